@@ -1,0 +1,4 @@
+// The image layer: the image record, pixel operations and image files.
+#pragma once
+#include "image/mri_image.h"
+#include "image/image_io.h"
