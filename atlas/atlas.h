@@ -1,0 +1,23 @@
+// The atlas layer: template spaces, transforms between them, atlases and
+// their label tables, ROI strings as masks, and the general routines
+// (permutation sorts, approximate matching, option suggestions, strings).
+#pragma once
+
+#include "atlas/space_registry.h"
+#include "atlas/atlas_zarl.h"
+#include "atlas/dset_space.h"
+#include "atlas/space_chain.h"
+#include "atlas/builtin_xforms.h"
+#include "atlas/xform_apply.h"
+#include "atlas/atlas_strings.h"
+#include "atlas/atlas_sort.h"
+#include "atlas/approx_match.h"
+#include "atlas/prog_options.h"
+#include "atlas/atlas_points.h"
+#include "atlas/old_atlas_tables.h"
+#include "atlas/atlas_load.h"
+#include "atlas/atlas_catalog.h"
+#include "atlas/atlas_labels.h"
+#include "atlas/value_labels.h"
+#include "atlas/wami_coords.h"
+#include "atlas/atlas_roi.h"

@@ -1,0 +1,47 @@
+// The template space of a dataset, the old integer space codes, the view
+// count that the dataset validity test uses, and per-session tables that
+// hold one dataset per space for each dataset of a session.
+//
+// The dataset header reader and writer and the NIfTI reader and writer ask
+// THD_get_space / THD_get_generic_space; the first such call of a process
+// builds the template-space registry (the built-in three spaces when no
+// description file exists).
+#pragma once
+
+struct THD_3DIM_DATASET;
+
+// The dataset's space text (its own field, not a copy); filled from the
+// view on first use when empty (ORIG, ACPC, or the default standard space).
+// Null for an invalid dataset.
+char* THD_get_space(THD_3DIM_DATASET* dset);
+
+// The generic space of the dataset's space (a registry text), or the space
+// text itself when the registry does not know it; null for an invalid one.
+const char* THD_get_generic_space(THD_3DIM_DATASET* dset);
+
+// The view code text of the dataset's disk pointer, or null.
+const char* THD_get_view_space(THD_3DIM_DATASET* dset);
+
+// The generic space of the first registered space of that name; "ORIG" and
+// "ACPC" stand for themselves when not registered; else null.
+const char* gen_space_str(const char* space_str);
+
+// ORNU_DEFAULT_STD_SPACE, else "TLRC".
+const char* get_default_std_space(void);
+
+// 1 when the dataset's space equals the name, 0 when not, -1 invalid.
+int is_dset_in_space(THD_3DIM_DATASET* dset, const char* space_name);
+
+// Old space codes: 0 Unknown, 1 TLRC, 2 MNI, 3 MNI_ANAT.
+const char* Space_Code_to_Space_Name(int code);
+int Atlas_Space_Name_to_Atlas_Space_Code(const char* space_name);
+int THD_space_code(const char* space);
+
+// Number of views the validity test admits: 3 for the whole run.
+int get_nspaces(void);
+void set_nspaces(int n);
+int init_nspaces(void);
+
+// The space to jump to (ORNU_JUMPTO_SPACE, else "MNI"), kept once read.
+const char* get_jumpto_space(void);
+void set_jumpto_space(const char* space_name);

@@ -1,0 +1,263 @@
+// Loading: byte order on disk, memory mapping, value selections, spacing
+// patches and voxel access.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "dataset/edt_dsetitems.h"
+#include "dataset/edt_emptycopy.h"
+#include "dataset/edt_substbrick.h"
+#include "dsdisk_util.h"
+
+#include <sys/shm.h>
+
+using dsdisk_test::exists;
+using dsdisk_test::slurp;
+using dsdisk_test::spit;
+using dsdisk_test::TempDir;
+
+namespace {
+
+THD_3DIM_DATASET *new_dset(const std::string &dir, const std::string &prefix, int nx, int ny, int nz,
+                           const std::vector<int> &kinds) {
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 n{{nx, ny, nz}};
+  EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, static_cast<int>(kinds.size()), EKV_prefix, prefix.c_str(),
+                  EKV_directory_name, dir.c_str(), EKV_none);
+  for (size_t k = 0; k < kinds.size(); k++) EDIT_substitute_brick(ds, static_cast<int>(k), kinds[k], nullptr);
+  return ds;
+}
+
+void free_dset(THD_3DIM_DATASET *ds) {
+  if (ds == nullptr) return;
+  THD_delete_3dim_dataset(ds, false);
+  free(ds);
+}
+
+std::string python(const std::string &code) {
+  std::string cmd = std::string(ORNU_PYTHON) + " -c \"" + code + "\"";
+  FILE *p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return "";
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  return out;
+}
+
+}  // namespace
+
+TEST(DsdiskLoad, ForeignByteOrderIsSwappedOnWriteAndRead) {
+  TempDir td;
+  const std::vector<int> kinds = {MRI_short, MRI_int, MRI_float, MRI_double, MRI_complex, MRI_byte};
+  THD_3DIM_DATASET *ds = new_dset(td.path(), "be", 3, 2, 2, kinds);
+  const int nvox = 12;
+  for (int v = 0; v < nvox; v++) {
+    static_cast<int16_t *>(DSET_ARRAY(ds, 0))[v] = static_cast<int16_t>(v * 300 - 1000);
+    static_cast<int32_t *>(DSET_ARRAY(ds, 1))[v] = v * 100000 - 7;
+    static_cast<float *>(DSET_ARRAY(ds, 2))[v] = v * 1.25f - 3.0f;
+    static_cast<double *>(DSET_ARRAY(ds, 3))[v] = v * 1e-3 + 1e10;
+    static_cast<complex *>(DSET_ARRAY(ds, 4))[v] = complex{static_cast<float>(v), -0.5f * v};
+    static_cast<uint8_t *>(DSET_ARRAY(ds, 5))[v] = static_cast<uint8_t>(v * 20);
+  }
+  THD_set_write_byteorder(MSB_FIRST);
+  THD_set_overwrite_ok(0);
+  bool ok = THD_write_3dim_dataset(nullptr, nullptr, ds, true);
+  THD_set_write_byteorder(-1);
+  ASSERT_TRUE(ok);
+  // swapped data were released: nothing wrong-ordered stays in memory
+  EXPECT_EQ(THD_count_databricks(ds->dblk), 0);
+  free_dset(ds);
+  const std::string brik = td.file("be+orig.BRIK");
+  EXPECT_NE(slurp(td.file("be+orig.HEAD")).find("'MSB_FIRST~"), std::string::npos);
+
+  // an independent reader of the big-endian file
+  std::string got = python("import numpy as np; a=open('" + brik + "','rb').read();"
+                           "s=np.frombuffer(a[0:24],'>i2'); i=np.frombuffer(a[24:72],'>i4');"
+                           "f=np.frombuffer(a[72:120],'>f4'); d=np.frombuffer(a[120:216],'>f8');"
+                           "print(s[5], i[11], f[3], repr(d[2]))");
+  EXPECT_EQ(got, "500 1099993 0.75 10000000000.002\n");
+
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("be+orig").c_str());
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(DSET_BYTEORDER(in), MSB_FIRST);
+  EXPECT_EQ(in->dblk->malloc_type, DATABLOCK_MEM_MALLOC);
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  for (int v = 0; v < nvox; v++) {
+    EXPECT_EQ(static_cast<int16_t *>(DSET_ARRAY(in, 0))[v], v * 300 - 1000);
+    EXPECT_EQ(static_cast<int32_t *>(DSET_ARRAY(in, 1))[v], v * 100000 - 7);
+    EXPECT_EQ(static_cast<float *>(DSET_ARRAY(in, 2))[v], v * 1.25f - 3.0f);
+    EXPECT_EQ(static_cast<double *>(DSET_ARRAY(in, 3))[v], v * 1e-3 + 1e10);
+    EXPECT_EQ(static_cast<complex *>(DSET_ARRAY(in, 4))[v].i, -0.5f * v);
+    EXPECT_EQ(static_cast<uint8_t *>(DSET_ARRAY(in, 5))[v], v * 20);
+  }
+  free_dset(in);
+}
+
+TEST(DsdiskLoad, LargeBricksAreMappedSmallOnesRead) {
+  TempDir td;
+  struct Case { int nx, ny; int mem; };
+  for (Case c : {Case{1000, 1000, DATABLOCK_MEM_MMAP}, Case{999, 1001, DATABLOCK_MEM_MALLOC}}) {
+    THD_3DIM_DATASET *ds = new_dset(td.path(), "big", c.nx, c.ny, 1, {MRI_byte});
+    auto *p = static_cast<uint8_t *>(DSET_ARRAY(ds, 0));
+    for (int i = 0; i < c.nx * c.ny; i++) p[i] = static_cast<uint8_t>(i % 251);
+    THD_set_overwrite_ok(1);
+    ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+    free_dset(ds);
+    unsetenv("ORNU_NOMMAP");
+    THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("big+orig.HEAD").c_str());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->dblk->malloc_type, c.mem) << c.nx * c.ny;
+    ASSERT_TRUE(THD_load_datablock(in->dblk));
+    p = static_cast<uint8_t *>(DSET_ARRAY(in, 0));
+    EXPECT_EQ(p[c.nx * c.ny - 1], (c.nx * c.ny - 1) % 251);
+    // re-writing a mapped dataset over its own file keeps its contents
+    ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, in, true));
+    free_dset(in);
+    THD_set_overwrite_ok(0);
+    in = THD_open_one_dataset(td.file("big+orig.HEAD").c_str());
+    ASSERT_TRUE(THD_load_datablock(in->dblk));
+    EXPECT_EQ(static_cast<uint8_t *>(DSET_ARRAY(in, 0))[777], 777 % 251);
+    free_dset(in);
+  }
+  // a mapped dataset whose brick is short is read instead, and fails cleanly
+  const std::string brik = td.file("big+orig.BRIK");
+  ASSERT_EQ(truncate(brik.c_str(), 1000), 0);
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("big+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_load_datablock(in->dblk));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("desired 999999 bytes but only got 1000"), std::string::npos) << err;
+  free_dset(in);
+}
+
+TEST(DsdiskLoad, ValueSelections) {
+  struct Case {
+    int kind;
+    float fac;
+    float bot, top;
+    std::vector<int> list;
+    std::vector<double> in, out;
+  };
+  const Case cases[] = {
+      {MRI_short, 0.5f, 100, 200, {}, {199, 200, 300, 400, 401, -5}, {0, 200, 300, 400, 0, 0}},
+      {MRI_byte, 0.0f, -5, 1000, {}, {0, 7, 255, 128}, {0, 7, 255, 128}},
+      {MRI_int, 0.0f, 0.5f, 2.5f, {}, {0, 1, 2, 3, -1}, {0, 1, 2, 0, 0}},
+      {MRI_float, 0.0f, -1.0f, 1.0f, {}, {-1.5, -1.0, 0.25, 1.0, 2.0}, {0, -1.0, 0.25, 1.0, 0}},
+      {MRI_byte, 2.0f, 1, 0, {2, 6}, {1, 2, 3, 6, 0}, {1, 0, 3, 0, 0}},
+      {MRI_byte, 0.0f, 1, 0, {2, 6}, {1, 2, 3, 6, 0}, {0, 2, 0, 6, 0}},
+  };
+  for (const Case &c : cases) {
+    const int n = static_cast<int>(c.in.size());
+    THD_3DIM_DATASET *ds = new_dset("/tmp", "sel", n, 1, 1, {c.kind});
+    THD_DATABLOCK *b = ds->dblk;
+    if (c.fac != 0.0f) EDIT_dset_items(ds, EKV_brick_fac_one + 0, static_cast<double>(c.fac), EKV_none);
+    for (int i = 0; i < n; i++) {
+      void *a = DSET_ARRAY(ds, 0);
+      switch (c.kind) {
+        case MRI_byte: static_cast<uint8_t *>(a)[i] = static_cast<uint8_t>(c.in[i]); break;
+        case MRI_short: static_cast<int16_t *>(a)[i] = static_cast<int16_t>(c.in[i]); break;
+        case MRI_int: static_cast<int32_t *>(a)[i] = static_cast<int32_t>(c.in[i]); break;
+        default: static_cast<float *>(a)[i] = static_cast<float>(c.in[i]); break;
+      }
+    }
+    b->master_count = 1;
+    b->master_index = static_cast<int *>(calloc(1, sizeof(int)));
+    b->master_bytes = static_cast<int64_t *>(calloc(1, sizeof(int64_t)));
+    b->master_bot = c.bot;
+    b->master_top = c.top;
+    if (!c.list.empty()) {
+      b->master_value_count = static_cast<int>(c.list.size());
+      b->master_values = static_cast<int *>(malloc(sizeof(int) * c.list.size()));
+      memcpy(b->master_values, c.list.data(), sizeof(int) * c.list.size());
+    }
+    THD_apply_master_limits(b);
+    for (int i = 0; i < n; i++) EXPECT_EQ(THD_voxel_value(ds, i, 0) / (c.fac > 0 ? c.fac : 1.0f),
+                                          static_cast<float>(c.out[i]))
+        << "kind " << c.kind << " voxel " << i;
+    free(b->master_values);
+    b->master_values = nullptr;
+    b->master_value_count = 0;
+    free_dset(ds);
+  }
+  // a double sub-brick stops the pass there
+  THD_3DIM_DATASET *ds = new_dset("/tmp", "sel", 2, 1, 1, {MRI_float, MRI_double, MRI_float});
+  for (int k : {0, 2}) static_cast<float *>(DSET_ARRAY(ds, k))[0] = 5.0f;
+  THD_DATABLOCK *b = ds->dblk;
+  b->master_count = 3;
+  b->master_index = static_cast<int *>(calloc(3, sizeof(int)));
+  b->master_bytes = static_cast<int64_t *>(calloc(3, sizeof(int64_t)));
+  b->master_bot = 0;
+  b->master_top = 1;
+  testing::internal::CaptureStderr();
+  THD_apply_master_limits(b);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "** Can't sub-range datum type double!\n");
+  EXPECT_EQ(static_cast<float *>(DSET_ARRAY(ds, 0))[0], 0.0f);
+  EXPECT_EQ(static_cast<float *>(DSET_ARRAY(ds, 2))[0], 5.0f);
+  free_dset(ds);
+}
+
+TEST(DsdiskLoad, PatchesZeroSpacingOncePerDataset) {
+  THD_3DIM_DATASET *ds = new_dset("/tmp", "pz", 2, 2, 2, {MRI_float});
+  ds->daxes->xxdel = 2.0f;
+  ds->daxes->yydel = -2.0f;
+  ds->daxes->zzdel = 0.0f;
+  testing::internal::CaptureStderr();
+  THD_patch_brickim(ds);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("patched zero grid spacing along z-axis to 2"), std::string::npos) << err;
+  EXPECT_EQ(DSET_DZ(ds), 2.0f);
+  EXPECT_EQ(DSET_BRICK(ds, 0)->dz, 2.0f);
+  ds->daxes->zzdel = 0.0f;
+  testing::internal::CaptureStderr();
+  THD_patch_brickim(ds);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  free_dset(ds);
+}
+
+TEST(DsdiskLoad, VoxelValues) {
+  THD_3DIM_DATASET *ds = new_dset("/tmp", "vv", 2, 1, 1, {MRI_rgba, MRI_complex, MRI_short});
+  auto *c = static_cast<rgba *>(DSET_ARRAY(ds, 0));
+  c[0] = rgba{255, 255, 255, 255};
+  c[1] = rgba{255, 255, 255, 0};
+  static_cast<complex *>(DSET_ARRAY(ds, 1))[1] = complex{3.0f, 4.0f};
+  static_cast<int16_t *>(DSET_ARRAY(ds, 2))[1] = 7;
+  EDIT_dset_items(ds, EKV_brick_fac_one + 2, 0.5, EKV_none);
+  EXPECT_NEAR(THD_voxel_value(ds, 0, 0), 255.00006f, 1e-3);
+  EXPECT_EQ(THD_voxel_value(ds, 1, 0), 0.0f);
+  EXPECT_EQ(THD_voxel_value(ds, 1, 1), 5.0f);
+  EXPECT_EQ(THD_voxel_value(ds, 1, 2), 3.5f);
+  EXPECT_EQ(THD_voxel_value(ds, 2, 2), 0.0f);  // outside the grid
+  EXPECT_EQ(THD_voxel_value(ds, 0, 3), 0.0f);  // no such sub-brick
+  free_dset(ds);
+}
+
+TEST(DsdiskLoad, SharedMemoryDatablock) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = new_dset(td.path(), "shm", 8, 8, 4, {MRI_float, MRI_float});
+  for (int v = 0; v < 256; v++) static_cast<float *>(DSET_ARRAY(ds, 0))[v] = 0.25f * v;
+  THD_set_overwrite_ok(1);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  THD_set_overwrite_ok(0);
+  free_dset(ds);
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("shm+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  THD_set_memory_type(in->dblk, DATABLOCK_MEM_SHARED);
+  EXPECT_EQ(in->dblk->malloc_type, DATABLOCK_MEM_SHARED);
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  EXPECT_NE(in->dblk->shm_name[0], '\0');
+  EXPECT_EQ(static_cast<float *>(DSET_ARRAY(in, 0))[255], 63.75f);
+  EXPECT_EQ(static_cast<char *>(DSET_ARRAY(in, 1)) - static_cast<char *>(DSET_ARRAY(in, 0)), 256 * 4);
+  void *base = DSET_ARRAY(in, 0);
+  MRI_IMARR *arr = in->dblk->brick;  // a shared datablock keeps its images after the delete
+  free_dset(in);
+  ASSERT_NE(arr, nullptr);
+  for (int i = 0; i < arr->num; i++) mri_set_data_pointer(nullptr, arr->imarr[i]);
+  mri_imarr_destroy(arr);
+  shmdt(base);
+}

@@ -1,0 +1,190 @@
+// Opening by file name, deleting with files, float scans and write refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "dataset/dataset.h"
+#include "dataset/edt_dsetitems.h"
+#include "dataset/edt_emptycopy.h"
+#include "dataset/edt_substbrick.h"
+#include "dsdisk_util.h"
+
+using dsdisk_test::exists;
+using dsdisk_test::slurp;
+using dsdisk_test::spit;
+using dsdisk_test::TempDir;
+
+namespace {
+
+THD_3DIM_DATASET *small(const std::string &dir, const std::string &prefix, int nv, int kind) {
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 n{{4, 3, 2}};
+  EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, nv, EKV_prefix, prefix.c_str(), EKV_directory_name, dir.c_str(),
+                  EKV_none);
+  for (int k = 0; k < nv; k++) EDIT_substitute_brick(ds, k, kind, nullptr);
+  return ds;
+}
+
+void free_dset(THD_3DIM_DATASET *ds) {
+  if (ds == nullptr) return;
+  THD_delete_3dim_dataset(ds, false);
+  free(ds);
+}
+
+}  // namespace
+
+TEST(DsdiskOpen, NamesAndDispatch) {
+  TempDir td;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_open_one_dataset(""), nullptr);
+  EXPECT_EQ(THD_open_one_dataset("/"), nullptr);
+  EXPECT_EQ(THD_open_one_dataset("data/"), nullptr);
+  EXPECT_EQ(THD_open_one_dataset(td.file("a.1D").c_str()), nullptr);  // missing: silent
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  spit(td.file("a.1D"), "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_open_one_dataset(td.file("a.1D").c_str()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "** Can't read ANY data from file '" + td.file("a.1D") + "'\n");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_open_one_dataset("brain.mnc"), nullptr);
+  EXPECT_EQ(THD_open_one_dataset("brain.mnc"), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("MINC-1 dataset open disabled: brain.mnc"), std::string::npos);
+  EXPECT_EQ(err.find("MINC", err.find("MINC") + 1), std::string::npos);  // once only
+
+  // the header route from brick names, view names and a home-relative name
+  THD_3DIM_DATASET *ds = small(td.path(), "x", 1, MRI_short);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  free_dset(ds);
+  std::string home = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", td.path().c_str(), 1);
+  for (std::string nm : {td.file("x+orig"), td.file("x+orig."), td.file("x+orig.BRIK.gz"), std::string("~/x+orig")}) {
+    THD_3DIM_DATASET *in = THD_open_one_dataset(nm.c_str());
+    ASSERT_NE(in, nullptr) << nm;
+    EXPECT_EQ(std::string(DSET_HEADNAME(in)), td.file("x+orig.HEAD")) << nm;
+    EXPECT_EQ(std::string(DSET_DIRNAME(in)), td.path() + "/") << nm;
+    free_dset(in);
+  }
+  setenv("HOME", home.c_str(), 1);
+  // names the header route refuses
+  spit(td.file("anat.HEAD"), slurp(td.file("x+orig.HEAD")));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_open_one_dataset(td.file("anat.HEAD").c_str()), nullptr);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("anat.HEAD"), std::string::npos) << err;
+  EXPECT_EQ(THD_init_one_datablock("./", "+orig.HEAD"), nullptr);
+  char *hn = THD_dataset_headname(td.path().c_str(), "x", 2);
+  EXPECT_EQ(std::string(hn), td.file("x+tlrc.HEAD"));
+  free(hn);
+  EXPECT_EQ(THD_is_dataset(td.path().c_str(), "x", -1), 0);
+
+  // Add_plausible_path searches the first list variable that is set
+  mkdir(td.file("b").c_str(), 0755);
+  spit(td.file("b/tool"), "t");
+  unsetenv("ORNU_R_PATH");
+  setenv("ORNU_PLUGINPATH", (td.file("a") + ":" + td.file("b")).c_str(), 1);
+  char *pp = Add_plausible_path("tool");
+  ASSERT_NE(pp, nullptr);
+  EXPECT_EQ(std::string(pp), td.file("b/tool"));
+  free(pp);
+  unsetenv("ORNU_PLUGINPATH");
+}
+
+TEST(DsdiskOpen, DeleteWithFiles) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "gone", 2, MRI_float);
+  THD_set_write_compression(COMPRESS_GZIP);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  THD_set_write_compression(COMPRESS_NONE);
+  free_dset(ds);
+  ASSERT_TRUE(exists(td.file("gone+orig.BRIK.gz")));
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("gone+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  THD_delete_3dim_dataset(in, true);
+  free(in);
+  EXPECT_FALSE(exists(td.file("gone+orig.HEAD")));
+  EXPECT_FALSE(exists(td.file("gone+orig.BRIK.gz")));
+}
+
+TEST(DsdiskOpen, FloatScanAndWriteRules) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "nan", 1, MRI_float);
+  float *f = static_cast<float *>(DSET_ARRAY(ds, 0));
+  f[0] = NAN;
+  f[1] = INFINITY;
+  f[2] = 3.0f;
+  EDIT_dset_items(ds, EKV_ntt, 1, EKV_ttdel, 2000.0, EKV_tunits, UNITS_MSEC_TYPE, EKV_none);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  ASSERT_NE(ds->taxis, nullptr);
+  EXPECT_EQ(ds->taxis->ttdel, 2.0f);  // milliseconds are written as seconds
+  EXPECT_EQ(ds->taxis->units, UNITS_SEC_TYPE);
+  free_dset(ds);
+  setenv("ORNU_FLOATSCAN", "YES", 1);
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("nan+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_FLOATSCAN");
+  EXPECT_NE(err.find("fixed 2 float errors"), std::string::npos) << err;
+  f = static_cast<float *>(DSET_ARRAY(in, 0));
+  EXPECT_EQ(f[0], 0.0f);
+  EXPECT_EQ(f[1], 0.0f);
+  EXPECT_EQ(f[2], 3.0f);
+  free_dset(in);
+
+  // only some sub-bricks in memory: refused; none: the header alone
+  ds = small(td.path(), "part", 3, MRI_short);
+  mri_clear_data(DSET_BRICK(ds, 1));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("only 2 out of 3 bricks in memory"), std::string::npos) << err;
+  EXPECT_FALSE(exists(td.file("part+orig.HEAD")));  // nothing written
+  mri_clear_data(DSET_BRICK(ds, 0));
+  mri_clear_data(DSET_BRICK(ds, 2));
+  EXPECT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  EXPECT_TRUE(exists(td.file("part+orig.HEAD")));
+  EXPECT_FALSE(exists(td.file("part+orig.BRIK")));
+  free_dset(ds);
+
+  // a directory that cannot be written: a counted failure, no files
+  ds = small("/proc/no_such_dir", "z", 1, MRI_short);
+  THD_reset_write_error_count();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(THD_get_write_error_count(), 1);
+  free_dset(ds);
+}
+
+// The prefix chooses NIfTI output; nibabel reads what was written.
+TEST(DsdiskOpen, NiftiPrefixWritesNifti) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "x", 2, MRI_float);
+  for (int k = 0; k < 2; k++)
+    for (int v = 0; v < 24; v++) static_cast<float *>(DSET_ARRAY(ds, k))[v] = 100.0f * k + v;
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, "out.nii", ds, true));
+  EXPECT_EQ(std::string(DSET_BRIKNAME(ds)), td.file("out.nii"));
+  free_dset(ds);
+  ASSERT_TRUE(exists(td.file("out.nii")));
+  std::string cmd = std::string(ORNU_PYTHON) + " -c \"import nibabel as nb, numpy as np; a=np.asanyarray(nb.load('" +
+                    td.file("out.nii") + "').dataobj); print(a.shape[:3], float(a.sum()))\"";
+  FILE *p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {0};
+  ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
+  pclose(p);
+  // 24 voxels: sum of v over both bricks plus 100 * 24
+  EXPECT_STREQ(buf, "(4, 3, 2) 2952.0\n");
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("out.nii").c_str());
+  ASSERT_NE(in, nullptr);
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  EXPECT_EQ(static_cast<float *>(DSET_ARRAY(in, 1))[23], 123.0f);
+  free_dset(in);
+}

@@ -1,0 +1,162 @@
+// Selector grammar: index lists, generators, labels and value selectors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "dataset/tests/dsrec_test_util.h"
+
+using dsrec_test::make_dataset;
+using DsetPtr = std::unique_ptr<THD_3DIM_DATASET, dsrec_test::DsetFree>;
+
+namespace {
+
+// The values of a count-first list (empty for null), freeing the list.
+std::vector<int> take(int *lst) {
+  std::vector<int> v;
+  if (lst != nullptr) v.assign(lst + 1, lst + 1 + lst[0]);
+  free(lst);
+  return v;
+}
+
+struct Quiet {
+  Quiet() { testing::internal::CaptureStderr(); }
+  std::string text() { return testing::internal::GetCapturedStderr(); }
+};
+
+}  // namespace
+
+TEST(DsrecIntlist, IndexSelectorTable) {
+  struct Case {
+    const char *sel;
+    std::vector<int> want;
+    const char *msg;  // expected text on standard error, or null
+  } cases[] = {
+      {"[1..3,7]", {1, 2, 3, 7}, nullptr},
+      {"[$..0(3)]", {9, 6, 3, 0}, nullptr},
+      {"[0..$(4)]", {0, 4, 8}, nullptr},
+      {"[5..2]", {5, 4, 3, 2}, nullptr},
+      {"[2..5(-1)]", {}, "means nothing"},
+      {"[3]junk", {3}, nullptr},
+      {"[1.5]", {}, "syntax is bad"},
+      {"[10]", {}, "selector index 10 is out of range 0..9"},
+      {"[-1]", {}, "out of range"},
+      {"[]", {}, nullptr},
+      {"{2..4}", {2, 3, 4}, nullptr},
+      {"[0-2, 4:5]", {0, 1, 2, 4, 5}, nullptr},
+      {"[1,1,1]", {1, 1, 1}, nullptr},
+      {"[2..4(0)]", {}, "loop step is 0"},
+      {"[x]", {}, "syntax error 5"},
+      {"[1..x]", {}, "syntax error 6"},
+  };
+  for (const Case &c : cases) {
+    Quiet q;
+    std::vector<int> got = take(THD_intlist_parse(10, c.sel));
+    std::string err = q.text();
+    EXPECT_EQ(got, c.want) << c.sel;
+    if (c.msg != nullptr) EXPECT_NE(err.find(c.msg), std::string::npos) << c.sel << ": " << err;
+  }
+  EXPECT_EQ(THD_intlist_parse(0, "[0]"), nullptr);
+  EXPECT_EQ(THD_intlist_parse(5, nullptr), nullptr);
+}
+
+TEST(DsrecIntlist, NegativeOkFlag) {
+  THD_set_intlist_negative_ok(1);
+  std::vector<int> got = take(THD_intlist_parse(10, "[-1]"));
+  THD_set_intlist_negative_ok(0);
+  EXPECT_EQ(got, std::vector<int>{-1});
+}
+
+TEST(DsrecIntlist, LabelsLongestMatchAndBlanks) {
+  std::vector<std::string> labs = {"Tstat", "Tstat_corr", "A B", ""};
+  std::vector<char *> lp;
+  for (std::string &s : labs) lp.push_back(s.data());
+  EXPECT_EQ(take(THD_intlist_parse_labels(lp.data(), 4, "[Tstat_corr]")), std::vector<int>{1});
+  EXPECT_EQ(take(THD_intlist_parse_labels(lp.data(), 4, "[Tstat]")), std::vector<int>{0});
+  EXPECT_EQ(take(THD_intlist_parse_labels(lp.data(), 4, "[A_B,0]")), (std::vector<int>{2, 0}));
+  EXPECT_EQ(take(THD_intlist_parse_labels(lp.data(), 4, "[Tstat..A_B]")), (std::vector<int>{0, 1, 2}));
+  int idx = 99;
+  EXPECT_EQ(THD_match_brick_label("zzz", lp.data(), 4, &idx), 0);
+  EXPECT_EQ(idx, -1);
+}
+
+TEST(DsrecIntlist, CountGenerator) {
+  int n;
+  EXPECT_EQ(take(THD_count_selector_list("[count 0 4]", &n, 9, 0)), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(take(THD_intlist_parse(10, "[count 0 9 3]")), (std::vector<int>{0, 3, 6, 9}));
+  EXPECT_EQ(take(THD_intlist_parse(10, "[count 4 0]")), (std::vector<int>{4, 3, 2, 1, 0}));
+
+  std::vector<int> r1 = take(THD_intlist_parse(10, "[count -seed 5 0 9 S3]"));
+  std::vector<int> r2 = take(THD_intlist_parse(10, "[count -seed 5 0 9 S3]"));
+  ASSERT_EQ(r1.size(), 3u);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(std::set<int>(r1.begin(), r1.end()).size(), 3u);
+  for (int v : r1) EXPECT_TRUE(v >= 0 && v <= 9);
+
+  std::vector<int> cyc = take(THD_intlist_parse(10, "[count -seed 3 0 2 S7]"));
+  ASSERT_EQ(cyc.size(), 7u);
+  for (int i = 3; i < 7; i++) EXPECT_EQ(cyc[(size_t)i], cyc[(size_t)(i % 3)]);
+
+  Quiet q;
+  EXPECT_EQ(THD_intlist_parse(10, "[count 0 12]"), nullptr);
+  EXPECT_EQ(THD_intlist_parse(10, "[count 1 5 x]"), nullptr);
+  std::string err = q.text();
+  EXPECT_NE(err.find("count top selector index 12 exceeds max 9"), std::string::npos) << err;
+  EXPECT_NE(err.find("No qualifiers allowed for step, other than 'S'. Have x."), std::string::npos) << err;
+}
+
+TEST(DsrecIntlist, LorvetFile) {
+  std::string fn = testing::TempDir() + "dsrec_sel.1D";
+  FILE *fp = fopen(fn.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  fprintf(fp, "0.9\n2.2\n");
+  fclose(fp);
+  std::string sel = "[lorvet " + fn + "]";
+  EXPECT_EQ(take(THD_intlist_parse(10, sel.c_str())), (std::vector<int>{0, 2}));
+  Quiet q;
+  EXPECT_EQ(THD_intlist_parse(2, sel.c_str()), nullptr);  // 2 exceeds max 1
+  std::string err = q.text();
+  EXPECT_NE(err.find("Bad lorvet"), std::string::npos) << err;
+  remove(fn.c_str());
+}
+
+TEST(DsrecIntlist, AngleSelectors) {
+  DsetPtr ds(make_dataset(2, 2, 2, 1, MRI_short, false));
+  THD_DATABLOCK *db = ds->dblk;
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), "<2..5>"), 0);
+  EXPECT_FLOAT_EQ(db->master_bot, 2);
+  EXPECT_FLOAT_EQ(db->master_top, 5);
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), "<5..2>"), 1);  // no value labels here
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), "<7>"), 0);
+  EXPECT_FLOAT_EQ(db->master_bot, 7);
+  EXPECT_FLOAT_EQ(db->master_top, 7);
+
+  Quiet q;
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), "<1..3,5>"), 1);
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), "<1..3..5>"), 1);
+  std::string err = q.text();
+  EXPECT_NE(err.find("cannot have both , and .."), std::string::npos);
+  EXPECT_NE(err.find("multiple .. ranges"), std::string::npos);
+
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), "<1,0,3>"), 0);
+  ASSERT_EQ(db->master_value_count, 2);
+  EXPECT_EQ(db->master_values[0], 1);
+  EXPECT_EQ(db->master_values[1], 3);
+
+  EXPECT_EQ(thd_check_angle_selector(ds.get(), ""), 0);
+  EXPECT_GT(db->master_bot, db->master_top);
+
+  float bot = 0, top = 0;
+  EXPECT_EQ(KDX_get_angle_range(ds.get(), "<1.5..2.5>", &bot, &top), 0);
+  EXPECT_FLOAT_EQ(bot, 1.5f);
+  EXPECT_FLOAT_EQ(top, 2.5f);
+  EXPECT_EQ(KDX_get_angle_range(ds.get(), "", &bot, &top), 0);
+  EXPECT_GT(bot, top);
+}

@@ -1,0 +1,30 @@
+// Small in-memory datasets for the record and editing tests.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+
+namespace dsrec_test {
+
+// A dataset of nx*ny*nz voxels and nvals sub-bricks of one datum kind,
+// with zero-filled data in memory. The caller frees it with THD_free_dataset.
+inline THD_3DIM_DATASET *make_dataset(int nx, int ny, int nz, int nvals, int kind, bool with_data = true) {
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 n{{nx, ny, nz}};
+  if (EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, nvals, EKV_datum_all, kind, EKV_none) != 0) {
+    THD_free_dataset(ds);
+    return nullptr;
+  }
+  if (with_data)
+    for (int k = 0; k < nvals; k++) EDIT_substitute_brick(ds, k, kind, nullptr);
+  return ds;
+}
+
+struct DsetFree {
+  void operator()(THD_3DIM_DATASET *d) const { THD_free_dataset(d); }
+};
+
+}  // namespace dsrec_test

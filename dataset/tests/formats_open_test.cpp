@@ -1,0 +1,451 @@
+// Opening datasets by name (selectors, random datasets, 1-D tables, lists
+// joined in time), 1-D/3-D text datasets, geometry strings, extraction,
+// float conversion and adding sub-bricks.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "image/mrilib.h"
+
+namespace {
+
+class OpenByName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/formats_open_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    unsetenv("ORNU_1D_TIME");
+    unsetenv("ORNU_TCAT_SELECTORS");
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string file(const std::string &name, const std::string &text) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  // A float NIfTI dataset of nx*ny*nz voxels and nv sub-bricks where
+  // sub-brick k holds 100*k + voxel index.
+  std::string nifti(const std::string &name, int nx, int ny, int nz, int nv) {
+    char spec[128];
+    std::snprintf(spec, sizeof spec, "jRandomDataset:%d,%d,%d,%d", nx, ny, nz, nv);
+    THD_3DIM_DATASET *ds = THD_open_dataset(spec);
+    EXPECT_NE(ds, nullptr);
+    for (int k = 0; k < nv; ++k) {
+      float *f = static_cast<float *>(DSET_ARRAY(ds, k));
+      for (int64_t i = 0; i < DSET_NVOX(ds); ++i) f[i] = 100.0f * k + static_cast<float>(i);
+      char lab[32];
+      std::snprintf(lab, sizeof lab, "%s_%d", name.c_str(), k);
+      EDIT_dset_items(ds, EKV_brick_label_one + k, lab, EKV_none);
+    }
+    std::string path = dir_ + "/" + name + ".nii";
+    EXPECT_EQ(THD_write_nifti(ds, 0, path.c_str()), 0);
+    THD_free_dataset(ds);
+    return path;
+  }
+  std::string dir_;
+};
+
+float value(THD_3DIM_DATASET *ds, int k, int64_t i) {
+  MRI_IMAGE *im = THD_extract_float_brick(k, ds);
+  float v = mri_float_ptr(im)[i];
+  mri_free(im);
+  return v;
+}
+
+TEST_F(OpenByName, SubBrickAndValueSelectors) {
+  std::string path = nifti("sel", 3, 2, 2, 5);
+  struct Case {
+    std::string sel;
+    std::vector<int> from;  // file sub-brick of each sub-brick
+  };
+  const std::vector<Case> cases = {
+      {"", {0, 1, 2, 3, 4}},
+      {"[1,3]", {1, 3}},
+      {"[$..0(2)]", {4, 2, 0}},
+      {"[sel_2]", {2}},
+      {"[1..2]<0..110>", {1, 2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.sel);
+    std::string name = path + c.sel;
+    THD_3DIM_DATASET *ds = THD_open_dataset(name.c_str());
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(DSET_NVALS(ds), static_cast<int>(c.from.size()));
+    ASSERT_TRUE(THD_load_datablock(ds->dblk));
+    for (size_t k = 0; k < c.from.size(); ++k) {
+      float want = 100.0f * c.from[k] + 5.0f;
+      if (c.sel.find('<') != std::string::npos && want > 110.0f) want = 0.0f;  // outside the kept range
+      EXPECT_FLOAT_EQ(value(ds, static_cast<int>(k), 5), want) << "sub-brick " << k;
+    }
+    THD_free_dataset(ds);
+  }
+  for (std::string bad : {path + "[9]", path + "[x]", "[0]" + path, std::string("<1..2>"), path + "/"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(THD_open_dataset(bad.c_str()), nullptr);
+  }
+}
+
+TEST_F(OpenByName, RandomDatasets) {
+  for (const char *name : {"jrandomdataset:6,5,4,3", "jRandomDataset:6:5:4:3"}) {
+    SCOPED_TRACE(name);
+    THD_3DIM_DATASET *ds = THD_open_dataset(name);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(DSET_NX(ds), 6);
+    EXPECT_EQ(DSET_NY(ds), 5);
+    EXPECT_EQ(DSET_NZ(ds), 4);
+    EXPECT_EQ(DSET_NVALS(ds), 3);
+    const float *f = static_cast<float *>(DSET_ARRAY(ds, 2));
+    for (int i = 0; i < 120; ++i) {
+      EXPECT_GE(f[i], -1.0f);
+      EXPECT_LT(f[i], 1.0f);
+    }
+    THD_free_dataset(ds);
+  }
+  EXPECT_EQ(THD_open_dataset("jRandomDataset:1,5,4,3"), nullptr);
+}
+
+TEST_F(OpenByName, UrlsGiveAClearError) {
+  EXPECT_EQ(THD_open_dataset("http://example.invalid/x.nii"), nullptr);
+}
+
+TEST_F(OpenByName, OneDimensionalTables) {
+  std::string path = file("t.1D", "# header\n1 2 3\n4 5 6\n7 8 9\n10 11 12\n");
+  std::string name = path + "[2,0]{1..3}";
+  THD_3DIM_DATASET *ds = THD_open_dataset(name.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NX(ds), 3);
+  EXPECT_EQ(DSET_NY(ds), 1);
+  EXPECT_EQ(DSET_NVALS(ds), 2);
+  EXPECT_EQ(DSET_STORAGE_MODE(ds), STORAGE_BY_1D);
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  const float *c0 = static_cast<float *>(DSET_ARRAY(ds, 0));
+  const float *c1 = static_cast<float *>(DSET_ARRAY(ds, 1));
+  EXPECT_EQ(std::vector<float>(c0, c0 + 3), (std::vector<float>{6, 9, 12}));
+  EXPECT_EQ(std::vector<float>(c1, c1 + 3), (std::vector<float>{4, 7, 10}));
+  THD_free_dataset(ds);
+
+  setenv("ORNU_1D_TIME", "YES", 1);
+  ds = THD_open_dataset(path.c_str());
+  ASSERT_NE(ds, nullptr);
+  ASSERT_TRUE(HAS_TIMEAXIS(ds));
+  EXPECT_EQ(ds->taxis->ntt, 3);
+  EXPECT_FLOAT_EQ(ds->taxis->ttdel, 1.0f);
+  THD_free_dataset(ds);
+
+  ds = THD_open_dataset("1D:1,2,3,4");
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NX(ds), 4);
+  EXPECT_EQ(DSET_NVALS(ds), 1);
+  THD_free_dataset(ds);
+}
+
+TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:3,0,1,1,0,1,1,0,1", "w");
+  ASSERT_NE(ds, nullptr);
+  EDIT_dset_items(ds, EKV_nvals, 3, EKV_none);
+  short *s = static_cast<short *>(std::malloc(3 * sizeof(short)));
+  int *n = static_cast<int *>(std::malloc(3 * sizeof(int)));
+  double *d = static_cast<double *>(std::malloc(3 * sizeof(double)));
+  for (int i = 0; i < 3; ++i) {
+    s[i] = static_cast<short>(10 * (i + 1));
+    n[i] = 100000 + i;
+    d[i] = 0.25 * i;
+  }
+  EDIT_substitute_brick(ds, 0, MRI_short, s);
+  EDIT_substitute_brick(ds, 1, MRI_int, n);
+  EDIT_substitute_brick(ds, 2, MRI_double, d);
+  EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.01, EKV_none);
+  THD_write_1D(dir_.c_str(), "out.1D", ds);
+  THD_free_dataset(ds);
+
+  MRI_IMAGE *im = mri_read_1D((dir_ + "/out.1D").c_str());
+  ASSERT_NE(im, nullptr);
+  ASSERT_EQ(im->nx, 3);
+  ASSERT_EQ(im->ny, 3);
+  const float *f = mri_float_ptr(im);
+  EXPECT_NEAR(f[0], 0.1f, 1e-6);
+  EXPECT_NEAR(f[2], 0.3f, 1e-6);
+  EXPECT_FLOAT_EQ(f[3], 100000.0f);
+  EXPECT_FLOAT_EQ(f[5], 100002.0f);
+  EXPECT_FLOAT_EQ(f[8], 0.5f);
+  mri_free(im);
+}
+
+TEST_F(OpenByName, TimeConcatenation) {
+  std::string a = nifti("a", 2, 2, 2, 4), b = nifti("b", 2, 2, 2, 3);
+  std::string list = a + " " + b;
+  THD_3DIM_DATASET *ds = THD_open_dataset(list.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 7);
+  EXPECT_EQ(ds->tcat_count, 2);
+  ASSERT_NE(ds->tcat_nvals, nullptr);
+  EXPECT_EQ(ds->tcat_nvals[0], 4);
+  EXPECT_EQ(ds->tcat_nvals[1], 3);
+  EXPECT_STREQ(DSET_BRICK_LAB(ds, 5), "b_1");
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  EXPECT_FLOAT_EQ(value(ds, 5, 3), 103.0f);
+  THD_free_dataset(ds);
+
+  // a general selector applies to every member
+  list = a + " " + b + "[0..1]";
+  ds = THD_open_dataset(list.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 4);
+  THD_free_dataset(ds);
+
+  // wild cards and file lists
+  list = dir_ + "/[ab].nii";
+  ds = THD_open_dataset((dir_ + "/?.nii").c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 7);
+  THD_free_dataset(ds);
+  std::string fl = file("list.txt", a + "\n" + b + "\n");
+  ds = THD_open_dataset(("filelist:" + fl).c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 7);
+  THD_free_dataset(ds);
+
+  // voxel counts must match
+  std::string c = nifti("c", 3, 2, 2, 1);
+  list = a + " " + c;
+  EXPECT_EQ(THD_open_dataset(list.c_str()), nullptr);
+}
+
+TEST(Geometry, StringsAndDatasets) {
+  char *g = EDIT_convert_to_geometry_string("RAI:2,0,1,3,0,1,4,0,1");
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(g, "MATRIX(1.0000,0.0000,0.0000,0.0000 , 0.0000,1.0000,0.0000,0.0000 , 0.0000,0.0000,1.0000,0.0000):2,3,4");
+  std::free(g);
+  EXPECT_EQ(EDIT_convert_to_geometry_string("RAI:2,0,0,3,0,1,4,0,1"), nullptr);
+  EXPECT_EQ(EDIT_convert_to_geometry_string("RAI"), nullptr);
+
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("tlrc", nullptr);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NX(ds), 161);
+  EXPECT_EQ(DSET_NY(ds), 191);
+  EXPECT_EQ(DSET_NZ(ds), 151);
+  EXPECT_EQ(ds->view_type, VIEW_TALAIRACH_TYPE);
+  EXPECT_STREQ(DSET_PREFIX(ds), "gggeom");
+  EXPECT_EQ(std::strncmp(ds->idcode.str, "GEO", 3), 0);
+  char *back = EDIT_dset_geometry_string(ds);
+  EXPECT_LT(EDIT_geomstring_diff(back, "MATRIX(1,0,0,-80,0,1,0,-80,0,0,1,-65):161,191,151"), 1e-4f);
+  std::free(back);
+  THD_free_dataset(ds);
+
+  EXPECT_FLOAT_EQ(EDIT_geomstring_diff("MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2", "matrix(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2"), 0.0f);
+  EXPECT_FLOAT_EQ(EDIT_geomstring_diff("MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2", nullptr), 666.0f);
+  EXPECT_FLOAT_EQ(EDIT_geomstring_diff("MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):2,3,2"), 1000.0f);
+  char *pad = EDIT_geomstring_pad("MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):10,10,10", 2);
+  EDIT_GEOMETRY geo;
+  EDIT_geomstring_to_mat44(&geo, pad);
+  EXPECT_EQ(geo.nx, 14);
+  EXPECT_FLOAT_EQ(geo.ijk_to_dicom.m[0][3], -2.0f);
+  std::free(pad);
+}
+
+TEST(Extract, KindsAndFactors) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:2,0,1,1,0,1,1,0,1", "x");
+  ASSERT_NE(ds, nullptr);
+  EDIT_dset_items(ds, EKV_nvals, 3, EKV_none);
+  short *s = static_cast<short *>(std::malloc(2 * sizeof(short)));
+  s[0] = 3, s[1] = -3;
+  float *f = static_cast<float *>(std::malloc(2 * sizeof(float)));
+  f[0] = std::nanf(""), f[1] = INFINITY;
+  uint8_t *rgb = static_cast<uint8_t *>(std::calloc(6, 1));
+  rgb[0] = 255;
+  EDIT_substitute_brick(ds, 0, MRI_short, s);
+  EDIT_substitute_brick(ds, 1, MRI_float, f);
+  EDIT_substitute_brick(ds, 2, MRI_rgb, rgb);
+  EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.5, EKV_none);
+
+  MRI_IMAGE *fi = THD_extract_float_brick(0, ds);
+  MRI_IMAGE *di = THD_extract_double_brick(0, ds);
+  MRI_IMAGE *ii = THD_extract_int_brick(0, ds);
+  EXPECT_FLOAT_EQ(mri_float_ptr(fi)[0], 1.5f);
+  EXPECT_DOUBLE_EQ(mri_double_ptr(di)[1], -1.5);
+  EXPECT_EQ(mri_int_ptr(ii)[0], 1);
+  EXPECT_EQ(mri_int_ptr(ii)[1], -1);
+  mri_free(fi), mri_free(di), mri_free(ii);
+
+  fi = THD_extract_float_brick(1, ds);
+  di = THD_extract_double_brick(1, ds);
+  ii = THD_extract_int_brick(1, ds);  // non-finite values must not be undefined behaviour
+  EXPECT_EQ(mri_float_ptr(fi)[0], 0.0f);
+  EXPECT_EQ(mri_float_ptr(fi)[1], 0.0f);
+  EXPECT_TRUE(std::isnan(mri_double_ptr(di)[0]));
+  EXPECT_EQ(mri_int_ptr(ii)[0], 0);
+  mri_free(fi), mri_free(di), mri_free(ii);
+
+  di = THD_extract_double_brick(2, ds);
+  ii = THD_extract_int_brick(2, ds);
+  EXPECT_NEAR(mri_double_ptr(di)[0], 76.245, 1e-9);
+  EXPECT_EQ(mri_int_ptr(ii)[0], 76);
+  mri_free(di), mri_free(ii);
+
+  EXPECT_EQ(THD_extract_float_brick(3, ds), nullptr);
+  EXPECT_EQ(THD_extract_to_float(-2, ds), nullptr);
+  float *all = THD_extract_to_float(-1, ds);
+  ASSERT_NE(all, nullptr);
+  EXPECT_FLOAT_EQ(all[1], -1.5f);
+  EXPECT_NEAR(all[4], 76.245f, 1e-4);
+  std::free(all);
+  THD_free_dataset(ds);
+}
+
+TEST(AddBricks, ListAndFromFloatArrays) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:4,0,1,1,0,1,1,0,1", "x");
+  ASSERT_NE(ds, nullptr);
+  EDIT_dset_items(ds, EKV_nvals, 3, EKV_datum_all, MRI_float, EKV_none);
+  for (int k = 0; k < 3; ++k) EDIT_substitute_brick(ds, k, MRI_float, nullptr);
+  const int64_t before = DSET_TOTALBYTES(ds);
+  int kinds[2] = {MRI_short, MRI_float};
+  float facs[2] = {0.5f, 0.0f};
+  void *arrs[2] = {std::calloc(4, sizeof(short)), nullptr};
+  EDIT_add_bricklist(ds, 2, kinds, facs, arrs);
+  EXPECT_EQ(DSET_NVALS(ds), 5);
+  EXPECT_STREQ(DSET_BRICK_LAB(ds, 3), "#3");
+  EXPECT_STREQ(DSET_BRICK_LAB(ds, 4), "#4");
+  EXPECT_FLOAT_EQ(DSET_BRICK_FACTOR(ds, 3), 0.5f);
+  EXPECT_EQ(DSET_TOTALBYTES(ds), before + 4 * 2 + 4 * 4);
+
+  // scaling options
+  auto arr = [](std::vector<float> v) {
+    float *p = static_cast<float *>(std::malloc(v.size() * sizeof(float)));
+    std::memcpy(p, v.data(), v.size() * sizeof(float));
+    return p;
+  };
+  float *far[2] = {arr({0, 10, 50, 100}), arr({0, 0.1f, 0.2f, 0.5f})};
+  ASSERT_EQ(EDIT_add_bricks_from_far(ds, far, 2, MRI_short, 'A', 0), 1);
+  EXPECT_EQ(far[0], nullptr);
+  EXPECT_FLOAT_EQ(DSET_BRICK_FACTOR(ds, 0), 0.0f);  // whole numbers that fit stay unscaled
+  EXPECT_NEAR(DSET_BRICK_FACTOR(ds, 1), 0.5f / 32767.0f, 1e-9);
+  EXPECT_EQ(EDIT_add_bricks_from_far(ds, far, 2, MRI_int, 'A', 0), 0);
+  THD_free_dataset(ds);
+}
+
+TEST(Floatize, AppliesFactors) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:2,0,1,1,0,1,1,0,1", "x");
+  ASSERT_NE(ds, nullptr);
+  EDIT_dset_items(ds, EKV_nvals, 2, EKV_none);
+  short *a = static_cast<short *>(std::malloc(2 * sizeof(short)));
+  short *b = static_cast<short *>(std::malloc(2 * sizeof(short)));
+  a[0] = 4, a[1] = 6, b[0] = 4, b[1] = 6;
+  EDIT_substitute_brick(ds, 0, MRI_short, a);
+  EDIT_substitute_brick(ds, 1, MRI_short, b);
+  EDIT_dset_items(ds, EKV_brick_fac_one + 1, 0.5, EKV_none);
+  EXPECT_EQ(DSET_pure_type(ds), MRI_short);
+  EDIT_floatize_dataset(ds);
+  EXPECT_EQ(DSET_pure_type(ds), MRI_float);
+  EXPECT_FLOAT_EQ(static_cast<float *>(DSET_ARRAY(ds, 0))[1], 6.0f);
+  EXPECT_FLOAT_EQ(static_cast<float *>(DSET_ARRAY(ds, 1))[1], 3.0f);
+  EXPECT_FLOAT_EQ(DSET_BRICK_FACTOR(ds, 1), 0.0f);
+  THD_free_dataset(ds);
+  EXPECT_EQ(DSET_pure_type(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A small float dataset on a 3x2x2 grid with distinct values and labels.
+THD_3DIM_DATASET *small_dataset(int nv) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("LPI:3,-1,2,2,5,1.5,2,10,3", "small");
+  EDIT_dset_items(ds, EKV_nvals, nv, EKV_none);
+  for (int k = 0; k < nv; ++k) {
+    float *f = static_cast<float *>(std::malloc(12 * sizeof(float)));
+    for (int i = 0; i < 12; ++i) f[i] = 0.5f * i - 10.0f * k;
+    EDIT_substitute_brick(ds, k, MRI_float, f);
+  }
+  return ds;
+}
+
+void expect_same_data(THD_3DIM_DATASET *a, THD_3DIM_DATASET *b) {
+  ASSERT_EQ(DSET_NVALS(a), DSET_NVALS(b));
+  ASSERT_EQ(DSET_NVOX(a), DSET_NVOX(b));
+  for (int k = 0; k < DSET_NVALS(a); ++k) {
+    float *fa = THD_extract_to_float(k, a), *fb = THD_extract_to_float(k, b);
+    ASSERT_NE(fa, nullptr);
+    ASSERT_NE(fb, nullptr);
+    for (int64_t i = 0; i < DSET_NVOX(a); ++i) EXPECT_FLOAT_EQ(fa[i], fb[i]) << "sub-brick " << k << " voxel " << i;
+    std::free(fa);
+    std::free(fb);
+  }
+}
+
+}  // namespace
+
+TEST_F(OpenByName, ThreeDTextAndBinaryRoundTrip) {
+  for (const char *binary : {"NO", "YES"}) {
+    SCOPED_TRACE(binary);
+    setenv("ORNU_3D_BINARY", binary, 1);
+    THD_3DIM_DATASET *ds = small_dataset(2);
+    float aux[3] = {3.0f, 1.0f, 20.0f};
+    EDIT_dset_items(ds, EKV_brick_stataux_one + 1, aux, EKV_none);
+    const std::string name = std::string("out_") + binary + ".3D";
+    THD_write_3D(dir_.c_str(), name.c_str(), ds);
+    THD_3DIM_DATASET *back = THD_open_3D((dir_ + "/" + name).c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(DSET_NX(back), 3);
+    EXPECT_EQ(DSET_NY(back), 2);
+    EXPECT_EQ(DSET_NZ(back), 2);
+    EXPECT_EQ(DSET_XORIENT(back), DSET_XORIENT(ds));
+    EXPECT_EQ(DSET_ZORIENT(back), DSET_ZORIENT(ds));
+    EXPECT_FLOAT_EQ(DSET_DY(back), DSET_DY(ds));
+    EXPECT_FLOAT_EQ(DSET_ZORG(back), DSET_ZORG(ds));
+    EXPECT_EQ(DSET_BRICK_STATCODE(back, 1), 3);
+    THD_load_3D(back->dblk);
+    expect_same_data(ds, back);
+    THD_free_dataset(back);
+    THD_free_dataset(ds);
+  }
+  unsetenv("ORNU_3D_BINARY");
+}
+
+TEST(Markup, ImageAndDatasetRoundTrip) {
+  MRI_IMAGE *im = mri_new_3D(3, 2, 2, MRI_short);
+  int16_t *s = mri_short_ptr(im);
+  for (int i = 0; i < 12; ++i) s[i] = static_cast<int16_t>(i * 7 - 20);
+  im->dx = 2.5f;
+  mri_add_name("pic", im);
+  NI_element *nel = mri_to_zarl(im);
+  ASSERT_NE(nel, nullptr);
+  MRI_IMAGE *back = zarl_to_mri(nel);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->kind, MRI_short);
+  EXPECT_EQ(back->nz, 2);
+  EXPECT_FLOAT_EQ(back->dx, 2.5f);
+  EXPECT_STREQ(back->name, "pic");
+  EXPECT_EQ(std::memcmp(mri_data_pointer(back), s, 24), 0);
+  mri_free(back);
+  NI_free_element(nel);
+  mri_free(im);
+
+  THD_3DIM_DATASET *ds = small_dataset(3);
+  EDIT_dset_items(ds, EKV_brick_label_one + 2, "third~label", EKV_none);
+  NI_group *ngr = THD_dataset_to_zarl(ds);
+  ASSERT_NE(ngr, nullptr);
+  THD_3DIM_DATASET *copy = THD_zarl_to_dataset(ngr, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(DSET_NX(copy), 3);
+  EXPECT_STREQ(copy->idcode.str, ds->idcode.str);
+  // "~" travels as "*" through the header string coding
+  EXPECT_STREQ(DSET_BRICK_LAB(copy, 2), "third*label");
+  expect_same_data(ds, copy);
+  NI_free_element(ngr);
+  THD_free_dataset(copy);
+  THD_free_dataset(ds);
+}

@@ -1,0 +1,30 @@
+// Routines of other modules that the disk code calls. Those whose modules
+// are not in this build yet are declared weak: callers test the address
+// and report the format as unavailable instead of failing to link.
+#pragma once
+
+#include "dataset/ds_records.h"
+#include "dataset/thd_1Ddset.h"
+#include "dataset/thd_niftiread.h"
+#include "dataset/thd_niftiwrite.h"
+#include "dataset/thd_opendset.h"
+#include "dataset/thd_purge.h"
+#include "dataset/thd_tcat.h"
+#include "markup/ni_dtable.h"
+#include "markup/ni_stat.h"
+
+// Template space of a dataset (atlas layer, resolved at link time).
+char *THD_get_space(THD_3DIM_DATASET *dset);
+
+#define THD_WEAK __attribute__((weak))
+
+
+// Foreign-format readers and writers (format layer).
+THD_3DIM_DATASET *THD_open_analyze(const char *fname) THD_WEAK;
+void THD_load_analyze(THD_DATABLOCK *blk) THD_WEAK;
+THD_3DIM_DATASET *THD_open_zarl(const char *fname) THD_WEAK;
+int THD_load_zarl(THD_DATABLOCK *blk) THD_WEAK;
+bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) THD_WEAK;
+
+// Entropy of a datablock in bits per 16-bit word.
+double ENTROPY_datablock(THD_DATABLOCK *blk) THD_WEAK;

@@ -1,0 +1,25 @@
+// Helpers shared by the files of the dataset disk code (not a public API).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Prints "\a\n*** FATAL INTERNAL ERROR: %s\n", waits a second, prints the
+// routine trace and exits with status 1. Reached only by caller bugs.
+[[noreturn]] void THD_disk_internal_stop(const char *msg);
+
+// True when s ends with suf (s at least as long as suf).
+bool thd_ends_with(const char *s, const char *suf);
+bool thd_ends_with_ci(const char *s, const char *suf);
+
+// Creates a new file beside `final` (same directory) exclusively with mode
+// 0600 and returns its descriptor, or -1 with errno set; tmp gets its name.
+int thd_create_temp_beside(const std::string &final_name, std::string &tmp);
+// Gives tmp the usual permissions (0666 less the umask) and renames it to
+// final; false (tmp removed) on failure.
+bool thd_commit_temp(const std::string &tmp, const std::string &final_name);
+
+struct THD_DATABLOCK;
+// Releases the sub-brick data of blk for its memory kind (heap: freed;
+// mapped: unmapped) unless it is locked; through THD_purge_datablock.
+int thd_purge(THD_DATABLOCK *blk);

@@ -1,0 +1,22 @@
+// The pixel operations of the image layer, in one include.
+#pragma once
+
+#include "image/mri_allzero.h"
+#include "image/mri_catvol.h"
+#include "image/mri_complex.h"
+#include "image/mri_copy.h"
+#include "image/mri_cut.h"
+#include "image/mri_fvect.h"
+#include "image/mri_image.h"
+#include "image/mri_max.h"
+#include "image/mri_pad.h"
+#include "image/mri_purge.h"
+#include "image/mri_rgb.h"
+#include "image/mri_scale.h"
+#include "image/mri_sharpen.h"
+#include "image/mri_swap.h"
+#include "image/mri_to_byte.h"
+#include "image/mri_to_float.h"
+#include "image/mri_to_mri.h"
+#include "image/mri_to_short.h"
+#include "image/mri_transpose.h"

@@ -1,0 +1,56 @@
+// Readers of the 1-D numeric text format: the plain-text table of numbers
+// in rows and columns used for models, matrices, regressors and tables.
+//
+// Three layers:
+//  - mri_1D_read_line turns physical lines into logical lines (comments,
+//    blank lines, backslash continuation);
+//  - mri_1D_parse_floats turns one logical line into values (separators,
+//    repetition N@V, fill tokens "*", text tokens);
+//  - mri_read_ascii (x over columns; every row must hold as many values
+//    as the first) and mri_read_1D (x over rows, with
+//    standard input, pipes, TSV/CSV, "1D:" inline tables, generated tables,
+//    "3D" raw specifications, [column] and {row} selectors and a final quote
+//    that transposes).
+//
+// The readers share process-wide state (buffers, fill value, zero-text
+// switch, message counters); only one read may run at a time.
+#pragma once
+
+#include <cstdio>
+
+#include "image/mri_image.h"
+
+struct floatvec;
+
+// Any table name -> new float image with nx = rows and ny = columns of the
+// table, or null after a message.  The caller frees it with mri_free.
+MRI_IMAGE *mri_read_1D(const char *name);
+
+// A file (or "1D:" inline text) -> new float image with nx = columns and
+// ny = rows, named by the path, carrying the leading comment lines in its
+// comments; null on failure.
+MRI_IMAGE *mri_read_ascii(const char *path);
+
+// The next logical line of fp, written into buf (size nbuf), or null at
+// the end of the input.  A null buf frees the module line buffer and the
+// collected comment text.
+char *mri_1D_read_line(char *buf, int nbuf, FILE *fp);
+
+// The values of one logical line (changed in place); a new floatvec the
+// caller frees with free_floatvec, or null when the line gives no value or
+// failed on text.
+floatvec *mri_1D_parse_floats(char *line);
+
+// True when the character at position pos of str cannot begin a number.
+bool mri_1D_char_is_text(const char *str, int pos);
+
+// ----- shared module state (also used by the typed/ragged table readers)
+// The value taken by "*" tokens and letter tokens (0 outside ragged reads).
+float mri_1D_get_fill_value(void);
+void mri_1D_set_fill_value(float v);
+// The zero-text switch: text tokens read as the fill value instead of
+// failing the line.  mri_read_ascii sets it from ORNU_1D_ZERO_TEXT.
+int mri_1D_get_zero_text(void);
+void mri_1D_set_zero_text(int on);
+// The text-found flag of the last parse (1 when the line failed on text).
+int mri_1D_text_found(void);

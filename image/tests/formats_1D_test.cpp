@@ -1,0 +1,371 @@
+// 1-D numeric text tables: the line reader and number parser through
+// mri_read_ascii / mri_read_1D, selectors, inline forms, streams, raw
+// specifications and the text writers.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dataset/thd_fnames_list.h"
+#include "image/mrilib.h"
+
+namespace {
+
+class Table1D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/formats1D_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    unsetenv("ORNU_1D_ZERO_TEXT");
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    unsetenv("ORNU_1D_ZERO_TEXT");
+  }
+  std::string file(const std::string &name, const std::string &text) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string dir_;
+};
+
+// Values of an image in memory order.
+std::vector<float> values(MRI_IMAGE *im) {
+  const float *f = mri_float_ptr(im);
+  return std::vector<float>(f, f + im->nvox);
+}
+
+struct Case {
+  const char *text;       // file content
+  const char *selector;   // appended to the file name
+  int nx, ny;             // expected mri_read_1D shape (nx = rows)
+  std::vector<float> vals;  // expected values, column after column
+};
+
+TEST_F(Table1D, ReadsTableOfCases) {
+  const std::vector<Case> cases = {
+      {"1 2 3\n", "", 1, 3, {1, 2, 3}},
+      {"1,2:3\n", "", 1, 3, {1, 2, 3}},
+      {"3+4i\n", "", 1, 2, {3, 4}},
+      {"1 2 \\\n3 4\n", "", 1, 4, {1, 2, 3, 4}},
+      {"3@2.5 2@* 0@7 *\n", "", 1, 7, {2.5f, 2.5f, 2.5f, 0, 0, 7, 0}},
+      {"1 2 #3\n", "", 1, 2, {1, 2}},
+      {"1 2 # a word\n", "", 1, 2, {1, 2}},
+      {"1 2 %\n3 4\n%\n5 6\n", "", 2, 2, {1, 3, 2, 4}},
+      {"# comment\n\n   // other\n1 2\n# between\n3 4\n", "", 2, 2, {1, 3, 2, 4}},
+      {"1 2 3\n4 5 6\n", "[2,0]", 2, 2, {3, 6, 1, 4}},
+      {"1 2\n3 4\n5 6\n", "{$..0}", 3, 2, {5, 3, 1, 6, 4, 2}},
+      {"1 2\n3 4\n5 6\n", "[1]'", 1, 3, {2, 4, 6}},
+      {"1 2\n3 4\n5 6\n", "[1]{1..2}", 2, 1, {4, 6}},
+      {"1 2\n3 4\n", "'", 2, 2, {1, 2, 3, 4}},
+      {"1 2\r\n3 4\r\n", "", 2, 2, {1, 3, 2, 4}},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("case ") + std::to_string(k) + ": " + c.text + c.selector);
+    std::string path = file("t" + std::to_string(k++) + ".1D", c.text);
+    std::string name = path + c.selector;
+    MRI_IMAGE *im = mri_read_1D(name.c_str());
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->kind, MRI_float);
+    EXPECT_EQ(im->nx, c.nx);
+    EXPECT_EQ(im->ny, c.ny);
+    EXPECT_EQ(values(im), c.vals);
+    EXPECT_STREQ(im->name, name.c_str());
+    mri_free(im);
+  }
+}
+
+TEST_F(Table1D, AsciiKeepsFileOrientationAndComments) {
+  std::string path = file("c.1D", "# first\n// second\n1 2 3\n4 5 6\n");
+  MRI_IMAGE *im = mri_read_ascii(path.c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nx, 3);
+  EXPECT_EQ(im->ny, 2);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  ASSERT_NE(im->comments, nullptr);
+  EXPECT_STREQ(im->comments, "# first\n// second\n");
+  mri_free(im);
+}
+
+TEST_F(Table1D, TextFailsUnlessZeroTextIsOn) {
+  std::string bad = file("x.1D", "1 2 x\n");
+  EXPECT_EQ(mri_read_1D(bad.c_str()), nullptr);
+  std::string later = file("y.1D", "1 2\n3 four\n");
+  EXPECT_EQ(mri_read_1D(later.c_str()), nullptr);  // no partial table
+  std::string hash = file("h.1D", "1 2 # word\n");
+
+  setenv("ORNU_1D_ZERO_TEXT", "YES", 1);
+  MRI_IMAGE *im = mri_read_1D(bad.c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 2, 0}));
+  mri_free(im);
+  im = mri_read_1D(hash.c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 2, 0, 0}));
+  mri_free(im);
+}
+
+TEST_F(Table1D, FailuresGiveNull) {
+  std::string path = file("ok.1D", "1 2\n3 4\n");
+  const std::vector<std::string> names = {
+      "",
+      path + "[2]",          // column out of range
+      path + "{5}",          // row out of range
+      path + "[x]",          // selector syntax
+      "[0]" + path,          // name begins with a selector
+      dir_ + "/missing.1D",  // no such file
+      file("empty.1D", "# only a comment\n\n"),
+      file("words.1D", "alpha beta\n1 2\n"),
+      file("ragged.1D", "1 2 3\n4 5\n6 7 8\n"),   // rows of different lengths
+      file("ragged2.1D", "1 2\n3 4 5\n"),
+  };
+  for (const std::string &n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(mri_read_1D(n.c_str()), nullptr);
+  }
+  EXPECT_EQ(mri_read_1D(nullptr), nullptr);
+}
+
+struct InlineCase {
+  const char *name;
+  int nx, ny;
+  std::vector<float> vals;
+};
+
+TEST_F(Table1D, InlineForms) {
+  const std::vector<InlineCase> cases = {
+      {"1D:1,2,3", 3, 1, {1, 2, 3}},
+      {"1D:1 2, 3", 3, 1, {1, 2, 3}},
+      {"1D:3@2", 3, 1, {2, 2, 2}},
+      {"1D:3x2 2X1", 5, 1, {2, 2, 2, 1, 1}},
+      {"1D:5%0%2", 5, 1, {0, 2, 4, 6, 8}},
+      {"1D:1 2 3 | 4 5", 3, 2, {1, 2, 3, 4, 5, 0}},
+      {"1D:1 2 3'", 1, 3, {1, 2, 3}},
+      {"1D:2.5e1", 1, 1, {25}},
+  };
+  for (const InlineCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    MRI_IMAGE *im = mri_read_1D(c.name);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->nx, c.nx);
+    EXPECT_EQ(im->ny, c.ny);
+    EXPECT_EQ(values(im), c.vals);
+    mri_free(im);
+  }
+  for (const char *bad : {"1D:0@3", "1D:5%0", "1D:abc", "1D:"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(mri_read_1D(bad), nullptr);
+  }
+}
+
+TEST_F(Table1D, RaggedInlineUsesFiller) {
+  MRI_IMAGE *im = mri_read_ragged_fromstring("1 2 3 | 4 5 | x 2@*", -1.0f);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nx, 3);
+  EXPECT_EQ(im->ny, 3);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 2, 3, 4, 5, -1, -1, -1, -1}));
+  mri_free(im);
+}
+
+TEST_F(Table1D, ToStringRoundTrips) {
+  MRI_IMAGE *im = mri_new(3, 2, MRI_float);
+  float *f = mri_float_ptr(im);
+  for (int i = 0; i < 6; ++i) f[i] = 1.5f * i - 2.0f;
+  char *s = mri_1D_tostring(im);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s, "1D: -2 -0.5 1 | 2.5 4 5.5");
+  MRI_IMAGE *back = mri_1D_fromstring(s + 3);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(values(back), values(im));
+  std::free(s);
+  mri_free(back);
+  mri_free(im);
+}
+
+TEST_F(Table1D, RandomTable) {
+  MRI_IMAGE *im = mri_read_1D("jRandom1D:5,3");
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nx, 5);
+  EXPECT_EQ(im->ny, 3);
+  for (float v : values(im)) {
+    EXPECT_GE(v, -1.0f);
+    EXPECT_LT(v, 1.0f);
+  }
+  mri_free(im);
+}
+
+TEST_F(Table1D, StreamReaderAndHeaders) {
+  std::string path = file("s.1D", "# a b\n#c\n1,2,3\n\n4,5,6\n");
+  FILE *fp = std::fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MRI_IMAGE *im = mri_read_1D_pipe(fp);
+  std::fclose(fp);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nx, 2);
+  EXPECT_EQ(im->ny, 3);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 4, 2, 5, 3, 6}));
+  mri_free(im);
+
+  char *lines = mri_read_1D_headerlines(path.c_str());
+  ASSERT_NE(lines, nullptr);
+  EXPECT_STREQ(lines, "# a b\n#c\n");
+  std::free(lines);
+
+  std::string sel = path + "[1]";
+  THD_STRING_LIST *words = mri_read_1D_headerline(sel.c_str());
+  ASSERT_NE(words, nullptr);
+  ASSERT_EQ(words->num, 1);
+  EXPECT_STREQ(words->ar[0], "b");
+  THD_destroy_string_list(words);
+
+  MRI_IMAGE *t = mri_new(2, 2, MRI_float);
+  float *f = mri_float_ptr(t);
+  f[0] = 1, f[1] = 3, f[2] = 2, f[3] = 4;  // rows (1,2) and (3,4)
+  MRI_IMAGE *flat = mri_1D_flatten_transposed(t);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(flat->nx, 4);
+  EXPECT_EQ(flat->ny, 1);
+  EXPECT_EQ(values(flat), (std::vector<float>{1, 2, 3, 4}));
+  mri_free(flat);
+  mri_free(t);
+}
+
+TEST_F(Table1D, StreamOneLineIsOneColumn) {
+  std::string path = file("o.1D", "1 2 3\n");
+  FILE *fp = std::fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MRI_IMAGE *im = mri_read_1D_pipe(fp);
+  std::fclose(fp);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nx, 3);
+  EXPECT_EQ(im->ny, 1);
+  mri_free(im);
+}
+
+TEST_F(Table1D, RawSpecifications) {
+  std::string path = dir_ + "/raw.bin";
+  {
+    std::vector<char> bytes(100, 0);  // 100-byte header, then two 2x2 float images
+    std::vector<float> v = {1, 2, 3, 4, 5, 6, 7, 8};
+    FILE *fp = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), fp);
+    std::fwrite(v.data(), sizeof(float), v.size(), fp);
+    std::fclose(fp);
+  }
+  std::string spec = "3Df:100:0:2:2:2:" + path;
+  MRI_IMARR *arr = mri_read_3D(spec.c_str());
+  ASSERT_NE(arr, nullptr);
+  ASSERT_EQ(arr->num, 2);
+  EXPECT_EQ(values(arr->imarr[1]), (std::vector<float>{5, 6, 7, 8}));
+  EXPECT_EQ(std::string(arr->imarr[1]->name), path + "#1");
+  mri_imarr_destroy(arr);
+
+  // end-aligned: -1 skips whatever header precedes the images
+  spec = "3Df:-1:0:2:2:1:" + path;
+  arr = mri_read_3D(spec.c_str());
+  ASSERT_NE(arr, nullptr);
+  EXPECT_EQ(values(arr->imarr[0]), (std::vector<float>{5, 6, 7, 8}));
+  mri_imarr_destroy(arr);
+
+  // too short, malformed
+  spec = "3Df:100:0:2:2:3:" + path;
+  EXPECT_EQ(mri_read_3D(spec.c_str()), nullptr);
+  for (std::string bad : {"3Dq:0:0:4:4:1:x", "3D:0:0:0:4:1:x", "3D:0:-1:4:4:1:x", "3D:0:0:4"})
+    EXPECT_EQ(mri_read_3D(bad.c_str()), nullptr) << bad;
+
+  // the 1-D reader takes the first image as a float table
+  spec = "3Df:100:0:2:2:2:" + path;
+  MRI_IMAGE *im = mri_read_1D(spec.c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 2, 3, 4}));
+  mri_free(im);
+}
+
+TEST_F(Table1D, TextSpecificationPadsShortFiles) {
+  std::string t = file("t.txt", "1,2,3\n# skip\n4 5 x 6\n");
+  std::string spec = "3Af:2:2:2:" + t;
+  MRI_IMARR *arr = mri_read_3A(spec.c_str());
+  ASSERT_NE(arr, nullptr);
+  ASSERT_EQ(arr->num, 2);
+  EXPECT_EQ(values(arr->imarr[0]), (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_EQ(values(arr->imarr[1]), (std::vector<float>{5, 0, 0, 0}));
+  mri_imarr_destroy(arr);
+}
+
+TEST_F(Table1D, WriteThenReadBack) {
+  MRI_IMAGE *im = mri_new(3, 2, MRI_float);  // 3 rows, 2 columns
+  float *f = mri_float_ptr(im);
+  const float v[6] = {1, 2, 3, 0.25f, -5, 1e-3f};
+  std::memcpy(f, v, sizeof v);
+  std::string out = dir_ + "/w.1D";
+  ASSERT_EQ(mri_write_1D(out.c_str(), im), 1);
+  MRI_IMAGE *back = mri_read_1D(out.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->nx, 3);
+  EXPECT_EQ(back->ny, 2);
+  EXPECT_EQ(values(back), values(im));
+  mri_free(back);
+
+  // an existing file is not replaced
+  EXPECT_EQ(mri_write_1D(out.c_str(), im), 0);
+  EXPECT_EQ(fopen_output_or_std(out.c_str()), nullptr);
+  // a directory that cannot be written is a failure, not a success
+  EXPECT_EQ(mri_write_1D("/proc/no/such/dir/x.1D", im), 0);
+  mri_free(im);
+}
+
+TEST_F(Table1D, AsciiWriterFormatsAndZeroesNonFinite) {
+  MRI_IMAGE *im = mri_new(2, 1, MRI_float);
+  float *f = mri_float_ptr(im);
+  f[0] = 1.5f;
+  f[1] = std::nanf("");
+  std::string out = dir_ + "/a.txt";
+  ASSERT_EQ(mri_write_ascii(out.c_str(), im), 1);
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "            1.5              0");
+  mri_free(im);
+
+  MRI_IMAGE *c = mri_new(1, 1, MRI_complex);
+  mri_complex_ptr(c)[0] = complex{1.5f, -2.0f};
+  out = dir_ + "/c.txt";
+  ASSERT_EQ(mri_write_ascii(out.c_str(), c), 1);
+  std::ifstream in2(out);
+  std::getline(in2, line);
+  EXPECT_EQ(line, " 1.5;-2");
+  mri_free(c);
+}
+
+TEST_F(Table1D, RawWritersLayout) {
+  MRI_IMAGE *s = mri_new(64, 64, MRI_short);
+  std::string out = dir_ + "/s.raw";
+  ASSERT_EQ(mri_write(out.c_str(), s), 1);
+  std::ifstream in(out, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(static_cast<long>(in.tellg()), 8192);
+  mri_free(s);
+
+  MRI_IMAGE *v = mri_new(10, 1, MRI_float);
+  out = dir_ + "/v.raw";
+  ASSERT_EQ(mri_write(out.c_str(), v), 1);
+  std::ifstream in2(out, std::ios::binary);
+  std::string head;
+  std::getline(in2, head);
+  EXPECT_EQ(head, "MR1 3 10");
+  in2.seekg(0, std::ios::end);
+  EXPECT_EQ(static_cast<long>(in2.tellg()), static_cast<long>(head.size() + 1 + 40));
+  mri_free(v);
+}
+
+}  // namespace

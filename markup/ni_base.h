@@ -1,0 +1,11 @@
+// Leaf services of the markup library used by every layer: allocation,
+// strings, clock, counted string arrays and list texts, base64, digests and
+// identifier codes.  Depends on nothing outside the C/C++ libraries.
+#pragma once
+
+#include "markup/ni_base64.h"
+#include "markup/ni_digest.h"
+#include "markup/ni_lists.h"
+#include "markup/ni_memory.h"
+#include "markup/ni_strings.h"
+#include "markup/ni_uniq.h"

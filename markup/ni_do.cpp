@@ -1,0 +1,101 @@
+#include "markup/ni_do.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+struct Verb {
+  std::string name;
+  NI_voidfunc func;
+};
+std::vector<Verb> verbs;
+
+bool is_do_name(const char *nm) {
+  if (nm == nullptr) return false;
+  return strcmp(nm, "ni_do") == 0 || (nm[0] != '\0' && strcmp(nm + 1, "ni_do") == 0);
+}
+
+// Streams a peer may move this side to: only further link channels.  A
+// peer cannot make this program open files, descriptors or URLs.
+bool allowed_reopen_target(const char *name) {
+  return strncmp(name, "tcp:", 4) == 0 || strncmp(name, "shm:", 4) == 0;
+}
+}  // namespace
+
+void NI_register_do_verb(const char *verb, NI_voidfunc func) {
+  if (verb == nullptr || *verb == '\0') return;
+  for (Verb &v : verbs) {
+    if (v.name == verb) {
+      v.func = func;
+      return;
+    }
+  }
+  if (func == nullptr) return;
+  verbs.push_back({verb, func});
+}
+
+NI_procinst *NI_rowtype_typedef_procins(const NI_rowtype *rt) {
+  if (rt == nullptr) return nullptr;
+  NI_procinst *npi = NI_new_processing_instruction("ni_do");
+  NI_set_attribute(npi, "ni_verb", "typedef");
+  std::string obj = std::string(rt->name) + " " + rt->definition;
+  NI_set_attribute(npi, "ni_object", obj.c_str());
+  return npi;
+}
+
+int NI_handle_do(NI_stream ns, NI_element *nel) {
+  if (ns == nullptr || NI_element_type(nel) != NI_ELEMENT_TYPE || !is_do_name(nel->name)) return -1;
+  const char *verb = NI_get_attribute(nel, "ni_verb");
+  if (verb == nullptr) verb = NI_get_attribute(nel, "verb");
+  if (verb == nullptr || *verb == '\0') return -1;
+  const char *object = NI_get_attribute(nel, "ni_object");
+  if (object == nullptr) object = NI_get_attribute(nel, "object");
+  if (object == nullptr) object = NI_get_attribute(nel, "ni_obj");
+  if (object == nullptr) object = NI_get_attribute(nel, "obj");
+  // Keep private copies: callbacks or a reopen may outlive the attribute.
+  std::string verb_s = verb;
+  bool have_obj = (object != nullptr);
+  std::string obj_s = have_obj ? object : "";
+
+  int result = -1;
+  if (verb_s == "reopen_this") {
+    if (obj_s.empty()) return -1;
+    if ((ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE) || !allowed_reopen_target(obj_s.c_str())) return -1;
+    NI_stream nsnew = NI_stream_open(obj_s.c_str(), "r");
+    if (nsnew == nullptr) return -1;
+    NI_stream_close_flags(ns, 0);
+    NI_free(ns->buf);
+    *ns = *nsnew;
+    // the open-stream list now points at the caller's record
+    NI_stream_list_replace(nsnew, ns);
+    NI_free(nsnew);
+    result = 0;
+  } else if (verb_s == "close_this") {
+    NI_stream_close_flags(ns, 0);
+    result = 0;
+  } else if (verb_s == "typedef") {
+    if (obj_s.empty()) return -1;
+    const char *p = obj_s.c_str();
+    while (*p && isspace((unsigned char)*p)) p++;
+    const char *n0 = p;
+    while (*p && !isspace((unsigned char)*p)) p++;
+    std::string tname(n0, p - n0);
+    while (*p && isspace((unsigned char)*p)) p++;
+    const char *d0 = p;
+    while (*p && !isspace((unsigned char)*p)) p++;
+    std::string tdef(d0, p - d0);
+    if (tname.size() > 255 || tdef.size() > 8199) return -1;
+    if (NI_rowtype_define(tname.c_str(), tdef.c_str()) < 0) return -1;
+    result = 0;
+  }
+  for (Verb &v : verbs) {
+    if (v.name == verb_s) {
+      result = 0;
+      if (v.func != nullptr) v.func(have_obj ? obj_s.data() : nullptr, ns, nel);
+      break;
+    }
+  }
+  return result;
+}

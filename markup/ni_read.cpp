@@ -1,0 +1,611 @@
+#include "markup/ni_read.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "markup/ni_columns.h"
+#include "markup/ni_columns_io.h"
+#include "markup/ni_do.h"
+#include "runtime/trace.h"
+
+namespace {
+int read_header_only = 0;
+int skip_procins = 0;
+char empty_value[1] = "";
+
+bool header_sep(char c) { return isspace((unsigned char)c) || c == '#'; }
+
+void add_attr(header_stuff *hs, char *lhs, char *rhs) {
+  hs->lhs = NI_realloc(hs->lhs, char *, sizeof(char *) * (hs->nattr + 1));
+  hs->rhs = NI_realloc(hs->rhs, char *, sizeof(char *) * (hs->nattr + 1));
+  hs->lhs[hs->nattr] = lhs;
+  hs->rhs[hs->nattr] = rhs;
+  hs->nattr++;
+}
+
+bool was_quoted(const char *text, NI_intpair ss) {
+  return ss.i > 0 && (text[ss.i - 1] == '"' || text[ss.i - 1] == '\'');
+}
+
+const char *attr_value(const NI_element *nel, const char *name) {
+  for (int i = 0; i < nel->attr_num; i++)
+    if (strcmp(nel->attr_name[i], name) == 0) return nel->attr_value[i];
+  return nullptr;
+}
+
+// Check the storage an element header declares against what the input can
+// really deliver, before any of it is allocated.
+bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
+  if (hs->empty) return true;
+  const char *dimen = header_find_value(hs, "ni_dimen");
+  if (dimen == nullptr || *dimen == '\0') return true;
+  NI_int_array *dims = NI_scan_int_list(dimen);
+  if (dims == nullptr) return true;
+  long long rows = 1;
+  bool overflow = false;
+  for (int i = 0; i < dims->num; i++) {
+    rows *= dims->ar[i];
+    if (rows > 2147483647LL || dims->ar[i] < 0) {
+      overflow = true;
+      break;
+    }
+  }
+  NI_delete_int_array(dims);
+  if (overflow) {
+    fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
+            hs->name, dimen);
+    return false;
+  }
+  const char *types = header_find_value(hs, "ni_type");
+  NI_int_array *codes = (types && *types) ? NI_decode_type_list(types) : nullptr;
+  long long rowbytes = 0, wirebytes = 0, parts = 0;
+  if (codes == nullptr) {
+    rowbytes = wirebytes = parts = 1;  // one byte column
+  } else {
+    for (int i = 0; i < codes->num; i++) {
+      NI_rowtype *rt = NI_rowtype_by_code(codes->ar[i]);
+      if (rt == nullptr) continue;
+      rowbytes += rt->size;
+      for (int p = 0; p < rt->part_num; p++) {
+        if (rt->part_dim[p] >= 0) continue;
+        parts++;
+        if (rt->part_typ[p] != NI_STRING) wirebytes += rt->part_siz[p];
+      }
+    }
+    NI_delete_int_array(codes);
+  }
+  if (rows * rowbytes > NI_max_element_bytes()) {
+    fprintf(stderr, "** ERROR: ZARL element '%s': %lld rows of %lld bytes exceed the limit of %lld bytes\n",
+            hs->name, rows, rowbytes, NI_max_element_bytes());
+    return false;
+  }
+  // Modest storage is always granted (a short or truncated data part then
+  // simply fills fewer rows); a large request must be backed by input.
+  if (rows * rowbytes <= std::min(1LL << 26, NI_max_element_bytes())) return true;
+  long long left = NI_stream_bytes_left(ns);
+  if (left < 0) return true;
+  const char *form = header_find_value(hs, "ni_form");
+  bool packed = form && (strstr(form, "binary") || strstr(form, "base64"));
+  long long need = packed ? rows * wirebytes : rows * parts;  // text: at least one byte per value
+  if (packed && strstr(form, "binary") == nullptr) need = need / 4 * 3;
+  if (need > left) {
+    fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen declares %lld rows, more than the %lld bytes that follow can hold\n",
+            hs->name, rows, left);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+long long NI_max_element_bytes(void) {
+  const char *v = getenv("ORNU_ZARL_MAXBYTES");
+  if (v != nullptr) {
+    double d = strtod(v, nullptr);
+    if (d >= 1024.0) return (long long)d;
+  }
+  return 4LL * 1024 * 1024 * 1024;
+}
+
+void NI_set_read_header_only(int ff) { read_header_only = ff; }
+int NI_get_read_header_only(void) { return read_header_only; }
+void NI_set_skip_procins(int ff) { skip_procins = ff; }
+int NI_get_skip_procins(void) { return skip_procins; }
+
+void destroy_header_stuff(header_stuff *hs) {
+  if (hs == nullptr) return;
+  NI_free(hs->name);
+  for (int i = 0; i < hs->nattr; i++) {
+    if (hs->lhs) NI_free(hs->lhs[i]);
+    if (hs->rhs) NI_free(hs->rhs[i]);
+  }
+  NI_free(hs->lhs);
+  NI_free(hs->rhs);
+  NI_free(hs);
+}
+
+const char *header_find_value(const header_stuff *hs, const char *name) {
+  if (hs == nullptr || name == nullptr) return nullptr;
+  for (int i = 0; i < hs->nattr; i++)
+    if (hs->lhs[i] && strcmp(hs->lhs[i], name) == 0) return hs->rhs[i] ? hs->rhs[i] : empty_value;
+  return nullptr;
+}
+
+header_stuff *parse_header_stuff(int ndat, const char *dat, int *nused) {
+  if (ndat < 2 || dat == nullptr) return nullptr;
+  NI_debug_print("ENTER parse_header_stuff: %.*s\n", ndat, dat);
+  int id = 0;
+  while (id < ndat && dat[id] != '<') id++;
+  if (id >= ndat - 1) return nullptr;
+  NI_intpair ss = find_string(id + 1, ndat, dat);
+  if (ss.i < 0 || ss.j <= ss.i) return nullptr;
+  header_stuff *hs = NI_new(header_stuff);
+  hs->name = NI_strdup_len(dat + ss.i, ss.j - ss.i);
+  NI_debug_print("   parse_header_stuff: name = %s\n", hs->name);
+  id = ss.j;
+  if (was_quoted(dat, ss) && id < ndat) id++;
+  while (true) {
+    while (id < ndat && header_sep(dat[id])) id++;
+    if (id >= ndat) break;
+    NI_debug_print("   parse_header_stuff: scan start at id=%d\n", id);
+    if (dat[id] == '/' || dat[id] == '?') {
+      hs->empty = 1;
+      if (id < ndat - 1) id++;
+      break;
+    }
+    if (dat[id] == '>') break;
+    ss = find_string(id, ndat, dat);
+    if (ss.i < 0 || ss.j <= ss.i) break;
+    NI_debug_print("   parse_header_stuff: next string = %.*s\n", ss.j - ss.i, dat + ss.i);
+    char *lhs = NI_strdup_len(dat + ss.i, ss.j - ss.i);
+    unescape_inplace(lhs);
+    id = ss.j;
+    if (was_quoted(dat, ss) && id < ndat) id++;
+    while (id < ndat && header_sep(dat[id])) id++;
+    if (id >= ndat) {
+      NI_free(lhs);
+      break;
+    }
+    if (dat[id] != '=') {
+      add_attr(hs, lhs, nullptr);
+      continue;
+    }
+    id++;
+    while (id < ndat && header_sep(dat[id])) id++;
+    if (id >= ndat) {
+      NI_free(lhs);
+      break;
+    }
+    ss = find_string(id, ndat, dat);
+    if (ss.i < 0) {
+      NI_free(lhs);
+      break;
+    }
+    if (ss.j <= ss.i) {
+      // An empty quoted value ("") is kept as an empty value rather than
+      // ending the scan and dropping every later attribute.
+      if (was_quoted(dat, ss) && ss.j < ndat && dat[ss.j] == dat[ss.i - 1]) {
+        add_attr(hs, lhs, NI_strdup(""));
+        id = ss.j + 1;
+        continue;
+      }
+      NI_free(lhs);
+      break;
+    }
+    char *rhs = NI_strdup_len(dat + ss.i, ss.j - ss.i);
+    unescape_inplace(rhs);
+    add_attr(hs, lhs, rhs);
+    id = ss.j;
+    if (was_quoted(dat, ss) && id < ndat) id++;
+  }
+  if (nused) *nused = (id < ndat - 1 ? id : ndat - 1) + 1;
+  return hs;
+}
+
+int scan_for_angles(NI_stream ns, int msec) {
+  if (ns == nullptr) return -1;
+  NI_debug_print("ENTER scan_for_angles\n");
+  int t0 = NI_clock_time();
+  if (ns->buf == nullptr || ns->state == MARKED_FOR_DEATH) return -1;
+  int epos = ns->read_pos;
+  char goal = '<';
+  bool filled = false;
+  int num_restart = 0;
+  while (true) {
+    int remaining = t0 + msec - NI_clock_time();
+    if (num_restart >= 3 && remaining <= 0 && !filled) {
+      compact_buffer(ns);
+      return -1;
+    }
+    num_restart++;
+    filled = false;
+    NI_debug_print("  scan_for_angles at restart=%d epos=%d bufsize=%d", num_restart, epos, ns->nbuf);
+    int e = epos;
+    while (e < ns->nbuf && ns->buf[e] != goal) e++;
+    if (e >= ns->nbuf) {
+      int nask;
+      if (goal == '<') {
+        NI_debug_print("  scan_for_angles failed to find goal '<' in buffer of size %d", ns->nbuf);
+        ns->nbuf = ns->read_pos = 0;
+        nask = 4;
+        epos = 0;
+      } else if (ns->nbuf < ns->bufsize || ns->read_pos > 0) {
+        NI_debug_print("  scan_for_angles failed to find goal '>' -- retry");
+        if (ns->read_pos > 0) compact_buffer(ns);
+        epos = ns->nbuf;
+        nask = 1;
+      } else {
+        NI_debug_print("  scan_for_angles failed to find goal '>' -- expand buffer and retry");
+        epos = ns->nbuf;
+        if (ns->bufsize > 1000000000 || NI_stream_setbufsize(ns, 2 * ns->bufsize) < 0) {
+          ns->nbuf = ns->read_pos = 0;
+          return -1;
+        }
+        nask = 1;
+      }
+      NI_debug_print("  scan_for_angles calling NI_stream_fillbuf");
+      int ii = NI_stream_fillbuf(ns, nask, remaining > 0 ? remaining : 3);
+      if (ii < 0) {
+        NI_debug_print("  scan_for_angles stream failed :(");
+        ns->nbuf = ns->read_pos = 0;
+        return -1;
+      }
+      // Only data that really arrived keeps the scan going past its time.
+      if (ii >= nask) filled = true;
+      continue;
+    }
+    NI_debug_print("  scan_for_angles found goal '%c' at epos=%d", goal, e);
+    if (goal == '<') {
+      ns->read_pos = e;
+      goal = '>';
+      filled = true;
+      epos = e;
+      continue;
+    }
+    int tlen = e - ns->read_pos;
+    if (tlen < 4 || strncmp(ns->buf + ns->read_pos, "<!--", 4) != 0) return e + 1;
+    if (!(ns->buf[e - 1] == '-' && ns->buf[e - 2] == '-')) {
+      epos = e + 1;
+      filled = true;
+      continue;
+    }
+    ns->read_pos = e + 1;
+    compact_buffer(ns);
+    goal = '<';
+    epos = 0;
+    filled = true;
+  }
+}
+
+NI_element *make_empty_data_element(header_stuff *hs) {
+  if (hs == nullptr || hs->name == nullptr) return nullptr;
+  NI_debug_print("ENTER make_empty_data_element\n");
+  NI_element *nel = NI_new(NI_element);
+  nel->type = NI_ELEMENT_TYPE;
+  nel->out_mode = -1;
+  nel->name = hs->name;
+  hs->name = nullptr;
+  nel->attr_num = hs->nattr;
+  nel->attr_name = hs->lhs;
+  nel->attr_value = hs->rhs;
+  hs->nattr = 0;
+  hs->lhs = hs->rhs = nullptr;
+  if (hs->empty) return nel;
+
+  const char *v = attr_value(nel, "ni_type");
+  if (v != nullptr) {
+    NI_int_array *codes = NI_decode_type_list(v);
+    if (codes != nullptr) {
+      nel->vec_num = codes->num;
+      nel->vec_type = codes->ar;
+      NI_free(codes);
+    }
+  }
+  v = attr_value(nel, "ni_dimen");
+  if (v != nullptr) {
+    NI_int_array *dims = NI_scan_int_list(v);
+    if (dims != nullptr && dims->num > 0) {
+      long long prod = 1;
+      for (int i = 0; i < dims->num; i++) {
+        prod *= dims->ar[i];
+        if (prod > 2147483647LL) prod = 0;  // cannot be held: treated as no rows
+      }
+      nel->vec_rank = dims->num;
+      nel->vec_axis_len = dims->ar;
+      nel->vec_len = (int)prod;
+      if (prod == 0) nel->vec_rank = 1;
+      NI_free(dims);
+    } else {
+      NI_delete_int_array(dims);
+    }
+  }
+  if (nel->vec_rank > 0) {
+    auto floats = [&](const char *an, float **dst) {
+      const char *val = attr_value(nel, an);
+      if (val == nullptr) return;
+      NI_str_array *sar = NI_decode_string_list(val, nullptr);
+      if (sar != nullptr && sar->num > 0) {
+        *dst = NI_malloc(float, sizeof(float) * nel->vec_rank);
+        for (int i = 0; i < nel->vec_rank && i < sar->num; i++) (*dst)[i] = (float)strtod(sar->str[i], nullptr);
+      }
+      NI_delete_str_array(sar);
+    };
+    auto texts = [&](const char *an, char ***dst) {
+      const char *val = attr_value(nel, an);
+      if (val == nullptr) return;
+      NI_str_array *sar = NI_decode_string_list(val, nullptr);
+      if (sar != nullptr && sar->num > 0) {
+        *dst = NI_malloc(char *, sizeof(char *) * nel->vec_rank);
+        for (int i = 0; i < nel->vec_rank && i < sar->num; i++) (*dst)[i] = NI_strdup(sar->str[i]);
+      }
+      NI_delete_str_array(sar);
+    };
+    floats("ni_delta", &nel->vec_axis_delta);
+    floats("ni_origin", &nel->vec_axis_origin);
+    texts("ni_units", &nel->vec_axis_unit);
+    texts("ni_axes", &nel->vec_axis_label);
+  }
+  v = attr_value(nel, "ni_veclab");
+  if (v != nullptr && nel->vec_num > 0) NI_labels_from_veclab(nel, v);
+  if (nel->vec_num == 0) {
+    nel->vec_num = 1;
+    nel->vec_type = NI_malloc(int, sizeof(int));
+    nel->vec_type[0] = NI_BYTE;
+  }
+  if (nel->vec_rank == 0) {
+    nel->vec_len = 0;
+    nel->vec_rank = 1;
+    nel->vec_axis_len = NI_malloc(int, sizeof(int));
+    nel->vec_axis_len[0] = 1;
+  }
+  nel->vec = NI_malloc(void *, sizeof(void *) * nel->vec_num);
+  if (nel->vec_len > 0) {
+    for (int i = 0; i < nel->vec_num; i++) {
+      int sz = NI_rowtype_code_to_size(nel->vec_type[i]);
+      nel->vec[i] = NI_malloc(char, (size_t)nel->vec_len * (sz > 0 ? sz : 0));
+    }
+  }
+  return nel;
+}
+
+NI_group *make_empty_group_element(header_stuff *hs) {
+  if (hs == nullptr || hs->name == nullptr) return nullptr;
+  NI_group *ngr = NI_new(NI_group);
+  ngr->type = NI_GROUP_TYPE;
+  ngr->out_mode = -1;
+  ngr->name = hs->name;
+  hs->name = nullptr;
+  ngr->attr_num = hs->nattr;
+  ngr->attr_name = hs->lhs;
+  ngr->attr_value = hs->rhs;
+  hs->nattr = 0;
+  hs->lhs = hs->rhs = nullptr;
+  return ngr;
+}
+
+namespace {
+bool stream_gone(NI_stream ns) { return ns->state == MARKED_FOR_DEATH || ns->buf == nullptr; }
+
+void *read_group(NI_stream ns, header_stuff *hs) {
+  read_header_only = 0;
+  int empty = hs->empty;
+  NI_group *ngr = make_empty_group_element(hs);
+  destroy_header_stuff(hs);
+  if (empty) return ngr;
+  int start = NI_clock_time(), nretry = 0;
+  while (true) {
+    NI_debug_print("NI_read_element: ni_group scan_for_angles; num_restart=%d\n", nretry);
+    int nn = scan_for_angles(ns, 10);
+    int remaining = start + 9999 - NI_clock_time();
+    if (nn < 0) {
+      if (NI_stream_readcheck(ns, 0) < 0) return ngr;
+      if (nretry < 2 || remaining > 0) {
+        nretry++;
+        continue;
+      }
+      return ngr;
+    }
+    if (ns->buf[ns->read_pos + 1] == '/') {
+      ns->read_pos = nn;
+      return ngr;
+    }
+    void *part = NI_read_element(ns, remaining > 0 ? remaining : 0);
+    if (part != nullptr) {
+      NI_add_to_group(ngr, part);
+      start = NI_clock_time();
+      nretry = 0;
+      continue;
+    }
+    if (stream_gone(ns) || NI_stream_readcheck(ns, 0) < 0) return ngr;
+    if (nretry >= 2 && NI_clock_time() - start >= 9999) return ngr;
+    nretry++;
+  }
+}
+
+void read_closing_tag(NI_stream ns) {
+  for (int tries = 0; tries < 98; tries++) {
+    NI_debug_print("NI_read_element: TailRestart scan_for_angles; num_restart=%d\n", tries);
+    int nn = scan_for_angles(ns, 99);
+    if (nn < 0) {
+      if (NI_stream_readcheck(ns, 0) < 0) return;
+      continue;
+    }
+    bool closing = ns->buf[ns->read_pos + 1] == '/';
+    ns->read_pos = nn;
+    if (closing) return;
+    compact_buffer(ns);
+  }
+}
+}  // namespace
+
+void *NI_read_element(NI_stream ns, int msec) {
+  ENTRY("NI_read_element");
+  int t0 = NI_clock_time();
+  if (ns == nullptr || stream_gone(ns)) RETURN(nullptr);
+  NI_debug_print("ENTER NI_read_element\n");
+  if (msec < 0) msec = 999999999;
+  if (ns->state != 0 && NI_stream_goodcheck(ns, msec) <= 0) RETURN(nullptr);
+  long long deadline = (long long)t0 + msec;
+
+  for (int num_restart = 1;; num_restart++) {
+    NI_debug_print("NI_read_element: HeadRestart scan_for_angles; num_restart=%d\n", num_restart);
+    int nn = scan_for_angles(ns, 0);
+    if (nn < 0) {
+      NI_debug_print("NI_read_element: scan_for_angles() returns %d", nn);
+      if (NI_stream_readcheck(ns, 1) < 0) RETURN(nullptr);
+      NI_debug_print("                 trying again");
+      NI_sleep(2);
+    } else {
+      NI_debug_print("NI_read_element: found '<'\n");
+      int span = nn - ns->read_pos;
+      if (span < 3 || ns->buf[ns->read_pos + 1] == '/') {
+        NI_debug_print("NI_read_element: illegal header found? skipping\n");
+        ns->read_pos = nn;
+        compact_buffer(ns);
+      } else {
+        NI_debug_print("NI_read_element: parsing putative header\n");
+        header_stuff *hs = parse_header_stuff(span, ns->buf + ns->read_pos, nullptr);
+        if (hs == nullptr) {
+          fprintf(stderr, "NI_read_element: bad element header found!\n");
+          ns->read_pos = nn;
+          compact_buffer(ns);
+        } else {
+          NI_debug_print("NI_read_element: header parsed successfully\n");
+          ns->read_pos = nn;
+          if (hs->name[0] == '?') {
+            if (strcmp(hs->name, "?ni_do") == 0) {
+              NI_element *nel = make_empty_data_element(hs);
+              destroy_header_stuff(hs);
+              NI_handle_do(ns, nel);
+              NI_free_element(nel);
+              if (stream_gone(ns)) RETURN(nullptr);
+              num_restart = 0;
+              continue;
+            }
+            if (skip_procins) {
+              destroy_header_stuff(hs);
+              num_restart = 0;
+              continue;
+            }
+            NI_procinst *npi = NI_new(NI_procinst);
+            npi->type = NI_PROCINS_TYPE;
+            npi->name = NI_strdup(hs->name + 1);
+            npi->attr_num = hs->nattr;
+            npi->attr_name = hs->lhs;
+            npi->attr_value = hs->rhs;
+            hs->nattr = 0;
+            hs->lhs = hs->rhs = nullptr;
+            destroy_header_stuff(hs);
+            RETURN(npi);
+          }
+          const char *form = header_find_value(hs, "ni_form");
+          if (strcmp(hs->name, "ni_group") == 0 || (form != nullptr && strcmp(form, "ni_group") == 0))
+            RETURN(read_group(ns, hs));
+
+          if (!declared_size_ok(ns, hs)) {
+            destroy_header_stuff(hs);
+            RETURN(nullptr);
+          }
+          NI_element *nel = make_empty_data_element(hs);
+          destroy_header_stuff(hs);
+          if (nel->vec_rank != 0 && nel->vec_num != 0 && nel->vec_type != nullptr && nel->vec != nullptr &&
+              nel->name[0] != '!' && !read_header_only) {
+            const char *fv = attr_value(nel, "ni_form");
+            int tmode = 0, swap = NI_LTEND_MASK;
+            if (fv != nullptr && strstr(fv, "binary") != nullptr) {
+              tmode = 1;
+            } else if (fv != nullptr && strstr(fv, "base64") != nullptr) {
+              tmode = 2;
+              ns->b64_left_count = 0;
+            }
+            if (tmode != 0) {
+              int order = strstr(fv, "lsb") != nullptr ? NI_LSB_FIRST : NI_MSB_FIRST;
+              swap = (order != NI_byteorder()) ? NI_SWAP_MASK : 0;
+            }
+            int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode, swap);
+            nel->vec_filled = nrow < 0 ? 0 : nrow;
+            if (nel->vec_len == 0) {
+              nel->vec_len = nel->vec_filled;
+              if (nel->vec_axis_len == nullptr) nel->vec_axis_len = NI_malloc(int, sizeof(int));
+              nel->vec_axis_len[0] = nel->vec_filled;
+              nel->vec_rank = 1;
+              if (nel->vec_len == 0) {
+                // nothing arrived: no storage stands behind the columns
+                for (int i = 0; i < nel->vec_num; i++) {
+                  NI_free(nel->vec[i]);
+                  nel->vec[i] = nullptr;
+                }
+              }
+            }
+            read_closing_tag(ns);
+            if (strcmp(nel->name, "ni_do") == 0) {
+              NI_handle_do(ns, nel);
+              NI_free_element(nel);
+              if (stream_gone(ns)) RETURN(nullptr);
+              num_restart = 0;
+              continue;
+            }
+            NI_debug_print("NI_read_element: returning filled data element\n");
+            RETURN(nel);
+          }
+          if (strcmp(nel->name, "ni_do") == 0) {
+            NI_handle_do(ns, nel);
+            NI_free_element(nel);
+            if (stream_gone(ns)) RETURN(nullptr);
+            num_restart = 0;
+            continue;
+          }
+          if (read_header_only && nel->vec != nullptr) {
+            for (int i = 0; i < nel->vec_num; i++)
+              release_column(NI_rowtype_by_code(nel->vec_type[i]), nel->vec_len, nel->vec[i]);
+            NI_free(nel->vec);
+            nel->vec = nullptr;
+          }
+          NI_debug_print("NI_read_element: returning empty element\n");
+          RETURN(nel);
+        }
+      }
+    }
+    // A text held in memory is read to its end whatever the time limit, so
+    // the result never depends on the speed of the machine.
+    bool in_memory = (ns->kind == NI_STRING_TYPE || ns->kind == NI_REMOTE_TYPE) && ns->read_pos < ns->nbuf;
+    if (num_restart > 0 && !in_memory && NI_clock_time() >= deadline) RETURN(nullptr);
+  }
+}
+
+void *NI_read_element_header(NI_stream ns, int msec) {
+  NI_set_read_header_only(1);
+  void *nini = NI_read_element(ns, msec);
+  NI_set_read_header_only(0);
+  return nini;
+}
+
+void *NI_read_element_fromstring(const char *nstr) {
+  if (nstr == nullptr || *nstr == '\0') return nullptr;
+  NI_stream ns = NI_stream_open("str:", "r");
+  if (ns == nullptr) return nullptr;
+  NI_stream_setbuf(ns, nstr);
+  void *nini = NI_read_element(ns, 1);
+  NI_stream_close(ns);
+  return nini;
+}
+
+void *NI_read_element_fromfile(const char *fname) {
+  if (fname == nullptr || *fname == '\0') return nullptr;
+  if (NI_is_fifo(fname)) {
+    char *txt = NI_read_file_text(fname);
+    if (txt == nullptr) return nullptr;
+    void *nini = (*txt != '\0') ? NI_read_element_fromstring(txt) : nullptr;
+    free(txt);
+    return nini;
+  }
+  std::string sname = std::string("file:") + fname;
+  NI_stream ns = NI_stream_open(sname.c_str(), "r");
+  if (ns == nullptr) return nullptr;
+  void *nini = NI_read_element(ns, 999);
+  NI_stream_close(ns);
+  return nini;
+}

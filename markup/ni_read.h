@@ -1,0 +1,37 @@
+// Reading markup records from streams, texts and files.
+#pragma once
+
+#include "markup/ni_element.h"
+#include "markup/ni_stream.h"
+
+typedef struct {
+  int nattr;
+  int empty;
+  char *name;
+  char **lhs;
+  char **rhs;
+} header_stuff;
+
+// The next element, group or processing instruction, or null when nothing
+// was read within msec (negative: no limit), the stream is bad or the
+// input ended.  The caller frees the record with NI_free_element.
+void *NI_read_element(NI_stream ns, int msec);
+void *NI_read_element_fromstring(const char *nstr);
+void *NI_read_element_fromfile(const char *fname);
+void *NI_read_element_header(NI_stream ns, int msec);
+
+int scan_for_angles(NI_stream ns, int msec);
+header_stuff *parse_header_stuff(int ndat, const char *dat, int *nused);
+const char *header_find_value(const header_stuff *hs, const char *name);
+void destroy_header_stuff(header_stuff *hs);
+NI_element *make_empty_data_element(header_stuff *hs);
+NI_group *make_empty_group_element(header_stuff *hs);
+
+void NI_set_read_header_only(int ff);
+int NI_get_read_header_only(void);
+void NI_set_skip_procins(int ff);
+int NI_get_skip_procins(void);
+
+// Largest total column storage, in bytes, that a header read from a stream
+// may ask for (ORNU_ZARL_MAXBYTES, default 4 GiB).
+long long NI_max_element_bytes(void);

@@ -1,0 +1,130 @@
+// Markup streams: one channel type over files, descriptors, texts in
+// memory, fetched URLs, TCP connections and shared-memory rings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#define NI_TCP_TYPE 1
+#define NI_FILE_TYPE 2
+#define NI_STRING_TYPE 3
+#define NI_REMOTE_TYPE 4
+#define NI_FD_TYPE 5
+#define NI_SHM_TYPE 6
+
+#define MARKED_FOR_DEATH 6666
+#define TCP_WAIT_ACCEPT 7
+#define TCP_WAIT_CONNECT 8
+#define SHM_WAIT_CREATE 9
+#define SHM_WAIT_ACCEPT 10
+#define SHM_IS_DEAD 99
+#define SHM_CREATOR 33
+#define SHM_ACCEPTOR 44
+
+#define NI_INPUT_MODE 0
+#define NI_OUTPUT_MODE 1
+
+#define NI_BUFSIZE 261120
+#define SHM_DEFAULT_SIZE 196689
+
+#define NI_CLOSE_TELL 1
+#define NI_CLOSE_OBAND 2
+#define NI_CLOSE_KEEP 4
+
+typedef struct {
+  int id;
+  int state;
+  int role;
+  char key_name[128];
+  char *segment;
+  int *header;
+  int size1;
+  char *data1;
+  int *start1, *end1;
+  int size2;
+  char *data2;
+  int *start2, *end2;
+  int last_check;
+} NI_shm_channel;
+
+typedef struct NI_stream_type {
+  int kind;
+  int state;
+  int port;
+  int socket;
+  FILE *file;
+  int64_t file_size;
+  char name[256];
+  int direction;
+  int nbuf;
+  int read_pos;
+  int bufsize;
+  char *buf;
+  NI_shm_channel *shm;
+  char open_name[256];
+  int b64_left_count;
+  unsigned char b64_left[4];
+  int64_t buf_alloc;  // bytes allocated for buf by a writing "str:" stream
+} NI_stream_type;
+
+typedef NI_stream_type *NI_stream;
+
+NI_stream NI_stream_open(const char *name, const char *mode);
+int NI_stream_goodcheck(NI_stream ns, int msec);
+int NI_stream_readcheck(NI_stream ns, int msec);
+int NI_stream_writecheck(NI_stream ns, int msec);
+int NI_stream_hasinput(NI_stream ns, int msec);
+int NI_stream_write(NI_stream ns, const void *buffer, int nbytes);
+int NI_stream_writestring(NI_stream ns, const char *str);
+int NI_stream_read(NI_stream ns, void *buffer, int nbytes);
+int NI_stream_fillbuf(NI_stream ns, int minread, int msec);
+void compact_buffer(NI_stream ns);
+int NI_stream_readbuf(NI_stream ns, void *buffer, int tsiz);
+int NI_stream_readbuf64(NI_stream ns, void *buffer, int tsiz);
+void NI_stream_close(NI_stream ns);
+void NI_stream_kill(NI_stream ns);
+void NI_stream_closenow(NI_stream ns);
+void NI_stream_close_flags(NI_stream ns, int flag);
+int NI_stream_reopen(NI_stream ns, const char *nname);
+void NI_stream_seek(NI_stream ns, int64_t offset, int whence);
+int NI_stream_readable(NI_stream ns);
+int NI_stream_writeable(NI_stream ns);
+char *NI_stream_name(NI_stream ns);
+int NI_stream_setbufsize(NI_stream ns, int bs);
+int NI_stream_getbufsize(NI_stream ns);
+char *NI_stream_getbuf(NI_stream ns);
+void NI_stream_clearbuf(NI_stream ns);
+void NI_stream_setbuf(NI_stream ns, const char *str);
+
+// Bytes of input still to come (buffered and unread) on streams whose
+// length is known (text, fetched and file streams); -1 for the others.
+int64_t NI_stream_bytes_left(NI_stream ns);
+
+// After a stream record's contents were moved into another record: the
+// open-stream list entry of oldp is removed and newp is listed instead.
+void NI_stream_list_replace(NI_stream oldp, NI_stream newp);
+
+// Trusted peers of listening TCP streams.
+int NI_host_trusted(const char *hostid);
+void NI_trust_add_host(const char *hostname);
+char *NI_hostname_to_address(const char *host);  // NI allocation
+
+// The back-off pause of waiting loops: next pause after p milliseconds.
+int NI_backoff_next(int p);
+
+// Shared-memory transport beneath "shm:" streams.
+NI_shm_channel *SHM_init(const char *name, const char *mode);
+int SHM_attach(NI_shm_channel *ioc);
+char *SHM_map_segment(int shmid);
+int SHM_find_segment(const char *key_name);
+int SHM_nattach(int shmid);
+int SHM_goodcheck(NI_shm_channel *ioc, int msec);
+int SHM_readcheck(NI_shm_channel *ioc, int msec);
+int SHM_writecheck(NI_shm_channel *ioc, int msec);
+int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes);
+int SHM_recv(NI_shm_channel *ioc, char *buf, int nbytes);
+void SHM_close(NI_shm_channel *ioc);
+int SHM_key_from_name(const char *key_name);
+// Bytes held in / free in a ring of size S with the given indices.
+int SHM_ring_held(int S, int start, int end);
+int SHM_ring_free(int S, int start, int end);

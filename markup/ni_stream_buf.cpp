@@ -1,0 +1,185 @@
+// Buffered input of markup streams: filling the buffer within a time
+// limit, delivering raw bytes through it, and decoding base64 text in it.
+#include <cstring>
+
+#include "markup/ni_base64.h"
+#include "markup/ni_memory.h"
+#include "markup/ni_stream.h"
+
+int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {
+  if (ns == nullptr) return -1;
+  NI_debug_print("   ENTER NI_stream_fillbuf(%s,%d,%d)\n", ns->open_name, minread, msec);
+  NI_debug_print("         nbuf = %d  bufsize = %d", ns->nbuf, ns->bufsize);
+  if (NI_stream_goodcheck(ns, 0) < 0) {
+    NI_debug_print("        goodcheck fails immediately :(");
+    return -1;
+  }
+  if (ns->kind == NI_STRING_TYPE || ns->kind == NI_REMOTE_TYPE) return -1;
+  if (ns->buf == nullptr || ns->nbuf >= ns->bufsize) return 0;
+  int lim = msec < 0 ? 999999999 : msec;
+  int start = NI_clock_time();
+  int wait = 0, got = 0;
+  int check = NI_stream_readcheck(ns, 0);
+  NI_debug_print("      NI_stream_fillbuf gets readcheck = %d", check);
+  while (true) {
+    if (check < 0) return got > 0 ? got : -1;
+    int n = 0;
+    if (check > 0) {
+      NI_debug_print("      NI_stream_fillbuf trying to read data");
+      n = NI_stream_read(ns, ns->buf + ns->nbuf, ns->bufsize - ns->nbuf);
+      if (n > 0) {
+        ns->nbuf += n;
+        got += n;
+        NI_debug_print("      NI_stream_fillbuf got %d bytes", n);
+        if (ns->nbuf >= ns->bufsize || minread <= 0 || got >= minread) return got;
+      } else if (n < 0) {
+        NI_debug_print("      NI_stream_fillbuf stream died horribly");
+        return got > 0 ? got : -1;
+      }
+    }
+    if (n == 0 && minread <= 0) return got;
+    if (NI_clock_time() - start >= lim) return got;
+    if (n < 4096 && wait < 9) wait++;
+    check = NI_stream_readcheck(ns, wait);
+    NI_debug_print("      NI_stream_fillbuf gets readcheck = %d", check);
+  }
+}
+
+void compact_buffer(NI_stream ns) {
+  if (ns == nullptr || ns->state == MARKED_FOR_DEATH || ns->buf == nullptr) return;
+  if (ns->read_pos <= 0 || ns->nbuf <= 0) return;
+  int left = ns->nbuf - ns->read_pos;
+  if (left > 0) memmove(ns->buf, ns->buf + ns->read_pos, (size_t)left);
+  ns->nbuf = left > 0 ? left : 0;
+  ns->read_pos = 0;
+}
+
+namespace {
+bool readbuf_refused(NI_stream ns) {
+  if (ns == nullptr || ns->buf == nullptr || ns->bufsize == 0 || ns->state == MARKED_FOR_DEATH) return true;
+  if (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE && ns->direction == NI_OUTPUT_MODE) return true;
+  return false;
+}
+}  // namespace
+
+int NI_stream_readbuf(NI_stream ns, void *buffer, int tsiz) {
+  if (tsiz == 0) return 0;
+  if (buffer == nullptr || tsiz < 0 || readbuf_refused(ns)) return -1;
+  char *out = (char *)buffer;
+  int avail = ns->nbuf - ns->read_pos;
+  if (avail >= tsiz) {
+    memcpy(out, ns->buf + ns->read_pos, (size_t)tsiz);
+    ns->read_pos += tsiz;
+    if (ns->read_pos >= ns->nbuf) ns->nbuf = ns->read_pos = 0;
+    return tsiz;
+  }
+  int nout = 0;
+  if (avail > 0) {
+    memcpy(out, ns->buf + ns->read_pos, (size_t)avail);
+    nout = avail;
+  }
+  ns->nbuf = ns->read_pos = 0;
+  if (ns->kind == NI_STRING_TYPE || ns->kind == NI_REMOTE_TYPE) return nout > 0 ? nout : -1;
+  int last = 0;
+  while (nout < tsiz) {
+    int need = tsiz - nout;
+    last = NI_stream_fillbuf(ns, need < ns->bufsize ? need : ns->bufsize, 1666);
+    if (last <= 0) break;
+    int n = ns->nbuf < need ? ns->nbuf : need;
+    memcpy(out + nout, ns->buf, (size_t)n);
+    nout += n;
+    ns->read_pos = n;
+    compact_buffer(ns);
+    if (ns->read_pos >= ns->nbuf) ns->nbuf = ns->read_pos = 0;
+  }
+  if (nout == 0 && last < 0) return -1;
+  return nout;
+}
+
+int NI_stream_readbuf64(NI_stream ns, void *buffer, int tsiz) {
+  if (tsiz == 0) return 0;
+  if (buffer == nullptr || tsiz < 0 || readbuf_refused(ns)) return -1;
+  const unsigned char *dt = NI_base64_dtable();
+  unsigned char *out = (unsigned char *)buffer;
+  int nout = 0;
+
+  // Bytes decoded by the previous call come first.
+  if (ns->b64_left_count > 0) {
+    int n = ns->b64_left_count < tsiz ? ns->b64_left_count : tsiz;
+    memcpy(out, ns->b64_left, (size_t)n);
+    nout = n;
+    ns->b64_left_count -= n;
+    if (ns->b64_left_count > 0) {
+      memmove(ns->b64_left, ns->b64_left + n, (size_t)ns->b64_left_count);
+      return nout;
+    }
+    if (nout == tsiz) return nout;
+  }
+  ns->b64_left_count = 0;
+
+  int refills = 0;
+  bool done = false;
+  while (!done && nout < tsiz) {
+    if (ns->nbuf - ns->read_pos <= 3) {
+      compact_buffer(ns);
+      int need = 5 - ns->nbuf;
+      NI_stream_fillbuf(ns, need > 2 ? need : 2, 1666);
+      if (ns->nbuf - ns->read_pos < 4) break;
+    }
+    // Gather one quad of letters, skipping everything else.
+    int q[4], qpos[4], nq = 0;
+    int pos = ns->read_pos;
+    bool stop_tag = false;
+    while (nq < 4 && pos < ns->nbuf) {
+      unsigned char c = (unsigned char)ns->buf[pos];
+      if (c == '<') {
+        stop_tag = true;
+        break;
+      }
+      if (dt[c] != 255) {
+        q[nq] = (c == '=') ? -1 : dt[c];
+        qpos[nq] = pos;
+        nq++;
+      }
+      pos++;
+    }
+    if (stop_tag && nq < 4) {
+      ns->read_pos = pos;  // leave the next tag for the reader
+      break;
+    }
+    if (nq < 4) {
+      // The buffer ran out inside a quad: keep its first letter and refill.
+      ns->read_pos = (nq > 0) ? qpos[0] : pos;
+      if (++refills > 4) break;
+      compact_buffer(ns);
+      if (ns->nbuf >= ns->bufsize) break;  // no room to complete it
+      int got = NI_stream_fillbuf(ns, 1, 1666);
+      if (got <= 0) break;
+      continue;
+    }
+    refills = 0;
+    ns->read_pos = pos;
+    int c1 = q[0] < 0 ? 0 : q[0], c2 = q[1] < 0 ? 0 : q[1];
+    int c3 = q[2] < 0 ? 0 : q[2], c4 = q[3] < 0 ? 0 : q[3];
+    unsigned char b[3];
+    b[0] = (unsigned char)((c1 << 2) | (c2 >> 4));
+    b[1] = (unsigned char)(((c2 & 15) << 4) | (c3 >> 2));
+    b[2] = (unsigned char)(((c3 & 3) << 6) | c4);
+    int nb = 3;
+    if (q[3] < 0) {
+      if (q[0] < 0 || q[1] < 0)
+        nb = 0;
+      else
+        nb = (q[2] < 0) ? 1 : 2;
+      done = true;
+    }
+    for (int k = 0; k < nb; k++) {
+      if (nout < tsiz) {
+        out[nout++] = b[k];
+      } else {
+        ns->b64_left[ns->b64_left_count++] = b[k];
+      }
+    }
+  }
+  return nout;
+}

@@ -1,0 +1,191 @@
+// TCP and shared-memory streams between two processes on this machine.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "markup/niml.h"
+
+namespace {
+int free_port() {
+  int sd = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in sin;
+  memset(&sin, 0, sizeof sin);
+  sin.sin_family = AF_INET;
+  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sin.sin_port = 0;
+  bind(sd, (struct sockaddr *)&sin, sizeof sin);
+  socklen_t len = sizeof sin;
+  getsockname(sd, (struct sockaddr *)&sin, &len);
+  int port = ntohs(sin.sin_port);
+  close(sd);
+  return port;
+}
+
+NI_element *payload(int nrow) {
+  NI_element *nel = NI_new_data_element("payload", nrow);
+  std::vector<float> f(nrow);
+  std::vector<int> iv(nrow);
+  for (int r = 0; r < nrow; r++) {
+    f[r] = r * 0.5f;
+    iv[r] = r * r;
+  }
+  NI_add_column(nel, NI_FLOAT, f.data());
+  NI_add_column(nel, NI_INT, iv.data());
+  int code = NI_rowtype_define("tp_tract", "int,float[#1]");
+  struct Tr {
+    int n;
+    float *a;
+  };
+  std::vector<Tr> tr(nrow);
+  std::vector<float> pts = {1, 2, 3};
+  for (int r = 0; r < nrow; r++) tr[r] = {r % 3, (r % 3) ? pts.data() : nullptr};
+  NI_add_column(nel, code, tr.data());
+  return nel;
+}
+
+void check_payload(NI_element *nel, int nrow) {
+  ASSERT_NE(nel, nullptr);
+  ASSERT_EQ(NI_element_type(nel), NI_ELEMENT_TYPE);
+  ASSERT_EQ(nel->vec_filled, nrow);
+  for (int r = 0; r < nrow; r++) {
+    EXPECT_EQ(((float *)nel->vec[0])[r], r * 0.5f);
+    EXPECT_EQ(((int *)nel->vec[1])[r], r * r);
+  }
+  struct Tr {
+    int n;
+    float *a;
+  };
+  Tr *tr = (Tr *)nel->vec[2];
+  EXPECT_EQ(tr[nrow - 1].n, (nrow - 1) % 3);
+}
+
+// Child side: writes the payload in the three forms and a group, then closes.
+[[noreturn]] void writer_child(const std::string &name, int nrow) {
+  NI_stream ns = NI_stream_open(name.c_str(), "w");
+  int ok = ns && NI_stream_goodcheck(ns, 5000) > 0;
+  if (ok) {
+    // the reader learns the user type from the in-band typedef
+    NI_element *first = payload(1);
+    NI_procinst *td = NI_rowtype_typedef_procins(NI_rowtype_by_name("tp_tract"));
+    if (NI_write_element(ns, td, NI_TEXT_MODE) <= 0) ok = 0;
+    NI_free_element(td);
+    NI_free_element(first);
+    for (int mode : {NI_TEXT_MODE, NI_BINARY_MODE, NI_BASE64_MODE}) {
+      NI_element *nel = payload(nrow);
+      if (NI_write_element(ns, nel, mode) <= 0) ok = 0;
+      NI_free_element(nel);
+    }
+    NI_group *g = NI_new_group_element();
+    NI_add_to_group(g, payload(nrow));
+    if (NI_write_element(ns, g, NI_BINARY_MODE) <= 0) ok = 0;
+    NI_free_element(g);
+    // let the reader drain before the close instruction
+    NI_stream_close(ns);
+  }
+  _exit(ok ? 0 : 3);
+}
+
+void read_all(NI_stream ns, int nrow) {
+  for (int k = 0; k < 3; k++) {
+    SCOPED_TRACE("form " + std::to_string(k));
+    NI_element *nel = (NI_element *)NI_read_element(ns, 10000);
+    check_payload(nel, nrow);
+    NI_free_element(nel);
+  }
+  NI_group *g = (NI_group *)NI_read_element(ns, 10000);
+  ASSERT_EQ(NI_element_type(g), NI_GROUP_TYPE);
+  ASSERT_EQ(g->part_num, 1);
+  check_payload((NI_element *)g->part[0], nrow);
+  NI_free_element(g);
+  // the writer's close instruction makes this side's stream dead
+  EXPECT_EQ(NI_read_element(ns, 5000), nullptr);
+  EXPECT_EQ(ns->state, MARKED_FOR_DEATH);
+}
+}  // namespace
+
+TEST(MarkupTransport, TcpLoopbackBetweenProcesses) {
+  int port = free_port();
+  std::string name = "tcp:localhost:" + std::to_string(port);
+  NI_stream ns = NI_stream_open(name.c_str(), "r");
+  ASSERT_NE(ns, nullptr);
+  EXPECT_EQ(ns->state, TCP_WAIT_ACCEPT);
+  const int nrow = 5000;  // larger than one socket buffer in binary form
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) writer_child(name, nrow);
+  ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
+  EXPECT_STREQ(NI_stream_name(ns), "127.0.0.1");
+  read_all(ns, nrow);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  NI_stream_close(ns);
+}
+
+TEST(MarkupTransport, ShmBetweenProcesses) {
+  std::string name = "shm:mkt" + std::to_string(getpid()) + ":8K";
+  const int nrow = 3000;  // more than one ring's worth: the sender must wait
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) writer_child(name, nrow);
+  NI_stream ns = NI_stream_open(("shm:mkt" + std::to_string(getpid())).c_str(), "r");
+  ASSERT_NE(ns, nullptr);
+  ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
+  EXPECT_EQ(ns->shm->size1, 8192);
+  read_all(ns, nrow);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  NI_stream_close(ns);
+}
+
+TEST(MarkupTransport, WriterWaitsAndSurvivesClosedPeer) {
+  int port = free_port();
+  std::string name = "tcp:127.0.0.1:" + std::to_string(port);
+  NI_stream w = NI_stream_open(name.c_str(), "w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->state, TCP_WAIT_CONNECT);
+  EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
+  NI_stream r = NI_stream_open(name.c_str(), "r");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(NI_stream_goodcheck(w, 2000), 1);
+  EXPECT_EQ(NI_stream_goodcheck(r, 2000), 1);
+  EXPECT_EQ(NI_stream_reopen(w, ("tcp::" + std::to_string(port)).c_str()), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NI_stream_reopen(w, "shm:abc"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "** NI_stream_reopen: shm not localhost!\n");
+  NI_stream_closenow(r);
+  // The peer is gone: writes fail with -1 instead of a SIGPIPE ending us.
+  testing::internal::CaptureStderr();
+  std::string block(65536, 'z');
+  int last = 0;
+  for (int k = 0; k < 50 && last >= 0; k++) {
+    last = NI_stream_write(w, block.data(), (int)block.size());
+    NI_sleep(2);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(last, -1);
+  NI_stream_closenow(w);
+}
+
+TEST(MarkupTransport, TrustedHostsAndRingArithmetic) {
+  EXPECT_EQ(NI_host_trusted("127.0.0.1"), 1);
+  EXPECT_EQ(NI_host_trusted("192.168.3.4"), 1);
+  EXPECT_EQ(NI_host_trusted("10.1.2.3"), 0);
+  EXPECT_EQ(NI_host_trusted(""), 0);
+  NI_trust_add_host("10.1.");
+  EXPECT_EQ(NI_host_trusted("10.1.2.3"), 1);
+  EXPECT_EQ(NI_host_trusted("10.2.2.3"), 0);
+  EXPECT_EQ(SHM_ring_held(8, 0, 7), 0);
+  EXPECT_EQ(SHM_ring_free(8, 0, 7), 7);
+  EXPECT_EQ(SHM_ring_held(8, 0, 6), 7);
+  EXPECT_EQ(SHM_ring_free(8, 0, 6), 0);
+  EXPECT_EQ(SHM_key_from_name("a"), 987654321 + 97);
+  EXPECT_EQ(SHM_key_from_name("abcd"), 987654321 + 97 + 98 * 256 + 99 * 65536 + 100);
+}

@@ -1,0 +1,87 @@
+#include "numeric/image_quantile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+MRI_IMAGE* float_image(const std::vector<float>& v) {
+  MRI_IMAGE* im = mri_new(static_cast<int>(v.size()), 1, MRI_float);
+  float* p = MRI_FLOAT_PTR(im);
+  for (size_t k = 0; k < v.size(); ++k) p[k] = v[k];
+  return im;
+}
+}  // namespace
+
+TEST(ImageQuantile, InterpolatedValuesAndTables) {
+  MRI_IMAGE* im = float_image({9, 3, 1, 0, 7, 5, 2, 8, 4, 6});
+  const float alphas[] = {0.5f, 0.25f, 0.95f, 0.0f, 1.0f};
+  const float want[] = {5.0f, 2.5f, 9.0f, 0.0f, 9.0f};
+  for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(mri_quantile(im, alphas[k]), want[k]);
+  float_pair p = mri_twoquantiles(im, 0.25f, 0.5f);
+  EXPECT_FLOAT_EQ(p.a, 2.5f);
+  EXPECT_FLOAT_EQ(p.b, 5.0f);
+  p = mri_twoquantiles(im, 0.0f, 1.0f);
+  EXPECT_EQ(p.a, 0.0f);
+  EXPECT_EQ(p.b, 9.0f);
+  float t2[3], t4[5], t20[21];
+  mri_percentile_table(im, 2, t2);
+  EXPECT_EQ(t2[1], 5.0f);
+  mri_percentile_table(im, 4, t4);
+  const float w4[5] = {0, 2.5f, 5, 7.5f, 9};
+  for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(t4[k], w4[k]);
+  mri_percentile_table(im, 20, t20);
+  for (int k = 0; k < 19; ++k) EXPECT_FLOAT_EQ(t20[k], 0.5f * k);
+  EXPECT_EQ(t20[19], 9.0f);
+  EXPECT_EQ(t20[20], 9.0f);
+  mri_free(im);
+  MRI_IMAGE* sh = mri_new(2, 1, MRI_short);
+  mri_short_ptr(sh)[0] = 1;
+  mri_short_ptr(sh)[1] = 0;
+  EXPECT_FLOAT_EQ(mri_quantile(sh, 0.25f), 0.5f);
+  mri_free(sh);
+  EXPECT_EQ(mri_quantile(nullptr, 0.5f), 0.0f);
+}
+
+TEST(ImageQuantile, NonzeroAbsoluteQuantile) {
+  float few[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(nonzero_abs_quantile(8, few, 0.5f), 0.0f);
+  float two[9] = {0, 0, 0, 0, 0, 0, 0, 5, -2};
+  EXPECT_EQ(nonzero_abs_quantile(9, two, 0.3f), 2.0f);
+  EXPECT_EQ(nonzero_abs_quantile(9, two, 0.7f), 5.0f);
+  float nine[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_FLOAT_EQ(nonzero_abs_quantile(9, nine, 0.25f), 3.25f);
+  EXPECT_FLOAT_EQ(nonzero_abs_quantile(9, nine, 0.99f), 9.0f);
+  EXPECT_FLOAT_EQ(nonzero_abs_quantile(9, nine, 50.0f), nonzero_abs_quantile(9, nine, 0.5f));
+}
+
+TEST(ImageQuantile, FlattenRanks) {
+  MRI_IMAGE* im = float_image({4, 0, 7, 3, 0, 4});  // sorted 0 0 3 4 4 7
+  mri_add_name("flat", im);
+  MRI_IMAGE* f = mri_flatten(im);
+  ASSERT_NE(f, nullptr);
+  const float* v = MRI_FLOAT_PTR(f);
+  EXPECT_EQ(v[1], 0.0f);
+  EXPECT_EQ(v[4], 0.0f);
+  EXPECT_FLOAT_EQ(v[3], 0.15625f);
+  EXPECT_NEAR(v[0], 0.6835938f, 1e-6);
+  EXPECT_NEAR(v[5], 0.6835938f, 1e-6);
+  EXPECT_EQ(v[2], 1.0f);
+  EXPECT_STREQ(f->name, "flat");
+  mri_free(f);
+  mri_flatten_set_linear_weight(1.0f);
+  MRI_IMAGE* g = mri_flatten(im);
+  EXPECT_FLOAT_EQ(MRI_FLOAT_PTR(g)[3], 0.25f);
+  mri_free(g);
+  mri_flatten_set_linear_weight(0.0f);
+  mri_free(im);
+  MRI_IMAGE* zeros = float_image({0, 0, 0, 5});
+  EXPECT_EQ(mri_flatten(zeros), nullptr);
+  mri_free(zeros);
+  MRI_IMAGE* one = float_image({3});
+  MRI_IMAGE* o = mri_flatten(one);
+  EXPECT_EQ(MRI_FLOAT_PTR(o)[0], 1.0f);
+  mri_free(o);
+  mri_free(one);
+}

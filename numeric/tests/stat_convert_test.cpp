@@ -1,0 +1,164 @@
+#include "numeric/stat_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "numeric/log_gamma.h"
+#include "numeric/tests/py_oracle.h"
+
+TEST(LogGamma, BranchesAndErrors) {
+  EXPECT_EQ(ornu_lgamma(1.0), 0.0);
+  EXPECT_NEAR(ornu_lgamma(2.0), 0.0, 1e-12);
+  EXPECT_NEAR(ornu_lgamma(0.5), std::lgamma(0.5), 3e-7);
+  EXPECT_NEAR(ornu_lgamma(10.0), std::lgamma(10.0), 1e-6);
+  EXPECT_NEAR(ornu_lgamma(5.5), std::log(4.5 * 3.5 * 2.5) + std::log(1.5) + lgamma_1to2(1.5), 1e-12);
+  for (double x : {0.1, 0.9, 1.3, 2.5, 3.7, 5.99, 6.0, 40.0, 1000.0})
+    EXPECT_NEAR(ornu_lgamma(x), std::lgamma(x), 5e-7 * std::max(1.0, std::fabs(std::lgamma(x)))) << x;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ornu_lgamma(0.0), 0.0);
+  EXPECT_EQ(ornu_lgamma(-1.0), 0.0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Internal gamma: argument 0 <= 0\a\nInternal gamma: argument -1 <= 0\a\n");
+  static const char* words[] = {"Stupid", "Moronic", "Cretinous", "Idiotic", "Bozonic", "Criminal",
+                                "Repulsive", "Dumb", "Pinheaded", "Fatuous", "Asinine", "Imbecilic",
+                                "Oafish", "Doltish", "Duncical", "Witless", "Brainless", "Flatbrained"};
+  for (int k = 0; k < 50; ++k) {
+    std::string w = random_insult_word();
+    bool found = false;
+    for (auto* x : words) found |= (w == x);
+    EXPECT_TRUE(found) << w;
+  }
+}
+
+TEST(NormalConversions, ExamplesAndLimits) {
+  EXPECT_NEAR(normal_upper_p2z(0.05), 1.6448536, 1e-6);
+  EXPECT_NEAR(normal_upper_p2z(0.025), 1.9599640, 1e-6);
+  EXPECT_NEAR(normal_upper_p2z(0.5), 0.0, 1e-12);
+  EXPECT_NEAR(normal_upper_p2z(0.75), -0.6744898, 1e-6);
+  EXPECT_EQ(normal_upper_p2z(6e-39), 13.0);
+  EXPECT_EQ(normal_upper_p2z(0.0), 13.0);
+  EXPECT_EQ(normal_upper_p2z(1.0), -13.0);
+  EXPECT_LE(normal_upper_p2z(1e-38), 13.0);
+  EXPECT_NEAR(normal_upper_log10p(3), -2.8697, 1e-4);
+  EXPECT_EQ(normal_upper_log10p(40), -99.99);
+}
+
+// One table row: the routine's value and the scipy expression it must match.
+// t and correlation go through the system's own log-gamma (about 3e-7
+// relative in Gamma), so their tolerances are wider than the others.
+struct Case {
+  const char* what;
+  double got;
+  const char* scipy;
+  double tol;
+};
+
+TEST(StatConversions, AgreeWithScipyOverATable) {
+  const Case cases[] = {
+      {"t2p", ttest_t2p(2, 10), "2*st.t.sf(2,10)", 1e-6},
+      {"t2p", ttest_t2p(0.3, 3), "2*st.t.sf(0.3,3)", 1e-6},
+      {"t2p", ttest_t2p(7.5, 120), "2*st.t.sf(7.5,120)", 1e-6},
+      {"t2z", ttest_t2z(2, 10), "st.norm.isf(st.t.sf(2,10))", 1e-6},
+      {"t2z", ttest_t2z(-3.5, 4), "-st.norm.isf(st.t.sf(3.5,4))", 1e-6},
+      {"p2t", ttest_p2t(0.01, 25), "st.t.isf(0.005,25)", 1e-6},
+      {"p2t", ttest_p2t(0.3, 1.5), "st.t.isf(0.15,1.5)", 1e-6},
+      {"f2p", ftest_t2p(4, 2, 10), "st.f.sf(4,2,10)", 1e-8},
+      {"f2z", ftest_t2z(4, 2, 10), "st.norm.isf(st.f.sf(4,2,10)/2)", 1e-5},
+      {"p2f", ftest_p2t(0.05, 2, 10), "st.f.isf(0.05,2,10)", 1e-6},
+      {"p2f", ftest_p2t(0.001, 3.5, 40), "st.f.isf(0.001,3.5,40)", 1e-6},
+      {"x2p", chisq_t2p(3.84, 1), "st.chi2.sf(3.84,1)", 1e-8},
+      {"p2x", chisq_p2t(0.05, 1), "st.chi2.isf(0.05,1)", 1e-6},
+      {"p2x", chisq_p2t(1e-4, 7), "st.chi2.isf(1e-4,7)", 1e-6},
+      {"x2z", chisq_t2z(10, 3), "st.norm.isf(st.chi2.sf(10,3)/2)", 1e-5},
+      {"b2p", beta_t2p(0.9, 2, 3), "st.beta.sf(0.9,2,3)", 1e-8},
+      {"p2b", beta_p2t(0.05, 2, 3), "st.beta.isf(0.05,2,3)", 1e-6},
+      {"bin2p", binom_t2p(7, 10, 0.5), "st.binom.sf(7,10,0.5)", 1e-10},
+      {"bin2p", binom_t2p(3, 20, 0.1), "st.binom.sf(3,20,0.1)", 1e-10},
+      {"bin2z", binom_t2z(7, 10, 0.5), "st.norm.isf(st.binom.sf(7,10,0.5)/2)", 1e-5},
+      {"g2p", gamma_t2p(3, 2, 1), "st.gamma.sf(3,2,scale=1)", 1e-8},
+      {"g2p", gamma_t2p(3, 2, 2), "st.gamma.sf(3,2,scale=0.5)", 1e-8},
+      {"p2g", gamma_p2t(0.05, 2, 2), "st.gamma.isf(0.05,2,scale=0.5)", 1e-6},
+      {"poi2p", poisson_t2p(5, 2), "st.poisson.sf(5,2)", 1e-10},
+      {"z2p", zscore_t2p(1.96), "2*st.norm.sf(1.96)", 1e-10},
+      {"z2p", zscore_t2p(-2.5), "2*st.norm.sf(2.5)", 1e-10},
+      {"p2z", zscore_p2t(0.05), "st.norm.isf(0.025)", 1e-8},
+      // r with N=30, 1 fit, 2 orts: t = r*sqrt(df/(1-r^2)) with df = N-fit-ort.
+      {"r2p", correl_t2p(0.5, 30, 1, 2), "2*st.t.sf(0.5*np.sqrt(27/0.75),27)", 1e-9},
+      {"r2z", correl_t2z(-0.5, 30, 1, 2), "-st.norm.isf(st.t.sf(0.5*np.sqrt(27/0.75),27))", 1e-6},
+      {"p2r", correl_p2t(0.01, 30, 1, 2), "(lambda t: t/np.sqrt(27+t*t))(st.t.isf(0.005,27))", 1e-8},
+      {"ibeta", incomplete_beta_ratio(0.3, 2.5, 4, log_beta(2.5, 4)), "sp.betainc(2.5,4,0.3)", 1e-6},
+      {"ibetainv", incomplete_beta_ratio_inverse(0.7, 0.5, 3, std::lgamma(0.5) + std::lgamma(3) - std::lgamma(3.5)),
+       "sp.betaincinv(0.5,3,0.7)", 1e-9},
+  };
+  std::ostringstream code;
+  code.precision(17);
+  code << "import scipy.stats as st, scipy.special as sp\n";
+  for (const auto& c : cases) code << "print(repr(float(" << c.scipy << ")))\n";
+  auto want = py_numbers(code.str());
+  ASSERT_EQ(want.size(), std::size(cases)) << "python oracle failed";
+  for (size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_NEAR(cases[k].got, want[k], cases[k].tol * std::max(1.0, std::fabs(want[k])))
+        << cases[k].what << " vs " << cases[k].scipy;
+}
+
+TEST(StatConversions, DocumentedValuesAndSentinels) {
+  EXPECT_NEAR(ttest_t2p(2, 10), 0.073388, 1e-6);
+  EXPECT_NEAR(ttest_t2z(2, 10), 1.7904, 1e-4);
+  EXPECT_NEAR(ttest_p2t(ttest_t2p(2, 10), 10), 2.0, 1e-12);
+  EXPECT_EQ(ttest_t2p(-2, 10), 1.0);
+  EXPECT_EQ(ttest_t2p(2, 0.5), 1.0);
+  EXPECT_EQ(ttest_p2t(0, 10), 99.99);
+  EXPECT_EQ(ttest_p2t(0.999999, 10), 0.0);
+  EXPECT_NEAR(binom_t2p(7, 10, 0.5), 56.0 / 1024.0, 1e-12);
+  EXPECT_NEAR(binom_p2t(0.05, 10, 0.5), 7.065, 2e-3);
+  EXPECT_EQ(binom_p2t(0, 10, 0.5), 99.99);
+  EXPECT_EQ(binom_t2p(11, 10, 0.5), 1.0);
+  EXPECT_NEAR(beta_t2p(0.9, 2, 3), 0.0037, 1e-9);
+  EXPECT_NEAR(studave_p2t(0.05, 10, 4), 1.1004, 1e-4);
+  EXPECT_EQ(zscore_t2p(0), 1.0);
+  EXPECT_EQ(zscore_p2t(0), 9.99);
+  EXPECT_NEAR(ftest_t2z(0, 2, 3), 0.0, 1e-12);
+  EXPECT_NEAR(chisq_t2z(-1, 2), 0.0, 1e-12);
+  EXPECT_EQ(ftest_p2t(0, 2, 3), 999.99);
+  EXPECT_EQ(chisq_p2t(0, 2), 999.9);
+  EXPECT_EQ(beta_p2t(0, 2, 3), 0.9999);
+  EXPECT_EQ(correl_p2t(0, 30, 1, 1), 0.999);
+  // correl: fit + ort >= 1 suffices for t2p, but p2t needs ort >= 1 too.
+  EXPECT_LT(correl_t2p(0.5, 30, 1, 0), 1.0);
+  EXPECT_EQ(correl_p2t(0.05, 30, 1, 0), 0.0);
+  EXPECT_EQ(correl_t2p(0.99999995, 30, 1, 1), 0.0);
+  EXPECT_EQ(correl_t2z(0.99999995, 30, 1, 1), 13.0);
+}
+
+TEST(StatConversions, TCacheAndSymmetry) {
+  double a = ttest_t2z(2.5, 7), b = ttest_t2z(2.5, 30);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(ttest_t2z(2.5, 7), a);
+    EXPECT_EQ(ttest_t2z(2.5, 30), b);
+  }
+  EXPECT_EQ(ttest_t2z(-2.5, 7), -a);
+}
+
+TEST(StatConversions, FailedInversionIsNotAValue) {
+  // A chi-square with zero degrees of freedom cannot be inverted.
+  EXPECT_TRUE(std::isnan(chisq_p2t(0.05, 0.0)));
+  EXPECT_TRUE(std::isnan(ftest_p2t(0.05, -1, 3)));
+  EXPECT_EQ(incomplete_beta_ratio_inverse(0.5, -1, 2, 0), -1.0);
+}
+
+TEST(StatConversions, AveragedTStubsPrintABoundedNumberOfTimes) {
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 20; ++k) {
+    EXPECT_EQ(studave_t2p(1, 10, 3), 0.0);
+    EXPECT_EQ(studave_t2z(1, 10, 3), 0.0);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  size_t n1 = 0, n2 = 0, pos = 0;
+  while ((pos = err.find("studave_t2p: NOT", pos)) != std::string::npos) ++n1, ++pos;
+  pos = 0;
+  while ((pos = err.find("studave_t2z: NOT", pos)) != std::string::npos) ++n2, ++pos;
+  EXPECT_EQ(n1, 9u);
+  EXPECT_EQ(n2, 3u);
+}

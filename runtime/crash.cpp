@@ -1,0 +1,215 @@
+#include "runtime/crash.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/home.h"
+#include "runtime/safe_text.h"
+#include "runtime/stand_ins.h"
+#include "runtime/trace.h"
+#include "runtime/version.h"
+
+using ornu_safe::Out;
+using ornu_safe::write_all;
+using ornu_safe::write_str;
+
+namespace {
+
+volatile sig_atomic_t dbg_running = 0;
+volatile sig_atomic_t pliv_running = 0;
+
+// Home directory recorded when the handlers are installed, because looking
+// up the password entry is not safe inside a handler.
+char saved_home[4096] = "";
+
+const char* dbg_signame(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGTERM: return "SIGTERM";
+    default: return "unknown";
+  }
+}
+
+const char* pliv_signame(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT(ctrl+c)";
+    case SIGBUS: return "SIGBUS(access violation)";
+    case SIGSEGV: return "SIGSEGV(access outside limits)";
+    case SIGPIPE: return "SIGPIPE(broken pipe)";
+    case SIGTERM: return "SIGTERM(termination requested)";
+    default: return "unknown";
+  }
+}
+
+void record_home() {
+  std::string h = ORNU_home_directory();
+  if (h.size() < sizeof saved_home - 32) {
+    std::memcpy(saved_home, h.c_str(), h.size() + 1);
+  } else {
+    saved_home[0] = '\0';
+  }
+}
+
+// Builds "<home>/.ornu.crashlog": HOME when set (read directly from the
+// environment, which takes no lock), else the home directory recorded at
+// installation, else the working directory.
+void crashlog_path(char* buf, int size) {
+  Out o(buf, size - 1);
+  const char* h = std::getenv("HOME");
+  if (h == nullptr || h[0] == '\0' || std::strlen(h) > size_t(size) - 32) h = saved_home;
+  if (h[0] != '\0') {
+    size_t n = std::strlen(h);
+    while (n > 1 && h[n - 1] == '/') --n;  // keep a lone "/"
+    if (!(n == 1 && h[0] == '/')) o.str(h, int(n));
+    o.str("/.ornu.crashlog");
+  } else {
+    o.str(".ornu.crashlog");
+  }
+  o.finish();
+}
+
+void fatal_signal_line(int fd, int sig, const char* name) {
+  char line[128];
+  Out o(line, sizeof line - 1);
+  o.str("\nFatal Signal ");
+  o.num(sig);
+  o.str(" (");
+  o.str(name);
+  o.str(") received\n");
+  write_all(fd, line, size_t(o.finish()));
+}
+
+}  // namespace
+
+void DBG_crash_handler(int sig) {
+  if (dbg_running) ::_exit(1);
+  dbg_running = 1;
+  const char* name = dbg_signame(sig);
+  fatal_signal_line(2, sig, name);
+  if (last_status[0] != '\0') {
+    write_str(2, "Last STATUS: ");
+    write_str(2, last_status);
+    write_str(2, "\n");
+  }
+  char line[DBG_LINE_SIZE];
+  if (DBG_num < 0) {
+    Out o(line, sizeof line - 1);
+    o.str("[No debug tracing stack: DBG_num=");
+    o.num(DBG_num);
+    o.str("]\n");
+    write_all(2, line, size_t(o.finish()));
+  } else {
+    int top = DBG_num < DBG_MAX_DEPTH ? DBG_num : DBG_MAX_DEPTH;
+    for (int i = top; i >= 1; --i) {
+      Out o(line, sizeof line - 1);
+      o.indent(i, " ", 1);
+      o.str(DBG_rout[i - 1]);
+      o.ch('\n');
+      write_all(2, line, size_t(o.finish()));
+    }
+  }
+  if (DBG_command_line != nullptr) {
+    write_str(2, "** Command line was:\n");
+    write_str(2, DBG_command_line);
+    write_str(2, "\n");
+  }
+  write_str(2, "** ORNU version = " ORNU_VERSION_LABEL "  Compile date = " ORNU_BUILD_DATE "\n");
+  write_str(2, "** Program Death **\n");
+  if (sig != SIGINT && sig != SIGTERM) {
+    write_str(2,
+              "** If you report this crash to the ORNU message board,\n"
+              "** please copy the error messages EXACTLY, and give\n"
+              "** the command line you used to run the program, and\n"
+              "** any other information needed to repeat the problem.\n"
+              "** You may later be asked to upload data to help debug.\n");
+    char path[4096];
+    crashlog_path(path, sizeof path);
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      write_str(fd, "\n*********------ CRASH LOG ------------------------------***********");
+      fatal_signal_line(fd, sig, name);
+      if (DBG_hist) DBG_print_history_fd(fd);
+      DBG_traceback_fd(fd);
+      write_str(fd, "** ORNU compile date = " ORNU_BUILD_DATE "\n");
+      write_str(fd, "** Program Crash **\n");
+      ::close(fd);
+      write_str(2, "** Crash log is appended to file ");
+      write_str(2, path);
+      write_str(2, "\n");
+    }
+  }
+  ::_exit(1);
+}
+
+void PLIV_crash_handler(int sig) {
+  if (pliv_running) ::_exit(1);
+  pliv_running = 1;
+  const char* name = pliv_signame(sig);
+  fatal_signal_line(2, sig, name);
+  DBG_traceback_fd(2);
+  write_str(2, "*** PLIV Abort ***\nCompile Date: " ORNU_BUILD_DATE "\n");
+  exit_cleanup_hook();
+  if (sig != SIGINT && sig != SIGTERM) {
+    char path[4096];
+    {
+      // the home directory without a trailing slash, then the log name
+      Out o(path, sizeof path - 1);
+      const char* h = std::getenv("HOME");
+      if (h == nullptr || h[0] == '\0' || std::strlen(h) > sizeof path - 32) h = saved_home;
+      size_t n = std::strlen(h);
+      while (n > 1 && h[n - 1] == '/') --n;
+      if (!(n == 1 && h[0] == '/')) o.str(h, int(n));
+      o.str("/.ornu.crashlog");
+      o.finish();
+    }
+    write_str(2,
+              "** If you report this crash to the ORNU message\n"
+              "** board, please copy the error messages EXACTLY.\n"
+              "** Crash log recorded in: ");
+    write_str(2, path);
+    write_str(2, "\n");
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      write_str(fd, "\n*********-----------------------------------------------*********");
+      fatal_signal_line(fd, sig, name);
+      DBG_traceback_fd(fd);
+      write_str(fd, "*** PLIV Abort ***\nCompile Date: " ORNU_BUILD_DATE "\n");
+      write_str(fd, "** PLIV Program Tragically Lost **\n");
+      ::close(fd);
+    }
+  }
+  ::_exit(sig);
+}
+
+namespace {
+void install(void (*h)(int), const int* sigs, int n) {
+  record_home();
+  for (int i = 0; i < n; ++i) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = h;
+    sa.sa_flags = SA_NODEFER;  // a second fault re-enters and ends the run at once
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sigs[i], &sa, nullptr);
+  }
+}
+}  // namespace
+
+void ORNU_install_crash_handlers(void) {
+  static const int sigs[] = {SIGPIPE, SIGSEGV, SIGINT, SIGBUS, SIGTERM, SIGABRT};
+  install(DBG_crash_handler, sigs, 6);
+}
+
+void PLIV_install_crash_handlers(void) {
+  static const int sigs[] = {SIGINT, SIGBUS, SIGSEGV, SIGTERM};
+  install(PLIV_crash_handler, sigs, 4);
+}

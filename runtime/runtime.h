@@ -1,0 +1,20 @@
+#pragma once
+// The runtime layer: tracing, messages, environment, start-up, the crash
+// handlers and the text routines every program uses.
+#include "runtime/crash.h"
+#include "runtime/environ.h"
+#include "runtime/help_markup.h"
+#include "runtime/help_pages.h"
+#include "runtime/home.h"
+#include "runtime/line_reader.h"
+#include "runtime/messages.h"
+#include "runtime/number_text.h"
+#include "runtime/prefilter.h"
+#include "runtime/program_start.h"
+#include "runtime/startup.h"
+#include "runtime/string_arrays.h"
+#include "runtime/string_edit.h"
+#include "runtime/text_buffer.h"
+#include "runtime/text_tools.h"
+#include "runtime/trace.h"
+#include "runtime/version.h"
