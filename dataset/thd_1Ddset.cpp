@@ -23,7 +23,10 @@ MRI_IMAGE *THD_dset_to_1Dmri(THD_3DIM_DATASET *dset) __attribute__((weak));
 
 namespace {
 
-const char *const kAxisNames[6] = {"R-L", "L-R", "P-A", "A-P", "I-S", "S-I"};
+const char *axis_name(int code) {
+  static const char *const names[6] = {"R-L", "L-R", "P-A", "A-P", "I-S", "S-I"};
+  return (code >= 0 && code < 6) ? names[code] : "R-L";
+}
 
 std::vector<double> number_list(const char *s) {
   std::vector<double> out;
@@ -412,6 +415,8 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
     to_stdout = (!prefix.empty() && prefix[0] == '-') || prefix.compare(0, 6, "stdout") == 0;
     const bool tran = ORNU_yesenv("ORNU_1D_TRANOUT") &&
                       ((prefix.size() >= 3 && prefix.compare(prefix.size() - 3, 3, ".1D") == 0) || to_stdout);
+    if (tran && THD_dset_to_1Dmri == nullptr)
+      WARNING_message("ORNU_1D_TRANOUT: transposed output is not part of this build; writing one row per voxel");
     if (tran && THD_dset_to_1Dmri != nullptr) {
       MRI_IMAGE *im = THD_dset_to_1Dmri(dset);
       if (im != nullptr) {
@@ -468,8 +473,8 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
                  "%c <ORNU_3D_dataset\n%c  self_idcode = \"%s\"\n%c  ni_type     = \"%d*%s\"\n%c  ni_dimen    = \"%d,%d,%d\"\n"
                  "%c  ni_delta    = \"%g,%g,%g\"\n%c  ni_origin   = \"%g,%g,%g\"\n%c  ni_axes     = \"%s,%s,%s\"\n",
                  ch, ch, dset->idcode.str, ch, nv, cmplx ? "complex" : "float", ch, nx, ny, nz, ch, ax->xxdel,
-                 ax->yydel, ax->zzdel, ch, ax->xxorg, ax->yyorg, ax->zzorg, ch, kAxisNames[ax->xxorient % 6],
-                 kAxisNames[ax->yyorient % 6], kAxisNames[ax->zzorient % 6]);
+                 ax->yydel, ax->zzdel, ch, ax->xxorg, ax->yyorg, ax->zzorg, ch, axis_name(ax->xxorient),
+                 axis_name(ax->yyorient), axis_name(ax->zzorient));
     if (HAS_TIMEAXIS(dset) && dset->taxis->ntt >= 2) {
       double tr = dset->taxis->ttdel;
       if (dset->taxis->units == UNITS_MSEC_TYPE) tr *= 0.001;

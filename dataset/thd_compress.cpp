@@ -93,6 +93,16 @@ bool program_present(const std::string &prog, const char *fname) {
   return ok;
 }
 
+// A larger pipe buffer means fewer switches between us and the compressor
+// (a bigger buffer is only a hint: failure is harmless).
+void widen_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  (void)fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+  (void)fd;
+#endif
+}
+
 // Starts argv with stdin/stdout redirected to the given descriptors.
 pid_t spawn(const std::vector<std::string> &argv, int in_fd, int out_fd) {
   std::vector<char *> av;
@@ -181,7 +191,8 @@ void COMPRESS_setup_programs(void) {
   bool no_pigz = ORNU_yesenv("ORNU_DONT_USE_PIGZ");
   setup_done = true;
   if (getenv("SKIP_COMPRESS_SETUP") != nullptr) return;
-  int code = THD_init_write_compression();
+  // A compression the program has chosen already survives the set-up.
+  int code = write_compression == COMPRESS_NOFILE ? THD_init_write_compression() : write_compression;
   Commands &cm = commands();
   auto find = [](const char *nm) {
     const char *p = THD_find_executable(nm);
@@ -228,6 +239,7 @@ FILE *COMPRESS_open_reader(const char *fname) {
     close(in);
     return nullptr;
   }
+  widen_pipe(pfd[0]);
   close(in);
   // The file name is one argument of the decompressor, as in "gzip -dc file".
   std::vector<std::string> argv = commands().read[code];
@@ -267,6 +279,7 @@ static FILE *open_writer_fd(int out_fd, int code) {
     close(out_fd);
     return nullptr;
   }
+  widen_pipe(pfd[1]);
   // A writer whose compressor has died must see EPIPE, not be killed.
   if (piped_writers++ == 0) {
     struct sigaction ign;

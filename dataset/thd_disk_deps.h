@@ -18,7 +18,6 @@ char *THD_get_space(THD_3DIM_DATASET *dset);
 
 #define THD_WEAK __attribute__((weak))
 
-
 // Foreign-format readers and writers (format layer).
 THD_3DIM_DATASET *THD_open_analyze(const char *fname) THD_WEAK;
 void THD_load_analyze(THD_DATABLOCK *blk) THD_WEAK;

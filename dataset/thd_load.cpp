@@ -435,7 +435,8 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
     RETURN(false);
   }
   if (dk->storage_mode == STORAGE_UNDEFINED) {
-    fprintf(stderr, "** dataset %s: no brick file found on disk\n", dk->filecode);
+    fprintf(stderr, "** cannot load dataset %s: its brick file %s is not on disk (plain or compressed)\n",
+            dk->filecode, dk->brick_name);
     RETURN(false);
   }
   if (dk->rank != 3) {
@@ -541,6 +542,16 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
   if (sm != STORAGE_BY_BRICK && sm != STORAGE_BY_VOLUMES) {
     fprintf(stderr, "\n*** illegal storage mode in read ***\n");
     RETURN(false);
+  }
+  // An uncompressed brick file shorter than the header promises is refused
+  // before any memory is taken for it.
+  if (sm == STORAGE_BY_BRICK && !mastered && COMPRESS_filecode(dk->brick_name) == COMPRESS_NONE) {
+    int64_t fsz = THD_filesize(dk->brick_name);
+    if (fsz < blk->total_bytes) {
+      fprintf(stderr, "\n*** failure while reading from brick file %s\n*** desired %lld bytes but only got %lld\n",
+              dk->brick_name, static_cast<long long>(blk->total_bytes), static_cast<long long>(fsz));
+      RETURN(false);
+    }
   }
   if (!THD_alloc_datablock(blk)) RETURN(false);
 

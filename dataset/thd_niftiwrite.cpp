@@ -79,9 +79,37 @@ bool verify_written(const char *fname, const nifti_image *want) {
   return have >= need;
 }
 
+// Writes a single-file NIfTI-2 image: the header nifticlib makes from the
+// image, the extensions and the data (nifticlib's own writer of this
+// version drops the header of such files).  Failures show in the check
+// that follows.
+void write_nifti2_single(nifti_image *nim, const nifti_brick_list *nbl, const std::string &name, bool gz) {
+  int64_t off = 540 + 4;
+  for (int i = 0; i < nim->num_ext; ++i) off += nim->ext_list[i].esize;
+  nim->iname_offset = off;
+  nifti_2_header hdr;
+  if (nifti_convert_nim2n2hdr(nim, &hdr) != 0) return;
+  znzFile fp = znzopen(name.c_str(), gz ? "wb1" : "wb", gz ? 1 : 0);
+  if (znz_isnull(fp)) return;
+  bool ok = znzwrite(&hdr, sizeof hdr, 1, fp) == 1;
+  const char extender[4] = {static_cast<char>(nim->num_ext > 0 ? 1 : 0), 0, 0, 0};
+  ok = ok && znzwrite(extender, 4, 1, fp) == 1;
+  for (int i = 0; ok && i < nim->num_ext; ++i) {
+    const nifti1_extension &e = nim->ext_list[i];
+    ok = znzwrite(&e.esize, 4, 1, fp) == 1 && znzwrite(&e.ecode, 4, 1, fp) == 1 &&
+         znzwrite(e.edata, static_cast<size_t>(e.esize - 8), 1, fp) == 1;
+  }
+  if (ok) nifti_write_all_data(fp, nim, nbl);
+  znzclose(fp);
+}
+
 // The dataset axis lying along each DICOM axis (x, y, z).
 void dicom_axes(const THD_DATAXES *ax, int &ax_x, int &ax_y, int &ax_z) {
-  const int d1 = ax->yyorient / 2, d2 = ax->zzorient / 2;
+  int d1 = ax->yyorient / 2, d2 = ax->zzorient / 2;
+  if (d1 < 0 || d1 > 2 || d2 < 0 || d2 > 2 || d1 == d2) {  // not a valid orientation: take x, y, z in order
+    d1 = 1;
+    d2 = 2;
+  }
   int a[3] = {-1, -1, -1};
   a[d1] = 1;
   a[d2] = 2;
@@ -294,7 +322,9 @@ nifti_image *populate_nifti_image(THD_3DIM_DATASET *dset, int debug, const char 
                      nim->nx < 32768 && nim->ndim < 32768;
   const int wtype = static_cast<int>(ORNU_numenv("ORNU_NIFTI_WRITE_TYPE"));
   if (wtype == 1 && !fits1) WARNING_message("will try to write as NIFTI-1, though NIFTI-2 seems necessary");
-  if (wtype != 2 && (fits1 || wtype == 1)) {
+  // nifticlib cannot put such dimensions into a NIfTI-1 header either (it
+  // falls back to NIfTI-2), so NIfTI-2 is written whenever they do not fit.
+  if (wtype != 2 && fits1) {
     nim->nifti_type = NIFTI_FTYPE_NIFTI1_1;
     nim->iname_offset = 348;
   } else {
@@ -461,7 +491,15 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   }
 
   add_ornu_attributes_extension(dset, nim);
-  nifti_image_write_bricks(nim, &nbl);
+  // Compressed files are written at a fast level (gzip level 1): the
+  // default level costs several times the time for a few per cent of size.
+  const bool gz = ends_with(tmpname, ".gz");
+  if (nim->nifti_type == NIFTI_FTYPE_NIFTI2_1) {
+    write_nifti2_single(nim, &nbl, tmpname, gz);
+  } else {
+    znzFile zf = nifti_image_write_hdr_img2(nim, 1, gz ? "wb1" : "wb", nullptr, &nbl);
+    if (zf != nullptr) znzclose(zf);
+  }
 
   if (!verify_written(tmpname.c_str(), nim)) {
     ERROR_message("failed to write NIfTI file %s (the file written is incomplete)", fname);

@@ -21,6 +21,7 @@
 namespace {
 
 char expanded[THD_MAX_NAME + 512];
+THD_roistring_opener roistring_opener = nullptr;
 bool minc_reported = false;
 
 THD_3DIM_DATASET *patched(THD_3DIM_DATASET *ds) {
@@ -127,8 +128,9 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
       RETURN(nullptr);
     }
   } else if (!THD_is_file(head.c_str())) {
-    // possibly an atlas region expression: not available here
-    RETURN(nullptr);
+    // possibly an atlas region expression
+    if (roistring_opener == nullptr) RETURN(nullptr);
+    RETURN(patched(roistring_opener(name)));
   } else {
     dblk = THD_init_one_datablock(dirpart.c_str(), head.c_str());
     if (dblk == nullptr) {
@@ -141,6 +143,8 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
   THD_report_obliquity(dset);
   RETURN(dset);
 }
+
+void THD_set_roistring_opener(THD_roistring_opener fn) { roistring_opener = fn; }
 
 // A scratch dataset named by directory and prefix (deleted by the caller).
 static THD_3DIM_DATASET *scratch_named(const char *sname, const char *pname) {

@@ -129,7 +129,10 @@ int write_with_converter(const char *prog, std::vector<std::string> opts, const 
   if (!output_allowed(name)) return 0;
   std::vector<std::string> args{path};
   args.insert(args.end(), opts.begin(), opts.end());
-  return pipe_to_program(args, name, [im](FILE *fp) { return write_pnm_stream(fp, im); }) ? 1 : 0;
+  if (pipe_to_program(args, name, [im](FILE *fp) { return write_pnm_stream(fp, im); })) return 1;
+  ERROR_message("%s failed, cannot write %s", prog, name);
+  std::remove(name);  // no partial picture is left behind
+  return 0;
 }
 
 }  // namespace

@@ -80,13 +80,18 @@ void pack_value(const NI_rowtype *rt, const char *dpt, std::string &out) {
 
 // Text form of one value onto the end of out.
 void text_value(const NI_rowtype *rt, const char *dpt, std::string &out) {
-  std::vector<char> wb;
+  std::vector<char> big;
   auto append_one = [&](const NI_rowtype *t, const char *d) {
-    size_t need = 128;
-    if (t->code == NI_STRING) need += 6 * (size_t)NI_strlen(get_ptr(d));
-    wb.assign(need, '\0');
-    NI_append_value_text(t, d, wb.data());
-    out += wb.data();
+    if (t->code != NI_STRING) {
+      char wb[256];  // the longest numeric value text is far shorter
+      wb[0] = '\0';
+      NI_append_value_text(t, d, wb);
+      out += wb;
+      return;
+    }
+    big.assign(128 + 6 * (size_t)NI_strlen(get_ptr(d)), '\0');
+    NI_append_value_text(t, d, big.data());
+    out += big.data();
   };
   if (rt->code <= NI_STRING) {
     append_one(rt, dpt);
@@ -162,9 +167,23 @@ int NI_write_columns(NI_stream ns, int col_num, const int *col_typ, int col_len,
     return nw;
   }
 
+  // Rows are gathered into pieces of about 1 MB before they are written:
+  // the bytes on the wire are the same as row by row, with far fewer calls.
+  const size_t kPiece = 1 << 20;
   long long ntot = 0;
-  std::string row, carry, out64;
+  std::string row, carry, pending;
   int linepos = 0;  // base64 groups on the current line
+  const char *abort_code = (tmode == 0) ? "A" : (tmode == 1) ? "B" : "C";
+  auto flush = [&]() -> bool {
+    if (pending.empty()) return true;
+    int nw = write_all(ns, pending);
+    if (tmode == 1 && nw < (int)pending.size())
+      NI_debug_print("NI_write_columns: col#%d sends %d bytes; nout=%d\n", col_num, (int)pending.size(), nw);
+    if (nw < 0) return false;
+    ntot += nw;
+    pending.clear();
+    return true;
+  };
   for (int r = 0; r < col_len; r++) {
     row.clear();
     for (int c = 0; c < col_num; c++) {
@@ -175,38 +194,31 @@ int NI_write_columns(NI_stream ns, int col_num, const int *col_typ, int col_len,
         pack_value(rt[c], dpt, row);
     }
     if (tmode == 0) {
-      row += '\n';
-      int nw = write_all(ns, row);
-      if (nw < 0) return abort_error("A");
-      ntot += nw;
+      pending += row;
+      pending += '\n';
     } else if (tmode == 1) {
-      int nw = write_all(ns, row);
-      if (nw < (int)row.size()) NI_debug_print("NI_write_columns: col#%d sends %d bytes; nout=%d\n", col_num, (int)row.size(), nw);
-      if (nw < 0) return abort_error("B");
-      ntot += nw;
+      pending += row;
     } else {
       carry += row;
       if (carry.size() >= 3) {
-        out64.clear();
         size_t ng = carry.size() / 3;
         for (size_t g = 0; g < ng; g++) {
           const unsigned char *b = (const unsigned char *)carry.data() + 3 * g;
-          out64 += b64_letters[b[0] >> 2];
-          out64 += b64_letters[((b[0] & 3) << 4) | (b[1] >> 4)];
-          out64 += b64_letters[((b[1] & 15) << 2) | (b[2] >> 6)];
-          out64 += b64_letters[b[2] & 63];
+          pending += b64_letters[b[0] >> 2];
+          pending += b64_letters[((b[0] & 3) << 4) | (b[1] >> 4)];
+          pending += b64_letters[((b[1] & 15) << 2) | (b[2] >> 6)];
+          pending += b64_letters[b[2] & 63];
           if (++linepos == 17) {
-            out64 += '\n';
+            pending += '\n';
             linepos = 0;
           }
         }
         carry.erase(0, 3 * ng);
-        int nw = write_all(ns, out64);
-        if (nw < 0) return abort_error("C");
-        ntot += nw;
       }
     }
+    if (pending.size() >= kPiece && !flush()) return abort_error(abort_code);
   }
+  if (!flush()) return abort_error(abort_code);
   if (tmode == 2) {
     if (carry.empty()) {
       if (linepos > 0) {
@@ -339,8 +351,9 @@ int read_text_number(NI_stream ns, double *val, int ltend) {
     if (len > 127) len = 127;
     memcpy(tok, ns->buf + tstart, (size_t)len);
     tok[len] = '\0';
-    double v = 0.0;
-    if (sscanf(tok, "%lf", &v) != 1) v = 0.0;
+    char *endp = nullptr;
+    double v = strtod(tok, &endp);  // the "%lf" conversion; no number gives 0
+    if (endp == tok) v = 0.0;
     *val = v;
     ns->read_pos = tend;
     return 1;

@@ -464,14 +464,15 @@ void release_column(const NI_rowtype *rt, int nrow, void *cpt) {
 }
 
 namespace {
-std::string trim_g(const char *fmt, double v) {
-  char b[64];
-  snprintf(b, sizeof b, fmt, v);
-  std::string s = b;
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(a, e - a + 1);
+// The value formatted with fmt, its padding blanks cut off both ends,
+// written into buf (at least 64 bytes); returns the start of the text.
+const char *trim_g(char *buf, const char *fmt, double v) {
+  snprintf(buf, 64, fmt, v);
+  char *a = buf;
+  while (*a == ' ') a++;
+  size_t n = strlen(a);
+  while (n > 0 && a[n - 1] == ' ') a[--n] = '\0';
+  return a;
 }
 
 void append_basic(int code, const char *dat, char *wbuf) {
@@ -480,12 +481,13 @@ void append_basic(int code, const char *dat, char *wbuf) {
     case NI_BYTE: sprintf(w, " %u", (unsigned)*(const unsigned char *)dat); break;
     case NI_SHORT: { short v; memcpy(&v, dat, 2); sprintf(w, " %d", (int)v); } break;
     case NI_INT: { int v; memcpy(&v, dat, 4); sprintf(w, " %d", v); } break;
-    case NI_FLOAT: { float v; memcpy(&v, dat, 4); sprintf(w, " %s", trim_g("%14.7g", v).c_str()); } break;
-    case NI_DOUBLE: { double v; memcpy(&v, dat, 8); sprintf(w, " %s", trim_g("%20.14g", v).c_str()); } break;
+    case NI_FLOAT: { float v; char b[64]; memcpy(&v, dat, 4); sprintf(w, " %s", trim_g(b, "%14.7g", v)); } break;
+    case NI_DOUBLE: { double v; char b[64]; memcpy(&v, dat, 8); sprintf(w, " %s", trim_g(b, "%20.14g", v)); } break;
     case NI_COMPLEX: {
       float v[2];
       memcpy(v, dat, 8);
-      sprintf(w, "  %s %s", trim_g("%14.7g", v[0]).c_str(), trim_g("%14.7g", v[1]).c_str());
+      char b1[64], b2[64];
+      sprintf(w, "  %s %s", trim_g(b1, "%14.7g", v[0]), trim_g(b2, "%14.7g", v[1]));
     } break;
     case NI_RGB: {
       const unsigned char *u = (const unsigned char *)dat;

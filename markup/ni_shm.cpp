@@ -250,6 +250,10 @@ NI_shm_channel *SHM_init(const char *name, const char *mode) {
   return ioc;
 }
 
+namespace {
+int held_now(NI_shm_channel *ioc);
+}
+
 int SHM_goodcheck(NI_shm_channel *ioc, int msec) {
   if (ioc == nullptr || ioc->state == SHM_IS_DEAD) return -1;
   int lim = wait_limit(msec);
@@ -258,10 +262,13 @@ int SHM_goodcheck(NI_shm_channel *ioc, int msec) {
       int now = NI_clock_time();
       if (ioc->last_check >= 0 && now - ioc->last_check < 3) return 1;
       ioc->last_check = now;
-      if (ioc->id >= 0 && SHM_nattach(ioc->id) == 2) {
-        // The header may have been damaged by the partner; refuse to go on.
-        if (ring_ok(ioc->size1, *ioc->start1, *ioc->end1) && ring_ok(ioc->size2, *ioc->start2, *ioc->end2))
-          return 1;
+      bool rings_ok = ring_ok(ioc->size1, *ioc->start1, *ioc->end1) && ring_ok(ioc->size2, *ioc->start2, *ioc->end2);
+      if (ioc->id >= 0 && rings_ok && SHM_nattach(ioc->id) == 2) return 1;
+      // A partner that wrote and left: what it wrote is still delivered
+      // before the channel counts as gone (writing to it is refused).
+      if (rings_ok && held_now(ioc) > 0) {
+        ioc->partner_gone = 1;
+        return 1;
       }
       NI_debug_print("++ Shared memory connection %s has gone bad!\n", ioc->key_name);
       unmap_and_remove(ioc);
@@ -376,6 +383,7 @@ int SHM_readcheck(NI_shm_channel *ioc, int msec) {
 }
 
 int SHM_writecheck(NI_shm_channel *ioc, int msec) {
+  if (ioc != nullptr && ioc->partner_gone) return -1;
   int g = SHM_goodcheck(ioc, 0);
   if (g < 0) return -1;
   if (g == 0) {
@@ -400,7 +408,7 @@ int SHM_writecheck(NI_shm_channel *ioc, int msec) {
 }
 
 int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes) {
-  if (ioc == nullptr || ioc->state != 0) return -1;
+  if (ioc == nullptr || ioc->state != 0 || ioc->partner_gone) return -1;
   if (nbytes <= 0) return 0;
   int sent = 0, pause = 0;
   while (ioc->state == 0) {

@@ -753,8 +753,16 @@ int NI_stream_write(NI_stream ns, const void *buffer, int nbytes) {
   if (ns->kind == NI_TCP_TYPE) {
     // MSG_NOSIGNAL: a peer that has gone away gives EPIPE here instead of
     // a SIGPIPE that would end the process; no signal setting is touched.
+    // A blocking send can still return early when a signal arrives; the
+    // rest is sent too, so callers never lose the tail of their bytes.
     errno = 0;
-    ssize_t nsent = send(ns->socket, buffer, (size_t)nbytes, MSG_NOSIGNAL);
+    ssize_t nsent = 0;
+    while (nsent < nbytes) {
+      ssize_t n = send(ns->socket, (const char *)buffer + nsent, (size_t)(nbytes - nsent), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      nsent += n;
+    }
     if (nsent < nbytes) {
       perror("NI_stream_write(send)");
       if (nsent <= 0) {
@@ -864,6 +872,13 @@ void NI_stream_close_flags(NI_stream ns, int flag) {
           char xx = 'X';
           send(ns->socket, &xx, 1, MSG_OOB | MSG_NOSIGNAL);
           NI_sleep(9);
+        } else {
+          // An orderly close lets the bytes already written reach the peer:
+          // with the zero linger of the cut-off settings the close would
+          // reset the connection and the peer could lose the tail of the
+          // data (and the close instruction) that it had not yet read.
+          struct linger lg = {0, 0};
+          setsockopt(ns->socket, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
         }
         NI_sleep(2);
         close_socket(ns->socket);

@@ -45,6 +45,7 @@ typedef struct {
   char *data2;
   int *start2, *end2;
   int last_check;
+  int partner_gone;  // the partner left while bytes for us were still in the ring
 } NI_shm_channel;
 
 typedef struct NI_stream_type {

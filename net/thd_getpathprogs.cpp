@@ -9,6 +9,7 @@
 
 #include "dataset/thd_fnames.h"
 #include "dataset/thd_fs.h"
+#include "runtime/number_text.h"
 #include "runtime/runtime.h"
 
 // Routines of the atlas layer (above this one), resolved at link time.
@@ -211,7 +212,7 @@ char *find_readme_file(const char *word) {
     RETURN(nullptr);
   }
   char *res = nullptr;
-  if (ranked[0] != nullptr && word != nullptr && strcasestr(ranked[0], word) != nullptr)
+  if (ranked[0] != nullptr && word != nullptr && ORNU_strcasestr(ranked[0], word) != nullptr)
     res = strdup(ranked[0]);
   for (int i = 0; i < n; ++i) std::free(ranked[i]);
   std::free(ranked);

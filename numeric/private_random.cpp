@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "runtime/environ.h"
+
 void numeric_seed_private_state(unsigned short xsubi[3], unsigned salt) {
   unsigned long long seed = 0;
-  if (const char* s = std::getenv("ORNU_RANDOM_SEEDVAL")) seed = std::strtoull(s, nullptr, 10);
+  if (const char* s = my_getenv("ORNU_RANDOM_SEEDVAL")) seed = std::strtoull(s, nullptr, 10);
   if (seed == 0) seed = 1234567ULL;
   // Mix the salt in with one step of a 64-bit multiplicative generator so
   // that nearby seeds and salts give unrelated states.

@@ -171,7 +171,7 @@ void coarse_only(int n, T* a, int cutoff, bool net_small) {
   coarse(n, a, none, cutoff, net_small);
 }
 
-// Pair sorts of Part "pair": quicksort phase with the given cutoff.
+// Pair sorts: the quicksort phase with the given cutoff.
 template <typename K, typename C>
 void pair_coarse(int n, K* k, C* c, int cutoff) {
   if (cutoff < 3) cutoff = 3;

@@ -21,3 +21,5 @@ int svd_double_by_eigen(int m, int n, double* a, double* s, double* u, double* v
 // rebuilds a in place.  Returns the number changed (0: a untouched), or -1
 // for bad arguments, a negative largest value, or a failed decomposition.
 int svd_floor_singular_values(int m, int n, double* a);
+// The name the image-algebra code uses for the same routine.
+inline int svd_lift_small_values(int m, int n, double* a) { return svd_floor_singular_values(m, n, a); }

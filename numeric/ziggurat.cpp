@@ -26,6 +26,9 @@ void zgaussian2_init(uint32_t seed) {
 }
 
 float zgaussian2_sss(uint64_t* state) {
+  // The tables depend on nothing but constants: build them on first use so
+  // that a draw before zgaussian2_init is a normal deviate, not a zero.
+  if (zigg_kn[0] == 0) r4_nor_setup(zigg_kn, zigg_fn, zigg_wn);
   uint64_t s = xorshift64(*state);
   *state = s;
   uint32_t j = static_cast<uint32_t>(s >> 32);

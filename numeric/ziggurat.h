@@ -14,7 +14,7 @@ extern float zigg_fn[128];
 extern float zigg_wn[128];
 
 // Seeds zigg_jsr64 with one MMIX step of the seed (seed 0: the clock) and
-// rebuilds the normal tables.  Must run before any draw.
+// rebuilds the normal tables (a draw before it builds them on first use).
 void zgaussian2_init(uint32_t seed);
 // Standard normal deviate from the process-wide state.
 float zgaussian2(void);

@@ -11,3 +11,5 @@ int THD_is_directory(const char* name);
 int THD_is_fifo(const char* name);
 int64_t THD_filesize(const char* name);
 int THD_filename_pure(const char* name);
+// 1 when the name has no blanks, control, non-ASCII or shell-special characters.
+int THD_filename_is_safe(const char* name);

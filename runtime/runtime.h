@@ -1,6 +1,7 @@
 #pragma once
 // The runtime layer: tracing, messages, environment, start-up, the crash
 // handlers and the text routines every program uses.
+#include "runtime/arg_lists.h"
 #include "runtime/crash.h"
 #include "runtime/environ.h"
 #include "runtime/help_markup.h"
@@ -8,6 +9,7 @@
 #include "runtime/home.h"
 #include "runtime/line_reader.h"
 #include "runtime/messages.h"
+#include "runtime/multivector.h"
 #include "runtime/number_text.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_start.h"

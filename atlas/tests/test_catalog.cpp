@@ -152,7 +152,10 @@ TEST_F(RegistryEnv, AtlasFromDiskAndRoiStringDataset) {
   EXPECT_EQ(is_Dset_Atlasy(sa->adh->dset, gl), 1);
   EXPECT_EQ(get_global_atlas_list()->natlases, before + 1);
   THD_STRING_LIST* names = get_atlas_name_list();
-  EXPECT_EQ(std::string(names->ar[0]), std::string(sname));  // session atlases come first
+  // session atlases come before the default names
+  int is = THD_sarr_find(names, sname, 0);
+  EXPECT_GE(is, 0);
+  EXPECT_LT(is, THD_sarr_find(names, "Julich_MNI2009c_v3.1", 0));
   THD_delete_3dim_dataset(ds, false);
   std::free(ds);
 }

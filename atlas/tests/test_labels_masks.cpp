@@ -12,6 +12,7 @@
 #include "atlas/atlas_load.h"
 #include "atlas/atlas_points.h"
 #include "atlas/atlas_roi.h"
+#include "atlas/atlas_zarl.h"
 #include "atlas/old_atlas_tables.h"
 #include "atlas/value_labels.h"
 #include "atlas/wami_coords.h"
@@ -399,4 +400,45 @@ TEST(AtlasLabels, SharedKeyNames) {
   testing::internal::GetCapturedStderr();
   float right = -3.0f;
   EXPECT_STREQ(Atlas_Key_Side_Name(a, 5, &right), "Right Amygdala");
+}
+
+TEST(AtlasLabels, VoxelValuesKeysAndReferences) {
+  THD_3DIM_DATASET* ds = line_dataset(MRI_float, {0, 12.7, -3.5, 2});
+  set_label_table(ds, {point(12, "A"), point(2, "B")});
+  ToyAtlas toy(ds);
+  ATLAS* a = Atlas_With_Trimming("Toy", 0, &toy.list);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Atlas_Voxel_Ival(a, 0, 1), 12);
+  EXPECT_EQ(Atlas_Voxel_Ival(a, 0, 2), -3);
+  EXPECT_FLOAT_EQ(Atlas_Voxel_Fval(a, 0, 1), 12.7f);
+  EXPECT_EQ(atlas_key_in_range(a, 0), 0);
+  EXPECT_EQ(atlas_key_in_range(a, 12), 1);
+  EXPECT_EQ(atlas_key_in_range(a, 13), 0);
+  // a float atlas whose voxel holds 12.7 matches code 12
+  THD_3DIM_DATASET* m = THD_3dim_from_ROIstring("Toy::A", &toy.list);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(mask_values(m), (std::vector<double>{0, 1, 0, 0}));
+  delete_dset(m);
+
+  int n = -1;
+  EXPECT_EQ(atlas_reference_string_list("TT_Daemon", &n), nullptr);
+  EXPECT_EQ(n, 0);
+  char** refs = atlas_reference_string_list("CA_N27_ML", &n);
+  ASSERT_NE(refs, nullptr);
+  int blanks = 0;
+  for (int i = 0; i < n; ++i) {
+    blanks += std::string(refs[i]) == " ";
+    std::free(refs[i]);
+  }
+  std::free(refs);
+  EXPECT_EQ(blanks, 1);  // the two single-blank lines give one entry
+  EXPECT_EQ(Check_Version_Match(ds, "TT_Daemon"), 1);
+  EXPECT_EQ(Check_Version_Match(ds, "CA_N27_ML"), 0);
+  EXPECT_STREQ(atlas_version_string("CA_N27_PM"), "Version 1.5");
+}
+
+TEST(AtlasFiles, NamesWithSlashAreNotSearched) {
+  setenv("ORNU_ATLAS_PATH", "/tmp", 1);
+  EXPECT_STREQ(find_atlas_zarl_file("no/such/file.zarl", 0), "");
+  unsetenv("ORNU_ATLAS_PATH");
 }

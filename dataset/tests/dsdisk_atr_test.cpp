@@ -161,7 +161,9 @@ TEST(DsdiskAtr, LooseAndDamagedHeaders) {
     Blk k;
     THD_read_all_atr(f.c_str(), k.b);
     EXPECT_EQ(k.b->natr, c.natr) << c.text;
-    if (c.last != nullptr && k.b->natr > 0) EXPECT_STREQ(k.b->atr[k.b->natr - 1].name, c.last);
+    if (c.last != nullptr && k.b->natr > 0) {
+      EXPECT_STREQ(k.b->atr[k.b->natr - 1].name, c.last);
+    }
   }
   // the duplicate: lookups see the first
   {

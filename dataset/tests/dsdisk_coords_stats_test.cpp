@@ -216,3 +216,38 @@ TEST(DsdiskApply, DatasetLevelAttributes) {
   EXPECT_EQ(ds->warp->piece[0].inv_shift[2], 3.0f);
   free_dset(ds);
 }
+
+TEST(DsdiskApply, MarkersAndWarpParentStatistics) {
+  THD_3DIM_DATASET *ds = grid(10, 10, 10, 1, 1, 1, THD_ivec3{{0, 3, 4}});
+  THD_DATABLOCK *b = ds->dblk;
+  float xyz[30] = {0};
+  xyz[0] = 1; xyz[1] = 2; xyz[2] = 3;     // marker 0 inside the grid
+  xyz[3] = 1; xyz[4] = 2; xyz[5] = 9.5f;  // marker 1 just outside in z
+  char lab[200] = {0};
+  strcpy(lab, "AC");
+  strcpy(lab + 20, "PC");
+  THD_set_float_atr(b, "MARKS_XYZ", 30, xyz);
+  THD_set_char_atr(b, "MARKS_LAB", 200, lab);
+  THD_datablock_apply_atr(ds);
+  ASSERT_NE(ds->markers, nullptr);
+  EXPECT_EQ(ds->markers->ndef, 2);
+  EXPECT_EQ(ds->markers->nset, 1);
+  EXPECT_EQ(ds->markers->valid[1], 0);
+  EXPECT_EQ(ds->markers->flags[0], -1);
+
+  // no data of its own: statistics come from the warp parent
+  THD_3DIM_DATASET *par = grid(10, 10, 10, 1, 1, 1, THD_ivec3{{0, 3, 4}});
+  EDIT_substitute_brick(par, 0, MRI_float, nullptr);
+  static_cast<float *>(DSET_ARRAY(par, 0))[5] = 7.0f;
+  EDIT_dset_items(ds, EKV_nvals, 2, EKV_none);
+  for (int k = 0; k < 2; k++) mri_clear_data(DSET_BRICK(ds, k));
+  ds->warp_parent = par;
+  THD_refresh_brick_stats(ds);
+  ASSERT_NE(ds->statistics, nullptr);
+  EXPECT_EQ(ds->statistics->bstat[0].max, 7.0f);
+  EXPECT_EQ(ds->statistics->bstat[1].min, 1.0f);  // beyond the parent's count: unknown
+  EXPECT_EQ(ds->statistics->bstat[1].max, -1.0f);
+  ds->warp_parent = nullptr;
+  free_dset(par);
+  free_dset(ds);
+}

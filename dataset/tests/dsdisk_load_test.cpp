@@ -261,3 +261,34 @@ TEST(DsdiskLoad, SharedMemoryDatablock) {
   mri_imarr_destroy(arr);
   shmdt(base);
 }
+
+TEST(DsdiskLoad, MemoryTypeProgressAndOverwriteWarning) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = new_dset(td.path(), "mt", 1000, 1000, 1, {MRI_byte});
+  THD_set_overwrite_ok(0);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  // ORNU_DECONFLICT=OVERWRITE replaces with the warning
+  setenv("ORNU_DECONFLICT", "OVERWRITE", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_DECONFLICT");
+  EXPECT_NE(err.find("Over-writing dataset " + td.file("mt+orig.HEAD")), std::string::npos) << err;
+  free_dset(ds);
+
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("mt+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  THD_set_memory_type(in->dblk, DATABLOCK_MEM_ANY);
+  EXPECT_EQ(in->dblk->malloc_type, DATABLOCK_MEM_MMAP);  // 1,000,000 bytes
+  THD_set_memory_type(in->dblk, DATABLOCK_MEM_MALLOC);
+  setenv("ORNU_LOAD_PRINTSIZE", "1K", 1);
+  THD_set_load_verbose(1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(THD_load_datablock(in->dblk));
+  err = testing::internal::GetCapturedStderr();
+  THD_set_load_verbose(0);
+  unsetenv("ORNU_LOAD_PRINTSIZE");
+  EXPECT_EQ(err.rfind("reading mt+orig(", 0), 0u) << err;
+  EXPECT_NE(err.find(" bytes)..done\n"), std::string::npos) << err;
+  free_dset(in);
+}

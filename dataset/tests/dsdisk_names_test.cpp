@@ -366,11 +366,11 @@ TEST(DsdiskAtrAnon, AnonymizeRemovesNames) {
   EXPECT_EQ(THD_find_atr(b, "LABEL_1"), nullptr);  // nothing added to an empty header
   THD_set_char_atr(b, "HISTORY_NOTE", 3, "hi");
   THD_set_char_atr(b, "NOTE_DATE_001", 3, "d1");
-  THD_set_char_atr(b, "ANATOMY_PARENTNAME", 3, "pp");
+  THD_set_char_atr(b, "SUBJECT_NAME", 3, "pp");
   THD_set_char_atr(b, "BRICK_KEYWORDS", 3, "kw");
   THD_set_char_atr(b, "BRICK_LABS", 3, "ab");
   THD_anonymize_dset(ds);
-  for (const char *gone : {"HISTORY_NOTE", "NOTE_DATE_001", "ANATOMY_PARENTNAME", "BRICK_KEYWORDS"})
+  for (const char *gone : {"HISTORY_NOTE", "NOTE_DATE_001", "SUBJECT_NAME", "BRICK_KEYWORDS"})
     EXPECT_EQ(THD_find_atr(b, gone), nullptr) << gone;
   ASSERT_NE(THD_find_char_atr(b, "BRICK_LABS"), nullptr);
   EXPECT_STREQ(THD_find_char_atr(b, "DATASET_NAME")->ch, "none");

@@ -188,3 +188,29 @@ TEST(DsdiskOpen, NiftiPrefixWritesNifti) {
   EXPECT_EQ(static_cast<float *>(DSET_ARRAY(in, 1))[23], 123.0f);
   free_dset(in);
 }
+
+TEST(DsdiskOpen, MissingByteOrderIsAssumedWithANotice) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "bo", 1, MRI_float);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  free_dset(ds);
+  std::string h = slurp(td.file("bo+orig.HEAD"));
+  size_t p = h.find("\ntype = string-attribute\nname = BYTEORDER_STRING");
+  ASSERT_NE(p, std::string::npos);
+  size_t e = h.find("\n\ntype", p + 1);
+  h.erase(p, e == std::string::npos ? std::string::npos : e + 1 - p);
+  spit(td.file("bo+orig.HEAD"), h);
+  unsetenv("ORNU_NO_BYTEORDER_WARNING");
+  for (int pass = 0; pass < 2; pass++) {
+    testing::internal::CaptureStderr();
+    THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("bo+orig.HEAD").c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(in, nullptr);
+    EXPECT_NE(err.find(" ** Dataset " + td.file("bo+orig.HEAD") + ": assuming byteorder LSB_FIRST"),
+              std::string::npos)
+        << err;
+    if (pass == 1) EXPECT_EQ(err.find("header-editing program"), std::string::npos) << err;
+    ASSERT_TRUE(THD_load_datablock(in->dblk));
+    free_dset(in);
+  }
+}

@@ -294,6 +294,22 @@ TEST(DsdiskRoundtrip, DamagedFilesGiveClearErrors) {
     err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("too large"), std::string::npos) << err;
   }
+  // a believable but huge grid over a small brick: refused before allocating
+  {
+    std::string h = good_head;
+    size_t p = h.find("name = DATASET_DIMENSIONS\ncount = 5\n");
+    ASSERT_NE(p, std::string::npos);
+    size_t v = h.find('\n', p + 36);
+    h.replace(p + 36, v - (p + 36), " 2000 2000 500 0 0");
+    spit(head, h);
+    in = THD_open_one_dataset(head.c_str());
+    ASSERT_NE(in, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(THD_load_datablock(in->dblk));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("only got " + std::to_string(good_brik.size())), std::string::npos) << err;
+    free_dataset(in);
+  }
   // a header whose sub-brick kinds contradict the brick file's size
   {
     std::string h = good_head;
@@ -384,4 +400,36 @@ TEST(DsdiskRoundtrip, VolumeFiles) {
   EXPECT_FALSE(THD_load_datablock(in->dblk));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("does not have legal VOLUME_FILENAMES"), std::string::npos);
   free_dataset(in);
+}
+
+// A compressor that fails makes the write fail, and the old files stay.
+TEST(DsdiskRoundtrip, FailingCompressorKeepsOldDataset) {
+  Quiet q;
+  TempDir td;
+  THD_3DIM_DATASET *ds = make_dataset(td.path(), "keep");
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  const std::string head = slurp(td.file("keep+orig.HEAD")), brik = slurp(td.file("keep+orig.BRIK"));
+  spit(td.file("compress"), "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+  chmod(td.file("compress").c_str(), 0755);
+  std::string oldpath = getenv("PATH");
+  setenv("PATH", (td.path() + ":" + oldpath).c_str(), 1);
+  THD_set_write_compression(COMPRESS_COMPRESS);
+  THD_set_overwrite_ok(1);
+  THD_reset_write_error_count();
+  EDIT_dset_items(ds, EKV_label1, "new", EKV_none);
+  testing::internal::CaptureStderr();
+  bool ok = THD_write_3dim_dataset(nullptr, nullptr, ds, true);
+  std::string err = testing::internal::GetCapturedStderr();
+  setenv("PATH", oldpath.c_str(), 1);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(THD_get_write_error_count(), 1);
+  EXPECT_NE(err.find("Write error in brick file"), std::string::npos) << err;
+  EXPECT_EQ(slurp(td.file("keep+orig.HEAD")), head);
+  EXPECT_EQ(slurp(td.file("keep+orig.BRIK")), brik);
+  EXPECT_FALSE(exists(td.file("keep+orig.BRIK.Z")));
+  THD_STRING_LIST *all = THD_get_all_filenames(td.path().c_str());
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->num, 3);  // header, brick and the stand-in: no temporary files left
+  THD_destroy_string_list(all);
+  free_dataset(ds);
 }

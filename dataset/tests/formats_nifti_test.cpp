@@ -491,3 +491,33 @@ TEST_F(Nifti, RefusesUnsafeNamesAndUnwritableDirectories) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Nifti, LargeDimensionsNeedNifti2) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:40000,0,1,2,0,1,2,0,1", "wide");
+  ASSERT_NE(ds, nullptr);
+  EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
+  float *f = static_cast<float *>(DSET_ARRAY(ds, 0));
+  for (int i = 0; i < 160000; ++i) f[i] = static_cast<float>(i % 97);
+  {
+    std::ofstream bin(dir_ + "/wide.bin", std::ios::binary);
+    bin.write(reinterpret_cast<const char *>(f), 160000 * sizeof(float));
+  }
+  std::string out = dir_ + "/wide.nii";
+  ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
+  std::string text;
+  EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/wide' '{\"sizeof_hdr\": 540}'", &text), 0) << text;
+  setenv("ORNU_NIFTI_WRITE_TYPE", "1", 1);
+  out = dir_ + "/wide1.nii";
+  ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
+  unsetenv("ORNU_NIFTI_WRITE_TYPE");
+  THD_free_dataset(ds);
+  THD_3DIM_DATASET *back = open_loaded(dir_ + "/wide.nii");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(DSET_NX(back), 40000);
+  EXPECT_FLOAT_EQ(static_cast<float *>(DSET_ARRAY(back, 0))[1000], static_cast<float>(1000 % 97));
+  THD_free_dataset(back);
+}
+
+}  // namespace

@@ -449,3 +449,36 @@ TEST(Markup, ImageAndDatasetRoundTrip) {
   THD_free_dataset(copy);
   THD_free_dataset(ds);
 }
+
+TEST_F(OpenByName, OneDNameFindsItsThreeDTwin) {
+  THD_3DIM_DATASET *ds = small_dataset(1);
+  setenv("ORNU_3D_BINARY", "NO", 1);
+  THD_write_3D(dir_.c_str(), "twin.3D", ds);
+  unsetenv("ORNU_3D_BINARY");
+  // only twin.3D exists: the .1D name opens it
+  THD_3DIM_DATASET *back = THD_open_1D((dir_ + "/twin.1D").c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(DSET_STORAGE_MODE(back), STORAGE_BY_3D);
+  EXPECT_EQ(DSET_NY(back), 2);
+  THD_free_dataset(back);
+  THD_free_dataset(ds);
+}
+
+TEST_F(OpenByName, SelectorBelongsToOneMemberWhenTurnedOff) {
+  std::string a = nifti("a", 2, 2, 2, 4), b = nifti("b", 2, 2, 2, 4);
+  std::string list = a + " " + b + "[0..1]";
+  setenv("ORNU_TCAT_SELECTORS", "NO", 1);
+  THD_3DIM_DATASET *ds = THD_open_dataset(list.c_str());
+  unsetenv("ORNU_TCAT_SELECTORS");
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 6);
+  THD_free_dataset(ds);
+  // a selector on the first member only
+  list = a + "[3] " + b;
+  ds = THD_open_dataset(list.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 5);
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  EXPECT_FLOAT_EQ(value(ds, 0, 1), 301.0f);
+  THD_free_dataset(ds);
+}

@@ -184,3 +184,27 @@ TEST_F(Tables, CellCleaning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tables, StringTableModesAndSelector) {
+  std::string path = file("m.txt", "a;b c\n  1;2 3\n");
+  NI_element *nel = THD_string_table_read(path.c_str(), 0);  // semicolons and white space
+  ASSERT_NE(nel, nullptr);
+  EXPECT_STREQ(nel->name, "ORNU_table");
+  ASSERT_EQ(nel->vec_num, 3);
+  ASSERT_EQ(nel->vec_len, 2);
+  EXPECT_EQ(cell(nel, 2, 1), "3");
+  NI_free_element(nel);
+
+  std::string csv = file("m.csv", "x,y,z\n1,2,3\n");
+  std::string name = csv + "[2,0]";
+  nel = THD_string_table_read(name.c_str(), THD_TABLE_TABS | THD_TABLE_BYEXT);
+  ASSERT_NE(nel, nullptr);
+  ASSERT_EQ(nel->vec_num, 2);
+  EXPECT_EQ(cell(nel, 0, 0), "z");
+  EXPECT_EQ(cell(nel, 1, 1), "1");
+  NI_free_element(nel);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 
 #include "dataset/thd_fnames_list.h"
 #include "image/mrilib.h"
+#include "net/thd_getpathprogs.h"
 
 namespace {
 
@@ -366,6 +367,35 @@ TEST_F(Table1D, RawWritersLayout) {
   in2.seekg(0, std::ios::end);
   EXPECT_EQ(static_cast<long>(in2.tellg()), static_cast<long>(head.size() + 1 + 40));
   mri_free(v);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Table1D, PicturesThroughProgramsWithoutAShell) {
+  MRI_IMAGE *im = mri_new(3, 2, MRI_byte);
+  uint8_t *b = mri_byte_ptr(im);
+  for (int i = 0; i < 6; ++i) b[i] = static_cast<uint8_t>(40 * i);
+  // the command's words go to the program as they are: ";" is part of the
+  // file name, not a second command
+  std::string out = dir_ + "/pic;touch${IFS}hacked";
+  std::string cmd = "|dd status=none of=" + out;
+  ASSERT_EQ(mri_write_pnm(cmd.c_str(), im), 1);
+  std::ifstream in(out);
+  std::string magic, dims, maxv;
+  std::getline(in, magic);
+  std::getline(in, dims);
+  std::getline(in, maxv);
+  EXPECT_EQ(magic, "P5");
+  EXPECT_EQ(dims, "3 2");
+  EXPECT_EQ(maxv, "255");
+  EXPECT_NE(access("hacked", F_OK), 0);
+  // a converter that is not installed is an error, not a silent success
+  if (THD_find_executable("cjpeg") == nullptr) EXPECT_EQ(mri_write_jpg((dir_ + "/p.jpg").c_str(), im), 0);
+  // PNM by name
+  ASSERT_EQ(mri_write_pnm((dir_ + "/p.pgm").c_str(), im), 1);
+  mri_free(im);
 }
 
 }  // namespace

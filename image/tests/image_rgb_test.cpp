@@ -137,6 +137,24 @@ TEST(Rgb, InPlaceEditsAndRamp) {
   EXPECT_EQ(mri_rgb_ramp(4, 4, 1, bw), nullptr);
 }
 
+TEST(Rgb, FlattenKeepsHue) {
+  MRI_IMAGE *rgb = make<rgbyte>(MRI_rgb, 3, 1, {{100, 100, 100}, {200, 200, 200}, {0, 0, 0}});
+  MRI_IMAGE *fl = mri_flatten_rgb(rgb);
+  ASSERT_NE(fl, nullptr);
+  ASSERT_EQ(fl->kind, MRI_rgb);
+  // The brightest pixel has flattened level 1.
+  const float b = static_cast<float>((0.299 * 200 + 0.587 * 200) + 0.114 * 200);
+  const float fac = ((1.0f * 255.9f) / b) * 0.6f + 0.4f;
+  const uint8_t expect = static_cast<uint8_t>(200 * fac);
+  const uint8_t *p = mri_rgb_bytes(fl);
+  EXPECT_EQ(p[3], expect);
+  EXPECT_EQ(p[4], expect);
+  EXPECT_EQ(p[5], expect);
+  EXPECT_EQ(p[6], 0);  // black stays black
+  mri_free(fl);
+  mri_free(rgb);
+}
+
 TEST(Edges, SobelOnStep) {
   const int nx = 8, ny = 6;
   MRI_IMAGE *im = mri_new(nx, ny, MRI_float);

@@ -11,93 +11,13 @@
 #include <vector>
 
 #include "markup/niml.h"
+#include "test_samples.h"
 #include "test_util.h"
 
 namespace {
+using markup_test::expect_same_data;
+using markup_test::sample_element;
 using markup_test::TempDir;
-
-// One element holding a column of every built-in type (except String in
-// the packed forms' own check) plus a user type with a variable array.
-NI_element *sample_element(int nrow, bool with_string) {
-  NI_element *nel = NI_new_data_element("sample", nrow);
-  std::vector<unsigned char> b(nrow);
-  std::vector<short> s(nrow);
-  std::vector<int> iv(nrow);
-  std::vector<float> f(nrow), cx(2 * nrow);
-  std::vector<double> d(nrow);
-  std::vector<unsigned char> rgb(3 * nrow), rgba(4 * nrow);
-  for (int r = 0; r < nrow; r++) {
-    b[r] = (unsigned char)(r * 37);
-    s[r] = (short)(r * 1000 - 30000);
-    iv[r] = r * 100003 - 7;
-    f[r] = r * 0.25f - 3.0f;
-    d[r] = r * 1.0e-3 + 1.0 / 3.0;
-    cx[2 * r] = (float)r;
-    cx[2 * r + 1] = -0.5f * r;
-    for (int k = 0; k < 3; k++) rgb[3 * r + k] = (unsigned char)(r + 50 * k);
-    for (int k = 0; k < 4; k++) rgba[4 * r + k] = (unsigned char)(r * 3 + 60 * k);
-  }
-  NI_add_column(nel, NI_BYTE, b.data());
-  NI_add_column(nel, NI_SHORT, s.data());
-  NI_add_column(nel, NI_INT, iv.data());
-  NI_add_column(nel, NI_FLOAT, f.data());
-  NI_add_column(nel, NI_DOUBLE, d.data());
-  NI_add_column(nel, NI_COMPLEX, cx.data());
-  NI_add_column(nel, NI_RGB, rgb.data());
-  NI_add_column(nel, NI_RGBA, rgba.data());
-  // int,int,float[#2]: the tract-style record with a variable array
-  int code = NI_rowtype_define("io_tract", "int,int,float[#2]");
-  struct Tr {
-    int id, n;
-    float *pts;
-  };
-  std::vector<Tr> tr(nrow);
-  std::vector<std::vector<float>> pts(nrow);
-  for (int r = 0; r < nrow; r++) {
-    int n = r % 4;
-    for (int k = 0; k < n; k++) pts[r].push_back(r + k * 0.5f);
-    tr[r] = {r, n, n ? pts[r].data() : nullptr};
-  }
-  NI_add_column(nel, code, tr.data());
-  int code2 = NI_rowtype_define("io_pad", "byte,double,short");
-  struct Pad {
-    unsigned char a;
-    double x;
-    short c;
-  };
-  std::vector<Pad> pad(nrow);
-  for (int r = 0; r < nrow; r++) pad[r] = {(unsigned char)r, r * 2.5, (short)-r};
-  NI_add_column(nel, code2, pad.data());
-  if (with_string) {
-    std::vector<std::string> txt(nrow);
-    std::vector<const char *> tp(nrow);
-    for (int r = 0; r < nrow; r++) {
-      txt[r] = "row " + std::to_string(r) + " <&\"'>\n";
-      tp[r] = (r == 2) ? nullptr : txt[r].c_str();
-    }
-    NI_add_column(nel, NI_STRING, tp.data());
-  }
-  NI_set_column_label(nel, 0, "bytes");
-  NI_set_attribute(nel, "note", "a \"quoted\" & <odd> value");
-  NI_set_attribute(nel, "bare", nullptr);
-  return nel;
-}
-
-// Compares the column data of two elements value by value.
-void expect_same_data(const NI_element *a, const NI_element *b) {
-  ASSERT_EQ(a->vec_num, b->vec_num);
-  ASSERT_EQ(a->vec_len, b->vec_len);
-  ASSERT_EQ(b->vec_filled, a->vec_len);
-  for (int c = 0; c < a->vec_num; c++) {
-    ASSERT_EQ(a->vec_type[c], b->vec_type[c]) << "column " << c;
-    for (int r = 0; r < a->vec_len; r++) {
-      char *ta = NI_value_to_text(a, r, c), *tb = NI_value_to_text(b, r, c);
-      EXPECT_STREQ(ta, tb) << "column " << c << " row " << r;
-      free(ta);
-      free(tb);
-    }
-  }
-}
 
 std::string write_to_string(void *rec, int mode) {
   NI_stream ns = NI_stream_open("str:", "w");
@@ -166,8 +86,12 @@ TEST(MarkupReadWrite, RoundTripAllFormsOverStringsFilesAndPipes) {
     std::string fn = td.file("rt" + std::to_string(mode) + ".zarl");
     ASSERT_GT(NI_write_element_tofile(fn.c_str(), src, mode), 0);
     std::string text = markup_test::slurp(fn);
-    if (mode == NI_BINARY_MODE) EXPECT_NE(text.find("ni_form=\"binary.lsbfirst\""), std::string::npos);
-    if (mode == NI_BASE64_MODE) EXPECT_NE(text.find("ni_form=\"base64.lsbfirst\""), std::string::npos);
+    if (mode == NI_BINARY_MODE) {
+      EXPECT_NE(text.find("ni_form=\"binary.lsbfirst\""), std::string::npos);
+    }
+    if (mode == NI_BASE64_MODE) {
+      EXPECT_NE(text.find("ni_form=\"base64.lsbfirst\""), std::string::npos);
+    }
     EXPECT_NE(text.find("ni_veclab=\"bytes,,,,,,,,,\""), std::string::npos);
     NI_element *back = (NI_element *)NI_read_element_fromfile(fn.c_str());
     ASSERT_NE(back, nullptr) << "mode " << mode;
@@ -332,7 +256,9 @@ TEST(MarkupReadWrite, SyntaxEdgeCases) {
     ASSERT_NE(nel, nullptr) << c.text;
     EXPECT_STREQ(nel->name, c.name) << c.text;
     EXPECT_EQ(nel->vec_len, c.vec_len) << c.text;
-    if (c.vec_num) EXPECT_EQ(nel->vec_num, c.vec_num) << c.text;
+    if (c.vec_num) {
+      EXPECT_EQ(nel->vec_num, c.vec_num) << c.text;
+    }
     NI_free_element(nel);
   }
   NI_element *nel = (NI_element *)NI_read_element_fromstring("<e ni_type='int' ni_dimen='3'> 1 2 </e>");
@@ -390,6 +316,10 @@ TEST(MarkupReadWrite, HeadersOnlyAndSelfClosing) {
   std::string h = write_to_string(e, NI_BINARY_MODE | NI_HEADERONLY_FLAG);
   // a "str:" stream always gets text, so the header-only text form shows
   EXPECT_EQ(h, "<e\n  ni_type=\"int\"\n  ni_dimen=\"2\" >\n</e>\n\n");
+  TempDir td;
+  std::string fn = td.file("h.zarl");
+  NI_write_element_tofile(fn.c_str(), e, NI_BINARY_MODE | NI_HEADERONLY_FLAG);
+  EXPECT_EQ(markup_test::slurp(fn), "<e\n  ni_form=\"binary.lsbfirst\"\n  ni_type=\"int\"\n  ni_dimen=\"2\" ></e>\n\n");
   std::string c = write_to_string(e, NI_TEXT_MODE | NI_HEADERSHARP_FLAG);
   EXPECT_EQ(c, "# <e\n#  ni_type = \"int\"\n#  ni_dimen = \"2\"\n# >\n 1\n 2\n# </e>\n\n");
   NI_free_element(e);
@@ -467,7 +397,9 @@ TEST(MarkupReadWrite, MalformedInputGivesClearErrors) {
   NI_element *v = (NI_element *)NI_read_element_fromstring("<e ni_type='mal_vec' ni_dimen='1'> 2000000000 1 </e>");
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("too large"), std::string::npos);
-  if (v) EXPECT_EQ(v->vec_filled, 0);
+  if (v) {
+    EXPECT_EQ(v->vec_filled, 0);
+  }
   NI_free_element(v);
   // random garbage never crashes the reader
   srand(7);

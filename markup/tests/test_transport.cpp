@@ -1,6 +1,7 @@
 // TCP and shared-memory streams between two processes on this machine.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "markup/niml.h"
+#include "test_samples.h"
 
 namespace {
 int free_port() {
@@ -52,6 +54,7 @@ NI_element *payload(int nrow) {
 void check_payload(NI_element *nel, int nrow) {
   ASSERT_NE(nel, nullptr);
   ASSERT_EQ(NI_element_type(nel), NI_ELEMENT_TYPE);
+  ASSERT_EQ(nel->vec_num, 3);
   ASSERT_EQ(nel->vec_filled, nrow);
   for (int r = 0; r < nrow; r++) {
     EXPECT_EQ(((float *)nel->vec[0])[r], r * 0.5f);
@@ -80,6 +83,12 @@ void check_payload(NI_element *nel, int nrow) {
       NI_element *nel = payload(nrow);
       if (NI_write_element(ns, nel, mode) <= 0) ok = 0;
       NI_free_element(nel);
+      // every row type, with and without a String column
+      for (bool with_string : {false, true}) {
+        NI_element *all = markup_test::sample_element(200, with_string);
+        if (NI_write_element(ns, all, mode) <= 0) ok = 0;
+        NI_free_element(all);
+      }
     }
     NI_group *g = NI_new_group_element();
     NI_add_to_group(g, payload(nrow));
@@ -97,15 +106,25 @@ void read_all(NI_stream ns, int nrow) {
     NI_element *nel = (NI_element *)NI_read_element(ns, 10000);
     check_payload(nel, nrow);
     NI_free_element(nel);
+    for (bool with_string : {false, true}) {
+      NI_element *want = markup_test::sample_element(200, with_string);
+      NI_element *got = (NI_element *)NI_read_element(ns, 10000);
+      ASSERT_NE(got, nullptr);
+      markup_test::expect_same_data(want, got);
+      NI_free_element(got);
+      NI_free_element(want);
+    }
   }
   NI_group *g = (NI_group *)NI_read_element(ns, 10000);
   ASSERT_EQ(NI_element_type(g), NI_GROUP_TYPE);
   ASSERT_EQ(g->part_num, 1);
   check_payload((NI_element *)g->part[0], nrow);
   NI_free_element(g);
-  // the writer's close instruction makes this side's stream dead
+  // The writer has closed: its close instruction (sent when its output
+  // was ready within 1 ms) makes this side's stream dead, or else the
+  // connection reports the peer gone.  Either way nothing more is read.
   EXPECT_EQ(NI_read_element(ns, 5000), nullptr);
-  EXPECT_EQ(ns->state, MARKED_FOR_DEATH);
+  EXPECT_EQ(NI_stream_goodcheck(ns, 0), -1);
 }
 }  // namespace
 
@@ -172,6 +191,71 @@ TEST(MarkupTransport, WriterWaitsAndSurvivesClosedPeer) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(last, -1);
   NI_stream_closenow(w);
+}
+
+TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
+  std::string key = "shm:out" + std::to_string(getpid());
+  NI_free_element(payload(1));  // this side knows the user type already
+  NI_stream ns = NI_stream_open(key.c_str(), "r");
+  ASSERT_NE(ns, nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    NI_stream w = NI_stream_open((key + ":64K").c_str(), "w");
+    int ok = w && NI_stream_goodcheck(w, 5000) > 0;
+    NI_element *nel = payload(300);
+    if (ok && NI_write_element(w, nel, NI_BINARY_MODE) <= 0) ok = 0;
+    NI_free_element(nel);
+    NI_stream_closenow(w);  // gone before the reader has read anything
+    _exit(ok ? 0 : 3);
+  }
+  ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  NI_element *nel = (NI_element *)NI_read_element(ns, 5000);
+  check_payload(nel, 300);
+  NI_free_element(nel);
+  EXPECT_EQ(NI_stream_write(ns, "x", 1), -1);  // the partner is gone
+  EXPECT_EQ(NI_read_element(ns, 100), nullptr);
+  NI_stream_close(ns);
+}
+
+TEST(MarkupTransport, ShmRingSizesFromTheName) {
+  struct {
+    const char *sizes;
+    int s1, s2;
+  } cases[] = {{":64K", 65536, 65536}, {":1M+4K", 1048576, 4096}, {"", 196689, 196689}, {":0", 196689, 196689}};
+  int k = 0;
+  for (auto &c : cases) {
+    std::string name = "shm:sz" + std::to_string(getpid()) + "x" + std::to_string(k++) + c.sizes;
+    NI_stream ns = NI_stream_open(name.c_str(), "w");
+    ASSERT_NE(ns, nullptr) << name;
+    EXPECT_EQ(ns->shm->state, SHM_WAIT_ACCEPT);
+    EXPECT_EQ(ns->shm->size1, c.s1) << name;
+    EXPECT_EQ(ns->shm->size2, c.s2) << name;
+    struct shmid_ds ds;
+    ASSERT_EQ(shmctl(ns->shm->id, IPC_STAT, &ds), 0);
+    EXPECT_EQ((long)ds.shm_segsz, (long)c.s1 + c.s2 + 132);
+    EXPECT_EQ(ds.shm_perm.mode & 0777, 0600);
+    NI_stream_closenow(ns);
+  }
+}
+
+TEST(MarkupTransport, KillMarksThePeerDead) {
+  int port = free_port();
+  std::string name = "tcp:127.0.0.1:" + std::to_string(port);
+  NI_stream r = NI_stream_open(name.c_str(), "r");
+  NI_stream w = NI_stream_open(name.c_str(), "w");
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(NI_stream_goodcheck(r, 2000), 1);
+  ASSERT_EQ(NI_stream_goodcheck(w, 2000), 1);
+  NI_stream_kill(w);  // close_this and an out-of-band byte
+  // the reader sees the close instruction, or the SIGURG handler has
+  // already closed its socket; either way the stream ends dead
+  EXPECT_EQ(NI_read_element(r, 2000), nullptr);
+  EXPECT_EQ(r->state, MARKED_FOR_DEATH);
+  NI_stream_close(r);
 }
 
 TEST(MarkupTransport, TrustedHostsAndRingArithmetic) {

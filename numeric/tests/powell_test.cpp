@@ -117,3 +117,20 @@ TEST(Powell, MultiStartCountsAndDegenerateCases) {
   EXPECT_LE(z[0], 10);
   EXPECT_EQ(powell_newuoa_constrained(2, z, nullptr, lo, nullptr, 0, 0, 1, 0.05, 1e-4, 100, quadratic), -6);
 }
+
+TEST(Powell, InterpolationSetSizesAtBothLimits) {
+  // npt = (n+1)(n+2)/2 uses the pairs of coordinate directions; npt = n+2
+  // leaves one column of the factor of the leading block.
+  for (auto [factor, addend] : {std::pair{100.0f, 0.0f}, {1.0f, 2.0f}}) {
+    powell_set_npt_factors(factor, addend);
+    // Three dimensions: Rosenbrock's function has no other local minimum.
+    double x[3] = {-1.2, 1, 1};
+    int r = powell_newuoa(3, x, 0.5, 1e-7, 30000, rosenbrock);
+    EXPECT_GT(r, 0);
+    for (double v : x) EXPECT_NEAR(v, 1.0, 1e-3) << factor;
+    double q[5] = {1, 1, 1, 1, 1};
+    EXPECT_GT(powell_newuoa(5, q, 0.3, 1e-7, 9999, quadratic), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(q[i], 0.1 * (i + 1), 1e-4);
+  }
+  powell_set_npt_factors(0.0f, 0.0f);  // back to the defaults 2n+3
+}

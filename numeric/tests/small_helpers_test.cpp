@@ -144,3 +144,21 @@ TEST(TypedLists, GrowthAppendClearResizeFree) {
   EXPECT_EQ(init_double_list(&dl, 3), 3);
   EXPECT_EQ(free_double_list(&dl), 0);
 }
+
+#include <cstdlib>
+
+#include "numeric/private_random.h"
+
+TEST(PrivateRandom, StateFollowsTheProcessSeed) {
+  unsigned short a[3], b[3], c[3], d[3];
+  setenv("ORNU_RANDOM_SEEDVAL", "42", 1);
+  numeric_seed_private_state(a, 7);
+  numeric_seed_private_state(b, 7);
+  numeric_seed_private_state(d, 8);
+  setenv("ORNU_RANDOM_SEEDVAL", "43", 1);
+  numeric_seed_private_state(c, 7);
+  unsetenv("ORNU_RANDOM_SEEDVAL");
+  EXPECT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]);
+  EXPECT_FALSE(a[0] == c[0] && a[1] == c[1] && a[2] == c[2]);
+  EXPECT_FALSE(a[0] == d[0] && a[1] == d[1] && a[2] == d[2]);
+}

@@ -60,11 +60,20 @@ TEST(Ziggurat, ZeroStatesStayZero) {
 }
 
 TEST(Ziggurat, UniformRoundingEdges) {
-  // shr3 output is old + new; search small states whose output lands in the
-  // documented bands by inverting only the sum is hard, so check the value
-  // mapping directly through the same arithmetic on known outputs.
-  uint32_t j = 0;
-  EXPECT_EQ(r4_uni(&j), 0.5f);
+  // States whose shift-register output lands in the rounding bands (found
+  // by a search over the states; the outputs are checked first).
+  struct Case {
+    uint32_t state, output;
+    float uni;
+  } cases[] = {{4218629u, 2147483514u, 1.0f},  {39405325u, 2147483518u, 1.0f}, {16483330u, 2147483617u, 0.0f},
+               {20441355u, 2147483659u, 0.0f}, {32966660u, 4294967203u, 0.5f}, {0u, 0u, 0.5f}};
+  for (const auto& c : cases) {
+    uint32_t s = c.state;
+    EXPECT_EQ(shr3_seeded(&s), c.output);
+    s = c.state;
+    EXPECT_EQ(r4_uni(&s), c.uni) << c.state;
+  }
+  uint32_t j;
   // A million draws stay inside [0, 1] and average about 0.5.
   j = 123456789u;
   double sum = 0;
@@ -109,4 +118,20 @@ TEST(Ziggurat, SmallGeneratorsFollowTheirRecurrences) {
   uint32_t jj = 5, cc = 1;
   uint32_t expect = (m ^ cong_seeded(&cc)) + shr3_seeded(&jj);
   EXPECT_EQ(kiss_seeded(&c2, &j2, &w2, &z2), expect);
+}
+
+TEST(Ziggurat, CallerStatesGiveIndependentReproducibleStreams) {
+  zgaussian2_init(99);
+  uint64_t a = zgaussian2_thread_seed(0), b = zgaussian2_thread_seed(1);
+  EXPECT_NE(a, b);
+  uint64_t a2 = a;
+  double s = 0, s2 = 0;
+  for (int k = 0; k < 50000; ++k) {
+    float x = zgaussian2_sss(&a);
+    EXPECT_EQ(x, zgaussian2_sss(&a2));
+    s += x;
+    s2 += double(x) * x;
+  }
+  EXPECT_NEAR(s / 50000, 0.0, 0.02);
+  EXPECT_NEAR(s2 / 50000, 1.0, 0.03);
 }

@@ -5,6 +5,7 @@
 //   ornu_runtime_driver -help
 //   ornu_runtime_driver [global options] ACTION [args...]
 //     args            print every remaining argument as "[arg]" on stdout
+//     stdin_args ... -@   the arguments with the words of stdin in place of -@
 //     env NAME...     print "NAME=value" (or "NAME unset") for each name
 //     messages        one message of each printer
 //     fatal           ERROR_exit
@@ -92,6 +93,16 @@ int main(int argc, char** argv) {
   const char* act = argv[1];
   if (!std::strcmp(act, "args")) {
     for (int i = 2; i < argc; ++i) std::printf("[%s]\n", argv[i]);
+  } else if (!std::strcmp(act, "stdin_args")) {
+    int nargc = 0;
+    char** nargv = nullptr;
+    args_from_stdin(argc, argv, &nargc, &nargv);
+    if (nargv == nullptr) {
+      std::printf("no list\n");
+    } else {
+      for (int i = 2; i < nargc; ++i) std::printf("[%s]\n", nargv[i]);
+      free_arg_list(nargc, nargv);
+    }
   } else if (!std::strcmp(act, "env")) {
     for (int i = 2; i < argc; ++i) {
       const char* v = my_getenv(argv[i]);

@@ -1,0 +1,664 @@
+#include "programs/Pammick/pammick_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "dataset/thd_stats.h"
+#include "runtime/messages.h"
+#include "runtime/trace.h"
+
+// How the relabeling loop is made fast without changing a single count.
+//
+// The statistic of a relabeling is defined as a float rounded from a
+// two-pass double computation.  The loops below compute it by a cheaper
+// one-pass form (a sign flip keeps the sum of squares; a group's sum of
+// squares is a sum of exact squares) together with a bound on how far that
+// double can lie from the two-pass double.  When the whole interval of the
+// bound rounds to one float, that float is the defined statistic bit for
+// bit; otherwise (rarely: near a float rounding boundary, or with heavy
+// cancellation) the two-pass form is evaluated for that voxel.  So counts,
+// extremes and p-values are exactly those of the definition.
+
+namespace {
+
+constexpr float kInfT = 1e20f;
+constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
+constexpr float kMostNegative = -FLT_MAX;
+constexpr int kBlock = 64;         // voxels per work item of the vectorised loops
+constexpr int kLowBits = 10;       // sign-flip bits resolved by the per-voxel table
+constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
+
+// ------------------------------------------------------------ threads
+
+// Runs fn(worker, item) for item = 0..nitems-1 on up to nthreads threads;
+// items are taken in order from a shared counter.
+void run_parallel(int nthreads, int nitems, const std::function<void(int, int)> &fn) {
+  if (nthreads <= 1 || nitems <= 1) {
+    for (int i = 0; i < nitems; i++) fn(0, i);
+    return;
+  }
+  std::atomic<int> next{0};
+  auto body = [&](int w) {
+    for (int i = next.fetch_add(1); i < nitems; i = next.fetch_add(1)) fn(w, i);
+  };
+  std::vector<std::thread> pool;
+  for (int w = 1; w < nthreads; w++) pool.emplace_back(body, w);
+  body(0);
+  for (std::thread &t : pool) t.join();
+}
+
+// ------------------------------------------------------------ progress
+
+struct Progress {
+  long long K;
+  int last = -1;
+  explicit Progress(long long k) : K(k) {}
+  // The line of every relabeling in [k0, k1) whose percentage is new.
+  void advance(long long k0, long long k1) {
+    for (long long k = k0; k < k1; k++) {
+      int pct = int((k + 1) * 100.0 / double(K));
+      if (pct == last) continue;
+      last = pct;
+      char bar[41];
+      for (int j = 0; j < 40; j++) bar[j] = (j < pct * 40 / 100) ? '#' : '-';
+      bar[40] = '\0';
+      fprintf(stderr, "\r++ permuting [%s] %3d%% (%d/%d)", bar, pct, int(k + 1), int(K));
+      if (pct > 99) fputc('\n', stderr);
+      fflush(stderr);
+    }
+  }
+};
+
+// ------------------------------------------------------------ random draws
+
+struct Draws {
+  unsigned short xsubi[3];
+  struct drand48_data buf;
+  Draws(long seed, long long k) {
+    memset(&buf, 0, sizeof(buf));  // zero state: the standard multiplier and addend
+    pammick_seed_iteration(seed, k, xsubi);
+  }
+  double next() {
+    double r = 0.0;
+    erand48_r(xsubi, &buf, &r);
+    return r;
+  }
+};
+
+// ------------------------------------------------------------ statistics
+
+// Two-pass one-sample t over d with the samples whose bit of k is set negated.
+float flipped_t(const float *d, int n, unsigned long long k, float *work) {
+  for (int i = 0; i < n; i++) work[i] = ((k >> i) & 1ULL) ? -d[i] : d[i];
+  return pammick_onesample_t(work, n, nullptr);
+}
+
+float flipped_t_signs(const float *d, int n, const double *sgn, float *work) {
+  for (int i = 0; i < n; i++) work[i] = sgn[i] < 0.0 ? -d[i] : d[i];
+  return pammick_onesample_t(work, n, nullptr);
+}
+
+// One-pass one-sample t from the sum S, with Q = sum of squares and
+// A = sum of magnitudes of the values; false when the bound does not
+// settle the float (the caller then uses the two-pass form).
+inline bool fast_onesample(double S, double nd, double Q, double A, double cb, float *out) {
+  double m = S / nd;
+  double SS = Q - S * m;
+  double t = m / std::sqrt(SS / (nd - 1.0) / nd);
+  double r = cb * (A / std::fabs(S) + Q / SS + 1.0);
+  double at = std::fabs(t) * r;
+  float lo = float(t - at), hi = float(t + at);
+  *out = lo;
+  return (SS > 1e-6 * Q) && S != 0.0;
+}
+
+// One-pass two-sample t from the group sums and sums of squares (exact
+// group sums in sample order, so the difference of means is the two-pass one).
+inline bool fast_twosample(double S1, double Q1, double S2, double Q2, double n1, double n2, int welch, double cb,
+                           float *out) {
+  double m1 = S1 / n1, m2 = S2 / n2;
+  double SS1 = Q1 - S1 * m1, SS2 = Q2 - S2 * m2;
+  double V1 = SS1 / (n1 - 1.0), V2 = SS2 / (n2 - 1.0);
+  double diff = m1 - m2;
+  double se = welch ? std::sqrt(V1 / n1 + V2 / n2)
+                    : std::sqrt(((n1 - 1.0) * V1 + (n2 - 1.0) * V2) / (n1 + n2 - 2.0) * (1.0 / n2 + 1.0 / n1));
+  double t = diff / se;
+  double r = cb * (std::max(Q1 / SS1, Q2 / SS2) + 1.0);
+  double at = std::fabs(t) * r;
+  float lo = float(t - at), hi = float(t + at);
+  *out = lo;
+  return (SS1 > 1e-6 * Q1) && (SS2 > 1e-6 * Q2);
+}
+
+// ------------------------------------------------------------ counting
+
+// Adds relabeling statistic o of a voxel to its count and to the extremes.
+template <int SIDED>
+inline void tally(float o, float s, float sg, int &cnt, float &mx, float &mn) {
+  if constexpr (SIDED == PAMMICK_1SIDED) {
+    cnt += (o >= s);
+    mx = o > mx ? o : mx;
+  } else if constexpr (SIDED == PAMMICK_2SIDED) {
+    float a = std::fabs(o);
+    cnt += (a >= s);
+    mx = a > mx ? a : mx;
+  } else {
+    cnt += (sg * o >= s);
+    mx = o > mx ? o : mx;
+    mn = -o > mn ? -o : mn;
+  }
+}
+
+// The working arrays of one test.
+struct TestWork {
+  const pammick_opts &opts;
+  long long K;
+  int nthreads;
+  std::vector<int64_t> vox;   // masked voxels in index order
+  std::vector<int> count;     // nvox
+  std::vector<float> stat;    // nvox
+  std::vector<float> sign;    // nvox (bisided)
+  std::vector<float> nullmax, negmin;
+  // per worker extremes of the current chunk
+  std::vector<std::vector<float>> wmax, wmin;
+
+  TestWork(const pammick_opts &o, long long k, const uint8_t *mask, int64_t nvox) : opts(o), K(k) {
+    for (int64_t v = 0; v < nvox; v++)
+      if (mask[v]) vox.push_back(v);
+    count.assign(static_cast<size_t>(nvox), 0);
+    stat.assign(static_cast<size_t>(nvox), 0.0f);
+    sign.assign(static_cast<size_t>(nvox), 1.0f);
+    nullmax.assign(static_cast<size_t>(K), kMostNegative);
+    if (o.sided == PAMMICK_BISIDED) negmin.assign(static_cast<size_t>(K), kMostNegative);
+    nthreads = std::max(1, pammick_thread_count());
+  }
+
+  void observe(int64_t v, float t) {
+    stat[v] = (opts.sided == PAMMICK_1SIDED) ? t : std::fabs(t);
+    sign[v] = (t < 0.0f) ? -1.0f : 1.0f;
+  }
+
+  void infinite_warning(const std::string &label, const float *tarr) const {
+    int ninf = 0;
+    for (int64_t v : vox)
+      if (std::fabs(tarr[v]) >= kInfT) ninf++;
+    if (ninf > 0)
+      WARNING_message("%s: %d voxel%s identical across all inputs with a nonzero effect, so the t-statistic is "
+                      "infinite (stored as %g).\n   The permutation p-value still bounds these, but check for "
+                      "constant or degenerate regions inside the mask.",
+                      label.c_str(), ninf, ninf == 1 ? " is" : "s are", 1e20);
+  }
+
+  void start_chunk(long long len) {
+    wmax.assign(static_cast<size_t>(nthreads), std::vector<float>(static_cast<size_t>(len), kMostNegative));
+    if (opts.sided == PAMMICK_BISIDED) wmin.assign(static_cast<size_t>(nthreads), std::vector<float>(static_cast<size_t>(len), kMostNegative));
+  }
+
+  // The maximum is the same whatever order the workers are combined in.
+  void end_chunk(long long k0, long long len) {
+    for (int w = 0; w < nthreads; w++) {
+      for (long long j = 0; j < len; j++) {
+        float a = wmax[w][j];
+        if (a > nullmax[k0 + j]) nullmax[k0 + j] = a;
+        if (opts.sided == PAMMICK_BISIDED && wmin[w][j] > negmin[k0 + j]) negmin[k0 + j] = wmin[w][j];
+      }
+    }
+  }
+
+  int nblocks(int bsize) const { return int((vox.size() + static_cast<size_t>(bsize) - 1) / static_cast<size_t>(bsize)); }
+};
+
+// ------------------------------------------------------------ sign-flip kernels
+
+// Exact enumeration: relabeling k flips the samples of the set bits of k.
+// The sum of the low bits' values comes from a per-voxel table, the high
+// bits' sum is formed once per table sweep.
+template <int SIDED>
+void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const *B, int n, long long k0,
+                          long long k1) {
+  const int nlo = std::min(n, kLowBits);
+  const int nL = 1 << nlo;
+  const double nd = n;
+  const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
+  const int vb = 16;
+  run_parallel(W.nthreads, W.nblocks(vb), [&](int w, int item) {
+    std::vector<double> L(static_cast<size_t>(nL));
+    std::vector<float> ob(static_cast<size_t>(nL)), d(static_cast<size_t>(n)), work(static_cast<size_t>(n));
+    std::vector<unsigned char> okb(static_cast<size_t>(nL));
+    float *mx = W.wmax[w].data();
+    float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    float dummy = 0.0f;
+    size_t e = std::min(W.vox.size(), static_cast<size_t>(item + 1) * vb);
+    for (size_t q = static_cast<size_t>(item) * vb; q < e; q++) {
+      int64_t v = W.vox[q];
+      double Aabs = 0.0, Q = 0.0;
+      for (int i = 0; i < n; i++) {
+        d[i] = B ? A[i][v] - B[i][v] : A[i][v];
+        Aabs += std::fabs(double(d[i]));
+        Q += double(d[i]) * double(d[i]);
+      }
+      L[0] = 0.0;
+      for (int i = 0; i < nlo; i++) L[0] += d[i];
+      for (int lo = 1; lo < nL; lo++) {
+        int top = 31 - __builtin_clz(unsigned(lo));
+        L[lo] = L[lo ^ (1 << top)] - 2.0 * double(d[top]);
+      }
+      const float s = W.stat[v], sg = W.sign[v];
+      int cnt = 0;
+      for (long long hi = k0 >> nlo; hi < (k1 >> nlo); hi++) {
+        double H = 0.0;
+        for (int i = nlo; i < n; i++) H += ((hi >> (i - nlo)) & 1) ? -double(d[i]) : double(d[i]);
+        for (int lo = 0; lo < nL; lo++) okb[lo] = fast_onesample(L[lo] + H, nd, Q, Aabs, cb, &ob[lo]);
+        for (int lo = 0; lo < nL; lo++)
+          if (!okb[lo]) ob[lo] = flipped_t(d.data(), n, (unsigned long long)((hi << nlo) | lo), work.data());
+        long long base = (hi << nlo) - k0;
+        for (int lo = 0; lo < nL; lo++)
+          tally<SIDED>(ob[lo], s, sg, cnt, mx[base + lo], mn ? mn[base + lo] : dummy);
+      }
+      W.count[v] += cnt;
+    }
+  });
+}
+
+// Random flips: sgn holds +-1 per relabeling and sample.  Sums run over the
+// samples in order, vectorised across a block of voxels.
+template <int SIDED>
+void random_signflip_chunk(TestWork &W, const float *const *A, const float *const *B, int n, const double *sgn,
+                           long long len) {
+  const double nd = n;
+  const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
+  run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
+    const size_t q0 = static_cast<size_t>(item) * kBlock;
+    const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
+    std::vector<double> dd(static_cast<size_t>(n) * kBlock, 0.0);
+    std::vector<float> dv(static_cast<size_t>(n) * kBlock), work(static_cast<size_t>(n));
+    double Q[kBlock] = {0}, Aabs[kBlock] = {0}, S[kBlock];
+    float s[kBlock], sg[kBlock], ob[kBlock];
+    int cnt[kBlock] = {0};
+    unsigned char okb[kBlock];
+    for (int b = 0; b < nb; b++) {
+      int64_t v = W.vox[q0 + b];
+      for (int i = 0; i < n; i++) {
+        float x = B ? A[i][v] - B[i][v] : A[i][v];
+        dv[size_t(b) * n + i] = x;
+        dd[size_t(i) * kBlock + b] = x;
+        Q[b] += double(x) * double(x);
+        Aabs[b] += std::fabs(double(x));
+      }
+      s[b] = W.stat[v];
+      sg[b] = W.sign[v];
+    }
+    float *mx = W.wmax[w].data();
+    float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    for (long long j = 0; j < len; j++) {
+      const double *sj = sgn + j * n;
+      for (int b = 0; b < kBlock; b++) S[b] = 0.0;
+      for (int i = 0; i < n; i++) {
+        const double si = sj[i];
+        const double *di = dd.data() + static_cast<size_t>(i) * kBlock;
+        for (int b = 0; b < kBlock; b++) S[b] += si * di[b];
+      }
+      for (int b = 0; b < nb; b++) okb[b] = fast_onesample(S[b], nd, Q[b], Aabs[b], cb, &ob[b]);
+      for (int b = 0; b < nb; b++)
+        if (!okb[b]) ob[b] = flipped_t_signs(dv.data() + static_cast<size_t>(b) * n, n, sj, work.data());
+      float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
+      for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
+      mx[j] = m1;
+      if (mn) mn[j] = m2;
+    }
+    for (int b = 0; b < nb; b++) W.count[W.vox[q0 + b]] += cnt[b];
+  });
+}
+
+// ------------------------------------------------------------ shuffle kernel
+
+// lab holds one labelling of n bytes per relabeling of the chunk.
+template <int SIDED>
+void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch, const uint8_t *lab, long long len) {
+  const double n1 = nA, n2 = n - nA;
+  const double cb = 4.0 * (2.0 * n + 8.0) * kEps;
+  run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
+    const size_t q0 = static_cast<size_t>(item) * kBlock;
+    const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
+    std::vector<double> xx(static_cast<size_t>(n) * kBlock, 0.0), x2(static_cast<size_t>(n) * kBlock, 0.0);
+    double S1[kBlock], Q1[kBlock], S2[kBlock], Q2[kBlock];
+    float s[kBlock], sg[kBlock], ob[kBlock];
+    int cnt[kBlock] = {0};
+    unsigned char okb[kBlock];
+    for (int b = 0; b < nb; b++) {
+      int64_t v = W.vox[q0 + b];
+      for (int i = 0; i < n; i++) {
+        double x = X[i][v];
+        xx[size_t(i) * kBlock + b] = x;
+        x2[size_t(i) * kBlock + b] = x * x;  // exact: a float's square fits a double
+      }
+      s[b] = W.stat[v];
+      sg[b] = W.sign[v];
+    }
+    float *mx = W.wmax[w].data();
+    float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    for (long long j = 0; j < len; j++) {
+      const uint8_t *lj = lab + j * n;
+      for (int b = 0; b < kBlock; b++) S1[b] = Q1[b] = S2[b] = Q2[b] = 0.0;
+      for (int i = 0; i < n; i++) {
+        const double *xi = xx.data() + static_cast<size_t>(i) * kBlock;
+        const double *qi = x2.data() + static_cast<size_t>(i) * kBlock;
+        if (lj[i]) {
+          for (int b = 0; b < kBlock; b++) {
+            S1[b] += xi[b];
+            Q1[b] += qi[b];
+          }
+        } else {
+          for (int b = 0; b < kBlock; b++) {
+            S2[b] += xi[b];
+            Q2[b] += qi[b];
+          }
+        }
+      }
+      for (int b = 0; b < nb; b++) okb[b] = fast_twosample(S1[b], Q1[b], S2[b], Q2[b], n1, n2, welch, cb, &ob[b]);
+      for (int b = 0; b < nb; b++)
+        if (!okb[b]) ob[b] = pammick_twosample_t(X, n, nA, lj, W.vox[q0 + b], welch, nullptr);
+      float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
+      for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
+      mx[j] = m1;
+      if (mn) mn[j] = m2;
+    }
+    for (int b = 0; b < nb; b++) W.count[W.vox[q0 + b]] += cnt[b];
+  });
+}
+
+template <typename F>
+void dispatch_sided(int sided, F &&f) {
+  if (sided == PAMMICK_1SIDED)
+    f(std::integral_constant<int, PAMMICK_1SIDED>());
+  else if (sided == PAMMICK_BISIDED)
+    f(std::integral_constant<int, PAMMICK_BISIDED>());
+  else
+    f(std::integral_constant<int, PAMMICK_2SIDED>());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ public routines
+
+pammick_family::pammick_family(int64_t nvox) {
+  for (float *&a : arr) {
+    a = static_cast<float *>(calloc(static_cast<size_t>(nvox > 0 ? nvox : 1), sizeof(float)));
+    if (a == nullptr) ERROR_exit("malloc failure");
+  }
+}
+
+pammick_family::~pammick_family() {
+  for (float *a : arr) free(a);
+}
+
+float pammick_onesample_t(const float *x, int n, double *mean_out) {
+  double sum = 0.0;
+  for (int i = 0; i < n; i++) sum += x[i];
+  double m = n > 0 ? sum / n : 0.0;
+  if (mean_out) *mean_out = m;
+  if (n < 2) return 0.0f;
+  double ss = 0.0;
+  for (int i = 0; i < n; i++) {
+    double e = x[i] - m;
+    ss += e * e;
+  }
+  if (ss / (n - 1) <= 0.0) {
+    if (m > 0.0) return kInfT;
+    if (m < 0.0) return -kInfT;
+    return 0.0f;
+  }
+  return float(m / std::sqrt(ss / (n - 1) / n));
+}
+
+float pammick_twosample_t(const float *const *values, int n, int nA, const uint8_t *labelling, int64_t voxel,
+                          int welch, float *mean_out) {
+  const int nB = n - nA;
+  double s1 = 0.0, s2 = 0.0;
+  for (int i = 0; i < n; i++) {
+    if (labelling[i])
+      s1 += values[i][voxel];
+    else
+      s2 += values[i][voxel];
+  }
+  double m1 = s1 / nA, m2 = s2 / nB;
+  double ss1 = 0.0, ss2 = 0.0;
+  for (int i = 0; i < n; i++) {
+    double x = values[i][voxel];
+    if (labelling[i])
+      ss1 += (x - m1) * (x - m1);
+    else
+      ss2 += (x - m2) * (x - m2);
+  }
+  double v1 = ss1 / (nA - 1), v2 = ss2 / (nB - 1);
+  double diff = m1 - m2;
+  if (mean_out) *mean_out = float(diff);
+  double se = welch ? std::sqrt(v1 / nA + v2 / nB)
+                    : std::sqrt(((nA - 1) * v1 + (nB - 1) * v2) / (n - 2) * (1.0 / nB + 1.0 / nA));
+  if (!std::isfinite(se)) return 0.0f;
+  if (se <= 0.0) {
+    if (diff == 0.0) return 0.0f;
+    if (std::isfinite(diff)) return diff > 0.0 ? kInfT : -kInfT;
+    return 0.0f;
+  }
+  return float(diff / se);
+}
+
+int pammick_compare_float(const void *a, const void *b) {
+  float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
+  if (x > y) return 1;
+  if (x < y) return -1;
+  return 0;
+}
+
+void pammick_seed_iteration(long seed, long long k, unsigned short xsubi[3]) {
+  uint64_t x = uint64_t(seed) + uint64_t(k + 1) * 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x = x ^ (x >> 31);
+  xsubi[0] = (unsigned short)(x & 0xffff);
+  xsubi[1] = (unsigned short)((x >> 16) & 0xffff);
+  xsubi[2] = (unsigned short)((x >> 32) & 0xffff);
+}
+
+int pammick_thread_count(void) {
+  for (const char *name : {"ORNU_NUM_THREADS", "OMP_NUM_THREADS"}) {
+    const char *e = getenv(name);
+    if (e != nullptr && *e != '\0') {
+      int n = atoi(e);
+      if (n >= 1) return std::min(n, 256);
+    }
+  }
+  unsigned hc = std::thread::hardware_concurrency();
+  return hc >= 1 ? int(std::min(hc, 256u)) : 1;
+}
+
+void pammick_finish_pvalues(pammick_family &family, const uint8_t *mask, int64_t nvox, const int *count,
+                            float *nullmax, float *negmin, long long K, const float *stat, const float *sign,
+                            const pammick_opts &opts) {
+  ENTRY("pammick_finish_pvalues");
+  const bool bisided = opts.sided == PAMMICK_BISIDED;
+  qsort(nullmax, static_cast<size_t>(K), sizeof(float), pammick_compare_float);
+  if (bisided) qsort(negmin, static_cast<size_t>(K), sizeof(float), pammick_compare_float);
+  const long long r = (opts.mode == PAMMICK_RANDOM) ? 1 : 0;
+  const float pmin = K < 1 ? 1e-15f : float(1.0 / (2.0 * double(K)));
+  const float denom = float(K + r);
+  float *t = family.arr[pammick_family::T];
+  float *pu = family.arr[pammick_family::P_UNC], *pf = family.arr[pammick_family::P_FWE];
+  float *zu = family.arr[pammick_family::Z_UNC], *zf = family.arr[pammick_family::Z_FWE];
+  for (int64_t v = 0; v < nvox; v++) {
+    if (!mask[v]) {
+      pu[v] = pf[v] = 1.0f;
+      zu[v] = zf[v] = 0.0f;
+      continue;
+    }
+    float p_unc = float(count[v] + r) / denom;
+    const float *list = (bisided && sign[v] < 0.0f) ? negmin : nullmax;
+    long long L = std::lower_bound(list, list + K, stat[v]) - list;
+    float p_fwe = float(K + r - L) / denom;
+    if (bisided) {
+      p_unc = std::min(1.0f, 2.0f * p_unc);
+      p_fwe = std::min(1.0f, 2.0f * p_fwe);
+    }
+    pu[v] = p_unc;
+    pf[v] = p_fwe;
+    float z1 = THD_pval_to_stat(std::clamp(p_unc, pmin, 1.0f), 5, nullptr);
+    float z2 = THD_pval_to_stat(std::clamp(p_fwe, pmin, 1.0f), 5, nullptr);
+    if (opts.sided != PAMMICK_1SIDED && t[v] < 0.0f) {
+      z1 = -z1;
+      z2 = -z2;
+    }
+    zu[v] = z1;
+    zf[v] = z2;
+  }
+  EXRETURN;
+}
+
+void pammick_signflip_test(const pammick_opts &opts, const float *const *A, const float *const *B, int n,
+                           const uint8_t *mask, int64_t nvox, pammick_family &family, const std::string &label) {
+  ENTRY("pammick_signflip_test");
+  const bool random = opts.mode == PAMMICK_RANDOM;
+  long long K = 0;
+  if (random) {
+    K = opts.niter;
+  } else {
+    if (n > 62) ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), 2147483648LL);
+    K = 1LL << n;
+  }
+  if (K < 1 || K > 2147483647LL)
+    ERROR_exit("sign-flip count for %s is too large (%lld); use -mode random -niter N", label.c_str(), K);
+  INFO_message("Computing %s: %d sign-flip permutations", label.c_str(), int(K));
+  family.dof = n - 1;
+
+  TestWork W(opts, K, mask, nvox);
+  float *mean = family.arr[pammick_family::MEAN], *tarr = family.arr[pammick_family::T];
+  std::vector<float> d(static_cast<size_t>(n));
+  for (int64_t v : W.vox) {
+    for (int i = 0; i < n; i++) d[i] = B ? A[i][v] - B[i][v] : A[i][v];
+    double m = 0.0;
+    float t = pammick_onesample_t(d.data(), n, &m);
+    mean[v] = float(m);
+    tarr[v] = t;
+    W.observe(v, t);
+  }
+  W.infinite_warning(label, tarr);
+
+  Progress prog(K);
+  if (!random) {
+    const long long step = std::max(1LL << std::min(n, kLowBits), std::min(K, 65536LL));
+    for (long long k0 = 0; k0 < K; k0 += step) {
+      long long k1 = std::min(K, k0 + step);
+      W.start_chunk(k1 - k0);
+      dispatch_sided(opts.sided, [&](auto S) { exact_signflip_chunk<decltype(S)::value>(W, A, B, n, k0, k1); });
+      W.end_chunk(k0, k1 - k0);
+      prog.advance(k0, k1);
+    }
+  } else {
+    std::vector<double> sgn;
+    for (long long k0 = 0; k0 < K; k0 += kChunk) {
+      long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
+      sgn.assign(static_cast<size_t>(len) * n, 1.0);
+      for (long long j = 0; j < len; j++) {
+        Draws g(opts.seed, k0 + j);
+        for (int i = 0; i < n; i++)
+          if (g.next() < 0.5) sgn[size_t(j) * n + i] = -1.0;
+      }
+      W.start_chunk(len);
+      dispatch_sided(opts.sided, [&](auto S) { random_signflip_chunk<decltype(S)::value>(W, A, B, n, sgn.data(), len); });
+      W.end_chunk(k0, len);
+      prog.advance(k0, k1);
+    }
+  }
+  pammick_finish_pvalues(family, mask, nvox, W.count.data(), W.nullmax.data(),
+                         W.negmin.empty() ? nullptr : W.negmin.data(), K, W.stat.data(), W.sign.data(), opts);
+  EXRETURN;
+}
+
+void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, const float *const *samples,
+                          const uint8_t *mask, int64_t nvox, pammick_family &famA, pammick_family &famB,
+                          pammick_family &famC) {
+  ENTRY("pammick_shuffle_test");
+  const int ca = test.cond_a, cbd = test.cond_b;
+  const int nA = opts.counts[ca], nB = opts.counts[cbd], n = nA + nB;
+  const float *const *XA = samples + opts.offsets[ca];
+  const float *const *XB = samples + opts.offsets[cbd];
+  pammick_signflip_test(opts, XA, nullptr, nA, mask, nvox, famA, "group " + opts.labels[ca] + " vs 0");
+  pammick_signflip_test(opts, XB, nullptr, nB, mask, nvox, famB, "group " + opts.labels[cbd] + " vs 0");
+
+  const std::string label = "contrast " + test.name;
+  const bool random = opts.mode == PAMMICK_RANDOM;
+  long long K = 0;
+  if (random) {
+    K = opts.niter;
+  } else {
+    K = pammick_choose_count(nA, nB);
+    if (K >= 2147483648LL) ERROR_exit("shuffle count for %s is too large; use -mode random -niter N", label.c_str());
+  }
+  if (K < 1 || K > 2147483647LL)
+    ERROR_exit("shuffle count for %s is too large; use -mode random -niter N", label.c_str());
+  INFO_message("Computing %s: %d fixed-size label shuffles", label.c_str(), int(K));
+  famC.dof = opts.unpooled ? -1 : n - 2;
+
+  std::vector<const float *> X(static_cast<size_t>(n));
+  for (int i = 0; i < nA; i++) X[i] = XA[i];
+  for (int i = 0; i < nB; i++) X[nA + i] = XB[i];
+  std::vector<uint8_t> observed(static_cast<size_t>(n), 0);
+  for (int i = 0; i < nA; i++) observed[i] = 1;
+
+  TestWork W(opts, K, mask, nvox);
+  float *mean = famC.arr[pammick_family::MEAN], *tarr = famC.arr[pammick_family::T];
+  for (int64_t v : W.vox) {
+    float t = pammick_twosample_t(X.data(), n, nA, observed.data(), v, opts.unpooled, &mean[v]);
+    tarr[v] = t;
+    W.observe(v, t);
+  }
+  W.infinite_warning(label, tarr);
+
+  // Relabelings are made chunk by chunk, so no table of all K labellings
+  // is ever held: exact mode carries its combination across chunks.
+  std::vector<int> comb(static_cast<size_t>(nA));
+  for (int i = 0; i < nA; i++) comb[i] = i;
+  std::vector<int> perm(static_cast<size_t>(n));
+  std::vector<uint8_t> lab;
+  Progress prog(K);
+  for (long long k0 = 0; k0 < K; k0 += kChunk) {
+    long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
+    lab.assign(static_cast<size_t>(len) * n, 0);
+    for (long long j = 0; j < len; j++) {
+      uint8_t *row = lab.data() + static_cast<size_t>(j) * n;
+      if (!random) {
+        if (k0 + j > 0) {
+          int i = nA - 1;
+          while (i >= 0 && comb[i] == n - nA + i) i--;
+          if (i < 0) ERROR_exit("internal error while enumerating group assignments");
+          comb[i]++;
+          for (int q = i + 1; q < nA; q++) comb[q] = comb[q - 1] + 1;
+        }
+        for (int i = 0; i < nA; i++) row[comb[i]] = 1;
+      } else {
+        Draws g(opts.seed, k0 + j);
+        for (int i = 0; i < n; i++) perm[i] = i;
+        for (int i = 0; i < nA; i++) {
+          int jj = i + int(g.next() * (n - i));
+          std::swap(perm[i], perm[jj]);
+          row[perm[i]] = 1;
+        }
+      }
+    }
+    W.start_chunk(len);
+    dispatch_sided(opts.sided,
+                   [&](auto S) { shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), len); });
+    W.end_chunk(k0, len);
+    prog.advance(k0, k1);
+  }
+  pammick_finish_pvalues(famC, mask, nvox, W.count.data(), W.nullmax.data(),
+                         W.negmin.empty() ? nullptr : W.negmin.data(), K, W.stat.data(), W.sign.data(), opts);
+  EXRETURN;
+}

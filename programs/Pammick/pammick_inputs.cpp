@@ -1,0 +1,218 @@
+#include "programs/Pammick/pammick_inputs.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "dataset/thd_automask.h"
+#include "dataset/thd_disk_delete.h"
+#include "dataset/thd_extract.h"
+#include "dataset/thd_fnames_list.h"
+#include "dataset/thd_fs.h"
+#include "dataset/thd_load.h"
+#include "dataset/thd_mask.h"
+#include "dataset/thd_opendset.h"
+#include "image/mri_image.h"
+#include "runtime/messages.h"
+#include "runtime/trace.h"
+
+namespace {
+
+THD_3DIM_DATASET *open_or_die(const std::string &name) {
+  THD_3DIM_DATASET *ds = THD_open_dataset(name.c_str());
+  if (ds == nullptr || !ISVALID_DSET(ds)) ERROR_exit("Can't open dataset '%s'", name.c_str());
+  return ds;
+}
+
+void load_or_die(THD_3DIM_DATASET *ds) {
+  (void)THD_load_datablock(ds->dblk);
+  if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds))
+    ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(ds));
+}
+
+void release(THD_3DIM_DATASET *ds) {
+  if (ds == nullptr) return;
+  THD_delete_3dim_dataset(ds, false);
+  free(ds);
+}
+
+}  // namespace
+
+pammick_data::~pammick_data() {
+  for (float *s : samples) free(s);
+  for (THD_3DIM_DATASET *ds : dsets) release(ds);
+}
+
+void pammick_expand_input_name(const char *name, std::vector<std::string> &list) {
+  if (strchr(name, '*') == nullptr && strchr(name, '?') == nullptr) {
+    list.emplace_back(name);
+    return;
+  }
+  int nout = 0;
+  char **fout = nullptr;
+  char *in[1] = {const_cast<char *>(name)};
+  KDX_file_expand(1, in, &nout, &fout);
+  if (nout < 1 || fout == nullptr) {
+    if (fout != nullptr) KDX_file_expand_free(nout, fout);
+    ERROR_exit("-input: wildcard '%s' matched no files", name);
+  }
+  for (int i = 0; i < nout; i++) list.emplace_back(fout[i]);
+  KDX_file_expand_free(nout, fout);
+}
+
+bool pammick_same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
+  if (a == nullptr || b == nullptr || !ISVALID_DSET(a) || !ISVALID_DSET(b)) return false;
+  const THD_DATAXES *x = a->daxes, *y = b->daxes;
+  if (x == nullptr || y == nullptr || !ISVALID_DATAXES(x) || !ISVALID_DATAXES(y)) return false;
+  if (x->nxx != y->nxx || x->nyy != y->nyy || x->nzz != y->nzz) return false;
+  if (!(std::fabs(x->xxorg - y->xxorg) < 0.01f && std::fabs(x->yyorg - y->yyorg) < 0.01f &&
+        std::fabs(x->zzorg - y->zzorg) < 0.01f))
+    return false;
+  if (!(std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
+        std::fabs(x->zzdel - y->zzdel) < 0.001f))
+    return false;
+  return x->xxorient == y->xxorient && x->yyorient == y->yyorient && x->zzorient == y->zzorient;
+}
+
+void pammick_brickwise_preopen(pammick_opts &opts) {
+  ENTRY("pammick_brickwise_preopen");
+  THD_3DIM_DATASET *first = nullptr;
+  int running = 0;
+  for (int c = 0; c < opts.nconds; c++) {
+    const std::string &name = opts.lists[c][0];
+    THD_3DIM_DATASET *ds = open_or_die(name);
+    if (c > 0 && !pammick_same_grid(ds, first))
+      ERROR_exit("input %s is not on the same grid as %s", name.c_str(), opts.lists[0][0].c_str());
+    int nv = DSET_NVALS(ds);
+    if (nv < 2) ERROR_exit("-brickwise input %s has %d sub-brick%s; need at least 2", name.c_str(), nv, nv == 1 ? "" : "s");
+    opts.counts[c] = nv;
+    opts.offsets[c] = running;
+    running += nv;
+    if (c == 0)
+      first = ds;
+    else
+      release(ds);
+  }
+  if (opts.stat != PAMMICK_TWOSAMPLE) {
+    for (int c = 1; c < opts.nconds; c++)
+      if (opts.counts[c] != opts.counts[0])
+        ERROR_exit("-brickwise input %s has %d sub-bricks, but expected %d", opts.lists[c][0].c_str(), opts.counts[c],
+                   opts.counts[0]);
+    opts.nsubj = opts.counts[0];
+  }
+  release(first);
+  EXRETURN;
+}
+
+void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
+  ENTRY("pammick_load_inputs");
+  int total = 0;
+  for (int c = 0; c < opts.nconds; c++) total += opts.counts[c];
+  data.samples.assign(total, nullptr);
+  const std::string &first_name = opts.lists[0][0];
+  auto adopt = [&](THD_3DIM_DATASET *ds, const std::string &name) {
+    data.dsets.push_back(ds);
+    if (data.tmpl == nullptr)
+      data.tmpl = ds;
+    else if (!pammick_same_grid(ds, data.tmpl))
+      ERROR_exit("input %s is not on the same grid as %s", name.c_str(), first_name.c_str());
+    load_or_die(ds);
+  };
+  for (int c = 0; c < opts.nconds; c++) {
+    if (!opts.brickwise) {
+      for (size_t i = 0; i < opts.lists[c].size(); i++) {
+        const std::string &name = opts.lists[c][i];
+        THD_3DIM_DATASET *ds = open_or_die(name);
+        if (DSET_NVALS(ds) > 1)
+          ERROR_exit("input %s has %d sub-bricks; Pammick requires single-brick inputs", name.c_str(), DSET_NVALS(ds));
+        adopt(ds, name);
+        float *f = THD_extract_to_float(0, ds);
+        if (f == nullptr) ERROR_exit("failed to extract %s", name.c_str());
+        data.samples[opts.offsets[c] + i] = f;
+      }
+    } else {
+      const std::string &name = opts.lists[c][0];
+      THD_3DIM_DATASET *ds = open_or_die(name);
+      if (DSET_NVALS(ds) != opts.counts[c])
+        ERROR_exit("input %s changed from %d to %d sub-bricks while opening", name.c_str(), opts.counts[c],
+                   DSET_NVALS(ds));
+      adopt(ds, name);
+      for (int k = 0; k < opts.counts[c]; k++) {
+        float *f = THD_extract_to_float(k, ds);
+        if (f == nullptr) ERROR_exit("failed to extract %s[%d]", name.c_str(), k);
+        data.samples[opts.offsets[c] + k] = f;
+      }
+    }
+  }
+  data.nvox = DSET_NVOX(data.tmpl);
+  data.mask.assign(size_t(data.nvox), 1);
+  EXRETURN;
+}
+
+void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
+  ENTRY("pammick_build_mask");
+  const int64_t nvox = data.nvox;
+  uint8_t *mask = data.mask.data();
+  const int total = int(data.samples.size());
+  if (!opts.mask.empty()) {
+    THD_3DIM_DATASET *mds = THD_open_dataset(opts.mask.c_str());
+    if (mds == nullptr || !ISVALID_DSET(mds)) ERROR_exit("Can't open dataset '%s'", opts.mask.c_str());
+    data.dsets.push_back(mds);
+    if (!pammick_same_grid(mds, data.tmpl)) ERROR_exit("mask is not on the input grid");
+    load_or_die(mds);
+    uint8_t *mm = THD_makemask(mds, 0, 1.0f, 0.0f);
+    if (mm == nullptr) ERROR_exit("failed to make mask from %s", opts.mask.c_str());
+    for (int64_t v = 0; v < nvox; v++)
+      if (mm[v] == 0) mask[v] = 0;
+    free(mm);
+  }
+  if (opts.automask) {
+    WARNING_message("-automask is being estimated from statistical/effect maps, which may not have suitable intensity "
+                    "structure.");
+    WARNING_message("A carefully constructed group mask supplied with -mask is strongly recommended.");
+    MRI_IMAGE *im = mri_new_3D(DSET_NX(data.tmpl), DSET_NY(data.tmpl), DSET_NZ(data.tmpl), MRI_float);
+    if (im == nullptr) ERROR_exit("failed to allocate automask image");
+    float *far = mri_float_ptr(im);
+    for (int64_t v = 0; v < nvox; v++) {
+      bool finite = true, allzero = true;
+      double sum = 0.0;
+      for (int s = 0; s < total; s++) {
+        float x = data.samples[s][v];
+        if (!std::isfinite(x)) finite = false;
+        if (x != 0.0f) allzero = false;
+        sum += std::fabs(double(x));
+      }
+      if (!finite || allzero) {
+        mask[v] = 0;
+        far[v] = 0.0f;
+      } else {
+        far[v] = float(sum / total);
+      }
+    }
+    uint8_t *am = mri_automask_image(im);
+    mri_free(im);
+    if (am == nullptr) ERROR_exit("ORNU automask failed on the mean-absolute input image");
+    for (int64_t v = 0; v < nvox; v++)
+      if (am[v] == 0) mask[v] = 0;
+    free(am);
+    if (THD_count_mask_voxels(int(nvox), mask) == 0) ERROR_exit("-automask produced an empty analysis mask; use -mask");
+  }
+  // A voxel with a non-finite input is never analysed: a NaN must not look
+  // significant, and an infinity would dominate the family-wise maximum.
+  int nbad = 0;
+  for (int64_t v = 0; v < nvox; v++) {
+    if (!mask[v]) continue;
+    for (int s = 0; s < total; s++) {
+      if (!std::isfinite(data.samples[s][v])) {
+        mask[v] = 0;
+        nbad++;
+        break;
+      }
+    }
+  }
+  if (nbad > 0)
+    WARNING_message("%d voxel%s with a non-finite input value %s not analysed: mean 0, t 0, p 1, z 0", nbad,
+                    nbad == 1 ? "" : "s", nbad == 1 ? "is" : "are");
+  INFO_message("%d voxels in analysis mask", THD_count_mask_voxels(int(nvox), mask));
+  EXRETURN;
+}

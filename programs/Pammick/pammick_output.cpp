@@ -1,0 +1,105 @@
+#include "programs/Pammick/pammick_output.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dataset/edt_dsetitems.h"
+#include "dataset/edt_emptycopy.h"
+#include "dataset/edt_substbrick.h"
+#include "dataset/thd_compress.h"
+#include "dataset/thd_fs.h"
+#include "dataset/thd_notes.h"
+#include "dataset/thd_stats.h"
+#include "dataset/thd_write.h"
+#include "image/mri_image.h"
+#include "runtime/environ.h"
+#include "runtime/messages.h"
+#include "runtime/startup.h"
+#include "runtime/trace.h"
+
+namespace {
+
+const char *kKindFormat[6] = {"%s_mean", "%s_t", "%s_p_unc", "%s_p_fwe", "%s_z_unc", "%s_z_fwe"};
+
+std::unique_ptr<pammick_family> family(int64_t nvox, const std::string &name, int dof) {
+  auto f = std::make_unique<pammick_family>(nvox);
+  f->name = name;
+  f->dof = dof;
+  return f;
+}
+
+}  // namespace
+
+pammick_families pammick_allocate_families(const pammick_opts &opts, int64_t nvox) {
+  pammick_families out;
+  for (const pammick_test &t : opts.tests) {
+    int na = opts.counts[t.cond_a];
+    if (opts.stat == PAMMICK_ONESAMPLE) {
+      out.push_back(family(nvox, t.name, na - 1));
+    } else if (opts.stat == PAMMICK_PAIRED) {
+      out.push_back(family(nvox, t.name, opts.nsubj - 1));
+    } else {
+      int nb = opts.counts[t.cond_b];
+      out.push_back(family(nvox, pammick_sanitise(opts.labels[t.cond_a]), na - 1));
+      out.push_back(family(nvox, pammick_sanitise(opts.labels[t.cond_b]), nb - 1));
+      out.push_back(family(nvox, t.name, opts.unpooled ? -1 : na + nb - 2));
+    }
+  }
+  return out;
+}
+
+THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATASET *tmpl) {
+  ENTRY("pammick_prepare_output");
+  THD_3DIM_DATASET *out = EDIT_empty_copy(tmpl);
+  if (EDIT_dset_items(out, EKV_prefix, opts.prefix.c_str(), EKV_none) != 0)
+    ERROR_exit("bad output prefix '%s'", opts.prefix.c_str());
+  // Renaming on a clash (ORNU_DECONFLICT=YES) and overwriting are the
+  // writer's business; otherwise an existing output stops the run now.
+  const char *dc = my_getenv("ORNU_DECONFLICT");
+  const bool writer_resolves = THD_overwrite_allowed_here() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
+  if (!writer_resolves) {
+    const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
+    bool exists = THD_is_file(head) || THD_is_file(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE;
+    if (exists)
+      ERROR_exit("output dataset '%s' already exists (%s); use -overwrite to replace it", opts.prefix.c_str(),
+                 THD_is_file(head) ? head : brik);
+  }
+  RETURN(out);
+}
+
+void pammick_write_result(THD_3DIM_DATASET *out, THD_3DIM_DATASET *tmpl, pammick_families &families, int argc,
+                          char **argv) {
+  ENTRY("pammick_write_result");
+  const int nb = int(families.size()) * 6;
+  if (EDIT_dset_items(out, EKV_datum_all, MRI_float, EKV_nvals, nb, EKV_ntt, 0, EKV_none) != 0 ||
+      EDIT_dset_items(out, EKV_datum_all, MRI_float, EKV_none) != 0)
+    ERROR_exit("cannot set up the output dataset");
+  for (int b = 0; b < nb; b++) {
+    pammick_family &f = *families[b / 6];
+    const int kind = b % 6;
+    float *arr = f.release(kind);
+    EDIT_substitute_brick(out, b, MRI_float, arr);
+    if (DSET_ARRAY(out, b) != arr) {
+      free(arr);
+      ERROR_exit("cannot attach sub-brick %d to the output dataset", b);
+    }
+    char label[1024];
+    snprintf(label, sizeof(label), kKindFormat[kind], f.name.c_str());
+    EDIT_dset_items(out, EKV_brick_label_one + b, label, EKV_none);
+    if (kind == pammick_family::T && f.dof > 0) {
+      float aux[3] = {3.0f, 1.0f, float(f.dof)};
+      EDIT_dset_items(out, EKV_brick_stataux_one + b, aux, EKV_none);
+    } else if (kind == pammick_family::Z_UNC || kind == pammick_family::Z_FWE) {
+      float aux[2] = {5.0f, 0.0f};
+      EDIT_dset_items(out, EKV_brick_stataux_one + b, aux, EKV_none);
+    }
+  }
+  THD_copy_history_note(tmpl, out);
+  THD_append_history_cmdline("Pammick", argc, argv, out);
+  THD_refresh_brick_stats(out);
+  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
+    ERROR_exit("failed to write output dataset %s", DSET_PREFIX(out));
+  if (!ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out))) INFO_message("Output dataset %s", DSET_BRIKNAME(out));
+  EXRETURN;
+}

@@ -1,0 +1,405 @@
+#!/usr/bin/python3
+"""Independent numpy implementation of Pammick's tests, used by the
+end-to-end tests: computes the expected six maps of every family from the
+input files and compares them with the program's result dataset.
+
+Usage:
+  pammick_oracle.py make DIR      (small synthetic NIfTI inputs for the tests)
+  pammick_oracle.py check RESULT --stat onesample|paired_ttest|twosample
+      --input F1 F2 ... [--input ...] [--labels L1 ...] [--contrast A B ...]
+      [--sided 2sided|1sided|bisided] [--mode exact|random] [--niter N]
+      [--seed S] [--unpooled] [--mask MASK | --mask-from-result]
+      [--brickwise]
+Exit status 0 when every map agrees, 1 otherwise (differences printed).
+"""
+import argparse
+import itertools
+import re
+import sys
+
+import nibabel as nib
+import numpy as np
+from scipy.stats import norm
+
+F32 = np.float32
+INF_T = float(F32(1e20))
+MASK64 = (1 << 64) - 1
+
+
+def load_volumes(name, brickwise):
+    img = nib.load(name)
+    data = np.asarray(img.get_fdata(dtype=np.float32), dtype=F32)
+    nx, ny, nz = data.shape[:3]
+    data = data.reshape(nx, ny, nz, -1)
+    vols = [data[..., k].reshape(-1, order='F') for k in range(data.shape[3])]
+    if not brickwise:
+        assert len(vols) == 1, name
+    return vols, (nx, ny, nz)
+
+
+# ---------------------------------------------------------------- statistics
+
+def seq_sum(rows):
+    acc = np.zeros(rows[0].shape, dtype=np.float64)
+    for r in rows:
+        acc = acc + r.astype(np.float64)
+    return acc
+
+
+def onesample_t(rows):
+    """rows: list of n float32 arrays (one per sample); two-pass double t."""
+    n = len(rows)
+    m = seq_sum(rows) / n
+    ss = np.zeros_like(m)
+    for r in rows:
+        e = r.astype(np.float64) - m
+        ss = ss + e * e
+    with np.errstate(divide='ignore', invalid='ignore'):
+        var = ss / (n - 1)
+        t = m / np.sqrt(var / n)
+    nospread = var <= 0
+    t = np.where(nospread, np.where(m > 0, 1e20, np.where(m < 0, -1e20, 0.0)), t)
+    return t.astype(F32), m.astype(F32)
+
+
+def twosample_t(rows, lab, welch):
+    n = len(rows)
+    na = int(sum(lab))
+    nb = n - na
+    g1 = [rows[i] for i in range(n) if lab[i]]
+    g2 = [rows[i] for i in range(n) if not lab[i]]
+    m1 = seq_sum(g1) / na
+    m2 = seq_sum(g2) / nb
+    ss1 = np.zeros_like(m1)
+    ss2 = np.zeros_like(m2)
+    for i in range(n):
+        x = rows[i].astype(np.float64)
+        if lab[i]:
+            ss1 = ss1 + (x - m1) * (x - m1)
+        else:
+            ss2 = ss2 + (x - m2) * (x - m2)
+    v1 = ss1 / (na - 1)
+    v2 = ss2 / (nb - 1)
+    diff = m1 - m2
+    if welch:
+        se = np.sqrt(v1 / na + v2 / nb)
+    else:
+        se = np.sqrt(((na - 1) * v1 + (nb - 1) * v2) / (n - 2) * (1.0 / nb + 1.0 / na))
+    with np.errstate(divide='ignore', invalid='ignore'):
+        t = diff / se
+    zero_se = se <= 0
+    t = np.where(zero_se, np.where(diff == 0, 0.0, np.where(np.isfinite(diff), np.sign(diff) * 1e20, 0.0)), t)
+    t = np.where(np.isfinite(se), t, 0.0)
+    return t.astype(F32), diff.astype(F32)
+
+
+# ---------------------------------------------------------------- relabelings
+
+class Rand48:
+    """The POSIX 48-bit linear congruential generator (erand48)."""
+
+    def __init__(self, seed, k):
+        x = (seed + (k + 1) * 0x9E3779B97F4A7C15) & MASK64
+        x = ((x ^ (x >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
+        x = ((x ^ (x >> 27)) * 0x94D049BB133111EB) & MASK64
+        x = x ^ (x >> 31)
+        self.state = x & ((1 << 48) - 1)
+
+    def next(self):
+        self.state = (0x5DEECE66D * self.state + 0xB) & ((1 << 48) - 1)
+        return self.state / float(1 << 48)
+
+
+def signflip_relabelings(n, mode, niter, seed):
+    if mode == 'exact':
+        for k in range(1 << n):
+            yield [(k >> i) & 1 for i in range(n)]
+    else:
+        for k in range(niter):
+            g = Rand48(seed, k)
+            yield [1 if g.next() < 0.5 else 0 for _ in range(n)]
+
+
+def shuffle_relabelings(n, na, mode, niter, seed):
+    if mode == 'exact':
+        for c in itertools.combinations(range(n), na):
+            lab = [0] * n
+            for i in c:
+                lab[i] = 1
+            yield lab
+    else:
+        for k in range(niter):
+            g = Rand48(seed, k)
+            perm = list(range(n))
+            lab = [0] * n
+            for i in range(na):
+                j = i + int(g.next() * (n - i))
+                perm[i], perm[j] = perm[j], perm[i]
+                lab[perm[i]] = 1
+            yield lab
+
+
+# ---------------------------------------------------------------- p-values
+
+def finish(t, mask, stats_iter, sided, random):
+    """stats_iter yields the relabeled t of every voxel (masked entries used)."""
+    s = t if sided == '1sided' else np.abs(t)
+    sign = np.where(t < 0, F32(-1), F32(1))
+    count = np.zeros(t.shape, dtype=np.int64)
+    nmax, nmin = [], []
+    for o in stats_iter:
+        o = o[mask]
+        if sided == '1sided':
+            count[mask] += o >= s[mask]
+            nmax.append(o.max() if o.size else -np.finfo(F32).max)
+        elif sided == '2sided':
+            a = np.abs(o)
+            count[mask] += a >= s[mask]
+            nmax.append(a.max() if a.size else -np.finfo(F32).max)
+        else:
+            count[mask] += (sign[mask] * o) >= s[mask]
+            nmax.append(o.max() if o.size else -np.finfo(F32).max)
+            nmin.append((-o).max() if o.size else -np.finfo(F32).max)
+    K = len(nmax)
+    r = 1 if random else 0
+    nmax = np.sort(np.array(nmax, dtype=F32))
+    nmin = np.sort(np.array(nmin, dtype=F32))
+    denom = F32(K + r)
+    p_unc = (count + r).astype(F32) / denom
+    L = np.searchsorted(nmax, s, side='left')
+    if sided == 'bisided':
+        Lm = np.searchsorted(nmin, s, side='left')
+        L = np.where(sign < 0, Lm, L)
+    p_fwe = (K + r - L).astype(F32) / denom
+    if sided == 'bisided':
+        p_unc = np.minimum(F32(1), F32(2) * p_unc)
+        p_fwe = np.minimum(F32(1), F32(2) * p_fwe)
+    pmin = F32(1.0 / (2.0 * K))
+
+    def z_of(p):
+        pc = np.clip(p, pmin, F32(1)).astype(np.float64)
+        z = np.where(pc >= F32(0.999999), 0.0, norm.isf(pc / 2.0))
+        if sided != '1sided':
+            z = np.where(t < 0, -z, z)
+        return z.astype(F32)
+
+    out_p_unc = np.where(mask, p_unc, F32(1)).astype(F32)
+    out_p_fwe = np.where(mask, p_fwe, F32(1)).astype(F32)
+    zu = np.where(mask, z_of(p_unc), F32(0))
+    zf = np.where(mask, z_of(p_fwe), F32(0))
+    return out_p_unc, out_p_fwe, zu, zf
+
+
+def signflip_family(d_rows, mask, sided, mode, niter, seed):
+    t, m = onesample_t(d_rows)
+    t = np.where(mask, t, F32(0))
+    m = np.where(mask, m, F32(0))
+
+    def gen():
+        for flips in signflip_relabelings(len(d_rows), mode, niter, seed):
+            rows = [(-d if f else d) for d, f in zip(d_rows, flips)]
+            yield onesample_t(rows)[0]
+
+    return [m, t] + list(finish(t, mask, gen(), sided, mode == 'random'))
+
+
+def shuffle_family(rows, na, mask, sided, mode, niter, seed, welch):
+    n = len(rows)
+    t, diff = twosample_t(rows, [1] * na + [0] * (n - na), welch)
+    t = np.where(mask, t, F32(0))
+    diff = np.where(mask, diff, F32(0))
+
+    def gen():
+        for lab in shuffle_relabelings(n, na, mode, niter, seed):
+            yield twosample_t(rows, lab, welch)[0]
+
+    return [diff, t] + list(finish(t, mask, gen(), sided, mode == 'random'))
+
+
+# ---------------------------------------------------------------- driver
+
+def sanitise(label):
+    return re.sub(r'[^A-Za-z0-9]', '_', label)
+
+
+def expected(args):
+    conds = []
+    shape = None
+    for lst in args.input:
+        vols = []
+        for name in lst:
+            v, shp = load_volumes(name, args.brickwise)
+            vols += v
+            shape = shape or shp
+        conds.append(vols)
+    nvox = conds[0][0].size
+    labels = args.labels or ['cond%d' % (c + 1) for c in range(len(conds))]
+    mask = np.ones(nvox, dtype=bool)
+    if args.mask:
+        mv, _ = load_volumes(args.mask, True)
+        mask &= mv[0] != 0
+    allv = np.array([v for c in conds for v in c])
+    mask &= np.all(np.isfinite(allv), axis=0)
+    with np.errstate(invalid='ignore'):
+        conds = [[np.where(np.isfinite(v), v, F32(0)).astype(F32) for v in c] for c in conds]
+    return conds, labels, mask, shape
+
+
+def cond_index(labels, text):
+    if re.fullmatch(r'[+-]?\d+', text):
+        return int(text) - 1
+    return labels.index(text)
+
+
+def families(args, conds, labels, mask):
+    out = []
+    kw = dict(sided=args.sided, mode=args.mode, niter=args.niter, seed=args.seed)
+    if args.stat == 'onesample':
+        for c, vols in enumerate(conds):
+            out.append((sanitise(labels[c]), signflip_family(vols, mask, **kw)))
+        return out
+    pairs = list(zip(args.contrast[0::2], args.contrast[1::2]))
+    for ta, tb in pairs:
+        a, b = cond_index(labels, ta), cond_index(labels, tb)
+        name = sanitise(labels[a]) + '_vs_' + sanitise(labels[b])
+        if args.stat == 'paired_ttest':
+            d = [(x - y).astype(F32) for x, y in zip(conds[a], conds[b])]
+            out.append((name, signflip_family(d, mask, **kw)))
+        else:
+            out.append((sanitise(labels[a]), signflip_family(conds[a], mask, **kw)))
+            out.append((sanitise(labels[b]), signflip_family(conds[b], mask, **kw)))
+            out.append((name, shuffle_family(conds[a] + conds[b], len(conds[a]), mask, welch=args.unpooled, **kw)))
+    return out
+
+
+KINDS = ['mean', 't', 'p_unc', 'p_fwe', 'z_unc', 'z_fwe']
+
+
+def check(args):
+    img = nib.load(args.result)
+    res = np.asarray(img.get_fdata(dtype=np.float32), dtype=F32)
+    nx, ny, nz = res.shape[:3]
+    res = res.reshape(nx, ny, nz, -1)
+    got = [res[..., b].reshape(-1, order='F') for b in range(res.shape[3])]
+    conds, labels, mask, shape = expected(args)
+    if args.mask_from_result:
+        mask = got[1] != 0
+    fams = families(args, conds, labels, mask)
+    bad = 0
+    if len(got) != 6 * len(fams):
+        print('sub-brick count %d, expected %d' % (len(got), 6 * len(fams)))
+        return 1
+    vlabels = None
+    if hasattr(img.header, 'get_volume_labels'):
+        vlabels = img.header.get_volume_labels()
+    for f, (name, maps) in enumerate(fams):
+        for k, kind in enumerate(KINDS):
+            b = 6 * f + k
+            if vlabels is not None and vlabels[b] != '%s_%s' % (name, kind):
+                print('label of sub-brick %d is %r, expected %r' % (b, vlabels[b], '%s_%s' % (name, kind)))
+                bad += 1
+            want, have = maps[k].astype(np.float64), got[b].astype(np.float64)
+            if kind in ('p_unc', 'p_fwe'):
+                ok = have == want  # exact: counts must agree
+            elif kind in ('z_unc', 'z_fwe'):
+                ok = np.abs(have - want) <= 2e-3 * np.maximum(1.0, np.abs(want))
+            elif kind == 't':
+                ok = np.abs(have - want) <= 1e-6 * np.maximum(1.0, np.abs(want))
+            else:
+                ok = np.abs(have - want) <= 1e-6 * np.maximum(1.0, np.abs(want))
+            if not np.all(ok):
+                idx = np.nonzero(~ok)[0]
+                print('%s_%s: %d voxels differ, first %d: got %r expected %r' %
+                      (name, kind, idx.size, idx[0], have[idx[0]], want[idx[0]]))
+                bad += 1
+    if bad == 0:
+        print('oracle: %d families agree (%d masked voxels)' % (len(fams), int(mask.sum())))
+    return 1 if bad else 0
+
+
+def make(d):
+    """Small inputs on a 4x3x2 grid: 6 subjects x 2 conditions with an effect
+    in the first half of the volume, a second group of 5, a mask, a
+    multi-brick file, and broken inputs."""
+    import os
+    rng = np.random.default_rng(20261101)
+    aff = np.diag([2.0, 2.0, 2.0, 1.0])
+    aff[:3, 3] = [-3.0, -2.0, -1.0]
+    shape = (4, 3, 2)
+    effect = np.zeros(shape, dtype=np.float32)
+    effect[:2] = 1.5
+
+    def save(name, arr, affine=aff):
+        nib.save(nib.Nifti1Image(np.asarray(arr, dtype=np.float32), affine), os.path.join(d, name))
+
+    stack, bstack = [], []
+    for i in range(6):
+        a = rng.standard_normal(shape).astype(np.float32) + effect
+        b = rng.standard_normal(shape).astype(np.float32)
+        save('s%d_a.nii' % i, a)
+        save('s%d_b.nii' % i, b)
+        stack.append(a)
+        bstack.append(b)
+    for i in range(5):
+        save('g%d.nii' % i, rng.standard_normal(shape).astype(np.float32) + 0.3)
+    save('brick_a.nii', np.stack(stack, axis=3))
+    save('brick_b.nii', np.stack(bstack, axis=3))
+    save('brick_g.nii', np.stack([rng.standard_normal(shape) for _ in range(5)], axis=3))
+    m = np.zeros(shape, dtype=np.float32)
+    m[1:3, :, :] = 1
+    save('mask.nii', m)
+    save('mask_zero.nii', np.zeros(shape))
+    save('two_bricks.nii', np.stack([stack[0], stack[1]], axis=3))
+    save('wrong_dims.nii', rng.standard_normal((4, 3, 3)))
+    shifted = aff.copy()
+    shifted[0, 3] += 0.02
+    save('shifted.nii', stack[0], shifted)
+    nearly = aff.copy()
+    nearly[0, 3] += 0.005
+    save('nearly.nii', stack[0], nearly)
+    nan = stack[2].copy()
+    nan[3, 2, 1] = np.nan
+    save('nan.nii', nan)
+    # Small integers: many relabelings tie exactly, so any rounding
+    # difference in the relabeled statistic would change counts.  Voxel 0 is
+    # 2.5 in every input (no spread), voxel 1 is 0 everywhere.
+    for i in range(8):
+        v = rng.integers(-2, 4, size=shape).astype(np.float32)
+        v.flat[0] = 2.5
+        v.flat[1] = 0.0
+        save('int%d.nii' % i, v)
+    for i in range(5):
+        save('jnt%d.nii' % i, rng.integers(-3, 3, size=shape).astype(np.float32))
+    with open(os.path.join(d, 's0_a.nii'), 'rb') as f:
+        raw = f.read()
+    with open(os.path.join(d, 'truncated.nii'), 'wb') as f:
+        f.write(raw[:len(raw) - 40])
+    with open(os.path.join(d, 'garbage.nii'), 'wb') as f:
+        f.write(b'not a dataset at all' * 30)
+    return 0
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == 'make':
+        return make(argv[2])
+    p = argparse.ArgumentParser()
+    p.add_argument('cmd', choices=['check'])
+    p.add_argument('result')
+    p.add_argument('--stat', default='paired_ttest')
+    p.add_argument('--input', nargs='+', action='append', required=True)
+    p.add_argument('--labels', nargs='+')
+    p.add_argument('--contrast', nargs=2, action='extend', default=[])
+    p.add_argument('--sided', default='2sided')
+    p.add_argument('--mode', default='exact')
+    p.add_argument('--niter', type=int, default=10000)
+    p.add_argument('--seed', type=int, default=1234567)
+    p.add_argument('--unpooled', action='store_true')
+    p.add_argument('--mask')
+    p.add_argument('--mask-from-result', action='store_true')
+    p.add_argument('--brickwise', action='store_true')
+    args = p.parse_args(argv[1:])
+    return check(args)
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
