@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "atlas/atlas_roi.h"
 #include "atlas/space_registry.h"
 #include "dataset/dataset.h"
 #include "runtime/messages.h"
@@ -12,6 +13,13 @@ namespace {
 
 int nspaces_value = 3;
 char* jumpto_space = nullptr;
+
+// A dataset name that is no file may name an atlas region: the opener of the
+// disk layer asks the atlas layer through this hook.  This file is linked
+// into every program that opens datasets (the dataset layer asks it for the
+// template space), so the hook is installed before main runs.
+const bool roistring_opener_installed =
+    (THD_set_roistring_opener(open_ROIstring_dset), true);
 
 }  // namespace
 

@@ -11,3 +11,4 @@
 #include "dataset/thd_matrix.h"
 #include "dataset/thd_mask.h"
 #include "dataset/thd_series.h"
+#include "dataset/thd_tsvec.h"

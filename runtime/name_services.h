@@ -12,3 +12,16 @@ const char* storage_mode_name(int mode);
 const char* find_filename_extension(const char* fname);
 // fname without its known dataset extension (rotating static buffers).
 const char* without_ornu_filename_extension(const char* fname);
+
+// Provided by the network layer: a support file looked for as given and in
+// the package's directories; a static text, "" when not found.
+char* find_ornu_file(const char* fname, int niname, const char* altpath);
+
+// Provided by the atlas layer's text helpers (in place on writable texts):
+// white space removed at both ends; one pair of enclosing quotes removed
+// (q = 0: the quote of the first character).
+char* deblank_str(char* s);
+char* unquote_str(char* s, char q);
+// 1 when s begins (ends) with the text; with trim, s is deblanked in place.
+int begins_with(char* s, const char* prefix, int trim);
+int ends_with(char* s, const char* suffix, int trim);

@@ -9,6 +9,7 @@ ORACLE=${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py
 W=$(mktemp -d /tmp/pammick_exact_XXXXXX)
 trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
 fail=0
 A="s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"

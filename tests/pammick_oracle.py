@@ -111,13 +111,19 @@ class Rand48:
 
 
 def signflip_relabelings(n, mode, niter, seed):
+    """Batches of flip patterns: arrays (batch, n) of 0/1."""
     if mode == 'exact':
-        for k in range(1 << n):
-            yield [(k >> i) & 1 for i in range(n)]
+        K = 1 << n
+        for k0 in range(0, K, 4096):
+            k = np.arange(k0, min(K, k0 + 4096), dtype=np.int64)
+            yield (k[:, None] >> np.arange(n)[None, :]) & 1
     else:
-        for k in range(niter):
-            g = Rand48(seed, k)
-            yield [1 if g.next() < 0.5 else 0 for _ in range(n)]
+        for k0 in range(0, niter, 4096):
+            rows = []
+            for k in range(k0, min(niter, k0 + 4096)):
+                g = Rand48(seed, k)
+                rows.append([1 if g.next() < 0.5 else 0 for _ in range(n)])
+            yield np.array(rows, dtype=np.int64)
 
 
 def shuffle_relabelings(n, na, mode, niter, seed):
@@ -197,8 +203,9 @@ def signflip_family(d_rows, mask, sided, mode, niter, seed):
 
     def gen():
         for flips in signflip_relabelings(len(d_rows), mode, niter, seed):
-            rows = [(-d if f else d) for d, f in zip(d_rows, flips)]
-            yield onesample_t(rows)[0]
+            rows = [np.where(flips[:, i:i + 1] == 1, -d[None, :], d[None, :]) for i, d in enumerate(d_rows)]
+            for o in onesample_t(rows)[0]:
+                yield o
 
     return [m, t] + list(finish(t, mask, gen(), sided, mode == 'random'))
 
@@ -370,6 +377,17 @@ def make(d):
         save('int%d.nii' % i, v)
     for i in range(5):
         save('jnt%d.nii' % i, rng.integers(-3, 3, size=shape).astype(np.float32))
+    save('brick31.nii', rng.standard_normal(shape + (31,)))
+    # A head-like volume for the automatic mask: a bright block inside a
+    # dim border, a rim of voxels that are 0 in every input, one NaN.
+    ashape = (12, 12, 8)
+    for i in range(8):
+        v = (0.05 * rng.standard_normal(ashape)).astype(np.float32)
+        v[3:9, 3:9, 2:6] = 5.0 + rng.standard_normal((6, 6, 4)) + (0.8 if i % 2 else 0.0)
+        v[0, :, :] = 0.0
+        if i == 3:
+            v[5, 5, 3] = np.nan
+        save('head%d.nii' % i, v)
     with open(os.path.join(d, 's0_a.nii'), 'rb') as f:
         raw = f.read()
     with open(os.path.join(d, 'truncated.nii'), 'wb') as f:
@@ -379,9 +397,39 @@ def make(d):
     return 0
 
 
+def native_copy(template_head, src, out_prefix, nan_voxel=None):
+    """Writes the single-brick float volume of src (a NIfTI file) as a native
+    header-and-brick dataset on the grid of template_head (a native header
+    written by the program), optionally with a NaN at one voxel."""
+    text = open(template_head).read()
+    blocks = ['type' + b for b in text.split('\ntype')[1:]]
+    keep = []
+    for b in blocks:
+        name = re.search(r'name\s*=\s*(\S+)', b).group(1)
+        if name.startswith('BRICK_') or name in ('DATASET_RANK', 'HISTORY_NOTE', 'IDCODE_STRING'):
+            continue
+        keep.append(b.rstrip('\n'))
+    data = np.asarray(nib.load(src).get_fdata(dtype=np.float32), dtype='<f4')
+    data = data.reshape(data.shape[:3])
+    if nan_voxel is not None:
+        data[nan_voxel] = np.nan
+    keep.append('type = integer-attribute\nname = DATASET_RANK\ncount = 8\n 3 1 0 0 0 0 0 0')
+    keep.append('type = integer-attribute\nname = BRICK_TYPES\ncount = 1\n 3')
+    keep.append('type = float-attribute\nname = BRICK_FLOAT_FACS\ncount = 1\n 0')
+    keep.append("type = string-attribute\nname = IDCODE_STRING\ncount = 12\n'XYZ_nan_fix~")
+    with open(out_prefix + '+orig.HEAD', 'w') as f:
+        f.write('\n' + '\n\n'.join(keep) + '\n')
+    with open(out_prefix + '+orig.BRIK', 'wb') as f:
+        f.write(data.tobytes(order='F'))
+    return 0
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == 'make':
         return make(argv[2])
+    if len(argv) >= 5 and argv[1] == 'native':
+        vox = tuple(int(x) for x in argv[5].split(',')) if len(argv) > 5 else None
+        return native_copy(argv[2], argv[3], argv[4], vox)
     p = argparse.ArgumentParser()
     p.add_argument('cmd', choices=['check'])
     p.add_argument('result')

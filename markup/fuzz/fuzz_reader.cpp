@@ -7,6 +7,22 @@
 
 #include "markup/niml.h"
 
+namespace {
+// Number of values held by a record, its group parts included.
+long long cells(const void *rec) {
+  if (NI_element_type(rec) == NI_ELEMENT_TYPE) {
+    const NI_element *nel = (const NI_element *)rec;
+    return (long long)nel->vec_len * nel->vec_num;
+  }
+  long long n = 0;
+  if (NI_element_type(rec) == NI_GROUP_TYPE) {
+    const NI_group *ngr = (const NI_group *)rec;
+    for (int i = 0; i < ngr->part_num; i++) n += cells(ngr->part[i]);
+  }
+  return n;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Elements may claim at most 8 MB each here, so the fuzzer explores the
   // parser instead of the allocator.
@@ -21,11 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (rec == nullptr) break;
     // Large elements (up to 64 MB are granted without backing input) are
     // only read: writing them three times would measure memory, not code.
-    bool small = true;
-    if (NI_element_type(rec) == NI_ELEMENT_TYPE) {
-      const NI_element *nel = (const NI_element *)rec;
-      small = (long long)nel->vec_len * nel->vec_num < 100000;
-    }
+    bool small = cells(rec) < 100000;
     for (int mode : {NI_TEXT_MODE, NI_BINARY_MODE, NI_BASE64_MODE}) {
       if (!small) break;
       NI_stream out = NI_stream_open("str:", "w");

@@ -116,7 +116,7 @@ inline bool fast_onesample(double S, double nd, double Q, double A, double cb, f
   double at = std::fabs(t) * r;
   float lo = float(t - at), hi = float(t + at);
   *out = lo;
-  return (SS > 1e-6 * Q) && S != 0.0;
+  return (SS > 1e-6 * Q) & (S != 0.0) & (lo == hi);
 }
 
 // One-pass two-sample t from the group sums and sums of squares (exact
@@ -134,7 +134,7 @@ inline bool fast_twosample(double S1, double Q1, double S2, double Q2, double n1
   double at = std::fabs(t) * r;
   float lo = float(t - at), hi = float(t + at);
   *out = lo;
-  return (SS1 > 1e-6 * Q1) && (SS2 > 1e-6 * Q2);
+  return (SS1 > 1e-6 * Q1) & (SS2 > 1e-6 * Q2) & (lo == hi);
 }
 
 // ------------------------------------------------------------ counting

@@ -1,5 +1,6 @@
 #include "programs/Pammick/pammick_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,28 @@ void load_or_die(THD_3DIM_DATASET *ds) {
   (void)THD_load_datablock(ds->dblk);
   if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds))
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(ds));
+}
+
+// The float extraction turns non-finite values into 0, so they are looked
+// for in the loaded sub-brick itself.
+void flag_nonfinite(THD_3DIM_DATASET *ds, int k, std::vector<uint8_t> &flags) {
+  const int kind = DSET_BRICK_TYPE(ds, k);
+  const void *raw = DSET_ARRAY(ds, k);
+  if (raw == nullptr) return;
+  const int64_t n = std::min<int64_t>(DSET_NVOX(ds), int64_t(flags.size()));
+  if (kind == MRI_float) {
+    const float *f = static_cast<const float *>(raw);
+    for (int64_t v = 0; v < n; v++)
+      if (!std::isfinite(f[v])) flags[v] = 1;
+  } else if (kind == MRI_complex || kind == MRI_double) {
+    const bool cx = kind == MRI_complex;
+    for (int64_t v = 0; v < n; v++) {
+      bool bad = cx ? !(std::isfinite(static_cast<const float *>(raw)[2 * v]) &&
+                        std::isfinite(static_cast<const float *>(raw)[2 * v + 1]))
+                    : !std::isfinite(static_cast<const double *>(raw)[v]);
+      if (bad) flags[v] = 1;
+    }
+  }
 }
 
 void release(THD_3DIM_DATASET *ds) {
@@ -117,6 +140,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     else if (!pammick_same_grid(ds, data.tmpl))
       ERROR_exit("input %s is not on the same grid as %s", name.c_str(), first_name.c_str());
     load_or_die(ds);
+    if (data.nonfinite.empty()) data.nonfinite.assign(size_t(DSET_NVOX(data.tmpl)), 0);
   };
   for (int c = 0; c < opts.nconds; c++) {
     if (!opts.brickwise) {
@@ -128,6 +152,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
         adopt(ds, name);
         float *f = THD_extract_to_float(0, ds);
         if (f == nullptr) ERROR_exit("failed to extract %s", name.c_str());
+        flag_nonfinite(ds, 0, data.nonfinite);
         data.samples[opts.offsets[c] + i] = f;
       }
     } else {
@@ -140,6 +165,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       for (int k = 0; k < opts.counts[c]; k++) {
         float *f = THD_extract_to_float(k, ds);
         if (f == nullptr) ERROR_exit("failed to extract %s[%d]", name.c_str(), k);
+        flag_nonfinite(ds, k, data.nonfinite);
         data.samples[opts.offsets[c] + k] = f;
       }
     }
@@ -174,7 +200,7 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     if (im == nullptr) ERROR_exit("failed to allocate automask image");
     float *far = mri_float_ptr(im);
     for (int64_t v = 0; v < nvox; v++) {
-      bool finite = true, allzero = true;
+      bool finite = data.nonfinite[v] == 0, allzero = true;
       double sum = 0.0;
       for (int s = 0; s < total; s++) {
         float x = data.samples[s][v];
@@ -201,13 +227,11 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
   // significant, and an infinity would dominate the family-wise maximum.
   int nbad = 0;
   for (int64_t v = 0; v < nvox; v++) {
-    if (!mask[v]) continue;
-    for (int s = 0; s < total; s++) {
-      if (!std::isfinite(data.samples[s][v])) {
-        mask[v] = 0;
-        nbad++;
-        break;
-      }
+    bool bad = data.nonfinite[v] != 0;
+    for (int s = 0; s < total && !bad; s++) bad = !std::isfinite(data.samples[s][v]);
+    if (bad && mask[v]) {
+      mask[v] = 0;
+      nbad++;
     }
   }
   if (nbad > 0)

@@ -18,6 +18,7 @@ struct pammick_data {
   std::vector<float *> samples;                 // malloc'ed float copies
   int64_t nvox = 0;
   std::vector<uint8_t> mask;                    // 1 analysed, 0 not
+  std::vector<uint8_t> nonfinite;               // 1 where some input value is NaN or infinite
   pammick_data() = default;
   pammick_data(const pammick_data &) = delete;
   pammick_data &operator=(const pammick_data &) = delete;

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Loads a 91x109x91x300 float32 NIfTI file (uncompressed and .nii.gz) with
 # the dataset layer and with nibabel's get_fdata(dtype=float32), and prints
-# both times.  Usage: formats_nifti_load.sh BENCH_BINARY [WORKDIR]
+# both times.  Usage: nifti_load.sh BENCH_BINARY [WORKDIR]
 set -e
-BIN=${1:?usage: formats_nifti_load.sh BENCH_BINARY [WORKDIR]}
+BIN=${1:?usage: nifti_load.sh BENCH_BINARY [WORKDIR]}
 WORK=${2:-$(mktemp -d /tmp/nifti_bench_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 "$PY" - "$WORK" <<'PY'

@@ -1,0 +1,203 @@
+#include "analysis/rdm.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "dataset/thd_correlate.h"
+#include "numeric/sort.h"
+
+THD_rdm *THD_rdm_new(int n) {
+  if (n < 2) return nullptr;
+  THD_rdm *r = static_cast<THD_rdm *>(std::calloc(1, sizeof(THD_rdm)));
+  if (r == nullptr) return nullptr;
+  r->mat = static_cast<float *>(std::calloc((size_t)n * (size_t)n, sizeof(float)));
+  if (r->mat == nullptr) {
+    std::free(r);
+    return nullptr;
+  }
+  r->n = n;
+  r->is_dist = 0;
+  return r;
+}
+
+void THD_rdm_free(THD_rdm *rdm) {
+  if (rdm == nullptr) return;
+  std::free(rdm->mat);
+  std::free(rdm);
+}
+
+void THD_rdm_rank(int count, const float *in, float *out) {
+  if (count <= 0 || in == nullptr || out == nullptr) return;
+  bool finite = true;
+  for (int i = 0; i < count; i++)
+    if (!std::isfinite(in[i])) {
+      finite = false;
+      break;
+    }
+  std::vector<float> val;
+  std::vector<int> pos;
+  if (finite) {
+    try {
+      val.assign(in, in + count);
+      pos.resize((size_t)count);
+    } catch (const std::bad_alloc &) {
+      finite = false;
+    }
+  }
+  if (!finite) {
+    for (int i = 0; i < count; i++) out[i] = NAN;
+    return;
+  }
+  for (int i = 0; i < count; i++) pos[i] = i;
+  qsort_floatint(count, val.data(), pos.data());
+  for (int b = 0; b < count;) {
+    int k = b + 1;
+    while (k < count && val[k] == val[b]) k++;
+    const float r = (float)(b + 1 + k) / 2.0f;
+    for (int q = b; q < k; q++) out[pos[q]] = r;
+    b = k;
+  }
+}
+
+namespace {
+
+float cosine_float(int p, const float *x, const float *y) {
+  float sxy = 0.0f, sxx = 0.0f, syy = 0.0f;
+  for (int t = 0; t < p; t++) {
+    sxy += x[t] * y[t];
+    sxx += x[t] * x[t];
+    syy += y[t] * y[t];
+  }
+  if (sxx > 0.0f && syy > 0.0f) return sxy / std::sqrt(sxx * syy);
+  return 0.0f;
+}
+
+float euclid_float(int p, const float *x, const float *y) {
+  float s = 0.0f;
+  for (int t = 0; t < p; t++) {
+    const float d = x[t] - y[t];
+    s += d * d;
+  }
+  return std::sqrt(s);
+}
+
+}  // namespace
+
+int THD_rdm_fill_patterns(THD_rdm *rdm, int p, const float *patterns, int metric, float *work1,
+                          float *work2) {
+  if (rdm == nullptr || rdm->mat == nullptr || metric < 1 || metric > 4 || patterns == nullptr ||
+      p < 2 || rdm->n < 2)
+    return 1;
+  const int n = rdm->n;
+  const size_t np = (size_t)n * (size_t)p;
+  for (size_t k = 0; k < np; k++)
+    if (!std::isfinite(patterns[k])) return 1;
+  rdm->is_dist = (metric == 4) ? 1 : 0;
+
+  std::vector<float> own1, own2;
+  if (metric == 2 && (work1 == nullptr || work2 == nullptr)) {
+    try {
+      own1.resize((size_t)p);
+      own2.resize((size_t)p);
+    } catch (const std::bad_alloc &) {
+      return 1;
+    }
+    work1 = own1.data();
+    work2 = own2.data();
+  }
+  float *m = rdm->mat;
+  for (int i = 0; i < n; i++) {
+    m[(size_t)i * n + i] = (metric == 4) ? 0.0f : 1.0f;
+    const float *x = patterns + (size_t)i * p;
+    for (int j = i + 1; j < n; j++) {
+      const float *y = patterns + (size_t)j * p;
+      float v = 0.0f;
+      switch (metric) {
+        case 1: v = THD_pearson_corr_float(p, x, y); break;
+        case 2:
+          THD_rdm_rank(p, x, work1);
+          THD_rdm_rank(p, y, work2);
+          v = THD_pearson_corr_float(p, work1, work2);
+          break;
+        case 3: v = cosine_float(p, x, y); break;
+        default: v = euclid_float(p, x, y); break;
+      }
+      if (!std::isfinite(v)) return 1;
+      m[(size_t)i * n + j] = v;
+      m[(size_t)j * n + i] = v;
+    }
+  }
+  return 0;
+}
+
+THD_rdm *THD_rdm_from_patterns(int n, int p, const float *patterns, int metric) {
+  if (patterns == nullptr || p < 2 || n < 2) return nullptr;
+  THD_rdm *r = THD_rdm_new(n);
+  if (r == nullptr) return nullptr;
+  if (THD_rdm_fill_patterns(r, p, patterns, metric, nullptr, nullptr) != 0) {
+    THD_rdm_free(r);
+    return nullptr;
+  }
+  return r;
+}
+
+THD_rdm *THD_rdm_pairs_censored(int n, int T, const float *series, const unsigned char *valid,
+                                int metric, int *min_count) {
+  if (min_count != nullptr) *min_count = 0;
+  if (valid == nullptr || series == nullptr || T < 3 || n < 2 || (metric != 1 && metric != 2))
+    return nullptr;
+  THD_rdm *r = THD_rdm_new(n);
+  if (r == nullptr) return nullptr;
+  std::vector<float> a, b, ra, rb;
+  try {
+    a.resize((size_t)T);
+    b.resize((size_t)T);
+    ra.resize((size_t)T);
+    rb.resize((size_t)T);
+  } catch (const std::bad_alloc &) {
+    THD_rdm_free(r);
+    return nullptr;
+  }
+  int runmin = T;
+  for (int i = 0; i < n; i++) {
+    r->mat[(size_t)i * n + i] = 1.0f;
+    for (int j = i + 1; j < n; j++) {
+      const float *xi = series + (size_t)i * T, *xj = series + (size_t)j * T;
+      const unsigned char *vi = valid + (size_t)i * T, *vj = valid + (size_t)j * T;
+      int cnt = 0;
+      for (int t = 0; t < T; t++) {
+        if (vi[t] == 0 || vj[t] == 0) continue;
+        if (!std::isfinite(xi[t]) || !std::isfinite(xj[t])) {
+          THD_rdm_free(r);
+          return nullptr;
+        }
+        a[cnt] = xi[t];
+        b[cnt] = xj[t];
+        cnt++;
+      }
+      if (cnt < 3) {
+        THD_rdm_free(r);
+        return nullptr;
+      }
+      const float *pa = a.data(), *pb = b.data();
+      if (metric == 2) {
+        THD_rdm_rank(cnt, a.data(), ra.data());
+        THD_rdm_rank(cnt, b.data(), rb.data());
+        pa = ra.data();
+        pb = rb.data();
+      }
+      const float v = THD_pearson_corr_float(cnt, pa, pb);
+      if (!std::isfinite(v)) {
+        THD_rdm_free(r);
+        return nullptr;
+      }
+      r->mat[(size_t)i * n + j] = v;
+      r->mat[(size_t)j * n + i] = v;
+      if (cnt < runmin) runmin = cnt;
+    }
+  }
+  if (min_count != nullptr) *min_count = runmin;
+  return r;
+}

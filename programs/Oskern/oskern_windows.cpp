@@ -1,0 +1,216 @@
+#include "programs/Oskern/oskern_windows.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "programs/Oskern/oskern_support.h"
+#include "runtime/messages.h"
+#include "runtime/trace.h"
+
+void trdm_free_stores(trdm_stores &st) {
+  for (auto &v : st.sw)
+    for (THD_rdm *r : v) THD_rdm_free(r);
+  for (auto &vv : st.snw)
+    for (auto &v : vv)
+      for (THD_rdm *r : v) THD_rdm_free(r);
+  st.sw.clear();
+  st.snw.clear();
+}
+
+namespace {
+int out_features(const trdm_options &o, int nsel) { return nsel * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1); }
+}  // namespace
+
+void trdm_check_window_axes(const trdm_options &o, const trdm_time_axis &tx, const trdm_feature_axis &fx,
+                            const trdm_neighborhoods *nb) {
+  ENTRY("trdm_check_window_axes");
+  if (o.window_width > tx.n) ERROR_exit("Oskern: window width %d exceeds %d input samples", o.window_width, tx.n);
+  if (2147483647 / o.window_width < fx.n)
+    ERROR_exit("Oskern: window_width x feature count exceeds the supported integer range");
+  if (o.ordinary) {
+    if (out_features(o, fx.n) < 2) ERROR_exit("Oskern: ordinary RDM metrics need at least 2 output features");
+    if (nb != nullptr)
+      for (int k = 0; k < nb->n; k++)
+        if (out_features(o, int(nb->members[k].size())) < 2)
+          ERROR_exit("Oskern: neighborhood '%s' has too few output features for an ordinary RDM", nb->name[k].c_str());
+  }
+  EXRETURN;
+}
+
+void trdm_make_windows(const trdm_options &o, const trdm_time_axis &tx, trdm_windows &win) {
+  ENTRY("trdm_make_windows");
+  win.n = (tx.n - o.window_width) / o.window_step + 1;
+  for (int w = 0; w < win.n; w++) {
+    int s = w * o.window_step, e = s + o.window_width - 1;
+    double sum = 0;
+    for (int t = s; t <= e; t++) sum += tx.value[t];
+    win.start.push_back(s);
+    win.end.push_back(e);
+    win.value.push_back(sum / o.window_width);
+    if (o.window_width == 1) {
+      win.label.push_back(tx.label[s]);
+    } else {
+      char buf[32];
+      snprintf(buf, sizeof buf, "w%04d", w);
+      win.label.push_back(buf);
+    }
+  }
+  EXRETURN;
+}
+
+void trdm_check_window_requests(const trdm_options &o, const trdm_observations &ob, const trdm_windows &win,
+                                const trdm_neighborhoods *nb) {
+  ENTRY("trdm_check_window_requests");
+  if (nb != nullptr && 2147483647 / win.n < nb->n)
+    ERROR_exit("Oskern: neighborhood x window cell count exceeds the supported integer range");
+  if (o.model_series != TRDM_SERIES_NONE) {
+    if (win.n < 2) ERROR_exit("Oskern: -model_series_out needs at least 2 output windows for Quorrel -model_series");
+    if (nb != nullptr)
+      ERROR_exit("Oskern: -model_series_out is an all-feature bridge and cannot be combined with -feature_neighborhoods");
+    if (o.model_series != TRDM_SERIES_INDEPENDENT && ob.nsubj() < 2)
+      ERROR_exit("Oskern: paired/loo model series need at least 2 subjects");
+    if (o.model_series == TRDM_SERIES_PAIRED && !o.subject_matrices)
+      ERROR_exit("Oskern: paired model series need -subject_matrices yes");
+  }
+  if (o.dynamics) {
+    if (win.n < 2) ERROR_exit("Oskern: -rdm_dynamics needs at least 2 output windows");
+    if (ob.ncond() < 3) ERROR_exit("Oskern: -rdm_dynamics needs at least 3 conditions");
+  }
+  if (o.cross_time && win.n < 2) ERROR_exit("Oskern: -cross_time_crossnobis needs at least 2 output windows");
+  EXRETURN;
+}
+
+void trdm_window_vector(const float *mat, int nfeat, int start, int width, int reduce, const int *feat,
+                        int nsel, float *out) {
+  if (reduce == TRDM_REDUCE_CONCAT) {
+    for (int j = 0; j < width; j++) {
+      const float *row = mat + (size_t)(start + j) * nfeat;
+      for (int k = 0; k < nsel; k++) out[(size_t)j * nsel + k] = row[feat ? feat[k] : k];
+    }
+    return;
+  }
+  for (int k = 0; k < nsel; k++) {
+    int f = feat ? feat[k] : k;
+    double sum = 0;
+    for (int j = 0; j < width; j++) sum += mat[(size_t)(start + j) * nfeat + f];
+    out[k] = float(sum / double(width));
+  }
+}
+
+namespace {
+
+// Sums the subject's window vectors into condition rows of pats (one matrix
+// per partition when by_partition), in the visiting order, then turns sums
+// into means with the float reciprocal of each count and centres them.
+void accumulate_means(const trdm_observations &ob, int subj, int start, int width, int reduce, bool center,
+                      int nfeat, const int *feat, int nsel, int n, bool by_partition,
+                      std::vector<std::vector<float>> &pats) {
+  const int C = ob.ncond();
+  const int R = by_partition ? int(ob.partitions[subj].size()) : 1;
+  pats.assign(R, std::vector<float>((size_t)C * n, 0.0f));
+  std::vector<std::vector<int>> count(R, std::vector<int>(C, 0));
+  std::vector<float> vec(n);
+  for (int i : ob.order) {
+    const trdm_observation &o = ob.obs[i];
+    if (o.subject != subj) continue;
+    int r = by_partition ? o.partition_index : 0;
+    trdm_window_vector(o.mat.data(), nfeat, start, width, reduce, feat, nsel, vec.data());
+    float *row = pats[r].data() + (size_t)o.condition * n;
+    for (int k = 0; k < n; k++) row[k] += vec[k];
+    count[r][o.condition]++;
+  }
+  for (int r = 0; r < R; r++) {
+    for (int c = 0; c < C; c++) {
+      int m = count[r][c];
+      if (m <= 0) continue;
+      float inv = 1.0f / float(m);
+      float *row = pats[r].data() + (size_t)c * n;
+      for (int k = 0; k < n; k++) row[k] *= inv;
+    }
+    if (center) {
+      float *p = pats[r].data();
+      for (int k = 0; k < n; k++) {
+        double sum = 0;
+        for (int c = 0; c < C; c++) sum += p[(size_t)c * n + k];
+        float mean = float(sum / double(C));
+        for (int c = 0; c < C; c++) p[(size_t)c * n + k] -= mean;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int width, int reduce, int metric,
+                         int centering, int nfeat, const int *feat, int nsel) {
+  ENTRY("trdm_window_rdm");
+  int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
+  if (metric == TRDM_CROSSNOBIS) {
+    int nn = 0;
+    std::vector<std::vector<float>> pats =
+        trdm_partition_patterns(ob, subj, start, width, reduce, centering, nfeat, feat, nsel, &nn);
+    std::vector<const float *> ptr;
+    for (auto &p : pats) ptr.push_back(p.data());
+    THD_rdm *r = THD_rdm_crossnobis(ob.ncond(), int(ptr.size()), nn, ptr.data());
+    RETURN(r);
+  }
+  std::vector<std::vector<float>> pats;
+  accumulate_means(ob, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n, false,
+                   pats);
+  THD_rdm *r = THD_rdm_from_patterns(ob.ncond(), n, pats[0].data(), metric);
+  if (r == nullptr) RETURN(nullptr);
+  if (metric == TRDM_CORR || metric == TRDM_COSINE) {
+    const int C = r->n;
+    for (int a = 0; a < C; a++)
+      for (int b = 0; b < C; b++) {
+        float &v = r->mat[(size_t)a * C + b];
+        v = (a == b) ? 0.0f : 1.0f - v;
+      }
+  }
+  r->is_dist = 1;
+  RETURN(r);
+}
+
+std::vector<std::vector<float>> trdm_partition_patterns(const trdm_observations &ob, int subj, int start,
+                                                        int width, int reduce, int centering, int nfeat,
+                                                        const int *feat, int nsel, int *n_out) {
+  int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
+  std::vector<std::vector<float>> pats;
+  accumulate_means(ob, subj, start, width, reduce, centering == TRDM_CENTER_PARTITION, nfeat, feat, nsel, n, true,
+                   pats);
+  if (n_out) *n_out = n;
+  return pats;
+}
+
+void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob, const trdm_feature_axis &fx,
+                              const trdm_windows &win, trdm_stores &st) {
+  ENTRY("trdm_build_subject_store");
+  st.sw.assign(ob.nsubj(), std::vector<THD_rdm *>(win.n, nullptr));
+  for (int s = 0; s < ob.nsubj(); s++)
+    for (int w = 0; w < win.n; w++) {
+      THD_rdm *r = trdm_window_rdm(ob, s, win.start[w], o.window_width, o.reduce, o.metric, o.centering, fx.n,
+                                   nullptr, fx.n);
+      if (r == nullptr) ERROR_exit("Oskern: RDM construction failed for subject %s window %d", ob.subjects[s].c_str(), w);
+      st.sw[s][w] = r;
+    }
+  EXRETURN;
+}
+
+void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observations &ob,
+                                   const trdm_feature_axis &fx, const trdm_neighborhoods &nb,
+                                   const trdm_windows &win, trdm_stores &st) {
+  ENTRY("trdm_build_neighborhood_store");
+  st.snw.assign(ob.nsubj(), std::vector<std::vector<THD_rdm *>>(nb.n, std::vector<THD_rdm *>(win.n, nullptr)));
+  for (int s = 0; s < ob.nsubj(); s++)
+    for (int k = 0; k < nb.n; k++)
+      for (int w = 0; w < win.n; w++) {
+        const std::vector<int> &m = nb.members[k];
+        THD_rdm *r = trdm_window_rdm(ob, s, win.start[w], o.window_width, o.reduce, o.metric, o.centering, fx.n,
+                                     m.data(), int(m.size()));
+        if (r == nullptr)
+          ERROR_exit("Oskern: RDM construction failed for subject %s neighborhood %s window %d",
+                     ob.subjects[s].c_str(), nb.name[k].c_str(), w);
+        st.snw[s][k][w] = r;
+      }
+  EXRETURN;
+}

@@ -1,0 +1,57 @@
+// Oskern's output windows and the windowed dissimilarity matrices.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/Oskern/oskern_axes.h"
+#include "programs/Oskern/oskern_obs.h"
+#include "programs/Oskern/oskern_opts.h"
+
+struct THD_rdm;
+
+struct trdm_windows {
+  int n = 0;
+  std::vector<int> start, end;        // inclusive sample range
+  std::vector<double> value;          // mean time value of the window's samples
+  std::vector<std::string> label;     // start label (width 1) or "w%04d"
+};
+
+// RDM stores: subject x window, and subject x neighbourhood x window.
+// Each entry is an owned THD_rdm (released by trdm_free_stores).
+struct trdm_stores {
+  std::vector<std::vector<THD_rdm *>> sw;                  // [s][w]
+  std::vector<std::vector<std::vector<THD_rdm *>>> snw;    // [s][k][w]
+};
+void trdm_free_stores(trdm_stores &st);
+
+// The checks of window width against the axes and output-feature counts,
+// made before any observation matrix is read (fatal).
+void trdm_check_window_axes(const trdm_options &opts, const trdm_time_axis &tx, const trdm_feature_axis &fx,
+                            const trdm_neighborhoods *nb);
+// Window starts, ends, time values and labels.
+void trdm_make_windows(const trdm_options &opts, const trdm_time_axis &tx, trdm_windows &win);
+// The checks of the requests that depend on the window and subject counts.
+void trdm_check_window_requests(const trdm_options &opts, const trdm_observations &ob, const trdm_windows &win,
+                                const trdm_neighborhoods *nb);
+
+// Fills n floats of one observation's window vector (mean or concat).
+void trdm_window_vector(const float *mat, int nfeat, int start, int width, int reduce, const int *feat,
+                        int nsel, float *out);
+
+// One subject's window RDM (a new record), or null on failure.
+THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int width, int reduce, int metric,
+                         int centering, int nfeat, const int *feat, int nsel);
+
+// One conditions x n pattern matrix per partition of the subject, and n.
+std::vector<std::vector<float>> trdm_partition_patterns(const trdm_observations &ob, int subj, int start,
+                                                        int width, int reduce, int centering, int nfeat,
+                                                        const int *feat, int nsel, int *n_out);
+
+// Builds the subject x window store (fatal on a failed RDM).
+void trdm_build_subject_store(const trdm_options &opts, const trdm_observations &ob, const trdm_feature_axis &fx,
+                              const trdm_windows &win, trdm_stores &st);
+// Builds the subject x neighbourhood x window store.
+void trdm_build_neighborhood_store(const trdm_options &opts, const trdm_observations &ob,
+                                   const trdm_feature_axis &fx, const trdm_neighborhoods &nb,
+                                   const trdm_windows &win, trdm_stores &st);

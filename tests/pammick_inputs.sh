@@ -1,0 +1,100 @@
+#!/bin/sh
+# Pammick input and output handling: missing, broken, truncated, off-grid and
+# multi-brick inputs stop with their message and status 1 (never a crash);
+# masks; a non-finite input voxel; the automatic mask; existing outputs.
+set -u
+BIN=${ORNU_BIN:?}/Pammick
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+ORACLE=${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py
+W=$(mktemp -d /tmp/pammick_inputs_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
+fail=0
+A="s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
+A5="s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
+B="s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii"
+
+while IFS='|' read -r want args; do
+  [ -z "$want" ] && continue
+  eval "set -- $args"
+  "$BIN" "$@" -prefix x.nii > out.txt 2> err.txt < /dev/null
+  rc=$?
+  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt; then
+    echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
+  fi
+  [ -e x.nii ] && { echo "FAIL [$args] wrote an output"; rm -f x.nii; fail=1; }
+done <<EOT
+Can't open dataset 'nope.nii'|-conditions 2 -input nope.nii $A5 -input $B -contrast 1 2
+Can't open dataset 'garbage.nii'|-conditions 2 -input $A5 garbage.nii -input $B -contrast 1 2
+truncated.nii|-conditions 2 -input truncated.nii $A5 -input $B -contrast 1 2
+input wrong_dims.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -input wrong_dims.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
+input shifted.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
+input two_bricks.nii has 2 sub-bricks; Pammick requires single-brick inputs|-conditions 2 -input s0_a.nii two_bricks.nii s2_a.nii -input s0_b.nii s1_b.nii s2_b.nii -contrast 1 2
+-brickwise input s0_a.nii has 1 sub-brick; need at least 2|-conditions 2 -brickwise -input s0_a.nii -input brick_b.nii -contrast 1 2
+-brickwise input brick_g.nii has 5 sub-bricks, but expected 6|-conditions 2 -brickwise -input brick_a.nii -input brick_g.nii -contrast 1 2
+input wrong_dims.nii is not on the same grid as brick_a.nii|-conditions 2 -brickwise -input brick_a.nii -input wrong_dims.nii -contrast 1 2
+Can't open dataset 'nomask.nii'|-conditions 2 -input $A -input $B -contrast 1 2 -mask nomask.nii
+mask is not on the input grid|-conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii
+EOT
+echo "input error table done"
+
+# The truncated file must not have crashed (status 1 was checked above); an
+# origin 0.005 off is on the same grid.
+"$BIN" -conditions 2 -input $A -input nearly.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2 \
+    -prefix near.nii > near.log 2>&1 || { echo "FAIL 0.005 origin shift refused"; cat near.log; fail=1; }
+
+# A NaN in one input: that voxel is not analysed and one warning counts it.
+# (The NIfTI reader already replaces non-finite values by 0 with a warning,
+# so the NaN is planted in a native-format input.)
+"$BIN" -conditions 1 -stat onesample -input $A -prefix gridref > gridref.log 2>&1 || { echo "FAIL grid reference"; fail=1; }
+"$PY" "$ORACLE" native gridref+orig.HEAD s2_a.nii nat_nan 3,2,1 || fail=1
+N="s0_a.nii s1_a.nii nat_nan+orig.HEAD s3_a.nii s4_a.nii s5_a.nii"
+"$BIN" -conditions 1 -stat onesample -input $N -prefix nan_out.nii > nan.log 2>&1 || { echo "FAIL nan run"; fail=1; }
+grep -q "1 voxel with a non-finite input value is not analysed" nan.log || { echo "FAIL nan warning"; cat nan.log; fail=1; }
+grep -q "23 voxels in analysis mask" nan.log || { echo "FAIL nan mask count"; fail=1; }
+"$PY" "$ORACLE" check nan_out.nii --stat onesample --input $N > nan.cmp 2>&1 || { echo "FAIL nan oracle"; cat nan.cmp; fail=1; }
+
+# Automatic mask: the zero rim and the NaN voxel are out, the bright block in.
+"$BIN" -conditions 1 -stat onesample -input head0.nii head1.nii -prefix headref > headref.log 2>&1 || fail=1
+"$PY" "$ORACLE" native headref+orig.HEAD head3.nii head3n 5,5,3 || fail=1
+H="head0.nii head1.nii head2.nii head3n+orig.HEAD head4.nii head5.nii head6.nii head7.nii"
+"$BIN" -conditions 1 -stat onesample -input $H -automask -prefix am.nii > am.log 2>&1 || { echo "FAIL automask run"; cat am.log; fail=1; }
+grep -q -- "-automask is being estimated from statistical/effect maps" am.log || { echo "FAIL automask warning"; fail=1; }
+"$PY" "$ORACLE" check am.nii --stat onesample --input $H --mask-from-result > am.cmp 2>&1 || { echo "FAIL automask oracle"; cat am.cmp; fail=1; }
+"$PY" - <<'PY' || fail=1
+import nibabel as nib, numpy as np
+t = np.asarray(nib.load('am.nii').dataobj).reshape(12, 12, 8, -1)[..., 1]
+inside = t != 0
+if inside[0].any() or inside[5, 5, 3]:
+    raise SystemExit('FAIL automask kept the zero rim or the NaN voxel')
+block = inside[3:9, 3:9, 2:6]
+if block.sum() < 0.9 * block.size - 1:
+    raise SystemExit('FAIL automask lost the bright block (%d of %d)' % (block.sum(), block.size))
+if inside.sum() > block.size + 60:
+    raise SystemExit('FAIL automask kept much of the dim border (%d voxels)' % inside.sum())
+print('ok   automask')
+PY
+
+# Existing output: refused before any computation, status 1; replaced with
+# -overwrite.  A write that fails exits 1 and says so.
+"$BIN" -conditions 1 -stat onesample -input $A -prefix out.nii > o1.log 2>&1 || { echo "FAIL first write"; fail=1; }
+before=$(cksum < out.nii)
+"$BIN" -conditions 1 -stat onesample -input $A -prefix out.nii > o2.log 2>&1
+rc=$?
+if [ $rc != 1 ] || ! grep -q "already exists" o2.log || grep -q "Computing" o2.log; then
+  echo "FAIL existing output: status $rc"; cat o2.log; fail=1
+fi
+[ "$(cksum < out.nii)" = "$before" ] || { echo "FAIL existing output was changed"; fail=1; }
+"$BIN" -overwrite -conditions 1 -stat onesample -sided 1sided -input $A -prefix out.nii > o3.log 2>&1 ||
+  { echo "FAIL -overwrite"; cat o3.log; fail=1; }
+[ "$(cksum < out.nii)" != "$before" ] || { echo "FAIL -overwrite did not replace"; fail=1; }
+"$BIN" -conditions 1 -stat onesample -input $A -prefix no/such/dir/out.nii > o4.log 2>&1
+rc=$?
+[ $rc = 1 ] && grep -q "failed to write output dataset" o4.log || { echo "FAIL failed write: status $rc"; cat o4.log; fail=1; }
+"$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o5.log 2>&1
+"$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o6.log 2>&1
+[ $? = 1 ] && grep -q "already exists" o6.log || { echo "FAIL existing native output"; cat o6.log; fail=1; }
+[ $fail = 0 ] && echo "all input and output checks passed"
+exit $fail
