@@ -403,3 +403,39 @@ float THD_ktaub_corr_pairwise(const float *x, const float *y, int n) {
   if (tiey >= m || tiex >= m) return 0.0f;
   return (float)score / (std::sqrt((float)(m - tiey)) * std::sqrt((float)(m - tiex)));
 }
+
+void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
+  if (m < 2 || x == nullptr || out == nullptr) return;
+  const int npair = m * (m - 1) / 2;
+  if (n < 2) {
+    for (int p = 0; p < npair; p++) out[p] = 0.0f;
+    return;
+  }
+  // Deviations stored time-major (d[i*m + k]) so that the pair sums of one
+  // series against all later ones are contiguous lanes.
+  std::vector<float> d((size_t)n * m), ss((size_t)m), acc((size_t)m);
+  for (int k = 0; k < m; k++) {
+    const float *xk = x + (size_t)k * n;
+    float s = 0.0f;
+    for (int i = 0; i < n; i++) s += xk[i];
+    const float mk = s / n;
+    float q = 0.0f;
+    for (int i = 0; i < n; i++) {
+      const float dv = xk[i] - mk;
+      d[(size_t)i * m + k] = dv;
+      q += dv * dv;
+    }
+    ss[k] = q;
+  }
+  int p = 0;
+  for (int a = 0; a < m - 1; a++) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (int i = 0; i < n; i++) {
+      const float *di = d.data() + (size_t)i * m;
+      const float da = di[a];
+      for (int b = a + 1; b < m; b++) acc[b] += da * di[b];
+    }
+    for (int b = a + 1; b < m; b++, p++)
+      out[p] = (ss[a] <= 0.0f || ss[b] <= 0.0f) ? 0.0f : acc[b] / std::sqrt(ss[a] * ss[b]);
+  }
+}

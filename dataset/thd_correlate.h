@@ -41,6 +41,12 @@ float THD_binned_rank_corr_inplace(int n, float *x, float *y);
 float THD_median_split_sine_corr(int n, const float *x, const float *y);
 float THD_pearson_corr_float(int n, const float *x, const float *y);
 double THD_pearson_corr_double(int n, const double *x, const double *y);
+// All m(m-1)/2 Pearson correlations of m series of n values (series k at
+// x + k*n), pair (a, b) with a < b in row order into out; each result is
+// bit-identical to THD_pearson_corr_float(n, series a, series b). Means,
+// deviations and sums of squares are formed once per series and the pair
+// sums run in index order, side by side across pairs.
+void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out);
 
 // Kendall tau-b in O(n log n). Both arrays are work space: y ends sorted
 // ascending, x holds merge data.

@@ -544,8 +544,15 @@ NI_stream NI_stream_open(const char *name, const char *mode) {
       if (!writer) return nullptr;
       fp = (fd == 1) ? stdout : stderr;
     } else {
-      fp = fdopen((int)fd, writer ? "wb" : "rb");
-      if (fp == nullptr) return nullptr;
+      // The stream works on its own duplicate, so closing it releases what
+      // it opened while the caller's descriptor stays open.
+      int dd = dup((int)fd);
+      if (dd < 0) return nullptr;
+      fp = fdopen(dd, writer ? "wb" : "rb");
+      if (fp == nullptr) {
+        close(dd);
+        return nullptr;
+      }
     }
     ns = new_stream(NI_FD_TYPE, fdname);
     ns->file = fp;
@@ -891,6 +898,8 @@ void NI_stream_close_flags(NI_stream ns, int flag) {
       break;
     case NI_FD_TYPE:
       if (ns->file != nullptr && ns->direction == NI_OUTPUT_MODE) fflush(ns->file);
+      if (ns->file != nullptr && ns->file != stdin && ns->file != stdout && ns->file != stderr) fclose(ns->file);
+      ns->file = nullptr;
       break;
     case NI_SHM_TYPE:
       SHM_close(ns->shm);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/name_services.h"
 #include "runtime/number_strings.h"
@@ -134,12 +135,9 @@ char* PLIV_floats_to_string(const float* rgba, int N, float scl, char* here, int
     // each compact text copied out: the helper's buffers rotate
     char t[4][32];
     for (int i = 0; i < N; ++i) std::snprintf(t[i], sizeof t[i], "%s", format_float_compact_width(prec, v[i]));
-    if (N == 1)
-      std::snprintf(here, 63, "%s", t[0]);
-    else if (N == 3)
-      std::snprintf(here, 63, "%s%s%s%s%s", t[0], sep, t[1], sep, t[2]);
-    else
-      std::snprintf(here, 63, "%s%s%s%s%s%s%s", t[0], sep, t[1], sep, t[2], sep, t[3]);
+    std::string joined = t[0];
+    for (int i = 1; i < N; ++i) joined += std::string(sep) + t[i];
+    std::snprintf(here, 63, "%s", joined.c_str());  // cut at 62 characters
   } else if (prec >= -3) {
     static const int digits[4] = {6, 1, 2, 3};
     int d = digits[-prec];

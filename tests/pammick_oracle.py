@@ -127,45 +127,96 @@ def signflip_relabelings(n, mode, niter, seed):
 
 
 def shuffle_relabelings(n, na, mode, niter, seed):
-    if mode == 'exact':
-        for c in itertools.combinations(range(n), na):
-            lab = [0] * n
-            for i in c:
-                lab[i] = 1
-            yield lab
+    """Batches of labellings: arrays (batch, n) of 0/1."""
+    def batches(it):
+        rows = []
+        for lab in it:
+            rows.append(lab)
+            if len(rows) == 2048:
+                yield np.array(rows, dtype=np.int64)
+                rows = []
+        if rows:
+            yield np.array(rows, dtype=np.int64)
+
+    def labellings():
+        if mode == 'exact':
+            for c in itertools.combinations(range(n), na):
+                lab = [0] * n
+                for i in c:
+                    lab[i] = 1
+                yield lab
+        else:
+            for k in range(niter):
+                g = Rand48(seed, k)
+                perm = list(range(n))
+                lab = [0] * n
+                for i in range(na):
+                    j = i + int(g.next() * (n - i))
+                    perm[i], perm[j] = perm[j], perm[i]
+                    lab[perm[i]] = 1
+                yield lab
+
+    return batches(labellings())
+
+
+def twosample_t_batch(rows, labs, welch):
+    """t of every labelling in labs (batch, n) at every voxel: (batch, V).
+    Group sums run over the samples in order, adding only the members."""
+    n = len(rows)
+    na = int(labs[0].sum())
+    nb = n - na
+    sel = [labs[:, i:i + 1] == 1 for i in range(n)]
+    x = [r.astype(np.float64)[None, :] for r in rows]
+    s1 = np.zeros((labs.shape[0], rows[0].size))
+    s2 = np.zeros_like(s1)
+    for i in range(n):
+        s1 = np.where(sel[i], s1 + x[i], s1)
+        s2 = np.where(sel[i], s2, s2 + x[i])
+    m1, m2 = s1 / na, s2 / nb
+    ss1 = np.zeros_like(s1)
+    ss2 = np.zeros_like(s1)
+    for i in range(n):
+        ss1 = np.where(sel[i], ss1 + (x[i] - m1) * (x[i] - m1), ss1)
+        ss2 = np.where(sel[i], ss2, ss2 + (x[i] - m2) * (x[i] - m2))
+    v1, v2 = ss1 / (na - 1), ss2 / (nb - 1)
+    diff = m1 - m2
+    if welch:
+        se = np.sqrt(v1 / na + v2 / nb)
     else:
-        for k in range(niter):
-            g = Rand48(seed, k)
-            perm = list(range(n))
-            lab = [0] * n
-            for i in range(na):
-                j = i + int(g.next() * (n - i))
-                perm[i], perm[j] = perm[j], perm[i]
-                lab[perm[i]] = 1
-            yield lab
+        se = np.sqrt(((na - 1) * v1 + (nb - 1) * v2) / (n - 2) * (1.0 / nb + 1.0 / na))
+    with np.errstate(divide='ignore', invalid='ignore'):
+        t = diff / se
+    t = np.where(se <= 0, np.where(diff == 0, 0.0, np.where(np.isfinite(diff), np.sign(diff) * 1e20, 0.0)), t)
+    t = np.where(np.isfinite(se), t, 0.0)
+    return t.astype(F32)
 
 
 # ---------------------------------------------------------------- p-values
 
 def finish(t, mask, stats_iter, sided, random):
-    """stats_iter yields the relabeled t of every voxel (masked entries used)."""
+    """stats_iter yields batches (batch, nvox) of relabeled t values."""
     s = t if sided == '1sided' else np.abs(t)
     sign = np.where(t < 0, F32(-1), F32(1))
     count = np.zeros(t.shape, dtype=np.int64)
     nmax, nmin = [], []
+    lowest = -np.finfo(F32).max
     for o in stats_iter:
-        o = o[mask]
+        o = o[:, mask]
+        if o.shape[1] == 0:
+            nmax += [lowest] * o.shape[0]
+            nmin += [lowest] * o.shape[0]
+            continue
         if sided == '1sided':
-            count[mask] += o >= s[mask]
-            nmax.append(o.max() if o.size else -np.finfo(F32).max)
+            count[mask] += (o >= s[mask]).sum(0)
+            nmax += list(o.max(1))
         elif sided == '2sided':
             a = np.abs(o)
-            count[mask] += a >= s[mask]
-            nmax.append(a.max() if a.size else -np.finfo(F32).max)
+            count[mask] += (a >= s[mask]).sum(0)
+            nmax += list(a.max(1))
         else:
-            count[mask] += (sign[mask] * o) >= s[mask]
-            nmax.append(o.max() if o.size else -np.finfo(F32).max)
-            nmin.append((-o).max() if o.size else -np.finfo(F32).max)
+            count[mask] += ((sign[mask] * o) >= s[mask]).sum(0)
+            nmax += list(o.max(1))
+            nmin += list((-o).max(1))
     K = len(nmax)
     r = 1 if random else 0
     nmax = np.sort(np.array(nmax, dtype=F32))
@@ -204,8 +255,7 @@ def signflip_family(d_rows, mask, sided, mode, niter, seed):
     def gen():
         for flips in signflip_relabelings(len(d_rows), mode, niter, seed):
             rows = [np.where(flips[:, i:i + 1] == 1, -d[None, :], d[None, :]) for i, d in enumerate(d_rows)]
-            for o in onesample_t(rows)[0]:
-                yield o
+            yield onesample_t(rows)[0]
 
     return [m, t] + list(finish(t, mask, gen(), sided, mode == 'random'))
 
@@ -217,8 +267,8 @@ def shuffle_family(rows, na, mask, sided, mode, niter, seed, welch):
     diff = np.where(mask, diff, F32(0))
 
     def gen():
-        for lab in shuffle_relabelings(n, na, mode, niter, seed):
-            yield twosample_t(rows, lab, welch)[0]
+        for labs in shuffle_relabelings(n, na, mode, niter, seed):
+            yield twosample_t_batch(rows, labs, welch)
 
     return [diff, t] + list(finish(t, mask, gen(), sided, mode == 'random'))
 

@@ -33,9 +33,9 @@ PY
 
 mkdir -p "$WORK" && cd "$WORK"
 "$PY" "$HERE/pammick_bench.py" make "$WORK"
-ONE=$(ls one_*.nii | tr '\n' ' ')
-GA=$(ls ga_*.nii | tr '\n' ' ')
-GB=$(ls gb_*.nii | tr '\n' ' ')
+ONE=$(ls one_[0-9][0-9].nii | tr '\n' ' ')
+GA=$(ls ga_[0-9][0-9].nii | tr '\n' ' ')
+GB=$(ls gb_[0-9][0-9].nii | tr '\n' ' ')
 
 now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
 run_pammick() {  # threads prefix args...
@@ -48,11 +48,11 @@ run_pammick() {  # threads prefix args...
 }
 
 for th in 8 1; do
-  p1=$(run_pammick $th one_$th -conditions 1 -stat onesample -input $ONE -mode exact)
-  n1=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/pammick_bench.py" onesample one_$th.nii $ONE)
-  p2=$(run_pammick $th two_$th -conditions 2 -input $GA -input $GB -stat twosample -method shuffle -contrast 1 2 \
+  p1=$(run_pammick $th res_one_$th -conditions 1 -stat onesample -input $ONE -mode exact)
+  n1=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/pammick_bench.py" onesample res_one_$th.nii $ONE)
+  p2=$(run_pammick $th res_two_$th -conditions 2 -input $GA -input $GB -stat twosample -method shuffle -contrast 1 2 \
         -mode random -niter 10000)
-  n2=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/pammick_bench.py" twosample two_$th.nii $GA -- $GB)
+  n2=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/pammick_bench.py" twosample res_two_$th.nii $GA -- $GB)
   echo "== $th thread(s)"
   "$PY" - "$p1" "$n1" "$p2" "$n2" <<'PY'
 import sys

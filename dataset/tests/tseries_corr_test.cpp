@@ -81,7 +81,9 @@ TEST(TseriesCorr, MatchesScipyOverCases) {
     // The prepare-once form equals the two-vector form.
     std::vector<float> ref_v = p.y, xv = p.x;
     const float s = THD_spearman_prepare(n, ref_v.data());
-    if (s > 0) EXPECT_NEAR(THD_spearman_corr_prepared(n, xv.data(), ref_v.data(), s), sp, 1e-6);
+    if (s > 0) {
+      EXPECT_NEAR(THD_spearman_corr_prepared(n, xv.data(), ref_v.data(), s), sp, 1e-6);
+    }
   }
 }
 
@@ -138,4 +140,19 @@ TEST(TseriesCorr, KendallBeyond32BitPairCounts) {
   EXPECT_NEAR(THD_ktaub_corr(n, x.data(), y.data()), 1.0f, 1e-5);
   for (int i = 0; i < n; i++) x[i] = (float)i, y[i] = (float)(n - i);
   EXPECT_NEAR(THD_ktaub_corr(n, x.data(), y.data()), -1.0f, 1e-5);
+}
+
+TEST(TseriesCorr, AllPairsBitIdenticalToPairRoutine) {
+  std::mt19937 rng(8);
+  std::normal_distribution<float> g(0.0f, 1.0f);
+  const int n = 300, m = 20;
+  std::vector<float> x((size_t)n * m);
+  for (float &v : x) v = g(rng);
+  for (int i = 0; i < n; i++) x[(size_t)3 * n + i] = 2.0f;  // a constant series
+  std::vector<float> out(m * (m - 1) / 2);
+  THD_pearson_corr_allpairs(n, m, x.data(), out.data());
+  int p = 0;
+  for (int a = 0; a < m; a++)
+    for (int b = a + 1; b < m; b++, p++)
+      ASSERT_EQ(out[p], THD_pearson_corr_float(n, x.data() + (size_t)a * n, x.data() + (size_t)b * n)) << a << " " << b;
 }

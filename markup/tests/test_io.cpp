@@ -111,8 +111,8 @@ TEST(MarkupReadWrite, RoundTripAllFormsOverStringsFilesAndPipes) {
     NI_element *tiny = NI_new_data_element("tiny", 0);
     NI_write_element(pw, tiny, mode);
     NI_free_element(tiny);
-    fclose(pw->file);
     NI_stream_closenow(pw);
+    close(fds[1]);  // the stream closed only its own duplicate
     NI_stream pr = NI_stream_open(("fd:" + std::to_string(fds[0])).c_str(), "r");
     back = (NI_element *)NI_read_element(pr, 2000);
     ASSERT_NE(back, nullptr);
@@ -122,8 +122,8 @@ TEST(MarkupReadWrite, RoundTripAllFormsOverStringsFilesAndPipes) {
     ASSERT_NE(t2, nullptr);
     EXPECT_STREQ(t2->name, "tiny");
     NI_free_element(t2);
-    fclose(pr->file);
     NI_stream_closenow(pr);
+    close(fds[0]);
     NI_free_element(src);
   }
 }
@@ -356,6 +356,13 @@ TEST(MarkupReadWrite, Base64LinesAndTruncation) {
   NI_stream_close(ns);
   s = markup_test::slurp(fn);
   EXPECT_EQ(s.substr(69), "/w==\n");  // the last byte is 255
+  // and the single-column fast path reads it back, odd length included
+  std::string doc = "<b ni_type='byte' ni_dimen='52' ni_form='base64'>\n" + s + "</b>";
+  NI_element *back = (NI_element *)NI_read_element_fromstring(doc.c_str());
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->vec_filled, 52);
+  EXPECT_EQ(memcmp(back->vec[0], bytes.data(), 52), 0);
+  NI_free_element(back);
 }
 
 TEST(MarkupReadWrite, MalformedInputGivesClearErrors) {

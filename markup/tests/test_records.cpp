@@ -192,3 +192,24 @@ TEST(MarkupColumns, DuplicatesAndExtraction) {
   NI_free_element(d);
   NI_free_element(g);
 }
+
+TEST(MarkupColumns, AliasTypeNamesRoundTrip) {
+  NI_element *e = NI_new_data_element("al", 2);
+  float f[2] = {1, 2};
+  NI_add_column(e, NI_FLOAT, f);
+  NI_add_column(e, NI_FLOAT, f);
+  NI_add_column(e, NI_BYTE, nullptr);
+  NI_set_typename_mode(1);
+  char *t = NI_write_element_tostring(e);
+  NI_set_typename_mode(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_NE(strstr(t, "ni_type=\"2*float32,uint8\""), nullptr);
+  NI_element *b = (NI_element *)NI_read_element_fromstring(t);
+  free(t);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->vec_num, 3);
+  EXPECT_EQ(b->vec_type[1], NI_FLOAT);
+  EXPECT_EQ(((float *)b->vec[1])[1], 2.0f);
+  NI_free_element(b);
+  NI_free_element(e);
+}

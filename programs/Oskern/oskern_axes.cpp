@@ -64,7 +64,8 @@ void trdm_read_time_axis(const char *path, trdm_time_axis &ax) {
     errno = 0;
     end = nullptr;
     double tv = strtod(sv, &end);
-    if (end == sv || *end != '\0' || !std::isfinite(tv))
+    // Decimal notation only: strtod would also take hexadecimal floats.
+    if (end == sv || *end != '\0' || strpbrk(sv, "xX") != nullptr || !std::isfinite(tv))
       ERROR_exit("Oskern: -time_axis '%s' row %d has non-finite/invalid time_value", path, r + 1);
     if (r > 0 && !(tv > ax.value.back())) ERROR_exit("Oskern: -time_axis values must be strictly increasing");
     if (strcmp(cell(t, r, cu), ax.unit.c_str()) != 0)

@@ -2,7 +2,7 @@
 // start-up, options, checks, load, test, write.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "analysis/history_logger.h"
 #include "programs/Pammick/pammick_engine.h"
@@ -15,28 +15,10 @@
 #include "runtime/program_start.h"
 #include "runtime/startup.h"
 
-int main(int argc, char **argv) {
-  ORNU_MAIN_ENTRY("Pammick main");
-  ORNU_prefilter_args(&argc, &argv);
-  ORNU_startup_init();
-  if (!ORNU_quiet_startup()) ORNU_print_version_banner("Pammick");
-  {
-    int nargc = 0;
-    char **nargv = nullptr;
-    args_from_stdin(argc, argv, &nargc, &nargv);
-    if (nargv != nullptr) {
-      argc = nargc;
-      argv = nargv;
-    }
-  }
-  (void)ORNU_logger("Pammick", argc, argv);
-  if (getenv("ORNU_GLOB_SELECTORS") == nullptr) putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
+namespace {
 
-  if (argc < 2 || strcmp(argv[1], "-help") == 0) {
-    pammick_usage();
-    return 0;
-  }
-
+// Options, checks, load, test, write; every failure exits through ERROR_exit.
+int pammick_run(int argc, char **argv) {
   pammick_opts opts;
   pammick_parse_options(opts, argc, argv);
   pammick_check_options(opts);
@@ -47,7 +29,7 @@ int main(int argc, char **argv) {
 
   pammick_data data;
   pammick_load_inputs(opts, data);
-  THD_3DIM_DATASET *out = pammick_prepare_output(opts, data.tmpl);
+  THD_3DIM_DATASET *out = pammick_prepare_output(opts, data.tmpl);  // refuses an existing output now
   pammick_build_mask(opts, data);
 
   pammick_families fam = pammick_allocate_families(opts, data.nvox);
@@ -67,4 +49,32 @@ int main(int argc, char **argv) {
   pammick_write_result(out, data.tmpl, fam, argc, argv);
   THD_free_dataset(out);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  ORNU_MAIN_ENTRY("Pammick main");
+  ORNU_prefilter_args(&argc, &argv);
+  ORNU_startup_init();
+  if (!ORNU_quiet_startup()) ORNU_print_version_banner("Pammick");
+  int nargc = 0;
+  char **nargv = nullptr;
+  args_from_stdin(argc, argv, &nargc, &nargv);
+  if (nargv != nullptr) {
+    argc = nargc;
+    argv = nargv;
+  }
+  (void)ORNU_logger("Pammick", argc, argv);
+  if (getenv("ORNU_GLOB_SELECTORS") == nullptr) putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
+
+  if (argc < 2 || strcmp(argv[1], "-help") == 0) {
+    pammick_usage();
+    return 0;
+  }
+  try {
+    return pammick_run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("malloc failure");
+  }
 }

@@ -107,31 +107,39 @@ float flipped_t_signs(const float *d, int n, const double *sgn, float *work) {
 
 // One-pass one-sample t from the sum S, with Q = sum of squares and
 // A = sum of magnitudes of the values; false when the bound does not
-// settle the float (the caller then uses the two-pass form).
-inline bool fast_onesample(double S, double nd, double Q, double A, double cb, float *out) {
-  double m = S / nd;
+// settle the float (the caller then uses the two-pass form).  inv_n is 1/n
+// and inv_nn1 1/(n(n-1)); one division and one square root per call.
+inline bool fast_onesample(double S, double inv_n, double inv_nn1, double Q, double A, double cb, float *out) {
+  double m = S * inv_n;
   double SS = Q - S * m;
-  double t = m / std::sqrt(SS / (nd - 1.0) / nd);
-  double r = cb * (A / std::fabs(S) + Q / SS + 1.0);
-  double at = std::fabs(t) * r;
+  double var_n = SS * inv_nn1;  // SS/(n-1)/n
+  double isd = 1.0 / std::sqrt(var_n);
+  double t = m * isd;
+  // |t| (A/|S| + Q/SS + 1) without further divisions
+  double at = cb * (A * inv_n * isd + std::fabs(t) * (Q * inv_nn1 * isd * isd + 1.0));
   float lo = float(t - at), hi = float(t + at);
   *out = lo;
   return (SS > 1e-6 * Q) & (S != 0.0) & (lo == hi);
 }
 
 // One-pass two-sample t from the group sums and sums of squares (exact
-// group sums in sample order, so the difference of means is the two-pass one).
-inline bool fast_twosample(double S1, double Q1, double S2, double Q2, double n1, double n2, int welch, double cb,
+// group sums in sample order, so the difference of means is the two-pass
+// one).  c holds 1/n1, 1/n2, 1/(n1-1), 1/(n2-1), 1/(n1+n2-2), 1/n1+1/n2.
+struct TwoConst {
+  double i1, i2, i11, i21, ipool, isum, n1m1, n2m1;
+};
+inline bool fast_twosample(double S1, double Q1, double S2, double Q2, const TwoConst &c, int welch, double cb,
                            float *out) {
-  double m1 = S1 / n1, m2 = S2 / n2;
+  double m1 = S1 * c.i1, m2 = S2 * c.i2;
   double SS1 = Q1 - S1 * m1, SS2 = Q2 - S2 * m2;
-  double V1 = SS1 / (n1 - 1.0), V2 = SS2 / (n2 - 1.0);
+  double V1 = SS1 * c.i11, V2 = SS2 * c.i21;
   double diff = m1 - m2;
-  double se = welch ? std::sqrt(V1 / n1 + V2 / n2)
-                    : std::sqrt(((n1 - 1.0) * V1 + (n2 - 1.0) * V2) / (n1 + n2 - 2.0) * (1.0 / n2 + 1.0 / n1));
-  double t = diff / se;
-  double r = cb * (std::max(Q1 / SS1, Q2 / SS2) + 1.0);
-  double at = std::fabs(t) * r;
+  double se = welch ? std::sqrt(V1 * c.i1 + V2 * c.i2) : std::sqrt((c.n1m1 * V1 + c.n2m1 * V2) * c.ipool * c.isum);
+  double mn = std::min(SS1, SS2);
+  double inv = 1.0 / (se * mn);  // 1/se and 1/min(SS1, SS2) from one division
+  double t = diff * mn * inv;
+  // |t| (max(Q1/SS1, Q2/SS2) + 1) <= |t| ((Q1+Q2)/min(SS1,SS2) + 1)
+  double at = cb * std::fabs(t) * ((Q1 + Q2) * se * inv + 1.0);
   float lo = float(t - at), hi = float(t + at);
   *out = lo;
   return (SS1 > 1e-6 * Q1) & (SS2 > 1e-6 * Q2) & (lo == hi);
@@ -225,7 +233,7 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
                           long long k1) {
   const int nlo = std::min(n, kLowBits);
   const int nL = 1 << nlo;
-  const double nd = n;
+  const double inv_n = 1.0 / n, inv_nn1 = 1.0 / (double(n) * (n - 1));
   const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
   const int vb = 16;
   run_parallel(W.nthreads, W.nblocks(vb), [&](int w, int item) {
@@ -252,15 +260,24 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
       }
       const float s = W.stat[v], sg = W.sign[v];
       int cnt = 0;
-      for (long long hi = k0 >> nlo; hi < (k1 >> nlo); hi++) {
+      // Local copies and unaliased pointers, so the table sweep vectorises.
+      const int nLl = nL, nlol = nlo, nl = n;
+      const double in1 = inv_n, in2 = inv_nn1, cbl = cb;
+      const double *__restrict Lp = L.data();
+      float *__restrict obp = ob.data();
+      unsigned char *__restrict okp = okb.data();
+      for (long long hi = k0 >> nlol; hi < (k1 >> nlol); hi++) {
         double H = 0.0;
-        for (int i = nlo; i < n; i++) H += ((hi >> (i - nlo)) & 1) ? -double(d[i]) : double(d[i]);
-        for (int lo = 0; lo < nL; lo++) okb[lo] = fast_onesample(L[lo] + H, nd, Q, Aabs, cb, &ob[lo]);
-        for (int lo = 0; lo < nL; lo++)
-          if (!okb[lo]) ob[lo] = flipped_t(d.data(), n, (unsigned long long)((hi << nlo) | lo), work.data());
+        for (int i = nlol; i < nl; i++) H += ((hi >> (i - nlol)) & 1) ? -double(d[i]) : double(d[i]);
+        for (int lo = 0; lo < nLl; lo++) okp[lo] = fast_onesample(Lp[lo] + H, in1, in2, Q, Aabs, cbl, &obp[lo]);
+        for (int lo = 0; lo < nLl; lo++)
+          if (!okp[lo]) obp[lo] = flipped_t(d.data(), nl, (unsigned long long)((hi << nlol) | lo), work.data());
         long long base = (hi << nlo) - k0;
-        for (int lo = 0; lo < nL; lo++)
-          tally<SIDED>(ob[lo], s, sg, cnt, mx[base + lo], mn ? mn[base + lo] : dummy);
+        if constexpr (SIDED == PAMMICK_BISIDED) {
+          for (int lo = 0; lo < nLl; lo++) tally<SIDED>(obp[lo], s, sg, cnt, mx[base + lo], mn[base + lo]);
+        } else {
+          for (int lo = 0; lo < nLl; lo++) tally<SIDED>(obp[lo], s, sg, cnt, mx[base + lo], dummy);
+        }
       }
       W.count[v] += cnt;
     }
@@ -272,7 +289,7 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
 template <int SIDED>
 void random_signflip_chunk(TestWork &W, const float *const *A, const float *const *B, int n, const double *sgn,
                            long long len) {
-  const double nd = n;
+  const double inv_n = 1.0 / n, inv_nn1 = 1.0 / (double(n) * (n - 1));
   const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
   run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
     const size_t q0 = static_cast<size_t>(item) * kBlock;
@@ -305,7 +322,13 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
         const double *di = dd.data() + static_cast<size_t>(i) * kBlock;
         for (int b = 0; b < kBlock; b++) S[b] += si * di[b];
       }
-      for (int b = 0; b < nb; b++) okb[b] = fast_onesample(S[b], nd, Q[b], Aabs[b], cb, &ob[b]);
+      {
+        const int nbl = nb;
+        const double in1 = inv_n, in2 = inv_nn1, cbl = cb;
+        unsigned char *__restrict okp = okb;
+        float *__restrict obp = ob;
+        for (int b = 0; b < nbl; b++) okp[b] = fast_onesample(S[b], in1, in2, Q[b], Aabs[b], cbl, &obp[b]);
+      }
       for (int b = 0; b < nb; b++)
         if (!okb[b]) ob[b] = flipped_t_signs(dv.data() + static_cast<size_t>(b) * n, n, sj, work.data());
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
@@ -323,6 +346,8 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
 template <int SIDED>
 void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch, const uint8_t *lab, long long len) {
   const double n1 = nA, n2 = n - nA;
+  const TwoConst tc{1.0 / n1, 1.0 / n2, 1.0 / (n1 - 1.0), 1.0 / (n2 - 1.0), 1.0 / (n1 + n2 - 2.0),
+                    1.0 / n2 + 1.0 / n1, n1 - 1.0, n2 - 1.0};
   const double cb = 4.0 * (2.0 * n + 8.0) * kEps;
   run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
     const size_t q0 = static_cast<size_t>(item) * kBlock;
@@ -362,7 +387,18 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
           }
         }
       }
-      for (int b = 0; b < nb; b++) okb[b] = fast_twosample(S1[b], Q1[b], S2[b], Q2[b], n1, n2, welch, cb, &ob[b]);
+      {
+        const int nbl = nb, wl = welch;
+        const double cbl = cb;
+        const TwoConst tcl = tc;
+        unsigned char *__restrict okp = okb;
+        float *__restrict obp = ob;
+        if (wl) {
+          for (int b = 0; b < nbl; b++) okp[b] = fast_twosample(S1[b], Q1[b], S2[b], Q2[b], tcl, 1, cbl, &obp[b]);
+        } else {
+          for (int b = 0; b < nbl; b++) okp[b] = fast_twosample(S1[b], Q1[b], S2[b], Q2[b], tcl, 0, cbl, &obp[b]);
+        }
+      }
       for (int b = 0; b < nb; b++)
         if (!okb[b]) ob[b] = pammick_twosample_t(X, n, nA, lj, W.vox[q0 + b], welch, nullptr);
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;

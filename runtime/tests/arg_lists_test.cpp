@@ -261,6 +261,10 @@ TEST_F(Table, WriteLayoutAndRoundTrip) {
   EXPECT_EQ(multivector_write(out.c_str(), nullptr), 0);
   multivector_set_name(mv, nullptr);
   EXPECT_EQ(mv->name, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(multivector_write("-", mv), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "#LABEL num -none-\n#TYPE FLOAT STRING\n  1.5    abc\n  -20      d\n 0.25 longer\n");
   multivector_free(mv);
   multivector_free(nullptr);
 }

@@ -1,0 +1,20 @@
+// Umbrella header of the analysis-support library: data tables and their
+// index, analysis domains, location series, run-wise tables, relabelling,
+// resampling and permutation results, the memory estimate, the FFT, and the
+// dissimilarity, Mantel, regression and command-history modules.
+#pragma once
+
+#include "analysis/datatable.h"
+#include "analysis/dt_index.h"
+#include "analysis/mem_estimate.h"
+#include "analysis/mrfft.h"
+#include "analysis/perm_results.h"
+#include "analysis/perm_sets.h"
+#include "analysis/resample_sets.h"
+
+#if __has_include("analysis/analysis_b.h")
+#include "analysis/analysis_b.h"
+#endif
+#if __has_include("analysis/history_logger.h")
+#include "analysis/history_logger.h"
+#endif

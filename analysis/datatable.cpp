@@ -1,0 +1,334 @@
+#include "analysis/datatable.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/messages.h"
+
+namespace {
+
+constexpr int kReadBuf = 16384;
+constexpr size_t kLogicalMax = 65534;
+
+char *dup_str(const char *s) {
+  if (!s) s = "";
+  size_t n = strlen(s);
+  char *d = (char *)malloc(n + 1);
+  if (!d) ERROR_exit("dataTable: out of memory copying a cell");
+  memcpy(d, s, n + 1);
+  return d;
+}
+
+template <class T>
+T *alloc_array(size_t n) {
+  T *p = (T *)calloc(n ? n : 1, sizeof(T));
+  if (!p) ERROR_exit("dataTable: out of memory for %zu entries", n);
+  return p;
+}
+
+bool is_strip_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string> split_words(const std::string &s) {
+  std::vector<std::string> w;
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) i++;
+    size_t j = i;
+    while (j < n && !(s[j] == ' ' || s[j] == '\t' || s[j] == '\r' || s[j] == '\n')) j++;
+    if (j > i) w.emplace_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+struct Row {
+  std::vector<std::string> words;
+  int line;
+};
+
+// Builds the record from a header and rows of words.
+THD_datatable *make_table(const std::vector<std::string> &header,
+                          const std::vector<std::vector<std::string>> &rows, const char *source,
+                          int from_cmdline) {
+  THD_datatable *dt = alloc_array<THD_datatable>(1);
+  dt->ncol = (int)header.size();
+  dt->nrow = (int)rows.size();
+  dt->colname = alloc_array<char *>(header.size());
+  for (size_t c = 0; c < header.size(); c++) dt->colname[c] = dup_str(header[c].c_str());
+  dt->cell = alloc_array<char *>(header.size() * rows.size());
+  for (size_t r = 0; r < rows.size(); r++)
+    for (size_t c = 0; c < header.size(); c++)
+      dt->cell[r * header.size() + c] = dup_str(rows[r][c].c_str());
+  dt->subj_col = dt->inputfile_col = -1;
+  dt->source = dup_str(source);
+  dt->from_cmdline = from_cmdline;
+  return dt;
+}
+
+}  // namespace
+
+int THD_datatable_is_number(const char *s, double *val) {
+  if (!s || !*s) return 0;
+  char *end = nullptr;
+  double v = strtod(s, &end);
+  if (end == s || *end != '\0') return 0;
+  if (val) *val = v;
+  return 1;
+}
+
+THD_datatable *THD_datatable_read(const char *path) {
+  if (!path) ERROR_exit("can't open dataTable file '%s'", "(null)");
+  FILE *fp = fopen(path, "r");
+  if (!fp) ERROR_exit("can't open dataTable file '%s'", path);
+  std::vector<Row> rows;
+  std::string logical;
+  bool pending = false;
+  int start_line = 0, lineno = 0;
+  std::vector<char> buf(kReadBuf);
+
+  auto complete = [&]() {
+    std::vector<std::string> w = split_words(logical);
+    if (!w.empty()) rows.push_back(Row{std::move(w), start_line});
+    logical.clear();
+    pending = false;
+  };
+
+  while (fgets(buf.data(), kReadBuf, fp)) {
+    lineno++;
+    std::string text(buf.data());
+    size_t hash = text.find('#');
+    if (hash != std::string::npos) text.erase(hash);
+    while (!text.empty() && is_strip_space(text.back())) text.pop_back();
+    bool cont = false;
+    if (!text.empty() && text.back() == '\\') {
+      text.pop_back();
+      cont = true;
+    }
+    if (!pending) start_line = lineno;
+    if (logical.size() + text.size() >= kLogicalMax) {
+      fclose(fp);
+      ERROR_exit("dataTable file '%s': line %d is absurdly long", path, lineno);
+    }
+    logical += ' ';
+    logical += text;
+    pending = true;
+    if (!cont) complete();
+  }
+  // A row continued by a backslash on the last line is still a row: the
+  // user wrote it, and dropping it would silently lose data.
+  if (pending) complete();
+  fclose(fp);
+
+  if (rows.empty()) ERROR_exit("dataTable file '%s' is empty", path);
+  if (rows.size() == 1) ERROR_exit("dataTable file '%s' has a header but no data rows", path);
+  const std::vector<std::string> &header = rows[0].words;
+  const int ncol = (int)header.size();
+  std::vector<std::vector<std::string>> data;
+  for (size_t r = 1; r < rows.size(); r++) {
+    if ((int)rows[r].words.size() != ncol)
+      ERROR_exit(
+          "dataTable file '%s', line %d: found %d columns, but the header has\n"
+          "       %d.  A file name containing a space is the usual cause; a\n"
+          "       missing value is the other.",
+          path, rows[r].line, (int)rows[r].words.size(), ncol);
+    data.push_back(rows[r].words);
+  }
+  THD_datatable *dt = make_table(header, data, path, 0);
+  THD_datatable_finish(dt);
+  return dt;
+}
+
+THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char **stop_opts,
+                                       int *nused) {
+  if (nused) *nused = 0;
+  if (!argv || start < 0 || start >= argc) ERROR_exit("dataTable: nothing follows the option");
+  if (argv[start] && argv[start][0] == '@') {
+    THD_datatable *dt = THD_datatable_read(argv[start] + 1);
+    if (nused) *nused = 1;
+    return dt;
+  }
+  int end = start;
+  for (; end < argc; end++) {
+    const char *w = argv[end];
+    if (!w) break;
+    if (stop_opts && w[0] == '-') {
+      bool stop = false;
+      for (const char **o = stop_opts; *o; o++)
+        if (strcasecmp(w, *o) == 0) {
+          stop = true;
+          break;
+        }
+      if (stop) break;
+    }
+  }
+  THD_datatable *dt =
+      THD_datatable_from_words(argv + start, end - start, "given on the command line", 1);
+  if (nused) *nused = end - start;
+  return dt;
+}
+
+THD_datatable *THD_datatable_from_words(char **words, int nword, const char *source,
+                                        int from_cmdline) {
+  const char *src = source ? source : "?";
+  int hdr_end = -1;
+  for (int i = 0; i < nword && words; i++)
+    if (words[i] && strcasecmp(words[i], "InputFile") == 0) {
+      hdr_end = i;
+      break;
+    }
+  if (hdr_end < 0)
+    ERROR_exit(
+        "dataTable (%s): no 'InputFile' column found in the header.\n"
+        "       When the table is given directly on the command line there is\n"
+        "       no line structure to count columns with, so 'InputFile' must be\n"
+        "       the last column.  Put the table in a file to lift that rule.",
+        src);
+  const int ncol = hdr_end + 1;
+  const int rest = nword - ncol;
+  if (rest <= 0) ERROR_exit("dataTable (%s): a header but no data rows", src);
+  if (rest % ncol != 0)
+    ERROR_exit(
+        "dataTable (%s): %d values after a %d-column header, which is not a\n"
+        "       whole number of rows.  A ragged row, or a file name with a\n"
+        "       space in it, is the usual cause.",
+        src, rest, ncol);
+  std::vector<std::string> header;
+  for (int c = 0; c < ncol; c++) header.emplace_back(words[c] ? words[c] : "");
+  std::vector<std::vector<std::string>> rows((size_t)(rest / ncol));
+  for (int k = 0; k < rest; k++) {
+    const char *w = words[ncol + k];
+    rows[(size_t)(k / ncol)].emplace_back(w ? w : "");
+  }
+  THD_datatable *dt = make_table(header, rows, source, from_cmdline);
+  THD_datatable_finish(dt);
+  return dt;
+}
+
+THD_datatable *THD_datatable_from_words_plain(char **words, int nword, const char *source) {
+  return THD_datatable_from_words(words, nword, source, 0);
+}
+
+void THD_datatable_finish(THD_datatable *dt) {
+  if (!dt || dt->ncol < 1 || dt->nrow < 1) return;
+  const int nc = dt->ncol, nr = dt->nrow;
+  // a builder may finish a table twice (row selection); start clean
+  if (dt->numcol)
+    for (int c = 0; c < nc; c++) free(dt->numcol[c]);
+  free(dt->numcol);
+  free(dt->is_numeric);
+  if (dt->rowlabel)
+    for (int r = 0; r < nr; r++) free(dt->rowlabel[r]);
+  free(dt->rowlabel);
+  if (dt->inputfile)
+    for (int r = 0; r < nr; r++) free(dt->inputfile[r]);
+  free(dt->inputfile);
+  dt->inputfile = nullptr;
+
+  dt->subj_col = dt->inputfile_col = -1;
+  for (int c = 0; c < nc; c++) {
+    if (strcasecmp(dt->colname[c], "Subj") == 0) dt->subj_col = c;
+    if (strcasecmp(dt->colname[c], "InputFile") == 0) dt->inputfile_col = c;
+  }
+  dt->numcol = alloc_array<float *>((size_t)nc);
+  dt->is_numeric = alloc_array<int>((size_t)nc);
+  for (int c = 0; c < nc; c++) {
+    if (c == dt->subj_col || c == dt->inputfile_col) continue;
+    float *v = alloc_array<float>((size_t)nr);
+    bool ok = true;
+    for (int r = 0; r < nr && ok; r++) {
+      double d;
+      if (THD_datatable_is_number(dt->cell[(size_t)r * nc + c], &d))
+        v[r] = (float)d;
+      else
+        ok = false;
+    }
+    if (ok) {
+      dt->numcol[c] = v;
+      dt->is_numeric[c] = 1;
+    } else {
+      free(v);
+    }
+  }
+  dt->rowlabel = alloc_array<char *>((size_t)nr);
+  for (int r = 0; r < nr; r++) {
+    if (dt->subj_col >= 0) {
+      dt->rowlabel[r] = dup_str(dt->cell[(size_t)r * nc + dt->subj_col]);
+    } else {
+      char lab[32];
+      snprintf(lab, sizeof lab, "row%03d", r + 1);
+      dt->rowlabel[r] = dup_str(lab);
+    }
+  }
+  if (dt->inputfile_col < 0) return;
+  dt->inputfile = alloc_array<char *>((size_t)nr);
+  for (int r = 0; r < nr; r++) dt->inputfile[r] = dup_str(dt->cell[(size_t)r * nc + dt->inputfile_col]);
+  for (int r = 0; r < nr; r++) {
+    if (THD_datatable_is_number(dt->inputfile[r], nullptr))
+      ERROR_exit(
+          "dataTable (%s): the InputFile column of row %d holds '%s', which\n"
+          "       is a number, not a dataset.  The columns are misaligned.%s",
+          dt->source ? dt->source : "?", r + 1, dt->inputfile[r],
+          dt->from_cmdline == 1 ? "\n       Given directly on the command line, 'InputFile' must be\n"
+                                  "       the LAST column.  Put the table in a file to lift that."
+                                : "");
+  }
+}
+
+int THD_datatable_colindex(const THD_datatable *dt, const char *name) {
+  if (!dt || !name || !dt->colname) return -1;
+  for (int c = 0; c < dt->ncol; c++)
+    if (dt->colname[c] && strcasecmp(dt->colname[c], name) == 0) return c;
+  return -1;
+}
+
+float *THD_datatable_numeric_col(const THD_datatable *dt, const char *name) {
+  int c = THD_datatable_colindex(dt, name);
+  if (c < 0 || !dt->is_numeric || !dt->numcol || !dt->is_numeric[c]) return nullptr;
+  return dt->numcol[c];
+}
+
+void THD_datatable_print(const THD_datatable *dt, FILE *fp) {
+  if (!dt) return;
+  if (!fp) fp = stdout;
+  fprintf(fp, "# dataTable from %s: %d rows x %d columns\n", dt->source ? dt->source : "?",
+          dt->nrow, dt->ncol);
+  for (int c = 0; c < dt->ncol; c++) fprintf(fp, "%-16s", dt->colname[c]);
+  fprintf(fp, "\n");
+  for (int r = 0; r < dt->nrow; r++) {
+    for (int c = 0; c < dt->ncol; c++) fprintf(fp, "%-16s", dt->cell[(size_t)r * dt->ncol + c]);
+    fprintf(fp, "\n");
+  }
+  fprintf(fp, "# numeric columns:");
+  for (int c = 0; c < dt->ncol; c++)
+    if (dt->is_numeric && dt->is_numeric[c]) fprintf(fp, " %s", dt->colname[c]);
+  fprintf(fp, "\n");
+}
+
+void THD_datatable_free(THD_datatable *dt) {
+  if (!dt) return;
+  const int nc = dt->ncol, nr = dt->nrow;
+  if (dt->colname)
+    for (int c = 0; c < nc; c++) free(dt->colname[c]);
+  free(dt->colname);
+  if (dt->cell)
+    for (size_t k = 0; k < (size_t)nc * (size_t)nr; k++) free(dt->cell[k]);
+  free(dt->cell);
+  if (dt->numcol)
+    for (int c = 0; c < nc; c++) free(dt->numcol[c]);
+  free(dt->numcol);
+  free(dt->is_numeric);
+  if (dt->rowlabel)
+    for (int r = 0; r < nr; r++) free(dt->rowlabel[r]);
+  free(dt->rowlabel);
+  if (dt->inputfile)
+    for (int r = 0; r < nr; r++) free(dt->inputfile[r]);
+  free(dt->inputfile);
+  free(dt->source);
+  free(dt);
+}

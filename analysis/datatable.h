@@ -1,0 +1,56 @@
+// The data table of an analysis run: one row per subject (or input), one
+// column per variable, with a Subj column naming the row and an InputFile
+// column naming its dataset.  Read from a text file or from command-line
+// words; numeric columns are detected; lookups by column name.
+//
+// Every builder failure is fatal (ERROR_exit with the message that names the
+// table and the problem); the lookups return -1 or null instead.
+#pragma once
+
+#include <cstdio>
+
+typedef struct THD_datatable {
+  int ncol;           // columns (header width)
+  int nrow;           // data rows (header not counted)
+  char **colname;     // ncol header words as spelled in the input
+  char **cell;        // nrow x ncol cells, row-major
+  float **numcol;     // ncol: nrow values for a numeric column, else null
+  int *is_numeric;    // ncol flags
+  char **rowlabel;    // nrow: the Subj cell, or "row%03d" (1-based)
+  char **inputfile;   // nrow copies of the InputFile cells, or null
+  int subj_col;       // column of Subj, -1 when absent
+  int inputfile_col;  // column of InputFile, -1 when absent
+  char *source;       // file name, "given on the command line", ...
+  int from_cmdline;   // 1 when built from command-line words
+} THD_datatable;
+
+// Reads a table file: '#' starts a comment, a trailing backslash continues a
+// line, the first row is the header.  Fatal on any error.
+THD_datatable *THD_datatable_read(const char *path);
+// Reads the table that begins at argv[start]: "@file" reads that file (one
+// word consumed); otherwise words up to the first option of the
+// null-terminated stop list (compared without case) or the end.  *nused
+// (when given) receives the words consumed.
+THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char **stop_opts,
+                                       int *nused);
+// Builds a table from a flat word list whose header ends at the InputFile
+// word.  The words are copied.
+THD_datatable *THD_datatable_from_words(char **words, int nword, const char *source,
+                                        int from_cmdline);
+THD_datatable *THD_datatable_from_words_plain(char **words, int nword, const char *source);
+// Derives subj_col, inputfile_col, numcol, is_numeric, rowlabel and
+// inputfile from colname and cell.  Fatal when an InputFile cell is a number.
+void THD_datatable_finish(THD_datatable *dt);
+
+// First column whose header equals name without regard to case; -1 if none.
+int THD_datatable_colindex(const THD_datatable *dt, const char *name);
+// numcol of the first column named name (without case) when it is numeric.
+float *THD_datatable_numeric_col(const THD_datatable *dt, const char *name);
+// Writes the table to fp (stdout when null).
+void THD_datatable_print(const THD_datatable *dt, FILE *fp);
+// Releases everything; null is accepted.
+void THD_datatable_free(THD_datatable *dt);
+
+// Non-zero when the whole text converts as one number by strtod (at least
+// one character consumed, nothing left over); the value goes to *val.
+int THD_datatable_is_number(const char *s, double *val);

@@ -1,0 +1,202 @@
+#include "analysis/domain.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "dataset/thd_dsetdblk.h"
+#include "dataset/thd_fs.h"
+#include "dataset/thd_intlist.h"
+#include "dataset/thd_load.h"
+#include "image/mri_to_float.h"
+#include "markup/ni_dtable.h"
+
+namespace {
+
+THD_roi_domain *alloc_domain(int nroi) {
+  THD_roi_domain *d = (THD_roi_domain *)calloc(1, sizeof(THD_roi_domain));
+  if (!d) return nullptr;
+  d->nroi = nroi;
+  d->label = (int *)calloc((size_t)nroi, sizeof(int));
+  d->vlist = (THD_roi_vlist *)calloc((size_t)nroi, sizeof(THD_roi_vlist));
+  d->name = (char **)calloc((size_t)nroi, sizeof(char *));
+  d->center = (int *)calloc((size_t)nroi, sizeof(int));
+  if (!d->label || !d->vlist || !d->name || !d->center) {
+    THD_roi_domain_free(d);
+    return nullptr;
+  }
+  return d;
+}
+
+// First sub-brick as floats times its scale factor (0 counts as 1), after
+// making sure every brick is loaded; empty on failure.
+bool first_brick_values(THD_3DIM_DATASET *ds, std::vector<float> &out) {
+  if (!ds || !ds->dblk || !ds->daxes) return false;
+  THD_load_datablock(ds->dblk);
+  if (THD_count_databricks(ds->dblk) < DSET_NVALS(ds)) return false;
+  MRI_IMAGE *fim = mri_to_float(DSET_BRICK(ds, 0));
+  if (!fim) return false;
+  const float *p = (const float *)mri_data_pointer(fim);
+  const int64_t nvox = DSET_NVOX(ds);
+  if (!p || fim->nvox < nvox) {
+    mri_free(fim);
+    return false;
+  }
+  float fac = DSET_BRICK_FACTOR(ds, 0);
+  if (fac == 0.0f) fac = 1.0f;
+  try {
+    out.assign(p, p + nvox);
+  } catch (const std::bad_alloc &) {
+    mri_free(fim);
+    return false;
+  }
+  mri_free(fim);
+  if (fac != 1.0f)
+    for (float &v : out) v *= fac;
+  return true;
+}
+
+}  // namespace
+
+THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *sel) {
+  std::vector<float> val;
+  if (!first_brick_values(atlas, val)) return nullptr;
+  const int64_t nvox = (int64_t)val.size();
+  std::vector<int> lab((size_t)nvox, 0);
+  int L = 0;
+  for (int64_t v = 0; v < nvox; v++) {
+    float x = val[(size_t)v];
+    // non-finite or out-of-range values are background
+    if (!std::isfinite(x) || std::fabs(x) > 2.0e9f) continue;
+    int l = (int)std::nearbyint(x);  // default rounding: ties to even
+    lab[(size_t)v] = l;
+    if (l > L) L = l;
+  }
+  if (L < 1) return nullptr;
+  std::vector<int> count((size_t)L + 1, 0);
+  for (int l : lab)
+    if (l >= 1) count[(size_t)l]++;
+  std::vector<char> keep((size_t)L + 1, 1);
+  if (sel) {
+    int *list = THD_intlist_parse(L + 1, sel);
+    if (!list || list[0] < 1) {
+      free(list);
+      return nullptr;
+    }
+    std::fill(keep.begin(), keep.end(), 0);
+    for (int i = 1; i <= list[0]; i++)
+      if (list[i] >= 0 && list[i] <= L) keep[(size_t)list[i]] = 1;
+    free(list);
+  }
+  std::vector<int> roi_of((size_t)L + 1, -1);
+  int nroi = 0;
+  for (int l = 1; l <= L; l++)
+    if (keep[(size_t)l] && count[(size_t)l] > 0) roi_of[(size_t)l] = nroi++;
+  if (nroi == 0) return nullptr;
+  THD_roi_domain *d = alloc_domain(nroi);
+  if (!d) return nullptr;
+  for (int l = 1; l <= L; l++) {
+    int r = roi_of[(size_t)l];
+    if (r < 0) continue;
+    d->label[r] = l;
+    d->center[r] = -1;
+    d->vlist[r].ijk = (int *)malloc((size_t)count[(size_t)l] * sizeof(int));
+    if (!d->vlist[r].ijk) {
+      THD_roi_domain_free(d);
+      return nullptr;
+    }
+  }
+  for (int64_t v = 0; v < nvox; v++) {
+    int l = lab[(size_t)v];
+    if (l < 1) continue;
+    int r = roi_of[(size_t)l];
+    if (r < 0) continue;
+    d->vlist[r].ijk[d->vlist[r].nvox++] = (int)v;
+  }
+  Dtable *tab = THD_get_value_label_table(atlas);
+  if (tab) {
+    for (int r = 0; r < nroi; r++) {
+      char key[32];
+      snprintf(key, sizeof key, "%d", d->label[r]);
+      const char *nm = Dtable_find_forward(key, tab);
+      if (nm) d->name[r] = strdup(nm);
+    }
+  }
+  return d;
+}
+
+THD_roi_domain *THD_roi_domain_searchlight_pts(THD_3DIM_DATASET *mask, int npt, const short *di,
+                                               const short *dj, const short *dk) {
+  if (!mask || npt < 1 || !di || !dj || !dk) return nullptr;
+  std::vector<float> val;
+  if (!first_brick_values(mask, val)) return nullptr;
+  const int nx = DSET_NX(mask), ny = DSET_NY(mask), nz = DSET_NZ(mask);
+  const int64_t nvox = (int64_t)val.size();
+  std::vector<char> in((size_t)nvox);
+  int nin = 0;
+  for (int64_t v = 0; v < nvox; v++) {
+    in[(size_t)v] = (val[(size_t)v] != 0.0f);  // a NaN is not equal to 0
+    nin += in[(size_t)v];
+  }
+  if (nin == 0) return nullptr;
+  THD_roi_domain *d = alloc_domain(nin);
+  if (!d) return nullptr;
+  std::vector<int> buf((size_t)npt);
+  int r = 0;
+  for (int64_t v = 0; v < nvox; v++) {
+    if (!in[(size_t)v]) continue;
+    const int i = (int)(v % nx), j = (int)((v / nx) % ny), k = (int)(v / ((int64_t)nx * ny));
+    int m = 0;
+    for (int p = 0; p < npt; p++) {
+      const int ii = i + di[p], jj = j + dj[p], kk = k + dk[p];
+      if (ii < 0 || ii >= nx || jj < 0 || jj >= ny || kk < 0 || kk >= nz) continue;
+      const int64_t q = ii + (int64_t)nx * (jj + (int64_t)ny * kk);
+      if (!in[(size_t)q]) continue;
+      buf[(size_t)m++] = (int)q;
+    }
+    d->label[r] = d->center[r] = (int)v;
+    d->vlist[r].nvox = m;
+    d->vlist[r].ijk = (int *)malloc((size_t)(m ? m : 1) * sizeof(int));
+    if (!d->vlist[r].ijk) {
+      THD_roi_domain_free(d);
+      return nullptr;
+    }
+    memcpy(d->vlist[r].ijk, buf.data(), (size_t)m * sizeof(int));
+    r++;
+  }
+  return d;
+}
+
+void THD_roi_domain_scatter(float *map, const THD_roi_domain *dom, const float *values) {
+  if (!map || !dom || !values || dom->nroi < 1) return;
+  for (int r = 0; r < dom->nroi; r++) {
+    if (dom->center[r] == -1) {
+      for (int v = 0; v < dom->vlist[r].nvox; v++) map[dom->vlist[r].ijk[v]] = values[r];
+    } else {
+      map[dom->center[r]] = values[r];
+    }
+  }
+}
+
+int THD_roi_domain_maxsize(const THD_roi_domain *dom) {
+  if (!dom || dom->nroi < 1) return 0;
+  int mx = 0;
+  for (int r = 0; r < dom->nroi; r++)
+    if (dom->vlist[r].nvox > mx) mx = dom->vlist[r].nvox;
+  return mx;
+}
+
+void THD_roi_domain_free(THD_roi_domain *dom) {
+  if (!dom) return;
+  if (dom->vlist)
+    for (int r = 0; r < dom->nroi; r++) free(dom->vlist[r].ijk);
+  if (dom->name)
+    for (int r = 0; r < dom->nroi; r++) free(dom->name[r]);
+  free(dom->label);
+  free(dom->vlist);
+  free(dom->name);
+  free(dom->center);
+  free(dom);
+}

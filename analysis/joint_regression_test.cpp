@@ -1,0 +1,128 @@
+// The full joint-regression test: weights, partial correlations and
+// Freedman-Lane relabelling p-values of every model of a joint design.
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "analysis/joint_regression.h"
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_vector.h"
+#include "dataset/thd_correlate.h"
+
+namespace {
+
+float dotf(int P, const float *a, const float *b) {
+  float s = 0.0f;
+  for (int p = 0; p < P; p++) s += a[p] * b[p];
+  return s;
+}
+
+}  // namespace
+
+int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
+                                THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
+                                THD_rdm_work *work, float *weights, float *partials, float *pvals,
+                                float *null_store, int is_signed) {
+  if (K < 1) return 1;
+  const int nperm = (set != nullptr) ? set->nperm : 0;
+  if (nperm > 0 && null_store != nullptr)
+    std::memset(null_store, 0, sizeof(float) * (size_t)K * (size_t)nperm);
+  if (Q < 0 || nuis == nullptr) Q = 0;
+  const int T = K + Q;
+  if (neural == nullptr || models == nullptr || work == nullptr || weights == nullptr ||
+      partials == nullptr || T > work->ncap || (rank_mode != 1 && rank_mode != 2))
+    return 1;
+  const int P = work->npair;
+  const int n = work->n;
+
+  float *y = work->vec[0];
+  THD_rdm_to_vector(neural, y);
+  if (rank_mode == 1) THD_rdm_rank(P, y, y);
+  if (!THD_vec_standardize(P, y)) {
+    for (int k = 0; k < K; k++) {
+      weights[k] = 0.0f;
+      partials[k] = 0.0f;
+      if (pvals != nullptr) pvals[k] = 1.0f;
+    }
+    return 0;
+  }
+  float *X = work->xcol, *pinv = work->pcol;
+  for (int k = 0; k < K; k++) THD_rdm_design_column(work, X, T, k, models[k], rank_mode == 1);
+  for (int q = 0; q < Q; q++) THD_rdm_design_column(work, X, T, K + q, nuis[q], rank_mode == 1);
+  if (!THD_float_psinv(P, T, X, pinv)) return 1;
+  float *coef = work->coef;
+  for (int t = 0; t < T; t++) coef[t] = dotf(P, pinv + (size_t)t * P, y);
+  for (int k = 0; k < K; k++) weights[k] = coef[k];
+
+  std::vector<float> s1, s2, cf, fit, e, col;
+  try {
+    s1.resize((size_t)(T > 1 ? T - 1 : 1) * P);
+    s2.resize((size_t)(T > 1 ? T - 1 : 1) * P);
+    cf.resize((size_t)T);
+    fit.resize((size_t)P);
+    e.resize((size_t)P);
+    col.resize((size_t)P);
+  } catch (const std::bad_alloc &) {
+    return 1;
+  }
+
+  if (T == 1) {
+    partials[0] = weights[0];
+  } else {
+    float *ry = work->vec[1], *rx = work->vec[2];
+    for (int k = 0; k < K; k++) {
+      THD_design_residualize(P, T, X, k, y, ry, s1.data(), s2.data(), cf.data(), fit.data());
+      for (int p = 0; p < P; p++) col[p] = X[(size_t)p * T + k];
+      THD_design_residualize(P, T, X, k, col.data(), rx, s1.data(), s2.data(), cf.data(),
+                             fit.data());
+      partials[k] = THD_pearson_corr_float(P, ry, rx);
+    }
+  }
+
+  if (set == nullptr || pvals == nullptr || nperm < 1) return 0;
+  float *f = work->vec[1], *estar = work->vec[2], *ystar = work->vec[3];
+  THD_rdm *emat = work->scratch_rdm;
+  for (int k = 0; k < K; k++) {
+    const float b = weights[k], B = std::fabs(b);
+    const float tol = (B + 1.0f) * 7.62939453125e-6f;
+    THD_design_residualize(P, T, X, k, y, e.data(), s1.data(), s2.data(), cf.data(), fit.data());
+    for (int p = 0; p < P; p++) f[p] = y[p] - e[p];
+    THD_rdm_from_vector(n, e.data(), emat);
+    const float *prow = pinv + (size_t)k * P;
+    int count = 0;
+    for (int r = 0; r < nperm; r++) {
+      THD_rdm_to_vector_perm(emat, set->perm + (size_t)r * set->n, estar);
+      for (int p = 0; p < P; p++) ystar[p] = f[p] + estar[p];
+      const float bs = dotf(P, prow, ystar);
+      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed ? bs : std::fabs(bs);
+      if (r == 0) {
+        count++;
+        continue;
+      }
+      float v = std::fabs(bs);
+      if (std::fabs(v - B) <= tol) v = B;
+      if (v >= B) count++;
+    }
+    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : B;
+    // A non-finite weight is never extreme.
+    pvals[k] = std::isfinite(b) ? (float)count / (float)nperm : 1.0f;
+  }
+  return 0;
+}
+
+int THD_rdm_joint_permtest(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
+                           THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
+                           THD_rdm_work *work, float *weights, float *partials, float *pvals,
+                           float *null_store) {
+  return THD_rdm_joint_permtest_core(neural, K, models, Q, nuis, rank_mode, set, work, weights,
+                                     partials, pvals, null_store, 0);
+}
+
+int THD_rdm_joint_permtest_signed(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
+                                  THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
+                                  THD_rdm_work *work, float *weights, float *partials,
+                                  float *pvals, float *null_store) {
+  return THD_rdm_joint_permtest_core(neural, K, models, Q, nuis, rank_mode, set, work, weights,
+                                     partials, pvals, null_store, 1);
+}

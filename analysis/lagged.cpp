@@ -1,0 +1,84 @@
+#include "analysis/lagged.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dataset/thd_correlate.h"
+
+int THD_rdm_lagged_pairs(int n, int T, const float *series, int metric, const unsigned char *mask,
+                         float *table, float *work, float *ss) {
+  if (series == nullptr || table == nullptr || work == nullptr || ss == nullptr || n < 2 || T < 2 ||
+      metric < 1 || metric > 4)
+    return 1;
+  for (size_t q = 0; q < (size_t)n * T; q++)
+    if (!std::isfinite(series[q])) return 1;
+  for (int s = 0; s < n; s++) {
+    float *a = work + (size_t)s * T;
+    std::memcpy(a, series + (size_t)s * T, sizeof(float) * (size_t)T);
+    float sum2 = 0.0f;
+    if (metric == 1) {
+      float m = 0.0f;
+      for (int t = 0; t < T; t++) m += a[t];
+      m /= (float)T;
+      for (int t = 0; t < T; t++) {
+        a[t] -= m;
+        sum2 += a[t] * a[t];
+      }
+    } else if (metric == 2) {
+      sum2 = THD_spearman_prepare(T, a);
+    } else {
+      for (int t = 0; t < T; t++) sum2 += a[t] * a[t];
+    }
+    ss[s] = sum2;
+  }
+  size_t pair = 0;
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++, pair++) {
+      const float *ai = work + (size_t)i * T, *aj = work + (size_t)j * T;
+      for (int L = 0; L < T; L++) {
+        const size_t at = pair * T + L;
+        if (mask != nullptr && mask[at] == 0) continue;
+        float v;
+        if (metric == 4) {
+          float s = 0.0f;
+          for (int t = 0; t < T; t++) {
+            int u = t + L;
+            if (u >= T) u -= T;
+            const float d = ai[t] - aj[u];
+            s += d * d;
+          }
+          v = std::sqrt(s);
+        } else {
+          float q = 0.0f;
+          for (int t = 0; t < T; t++) {
+            int u = t + L;
+            if (u >= T) u -= T;
+            q += ai[t] * aj[u];
+          }
+          v = (ss[i] > 0.0f && ss[j] > 0.0f) ? q / std::sqrt(ss[i] * ss[j]) : 0.0f;
+        }
+        if (!std::isfinite(v)) return 1;
+        table[at] = v;
+      }
+    }
+  return 0;
+}
+
+int THD_rdm_from_lagged_pairs(THD_rdm *rdm, int T, const float *table, const int *shift) {
+  if (rdm == nullptr || rdm->mat == nullptr || shift == nullptr || table == nullptr || T < 2 ||
+      rdm->n < 2)
+    return 1;
+  const int n = rdm->n;
+  const float diag = (rdm->is_dist == 1) ? 0.0f : 1.0f;
+  size_t pair = 0;
+  for (int i = 0; i < n; i++) {
+    rdm->mat[(size_t)i * n + i] = diag;
+    for (int j = i + 1; j < n; j++, pair++) {
+      int L = (int)(((long long)shift[j] - shift[i]) % T);
+      if (L < 0) L += T;
+      const float v = table[pair * T + L];
+      rdm->mat[(size_t)i * n + j] = rdm->mat[(size_t)j * n + i] = v;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,251 @@
+#include "analysis/loso.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
+
+namespace {
+
+float closeness(const THD_rdm *r, int i, int j) {
+  const float v = r->mat[(size_t)i * r->n + j];
+  return r->is_dist == 1 ? -v : v;
+}
+
+// Neighbour weights of held subject i over the others (j != i, increasing),
+// written to w (n - 1 floats); s is n - 1 floats of scratch.
+void neighbor_weights(const THD_rdm *r, int i, float *s, float *w) {
+  const int n = r->n;
+  int q = 0;
+  for (int j = 0; j < n; j++)
+    if (j != i) s[q++] = closeness(r, i, j);
+  THD_rdm_rank(n - 1, s, w);
+}
+
+float weighted_mean(int n, int i, const float *w, const float *y) {
+  double sw = 0.0, swy = 0.0;
+  int q = 0;
+  for (int j = 0; j < n; j++) {
+    if (j == i) continue;
+    sw += w[q];
+    swy += (double)w[q] * y[j];
+    q++;
+  }
+  return (sw > 0.0) ? (float)(swy / sw) : 0.0f;
+}
+
+// Fisher z for the no-set case, clamped near +-1.
+float fisher(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  if (r < -0.999329f) return -4.0f;
+  if (r > 0.999329f) return 4.0f;
+  return std::atanh(r);
+}
+
+THD_rdm_test result(float r, const THD_perm_set *set, int count) {
+  THD_rdm_test t;
+  t.stat = r;
+  if (set == nullptr) {
+    t.p = -1.0f;
+    t.z = fisher(r);
+    t.nperm = 0;
+    return t;
+  }
+  t.nperm = set->nperm;
+  if (!std::isfinite(r)) {
+    t.p = 1.0f;
+    t.z = 0.0f;
+    return t;
+  }
+  t.p = (float)count / (float)set->nperm;
+  t.z = THD_p2z_signed(t.p, r);
+  return t;
+}
+
+THD_rdm_test bad_call() {
+  THD_rdm_test t;
+  t.stat = NAN;
+  t.p = 1.0f;
+  t.z = 0.0f;
+  t.nperm = 0;
+  return t;
+}
+
+// Predictions of one score vector from fixed per-fold tables.
+struct Predictor {
+  int n = 0;
+  bool annak = false;
+  std::vector<float> w;   // neighbour weights, n x (n-1)
+  std::vector<float> c;   // annak: mean closeness of i to the others
+  std::vector<float> t;   // annak: t_ik, n x n
+
+  bool build(const THD_rdm *r, bool is_annak) {
+    n = r->n;
+    annak = is_annak;
+    try {
+      if (!annak) {
+        w.resize((size_t)n * (n - 1));
+        std::vector<float> s((size_t)n - 1);
+        for (int i = 0; i < n; i++) neighbor_weights(r, i, s.data(), w.data() + (size_t)i * (n - 1));
+      } else {
+        c.resize((size_t)n);
+        t.assign((size_t)n * n, 0.0f);
+        std::vector<double> row((size_t)n, 0.0);
+        for (int i = 0; i < n; i++) {
+          double s = 0.0;
+          for (int j = 0; j < n; j++)
+            if (j != i) s += closeness(r, i, j);
+          row[i] = s;
+          c[i] = (float)(s / (n - 1));
+        }
+        for (int i = 0; i < n; i++)
+          for (int k = 0; k < n; k++) {
+            if (k == i) continue;
+            t[(size_t)i * n + k] = (float)((row[k] - closeness(r, k, i)) / (n - 2));
+          }
+      }
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    return true;
+  }
+
+  void predict(const float *y, float *pred) const {
+    for (int i = 0; i < n; i++) {
+      if (!annak) {
+        pred[i] = weighted_mean(n, i, w.data() + (size_t)i * (n - 1), y);
+        continue;
+      }
+      const float *x = t.data() + (size_t)i * n;
+      double mx = 0.0, my = 0.0;
+      for (int k = 0; k < n; k++)
+        if (k != i) mx += x[k], my += y[k];
+      mx /= (n - 1);
+      my /= (n - 1);
+      double sxy = 0.0, sxx = 0.0;
+      for (int k = 0; k < n; k++) {
+        if (k == i) continue;
+        sxy += (x[k] - mx) * (y[k] - my);
+        sxx += (x[k] - mx) * (x[k] - mx);
+      }
+      pred[i] = (float)((sxx > 0.0) ? my + (c[i] - mx) * sxy / sxx : my);
+    }
+  }
+};
+
+THD_rdm_test single_form(const THD_rdm *neural, const float *y, int metric,
+                         const THD_perm_set *set, THD_rdm_work *work, float *nulls, float *preds,
+                         bool annak) {
+  if (neural == nullptr || y == nullptr || work == nullptr || neural->n < 3) return bad_call();
+  const int n = neural->n;
+  Predictor pr;
+  std::vector<float> pred, q;
+  try {
+    pred.resize((size_t)n);
+    q.resize((size_t)n);
+  } catch (const std::bad_alloc &) {
+    return bad_call();
+  }
+  if (!pr.build(neural, annak)) return bad_call();
+  pr.predict(y, pred.data());
+  const float r = THD_rdm_compare(n, pred.data(), y, metric, work->vec[0], work->vec[1]);
+  if (preds != nullptr)
+    for (int i = 0; i < n; i++) preds[i] = pred[i];
+  if (set == nullptr) return result(r, nullptr, 0);
+  const float ar = std::fabs(r);
+  int count = 0;
+  for (int k = 0; k < set->nperm; k++) {
+    const int *row = set->perm + (size_t)k * set->n;
+    for (int i = 0; i < n; i++) q[i] = y[row[i]];
+    pr.predict(q.data(), pred.data());
+    const float v =
+        std::fabs(THD_rdm_compare(n, pred.data(), q.data(), metric, work->vec[0], work->vec[1]));
+    if (nulls != nullptr) nulls[k] = v;
+    if (v >= ar) count++;
+  }
+  return result(r, set, count);
+}
+
+}  // namespace
+
+THD_rdm_test THD_rdm_loo_neighbor(const THD_rdm *neural, const float *y, int metric,
+                                  const THD_perm_set *set, THD_rdm_work *work, float *nulls,
+                                  float *preds) {
+  return single_form(neural, y, metric, set, work, nulls, preds, false);
+}
+
+THD_rdm_test THD_rdm_loo_annak(const THD_rdm *neural, const float *y, int metric,
+                               const THD_perm_set *set, THD_rdm_work *work, float *nulls,
+                               float *preds) {
+  return single_form(neural, y, metric, set, work, nulls, preds, true);
+}
+
+float THD_rdm_loo_profile_score(const THD_rdm *neural, int M, const float *const *cols,
+                                int metric, float *preds, float *s1, float *s2, float *w1,
+                                float *w2) {
+  const int n = neural->n;
+  for (int i = 0; i < n; i++) {
+    neighbor_weights(neural, i, s1, s2);
+    for (int l = 0; l < M; l++) preds[(size_t)l * n + i] = weighted_mean(n, i, s2, cols[l]);
+  }
+  double sum = 0.0;
+  for (int l = 0; l < M; l++)
+    sum += THD_rdm_compare(n, preds + (size_t)l * n, cols[l], metric, w1, w2);
+  return (float)(sum / M);
+}
+
+THD_rdm_test THD_rdm_loo_profile(const THD_rdm *neural, int M, const float *const *cols,
+                                 int metric, const THD_perm_set *set, THD_rdm_work *work,
+                                 float *nulls, float *preds) {
+  if (neural == nullptr || cols == nullptr || work == nullptr || M < 1 || neural->n < 3)
+    return bad_call();
+  const int n = neural->n;
+  std::vector<float> pr, s1, s2, moved;
+  std::vector<const float *> mcols((size_t)M);
+  try {
+    pr.resize((size_t)M * n);
+    s1.resize((size_t)n);
+    s2.resize((size_t)n);
+    moved.resize((size_t)M * n);
+  } catch (const std::bad_alloc &) {
+    return bad_call();
+  }
+  const float r = THD_rdm_loo_profile_score(neural, M, cols, metric, pr.data(), s1.data(),
+                                            s2.data(), work->vec[0], work->vec[1]);
+  if (preds != nullptr)
+    for (size_t k = 0; k < pr.size(); k++) preds[k] = pr[k];
+  if (set == nullptr) return result(r, nullptr, 0);
+  for (int l = 0; l < M; l++) mcols[l] = moved.data() + (size_t)l * n;
+  const float ar = std::fabs(r);
+  int count = 0;
+  for (int k = 0; k < set->nperm; k++) {
+    const int *row = set->perm + (size_t)k * set->n;
+    for (int l = 0; l < M; l++)
+      for (int i = 0; i < n; i++) moved[(size_t)l * n + i] = cols[l][row[i]];
+    const float v = std::fabs(THD_rdm_loo_profile_score(neural, M, mcols.data(), metric, pr.data(),
+                                                        s1.data(), s2.data(), work->vec[0],
+                                                        work->vec[1]));
+    if (nulls != nullptr) nulls[k] = v;
+    if (v >= ar) count++;
+  }
+  return result(r, set, count);
+}
+
+THD_rdm_test THD_rdm_loo_neighbor_plain(const THD_rdm *neural, const float *y, int metric,
+                                        const THD_perm_set *set, THD_rdm_work *work,
+                                        float *nulls) {
+  return THD_rdm_loo_neighbor(neural, y, metric, set, work, nulls, nullptr);
+}
+
+THD_rdm_test THD_rdm_loo_annak_plain(const THD_rdm *neural, const float *y, int metric,
+                                     const THD_perm_set *set, THD_rdm_work *work, float *nulls) {
+  return THD_rdm_loo_annak(neural, y, metric, set, work, nulls, nullptr);
+}
+
+THD_rdm_test THD_rdm_loo_profile_plain(const THD_rdm *neural, int M, const float *const *cols,
+                                       int metric, const THD_perm_set *set, THD_rdm_work *work,
+                                       float *nulls) {
+  return THD_rdm_loo_profile(neural, M, cols, metric, set, work, nulls, nullptr);
+}

@@ -1,0 +1,352 @@
+#include "analysis/mantel.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
+#include "dataset/thd_correlate.h"
+#include "numeric/stat_convert.h"
+
+namespace {
+
+const int *perm_row(const THD_perm_set *set, int k) { return set->perm + (size_t)k * set->n; }
+
+float *alloc_floats(size_t count) {
+  return static_cast<float *>(std::calloc(count > 0 ? count : 1, sizeof(float)));
+}
+
+// Fisher z of a correlation-like statistic, clamped to +-4 near +-1.
+float fisher_z(float stat) {
+  if (!std::isfinite(stat)) return 0.0f;
+  if (stat < -0.999329f) return -4.0f;
+  if (stat > 0.999329f) return 4.0f;
+  return std::atanh(stat);
+}
+
+THD_rdm_test no_set_result(float stat) {
+  THD_rdm_test t;
+  t.stat = stat;
+  t.p = -1.0f;
+  t.z = fisher_z(stat);
+  t.nperm = 0;
+  return t;
+}
+
+THD_rdm_test neutral_result() {
+  THD_rdm_test t;
+  t.stat = 0.0f;
+  t.p = -1.0f;
+  t.z = 0.0f;
+  t.nperm = 0;
+  return t;
+}
+
+// p and z from the count; a non-finite observed statistic is never extreme.
+THD_rdm_test finish_result(float stat, int count, int nperm) {
+  THD_rdm_test t;
+  t.stat = stat;
+  t.nperm = nperm;
+  if (!std::isfinite(stat)) {
+    t.p = 1.0f;
+    t.z = 0.0f;
+    return t;
+  }
+  t.p = (float)count / (float)nperm;
+  t.z = THD_p2z_signed(t.p, stat);
+  return t;
+}
+
+// 12 * sum(a*b) / ((P*P - 1) * P) of two centred-rank vectors.
+float rhoa_prepared(int P, const float *a, const float *b) {
+  double s = 0.0;
+  for (int k = 0; k < P; k++) s += (double)a[k] * (double)b[k];
+  return (float)(12.0 * s / (((double)P * P - 1.0) * P));
+}
+
+// Centred ranks (spearman, rhoa) or mean removal (pearson) in place; the sum
+// of squares is returned.
+float prepare_vector(int P, float *v, int metric) {
+  if (metric == 1 || metric == 7) return THD_spearman_prepare(P, v);
+  float s = 0.0f;
+  for (int k = 0; k < P; k++) s += v[k];
+  const float mean = s / (float)P;
+  float ss = 0.0f;
+  for (int k = 0; k < P; k++) {
+    v[k] -= mean;
+    ss += v[k] * v[k];
+  }
+  return ss;
+}
+
+// Ranking commutes with relabelling, so the centred ranks of a relabelled
+// model triangle are the relabelled centred ranks of the model: rank once
+// into ranked (an n x n record), then each relabelling is a gather.  The
+// values, and the order of every sum below, are those of ranking and
+// centring each relabelled triangle anew, so the null values are the same.
+void centred_rank_matrix(const THD_rdm *model, float *tri, THD_rdm *ranked) {
+  const int n = model->n, P = n * (n - 1) / 2;
+  THD_rdm_to_vector(model, tri);
+  THD_spearman_prepare(P, tri);
+  THD_rdm_from_vector(n, tri, ranked);
+}
+
+// Null value of one relabelled model triangle against the neural triangle
+// for the uncached paths.  neural is the raw triangle, prep its prepared copy
+// with sum of squares S; ranked is the model's centred-rank matrix (metrics 1
+// and 7) and model the model itself (other metrics); rel is scratch.
+float uncached_null(int P, const float *neural, const float *prep, float S, const THD_rdm *model,
+                    const THD_rdm *ranked, const int *row, float *rel, int metric, float *s1,
+                    float *s2) {
+  if (metric == 7) {
+    THD_rdm_to_vector_perm(ranked, row, rel);
+    return rhoa_prepared(P, prep, rel);
+  }
+  if (metric == 1) {
+    if (!(S > 0.0f)) return 0.0f;
+    THD_rdm_to_vector_perm(ranked, row, rel);
+    float sx = 0.0f;
+    for (int k = 0; k < P; k++) sx += rel[k] * rel[k];
+    if (sx <= 0.0f) return 0.0f;
+    float s = 0.0f;
+    for (int k = 0; k < P; k++) s += rel[k] * prep[k];
+    return s / std::sqrt(sx * S);
+  }
+  THD_rdm_to_vector_perm(model, row, rel);
+  return THD_rdm_compare(P, neural, rel, metric, s1, s2);
+}
+
+// Null value from one cached prepared triangle c with sum of squares B.
+float cached_null(int P, int metric, const float *prep, float S, const float *c, float B) {
+  if (metric == 7) return rhoa_prepared(P, prep, c);
+  if (S <= 0.0f || B <= 0.0f) return 0.0f;
+  float s = 0.0f;
+  for (int k = 0; k < P; k++) s += c[k] * prep[k];
+  return s / std::sqrt(B * S);
+}
+
+}  // namespace
+
+THD_rdm_work *THD_rdm_work_new(int n, int nmodel) {
+  if (n < 3) return nullptr;
+  THD_rdm_work *w = static_cast<THD_rdm_work *>(std::calloc(1, sizeof(THD_rdm_work)));
+  if (w == nullptr) return nullptr;
+  w->n = n;
+  w->npair = n * (n - 1) / 2;
+  w->ncap = (nmodel < 2) ? 1 : nmodel;
+  const size_t P = (size_t)w->npair, cap = (size_t)w->ncap;
+  bool ok = true;
+  for (float *&v : w->vec) ok = ok && (v = alloc_floats(P)) != nullptr;
+  ok = ok && (w->coef = alloc_floats(cap + 1)) != nullptr;
+  ok = ok && (w->xcol = alloc_floats(cap * P)) != nullptr;
+  ok = ok && (w->pcol = alloc_floats(cap * P)) != nullptr;
+  for (float *&v : w->pvec) ok = ok && (v = alloc_floats(P)) != nullptr;
+  ok = ok && (w->scratch_rdm = THD_rdm_new(n)) != nullptr;
+  if (!ok) {
+    THD_rdm_work_free(w);
+    return nullptr;
+  }
+  return w;
+}
+
+void THD_rdm_work_free(THD_rdm_work *w) {
+  if (w == nullptr) return;
+  for (float *v : w->vec) std::free(v);
+  std::free(w->coef);
+  std::free(w->xcol);
+  std::free(w->pcol);
+  for (float *v : w->pvec) std::free(v);
+  THD_rdm_free(w->scratch_rdm);
+  std::free(w);
+}
+
+float THD_p2z_signed(float p, float stat) {
+  const float pp = (p > 0.0f) ? p : 1e-8f;
+  if (pp >= 1.0f) return 0.0f;
+  float z = (float)normal_upper_p2z((double)pp / 2.0);
+  return (stat < 0.0f) ? -z : z;
+}
+
+THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int metric,
+                            const THD_perm_set *set, THD_rdm_work *work, float *null_store) {
+  if (neural == nullptr || model == nullptr || work == nullptr) return neutral_result();
+  const int P = work->npair;
+  float *yv = work->vec[0], *mv = work->vec[1], *rel = work->vec[2], *prep = work->vec[3];
+  float *s1 = work->vec[4], *s2 = work->vec[5];
+  THD_rdm_to_vector(neural, yv);
+  THD_rdm_to_vector(model, mv);
+  const float stat = THD_rdm_compare(P, yv, mv, metric, s1, s2);
+  if (set == nullptr) return no_set_result(stat);
+
+  float S = 0.0f;
+  THD_rdm *ranked = work->scratch_rdm;
+  if (metric == 1 || metric == 7) {
+    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+    S = THD_spearman_prepare(P, prep);
+    centred_rank_matrix(model, rel, ranked);
+  }
+  const float as = std::fabs(stat);
+  int count = 0;
+  for (int k = 0; k < set->nperm; k++) {
+    const float v = std::fabs(
+        uncached_null(P, yv, prep, S, model, ranked, perm_row(set, k), rel, metric, s1, s2));
+    if (v >= as) count++;
+    if (null_store != nullptr) null_store[k] = v;
+  }
+  return finish_result(stat, count, set->nperm);
+}
+
+THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *models, int metric,
+                                               const THD_perm_set *set) {
+  if (models == nullptr || nmodel <= 0 || models[0] == nullptr || set == nullptr) return nullptr;
+  if (metric != 1 && metric != 2 && metric != 7) return nullptr;
+  const int n = models[0]->n;
+  if (n < 3 || set->nperm < 1 || set->n != n) return nullptr;
+  for (int j = 0; j < nmodel; j++)
+    if (models[j] == nullptr || models[j]->n != n) return nullptr;
+  const int P = n * (n - 1) / 2;
+  THD_rdm_mantel_cache *c =
+      static_cast<THD_rdm_mantel_cache *>(std::calloc(1, sizeof(THD_rdm_mantel_cache)));
+  if (c == nullptr) return nullptr;
+  const size_t nvec = (size_t)nmodel * (size_t)set->nperm;
+  c->vecs = static_cast<float *>(std::malloc(nvec * (size_t)P * sizeof(float)));
+  c->ss = static_cast<float *>(std::malloc(nvec * sizeof(float)));
+  if (c->vecs == nullptr || c->ss == nullptr) {
+    THD_rdm_mantel_cache_free(c);
+    return nullptr;
+  }
+  c->n = n;
+  c->npair = P;
+  c->nmodel = nmodel;
+  c->nperm = set->nperm;
+  c->metric = metric;
+  c->set = set;
+  for (int j = 0; j < nmodel; j++)
+    for (int k = 0; k < set->nperm; k++) {
+      const size_t slot = (size_t)j * set->nperm + k;
+      float *v = c->vecs + slot * (size_t)P;
+      THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
+      c->ss[slot] = prepare_vector(P, v, metric);
+    }
+  return c;
+}
+
+void THD_rdm_mantel_cache_free(THD_rdm_mantel_cache *cache) {
+  if (cache == nullptr) return;
+  std::free(cache->vecs);
+  std::free(cache->ss);
+  std::free(cache);
+}
+
+int64_t THD_rdm_mantel_cache_bytes(const THD_rdm_mantel_cache *c) {
+  if (c == nullptr) return 0;
+  return (int64_t)4 * c->nmodel * c->nperm * ((int64_t)c->npair + 1) + 48;
+}
+
+THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
+                                   const THD_rdm_mantel_cache *cache, int slot,
+                                   THD_rdm_work *work, float *null_store) {
+  if (neural == nullptr || model == nullptr || cache == nullptr || work == nullptr)
+    return neutral_result();
+  if (slot < 0 || slot >= cache->nmodel || neural->n != cache->n || model->n != cache->n ||
+      work->npair < cache->npair)
+    return THD_rdm_mantel(neural, model, cache->metric, cache->set, work, null_store);
+  const int P = cache->npair;
+  float *yv = work->vec[0], *mv = work->vec[1], *prep = work->vec[3];
+  THD_rdm_to_vector(neural, yv);
+  THD_rdm_to_vector(model, mv);
+  const float stat = THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
+  std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+  const float S = prepare_vector(P, prep, cache->metric);
+  const float as = std::fabs(stat);
+  int count = 0;
+  const size_t base = (size_t)slot * cache->nperm;
+  for (int k = 0; k < cache->nperm; k++) {
+    const float *ck = cache->vecs + (base + k) * (size_t)P;
+    const float v = std::fabs(cached_null(P, cache->metric, prep, S, ck, cache->ss[base + k]));
+    if (v >= as) count++;
+    if (null_store != nullptr) null_store[k] = v;
+  }
+  return finish_result(stat, count, cache->nperm);
+}
+
+float THD_rdm_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                       THD_rdm_work *work, float *rA, float *rB) {
+  const int P = work->npair;
+  float *yv = work->vec[0], *av = work->vec[1], *bv = work->vec[2];
+  THD_rdm_to_vector(neural, yv);
+  THD_rdm_to_vector(A, av);
+  THD_rdm_to_vector(B, bv);
+  const float ra = THD_rdm_compare(P, yv, av, metric, work->vec[4], work->vec[5]);
+  const float rb = THD_rdm_compare(P, yv, bv, metric, work->vec[4], work->vec[5]);
+  if (rA != nullptr) *rA = ra;
+  if (rB != nullptr) *rB = rb;
+  return ra - rb;
+}
+
+THD_rdm_test THD_rdm_contrast_permtest(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
+                                       int metric, const THD_perm_set *set, THD_rdm_work *work,
+                                       float *null_store) {
+  if (neural == nullptr || A == nullptr || B == nullptr || work == nullptr) return neutral_result();
+  const float d = THD_rdm_contrast(neural, A, B, metric, work, nullptr, nullptr);
+  if (set == nullptr) return no_set_result(d);
+  const int P = work->npair;
+  float *yv = work->vec[0], *rel = work->vec[2], *prep = work->vec[3];
+  float *s1 = work->vec[4], *s2 = work->vec[5], *relb = work->vec[6];
+  THD_rdm_to_vector(neural, yv);
+  float S = 0.0f;
+  THD_rdm *rankA = work->scratch_rdm, *rankB = nullptr;
+  if (metric == 1 || metric == 7) {
+    rankB = THD_rdm_new(A->n);
+    if (rankB == nullptr) return neutral_result();
+    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+    S = THD_spearman_prepare(P, prep);
+    centred_rank_matrix(A, rel, rankA);
+    centred_rank_matrix(B, rel, rankB);
+  }
+  const float ad = std::fabs(d);
+  int count = 0;
+  for (int k = 0; k < set->nperm; k++) {
+    const int *row = perm_row(set, k);
+    const float gA = uncached_null(P, yv, prep, S, A, rankA, row, rel, metric, s1, s2);
+    const float gB = uncached_null(P, yv, prep, S, B, rankB, row, relb, metric, s1, s2);
+    const float v = std::fabs(gA - gB);
+    if (v >= ad) count++;
+    if (null_store != nullptr) null_store[k] = v;
+  }
+  THD_rdm_free(rankB);
+  return finish_result(d, count, set->nperm);
+}
+
+THD_rdm_test THD_rdm_contrast_cached(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
+                                     const THD_rdm_mantel_cache *cache, int slotA, int slotB,
+                                     THD_rdm_work *work, float *null_store) {
+  if (neural == nullptr || A == nullptr || B == nullptr || cache == nullptr || work == nullptr)
+    return neutral_result();
+  if (slotA < 0 || slotA >= cache->nmodel || slotB < 0 || slotB >= cache->nmodel ||
+      neural->n != cache->n || A->n != cache->n || B->n != cache->n || work->npair < cache->npair)
+    return THD_rdm_contrast_permtest(neural, A, B, cache->metric, cache->set, work, null_store);
+  const int P = cache->npair;
+  const float d = THD_rdm_contrast(neural, A, B, cache->metric, work, nullptr, nullptr);
+  float *yv = work->vec[0], *prep = work->vec[3];
+  THD_rdm_to_vector(neural, yv);
+  std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+  const float S = prepare_vector(P, prep, cache->metric);
+  const float ad = std::fabs(d);
+  int count = 0;
+  const size_t ba = (size_t)slotA * cache->nperm, bb = (size_t)slotB * cache->nperm;
+  for (int k = 0; k < cache->nperm; k++) {
+    const float sA = cached_null(P, cache->metric, prep, S, cache->vecs + (ba + k) * (size_t)P,
+                                 cache->ss[ba + k]);
+    const float sB = cached_null(P, cache->metric, prep, S, cache->vecs + (bb + k) * (size_t)P,
+                                 cache->ss[bb + k]);
+    const float v = std::fabs(sA - sB);
+    if (v >= ad) count++;
+    if (null_store != nullptr) null_store[k] = v;
+  }
+  return finish_result(d, count, cache->nperm);
+}

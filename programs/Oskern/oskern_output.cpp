@@ -1,0 +1,518 @@
+#include "programs/Oskern/oskern_output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "programs/Oskern/oskern_dynamics.h"
+#include "programs/Oskern/oskern_support.h"
+#include "runtime/fs_services.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+#include "runtime/trace.h"
+
+namespace {
+
+// Output names are formatted into a 5096-byte buffer (longer ones are cut).
+std::string fmt_name(const char *fmt, ...) ORNU_PRINTF(1, 2);
+std::string fmt_name(const char *fmt, ...) {
+  char buf[5096];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+void refuse_existing(const std::string &name) {
+  if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
+    ERROR_exit("Oskern: output file '%s' already exists", name.c_str());
+}
+
+// A text output opened after its refusal check; every write failure (open,
+// short write, close) stops the run.
+class OutFile {
+ public:
+  explicit OutFile(const std::string &name) : name_(name) {
+    refuse_existing(name_);
+    fp_ = fopen(name_.c_str(), "w");
+    if (fp_ == nullptr) ERROR_exit("Oskern: cannot write '%s'", name_.c_str());
+  }
+  OutFile(const OutFile &) = delete;
+  OutFile &operator=(const OutFile &) = delete;
+  ~OutFile() { close(); }
+  void printf(const char *fmt, ...) ORNU_PRINTF(2, 3) {
+    va_list ap;
+    va_start(ap, fmt);
+    if (vfprintf(fp_, fmt, ap) < 0) failed_ = true;
+    va_end(ap);
+  }
+  void close() {
+    if (fp_ == nullptr) return;
+    bool bad = failed_ || ferror(fp_);
+    if (fclose(fp_) != 0) bad = true;
+    fp_ = nullptr;
+    if (bad) ERROR_exit("Oskern: cannot write '%s'", name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  FILE *fp_ = nullptr;
+  bool failed_ = false;
+};
+
+void write_matrix(const std::string &name, const THD_rdm *r) {
+  refuse_existing(name);
+  if (!THD_rdm_write_1D(name.c_str(), r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+}
+
+// The part of a name after its last '/'.
+std::string base_name(const std::string &s) {
+  size_t k = s.rfind('/');
+  return k == std::string::npos ? s : s.substr(k + 1);
+}
+
+struct Names {
+  const trdm_run &run;
+  const char *P;
+  explicit Names(const trdm_run &r) : run(r), P(r.opts->prefix.c_str()) {}
+  std::string main(const char *suffix) const { return fmt_name("%s.trdm.%s", P, suffix); }
+  std::string subj_label(int s) const { return trdm_file_label(run.ob->subjects[s]); }
+  std::string nb_label(int k) const { return trdm_file_label(run.nb->name[k]); }
+  std::string subject_window(int s, int w) const {
+    return fmt_name("%s_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
+  }
+  std::string subject_dynamics(int s) const { return fmt_name("%s_s%04d_%s_dynamics.1D", P, s, subj_label(s).c_str()); }
+  std::string nb_window(int s, int k, int w) const {
+    return fmt_name("%s_s%04d_%s_n%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str(), w);
+  }
+  std::string nb_dynamics(int s, int k) const {
+    return fmt_name("%s_s%04d_%s_n%04d_%s_dynamics.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str());
+  }
+  std::string loo_manifest() const { return fmt_name("%s.loo_model_series.1D", P); }
+  std::string paired_manifest() const { return fmt_name("%s.paired_model_series.1D", P); }
+  std::string indep_manifest() const { return fmt_name("%s.model_series.1D", P); }
+  std::string loo_matrix(int s, int w) const {
+    return fmt_name("%s_loo_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
+  }
+  std::string group_matrix(int w) const { return fmt_name("%s_group_t%04d.1D", P, w); }
+};
+
+const char *series_meta(int mode) {
+  switch (mode) {
+    case TRDM_SERIES_INDEPENDENT: return "independent-sample group mean";
+    case TRDM_SERIES_PAIRED: return "paired subject-indexed";
+    case TRDM_SERIES_LOO: return "leave-one-subject-out group mean";
+    default: return "not written";
+  }
+}
+
+}  // namespace
+
+void trdm_check_outputs(const trdm_run &run) {
+  ENTRY("trdm_check_outputs");
+  const trdm_options &o = *run.opts;
+  const Names N(run);
+  const int S = run.ob->nsubj(), W = run.win->n;
+  const int NB = run.nb ? run.nb->n : 0;
+  for (const char *sfx : {"1D", "time.1D", "conditions.1D", "features.1D", "counts.1D", "meta"})
+    refuse_existing(N.main(sfx));
+  if (o.subject_matrices)
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < W; w++) refuse_existing(N.subject_window(s, w));
+  if (o.model_series == TRDM_SERIES_LOO) {
+    refuse_existing(N.loo_manifest());
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < W; w++) refuse_existing(N.loo_matrix(s, w));
+  } else if (o.model_series == TRDM_SERIES_PAIRED) {
+    refuse_existing(N.paired_manifest());
+  } else if (o.model_series == TRDM_SERIES_INDEPENDENT) {
+    refuse_existing(N.indep_manifest());
+    for (int w = 0; w < W; w++) refuse_existing(N.group_matrix(w));
+  }
+  if (o.has_model() && !run.nb) {
+    refuse_existing(N.main("fits.1D"));
+    refuse_existing(N.main("inference.1D"));
+  }
+  if (o.dynamics) {
+    refuse_existing(N.main("dynamics.1D"));
+    if (o.subject_matrices)
+      for (int s = 0; s < S; s++) refuse_existing(N.subject_dynamics(s));
+  }
+  if (o.cross_time) refuse_existing(N.main("cross_time_crossnobis.1D"));
+  if (run.nb) {
+    refuse_existing(N.main("neighborhoods.1D"));
+    refuse_existing(N.main("neighborhood_axis.1D"));
+    if (o.has_model()) {
+      refuse_existing(N.main("neighborhood_fits.1D"));
+      refuse_existing(N.main("neighborhood_inference.1D"));
+    }
+    if (o.dynamics) refuse_existing(N.main("neighborhood_dynamics.1D"));
+    if (o.cross_time) refuse_existing(N.main("neighborhood_cross_time_crossnobis.1D"));
+    if (o.subject_matrices)
+      for (int s = 0; s < S; s++)
+        for (int k = 0; k < NB; k++) {
+          for (int w = 0; w < W; w++) refuse_existing(N.nb_window(s, k, w));
+          if (o.dynamics) refuse_existing(N.nb_dynamics(s, k));
+        }
+  }
+  EXRETURN;
+}
+
+namespace {
+
+void write_inference_header(OutFile &f, const trdm_options &o, const trdm_inference &inf) {
+  f.printf("# model_matrix: %s\n", o.model_mat.c_str());
+  f.printf("# model_conditions: %s\n", o.model_conditions.c_str());
+  f.printf("# comparison: %s\n", trdm_compare_name(o.compare));
+  f.printf("# temporal_null: %s\n", o.temporal_null == TRDM_NULL_SUBJECTS ? "subjects" : "conditions");
+  f.printf("# tested_population: %s\n", o.temporal_null == TRDM_NULL_SUBJECTS
+                                             ? "population subjects"
+                                             : "fixed observed subject/condition sample");
+  f.printf("# two-sided; requested_nperm=%d used_nperm=%d relabelings=%s seed=%ld\n", o.nperm, inf.R,
+           inf.exact ? "exact" : "sampled", (long)o.seed);
+}
+
+void write_model_comments(OutFile &f, const trdm_options &o) {
+  f.printf("# model_matrix: %s\n", o.model_mat.c_str());
+  f.printf("# model_conditions: %s\n", o.model_conditions.c_str());
+  f.printf("# comparison: %s\n", trdm_compare_name(o.compare));
+}
+
+void write_meta(const trdm_run &run, const std::string &name) {
+  const trdm_options &o = *run.opts;
+  const int W = run.win->n;
+  const int NB = run.nb ? run.nb->n : 0;
+  OutFile f(name);
+  f.printf("format Oskern\n");
+  f.printf("version %s\n", "5");
+  f.printf("observation_table %s\n", o.data_table.c_str());
+  f.printf("time_axis %s\n", o.time_axis.c_str());
+  f.printf("feature_axis %s\n", o.feature_axis.c_str());
+  f.printf("metric %s\n", o.metric_name.c_str());
+  f.printf("window_width %d\n", o.window_width);
+  f.printf("window_step %d\n", o.window_step);
+  f.printf("window_reduce %s\n", trdm_reduce_name(o.reduce));
+  f.printf("condition_centering %s\n", trdm_centering_name(o.centering));
+  f.printf("subjects %d\n", run.ob->nsubj());
+  f.printf("conditions %d\n", run.ob->ncond());
+  f.printf("input_time %d\n", run.tx->n);
+  f.printf("input_features %d\n", run.fx->n);
+  f.printf("output_windows %d\n", W);
+  f.printf("subject_matrices %s\n", o.subject_matrices ? "written" : "not written");
+  f.printf("model_series %s\n", series_meta(o.model_series));
+  f.printf("inference %s\n", !run.inf ? "not requested"
+                             : run.nb ? "time-x-neighborhood model comparison"
+                                      : "temporal model comparison");
+  f.printf("feature_neighborhoods %s\n", run.nb ? o.neighborhoods.c_str() : "not requested");
+  f.printf("neighborhood_count %d\n", NB);
+  f.printf("neighborhood_overlap allowed\n");
+  f.printf("neighborhood_column_adjacency ignored\n");
+  if (run.nb) {
+    f.printf("neighborhood_time_cells %d\n", NB * W);
+    f.printf("neighborhood_cross_temporal_unique_cells %d\n", NB * W * (W + 1) / 2);
+  }
+  f.printf("rdm_dynamics %s\n", o.dynamics == 2 ? "pearson" : o.dynamics == 1 ? "spearman" : "not requested");
+  f.printf("cross_time_crossnobis %s\n",
+           o.cross_time ? "balanced-ordered-independent-partition-pairs" : "not requested");
+  f.printf("cross_temporal_symmetry unique-triangle-A<=B\n");
+  f.printf("cross_temporal_unique_cells %d\n", W * (W + 1) / 2);
+  f.printf("cross_temporal_inference descriptive-only-not-performed\n");
+  if (run.inf) {
+    const bool subj = o.temporal_null == TRDM_NULL_SUBJECTS;
+    f.printf("model_matrix %s\n", o.model_mat.c_str());
+    f.printf("model_conditions %s\n", o.model_conditions.c_str());
+    f.printf("comparison %s\n", trdm_compare_name(o.compare));
+    f.printf("temporal_null %s\n", subj ? "subjects" : "conditions");
+    f.printf("tested_population %s\n", subj ? "population-subjects" : "fixed-observed-subject-condition-sample");
+    f.printf("tail two-sided\n");
+    f.printf("nperm_requested %d\n", o.nperm);
+    f.printf("nperm_used %d\n", run.inf->R);
+    f.printf("relabelings %s\n", run.inf->exact ? "exact" : "sampled");
+    f.printf("seed %ld\n", (long)o.seed);
+    if (run.nb) {
+      f.printf("family time-x-neighborhood\n");
+      f.printf("family_size %d\n", NB * W);
+      f.printf("multiple_testing BH-and-maxFWE-over-complete-time-x-neighborhood-family\n");
+    } else {
+      f.printf("family time\n");
+      f.printf("family_size %d\n", W);
+      f.printf("multiple_testing BH-and-maxFWE-over-complete-time-family\n");
+    }
+  }
+}
+
+void write_model_series(const trdm_run &run, const Names &N) {
+  const trdm_options &o = *run.opts;
+  const trdm_observations &ob = *run.ob;
+  const trdm_windows &win = *run.win;
+  const int S = ob.nsubj(), C = ob.ncond();
+  auto mean_rdm = [&](int w, int skip) {
+    THD_rdm *m = THD_rdm_new(C);
+    if (m == nullptr) ERROR_exit("Oskern: cannot allocate a model-series matrix");
+    const int cnt = skip < 0 ? S : S - 1;
+    for (int e = 0; e < C * C; e++) {
+      double sum = 0;
+      for (int s = 0; s < S; s++)
+        if (s != skip) sum += run.st->sw[s][w]->mat[e];
+      m->mat[e] = float(sum / cnt);
+    }
+    m->is_dist = 1;
+    return m;
+  };
+  if (o.model_series == TRDM_SERIES_INDEPENDENT) {
+    OutFile f(N.indep_manifest());
+    f.printf("# independent-sample group mean from Oskern; do not use for same-subject fusion\n");
+    f.printf("Time ModelFile\n");
+    for (int w = 0; w < win.n; w++) {
+      THD_rdm *m = mean_rdm(w, -1);
+      std::string name = N.group_matrix(w);
+      write_matrix(name, m);
+      f.printf("%s %s\n", win.label[w].c_str(), base_name(name).c_str());
+      THD_rdm_free(m);
+    }
+  } else if (o.model_series == TRDM_SERIES_PAIRED) {
+    OutFile f(N.paired_manifest());
+    f.printf("# mode paired: each subject's own temporal RDM\n");
+    f.printf("Subj Time ModelFile\n");
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < win.n; w++)
+        f.printf("%s %s %s\n", ob.subjects[s].c_str(), win.label[w].c_str(), base_name(N.subject_window(s, w)).c_str());
+  } else if (o.model_series == TRDM_SERIES_LOO) {
+    OutFile f(N.loo_manifest());
+    f.printf("# mode loo: each model is the mean temporal RDM of every other subject\n");
+    f.printf("Subj Time ModelFile\n");
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < win.n; w++) {
+        THD_rdm *m = mean_rdm(w, s);
+        std::string name = N.loo_matrix(s, w);
+        write_matrix(name, m);
+        f.printf("%s %s %s\n", ob.subjects[s].c_str(), win.label[w].c_str(), base_name(name).c_str());
+        THD_rdm_free(m);
+      }
+  }
+}
+
+}  // namespace
+
+void trdm_write_outputs(const trdm_run &run) {
+  ENTRY("trdm_write_outputs");
+  const trdm_options &o = *run.opts;
+  const trdm_observations &ob = *run.ob;
+  const trdm_windows &win = *run.win;
+  const trdm_time_axis &tx = *run.tx;
+  const trdm_feature_axis &fx = *run.fx;
+  const Names N(run);
+  const int S = ob.nsubj(), C = ob.ncond(), W = win.n;
+  const int NB = run.nb ? run.nb->n : 0;
+  const char *unit = tx.unit.c_str();
+  auto subj = [&](int s) { return ob.subjects[s].c_str(); };
+  auto cond = [&](int c) { return ob.conditions[c].c_str(); };
+  auto wlab = [&](int w) { return win.label[w].c_str(); };
+  auto nbn = [&](int k) { return run.nb->name[k].c_str(); };
+  const int nout = fx.n * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1);
+
+  {  // the RDM movie
+    OutFile f(N.main("1D"));
+    f.printf("# Oskern output version %s\n", "5");
+    f.printf("# observation table: %s\n", o.data_table.c_str());
+    f.printf("# time axis: %s\n", o.time_axis.c_str());
+    f.printf("# feature axis: %s\n", o.feature_axis.c_str());
+    f.printf("# estimator: %s; windows width=%d step=%d reduction=%s; output features=%d\n", o.metric_name.c_str(),
+             o.window_width, o.window_step, trdm_reduce_name(o.reduce), nout);
+    f.printf("# condition centering: %s\n", trdm_centering_name(o.centering));
+    f.printf("# subjects=%d conditions=%d input_time=%d input_features=%d output_windows=%d\n", S, C, tx.n, fx.n, W);
+    f.printf("Subj TimeIndex TimeValue TimeUnit TimeLabel ConditionA ConditionB Dissimilarity\n");
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < W; w++)
+        for (int a = 0; a < C; a++)
+          for (int b = a + 1; b < C; b++)
+            f.printf("%s %d %.12g %s %s %s %s %.9g\n", subj(s), w, win.value[w], unit, wlab(w), cond(a), cond(b),
+                     double(run.st->sw[s][w]->mat[(size_t)a * C + b]));
+  }
+  {
+    OutFile f(N.main("time.1D"));
+    f.printf("TimeIndex TimeValue TimeUnit TimeLabel StartIndex EndIndex StartLabel EndLabel\n");
+    for (int w = 0; w < W; w++)
+      f.printf("%d %.12g %s %s %d %d %s %s\n", w, win.value[w], unit, wlab(w), win.start[w], win.end[w],
+               tx.label[win.start[w]].c_str(), tx.label[win.end[w]].c_str());
+  }
+  {
+    OutFile f(N.main("conditions.1D"));
+    f.printf("ConditionIndex Condition\n");
+    for (int c = 0; c < C; c++) f.printf("%d %s\n", c, cond(c));
+  }
+  {
+    OutFile f(N.main("features.1D"));
+    f.printf("FeatureIndex FeatureLabel\n");
+    for (int k = 0; k < fx.n; k++) f.printf("%d %s\n", k, fx.label[k].c_str());
+  }
+  {
+    OutFile f(N.main("counts.1D"));
+    f.printf("Subj Condition Partition Observations\n");
+    for (int s = 0; s < S; s++)
+      for (int c = 0; c < C; c++) {
+        if (o.crossnobis) {
+          for (int r = 0; r < int(ob.partitions[s].size()); r++) {
+            int cnt = 0;
+            for (const trdm_observation &x : ob.obs)
+              if (x.subject == s && x.condition == c && x.partition_index == r) cnt++;
+            f.printf("%s %s %s %d\n", subj(s), cond(c), ob.partitions[s][r].c_str(), cnt);
+          }
+        } else {
+          int cnt = 0;
+          for (const trdm_observation &x : ob.obs)
+            if (x.subject == s && x.condition == c) cnt++;
+          f.printf("%s %s all %d\n", subj(s), cond(c), cnt);
+        }
+      }
+  }
+  write_meta(run, N.main("meta"));
+
+  const trdm_inference *inf = run.inf;
+  if (inf && !run.nb) {
+    {
+      OutFile f(N.main("fits.1D"));
+      write_model_comments(f, o);
+      f.printf("Subj TimeIndex TimeValue TimeUnit TimeLabel Fit FisherZ\n");
+      for (int s = 0; s < S; s++)
+        for (int w = 0; w < W; w++)
+          f.printf("%s %d %.12g %s %s %.9g %.9g\n", subj(s), w, win.value[w], unit, wlab(w),
+                   double(inf->fit[(size_t)s * W + w]), double(inf->fisher_z[(size_t)s * W + w]));
+    }
+    OutFile f(N.main("inference.1D"));
+    write_inference_header(f, o, *inf);
+    f.printf("# multiplicity: BH FDR and max-statistic FWE over one family of %d output windows\n", W);
+    f.printf("TimeIndex TimeValue TimeUnit TimeLabel Effect Stat P Q PFWE\n");
+    for (int w = 0; w < W; w++)
+      f.printf("%d %.12g %s %s %.9g %.9g %.9g %.9g %.9g\n", w, win.value[w], unit, wlab(w), double(inf->effect[w]),
+               double(inf->stat[w]), double(inf->p[w]), double(inf->q[w]), double(inf->pfwe[w]));
+  }
+  if (run.nb) {
+    {
+      OutFile f(N.main("neighborhood_axis.1D"));
+      f.printf("NeighborhoodIndex Neighborhood FeatureIndex Feature\n");
+      for (int k = 0; k < NB; k++)
+        for (int m : run.nb->members[k]) f.printf("%d %s %d %s\n", k, nbn(k), m, fx.label[m].c_str());
+    }
+    {
+      OutFile f(N.main("neighborhoods.1D"));
+      f.printf("# explicit feature neighborhoods: %s; overlaps allowed; feature adjacency ignored\n",
+               o.neighborhoods.c_str());
+      f.printf("Subj NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel ConditionA ConditionB "
+               "Dissimilarity\n");
+      for (int s = 0; s < S; s++)
+        for (int k = 0; k < NB; k++)
+          for (int w = 0; w < W; w++)
+            for (int a = 0; a < C; a++)
+              for (int b = a + 1; b < C; b++)
+                f.printf("%s %d %s %d %.12g %s %s %s %s %.9g\n", subj(s), k, nbn(k), w, win.value[w], unit, wlab(w),
+                         cond(a), cond(b), double(run.st->snw[s][k][w]->mat[(size_t)a * C + b]));
+    }
+    if (inf) {
+      const int K = NB * W;
+      {
+        OutFile f(N.main("neighborhood_fits.1D"));
+        write_model_comments(f, o);
+        f.printf("Subj NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel Fit FisherZ\n");
+        for (int s = 0; s < S; s++)
+          for (int k = 0; k < NB; k++)
+            for (int w = 0; w < W; w++) {
+              size_t i = (size_t)s * K + (size_t)k * W + w;
+              f.printf("%s %d %s %d %.12g %s %s %.9g %.9g\n", subj(s), k, nbn(k), w, win.value[w], unit, wlab(w),
+                       double(inf->fit[i]), double(inf->fisher_z[i]));
+            }
+      }
+      OutFile f(N.main("neighborhood_inference.1D"));
+      write_inference_header(f, o, *inf);
+      f.printf("# multiplicity: BH FDR and synchronized max-statistic FWE over one family of %d time x neighborhood "
+               "cells\n",
+               K);
+      f.printf("NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel Effect Stat P Q PFWE\n");
+      for (int k = 0; k < NB; k++)
+        for (int w = 0; w < W; w++) {
+          int c = k * W + w;
+          f.printf("%d %s %d %.12g %s %s %.9g %.9g %.9g %.9g %.9g\n", k, nbn(k), w, win.value[w], unit, wlab(w),
+                   double(inf->effect[c]), double(inf->stat[c]), double(inf->p[c]), double(inf->q[c]),
+                   double(inf->pfwe[c]));
+        }
+    }
+  }
+  const char *dname = o.dynamics == 2 ? "pearson" : "spearman";
+  if (o.dynamics) {
+    OutFile f(N.main("dynamics.1D"));
+    f.printf("# RDM-triangle recurrence; comparison=%s; canonical unique time cells A<=B\n", dname);
+    f.printf("# descriptive only; no cross-temporal inference performed\n");
+    f.printf("Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel Similarity\n");
+    for (int s = 0; s < S; s++)
+      for (int A = 0; A < W; A++)
+        for (int B = A; B < W; B++)
+          f.printf("%s %d %.12g %s %s %d %.12g %s %s %.9g\n", subj(s), A, win.value[A], unit, wlab(A), B,
+                   win.value[B], unit, wlab(B), double((*run.dyn)[s]->mat[(size_t)A * W + B]));
+  }
+  if (o.cross_time) {
+    OutFile f(N.main("cross_time_crossnobis.1D"));
+    f.printf("# cross-time crossnobis; ordered independent partition pairs; canonical unique time cells A<=B\n");
+    f.printf("# diagonal is exactly the primary crossnobis RDM; descriptive only; no cross-temporal inference "
+             "performed\n");
+    f.printf("Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel ConditionA "
+             "ConditionB Crossnobis\n");
+    for (int s = 0; s < S; s++)
+      trdm_cross_time_subject(o, ob, s, fx.n, nullptr, fx.n, win, run.st->sw[s].data(),
+                              [&](int A, int B, int a, int b, float v) {
+                                f.printf("%s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", subj(s), A, win.value[A],
+                                         unit, wlab(A), B, win.value[B], unit, wlab(B), cond(a), cond(b), double(v));
+                              });
+  }
+  if (run.nb && o.dynamics) {
+    OutFile f(N.main("neighborhood_dynamics.1D"));
+    f.printf("# within-neighborhood RDM-triangle recurrence; comparison=%s; canonical A<=B\n", dname);
+    f.printf("Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
+             "TimeBUnit TimeBLabel Similarity\n");
+    for (int s = 0; s < S; s++)
+      for (int k = 0; k < NB; k++)
+        for (int A = 0; A < W; A++)
+          for (int B = A; B < W; B++)
+            f.printf("%s %d %s %d %.12g %s %s %d %.12g %s %s %.9g\n", subj(s), k, nbn(k), A, win.value[A], unit,
+                     wlab(A), B, win.value[B], unit, wlab(B), double((*run.ndyn)[s][k]->mat[(size_t)A * W + B]));
+  }
+  if (run.nb && o.cross_time) {
+    OutFile f(N.main("neighborhood_cross_time_crossnobis.1D"));
+    f.printf("# within-neighborhood cross-time crossnobis; ordered independent partition pairs; canonical A<=B\n");
+    f.printf("Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
+             "TimeBUnit TimeBLabel ConditionA ConditionB Crossnobis\n");
+    for (int s = 0; s < S; s++)
+      for (int k = 0; k < NB; k++) {
+        const std::vector<int> &m = run.nb->members[k];
+        trdm_cross_time_subject(o, ob, s, fx.n, m.data(), int(m.size()), win, run.st->snw[s][k].data(),
+                                [&](int A, int B, int a, int b, float v) {
+                                  f.printf("%s %d %s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", subj(s), k, nbn(k),
+                                           A, win.value[A], unit, wlab(A), B, win.value[B], unit, wlab(B), cond(a),
+                                           cond(b), double(v));
+                                });
+      }
+  }
+  if (o.subject_matrices) {
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < W; w++) write_matrix(N.subject_window(s, w), run.st->sw[s][w]);
+    if (o.dynamics)
+      for (int s = 0; s < S; s++) write_matrix(N.subject_dynamics(s), (*run.dyn)[s]);
+    if (run.nb)
+      for (int s = 0; s < S; s++)
+        for (int k = 0; k < NB; k++) {
+          for (int w = 0; w < W; w++) write_matrix(N.nb_window(s, k, w), run.st->snw[s][k][w]);
+          if (o.dynamics) write_matrix(N.nb_dynamics(s, k), (*run.ndyn)[s][k]);
+        }
+  }
+  write_model_series(run, N);
+  if (!o.quiet)
+    INFO_message("Oskern: wrote %d subject x %d window RDMs, %d conditions, to prefix %s%s%s%s%s%s", S, W, C,
+                 o.prefix.c_str(),
+                 o.model_series == TRDM_SERIES_INDEPENDENT ? " plus independent model series"
+                 : o.model_series == TRDM_SERIES_PAIRED    ? " plus paired subject model series"
+                 : o.model_series == TRDM_SERIES_LOO       ? " plus LOO subject model series"
+                                                           : "",
+                 inf ? " plus temporal inference" : "", o.dynamics ? " plus RDM dynamics" : "",
+                 o.cross_time ? " plus cross-time crossnobis" : "", run.nb ? " plus feature neighborhoods" : "");
+  EXRETURN;
+}

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Every number Oskern writes (RDM entries, fits, Fisher z, effects, p, q,
+# pFWE, dynamics, cross-time crossnobis, model-series matrices) against the
+# numpy implementation in oskern_oracle.py, for each metric and both nulls
+# in exact mode (a table of cases).
+set -u
+BIN=${ORNU_BIN:?}
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+ORACLE=${ORNU_SOURCE_ROOT:?}/tests/oskern_oracle.py
+W=$(mktemp -d /tmp/oskern_numbers_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+fail=0
+n=0
+# case name | oracle options
+while IFS='|' read -r name args; do
+  [ -z "$name" ] && continue
+  n=$((n + 1))
+  # shellcheck disable=SC2086
+  "$PY" "$ORACLE" "$BIN" "$W/$name" "$name" $args || { echo "FAIL case $name [$args]"; fail=1; }
+done <<EOT
+corr_subj|-metric corr -model -rdm_dynamics spearman
+corr_cond|-metric corr -model -temporal_null conditions -compare pearson -model_series_out independent
+cos_subj|-metric cosine -model -window_width 2 -window_step 2 -window_reduce concat -center_conditions subject -model_series_out loo
+cos_cond|-metric cosine -model -temporal_null conditions -window_width 3 -window_step 1
+euc_subj|-metric euclid -model -compare pearson -rdm_dynamics pearson -subject_matrices no
+euc_cond_nbhd|-metric euclid -model -temporal_null conditions -nbhd -rdm_dynamics pearson -window_width 3 -window_step 2
+xn_subj_nbhd|-metric crossnobis -model -cross_time_crossnobis -center_conditions partition -nbhd -rdm_dynamics pearson -window_width 2 -window_step 3
+xn_cond|-metric crossnobis -model -temporal_null conditions -cross_time_crossnobis -model_series_out independent
+xn_concat|-metric crossnobis -window_width 2 -window_reduce concat -cross_time_crossnobis -model_series_out paired
+EOT
+[ $fail = 0 ] && echo "oskern_numbers: $n cases agree with numpy"
+exit $fail

@@ -1,0 +1,484 @@
+#!/usr/bin/python3
+"""Independent numpy implementation of Oskern's computations, used by the
+end-to-end tests: it builds a small synthetic study, runs Oskern and checks
+every number it writes.
+
+    oskern_oracle.py BIN WORKDIR CASE-NAME [Oskern options...]
+
+The case name picks the fixture; the options are passed to Oskern after the
+fixture's own.  Exit status 0 when every value agrees."""
+import itertools
+import zlib
+import os
+import subprocess
+import sys
+
+import numpy as np
+from scipy.stats import rankdata
+
+f32 = np.float32
+
+
+# ---------------------------------------------------------------- fixture
+def make_fixture(d, case):
+    rng = np.random.default_rng(zlib.crc32(case.encode()))
+    os.makedirs(d, exist_ok=True)
+    T, F = 7, 5
+    subjects = ["s2", "s10", "s.x"]          # byte order: s.x s10 s2
+    conds = ["c", "a", "d", "b"]
+    nparts = 2
+    tvals = np.cumsum(rng.uniform(0.5, 1.5, T)) - 2.0
+    with open(f"{d}/time.txt", "w") as fh:
+        fh.write("time_index time_value time_unit time_label\n")
+        for t in range(T):
+            fh.write(f"{t} {tvals[t]:.6f} s t{t:02d}\n")
+    with open(f"{d}/feat.txt", "w") as fh:
+        fh.write("feature_label x\n")
+        for k in range(F):
+            fh.write(f"F{k} {k * 0.5}\n")
+    with open(f"{d}/nbhd.txt", "w") as fh:
+        fh.write("Neighborhood Feature\n")
+        for n, f in [("post", "F4"), ("ant", "F2"), ("post", "F1"), ("ant", "F0"), ("post", "F3"), ("ant", "F3")]:
+            fh.write(f"{n} {f}\n")
+    os.makedirs(f"{d}/obs", exist_ok=True)
+    base = {c: rng.normal(size=(T, F)) for c in conds}
+    rows = []
+    for s in subjects:
+        for p in range(nparts):
+            for ci, c in enumerate(conds):
+                for rep in range(1 + (ci + p) % 2):
+                    oid = f"o{p}{ci}{rep}"
+                    m = base[c] + 0.8 * rng.normal(size=(T, F))
+                    fn = f"obs/{s.replace('.', '_')}_{oid}.1D"
+                    np.savetxt(f"{d}/{fn}", m, fmt="%.6f")
+                    rows.append((s, oid, c, f"run{p}", fn))
+    order = rng.permutation(len(rows))
+    with open(f"{d}/table.txt", "w") as fh:
+        fh.write("Subj Observation Condition Partition Extra InputFile\n")
+        for i in order:
+            s, oid, c, p, fn = rows[i]
+            fh.write(f"{s} {oid} {c} {p} x{i} {fn}\n")
+    # the model lists the conditions in another order than the sorted one
+    mconds = ["d", "b", "a", "c"]
+    M = rng.uniform(0, 2, size=(4, 4))
+    M = np.round((M + M.T) / 2, 4)
+    np.fill_diagonal(M, 0)
+    with open(f"{d}/mcond.txt", "w") as fh:
+        fh.write("ConditionIndex Condition\n")
+        for i, c in enumerate(mconds):
+            fh.write(f"{i} {c}\n")
+    np.savetxt(f"{d}/model.1D", M, fmt="%.4f")
+
+
+# ---------------------------------------------------------------- readers
+def read_words(path):
+    rows = []
+    for line in open(path):
+        line = line.split("#", 1)[0].split()
+        if line:
+            rows.append(line)
+    return rows
+
+
+def read_table(path):
+    rows = read_words(path)
+    hdr = rows[0]
+    return [dict(zip([h.lower() for h in hdr], r)) for r in rows[1:]]
+
+
+def load_study(d, opts):
+    tab = read_table(f"{d}/table.txt")
+    tax = read_table(f"{d}/time.txt")
+    fax = read_table(f"{d}/feat.txt")
+    subjects = sorted({r["subj"] for r in tab}, key=lambda s: s.encode())
+    conds = sorted({r["condition"] for r in tab}, key=lambda s: s.encode())
+    parts = {s: sorted({r["partition"] for r in tab if r["subj"] == s}, key=lambda x: x.encode()) for s in subjects}
+    obs = []
+    for r in tab:
+        s = subjects.index(r["subj"])
+        o = dict(subj=s, cond=conds.index(r["condition"]), part=parts[r["subj"]].index(r["partition"]),
+                 id=r["observation"], path=f"{d}/{r['inputfile']}")
+        o["mat"] = np.loadtxt(o["path"], ndmin=2).astype(f32)
+        obs.append(o)
+    obs.sort(key=lambda o: (o["subj"], o["part"], o["cond"], o["id"].encode(), o["path"].encode()))
+    tval = np.array([float(r["time_value"]) for r in tax])
+    tlab = [r["time_label"] for r in tax]
+    flab = [r["feature_label"] for r in fax]
+    nb = None
+    if opts.get("nbhd"):
+        nt = read_table(f"{d}/nbhd.txt")
+        names = sorted({r["neighborhood"] for r in nt}, key=lambda s: s.encode())
+        nb = [(n, sorted(flab.index(r["feature"]) for r in nt if r["neighborhood"] == n)) for n in names]
+    return dict(obs=obs, subjects=subjects, conds=conds, parts=parts, tval=tval, tlab=tlab, flab=flab, nb=nb)
+
+
+# ---------------------------------------------------------------- the computations
+def windows(T, width, step, tval, tlab):
+    nw = (T - width) // step + 1
+    out = []
+    for w in range(nw):
+        s = w * step
+        e = s + width - 1
+        out.append(dict(start=s, end=e, value=np.mean(tval[s:e + 1]), label=tlab[s] if width == 1 else f"w{w:04d}"))
+    return out
+
+
+def window_vector(mat, start, width, reduce, feats):
+    sub = mat[start:start + width][:, feats]
+    if reduce == "concat":
+        return sub.reshape(-1).astype(f32)
+    return (sub.astype(np.float64).sum(axis=0) / width).astype(f32)
+
+
+def condition_means(st, s, start, opts, feats, by_part):
+    C = len(st["conds"])
+    R = len(st["parts"][st["subjects"][s]]) if by_part else 1
+    n = len(feats) * (opts["width"] if opts["reduce"] == "concat" else 1)
+    sums = np.zeros((R, C, n), f32)
+    cnt = np.zeros((R, C), int)
+    for o in st["obs"]:
+        if o["subj"] != s:
+            continue
+        r = o["part"] if by_part else 0
+        sums[r, o["cond"]] = (sums[r, o["cond"]] + window_vector(o["mat"], start, opts["width"], opts["reduce"], feats)).astype(f32)
+        cnt[r, o["cond"]] += 1
+    for r in range(R):
+        for c in range(C):
+            sums[r, c] = (sums[r, c] * f32(f32(1) / f32(cnt[r, c]))).astype(f32)
+    center = opts["center"] == ("partition" if by_part else "subject")
+    if center:
+        mean = (sums.astype(np.float64).sum(axis=1) / C).astype(f32)
+        sums = (sums - mean[:, None, :]).astype(f32)
+    return sums
+
+
+def rdm(st, s, start, opts, feats):
+    C = len(st["conds"])
+    metric = opts["metric"]
+    if metric == "crossnobis":
+        P = condition_means(st, s, start, opts, feats, True).astype(np.float64)
+        R, _, n = P.shape
+        out = np.zeros((C, C))
+        for i in range(C):
+            for j in range(i + 1, C):
+                D = P[:, i, :] - P[:, j, :]
+                out[i, j] = out[j, i] = (np.sum(D.sum(axis=0) ** 2) - np.sum(D ** 2)) / (n * R * (R - 1))
+        return out
+    X = condition_means(st, s, start, opts, feats, False)[0].astype(np.float64)
+    out = np.zeros((C, C))
+    for i in range(C):
+        for j in range(i + 1, C):
+            x, y = X[i], X[j]
+            if metric == "corr":
+                xc, yc = x - x.mean(), y - y.mean()
+                den = np.sqrt((xc @ xc) * (yc @ yc))
+                v = 1 - (xc @ yc / den if den > 0 else 0.0)
+            elif metric == "cosine":
+                den = np.sqrt((x @ x) * (y @ y))
+                v = 1 - (x @ y / den if den > 0 else 0.0)
+            else:
+                v = np.sqrt(np.sum((x - y) ** 2))
+            out[i, j] = out[j, i] = v
+    return out
+
+
+def triangle(M):
+    return M[np.triu_indices(M.shape[0], 1)]
+
+
+def compare(x, y, method):
+    if method == "spearman":
+        x, y = rankdata(x), rankdata(y)
+    xc, yc = x - x.mean(), y - y.mean()
+    den = np.sqrt((xc @ xc) * (yc @ yc))
+    return xc @ yc / den if den > 0 else 0.0
+
+
+def fisher_z(f):
+    f = float(f32(f))
+    if f < -0.99932897:
+        return -4.0
+    if f > 0.99932897:
+        return 4.0
+    return float(np.arctanh(f))
+
+
+def onesample_t(v):
+    m = v.mean()
+    s = np.std(v, ddof=1)
+    if s <= 1e-30:
+        return 1e30 if m > 0 else (-1e30 if m < 0 else 0.0)
+    return m / (s / np.sqrt(len(v)))
+
+
+def inference(cells, model, opts):
+    """cells[s][c]: RDMs; exact relabelings only."""
+    S, K = len(cells), len(cells[0])
+    C = model.shape[0]
+    v = triangle(model)
+    fit = np.array([[compare(triangle(cells[s][c]), v, opts["compare"]) for c in range(K)] for s in range(S)])
+    z = np.vectorize(fisher_z)(fit)
+    effect = np.tanh(z.mean(axis=0))
+    if opts["null"] == "subjects":
+        rows = [np.array([-1.0 if (r >> k) & 1 else 1.0 for k in range(S)]) for r in range(2 ** S)]
+        stat = np.array([onesample_t(z[:, c]) for c in range(K)])
+        nul = np.array([[abs(onesample_t(sg * z[:, c])) for sg in rows] for c in range(K)])
+    else:
+        rows = list(itertools.permutations(range(C)))
+        stat = z.mean(axis=0)
+        nul = np.zeros((K, len(rows)))
+        for c in range(K):
+            for j, p in enumerate(rows):
+                p = np.array(p)
+                zz = [fisher_z(compare(triangle(cells[s][c][np.ix_(p, p)]), v, opts["compare"])) for s in range(S)]
+                nul[c, j] = abs(np.mean(zz))
+            G = abs(stat[c])
+            tol = (G + 1) * 2.0 ** -17
+            nul[c, np.abs(nul[c] - G) <= tol] = G
+    R = len(rows)
+    G = np.abs(stat)
+    p = np.array([np.sum(nul[c] >= G[c] * (1 - 1e-7)) / R for c in range(K)])
+    W = nul.max(axis=0)
+    pfwe = np.array([np.sum(W >= G[c] * (1 - 1e-7)) / R for c in range(K)])
+    order = np.argsort(p, kind="stable")
+    q = np.ones(K)
+    r = 1.0
+    for i in range(K, 0, -1):
+        r = min(r, p[order[i - 1]] * K / i)
+        q[order[i - 1]] = min(1.0, r)
+    return dict(fit=fit, z=z, effect=effect, stat=stat, p=p, q=q, pfwe=pfwe, R=R)
+
+
+def cross_time(st, s, wins, opts, feats, prim):
+    C = len(st["conds"])
+    P = [condition_means(st, s, w["start"], opts, feats, True).astype(np.float64) for w in wins]
+    R, _, n = P[0].shape
+    out = {}
+    for A in range(len(wins)):
+        for B in range(A, len(wins)):
+            for a in range(C - 1):
+                for b in range(a + 1, C):
+                    if A == B:
+                        out[A, B, a, b] = prim[A][a, b]
+                        continue
+                    tot = 0.0
+                    for r in range(R):
+                        for q in range(R):
+                            if q != r:
+                                tot += np.sum((P[A][r, a] - P[A][r, b]) * (P[B][q, a] - P[B][q, b]))
+                    out[A, B, a, b] = tot / (n * R * (R - 1))
+    return out
+
+
+# ---------------------------------------------------------------- checks
+class Checker:
+    def __init__(self):
+        self.bad = 0
+        self.n = 0
+
+    def close(self, what, got, want, rtol=2e-5, atol=2e-6):
+        self.n += 1
+        got, want = float(got), float(want)
+        if not (abs(got - want) <= atol + rtol * abs(want)):
+            self.bad += 1
+            if self.bad <= 20:
+                print(f"MISMATCH {what}: got {got!r} want {want!r}")
+
+    def equal(self, what, got, want):
+        self.n += 1
+        if got != want:
+            self.bad += 1
+            if self.bad <= 20:
+                print(f"MISMATCH {what}: got {got!r} want {want!r}")
+
+
+def data_rows(path):
+    rows = [l.split() for l in open(path) if not l.startswith("#") and l.strip()]
+    return rows[0], rows[1:]
+
+
+def main():
+    binp, d, case = sys.argv[1:4]
+    extra = sys.argv[4:]
+    make_fixture(d, case)
+    opts = dict(metric="corr", width=1, step=1, reduce="mean", center="none", compare="spearman",
+                null="subjects", dynamics=None, cross=False, nbhd=False, model=False, series=None, submat=True)
+    i = 0
+    while i < len(extra):
+        o = extra[i]
+        if o == "-cross_time_crossnobis":
+            opts["cross"] = True
+            i += 1
+            continue
+        if o == "-model":
+            opts["model"] = True
+            i += 1
+            continue
+        if o == "-nbhd":
+            opts["nbhd"] = True
+            i += 1
+            continue
+        a = extra[i + 1]
+        key = {"-metric": "metric", "-window_width": "width", "-window_step": "step", "-window_reduce": "reduce",
+               "-center_conditions": "center", "-compare": "compare", "-temporal_null": "null",
+               "-rdm_dynamics": "dynamics", "-model_series_out": "series", "-subject_matrices": "submat"}[o]
+        opts[key] = int(a) if key in ("width", "step") else (a == "yes" if key == "submat" else a)
+        i += 2
+    prefix = f"{d}/out/r"
+    os.makedirs(f"{d}/out", exist_ok=True)
+    cmd = [f"{binp}/Oskern", "-dataTable", f"{d}/table.txt", "-time_axis", f"{d}/time.txt",
+           "-feature_axis", f"{d}/feat.txt", "-prefix", prefix, "-overwrite", "-quiet",
+           "-metric", opts["metric"], "-window_width", str(opts["width"]), "-window_step", str(opts["step"]),
+           "-window_reduce", opts["reduce"], "-center_conditions", opts["center"],
+           "-subject_matrices", "yes" if opts["submat"] else "no"]
+    if opts["model"]:
+        cmd += ["-model_mat", f"{d}/model.1D", "-model_conditions", f"{d}/mcond.txt",
+                "-compare", opts["compare"], "-temporal_null", opts["null"]]
+    if opts["dynamics"]:
+        cmd += ["-rdm_dynamics", opts["dynamics"]]
+    if opts["cross"]:
+        cmd += ["-cross_time_crossnobis"]
+    if opts["nbhd"]:
+        cmd += ["-feature_neighborhoods", f"{d}/nbhd.txt"]
+    if opts["series"]:
+        cmd += ["-model_series_out", opts["series"]]
+    res = subprocess.run(cmd, capture_output=True, text=True)
+    if res.returncode != 0:
+        print("Oskern failed:", res.stderr)
+        return 1
+
+    st = load_study(d, opts)
+    S, C = len(st["subjects"]), len(st["conds"])
+    F = len(st["flab"])
+    wins = windows(len(st["tval"]), opts["width"], opts["step"], st["tval"], st["tlab"])
+    W = len(wins)
+    allf = list(range(F))
+    prim = [[rdm(st, s, w["start"], opts, allf) for w in wins] for s in range(S)]
+    ck = Checker()
+
+    hdr, rows = data_rows(f"{prefix}.trdm.1D")
+    k = 0
+    for s in range(S):
+        for w in range(W):
+            for a in range(C):
+                for b in range(a + 1, C):
+                    r = rows[k]
+                    k += 1
+                    ck.equal("movie keys", r[:2] + r[3:7], [st["subjects"][s], str(w), "s", wins[w]["label"],
+                                                          st["conds"][a], st["conds"][b]])
+                    ck.close("time value", r[2], wins[w]["value"], 1e-10, 1e-12)
+                    ck.close(f"rdm s{s} w{w} ({a},{b})", r[7], prim[s][w][a, b])
+    ck.equal("movie rows", len(rows), k)
+    if opts["submat"]:
+        lab = lambda n: "".join(ch if (ch.isascii() and ch.isalnum()) or ch in "-_" else "_" for ch in n)
+        for s in range(S):
+            for w in range(W):
+                m = np.loadtxt(f"{prefix}_s{s:04d}_{lab(st['subjects'][s])}_t{w:04d}.1D")
+                for a in range(C):
+                    for b in range(C):
+                        ck.close("square matrix", m[a, b], prim[s][w][a, b], 1e-5, 1e-5)
+
+    nb = st["nb"]
+    cells = prim
+    if nb:
+        nrd = [[[rdm(st, s, w["start"], opts, feats) for w in wins] for (_, feats) in nb] for s in range(S)]
+        hdr, rows = data_rows(f"{prefix}.trdm.neighborhoods.1D")
+        k = 0
+        for s in range(S):
+            for ki, (name, _) in enumerate(nb):
+                for w in range(W):
+                    for a in range(C):
+                        for b in range(a + 1, C):
+                            r = rows[k]
+                            k += 1
+                            ck.equal("nb keys", r[:4], [st["subjects"][s], str(ki), name, str(w)])
+                            ck.close("nb rdm", r[9], nrd[s][ki][w][a, b])
+        cells = [[nrd[s][ki][w] for ki in range(len(nb)) for w in range(W)] for s in range(S)]
+
+    if opts["model"]:
+        mc = [r["condition"] for r in read_table(f"{d}/mcond.txt")]
+        M = np.loadtxt(f"{d}/model.1D")
+        idx = [mc.index(c) for c in st["conds"]]
+        model = M[np.ix_(idx, idx)]
+        inf = inference(cells, model, opts)
+        K = len(cells[0])
+        fits = f"{prefix}.trdm.neighborhood_fits.1D" if nb else f"{prefix}.trdm.fits.1D"
+        hdr, rows = data_rows(fits)
+        for s in range(S):
+            for c in range(K):
+                r = rows[s * K + c]
+                ck.close("fit", r[-2], inf["fit"][s, c], 1e-4, 1e-5)
+                ck.close("fisher z", r[-1], inf["z"][s, c], 1e-4, 1e-5)
+        infn = f"{prefix}.trdm.neighborhood_inference.1D" if nb else f"{prefix}.trdm.inference.1D"
+        hdr, rows = data_rows(infn)
+        ck.equal("inference rows", len(rows), K)
+        for c in range(K):
+            r = rows[c][-5:]
+            ck.close(f"effect {c}", r[0], inf["effect"][c], 1e-4, 1e-5)
+            ck.close(f"stat {c}", r[1], inf["stat"][c], 1e-4, 1e-5)
+            ck.close(f"p {c}", r[2], inf["p"][c], 0, 1e-7)
+            ck.close(f"q {c}", r[3], inf["q"][c], 1e-6, 1e-7)
+            ck.close(f"pfwe {c}", r[4], inf["pfwe"][c], 0, 1e-7)
+        meta = dict(l.split(" ", 1) for l in open(f"{prefix}.trdm.meta").read().splitlines())
+        ck.equal("nperm_used", meta["nperm_used"], str(inf["R"]))
+        ck.equal("relabelings", meta["relabelings"], "exact")
+        if opts["null"] == "subjects":
+            ck.equal("smallest p is 2/R", min(float(r[-3]) for r in rows) >= 2.0 / inf["R"] - 1e-9, True)
+
+    if opts["dynamics"]:
+        def check_dyn(path, series_list, keys_len):
+            hdr, rows = data_rows(path)
+            k = 0
+            for key, series in series_list:
+                for A in range(W):
+                    for B in range(A, W):
+                        r = rows[k]
+                        k += 1
+                        want = compare(triangle(series[A]), triangle(series[B]), opts["dynamics"])
+                        ck.equal("dyn keys", r[:keys_len], key)
+                        ck.close("dynamics", r[-1], want, 1e-4, 1e-5)
+            ck.equal("dyn rows", len(rows), k)
+        check_dyn(f"{prefix}.trdm.dynamics.1D", [([st["subjects"][s]], prim[s]) for s in range(S)], 1)
+        if nb:
+            check_dyn(f"{prefix}.trdm.neighborhood_dynamics.1D",
+                      [([st["subjects"][s], str(ki)], nrd[s][ki]) for s in range(S) for ki in range(len(nb))], 2)
+
+    if opts["cross"]:
+        def check_ct(path, jobs):
+            hdr, rows = data_rows(path)
+            k = 0
+            for feats, pr in jobs:
+                s = pr[0]
+                ct = cross_time(st, s, wins, opts, feats, pr[1])
+                for A in range(W):
+                    for B in range(A, W):
+                        for a in range(C - 1):
+                            for b in range(a + 1, C):
+                                ck.close(f"cross-time {A},{B},{a},{b}", rows[k][-1], ct[A, B, a, b], 1e-4, 1e-5)
+                                k += 1
+            ck.equal("cross-time rows", len(rows), k)
+        check_ct(f"{prefix}.trdm.cross_time_crossnobis.1D", [(allf, (s, prim[s])) for s in range(S)])
+        if nb:
+            check_ct(f"{prefix}.trdm.neighborhood_cross_time_crossnobis.1D",
+                     [(feats, (s, nrd[s][ki])) for s in range(S) for ki, (_, feats) in enumerate(nb)])
+
+    if opts["series"] in ("independent", "loo"):
+        man = f"{prefix}.model_series.1D" if opts["series"] == "independent" else f"{prefix}.loo_model_series.1D"
+        hdr, rows = data_rows(man)
+        k = 0
+        for s in (range(S) if opts["series"] == "loo" else [None]):
+            for w in range(W):
+                r = rows[k]
+                k += 1
+                others = [x for x in range(S) if x != s]
+                want = np.mean([prim[x][w] for x in others], axis=0)
+                m = np.loadtxt(f"{d}/out/{r[-1]}")
+                ck.equal("series label", r[-2], wins[w]["label"])
+                ck.close("series matrix", np.max(np.abs(m - want)), 0, 0, 1e-5)
+
+    print(f"{case}: {ck.n} values checked, {ck.bad} mismatches")
+    return 1 if ck.bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
