@@ -5,12 +5,16 @@
 #pragma once
 
 #include "analysis/datatable.h"
+#include "analysis/domain.h"
 #include "analysis/dt_index.h"
 #include "analysis/mem_estimate.h"
 #include "analysis/mrfft.h"
 #include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
 #include "analysis/resample_sets.h"
+#include "analysis/roi_series.h"
+#include "analysis/runwise.h"
+#include "analysis/searchlight.h"
 
 #if __has_include("analysis/analysis_b.h")
 #include "analysis/analysis_b.h"

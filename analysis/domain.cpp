@@ -36,7 +36,29 @@ bool first_brick_values(THD_3DIM_DATASET *ds, std::vector<float> &out) {
   if (!ds || !ds->dblk || !ds->daxes) return false;
   THD_load_datablock(ds->dblk);
   if (THD_count_databricks(ds->dblk) < DSET_NVALS(ds)) return false;
-  MRI_IMAGE *fim = mri_to_float(DSET_BRICK(ds, 0));
+  MRI_IMAGE *src = DSET_BRICK(ds, 0);
+  if (!src) return false;
+  float fac = DSET_BRICK_FACTOR(ds, 0);
+  if (fac == 0.0f) fac = 1.0f;
+  const int64_t nv = DSET_NVOX(ds);
+  // float and double bricks are read as they are, so a NaN voxel stays NaN
+  // (it is in a mask); the general converter would turn it into 0
+  if ((src->kind == MRI_float || src->kind == MRI_double) && src->nvox >= nv &&
+      mri_data_pointer(src)) {
+    try {
+      out.resize((size_t)nv);
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    const void *p = mri_data_pointer(src);
+    for (int64_t v = 0; v < nv; v++)
+      out[(size_t)v] = src->kind == MRI_float ? ((const float *)p)[v]
+                                               : (float)((const double *)p)[v];
+    if (fac != 1.0f)
+      for (float &v : out) v *= fac;
+    return true;
+  }
+  MRI_IMAGE *fim = mri_to_float(src);
   if (!fim) return false;
   const float *p = (const float *)mri_data_pointer(fim);
   const int64_t nvox = DSET_NVOX(ds);
@@ -44,8 +66,6 @@ bool first_brick_values(THD_3DIM_DATASET *ds, std::vector<float> &out) {
     mri_free(fim);
     return false;
   }
-  float fac = DSET_BRICK_FACTOR(ds, 0);
-  if (fac == 0.0f) fac = 1.0f;
   try {
     out.assign(p, p + nvox);
   } catch (const std::bad_alloc &) {

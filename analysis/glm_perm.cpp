@@ -241,6 +241,12 @@ void finish_maxima(THD_perm_result *res, const std::vector<float> &rowmax,
     if (res->max_null[j] == -FLT_MAX) res->max_null[j] = 0.0f;
   }
   THD_perm_result_finish(res, mask);
+  // A statistic that is not finite is never extreme.
+  for (int t = 0; t < res->ntest; t++)
+    if (!std::isfinite(res->stat[t])) {
+      res->p_unc[t] = res->p_fwe[t] = 1.0f;
+      res->z_unc[t] = res->z_fwe[t] = 0.0f;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/messages.h"
@@ -234,19 +235,10 @@ void THD_perm_scheme_free(THD_perm_scheme *scheme) {
 
 // Renumbers codes 0, 1, ... by first appearance into out; returns the count.
 static int renumber_codes(int n, const int *codes, int *out) {
-  std::vector<int> seen;
+  std::unordered_map<int, int> seen;
   for (int i = 0; i < n; i++) {
-    int id = -1;
-    for (size_t k = 0; k < seen.size(); k++)
-      if (seen[k] == codes[i]) {
-        id = (int)k;
-        break;
-      }
-    if (id < 0) {
-      id = (int)seen.size();
-      seen.push_back(codes[i]);
-    }
-    out[i] = id;
+    auto it = seen.emplace(codes[i], (int)seen.size()).first;
+    out[i] = it->second;
   }
   return (int)seen.size();
 }

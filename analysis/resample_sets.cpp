@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,20 +65,12 @@ THD_boot_set *THD_boot_set_build_strata(int n, int nboot, uint64_t seed, const i
   std::vector<int> stratum_of;
   std::vector<std::vector<int>> members;
   try {
-    std::vector<int> codes;
+    std::unordered_map<int, int> codes;  // stratum code -> number by first appearance
     stratum_of.resize((size_t)n);
     for (int i = 0; i < n; i++) {
-      int id = -1;
-      for (size_t k = 0; k < codes.size(); k++)
-        if (codes[k] == strata[i]) {
-          id = (int)k;
-          break;
-        }
-      if (id < 0) {
-        id = (int)codes.size();
-        codes.push_back(strata[i]);
-        members.emplace_back();
-      }
+      auto ins = codes.emplace(strata[i], (int)codes.size());
+      if (ins.second) members.emplace_back();
+      const int id = ins.first->second;
       stratum_of[(size_t)i] = id;
       members[(size_t)id].push_back(i);
     }

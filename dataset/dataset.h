@@ -1,5 +1,7 @@
-// The dataset layer: records, editing, disk format and foreign formats.
+// The dataset layer: records, editing, disk format, foreign formats,
+// time series, masks and volume processing.
 #pragma once
 #include "dataset/ds_records.h"
 #include "dataset/ds_disk.h"
 #include "dataset/ds_formats.h"
+#include "dataset/ds_analysis.h"

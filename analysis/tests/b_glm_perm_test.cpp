@@ -135,6 +135,12 @@ float mean_stat(const float *y, int n, float *aux, void *) {
 
 void count_progress(int, int, void *u) { ++*static_cast<int *>(u); }
 
+// NaN for the observed data of test 1, plain means otherwise.
+float nan_stat(const float *y, int n, float *aux, void *) {
+  if (aux != nullptr && y[0] == 42.0f) return NAN;
+  return mean_stat(y, n, nullptr, nullptr);
+}
+
 TEST(GlmPerm, DriversFindPlantedEffect) {
   std::mt19937 g(10);
   const int n = 14, ntest = 6, nperm = 300;
@@ -172,10 +178,66 @@ TEST(GlmPerm, DriversFindPlantedEffect) {
   }
   THD_perm_result_free(r);
 
+  rows[0][1] = 42.0f;
+  r = THD_permute_generic(data.data(), n, ntest, nullptr, set, nan_stat, nullptr, 0, nullptr, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->p_unc[1], 1.0f);  // a NaN statistic is never extreme
+  EXPECT_EQ(r->p_fwe[1], 1.0f);
+  EXPECT_EQ(r->z_unc[1], 0.0f);
+  THD_perm_result_free(r);
+
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_permute_generic(data.data(), n - 1, ntest, nullptr, set, mean_stat, nullptr, 0, nullptr, nullptr), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("permutation: 13 observations, but the relabeling set has 14"), std::string::npos);
+  THD_perm_set_free(set);
+  THD_perm_glm_free(glm);
+}
+
+TEST(GlmPerm, FreedmanLaneNullAgreesWithNumpy) {
+  std::mt19937 g(21);
+  const int n = 10, nperm = 40;
+  M X(n, 1), Z(n, 2), L(1, 3);
+  fill(X.m, g);
+  fill(Z.m, g);
+  L.m.elts[0][0] = 1;
+  std::vector<float> y(n);
+  std::normal_distribution<float> d;
+  for (int i = 0; i < n; i++) y[i] = 0.5f * (float)X.m.elts[i][0] + (float)Z.m.elts[i][1] + d(g);
+  std::vector<float *> data(n);
+  for (int i = 0; i < n; i++) data[i] = &y[i];
+  THD_perm_glm *glm = THD_perm_glm_setup(&L.m, X.m, Z.m);
+  THD_perm_set *set = random_set(n, nperm);
+  THD_perm_result *r = THD_permute_freedman_lane(data.data(), n, 1, nullptr, glm, set, 0, nullptr, nullptr);
+  ASSERT_NE(r, nullptr);
+  std::string text;
+  for (int i = 0; i < n; i++) {
+    char buf[200];
+    snprintf(buf, sizeof buf, "%.9g %.17g %.17g %.17g\n", y[i], X.m.elts[i][0], Z.m.elts[i][0], Z.m.elts[i][1]);
+    text += buf;
+  }
+  for (int k = 0; k < nperm; k++) {
+    std::vector<float> row(set->perm + k * n, set->perm + (k + 1) * n);
+    text += btest::join(row);
+  }
+  const char *py = R"(
+import sys, numpy as np
+rows = [list(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
+d = np.array(rows[:10]); perms = np.array(rows[10:], dtype=int)
+y = d[:, 0]; M = d[:, 1:]; Z = d[:, 2:]; n = 10
+def t(v):
+    b = np.linalg.lstsq(M, v, rcond=None)[0]; s2 = np.sum((v - M @ b)**2) / (n - 3)
+    return b[0] / np.sqrt(s2 * np.linalg.inv(M.T @ M)[0, 0])
+f = Z @ np.linalg.lstsq(Z, y, rcond=None)[0]; e = y - f
+t0 = abs(t(y)); null = np.sort([abs(t(f + e[p])) for p in perms])
+print(t(y), int(np.sum(null >= t0 - 1e-6 * t0)), ' '.join('%.9g' % v for v in null))
+)";
+  std::vector<double> want = btest::run_python(py, text);
+  ASSERT_EQ(want.size(), 2u + nperm);
+  EXPECT_NEAR(r->stat[0], want[0], 1e-4 * std::fabs(want[0]));
+  EXPECT_EQ(r->exceed[0], (int)want[1]);
+  for (int k = 0; k < nperm; k++) EXPECT_NEAR(r->max_null[k], want[2 + k], 1e-3 * want[2 + k] + 1e-5);
+  THD_perm_result_free(r);
   THD_perm_set_free(set);
   THD_perm_glm_free(glm);
 }

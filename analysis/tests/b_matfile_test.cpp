@@ -44,6 +44,15 @@ TEST_F(MatFile, SmallAsymmetryIsKeptAsRead) {
   THD_rdm *b = THD_rdm_read_1D(q.c_str(), 0);
   for (int k = 0; k < 9; k++) EXPECT_NEAR(b->mat[k], r->mat[k], 1e-6);
   THD_rdm_free(b);
+  // The tab-separated form reads back the same.
+  std::string t = dir_ + "/out.tsv";
+  ASSERT_NE(THD_rdm_write_1D(t.c_str(), r), 0);
+  b = THD_rdm_read_1D(t.c_str(), 3);
+  for (int k = 0; k < 9; k++) EXPECT_NEAR(b->mat[k], r->mat[k], 1e-6);
+  THD_rdm_free(b);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_rdm_write_1D((dir_ + "/no/such/dir.1D").c_str(), r), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("can't write matrix file"), std::string::npos);
   THD_rdm_free(r);
   EXPECT_EQ(THD_rdm_write_1D(q.c_str(), nullptr), 0);
 }

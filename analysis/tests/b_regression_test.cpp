@@ -174,6 +174,36 @@ TEST(JointRegression, FreedmanLaneSignedAndMagnitudeStores) {
   }
   // The planted effect of model 0 is found.
   EXPECT_LT(pm[0], 0.05f);
+
+  // The relabelled weights against numpy, raw values (rank mode 2).
+  ASSERT_EQ(THD_rdm_joint_permtest_signed(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, ps, ss.data()), 0);
+  std::string text = f.text();
+  for (int r = 0; r < 20; r++) {
+    std::vector<float> row(set->perm + r * f.n, set->perm + (r + 1) * f.n);
+    text += btest::join(row);
+  }
+  std::string py = R"(
+import sys, numpy as np
+def st(v): v = v - v.mean(); s = np.sqrt((v * v).mean()); return v / s if s > 0 else 0 * v
+lines = open(sys.argv[1]).read().split('\n')
+d = np.array([[float(x) for x in l.split()] for l in lines[:4]])
+perms = [[int(float(x)) for x in l.split()] for l in lines[4:24]]
+v = [st(r) for r in d]; y = v[0]; X = np.array(v[1:]).T; n = 8
+iu = np.triu_indices(n, 1); pinv = np.linalg.pinv(X)
+out = []
+for k in range(2):
+    Xo = np.delete(X, k, axis=1)
+    e = y - Xo @ np.linalg.lstsq(Xo, y, rcond=None)[0]; f = y - e
+    E = np.zeros((n, n)); E[iu] = e; E = E + E.T
+    for p in perms:
+        p = np.array(p); ys = f + E[np.ix_(p, p)][iu]
+        out.append((pinv @ ys)[k])
+print(' '.join('%.9g' % x for x in out))
+)";
+  std::vector<double> want = btest::run_python(py, text);
+  ASSERT_EQ(want.size(), 40u);
+  for (int k = 0; k < 2; k++)
+    for (int r = 1; r < 20; r++) EXPECT_NEAR(ss[k * nperm + r], want[k * 20 + r], 2e-4) << k << " " << r;
   THD_rdm_work_free(w);
   THD_perm_set_free(set);
 }
@@ -245,6 +275,52 @@ TEST(Commonality, RelabellingTests) {
     EXPECT_LE(p2[k], 1.0f);
   }
   EXPECT_LT(p2[0], 0.1f);  // model A's planted unique effect
+  {
+    // Blocks 0 (|uniq_A*|, Freedman-Lane on B's fit) and 2 (|common*|, whole
+    // matrix relabelled) against numpy, raw values.
+    ASSERT_EQ(THD_commonality2_permtest(f.y, f.m[0], f.m[1], 2, set, w, v2, p2, z2, store.data()), 0);
+    std::string text = f.text();
+    for (int r = 0; r < 10; r++) {
+      std::vector<float> row(set->perm + r * f.n, set->perm + (r + 1) * f.n);
+      text += btest::join(row);
+    }
+    std::string py = R"(
+import sys, numpy as np
+def st(v): v = v - v.mean(); s = np.sqrt((v * v).mean()); return v / s if s > 0 else 0 * v
+lines = open(sys.argv[1]).read().split('\n')
+d = np.array([[float(x) for x in l.split()] for l in lines[:4]])
+perms = [np.array([int(float(x)) for x in l.split()]) for l in lines[4:14]]
+n = 8; iu = np.triu_indices(n, 1)
+def r2(y, X):
+    b = np.linalg.lstsq(X, y, rcond=None)[0]; g = X @ b; return (g @ g) / (y @ y)
+def parts(y, a, b):
+    ra, rb, rab = r2(y, a[:, None]), r2(y, b[:, None]), r2(y, np.array([a, b]).T)
+    return [rab - rb, rab - ra, ra + rb - rab]
+y, a, b = st(d[0]), st(d[1]), st(d[2])
+beta = (b @ y) / (b @ b); fit = b * beta; e = y - fit
+E = np.zeros((n, n)); E[iu] = e; E = E + E.T
+Y = np.zeros((n, n)); Y[iu] = d[0]; Y = Y + Y.T
+out = []
+for p in perms: out.append(abs(parts(fit + E[np.ix_(p, p)][iu], a, b)[0]))
+for p in perms: out.append(abs(parts(st(Y[np.ix_(p, p)][iu]), a, b)[2]))
+print(' '.join('%.9g' % x for x in out))
+)";
+    std::vector<double> want = btest::run_python(py, text);
+    ASSERT_EQ(want.size(), 20u);
+    for (int r = 0; r < 10; r++) {
+      EXPECT_NEAR(store[0 * nperm + r], want[r], 1e-5) << r;
+      EXPECT_NEAR(store[2 * nperm + r], want[10 + r], 1e-5) << r;
+    }
+  }
+  {
+    // C identical to B: the reduced fit of the A test falls back to B alone, so
+    // its relabelled uniq_A values are those of the two-model test.
+    std::vector<float> s2(5 * nperm), s3(10 * nperm);
+    ASSERT_EQ(THD_commonality2_permtest(f.y, f.m[0], f.m[1], 2, set, w, v2, p2, z2, s2.data()), 0);
+    ASSERT_EQ(THD_commonality3_permtest(f.y, f.m[0], f.m[1], f.m[1], 2, set, w, v3, p3, z3, s3.data()), 0);
+    EXPECT_NEAR(v3[0], v2[0], 1e-6);
+    for (int r = 1; r < nperm; r++) EXPECT_NEAR(s3[r], s2[r], 1e-5) << r;
+  }
   ASSERT_EQ(THD_commonality3_permtest(f.y, f.m[0], f.m[1], f.m[2], 1, set, w, v3, p3, z3, nullptr), 0);
   for (int k = 0; k < 10; k++) EXPECT_GE(p3[k], 1.0f / nperm);  // identity always counts
   // Over subjects: the group value is the mean of the per-subject values.

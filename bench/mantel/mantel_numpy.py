@@ -13,8 +13,11 @@ try:
     import threadpoolctl
     blas = ", ".join(f"{i['internal_api']} ({i['num_threads']} threads)" for i in threadpoolctl.threadpool_info())
 except Exception:
-    cfg = np.__config__
-    blas = "see numpy.show_config()"
+    # Debian's numpy links libblas.so.3, which the alternatives system points
+    # at the installed implementation.
+    import os
+    link = "/etc/alternatives/libblas.so.3-x86_64-linux-gnu"
+    blas = "libblas.so.3 -> " + (os.path.realpath(link) if os.path.exists(link) else "unknown")
 neural = np.fromfile(out + "/neural.f32", dtype=np.float32).reshape(nloc, P)
 model = np.fromfile(out + "/model.f32", dtype=np.float32)
 perm = np.fromfile(out + "/perm.i32", dtype=np.int32).reshape(-1, n)

@@ -311,3 +311,21 @@ TEST(TseriesBbox, IsolatedVoxelAndBrickStats) {
   ImPtr md(THD_median_brick(one.get()));
   EXPECT_FLOAT_EQ(mri_float_ptr(md.get())[0], -8.0f);
 }
+
+TEST(TseriesBbox, DatasetBoxOfAnObject) {
+  SettingsReset reset;
+  DsetPtr ds(make_dataset(20, 20, 20, 1, MRI_float));
+  float *f = mri_float_ptr(DSET_BRICK(ds.get(), 0));
+  for (int k = 5; k < 15; k++)
+    for (int j = 3; j < 12; j++)
+      for (int i = 0; i < 10; i++) f[i + 20 * (j + 20 * k)] = 100.0f;
+  int b[6] = {-7, -7, -7, -7, -7, -7};
+  EXPECT_EQ(THD_autobbox(ds.get(), &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], nullptr), nullptr);
+  const int want[6] = {0, 9, 3, 11, 5, 14};
+  for (int q = 0; q < 6; q++) EXPECT_EQ(b[q], want[q]) << q;
+  // With the pad limit and padding that reaches every face there is nothing to cut.
+  THD_autobbox_set_padding(20);
+  THD_autobbox_set_pad_limit(1);
+  EXPECT_EQ(THD_autobbox(ds.get(), &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], "cut"), nullptr);
+  EXPECT_EQ(THD_autobbox(nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], nullptr), nullptr);
+}

@@ -122,14 +122,16 @@ inline bool fast_onesample(double S, double inv_n, double inv_nn1, double Q, dou
   return (SS > 1e-6 * Q) & (S != 0.0) & (lo == hi);
 }
 
-// One-pass two-sample t from the group sums and sums of squares (exact
-// group sums in sample order, so the difference of means is the two-pass
-// one).  c holds 1/n1, 1/n2, 1/(n1-1), 1/(n2-1), 1/(n1+n2-2), 1/n1+1/n2.
+// One-pass two-sample t from group 1's sum and sum of squares (exact, in
+// sample order) and the voxel's totals T and QT: group 2's are T - S1 and
+// QT - Q1.  A is the sum of magnitudes; the bound covers the rounding of
+// group 2's mean and spread.  c holds the group-size constants.
 struct TwoConst {
   double i1, i2, i11, i21, ipool, isum, n1m1, n2m1;
 };
-inline bool fast_twosample(double S1, double Q1, double S2, double Q2, const TwoConst &c, int welch, double cb,
-                           float *out) {
+inline bool fast_twosample(double S1, double Q1, double T, double QT, double A, const TwoConst &c, int welch,
+                           double cb, double cbd, float *out) {
+  double S2 = T - S1, Q2 = QT - Q1;
   double m1 = S1 * c.i1, m2 = S2 * c.i2;
   double SS1 = Q1 - S1 * m1, SS2 = Q2 - S2 * m2;
   double V1 = SS1 * c.i11, V2 = SS2 * c.i21;
@@ -138,8 +140,8 @@ inline bool fast_twosample(double S1, double Q1, double S2, double Q2, const Two
   double mn = std::min(SS1, SS2);
   double inv = 1.0 / (se * mn);  // 1/se and 1/min(SS1, SS2) from one division
   double t = diff * mn * inv;
-  // |t| (max(Q1/SS1, Q2/SS2) + 1) <= |t| ((Q1+Q2)/min(SS1,SS2) + 1)
-  double at = cb * std::fabs(t) * ((Q1 + Q2) * se * inv + 1.0);
+  // |t| (QT/min(SS1,SS2) + 1) for the spreads, A/(nB se) for group 2's mean
+  double at = cb * std::fabs(t) * (QT * se * inv + 1.0) + cbd * A * mn * inv;
   float lo = float(t - at), hi = float(t + at);
   *out = lo;
   return (SS1 > 1e-6 * Q1) & (SS2 > 1e-6 * Q2) & (lo == hi);
@@ -284,30 +286,34 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
   });
 }
 
-// Random flips: sgn holds +-1 per relabeling and sample.  Sums run over the
-// samples in order, vectorised across a block of voxels.
+// Random flips: flips holds, per relabeling, the count of flipped samples
+// followed by their indices (n + 1 ints).  The sum is the total minus twice
+// the flipped samples' sum, vectorised across a block of voxels.
 template <int SIDED>
-void random_signflip_chunk(TestWork &W, const float *const *A, const float *const *B, int n, const double *sgn,
+void random_signflip_chunk(TestWork &W, const float *const *A, const float *const *B, int n, const int *flips,
                            long long len) {
   const double inv_n = 1.0 / n, inv_nn1 = 1.0 / (double(n) * (n - 1));
   const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
   run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
     const size_t q0 = static_cast<size_t>(item) * kBlock;
     const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
-    std::vector<double> dd(static_cast<size_t>(n) * kBlock, 0.0);
-    std::vector<float> dv(static_cast<size_t>(n) * kBlock), work(static_cast<size_t>(n));
-    double Q[kBlock] = {0}, Aabs[kBlock] = {0}, S[kBlock];
+    const int nl = n;
+    std::vector<double> dd(static_cast<size_t>(nl) * kBlock, 0.0);
+    std::vector<float> dv(static_cast<size_t>(nl) * kBlock), work(static_cast<size_t>(nl));
+    std::vector<double> sg1(static_cast<size_t>(nl));
+    double Q[kBlock] = {0}, Aabs[kBlock] = {0}, T[kBlock] = {0}, S[kBlock];
     float s[kBlock], sg[kBlock], ob[kBlock];
     int cnt[kBlock] = {0};
     unsigned char okb[kBlock];
     for (int b = 0; b < nb; b++) {
       int64_t v = W.vox[q0 + b];
-      for (int i = 0; i < n; i++) {
+      for (int i = 0; i < nl; i++) {
         float x = B ? A[i][v] - B[i][v] : A[i][v];
-        dv[size_t(b) * n + i] = x;
-        dd[size_t(i) * kBlock + b] = x;
+        dv[static_cast<size_t>(b) * nl + i] = x;
+        dd[static_cast<size_t>(i) * kBlock + b] = x;
         Q[b] += double(x) * double(x);
         Aabs[b] += std::fabs(double(x));
+        T[b] += x;
       }
       s[b] = W.stat[v];
       sg[b] = W.sign[v];
@@ -315,12 +321,16 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
     for (long long j = 0; j < len; j++) {
-      const double *sj = sgn + j * n;
-      for (int b = 0; b < kBlock; b++) S[b] = 0.0;
-      for (int i = 0; i < n; i++) {
-        const double si = sj[i];
-        const double *di = dd.data() + static_cast<size_t>(i) * kBlock;
-        for (int b = 0; b < kBlock; b++) S[b] += si * di[b];
+      const int *fj = flips + j * (nl + 1);
+      const int nf = fj[0];
+      {
+        double *__restrict Sp = S;
+        for (int b = 0; b < kBlock; b++) Sp[b] = 0.0;
+        for (int q = 1; q <= nf; q++) {
+          const double *__restrict di = dd.data() + static_cast<size_t>(fj[q]) * kBlock;
+          for (int b = 0; b < kBlock; b++) Sp[b] += di[b];
+        }
+        for (int b = 0; b < kBlock; b++) Sp[b] = T[b] - 2.0 * Sp[b];
       }
       {
         const int nbl = nb;
@@ -329,8 +339,14 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
         float *__restrict obp = ob;
         for (int b = 0; b < nbl; b++) okp[b] = fast_onesample(S[b], in1, in2, Q[b], Aabs[b], cbl, &obp[b]);
       }
-      for (int b = 0; b < nb; b++)
-        if (!okb[b]) ob[b] = flipped_t_signs(dv.data() + static_cast<size_t>(b) * n, n, sj, work.data());
+      bool any = false;
+      for (int b = 0; b < nb; b++) any |= !okb[b];
+      if (any) {
+        for (int i = 0; i < nl; i++) sg1[i] = 1.0;
+        for (int q = 1; q <= nf; q++) sg1[fj[q]] = -1.0;
+        for (int b = 0; b < nb; b++)
+          if (!okb[b]) ob[b] = flipped_t_signs(dv.data() + static_cast<size_t>(b) * nl, nl, sg1.data(), work.data());
+      }
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
       for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
       mx[j] = m1;
@@ -342,27 +358,34 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
 
 // ------------------------------------------------------------ shuffle kernel
 
-// lab holds one labelling of n bytes per relabeling of the chunk.
+// lab holds one labelling of n bytes per relabeling of the chunk and mem
+// the positions of its group-1 members (nA ints, increasing).
 template <int SIDED>
-void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch, const uint8_t *lab, long long len) {
+void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch, const uint8_t *lab, const int *mem,
+                   long long len) {
   const double n1 = nA, n2 = n - nA;
   const TwoConst tc{1.0 / n1, 1.0 / n2, 1.0 / (n1 - 1.0), 1.0 / (n2 - 1.0), 1.0 / (n1 + n2 - 2.0),
                     1.0 / n2 + 1.0 / n1, n1 - 1.0, n2 - 1.0};
-  const double cb = 4.0 * (2.0 * n + 8.0) * kEps;
+  const double cb = 4.0 * (3.0 * n + 8.0) * kEps;
+  const double cbd = 4.0 * (2.0 * n + 2.0) * kEps / n2;
   run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
     const size_t q0 = static_cast<size_t>(item) * kBlock;
     const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
-    std::vector<double> xx(static_cast<size_t>(n) * kBlock, 0.0), x2(static_cast<size_t>(n) * kBlock, 0.0);
-    double S1[kBlock], Q1[kBlock], S2[kBlock], Q2[kBlock];
+    const int nl = n, nal = nA;
+    std::vector<double> xx(static_cast<size_t>(nl) * kBlock, 0.0), x2(static_cast<size_t>(nl) * kBlock, 0.0);
+    double S1[kBlock], Q1[kBlock], T[kBlock] = {0}, QT[kBlock] = {0}, Aabs[kBlock] = {0};
     float s[kBlock], sg[kBlock], ob[kBlock];
     int cnt[kBlock] = {0};
     unsigned char okb[kBlock];
     for (int b = 0; b < nb; b++) {
       int64_t v = W.vox[q0 + b];
-      for (int i = 0; i < n; i++) {
+      for (int i = 0; i < nl; i++) {
         double x = X[i][v];
-        xx[size_t(i) * kBlock + b] = x;
-        x2[size_t(i) * kBlock + b] = x * x;  // exact: a float's square fits a double
+        xx[static_cast<size_t>(i) * kBlock + b] = x;
+        x2[static_cast<size_t>(i) * kBlock + b] = x * x;  // exact: a float's square fits a double
+        T[b] += x;
+        QT[b] += x * x;
+        Aabs[b] += std::fabs(x);
       }
       s[b] = W.stat[v];
       sg[b] = W.sign[v];
@@ -370,37 +393,37 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
     for (long long j = 0; j < len; j++) {
-      const uint8_t *lj = lab + j * n;
-      for (int b = 0; b < kBlock; b++) S1[b] = Q1[b] = S2[b] = Q2[b] = 0.0;
-      for (int i = 0; i < n; i++) {
-        const double *xi = xx.data() + static_cast<size_t>(i) * kBlock;
-        const double *qi = x2.data() + static_cast<size_t>(i) * kBlock;
-        if (lj[i]) {
+      const int *mj = mem + j * nal;
+      {
+        double *__restrict S1p = S1;
+        double *__restrict Q1p = Q1;
+        for (int b = 0; b < kBlock; b++) S1p[b] = Q1p[b] = 0.0;
+        for (int q = 0; q < nal; q++) {
+          const double *__restrict xi = xx.data() + static_cast<size_t>(mj[q]) * kBlock;
+          const double *__restrict qi = x2.data() + static_cast<size_t>(mj[q]) * kBlock;
           for (int b = 0; b < kBlock; b++) {
-            S1[b] += xi[b];
-            Q1[b] += qi[b];
-          }
-        } else {
-          for (int b = 0; b < kBlock; b++) {
-            S2[b] += xi[b];
-            Q2[b] += qi[b];
+            S1p[b] += xi[b];
+            Q1p[b] += qi[b];
           }
         }
       }
       {
         const int nbl = nb, wl = welch;
-        const double cbl = cb;
+        const double cbl = cb, cbdl = cbd;
         const TwoConst tcl = tc;
         unsigned char *__restrict okp = okb;
         float *__restrict obp = ob;
         if (wl) {
-          for (int b = 0; b < nbl; b++) okp[b] = fast_twosample(S1[b], Q1[b], S2[b], Q2[b], tcl, 1, cbl, &obp[b]);
+          for (int b = 0; b < nbl; b++)
+            okp[b] = fast_twosample(S1[b], Q1[b], T[b], QT[b], Aabs[b], tcl, 1, cbl, cbdl, &obp[b]);
         } else {
-          for (int b = 0; b < nbl; b++) okp[b] = fast_twosample(S1[b], Q1[b], S2[b], Q2[b], tcl, 0, cbl, &obp[b]);
+          for (int b = 0; b < nbl; b++)
+            okp[b] = fast_twosample(S1[b], Q1[b], T[b], QT[b], Aabs[b], tcl, 0, cbl, cbdl, &obp[b]);
         }
       }
+      const uint8_t *lj = lab + j * nl;
       for (int b = 0; b < nb; b++)
-        if (!okb[b]) ob[b] = pammick_twosample_t(X, n, nA, lj, W.vox[q0 + b], welch, nullptr);
+        if (!okb[b]) ob[b] = pammick_twosample_t(X, nl, nal, lj, W.vox[q0 + b], welch, nullptr);
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
       for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
       mx[j] = m1;
@@ -597,17 +620,19 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
       prog.advance(k0, k1);
     }
   } else {
-    std::vector<double> sgn;
+    std::vector<int> flips;
     for (long long k0 = 0; k0 < K; k0 += kChunk) {
       long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
-      sgn.assign(static_cast<size_t>(len) * n, 1.0);
+      flips.assign(static_cast<size_t>(len) * (n + 1), 0);
       for (long long j = 0; j < len; j++) {
         Draws g(opts.seed, k0 + j);
+        int *fj = flips.data() + static_cast<size_t>(j) * (n + 1);
         for (int i = 0; i < n; i++)
-          if (g.next() < 0.5) sgn[size_t(j) * n + i] = -1.0;
+          if (g.next() < 0.5) fj[1 + fj[0]++] = i;
       }
       W.start_chunk(len);
-      dispatch_sided(opts.sided, [&](auto S) { random_signflip_chunk<decltype(S)::value>(W, A, B, n, sgn.data(), len); });
+      dispatch_sided(opts.sided,
+                     [&](auto S) { random_signflip_chunk<decltype(S)::value>(W, A, B, n, flips.data(), len); });
       W.end_chunk(k0, len);
       prog.advance(k0, k1);
     }
@@ -663,10 +688,12 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
   for (int i = 0; i < nA; i++) comb[i] = i;
   std::vector<int> perm(static_cast<size_t>(n));
   std::vector<uint8_t> lab;
+  std::vector<int> mem;
   Progress prog(K);
   for (long long k0 = 0; k0 < K; k0 += kChunk) {
     long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
     lab.assign(static_cast<size_t>(len) * n, 0);
+    mem.assign(static_cast<size_t>(len) * nA, 0);
     for (long long j = 0; j < len; j++) {
       uint8_t *row = lab.data() + static_cast<size_t>(j) * n;
       if (!random) {
@@ -688,9 +715,16 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
         }
       }
     }
+    for (long long j = 0; j < len; j++) {
+      const uint8_t *row = lab.data() + static_cast<size_t>(j) * n;
+      int *mj = mem.data() + static_cast<size_t>(j) * nA;
+      for (int i = 0, q = 0; i < n; i++)
+        if (row[i]) mj[q++] = i;
+    }
     W.start_chunk(len);
-    dispatch_sided(opts.sided,
-                   [&](auto S) { shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), len); });
+    dispatch_sided(opts.sided, [&](auto S) {
+      shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), mem.data(), len);
+    });
     W.end_chunk(k0, len);
     prog.advance(k0, k1);
   }

@@ -1,0 +1,178 @@
+#include "analysis/roi_series.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dataset/thd_detrend.h"
+#include "dataset/thd_load.h"
+#include "image/mri_image.h"
+
+namespace {
+
+float scale_of(THD_3DIM_DATASET *ds, int t) {
+  float f = DSET_BRICK_FACTOR(ds, t);
+  return (f <= 0.0f) ? 1.0f : f;
+}
+
+// Data pointer of sub-brick t, or null when it has none in memory.
+void *brick_data(THD_3DIM_DATASET *ds, int t) {
+  if (!ds->dblk->brick) return nullptr;
+  MRI_IMAGE *im = DSET_BRICK(ds, t);
+  return im ? mri_data_pointer(im) : nullptr;
+}
+
+int brick_kind(THD_3DIM_DATASET *ds, int t) { return DSET_BRICK(ds, t)->kind; }
+
+// True when every index of the list lies on the dataset's grid; a list from
+// another grid must never read outside the bricks.
+bool list_fits(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl) {
+  if (!ds->daxes) return false;
+  const int64_t nvox = DSET_NVOX(ds);
+  for (int v = 0; v < vl->nvox; v++)
+    if (vl->ijk[v] < 0 || vl->ijk[v] >= nvox) return false;
+  return true;
+}
+
+}  // namespace
+
+void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort,
+                               float *series, unsigned char *valid) {
+  if (!ds || !ds->dblk || !vl || !series) return;
+  const int T = DSET_NVALS(ds);
+  for (int t = 0; t < T; t++) series[t] = 0.0f;
+  if (valid) memset(valid, 0, (size_t)T);
+  if (vl->nvox < 1 || !vl->ijk || !list_fits(ds, vl)) return;
+  const int n = vl->nvox;
+  const int *ijk = vl->ijk;
+  for (int t = 0; t < T; t++) {
+    void *p = brick_data(ds, t);
+    if (!p) continue;
+    const float fac = scale_of(ds, t);
+    const bool sc = (fac != 1.0f);
+    float sum = 0.0f;
+    bool any = false, known = true;
+    auto add = [&](float x) {
+      if (sc) x *= fac;
+      sum += x;
+    };
+    switch (brick_kind(ds, t)) {
+      case MRI_byte: {
+        const uint8_t *a = (const uint8_t *)p;
+        for (int v = 0; v < n; v++) {
+          any |= a[ijk[v]] != 0;
+          add((float)a[ijk[v]]);
+        }
+      } break;
+      case MRI_short: {
+        const int16_t *a = (const int16_t *)p;
+        for (int v = 0; v < n; v++) {
+          any |= a[ijk[v]] != 0;
+          add((float)a[ijk[v]]);
+        }
+      } break;
+      case MRI_int: {
+        const int32_t *a = (const int32_t *)p;
+        for (int v = 0; v < n; v++) {
+          any |= a[ijk[v]] != 0;
+          add((float)a[ijk[v]]);
+        }
+      } break;
+      case MRI_float: {
+        const float *a = (const float *)p;
+        for (int v = 0; v < n; v++) {
+          any |= !(a[ijk[v]] == 0.0f);
+          add(a[ijk[v]]);
+        }
+      } break;
+      case MRI_double: {
+        const double *a = (const double *)p;
+        for (int v = 0; v < n; v++) {
+          any |= !(a[ijk[v]] == 0.0);
+          add((float)a[ijk[v]]);
+        }
+      } break;
+      case MRI_complex: {
+        const complex *a = (const complex *)p;
+        for (int v = 0; v < n; v++) {
+          any |= !(a[ijk[v]].r == 0.0f && a[ijk[v]].i == 0.0f);
+          add(complex_abs(a[ijk[v]]));
+        }
+      } break;
+      default:
+        known = false;
+        break;
+    }
+    if (!known) continue;
+    series[t] = sum / (float)n;
+    if (valid) valid[t] = any ? 1 : 0;
+  }
+  if (polort >= 0) THD_generic_detrend_LSQ(T, series, polort, 0, nullptr, nullptr);
+}
+
+void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort, float *series) {
+  THD_roi_mean_series_valid(ds, vl, polort, series, nullptr);
+}
+
+int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat) {
+  if (!ds || !ds->dblk || !vl || !mat || vl->nvox < 1 || !vl->ijk) return 0;
+  const int T = DSET_NVALS(ds), n = vl->nvox;
+  if (!list_fits(ds, vl)) {
+    for (size_t k = 0; k < (size_t)T * n; k++) mat[k] = 0.0f;
+    return 0;
+  }
+  const int *ijk = vl->ijk;
+  for (int t = 0; t < T; t++) {
+    float *row = mat + (size_t)t * n;
+    void *p = brick_data(ds, t);
+    if (!p) {
+      THD_load_datablock(ds->dblk);
+      p = brick_data(ds, t);
+    }
+    if (!p) {
+      for (int v = 0; v < n; v++) row[v] = 0.0f;
+      continue;
+    }
+    const float fac = scale_of(ds, t);
+    const bool sc = (fac != 1.0f);
+    auto put = [&](int v, float x) { row[v] = sc ? x * fac : x; };
+    switch (brick_kind(ds, t)) {
+      case MRI_byte:
+        for (int v = 0; v < n; v++) put(v, (float)((const uint8_t *)p)[ijk[v]]);
+        break;
+      case MRI_short:
+        for (int v = 0; v < n; v++) put(v, (float)((const int16_t *)p)[ijk[v]]);
+        break;
+      case MRI_int:
+        for (int v = 0; v < n; v++) put(v, (float)((const int32_t *)p)[ijk[v]]);
+        break;
+      case MRI_float:
+        for (int v = 0; v < n; v++) put(v, ((const float *)p)[ijk[v]]);
+        break;
+      case MRI_double:
+        for (int v = 0; v < n; v++) put(v, (float)((const double *)p)[ijk[v]]);
+        break;
+      case MRI_complex:
+        for (int v = 0; v < n; v++) {
+          const complex c = ((const complex *)p)[ijk[v]];
+          put(v, std::sqrt(c.r * c.r + c.i * c.i));
+        }
+        break;
+      case MRI_rgb:
+        for (int v = 0; v < n; v++) {
+          const rgbyte c = ((const rgbyte *)p)[ijk[v]];
+          put(v, 0.299f * c.r + 0.587f * c.g + 0.114f * c.b);
+        }
+        break;
+      case MRI_rgba:
+        for (int v = 0; v < n; v++) {
+          const rgba c = ((const rgba *)p)[ijk[v]];
+          put(v, c.a * 0.00392157f * (0.299f * c.r + 0.587f * c.g + 0.114f * c.b));
+        }
+        break;
+      default:
+        for (int v = 0; v < n; v++) row[v] = 0.0f;
+        break;
+    }
+  }
+  return 0;
+}

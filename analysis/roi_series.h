@@ -1,0 +1,22 @@
+// Data at one location of an analysis domain: the mean time series over the
+// location's voxels (optionally detrended, with per-sub-brick validity
+// flags), and the pattern matrix of every voxel at every sub-brick.
+// Sub-bricks are read in their stored form with their scale factors (0 or
+// below counts as 1); the dataset is never changed except that the pattern
+// reader loads missing bricks.
+#pragma once
+
+#include "analysis/domain.h"
+
+// series[t] (T = sub-brick count) = mean over the voxel list of the scaled
+// values of the numeric kinds (byte, short, int, float, double, complex
+// magnitude); then detrended with polynomial order `polort` when it is 0 or
+// more.  A sub-brick without data stays 0.
+void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort, float *series);
+// The same; valid[t] (when given) is 1 when some voxel of the location is
+// non-zero (or NaN) in sub-brick t.
+void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort,
+                               float *series, unsigned char *valid);
+// mat[t * nvox + v] = scaled value of voxel v of the list in sub-brick t,
+// colour kinds by luminance.  Returns 0 (the value carries no meaning).
+int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat);

@@ -1,0 +1,217 @@
+// Atlas and searchlight domains, the scatter of results, and the series and
+// patterns read at a location, on small in-memory datasets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/domain.h"
+#include "analysis/roi_series.h"
+#include "dataset/dataset.h"
+#include "markup/ni_dtable.h"
+
+namespace {
+
+THD_3DIM_DATASET *make_dset(int nx, int ny, int nz, const std::vector<int> &kinds) {
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 n{{nx, ny, nz}};
+  EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, (int)kinds.size(), EKV_prefix, "adom", EKV_none);
+  for (size_t k = 0; k < kinds.size(); k++) EDIT_substitute_brick(ds, (int)k, kinds[k], nullptr);
+  return ds;
+}
+
+void free_dset(THD_3DIM_DATASET *ds) {
+  THD_delete_3dim_dataset(ds, false);
+  free(ds);
+}
+
+template <class T>
+T *arr(THD_3DIM_DATASET *ds, int t) {
+  return (T *)DSET_ARRAY(ds, t);
+}
+
+TEST(AnalysisDomain, AtlasLabelsRoundToEvenAndFollowSelection) {
+  THD_3DIM_DATASET *ds = make_dset(4, 1, 1, {MRI_float});
+  float *a = arr<float>(ds, 0);
+  a[0] = 0;
+  a[1] = 1.4f;
+  a[2] = 1.6f;
+  a[3] = 2.5f;
+  THD_roi_domain *d = THD_roi_domain_from_atlas(ds, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->nroi, 2);
+  EXPECT_EQ(d->label[0], 1);
+  EXPECT_EQ(d->label[1], 2);
+  EXPECT_EQ(d->vlist[1].nvox, 2);
+  EXPECT_EQ(d->vlist[1].ijk[0], 2);
+  EXPECT_EQ(d->vlist[1].ijk[1], 3);
+  EXPECT_EQ(d->center[0], -1);
+  EXPECT_EQ(d->name[0], nullptr);
+  EXPECT_EQ(THD_roi_domain_maxsize(d), 2);
+  std::vector<float> map(4, -7.0f);
+  const float vals[2] = {10, 20};
+  THD_roi_domain_scatter(map.data(), d, vals);
+  EXPECT_EQ(map, (std::vector<float>{-7, 10, 20, 20}));
+  THD_roi_domain_free(d);
+  free_dset(ds);
+
+  ds = make_dset(5, 1, 1, {MRI_short});
+  short *s = arr<short>(ds, 0);
+  for (int i = 0; i < 5; i++) s[i] = (short)i;  // labels 0..4
+  d = THD_roi_domain_from_atlas(ds, "2,4");
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->nroi, 2);
+  EXPECT_EQ(d->label[0], 2);
+  EXPECT_EQ(d->label[1], 4);
+  THD_roi_domain_free(d);
+  EXPECT_EQ(THD_roi_domain_from_atlas(ds, "2,5"), nullptr);
+  // scale factor 0.5 with stored 2 and 4 gives labels 1 and 2
+  s[0] = 2;
+  s[1] = 4;
+  s[2] = s[3] = s[4] = 0;
+  EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.5, EKV_none);
+  d = THD_roi_domain_from_atlas(ds, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->nroi, 2);
+  EXPECT_EQ(d->label[1], 2);
+  EXPECT_EQ(d->vlist[1].ijk[0], 1);
+  THD_roi_domain_free(d);
+  s[0] = s[1] = 0;
+  EXPECT_EQ(THD_roi_domain_from_atlas(ds, nullptr), nullptr);  // no label above 0
+  free_dset(ds);
+}
+
+TEST(AnalysisDomain, AtlasNamesFromTheLabelTable) {
+  THD_3DIM_DATASET *ds = make_dset(3, 1, 1, {MRI_byte});
+  unsigned char *b = arr<unsigned char>(ds, 0);
+  b[0] = 1;
+  b[1] = 3;
+  b[2] = 3;
+  Dtable *dt = Dtable_new(4);
+  Dtable_add_pair("1", "Left_Thing", dt);
+  Dtable_add_pair("2", "Empty_Region", dt);
+  char *txt = Dtable_to_zarl_text(dt, "VALUE_LABEL_DTABLE");
+  ASSERT_NE(txt, nullptr);
+  THD_set_string_atr(ds->dblk, "VALUE_LABEL_DTABLE", txt);
+  free(txt);
+  Dtable_destroy(dt);
+  THD_roi_domain *d = THD_roi_domain_from_atlas(ds, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->nroi, 2);  // label 2 has a name but no voxels
+  ASSERT_NE(d->name[0], nullptr);
+  EXPECT_STREQ(d->name[0], "Left_Thing");
+  EXPECT_EQ(d->label[1], 3);
+  EXPECT_EQ(d->name[1], nullptr);
+  THD_roi_domain_free(d);
+  free_dset(ds);
+}
+
+TEST(AnalysisDomain, SearchlightsClipToGridAndMask) {
+  THD_3DIM_DATASET *ds = make_dset(3, 3, 1, {MRI_float});
+  float *m = arr<float>(ds, 0);
+  for (int i = 0; i < 9; i++) m[i] = 1;
+  m[1] = 0;       // (1,0) out of the mask
+  m[4] = NAN;     // a NaN voxel is in the mask
+  // centre first, then the four in-plane face neighbours
+  const short di[5] = {0, -1, 1, 0, 0}, dj[5] = {0, 0, 0, -1, 1}, dk[5] = {0, 0, 0, 0, 0};
+  THD_roi_domain *d = THD_roi_domain_searchlight_pts(ds, 5, di, dj, dk);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->nroi, 8);
+  EXPECT_EQ(d->center[0], 0);
+  EXPECT_EQ(d->label[1], 2);
+  // corner voxel 0: itself and (0,1) = 3; (1,0) is out of the mask
+  ASSERT_EQ(d->vlist[0].nvox, 2);
+  EXPECT_EQ(d->vlist[0].ijk[0], 0);
+  EXPECT_EQ(d->vlist[0].ijk[1], 3);
+  // centre voxel 4: 3, 5, 7 (1 is out of the mask)
+  ASSERT_EQ(d->vlist[3].nvox, 4);
+  EXPECT_EQ(d->vlist[3].ijk[0], 4);
+  EXPECT_EQ(d->vlist[3].ijk[1], 3);
+  EXPECT_EQ(d->vlist[3].ijk[3], 7);
+  EXPECT_EQ(THD_roi_domain_maxsize(d), 4);
+  std::vector<float> map(9, -1.0f), vals(8);
+  for (int r = 0; r < 8; r++) vals[r] = (float)(100 + r);
+  THD_roi_domain_scatter(map.data(), d, vals.data());
+  EXPECT_EQ(map[0], 100.0f);
+  EXPECT_EQ(map[1], -1.0f);  // no location there
+  EXPECT_EQ(map[2], 101.0f);
+  THD_roi_domain_free(d);
+  for (int i = 0; i < 9; i++) m[i] = 0;
+  EXPECT_EQ(THD_roi_domain_searchlight_pts(ds, 5, di, dj, dk), nullptr);
+  m[8] = 2;
+  d = THD_roi_domain_searchlight_pts(ds, 5, di, dj, dk);
+  ASSERT_EQ(d->nroi, 1);
+  ASSERT_EQ(d->vlist[0].nvox, 1);
+  EXPECT_EQ(d->vlist[0].ijk[0], 8);
+  THD_roi_domain_free(d);
+  EXPECT_EQ(THD_roi_domain_searchlight_pts(ds, 0, di, dj, dk), nullptr);
+  free_dset(ds);
+}
+
+TEST(RoiSeries, ScaledMeansFlagsDetrendAndPatterns) {
+  THD_3DIM_DATASET *ds = make_dset(3, 1, 1, {MRI_short, MRI_short, MRI_float, MRI_rgb});
+  short *s0 = arr<short>(ds, 0), *s1 = arr<short>(ds, 1);
+  s0[0] = 100;
+  s0[1] = 300;
+  s0[2] = 5;
+  s1[0] = s1[1] = 0;
+  s1[2] = 9;
+  float *f2 = arr<float>(ds, 2);
+  f2[0] = NAN;
+  f2[1] = 0;
+  rgbyte *c3 = arr<rgbyte>(ds, 3);
+  c3[0] = rgbyte{255, 0, 0};
+  c3[1] = rgbyte{0, 0, 0};
+  EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.01, EKV_none);
+  ASSERT_NE(ds->dblk->brick_fac, nullptr);
+  ds->dblk->brick_fac[1] = -2.0f;  // a negative factor counts as 1
+  int ijk[2] = {0, 1};
+  THD_roi_vlist vl{2, ijk};
+  float ser[4];
+  unsigned char ok[4];
+  THD_roi_mean_series_valid(ds, &vl, -1, ser, ok);
+  EXPECT_FLOAT_EQ(ser[0], 2.0f);
+  EXPECT_FLOAT_EQ(ser[1], 0.0f);
+  EXPECT_TRUE(std::isnan(ser[2]));
+  EXPECT_EQ(ser[3], 0.0f);  // colour kinds contribute nothing to a mean
+  EXPECT_EQ(ok[0], 1);
+  EXPECT_EQ(ok[1], 0);
+  EXPECT_EQ(ok[2], 1);  // NaN counts as non-zero
+  EXPECT_EQ(ok[3], 0);
+
+  float pat[8];
+  THD_roi_patterns(ds, &vl, pat);
+  EXPECT_FLOAT_EQ(pat[0], 1.0f);
+  EXPECT_FLOAT_EQ(pat[1], 3.0f);
+  EXPECT_NEAR(pat[6], 76.245f, 1e-3);
+  EXPECT_EQ(pat[7], 0.0f);
+
+  // a negative factor leaves values unscaled; a one-voxel pattern is the series
+  int one[1] = {2};
+  THD_roi_vlist v1{1, one};
+  float p1[4];
+  THD_roi_patterns(ds, &v1, p1);
+  EXPECT_FLOAT_EQ(p1[1], 9.0f);
+  // a voxel list from a bigger grid reads nothing
+  int far[1] = {99};
+  THD_roi_vlist vf{1, far};
+  THD_roi_mean_series(ds, &vf, -1, ser);
+  EXPECT_EQ(ser[0], 0.0f);
+  free_dset(ds);
+
+  // detrend order 0 removes the mean, order -1 keeps the raw means
+  THD_3DIM_DATASET *ts = make_dset(1, 1, 1, {MRI_float, MRI_float, MRI_float, MRI_float});
+  for (int t = 0; t < 4; t++) arr<float>(ts, t)[0] = (float)(t * t);
+  int z[1] = {0};
+  THD_roi_vlist vz{1, z};
+  THD_roi_mean_series(ts, &vz, 0, ser);
+  EXPECT_NEAR(ser[0] + ser[1] + ser[2] + ser[3], 0.0f, 1e-5);
+  EXPECT_NEAR(ser[3], 9.0f - 3.5f, 1e-5);
+  THD_roi_mean_series(ts, &vz, -1, ser);
+  EXPECT_EQ(ser[3], 9.0f);
+  free_dset(ts);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Quorrel: representational-similarity analysis, one batch pipeline of
+// start-up, options, five stages and a completion line.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/history_logger.h"
+#include "markup/ni_memory.h"
+#include "programs/Quorrel/quorrel_opts.h"
+#include "programs/Quorrel/quorrel_progress.h"
+#include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_stage1.h"
+#include "programs/Quorrel/quorrel_stage2.h"
+#include "runtime/messages.h"
+#include "runtime/program_start.h"
+
+int main(int argc, char **argv) {
+  if (argc == 1) {
+    rsa_usage();
+    exit(0);
+  }
+  ORNU_MAIN_ENTRY("Quorrel main");
+  ORNU_install_history_logger();
+  ORNU_main_startup("Quorrel", &argc, &argv);
+  const int start_ms = NI_clock_time();
+  program_start_hook("Quorrel");
+
+  rsa_opts opts;
+  if (argc >= 2) rsa_parse_options(opts, argc, argv);
+
+  const bool banner = opts.progress != RSA_PROGRESS_OFF && !opts.quiet;
+  if (banner) printf("Quorrel [1/5] Validating options and loading inputs...\n");
+  if (!opts.quiet) printf("Quorrel: this build has no OpenMP support; using one worker\n");
+  fflush(stdout);
+  rsa_stage1_state s1;
+  rsa_stage1(opts, s1);
+  // The report must not replace an existing file: refuse before any work.
+  rsa_check_outputs(opts);
+
+  rsa_run run;
+  run.opts = &opts;
+  if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
+  fflush(stdout);
+  rsa_stage2(run);
+
+  if (banner) printf("Quorrel [3/5] Preparing synchronized null and bootstrap work...\n");
+  fflush(stdout);
+  rsa_infer(run);
+
+  if (banner) printf("Quorrel [5/5] Reducing FWE/FDR results and writing outputs...\n");
+  fflush(stdout);
+  rsa_reduce(run);
+  const std::string report = std::string(opts.prefix) + ".rsa.1D";
+  rsa_write_report(run, report.c_str());
+  rsa_write_dataset(run, argc, argv);
+  rsa_print_hints(run);
+
+  THD_datatable_free(opts.table);
+  if (banner) {
+    const double e = NI_clock_time() * 0.001 - start_ms * 0.001;
+    char buf[32];
+    rsa_time_text(e, buf, sizeof buf);
+    INFO_message("Quorrel completed in %s", buf);
+  }
+  exit(0);
+}

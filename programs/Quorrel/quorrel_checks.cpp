@@ -1,0 +1,53 @@
+// Dataset checks of Quorrel.
+#include "programs/Quorrel/quorrel_checks.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "dataset/dataset.h"
+#include "runtime/messages.h"
+
+namespace {
+const char *dset_name(THD_3DIM_DATASET *d) {
+  if (d == nullptr || d->dblk == nullptr || d->dblk->diskptr == nullptr) return "";
+  return DSET_HEADNAME(d);
+}
+}  // namespace
+
+void rsa_check_mask_values(THD_3DIM_DATASET *dset, int integer_labels, const char *option) {
+  const int64_t nvox = DSET_NVOX(dset);
+  for (int64_t v = 0; v < nvox; v++) {
+    const float x = THD_voxel_value(dset, v, 0);
+    if (!std::isfinite(x))
+      ERROR_exit("Quorrel: %s '%s' has a non-finite value at voxel/node %d", option, dset_name(dset), (int)v);
+    if (integer_labels && x > 0.0f && x != std::floor(x))
+      ERROR_exit("Quorrel: atlas %s '%s' has non-integer label %.9g at voxel/node %d", option, dset_name(dset), x,
+                 (int)v);
+  }
+}
+
+void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
+                           const char *role, const char *context) {
+  if (dset == nullptr) return;
+  const int before = THD_count_databricks(dset->dblk);
+  const int nvals = DSET_NVALS(dset);
+  THD_load_datablock(dset->dblk);
+  if (ISVALID_DSET(dset) && THD_count_databricks(dset->dblk) != nvals)
+    ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(dset));
+  const int64_t nvox = DSET_NVOX(dset);
+  std::vector<unsigned char> mark((size_t)nvox, 0);
+  for (const auto &loc : locations)
+    for (int v : loc)
+      if (v >= 0 && v < nvox) mark[(size_t)v] = 1;
+  for (int b = 0; b < nvals; b++)
+    for (int64_t v = 0; v < nvox; v++) {
+      if (!mark[(size_t)v]) continue;
+      if (std::isfinite(THD_voxel_value(dset, v, b))) continue;
+      const char *lab = DSET_BRICK_LAB(dset, b);
+      const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
+      ERROR_exit("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
+                 context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
+                 has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
+    }
+  if (before != nvals) THD_purge_datablock(dset->dblk, 6);
+}

@@ -1,0 +1,111 @@
+// The analysis domain of Quorrel: the ROIs of an integer atlas.
+#include "programs/Quorrel/quorrel_domain.h"
+
+#include "analysis/domain.h"
+#include "analysis/roi_series.h"
+#include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_checks.h"
+#include "runtime/messages.h"
+
+#include <cmath>
+
+void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask) {
+  const rsa_opts &o = *run.opts;
+  THD_roi_domain *dom = THD_roi_domain_from_atlas(mask, o.roi_sel);
+  if (dom == nullptr || dom->nroi < 1) {
+    if (o.roi_sel != nullptr) ERROR_exit("Quorrel: -roi_sel '%s' selected no ROIs from '%s'", o.roi_sel, o.mask);
+    ERROR_exit("Quorrel: -mask dataset '%s' has no positive values", o.mask);
+  }
+  run.loc.resize(dom->nroi);
+  run.vox.resize(dom->nroi);
+  for (int r = 0; r < dom->nroi; r++) {
+    rsa_location &l = run.loc[r];
+    l.label = dom->label[r];
+    l.name = (dom->name != nullptr && dom->name[r] != nullptr && dom->name[r][0] != '\0') ? dom->name[r] : "-";
+    l.nvox = dom->vlist[r].nvox;
+    run.vox[r].assign(dom->vlist[r].ijk, dom->vlist[r].ijk + dom->vlist[r].nvox);
+  }
+  THD_roi_domain_free(dom);
+}
+
+void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, float *out) {
+  THD_roi_vlist vl;
+  vl.nvox = (int)run.vox[l].size();
+  vl.ijk = const_cast<int *>(run.vox[l].data());
+  if (pattern)
+    (void)THD_roi_patterns(dset, &vl, out);
+  else
+    THD_roi_mean_series(dset, &vl, run.opts->polort, out);
+}
+
+int rsa_same_grid(THD_3DIM_DATASET *a, THD_3DIM_DATASET *b) {
+  if (!ISVALID_DSET(a) || !ISVALID_DSET(b) || a->daxes == nullptr || b->daxes == nullptr) return 0;
+  const THD_DATAXES *x = a->daxes, *y = b->daxes;
+  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
+         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
+         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
+         std::fabs(x->zzdel - y->zzdel) < 0.001f && x->xxorient == y->xxorient && x->yyorient == y->yyorient &&
+         x->zzorient == y->zzorient;
+}
+
+void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
+  const rsa_opts &o = *run.opts;
+  THD_3DIM_DATASET *sd = THD_open_dataset(o.seed_mask);
+  if (sd == nullptr) ERROR_exit("Quorrel: can't open -seed_mask dataset '%s'", o.seed_mask);
+  if (DSET_NVOX(sd) != DSET_NVOX(mask) || !rsa_same_grid(sd, mask))
+    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid", o.seed_mask);
+  THD_load_datablock(sd->dblk);
+  if (ISVALID_DSET(sd) && THD_count_databricks(sd->dblk) != DSET_NVALS(sd))
+    ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(sd));
+  rsa_check_mask_values(sd, 1, "-seed_mask");
+  THD_roi_domain *dom = THD_roi_domain_from_atlas(sd, o.seed_roi);
+  if (dom == nullptr || dom->nroi < 1)
+    ERROR_exit("Quorrel: -seed_mask '%s'%s selected no positive ROI", o.seed_mask, o.seed_roi ? " / -seed_roi" : "");
+  if (dom->nroi > 1)
+    ERROR_exit("Quorrel: -seed_mask '%s' selected %d ROIs; seed connectivity\n"
+               "       needs exactly one. Add '-seed_roi VALUE' to select it.",
+               o.seed_mask, dom->nroi);
+  if (dom->vlist[0].nvox < 2)
+    ERROR_exit("Quorrel: seed ROI %d in '%s' has only %d voxel/node; need at least\n"
+               "       2 features for the complete RSA metric set.",
+               dom->label[0], o.seed_mask, dom->vlist[0].nvox);
+  run.have_seed = true;
+  run.seed.label = dom->label[0];
+  run.seed.name = (dom->name && dom->name[0] && dom->name[0][0]) ? dom->name[0] : "-";
+  run.seed.nvox = dom->vlist[0].nvox;
+  run.seed_vox.assign(dom->vlist[0].ijk, dom->vlist[0].ijk + dom->vlist[0].nvox);
+  THD_roi_domain_free(dom);
+  THD_delete_3dim_dataset(sd, false);
+
+  // Target locations that share a voxel with the seed are left out.
+  const int64_t nvox = DSET_NVOX(mask);
+  std::vector<unsigned char> mark((size_t)nvox, 0);
+  for (int v : run.seed_vox)
+    if (v >= 0 && v < nvox) mark[(size_t)v] = 1;
+  const int before = (int)run.loc.size();
+  std::vector<rsa_location> keep_loc;
+  std::vector<std::vector<int>> keep_vox;
+  for (int l = 0; l < before; l++) {
+    bool overlap = false;
+    for (int v : run.vox[l])
+      if (v >= 0 && v < nvox && mark[(size_t)v]) overlap = true;
+    if (overlap) continue;
+    keep_loc.push_back(run.loc[l]);
+    keep_vox.push_back(run.vox[l]);
+  }
+  run.excluded = before - (int)keep_loc.size();
+  run.loc.swap(keep_loc);
+  run.vox.swap(keep_vox);
+  if (run.loc.empty())
+    ERROR_exit("Quorrel: every target ROI/searchlight overlaps seed ROI %d.\n"
+               "       Seed-to-self/shared-feature cells are excluded; provide\n"
+               "       a target -mask with at least one non-overlapping location.",
+               run.seed.label);
+  if (!o.quiet) {
+    const bool named = run.seed.name != "-";
+    INFO_message("Quorrel: seed ROI %d%s%s%s: %d voxels/nodes; excluded %d of %d\n"
+                 "       target locations because they overlap the seed",
+                 run.seed.label, named ? " (" : "", named ? run.seed.name.c_str() : "", named ? ")" : "",
+                 run.seed.nvox, run.excluded, before);
+  }
+}

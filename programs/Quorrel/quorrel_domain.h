@@ -1,0 +1,19 @@
+// The analysis domain of Quorrel (atlas ROIs) and the features of one
+// subject at one location.
+#pragma once
+
+#include "programs/Quorrel/quorrel_run.h"
+
+// Fills run.loc and run.vox from the atlas mask and -roi_sel.
+void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask);
+// Writes the features of location l of a loaded dataset into out: the
+// ROI-mean series (detrended by -polort), or with pattern the voxel values
+// of every sub-brick.
+void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, float *out);
+
+// 1 when the two datasets share axis lengths, origins (0.01), spacings
+// (0.001) and orientations.
+int rsa_same_grid(THD_3DIM_DATASET *a, THD_3DIM_DATASET *b);
+// The seed ROI of -seed_mask/-seed_roi, and the removal of every target
+// location that shares a voxel with it.
+void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask);

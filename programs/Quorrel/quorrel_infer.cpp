@@ -1,0 +1,194 @@
+// Stages 3 and 4 of Quorrel in IS-RSA: one subject relabelling set shared by
+// every location, then per location the neural RDM, the Mantel test of each
+// model and of each model contrast, and the running spatial maxima of their
+// null statistics (for the family-wise correction of stage 5).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "analysis/joint_regression.h"
+#include "analysis/mantel.h"
+#include "analysis/matfile.h"
+#include "analysis/perm_results.h"
+#include "analysis/perm_sets.h"
+#include "programs/Quorrel/quorrel_progress.h"
+#include "programs/Quorrel/quorrel_run.h"
+#include "runtime/messages.h"
+
+namespace {
+
+const float kLowest = -3.4028235e38f;
+
+// Fisher z limited to +-4, for effects without a null.
+float clipped_fisher(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  if (r < -0.99932897f) return -4.0f;
+  if (r > 0.99932897f) return 4.0f;
+  return (float)atanh(r);
+}
+
+void store(rsa_family &f, int l, const THD_rdm_test &t, bool have_set) {
+  f.effect[l] = t.stat;
+  if (!std::isfinite(t.stat)) {  // never extreme
+    f.p[l] = have_set ? 1.0f : -1.0f;
+    f.z[l] = 0.0f;
+    return;
+  }
+  f.p[l] = t.p;
+  f.z[l] = have_set ? t.z : clipped_fisher(t.stat);
+}
+
+}  // namespace
+
+void rsa_infer(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
+  const int K = (int)run.contrasts.size();
+
+  // The relabelling set: row 0 is the identity; the complete group is used
+  // when -nperm reaches its size.
+  // Exchangeability blocks: subjects with equal cells of the -block column
+  // are relabelled among themselves only.
+  std::vector<int> block_code;
+  if (o.block != nullptr) {
+    const THD_datatable *dt = o.table;
+    const int col = THD_datatable_colindex(dt, o.block);
+    if (col < 0) ERROR_exit("Quorrel: -block column '%s' is not in the data table", o.block);
+    block_code.assign(n, 0);
+    int ncode = 0;
+    for (int r = 0; r < n; r++) {
+      int code = -1;
+      for (int q = 0; q < r && code < 0; q++)
+        if (strcmp(dt->cell[r * dt->ncol + col], dt->cell[q * dt->ncol + col]) == 0) code = block_code[q];
+      block_code[r] = code >= 0 ? code : ncode++;
+    }
+    if (!o.quiet) INFO_message("Quorrel: exchangeability/bootstrap strata from '%s' (%d blocks)", o.block, ncode);
+  }
+
+  THD_perm_set *set = nullptr;
+  if (o.nperm > 0) {
+    THD_perm_scheme *scheme = THD_perm_scheme_new(n);
+    if (scheme == nullptr) ERROR_exit("Quorrel: cannot build a permutation scheme");
+    scheme->kind = PERM_KIND_RELABEL;
+    scheme->prefer_exact = 0;
+    scheme->nperm = o.nperm;
+    scheme->seed = (uint64_t)o.seed;
+    if (!block_code.empty() && THD_perm_scheme_set_blocks(scheme, block_code.data()) < 1)
+      ERROR_exit("Quorrel: cannot build a permutation scheme");
+    set = THD_perm_set_build(scheme);
+    THD_perm_scheme_free(scheme);
+    if (set == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
+    if (set->nperm != o.nperm && !o.quiet)
+      INFO_message("Quorrel: using %d relabelings (from -nperm %d)", set->nperm, o.nperm);
+  }
+  const int R = set != nullptr ? set->nperm : 0;
+  run.nrelabel = R;
+
+  auto make_family = [&](rsa_family &f) {
+    f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, 1.0f), f.z.assign(L, 0.0f), f.q.assign(L, -1.0f);
+    f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
+    f.maxnull.assign(R, kLowest);
+  };
+  run.mfam.resize(M);
+  run.cfam.resize(K);
+  for (auto &f : run.mfam) make_family(f);
+  for (auto &f : run.cfam) make_family(f);
+  run.neural.assign(L, nullptr);
+
+  const int Q = (int)run.nuisance.size();
+  const bool regress = o.model_joint || Q > 0;
+  const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
+  std::vector<THD_rdm *> mrdm;
+  for (const auto &m : run.models) mrdm.push_back(m.rdm);
+  THD_rdm_work *work = THD_rdm_work_new(n, o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1));
+  if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+  std::vector<float> nullrow(R > 0 ? R : 1);
+  std::vector<float> nulltab((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1));
+  std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
+
+  rsa_progress prog(o, 4, "Inference", "ROIs", L);
+  for (int l = 0; l < L; l++) {
+    const int nfeat = (int)(run.series[l].size() / (size_t)n);
+    THD_rdm *neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
+    if (o.save_rdm != nullptr && neural != nullptr) {
+      char name[4096];
+      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
+      (void)THD_rdm_write_1D(name, neural);
+    }
+    if (regress) {
+      // Joint regression of every model (or of each model with the
+      // nuisances alone); Freedman-Lane relabelling p-values.
+      auto fill = [&](int m0, int k, bool ok) {
+        for (int j = 0; j < k; j++) {
+          rsa_family &f = run.mfam[m0 + j];
+          const float b = ok ? wts[j] : std::numeric_limits<float>::quiet_NaN();
+          f.effect[l] = b, f.second[l] = ok ? prs[j] : b;
+          if (!std::isfinite(b)) {
+            f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+            continue;
+          }
+          if (set != nullptr) {
+            f.p[l] = pvs[j], f.z[l] = THD_p2z_signed(pvs[j], b);
+            THD_float_max_into(R, f.maxnull.data(), nulltab.data() + (size_t)j * R);
+          } else {
+            f.p[l] = -1.0f, f.z[l] = clipped_fisher(b);
+          }
+        }
+      };
+      if (o.model_joint) {
+        const bool ok = neural != nullptr &&
+                        THD_rdm_joint_permtest(neural, M, mrdm.data(), Q, Q ? run.nuisance.data() : nullptr, rank_mode,
+                                               set, work, wts.data(), prs.data(), set ? pvs.data() : nullptr,
+                                               set ? nulltab.data() : nullptr) == 0;
+        fill(0, M, ok);
+      } else {
+        for (int m = 0; m < M; m++) {
+          const bool ok = neural != nullptr &&
+                          THD_rdm_joint_permtest(neural, 1, mrdm.data() + m, Q, run.nuisance.data(), rank_mode, set,
+                                                 work, wts.data(), prs.data(), set ? pvs.data() : nullptr,
+                                                 set ? nulltab.data() : nullptr) == 0;
+          fill(m, 1, ok);
+        }
+      }
+    }
+    for (int m = 0; m < M && !regress; m++) {
+      THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
+      bool tested = false;
+      if (neural != nullptr) {
+        t = THD_rdm_mantel(neural, run.models[m].rdm, o.metric, set, work, R > 0 ? nullrow.data() : nullptr);
+        tested = true;
+      }
+      store(run.mfam[m], l, t, set != nullptr);
+      run.mfam[m].second[l] = run.mfam[m].effect[l];
+      if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
+    }
+    for (int c = 0; c < K; c++) {
+      THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
+      bool tested = false;
+      if (neural != nullptr) {
+        const THD_rdm *A = run.models[run.contrasts[c].a].rdm, *B = run.models[run.contrasts[c].b].rdm;
+        if (set != nullptr)
+          t = THD_rdm_contrast_permtest(neural, A, B, o.metric, set, work, nullrow.data());
+        else
+          t.stat = THD_rdm_contrast(neural, A, B, o.metric, work, nullptr, nullptr), t.p = -1.0f;
+        tested = true;
+      }
+      rsa_family &f = run.cfam[c];
+      f.effect[l] = t.stat;
+      if (!std::isfinite(t.stat)) {
+        f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+      } else if (set != nullptr) {
+        f.p[l] = t.p, f.z[l] = t.z;
+      } else {
+        f.p[l] = -1.0f, f.z[l] = t.stat;  // the difference itself
+      }
+      if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, f.maxnull.data(), nullrow.data());
+    }
+    run.neural[l] = neural;
+    prog.step(l + 1);
+  }
+  prog.done();
+  THD_rdm_work_free(work);
+  THD_perm_set_free(set);
+}

@@ -1,0 +1,283 @@
+// Stage 5 of Quorrel: false-discovery-rate and family-wise (spatial maximum)
+// reduction, the text report, the result dataset and the plotting hints.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "analysis/perm_results.h"
+#include "analysis/rdm_compare.h"
+#include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_run.h"
+#include "runtime/environ.h"
+#include "runtime/fs_services.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+
+namespace {
+
+std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rsa.1D"; }
+
+void reduce_family(rsa_family &f, int L, int R) {
+  if (R > 0)
+    THD_fdr_qvalues(L, f.p.data(), f.q.data());
+  else
+    std::fill(f.q.begin(), f.q.end(), -1.0f);
+  if (R <= 0) return;
+  std::vector<float> row = f.maxnull;
+  for (float &v : row)
+    if (v == -3.4028235e38f) v = 0.0f;
+  std::sort(row.begin(), row.end());
+  for (int l = 0; l < L; l++) {
+    const float s = f.effect[l];
+    if (!std::isfinite(s)) {  // never extreme
+      f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+      continue;
+    }
+    f.pfwe[l] = THD_perm_tail_fraction(row.data(), R, std::fabs(s));
+    f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
+  }
+}
+
+const char *hyp_word(int h) {
+  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
+}
+
+}  // namespace
+
+void rsa_check_outputs(const rsa_opts &o) {
+  const std::string rep = report_name(o);
+  if (THD_is_file(rep.c_str()) && !THD_overwrite_allowed())
+    ERROR_exit("Quorrel: output file %s already exists (use -overwrite to replace it)", rep.c_str());
+}
+
+void rsa_check_dataset_output(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.no_dset || run.tmpl == nullptr) return;
+  THD_3DIM_DATASET *probe = EDIT_empty_copy(run.tmpl);
+  if (probe == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
+  if (EDIT_dset_items(probe, EKV_prefix, o.prefix, EKV_none) != 0)
+    ERROR_exit("Quorrel: illegal value '%s' after -prefix", o.prefix);
+  const char *dc = my_getenv("ORNU_DECONFLICT");
+  const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
+  if (!writer_resolves && (THD_is_file(DSET_HEADNAME(probe)) || THD_is_file(DSET_BRIKNAME(probe))))
+    ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
+  THD_delete_3dim_dataset(probe, false);
+}
+
+void rsa_reduce(rsa_run &run) {
+  const int L = (int)run.loc.size();
+  for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel);
+  for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
+}
+
+void rsa_write_report(const rsa_run &run, const char *path) {
+  const rsa_opts &o = *run.opts;
+  FILE *fp = fopen(path, "w");
+  if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
+  const bool perm = run.nrelabel > 0;
+  fprintf(fp, "# Quorrel output\n");
+  fprintf(fp, "# output schema: Quorrel-rsa-v2\n");
+  fprintf(fp, "# numerical input contract: finite values required in every used table column, mask label, and "
+              "analyzed data brick; data outside the union analysis domain are ignored\n#\n");
+  fprintf(fp, "# mask     : %s\n", o.mask != nullptr ? o.mask : "(none -- whole surface mesh)");
+  fprintf(fp, "# mode     : %s%s\n", "IS-RSA", o.featuretype == RSA_FEAT_PATTERN ? " (feature=pattern)" : "");
+  fprintf(fp, "# matrices : %d x %d (rows are %s)\n", run.nsubj, run.nsubj, "subjects");
+  const bool regress = o.model_joint || !run.nuisance.empty();
+  fprintf(fp, "# models   : %s%s\n",
+          o.model_joint ? "joint regression" : (!run.nuisance.empty() ? "separate, nuisance-adjusted" : "tested separately"),
+          !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
+  if (!run.contrasts.empty()) {
+    fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
+    fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
+    if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
+      fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
+                  "not an equal-performance null)\n");
+    else
+      fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+  }
+  if (run.have_seed) {
+    fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
+    fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
+    const int left = (int)run.loc.size();
+    fprintf(fp,
+            "# seed-target overlap: excluded %d location%s before inference; BH/max-FWE family contains %d "
+            "non-overlapping target%s\n",
+            run.excluded, run.excluded == 1 ? "" : "s", left, left == 1 ? "" : "s");
+    fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
+                "relabeling\n");
+  }
+  fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
+          THD_rdm_compare_metric_name(o.metric));
+  if (o.metric == RSA_CMP_RHOA)
+    fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
+  // The count is the number of relabellings the tests actually used (the
+  // complete group when it is smaller than -nperm).
+  fprintf(fp, "# nperm    : %d   seed: %ld", perm ? run.nrelabel : o.nperm, (long)o.seed);
+  if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
+  fprintf(fp, "\n");
+  fprintf(fp, "# null     : %s%s\n", "subject labels", "");
+  fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
+
+  fprintf(fp, "#%-6s %-28s %7s", "ROI", "label", "nvox");
+  for (const auto &m : run.models) {
+    const char *nm = m.name.c_str();
+    if (regress)
+      fprintf(fp, " %14s_b %14s_pr %15s_p %15s_q", nm, nm, nm, nm);
+    else
+      fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
+    if (perm) fprintf(fp, " %12s_pfwe", nm);
+  }
+  for (const auto &c : run.contrasts) {
+    const char *nm = c.name.c_str();
+    fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
+    if (perm) fprintf(fp, " %11s_pfwe", nm);
+  }
+  fprintf(fp, "\n");
+  for (size_t l = 0; l < run.loc.size(); l++) {
+    const rsa_location &loc = run.loc[l];
+    fprintf(fp, " %-6d %-28s %7d", loc.label, loc.name.c_str(), loc.nvox);
+    for (const auto &f : run.mfam) {
+      if (regress)
+        fprintf(fp, " %16.6f %17.6f %17.6g %17.6g", f.effect[l], f.second[l], f.p[l], f.q[l]);
+      else
+        fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
+      if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
+    }
+    for (const auto &f : run.cfam) {
+      fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
+      if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
+    }
+    fprintf(fp, "\n");
+  }
+  if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+  if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+}
+
+void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
+  const rsa_opts &o = *run.opts;
+  if (o.no_dset || run.tmpl == nullptr) return;
+  const bool perm = run.nrelabel > 0;
+  const int M = (int)run.models.size(), D = (int)run.contrasts.size();
+  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0);
+  THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
+  if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
+  if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
+                      EKV_datum_all, MRI_float, EKV_none) != 0)
+    ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
+  if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
+    ERROR_exit("Quorrel: output dataset %s already exists", DSET_HEADNAME(out));
+  const int64_t nvox = (int64_t)DSET_NVOX(out);
+  const char *zword = perm ? "Z" : "FZ";
+  int b = 0;
+  auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
+    float *arr = (float *)calloc((size_t)nvox, sizeof(float));
+    if (arr == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
+    for (size_t l = 0; l < run.loc.size(); l++)
+      for (int v : run.vox[l])
+        if (v >= 0 && v < nvox) arr[v] = std::isfinite(vals[l]) ? vals[l] : 0.0f;
+    EDIT_substitute_brick(out, b, MRI_float, arr);
+    EDIT_dset_items(out, EKV_brick_label_one + b, label.c_str(), EKV_none);
+    if (zmark) {
+      float aux[2] = {5.0f, 0.0f};
+      EDIT_dset_items(out, EKV_brick_stataux_one + b, aux, EKV_none);
+    }
+    b++;
+  };
+  char lab[512];
+  for (int m = 0; m < M; m++) {
+    const char *nm = run.models[m].name.c_str();
+    snprintf(lab, sizeof lab, "%.140s_%s", nm, (o.model_joint || !run.nuisance.empty()) ? "b" : "r");
+    put(run.mfam[m].effect, lab, false);
+    snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
+    put(run.mfam[m].z, lab, perm);
+  }
+  if (perm)
+    for (int m = 0; m < M; m++) {
+      snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
+      put(run.mfam[m].zfwe, lab, true);
+    }
+  for (int c = 0; c < D; c++) {
+    const char *nm = run.contrasts[c].name.c_str();
+    snprintf(lab, sizeof lab, "%.150s_diff", nm);
+    put(run.cfam[c].effect, lab, false);
+    snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
+    put(run.cfam[c].z, lab, perm);
+  }
+  if (perm)
+    for (int c = 0; c < D; c++) {
+      snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
+      put(run.cfam[c].zfwe, lab, true);
+    }
+  THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
+  THD_copy_history_note(run.tmpl, out);
+  THD_append_history_cmdline("Quorrel", argc, argv, out);
+  THD_refresh_brick_stats(out);
+  // A refused or failed write is a failed run: the user asked for it.
+  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
+    ERROR_exit("Quorrel: failed to write the result dataset %s", DSET_HEADNAME(out));
+  if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", DSET_HEADNAME(out));
+}
+
+void rsa_print_hints(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.quiet) return;
+  const int L = (int)run.loc.size();
+  const bool perm = run.nrelabel > 0;
+  const bool regress = o.model_joint || !run.nuisance.empty();
+  const char *ew = regress ? "b" : "r";
+  char T[4096];
+  snprintf(T, sizeof T, "%s.rsa.1D", o.prefix);
+  printf("\n++ Quorrel: some skerrow.py commands to visualize the output --\n");
+  std::vector<std::string> X;
+  for (size_t m = 0; m < run.models.size(); m++) {
+    const char *nm = run.models[m].name.c_str();
+    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0);
+    const int col = 4 + (int)m * S;
+    float sum = 0.0f;
+    for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];
+    const float mean = sum / (L < 2 ? 1 : L);
+    char x[4200];
+    snprintf(x, sizeof x, "%s_%s_%s.1D", o.prefix, nm, ew);
+    X.emplace_back(x);
+    printf("\n   # %s across ROIs\n   grep -v '^#' %s | awk '{print $%d}' > %s\n"
+           "   skerrow.py -histogram -vline 0 -vline_hl %.4g 'mean %.3f' \\\n"
+           "             -xlabel %s_%s -title '%s: %s across ROIs' \\\n"
+           "             -prefix %s_hist_%s.png -infiles %s\n",
+           nm, T, col, x, mean, mean, nm, ew, nm, ew, o.prefix, nm, x);
+  }
+  if (run.models.size() >= 2) {
+    const char *a = run.models[0].name.c_str(), *bname = run.models[1].name.c_str();
+    printf("\n   # %s vs %s effect, across ROIs (extracted above)\n"
+           "   skerrow.py -scatter -diagonal -xfile %s -xlabel %s_%s \\\n"
+           "             -ylabels %s_%s -prefix %s_compare_%s_vs_%s.png \\\n"
+           "             -infiles %s\n",
+           a, bname, X[0].c_str(), a, ew, bname, ew, o.prefix, a, bname, X[1].c_str());
+  }
+  if (o.save_rdm == nullptr) {
+    printf("\n   (add '-save_rdm QQQ' to also get commands for the RDM heatmaps)\n");
+  } else {
+    for (const auto &m : run.models) {
+      const char *nm = m.name.c_str();
+      if (m.rdm != nullptr)
+        printf("\n   # model RDM: %s\n   skerrow.py -heat -title 'model: %s' -prefix %s_model_%s.png \\\n"
+               "             -infiles %s_model_%s.1D\n",
+               nm, nm, o.prefix, nm, o.save_rdm, nm);
+      else
+        printf("\n   # model RDM: %s varies by ROI; no single model RDM file was written\n", nm);
+    }
+    if (L > 0) {
+      const int lab = run.loc[0].label;
+      printf("\n   # neural RDM, ROI %d (repeat for other ROIs' %s_roi####.1D files)\n"
+             "   skerrow.py -heat -zerocenter -cbar Reds_and_Blues_Inv \\\n"
+             "             -title 'neural RDM, ROI %d' -prefix %s_neural_roi%04d.png \\\n"
+             "             -infiles %s_roi%04d.1D\n",
+             lab, o.save_rdm, lab, o.prefix, lab, o.save_rdm, lab);
+    }
+  }
+  printf("\n");
+  fflush(stdout);
+}

@@ -1,0 +1,76 @@
+// The data a Quorrel run builds in stage 2 and the results stages 3 to 5
+// fill and write.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/rdm.h"
+#include "programs/Quorrel/quorrel_opts.h"
+
+struct THD_3DIM_DATASET;
+
+// One analysed location (an atlas ROI) as the later stages see it.
+struct rsa_location {
+  int label = 0;
+  std::string name;  // label name, or "-"
+  int nvox = 0;
+};
+
+// Model rule words of the column models (for the sign messages).
+enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4 };
+
+struct rsa_model {
+  std::string name;
+  int kind = RSA_MODEL_COLUMN;
+  int rule = 0;          // column models: 1 annak 2 nn 3 euclid 4 absdiff 5 match; 0 profile
+  THD_rdm *rdm = nullptr;  // fixed RDM (owned)
+};
+
+struct rsa_contrast {
+  std::string name;
+  int a = 0, b = 0;  // model indices
+};
+
+// Per-effect location maps and FWE/FDR results of one family.
+struct rsa_family {
+  std::vector<float> effect, second, p, z, q, pfwe, zfwe;
+  std::vector<float> maxnull;  // one entry per relabelling
+};
+
+struct rsa_run {
+  const rsa_opts *opts = nullptr;
+  int nsubj = 0;
+  std::vector<std::string> subj;          // subject labels in table order
+  std::vector<rsa_location> loc;          // domain order
+  int T = 0;                              // length of each subject series
+  std::vector<std::vector<float>> series; // per location: nsubj x T, subject-major
+  std::vector<rsa_model> models;
+  std::vector<THD_rdm *> nuisance;        // -ortvec: |diff| and sum per column
+  std::vector<rsa_contrast> contrasts;
+  THD_3DIM_DATASET *tmpl = nullptr;       // the mask dataset (output grid)
+  std::vector<std::vector<int>> vox;      // per location its voxel indices
+
+  // seed ROI of representational connectivity (-seed_mask)
+  bool have_seed = false;
+  rsa_location seed;
+  std::vector<int> seed_vox;
+  int excluded = 0;
+
+  int nrelabel = 0;                       // rows of the relabelling set used (0: none)
+  std::vector<rsa_family> mfam, cfam;     // models, contrasts
+  std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
+  int64_t start_ms = 0;
+};
+
+// Stage 3 and 4: the relabelling set and the location loop.
+void rsa_infer(rsa_run &run);
+// Stage 5: FWE/FDR, the text report, the result dataset, hints.
+void rsa_reduce(rsa_run &run);
+void rsa_write_report(const rsa_run &run, const char *path);
+void rsa_write_dataset(const rsa_run &run, int argc, char **argv);
+void rsa_print_hints(const rsa_run &run);
+// Output names, checked before any computation: refuses an existing report
+// (and dataset) unless overwriting is allowed.
+void rsa_check_outputs(const rsa_opts &o);
+void rsa_check_dataset_output(const rsa_run &run);

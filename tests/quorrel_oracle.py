@@ -1,0 +1,179 @@
+"""Fixtures and an independent numpy/scipy computation for the Quorrel tests.
+
+  make DIR          writes an atlas, subject series and a data table into DIR
+  check DIR PREFIX  compares PREFIX.rsa.1D and the result dataset with an
+                    exact-relabelling IS-RSA computed here
+"""
+import itertools
+import os
+import sys
+
+import nibabel as nib
+import numpy as np
+from scipy import stats
+
+NSUBJ = 6
+T = 12
+SHAPE = (6, 5, 4)
+
+
+def fixtures(d):
+    rng = np.random.default_rng(7)
+    atlas = np.zeros(SHAPE, np.int16)
+    atlas[0:3, 0:3, 0:2] = 1
+    atlas[3:6, 0:3, 0:2] = 2
+    atlas[0:6, 3:5, 2:4] = 4
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(d, "atlas.nii"))
+    score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0])
+    group = ["a", "b", "a", "b", "b", "a"]
+    shared = rng.standard_normal(T)
+    rows = ["Subj score group InputFile"]
+    for s in range(NSUBJ):
+        w = 0.2 * score[s]
+        data = rng.standard_normal(SHAPE + (T,)) + w * shared
+        nib.save(nib.Nifti1Image(data.astype(np.float32), np.eye(4)), os.path.join(d, "s%d.nii" % s))
+        rows.append("sub%d %.4g %s s%d.nii" % (s, score[s], group[s], s))
+    with open(os.path.join(d, "table.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def read_table(d):
+    with open(os.path.join(d, "table.txt")) as f:
+        lines = [ln.split() for ln in f if ln.strip()]
+    head = lines[0]
+    return [dict(zip(head, r)) for r in lines[1:]]
+
+
+def expected(d, seed=None):
+    rows = read_table(d)
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    score = np.array([float(r["score"]) for r in rows])
+    n = len(rows)
+    iu = np.triu_indices(n, 1)
+    model = np.abs(score[:, None] - score[None, :])
+    if seed is not None:  # representational connectivity with that atlas ROI
+        model = np.corrcoef(np.array([s[atlas == seed].mean(axis=0) for s in series]))
+        labels = [lab for lab in labels if lab != seed]
+    perms = list(itertools.permutations(range(n)))
+    out = {}
+    nulls = []
+    for lab in labels:
+        m = atlas == lab
+        x = np.array([s[m].mean(axis=0) for s in series])  # n x T ROI means
+        neural = np.corrcoef(x)
+        nv = neural[iu]
+        r_obs = stats.spearmanr(nv, model[iu])[0]
+        rk = np.array([stats.spearmanr(nv, model[np.ix_(p, p)][iu])[0] for p in perms])
+        out[lab] = (int(m.sum()), r_obs, rk)
+        nulls.append(np.abs(rk))
+    maxnull = np.max(np.array(nulls), axis=0)
+    return labels, out, maxnull, len(perms)
+
+
+def bh(p):
+    p = np.asarray(p, float)
+    n = len(p)
+    o = np.argsort(p)
+    q = np.empty(n)
+    prev = 1.0
+    for rank in range(n, 0, -1):
+        i = o[rank - 1]
+        prev = min(prev, p[i] * n / rank)
+        q[i] = prev
+    return q
+
+
+def check(d, prefix, seed=None):
+    labels, out, maxnull, R = expected(d, seed)
+    fail = 0
+    with open(os.path.join(d, prefix + ".rsa.1D")) as f:
+        text = f.read().splitlines()
+    header = [ln for ln in text if ln.startswith("#")]
+    data = [ln.split() for ln in text if not ln.startswith("#") and ln.strip()]
+    if not any(("# nperm    : %d " % R) in ln for ln in header):
+        print("FAIL report does not state %d relabellings used" % R)
+        fail = 1
+    if len(data) != len(labels):
+        print("FAIL %d rows for %d ROIs" % (len(data), len(labels)))
+        return 1
+    tol = 1e-5
+    ps = []
+    for row, lab in zip(data, labels):
+        nvox, r_obs, rk = out[lab]
+        ps.append(np.mean(np.abs(rk) >= abs(r_obs) - tol))
+    q_lo = bh([np.mean(np.abs(out[l][2]) >= abs(out[l][1]) + tol) for l in labels])
+    q_hi = bh(ps)
+    for k, (row, lab) in enumerate(zip(data, labels)):
+        nvox, r_obs, rk = out[lab]
+        got = dict(label=int(row[0]), nvox=int(row[2]), r=float(row[3]), p=float(row[4]), q=float(row[5]),
+                   pfwe=float(row[6]))
+        p_lo = np.mean(np.abs(rk) >= abs(r_obs) + tol)
+        p_hi = ps[k]
+        f_lo = np.mean(maxnull >= abs(r_obs) + tol)
+        f_hi = np.mean(maxnull >= abs(r_obs) - tol)
+        checks = [
+            ("label", got["label"] == lab),
+            ("nvox", got["nvox"] == nvox),
+            ("r", abs(got["r"] - r_obs) < 2e-5),
+            ("p", p_lo - 1e-6 <= got["p"] <= p_hi + 1e-6),
+            ("q", q_lo[k] - 1e-5 <= got["q"] <= q_hi[k] + 1e-5),
+            ("pfwe", f_lo - 1e-6 <= got["pfwe"] <= f_hi + 1e-6),
+        ]
+        for name, ok in checks:
+            if not ok:
+                print("FAIL ROI %d %s: got %s; expected r=%.6f p in [%g,%g] q in [%g,%g] pfwe in [%g,%g]"
+                      % (lab, name, row, r_obs, p_lo, p_hi, q_lo[k], q_hi[k], f_lo, f_hi))
+                fail = 1
+    # The dataset: first brick r, second Z, third ZFWE, constant over each ROI.
+    img = nib.load(os.path.join(d, prefix))
+    vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    if vol.shape[-1] != 3:
+        print("FAIL dataset has %d sub-bricks, expected 3" % vol.shape[-1])
+        return 1
+    for lab in labels:
+        m = atlas == lab
+        r_obs = out[lab][1]
+        if np.max(np.abs(vol[m, 0] - r_obs)) > 2e-5:
+            print("FAIL dataset r at ROI %d" % lab)
+            fail = 1
+    if np.any(vol[atlas == 0] != 0):
+        print("FAIL dataset has values outside the ROIs")
+        fail = 1
+    return fail
+
+
+def check_joint(d, prefix):
+    """Standardised joint-regression weights of score:absdiff and group:match."""
+    rows = read_table(d)
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    score = np.array([float(r["score"]) for r in rows])
+    grp = np.array([r["group"] for r in rows])
+    n = len(rows)
+    iu = np.triu_indices(n, 1)
+    z = lambda v: (v - v.mean()) / v.std()
+    X = np.column_stack([z(np.abs(score[:, None] - score[None, :])[iu]),
+                         z((grp[:, None] == grp[None, :]).astype(float)[iu])])
+    data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
+    fail = 0
+    for row, lab in zip(data, labels):
+        y = z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu])
+        b = np.linalg.lstsq(X, y, rcond=None)[0]
+        got = np.array([float(row[3]), float(row[8])])
+        if np.max(np.abs(got - b)) > 5e-5:
+            print("FAIL joint weights ROI %d: got %s expected %s" % (lab, got, b))
+            fail = 1
+    return fail
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "joint":
+        sys.exit(check_joint(sys.argv[2], sys.argv[3]))
+    if sys.argv[1] == "make":
+        fixtures(sys.argv[2])
+        sys.exit(0)
+    sys.exit(check(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else None))
