@@ -15,6 +15,7 @@
 #include "analysis/roi_series.h"
 #include "analysis/runwise.h"
 #include "analysis/searchlight.h"
+#include "analysis/searchlight_build.h"
 
 #if __has_include("analysis/analysis_b.h")
 #include "analysis/analysis_b.h"

@@ -56,7 +56,7 @@ static bool nan_first_less(float a, float b) {
 
 float THD_perm_tail_fraction(const float *sorted, int count, float x) {
   if (!sorted || count < 1) return 1.0f;
-  if (std::isnan(x)) return 1.0f;  // a NaN is never extreme
+  if (!std::isfinite(x)) return 1.0f;  // a NaN or infinite statistic is never extreme
   int lo = 0, hi = count;  // first index with sorted[k] >= x
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;

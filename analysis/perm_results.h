@@ -34,8 +34,9 @@ void THD_perm_result_free(THD_perm_result *res);
 // does a test whose statistic is not finite (never extreme).
 void THD_perm_result_finish(THD_perm_result *res, const unsigned char *mask);
 
-// Fraction of the ascending sample that is >= x; 1 for a null sample or
-// count < 1.
+// Fraction of the ascending sample that is >= x; 1 for a null sample,
+// count < 1, or a non-finite x (never extreme).  NaN entries of the sample
+// must come first (THD_perm_result_finish sorts them there).
 float THD_perm_tail_fraction(const float *sorted, int count, float x);
 // z of p (limited to [1e-15, 0.999999999999999]): one-sided upper z, or
 // two-sided z of p/2 negated when stat < 0.

@@ -13,15 +13,11 @@
 #include "atlas/dset_space.h"
 #include "atlas/old_atlas_tables.h"
 #include "dataset/dataset.h"
+#include "dataset/thd_zeropad.h"
 #include "net/thd_getpathprogs.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-// Padding a dataset with zero planes belongs to the dataset-editing code;
-// declared weak here so the atlas layer links while that routine is not in
-// the tree (the atlas is then used at its loaded size).
-THD_3DIM_DATASET* THD_zeropad(THD_3DIM_DATASET* inset, int add_I, int add_S, int add_A, int add_P, int add_L,
-                              int add_R, const char* prefix, int flag) __attribute__((weak));
 
 namespace {
 
@@ -398,7 +394,7 @@ THD_3DIM_DATASET* atlas_dset_by_size(const char* atname, int szflag) {
   if (szflag == 1 && is_TT_Daemon_small(atlas)) {
     char np[264];
     std::snprintf(np, sizeof np, "%.259s_big", pfx);
-    nd = THD_zeropad ? THD_zeropad(ds, 10, 0, 0, 0, 0, 0, np, 0) : nullptr;
+    nd = THD_zeropad(ds, 10, 0, 0, 0, 0, 0, np, 0);
     if (!nd) {
       ERROR_message("Failed to fatten atlas\n");
       return nullptr;
@@ -407,7 +403,7 @@ THD_3DIM_DATASET* atlas_dset_by_size(const char* atname, int szflag) {
     std::string np = pfx;
     if (np.find("_big") != std::string::npos && np.size() >= 4) np.resize(np.size() - 4);
     np = np.substr(0, 254);
-    nd = THD_zeropad ? THD_zeropad(ds, -10, 0, 0, 0, 0, 0, np.c_str(), 0) : nullptr;
+    nd = THD_zeropad(ds, -10, 0, 0, 0, 0, 0, np.c_str(), 0);
     if (!nd) {
       ERROR_message("Failed to thin atlas\n");
       return nullptr;

@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "dataset/thd_brickstat.h"
+#include "dataset/thd_zeropad.h"
 #include "image/mri_to_float.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-// The zero-padding routine of the dataset editing layer (planes added or,
-// negative, removed at each face). Referenced weakly: a build without it
-// reports that the cut is unavailable instead of failing to link.
-THD_3DIM_DATASET *THD_zeropad(THD_3DIM_DATASET *dset, int add_I, int add_S, int add_A, int add_P, int add_L,
-                              int add_R, const char *prefix, int flags) __attribute__((weak));
 
 void THD_autobbox_set_clip(int v) { THD_automask_settings_record().box_clip = v; }
 void THD_autobbox_set_padding(int v) { THD_automask_settings_record().box_padding = v; }
@@ -87,10 +83,9 @@ THD_3DIM_DATASET *THD_autobbox(THD_3DIM_DATASET *dset, int *xm, int *xp, int *ym
     if (lo[a] != 0 || hi[a] != n[a] - 1) whole = false;
   }
   if (st.box_pad_limit && whole) RETURN(nullptr);
-  THD_3DIM_DATASET *cut = nullptr;
-  if (THD_zeropad != nullptr)  // flag 8: the counts refer to the index axes
-    cut = THD_zeropad(dset, -lo[0], hi[0] - (n[0] - 1), -lo[1], hi[1] - (n[1] - 1), -lo[2], hi[2] - (n[2] - 1),
-                      prefix, 8);
+  // flag 8: the counts refer to the index axes
+  THD_3DIM_DATASET *cut = THD_zeropad(dset, -lo[0], hi[0] - (n[0] - 1), -lo[1], hi[1] - (n[1] - 1), -lo[2],
+                                      hi[2] - (n[2] - 1), prefix, 8);
   if (cut == nullptr) ERROR_message("THD_autobbox: could not create cropped volume :(");
   RETURN(cut);
 }

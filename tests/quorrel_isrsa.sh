@@ -70,6 +70,82 @@ EOF
 grep -q "# models   : joint regression" jt.nii.rsa.1D || { echo "FAIL joint header"; fail=1; }
 "$PY" "$ORACLE" joint "$W" jt.nii || fail=1
 
+# A two-column profile model: 1 - d/max(d) of the standardised columns.
+"$PY" -c "
+rows = [l.split() for l in open('table.txt') if l.strip()]
+rows[0].insert(2, 'age')
+for k, r in enumerate(rows[1:]): r.insert(2, str([30, 41, 25, 52, 38, 47][k]))
+open('t2.txt', 'w').write(''.join(' '.join(r) + '\\n' for r in rows))"
+"$BIN" -mask atlas.nii -dataTableFile t2.txt -model pe score,age:euclid -model pm score,age:mahal -save_rdm pf \
+  -nperm 20 -seed 2 -prefix pf.nii > out.txt 2> err.txt || { echo "FAIL profile run"; cat err.txt; fail=1; }
+grep -q "score+age:mahal' -- 2 measures, effective rank 2" err.txt || { echo "FAIL mahal notice"; fail=1; }
+"$PY" - <<'EOF2' || fail=1
+import numpy as np
+x = np.array([[1.5, 3, 2.25, 7, 4.5, 5], [30, 41, 25, 52, 38, 47]]).T
+z = (x - x.mean(0)) / x.std(0)
+d = np.sqrt(((z[:, None, :] - z[None, :, :]) ** 2).sum(-1))
+if np.max(np.abs(np.loadtxt("pf_model_pe.1D") - (1 - d / d.max()))) > 1e-4:
+    print("FAIL euclid profile model"); raise SystemExit(1)
+EOF2
+"$BIN" -mask atlas.nii -dataTableFile t2.txt -model pe score,age:nn -prefix pf2.nii > out.txt 2> err.txt; rc=$?
+[ $rc = 1 ] && grep -q "must use rule 'euclid'" err.txt || { echo "FAIL profile rule: $rc"; fail=1; }
+
+# Flattened voxel-pattern features.
+"$BIN" $RUN -featuretype pattern -prefix pt.nii -quiet > out.txt 2> err.txt || { echo "FAIL pattern run"; cat err.txt; fail=1; }
+grep -q "# mode     : IS-RSA (feature=pattern)" pt.nii.rsa.1D || { echo "FAIL pattern header"; fail=1; }
+"$PY" "$ORACLE" pattern "$W" pt.nii || fail=1
+
+# Errors of stage 2 stop before any output is written.
+while IFS='|' read -r want args; do
+  [ -z "$want" ] && continue
+  eval "set -- $args"
+  "$BIN" "$@" -prefix e2.nii > out.txt 2> err.txt; rc=$?
+  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt || [ -e e2.nii.rsa.1D ]; then
+    echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
+  fi
+done <<EOT
+Quorrel: -roi_sel '3' selected no ROIs from 'atlas.nii'|$RUN -roi_sel 3
+Quorrel: can't open -mask dataset 'none.nii'|-mask none.nii -dataTableFile table.txt -model sc score:absdiff
+Quorrel: -model refers to column 'nope', not in the data table|$RUN -model x nope:nn
+Quorrel: unknown model rule 'bogus'.|$RUN -model x score:bogus
+Quorrel: -model 'score' has no rule.|$RUN -model x score
+Quorrel: data table column 'group' is not numeric, so a model|$RUN -model x group:nn
+Quorrel: -model_contrast 'sc-zz' must be 'A-B' where A and B are|$RUN -model_contrast sc-zz
+Quorrel: -metric corr_cov currently requires classic '-mode RSA' with|$RUN -metric corr_cov
+Quorrel: -block column 'nope' is not in the data table|$RUN -block nope
+Quorrel: -ortvec refers to column 'nope', not in the data table|$RUN -ortvec nope
+Quorrel: the matrices would be only 3 x 3.|-mask atlas.nii -dataTable Subj score InputFile a 1 s0.nii b 2 s1.nii c 4 s2.nii -model sc score:absdiff
+EOT
+
+# A model from another modality's datasets, rebuilt at every ROI.
+"$PY" -c "
+import nibabel as nib, numpy as np
+g = np.random.default_rng(3)
+for k in range(6):
+    a = np.asarray(nib.load('s%d.nii' % k).dataobj) + 0.5 * g.standard_normal((6, 5, 4, 12))
+    im = nib.Nifti1Image(a.astype(np.float32), np.eye(4)); im.header.set_slope_inter(1, 0); nib.save(im, 'm%d.nii' % k)
+rows = [l.split() for l in open('table.txt') if l.strip()]
+rows[0].insert(3, 'Other')
+for k, r in enumerate(rows[1:]): r.insert(3, 'm%d.nii' % k)
+open('tm.txt', 'w').write(''.join(' '.join(r) + '\\n' for r in rows))"
+"$BIN" -mask atlas.nii -dataTableFile tm.txt -model_dset oth Other -seed 4 -prefix ds.nii -save_rdm dsr -quiet \
+  > out.txt 2> err.txt || { echo "FAIL -model_dset run"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" dset "$W" ds.nii || fail=1
+[ -e dsr_model_oth.1D ] && { echo "FAIL a location-varying model wrote a model file"; fail=1; }
+
+# Commonality of two models.
+"$BIN" $RUN -model grp group:match -model_commonality sc,grp -metric pearson -nperm 50 -prefix cm.nii -quiet \
+  > out.txt 2> err.txt || { echo "FAIL commonality run"; cat err.txt; fail=1; }
+grep -q "# commonality requests: 1 pairwise, 0 three-predictor" cm.nii.rsa.1D || { echo "FAIL commonality header"; fail=1; }
+"$PY" "$ORACLE" commonality "$W" cm.nii || fail=1
+"$BIN" $RUN -model_commonality sc,sc -prefix cm2.nii > out.txt 2> err.txt; rc=$?
+[ $rc = 1 ] && grep -q "must name two or three DISTINCT models" err.txt || { echo "FAIL repeated commonality model: $rc"; fail=1; }
+
+# Split-half reliability (interleaved halves).
+"$BIN" $RUN -noise_ceiling -nc_split interleave -nperm 20 -prefix nc.nii -quiet > out.txt 2> err.txt ||
+  { echo "FAIL noise-ceiling run"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" reliability "$W" nc.nii || fail=1
+
 # Representational connectivity with atlas ROI 4 as the seed: ROI 4 itself
 # is excluded from the targets.
 "$PY" -c "
@@ -87,6 +163,16 @@ grep -q "# seed ROI: value 4; label -; voxels/nodes 24" sd.nii.rsa.1D || { echo 
 # Exchangeability blocks: 2 groups of 3 subjects give 3! x 3! relabelings.
 "$BIN" $RUN -block group -prefix blk.nii -quiet > out.txt 2> err.txt || { echo "FAIL -block run"; cat err.txt; fail=1; }
 grep -q "# nperm    : 36   seed: 11   requested: 5000" blk.nii.rsa.1D || { echo "FAIL -block relabeling count"; fail=1; }
+
+# Zero frames as missing data (-zcensor): subject 3 lost frames 2 and 5.
+mkdir z && cp table.txt atlas.nii s0.nii s1.nii s2.nii s4.nii s5.nii z/ && "$PY" -c "
+import nibabel as nib, numpy as np
+a = np.asarray(nib.load('s3.nii').dataobj).copy(); a[..., [2, 5]] = 0
+im = nib.Nifti1Image(a, np.eye(4)); im.header.set_slope_inter(1, 0); nib.save(im, 'z/s3.nii')"
+(cd z && "$BIN" -mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -zcensor -nperm 20 -seed 1 \
+  -prefix zc.nii > out.txt 2> err.txt) || { echo "FAIL -zcensor run"; cat z/err.txt; fail=1; }
+grep -q "ROI/searchlight 1 retained at least 10 of 12 TRs" z/err.txt || { echo "FAIL -zcensor notice"; fail=1; }
+"$PY" "$ORACLE" zcensor "$W/z" zc.nii || fail=1
 
 # A non-integer atlas label stops the run and names the mask and voxel.
 "$PY" -c "

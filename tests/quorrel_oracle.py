@@ -1,8 +1,14 @@
 """Fixtures and an independent numpy/scipy computation for the Quorrel tests.
 
-  make DIR          writes an atlas, subject series and a data table into DIR
-  check DIR PREFIX  compares PREFIX.rsa.1D and the result dataset with an
-                    exact-relabelling IS-RSA computed here
+  make DIR               writes an atlas, subject series and a data table into DIR
+  check DIR PREFIX [S]   compares PREFIX.rsa.1D and the result dataset with an
+                         exact-relabelling IS-RSA computed here (model
+                         score:absdiff, or with S the geometry of atlas ROI S)
+  pattern | dset DIR PREFIX      the same with voxel-pattern features, or with
+                                 the model rebuilt per ROI from m<k>.nii
+  joint | commonality | reliability | zcensor DIR PREFIX
+                         joint weights, R2 parts, split-half reliability and
+                         censored-frame correlations against numpy
 """
 import itertools
 import os
@@ -44,7 +50,7 @@ def read_table(d):
     return [dict(zip(head, r)) for r in lines[1:]]
 
 
-def expected(d, seed=None):
+def expected(d, seed=None, model_files=None, pattern=False):
     rows = read_table(d)
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
@@ -59,9 +65,16 @@ def expected(d, seed=None):
     perms = list(itertools.permutations(range(n)))
     out = {}
     nulls = []
+    mseries = None
+    if model_files:
+        mseries = [np.asarray(nib.load(os.path.join(d, model_files % k)).dataobj, np.float64) for k in range(n)]
     for lab in labels:
         m = atlas == lab
         x = np.array([s[m].mean(axis=0) for s in series])  # n x T ROI means
+        if pattern:  # every voxel at every time point, time-major
+            x = np.array([s[m].T.reshape(-1) for s in series])
+        if mseries is not None:  # the model is rebuilt from the other modality here
+            model = np.corrcoef(np.array([s[m].mean(axis=0) for s in mseries]))
         neural = np.corrcoef(x)
         nv = neural[iu]
         r_obs = stats.spearmanr(nv, model[iu])[0]
@@ -85,8 +98,8 @@ def bh(p):
     return q
 
 
-def check(d, prefix, seed=None):
-    labels, out, maxnull, R = expected(d, seed)
+def check(d, prefix, seed=None, model_files=None, pattern=False):
+    labels, out, maxnull, R = expected(d, seed, model_files, pattern)
     fail = 0
     with open(os.path.join(d, prefix + ".rsa.1D")) as f:
         text = f.read().splitlines()
@@ -170,7 +183,95 @@ def check_joint(d, prefix):
     return fail
 
 
+def check_reliability(d, prefix):
+    """Split-half reliability with the even/odd split, in the last column."""
+    rows = read_table(d)
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    iu = np.triu_indices(len(rows), 1)
+    data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
+    fail = 0
+    for row, lab in zip(data, labels):
+        x = np.array([s[atlas == lab].mean(axis=0) for s in series])
+        a, b = np.corrcoef(x[:, 0::2])[iu], np.corrcoef(x[:, 1::2])[iu]
+        want = stats.spearmanr(a, b)[0]
+        if abs(float(row[-1]) - want) > 2e-5:
+            print("FAIL reliability ROI %d: got %s expected %.6f" % (lab, row[-1], want))
+            fail = 1
+    return fail
+
+
+def check_zcensor(d, prefix):
+    """Pairwise correlations over the frames both subjects keep (a frame
+    whose ROI voxels are all zero is missing), then Spearman with absdiff."""
+    rows = read_table(d)
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    score = np.array([float(r["score"]) for r in rows])
+    n = len(rows)
+    iu = np.triu_indices(n, 1)
+    model = np.abs(score[:, None] - score[None, :])[iu]
+    data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
+    fail = 0
+    for row, lab in zip(data, labels):
+        m = atlas == lab
+        x = np.array([s[m].mean(axis=0) for s in series])
+        ok = np.array([np.any(s[m] != 0, axis=0) for s in series])
+        neural = np.ones((n, n))
+        for i in range(n):
+            for j in range(n):
+                keep = ok[i] & ok[j]
+                neural[i, j] = np.corrcoef(x[i, keep], x[j, keep])[0, 1]
+        want = stats.spearmanr(neural[iu], model)[0]
+        if abs(float(row[3]) - want) > 2e-5:
+            print("FAIL zcensor r ROI %d: got %s expected %.6f" % (lab, row[3], want))
+            fail = 1
+    return fail
+
+
+def check_commonality(d, prefix):
+    """uniq and common R2 parts of score:absdiff and group:match (Pearson)."""
+    rows = read_table(d)
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    score = np.array([float(r["score"]) for r in rows])
+    grp = np.array([r["group"] for r in rows])
+    iu = np.triu_indices(len(rows), 1)
+    z = lambda v: (v - v.mean()) / v.std()
+    a = z(np.abs(score[:, None] - score[None, :])[iu])
+    b = z((grp[:, None] == grp[None, :]).astype(float)[iu])
+
+    def r2(y, X):
+        c = np.linalg.lstsq(X, y, rcond=None)[0]
+        return 1 - np.sum((y - X @ c) ** 2) / np.sum(y ** 2)
+
+    data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
+    fail = 0
+    for row, lab in zip(data, labels):
+        y = z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu])
+        full, ra, rb = r2(y, np.column_stack([a, b])), r2(y, a[:, None]), r2(y, b[:, None])
+        want = [full - rb, full - ra, ra + rb - full]
+        got = [float(row[11]), float(row[15]), float(row[19])]
+        if np.max(np.abs(np.array(got) - want)) > 5e-5:
+            print("FAIL commonality ROI %d: got %s expected %s" % (lab, got, want))
+            fail = 1
+    return fail
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "pattern":
+        sys.exit(check(sys.argv[2], sys.argv[3], None, None, True))
+    if sys.argv[1] == "dset":
+        sys.exit(check(sys.argv[2], sys.argv[3], None, "m%d.nii"))
+    if sys.argv[1] == "commonality":
+        sys.exit(check_commonality(sys.argv[2], sys.argv[3]))
+    if sys.argv[1] == "zcensor":
+        sys.exit(check_zcensor(sys.argv[2], sys.argv[3]))
+    if sys.argv[1] == "reliability":
+        sys.exit(check_reliability(sys.argv[2], sys.argv[3]))
     if sys.argv[1] == "joint":
         sys.exit(check_joint(sys.argv[2], sys.argv[3]))
     if sys.argv[1] == "make":

@@ -45,6 +45,7 @@ TEST(PermResults, TailFractionAndP2Z) {
   EXPECT_FLOAT_EQ(THD_perm_tail_fraction(s, 4, 0.0f), 1.0f);
   EXPECT_FLOAT_EQ(THD_perm_tail_fraction(nullptr, 4, 0.0f), 1.0f);
   EXPECT_FLOAT_EQ(THD_perm_tail_fraction(s, 4, NAN), 1.0f);
+  EXPECT_FLOAT_EQ(THD_perm_tail_fraction(s, 4, INFINITY), 1.0f);
   EXPECT_NEAR(THD_perm_p2z(0, 0.05f, -2.3f), -1.959964f, 1e-4);
   EXPECT_NEAR(THD_perm_p2z(1, 0.05f, -2.3f), 1.644854f, 1e-4);
   EXPECT_FLOAT_EQ(THD_perm_p2z(1, 0.0f, 1.0f), THD_perm_p2z(1, 1e-15f, 1.0f));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/perm_sets.h"
+#include "analysis/tests/a_oracle.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -314,6 +315,46 @@ TEST(PermSets, ShuffleIntsUsesNrand48) {
   EXPECT_EQ(st[0], ref[0]);
   THD_perm_shuffle_ints(v, 1, st);  // nothing
   EXPECT_EQ(st[0], ref[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Enumeration with labels inside blocks: the sequence of label patterns is
+// the odometer (block 0 fastest) of each block's distinct arrangements in
+// lexicographic order, as python's itertools computes it.
+TEST(PermSets, LabelledBlockEnumerationMatchesItertools) {
+  const int n = 7;
+  const int blocks[n] = {0, 1, 0, 1, 0, 1, 1};
+  const int labels[n] = {2, 5, 1, 5, 2, 3, 5};
+  THD_perm_scheme *sc = THD_perm_scheme_new(n);
+  THD_perm_scheme_set_blocks(sc, blocks);
+  sc->label = (int *)malloc(n * sizeof(int));
+  for (int i = 0; i < n; i++) sc->label[i] = labels[i];
+  THD_perm_set *s = THD_perm_set_build(sc);
+  ASSERT_NE(s, nullptr);
+  const std::string py = R"(
+import itertools
+b0 = [2, 1, 2]      # labels of block 0 members 0, 2, 4
+b1 = [5, 5, 3, 5]   # labels of block 1 members 1, 3, 5, 6
+a0 = sorted(set(itertools.permutations(b0)))
+a1 = sorted(set(itertools.permutations(b1)))
+for y in a1:
+    for x in a0:
+        row = [0] * 7
+        for m, p in enumerate([0, 2, 4]): row[p] = x[m]
+        for m, p in enumerate([1, 3, 5, 6]): row[p] = y[m]
+        print(' '.join(map(str, row)))
+)";
+  std::vector<double> ref = atest::run_python(py, "");
+  ASSERT_EQ((int)ref.size(), s->nperm * n);
+  EXPECT_EQ(s->nperm, 3 * 4);
+  for (int r = 0; r < s->nperm; r++)
+    for (int k = 0; k < n; k++)
+      EXPECT_EQ(labels[s->perm[r * n + k]], (int)ref[(size_t)r * n + k]) << r << " " << k;
+  THD_perm_set_free(s);
+  THD_perm_scheme_free(sc);
 }
 
 }  // namespace

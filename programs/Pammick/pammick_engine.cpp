@@ -271,9 +271,14 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
       for (long long hi = k0 >> nlol; hi < (k1 >> nlol); hi++) {
         double H = 0.0;
         for (int i = nlol; i < nl; i++) H += ((hi >> (i - nlol)) & 1) ? -double(d[i]) : double(d[i]);
-        for (int lo = 0; lo < nLl; lo++) okp[lo] = fast_onesample(Lp[lo] + H, in1, in2, Q, Aabs, cbl, &obp[lo]);
-        for (int lo = 0; lo < nLl; lo++)
-          if (!okp[lo]) obp[lo] = flipped_t(d.data(), nl, (unsigned long long)((hi << nlol) | lo), work.data());
+        if (Q == 0.0) {
+          // every value is 0: so is every relabeled t (no need for the two-pass form)
+          for (int lo = 0; lo < nLl; lo++) obp[lo] = 0.0f;
+        } else {
+          for (int lo = 0; lo < nLl; lo++) okp[lo] = fast_onesample(Lp[lo] + H, in1, in2, Q, Aabs, cbl, &obp[lo]);
+          for (int lo = 0; lo < nLl; lo++)
+            if (!okp[lo]) obp[lo] = flipped_t(d.data(), nl, (unsigned long long)((hi << nlol) | lo), work.data());
+        }
         long long base = (hi << nlo) - k0;
         if constexpr (SIDED == PAMMICK_BISIDED) {
           for (int lo = 0; lo < nLl; lo++) tally<SIDED>(obp[lo], s, sg, cnt, mx[base + lo], mn[base + lo]);
@@ -340,7 +345,13 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
         for (int b = 0; b < nbl; b++) okp[b] = fast_onesample(S[b], in1, in2, Q[b], Aabs[b], cbl, &obp[b]);
       }
       bool any = false;
-      for (int b = 0; b < nb; b++) any |= !okb[b];
+      for (int b = 0; b < nb; b++) {
+        if (Q[b] == 0.0) {  // all values 0: every relabeled t is 0
+          okb[b] = 1;
+          ob[b] = 0.0f;
+        }
+        any |= !okb[b];
+      }
       if (any) {
         for (int i = 0; i < nl; i++) sg1[i] = 1.0;
         for (int q = 1; q <= nf; q++) sg1[fj[q]] = -1.0;
@@ -422,8 +433,13 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
         }
       }
       const uint8_t *lj = lab + j * nl;
-      for (int b = 0; b < nb; b++)
-        if (!okb[b]) ob[b] = pammick_twosample_t(X, nl, nal, lj, W.vox[q0 + b], welch, nullptr);
+      for (int b = 0; b < nb; b++) {
+        if (QT[b] == 0.0) {  // all values 0: every relabeled t is 0
+          ob[b] = 0.0f;
+        } else if (!okb[b]) {
+          ob[b] = pammick_twosample_t(X, nl, nal, lj, W.vox[q0 + b], welch, nullptr);
+        }
+      }
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
       for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
       mx[j] = m1;

@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
   run.opts = &opts;
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
-  rsa_stage2(run);
+  rsa_stage2(run, s1.nmodels);
 
   if (banner) printf("Quorrel [3/5] Preparing synchronized null and bootstrap work...\n");
   fflush(stdout);

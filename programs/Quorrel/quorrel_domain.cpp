@@ -38,6 +38,13 @@ void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bo
     THD_roi_mean_series(dset, &vl, run.opts->polort, out);
 }
 
+void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, float *out, unsigned char *valid) {
+  THD_roi_vlist vl;
+  vl.nvox = (int)run.vox[l].size();
+  vl.ijk = const_cast<int *>(run.vox[l].data());
+  THD_roi_mean_series_valid(dset, &vl, run.opts->polort, out, valid);
+}
+
 int rsa_same_grid(THD_3DIM_DATASET *a, THD_3DIM_DATASET *b) {
   if (!ISVALID_DSET(a) || !ISVALID_DSET(b) || a->daxes == nullptr || b->daxes == nullptr) return 0;
   const THD_DATAXES *x = a->daxes, *y = b->daxes;

@@ -10,6 +10,8 @@ void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask);
 // ROI-mean series (detrended by -polort), or with pattern the voxel values
 // of every sub-brick.
 void rsa_location_features(const rsa_run &run, THD_3DIM_DATASET *dset, int l, bool pattern, float *out);
+// The ROI-mean series of location l with per-sub-brick validity (-zcensor).
+void rsa_location_series_valid(const rsa_run &run, THD_3DIM_DATASET *dset, int l, float *out, unsigned char *valid);
 
 // 1 when the two datasets share axis lengths, origins (0.01), spacings
 // (0.001) and orientations.

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/commonality.h"
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/matfile.h"
 #include "analysis/perm_results.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
@@ -37,6 +40,34 @@ void store(rsa_family &f, int l, const THD_rdm_test &t, bool have_set) {
   }
   f.p[l] = t.p;
   f.z[l] = have_set ? t.z : clipped_fisher(t.stat);
+}
+
+// Split-half reliability of a location's mean series: the comparison of
+// the subject RDMs of the two halves (first/last or even/odd points).
+float split_half(const rsa_opts &o, int n, int T, const float *x) {
+  const int h = T / 2;
+  const bool inter = o.nc_interleave != 0;
+  const int n1 = inter ? (T + 1) / 2 : h, n2 = inter ? T / 2 : T - h;
+  if (n2 < 2 || (inter ? T + 1 < 4 : T < 4)) return -2.0f;
+  std::vector<float> a((size_t)n * n1), b((size_t)n * n2);
+  for (int s = 0; s < n; s++) {
+    const float *row = x + (size_t)s * T;
+    for (int t = 0; t < n1; t++) a[(size_t)s * n1 + t] = inter ? row[2 * t] : row[t];
+    for (int t = 0; t < n2; t++) b[(size_t)s * n2 + t] = inter ? row[2 * t + 1] : row[h + t];
+  }
+  THD_rdm *ra = THD_rdm_from_patterns(n, n1, a.data(), o.neural_metric);
+  THD_rdm *rb = THD_rdm_from_patterns(n, n2, b.data(), o.neural_metric);
+  float rel = std::numeric_limits<float>::quiet_NaN();
+  if (ra != nullptr && rb != nullptr) {
+    const int P = n * (n - 1) / 2;
+    std::vector<float> va(P), vb(P), s1(P), s2(P);
+    THD_rdm_to_vector(ra, va.data());
+    THD_rdm_to_vector(rb, vb.data());
+    rel = THD_rdm_compare(P, va.data(), vb.data(), o.metric, s1.data(), s2.data());
+  }
+  THD_rdm_free(ra);
+  THD_rdm_free(rb);
+  return rel;
 }
 
 }  // namespace
@@ -92,25 +123,58 @@ void rsa_infer(rsa_run &run) {
   };
   run.mfam.resize(M);
   run.cfam.resize(K);
+  int NK = 0;
+  for (const auto &c : run.comm) NK += (int)c.names.size();
+  run.kfam.resize(NK);
+  for (auto &f : run.kfam) make_family(f);
   for (auto &f : run.mfam) make_family(f);
   for (auto &f : run.cfam) make_family(f);
   run.neural.assign(L, nullptr);
+  if (o.noise_ceiling) run.reliability.assign(L, -2.0f);
 
   const int Q = (int)run.nuisance.size();
   const bool regress = o.model_joint || Q > 0;
   const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
   std::vector<THD_rdm *> mrdm;
   for (const auto &m : run.models) mrdm.push_back(m.rdm);
-  THD_rdm_work *work = THD_rdm_work_new(n, o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1));
+  int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
+  if (!run.comm.empty() && W < 3) W = 3;
+  THD_rdm_work *work = THD_rdm_work_new(n, W);
+  std::vector<float> kval(10), kp(10), kz(10), knull((size_t)10 * (R > 0 ? R : 1));
   if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
   std::vector<float> nullrow(R > 0 ? R : 1);
   std::vector<float> nulltab((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1));
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
+  std::vector<int> min_kept(L, 0);
   rsa_progress prog(o, 4, "Inference", "ROIs", L);
   for (int l = 0; l < L; l++) {
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
-    THD_rdm *neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
+    THD_rdm *neural = nullptr;
+    if (o.zcensor) {
+      neural = THD_rdm_pairs_censored(n, nfeat, run.series[l].data(), run.valid[l].data(), o.neural_metric,
+                                      &min_kept[l]);
+      if (neural == nullptr)
+        ERROR_exit("Quorrel: -zcensor retained fewer than 3 jointly\n"
+                   "       valid TRs for a subject pair in ROI/searchlight %d",
+                   run.loc[l].label);
+    } else {
+      neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
+    }
+    // Dataset models are rebuilt from their own data at every location; a
+    // model that cannot be built leaves no test at this location.
+    bool all_models = true;
+    for (int m = 0; m < M; m++)
+      if (run.models[m].kind == RSA_MODEL_DSET) {
+        const auto &ms = run.models[m].loc_series[l];
+        mrdm[m] = THD_rdm_from_patterns(n, (int)(ms.size() / (size_t)n), ms.data(), o.neural_metric);
+        if (mrdm[m] == nullptr) all_models = false;
+      }
+    if (!all_models) {
+      THD_rdm_free(neural);
+      neural = nullptr;
+    }
+    if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
     if (o.save_rdm != nullptr && neural != nullptr) {
       char name[4096];
       snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
@@ -156,7 +220,7 @@ void rsa_infer(rsa_run &run) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
-        t = THD_rdm_mantel(neural, run.models[m].rdm, o.metric, set, work, R > 0 ? nullrow.data() : nullptr);
+        t = THD_rdm_mantel(neural, mrdm[m], o.metric, set, work, R > 0 ? nullrow.data() : nullptr);
         tested = true;
       }
       store(run.mfam[m], l, t, set != nullptr);
@@ -167,11 +231,8 @@ void rsa_infer(rsa_run &run) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
-        const THD_rdm *A = run.models[run.contrasts[c].a].rdm, *B = run.models[run.contrasts[c].b].rdm;
-        if (set != nullptr)
-          t = THD_rdm_contrast_permtest(neural, A, B, o.metric, set, work, nullrow.data());
-        else
-          t.stat = THD_rdm_contrast(neural, A, B, o.metric, work, nullptr, nullptr), t.p = -1.0f;
+        const THD_rdm *A = mrdm[run.contrasts[c].a], *B = mrdm[run.contrasts[c].b];
+        t = THD_rdm_contrast_permtest(neural, A, B, o.metric, set, work, set ? nullrow.data() : nullptr);
         tested = true;
       }
       rsa_family &f = run.cfam[c];
@@ -181,14 +242,47 @@ void rsa_infer(rsa_run &run) {
       } else if (set != nullptr) {
         f.p[l] = t.p, f.z[l] = t.z;
       } else {
-        f.p[l] = -1.0f, f.z[l] = t.stat;  // the difference itself
+        f.p[l] = -1.0f, f.z[l] = t.z;
       }
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, f.maxnull.data(), nullrow.data());
     }
+    for (const auto &c : run.comm) {
+      const int S = (int)c.names.size();
+      int bad = 1;
+      if (neural != nullptr) {
+        THD_rdm *A = mrdm[c.m[0]], *B = mrdm[c.m[1]];
+        bad = c.nmodel == 2
+                  ? THD_commonality2_permtest(neural, A, B, rank_mode, set, work, kval.data(), kp.data(), kz.data(),
+                                              set ? knull.data() : nullptr)
+                  : THD_commonality3_permtest(neural, A, B, mrdm[c.m[2]], rank_mode, set, work, kval.data(),
+                                              kp.data(), kz.data(), set ? knull.data() : nullptr);
+      }
+      for (int k = 0; k < S; k++) {
+        rsa_family &f = run.kfam[c.first + k];
+        const float v = bad ? std::numeric_limits<float>::quiet_NaN() : kval[k];
+        f.effect[l] = v;
+        if (!std::isfinite(v)) {
+          f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+          continue;
+        }
+        f.p[l] = set != nullptr ? kp[k] : -1.0f;
+        f.z[l] = kz[k];
+        if (set != nullptr) THD_float_max_into(R, f.maxnull.data(), knull.data() + (size_t)k * R);
+      }
+    }
+    for (int m = 0; m < M; m++)
+      if (run.models[m].kind == RSA_MODEL_DSET) {
+        THD_rdm_free(mrdm[m]);
+        mrdm[m] = nullptr;
+      }
     run.neural[l] = neural;
     prog.step(l + 1);
   }
   prog.done();
+  if (o.zcensor && !o.quiet)
+    for (int l = 0; l < L; l++)
+      INFO_message("Quorrel: -zcensor ROI/searchlight %d retained at least %d of %d TRs\n       for every subject pair",
+                   run.loc[l].label, min_kept[l], run.T);
   THD_rdm_work_free(work);
   THD_perm_set_free(set);
 }

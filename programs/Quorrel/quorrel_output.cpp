@@ -72,6 +72,7 @@ void rsa_reduce(rsa_run &run) {
   const int L = (int)run.loc.size();
   for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel);
   for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
+  for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -110,6 +111,16 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                 "relabeling\n");
   }
+  if (!run.comm.empty()) {
+    int two = 0;
+    for (const auto &c : run.comm) two += c.nmodel == 2;
+    fprintf(fp, "# commonality requests: %d pairwise, %d three-predictor; triple output is 7 raw regions + 3 "
+                "conditional partial-R2 effects\n",
+            two, (int)run.comm.size() - two);
+    fprintf(fp, "# commonality null: %s%s\n", "subject-label Freedman-Lane / complete relabeling",
+            perm ? "" : " (point estimates only)");
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", run.nrelabel);
+  }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
   if (o.metric == RSA_CMP_RHOA)
@@ -136,6 +147,12 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %11s_pfwe", nm);
   }
+  for (const auto &c : run.comm)
+    for (const auto &nm : c.names) {
+      fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
+      if (perm) fprintf(fp, " %15s_pfwe", nm.c_str());
+    }
+  if (o.noise_ceiling) fprintf(fp, " %14s", "reliability");
   fprintf(fp, "\n");
   for (size_t l = 0; l < run.loc.size(); l++) {
     const rsa_location &loc = run.loc[l];
@@ -151,6 +168,11 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
     }
+    for (const auto &f : run.kfam) {
+      fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
+      if (perm) fprintf(fp, " %20.6g", f.pfwe[l]);
+    }
+    if (o.noise_ceiling) fprintf(fp, " %14.6f", run.reliability[l]);
     fprintf(fp, "\n");
   }
   if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
@@ -162,7 +184,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   if (o.no_dset || run.tmpl == nullptr) return;
   const bool perm = run.nrelabel > 0;
   const int M = (int)run.models.size(), D = (int)run.contrasts.size();
-  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0);
+  const int NK = (int)run.kfam.size();
+  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -212,6 +235,21 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
       put(run.cfam[c].zfwe, lab, true);
     }
+  std::vector<const std::string *> knames;
+  for (const auto &c : run.comm)
+    for (const auto &nm : c.names) knames.push_back(&nm);
+  for (int k = 0; k < NK; k++) {
+    snprintf(lab, sizeof lab, "%.200s", knames[k]->c_str());
+    put(run.kfam[k].effect, lab, false);
+    snprintf(lab, sizeof lab, "%.196s_%s", knames[k]->c_str(), perm ? "Z" : "FZ");
+    put(run.kfam[k].z, lab, perm);
+  }
+  if (perm)
+    for (int k = 0; k < NK; k++) {
+      snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
+      put(run.kfam[k].zfwe, lab, true);
+    }
+  if (o.noise_ceiling) put(run.reliability, "reliability", false);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

@@ -18,18 +18,28 @@ struct rsa_location {
 };
 
 // Model rule words of the column models (for the sign messages).
-enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4 };
+enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4, RSA_MODEL_DSET = 5 };
 
 struct rsa_model {
   std::string name;
   int kind = RSA_MODEL_COLUMN;
   int rule = 0;          // column models: 1 annak 2 nn 3 euclid 4 absdiff 5 match; 0 profile
-  THD_rdm *rdm = nullptr;  // fixed RDM (owned)
+  THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
+  std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
+  std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
 };
 
 struct rsa_contrast {
   std::string name;
   int a = 0, b = 0;  // model indices
+};
+
+// A commonality request: two or three models and its component names.
+struct rsa_commonality {
+  int nmodel = 2;
+  int m[3] = {0, 0, 0};
+  std::vector<std::string> names;  // 5 or 10 component names
+  int first = 0;                   // position of its first component among all outputs
 };
 
 // Per-effect location maps and FWE/FDR results of one family.
@@ -58,7 +68,10 @@ struct rsa_run {
   int excluded = 0;
 
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
-  std::vector<rsa_family> mfam, cfam;     // models, contrasts
+  std::vector<rsa_commonality> comm;
+  std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
+  std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags
+  std::vector<float> reliability;         // -noise_ceiling: split-half value per location
   std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
   int64_t start_ms = 0;
 };

@@ -30,11 +30,7 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
   if (o.loo) na("-loo");
-  if (o.noise_ceiling) na("-noise_ceiling");
-  if (o.zcensor) na("-zcensor");
   if (o.featuretype == RSA_FEAT_RDM) na("'-featuretype rdm'");
-  if (!o.dset_label.empty()) na("-model_dset");
-  if (!o.commonality.empty()) na("-model_commonality");
 }
 
 }  // namespace

@@ -3,4 +3,5 @@
 
 #include "programs/Quorrel/quorrel_run.h"
 
-void rsa_stage2(rsa_run &run);
+// expected_models: the model count stage 1 fixed.
+void rsa_stage2(rsa_run &run, int expected_models);

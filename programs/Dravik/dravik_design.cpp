@@ -1,0 +1,171 @@
+#include "programs/Dravik/dravik_design.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+#include "runtime/fs_services.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+#include "runtime/trace.h"
+
+std::string isc_sanitize(const std::string &s, size_t maxlen) {
+  std::string out;
+  for (unsigned char ch : s) {
+    const bool keep = ch < 128 && (isalnum(ch) || ch == '-' || ch == '.' || ch == '_');
+    out.push_back(keep ? char(ch) : '_');
+  }
+  if (out.size() > maxlen) out.resize(maxlen);
+  return out;
+}
+
+namespace {
+
+std::string fmt(const char *f, const std::string &a, const std::string &b = "", const std::string &c = "") {
+  char buf[4096];
+  snprintf(buf, sizeof buf, f, a.c_str(), b.c_str(), c.c_str());
+  return buf;
+}
+
+void refuse_existing(const std::string &name, const char *msg) {
+  if (THD_is_file(name.c_str())) ERROR_exit(msg, name.c_str());
+}
+
+}  // namespace
+
+void isc_build_design(const isc_config &cfg, isc_design &d) {
+  ENTRY("isc_build_design");
+  const dravik_tbl::THD_datatable *t = cfg.table;
+  const int cc = dravik_tbl::THD_datatable_colindex(t, cfg.condition_column.c_str());
+  d.cond_col = cc;
+  if (cc < 0) {
+    if (cfg.condition_column_given) ERROR_exit("Dravik: -condition_column '%s' is absent", cfg.condition_column.c_str());
+    d.nc = 1;
+    d.cond = {"All"};
+    d.n = t->nrow;
+    d.subj = t->rowlabel;
+    d.cell_row.resize(size_t(d.n));
+    for (int s = 0; s < d.n; s++) d.cell_row[s] = s;
+    for (int i = 0; i < t->nrow; i++)
+      for (int j = i + 1; j < t->nrow; j++)
+        if (t->rowlabel[i] == t->rowlabel[j])
+          ERROR_exit("Dravik: duplicate Subj '%s' in rows %d and %d", t->rowlabel[i].c_str(), i + 1, j + 1);
+  } else {
+    if (t->subj_col < 0) ERROR_exit("Dravik: a long condition table requires Subj");
+    if (cc == t->subj_col || cc == t->inputfile_col) ERROR_exit("Dravik: -condition_column must name a separate column");
+    std::map<std::string, int> sidx, cidx;
+    for (int r = 0; r < t->nrow; r++) {
+      const std::string &s = t->at(r, t->subj_col), &c = t->at(r, cc);
+      if (s.empty() || c.empty()) ERROR_exit("Dravik: empty key cell in data-table row %d", r + 1);
+      if (!sidx.count(s)) {
+        sidx[s] = int(d.subj.size());
+        d.subj.push_back(s);
+      }
+      if (!cidx.count(c)) {
+        cidx[c] = int(d.cond.size());
+        d.cond.push_back(c);
+      }
+    }
+    d.n = int(d.subj.size());
+    d.nc = int(d.cond.size());
+    d.cell_row.assign(size_t(d.n) * d.nc, -1);
+    for (int r = 0; r < t->nrow; r++) {
+      const int s = sidx[t->at(r, t->subj_col)], c = cidx[t->at(r, cc)];
+      int &slot = d.cell_row[size_t(s) * d.nc + c];
+      if (slot >= 0)
+        ERROR_exit("Dravik: data-table rows %d and %d both hold Subj %s, %s %s", slot + 1, r + 1, d.subj[s].c_str(),
+                   t->colname[cc].c_str(), d.cond[c].c_str());
+      slot = r;
+    }
+    for (int s = 0; s < d.n; s++)
+      for (int c = 0; c < d.nc; c++)
+        if (d.cell_row[size_t(s) * d.nc + c] < 0)
+          ERROR_exit("Dravik: data table has no row for Subj %s, %s %s", d.subj[s].c_str(), t->colname[cc].c_str(),
+                     d.cond[c].c_str());
+    if (d.nc < 2) ERROR_exit("Dravik: condition column '%s' has only one level", t->colname[cc].c_str());
+    for (int s = 0; s < d.n; s++) {
+      const int r0 = d.cell_row[size_t(s) * d.nc];
+      for (int c = 1; c < d.nc; c++) {
+        const int r = d.cell_row[size_t(s) * d.nc + c];
+        for (int k = 0; k < t->ncol; k++) {
+          if (k == t->subj_col || k == t->inputfile_col || k == cc) continue;
+          if (t->at(r, k) != t->at(r0, k))
+            ERROR_exit("Dravik: column '%s' changes within Subj %s across conditions", t->colname[k].c_str(),
+                       d.subj[s].c_str());
+        }
+      }
+    }
+  }
+  if (d.n < 3) ERROR_exit("Dravik: need at least 3 subjects; found %d", d.n);
+  d.nd = d.n * d.nc;
+  d.npairs = d.n * (d.n - 1) / 2;
+  if (cfg.contrast) {
+    for (int c = 0; c < d.nc; c++) {
+      if (d.cond[c] == cfg.c1) d.ci1 = c;
+      if (d.cond[c] == cfg.c2) d.ci2 = c;
+    }
+    if (d.ci1 < 0 || d.ci2 < 0 || d.ci1 == d.ci2)
+      ERROR_exit("Dravik: condition contrast '%s' vs '%s' does not name two table levels", cfg.c1.c_str(),
+                 cfg.c2.c_str());
+  }
+  // Existing text outputs stop the run before any input is read.
+  if (!THD_overwrite_allowed()) {
+    if (!cfg.atlas.empty()) {
+      refuse_existing(fmt("%s.roi.1D", cfg.prefix), "Dravik: ROI summary '%s' already exists");
+      if (!cfg.save_matrix.empty()) refuse_existing(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists");
+    }
+    if (cfg.edge.edges) refuse_existing(fmt("%s.%s.1D", cfg.prefix, "edge"), "Dravik: edge output '%s' already exists");
+    if (cfg.edge.rss || cfg.edge.events)
+      refuse_existing(fmt("%s.%s.1D", cfg.prefix, "frames"), "Dravik: edge output '%s' already exists");
+    if (cfg.save_pairwise_given) {
+      const std::string &P = cfg.save_pairwise;
+      const char *msg = "Dravik: Sarvelt table '%s' already exists";
+      if (d.nc == 1) {
+        refuse_existing(fmt("%s.Sarvelt.txt", P), msg);
+      } else {
+        refuse_existing(fmt("%s.Sarvelt.all.txt", P), msg);
+        for (int a = 0; a < d.nc; a++)
+          for (int b = 0; b < d.nc; b++)
+            refuse_existing(fmt("%s.%s__%s.Sarvelt.txt", P, isc_sanitize(d.cond[a], 63), isc_sanitize(d.cond[b], 63)),
+                            msg);
+      }
+    }
+  }
+  // Groups.
+  const int gc = dravik_tbl::THD_datatable_colindex(t, cfg.group_column.c_str());
+  d.group_col = gc;
+  d.gcode.assign(size_t(d.n), 0);
+  if (gc < 0) {
+    d.ng = 1;
+    d.group = {"All"};
+  } else {
+    for (int s = 0; s < d.n; s++) {
+      const std::string &v = t->at(d.cell_row[size_t(s) * d.nc], gc);
+      int g = 0;
+      while (g < int(d.group.size()) && d.group[g] != v) g++;
+      if (g == int(d.group.size())) d.group.push_back(v);
+      d.gcode[s] = g;
+    }
+    d.ng = int(d.group.size());
+  }
+  d.gsize.assign(size_t(d.ng), 0);
+  for (int s = 0; s < d.n; s++) d.gsize[d.gcode[s]]++;
+  for (int g = 0; g < d.ng; g++) {
+    if (d.gsize[g] < 3)
+      ERROR_exit("Dravik: group '%s' has %d subjects; need at least 3", d.group[g].c_str(), d.gsize[g]);
+    if (!cfg.quiet) INFO_message("Dravik: group %d '%s': %d subjects", g + 1, d.group[g].c_str(), d.gsize[g]);
+  }
+  if (cfg.want_perm && d.ng != 2) ERROR_exit("Dravik: group permutation requires exactly two groups");
+  if (cfg.edge.edges && cfg.edge.matrix && !THD_overwrite_allowed()) {
+    for (int c = 0; c < d.nc; c++)
+      for (int g = 0; g < d.ng; g++) {
+        std::string name = d.nc > 1 ? fmt("%s_edge_%s_%s.netcc", cfg.prefix, isc_sanitize(d.cond[c], 127),
+                                          isc_sanitize(d.group[g], 127))
+                                    : fmt("%s_edge_%s.netcc", cfg.prefix, isc_sanitize(d.group[g], 127));
+        refuse_existing(name, "Dravik: edge matrix '%s' already exists");
+      }
+  }
+  d.members.assign(size_t(d.ng), {});
+  for (int s = 0; s < d.n; s++) d.members[d.gcode[s]].push_back(s);
+  EXRETURN;
+}

@@ -1,0 +1,238 @@
+#include "programs/Dravik/dravik_estimators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/rdm.h"
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+int cmp_float(const void *a, const void *b) {
+  const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
+  return (x > y) - (x < y);
+}
+
+// Pearson of two arrays with double sums; NaN for non-finite input or a
+// zero variance.
+float pearson_double(int n, const float *x, const float *y) {
+  if (x == nullptr || y == nullptr || n < 1) return kNaN;
+  double sx = 0.0, sy = 0.0;
+  for (int i = 0; i < n; i++) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return kNaN;
+    sx += x[i];
+    sy += y[i];
+  }
+  const double mx = sx / n, my = sy / n;
+  double xx = 0.0, yy = 0.0, xy = 0.0;
+  for (int i = 0; i < n; i++) {
+    const double dx = x[i] - mx, dy = y[i] - my;
+    xx += dx * dx;
+    yy += dy * dy;
+    xy += dx * dy;
+  }
+  if (xx <= 0.0 || yy <= 0.0) return kNaN;
+  double r = xy / std::sqrt(xx * yy);
+  r = std::min(1.0, std::max(-1.0, r));
+  return float(r);
+}
+
+}  // namespace
+
+float isc_summary(int n, const float *values, int kind, float *out, int *N) {
+  if (N) *N = 0;
+  if (values == nullptr || out == nullptr || n < 0) return kNaN;
+  int m = 0;
+  for (int i = 0; i < n; i++)
+    if (std::isfinite(values[i])) out[m++] = values[i];
+  if (N) *N = m;
+  if (m == 0) return kNaN;
+  if (kind == 1) {
+    // The order statistics of the ascending sort, found by selection (the
+    // values are finite, so the order is total and the result the same).
+    std::nth_element(out, out + m / 2, out + m);
+    if (m % 2 == 1) return out[m / 2];
+    const float below = *std::max_element(out, out + m / 2);
+    return (below + out[m / 2]) * 0.5f;
+  }
+  if (kind == 2) {
+    double s = 0.0;
+    for (int i = 0; i < m; i++) {
+      double x = out[i];
+      if (x >= 1.0) x = 0.999999;
+      if (x <= -1.0) x = -0.999999;
+      s += std::atanh(x);
+    }
+    return float(std::tanh(s / m));
+  }
+  return kNaN;
+}
+
+float isc_pairwise(int nsubj, const float *mat, int nmem, const int *members, int kind, float *pairbuf, int *N) {
+  if (N) *N = 0;
+  if (mat == nullptr || members == nullptr || pairbuf == nullptr || nsubj < 2 || nmem < 2) return kNaN;
+  int np = 0;
+  for (int i = 0; i < nmem; i++) {
+    if (unsigned(members[i]) >= unsigned(nsubj)) {
+      if (N) *N = 0;
+      return kNaN;
+    }
+    for (int j = i + 1; j < nmem; j++) {
+      if (unsigned(members[j]) >= unsigned(nsubj)) return kNaN;
+      if (members[i] == members[j]) continue;
+      pairbuf[np++] = mat[size_t(members[i]) * nsubj + members[j]];
+    }
+  }
+  return isc_summary(np, pairbuf, kind, pairbuf, N);
+}
+
+float isc_pearson(int n, const float *x, const float *y) { return pearson_double(n, x, y); }
+
+int isc_average_ranks(int n, const float *values, float *ranks) {
+  if (n < 1) return 0;
+  if (values == nullptr || ranks == nullptr) return 1;
+  std::vector<std::pair<float, int>> p;
+  try {
+    p.resize(size_t(n));
+  } catch (...) {
+    return 1;
+  }
+  for (int i = 0; i < n; i++) {
+    if (!std::isfinite(values[i])) return 1;
+    p[i] = {values[i], i};
+  }
+  std::sort(p.begin(), p.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  int s = 0;
+  while (s < n) {
+    int e = s + 1;
+    while (e < n && p[e].first == p[s].first) e++;
+    const float r = float(s + 1 + e) / 2.0f;
+    for (int k = s; k < e; k++) ranks[p[k].second] = r;
+    s = e;
+  }
+  return 0;
+}
+
+float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members, int kind, int corr, float *meanbuf,
+              float *membuf, float *rank1, float *rank2, int *N) {
+  if (N) *N = 0;
+  if (block == nullptr || members == nullptr || meanbuf == nullptr || membuf == nullptr || nsubj < 2 || nmem < 2 ||
+      T < 2)
+    return kNaN;
+  if (corr != 1 && corr != 2) return kNaN;
+  for (int i = 0; i < nmem; i++)
+    if (unsigned(members[i]) >= unsigned(nsubj)) return kNaN;
+  for (int i = 0; i < nmem; i++) {
+    for (int t = 0; t < T; t++) {
+      double s = 0.0;
+      bool ok = true;
+      for (int k = 0; k < nmem; k++) {
+        if (k == i) continue;
+        const float v = block[size_t(members[k]) * T + t];
+        if (!std::isfinite(v)) ok = false;
+        s += v;
+      }
+      meanbuf[t] = ok ? float(s / (nmem - 1)) : kNaN;
+    }
+    const float *x = block + size_t(members[i]) * T;
+    float r = kNaN;
+    if (corr == 1) {
+      r = isc_pearson(T, x, meanbuf);
+    } else if (rank1 != nullptr && rank2 != nullptr) {
+      if (isc_average_ranks(T, x, rank1) == 0 && isc_average_ranks(T, meanbuf, rank2) == 0)
+        r = pearson_double(T, rank1, rank2);
+    }
+    membuf[i] = r;
+  }
+  return isc_summary(nmem, membuf, kind, membuf, N);
+}
+
+float isc_quantile(float *values, int n, double p) {
+  if (values == nullptr || n < 1) return kNaN;
+  qsort(values, size_t(n), sizeof(float), cmp_float);
+  if (p <= 0.0) return values[0];
+  if (p >= 1.0) return values[n - 1];
+  const double h = p * (n - 1);
+  const double lo = std::floor(h), hi = std::ceil(h);
+  return float(values[int(hi)] * (h - lo) + values[int(lo)] * (1.0 - (h - lo)));
+}
+
+float isc_fisher_z(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  const float lim = 0.999999f;
+  if (r >= 1.0f) r = lim;
+  if (r <= -1.0f) r = -lim;
+  return std::atanh(r);
+}
+
+int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, isc_corr_work &w) {
+  const size_t n = size_t(nsubj);
+  w.centred.resize(size_t(T) * n);
+  w.ss.resize(n);
+  w.acc.resize(n);
+  w.rank.resize(size_t(T));
+  for (size_t i = 0; i < n * size_t(T); i++)
+    if (!std::isfinite(block[i])) return 1;
+  for (size_t i = 0; i < n; i++) {
+    const float *x = block + i * T;
+    if (corr == 2) {
+      THD_rdm_rank(T, x, w.rank.data());
+      x = w.rank.data();
+    }
+    float s = 0.0f;
+    for (int t = 0; t < T; t++) s += x[t];
+    const float m = s / T;
+    float ss = 0.0f;
+    for (int t = 0; t < T; t++) {
+      const float d = x[t] - m;
+      w.centred[size_t(t) * n + i] = d;
+      ss += d * d;
+    }
+    w.ss[i] = ss;
+  }
+  float *acc = w.acc.data();
+  const float *c = w.centred.data();
+  for (size_t i = 0; i < n; i++) {
+    mat[i * n + i] = 1.0f;
+    std::fill(acc, acc + n, 0.0f);
+    for (int t = 0; t < T; t++) {
+      const float *row = c + size_t(t) * n;
+      const float xi = row[i];
+      for (size_t j = i + 1; j < n; j++) acc[j] += xi * row[j];
+    }
+    for (size_t j = i + 1; j < n; j++) {
+      float v = 0.0f;
+      if (w.ss[i] > 0.0f && w.ss[j] > 0.0f) v = acc[j] / std::sqrt(w.ss[i] * w.ss[j]);
+      if (!std::isfinite(v)) return 1;
+      mat[i * n + j] = v;
+      mat[j * n + i] = v;
+    }
+  }
+  return 0;
+}
+
+void isc_series_groups(const float *block, int nsubj, int T, int corr, int estimator, int summary, int ngroups,
+                       const std::vector<std::vector<int>> &members, std::vector<float> &mat, isc_corr_work &cw,
+                       std::vector<float> &buf, float *isc_out, int *n_out) {
+  for (int g = 0; g < ngroups; g++) {
+    isc_out[g] = kNaN;
+    if (n_out) n_out[g] = 0;
+  }
+  if (T <= 2) return;
+  const size_t need = std::max<size_t>(size_t(T) * 3 + size_t(nsubj), size_t(nsubj) * (nsubj - 1) / 2 + size_t(nsubj));
+  if (buf.size() < need) buf.resize(need);
+  if (estimator == 1) {
+    mat.resize(size_t(nsubj) * nsubj);
+    if (isc_corr_fill(nsubj, T, block, corr, mat.data(), cw) != 0) return;
+    for (int g = 0; g < ngroups; g++)
+      isc_out[g] = isc_pairwise(nsubj, mat.data(), int(members[g].size()), members[g].data(), summary, buf.data(),
+                                n_out ? &n_out[g] : nullptr);
+    return;
+  }
+  float *mean = buf.data(), *r1 = mean + T, *r2 = r1 + T, *mem = r2 + T;
+  for (int g = 0; g < ngroups; g++)
+    isc_out[g] = isc_loo(nsubj, T, block, int(members[g].size()), members[g].data(), summary, corr, mean, mem, r1, r2,
+                         n_out ? &n_out[g] : nullptr);
+}

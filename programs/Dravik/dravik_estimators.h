@@ -1,0 +1,43 @@
+// Inter-subject synchrony of one set of subject series: the subject x
+// subject correlation matrix, pairwise and leave-one-out estimators, their
+// median or Fisher-mean summaries, average ranks and quantiles.
+//
+// Estimator 1 pairwise, 2 leave-one-out; correlation 1 Pearson, 2 Spearman;
+// summary 1 median, 2 Fisher mean.  Results are float, NaN when they cannot
+// be formed; N (when asked for) is the number of finite values summarised.
+#pragma once
+
+#include <vector>
+
+float isc_summary(int n, const float *values, int kind, float *out, int *N);
+float isc_pairwise(int nsubj, const float *mat, int nmem, const int *members, int kind, float *pairbuf, int *N);
+float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members, int kind, int corr, float *meanbuf,
+              float *membuf, float *rank1, float *rank2, int *N);
+float isc_pearson(int n, const float *x, const float *y);
+int isc_average_ranks(int n, const float *values, float *ranks);
+float isc_quantile(float *values, int n, double p);
+// Fisher z as the stored maps keep it: atanh in float with |r| clamped to
+// 0.999999; non-finite r gives 0.
+float isc_fisher_z(float r);
+
+// Reusable buffers of one worker, sized for nsubj series of T points.
+struct isc_corr_work {
+  std::vector<float> centred;  // T x nsubj, time-major
+  std::vector<float> ss;       // nsubj
+  std::vector<float> acc;      // nsubj
+  std::vector<float> rank;     // T
+};
+
+// Fills the nsubj x nsubj similarity matrix (unit diagonal) of the
+// subject-major block: Pearson of the series (corr 1) or of their average
+// ranks (corr 2), single-precision sums in time order, a zero-variance
+// series correlating 0.  Each series is centred once and the correlations
+// are dot products.  0 on success; 1 when any value is non-finite.
+int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, isc_corr_work &w);
+
+// Every group's ISC and N of one series family (subject-major block of
+// nsubj x T): NaN / 0 for every group when T <= 2 or, under the pairwise
+// estimator, when the correlation matrix cannot be filled.
+void isc_series_groups(const float *block, int nsubj, int T, int corr, int estimator, int summary, int ngroups,
+                       const std::vector<std::vector<int>> &members, std::vector<float> &mat, isc_corr_work &cw,
+                       std::vector<float> &buf, float *isc_out, int *n_out);

@@ -1,0 +1,339 @@
+#include "programs/Dravik/dravik_inputs.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dataset/edt_emptycopy.h"
+#include "dataset/thd_extract.h"
+#include "dataset/thd_fs.h"
+#include "dataset/thd_load.h"
+#include "dataset/thd_mask.h"
+#include "dataset/thd_open1.h"
+#include "dataset/thd_purge.h"
+#include "image/mri_image.h"
+#include "programs/Dravik/dravik_roi.h"
+#include "image/mri_read_1D.h"
+#include "image/mri_to_float.h"
+#include "runtime/messages.h"
+#include "runtime/startup.h"
+#include "runtime/trace.h"
+
+namespace {
+
+// Table, mask and atlas names are opened only as plain file names: the
+// name must be an existing regular file, and it goes to the one-file
+// opener, which knows no selectors, lists, calculator calls or URLs.
+THD_3DIM_DATASET *open_plain_or_die(const std::string &name) {
+  THD_3DIM_DATASET *ds = nullptr;
+  if (!name.empty() && THD_is_file(name.c_str())) ds = THD_open_one_dataset(name.c_str());
+  if (ds == nullptr || !ISVALID_DSET(ds)) ERROR_exit("Can't open dataset '%s'", name.c_str());
+  return ds;
+}
+
+bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
+  const THD_DATAXES *x = a->daxes, *y = b->daxes;
+  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && x->xxorient == y->xxorient &&
+         x->yyorient == y->yyorient && x->zzorient == y->zzorient && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
+         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
+         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
+         std::fabs(x->zzdel - y->zzdel) < 0.001f;
+}
+
+const char *brik_name(THD_3DIM_DATASET *ds) {
+  return (ds->dblk && ds->dblk->diskptr) ? DSET_BRIKNAME(ds) : "";
+}
+
+void rebuild_retained(isc_inputs &in) {
+  in.retained.clear();
+  for (int t = 0; t < in.T; t++)
+    if (in.keep[t]) in.retained.push_back(t);
+}
+
+}  // namespace
+
+void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
+  ENTRY("isc_open_inputs");
+  const auto &tab = *cfg.table;
+  in.dsets.assign(size_t(d.nd), nullptr);
+  for (int s = 0; s < d.n; s++)
+    for (int c = 0; c < d.nc; c++) {
+      const int dd = s * d.nc + c;
+      in.dsets[dd] = open_plain_or_die(tab.inputfile[d.cell_row[dd]]);
+      THD_3DIM_DATASET *ds = in.dsets[dd];
+      if (dd == 0) {
+        in.ref = ds;
+        in.T = DSET_NVALS(ds);
+        if (in.T < 3) ERROR_exit("Dravik: input datasets need at least 3 time points");
+        continue;
+      }
+      if (!same_grid(in.ref, ds))
+        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid", d.subj[s].c_str(), d.cond[c].c_str());
+      if (DSET_NVALS(ds) != in.T)
+        ERROR_exit("Dravik: input for Subj %s, condition %s has %d time points; expected %d", d.subj[s].c_str(),
+                   d.cond[c].c_str(), DSET_NVALS(ds), in.T);
+    }
+  in.V = DSET_NVOX(in.ref);
+  in.keep.assign(size_t(in.T), 1);
+  if (!cfg.censor.empty()) {
+    MRI_IMAGE *im = mri_read_1D(cfg.censor.c_str());
+    if (im == nullptr) ERROR_exit("Dravik: cannot read -censor file '%s'", cfg.censor.c_str());
+    MRI_IMAGE *fim = im->kind == MRI_float ? im : mri_to_float(im);
+    const int nv = int(fim->nvox);
+    const float *v = static_cast<const float *>(mri_data_pointer(fim));
+    if (nv != in.T) ERROR_exit("Dravik: -censor has %d values; expected %d", nv, in.T);
+    for (int t = 0; t < nv; t++) {
+      if (!std::isfinite(v[t]) || (v[t] != 0.0f && v[t] != 1.0f))
+        ERROR_exit("Dravik: -censor value %d is %.7g; expected finite 0 or 1", t + 1, double(v[t]));
+      in.keep[t] = v[t] == 1.0f ? 1 : 0;
+    }
+    if (fim != im) mri_free(fim);
+    mri_free(im);
+  }
+  rebuild_retained(in);
+  if (!cfg.censor.empty()) {
+    if (in.retained.size() < 3)
+      ERROR_exit("Dravik: -censor retains %d time points; need at least 3", int(in.retained.size()));
+    if (!cfg.quiet)
+      INFO_message("Dravik: common censor retains %d of %d time points", int(in.retained.size()), in.T);
+  }
+  if (cfg.edge.nnull > 0 && 2 * cfg.edge.min_shift >= int(in.retained.size()))
+    ERROR_exit("Dravik: -min_shift %d is too large for %d time points", cfg.edge.min_shift, int(in.retained.size()));
+  in.mask.assign(size_t(in.V), 1);
+  if (!cfg.mask.empty()) {
+    THD_3DIM_DATASET *m = open_plain_or_die(cfg.mask);
+    THD_load_datablock(m->dblk);
+    if (THD_count_databricks(m->dblk) != DSET_NVALS(m))
+      ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(m));
+    if (!same_grid(in.ref, m)) ERROR_exit("Dravik: mask is not on the input grid");
+    uint8_t *mm = THD_makemask(m, 0, 1.0f, 0.0f);
+    if (mm == nullptr) ERROR_exit("Dravik: mask is empty");
+    int64_t cnt = 0;
+    for (int64_t v = 0; v < in.V; v++) {
+      in.mask[v] = mm[v] ? 1 : 0;
+      cnt += in.mask[v];
+    }
+    free(mm);
+    THD_free_dataset(m);
+    if (cnt == 0) ERROR_exit("Dravik: mask is empty");
+  }
+  if (cfg.roi_only) {
+    // The analysis units are the atlas regions, restricted to the mask.
+    in.roi_mode = true;
+    THD_3DIM_DATASET *atlas = nullptr;
+    isc_roi_domain dom;
+    isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
+    for (int r = 0; r < dom.nroi(); r++) {
+      std::vector<int64_t> kept;
+      for (int64_t v : dom.vox[r])
+        if (in.mask[v]) kept.push_back(v);
+      if (kept.empty()) continue;
+      in.roi_label.push_back(dom.label[r]);
+      in.roi_name.push_back(isc_roi_display_name(dom, r));
+      in.roi_vox.push_back(std::move(kept));
+    }
+    THD_free_dataset(atlas);
+    if (in.roi_vox.empty()) ERROR_exit("Dravik: no atlas ROI overlaps the analysis mask");
+    in.U = int(in.roi_vox.size());
+    in.grid_to_unit.assign(size_t(in.V), -1);
+    for (int r = 0; r < in.U; r++)
+      for (int64_t v : in.roi_vox[r]) in.grid_to_unit[v] = r;
+    EXRETURN;
+  }
+  in.grid_to_unit.assign(size_t(in.V), -1);
+  for (int64_t v = 0; v < in.V; v++)
+    if (in.mask[v]) {
+      in.grid_to_unit[v] = int(in.unit_to_grid.size());
+      in.unit_to_grid.push_back(v);
+    }
+  in.U = int(in.unit_to_grid.size());
+  EXRETURN;
+}
+
+void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np,
+                          int nb) {
+  ENTRY("isc_memory_preflight");
+  const double n = d.n, nd = d.nd, U = in.U, T = in.T, V = double(in.V), Tp = double(in.retained.size());
+  int B = 1;
+  for (auto *ds : in.dsets) B = std::max(B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
+  const double full = nd * V * T * B;
+  const double input = cfg.float16 ? nd * U * (T * 2.0 + 8.0) : nd * U * (T * 4.0);
+  const double index = (in.roi_mode ? 4.0 * V : 4.0 * V + 4.0 * U) + (cfg.atlas.empty() ? 0.0 : 4.0 * V);
+  const double shared = n * (4.0 * nb + 5.0 * np) + (cfg.tail == 2 ? 4.0 * np : 0.0);
+  const double output = 4.0 * (U + V) * nmaps;
+  double worker = 4.0 * (Tp * n * (n - 1) / 2 + 2 * Tp + 2 * n * Tp + nd * Tp + 2 * n * n + 2 * n);
+  if (np > 0) worker += 4.0 * np * (cfg.tail == 2 ? 3 : 2);
+  double peak = input + index + shared + output + worker;
+  const double load_peak = input + index + V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0);
+  if (load_peak > peak) peak = load_peak;
+  const double gib = 1073741824.0;
+  const double ram = double(ORNU_get_memsize());
+  double limit = cfg.memory_limit_given ? cfg.memory_limit * gib : (ram > 0 ? 0.8 * ram : 0.0);
+  if (!cfg.quiet) {
+    INFO_message(
+        "Dravik: subject data held as %s: %d %s x %d time points x %d arrays = %.3f GiB (full-grid datasets would "
+        "need %.3f GiB)",
+        cfg.float16 ? "16-bit floats" : "32-bit floats", in.U, in.roi_mode ? "ROIs" : "in-mask voxels", in.T, d.nd,
+        input / gib, full / gib);
+    if (cfg.save_pairwise_given || cfg.memory_limit_given || ram <= 0 || peak > 0.5 * ram) {
+      if (limit > 0)
+        INFO_message(
+            "Dravik: memory preflight estimates %.3f GiB peak (%.3f input + %.3f output/shared + %d x %.3f worker); "
+            "limit %.3f GiB",
+            peak / gib, input / gib, (shared + output) / gib, 1, worker / gib, limit / gib);
+      else
+        INFO_message("Dravik: memory preflight estimates %.3f GiB peak; physical RAM is unavailable", peak / gib);
+    }
+  }
+  if (limit > 0 && peak > limit) {
+    if (!cfg.memory_override)
+      ERROR_exit(
+          "Dravik: estimated peak %.3f GiB exceeds %.3f GiB limit; reduce threads/output, set -memory_limit, or "
+          "acknowledge with -memory_override",
+          peak / gib, limit / gib);
+    WARNING_message("Dravik: estimated peak exceeds memory limit; continuing because -memory_override was given");
+  }
+  EXRETURN;
+}
+
+void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
+  ENTRY("isc_load_store");
+  const int T = in.T, U = in.U;
+  in.f16 = cfg.float16;
+  in.store.assign(size_t(d.nd), {});
+  if (in.f16) {
+    in.store16.assign(size_t(d.nd), {});
+    in.scale.assign(size_t(d.nd), {});
+  }
+  std::vector<int> zcount(size_t(d.nd), 0);
+  std::vector<unsigned char> zflag(size_t(T), 0);
+  for (int dd = 0; dd < d.nd; dd++) {
+    THD_3DIM_DATASET *ds = in.dsets[dd];
+    THD_load_datablock(ds->dblk);
+    if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds))
+      ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
+    std::vector<float> staging;
+    std::vector<float> &st = in.f16 ? staging : in.store[dd];
+    try {
+      st.assign(size_t(U) * T, 0.0f);
+    } catch (...) {
+      ERROR_exit(in.f16 ? "Dravik: cannot allocate the 16-bit voxel store"
+                        : (in.roi_mode ? "Dravik: cannot allocate the ROI store" : "Dravik: cannot allocate the voxel store"));
+    }
+    // First non-finite region input (time-major) under the error policy.
+    int bad_t = -1, bad_r = -1;
+    for (int t = 0; t < T; t++) {
+      float *vol = THD_extract_to_float(t, ds);
+      if (vol == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
+      if (cfg.zcensor) {
+        bool allzero = true;
+        for (int64_t v = 0; v < in.V && allzero; v++)
+          if (in.mask[v] && !(vol[v] == 0.0f)) allzero = false;
+        if (allzero) {
+          zcount[dd]++;
+          zflag[t] = 1;
+        }
+      }
+      if (in.roi_mode) {
+        for (int r = 0; r < U; r++) {
+          double sum = 0.0;
+          bool ok = true;
+          for (int64_t v : in.roi_vox[r]) {
+            if (!std::isfinite(vol[v])) ok = false;
+            sum += vol[v];
+          }
+          if (!ok && cfg.missing == 0 && bad_t < 0) {
+            bad_t = t;
+            bad_r = r;
+          }
+          st[size_t(r) * T + t] = ok ? float(sum / double(in.roi_vox[r].size())) : std::nanf("");
+        }
+      } else {
+        for (int u = 0; u < U; u++) st[size_t(u) * T + t] = vol[in.unit_to_grid[u]];
+      }
+      free(vol);
+    }
+    if (bad_t >= 0) {
+      const int s = dd / d.nc, c = dd % d.nc;
+      ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", in.roi_label[bad_r],
+                 d.subj[s].c_str(), d.cond[c].c_str(), bad_t + 1);
+    }
+    if (in.f16) {
+      // z-score each unit by its finite values and keep binary16 values.
+      std::vector<_Float16> &h = in.store16[dd];
+      std::vector<float> &sc = in.scale[dd];
+      try {
+        h.resize(size_t(U) * T);
+        sc.resize(2 * size_t(U));
+      } catch (...) {
+        ERROR_exit("Dravik: cannot allocate the 16-bit voxel store");
+      }
+      int overflow = 0;
+      for (int u = 0; u < U; u++) {
+        const float *x = staging.data() + size_t(u) * T;
+        double s = 0.0;
+        int nf = 0;
+        for (int t = 0; t < T; t++)
+          if (std::isfinite(x[t])) {
+            s += x[t];
+            nf++;
+          }
+        const double mean = nf > 0 ? s / nf : 0.0;
+        double ss = 0.0;
+        for (int t = 0; t < T; t++)
+          if (std::isfinite(x[t])) ss += (x[t] - mean) * (x[t] - mean);
+        double sd = nf >= 2 ? std::sqrt(ss / nf) : 0.0;
+        if (sd == 0.0) sd = 1.0;
+        const float fm = float(mean), fsd = float(sd);
+        sc[2 * size_t(u)] = fm;
+        sc[2 * size_t(u) + 1] = fsd;
+        for (int t = 0; t < T; t++) {
+          if (!std::isfinite(x[t])) {
+            h[size_t(u) * T + t] = _Float16(x[t]);
+            continue;
+          }
+          const float z = float((double(x[t]) - double(fm)) / double(fsd));
+          const _Float16 hv = _Float16(z);
+          if (std::isinf(float(hv))) overflow++;
+          h[size_t(u) * T + t] = hv;
+        }
+      }
+      if (overflow > 0)
+        ERROR_exit("Dravik: -float16 cannot represent %d values of this dataset; omit -float16", overflow);
+    }
+    if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
+  }
+  if (in.ref) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
+  if (cfg.zcensor) {
+    int found = 0, removed = 0;
+    for (int t = 0; t < T; t++)
+      if (zflag[t]) {
+        found++;
+        if (in.keep[t]) {
+          in.keep[t] = 0;
+          removed++;
+        }
+      }
+    rebuild_retained(in);
+    if (in.retained.size() < 3)
+      ERROR_exit("Dravik: -zcensor retains %d time points; need at least 3", int(in.retained.size()));
+    if (!cfg.quiet)
+      INFO_message("Dravik: -zcensor found %d all-zero time points; removed %d and retained %d of %d common time points",
+                   found, removed, int(in.retained.size()), T);
+    for (int s = 0; s < d.n; s++)
+      for (int c = 0; c < d.nc; c++) {
+        const int dd = s * d.nc + c;
+        const float pct = 100.0f * float(zcount[dd]) / float(T);
+        if (pct > cfg.zcensor_warn)
+          WARNING_message(
+              "Dravik: -zcensor: Subj %s, condition %s, dataset '%s' has %d/%d all-zero volumes (%.1f%%; warning "
+              "level %.1f%%)",
+              d.subj[s].c_str(), d.cond[c].c_str(), cfg.table->inputfile[d.cell_row[dd]].c_str(), zcount[dd], T,
+              double(pct), double(cfg.zcensor_warn));
+      }
+  }
+  EXRETURN;
+}

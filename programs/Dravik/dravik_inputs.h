@@ -1,0 +1,58 @@
+// Inputs of a Dravik run: every subject x condition dataset opened on one
+// grid, the common censor timeline, the mask, the memory pre-flight and the
+// compact subject store (every analysed voxel's full series per dataset).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dataset/ds_records.h"
+#include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_design.h"
+
+struct isc_inputs {
+  std::vector<THD_3DIM_DATASET *> dsets;  // nd, dataset d = s*nc + c
+  THD_3DIM_DATASET *ref = nullptr;
+  int T = 0;
+  int64_t V = 0;
+  std::vector<unsigned char> keep;  // T retained flags
+  std::vector<int> retained;        // T' indices
+  std::vector<unsigned char> mask;  // V bytes (all 1 without -mask)
+  std::vector<int64_t> unit_to_grid;
+  std::vector<int> grid_to_unit;  // V entries, -1 outside the mask
+  int U = 0;
+  // store[d]: U rows of T floats; with -float16 instead store16[d]: U rows
+  // of T binary16 z-scores and scale[d]: (mean, SD) per unit.
+  std::vector<std::vector<float>> store;
+  bool f16 = false;
+  std::vector<std::vector<_Float16>> store16;
+  std::vector<std::vector<float>> scale;
+  // ROI-only mode: the units are atlas regions.
+  bool roi_mode = false;
+  std::vector<int> roi_label;
+  std::vector<std::string> roi_name;
+  std::vector<std::vector<int64_t>> roi_vox;  // in-mask voxels of each region
+
+  // Copies the series of unit u of dataset d (all T points) to out.
+  void series(int d, int u, float *out) const {
+    if (!f16) {
+      const float *src = store[d].data() + size_t(u) * T;
+      for (int t = 0; t < T; t++) out[t] = src[t];
+      return;
+    }
+    const _Float16 *src = store16[d].data() + size_t(u) * T;
+    const float m = scale[d][2 * size_t(u)], sd = scale[d][2 * size_t(u) + 1];
+    for (int t = 0; t < T; t++) out[t] = float(src[t]) * sd + m;
+  }
+};
+
+// Opens every input (headers only), checks grid and length, reads the
+// censor and the mask; fatal on errors.
+void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in);
+// Memory pre-flight for the maps this run writes (nmaps) and its sets.
+void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int nperm_rows,
+                          int nboot_rows);
+// Loads every dataset into the store (one dataset in memory at a time) and
+// applies -zcensor.
+void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in);

@@ -1,0 +1,665 @@
+#include "programs/Dravik/dravik_loop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "dataset/thd_fft.h"
+#include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_progress.h"
+#include "runtime/messages.h"
+#include "runtime/trace.h"
+
+namespace {
+
+const float kLowest = -3.4028235e38f;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// One permutation-type family: tests, rows, tail (0 two-sided, 1 one-sided,
+// 2 bisided), per test the statistic, exceedances and validity, per row the
+// maxima over the valid tests.
+struct family {
+  int ntest = 0, nrow = 0, tail = 0;
+  std::vector<float> stat;
+  std::vector<int> exceed;
+  std::vector<unsigned char> valid;
+  std::vector<float> rowmax, rowmax_neg;
+  void init(int nt, int nr, int t) {
+    try {
+      ntest = nt;
+      nrow = nr;
+      tail = t;
+      stat.assign(size_t(nt), 0.0f);
+      exceed.assign(size_t(nt), 0);
+      valid.assign(size_t(nt), 0);
+      rowmax.assign(size_t(nr), kLowest);
+      if (t == 2) rowmax_neg.assign(size_t(nr), kLowest);
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate inference results");
+    }
+  }
+};
+
+// Per-thread working state.
+struct worker {
+  std::vector<float> unit;    // nd x T' (condition-major)
+  std::vector<float> full;    // T (one stored series)
+  std::vector<float> mat;     // n x n
+  std::vector<float> bigmat;  // nd x nd (pair maps)
+  std::vector<float> cmat;    // 2n x 2n (contrast)
+  std::vector<float> cblock;  // 2n x T' (contrast)
+  std::vector<float> dmat;    // n x n (temporal draw)
+  std::vector<float> surr;    // n x T' (temporal surrogates)
+  std::vector<float> lag;     // npairs x T' (timeshift lag table)
+  std::vector<complex> spec, work;
+  std::vector<float> pairbuf, meanbuf, membuf, rank1, rank2, bootvals;
+  std::vector<int> list, list2;
+  std::vector<float> nulls, cnulls;
+  std::vector<unsigned char> validt;
+  std::vector<float> rowmax[3], rowmax_neg[3];
+  isc_corr_work cw;
+  long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
+  long long bad_pos = std::numeric_limits<long long>::max();
+};
+
+enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };
+
+struct ctx {
+  const isc_config &cfg;
+  const isc_design &d;
+  const isc_inputs &in;
+  const isc_sets &sets;
+  isc_results &res;
+  family *fam[3];
+  std::vector<unsigned char> lagmark;  // npairs x T'
+  std::mutex fft_mu;
+};
+
+// Records one valid test of family f with its null values.
+void record_test(family &f, worker &w, int which, size_t k, float obs, const float *nulls) {
+  f.valid[k] = 1;
+  f.stat[k] = obs;
+  int ex = 0;
+  std::vector<float> &mx = w.rowmax[which], &mxn = w.rowmax_neg[which];
+  for (int r = 0; r < f.nrow; r++) {
+    const float v = nulls[r];
+    switch (f.tail) {
+      case 0:
+        ex += std::fabs(obs) <= std::fabs(v);
+        mx[r] = std::max(mx[r], std::fabs(v));
+        break;
+      case 1:
+        ex += obs <= v;
+        mx[r] = std::max(mx[r], v);
+        break;
+      default:
+        ex += obs >= 0 ? (obs <= v) : (-obs <= -v);
+        mx[r] = std::max(mx[r], v);
+        mxn[r] = std::max(mxn[r], -v);
+        break;
+    }
+  }
+  f.exceed[k] = ex;
+}
+
+float est(const ctx &x, worker &w, int nsubj, const float *mat, const float *block, int Tv, bool mat_ok, int nmem,
+          const int *mem, int *N) {
+  if (x.cfg.estimator == 1) {
+    if (!mat_ok) {
+      if (N) *N = 0;
+      return kNaN;
+    }
+    return isc_pairwise(nsubj, mat, nmem, mem, x.cfg.summary, w.pairbuf.data(), N);
+  }
+  return isc_loo(nsubj, Tv, block, nmem, mem, x.cfg.summary, x.cfg.correlation, w.meanbuf.data(), w.membuf.data(),
+                 w.rank1.data(), w.rank2.data(), N);
+}
+
+// Pearson (or Spearman) of a[t] with b[(t + L) mod T], single precision in
+// time order as the subject matrix computes it.
+float lagged_corr(const float *a, const float *b, int T, int L, int corr, worker &w) {
+  float *tmp = w.rank1.data();
+  for (int t = 0; t < T; t++) tmp[t] = b[(t + L) % T];
+  std::vector<float> two(size_t(2) * T);
+  std::copy(a, a + T, two.begin());
+  std::copy(tmp, tmp + T, two.begin() + T);
+  float m[4];
+  if (isc_corr_fill(2, T, two.data(), corr, m, w.cw) != 0) return kNaN;
+  return m[1];
+}
+
+void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv) {
+  const isc_design &d = x.d;
+  const int n = d.n, ng = d.ng, N = x.sets.nnull;
+  const size_t U = size_t(x.in.U);
+  family &f = *x.fam[FAM_TEMP];
+  bool ready = !(x.cfg.estimator == 1 && !mat_ok);
+  const bool shift = x.cfg.temporal_null == 1;
+  // null values: ng x N
+  std::vector<float> &nv = w.nulls;
+  for (int g = 0; g < ng; g++) nv[size_t(g) * N] = iscv[g];
+  if (ready && shift && x.cfg.estimator == 1) {
+    int p = 0;
+    for (int i = 0; i < n && ready; i++)
+      for (int j = i + 1; j < n && ready; j++, p++)
+        for (int L = 0; L < Tv; L++)
+          if (x.lagmark[size_t(p) * Tv + L]) {
+            const float v = lagged_corr(block + size_t(i) * Tv, block + size_t(j) * Tv, Tv, L, x.cfg.correlation, w);
+            if (!std::isfinite(v)) ready = false;
+            w.lag[size_t(p) * Tv + L] = v;
+          }
+  }
+  if (ready && !shift) {
+    std::lock_guard<std::mutex> lk(x.fft_mu);
+    for (int i = 0; i < n && ready; i++) {
+      complex *sp = w.spec.data() + size_t(i) * Tv;
+      for (int t = 0; t < Tv; t++) sp[t] = complex{block[size_t(i) * Tv + t], 0.0f};
+      if (csfft(-1, Tv, sp) != 0) ready = false;
+    }
+  }
+  for (int k = 1; k < N && ready; k++) {
+    bool draw_ok = true;
+    if (shift) {
+      const int *s = x.sets.shifts->data() + size_t(k) * n;
+      if (x.cfg.estimator == 1) {
+        int p = 0;
+        for (int i = 0; i < n; i++) {
+          w.dmat[size_t(i) * n + i] = 1.0f;
+          for (int j = i + 1; j < n; j++, p++) {
+            const int L = ((s[j] - s[i]) % Tv + Tv) % Tv;
+            const float v = w.lag[size_t(p) * Tv + L];
+            w.dmat[size_t(i) * n + j] = w.dmat[size_t(j) * n + i] = v;
+          }
+        }
+      } else {
+        for (int i = 0; i < n; i++)
+          for (int t = 0; t < Tv; t++) w.surr[size_t(i) * Tv + t] = block[size_t(i) * Tv + (t + s[i]) % Tv];
+      }
+    } else {
+      std::lock_guard<std::mutex> lk(x.fft_mu);
+      const int nbins = (Tv - 1) / 2;
+      for (int i = 0; i < n && draw_ok; i++) {
+        complex *wk = w.work.data();
+        std::copy(w.spec.begin() + long(i) * Tv, w.spec.begin() + long(i + 1) * Tv, wk);
+        for (int fb = 1; fb <= nbins; fb++) {
+          double cs, sn;
+          isc_phase_angle(x.cfg.seed, k, i, fb, &cs, &sn);
+          const double re = wk[fb].r, im = wk[fb].i;
+          wk[fb].r = float(re * cs - im * sn);
+          wk[fb].i = float(re * sn + im * cs);
+          wk[Tv - fb].r = wk[fb].r;
+          wk[Tv - fb].i = -wk[fb].i;
+        }
+        if (csfft(1, Tv, wk) != 0) draw_ok = false;
+        for (int t = 0; t < Tv; t++) w.surr[size_t(i) * Tv + t] = wk[t].r / float(Tv);
+      }
+      if (draw_ok && x.cfg.estimator == 1)
+        draw_ok = isc_corr_fill(n, Tv, w.surr.data(), x.cfg.correlation, w.dmat.data(), w.cw) == 0;
+    }
+    if (!draw_ok) {
+      ready = false;
+      break;
+    }
+    for (int g = 0; g < ng; g++) {
+      const auto &mem = d.members[g];
+      nv[size_t(g) * N + k] =
+          est(x, w, n, w.dmat.data(), w.surr.data(), Tv, true, int(mem.size()), mem.data(), nullptr);
+    }
+  }
+  for (int g = 0; g < ng; g++) {
+    bool ok = ready && std::isfinite(iscv[g]);
+    for (int k = 1; k < N && ok; k++) ok = std::isfinite(nv[size_t(g) * N + k]);
+    if (!ok) {
+      w.invalid_temporal++;
+      continue;
+    }
+    record_test(f, w, FAM_TEMP, size_t(c * ng + g) * U + size_t(u), iscv[g], nv.data() + size_t(g) * N);
+  }
+}
+
+void contrast(ctx &x, worker &w, int u, int Tv) {
+  const isc_design &d = x.d;
+  const int n = d.n, ng = d.ng, E = x.res.lay.E;
+  const size_t U = size_t(x.in.U);
+  auto &maps = x.res.maps;
+  std::copy(w.unit.begin() + long(d.ci1) * n * Tv, w.unit.begin() + long(d.ci1 + 1) * n * Tv, w.cblock.begin());
+  std::copy(w.unit.begin() + long(d.ci2) * n * Tv, w.unit.begin() + long(d.ci2 + 1) * n * Tv,
+            w.cblock.begin() + long(n) * Tv);
+  bool ok = true;
+  if (x.cfg.estimator == 1) ok = isc_corr_fill(2 * n, Tv, w.cblock.data(), x.cfg.correlation, w.cmat.data(), w.cw) == 0;
+  if (!ok) return;
+  std::vector<float> eff(size_t(E), kNaN);
+  for (int g = 0; g < ng; g++) {
+    const auto &mem = d.members[g];
+    w.list.assign(mem.begin(), mem.end());
+    w.list2.clear();
+    for (int m : mem) w.list2.push_back(m + n);
+    const float a = est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), nullptr);
+    const float b =
+        est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list2.size()), w.list2.data(), nullptr);
+    eff[g] = a - b;
+    if (std::isfinite(eff[g])) maps[x.res.lay.contrast + g][u] = eff[g];
+    else w.invalid_effects++;
+  }
+  if (ng == 2) {
+    eff[2] = eff[0] - eff[1];
+    if (std::isfinite(eff[2])) maps[x.res.lay.contrast + 2][u] = eff[2];
+  }
+  if (x.sets.swaps == nullptr) return;
+  const int S = x.sets.swaps->nrow;
+  std::vector<float> &cn = w.cnulls;  // E x S
+  bool valid = true;
+  for (int r = 0; r < S && valid; r++) {
+    const unsigned char *sw = x.sets.swaps->row(r);
+    for (int g = 0; g < ng && valid; g++) {
+      w.list.clear();
+      w.list2.clear();
+      for (int m : d.members[g]) {
+        w.list.push_back(m + n * sw[m]);
+        w.list2.push_back(m + n * (1 - sw[m]));
+      }
+      const float a =
+          est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list.size()), w.list.data(), nullptr);
+      const float b =
+          est(x, w, 2 * n, w.cmat.data(), w.cblock.data(), Tv, true, int(w.list2.size()), w.list2.data(), nullptr);
+      cn[size_t(g) * S + r] = a - b;
+      if (!std::isfinite(a - b)) valid = false;
+    }
+    if (ng == 2) cn[size_t(2) * S + r] = cn[r] - cn[size_t(S) + r];
+  }
+  if (!valid) return;
+  family &f = *x.fam[FAM_SWAP];
+  for (int e = 0; e < E; e++)
+    if (std::isfinite(eff[e])) record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), eff[e], cn.data() + size_t(e) * S);
+}
+
+void do_unit(ctx &x, worker &w, int u) {
+  const isc_design &d = x.d;
+  const isc_inputs &in = x.in;
+  const int n = d.n, nc = d.nc, ng = d.ng, T = in.T;
+  const int Tr = int(in.retained.size());
+  const size_t U = size_t(in.U);
+  auto &maps = x.res.maps;
+  const isc_map_layout &lay = x.res.lay;
+  // Gather, condition-major.
+  bool bad = false;
+  for (int c = 0; c < nc; c++)
+    for (int s = 0; s < n; s++) {
+      const int dd = s * nc + c;
+      in.series(dd, u, w.full.data());
+      const float *src = w.full.data();
+      float *dst = w.unit.data() + (size_t(c) * n + s) * Tr;
+      for (int k = 0; k < Tr; k++) {
+        const float v = src[in.retained[k]];
+        dst[k] = v;
+        if (x.cfg.missing == 0 && !std::isfinite(v)) {
+          bad = true;
+          const long long pos = ((long long)(u)*d.nd + (long long)c * n + s) * T + in.retained[k];
+          if (pos < w.bad_pos) w.bad_pos = pos;
+        }
+      }
+    }
+  if (bad) {
+    w.invalid += (long long)nc * ng;
+    return;
+  }
+  int Tv = Tr;
+  if (x.cfg.missing == 1) {
+    const int ns = d.nd;
+    Tv = 0;
+    for (int k = 0; k < Tr; k++) {
+      bool ok = true;
+      for (int r = 0; r < ns && ok; r++) ok = std::isfinite(w.unit[size_t(r) * Tr + k]);
+      w.validt[k] = ok;
+      Tv += ok;
+    }
+    if (Tv < Tr) {
+      for (int r = 0; r < ns; r++) {
+        const float *src = w.unit.data() + size_t(r) * Tr;
+        float *dst = w.unit.data() + size_t(r) * Tv;
+        int m = 0;
+        for (int k = 0; k < Tr; k++)
+          if (w.validt[k]) dst[m++] = src[k];
+      }
+    }
+  }
+  if (lay.validtr >= 0) maps[lay.validtr][u] = float(Tv);
+  if (Tv < 3) {
+    w.invalid += (long long)nc * ng;
+    return;
+  }
+  if (!x.res.pairmaps.empty() && isc_corr_fill(d.nd, Tv, w.unit.data(), x.cfg.correlation, w.bigmat.data(), w.cw) == 0) {
+    const int np = d.npairs, ndd = d.nd;
+    for (int c1 = 0; c1 < nc; c1++)
+      for (int c2 = 0; c2 < nc; c2++) {
+        int p = 0;
+        for (int s1 = 0; s1 < n; s1++)
+          for (int s2 = s1 + 1; s2 < n; s2++, p++) {
+            const float r = w.bigmat[size_t(c1 * n + s1) * ndd + (c2 * n + s2)];
+            x.res.pairmaps[size_t(c1 * nc + c2) * np + p][u] = isc_fisher_z(r);
+          }
+      }
+  }
+  float iscv[64];
+  std::vector<float> iscbig;
+  float *isc = iscv;
+  if (ng > 64) {
+    iscbig.resize(size_t(ng));
+    isc = iscbig.data();
+  }
+  for (int c = 0; c < nc; c++) {
+    const float *block = w.unit.data() + size_t(c) * n * Tv;
+    bool mat_ok = false;
+    if (x.cfg.estimator == 1) mat_ok = isc_corr_fill(n, Tv, block, x.cfg.correlation, w.mat.data(), w.cw) == 0;
+    for (int g = 0; g < ng; g++) {
+      int N = 0;
+      const auto &mem = d.members[g];
+      const float v = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(mem.size()), mem.data(), &N);
+      isc[g] = v;
+      if (std::isfinite(v)) maps[lay.isc + 2 * (c * ng + g)][u] = v;
+      else w.invalid++;
+      maps[lay.isc + 2 * (c * ng + g) + 1][u] = float(N);
+    }
+    if (ng == 2 && std::isfinite(isc[0]) && std::isfinite(isc[1])) maps[lay.diff + c][u] = isc[0] - isc[1];
+    // Bootstrap limits.
+    if (x.sets.boot != nullptr && !x.sets.boot->empty()) {
+      const int nb = int(x.sets.boot->size() / size_t(n));
+      for (int g = 0; g < ng; g++) {
+        if (x.cfg.estimator == 1 && !mat_ok) {
+          w.short_boot++;
+          continue;
+        }
+        const auto &mem = d.members[g];
+        int kept = 0;
+        for (int b = 0; b < nb; b++) {
+          const int *row = x.sets.boot->data() + size_t(b) * n;
+          w.list.clear();
+          for (int m : mem) w.list.push_back(row[m]);
+          bool two = false;
+          for (size_t k = 1; k < w.list.size() && !two; k++) two = w.list[k] != w.list[0];
+          if (!two) continue;
+          const float v = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
+          if (std::isfinite(v)) w.bootvals[kept++] = v;
+        }
+        if (kept >= 10) {
+          const float a = x.cfg.boot_alpha;
+          const float plo = a / 2.0f, phi = 1.0f - a / 2.0f;
+          maps[lay.boot + 2 * (c * ng + g)][u] = isc_quantile(w.bootvals.data(), kept, plo);
+          maps[lay.boot + 2 * (c * ng + g) + 1][u] = isc_quantile(w.bootvals.data(), kept, phi);
+        } else {
+          w.short_boot++;
+        }
+      }
+    }
+    if (x.sets.nnull > 0) temporal_null(x, w, u, c, block, Tv, mat_ok, isc);
+    // Group permutation.
+    if (x.sets.perm != nullptr && std::isfinite(isc[0]) && std::isfinite(isc[1])) {
+      const float dobs = isc[0] - isc[1];
+      const int np = x.sets.perm->nrow;
+      bool ok = true;
+      for (int r = 0; r < np && ok; r++) {
+        const int *row = x.sets.perm->row(r);
+        w.list.clear();
+        w.list2.clear();
+        for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
+        const float a = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
+        const float b = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(w.list2.size()), w.list2.data(), nullptr);
+        if (!std::isfinite(a) || !std::isfinite(b)) ok = false;
+        w.nulls[r] = a - b;
+      }
+      if (ok) record_test(*x.fam[FAM_PERM], w, FAM_PERM, size_t(c) * U + size_t(u), dobs, w.nulls.data());
+    }
+  }
+  if (lay.contrast >= 0) contrast(x, w, u, Tv);
+}
+
+void finish_family(const isc_config &cfg, family &f, isc_results &res, int nblocks, int U, int base,
+                   const char *none_msg, const char *info_fmt) {
+  int nvalid = 0;
+  for (int k = 0; k < f.ntest; k++) nvalid += f.valid[k];
+  if (nvalid == 0) ERROR_exit("%s", none_msg);
+  for (float &m : f.rowmax)
+    if (m == kLowest) m = 0.0f;
+  for (float &m : f.rowmax_neg)
+    if (m == kLowest) m = 0.0f;
+  std::vector<float> p(size_t(f.ntest), 1.0f), pf(size_t(f.ntest), 1.0f), z(size_t(f.ntest), 0.0f),
+      zf(size_t(f.ntest), 0.0f), q(size_t(f.ntest), 1.0f);
+  std::vector<float> sorted_pos(f.rowmax), sorted_neg(f.rowmax_neg);
+  std::sort(sorted_pos.begin(), sorted_pos.end());
+  std::sort(sorted_neg.begin(), sorted_neg.end());
+  auto frac_ge = [&](const std::vector<float> &s, float v) {
+    const auto it = std::lower_bound(s.begin(), s.end(), v);
+    return double(s.end() - it) / double(f.nrow);
+  };
+  for (int k = 0; k < f.ntest; k++) {
+    if (!f.valid[k]) continue;
+    const float st = f.stat[k];
+    if (f.tail == 2) {
+      p[k] = float(std::min(1.0, 2.0 * f.exceed[k] / double(f.nrow)));
+      pf[k] = float(std::min(1.0, 2.0 * frac_ge(st >= 0 ? sorted_pos : sorted_neg, std::fabs(st))));
+      z[k] = isc_perm_p2z(p[k], st, 1);
+      zf[k] = isc_perm_p2z(pf[k], st, 1);
+    } else {
+      p[k] = float(double(f.exceed[k]) / double(f.nrow));
+      pf[k] = float(frac_ge(sorted_pos, f.tail == 0 ? std::fabs(st) : st));
+      z[k] = isc_perm_p2z(p[k], st, f.tail == 0);
+      zf[k] = isc_perm_p2z(pf[k], st, f.tail == 0);
+    }
+  }
+  isc_fdr_qvalues_mask(f.ntest, p.data(), f.valid.data(), q.data());
+  for (int blk = 0; blk < nblocks; blk++)
+    for (int u = 0; u < U; u++) {
+      const size_t k = size_t(blk) * U + u;
+      const int b = base + 5 * blk;
+      res.maps[b][u] = p[k];
+      res.maps[b + 1][u] = z[k];
+      res.maps[b + 2][u] = q[k];
+      res.maps[b + 3][u] = pf[k];
+      res.maps[b + 4][u] = zf[k];
+    }
+  if (!cfg.quiet) INFO_message(info_fmt, nvalid);
+}
+
+int thread_count(const isc_config &cfg, int U) {
+  if (cfg.temporal_null == 2) return 1;  // the FFT keeps process-wide caches
+  int nt = int(std::thread::hardware_concurrency());
+  if (const char *e = getenv("OMP_NUM_THREADS")) {
+    const int v = atoi(e);
+    if (v > 0) nt = v;
+  }
+  nt = std::max(1, std::min(nt, 64));
+  return std::min(nt, std::max(1, U));
+}
+
+}  // namespace
+
+isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d) {
+  isc_map_layout L;
+  int m = 2 * d.nc * d.ng;
+  if (d.ng == 2) {
+    L.diff = m;
+    m += d.nc;
+  }
+  if (cfg.want_boot) {
+    L.boot = m;
+    m += 2 * d.nc * d.ng;
+  }
+  if (cfg.want_perm) {
+    L.perm = m;
+    m += 5 * d.nc;
+  }
+  if (cfg.temporal_null != 0) {
+    L.temporal = m;
+    m += 5 * d.nc * d.ng;
+  }
+  if (cfg.contrast) {
+    L.E = d.ng == 2 ? 3 : d.ng;
+    L.contrast = m;
+    m += L.E;
+    if (cfg.want_condswap) {
+      L.condswap = m;
+      m += 5 * L.E;
+    }
+  }
+  if (!cfg.censor.empty() || cfg.zcensor || cfg.missing == 1) L.validtr = m++;
+  L.M = m;
+  return L;
+}
+
+void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_sets &sets,
+                   isc_results &res) {
+  ENTRY("isc_run_units");
+  const int U = in.U, n = d.n, Tr = int(in.retained.size());
+  res.lay = isc_make_layout(cfg, d);
+  res.maps.resize(size_t(res.lay.M));
+  for (int k = 0; k < res.lay.M; k++) {
+    try {
+      res.maps[k].assign(size_t(U), 0.0f);
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate output map %d", k);
+    }
+  }
+  if (cfg.save_pairwise_given) {
+    const long long npm = (long long)d.nc * d.nc * d.npairs;
+    if (npm > 2147483647LL) ERROR_exit("Dravik: too many pair-map bricks");
+    try {
+      res.pairmaps.assign(size_t(npm), std::vector<float>(size_t(U), 0.0f));
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate %lu pair-map values", (unsigned long)(npm * U));
+    }
+  }
+  family fperm, ftemp, fswap;
+  const int np = sets.perm ? sets.perm->nrow : 0;
+  const int N = sets.nnull;
+  const int S = sets.swaps ? sets.swaps->nrow : 0;
+  const int E = res.lay.E;
+  if (np > 0) fperm.init(U * d.nc, np, cfg.tail);
+  if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
+  if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
+  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}};
+  if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) {
+    try {
+      x.lagmark.assign(size_t(d.npairs) * Tr, 0);
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate temporal lag index");
+    }
+    for (int k = 0; k < N; k++) {
+      const int *s = sets.shifts->data() + size_t(k) * n;
+      int p = 0;
+      for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++, p++) x.lagmark[size_t(p) * Tr + ((s[j] - s[i]) % Tr + Tr) % Tr] = 1;
+    }
+  }
+  isc_progress prog;
+  isc_progress_start(prog, cfg.progress, cfg.quiet, U);
+  std::mutex prog_mu;
+  const int nt = thread_count(cfg, U);
+  std::vector<worker> workers(static_cast<size_t>(nt));
+  const int nb = sets.boot ? int(sets.boot->size() / size_t(n)) : 0;
+  try {
+    for (worker &w : workers) {
+      w.unit.resize(size_t(d.nd) * Tr);
+      w.full.resize(size_t(in.T));
+      w.mat.resize(size_t(n) * n);
+      if (cfg.save_pairwise_given) w.bigmat.resize(size_t(d.nd) * d.nd);
+      if (cfg.contrast) {
+        w.cmat.resize(size_t(4) * n * n);
+        w.cblock.resize(size_t(2) * n * Tr);
+      }
+      if (N > 0) {
+        w.dmat.resize(size_t(n) * n);
+        w.surr.resize(size_t(n) * Tr);
+        if (cfg.temporal_null == 1 && cfg.estimator == 1) w.lag.resize(size_t(d.npairs) * Tr);
+        if (cfg.temporal_null == 2) {
+          w.spec.resize(size_t(n) * Tr);
+          w.work.resize(size_t(Tr));
+        }
+      }
+      w.pairbuf.resize(size_t(std::max(2 * n, (2 * n) * (2 * n - 1) / 2)));
+      w.meanbuf.resize(size_t(Tr));
+      w.membuf.resize(size_t(2 * n));
+      w.rank1.resize(size_t(Tr));
+      w.rank2.resize(size_t(Tr));
+      w.bootvals.resize(size_t(std::max(nb, 1)));
+      w.nulls.resize(size_t(std::max({np, N * d.ng, 1})));
+      w.cnulls.resize(size_t(std::max(E * S, 1)));
+      w.validt.resize(size_t(Tr));
+      const int rows[3] = {np, N, S};
+      for (int f = 0; f < 3; f++) {
+        w.rowmax[f].assign(size_t(rows[f]), kLowest);
+        w.rowmax_neg[f].assign(size_t(rows[f]), kLowest);
+      }
+      w.list.reserve(size_t(2 * n));
+      w.list2.reserve(size_t(2 * n));
+    }
+  } catch (...) {
+    ERROR_exit("Dravik: cannot allocate per-worker buffers");
+  }
+  std::atomic<int> next{0};
+  const int chunk = 64;
+  auto body = [&](worker &w) {
+    while (true) {
+      const int u0 = next.fetch_add(chunk);
+      if (u0 >= U) break;
+      const int u1 = std::min(U, u0 + chunk);
+      for (int u = u0; u < u1; u++) {
+        do_unit(x, w, u);
+        std::lock_guard<std::mutex> lk(prog_mu);
+        isc_progress_step(prog);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < nt; t++) threads.emplace_back(body, std::ref(workers[t]));
+  body(workers[0]);
+  for (auto &th : threads) th.join();
+  long long bad = std::numeric_limits<long long>::max();
+  family *fams[3] = {&fperm, &ftemp, &fswap};
+  for (worker &w : workers) {
+    res.invalid += w.invalid;
+    res.short_boot += w.short_boot;
+    res.invalid_temporal += w.invalid_temporal;
+    res.invalid_effects += w.invalid_effects;
+    bad = std::min(bad, w.bad_pos);
+    for (int f = 0; f < 3; f++)
+      for (int r = 0; r < fams[f]->nrow; r++) {
+        fams[f]->rowmax[r] = std::max(fams[f]->rowmax[r], w.rowmax[f][r]);
+        if (fams[f]->tail == 2) fams[f]->rowmax_neg[r] = std::max(fams[f]->rowmax_neg[r], w.rowmax_neg[f][r]);
+      }
+  }
+  workers.clear();
+  if (bad != std::numeric_limits<long long>::max()) {
+    const long long T = in.T;
+    const int t = int(bad % T);
+    const long long rest = bad / T;
+    const int cs = int(rest % d.nd);
+    const long long u = rest / d.nd;
+    const int c = cs / n, s = cs % n;
+    const int dd = s * d.nc + c;
+    if (in.roi_mode)
+      ERROR_exit(
+          "Dravik: nonfinite retained input at ROI %d, time %d, Subj %s, condition %s, dataset '%s'; use -missing "
+          "common only when a synchronized complete-case estimand is intended",
+          in.roi_label[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
+          cfg.table->inputfile[d.cell_row[dd]].c_str());
+    ERROR_exit(
+        "Dravik: nonfinite retained input at voxel %lld, time %d, Subj %s, condition %s, dataset '%s'; use -missing "
+        "common only when a synchronized complete-case estimand is intended",
+        (long long)in.unit_to_grid[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
+        cfg.table->inputfile[d.cell_row[dd]].c_str());
+  }
+  if (np > 0)
+    finish_family(cfg, fperm, res, d.nc, U, res.lay.perm, "Dravik: no valid group-permutation cells",
+                  "Dravik: group-permutation family contains %d valid condition-by-voxel cells");
+  if (N > 0)
+    finish_family(cfg, ftemp, res, d.nc * d.ng, U, res.lay.temporal, "Dravik: no valid temporal-null cells",
+                  "Dravik: temporal family contains %d valid condition-by-group-by-voxel cells");
+  if (S > 0)
+    finish_family(cfg, fswap, res, E, U, res.lay.condswap, "Dravik: no valid condition-swap cells",
+                  "Dravik: condition-swap family contains %d valid effect-by-voxel cells");
+  EXRETURN;
+}

@@ -1,0 +1,44 @@
+// The unit loop of Dravik: per voxel the synchrony of every condition and
+// group, the group difference, the pair maps, bootstrap limits, the group
+// permutation, the temporal null and the condition contrast with its swap
+// test, on several threads; then every inference family is finished.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_design.h"
+#include "programs/Dravik/dravik_inputs.h"
+#include "programs/Dravik/dravik_resample.h"
+
+struct isc_map_layout {
+  int isc = 0, diff = -1, boot = -1, perm = -1, temporal = -1, contrast = -1, condswap = -1, validtr = -1;
+  int E = 0;  // condition effects
+  int M = 0;
+};
+
+// The resampling sets of the run (each may be absent).
+struct isc_sets {
+  const isc_perm_rows *perm = nullptr;
+  const std::vector<int> *boot = nullptr;
+  const isc_swap_rows *swaps = nullptr;
+  const std::vector<int> *shifts = nullptr;  // N x n with timeshift
+  int nnull = 0;                             // temporal-null sets, identity included
+};
+
+struct isc_results {
+  isc_map_layout lay;
+  std::vector<std::vector<float>> maps;  // M maps of U values
+  // With -save_pairwise: nc*nc*npairs maps of U Fisher-z values.
+  std::vector<std::vector<float>> pairmaps;
+  long long invalid = 0;
+  long long short_boot = 0;
+  long long invalid_temporal = 0;
+  long long invalid_effects = 0;
+};
+
+isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d);
+void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_sets &sets,
+                   isc_results &res);

@@ -1,0 +1,274 @@
+#include "programs/Dravik/dravik_output.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dataset/edt_dsetitems.h"
+#include "dataset/edt_emptycopy.h"
+#include "dataset/edt_substbrick.h"
+#include "dataset/thd_compress.h"
+#include "dataset/thd_fs.h"
+#include "dataset/thd_notes.h"
+#include "dataset/thd_stats.h"
+#include "dataset/thd_write.h"
+#include "image/mri_image.h"
+#include "programs/Dravik/dravik_design.h"
+#include "runtime/environ.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+#include "runtime/startup.h"
+#include "runtime/trace.h"
+
+namespace {
+
+struct brick_info {
+  std::string label;
+  bool zstat = false;
+  float fill = 0.0f;
+};
+
+std::string label(const std::string &name, const std::string &part) {
+  return isc_sanitize(name + "_" + part, 63);
+}
+
+std::vector<brick_info> brick_table(const isc_config &cfg, const isc_design &d, const isc_map_layout &L) {
+  std::vector<brick_info> b(static_cast<size_t>(L.M));
+  auto lab = [&](int c, int g) { return d.nc == 1 ? d.group[g] : d.cond[c] + "_" + d.group[g]; };
+  auto diff = [&](int c) {
+    const std::string gg = d.group[0] + "-" + d.group[1];
+    return d.nc == 1 ? gg : d.cond[c] + "_" + gg;
+  };
+  for (int c = 0; c < d.nc; c++)
+    for (int g = 0; g < d.ng; g++) {
+      b[L.isc + 2 * (c * d.ng + g)].label = label("ISC", lab(c, g));
+      b[L.isc + 2 * (c * d.ng + g) + 1].label = label("N", lab(c, g));
+      if (L.boot >= 0) {
+        b[L.boot + 2 * (c * d.ng + g)].label = label("BootLo", lab(c, g));
+        b[L.boot + 2 * (c * d.ng + g) + 1].label = label("BootHi", lab(c, g));
+      }
+    }
+  if (L.diff >= 0)
+    for (int c = 0; c < d.nc; c++) b[L.diff + c].label = label("ISC", diff(c));
+  if (L.perm >= 0) {
+    const char *names[5] = {"P", "Z", "Q", "PFWE", "ZFWE"};
+    for (int c = 0; c < d.nc; c++)
+      for (int k = 0; k < 5; k++) {
+        brick_info &bi = b[L.perm + 5 * c + k];
+        bi.label = label(names[k], diff(c));
+        bi.zstat = k == 1 || k == 4;
+        bi.fill = (k == 0 || k == 2 || k == 3) ? 1.0f : 0.0f;
+      }
+  }
+  auto five = [&](int base, const char *const *names, const std::string &part) {
+    for (int k = 0; k < 5; k++) {
+      brick_info &bi = b[base + k];
+      bi.label = label(names[k], part);
+      bi.zstat = k == 1 || k == 4;
+      bi.fill = (k == 0 || k == 2 || k == 3) ? 1.0f : 0.0f;
+    }
+  };
+  if (L.temporal >= 0) {
+    const char *names[5] = {"TP", "TZ", "TQ", "TPFWE", "TZFWE"};
+    for (int c = 0; c < d.nc; c++)
+      for (int g = 0; g < d.ng; g++) five(L.temporal + 5 * (c * d.ng + g), names, lab(c, g));
+  }
+  if (L.contrast >= 0) {
+    const std::string cc = cfg.c1 + "-" + cfg.c2;
+    std::vector<std::string> parts;
+    for (int g = 0; g < d.ng; g++) parts.push_back(cc + "_" + d.group[g]);
+    for (int g = 0; g < d.ng; g++) b[L.contrast + g].label = label("Cond", parts[g]);
+    if (d.ng == 2) {
+      parts.push_back(d.group[0] + "-" + d.group[1] + "_" + cc);
+      b[L.contrast + 2].label = label("GxCond", parts[2]);
+    }
+    if (L.condswap >= 0) {
+      const char *names[5] = {"CP", "CZ", "CQ", "CPFWE", "CZFWE"};
+      for (int e = 0; e < L.E; e++) five(L.condswap + 5 * e, names, parts[e]);
+    }
+  }
+  if (L.validtr >= 0) b[L.validtr].label = "ValidTR";
+  return b;
+}
+
+}  // namespace
+
+THD_3DIM_DATASET *isc_prepare_output(const std::string &prefix, THD_3DIM_DATASET *ref) {
+  ENTRY("isc_prepare_output");
+  THD_3DIM_DATASET *out = EDIT_empty_copy(ref);
+  if (EDIT_dset_items(out, EKV_prefix, prefix.c_str(), EKV_none) != 0)
+    ERROR_exit("Dravik: illegal output prefix '%s'", prefix.c_str());
+  const char *dc = my_getenv("ORNU_DECONFLICT");
+  const bool writer_resolves = THD_overwrite_allowed_here() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
+  if (!writer_resolves) {
+    const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
+    if (THD_is_file(head) || THD_is_file(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE)
+      ERROR_exit("Dravik: output dataset '%s' already exists; use -overwrite to replace it",
+                 THD_is_file(head) ? head : brik);
+  }
+  RETURN(out);
+}
+
+void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res,
+                      THD_3DIM_DATASET *out, int argc, char **argv) {
+  ENTRY("isc_write_result");
+  const int nb = res.lay.M;
+  const std::vector<brick_info> info = brick_table(cfg, d, res.lay);
+  if (EDIT_dset_items(out, EKV_nvals, nb, EKV_ntt, 0, EKV_brick_fac, nullptr, EKV_type, 1, EKV_func_type, 11,
+                      EKV_datum_all, MRI_float, EKV_none) != 0)
+    ERROR_exit("Dravik: cannot set up the output dataset");
+  if (in.roi_mode) {
+    // The per-region statistics table, from the compact values.
+    const std::string name = cfg.prefix + ".roi.1D";
+    if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
+      ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+    FILE *f = fopen(name.c_str(), "w");
+    if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+    fprintf(f, "ROI ROI_Label NVoxel");
+    for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
+    fprintf(f, "\n");
+    for (int r = 0; r < in.U; r++) {
+      fprintf(f, "%d %s %d", in.roi_label[r], in.roi_name[r].c_str(), int(in.roi_vox[r].size()));
+      for (int b = 0; b < nb; b++) fprintf(f, " %.9g", double(res.maps[b][r]));
+      fprintf(f, "\n");
+    }
+    if (ferror(f) || fclose(f) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+    if (!cfg.quiet) INFO_message("Dravik: wrote %d ROI rows of %d statistics to %s", in.U, nb, name.c_str());
+  }
+  for (int b = 0; b < nb; b++) {
+    float *arr = static_cast<float *>(malloc(sizeof(float) * size_t(in.V)));
+    if (arr == nullptr) ERROR_exit("Dravik: cannot allocate a full-grid output map");
+    for (int64_t v = 0; v < in.V; v++) arr[v] = info[b].fill;
+    if (in.roi_mode) {
+      for (int r = 0; r < in.U; r++)
+        for (int64_t v : in.roi_vox[r]) arr[v] = res.maps[b][r];
+    } else {
+      for (int u = 0; u < in.U; u++) arr[in.unit_to_grid[u]] = res.maps[b][u];
+    }
+    std::vector<float>().swap(res.maps[b]);
+    EDIT_substitute_brick(out, b, MRI_float, arr);
+    if (DSET_ARRAY(out, b) != arr) {
+      free(arr);
+      ERROR_exit("Dravik: cannot attach sub-brick %d to the output dataset", b);
+    }
+    EDIT_dset_items(out, EKV_brick_label_one + b, info[b].label.c_str(), EKV_none);
+    if (info[b].zstat) {
+      float aux[2] = {5.0f, 0.0f};
+      EDIT_dset_items(out, EKV_brick_stataux_one + b, aux, EKV_none);
+    }
+  }
+  THD_copy_history_note(in.ref, out);
+  THD_append_history_cmdline("Dravik", argc, argv, out);
+  THD_refresh_brick_stats(out);
+  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
+    ERROR_exit("Dravik: failed to write output dataset %s", DSET_PREFIX(out));
+  if (!cfg.quiet && !ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out)))
+    INFO_message("Output dataset %s", DSET_BRIKNAME(out));
+  EXRETURN;
+}
+
+void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res,
+                        int argc, char **argv) {
+  ENTRY("isc_write_pairwise");
+  const int nc = d.nc, n = d.n, np = d.npairs;
+  const int nb = int(res.pairmaps.size());
+  THD_3DIM_DATASET *out = EDIT_empty_copy(in.ref);
+  if (EDIT_dset_items(out, EKV_prefix, cfg.save_pairwise.c_str(), EKV_nvals, nb, EKV_ntt, 0, EKV_brick_fac, nullptr,
+                      EKV_type, 1, EKV_func_type, 11, EKV_datum_all, MRI_float, EKV_none) != 0)
+    ERROR_exit("Dravik: cannot set up the pair-map dataset");
+  int b = 0;
+  for (int c1 = 0; c1 < nc; c1++)
+    for (int c2 = 0; c2 < nc; c2++)
+      for (int s1 = 0; s1 < n; s1++)
+        for (int s2 = s1 + 1; s2 < n; s2++, b++) {
+          float *arr = static_cast<float *>(calloc(size_t(in.V), sizeof(float)));
+          if (arr == nullptr)
+            ERROR_exit("Dravik: cannot allocate %lu full-grid pair-map values", (unsigned long)(in.V * nb));
+          if (in.roi_mode) {
+            for (int r = 0; r < in.U; r++)
+              for (int64_t v : in.roi_vox[r]) arr[v] = res.pairmaps[b][r];
+          } else {
+            for (int u = 0; u < in.U; u++) arr[in.unit_to_grid[u]] = res.pairmaps[b][u];
+          }
+          std::vector<float>().swap(res.pairmaps[b]);
+          EDIT_substitute_brick(out, b, MRI_float, arr);
+          const std::string part = isc_sanitize(d.cond[c1], 63) + "_" + isc_sanitize(d.cond[c2], 63) + "_" +
+                                   isc_sanitize(d.subj[s1], 63) + "_" + isc_sanitize(d.subj[s2], 63);
+          EDIT_dset_items(out, EKV_brick_label_one + b, label("Z", part).c_str(), EKV_none);
+        }
+  THD_copy_history_note(in.ref, out);
+  THD_append_history_cmdline("Dravik", argc, argv, out);
+  THD_refresh_brick_stats(out);
+  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
+    ERROR_exit("Dravik: failed to write pair-map dataset %s", DSET_PREFIX(out));
+  if (!cfg.quiet && !ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out)))
+    INFO_message("Output dataset %s", DSET_BRIKNAME(out));
+  const std::string H = DSET_BRIKNAME(out);
+  // Group-model tables.
+  const auto &t = *cfg.table;
+  std::vector<int> extra;
+  for (int k = 0; k < t.ncol; k++)
+    if (k != t.subj_col && k != t.inputfile_col && k != d.group_col && k != d.cond_col) extra.push_back(k);
+  auto open_table = [&](const std::string &name) {
+    if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
+      ERROR_exit("Dravik: Sarvelt table '%s' already exists", name.c_str());
+    FILE *f = fopen(name.c_str(), "w");
+    if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+    fprintf(f, "Subj1 Subj2 Group1 Group2 GroupPair cond cond1 cond2");
+    for (int k : extra) fprintf(f, " %s1 %s2", t.colname[k].c_str(), t.colname[k].c_str());
+    fprintf(f, " InputFile\n");
+    return f;
+  };
+  auto close_table = [&](FILE *f, const std::string &name) {
+    if (ferror(f) || fclose(f) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+  };
+  auto rows = [&](FILE *f, int c1, int c2) {
+    int p = 0;
+    for (int s1 = 0; s1 < n; s1++)
+      for (int s2 = s1 + 1; s2 < n; s2++, p++) {
+        const std::string &g1 = d.group[d.gcode[s1]], &g2 = d.group[d.gcode[s2]];
+        const int lo = std::min(c1, c2), hi = std::max(c1, c2);
+        fprintf(f, "%s %s %s %s %s__%s %s__%s %s %s", d.subj[s1].c_str(), d.subj[s2].c_str(), g1.c_str(), g2.c_str(),
+                g1.c_str(), g2.c_str(), d.cond[lo].c_str(), d.cond[hi].c_str(), d.cond[c1].c_str(),
+                d.cond[c2].c_str());
+        for (int k : extra)
+          fprintf(f, " %s %s", t.at(d.cell_row[size_t(s1) * nc], k).c_str(), t.at(d.cell_row[size_t(s2) * nc], k).c_str());
+        fprintf(f, " %s[%lu]\n", H.c_str(), (unsigned long)(size_t(c1 * nc + c2) * np + p));
+      }
+  };
+  const std::string P = cfg.save_pairwise;
+  const std::string main_name = P + (nc == 1 ? ".Sarvelt.txt" : ".Sarvelt.all.txt");
+  FILE *f = open_table(main_name);
+  for (int c1 = 0; c1 < nc; c1++)
+    for (int c2 = 0; c2 < nc; c2++) rows(f, c1, c2);
+  close_table(f, main_name);
+  if (nc > 1)
+    for (int c1 = 0; c1 < nc; c1++)
+      for (int c2 = 0; c2 < nc; c2++) {
+        const std::string name = P + "." + isc_sanitize(d.cond[c1], 63) + "__" + isc_sanitize(d.cond[c2], 63) +
+                                 ".Sarvelt.txt";
+        FILE *g = open_table(name);
+        rows(g, c1, c2);
+        close_table(g, name);
+      }
+  if (!cfg.quiet)
+    INFO_message("Dravik: wrote %lu Fisher-z pair maps and %s", (unsigned long)nb,
+                 nc == 1 ? "one ready-to-run Sarvelt table" : "one ready-to-run Sarvelt table per condition pairing");
+  THD_free_dataset(out);
+  EXRETURN;
+}
+
+void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res) {
+  if (!cfg.quiet)
+    INFO_message("Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %d retained time points",
+                 cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
+                 cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s",
+                 int(in.retained.size()));
+  if (res.invalid > 0) WARNING_message("Dravik: %lld group estimates were invalid and stored as zero", res.invalid);
+  if (res.short_boot > 0)
+    WARNING_message("Dravik: %lld bootstrap intervals had fewer than 10 usable draws", res.short_boot);
+  if (res.invalid_temporal > 0) WARNING_message("Dravik: %lld temporal tests were invalid", res.invalid_temporal);
+  if (res.invalid_effects > 0)
+    WARNING_message("Dravik: %lld planned condition effects were invalid", res.invalid_effects);
+}

@@ -1,0 +1,194 @@
+#include "programs/Dravik/dravik_roi.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "analysis/domain.h"
+#include "dataset/edt_emptycopy.h"
+#include "dataset/thd_extract.h"
+#include "dataset/thd_fs.h"
+#include "dataset/thd_load.h"
+#include "dataset/thd_open1.h"
+#include "programs/Dravik/dravik_estimators.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+#include "runtime/trace.h"
+
+namespace {
+
+bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
+  const THD_DATAXES *x = a->daxes, *y = b->daxes;
+  return x->nxx == y->nxx && x->nyy == y->nyy && x->nzz == y->nzz && x->xxorient == y->xxorient &&
+         x->yyorient == y->yyorient && x->zzorient == y->zzorient && std::fabs(x->xxorg - y->xxorg) < 0.01f &&
+         std::fabs(x->yyorg - y->yyorg) < 0.01f && std::fabs(x->zzorg - y->zzorg) < 0.01f &&
+         std::fabs(x->xxdel - y->xxdel) < 0.001f && std::fabs(x->yydel - y->yydel) < 0.001f &&
+         std::fabs(x->zzdel - y->zzdel) < 0.001f;
+}
+
+struct file_closer {
+  void operator()(FILE *f) const {
+    if (f) fclose(f);
+  }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+file_ptr open_text(const std::string &name, const char *exists_msg, const char *cant_msg) {
+  if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(exists_msg, name.c_str());
+  FILE *f = fopen(name.c_str(), "w");
+  if (f == nullptr) ERROR_exit(cant_msg, name.c_str());
+  return file_ptr(f);
+}
+
+void close_checked(file_ptr &f, const std::string &name) {
+  FILE *raw = f.release();
+  if (ferror(raw) || fclose(raw) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+}
+
+}  // namespace
+
+bool isc_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *sel, isc_roi_domain &dom) {
+  dom = isc_roi_domain();
+  THD_roi_domain *rd = THD_roi_domain_from_atlas(atlas, sel);
+  if (rd == nullptr) return false;
+  for (int r = 0; r < rd->nroi; r++) {
+    dom.label.push_back(rd->label[r]);
+    dom.vox.emplace_back(rd->vlist[r].ijk, rd->vlist[r].ijk + rd->vlist[r].nvox);
+    const char *nm = rd->name ? rd->name[r] : nullptr;
+    dom.name.push_back(nm ? nm : "");
+    dom.has_name.push_back(nm != nullptr);
+  }
+  THD_roi_domain_free(rd);
+  return dom.nroi() > 0;
+}
+
+void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *ref, THD_3DIM_DATASET **atlas_out,
+                    isc_roi_domain &dom) {
+  ENTRY("isc_open_atlas");
+  THD_3DIM_DATASET *a = nullptr;
+  if (!name.empty() && THD_is_file(name.c_str())) a = THD_open_one_dataset(name.c_str());
+  if (a == nullptr || !ISVALID_DSET(a)) ERROR_exit("Can't open dataset '%s'", name.c_str());
+  THD_load_datablock(a->dblk);
+  if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
+    ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
+  if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref)) ERROR_exit("Dravik: -atlas is not on the input grid");
+  float *v = THD_extract_to_float(0, a);
+  if (v == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", name.c_str());
+  for (int64_t k = 0; k < DSET_NVOX(a); k++)
+    if (!std::isfinite(v[k]) || (v[k] > 0 && v[k] != std::floor(v[k])))
+      ERROR_exit("Dravik: atlas '%s' has invalid label %.7g at voxel %d; positive labels must be finite integers",
+                 name.c_str(), double(v[k]), int(k));
+  free(v);
+  if (!isc_roi_domain_from_atlas(a, sel, dom)) ERROR_exit("Dravik: -atlas/-roi_sel selected no positive ROIs");
+  *atlas_out = a;
+  EXRETURN;
+}
+
+std::string isc_roi_display_name(const isc_roi_domain &dom, int r) {
+  if (!dom.has_name[r]) return "ROI" + std::to_string(dom.label[r]);
+  return isc_sanitize(dom.name[r], 127);
+}
+
+void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+  ENTRY("isc_roi_summaries");
+  THD_3DIM_DATASET *atlas = nullptr;
+  isc_roi_domain dom;
+  isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
+  const std::string sumname = cfg.prefix + ".roi.1D";
+  file_ptr fs = open_text(sumname, "Dravik: ROI summary '%s' already exists", "Dravik: cannot write ROI summary '%s'");
+  file_ptr fm;
+  if (!cfg.save_matrix.empty())
+    fm = open_text(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists", "Dravik: cannot write ROI matrix '%s'");
+  fprintf(fs.get(), "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary\n");
+  if (fm) fprintf(fm.get(), "Condition ROI ROI_Label Subj1 Subj2 Group1 Group2 Correlation\n");
+  const int n = d.n, nc = d.nc, T = in.T, Tr = int(in.retained.size());
+  std::vector<float> block(size_t(nc) * n * Tr), mat(size_t(n) * n), pairbuf(size_t(std::max(n, n * (n - 1) / 2))),
+      meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
+  std::vector<unsigned char> valid(static_cast<size_t>(Tr));
+  isc_corr_work cw;
+  std::vector<float> full(static_cast<size_t>(T));
+  const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
+  const char *ename = cfg.estimator == 1 ? "pairwise" : "loo";
+  const char *sname = cfg.summary == 1 ? "median" : "fisher_mean";
+  int written = 0;
+  for (int r = 0; r < dom.nroi(); r++) {
+    std::vector<int> units;
+    for (int64_t v : dom.vox[r])
+      if (in.grid_to_unit[v] >= 0) units.push_back(in.grid_to_unit[v]);
+    if (units.empty()) continue;
+    const std::string disp = isc_roi_display_name(dom, r);
+    for (int c = 0; c < nc; c++)
+      for (int s = 0; s < n; s++) {
+        float *dst = block.data() + (size_t(c) * n + s) * Tr;
+        std::vector<double> sum(static_cast<size_t>(Tr), 0.0);
+        std::vector<char> okv(static_cast<size_t>(Tr), 1);
+        for (int u : units) {
+          in.series(s * nc + c, u, full.data());
+          for (int k = 0; k < Tr; k++) {
+            const float x = full[in.retained[k]];
+            if (!okv[k]) continue;
+            if (!std::isfinite(x)) okv[k] = 0;
+            else sum[k] += x;
+          }
+        }
+        for (int k = 0; k < Tr; k++) {
+          const int t = in.retained[k];
+          const bool ok = okv[k] != 0;
+          if (!ok && cfg.missing == 0)
+            ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", dom.label[r],
+                       d.subj[s].c_str(), d.cond[c].c_str(), t + 1);
+          dst[k] = ok ? float(sum[k] / double(units.size())) : std::numeric_limits<float>::quiet_NaN();
+        }
+      }
+    int Tv = Tr;
+    if (cfg.missing == 1) {
+      Tv = 0;
+      for (int k = 0; k < Tr; k++) {
+        bool ok = true;
+        for (int q = 0; q < nc * n && ok; q++) ok = std::isfinite(block[size_t(q) * Tr + k]);
+        valid[k] = ok;
+        Tv += ok;
+      }
+      for (int q = 0; q < nc * n; q++) {
+        const float *src = block.data() + size_t(q) * Tr;
+        float *dst = block.data() + size_t(q) * Tv;
+        int m = 0;
+        for (int k = 0; k < Tr; k++)
+          if (valid[k]) dst[m++] = src[k];
+      }
+    }
+    for (int c = 0; c < nc; c++) {
+      const float *b = block.data() + size_t(c) * n * Tv;
+      const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data(), cw) == 0;
+      for (int g = 0; g < d.ng; g++) {
+        float isc = std::numeric_limits<float>::quiet_NaN();
+        int N = 0;
+        const auto &mem = d.members[g];
+        if (cfg.estimator == 1 && fill_ok)
+          isc = isc_pairwise(n, mat.data(), int(mem.size()), mem.data(), cfg.summary, pairbuf.data(), &N);
+        else if (cfg.estimator == 2 && Tv >= 3)
+          isc = isc_loo(n, Tv, b, int(mem.size()), mem.data(), cfg.summary, cfg.correlation, meanbuf.data(),
+                        membuf.data(), r1.data(), r2.data(), &N);
+        fprintf(fs.get(), "%s %d %s %s %.9g %d %d %d %s %s %s\n", d.cond[c].c_str(), dom.label[r], disp.c_str(),
+                d.group[g].c_str(), std::isfinite(isc) ? double(isc) : 0.0, N, Tv, int(units.size()), cname, ename,
+                sname);
+      }
+      if (fm && fill_ok)
+        for (int s1 = 0; s1 < n; s1++)
+          for (int s2 = s1 + 1; s2 < n; s2++)
+            fprintf(fm.get(), "%s %d %s %s %s %s %s %.9g\n", d.cond[c].c_str(), dom.label[r], disp.c_str(),
+                    d.subj[s1].c_str(), d.subj[s2].c_str(), d.group[d.gcode[s1]].c_str(),
+                    d.group[d.gcode[s2]].c_str(), double(mat[size_t(s1) * n + s2]));
+    }
+    written++;
+  }
+  close_checked(fs, sumname);
+  if (fm) close_checked(fm, cfg.save_matrix);
+  if (!cfg.quiet)
+    INFO_message("Dravik: wrote %d atlas ROI summaries to %s%s%s", written, sumname.c_str(),
+                 fm || !cfg.save_matrix.empty() ? " and matrices to " : "", cfg.save_matrix.c_str());
+  THD_free_dataset(atlas);
+  EXRETURN;
+}

@@ -1,0 +1,67 @@
+#include "programs/Dravik/dravik_table.h"
+
+#include <strings.h>
+
+#include "analysis/datatable.h"
+#include "runtime/messages.h"
+
+namespace dravik_tbl {
+namespace {
+
+THD_datatable *copy_of(::THD_datatable *src) {
+  if (src == nullptr) ERROR_exit("Dravik: cannot read the data table");
+  auto *t = new THD_datatable;
+  t->ncol = src->ncol;
+  t->nrow = src->nrow;
+  for (int c = 0; c < src->ncol; c++) {
+    t->colname.push_back(src->colname[c]);
+    t->is_numeric.push_back(src->is_numeric ? src->is_numeric[c] : 0);
+  }
+  for (long k = 0; k < long(src->nrow) * src->ncol; k++) t->cell.push_back(src->cell[k]);
+  for (int r = 0; r < src->nrow; r++) {
+    t->rowlabel.push_back(src->rowlabel[r]);
+    if (src->inputfile) t->inputfile.push_back(src->inputfile[r]);
+  }
+  t->subj_col = src->subj_col;
+  t->inputfile_col = src->inputfile_col;
+  t->source = src->source ? src->source : "";
+  t->from_cmdline = src->from_cmdline;
+  ::THD_datatable_free(src);
+  return t;
+}
+
+}  // namespace
+
+THD_datatable *THD_datatable_read(const char *path) { return copy_of(::THD_datatable_read(path)); }
+
+THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char *const *stop, int *nused) {
+  return copy_of(::THD_datatable_from_argv(argc, argv, start, const_cast<const char **>(stop), nused));
+}
+
+int THD_datatable_colindex(const THD_datatable *t, const char *name) {
+  if (t == nullptr || name == nullptr) return -1;
+  for (int c = 0; c < t->ncol; c++)
+    if (strcasecmp(t->colname[c].c_str(), name) == 0) return c;
+  return -1;
+}
+
+void THD_datatable_print(const THD_datatable *t, FILE *fp) {
+  if (t == nullptr) return;
+  if (fp == nullptr) fp = stdout;
+  fprintf(fp, "# dataTable from %s: %d rows x %d columns\n", t->source.empty() ? "?" : t->source.c_str(), t->nrow,
+          t->ncol);
+  for (int c = 0; c < t->ncol; c++) fprintf(fp, "%-16s", t->colname[c].c_str());
+  fprintf(fp, "\n");
+  for (int r = 0; r < t->nrow; r++) {
+    for (int c = 0; c < t->ncol; c++) fprintf(fp, "%-16s", t->at(r, c).c_str());
+    fprintf(fp, "\n");
+  }
+  fprintf(fp, "# numeric columns:");
+  for (int c = 0; c < t->ncol; c++)
+    if (t->is_numeric[c]) fprintf(fp, " %s", t->colname[c].c_str());
+  fprintf(fp, "\n");
+}
+
+void THD_datatable_free(THD_datatable *t) { delete t; }
+
+}  // namespace dravik_tbl

@@ -1,0 +1,91 @@
+// Dravik: inter-subject synchrony of aligned subject time series, voxel by
+// voxel, with bootstrap limits and group-permutation inference.
+// Stages: start-up and options, design, resampling sets, inputs, unit loop,
+// outputs.
+#include <cstring>
+
+#include "analysis/history_logger.h"
+#include "dataset/edt_emptycopy.h"
+#include "dataset/thd_disk_delete.h"
+#include "programs/Dravik/dravik_config.h"
+#include "programs/Dravik/dravik_design.h"
+#include "programs/Dravik/dravik_edges.h"
+#include "programs/Dravik/dravik_inputs.h"
+#include "programs/Dravik/dravik_loop.h"
+#include "programs/Dravik/dravik_output.h"
+#include "programs/Dravik/dravik_resample.h"
+#include "programs/Dravik/dravik_roi.h"
+#include "runtime/messages.h"
+#include "runtime/program_start.h"
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    isc_usage();
+    return 0;
+  }
+  ORNU_MAIN_ENTRY("Dravik main");
+  ORNU_install_history_logger();
+  ORNU_main_startup("Dravik", &argc, &argv);
+  program_start_hook("Dravik");
+
+  isc_config cfg;
+  if (argc >= 2) isc_parse_options(cfg, argc, argv);
+  isc_check_options(cfg);
+
+  isc_design d;
+  isc_build_design(cfg, d);
+
+  isc_perm_rows perm;
+  if (cfg.want_perm) {
+    if (!isc_build_group_perms(d.n, d.gcode.data(), cfg.exact, cfg.perm_draws, cfg.seed, perm))
+      ERROR_exit("Dravik: cannot build group permutations");
+    if (!cfg.quiet)
+      INFO_message("Dravik: using %d %s group assignments", perm.nrow, perm.exact ? "exact" : "sampled");
+  }
+  isc_swap_rows swaps;
+  if (cfg.want_condswap) {
+    if (!isc_build_swaps(d.n, cfg.condition_exact, cfg.condswap_draws, cfg.seed, swaps))
+      ERROR_exit("Dravik: cannot build within-subject condition swaps");
+    if (!cfg.quiet)
+      INFO_message("Dravik: using %d %s within-subject condition swaps", swaps.nrow, swaps.exact ? "exact" : "sampled");
+  }
+  std::vector<int> boot;
+  if (cfg.want_boot) isc_build_boot(d.n, d.gcode.data(), cfg.nboot, cfg.seed, boot);
+
+  isc_inputs in;
+  isc_open_inputs(cfg, d, in);
+  THD_3DIM_DATASET *out = isc_prepare_output(cfg.prefix, in.ref);
+  if (cfg.save_pairwise_given) THD_free_dataset(isc_prepare_output(cfg.save_pairwise, in.ref));
+  if (!cfg.atlas.empty()) {
+    // A bad atlas stops the run now rather than after the computation.
+    THD_3DIM_DATASET *atlas = nullptr;
+    isc_roi_domain dom;
+    isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
+    THD_free_dataset(atlas);
+  }
+  isc_memory_preflight(cfg, d, in, isc_make_layout(cfg, d).M, perm.nrow, cfg.want_boot ? cfg.nboot : 0);
+  isc_load_store(cfg, d, in);
+  std::vector<int> shifts;
+  if (cfg.temporal_null == 1 &&
+      !isc_build_shifts(d.n, int(in.retained.size()), cfg.nnull, cfg.min_shift, cfg.seed, shifts))
+    ERROR_exit("Dravik: cannot build temporal shifts");
+  isc_sets sets;
+  sets.perm = cfg.want_perm ? &perm : nullptr;
+  sets.boot = cfg.want_boot ? &boot : nullptr;
+  sets.swaps = cfg.want_condswap ? &swaps : nullptr;
+  sets.shifts = cfg.temporal_null == 1 ? &shifts : nullptr;
+  sets.nnull = cfg.temporal_null != 0 ? cfg.nnull : 0;
+
+  isc_results res;
+  isc_run_units(cfg, d, in, sets, res);
+  isc_write_result(cfg, d, in, res, out, argc, argv);
+  if (cfg.save_pairwise_given) isc_write_pairwise(cfg, d, in, res, argc, argv);
+  if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in);
+  if (cfg.edge.edges || cfg.edge.rss || cfg.edge.events) isc_edge_analysis(cfg, d, in);
+  in.store.clear();
+  isc_closing_report(cfg, d, in, res);
+  THD_free_dataset(out);
+  for (auto *ds : in.dsets) THD_free_dataset(ds);
+  dravik_tbl::THD_datatable_free(cfg.table);
+  return 0;
+}

@@ -1,0 +1,245 @@
+// Models of a Quorrel run: matrices from data-table columns (scalar rules,
+// categorical matches and multivariate profiles), their sign messages and
+// the correlations among the models.
+#include "programs/Quorrel/quorrel_models.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/joint_regression.h"
+#include "analysis/mantel.h"
+#include "analysis/model_rdm.h"
+#include "runtime/messages.h"
+
+namespace {
+
+THD_rdm *match_rdm(const THD_datatable *dt, int col) {
+  const int n = dt->nrow;
+  THD_rdm *r = THD_rdm_new(n);
+  if (r == nullptr) return nullptr;
+  bool differ = false;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      const bool same = i == j || strcmp(dt->cell[i * dt->ncol + col], dt->cell[j * dt->ncol + col]) == 0;
+      r->mat[i * n + j] = same ? 1.0f : 0.0f;
+      if (!same) differ = true;
+    }
+  r->is_dist = 0;
+  if (!differ) {
+    THD_rdm_free(r);
+    return nullptr;
+  }
+  return r;
+}
+
+}  // namespace
+
+void build_column_model(rsa_run &run, const char *label, const char *text) {
+  const THD_datatable *dt = run.opts->table;
+  const char *colon = strrchr(text, ':');
+  if (colon == nullptr)
+    ERROR_exit("Quorrel: -model '%s' has no rule.  Write it as COLUMN:RULE,\n       e.g. -model my_model %s:annak", text,
+               text);
+  std::string column(text, colon - text);
+  const char *rule = colon + 1;
+  if (column.find(',') != std::string::npos) {
+    // A profile: several numeric columns compared by a (whitened) distance.
+    const bool mahal = strcasecmp(rule, "mahal") == 0;
+    if (!mahal && strcasecmp(rule, "euclid") != 0)
+      ERROR_exit("Quorrel: a multivariate -model '%s:%s' must use rule 'euclid'\n"
+                 "       or 'mahal'.  The rank rules (annak, nn) are only\n"
+                 "       defined for a single scalar column.",
+                 column.c_str(), rule);
+    std::vector<const float *> cols;
+    std::string joined;
+    size_t a = 0;
+    while (a <= column.size()) {
+      size_t b = column.find(',', a);
+      if (b == std::string::npos) b = column.size();
+      const std::string piece = column.substr(a, b - a);
+      a = b + 1;
+      if (piece.empty()) continue;
+      const int c = THD_datatable_colindex(dt, piece.c_str());
+      if (c < 0) ERROR_exit("Quorrel: -model profile column '%s' is not in the data table", piece.c_str());
+      if (!dt->is_numeric[c] || dt->numcol[c] == nullptr)
+        ERROR_exit("Quorrel: -model profile column '%s' is not numeric", piece.c_str());
+      for (int r = 0; r < dt->nrow; r++)
+        if (!std::isfinite(dt->numcol[c][r]))
+          ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "model",
+                     dt->cell[r * dt->ncol + c], piece.c_str(), r + 1, dt->rowlabel[r]);
+      cols.push_back(dt->numcol[c]);
+      joined += (joined.empty() ? "" : "+") + piece;
+    }
+    if (joined.size() > 127) joined.resize(127);
+    if (cols.size() < 2) ERROR_exit("Quorrel: multivariate -model needs at least two columns");
+    rsa_model m;
+    m.name = std::string(label).substr(0, 127);
+    m.kind = RSA_MODEL_COLUMN;
+    m.rule = 0;
+    if (!mahal) {
+      m.rdm = THD_rdm_from_columns_euclid(dt->nrow, (int)cols.size(), cols.data());
+      if (m.rdm == nullptr) ERROR_exit("Quorrel: -model '%s:euclid' contains a non-finite value", joined.c_str());
+    } else {
+      float shrink = 0.0f;
+      int rank = 0;
+      m.rdm = THD_rdm_from_columns_mahal(dt->nrow, (int)cols.size(), cols.data(), &shrink, &rank);
+      if (m.rdm == nullptr)
+        ERROR_exit("Quorrel: -model '%s:mahal' has a constant or non-finite\n"
+                   "       column, so the profile covariance is singular.  Drop\n"
+                   "       the offending measure or use ':euclid'.",
+                   joined.c_str());
+      if (!run.opts->quiet)
+        INFO_message("Quorrel: -model '%s:mahal' -- %d measures, effective rank %d, Ledoit-Wolf shrinkage %.3f%s",
+                     joined.c_str(), (int)cols.size(), rank, shrink,
+                     rank < (int)cols.size() ? "  (measures are collinear; whitening down-weights the shared direction)"
+                                             : "");
+    }
+    run.models.push_back(std::move(m));
+    return;
+  }
+  int code = 0;
+  const char *rules[] = {"annak", "nn", "euclid", "absdiff", "match"};
+  for (int k = 0; k < 5; k++)
+    if (strcasecmp(rule, rules[k]) == 0) code = k + 1;
+  if (code == 0)
+    ERROR_exit("Quorrel: unknown model rule '%s'.  Use annak, nn, euclid\n       absdiff, or match.", rule);
+  const int col = THD_datatable_colindex(dt, column.c_str());
+  if (col < 0) ERROR_exit("Quorrel: -model refers to column '%s', not in the data table", column.c_str());
+  rsa_model m;
+  m.name = std::string(label).substr(0, 127);
+  m.kind = RSA_MODEL_COLUMN;
+  m.rule = code;
+  if (code == 5) {
+    m.rdm = match_rdm(dt, col);
+    if (m.rdm == nullptr)
+      ERROR_exit("Quorrel: -model column '%s' could not form a model RDM%s", column.c_str(),
+                 " (match needs at least two distinct labels)");
+  } else {
+    if (!dt->is_numeric[col] || dt->numcol[col] == nullptr)
+      ERROR_exit("Quorrel: data table column '%s' is not numeric, so a model\n       matrix cannot be built from it",
+                 column.c_str());
+    for (int r = 0; r < dt->nrow; r++)
+      if (!std::isfinite(dt->numcol[col][r]))
+        ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "model",
+                   dt->cell[r * dt->ncol + col], column.c_str(), r + 1, dt->rowlabel[r]);
+    m.rdm = THD_rdm_from_column(dt->nrow, dt->numcol[col], code);
+    if (m.rdm == nullptr) ERROR_exit("Quorrel: -model column '%s' could not form a model RDM%s", column.c_str(), "");
+  }
+  run.models.push_back(std::move(m));
+}
+
+void sign_message(const rsa_run &run, const rsa_model &m) {
+  const bool ndist = run.opts->neural_metric == RSA_NM_EUCLID;
+  const char *nm = m.name.c_str();
+  if (m.kind == RSA_MODEL_COLUMN && m.rule >= 1 && m.rule <= 5) {
+    switch (m.rule) {
+      case 1:
+        INFO_message("Quorrel: model '%s' (AnnaK) -> positive means higher mean behavioral rank across a pair goes with %s",
+                     nm, ndist ? "greater brain dissimilarity" : "greater brain similarity");
+        return;
+      case 4:
+        INFO_message("Quorrel: model '%s' (absdiff) -> positive means greater raw behavioral difference goes with %s", nm,
+                     ndist ? "greater brain dissimilarity" : "greater brain similarity");
+        return;
+      case 2:
+        INFO_message("Quorrel: model '%s' (NN) -> positive means subjects closer in behavioral rank have %s", nm,
+                     ndist ? "more dissimilar brains" : "more similar brains");
+        return;
+      case 3:
+        INFO_message("Quorrel: model '%s' (euclid) -> positive means subjects closer in raw behavioral value have %s", nm,
+                     ndist ? "more dissimilar brains" : "more similar brains");
+        return;
+      default:
+        INFO_message("Quorrel: model '%s' (match) -> positive means subjects in the same categorical group have more "
+                     "similar brains",
+                     nm);
+        return;
+    }
+  }
+  const bool same = m.rdm == nullptr || (m.rdm->is_dist != 0) == ndist;
+  INFO_message("Quorrel: model '%s' -> positive means %s", nm,
+               same ? "similar behavior goes with similar brains"
+                    : "similar behavior goes with DISsimilar brains (a similarity mixed with a distance)");
+}
+
+namespace {
+
+void print_corr_rows(const rsa_run &run, const std::vector<float> &r) {
+  const int M = (int)run.models.size();
+  for (int i = 0; i < M; i++) {
+    std::string vals;
+    char b[32];
+    for (int j = 0; j < M; j++) {
+      snprintf(b, sizeof b, " %7.3f", r[(size_t)i * M + j]);
+      vals += b;
+    }
+    fprintf(stderr, "         %-24.24s%s\n", run.models[i].name.c_str(), vals.c_str());
+  }
+}
+
+}  // namespace
+
+void model_correlations(const rsa_run &run) {
+  const int M = (int)run.models.size();
+  if (run.opts->quiet || M < 2) return;
+  bool varies = false;
+  for (const auto &m : run.models) varies = varies || m.rdm == nullptr;
+  THD_rdm_work *work = THD_rdm_work_new(run.nsubj, M);
+  if (work == nullptr) return;
+  std::vector<float> r((size_t)M * M, 0.0f);
+  std::vector<THD_rdm *> rdms(M, nullptr);
+  if (!varies) {
+    for (int m = 0; m < M; m++) rdms[m] = run.models[m].rdm;
+    THD_rdm_model_intercorr(M, rdms.data(), run.opts->metric, work, r.data());
+    THD_rdm_work_free(work);
+    INFO_message("Quorrel: correlations among the models --");
+    print_corr_rows(run, r);
+    for (int i = 0; i < M; i++)
+      for (int j = i + 1; j < M; j++)
+        if (std::fabs(r[(size_t)i * M + j]) > 0.7f)
+          WARNING_message("Quorrel: '%s' and '%s' correlate at %.3f -- they will\n"
+                          "       split their shared effect unpredictably",
+                          run.models[i].name.c_str(), run.models[j].name.c_str(), r[(size_t)i * M + j]);
+    return;
+  }
+  // Some models vary by location: the mean over a sample of locations.
+  const int L = (int)run.loc.size(), n = run.nsubj;
+  const int k = L < 15 ? L : 15;
+  std::vector<float> one((size_t)M * M);
+  for (int i = 0; i < k; i++) {
+    const int l = i * (L / k);
+    for (int m = 0; m < M; m++) {
+      const auto &mod = run.models[m];
+      rdms[m] = mod.rdm != nullptr ? mod.rdm
+                                   : THD_rdm_from_patterns(n, (int)(mod.loc_series[l].size() / (size_t)n),
+                                                           mod.loc_series[l].data(), run.opts->neural_metric);
+    }
+    bool ok = true;
+    for (int m = 0; m < M; m++) ok = ok && rdms[m] != nullptr;
+    if (ok) {
+      THD_rdm_model_intercorr(M, rdms.data(), run.opts->metric, work, one.data());
+      for (size_t q = 0; q < one.size(); q++) r[q] += one[q];
+    }
+    for (int m = 0; m < M; m++)
+      if (run.models[m].rdm == nullptr) THD_rdm_free(rdms[m]);
+  }
+  THD_rdm_work_free(work);
+  for (float &v : r) v /= (float)k;
+  INFO_message("Quorrel: mean model correlations over %d ROIs (vary per ROI) --", k);
+  print_corr_rows(run, r);
+  int bi = -1, bj = -1;
+  float best = -1.0f;
+  for (int i = 0; i < M; i++)
+    for (int j = i + 1; j < M; j++)
+      if (std::fabs(r[(size_t)i * M + j]) > best) best = std::fabs(r[(size_t)i * M + j]), bi = i, bj = j;
+  if (bi >= 0 && best > 0.7f)
+    WARNING_message("Quorrel: '%s' and '%s' correlate at %.3f on average -- they\n"
+                    "       will split their shared effect unpredictably",
+                    run.models[bi].name.c_str(), run.models[bj].name.c_str(), r[(size_t)bi * M + bj]);
+}
+

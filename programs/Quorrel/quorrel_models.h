@@ -1,0 +1,18 @@
+// Models and model requests of a Quorrel run (IS-RSA: items are subjects).
+#pragma once
+
+#include <vector>
+
+#include "programs/Quorrel/quorrel_run.h"
+
+// Appends the model of -model LABEL COLUMN:RULE (fatal on every defect).
+void build_column_model(rsa_run &run, const char *label, const char *text);
+// The "positive means ..." line of a model.
+void sign_message(const rsa_run &run, const rsa_model &m);
+// Correlations among the models (mean over sampled ROIs when some model
+// varies by location), with warnings for strongly related pairs.
+void model_correlations(const rsa_run &run);
+// -model_contrast and -model_commonality requests resolved against the
+// model names.
+void build_contrasts(rsa_run &run);
+void build_commonality(rsa_run &run);

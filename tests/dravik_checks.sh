@@ -1,0 +1,92 @@
+#!/bin/sh
+# Every option and consistency check prints its message and exits 1; the
+# usage text exits 0; existing outputs are refused before the computation.
+W=$(mktemp -d)
+trap 'rm -rf "$W"' EXIT
+D="$ORNU_BIN/Dravik"
+cd "$W" || exit 1
+fail=0
+T="-dataTable Subj InputFile a x.nii b y.nii c z.nii"
+
+# expect_fail "message fragment" args...
+expect_fail() {
+  msg=$1
+  shift
+  "$D" "$@" >out.txt 2>err.txt
+  rc=$?
+  if [ $rc -ne 1 ] || ! grep -qF -- "$msg" err.txt || grep -qE "Sanitizer|runtime error" err.txt; then
+    echo "FAILED (rc=$rc): $* -> expected '$msg'"
+    cat err.txt
+    fail=1
+  fi
+}
+
+printf 'Subj Foo\na 1\nb 2\nc 3\n' > noinput.txt
+expect_fail "Dravik: unexpected argument 'foo'" foo
+expect_fail "Dravik: unknown option '-bogus'" -bogus
+expect_fail "Dravik: -nperm must be at least 20" $T -nperm 19
+expect_fail "Dravik: -nperm must be at least 20" $T -nperm many
+expect_fail "Dravik: need an integer after -nperm" $T -nperm
+expect_fail "Dravik: -isc_method must be pairwise or loo" $T -isc_method both
+expect_fail "Dravik: -edges_events FRAC must be in (0,0.5]" $T -edges_events 0.6
+expect_fail "Dravik: -edges_events FRAC must be in (0,0.5]" $T -edges_events 0.2x
+expect_fail "Dravik: -memory_limit must be a positive finite GiB value" $T -memory_limit 1e400
+expect_fail "Dravik: -boot_alpha must be between 0 and 1" $T -boot_alpha 1
+expect_fail "Dravik: give -condition_contrast only once" $T -condition_contrast A B -condition_contrast A B
+expect_fail "Dravik: the data table was given twice" $T $T
+expect_fail "Dravik: -nnull requires -temporal_null" $T -nnull 50
+expect_fail "Dravik: -temporal_null requires -nnull >= 20" $T -temporal_null shift
+expect_fail "Dravik: -min_shift applies only to timeshift" $T -temporal_null phase -nnull 20 -min_shift 2
+expect_fail "Dravik: -edges/-edges_rss/-edges_events require -atlas" $T -edges
+expect_fail "Dravik: -edges_matrix requires -edges" $T -atlas at.nii -edges_matrix
+expect_fail "Dravik: -edges_nnull requires -edges, -edges_rss, or -edges_events" $T -atlas at.nii -edges_nnull 30
+expect_fail "Dravik: -censor/-zcensor/-missing common cannot be combined with -edges_nnull" $T -atlas at.nii -edges -edges_nnull 30 -censor c.1D
+expect_fail "Dravik: -temporal_tail requires -temporal_null" $T -temporal_tail one
+expect_fail "Dravik: -censor/-zcensor cannot be combined with a temporal null" $T -temporal_null shift -nnull 20 -censor c.1D
+expect_fail "Dravik: -zcensor_warn must be between 0 and 100" $T -zcensor -zcensor_warn 150
+expect_fail "Dravik: -zcensor_warn requires -zcensor" $T -zcensor_warn 10
+expect_fail "Dravik: -missing common cannot be combined with a temporal null" $T -temporal_null shift -nnull 20 -missing common
+expect_fail "Dravik: -roi_sel requires -atlas" $T -roi_sel 1,2
+expect_fail "Dravik: -save_matrix requires -atlas" $T -save_matrix m.txt
+expect_fail "Dravik: -roi_only requires -atlas" $T -roi_only
+expect_fail "Dravik: -roi_only cannot be combined with -save_matrix or -edges*" $T -atlas at.nii -roi_only -save_matrix m.txt
+expect_fail "Dravik: -ncondperm/-condition_exact require -condition_contrast C1 C2" $T -condition_exact
+expect_fail "Dravik: illegal -prefix 'a;b'" $T -prefix 'a;b'
+expect_fail "Dravik: illegal -save_pairwise prefix 'p q'" $T -save_pairwise 'p q'
+expect_fail "Dravik: -dataTable or -dataTableFile is required" -prefix x
+expect_fail "Dravik: data table requires InputFile" -dataTableFile noinput.txt
+# An inline table ends at the first option name, in any case.
+expect_fail "Dravik: need at least 3 subjects; found 2" -dataTable Subj InputFile a x.nii b y.nii -PREFIX q
+# Design checks.
+expect_fail "Dravik: duplicate Subj 'a' in rows 1 and 3" -dataTable Subj InputFile a x.nii b y.nii a z.nii
+expect_fail "Dravik: group 'B' has 2 subjects; need at least 3" -dataTable Subj Group InputFile a A x b A y c A z d B u e B v
+expect_fail "Dravik: group permutation requires exactly two groups" $T -exact
+expect_fail "Dravik: -condition_column 'Run' is absent" $T -condition_column Run
+# Names reach the opener only as plain existing files.
+expect_fail "Can't open dataset 'trennix(-a x.nii -expr a)'" -dataTable Subj InputFile a 'trennix(-a x.nii -expr a)' b y.nii c z.nii
+
+# Usage: no argument (no banner) and -HELP exit 0.
+"$D" > usage.txt 2> usage_err.txt || { echo "FAILED: no-argument usage exit"; fail=1; }
+grep -q "Compile date" usage.txt || { echo "FAILED: usage text"; fail=1; }
+[ -s usage_err.txt ] && { echo "FAILED: banner printed without arguments"; fail=1; }
+"$D" -HELP > usage2.txt 2>/dev/null || { echo "FAILED: -HELP exit"; fail=1; }
+grep -q "Compile date" usage2.txt || { echo "FAILED: -HELP usage text"; fail=1; }
+
+# An existing result is refused before any computation, with status 1.
+"${ORNU_PYTHON:-/usr/bin/python3}" - <<'PYEOF'
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(3)
+for s in range(3):
+    nib.save(nib.Nifti1Image(rng.standard_normal((2, 2, 1, 8)).astype(np.float32), np.eye(4)), "s%d.nii" % s)
+PYEOF
+R="-dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -quiet"
+"$D" $R -prefix res.nii >/dev/null 2>&1 || { echo "FAILED: small run"; fail=1; }
+expect_fail "already exists" $R -prefix res.nii
+expect_fail "Dravik: -censor has 3 values; expected 8" $R -prefix res2.nii -censor '1D:1 1 0'
+expect_fail "Dravik: -censor value 2 is 0.5; expected finite 0 or 1" $R -prefix res2.nii -censor '1D:1 0.5 1 1 1 1 1 1'
+expect_fail "Dravik: -censor retains 2 time points; need at least 3" $R -prefix res2.nii -censor '1D:1 1 0 0 0 0 0 0'
+expect_fail "Dravik: estimated peak" $R -prefix res2.nii -memory_limit 0.0000001
+expect_fail "Dravik: cannot build temporal shifts" $R -prefix res2.nii -temporal_null shift -nnull 20 -min_shift 4
+expect_fail "Dravik: condition contrast 'A' vs 'B' does not name two table levels" $R -prefix res2.nii -condition_contrast A B
+[ -e res2.nii ] && { echo "FAILED: a refused run wrote output"; fail=1; }
+exit $fail

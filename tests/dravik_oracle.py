@@ -1,0 +1,775 @@
+#!/usr/bin/python3
+"""Independent numpy computation of the Dravik synchrony maps and of its
+exact group permutation, with fixtures made here.
+
+Usage: dravik_oracle.py ISC_BIN WORKDIR CASE
+Each case writes small NIfTI inputs and a data table, runs Dravik with an
+argument vector (never a shell), reads the result with nibabel and compares
+it with the values computed below.  Exit status 0 when every value agrees.
+"""
+import itertools
+import os
+import subprocess
+import sys
+
+import nibabel as nib
+import numpy as np
+from scipy.stats import norm, rankdata
+
+FISH = 0.999999
+
+
+def corr(x, y):
+    """Pearson with the conventions of the pairwise matrix: a constant
+    series correlates 0."""
+    x = np.asarray(x, np.float64)
+    y = np.asarray(y, np.float64)
+    dx, dy = x - x.mean(), y - y.mean()
+    sxx, syy = (dx * dx).sum(), (dy * dy).sum()
+    if sxx <= 0 or syy <= 0:
+        return 0.0
+    return float((dx * dy).sum() / np.sqrt(sxx * syy))
+
+
+def corr_nan(x, y):
+    """Pearson as the leave-one-out path uses it: NaN for a constant series."""
+    x = np.asarray(x, np.float64)
+    y = np.asarray(y, np.float64)
+    if not (np.all(np.isfinite(x)) and np.all(np.isfinite(y))):
+        return np.nan
+    dx, dy = x - x.mean(), y - y.mean()
+    sxx, syy = (dx * dx).sum(), (dy * dy).sum()
+    if sxx <= 0 or syy <= 0:
+        return np.nan
+    return float(np.clip((dx * dy).sum() / np.sqrt(sxx * syy), -1, 1))
+
+
+def summary(vals, kind):
+    v = np.array([x for x in vals if np.isfinite(x)], np.float64)
+    if v.size == 0:
+        return np.nan, 0
+    if kind == "median":
+        return float(np.median(v)), v.size
+    return float(np.tanh(np.mean(np.arctanh(np.clip(v, -FISH, FISH))))), v.size
+
+
+def group_isc(series, members, method, correlation, kind):
+    """series: subjects x time (float32).  Returns (ISC, N)."""
+    if correlation == "spearman" and method == "pairwise":
+        series = np.array([rankdata(s) for s in series])
+    if method == "pairwise":
+        vals = []
+        for a, b in itertools.combinations(range(len(members)), 2):
+            if members[a] != members[b]:
+                vals.append(corr(series[members[a]], series[members[b]]))
+        return summary(vals, kind)
+    vals = []
+    for i, m in enumerate(members):
+        others = [members[k] for k in range(len(members)) if k != i]
+        mean = np.mean(np.asarray(series[others], np.float64), axis=0).astype(np.float32)
+        x = series[m]
+        if correlation == "spearman":
+            vals.append(corr_nan(rankdata(x), rankdata(mean)))
+        else:
+            vals.append(corr_nan(x, mean))
+    return summary(vals, kind)
+
+
+def write_inputs(work, data, groups):
+    """data: subjects x (nx, ny, nz, T) float32 arrays."""
+    names = []
+    for s, d in enumerate(data):
+        name = os.path.join(work, "s%d.nii" % s)
+        nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+        names.append(name)
+    tab = os.path.join(work, "table.txt")
+    with open(tab, "w") as f:
+        f.write("Subj Group InputFile\n" if groups else "Subj InputFile\n")
+        for s, name in enumerate(names):
+            f.write("sub%d %s%s\n" % (s, (groups[s] + " ") if groups else "", name))
+    return tab
+
+
+def run(bin_dir, args):
+    r = subprocess.run([os.path.join(bin_dir, "Dravik")] + args, capture_output=True, text=True)
+    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
+        sys.stderr.write(r.stderr)
+        raise SystemExit("Dravik failed with status %d" % r.returncode)
+    return r
+
+
+def fixture(rng, nsubj, shape=(3, 2, 2), T=24):
+    shared = rng.standard_normal(shape + (T,))
+    data = []
+    for s in range(nsubj):
+        d = (0.6 * shared + rng.standard_normal(shape + (T,))).astype(np.float32)
+        data.append(d)
+    data[1][0, 0, 0, :] = 2.5  # a zero-variance series
+    return data
+
+
+def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), censor=None, nan_at=None):
+    rng = np.random.default_rng(11 + ngroups)
+    n = 6
+    data = fixture(rng, n)
+    if nan_at is not None:
+        s, t = nan_at
+        data[s][2, 1, 1, t] = np.nan
+    groups = (["pat"] * 3 + ["ctl"] * 3) if ngroups == 2 else None
+    tab = write_inputs(work, data, groups)
+    prefix = os.path.join(work, "out_%s_%s_%s_%d.nii" % (method, correlation, kind, ngroups))
+    args = ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-correlation", correlation,
+            "-summary", kind, "-quiet"] + list(extra)
+    T = data[0].shape[3]
+    keep = np.ones(T, bool)
+    if censor is not None:
+        cf = os.path.join(work, "censor.1D")
+        keep = np.array(censor, bool)
+        np.savetxt(cf, keep.astype(int), fmt="%d")
+        args += ["-censor", cf]
+    run(bin_dir, args)
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(data[0].shape[:3] + (-1,))
+    members = [list(range(n))] if ngroups == 1 else [[0, 1, 2], [3, 4, 5]]
+    nb = out.shape[3]
+    bad = 0
+    # The NIfTI reader stores non-finite input values as 0, so a NaN written
+    # into a fixture reaches the analysis as 0.
+    data = [np.nan_to_num(d, nan=0.0, posinf=0.0, neginf=0.0) for d in data]
+    for idx in np.ndindex(data[0].shape[:3]):
+        series = np.array([d[idx][keep] for d in data], np.float32)
+        valid = np.all(np.isfinite(series), axis=0)
+        series = series[:, valid]
+        isc = []
+        for g, mem in enumerate(members):
+            v, N = group_isc(series, mem, method, correlation, kind)
+            isc.append(v)
+            got_v, got_n = out[idx + (2 * g,)], out[idx + (2 * g + 1,)]
+            want_v = v if np.isfinite(v) else 0.0
+            if abs(got_v - want_v) > 2e-5 or got_n != N:
+                print("voxel", idx, "group", g, "got", got_v, got_n, "want", want_v, N)
+                bad += 1
+        if ngroups == 2:
+            want = isc[0] - isc[1] if all(np.isfinite(isc)) else 0.0
+            if abs(out[idx + (4,)] - want) > 4e-5:
+                print("voxel", idx, "difference got", out[idx + (4,)], "want", want)
+                bad += 1
+        if censor is not None or "-missing" in extra:
+            if out[idx + (nb - 1,)] != valid.sum():
+                print("voxel", idx, "ValidTR got", out[idx + (nb - 1,)], "want", valid.sum())
+                bad += 1
+    return bad
+
+
+def bh(p):
+    p = np.asarray(p, np.float64)
+    m = p.size
+    order = np.argsort(p, kind="stable")
+    q = np.empty(m)
+    run_min = 1.0
+    for r in range(m - 1, -1, -1):
+        run_min = min(run_min, p[order[r]] * m / (r + 1))
+        q[order[r]] = min(1.0, run_min)
+    return q
+
+
+def family_expect(stats, nulls, tail):
+    """p, z, q, family-wise p and z of one permutation family (tests x rows
+    of null values, the identity row included)."""
+    stats = np.array(stats, np.float64)
+    nulls = np.array(nulls, np.float64)
+    K = nulls.shape[1]
+    if tail == "2sided":
+        p = (np.abs(nulls) >= np.abs(stats)[:, None]).sum(1) / K
+        mx = np.abs(nulls).max(0)
+        pf = np.array([(mx >= abs(s)).mean() for s in stats])
+        z = np.sign(stats) * norm.isf(np.clip(p, 1e-15, 1 - 1e-15) / 2)
+        zf = np.sign(stats) * norm.isf(np.clip(pf, 1e-15, 1 - 1e-15) / 2)
+    elif tail == "1sided":
+        p = (nulls >= stats[:, None]).sum(1) / K
+        mx = nulls.max(0)
+        pf = np.array([(mx >= s).mean() for s in stats])
+        z = norm.isf(np.clip(p, 1e-15, 1 - 1e-15))
+        zf = norm.isf(np.clip(pf, 1e-15, 1 - 1e-15))
+    else:
+        ex = np.where(stats[:, None] >= 0, nulls >= stats[:, None], -nulls >= -stats[:, None]).sum(1)
+        p = np.minimum(1, 2 * ex / K)
+        mpos, mneg = nulls.max(0), (-nulls).max(0)
+        pf = np.array([min(1, 2 * ((mpos if s >= 0 else mneg) >= abs(s)).mean()) for s in stats])
+        z = np.sign(stats) * norm.isf(np.clip(p, 1e-15, 1 - 1e-15) / 2)
+        zf = np.sign(stats) * norm.isf(np.clip(pf, 1e-15, 1 - 1e-15) / 2)
+    q = bh(p)
+    return p, z, q, pf, zf
+
+
+def check_perm(bin_dir, work, method, tail):
+    """Exact permutation over all 20 assignments of 3 + 3 subjects."""
+    rng = np.random.default_rng(5)
+    n = 6
+    data = fixture(rng, n, shape=(2, 2, 2), T=16)
+    for s in range(3):  # group 1 more synchronous in one voxel
+        data[s][1, 1, 1, :] += np.sin(np.arange(16)).astype(np.float32) * 2
+    groups = ["pat"] * 3 + ["ctl"] * 3
+    tab = write_inputs(work, data, groups)
+    prefix = os.path.join(work, "perm_%s_%s.nii" % (method, tail))
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-exact", "-tail", tail,
+                  "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape((2, 2, 2, -1))
+    vox = list(np.ndindex((2, 2, 2)))
+    assignments = [list(c) for c in itertools.combinations(range(n), 3)]
+    K = len(assignments)
+    stats, nulls = [], []
+    for idx in vox:
+        series = np.array([d[idx] for d in data], np.float32)
+
+        def diff(a):
+            b = [s for s in range(n) if s not in a]
+            x = np.float32(group_isc(series, a, method, "pearson", "median")[0])
+            y = np.float32(group_isc(series, b, method, "pearson", "median")[0])
+            return np.float32(x - y)
+
+        stats.append(diff([0, 1, 2]))
+        nulls.append([diff(a) for a in assignments])
+    p, z, q, pf, zf = family_expect(stats, nulls, tail)
+    K = len(assignments)
+    # The mirrored assignment ties the observed one, so no p is below 2/K.
+    if tail == "2sided" and p.min() < 2.0 / K - 1e-12:
+        print("two-sided p below 2/K:", p.min())
+        return 1
+    bad = 0
+    for k, idx in enumerate(vox):
+        got = out[idx + (5,)], out[idx + (6,)], out[idx + (7,)], out[idx + (8,)], out[idx + (9,)]
+        want = p[k], z[k], q[k], pf[k], zf[k]
+        for name, g, w in zip(("P", "Z", "Q", "PFWE", "ZFWE"), got, want):
+            if abs(g - w) > 2e-4 * max(1, abs(w)):
+                print("voxel", idx, name, "got", g, "want", w)
+                bad += 1
+    return bad
+
+
+def check_roi(bin_dir, work, method):
+    """Descriptive region tables of -atlas and -save_matrix."""
+    rng = np.random.default_rng(21)
+    n = 6
+    shape = (4, 3, 2)
+    data = fixture(rng, n, shape=shape, T=20)
+    groups = ["pat"] * 3 + ["ctl"] * 3
+    tab = write_inputs(work, data, groups)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:2, :, 0] = 1
+    atlas[2:4, 0:2, :] = 2
+    atlas[3, 2, 1] = 4   # label 4 lies outside the mask: no row
+    atlas[0, 0, 1] = 3   # label 3 is dropped by the selection
+    mask = np.ones(shape, np.int16)
+    mask[3, 2, 1] = 0
+    mask[0, 1, 0] = 0    # one voxel of ROI 1 is outside the mask
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atlas.nii"))
+    nib.save(nib.Nifti1Image(mask, np.eye(4)), os.path.join(work, "mask.nii"))
+    prefix = os.path.join(work, "roi_" + method)
+    mfile = os.path.join(work, "mat_%s.txt" % method)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-quiet",
+                  "-atlas", os.path.join(work, "atlas.nii"), "-roi_sel", "1,2,4", "-mask",
+                  os.path.join(work, "mask.nii"), "-save_matrix", mfile])
+    lines = open(prefix + ".nii.roi.1D").read().splitlines()
+    bad = 0
+    if lines[0] != "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary":
+        print("bad summary header", lines[0])
+        bad += 1
+    mlines = open(mfile).read().splitlines()
+    if mlines[0] != "Condition ROI ROI_Label Subj1 Subj2 Group1 Group2 Correlation":
+        print("bad matrix header", mlines[0])
+        bad += 1
+    want_rows, want_mat = [], []
+    for lab in (1, 2):
+        sel = (atlas == lab) & (mask != 0)
+        series = np.array([np.mean(np.asarray(d[sel], np.float64), axis=0) for d in data], np.float32)
+        for g, mem in enumerate([[0, 1, 2], [3, 4, 5]]):
+            v, N = group_isc(series, mem, method, "pearson", "median")
+            want_rows.append(("All", lab, "ROI%d" % lab, groups[mem[0]], v, N, 20, int(sel.sum())))
+        for a, b in itertools.combinations(range(n), 2):
+            want_mat.append(("All", lab, "ROI%d" % lab, "sub%d" % a, "sub%d" % b, groups[a], groups[b],
+                             corr(series[a], series[b])))
+    got = [l.split() for l in lines[1:]]
+    if len(got) != len(want_rows):
+        print("summary rows", len(got), "want", len(want_rows))
+        return bad + 1
+    for g, w in zip(got, want_rows):
+        ok = (g[0], int(g[1]), g[2], g[3]) == w[:4] and abs(float(g[4]) - w[4]) < 2e-5 and \
+            (int(g[5]), int(g[6]), int(g[7])) == w[5:] and g[8:] == ["pearson", method, "median"]
+        if not ok:
+            print("summary row", g, "want", w)
+            bad += 1
+    gm = [l.split() for l in mlines[1:]]
+    if len(gm) != len(want_mat):
+        print("matrix rows", len(gm), "want", len(want_mat))
+        return bad + 1
+    for g, w in zip(gm, want_mat):
+        if (g[0], int(g[1])) + tuple(g[2:7]) != w[:7] or abs(float(g[7]) - w[7]) > 2e-5:
+            print("matrix row", g, "want", w)
+            bad += 1
+    return bad
+
+
+def check_pairwise(bin_dir, work, correlation):
+    """Fisher-z pair maps over every ordered condition pairing and the
+    group-model tables of -save_pairwise, on a long table."""
+    rng = np.random.default_rng(8)
+    n, conds, shape, T = 4, ["rest", "movie"], (2, 2, 1), 15
+    names = {}
+    data = {}
+    tab = os.path.join(work, "long.txt")
+    with open(tab, "w") as f:
+        f.write("Subj Condition Age InputFile\n")
+        for s in range(n):
+            for c in conds:
+                d = rng.standard_normal(shape + (T,)).astype(np.float32)
+                name = os.path.join(work, "p%d_%s.nii" % (s, c))
+                nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+                data[(s, c)] = d
+                names[(s, c)] = name
+                f.write("sub%d %s %d %s\n" % (s, c, 20 + s, name))
+    pp = os.path.join(work, "pairs_" + correlation)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(work, "isc_%s.nii" % correlation),
+                  "-correlation", correlation, "-save_pairwise", pp + ".nii", "-quiet"])
+    out = np.asarray(nib.load(pp + ".nii").get_fdata(), np.float64).reshape(shape + (-1,))
+    pairs = list(itertools.combinations(range(n), 2))
+    bad = 0
+    if out.shape[3] != 4 * len(pairs):
+        print("pair maps", out.shape[3])
+        return 1
+    for idx in np.ndindex(shape):
+        k = 0
+        for c1 in conds:
+            for c2 in conds:
+                for s1, s2 in pairs:
+                    x, y = data[(s1, c1)][idx], data[(s2, c2)][idx]
+                    if correlation == "spearman":
+                        x, y = rankdata(x), rankdata(y)
+                    want = np.arctanh(np.clip(corr(x, y), -FISH, FISH))
+                    if abs(out[idx + (k,)] - want) > 3e-5:
+                        print("pair map", k, idx, out[idx + (k,)], want)
+                        bad += 1
+                    k += 1
+    head = "Subj1 Subj2 Group1 Group2 GroupPair cond cond1 cond2 Age1 Age2 InputFile"
+    main_rows = open(pp + ".nii.Sarvelt.all.txt").read().splitlines()
+    if main_rows[0] != head or len(main_rows) != 25:
+        print("main table", main_rows[:2], len(main_rows))
+        bad += 1
+    row7 = main_rows[1 + 7].split()
+    if row7[:10] != ["sub0", "sub2", "All", "All", "All__All", "rest__movie", "rest", "movie", "20", "22"] or \
+            not row7[10].endswith("[7]"):
+        print("row of map 7", row7)
+        bad += 1
+    for c1 in conds:
+        for c2 in conds:
+            rows = open("%s.nii.%s__%s.Sarvelt.txt" % (pp, c1, c2)).read().splitlines()
+            if rows[0] != head or len(rows) != 7:
+                print("pairing table", c1, c2, len(rows))
+                bad += 1
+    return bad
+
+
+def check_sampled(bin_dir, work):
+    """Sampled relabellings (4 + 4 subjects, 30 of 70 assignments): the run
+    reports them as sampled and every p is a multiple of 1/30, at least 1/30
+    (the identity row always counts)."""
+    rng = np.random.default_rng(13)
+    data = fixture(rng, 8, shape=(2, 2, 2), T=16)
+    tab = write_inputs(work, data, ["a"] * 4 + ["b"] * 4)
+    prefix = os.path.join(work, "sampled.nii")
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-nperm", "30", "-progress", "off"])
+    bad = 0
+    if "Dravik: using 30 sampled group assignments" not in r.stderr:
+        print("sampled message missing")
+        bad += 1
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape((2, 2, 2, -1))
+    p = out[..., 5].ravel()
+    if np.any(p < 1 / 30 - 1e-6) or np.any(np.abs(p * 30 - np.round(p * 30)) > 1e-3):
+        print("sampled p", p)
+        bad += 1
+    return bad
+
+
+def check_contrast(bin_dir, work, method, tail):
+    """Condition contrast per group, the interaction, and the exact swap test
+    over all 2^6 sign patterns, against an independent enumeration."""
+    rng = np.random.default_rng(31)
+    n, conds, shape, T = 6, ["movie", "rest"], (2, 2, 1), 14
+    groups = ["pat"] * 3 + ["ctl"] * 3
+    shared = rng.standard_normal(shape + (T,))
+    data = {}
+    tab = os.path.join(work, "cond.txt")
+    with open(tab, "w") as f:
+        f.write("Subj Group Condition InputFile\n")
+        for s in range(n):
+            for c in conds:
+                w = 0.9 if (c == "movie" and s < 3) else 0.2
+                d = (w * shared + rng.standard_normal(shape + (T,))).astype(np.float32)
+                name = os.path.join(work, "c%d_%s.nii" % (s, c))
+                nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+                data[(s, c)] = d
+                f.write("sub%d %s %s %s\n" % (s, groups[s], c, name))
+    prefix = os.path.join(work, "cond_%s_%s.nii" % (method, tail))
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-condition_contrast",
+                  "movie", "rest", "-condition_exact", "-condition_tail", tail, "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
+    # bricks: 8 ISC/N, 2 differences, 3 contrasts, 15 swap maps
+    if out.shape[3] != 28:
+        print("bricks", out.shape[3])
+        return 1
+    members = [[0, 1, 2], [3, 4, 5]]
+    patterns = [[(r >> i) & 1 for i in range(n)] for r in range(2 ** n)]
+    vox = list(np.ndindex(shape))
+    stats = np.zeros((3, len(vox)))
+    nulls = np.zeros((3, len(vox), len(patterns)))
+    bad = 0
+    for v, idx in enumerate(vox):
+        series = np.array([data[(s, "movie")][idx] for s in range(n)] +
+                          [data[(s, "rest")][idx] for s in range(n)], np.float32)
+
+        def effect(mem, x):
+            a = [m + n * x[m] for m in mem]
+            b = [m + n * (1 - x[m]) for m in mem]
+            ia = np.float32(group_isc(series, a, method, "pearson", "median")[0])
+            ib = np.float32(group_isc(series, b, method, "pearson", "median")[0])
+            return np.float32(ia - ib)
+
+        for r, x in enumerate(patterns):
+            e0, e1 = effect(members[0], x), effect(members[1], x)
+            nulls[:, v, r] = (e0, e1, np.float32(e0 - e1))
+        stats[:, v] = nulls[:, v, 0]
+        for e in range(3):
+            if abs(out[idx + (10 + e,)] - stats[e, v]) > 4e-5:
+                print("contrast", e, idx, out[idx + (10 + e,)], stats[e, v])
+                bad += 1
+    p, z, q, pf, zf = family_expect(stats.reshape(-1), nulls.reshape(-1, len(patterns)),
+                                    "2sided" if tail == "two" else "1sided")
+    for e in range(3):
+        for v, idx in enumerate(vox):
+            k = e * len(vox) + v
+            for j, (name, w) in enumerate(zip(("CP", "CZ", "CQ", "CPFWE", "CZFWE"), (p[k], z[k], q[k], pf[k], zf[k]))):
+                g = out[idx + (13 + 5 * e + j,)]
+                if abs(g - w) > 2e-4 * max(1, abs(w)):
+                    print(name, e, idx, g, w)
+                    bad += 1
+    return bad
+
+
+def check_temporal(bin_dir, work, method, null):
+    """Temporal nulls: a strongly shared signal reaches the smallest p (1/N)
+    and an unrelated one does not; every p is a multiple of 1/N."""
+    rng = np.random.default_rng(41)
+    n, shape, T, N = 5, (2, 2, 1), 40, 50
+    shared = rng.standard_normal(T)
+    data = []
+    for s in range(n):
+        d = rng.standard_normal(shape + (T,)).astype(np.float32)
+        d[0, 0, 0, :] += 3 * shared.astype(np.float32)
+        data.append(d)
+    tab = write_inputs(work, data, None)
+    prefix = os.path.join(work, "temp_%s_%s.nii" % (method, null))
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-temporal_null", null,
+                  "-nnull", str(N), "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
+    tp = out[:, 0, 0, 2]  # voxel (0,0,0) shares a signal, (1,0,0) does not
+    bad = 0
+    if abs(tp[0] - 1.0 / N) > 1e-6:
+        print("shared-signal TP", tp[0])
+        bad += 1
+    if tp[1] < 5.0 / N:
+        print("unrelated TP", tp[1])
+        bad += 1
+    if np.any(np.abs(tp * N - np.round(tp * N)) > 1e-3):
+        print("TP not a multiple of 1/N", tp)
+        bad += 1
+    return bad
+
+
+def float16_store(d):
+    """The 16-bit store: each voxel z-scored by its own mean and population
+    SD, kept as binary16, read back as value * SD + mean in float."""
+    x = np.asarray(d, np.float64)
+    mean = x.mean(axis=-1, keepdims=True)
+    sd = np.sqrt(((x - mean) ** 2).mean(axis=-1, keepdims=True))
+    sd[sd == 0] = 1.0
+    fm, fsd = mean.astype(np.float32), sd.astype(np.float32)
+    z = ((x - fm.astype(np.float64)) / fsd.astype(np.float64)).astype(np.float32)
+    h = z.astype(np.float16)
+    return (h.astype(np.float32) * fsd + fm).astype(np.float32)
+
+
+def check_float16(bin_dir, work, method):
+    rng = np.random.default_rng(51)
+    n = 6
+    data = fixture(rng, n, shape=(3, 2, 2), T=24)
+    data[3] = (data[3] * 1000 + 5e4).astype(np.float32)  # large offset and scale
+    tab = write_inputs(work, data, None)
+    prefix = os.path.join(work, "f16_%s.nii" % method)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-float16", "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape((3, 2, 2, -1))
+    back = [float16_store(d) for d in data]
+    bad = 0
+    for idx in np.ndindex((3, 2, 2)):
+        series = np.array([b[idx] for b in back], np.float32)
+        v, N = group_isc(series, list(range(n)), method, "pearson", "median")
+        want = v if np.isfinite(v) else 0.0
+        if abs(out[idx + (0,)] - want) > 2e-5 or out[idx + (1,)] != N:
+            print("float16 voxel", idx, out[idx + (0,)], out[idx + (1,)], "want", want, N)
+            bad += 1
+    return bad
+
+
+def check_roi_only(bin_dir, work, method):
+    """-roi_only: the whole analysis on region mean series; the region table
+    and the painted bucket."""
+    rng = np.random.default_rng(61)
+    n, shape = 6, (4, 2, 2)
+    data = fixture(rng, n, shape=shape, T=18)
+    groups = ["pat"] * 3 + ["ctl"] * 3
+    tab = write_inputs(work, data, groups)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0:2] = 3
+    atlas[2:4, 0] = 5
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atl.nii"))
+    prefix = os.path.join(work, "ro_%s" % method)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-roi_only",
+                  "-atlas", os.path.join(work, "atl.nii"), "-quiet"])
+    lines = open(prefix + ".nii.roi.1D").read().splitlines()
+    bad = 0
+    want_head = "ROI ROI_Label NVoxel ISC_pat N_pat ISC_ctl N_ctl ISC_pat-ctl"
+    if lines[0] != want_head or len(lines) != 3:
+        print("roi_only table", lines[:1], len(lines))
+        return 1
+    out = np.asarray(nib.load(prefix + ".nii").get_fdata(), np.float64).reshape(shape + (-1,))
+    for row, lab in zip(lines[1:], (3, 5)):
+        f = row.split()
+        sel = atlas == lab
+        series = np.array([np.mean(np.asarray(d[sel], np.float64), axis=0) for d in data], np.float32)
+        a, na = group_isc(series, [0, 1, 2], method, "pearson", "median")
+        b, nb = group_isc(series, [3, 4, 5], method, "pearson", "median")
+        want = [a, na, b, nb, a - b]
+        if f[0] != str(lab) or f[1] != "ROI%d" % lab or int(f[2]) != sel.sum():
+            print("roi_only row", f)
+            bad += 1
+        for g, w in zip(f[3:], want):
+            if abs(float(g) - w) > 4e-5:
+                print("roi_only value", lab, g, w)
+                bad += 1
+        painted = out[sel][:, 0]
+        if np.any(np.abs(painted - a) > 2e-5) or np.any(out[atlas == 0] != 0):
+            print("painted ROI", lab, painted[:3], a)
+            bad += 1
+    return bad
+
+
+def check_edges(bin_dir, work, method):
+    """Node and edge synchrony of region pairs, the .netcc matrices, the
+    amplitude synchrony and event counts, against numpy."""
+    rng = np.random.default_rng(71)
+    n, shape, T = 6, (3, 2, 2), 30
+    data = fixture(rng, n, shape=shape, T=T)
+    tab = write_inputs(work, data, None)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0] = 1
+    atlas[1] = 2
+    atlas[2, 0] = 7
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "eat.nii"))
+    prefix = os.path.join(work, "edge_" + method)
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-atlas",
+                  os.path.join(work, "eat.nii"), "-edges", "-edges_matrix", "-edges_rss", "-edges_events", "0.2",
+                  "-quiet"])
+    labs = [1, 2, 7]
+    z = []
+    for lab in labs:
+        sel = atlas == lab
+        ser = np.array([np.mean(np.asarray(d[sel], np.float64), axis=0) for d in data], np.float32)
+        ser = ser.astype(np.float64)
+        ser = (ser - ser.mean(1, keepdims=True)) / ser.std(1, ddof=1, keepdims=True)
+        z.append(ser.astype(np.float32))
+    bad = 0
+    lines = open(prefix + ".nii.edge.1D").read().splitlines()
+    if lines[0] != "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC" or len(lines) != 4:
+        print("edge table", lines[:1], len(lines))
+        return 1
+    node = [group_isc(zz, list(range(n)), method, "pearson", "median")[0] for zz in z]
+    for row, (i, j) in zip(lines[1:], itertools.combinations(range(3), 2)):
+        f = row.split()
+        e = (z[i] * z[j]).astype(np.float32)
+        v, N = group_isc(e, list(range(n)), method, "pearson", "median")
+        if f[:6] != ["All", "All", str(labs[i]), str(labs[j]), "ROI%d" % labs[i], "ROI%d" % labs[j]] or \
+                abs(float(f[6]) - v) > 3e-5 or int(f[7]) != N or abs(float(f[8]) - node[i]) > 3e-5 or \
+                abs(float(f[9]) - node[j]) > 3e-5:
+            print("edge row", f, v, N, node[i], node[j])
+            bad += 1
+    net = open(prefix + ".nii_edge_All.netcc").read().splitlines()
+    if net[0] != "# 3  # Number of network ROIs" or net[1] != "# 2  # Number of netcc matrices" or \
+            net[2] != "# WITH_ROI_LABELS" or net[5] != "# CC" or net[9] != "# FZ" or len(net) != 13:
+        print("netcc layout", net[:6], len(net))
+        bad += 1
+    cc = np.array([[float(x) for x in l.split()] for l in net[6:9]])
+    if np.any(np.abs(np.diag(cc) - np.round(node, 4)) > 1.5e-4):
+        print("netcc diagonal", np.diag(cc), node)
+        bad += 1
+    rss = np.array([np.sqrt(np.maximum(0, (sum(zz[s].astype(np.float64) ** 2 for zz in z) ** 2 -
+                                            sum(zz[s].astype(np.float64) ** 4 for zz in z)) / 2)) for s in range(n)],
+                   np.float32)
+    rv, rn = group_isc(rss, list(range(n)), method, "pearson", "median")
+    k = max(1, min(int(np.ceil(np.float64(np.float32(0.2)) * T - 1e-9)), T - 1))
+    events = np.zeros((n, T), int)
+    for s in range(n):
+        order = sorted(range(T), key=lambda t: (-rss[s, t], t))
+        events[s, order[:k]] = 1
+    fr = open(prefix + ".nii.frames.1D").read().splitlines()
+    if fr[0] != "Condition Group TR OrigTR MeanRSS RSS_ISC RSS_N NHigh NSubj Frac" or len(fr) != T + 1:
+        print("frames table", fr[:1], len(fr))
+        return bad + 1
+    for t, row in enumerate(fr[1:]):
+        f = row.split()
+        if int(f[2]) != t or int(f[3]) != t or abs(float(f[4]) - rss[:, t].astype(np.float64).mean()) > 1e-4 or \
+                abs(float(f[5]) - rv) > 3e-5 or int(f[6]) != rn or int(f[7]) != events[:, t].sum() or int(f[8]) != n:
+            print("frame row", f, rv, rn, events[:, t].sum())
+            bad += 1
+    return bad
+
+
+def check_edge_null(bin_dir, work):
+    """Edge null with 20 shift draws: every P is a multiple of 1/20 in
+    (0, 1], FWE p is never below p, and the table carries the null columns."""
+    rng = np.random.default_rng(81)
+    n, shape, T = 5, (2, 2, 2), 40
+    data = fixture(rng, n, shape=shape, T=T)
+    tab = write_inputs(work, data, None)
+    atlas = np.zeros(shape, np.int16)
+    atlas[0] = 1
+    atlas[1, 0] = 2
+    atlas[1, 1] = 3
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "nat.nii"))
+    prefix = os.path.join(work, "enull")
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "nat.nii"),
+                  "-edges", "-edges_nnull", "20", "-quiet"])
+    lines = open(prefix + ".nii.edge.1D").read().splitlines()
+    head = "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC NullMean Excess P Z Q PFWE ZFWE"
+    if lines[0] != head:
+        print("edge-null header", lines[0])
+        return 1
+    bad = 0
+    for row in lines[1:]:
+        f = [float(x) for x in row.split()[6:]]
+        p, pf = f[6], f[9]
+        if not (0 < p <= 1) or abs(p * 20 - round(p * 20)) > 1e-4 or pf < p - 1e-6 or \
+                abs(f[5] - (f[0] - f[4])) > 1e-5:
+            print("edge-null row", row)
+            bad += 1
+    return bad
+
+
+def check_zcensor_boot(bin_dir, work):
+    """-zcensor drops the time points where any input volume is all zero
+    (ValidTR and the maps follow); -nboot adds ordered interval limits."""
+    rng = np.random.default_rng(91)
+    n, shape, T = 6, (2, 2, 2), 20
+    data = fixture(rng, n, shape=shape, T=T)
+    data[2][..., 4] = 0.0
+    data[5][..., 11] = 0.0
+    data[5][..., 12] = 0.0
+    tab = write_inputs(work, data, ["a"] * 3 + ["b"] * 3)
+    prefix = os.path.join(work, "zc.nii")
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-zcensor", "-zcensor_warn", "5", "-nboot", "200",
+                      "-quiet"])
+    bad = 0
+    if "sub5, condition All" not in r.stderr or "2/20 all-zero volumes" not in r.stderr or "sub2" in r.stderr:
+        print("zcensor warning", r.stderr)
+        bad += 1
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
+    # bricks: 4 ISC/N, 1 difference, 4 bootstrap limits, ValidTR
+    if out.shape[3] != 10:
+        print("bricks", out.shape[3])
+        return bad + 1
+    keep = np.ones(T, bool)
+    keep[[4, 11, 12]] = False
+    for idx in np.ndindex(shape):
+        series = np.array([d[idx][keep] for d in data], np.float32)
+        for g, mem in enumerate([[0, 1, 2], [3, 4, 5]]):
+            v, N = group_isc(series, mem, "pairwise", "pearson", "median")
+            if abs(out[idx + (2 * g,)] - v) > 2e-5 or out[idx + (2 * g + 1,)] != N:
+                print("zcensor ISC", idx, g, out[idx + (2 * g,)], v)
+                bad += 1
+            lo, hi = out[idx + (5 + 2 * g,)], out[idx + (6 + 2 * g,)]
+            if not (-1 <= lo <= hi <= 1):
+                print("bootstrap limits", idx, g, lo, hi)
+                bad += 1
+        if out[idx + (9,)] != T - 3:
+            print("ValidTR", out[idx + (9,)])
+            bad += 1
+    return bad
+
+
+def main():
+    bin_dir, work, case = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    bad = 0
+    if case == "maps":
+        for ng in (1, 2):
+            for method in ("pairwise", "loo"):
+                for correlation in ("pearson", "spearman"):
+                    for kind in ("median", "fisher_mean"):
+                        b = check_maps(bin_dir, work, method, correlation, kind, ng)
+                        if b:
+                            print("FAILED", method, correlation, kind, ng)
+                        bad += b
+    elif case == "censor":
+        cens = [1] * 24
+        for t in (2, 5, 6, 20):
+            cens[t] = 0
+        for method in ("pairwise", "loo"):
+            os.makedirs(work + "/c_" + method, exist_ok=True)
+            bad += check_maps(bin_dir, work + "/c_" + method, method, "pearson", "median", 2, censor=cens)
+            os.makedirs(work + "/m_" + method, exist_ok=True)
+            bad += check_maps(bin_dir, work + "/m_" + method, method, "pearson", "fisher_mean", 2,
+                              extra=["-missing", "common"], nan_at=(4, 7))
+    elif case == "perm":
+        for method in ("pairwise", "loo"):
+            for tail in ("2sided", "1sided", "bisided"):
+                b = check_perm(bin_dir, work, method, tail)
+                if b:
+                    print("FAILED", method, tail)
+                bad += b
+    elif case == "zcensor":
+        bad += check_zcensor_boot(bin_dir, work)
+    elif case == "pairwise":
+        for correlation in ("pearson", "spearman"):
+            bad += check_pairwise(bin_dir, work, correlation)
+        bad += check_sampled(bin_dir, work)
+    elif case == "contrast":
+        for method in ("pairwise", "loo"):
+            for tail in ("two", "one"):
+                b = check_contrast(bin_dir, work, method, tail)
+                if b:
+                    print("FAILED", method, tail)
+                bad += b
+    elif case == "temporal":
+        for method in ("pairwise", "loo"):
+            for null in ("timeshift", "phase"):
+                b = check_temporal(bin_dir, work, method, null)
+                if b:
+                    print("FAILED", method, null)
+                bad += b
+    elif case == "edges":
+        for method in ("pairwise", "loo"):
+            bad += check_edges(bin_dir, work, method)
+        bad += check_edge_null(bin_dir, work)
+    elif case == "roi":
+        for method in ("pairwise", "loo"):
+            bad += check_roi(bin_dir, work, method)
+            bad += check_roi_only(bin_dir, work, method)
+    elif case == "float16":
+        for method in ("pairwise", "loo"):
+            bad += check_float16(bin_dir, work, method)
+    else:
+        raise SystemExit("unknown case " + case)
+    if bad:
+        raise SystemExit("%d values disagree" % bad)
+    print("ok", case)
+
+
+if __name__ == "__main__":
+    main()
