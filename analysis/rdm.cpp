@@ -1,5 +1,6 @@
 #include "analysis/rdm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -83,19 +84,51 @@ float euclid_float(int p, const float *x, const float *y) {
   return std::sqrt(s);
 }
 
-}  // namespace
+// Cosine or Euclidean values of all n(n-1)/2 pairs of rows, pair (a, b) with
+// a < b in row order into out.  The patterns are turned time-major so that
+// the sums of one row against every later row run side by side; each pair's
+// sum still runs over t in increasing order, so every value is bit-identical
+// to cosine_float / euclid_float on the two rows.
+void allpairs_cos_euclid(int n, int p, const float *patterns, bool euclid, float *out) {
+  std::vector<float> tm((size_t)n * p), ss((size_t)n), acc((size_t)n);
+  for (int k = 0; k < n; k++) {
+    const float *xk = patterns + (size_t)k * p;
+    float q = 0.0f;
+    for (int t = 0; t < p; t++) {
+      tm[(size_t)t * n + k] = xk[t];
+      q += xk[t] * xk[t];
+    }
+    ss[k] = q;
+  }
+  size_t q = 0;
+  for (int a = 0; a < n - 1; a++) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    float *ac = acc.data();
+    for (int t = 0; t < p; t++) {
+      const float *row = tm.data() + (size_t)t * n;
+      const float xa = row[a];
+      if (euclid) {
+        for (int b = a + 1; b < n; b++) {
+          const float d = xa - row[b];
+          ac[b] += d * d;
+        }
+      } else {
+        for (int b = a + 1; b < n; b++) ac[b] += xa * row[b];
+      }
+    }
+    for (int b = a + 1; b < n; b++, q++) {
+      if (euclid)
+        out[q] = std::sqrt(ac[b]);
+      else
+        out[q] = (ss[a] > 0.0f && ss[b] > 0.0f) ? ac[b] / std::sqrt(ss[a] * ss[b]) : 0.0f;
+    }
+  }
+}
 
-int THD_rdm_fill_patterns(THD_rdm *rdm, int p, const float *patterns, int metric, float *work1,
-                          float *work2) {
-  if (rdm == nullptr || rdm->mat == nullptr || metric < 1 || metric > 4 || patterns == nullptr ||
-      p < 2 || rdm->n < 2)
-    return 1;
+// The per-pair form: every pair is computed from the two rows alone.  Kept as
+// the path taken when the all-pairs buffers cannot be had.
+int fill_patterns_pairwise(THD_rdm *rdm, int p, const float *patterns, int metric, float *work1, float *work2) {
   const int n = rdm->n;
-  const size_t np = (size_t)n * (size_t)p;
-  for (size_t k = 0; k < np; k++)
-    if (!std::isfinite(patterns[k])) return 1;
-  rdm->is_dist = (metric == 4) ? 1 : 0;
-
   std::vector<float> own1, own2;
   if (metric == 2 && (work1 == nullptr || work2 == nullptr)) {
     try {
@@ -130,6 +163,65 @@ int THD_rdm_fill_patterns(THD_rdm *rdm, int p, const float *patterns, int metric
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int THD_rdm_fill_patterns(THD_rdm *rdm, int p, const float *patterns, int metric, float *work1,
+                          float *work2) {
+  if (rdm == nullptr || rdm->mat == nullptr || metric < 1 || metric > 4 || patterns == nullptr ||
+      p < 2 || rdm->n < 2)
+    return 1;
+  const int n = rdm->n;
+  const size_t np = (size_t)n * (size_t)p;
+  for (size_t k = 0; k < np; k++)
+    if (!std::isfinite(patterns[k])) return 1;
+  rdm->is_dist = (metric == 4) ? 1 : 0;
+
+  // All pairs at once: per-row means, ranks and sums of squares are formed a
+  // single time and the pair sums run several pairs per loop.  The values are
+  // bit-identical to the per-pair form, and so is what gets written on a
+  // non-finite value (diagonal and pairs in the same row order, stopping at
+  // the same pair) and what the caller's scorr work arrays hold afterwards.
+  std::vector<float> vals, ranks;
+  try {
+    vals.resize((size_t)n * (size_t)(n - 1) / 2);
+    if (metric == 2) {
+      ranks.resize(np);
+      for (int i = 0; i < n; i++) THD_rdm_rank(p, patterns + (size_t)i * p, ranks.data() + (size_t)i * p);
+      THD_pearson_corr_allpairs(p, n, ranks.data(), vals.data());
+    } else if (metric == 1) {
+      THD_pearson_corr_allpairs(p, n, patterns, vals.data());
+    } else {
+      allpairs_cos_euclid(n, p, patterns, metric == 4, vals.data());
+    }
+  } catch (const std::bad_alloc &) {
+    return fill_patterns_pairwise(rdm, p, patterns, metric, work1, work2);
+  }
+
+  float *m = rdm->mat;
+  size_t q = 0;
+  int last_i = -1, last_j = -1;
+  int status = 0;
+  for (int i = 0; i < n && status == 0; i++) {
+    m[(size_t)i * n + i] = (metric == 4) ? 0.0f : 1.0f;
+    for (int j = i + 1; j < n; j++, q++) {
+      const float v = vals[q];
+      last_i = i;
+      last_j = j;
+      if (!std::isfinite(v)) {
+        status = 1;
+        break;
+      }
+      m[(size_t)i * n + j] = v;
+      m[(size_t)j * n + i] = v;
+    }
+  }
+  if (metric == 2 && work1 != nullptr && work2 != nullptr && last_i >= 0) {
+    std::copy_n(ranks.data() + (size_t)last_i * p, p, work1);
+    std::copy_n(ranks.data() + (size_t)last_j * p, p, work2);
+  }
+  return status;
 }
 
 THD_rdm *THD_rdm_from_patterns(int n, int p, const float *patterns, int metric) {

@@ -411,31 +411,54 @@ void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
     for (int p = 0; p < npair; p++) out[p] = 0.0f;
     return;
   }
-  // Deviations stored time-major (d[i*m + k]) so that the pair sums of one
-  // series against all later ones are contiguous lanes.
-  std::vector<float> d((size_t)n * m), ss((size_t)m), acc((size_t)m);
+  // Deviations stored time-major (d[i*ms + k], rows padded with zeros to a
+  // multiple of the tile width, plus one tile) so that the pair sums of a few series against
+  // a run of later ones sit side by side in registers.  Each pair's sum still
+  // adds its products in index order, one multiply and one add per term, so
+  // it is bit-identical to the per-pair routine.
+  constexpr int TA = 4, TB = 8;
+  const int ms = (m + TB - 1) / TB * TB + TB;  // room for the last row tile
+  std::vector<float> d((size_t)n * ms, 0.0f), ss((size_t)m, 0.0f), mean((size_t)m, 0.0f),
+      xy((size_t)m * ms);
+  // Sums, means and sums of squares of all series advance together over the
+  // time index (each series' own sum in index order); this keeps the adds of
+  // different series independent instead of one long dependent chain.
   for (int k = 0; k < m; k++) {
     const float *xk = x + (size_t)k * n;
-    float s = 0.0f;
-    for (int i = 0; i < n; i++) s += xk[i];
-    const float mk = s / n;
-    float q = 0.0f;
-    for (int i = 0; i < n; i++) {
-      const float dv = xk[i] - mk;
-      d[(size_t)i * m + k] = dv;
-      q += dv * dv;
+    for (int i = 0; i < n; i++) d[(size_t)i * ms + k] = xk[i];
+  }
+  float *sm = mean.data(), *sq = ss.data();
+  for (int i = 0; i < n; i++) {
+    const float *di = d.data() + (size_t)i * ms;
+    for (int k = 0; k < m; k++) sm[k] += di[k];
+  }
+  for (int k = 0; k < m; k++) sm[k] = sm[k] / n;
+  for (int i = 0; i < n; i++) {
+    float *di = d.data() + (size_t)i * ms;
+    for (int k = 0; k < m; k++) {
+      const float dv = di[k] - sm[k];
+      di[k] = dv;
+      sq[k] += dv * dv;
     }
-    ss[k] = q;
+  }
+  // xy[a*ms + b] for b > a (other entries are scratch).
+  for (int a0 = 0; a0 < m - 1; a0 += TA) {
+    const int b_first = (a0 + 1) / TB * TB;
+    for (int b0 = b_first; b0 < m; b0 += TB) {
+      float acc[TA][TB] = {};
+      const float *di = d.data();
+      for (int i = 0; i < n; i++, di += ms) {
+        for (int r = 0; r < TA; r++)
+          for (int l = 0; l < TB; l++) acc[r][l] += di[a0 + r] * di[b0 + l];
+      }
+      for (int r = 0; r < TA && a0 + r < m; r++)
+        for (int l = 0; l < TB; l++) xy[(size_t)(a0 + r) * ms + b0 + l] = acc[r][l];
+    }
   }
   int p = 0;
-  for (int a = 0; a < m - 1; a++) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    for (int i = 0; i < n; i++) {
-      const float *di = d.data() + (size_t)i * m;
-      const float da = di[a];
-      for (int b = a + 1; b < m; b++) acc[b] += da * di[b];
+  for (int a = 0; a < m - 1; a++)
+    for (int b = a + 1; b < m; b++, p++) {
+      const float v = xy[(size_t)a * ms + b];
+      out[p] = (ss[a] <= 0.0f || ss[b] <= 0.0f) ? 0.0f : v / std::sqrt(ss[a] * ss[b]);
     }
-    for (int b = a + 1; b < m; b++, p++)
-      out[p] = (ss[a] <= 0.0f || ss[b] <= 0.0f) ? 0.0f : acc[b] / std::sqrt(ss[a] * ss[b]);
-  }
 }

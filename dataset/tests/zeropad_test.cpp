@@ -135,7 +135,7 @@ TEST(Zeropad, RefusalsAndCopies) {
   DsetPtr hdr(THD_zeropad(ds.get(), 0, 0, 0, 0, 0, 0, "hdr", ZEROPAD_HEADER_ONLY));
   ASSERT_NE(hdr, nullptr);
   EXPECT_STREQ(hdr->dblk->diskptr->prefix, "hdr");
-  DsetPtr hdr2(THD_zeropad(ds.get(), 1, 1, 0, 0, 0, 0, "../bad/name", ZEROPAD_HEADER_ONLY));
+  DsetPtr hdr2(THD_zeropad(ds.get(), 1, 1, 0, 0, 0, 0, "bad;name", ZEROPAD_HEADER_ONLY));
   ASSERT_NE(hdr2, nullptr);
   EXPECT_EQ(DSET_NZ(hdr2.get()), 4);
   EXPECT_STREQ(hdr2->dblk->diskptr->prefix, "zeropad");
