@@ -412,10 +412,10 @@ void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
     return;
   }
   // Deviations stored time-major (d[i*ms + k], rows padded with zeros to a
-  // multiple of the tile width, plus one tile) so that the pair sums of a few series against
-  // a run of later ones sit side by side in registers.  Each pair's sum still
-  // adds its products in index order, one multiply and one add per term, so
-  // it is bit-identical to the per-pair routine.
+  // multiple of the tile width plus one tile) so that the pair sums of a few
+  // series against a run of later ones sit side by side in registers.  Each
+  // pair's sum still adds its products in index order, one multiply and one
+  // add per term, so it is bit-identical to the per-pair routine.
   constexpr int TA = 4, TB = 8;
   const int ms = (m + TB - 1) / TB * TB + TB;  // room for the last row tile
   std::vector<float> d((size_t)n * ms, 0.0f), ss((size_t)m, 0.0f), mean((size_t)m, 0.0f),

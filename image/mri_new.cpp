@@ -43,6 +43,9 @@ bool trace_full() { return DBG_trace == 2; }
   ERROR_message("%s", msg.c_str());
   std::fprintf(stderr, "in file: %s at line %d\n", file, line);
   DBG_traceback();
+  // Every fatal stop of the suite ends with the fatal prefix, so scripts
+  // that look for it see this one too.
+  std::fputs("** FATAL ERROR: image operation failed; stopping\n", stderr);
   std::exit(1);
 }
 
@@ -57,6 +60,7 @@ bool trace_full() { return DBG_trace == 2; }
   std::fprintf(stderr, "in file: %s at line %d\n", file, line);
   std::fflush(stderr);
   DBG_traceback();
+  std::fputs("** FATAL ERROR: image operation failed; stopping\n", stderr);
   std::exit(1);
 }
 

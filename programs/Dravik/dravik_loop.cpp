@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "analysis/resample_sets.h"
 #include "dataset/thd_fft.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_progress.h"
@@ -186,8 +187,8 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
         complex *wk = w.work.data();
         std::copy(w.spec.begin() + long(i) * Tv, w.spec.begin() + long(i + 1) * Tv, wk);
         for (int fb = 1; fb <= nbins; fb++) {
-          double cs, sn;
-          isc_phase_angle(x.cfg.seed, k, i, fb, &cs, &sn);
+          float cs = 1.0f, sn = 0.0f;
+          THD_phase_set_angle(x.sets.phase, k, i, fb, &cs, &sn);
           const double re = wk[fb].r, im = wk[fb].i;
           wk[fb].r = float(re * cs - im * sn);
           wk[fb].i = float(re * sn + im * cs);

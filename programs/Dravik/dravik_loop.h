@@ -25,6 +25,7 @@ struct isc_sets {
   const std::vector<int> *boot = nullptr;
   const isc_swap_rows *swaps = nullptr;
   const std::vector<int> *shifts = nullptr;  // N x n with timeshift
+  const struct THD_phase_set *phase = nullptr;  // with the phase null
   int nnull = 0;                             // temporal-null sets, identity included
 };
 

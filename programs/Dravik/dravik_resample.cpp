@@ -7,6 +7,7 @@
 
 #include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
+#include "analysis/resample_sets.h"
 
 namespace {
 
@@ -75,19 +76,12 @@ bool isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, 
   return true;
 }
 
-void isc_build_boot(int n, const int *gcode, int nb, int64_t seed, std::vector<int> &out) {
-  int ng = 0;
-  for (int i = 0; i < n; i++) ng = std::max(ng, gcode[i] + 1);
-  std::vector<std::vector<int>> mem(static_cast<size_t>(ng));
-  for (int i = 0; i < n; i++) mem[gcode[i]].push_back(i);
-  std::mt19937_64 gen(uint64_t(seed) ^ 0x9e3779b97f4a7c15ULL);
-  out.resize(size_t(nb) * n);
-  for (int b = 0; b < nb; b++)
-    for (int i = 0; i < n; i++) {
-      const auto &m = mem[gcode[i]];
-      std::uniform_int_distribution<int> u(0, int(m.size()) - 1);
-      out[size_t(b) * n + i] = m[u(gen)];
-    }
+bool isc_build_boot(int n, const int *gcode, int nb, int64_t seed, std::vector<int> &out) {
+  THD_boot_set *set = THD_boot_set_build_strata(n, nb, uint64_t(seed), gcode);
+  if (set == nullptr) return false;
+  out.assign(set->index, set->index + size_t(set->nboot) * n);
+  THD_boot_set_free(set);
+  return true;
 }
 
 void isc_fdr_qvalues_mask(int n, const float *p, const unsigned char *mask, float *q) {
@@ -117,24 +111,9 @@ bool isc_build_swaps(int n, bool exact_pref, int draws, int64_t seed, isc_swap_r
 }
 
 bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int> &out) {
-  if (K < 1 || 2 * K >= T || N < 1) return false;
-  out.assign(size_t(N) * n, 0);
-  std::mt19937_64 gen{static_cast<uint64_t>(seed) ^ 0x5bd1e995ULL};
-  std::uniform_int_distribution<int> u(K, T - K);
-  for (int k = 1; k < N; k++)
-    for (int i = 0; i < n; i++) out[size_t(k) * n + i] = u(gen);
+  THD_shift_set *set = THD_shift_set_build(n, T, N, K, uint64_t(seed));
+  if (set == nullptr) return false;
+  out.assign(set->shift, set->shift + size_t(set->ndraw) * n);
+  THD_shift_set_free(set);
   return true;
-}
-
-void isc_phase_angle(int64_t seed, int draw, int unit, int bin, double *c, double *s) {
-  // splitmix64 of the counter (seed, draw, unit, bin).
-  uint64_t z = uint64_t(seed) * 0x9E3779B97F4A7C15ULL ^ (uint64_t(uint32_t(draw)) << 32) ^
-               (uint64_t(uint32_t(unit)) << 16) ^ uint64_t(uint32_t(bin)) * 0xD1B54A32D192ED03ULL;
-  z += 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  const double phi = double(z >> 11) * (1.0 / 9007199254740992.0) * 6.283185307179586;
-  *c = std::cos(phi);
-  *s = std::sin(phi);
 }

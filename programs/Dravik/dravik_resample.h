@@ -22,9 +22,10 @@ struct isc_perm_rows {
 // gcode holds 0/1 per subject.  False when the set cannot be built.
 bool isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, int64_t seed, isc_perm_rows &out);
 
-// nb draws; position i holds a subject drawn with replacement from the
-// group of subject i.
-void isc_build_boot(int n, const int *gcode, int nb, int64_t seed, std::vector<int> &out);
+// nb draws (shared bootstrap tables within strata); position i holds a
+// subject drawn with replacement from the group of subject i.  False when
+// the table cannot be built.
+bool isc_build_boot(int n, const int *gcode, int nb, int64_t seed, std::vector<int> &out);
 
 // Benjamini-Hochberg q-values over the tests with mask[k] != 0 (others 1)
 // (the shared routine).
@@ -45,10 +46,6 @@ struct isc_swap_rows {
 // False when the set cannot be built.
 bool isc_build_swaps(int n, bool exact_pref, int draws, int64_t seed, isc_swap_rows &out);
 
-// Circular shifts: N draws of n shifts, draw 0 all zero, others in
-// [K, T - K].  False when 2K >= T.
+// Circular shifts (shared shift tables): N draws of n shifts, draw 0 all
+// zero, others in [K, T - K].  False when 2K >= T.
 bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int> &out);
-
-// Phase angle of (draw, unit, frequency bin), generated from a counter so
-// that no table is kept.
-void isc_phase_angle(int64_t seed, int draw, int unit, int bin, double *c, double *s);

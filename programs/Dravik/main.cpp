@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/history_logger.h"
+#include "analysis/resample_sets.h"
 #include "dataset/edt_emptycopy.h"
 #include "dataset/thd_disk_delete.h"
 #include "programs/Dravik/dravik_config.h"
@@ -50,7 +51,8 @@ int main(int argc, char **argv) {
       INFO_message("Dravik: using %d %s within-subject condition swaps", swaps.nrow, swaps.exact ? "exact" : "sampled");
   }
   std::vector<int> boot;
-  if (cfg.want_boot) isc_build_boot(d.n, d.gcode.data(), cfg.nboot, cfg.seed, boot);
+  if (cfg.want_boot && !isc_build_boot(d.n, d.gcode.data(), cfg.nboot, cfg.seed, boot))
+    ERROR_exit("Dravik: cannot build bootstrap draws");
 
   isc_inputs in;
   isc_open_inputs(cfg, d, in);
@@ -69,7 +71,13 @@ int main(int argc, char **argv) {
   if (cfg.temporal_null == 1 &&
       !isc_build_shifts(d.n, int(in.retained.size()), cfg.nnull, cfg.min_shift, cfg.seed, shifts))
     ERROR_exit("Dravik: cannot build temporal shifts");
+  THD_phase_set *phase = nullptr;
+  if (cfg.temporal_null == 2) {
+    phase = THD_phase_set_build(d.n, int(in.retained.size()), cfg.nnull, uint64_t(cfg.seed));
+    if (phase == nullptr) ERROR_exit("Dravik: cannot build phase-randomization set");
+  }
   isc_sets sets;
+  sets.phase = phase;
   sets.perm = cfg.want_perm ? &perm : nullptr;
   sets.boot = cfg.want_boot ? &boot : nullptr;
   sets.swaps = cfg.want_condswap ? &swaps : nullptr;
@@ -78,6 +86,7 @@ int main(int argc, char **argv) {
 
   isc_results res;
   isc_run_units(cfg, d, in, sets, res);
+  THD_phase_set_free(phase);
   isc_write_result(cfg, d, in, res, out, argc, argv);
   if (cfg.save_pairwise_given) isc_write_pairwise(cfg, d, in, res, argc, argv);
   if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in);
