@@ -4,6 +4,7 @@
   check DIR PREFIX [S]   compares PREFIX.rsa.1D and the result dataset with an
                          exact-relabelling IS-RSA computed here (model
                          score:absdiff, or with S the geometry of atlas ROI S)
+  searchlight DIR PREFIX RADIUS  the same for a searchlight run over slmask.nii
   pattern | dset DIR PREFIX      the same with voxel-pattern features, or with
                                  the model rebuilt per ROI from m<k>.nii
   joint | commonality | reliability | zcensor DIR PREFIX
@@ -100,6 +101,92 @@ def bh(p):
 
 def check(d, prefix, seed=None, model_files=None, pattern=False):
     labels, out, maxnull, R = expected(d, seed, model_files, pattern)
+    fail = compare_report(d, prefix, labels, out, maxnull, R)
+    if fail < 0:
+        return 1
+    # The dataset: first brick r, second Z, third ZFWE, constant over each ROI.
+    img = nib.load(os.path.join(d, prefix))
+    vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    if vol.shape[-1] != 3:
+        print("FAIL dataset has %d sub-bricks, expected 3" % vol.shape[-1])
+        return 1
+    for lab in labels:
+        m = atlas == lab
+        r_obs = out[lab][1]
+        if np.max(np.abs(vol[m, 0] - r_obs)) > 2e-5:
+            print("FAIL dataset r at ROI %d" % lab)
+            fail = 1
+    if np.any(vol[atlas == 0] != 0):
+        print("FAIL dataset has values outside the ROIs")
+        fail = 1
+    return fail
+
+
+def make_sl_mask(d):
+    """A searchlight mask of 12 voxels inside the fixture grid."""
+    mask = np.zeros(SHAPE, np.int16)
+    mask[1:4, 1:3, 1:3] = 1
+    nib.save(nib.Nifti1Image(mask, np.eye(4)), os.path.join(d, "slmask.nii"))
+
+
+def spearman_rows(a, b):
+    """Spearman correlation of vector a with every row of b (average ranks)."""
+    ra = stats.rankdata(a)
+    rb = np.apply_along_axis(stats.rankdata, 1, b)
+    ra = ra - ra.mean()
+    rb = rb - rb.mean(axis=1, keepdims=True)
+    return rb @ ra / np.sqrt((ra @ ra) * np.sum(rb * rb, axis=1))
+
+
+def expected_searchlight(d, radius):
+    """Per mask voxel (label = its index i + nx*(j + ny*k)) the mean series over
+    the mask voxels within radius mm (unit voxels), the subject correlation
+    RDM, Spearman with score:absdiff under every subject order."""
+    rows = read_table(d)
+    mask = np.asarray(nib.load(os.path.join(d, "slmask.nii")).dataobj) != 0
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    score = np.array([float(r["score"]) for r in rows])
+    n = len(rows)
+    iu = np.triu_indices(n, 1)
+    model = np.abs(score[:, None] - score[None, :])
+    perms = list(itertools.permutations(range(n)))
+    pm = np.array([model[np.ix_(p, p)][iu] for p in perms])
+    grid = np.indices(SHAPE).reshape(3, -1).T  # F-order index = i + nx*(j + ny*k)
+    ijk = np.argwhere(mask)
+    centres = sorted(int(c[0] + SHAPE[0] * (c[1] + SHAPE[1] * c[2])) for c in ijk)
+    out, nulls = {}, []
+    for c in centres:
+        ci = np.array([c % SHAPE[0], (c // SHAPE[0]) % SHAPE[1], c // (SHAPE[0] * SHAPE[1])])
+        near = np.sum((ijk - ci) ** 2, axis=1) <= radius * radius
+        sel = ijk[near]
+        x = np.array([s[sel[:, 0], sel[:, 1], sel[:, 2]].mean(axis=0) for s in series])
+        nv = np.corrcoef(x)[iu]
+        rk = spearman_rows(nv, pm)
+        out[c] = (int(near.sum()), rk[0], rk)
+        nulls.append(np.abs(rk))
+    return centres, out, np.max(np.array(nulls), axis=0), len(perms)
+
+
+def check_searchlight(d, prefix, radius):
+    centres, out, maxnull, R = expected_searchlight(d, radius)
+    fail = compare_report(d, prefix, centres, out, maxnull, R)
+    if fail < 0:
+        return 1
+    vol = np.asarray(nib.load(os.path.join(d, prefix)).dataobj, np.float64).reshape(SHAPE + (-1,))
+    flat = vol.reshape(-1, vol.shape[-1], order="F")
+    want = np.zeros(flat.shape[0])
+    for c in centres:
+        want[c] = out[c][1]
+    if np.max(np.abs(flat[:, 0] - want)) > 2e-5:
+        print("FAIL searchlight dataset r differs from the centre values (or is non-zero elsewhere)")
+        fail = 1
+    return fail
+
+
+def compare_report(d, prefix, labels, out, maxnull, R):
+    """Report rows against the expected r, p, q and pfwe; -1 when the table
+    shape is wrong."""
     fail = 0
     with open(os.path.join(d, prefix + ".rsa.1D")) as f:
         text = f.read().splitlines()
@@ -109,8 +196,8 @@ def check(d, prefix, seed=None, model_files=None, pattern=False):
         print("FAIL report does not state %d relabellings used" % R)
         fail = 1
     if len(data) != len(labels):
-        print("FAIL %d rows for %d ROIs" % (len(data), len(labels)))
-        return 1
+        print("FAIL %d rows for %d locations" % (len(data), len(labels)))
+        return -1
     tol = 1e-5
     ps = []
     for row, lab in zip(data, labels):
@@ -139,22 +226,6 @@ def check(d, prefix, seed=None, model_files=None, pattern=False):
                 print("FAIL ROI %d %s: got %s; expected r=%.6f p in [%g,%g] q in [%g,%g] pfwe in [%g,%g]"
                       % (lab, name, row, r_obs, p_lo, p_hi, q_lo[k], q_hi[k], f_lo, f_hi))
                 fail = 1
-    # The dataset: first brick r, second Z, third ZFWE, constant over each ROI.
-    img = nib.load(os.path.join(d, prefix))
-    vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
-    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
-    if vol.shape[-1] != 3:
-        print("FAIL dataset has %d sub-bricks, expected 3" % vol.shape[-1])
-        return 1
-    for lab in labels:
-        m = atlas == lab
-        r_obs = out[lab][1]
-        if np.max(np.abs(vol[m, 0] - r_obs)) > 2e-5:
-            print("FAIL dataset r at ROI %d" % lab)
-            fail = 1
-    if np.any(vol[atlas == 0] != 0):
-        print("FAIL dataset has values outside the ROIs")
-        fail = 1
     return fail
 
 
@@ -274,7 +345,10 @@ if __name__ == "__main__":
         sys.exit(check_reliability(sys.argv[2], sys.argv[3]))
     if sys.argv[1] == "joint":
         sys.exit(check_joint(sys.argv[2], sys.argv[3]))
+    if sys.argv[1] == "searchlight":
+        sys.exit(check_searchlight(sys.argv[2], sys.argv[3], float(sys.argv[4])))
     if sys.argv[1] == "make":
         fixtures(sys.argv[2])
+        make_sl_mask(sys.argv[2])
         sys.exit(0)
     sys.exit(check(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else None))

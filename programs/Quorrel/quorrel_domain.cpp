@@ -3,14 +3,72 @@
 
 #include "analysis/domain.h"
 #include "analysis/roi_series.h"
+#include "analysis/searchlight_build.h"
+#include "dataset/kdx_cluster.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "runtime/messages.h"
 
 #include <cmath>
 
+namespace {
+
+// One searchlight per non-zero mask voxel, its neighbourhood clipped to the
+// grid and the mask.
+void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
+  rsa_opts &o = *run.opts;
+  if (o.mode == RSA_MODE_CLASSIC && o.runwise_table == nullptr)
+    WARNING_message("Quorrel: ordinary same-data classic-RSA searchlight.  Each\n"
+                    "       condition RDM is estimated and evaluated from the\n"
+                    "       same condition patterns; it is not cross-validated\n"
+                    "       and does not have crossnobis's unbiased zero point.\n"
+                    "       Prefer -runwiseTable when independent repeated\n"
+                    "       condition estimates are available.");
+  if (o.save_rdm != nullptr) {
+    WARNING_message("Quorrel: -save_rdm is ignored under -searchlight (would write one matrix per voxel)");
+    o.save_rdm = nullptr;
+  }
+  if (o.surf != nullptr)
+    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
+               "       surface support: compile with -DUSE_PLIV and link libPLIV.");
+  char msg[1024];
+  const THD_DATAXES *ax = mask->daxes;
+  KDX_CLUSTER *nb = ax == nullptr ? nullptr
+                                  : THD_searchlight_parse(o.searchlight, msg, sizeof msg, std::fabs(ax->xxdel),
+                                                          std::fabs(ax->yydel), std::fabs(ax->zzdel));
+  if (nb == nullptr) ERROR_exit("Quorrel: %s", ax == nullptr ? "the -mask dataset has no grid" : msg);
+  if (!o.quiet) INFO_message("Quorrel: searchlight neighborhood '%s' = %d voxels", o.searchlight, nb->num_points);
+  run.nb_points = nb->num_points;
+  THD_roi_domain *dom = THD_roi_domain_searchlight(mask, nb);
+  KDX_free_cluster(nb);
+  if (dom == nullptr || dom->nroi < 1) {
+    THD_roi_domain_free(dom);
+    ERROR_exit("Quorrel: -mask '%s' has no non-zero voxels", o.mask);
+  }
+  run.searchlight = true;
+  run.loc.resize(dom->nroi);
+  run.vox.resize(dom->nroi);
+  run.center.resize(dom->nroi);
+  for (int r = 0; r < dom->nroi; r++) {
+    rsa_location &l = run.loc[r];
+    l.label = dom->label[r];
+    l.name = "-";
+    l.nvox = dom->vlist[r].nvox;
+    run.center[r] = dom->center[r];
+    run.vox[r].assign(dom->vlist[r].ijk, dom->vlist[r].ijk + dom->vlist[r].nvox);
+  }
+  THD_roi_domain_free(dom);
+}
+
+}  // namespace
+
 void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask) {
   const rsa_opts &o = *run.opts;
+  if (o.searchlight != nullptr) {
+    build_searchlights(run, mask);
+    return;
+  }
+  if (o.surf != nullptr) ERROR_exit("Quorrel: -surf is only used with -searchlight (geodesic radius)");
   THD_roi_domain *dom = THD_roi_domain_from_atlas(mask, o.roi_sel);
   if (dom == nullptr || dom->nroi < 1) {
     if (o.roi_sel != nullptr) ERROR_exit("Quorrel: -roi_sel '%s' selected no ROIs from '%s'", o.roi_sel, o.mask);
@@ -92,6 +150,7 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   const int before = (int)run.loc.size();
   std::vector<rsa_location> keep_loc;
   std::vector<std::vector<int>> keep_vox;
+  std::vector<int> keep_center;
   for (int l = 0; l < before; l++) {
     bool overlap = false;
     for (int v : run.vox[l])
@@ -99,10 +158,12 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
     if (overlap) continue;
     keep_loc.push_back(run.loc[l]);
     keep_vox.push_back(run.vox[l]);
+    if (run.searchlight) keep_center.push_back(run.center[l]);
   }
   run.excluded = before - (int)keep_loc.size();
   run.loc.swap(keep_loc);
   run.vox.swap(keep_vox);
+  if (run.searchlight) run.center.swap(keep_center);
   if (run.loc.empty())
     ERROR_exit("Quorrel: every target ROI/searchlight overlaps seed ROI %d.\n"
                "       Seed-to-self/shared-feature cells are excluded; provide\n"

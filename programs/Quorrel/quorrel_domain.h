@@ -4,7 +4,8 @@
 
 #include "programs/Quorrel/quorrel_run.h"
 
-// Fills run.loc and run.vox from the atlas mask and -roi_sel.
+// Fills run.loc and run.vox from the atlas mask and -roi_sel, or with
+// -searchlight one sphere per non-zero mask voxel (run.center set).
 void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask);
 // Writes the features of location l of a loaded dataset into out: the
 // ROI-mean series (detrended by -polort), or with pattern the voxel values

@@ -2,6 +2,7 @@
 // every location, then per location the neural RDM, the Mantel test of each
 // model and of each model contrast, and the running spatial maxima of their
 // null statistics (for the family-wise correction of stage 5).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -129,7 +130,6 @@ void rsa_infer(rsa_run &run) {
   for (auto &f : run.kfam) make_family(f);
   for (auto &f : run.mfam) make_family(f);
   for (auto &f : run.cfam) make_family(f);
-  run.neural.assign(L, nullptr);
   if (o.noise_ceiling) run.reliability.assign(L, -2.0f);
 
   const int Q = (int)run.nuisance.size();
@@ -137,6 +137,32 @@ void rsa_infer(rsa_run &run) {
   const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
   std::vector<THD_rdm *> mrdm;
   for (const auto &m : run.models) mrdm.push_back(m.rdm);
+  // Searchlight fast path: the fixed models' relabelled triangles are made
+  // once and shared by every centre (same draws everywhere).
+  THD_rdm_mantel_cache *cache = nullptr;
+  std::vector<int> slot(M, -1);
+  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA &&
+      (o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA) &&
+      (K > 0 || !regress)) {
+    std::vector<THD_rdm *> fixed;
+    for (int m = 0; m < M; m++)
+      if (run.models[m].kind != RSA_MODEL_DSET && mrdm[m] != nullptr) slot[m] = (int)fixed.size(), fixed.push_back(mrdm[m]);
+    if (!fixed.empty()) {
+      cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set);
+      if (cache != nullptr) {
+        if (!o.quiet)
+          INFO_message("Quorrel: cached %d fixed model%s x %d relabelings (%.3f GiB)\n"
+                       "       for Pearson/Spearman/rho-a searchlight Mantel tests",
+                       (int)fixed.size(), fixed.size() == 1 ? "" : "s", set->nperm,
+                       (double)THD_rdm_mantel_cache_bytes(cache) / 1073741824.0);
+      } else {
+        if (!o.quiet)
+          WARNING_message("Quorrel: could not allocate the fixed-model Mantel cache;\n"
+                          "       continuing with the exact uncached path");
+      }
+    }
+  }
+  if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -147,7 +173,7 @@ void rsa_infer(rsa_run &run) {
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
   std::vector<int> min_kept(L, 0);
-  rsa_progress prog(o, 4, "Inference", "ROIs", L);
+  rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
     THD_rdm *neural = nullptr;
@@ -220,7 +246,8 @@ void rsa_infer(rsa_run &run) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
-        t = THD_rdm_mantel(neural, mrdm[m], o.metric, set, work, R > 0 ? nullrow.data() : nullptr);
+        t = slot[m] >= 0 ? THD_rdm_mantel_cached(neural, mrdm[m], cache, slot[m], work, nullrow.data())
+                         : THD_rdm_mantel(neural, mrdm[m], o.metric, set, work, R > 0 ? nullrow.data() : nullptr);
         tested = true;
       }
       store(run.mfam[m], l, t, set != nullptr);
@@ -232,7 +259,10 @@ void rsa_infer(rsa_run &run) {
       bool tested = false;
       if (neural != nullptr) {
         const THD_rdm *A = mrdm[run.contrasts[c].a], *B = mrdm[run.contrasts[c].b];
-        t = THD_rdm_contrast_permtest(neural, A, B, o.metric, set, work, set ? nullrow.data() : nullptr);
+        const int sa = slot[run.contrasts[c].a], sb = slot[run.contrasts[c].b];
+        t = sa >= 0 && sb >= 0 ? THD_rdm_contrast_cached(neural, A, B, cache, sa, sb, work, nullrow.data())
+                               : THD_rdm_contrast_permtest(neural, A, B, o.metric, set, work,
+                                                           set ? nullrow.data() : nullptr);
         tested = true;
       }
       rsa_family &f = run.cfam[c];
@@ -275,7 +305,7 @@ void rsa_infer(rsa_run &run) {
         THD_rdm_free(mrdm[m]);
         mrdm[m] = nullptr;
       }
-    run.neural[l] = neural;
+    THD_rdm_free(neural);  // nothing later reads a location's neural RDM
     prog.step(l + 1);
   }
   prog.done();
@@ -284,5 +314,6 @@ void rsa_infer(rsa_run &run) {
       INFO_message("Quorrel: -zcensor ROI/searchlight %d retained at least %d of %d TRs\n       for every subject pair",
                    run.loc[l].label, min_kept[l], run.T);
   THD_rdm_work_free(work);
+  THD_rdm_mantel_cache_free(cache);
   THD_perm_set_free(set);
 }

@@ -199,9 +199,17 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
     float *arr = (float *)calloc((size_t)nvox, sizeof(float));
     if (arr == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
-    for (size_t l = 0; l < run.loc.size(); l++)
+    // An atlas ROI paints all its voxels, a searchlight only its centre.
+    for (size_t l = 0; l < run.loc.size(); l++) {
+      const float val = std::isfinite(vals[l]) ? vals[l] : 0.0f;
+      if (run.searchlight) {
+        const int v = run.center[l];
+        if (v >= 0 && v < nvox) arr[v] = val;
+        continue;
+      }
       for (int v : run.vox[l])
-        if (v >= 0 && v < nvox) arr[v] = std::isfinite(vals[l]) ? vals[l] : 0.0f;
+        if (v >= 0 && v < nvox) arr[v] = val;
+    }
     EDIT_substitute_brick(out, b, MRI_float, arr);
     EDIT_dset_items(out, EKV_brick_label_one + b, label.c_str(), EKV_none);
     if (zmark) {

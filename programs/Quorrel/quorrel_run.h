@@ -49,7 +49,7 @@ struct rsa_family {
 };
 
 struct rsa_run {
-  const rsa_opts *opts = nullptr;
+  rsa_opts *opts = nullptr;  // stage 2 may clear options a searchlight ignores
   int nsubj = 0;
   std::vector<std::string> subj;          // subject labels in table order
   std::vector<rsa_location> loc;          // domain order
@@ -60,6 +60,9 @@ struct rsa_run {
   std::vector<rsa_contrast> contrasts;
   THD_3DIM_DATASET *tmpl = nullptr;       // the mask dataset (output grid)
   std::vector<std::vector<int>> vox;      // per location its voxel indices
+  bool searchlight = false;               // locations are searchlight spheres
+  std::vector<int> center;                // searchlight: centre voxel per location
+  int nb_points = 0;                      // searchlight: neighbourhood offsets
 
   // seed ROI of representational connectivity (-seed_mask)
   bool have_seed = false;

@@ -19,8 +19,6 @@ void refuse_unavailable(const rsa_opts &o) {
   auto na = [](const char *what) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
-  if (o.searchlight != nullptr) na("-searchlight");
-  if (o.surf != nullptr) na("-surf");
   if (o.mode == RSA_MODE_CLASSIC) na("classic RSA ('-mode RSA')");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");

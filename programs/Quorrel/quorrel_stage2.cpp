@@ -18,6 +18,7 @@
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
+#include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
 
@@ -25,7 +26,18 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const rsa_opts &o = *run.opts;
   const THD_datatable *dt = o.table;
 
-  // The mask and its ROIs.
+  // The mask and its ROIs.  Only a surface searchlight may go without a
+  // mask, and this build has none.
+  if (o.mask == nullptr) {
+    const char *first = dt->nrow > 0 ? dt->inputfile[0] : "";
+    THD_3DIM_DATASET *geom = THD_open_dataset(first);
+    if (geom == nullptr)
+      ERROR_exit("Quorrel: no -mask, and can't open '%s' to borrow its surface\n       geometry", first);
+    if (!o.quiet)
+      INFO_message("Quorrel: no -mask -- searching the WHOLE surface mesh (domain\n       taken from '%s')", first);
+    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
+               "       surface support: compile with -DUSE_PLIV and link libPLIV.");
+  }
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
   THD_load_datablock(mask->dblk);
@@ -38,7 +50,8 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   rsa_build_domain(run, mask);
   if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
   if (!o.quiet)
-    INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(), "ROIs", o.mask, dt->nrow);
+    INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
+                 run.searchlight ? "searchlight spheres" : "ROIs", o.mask, dt->nrow);
 
   // The subjects and their inputs.
   run.nsubj = dt->nrow;
@@ -178,6 +191,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       (void)THD_rdm_write_1D(name, m.rdm);
     }
 
+  // A searchlight keeps its inputs resident: check the memory first.
+  rsa_memory_preflight(run, in, nvals0);
+
   // Per ROI and subject the ROI-mean series (mean features) or the ROI's
   // voxel values at every sub-brick (pattern features).
   const bool pattern = o.featuretype == RSA_FEAT_PATTERN;
@@ -197,7 +213,11 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   std::vector<float> seed_feat(run.have_seed ? (size_t)n * seed_nf : 0);
   std::vector<unsigned char> seed_valid(run.have_seed && o.zcensor ? (size_t)n * seed_nf : 0);
   {
-    rsa_progress prog(o, 3, pattern ? "Loading pattern data" : "Atlas ROI reduction", "datasets", n);
+    rsa_progress prog(o, 3,
+                      run.searchlight ? "Loading searchlight data"
+                      : pattern       ? "Loading pattern data"
+                                      : "Atlas ROI reduction",
+                      "datasets", n);
     for (int r = 0; r < n; r++) {
       THD_load_datablock(in[r]->dblk);
       if (ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r]))

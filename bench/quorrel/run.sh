@@ -1,0 +1,62 @@
+#!/bin/sh
+# Quorrel beside a vectorised numpy version of the same IS-RSA computation on
+# the same files (numpy at 8 BLAS threads and at 1; Quorrel runs one worker):
+#   1. atlas IS-RSA: 30 subjects, 100 ROIs, 5,000 relabelings;
+#   2. searchlight IS-RSA: 30 subjects, 20,000 voxels (6 mm spheres of 33
+#      voxels), 1,000 relabelings.
+# Usage: bench/quorrel/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
+set -e
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Quorrel
+WORK=${2:-$(mktemp -d /tmp/quorrel_bench_XXXXXX)}
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+export ORNU_DONT_LOGFILE=YES
+
+# A fair comparison needs an optimised BLAS under numpy.
+if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libopenblas0-pthread > /dev/null
+  else
+    echo "** libopenblas0-pthread is not installed (needs root); numpy may use the reference BLAS"
+  fi
+fi
+echo "== BLAS used by numpy"
+"$PY" - <<'PY'
+import os
+import numpy as np
+np.dot(np.ones((64, 64)), np.ones((64, 64)))
+for l in sorted({l.split()[-1] for l in open('/proc/self/maps') if 'blas' in l.lower() and '/' in l}):
+    print('  loaded:', l, '->', os.path.realpath(l))
+PY
+
+mkdir -p "$WORK" && cd "$WORK"
+"$PY" "$HERE/quorrel_bench.py" make "$WORK"
+
+now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
+run_quorrel() {  # prefix args...
+  pre=$1; shift
+  rm -f "$pre.nii" "$pre.nii.rsa.1D"
+  t0=$(now)
+  "$BIN" "$@" -model sc score:absdiff -seed 1 -progress off -prefix "$pre.nii" > "$pre.log" 2>&1
+  t1=$(now)
+  "$PY" -c "print('%.3f' % ($t1 - $t0))"
+}
+qa=$(run_quorrel qa -mask atlas.nii -dataTableFile atlas_table.txt -nperm 5000)
+qs=$(run_quorrel qs -mask slmask.nii -searchlight 6 -dataTableFile sl_table.txt -nperm 1000)
+grep "neighborhood\|preflight" qs.log | sed 's/^/  /'
+
+for th in 8 1; do
+  na=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/quorrel_bench.py" atlas "$WORK" qa.nii 5000)
+  ns=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/quorrel_bench.py" searchlight "$WORK" qs.nii 1000)
+  echo "== numpy at $th thread(s); Quorrel at 1 worker"
+  "$PY" - "$qa" "$na" "$qs" "$ns" <<'PY'
+import sys
+qa, na, qs, ns = sys.argv[1:5]
+for what, q, n in (("atlas, 30 subjects, 100 ROIs, 5000 relabelings:      ", qa, na),
+                   ("searchlight, 30 subjects, 20000 voxels, 1000 relab.: ", qs, ns)):
+    nt, nx = n.split()[0], ' '.join(n.split()[1:])
+    print('  %s Quorrel %7.2f s  numpy %7.2f s  numpy/Quorrel %5.2f  (%s)' % (what, float(q), float(nt), float(nt) / float(q), nx))
+PY
+done
+echo "(Both sides include loading; Quorrel also writes its report and dataset.  The relabelings are drawn"
+echo " independently on each side, so r must agree and p only to Monte-Carlo precision.)"

@@ -1,0 +1,108 @@
+// The searchlight memory check: every term counts bytes the run will hold
+// at its peak (resident inputs, neighbourhoods, shared sets and result
+// arrays, the output dataset and the scratch of the one worker).
+#include "programs/Quorrel/quorrel_memory.h"
+
+#include <algorithm>
+
+#include "analysis/mem_estimate.h"
+#include "dataset/dataset.h"
+#include "runtime/messages.h"
+#include "runtime/startup.h"
+
+void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals) {
+  if (!run.searchlight) return;
+  const rsa_opts &o = *run.opts;
+  const double gib = 1073741824.0;
+  const double S = run.nsubj, n = run.nsubj, t = n * (n - 1) / 2, n2 = n * n;
+  const double L = (double)run.loc.size(), V = DSET_NVOX(run.tmpl);
+  const bool pattern = o.featuretype == RSA_FEAT_PATTERN;
+  double pmax = 0, sumvox = 0;
+  for (const auto &l : run.loc) pmax = std::max(pmax, (double)l.nvox), sumvox += l.nvox;
+  // The seed model (when there is one) is added after this check.
+  double M = (double)run.models.size() + (run.have_seed ? 1 : 0), X = 0, F = pattern ? pmax * nvals : nvals;
+  THD_memest me{};
+  me.input_bytes = (double)DSET_TOTALBYTES(run.tmpl);
+  for (THD_3DIM_DATASET *d : inputs) me.input_bytes += (double)DSET_TOTALBYTES(d);
+  for (const auto &m : run.models) {
+    if (m.kind != RSA_MODEL_DSET) continue;
+    X++;
+    const double km = m.dsets.empty() ? 0 : DSET_NVALS(m.dsets[0]);
+    F = std::max(F, pattern ? pmax * km : km);
+    for (THD_3DIM_DATASET *d : m.dsets) me.input_bytes += (double)DSET_TOTALBYTES(d);
+  }
+  const double M0 = M - X, D = 2.0 * o.ortvec.size(), Q = (double)run.contrasts.size();
+  double W = 0;
+  for (const auto &c : run.comm) W += (double)c.names.size();
+  double q = o.model_joint ? M + D : (D > 0 ? D + 1 : 1);
+  if (W > 0 && q < 4) q = std::max(q, 3.0);
+  const double P = o.nperm;
+  const bool h = o.mode == RSA_MODE_ISRSA && o.null_kind == RSA_NULL_LABELS && P > 0;
+  const bool mantel = o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA;
+
+  me.fixed_bytes[0] = 32 * L + 40 + 4 * sumvox;
+  double sh = (M0 + D) * n2 * 4;
+  if (P > 0) sh += S * P * 5;
+  if (h && mantel && (Q > 0 || (D == 0 && !o.model_joint))) sh += (t + 1) * M0 * P * 4 + 12 * M + 128;
+  if (P > 0 && Q > 0 && h) sh += S * P * 4;
+  const double per = P > 0 ? 2 : 0;
+  double narr = M * (5 + per) + Q * (5 + per) + W * (4 + per) + (o.noise_ceiling ? 2 : 0);
+  sh += 4 * L * narr;
+  if (P > 0) sh += 4 * P * (W + M + Q);
+  me.fixed_bytes[1] = sh;
+  if (!o.no_dset) {
+    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2;
+    me.fixed_bytes[2] = E * V * 4;
+  }
+  double wk = ((2 * q + 9) * t + q + 1 + n2) * 4 + ((X + 1) * n2 + F * n) * 4;
+  if (P > 0) {
+    wk += 2 * (Q + M) * 4 * P;
+    if (Q > 0 && h) wk += 4 * P + 4 * S;
+    if (W > 0) wk += (W + 10) * 4 * P;
+  }
+  if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
+  me.worker_bytes = wk;
+  me.nworker = 1;
+  me.ram_bytes = (double)ORNU_get_memsize();
+  double warn = 0;
+  if (o.memory_limit_given) {
+    me.limit_bytes = o.memory_limit * gib;
+    warn = 0.75 * me.limit_bytes;
+  } else if (me.ram_bytes > 0) {
+    me.limit_bytes = 0.8 * me.ram_bytes;
+    warn = 0.5 * me.ram_bytes;
+  }
+  THD_memest_total(&me);
+  const double fixed = me.fixed_bytes[0] + me.fixed_bytes[1] + me.fixed_bytes[2];
+  if (!o.quiet) {
+    if (me.limit_bytes > 0)
+      INFO_message("Quorrel: searchlight memory preflight: estimated peak %.3f GiB\n"
+                   "       = %.3f input + %.3f neighborhoods/shared/output + %d x %.3f thread scratch; limit %.3f GiB (%s)",
+                   me.peak_bytes / gib, me.input_bytes / gib, fixed / gib, me.nworker, me.worker_bytes / gib,
+                   me.limit_bytes / gib, o.memory_limit_given ? "-memory_limit" : "80% of detected RAM");
+    else
+      INFO_message("Quorrel: searchlight memory preflight: estimated peak %.3f GiB\n"
+                   "       = %.3f input + %.3f neighborhoods/shared/output + %d x %.3f thread scratch; system RAM is "
+                   "unavailable",
+                   me.peak_bytes / gib, me.input_bytes / gib, fixed / gib, me.nworker, me.worker_bytes / gib);
+  }
+  if (me.limit_bytes > 0 && me.peak_bytes > me.limit_bytes) {
+    if (o.memory_override) {
+      WARNING_message("Quorrel: estimated peak %.3f GiB exceeds the %.3f GiB limit;\n"
+                      "       continuing because -memory_override was given",
+                      me.peak_bytes / gib, me.limit_bytes / gib);
+      return;
+    }
+    ERROR_exit("Quorrel: estimated searchlight peak memory %.3f GiB exceeds the\n"
+               "       %.3f GiB %s limit. Reduce OMP_NUM_THREADS, use a smaller\n"
+               "       mask/input, add -no_dset, or set a suitable -memory_limit.\n"
+               "       If this allocation is intentional, rerun with\n"
+               "       -memory_override to acknowledge the risk.",
+               me.peak_bytes / gib, me.limit_bytes / gib, o.memory_limit_given ? "-memory_limit" : "system-RAM");
+  }
+  if (warn > 0 && me.peak_bytes > warn)
+    WARNING_message("Quorrel: estimated searchlight peak memory is %.3f GiB\n"
+                    "       (more than %s of the applicable limit/system RAM).\n"
+                    "       Consider fewer OMP_NUM_THREADS or a smaller mask.",
+                    me.peak_bytes / gib, o.memory_limit_given ? "75%" : "50%");
+}

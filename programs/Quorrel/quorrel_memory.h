@@ -1,0 +1,13 @@
+// The memory check of a searchlight run: the peak memory estimated from the
+// sizes known before the data are loaded, reported and judged against the
+// -memory_limit or the machine's memory.
+#pragma once
+
+#include <vector>
+
+#include "programs/Quorrel/quorrel_run.h"
+
+// Estimates, reports and (over the limit, without -memory_override) stops
+// the run.  inputs are the opened subject datasets (not yet loaded); nvals
+// their sub-brick count.  Does nothing for atlas runs.
+void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals);
