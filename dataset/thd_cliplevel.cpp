@@ -35,6 +35,14 @@ float THD_cliplevel(MRI_IMAGE *im, float mfrac) {
       nhist = 10000;
       hist.assign(nhist + 1, 0);
       double m = mri_max(im);
+      if (std::isinf(m)) {
+        // An infinite voxel would make the scale 0 and every bin index NaN:
+        // scale from the largest finite value and leave infinities out.
+        m = 0.0;
+        const float *ar = mri_float_ptr(im);
+        for (int64_t i = 0; i < im->nvox; i++)
+          if (std::isfinite(ar[i]) && ar[i] > m) m = ar[i];
+      }
       if (m < 1.e-100) RETURN(0.0f);
       sfac = 10000.0 / m;
     } break;
@@ -82,7 +90,7 @@ float THD_cliplevel(MRI_IMAGE *im, float mfrac) {
   } else {  // float
     const float *ar = mri_float_ptr(lim);
     for (int64_t i = 0; i < nvox; i++) {
-      if (ar[i] > 0.0f) {
+      if (ar[i] > 0.0f && std::isfinite(ar[i])) {
         int b = (int)(ar[i] * sfac + 0.499);
         if (b <= nhist) {
           hist[b]++;
@@ -108,7 +116,8 @@ float THD_cliplevel(MRI_IMAGE *im, float mfrac) {
     }
   }
 
-  int nbot = ib;
+  // The walk can step below bin 0 when every counted voxel sits in bin 0.
+  int nbot = ib < 0 ? 0 : ib;
   for (int pass = 0; pass < 66; pass++) {
     int nsum = 0;
     for (int b = nbot; b < nhist; b++) nsum += hist[b];
@@ -175,6 +184,21 @@ void get_octant_clips(MRI_IMAGE *im, float mfrac, OctantClips &oc) {
   const int nx = im->nx, ny = im->ny, nz = im->nz;
   float xcm = 0, ycm = 0, zcm = 0;
   mri_get_cmass_3D(im, &xcm, &ycm, &zcm);
+  if (!std::isfinite(xcm) || !std::isfinite(ycm) || !std::isfinite(zcm)) {
+    // Infinite or NaN voxels spoil the weights: take the centre of the
+    // finite voxels, or the middle of the grid when there is none.
+    MRI_IMAGE *fin = mri_to_float(im);
+    if (fin != nullptr) {
+      float *far = mri_float_ptr(fin);
+      for (int64_t i = 0; i < fin->nvox; i++)
+        if (!std::isfinite(far[i])) far[i] = 0.0f;
+      mri_get_cmass_3D(fin, &xcm, &ycm, &zcm);
+      mri_free(fin);
+    }
+    if (!std::isfinite(xcm)) xcm = 0.5f * (nx - 1);
+    if (!std::isfinite(ycm)) ycm = 0.5f * (ny - 1);
+    if (!std::isfinite(zcm)) zcm = 0.5f * (nz - 1);
+  }
   const int ic = (int)std::rint(xcm), jc = (int)std::rint(ycm), kc = (int)std::rint(zcm);
   const float clip = THD_cliplevel(im, mfrac);
 

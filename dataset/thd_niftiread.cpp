@@ -231,7 +231,9 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   if (!std::isfinite(nim->scl_slope) || !std::isfinite(nim->scl_inter)) {
     std::fprintf(stderr, "** bad scl_slope and inter = %f, %f, ignoring...\n", nim->scl_slope, nim->scl_inter);
   } else {
-    scale = (nim->scl_slope != 0.0 && nim->scl_inter != 0.0);
+    // An intercept, or a negative slope (which a sub-brick factor cannot
+    // hold: factors are positive), is applied to the values on loading.
+    scale = (nim->scl_slope != 0.0 && (nim->scl_inter != 0.0 || nim->scl_slope < 0.0));
   }
   const char *sc = std::getenv("ORNU_NIFTI_SCALE");
   if (sc != nullptr && (sc[0] == 'N' || sc[0] == 'n')) scale = false;
@@ -405,7 +407,8 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
 
   // a slope alone becomes a sub-brick factor
   const double slope = nim->scl_slope, inter = nim->scl_inter;
-  const bool load_rescales = (datum == MRI_float || datum == MRI_complex) && std::isfinite(inter) && inter != 0.0;
+  const bool load_rescales =
+      (datum == MRI_float || datum == MRI_complex) && std::isfinite(inter) && (inter != 0.0 || slope < 0.0);
   if (native && std::isfinite(slope) && slope != 0.0 && slope != 1.0 && !load_rescales) {
     for (int i = 0; i < DSET_NVALS(dset); ++i) dset->dblk->brick_fac[i] = static_cast<float>(slope);
   }
@@ -432,6 +435,9 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   dk->byte_order = nim->byteorder;
 
   THD_nifti_process_ornu_ext(dset, nim, nm, &g_altered_newline);
+  // The header's transform is the file's grid: a matrix kept in the
+  // extension is stale once another program has moved the image.
+  dset->daxes->ijk_to_dicom_real = M;
 
   if (xcode == NIFTI_XFORM_ALIGNED_ANAT) {
     const char *gs = THD_get_generic_space(dset);
@@ -522,7 +528,7 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 
   const double slope = nim->scl_slope, inter = nim->scl_inter;
   if (std::isfinite(slope)) {
-    if (std::isfinite(inter) && slope != 0.0 && (inter != 0.0 || convert)) {
+    if (std::isfinite(inter) && slope != 0.0 && (inter != 0.0 || convert || slope < 0.0)) {
       for (int i = 0; i < n; ++i) {
         MRI_IMAGE *im = DBLK_BRICK(dblk, i);
         if (im->data == nullptr) continue;

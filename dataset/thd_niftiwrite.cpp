@@ -338,12 +338,17 @@ nifti_image *populate_nifti_image(THD_3DIM_DATASET *dset, int debug, const char 
     nim->slice_start = 0;
     nim->slice_end = nim->nz - 1;
     nim->slice_duration = 0.0;
-    nim->toffset = dset->taxis->ttorg;
+    // The header's times are all in seconds, as its time units say; an
+    // axis kept in milliseconds is converted like its step.
+    const double tscale = (dset->taxis->units == UNITS_MSEC_TYPE) ? 0.001 : 1.0;
+    nim->toffset = dset->taxis->ttorg * tscale;
     nim->time_units = NIFTI_UNITS_SEC;
     const int nz = static_cast<int>(nim->nz);
     const int nsl = std::min(dset->taxis->nsl, nz);
     if (nsl >= 1 && dset->taxis->toff_sl != nullptr) {
-      const float *toff = dset->taxis->toff_sl;
+      std::vector<float> toffv(dset->taxis->toff_sl, dset->taxis->toff_sl + nsl);
+      for (float &t : toffv) t = static_cast<float>(t * tscale);
+      const float *toff = toffv.data();
       int i = nsl, l = -1;
       for (int s = 0; s < nsl; ++s)
         if (std::fabs(toff[s]) >= 0.003f) {

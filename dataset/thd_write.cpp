@@ -45,6 +45,33 @@ bool fail_count() {
   return false;
 }
 
+// The text writers (1-D and 3-D) report no outcome.  The directory their
+// file goes to is checked here, as they will name it, so that a missing or
+// read-only directory is a failed write rather than one reported as done.
+bool text_target_writable(const char *sname, const char *pname, const THD_DISKPTR *dk) {
+  const std::string prefix = dk->prefix;
+  if (pname != nullptr && pname[0] == '-') return true;  // standard output
+  if (pname == nullptr && ((!prefix.empty() && prefix[0] == '-') || prefix.compare(0, 6, "stdout") == 0)) return true;
+  const std::string dir = sname ? sname : dk->directory_name;
+  const std::string start = dir.empty() ? "./" : (dir.back() == '/' ? dir : dir + "/");
+  std::string fname;
+  if (pname != nullptr) {
+    fname = start + pname;
+  } else {
+    const bool ext = thd_ends_with(prefix.c_str(), ".3D") || thd_ends_with(prefix.c_str(), ".1D");
+    fname = ext ? start + prefix : std::string(dk->brick_name);
+  }
+  const size_t slash = fname.rfind('/');
+  const std::string where = (slash == std::string::npos) ? "." : (slash == 0 ? "/" : fname.substr(0, slash));
+  struct stat st;
+  if (stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(where.c_str(), W_OK | X_OK) != 0) {
+    ERROR_message("cannot write dataset %s: directory %s does not exist or is not writable", fname.c_str(),
+                  where.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int THD_set_write_byteorder(int order) {
@@ -310,6 +337,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
   const bool keep_fmt = is_surf || ORNU_yesenv("ORNU_WRITE_1D_AS_PREFIX");
 
   if (sm == STORAGE_BY_1D || (ISVALID_DATAXES(dset->daxes) && DSET_NY(dset) == 1 && DSET_NZ(dset) == 1 && !keep_fmt)) {
+    if (!text_target_writable(new_sessname, new_prefixname, dkptr)) RETURN(fail_count());
     THD_write_1D(new_sessname, new_prefixname, dset);
     RETURN(true);
   }
@@ -378,6 +406,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
       fprintf(stderr, "** ERROR: can't write HEADER only for .3D file: %s\n", pfx);
       RETURN(fail_count());
     }
+    if (!text_target_writable(nullptr, nullptr, dkptr)) RETURN(fail_count());
     THD_write_3D(nullptr, nullptr, dset);
     RETURN(true);
   }

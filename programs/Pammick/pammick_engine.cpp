@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "dataset/thd_stats.h"
@@ -574,6 +575,14 @@ void pammick_finish_pvalues(pammick_family &family, const uint8_t *mask, int64_t
       zu[v] = zf[v] = 0.0f;
       continue;
     }
+    if (std::isnan(stat[v])) {
+      // No relabeling compares with a NaN statistic (a paired difference that
+      // overflowed, say), so its count says nothing: report it as not
+      // significant rather than with the smallest p-value.
+      pu[v] = pf[v] = 1.0f;
+      zu[v] = zf[v] = 0.0f;
+      continue;
+    }
     float p_unc = float(count[v] + r) / denom;
     const float *list = (bisided && sign[v] < 0.0f) ? negmin : nullmax;
     long long L = std::lower_bound(list, list + K, stat[v]) - list;
@@ -615,14 +624,29 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
   TestWork W(opts, K, mask, nvox);
   float *mean = family.arr[pammick_family::MEAN], *tarr = family.arr[pammick_family::T];
   std::vector<float> d(static_cast<size_t>(n));
+  int noverflow = 0;
   for (int64_t v : W.vox) {
-    for (int i = 0; i < n; i++) d[i] = B ? A[i][v] - B[i][v] : A[i][v];
+    bool finite = true;
+    for (int i = 0; i < n; i++) {
+      d[i] = B ? A[i][v] - B[i][v] : A[i][v];
+      if (!std::isfinite(d[i])) finite = false;
+    }
     double m = 0.0;
     float t = pammick_onesample_t(d.data(), n, &m);
     mean[v] = float(m);
     tarr[v] = t;
     W.observe(v, t);
+    if (!finite) {
+      // Finite inputs whose difference overflows: not analysed, like a
+      // non-finite input (its NaN statistic gets p 1 and z 0 at the end).
+      mean[v] = tarr[v] = 0.0f;
+      W.observe(v, std::numeric_limits<float>::quiet_NaN());
+      noverflow++;
+    }
   }
+  if (noverflow > 0)
+    WARNING_message("%s: %d voxel%s a paired difference that overflows the float range; not analysed (p 1, z 0).",
+                    label.c_str(), noverflow, noverflow == 1 ? " has" : "s have");
   W.infinite_warning(label, tarr);
 
   Progress prog(K);
