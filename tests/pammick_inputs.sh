@@ -3,18 +3,9 @@
 # multi-brick inputs stop with their message and status 1 (never a crash);
 # masks; a non-finite input voxel; the automatic mask; existing outputs.
 set -u
-BIN=${ORNU_BIN:?}/Pammick
-PY=${ORNU_PYTHON:-/usr/bin/python3}
-ORACLE=${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py
-W=$(mktemp -d /tmp/pammick_inputs_XXXXXX)
-trap 'rm -rf "$W"' EXIT
-export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
-fail=0
-A="s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
+PAMMICK_TEST=inputs
+. "${ORNU_SOURCE_ROOT:?}/tests/lib/pammick_setup.sh"
 A5="s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
-B="s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii"
 
 while IFS='|' read -r want args; do
   [ -z "$want" ] && continue

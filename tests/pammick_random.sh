@@ -3,18 +3,8 @@
 # with the numpy oracle, the same seed gives the same result whatever the
 # thread count, another seed a different one, and the mode switches.
 set -u
-BIN=${ORNU_BIN:?}/Pammick
-PY=${ORNU_PYTHON:-/usr/bin/python3}
-ORACLE=${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py
-W=$(mktemp -d /tmp/pammick_random_XXXXXX)
-trap 'rm -rf "$W"' EXIT
-export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
-fail=0
-A="s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
-B="s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii"
-G="g0.nii g1.nii g2.nii g3.nii g4.nii"
+PAMMICK_TEST=random
+. "${ORNU_SOURCE_ROOT:?}/tests/lib/pammick_setup.sh"
 
 check() {  # name "oracle options"
   if "$PY" "$ORACLE" check "$1.nii" $2 > "$1.cmp" 2>&1; then echo "ok   $1"; else
