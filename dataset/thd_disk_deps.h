@@ -5,6 +5,7 @@
 
 #include "dataset/ds_records.h"
 #include "dataset/thd_1Ddset.h"
+#include "dataset/thd_entropy.h"
 #include "dataset/thd_niftiread.h"
 #include "dataset/thd_niftiwrite.h"
 #include "dataset/thd_opendset.h"
@@ -24,6 +25,3 @@ void THD_load_analyze(THD_DATABLOCK *blk) THD_WEAK;
 THD_3DIM_DATASET *THD_open_zarl(const char *fname) THD_WEAK;
 int THD_load_zarl(THD_DATABLOCK *blk) THD_WEAK;
 bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) THD_WEAK;
-
-// Entropy of a datablock in bits per 16-bit word.
-double ENTROPY_datablock(THD_DATABLOCK *blk) THD_WEAK;

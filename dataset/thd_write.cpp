@@ -197,7 +197,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
 
   int cmode = THD_get_write_compression();
   bool auto_gz = false;
-  if (cmode == COMPRESS_NONE && ORNU_yesenv("ORNU_AUTOGZIP") && ENTROPY_datablock != nullptr) {
+  if (cmode == COMPRESS_NONE && ORNU_yesenv("ORNU_AUTOGZIP")) {
     double ent = ENTROPY_datablock(blk);
     if (ent < 2.7) {
       cmode = COMPRESS_GZIP;

@@ -433,3 +433,24 @@ TEST(DsdiskRoundtrip, FailingCompressorKeepsOldDataset) {
   THD_destroy_string_list(all);
   free_dataset(ds);
 }
+
+// ORNU_AUTOGZIP compresses a brick whose entropy is low and leaves a
+// high-entropy one plain.
+TEST(DsdiskRoundtrip, AutoGzipFollowsEntropy) {
+  Quiet q;
+  setenv("ORNU_AUTOGZIP", "YES", 1);
+  for (bool flat : {true, false}) {
+    TempDir td;
+    THD_3DIM_DATASET *ds = make_dataset(td.path(), "ag");
+    if (flat) {
+      for (int k = 0; k < NV; k++)
+        memset(DSET_ARRAY(ds, k), 0, static_cast<size_t>(NVOX * mri_kind_bytes(kKinds[k])));
+    }
+    ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+    free_dataset(ds);
+    const std::string brik = td.file("ag+orig.BRIK");
+    EXPECT_EQ(exists(brik + ".gz"), flat) << (flat ? "flat" : "patterned");
+    EXPECT_EQ(exists(brik), !flat) << (flat ? "flat" : "patterned");
+  }
+  unsetenv("ORNU_AUTOGZIP");
+}
