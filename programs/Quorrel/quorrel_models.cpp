@@ -186,7 +186,7 @@ void print_corr_rows(const rsa_run &run, const std::vector<float> &r) {
 
 void model_correlations(const rsa_run &run) {
   const int M = (int)run.models.size();
-  if (run.opts->quiet || M < 2) return;
+  if (run.opts->quiet || run.opts->series_flag || M < 2) return;
   bool varies = false;
   for (const auto &m : run.models) varies = varies || m.rdm == nullptr;
   THD_rdm_work *work = THD_rdm_work_new(run.nsubj, M);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "analysis/datatable.h"
@@ -59,6 +61,13 @@ struct rsa_opts {
   std::vector<const char *> dset_label, dset_column;   // -model_dset
   std::vector<const char *> contrasts, commonality, fits, ortvec;
   std::vector<const char *> run_model, run_center, run_factor, run_contrast;
+
+  // -model_series, filled by stage 1: texts of the manifest rows appended to
+  // the -model_mat lists, the time labels in manifest order, their count.
+  std::deque<std::string> series_store;
+  std::vector<std::string> series_time;
+  int ntime = 0;
+  bool series_flag = false;
 };
 
 // Option names in the order of the usage text; null-terminated.  Also the

@@ -68,9 +68,39 @@ void rsa_check_dataset_output(const rsa_run &run) {
   THD_delete_3dim_dataset(probe, false);
 }
 
+// Benjamini-Hochberg over several p-arrays of length L as one family.
+void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
+  if ((int64_t)F * L < 1) return;
+  std::vector<float> pb((size_t)F * L), qb((size_t)F * L);
+  for (int f = 0; f < F; f++) std::copy(p[f], p[f] + L, pb.begin() + (size_t)f * L);
+  THD_fdr_qvalues(F * L, pb.data(), qb.data());
+  for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
+}
+
 void rsa_reduce(rsa_run &run) {
   const int L = (int)run.loc.size();
-  for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel);
+  if (run.opts->series_flag && !run.mfam.empty()) {
+    // The time points of a model series form one time x space family: every
+    // time point is judged against the maximum over all time points and
+    // locations, and their q-values come from one pooled FDR family.
+    const int R = run.nrelabel;
+    if (R > 0) {
+      std::vector<float> joint(run.mfam[0].maxnull.size(), -3.4028235e38f);
+      for (const auto &f : run.mfam)
+        for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
+      for (auto &f : run.mfam) {
+        f.maxnull = joint;
+        reduce_family(f, L, R);
+      }
+      std::vector<float *> ps, qs;
+      for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+      rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
+    } else {
+      for (auto &f : run.mfam) reduce_family(f, L, R);
+    }
+  } else {
+    for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel);
+  }
   for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
 }
@@ -131,7 +161,41 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
   fprintf(fp, "# null     : %s%s\n", "subject labels", "");
+  if (o.series_flag) {
+    fprintf(fp, "# model_series: %s\n", o.model_series);
+    fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
+    fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
+  }
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
+
+  if (o.series_flag) {  // long form: one row per time point and location
+    fprintf(fp, "#%-6s %-28s %7s %10s %-20s %14s %14s %14s %14s", "ROI", "label", "nvox", "time_index", "time_label",
+            "effect", "stat", "p", "q");
+    if (perm)
+      fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
+    else
+      fprintf(fp, " %14s", "z");
+    if (o.noise_ceiling) fprintf(fp, " %14s", "reliability");
+    fprintf(fp, "\n");
+    for (size_t t = 0; t < run.mfam.size(); t++) {
+      const rsa_family &f = run.mfam[t];
+      const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
+      for (size_t l = 0; l < run.loc.size(); l++) {
+        const rsa_location &loc = run.loc[l];
+        fprintf(fp, " %-6d %-28s %7d %10d %-20s %14.6f %14.6f %14.6g %14.6g", loc.label, loc.name.c_str(), loc.nvox,
+                (int)t, tl, f.effect[l], f.second[l], f.p[l], f.q[l]);
+        if (perm)
+          fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
+        else
+          fprintf(fp, " %14.6f", f.z[l]);
+        if (o.noise_ceiling) fprintf(fp, " %14.6f", run.reliability[l]);
+        fprintf(fp, "\n");
+      }
+    }
+    if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+    return;
+  }
 
   fprintf(fp, "#%-6s %-28s %7s", "ROI", "label", "nvox");
   for (const auto &m : run.models) {
@@ -271,6 +335,12 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
 void rsa_print_hints(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
+  if (o.series_flag) {  // the long-form table has no per-model columns to plot
+    printf("\n++ Quorrel: -model_series output is in long time x ROI form in\n   %s.rsa.1D; dataset bricks use t#### "
+           "labels mapped to the\n   verbatim time labels in that table.\n\n",
+           o.prefix);
+    return;
+  }
   const int L = (int)run.loc.size();
   const bool perm = run.nrelabel > 0;
   const bool regress = o.model_joint || !run.nuisance.empty();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -24,7 +25,7 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");
   if (o.run_column != nullptr) na("-run_column");
   if (o.condition_column != nullptr || o.condition_order != nullptr) na("-condition_column/-condition_order");
-  if (o.model_series != nullptr || o.mss_mode != 0) na("-model_series/-model_series_subjects");
+  if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
   if (o.loo) na("-loo");
@@ -63,6 +64,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       pearson/spearman/ktaub/ktaua/rhoa for seed connectivity.",
                  THD_rdm_compare_metric_name(o.metric));
   }
+
+  // Model-series manifest: its exclusions, then its rows become matrix models.
+  rsa_read_model_series(o);
 
   // Input path.
   const bool runwise = o.runwise_table != nullptr;
@@ -219,7 +223,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       are subjects.");
   }
   const int nmodels_nonseed =
-      nmat + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.model_series ? 1 : 0) + (o.mss_mode ? 1 : 0);
+      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.mss_mode ? 1 : 0);
   if (isrsa && nmodels_nonseed == 0 && !seedc)
     ERROR_exit("Quorrel: no models given.  Use -model LABEL COLUMN:RULE, -model_mat\n"
                "       for an explicit matrix, -model_series for a time-indexed\n"
