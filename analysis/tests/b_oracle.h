@@ -13,33 +13,12 @@
 #include <vector>
 
 #include "analysis/rdm.h"
+#include "analysis/tests/a_oracle.h"
 
 namespace btest {
 
-// Runs the python script with one argument: a file holding input_text.
-// Returns every number the script prints (whitespace separated).
-inline std::vector<double> run_python(const std::string &script, const std::string &input_text) {
-  char dir[] = "/tmp/ornu_btest_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return {};
-  const std::string sp = std::string(dir) + "/s.py", ip = std::string(dir) + "/in.txt";
-  std::ofstream(sp) << script;
-  std::ofstream(ip) << input_text;
-  const std::string cmd = std::string(ORNU_PYTHON) + " " + sp + " " + ip;
-  std::vector<double> out;
-  if (FILE *fp = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    std::string all;
-    while (size_t k = fread(buf, 1, sizeof buf, fp)) all.append(buf, k);
-    pclose(fp);
-    std::istringstream is(all);
-    std::string tok;
-    while (is >> tok) out.push_back(std::strtod(tok.c_str(), nullptr));
-  }
-  std::remove(sp.c_str());
-  std::remove(ip.c_str());
-  rmdir(dir);
-  return out;
-}
+// The numpy runner is shared with the other analysis tests.
+using atest::run_python;
 
 inline std::string join(const std::vector<float> &v) {
   std::ostringstream os;
