@@ -117,6 +117,9 @@ void rsa_infer(rsa_run &run) {
   const int R = set != nullptr ? set->nperm : 0;
   run.nrelabel = R;
 
+  // Further shared sets of the run (temporal draws, bootstrap draws).
+
+
   auto make_family = [&](rsa_family &f) {
     f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, 1.0f), f.z.assign(L, 0.0f), f.q.assign(L, -1.0f);
     f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
@@ -305,6 +308,13 @@ void rsa_infer(rsa_run &run) {
         THD_rdm_free(mrdm[m]);
         mrdm[m] = nullptr;
       }
+
+    // Leave-one-subject-out prediction at this location.
+
+    // Bootstrap intervals at this location.
+
+    // Fitted component models at this location.
+
     THD_rdm_free(neural);  // nothing later reads a location's neural RDM
     prog.step(l + 1);
   }

@@ -77,6 +77,22 @@ struct rsa_run {
   std::vector<float> reliability;         // -noise_ceiling: split-half value per location
   std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
   int64_t start_ms = 0;
+
+  // Long tables and repeated runs.
+
+  // Classic RSA (condition RDMs per subject).
+
+  // Run-wise (crossnobis) inputs.
+
+  // Classic contrasts, commonality and dual intervals.
+
+  // Temporal nulls.
+
+  // Bootstrap intervals.
+
+  // Leave-one-subject-out prediction.
+
+  // Fitted component models.
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.
