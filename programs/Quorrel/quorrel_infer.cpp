@@ -16,6 +16,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/messages.h"
@@ -75,6 +76,10 @@ float split_half(const rsa_opts &o, int n, int T, const float *x) {
 
 void rsa_infer(rsa_run &run) {
   const rsa_opts &o = *run.opts;
+  if (o.mode == RSA_MODE_CLASSIC) {  // within-subject condition RDMs
+    rsa_classic_infer(run);
+    return;
+  }
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
   const int K = (int)run.contrasts.size();
 
@@ -176,6 +181,7 @@ void rsa_infer(rsa_run &run) {
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
   std::vector<int> min_kept(L, 0);
+  std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
@@ -187,6 +193,10 @@ void rsa_infer(rsa_run &run) {
         ERROR_exit("Quorrel: -zcensor retained fewer than 3 jointly\n"
                    "       valid TRs for a subject pair in ROI/searchlight %d",
                    run.loc[l].label);
+    } else if (o.featuretype == RSA_FEAT_RDM) {  // second order: subjects' condition-RDM triangles
+      const int p = run.loc[l].nvox;
+      neural = rsa_second_order_from_patterns(n, p > 0 ? nfeat / p : 0, p, run.series[l].data(), o.condition_metric,
+                                              o.neural_metric, o.center_subject, tri2);
     } else {
       neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
     }
@@ -196,7 +206,11 @@ void rsa_infer(rsa_run &run) {
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         const auto &ms = run.models[m].loc_series[l];
-        mrdm[m] = THD_rdm_from_patterns(n, (int)(ms.size() / (size_t)n), ms.data(), o.neural_metric);
+        const int p = run.loc[l].nvox, nf = (int)(ms.size() / (size_t)n);
+        mrdm[m] = o.featuretype == RSA_FEAT_RDM
+                      ? rsa_second_order_from_patterns(n, p > 0 ? nf / p : 0, p, ms.data(), o.condition_metric,
+                                                       o.neural_metric, o.center_subject, tri2)
+                      : THD_rdm_from_patterns(n, nf, ms.data(), o.neural_metric);
         if (mrdm[m] == nullptr) all_models = false;
       }
     if (!all_models) {
