@@ -52,6 +52,20 @@ void store(rsa_family &f, int l, float effect, const THD_rdm_test &t) {
 
 }  // namespace
 
+const float *rsa_classic_model_vector(const rsa_classic_state &cs, int m, int s) {
+  if ((size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty())
+    return cs.subj_model_tri[(size_t)m].data() + (size_t)s * cs.P;
+  return cs.model_tri.data() + (size_t)m * cs.P;
+}
+
+THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *values, bool contrast,
+                                      float *null_store) {
+  const rsa_classic_state &cs = *run.classic;
+  if (contrast && run.opts->group_signedrank)
+    return THD_group_signedrank_test(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
+  return THD_group_signflip_ttest(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
+}
+
 void rsa_classic_infer(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   rsa_classic_state &cs = *run.classic;
@@ -176,7 +190,7 @@ void rsa_classic_infer(rsa_run &run) {
           for (int m = 0; m < M; m++) c[m] = kNaN;
           continue;
         }
-        for (int m = 0; m < M; m++) wts[m] = 0.0f;
+        for (int m = 0; m < M; m++) wts[m] = 0.0f, mptr[m] = rsa_classic_model_vector(cs, m, s);
         // A vector without spread (or a failed fit) leaves zero weights.
         (void)THD_rdm_joint_regress(P, x, M, mptr.data(), rank_mode, cs.work, wts.data());
         for (int m = 0; m < M; m++) c[m] = wts[m];
@@ -184,7 +198,7 @@ void rsa_classic_infer(rsa_run &run) {
       for (int m = 0; m < M; m++) {
         double sum = 0.0;
         for (int s = 0; s < n; s++) vals[s] = cs.coef[(size_t)s * M + m], sum += vals[s];
-        const THD_rdm_test t = THD_group_signflip_ttest(n, vals.data(), cs.subj_perm, D > 0 ? nullrow.data() : nullptr);
+        const THD_rdm_test t = rsa_classic_subject_test(run, n, vals.data(), false, nullrow.data());
         store(run.mfam[m], l, (float)(sum / n), t);
         if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
       }
@@ -193,20 +207,24 @@ void rsa_classic_infer(rsa_run &run) {
         float *z = cs.zs.data() + (size_t)m * n;
         double sum = 0.0;
         for (int s = 0; s < n; s++) {
-          const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, mptr[m],
+          const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, rsa_classic_model_vector(cs, m, s),
                                   cov ? cs.m2.data() + (size_t)s * K * K : nullptr,
                                   cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
           z[s] = rsa_cz(r);
           sum += z[s];
         }
         const float zbar = (float)(sum / n);
+        const bool own = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
         THD_rdm_test t;
-        if (condnull)
+        if (condnull && own)
+          t = rsa_cond_relabel_test_subject(n, K, cs.tri.data(), cs.subj_model_tri[(size_t)m].data(), o.metric,
+                                            cs.cond_perm, cs.work, D > 0 ? nullrow.data() : nullptr);
+        else if (condnull)
           t = rsa_cond_relabel_test(n, K, cs.tri.data(), cov ? cs.m2.data() : nullptr, run.models[m].rdm, nullptr,
                                     o.metric, cs.cond_perm, cs.work, sa.data(), sb.data(),
                                     D > 0 ? nullrow.data() : nullptr);
         else
-          t = THD_group_signflip_ttest(n, z, cs.subj_perm, D > 0 ? nullrow.data() : nullptr);
+          t = rsa_classic_subject_test(run, n, z, false, nullrow.data());
         store(run.mfam[m], l, std::tanh(zbar), t);
         if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
       }
