@@ -104,7 +104,14 @@ void rsa_classic_infer(rsa_run &run) {
 
   // Further shared sets of classic RSA (bootstrap draws).
 
-  if (!o.quiet)
+  if (!o.quiet && (o.series_flag || o.mss_mode != 0))
+    INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
+                 "       %s primary effects with joint time x space FDR/FWE",
+                 K, K, M, o.nperm, o.nperm == 1 ? "" : "s",
+                 o.mss_mode == 1   ? "paired subject-specific"
+                 : o.mss_mode == 2 ? "leave-one-subject-out template"
+                                   : "fixed-model");
+  else if (!o.quiet)
     INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
                  o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
 
