@@ -22,7 +22,6 @@ void refuse_unavailable(const rsa_opts &o) {
   };
   if (o.mode == RSA_MODE_CLASSIC) na("classic RSA ('-mode RSA')");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
-  if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");
   if (o.run_column != nullptr) na("-run_column");
   if (o.condition_column != nullptr || o.condition_order != nullptr) na("-condition_column/-condition_order");
   if (o.mss_mode != 0) na("-model_series_subjects");
