@@ -2,7 +2,8 @@
 # Temporal nulls of Quorrel's IS-RSA: circular time shifts and Fourier phase
 # randomisation.  Every draw of the seeded shift and phase sets is rebuilt
 # by the numpy oracle, which recomputes r (or the joint beta), p, q, pFWE and
-# the result dataset of plain, contrast and joint runs; the report header
+# the result dataset of plain, contrast and joint runs under four neural
+# metrics; the report header
 # lines and stage-3 notices of both nulls; reproducibility from the seed.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
@@ -55,6 +56,16 @@ run even tj.nii -null timeshift -nperm 200 -seed 4 -metric pearson -model_joint 
 oracle even tj.nii timeshift 4 200 metric=pearson joint=1
 has "$W/even/tj.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
 grep -q "circular-shift null" "$W/even/err.txt" && { echo "FAIL -quiet run printed the shift notice"; fail=1; }
+
+# Other neural metrics: Euclidean distances (a distance RDM) and cosine
+# exactly, rank correlations of the series within rounding.
+for nm in euclid:timeshift cosine:phase scorr:timeshift; do
+  run even "n_$nm.nii" -null "${nm#*:}" -nperm 200 -seed 7 -metric pearson -neural_metric "${nm%:*}" \
+    -model_contrast sc-grp -quiet
+  ex=exact=1
+  [ "${nm%:*}" = scorr ] && ex=
+  oracle even "n_$nm.nii" "${nm#*:}" 7 200 metric=pearson "neural=${nm%:*}" contrast=1 $ex
+done
 
 # Phase randomisation: even T (Nyquist bin kept) and odd T (every bin but 0
 # randomised), plain with a contrast, joint, and Spearman.

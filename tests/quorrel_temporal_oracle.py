@@ -7,7 +7,7 @@
                          (r or beta, p, q, pfwe of every model and contrast)
                          and the result dataset with it.  KIND is timeshift or
                          phase; options: min_shift=K, metric=pearson|spearman,
-                         joint=1, contrast=1, ptol=X (Monte-Carlo tolerance
+                         neural=corr|scorr|cosine|euclid, joint=1, contrast=1, ptol=X (Monte-Carlo tolerance
                          on p instead of the exact draw-by-draw count),
                          exact=1 (no null value may come near the observed
                          one, so the counts are compared exactly)
@@ -131,6 +131,18 @@ def joint_fit(y, X, metric):
     return np.linalg.lstsq(Xs, std(y), rcond=None)[0]
 
 
+def neural_rdm(y, metric):
+    """Subject-by-subject matrix of the n x T series by the neural metric."""
+    if metric == "scorr":
+        y = np.apply_along_axis(stats.rankdata, 1, y)
+    if metric in ("corr", "scorr"):
+        return np.corrcoef(y)
+    if metric == "cosine":
+        u = y / np.linalg.norm(y, axis=1, keepdims=True)
+        return u @ u.T
+    return np.sqrt(((y[:, None, :] - y[None, :, :]) ** 2).sum(axis=2))
+
+
 def draws(x, kind, seed, N, min_shift):
     """Every draw's n x T series of one location (draw 0 unchanged)."""
     n, T = x.shape
@@ -159,6 +171,7 @@ def compute(d, kind, seed, N, opt):
     models = [np.abs(score[:, None] - score[None, :])[iu], (group[:, None] == group[None, :]).astype(float)[iu]]
     metric = opt.get("metric", "spearman")
     joint = opt.get("joint") == "1"
+    neural = opt.get("neural", "corr")
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
     res = {}
     for lab in labels:
@@ -166,7 +179,7 @@ def compute(d, kind, seed, N, opt):
         x = np.array([s[m].mean(axis=0) for s in series])
         stat_rows = []  # per draw: effects (r or beta), then the contrast difference
         for y in draws(x, kind, seed, N, int(opt.get("min_shift", 1))):
-            v = np.corrcoef(y)[iu]
+            v = neural_rdm(y, neural)[iu]
             r = [compare(v, mv, metric) for mv in models]
             eff = list(joint_fit(v, np.column_stack(models), metric)) if joint else r
             stat_rows.append(eff + [r[0] - r[1]])

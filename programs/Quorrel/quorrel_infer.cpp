@@ -175,7 +175,6 @@ void rsa_infer(rsa_run &run) {
   if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
   rsa_temporal_scratch tscratch(run);  // nothing unless a temporal null is active
   const bool temporal = run.ndraw > 0;
-  const bool temporal_contrasts = temporal && o.contrast_hyp != RSA_CONTRAST_SUPERIORITY;
   std::vector<float> nullrow(R > 0 ? R : 1);
   std::vector<float> nulltab((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1));
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
@@ -264,7 +263,7 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K && !temporal_contrasts; c++) {
+    for (int c = 0; c < K && !temporal; c++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {

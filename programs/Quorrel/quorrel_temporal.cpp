@@ -312,14 +312,13 @@ void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *
   const rsa_opts &o = *run.opts;
   const int M = (int)run.models.size(), K = (int)run.contrasts.size(), D = run.ndraw;
   const int Q = (int)run.nuisance.size();
-  const bool own_contrasts = o.contrast_hyp != RSA_CONTRAST_SUPERIORITY;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   if (neural == nullptr) {  // no test at this location: never extreme
     for (int m = 0; m < M; m++) {
       rsa_family &f = run.mfam[m];
       f.effect[l] = f.second[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
     }
-    for (int c = 0; c < K && own_contrasts; c++) {
+    for (int c = 0; c < K; c++) {
       rsa_family &f = run.cfam[c];
       f.effect[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
     }
@@ -335,7 +334,6 @@ void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *
     f.effect[l] = scr.stat[m], f.second[l] = scr.second[m], f.p[l] = scr.p[m], f.z[l] = scr.z[m];
     THD_float_max_into(D, f.maxnull.data(), scr.model_null.data() + (size_t)m * D);
   }
-  if (!own_contrasts) return;
   for (int c = 0; c < K; c++) {
     rsa_family &f = run.cfam[c];
     f.effect[l] = scr.cdiff[c], f.p[l] = scr.cp[c], f.z[l] = scr.cz[c];
