@@ -2,9 +2,9 @@
 # Temporal nulls of Quorrel's IS-RSA: circular time shifts and Fourier phase
 # randomisation.  Every draw of the seeded shift and phase sets is rebuilt
 # by the numpy oracle, which recomputes r (or the joint beta), p, q, pFWE and
-# the result dataset of plain, contrast and joint runs under four neural
-# metrics; the report header
-# lines and stage-3 notices of both nulls; reproducibility from the seed.
+# the result dataset of plain, contrast, joint and dataset-model runs under
+# four neural metrics; the report header lines and stage-3 notices of both
+# nulls; reproducibility from the seed.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -66,6 +66,13 @@ for nm in euclid:timeshift cosine:phase scorr:timeshift; do
   [ "${nm%:*}" = scorr ] && ex=
   oracle even "n_$nm.nii" "${nm#*:}" 7 200 metric=pearson "neural=${nm%:*}" contrast=1 $ex
 done
+
+# A model rebuilt at every location from another modality (-model_dset):
+# the model side stays unshifted.
+(cd "$W/even" && "$BIN" -mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -model_dset oth Other \
+  -model_contrast sc-oth -metric pearson -null timeshift -nperm 200 -seed 6 -prefix ds.nii -quiet > out.txt 2> err.txt) ||
+  { echo "FAIL -model_dset run"; cat "$W/even/err.txt"; fail=1; }
+oracle even ds.nii timeshift 6 200 metric=pearson contrast=1 dset=1
 
 # Phase randomisation: even T (Nyquist bin kept) and odd T (every bin but 0
 # randomised), plain with a contrast, joint, and Spearman.

@@ -1,13 +1,15 @@
 """Fixtures and an independent numpy computation of Quorrel's temporal nulls.
 
   make DIR T             an atlas of three ROIs, seven subject series of T
-                         points and a data table (score, group) in DIR
+                         points, another modality of 9 points and a data
+                         table (score, group, Other) in DIR
   check DIR PREFIX KIND SEED N [options]
                          recomputes the run here and compares PREFIX.rsa.1D
                          (r or beta, p, q, pfwe of every model and contrast)
                          and the result dataset with it.  KIND is timeshift or
                          phase; options: min_shift=K, metric=pearson|spearman,
-                         neural=corr|scorr|cosine|euclid, joint=1, contrast=1, ptol=X (Monte-Carlo tolerance
+                         neural=corr|scorr|cosine|euclid, joint=1, contrast=1,
+                         dset=1 (second model -model_dset oth Other), ptol=X (Monte-Carlo tolerance
                          on p instead of the exact draw-by-draw count),
                          exact=1 (no null value may come near the observed
                          one, so the counts are compared exactly)
@@ -39,6 +41,7 @@ TOL = 2e-5
 # ---------------------------------------------------------------- fixtures
 def fixtures(d, T):
     rng = np.random.default_rng(2024)
+    rng_other = np.random.default_rng(99)
     atlas = np.zeros(SHAPE, np.int16)
     atlas[0:2, :, 0] = 1
     atlas[2:4, :, 0] = 3
@@ -50,12 +53,14 @@ def fixtures(d, T):
     # planted score effect that is locked in time across subjects.
     t = np.arange(T)
     shared = np.sin(2 * np.pi * t / T * 2.0) + 0.5 * np.cos(2 * np.pi * t / T * 3.0)
-    rows = ["Subj score group InputFile"]
+    rows = ["Subj score group Other InputFile"]
     for s in range(NSUBJ):
         data = rng.standard_normal(SHAPE + (T,))
         data[:, :, 1, :] += 0.6 * score[s] * shared
         nib.save(nib.Nifti1Image(data.astype(np.float32), np.eye(4)), os.path.join(d, "s%d.nii" % s))
-        rows.append("sub%d %.4g %s s%d.nii" % (s, score[s], group[s], s))
+        other = rng_other.standard_normal(SHAPE + (9,))  # another modality, 9 points
+        nib.save(nib.Nifti1Image(other.astype(np.float32), np.eye(4)), os.path.join(d, "m%d.nii" % s))
+        rows.append("sub%d %.4g %s m%d.nii s%d.nii" % (s, score[s], group[s], s, s))
     with open(os.path.join(d, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
 
@@ -68,7 +73,8 @@ def load(d):
     series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
     score = np.array([float(r["score"]) for r in rows])
     group = np.array([r["group"] for r in rows])
-    return atlas, series, score, group
+    others = [np.asarray(nib.load(os.path.join(d, r["Other"])).dataobj, np.float64) for r in rows]
+    return atlas, series, score, group, others
 
 
 # ---------------------------------------------------------------- random sets
@@ -165,7 +171,7 @@ def draws(x, kind, seed, N, min_shift):
 
 
 def compute(d, kind, seed, N, opt):
-    atlas, series, score, group = load(d)
+    atlas, series, score, group, others = load(d)
     n = len(series)
     iu = np.triu_indices(n, 1)
     models = [np.abs(score[:, None] - score[None, :])[iu], (group[:, None] == group[None, :]).astype(float)[iu]]
@@ -177,6 +183,8 @@ def compute(d, kind, seed, N, opt):
     for lab in labels:
         m = atlas == lab
         x = np.array([s[m].mean(axis=0) for s in series])
+        if opt.get("dset") == "1":  # the second model is rebuilt here from the other modality
+            models[1] = neural_rdm(np.array([s[m].mean(axis=0) for s in others]), neural)[iu]
         stat_rows = []  # per draw: effects (r or beta), then the contrast difference
         for y in draws(x, kind, seed, N, int(opt.get("min_shift", 1))):
             v = neural_rdm(y, neural)[iu]
@@ -212,7 +220,9 @@ def check(d, prefix, kind, seed, N, opt):
     joint = opt.get("joint") == "1"
     ptol = float(opt.get("ptol", 0))
     exact = opt.get("exact") == "1"
-    names = ["sc", "grp"] + (["sc-grp"] if opt.get("contrast") == "1" else [])
+    names = ["sc", "oth" if opt.get("dset") == "1" else "grp"]
+    if opt.get("contrast") == "1":
+        names.append(names[0] + "-" + names[1])
     head, rows = read_report(os.path.join(d, prefix + ".rsa.1D"))
     col = {h: i for i, h in enumerate(head)}
     if len(rows) != len(labels):

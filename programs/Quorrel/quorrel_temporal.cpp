@@ -343,6 +343,7 @@ void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *
 
 void rsa_temporal_release(rsa_run &run) {
   THD_shift_set_free(run.shift_set);
+  if (run.phase_set != nullptr) fftnf_free();  // the transform's shared work storage
   THD_phase_set_free(run.phase_set);
   run.shift_set = nullptr;
   run.phase_set = nullptr;
