@@ -4,7 +4,8 @@
 # by the numpy oracle, which recomputes r (or the joint beta), p, q, pFWE and
 # the result dataset of plain, contrast, joint and dataset-model runs under
 # four neural metrics; the report header lines and stage-3 notices of both
-# nulls; reproducibility from the seed.
+# nulls; both nulls within Monte-Carlo tolerance of numpy's own uniform
+# shifts and phases; reproducibility from the seed.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -91,6 +92,13 @@ has "$W/even/pj.nii.rsa.1D" "# phase regression null: fixed conditional design; 
 run odd po.nii -null phase -nperm 250 -seed 21
 oracle odd po.nii phase 21 250
 has "$W/odd/err.txt" "++ Quorrel: phase-randomization null: 250 sets, 7 randomized Fourier bins"
+
+# Distribution-free check of both generators: 2000 program draws against
+# 2000 numpy draws of uniform shifts and phases (Monte-Carlo tolerance).
+for kind in phase timeshift; do
+  run even "mc_$kind.nii" -null $kind -nperm 2000 -seed 31 -metric pearson -model_contrast sc-grp -quiet
+  oracle even "mc_$kind.nii" $kind 31 2000 metric=pearson contrast=1 own_rng=1 ptol=0.05
+done
 
 # The same seed gives the same report; another seed other p-values.
 run odd po2.nii -null phase -nperm 250 -seed 21

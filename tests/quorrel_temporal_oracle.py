@@ -12,7 +12,9 @@
                          dset=1 (second model -model_dset oth Other), ptol=X (Monte-Carlo tolerance
                          on p instead of the exact draw-by-draw count),
                          exact=1 (no null value may come near the observed
-                         one, so the counts are compared exactly)
+                         one, so the counts are compared exactly),
+                         own_rng=1 (numpy's own uniform shifts or phases, an
+                         independent null: use with ptol)
 
 The circular shifts and the random phases are rebuilt from the seed by the
 published SplitMix64 rules, so every draw of the program is reproduced here:
@@ -149,15 +151,33 @@ def neural_rdm(y, metric):
     return np.sqrt(((y[:, None, :] - y[None, :, :]) ** 2).sum(axis=2))
 
 
-def draws(x, kind, seed, N, min_shift):
-    """Every draw's n x T series of one location (draw 0 unchanged)."""
+def draws(x, kind, seed, N, min_shift, rng=None):
+    """Every draw's n x T series of one location (draw 0 unchanged).  With
+    rng the shifts or phases are numpy's own uniform draws instead of the
+    program's seeded ones."""
     n, T = x.shape
+    nbin = (T - 1) // 2
+    if rng is not None:
+        if kind == "timeshift":
+            sh = rng.integers(min_shift, T - min_shift + 1, size=(N, n))
+            sh[0] = 0
+            for d in range(N):
+                yield np.array([np.roll(x[s], -sh[d, s]) for s in range(n)])
+            return
+        X = np.fft.fft(x, axis=1)
+        rot = np.exp(1j * rng.uniform(0.0, 2.0 * np.pi, size=(N, n, nbin)))
+        yield x
+        for d in range(1, N):
+            Y = X.copy()
+            Y[:, 1:nbin + 1] *= rot[d]
+            Y[:, T - nbin:] = np.conj(Y[:, 1:nbin + 1][:, ::-1])
+            yield np.real(np.fft.ifft(Y, axis=1))
+        return
     if kind == "timeshift":
         sh = shift_set(n, T, N, min_shift, seed)
         for d in range(N):
             yield np.array([np.roll(x[s], -sh[d, s]) for s in range(n)])
         return
-    nbin = (T - 1) // 2
     X = np.fft.fft(x, axis=1)
     yield x
     for d in range(1, N):
@@ -179,6 +199,8 @@ def compute(d, kind, seed, N, opt):
     joint = opt.get("joint") == "1"
     neural = opt.get("neural", "corr")
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    own = opt.get("own_rng") == "1"
+    rng = np.random.default_rng(12345) if own else None
     res = {}
     for lab in labels:
         m = atlas == lab
@@ -186,7 +208,9 @@ def compute(d, kind, seed, N, opt):
         if opt.get("dset") == "1":  # the second model is rebuilt here from the other modality
             models[1] = neural_rdm(np.array([s[m].mean(axis=0) for s in others]), neural)[iu]
         stat_rows = []  # per draw: effects (r or beta), then the contrast difference
-        for y in draws(x, kind, seed, N, int(opt.get("min_shift", 1))):
+        if own:  # the same numpy draws at every location, as in the program
+            rng = np.random.default_rng(12345)
+        for y in draws(x, kind, seed, N, int(opt.get("min_shift", 1)), rng):
             v = neural_rdm(y, neural)[iu]
             r = [compare(v, mv, metric) for mv in models]
             eff = list(joint_fit(v, np.column_stack(models), metric)) if joint else r
