@@ -177,9 +177,26 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   fprintf(fp, "# nperm    : %d   seed: %ld", perm ? run.nrelabel : o.nperm, (long)o.seed);
   if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
-  fprintf(fp, "# null     : %s%s\n", rsa_report_null_text(o), "");
+  if (o.null_kind == RSA_NULL_TIMESHIFT)
+    fprintf(fp, "# null     : %s%s\n", "circular timeshift", " (see min_shift below)");
+  else if (o.null_kind == RSA_NULL_PHASE)
+    fprintf(fp, "# null     : %s%s\n", "Fourier phase randomization", "");
+  else
+    fprintf(fp, "# null     : %s%s\n", rsa_report_null_text(o), "");
   rsa_report_classic_null_lines(fp, run);
   rsa_report_noise_ceiling_line(fp, run);
+  if (o.null_kind == RSA_NULL_TIMESHIFT) {
+    fprintf(fp, "# min_shift: %d TR%s\n", o.min_shift, o.min_shift == 1 ? "" : "s");
+    fprintf(fp, "# time-shift engine: subject-pair relative-lag lookup; model side unshifted\n");
+    if (regress)
+      fprintf(fp, "# time-shift regression null: fixed conditional design; complete neural-series alignment null\n");
+  } else if (o.null_kind == RSA_NULL_PHASE) {
+    fprintf(fp, "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power "
+                "spectrum preserved\n");
+    fprintf(fp, "# phase family: stateless subject x frequency draws shared over ROIs/searchlights; identity slot 0\n");
+    if (regress)
+      fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
+  }
   if (o.series_flag) {
     fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
