@@ -16,6 +16,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
+#include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/messages.h"
@@ -98,6 +99,9 @@ void rsa_infer(rsa_run &run) {
     if (!o.quiet) INFO_message("Quorrel: exchangeability/bootstrap strata from '%s' (%d blocks)", o.block, ncode);
   }
 
+  rsa_boot_state boot;
+  rsa_boot_prepare_superiority(run, block_code, boot);
+
   THD_perm_set *set = nullptr;
   if (o.nperm > 0) {
     THD_perm_scheme *scheme = THD_perm_scheme_new(n);
@@ -166,6 +170,7 @@ void rsa_infer(rsa_run &run) {
     }
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
+  rsa_boot_prepare_intervals(run, block_code, boot);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -258,6 +263,10 @@ void rsa_infer(rsa_run &run) {
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
     for (int c = 0; c < K; c++) {
+      if (boot.superiority) {  // paired subject-bootstrap test of equal performance
+        rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
+        continue;
+      }
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
@@ -303,6 +312,8 @@ void rsa_infer(rsa_run &run) {
         if (set != nullptr) THD_float_max_into(R, f.maxnull.data(), knull.data() + (size_t)k * R);
       }
     }
+    // Bootstrap intervals at this location (while its own models exist).
+    rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         THD_rdm_free(mrdm[m]);
@@ -326,4 +337,5 @@ void rsa_infer(rsa_run &run) {
   THD_rdm_work_free(work);
   THD_rdm_mantel_cache_free(cache);
   THD_perm_set_free(set);
+  rsa_boot_release(boot);
 }

@@ -89,6 +89,8 @@ struct rsa_run {
   // Temporal nulls.
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
 
