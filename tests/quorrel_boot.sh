@@ -91,6 +91,11 @@ run np0.nii -model_commonality sc,grp -model_contrast sc-grp -contrast_hypothesi
   -nperm 0 -seed 8 -no_dset -quiet
 check np0.nii 8 boot=100 comm=1 contrast=1
 
+# Three-model commonality intervals (the seven regions).
+"$BIN" $T -model ag age:absdiff -model_commonality sc,grp,ag -metric pearson -bootstrap 100 -nperm 20 -seed 13 \
+  -prefix c3 -no_dset -quiet > c3.out 2> c3.err || { echo "FAIL three-model run"; cat c3.err; fail=1; }
+check c3 13 boot=100 nperm=20 metric=pearson comm3=1 models=sc,grp,ag
+
 # Same draws, narrower level: every 50% interval lies inside the 95% one.
 run w95.nii -model_contrast sc-grp -contrast_hypothesis alignment -bootstrap 300 -nperm 0 -seed 21 -no_dset -quiet
 run w50.nii -model_contrast sc-grp -contrast_hypothesis alignment -bootstrap 300 -nperm 0 -seed 21 -boot_ci 50 \

@@ -8,7 +8,8 @@ paired bootstrap test of a contrast with its Monte-Carlo FWE.
   check DIR PREFIX SEED [key=value ...]
         compares PREFIX.rsa.1D (columns found by name) with the computation here.
         keys: boot=B nperm=N ci=P metric=spearman|pearson models=sc,grp
-              contrast=1 sup=1 comm=1 joint=1 ortvec=age block=group
+              contrast=1 sup=1 comm=1 comm3=1 joint=1 ortvec=age
+              block=group
   nested DIR WIDE NARROW     every NARROW interval lies inside the WIDE one
 """
 import os
@@ -134,6 +135,27 @@ def commonality2(y, a, b, rank):
     part = lambda u, r: u / (1 - r) if 1 - r > 1e-12 else 0.0
     ua, ub = rAB - rB, rAB - rA
     return np.array([ua, ub, rA + rB - rAB, part(ua, rB), part(ub, rA)])
+
+
+def commonality3(y, a, b, c, rank):
+    """The seven regions and three partial R2 of three predictors from the
+    R2 of every subset, each a least-squares fit of standardised vectors."""
+    y = standardise(y, rank)
+    X = [standardise(v, rank) for v in (a, b, c)]
+    if not np.any(y):
+        return np.zeros(10)
+
+    def r2(*k):
+        M = np.column_stack([X[i] for i in k])
+        w = np.linalg.lstsq(M, y, rcond=None)[0]
+        return 1 - np.sum((y - M @ w) ** 2) / (y @ y)
+
+    A, B, C = r2(0), r2(1), r2(2)
+    AB, AC, BC, ABC = r2(0, 1), r2(0, 2), r2(1, 2), r2(0, 1, 2)
+    part = lambda u, r: u / (1 - r) if 1 - r > 1e-12 else 0.0
+    u = [ABC - BC, ABC - AC, ABC - AB]
+    return np.array(u + [AC + BC - C - ABC, AB + BC - B - ABC, AB + AC - A - ABC,
+                         A + B + C - AB - AC - BC + ABC, part(u[0], BC), part(u[1], AC), part(u[2], AB)])
 
 
 def percentile(vals, q):
@@ -277,6 +299,24 @@ def check(d, prefix, seed, opt):
                     lo, hi = bounds(parts[:, k], ci)
                     expect(row, lab, nm + "_bootLo", lo)
                     expect(row, lab, nm + "_bootHi", hi)
+            if opt.get("comm3") == "1":
+                A, Bm, C = models[0], models[1], models[2]
+                parts = np.array([commonality3(neural[s, t], A[s, t], Bm[s, t], C[s, t], rank)
+                                  for (s, t), ok in zip(draws, usable) if ok])
+                a, b, c = names[:3]
+                cn = ["uniq_%s_given_%s_%s" % (a, b, c), "uniq_%s_given_%s_%s" % (b, a, c),
+                      "uniq_%s_given_%s_%s" % (c, a, b), "common_%s_%s_not_%s" % (a, b, c),
+                      "common_%s_%s_not_%s" % (a, c, b), "common_%s_%s_not_%s" % (b, c, a),
+                      "common_%s_%s_%s" % (a, b, c), "partialR2_%s_given_%s_%s" % (a, b, c),
+                      "partialR2_%s_given_%s_%s" % (b, a, c), "partialR2_%s_given_%s_%s" % (c, a, b)]
+                # The three partial R2 are left out: on resamples of few
+                # distinct subjects two predictors can fit the neural vector
+                # almost exactly, and u / (1 - R2) is then not reproducible
+                # across precisions.
+                for k, nm in enumerate(cn[:7]):
+                    lo, hi = bounds(parts[:, k], ci)
+                    expect(row, lab, nm + "_bootLo", lo, 2e-4)
+                    expect(row, lab, nm + "_bootHi", hi, 2e-4)
         if sup is not None:
             A, Bm = models[0], models[1]
             dobs = compare(neural[iu], A[iu], metric) - compare(neural[iu], Bm[iu], metric)
