@@ -96,6 +96,22 @@ check np0.nii 8 boot=100 comm=1 contrast=1
   -prefix c3 -no_dset -quiet > c3.out 2> c3.err || { echo "FAIL three-model run"; cat c3.err; fail=1; }
 check c3 13 boot=100 nperm=20 metric=pearson comm3=1 models=sc,grp,ag
 
+# A model series: interval columns of the long time x ROI form.
+"$PY" - <<'EOF' || exit 1
+import numpy as np
+rng = np.random.default_rng(5)
+with open("man.txt", "w") as f:
+    f.write("Time ModelFile\n")
+    for t in range(3):
+        x = rng.normal(size=(6, 3))
+        np.savetxt("ms%d.1D" % t, np.sqrt(((x[:, None] - x[None]) ** 2).sum(-1)), fmt="%.6f")
+        f.write("t%d ms%d.1D\n" % (t, t))
+EOF
+"$BIN" -mask atlas.nii -dataTableFile table.txt -model_series man.txt -bootstrap 60 -nperm 20 -seed 6 -prefix ms \
+  -no_dset -quiet > ms.out 2> ms.err || { echo "FAIL model-series run"; cat ms.err; fail=1; }
+grep -q "^#ROI .* zfwe *bootLo *bootHi$" ms.rsa.1D || { echo "FAIL model-series interval header"; fail=1; }
+"$PY" "$ORACLE" series "$W" ms 6 60 man.txt || fail=1
+
 # Same draws, narrower level: every 50% interval lies inside the 95% one.
 run w95.nii -model_contrast sc-grp -contrast_hypothesis alignment -bootstrap 300 -nperm 0 -seed 21 -no_dset -quiet
 run w50.nii -model_contrast sc-grp -contrast_hypothesis alignment -bootstrap 300 -nperm 0 -seed 21 -boot_ci 50 \

@@ -10,6 +10,7 @@ paired bootstrap test of a contrast with its Monte-Carlo FWE.
         keys: boot=B nperm=N ci=P metric=spearman|pearson models=sc,grp
               contrast=1 sup=1 comm=1 comm3=1 joint=1 ortvec=age
               block=group
+  series DIR PREFIX SEED B MANIFEST   interval columns of a -model_series report
   nested DIR WIDE NARROW     every NARROW interval lies inside the WIDE one
 """
 import os
@@ -349,6 +350,39 @@ def check(d, prefix, seed, opt):
     return fail
 
 
+def check_series(d, prefix, seed, B, manifest):
+    """Long-form report of a -model_series run: bootLo/bootHi of every time
+    point x ROI row (Spearman with the time point's matrix)."""
+    rows = base.read_table(d)
+    n = len(rows)
+    entries = [ln.split() for ln in open(os.path.join(d, manifest)) if ln.strip() and not ln.startswith("#")][1:]
+    mats = [np.loadtxt(os.path.join(d, f)) for _, f in entries]
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    boot = boot_table(n, B, seed)
+    draws = [pair_index(r) for r in boot]
+    usable = [len(set(r.tolist())) >= 3 and len(p[0]) > 2 for r, p in zip(boot, draws)]
+    _, head, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
+    lo_k, hi_k = head.index("bootLo"), head.index("bootHi")
+    fail = 0
+    want = []
+    for t, M in enumerate(mats):
+        for lab in labels:
+            nr = np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))
+            nr = np.triu(nr, 1) + np.triu(nr, 1).T
+            vals = [compare(nr[s, u], M[s, u], "spearman") for (s, u), ok in zip(draws, usable) if ok]
+            want.append((t, lab) + bounds(vals, 95))
+    if len(want) != len(data):
+        print("FAIL %d long-form rows for %d time x ROI cells" % (len(data), len(want)))
+        return 1
+    for row, (t, lab, lo, hi) in zip(data, want):
+        if not (abs(float(row[lo_k]) - lo) <= TOL and abs(float(row[hi_k]) - hi) <= TOL):
+            print("FAIL time %d ROI %d interval [%s, %s], expected [%.6f, %.6f]" % (t, lab, row[lo_k], row[hi_k], lo, hi))
+            fail = 1
+    return fail
+
+
 def nested(d, wide, narrow):
     _, hw, rw = read_report(os.path.join(d, wide + ".rsa.1D"))
     _, hn, rn = read_report(os.path.join(d, narrow + ".rsa.1D"))
@@ -372,6 +406,8 @@ if __name__ == "__main__":
     if cmd == "make":
         make(sys.argv[2])
         sys.exit(0)
+    if cmd == "series":
+        sys.exit(check_series(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]))
     if cmd == "nested":
         sys.exit(nested(sys.argv[2], sys.argv[3], sys.argv[4]))
     if cmd == "check":
