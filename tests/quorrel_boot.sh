@@ -165,6 +165,21 @@ if len(rows) != 12 or any(not (-1 <= float(r[lo]) <= float(r[hi]) <= 1) for r in
     print("FAIL searchlight intervals"); raise SystemExit(1)
 EOF
 
+# The searchlight memory check counts the bootstrap table and draw store:
+# 10^8 draws of 6 subjects add 6 x 4 + 4 bytes per draw (2.608 GiB), and
+# the run stops at the check before anything is drawn.
+for b in 0 100000000; do
+  "$BIN" -mask slmask.nii -dataTableFile table.txt -model sc score:absdiff -searchlight 1.5 -bootstrap $b -nperm 0 \
+    -seed 9 -memory_limit 1e-9 -no_dset -prefix mem$b > mem$b.out 2> mem$b.err
+  grep -q "acknowledge the risk" mem$b.err || { echo "FAIL memory stop with -bootstrap $b"; cat mem$b.err; fail=1; }
+done
+"$PY" - <<'EOF' || fail=1
+import re
+peak = [float(re.search(r"estimated peak ([0-9.]+) GiB", open("mem%s.err" % b).read()).group(1)) for b in (0, 100000000)]
+if abs(peak[1] - peak[0] - 2.8e9 / 2 ** 30) > 0.003:
+    print("FAIL bootstrap memory term: peaks %s" % peak); raise SystemExit(1)
+EOF
+
 # Option errors: message on standard error, status 1.
 while IFS='|' read -r want args; do
   [ -z "$want" ] && continue
