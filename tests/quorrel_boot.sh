@@ -91,6 +91,24 @@ run np0.nii -model_commonality sc,grp -model_contrast sc-grp -contrast_hypothesi
   -nperm 0 -seed 8 -no_dset -quiet
 check np0.nii 8 boot=100 comm=1 contrast=1
 
+# A model rebuilt at every ROI from other datasets: its intervals and the
+# superiority test use the ROI's own model.
+"$PY" - <<'EOF' || exit 1
+import nibabel as nib, numpy as np
+g = np.random.default_rng(3)
+for k in range(6):
+    a = np.asarray(nib.load("s%d.nii" % k).dataobj) + 0.5 * g.standard_normal((6, 5, 4, 12))
+    im = nib.Nifti1Image(a.astype(np.float32), np.eye(4)); im.header.set_slope_inter(1, 0); nib.save(im, "m%d.nii" % k)
+rows = [l.split() for l in open("table.txt") if l.strip()]
+rows[0].append("Other")
+for k, r in enumerate(rows[1:]): r.append("m%d.nii" % k)
+open("tm.txt", "w").write("".join(" ".join(r) + "\n" for r in rows))
+EOF
+"$BIN" -mask atlas.nii -dataTableFile tm.txt -model_dset oth Other -model sc score:absdiff -model_contrast oth-sc \
+  -contrast_hypothesis superiority -bootstrap 80 -nperm 60 -seed 17 -prefix ds -no_dset -quiet > ds.out 2> ds.err \
+  || { echo "FAIL -model_dset run"; cat ds.err; fail=1; }
+check ds 17 boot=80 nperm=60 models=oth,sc contrast=1 sup=1 table=tm.txt
+
 # Three-model commonality intervals (the seven regions).
 "$BIN" $T -model ag age:absdiff -model_commonality sc,grp,ag -metric pearson -bootstrap 100 -nperm 20 -seed 13 \
   -prefix c3 -no_dset -quiet > c3.out 2> c3.err || { echo "FAIL three-model run"; cat c3.err; fail=1; }

@@ -8,7 +8,7 @@ paired bootstrap test of a contrast with its Monte-Carlo FWE.
   check DIR PREFIX SEED [key=value ...]
         compares PREFIX.rsa.1D (columns found by name) with the computation here.
         keys: boot=B nperm=N ci=P metric=spearman|pearson models=sc,grp
-              contrast=1 sup=1 comm=1 comm3=1 joint=1 ortvec=age
+              contrast=1 sup=1 comm=1 comm3=1 joint=1 ortvec=age table=FILE
               block=group
   series DIR PREFIX SEED B MANIFEST   interval columns of a -model_series report
   nested DIR WIDE NARROW     every NARROW interval lies inside the WIDE one
@@ -197,13 +197,19 @@ def make(d):
         f.write("".join(" ".join(r) + "\n" for r in rows))
 
 
+def read_table(d, name="table.txt"):
+    lines = [ln.split() for ln in open(os.path.join(d, name)) if ln.strip()]
+    return [dict(zip(lines[0], r)) for r in lines[1:]]
+
+
 def model_rdms(rows, names):
     score = np.array([float(r["score"]) for r in rows])
     grp = np.array([r["group"] for r in rows])
     age = np.array([float(r["age"]) for r in rows])
     lib = {"sc": np.abs(score[:, None] - score[None, :]),
            "grp": (grp[:, None] == grp[None, :]).astype(float),
-           "ag": np.abs(age[:, None] - age[None, :])}
+           "ag": np.abs(age[:, None] - age[None, :]),
+           "oth": None}  # rebuilt at every location from the 'Other' datasets
     return [lib[m] for m in names]
 
 
@@ -215,7 +221,7 @@ def read_report(path):
 
 
 def check(d, prefix, seed, opt):
-    rows = base.read_table(d)
+    rows = read_table(d, opt.get("table", "table.txt"))
     n = len(rows)
     B = int(opt.get("boot", 0))
     N = int(opt.get("nperm", 0))
@@ -260,10 +266,19 @@ def check(d, prefix, seed, opt):
     usable = [len(set(row.tolist())) >= 3 and len(p[0]) > 2 for row, p in zip(boot, draws)] if B else []
     cname = "%s-%s" % (names[0], names[1])
     sup_obs, sup_null = {}, []
+    other = None
+    if "oth" in names:
+        other = [np.asarray(nib.load(os.path.join(d, r["Other"])).dataobj, np.float64) for r in rows]
+    fixed = models
     for row, lab in zip(data, labels):
         x = np.array([s[atlas == lab].mean(axis=0) for s in series])
         neural = np.corrcoef(x)
         neural = np.triu(neural, 1) + np.triu(neural, 1).T  # exactly symmetric: copies tie exactly
+        models = list(fixed)
+        for k, M in enumerate(fixed):
+            if M is None:
+                o = np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in other]))
+                models[k] = np.triu(o, 1) + np.triu(o, 1).T
         if B > 0:
             for m, (nm, M) in enumerate(zip(names, models)):
                 vals = []
