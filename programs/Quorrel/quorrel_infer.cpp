@@ -17,6 +17,7 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_temporal.h"
@@ -104,6 +105,9 @@ void rsa_infer(rsa_run &run) {
     if (!o.quiet) INFO_message("Quorrel: exchangeability/bootstrap strata from '%s' (%d blocks)", o.block, ncode);
   }
 
+  rsa_boot_state boot;
+  rsa_boot_prepare_superiority(run, block_code, boot);
+
   THD_perm_set *set = nullptr;
   if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
   if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
@@ -173,6 +177,7 @@ void rsa_infer(rsa_run &run) {
     }
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
+  rsa_boot_prepare_intervals(run, block_code, boot);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -278,6 +283,10 @@ void rsa_infer(rsa_run &run) {
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
     for (int c = 0; c < K && !temporal; c++) {
+      if (boot.superiority) {  // paired subject-bootstrap test of equal performance
+        rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
+        continue;
+      }
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
@@ -323,6 +332,8 @@ void rsa_infer(rsa_run &run) {
         if (set != nullptr) THD_float_max_into(R, f.maxnull.data(), knull.data() + (size_t)k * R);
       }
     }
+    // Bootstrap intervals at this location (while its own models exist).
+    rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         THD_rdm_free(mrdm[m]);
@@ -347,4 +358,5 @@ void rsa_infer(rsa_run &run) {
   THD_rdm_mantel_cache_free(cache);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
+  rsa_boot_release(boot);
 }

@@ -97,6 +97,8 @@ struct rsa_run {
   int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
 
