@@ -91,8 +91,14 @@ struct rsa_run {
   // Classic contrasts, commonality and dual intervals.
 
   // Temporal nulls.
+  struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted
+  struct THD_phase_set *phase_set = nullptr;  // -null phase: draw 0 unrandomised
+  std::vector<unsigned char> lag_needed;      // timeshift: P x T, relative lags some draw needs
+  int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
 

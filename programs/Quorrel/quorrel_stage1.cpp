@@ -25,10 +25,9 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.mode == RSA_MODE_CLASSIC && (!o.contrasts.empty() || !o.commonality.empty()))
     na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
-  if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");
   if (o.run_column != nullptr) na("-run_column");
   if (o.mss_mode != 0) na("-model_series_subjects");
-  if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
+  if (o.cond_bootstrap > 0) na("-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
   if (o.loo) na("-loo");
 }

@@ -110,6 +110,10 @@ void rsa_stage2(rsa_run &run, int expected_models) {
                "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
                "       an IS-RSA outer matrix does not carry this distance estimator.",
                THD_rdm_compare_metric_name(o.metric));
+  if (o.null_kind == RSA_NULL_TIMESHIFT && 2LL * o.min_shift >= nvals0)
+    ERROR_exit("Quorrel: -min_shift %d leaves fewer than two permitted circular\n"
+               "       offsets for a %d-TR series.  Need 2*K < %d.",
+               o.min_shift, nvals0, nvals0);
 
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);
