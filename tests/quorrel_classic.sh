@@ -36,6 +36,13 @@ grep -q "# noise ceiling: Tavri subject LOO lower / inclusive upper on same-data
   { echo "FAIL noise-ceiling header"; fail=1; }
 grep -q "# estimator: same-data condition-pattern RDM" c1.nii.rsa.1D || { echo "FAIL estimator header"; fail=1; }
 
+# Subject-bootstrap percentile intervals of tanh(mean z) and of the mean
+# joint coefficient, over the seeded resamples.
+run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -bootstrap 40 -noise_ceiling -quiet
+"$PY" "$ORACLE" classic "$W" cb.nii nc boot=40,3 || fail=1
+run cbj.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 5 -bootstrap 30 -model_joint -nperm 0 -quiet
+"$PY" "$ORACLE" classic "$W" cbj.nii joint nperm0 boot=30,5 || fail=1
+
 # Student t with -nperm 0: calibrated p, q and Z, no FWE columns.
 run c2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -nperm 0 -quiet
 "$PY" "$ORACLE" classic "$W" c2.nii nperm0 || fail=1

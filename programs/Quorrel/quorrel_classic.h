@@ -11,6 +11,7 @@
 
 #include "analysis/mantel.h"
 #include "analysis/perm_sets.h"
+#include "analysis/resample_sets.h"
 #include "analysis/rdm.h"
 #include "programs/Quorrel/quorrel_run.h"
 
@@ -51,6 +52,7 @@ struct rsa_classic_state {
   THD_perm_set *subj_perm = nullptr;  // sign flips over subjects (subjects null, -nperm > 0)
   THD_perm_set *cond_perm = nullptr;  // condition relabellings (conditions null, commonality, fits)
   int D = 0;                          // draws of the primary model null (0: none)
+  THD_boot_set *subj_boot = nullptr;  // -bootstrap subject resamples (B x n)
 
   // Fixed model vectors (M x P triangles, model-major) and, with corr_cov or
   // cosine_cov, their K x K second-moment matrices (M x K x K).

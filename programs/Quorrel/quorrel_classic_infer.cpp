@@ -13,6 +13,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
+#include "programs/Quorrel/quorrel_boot.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
@@ -102,7 +103,24 @@ void rsa_classic_infer(rsa_run &run) {
   cs.D = D;
   run.nrelabel = D;
 
-  // Further shared sets of classic RSA (bootstrap draws).
+  // Subject resamples for percentile intervals (the same draws as IS-RSA's
+  // from the run seed; classic RSA has no strata).
+  if (o.bootstrap > 0) {
+    cs.subj_boot = THD_boot_set_build(n, o.bootstrap, (uint64_t)o.seed);
+    if (cs.subj_boot == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
+    if (o.cond_bootstrap <= 0 && !o.quiet)
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap, "",
+                   (double)o.boot_ci);
+    run.mlo.assign(M, std::vector<float>(L, 0.0f)), run.mhi = run.mlo;
+    run.clo.assign(run.contrasts.size(), std::vector<float>(L, 0.0f)), run.chi = run.clo;
+    run.klo.assign(NCC, std::vector<float>(L, 0.0f)), run.khi = run.klo;
+  }
+  const bool subj_ci = cs.subj_boot != nullptr && o.cond_bootstrap <= 0;  // the dual interval is separate
+  const float alpha = 1.0f - (o.boot_ci / 100.0f);
+  const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
+  std::vector<float> bvals(B > 0 ? B : 1);
+
+  // Further shared sets of classic RSA (condition bootstrap draws).
 
   if (!o.quiet && (o.series_flag || o.mss_mode != 0))
     INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
@@ -237,7 +255,21 @@ void rsa_classic_infer(rsa_run &run) {
       }
     }
 
-    // Bootstrap intervals of the classic model effects at this location.
+    // Subject-bootstrap intervals of the model effects: per draw the mean
+    // over the drawn subjects of their Fisher z (as tanh) or coefficients.
+    if (subj_ci)
+      for (int m = 0; m < M; m++) {
+        for (int b = 0; b < B; b++) {
+          const int *idx = cs.subj_boot->index + (size_t)b * n;
+          double sum = 0.0;
+          for (int i = 0; i < n; i++)
+            sum += o.model_joint ? cs.coef[(size_t)idx[i] * M + m] : cs.zs[(size_t)m * n + idx[i]];
+          bvals[b] = o.model_joint ? (float)(sum / n) : std::tanh((float)(sum / n));
+        }
+        rsa_boot_bounds(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
+      }
+
+    // Further bootstrap intervals of the classic model effects at this location.
 
     // Classic contrasts, commonality and fitted models at this location.
 
