@@ -356,11 +356,12 @@ def check_classic(d, prefix, flags):
     return fail
 
 
-def check_second(d, prefix, cmetric="corr"):
+def check_second(d, prefix, flags=()):
     """Second-order IS-RSA: subject triangles of 1 - corr condition RDMs,
     subject x subject correlation matrix, Spearman with score:absdiff, all
     720 subject relabellings."""
-    subj = subject_rdms(d, cmetric)
+    cmetric = "euclid" if "euclid" in flags else "corr"
+    subj = subject_rdms(d, cmetric, "center" in flags)
     score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0])
     model = np.abs(score[:, None] - score[None, :])
     iu = np.triu_indices(NSUBJ, 1)
@@ -371,7 +372,7 @@ def check_second(d, prefix, cmetric="corr"):
     if not any("# mode     : IS-RSA (feature=rdm)" in ln for ln in header):
         print("FAIL second-order mode line")
         fail = 1
-    if not any("# condition estimator: corr" in ln for ln in header):
+    if not any(("# condition estimator: " + cmetric) in ln for ln in header):
         print("FAIL second-order estimator line")
         fail = 1
     nulls, exp = [], {}
@@ -421,7 +422,7 @@ if __name__ == "__main__":
     if cmd == "classic":
         sys.exit(check_classic(sys.argv[2], sys.argv[3], set(sys.argv[4:])))
     if cmd == "second":
-        sys.exit(check_second(sys.argv[2], sys.argv[3]))
+        sys.exit(check_second(sys.argv[2], sys.argv[3], set(sys.argv[4:])))
     if cmd == "same":
         sys.exit(same(sys.argv[2], sys.argv[3]))
     sys.exit("unknown command " + cmd)
