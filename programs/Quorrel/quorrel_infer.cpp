@@ -16,6 +16,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
+#include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/messages.h"
@@ -118,6 +119,7 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
+  rsa_loo_prepare(run, R, block_code);
 
 
   auto make_family = [&](rsa_family &f) {
@@ -310,6 +312,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
+    rsa_loo_location(run, l, neural, set, work);
 
     // Bootstrap intervals at this location.
 

@@ -11,6 +11,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
@@ -103,6 +104,7 @@ void rsa_reduce(rsa_run &run) {
   }
   for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+  rsa_loo_reduce(run);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -161,6 +163,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
   fprintf(fp, "# null     : %s%s\n", "subject labels", "");
+  rsa_loo_report_header(run, fp);
   if (o.series_flag) {
     fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
@@ -206,6 +209,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
   }
+  rsa_loo_report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
@@ -228,6 +232,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
     }
+    rsa_loo_report_values(run, fp, (int)l);
     for (const auto &f : run.cfam) {
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
@@ -249,7 +254,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const bool perm = run.nrelabel > 0;
   const int M = (int)run.models.size(), D = (int)run.contrasts.size();
   const int NK = (int)run.kfam.size();
-  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0);
+  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0) +
+                 rsa_loo_brick_count(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -290,11 +296,13 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
     put(run.mfam[m].z, lab, perm);
   }
+  rsa_loo_bricks(run, 2, put);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.mfam[m].zfwe, lab, true);
     }
+  rsa_loo_bricks(run, 3, put);
   for (int c = 0; c < D; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
@@ -322,6 +330,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.kfam[k].zfwe, lab, true);
     }
   if (o.noise_ceiling) put(run.reliability, "reliability", false);
+  rsa_loo_bricks(run, 7, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

@@ -26,9 +26,9 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.run_column != nullptr) na("-run_column");
   if (o.condition_column != nullptr || o.condition_order != nullptr) na("-condition_column/-condition_order");
   if (o.mss_mode != 0) na("-model_series_subjects");
-  if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
+  // The subject bootstrap is built for the leave-one-subject-out intervals.
+  if ((o.bootstrap > 0 && !o.loo) || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
-  if (o.loo) na("-loo");
   if (o.featuretype == RSA_FEAT_RDM) na("'-featuretype rdm'");
 }
 

@@ -18,6 +18,7 @@
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
+#include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
@@ -283,4 +284,5 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
   model_correlations(run);  // features differ per location: see run.series sizes
+  rsa_loo_families(run);
 }
