@@ -6,6 +6,7 @@
 // null that the family-wise correction reads.
 #include "programs/Quorrel/quorrel_loso.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,9 +100,35 @@ void rsa_loo_families(rsa_run &run) {
   if (!o.quiet && run.loo_nfamily < run.loo_ntarget)
     INFO_message("Quorrel: -loo: %d model outputs share %d distinct target/estimand families", run.loo_ntarget,
                  run.loo_nfamily);
-  if (run.loo_ntarget == 0)
+}
+
+void rsa_loo_warn_no_target(const rsa_run &run) {
+  if (run.opts->loo && run.loo_ntarget == 0)
     WARNING_message("Quorrel: -loo has no data-table -model target to predict\n"
                     "       (model_mat and model_dset are skipped)");
+}
+
+double rsa_loo_memory(const rsa_run &run, int part, double V) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return 0.0;
+  const double n = run.nsubj, L = (double)run.loc.size(), M = (double)run.models.size();
+  const double O = run.loo_ntarget, Fm = run.loo_nfamily, P = o.nperm > 0 ? o.nperm : 0;
+  const bool boot = o.bootstrap > 0;
+  if (part == 0) return 4 * L * (M * (4 + (P > 0 ? 2 : 0)) + (boot ? 2 * O : 0)) + 4 * P * Fm;
+  if (part == 1) return (2 * O + (P > 0 ? O : 0) + (boot ? 2 * O : 0)) * V * 4;
+  // One target at a time: the predictor's arrays, the null row, and with
+  // -bootstrap the predictions, gather buffers and draw values.
+  double big = 4 * n;
+  for (size_t m = 0; m < run.models.size(); m++) {
+    const double k = (double)run.loo_cols[m].size();
+    if (k == 0) continue;
+    const double need = k > 1 ? 2 * k + 2 * k * n + 2 * n : (run.models[m].rule == kRuleAnnak ? n * n + 4 * n : 4 * n);
+    big = std::max(big, need);
+  }
+  const double kmax = run.loo_maxcols > 0 ? run.loo_maxcols : 1;
+  double w = 4 * big + Fm * 4 * P;
+  if (boot) w += (kmax * n + 2 * n) * 4 + 8 * kmax;
+  return w;
 }
 
 void rsa_loo_prepare(rsa_run &run, int R, const std::vector<int> &block_code) {

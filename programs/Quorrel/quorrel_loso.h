@@ -15,10 +15,16 @@
 struct THD_perm_set;
 struct THD_rdm_work;
 
-// Stage 2, after the models are built: targets and their families, the
-// information line on shared families and the warning when -loo has no
-// target.  Does nothing without -loo.
+// Stage 2, after the models are built: targets and their families and
+// the information line on shared families; at the end of stage 2 the
+// warning when -loo has no target.  Both do nothing without -loo.
 void rsa_loo_families(rsa_run &run);
+void rsa_loo_warn_no_target(const rsa_run &run);
+
+// Searchlight memory estimate: the bytes of the leave-one-subject-out
+// result arrays and null (part 0), its dataset bricks over V voxels
+// (part 1) and its per-location scratch (part 2).
+double rsa_loo_memory(const rsa_run &run, int part, double V);
 
 // Stage 3: location maps of every model, the maximum null of each family
 // (R relabellings; none when R is 0) and, with -bootstrap, the subject
