@@ -11,6 +11,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
@@ -103,6 +104,7 @@ void rsa_reduce(rsa_run &run) {
   }
   for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+  rsa_fitted_reduce(run);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -130,6 +132,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
   }
+  rsa_fitted_report_contrast_lines(run, fp);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -141,6 +144,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                 "relabeling\n");
   }
+  rsa_fitted_report_lines(run, fp);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -206,6 +210,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
   }
+  rsa_fitted_report_header(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
@@ -228,6 +233,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
     }
+    rsa_fitted_report_row(run, fp, (int)l);
     for (const auto &f : run.cfam) {
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
@@ -249,7 +255,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const bool perm = run.nrelabel > 0;
   const int M = (int)run.models.size(), D = (int)run.contrasts.size();
   const int NK = (int)run.kfam.size();
-  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0);
+  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0) +
+                 rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -322,6 +329,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.kfam[k].zfwe, lab, true);
     }
   if (o.noise_ceiling) put(run.reliability, "reliability", false);
+  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
