@@ -152,3 +152,16 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
       THD_float_max_into(lp.R, run.ffam[f].maxnull.data(), lp.acc[f].data());
     }
 }
+
+void rsa_fitted_memory(const rsa_run &run, double S, double t, double P, bool h, double Q, double L, double &shared,
+                       double &bricks, double &worker) {
+  const double Y = (double)run.fits.size(), Yc = run.fit_nweight, R = (double)run.fcontrasts.size();
+  if (P > 0 && R > 0 && !(Q > 0 && h)) shared += S * P * 4;  // the outer-subject bootstrap
+  shared += 4 * L * R * (4 + (P > 0 ? 2 : 0));
+  if (Y > 0) shared += (R + Y) * 4 * P;
+  bricks += 2 * (R + Y) + Yc + (P > 0 ? R + Y : 0);
+  if (Y > 0) {
+    const double a = h ? S - 1 : t, b = h ? (S - 2) * (S - 1) / 2 : (S - 1) * t;
+    worker += (2 * (R + Y) * P + 4 * Yc + 2 * Y * a + (2 * Y + Yc) * b) * 4;
+  }
+}

@@ -38,3 +38,10 @@ void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, in
 // list model i at this location.
 void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *tri, const THD_rdm *neural,
                          const THD_rdm *const *models);
+
+// Bytes the fitted models add to the searchlight memory estimate: shared
+// sets and result arrays, output sub-bricks (a count) and worker scratch.
+// S subjects, t dyads, P = -nperm, h the relabelled-model cache flag, Q
+// fixed contrasts, L locations.
+void rsa_fitted_memory(const rsa_run &run, double S, double t, double P, bool h, double Q, double L, double &shared,
+                       double &bricks, double &worker);
