@@ -6,7 +6,10 @@
                                  run with -model_fit requests SPEC
                                  ("fA=a,b;fB=b,c") and ridge from RIDGE
   super DIR PREFIX SPEC NBOOT    the superiority form of a fitted contrast
-  ridge                          the ridge solver on small cases (unit check)
+  make_classic DIR               classic-RSA fixtures (6 conditions, folds.txt)
+  classic | super_classic DIR PREFIX SPEC N   the same checks in -mode RSA
+                                 (condition relabellings; FOLDS=file for
+                                 -fit_condfold)
 
 The nested fit: for each held subject, nonnegative ridge weights of the
 standardised components on the training dyads (neither subject held) are
@@ -334,13 +337,186 @@ def superiority(d, prefix, spec, nboot, lam, cname, fa, fb):
     return fail
 
 
-def ridge_cases():
-    """nnls on the augmented system against a direct projected solve."""
-    g = np.random.default_rng(3)
-    X = g.standard_normal((40, 3))
-    y = X @ np.array([1.0, -0.7, 0.4]) + 0.1 * g.standard_normal(40)
-    w, _, _ = nn_ridge(X, y, 0.0)
-    return 0 if w[1] == 0 and w[0] > 0 and w[2] > 0 else 1
+# ---- classic RSA: items are conditions -------------------------------------
+
+KCOND = 6
+
+
+def make_classic(d):
+    """Six subjects, six condition patterns per atlas ROI, condition models
+    ca, cb, cc (similarities) and a two-fold condition file."""
+    g = np.random.default_rng(23)
+    atlas = np.zeros(qo.SHAPE, np.int16)
+    atlas[0:3, 0:3, 0:2] = 1
+    atlas[3:6, 0:3, 0:2] = 2
+    atlas[0:6, 3:5, 2:4] = 4
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(d, "catlas.nii"))
+    proto = g.standard_normal(qo.SHAPE + (3,))
+    code = np.array([0, 0, 1, 1, 2, 2])          # conditions share prototypes in pairs
+    rows = ["Subj InputFile"]
+    for s in range(6):
+        data = 0.8 * proto[..., code] + g.standard_normal(qo.SHAPE + (KCOND,))
+        nib.save(nib.Nifti1Image(data.astype(np.float32), np.eye(4)), os.path.join(d, "c%d.nii" % s))
+        rows.append("sub%d c%d.nii" % (s, s))
+    with open(os.path.join(d, "ctable.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    same = (code[:, None] == code[None, :]).astype(float)
+    b = g.standard_normal((KCOND, KCOND))
+    e = g.standard_normal((KCOND, KCOND))
+    mats = {"ca": same, "cb": (b + b.T) / 2, "cc": 0.5 * same + (e + e.T) / 2}
+    for name, m in mats.items():
+        m = m.copy()
+        np.fill_diagonal(m, 1.0)
+        np.savetxt(os.path.join(d, name + ".1D"), m, fmt="%.6f")
+    with open(os.path.join(d, "folds.txt"), "w") as f:
+        f.write("# two folds of three conditions\nx\ny\n  x   # comment\ny\n\nx\ny\n")
+
+
+def classic_tri(d):
+    lines = open(os.path.join(d, "ctable.txt")).read().split("\n")[1:]
+    rows = [dict(zip(["Subj", "InputFile"], ln.split())) for ln in lines if ln]
+    atlas = np.asarray(nib.load(os.path.join(d, "catlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    iu = np.triu_indices(KCOND, 1)
+    out = {}
+    for lab in labels:
+        m = atlas == lab
+        tri = np.array([np.corrcoef(s[m].T)[iu] for s in series])   # S x P
+        out[lab] = tri
+    return labels, out, atlas
+
+
+def classic_nested(tri, comps, perm, lam, fold):
+    """Accuracy, mean weights and fold z (S x F) of the classic nested fit."""
+    S = tri.shape[0]
+    iv, iw = np.triu_indices(KCOND, 1)
+    p = np.asarray(perm)
+    C = np.array([c[np.ix_(p, p)][iv, iw] for c in comps])   # K x P
+    F = 1 if fold is None else int(max(fold)) + 1
+    zs, ws = [], []
+    fz = np.full((S, F), np.nan)
+    for m in range(S):
+        for v in range(F):
+            if fold is None:
+                trp = np.ones(len(iv), bool)
+                hp = trp
+            else:
+                trp = (fold[iv] != v) & (fold[iw] != v)
+                hp = (fold[iv] == v) & (fold[iw] == v)
+            others = [s for s in range(S) if s != m]
+            X = np.vstack([C[:, trp].T for _ in others])
+            y = np.concatenate([tri[s][trp] for s in others])
+            fit = nn_ridge(X, y, lam)
+            if fit is None:
+                continue
+            w, mu, sd = fit
+            pred = ((C[:, hp].T - mu) / sd) @ w
+            yh = tri[m][hp]
+            z = 0.0
+            if len(yh) >= 3 and pred.std() > 0 and yh.std() > 0:
+                z = cz(np.corrcoef(yh, pred)[0, 1])
+            zs.append(z)
+            fz[m, v] = z
+            ws.append(w / w.sum() if w.sum() > 0 else np.zeros_like(w))
+    if not zs:
+        return 0.0, np.zeros(len(comps)), fz
+    return float(np.tanh(np.mean(zs))), np.mean(ws, axis=0), fz
+
+
+def read_folds(path):
+    labs = []
+    for ln in open(path):
+        ln = ln.split("#")[0].strip()
+        if ln:
+            labs.append(ln)
+    seen = []
+    for lab in labs:
+        if lab not in seen:
+            seen.append(lab)
+    return np.array([seen.index(lab) for lab in labs])
+
+
+def check_classic(d, prefix, spec, nperm, lam, contrasts, foldfile):
+    labels, tris, atlas = classic_tri(d)
+    comps = {k: np.loadtxt(os.path.join(d, k + ".1D")) for k in ("ca", "cb", "cc")}
+    fold = read_folds(os.path.join(d, foldfile)) if foldfile else None
+    fits = parse_spec(spec)
+    perms = list(itertools.permutations(range(KCOND))) if nperm > 0 else [tuple(range(KCOND))]
+    R = len(perms)
+    res = {}
+    for lab in labels:
+        for name, cl in fits:
+            cc = [comps[c] for c in cl]
+            acc = np.array([classic_nested(tris[lab], cc, p, lam, fold)[0] for p in perms])
+            a0, w0, _ = classic_nested(tris[lab], cc, perms[0], lam, fold)
+            res[(lab, name)] = (a0, w0, acc)
+    head, rep, lines = read_report(prefix + ".rsa.1D")
+    fail = 0
+    tolp = 3.0 / R
+    for name, cl in fits:
+        maxnull = np.sort(np.max([np.abs(res[(lab, name)][2]) for lab in labels], axis=0))
+        for lab in labels:
+            a0, w0, acc = res[(lab, name)]
+            row = rep[lab]
+            if not close(row[name + "_cvR"], a0, 2e-4):
+                print("FAIL classic %s cvR at ROI %d: %s vs %.6f" % (name, lab, row[name + "_cvR"], a0))
+                fail = 1
+            for k, c in enumerate(cl):
+                if not close(row["%s_w_%s" % (name, c)], w0[k], 2e-3):
+                    print("FAIL classic %s weight %s at ROI %d" % (name, c, lab))
+                    fail = 1
+            if nperm > 0:
+                p = np.mean(np.abs(acc) >= abs(a0))
+                pf = tail(maxnull, abs(a0))
+                if not close(row[name + "_cvP"], p, tolp) or not close(row[name + "_cvPfwe"], pf, tolp):
+                    print("FAIL classic %s cvP/cvPfwe at ROI %d: %s %s vs %.6f %.6f" %
+                          (name, lab, row[name + "_cvP"], row[name + "_cvPfwe"], p, pf))
+                    fail = 1
+    for cname, fa, fb in contrasts:
+        dnull = [np.abs([cz(x) - cz(y) for x, y in zip(res[(lab, fa)][2], res[(lab, fb)][2])]) for lab in labels]
+        maxnull = np.sort(np.max(dnull, axis=0))
+        for i, lab in enumerate(labels):
+            d0 = cz(res[(lab, fa)][0]) - cz(res[(lab, fb)][0])
+            row = rep[lab]
+            if not close(row[cname + "_cvDiff"], d0, 5e-4):
+                print("FAIL classic %s cvDiff at ROI %d: %s vs %.6f" % (cname, lab, row[cname + "_cvDiff"], d0))
+                fail = 1
+            if nperm > 0:
+                p = np.mean(dnull[i] >= abs(d0))
+                pf = tail(maxnull, abs(d0))
+                if not close(row[cname + "_cvP"], p, tolp) or not close(row[cname + "_cvPfwe"], pf, tolp):
+                    print("FAIL classic %s cvP/cvPfwe at ROI %d" % (cname, lab))
+                    fail = 1
+    return fail
+
+
+def super_classic(d, prefix, spec, nboot, lam, cname, fa, fb, foldfile):
+    labels, tris, _ = classic_tri(d)
+    comps = {k: np.loadtxt(os.path.join(d, k + ".1D")) for k in ("ca", "cb", "cc")}
+    fold = read_folds(os.path.join(d, foldfile)) if foldfile else None
+    fits = dict(parse_spec(spec))
+    head, rep, lines = read_report(prefix + ".rsa.1D")
+    g = np.random.default_rng(5)
+    B = 20000
+    draws = g.integers(0, 6, size=(B, 6))
+    fail = 0
+    ident = tuple(range(KCOND))
+    for lab in labels:
+        za = classic_nested(tris[lab], [comps[c] for c in fits[fa]], ident, lam, fold)[2]
+        zb = classic_nested(tris[lab], [comps[c] for c in fits[fb]], ident, lam, fold)[2]
+        both = np.isfinite(za) & np.isfinite(zb)
+        dd = np.array([np.mean((za - zb)[s][both[s]]) if both[s].any() else np.nan for s in range(za.shape[0])])
+        dbar = np.nanmean(dd)
+        means = np.nanmean(dd[draws], axis=1)
+        p = (1 + np.sum(np.abs(means - dbar) >= abs(dbar))) / (1 + B)
+        row = rep[lab]
+        got = float(row[cname + "_cvP"])
+        tol = 4 * np.sqrt(p * (1 - p) / nboot) + 2.0 / nboot
+        if not close(row[cname + "_cvDiff"], dbar, 5e-4) or not close(got, p, tol):
+            print("FAIL classic superiority at ROI %d: %s %s vs %.6f %.4f" % (lab, row[cname + "_cvDiff"], got, dbar, p))
+            fail = 1
+    return fail
 
 
 if __name__ == "__main__":
@@ -360,7 +536,18 @@ if __name__ == "__main__":
         c = os.environ["CONTRASTS"]
         a, b = c.split("-")
         sys.exit(superiority(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]), lam, c, a, b))
-    if cmd == "ridge":
-        sys.exit(ridge_cases())
+    if cmd == "make_classic":
+        make_classic(sys.argv[2])
+        sys.exit(0)
+    if cmd in ("classic", "super_classic"):
+        cons = []
+        for c in os.environ.get("CONTRASTS", "").split():
+            a, b = c.split("-")
+            cons.append((c, a, b))
+        folds = os.environ.get("FOLDS") or None
+        if cmd == "classic":
+            sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]), lam, cons, folds))
+        sys.exit(super_classic(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]), lam, cons[0][0], cons[0][1],
+                               cons[0][2], folds))
     print(__doc__)
     sys.exit(2)

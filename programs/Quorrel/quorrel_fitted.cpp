@@ -104,20 +104,18 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
   // The items of the RDMs and the relabelled component value at a pair.
   const int n = inter ? nsubj : ncond;
   if (inter ? (neural == nullptr || neural->n != n) : (tri == nullptr || ncond < 2)) return 0.0f;
-  std::vector<const float *> cm(K);
   for (int k = 0; k < K; k++) {
     const THD_rdm *m = models[fit->comp[k]];
     if (m == nullptr || m->n != n) return 0.0f;
-    cm[k] = m->mat;
   }
   auto comp = [&](int k, int i, int j) -> float {
     const int a = perm_row != nullptr ? perm_row[i] : i, b = perm_row != nullptr ? perm_row[j] : j;
-    return cm[k][(size_t)a * n + b];
+    return models[fit->comp[k]]->mat[(size_t)a * n + b];
   };
   const int P = inter ? 0 : ncond * (ncond - 1) / 2;
-  // Pair index tables of the classic triangle (row-by-row order).
-  std::vector<int> pi, pj;
-  if (!inter) {
+  // Pair index tables of the classic triangle (row-by-row order), made once.
+  std::vector<int> &pi = work->pi, &pj = work->pj;
+  if (!inter && (int)pi.size() != P) {
     pi.resize(P), pj.resize(P);
     int p = 0;
     for (int i = 0; i < ncond; i++)

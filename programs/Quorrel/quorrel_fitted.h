@@ -24,6 +24,7 @@ struct rsa_fit_work {
   std::vector<float> w;         // weights of the last fit
   std::vector<float> hy, hp;    // held targets and predictions
   std::vector<float> wmean;     // mean normalised weights of the last nested fit
+  std::vector<int> pi, pj;      // classic: conditions of every triangle pair
 };
 
 // Sets the capacities; false when memory runs out.
