@@ -19,6 +19,7 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_temporal.h"
@@ -130,6 +131,7 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
 
 
   auto make_family = [&](rsa_family &f) {
@@ -146,6 +148,8 @@ void rsa_infer(rsa_run &run) {
   for (auto &f : run.mfam) make_family(f);
   for (auto &f : run.cfam) make_family(f);
   if (o.noise_ceiling) run.reliability.assign(L, -2.0f);
+  rsa_fitted_loop floop;  // fitted models share the subject relabelling set
+  rsa_fitted_setup(run, floop, 1, n, 0, set, fit_boot);
 
   const int Q = (int)run.nuisance.size();
   const bool regress = o.model_joint || Q > 0;
@@ -336,6 +340,8 @@ void rsa_infer(rsa_run &run) {
     }
     // Bootstrap intervals at this location (while its own models exist).
     rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
+    // Fitted component models (before the location's dataset-model RDMs go).
+    rsa_fitted_location(run, floop, l, nullptr, neural, mrdm.data());
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         THD_rdm_free(mrdm[m]);
@@ -359,6 +365,7 @@ void rsa_infer(rsa_run &run) {
                    run.loc[l].label, min_kept[l], run.T);
   THD_rdm_work_free(work);
   THD_rdm_mantel_cache_free(cache);
+  THD_boot_set_free(fit_boot);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
   run.loo_boot.reset();  // it may share the bootstrap set released next
