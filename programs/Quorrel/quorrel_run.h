@@ -2,6 +2,7 @@
 // fill and write.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct rsa_classic_state;  // quorrel_classic.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -81,6 +83,8 @@ struct rsa_run {
   // Long tables and repeated runs.
 
   // Classic RSA (condition RDMs per subject).
+  std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
+  int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
 
@@ -93,6 +97,8 @@ struct rsa_run {
   int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
 
