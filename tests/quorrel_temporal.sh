@@ -5,7 +5,7 @@
 # result dataset of plain, contrast, joint and dataset-model runs and of the
 # euclid and scorr neural metrics; the report header lines and the stage-3
 # notice; p within Monte-Carlo tolerance of numpy's own uniform shifts;
-# nuisance fits and a searchlight.
+# superiority contrasts, nuisance fits and a searchlight.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -76,6 +76,17 @@ oracle even ds.nii timeshift 6 200 metric=pearson contrast=1 dset=1
 # against 2000 numpy draws of uniform shifts (Monte-Carlo tolerance).
 run even mc.nii -null timeshift -nperm 2000 -seed 31 -metric pearson -model_contrast sc-grp -quiet
 oracle even mc.nii timeshift 31 2000 metric=pearson contrast=1 own_rng=1 ptol=0.05
+
+# Superiority contrasts keep their paired subject bootstrap: the same
+# contrast columns as under the label null, the models still time-shifted.
+S="-model_contrast sc-grp -contrast_hypothesis superiority -metric pearson -nperm 200 -seed 4 -no_dset -quiet"
+run even sup_t $S -null timeshift
+run even sup_l $S
+oracle even sup_t timeshift 4 200 metric=pearson nodset=1
+grep -v '^#' "$W/even/sup_t.rsa.1D" | awk '{print $12, $13, $14, $15}' > "$W/st.txt"
+grep -v '^#' "$W/even/sup_l.rsa.1D" | awk '{print $12, $13, $14, $15}' > "$W/sl.txt"
+cmp -s "$W/st.txt" "$W/sl.txt" || { echo "FAIL superiority contrasts differ under the time-shift null"; fail=1; }
+has "$W/even/sup_t.rsa.1D" "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized centered draws over space"
 
 # Nuisance-adjusted fits: every p lies in [1/D, 1] and the regression line
 # is written.
