@@ -29,7 +29,6 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.cond_bootstrap > 0) na("-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
-  if (o.loo) na("-loo");
 }
 
 }  // namespace
