@@ -57,6 +57,10 @@ rows = [l.split() for l in lines if l.strip() and not l.startswith("#")]
 if vol.shape[-1] != 2 * 2 + 2 + 2 + 1 + 10 + 5 + 2 * (2 + 1 + 5):
     print("FAIL dataset has %d sub-bricks" % vol.shape[-1]); raise SystemExit(1)
 names = ["sc", "grp", "uniq_sc", "uniq_grp", "common_sc_grp", "partialR2_sc", "partialR2_grp", "sc-grp"]
+ext = "".join(e.get_content().decode("latin-1") for e in nib.load("all.nii").header.extensions)
+labs = ext.split('atr_name="BRICK_LABS"')[1].split('"')[1].split("~")
+if labs[24:] != [nm + end for nm in names for end in ("_bootLo", "_bootHi")]:
+    print("FAIL interval brick labels: %s" % labs[24:]); raise SystemExit(1)
 b = 24
 for nm in names:
     for end in ("_bootLo", "_bootHi"):
