@@ -79,6 +79,11 @@ check blk.nii 5 boot=150 nperm=200 contrast=1 sup=1 block=group
 has blk.nii.err "Quorrel: 150 within-stratum subject-bootstrap samples, 95% percentile CI"
 has blk.nii.rsa.1D "# bootstrap strata: group; within-stratum subject resampling; original stratum sizes preserved; not a cluster bootstrap"
 
+# Under a circular-shift null the contrast is still the superiority test.
+run ts.nii -model_contrast sc-grp -contrast_hypothesis superiority -null timeshift -bootstrap 40 -nperm 50 -seed 7 \
+  -no_dset -quiet
+check ts.nii 7 boot=40 nperm=50 contrast=1 sup=1
+
 # Coefficient intervals: joint fits, nuisance-adjusted fits, both.
 run jp.nii -model_joint -metric pearson -bootstrap 100 -nperm 50 -seed 3 -boot_ci 90 -no_dset -quiet
 check jp.nii 3 boot=100 nperm=50 joint=1 metric=pearson ci=90
@@ -240,5 +245,6 @@ Quorrel: need superiority, alignment, or legacy after -contrast_hypothesis|$T -c
 Quorrel: cannot build 1073741824 valid paired subject-bootstrap null draws|$T -model_contrast sc-grp -contrast_hypothesis superiority -nperm 1073741824 -quiet -prefix big
 Quorrel: -cond_bootstrap resamples the condition axis and requires|$T -cond_bootstrap 20
 Quorrel: -block column 'nosuch' is not in the data table|$T -bootstrap 20 -block nosuch -prefix nb
+Quorrel: classic RSA -bootstrap is not available in this build of Quorrel|-mask atlas.nii -dataTableFile table.txt -mode RSA -model_mat a ms0.1D -bootstrap 20
 EOT
 exit $fail

@@ -282,7 +282,7 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K && !temporal; c++) {
+    for (int c = 0; c < K && (!temporal || boot.superiority); c++) {
       if (boot.superiority) {  // paired subject-bootstrap test of equal performance
         rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
         continue;
