@@ -18,6 +18,7 @@
 #include "analysis/perm_sets.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_temporal.h"
@@ -178,6 +179,7 @@ void rsa_infer(rsa_run &run) {
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
   rsa_boot_prepare_intervals(run, block_code, boot);
+  rsa_loo_prepare(run, R, block_code, boot.subj);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -341,6 +343,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
+    rsa_loo_location(run, l, neural, set, work);
 
     // Bootstrap intervals at this location.
 
@@ -358,5 +361,6 @@ void rsa_infer(rsa_run &run) {
   THD_rdm_mantel_cache_free(cache);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
+  run.loo_boot.reset();  // it may share the bootstrap set released next
   rsa_boot_release(boot);
 }

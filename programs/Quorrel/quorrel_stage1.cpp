@@ -30,7 +30,6 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.cond_bootstrap > 0) na("-cond_bootstrap");
   if (o.mode == RSA_MODE_CLASSIC && o.bootstrap > 0) na("classic RSA -bootstrap");
   if (!o.fits.empty()) na("-model_fit");
-  if (o.loo) na("-loo");
 }
 
 }  // namespace
