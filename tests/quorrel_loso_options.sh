@@ -41,7 +41,7 @@ cat > want.txt <<'EOF2'
        noise ceiling in classic/runwise RSA, use -noise_ceiling
        and read nc_low.
 EOF2
-grep -v '^++' err.txt | head -4 | cmp -s - want.txt || { echo "FAIL -loo in RSA message"; cat err.txt; fail=1; }
+sed -n '/FATAL ERROR/,$p' err.txt | head -4 | cmp -s - want.txt || { echo "FAIL -loo in RSA message"; cat err.txt; fail=1; }
 
 # -loo with -bootstrap passes the option rules (it stops later, at the
 # missing mask).

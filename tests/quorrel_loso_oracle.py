@@ -438,7 +438,7 @@ def check_dset(d, prefix, labels, res, nperm0, boot):
     targets = [m[0] for m in MODELS if m[2] != "match"]
     E = len(targets)
     perm = not nperm0
-    nb = 2 * M + 2 * E + (M + E if perm else 0) + (2 * E if boot else 0)
+    nb = 2 * M + 2 * E + (M + E if perm else 0) + (2 * M + 2 * E if boot else 0)
     if vol.shape[-1] != nb:
         print("FAIL dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return 1
@@ -450,7 +450,8 @@ def check_dset(d, prefix, labels, res, nperm0, boot):
     if perm:
         marked += list(range(len(want), len(want) + M + E))
         want += [m + "_ZFWE" for m in names] + [t + "_looZFWE" for t in targets]
-    if boot:
+    if boot:  # the models' own intervals come first
+        want += sum([[m + "_bootLo", m + "_bootHi"] for m in names], [])
         want += sum([[t + "_looBootLo", t + "_looBootHi"] for t in targets], [])
     labs, aux = afni_attributes(img)
     if labs != want:
@@ -467,7 +468,7 @@ def check_dset(d, prefix, labels, res, nperm0, boot):
             if perm:
                 want.append((2 * M + 2 * E + M + k, e["zfwe"]))
             if boot:
-                b0 = 2 * M + 2 * E + (M + E if perm else 0)
+                b0 = 2 * M + 2 * E + (M + E if perm else 0) + 2 * M
                 want += [(b0 + 2 * k, e["lo"]), (b0 + 2 * k + 1, e["hi"])]
             for b, v in want:
                 if np.max(np.abs(vol[m, b] - v)) > 1e-4:

@@ -10,6 +10,7 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct rsa_classic_state;  // quorrel_classic.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -82,14 +83,22 @@ struct rsa_run {
   // Long tables and repeated runs.
 
   // Classic RSA (condition RDMs per subject).
+  std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
+  int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
 
   // Classic contrasts, commonality and dual intervals.
 
   // Temporal nulls.
+  struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted
+  struct THD_phase_set *phase_set = nullptr;  // -null phase: draw 0 unrandomised
+  std::vector<unsigned char> lag_needed;      // timeshift: P x T, relative lags some draw needs
+  int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
   // Per model the model whose computation it shares (itself for the first
@@ -102,7 +111,6 @@ struct rsa_run {
   std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
   int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
   std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
-  std::shared_ptr<struct THD_boot_set> loo_boot;   // -bootstrap: the subject resamples
 
   // Fitted component models.
 };
