@@ -268,6 +268,9 @@ def expected(d, metric, nperm0, block, boot, ci, seed, radius=None):
     perms = np.array(relabellings(n, strata))
     rep, fam, nfam = families()
     tab = boot_table(n, boot, seed, strata) if boot else None
+    if boot:
+        print("note: %d of %d bootstrap draws hold fewer than 3 distinct subjects" %
+              (sum(len(set(r)) < 3 for r in tab), boot))
     res = {}  # (model, label) -> dict
     maxnull = np.zeros((nfam, len(perms)))
     locs = locations(d, rows, radius)
