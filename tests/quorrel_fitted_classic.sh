@@ -60,4 +60,16 @@ Quorrel: -fit_condfold 'five.txt' has 5 labels; need 6 (one per condition)|five.
 Quorrel: -fit_condfold 'one.txt' defines only 1 fold; need at least 2|one.txt
 Quorrel: -fit_condfold 'fourtwo.txt': fold 'a' holds 4 and leaves 2 conditions;|fourtwo.txt
 EOT
+
+# Hypotheses that the classic nulls cannot test, with fitted contrasts only.
+while IFS='|' read -r want args; do
+  [ -z "$want" ] && continue
+  "$BIN" $RUN -model_fit fA=ca,cb -model_fit fB=cb,cc -model_contrast fA-fB $args -prefix e > out.txt 2> err.txt; rc=$?
+  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt || [ -e e.rsa.1D ]; then
+    echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
+  fi
+done <<EOT
+Quorrel: classic -classic_null subjects tests paired superiority, not a sharp alignment null;|-contrast_hypothesis alignment
+Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;|-contrast_hypothesis superiority -classic_null conditions
+EOT
 exit $fail
