@@ -14,6 +14,8 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
@@ -119,6 +121,8 @@ void rsa_reduce(rsa_run &run) {
       reduce_family(f, L, run.nrelabel);
   }
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+  rsa_loo_reduce(run);
+  rsa_fitted_reduce(run);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -160,6 +164,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
   }
+  rsa_fitted_report_contrast_lines(run, fp);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -171,6 +176,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                 "relabeling\n");
   }
+  rsa_fitted_report_lines(run, fp);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -217,6 +223,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
             o.block);
+  rsa_loo_report_header(run, fp);
   if (o.series_flag) {
     fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
@@ -265,6 +272,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (perm) fprintf(fp, " %12s_pfwe", nm);
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
+  rsa_fitted_report_header(run, fp);
+  rsa_loo_report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
@@ -291,6 +300,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
     }
+    rsa_fitted_report_row(run, fp, (int)l);
+    rsa_loo_report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.cfam.size(); c++) {
       const rsa_family &f = run.cfam[c];
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
@@ -319,7 +330,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const bool classic = o.mode == RSA_MODE_CLASSIC;
   const bool boot = o.bootstrap > 0 && !run.mlo.empty();
   const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
-                 (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0);
+                 (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0) +
+                 rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -361,11 +373,13 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
     put(run.mfam[m].z, lab, calibrated);
   }
+  rsa_loo_bricks(run, 2, put);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.mfam[m].zfwe, lab, true);
     }
+  rsa_loo_bricks(run, 3, put);
   for (int c = 0; c < D; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
@@ -418,6 +432,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.chi[c], lab, false);
     }
   }
+  rsa_loo_bricks(run, 7, put);
+  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

@@ -22,14 +22,13 @@ void refuse_unavailable(const rsa_opts &o) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
   if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
-  if (o.mode == RSA_MODE_CLASSIC && (!o.contrasts.empty() || !o.commonality.empty()))
-    na("classic RSA -model_contrast/-model_commonality");
+  // (Classic contrasts of two fixed models are refused in stage 2, once the
+  // requests are told apart from contrasts of two fitted models.)
+  if (o.mode == RSA_MODE_CLASSIC && !o.commonality.empty()) na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.run_column != nullptr) na("-run_column");
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.cond_bootstrap > 0) na("-cond_bootstrap");
-  if (!o.fits.empty()) na("-model_fit");
-  if (o.loo) na("-loo");
 }
 
 }  // namespace
@@ -266,6 +265,8 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
                  "       it cannot be combined with -null timeshift or -null phase.");
+    if (o.table != nullptr && o.table->nrow <= 2)
+      ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
     if (o.fit_condfold && !classic)
       ERROR_exit("Quorrel: -fit_condfold applies only to classic '-mode RSA'.\n"
                  "       IS-RSA fitted models have subjects, not stimuli, on their RDM axis.");
