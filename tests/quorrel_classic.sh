@@ -72,6 +72,10 @@ grep -q "Euclidean differences are invariant" err.txt || { echo "FAIL euclid cen
 run c7.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -center_conditions subject -quiet
 "$PY" "$ORACLE" classic "$W" c7.nii center || fail=1
 
+# A searchlight over the long table: every centre's sphere of mask voxels.
+run csl.nii -mode RSA -mask slmask.nii -searchlight 1.5 -dataTableFile long.txt $ORDER $M -seed 3 -noise_ceiling -quiet
+"$PY" "$ORACLE" classic "$W" csl.nii nc sl=1.5 || fail=1
+
 # The condition long table (rows shuffled) gives the wide layout's numbers.
 run c5.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER $M -seed 3 -noise_ceiling -quiet
 "$PY" "$ORACLE" same c1.nii.rsa.1D c5.nii.rsa.1D || fail=1
