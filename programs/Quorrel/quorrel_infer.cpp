@@ -18,6 +18,7 @@
 #include "analysis/perm_sets.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -144,7 +145,7 @@ void rsa_infer(rsa_run &run) {
   // once and shared by every centre (same draws everywhere).
   THD_rdm_mantel_cache *cache = nullptr;
   std::vector<int> slot(M, -1);
-  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA &&
+  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.run_resolved &&
       (o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA) &&
       (K > 0 || !regress)) {
     std::vector<THD_rdm *> fixed;
@@ -176,8 +177,15 @@ void rsa_infer(rsa_run &run) {
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
   std::vector<int> min_kept(L, 0);
+  if (run.run_resolved) rsa_runs_prepare(run, set);
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
+    // Repeated runs analysed run by run replace the tests below.
+    if (run.run_resolved) {
+      rsa_runs_location(run, l, set);
+      prog.step(l + 1);
+      continue;
+    }
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
     THD_rdm *neural = nullptr;
     if (o.zcensor) {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
 
@@ -23,7 +24,6 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.mode == RSA_MODE_CLASSIC) na("classic RSA ('-mode RSA')");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");
-  if (o.run_column != nullptr) na("-run_column");
   if (o.condition_column != nullptr || o.condition_order != nullptr) na("-condition_column/-condition_order");
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
@@ -39,7 +39,6 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   const bool classic = !isrsa;
   const bool seedc = o.seed_mask != nullptr;
   const int nmat = (int)o.mat_label.size();
-  const int nrunfx = (int)(o.run_model.size() + o.run_center.size());
 
   // Seed connectivity.
   if (o.seed_roi != nullptr && !seedc)
@@ -99,6 +98,10 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       no datasets to analyze");
   }
 
+  // Long tables: the repeated-run layout.
+  const int nrunfx = rsa_run_option_rules(o);
+  s.rdesign = rsa_run_table_read(o);
+
   // Feature type.
   if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
     ERROR_exit("Quorrel: -featuretype %s makes no sense with -mode RSA;\n"
@@ -153,6 +156,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       a run-varying model has no single concatenated-run RDM estimand");
     if (!o.run_contrast.empty() && o.run_analysis == RSA_RUNAN_CONCAT)
       ERROR_exit("Quorrel: -run_contrast needs '-run_analysis separate' or '-run_analysis mean'");
+    if (o.run_analysis != RSA_RUNAN_CONCAT && s.rdesign != nullptr && s.rdesign->nrun < 2)
+      ERROR_exit("Quorrel: -run_analysis %s needs at least two labeled runs",
+                 o.run_analysis == RSA_RUNAN_SEPARATE ? "separate" : "mean");
     if (o.run_analysis != RSA_RUNAN_CONCAT &&
         (!o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo ||
          o.bootstrap > 0 || o.cond_bootstrap > 0 || o.model_series || o.mss_mode || o.save_rdm))
