@@ -7,7 +7,7 @@ tests of Quorrel (a long table of one row per subject and run).
                            subject orders: per-run Mantel r, equal-run mean,
                            the planned run contrast, p, q, pFWE, z
   mean DIR PREFIX          the same for -run_analysis mean
-  concat DIR PREFIX        the ordinary report of the concatenated series
+  concat DIR PREFIX [NORM]  the ordinary report of the concatenated series
   joint DIR PREFIX         run-resolved joint regression coefficients
   nperm0 DIR PREFIX        -nperm 0: p/q -1, Fisher z, raw contrast value
 """
@@ -250,9 +250,10 @@ def check_resolved(d, prefix, separate):
     return fail
 
 
-def check_concat(d, prefix):
-    """Ordinary report: Mantel r of the whole concatenated series with ag."""
-    labels, ser, start, nvox = series(d)
+def check_concat(d, prefix, norm="zscore"):
+    """Ordinary report: Mantel r of the whole concatenated series with ag,
+    each run segment normalised by norm (zscore, demean or none)."""
+    labels, ser, start, nvox = series(d, norm)
     iu = np.triu_indices(NSUBJ, 1)
     ag = models(d)[0][1][0]
     perms = [list(p) for p in itertools.permutations(range(NSUBJ))]
@@ -261,8 +262,8 @@ def check_concat(d, prefix):
     nulls = {lab: spearman_rows(np.corrcoef(ser[lab])[iu], pm) for lab in labels}
     maxnull = np.max([np.abs(v) for v in nulls.values()], axis=0)
     fail = 0
-    if "# repeated runs: column run; 3 runs; 27 total TRs; within-run zscore; analysis=concatenate (TR-weighted)" \
-            not in header:
+    if ("# repeated runs: column run; 3 runs; 27 total TRs; within-run %s; analysis=concatenate (TR-weighted)"
+            % norm) not in header:
         print("FAIL concat header")
         fail = 1
     if len(data) != len(labels):
@@ -340,7 +341,7 @@ def main():
     if cmd == "mean":
         return check_resolved(d, prefix, False)
     if cmd == "concat":
-        return check_concat(d, prefix)
+        return check_concat(d, prefix, *sys.argv[4:5])
     if cmd == "joint":
         return check_joint(d, prefix)
     if cmd == "nperm0":
