@@ -4,7 +4,8 @@
 # trait) and a planned run contrast.  The run-resolved report and dataset
 # (-run_analysis separate and mean) are checked against an exact-relabelling
 # numpy/scipy computation over all 720 subject orders: per-run Mantel r, the
-# equal-run mean, the contrast, p, pooled q, pFWE and z; also the
+# equal-run mean, the contrast, p, pooled q, pFWE and z, over atlas ROIs and
+# searchlight spheres; also the
 # concatenated default with each -run_normalize, joint regression per run
 # and -nperm 0.
 set -u
@@ -13,7 +14,7 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 ORACLE=${ORNU_SOURCE_ROOT:?}/tests/quorrel_runs_oracle.py
 W=$(mktemp -d /tmp/quorrel_runs_XXXXXX)
 trap 'rm -rf "$W"' EXIT
-export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
+export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
 fail=0
@@ -37,6 +38,11 @@ grep -q "run-resolved output is in long ROI x summary x model form in" out.txt |
 for lab in ag_MEAN_r ag_r1_Z score_state_nn_XvY_diff score_trait_nn_XvY_ZFWE; do
   grep -aq "$lab" sep.nii || { echo "FAIL dataset label $lab missing"; fail=1; }
 done
+
+# The same analysis over searchlight spheres (centre voxels written).
+"$BIN" $RUN -run_analysis separate -mask slmask.nii -searchlight 1.5 -prefix sl.nii -quiet > out.txt 2> err.txt ||
+  { echo "FAIL searchlight run"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" searchlight "$W" sl.nii 1.5 || fail=1
 
 "$BIN" $RUN -run_analysis mean -prefix mean.nii -quiet > out.txt 2> err.txt || { echo "FAIL mean run"; cat err.txt; fail=1; }
 "$PY" "$ORACLE" mean "$W" mean.nii || fail=1

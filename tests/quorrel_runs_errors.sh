@@ -9,7 +9,7 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 ORACLE=${ORNU_SOURCE_ROOT:?}/tests/quorrel_runs_oracle.py
 W=$(mktemp -d /tmp/quorrel_runs_errors_XXXXXX)
 trap 'rm -rf "$W"' EXIT
-export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
+export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO OPENBLAS_NUM_THREADS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
 fail=0

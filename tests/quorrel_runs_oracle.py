@@ -7,6 +7,8 @@ tests of Quorrel (a long table of one row per subject and run).
                            subject orders: per-run Mantel r, equal-run mean,
                            the planned run contrast, p, q, pFWE, z
   mean DIR PREFIX          the same for -run_analysis mean
+  searchlight DIR PREFIX RADIUS  -run_analysis separate over the spheres of
+                           slmask.nii (written here)
   concat DIR PREFIX [NORM]  the ordinary report of the concatenated series
   joint DIR PREFIX         run-resolved joint regression coefficients
   nperm0 DIR PREFIX        -nperm 0: p/q -1, Fisher z, raw contrast value
@@ -35,6 +37,7 @@ def fixtures(d):
     atlas[3:6, 0:3, 0:2] = 2
     atlas[0:6, 3:5, 2:4] = 4
     nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(d, "atlas.nii"))
+    sphere_locations(d, 1.0)  # writes slmask.nii
     score = rng.uniform(1, 9, size=(NSUBJ, len(RUNS))).round(2)
     rows = []
     for s in range(NSUBJ):
@@ -66,25 +69,45 @@ def read_rows(d):
     return [dict(zip(lines[0], r)) for r in lines[1:]]
 
 
-def series(d, normalize="zscore"):
-    """Per ROI label: n x T concatenated, within-run normalised ROI means."""
-    rows = read_rows(d)
+def atlas_locations(d):
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
-    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    return {int(v): atlas == v for v in np.unique(atlas) if v > 0}
+
+
+def sphere_locations(d, radius):
+    """Searchlight spheres over slmask.nii: label = centre index i + nx*(j + ny*k)."""
+    mask = np.zeros(SHAPE, np.int16)
+    mask[1:4, 1:3, 1:3] = 1
+    nib.save(nib.Nifti1Image(mask, np.eye(4)), os.path.join(d, "slmask.nii"))
+    ijk = np.argwhere(mask)
+    locs = {}
+    for c in ijk:
+        sel = np.zeros(SHAPE, bool)
+        for v in ijk[np.sum((ijk - c) ** 2, axis=1) <= radius * radius]:
+            sel[tuple(v)] = True
+        locs[int(c[0] + SHAPE[0] * (c[1] + SHAPE[1] * c[2]))] = sel
+    return locs
+
+
+def series(d, normalize="zscore", locs=None):
+    """Per location label: n x T concatenated, within-run normalised means."""
+    rows = read_rows(d)
+    locs = locs if locs is not None else atlas_locations(d)
+    labels = sorted(locs)
     start = np.concatenate([[0], np.cumsum(LENS)])
     out = {lab: np.zeros((NSUBJ, start[-1])) for lab in labels}
     for r in rows:
         s, k = int(r["Subj"][3:]), RUNS.index(r["run"])
         a = np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64)
         for lab in labels:
-            x = a[atlas == lab].mean(axis=0)
+            x = a[locs[lab]].mean(axis=0)
             if normalize in ("zscore", "demean"):
                 x = x - x.mean()
             if normalize == "zscore":
                 sd = np.sqrt(np.mean(x * x))
                 x = x / sd if sd > 0 else 0 * x
             out[lab][s, start[k]:start[k + 1]] = x
-    return labels, out, start, {lab: int((atlas == lab).sum()) for lab in labels}
+    return labels, out, start, {lab: int(locs[lab].sum()) for lab in labels}
 
 
 def nn_model(v):
@@ -107,24 +130,29 @@ def models(d):
             ("score_trait_nn", [nn_model(trait)] * 3)]
 
 
-def spearman_rows(a, b):
+def ranked_rows(b):
+    """Centred average ranks of every row of b (computed once per model)."""
+    rb = stats.rankdata(b, axis=1)
+    return rb - rb.mean(axis=1, keepdims=True)
+
+
+def spearman_rows(a, rb):
+    """Spearman correlation of vector a with every row already ranked by ranked_rows."""
     ra = stats.rankdata(a)
-    rb = np.apply_along_axis(stats.rankdata, 1, b)
     ra = ra - ra.mean()
-    rb = rb - rb.mean(axis=1, keepdims=True)
     return rb @ ra / np.sqrt((ra @ ra) * np.sum(rb * rb, axis=1))
 
 
-def run_resolved(d, separate):
+def run_resolved(d, separate, locs=None):
     """Observed values and per-relabelling nulls of every summary."""
-    labels, ser, start, nvox = series(d)
+    labels, ser, start, nvox = series(d, "zscore", locs)
     mods = models(d)
     iu = np.triu_indices(NSUBJ, 1)
-    perms = [list(p) for p in itertools.permutations(range(NSUBJ))]
+    perms = np.array(list(itertools.permutations(range(NSUBJ))))
     w = np.array([0.5, 0.5, -1.0])  # XvY = movie:X-Y
     res = {}
     for mname, mats in mods:
-        pm = [np.array([m[np.ix_(p, p)][iu] for p in perms]) for m in mats]
+        pm = [ranked_rows(m[perms[:, iu[0]], perms[:, iu[1]]]) for m in mats]  # relabelled triangles, 720 x P
         per = {}
         for lab in labels:
             x = ser[lab]
@@ -168,8 +196,9 @@ def tail(null, obs):
     return np.mean(np.abs(null) >= abs(obs) + TOL), np.mean(np.abs(null) >= abs(obs) - TOL)
 
 
-def check_resolved(d, prefix, separate):
-    labels, nvox, res = run_resolved(d, separate)
+def check_resolved(d, prefix, separate, radius=None):
+    locs = sphere_locations(d, radius) if radius is not None else None
+    labels, nvox, res = run_resolved(d, separate, locs)
     header, data = parse_report(os.path.join(d, prefix + ".rsa.1D"))
     fail = 0
 
@@ -231,18 +260,25 @@ def check_resolved(d, prefix, separate):
         for (lab, sm, p, q), qq in zip(fam_p, pq):
             if abs(q - qq) > 2e-5:
                 bad("%s ROI %d %s pooled q %g, expected %g" % (mname, lab, sm, q, qq))
-    # The dataset: per model and summary effect, Z and ZFWE bricks.
+    # The dataset: per model and summary effect, Z and ZFWE bricks (a
+    # searchlight writes its centre voxel only).
     img = nib.load(os.path.join(d, prefix))
     vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
     if vol.shape[-1] != len(res) * len(summaries) * 3:
         bad("dataset has %d bricks, expected %d" % (vol.shape[-1], len(res) * len(summaries) * 3))
         return fail
-    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    where = locs if locs is None else {}
+    if locs is None:
+        where = atlas_locations(d)
+    else:
+        for lab in labels:
+            where[lab] = np.zeros(SHAPE, bool)
+            where[lab][lab % SHAPE[0], (lab // SHAPE[0]) % SHAPE[1], lab // (SHAPE[0] * SHAPE[1])] = True
     b = 0
     for mname in res:
         for sm in summaries:
             for lab in labels:
-                vals = vol[atlas == lab, b:b + 3]
+                vals = vol[where[lab], b:b + 3]
                 eff, p, q, pfwe, z, zfwe = got[mname, lab, sm]
                 if np.max(np.abs(vals - [eff, z, zfwe])) > 1e-4:
                     bad("dataset %s %s ROI %d: %s vs %s" % (mname, sm, lab, vals[0], [eff, z, zfwe]))
@@ -256,8 +292,8 @@ def check_concat(d, prefix, norm="zscore"):
     labels, ser, start, nvox = series(d, norm)
     iu = np.triu_indices(NSUBJ, 1)
     ag = models(d)[0][1][0]
-    perms = [list(p) for p in itertools.permutations(range(NSUBJ))]
-    pm = np.array([ag[np.ix_(p, p)][iu] for p in perms])
+    perms = np.array(list(itertools.permutations(range(NSUBJ))))
+    pm = ranked_rows(ag[perms[:, iu[0]], perms[:, iu[1]]])
     header, data = parse_report(os.path.join(d, prefix + ".rsa.1D"))
     nulls = {lab: spearman_rows(np.corrcoef(ser[lab])[iu], pm) for lab in labels}
     maxnull = np.max([np.abs(v) for v in nulls.values()], axis=0)
@@ -340,6 +376,8 @@ def main():
         return check_resolved(d, prefix, True)
     if cmd == "mean":
         return check_resolved(d, prefix, False)
+    if cmd == "searchlight":
+        return check_resolved(d, prefix, True, float(sys.argv[4]))
     if cmd == "concat":
         return check_concat(d, prefix, *sys.argv[4:5])
     if cmd == "joint":
