@@ -56,6 +56,15 @@ for norm in zscore demean none; do
   "$PY" "$ORACLE" concat "$W" cat_$norm.nii $norm || fail=1
 done
 
+# Runs are numbered in the order of the first subject's rows.
+"$PY" -c "
+rows = open('table_cat.txt').read().split('\n')
+rows[1:4] = rows[3:0:-1]
+open('t_order.txt', 'w').write('\n'.join(rows))"
+"$BIN" -mask atlas.nii -dataTableFile t_order.txt -run_column run -model ag age:absdiff -nperm 10 -seed 3 \
+  -prefix ord.nii -quiet > out.txt 2> err.txt || { echo "FAIL run order run"; cat err.txt; fail=1; }
+grep -q "^# run order/length: r3=9 r2=10 r1=8$" ord.nii.rsa.1D || { echo "FAIL run order"; grep "run order" ord.nii.rsa.1D; fail=1; }
+
 # Joint standardised regression within each run (Pearson).
 "$BIN" -mask atlas.nii -dataTableFile table.txt -run_column run -model ag age:absdiff -run_model score:nn \
   -run_factor movie -run_contrast XvY=movie:X-Y -run_analysis separate -model_joint -metric pearson -nperm 100 -seed 2 \
