@@ -259,7 +259,9 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   // The run-resolved layout has its own bricks (and none of the others).
   const int M = run.run_resolved ? 0 : (int)run.models.size(), D = run.run_resolved ? 0 : (int)run.contrasts.size();
   const int NK = run.run_resolved ? 0 : (int)run.kfam.size();
-  const int nb = run.run_resolved ? rsa_runs_nbricks(run) : 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0);
+  const int nb = run.run_resolved ? rsa_runs_nbricks(run)
+                                  : 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
+                                        (o.noise_ceiling ? 1 : 0);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
