@@ -2,6 +2,7 @@
 // fill and write.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 struct THD_3DIM_DATASET;
 struct rsa_run_design;
+struct rsa_classic_state;  // quorrel_classic.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -88,12 +90,18 @@ struct rsa_run {
   std::vector<std::vector<float>> rmax;   // run-resolved: per model the run/contrast x space maxima
 
   // Classic RSA (condition RDMs per subject).
+  std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
+  int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
 
   // Classic contrasts, commonality and dual intervals.
 
   // Temporal nulls.
+  struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted
+  struct THD_phase_set *phase_set = nullptr;  // -null phase: draw 0 unrandomised
+  std::vector<unsigned char> lag_needed;      // timeshift: P x T, relative lags some draw needs
+  int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
 
