@@ -56,6 +56,19 @@ for norm in zscore demean none; do
   "$PY" "$ORACLE" concat "$W" cat_$norm.nii $norm || fail=1
 done
 
+# A run that is constant in every voxel becomes zeros under zscore and
+# demean (not NaN), and stays as it is without normalisation.
+mkdir cst && cp atlas.nii table.txt s*_r*.nii cst/ && "$PY" -c "
+import nibabel as nib, numpy as np
+im = nib.Nifti1Image(np.full((6, 5, 4, 10), 5.0, np.float32), np.eye(4)); im.header.set_slope_inter(1, 0)
+nib.save(im, 'cst/s2_r2.nii')
+open('cst/table_cat.txt', 'w').write(open('table_cat.txt').read())"
+for norm in zscore none; do
+  (cd cst && "$BIN" -mask atlas.nii -dataTableFile table_cat.txt -run_column run -model ag age:absdiff \
+    -run_normalize $norm -seed 3 -prefix c_$norm.nii -quiet > out.txt 2> err.txt) || { echo "FAIL constant run $norm"; fail=1; }
+  "$PY" "$ORACLE" concat "$W/cst" c_$norm.nii $norm || fail=1
+done
+
 # Runs are numbered in the order of the first subject's rows.
 "$PY" -c "
 rows = open('table_cat.txt').read().split('\n')
