@@ -142,8 +142,9 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
       for (int kk = 0; kk < D; kk++) {
         const int *map = set->perm + (size_t)kk * n;
         float ssum = 0.0f, u = 0.0f;
+        const THD_rdm *made = nullptr;  // a fixed model is relabelled once per draw
         for (int k = 0; k < R; k++) {
-          THD_rdm_to_vector_perm(model_rdm(m, k), map, mtri.data());
+          if (model_rdm(m, k) != made) THD_rdm_to_vector_perm(made = model_rdm(m, k), map, mtri.data());
           rs[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
           if (std::fabs(rs[k]) >= std::fabs(rv[k])) crun[k]++;
           if (separate) raise(u, std::fabs(rs[k]));
