@@ -88,6 +88,15 @@ grep -q "# joint null: model-specific Freedman-Lane reduced residuals" jt.nii.rs
 grep -q "#ROI .* beta .* partial_r .* pfwe" jt.nii.rsa.1D || { echo "FAIL joint columns"; fail=1; }
 grep -aq "ag_XvY_bDiff" jt.nii || { echo "FAIL joint contrast brick label"; fail=1; }
 
+# Joint regression without relabelling: every z is the coefficient itself.
+"$BIN" -mask atlas.nii -dataTableFile table.txt -run_column run -model ag age:absdiff -run_model score:nn \
+  -run_factor movie -run_contrast XvY=movie:X-Y -run_analysis mean -model_joint -metric spearman -nperm 0 -seed 2 \
+  -prefix jt0.nii -quiet > out.txt 2> err.txt ||
+  { echo "FAIL joint -nperm 0 run"; cat err.txt; fail=1; }
+grep -v '^#' jt0.nii.rsa.1D | awk 'NF != 10 || $6 != $10 || $8 != -1 || $9 != -1 {bad=1} END {exit bad}' ||
+  { echo "FAIL joint -nperm 0 rows"; cat jt0.nii.rsa.1D; fail=1; }
+grep -aq "ag_MEAN_U" jt0.nii || { echo "FAIL joint -nperm 0 z label"; fail=1; }
+
 # -nperm 0: no inference; the warning is printed even under -quiet.
 "$BIN" $RUN -run_analysis separate -nperm 0 -prefix np0.nii -quiet > out.txt 2> err.txt ||
   { echo "FAIL -nperm 0 run"; cat err.txt; fail=1; }

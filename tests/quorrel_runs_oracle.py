@@ -329,16 +329,28 @@ def check_joint(d, prefix):
     ag = np.abs(np.subtract.outer(AGE, AGE).astype(float))
     header, data = parse_report(os.path.join(d, prefix + ".rsa.1D"))
     got = {(int(r[0]), r[3], r[4]): float(r[5]) for r in data}
+    part = {(int(r[0]), r[3], r[4]): float(r[6]) for r in data}
     fail = 0
     w = np.array([0.5, 0.5, -1.0])
+    resid = lambda v, o: v - o * (o @ v) / (o @ o)
     for lab in labels:
-        b = []
+        b, pr = [], []
         for k in range(3):
             X = np.column_stack([z(ag[iu]), z(nn_model(score[:, k])[iu])])
             y = z(np.corrcoef(ser[lab][:, start[k]:start[k + 1]])[iu])
             b.append(np.linalg.lstsq(X, y, rcond=None)[0])
-        b = np.array(b)
+            # partial r of each model given the other (all columns centred)
+            pr.append([np.corrcoef(resid(y, X[:, 1 - j]), resid(X[:, j], X[:, 1 - j]))[0, 1] for j in range(2)])
+        b, pr = np.array(b), np.array(pr)
         for j, name in enumerate(["ag", "score_run_nn"]):
+            for k, run in enumerate(RUNS):
+                if abs(got[lab, run, name] - b[k, j]) > 5e-5 or abs(part[lab, run, name] - pr[k, j]) > 5e-5:
+                    print("FAIL joint ROI %d %s %s: beta %g partial %g, expected %.6f %.6f"
+                          % (lab, name, run, got[lab, run, name], part[lab, run, name], b[k, j], pr[k, j]))
+                    fail = 1
+            if abs(part[lab, "MEAN", name] - pr[:, j].mean()) > 5e-5:
+                print("FAIL joint ROI %d %s MEAN partial r %g" % (lab, name, part[lab, "MEAN", name]))
+                fail = 1
             for sm, want in [("MEAN", b[:, j].mean()), ("XvY", w @ b[:, j])]:
                 have = got.get((lab, sm, name))
                 if have is None or abs(have - want) > 5e-5:
