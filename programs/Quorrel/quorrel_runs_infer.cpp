@@ -82,6 +82,12 @@ void rsa_runs_prepare(rsa_run &run, const THD_perm_set *set) {
                     "       are not independent. p/q are -1; MEAN/run _FZ maps are\n"
                     "       uncalibrated Fisher transforms and contrast _U maps are raw,\n"
                     "       uncalibrated effect differences. Use -nperm > 0 for reporting.");
+  else if (D == 0)
+    WARNING_message("Quorrel: -nperm 0 with IS-RSA does NO inference -- the dyads\n"
+                    "       are not independent, so there is no valid parametric\n"
+                    "       p/z.  p/q columns are -1 and the z sub-brick is an\n"
+                    "       uncalibrated Fisher-z effect map ('_FZ', not FIZT).\n"
+                    "       Use -nperm > 0 for any reportable statistic.");
 }
 
 void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
