@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/rdm.h"
+#include "programs/Quorrel/quorrel_fitted_types.h"
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
@@ -104,10 +105,32 @@ struct rsa_run {
   int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
+  // Per model the model whose computation it shares (itself for the first
+  // of identical targets) and its family (its row of the maximum null);
+  // both -1 for a model that is not a prediction target.
+  std::vector<int> loo_rep, loo_fam;
+  std::vector<std::vector<int>> loo_cols;    // per model: its data-table columns
+  int loo_ntarget = 0, loo_nfamily = 0, loo_maxcols = 0;
+  std::vector<rsa_family> loo;               // per model: looR, looP, looZ, looQ, looPfwe, looZFWE
+  std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
+  int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
+  std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
+  std::shared_ptr<struct THD_boot_set> loo_boot;   // -bootstrap: the subject resamples
 
   // Fitted component models.
+  std::vector<rsa_fit> fits;              // -model_fit requests in option order
+  std::vector<rsa_contrast> fcontrasts;   // contrasts of two fitted models (indices into fits)
+  bool have_condfold = false;             // -fit_condfold read
+  rsa_condfold condfold;
+  int fit_nweight = 0;                    // components of all fits (weight slots)
+  int fit_nnull = 0;                      // relabellings of the fitted-model null (0: none)
+  int fit_nboot = 0;                      // draws of the fitted superiority bootstrap (0: none)
+  std::vector<rsa_family> ffam, gfam;     // fitted models, fitted contrasts
+  std::vector<std::vector<float>> fweight;  // per weight slot: mean component weight per location
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.
