@@ -35,6 +35,11 @@ void rsa_runs_build_models(rsa_run &run);
 // Model correlations of a run-resolved analysis, run by run.
 void rsa_runs_model_correlations(const rsa_run &run);
 
+// Searchlight memory terms of repeated runs, in bytes: part 0 shared (per-run
+// model matrices and run-resolved maps), 1 the run-resolved output dataset
+// (0 unless run-resolved), 2 the worker's per-run scratch.
+double rsa_runs_memory(const rsa_run &run, int part);
+
 // Stage 3/4.  Allocates the run-resolved maps and accumulators and prints
 // the run summary; then the analysis of one location.
 void rsa_runs_prepare(rsa_run &run, const THD_perm_set *set);

@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -259,4 +260,29 @@ void rsa_runs_model_correlations(const rsa_run &run) {
       }
   }
   THD_rdm_work_free(work);
+}
+
+double rsa_runs_memory(const rsa_run &run, int part) {
+  if (run.rdesign == nullptr) return 0.0;
+  const rsa_opts &o = *run.opts;
+  const rsa_run_design &d = *run.rdesign;
+  const double n = run.nsubj, t = n * (n - 1) / 2, U = d.nrun, G = (double)d.contrasts.size();
+  const double M = (double)run.models.size(), L = (double)run.loc.size(), P = o.nperm > 0 ? o.nperm : 0;
+  const double V = run.tmpl != nullptr ? (double)DSET_NVOX(run.tmpl) : 0.0;
+  if (part == 0) {
+    double b = 0.0;
+    for (const auto &m : run.models)
+      if (!m.run_rdms.empty()) b += (U - 1) * n * n * 4;
+    if (run.run_resolved) b += (5 + (P > 0 ? 2 : 0)) * M * 4 * G * L;
+    return b;
+  }
+  if (!run.run_resolved) return 0.0;
+  if (part == 1) {
+    const double S = G + (o.run_analysis == RSA_RUNAN_SEPARATE ? U + 1 : 1);
+    return (2 + (P > 0 ? 1 : 0)) * M * S * V * 4;
+  }
+  int tmax = 0;
+  for (int len : d.run_len) tmax = std::max(tmax, len);
+  const double w = P > 0 ? (G + U + 3) * (o.model_joint ? M : 1) * P : 0;
+  return (5 * G + U * t + tmax * n + w) * 4;
 }
