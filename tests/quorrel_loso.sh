@@ -45,6 +45,13 @@ has err.txt "Quorrel: 60 within-stratum subject-bootstrap samples, 90% percentil
 has bt.nii.rsa.1D "# loo bootstrap: completed out-of-sample prediction/target rows; predictions held fixed (no fold-refitting uncertainty)"
 has bt.nii.rsa.1D "# nperm    : 36   seed: 12345   requested: 5000 (exact group enumerated)"
 
+# Bootstrap without relabellings; 4 of the 40 draws hold fewer than 3
+# distinct subjects and are skipped.
+"$BIN" $RUN -bootstrap 40 -nperm 0 -seed 22 -prefix b0.nii -quiet > out.txt 2> err.txt ||
+  { echo "FAIL bootstrap -nperm 0 run"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" check "$W" b0.nii --nperm0 --boot 40 --seed 22 --dset > chk.txt || { cat chk.txt; fail=1; }
+has chk.txt "note: 4 of 40 bootstrap draws hold fewer than 3 distinct subjects"
+
 # Searchlight centres: the family-wise maximum runs over 12 centres.
 "$PY" -c "import sys; sys.path.insert(0, '${ORNU_SOURCE_ROOT}/tests'); import quorrel_oracle as b; b.make_sl_mask('.')"
 "$BIN" -mask slmask.nii -searchlight 1.5 -dataTableFile loo.txt $MODELS -loo -seed 3 -prefix sl.nii -quiet \

@@ -268,6 +268,9 @@ def expected(d, metric, nperm0, block, boot, ci, seed, radius=None):
     perms = np.array(relabellings(n, strata))
     rep, fam, nfam = families()
     tab = boot_table(n, boot, seed, strata) if boot else None
+    if boot:
+        print("note: %d of %d bootstrap draws hold fewer than 3 distinct subjects" %
+              (sum(len(set(r)) < 3 for r in tab), boot))
     res = {}  # (model, label) -> dict
     maxnull = np.zeros((nfam, len(perms)))
     locs = locations(d, rows, radius)
@@ -438,7 +441,7 @@ def check_dset(d, prefix, labels, res, nperm0, boot):
     targets = [m[0] for m in MODELS if m[2] != "match"]
     E = len(targets)
     perm = not nperm0
-    nb = 2 * M + 2 * E + (M + E if perm else 0) + (2 * (M + E) if boot else 0)
+    nb = 2 * M + 2 * E + (M + E if perm else 0) + (2 * M + 2 * E if boot else 0)
     if vol.shape[-1] != nb:
         print("FAIL dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return 1
@@ -450,7 +453,7 @@ def check_dset(d, prefix, labels, res, nperm0, boot):
     if perm:
         marked += list(range(len(want), len(want) + M + E))
         want += [m + "_ZFWE" for m in names] + [t + "_looZFWE" for t in targets]
-    if boot:  # model intervals come before the leave-one-out intervals
+    if boot:  # the models' own intervals come first
         want += sum([[m + "_bootLo", m + "_bootHi"] for m in names], [])
         want += sum([[t + "_looBootLo", t + "_looBootHi"] for t in targets], [])
     labs, aux = afni_attributes(img)
