@@ -19,6 +19,7 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_temporal.h"
@@ -130,7 +131,7 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
-  rsa_loo_prepare(run, R);
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
 
 
   auto make_family = [&](rsa_family &f) {
@@ -147,6 +148,8 @@ void rsa_infer(rsa_run &run) {
   for (auto &f : run.mfam) make_family(f);
   for (auto &f : run.cfam) make_family(f);
   if (o.noise_ceiling) run.reliability.assign(L, -2.0f);
+  rsa_fitted_loop floop;  // fitted models share the subject relabelling set
+  rsa_fitted_setup(run, floop, 1, n, 0, set, fit_boot);
 
   const int Q = (int)run.nuisance.size();
   const bool regress = o.model_joint || Q > 0;
@@ -180,6 +183,7 @@ void rsa_infer(rsa_run &run) {
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
   rsa_boot_prepare_intervals(run, block_code, boot);
+  rsa_loo_prepare(run, R, block_code, boot.subj);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -284,7 +288,7 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K && !temporal; c++) {
+    for (int c = 0; c < K && (!temporal || boot.superiority); c++) {  // temporal contrasts: the worker
       if (boot.superiority) {  // paired subject-bootstrap test of equal performance
         rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
         continue;
@@ -336,6 +340,8 @@ void rsa_infer(rsa_run &run) {
     }
     // Bootstrap intervals at this location (while its own models exist).
     rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
+    // Fitted component models (before the location's dataset-model RDMs go).
+    rsa_fitted_location(run, floop, l, nullptr, neural, mrdm.data());
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         THD_rdm_free(mrdm[m]);
@@ -343,7 +349,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
-    rsa_loo_location(run, l, neural, set, boot.subj, work);
+    rsa_loo_location(run, l, neural, set, work);
 
     // Bootstrap intervals at this location.
 
@@ -359,7 +365,9 @@ void rsa_infer(rsa_run &run) {
                    run.loc[l].label, min_kept[l], run.T);
   THD_rdm_work_free(work);
   THD_rdm_mantel_cache_free(cache);
+  THD_boot_set_free(fit_boot);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
+  run.loo_boot.reset();  // it may share the bootstrap set released next
   rsa_boot_release(boot);
 }

@@ -8,6 +8,7 @@
 #include "analysis/mem_estimate.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 
@@ -81,6 +82,11 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
   wk += rsa_loo_memory(run, 2, V);
+  {
+    double fb = 0;  // fitted component models
+    rsa_fitted_memory(run, S, t, P, h, Q, L, me.fixed_bytes[1], fb, wk);
+    if (!o.no_dset) me.fixed_bytes[2] += fb * V * 4;
+  }
   me.worker_bytes = wk;
   me.nworker = 1;
   me.ram_bytes = (double)ORNU_get_memsize();

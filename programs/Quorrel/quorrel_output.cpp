@@ -15,6 +15,7 @@
 #include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
@@ -121,6 +122,7 @@ void rsa_reduce(rsa_run &run) {
   }
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
   rsa_loo_reduce(run);
+  rsa_fitted_reduce(run);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -162,6 +164,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
   }
+  rsa_fitted_report_contrast_lines(run, fp);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -173,6 +176,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                 "relabeling\n");
   }
+  rsa_fitted_report_lines(run, fp);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -268,6 +272,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (perm) fprintf(fp, " %12s_pfwe", nm);
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
+  rsa_fitted_report_header(run, fp);
   rsa_loo_report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
@@ -295,6 +300,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
     }
+    rsa_fitted_report_row(run, fp, (int)l);
     rsa_loo_report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.cfam.size(); c++) {
       const rsa_family &f = run.cfam[c];
@@ -325,7 +331,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const bool boot = o.bootstrap > 0 && !run.mlo.empty();
   const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
                  (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0) +
-                 rsa_loo_brick_count(run);
+                 rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -427,6 +433,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     }
   }
   rsa_loo_bricks(run, 7, put);
+  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/rdm.h"
+#include "programs/Quorrel/quorrel_fitted_types.h"
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
@@ -111,8 +112,18 @@ struct rsa_run {
   std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
   int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
   std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
+  std::shared_ptr<struct THD_boot_set> loo_boot;   // -bootstrap: the subject resamples
 
   // Fitted component models.
+  std::vector<rsa_fit> fits;              // -model_fit requests in option order
+  std::vector<rsa_contrast> fcontrasts;   // contrasts of two fitted models (indices into fits)
+  bool have_condfold = false;             // -fit_condfold read
+  rsa_condfold condfold;
+  int fit_nweight = 0;                    // components of all fits (weight slots)
+  int fit_nnull = 0;                      // relabellings of the fitted-model null (0: none)
+  int fit_nboot = 0;                      // draws of the fitted superiority bootstrap (0: none)
+  std::vector<rsa_family> ffam, gfam;     // fitted models, fitted contrasts
+  std::vector<std::vector<float>> fweight;  // per weight slot: mean component weight per location
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.

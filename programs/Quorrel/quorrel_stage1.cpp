@@ -28,7 +28,7 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.run_column != nullptr) na("-run_column");
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.cond_bootstrap > 0) na("-cond_bootstrap");
-  if (!o.fits.empty()) na("-model_fit");
+  if (o.mode == RSA_MODE_CLASSIC && o.bootstrap > 0) na("classic RSA -bootstrap");
 }
 
 }  // namespace
@@ -265,6 +265,8 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
                  "       it cannot be combined with -null timeshift or -null phase.");
+    if (o.table != nullptr && o.table->nrow <= 2)
+      ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
     if (o.fit_condfold && !classic)
       ERROR_exit("Quorrel: -fit_condfold applies only to classic '-mode RSA'.\n"
                  "       IS-RSA fitted models have subjects, not stimuli, on their RDM axis.");
