@@ -85,6 +85,21 @@ for r in (l.split() for l in lines if not l.startswith("#")):
         print("FAIL x-y-y is not (x-y) - y", v["x-y-y_cvDiff"], d); raise SystemExit(1)
 PYEOF
 
+# A component without spread makes every fold invalid: accuracy 0, zero
+# weights, p 1 (every relabelling ties the observed 0).
+"$PY" -c "
+import numpy as np; m = np.full((6, 6), 0.5); np.fill_diagonal(m, 1); np.savetxt('k.1D', m)"
+"$BIN" $RUN -model_mat k k.1D -model_fit fk=a,k -nperm 100 -quiet -prefix f8 > out.txt 2> err.txt ||
+  { echo "FAIL constant-component run: status $?"; cat err.txt; fail=1; }
+"$PY" - <<'PYEOF' || fail=1
+lines = open("f8.rsa.1D").read().splitlines()
+head = [l for l in lines if l.startswith("#ROI")][0][1:].split()
+for r in (l.split() for l in lines if not l.startswith("#")):
+    v = dict(zip(head, r))
+    if [float(v[k]) for k in ("fk_cvR", "fk_cvP", "fk_w_a", "fk_w_k")] != [0, 1, 0, 0]:
+        print("FAIL constant component row", v); raise SystemExit(1)
+PYEOF
+
 # A component rebuilt at every ROI from another modality (smoke: finite
 # accuracies and weights that sum to at most 1).
 "$PY" -c "

@@ -192,6 +192,18 @@ def tail(sorted_null, x):
     return np.sum(sorted_null >= x) / len(sorted_null)
 
 
+def p_ok(got, null, x):
+    """A permutation p (or pFWE) against the share of |null| >= x: relabellings
+    whose value ties x in exact arithmetic (a component with weight 0 is
+    moved by the relabelling, say) may fall on either side of x in single
+    precision, so every share between the strict and the tolerant count
+    is accepted, give or take one relabelling."""
+    null = np.abs(np.asarray(null))
+    lo = np.mean(null >= x + 1e-5)
+    hi = np.mean(null >= x - 1e-5)
+    return lo - 1.0 / len(null) - 1e-6 <= float(got) <= hi + 1.0 / len(null) + 1e-6
+
+
 def check(d, prefix, spec, nperm, lam, contrasts):
     labels, neural, atlas = roi_neural(d)
     comps = {k: np.loadtxt(os.path.join(d, "m%s.1D" % k[-1])) for k in ("ma", "mb", "mc")}
@@ -207,7 +219,6 @@ def check(d, prefix, spec, nperm, lam, contrasts):
             res[(lab, name)] = (a0, w0, acc)
     head, rep, lines = read_report(prefix + ".rsa.1D")
     fail = 0
-    tolp = 3.0 / R
     for name, cl in fits:
         maxnull = np.sort(np.max([np.abs(res[(lab, name)][2]) for lab in labels], axis=0))
         for lab in labels:
@@ -221,13 +232,12 @@ def check(d, prefix, spec, nperm, lam, contrasts):
                     print("FAIL %s weight %s at ROI %d: %s vs %.6f" % (name, c, lab, row["%s_w_%s" % (name, c)], w0[k]))
                     fail = 1
             if nperm > 0:
-                p = np.mean(np.abs(acc) >= abs(a0) - 1e-7 * 0)
-                if not close(row[name + "_cvP"], p, tolp):
-                    print("FAIL %s cvP at ROI %d: %s vs %.6f" % (name, lab, row[name + "_cvP"], p))
+                if not p_ok(row[name + "_cvP"], acc, abs(acc[0])):
+                    print("FAIL %s cvP at ROI %d: %s vs %.6f" % (name, lab, row[name + "_cvP"], tail(acc, abs(acc[0]))))
                     fail = 1
-                pf = tail(maxnull, abs(a0))
-                if not close(row[name + "_cvPfwe"], pf, tolp):
-                    print("FAIL %s cvPfwe at ROI %d: %s vs %.6f" % (name, lab, row[name + "_cvPfwe"], pf))
+                if not p_ok(row[name + "_cvPfwe"], maxnull, abs(acc[0])):
+                    print("FAIL %s cvPfwe at ROI %d: %s vs %.6f" % (name, lab, row[name + "_cvPfwe"],
+                                                                  tail(maxnull, abs(acc[0]))))
                     fail = 1
             else:
                 if float(row[name + "_cvP"]) != -1 or float(row[name + "_cvQ"]) != -1:
@@ -255,13 +265,10 @@ def check(d, prefix, spec, nperm, lam, contrasts):
                 print("FAIL %s cvDiff at ROI %d: %s vs %.6f" % (cname, lab, row[cname + "_cvDiff"], d0))
                 fail = 1
             if nperm > 0:
-                p = np.mean(dnull[i] >= abs(d0))
-                if not close(row[cname + "_cvP"], p, tolp):
-                    print("FAIL %s cvP at ROI %d: %s vs %.6f" % (cname, lab, row[cname + "_cvP"], p))
-                    fail = 1
-                pf = tail(maxnull, abs(d0))
-                if not close(row[cname + "_cvPfwe"], pf, tolp):
-                    print("FAIL %s cvPfwe at ROI %d: %s vs %.6f" % (cname, lab, row[cname + "_cvPfwe"], pf))
+                if not p_ok(row[cname + "_cvP"], dnull[i], abs(d0)) or not p_ok(row[cname + "_cvPfwe"], maxnull, abs(d0)):
+                    print("FAIL %s cvP/cvPfwe at ROI %d: %s %s vs %.6f %.6f" %
+                          (cname, lab, row[cname + "_cvP"], row[cname + "_cvPfwe"], tail(dnull[i], abs(d0)),
+                           tail(maxnull, abs(d0))))
                     fail = 1
     # The dataset: the fitted block closes the sub-brick list.
     if os.path.exists(prefix):
@@ -369,7 +376,7 @@ def make_classic(d):
         np.fill_diagonal(m, 1.0)
         np.savetxt(os.path.join(d, name + ".1D"), m, fmt="%.6f")
     with open(os.path.join(d, "folds.txt"), "w") as f:
-        f.write("# two folds of three conditions\nx\ny\n  x   # comment\ny\n\nx\ny\n")
+        f.write("# two folds of three conditions\nx\nx\n  x   # comment\ny\n\ny\ny\n")
 
 
 def classic_tri(d):
@@ -424,6 +431,54 @@ def classic_nested(tri, comps, perm, lam, fold):
     return float(np.tanh(np.mean(zs))), np.mean(ws, axis=0), fz
 
 
+def classic_accuracies(tri, comps, perms, lam, fold):
+    """Accuracy of the classic nested fit under every condition relabelling
+    (vectorised over relabellings; one nnls solve per relabelling and fold)."""
+    S = tri.shape[0]
+    iv, iw = np.triu_indices(KCOND, 1)
+    P = np.array(perms)
+    R = len(P)
+    C = np.array(comps)[:, P[:, iv], P[:, iw]]      # K x R x pairs
+    K = C.shape[0]
+    F = 1 if fold is None else int(max(fold)) + 1
+    zsum, nval = np.zeros(R), np.zeros(R)
+    for v in range(F):
+        if fold is None:
+            trp = hp = np.ones(len(iv), bool)
+        else:
+            trp = (fold[iv] != v) & (fold[iw] != v)
+            hp = (fold[iv] == v) & (fold[iw] == v)
+        Ct, Ch = C[:, :, trp], C[:, :, hp]
+        for m in range(S):
+            others = [s for s in range(S) if s != m]
+            X = np.concatenate([Ct] * len(others), axis=2)   # K x R x N (features repeat per subject)
+            y = np.concatenate([tri[s][trp] for s in others])
+            N = len(y)
+            sy = y.std()
+            mu, sd = X.mean(axis=2), X.std(axis=2)
+            sds = np.where(sd > 1e-12, sd, 1.0)
+            Xs = (X - mu[..., None]) / sds[..., None]
+            Xh = (Ch - mu[..., None]) / sds[..., None]
+            ys = (y - y.mean()) / sy if sy > 1e-12 else y
+            yh = tri[m][hp]
+            L = lam * N
+            for r in range(R):
+                if not (sy > 1e-12) or np.any(~(sd[:, r] > 1e-12)):
+                    continue
+                A = Xs[:, r, :].T
+                rhs = ys
+                if L > 0:
+                    A = np.vstack([A, np.sqrt(L) * np.eye(K)])
+                    rhs = np.concatenate([ys, np.zeros(K)])
+                w = optimize.nnls(A, rhs)[0]
+                pred = w @ Xh[:, r, :]
+                pc, yc = pred - pred.mean(), yh - yh.mean()
+                den = np.sqrt((pc @ pc) * (yc @ yc))
+                zsum[r] += cz(pc @ yc / den) if len(yh) >= 3 and den > 0 else 0.0
+                nval[r] += 1
+    return np.where(nval > 0, np.tanh(zsum / np.maximum(nval, 1)), 0.0)
+
+
 def read_folds(path):
     labs = []
     for ln in open(path):
@@ -448,12 +503,11 @@ def check_classic(d, prefix, spec, nperm, lam, contrasts, foldfile):
     for lab in labels:
         for name, cl in fits:
             cc = [comps[c] for c in cl]
-            acc = np.array([classic_nested(tris[lab], cc, p, lam, fold)[0] for p in perms])
+            acc = classic_accuracies(tris[lab], cc, perms, lam, fold)
             a0, w0, _ = classic_nested(tris[lab], cc, perms[0], lam, fold)
             res[(lab, name)] = (a0, w0, acc)
     head, rep, lines = read_report(prefix + ".rsa.1D")
     fail = 0
-    tolp = 3.0 / R
     for name, cl in fits:
         maxnull = np.sort(np.max([np.abs(res[(lab, name)][2]) for lab in labels], axis=0))
         for lab in labels:
@@ -467,11 +521,10 @@ def check_classic(d, prefix, spec, nperm, lam, contrasts, foldfile):
                     print("FAIL classic %s weight %s at ROI %d" % (name, c, lab))
                     fail = 1
             if nperm > 0:
-                p = np.mean(np.abs(acc) >= abs(a0))
-                pf = tail(maxnull, abs(a0))
-                if not close(row[name + "_cvP"], p, tolp) or not close(row[name + "_cvPfwe"], pf, tolp):
+                x = abs(acc[0])
+                if not p_ok(row[name + "_cvP"], acc, x) or not p_ok(row[name + "_cvPfwe"], maxnull, x):
                     print("FAIL classic %s cvP/cvPfwe at ROI %d: %s %s vs %.6f %.6f" %
-                          (name, lab, row[name + "_cvP"], row[name + "_cvPfwe"], p, pf))
+                          (name, lab, row[name + "_cvP"], row[name + "_cvPfwe"], tail(acc, x), tail(maxnull, x)))
                     fail = 1
     for cname, fa, fb in contrasts:
         dnull = [np.abs([cz(x) - cz(y) for x, y in zip(res[(lab, fa)][2], res[(lab, fb)][2])]) for lab in labels]
@@ -483,9 +536,7 @@ def check_classic(d, prefix, spec, nperm, lam, contrasts, foldfile):
                 print("FAIL classic %s cvDiff at ROI %d: %s vs %.6f" % (cname, lab, row[cname + "_cvDiff"], d0))
                 fail = 1
             if nperm > 0:
-                p = np.mean(dnull[i] >= abs(d0))
-                pf = tail(maxnull, abs(d0))
-                if not close(row[cname + "_cvP"], p, tolp) or not close(row[cname + "_cvPfwe"], pf, tolp):
+                if not p_ok(row[cname + "_cvP"], dnull[i], abs(d0)) or not p_ok(row[cname + "_cvPfwe"], maxnull, abs(d0)):
                     print("FAIL classic %s cvP/cvPfwe at ROI %d" % (cname, lab))
                     fail = 1
     return fail

@@ -14,6 +14,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
 
@@ -89,6 +90,7 @@ void rsa_classic_infer(rsa_run &run) {
   run.nrelabel = D;
 
   // Further shared sets of classic RSA (bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
 
   if (!o.quiet)
     INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
@@ -102,6 +104,11 @@ void rsa_classic_infer(rsa_run &run) {
   run.mfam.resize(M);
   for (auto &f : run.mfam) make_family(f);
   if (o.noise_ceiling) cs.nc_low.assign(L, 0.0f), cs.nc_high.assign(L, 0.0f);
+  // Fitted models are refitted under the condition relabellings.
+  rsa_fitted_loop floop;
+  rsa_fitted_setup(run, floop, 0, n, K, cs.cond_perm, fit_boot);
+  std::vector<const THD_rdm *> fit_models;
+  for (const auto &m : run.models) fit_models.push_back(m.rdm);
 
   // Fixed model vectors, the same at every location.
   cs.model_tri.assign((size_t)M * P, 0.0f);
@@ -215,8 +222,15 @@ void rsa_classic_infer(rsa_run &run) {
     // Bootstrap intervals of the classic model effects at this location.
 
     // Classic contrasts, commonality and fitted models at this location.
+    {
+      // A subject without a condition RDM here leaves the fits untested.
+      bool finite = true;
+      for (size_t q = 0; q < cs.tri.size() && finite; q++) finite = std::isfinite(cs.tri[q]);
+      rsa_fitted_location(run, floop, l, finite ? cs.tri.data() : nullptr, nullptr, fit_models.data());
+    }
 
     prog.step(l + 1);
   }
   prog.done();
+  THD_boot_set_free(fit_boot);
 }

@@ -156,6 +156,8 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
 void rsa_fitted_memory(const rsa_run &run, double S, double t, double P, bool h, double Q, double L, double &shared,
                        double &bricks, double &worker) {
   const double Y = (double)run.fits.size(), Yc = run.fit_nweight, R = (double)run.fcontrasts.size();
+  // Classic RSA fits condition triangles: t counts condition pairs there.
+  if (run.opts->mode == RSA_MODE_CLASSIC && run.nitems > 1) t = (double)run.nitems * (run.nitems - 1) / 2;
   if (P > 0 && R > 0 && !(Q > 0 && h)) shared += S * P * 4;  // the outer-subject bootstrap
   shared += 4 * L * R * (4 + (P > 0 ? 2 : 0));
   if (Y > 0) shared += (R + Y) * 4 * P;

@@ -18,9 +18,15 @@ std::vector<float> sorted_row(const std::vector<float> &maxnull) {
 }
 
 void reduce(rsa_family &f, int L, bool calibrated, int N, bool monte_carlo) {
-  if (calibrated)
-    THD_fdr_qvalues(L, f.p.data(), f.q.data());
-  else
+  if (calibrated) {
+    // A refused test (p -1: no subject with a fold valid for both fitted
+    // models) is left out of the family and keeps q -1.
+    std::vector<unsigned char> tested(L);
+    for (int l = 0; l < L; l++) tested[l] = !(f.p[l] < 0.0f);
+    THD_fdr_qvalues_mask(L, f.p.data(), tested.data(), f.q.data());
+    for (int l = 0; l < L; l++)
+      if (!tested[l]) f.q[l] = -1.0f;
+  } else
     std::fill(f.q.begin(), f.q.end(), -1.0f);
   if (N <= 0 || (int)f.maxnull.size() != N) return;
   const std::vector<float> row = sorted_row(f.maxnull);

@@ -132,6 +132,7 @@ void rsa_infer(rsa_run &run) {
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
   THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
+  rsa_loo_prepare(run, R);
 
 
   auto make_family = [&](rsa_family &f) {
@@ -183,7 +184,6 @@ void rsa_infer(rsa_run &run) {
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
   rsa_boot_prepare_intervals(run, block_code, boot);
-  rsa_loo_prepare(run, R, block_code, boot.subj);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -349,7 +349,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
-    rsa_loo_location(run, l, neural, set, work);
+    rsa_loo_location(run, l, neural, set, boot.subj, work);
 
     // Bootstrap intervals at this location.
 
@@ -368,6 +368,5 @@ void rsa_infer(rsa_run &run) {
   THD_boot_set_free(fit_boot);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
-  run.loo_boot.reset();  // it may share the bootstrap set released next
   rsa_boot_release(boot);
 }

@@ -131,7 +131,7 @@ double rsa_loo_memory(const rsa_run &run, int part, double V) {
   return w;
 }
 
-void rsa_loo_prepare(rsa_run &run, int R, const std::vector<int> &block_code, const THD_boot_set *subj) {
+void rsa_loo_prepare(rsa_run &run, int R) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const int L = (int)run.loc.size(), M = (int)run.models.size();
@@ -145,25 +145,16 @@ void rsa_loo_prepare(rsa_run &run, int R, const std::vector<int> &block_code, co
   if (o.bootstrap <= 0) return;
   run.loo_lo.assign(M, std::vector<float>(L, 0.0f));
   run.loo_hi.assign(M, std::vector<float>(L, 0.0f));
-  // The subject resamples of the run's percentile intervals are the run's
-  // one subject-bootstrap set, shared with the model intervals.
-  if (subj != nullptr) {
-    run.loo_boot = std::shared_ptr<THD_boot_set>(const_cast<THD_boot_set *>(subj), [](THD_boot_set *) {});
-    return;
-  }
-  THD_boot_set *bs = THD_boot_set_build_strata(run.nsubj, o.bootstrap, (uint64_t)o.seed,
-                                               block_code.empty() ? nullptr : block_code.data());
-  if (bs == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
-  run.loo_boot.reset(bs, THD_boot_set_free);
 }
 
-void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set, THD_rdm_work *work) {
+void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set,
+                      const THD_boot_set *subj_boot, THD_rdm_work *work) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const THD_datatable *dt = o.table;
   const int n = run.nsubj, M = (int)run.models.size();
   const int D = run.loo_nnull;
-  const THD_boot_set *bs = run.loo_boot.get();
+  const THD_boot_set *bs = o.bootstrap > 0 ? subj_boot : nullptr;
   const int B = bs != nullptr ? bs->nboot : 0;
   const int kmax = run.loo_maxcols > 0 ? run.loo_maxcols : 1;
   std::vector<float> nullrow(D > 0 ? D : 1), preds((size_t)kmax * n), g1(n), g2(n), vals;

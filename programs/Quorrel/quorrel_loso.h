@@ -12,6 +12,7 @@
 
 #include "programs/Quorrel/quorrel_run.h"
 
+struct THD_boot_set;
 struct THD_perm_set;
 struct THD_rdm_work;
 
@@ -26,16 +27,17 @@ void rsa_loo_warn_no_target(const rsa_run &run);
 // (part 1) and its per-location scratch (part 2).
 double rsa_loo_memory(const rsa_run &run, int part, double V);
 
-// Stage 3: location maps of every model, the maximum null of each family
-// (R relabellings; none when R is 0) and, with -bootstrap, the subject
-// bootstrap draws (within the strata of block_code when it is not empty).
-// subj: the run's subject-bootstrap set when one is drawn (shared, not owned).
-void rsa_loo_prepare(rsa_run &run, int R, const std::vector<int> &block_code, const THD_boot_set *subj);
+// Stage 3: location maps of every model (with -bootstrap also the interval
+// maps) and the maximum null of each family (R relabellings; none when R
+// is 0).
+void rsa_loo_prepare(rsa_run &run, int R);
 
-// Stage 4 at location l: every model's accuracy, p and z (and interval),
-// and the family maxima raised by the location's null.  A null neural
-// matrix (the location could not be analysed) leaves NaN accuracies.
-void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set, THD_rdm_work *work);
+// Stage 4 at location l: every model's accuracy, p and z, the percentile
+// interval over the run's subject resamples subj_boot (when not null), and
+// the family maxima raised by the location's null.  A null neural matrix
+// (the location could not be analysed) leaves NaN accuracies.
+void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set,
+                      const THD_boot_set *subj_boot, THD_rdm_work *work);
 
 // Stage 5: q-values, family-wise p and z.
 void rsa_loo_reduce(rsa_run &run);

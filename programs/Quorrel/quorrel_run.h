@@ -112,7 +112,6 @@ struct rsa_run {
   std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
   int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
   std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
-  std::shared_ptr<struct THD_boot_set> loo_boot;   // -bootstrap: the subject resamples
 
   // Fitted component models.
   std::vector<rsa_fit> fits;              // -model_fit requests in option order

@@ -22,8 +22,9 @@ void refuse_unavailable(const rsa_opts &o) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
   if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
-  if (o.mode == RSA_MODE_CLASSIC && (!o.contrasts.empty() || !o.commonality.empty()))
-    na("classic RSA -model_contrast/-model_commonality");
+  // (Classic contrasts of two fixed models are refused in stage 2, once the
+  // requests are told apart from contrasts of two fitted models.)
+  if (o.mode == RSA_MODE_CLASSIC && !o.commonality.empty()) na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.run_column != nullptr) na("-run_column");
   if (o.mss_mode != 0) na("-model_series_subjects");
