@@ -17,6 +17,8 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
@@ -105,6 +107,9 @@ void rsa_infer(rsa_run &run) {
     if (!o.quiet) INFO_message("Quorrel: exchangeability/bootstrap strata from '%s' (%d blocks)", o.block, ncode);
   }
 
+  rsa_boot_state boot;
+  rsa_boot_prepare_superiority(run, block_code, boot);
+
   THD_perm_set *set = nullptr;
   if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
   if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
@@ -127,6 +132,7 @@ void rsa_infer(rsa_run &run) {
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
   THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
+  rsa_loo_prepare(run, R);
 
 
   auto make_family = [&](rsa_family &f) {
@@ -177,6 +183,7 @@ void rsa_infer(rsa_run &run) {
     }
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
+  rsa_boot_prepare_intervals(run, block_code, boot);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -281,7 +288,11 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K && !temporal; c++) {
+    for (int c = 0; c < K && (!temporal || boot.superiority); c++) {  // temporal contrasts: the worker
+      if (boot.superiority) {  // paired subject-bootstrap test of equal performance
+        rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
+        continue;
+      }
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
@@ -327,6 +338,8 @@ void rsa_infer(rsa_run &run) {
         if (set != nullptr) THD_float_max_into(R, f.maxnull.data(), knull.data() + (size_t)k * R);
       }
     }
+    // Bootstrap intervals at this location (while its own models exist).
+    rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
     // Fitted component models (before the location's dataset-model RDMs go).
     rsa_fitted_location(run, floop, l, nullptr, neural, mrdm.data());
     for (int m = 0; m < M; m++)
@@ -336,6 +349,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
+    rsa_loo_location(run, l, neural, set, boot.subj, work);
 
     // Bootstrap intervals at this location.
 
@@ -354,4 +368,5 @@ void rsa_infer(rsa_run &run) {
   THD_boot_set_free(fit_boot);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
+  rsa_boot_release(boot);
 }

@@ -98,8 +98,20 @@ struct rsa_run {
   int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
+  // Per model the model whose computation it shares (itself for the first
+  // of identical targets) and its family (its row of the maximum null);
+  // both -1 for a model that is not a prediction target.
+  std::vector<int> loo_rep, loo_fam;
+  std::vector<std::vector<int>> loo_cols;    // per model: its data-table columns
+  int loo_ntarget = 0, loo_nfamily = 0, loo_maxcols = 0;
+  std::vector<rsa_family> loo;               // per model: looR, looP, looZ, looQ, looPfwe, looZFWE
+  std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
+  int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
+  std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
 
   // Fitted component models.
   std::vector<rsa_fit> fits;              // -model_fit requests in option order

@@ -28,8 +28,8 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.run_column != nullptr) na("-run_column");
   if (o.mss_mode != 0) na("-model_series_subjects");
-  if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
-  if (o.loo) na("-loo");
+  if (o.cond_bootstrap > 0) na("-cond_bootstrap");
+  if (o.mode == RSA_MODE_CLASSIC && o.bootstrap > 0) na("classic RSA -bootstrap");
 }
 
 }  // namespace
