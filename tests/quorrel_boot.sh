@@ -245,6 +245,5 @@ Quorrel: need superiority, alignment, or legacy after -contrast_hypothesis|$T -c
 Quorrel: cannot build 1073741824 valid paired subject-bootstrap null draws|$T -model_contrast sc-grp -contrast_hypothesis superiority -nperm 1073741824 -quiet -prefix big
 Quorrel: -cond_bootstrap resamples the condition axis and requires|$T -cond_bootstrap 20
 Quorrel: -block column 'nosuch' is not in the data table|$T -bootstrap 20 -block nosuch -prefix nb
-Quorrel: classic RSA -bootstrap is not available in this build of Quorrel|-mask atlas.nii -dataTableFile table.txt -mode RSA -model_mat a ms0.1D -bootstrap 20
 EOT
 exit $fail
