@@ -85,6 +85,19 @@ for r in (l.split() for l in lines if not l.startswith("#")):
         print("FAIL x-y-y is not (x-y) - y", v["x-y-y_cvDiff"], d); raise SystemExit(1)
 PYEOF
 
+# The same rule for fixed models: with models a, a-b and c, a-b-c pairs
+# a-b with c and a-c pairs a with c.
+"$BIN" $RUN -model_mat a-b mb.1D -model_contrast a-b-c -model_contrast a-c -nperm 0 -quiet -prefix f10 \
+  > out.txt 2> err.txt || { echo "FAIL fixed hyphen run: status $?"; cat err.txt; fail=1; }
+"$PY" - <<'PYEOF' || fail=1
+lines = open("f10.rsa.1D").read().splitlines()
+head = [l for l in lines if l.startswith("#ROI")][0][1:].split()
+for r in (l.split() for l in lines if not l.startswith("#")):
+    v = {k: float(x) for k, x in zip(head, r) if k not in ("ROI", "label")}
+    if abs(v["a-b_r"] - v["c_r"] - v["a-b-c_diff"]) > 2e-5 or abs(v["a_r"] - v["c_r"] - v["a-c_diff"]) > 2e-5:
+        print("FAIL fixed contrasts with '-' in a name", r); raise SystemExit(1)
+PYEOF
+
 # A searchlight run: every centre's fits against the oracle.
 "$PY" -c "
 import sys; sys.path.insert(0, '$(dirname "$ORACLE")'); import quorrel_oracle as q; q.make_sl_mask('.')"
