@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
@@ -26,7 +27,6 @@ void refuse_unavailable(const rsa_opts &o) {
   // requests are told apart from contrasts of two fitted models.)
   if (o.mode == RSA_MODE_CLASSIC && !o.commonality.empty()) na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
-  if (o.run_column != nullptr) na("-run_column");
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.cond_bootstrap > 0) na("-cond_bootstrap");
 }
@@ -38,7 +38,6 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   const bool classic = !isrsa;
   const bool seedc = o.seed_mask != nullptr;
   const int nmat = (int)o.mat_label.size();
-  const int nrunfx = (int)(o.run_model.size() + o.run_center.size());
 
   // Seed connectivity.
   if (o.seed_roi != nullptr && !seedc)
@@ -98,8 +97,10 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       no datasets to analyze");
   }
 
-  // Long tables.
+  // Long tables: the condition layout, then the repeated-run layout.
   rsa_condition_table(o);
+  const int nrunfx = rsa_run_option_rules(o);
+  s.rdesign = rsa_run_table_read(o);
 
   // Feature type.
   if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
@@ -155,6 +156,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       a run-varying model has no single concatenated-run RDM estimand");
     if (!o.run_contrast.empty() && o.run_analysis == RSA_RUNAN_CONCAT)
       ERROR_exit("Quorrel: -run_contrast needs '-run_analysis separate' or '-run_analysis mean'");
+    if (o.run_analysis != RSA_RUNAN_CONCAT && s.rdesign != nullptr && s.rdesign->nrun < 2)
+      ERROR_exit("Quorrel: -run_analysis %s needs at least two labeled runs",
+                 o.run_analysis == RSA_RUNAN_SEPARATE ? "separate" : "mean");
     if (o.run_analysis != RSA_RUNAN_CONCAT &&
         (!o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo ||
          o.bootstrap > 0 || o.cond_bootstrap > 0 || o.model_series || o.mss_mode || o.save_rdm))
