@@ -242,10 +242,21 @@ def check_classic(d, prefix, flags):
         if fl.startswith("sl="):
             radius = float(fl[3:])
     locs = locations(radius)
-    subj = subject_rdms(d, nmetric, "center" in flags, locs=locs)
     mm = model_mats()
     iu = np.triu_indices(K, 1)
-    mtri = [mm[n][iu] for n in MODELS]
+    names = list(MODELS)
+    smats = {n: [mm[n]] * NSUBJ for n in MODELS}  # per model, each subject's model matrix
+    seed = None
+    for fl in flags:
+        if fl.startswith("seed="):  # each subject's own condition RDM at atlas ROI SEED is its model
+            seed = int(fl[5:])
+    if seed is not None:
+        full = [(lab, m) for lab, m in locs if lab == seed]
+        locs = [(lab, m) for lab, m in locs if lab != seed]
+        vols = [np.asarray(nib.load(os.path.join(d, "s%d.nii" % s)).dataobj, np.float64) for s in range(NSUBJ)]
+        names = ["seedROI%d" % seed]
+        smats = {names[0]: [np.corrcoef(v[full[0][1]].T) for v in vols]}
+    subj = subject_rdms(d, nmetric, "center" in flags, locs=locs)
     labels = [lab for lab, _ in locs]
     flips = np.array(list(itertools.product([1, -1], repeat=NSUBJ)))
     perms = list(itertools.permutations(range(K)))
@@ -265,13 +276,13 @@ def check_classic(d, prefix, flags):
             hi = np.mean([compare(tri[s], g, metric) for s in range(NSUBJ)])
             nc[lab] = (lo, hi)
         if joint:
-            coefs = np.array([joint_coefs(tri[s], mtri, metric) for s in range(NSUBJ)])
-        for mi, name in enumerate(MODELS):
+            coefs = np.array([joint_coefs(tri[s], [smats[n][s][iu] for n in names], metric) for s in range(NSUBJ)])
+        for mi, name in enumerate(names):
             if joint:
                 v = coefs[:, mi]
                 effect = v.mean()
             else:
-                v = cz([compare(tri[s], mtri[mi], metric) for s in range(NSUBJ)])
+                v = cz([compare(tri[s], smats[name][s][iu], metric) for s in range(NSUBJ)])
                 effect = math.tanh(v.mean())
             if boot is not None:
                 means = np.array([v[row].mean() for row in boot])
@@ -279,8 +290,8 @@ def check_classic(d, prefix, flags):
             if condnull:
                 nulls = []
                 for p in perms:
-                    pm = mm[name][np.ix_(p, p)][iu]
-                    nulls.append(np.mean(cz([compare(tri[s], pm, metric) for s in range(NSUBJ)])))
+                    nulls.append(np.mean(cz([compare(tri[s], smats[name][s][np.ix_(p, p)][iu], metric)
+                                             for s in range(NSUBJ)])))
                 nulls = np.abs(np.array(nulls))
                 stat = v.mean()
             else:
@@ -313,7 +324,7 @@ def check_classic(d, prefix, flags):
         bad("rows %s" % [r["ROI"] for r in data])
         return 1
     ew = "b" if joint else "r"
-    for mi, name in enumerate(MODELS):
+    for mi, name in enumerate(names):
         ps_lo = [exp[lab, name][2] for lab in labels]
         ps_hi = [exp[lab, name][3] for lab in labels]
         q_lo, q_hi = bh(ps_lo), bh(ps_hi)
@@ -369,12 +380,12 @@ def check_classic(d, prefix, flags):
         else:
             paint[lab] = np.zeros(SHAPE, bool)
             paint[lab][lab % SHAPE[0], (lab // SHAPE[0]) % SHAPE[1], lab // (SHAPE[0] * SHAPE[1])] = True
-    nb = 2 * len(MODELS) + (0 if nperm0 else len(MODELS)) + (2 if "nc" in flags else 0)
-    nb += 2 * len(MODELS) if boot is not None else 0
+    nb = 2 * len(names) + (0 if nperm0 else len(names)) + (2 if "nc" in flags else 0)
+    nb += 2 * len(names) if boot is not None else 0
     if vol.shape[-1] != nb:
         bad("dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return fail
-    for mi, name in enumerate(MODELS):
+    for mi, name in enumerate(names):
         for k, lab in enumerate(labels):
             m = paint[lab]
             effect, stat, p_lo, p_hi, nulls, nvox = exp[lab, name]
@@ -387,7 +398,7 @@ def check_classic(d, prefix, flags):
     if "nc" in flags:
         for k, lab in enumerate(labels):
             m = paint[lab]
-            k0 = 2 * len(MODELS) + (0 if nperm0 else len(MODELS))
+            k0 = 2 * len(names) + (0 if nperm0 else len(names))
             if np.max(np.abs(vol[m, k0] - nc[lab][0])) > 2e-4 or np.max(np.abs(vol[m, k0 + 1] - nc[lab][1])) > 2e-4:
                 bad("dataset noise ceiling ROI %d" % lab)
     if np.any(vol[~np.any(np.array(list(paint.values())), axis=0)] != 0):
@@ -406,6 +417,14 @@ def check_second(d, prefix, flags=()):
     iu = np.triu_indices(NSUBJ, 1)
     perms = list(itertools.permutations(range(NSUBJ)))
     labels = [1, 2, 4]
+    mname = "sc"
+    for fl in flags:
+        if fl.startswith("seed="):  # the model: the second-order matrix of atlas ROI SEED
+            sd = int(fl[5:])
+            st = subj[sd][1]
+            model = np.corrcoef(st if cmetric == "euclid" else 1.0 - st)
+            labels = [lab for lab in labels if lab != sd]
+            mname = "seedROI%d" % sd
     header, cols, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
     fail = 0
     if not any("# mode     : IS-RSA (feature=rdm)" in ln for ln in header):
@@ -433,14 +452,14 @@ def check_second(d, prefix, flags=()):
         r, rk = exp[lab]
         p_lo, p_hi = np.mean(np.abs(rk) >= abs(r) + 1e-5), np.mean(np.abs(rk) >= abs(r) - 1e-5)
         f_lo, f_hi = np.mean(maxnull >= abs(r) + 1e-5), np.mean(maxnull >= abs(r) - 1e-5)
-        if row["ROI"] != lab or abs(row["sc_r"] - r) > 2e-4:
-            print("FAIL second-order ROI %d r %s, expected %.6f" % (lab, row.get("sc_r"), r))
+        if row["ROI"] != lab or abs(row[mname + "_r"] - r) > 2e-4:
+            print("FAIL second-order ROI %d r %s, expected %.6f" % (lab, row.get(mname + "_r"), r))
             fail = 1
-        if not (p_lo - 1e-6 <= row["sc_p"] <= p_hi + 1e-6):
-            print("FAIL second-order ROI %d p %g, expected [%g, %g]" % (lab, row["sc_p"], p_lo, p_hi))
+        if not (p_lo - 1e-6 <= row[mname + "_p"] <= p_hi + 1e-6):
+            print("FAIL second-order ROI %d p %g, expected [%g, %g]" % (lab, row[mname + "_p"], p_lo, p_hi))
             fail = 1
-        if not (f_lo - 1e-6 <= row["sc_pfwe"] <= f_hi + 1e-6):
-            print("FAIL second-order ROI %d pfwe %g, expected [%g, %g]" % (lab, row["sc_pfwe"], f_lo, f_hi))
+        if not (f_lo - 1e-6 <= row[mname + "_pfwe"] <= f_hi + 1e-6):
+            print("FAIL second-order ROI %d pfwe %g, expected [%g, %g]" % (lab, row[mname + "_pfwe"], f_lo, f_hi))
             fail = 1
     if len(data) != len(labels):
         print("FAIL second-order rows")
