@@ -123,7 +123,14 @@ void rsa_classic_infer(rsa_run &run) {
   const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
   std::vector<float> bvals(B > 0 ? B : 1);
 
-  // Further shared sets of classic RSA (condition bootstrap draws).
+  // Condition resamples (whole -cond_group groups) for percentile intervals.
+  cs.cond_boot = rsa_cond_boot_build(o, K, n);
+  if (cs.cond_boot) {
+    cs.cbwork = THD_rdm_work_new(cs.cond_boot->maxpos, M > 3 ? M : 3);
+    if (cs.cbwork == nullptr) ERROR_exit("Quorrel: cannot build condition-bootstrap samples");
+    cs.cblo.assign(M, std::vector<float>(L, 0.0f)), cs.cbhi = cs.cblo;
+  }
+  const bool cond_ci = cs.cond_boot != nullptr && o.bootstrap <= 0;  // with -bootstrap: the dual interval
 
   if (!o.quiet && (o.series_flag || o.mss_mode != 0))
     INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
@@ -276,6 +283,8 @@ void rsa_classic_infer(rsa_run &run) {
         }
         rsa_boot_bounds(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
       }
+
+    if (cond_ci) rsa_cond_boot_location(run, l);
 
     // Further bootstrap intervals of the classic model effects at this location.
 

@@ -229,6 +229,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
             o.block);
+  rsa_report_cboot_line(fp, run);
   rsa_loo_report_header(run, fp);
   if (o.series_flag) {
     fprintf(fp, "# model_series: %s\n", o.model_series);
@@ -252,6 +253,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, " %14s", "z");
     if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
+    rsa_report_cboot_header(fp, run, nullptr);
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
     for (size_t t = 0; t < run.mfam.size(); t++) {
@@ -266,6 +268,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         else
           fprintf(fp, " %14.6f", f.z[l]);
         if (boot) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
+        rsa_report_cboot_values(fp, run, (int)t, (int)l, true);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
@@ -284,6 +287,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
+    rsa_report_cboot_header(fp, run, nm);
   }
   rsa_fitted_report_header(run, fp);
   rsa_loo_report_columns(run, fp);
@@ -312,6 +316,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
+      rsa_report_cboot_values(fp, run, (int)m, (int)l, false);
     }
     rsa_fitted_report_row(run, fp, (int)l);
     rsa_loo_report_values(run, fp, (int)l);
@@ -346,7 +351,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const int nb = run.run_resolved ? rsa_runs_nbricks(run)
                                   : 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
                                         (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0) +
-                                        rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
+                                        rsa_loo_brick_count(run) + rsa_fitted_nbricks(run) + rsa_cboot_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -448,6 +453,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     }
   }
   rsa_loo_bricks(run, 7, put);
+  rsa_cboot_bricks(run, put);  // condition-bootstrap intervals of the models
   rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
   if (run.run_resolved) rsa_runs_dataset(run, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
@@ -487,7 +493,8 @@ void rsa_print_hints(const rsa_run &run) {
   std::vector<std::string> X;
   for (size_t m = 0; m < run.models.size(); m++) {
     const char *nm = run.models[m].name.c_str();
-    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0) + (o.bootstrap > 0 ? 2 : 0);
+    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0) + (o.bootstrap > 0 ? 2 : 0) +
+                  (o.cond_bootstrap > 0 && o.bootstrap <= 0 ? 2 : 0);
     const int col = 4 + (int)m * S;
     float sum = 0.0f;
     for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];

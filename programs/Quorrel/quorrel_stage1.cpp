@@ -27,7 +27,7 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.mode == RSA_MODE_CLASSIC && !o.commonality.empty()) na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.mss_mode != 0) na("-model_series_subjects");
-  if (o.cond_bootstrap > 0) na("-cond_bootstrap");
+  if (o.cond_bootstrap > 0 && o.bootstrap > 0) na("the dual subject x condition bootstrap");
 }
 
 }  // namespace
