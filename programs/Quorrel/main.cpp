@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/history_logger.h"
+#include "analysis/runwise.h"
 #include "markup/ni_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv) {
 
   rsa_run run;
   run.opts = &opts;
+  run.runwise = s1.runwise;
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
   rsa_stage2(run, s1.nmodels);
@@ -56,6 +58,7 @@ int main(int argc, char **argv) {
   rsa_print_hints(run);
 
   THD_datatable_free(opts.table);
+  THD_runwise_table_free(run.runwise);
   if (banner) {
     const double e = NI_clock_time() * 0.001 - start_ms * 0.001;
     char buf[32];

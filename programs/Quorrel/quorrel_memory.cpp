@@ -7,6 +7,7 @@
 
 #include "analysis/mem_estimate.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 
@@ -61,6 +62,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     if (W > 0) wk += (W + 10) * 4 * P;
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
+  wk += rsa_crossnobis_worker_bytes(run, pmax);
   me.worker_bytes = wk;
   me.nworker = 1;
   me.ram_bytes = (double)ORNU_get_memsize();

@@ -2,6 +2,7 @@
 // fill and write.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct THD_runwise_table;
+struct rsa_crossnobis_work;
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -83,6 +86,8 @@ struct rsa_run {
   // Classic RSA (condition RDMs per subject).
 
   // Run-wise (crossnobis) inputs.
+  THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
+  std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
 
   // Classic contrasts, commonality and dual intervals.
 

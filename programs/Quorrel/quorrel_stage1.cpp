@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
 
@@ -21,7 +22,6 @@ void refuse_unavailable(const rsa_opts &o) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
   if (o.mode == RSA_MODE_CLASSIC) na("classic RSA ('-mode RSA')");
-  if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");
   if (o.run_column != nullptr) na("-run_column");
   if (o.condition_column != nullptr || o.condition_order != nullptr) na("-condition_column/-condition_order");
@@ -89,6 +89,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: -runwiseTable supplies cross-validated condition RDMs.\n"
                  "       Use '-mode RSA', or '-mode IS-RSA -featuretype rdm'\n"
                  "       for second-order crossnobis IS-RSA.");
+    s.runwise = rsa_runwise_stage1(o);
   } else {
     if (o.noise_norm != RSA_NOISE_NONE)
       ERROR_exit("Quorrel: -noise_norm only applies to cross-validated (crossnobis)\n"

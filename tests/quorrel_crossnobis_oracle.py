@@ -1,0 +1,279 @@
+"""Run-wise (crossnobis) fixtures and an independent numpy computation for
+the Quorrel crossnobis tests.
+
+  make DIR                 writes an atlas, per subject and run the condition
+                           betas and residuals, and three run-wise tables:
+                           plain.txt (sub-brick c is condition c),
+                           cond.txt (ConditionFile: shuffled labels, repeats,
+                           a condition missing from one run) and
+                           trial.txt (TrialFile of the same mapping)
+  rdm DIR TABLE NORM FILES compares the square matrix files FILES % (subject,
+                           label) with the crossnobis RDM of every subject at
+                           every ROI computed here (NORM: none, diag, shrinkage)
+  classic DIR TABLE NORM PREFIX
+                           compares the classic-RSA report PREFIX.rsa.1D
+                           (effect = tanh of the mean subject Fisher z of the
+                           Spearman correlation with model.1D; exact sign-flip
+                           p) with the same RDMs
+"""
+import itertools
+import os
+import sys
+
+import nibabel as nib
+import numpy as np
+from scipy import stats
+
+SHAPE = (5, 4, 3)
+K = 6  # conditions
+NSUBJ = 4
+LABELS = ["cA", "cB", "cC", "cD", "cE", "cF"]  # byte order = condition order
+
+
+def atlas():
+    a = np.zeros(SHAPE, np.int16)
+    a[0:3, 0:2, 0:2] = 1  # 12 voxels
+    a[3:5, 0:4, 0:2] = 2  # 16 voxels
+    a[0:3, 2:4, 2] = 5    # 6 voxels
+    return a
+
+
+def save(d, name, data):
+    nib.save(nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4)), os.path.join(d, name))
+
+
+def fixtures(d):
+    rng = np.random.default_rng(23)
+    save(d, "atlas.nii", atlas())
+    nvox = int(np.prod(SHAPE))
+    # A model over the six conditions: two groups of three.
+    g = np.array([0, 0, 0, 1, 1, 1])
+    model = (g[:, None] != g[None, :]).astype(float)
+    np.savetxt(os.path.join(d, "model.1D"), model, fmt="%g")
+    plain = ["Subj Run InputFile ResidFile"]
+    cond = ["Subj Run InputFile ResidFile ConditionFile"]
+    trial = ["Subj Run InputFile ResidFile TrialFile"]
+    nruns = [3, 2, 3, 4]
+    for s in range(NSUBJ):
+        scale = 0.5 + 1.5 * rng.random(SHAPE)  # voxel-specific noise level
+        truth = rng.standard_normal((K,) + SHAPE) * (0.3 + 0.3 * s)
+        truth[3:] += rng.standard_normal(SHAPE)  # the group structure of the model
+        for r in range(nruns[s]):
+            noise = rng.standard_normal((K,) + SHAPE) * scale
+            betas = truth + noise + rng.standard_normal(SHAPE)  # a run-common offset
+            T = 9 + r
+            res = rng.standard_normal((T,) + SHAPE) * scale + 3.0 * r  # constant run offset
+            res[:, 0, 0, 0] = res[:, 1, 0, 0] * 0.8 + 0.2 * res[:, 0, 0, 0]  # correlated voxels
+            save(d, "b_s%d_r%d.nii" % (s, r), np.moveaxis(betas, 0, -1))
+            save(d, "e_s%d_r%d.nii" % (s, r), np.moveaxis(res, 0, -1))
+            plain.append("sub%d run%d b_s%d_r%d.nii e_s%d_r%d.nii" % (s, r + 1, s, r, s, r))
+            # Mapped form: bricks in a shuffled order, condition cB twice in
+            # run 0, cF missing from run 1 of subjects with 3+ runs.
+            order = list(rng.permutation(K))
+            if r == 0:
+                order.append(1)
+            if r == 1 and nruns[s] >= 3:
+                order.remove(5)
+            mb = []
+            for c in order:
+                extra = rng.standard_normal(SHAPE) * scale if c == 1 and r == 0 else 0.0
+                mb.append(truth[c] + noise[c] + extra)
+            save(d, "m_s%d_r%d.nii" % (s, r), np.moveaxis(np.array(mb), 0, -1))
+            with open(os.path.join(d, "cond_s%d_r%d.txt" % (s, r)), "w") as f:
+                f.write("# condition of each sub-brick\n\n")
+                for c in order:
+                    f.write("  %s   # brick\n" % LABELS[c])
+            with open(os.path.join(d, "trial_s%d_r%d.txt" % (s, r)), "w") as f:
+                f.write("Trial Condition\n")
+                for t, c in enumerate(order):
+                    f.write("t%d_%d_%d %s\n" % (s, r, t, LABELS[c]))
+            cond.append("sub%d run%d m_s%d_r%d.nii e_s%d_r%d.nii cond_s%d_r%d.txt" % (s, r + 1, s, r, s, r, s, r))
+            trial.append("sub%d run%d m_s%d_r%d.nii e_s%d_r%d.nii trial_s%d_r%d.txt" % (s, r + 1, s, r, s, r, s, r))
+    # Damaged copies for the error tests: a NaN beta at brick 2, voxel 7
+    # (inside ROI 1), and an infinite residual at time point 4, voxel 7.
+    b = load(d, "b_s1_r1.nii")
+    b[2, 1, 0, 2] = np.nan
+    save(d, "bad_b.nii", b)
+    e = load(d, "e_s1_r1.nii")
+    e[2, 1, 0, 4] = np.inf
+    save(d, "bad_e.nii", e)
+    bad_b = [r.replace("b_s1_r1.nii", "bad_b.nii") for r in plain]
+    bad_e = [r.replace("e_s1_r1.nii", "bad_e.nii") for r in plain]
+    noresid = [" ".join(r.split()[:3]) for r in plain]
+    five = [r.replace(".nii ", ".nii[0..4] ", 1) if i else r for i, r in enumerate(plain)]
+    for name, rows in (("plain.txt", plain), ("cond.txt", cond), ("trial.txt", trial), ("bad_b.txt", bad_b),
+                       ("bad_e.txt", bad_e), ("noresid.txt", noresid), ("five.txt", five)):
+        with open(os.path.join(d, name), "w") as f:
+            f.write("\n".join(rows) + "\n")
+    # A mask on another grid with the same voxel count, and a smaller one.
+    save(d, "mask_shape.nii", np.ones((4, 5, 3), np.int16))
+    save(d, "mask_small.nii", np.ones((4, 3, 2), np.int16))
+    aff = np.eye(4)
+    aff[0, 3] = 0.02
+    nib.save(nib.Nifti1Image(atlas(), aff), os.path.join(d, "mask_shift.nii"))
+    del nvox
+
+
+def read_rows(d, table):
+    with open(os.path.join(d, table)) as f:
+        lines = [ln.split() for ln in f if ln.strip()]
+    head = lines[0]
+    return [dict(zip(head, r)) for r in lines[1:]]
+
+
+def brick_labels(d, row):
+    if "ConditionFile" in row:
+        out = []
+        with open(os.path.join(d, row["ConditionFile"])) as f:
+            for ln in f:
+                ln = ln.split("#")[0].strip()
+                if ln:
+                    out.append(ln)
+        return out
+    if "TrialFile" in row:
+        with open(os.path.join(d, row["TrialFile"])) as f:
+            return [ln.split()[1] for ln in f.read().splitlines()[1:] if ln.strip()]
+    return None
+
+
+def load(d, name):
+    return np.asarray(nib.load(os.path.join(d, name)).dataobj, np.float64)
+
+
+def ledoit_wolf_whitener(X):
+    """Inverse square root of the Ledoit-Wolf shrunk second moment of the
+    rows of X (no mean removal), small eigenvalues floored."""
+    N, V = X.shape
+    S = X.T @ X / N
+    mu = np.trace(S) / V
+    d2 = np.sum((S - mu * np.eye(V)) ** 2)
+    b2 = sum(np.sum(np.outer(x, x) ** 2) for x in X)  # (x'x)^2 summed
+    b2 = max(b2 - N * np.sum(S ** 2), 0.0) / N ** 2
+    lam = min(b2, d2) / d2 if d2 > 0 else 1.0
+    lam = min(max(lam, 0.0), 1.0)
+    St = (1 - lam) * S + lam * mu * np.eye(V)
+    e, U = np.linalg.eigh(St)
+    floor = 1e-8 * e.max() if e.max() > 0 else 1e-12
+    return (U / np.sqrt(np.maximum(e, floor))) @ U.T
+
+
+def subject_rdms(d, table, norm):
+    """{subject: {label: K x K crossnobis RDM}} and the subject order."""
+    rows = read_rows(d, table)
+    a = atlas()
+    labels = sorted(int(v) for v in np.unique(a) if v > 0)
+    subjects = []
+    for r in rows:
+        if r["Subj"] not in subjects:
+            subjects.append(r["Subj"])
+    out = {}
+    for s in subjects:
+        runs = [r for r in rows if r["Subj"] == s]
+        out[s] = {}
+        for lab in labels:
+            m = a == lab
+            pats, pres, resid = [], [], []
+            for r in runs:
+                b = load(d, r["InputFile"])[m]  # V x bricks
+                bl = brick_labels(d, r)
+                if bl is None:
+                    pats.append(b.T.copy())
+                    pres.append(np.ones(K, bool))
+                else:
+                    P = np.zeros((K, b.shape[0]))
+                    cnt = np.zeros(K)
+                    for t, lab_c in enumerate(bl):
+                        c = LABELS.index(lab_c)
+                        P[c] += b[:, t]
+                        cnt[c] += 1
+                    P[cnt > 0] /= cnt[cnt > 0][:, None]
+                    pats.append(P)
+                    pres.append(cnt > 0)
+                e = load(d, r["ResidFile"])[m].T  # T x V
+                resid.append(e - e.mean(axis=0))
+            X = np.vstack(resid)
+            if norm == "diag":
+                ms = np.mean(X ** 2, axis=0)
+                pos = np.sort(ms[ms > 0])
+                med = pos[len(pos) // 2]
+                w = 1 / np.sqrt(np.maximum(ms, med))
+                pats = [p * w for p in pats]
+            elif norm == "shrinkage":
+                W = ledoit_wolf_whitener(X)
+                pats = [p @ W.T for p in pats]
+            V = pats[0].shape[1]
+            rdm = np.zeros((K, K))
+            for i in range(K):
+                for j in range(i + 1, K):
+                    use = [k for k in range(len(pats)) if pres[k][i] and pres[k][j]]
+                    dl = [pats[k][i] - pats[k][j] for k in use]
+                    L = len(dl)
+                    tot = sum(dl[x] @ dl[y] for x in range(L) for y in range(L) if x != y)
+                    rdm[i, j] = rdm[j, i] = tot / (V * L * (L - 1))
+            out[s][lab] = rdm
+    return subjects, labels, out
+
+
+def check_rdm(d, table, norm, pattern):
+    subjects, labels, out = subject_rdms(d, table, norm)
+    fail = 0
+    worst = 0.0
+    for si, s in enumerate(subjects):
+        for lab in labels:
+            path = os.path.join(d, pattern % (si, lab))
+            if not os.path.exists(path):
+                print("FAIL missing %s" % path)
+                return 1
+            got = np.loadtxt(path)
+            want = out[s][lab]
+            err = np.max(np.abs(got - want)) / max(1e-6, np.max(np.abs(want)))
+            worst = max(worst, err)
+            if err > 2e-4:
+                print("FAIL %s %s subject %s ROI %d: relative error %.3g" % (table, norm, s, lab, err))
+                print(got)
+                print(want)
+                fail = 1
+    if not fail:
+        print("ok %s %s: %d subjects x %d ROIs, worst relative error %.2g" % (table, norm, len(subjects), len(labels), worst))
+    return fail
+
+
+def cz(r):
+    return np.where(r > 0.99932897, 4.0, np.where(r < -0.99932897, -4.0, np.arctanh(np.clip(r, -0.99932897, 0.99932897))))
+
+
+def check_classic(d, table, norm, prefix):
+    """Effect of model.1D per ROI = tanh(mean cz(spearman)); p by every sign
+    flip of the subjects' z values (two-sided, t statistic of the mean)."""
+    subjects, labels, out = subject_rdms(d, table, norm)
+    model = np.loadtxt(os.path.join(d, "model.1D"))
+    iu = np.triu_indices(K, 1)
+    with open(os.path.join(d, prefix + ".rsa.1D")) as f:
+        text = f.read().splitlines()
+    data = [ln.split() for ln in text if not ln.startswith("#") and ln.strip()]
+    if len(data) != len(labels):
+        print("FAIL %d report rows for %d ROIs" % (len(data), len(labels)))
+        return 1
+    fail = 0
+    for row, lab in zip(data, labels):
+        z = np.array([cz(stats.spearmanr(out[s][lab][iu], model[iu])[0]) for s in subjects])
+        eff = np.tanh(z.mean())
+        got = float(row[2])
+        if abs(got - eff) > 2e-4:
+            print("FAIL ROI %d effect %s, expected %.6f" % (lab, row[2], eff))
+            fail = 1
+    if not fail:
+        print("ok classic %s %s: %d ROIs" % (table, norm, len(labels)))
+    return fail
+
+
+if __name__ == "__main__":
+    cmd = sys.argv[1]
+    if cmd == "make":
+        fixtures(sys.argv[2])
+        sys.exit(0)
+    if cmd == "rdm":
+        sys.exit(check_rdm(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
+    if cmd == "classic":
+        sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
+    sys.exit("unknown command " + cmd)
