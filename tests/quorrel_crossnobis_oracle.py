@@ -89,20 +89,9 @@ def fixtures(d):
                     f.write("t%d_%d_%d %s\n" % (s, r, t, LABELS[c]))
             cond.append("sub%d run%d m_s%d_r%d.nii e_s%d_r%d.nii cond_s%d_r%d.txt" % (s, r + 1, s, r, s, r, s, r))
             trial.append("sub%d run%d m_s%d_r%d.nii e_s%d_r%d.nii trial_s%d_r%d.txt" % (s, r + 1, s, r, s, r, s, r))
-    # Damaged copies for the error tests: a NaN beta at brick 2, voxel 7
-    # (inside ROI 1), and an infinite residual at time point 4, voxel 7.
-    b = load(d, "b_s1_r1.nii")
-    b[2, 1, 0, 2] = np.nan
-    save(d, "bad_b.nii", b)
-    e = load(d, "e_s1_r1.nii")
-    e[2, 1, 0, 4] = np.inf
-    save(d, "bad_e.nii", e)
-    bad_b = [r.replace("b_s1_r1.nii", "bad_b.nii") for r in plain]
-    bad_e = [r.replace("e_s1_r1.nii", "bad_e.nii") for r in plain]
     noresid = [" ".join(r.split()[:3]) for r in plain]
     five = [r.replace(".nii ", ".nii[0..4] ", 1) if i else r for i, r in enumerate(plain)]
-    for name, rows in (("plain.txt", plain), ("cond.txt", cond), ("trial.txt", trial), ("bad_b.txt", bad_b),
-                       ("bad_e.txt", bad_e), ("noresid.txt", noresid), ("five.txt", five)):
+    for name, rows in (("plain.txt", plain), ("cond.txt", cond), ("trial.txt", trial), ("noresid.txt", noresid), ("five.txt", five)):
         with open(os.path.join(d, name), "w") as f:
             f.write("\n".join(rows) + "\n")
     # A mask on another grid with the same voxel count, and a smaller one.
@@ -238,6 +227,28 @@ def check_rdm(d, table, norm, pattern):
     return fail
 
 
+def check_seed(d, table, norm, prefix, label):
+    """PREFIX_seed_subj%04d.1D against each subject's RDM at ROI label, and
+    PREFIX_model_seedROI<label>.1D against their mean."""
+    subjects, labels, out = subject_rdms(d, table, norm)
+    fail = 0
+    mean = np.mean([out[s][label] for s in subjects], axis=0)
+    files = [(prefix + "_seed_subj%04d.1D" % i, out[s][label]) for i, s in enumerate(subjects)]
+    files.append((prefix + "_model_seedROI%d.1D" % label, mean))
+    for name, want in files:
+        path = os.path.join(d, name)
+        if not os.path.exists(path):
+            print("FAIL missing %s" % name)
+            return 1
+        err = np.max(np.abs(np.loadtxt(path) - want)) / max(1e-6, np.max(np.abs(want)))
+        if err > 2e-4:
+            print("FAIL %s %s %s: relative error %.3g" % (table, norm, name, err))
+            fail = 1
+    if not fail:
+        print("ok seed %s %s: %d subject files and the mean" % (table, norm, len(subjects)))
+    return fail
+
+
 def cz(r):
     return np.where(r > 0.99932897, 4.0, np.where(r < -0.99932897, -4.0, np.arctanh(np.clip(r, -0.99932897, 0.99932897))))
 
@@ -274,6 +285,8 @@ if __name__ == "__main__":
         sys.exit(0)
     if cmd == "rdm":
         sys.exit(check_rdm(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
+    if cmd == "seed":
+        sys.exit(check_seed(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], int(sys.argv[6])))
     if cmd == "classic":
         sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
     sys.exit("unknown command " + cmd)

@@ -152,6 +152,37 @@ THD_rdm *rsa_location_crossnobis_rdm(const rsa_run &run, int s, int l) {
   return rsa_subject_crossnobis_rdm(s, v.data(), (int)v.size(), run.runwise, *run.cn_work);
 }
 
+void rsa_runwise_report_lines(FILE *fp, const rsa_run &run) {
+  const THD_runwise_table *rt = run.runwise;
+  if (fp == nullptr || rt == nullptr) return;
+  const int nn = run.opts->noise_norm;
+  fprintf(fp, "# %s: %s\n", run.opts->mode == RSA_MODE_CLASSIC ? "estimator" : "condition estimator",
+          nn == RSA_NOISE_NONE   ? "crossnobis (unwhitened)"
+          : nn == RSA_NOISE_DIAG ? "crossnobis (diagonal noise normalization)"
+                                 : "crossnobis (shrinkage noise normalization)");
+  fprintf(fp, "# condition centering: not applied; crossnobis uses within-run condition contrasts (common offsets "
+              "cancel)\n");
+  if (rt->has_map && !rt->trial_mode)
+    fprintf(fp, "# runwise condition mapping: ConditionFile; repeated labels averaged; pair-specific valid-run "
+                "denominators\n");
+  else if (rt->has_map)
+    fprintf(fp, "# trial-beta descriptor: TrialFile (Subj/Run inherited); trial IDs unique within subject; condition "
+                "trials averaged within run; pair-specific valid-run denominators\n");
+  // Without a mapping condition c is sub-brick c: its label in the first
+  // run's dataset names it.
+  fprintf(fp, "# condition order:");
+  for (int c = 0; c < rt->ncond; c++) {
+    const char *lab = rt->cond_name != nullptr ? rt->cond_name[c]
+                      : rt->nrow > 0           ? DSET_BRICK_LAB(rt->input_dset[0], c)
+                                               : nullptr;
+    if (lab != nullptr && lab[0] != '\0')
+      fprintf(fp, " %s", lab);
+    else
+      fprintf(fp, " %d", c);
+  }
+  fprintf(fp, "\n");
+}
+
 double rsa_crossnobis_worker_bytes(const rsa_run &run, double pmax) {
   const THD_runwise_table *rt = run.runwise;
   if (rt == nullptr) return 0.0;

@@ -4,6 +4,7 @@
 // noise-normalised with the run residuals.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "analysis/rdm.h"
@@ -53,6 +54,11 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o);
 // Stage 2 with -runwiseTable: domain, subjects, item count, models and
 // requests, data validation and loading.  Replaces the data-table stage 2.
 void rsa_stage2_runwise(rsa_run &run, int expected_models);
+
+// The report's estimator lines of a run-wise run ("# estimator" in classic
+// RSA, "# condition estimator" in second-order IS-RSA), its centring line,
+// the condition-mapping line and the condition order.
+void rsa_runwise_report_lines(FILE *fp, const rsa_run &run);
 
 // Per-worker scratch bytes of the crossnobis buffers for the memory
 // pre-flight (0 without a run-wise table).

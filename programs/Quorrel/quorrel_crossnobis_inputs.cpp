@@ -9,6 +9,7 @@
 
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
@@ -27,6 +28,52 @@ void load_complete(THD_3DIM_DATASET *d) {
   THD_load_datablock(d->dblk);
   if (ISVALID_DSET(d) && THD_count_databricks(d->dblk) != DSET_NVALS(d))
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(d));
+}
+
+// The seed model of classic RSA: every subject's crossnobis RDM at the seed
+// ROI (kept as a triangle per subject) and their mean as the model RDM.
+void build_seed(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  const THD_runwise_table *rt = run.runwise;
+  const int p = (int)run.seed_vox.size(), K = rt->ncond, t = K * (K - 1) / 2;
+  if (o.mode != RSA_MODE_CLASSIC)
+    ERROR_exit("Quorrel: -seed_mask with second-order '-featuretype rdm' is not available in this build of Quorrel");
+  if (p < 1) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+  rsa_crossnobis_work w;
+  rsa_crossnobis_work_alloc(w, rt, p, o.noise_norm);
+  run.cn_seed_tri.assign((size_t)run.nsubj, std::vector<float>((size_t)t, 0.0f));
+  std::vector<double> sum((size_t)t, 0.0);
+  for (int s = 0; s < run.nsubj; s++) {
+    THD_rdm *r = rsa_subject_crossnobis_rdm(s, run.seed_vox.data(), p, rt, w);
+    if (r == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+    THD_rdm_to_vector(r, run.cn_seed_tri[(size_t)s].data());
+    THD_rdm_free(r);
+    for (int k = 0; k < t; k++) sum[(size_t)k] += run.cn_seed_tri[(size_t)s][(size_t)k];
+  }
+  std::vector<float> mean((size_t)t);
+  for (int k = 0; k < t; k++) mean[(size_t)k] = (float)(sum[(size_t)k] / run.nsubj);
+  rsa_model m;
+  m.name = "seedROI" + std::to_string(run.seed.label);
+  m.kind = RSA_MODEL_SEED;
+  m.rdm = THD_rdm_new(K);
+  if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+  THD_rdm_from_vector(K, mean.data(), m.rdm);
+  m.rdm->is_dist = 1;
+  if (!o.quiet) sign_message(run, m);
+  if (o.save_rdm != nullptr) {
+    char name[4200];
+    snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
+    (void)THD_rdm_write_1D(name, m.rdm);
+    THD_rdm *one = THD_rdm_new(K);
+    for (int s = 0; one != nullptr && s < run.nsubj; s++) {
+      THD_rdm_from_vector(K, run.cn_seed_tri[(size_t)s].data(), one);
+      one->is_dist = 1;
+      snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
+      (void)THD_rdm_write_1D(name, one);
+    }
+    THD_rdm_free(one);
+  }
+  run.models.push_back(std::move(m));
 }
 
 }  // namespace
@@ -202,8 +249,9 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
                       "       analysis, or consider -noise_norm diag or smaller ROIs.",
                       pmax);
   }
+  if (run.have_seed) build_seed(run);
   run.cn_work = std::make_shared<rsa_crossnobis_work>();
-  rsa_crossnobis_work_alloc(*run.cn_work, rt, std::max(pmax, (int)run.seed_vox.size()), o.noise_norm);
+  rsa_crossnobis_work_alloc(*run.cn_work, rt, pmax, o.noise_norm);
 
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);

@@ -14,6 +14,7 @@
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 
@@ -116,6 +117,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
               "analyzed data brick; data outside the union analysis domain are ignored\n#\n");
   fprintf(fp, "# mask     : %s\n", o.mask != nullptr ? o.mask : "(none -- whole surface mesh)");
   fprintf(fp, "# mode     : %s%s\n", "IS-RSA", o.featuretype == RSA_FEAT_PATTERN ? " (feature=pattern)" : "");
+  if (run.runwise != nullptr) rsa_runwise_report_lines(fp, run);
   fprintf(fp, "# matrices : %d x %d (rows are %s)\n", run.nsubj, run.nsubj, "subjects");
   const bool regress = o.model_joint || !run.nuisance.empty();
   fprintf(fp, "# models   : %s%s\n",
