@@ -254,24 +254,37 @@ def cz(r):
 
 
 def check_classic(d, table, norm, prefix):
-    """Effect of model.1D per ROI = tanh(mean cz(spearman)); p by every sign
-    flip of the subjects' z values (two-sided, t statistic of the mean)."""
+    """Effect of model.1D per ROI = tanh(mean cz(spearman)); with -nperm 0 the
+    p of the Student t of the subjects' z values, else the fraction of all
+    sign flips of the subjects whose |t| reaches the observed one."""
     subjects, labels, out = subject_rdms(d, table, norm)
     model = np.loadtxt(os.path.join(d, "model.1D"))
     iu = np.triu_indices(K, 1)
     with open(os.path.join(d, prefix + ".rsa.1D")) as f:
         text = f.read().splitlines()
+    flips = "pfwe" in [w for ln in text if ln.startswith("#ROI") for w in ln.split()][-1]
     data = [ln.split() for ln in text if not ln.startswith("#") and ln.strip()]
     if len(data) != len(labels):
         print("FAIL %d report rows for %d ROIs" % (len(data), len(labels)))
         return 1
     fail = 0
+    n = len(subjects)
+
+    def tstat(v):
+        return v.mean() / (v.std(ddof=1) / np.sqrt(len(v)))
+
     for row, lab in zip(data, labels):
         z = np.array([cz(stats.spearmanr(out[s][lab][iu], model[iu])[0]) for s in subjects])
         eff = np.tanh(z.mean())
-        got = float(row[2])
-        if abs(got - eff) > 2e-4:
-            print("FAIL ROI %d effect %s, expected %.6f" % (lab, row[2], eff))
+        t = tstat(z)
+        if flips:
+            ts = np.array([tstat(z * np.array(sg)) for sg in itertools.product([1, -1], repeat=n)])
+            lo, hi = np.mean(np.abs(ts) >= abs(t) + 1e-4), np.mean(np.abs(ts) >= abs(t) - 1e-4)
+        else:
+            lo = hi = 2 * stats.t.sf(abs(t), n - 1)
+        got_e, got_p = float(row[3]), float(row[4])
+        if int(row[0]) != lab or abs(got_e - eff) > 2e-4 or not (lo - 1e-4 <= got_p <= hi + 1e-4):
+            print("FAIL ROI %d: row %s; expected effect %.6f, p in [%g, %g]" % (lab, row, eff, lo, hi))
             fail = 1
     if not fail:
         print("ok classic %s %s: %d ROIs" % (table, norm, len(labels)))

@@ -115,6 +115,7 @@ THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runw
       std::memcpy(nw.stacked.data() + (size_t)N * P, res, (size_t)T * P * sizeof(float));
       N += T;
     }
+    if (N < 1) return nullptr;  // no residuals to estimate the noise from
     if (nw.mode == 1) {
       THD_noise_diag_weights(p, N, nw.stacked.data(), nw.weights.data());
       for (int k = 0; k < R; k++) {

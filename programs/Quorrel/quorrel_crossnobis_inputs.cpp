@@ -38,6 +38,10 @@ void build_seed(rsa_run &run) {
   const int p = (int)run.seed_vox.size(), K = rt->ncond, t = K * (K - 1) / 2;
   if (o.mode != RSA_MODE_CLASSIC)
     ERROR_exit("Quorrel: -seed_mask with second-order '-featuretype rdm' is not available in this build of Quorrel");
+  for (int r = 0; r < rt->nrow; r++) {
+    load_complete(rt->input_dset[r]);
+    if (rt->has_resid) load_complete(rt->resid_dset[r]);
+  }
   if (p < 1) ERROR_exit("Quorrel: could not construct the seed representational geometry");
   rsa_crossnobis_work w;
   rsa_crossnobis_work_alloc(w, rt, p, o.noise_norm);
@@ -219,6 +223,8 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     rsa_memory_preflight(run, in, rt->ncond);
   }
 
+  if (run.have_seed) build_seed(run);
+
   // Every run's betas and residuals stay loaded for the location loop.
   {
     rsa_progress prog(o, 3, "Loading runwise data", "datasets", rt->nrow * (resid ? 2 : 1));
@@ -249,7 +255,6 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
                       "       analysis, or consider -noise_norm diag or smaller ROIs.",
                       pmax);
   }
-  if (run.have_seed) build_seed(run);
   run.cn_work = std::make_shared<rsa_crossnobis_work>();
   rsa_crossnobis_work_alloc(*run.cn_work, rt, pmax, o.noise_norm);
 
