@@ -49,6 +49,9 @@ Quorrel: -condition_metric applies only to second-order\n       '-mode IS-RSA -f
 Quorrel: -condition_metric is not used with -runwiseTable;\n       the inner condition RDM estimator there is crossnobis.|-mask atlas.nii -runwiseTable plain.txt -featuretype rdm -condition_metric euclid -model_mat g model.1D
 Quorrel: '-center_conditions subject' currently applies only to\n       ordinary condition patterns from -dataTable. Crossnobis\n       already cancels a common pattern within each run's condition\n       contrasts; a future partition-wise preprocessing contract\n       will be named separately rather than implied here.|-mask atlas.nii -runwiseTable plain.txt -center_conditions subject $C
 Quorrel: runwise second-order IS-RSA currently uses fixed\n       subject-by-subject -model_mat matrices.  Its runwise\n       table has no subject-level columns for -model,\n       -model_dset, -ortvec, -block, or -loo.|-mask atlas.nii -runwiseTable plain.txt -featuretype rdm -model a b:absdiff
+Quorrel: the matrices would be only 5 x 5.  With so few items\n       the permutation test has almost no resolution and the\n       correlation is not interpretable.  Need at least 6.|-mask atlas.nii -runwiseTable five.txt $C
+Quorrel: -metric corr_cov does not yet support ConditionFile/TrialFile mappings.\n       Missing conditions or repeated/trial aggregation can change\n       dyad support/precision, so the balanced covariance\n       V=(C C') o (C C') is not assumed.\n       Use a balanced -runwiseTable or another -metric.|-mask atlas.nii -runwiseTable trial.txt -metric corr_cov $C
+Quorrel: -metric cosine_cov is currently a fixed-model scalar comparison;\n       -model_joint, -ortvec, -model_commonality, and -model_fit\n       need separately validated covariance-weighted fits.|-mask atlas.nii -runwiseTable plain.txt -metric cosine_cov -model_joint $C
 EOT
 
 # The table's own message comes first.
@@ -60,7 +63,7 @@ contains "** ERROR: runwiseTable: subject 'sub1' has only 1 run; cross-validatio
 "$BIN" -mask atlas.nii -runwiseTable cond.txt -noise_norm diag $C -prefix s1 > out.txt 2> err.txt
 grep -q "^# runwiseTable: cond.txt" out.txt && grep -q "^#   cond order : cA cB cC cD cE cF" out.txt &&
   grep -q "^#   sub3         4 runs: run1 run2 run3 run4" out.txt || { echo "FAIL summary not on stdout"; cat out.txt; fail=1; }
-grep -q "Quorrel: -runwiseTable -- 4 subjects, 6 conditions, 12 subject-runs; crossnobis (univariate noise-normalized)" err.txt ||
+grep -q "Quorrel: -runwiseTable -- 6 subjects, 6 conditions, 17 subject-runs; crossnobis (univariate noise-normalized)" err.txt ||
   { echo "FAIL run-wise notice"; cat err.txt; fail=1; }
 "$BIN" -mask atlas.nii -runwiseTable plain.txt $C -prefix s2 > out.txt 2> err.txt
 grep -q "crossnobis (cross-validated squared Euclidean)" err.txt || { echo "FAIL plain notice"; fail=1; }

@@ -7,9 +7,17 @@ the Quorrel crossnobis tests.
                            cond.txt (ConditionFile: shuffled labels, repeats,
                            a condition missing from one run) and
                            trial.txt (TrialFile of the same mapping)
-  rdm DIR TABLE NORM FILES compares the square matrix files FILES % (subject,
-                           label) with the crossnobis RDM of every subject at
-                           every ROI computed here (NORM: none, diag, shrinkage)
+  seed DIR TABLE NORM PREFIX LABEL
+                           compares the seed files of -save_rdm (each
+                           subject's RDM at atlas ROI LABEL and their mean)
+                           with the crossnobis RDMs computed here (NORM: none,
+                           diag, shrinkage)
+  second DIR TABLE NORM PREFIX METRIC [SEED]
+                           compares the second-order IS-RSA matrices
+                           PREFIX_roi%04d.1D (and with SEED the seed model
+                           file) with the correlations (corr) or Euclidean
+                           distances (euclid) of the subjects' crossnobis
+                           triangles: every subject RDM enters directly
   classic DIR TABLE NORM PREFIX
                            compares the classic-RSA report PREFIX.rsa.1D
                            (effect = tanh of the mean subject Fisher z of the
@@ -26,7 +34,7 @@ from scipy import stats
 
 SHAPE = (5, 4, 3)
 K = 6  # conditions
-NSUBJ = 4
+NSUBJ = 6
 LABELS = ["cA", "cB", "cC", "cD", "cE", "cF"]  # byte order = condition order
 
 
@@ -53,7 +61,7 @@ def fixtures(d):
     plain = ["Subj Run InputFile ResidFile"]
     cond = ["Subj Run InputFile ResidFile ConditionFile"]
     trial = ["Subj Run InputFile ResidFile TrialFile"]
-    nruns = [3, 2, 3, 4]
+    nruns = [3, 2, 3, 4, 2, 3]
     for s in range(NSUBJ):
         scale = 0.5 + 1.5 * rng.random(SHAPE)  # voxel-specific noise level
         truth = rng.standard_normal((K,) + SHAPE) * (0.3 + 0.3 * s)
@@ -203,30 +211,6 @@ def subject_rdms(d, table, norm):
     return subjects, labels, out
 
 
-def check_rdm(d, table, norm, pattern):
-    subjects, labels, out = subject_rdms(d, table, norm)
-    fail = 0
-    worst = 0.0
-    for si, s in enumerate(subjects):
-        for lab in labels:
-            path = os.path.join(d, pattern % (si, lab))
-            if not os.path.exists(path):
-                print("FAIL missing %s" % path)
-                return 1
-            got = np.loadtxt(path)
-            want = out[s][lab]
-            err = np.max(np.abs(got - want)) / max(1e-6, np.max(np.abs(want)))
-            worst = max(worst, err)
-            if err > 2e-4:
-                print("FAIL %s %s subject %s ROI %d: relative error %.3g" % (table, norm, s, lab, err))
-                print(got)
-                print(want)
-                fail = 1
-    if not fail:
-        print("ok %s %s: %d subjects x %d ROIs, worst relative error %.2g" % (table, norm, len(subjects), len(labels), worst))
-    return fail
-
-
 def check_seed(d, table, norm, prefix, label):
     """PREFIX_seed_subj%04d.1D against each subject's RDM at ROI label, and
     PREFIX_model_seedROI<label>.1D against their mean."""
@@ -246,6 +230,35 @@ def check_seed(d, table, norm, prefix, label):
             fail = 1
     if not fail:
         print("ok seed %s %s: %d subject files and the mean" % (table, norm, len(subjects)))
+    return fail
+
+
+def check_second(d, table, norm, prefix, metric, seed=None):
+    """PREFIX_roi%04d.1D of second-order IS-RSA (or with seed the seed model
+    PREFIX_model_seedROI<seed>.1D): the Pearson correlation (corr) or the
+    Euclidean distance (euclid) of the subjects' crossnobis triangles."""
+    subjects, labels, out = subject_rdms(d, table, norm)
+    iu = np.triu_indices(K, 1)
+    fail = 0
+    files = [(prefix + "_roi%04d.1D" % lab, lab) for lab in labels if lab != seed]
+    if seed is not None:
+        files = [(prefix + "_model_seedROI%d.1D" % seed, seed)] + files
+    for name, lab in files:
+        x = np.array([out[s][lab][iu] for s in subjects])
+        if metric == "corr":
+            want = np.corrcoef(x)
+        else:
+            want = np.sqrt(np.sum((x[:, None, :] - x[None, :, :]) ** 2, axis=2))
+        path = os.path.join(d, name)
+        if not os.path.exists(path):
+            print("FAIL missing %s" % path)
+            return 1
+        err = np.max(np.abs(np.loadtxt(path) - want)) / max(1.0, np.max(np.abs(want)))
+        if err > 1e-4:
+            print("FAIL second-order %s %s %s: error %.3g" % (table, norm, name, err))
+            fail = 1
+    if not fail:
+        print("ok second-order %s %s %s: %d matrices" % (table, norm, metric, len(files)))
     return fail
 
 
@@ -296,10 +309,11 @@ if __name__ == "__main__":
     if cmd == "make":
         fixtures(sys.argv[2])
         sys.exit(0)
-    if cmd == "rdm":
-        sys.exit(check_rdm(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
     if cmd == "seed":
         sys.exit(check_seed(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], int(sys.argv[6])))
+    if cmd == "second":
+        sys.exit(check_second(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6],
+                              int(sys.argv[7]) if len(sys.argv) > 7 else None))
     if cmd == "classic":
         sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
     sys.exit("unknown command " + cmd)

@@ -11,6 +11,7 @@
 #include "analysis/crossnobis.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_run.h"
 
 namespace {
@@ -41,27 +42,40 @@ int max_runs(const THD_runwise_table *rt) {
 
 }  // namespace
 
-void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *rt, int pmax, int noise_mode) {
-  w.pmax = pmax;
-  const size_t p = (size_t)std::max(pmax, 1);
-  w.run_pat.assign((size_t)max_runs(rt), std::vector<float>((size_t)rt->ncond * p, 0.0f));
-  w.raw.assign(rt->has_map ? (size_t)rt->max_bricks * p : 0, 0.0f);
-  rsa_noise_work &nw = w.noise;
-  nw.mode = noise_mode;
-  if (noise_mode == 0) return;
+namespace {
+
+// Grows the buffers (never shrinks them) to hold locations of p voxels.
+void ensure_size(const THD_runwise_table *rt, int p, std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
+                 rsa_noise_work &nw) {
+  const size_t P = (size_t)std::max(p, 1);
+  const size_t R = (size_t)max_runs(rt), need = (size_t)rt->ncond * P;
+  if (run_pat.size() < R) run_pat.resize(R);
+  for (auto &b : run_pat)
+    if (b.size() < need) b.assign(need, 0.0f);
+  if (rt->has_map && raw.size() < (size_t)rt->max_bricks * P) raw.assign((size_t)rt->max_bricks * P, 0.0f);
+  if (nw.mode == 0) return;
   int longest = 0, total = 0;
   resid_sizes(rt, longest, total);
-  nw.run_resid.assign((size_t)longest * p, 0.0f);
-  nw.stacked.assign((size_t)total * p, 0.0f);
-  nw.whiten.assign(noise_mode == 2 ? p * p : 0, 0.0f);
-  nw.weights.assign(p, 0.0f);
-  nw.scratch.assign(p, 0.0f);
+  if (nw.run_resid.size() < (size_t)longest * P) nw.run_resid.assign((size_t)longest * P, 0.0f);
+  if (nw.stacked.size() < (size_t)total * P) nw.stacked.assign((size_t)total * P, 0.0f);
+  if (nw.mode == 2 && nw.whiten.size() < P * P) nw.whiten.assign(P * P, 0.0f);
+  if (nw.weights.size() < P) nw.weights.assign(P, 0.0f);
+  if (nw.scratch.size() < P) nw.scratch.assign(P, 0.0f);
 }
 
-THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runwise_table *rt, rsa_crossnobis_work &w) {
-  if (rt == nullptr || s < 0 || s >= rt->nsubj || p < 1 || p > w.pmax) return nullptr;
+}  // namespace
+
+void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *rt, int pmax, int noise_mode) {
+  w.noise.mode = noise_mode;
+  ensure_size(rt, pmax, w.run_pat, w.raw, w.noise);
+}
+
+THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
+                               std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
+                               rsa_noise_work &nw) {
+  if (rt == nullptr || vox == nullptr || s < 0 || s >= rt->nsubj || p < 1) return nullptr;
   const int K = rt->ncond, R = rt->nrun[s];
-  if ((int)w.run_pat.size() < R) return nullptr;
+  ensure_size(rt, p, run_pat, raw, nw);
   THD_roi_vlist vl;
   vl.nvox = p;
   vl.ijk = const_cast<int *>(vox);
@@ -72,18 +86,18 @@ THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runw
   std::vector<const int *> present((size_t)R);
   for (int k = 0; k < R; k++) {
     const int row = rt->run_rows[s][k];
-    float *pat = w.run_pat[(size_t)k].data();
+    float *pat = run_pat[(size_t)k].data();
     runs[(size_t)k] = pat;
     if (!rt->has_map) {
       (void)THD_roi_patterns(rt->input_dset[row], &vl, pat);
       continue;
     }
     const int nb = rt->nbrick[row];
-    (void)THD_roi_patterns(rt->input_dset[row], &vl, w.raw.data());
+    (void)THD_roi_patterns(rt->input_dset[row], &vl, raw.data());
     std::fill(pat, pat + (size_t)K * P, 0.0f);
     for (int b = 0; b < nb; b++) {
       float *dst = pat + (size_t)rt->brick_cond[row][b] * P;
-      const float *src = w.raw.data() + (size_t)b * P;
+      const float *src = raw.data() + (size_t)b * P;
       for (size_t v = 0; v < P; v++) dst[v] += src[v];
     }
     // Repeats within a run are averaged; an absent condition stays zero.
@@ -97,7 +111,6 @@ THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runw
   }
 
   // Noise normalisation from the subject's residuals, pooled over runs.
-  rsa_noise_work &nw = w.noise;
   if (nw.mode == 1 || nw.mode == 2) {
     int N = 0;
     for (int k = 0; k < R; k++) {
@@ -119,7 +132,7 @@ THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runw
     if (nw.mode == 1) {
       THD_noise_diag_weights(p, N, nw.stacked.data(), nw.weights.data());
       for (int k = 0; k < R; k++) {
-        float *pat = w.run_pat[(size_t)k].data();
+        float *pat = run_pat[(size_t)k].data();
         for (int c = 0; c < K; c++)
           for (size_t v = 0; v < P; v++) pat[(size_t)c * P + v] *= nw.weights[v];
       }
@@ -128,7 +141,7 @@ THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runw
       const float *W = nw.whiten.data();
       float *y = nw.scratch.data();
       for (int k = 0; k < R; k++) {
-        float *pat = w.run_pat[(size_t)k].data();
+        float *pat = run_pat[(size_t)k].data();
         for (int c = 0; c < K; c++) {
           float *x = pat + (size_t)c * P;
           for (size_t i = 0; i < P; i++) {
@@ -147,40 +160,38 @@ THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runw
                      : THD_rdm_crossnobis(K, R, p, runs.data());
 }
 
-THD_rdm *rsa_location_crossnobis_rdm(const rsa_run &run, int s, int l) {
-  if (run.runwise == nullptr || run.cn_work == nullptr || l < 0 || l >= (int)run.vox.size()) return nullptr;
+THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w) {
+  const THD_runwise_table *rt = run.runwise;
+  if (rt == nullptr || K != rt->ncond || l < 0 || l >= (int)run.vox.size()) return nullptr;
+  if (run.cn_work == nullptr) return nullptr;
+  rsa_noise_work &nw = w.noise != nullptr ? *w.noise : run.cn_work->noise;
   const std::vector<int> &v = run.vox[(size_t)l];
-  return rsa_subject_crossnobis_rdm(s, v.data(), (int)v.size(), run.runwise, *run.cn_work);
+  return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw);
+}
+
+std::vector<std::string> rsa_runwise_cond_labels(const THD_runwise_table *rt) {
+  std::vector<std::string> out;
+  if (rt == nullptr) return out;
+  for (int c = 0; c < rt->ncond; c++) {
+    const char *lab = rt->cond_name != nullptr ? rt->cond_name[c]
+                      : rt->nrow > 0           ? DSET_BRICK_LAB(rt->input_dset[0], c)
+                                               : nullptr;
+    out.emplace_back(lab != nullptr && lab[0] != '\0' ? std::string(lab) : "c" + std::to_string(c));
+  }
+  return out;
 }
 
 void rsa_runwise_report_lines(FILE *fp, const rsa_run &run) {
   const THD_runwise_table *rt = run.runwise;
   if (fp == nullptr || rt == nullptr) return;
-  const int nn = run.opts->noise_norm;
-  fprintf(fp, "# %s: %s\n", run.opts->mode == RSA_MODE_CLASSIC ? "estimator" : "condition estimator",
-          nn == RSA_NOISE_NONE   ? "crossnobis (unwhitened)"
-          : nn == RSA_NOISE_DIAG ? "crossnobis (diagonal noise normalization)"
-                                 : "crossnobis (shrinkage noise normalization)");
-  fprintf(fp, "# condition centering: not applied; crossnobis uses within-run condition contrasts (common offsets "
-              "cancel)\n");
   if (rt->has_map && !rt->trial_mode)
     fprintf(fp, "# runwise condition mapping: ConditionFile; repeated labels averaged; pair-specific valid-run "
                 "denominators\n");
   else if (rt->has_map)
     fprintf(fp, "# trial-beta descriptor: TrialFile (Subj/Run inherited); trial IDs unique within subject; condition "
                 "trials averaged within run; pair-specific valid-run denominators\n");
-  // Without a mapping condition c is sub-brick c: its label in the first
-  // run's dataset names it.
   fprintf(fp, "# condition order:");
-  for (int c = 0; c < rt->ncond; c++) {
-    const char *lab = rt->cond_name != nullptr ? rt->cond_name[c]
-                      : rt->nrow > 0           ? DSET_BRICK_LAB(rt->input_dset[0], c)
-                                               : nullptr;
-    if (lab != nullptr && lab[0] != '\0')
-      fprintf(fp, " %s", lab);
-    else
-      fprintf(fp, " %d", c);
-  }
+  for (const auto &c : rsa_runwise_cond_labels(rt)) fprintf(fp, " %s", c.c_str());
   fprintf(fp, "\n");
 }
 

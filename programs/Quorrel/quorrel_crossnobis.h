@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "analysis/rdm.h"
@@ -23,12 +24,13 @@ struct rsa_noise_work {
   std::vector<float> scratch;    // p values
 };
 
-// Caller-owned buffers of rsa_subject_crossnobis_rdm, made once per stage
-// for the largest location and reused for every subject and location.
+// Buffers of one crossnobis RDM, sized for the largest location: one K x p
+// pattern block per run of the largest subject, with a mapping the raw
+// bricks of one run, and the noise workspace.  Grown on demand (only ever
+// for a larger location), so the same buffers serve every subject.
 struct rsa_crossnobis_work {
-  int pmax = 0;
-  std::vector<std::vector<float>> run_pat;  // per run of the largest subject: K x p
-  std::vector<float> raw;                   // with a mapping: largest brick count x p
+  std::vector<std::vector<float>> run_pat;
+  std::vector<float> raw;
   rsa_noise_work noise;
 };
 
@@ -37,14 +39,19 @@ void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *
 
 // Subject s's K x K crossnobis RDM over its runs at the p voxels vox (the
 // datasets are read where they are loaded, loading missing bricks).  With
-// mode 1 or 2 of the workspace the patterns are first scaled by diagonal
-// noise weights or whitened, both estimated from the subject's run
+// mode 1 or 2 of the noise workspace the patterns are first scaled by
+// diagonal noise weights or whitened, both estimated from the subject's run
 // residuals, each run demeaned before pooling.  Null when the crossnobis
-// builder (or the whitening) refuses the data.
-THD_rdm *rsa_subject_crossnobis_rdm(int s, const int *vox, int p, const THD_runwise_table *rt, rsa_crossnobis_work &w);
+// builder (or the whitening) refuses the data.  The classic module's
+// rsa_subject_crossnobis_rdm (run, subject, location) calls this.
+THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
+                               std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
+                               rsa_noise_work &noise);
 
-// The same for subject s at location l of the run, with the run's buffers.
-THD_rdm *rsa_location_crossnobis_rdm(const rsa_run &run, int s, int l);
+// The condition labels of a run-wise table in condition order: the mapped
+// labels, else the first run dataset's sub-brick labels ("c%d" where one
+// is missing).
+std::vector<std::string> rsa_runwise_cond_labels(const THD_runwise_table *rt);
 
 // Stage 1, run-wise path after its first two rules: reads the table, checks
 // residuals against -noise_norm and the mask grid, prints the summary.
@@ -55,9 +62,9 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o);
 // requests, data validation and loading.  Replaces the data-table stage 2.
 void rsa_stage2_runwise(rsa_run &run, int expected_models);
 
-// The report's estimator lines of a run-wise run ("# estimator" in classic
-// RSA, "# condition estimator" in second-order IS-RSA), its centring line,
-// the condition-mapping line and the condition order.
+// The report lines of a run-wise table after the estimator and centring
+// lines: the condition-mapping line (with a mapping) and the condition
+// order.
 void rsa_runwise_report_lines(FILE *fp, const rsa_run &run);
 
 // Per-worker scratch bytes of the crossnobis buffers for the memory

@@ -12,6 +12,7 @@
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_domain.h"
 #include "programs/Quorrel/quorrel_memory.h"
@@ -30,14 +31,14 @@ void load_complete(THD_3DIM_DATASET *d) {
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(d));
 }
 
-// The seed model of classic RSA: every subject's crossnobis RDM at the seed
-// ROI (kept as a triangle per subject) and their mean as the model RDM.
+// The seed model: every subject's crossnobis RDM at the seed ROI.  Classic
+// RSA keeps each subject's triangle and uses their mean as the model RDM;
+// second-order IS-RSA compares the subjects' triangles by the neural metric.
 void build_seed(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   const THD_runwise_table *rt = run.runwise;
-  const int p = (int)run.seed_vox.size(), K = rt->ncond, t = K * (K - 1) / 2;
-  if (o.mode != RSA_MODE_CLASSIC)
-    ERROR_exit("Quorrel: -seed_mask with second-order '-featuretype rdm' is not available in this build of Quorrel");
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const int p = (int)run.seed_vox.size(), K = rt->ncond, t = K * (K - 1) / 2, S = run.nsubj;
   for (int r = 0; r < rt->nrow; r++) {
     load_complete(rt->input_dset[r]);
     if (rt->has_resid) load_complete(rt->resid_dset[r]);
@@ -45,32 +46,42 @@ void build_seed(rsa_run &run) {
   if (p < 1) ERROR_exit("Quorrel: could not construct the seed representational geometry");
   rsa_crossnobis_work w;
   rsa_crossnobis_work_alloc(w, rt, p, o.noise_norm);
-  run.cn_seed_tri.assign((size_t)run.nsubj, std::vector<float>((size_t)t, 0.0f));
-  std::vector<double> sum((size_t)t, 0.0);
-  for (int s = 0; s < run.nsubj; s++) {
-    THD_rdm *r = rsa_subject_crossnobis_rdm(s, run.seed_vox.data(), p, rt, w);
+  std::vector<float> tri((size_t)S * t, 0.0f);
+  for (int s = 0; s < S; s++) {
+    THD_rdm *r = rsa_crossnobis_rdm_at(s, run.seed_vox.data(), p, rt, w.run_pat, w.raw, w.noise);
     if (r == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
-    THD_rdm_to_vector(r, run.cn_seed_tri[(size_t)s].data());
+    THD_rdm_to_vector(r, tri.data() + (size_t)s * t);
     THD_rdm_free(r);
-    for (int k = 0; k < t; k++) sum[(size_t)k] += run.cn_seed_tri[(size_t)s][(size_t)k];
   }
-  std::vector<float> mean((size_t)t);
-  for (int k = 0; k < t; k++) mean[(size_t)k] = (float)(sum[(size_t)k] / run.nsubj);
   rsa_model m;
   m.name = "seedROI" + std::to_string(run.seed.label);
   m.kind = RSA_MODEL_SEED;
-  m.rdm = THD_rdm_new(K);
+  if (classic) {
+    std::vector<float> mean((size_t)t);
+    for (int k = 0; k < t; k++) {
+      double sum = 0.0;
+      for (int s = 0; s < S; s++) sum += tri[(size_t)s * t + k];
+      mean[(size_t)k] = (float)(sum / S);
+    }
+    m.rdm = THD_rdm_new(K);
+    if (m.rdm != nullptr) {
+      THD_rdm_from_vector(K, mean.data(), m.rdm);
+      m.rdm->is_dist = 1;
+    }
+    run.cn_seed_tri.assign((size_t)S, {});
+    for (int s = 0; s < S; s++) run.cn_seed_tri[(size_t)s].assign(tri.begin() + (size_t)s * t, tri.begin() + (size_t)(s + 1) * t);
+  } else {
+    m.rdm = THD_rdm_from_patterns(S, t, tri.data(), o.neural_metric);
+  }
   if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
-  THD_rdm_from_vector(K, mean.data(), m.rdm);
-  m.rdm->is_dist = 1;
   if (!o.quiet) sign_message(run, m);
   if (o.save_rdm != nullptr) {
     char name[4200];
     snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
     (void)THD_rdm_write_1D(name, m.rdm);
-    THD_rdm *one = THD_rdm_new(K);
-    for (int s = 0; one != nullptr && s < run.nsubj; s++) {
-      THD_rdm_from_vector(K, run.cn_seed_tri[(size_t)s].data(), one);
+    THD_rdm *one = classic ? THD_rdm_new(K) : nullptr;
+    for (int s = 0; one != nullptr && s < S; s++) {
+      THD_rdm_from_vector(K, tri.data() + (size_t)s * t, one);
       one->is_dist = 1;
       snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
       (void)THD_rdm_write_1D(name, one);
@@ -132,6 +143,14 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   run.nsubj = rt->nsubj;
   for (int s = 0; s < rt->nsubj; s++) run.subj.emplace_back(rt->subj_name[s]);
   const int n = classic ? rt->ncond : rt->nsubj;
+  run.nitems = n;
+  if (classic) {  // the classic location step reads its condition count here
+    auto cs = std::make_shared<rsa_classic_state>();
+    cs->K = rt->ncond;
+    cs->P = rt->ncond * (rt->ncond - 1) / 2;
+    cs->cond_label = rsa_runwise_cond_labels(rt);
+    run.classic = cs;
+  }
   if (n <= 5)
     ERROR_exit("Quorrel: the matrices would be only %d x %d.  With so few items\n"
                "       the permutation test has almost no resolution and the\n"
@@ -260,7 +279,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
 
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
-  // The model intercorrelations are sized by subjects; classic items are
-  // conditions.
-  if (!classic) model_correlations(run);
+  run.T = -1;
+  run.series.assign(run.loc.size(), {});  // no pre-extracted features: patterns are read per location
+  model_correlations(run);
 }

@@ -37,29 +37,46 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   for (const auto &c : run.comm) W += (double)c.names.size();
   double q = o.model_joint ? M + D : (D > 0 ? D + 1 : 1);
   if (W > 0 && q < 4) q = std::max(q, 3.0);
-  const double P = o.nperm;
+  const double P = o.nperm, B = o.bootstrap > 0 ? o.bootstrap : 0;
+  const double bi = B > 0 ? 2 : 0;  // interval maps of a family item
   const bool h = o.mode == RSA_MODE_ISRSA && o.null_kind == RSA_NULL_LABELS && P > 0;
   const bool mantel = o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA;
 
   me.fixed_bytes[0] = 32 * L + 40 + 4 * sumvox;
   double sh = (M0 + D) * n2 * 4;
-  if (P > 0) sh += S * P * 5;
+  // A relabelling set holds a map and a sign per subject; a shift set one
+  // shift, plus the relative-lag index of every pair; a phase set nothing.
+  if (P > 0 && o.null_kind != RSA_NULL_PHASE) sh += S * P * (o.null_kind == RSA_NULL_TIMESHIFT ? 4 : 5);
+  if (P > 0 && o.null_kind == RSA_NULL_TIMESHIFT) sh += S * (S - 1) / 2 * nvals;
   if (h && mantel && (Q > 0 || (D == 0 && !o.model_joint))) sh += (t + 1) * M0 * P * 4 + 12 * M + 128;
+  if (B > 0) sh += S * B * 4;
   if (P > 0 && Q > 0 && h) sh += S * P * 4;
   const double per = P > 0 ? 2 : 0;
-  double narr = M * (5 + per) + Q * (5 + per) + W * (4 + per) + (o.noise_ceiling ? 2 : 0);
+  double narr = M * (5 + per + bi) + Q * (5 + per + bi) + W * (4 + per + bi) + (o.noise_ceiling ? 2 : 0);
   sh += 4 * L * narr;
   if (P > 0) sh += 4 * P * (W + M + Q);
   me.fixed_bytes[1] = sh;
   if (!o.no_dset) {
-    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2;
+    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2 +
+               (B > 0 ? 2 * (Q + W + M) : 0);
     me.fixed_bytes[2] = E * V * 4;
   }
   double wk = ((2 * q + 9) * t + q + 1 + n2) * 4 + ((X + 1) * n2 + F * n) * 4;
+  if (B > 0) {  // bootstrap draw stores and pair buffers
+    wk += 4 * B + 4 * S;
+    if ((D > 0 || o.model_joint) && h) wk += ((q + 1) * t + M * B + q) * 4 + 8 * q;
+    if (W > 0) wk += (4 * t + 10 * B) * 4;
+  }
   if (P > 0) {
     wk += 2 * (Q + M) * 4 * P;
     if (Q > 0 && h) wk += 4 * P + 4 * S;
     if (W > 0) wk += (W + 10) * 4 * P;
+    if (o.null_kind != RSA_NULL_LABELS) {  // the temporal worker's tables and buffers
+      const double K = nvals, v = D + M;
+      const double w = o.model_joint ? t * v : (D > 0 ? (D + 1) * M * t : 0);
+      const double c = o.null_kind == RSA_NULL_PHASE ? 4 * K + 4 * S * K : 2 * S * K + S + S * (S - 1) / 2 * K;
+      wk += (M + v) * 8 + (3 * Q + 2 * M + (1 + v) * t + w + v) * 4 + (M + Q) * 4 + (c + n2) * 4;
+    }
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
   wk += rsa_crossnobis_worker_bytes(run, pmax);

@@ -42,15 +42,16 @@ void build_contrasts(rsa_run &run) {
     run.contrasts.push_back(c);
   }
   if (!run.contrasts.empty()) {
-    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
-      ERROR_exit("Quorrel: '-contrast_hypothesis superiority' is not available in this build of Quorrel");
     if (!o.contrast_hyp_given && !o.quiet)
       WARNING_message("Quorrel: -model_contrast is using -contrast_hypothesis legacy;\n"
                       "       specify superiority or alignment to make the scientific null explicit");
+    const char *how = " (shared-relabeling alignment)";
+    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+      how = o.nperm > 0 ? " (centered paired subject-bootstrap superiority)" : " (superiority point estimate; no inference)";
     if (!o.quiet)
       for (const auto &c : run.contrasts)
         INFO_message("Quorrel: contrast '%s' = %s - %s%s", c.name.c_str(), run.models[c.a].name.c_str(),
-                     run.models[c.b].name.c_str(), " (shared-relabeling alignment)");
+                     run.models[c.b].name.c_str(), how);
   }
 }
 

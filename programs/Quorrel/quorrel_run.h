@@ -12,6 +12,7 @@
 struct THD_3DIM_DATASET;
 struct THD_runwise_table;
 struct rsa_crossnobis_work;
+struct rsa_classic_state;  // quorrel_classic.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -84,6 +85,8 @@ struct rsa_run {
   // Long tables and repeated runs.
 
   // Classic RSA (condition RDMs per subject).
+  std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
+  int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
   THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
@@ -93,8 +96,14 @@ struct rsa_run {
   // Classic contrasts, commonality and dual intervals.
 
   // Temporal nulls.
+  struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted
+  struct THD_phase_set *phase_set = nullptr;  // -null phase: draw 0 unrandomised
+  std::vector<unsigned char> lag_needed;      // timeshift: P x T, relative lags some draw needs
+  int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
 
