@@ -49,6 +49,17 @@ grep -q "Quorrel: some ROIs have more voxels (up to 16) than residual" err.txt &
 grep -q "Quorrel: some ROIs have more voxels (up to 16) than residual" err.txt ||
   { echo "FAIL no shrinkage size warning"; cat err.txt; fail=1; }
 
+# A searchlight run: every neighbourhood (one of them a single voxel) gets
+# its own crossnobis RDMs; the memory pre-flight counts the run data.
+"$BIN" -mask slmask.nii -searchlight 1.5 -mode RSA -seed 5 -runwiseTable cond.txt -noise_norm shrinkage \
+  -model_mat g model.1D -nperm 0 -prefix sl -no_dset > out.txt 2> err.txt ||
+  { echo "FAIL searchlight run: status $?"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" classic "$W" cond.txt shrinkage sl 1.5 || fail=1
+grep -q "Quorrel: searchlight memory preflight: estimated peak" err.txt || { echo "FAIL no memory pre-flight"; fail=1; }
+"$BIN" -mask slmask.nii -searchlight 1.5 -mode RSA -seed 5 -runwiseTable cond.txt -model_mat g model.1D -nperm 0 \
+  -prefix sl2 -no_dset -memory_limit 0.000001 > out.txt 2> err.txt
+[ $? = 1 ] && grep -q "exceeds the" err.txt || { echo "FAIL memory limit not enforced on run-wise data"; cat err.txt; fail=1; }
+
 # The report names the estimator, the mapping and the condition order.
 for want in "# estimator: crossnobis (shrinkage noise normalization)" \
   "# condition centering: not applied; crossnobis uses within-run condition contrasts (common offsets cancel)" \

@@ -14,6 +14,7 @@ cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
 fail=0
 printf 'Subj InputFile\nsub0 b_s0_r0.nii\n' > norun.txt
 printf 'Subj Run InputFile\nsub0 run1 b_s0_r0.nii\nsub0 run2 b_s0_r1.nii\nsub1 run1 b_s1_r0.nii\n' > onerun.txt
+head -3 plain.txt > onesubj.txt
 
 # The whole message (with its continuation lines) must appear on stderr.
 contains() {
@@ -49,6 +50,8 @@ Quorrel: -condition_metric applies only to second-order\n       '-mode IS-RSA -f
 Quorrel: -condition_metric is not used with -runwiseTable;\n       the inner condition RDM estimator there is crossnobis.|-mask atlas.nii -runwiseTable plain.txt -featuretype rdm -condition_metric euclid -model_mat g model.1D
 Quorrel: '-center_conditions subject' currently applies only to\n       ordinary condition patterns from -dataTable. Crossnobis\n       already cancels a common pattern within each run's condition\n       contrasts; a future partition-wise preprocessing contract\n       will be named separately rather than implied here.|-mask atlas.nii -runwiseTable plain.txt -center_conditions subject $C
 Quorrel: runwise second-order IS-RSA currently uses fixed\n       subject-by-subject -model_mat matrices.  Its runwise\n       table has no subject-level columns for -model,\n       -model_dset, -ortvec, -block, or -loo.|-mask atlas.nii -runwiseTable plain.txt -featuretype rdm -model a b:absdiff
+Quorrel: classic-RSA -noise_ceiling needs at least 2 subjects so\n       the leave-one-subject-out lower bound is defined|-mask atlas.nii -runwiseTable onesubj.txt -noise_ceiling $C
+Quorrel: '-classic_null subjects' needs at least 2 independent\n       subjects for population-level inference. For a fixed-effects\n       analysis of this observed sample, use '-classic_null conditions'.|-mask atlas.nii -runwiseTable onesubj.txt $C
 Quorrel: the matrices would be only 5 x 5.  With so few items\n       the permutation test has almost no resolution and the\n       correlation is not interpretable.  Need at least 6.|-mask atlas.nii -runwiseTable five.txt $C
 Quorrel: -metric corr_cov does not yet support ConditionFile/TrialFile mappings.\n       Missing conditions or repeated/trial aggregation can change\n       dyad support/precision, so the balanced covariance\n       V=(C C') o (C C') is not assumed.\n       Use a balanced -runwiseTable or another -metric.|-mask atlas.nii -runwiseTable trial.txt -metric corr_cov $C
 Quorrel: -metric cosine_cov is currently a fixed-model scalar comparison;\n       -model_joint, -ortvec, -model_commonality, and -model_fit\n       need separately validated covariance-weighted fits.|-mask atlas.nii -runwiseTable plain.txt -metric cosine_cov -model_joint $C

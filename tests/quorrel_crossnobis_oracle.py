@@ -18,8 +18,9 @@ the Quorrel crossnobis tests.
                            file) with the correlations (corr) or Euclidean
                            distances (euclid) of the subjects' crossnobis
                            triangles: every subject RDM enters directly
-  classic DIR TABLE NORM PREFIX
+  classic DIR TABLE NORM PREFIX [RADIUS]
                            compares the classic-RSA report PREFIX.rsa.1D
+                           (with RADIUS of a searchlight run over slmask.nii)
                            (effect = tanh of the mean subject Fisher z of the
                            Spearman correlation with model.1D; exact sign-flip
                            p) with the same RDMs
@@ -53,6 +54,7 @@ def save(d, name, data):
 def fixtures(d):
     rng = np.random.default_rng(23)
     save(d, "atlas.nii", atlas())
+    save(d, "slmask.nii", slmask().astype(np.int16))
     nvox = int(np.prod(SHAPE))
     # A model over the six conditions: two groups of three.
     g = np.array([0, 0, 0, 1, 1, 1])
@@ -154,11 +156,35 @@ def ledoit_wolf_whitener(X):
     return (U / np.sqrt(np.maximum(e, floor))) @ U.T
 
 
-def subject_rdms(d, table, norm):
-    """{subject: {label: K x K crossnobis RDM}} and the subject order."""
+def searchlights(radius):
+    """{centre index: voxel mask} of the searchlights over slmask.nii: the
+    mask voxels within radius (unit voxels) of every mask voxel."""
+    m = slmask()
+    ijk = np.argwhere(m)
+    out = {}
+    for c in ijk:
+        near = ijk[np.sum((ijk - c) ** 2, axis=1) <= radius * radius]
+        v = np.zeros(SHAPE, bool)
+        v[near[:, 0], near[:, 1], near[:, 2]] = True
+        out[int(c[0] + SHAPE[0] * (c[1] + SHAPE[1] * c[2]))] = v
+    return out
+
+
+def slmask():
+    m = np.zeros(SHAPE, bool)
+    m[1:4, 0:3, 0:2] = True
+    m[0, 3, 2] = True  # an isolated voxel: a one-voxel searchlight
+    return m
+
+
+def subject_rdms(d, table, norm, masks=None):
+    """{subject: {label: K x K crossnobis RDM}} and the subject order, at the
+    atlas ROIs or at the given {label: voxel mask}."""
     rows = read_rows(d, table)
     a = atlas()
-    labels = sorted(int(v) for v in np.unique(a) if v > 0)
+    if masks is None:
+        masks = {int(v): a == v for v in np.unique(a) if v > 0}
+    labels = sorted(masks)
     subjects = []
     for r in rows:
         if r["Subj"] not in subjects:
@@ -168,7 +194,7 @@ def subject_rdms(d, table, norm):
         runs = [r for r in rows if r["Subj"] == s]
         out[s] = {}
         for lab in labels:
-            m = a == lab
+            m = masks[lab]
             pats, pres, resid = [], [], []
             for r in runs:
                 b = load(d, r["InputFile"])[m]  # V x bricks
@@ -266,11 +292,12 @@ def cz(r):
     return np.where(r > 0.99932897, 4.0, np.where(r < -0.99932897, -4.0, np.arctanh(np.clip(r, -0.99932897, 0.99932897))))
 
 
-def check_classic(d, table, norm, prefix):
-    """Effect of model.1D per ROI = tanh(mean cz(spearman)); with -nperm 0 the
-    p of the Student t of the subjects' z values, else the fraction of all
-    sign flips of the subjects whose |t| reaches the observed one."""
-    subjects, labels, out = subject_rdms(d, table, norm)
+def check_classic(d, table, norm, prefix, radius=None):
+    """Effect of model.1D per ROI (or per searchlight of the radius) =
+    tanh(mean cz(spearman)); with -nperm 0 the p of the Student t of the
+    subjects' z values, else the fraction of all sign flips of the subjects
+    whose |t| reaches the observed one."""
+    subjects, labels, out = subject_rdms(d, table, norm, None if radius is None else searchlights(radius))
     model = np.loadtxt(os.path.join(d, "model.1D"))
     iu = np.triu_indices(K, 1)
     with open(os.path.join(d, prefix + ".rsa.1D")) as f:
@@ -315,5 +342,6 @@ if __name__ == "__main__":
         sys.exit(check_second(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6],
                               int(sys.argv[7]) if len(sys.argv) > 7 else None))
     if cmd == "classic":
-        sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
+        sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5],
+                               float(sys.argv[6]) if len(sys.argv) > 6 else None))
     sys.exit("unknown command " + cmd)
