@@ -4,8 +4,8 @@
 # commonality parts, and the centred paired superiority test of a contrast
 # with its Monte-Carlo FWE, against a numpy/scipy computation that redraws
 # the seeded resample tables itself; nested -boot_ci intervals, a contrast
-# of two identical models, reproducibility, the result dataset, and the
-# option errors of these analyses.
+# of two identical models, one subject per stratum, reproducibility, the
+# result dataset, the memory check, and the option errors of these analyses.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -57,6 +57,10 @@ rows = [l.split() for l in lines if l.strip() and not l.startswith("#")]
 if vol.shape[-1] != 2 * 2 + 2 + 2 + 1 + 10 + 5 + 2 * (2 + 1 + 5):
     print("FAIL dataset has %d sub-bricks" % vol.shape[-1]); raise SystemExit(1)
 names = ["sc", "grp", "uniq_sc", "uniq_grp", "common_sc_grp", "partialR2_sc", "partialR2_grp", "sc-grp"]
+ext = "".join(e.get_content().decode("latin-1") for e in nib.load("all.nii").header.extensions)
+labs = ext.split('atr_name="BRICK_LABS"')[1].split('"')[1].split("~")
+if labs[24:] != [nm + end for nm in names for end in ("_bootLo", "_bootHi")]:
+    print("FAIL interval brick labels: %s" % labs[24:]); raise SystemExit(1)
 b = 24
 for nm in names:
     for end in ("_bootLo", "_bootHi"):
@@ -74,6 +78,11 @@ run blk.nii -model_contrast sc-grp -contrast_hypothesis superiority -bootstrap 1
 check blk.nii 5 boot=150 nperm=200 contrast=1 sup=1 block=group
 has blk.nii.err "Quorrel: 150 within-stratum subject-bootstrap samples, 95% percentile CI"
 has blk.nii.rsa.1D "# bootstrap strata: group; within-stratum subject resampling; original stratum sizes preserved; not a cluster bootstrap"
+
+# Under a circular-shift null the contrast is still the superiority test.
+run ts.nii -model_contrast sc-grp -contrast_hypothesis superiority -null timeshift -bootstrap 40 -nperm 50 -seed 7 \
+  -no_dset -quiet
+check ts.nii 7 boot=40 nperm=50 contrast=1 sup=1
 
 # Coefficient intervals: joint fits, nuisance-adjusted fits, both.
 run jp.nii -model_joint -metric pearson -bootstrap 100 -nperm 50 -seed 3 -boot_ci 90 -no_dset -quiet
@@ -153,6 +162,23 @@ for r in [l.split() for l in lines if l.strip() and not l.startswith("#")]:
     v = {h: float(r[head.index(h)]) for h in ("sc-sd_diff", "sc-sd_p", "sc-sd_pfwe", "sc-sd_bootLo", "sc-sd_bootHi")}
     if v != {"sc-sd_diff": 0.0, "sc-sd_p": 1.0, "sc-sd_pfwe": 1.0, "sc-sd_bootLo": 0.0, "sc-sd_bootHi": 0.0}:
         print("FAIL identical models:", v); raise SystemExit(1)
+EOF
+
+# One subject per stratum: every resample is the sample itself, so every
+# interval is the observed value, and no superiority draw reaches the
+# observed difference: p = pfwe = 1 / (N + 1), never 0.
+run one.nii -model_contrast sc-grp -contrast_hypothesis superiority -bootstrap 20 -nperm 30 -block Subj -seed 3 \
+  -no_dset -quiet
+"$PY" - <<'EOF' || fail=1
+lines = open("one.nii.rsa.1D").read().splitlines()
+head = [l for l in lines if l.startswith("#ROI")][0][1:].split()
+for r in [l.split() for l in lines if l.strip() and not l.startswith("#")]:
+    v = lambda h: float(r[head.index(h)])
+    for nm, eff in (("sc", "sc_r"), ("grp", "grp_r"), ("sc-grp", "sc-grp_diff")):
+        if not v(nm + "_bootLo") == v(nm + "_bootHi") == v(eff):
+            print("FAIL identity resamples: %s interval is not its value" % nm); raise SystemExit(1)
+    if abs(v("sc-grp_p") - 1 / 31) > 1e-6 or abs(v("sc-grp_pfwe") - 1 / 31) > 1e-6:
+        print("FAIL identity resamples: superiority p %g pfwe %g" % (v("sc-grp_p"), v("sc-grp_pfwe"))); raise SystemExit(1)
 EOF
 
 # Superiority with -nperm 0: a point estimate only.

@@ -131,14 +131,7 @@ void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J
   int s = 0;
   for (int b = 0; b < nb; b++) {
     if (rsa_boot_distinct(bs, b, flag) < 3) continue;
-    // The pair builder handles at most three RDMs at a time; the neural
-    // vector goes with every group so the pairs line up.
-    int c = 0;
-    for (size_t g = 1; g < r.size(); g += 2) {
-      const THD_rdm *rr[3] = {neural, r[g], g + 1 < r.size() ? r[g + 1] : nullptr};
-      float *vv[3] = {ybuf, v[g], g + 1 < r.size() ? v[g + 1] : nullptr};
-      c = rsa_boot_pairs(bs, b, rr[2] != nullptr ? 3 : 2, rr, vv);
-    }
+    const int c = rsa_boot_pairs(bs, b, (int)r.size(), r.data(), v.data());
     if (c <= 2) continue;
     bool ok = true;
     if (joint) {
@@ -207,14 +200,9 @@ void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *c
   float out[10];
   for (int b = 0; b < nb; b++) {
     if (rsa_boot_distinct(bs, b, flag) < 3) continue;
-    const THD_rdm *r1[3] = {neural, models[0], models[1]};
-    float *v1[3] = {ybuf, cols[0], cols[1]};
-    int c = rsa_boot_pairs(bs, b, 3, r1, v1);
-    if (nmodel == 3) {
-      const THD_rdm *r2[2] = {neural, models[2]};
-      float *v2[2] = {ybuf, cols[2]};
-      c = rsa_boot_pairs(bs, b, 2, r2, v2);
-    }
+    const THD_rdm *r[4] = {neural, models[0], models[1], nmodel == 3 ? models[2] : nullptr};
+    float *v[4] = {ybuf, cols[0], cols[1], cols[2]};
+    const int c = rsa_boot_pairs(bs, b, 1 + nmodel, r, v);
     if (c <= 2) continue;
     const int bad = nmodel == 2 ? THD_commonality2(c, ybuf, cols[0], cols[1], rank_mode, work, out)
                                 : THD_commonality3(c, ybuf, cols[0], cols[1], cols[2], rank_mode, work, out);

@@ -22,8 +22,8 @@ float rsa_boot_percentile(int S, const float *sorted, float q);
 // percentiles; both 0 when S < 1.
 void rsa_boot_bounds(int S, float *vals, float alpha, float *lo, float *hi);
 
-// Pair vectors of draw b for k RDMs (k <= 3): returns the number c of kept
-// pairs, the vectors written into out[0..k-1] (each at least n(n-1)/2 long).
+// Pair vectors of draw b for k RDMs: returns the number c of kept pairs, the
+// vectors written into out[0..k-1] (each at least n(n-1)/2 long).
 int rsa_boot_pairs(const THD_boot_set *bs, int b, int k, const THD_rdm *const *rdm, float *const *out);
 
 // Number of distinct subjects of draw b (flag: bs->n ints, cleared here).

@@ -12,6 +12,7 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_domain.h"
+#include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -83,6 +84,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   cs->P = K * (K - 1) / 2;
   if (lay != nullptr) cs->cond_label = lay->labels;
   run.nitems = K;
+  rsa_read_condfold(run, K);  // -fit_condfold: one fold label per condition
 
   // Matrix models over the conditions (-model_mat and -model_series points).
   for (size_t k = 0; k < o.mat_label.size(); k++) {
@@ -92,7 +94,11 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     m.rdm = THD_rdm_read_1D(o.mat_file[k], K);
     run.models.push_back(std::move(m));
   }
+  build_fits(run);
   build_contrasts(run);
+  if (!run.contrasts.empty())
+    ERROR_exit("Quorrel: classic RSA -model_contrast/-model_commonality is not available in this build of Quorrel");
+  rsa_fitted_contrast_notes(run);
   build_commonality(run);
   if (!o.quiet)
     for (const auto &m : run.models) sign_message(run, m);

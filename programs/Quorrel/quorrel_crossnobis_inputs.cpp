@@ -15,6 +15,7 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_domain.h"
+#include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -186,6 +187,8 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
                  mn);
   }
 
+  if (classic) rsa_read_condfold(run, n);  // -fit_condfold: one fold label per condition
+
   // Models: the run-wise path has matrix models only (and the seed).
   for (size_t k = 0; k < o.mat_label.size(); k++) {
     rsa_model m;
@@ -194,7 +197,11 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     m.rdm = THD_rdm_read_1D(o.mat_file[k], n);
     run.models.push_back(std::move(m));
   }
+  build_fits(run);
   build_contrasts(run);
+  if (classic && !run.contrasts.empty())
+    ERROR_exit("Quorrel: classic RSA -model_contrast/-model_commonality is not available in this build of Quorrel");
+  rsa_fitted_contrast_notes(run);
   build_commonality(run);
   if (!o.quiet)
     for (const auto &m : run.models) sign_message(run, m);

@@ -19,8 +19,11 @@
 #include "analysis/runwise.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "programs/Quorrel/quorrel_temporal.h"
 #include "runtime/messages.h"
 
@@ -130,6 +133,8 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
+  rsa_loo_prepare(run, R);
 
 
   auto make_family = [&](rsa_family &f) {
@@ -146,6 +151,8 @@ void rsa_infer(rsa_run &run) {
   for (auto &f : run.mfam) make_family(f);
   for (auto &f : run.cfam) make_family(f);
   if (o.noise_ceiling) run.reliability.assign(L, -2.0f);
+  rsa_fitted_loop floop;  // fitted models share the subject relabelling set
+  rsa_fitted_setup(run, floop, 1, n, 0, set, fit_boot);
 
   const int Q = (int)run.nuisance.size();
   const bool regress = o.model_joint || Q > 0;
@@ -156,7 +163,7 @@ void rsa_infer(rsa_run &run) {
   // once and shared by every centre (same draws everywhere).
   THD_rdm_mantel_cache *cache = nullptr;
   std::vector<int> slot(M, -1);
-  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA &&
+  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.run_resolved &&
       (o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA) &&
       (K > 0 || !regress)) {
     std::vector<THD_rdm *> fixed;
@@ -191,10 +198,17 @@ void rsa_infer(rsa_run &run) {
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
   std::vector<int> min_kept(L, 0);
+  if (run.run_resolved) rsa_runs_prepare(run, set);
   std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
   rsa_cond_work cond_work;  // second-order IS-RSA on run-wise input: crossnobis buffers
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
+    // Repeated runs analysed run by run replace the tests below.
+    if (run.run_resolved) {
+      rsa_runs_location(run, l, set);
+      prog.step(l + 1);
+      continue;
+    }
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
     THD_rdm *neural = nullptr;
     if (o.zcensor) {
@@ -286,7 +300,7 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K && !temporal; c++) {
+    for (int c = 0; c < K && (!temporal || boot.superiority); c++) {  // temporal contrasts: the worker
       if (boot.superiority) {  // paired subject-bootstrap test of equal performance
         rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
         continue;
@@ -338,6 +352,8 @@ void rsa_infer(rsa_run &run) {
     }
     // Bootstrap intervals at this location (while its own models exist).
     rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
+    // Fitted component models (before the location's dataset-model RDMs go).
+    rsa_fitted_location(run, floop, l, nullptr, neural, mrdm.data());
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         THD_rdm_free(mrdm[m]);
@@ -345,6 +361,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
+    rsa_loo_location(run, l, neural, set, boot.subj, work);
 
     // Bootstrap intervals at this location.
 
@@ -360,6 +377,7 @@ void rsa_infer(rsa_run &run) {
                    run.loc[l].label, min_kept[l], run.T);
   THD_rdm_work_free(work);
   THD_rdm_mantel_cache_free(cache);
+  THD_boot_set_free(fit_boot);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
   rsa_boot_release(boot);

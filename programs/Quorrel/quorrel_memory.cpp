@@ -8,6 +8,9 @@
 #include "analysis/mem_estimate.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 
@@ -55,11 +58,13 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   double narr = M * (5 + per + bi) + Q * (5 + per + bi) + W * (4 + per + bi) + (o.noise_ceiling ? 2 : 0);
   sh += 4 * L * narr;
   if (P > 0) sh += 4 * P * (W + M + Q);
+  sh += rsa_loo_memory(run, 0, V);
+  sh += rsa_runs_memory(run, 0);
   me.fixed_bytes[1] = sh;
   if (!o.no_dset) {
     double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2 +
                (B > 0 ? 2 * (Q + W + M) : 0);
-    me.fixed_bytes[2] = E * V * 4;
+    me.fixed_bytes[2] = E * V * 4 + rsa_loo_memory(run, 1, V);
   }
   double wk = ((2 * q + 9) * t + q + 1 + n2) * 4 + ((X + 1) * n2 + F * n) * 4;
   if (B > 0) {  // bootstrap draw stores and pair buffers
@@ -80,6 +85,15 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
   wk += rsa_crossnobis_worker_bytes(run, pmax);
+  wk += rsa_loo_memory(run, 2, V);
+  {
+    double fb = 0;  // fitted component models
+    rsa_fitted_memory(run, S, t, P, h, Q, L, me.fixed_bytes[1], fb, wk);
+    if (!o.no_dset) me.fixed_bytes[2] += fb * V * 4;
+  }
+  // A run-resolved analysis writes only its own layout.
+  if (run.run_resolved && !o.no_dset) me.fixed_bytes[2] = rsa_runs_memory(run, 1);
+  wk += rsa_runs_memory(run, 2);
   me.worker_bytes = wk;
   me.nworker = 1;
   me.ram_bytes = (double)ORNU_get_memsize();

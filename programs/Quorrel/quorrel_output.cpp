@@ -14,7 +14,10 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
 #include "runtime/messages.h"
@@ -119,6 +122,9 @@ void rsa_reduce(rsa_run &run) {
       reduce_family(f, L, run.nrelabel);
   }
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+  rsa_runs_reduce(run);
+  rsa_loo_reduce(run);
+  rsa_fitted_reduce(run);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -160,6 +166,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
   }
+  rsa_fitted_report_contrast_lines(run, fp);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -171,6 +178,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                 "relabeling\n");
   }
+  rsa_fitted_report_lines(run, fp);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -217,12 +225,20 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
             o.block);
+  rsa_loo_report_header(run, fp);
   if (o.series_flag) {
     fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
+  rsa_runs_report_header(run, fp);
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
+  if (run.run_resolved) {  // one row per location, summary and model
+    rsa_runs_report_table(run, fp);
+    if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+    return;
+  }
 
   if (o.series_flag) {  // long form: one row per time point and location
     fprintf(fp, "#%-6s %-28s %7s %10s %-20s %14s %14s %14s %14s", "ROI", "label", "nvox", "time_index", "time_label",
@@ -265,6 +281,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (perm) fprintf(fp, " %12s_pfwe", nm);
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
+  rsa_fitted_report_header(run, fp);
+  rsa_loo_report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
@@ -291,6 +309,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
     }
+    rsa_fitted_report_row(run, fp, (int)l);
+    rsa_loo_report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.cfam.size(); c++) {
       const rsa_family &f = run.cfam[c];
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
@@ -314,12 +334,15 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const rsa_opts &o = *run.opts;
   if (o.no_dset || run.tmpl == nullptr) return;
   const bool perm = run.nrelabel > 0;
-  const int M = (int)run.models.size(), D = (int)run.contrasts.size();
-  const int NK = (int)run.kfam.size();
+  // The run-resolved layout has its own bricks (and none of the others).
+  const int M = run.run_resolved ? 0 : (int)run.models.size(), D = run.run_resolved ? 0 : (int)run.contrasts.size();
+  const int NK = run.run_resolved ? 0 : (int)run.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
   const bool boot = o.bootstrap > 0 && !run.mlo.empty();
-  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
-                 (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0);
+  const int nb = run.run_resolved ? rsa_runs_nbricks(run)
+                                  : 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
+                                        (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0) +
+                                        rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -361,11 +384,13 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
     put(run.mfam[m].z, lab, calibrated);
   }
+  rsa_loo_bricks(run, 2, put);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.mfam[m].zfwe, lab, true);
     }
+  rsa_loo_bricks(run, 3, put);
   for (int c = 0; c < D; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
@@ -418,6 +443,9 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.chi[c], lab, false);
     }
   }
+  rsa_loo_bricks(run, 7, put);
+  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
+  if (run.run_resolved) rsa_runs_dataset(run, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
@@ -431,6 +459,14 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
 void rsa_print_hints(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
+  if (run.run_resolved) {
+    printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
+           "mean of signed %s%s.\n\n",
+           o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
+           run.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
+    fflush(stdout);
+    return;
+  }
   if (o.series_flag) {  // the long-form table has no per-model columns to plot
     printf("\n++ Quorrel: -model_series output is in long time x ROI form in\n   %s.rsa.1D; dataset bricks use t#### "
            "labels mapped to the\n   verbatim time labels in that table.\n\n",

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "runtime/messages.h"
 
 void build_contrasts(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   for (const char *req : o.contrasts) {
     int best_a = -1, best_b = -1;
+    // Resolved over models and fitted models; a fitted pair is stored there.
+    if (rsa_resolve_contrast(run, req, &best_a, &best_b)) continue;
     size_t best_len = 0;
     const size_t rl = strlen(req);
     for (size_t a = 0; a < run.models.size(); a++) {

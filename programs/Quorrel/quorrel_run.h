@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "analysis/rdm.h"
+#include "programs/Quorrel/quorrel_fitted_types.h"
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
 struct THD_runwise_table;
 struct rsa_crossnobis_work;
+struct rsa_run_design;
 struct rsa_classic_state;  // quorrel_classic.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
@@ -31,6 +33,7 @@ struct rsa_model {
   THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
+  std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
 };
 
 struct rsa_contrast {
@@ -83,6 +86,11 @@ struct rsa_run {
   int64_t start_ms = 0;
 
   // Long tables and repeated runs.
+  rsa_run_design *rdesign = nullptr;      // -run_column: the repeated-run table (from stage 1)
+  bool run_resolved = false;              // -run_analysis separate or mean
+  std::vector<rsa_family> rfam;           // run-resolved: model x run maps, model-major
+  std::vector<rsa_family> rcfam;          // run-resolved: model x run-contrast maps, model-major
+  std::vector<std::vector<float>> rmax;   // run-resolved: per model the run/contrast x space maxima
 
   // Classic RSA (condition RDMs per subject).
   std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
@@ -106,8 +114,27 @@ struct rsa_run {
   std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
+  // Per model the model whose computation it shares (itself for the first
+  // of identical targets) and its family (its row of the maximum null);
+  // both -1 for a model that is not a prediction target.
+  std::vector<int> loo_rep, loo_fam;
+  std::vector<std::vector<int>> loo_cols;    // per model: its data-table columns
+  int loo_ntarget = 0, loo_nfamily = 0, loo_maxcols = 0;
+  std::vector<rsa_family> loo;               // per model: looR, looP, looZ, looQ, looPfwe, looZFWE
+  std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
+  int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
+  std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
 
   // Fitted component models.
+  std::vector<rsa_fit> fits;              // -model_fit requests in option order
+  std::vector<rsa_contrast> fcontrasts;   // contrasts of two fitted models (indices into fits)
+  bool have_condfold = false;             // -fit_condfold read
+  rsa_condfold condfold;
+  int fit_nweight = 0;                    // components of all fits (weight slots)
+  int fit_nnull = 0;                      // relabellings of the fitted-model null (0: none)
+  int fit_nboot = 0;                      // draws of the fitted superiority bootstrap (0: none)
+  std::vector<rsa_family> ffam, gfam;     // fitted models, fitted contrasts
+  std::vector<std::vector<float>> fweight;  // per weight slot: mean component weight per location
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.

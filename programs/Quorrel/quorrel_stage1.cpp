@@ -9,6 +9,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/runwise.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
+#include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
@@ -24,13 +25,11 @@ void refuse_unavailable(const rsa_opts &o) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
   if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
-  if (o.mode == RSA_MODE_CLASSIC && (!o.contrasts.empty() || !o.commonality.empty()))
-    na("classic RSA -model_contrast/-model_commonality");
-  if (o.run_column != nullptr) na("-run_column");
+  // (Classic contrasts of two fixed models are refused in stage 2, once the
+  // requests are told apart from contrasts of two fitted models.)
+  if (o.mode == RSA_MODE_CLASSIC && !o.commonality.empty()) na("classic RSA -model_contrast/-model_commonality");
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.cond_bootstrap > 0) na("-cond_bootstrap");
-  if (!o.fits.empty()) na("-model_fit");
-  if (o.loo) na("-loo");
 }
 
 }  // namespace
@@ -40,7 +39,6 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   const bool classic = !isrsa;
   const bool seedc = o.seed_mask != nullptr;
   const int nmat = (int)o.mat_label.size();
-  const int nrunfx = (int)(o.run_model.size() + o.run_center.size());
 
   // Seed connectivity.
   if (o.seed_roi != nullptr && !seedc)
@@ -101,8 +99,10 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       no datasets to analyze");
   }
 
-  // Long tables.
+  // Long tables: the condition layout, then the repeated-run layout.
   rsa_condition_table(o);
+  const int nrunfx = rsa_run_option_rules(o);
+  s.rdesign = rsa_run_table_read(o);
 
   // Feature type.
   if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
@@ -158,6 +158,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       a run-varying model has no single concatenated-run RDM estimand");
     if (!o.run_contrast.empty() && o.run_analysis == RSA_RUNAN_CONCAT)
       ERROR_exit("Quorrel: -run_contrast needs '-run_analysis separate' or '-run_analysis mean'");
+    if (o.run_analysis != RSA_RUNAN_CONCAT && s.rdesign != nullptr && s.rdesign->nrun < 2)
+      ERROR_exit("Quorrel: -run_analysis %s needs at least two labeled runs",
+                 o.run_analysis == RSA_RUNAN_SEPARATE ? "separate" : "mean");
     if (o.run_analysis != RSA_RUNAN_CONCAT &&
         (!o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo ||
          o.bootstrap > 0 || o.cond_bootstrap > 0 || o.model_series || o.mss_mode || o.save_rdm))
@@ -269,6 +272,8 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
                  "       it cannot be combined with -null timeshift or -null phase.");
+    if (o.table != nullptr && o.table->nrow <= 2)
+      ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
     if (o.fit_condfold && !classic)
       ERROR_exit("Quorrel: -fit_condfold applies only to classic '-mode RSA'.\n"
                  "       IS-RSA fitted models have subjects, not stimuli, on their RDM axis.");
