@@ -70,5 +70,7 @@ done
 grep -qxF "# estimator: crossnobis (unwhitened)" m_trial_none.rsa.1D &&
   grep -q "^# trial-beta descriptor: TrialFile" m_trial_none.rsa.1D || { echo "FAIL TrialFile report lines"; fail=1; }
 grep -q "^# runwise condition mapping" m_plain_diag.rsa.1D && { echo "FAIL mapping line without a mapping"; fail=1; }
+grep -qxF "# condition estimator: crossnobis (diagonal noise normalization)" so_cond_diag.rsa.1D &&
+  grep -qxF "# condition order: cA cB cC cD cE cF" so_cond_diag.rsa.1D || { echo "FAIL second-order report lines"; fail=1; }
 
 exit $fail
