@@ -74,4 +74,17 @@ grep -q "Quorrel: -runwiseTable -- 6 subjects, 6 conditions, 17 subject-runs; cr
 grep -q "crossnobis (cross-validated squared Euclidean)" err.txt || { echo "FAIL plain notice"; fail=1; }
 "$BIN" -mask atlas.nii -runwiseTable plain.txt -noise_norm diag $C -quiet -prefix s3 > out.txt 2> err.txt
 grep -q "runwiseTable" out.txt err.txt && { echo "FAIL -quiet printed the run-wise summary"; fail=1; }
+# Shrinkage size warnings: none for 128 voxels and 200 residual points, the
+# dense-covariance warning for 129, only the rank warning for 300.
+"$BIN" -mask big128.nii -runwiseTable big.txt -noise_norm shrinkage $C -prefix w128 -no_dset > out.txt 2> err.txt ||
+  { echo "FAIL 128-voxel run: status $?"; cat err.txt; fail=1; }
+grep -q "some ROIs have" err.txt && { echo "FAIL warning for 128 voxels"; fail=1; }
+"$BIN" -mask big129.nii -runwiseTable big.txt -noise_norm shrinkage $C -prefix w129 -no_dset > out.txt 2> err.txt
+contains "Quorrel: some ROIs have up to 129 voxels; shrinkage noise\n       normalization forms and eigendecomposes a dense p x p\n       covariance per subject and location.  Benchmark this\n       analysis, or consider -noise_norm diag or smaller ROIs.\n" ||
+  { echo "FAIL no size warning for 129 voxels"; cat err.txt; fail=1; }
+"$BIN" -mask big300.nii -runwiseTable big.txt -noise_norm shrinkage $C -prefix w300 -no_dset > out.txt 2> err.txt
+contains "Quorrel: some ROIs have more voxels (up to 300) than residual\n       time points (200); the shrinkage covariance will lean\n       heavily on its target there.  Consider -noise_norm diag\n       or smaller ROIs.\n" &&
+  ! grep -q "eigendecomposes" err.txt || { echo "FAIL warnings for 300 voxels"; cat err.txt; fail=1; }
+"$BIN" -mask big300.nii -runwiseTable big.txt -noise_norm diag $C -prefix d300 -no_dset > out.txt 2> err.txt
+grep -q "some ROIs have" err.txt && { echo "FAIL shrinkage warning with -noise_norm diag"; fail=1; }
 exit $fail

@@ -113,6 +113,25 @@ def fixtures(d):
     del nvox
 
 
+def fixtures_big(d):
+    """Two subjects x two runs on a 10 x 10 x 3 grid with 200 residual time
+    points per subject, and atlases with one ROI of 128, 129 and 300 voxels."""
+    rng = np.random.default_rng(5)
+    shape = (10, 10, 3)
+    rows = ["Subj Run InputFile ResidFile"]
+    for s in range(2):
+        for r in range(2):
+            save(d, "big_b%d%d.nii" % (s, r), rng.standard_normal(shape + (K,)))
+            save(d, "big_e%d%d.nii" % (s, r), rng.standard_normal(shape + (200,)))
+            rows.append("s%d r%d big_b%d%d.nii big_e%d%d.nii" % (s, r, s, r, s, r))
+    with open(os.path.join(d, "big.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+    for n in (128, 129, 300):
+        a = np.zeros(300, np.int16)
+        a[:n] = 1
+        save(d, "big%d.nii" % n, a.reshape(shape, order="F").astype(np.int16))
+
+
 def read_rows(d, table):
     with open(os.path.join(d, table)) as f:
         lines = [ln.split() for ln in f if ln.strip()]
@@ -335,6 +354,7 @@ if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "make":
         fixtures(sys.argv[2])
+        fixtures_big(sys.argv[2])
         sys.exit(0)
     if cmd == "seed":
         sys.exit(check_seed(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], int(sys.argv[6])))
