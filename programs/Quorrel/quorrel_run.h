@@ -2,6 +2,7 @@
 // fill and write.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct THD_boot_set;
+struct rsa_cond_boot_set;  // quorrel_classic2.h
+struct rsa_classic_work;   // quorrel_classic2.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -18,7 +22,7 @@ struct rsa_location {
 };
 
 // Model rule words of the column models (for the sign messages).
-enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4, RSA_MODEL_DSET = 5 };
+enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4, RSA_MODEL_DSET = 5, RSA_MODEL_SUBJECT = 6 };
 
 struct rsa_model {
   std::string name;
@@ -27,6 +31,8 @@ struct rsa_model {
   THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
+  std::vector<THD_rdm *> subj_rdm;                // subject-indexed model: one RDM per subject (owned)
+  std::vector<float> subj_tri;                    // subject-indexed model: nsubj x pairs triangles
 };
 
 struct rsa_contrast {
@@ -85,6 +91,15 @@ struct rsa_run {
   // Run-wise (crossnobis) inputs.
 
   // Classic contrasts, commonality and dual intervals.
+  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
+  std::shared_ptr<THD_boot_set> classic_boot;    // -bootstrap subject draws (classic RSA)
+  std::vector<std::vector<float>> mlo, mhi;      // per model: -bootstrap (or dual) interval maps
+  std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
+  std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
+  std::vector<std::vector<float>> clo, chi;      // per contrast: zDiff interval maps
+  std::vector<std::vector<float>> klo, khi;      // per commonality output: interval maps
+  int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
+  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
 
   // Temporal nulls.
 

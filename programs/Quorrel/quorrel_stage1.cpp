@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
 
@@ -67,6 +68,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
 
   // Model-series manifest: its exclusions, then its rows become matrix models.
   rsa_read_model_series(o);
+  rsa_read_subject_series(o);
 
   // Input path.
   const bool runwise = o.runwise_table != nullptr;
@@ -98,6 +100,11 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: the data table has no 'InputFile' column, so there are\n"
                  "       no datasets to analyze");
   }
+
+  // The subject manifest against the imaging subjects (after the long
+  // tables are reduced to one row per subject).
+  if (o.mss != nullptr && !runwise && o.table != nullptr)
+    rsa_check_subject_series(o, o.table->nrow, o.table->rowlabel);
 
   // Feature type.
   if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
@@ -223,7 +230,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       are subjects.");
   }
   const int nmodels_nonseed =
-      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.mss_mode ? 1 : 0);
+      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.mss_mode ? o.ntime : 0);
   if (isrsa && nmodels_nonseed == 0 && !seedc)
     ERROR_exit("Quorrel: no models given.  Use -model LABEL COLUMN:RULE, -model_mat\n"
                "       for an explicit matrix, -model_series for a time-indexed\n"
