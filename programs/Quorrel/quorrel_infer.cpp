@@ -16,8 +16,10 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_temporal.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -75,6 +77,10 @@ float split_half(const rsa_opts &o, int n, int T, const float *x) {
 
 void rsa_infer(rsa_run &run) {
   const rsa_opts &o = *run.opts;
+  if (o.mode == RSA_MODE_CLASSIC) {  // within-subject condition RDMs
+    rsa_classic_infer(run);
+    return;
+  }
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
   const int K = (int)run.contrasts.size();
 
@@ -99,7 +105,8 @@ void rsa_infer(rsa_run &run) {
   }
 
   THD_perm_set *set = nullptr;
-  if (o.nperm > 0) {
+  if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
+  if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
     THD_perm_scheme *scheme = THD_perm_scheme_new(n);
     if (scheme == nullptr) ERROR_exit("Quorrel: cannot build a permutation scheme");
     scheme->kind = PERM_KIND_RELABEL;
@@ -114,7 +121,7 @@ void rsa_infer(rsa_run &run) {
     if (set->nperm != o.nperm && !o.quiet)
       INFO_message("Quorrel: using %d relabelings (from -nperm %d)", set->nperm, o.nperm);
   }
-  const int R = set != nullptr ? set->nperm : 0;
+  const int R = set != nullptr ? set->nperm : run.ndraw;
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
@@ -171,11 +178,14 @@ void rsa_infer(rsa_run &run) {
   THD_rdm_work *work = THD_rdm_work_new(n, W);
   std::vector<float> kval(10), kp(10), kz(10), knull((size_t)10 * (R > 0 ? R : 1));
   if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+  rsa_temporal_scratch tscratch(run);  // nothing unless a temporal null is active
+  const bool temporal = run.ndraw > 0;
   std::vector<float> nullrow(R > 0 ? R : 1);
   std::vector<float> nulltab((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1));
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
   std::vector<int> min_kept(L, 0);
+  std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
@@ -187,6 +197,10 @@ void rsa_infer(rsa_run &run) {
         ERROR_exit("Quorrel: -zcensor retained fewer than 3 jointly\n"
                    "       valid TRs for a subject pair in ROI/searchlight %d",
                    run.loc[l].label);
+    } else if (o.featuretype == RSA_FEAT_RDM) {  // second order: subjects' condition-RDM triangles
+      const int p = run.loc[l].nvox;
+      neural = rsa_second_order_from_patterns(n, p > 0 ? nfeat / p : 0, p, run.series[l].data(), o.condition_metric,
+                                              o.neural_metric, o.center_subject, tri2);
     } else {
       neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
     }
@@ -196,7 +210,11 @@ void rsa_infer(rsa_run &run) {
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         const auto &ms = run.models[m].loc_series[l];
-        mrdm[m] = THD_rdm_from_patterns(n, (int)(ms.size() / (size_t)n), ms.data(), o.neural_metric);
+        const int p = run.loc[l].nvox, nf = (int)(ms.size() / (size_t)n);
+        mrdm[m] = o.featuretype == RSA_FEAT_RDM
+                      ? rsa_second_order_from_patterns(n, p > 0 ? nf / p : 0, p, ms.data(), o.condition_metric,
+                                                       o.neural_metric, o.center_subject, tri2)
+                      : THD_rdm_from_patterns(n, nf, ms.data(), o.neural_metric);
         if (mrdm[m] == nullptr) all_models = false;
       }
     if (!all_models) {
@@ -209,7 +227,9 @@ void rsa_infer(rsa_run &run) {
       snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
       (void)THD_rdm_write_1D(name, neural);
     }
-    if (regress) {
+    // Temporal nulls: the primary effects and the contrasts of this location.
+    if (temporal) rsa_temporal_location(run, l, neural, mrdm.data(), work, tscratch);
+    if (regress && !temporal) {
       // Joint regression of every model (or of each model with the
       // nuisances alone); Freedman-Lane relabelling p-values.
       auto fill = [&](int m0, int k, bool ok) {
@@ -245,7 +265,7 @@ void rsa_infer(rsa_run &run) {
         }
       }
     }
-    for (int m = 0; m < M && !regress; m++) {
+    for (int m = 0; m < M && !regress && !temporal; m++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
@@ -257,7 +277,7 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K; c++) {
+    for (int c = 0; c < K && !temporal; c++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
@@ -326,4 +346,5 @@ void rsa_infer(rsa_run &run) {
   THD_rdm_work_free(work);
   THD_rdm_mantel_cache_free(cache);
   THD_perm_set_free(set);
+  rsa_temporal_release(run);
 }

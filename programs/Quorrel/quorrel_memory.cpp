@@ -42,7 +42,10 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
 
   me.fixed_bytes[0] = 32 * L + 40 + 4 * sumvox;
   double sh = (M0 + D) * n2 * 4;
-  if (P > 0) sh += S * P * 5;
+  // A relabelling set holds a map and a sign per subject; a shift set one
+  // shift, plus the relative-lag index of every pair; a phase set nothing.
+  if (P > 0 && o.null_kind != RSA_NULL_PHASE) sh += S * P * (o.null_kind == RSA_NULL_TIMESHIFT ? 4 : 5);
+  if (P > 0 && o.null_kind == RSA_NULL_TIMESHIFT) sh += S * (S - 1) / 2 * nvals;
   if (h && mantel && (Q > 0 || (D == 0 && !o.model_joint))) sh += (t + 1) * M0 * P * 4 + 12 * M + 128;
   if (P > 0 && Q > 0 && h) sh += S * P * 4;
   const double per = P > 0 ? 2 : 0;
@@ -59,6 +62,12 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     wk += 2 * (Q + M) * 4 * P;
     if (Q > 0 && h) wk += 4 * P + 4 * S;
     if (W > 0) wk += (W + 10) * 4 * P;
+    if (o.null_kind != RSA_NULL_LABELS) {  // the temporal worker's tables and buffers
+      const double K = nvals, v = D + M;
+      const double w = o.model_joint ? t * v : (D > 0 ? (D + 1) * M * t : 0);
+      const double c = o.null_kind == RSA_NULL_PHASE ? 4 * K + 4 * S * K : 2 * S * K + S + S * (S - 1) / 2 * K;
+      wk += (M + v) * 8 + (3 * Q + 2 * M + (1 + v) * t + w + v) * 4 + (M + Q) * 4 + (c + n2) * 4;
+    }
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
   me.worker_bytes = wk;

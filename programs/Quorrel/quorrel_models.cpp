@@ -14,6 +14,7 @@
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/model_rdm.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -189,7 +190,7 @@ void model_correlations(const rsa_run &run) {
   if (run.opts->quiet || run.opts->series_flag || M < 2) return;
   bool varies = false;
   for (const auto &m : run.models) varies = varies || m.rdm == nullptr;
-  THD_rdm_work *work = THD_rdm_work_new(run.nsubj, M);
+  THD_rdm_work *work = THD_rdm_work_new(run.nitems > 0 ? run.nitems : run.nsubj, M);
   if (work == nullptr) return;
   std::vector<float> r((size_t)M * M, 0.0f);
   std::vector<THD_rdm *> rdms(M, nullptr);
@@ -215,9 +216,14 @@ void model_correlations(const rsa_run &run) {
     const int l = i * (L / k);
     for (int m = 0; m < M; m++) {
       const auto &mod = run.models[m];
+      const int nf = mod.rdm != nullptr ? 0 : (int)(mod.loc_series[l].size() / (size_t)n), p = run.loc[l].nvox;
+      std::vector<float> tri;
       rdms[m] = mod.rdm != nullptr ? mod.rdm
-                                   : THD_rdm_from_patterns(n, (int)(mod.loc_series[l].size() / (size_t)n),
-                                                           mod.loc_series[l].data(), run.opts->neural_metric);
+                : run.opts->featuretype == RSA_FEAT_RDM
+                    ? rsa_second_order_from_patterns(n, p > 0 ? nf / p : 0, p, mod.loc_series[l].data(),
+                                                     run.opts->condition_metric, run.opts->neural_metric,
+                                                     run.opts->center_subject, tri)
+                    : THD_rdm_from_patterns(n, nf, mod.loc_series[l].data(), run.opts->neural_metric);
     }
     bool ok = true;
     for (int m = 0; m < M; m++) ok = ok && rdms[m] != nullptr;

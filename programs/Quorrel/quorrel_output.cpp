@@ -11,6 +11,8 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
@@ -21,8 +23,10 @@ namespace {
 
 std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rsa.1D"; }
 
-void reduce_family(rsa_family &f, int L, int R) {
-  if (R > 0)
+// calibrated: q-values exist without a null (classic RSA models); by_second:
+// the family-wise tail uses the second map (the classic group statistic).
+void reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false) {
+  if (R > 0 || calibrated)
     THD_fdr_qvalues(L, f.p.data(), f.q.data());
   else
     std::fill(f.q.begin(), f.q.end(), -1.0f);
@@ -32,7 +36,7 @@ void reduce_family(rsa_family &f, int L, int R) {
     if (v == -3.4028235e38f) v = 0.0f;
   std::sort(row.begin(), row.end());
   for (int l = 0; l < L; l++) {
-    const float s = f.effect[l];
+    const float s = by_second ? f.second[l] : f.effect[l];
     if (!std::isfinite(s)) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
       continue;
@@ -79,6 +83,7 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
 
 void rsa_reduce(rsa_run &run) {
   const int L = (int)run.loc.size();
+  const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
   if (run.opts->series_flag && !run.mfam.empty()) {
     // The time points of a model series form one time x space family: every
     // time point is judged against the maximum over all time points and
@@ -90,16 +95,21 @@ void rsa_reduce(rsa_run &run) {
         for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
       for (auto &f : run.mfam) {
         f.maxnull = joint;
-        reduce_family(f, L, R);
+        reduce_family(f, L, R, classic, classic);
       }
       std::vector<float *> ps, qs;
       for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
       rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
     } else {
-      for (auto &f : run.mfam) reduce_family(f, L, R);
+      for (auto &f : run.mfam) reduce_family(f, L, R, classic, classic);
+      if (classic) {  // calibrated without a null: still one joint q family
+        std::vector<float *> ps, qs;
+        for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+        rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
+      }
     }
   } else {
-    for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel);
+    for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
   }
   for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
@@ -115,8 +125,15 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   fprintf(fp, "# numerical input contract: finite values required in every used table column, mask label, and "
               "analyzed data brick; data outside the union analysis domain are ignored\n#\n");
   fprintf(fp, "# mask     : %s\n", o.mask != nullptr ? o.mask : "(none -- whole surface mesh)");
-  fprintf(fp, "# mode     : %s%s\n", "IS-RSA", o.featuretype == RSA_FEAT_PATTERN ? " (feature=pattern)" : "");
-  fprintf(fp, "# matrices : %d x %d (rows are %s)\n", run.nsubj, run.nsubj, "subjects");
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  fprintf(fp, "# mode     : %s%s\n", classic ? "RSA" : "IS-RSA",
+          classic                              ? ""
+          : o.featuretype == RSA_FEAT_PATTERN ? " (feature=pattern)"
+          : o.featuretype == RSA_FEAT_RDM     ? " (feature=rdm)"
+                                               : "");
+  rsa_report_estimator_lines(fp, run);
+  const int items = classic ? run.nitems : run.nsubj;
+  fprintf(fp, "# matrices : %d x %d (rows are %s)\n", items, items, classic ? "conditions" : "subjects");
   const bool regress = o.model_joint || !run.nuisance.empty();
   fprintf(fp, "# models   : %s%s\n",
           o.model_joint ? "joint regression" : (!run.nuisance.empty() ? "separate, nuisance-adjusted" : "tested separately"),
@@ -160,7 +177,26 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   fprintf(fp, "# nperm    : %d   seed: %ld", perm ? run.nrelabel : o.nperm, (long)o.seed);
   if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
-  fprintf(fp, "# null     : %s%s\n", "subject labels", "");
+  if (o.null_kind == RSA_NULL_TIMESHIFT)
+    fprintf(fp, "# null     : %s%s\n", "circular timeshift", " (see min_shift below)");
+  else if (o.null_kind == RSA_NULL_PHASE)
+    fprintf(fp, "# null     : %s%s\n", "Fourier phase randomization", "");
+  else
+    fprintf(fp, "# null     : %s%s\n", rsa_report_null_text(o), "");
+  rsa_report_classic_null_lines(fp, run);
+  rsa_report_noise_ceiling_line(fp, run);
+  if (o.null_kind == RSA_NULL_TIMESHIFT) {
+    fprintf(fp, "# min_shift: %d TR%s\n", o.min_shift, o.min_shift == 1 ? "" : "s");
+    fprintf(fp, "# time-shift engine: subject-pair relative-lag lookup; model side unshifted\n");
+    if (regress)
+      fprintf(fp, "# time-shift regression null: fixed conditional design; complete neural-series alignment null\n");
+  } else if (o.null_kind == RSA_NULL_PHASE) {
+    fprintf(fp, "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power "
+                "spectrum preserved\n");
+    fprintf(fp, "# phase family: stateless subject x frequency draws shared over ROIs/searchlights; identity slot 0\n");
+    if (regress)
+      fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
+  }
   if (o.series_flag) {
     fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
@@ -175,7 +211,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
     else
       fprintf(fp, " %14s", "z");
-    if (o.noise_ceiling) fprintf(fp, " %14s", "reliability");
+    rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
     for (size_t t = 0; t < run.mfam.size(); t++) {
       const rsa_family &f = run.mfam[t];
@@ -188,7 +224,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
         else
           fprintf(fp, " %14.6f", f.z[l]);
-        if (o.noise_ceiling) fprintf(fp, " %14.6f", run.reliability[l]);
+        rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
     }
@@ -216,7 +252,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
       if (perm) fprintf(fp, " %15s_pfwe", nm.c_str());
     }
-  if (o.noise_ceiling) fprintf(fp, " %14s", "reliability");
+  rsa_report_nc_header(fp, run);
   fprintf(fp, "\n");
   for (size_t l = 0; l < run.loc.size(); l++) {
     const rsa_location &loc = run.loc[l];
@@ -236,7 +272,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %20.6g", f.pfwe[l]);
     }
-    if (o.noise_ceiling) fprintf(fp, " %14.6f", run.reliability[l]);
+    rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
   }
   if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
@@ -249,7 +285,9 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const bool perm = run.nrelabel > 0;
   const int M = (int)run.models.size(), D = (int)run.contrasts.size();
   const int NK = (int)run.kfam.size();
-  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) + (o.noise_ceiling ? 1 : 0);
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
+                 (o.noise_ceiling ? (classic ? 2 : 1) : 0);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -258,7 +296,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
     ERROR_exit("Quorrel: output dataset %s already exists", DSET_HEADNAME(out));
   const int64_t nvox = (int64_t)DSET_NVOX(out);
-  const char *zword = perm ? "Z" : "FZ";
+  const bool calibrated = perm || classic;  // classic RSA has a Student-t p without a null
+  const char *zword = calibrated ? "Z" : "FZ";
   int b = 0;
   auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
     float *arr = (float *)calloc((size_t)nvox, sizeof(float));
@@ -288,7 +327,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.140s_%s", nm, (o.model_joint || !run.nuisance.empty()) ? "b" : "r");
     put(run.mfam[m].effect, lab, false);
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
-    put(run.mfam[m].z, lab, perm);
+    put(run.mfam[m].z, lab, calibrated);
   }
   if (perm)
     for (int m = 0; m < M; m++) {
@@ -321,7 +360,12 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
       put(run.kfam[k].zfwe, lab, true);
     }
-  if (o.noise_ceiling) put(run.reliability, "reliability", false);
+  if (o.noise_ceiling && classic) {
+    put(run.classic->nc_low, "nc_low", false);
+    put(run.classic->nc_high, "nc_high", false);
+  } else if (o.noise_ceiling) {
+    put(run.reliability, "reliability", false);
+  }
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

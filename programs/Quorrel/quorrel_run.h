@@ -10,6 +10,7 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct rsa_classic_state;  // quorrel_classic.h
 struct THD_boot_set;
 struct rsa_cond_boot_set;  // quorrel_classic2.h
 struct rsa_classic_work;   // quorrel_classic2.h
@@ -87,6 +88,8 @@ struct rsa_run {
   // Long tables and repeated runs.
 
   // Classic RSA (condition RDMs per subject).
+  std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
+  int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
 
@@ -102,6 +105,10 @@ struct rsa_run {
   std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
 
   // Temporal nulls.
+  struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted
+  struct THD_phase_set *phase_set = nullptr;  // -null phase: draw 0 unrandomised
+  std::vector<unsigned char> lag_needed;      // timeshift: P x T, relative lags some draw needs
+  int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
 

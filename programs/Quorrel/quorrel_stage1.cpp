@@ -8,6 +8,7 @@
 
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
+#include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
 
@@ -21,16 +22,15 @@ void refuse_unavailable(const rsa_opts &o) {
   auto na = [](const char *what) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
-  if (o.mode == RSA_MODE_CLASSIC) na("classic RSA ('-mode RSA')");
+  if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
+  if (o.mode == RSA_MODE_CLASSIC && (!o.contrasts.empty() || !o.commonality.empty()))
+    na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
-  if (o.null_kind != RSA_NULL_LABELS) na("-null timeshift/phase");
   if (o.run_column != nullptr) na("-run_column");
-  if (o.condition_column != nullptr || o.condition_order != nullptr) na("-condition_column/-condition_order");
   if (o.mss_mode != 0) na("-model_series_subjects");
   if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
   if (o.loo) na("-loo");
-  if (o.featuretype == RSA_FEAT_RDM) na("'-featuretype rdm'");
 }
 
 }  // namespace
@@ -100,6 +100,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: the data table has no 'InputFile' column, so there are\n"
                  "       no datasets to analyze");
   }
+
+  // Long tables.
+  rsa_condition_table(o);
 
   // The subject manifest against the imaging subjects (after the long
   // tables are reduced to one row per subject).
@@ -186,6 +189,10 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                "       Its triangle cannot be divided into matched condition\n"
                "       geometries.  Use an explicit repeated-condition contract\n"
                "       rather than splitting arbitrary RDM entries.");
+  const int nsubj_table = (!runwise && o.table != nullptr) ? o.table->nrow : 0;
+  if (o.noise_ceiling && classic && !runwise && nsubj_table < 2)
+    ERROR_exit("Quorrel: classic-RSA -noise_ceiling needs at least 2 subjects so\n"
+               "       the leave-one-subject-out lower bound is defined");
 
   // Condition metric and centring.
   if (o.condition_metric_given && !(isrsa && s.feature == RSA_FEAT_RDM))
@@ -203,6 +210,18 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     ERROR_exit("Quorrel: '-center_conditions subject' needs an ordinary condition\n"
                "       RDM: use '-mode RSA', or '-mode IS-RSA -featuretype rdm'.\n"
                "       It does not center continuous or flattened subject features.");
+  if (!runwise && !o.quiet && (classic || s.feature == RSA_FEAT_RDM)) {
+    const int cm = classic ? o.neural_metric : o.condition_metric;
+    if (o.center_subject)
+      INFO_message("Quorrel: removing each subject's voxelwise mean pattern across\n"
+                   "       conditions before ordinary condition-RDM construction%s.",
+                   cm == RSA_NM_EUCLID ? " (Euclidean differences are invariant, so no numeric transform is needed)" : "");
+    else if (cm == RSA_NM_CORR || cm == RSA_NM_SCORR || cm == RSA_NM_COSINE)
+      INFO_message("Quorrel: ordinary angle-based condition RDMs use raw, uncentered\n"
+                   "       patterns (compatibility default). Consider\n"
+                   "       '-center_conditions subject' when a shared mean pattern\n"
+                   "       is nuisance rather than part of the representation.");
+  }
 
   // Models.
   if (isrsa && runwise) {
@@ -330,6 +349,10 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   if (o.classic_null_given && !classic)
     ERROR_exit("Quorrel: -classic_null applies only to classic '-mode RSA'.\n"
                "       IS-RSA selects subject-label or temporal nulls with -null.");
+  if (classic && !o.classic_conditions && !runwise && nsubj_table < 2)
+    ERROR_exit("Quorrel: '-classic_null subjects' needs at least 2 independent\n"
+               "       subjects for population-level inference. For a fixed-effects\n"
+               "       analysis of this observed sample, use '-classic_null conditions'.");
   if (classic && o.classic_conditions) {
     if (o.nperm < 1)
       ERROR_exit("Quorrel: '-classic_null conditions' needs -nperm > 0; there is no\n"

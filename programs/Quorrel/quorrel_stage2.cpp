@@ -16,6 +16,7 @@
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
 #include "programs/Quorrel/quorrel_memory.h"
@@ -52,6 +53,10 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   if (!o.quiet)
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
                  run.searchlight ? "searchlight spheres" : "ROIs", o.mask, dt->nrow);
+  if (o.mode == RSA_MODE_CLASSIC) {  // items are conditions
+    rsa_classic_stage2(run, expected_models);
+    return;
+  }
 
   // The subjects and their inputs.
   run.nsubj = dt->nrow;
@@ -79,9 +84,20 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       ERROR_exit("Quorrel: '%s' has %d sub-bricks but '%s' has %d.\n       All inputs must have the same number.", file,
                  DSET_NVALS(in[r]), dt->inputfile[0], nvals0);
   }
-  if (run.opts->featuretype != RSA_FEAT_PATTERN && nvals0 <= 2)
+  const bool rdmfeat = o.featuretype == RSA_FEAT_RDM;
+  if (o.featuretype != RSA_FEAT_PATTERN && !rdmfeat && nvals0 <= 2)
     ERROR_exit("Quorrel: IS-RSA mean features need a time series, but the inputs\n       have only %d sub-brick%s", nvals0,
                nvals0 == 1 ? "" : "s");
+  if (rdmfeat && nvals0 <= 2)
+    ERROR_exit("Quorrel: second-order IS-RSA needs at least 3 conditions to form\n"
+               "       an RDM triangle, but the inputs have %d",
+               nvals0);
+  if (rdmfeat)
+    for (const auto &loc : run.loc)
+      if (loc.nvox < 2)
+        ERROR_exit("Quorrel: second-order IS-RSA condition-pattern RDMs need at\n"
+                   "       least 2 voxels per ROI/neighborhood; location %d has %d.",
+                   loc.label, loc.nvox);
   const int n = run.nsubj;
   if (n <= 5)
     ERROR_exit("Quorrel: the matrices would be only %d x %d.  With so few items\n"
@@ -94,6 +110,10 @@ void rsa_stage2(rsa_run &run, int expected_models) {
                "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
                "       an IS-RSA outer matrix does not carry this distance estimator.",
                THD_rdm_compare_metric_name(o.metric));
+  if (o.null_kind == RSA_NULL_TIMESHIFT && 2LL * o.min_shift >= nvals0)
+    ERROR_exit("Quorrel: -min_shift %d leaves fewer than two permitted circular\n"
+               "       offsets for a %d-TR series.  Need 2*K < %d.",
+               o.min_shift, nvals0, nvals0);
 
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);
@@ -130,7 +150,11 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       m.dsets.push_back(d);
     }
     const int km = DSET_NVALS(m.dsets[0]);
-    if (o.featuretype != RSA_FEAT_PATTERN && km <= 2)
+    if (rdmfeat && km <= 2)
+      ERROR_exit("Quorrel: -model_dset '%s' needs at least 3 conditions under\n"
+                 "       '-featuretype rdm', but has only %d sub-brick(s)",
+                 colname, km);
+    if (o.featuretype != RSA_FEAT_PATTERN && !rdmfeat && km <= 2)
       ERROR_exit("Quorrel: -model_dset '%s' needs a time series under -mode\n       continuous, but has only %d sub-brick(s)",
                  colname, km);
     run.models.push_back(std::move(m));
@@ -196,7 +220,8 @@ void rsa_stage2(rsa_run &run, int expected_models) {
 
   // Per ROI and subject the ROI-mean series (mean features) or the ROI's
   // voxel values at every sub-brick (pattern features).
-  const bool pattern = o.featuretype == RSA_FEAT_PATTERN;
+  // Second-order IS-RSA reads each subject's condition patterns (K x p).
+  const bool pattern = o.featuretype == RSA_FEAT_PATTERN || rdmfeat;
   const int L = (int)run.loc.size();
   run.series.assign(L, {});
   std::vector<int> feat(L);

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Classic (within-subject) RSA and second-order IS-RSA of Quorrel end to end
+# against an independent numpy/scipy computation: subject condition RDMs,
+# per-subject Spearman/Pearson to the models, the tanh of the mean Fisher z,
+# sign-flip p over all 2^6 flips, Student t with -nperm 0, the joint
+# coefficients, the noise ceiling, exact condition relabelling over all 6!
+# orders, the condition long table (same numbers as the wide layout), and
+# second-order IS-RSA with all 720 subject relabellings.
+set -u
+BIN=${ORNU_BIN:?}/Quorrel
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+ORACLE=${ORNU_SOURCE_ROOT:?}/tests/quorrel_classic_oracle.py
+W=$(mktemp -d /tmp/quorrel_classic_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+cd "$W" && "$PY" "$ORACLE" make "$W" || exit 1
+fail=0
+M="-model_mat cat cat.1D -model_mat grad grad.1D"
+ORDER="-condition_column cond -condition_order condA,condB,condC,condD,condE,condF"
+
+run() {  # run PREFIX ARGS...: one classic run that must succeed
+  p=$1
+  shift
+  "$BIN" "$@" -prefix "$p" > out.txt 2> err.txt || { echo "FAIL run $p: status $?"; cat err.txt; fail=1; }
+}
+
+# Sign flips (64 rows from -nperm 5000) with the noise ceiling.
+run c1.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -noise_ceiling
+"$PY" "$ORACLE" classic "$W" c1.nii nc || fail=1
+grep -q "using 64 relabelings (from -nperm 5000)" err.txt || { echo "FAIL sign-flip count notice"; fail=1; }
+grep -q "6 x 6 matrices, 2 models, 5000 permutations, models tested separately" err.txt ||
+  { echo "FAIL run summary"; fail=1; }
+grep -q "ordinary angle-based condition RDMs use raw, uncentered" err.txt || { echo "FAIL centring notice"; fail=1; }
+grep -q "# noise ceiling: Tavri subject LOO lower / inclusive upper on same-data condition-pattern RDMs" c1.nii.rsa.1D ||
+  { echo "FAIL noise-ceiling header"; fail=1; }
+grep -q "# estimator: same-data condition-pattern RDM" c1.nii.rsa.1D || { echo "FAIL estimator header"; fail=1; }
+
+# Student t with -nperm 0: calibrated p, q and Z, no FWE columns.
+run c2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -nperm 0 -quiet
+"$PY" "$ORACLE" classic "$W" c2.nii nperm0 || fail=1
+
+# Condition relabelling: all 720 orders, Pearson comparison.
+run c3.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -classic_null conditions -metric pearson
+"$PY" "$ORACLE" classic "$W" c3.nii conditions pearson || fail=1
+grep -q "classic primary inference uses 720 synchronized condition relabelings" err.txt ||
+  { echo "FAIL condition relabelling notice"; fail=1; }
+grep -q "# classic condition-null statistic: mean subject Fisher z" c3.nii.rsa.1D || { echo "FAIL condition-null header"; fail=1; }
+
+# Joint regression: mean subject coefficient, sign-flip t in the _pr column.
+run c4.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -model_joint -quiet
+"$PY" "$ORACLE" classic "$W" c4.nii joint || fail=1
+
+# Centred Euclidean patterns (centring leaves distances unchanged).
+run c6.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -neural_metric euclid -center_conditions subject
+"$PY" "$ORACLE" classic "$W" c6.nii euclid || fail=1
+grep -q "Euclidean differences are invariant" err.txt || { echo "FAIL euclid centring notice"; fail=1; }
+run c7.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -center_conditions subject -quiet
+"$PY" "$ORACLE" classic "$W" c7.nii center || fail=1
+
+# The condition long table (rows shuffled) gives the wide layout's numbers.
+run c5.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER $M -seed 3 -noise_ceiling -quiet
+"$PY" "$ORACLE" same c1.nii.rsa.1D c5.nii.rsa.1D || fail=1
+
+# Second-order IS-RSA: subjects' 1 - corr condition triangles, correlated.
+run so.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -seed 3 -quiet
+"$PY" "$ORACLE" second "$W" so.nii || fail=1
+
+[ $fail = 0 ] && echo "quorrel classic: all checks passed"
+exit $fail

@@ -1,0 +1,370 @@
+"""Fixtures and an independent numpy/scipy computation of classic
+(within-subject) RSA and second-order IS-RSA for the Quorrel tests.
+
+  make DIR                      atlas, per-subject 6-condition datasets (wide
+                                layout), one single-brick dataset per subject
+                                and condition (long layout), tables, models
+  classic DIR PREFIX [flags]    checks PREFIX.rsa.1D and the result dataset
+                                against numpy; flags: nperm0 (Student t),
+                                conditions (exact K! condition relabelling),
+                                joint, nc (noise ceiling), center, euclid,
+                                pearson
+  second DIR PREFIX             second-order IS-RSA (-featuretype rdm) against
+                                an exact subject relabelling computation
+  same A B                      two reports have the same data rows
+"""
+import itertools
+import math
+import os
+import sys
+
+import nibabel as nib
+import numpy as np
+from scipy import stats
+
+NSUBJ = 6
+K = 6
+SHAPE = (6, 5, 4)
+MODELS = ("cat", "grad")
+
+
+def atlas():
+    a = np.zeros(SHAPE, np.int16)
+    a[0:3, 0:3, 0:2] = 1
+    a[3:6, 0:3, 0:2] = 2
+    a[0:6, 3:5, 2:4] = 4
+    return a
+
+
+def model_mats():
+    cat = np.array([0, 0, 0, 1, 1, 1])
+    a = (cat[:, None] != cat[None, :]).astype(float)  # category dissimilarity
+    i = np.arange(K)
+    b = np.abs(i[:, None] - i[None, :]).astype(float)  # graded dissimilarity
+    return {"cat": a, "grad": b}
+
+
+def fixtures(d):
+    rng = np.random.default_rng(11)
+    at = atlas()
+    nib.save(nib.Nifti1Image(at, np.eye(4)), os.path.join(d, "atlas.nii"))
+    for name, m in model_mats().items():
+        np.savetxt(os.path.join(d, name + ".1D"), m, fmt="%g")
+    nvox = int(np.prod(SHAPE))
+    cat = np.array([0, 0, 0, 1, 1, 1])
+    proto = rng.standard_normal((2, nvox))  # category prototypes
+    score = [1.5, 3.0, 2.25, 7.0, 4.5, 5.0]
+    wide = ["Subj score age InputFile"]
+    long_rows = []
+    for s in range(NSUBJ):
+        strength = 0.3 + 0.25 * s
+        data = np.zeros((nvox, K))
+        for c in range(K):
+            data[:, c] = strength * proto[cat[c]] + rng.standard_normal(nvox) + 0.3 * c * (s % 3)
+        # ROI 4 carries no category signal
+        flat4 = (at == 4).reshape(-1, order="F")
+        data[flat4, :] = rng.standard_normal((int(flat4.sum()), K))
+        vol = data.reshape(SHAPE + (K,), order="F").astype(np.float32)
+        nib.save(nib.Nifti1Image(vol, np.eye(4)), os.path.join(d, "s%d.nii" % s))
+        wide.append("sub%d %.4g %d s%d.nii" % (s, score[s], 20 + s, s))
+        for c in range(K):
+            nib.save(nib.Nifti1Image(vol[..., c], np.eye(4)), os.path.join(d, "s%d_c%d.nii" % (s, c)))
+            long_rows.append("sub%d %d cond%c s%d_c%d.nii" % (s, 20 + s, "ABCDEF"[c], s, c))
+    with open(os.path.join(d, "wide.txt"), "w") as f:
+        f.write("\n".join(wide) + "\n")
+    # The long table lists subjects and conditions out of order.
+    order = np.random.default_rng(3).permutation(len(long_rows))
+    with open(os.path.join(d, "long.txt"), "w") as f:
+        f.write("Subj age cond InputFile\n")
+        f.write("\n".join(long_rows[k] for k in order) + "\n")
+
+
+def cz(r):
+    r = np.asarray(r, float)
+    return np.where(r < -0.999329, -4.0, np.where(r > 0.999329, 4.0, np.arctanh(np.clip(r, -0.9999999, 0.9999999))))
+
+
+def subject_rdms(d, metric="corr", center=False):
+    """Per ROI label the n x P triangles of the subjects' condition RDMs."""
+    at = atlas()
+    vols = [np.asarray(nib.load(os.path.join(d, "s%d.nii" % s)).dataobj, np.float64) for s in range(NSUBJ)]
+    iu = np.triu_indices(K, 1)
+    out = {}
+    for lab in (1, 2, 4):
+        m = at == lab
+        tris = []
+        for v in vols:
+            pat = v[m].T  # K x p
+            if center and metric != "euclid":
+                pat = pat - pat.mean(axis=0, keepdims=True)
+            if metric == "corr":
+                r = np.corrcoef(pat)
+            elif metric == "euclid":
+                r = np.sqrt(((pat[:, None, :] - pat[None, :, :]) ** 2).sum(-1))
+            else:
+                raise ValueError(metric)
+            tris.append(r[iu])
+        out[lab] = (int(m.sum()), np.array(tris))
+    return out
+
+
+def compare(x, y, metric):
+    if metric == "pearson":
+        return stats.pearsonr(x, y)[0]
+    return stats.spearmanr(x, y)[0]
+
+
+def tstat(v):
+    v = np.asarray(v, float)
+    return v.mean() / (v.std(ddof=1) / math.sqrt(len(v)))
+
+
+def signed_z(p, stat):
+    p = min(max(p, 1e-15), 0.999999999999999)
+    z = stats.norm.isf(p / 2)
+    return -z if stat < 0 else z
+
+
+def bh(p):
+    p = np.asarray(p, float)
+    n = len(p)
+    o = np.argsort(p)
+    q = np.empty(n)
+    prev = 1.0
+    for rank in range(n, 0, -1):
+        i = o[rank - 1]
+        prev = min(prev, p[i] * n / rank)
+        q[i] = prev
+    return q
+
+
+def joint_coefs(x, models, metric):
+    def prep(v):
+        v = stats.rankdata(v) if metric == "spearman" else np.asarray(v, float)
+        sd = v.std()
+        return (v - v.mean()) / sd
+    X = np.column_stack([prep(m) for m in models])
+    return np.linalg.lstsq(X, prep(x), rcond=None)[0]
+
+
+def read_report(path):
+    with open(path) as f:
+        lines = f.read().splitlines()
+    header = [ln for ln in lines if ln.startswith("#")]
+    cols = header[-1][1:].split()
+    data = []
+    for ln in lines:
+        if ln.startswith("#") or not ln.strip():
+            continue
+        w = ln.split()
+        vals = {"ROI": int(w[0]), "nvox": int(w[2])}
+        for c, v in zip(cols[3:], w[3:]):
+            vals[c] = float(v)
+        data.append(vals)
+    return header, cols, data
+
+
+def check_classic(d, prefix, flags):
+    nperm0 = "nperm0" in flags
+    condnull = "conditions" in flags
+    joint = "joint" in flags
+    metric = "pearson" if "pearson" in flags else "spearman"
+    nmetric = "euclid" if "euclid" in flags else "corr"
+    subj = subject_rdms(d, nmetric, "center" in flags)
+    mm = model_mats()
+    iu = np.triu_indices(K, 1)
+    mtri = [mm[n][iu] for n in MODELS]
+    labels = [1, 2, 4]
+    flips = np.array(list(itertools.product([1, -1], repeat=NSUBJ)))
+    perms = list(itertools.permutations(range(K)))
+    exp = {}  # (label, model) -> (effect, stat, p_lo, p_hi, null)
+    nc = {}
+    for lab in labels:
+        nvox, tri = subj[lab]
+        if "nc" in flags:
+            g = tri.mean(axis=0)
+            lo = np.mean([compare(tri[s], (g * NSUBJ - tri[s]) / (NSUBJ - 1), metric) for s in range(NSUBJ)])
+            hi = np.mean([compare(tri[s], g, metric) for s in range(NSUBJ)])
+            nc[lab] = (lo, hi)
+        if joint:
+            coefs = np.array([joint_coefs(tri[s], mtri, metric) for s in range(NSUBJ)])
+        for mi, name in enumerate(MODELS):
+            if joint:
+                v = coefs[:, mi]
+                effect = v.mean()
+            else:
+                v = cz([compare(tri[s], mtri[mi], metric) for s in range(NSUBJ)])
+                effect = math.tanh(v.mean())
+            if condnull:
+                nulls = []
+                for p in perms:
+                    pm = mm[name][np.ix_(p, p)][iu]
+                    nulls.append(np.mean(cz([compare(tri[s], pm, metric) for s in range(NSUBJ)])))
+                nulls = np.abs(np.array(nulls))
+                stat = v.mean()
+            else:
+                stat = tstat(v)
+                nulls = np.abs(np.array([tstat(f * v) for f in flips]))
+            tol = 1e-4 * max(1.0, abs(stat))
+            if nperm0:
+                p = stats.ttest_1samp(v, 0.0).pvalue
+                exp[lab, name] = (effect, stat, p, p, None, nvox)
+            else:
+                exp[lab, name] = (effect, stat, np.mean(nulls >= abs(stat) + tol), np.mean(nulls >= abs(stat) - tol),
+                                  nulls, nvox)
+    header, cols, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
+    fail = 0
+
+    def bad(msg):
+        nonlocal fail
+        print("FAIL " + msg)
+        fail = 1
+
+    R = len(perms) if condnull else len(flips)
+    if not any(ln.startswith("# mode     : RSA") for ln in header):
+        bad("mode line")
+    if not any(("# matrices : %d x %d (rows are conditions)" % (K, K)) in ln for ln in header):
+        bad("matrices line")
+    want_null = "condition labels (fixed observed subjects)" if condnull else "subject sign flips (population subjects)"
+    if not any(("# null     : " + want_null) in ln for ln in header):
+        bad("null line")
+    if [r["ROI"] for r in data] != labels:
+        bad("rows %s" % [r["ROI"] for r in data])
+        return 1
+    ew = "b" if joint else "r"
+    for mi, name in enumerate(MODELS):
+        ps_lo = [exp[lab, name][2] for lab in labels]
+        ps_hi = [exp[lab, name][3] for lab in labels]
+        q_lo, q_hi = bh(ps_lo), bh(ps_hi)
+        if not nperm0:
+            maxnull = np.max(np.array([exp[lab, name][4] for lab in labels]), axis=0)
+        for k, (row, lab) in enumerate(zip(data, labels)):
+            effect, stat, p_lo, p_hi, nulls, nvox = exp[lab, name]
+            got = row.get("%s_%s" % (name, ew))
+            if row["nvox"] != nvox:
+                bad("ROI %d nvox" % lab)
+            if got is None or abs(got - effect) > 2e-4:
+                bad("ROI %d %s effect %s, expected %.6f" % (lab, name, got, effect))
+            if joint and abs(row["%s_pr" % name] - stat) > 1e-3 * max(1, abs(stat)):
+                bad("ROI %d %s group t %s, expected %.6f" % (lab, name, row["%s_pr" % name], stat))
+            gp = row["%s_p" % name]
+            ptol = 2e-4 * max(p_hi, 1e-3) if nperm0 else 1e-6
+            if not (p_lo - ptol <= gp <= p_hi + ptol):
+                bad("ROI %d %s p %g, expected [%g, %g]" % (lab, name, gp, p_lo, p_hi))
+            gq = row["%s_q" % name]
+            if not (q_lo[k] - 1e-4 * max(1e-3, q_lo[k]) - 1e-6 <= gq <= q_hi[k] + 1e-4 + 1e-6):
+                bad("ROI %d %s q %g, expected [%g, %g]" % (lab, name, gq, q_lo[k], q_hi[k]))
+            if nperm0:
+                if ("%s_pfwe" % name) in row:
+                    bad("pfwe column with -nperm 0")
+            else:
+                tol = 1e-4 * max(1.0, abs(stat))
+                f_lo, f_hi = np.mean(maxnull >= abs(stat) + tol), np.mean(maxnull >= abs(stat) - tol)
+                gf = row["%s_pfwe" % name]
+                if not (f_lo - 1e-6 <= gf <= f_hi + 1e-6):
+                    bad("ROI %d %s pfwe %g, expected [%g, %g]" % (lab, name, gf, f_lo, f_hi))
+        if "nc" in flags:
+            for row, lab in zip(data, labels):
+                lo, hi = nc[lab]
+                if abs(row["nc_low"] - lo) > 2e-4 or abs(row["nc_high"] - hi) > 2e-4:
+                    bad("ROI %d noise ceiling %s %s, expected %.6f %.6f" % (lab, row["nc_low"], row["nc_high"], lo, hi))
+    if not any(("# nperm    : %d " % (0 if nperm0 else R)) in ln for ln in header):
+        bad("nperm line (expected %d)" % (0 if nperm0 else R))
+
+    # The dataset: per model effect, Z; then ZFWE per model; nc_low, nc_high.
+    img = nib.load(os.path.join(d, prefix))
+    vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
+    at = atlas()
+    nb = 2 * len(MODELS) + (0 if nperm0 else len(MODELS)) + (2 if "nc" in flags else 0)
+    if vol.shape[-1] != nb:
+        bad("dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
+        return fail
+    for mi, name in enumerate(MODELS):
+        for k, lab in enumerate(labels):
+            m = at == lab
+            effect, stat, p_lo, p_hi, nulls, nvox = exp[lab, name]
+            row = data[k]
+            zwant = signed_z(row["%s_p" % name], stat)
+            if np.max(np.abs(vol[m, 2 * mi] - effect)) > 2e-4:
+                bad("dataset effect ROI %d %s" % (lab, name))
+            if np.max(np.abs(vol[m, 2 * mi + 1] - zwant)) > 2e-3:
+                bad("dataset Z ROI %d %s: %g vs %g" % (lab, name, vol[m, 2 * mi + 1].max(), zwant))
+    if "nc" in flags:
+        for k, lab in enumerate(labels):
+            m = at == lab
+            if np.max(np.abs(vol[m, nb - 2] - nc[lab][0])) > 2e-4 or np.max(np.abs(vol[m, nb - 1] - nc[lab][1])) > 2e-4:
+                bad("dataset noise ceiling ROI %d" % lab)
+    if np.any(vol[at == 0] != 0):
+        bad("dataset has values outside the ROIs")
+    return fail
+
+
+def check_second(d, prefix, cmetric="corr"):
+    """Second-order IS-RSA: subject triangles of 1 - corr condition RDMs,
+    subject x subject correlation matrix, Spearman with score:absdiff, all
+    720 subject relabellings."""
+    subj = subject_rdms(d, cmetric)
+    score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0])
+    model = np.abs(score[:, None] - score[None, :])
+    iu = np.triu_indices(NSUBJ, 1)
+    perms = list(itertools.permutations(range(NSUBJ)))
+    labels = [1, 2, 4]
+    header, cols, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
+    fail = 0
+    if not any("# mode     : IS-RSA (feature=rdm)" in ln for ln in header):
+        print("FAIL second-order mode line")
+        fail = 1
+    if not any("# condition estimator: corr" in ln for ln in header):
+        print("FAIL second-order estimator line")
+        fail = 1
+    nulls, exp = [], {}
+    for lab in labels:
+        tri = subj[lab][1]
+        if cmetric != "euclid":
+            tri = 1.0 - tri
+        neural = np.corrcoef(tri)[iu]
+        r = stats.spearmanr(neural, model[iu])[0]
+        rk = np.array([stats.spearmanr(neural, model[np.ix_(p, p)][iu])[0] for p in perms])
+        exp[lab] = (r, rk)
+        nulls.append(np.abs(rk))
+    maxnull = np.max(np.array(nulls), axis=0)
+    for row, lab in zip(data, labels):
+        r, rk = exp[lab]
+        p_lo, p_hi = np.mean(np.abs(rk) >= abs(r) + 1e-5), np.mean(np.abs(rk) >= abs(r) - 1e-5)
+        f_lo, f_hi = np.mean(maxnull >= abs(r) + 1e-5), np.mean(maxnull >= abs(r) - 1e-5)
+        if row["ROI"] != lab or abs(row["sc_r"] - r) > 2e-4:
+            print("FAIL second-order ROI %d r %s, expected %.6f" % (lab, row.get("sc_r"), r))
+            fail = 1
+        if not (p_lo - 1e-6 <= row["sc_p"] <= p_hi + 1e-6):
+            print("FAIL second-order ROI %d p %g, expected [%g, %g]" % (lab, row["sc_p"], p_lo, p_hi))
+            fail = 1
+        if not (f_lo - 1e-6 <= row["sc_pfwe"] <= f_hi + 1e-6):
+            print("FAIL second-order ROI %d pfwe %g, expected [%g, %g]" % (lab, row["sc_pfwe"], f_lo, f_hi))
+            fail = 1
+    if len(data) != len(labels):
+        print("FAIL second-order rows")
+        fail = 1
+    return fail
+
+
+def same(a, b):
+    ra = [ln for ln in open(a) if not ln.startswith("#")]
+    rb = [ln for ln in open(b) if not ln.startswith("#")]
+    if ra != rb:
+        print("FAIL %s and %s differ:\n%s%s" % (a, b, "".join(ra), "".join(rb)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    cmd = sys.argv[1]
+    if cmd == "make":
+        fixtures(sys.argv[2])
+        sys.exit(0)
+    if cmd == "classic":
+        sys.exit(check_classic(sys.argv[2], sys.argv[3], set(sys.argv[4:])))
+    if cmd == "second":
+        sys.exit(check_second(sys.argv[2], sys.argv[3]))
+    if cmd == "same":
+        sys.exit(same(sys.argv[2], sys.argv[3]))
+    sys.exit("unknown command " + cmd)

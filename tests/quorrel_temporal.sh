@@ -1,0 +1,137 @@
+#!/bin/sh
+# Temporal nulls of Quorrel's IS-RSA: circular time shifts and Fourier phase
+# randomisation.  Every draw of the seeded shift and phase sets is rebuilt
+# by the numpy oracle, which recomputes r (or the joint beta), p, q, pFWE and
+# the result dataset of plain, contrast, joint and dataset-model runs under
+# four neural metrics; the report header lines and stage-3 notices of both
+# nulls; both nulls within Monte-Carlo tolerance of numpy's own uniform
+# shifts and phases; reproducibility from the seed.
+set -u
+BIN=${ORNU_BIN:?}/Quorrel
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+ORACLE=${ORNU_SOURCE_ROOT:?}/tests/quorrel_temporal_oracle.py
+W=$(mktemp -d /tmp/quorrel_temporal_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+mkdir "$W/even" "$W/odd" || exit 1
+"$PY" "$ORACLE" make "$W/even" 16 && "$PY" "$ORACLE" make "$W/odd" 15 || exit 1
+fail=0
+RUN="-mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -model grp group:match -progress off"
+
+run() {  # directory, prefix, options...
+  dir=$1 pre=$2; shift 2
+  (cd "$W/$dir" && "$BIN" $RUN -prefix "$pre" "$@" > out.txt 2> err.txt) ||
+    { echo "FAIL run $pre: status $?"; cat "$W/$dir/err.txt"; fail=1; }
+}
+oracle() {  # directory, prefix, kind, seed, draws, options...
+  dir=$1; shift
+  "$PY" "$ORACLE" check "$W/$dir" "$@" || { echo "FAIL oracle $*"; fail=1; }
+}
+has() {  # file, exact line
+  grep -qxF -- "$2" "$1" || { echo "FAIL $1 lacks line: $2"; fail=1; }
+}
+
+# Time shifts, Spearman (tied ranks: counts within rounding of the observed
+# value may go either way), then Pearson with -min_shift 4 and a contrast,
+# where every count is compared exactly.
+run even ts.nii -null timeshift -nperm 300 -seed 9
+oracle even ts.nii timeshift 9 300
+has "$W/even/err.txt" "++ Quorrel: circular-shift null: 300 sets, minimum 1 TR"
+has "$W/even/ts.nii.rsa.1D" "# null     : circular timeshift (see min_shift below)"
+has "$W/even/ts.nii.rsa.1D" "# min_shift: 1 TR"
+has "$W/even/ts.nii.rsa.1D" "# time-shift engine: subject-pair relative-lag lookup; model side unshifted"
+has "$W/even/ts.nii.rsa.1D" "# nperm    : 300   seed: 9"
+grep -q "regression null" "$W/even/ts.nii.rsa.1D" && { echo "FAIL regression line without a regression design"; fail=1; }
+grep -q "relabelings" "$W/even/err.txt" && { echo "FAIL a subject relabelling set was built"; fail=1; }
+
+run even tc.nii -null timeshift -nperm 300 -seed 9 -min_shift 4 -metric pearson -model_contrast sc-grp
+oracle even tc.nii timeshift 9 300 min_shift=4 metric=pearson contrast=1 exact=1
+has "$W/even/err.txt" "++ Quorrel: circular-shift null: 300 sets, minimum 4 TRs"
+has "$W/even/tc.nii.rsa.1D" "# min_shift: 4 TRs"
+# The oracle notices another set of shifts (another minimum shift).
+"$PY" "$ORACLE" check "$W/even" tc.nii timeshift 9 300 min_shift=3 metric=pearson contrast=1 > /dev/null &&
+  { echo "FAIL oracle accepts the wrong minimum shift"; fail=1; }
+
+run even tj.nii -null timeshift -nperm 200 -seed 4 -metric pearson -model_joint -quiet
+oracle even tj.nii timeshift 4 200 metric=pearson joint=1
+has "$W/even/tj.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
+grep -q "circular-shift null" "$W/even/err.txt" && { echo "FAIL -quiet run printed the shift notice"; fail=1; }
+
+# Other neural metrics: Euclidean distances (a distance RDM) and cosine
+# exactly, rank correlations of the series within rounding.
+for nm in euclid:timeshift cosine:phase scorr:timeshift; do
+  run even "n_$nm.nii" -null "${nm#*:}" -nperm 200 -seed 7 -metric pearson -neural_metric "${nm%:*}" \
+    -model_contrast sc-grp -quiet
+  ex=exact=1
+  [ "${nm%:*}" = scorr ] && ex=
+  oracle even "n_$nm.nii" "${nm#*:}" 7 200 metric=pearson "neural=${nm%:*}" contrast=1 $ex
+done
+
+# A model rebuilt at every location from another modality (-model_dset):
+# the model side stays unshifted.
+(cd "$W/even" && "$BIN" -mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -model_dset oth Other \
+  -model_contrast sc-oth -metric pearson -null timeshift -nperm 200 -seed 6 -prefix ds.nii -quiet > out.txt 2> err.txt) ||
+  { echo "FAIL -model_dset run"; cat "$W/even/err.txt"; fail=1; }
+oracle even ds.nii timeshift 6 200 metric=pearson contrast=1 dset=1
+
+# Phase randomisation: even T (Nyquist bin kept) and odd T (every bin but 0
+# randomised), plain with a contrast, joint, and Spearman.
+run even ph.nii -null phase -nperm 300 -seed 5 -metric pearson -model_contrast sc-grp
+oracle even ph.nii phase 5 300 metric=pearson contrast=1 exact=1
+has "$W/even/err.txt" "++ Quorrel: phase-randomization null: 300 sets, 7 randomized Fourier bins"
+has "$W/even/ph.nii.rsa.1D" "# null     : Fourier phase randomization"
+has "$W/even/ph.nii.rsa.1D" "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power spectrum preserved"
+has "$W/even/ph.nii.rsa.1D" "# phase family: stateless subject x frequency draws shared over ROIs/searchlights; identity slot 0"
+grep -q "min_shift" "$W/even/ph.nii.rsa.1D" && { echo "FAIL min_shift line under the phase null"; fail=1; }
+
+run even pj.nii -null phase -nperm 300 -seed 9 -metric pearson -model_joint
+oracle even pj.nii phase 9 300 metric=pearson joint=1 exact=1
+has "$W/even/pj.nii.rsa.1D" "# phase regression null: fixed conditional design; complete neural-series phase-alignment null"
+
+run odd po.nii -null phase -nperm 250 -seed 21
+oracle odd po.nii phase 21 250
+has "$W/odd/err.txt" "++ Quorrel: phase-randomization null: 250 sets, 7 randomized Fourier bins"
+
+# Distribution-free check of both generators: 2000 program draws against
+# 2000 numpy draws of uniform shifts and phases (Monte-Carlo tolerance).
+for kind in phase timeshift; do
+  run even "mc_$kind.nii" -null $kind -nperm 2000 -seed 31 -metric pearson -model_contrast sc-grp -quiet
+  oracle even "mc_$kind.nii" $kind 31 2000 metric=pearson contrast=1 own_rng=1 ptol=0.05
+done
+
+# The same seed gives the same report; another seed other p-values.
+run odd po2.nii -null phase -nperm 250 -seed 21
+run odd po3.nii -null phase -nperm 250 -seed 22
+tail -n +2 "$W/odd/po.nii.rsa.1D" | grep -v '^# \(mask\|nperm\)' > "$W/a.txt"
+tail -n +2 "$W/odd/po2.nii.rsa.1D" | grep -v '^# \(mask\|nperm\)' > "$W/b.txt"
+tail -n +2 "$W/odd/po3.nii.rsa.1D" | grep -v '^# \(mask\|nperm\)' > "$W/c.txt"
+cmp -s "$W/a.txt" "$W/b.txt" || { echo "FAIL one seed gave two reports"; fail=1; }
+cmp -s "$W/a.txt" "$W/c.txt" && { echo "FAIL two seeds gave one report"; fail=1; }
+
+# Nuisance-adjusted fits run under both nulls: betas differ from the plain
+# r, every p lies in [1/D, 1] and the regression line is written.
+run even tn.nii -null timeshift -nperm 100 -seed 3 -metric pearson -ortvec score
+has "$W/even/tn.nii.rsa.1D" "# models   : separate, nuisance-adjusted  [with -ortvec nuisances projected out]"
+has "$W/even/tn.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
+run even pn.nii -null phase -nperm 100 -seed 3 -metric pearson -ortvec score
+for f in tn pn; do
+  grep -v '^#' "$W/even/$f.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 13) bad = 1} END {exit bad}' ||
+    { echo "FAIL $f: p outside [1/D, 1] or wrong columns"; cat "$W/even/$f.nii.rsa.1D"; fail=1; }
+done
+
+# A searchlight under the time-shift null: one test per centre, each with
+# p at least 1/D, pFWE at least p.
+(cd "$W/even" && "$PY" -c "
+import nibabel as nib, numpy as np
+m = np.zeros((4, 3, 2), np.int16); m[1:3, :, :] = 1
+nib.save(nib.Nifti1Image(m, np.eye(4)), 'sl.nii')")
+(cd "$W/even" && "$BIN" -mask sl.nii -searchlight 1 -dataTableFile table.txt -model sc score:absdiff -null timeshift \
+  -nperm 50 -seed 2 -prefix sl.nii.out -no_dset -progress off > out.txt 2> err.txt) ||
+  { echo "FAIL searchlight run"; cat "$W/even/err.txt"; fail=1; }
+[ "$(grep -vc '^#' "$W/even/sl.nii.out.rsa.1D")" = 12 ] || { echo "FAIL searchlight rows"; fail=1; }
+grep -v '^#' "$W/even/sl.nii.out.rsa.1D" | awk '$5 < 0.02 - 1e-9 || $5 > 1 || $7 < $5 {bad = 1} END {exit bad}' ||
+  { echo "FAIL searchlight p/pfwe"; cat "$W/even/sl.nii.out.rsa.1D"; fail=1; }
+
+[ $fail = 0 ] && echo "quorrel_temporal: all passed"
+exit $fail
