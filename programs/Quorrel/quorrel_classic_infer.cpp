@@ -14,6 +14,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_run.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
 
@@ -89,8 +90,15 @@ void rsa_classic_infer(rsa_run &run) {
   run.nrelabel = D;
 
   // Further shared sets of classic RSA (bootstrap draws).
+  rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm);
 
-  if (!o.quiet)
+  if (!o.quiet && o.series_flag)
+    INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
+                 "       %s primary effects with joint time x space FDR/FWE",
+                 K, K, o.ntime, o.nperm, o.nperm == 1 ? "" : "s",
+                 o.mss_mode == 1 ? "paired subject-specific" : o.mss_mode == 2 ? "leave-one-subject-out template"
+                                                                              : "fixed-model");
+  else if (!o.quiet)
     INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
                  o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
 
@@ -191,17 +199,24 @@ void rsa_classic_infer(rsa_run &run) {
     } else {
       for (int m = 0; m < M; m++) {
         float *z = cs.zs.data() + (size_t)m * n;
+        // A subject-indexed model is compared with each subject's own model.
+        const bool subjm = run.models[m].kind == RSA_MODEL_SUBJECT;
         double sum = 0.0;
         for (int s = 0; s < n; s++) {
-          const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, mptr[m],
-                                  cov ? cs.m2.data() + (size_t)s * K * K : nullptr,
-                                  cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
+          const float *mv = subjm ? run.models[m].subj_tri.data() + (size_t)s * P : mptr[m];
+          const float *mm2 = cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr;
+          if (cov && subjm) THD_rdm_to_second_moment(K, mv, o.metric == RSA_CMP_CORRCOV, sa.data()), mm2 = sa.data();
+          const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, mv,
+                                  cov ? cs.m2.data() + (size_t)s * K * K : nullptr, mm2, cs.work);
           z[s] = rsa_cz(r);
           sum += z[s];
         }
         const float zbar = (float)(sum / n);
         THD_rdm_test t;
-        if (condnull)
+        if (condnull && subjm)
+          t = rsa_cond_relabel_test_subject(n, K, cs.tri.data(), run.models[m].subj_tri.data(), o.metric, cs.cond_perm,
+                                            cs.work, D > 0 ? nullrow.data() : nullptr);
+        else if (condnull)
           t = rsa_cond_relabel_test(n, K, cs.tri.data(), cov ? cs.m2.data() : nullptr, run.models[m].rdm, nullptr,
                                     o.metric, cs.cond_perm, cs.work, sa.data(), sb.data(),
                                     D > 0 ? nullrow.data() : nullptr);
@@ -213,8 +228,18 @@ void rsa_classic_infer(rsa_run &run) {
     }
 
     // Bootstrap intervals of the classic model effects at this location.
+    const rsa_classic_loc c2loc{n, K, P, cs.tri.data(), cov ? cs.m2.data() : nullptr, o.metric};
+    rsa_classic2_model_intervals(run, l, c2loc, cs.model_tri.data(), cs.zs.data(),
+                                 o.model_joint ? cs.coef.data() : nullptr);
 
     // Classic contrasts, commonality and fitted models at this location.
+    rsa_classic2_location(run, l, c2loc, cs.model_tri.data(), cov ? cs.model_m2.data() : nullptr, cs.work,
+                          cs.subj_perm, cs.cond_perm, [&](int a, int b, float *nr) {
+                            return rsa_cond_relabel_test(n, K, cs.tri.data(), cov ? cs.m2.data() : nullptr,
+                                                         run.models[a].rdm, run.models[b].rdm, o.metric, cs.cond_perm,
+                                                         cs.work, sa.data(), sb.data(), nr);
+                          });
+    // Fitted component models of classic RSA (and their contrasts) follow here.
 
     prog.step(l + 1);
   }

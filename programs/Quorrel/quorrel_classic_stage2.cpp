@@ -10,6 +10,7 @@
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_domain.h"
 #include "programs/Quorrel/quorrel_memory.h"
@@ -92,6 +93,8 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     m.rdm = THD_rdm_read_1D(o.mat_file[k], K);
     run.models.push_back(std::move(m));
   }
+  // Subject-indexed time-point models (-model_series_subjects).
+  rsa_build_subject_series_models(run, K, o.neural_metric == RSA_NM_EUCLID);
   build_contrasts(run);
   build_commonality(run);
   if (!o.quiet)

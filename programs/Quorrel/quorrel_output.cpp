@@ -12,6 +12,8 @@
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_run.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
@@ -111,6 +113,10 @@ void rsa_reduce(rsa_run &run) {
   } else {
     for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
   }
+  if (classic) {
+    rsa_classic2_reduce(run);
+    return;
+  }
   for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
   for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
 }
@@ -140,12 +146,16 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
   if (!run.contrasts.empty()) {
     fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
-    fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
-    if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
-      fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
-                  "not an equal-performance null)\n");
-    else
-      fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+    if (classic) {
+      rsa_classic2_report_contrast_lines(fp, run);
+    } else {
+      fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
+      if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
+        fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
+                    "not an equal-performance null)\n");
+      else
+        fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+    }
   }
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
@@ -164,9 +174,11 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# commonality requests: %d pairwise, %d three-predictor; triple output is 7 raw regions + 3 "
                 "conditional partial-R2 effects\n",
             two, (int)run.comm.size() - two);
-    fprintf(fp, "# commonality null: %s%s\n", "subject-label Freedman-Lane / complete relabeling",
+    fprintf(fp, "# commonality null: %s%s\n",
+            classic ? "shared condition-label Freedman-Lane / complete relabeling"
+                    : "subject-label Freedman-Lane / complete relabeling",
             perm ? "" : " (point estimates only)");
-    if (perm) fprintf(fp, "# commonality relabelings: %d\n", run.nrelabel);
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.kdraws : run.nrelabel);
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
@@ -197,8 +209,12 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (regress)
       fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
   }
+  rsa_classic2_report_boot_lines(fp, run);
   if (o.series_flag) {
-    fprintf(fp, "# model_series: %s\n", o.model_series);
+    if (o.mss != nullptr)
+      fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
+    else
+      fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
@@ -211,6 +227,9 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
     else
       fprintf(fp, " %14s", "z");
+    if (classic && o.bootstrap > 0)
+      fprintf(fp, " %14s %14s", o.cond_bootstrap > 0 ? "dualLo" : "bootLo", o.cond_bootstrap > 0 ? "dualHi" : "bootHi");
+    if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0) fprintf(fp, " %14s %14s", "cbootLo", "cbootHi");
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
     for (size_t t = 0; t < run.mfam.size(); t++) {
@@ -224,6 +243,9 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
         else
           fprintf(fp, " %14.6f", f.z[l]);
+        if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
+        if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
+          fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
@@ -241,16 +263,25 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
+    rsa_classic2_model_cols(fp, run, (int)(&m - run.models.data()), -1);
   }
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
+    if (classic) {
+      rsa_classic2_contrast_cols(fp, run, (int)(&c - run.contrasts.data()), -1);
+      continue;
+    }
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %11s_pfwe", nm);
   }
+  // The commonality null of classic RSA relabels conditions.
+  const bool kperm = classic ? run.kdraws > 0 : perm;
+  int kk = 0;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) {
       fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
-      if (perm) fprintf(fp, " %15s_pfwe", nm.c_str());
+      if (kperm) fprintf(fp, " %15s_pfwe", nm.c_str());
+      rsa_classic2_comm_interval_cols(fp, run, kk++, nm.c_str(), -1);
     }
   rsa_report_nc_header(fp, run);
   fprintf(fp, "\n");
@@ -263,14 +294,20 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       else
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
+      rsa_classic2_model_cols(fp, run, (int)(&f - run.mfam.data()), (int)l);
     }
     for (const auto &f : run.cfam) {
+      if (classic) {
+        rsa_classic2_contrast_cols(fp, run, (int)(&f - run.cfam.data()), (int)l);
+        continue;
+      }
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
     }
     for (const auto &f : run.kfam) {
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
-      if (perm) fprintf(fp, " %20.6g", f.pfwe[l]);
+      if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
+      rsa_classic2_comm_interval_cols(fp, run, (int)(&f - run.kfam.data()), nullptr, (int)l);
     }
     rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
@@ -286,8 +323,10 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const int M = (int)run.models.size(), D = (int)run.contrasts.size();
   const int NK = (int)run.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
-  const int nb = 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
-                 (o.noise_ceiling ? (classic ? 2 : 1) : 0);
+  const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const int nb = 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
+                 2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
+                 rsa_classic2_interval_bricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -334,14 +373,15 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.mfam[m].zfwe, lab, true);
     }
-  for (int c = 0; c < D; c++) {
+  if (classic) rsa_classic2_put_contrasts(run, put);
+  for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
     put(run.cfam[c].effect, lab, false);
     snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
     put(run.cfam[c].z, lab, perm);
   }
-  if (perm)
+  if (perm && !classic)
     for (int c = 0; c < D; c++) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
       put(run.cfam[c].zfwe, lab, true);
@@ -355,7 +395,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.196s_%s", knames[k]->c_str(), perm ? "Z" : "FZ");
     put(run.kfam[k].z, lab, perm);
   }
-  if (perm)
+  if (kperm)
     for (int k = 0; k < NK; k++) {
       snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
       put(run.kfam[k].zfwe, lab, true);
@@ -366,6 +406,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   } else if (o.noise_ceiling) {
     put(run.reliability, "reliability", false);
   }
+  rsa_classic2_put_intervals(run, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

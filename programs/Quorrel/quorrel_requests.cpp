@@ -42,15 +42,28 @@ void build_contrasts(rsa_run &run) {
     run.contrasts.push_back(c);
   }
   if (!run.contrasts.empty()) {
-    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+    const bool classic = o.mode == RSA_MODE_CLASSIC;
+    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && !classic)
       ERROR_exit("Quorrel: '-contrast_hypothesis superiority' is not available in this build of Quorrel");
     if (!o.contrast_hyp_given && !o.quiet)
       WARNING_message("Quorrel: -model_contrast is using -contrast_hypothesis legacy;\n"
                       "       specify superiority or alignment to make the scientific null explicit");
+    if (classic && o.contrast_hyp == RSA_CONTRAST_ALIGNMENT && !o.classic_conditions)
+      ERROR_exit("Quorrel: classic -classic_null subjects tests paired superiority, not a sharp alignment null;\n"
+                 "       use -classic_null conditions for -contrast_hypothesis alignment");
+    if (classic && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.classic_conditions)
+      ERROR_exit("Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;\n"
+                 "       use -contrast_hypothesis alignment, or -classic_null subjects for superiority");
+    // Classic contrasts are tested over subjects (or by the shared
+    // condition relabelling).
+    const char *how = !classic                ? " (shared-relabeling alignment)"
+                      : o.classic_conditions  ? " (paired fixed-subject condition relabeling)"
+                      : o.group_signedrank    ? " (paired signed-rank)"
+                                              : " (paired sign-flip)";
     if (!o.quiet)
       for (const auto &c : run.contrasts)
         INFO_message("Quorrel: contrast '%s' = %s - %s%s", c.name.c_str(), run.models[c.a].name.c_str(),
-                     run.models[c.b].name.c_str(), " (shared-relabeling alignment)");
+                     run.models[c.b].name.c_str(), how);
   }
 }
 

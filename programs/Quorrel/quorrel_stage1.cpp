@@ -23,12 +23,9 @@ void refuse_unavailable(const rsa_opts &o) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
   if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
-  if (o.mode == RSA_MODE_CLASSIC && (!o.contrasts.empty() || !o.commonality.empty()))
-    na("classic RSA -model_contrast/-model_commonality");
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.run_column != nullptr) na("-run_column");
-  if (o.mss_mode != 0) na("-model_series_subjects");
-  if (o.bootstrap > 0 || o.cond_bootstrap > 0) na("-bootstrap/-cond_bootstrap");
+  if (o.mode != RSA_MODE_CLASSIC && o.bootstrap > 0) na("-bootstrap/-cond_bootstrap");
   if (!o.fits.empty()) na("-model_fit");
   if (o.loo) na("-loo");
 }
