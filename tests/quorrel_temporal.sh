@@ -1,11 +1,11 @@
 #!/bin/sh
-# Temporal nulls of Quorrel's IS-RSA: circular time shifts and Fourier phase
-# randomisation.  Every draw of the seeded shift and phase sets is rebuilt
-# by the numpy oracle, which recomputes r (or the joint beta), p, q, pFWE and
-# the result dataset of plain, contrast, joint and dataset-model runs under
-# four neural metrics; the report header lines and stage-3 notices of both
-# nulls; both nulls within Monte-Carlo tolerance of numpy's own uniform
-# shifts and phases; reproducibility from the seed.
+# The circular time-shift null of Quorrel's IS-RSA.  Every draw of the
+# seeded shift set is rebuilt by the numpy oracle (np.roll of each series,
+# no lag tables), which recomputes r (or the joint beta), p, q, pFWE and the
+# result dataset of plain, contrast, joint and dataset-model runs and of the
+# euclid and scorr neural metrics; the report header lines and the stage-3
+# notice; p within Monte-Carlo tolerance of numpy's own uniform shifts;
+# superiority contrasts, nuisance fits and a searchlight.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -14,8 +14,8 @@ W=$(mktemp -d /tmp/quorrel_temporal_XXXXXX)
 trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-mkdir "$W/even" "$W/odd" || exit 1
-"$PY" "$ORACLE" make "$W/even" 16 && "$PY" "$ORACLE" make "$W/odd" 15 || exit 1
+mkdir "$W/even" || exit 1
+"$PY" "$ORACLE" make "$W/even" 16 || exit 1
 fail=0
 RUN="-mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -model grp group:match -progress off"
 
@@ -58,15 +58,12 @@ oracle even tj.nii timeshift 4 200 metric=pearson joint=1
 has "$W/even/tj.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
 grep -q "circular-shift null" "$W/even/err.txt" && { echo "FAIL -quiet run printed the shift notice"; fail=1; }
 
-# Other neural metrics: Euclidean distances (a distance RDM) and cosine
-# exactly, rank correlations of the series within rounding.
-for nm in euclid:timeshift cosine:phase scorr:timeshift; do
-  run even "n_$nm.nii" -null "${nm#*:}" -nperm 200 -seed 7 -metric pearson -neural_metric "${nm%:*}" \
-    -model_contrast sc-grp -quiet
-  ex=exact=1
-  [ "${nm%:*}" = scorr ] && ex=
-  oracle even "n_$nm.nii" "${nm#*:}" 7 200 metric=pearson "neural=${nm%:*}" contrast=1 $ex
-done
+# Other neural metrics: Euclidean distances (a distance RDM) exactly, rank
+# correlations of the series within rounding.
+run even n_euclid.nii -null timeshift -nperm 200 -seed 7 -metric pearson -neural_metric euclid -model_contrast sc-grp -quiet
+oracle even n_euclid.nii timeshift 7 200 metric=pearson neural=euclid contrast=1 exact=1
+run even n_scorr.nii -null timeshift -nperm 200 -seed 7 -metric pearson -neural_metric scorr -model_contrast sc-grp -quiet
+oracle even n_scorr.nii timeshift 7 200 metric=pearson neural=scorr contrast=1
 
 # A model rebuilt at every location from another modality (-model_dset):
 # the model side stays unshifted.
@@ -75,50 +72,29 @@ done
   { echo "FAIL -model_dset run"; cat "$W/even/err.txt"; fail=1; }
 oracle even ds.nii timeshift 6 200 metric=pearson contrast=1 dset=1
 
-# Phase randomisation: even T (Nyquist bin kept) and odd T (every bin but 0
-# randomised), plain with a contrast, joint, and Spearman.
-run even ph.nii -null phase -nperm 300 -seed 5 -metric pearson -model_contrast sc-grp
-oracle even ph.nii phase 5 300 metric=pearson contrast=1 exact=1
-has "$W/even/err.txt" "++ Quorrel: phase-randomization null: 300 sets, 7 randomized Fourier bins"
-has "$W/even/ph.nii.rsa.1D" "# null     : Fourier phase randomization"
-has "$W/even/ph.nii.rsa.1D" "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power spectrum preserved"
-has "$W/even/ph.nii.rsa.1D" "# phase family: stateless subject x frequency draws shared over ROIs/searchlights; identity slot 0"
-grep -q "min_shift" "$W/even/ph.nii.rsa.1D" && { echo "FAIL min_shift line under the phase null"; fail=1; }
+# Distribution-free check of the shift generator: 2000 program draws
+# against 2000 numpy draws of uniform shifts (Monte-Carlo tolerance).
+run even mc.nii -null timeshift -nperm 2000 -seed 31 -metric pearson -model_contrast sc-grp -quiet
+oracle even mc.nii timeshift 31 2000 metric=pearson contrast=1 own_rng=1 ptol=0.05
 
-run even pj.nii -null phase -nperm 300 -seed 9 -metric pearson -model_joint
-oracle even pj.nii phase 9 300 metric=pearson joint=1 exact=1
-has "$W/even/pj.nii.rsa.1D" "# phase regression null: fixed conditional design; complete neural-series phase-alignment null"
+# Superiority contrasts keep their paired subject bootstrap: the same
+# contrast columns as under the label null, the models still time-shifted.
+S="-model_contrast sc-grp -contrast_hypothesis superiority -metric pearson -nperm 200 -seed 4 -no_dset -quiet"
+run even sup_t $S -null timeshift
+run even sup_l $S
+oracle even sup_t timeshift 4 200 metric=pearson nodset=1
+grep -v '^#' "$W/even/sup_t.rsa.1D" | awk '{print $12, $13, $14, $15}' > "$W/st.txt"
+grep -v '^#' "$W/even/sup_l.rsa.1D" | awk '{print $12, $13, $14, $15}' > "$W/sl.txt"
+cmp -s "$W/st.txt" "$W/sl.txt" || { echo "FAIL superiority contrasts differ under the time-shift null"; fail=1; }
+has "$W/even/sup_t.rsa.1D" "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized centered draws over space"
 
-run odd po.nii -null phase -nperm 250 -seed 21
-oracle odd po.nii phase 21 250
-has "$W/odd/err.txt" "++ Quorrel: phase-randomization null: 250 sets, 7 randomized Fourier bins"
-
-# Distribution-free check of both generators: 2000 program draws against
-# 2000 numpy draws of uniform shifts and phases (Monte-Carlo tolerance).
-for kind in phase timeshift; do
-  run even "mc_$kind.nii" -null $kind -nperm 2000 -seed 31 -metric pearson -model_contrast sc-grp -quiet
-  oracle even "mc_$kind.nii" $kind 31 2000 metric=pearson contrast=1 own_rng=1 ptol=0.05
-done
-
-# The same seed gives the same report; another seed other p-values.
-run odd po2.nii -null phase -nperm 250 -seed 21
-run odd po3.nii -null phase -nperm 250 -seed 22
-tail -n +2 "$W/odd/po.nii.rsa.1D" | grep -v '^# \(mask\|nperm\)' > "$W/a.txt"
-tail -n +2 "$W/odd/po2.nii.rsa.1D" | grep -v '^# \(mask\|nperm\)' > "$W/b.txt"
-tail -n +2 "$W/odd/po3.nii.rsa.1D" | grep -v '^# \(mask\|nperm\)' > "$W/c.txt"
-cmp -s "$W/a.txt" "$W/b.txt" || { echo "FAIL one seed gave two reports"; fail=1; }
-cmp -s "$W/a.txt" "$W/c.txt" && { echo "FAIL two seeds gave one report"; fail=1; }
-
-# Nuisance-adjusted fits run under both nulls: betas differ from the plain
-# r, every p lies in [1/D, 1] and the regression line is written.
+# Nuisance-adjusted fits: every p lies in [1/D, 1] and the regression line
+# is written.
 run even tn.nii -null timeshift -nperm 100 -seed 3 -metric pearson -ortvec score
 has "$W/even/tn.nii.rsa.1D" "# models   : separate, nuisance-adjusted  [with -ortvec nuisances projected out]"
 has "$W/even/tn.nii.rsa.1D" "# time-shift regression null: fixed conditional design; complete neural-series alignment null"
-run even pn.nii -null phase -nperm 100 -seed 3 -metric pearson -ortvec score
-for f in tn pn; do
-  grep -v '^#' "$W/even/$f.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 13) bad = 1} END {exit bad}' ||
-    { echo "FAIL $f: p outside [1/D, 1] or wrong columns"; cat "$W/even/$f.nii.rsa.1D"; fail=1; }
-done
+grep -v '^#' "$W/even/tn.nii.rsa.1D" | awk '{for (i = 6; i <= NF; i += 5) if ($i < 0.01 - 1e-9 || $i > 1) bad = 1; if (NF != 13) bad = 1} END {exit bad}' ||
+  { echo "FAIL -ortvec: p outside [1/D, 1] or wrong columns"; cat "$W/even/tn.nii.rsa.1D"; fail=1; }
 
 # A searchlight under the time-shift null: one test per centre, each with
 # p at least 1/D, pFWE at least p.

@@ -14,7 +14,8 @@
                          exact=1 (no null value may come near the observed
                          one, so the counts are compared exactly),
                          own_rng=1 (numpy's own uniform shifts or phases, an
-                         independent null: use with ptol)
+                         independent null: use with ptol), nodset=1 (a run
+                         without the result dataset)
 
 The circular shifts and the random phases are rebuilt from the seed by the
 published SplitMix64 rules, so every draw of the program is reproduced here:
@@ -294,7 +295,8 @@ def check(d, prefix, kind, seed, N, opt):
         if np.max(np.abs(q - bh(ps[nm]))) > 1e-5:
             print("FAIL %s q-values %s, expected %s" % (nm, q, bh(ps[nm])))
             fail = 1
-    fail |= check_dataset(d, prefix, labels, res, names, rows, col, joint)
+    if opt.get("nodset") != "1":
+        fail |= check_dataset(d, prefix, labels, res, names, rows, col, joint)
     return fail
 
 

@@ -15,6 +15,7 @@
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_run.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
 
@@ -90,6 +91,7 @@ void rsa_classic_infer(rsa_run &run) {
   run.nrelabel = D;
 
   // Further shared sets of classic RSA (bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
   rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm);
 
   if (!o.quiet && o.series_flag)
@@ -110,6 +112,11 @@ void rsa_classic_infer(rsa_run &run) {
   run.mfam.resize(M);
   for (auto &f : run.mfam) make_family(f);
   if (o.noise_ceiling) cs.nc_low.assign(L, 0.0f), cs.nc_high.assign(L, 0.0f);
+  // Fitted models are refitted under the condition relabellings.
+  rsa_fitted_loop floop;
+  rsa_fitted_setup(run, floop, 0, n, K, cs.cond_perm, fit_boot);
+  std::vector<const THD_rdm *> fit_models;
+  for (const auto &m : run.models) fit_models.push_back(m.rdm);
 
   // Fixed model vectors, the same at every location.
   cs.model_tri.assign((size_t)M * P, 0.0f);
@@ -239,9 +246,15 @@ void rsa_classic_infer(rsa_run &run) {
                                                          run.models[a].rdm, run.models[b].rdm, o.metric, cs.cond_perm,
                                                          cs.work, sa.data(), sb.data(), nr);
                           });
-    // Fitted component models of classic RSA (and their contrasts) follow here.
+    {
+      // A subject without a condition RDM here leaves the fits untested.
+      bool finite = true;
+      for (size_t q = 0; q < cs.tri.size() && finite; q++) finite = std::isfinite(cs.tri[q]);
+      rsa_fitted_location(run, floop, l, finite ? cs.tri.data() : nullptr, nullptr, fit_models.data());
+    }
 
     prog.step(l + 1);
   }
   prog.done();
+  THD_boot_set_free(fit_boot);
 }

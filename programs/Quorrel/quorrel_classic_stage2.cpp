@@ -13,6 +13,7 @@
 #include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_domain.h"
+#include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -84,6 +85,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   cs->P = K * (K - 1) / 2;
   if (lay != nullptr) cs->cond_label = lay->labels;
   run.nitems = K;
+  rsa_read_condfold(run, K);  // -fit_condfold: one fold label per condition
 
   // Matrix models over the conditions (-model_mat and -model_series points).
   for (size_t k = 0; k < o.mat_label.size(); k++) {
@@ -95,7 +97,9 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   }
   // Subject-indexed time-point models (-model_series_subjects).
   rsa_build_subject_series_models(run, K, o.neural_metric == RSA_NM_EUCLID);
+  build_fits(run);
   build_contrasts(run);
+  rsa_fitted_contrast_notes(run);
   build_commonality(run);
   if (!o.quiet)
     for (const auto &m : run.models) sign_message(run, m);

@@ -17,6 +17,9 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_temporal.h"
@@ -104,6 +107,9 @@ void rsa_infer(rsa_run &run) {
     if (!o.quiet) INFO_message("Quorrel: exchangeability/bootstrap strata from '%s' (%d blocks)", o.block, ncode);
   }
 
+  rsa_boot_state boot;
+  rsa_boot_prepare_superiority(run, block_code, boot);
+
   THD_perm_set *set = nullptr;
   if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
   if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
@@ -125,6 +131,8 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
+  rsa_loo_prepare(run, R);
 
 
   auto make_family = [&](rsa_family &f) {
@@ -141,6 +149,8 @@ void rsa_infer(rsa_run &run) {
   for (auto &f : run.mfam) make_family(f);
   for (auto &f : run.cfam) make_family(f);
   if (o.noise_ceiling) run.reliability.assign(L, -2.0f);
+  rsa_fitted_loop floop;  // fitted models share the subject relabelling set
+  rsa_fitted_setup(run, floop, 1, n, 0, set, fit_boot);
 
   const int Q = (int)run.nuisance.size();
   const bool regress = o.model_joint || Q > 0;
@@ -173,6 +183,7 @@ void rsa_infer(rsa_run &run) {
     }
   }
   if (cache == nullptr) std::fill(slot.begin(), slot.end(), -1);
+  rsa_boot_prepare_intervals(run, block_code, boot);
   int W = o.model_joint ? M + Q : (Q > 0 ? Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
   THD_rdm_work *work = THD_rdm_work_new(n, W);
@@ -277,7 +288,11 @@ void rsa_infer(rsa_run &run) {
       run.mfam[m].second[l] = run.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow.data());
     }
-    for (int c = 0; c < K && !temporal; c++) {
+    for (int c = 0; c < K && (!temporal || boot.superiority); c++) {  // temporal contrasts: the worker
+      if (boot.superiority) {  // paired subject-bootstrap test of equal performance
+        rsa_boot_superiority_location(run, boot, c, l, neural, mrdm.data(), work);
+        continue;
+      }
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (neural != nullptr) {
@@ -323,6 +338,10 @@ void rsa_infer(rsa_run &run) {
         if (set != nullptr) THD_float_max_into(R, f.maxnull.data(), knull.data() + (size_t)k * R);
       }
     }
+    // Bootstrap intervals at this location (while its own models exist).
+    rsa_boot_intervals_location(run, boot, l, neural, mrdm.data(), work);
+    // Fitted component models (before the location's dataset-model RDMs go).
+    rsa_fitted_location(run, floop, l, nullptr, neural, mrdm.data());
     for (int m = 0; m < M; m++)
       if (run.models[m].kind == RSA_MODEL_DSET) {
         THD_rdm_free(mrdm[m]);
@@ -330,6 +349,7 @@ void rsa_infer(rsa_run &run) {
       }
 
     // Leave-one-subject-out prediction at this location.
+    rsa_loo_location(run, l, neural, set, boot.subj, work);
 
     // Bootstrap intervals at this location.
 
@@ -345,6 +365,8 @@ void rsa_infer(rsa_run &run) {
                    run.loc[l].label, min_kept[l], run.T);
   THD_rdm_work_free(work);
   THD_rdm_mantel_cache_free(cache);
+  THD_boot_set_free(fit_boot);
   THD_perm_set_free(set);
   rsa_temporal_release(run);
+  rsa_boot_release(boot);
 }

@@ -7,6 +7,8 @@
 
 #include "analysis/mem_estimate.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 
@@ -36,7 +38,8 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   for (const auto &c : run.comm) W += (double)c.names.size();
   double q = o.model_joint ? M + D : (D > 0 ? D + 1 : 1);
   if (W > 0 && q < 4) q = std::max(q, 3.0);
-  const double P = o.nperm;
+  const double P = o.nperm, B = o.bootstrap > 0 ? o.bootstrap : 0;
+  const double bi = B > 0 ? 2 : 0;  // interval maps of a family item
   const bool h = o.mode == RSA_MODE_ISRSA && o.null_kind == RSA_NULL_LABELS && P > 0;
   const bool mantel = o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA;
 
@@ -47,17 +50,25 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   if (P > 0 && o.null_kind != RSA_NULL_PHASE) sh += S * P * (o.null_kind == RSA_NULL_TIMESHIFT ? 4 : 5);
   if (P > 0 && o.null_kind == RSA_NULL_TIMESHIFT) sh += S * (S - 1) / 2 * nvals;
   if (h && mantel && (Q > 0 || (D == 0 && !o.model_joint))) sh += (t + 1) * M0 * P * 4 + 12 * M + 128;
+  if (B > 0) sh += S * B * 4;
   if (P > 0 && Q > 0 && h) sh += S * P * 4;
   const double per = P > 0 ? 2 : 0;
-  double narr = M * (5 + per) + Q * (5 + per) + W * (4 + per) + (o.noise_ceiling ? 2 : 0);
+  double narr = M * (5 + per + bi) + Q * (5 + per + bi) + W * (4 + per + bi) + (o.noise_ceiling ? 2 : 0);
   sh += 4 * L * narr;
   if (P > 0) sh += 4 * P * (W + M + Q);
+  sh += rsa_loo_memory(run, 0, V);
   me.fixed_bytes[1] = sh;
   if (!o.no_dset) {
-    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2;
-    me.fixed_bytes[2] = E * V * 4;
+    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2 +
+               (B > 0 ? 2 * (Q + W + M) : 0);
+    me.fixed_bytes[2] = E * V * 4 + rsa_loo_memory(run, 1, V);
   }
   double wk = ((2 * q + 9) * t + q + 1 + n2) * 4 + ((X + 1) * n2 + F * n) * 4;
+  if (B > 0) {  // bootstrap draw stores and pair buffers
+    wk += 4 * B + 4 * S;
+    if ((D > 0 || o.model_joint) && h) wk += ((q + 1) * t + M * B + q) * 4 + 8 * q;
+    if (W > 0) wk += (4 * t + 10 * B) * 4;
+  }
   if (P > 0) {
     wk += 2 * (Q + M) * 4 * P;
     if (Q > 0 && h) wk += 4 * P + 4 * S;
@@ -70,6 +81,12 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     }
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
+  wk += rsa_loo_memory(run, 2, V);
+  {
+    double fb = 0;  // fitted component models
+    rsa_fitted_memory(run, S, t, P, h, Q, L, me.fixed_bytes[1], fb, wk);
+    if (!o.no_dset) me.fixed_bytes[2] += fb * V * 4;
+  }
   me.worker_bytes = wk;
   me.nworker = 1;
   me.ram_bytes = (double)ORNU_get_memsize();

@@ -15,6 +15,9 @@
 #include "programs/Quorrel/quorrel_classic2_run.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_classic_report.h"
+#include "programs/Quorrel/quorrel_boot_run.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
@@ -115,10 +118,17 @@ void rsa_reduce(rsa_run &run) {
   }
   if (classic) {
     rsa_classic2_reduce(run);
-    return;
+  } else {
+    for (auto &f : run.cfam) {
+      if (run.nsup > 0)
+        rsa_boot_reduce_superiority(f, L, run.nsup);
+      else
+        reduce_family(f, L, run.nrelabel);
+    }
+    for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
   }
-  for (auto &f : run.cfam) reduce_family(f, L, run.nrelabel);
-  for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+  rsa_loo_reduce(run);
+  rsa_fitted_reduce(run);
 }
 
 void rsa_write_report(const rsa_run &run, const char *path) {
@@ -150,13 +160,21 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       rsa_classic2_report_contrast_lines(fp, run);
     } else {
       fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
-      if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
+      if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
+        fprintf(fp, "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
+                    "duplicate-copy diagonal dyads omitted (equal-performance null)\n");
+        fprintf(fp, "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized "
+                    "centered draws over space\n");
+      } else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+        fprintf(fp, "# contrast null construction: none (-nperm 0; point estimate only)\n");
+      else if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
         fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
                     "not an equal-performance null)\n");
       else
         fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
     }
   }
+  rsa_fitted_report_contrast_lines(run, fp);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -168,6 +186,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                 "relabeling\n");
   }
+  rsa_fitted_report_lines(run, fp);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -209,7 +228,18 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (regress)
       fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
   }
-  rsa_classic2_report_boot_lines(fp, run);
+  // Classic RSA writes its own interval columns (subject, dual and
+  // condition bootstraps).
+  const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;
+  if (classic)
+    rsa_classic2_report_boot_lines(fp, run);
+  else if (o.bootstrap > 0 && o.cond_bootstrap <= 0)
+    fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
+  if (o.bootstrap > 0 && o.block != nullptr)
+    fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
+                "cluster bootstrap\n",
+            o.block);
+  rsa_loo_report_header(run, fp);
   if (o.series_flag) {
     if (o.mss != nullptr)
       fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
@@ -230,6 +260,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (classic && o.bootstrap > 0)
       fprintf(fp, " %14s %14s", o.cond_bootstrap > 0 ? "dualLo" : "bootLo", o.cond_bootstrap > 0 ? "dualHi" : "bootHi");
     if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0) fprintf(fp, " %14s %14s", "cbootLo", "cbootHi");
+    if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
     for (size_t t = 0; t < run.mfam.size(); t++) {
@@ -246,6 +277,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
         if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
           fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
+        if (boot) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
@@ -263,8 +295,13 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
-    rsa_classic2_model_cols(fp, run, (int)(&m - run.models.data()), -1);
+    if (classic)
+      rsa_classic2_model_cols(fp, run, (int)(&m - run.models.data()), -1);
+    else if (boot)
+      fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
+  rsa_fitted_report_header(run, fp);
+  rsa_loo_report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     if (classic) {
@@ -273,6 +310,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     }
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %11s_pfwe", nm);
+    if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
   // The commonality null of classic RSA relabels conditions.
   const bool kperm = classic ? run.kdraws > 0 : perm;
@@ -282,32 +320,43 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
       if (kperm) fprintf(fp, " %15s_pfwe", nm.c_str());
       rsa_classic2_comm_interval_cols(fp, run, kk++, nm.c_str(), -1);
+      if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm.c_str(), nm.c_str());
     }
   rsa_report_nc_header(fp, run);
   fprintf(fp, "\n");
   for (size_t l = 0; l < run.loc.size(); l++) {
     const rsa_location &loc = run.loc[l];
     fprintf(fp, " %-6d %-28s %7d", loc.label, loc.name.c_str(), loc.nvox);
-    for (const auto &f : run.mfam) {
+    for (size_t m = 0; m < run.mfam.size(); m++) {
+      const rsa_family &f = run.mfam[m];
       if (regress)
         fprintf(fp, " %16.6f %17.6f %17.6g %17.6g", f.effect[l], f.second[l], f.p[l], f.q[l]);
       else
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
-      rsa_classic2_model_cols(fp, run, (int)(&f - run.mfam.data()), (int)l);
+      if (classic)
+        rsa_classic2_model_cols(fp, run, (int)m, (int)l);
+      else if (boot)
+        fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
     }
-    for (const auto &f : run.cfam) {
+    rsa_fitted_report_row(run, fp, (int)l);
+    rsa_loo_report_values(run, fp, (int)l);
+    for (size_t c = 0; c < run.cfam.size(); c++) {
+      const rsa_family &f = run.cfam[c];
       if (classic) {
-        rsa_classic2_contrast_cols(fp, run, (int)(&f - run.cfam.data()), (int)l);
+        rsa_classic2_contrast_cols(fp, run, (int)c, (int)l);
         continue;
       }
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
+      if (boot) fprintf(fp, " %20.6f %20.6f", run.clo[c][l], run.chi[c][l]);
     }
-    for (const auto &f : run.kfam) {
+    for (size_t k = 0; k < run.kfam.size(); k++) {
+      const rsa_family &f = run.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
-      rsa_classic2_comm_interval_cols(fp, run, (int)(&f - run.kfam.data()), nullptr, (int)l);
+      rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
+      if (boot) fprintf(fp, " %20.6f %20.6f", run.klo[k][l], run.khi[k][l]);
     }
     rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
@@ -323,10 +372,12 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const int M = (int)run.models.size(), D = (int)run.contrasts.size();
   const int NK = (int)run.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;  // classic: its own interval blocks
   const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
   const int nb = 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
                  2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
-                 rsa_classic2_interval_bricks(run);
+                 (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) + rsa_loo_brick_count(run) +
+                 rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -368,11 +419,13 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
     put(run.mfam[m].z, lab, calibrated);
   }
+  rsa_loo_bricks(run, 2, put);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.mfam[m].zfwe, lab, true);
     }
+  rsa_loo_bricks(run, 3, put);
   if (classic) rsa_classic2_put_contrasts(run, put);
   for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
@@ -407,6 +460,28 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     put(run.reliability, "reliability", false);
   }
   rsa_classic2_put_intervals(run, put);
+  if (boot) {  // interval ends: models, commonality outputs, contrasts
+    for (int m = 0; m < M; m++) {
+      snprintf(lab, sizeof lab, "%.137s_bootLo", run.models[m].name.c_str());
+      put(run.mlo[m], lab, false);
+      snprintf(lab, sizeof lab, "%.137s_bootHi", run.models[m].name.c_str());
+      put(run.mhi[m], lab, false);
+    }
+    for (int k = 0; k < NK; k++) {
+      snprintf(lab, sizeof lab, "%.216s_bootLo", knames[k]->c_str());
+      put(run.klo[k], lab, false);
+      snprintf(lab, sizeof lab, "%.216s_bootHi", knames[k]->c_str());
+      put(run.khi[k], lab, false);
+    }
+    for (int c = 0; c < D; c++) {
+      snprintf(lab, sizeof lab, "%.157s_bootLo", run.contrasts[c].name.c_str());
+      put(run.clo[c], lab, false);
+      snprintf(lab, sizeof lab, "%.157s_bootHi", run.contrasts[c].name.c_str());
+      put(run.chi[c], lab, false);
+    }
+  }
+  rsa_loo_bricks(run, 7, put);
+  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
@@ -436,7 +511,7 @@ void rsa_print_hints(const rsa_run &run) {
   std::vector<std::string> X;
   for (size_t m = 0; m < run.models.size(); m++) {
     const char *nm = run.models[m].name.c_str();
-    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0);
+    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0) + (o.bootstrap > 0 ? 2 : 0);
     const int col = 4 + (int)m * S;
     float sum = 0.0f;
     for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];

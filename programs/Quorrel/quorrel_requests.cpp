@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "runtime/messages.h"
 
 void build_contrasts(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   for (const char *req : o.contrasts) {
     int best_a = -1, best_b = -1;
+    // Resolved over models and fitted models; a fitted pair is stored there.
+    if (rsa_resolve_contrast(run, req, &best_a, &best_b)) continue;
     size_t best_len = 0;
     const size_t rl = strlen(req);
     for (size_t a = 0; a < run.models.size(); a++) {
@@ -43,8 +46,6 @@ void build_contrasts(rsa_run &run) {
   }
   if (!run.contrasts.empty()) {
     const bool classic = o.mode == RSA_MODE_CLASSIC;
-    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && !classic)
-      ERROR_exit("Quorrel: '-contrast_hypothesis superiority' is not available in this build of Quorrel");
     if (!o.contrast_hyp_given && !o.quiet)
       WARNING_message("Quorrel: -model_contrast is using -contrast_hypothesis legacy;\n"
                       "       specify superiority or alignment to make the scientific null explicit");
@@ -54,12 +55,13 @@ void build_contrasts(rsa_run &run) {
     if (classic && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.classic_conditions)
       ERROR_exit("Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;\n"
                  "       use -contrast_hypothesis alignment, or -classic_null subjects for superiority");
-    // Classic contrasts are tested over subjects (or by the shared
-    // condition relabelling).
-    const char *how = !classic                ? " (shared-relabeling alignment)"
-                      : o.classic_conditions  ? " (paired fixed-subject condition relabeling)"
-                      : o.group_signedrank    ? " (paired signed-rank)"
-                                              : " (paired sign-flip)";
+    const char *how = " (shared-relabeling alignment)";
+    if (classic)  // tested over subjects, or by the shared condition relabelling
+      how = o.classic_conditions ? " (paired fixed-subject condition relabeling)"
+            : o.group_signedrank ? " (paired signed-rank)"
+                                 : " (paired sign-flip)";
+    else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+      how = o.nperm > 0 ? " (centered paired subject-bootstrap superiority)" : " (superiority point estimate; no inference)";
     if (!o.quiet)
       for (const auto &c : run.contrasts)
         INFO_message("Quorrel: contrast '%s' = %s - %s%s", c.name.c_str(), run.models[c.a].name.c_str(),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/rdm.h"
+#include "programs/Quorrel/quorrel_fitted_types.h"
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
@@ -96,11 +97,10 @@ struct rsa_run {
   // Classic contrasts, commonality and dual intervals.
   std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
   std::shared_ptr<THD_boot_set> classic_boot;    // -bootstrap subject draws (classic RSA)
-  std::vector<std::vector<float>> mlo, mhi;      // per model: -bootstrap (or dual) interval maps
+  // (the -bootstrap interval maps mlo ... khi below also hold the dual
+  // intervals; a classic contrast's interval is that of its zDiff)
   std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
   std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
-  std::vector<std::vector<float>> clo, chi;      // per contrast: zDiff interval maps
-  std::vector<std::vector<float>> klo, khi;      // per commonality output: interval maps
   int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
   std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
 
@@ -111,10 +111,31 @@ struct rsa_run {
   int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
 
   // Bootstrap intervals.
+  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
+  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 
   // Leave-one-subject-out prediction.
+  // Per model the model whose computation it shares (itself for the first
+  // of identical targets) and its family (its row of the maximum null);
+  // both -1 for a model that is not a prediction target.
+  std::vector<int> loo_rep, loo_fam;
+  std::vector<std::vector<int>> loo_cols;    // per model: its data-table columns
+  int loo_ntarget = 0, loo_nfamily = 0, loo_maxcols = 0;
+  std::vector<rsa_family> loo;               // per model: looR, looP, looZ, looQ, looPfwe, looZFWE
+  std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
+  int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
+  std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
 
   // Fitted component models.
+  std::vector<rsa_fit> fits;              // -model_fit requests in option order
+  std::vector<rsa_contrast> fcontrasts;   // contrasts of two fitted models (indices into fits)
+  bool have_condfold = false;             // -fit_condfold read
+  rsa_condfold condfold;
+  int fit_nweight = 0;                    // components of all fits (weight slots)
+  int fit_nnull = 0;                      // relabellings of the fitted-model null (0: none)
+  int fit_nboot = 0;                      // draws of the fitted superiority bootstrap (0: none)
+  std::vector<rsa_family> ffam, gfam;     // fitted models, fitted contrasts
+  std::vector<std::vector<float>> fweight;  // per weight slot: mean component weight per location
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.

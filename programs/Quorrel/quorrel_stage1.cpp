@@ -23,11 +23,10 @@ void refuse_unavailable(const rsa_opts &o) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
   if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
+  // (Classic contrasts of two fixed models are refused in stage 2, once the
+  // requests are told apart from contrasts of two fitted models.)
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
   if (o.run_column != nullptr) na("-run_column");
-  if (o.mode != RSA_MODE_CLASSIC && o.bootstrap > 0) na("-bootstrap/-cond_bootstrap");
-  if (!o.fits.empty()) na("-model_fit");
-  if (o.loo) na("-loo");
 }
 
 }  // namespace
@@ -270,6 +269,8 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
                  "       it cannot be combined with -null timeshift or -null phase.");
+    if (o.table != nullptr && o.table->nrow <= 2)
+      ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
     if (o.fit_condfold && !classic)
       ERROR_exit("Quorrel: -fit_condfold applies only to classic '-mode RSA'.\n"
                  "       IS-RSA fitted models have subjects, not stimuli, on their RDM axis.");

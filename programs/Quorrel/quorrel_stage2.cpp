@@ -19,6 +19,8 @@
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
+#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
@@ -182,7 +184,10 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   if (!o.ortvec.empty() && !o.quiet)
     INFO_message("Quorrel: %d -ortvec nuisance%s -> %d columns projected out (each removed as |diff| and sum)",
                  (int)o.ortvec.size(), o.ortvec.size() == 1 ? "" : "s", 2 * (int)o.ortvec.size());
+  rsa_loo_families(run);
+  build_fits(run);
   build_contrasts(run);
+  rsa_fitted_contrast_notes(run);
   build_commonality(run);
   if (!o.quiet)
     for (const auto &m : run.models) sign_message(run, m);
@@ -308,4 +313,5 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
   model_correlations(run);  // features differ per location: see run.series sizes
+  rsa_loo_warn_no_target(run);
 }

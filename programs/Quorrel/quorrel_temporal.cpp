@@ -310,7 +310,9 @@ rsa_temporal_scratch::~rsa_temporal_scratch() { THD_rdm_free(buf.null_rdm); }
 void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *const *models,
                            THD_rdm_work *work, rsa_temporal_scratch &scr) {
   const rsa_opts &o = *run.opts;
-  const int M = (int)run.models.size(), K = (int)run.contrasts.size(), D = run.ndraw;
+  // Superiority contrasts have their own paired-bootstrap null (not temporal).
+  const bool superiority = o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
+  const int M = (int)run.models.size(), K = superiority ? 0 : (int)run.contrasts.size(), D = run.ndraw;
   const int Q = (int)run.nuisance.size();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   if (neural == nullptr) {  // no test at this location: never extreme

@@ -76,7 +76,9 @@ class rsa_temporal_scratch {
 // The temporal path of one location's primary model effects and model
 // contrasts: runs the worker (neural may be null: no test at this
 // location), writes the effect, second effect, p and z maps and raises each
-// family's spatial maximum null, for every model and every contrast.
+// family's spatial maximum null, for every model and (unless the contrast
+// hypothesis is superiority, whose null is a paired subject bootstrap) every
+// contrast.
 void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *const *models,
                            THD_rdm_work *work, rsa_temporal_scratch &scr);
 

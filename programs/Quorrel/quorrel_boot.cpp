@@ -1,0 +1,217 @@
+// Subject-bootstrap intervals and the paired superiority test of IS-RSA.
+#include "programs/Quorrel/quorrel_boot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "analysis/commonality.h"
+#include "analysis/joint_regression.h"
+#include "analysis/perm_results.h"
+#include "analysis/rdm_compare.h"
+
+float rsa_boot_percentile(int S, const float *x, float q) {
+  if (S < 1 || x == nullptr) return 0.0f;
+  if (q <= 0.0f) return x[0];
+  if (q >= 1.0f) return x[S - 1];
+  const double h = (double)q * (double)(S - 1);
+  const double f = std::floor(h);
+  const int i = (int)f, j = (int)std::ceil(h);
+  const double w = h - f;
+  return (float)((double)x[i] * (1.0 - w) + (double)x[j] * w);
+}
+
+void rsa_boot_bounds(int S, float *vals, float alpha, float *lo, float *hi) {
+  if (S < 1) {
+    *lo = *hi = 0.0f;
+    return;
+  }
+  std::sort(vals, vals + S);
+  const float ql = alpha / 2.0f, qh = 1.0f - alpha / 2.0f;
+  *lo = rsa_boot_percentile(S, vals, ql);
+  *hi = rsa_boot_percentile(S, vals, qh);
+}
+
+int rsa_boot_distinct(const THD_boot_set *bs, int b, int *flag) {
+  const int n = bs->n;
+  const int *row = bs->index + (size_t)b * n;
+  std::memset(flag, 0, sizeof(int) * (size_t)n);
+  int d = 0;
+  for (int i = 0; i < n; i++) {
+    const int s = row[i];
+    if (s < 0 || s >= n) continue;
+    if (!flag[s]) flag[s] = 1, d++;
+  }
+  return d;
+}
+
+int rsa_boot_pairs(const THD_boot_set *bs, int b, int k, const THD_rdm *const *rdm, float *const *out) {
+  const int n = bs->n;
+  const int *row = bs->index + (size_t)b * n;
+  int c = 0;
+  for (int l = 0; l < n; l++)
+    for (int m = l + 1; m < n; m++) {
+      const int s = row[l], t = row[m];
+      if (s == t) continue;
+      for (int j = 0; j < k; j++) out[j][c] = rdm[j]->mat[(size_t)s * rdm[j]->n + t];
+      c++;
+    }
+  return c;
+}
+
+namespace {
+
+bool usable_inputs(const THD_rdm *neural, const THD_boot_set *bs, const THD_rdm_work *work) {
+  return neural != nullptr && bs != nullptr && bs->nboot > 0 && bs->index != nullptr && work != nullptr &&
+         bs->n == neural->n && work->npair >= bs->n * (bs->n - 1) / 2;
+}
+
+// The shared loop of the model and contrast intervals: B null gives the
+// comparison with A, otherwise the difference of the two comparisons.
+void compare_interval(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                      const THD_boot_set *bs, THD_rdm_work *work, float *draws, float alpha, int *flag,
+                      float *lo, float *hi) {
+  *lo = *hi = 0.0f;
+  if (!usable_inputs(neural, bs, work) || A == nullptr || draws == nullptr || flag == nullptr) return;
+  const THD_rdm *r[3] = {neural, A, B};
+  float *v[3] = {work->vec[0], work->vec[1], work->vec[2]};
+  const int k = B != nullptr ? 3 : 2;
+  int S = 0;
+  for (int b = 0; b < bs->nboot; b++) {
+    if (rsa_boot_distinct(bs, b, flag) < 3) continue;
+    const int c = rsa_boot_pairs(bs, b, k, r, v);
+    if (c <= 2) continue;
+    float val = THD_rdm_compare(c, v[0], v[1], metric, work->vec[4], work->vec[5]);
+    if (B != nullptr) val -= THD_rdm_compare(c, v[0], v[2], metric, work->vec[4], work->vec[5]);
+    // A comparison that is undefined on this resample (a model constant on
+    // the drawn pairs) has no place in an ordered percentile.
+    if (!std::isfinite(val)) continue;
+    draws[S++] = val;
+  }
+  rsa_boot_bounds(S, draws, alpha, lo, hi);
+}
+
+}  // namespace
+
+void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
+                       THD_rdm_work *work, float *draws, float alpha, int *flag, float *lo, float *hi) {
+  compare_interval(neural, model, nullptr, metric, bs, work, draws, alpha, flag, lo, hi);
+}
+
+void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                          const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *draws, int *flag,
+                          float *lo, float *hi) {
+  if (B == nullptr) {
+    *lo = *hi = 0.0f;
+    return;
+  }
+  compare_interval(neural, A, B, metric, bs, work, draws, alpha, flag, lo, hi);
+}
+
+void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
+                     int rank_mode, float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work,
+                     float *ybuf, float *const *cols, float *coefs, float *coef_out, int *flag,
+                     float *const *lo, float *const *hi, int loc) {
+  if (K < 1) return;
+  for (int l = 0; l < K; l++) lo[l][loc] = hi[l][loc] = 0.0f;
+  if (!usable_inputs(neural, bs, work) || ybuf == nullptr || cols == nullptr || coefs == nullptr ||
+      coef_out == nullptr || flag == nullptr || J < 0)
+    return;
+  const int nb = bs->nboot;
+  std::vector<const THD_rdm *> r;
+  std::vector<float *> v;
+  r.push_back(neural), v.push_back(ybuf);
+  for (int l = 0; l < K; l++) r.push_back(models[l]), v.push_back(cols[l]);
+  for (int j = 0; j < J; j++) r.push_back(nuis[j]), v.push_back(cols[K + j]);
+  for (const THD_rdm *x : r)
+    if (x == nullptr) return;
+  std::vector<const float *> sep(1 + (size_t)J);
+  int s = 0;
+  for (int b = 0; b < nb; b++) {
+    if (rsa_boot_distinct(bs, b, flag) < 3) continue;
+    const int c = rsa_boot_pairs(bs, b, (int)r.size(), r.data(), v.data());
+    if (c <= 2) continue;
+    bool ok = true;
+    if (joint) {
+      ok = THD_rdm_joint_regress(c, ybuf, K + J, (const float *const *)cols, rank_mode, work, coef_out) == 1;
+      for (int l = 0; l < K && ok; l++) ok = std::isfinite(coef_out[l]);
+      if (ok)
+        for (int l = 0; l < K; l++) coefs[(size_t)l * nb + s] = coef_out[l];
+    } else {
+      for (int l = 0; l < K && ok; l++) {
+        sep[0] = cols[l];
+        for (int j = 0; j < J; j++) sep[1 + j] = cols[K + j];
+        ok = THD_rdm_joint_regress(c, ybuf, 1 + J, sep.data(), rank_mode, work, coef_out) == 1 &&
+             std::isfinite(coef_out[0]);
+        if (ok) coefs[(size_t)l * nb + s] = coef_out[0];
+      }
+    }
+    // A failed fit leaves nothing trustworthy in the output: the draw is
+    // not counted.
+    if (ok) s++;
+  }
+  if (s < 1) return;
+  for (int l = 0; l < K; l++) rsa_boot_bounds(s, coefs + (size_t)l * nb, alpha, &lo[l][loc], &hi[l][loc]);
+}
+
+THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                                    const THD_boot_set *bs, THD_rdm_work *work, float *draws, int *flag,
+                                    float *centred) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  THD_rdm_test t{nan, -1.0f, 0.0f, bs != nullptr ? bs->nboot : 0};
+  if (neural == nullptr || A == nullptr || B == nullptr || work == nullptr) return t;
+  const float d = THD_rdm_contrast(neural, A, B, metric, work, nullptr, nullptr);
+  t.stat = d, t.z = d;
+  if (!usable_inputs(neural, bs, work) || draws == nullptr || flag == nullptr) return t;
+  const THD_rdm *r[3] = {neural, A, B};
+  float *v[3] = {work->vec[0], work->vec[1], work->vec[2]};
+  const float ad = std::fabs(d);
+  int count = 0;
+  for (int b = 0; b < bs->nboot; b++) {
+    const int c = rsa_boot_pairs(bs, b, 3, r, v);
+    float db = nan;
+    if (c >= 2)
+      db = THD_rdm_compare(c, v[0], v[1], metric, work->vec[4], work->vec[5]) -
+           THD_rdm_compare(c, v[0], v[2], metric, work->vec[4], work->vec[5]);
+    draws[b] = db;
+    const float e = std::fabs(db - d);
+    if (centred != nullptr) centred[b] = e;
+    if (e >= ad) count++;  // a NaN never counts
+  }
+  t.p = (float)(count + 1) / (float)(bs->nboot + 1);
+  t.z = THD_perm_p2z(0, t.p, d);
+  return t;
+}
+
+void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *const *models, int rank_mode,
+                             const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *ybuf,
+                             float *const *cols, float *vals, int *flag, float *lo, float *hi) {
+  const int S = nmodel == 3 ? 10 : 5;
+  for (int k = 0; k < S; k++) lo[k] = hi[k] = 0.0f;
+  if (!usable_inputs(neural, bs, work) || (nmodel != 2 && nmodel != 3) || ybuf == nullptr || cols == nullptr ||
+      vals == nullptr || flag == nullptr)
+    return;
+  for (int j = 0; j < nmodel; j++)
+    if (models[j] == nullptr) return;
+  const int nb = bs->nboot;
+  int V = 0;
+  float out[10];
+  for (int b = 0; b < nb; b++) {
+    if (rsa_boot_distinct(bs, b, flag) < 3) continue;
+    const THD_rdm *r[4] = {neural, models[0], models[1], nmodel == 3 ? models[2] : nullptr};
+    float *v[4] = {ybuf, cols[0], cols[1], cols[2]};
+    const int c = rsa_boot_pairs(bs, b, 1 + nmodel, r, v);
+    if (c <= 2) continue;
+    const int bad = nmodel == 2 ? THD_commonality2(c, ybuf, cols[0], cols[1], rank_mode, work, out)
+                                : THD_commonality3(c, ybuf, cols[0], cols[1], cols[2], rank_mode, work, out);
+    if (bad) continue;
+    bool finite = true;
+    for (int k = 0; k < S; k++) finite = finite && std::isfinite(out[k]);
+    if (!finite) continue;
+    for (int k = 0; k < S; k++) vals[(size_t)k * nb + V] = out[k];
+    V++;
+  }
+  for (int k = 0; k < S; k++) rsa_boot_bounds(V, vals + (size_t)k * nb, alpha, &lo[k], &hi[k]);
+}

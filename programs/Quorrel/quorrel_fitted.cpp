@@ -1,0 +1,249 @@
+// Nested nonnegative ridge fits of component mixtures and their paired
+// superiority bootstrap.
+#include "programs/Quorrel/quorrel_fitted.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "analysis/perm_results.h"
+
+float rsa_fit_cz(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  if (r < -0.99932897f) return -4.0f;
+  if (r > 0.99932897f) return 4.0f;
+  return (float)atanh((double)r);
+}
+
+bool rsa_fit_work_init(rsa_fit_work &work, int K, int cap_train, int cap_held) {
+  if (K < 1 || cap_train < 0 || cap_held < 0) return false;
+  try {
+    work.K = K, work.cap_train = cap_train, work.cap_held = cap_held;
+    work.y.assign((size_t)cap_train, 0.0f);
+    work.f.assign((size_t)cap_train, 0.0f);
+    work.x.assign((size_t)K * cap_train, 0.0f);
+    work.mean.assign(K, 0.0f), work.sd.assign(K, 1.0f), work.w.assign(K, 0.0f), work.wmean.assign(K, 0.0f);
+    work.hy.assign((size_t)cap_held, 0.0f);
+    work.hp.assign((size_t)cap_held, 0.0f);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Mean and population SD (divisor n) in double.
+void mean_sd(int n, const float *v, double &mean, double &sd) {
+  double s = 0.0;
+  for (int i = 0; i < n; i++) s += v[i];
+  mean = s / n;
+  double q = 0.0;
+  for (int i = 0; i < n; i++) {
+    const double d = v[i] - mean;
+    q += d * d;
+  }
+  sd = std::sqrt(q / n);
+}
+
+}  // namespace
+
+int rsa_nn_ridge(int N, int K, rsa_fit_work *work, float lambda) {
+  if (work == nullptr || N < 1 || K < 1 || N > work->cap_train || K > work->K) return 0;
+  float *y = work->y.data(), *f = work->f.data(), *w = work->w.data();
+  const int cap = work->cap_train;
+  double my, sy;
+  mean_sd(N, y, my, sy);
+  if (!(sy > 1e-12)) return 0;
+  for (int i = 0; i < N; i++) y[i] = (float)((y[i] - my) / sy);
+  for (int i = 0; i < N; i++) f[i] = 0.0f;
+  for (int k = 0; k < K; k++) w[k] = 0.0f;
+  for (int k = 0; k < K; k++) {
+    float *x = work->x.data() + (size_t)k * cap;
+    double mk, sk;
+    mean_sd(N, x, mk, sk);
+    if (!(sk > 1e-12)) return 0;
+    work->mean[k] = (float)mk, work->sd[k] = (float)sk;
+    for (int i = 0; i < N; i++) x[i] = (float)((x[i] - mk) / sk);
+  }
+  const double L = (double)lambda * N;
+  for (int sweep = 0; sweep < 1000; sweep++) {
+    double biggest = 0.0;
+    for (int k = 0; k < K; k++) {
+      const float *x = work->x.data() + (size_t)k * cap;
+      double g = 0.0, h = L;
+      for (int i = 0; i < N; i++) {
+        g += (double)x[i] * ((double)w[k] * x[i] + y[i] - f[i]);
+        h += (double)x[i] * x[i];
+      }
+      const float wn = (h > 0.0 && g > 0.0) ? (float)(g / h) : 0.0f;
+      const float step = wn - w[k];
+      if (wn != w[k])
+        for (int i = 0; i < N; i++) f[i] += x[i] * step;
+      if (std::fabs((double)step) > biggest) biggest = std::fabs((double)step);
+      w[k] = wn;
+    }
+    if (biggest < 1e-6) break;
+  }
+  return 1;
+}
+
+float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const THD_rdm *neural, const rsa_fit *fit,
+                       const THD_rdm *const *models, const int *perm_row, const rsa_condfold *folds,
+                       rsa_fit_work *work, float *wmean, float *foldz, unsigned char *foldok) {
+  if (fit == nullptr || work == nullptr) return 0.0f;
+  const int K = (int)fit->comp.size();
+  const bool inter = mode == 1;
+  const int F = (!inter && folds != nullptr) ? folds->nfold() : 1;
+  if (wmean != nullptr)
+    for (int k = 0; k < K; k++) wmean[k] = 0.0f;
+  for (int k = 0; k < K && k < (int)work->wmean.size(); k++) work->wmean[k] = 0.0f;
+  if (foldok != nullptr) memset(foldok, 0, (size_t)nsubj * F);
+  if (!inter && folds != nullptr && folds->ncond != ncond) return 0.0f;
+  if (K < 1 || K > work->K || nsubj < 1) return 0.0f;
+  // The items of the RDMs and the relabelled component value at a pair.
+  const int n = inter ? nsubj : ncond;
+  if (inter ? (neural == nullptr || neural->n != n) : (tri == nullptr || ncond < 2)) return 0.0f;
+  for (int k = 0; k < K; k++) {
+    const THD_rdm *m = models[fit->comp[k]];
+    if (m == nullptr || m->n != n) return 0.0f;
+  }
+  auto comp = [&](int k, int i, int j) -> float {
+    const int a = perm_row != nullptr ? perm_row[i] : i, b = perm_row != nullptr ? perm_row[j] : j;
+    return models[fit->comp[k]]->mat[(size_t)a * n + b];
+  };
+  const int P = inter ? 0 : ncond * (ncond - 1) / 2;
+  // Pair index tables of the classic triangle (row-by-row order), made once.
+  std::vector<int> &pi = work->pi, &pj = work->pj;
+  if (!inter && (int)pi.size() != P) {
+    pi.resize(P), pj.resize(P);
+    int p = 0;
+    for (int i = 0; i < ncond; i++)
+      for (int j = i + 1; j < ncond; j++) pi[p] = i, pj[p] = j, p++;
+  }
+  const int cap = work->cap_train, hcap = work->cap_held;
+  double zsum = 0.0;
+  int nvalid = 0;
+  for (int m = 0; m < nsubj; m++)
+    for (int v = 0; v < F; v++) {
+      // Training dyads.
+      int N = 0;
+      auto add_train = [&](float target, int i, int j) {
+        if (N >= cap) return;
+        work->y[N] = target;
+        for (int k = 0; k < K; k++) work->x[(size_t)k * cap + N] = comp(k, i, j);
+        N++;
+      };
+      if (inter) {
+        for (int a = 0; a < n; a++)
+          for (int b = a + 1; b < n; b++)
+            if (a != m && b != m) add_train(neural->mat[(size_t)a * n + b], a, b);
+      } else {
+        for (int s = 0; s < nsubj; s++) {
+          if (s == m) continue;
+          const float *t = tri + (size_t)s * P;
+          for (int p = 0; p < P; p++) {
+            if (folds != nullptr && (folds->fold[pi[p]] == v || folds->fold[pj[p]] == v)) continue;
+            add_train(t[p], pi[p], pj[p]);
+          }
+        }
+      }
+      if (rsa_nn_ridge(N, K, work, fit->ridge) == 0) continue;  // invalid fold
+      // Held dyads and their predictions from the training scaling.
+      int H = 0;
+      auto add_held = [&](float target, int i, int j) {
+        if (H >= hcap) return;
+        float pred = 0.0f;
+        for (int k = 0; k < K; k++) pred += work->w[k] * ((comp(k, i, j) - work->mean[k]) / work->sd[k]);
+        work->hy[H] = target, work->hp[H] = pred;
+        H++;
+      };
+      if (inter) {
+        for (int b = 0; b < n; b++)
+          if (b != m) add_held(neural->mat[(size_t)m * n + b], m, b);
+      } else {
+        const float *t = tri + (size_t)m * P;
+        for (int p = 0; p < P; p++) {
+          if (folds != nullptr && (folds->fold[pi[p]] != v || folds->fold[pj[p]] != v)) continue;
+          add_held(t[p], pi[p], pj[p]);
+        }
+      }
+      float z = 0.0f;
+      if (H >= 3) {
+        double ma = 0.0, mb = 0.0;
+        for (int i = 0; i < H; i++) ma += work->hy[i], mb += work->hp[i];
+        ma /= H, mb /= H;
+        double sxy = 0.0, sxx = 0.0, syy = 0.0;
+        for (int i = 0; i < H; i++) {
+          const double a = work->hy[i] - ma, b = work->hp[i] - mb;
+          sxy += a * b, sxx += a * a, syy += b * b;
+        }
+        if (sxx > 0.0 && syy > 0.0) z = rsa_fit_cz((float)(sxy / std::sqrt(sxx * syy)));
+      }
+      const size_t slot = inter ? (size_t)m : (size_t)v + (size_t)F * m;
+      if (foldz != nullptr) foldz[slot] = z;
+      if (foldok != nullptr) foldok[slot] = 1;
+      zsum += z;
+      nvalid++;
+      double W = 0.0;
+      for (int k = 0; k < K; k++) W += work->w[k];
+      if (W > 0.0)
+        for (int k = 0; k < K; k++) work->wmean[k] += (float)(work->w[k] / W);
+    }
+  if (nvalid == 0) return 0.0f;
+  for (int k = 0; k < K; k++) {
+    work->wmean[k] /= (float)nvalid;
+    if (wmean != nullptr) wmean[k] = work->wmean[k];
+  }
+  return (float)std::tanh(zsum / nvalid);
+}
+
+THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev) {
+  const int draws = set != nullptr ? set->nboot : 0;
+  THD_rdm_test t{0.0f, -1.0f, 0.0f, draws};
+  if (S < 2 || F < 1 || za == nullptr || fa == nullptr || zb == nullptr || fb == nullptr) return t;
+  std::vector<float> d;
+  try {
+    d.assign(S, std::nanf(""));
+  } catch (const std::bad_alloc &) {
+    return t;
+  }
+  int J = 0;
+  double dsum = 0.0;
+  for (int s = 0; s < S; s++) {
+    double sum = 0.0;
+    int c = 0;
+    for (int v = 0; v < F; v++) {
+      const size_t k = (size_t)v + (size_t)F * s;
+      if (fa[k] && fb[k]) sum += (double)za[k] - zb[k], c++;
+    }
+    if (c > 0) d[s] = (float)(sum / c), dsum += d[s], J++;
+  }
+  if (J == 0) return t;
+  const float dbar = (float)(dsum / J);
+  if (bmean == nullptr || draws < 1 || J == 1) {
+    t.stat = dbar, t.p = -1.0f, t.z = dbar;
+    return t;
+  }
+  int count = 0;
+  for (int k = 0; k < draws; k++) {
+    const int *row = set->index + (size_t)k * set->n;
+    double sum = 0.0;
+    int c = 0;
+    for (int i = 0; i < set->n; i++) {
+      const int s = row[i];
+      if (s >= 0 && s < S && std::isfinite(d[s])) sum += d[s], c++;
+    }
+    const float mk = c > 0 ? (float)(sum / c) : 0.0f;
+    const float dev = std::fabs(mk - dbar);
+    bmean[k] = mk;
+    if (bdev != nullptr) bdev[k] = dev;
+    if (dev >= std::fabs(dbar)) count++;
+  }
+  t.stat = dbar;
+  t.p = (float)(count + 1) / (float)(draws + 1);
+  t.z = THD_perm_p2z(0, t.p, dbar);
+  t.nperm = draws;
+  return t;
+}

@@ -1,0 +1,335 @@
+// Leave-one-subject-out prediction of data-table behaviour from the neural
+// subject-by-subject matrix of every location.  Models built from the same
+// columns (and, for one column, the same choice of the typicality form)
+// predict the same thing, so only the first of them is computed and the
+// others copy its results; each such family has one row of the maximum
+// null that the family-wise correction reads.
+#include "programs/Quorrel/quorrel_loso.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "analysis/loso.h"
+#include "analysis/perm_results.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/resample_sets.h"
+#include "programs/Quorrel/quorrel_opts.h"
+#include "runtime/messages.h"
+
+namespace {
+
+const float kLowest = -3.4028235e38f;
+const int kRuleAnnak = 1, kRuleMatch = 5;
+
+// Unordered values (NaN) compare equal, so qsort never sees an
+// inconsistent answer for them.
+int float_order(const void *a, const void *b) {
+  const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
+  return x > y ? 1 : (x < y ? -1 : 0);
+}
+
+// The data-table columns a -model rule text is built from: the pieces of
+// a profile's column list, the one column of a scalar numeric rule, and
+// none for a categorical match.  The model itself was already built from
+// the same text, so every column is known to exist.
+std::vector<int> target_columns(const THD_datatable *dt, const char *text, int rule) {
+  std::vector<int> cols;
+  const char *colon = strrchr(text, ':');
+  if (colon == nullptr) return cols;
+  const std::string column(text, colon - text);
+  if (column.find(',') == std::string::npos) {
+    if (rule == kRuleMatch) return cols;
+    const int c = THD_datatable_colindex(dt, column.c_str());
+    if (c >= 0) cols.push_back(c);
+    return cols;
+  }
+  size_t a = 0;
+  while (a <= column.size()) {
+    size_t b = column.find(',', a);
+    if (b == std::string::npos) b = column.size();
+    const std::string piece = column.substr(a, b - a);
+    a = b + 1;
+    if (piece.empty()) continue;
+    const int c = THD_datatable_colindex(dt, piece.c_str());
+    if (c >= 0) cols.push_back(c);
+  }
+  return cols;
+}
+
+// Percentile of ascending values: linear between the neighbouring order
+// statistics at position (V - 1) q.
+float quantile(const std::vector<float> &v, double q) {
+  const size_t V = v.size();
+  if (q <= 0.0) return v.front();
+  if (q >= 1.0) return v.back();
+  const double h = (double)(V - 1) * q, lo = std::floor(h), fr = h - lo;
+  const size_t a = (size_t)lo, b = (size_t)std::ceil(h);
+  return (float)((double)v[a] * (1.0 - fr) + (double)v[b < V ? b : V - 1] * fr);
+}
+
+}  // namespace
+
+void rsa_loo_families(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  const int M = (int)run.models.size();
+  const int ncolumn_models = (int)o.model_label.size();
+  run.loo_rep.assign(M, -1);
+  run.loo_fam.assign(M, -1);
+  run.loo_cols.assign(M, {});
+  run.loo_ntarget = run.loo_nfamily = run.loo_maxcols = 0;
+  // The column models come first in the model list, in option order.
+  for (int m = 0; m < M && m < ncolumn_models; m++) {
+    if (run.models[m].kind != RSA_MODEL_COLUMN) continue;
+    std::vector<int> cols = target_columns(o.table, o.model_rule[m], run.models[m].rule);
+    if (cols.empty()) continue;
+    run.loo_ntarget++;
+    if ((int)cols.size() > run.loo_maxcols) run.loo_maxcols = (int)cols.size();
+    const bool annak = cols.size() == 1 && run.models[m].rule == kRuleAnnak;
+    for (int e = 0; e < m && run.loo_rep[m] < 0; e++) {
+      if (run.loo_rep[e] != e || run.loo_cols[e] != cols) continue;
+      const bool eannak = cols.size() == 1 && run.models[e].rule == kRuleAnnak;
+      if (eannak == annak) run.loo_rep[m] = e, run.loo_fam[m] = run.loo_fam[e];
+    }
+    if (run.loo_rep[m] < 0) run.loo_rep[m] = m, run.loo_fam[m] = run.loo_nfamily++;
+    run.loo_cols[m] = std::move(cols);
+  }
+  if (!o.quiet && run.loo_nfamily < run.loo_ntarget)
+    INFO_message("Quorrel: -loo: %d model outputs share %d distinct target/estimand families", run.loo_ntarget,
+                 run.loo_nfamily);
+}
+
+void rsa_loo_warn_no_target(const rsa_run &run) {
+  if (run.opts->loo && run.loo_ntarget == 0)
+    WARNING_message("Quorrel: -loo has no data-table -model target to predict\n"
+                    "       (model_mat and model_dset are skipped)");
+}
+
+double rsa_loo_memory(const rsa_run &run, int part, double V) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return 0.0;
+  const double n = run.nsubj, L = (double)run.loc.size(), M = (double)run.models.size();
+  const double O = run.loo_ntarget, Fm = run.loo_nfamily, P = o.nperm > 0 ? o.nperm : 0;
+  const bool boot = o.bootstrap > 0;
+  if (part == 0) return 4 * L * (M * (4 + (P > 0 ? 2 : 0)) + (boot ? 2 * O : 0)) + 4 * P * Fm;
+  if (part == 1) return (2 * O + (P > 0 ? O : 0) + (boot ? 2 * O : 0)) * V * 4;
+  // One target at a time: the predictor's arrays, the null row, and with
+  // -bootstrap the predictions, gather buffers and draw values.
+  double big = 4 * n;
+  for (size_t m = 0; m < run.models.size(); m++) {
+    const double k = (double)run.loo_cols[m].size();
+    if (k == 0) continue;
+    const double need = k > 1 ? 2 * k + 2 * k * n + 2 * n : (run.models[m].rule == kRuleAnnak ? n * n + 4 * n : 4 * n);
+    big = std::max(big, need);
+  }
+  const double kmax = run.loo_maxcols > 0 ? run.loo_maxcols : 1;
+  double w = 4 * big + Fm * 4 * P;
+  if (boot) w += (kmax * n + 2 * n) * 4 + 8 * kmax;
+  return w;
+}
+
+void rsa_loo_prepare(rsa_run &run, int R) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  const int L = (int)run.loc.size(), M = (int)run.models.size();
+  run.loo.assign(M, rsa_family{});
+  for (auto &f : run.loo) {
+    f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, -1.0f), f.z.assign(L, 0.0f);
+    f.q.assign(L, -1.0f), f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
+  }
+  run.loo_nnull = R > 0 && run.loo_ntarget > 0 ? R : 0;
+  run.loo_null.assign(run.loo_nnull > 0 ? run.loo_nfamily : 0, std::vector<float>(run.loo_nnull, kLowest));
+  if (o.bootstrap <= 0) return;
+  run.loo_lo.assign(M, std::vector<float>(L, 0.0f));
+  run.loo_hi.assign(M, std::vector<float>(L, 0.0f));
+}
+
+void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set,
+                      const THD_boot_set *subj_boot, THD_rdm_work *work) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  const THD_datatable *dt = o.table;
+  const int n = run.nsubj, M = (int)run.models.size();
+  const int D = run.loo_nnull;
+  const THD_boot_set *bs = o.bootstrap > 0 ? subj_boot : nullptr;
+  const int B = bs != nullptr ? bs->nboot : 0;
+  const int kmax = run.loo_maxcols > 0 ? run.loo_maxcols : 1;
+  std::vector<float> nullrow(D > 0 ? D : 1), preds((size_t)kmax * n), g1(n), g2(n), vals;
+  std::vector<unsigned char> mark(n);
+  std::vector<const float *> cols;
+  vals.reserve(B);
+  const double alpha = 1.0 - (double)o.boot_ci / 100.0;
+  for (int m = 0; m < M; m++) {
+    rsa_family &f = run.loo[m];
+    if (run.loo_cols[m].empty()) {  // not a data-table behaviour
+      f.effect[l] = f.second[l] = 0.0f, f.p[l] = -1.0f, f.z[l] = 0.0f;
+      continue;
+    }
+    const int rep = run.loo_rep[m];
+    if (rep != m) {  // the same prediction as an earlier model
+      const rsa_family &g = run.loo[rep];
+      f.effect[l] = g.effect[l], f.second[l] = g.second[l], f.p[l] = g.p[l], f.z[l] = g.z[l];
+      if (B > 0) run.loo_lo[m][l] = run.loo_lo[rep][l], run.loo_hi[m][l] = run.loo_hi[rep][l];
+      continue;
+    }
+    if (neural == nullptr) {  // nothing to predict from: never extreme
+      f.effect[l] = f.second[l] = std::numeric_limits<float>::quiet_NaN();
+      f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+      continue;
+    }
+    const int k = (int)run.loo_cols[m].size();
+    cols.clear();
+    for (int c : run.loo_cols[m]) cols.push_back(dt->numcol[c]);
+    float *nr = D > 0 ? nullrow.data() : nullptr;
+    float *pr = B > 0 ? preds.data() : nullptr;
+    THD_rdm_test t;
+    if (k == 1)
+      t = run.models[m].rule == kRuleAnnak ? THD_rdm_loo_annak(neural, cols[0], o.metric, set, work, nr, pr)
+                                           : THD_rdm_loo_neighbor(neural, cols[0], o.metric, set, work, nr, pr);
+    else
+      t = THD_rdm_loo_profile(neural, k, cols.data(), o.metric, set, work, nr, pr);
+    f.effect[l] = f.second[l] = t.stat, f.p[l] = t.p, f.z[l] = t.z;
+
+    if (B > 0) {
+      // The accuracy over resampled evaluated subjects; the predictions
+      // stay those of the full data (nothing is refitted).
+      vals.clear();
+      for (int b = 0; b < B; b++) {
+        const int *idx = bs->index + (size_t)b * n;
+        std::fill(mark.begin(), mark.end(), 0);
+        int distinct = 0;
+        for (int i = 0; i < n; i++)
+          if (!mark[idx[i]]) mark[idx[i]] = 1, distinct++;
+        if (distinct < 3) continue;
+        double sum = 0.0;
+        for (int q = 0; q < k; q++) {
+          for (int i = 0; i < n; i++) g1[i] = preds[(size_t)q * n + idx[i]], g2[i] = cols[q][idx[i]];
+          sum += THD_rdm_compare(n, g1.data(), g2.data(), o.metric, work->vec[0], work->vec[1]);
+        }
+        vals.push_back((float)(sum / k));
+      }
+      float lo = 0.0f, hi = 0.0f;
+      if (!vals.empty()) {
+        qsort(vals.data(), vals.size(), sizeof(float), float_order);
+        lo = quantile(vals, alpha / 2.0), hi = quantile(vals, 1.0 - alpha / 2.0);
+      }
+      run.loo_lo[m][l] = lo, run.loo_hi[m][l] = hi;
+    }
+    if (D > 0) THD_float_max_into(D, run.loo_null[run.loo_fam[m]].data(), nullrow.data());
+  }
+}
+
+void rsa_loo_reduce(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  const int L = (int)run.loc.size(), M = (int)run.models.size();
+  const bool perm = o.nperm > 0 && run.nrelabel > 0;
+  for (int m = 0; m < M; m++) {
+    rsa_family &f = run.loo[m];
+    const int rep = run.loo_rep[m];
+    if (!perm || rep < 0)
+      std::fill(f.q.begin(), f.q.end(), -1.0f);
+    else if (rep == m)
+      THD_fdr_qvalues(L, f.p.data(), f.q.data());
+    else
+      f.q = run.loo[rep].q;
+  }
+  const int D = run.loo_nnull;
+  if (!perm || D <= 0) return;
+  for (auto &row : run.loo_null) {
+    for (float &v : row)
+      if (v == kLowest) v = 0.0f;  // a relabelling no location reached
+    qsort(row.data(), row.size(), sizeof(float), float_order);
+  }
+  for (int m = 0; m < M; m++) {
+    rsa_family &f = run.loo[m];
+    const int rep = run.loo_rep[m];
+    if (rep < 0) continue;
+    if (rep != m) {
+      f.pfwe = run.loo[rep].pfwe, f.zfwe = run.loo[rep].zfwe;
+      continue;
+    }
+    const std::vector<float> &row = run.loo_null[run.loo_fam[m]];
+    for (int l = 0; l < L; l++) {
+      const float s = f.effect[l];
+      if (!std::isfinite(s)) {  // never extreme
+        f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+        continue;
+      }
+      f.pfwe[l] = THD_perm_tail_fraction(row.data(), D, std::fabs(s));
+      f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
+    }
+  }
+}
+
+void rsa_loo_report_header(const rsa_run &run, FILE *fp) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  fprintf(fp,
+          "# loo      : %d model output%s from %d distinct target/estimand famil%s\n"
+          "# loo estimands: AnnaK=foldwise neural typicality regression; scalar NN=rank-weighted neighbors; "
+          "profile=mean measure-wise correlation\n",
+          run.loo_ntarget, run.loo_ntarget == 1 ? "" : "s", run.loo_nfamily, run.loo_nfamily == 1 ? "y" : "ies");
+  if (o.bootstrap > 0)
+    fprintf(fp, "# loo bootstrap: completed out-of-sample prediction/target rows; predictions held fixed (no "
+                "fold-refitting uncertainty)\n");
+}
+
+void rsa_loo_report_columns(const rsa_run &run, FILE *fp) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  for (size_t m = 0; m < run.models.size(); m++) {
+    if (run.loo_cols[m].empty()) continue;
+    const char *nm = run.models[m].name.c_str();
+    fprintf(fp, " %12s_looR %13s_looP %13s_looQ", nm, nm, nm);
+    if (run.loo_nnull > 0) fprintf(fp, " %10s_looPfwe", nm);
+    if (o.bootstrap > 0) fprintf(fp, " %10s_looBootLo %10s_looBootHi", nm, nm);
+  }
+}
+
+void rsa_loo_report_values(const rsa_run &run, FILE *fp, int l) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  for (size_t m = 0; m < run.models.size(); m++) {
+    if (run.loo_cols[m].empty()) continue;
+    const rsa_family &f = run.loo[m];
+    fprintf(fp, " %17.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
+    if (run.loo_nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
+    if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.loo_lo[m][l], run.loo_hi[m][l]);
+  }
+}
+
+int rsa_loo_brick_count(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return 0;
+  const int E = run.loo_ntarget;
+  return 2 * E + (run.loo_nnull > 0 ? E : 0) + (o.bootstrap > 0 ? 2 * E : 0);
+}
+
+void rsa_loo_bricks(const rsa_run &run, int block, const rsa_loo_put &put) {
+  const rsa_opts &o = *run.opts;
+  if (!o.loo) return;
+  const bool calibrated = o.nperm > 0 && run.nrelabel > 0;
+  char lab[512];
+  for (size_t m = 0; m < run.models.size(); m++) {
+    if (run.loo_cols[m].empty()) continue;
+    const char *nm = run.models[m].name.c_str();
+    if (block == 2) {
+      snprintf(lab, sizeof lab, "%.135s_looR", nm);
+      put(run.loo[m].effect, lab, false);
+      snprintf(lab, sizeof lab, "%.134s_loo%s", nm, calibrated ? "Z" : "FZ");
+      put(run.loo[m].z, lab, calibrated);
+    } else if (block == 3 && run.loo_nnull > 0) {
+      snprintf(lab, sizeof lab, "%.130s_looZFWE", nm);
+      put(run.loo[m].zfwe, lab, true);
+    } else if (block == 7 && o.bootstrap > 0) {
+      snprintf(lab, sizeof lab, "%.132s_looBootLo", nm);
+      put(run.loo_lo[m], lab, false);
+      snprintf(lab, sizeof lab, "%.132s_looBootHi", nm);
+      put(run.loo_hi[m], lab, false);
+    }
+  }
+}

@@ -1,0 +1,431 @@
+"""Independent numpy/scipy computation of the IS-RSA subject bootstraps of
+Quorrel: the seeded resample tables (SplitMix64, plain and within strata),
+percentile intervals of model comparisons, joint / nuisance-adjusted
+coefficients, contrasts and two-model commonality parts, and the centred
+paired bootstrap test of a contrast with its Monte-Carlo FWE.
+
+  make DIR                   the fixtures of quorrel_oracle.py (with slmask.nii) plus an age column
+  check DIR PREFIX SEED [key=value ...]
+        compares PREFIX.rsa.1D (columns found by name) with the computation here.
+        keys: boot=B nperm=N ci=P metric=spearman|pearson models=sc,grp
+              contrast=1 sup=1 comm=1 comm3=1 joint=1 ortvec=age table=FILE
+              block=group
+  series DIR PREFIX SEED B MANIFEST   interval columns of a -model_series report
+  nested DIR WIDE NARROW     every NARROW interval lies inside the WIDE one
+"""
+import os
+import sys
+
+import nibabel as nib
+import numpy as np
+from scipy import stats
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import quorrel_oracle as base  # noqa: E402  (fixture code only)
+
+MASK64 = (1 << 64) - 1
+BOOT_MIX = 0xD1B54A32D192ED03
+TOL = 5e-5
+
+
+class SplitMix64:
+    def __init__(self, seed):
+        self.s = seed & MASK64
+
+    def next(self):
+        self.s = (self.s + 0x9E3779B97F4A7C15) & MASK64
+        z = self.s
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK64
+        return z ^ (z >> 31)
+
+    def below(self, k):
+        limit = MASK64 - (MASK64 % k)
+        while True:
+            z = self.next()
+            if z < limit:
+                return z % k
+
+
+def boot_table(n, nboot, seed, strata=None):
+    """nboot x n resample table; strata: one code per observation."""
+    g = SplitMix64(seed ^ BOOT_MIX)
+    members = None
+    if strata is not None:
+        order = []
+        for c in strata:
+            if c not in order:
+                order.append(c)
+        members = {c: [i for i in range(n) if strata[i] == c] for c in order}
+    out = np.zeros((nboot, n), int)
+    for b in range(nboot):
+        for i in range(n):
+            if members is None:
+                out[b, i] = g.below(n)
+            else:
+                mem = members[strata[i]]
+                out[b, i] = mem[g.below(len(mem))]
+    return out
+
+
+def superiority_table(n, N, seed, strata=None):
+    cand = boot_table(n, 2 * N, seed, strata)
+    keep = [row for row in cand if len(set(row.tolist())) >= 3][:N]
+    assert len(keep) == N, "too few valid candidates"
+    return np.array(keep)
+
+
+def pair_index(row):
+    n = len(row)
+    s, t = [], []
+    for a in range(n):
+        for b in range(a + 1, n):
+            if row[a] != row[b]:
+                s.append(row[a])
+                t.append(row[b])
+    return np.array(s, int), np.array(t, int)
+
+
+def compare(x, y, metric):
+    if metric == "spearman":
+        x, y = stats.rankdata(x), stats.rankdata(y)
+    x = x - x.mean()
+    y = y - y.mean()
+    den = np.sqrt((x @ x) * (y @ y))
+    return 0.0 if not den > 0 else float(x @ y / den)  # no spread: 0, as the library gives
+
+
+def standardise(v, rank):
+    v = stats.rankdata(v) if rank else np.asarray(v, float)
+    sd = v.std()
+    return np.zeros_like(v, dtype=float) if not sd > 0 else (v - v.mean()) / sd
+
+
+def fit(y, cols, rank):
+    ys = standardise(y, rank)
+    if not np.any(ys):
+        return None
+    X = np.column_stack([standardise(c, rank) for c in cols])
+    return np.linalg.pinv(X) @ ys
+
+
+def r2_single(syx, syy, sxx):
+    return syx * syx / (syy * sxx) if sxx > 0 and syy > 0 else 0.0
+
+
+def r2_pair(syy, s1, s2, s12, y1, y2):
+    if syy <= 0:
+        return 0.0
+    D = s1 * s2 - s12 * s12
+    if D > 1e-12 * s1 * s2:
+        b1 = (s2 * y1 - y2 * s12) / D
+        b2 = (s1 * y2 - s12 * y1) / D
+        return (b1 * y1 + b2 * y2) / syy
+    return max(r2_single(y1, syy, s1), r2_single(y2, syy, s2))
+
+
+def commonality2(y, a, b, rank):
+    """uniq_A, uniq_B, common, partialR2_A, partialR2_B from the R2 of the
+    one- and two-predictor least-squares fits of standardised vectors."""
+    y, a, b = standardise(y, rank), standardise(a, rank), standardise(b, rank)
+    if not np.any(y):
+        return np.zeros(5)
+    syy = y @ y
+    rA, rB = r2_single(y @ a, syy, a @ a), r2_single(y @ b, syy, b @ b)
+    rAB = r2_pair(syy, a @ a, b @ b, a @ b, y @ a, y @ b)
+    part = lambda u, r: u / (1 - r) if 1 - r > 1e-12 else 0.0
+    ua, ub = rAB - rB, rAB - rA
+    return np.array([ua, ub, rA + rB - rAB, part(ua, rB), part(ub, rA)])
+
+
+def commonality3(y, a, b, c, rank):
+    """The seven regions and three partial R2 of three predictors from the
+    R2 of every subset, each a least-squares fit of standardised vectors."""
+    y = standardise(y, rank)
+    X = [standardise(v, rank) for v in (a, b, c)]
+    if not np.any(y):
+        return np.zeros(10)
+
+    def r2(*k):
+        M = np.column_stack([X[i] for i in k])
+        w = np.linalg.lstsq(M, y, rcond=None)[0]
+        return 1 - np.sum((y - M @ w) ** 2) / (y @ y)
+
+    A, B, C = r2(0), r2(1), r2(2)
+    AB, AC, BC, ABC = r2(0, 1), r2(0, 2), r2(1, 2), r2(0, 1, 2)
+    part = lambda u, r: u / (1 - r) if 1 - r > 1e-12 else 0.0
+    u = [ABC - BC, ABC - AC, ABC - AB]
+    return np.array(u + [AC + BC - C - ABC, AB + BC - B - ABC, AB + AC - A - ABC,
+                         A + B + C - AB - AC - BC + ABC, part(u[0], BC), part(u[1], AC), part(u[2], AB)])
+
+
+def percentile(vals, q):
+    x = np.sort(np.asarray(vals, float))
+    S = len(x)
+    if S == 0:
+        return 0.0
+    if q <= 0:
+        return x[0]
+    if q >= 1:
+        return x[-1]
+    h = float(q) * (S - 1)
+    f = np.floor(h)
+    w = h - f
+    return x[int(f)] * (1 - w) + x[int(np.ceil(h))] * w
+
+
+def quantiles(ci):
+    alpha = np.float32(1) - np.float32(ci) / np.float32(100)
+    return alpha / np.float32(2), np.float32(1) - alpha / np.float32(2)
+
+
+def bounds(vals, ci):
+    ql, qh = quantiles(ci)
+    v = [x for x in vals if np.isfinite(x)]
+    return (percentile(v, ql), percentile(v, qh)) if v else (0.0, 0.0)
+
+
+def make(d):
+    base.fixtures(d)
+    base.make_sl_mask(d)
+    path = os.path.join(d, "table.txt")
+    rows = [ln.split() for ln in open(path) if ln.strip()]
+    rows[0].insert(3, "age")
+    for k, r in enumerate(rows[1:]):
+        r.insert(3, str([30, 41, 25, 52, 38, 47][k]))
+    with open(path, "w") as f:
+        f.write("".join(" ".join(r) + "\n" for r in rows))
+
+
+def read_table(d, name="table.txt"):
+    lines = [ln.split() for ln in open(os.path.join(d, name)) if ln.strip()]
+    return [dict(zip(lines[0], r)) for r in lines[1:]]
+
+
+def model_rdms(rows, names):
+    score = np.array([float(r["score"]) for r in rows])
+    grp = np.array([r["group"] for r in rows])
+    age = np.array([float(r["age"]) for r in rows])
+    lib = {"sc": np.abs(score[:, None] - score[None, :]),
+           "grp": (grp[:, None] == grp[None, :]).astype(float),
+           "ag": np.abs(age[:, None] - age[None, :]),
+           "oth": None}  # rebuilt at every location from the 'Other' datasets
+    return [lib[m] for m in names]
+
+
+def read_report(path):
+    lines = open(path).read().splitlines()
+    head = [ln for ln in lines if ln.startswith("#ROI")][0][1:].split()
+    rows = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
+    return [ln for ln in lines if ln.startswith("#")], head, rows
+
+
+def check(d, prefix, seed, opt):
+    rows = read_table(d, opt.get("table", "table.txt"))
+    n = len(rows)
+    B = int(opt.get("boot", 0))
+    N = int(opt.get("nperm", 0))
+    ci = float(opt.get("ci", 95))
+    metric = opt.get("metric", "spearman")
+    rank = metric == "spearman"
+    names = opt.get("models", "sc,grp").split(",")
+    models = model_rdms(rows, names)
+    nuis = []
+    if "ortvec" in opt:
+        x = np.array([float(r[opt["ortvec"]]) for r in rows])
+        nuis = [np.abs(x[:, None] - x[None, :]), x[:, None] + x[None, :]]
+    strata = [r[opt["block"]] for r in rows] if "block" in opt else None
+    joint = opt.get("joint") == "1"
+    regress = joint or bool(nuis)
+    boot = boot_table(n, B, seed, strata) if B > 0 else None
+    sup = superiority_table(n, N, seed, strata) if opt.get("sup") == "1" and N > 0 else None
+
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    iu = np.triu_indices(n, 1)
+    header, head, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
+    col = {h: k for k, h in enumerate(head)}
+    fail = 0
+
+    def expect(row, lab, name, want, tol=TOL):
+        nonlocal fail
+        if name not in col:
+            print("FAIL column %s missing from the report header" % name)
+            fail = 1
+            return
+        got = float(row[col[name]])
+        if not abs(got - want) <= tol:
+            print("FAIL ROI %d %s: got %.6f expected %.6f" % (lab, name, got, want))
+            fail = 1
+
+    if B > 0 and not any(("# bootstrap: %d   percentile CI: %g%%" % (B, ci)) in h for h in header):
+        print("FAIL bootstrap header line")
+        fail = 1
+    draws = [pair_index(row) for row in boot] if boot is not None else []
+    usable = [len(set(row.tolist())) >= 3 and len(p[0]) > 2 for row, p in zip(boot, draws)] if B else []
+    cname = "%s-%s" % (names[0], names[1])
+    sup_obs, sup_null = {}, []
+    other = None
+    if "oth" in names:
+        other = [np.asarray(nib.load(os.path.join(d, r["Other"])).dataobj, np.float64) for r in rows]
+    fixed = models
+    for row, lab in zip(data, labels):
+        x = np.array([s[atlas == lab].mean(axis=0) for s in series])
+        neural = np.corrcoef(x)
+        neural = np.triu(neural, 1) + np.triu(neural, 1).T  # exactly symmetric: copies tie exactly
+        models = list(fixed)
+        for k, M in enumerate(fixed):
+            if M is None:
+                o = np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in other]))
+                models[k] = np.triu(o, 1) + np.triu(o, 1).T
+        if B > 0:
+            for m, (nm, M) in enumerate(zip(names, models)):
+                vals = []
+                for (s, t), ok in zip(draws, usable):
+                    if not ok:
+                        continue
+                    if not regress:
+                        vals.append(compare(neural[s, t], M[s, t], metric))
+                    elif joint:
+                        w = fit(neural[s, t], [Q[s, t] for Q in models + nuis], rank)
+                        vals.append(np.nan if w is None else w[m])
+                    else:
+                        w = fit(neural[s, t], [M[s, t]] + [Q[s, t] for Q in nuis], rank)
+                        vals.append(np.nan if w is None else w[0])
+                lo, hi = bounds(vals, ci)
+                # single-precision pseudo-inverses of correlated designs
+                ftol = 5e-4 if regress else TOL
+                expect(row, lab, nm + "_bootLo", lo, ftol)
+                expect(row, lab, nm + "_bootHi", hi, ftol)
+            if opt.get("contrast") == "1":
+                A, Bm = models[0], models[1]
+                vals = [compare(neural[s, t], A[s, t], metric) - compare(neural[s, t], Bm[s, t], metric)
+                        for (s, t), ok in zip(draws, usable) if ok]
+                lo, hi = bounds(vals, ci)
+                expect(row, lab, cname + "_bootLo", lo)
+                expect(row, lab, cname + "_bootHi", hi)
+            if opt.get("comm") == "1":
+                A, Bm = models[0], models[1]
+                parts = np.array([commonality2(neural[s, t], A[s, t], Bm[s, t], rank)
+                                  for (s, t), ok in zip(draws, usable) if ok])
+                cn = ["uniq_%s" % names[0], "uniq_%s" % names[1], "common_%s_%s" % (names[0], names[1]),
+                      "partialR2_%s" % names[0], "partialR2_%s" % names[1]]
+                for k, nm in enumerate(cn):
+                    lo, hi = bounds(parts[:, k], ci)
+                    expect(row, lab, nm + "_bootLo", lo)
+                    expect(row, lab, nm + "_bootHi", hi)
+            if opt.get("comm3") == "1":
+                A, Bm, C = models[0], models[1], models[2]
+                parts = np.array([commonality3(neural[s, t], A[s, t], Bm[s, t], C[s, t], rank)
+                                  for (s, t), ok in zip(draws, usable) if ok])
+                a, b, c = names[:3]
+                cn = ["uniq_%s_given_%s_%s" % (a, b, c), "uniq_%s_given_%s_%s" % (b, a, c),
+                      "uniq_%s_given_%s_%s" % (c, a, b), "common_%s_%s_not_%s" % (a, b, c),
+                      "common_%s_%s_not_%s" % (a, c, b), "common_%s_%s_not_%s" % (b, c, a),
+                      "common_%s_%s_%s" % (a, b, c), "partialR2_%s_given_%s_%s" % (a, b, c),
+                      "partialR2_%s_given_%s_%s" % (b, a, c), "partialR2_%s_given_%s_%s" % (c, a, b)]
+                # The three partial R2 are left out: on resamples of few
+                # distinct subjects two predictors can fit the neural vector
+                # almost exactly, and u / (1 - R2) is then not reproducible
+                # across precisions.
+                for k, nm in enumerate(cn[:7]):
+                    lo, hi = bounds(parts[:, k], ci)
+                    expect(row, lab, nm + "_bootLo", lo, 2e-4)
+                    expect(row, lab, nm + "_bootHi", hi, 2e-4)
+        if sup is not None:
+            A, Bm = models[0], models[1]
+            dobs = compare(neural[iu], A[iu], metric) - compare(neural[iu], Bm[iu], metric)
+            e = []
+            for r in sup:
+                s, t = pair_index(r)
+                db = compare(neural[s, t], A[s, t], metric) - compare(neural[s, t], Bm[s, t], metric)
+                e.append(abs(db - dobs))
+            e = np.array(e)
+            sup_obs[lab] = dobs
+            sup_null.append(np.where(np.isfinite(e), e, 0.0))
+            expect(row, lab, cname + "_diff", dobs)
+            c_lo = np.sum(e >= abs(dobs) + 1e-5)
+            c_hi = np.sum(e >= abs(dobs) - 1e-5)
+            got = float(row[col[cname + "_p"]])
+            if not ((c_lo + 1) / (N + 1) - 1e-6 <= got <= (c_hi + 1) / (N + 1) + 1e-6):
+                print("FAIL ROI %d superiority p %g not in [%g, %g]" % (lab, got, (c_lo + 1) / (N + 1),
+                                                                       (c_hi + 1) / (N + 1)))
+                fail = 1
+    if sup is not None:
+        mx = np.max(np.array(sup_null), axis=0)
+        for row, lab in zip(data, labels):
+            a = abs(sup_obs[lab])
+            lo = (N + 1 - np.sum(mx < a - 1e-5)) / (N + 1)
+            hi = (N + 1 - np.sum(mx < a + 1e-5)) / (N + 1)
+            got = float(row[col[cname + "_pfwe"]])
+            if not (hi - 1e-6 <= got <= lo + 1e-6):
+                print("FAIL ROI %d superiority pfwe %g not in [%g, %g]" % (lab, got, hi, lo))
+                fail = 1
+    return fail
+
+
+def check_series(d, prefix, seed, B, manifest):
+    """Long-form report of a -model_series run: bootLo/bootHi of every time
+    point x ROI row (Spearman with the time point's matrix)."""
+    rows = base.read_table(d)
+    n = len(rows)
+    entries = [ln.split() for ln in open(os.path.join(d, manifest)) if ln.strip() and not ln.startswith("#")][1:]
+    mats = [np.loadtxt(os.path.join(d, f)) for _, f in entries]
+    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
+    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    boot = boot_table(n, B, seed)
+    draws = [pair_index(r) for r in boot]
+    usable = [len(set(r.tolist())) >= 3 and len(p[0]) > 2 for r, p in zip(boot, draws)]
+    _, head, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
+    lo_k, hi_k = head.index("bootLo"), head.index("bootHi")
+    fail = 0
+    want = []
+    for t, M in enumerate(mats):
+        for lab in labels:
+            nr = np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))
+            nr = np.triu(nr, 1) + np.triu(nr, 1).T
+            vals = [compare(nr[s, u], M[s, u], "spearman") for (s, u), ok in zip(draws, usable) if ok]
+            want.append((t, lab) + bounds(vals, 95))
+    if len(want) != len(data):
+        print("FAIL %d long-form rows for %d time x ROI cells" % (len(data), len(want)))
+        return 1
+    for row, (t, lab, lo, hi) in zip(data, want):
+        if not (abs(float(row[lo_k]) - lo) <= TOL and abs(float(row[hi_k]) - hi) <= TOL):
+            print("FAIL time %d ROI %d interval [%s, %s], expected [%.6f, %.6f]" % (t, lab, row[lo_k], row[hi_k], lo, hi))
+            fail = 1
+    return fail
+
+
+def nested(d, wide, narrow):
+    _, hw, rw = read_report(os.path.join(d, wide + ".rsa.1D"))
+    _, hn, rn = read_report(os.path.join(d, narrow + ".rsa.1D"))
+    fail = 0
+    for k, h in enumerate(hw):
+        if not h.endswith("_bootLo"):
+            continue
+        kh = hw.index(h[:-2] + "Hi")
+        for a, b in zip(rw, rn):
+            lw, uw, ln, un = float(a[k]), float(a[kh]), float(b[hn.index(h)]), float(b[hn.index(h[:-2] + "Hi")])
+            if not (lw - 1e-6 <= ln <= un + 1e-6 <= uw + 2e-6):
+                print("FAIL %s: narrow [%g, %g] not inside wide [%g, %g]" % (h[:-7], ln, un, lw, uw))
+                fail = 1
+            if not un - ln < uw - lw + 1e-6:
+                fail = 1
+    return fail
+
+
+if __name__ == "__main__":
+    cmd = sys.argv[1]
+    if cmd == "make":
+        make(sys.argv[2])
+        sys.exit(0)
+    if cmd == "series":
+        sys.exit(check_series(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]))
+    if cmd == "nested":
+        sys.exit(nested(sys.argv[2], sys.argv[3], sys.argv[4]))
+    if cmd == "check":
+        kv = dict(a.split("=", 1) for a in sys.argv[5:])
+        sys.exit(check(sys.argv[2], sys.argv[3], int(sys.argv[4]), kv))
+    sys.exit(2)
