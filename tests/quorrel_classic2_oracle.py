@@ -8,7 +8,7 @@ condition and dual subject x condition) and subject-indexed model series.
       boot=B cboot=B seed=S ci=95 groups=FILE   bootstrap settings
       contrast=1 comm=1 joint=1 nperm0=1       what the run asked for
   series DIR PREFIX MANIFEST key=value ...     subject model series
-      (mode=paired|loo, cboot=B, seed=S)
+      (mode=paired|loo, boot=B, cboot=B, seed=S)
 
 The fixtures (atlas, six subjects with six-condition datasets, the cat and
 grad model matrices) are those of quorrel_classic_oracle.py.  The bootstrap
@@ -449,8 +449,9 @@ def series(d, prefix, manifest, opt):
     metric = opt.get("metric", "spearman")
     mode = opt.get("mode", "paired")
     seed = int(opt.get("seed", "3"))
-    CB = int(opt.get("cboot", "0"))
+    CB, B = int(opt.get("cboot", "0")), int(opt.get("boot", "0"))
     alpha = float(np.float32(1 - np.float32(95.0) / np.float32(100)))
+    sidx = boot_set(NSUBJ, B, seed) if B > 0 else None
     rows_m = [ln.split() for ln in open(os.path.join(d, manifest)) if ln.strip() and not ln.startswith("#")]
     if rows_m[0][0].lower() == "subj":
         rows_m = rows_m[1:]
@@ -504,6 +505,10 @@ def series(d, prefix, manifest, opt):
         ck.within(tag + " p", row["p"], plo_all[k], phi_all[k])
         ck.within(tag + " q", row["q"], qlo[k], qhi[k])
         ck.within(tag + " pfwe", row["pfwe"], *tail_band(mx, stat, 1e-5 * (abs(stat) + 1)))
+        if B > 0:
+            lo, hi = percentile([math.tanh(z[rw].mean()) for rw in sidx], alpha)
+            ck.near(tag + " bootLo", row["bootLo"], lo)
+            ck.near(tag + " bootHi", row["bootHi"], hi)
         if CB > 0:
             vals = []
             for j, pos in enumerate(draws):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "analysis/perm_results.h"
@@ -33,7 +34,10 @@ void reduce(rsa_family &f, int L, int D, bool calibrated, const std::vector<floa
   std::vector<float> row = f.maxnull;
   for (float &v : row)
     if (v == kLowest) v = 0.0f;
-  std::sort(row.begin(), row.end(), [](float a, float b) { return a < b; });
+  qsort(row.data(), row.size(), sizeof(float), [](const void *a, const void *b) {
+    const float x = *(const float *)a, y = *(const float *)b;
+    return x > y ? 1 : (x < y ? -1 : 0);  // unordered values compare equal
+  });
   for (int l = 0; l < L; l++) {
     if (!std::isfinite(stat[l])) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
