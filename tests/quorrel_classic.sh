@@ -36,9 +36,23 @@ grep -q "# noise ceiling: Tavri subject LOO lower / inclusive upper on same-data
   { echo "FAIL noise-ceiling header"; fail=1; }
 grep -q "# estimator: same-data condition-pattern RDM" c1.nii.rsa.1D || { echo "FAIL estimator header"; fail=1; }
 
+# Subject-bootstrap percentile intervals of tanh(mean z) and of the mean
+# joint coefficient, over the seeded resamples.
+run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -bootstrap 40 -noise_ceiling -quiet
+"$PY" "$ORACLE" classic "$W" cb.nii nc boot=40,3 || fail=1
+run cbj.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 5 -bootstrap 30 -model_joint -nperm 0 -quiet
+"$PY" "$ORACLE" classic "$W" cbj.nii joint nperm0 boot=30,5 || fail=1
+
 # Student t with -nperm 0: calibrated p, q and Z, no FWE columns.
 run c2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -nperm 0 -quiet
 "$PY" "$ORACLE" classic "$W" c2.nii nperm0 || fail=1
+
+# Sub-brick labels; classic z values are calibrated (marked) also with -nperm 0.
+run hd -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -nperm 0 -noise_ceiling -quiet
+grep -q "'cat_r~cat_Z~grad_r~grad_Z~nc_low~nc_high~" hd+orig.HEAD || { echo "FAIL sub-brick labels"; fail=1; }
+tr -s ' \n' ' ' < hd+orig.HEAD | grep -q "BRICK_STATAUX count = 6 1 5 0 3 5 0" || { echo "FAIL Z marks"; fail=1; }
+run hd2 -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -nperm 20 -quiet
+grep -q "'cat_r~cat_Z~grad_r~grad_Z~cat_ZFWE~grad_ZFWE~" hd2+orig.HEAD || { echo "FAIL ZFWE labels"; fail=1; }
 
 # Condition relabelling: all 720 orders, Pearson comparison.
 run c3.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -classic_null conditions -metric pearson
@@ -65,6 +79,14 @@ run c5.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER $M -seed 3 -
 # Second-order IS-RSA: subjects' 1 - corr condition triangles, correlated.
 run so.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -seed 3 -quiet
 "$PY" "$ORACLE" second "$W" so.nii || fail=1
+run so2.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -condition_metric euclid -model sc score:absdiff \
+  -seed 3 -quiet
+"$PY" "$ORACLE" second "$W" so2.nii euclid || fail=1
+run so3.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -center_conditions subject -model sc score:absdiff \
+  -seed 3 -quiet
+"$PY" "$ORACLE" second "$W" so3.nii center || fail=1
+grep -q "# condition centering: subject-wise voxel mean across conditions removed" so3.nii.rsa.1D ||
+  { echo "FAIL second-order centring header"; fail=1; }
 
 [ $fail = 0 ] && echo "quorrel classic: all checks passed"
 exit $fail

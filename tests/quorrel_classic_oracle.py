@@ -79,6 +79,46 @@ def fixtures(d):
         f.write("\n".join(long_rows[k] for k in order) + "\n")
 
 
+MASK64 = (1 << 64) - 1
+
+
+def boot_rows(n, nboot, seed):
+    """The seeded subject resamples: SplitMix64 from seed ^ the bootstrap
+    constant, one unbiased draw below n per cell, row-major."""
+    state = (seed ^ 0xD1B54A32D192ED03) & MASK64
+
+    def nxt():
+        nonlocal state
+        state = (state + 0x9E3779B97F4A7C15) & MASK64
+        z = state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK64
+        return z ^ (z >> 31)
+
+    limit = MASK64 - (MASK64 % n)
+    out = np.zeros((nboot, n), int)
+    for b in range(nboot):
+        for i in range(n):
+            while True:
+                z = nxt()
+                if z < limit:
+                    out[b, i] = z % n
+                    break
+    return out
+
+
+def percentile_bounds(vals, ci):
+    x = np.sort(np.asarray(vals, float))
+    alpha = np.float32(1) - np.float32(ci) / np.float32(100)
+    out = []
+    for q in (alpha / np.float32(2), np.float32(1) - alpha / np.float32(2)):
+        h = float(q) * (len(x) - 1)
+        f = int(np.floor(h))
+        w = h - f
+        out.append(x[f] * (1 - w) + x[int(np.ceil(h))] * w)
+    return out
+
+
 def cz(r):
     r = np.asarray(r, float)
     return np.where(r < -0.999329, -4.0, np.where(r > 0.999329, 4.0, np.arctanh(np.clip(r, -0.9999999, 0.9999999))))
@@ -177,6 +217,12 @@ def check_classic(d, prefix, flags):
     labels = [1, 2, 4]
     flips = np.array(list(itertools.product([1, -1], repeat=NSUBJ)))
     perms = list(itertools.permutations(range(K)))
+    boot = None
+    for fl in flags:
+        if fl.startswith("boot="):  # boot=B,SEED
+            B, seed = map(int, fl[5:].split(","))
+            boot = boot_rows(NSUBJ, B, seed)
+    ci = {}
     exp = {}  # (label, model) -> (effect, stat, p_lo, p_hi, null)
     nc = {}
     for lab in labels:
@@ -195,6 +241,9 @@ def check_classic(d, prefix, flags):
             else:
                 v = cz([compare(tri[s], mtri[mi], metric) for s in range(NSUBJ)])
                 effect = math.tanh(v.mean())
+            if boot is not None:
+                means = np.array([v[row].mean() for row in boot])
+                ci[lab, name] = percentile_bounds(means if joint else np.tanh(means), 95)
             if condnull:
                 nulls = []
                 for p in perms:
@@ -263,6 +312,12 @@ def check_classic(d, prefix, flags):
                 gf = row["%s_pfwe" % name]
                 if not (f_lo - 1e-6 <= gf <= f_hi + 1e-6):
                     bad("ROI %d %s pfwe %g, expected [%g, %g]" % (lab, name, gf, f_lo, f_hi))
+        if boot is not None:
+            for row, lab in zip(data, labels):
+                lo, hi = ci[lab, name]
+                glo, ghi = row.get("%s_bootLo" % name), row.get("%s_bootHi" % name)
+                if glo is None or abs(glo - lo) > 2e-4 or abs(ghi - hi) > 2e-4:
+                    bad("ROI %d %s interval %s %s, expected %.6f %.6f" % (lab, name, glo, ghi, lo, hi))
         if "nc" in flags:
             for row, lab in zip(data, labels):
                 lo, hi = nc[lab]
@@ -276,6 +331,7 @@ def check_classic(d, prefix, flags):
     vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
     at = atlas()
     nb = 2 * len(MODELS) + (0 if nperm0 else len(MODELS)) + (2 if "nc" in flags else 0)
+    nb += 2 * len(MODELS) if boot is not None else 0
     if vol.shape[-1] != nb:
         bad("dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return fail
@@ -292,18 +348,20 @@ def check_classic(d, prefix, flags):
     if "nc" in flags:
         for k, lab in enumerate(labels):
             m = at == lab
-            if np.max(np.abs(vol[m, nb - 2] - nc[lab][0])) > 2e-4 or np.max(np.abs(vol[m, nb - 1] - nc[lab][1])) > 2e-4:
+            k0 = 2 * len(MODELS) + (0 if nperm0 else len(MODELS))
+            if np.max(np.abs(vol[m, k0] - nc[lab][0])) > 2e-4 or np.max(np.abs(vol[m, k0 + 1] - nc[lab][1])) > 2e-4:
                 bad("dataset noise ceiling ROI %d" % lab)
     if np.any(vol[at == 0] != 0):
         bad("dataset has values outside the ROIs")
     return fail
 
 
-def check_second(d, prefix, cmetric="corr"):
+def check_second(d, prefix, flags=()):
     """Second-order IS-RSA: subject triangles of 1 - corr condition RDMs,
     subject x subject correlation matrix, Spearman with score:absdiff, all
     720 subject relabellings."""
-    subj = subject_rdms(d, cmetric)
+    cmetric = "euclid" if "euclid" in flags else "corr"
+    subj = subject_rdms(d, cmetric, "center" in flags)
     score = np.array([1.5, 3.0, 2.25, 7.0, 4.5, 5.0])
     model = np.abs(score[:, None] - score[None, :])
     iu = np.triu_indices(NSUBJ, 1)
@@ -314,7 +372,7 @@ def check_second(d, prefix, cmetric="corr"):
     if not any("# mode     : IS-RSA (feature=rdm)" in ln for ln in header):
         print("FAIL second-order mode line")
         fail = 1
-    if not any("# condition estimator: corr" in ln for ln in header):
+    if not any(("# condition estimator: " + cmetric) in ln for ln in header):
         print("FAIL second-order estimator line")
         fail = 1
     nulls, exp = [], {}
@@ -364,7 +422,7 @@ if __name__ == "__main__":
     if cmd == "classic":
         sys.exit(check_classic(sys.argv[2], sys.argv[3], set(sys.argv[4:])))
     if cmd == "second":
-        sys.exit(check_second(sys.argv[2], sys.argv[3]))
+        sys.exit(check_second(sys.argv[2], sys.argv[3], set(sys.argv[4:])))
     if cmd == "same":
         sys.exit(same(sys.argv[2], sys.argv[3]))
     sys.exit("unknown command " + cmd)

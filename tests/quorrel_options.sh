@@ -23,6 +23,8 @@ done
 
 # A minimal valid prefix of options up to the data-table rule.
 T="-mask m -dataTable Subj InputFile s1 a.nii s2 b.nii"
+# A subject-by-run long table (run column r) for the run rules.
+RT="-mask m -dataTable Subj r InputFile s1 1 a.nii s1 2 b.nii s2 1 c.nii s2 2 d.nii s3 1 e.nii s3 2 f.nii"
 # expected message | arguments
 while IFS='|' read -r want args; do
   [ -z "$want" ] && continue
@@ -123,9 +125,9 @@ Quorrel: -zcensor currently supports only '-neural_metric corr'|$T -zcensor -neu
 Quorrel: -zcensor with -model_dset needs a separate model-modality|$T -zcensor -model_dset a b
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;|$T -zcensor -null phase
 Quorrel: can't open -model_series_subjects file 'f'|$T -model_series_subjects paired f
-Quorrel: -run_column currently supports '-mode IS-RSA -featuretype mean'.|$T -run_column r -featuretype pattern
-Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';|$T -run_column r -run_model a:NN
-Quorrel: run-resolved separate/mean supports fixed models,|$T -run_column r -run_analysis separate -loo
+Quorrel: -run_column currently supports '-mode IS-RSA -featuretype mean'.|$RT -run_column r -featuretype pattern
+Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';|$RT -run_column r -run_model a:NN
+Quorrel: run-resolved separate/mean supports fixed models,|$RT -run_column r -run_analysis separate -loo
 Quorrel: run normalization/analysis/model/design options need -run_column|$T -run_analysis mean
 Quorrel: -noise_ceiling has no valid reliability split with|$T -featuretype pattern -noise_ceiling
 Quorrel: -condition_metric applies only to second-order|$T -condition_metric corr

@@ -9,6 +9,7 @@
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_stage1.h"
 #include "programs/Quorrel/quorrel_stage2.h"
 #include "runtime/messages.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv) {
 
   rsa_run run;
   run.opts = &opts;
+  run.rdesign = s1.rdesign;
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
   rsa_stage2(run, s1.nmodels);
@@ -56,6 +58,7 @@ int main(int argc, char **argv) {
   rsa_print_hints(run);
 
   THD_datatable_free(opts.table);
+  rsa_run_design_free(s1.rdesign);
   if (banner) {
     const double e = NI_clock_time() * 0.001 - start_ms * 0.001;
     char buf[32];

@@ -19,6 +19,7 @@ float rsa_cz(float r) {
 rsa_classic_state::~rsa_classic_state() {
   THD_perm_set_free(subj_perm);
   THD_perm_set_free(cond_perm);
+  THD_boot_set_free(subj_boot);
   THD_rdm_work_free(work);
 }
 

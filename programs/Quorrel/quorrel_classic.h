@@ -11,6 +11,7 @@
 
 #include "analysis/mantel.h"
 #include "analysis/perm_sets.h"
+#include "analysis/resample_sets.h"
 #include "analysis/rdm.h"
 #include "programs/Quorrel/quorrel_run.h"
 
@@ -51,10 +52,15 @@ struct rsa_classic_state {
   THD_perm_set *subj_perm = nullptr;  // sign flips over subjects (subjects null, -nperm > 0)
   THD_perm_set *cond_perm = nullptr;  // condition relabellings (conditions null, commonality, fits)
   int D = 0;                          // draws of the primary model null (0: none)
+  THD_boot_set *subj_boot = nullptr;  // -bootstrap subject resamples (B x n)
 
   // Fixed model vectors (M x P triangles, model-major) and, with corr_cov or
   // cosine_cov, their K x K second-moment matrices (M x K x K).
   std::vector<float> model_tri, model_m2;
+  // Models given per subject (-model_series_subjects time points): per model
+  // either empty (fixed model) or n x P triangles, subject-major; a subject's
+  // own triangle then replaces the fixed one in every comparison.
+  std::vector<std::vector<float>> subj_model_tri;
 
   // Location block: the subjects' condition vectors at the current location.
   int loc = -1;                  // location index the block belongs to
@@ -105,6 +111,17 @@ THD_rdm *rsa_second_order_from_patterns(int n, int K, int p, const float *data, 
 void rsa_classic_stage2(rsa_run &run, int expected_models);
 // Stages 3 and 4 of classic RSA: sets, accumulators and the location loop.
 void rsa_classic_infer(rsa_run &run);
+
+// Model m's triangle for subject s (its own when the model is given per
+// subject, else the fixed model's).
+const float *rsa_classic_model_vector(const rsa_classic_state &cs, int m, int s);
+// The subject-level group test of classic RSA over n values (one per
+// subject): sign flips with subj_perm (Student t without it); for a paired
+// contrast with -group_test signedrank, the signed-rank test instead.
+// null_store (D floats) receives the absolute null statistics when a set
+// exists.
+THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *values, bool contrast,
+                                      float *null_store);
 
 // Condition-relabelling group tests (-classic_null conditions).  Neural
 // triangles: S x P subject-major; m2: S x K x K (metrics 5, 6; may be null

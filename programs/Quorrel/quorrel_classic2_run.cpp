@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/perm_results.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -50,21 +51,14 @@ void reduce(rsa_family &f, int L, int D, bool calibrated, const std::vector<floa
 
 }  // namespace
 
-void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, const THD_perm_set *cond_perm) {
+void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, const THD_perm_set *cond_perm,
+                          const THD_boot_set *subj_boot) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
   const int NC = (int)run.contrasts.size();
   const uint64_t seed = (uint64_t)o.seed;
 
-  // Subject bootstrap: B resamples of the n subjects.
-  if (o.bootstrap > 0) {
-    THD_boot_set *b = THD_boot_set_build(n, o.bootstrap, seed);
-    if (b == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
-    run.classic_boot = std::shared_ptr<THD_boot_set>(b, THD_boot_set_free);
-    if (o.cond_bootstrap <= 0 && !o.quiet)
-      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap, "",
-                   (double)o.boot_ci);
-  }
+  run.classic_boot = subj_boot;
   // Condition bootstrap: resampled condition groups.
   if (o.cond_bootstrap > 0) {
     rsa_cond_boot_set *cb = rsa_cond_boot_build(o.cond_group, K, o.cond_bootstrap, seed);
@@ -96,7 +90,7 @@ void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, co
   run.kfam.resize(NK);
   for (auto &f : run.kfam) make_family(f, L, run.kdraws);
   run.crdiff.assign(NC, std::vector<float>(L, 0.0f));
-  if (o.bootstrap > 0) {
+  if (o.bootstrap > 0 && run.mlo.size() != (size_t)M) {  // normally made with the subject bootstrap
     run.mlo.assign(M, std::vector<float>(L, 0.0f)), run.mhi = run.mlo;
     run.clo.assign(NC, std::vector<float>(L, 0.0f)), run.chi = run.clo;
     run.klo.assign(NK, std::vector<float>(L, 0.0f)), run.khi = run.klo;
@@ -104,7 +98,7 @@ void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, co
   if (cboot_cols(o)) run.mclo.assign(M, std::vector<float>(L, 0.0f)), run.mchi = run.mclo;
 
   auto w = std::make_shared<rsa_classic_work>();
-  w->size(n, K * (K - 1) / 2, run.classic_boot.get(), run.cond_boot.get(), 10);
+  w->size(n, K * (K - 1) / 2, run.classic_boot, run.cond_boot.get(), 10);
   if (o.model_joint && run.cond_boot != nullptr) {
     w->cwork = THD_rdm_work_new(std::max(run.cond_boot->maxpos, 2), std::max(M, 1));
     if (w->cwork == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
@@ -118,7 +112,7 @@ rsa_classic_sets sets_of(const rsa_run &run, const THD_perm_set *subj_perm) {
   const rsa_opts &o = *run.opts;
   rsa_classic_sets s;
   s.subj_perm = subj_perm;
-  s.subj_boot = run.classic_boot.get();
+  s.subj_boot = run.classic_boot;
   s.cond_boot = run.cond_boot.get();
   s.alpha = 1.0f - o.boot_ci / 100.0f;
   s.signedrank = o.group_signedrank != 0;
@@ -130,8 +124,9 @@ rsa_classic_sets sets_of(const rsa_run &run, const THD_perm_set *subj_perm) {
 void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &loc, const float *model_tri,
                                   const float *zs, const float *coef) {
   const rsa_opts &o = *run.opts;
-  if (o.bootstrap <= 0 && o.cond_bootstrap <= 0) return;
+  if (o.cond_bootstrap <= 0) return;
   rsa_classic_work &w = *run.classic_work;
+  const rsa_classic_state &cs = *run.classic;
   const rsa_classic_sets sets = sets_of(run, nullptr);
   const int M = (int)run.models.size(), P = loc.P;
   const bool b = o.bootstrap > 0;
@@ -148,8 +143,8 @@ void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &lo
     return;
   }
   for (int m = 0; m < M; m++) {
-    const bool per_subject = run.models[m].kind == RSA_MODEL_SUBJECT;
-    const float *mt = per_subject ? run.models[m].subj_tri.data() : model_tri + (size_t)m * P;
+    const bool per_subject = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[m].empty();
+    const float *mt = per_subject ? cs.subj_model_tri[m].data() : model_tri + (size_t)m * P;
     float lo = 0.0f, hi = 0.0f, clo = 0.0f, chi = 0.0f;
     rsa_classic_model_interval(loc, mt, per_subject, zs + (size_t)m * loc.n, sets, w, &lo, &hi, &clo, &chi);
     if (b) run.mlo[m][l] = lo, run.mhi[m][l] = hi;

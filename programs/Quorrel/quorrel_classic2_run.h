@@ -14,15 +14,19 @@
 #include "programs/Quorrel/quorrel_classic2.h"
 #include "programs/Quorrel/quorrel_run.h"
 
-// Stage 3, after the relabelling sets: the subject bootstrap (-bootstrap)
-// and the condition bootstrap (-cond_bootstrap) with their notices, the
+// Stage 3, after the relabelling sets and the subject bootstrap (subj_boot,
+// or null): the condition bootstrap (-cond_bootstrap) with its notice, the
 // contrast and commonality families (nulls sized by the set each uses) and
-// the interval maps.  K: conditions.
-void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, const THD_perm_set *cond_perm);
+// the condition-bootstrap and rDiff maps.  K: conditions.
+void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, const THD_perm_set *cond_perm,
+                          const THD_boot_set *subj_boot);
 
-// Bootstrap intervals of the model effects at location l, after the model
-// tests: zs (M x n, the subjects' clipped Fisher z per model) for separate
-// fits, coef (n x M) with -model_joint.  model_tri: M x P fixed triangles.
+// The condition-bootstrap and dual intervals of the model effects at
+// location l, after the model tests (the subject-bootstrap percentile
+// intervals are the classic step's own): zs (M x n, the subjects' clipped
+// Fisher z per model) for separate fits, coef (n x M) with -model_joint.
+// model_tri: M x P fixed triangles (a model given per subject uses its
+// own triangles).
 void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &loc, const float *model_tri,
                                   const float *zs, const float *coef);
 

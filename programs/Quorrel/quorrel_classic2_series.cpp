@@ -8,6 +8,7 @@
 
 #include "analysis/matfile.h"
 #include "analysis/rdm_vector.h"
+#include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "runtime/messages.h"
 
@@ -161,13 +162,17 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
   const rsa_subject_series *rec = run.opts->mss;
   if (rec == nullptr) return;
   const int n = (int)run.subj.size(), P = K * (K - 1) / 2;
+  rsa_classic_state &cs = *run.classic;
   for (int t = 0; t < rec->ntime; t++) {
     rsa_model m;
     char lab[16];
     snprintf(lab, sizeof lab, "t%04d", t);
     m.name = lab;
     m.kind = RSA_MODEL_SUBJECT;
-    m.subj_tri.assign((size_t)n * P, 0.0f);
+    // The subjects' triangles replace the fixed model in every comparison.
+    cs.subj_model_tri.resize(run.models.size() + 1);
+    std::vector<float> &tri = cs.subj_model_tri.back();
+    tri.assign((size_t)n * P, 0.0f);
     for (int s = 0; s < n; s++) {
       const int ms = index_of(rec->subj, run.subj[s]);
       const std::string &file = rec->file[(size_t)ms * rec->ntime + t];
@@ -185,8 +190,8 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
           }
         r->is_dist = 0;
       }
-      THD_rdm_to_vector(r, m.subj_tri.data() + (size_t)s * P);
-      m.subj_rdm.push_back(r);
+      THD_rdm_to_vector(r, tri.data() + (size_t)s * P);
+      THD_rdm_free(r);
     }
     run.models.push_back(std::move(m));
   }

@@ -13,6 +13,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
+#include "programs/Quorrel/quorrel_boot.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_run.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
@@ -54,6 +55,20 @@ void store(rsa_family &f, int l, float effect, const THD_rdm_test &t) {
 
 }  // namespace
 
+const float *rsa_classic_model_vector(const rsa_classic_state &cs, int m, int s) {
+  if ((size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty())
+    return cs.subj_model_tri[(size_t)m].data() + (size_t)s * cs.P;
+  return cs.model_tri.data() + (size_t)m * cs.P;
+}
+
+THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *values, bool contrast,
+                                      float *null_store) {
+  const rsa_classic_state &cs = *run.classic;
+  if (contrast && run.opts->group_signedrank)
+    return THD_group_signedrank_test(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
+  return THD_group_signflip_ttest(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
+}
+
 void rsa_classic_infer(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   rsa_classic_state &cs = *run.classic;
@@ -92,14 +107,33 @@ void rsa_classic_infer(rsa_run &run) {
 
   // Further shared sets of classic RSA (bootstrap draws).
   THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
-  rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm);
+  // Subject resamples for percentile intervals (the same draws as IS-RSA's
+  // from the run seed; classic RSA has no strata).
+  if (o.bootstrap > 0) {
+    cs.subj_boot = THD_boot_set_build(n, o.bootstrap, (uint64_t)o.seed);
+    if (cs.subj_boot == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
+    if (o.cond_bootstrap <= 0 && !o.quiet)
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap, "",
+                   (double)o.boot_ci);
+    run.mlo.assign(M, std::vector<float>(L, 0.0f)), run.mhi = run.mlo;
+    run.clo.assign(run.contrasts.size(), std::vector<float>(L, 0.0f)), run.chi = run.clo;
+    run.klo.assign(NCC, std::vector<float>(L, 0.0f)), run.khi = run.klo;
+  }
+  const bool subj_ci = cs.subj_boot != nullptr && o.cond_bootstrap <= 0;  // the dual interval is separate
+  const float alpha = 1.0f - (o.boot_ci / 100.0f);
+  const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
+  std::vector<float> bvals(B > 0 ? B : 1);
 
-  if (!o.quiet && o.series_flag)
+  // Further shared sets of classic RSA (condition bootstrap draws).
+  rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm, cs.subj_boot);
+
+  if (!o.quiet && (o.series_flag || o.mss_mode != 0))
     INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
                  "       %s primary effects with joint time x space FDR/FWE",
-                 K, K, o.ntime, o.nperm, o.nperm == 1 ? "" : "s",
-                 o.mss_mode == 1 ? "paired subject-specific" : o.mss_mode == 2 ? "leave-one-subject-out template"
-                                                                              : "fixed-model");
+                 K, K, M, o.nperm, o.nperm == 1 ? "" : "s",
+                 o.mss_mode == 1   ? "paired subject-specific"
+                 : o.mss_mode == 2 ? "leave-one-subject-out template"
+                                   : "fixed-model");
   else if (!o.quiet)
     INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
                  o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
@@ -191,7 +225,7 @@ void rsa_classic_infer(rsa_run &run) {
           for (int m = 0; m < M; m++) c[m] = kNaN;
           continue;
         }
-        for (int m = 0; m < M; m++) wts[m] = 0.0f;
+        for (int m = 0; m < M; m++) wts[m] = 0.0f, mptr[m] = rsa_classic_model_vector(cs, m, s);
         // A vector without spread (or a failed fit) leaves zero weights.
         (void)THD_rdm_joint_regress(P, x, M, mptr.data(), rank_mode, cs.work, wts.data());
         for (int m = 0; m < M; m++) c[m] = wts[m];
@@ -199,42 +233,53 @@ void rsa_classic_infer(rsa_run &run) {
       for (int m = 0; m < M; m++) {
         double sum = 0.0;
         for (int s = 0; s < n; s++) vals[s] = cs.coef[(size_t)s * M + m], sum += vals[s];
-        const THD_rdm_test t = THD_group_signflip_ttest(n, vals.data(), cs.subj_perm, D > 0 ? nullrow.data() : nullptr);
+        const THD_rdm_test t = rsa_classic_subject_test(run, n, vals.data(), false, nullrow.data());
         store(run.mfam[m], l, (float)(sum / n), t);
         if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
       }
     } else {
       for (int m = 0; m < M; m++) {
         float *z = cs.zs.data() + (size_t)m * n;
-        // A subject-indexed model is compared with each subject's own model.
-        const bool subjm = run.models[m].kind == RSA_MODEL_SUBJECT;
         double sum = 0.0;
         for (int s = 0; s < n; s++) {
-          const float *mv = subjm ? run.models[m].subj_tri.data() + (size_t)s * P : mptr[m];
-          const float *mm2 = cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr;
-          if (cov && subjm) THD_rdm_to_second_moment(K, mv, o.metric == RSA_CMP_CORRCOV, sa.data()), mm2 = sa.data();
-          const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, mv,
-                                  cov ? cs.m2.data() + (size_t)s * K * K : nullptr, mm2, cs.work);
+          const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, rsa_classic_model_vector(cs, m, s),
+                                  cov ? cs.m2.data() + (size_t)s * K * K : nullptr,
+                                  cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
           z[s] = rsa_cz(r);
           sum += z[s];
         }
         const float zbar = (float)(sum / n);
+        const bool own = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
         THD_rdm_test t;
-        if (condnull && subjm)
-          t = rsa_cond_relabel_test_subject(n, K, cs.tri.data(), run.models[m].subj_tri.data(), o.metric, cs.cond_perm,
-                                            cs.work, D > 0 ? nullrow.data() : nullptr);
+        if (condnull && own)
+          t = rsa_cond_relabel_test_subject(n, K, cs.tri.data(), cs.subj_model_tri[(size_t)m].data(), o.metric,
+                                            cs.cond_perm, cs.work, D > 0 ? nullrow.data() : nullptr);
         else if (condnull)
           t = rsa_cond_relabel_test(n, K, cs.tri.data(), cov ? cs.m2.data() : nullptr, run.models[m].rdm, nullptr,
                                     o.metric, cs.cond_perm, cs.work, sa.data(), sb.data(),
                                     D > 0 ? nullrow.data() : nullptr);
         else
-          t = THD_group_signflip_ttest(n, z, cs.subj_perm, D > 0 ? nullrow.data() : nullptr);
+          t = rsa_classic_subject_test(run, n, z, false, nullrow.data());
         store(run.mfam[m], l, std::tanh(zbar), t);
         if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
       }
     }
 
-    // Bootstrap intervals of the classic model effects at this location.
+    // Subject-bootstrap intervals of the model effects: per draw the mean
+    // over the drawn subjects of their Fisher z (as tanh) or coefficients.
+    if (subj_ci)
+      for (int m = 0; m < M; m++) {
+        for (int b = 0; b < B; b++) {
+          const int *idx = cs.subj_boot->index + (size_t)b * n;
+          double sum = 0.0;
+          for (int i = 0; i < n; i++)
+            sum += o.model_joint ? cs.coef[(size_t)idx[i] * M + m] : cs.zs[(size_t)m * n + idx[i]];
+          bvals[b] = o.model_joint ? (float)(sum / n) : std::tanh((float)(sum / n));
+        }
+        rsa_boot_bounds(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
+      }
+
+    // Further bootstrap intervals of the classic model effects at this location.
     const rsa_classic_loc c2loc{n, K, P, cs.tri.data(), cov ? cs.m2.data() : nullptr, o.metric};
     rsa_classic2_model_intervals(run, l, c2loc, cs.model_tri.data(), cs.zs.data(),
                                  o.model_joint ? cs.coef.data() : nullptr);

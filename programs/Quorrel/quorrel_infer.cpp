@@ -22,6 +22,7 @@
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "programs/Quorrel/quorrel_temporal.h"
 #include "runtime/messages.h"
 
@@ -161,7 +162,7 @@ void rsa_infer(rsa_run &run) {
   // once and shared by every centre (same draws everywhere).
   THD_rdm_mantel_cache *cache = nullptr;
   std::vector<int> slot(M, -1);
-  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA &&
+  if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.run_resolved &&
       (o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA) &&
       (K > 0 || !regress)) {
     std::vector<THD_rdm *> fixed;
@@ -196,9 +197,16 @@ void rsa_infer(rsa_run &run) {
   std::vector<float> wts(M > 0 ? M : 1), prs(M > 0 ? M : 1), pvs(M > 0 ? M : 1);
 
   std::vector<int> min_kept(L, 0);
+  if (run.run_resolved) rsa_runs_prepare(run, set);
   std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
+    // Repeated runs analysed run by run replace the tests below.
+    if (run.run_resolved) {
+      rsa_runs_location(run, l, set);
+      prog.step(l + 1);
+      continue;
+    }
     const int nfeat = (int)(run.series[l].size() / (size_t)n);
     THD_rdm *neural = nullptr;
     if (o.zcensor) {
@@ -215,6 +223,9 @@ void rsa_infer(rsa_run &run) {
     } else {
       neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
     }
+    // Leave-one-subject-out prediction at this location (from the neural
+    // matrix alone, so before a dataset model can void the location's tests).
+    rsa_loo_location(run, l, neural, set, boot.subj, work);
     // Dataset models are rebuilt from their own data at every location; a
     // model that cannot be built leaves no test at this location.
     bool all_models = true;
@@ -347,9 +358,6 @@ void rsa_infer(rsa_run &run) {
         THD_rdm_free(mrdm[m]);
         mrdm[m] = nullptr;
       }
-
-    // Leave-one-subject-out prediction at this location.
-    rsa_loo_location(run, l, neural, set, boot.subj, work);
 
     // Bootstrap intervals at this location.
 

@@ -9,6 +9,7 @@
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 
@@ -57,6 +58,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   sh += 4 * L * narr;
   if (P > 0) sh += 4 * P * (W + M + Q);
   sh += rsa_loo_memory(run, 0, V);
+  sh += rsa_runs_memory(run, 0);
   me.fixed_bytes[1] = sh;
   if (!o.no_dset) {
     double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2 +
@@ -87,6 +89,9 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     rsa_fitted_memory(run, S, t, P, h, Q, L, me.fixed_bytes[1], fb, wk);
     if (!o.no_dset) me.fixed_bytes[2] += fb * V * 4;
   }
+  // A run-resolved analysis writes only its own layout.
+  if (run.run_resolved && !o.no_dset) me.fixed_bytes[2] = rsa_runs_memory(run, 1);
+  wk += rsa_runs_memory(run, 2);
   me.worker_bytes = wk;
   me.nworker = 1;
   me.ram_bytes = (double)ORNU_get_memsize();

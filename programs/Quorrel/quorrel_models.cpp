@@ -14,6 +14,7 @@
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/model_rdm.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "runtime/messages.h"
 
@@ -143,7 +144,7 @@ void sign_message(const rsa_run &run, const rsa_model &m) {
                  nm);
     return;
   }
-  if (m.kind == RSA_MODEL_COLUMN && m.rule >= 1 && m.rule <= 5) {
+  if ((m.kind == RSA_MODEL_COLUMN || m.kind == RSA_MODEL_RUN) && m.rule >= 1 && m.rule <= 5) {
     switch (m.rule) {
       case 1:
         INFO_message("Quorrel: model '%s' (AnnaK) -> positive means higher mean behavioral rank across a pair goes with %s",

@@ -19,6 +19,7 @@
 #include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
 #include "runtime/messages.h"
@@ -127,6 +128,7 @@ void rsa_reduce(rsa_run &run) {
     }
     for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
   }
+  rsa_runs_reduce(run);
   rsa_loo_reduce(run);
   rsa_fitted_reduce(run);
 }
@@ -248,7 +250,14 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
+  rsa_runs_report_header(run, fp);
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
+  if (run.run_resolved) {  // one row per location, summary and model
+    rsa_runs_report_table(run, fp);
+    if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+    return;
+  }
 
   if (o.series_flag) {  // long form: one row per time point and location
     fprintf(fp, "#%-6s %-28s %7s %10s %-20s %14s %14s %14s %14s", "ROI", "label", "nvox", "time_index", "time_label",
@@ -369,15 +378,18 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const rsa_opts &o = *run.opts;
   if (o.no_dset || run.tmpl == nullptr) return;
   const bool perm = run.nrelabel > 0;
-  const int M = (int)run.models.size(), D = (int)run.contrasts.size();
-  const int NK = (int)run.kfam.size();
+  // The run-resolved layout has its own bricks (and none of the others).
+  const int M = run.run_resolved ? 0 : (int)run.models.size(), D = run.run_resolved ? 0 : (int)run.contrasts.size();
+  const int NK = run.run_resolved ? 0 : (int)run.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
   const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;  // classic: its own interval blocks
   const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
-  const int nb = 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
-                 2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
-                 (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) + rsa_loo_brick_count(run) +
-                 rsa_fitted_nbricks(run);
+  const int nb = run.run_resolved
+                     ? rsa_runs_nbricks(run)
+                     : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
+                           2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
+                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) +
+                           rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -482,6 +494,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   }
   rsa_loo_bricks(run, 7, put);
   rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
+  if (run.run_resolved) rsa_runs_dataset(run, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
@@ -495,6 +508,14 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
 void rsa_print_hints(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
+  if (run.run_resolved) {
+    printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
+           "mean of signed %s%s.\n\n",
+           o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
+           run.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
+    fflush(stdout);
+    return;
+  }
   if (o.series_flag) {  // the long-form table has no per-model columns to plot
     printf("\n++ Quorrel: -model_series output is in long time x ROI form in\n   %s.rsa.1D; dataset bricks use t#### "
            "labels mapped to the\n   verbatim time labels in that table.\n\n",

@@ -11,6 +11,7 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct rsa_run_design;
 struct rsa_classic_state;  // quorrel_classic.h
 struct THD_boot_set;
 struct rsa_cond_boot_set;  // quorrel_classic2.h
@@ -33,8 +34,7 @@ struct rsa_model {
   THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
   std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
   std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
-  std::vector<THD_rdm *> subj_rdm;                // subject-indexed model: one RDM per subject (owned)
-  std::vector<float> subj_tri;                    // subject-indexed model: nsubj x pairs triangles
+  std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
 };
 
 struct rsa_contrast {
@@ -87,6 +87,11 @@ struct rsa_run {
   int64_t start_ms = 0;
 
   // Long tables and repeated runs.
+  rsa_run_design *rdesign = nullptr;      // -run_column: the repeated-run table (from stage 1)
+  bool run_resolved = false;              // -run_analysis separate or mean
+  std::vector<rsa_family> rfam;           // run-resolved: model x run maps, model-major
+  std::vector<rsa_family> rcfam;          // run-resolved: model x run-contrast maps, model-major
+  std::vector<std::vector<float>> rmax;   // run-resolved: per model the run/contrast x space maxima
 
   // Classic RSA (condition RDMs per subject).
   std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
@@ -96,7 +101,7 @@ struct rsa_run {
 
   // Classic contrasts, commonality and dual intervals.
   std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
-  std::shared_ptr<THD_boot_set> classic_boot;    // -bootstrap subject draws (classic RSA)
+  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (classic state's)
   // (the -bootstrap interval maps mlo ... khi below also hold the dual
   // intervals; a classic contrast's interval is that of its zDiff)
   std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps

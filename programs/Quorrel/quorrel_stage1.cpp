@@ -8,6 +8,7 @@
 
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
+#include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
 #include "runtime/messages.h"
@@ -26,7 +27,6 @@ void refuse_unavailable(const rsa_opts &o) {
   // (Classic contrasts of two fixed models are refused in stage 2, once the
   // requests are told apart from contrasts of two fitted models.)
   if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
-  if (o.run_column != nullptr) na("-run_column");
 }
 
 }  // namespace
@@ -36,7 +36,6 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   const bool classic = !isrsa;
   const bool seedc = o.seed_mask != nullptr;
   const int nmat = (int)o.mat_label.size();
-  const int nrunfx = (int)(o.run_model.size() + o.run_center.size());
 
   // Seed connectivity.
   if (o.seed_roi != nullptr && !seedc)
@@ -97,8 +96,10 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       no datasets to analyze");
   }
 
-  // Long tables.
+  // Long tables: the condition layout, then the repeated-run layout.
   rsa_condition_table(o);
+  const int nrunfx = rsa_run_option_rules(o);
+  s.rdesign = rsa_run_table_read(o);
 
   // The subject manifest against the imaging subjects (after the long
   // tables are reduced to one row per subject).
@@ -159,6 +160,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       a run-varying model has no single concatenated-run RDM estimand");
     if (!o.run_contrast.empty() && o.run_analysis == RSA_RUNAN_CONCAT)
       ERROR_exit("Quorrel: -run_contrast needs '-run_analysis separate' or '-run_analysis mean'");
+    if (o.run_analysis != RSA_RUNAN_CONCAT && s.rdesign != nullptr && s.rdesign->nrun < 2)
+      ERROR_exit("Quorrel: -run_analysis %s needs at least two labeled runs",
+                 o.run_analysis == RSA_RUNAN_SEPARATE ? "separate" : "mean");
     if (o.run_analysis != RSA_RUNAN_CONCAT &&
         (!o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo ||
          o.bootstrap > 0 || o.cond_bootstrap > 0 || o.model_series || o.mss_mode || o.save_rdm))

@@ -3,10 +3,13 @@
 
 #include "programs/Quorrel/quorrel_opts.h"
 
+struct rsa_run_design;
+
 // What stage 1 leaves for the later stages besides the run options.
 struct rsa_stage1_state {
   int feature = RSA_FEAT_MEAN;  // effective feature type
   int nmodels = 0;              // model records stage 2 builds
+  rsa_run_design *rdesign = nullptr;  // -run_column: the repeated-run table
 };
 
 // Checks the rules in their fixed order (fatal at the first broken one),

@@ -23,11 +23,13 @@
 #include "programs/Quorrel/quorrel_fitted_requests.h"
 #include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_progress.h"
+#include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/messages.h"
 
 void rsa_stage2(rsa_run &run, int expected_models) {
   const rsa_opts &o = *run.opts;
   const THD_datatable *dt = o.table;
+  run.run_resolved = run.rdesign != nullptr && o.run_analysis != RSA_RUNAN_CONCAT;
 
   // The mask and its ROIs.  Only a surface searchlight may go without a
   // mask, and this build has none.
@@ -65,7 +67,8 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   for (int r = 0; r < dt->nrow; r++) run.subj.emplace_back(dt->rowlabel[r]);
   std::vector<THD_3DIM_DATASET *> in(dt->nrow, nullptr);
   int nvals0 = 0;
-  for (int r = 0; r < dt->nrow; r++) {
+  if (run.rdesign != nullptr) nvals0 = rsa_runs_open_inputs(run, mask, in);
+  for (int r = 0; r < dt->nrow && run.rdesign == nullptr; r++) {
     const char *file = dt->inputfile[r];
     in[r] = THD_open_dataset(file);
     if (in[r] == nullptr) {
@@ -119,6 +122,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
 
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);
+  if (run.rdesign != nullptr) rsa_runs_build_models(run);
   for (size_t k = 0; k < o.mat_label.size(); k++) {
     rsa_model m;
     m.name = std::string(o.mat_label[k]).substr(0, 127);
@@ -193,7 +197,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     for (const auto &m : run.models) sign_message(run, m);
 
   // Every analysed value must be finite.
-  {
+  if (run.rdesign != nullptr)
+    rsa_runs_validate(run, in);
+  else {
     int ndm0 = 0;
     for (const auto &m : run.models) ndm0 += m.kind == RSA_MODEL_DSET;
     rsa_progress prog(o, 3, "Data validation", "scans", n * (run.have_seed ? 2 : 1) + n * ndm0);
@@ -242,7 +248,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const int seed_nf = pattern ? (int)run.seed_vox.size() * nvals0 : nvals0;
   std::vector<float> seed_feat(run.have_seed ? (size_t)n * seed_nf : 0);
   std::vector<unsigned char> seed_valid(run.have_seed && o.zcensor ? (size_t)n * seed_nf : 0);
-  {
+  if (run.rdesign != nullptr)
+    rsa_runs_load(run, in);
+  else {
     rsa_progress prog(o, 3,
                       run.searchlight ? "Loading searchlight data"
                       : pattern       ? "Loading pattern data"
@@ -312,6 +320,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   }
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
-  model_correlations(run);  // features differ per location: see run.series sizes
+  if (run.run_resolved)
+    rsa_runs_model_correlations(run);
+  else
+    model_correlations(run);  // features differ per location: see run.series sizes
   rsa_loo_warn_no_target(run);
 }
