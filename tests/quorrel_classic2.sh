@@ -103,8 +103,10 @@ has err.txt "Quorrel: model 't0001' is a subject-indexed dissimilarity RDM;"
 has err.txt "paired subject-specific primary effects with joint time x space FDR/FWE"
 run ser3.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -seed 3 -model_series_subjects paired mss/man.txt -bootstrap 30 -quiet
 "$PY" "$ORACLE" series "$W" ser3.nii mss/man.txt mode=paired boot=30 || fail=1
-run ser2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -seed 3 -model_series_subjects loo mss/man.txt -quiet
-"$PY" "$ORACLE" series "$W" ser2.nii mss/man.txt mode=loo || fail=1
+# (a manifest named without a directory resolves its paths against ".")
+sed 's# \(m[0-9]\)# mss/\1#' mss/man.txt > man.txt
+run ser2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -seed 3 -model_series_subjects loo man.txt -quiet
+"$PY" "$ORACLE" series "$W" ser2.nii man.txt mode=loo || fail=1
 has ser2.nii.rsa.1D "# null     : condition labels (fixed observed subjects)"
 
 # Option errors that need the loaded inputs (stages 2 and 3).

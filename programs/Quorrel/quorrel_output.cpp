@@ -532,7 +532,8 @@ void rsa_print_hints(const rsa_run &run) {
   std::vector<std::string> X;
   for (size_t m = 0; m < run.models.size(); m++) {
     const char *nm = run.models[m].name.c_str();
-    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0) + (o.bootstrap > 0 ? 2 : 0);
+    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0) + (o.bootstrap > 0 ? 2 : 0) +
+                  (o.cond_bootstrap > 0 && o.bootstrap <= 0 ? 2 : 0);
     const int col = 4 + (int)m * S;
     float sum = 0.0f;
     for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];
