@@ -49,6 +49,11 @@ grep -q "Quorrel: some ROIs have more voxels (up to 16) than residual" err.txt &
 grep -q "Quorrel: some ROIs have more voxels (up to 16) than residual" err.txt ||
   { echo "FAIL no shrinkage size warning"; cat err.txt; fail=1; }
 
+# Subject-indexed model series: each subject's RDM against its own matrix.
+"$BIN" $C -runwiseTable trial.txt -noise_norm diag -model_series_subjects paired man.txt -nperm 0 -quiet -prefix ms \
+  -no_dset > out.txt 2> err.txt || { echo "FAIL subject manifest run: status $?"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" mss "$W" trial.txt diag ms || fail=1
+
 # A searchlight run: every neighbourhood (one of them a single voxel) gets
 # its own crossnobis RDMs; the memory pre-flight counts the run data.
 "$BIN" -mask slmask.nii -searchlight 1.5 -mode RSA -seed 5 -runwiseTable cond.txt -noise_norm shrinkage \

@@ -350,17 +350,63 @@ def check_classic(d, table, norm, prefix, radius=None):
     return fail
 
 
+def make_manifest(d):
+    """man.txt: a subject-by-time manifest of random dissimilarity matrices
+    over the six conditions (times t1 and t2)."""
+    rng = np.random.default_rng(1)
+    rows = ["Subj Time ModelFile"]
+    for s in range(NSUBJ):
+        for t in ("t1", "t2"):
+            a = rng.random((K, K))
+            a = a + a.T
+            np.fill_diagonal(a, 0)
+            np.savetxt(os.path.join(d, "mss_%d_%s.1D" % (s, t)), a, fmt="%.6f")
+            rows.append("sub%d %s mss_%d_%s.1D" % (s, t, s, t))
+    with open(os.path.join(d, "man.txt"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def check_mss(d, table, norm, prefix):
+    """Model-series report of a paired subject manifest: per time point and
+    ROI, tanh(mean cz(spearman)) of each subject's crossnobis triangle with
+    the subject's own model matrix (dissimilarities used as given)."""
+    subjects, labels, out = subject_rdms(d, table, norm)
+    iu = np.triu_indices(K, 1)
+    with open(os.path.join(d, prefix + ".rsa.1D")) as f:
+        data = [ln.split() for ln in f.read().splitlines() if not ln.startswith("#") and ln.strip()]
+    fail = 0
+    want = []
+    for ti, t in enumerate(("t1", "t2")):
+        for lab in labels:
+            z = [cz(stats.spearmanr(out[s][lab][iu], np.loadtxt(os.path.join(d, "mss_%d_%s.1D" % (si, t)))[iu])[0])
+                 for si, s in enumerate(subjects)]
+            want.append((lab, ti, np.tanh(np.mean(z))))
+    if len(data) != len(want):
+        print("FAIL %d model-series rows, expected %d" % (len(data), len(want)))
+        return 1
+    for row, (lab, ti, eff) in zip(data, want):
+        if int(row[0]) != lab or int(row[3]) != ti or abs(float(row[5]) - eff) > 2e-4:
+            print("FAIL model-series row %s: expected ROI %d time %d effect %.6f" % (row, lab, ti, eff))
+            fail = 1
+    if not fail:
+        print("ok subject manifest %s %s: %d rows" % (table, norm, len(data)))
+    return fail
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "make":
         fixtures(sys.argv[2])
         fixtures_big(sys.argv[2])
+        make_manifest(sys.argv[2])
         sys.exit(0)
     if cmd == "seed":
         sys.exit(check_seed(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], int(sys.argv[6])))
     if cmd == "second":
         sys.exit(check_second(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6],
                               int(sys.argv[7]) if len(sys.argv) > 7 else None))
+    if cmd == "mss":
+        sys.exit(check_mss(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
     if cmd == "classic":
         sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5],
                                float(sys.argv[6]) if len(sys.argv) > 6 else None))

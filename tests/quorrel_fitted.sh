@@ -85,6 +85,27 @@ for r in (l.split() for l in lines if not l.startswith("#")):
         print("FAIL x-y-y is not (x-y) - y", v["x-y-y_cvDiff"], d); raise SystemExit(1)
 PYEOF
 
+# The same rule for fixed models: with models a, a-b and c, a-b-c pairs
+# a-b with c and a-c pairs a with c.
+"$BIN" $RUN -model_mat a-b mb.1D -model_contrast a-b-c -model_contrast a-c -nperm 0 -quiet -prefix f10 \
+  > out.txt 2> err.txt || { echo "FAIL fixed hyphen run: status $?"; cat err.txt; fail=1; }
+"$PY" - <<'PYEOF' || fail=1
+lines = open("f10.rsa.1D").read().splitlines()
+head = [l for l in lines if l.startswith("#ROI")][0][1:].split()
+for r in (l.split() for l in lines if not l.startswith("#")):
+    v = {k: float(x) for k, x in zip(head, r) if k not in ("ROI", "label")}
+    if abs(v["a-b_r"] - v["c_r"] - v["a-b-c_diff"]) > 2e-5 or abs(v["a_r"] - v["c_r"] - v["a-c_diff"]) > 2e-5:
+        print("FAIL fixed contrasts with '-' in a name", r); raise SystemExit(1)
+PYEOF
+
+# A searchlight run: every centre's fits against the oracle.
+"$PY" -c "
+import sys; sys.path.insert(0, '$(dirname "$ORACLE")'); import quorrel_oracle as q; q.make_sl_mask('.')"
+"$BIN" -mask slmask.nii -searchlight 1 -dataTableFile table.txt -model_mat a ma.1D -model_mat b mb.1D -metric pearson \
+  -model_mat c mc.1D -model_fit fA=a,b -model_fit fB=b,c -model_contrast fA-fB -contrast_hypothesis alignment -seed 4 \
+  -no_dset -quiet -prefix f9 > out.txt 2> err.txt || { echo "FAIL searchlight run: status $?"; cat err.txt; fail=1; }
+SEARCHLIGHT=1 CONTRASTS="fA-fB" "$PY" "$ORACLE" check "$W" f9 "fA=a,b;fB=b,c" || fail=1
+
 # A component without spread makes every fold invalid: accuracy 0, zero
 # weights, p 1 (every relabelling ties the observed 0).
 "$PY" -c "

@@ -110,9 +110,51 @@ def nested(neural, comps, perm, lam):
     return float(np.tanh(np.mean(zs))), np.mean(ws, axis=0), foldz
 
 
+def nn_quadratic_batch(G, b):
+    """min 1/2 w'Gw - b'w over w >= 0 for a batch (G: R x K x K, b: R x K),
+    by enumerating the supports: the best feasible unconstrained solution
+    on a support is the constrained optimum of the convex problem."""
+    R, K = b.shape
+    best = np.zeros((R, K))
+    bestv = np.zeros(R)                     # the empty support: w = 0, value 0
+    for mask in itertools.product([0, 1], repeat=K):
+        S = np.flatnonzero(mask)
+        if len(S) == 0:
+            continue
+        GS = G[:, S[:, None], S[None, :]]
+        try:
+            wS = np.linalg.solve(GS, b[:, S][..., None])[..., 0]
+        except np.linalg.LinAlgError:  # collinear components without a ridge
+            wS = (np.linalg.pinv(GS) @ b[:, S][..., None])[..., 0]
+        val = -0.5 * np.sum(wS * b[:, S], axis=1)
+        take = np.all(wS >= 0, axis=1) & (val < bestv - 1e-15)
+        w = np.zeros((R, K))
+        w[:, S] = wS
+        best[take] = w[take]
+        bestv[take] = val[take]
+    return best
+
+
+def batch_fold_z(Xs, ys, Xh, yh, L, valid):
+    """Fold z of every relabelling: nonnegative ridge weights from the
+    normal equations (support enumeration), predictions of the held dyads,
+    clipped Fisher z of their correlation with the held targets."""
+    K = Xs.shape[0]
+    G = np.einsum("krn,jrn->rkj", Xs, Xs) + L * np.eye(K)[None]
+    b = np.einsum("krn,n->rk", Xs, ys)
+    w = nn_quadratic_batch(G, b)
+    pred = np.einsum("rk,krh->rh", w, Xh)
+    pc = pred - pred.mean(axis=1, keepdims=True)
+    yc = yh - yh.mean()
+    den = np.sqrt(np.sum(pc * pc, axis=1) * (yc @ yc))
+    r = np.divide(pc @ yc, den, out=np.zeros(len(den)), where=den > 0)
+    z = np.array([cz(v) if d > 0 and len(yh) >= 3 else 0.0 for v, d in zip(r, den)])
+    return np.where(valid, z, 0.0)
+
+
 def accuracies(neural, comps, perms, lam):
-    """Accuracy of the nested fit under every relabelling (vectorised over
-    relabellings; one nnls solve per relabelling and fold)."""
+    """Accuracy of the nested fit under every relabelling, vectorised over
+    the relabellings (a second solver beside the nnls of nested())."""
     n = neural.shape[0]
     P = np.array(perms)                              # R x n
     R = len(P)
@@ -135,24 +177,9 @@ def accuracies(neural, comps, perms, lam):
         ys = (y - y.mean()) / sy
         held = np.array([v for v in range(n) if v != m])
         Xh = (Cp[:, :, m, held] - mu[..., None]) / np.where(sd > 1e-12, sd, 1.0)[..., None]  # K x R x H
-        L = lam * N
-        for r in range(R):
-            if not (sy > 1e-12) or np.any(~(sd[:, r] > 1e-12)):
-                continue
-            A = Xs[:, r, :].T
-            if L > 0:
-                A = np.vstack([A, np.sqrt(L) * np.eye(K)])
-                rhs = np.concatenate([ys, np.zeros(K)])
-            else:
-                rhs = ys
-            w = optimize.nnls(A, rhs)[0]
-            pred = w @ Xh[:, r, :]
-            yh = neural[m, held]
-            pc, yc = pred - pred.mean(), yh - yh.mean()
-            den = np.sqrt((pc @ pc) * (yc @ yc))
-            z = cz(pc @ yc / den) if len(held) >= 3 and den > 0 else 0.0
-            zsum[r] += z
-            nval[r] += 1
+        valid = (sy > 1e-12) & np.all(sd > 1e-12, axis=0)
+        zsum += batch_fold_z(Xs, ys, Xh, neural[m, held], lam * N, valid)
+        nval += valid
     return np.where(nval > 0, np.tanh(zsum / np.maximum(nval, 1)), 0.0)
 
 
@@ -175,6 +202,23 @@ def roi_neural(d):
         x = np.array([s[m].mean(axis=0) for s in series])
         out[lab] = (int(m.sum()), np.corrcoef(x))
     return labels, out, atlas
+
+
+def sl_neural(d, radius):
+    """Per searchlight centre (label = its voxel index) the subject RDM of the
+    mean series over the mask voxels within radius."""
+    rows = qo.read_table(d)
+    mask = np.asarray(nib.load(os.path.join(d, "slmask.nii")).dataobj) != 0
+    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    ijk = np.argwhere(mask)
+    sh = qo.SHAPE
+    out = {}
+    for c in sorted(int(v[0] + sh[0] * (v[1] + sh[1] * v[2])) for v in ijk):
+        ci = np.array([c % sh[0], (c // sh[0]) % sh[1], c // (sh[0] * sh[1])])
+        sel = ijk[np.sum((ijk - ci) ** 2, axis=1) <= radius * radius]
+        x = np.array([s[sel[:, 0], sel[:, 1], sel[:, 2]].mean(axis=0) for s in series])
+        out[c] = (len(sel), np.corrcoef(x))
+    return sorted(out), out, None
 
 
 def read_report(path):
@@ -205,7 +249,8 @@ def p_ok(got, null, x):
 
 
 def check(d, prefix, spec, nperm, lam, contrasts):
-    labels, neural, atlas = roi_neural(d)
+    radius = os.environ.get("SEARCHLIGHT")
+    labels, neural, atlas = sl_neural(d, float(radius)) if radius else roi_neural(d)
     comps = {k: np.loadtxt(os.path.join(d, "m%s.1D" % k[-1])) for k in ("ma", "mb", "mc")}
     comps = {"a": comps["ma"], "b": comps["mb"], "c": comps["mc"]}
     fits = parse_spec(spec)
@@ -271,7 +316,7 @@ def check(d, prefix, spec, nperm, lam, contrasts):
                            tail(maxnull, abs(d0))))
                     fail = 1
     # The dataset: the fitted block closes the sub-brick list.
-    if os.path.exists(prefix):
+    if os.path.exists(prefix) and atlas is not None:
         vol = np.asarray(nib.load(prefix).dataobj, np.float64).reshape(qo.SHAPE + (-1,))
         names = []
         for name, _ in fits:
@@ -461,21 +506,9 @@ def classic_accuracies(tri, comps, perms, lam, fold):
             Xh = (Ch - mu[..., None]) / sds[..., None]
             ys = (y - y.mean()) / sy if sy > 1e-12 else y
             yh = tri[m][hp]
-            L = lam * N
-            for r in range(R):
-                if not (sy > 1e-12) or np.any(~(sd[:, r] > 1e-12)):
-                    continue
-                A = Xs[:, r, :].T
-                rhs = ys
-                if L > 0:
-                    A = np.vstack([A, np.sqrt(L) * np.eye(K)])
-                    rhs = np.concatenate([ys, np.zeros(K)])
-                w = optimize.nnls(A, rhs)[0]
-                pred = w @ Xh[:, r, :]
-                pc, yc = pred - pred.mean(), yh - yh.mean()
-                den = np.sqrt((pc @ pc) * (yc @ yc))
-                zsum[r] += cz(pc @ yc / den) if len(yh) >= 3 and den > 0 else 0.0
-                nval[r] += 1
+            valid = (sy > 1e-12) & np.all(sd > 1e-12, axis=0)
+            zsum += batch_fold_z(Xs, ys, Xh, yh, lam * N, valid)
+            nval += valid
     return np.where(nval > 0, np.tanh(zsum / np.maximum(nval, 1)), 0.0)
 
 

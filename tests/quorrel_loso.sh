@@ -27,6 +27,12 @@ has sp.nii.rsa.1D "# loo      : 5 model outputs from 4 distinct target/estimand 
 has sp.nii.rsa.1D "# loo estimands: AnnaK=foldwise neural typicality regression; scalar NN=rank-weighted neighbors; profile=mean measure-wise correlation"
 hasnot sp.nii.rsa.1D "# loo bootstrap"
 
+# A model rebuilt at every location from another modality is no prediction
+# target and leaves the predictions unchanged.
+"$BIN" $RUN -model_dset dm DM -seed 3 -prefix dm.nii -quiet > out.txt 2> err.txt || { echo "FAIL dataset-model run"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" check "$W" dm.nii || fail=1
+hasnot dm.nii.rsa.1D "dm_loo"
+
 # Pearson comparisons.
 "$BIN" $RUN -metric pearson -seed 3 -prefix pe.nii -quiet > out.txt 2> err.txt || { echo "FAIL pearson run"; cat err.txt; fail=1; }
 "$PY" "$ORACLE" check "$W" pe.nii --metric pearson --dset || fail=1

@@ -42,8 +42,15 @@ def make(d):
     base.fixtures(d)
     rows = [ln.split() for ln in open(os.path.join(d, "table.txt")) if ln.strip()]
     rows[0][2:2] = ["age", "iq"]
+    rows[0].append("DM")
     for k, r in enumerate(rows[1:]):
         r[2:2] = [str(AGE[k]), str(IQ[k])]
+        r.append("dm%d.nii" % k)
+    # Another modality for a -model_dset model.
+    rng = np.random.default_rng(5)
+    for k in range(len(rows) - 1):
+        v = rng.standard_normal(base.SHAPE + (base.T,)).astype(np.float32)
+        nib.save(nib.Nifti1Image(v, np.eye(4)), os.path.join(d, "dm%d.nii" % k))
     with open(os.path.join(d, "loo.txt"), "w") as f:
         f.write("".join(" ".join(r) + "\n" for r in rows))
     rng = np.random.default_rng(3)

@@ -15,6 +15,7 @@
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_boot.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_run.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
@@ -104,8 +105,6 @@ void rsa_classic_infer(rsa_run &run) {
   cs.D = D;
   run.nrelabel = D;
 
-  // Further shared sets of classic RSA (bootstrap draws).
-  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
   // Subject resamples for percentile intervals (the same draws as IS-RSA's
   // from the run seed; classic RSA has no strata).
   if (o.bootstrap > 0) {
@@ -123,7 +122,11 @@ void rsa_classic_infer(rsa_run &run) {
   const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
   std::vector<float> bvals(B > 0 ? B : 1);
 
+  // Further shared sets of classic RSA (bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
+
   // Further shared sets of classic RSA (condition bootstrap draws).
+  rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm, cs.subj_boot);
 
   if (!o.quiet && (o.series_flag || o.mss_mode != 0))
     INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
@@ -278,8 +281,17 @@ void rsa_classic_infer(rsa_run &run) {
       }
 
     // Further bootstrap intervals of the classic model effects at this location.
+    const rsa_classic_loc c2loc{n, K, P, cs.tri.data(), cov ? cs.m2.data() : nullptr, o.metric};
+    rsa_classic2_model_intervals(run, l, c2loc, cs.model_tri.data(), cs.zs.data(),
+                                 o.model_joint ? cs.coef.data() : nullptr);
 
     // Classic contrasts, commonality and fitted models at this location.
+    rsa_classic2_location(run, l, c2loc, cs.model_tri.data(), cov ? cs.model_m2.data() : nullptr, cs.work,
+                          cs.subj_perm, cs.cond_perm, [&](int a, int b, float *nr) {
+                            return rsa_cond_relabel_test(n, K, cs.tri.data(), cov ? cs.m2.data() : nullptr,
+                                                         run.models[a].rdm, run.models[b].rdm, o.metric, cs.cond_perm,
+                                                         cs.work, sa.data(), sb.data(), nr);
+                          });
     {
       // A subject without a condition RDM here leaves the fits untested.
       bool finite = true;

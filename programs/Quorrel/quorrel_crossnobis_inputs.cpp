@@ -13,6 +13,7 @@
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_domain.h"
 #include "programs/Quorrel/quorrel_fitted_requests.h"
@@ -197,10 +198,11 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     m.rdm = THD_rdm_read_1D(o.mat_file[k], n);
     run.models.push_back(std::move(m));
   }
+  // Subject-indexed time-point models (-model_series_subjects); crossnobis
+  // RDMs are dissimilarities, so the manifest matrices are used as given.
+  if (classic) rsa_build_subject_series_models(run, n, true);
   build_fits(run);
   build_contrasts(run);
-  if (classic && !run.contrasts.empty())
-    ERROR_exit("Quorrel: classic RSA -model_contrast/-model_commonality is not available in this build of Quorrel");
   rsa_fitted_contrast_notes(run);
   build_commonality(run);
   if (!o.quiet)

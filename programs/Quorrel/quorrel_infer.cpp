@@ -227,6 +227,9 @@ void rsa_infer(rsa_run &run) {
     } else {
       neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
     }
+    // Leave-one-subject-out prediction at this location (from the neural
+    // matrix alone, so before a dataset model can void the location's tests).
+    rsa_loo_location(run, l, neural, set, boot.subj, work);
     // Dataset models are rebuilt from their own data at every location; a
     // model that cannot be built leaves no test at this location.
     bool all_models = true;
@@ -359,9 +362,6 @@ void rsa_infer(rsa_run &run) {
         THD_rdm_free(mrdm[m]);
         mrdm[m] = nullptr;
       }
-
-    // Leave-one-subject-out prediction at this location.
-    rsa_loo_location(run, l, neural, set, boot.subj, work);
 
     // Bootstrap intervals at this location.
 

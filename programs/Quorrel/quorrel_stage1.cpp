@@ -9,6 +9,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/runwise.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
@@ -27,9 +28,6 @@ void refuse_unavailable(const rsa_opts &o) {
   if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
   // (Classic contrasts of two fixed models are refused in stage 2, once the
   // requests are told apart from contrasts of two fitted models.)
-  if (o.mode == RSA_MODE_CLASSIC && !o.commonality.empty()) na("classic RSA -model_contrast/-model_commonality");
-  if (o.mss_mode != 0) na("-model_series_subjects");
-  if (o.cond_bootstrap > 0) na("-cond_bootstrap");
 }
 
 }  // namespace
@@ -66,6 +64,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
 
   // Model-series manifest: its exclusions, then its rows become matrix models.
   rsa_read_model_series(o);
+  rsa_read_subject_series(o);
 
   // Input path.
   const bool runwise = o.runwise_table != nullptr;
@@ -103,6 +102,13 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   rsa_condition_table(o);
   const int nrunfx = rsa_run_option_rules(o);
   s.rdesign = rsa_run_table_read(o);
+
+  // The subject manifest against the imaging subjects (after the long
+  // tables are reduced to one row per subject).
+  if (o.mss != nullptr && !runwise && o.table != nullptr)
+    rsa_check_subject_series(o, o.table->nrow, o.table->rowlabel);
+  else if (o.mss != nullptr && runwise && s.runwise != nullptr)
+    rsa_check_subject_series(o, s.runwise->nsubj, s.runwise->subj_name);
 
   // Feature type.
   if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
@@ -248,7 +254,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       are subjects.");
   }
   const int nmodels_nonseed =
-      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.mss_mode ? 1 : 0);
+      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.mss_mode ? o.ntime : 0);
   if (isrsa && nmodels_nonseed == 0 && !seedc)
     ERROR_exit("Quorrel: no models given.  Use -model LABEL COLUMN:RULE, -model_mat\n"
                "       for an explicit matrix, -model_series for a time-indexed\n"
