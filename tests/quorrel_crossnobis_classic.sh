@@ -49,6 +49,17 @@ grep -q "Quorrel: some ROIs have more voxels (up to 16) than residual" err.txt &
 grep -q "Quorrel: some ROIs have more voxels (up to 16) than residual" err.txt ||
   { echo "FAIL no shrinkage size warning"; cat err.txt; fail=1; }
 
+# Classic seed connectivity: every subject's own crossnobis seed RDM is
+# written by -save_rdm (checked whenever this build offers classic seeds).
+"$BIN" $C -runwiseTable cond.txt -noise_norm shrinkage -seed_mask atlas.nii -seed_roi 5 -save_rdm CS -nperm 20 \
+  -quiet -prefix cs -no_dset > out.txt 2> err.txt
+rc=$?
+if [ $rc = 0 ]; then
+  "$PY" "$ORACLE" seed "$W" cond.txt shrinkage CS 5 || fail=1
+elif ! grep -q "classic RSA with -seed_mask is not available" err.txt; then
+  echo "FAIL classic seed run: status $rc"; cat err.txt; fail=1
+fi
+
 # Subject-indexed model series: each subject's RDM against its own matrix.
 "$BIN" $C -runwiseTable trial.txt -noise_norm diag -model_series_subjects paired man.txt -nperm 0 -quiet -prefix ms \
   -no_dset > out.txt 2> err.txt || { echo "FAIL subject manifest run: status $?"; cat err.txt; fail=1; }

@@ -34,7 +34,8 @@ void load_complete(THD_3DIM_DATASET *d) {
 }
 
 // The seed model: every subject's crossnobis RDM at the seed ROI.  Classic
-// RSA keeps each subject's triangle and uses their mean as the model RDM;
+// RSA keeps each subject's triangle (as a per-subject model of the classic
+// state) and uses their mean as the model RDM;
 // second-order IS-RSA compares the subjects' triangles by the neural metric.
 void build_seed(rsa_run &run) {
   const rsa_opts &o = *run.opts;
@@ -70,8 +71,10 @@ void build_seed(rsa_run &run) {
       THD_rdm_from_vector(K, mean.data(), m.rdm);
       m.rdm->is_dist = 1;
     }
-    run.cn_seed_tri.assign((size_t)S, {});
-    for (int s = 0; s < S; s++) run.cn_seed_tri[(size_t)s].assign(tri.begin() + (size_t)s * t, tri.begin() + (size_t)(s + 1) * t);
+    // Stage 4 pairs each subject's target RDM with the subject's own seed RDM.
+    rsa_classic_state &cs = *run.classic;
+    cs.subj_model_tri.resize(run.models.size() + 1);
+    cs.subj_model_tri.back() = tri;
   } else {
     m.rdm = THD_rdm_from_patterns(S, t, tri.data(), o.neural_metric);
   }

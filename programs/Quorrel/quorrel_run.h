@@ -102,7 +102,6 @@ struct rsa_run {
   // Run-wise (crossnobis) inputs.
   THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
   std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
-  std::vector<std::vector<float>> cn_seed_tri;   // classic seed: each subject's crossnobis seed triangle
 
   // Classic contrasts, commonality and dual intervals.
   std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
