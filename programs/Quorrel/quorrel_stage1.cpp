@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "analysis/rdm_compare.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "analysis/runwise.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
-#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
