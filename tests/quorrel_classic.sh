@@ -85,6 +85,8 @@ run so2.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -condition_
 run so3.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -center_conditions subject -model sc score:absdiff \
   -seed 3 -quiet
 "$PY" "$ORACLE" second "$W" so3.nii center || fail=1
+run so4.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model_dset sc mfile -seed 3 -quiet
+"$PY" "$ORACLE" second "$W" so4.nii dset || fail=1
 grep -q "# condition centering: subject-wise voxel mean across conditions removed" so3.nii.rsa.1D ||
   { echo "FAIL second-order centring header"; fail=1; }
 

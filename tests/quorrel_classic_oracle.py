@@ -54,7 +54,7 @@ def fixtures(d):
     cat = np.array([0, 0, 0, 1, 1, 1])
     proto = rng.standard_normal((2, nvox))  # category prototypes
     score = [1.5, 3.0, 2.25, 7.0, 4.5, 5.0]
-    wide = ["Subj score age InputFile"]
+    wide = ["Subj score age mfile InputFile"]
     long_rows = []
     for s in range(NSUBJ):
         strength = 0.3 + 0.25 * s
@@ -66,7 +66,10 @@ def fixtures(d):
         data[flat4, :] = rng.standard_normal((int(flat4.sum()), K))
         vol = data.reshape(SHAPE + (K,), order="F").astype(np.float32)
         nib.save(nib.Nifti1Image(vol, np.eye(4)), os.path.join(d, "s%d.nii" % s))
-        wide.append("sub%d %.4g %d s%d.nii" % (s, score[s], 20 + s, s))
+        wide.append("sub%d %.4g %d m%d.nii s%d.nii" % (s, score[s], 20 + s, s, s))
+        # another modality with 7 conditions: a model rebuilt at every ROI
+        mdat = rng.standard_normal(SHAPE + (7,)) + 0.5 * s * vol[..., :1]
+        nib.save(nib.Nifti1Image(mdat.astype(np.float32), np.eye(4)), os.path.join(d, "m%d.nii" % s))
         for c in range(K):
             nib.save(nib.Nifti1Image(vol[..., c], np.eye(4)), os.path.join(d, "s%d_c%d.nii" % (s, c)))
             long_rows.append("sub%d %d cond%c s%d_c%d.nii" % (s, 20 + s, "ABCDEF"[c], s, c))
@@ -124,11 +127,11 @@ def cz(r):
     return np.where(r < -0.999329, -4.0, np.where(r > 0.999329, 4.0, np.arctanh(np.clip(r, -0.9999999, 0.9999999))))
 
 
-def subject_rdms(d, metric="corr", center=False):
+def subject_rdms(d, metric="corr", center=False, name="s%d.nii"):
     """Per ROI label the n x P triangles of the subjects' condition RDMs."""
     at = atlas()
-    vols = [np.asarray(nib.load(os.path.join(d, "s%d.nii" % s)).dataobj, np.float64) for s in range(NSUBJ)]
-    iu = np.triu_indices(K, 1)
+    vols = [np.asarray(nib.load(os.path.join(d, name % s)).dataobj, np.float64) for s in range(NSUBJ)]
+    iu = np.triu_indices(vols[0].shape[-1], 1)
     out = {}
     for lab in (1, 2, 4):
         m = at == lab
@@ -376,11 +379,15 @@ def check_second(d, prefix, flags=()):
         print("FAIL second-order estimator line")
         fail = 1
     nulls, exp = [], {}
+    msubj = subject_rdms(d, cmetric, "center" in flags, "m%d.nii") if "dset" in flags else None
     for lab in labels:
         tri = subj[lab][1]
         if cmetric != "euclid":
             tri = 1.0 - tri
         neural = np.corrcoef(tri)[iu]
+        if msubj is not None:  # the model: the other modality's second-order matrix here
+            mt = msubj[lab][1]
+            model = np.corrcoef(mt if cmetric == "euclid" else 1.0 - mt)
         r = stats.spearmanr(neural, model[iu])[0]
         rk = np.array([stats.spearmanr(neural, model[np.ix_(p, p)][iu])[0] for p in perms])
         exp[lab] = (r, rk)

@@ -105,8 +105,6 @@ void rsa_classic_infer(rsa_run &run) {
   cs.D = D;
   run.nrelabel = D;
 
-  // Further shared sets of classic RSA (bootstrap draws).
-  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
   // Subject resamples for percentile intervals (the same draws as IS-RSA's
   // from the run seed; classic RSA has no strata).
   if (o.bootstrap > 0) {
@@ -123,6 +121,9 @@ void rsa_classic_infer(rsa_run &run) {
   const float alpha = 1.0f - (o.boot_ci / 100.0f);
   const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
   std::vector<float> bvals(B > 0 ? B : 1);
+
+  // Further shared sets of classic RSA (bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
 
   // Further shared sets of classic RSA (condition bootstrap draws).
   rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm, cs.subj_boot);
