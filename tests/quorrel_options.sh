@@ -124,7 +124,7 @@ Quorrel: -zcensor requires continuous IS-RSA:|$T -featuretype pattern -zcensor
 Quorrel: -zcensor currently supports only '-neural_metric corr'|$T -zcensor -neural_metric euclid
 Quorrel: -zcensor with -model_dset needs a separate model-modality|$T -zcensor -model_dset a b
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;|$T -zcensor -null phase
-Quorrel: -model_series_subjects is a paired condition-RDM model|$T -model_series_subjects paired f
+Quorrel: can't open -model_series_subjects file 'f'|$T -model_series_subjects paired f
 Quorrel: -run_column currently supports '-mode IS-RSA -featuretype mean'.|$RT -run_column r -featuretype pattern
 Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';|$RT -run_column r -run_model a:NN
 Quorrel: run-resolved separate/mean supports fixed models,|$RT -run_column r -run_analysis separate -loo

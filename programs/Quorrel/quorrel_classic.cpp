@@ -21,7 +21,6 @@ rsa_classic_state::~rsa_classic_state() {
   THD_perm_set_free(cond_perm);
   THD_boot_set_free(subj_boot);
   THD_rdm_work_free(work);
-  THD_rdm_work_free(cbwork);
 }
 
 // Only the crossnobis module defines the run-wise branch; without it a

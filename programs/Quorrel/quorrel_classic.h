@@ -13,7 +13,6 @@
 #include "analysis/perm_sets.h"
 #include "analysis/resample_sets.h"
 #include "analysis/rdm.h"
-#include "programs/Quorrel/quorrel_classic_cboot.h"
 #include "programs/Quorrel/quorrel_run.h"
 
 struct THD_3DIM_DATASET;
@@ -54,9 +53,6 @@ struct rsa_classic_state {
   THD_perm_set *cond_perm = nullptr;  // condition relabellings (conditions null, commonality, fits)
   int D = 0;                          // draws of the primary model null (0: none)
   THD_boot_set *subj_boot = nullptr;  // -bootstrap subject resamples (B x n)
-  std::unique_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap condition resamples
-  THD_rdm_work *cbwork = nullptr;                // comparison work for maxpos items
-  std::vector<std::vector<float>> cblo, cbhi;    // condition-bootstrap interval maps (per model)
 
   // Fixed model vectors (M x P triangles, model-major) and, with corr_cov or
   // cosine_cov, their K x K second-moment matrices (M x K x K).

@@ -15,6 +15,7 @@
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_boot.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_run.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "runtime/messages.h"
@@ -41,7 +42,10 @@ THD_perm_set *build_set(int n, int kind, const rsa_opts &o, const char *scheme_m
 // cosine for corr_cov/cosine_cov, else the comparison metric.
 float compare(const rsa_opts &o, int K, int P, const float *x, const float *y, const float *xm2, const float *ym2,
               THD_rdm_work *w) {
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) return THD_matrix_cosine(K, xm2, ym2);
+  // (A model given per subject has no precomputed second moment: the
+  // comparison then forms both from the triangles.)
+  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && ym2 != nullptr)
+    return THD_matrix_cosine(K, xm2, ym2);
   return THD_rdm_compare(P, x, y, o.metric, w->vec[2], w->vec[3]);
 }
 
@@ -104,8 +108,6 @@ void rsa_classic_infer(rsa_run &run) {
   cs.D = D;
   run.nrelabel = D;
 
-  // Further shared sets of classic RSA (bootstrap draws).
-  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
   // Subject resamples for percentile intervals (the same draws as IS-RSA's
   // from the run seed; classic RSA has no strata).
   if (o.bootstrap > 0) {
@@ -123,14 +125,11 @@ void rsa_classic_infer(rsa_run &run) {
   const int B = cs.subj_boot != nullptr ? cs.subj_boot->nboot : 0;
   std::vector<float> bvals(B > 0 ? B : 1);
 
-  // Condition resamples (whole -cond_group groups) for percentile intervals.
-  cs.cond_boot = rsa_cond_boot_build(o, K, n);
-  if (cs.cond_boot) {
-    cs.cbwork = THD_rdm_work_new(cs.cond_boot->maxpos, M > 3 ? M : 3);
-    if (cs.cbwork == nullptr) ERROR_exit("Quorrel: cannot build condition-bootstrap samples");
-    cs.cblo.assign(M, std::vector<float>(L, 0.0f)), cs.cbhi = cs.cblo;
-  }
-  const bool cond_ci = cs.cond_boot != nullptr && o.bootstrap <= 0;  // with -bootstrap: the dual interval
+  // Further shared sets of classic RSA (bootstrap draws).
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
+
+  // Further shared sets of classic RSA (condition bootstrap draws).
+  rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm, cs.subj_boot);
 
   if (!o.quiet && (o.series_flag || o.mss_mode != 0))
     INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
@@ -245,16 +244,16 @@ void rsa_classic_infer(rsa_run &run) {
     } else {
       for (int m = 0; m < M; m++) {
         float *z = cs.zs.data() + (size_t)m * n;
+        const bool own = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
         double sum = 0.0;
         for (int s = 0; s < n; s++) {
           const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, rsa_classic_model_vector(cs, m, s),
                                   cov ? cs.m2.data() + (size_t)s * K * K : nullptr,
-                                  cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
+                                  cov && !own ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
           z[s] = rsa_cz(r);
           sum += z[s];
         }
         const float zbar = (float)(sum / n);
-        const bool own = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
         THD_rdm_test t;
         if (condnull && own)
           t = rsa_cond_relabel_test_subject(n, K, cs.tri.data(), cs.subj_model_tri[(size_t)m].data(), o.metric,
@@ -284,11 +283,18 @@ void rsa_classic_infer(rsa_run &run) {
         rsa_boot_bounds(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
       }
 
-    if (cond_ci) rsa_cond_boot_location(run, l);
-
     // Further bootstrap intervals of the classic model effects at this location.
+    const rsa_classic_loc c2loc{n, K, P, cs.tri.data(), cov ? cs.m2.data() : nullptr, o.metric};
+    rsa_classic2_model_intervals(run, l, c2loc, cs.model_tri.data(), cs.zs.data(),
+                                 o.model_joint ? cs.coef.data() : nullptr);
 
     // Classic contrasts, commonality and fitted models at this location.
+    rsa_classic2_location(run, l, c2loc, cs.model_tri.data(), cov ? cs.model_m2.data() : nullptr, cs.work,
+                          cs.subj_perm, cs.cond_perm, [&](int a, int b, float *nr) {
+                            return rsa_cond_relabel_test(n, K, cs.tri.data(), cov ? cs.m2.data() : nullptr,
+                                                         run.models[a].rdm, run.models[b].rdm, o.metric, cs.cond_perm,
+                                                         cs.work, sa.data(), sb.data(), nr);
+                          });
     {
       // A subject without a condition RDM here leaves the fits untested.
       bool finite = true;

@@ -5,6 +5,7 @@
 
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ void rsa_report_estimator_lines(FILE *fp, const rsa_run &run) {
   if (runwise) {
     fprintf(fp, "# condition centering: not applied; crossnobis uses within-run condition contrasts (common offsets "
                 "cancel)\n");
-    // Run-wise condition mappings: reported by the run-wise module.
-    fprintf(fp, "# condition order:");
-    if (run.classic)
-      for (const auto &c : run.classic->cond_label) fprintf(fp, " %s", c.c_str());
-    fprintf(fp, "\n");
+    rsa_runwise_report_lines(fp, run);  // condition mapping and order
     return;
   }
   const int cm = classic ? o.neural_metric : o.condition_metric;
@@ -83,47 +80,4 @@ void rsa_report_nc_values(FILE *fp, const rsa_run &run, int l) {
     fprintf(fp, " %14.6f %14.6f", run.classic->nc_low[(size_t)l], run.classic->nc_high[(size_t)l]);
   else
     fprintf(fp, " %14.6f", run.reliability[(size_t)l]);
-}
-
-namespace {
-
-bool cboot_columns(const rsa_run &run) {
-  return run.classic && run.classic->cond_boot && run.opts->bootstrap <= 0 && !run.classic->cblo.empty();
-}
-
-}  // namespace
-
-void rsa_report_cboot_line(FILE *fp, const rsa_run &run) {
-  if (!cboot_columns(run)) return;
-  const rsa_cond_boot_set &cb = *run.classic->cond_boot;
-  fprintf(fp, "# cond_bootstrap: %d   groups: %d   usable: %d   percentile CI: %.6g%%\n", cb.ndraw, cb.ngroup,
-          cb.nusable, (double)run.opts->boot_ci);
-}
-
-void rsa_report_cboot_header(FILE *fp, const rsa_run &run, const char *name) {
-  if (!cboot_columns(run)) return;
-  if (name == nullptr)
-    fprintf(fp, " %14s %14s", "cbootLo", "cbootHi");
-  else
-    fprintf(fp, " %14s_cbootLo %14s_cbootHi", name, name);
-}
-
-void rsa_report_cboot_values(FILE *fp, const rsa_run &run, int m, int l, bool series) {
-  if (!cboot_columns(run)) return;
-  const float lo = run.classic->cblo[(size_t)m][(size_t)l], hi = run.classic->cbhi[(size_t)m][(size_t)l];
-  fprintf(fp, series ? " %14.6f %14.6f" : " %20.6f %20.6f", lo, hi);
-}
-
-int rsa_cboot_nbricks(const rsa_run &run) { return cboot_columns(run) ? 2 * (int)run.models.size() : 0; }
-
-void rsa_cboot_bricks(const rsa_run &run,
-                      const std::function<void(const std::vector<float> &, const std::string &, bool)> &put) {
-  if (!cboot_columns(run)) return;
-  char lab[256];
-  for (size_t m = 0; m < run.models.size(); m++) {
-    snprintf(lab, sizeof lab, "%.136s_cbootLo", run.models[m].name.c_str());
-    put(run.classic->cblo[m], lab, false);
-    snprintf(lab, sizeof lab, "%.136s_cbootHi", run.models[m].name.c_str());
-    put(run.classic->cbhi[m], lab, false);
-  }
 }

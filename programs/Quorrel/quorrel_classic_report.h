@@ -3,9 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
-#include <string>
-#include <vector>
 
 #include "programs/Quorrel/quorrel_run.h"
 
@@ -21,14 +18,3 @@ void rsa_report_noise_ceiling_line(FILE *fp, const rsa_run &run);
 // Noise-ceiling columns: "reliability" (IS-RSA) or "nc_low nc_high" (RSA).
 void rsa_report_nc_header(FILE *fp, const rsa_run &run);
 void rsa_report_nc_values(FILE *fp, const rsa_run &run, int l);
-
-// Condition-bootstrap interval columns (-cond_bootstrap without
-// -bootstrap): the header line, the per-model column pair (name null: the
-// model-series form's "cbootLo cbootHi"), the values of model m at location
-// l, and the two sub-bricks per model of the result dataset.
-void rsa_report_cboot_line(FILE *fp, const rsa_run &run);
-void rsa_report_cboot_header(FILE *fp, const rsa_run &run, const char *name);
-void rsa_report_cboot_values(FILE *fp, const rsa_run &run, int m, int l, bool series);
-int rsa_cboot_nbricks(const rsa_run &run);
-void rsa_cboot_bricks(const rsa_run &run,
-                      const std::function<void(const std::vector<float> &, const std::string &, bool)> &put);

@@ -11,6 +11,7 @@
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_domain.h"
 #include "programs/Quorrel/quorrel_fitted_requests.h"
@@ -95,10 +96,10 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     m.rdm = THD_rdm_read_1D(o.mat_file[k], K);
     run.models.push_back(std::move(m));
   }
+  // Subject-indexed time-point models (-model_series_subjects).
+  rsa_build_subject_series_models(run, K, o.neural_metric == RSA_NM_EUCLID);
   build_fits(run);
   build_contrasts(run);
-  if (!run.contrasts.empty())
-    ERROR_exit("Quorrel: classic RSA -model_contrast/-model_commonality is not available in this build of Quorrel");
   rsa_fitted_contrast_notes(run);
   build_commonality(run);
   if (!o.quiet)

@@ -7,6 +7,7 @@
 
 #include "analysis/mem_estimate.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_runs.h"
@@ -84,6 +85,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     }
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
+  wk += rsa_crossnobis_worker_bytes(run, pmax);
   wk += rsa_loo_memory(run, 2, V);
   {
     double fb = 0;  // fitted component models

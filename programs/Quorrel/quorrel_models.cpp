@@ -138,6 +138,12 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
 void sign_message(const rsa_run &run, const rsa_model &m) {
   const bool ndist = run.opts->neural_metric == RSA_NM_EUCLID;
   const char *nm = m.name.c_str();
+  if (m.kind == RSA_MODEL_SUBJECT) {
+    INFO_message("Quorrel: model '%s' is a subject-indexed dissimilarity RDM;\n"
+                 "       positive means matching representational geometry",
+                 nm);
+    return;
+  }
   if ((m.kind == RSA_MODEL_COLUMN || m.kind == RSA_MODEL_RUN) && m.rule >= 1 && m.rule <= 5) {
     switch (m.rule) {
       case 1:

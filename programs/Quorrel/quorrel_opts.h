@@ -23,6 +23,8 @@ enum { RSA_CMP_SPEARMAN = 1, RSA_CMP_PEARSON, RSA_CMP_KTAUB, RSA_CMP_KTAUA, RSA_
        RSA_CMP_COSINECOV, RSA_CMP_RHOA };
 enum { RSA_NM_CORR = 1, RSA_NM_SCORR, RSA_NM_COSINE, RSA_NM_EUCLID };
 
+struct rsa_subject_series;
+
 struct rsa_opts {
   // text values (point into the argument vector); null when absent
   const char *mask = nullptr, *roi_sel = nullptr, *seed_mask = nullptr, *seed_roi = nullptr;
@@ -32,6 +34,7 @@ struct rsa_opts {
   const char *condition_column = nullptr, *condition_order = nullptr, *runwise_table = nullptr;
   const char *run_column = nullptr, *datatable_file = nullptr;
   int mss_mode = 0;  // -model_series_subjects: 1 paired, 2 loo (0 absent)
+  rsa_subject_series *mss = nullptr;  // its manifest, read by stage 1
 
   // the data table (-dataTable or -dataTableFile), built while parsing
   THD_datatable *table = nullptr;

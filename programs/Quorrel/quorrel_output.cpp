@@ -12,6 +12,8 @@
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic2_run.h"
+#include "programs/Quorrel/quorrel_classic2_series.h"
 #include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
@@ -115,13 +117,17 @@ void rsa_reduce(rsa_run &run) {
   } else {
     for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
   }
-  for (auto &f : run.cfam) {
-    if (run.nsup > 0)
-      rsa_boot_reduce_superiority(f, L, run.nsup);
-    else
-      reduce_family(f, L, run.nrelabel);
+  if (classic) {
+    rsa_classic2_reduce(run);
+  } else {
+    for (auto &f : run.cfam) {
+      if (run.nsup > 0)
+        rsa_boot_reduce_superiority(f, L, run.nsup);
+      else
+        reduce_family(f, L, run.nrelabel);
+    }
+    for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
   }
-  for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
   rsa_runs_reduce(run);
   rsa_loo_reduce(run);
   rsa_fitted_reduce(run);
@@ -152,19 +158,23 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
   if (!run.contrasts.empty()) {
     fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
-    fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
-    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
-      fprintf(fp, "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
-                  "duplicate-copy diagonal dyads omitted (equal-performance null)\n");
-      fprintf(fp, "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized "
-                  "centered draws over space\n");
-    } else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
-      fprintf(fp, "# contrast null construction: none (-nperm 0; point estimate only)\n");
-    else if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
-      fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
-                  "not an equal-performance null)\n");
-    else
-      fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+    if (classic) {
+      rsa_classic2_report_contrast_lines(fp, run);
+    } else {
+      fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
+      if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
+        fprintf(fp, "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
+                    "duplicate-copy diagonal dyads omitted (equal-performance null)\n");
+        fprintf(fp, "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized "
+                    "centered draws over space\n");
+      } else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+        fprintf(fp, "# contrast null construction: none (-nperm 0; point estimate only)\n");
+      else if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
+        fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
+                    "not an equal-performance null)\n");
+      else
+        fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+    }
   }
   rsa_fitted_report_contrast_lines(run, fp);
   if (run.have_seed) {
@@ -189,9 +199,11 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# commonality requests: %d pairwise, %d three-predictor; triple output is 7 raw regions + 3 "
                 "conditional partial-R2 effects\n",
             two, (int)run.comm.size() - two);
-    fprintf(fp, "# commonality null: %s%s\n", "subject-label Freedman-Lane / complete relabeling",
+    fprintf(fp, "# commonality null: %s%s\n",
+            classic ? "shared condition-label Freedman-Lane / complete relabeling"
+                    : "subject-label Freedman-Lane / complete relabeling",
             perm ? "" : " (point estimates only)");
-    if (perm) fprintf(fp, "# commonality relabelings: %d\n", run.nrelabel);
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.kdraws : run.nrelabel);
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
@@ -222,17 +234,23 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (regress)
       fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
   }
-  const bool boot = o.bootstrap > 0 && !run.mlo.empty();
-  if (o.bootstrap > 0 && o.cond_bootstrap <= 0)
+  // Classic RSA writes its own interval columns (subject, dual and
+  // condition bootstraps).
+  const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;
+  if (classic)
+    rsa_classic2_report_boot_lines(fp, run);
+  else if (o.bootstrap > 0 && o.cond_bootstrap <= 0)
     fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
   if (o.bootstrap > 0 && o.block != nullptr)
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
             o.block);
-  rsa_report_cboot_line(fp, run);
   rsa_loo_report_header(run, fp);
   if (o.series_flag) {
-    fprintf(fp, "# model_series: %s\n", o.model_series);
+    if (o.mss != nullptr)
+      fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
+    else
+      fprintf(fp, "# model_series: %s\n", o.model_series);
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
@@ -252,8 +270,10 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
     else
       fprintf(fp, " %14s", "z");
+    if (classic && o.bootstrap > 0)
+      fprintf(fp, " %14s %14s", o.cond_bootstrap > 0 ? "dualLo" : "bootLo", o.cond_bootstrap > 0 ? "dualHi" : "bootHi");
+    if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0) fprintf(fp, " %14s %14s", "cbootLo", "cbootHi");
     if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
-    rsa_report_cboot_header(fp, run, nullptr);
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
     for (size_t t = 0; t < run.mfam.size(); t++) {
@@ -267,8 +287,10 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
         else
           fprintf(fp, " %14.6f", f.z[l]);
+        if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
+        if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
+          fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
         if (boot) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
-        rsa_report_cboot_values(fp, run, (int)t, (int)l, true);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
@@ -286,21 +308,31 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
-    if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
-    rsa_report_cboot_header(fp, run, nm);
+    if (classic)
+      rsa_classic2_model_cols(fp, run, (int)(&m - run.models.data()), -1);
+    else if (boot)
+      fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
   rsa_fitted_report_header(run, fp);
   rsa_loo_report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
+    if (classic) {
+      rsa_classic2_contrast_cols(fp, run, (int)(&c - run.contrasts.data()), -1);
+      continue;
+    }
     fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %11s_pfwe", nm);
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
+  // The commonality null of classic RSA relabels conditions.
+  const bool kperm = classic ? run.kdraws > 0 : perm;
+  int kk = 0;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) {
       fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
-      if (perm) fprintf(fp, " %15s_pfwe", nm.c_str());
+      if (kperm) fprintf(fp, " %15s_pfwe", nm.c_str());
+      rsa_classic2_comm_interval_cols(fp, run, kk++, nm.c_str(), -1);
       if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm.c_str(), nm.c_str());
     }
   rsa_report_nc_header(fp, run);
@@ -315,13 +347,19 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       else
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
-      if (boot) fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
-      rsa_report_cboot_values(fp, run, (int)m, (int)l, false);
+      if (classic)
+        rsa_classic2_model_cols(fp, run, (int)m, (int)l);
+      else if (boot)
+        fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
     }
     rsa_fitted_report_row(run, fp, (int)l);
     rsa_loo_report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.cfam.size(); c++) {
       const rsa_family &f = run.cfam[c];
+      if (classic) {
+        rsa_classic2_contrast_cols(fp, run, (int)c, (int)l);
+        continue;
+      }
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.clo[c][l], run.chi[c][l]);
@@ -329,7 +367,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     for (size_t k = 0; k < run.kfam.size(); k++) {
       const rsa_family &f = run.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
-      if (perm) fprintf(fp, " %20.6g", f.pfwe[l]);
+      if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
+      rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.klo[k][l], run.khi[k][l]);
     }
     rsa_report_nc_values(fp, run, (int)l);
@@ -347,11 +386,14 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const int M = run.run_resolved ? 0 : (int)run.models.size(), D = run.run_resolved ? 0 : (int)run.contrasts.size();
   const int NK = run.run_resolved ? 0 : (int)run.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
-  const bool boot = o.bootstrap > 0 && !run.mlo.empty();
-  const int nb = run.run_resolved ? rsa_runs_nbricks(run)
-                                  : 2 * M + (perm ? M : 0) + 2 * D + (perm ? D : 0) + 2 * NK + (perm ? NK : 0) +
-                                        (o.noise_ceiling ? (classic ? 2 : 1) : 0) + (boot ? 2 * (M + D + NK) : 0) +
-                                        rsa_loo_brick_count(run) + rsa_fitted_nbricks(run) + rsa_cboot_nbricks(run);
+  const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;  // classic: its own interval blocks
+  const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const int nb = run.run_resolved
+                     ? rsa_runs_nbricks(run)
+                     : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
+                           2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
+                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) +
+                           rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -400,14 +442,15 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.mfam[m].zfwe, lab, true);
     }
   rsa_loo_bricks(run, 3, put);
-  for (int c = 0; c < D; c++) {
+  if (classic) rsa_classic2_put_contrasts(run, put);
+  for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
     put(run.cfam[c].effect, lab, false);
     snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
     put(run.cfam[c].z, lab, perm);
   }
-  if (perm)
+  if (perm && !classic)
     for (int c = 0; c < D; c++) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
       put(run.cfam[c].zfwe, lab, true);
@@ -421,7 +464,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.196s_%s", knames[k]->c_str(), perm ? "Z" : "FZ");
     put(run.kfam[k].z, lab, perm);
   }
-  if (perm)
+  if (kperm)
     for (int k = 0; k < NK; k++) {
       snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
       put(run.kfam[k].zfwe, lab, true);
@@ -432,6 +475,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   } else if (o.noise_ceiling) {
     put(run.reliability, "reliability", false);
   }
+  rsa_classic2_put_intervals(run, put);
   if (boot) {  // interval ends: models, commonality outputs, contrasts
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.137s_bootLo", run.models[m].name.c_str());
@@ -453,7 +497,6 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     }
   }
   rsa_loo_bricks(run, 7, put);
-  rsa_cboot_bricks(run, put);  // condition-bootstrap intervals of the models
   rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
   if (run.run_resolved) rsa_runs_dataset(run, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);

@@ -45,11 +45,22 @@ void build_contrasts(rsa_run &run) {
     run.contrasts.push_back(c);
   }
   if (!run.contrasts.empty()) {
+    const bool classic = o.mode == RSA_MODE_CLASSIC;
     if (!o.contrast_hyp_given && !o.quiet)
       WARNING_message("Quorrel: -model_contrast is using -contrast_hypothesis legacy;\n"
                       "       specify superiority or alignment to make the scientific null explicit");
+    if (classic && o.contrast_hyp == RSA_CONTRAST_ALIGNMENT && !o.classic_conditions)
+      ERROR_exit("Quorrel: classic -classic_null subjects tests paired superiority, not a sharp alignment null;\n"
+                 "       use -classic_null conditions for -contrast_hypothesis alignment");
+    if (classic && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.classic_conditions)
+      ERROR_exit("Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;\n"
+                 "       use -contrast_hypothesis alignment, or -classic_null subjects for superiority");
     const char *how = " (shared-relabeling alignment)";
-    if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+    if (classic)  // tested over subjects, or by the shared condition relabelling
+      how = o.classic_conditions ? " (paired fixed-subject condition relabeling)"
+            : o.group_signedrank ? " (paired signed-rank)"
+                                 : " (paired sign-flip)";
+    else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
       how = o.nperm > 0 ? " (centered paired subject-bootstrap superiority)" : " (superiority point estimate; no inference)";
     if (!o.quiet)
       for (const auto &c : run.contrasts)

@@ -11,8 +11,13 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct THD_runwise_table;
+struct rsa_crossnobis_work;
 struct rsa_run_design;
 struct rsa_classic_state;  // quorrel_classic.h
+struct THD_boot_set;
+struct rsa_cond_boot_set;  // quorrel_classic2.h
+struct rsa_classic_work;   // quorrel_classic2.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -22,7 +27,7 @@ struct rsa_location {
 };
 
 // Model rule words of the column models (for the sign messages).
-enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4, RSA_MODEL_DSET = 5 };
+enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4, RSA_MODEL_DSET = 5, RSA_MODEL_SUBJECT = 6 };
 
 struct rsa_model {
   std::string name;
@@ -95,8 +100,18 @@ struct rsa_run {
   int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
+  THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
+  std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
 
   // Classic contrasts, commonality and dual intervals.
+  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
+  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (classic state's)
+  // (the -bootstrap interval maps mlo ... khi below also hold the dual
+  // intervals; a classic contrast's interval is that of its zDiff)
+  std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
+  std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
+  int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
+  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
 
   // Temporal nulls.
   struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted

@@ -16,6 +16,7 @@
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
@@ -27,6 +28,7 @@
 #include "runtime/messages.h"
 
 void rsa_stage2(rsa_run &run, int expected_models) {
+  if (run.runwise != nullptr) return rsa_stage2_runwise(run, expected_models);
   const rsa_opts &o = *run.opts;
   const THD_datatable *dt = o.table;
   run.run_resolved = run.rdesign != nullptr && o.run_analysis != RSA_RUNAN_CONCAT;
