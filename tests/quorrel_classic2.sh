@@ -44,7 +44,7 @@ has c1.nii.rsa.1D "# bootstrap: 50   percentile CI: 95%"
 
 # Signed-rank contrast test (the model effects keep the sign-flip t).
 run c2.nii $B -model_contrast cat-grad -contrast_hypothesis superiority -group_test signedrank -quiet
-"$PY" "$ORACLE" check "$W" c2.nii contrast=1 null=signedrank || fail=1
+"$PY" "$ORACLE" check "$W" c2.nii contrast=1 null=signedrank models=1 || fail=1
 has c2.nii.rsa.1D "# contrast null construction: paired subject signed-rank sign flips (equal-performance null)"
 
 # Shared condition relabelling (alignment), Pearson, with commonality.

@@ -7,6 +7,7 @@ condition and dual subject x condition) and subject-indexed model series.
       null=flip|signedrank|conditions
       boot=B cboot=B seed=S ci=95 groups=FILE   bootstrap settings
       contrast=1 comm=1 joint=1 nperm0=1       what the run asked for
+      models=1                                 also the separate model effects
   series DIR PREFIX MANIFEST key=value ...     subject model series
       (mode=paired|loo, boot=B, cboot=B, seed=S)
 
@@ -356,6 +357,14 @@ def check(d, prefix, opt):
                         tag = "cboot"
                     ck.near("ROI %d %s_%sLo" % (lab, name, tag), row[name + "_%sLo" % tag], lo)
                     ck.near("ROI %d %s_%sHi" % (lab, name, tag), row[name + "_%sHi" % tag], hi)
+
+        # The model effects themselves (sign-flip t whatever the contrast test).
+        if opt.get("models") == "1":
+            for name, mv in (("cat", A), ("grad", Bm)):
+                z = cz(compare(tris, mv[None, :], metric))
+                ck.near("ROI %d %s_r" % (lab, name), row[name + "_r"], math.tanh(z.mean()))
+                stat, nul = group_test(z, "flip")
+                ck.within("ROI %d %s_p" % (lab, name), row[name + "_p"], *tail_band(nul, stat, 1e-5 * (abs(stat) + 1)))
 
         # The contrast cat-grad.
         if opt.get("contrast") == "1":

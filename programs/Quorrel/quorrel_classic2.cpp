@@ -299,21 +299,23 @@ void rsa_classic_contrast(const rsa_classic_loc &loc, const float *triA, const f
     w.diff[s] = cz(rA) - cz(rB);
     rsum += (double)rA - (double)rB;
     zsum += w.diff[s];
-    if (!dual) continue;
-    // The subject's values and both models' values at the draw's kept
-    // condition pairs.
-    for (int j = 0; j < cb->ndraw; j++) {
-      float &slot = w.dualv[(size_t)s * cb->ndraw + j];
-      slot = 0.0f;
-      if (!cb->usable[j]) continue;
-      const int kept = rsa_cond_boot_pairs(*cb, j, w.tri_pos.data(), w.ci.data(), w.cj.data());
-      for (int q = 0; q < kept; q++) {
-        const int tp = w.tri_pos[q];
-        w.x[q] = ts[tp], w.y[q] = triA[tp], w.yb[q] = triB[tp];
-      }
+  }
+  // Dual bootstrap: every subject's difference over each usable draw's kept
+  // condition pairs (the subject's values against both models' values at
+  // the same pairs).
+  for (int j = 0; dual && j < cb->ndraw; j++) {
+    if (!cb->usable[j]) {
+      for (int s = 0; s < n; s++) w.dualv[(size_t)s * cb->ndraw + j] = 0.0f;
+      continue;
+    }
+    const int kept = rsa_cond_boot_pairs(*cb, j, w.tri_pos.data(), w.ci.data(), w.cj.data());
+    for (int q = 0; q < kept; q++) w.y[q] = triA[w.tri_pos[q]], w.yb[q] = triB[w.tri_pos[q]];
+    for (int s = 0; s < n; s++) {
+      const float *ts = loc.tri + (size_t)s * P;
+      for (int q = 0; q < kept; q++) w.x[q] = ts[w.tri_pos[q]];
       const float ra = THD_rdm_compare(kept, w.x.data(), w.y.data(), loc.metric, w.s1.data(), w.s2.data());
       const float rb = THD_rdm_compare(kept, w.x.data(), w.yb.data(), loc.metric, w.s1.data(), w.s2.data());
-      slot = cz(ra) - cz(rb);
+      w.dualv[(size_t)s * cb->ndraw + j] = cz(ra) - cz(rb);
     }
   }
   out.zdiff = (float)(zsum / n);

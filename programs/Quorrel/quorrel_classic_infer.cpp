@@ -42,7 +42,10 @@ THD_perm_set *build_set(int n, int kind, const rsa_opts &o, const char *scheme_m
 // cosine for corr_cov/cosine_cov, else the comparison metric.
 float compare(const rsa_opts &o, int K, int P, const float *x, const float *y, const float *xm2, const float *ym2,
               THD_rdm_work *w) {
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) return THD_matrix_cosine(K, xm2, ym2);
+  // (A model given per subject has no precomputed second moment: the
+  // comparison then forms both from the triangles.)
+  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && ym2 != nullptr)
+    return THD_matrix_cosine(K, xm2, ym2);
   return THD_rdm_compare(P, x, y, o.metric, w->vec[2], w->vec[3]);
 }
 
@@ -241,16 +244,16 @@ void rsa_classic_infer(rsa_run &run) {
     } else {
       for (int m = 0; m < M; m++) {
         float *z = cs.zs.data() + (size_t)m * n;
+        const bool own = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
         double sum = 0.0;
         for (int s = 0; s < n; s++) {
           const float r = compare(o, K, P, cs.tri.data() + (size_t)s * P, rsa_classic_model_vector(cs, m, s),
                                   cov ? cs.m2.data() + (size_t)s * K * K : nullptr,
-                                  cov ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
+                                  cov && !own ? cs.model_m2.data() + (size_t)m * K * K : nullptr, cs.work);
           z[s] = rsa_cz(r);
           sum += z[s];
         }
         const float zbar = (float)(sum / n);
-        const bool own = (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
         THD_rdm_test t;
         if (condnull && own)
           t = rsa_cond_relabel_test_subject(n, K, cs.tri.data(), cs.subj_model_tri[(size_t)m].data(), o.metric,

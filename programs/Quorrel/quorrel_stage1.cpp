@@ -25,7 +25,6 @@ void refuse_unavailable(const rsa_opts &o) {
   auto na = [](const char *what) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
-  if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
   // (Classic contrasts of two fixed models are refused in stage 2, once the
   // requests are told apart from contrasts of two fitted models.)
 }

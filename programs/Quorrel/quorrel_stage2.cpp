@@ -309,7 +309,10 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     rsa_model m;
     m.name = "seedROI" + std::to_string(run.seed.label);
     m.kind = RSA_MODEL_SEED;
+    std::vector<float> seed_tri;  // second order: the subjects' seed condition triangles
     m.rdm = o.zcensor ? THD_rdm_pairs_censored(n, seed_nf, seed_feat.data(), seed_valid.data(), o.neural_metric, nullptr)
+            : rdmfeat ? rsa_second_order_from_patterns(n, nvals0, (int)run.seed_vox.size(), seed_feat.data(),
+                                                       o.condition_metric, o.neural_metric, o.center_subject, seed_tri)
                       : THD_rdm_from_patterns(n, seed_nf, seed_feat.data(), o.neural_metric);
     if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
     if (!o.quiet) sign_message(run, m);
