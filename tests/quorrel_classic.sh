@@ -72,6 +72,33 @@ grep -q "Euclidean differences are invariant" err.txt || { echo "FAIL euclid cen
 run c7.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -center_conditions subject -quiet
 "$PY" "$ORACLE" classic "$W" c7.nii center || fail=1
 
+# A searchlight over the long table: every centre's sphere of mask voxels.
+run csl.nii -mode RSA -mask slmask.nii -searchlight 1.5 -dataTableFile long.txt $ORDER $M -seed 3 -noise_ceiling -quiet
+"$PY" "$ORACLE" classic "$W" csl.nii nc sl=1.5 || fail=1
+
+# Seed connectivity: each subject's own seed-ROI condition RDM is its model
+# (sign flips, and condition relabelling of the seed axes); its files.
+run sd.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -seed_mask atlas.nii -seed_roi 4 -seed 3 -save_rdm sv -quiet
+"$PY" "$ORACLE" classic "$W" sd.nii seed=4 || fail=1
+run sdc.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER -seed_mask atlas.nii -seed_roi 4 -seed 3 \
+  -classic_null conditions -quiet
+"$PY" "$ORACLE" classic "$W" sdc.nii seed=4 conditions || fail=1
+grep -q "# seed estimand: subject-specific seed vs target condition-RDM correlation" sd.nii.rsa.1D ||
+  { echo "FAIL classic seed header"; fail=1; }
+"$PY" - <<'PYEOF' || fail=1
+import numpy as np, nibabel as nib
+a = np.asarray(nib.load("atlas.nii").dataobj) == 4
+mats = [np.corrcoef(np.asarray(nib.load("s%d.nii" % s).dataobj, np.float64)[a].T) for s in range(6)]
+off = ~np.eye(6, dtype=bool)
+for s in range(6):
+    got = np.loadtxt("sv_seed_subj%04d.1D" % s)
+    if np.max(np.abs(got[off] - mats[s][off])) > 1e-4:
+        print("FAIL seed file of subject %d" % s); raise SystemExit(1)
+got = np.loadtxt("sv_model_seedROI4.1D")
+if np.max(np.abs(got[off] - np.mean(mats, axis=0)[off])) > 1e-4:
+    print("FAIL mean seed model file"); raise SystemExit(1)
+PYEOF
+
 # The condition long table (rows shuffled) gives the wide layout's numbers.
 run c5.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER $M -seed 3 -noise_ceiling -quiet
 "$PY" "$ORACLE" same c1.nii.rsa.1D c5.nii.rsa.1D || fail=1
@@ -87,6 +114,8 @@ run so3.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -center_con
 "$PY" "$ORACLE" second "$W" so3.nii center || fail=1
 run so4.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model_dset sc mfile -seed 3 -quiet
 "$PY" "$ORACLE" second "$W" so4.nii dset || fail=1
+run so5.nii -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -seed_mask atlas.nii -seed_roi 4 -seed 3 -quiet
+"$PY" "$ORACLE" second "$W" so5.nii seed=4 || fail=1
 grep -q "# condition centering: subject-wise voxel mean across conditions removed" so3.nii.rsa.1D ||
   { echo "FAIL second-order centring header"; fail=1; }
 

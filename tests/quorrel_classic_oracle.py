@@ -48,6 +48,7 @@ def fixtures(d):
     rng = np.random.default_rng(11)
     at = atlas()
     nib.save(nib.Nifti1Image(at, np.eye(4)), os.path.join(d, "atlas.nii"))
+    nib.save(nib.Nifti1Image(sl_mask().astype(np.int16), np.eye(4)), os.path.join(d, "slmask.nii"))
     for name, m in model_mats().items():
         np.savetxt(os.path.join(d, name + ".1D"), m, fmt="%g")
     nvox = int(np.prod(SHAPE))
@@ -127,14 +128,37 @@ def cz(r):
     return np.where(r < -0.999329, -4.0, np.where(r > 0.999329, 4.0, np.arctanh(np.clip(r, -0.9999999, 0.9999999))))
 
 
-def subject_rdms(d, metric="corr", center=False, name="s%d.nii"):
-    """Per ROI label the n x P triangles of the subjects' condition RDMs."""
-    at = atlas()
+def sl_mask():
+    m = np.zeros(SHAPE, bool)
+    m[1:4, 1:3, 1:3] = True
+    return m
+
+
+def locations(radius=None):
+    """(label, voxel mask) per location: the atlas ROIs, or with a radius the
+    searchlight spheres of slmask.nii (label = centre index i + nx*(j + ny*k),
+    members = mask voxels within radius of the centre, unit voxels)."""
+    if radius is None:
+        at = atlas()
+        return [(lab, at == lab) for lab in (1, 2, 4)]
+    mask = sl_mask()
+    ijk = np.argwhere(mask)
+    out = []
+    for c in sorted(int(v[0] + SHAPE[0] * (v[1] + SHAPE[1] * v[2])) for v in ijk):
+        ci = np.array([c % SHAPE[0], (c // SHAPE[0]) % SHAPE[1], c // (SHAPE[0] * SHAPE[1])])
+        sel = ijk[np.sum((ijk - ci) ** 2, axis=1) <= radius * radius]
+        m = np.zeros(SHAPE, bool)
+        m[sel[:, 0], sel[:, 1], sel[:, 2]] = True
+        out.append((c, m))
+    return out
+
+
+def subject_rdms(d, metric="corr", center=False, name="s%d.nii", locs=None):
+    """Per location label the n x P triangles of the subjects' condition RDMs."""
     vols = [np.asarray(nib.load(os.path.join(d, name % s)).dataobj, np.float64) for s in range(NSUBJ)]
     iu = np.triu_indices(vols[0].shape[-1], 1)
     out = {}
-    for lab in (1, 2, 4):
-        m = at == lab
+    for lab, m in (locs if locs is not None else locations()):
         tris = []
         for v in vols:
             pat = v[m].T  # K x p
@@ -213,11 +237,27 @@ def check_classic(d, prefix, flags):
     joint = "joint" in flags
     metric = "pearson" if "pearson" in flags else "spearman"
     nmetric = "euclid" if "euclid" in flags else "corr"
-    subj = subject_rdms(d, nmetric, "center" in flags)
+    radius = None
+    for fl in flags:
+        if fl.startswith("sl="):
+            radius = float(fl[3:])
+    locs = locations(radius)
     mm = model_mats()
     iu = np.triu_indices(K, 1)
-    mtri = [mm[n][iu] for n in MODELS]
-    labels = [1, 2, 4]
+    names = list(MODELS)
+    smats = {n: [mm[n]] * NSUBJ for n in MODELS}  # per model, each subject's model matrix
+    seed = None
+    for fl in flags:
+        if fl.startswith("seed="):  # each subject's own condition RDM at atlas ROI SEED is its model
+            seed = int(fl[5:])
+    if seed is not None:
+        full = [(lab, m) for lab, m in locs if lab == seed]
+        locs = [(lab, m) for lab, m in locs if lab != seed]
+        vols = [np.asarray(nib.load(os.path.join(d, "s%d.nii" % s)).dataobj, np.float64) for s in range(NSUBJ)]
+        names = ["seedROI%d" % seed]
+        smats = {names[0]: [np.corrcoef(v[full[0][1]].T) for v in vols]}
+    subj = subject_rdms(d, nmetric, "center" in flags, locs=locs)
+    labels = [lab for lab, _ in locs]
     flips = np.array(list(itertools.product([1, -1], repeat=NSUBJ)))
     perms = list(itertools.permutations(range(K)))
     boot = None
@@ -236,13 +276,13 @@ def check_classic(d, prefix, flags):
             hi = np.mean([compare(tri[s], g, metric) for s in range(NSUBJ)])
             nc[lab] = (lo, hi)
         if joint:
-            coefs = np.array([joint_coefs(tri[s], mtri, metric) for s in range(NSUBJ)])
-        for mi, name in enumerate(MODELS):
+            coefs = np.array([joint_coefs(tri[s], [smats[n][s][iu] for n in names], metric) for s in range(NSUBJ)])
+        for mi, name in enumerate(names):
             if joint:
                 v = coefs[:, mi]
                 effect = v.mean()
             else:
-                v = cz([compare(tri[s], mtri[mi], metric) for s in range(NSUBJ)])
+                v = cz([compare(tri[s], smats[name][s][iu], metric) for s in range(NSUBJ)])
                 effect = math.tanh(v.mean())
             if boot is not None:
                 means = np.array([v[row].mean() for row in boot])
@@ -250,8 +290,8 @@ def check_classic(d, prefix, flags):
             if condnull:
                 nulls = []
                 for p in perms:
-                    pm = mm[name][np.ix_(p, p)][iu]
-                    nulls.append(np.mean(cz([compare(tri[s], pm, metric) for s in range(NSUBJ)])))
+                    nulls.append(np.mean(cz([compare(tri[s], smats[name][s][np.ix_(p, p)][iu], metric)
+                                             for s in range(NSUBJ)])))
                 nulls = np.abs(np.array(nulls))
                 stat = v.mean()
             else:
@@ -280,11 +320,11 @@ def check_classic(d, prefix, flags):
     want_null = "condition labels (fixed observed subjects)" if condnull else "subject sign flips (population subjects)"
     if not any(("# null     : " + want_null) in ln for ln in header):
         bad("null line")
-    if [r["ROI"] for r in data] != labels:
+    if [r["ROI"] for r in data] != labels:  # domain order
         bad("rows %s" % [r["ROI"] for r in data])
         return 1
     ew = "b" if joint else "r"
-    for mi, name in enumerate(MODELS):
+    for mi, name in enumerate(names):
         ps_lo = [exp[lab, name][2] for lab in labels]
         ps_hi = [exp[lab, name][3] for lab in labels]
         q_lo, q_hi = bh(ps_lo), bh(ps_hi)
@@ -332,15 +372,22 @@ def check_classic(d, prefix, flags):
     # The dataset: per model effect, Z; then ZFWE per model; nc_low, nc_high.
     img = nib.load(os.path.join(d, prefix))
     vol = np.asarray(img.dataobj, np.float64).reshape(SHAPE + (-1,))
-    at = atlas()
-    nb = 2 * len(MODELS) + (0 if nperm0 else len(MODELS)) + (2 if "nc" in flags else 0)
-    nb += 2 * len(MODELS) if boot is not None else 0
+    # An atlas ROI paints its voxels, a searchlight only its centre.
+    paint = {}
+    for lab, m in locs:
+        if radius is None:
+            paint[lab] = m
+        else:
+            paint[lab] = np.zeros(SHAPE, bool)
+            paint[lab][lab % SHAPE[0], (lab // SHAPE[0]) % SHAPE[1], lab // (SHAPE[0] * SHAPE[1])] = True
+    nb = 2 * len(names) + (0 if nperm0 else len(names)) + (2 if "nc" in flags else 0)
+    nb += 2 * len(names) if boot is not None else 0
     if vol.shape[-1] != nb:
         bad("dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return fail
-    for mi, name in enumerate(MODELS):
+    for mi, name in enumerate(names):
         for k, lab in enumerate(labels):
-            m = at == lab
+            m = paint[lab]
             effect, stat, p_lo, p_hi, nulls, nvox = exp[lab, name]
             row = data[k]
             zwant = signed_z(row["%s_p" % name], stat)
@@ -350,11 +397,11 @@ def check_classic(d, prefix, flags):
                 bad("dataset Z ROI %d %s: %g vs %g" % (lab, name, vol[m, 2 * mi + 1].max(), zwant))
     if "nc" in flags:
         for k, lab in enumerate(labels):
-            m = at == lab
-            k0 = 2 * len(MODELS) + (0 if nperm0 else len(MODELS))
+            m = paint[lab]
+            k0 = 2 * len(names) + (0 if nperm0 else len(names))
             if np.max(np.abs(vol[m, k0] - nc[lab][0])) > 2e-4 or np.max(np.abs(vol[m, k0 + 1] - nc[lab][1])) > 2e-4:
                 bad("dataset noise ceiling ROI %d" % lab)
-    if np.any(vol[at == 0] != 0):
+    if np.any(vol[~np.any(np.array(list(paint.values())), axis=0)] != 0):
         bad("dataset has values outside the ROIs")
     return fail
 
@@ -370,6 +417,14 @@ def check_second(d, prefix, flags=()):
     iu = np.triu_indices(NSUBJ, 1)
     perms = list(itertools.permutations(range(NSUBJ)))
     labels = [1, 2, 4]
+    mname = "sc"
+    for fl in flags:
+        if fl.startswith("seed="):  # the model: the second-order matrix of atlas ROI SEED
+            sd = int(fl[5:])
+            st = subj[sd][1]
+            model = np.corrcoef(st if cmetric == "euclid" else 1.0 - st)
+            labels = [lab for lab in labels if lab != sd]
+            mname = "seedROI%d" % sd
     header, cols, data = read_report(os.path.join(d, prefix + ".rsa.1D"))
     fail = 0
     if not any("# mode     : IS-RSA (feature=rdm)" in ln for ln in header):
@@ -397,14 +452,14 @@ def check_second(d, prefix, flags=()):
         r, rk = exp[lab]
         p_lo, p_hi = np.mean(np.abs(rk) >= abs(r) + 1e-5), np.mean(np.abs(rk) >= abs(r) - 1e-5)
         f_lo, f_hi = np.mean(maxnull >= abs(r) + 1e-5), np.mean(maxnull >= abs(r) - 1e-5)
-        if row["ROI"] != lab or abs(row["sc_r"] - r) > 2e-4:
-            print("FAIL second-order ROI %d r %s, expected %.6f" % (lab, row.get("sc_r"), r))
+        if row["ROI"] != lab or abs(row[mname + "_r"] - r) > 2e-4:
+            print("FAIL second-order ROI %d r %s, expected %.6f" % (lab, row.get(mname + "_r"), r))
             fail = 1
-        if not (p_lo - 1e-6 <= row["sc_p"] <= p_hi + 1e-6):
-            print("FAIL second-order ROI %d p %g, expected [%g, %g]" % (lab, row["sc_p"], p_lo, p_hi))
+        if not (p_lo - 1e-6 <= row[mname + "_p"] <= p_hi + 1e-6):
+            print("FAIL second-order ROI %d p %g, expected [%g, %g]" % (lab, row[mname + "_p"], p_lo, p_hi))
             fail = 1
-        if not (f_lo - 1e-6 <= row["sc_pfwe"] <= f_hi + 1e-6):
-            print("FAIL second-order ROI %d pfwe %g, expected [%g, %g]" % (lab, row["sc_pfwe"], f_lo, f_hi))
+        if not (f_lo - 1e-6 <= row[mname + "_pfwe"] <= f_hi + 1e-6):
+            print("FAIL second-order ROI %d pfwe %g, expected [%g, %g]" % (lab, row[mname + "_pfwe"], f_lo, f_hi))
             fail = 1
     if len(data) != len(labels):
         print("FAIL second-order rows")

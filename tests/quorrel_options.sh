@@ -156,7 +156,6 @@ Quorrel: '-classic_null conditions' needs -nperm > 0; there is no|$T -mode RSA -
 Quorrel: -group_test signedrank applies to subject-level paired|$T -mode RSA -model_mat a f -classic_null conditions -group_test signedrank
 Quorrel: -block is only meaningful for -mode IS-RSA, whose null|$T -mode RSA -model_mat a f -block g
 Quorrel: no -mask, and can't open 'a.nii' to borrow its surface|-surf s -searchlight 3 -dataTable Subj InputFile s1 a.nii s2 b.nii -model a b:absdiff
-Quorrel: classic RSA with -seed_mask is not available in this build|$T -mode RSA -seed_mask s
 EOT
 
 # -model_joint with one model warns even under -quiet, and goes on.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/history_logger.h"
+#include "analysis/runwise.h"
 #include "markup/ni_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
 
   rsa_run run;
   run.opts = &opts;
+  run.runwise = s1.runwise;
   run.rdesign = s1.rdesign;
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
@@ -58,6 +60,7 @@ int main(int argc, char **argv) {
   rsa_print_hints(run);
 
   THD_datatable_free(opts.table);
+  THD_runwise_table_free(run.runwise);
   rsa_run_design_free(s1.rdesign);
   if (banner) {
     const double e = NI_clock_time() * 0.001 - start_ms * 0.001;

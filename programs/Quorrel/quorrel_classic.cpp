@@ -46,8 +46,8 @@ THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *pat, int metric, i
 THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int metric, rsa_cond_work &w) {
   const rsa_opts &o = *run.opts;
   if (o.runwise_table != nullptr) return rsa_subject_crossnobis_rdm(run, s, l, K, w);
-  if (l < 0 || l >= (int)run.vox.size() || K < 2) return nullptr;
-  const std::vector<int> &vox = run.vox[l];
+  if (l < -1 || l >= (int)run.vox.size() || K < 2) return nullptr;
+  const std::vector<int> &vox = l < 0 ? run.seed_vox : run.vox[l];
   const int p = (int)vox.size();
   if (p < 1) return nullptr;
   w.pattern.resize((size_t)K * p);
@@ -63,6 +63,7 @@ THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int 
         (void)THD_roi_patterns(cs->dsets[(size_t)s * K + k], &vl, w.pattern.data() + (size_t)k * p);
     }
   } else {
+    if (l < 0) return nullptr;  // the seed is read from the datasets only
     const std::vector<float> &x = run.series[(size_t)l];
     const size_t nf = (size_t)K * p;
     if (x.size() < (size_t)(s + 1) * nf) return nullptr;

@@ -85,10 +85,13 @@ struct rsa_classic_state {
 // metric fails (e.g. a constant pattern).  Caller frees with THD_rdm_free.
 // Pattern sources: the classic state's resident datasets when it has any,
 // else the pre-extracted location features run.series[l] (subject s: K x p).
+// Location -1 is the seed ROI (run.seed_vox; resident datasets or run-wise
+// inputs only).
 THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int metric, rsa_cond_work &w);
 
 // The run-wise crossnobis branch (built in its own module): subject s's
 // cross-validated (optionally noise-normalised) condition RDM at location l
+// (-1: the seed ROI, run.seed_vox)
 // from run.opts' -runwiseTable inputs; same ownership and null rule.
 THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w);
 

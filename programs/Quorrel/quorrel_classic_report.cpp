@@ -5,6 +5,7 @@
 
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ void rsa_report_estimator_lines(FILE *fp, const rsa_run &run) {
   if (runwise) {
     fprintf(fp, "# condition centering: not applied; crossnobis uses within-run condition contrasts (common offsets "
                 "cancel)\n");
-    // Run-wise condition mappings: reported by the run-wise module.
-    fprintf(fp, "# condition order:");
-    if (run.classic)
-      for (const auto &c : run.classic->cond_label) fprintf(fp, " %s", c.c_str());
-    fprintf(fp, "\n");
+    rsa_runwise_report_lines(fp, run);  // condition mapping and order
     return;
   }
   const int cm = classic ? o.neural_metric : o.condition_metric;

@@ -7,6 +7,7 @@
 
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
@@ -106,7 +107,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
 
   // Every analysed value must be finite.
   {
-    rsa_progress prog(o, 3, "Data validation", "scans", (int)in.size());
+    rsa_progress prog(o, 3, "Data validation", "scans", (int)in.size() * (run.have_seed ? 2 : 1));
     char ctx[1024];
     for (size_t q = 0; q < in.size(); q++) {
       const int r = rows[q];
@@ -116,6 +117,10 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
         snprintf(ctx, sizeof ctx, "%s", ft->rowlabel[r]);
       rsa_load_check_finite(in[q], run.vox, "neural", ctx);
       prog.step((int)q + 1);
+      if (run.have_seed) {
+        rsa_load_check_finite(in[q], {run.seed_vox}, "seed neural", ctx);
+        prog.step((int)q + 1);
+      }
     }
   }
   if (o.save_rdm != nullptr)
@@ -142,6 +147,50 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   cs->dsets = in;
   cs->rows_per_subject = per == 1 ? 1 : K;
   run.T = -1;
+
+  // Seed geometry: every subject's condition RDM at the seed ROI is that
+  // subject's model; the seed model's own RDM is their mean triangle.
+  if (run.have_seed) {
+    const int P = cs->P;
+    std::vector<float> tri((size_t)n * P), mean((size_t)P, 0.0f);
+    rsa_cond_work w;
+    int is_dist = 0;
+    for (int s = 0; s < n; s++) {
+      THD_rdm *r = rsa_subject_condition_rdm(run, s, -1, K, o.neural_metric, w);
+      if (r == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+      THD_rdm_to_vector(r, tri.data() + (size_t)s * P);
+      is_dist = r->is_dist;
+      THD_rdm_free(r);
+    }
+    for (int s = 0; s < n; s++)
+      for (int q = 0; q < P; q++) mean[q] += tri[(size_t)s * P + q];
+    for (float &v : mean) v /= (float)n;
+    rsa_model m;
+    m.name = "seedROI" + std::to_string(run.seed.label);
+    m.kind = RSA_MODEL_SEED;
+    m.rdm = THD_rdm_new(K);
+    if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+    THD_rdm_from_vector(K, mean.data(), m.rdm);
+    m.rdm->is_dist = is_dist;
+    if (!o.quiet) sign_message(run, m);
+    if (o.save_rdm != nullptr) {
+      char name[4200];
+      snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
+      (void)THD_rdm_write_1D(name, m.rdm);
+      THD_rdm *one = THD_rdm_new(K);
+      if (one == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+      one->is_dist = is_dist;
+      for (int s = 0; s < n; s++) {
+        THD_rdm_from_vector(K, tri.data() + (size_t)s * P, one);
+        snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
+        (void)THD_rdm_write_1D(name, one);
+      }
+      THD_rdm_free(one);
+    }
+    run.models.push_back(std::move(m));
+    cs->subj_model_tri.resize(run.models.size());
+    cs->subj_model_tri.back() = std::move(tri);
+  }
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
   model_correlations(run);

@@ -16,6 +16,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
+#include "analysis/runwise.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
@@ -199,6 +200,7 @@ void rsa_infer(rsa_run &run) {
   std::vector<int> min_kept(L, 0);
   if (run.run_resolved) rsa_runs_prepare(run, set);
   std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
+  rsa_cond_work cond_work;  // second-order IS-RSA on run-wise input: crossnobis buffers
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
     // Repeated runs analysed run by run replace the tests below.
@@ -216,6 +218,8 @@ void rsa_infer(rsa_run &run) {
         ERROR_exit("Quorrel: -zcensor retained fewer than 3 jointly\n"
                    "       valid TRs for a subject pair in ROI/searchlight %d",
                    run.loc[l].label);
+    } else if (o.featuretype == RSA_FEAT_RDM && run.runwise != nullptr) {  // second order over crossnobis RDMs
+      neural = rsa_second_order_rdm(run, l, run.runwise->ncond, o.condition_metric, o.neural_metric, tri2, cond_work);
     } else if (o.featuretype == RSA_FEAT_RDM) {  // second order: subjects' condition-RDM triangles
       const int p = run.loc[l].nvox;
       neural = rsa_second_order_from_patterns(n, p > 0 ? nfeat / p : 0, p, run.series[l].data(), o.condition_metric,

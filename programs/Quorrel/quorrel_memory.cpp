@@ -7,6 +7,7 @@
 
 #include "analysis/mem_estimate.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_loso.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_runs.h"
@@ -19,7 +20,8 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   const double gib = 1073741824.0;
   const double S = run.nsubj, n = run.nsubj, t = n * (n - 1) / 2, n2 = n * n;
   const double L = (double)run.loc.size(), V = DSET_NVOX(run.tmpl);
-  const bool pattern = o.featuretype == RSA_FEAT_PATTERN;
+  // Second-order IS-RSA keeps the voxel patterns of every condition too.
+  const bool pattern = o.featuretype == RSA_FEAT_PATTERN || o.featuretype == RSA_FEAT_RDM;
   double pmax = 0, sumvox = 0;
   for (const auto &l : run.loc) pmax = std::max(pmax, (double)l.nvox), sumvox += l.nvox;
   // The seed model (when there is one) is added after this check.
@@ -83,6 +85,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     }
   }
   if (o.noise_ceiling) wk += (2 * t + F * n) * 4;
+  wk += rsa_crossnobis_worker_bytes(run, pmax);
   wk += rsa_loo_memory(run, 2, V);
   {
     double fb = 0;  // fitted component models

@@ -185,8 +185,12 @@ void rsa_write_report(const rsa_run &run, const char *path) {
             "# seed-target overlap: excluded %d location%s before inference; BH/max-FWE family contains %d "
             "non-overlapping target%s\n",
             run.excluded, run.excluded == 1 ? "" : "s", left, left == 1 ? "" : "s");
-    fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
-                "relabeling\n");
+    if (o.mode == RSA_MODE_CLASSIC)
+      fprintf(fp, "# seed estimand: subject-specific seed vs target condition-RDM correlation; effect=tanh(mean "
+                  "subject Fisher z)\n");
+    else
+      fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
+                  "relabeling\n");
   }
   rsa_fitted_report_lines(run, fp);
   if (!run.comm.empty()) {

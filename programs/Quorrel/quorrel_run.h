@@ -11,6 +11,8 @@
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
+struct THD_runwise_table;
+struct rsa_crossnobis_work;
 struct rsa_run_design;
 struct rsa_classic_state;  // quorrel_classic.h
 struct THD_boot_set;
@@ -98,6 +100,8 @@ struct rsa_run {
   int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
 
   // Run-wise (crossnobis) inputs.
+  THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
+  std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
 
   // Classic contrasts, commonality and dual intervals.
   std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)

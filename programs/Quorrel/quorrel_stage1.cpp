@@ -8,6 +8,8 @@
 
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
+#include "analysis/runwise.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_runs_table.h"
 #include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_series.h"
@@ -23,10 +25,8 @@ void refuse_unavailable(const rsa_opts &o) {
   auto na = [](const char *what) {
     ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
   };
-  if (o.mode == RSA_MODE_CLASSIC && o.seed_mask != nullptr) na("classic RSA with -seed_mask");
   // (Classic contrasts of two fixed models are refused in stage 2, once the
   // requests are told apart from contrasts of two fitted models.)
-  if (o.runwise_table != nullptr) na("-runwiseTable (crossnobis RSA)");
 }
 
 }  // namespace
@@ -86,6 +86,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: -runwiseTable supplies cross-validated condition RDMs.\n"
                  "       Use '-mode RSA', or '-mode IS-RSA -featuretype rdm'\n"
                  "       for second-order crossnobis IS-RSA.");
+    s.runwise = rsa_runwise_stage1(o);
   } else {
     if (o.noise_norm != RSA_NOISE_NONE)
       ERROR_exit("Quorrel: -noise_norm only applies to cross-validated (crossnobis)\n"
@@ -105,6 +106,8 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   // tables are reduced to one row per subject).
   if (o.mss != nullptr && !runwise && o.table != nullptr)
     rsa_check_subject_series(o, o.table->nrow, o.table->rowlabel);
+  else if (o.mss != nullptr && runwise && s.runwise != nullptr)
+    rsa_check_subject_series(o, s.runwise->nsubj, s.runwise->subj_name);
 
   // Feature type.
   if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
@@ -189,8 +192,9 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                "       Its triangle cannot be divided into matched condition\n"
                "       geometries.  Use an explicit repeated-condition contract\n"
                "       rather than splitting arbitrary RDM entries.");
-  const int nsubj_table = (!runwise && o.table != nullptr) ? o.table->nrow : 0;
-  if (o.noise_ceiling && classic && !runwise && nsubj_table < 2)
+  const int nsubj_table = runwise ? (s.runwise != nullptr ? s.runwise->nsubj : 0)
+                                  : (o.table != nullptr ? o.table->nrow : 0);
+  if (o.noise_ceiling && classic && nsubj_table < 2)
     ERROR_exit("Quorrel: classic-RSA -noise_ceiling needs at least 2 subjects so\n"
                "       the leave-one-subject-out lower bound is defined");
 
@@ -351,7 +355,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   if (o.classic_null_given && !classic)
     ERROR_exit("Quorrel: -classic_null applies only to classic '-mode RSA'.\n"
                "       IS-RSA selects subject-label or temporal nulls with -null.");
-  if (classic && !o.classic_conditions && !runwise && nsubj_table < 2)
+  if (classic && !o.classic_conditions && nsubj_table < 2)
     ERROR_exit("Quorrel: '-classic_null subjects' needs at least 2 independent\n"
                "       subjects for population-level inference. For a fixed-effects\n"
                "       analysis of this observed sample, use '-classic_null conditions'.");

@@ -16,6 +16,7 @@
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
+#include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
@@ -27,6 +28,7 @@
 #include "runtime/messages.h"
 
 void rsa_stage2(rsa_run &run, int expected_models) {
+  if (run.runwise != nullptr) return rsa_stage2_runwise(run, expected_models);
   const rsa_opts &o = *run.opts;
   const THD_datatable *dt = o.table;
   run.run_resolved = run.rdesign != nullptr && o.run_analysis != RSA_RUNAN_CONCAT;
@@ -307,7 +309,10 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     rsa_model m;
     m.name = "seedROI" + std::to_string(run.seed.label);
     m.kind = RSA_MODEL_SEED;
+    std::vector<float> seed_tri;  // second order: the subjects' seed condition triangles
     m.rdm = o.zcensor ? THD_rdm_pairs_censored(n, seed_nf, seed_feat.data(), seed_valid.data(), o.neural_metric, nullptr)
+            : rdmfeat ? rsa_second_order_from_patterns(n, nvals0, (int)run.seed_vox.size(), seed_feat.data(),
+                                                       o.condition_metric, o.neural_metric, o.center_subject, seed_tri)
                       : THD_rdm_from_patterns(n, seed_nf, seed_feat.data(), o.neural_metric);
     if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
     if (!o.quiet) sign_message(run, m);
