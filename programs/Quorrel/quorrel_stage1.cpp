@@ -21,13 +21,8 @@ const char *feat_word(int f) { return f == RSA_FEAT_MEAN ? "mean" : f == RSA_FEA
 
 // Options whose analyses are not part of this build stop here, after every
 // rule that names them has been checked.
-void refuse_unavailable(const rsa_opts &o) {
-  auto na = [](const char *what) {
-    ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
-  };
-  // (Classic contrasts of two fixed models are refused in stage 2, once the
-  // requests are told apart from contrasts of two fitted models.)
-}
+// (Every option's analysis is built now; none is refused here.)
+void refuse_unavailable(const rsa_opts &o) { (void)o; }
 
 }  // namespace
 
