@@ -146,5 +146,20 @@ before err.txt "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)"
 has c.nii.rsa.1D "# nperm    : 100   seed: 3"
 cd "$W"
 
+# Run-resolved runs report the rows of their relabelling set, noting an
+# enumerated group; their own summary and warning are printed once.
+mkdir rr && cd rr && "$PY" "$SRC/quorrel_runs_oracle.py" make "$W/rr" > /dev/null || exit 1
+RR="-mask atlas.nii -dataTableFile table.txt -run_column run -model ag age:absdiff -run_model score:nn -run_factor movie
+  -run_contrast XvY=movie:X-Y -run_analysis mean -seed 3"
+run r1.nii $RR
+has r1.nii.rsa.1D "# nperm    : 720   seed: 3   requested: 5000 (exact group enumerated)"
+[ "$(grep -c "run-specific 6 x 6 matrices" err.txt)" = 1 ] || { echo "FAIL run-resolved summary not printed once"; fail=1; }
+hasnot err.txt "6 x 6 matrices, 1 model"
+run r2.nii $RR -nperm 100
+has r2.nii.rsa.1D "# nperm    : 100   seed: 3"
+run r0.nii $RR -nperm 0 -quiet
+same err.txt "$BANNER\n*+ WARNING: Quorrel: -nperm 0 with run contrasts does NO inference -- the dyads\n       are not independent. p/q are -1; MEAN/run _FZ maps are\n       uncalibrated Fisher transforms and contrast _U maps are raw,\n       uncalibrated effect differences. Use -nperm > 0 for reporting.\n"
+cd "$W"
+
 [ $fail = 0 ] && echo "quorrel summary: all passed"
 exit $fail
