@@ -24,6 +24,7 @@
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_runs.h"
+#include "programs/Quorrel/quorrel_summary.h"
 #include "programs/Quorrel/quorrel_temporal.h"
 #include "runtime/messages.h"
 
@@ -199,6 +200,7 @@ void rsa_infer(rsa_run &run) {
 
   std::vector<int> min_kept(L, 0);
   if (run.run_resolved) rsa_runs_prepare(run, set);
+  rsa_print_isrsa_summary(run);  // run summary, -nperm 0 warning, contrast list
   std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
   rsa_cond_work cond_work;  // second-order IS-RSA on run-wise input: crossnobis buffers
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);

@@ -209,10 +209,11 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           THD_rdm_compare_metric_name(o.metric));
   if (o.metric == RSA_CMP_RHOA)
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
-  // The count is the number of relabellings the tests actually used (the
-  // complete group when it is smaller than -nperm).
-  fprintf(fp, "# nperm    : %d   seed: %ld", perm ? run.nrelabel : o.nperm, (long)o.seed);
-  if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
+  // Run-resolved runs report the rows of their relabelling set (the complete
+  // group when it is smaller than -nperm); every other run reports -nperm.
+  const bool rows = run.run_resolved && perm;
+  fprintf(fp, "# nperm    : %d   seed: %ld", rows ? run.nrelabel : o.nperm, (long)o.seed);
+  if (rows && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
   if (o.null_kind == RSA_NULL_TIMESHIFT)
     fprintf(fp, "# null     : %s%s\n", "circular timeshift", " (see min_shift below)");
