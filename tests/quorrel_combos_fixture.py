@@ -4,11 +4,15 @@ every combination's outputs must pass.
   make DIR                   writes DIR/is (IS-RSA subjects, models, a model
                              series), DIR/runs (repeated runs), DIR/classic
                              (condition tables) and DIR/cross (runwise tables)
-  check DIR PREFIX [nodset]  report rows have as many fields as the column
+  check DIR PREFIX [nodset] [-mask M] [-searchlight]
+                             report rows have as many fields as the column
                              header has names; p/q/pfwe columns are finite;
                              the result dataset PREFIX opens in nibabel with
-                             as many sub-bricks as its brick-label list
+                             as many sub-bricks as its brick-label list, and
+                             a brick named like a report column holds that
+                             column's values over each ROI of mask M
 """
+import glob
 import math
 import os
 import sys
@@ -91,7 +95,38 @@ def brick_labels(img):
     return labs
 
 
-def check(d, prefix, nodset=False):
+def compare_values(d, prefix, vol, labs, head, data, mask, searchlight):
+    """Every brick whose label is also a report column holds that column's
+    value at the voxels of each row's ROI (searchlight: its centre voxel)."""
+    if mask is None or not os.path.exists(os.path.join(d, mask)):
+        return 0
+    atlas = np.asarray(nib.load(os.path.join(d, mask)).dataobj)
+    flat = vol.reshape(atlas.shape + (-1,))
+    fail = 0
+    for b, lab in enumerate(labs):
+        if lab not in head[1:]:
+            continue
+        j = head.index(lab)
+        for row in data:
+            want = float(row[j])
+            roi = int(row[0])
+            if searchlight:
+                ijk = np.unravel_index(roi, atlas.shape, order="F")
+                got = np.array([flat[ijk + (b,)]])
+            else:
+                got = flat[atlas == roi, b]
+            if not math.isfinite(want):
+                want = 0.0
+            tol = 2e-5 + 1e-5 * abs(want)
+            if got.size == 0 or np.max(np.abs(got - want)) > tol:
+                print("FAIL %s brick %d '%s' at ROI %d holds %s, the report has %s"
+                      % (prefix, b, lab, roi, got[:3], row[j]))
+                fail = 1
+                break
+    return fail
+
+
+def check(d, prefix, nodset=False, mask=None, searchlight=False):
     fail = 0
     path = os.path.join(d, prefix + ".rsa.1D")
     if not os.path.exists(path):
@@ -137,6 +172,9 @@ def check(d, prefix, nodset=False):
     if nodset:
         return fail
     dpath = os.path.join(d, prefix)
+    heads = sorted(glob.glob(dpath + "+*.HEAD"))
+    if not prefix.endswith(".nii") and len(heads) == 1:  # the HEAD/BRIK format
+        dpath = heads[0]
     if not os.path.exists(dpath):
         print("FAIL no result dataset %s" % dpath)
         return 1
@@ -147,13 +185,15 @@ def check(d, prefix, nodset=False):
         print("FAIL nibabel cannot read %s: %s" % (dpath, e))
         return 1
     nb = 1 if vol.ndim <= 3 else int(np.prod(vol.shape[3:]))
-    labs = brick_labels(img)
+    labs = img.header.get_volume_labels() if dpath.endswith(".HEAD") else brick_labels(img)
     if labs is None:
         print("FAIL %s has no brick labels" % dpath)
         fail = 1
     elif len(labs) != nb:
         print("FAIL %s has %d sub-bricks and %d brick labels" % (dpath, nb, len(labs)))
         fail = 1
+    elif "time_index" not in head and data and len(data[0]) == len(head):
+        fail |= compare_values(d, prefix, np.asarray(vol, np.float64), labs, head, data, mask, searchlight)
     return fail
 
 
@@ -162,5 +202,7 @@ if __name__ == "__main__":
         make(sys.argv[2])
         sys.exit(0)
     if sys.argv[1] == "check":
-        sys.exit(check(sys.argv[2], sys.argv[3], len(sys.argv) > 4 and sys.argv[4] == "nodset"))
+        a = sys.argv[4:]
+        sys.exit(check(sys.argv[2], sys.argv[3], "nodset" in a, a[a.index("-mask") + 1] if "-mask" in a else None,
+                       "-searchlight" in a))
     sys.exit(2)
