@@ -43,6 +43,18 @@ run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -bootstr
 run cbj.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 5 -bootstrap 30 -model_joint -nperm 0 -quiet
 "$PY" "$ORACLE" classic "$W" cbj.nii joint nperm0 boot=30,5 || fail=1
 
+# Condition-bootstrap intervals: single conditions, then -cond_group groups
+# (whole groups resampled; a condition is never paired with its own copy).
+run cc.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -cond_bootstrap 50
+"$PY" "$ORACLE" classic "$W" cc.nii cboot=50,3 || fail=1
+grep -q "50 condition-bootstrap samples over 6 groups, 95% percentile CI$" err.txt ||
+  { echo "FAIL condition-bootstrap notice"; cat err.txt; fail=1; }
+grep -q "# cond_bootstrap: 50   groups: 6   usable: " cc.nii.rsa.1D || { echo "FAIL cond_bootstrap header"; fail=1; }
+printf "# groups of conditions\nx\nx # first pair\n  y\ny\n\nz\nz\n" > groups.txt
+run ccg.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 7 -cond_bootstrap 40 -cond_group groups.txt \
+  -boot_ci 90 -model_joint -quiet
+"$PY" "$ORACLE" classic "$W" ccg.nii joint cboot=40,7,groups.txt ci=90 || fail=1
+
 # Student t with -nperm 0: calibrated p, q and Z, no FWE columns.
 run c2.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -nperm 0 -quiet
 "$PY" "$ORACLE" classic "$W" c2.nii nperm0 || fail=1

@@ -548,9 +548,9 @@ def dataset_bricks(d, prefix, want):
     return fail
 
 
-def check_bricks(d, prefix, spec):
-    """spec: count,column@index,... -- brick index of each report column."""
-    parts_ = spec.split(",")
+def check_bricks(d, prefix, layout):
+    """layout: count,column@index,... -- brick index of each report column."""
+    parts_ = layout.split(",")
     head, cols, rows = read_report(os.path.join(d, prefix + ".rsa.1D"))
     want = {"count": int(parts_[0]), "values": {}}
     for p in parts_[1:]:

@@ -31,6 +31,9 @@ open("wide2.txt", "w").write("\n".join([w[0]] + [r.replace(".nii", "b2.nii") for
 for s in range(6):
     v = np.asarray(nib.load("s%d.nii" % s).dataobj)[..., :2]
     nib.save(nib.Nifti1Image(v, np.eye(4)), "s%db2.nii" % s)
+for name, lines in (("g2words.txt", ["a", "b c", "d", "e", "f", "g"]), ("g7.txt", list("abcdefg")),
+                    ("g5.txt", list("abcde")), ("g2.txt", list("aaabbb"))):
+    open(name, "w").write("\n".join(lines) + "\n")
 a = np.asarray(nib.load("atlas.nii").dataobj).copy()
 a[5, 4, 0] = 7  # a one-voxel ROI
 nib.save(nib.Nifti1Image(a, np.eye(4)), "atlas7.nii")
@@ -79,6 +82,12 @@ Quorrel: -featuretype rdm makes no sense with -mode RSA;|$C -dataTableFile wide.
 Quorrel: second-order IS-RSA needs at least 3 conditions to form|-mask atlas.nii -dataTableFile wide2.txt -featuretype rdm -model sc score:absdiff
 Quorrel: second-order IS-RSA condition-pattern RDMs need at|-mask atlas7.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff
        least 2 voxels per ROI/neighborhood; location 7 has 1.|-mask atlas7.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff
+** ERROR: Quorrel: cannot open -cond_group file 'nogroups.txt'|$C -dataTableFile wide.txt -cond_bootstrap 20 -cond_group nogroups.txt
+** FATAL ERROR: Quorrel: cannot build condition-bootstrap samples|$C -dataTableFile wide.txt -cond_bootstrap 20 -cond_group nogroups.txt
+Quorrel: -cond_group 'g2words.txt' needs one label per line|$C -dataTableFile wide.txt -cond_bootstrap 20 -cond_group g2words.txt
+Quorrel: -cond_group 'g7.txt' has more than 6 condition labels|$C -dataTableFile wide.txt -cond_bootstrap 20 -cond_group g7.txt
+Quorrel: -cond_group 'g5.txt' has 5 labels; need 6 (one per condition)|$C -dataTableFile wide.txt -cond_bootstrap 20 -cond_group g5.txt
+Quorrel: -cond_group 'g2.txt' defines only 2 groups; need at least 3|$C -dataTableFile wide.txt -cond_bootstrap 20 -cond_group g2.txt
 EOT
 
 # An InputFile error of the long table names the row's subject and condition.

@@ -113,6 +113,8 @@ def boot_rows(n, nboot, seed):
 
 def percentile_bounds(vals, ci):
     x = np.sort(np.asarray(vals, float))
+    if len(x) == 0:
+        return [0.0, 0.0]
     alpha = np.float32(1) - np.float32(ci) / np.float32(100)
     out = []
     for q in (alpha / np.float32(2), np.float32(1) - alpha / np.float32(2)):
@@ -265,6 +267,34 @@ def check_classic(d, prefix, flags):
         if fl.startswith("boot="):  # boot=B,SEED
             B, seed = map(int, fl[5:].split(","))
             boot = boot_rows(NSUBJ, B, seed)
+    cboot = None  # cboot=B,SEED[,GROUPFILE]: condition-group resamples
+    for fl in flags:
+        if fl.startswith("cboot="):
+            parts = fl[6:].split(",")
+            B, cseed = int(parts[0]), int(parts[1])
+            if len(parts) > 2:
+                labs = [ln.split("#")[0].strip() for ln in open(os.path.join(d, parts[2]))]
+                labs = [x for x in labs if x]
+                order = []
+                for x in labs:
+                    if x not in order:
+                        order.append(x)
+                group = [order.index(x) for x in labs]
+            else:
+                group = list(range(K))
+            G = max(group) + 1
+            members = [[c for c in range(K) if group[c] == g] for g in range(G)]
+            cboot = []
+            for row in boot_rows(G, B, cseed):
+                pos = [c for g in row for c in members[g]]
+                if len(set(pos)) >= 3:
+                    cboot.append([(pos[p], pos[q]) for p in range(len(pos)) for q in range(p + 1, len(pos))
+                                  if pos[p] != pos[q]])
+    level = 95.0
+    for fl in flags:
+        if fl.startswith("ci="):
+            level = float(fl[3:])
+    cci = {}
     ci = {}
     exp = {}  # (label, model) -> (effect, stat, p_lo, p_hi, null)
     nc = {}
@@ -284,9 +314,26 @@ def check_classic(d, prefix, flags):
             else:
                 v = cz([compare(tri[s], smats[name][s][iu], metric) for s in range(NSUBJ)])
                 effect = math.tanh(v.mean())
+            if cboot is not None:
+                full = [np.zeros((K, K)) for _ in range(NSUBJ)]
+                for s_ in range(NSUBJ):
+                    full[s_][iu] = tri[s_]
+                    full[s_] = full[s_] + full[s_].T
+                draws = []
+                for pairs in cboot:
+                    a = np.array([p for p, q in pairs])
+                    b = np.array([q for p, q in pairs])
+                    if joint:
+                        cf = [joint_coefs(full[s_][a, b], [smats[n][s_][a, b] for n in names], metric)[mi]
+                              for s_ in range(NSUBJ)]
+                        draws.append(np.mean(cf))
+                    else:
+                        zz = cz([compare(full[s_][a, b], smats[name][s_][a, b], metric) for s_ in range(NSUBJ)])
+                        draws.append(math.tanh(np.mean(zz)))
+                cci[lab, name] = percentile_bounds([x for x in draws if np.isfinite(x)], level)
             if boot is not None:
                 means = np.array([v[row].mean() for row in boot])
-                ci[lab, name] = percentile_bounds(means if joint else np.tanh(means), 95)
+                ci[lab, name] = percentile_bounds(means if joint else np.tanh(means), level)
             if condnull:
                 nulls = []
                 for p in perms:
@@ -361,6 +408,12 @@ def check_classic(d, prefix, flags):
                 glo, ghi = row.get("%s_bootLo" % name), row.get("%s_bootHi" % name)
                 if glo is None or abs(glo - lo) > 2e-4 or abs(ghi - hi) > 2e-4:
                     bad("ROI %d %s interval %s %s, expected %.6f %.6f" % (lab, name, glo, ghi, lo, hi))
+        if cboot is not None:
+            for row, lab in zip(data, labels):
+                lo, hi = cci[lab, name]
+                glo, ghi = row.get("%s_cbootLo" % name), row.get("%s_cbootHi" % name)
+                if glo is None or abs(glo - lo) > 2e-4 or abs(ghi - hi) > 2e-4:
+                    bad("ROI %d %s condition interval %s %s, expected %.6f %.6f" % (lab, name, glo, ghi, lo, hi))
         if "nc" in flags:
             for row, lab in zip(data, labels):
                 lo, hi = nc[lab]
@@ -382,6 +435,7 @@ def check_classic(d, prefix, flags):
             paint[lab][lab % SHAPE[0], (lab // SHAPE[0]) % SHAPE[1], lab // (SHAPE[0] * SHAPE[1])] = True
     nb = 2 * len(names) + (0 if nperm0 else len(names)) + (2 if "nc" in flags else 0)
     nb += 2 * len(names) if boot is not None else 0
+    nb += 2 * len(names) if cboot is not None else 0
     if vol.shape[-1] != nb:
         bad("dataset has %d sub-bricks, expected %d" % (vol.shape[-1], nb))
         return fail

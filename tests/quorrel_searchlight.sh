@@ -27,6 +27,19 @@ grep -q "cached" err.txt && { echo "FAIL ktaub built a Mantel cache"; fail=1; }
 # A larger sphere gives other neighbourhoods: the comparison must notice.
 "$PY" "$ORACLE" searchlight "$W" sl.nii 1.0 > /dev/null && { echo "FAIL oracle accepts the wrong radius"; fail=1; }
 
+# A searchlight mask is a region, not an atlas: fractional values are
+# accepted and give the same spheres as the binary mask.
+"$PY" - <<'EOF2' || fail=1
+import nibabel as nib, numpy as np
+m = nib.load("slmask.nii")
+d = (np.asarray(m.dataobj) != 0).astype(np.float32) * 0.5
+nib.save(nib.Nifti1Image(d, m.affine), "slhalf.nii")
+EOF2
+"$BIN" -mask slhalf.nii -dataTableFile table.txt -model sc score:absdiff -seed 11 -progress off -searchlight 1.5 \
+  -prefix slh.nii > out.txt 2> err.txt || { echo "FAIL fractional searchlight mask: status $?"; cat err.txt; fail=1; }
+[ "$(grep -v '^#' sl.nii.rsa.1D | md5sum)" = "$(grep -v '^#' slh.nii.rsa.1D | md5sum)" ] ||
+  { echo "FAIL fractional mask changed the results"; fail=1; }
+
 # -save_rdm is dropped with a warning; no matrix file appears.
 "$BIN" $RUN -searchlight 1.5 -prefix sr.nii -nperm 20 -save_rdm QQ > out.txt 2> err.txt || { echo "FAIL -save_rdm run"; cat err.txt; fail=1; }
 [ "$(grep -c 'save_rdm is ignored under -searchlight' err.txt)" = 1 ] || { echo "FAIL -save_rdm warning"; fail=1; }

@@ -45,7 +45,7 @@ void rsa_classic2_location(rsa_run &run, int l, const rsa_classic_loc &loc, cons
 // commonality outputs.
 void rsa_classic2_reduce(rsa_run &run);
 
-// Report pieces (classic RSA only; nothing in IS-RSA).
+// Report parts (classic RSA only; nothing in IS-RSA).
 void rsa_classic2_report_contrast_lines(FILE *fp, const rsa_run &run);
 void rsa_classic2_report_boot_lines(FILE *fp, const rsa_run &run);
 // Interval columns of model m (header, or the values at location l).

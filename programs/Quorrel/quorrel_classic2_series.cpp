@@ -162,6 +162,7 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
   const rsa_subject_series *rec = run.opts->mss;
   if (rec == nullptr) return;
   const int n = (int)run.subj.size(), P = K * (K - 1) / 2;
+  if (run.classic == nullptr) ERROR_exit("Quorrel internal error: subject models need the classic-RSA state");
   rsa_classic_state &cs = *run.classic;
   for (int t = 0; t < rec->ntime; t++) {
     rsa_model m;

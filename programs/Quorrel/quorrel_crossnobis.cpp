@@ -162,10 +162,10 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
 
 THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w) {
   const THD_runwise_table *rt = run.runwise;
-  if (rt == nullptr || K != rt->ncond || l < 0 || l >= (int)run.vox.size()) return nullptr;
+  if (rt == nullptr || K != rt->ncond || l < -1 || l >= (int)run.vox.size()) return nullptr;
   if (run.cn_work == nullptr) return nullptr;
   rsa_noise_work &nw = w.noise != nullptr ? *w.noise : run.cn_work->noise;
-  const std::vector<int> &v = run.vox[(size_t)l];
+  const std::vector<int> &v = l < 0 ? run.seed_vox : run.vox[(size_t)l];  // -1: the seed ROI
   return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw);
 }
 

@@ -18,14 +18,20 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   if (!run.searchlight) return;
   const rsa_opts &o = *run.opts;
   const double gib = 1073741824.0;
-  const double S = run.nsubj, n = run.nsubj, t = n * (n - 1) / 2, n2 = n * n;
+  // Items of every matrix: subjects, or conditions in classic RSA.
+  const double S = run.nsubj, n = run.nitems > 0 ? run.nitems : run.nsubj, t = n * (n - 1) / 2, n2 = n * n;
   const double L = (double)run.loc.size(), V = DSET_NVOX(run.tmpl);
   // Second-order IS-RSA keeps the voxel patterns of every condition too.
   const bool pattern = o.featuretype == RSA_FEAT_PATTERN || o.featuretype == RSA_FEAT_RDM;
   double pmax = 0, sumvox = 0;
   for (const auto &l : run.loc) pmax = std::max(pmax, (double)l.nvox), sumvox += l.nvox;
   // The seed model (when there is one) is added after this check.
-  double M = (double)run.models.size() + (run.have_seed ? 1 : 0), X = 0, F = pattern ? pmax * nvals : nvals;
+  // Feature length per subject: the series, the condition triangle of
+  // second-order IS-RSA, the voxels x sub-bricks of IS-RSA patterns, or the
+  // location's voxels in classic RSA.
+  const bool classic = o.mode == RSA_MODE_CLASSIC, rdmfeat = !classic && o.featuretype == RSA_FEAT_RDM;
+  auto feat_len = [&](double k) { return classic ? pmax : rdmfeat ? k * (k - 1) / 2 : pattern ? pmax * k : k; };
+  double M = (double)run.models.size() + (run.have_seed ? 1 : 0), X = 0, F = feat_len(nvals);
   THD_memest me{};
   me.input_bytes = (double)DSET_TOTALBYTES(run.tmpl);
   for (THD_3DIM_DATASET *d : inputs) me.input_bytes += (double)DSET_TOTALBYTES(d);
@@ -33,7 +39,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     if (m.kind != RSA_MODEL_DSET) continue;
     X++;
     const double km = m.dsets.empty() ? 0 : DSET_NVALS(m.dsets[0]);
-    F = std::max(F, pattern ? pmax * km : km);
+    F = std::max(F, feat_len(km));
     for (THD_3DIM_DATASET *d : m.dsets) me.input_bytes += (double)DSET_TOTALBYTES(d);
   }
   const double M0 = M - X, D = 2.0 * o.ortvec.size(), Q = (double)run.contrasts.size();

@@ -19,15 +19,6 @@ namespace {
 
 const char *feat_word(int f) { return f == RSA_FEAT_MEAN ? "mean" : f == RSA_FEAT_RDM ? "rdm" : "pattern"; }
 
-// Options whose analyses are not part of this build stop here, after every
-// rule that names them has been checked.
-void refuse_unavailable(const rsa_opts &o) {
-  auto na = [](const char *what) {
-    ERROR_exit("Quorrel: %s is not available in this build of Quorrel", what);
-  };
-  // (Classic contrasts of two fixed models are refused in stage 2, once the
-  // requests are told apart from contrasts of two fitted models.)
-}
 
 }  // namespace
 
@@ -382,8 +373,6 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   if (o.group_signedrank && isrsa && !o.quiet)
     WARNING_message("Quorrel: -group_test signedrank applies to -mode RSA; IS-RSA\n"
                     "       contrasts use the paired Mantel-difference permutation.");
-
-  refuse_unavailable(o);
 
   // Random seed.
   if (o.seed == 0) {

@@ -50,7 +50,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   THD_load_datablock(mask->dblk);
   if (ISVALID_DSET(mask) && THD_count_databricks(mask->dblk) != DSET_NVALS(mask))
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(mask));
-  rsa_check_mask_values(mask, 1, "-mask");
+  rsa_check_mask_values(mask, o.searchlight == nullptr ? 1 : 0, "-mask");  // labels only in atlas mode
   run.tmpl = mask;
   rsa_check_dataset_output(run);
   const int64_t nvox = DSET_NVOX(mask);
