@@ -144,6 +144,10 @@ before err.txt "matrices, 2 models, 100 permutations, models tested separately" 
   "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)"
 before err.txt "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)" "Quorrel [4/5] Inference"
 has c.nii.rsa.1D "# nperm    : 100   seed: 3"
+"$PY" "$SO" hints out.txt c.nii r cat,grad || fail=1
+run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_mat cat cat.1D -model_mat grad grad.1D -seed 3 \
+  -cond_bootstrap 30 -nperm 0 -save_rdm CQ
+"$PY" "$SO" hints out.txt cb.nii r cat,grad CQ || fail=1
 cd "$W"
 
 # Run-resolved runs report the rows of their relabelling set, noting an
