@@ -21,8 +21,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   // Items of every matrix: subjects, or conditions in classic RSA.
   const double S = run.nsubj, n = run.nitems > 0 ? run.nitems : run.nsubj, t = n * (n - 1) / 2, n2 = n * n;
   const double L = (double)run.loc.size(), V = DSET_NVOX(run.tmpl);
-  // Second-order IS-RSA keeps the voxel patterns of every condition too.
-  const bool pattern = o.featuretype == RSA_FEAT_PATTERN || o.featuretype == RSA_FEAT_RDM;
+  const bool pattern = o.featuretype == RSA_FEAT_PATTERN;
   double pmax = 0, sumvox = 0;
   for (const auto &l : run.loc) pmax = std::max(pmax, (double)l.nvox), sumvox += l.nvox;
   // The seed model (when there is one) is added after this check.
