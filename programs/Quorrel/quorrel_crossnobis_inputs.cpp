@@ -112,7 +112,7 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
     ERROR_exit("Quorrel: -mask and runwise datasets are on different grids;\n"
                "       searchlight neighborhoods require matching geometry");
-  THD_delete_3dim_dataset(mask, false);  // stage 2 opens it again
+  DSET_delete(mask);  // stage 2 opens it again
   if (!o.quiet) {
     THD_runwise_table_print(rt, stdout);
     fflush(stdout);

@@ -267,7 +267,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
         else
           THD_roi_mean_series(in[r], &vl, o.polort, seed_feat.data() + (size_t)r * seed_nf);
       }
-      THD_delete_3dim_dataset(in[r], false);
+      DSET_delete(in[r]);
       in[r] = nullptr;
       prog.step(r + 1);
     }
@@ -286,7 +286,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
         const size_t nf = m.loc_series[l].size() / (size_t)n;
         rsa_location_features(run, m.dsets[r], l, pattern, m.loc_series[l].data() + (size_t)r * nf);
       }
-      THD_delete_3dim_dataset(m.dsets[r], false);
+      DSET_delete(m.dsets[r]);
       m.dsets[r] = nullptr;
     }
   }
