@@ -146,6 +146,12 @@ void sign_message(const rsa_run &run, const rsa_model &m) {
                  nm);
     return;
   }
+  if (run.opts->metric == RSA_CMP_CORRCOV || run.opts->metric == RSA_CMP_COSINECOV) {
+    INFO_message("Quorrel: model '%s' is interpreted as a dissimilarity RDM;\n"
+                 "       positive means matching representational geometry",
+                 nm);
+    return;
+  }
   if ((m.kind == RSA_MODEL_COLUMN || m.kind == RSA_MODEL_RUN) && m.rule >= 1 && m.rule <= 5) {
     switch (m.rule) {
       case 1:

@@ -18,6 +18,7 @@
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_classic_table.h"
 #include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_domain.h"
 #include "programs/Quorrel/quorrel_loso.h"
@@ -56,9 +57,21 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const int64_t nvox = DSET_NVOX(mask);
   rsa_build_domain(run, mask);
   if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
-  if (!o.quiet)
-    INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
-                 run.searchlight ? "searchlight spheres" : "ROIs", o.mask, dt->nrow);
+  if (!o.quiet) {
+    // The summary names the long-table layout when there is one.
+    const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
+    const rsa_condition_layout *cl = rsa_condition_layout_get();
+    if (run.rdesign != nullptr)
+      INFO_message("Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows)", (int)run.loc.size(), what, o.mask,
+                   run.rdesign->nsubj, run.rdesign->nrun, run.rdesign->nrow);
+    else if (cl != nullptr)
+      INFO_message("Quorrel: %d %s in '%s', %d subjects x %d conditions (%d table rows);\n"
+                   "       condition order for -model_mat: %s",
+                   (int)run.loc.size(), what, o.mask, cl->nsubj, cl->ncond, cl->full ? cl->full->nrow : 0,
+                   o.condition_order ? o.condition_order : "");
+    else
+      INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(), what, o.mask, dt->nrow);
+  }
   if (o.mode == RSA_MODE_CLASSIC) {  // items are conditions
     rsa_classic_stage2(run, expected_models);
     return;
