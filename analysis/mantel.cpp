@@ -129,6 +129,165 @@ float cached_null(int P, int metric, const float *prep, float S, const float *c,
   return s / std::sqrt(B * S);
 }
 
+// Relabelling rows are taken kLanes at a time: every row keeps its own
+// accumulator and adds its terms in increasing pair order, exactly as the
+// one-row loops do, so each null value is bit-identical to the one-row form;
+// the rows of a block only run side by side (independent dependency chains
+// that the compiler can also put in vector lanes).
+constexpr int kLanes = 16;
+
+// Four float or two double lanes in one vector register (GCC/Clang vector
+// extensions); every lane operation is the plain IEEE operation of that lane,
+// the same as the scalar one.
+typedef float vf4 __attribute__((vector_size(16)));
+typedef double vd2 __attribute__((vector_size(16)));
+
+inline vf4 load4(const float *p) {
+  vf4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// acc[j] = sum over k of c[k*kLanes + j] * p[k] (float, k increasing).
+inline void dot_lanes(int P, const float *p, const float *c, float *acc) {
+  vf4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+  for (int k = 0; k < P; k++) {
+    const float pk = p[k];
+    const vf4 pv = {pk, pk, pk, pk};
+    const float *ck = c + (size_t)k * kLanes;
+    a0 += load4(ck) * pv;
+    a1 += load4(ck + 4) * pv;
+    a2 += load4(ck + 8) * pv;
+    a3 += load4(ck + 12) * pv;
+  }
+  std::memcpy(acc, &a0, sizeof a0);
+  std::memcpy(acc + 4, &a1, sizeof a1);
+  std::memcpy(acc + 8, &a2, sizeof a2);
+  std::memcpy(acc + 12, &a3, sizeof a3);
+}
+
+// acc[j] = sum over k of (double)p[k] * (double)c[k*kLanes + j] (double).
+inline void dot_lanes_double(int P, const float *p, const float *c, double *acc) {
+  vd2 a[kLanes / 2] = {};
+  for (int k = 0; k < P; k++) {
+    const double pk = p[k];
+    const vd2 pv = {pk, pk};
+    const float *ck = c + (size_t)k * kLanes;
+    for (int j = 0; j < kLanes / 2; j++) {
+      const vd2 cv = {(double)ck[2 * j], (double)ck[2 * j + 1]};
+      a[j] += pv * cv;
+    }
+  }
+  std::memcpy(acc, a, sizeof a);
+}
+
+// acc[j] = sum over k of c[k*kLanes + j]^2 (float, k increasing).
+inline void sumsq_lanes(int P, const float *c, float *acc) {
+  vf4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+  for (int k = 0; k < P; k++) {
+    const float *ck = c + (size_t)k * kLanes;
+    const vf4 c0 = load4(ck), c1 = load4(ck + 4), c2 = load4(ck + 8), c3 = load4(ck + 12);
+    a0 += c0 * c0;
+    a1 += c1 * c1;
+    a2 += c2 * c2;
+    a3 += c3 * c3;
+  }
+  std::memcpy(acc, &a0, sizeof a0);
+  std::memcpy(acc + 4, &a1, sizeof a1);
+  std::memcpy(acc + 8, &a2, sizeof a2);
+  std::memcpy(acc + 12, &a3, sizeof a3);
+}
+
+// Triangles of ranked under rows row0 .. row0+kLanes-1 of the set,
+// interleaved: element k of row row0+j at out[k*kLanes + j].
+void gather_lanes(const THD_rdm *ranked, const THD_perm_set *set, int row0, float *out) {
+  const int n = ranked->n;
+  const float *m = ranked->mat;
+  for (int j = 0; j < kLanes; j++) {
+    const int *map = perm_row(set, row0 + j);
+    float *o = out + j;
+    size_t k = 0;
+    for (int a = 0; a < n; a++) {
+      const float *row = m + (size_t)map[a] * n;
+      for (int b = a + 1; b < n; b++, k++) o[k * kLanes] = row[map[b]];
+    }
+  }
+}
+
+// Null values of one model for every row of the set on the uncached paths
+// (into out, signed), the same values as uncached_null row by row.  Metrics
+// 1 and 7 run kLanes rows at a time when the block buffer can be had.
+void uncached_nulls(int P, const float *neural, const float *prep, float S, const THD_rdm *model,
+                    const THD_rdm *ranked, const THD_perm_set *set, float *rel, int metric,
+                    float *s1, float *s2, float *out) {
+  const int R = set->nperm;
+  int k = 0;
+  float *blk = nullptr;
+  if ((metric == 1 || metric == 7) && R >= kLanes)
+    blk = static_cast<float *>(std::malloc((size_t)P * kLanes * sizeof(float)));
+  if (blk != nullptr) {
+    const double den = ((double)P * P - 1.0) * P;
+    for (; k + kLanes <= R; k += kLanes) {
+      if (metric == 1 && !(S > 0.0f)) {
+        for (int j = 0; j < kLanes; j++) out[k + j] = 0.0f;
+        continue;
+      }
+      gather_lanes(ranked, set, k, blk);
+      if (metric == 7) {
+        double acc[kLanes];
+        dot_lanes_double(P, prep, blk, acc);
+        for (int j = 0; j < kLanes; j++) out[k + j] = (float)(12.0 * acc[j] / den);
+        continue;
+      }
+      float sx[kLanes], s[kLanes];
+      sumsq_lanes(P, blk, sx);
+      dot_lanes(P, prep, blk, s);
+      for (int j = 0; j < kLanes; j++) out[k + j] = sx[j] <= 0.0f ? 0.0f : s[j] / std::sqrt(sx[j] * S);
+    }
+    std::free(blk);
+  }
+  for (; k < R; k++)
+    out[k] = uncached_null(P, neural, prep, S, model, ranked, perm_row(set, k), rel, metric, s1, s2);
+}
+
+// Cache layout: the rows of model j are stored from vecs + j*nperm*npair,
+// the first nperm - nperm % kLanes of them in blocks of kLanes interleaved
+// rows (element k of row b*kLanes + i at block b's start + k*kLanes + i),
+// the remaining rows one after the other.
+bool cache_row_in_block(const THD_rdm_mantel_cache *c, int k) {
+  return k < c->nperm - c->nperm % kLanes;
+}
+
+// Signed null values of cache slot for every row (into out), the values of
+// cached_null row by row.
+void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, float S, float *out) {
+  const int P = c->npair, metric = c->metric, R = c->nperm;
+  const size_t base = (size_t)slot * R;
+  const float *mv = c->vecs + base * (size_t)P;
+  const double den = ((double)P * P - 1.0) * P;
+  int k = 0;
+  for (; cache_row_in_block(c, k); k += kLanes) {
+    const float *blk = mv + (size_t)k * P;
+    if (metric == 7) {
+      double acc[kLanes];
+      dot_lanes_double(P, prep, blk, acc);
+      for (int j = 0; j < kLanes; j++) out[k + j] = (float)(12.0 * acc[j] / den);
+      continue;
+    }
+    if (S <= 0.0f) {
+      for (int j = 0; j < kLanes; j++) out[k + j] = 0.0f;
+      continue;
+    }
+    float s[kLanes];
+    dot_lanes(P, prep, blk, s);
+    for (int j = 0; j < kLanes; j++) {
+      const float B = c->ss[base + k + j];
+      out[k + j] = B <= 0.0f ? 0.0f : s[j] / std::sqrt(B * S);
+    }
+  }
+  for (; k < R; k++) out[k] = cached_null(P, metric, prep, S, mv + (size_t)k * P, c->ss[base + k]);
+}
+
 }  // namespace
 
 THD_rdm_work *THD_rdm_work_new(int n, int nmodel) {
@@ -190,12 +349,30 @@ THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int met
     centred_rank_matrix(model, rel, ranked);
   }
   const float as = std::fabs(stat);
+  std::vector<float> own;
+  float *nv = null_store;
+  if (nv == nullptr) {
+    try {
+      own.resize((size_t)set->nperm);
+      nv = own.data();
+    } catch (const std::bad_alloc &) {
+      nv = nullptr;
+    }
+  }
   int count = 0;
+  if (nv != nullptr) {
+    uncached_nulls(P, yv, prep, S, model, ranked, set, rel, metric, s1, s2, nv);
+    for (int k = 0; k < set->nperm; k++) {
+      const float v = std::fabs(nv[k]);
+      if (v >= as) count++;
+      nv[k] = v;
+    }
+    return finish_result(stat, count, set->nperm);
+  }
   for (int k = 0; k < set->nperm; k++) {
     const float v = std::fabs(
         uncached_null(P, yv, prep, S, model, ranked, perm_row(set, k), rel, metric, s1, s2));
     if (v >= as) count++;
-    if (null_store != nullptr) null_store[k] = v;
   }
   return finish_result(stat, count, set->nperm);
 }
@@ -225,12 +402,26 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
   c->nperm = set->nperm;
   c->metric = metric;
   c->set = set;
+  std::vector<float> row;
+  try {
+    row.resize((size_t)P);
+  } catch (const std::bad_alloc &) {
+    THD_rdm_mantel_cache_free(c);
+    return nullptr;
+  }
   for (int j = 0; j < nmodel; j++)
     for (int k = 0; k < set->nperm; k++) {
       const size_t slot = (size_t)j * set->nperm + k;
       float *v = c->vecs + slot * (size_t)P;
-      THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
-      c->ss[slot] = prepare_vector(P, v, metric);
+      if (!cache_row_in_block(c, k)) {
+        THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
+        c->ss[slot] = prepare_vector(P, v, metric);
+        continue;
+      }
+      THD_rdm_to_vector_perm(models[j], perm_row(set, k), row.data());
+      c->ss[slot] = prepare_vector(P, row.data(), metric);
+      float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
+      for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
     }
   return c;
 }
@@ -263,13 +454,22 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
   std::memcpy(prep, yv, sizeof(float) * (size_t)P);
   const float S = prepare_vector(P, prep, cache->metric);
   const float as = std::fabs(stat);
+  std::vector<float> own;
+  float *nv = null_store;
+  if (nv == nullptr) {
+    try {
+      own.resize((size_t)cache->nperm);
+    } catch (const std::bad_alloc &) {
+      return neutral_result();
+    }
+    nv = own.data();
+  }
+  cached_nulls(cache, slot, prep, S, nv);
   int count = 0;
-  const size_t base = (size_t)slot * cache->nperm;
   for (int k = 0; k < cache->nperm; k++) {
-    const float *ck = cache->vecs + (base + k) * (size_t)P;
-    const float v = std::fabs(cached_null(P, cache->metric, prep, S, ck, cache->ss[base + k]));
+    const float v = std::fabs(nv[k]);
     if (v >= as) count++;
-    if (null_store != nullptr) null_store[k] = v;
+    nv[k] = v;
   }
   return finish_result(stat, count, cache->nperm);
 }
@@ -310,6 +510,24 @@ THD_rdm_test THD_rdm_contrast_permtest(const THD_rdm *neural, const THD_rdm *A, 
   }
   const float ad = std::fabs(d);
   int count = 0;
+  std::vector<float> na, nb;
+  try {
+    na.resize((size_t)set->nperm);
+    nb.resize((size_t)set->nperm);
+  } catch (const std::bad_alloc &) {
+    na.clear();
+  }
+  if (!na.empty()) {
+    uncached_nulls(P, yv, prep, S, A, rankA, set, rel, metric, s1, s2, na.data());
+    uncached_nulls(P, yv, prep, S, B, rankB, set, relb, metric, s1, s2, nb.data());
+    for (int k = 0; k < set->nperm; k++) {
+      const float v = std::fabs(na[k] - nb[k]);
+      if (v >= ad) count++;
+      if (null_store != nullptr) null_store[k] = v;
+    }
+    THD_rdm_free(rankB);
+    return finish_result(d, count, set->nperm);
+  }
   for (int k = 0; k < set->nperm; k++) {
     const int *row = perm_row(set, k);
     const float gA = uncached_null(P, yv, prep, S, A, rankA, row, rel, metric, s1, s2);
@@ -337,14 +555,18 @@ THD_rdm_test THD_rdm_contrast_cached(const THD_rdm *neural, const THD_rdm *A, co
   std::memcpy(prep, yv, sizeof(float) * (size_t)P);
   const float S = prepare_vector(P, prep, cache->metric);
   const float ad = std::fabs(d);
+  std::vector<float> na, nb;
+  try {
+    na.resize((size_t)cache->nperm);
+    nb.resize((size_t)cache->nperm);
+  } catch (const std::bad_alloc &) {
+    return neutral_result();
+  }
+  cached_nulls(cache, slotA, prep, S, na.data());
+  cached_nulls(cache, slotB, prep, S, nb.data());
   int count = 0;
-  const size_t ba = (size_t)slotA * cache->nperm, bb = (size_t)slotB * cache->nperm;
   for (int k = 0; k < cache->nperm; k++) {
-    const float sA = cached_null(P, cache->metric, prep, S, cache->vecs + (ba + k) * (size_t)P,
-                                 cache->ss[ba + k]);
-    const float sB = cached_null(P, cache->metric, prep, S, cache->vecs + (bb + k) * (size_t)P,
-                                 cache->ss[bb + k]);
-    const float v = std::fabs(sA - sB);
+    const float v = std::fabs(na[k] - nb[k]);
     if (v >= ad) count++;
     if (null_store != nullptr) null_store[k] = v;
   }

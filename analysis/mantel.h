@@ -39,8 +39,10 @@ typedef struct THD_rdm_test {
 } THD_rdm_test;
 
 // Relabelled, prepared triangles of fixed models under every row of a set
-// (the set is referenced, not owned).  The triangle of model j under row k
-// starts at vecs + (j*nperm + k)*npair; ss holds their sums of squares.
+// (the set is referenced, not owned).  The triangles of model j fill
+// vecs + j*nperm*npair onwards (rows in blocks of interleaved triangles, so
+// that the tests can run several rows side by side; mantel.cpp keeps the
+// layout private); ss[j*nperm + k] is the sum of squares of row k's.
 typedef struct THD_rdm_mantel_cache {
   int n;
   int npair;

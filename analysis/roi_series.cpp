@@ -44,7 +44,41 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
   if (vl->nvox < 1 || !vl->ijk || !list_fits(ds, vl)) return;
   const int n = vl->nvox;
   const int *ijk = vl->ijk;
-  for (int t = 0; t < T; t++) {
+  int t = 0;
+  // Float bricks four at a time: each brick keeps its own sum over the
+  // voxels in list order (the loop below, value for value), the four sums
+  // only run side by side instead of one after the other.
+  constexpr int kB = 4;
+  while (t + kB <= T) {
+    const float *a[kB];
+    float fac[kB];
+    bool sc[kB], ok = true;
+    for (int j = 0; j < kB && ok; j++) {
+      void *p = brick_data(ds, t + j);
+      ok = p != nullptr && brick_kind(ds, t + j) == MRI_float;
+      a[j] = static_cast<const float *>(p);
+      fac[j] = ok ? scale_of(ds, t + j) : 1.0f;
+      sc[j] = fac[j] != 1.0f;
+    }
+    if (!ok) break;
+    float sum[kB] = {};
+    bool any[kB] = {};
+    for (int v = 0; v < n; v++) {
+      const int q = ijk[v];
+      for (int j = 0; j < kB; j++) {
+        float x = a[j][q];
+        any[j] |= !(x == 0.0f);
+        if (sc[j]) x *= fac[j];
+        sum[j] += x;
+      }
+    }
+    for (int j = 0; j < kB; j++) {
+      series[t + j] = sum[j] / (float)n;
+      if (valid) valid[t + j] = any[j] ? 1 : 0;
+    }
+    t += kB;
+  }
+  for (; t < T; t++) {
     void *p = brick_data(ds, t);
     if (!p) continue;
     const float fac = scale_of(ds, t);

@@ -39,9 +39,29 @@ void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector
   for (const auto &loc : locations)
     for (int v : loc)
       if (v >= 0 && v < nvox) mark[(size_t)v] = 1;
-  for (int b = 0; b < nvals; b++)
-    for (int64_t v = 0; v < nvox; v++) {
-      if (!mark[(size_t)v]) continue;
+  // The used voxels in increasing order, so each brick is scanned in the
+  // order of the full-grid loop and reports the same first bad voxel.
+  std::vector<int64_t> used;
+  for (int64_t v = 0; v < nvox; v++)
+    if (mark[(size_t)v]) used.push_back(v);
+  const bool valid = ISVALID_DSET(dset);
+  for (int b = 0; b < nvals; b++) {
+    // A float brick in memory is read directly (the value THD_voxel_value
+    // gives); the voxel-by-voxel loop below then starts at its first bad
+    // voxel, if any.  Other kinds go through THD_voxel_value.
+    size_t u = 0;
+    if (valid && dset->dblk->brick != nullptr && DSET_BRICK(dset, b) != nullptr &&
+        DSET_BRICK_TYPE(dset, b) == MRI_float && DSET_ARRAY(dset, b) != nullptr) {
+      const float *ar = static_cast<const float *>(DSET_ARRAY(dset, b));
+      const float fac = DSET_BRICK_FACTOR(dset, b);
+      for (; u < used.size(); u++) {
+        float x = ar[used[u]];
+        if (fac > 0.0f) x *= fac;
+        if (!std::isfinite(x)) break;
+      }
+    }
+    for (; u < used.size(); u++) {
+      const int64_t v = used[u];
       if (std::isfinite(THD_voxel_value(dset, v, b))) continue;
       const char *lab = DSET_BRICK_LAB(dset, b);
       const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
@@ -49,5 +69,6 @@ void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector
                  context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
                  has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
     }
+  }
   if (before != nvals) THD_purge_datablock(dset->dblk, 6);
 }
