@@ -95,6 +95,29 @@ void centred_rank_matrix(const THD_rdm *model, float *tri, THD_rdm *ranked) {
   THD_rdm_from_vector(n, tri, ranked);
 }
 
+// THD_rdm_compare under metric 1 or 7 leaves the 1-based average ranks of
+// both triangles in its scratch vectors.  One less than such a rank is the
+// 0-based average rank that THD_spearman_prepare forms, exactly, while the
+// sum of the indices of a tie group is exact in float (below 2^24 for any
+// group when P(P-1)/2 is), so the centred ranks and their sum of squares
+// can be taken from there instead of ranking the triangle again.
+bool ranks_reusable(int P, int metric, float stat) {
+  return (metric == 1 || metric == 7) && std::isfinite(stat) && (double)P * (P - 1) / 2.0 < 16777216.0;
+}
+
+// out = centred ranks from the 1-based ranks r (THD_spearman_prepare's
+// values); returns their sum of squares, summed in index order.
+float centred_from_ranks(int P, const float *r, float *out) {
+  const float rb = (float)(P - 1) * 0.5f;
+  float ss = 0.0f;
+  for (int k = 0; k < P; k++) {
+    out[k] = r[k] - 1.0f;
+    out[k] -= rb;
+    ss += out[k] * out[k];
+  }
+  return ss;
+}
+
 // Null value of one relabelled model triangle against the neural triangle
 // for the uncached paths.  neural is the raw triangle, prep its prepared copy
 // with sum of squares S; ranked is the model's centred-rank matrix (metrics 1
@@ -343,7 +366,11 @@ THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int met
 
   float S = 0.0f;
   THD_rdm *ranked = work->scratch_rdm;
-  if (metric == 1 || metric == 7) {
+  if (ranks_reusable(P, metric, stat)) {
+    S = centred_from_ranks(P, s1, prep);
+    (void)centred_from_ranks(P, s2, rel);
+    THD_rdm_from_vector(model->n, rel, ranked);
+  } else if (metric == 1 || metric == 7) {
     std::memcpy(prep, yv, sizeof(float) * (size_t)P);
     S = THD_spearman_prepare(P, prep);
     centred_rank_matrix(model, rel, ranked);
@@ -451,8 +478,13 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
   THD_rdm_to_vector(neural, yv);
   THD_rdm_to_vector(model, mv);
   const float stat = THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
-  std::memcpy(prep, yv, sizeof(float) * (size_t)P);
-  const float S = prepare_vector(P, prep, cache->metric);
+  float S;
+  if (ranks_reusable(P, cache->metric, stat)) {
+    S = centred_from_ranks(P, work->vec[4], prep);
+  } else {
+    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+    S = prepare_vector(P, prep, cache->metric);
+  }
   const float as = std::fabs(stat);
   std::vector<float> own;
   float *nv = null_store;

@@ -66,6 +66,8 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
   std::mt19937 g(17);
   const int n = 9, P = n * (n - 1) / 2;
   THD_rdm *neural = btest::random_rdm(g, n), *A = btest::random_rdm(g, n), *B = btest::random_rdm(g, n);
+  neural->mat[3] = neural->mat[3 * n] = neural->mat[1];  // ties in the neural triangle
+  neural->mat[2 * n + 5] = neural->mat[5 * n + 2] = neural->mat[1];
   for (int k = 0; k < n * n; k++) A->mat[k] += 0.3f * neural->mat[k];
   B->mat[1] = B->mat[n] = B->mat[2];  // a tie in B's triangle
   std::vector<float> yv(P);
