@@ -170,6 +170,7 @@ case_ runs ok $R $SL -bootstrap 20 -model sc2 age:nn -model_contrast ag-sc2
 case_ runs ok $R -model_mat a ../is/ma.1D -model_mat b ../is/mb.1D -model_fit f=a,b -metric pearson -bootstrap 20
 case_ runs ok $R -run_normalize none -loo -model_commonality ag,sc2 -model sc2 age:nn -save_rdm rs
 case_ runs ok $RV -run_analysis separate -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y -metric pearson -model_joint -nperm 20 -block age
+ext=; case_ runs ok $RV -run_analysis separate -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y -bootstrap 0; ext=.nii
 case_ runs fatal $R -noise_ceiling
 case_ runs fatal $R -null timeshift
 case_ runs fatal $R -zcensor
@@ -206,6 +207,7 @@ case_ classic ok $C -classic_null conditions -model_commonality cat,grad -noise_
 case_ classic ok -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -model ag age:absdiff -loo -bootstrap 20 -nperm 50 -seed 3 -model_contrast sc-ag
 case_ classic ok -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -condition_metric euclid -center_conditions subject -bootstrap 20 -nperm 0 $SL
 case_ classic fatal -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -null timeshift -nperm 50
+ext=; case_ classic ok $C -bootstrap 20 -cond_bootstrap 20 -model_contrast cat-grad -model_joint; ext=.nii
 case_ classic fatal $C -loo
 case_ classic fatal $C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
 case_ classic fatal $C -null timeshift
