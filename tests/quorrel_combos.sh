@@ -132,6 +132,9 @@ case_ is ok $IF -nperm 0 -model_fit fA=a,b -loo -model sc score:absdiff $SL
 case_ is ok -mask atlas.nii -dataTableFile loo.txt -model_series man.txt -nperm 0 -seed 3 -bootstrap 30
 case_ is ok $I $SL -nperm 0 -loo -bootstrap 20
 case_ is fatal $I -nperm 0 -null timeshift
+I7=$(echo "$I" | sed 's/atlas.nii/atlas7.nii/')
+case_ is ok $I7 -nperm 0 -featuretype pattern -loo -bootstrap 20 -model_commonality sc,g
+case_ is ok $I7 -featuretype pattern -model_contrast sc-g -contrast_hypothesis superiority -model_dset dm DM
 # Metrics, formats and side outputs with the others.
 case_ is ok $I -metric ktaub -bootstrap 20 -loo -model_contrast sc-g -contrast_hypothesis superiority
 case_ is ok $I -metric rhoa -null phase -model_contrast sc-g
@@ -208,6 +211,13 @@ case_ classic ok -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model
 case_ classic ok -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -condition_metric euclid -center_conditions subject -bootstrap 20 -nperm 0 $SL
 case_ classic fatal -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -null timeshift -nperm 50
 ext=; case_ classic ok $C -bootstrap 20 -cond_bootstrap 20 -model_contrast cat-grad -model_joint; ext=.nii
+# ROIs of one and two voxels: undefined subject correlations must give p 1,
+# also without a relabelling set (Student t of the subject values).
+C7=$(echo "$C" | sed 's/atlas.nii/atlas7.nii/')
+case_ classic ok $C7 -nperm 0
+case_ classic ok $C7 -nperm 0 -bootstrap 20 -model_contrast cat-grad -contrast_hypothesis superiority -noise_ceiling
+case_ classic ok $C7 -nperm 0 -metric pearson -model_fit f=cat,grad -model_commonality cat,grad
+case_ classic ok $C7 -cond_bootstrap 20 -model_joint -group_test signedrank -model_contrast cat-grad
 case_ classic fatal $C -loo
 case_ classic fatal $C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
 case_ classic fatal $C -null timeshift
