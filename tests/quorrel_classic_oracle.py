@@ -419,8 +419,12 @@ def check_classic(d, prefix, flags):
                 lo, hi = nc[lab]
                 if abs(row["nc_low"] - lo) > 2e-4 or abs(row["nc_high"] - hi) > 2e-4:
                     bad("ROI %d noise ceiling %s %s, expected %.6f %.6f" % (lab, row["nc_low"], row["nc_high"], lo, hi))
-    if not any(("# nperm    : %d " % (0 if nperm0 else R)) in ln for ln in header):
-        bad("nperm line (expected %d)" % (0 if nperm0 else R))
+    # Outside run-resolved runs the report gives -nperm (default 5000), not
+    # the rows of the set, and no "requested" note.
+    req = next((int(f[6:]) for f in flags if f.startswith("nperm=")), 5000)
+    if not any(ln.startswith("# nperm    : %d   seed: " % (0 if nperm0 else req)) and "requested" not in ln
+               for ln in header):
+        bad("nperm line (expected %d)" % (0 if nperm0 else req))
 
     # The dataset: per model effect, Z; then ZFWE per model; nc_low, nc_high.
     img = nib.load(os.path.join(d, prefix))

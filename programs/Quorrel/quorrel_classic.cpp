@@ -23,12 +23,6 @@ rsa_classic_state::~rsa_classic_state() {
   THD_rdm_work_free(work);
 }
 
-// Only the crossnobis module defines the run-wise branch; without it a
-// run-wise table gives no condition RDM (stage 1 refuses such runs).
-__attribute__((weak)) THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &, int, int, int, rsa_cond_work &) {
-  return nullptr;
-}
-
 THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *pat, int metric, int center) {
   if (K < 2 || p < 1 || pat == nullptr) return nullptr;
   // Removing each voxel's mean over the conditions changes no Euclidean

@@ -15,6 +15,7 @@
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_boot.h"
 #include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/quorrel_summary.h"
 #include "programs/Quorrel/quorrel_classic2_run.h"
 #include "programs/Quorrel/quorrel_fitted_infer.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -141,6 +142,7 @@ void rsa_classic_infer(rsa_run &run) {
   else if (!o.quiet)
     INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
                  o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
+  rsa_print_contrast_list(run);
 
   auto make_family = [&](rsa_family &f) {
     f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, 1.0f), f.z.assign(L, 0.0f), f.q.assign(L, -1.0f);

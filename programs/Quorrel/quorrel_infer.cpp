@@ -24,6 +24,7 @@
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_runs.h"
+#include "programs/Quorrel/quorrel_summary.h"
 #include "programs/Quorrel/quorrel_temporal.h"
 #include "runtime/messages.h"
 
@@ -111,6 +112,8 @@ void rsa_infer(rsa_run &run) {
 
   rsa_boot_state boot;
   rsa_boot_prepare_superiority(run, block_code, boot);
+  // Fitted-model superiority draws, before the location null.
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
 
   THD_perm_set *set = nullptr;
   if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
@@ -133,7 +136,6 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
-  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
   rsa_loo_prepare(run, R);
 
 
@@ -199,6 +201,7 @@ void rsa_infer(rsa_run &run) {
 
   std::vector<int> min_kept(L, 0);
   if (run.run_resolved) rsa_runs_prepare(run, set);
+  rsa_print_isrsa_summary(run);  // run summary, -nperm 0 warning, contrast list
   std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
   rsa_cond_work cond_work;  // second-order IS-RSA on run-wise input: crossnobis buffers
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
@@ -227,6 +230,14 @@ void rsa_infer(rsa_run &run) {
     } else {
       neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
     }
+    // The neural matrix and the reliability belong to the location whatever
+    // becomes of its dataset models.
+    if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
+    if (o.save_rdm != nullptr && neural != nullptr) {
+      char name[4096];
+      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
+      (void)THD_rdm_write_1D(name, neural);
+    }
     // Leave-one-subject-out prediction at this location (from the neural
     // matrix alone, so before a dataset model can void the location's tests).
     rsa_loo_location(run, l, neural, set, boot.subj, work);
@@ -246,12 +257,6 @@ void rsa_infer(rsa_run &run) {
     if (!all_models) {
       THD_rdm_free(neural);
       neural = nullptr;
-    }
-    if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
-    if (o.save_rdm != nullptr && neural != nullptr) {
-      char name[4096];
-      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
-      (void)THD_rdm_write_1D(name, neural);
     }
     // Temporal nulls: the primary effects and the contrasts of this location.
     if (temporal) rsa_temporal_location(run, l, neural, mrdm.data(), work, tscratch);

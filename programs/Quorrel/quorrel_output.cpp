@@ -75,7 +75,7 @@ void rsa_check_dataset_output(const rsa_run &run) {
   const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
   if (!writer_resolves && (THD_is_file(DSET_HEADNAME(probe)) || THD_is_file(DSET_BRIKNAME(probe))))
     ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
-  THD_delete_3dim_dataset(probe, false);
+  DSET_delete(probe);
 }
 
 // Benjamini-Hochberg over several p-arrays of length L as one family.
@@ -207,12 +207,19 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
+  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) {
+    fprintf(fp, "# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced "
+                "runwise crossnobis\n");
+    fprintf(fp, "# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs%s\n",
+            o.metric == RSA_CMP_COSINECOV ? " with a meaningful zero" : "");
+  }
   if (o.metric == RSA_CMP_RHOA)
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
-  // The count is the number of relabellings the tests actually used (the
-  // complete group when it is smaller than -nperm).
-  fprintf(fp, "# nperm    : %d   seed: %ld", perm ? run.nrelabel : o.nperm, (long)o.seed);
-  if (perm && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
+  // Run-resolved runs report the rows of their relabelling set (the complete
+  // group when it is smaller than -nperm); every other run reports -nperm.
+  const bool rows = run.run_resolved && perm;
+  fprintf(fp, "# nperm    : %d   seed: %ld", rows ? run.nrelabel : o.nperm, (long)o.seed);
+  if (rows && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
   if (o.null_kind == RSA_NULL_TIMESHIFT)
     fprintf(fp, "# null     : %s%s\n", "circular timeshift", " (see min_shift below)");
@@ -221,7 +228,6 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   else
     fprintf(fp, "# null     : %s%s\n", rsa_report_null_text(o), "");
   rsa_report_classic_null_lines(fp, run);
-  rsa_report_noise_ceiling_line(fp, run);
   if (o.null_kind == RSA_NULL_TIMESHIFT) {
     fprintf(fp, "# min_shift: %d TR%s\n", o.min_shift, o.min_shift == 1 ? "" : "s");
     fprintf(fp, "# time-shift engine: subject-pair relative-lag lookup; model side unshifted\n");
@@ -246,6 +252,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
                 "cluster bootstrap\n",
             o.block);
   rsa_loo_report_header(run, fp);
+  rsa_report_noise_ceiling_line(fp, run);
   if (o.series_flag) {
     if (o.mss != nullptr)
       fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
@@ -507,6 +514,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
     ERROR_exit("Quorrel: failed to write the result dataset %s", DSET_HEADNAME(out));
   if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", DSET_HEADNAME(out));
+  DSET_delete(out);
 }
 
 void rsa_print_hints(const rsa_run &run) {

@@ -55,17 +55,7 @@ void build_contrasts(rsa_run &run) {
     if (classic && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.classic_conditions)
       ERROR_exit("Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;\n"
                  "       use -contrast_hypothesis alignment, or -classic_null subjects for superiority");
-    const char *how = " (shared-relabeling alignment)";
-    if (classic)  // tested over subjects, or by the shared condition relabelling
-      how = o.classic_conditions ? " (paired fixed-subject condition relabeling)"
-            : o.group_signedrank ? " (paired signed-rank)"
-                                 : " (paired sign-flip)";
-    else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
-      how = o.nperm > 0 ? " (centered paired subject-bootstrap superiority)" : " (superiority point estimate; no inference)";
-    if (!o.quiet)
-      for (const auto &c : run.contrasts)
-        INFO_message("Quorrel: contrast '%s' = %s - %s%s", c.name.c_str(), run.models[c.a].name.c_str(),
-                     run.models[c.b].name.c_str(), how);
+    // (The contrast list is printed at the end of stage 3.)
   }
 }
 
