@@ -136,5 +136,22 @@ grep -q "memory preflight" err.txt && { echo "FAIL -quiet kept the report line";
 "$BIN" $IS -model sc score:absdiff -nperm 20 -quiet -memory_limit "$(cat q.above)" -prefix q.a > out.txt 2> err.txt ||
   { echo "FAIL -quiet above the estimate: status $?"; fail=1; }
 has err.txt q.warn "-quiet 75% warning"
+
+# Without -memory_limit the limit is 80% of the machine's memory: a run
+# estimated just past it stops there (also under -quiet, without the report).
+"$PY" "$ORACLE" ram "$W" ram $IS -model sc score:absdiff -model ag age:nn -model_contrast sc-ag \
+  -contrast_hypothesis alignment || fail=1
+if [ -e ram.nperm ]; then
+  timeout 60 "$BIN" $IS -model sc score:absdiff -model ag age:nn -model_contrast sc-ag -contrast_hypothesis alignment \
+    -nperm "$(cat ram.nperm)" -prefix out_ram > out.txt 2> err.txt; rc=$?
+  [ $rc = 1 ] || { echo "FAIL system-RAM limit: status $rc"; cat err.txt; fail=1; }
+  has err.txt ram.report "system-RAM report line"
+  has err.txt ram.stop "system-RAM stop"
+  grep -q "Loading" err.txt && { echo "FAIL system-RAM stop after loading"; fail=1; }
+  timeout 60 "$BIN" $IS -model sc score:absdiff -model ag age:nn -model_contrast sc-ag -contrast_hypothesis alignment \
+    -nperm "$(cat ram.nperm)" -quiet -prefix out_ramq > out.txt 2> err.txt; rc=$?
+  [ $rc = 1 ] || { echo "FAIL -quiet system-RAM limit: status $rc"; fail=1; }
+  has err.txt ram.stop "-quiet system-RAM stop"
+fi
 [ $fail = 0 ] && echo "ok memory estimates"
 exit $fail

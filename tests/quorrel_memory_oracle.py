@@ -14,6 +14,10 @@ before the data are loaded).
                           NAME.over: the report line, the fatal stop and the
                           -memory_override warning) and half a byte above it
                           (NAME.above, NAME.report_above, NAME.warn)
+  ram DIR NAME ARGS...    the smallest -nperm (NAME.nperm) that takes the
+                          estimate of ARGS 2% past 80% of this machine's
+                          memory, and the report line and stop of that run
+                          without -memory_limit (nothing when no -nperm can)
 
 The estimate is computed from the command line and the fixture files alone:
 the locations from the mask and the sphere radius, the counts of models,
@@ -399,6 +403,32 @@ def expect(d, name, args):
                         "       Consider fewer OMP_NUM_THREADS or a smaller mask.\n" % (peak / gib))
 
 
+def ram_case(d, name, args):
+    ram = float(os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES"))
+    limit, gib = 0.8 * ram, 2.0 ** 30
+    need = lambda p: estimate(d, args + ["-nperm", str(p)])[0] > 1.02 * limit
+    lo, hi = 0, 2147483647
+    if ram <= 0 or not need(hi):
+        return
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        lo, hi = (lo, mid) if need(mid) else (mid, hi)
+    peak, inp, nb, sh, out, wk = estimate(d, args + ["-nperm", str(hi)])
+    with open(os.path.join(d, name + ".nperm"), "w") as f:
+        f.write("%d\n" % hi)
+    with open(os.path.join(d, name + ".report"), "w") as f:
+        f.write("++ Quorrel: searchlight memory preflight: estimated peak %.3f GiB\n"
+                "       = %.3f input + %.3f neighborhoods/shared/output + %d x %.3f thread scratch; "
+                "limit %.3f GiB (80%% of detected RAM)\n"
+                % (peak / gib, inp / gib, (nb + sh + out) / gib, 1, wk / gib, limit / gib))
+    with open(os.path.join(d, name + ".stop"), "w") as f:
+        f.write("** FATAL ERROR: Quorrel: estimated searchlight peak memory %.3f GiB exceeds the\n"
+                "       %.3f GiB system-RAM limit. Reduce OMP_NUM_THREADS, use a smaller\n"
+                "       mask/input, add -no_dset, or set a suitable -memory_limit.\n"
+                "       If this allocation is intentional, rerun with\n"
+                "       -memory_override to acknowledge the risk.\n" % (peak / gib, limit / gib))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         fixtures(sys.argv[2])
@@ -414,5 +444,8 @@ if __name__ == "__main__":
             cases = [ln.split() for ln in f if ln.strip()]
         for c in cases:
             expect(d, c[0], c[1:])
+        sys.exit(0)
+    if sys.argv[1] == "ram":
+        ram_case(sys.argv[2], sys.argv[3], sys.argv[4:])
         sys.exit(0)
     sys.exit("unknown command " + sys.argv[1])
