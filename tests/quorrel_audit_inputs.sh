@@ -138,6 +138,21 @@ mkdir cl cx
     -condition_order condA,condB,condC,condD,condE,condF -model_mat cat cat.1D $S > ../out.txt 2> ../err.txt) || fail=1
 contains "++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 6 conditions (36 table rows);\n       condition order for -model_mat: condA,condB,condC,condD,condE,condF\n" ||
   { echo "FAIL condition-table domain line"; cat err.txt; fail=1; }
+# A subject-indexed model series stops a covariance comparator first.
+(cd cl && "$PY" -c '
+import numpy as np
+rows = ["Subj Time ModelFile"]
+for s in range(6):
+    for t in range(2):
+        a = np.abs(np.subtract.outer(np.arange(6.0), np.arange(6.0))) + s + t
+        np.fill_diagonal(a, 0)
+        np.savetxt("mss_%d_%d.1D" % (s, t), a, fmt="%g")
+        rows.append("sub%d t%d mss_%d_%d.1D" % (s, t, s, t))
+open("man.txt", "w").write("\n".join(rows) + "\n")
+' && "$BIN" -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_series_subjects paired man.txt -metric cosine_cov $S \
+  > ../out.txt 2> ../err.txt)
+contains "** FATAL ERROR: Quorrel: -metric cosine_cov does not yet support subject-indexed model\n       series; use pearson/spearman/ktaub/ktaua/rhoa.\n" ||
+  { echo "FAIL covariance metric with a subject model series"; cat err.txt; fail=1; }
 (cd cx && "$PY" "$SRC/quorrel_crossnobis_oracle.py" make . > /dev/null &&
   "$BIN" -mode RSA -mask atlas.nii -runwiseTable plain.txt -model_mat g model.1D -metric corr_cov $S > ../out.txt 2> ../err.txt) || fail=1
 contains "++ Quorrel: model 'g' is interpreted as a dissimilarity RDM;\n       positive means matching representational geometry\n" ||
