@@ -157,4 +157,10 @@ contains "** FATAL ERROR: Quorrel: -metric cosine_cov does not yet support subje
   "$BIN" -mode RSA -mask atlas.nii -runwiseTable plain.txt -model_mat g model.1D -metric corr_cov $S > ../out.txt 2> ../err.txt) || fail=1
 contains "++ Quorrel: model 'g' is interpreted as a dissimilarity RDM;\n       positive means matching representational geometry\n" ||
   { echo "FAIL corr_cov sign message"; cat err.txt; fail=1; }
+# Held-subject fitting needs three subjects on the run-wise path too.
+(cd cx && head -1 plain.txt > two.txt && grep "^sub[01] " plain.txt >> two.txt &&
+  "$BIN" -mode RSA -mask atlas.nii -runwiseTable two.txt -model_mat g model.1D -model_mat h model.1D \
+    -model_fit f=g,h -metric pearson $S > ../out.txt 2> ../err.txt)
+contains "** FATAL ERROR: Quorrel: -model_fit needs at least 3 subjects for held-subject fitting\n" ||
+  { echo "FAIL -model_fit with two run-wise subjects"; cat err.txt; fail=1; }
 exit $fail
