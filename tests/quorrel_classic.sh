@@ -74,7 +74,7 @@ grep -q "classic primary inference uses 720 synchronized condition relabelings" 
 grep -q "# classic condition-null statistic: mean subject Fisher z" c3.nii.rsa.1D || { echo "FAIL condition-null header"; fail=1; }
 
 run c3s.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER $M -seed 3 -classic_null conditions -nperm 720 -quiet
-"$PY" "$ORACLE" classic "$W" c3s.nii conditions || fail=1
+"$PY" "$ORACLE" classic "$W" c3s.nii conditions nperm=720 || fail=1
 
 # Joint regression: mean subject coefficient, sign-flip t in the _pr column.
 run c4.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -model_joint -quiet

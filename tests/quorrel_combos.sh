@@ -11,7 +11,6 @@ FIX=${ORNU_SOURCE_ROOT:?}/tests/quorrel_combos_fixture.py
 W=$(mktemp -d /tmp/quorrel_combos_XXXXXX)
 trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO ORNU_NO_OPTION_HINT=YES OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 "$PY" "$FIX" make "$W" || exit 1
 fail=0
 n=0
@@ -30,14 +29,17 @@ X="-mode RSA -mask atlas.nii -runwiseTable cond.txt -noise_norm diag -model_mat 
 XI="-mask atlas.nii -featuretype rdm -runwiseTable trial.txt -noise_norm shrinkage -model_mat g model.1D -nperm 50 -seed 5 -progress off"
 
 # Five groups of cases run side by side; a failed case leaves $W/failed.
-# case DIR EXPECT OPTIONS...: EXPECT is ok, nodset (ok, no dataset written)
-# or fatal (stage 1 or 2 refuses the combination: exit 1, one fatal message).
+# case DIR EXPECT OPTIONS...: EXPECT is ok, nodset (ok, no dataset written),
+# leakfree (ok, and run with leak detection in a sanitizer build) or fatal
+# (stage 1 or 2 refuses the combination: exit 1, one fatal message).
 case_() {
   dir=$1 want=$2
   shift 2
   n=$((n + 1))
   p=g${grp}_$n$ext
-  (cd "$W/$dir" && "$BIN" "$@" -prefix $p > $p.out 2> $p.err)
+  leaks=0
+  [ "$want" = leakfree ] && leaks=1 want=ok
+  (cd "$W/$dir" && ASAN_OPTIONS=detect_leaks=$leaks "$BIN" "$@" -prefix $p > $p.out 2> $p.err)
   rc=$?
   err="$W/$dir/$p.err"
   if grep -q "ERROR: AddressSanitizer\|runtime error:\|ERROR: LeakSanitizer" "$err"; then
@@ -66,7 +68,7 @@ case_() {
 (
 grp=0
 # Bootstrap intervals with temporal nulls, contrasts, joint fits, blocks.
-case_ is ok $I -bootstrap 30 -null timeshift
+case_ is leakfree $I -bootstrap 30 -null timeshift
 case_ is ok $I -bootstrap 30 -null phase -model_contrast sc-g
 case_ is ok $I -bootstrap 30 -model_contrast sc-g -contrast_hypothesis superiority
 case_ is ok $I -null timeshift -model_contrast sc-g -contrast_hypothesis superiority
@@ -80,7 +82,7 @@ case_ is fatal $I -zcensor -null timeshift
 case_ is fatal $I -zcensor -null phase
 case_ is fatal $I -null timeshift -block group
 # Leave-one-subject-out with the others.
-case_ is ok $I -loo -bootstrap 30 -block group
+case_ is leakfree $I -loo -bootstrap 30 -block group
 case_ is ok $I -loo -model_contrast sc-g -contrast_hypothesis superiority
 case_ is ok $I -loo -model_commonality sc,g
 case_ is ok $I -loo -model_joint
@@ -114,7 +116,7 @@ grp=1
 # Searchlights with the others.
 case_ is ok $I $SL -bootstrap 20 -loo
 case_ is ok $I $SL -bootstrap 20 -null timeshift -model_contrast sc-g -contrast_hypothesis superiority
-case_ is ok $IF $SL -model_fit fA=a,b -bootstrap 20
+case_ is leakfree $IF $SL -model_fit fA=a,b -bootstrap 20
 case_ is ok $I $SL -model_commonality sc,g -bootstrap 20 -noise_ceiling
 # -nperm 0 with everything.
 case_ is ok $I -nperm 0 -bootstrap 30 -model_contrast sc-g -contrast_hypothesis superiority
@@ -153,14 +155,14 @@ echo $n > "$W/count1"
 (
 grp=2
 # Repeated runs.
-case_ runs ok $R -loo
+case_ runs leakfree $R -loo
 case_ runs ok $R -bootstrap 30 -block age
 case_ runs ok $R -model sc2 age:nn -model_contrast ag-sc2 -contrast_hypothesis superiority -bootstrap 20
 case_ runs ok $R -model sc2 age:nn -model_commonality ag,sc2 -nperm 0
 case_ runs ok $R -ortvec age -model sc2 age:nn
 case_ runs ok $R -run_analysis separate -model_joint -model sc2 age:nn -nperm 0
 case_ runs ok $RV -run_analysis mean -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y $SL
-case_ runs ok $RV -run_analysis separate -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y -nperm 0
+case_ runs leakfree $RV -run_analysis separate -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y -nperm 0
 case_ runs ok $R -loo $SL -nperm 0
 case_ runs ok $R $SL -bootstrap 20 -model sc2 age:nn -model_contrast ag-sc2
 case_ runs ok $R -model_mat a ../is/ma.1D -model_mat b ../is/mb.1D -model_fit f=a,b -metric pearson -bootstrap 20
@@ -189,10 +191,10 @@ case_ classic ok $C -classic_null conditions -bootstrap 30 -model_contrast cat-g
 case_ classic ok $C -group_test signedrank -model_contrast cat-grad -bootstrap 20
 case_ classic ok $C $SL -bootstrap 20 -nperm 0
 case_ classic ok $C $SL -cond_bootstrap 20 -model_commonality cat,grad
-case_ classic ok $CL -bootstrap 20 -noise_ceiling
+case_ classic leakfree $CL -bootstrap 20 -noise_ceiling
 case_ classic ok $CL -cond_bootstrap 20 -model_joint -nperm 0
 case_ classic ok -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_series man.txt -nperm 50 -seed 3 -bootstrap 20
-case_ classic ok -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_series_subjects paired mss.txt -nperm 50 -seed 3 -bootstrap 20 -noise_ceiling
+case_ classic leakfree -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_series_subjects paired mss.txt -nperm 50 -seed 3 -bootstrap 20 -noise_ceiling
 case_ classic ok -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_series_subjects loo mss.txt -nperm 50 -seed 3 -cond_bootstrap 20
 case_ classic ok -mode RSA -mask atlas.nii -dataTableFile wide.txt -seed_mask atlas.nii -seed_roi 1 -nperm 50 -seed 3 -bootstrap 20 -noise_ceiling
 case_ classic ok $C $SL -metric pearson -model_fit f=cat,grad -bootstrap 20 -nperm 20
@@ -211,12 +213,12 @@ echo $n > "$W/count3"
 (
 grp=4
 # Crossnobis.
-case_ cross ok $X -bootstrap 30 -noise_ceiling
+case_ cross leakfree $X -bootstrap 30 -noise_ceiling
 case_ cross ok $X -cond_bootstrap 20 -model_mat h model.1D -model_contrast g-h
 case_ cross ok $X $SL -bootstrap 20 -nperm 0
 case_ cross ok $X -metric pearson -model_mat h model.1D -model_fit f=g,h
 case_ cross ok -mode RSA -mask atlas.nii -runwiseTable cond.txt -noise_norm diag -model_series_subjects paired man.txt -nperm 50 -seed 5 -bootstrap 20
-case_ cross ok $XI -bootstrap 20
+case_ cross leakfree $XI -bootstrap 20
 case_ cross ok $XI -nperm 0 -model_mat h model.1D -model_contrast g-h -contrast_hypothesis superiority
 case_ cross ok $X -bootstrap 20 -cond_bootstrap 20 -model_mat h model.1D -model_joint
 case_ cross ok $X -classic_null conditions -bootstrap 20 -model_mat h model.1D -model_commonality g,h

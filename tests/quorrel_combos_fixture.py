@@ -14,6 +14,7 @@ every combination's outputs must pass.
 """
 import glob
 import math
+import re
 import os
 import sys
 
@@ -152,9 +153,8 @@ def check(d, prefix, nodset=False, mask=None, searchlight=False):
             fail = 1
             break
     for j, name in enumerate(head):
-        low = name.lower()
-        if not (low == "p" or low == "q" or low == "pfwe" or low.endswith("_p") or low.endswith("_q")
-                or low.endswith("_pfwe") or low.startswith("p_") or low.startswith("q_") or low.startswith("pfwe")):
+        # p, q and pfwe columns: sc_p, fA_cvPfwe, sc_looQ, ...
+        if not re.fullmatch(r"(cv|loo)?(p|q|pfwe)", name.split("_")[-1].lower()):
             continue
         for row in data:
             if j >= len(row):
@@ -197,7 +197,35 @@ def check(d, prefix, nodset=False, mask=None, searchlight=False):
     return fail
 
 
+def report_columns(path):
+    lines = open(path).read().splitlines()
+    head = [ln[1:].split() for ln in lines if ln.startswith("#") and not ln.startswith("# ") and len(ln) > 1][-1]
+    data = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
+    return {name: [r[j] for r in data] for j, name in enumerate(head)}
+
+
+def same(d, cols, base, others):
+    """The named report columns of every other prefix equal those of base."""
+    ref = report_columns(os.path.join(d, base + ".rsa.1D"))
+    fail = 0
+    for o in others:
+        got = report_columns(os.path.join(d, o + ".rsa.1D"))
+        for c in cols.split(","):
+            if c not in ref or c not in got:
+                print("FAIL column %s missing from %s or %s" % (c, base, o))
+                fail = 1
+                continue
+            a = np.array(ref[c], float)
+            b = np.array(got[c], float)
+            if a.shape != b.shape or np.max(np.abs(a - b)) > 1e-6:
+                print("FAIL %s of %s differs from %s: %s vs %s" % (c, o, base, got[c], ref[c]))
+                fail = 1
+    return fail
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "same":
+        sys.exit(same(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]))
     if sys.argv[1] == "make":
         make(sys.argv[2])
         sys.exit(0)

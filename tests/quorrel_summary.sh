@@ -123,13 +123,24 @@ run s.nii -mask atlas.nii -dataTableFile table2.txt -seed 11 -model sc score:abs
 "$PY" "$SO" hints out.txt s.nii r sc,oth QQ sc || fail=1
 [ -s QQ_model_sc.1D ] && [ -s QQ_roi0001.1D ] || { echo "FAIL -save_rdm files"; fail=1; }
 
-# Model series: the summary names the time points; the hint is the long-form note.
 "$PY" -c "
 import numpy as np
 s = np.array([1.5, 3, 2.25, 7, 4.5, 5])
 np.savetxt('m0.1D', np.abs(s[:, None] - s[None, :]), fmt='%.6f')
 np.savetxt('m1.1D', (s[:, None] - s[None, :]) ** 2, fmt='%.6f')
+g = np.array([0, 1, 0, 1, 1, 0])
+np.savetxt('m2.1D', (g[:, None] != g[None, :]).astype(float), fmt='%.1f')
 open('series.txt', 'w').write('early m0.1D\nlate m1.1D\n')"
+
+# Fitted-model superiority draws come before the location null.
+run fs.nii $RUN -model_mat a m0.1D -model_mat b m1.1D -model_mat c m2.1D -metric pearson -model_fit fA=a,b \
+  -model_fit fB=b,c -model_contrast fA-fB -contrast_hypothesis superiority -nperm 800 -progress off
+before err.txt "800 centered paired outer-subject bootstrap draws for fitted-model superiority" \
+  "using 720 relabelings (from -nperm 800)"
+before err.txt "using 720 relabelings (from -nperm 800)" "6 x 6 matrices, 3 models, 800 permutations, models tested separately"
+hasnot err.txt "Quorrel: contrast 'fA-fB'"
+
+# Model series: the summary names the time points; the hint is the long-form note.
 run ms.nii $RUN -model_series series.txt -nperm 20
 has err.txt "++ Quorrel: 6 x 6 matrices, 2 time points, 20 permutations;"
 hasblock err.txt "++ Quorrel: 6 x 6 matrices, 2 time points, 20 permutations;\n       fixed-model primary effects with joint time x space FDR/FWE\n"
@@ -144,6 +155,10 @@ before err.txt "matrices, 2 models, 100 permutations, models tested separately" 
   "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)"
 before err.txt "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)" "Quorrel [4/5] Inference"
 has c.nii.rsa.1D "# nperm    : 100   seed: 3"
+"$PY" "$SO" hints out.txt c.nii r cat,grad || fail=1
+run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_mat cat cat.1D -model_mat grad grad.1D -seed 3 \
+  -cond_bootstrap 30 -nperm 0 -save_rdm CQ
+"$PY" "$SO" hints out.txt cb.nii r cat,grad CQ || fail=1
 cd "$W"
 
 # Run-resolved runs report the rows of their relabelling set, noting an

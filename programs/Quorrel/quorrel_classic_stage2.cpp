@@ -72,20 +72,8 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     }
   }
   const int K = lay != nullptr ? lay->ncond : nvals0;
-  if (K <= 5)
-    ERROR_exit("Quorrel: the matrices would be only %d x %d.  With so few items\n"
-               "       the permutation test has almost no resolution and the\n"
-               "       correlation is not interpretable.  Need at least 6.",
-               K, K);
-  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && o.mss_mode != 0)
-    ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"
-               "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
-               THD_rdm_compare_metric_name(o.metric));
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV)
-    ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
-               "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
-               "       an IS-RSA outer matrix does not carry this distance estimator.",
-               THD_rdm_compare_metric_name(o.metric));
+  rsa_check_item_count(K);
+  rsa_refuse_covariance_metric(o);
   cs->K = K;
   cs->P = K * (K - 1) / 2;
   if (lay != nullptr) cs->cond_label = lay->labels;
@@ -93,13 +81,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   rsa_read_condfold(run, K);  // -fit_condfold: one fold label per condition
 
   // Matrix models over the conditions (-model_mat and -model_series points).
-  for (size_t k = 0; k < o.mat_label.size(); k++) {
-    rsa_model m;
-    m.name = std::string(o.mat_label[k]).substr(0, 127);
-    m.kind = RSA_MODEL_MATRIX;
-    m.rdm = THD_rdm_read_1D(o.mat_file[k], K);
-    run.models.push_back(std::move(m));
-  }
+  build_matrix_models(run, K);
   // Subject-indexed time-point models (-model_series_subjects).
   rsa_build_subject_series_models(run, K, o.neural_metric == RSA_NM_EUCLID);
   build_fits(run);

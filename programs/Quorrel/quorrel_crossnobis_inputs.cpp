@@ -112,7 +112,7 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
     ERROR_exit("Quorrel: -mask and runwise datasets are on different grids;\n"
                "       searchlight neighborhoods require matching geometry");
-  THD_delete_3dim_dataset(mask, false);  // stage 2 opens it again
+  DSET_delete(mask);  // stage 2 opens it again
   if (!o.quiet) {
     THD_runwise_table_print(rt, stdout);
     fflush(stdout);
@@ -156,11 +156,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     cs->cond_label = rsa_runwise_cond_labels(rt);
     run.classic = cs;
   }
-  if (n <= 5)
-    ERROR_exit("Quorrel: the matrices would be only %d x %d.  With so few items\n"
-               "       the permutation test has almost no resolution and the\n"
-               "       correlation is not interpretable.  Need at least 6.",
-               n, n);
+  rsa_check_item_count(n);
   if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) {
     const char *mn = THD_rdm_compare_metric_name(o.metric);
     if (o.mss_mode != 0)
@@ -194,13 +190,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   if (classic) rsa_read_condfold(run, n);  // -fit_condfold: one fold label per condition
 
   // Models: the run-wise path has matrix models only (and the seed).
-  for (size_t k = 0; k < o.mat_label.size(); k++) {
-    rsa_model m;
-    m.name = std::string(o.mat_label[k]).substr(0, 127);
-    m.kind = RSA_MODEL_MATRIX;
-    m.rdm = THD_rdm_read_1D(o.mat_file[k], n);
-    run.models.push_back(std::move(m));
-  }
+  build_matrix_models(run, n);
   // Subject-indexed time-point models (-model_series_subjects); crossnobis
   // RDMs are dissimilarities, so the manifest matrices are used as given.
   if (classic) rsa_build_subject_series_models(run, n, true);

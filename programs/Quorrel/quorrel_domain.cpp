@@ -140,7 +140,7 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   run.seed.nvox = dom->vlist[0].nvox;
   run.seed_vox.assign(dom->vlist[0].ijk, dom->vlist[0].ijk + dom->vlist[0].nvox);
   THD_roi_domain_free(dom);
-  THD_delete_3dim_dataset(sd, false);
+  DSET_delete(sd);
 
   // Target locations that share a voxel with the seed are left out.
   const int64_t nvox = DSET_NVOX(mask);

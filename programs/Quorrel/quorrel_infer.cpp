@@ -112,6 +112,8 @@ void rsa_infer(rsa_run &run) {
 
   rsa_boot_state boot;
   rsa_boot_prepare_superiority(run, block_code, boot);
+  // Fitted-model superiority draws, before the location null.
+  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
 
   THD_perm_set *set = nullptr;
   if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
@@ -134,7 +136,6 @@ void rsa_infer(rsa_run &run) {
   run.nrelabel = R;
 
   // Further shared sets of the run (temporal draws, bootstrap draws).
-  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, block_code.empty() ? nullptr : block_code.data());
   rsa_loo_prepare(run, R);
 
 

@@ -13,7 +13,9 @@
 
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
+#include "analysis/matfile.h"
 #include "analysis/model_rdm.h"
+#include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_runs.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "runtime/messages.h"
@@ -262,3 +264,34 @@ void model_correlations(const rsa_run &run) {
                     run.models[bi].name.c_str(), run.models[bj].name.c_str(), r[(size_t)bi * M + bj]);
 }
 
+
+void build_matrix_models(rsa_run &run, int items) {
+  const rsa_opts &o = *run.opts;
+  for (size_t k = 0; k < o.mat_label.size(); k++) {
+    rsa_model m;
+    m.name = std::string(o.mat_label[k]).substr(0, 127);
+    m.kind = RSA_MODEL_MATRIX;
+    m.rdm = THD_rdm_read_1D(o.mat_file[k], items);
+    run.models.push_back(std::move(m));
+  }
+}
+
+void rsa_check_item_count(int items) {
+  if (items <= 5)
+    ERROR_exit("Quorrel: the matrices would be only %d x %d.  With so few items\n"
+               "       the permutation test has almost no resolution and the\n"
+               "       correlation is not interpretable.  Need at least 6.",
+               items, items);
+}
+
+void rsa_refuse_covariance_metric(const rsa_opts &o) {
+  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && o.mss_mode != 0)
+    ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"
+               "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
+               THD_rdm_compare_metric_name(o.metric));
+  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV)
+    ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
+               "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
+               "       an IS-RSA outer matrix does not carry this distance estimator.",
+               THD_rdm_compare_metric_name(o.metric));
+}

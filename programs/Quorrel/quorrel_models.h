@@ -7,6 +7,14 @@
 
 // Appends the model of -model LABEL COLUMN:RULE (fatal on every defect).
 void build_column_model(rsa_run &run, const char *label, const char *text);
+// Appends one matrix model per -model_mat (and -model_series point), in
+// option order, each read as an items x items matrix file.
+void build_matrix_models(rsa_run &run, int items);
+// Stops when an analysis would compare matrices of fewer than 6 items.
+void rsa_check_item_count(int items);
+// Stops when a covariance-weighted comparison metric is asked of RDMs that
+// are not balanced crossnobis estimates.
+void rsa_refuse_covariance_metric(const rsa_opts &o);
 // The "positive means ..." line of a model.
 void sign_message(const rsa_run &run, const rsa_model &m);
 // Correlations among the models (mean over sampled ROIs when some model

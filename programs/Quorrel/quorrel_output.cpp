@@ -75,7 +75,7 @@ void rsa_check_dataset_output(const rsa_run &run) {
   const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
   if (!writer_resolves && (THD_is_file(DSET_HEADNAME(probe)) || THD_is_file(DSET_BRIKNAME(probe))))
     ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
-  THD_delete_3dim_dataset(probe, false);
+  DSET_delete(probe);
 }
 
 // Benjamini-Hochberg over several p-arrays of length L as one family.
@@ -508,6 +508,7 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
     ERROR_exit("Quorrel: failed to write the result dataset %s", DSET_HEADNAME(out));
   if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", DSET_HEADNAME(out));
+  DSET_delete(out);
 }
 
 void rsa_print_hints(const rsa_run &run) {

@@ -136,7 +136,7 @@ void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
       rsa_location_features(run, ds, l, false, dst);
       rsa_runs_normalize(dst, d.run_len[k], o.run_normalize);
     }
-    THD_delete_3dim_dataset(ds, false);
+    DSET_delete(ds);
     in[r] = nullptr;
     prog.step(r + 1);
   }

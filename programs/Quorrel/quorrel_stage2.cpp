@@ -119,17 +119,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
                    "       least 2 voxels per ROI/neighborhood; location %d has %d.",
                    loc.label, loc.nvox);
   const int n = run.nsubj;
-  if (n <= 5)
-    ERROR_exit("Quorrel: the matrices would be only %d x %d.  With so few items\n"
-               "       the permutation test has almost no resolution and the\n"
-               "       correlation is not interpretable.  Need at least 6.",
-               n, n);
+  rsa_check_item_count(n);
 
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV)
-    ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
-               "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
-               "       an IS-RSA outer matrix does not carry this distance estimator.",
-               THD_rdm_compare_metric_name(o.metric));
+  rsa_refuse_covariance_metric(o);
   if (o.null_kind == RSA_NULL_TIMESHIFT && 2LL * o.min_shift >= nvals0)
     ERROR_exit("Quorrel: -min_shift %d leaves fewer than two permitted circular\n"
                "       offsets for a %d-TR series.  Need 2*K < %d.",
@@ -138,13 +130,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);
   if (run.rdesign != nullptr) rsa_runs_build_models(run);
-  for (size_t k = 0; k < o.mat_label.size(); k++) {
-    rsa_model m;
-    m.name = std::string(o.mat_label[k]).substr(0, 127);
-    m.kind = RSA_MODEL_MATRIX;
-    m.rdm = THD_rdm_read_1D(o.mat_file[k], n);
-    run.models.push_back(std::move(m));
-  }
+  build_matrix_models(run, n);
   // Dataset models: another modality's datasets, one per subject.
   for (size_t k = 0; k < o.dset_label.size(); k++) {
     const char *colname = o.dset_column[k];
@@ -294,7 +280,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
         else
           THD_roi_mean_series(in[r], &vl, o.polort, seed_feat.data() + (size_t)r * seed_nf);
       }
-      THD_delete_3dim_dataset(in[r], false);
+      DSET_delete(in[r]);
       in[r] = nullptr;
       prog.step(r + 1);
     }
@@ -313,7 +299,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
         const size_t nf = m.loc_series[l].size() / (size_t)n;
         rsa_location_features(run, m.dsets[r], l, pattern, m.loc_series[l].data() + (size_t)r * nf);
       }
-      THD_delete_3dim_dataset(m.dsets[r], false);
+      DSET_delete(m.dsets[r]);
       m.dsets[r] = nullptr;
     }
   }
