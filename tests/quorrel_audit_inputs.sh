@@ -39,6 +39,7 @@ while IFS='|' read -r want args; do
 done <<EOT
 Quorrel: can't open -mask dataset 'nosuch.nii'|-mask nosuch.nii -dataTableFile table.txt $M
 Quorrel: atlas -mask '$D/atlas25.nii' has non-integer label 2.5 at voxel/node 119|-mask atlas25.nii -dataTableFile table.txt $M
+Quorrel: atlas -mask 'atlas25.nii atlas.nii' has non-integer label 2.5 at voxel/node 119|-mask 'atlas25.nii atlas.nii' -dataTableFile table.txt $M
 Quorrel: -mask './maskinf.1D' has a non-finite value at voxel/node 2|-mask maskinf.1D -dataTableFile oned.txt $M
 Quorrel: -mask './nanmask+orig.HEAD' has a non-finite value at voxel/node 104|-mask nanmask+orig.HEAD -dataTableFile native.txt -searchlight 1 $M
 Quorrel: -roi_sel '3' selected no ROIs from 'atlas.nii'|$A table.txt -roi_sel 3 $M

@@ -8,7 +8,9 @@
 #include "runtime/messages.h"
 
 namespace {
+// A concatenated dataset is named by the list it was opened from.
 const char *dset_name(THD_3DIM_DATASET *d) {
+  if (d != nullptr && d->tcat_list != nullptr && d->tcat_list[0] != '\0') return d->tcat_list;
   if (d == nullptr || d->dblk == nullptr || d->dblk->diskptr == nullptr) return "";
   return DSET_HEADNAME(d);
 }
