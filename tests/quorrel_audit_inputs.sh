@@ -121,6 +121,24 @@ for k in 1 2; do
   [ $k = 1 ] && want="1 -ortvec nuisance -> 2 columns" || want="2 -ortvec nuisances -> 4 columns"
   contains "++ Quorrel: $want projected out (each removed as |diff| and sum)\n" || { echo "FAIL -ortvec line $k"; fail=1; }
 done
+# A searchlight seed removes every sphere that touches it (the centres
+# at and next to its two voxels); the others keep their order.  -save_rdm
+# under -searchlight writes no matrix, the seed's included.
+"$BIN" $A table.txt -searchlight 1 -seed_mask seed2_005.nii -save_rdm sv $S > out.txt 2> err.txt
+contains "++ Quorrel: seed ROI 7: 2 voxels/nodes; excluded 7 of 60\n       target locations because they overlap the seed\n" &&
+  "$PY" -c '
+import numpy as np, nibabel as nib
+a = np.asarray(nib.load("atlas.nii").dataobj)
+near = set()
+for x, y, z in [(5, 4, 3), (4, 4, 3)]:
+    for dx, dy, dz in [(0, 0, 0), (1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)]:
+        p = (x + dx, y + dy, z + dz)
+        if all(0 <= p[i] < a.shape[i] for i in range(3)):
+            near.add(p[0] + 6 * p[1] + 30 * p[2])
+want = [int(v) for v in np.flatnonzero(a.ravel(order="F")) if v not in near]
+got = [int(ln.split()[0]) for ln in open("o.rsa.1D") if ln.strip() and not ln.startswith("#")]
+raise SystemExit(got != want)
+' || { echo "FAIL searchlight seed exclusion"; cat err.txt; fail=1; }
 ls sv* > /dev/null 2>&1 && { echo "FAIL -save_rdm under -searchlight wrote a file"; fail=1; }
 
 # The model-correlation rows and their pair warning.
