@@ -157,6 +157,14 @@ mkdir cl cx
     -condition_order condA,condB,condC,condD,condE,condF -model_mat cat cat.1D $S > ../out.txt 2> ../err.txt) || fail=1
 contains "++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 6 conditions (36 table rows);\n       condition order for -model_mat: condA,condB,condC,condD,condE,condF\n" ||
   { echo "FAIL condition-table domain line"; cat err.txt; fail=1; }
+# A condition-table row names its subject and condition when its data are
+# not finite.
+(cd cl && "$PY" "$SRC/quorrel_audit_oracle.py" native s2_c2.nii nc22 3 &&
+  sed 's/ s2_c2.nii/ nc22+orig.HEAD/' long.txt > longnan.txt &&
+  "$BIN" -mode RSA -mask atlas.nii -dataTableFile longnan.txt -condition_column cond \
+    -condition_order condA,condB,condC,condD,condE,condF -model_mat cat cat.1D $S > ../out.txt 2> ../err.txt)
+contains "** FATAL ERROR: Quorrel: non-finite neural data in './nc22+orig.HEAD' (Subj sub2, cond condC): brick 0 label #0, voxel/node 3\n" ||
+  { echo "FAIL condition-table non-finite data"; cat err.txt; fail=1; }
 # A subject-indexed model series stops a covariance comparator first.
 (cd cl && "$PY" -c '
 import numpy as np

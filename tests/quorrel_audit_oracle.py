@@ -199,7 +199,19 @@ def make(d):
     return 0
 
 
+def native_nan(src, prefix, voxel):
+    """A native copy of the NIfTI volume src with a NaN at one voxel index."""
+    x = np.asarray(nib.load(src).dataobj).astype(np.float32)
+    x = x.reshape(x.shape[:3] + (-1,), order='F').copy()
+    flat = x.reshape(-1, x.shape[3], order='F')
+    flat[voxel, 0] = np.nan
+    write_native(".", prefix, flat.reshape(x.shape, order='F'))
+    return 0
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "make":
         sys.exit(make(sys.argv[2]))
-    sys.exit("usage: quorrel_audit_oracle.py make DIR")
+    if len(sys.argv) == 5 and sys.argv[1] == "native":
+        sys.exit(native_nan(sys.argv[2], sys.argv[3], int(sys.argv[4])))
+    sys.exit("usage: quorrel_audit_oracle.py make DIR | native SRC PREFIX VOXEL")
