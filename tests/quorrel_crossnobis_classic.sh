@@ -31,6 +31,20 @@ for t in plain cond trial; do
   done
 done
 
+# The covariance-weighted metrics compare the subjects' second-moment
+# matrices with the model's; the report says how it reads the model.
+for cm in corr_cov cosine_cov; do
+  "$BIN" $C -runwiseTable plain.txt -noise_norm diag -model_mat g model.1D -metric $cm -nperm 0 -quiet -prefix cv_$cm \
+    -no_dset > out.txt 2> err.txt || { echo "FAIL $cm run: status $?"; cat err.txt; fail=1; continue; }
+  "$PY" "$ORACLE" classic "$W" plain.txt diag cv_$cm - $cm || fail=1
+  grep -q "^# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced runwise crossnobis$" \
+    cv_$cm.rsa.1D || { echo "FAIL $cm covariance line"; fail=1; }
+done
+grep -q "^# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs$" cv_corr_cov.rsa.1D ||
+  { echo "FAIL corr_cov contract line"; fail=1; }
+grep -q "^# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs with a meaningful zero$" \
+  cv_cosine_cov.rsa.1D || { echo "FAIL cosine_cov contract line"; fail=1; }
+
 # A second-order seed model from the subjects' crossnobis RDMs at ROI 5.
 "$BIN" -mask atlas.nii -featuretype rdm -seed 5 -runwiseTable trial.txt -noise_norm shrinkage -seed_mask atlas.nii \
   -seed_roi 5 -save_rdm SD -nperm 0 -quiet -prefix sd -no_dset > out.txt 2> err.txt ||

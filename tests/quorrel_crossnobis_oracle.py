@@ -311,7 +311,25 @@ def cz(r):
     return np.where(r > 0.99932897, 4.0, np.where(r < -0.99932897, -4.0, np.arctanh(np.clip(r, -0.99932897, 0.99932897))))
 
 
-def check_classic(d, table, norm, prefix, radius=None):
+def second_moment(v, m, remove_mean):
+    """-1/2 H A H of the symmetric matrix A holding the triangle v (minus its
+    mean when asked) off the diagonal."""
+    a = np.zeros((m, m))
+    a[np.triu_indices(m, 1)] = v - (v.mean() if remove_mean else 0.0)
+    a = a + a.T
+    h = np.eye(m) - 1.0 / m
+    return -0.5 * h @ a @ h
+
+
+def compare(x, y, metric):
+    if metric == "spearman":
+        return stats.spearmanr(x, y)[0]
+    m = int(round((1 + np.sqrt(1 + 8 * len(x))) / 2))
+    gx, gy = (second_moment(np.asarray(v, float), m, metric == "corr_cov") for v in (x, y))
+    return float(np.clip(np.sum(gx * gy) / np.sqrt(np.sum(gx * gx) * np.sum(gy * gy)), -1, 1))
+
+
+def check_classic(d, table, norm, prefix, radius=None, metric="spearman"):
     """Effect of model.1D per ROI (or per searchlight of the radius) =
     tanh(mean cz(spearman)); with -nperm 0 the p of the Student t of the
     subjects' z values, else the fraction of all sign flips of the subjects
@@ -333,7 +351,7 @@ def check_classic(d, table, norm, prefix, radius=None):
         return v.mean() / (v.std(ddof=1) / np.sqrt(len(v)))
 
     for row, lab in zip(data, labels):
-        z = np.array([cz(stats.spearmanr(out[s][lab][iu], model[iu])[0]) for s in subjects])
+        z = np.array([cz(compare(out[s][lab][iu], model[iu], metric)) for s in subjects])
         eff = np.tanh(z.mean())
         t = tstat(z)
         if flips:
@@ -409,5 +427,6 @@ if __name__ == "__main__":
         sys.exit(check_mss(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]))
     if cmd == "classic":
         sys.exit(check_classic(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5],
-                               float(sys.argv[6]) if len(sys.argv) > 6 else None))
+                               float(sys.argv[6]) if len(sys.argv) > 6 and sys.argv[6] != "-" else None,
+                               sys.argv[7] if len(sys.argv) > 7 else "spearman"))
     sys.exit("unknown command " + cmd)

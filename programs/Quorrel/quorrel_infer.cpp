@@ -230,6 +230,14 @@ void rsa_infer(rsa_run &run) {
     } else {
       neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
     }
+    // The neural matrix and the reliability belong to the location whatever
+    // becomes of its dataset models.
+    if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
+    if (o.save_rdm != nullptr && neural != nullptr) {
+      char name[4096];
+      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
+      (void)THD_rdm_write_1D(name, neural);
+    }
     // Leave-one-subject-out prediction at this location (from the neural
     // matrix alone, so before a dataset model can void the location's tests).
     rsa_loo_location(run, l, neural, set, boot.subj, work);
@@ -249,12 +257,6 @@ void rsa_infer(rsa_run &run) {
     if (!all_models) {
       THD_rdm_free(neural);
       neural = nullptr;
-    }
-    if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
-    if (o.save_rdm != nullptr && neural != nullptr) {
-      char name[4096];
-      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
-      (void)THD_rdm_write_1D(name, neural);
     }
     // Temporal nulls: the primary effects and the contrasts of this location.
     if (temporal) rsa_temporal_location(run, l, neural, mrdm.data(), work, tscratch);

@@ -207,6 +207,12 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
+  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) {
+    fprintf(fp, "# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced "
+                "runwise crossnobis\n");
+    fprintf(fp, "# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs%s\n",
+            o.metric == RSA_CMP_COSINECOV ? " with a meaningful zero" : "");
+  }
   if (o.metric == RSA_CMP_RHOA)
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
   // Run-resolved runs report the rows of their relabelling set (the complete
@@ -222,7 +228,6 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   else
     fprintf(fp, "# null     : %s%s\n", rsa_report_null_text(o), "");
   rsa_report_classic_null_lines(fp, run);
-  rsa_report_noise_ceiling_line(fp, run);
   if (o.null_kind == RSA_NULL_TIMESHIFT) {
     fprintf(fp, "# min_shift: %d TR%s\n", o.min_shift, o.min_shift == 1 ? "" : "s");
     fprintf(fp, "# time-shift engine: subject-pair relative-lag lookup; model side unshifted\n");
@@ -247,6 +252,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
                 "cluster bootstrap\n",
             o.block);
   rsa_loo_report_header(run, fp);
+  rsa_report_noise_ceiling_line(fp, run);
   if (o.series_flag) {
     if (o.mss != nullptr)
       fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
