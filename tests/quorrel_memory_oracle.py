@@ -34,6 +34,7 @@ SHAPE = (5, 4, 3)
 NSUBJ = 6
 T = 12          # time points (or conditions) of an IS-RSA input
 KD = 8          # sub-bricks of a dataset-model input
+KE = 14         # sub-bricks of a second dataset model (more than T)
 KC = 7          # conditions of a classic-RSA input
 RUN_LENS = (5, 6, 7)
 RUN_MOVIE = ("X", "Y", "X")
@@ -53,13 +54,14 @@ def fixtures(d):
     save(d, "slmask.nii", mask)
     score = [1.5, 3.0, 2.25, 7.0, 4.5, 5.0]
     age = [21, 34, 28, 45, 39, 30]
-    rows = ["Subj score age dfile InputFile"]
+    rows = ["Subj score age dfile efile InputFile"]
     crow = ["Subj InputFile"]
     for s in range(NSUBJ):
         save(d, "s%d.nii" % s, rng.standard_normal(SHAPE + (T,)).astype(np.float32))
         save(d, "d%d.nii" % s, rng.standard_normal(SHAPE + (KD,)).astype(np.float32))
+        save(d, "e%d.nii" % s, rng.standard_normal(SHAPE + (KE,)).astype(np.float32))
         save(d, "c%d.nii" % s, rng.standard_normal(SHAPE + (KC,)).astype(np.float32))
-        rows.append("sub%d %g %d d%d.nii s%d.nii" % (s, score[s], age[s], s, s))
+        rows.append("sub%d %g %d d%d.nii e%d.nii s%d.nii" % (s, score[s], age[s], s, s, s))
         crow.append("sub%d c%d.nii" % (s, s))
     with open(os.path.join(d, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
@@ -114,14 +116,24 @@ def fixtures(d):
             w = r.split()
             f.write(" ".join(w[:2] + w[3:4] + w[5:]) + "\n")
     # Run-wise condition betas and residuals.
+    # The mapped form: the conditions in reverse order, the first one given
+    # twice in run 1 (so that run has KW + 1 bricks).
     wrow = ["Subj Run InputFile ResidFile"]
+    mrow = ["Subj Run InputFile ResidFile ConditionFile"]
     for s in range(NSUBJ):
         for r in range(WRUNS[s]):
             save(d, "b%d_%d.nii" % (s, r), rng.standard_normal(SHAPE + (KW,)).astype(np.float32))
             save(d, "e%d_%d.nii" % (s, r), rng.standard_normal(SHAPE + (WRES + r,)).astype(np.float32))
             wrow.append("sub%d run%d b%d_%d.nii e%d_%d.nii" % (s, r + 1, s, r, s, r))
+            order = list(range(KW))[::-1] + ([0] if r == 0 else [])
+            save(d, "mb%d_%d.nii" % (s, r), rng.standard_normal(SHAPE + (len(order),)).astype(np.float32))
+            with open(os.path.join(d, "cond%d_%d.txt" % (s, r)), "w") as f:
+                f.write("".join("w%d\n" % c for c in order))
+            mrow.append("sub%d run%d mb%d_%d.nii e%d_%d.nii cond%d_%d.txt" % (s, r + 1, s, r, s, r, s, r))
     with open(os.path.join(d, "wtable.txt"), "w") as f:
         f.write("\n".join(wrow) + "\n")
+    with open(os.path.join(d, "wmtable.txt"), "w") as f:
+        f.write("\n".join(mrow) + "\n")
     a = rng.random((KW, KW))
     a = a + a.T
     np.fill_diagonal(a, 0)
@@ -197,6 +209,12 @@ def estimate(d, args):
         if nn in ("diag", "shrinkage"):
             inputs += [r["ResidFile"] for r in rows]
         K = nvals(d, rows[0]["InputFile"])
+        if "ConditionFile" in rows[0]:  # the conditions named in the files
+            labs = set()
+            for r in rows:
+                with open(os.path.join(d, r["ConditionFile"])) as f:
+                    labs |= {ln.strip() for ln in f if ln.strip()}
+            K = len(labs)
     else:
         rows = table(d, one("-dataTableFile"))
         subj = sorted({r["Subj"] for r in rows})
@@ -354,6 +372,8 @@ def estimate(d, args):
         for r in rows:
             nrun[r["Subj"]] = nrun.get(r["Subj"], 0) + 1
         wk += K * max(nrun.values()) * pmax * 4
+        if "ConditionFile" in rows[0]:
+            wk += max(nvals(d, r["InputFile"]) for r in rows) * pmax * 4
         if nn in ("diag", "shrinkage"):
             res = [nvals(d, r["ResidFile"]) for r in rows]
             stacked = max(sum(nvals(d, r["ResidFile"]) for r in rows if r["Subj"] == s) for s in subj)
