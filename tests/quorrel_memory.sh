@@ -98,6 +98,7 @@ small subjser    $CL -model_series_subjects paired man.txt -nperm 20 -bootstrap 
 # Repeated runs: concatenated, separate and mean run analyses.
 small runcat     $RC -model ag age:absdiff -nperm 20 -bootstrap 20
 small runsep     $RU -run_factor movie -model ag age:absdiff -run_model score:nn -run_analysis separate -run_contrast XvY=movie:X-Y -nperm 20
+small runcent    $RU -run_factor movie -model ag age:absdiff -run_model score:nn -run_center score subject -run_analysis separate -run_contrast XvY=movie:X-Y -nperm 20
 small runmean    $RU -run_factor movie -model ag age:absdiff -run_model score:nn -run_analysis mean -run_contrast XvY=movie:X-Y -model_joint -nperm 20 -no_dset
 # Run-wise (crossnobis) input: classic RSA and second-order IS-RSA.
 small cnshrink   $WT -mode RSA -model_mat a wA.1D -model_mat b wB.1D -noise_norm shrinkage -nperm 20

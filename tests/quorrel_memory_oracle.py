@@ -150,7 +150,7 @@ ARITY = {"-mask": 1, "-searchlight": 1, "-dataTableFile": 1, "-mode": 1, "-featu
          "-metric": 1, "-run_column": 1, "-run_analysis": 1, "-run_contrast": 1, "-run_model": 1,
          "-run_factor": 1, "-runwiseTable": 1, "-noise_norm": 1, "-seed": 1, "-prefix": 1, "-quiet": 0,
          "-progress": 1, "-memory_limit": 1, "-run_normalize": 1, "-model_series_subjects": 2,
-         "-seed_mask": 1, "-condition_column": 1, "-condition_order": 1, "-memory_override": 0, "-neural_metric": 1, "-overwrite": 0}
+         "-seed_mask": 1, "-run_center": 2, "-condition_column": 1, "-condition_order": 1, "-memory_override": 0, "-neural_metric": 1, "-overwrite": 0}
 
 
 def parse(args):
@@ -241,12 +241,16 @@ def estimate(d, args):
     column_models = o.get("-model", [])
     mats = o.get("-model_mat", [])
     run_models = o.get("-run_model", [])
+    # A run model centred within subjects is two models: the per-run state
+    # and the subject-mean trait.
+    centred = {c[0] for c in o.get("-run_center", [])}
+    ntrait = sum(1 for r in run_models if r[0].split(":")[0] in centred)
     names = [v[0] for v in column_models] + [v[0] for v in mats] + [v[0] for v in dsets]
     # A subject manifest gives one subject-indexed model per time point.
     nsubjmodel = len({r["Time"] for r in table(d, o["-model_series_subjects"][-1][1])}) \
         if flag("-model_series_subjects") else 0
     X = len(dsets)
-    M = len(column_models) + len(mats) + len(run_models) + X + nsubjmodel + (1 if "-seed_mask" in o else 0)
+    M = len(column_models) + len(mats) + len(run_models) + ntrait + X + nsubjmodel + (1 if "-seed_mask" in o else 0)
     M0 = M - X
     D = 2 * len(o.get("-ortvec", []))
     fits = [v[0] for v in o.get("-model_fit", [])]
