@@ -104,6 +104,8 @@ small runmean    $RU -run_factor movie -model ag age:absdiff -run_model score:nn
 small cnshrink   $WT -mode RSA -model_mat a wA.1D -model_mat b wB.1D -noise_norm shrinkage -nperm 20
 small cncov      $WT -mode RSA -model_mat a wA.1D -metric corr_cov -noise_norm none -nperm 20
 small cnrdm      $WT -featuretype rdm -model_mat a sA.1D -noise_norm diag -nperm 20
+small cnseed     $WT -featuretype rdm -seed_mask seed.nii -noise_norm shrinkage -nperm 20
+small cnclseed   $WT -mode RSA -seed_mask seed.nii -noise_norm diag -nperm 20 -bootstrap 20
 small cnmap      $WM -mode RSA -model_mat a wA.1D -noise_norm diag -nperm 20
 small cnmaprdm   $WM -featuretype rdm -model_mat a sA.1D -noise_norm none -nperm 20
 # Millions of relabellings and draws: every part is GiB-sized.
