@@ -30,6 +30,7 @@ CL="-mask slmask.nii -searchlight 1.5 -dataTableFile ctable.txt -mode RSA -seed 
 RU="-mask slmask.nii -searchlight 1.5 -dataTableFile rtable.txt -run_column run -seed 3 -progress line"
 RC="-mask slmask.nii -searchlight 1.5 -dataTableFile rtable_cat.txt -run_column run -seed 3 -progress line"
 WT="-mask slmask.nii -searchlight 1.5 -runwiseTable wtable.txt -seed 3 -progress line"
+WM="-mask slmask.nii -searchlight 1.5 -runwiseTable wmtable.txt -seed 3 -progress line"
 LOO="-model a score:annak -model b score:nn -model c age:absdiff -model p score,age:euclid -model e score:absdiff -loo"
 FIT="-model_mat a mA.1D -model_mat b mB.1D -model_mat c mC.1D -metric pearson -model_fit fa=a,b -model_fit fb=b,c"
 SFIT="-model_mat a sA.1D -model_mat b sB.1D -metric pearson -model_fit fa=a,b -model_fit fb=b,a"
@@ -70,6 +71,7 @@ small mean       $IS -model sc score:absdiff -nperm 20
 small contrast   $IS -model sc score:absdiff -model ag age:nn -model_contrast sc-ag -contrast_hypothesis alignment -nperm 20
 small pattern    $IS -featuretype pattern -model sc score:absdiff -nperm 20 -no_dset
 small rdm        $IS -featuretype rdm -model sc score:absdiff -model_dset dd dfile -nperm 20
+small rdmlong    $IS -featuretype rdm -model sc score:absdiff -model_dset ee efile -nperm 20
 small dset       $IS -model sc score:absdiff -model_dset dd dfile -noise_ceiling -nperm 20
 small joint      $IS -model sc score:absdiff -model ag age:nn -model_mat sa sA.1D -ortvec age -model_joint -model_commonality sc,ag -nperm 20 -bootstrap 30
 small ortboot    $IS -model sc score:absdiff -ortvec age -nperm 20 -bootstrap 20 -noise_ceiling
@@ -88,17 +90,24 @@ small classic    $CL -model_mat a mA.1D -model_mat b mB.1D -model_contrast a-b -
 small clcomm     $CL -model_mat a mA.1D -model_mat b mB.1D -model_mat c mC.1D -model_commonality a,b,c -metric pearson -nperm 20 -bootstrap 25
 small cljoint    $CL -model_mat a mA.1D -model_mat b mB.1D -model_joint -cond_bootstrap 30 -nperm 20
 small dual       $CL -model_mat a mA.1D -model_mat b mB.1D -cond_bootstrap 30 -bootstrap 30 -nperm 20
+small clnc       $CL -model_mat a mA.1D -model_mat b mB.1D -noise_ceiling -nperm 20 -bootstrap 20
+small clmix      $CL -model_mat a mA.1D -model_mat b mB.1D -model_mat c mC.1D -metric pearson -model_commonality a,b -model_joint -model_contrast a-c -contrast_hypothesis superiority -nperm 20
 small clfit      $CL $FIT -model_contrast fa-fb -nperm 20
 small long       -mask slmask.nii -searchlight 1.5 -dataTableFile ltable.txt -mode RSA -seed 3 -progress line -condition_column cond -condition_order k0,k1,k2,k3,k4,k5,k6 -model_mat a mA.1D -nperm 20
 small subjser    $CL -model_series_subjects paired man.txt -nperm 20 -bootstrap 20
 # Repeated runs: concatenated, separate and mean run analyses.
 small runcat     $RC -model ag age:absdiff -nperm 20 -bootstrap 20
 small runsep     $RU -run_factor movie -model ag age:absdiff -run_model score:nn -run_analysis separate -run_contrast XvY=movie:X-Y -nperm 20
+small runcent    $RU -run_factor movie -model ag age:absdiff -run_model score:nn -run_center score subject -run_analysis separate -run_contrast XvY=movie:X-Y -nperm 20
 small runmean    $RU -run_factor movie -model ag age:absdiff -run_model score:nn -run_analysis mean -run_contrast XvY=movie:X-Y -model_joint -nperm 20 -no_dset
 # Run-wise (crossnobis) input: classic RSA and second-order IS-RSA.
 small cnshrink   $WT -mode RSA -model_mat a wA.1D -model_mat b wB.1D -noise_norm shrinkage -nperm 20
 small cncov      $WT -mode RSA -model_mat a wA.1D -metric corr_cov -noise_norm none -nperm 20
 small cnrdm      $WT -featuretype rdm -model_mat a sA.1D -noise_norm diag -nperm 20
+small cnseed     $WT -featuretype rdm -seed_mask seed.nii -noise_norm shrinkage -nperm 20
+small cnclseed   $WT -mode RSA -seed_mask seed.nii -noise_norm diag -nperm 20 -bootstrap 20
+small cnmap      $WM -mode RSA -model_mat a wA.1D -noise_norm diag -nperm 20
+small cnmaprdm   $WM -featuretype rdm -model_mat a sA.1D -noise_norm none -nperm 20
 # Millions of relabellings and draws: every part is GiB-sized.
 big bigmean      $IS -model sc score:absdiff -model ag age:nn -model_contrast sc-ag -contrast_hypothesis alignment -nperm 50000000 -bootstrap 20000000
 big bigrdm       $IS -featuretype rdm -model sc score:absdiff -model_dset dd dfile -model_commonality sc,dd -metric pearson -nperm 40000000

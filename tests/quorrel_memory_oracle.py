@@ -34,6 +34,7 @@ SHAPE = (5, 4, 3)
 NSUBJ = 6
 T = 12          # time points (or conditions) of an IS-RSA input
 KD = 8          # sub-bricks of a dataset-model input
+KE = 14         # sub-bricks of a second dataset model (more than T)
 KC = 7          # conditions of a classic-RSA input
 RUN_LENS = (5, 6, 7)
 RUN_MOVIE = ("X", "Y", "X")
@@ -53,13 +54,14 @@ def fixtures(d):
     save(d, "slmask.nii", mask)
     score = [1.5, 3.0, 2.25, 7.0, 4.5, 5.0]
     age = [21, 34, 28, 45, 39, 30]
-    rows = ["Subj score age dfile InputFile"]
+    rows = ["Subj score age dfile efile InputFile"]
     crow = ["Subj InputFile"]
     for s in range(NSUBJ):
         save(d, "s%d.nii" % s, rng.standard_normal(SHAPE + (T,)).astype(np.float32))
         save(d, "d%d.nii" % s, rng.standard_normal(SHAPE + (KD,)).astype(np.float32))
+        save(d, "e%d.nii" % s, rng.standard_normal(SHAPE + (KE,)).astype(np.float32))
         save(d, "c%d.nii" % s, rng.standard_normal(SHAPE + (KC,)).astype(np.float32))
-        rows.append("sub%d %g %d d%d.nii s%d.nii" % (s, score[s], age[s], s, s))
+        rows.append("sub%d %g %d d%d.nii e%d.nii s%d.nii" % (s, score[s], age[s], s, s, s))
         crow.append("sub%d c%d.nii" % (s, s))
     with open(os.path.join(d, "table.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
@@ -114,14 +116,24 @@ def fixtures(d):
             w = r.split()
             f.write(" ".join(w[:2] + w[3:4] + w[5:]) + "\n")
     # Run-wise condition betas and residuals.
+    # The mapped form: the conditions in reverse order, the first one given
+    # twice in run 1 (so that run has KW + 1 bricks).
     wrow = ["Subj Run InputFile ResidFile"]
+    mrow = ["Subj Run InputFile ResidFile ConditionFile"]
     for s in range(NSUBJ):
         for r in range(WRUNS[s]):
             save(d, "b%d_%d.nii" % (s, r), rng.standard_normal(SHAPE + (KW,)).astype(np.float32))
             save(d, "e%d_%d.nii" % (s, r), rng.standard_normal(SHAPE + (WRES + r,)).astype(np.float32))
             wrow.append("sub%d run%d b%d_%d.nii e%d_%d.nii" % (s, r + 1, s, r, s, r))
+            order = list(range(KW))[::-1] + ([0] if r == 0 else [])
+            save(d, "mb%d_%d.nii" % (s, r), rng.standard_normal(SHAPE + (len(order),)).astype(np.float32))
+            with open(os.path.join(d, "cond%d_%d.txt" % (s, r)), "w") as f:
+                f.write("".join("w%d\n" % c for c in order))
+            mrow.append("sub%d run%d mb%d_%d.nii e%d_%d.nii cond%d_%d.txt" % (s, r + 1, s, r, s, r, s, r))
     with open(os.path.join(d, "wtable.txt"), "w") as f:
         f.write("\n".join(wrow) + "\n")
+    with open(os.path.join(d, "wmtable.txt"), "w") as f:
+        f.write("\n".join(mrow) + "\n")
     a = rng.random((KW, KW))
     a = a + a.T
     np.fill_diagonal(a, 0)
@@ -138,7 +150,7 @@ ARITY = {"-mask": 1, "-searchlight": 1, "-dataTableFile": 1, "-mode": 1, "-featu
          "-metric": 1, "-run_column": 1, "-run_analysis": 1, "-run_contrast": 1, "-run_model": 1,
          "-run_factor": 1, "-runwiseTable": 1, "-noise_norm": 1, "-seed": 1, "-prefix": 1, "-quiet": 0,
          "-progress": 1, "-memory_limit": 1, "-run_normalize": 1, "-model_series_subjects": 2,
-         "-seed_mask": 1, "-condition_column": 1, "-condition_order": 1, "-memory_override": 0, "-neural_metric": 1, "-overwrite": 0}
+         "-seed_mask": 1, "-run_center": 2, "-condition_column": 1, "-condition_order": 1, "-memory_override": 0, "-neural_metric": 1, "-overwrite": 0}
 
 
 def parse(args):
@@ -197,6 +209,12 @@ def estimate(d, args):
         if nn in ("diag", "shrinkage"):
             inputs += [r["ResidFile"] for r in rows]
         K = nvals(d, rows[0]["InputFile"])
+        if "ConditionFile" in rows[0]:  # the conditions named in the files
+            labs = set()
+            for r in rows:
+                with open(os.path.join(d, r["ConditionFile"])) as f:
+                    labs |= {ln.strip() for ln in f if ln.strip()}
+            K = len(labs)
     else:
         rows = table(d, one("-dataTableFile"))
         subj = sorted({r["Subj"] for r in rows})
@@ -223,12 +241,16 @@ def estimate(d, args):
     column_models = o.get("-model", [])
     mats = o.get("-model_mat", [])
     run_models = o.get("-run_model", [])
+    # A run model centred within subjects is two models: the per-run state
+    # and the subject-mean trait.
+    centred = {c[0] for c in o.get("-run_center", [])}
+    ntrait = sum(1 for r in run_models if r[0].split(":")[0] in centred)
     names = [v[0] for v in column_models] + [v[0] for v in mats] + [v[0] for v in dsets]
     # A subject manifest gives one subject-indexed model per time point.
     nsubjmodel = len({r["Time"] for r in table(d, o["-model_series_subjects"][-1][1])}) \
         if flag("-model_series_subjects") else 0
     X = len(dsets)
-    M = len(column_models) + len(mats) + len(run_models) + X + nsubjmodel + (1 if "-seed_mask" in o else 0)
+    M = len(column_models) + len(mats) + len(run_models) + ntrait + X + nsubjmodel + (1 if "-seed_mask" in o else 0)
     M0 = M - X
     D = 2 * len(o.get("-ortvec", []))
     fits = [v[0] for v in o.get("-model_fit", [])]
@@ -354,6 +376,8 @@ def estimate(d, args):
         for r in rows:
             nrun[r["Subj"]] = nrun.get(r["Subj"], 0) + 1
         wk += K * max(nrun.values()) * pmax * 4
+        if "ConditionFile" in rows[0]:
+            wk += max(nvals(d, r["InputFile"]) for r in rows) * pmax * 4
         if nn in ("diag", "shrinkage"):
             res = [nvals(d, r["ResidFile"]) for r in rows]
             stacked = max(sum(nvals(d, r["ResidFile"]) for r in rows if r["Subj"] == s) for s in subj)

@@ -55,8 +55,8 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   const bool h = o.mode == RSA_MODE_ISRSA && o.null_kind == RSA_NULL_LABELS && P > 0;
   const bool mantel = o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA;
   const bool covmetric = o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV;
-  // Condition-draw intervals replace the model maps when there is no
-  // subject bootstrap.
+  // Without a subject bootstrap the condition bootstrap keeps interval
+  // maps of its own for every model.
   const bool dual_only = Bc > 0 && B == 0;
 
   me.fixed_bytes[0] = 32 * L + 40 + 4 * sumvox;
