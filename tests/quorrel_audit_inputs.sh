@@ -159,6 +159,14 @@ mkdir cl cx
     -condition_order condA,condB,condC,condD,condE,condF -model_mat cat cat.1D $S > ../out.txt 2> ../err.txt) || fail=1
 contains "++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 6 conditions (36 table rows);\n       condition order for -model_mat: condA,condB,condC,condD,condE,condF\n" ||
   { echo "FAIL condition-table domain line"; cat err.txt; fail=1; }
+# Same-data classic searchlights are warned about; IS-RSA ones are not.
+(cd cl && "$BIN" -mode RSA -mask slmask.nii -searchlight 1 -dataTableFile wide.txt -model_mat cat cat.1D $S \
+  > ../out.txt 2> ../err.txt)
+contains "*+ WARNING: Quorrel: ordinary same-data classic-RSA searchlight.  Each\n       condition RDM is estimated and evaluated from the\n       same condition patterns; it is not cross-validated\n       and does not have crossnobis's unbiased zero point.\n       Prefer -runwiseTable when independent repeated\n       condition estimates are available.\n" ||
+  { echo "FAIL classic searchlight warning"; cat err.txt; fail=1; }
+"$BIN" $A table.txt -searchlight 1 $M > out.txt 2> err.txt
+grep -q "same-data classic-RSA searchlight" err.txt && { echo "FAIL IS-RSA searchlight warned"; fail=1; }
+
 # A condition-table row names its subject and condition when its data are
 # not finite.
 (cd cl && "$PY" "$SRC/quorrel_audit_oracle.py" native s2_c2.nii nc22 3 &&
