@@ -59,6 +59,8 @@ Quorrel: 'big.nii' has 140 voxels but the -mask has 120|$A bigrow.txt $M
 Quorrel: 'short.nii' has 11 sub-bricks but 's0.nii' has 12.\n       All inputs must have the same number.|$A shortrow.txt $M
 Quorrel: IS-RSA mean features need a time series, but the inputs\n       have only 2 sub-bricks|$A tworows.txt $M
 Quorrel: second-order IS-RSA needs at least 3 conditions to form\n       an RDM triangle, but the inputs have 2|$A tworows.txt -featuretype rdm $M
+Quorrel: second-order IS-RSA condition-pattern RDMs need at\n       least 2 voxels per ROI/neighborhood; location 5 has 1.|-mask atlas1v.nii -dataTableFile table.txt -featuretype rdm $M
+Quorrel: -min_shift 6 leaves fewer than two permitted circular\n       offsets for a 12-TR series.  Need 2*K < 12.|$A table.txt -model a score:absdiff -null timeshift -nperm 20 -min_shift 6 -prefix o
 Quorrel: the matrices would be only 5 x 5.  With so few items\n       the permutation test has almost no resolution and the\n       correlation is not interpretable.  Need at least 6.|$A five.txt $M
 Quorrel: -model 'score' has no rule.  Write it as COLUMN:RULE,\n       e.g. -model my_model score:annak|$A models.txt -model p score $S
 Quorrel: a multivariate -model 'score,other:nn' must use rule 'euclid'\n       or 'mahal'.  The rank rules (annak, nn) are only\n       defined for a single scalar column.|$A models.txt -model p score,other:nn $S
@@ -157,6 +159,14 @@ mkdir cl cx
     -condition_order condA,condB,condC,condD,condE,condF -model_mat cat cat.1D $S > ../out.txt 2> ../err.txt) || fail=1
 contains "++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 6 conditions (36 table rows);\n       condition order for -model_mat: condA,condB,condC,condD,condE,condF\n" ||
   { echo "FAIL condition-table domain line"; cat err.txt; fail=1; }
+# Same-data classic searchlights are warned about; IS-RSA ones are not.
+(cd cl && "$BIN" -mode RSA -mask slmask.nii -searchlight 1 -dataTableFile wide.txt -model_mat cat cat.1D $S \
+  > ../out.txt 2> ../err.txt)
+contains "*+ WARNING: Quorrel: ordinary same-data classic-RSA searchlight.  Each\n       condition RDM is estimated and evaluated from the\n       same condition patterns; it is not cross-validated\n       and does not have crossnobis's unbiased zero point.\n       Prefer -runwiseTable when independent repeated\n       condition estimates are available.\n" ||
+  { echo "FAIL classic searchlight warning"; cat err.txt; fail=1; }
+"$BIN" $A table.txt -searchlight 1 $M > out.txt 2> err.txt
+grep -q "same-data classic-RSA searchlight" err.txt && { echo "FAIL IS-RSA searchlight warned"; fail=1; }
+
 # A condition-table row names its subject and condition when its data are
 # not finite.
 (cd cl && "$PY" "$SRC/quorrel_audit_oracle.py" native s2_c2.nii nc22 3 &&

@@ -72,6 +72,9 @@ def make(d):
     a[5, 4, 0] = -2.5
     save(d, "atlasneg.nii", a)
     save(d, "empty.nii", np.zeros(shape, np.float32))
+    a = atlas.copy()
+    a[5, 4, 0] = 5
+    save(d, "atlas1v.nii", a)
 
     # Seeds on the atlas grid: one voxel, two voxels (also shifted by 0.005
     # and by 0.02), two ROIs, and one that touches every atlas ROI.
