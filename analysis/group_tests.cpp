@@ -56,7 +56,9 @@ THD_rdm_test THD_group_signflip_ttest(int n, const float *values, const THD_perm
   if (n < 2 || values == nullptr) return failed(0.0f, nullptr);
   const float t = t_of(n, values, false);
   if (set == nullptr) {
-    const float p = (float)ttest_t2p(std::fabs(t), n - 1);
+    // A NaN t (a subject value that is NaN) is never extreme; the Student
+    // tail is not evaluated for it.
+    const float p = std::isnan(t) ? 1.0f : (float)ttest_t2p(std::fabs(t), n - 1);
     THD_rdm_test r = finish(t, p, 0);
     return r;
   }

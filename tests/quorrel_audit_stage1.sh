@@ -18,34 +18,38 @@ T="-mask m -dataTable Subj b InputFile s1 1 a.nii s2 2 b.nii"
 RT="-mask m -dataTable Subj r InputFile s1 1 a.nii s1 2 b.nii s2 1 c.nii s2 2 d.nii s3 1 e.nii s3 2 f.nii"
 C="$T -mode RSA -model_mat a f"
 PASS="Quorrel: can't open -mask dataset 'm'"
-# expected message (first line) | arguments
+# The whole text (\n for continuation lines) must appear in err.txt.
+contains() {
+  printf '%b' "$1" > want.txt
+  /usr/bin/python3 -c 'import sys; sys.exit(open(sys.argv[1]).read() not in open(sys.argv[2]).read())' want.txt err.txt
+}
+# expected message (\n for continuation lines) | arguments
 while IFS='|' read -r want args; do
   [ -z "$want" ] && continue
   eval "set -- $args"
   "$BIN" "$@" > out.txt 2> err.txt < /dev/null
   rc=$?
-  case $want in Quorrel*) want="** FATAL ERROR: $want" ;; esac
-  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt; then
+  if [ $rc != 1 ] || ! contains "** FATAL ERROR: $want\n"; then
     echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
   fi
 done <<EOT
-Quorrel: -mask is required (the one exception is a surface|-searchlight 3 -dataTable Subj InputFile s1 a.nii
-Quorrel: -mask is required (the one exception is a surface|-surf s -dataTable Subj InputFile s1 a.nii
-Quorrel: the data table has no 'InputFile' column, so there are|-mask m -dataTableFile noinput.txt -model a score:absdiff
-Quorrel: -model_dset builds a subject-by-subject matrix, so it|$C -model_dset d b
+Quorrel: -mask is required (the one exception is a surface\n       -searchlight, which may omit -mask to search the\n       whole mesh)|-searchlight 3 -dataTable Subj InputFile s1 a.nii
+Quorrel: -mask is required (the one exception is a surface\n       -searchlight, which may omit -mask to search the\n       whole mesh)|-surf s -dataTable Subj InputFile s1 a.nii
+Quorrel: the data table has no 'InputFile' column, so there are\n       no datasets to analyze|-mask m -dataTableFile noinput.txt -model a score:absdiff
+Quorrel: -model_dset builds a subject-by-subject matrix, so it\n       cannot be used with -mode RSA.|$C -model_dset d b
 Quorrel: -model_dset is not yet run-aware; do not combine it with -run_column|$RT -run_column r -model_dset d b
 Quorrel: -seed_mask is not yet run-aware; do not combine it with -run_column|$RT -run_column r -seed_mask s
-Quorrel: -noise_ceiling with -run_column needs a run-aware reliability|$RT -run_column r -noise_ceiling -model a b:absdiff
-Quorrel: -noise_ceiling is not yet defined for '-featuretype rdm'.|$T -featuretype rdm -noise_ceiling -model a b:absdiff
-Quorrel: -zcensor with -noise_ceiling needs a censor-aware|$T -zcensor -noise_ceiling -model a b:absdiff
+Quorrel: -noise_ceiling with -run_column needs a run-aware reliability\n       estimand; it is not inferred by splitting the concatenated series|$RT -run_column r -noise_ceiling -model a b:absdiff
+Quorrel: -noise_ceiling is not yet defined for '-featuretype rdm'.\n       Its triangle cannot be divided into matched condition\n       geometries.  Use an explicit repeated-condition contract\n       rather than splitting arbitrary RDM entries.|$T -featuretype rdm -noise_ceiling -model a b:absdiff
+Quorrel: -zcensor with -noise_ceiling needs a censor-aware\n       split-half reliability contract and is not yet supported|$T -zcensor -noise_ceiling -model a b:absdiff
 Quorrel: -run_analysis separate needs at least two labeled runs|-mask m -dataTable Subj r InputFile s1 1 a.nii s2 1 b.nii s3 1 c.nii -run_column r -run_analysis separate
-Quorrel: run-resolved -model_joint supports standardized Pearson|$RT -run_column r -run_analysis mean -model a b:absdiff -model_joint -metric corr_cov
-Quorrel: '-classic_null conditions' does not yet support|$C -classic_null conditions -nperm 10 -model_joint
+Quorrel: run-resolved -model_joint supports standardized Pearson\n       or rank-based Spearman regression. Use -metric pearson or spearman.|$RT -run_column r -run_analysis mean -model a b:absdiff -model_joint -metric corr_cov
+Quorrel: '-classic_null conditions' does not yet support\n       -model_joint. A conditional coefficient needs a reviewed\n       predictor-specific reduced-model condition null. Test fixed\n       models separately or use '-classic_null subjects'.|$C -classic_null conditions -nperm 10 -model_joint
 Quorrel: '-null timeshift' needs at least 20 shifts via -nperm|$T -model a b:absdiff -null timeshift -nperm 19
-       '-null timeshift' does not relabel subjects.  Drop -block;|$T -model a b:absdiff -null timeshift -nperm 20 -block g
-Quorrel: '-null phase' does not yet define commonality or LOO|$T -model a b:absdiff -null phase -nperm 20 -loo
-Quorrel: the first dual-bootstrap contract covers fixed primary|$C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
-Quorrel: -block is only meaningful for -mode IS-RSA, whose null|$C -block g -classic_null conditions -nperm 5
+Quorrel: -block restricts subject-label exchangeability, but\n       '-null timeshift' does not relabel subjects.  Drop -block;\n       a blocked time-shift design needs a separate contract.|$T -model a b:absdiff -null timeshift -nperm 20 -block g
+Quorrel: '-null phase' does not yet define commonality or LOO\n       phase-null statistics.  Primary, joint/nuisance\n       regression, and model contrasts are supported.|$T -model a b:absdiff -null phase -nperm 20 -loo
+Quorrel: the first dual-bootstrap contract covers fixed primary\n       models, joint regression, and paired fixed-model contrasts.\n       Commonality, fitted models, -model_series, and noise-ceiling\n       intervals need separately defined two-factor estimands|$C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
+Quorrel: -block is only meaningful for -mode IS-RSA, whose null\n       permutes subject labels. -mode RSA instead sign-flips subject\n       scores or relabels conditions; blocks restrict neither null;\n       drop -block (or switch to -mode IS-RSA).|$C -block g -classic_null conditions -nperm 5
 $PASS|$C -featuretype pattern
 $PASS|$T -model a b:absdiff -null phase -nperm 20
 $PASS|$T -model a b:absdiff -null timeshift -nperm 20 -min_shift 2

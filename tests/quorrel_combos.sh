@@ -3,7 +3,9 @@
 # combination must finish with status 0, no sanitizer report, a report whose
 # rows have as many fields as its column header has names, finite p/q/pfwe
 # values and a result dataset with one brick label per sub-brick; a
-# combination that is refused must stop with a clean fatal message.
+# combination that is refused must stop with a clean fatal message.  Then
+# groups of runs where adding one analysis must leave the results of the
+# others unchanged (shared seeded sets).
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -130,6 +132,9 @@ case_ is ok $IF -nperm 0 -model_fit fA=a,b -loo -model sc score:absdiff $SL
 case_ is ok -mask atlas.nii -dataTableFile loo.txt -model_series man.txt -nperm 0 -seed 3 -bootstrap 30
 case_ is ok $I $SL -nperm 0 -loo -bootstrap 20
 case_ is fatal $I -nperm 0 -null timeshift
+I7=$(echo "$I" | sed 's/atlas.nii/atlas7.nii/')
+case_ is ok $I7 -nperm 0 -featuretype pattern -loo -bootstrap 20 -model_commonality sc,g
+case_ is ok $I7 -featuretype pattern -model_contrast sc-g -contrast_hypothesis superiority -model_dset dm DM
 # Metrics, formats and side outputs with the others.
 case_ is ok $I -metric ktaub -bootstrap 20 -loo -model_contrast sc-g -contrast_hypothesis superiority
 case_ is ok $I -metric rhoa -null phase -model_contrast sc-g
@@ -168,6 +173,7 @@ case_ runs ok $R $SL -bootstrap 20 -model sc2 age:nn -model_contrast ag-sc2
 case_ runs ok $R -model_mat a ../is/ma.1D -model_mat b ../is/mb.1D -model_fit f=a,b -metric pearson -bootstrap 20
 case_ runs ok $R -run_normalize none -loo -model_commonality ag,sc2 -model sc2 age:nn -save_rdm rs
 case_ runs ok $RV -run_analysis separate -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y -metric pearson -model_joint -nperm 20 -block age
+ext=; case_ runs ok $RV -run_analysis separate -run_model score:nn -run_factor movie -run_contrast XvY=movie:X-Y -bootstrap 0; ext=.nii
 case_ runs fatal $R -noise_ceiling
 case_ runs fatal $R -null timeshift
 case_ runs fatal $R -zcensor
@@ -204,6 +210,14 @@ case_ classic ok $C -classic_null conditions -model_commonality cat,grad -noise_
 case_ classic ok -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -model ag age:absdiff -loo -bootstrap 20 -nperm 50 -seed 3 -model_contrast sc-ag
 case_ classic ok -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -condition_metric euclid -center_conditions subject -bootstrap 20 -nperm 0 $SL
 case_ classic fatal -mask atlas.nii -dataTableFile wide.txt -featuretype rdm -model sc score:absdiff -null timeshift -nperm 50
+ext=; case_ classic ok $C -bootstrap 20 -cond_bootstrap 20 -model_contrast cat-grad -model_joint; ext=.nii
+# ROIs of one and two voxels: undefined subject correlations must give p 1,
+# also without a relabelling set (Student t of the subject values).
+C7=$(echo "$C" | sed 's/atlas.nii/atlas7.nii/')
+case_ classic ok $C7 -nperm 0
+case_ classic ok $C7 -nperm 0 -bootstrap 20 -model_contrast cat-grad -contrast_hypothesis superiority -noise_ceiling
+case_ classic ok $C7 -nperm 0 -metric pearson -model_fit f=cat,grad -model_commonality cat,grad
+case_ classic ok $C7 -cond_bootstrap 20 -model_joint -group_test signedrank -model_contrast cat-grad
 case_ classic fatal $C -loo
 case_ classic fatal $C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
 case_ classic fatal $C -null timeshift
@@ -229,8 +243,45 @@ case_ cross fatal $XI -loo
 echo $n > "$W/count4"
 ) > "$W/log4" 2>&1 &
 
+# Adding an analysis leaves the others' results unchanged: the same seeded
+# sets are shared, so effects, p, q and pfwe of the first run must be equal.
+# same GROUP DIR COLUMNS BASE-OPTIONS -- EXTRA|EXTRA|...
+same_() {
+  g=$1 dir=$2 cols=$3
+  shift 3
+  base=
+  while [ "$1" != -- ]; do base="$base $1"; shift; done
+  shift
+  k=0 list=
+  for extra in "" $(echo "$*" | tr ' |' '@ '); do
+    p=s${g}_$k.nii
+    (cd "$W/$dir" && "$BIN" $base $(echo "$extra" | tr '@' ' ') -quiet -no_dset -prefix $p > $p.out 2> $p.err) ||
+      { echo "FAIL same $g.$k ($dir:$base $(echo "$extra" | tr '@' ' ')): status $?"; tail -3 "$W/$dir/$p.err"; touch "$W/failed"; }
+    [ $k -gt 0 ] && list="$list $p"
+    k=$((k + 1))
+  done
+  for c in $(echo "$cols" | tr , ' '); do
+    "$PY" "$FIX" same "$W/$dir" $c s${g}_0.nii $list || { echo "  (same $g: $dir:$base)"; touch "$W/failed"; }
+  done
+}
+(
+same_ 1 is sc_r,sc_p,sc_q,sc_pfwe,g_p $I -- -bootstrap 20 \| -loo \| -noise_ceiling \| -model_dset dm DM \| -model_commonality sc,g \
+  \| -model_contrast sc-g -contrast_hypothesis superiority \| -save_rdm sv
+same_ 2 is sc_r,sc_p,sc_pfwe,g_q $I -null timeshift -- -bootstrap 20 \| -noise_ceiling \| -model_contrast sc-g -contrast_hypothesis superiority
+same_ 3 is sc_looR,sc_looP,sc_looPfwe,sc_looBootLo $I -model sk score:nn -loo -bootstrap 20 -- -model_contrast sc-g -contrast_hypothesis alignment \| -noise_ceiling
+same_ 4 is fA_cvR,fA_cvP,fA_cvPfwe,fA_w_a,a_p $IF -model_fit fA=a,b -- -bootstrap 20 \| -loo -model sk score:nn \| -model_contrast a-b \| -model_fit fB=b,c
+same_ 5 is sc_r,sc_p,sc_pfwe $I $SL -- -bootstrap 20 \| -loo \| -model_contrast sc-g -contrast_hypothesis superiority
+) > "$W/log5" 2>&1 &
+(
+same_ 6 classic cat_r,cat_p,cat_q,cat_pfwe,grad_p $C -- -bootstrap 20 \| -cond_bootstrap 20 \| -noise_ceiling \| -model_commonality cat,grad \
+  \| -model_contrast cat-grad -contrast_hypothesis superiority \| -metric spearman -save_rdm xx
+same_ 7 classic cat_r,cat_p,cat_pfwe $C -classic_null conditions -- -bootstrap 20 \| -cond_bootstrap 20 \| -noise_ceiling
+same_ 8 runs ag_r,ag_p,ag_pfwe,sc2_q $R -model sc2 age:nn -- -bootstrap 20 \| -loo \| -model_commonality ag,sc2 \| -model_contrast ag-sc2 -contrast_hypothesis superiority
+same_ 9 cross g_r,g_p,g_pfwe $X -model_mat h model.1D -- -bootstrap 20 \| -cond_bootstrap 20 \| -noise_ceiling \| -model_commonality g,h
+) > "$W/log6" 2>&1 &
+
 wait
-cat "$W"/log[0-4]
+cat "$W"/log[0-6]
 n=$(cat "$W"/count[0-4] | awk '{s += $1} END {print s}')
 [ -e "$W/failed" ] && fail=1
 echo "$n combinations run"

@@ -3,7 +3,8 @@ every combination's outputs must pass.
 
   make DIR                   writes DIR/is (IS-RSA subjects, models, a model
                              series), DIR/runs (repeated runs), DIR/classic
-                             (condition tables) and DIR/cross (runwise tables)
+                             (condition tables) and DIR/cross (runwise tables);
+                             is and classic also get atlas7.nii with tiny ROIs
   check DIR PREFIX [nodset] [-mask M] [-searchlight]
                              report rows have as many fields as the column
                              header has names; p/q/pfwe columns are finite;
@@ -58,6 +59,17 @@ def make(d):
         fn(p)
     cross.make_manifest(os.path.join(d, "cross"))
     classic_man(os.path.join(d, "classic"))
+    for sub in ("is", "classic"):
+        tiny_rois(os.path.join(d, sub))
+
+
+def tiny_rois(d):
+    """atlas7.nii: the atlas plus ROI 7 of one voxel and ROI 8 of two, where
+    pattern correlations are undefined or degenerate."""
+    a = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj).copy()
+    a[5, 4, 3] = 7
+    a[5, 4, 0] = a[4, 4, 0] = 8
+    nib.save(nib.Nifti1Image(a, np.eye(4)), os.path.join(d, "atlas7.nii"))
 
 
 def classic_man(d):

@@ -33,6 +33,11 @@ TEST(GroupTests, OneSampleTAndStudentP) {
   EXPECT_EQ(THD_onesample_t(4, half), 1e30f);
   float zero[] = {0, 0, 0};
   EXPECT_EQ(THD_onesample_t(3, zero), 0.0f);
+  // A NaN subject value (an undefined correlation) gives p 1 and z 0.
+  float undefined[] = {0.2f, std::nanf(""), 0.4f};
+  t = THD_group_signflip_ttest(3, undefined, nullptr, nullptr);
+  EXPECT_EQ(t.p, 1.0f);
+  EXPECT_EQ(t.z, 0.0f);
 }
 
 TEST(GroupTests, SignFlipOverExactSet) {

@@ -3,12 +3,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "dataset/dataset.h"
 #include "runtime/messages.h"
 
 namespace {
+// A concatenated dataset is named by the list it was opened from.
 const char *dset_name(THD_3DIM_DATASET *d) {
+  if (d != nullptr && d->tcat_list != nullptr && d->tcat_list[0] != '\0') return d->tcat_list;
   if (d == nullptr || d->dblk == nullptr || d->dblk->diskptr == nullptr) return "";
   return DSET_HEADNAME(d);
 }
@@ -35,7 +39,8 @@ void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector
   if (ISVALID_DSET(dset) && THD_count_databricks(dset->dblk) != nvals)
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(dset));
   const int64_t nvox = DSET_NVOX(dset);
-  std::vector<unsigned char> mark((size_t)nvox, 0);
+  std::unique_ptr<unsigned char[]> mark(new (std::nothrow) unsigned char[(size_t)(nvox > 0 ? nvox : 1)]());
+  if (!mark) ERROR_exit("Quorrel: cannot allocate finite-data validation mask");
   for (const auto &loc : locations)
     for (int v : loc)
       if (v >= 0 && v < nvox) mark[(size_t)v] = 1;

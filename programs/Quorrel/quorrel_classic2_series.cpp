@@ -176,11 +176,12 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
     tri.assign((size_t)n * P, 0.0f);
     for (int s = 0; s < n; s++) {
       const int ms = index_of(rec->subj, run.subj[s]);
-      const std::string &file = rec->file[(size_t)ms * rec->ntime + t];
+      const std::string none;
+      const std::string &file = ms >= 0 ? rec->file[(size_t)ms * rec->ntime + t] : none;
       THD_rdm *r = ms >= 0 ? THD_rdm_read_1D(file.c_str(), K) : nullptr;
       if (r == nullptr)
         ERROR_exit("Quorrel: cannot read subject model for Subj %s, Time %s from '%s'", run.subj[s].c_str(),
-                   rec->time[t].c_str(), ms >= 0 ? file.c_str() : "");
+                   rec->time[t].c_str(), file.c_str());
       if (dissim) {
         r->is_dist = 1;
       } else {

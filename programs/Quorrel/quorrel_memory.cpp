@@ -20,17 +20,18 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   const double gib = 1073741824.0;
   // Items of every matrix: subjects, or conditions in classic RSA.
   const double S = run.nsubj, n = run.nitems > 0 ? run.nitems : run.nsubj, t = n * (n - 1) / 2, n2 = n * n;
-  const double L = (double)run.loc.size(), V = DSET_NVOX(run.tmpl);
-  const bool pattern = o.featuretype == RSA_FEAT_PATTERN;
+  const double L = (double)run.loc.size(), V = DSET_NVOX(run.tmpl), K = nvals;
   double pmax = 0, sumvox = 0;
   for (const auto &l : run.loc) pmax = std::max(pmax, (double)l.nvox), sumvox += l.nvox;
-  // The seed model (when there is one) is added after this check.
   // Feature length per subject: the series, the condition triangle of
   // second-order IS-RSA, the voxels x sub-bricks of IS-RSA patterns, or the
   // location's voxels in classic RSA.
   const bool classic = o.mode == RSA_MODE_CLASSIC, rdmfeat = !classic && o.featuretype == RSA_FEAT_RDM;
+  const bool pattern = !classic && o.featuretype == RSA_FEAT_PATTERN;
   auto feat_len = [&](double k) { return classic ? pmax : rdmfeat ? k * (k - 1) / 2 : pattern ? pmax * k : k; };
-  double M = (double)run.models.size() + (run.have_seed ? 1 : 0), X = 0, F = feat_len(nvals);
+  // The seed model (when there is one) is added after this check; it is the
+  // run's only model.
+  double M = (double)run.models.size() + (run.have_seed ? 1 : 0), X = 0, F = feat_len(K), Kp = K;
   THD_memest me{};
   me.input_bytes = (double)DSET_TOTALBYTES(run.tmpl);
   for (THD_3DIM_DATASET *d : inputs) me.input_bytes += (double)DSET_TOTALBYTES(d);
@@ -39,51 +40,77 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     X++;
     const double km = m.dsets.empty() ? 0 : DSET_NVALS(m.dsets[0]);
     F = std::max(F, feat_len(km));
+    Kp = std::max(Kp, km);
     for (THD_3DIM_DATASET *d : m.dsets) me.input_bytes += (double)DSET_TOTALBYTES(d);
   }
   const double M0 = M - X, D = 2.0 * o.ortvec.size(), Q = (double)run.contrasts.size();
+  const double R = (double)run.fcontrasts.size();
   double W = 0;
   for (const auto &c : run.comm) W += (double)c.names.size();
   double q = o.model_joint ? M + D : (D > 0 ? D + 1 : 1);
   if (W > 0 && q < 4) q = std::max(q, 3.0);
-  const double P = o.nperm, B = o.bootstrap > 0 ? o.bootstrap : 0;
+  const double P = o.nperm > 0 ? o.nperm : 0, B = o.bootstrap > 0 ? o.bootstrap : 0;
+  const double Bc = o.cond_bootstrap > 0 ? o.cond_bootstrap : 0;
   const double bi = B > 0 ? 2 : 0;  // interval maps of a family item
   const bool h = o.mode == RSA_MODE_ISRSA && o.null_kind == RSA_NULL_LABELS && P > 0;
   const bool mantel = o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA;
+  const bool covmetric = o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV;
+  // Without a subject bootstrap the condition bootstrap keeps interval
+  // maps of its own for every model.
+  const bool dual_only = Bc > 0 && B == 0;
 
   me.fixed_bytes[0] = 32 * L + 40 + 4 * sumvox;
   double sh = (M0 + D) * n2 * 4;
+  // A subject-indexed time-point model keeps one matrix per subject and
+  // its triangles.
+  for (const auto &m : run.models)
+    if (m.kind == RSA_MODEL_SUBJECT) sh += (S - 1) * n2 * 4 + t * S * 4;
   // A relabelling set holds a map and a sign per subject; a shift set one
   // shift, plus the relative-lag index of every pair; a phase set nothing.
   if (P > 0 && o.null_kind != RSA_NULL_PHASE) sh += S * P * (o.null_kind == RSA_NULL_TIMESHIFT ? 4 : 5);
-  if (P > 0 && o.null_kind == RSA_NULL_TIMESHIFT) sh += S * (S - 1) / 2 * nvals;
-  if (h && mantel && (Q > 0 || (D == 0 && !o.model_joint))) sh += (t + 1) * M0 * P * 4 + 12 * M + 128;
+  if (P > 0 && o.null_kind == RSA_NULL_TIMESHIFT) sh += S * (S - 1) / 2 * K;
+  if (classic && P > 0 && W > 0)
+    sh += P * n * 4;  // the condition relabellings of the commonality null
+  else if (h && mantel && (Q > 0 || (D == 0 && !o.model_joint)))
+    sh += (t + 1) * M0 * P * 4 + 12 * M + 128;
   if (B > 0) sh += S * B * 4;
   if (P > 0 && Q > 0 && h) sh += S * P * 4;
+  if (Bc > 0) sh += Bc * n * 4 * 1.5;
   const double per = P > 0 ? 2 : 0;
-  double narr = M * (5 + per + bi) + Q * (5 + per + bi) + W * (4 + per + bi) + (o.noise_ceiling ? 2 : 0);
+  double narr = M * (5 + per + bi + (dual_only ? 2 : 0)) + Q * (5 + per + bi) + W * (4 + per + bi) +
+                (o.noise_ceiling ? 2 : 0);
   sh += 4 * L * narr;
-  if (P > 0) sh += 4 * P * (W + M + Q);
+  if (P > 0) sh += 4 * P * (W + R + M + Q);
   sh += rsa_loo_memory(run, 0, V);
   sh += rsa_runs_memory(run, 0);
   me.fixed_bytes[1] = sh;
   if (!o.no_dset) {
-    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + 2 * M + (P > 0 ? Q + W + M : 0) + Q * 2 +
-               (B > 0 ? 2 * (Q + W + M) : 0);
+    double E = (o.noise_ceiling ? 2 - (h ? 1 : 0) : 0) + 2 * W + (dual_only ? 4 : 2) * M + (P > 0 ? Q + W + M : 0) +
+               Q * (classic ? 3 : 2) + (B > 0 ? 2 * (Q + W + M) : 0);
     me.fixed_bytes[2] = E * V * 4 + rsa_loo_memory(run, 1, V);
   }
   double wk = ((2 * q + 9) * t + q + 1 + n2) * 4 + ((X + 1) * n2 + F * n) * 4;
+  if (rdmfeat) wk += pmax * Kp * 4;  // one location's condition patterns
+  if (classic) {  // the subjects' condition triangles and the fits over them
+    wk += S * t * 4;
+    if (covmetric) wk += (S + M) * n2 * 4 + 8 * M;
+    if (o.model_joint) wk += 4 * M * t + 8 * M;
+    if (W > 0) wk += (6 * t + 10 * S * (B > 0 ? 1 : 0)) * 4;
+  }
   if (B > 0) {  // bootstrap draw stores and pair buffers
     wk += 4 * B + 4 * S;
     if ((D > 0 || o.model_joint) && h) wk += ((q + 1) * t + M * B + q) * 4 + 8 * q;
     if (W > 0) wk += (4 * t + 10 * B) * 4;
+    if (Bc > 0) wk += ((2 * M + 10) * t + M + 1 + 4 * Bc + (o.model_joint ? M : 1) * S * Bc) * 4;
+  } else if (Bc > 0) {
+    wk += ((2 * M + 10) * t + M + 1 + M * Bc + Bc) * 4;
   }
   if (P > 0) {
     wk += 2 * (Q + M) * 4 * P;
     if (Q > 0 && h) wk += 4 * P + 4 * S;
     if (W > 0) wk += (W + 10) * 4 * P;
     if (o.null_kind != RSA_NULL_LABELS) {  // the temporal worker's tables and buffers
-      const double K = nvals, v = D + M;
+      const double v = D + M;
       const double w = o.model_joint ? t * v : (D > 0 ? (D + 1) * M * t : 0);
       const double c = o.null_kind == RSA_NULL_PHASE ? 4 * K + 4 * S * K : 2 * S * K + S + S * (S - 1) / 2 * K;
       wk += (M + v) * 8 + (3 * Q + 2 * M + (1 + v) * t + w + v) * 4 + (M + Q) * 4 + (c + n2) * 4;

@@ -285,6 +285,10 @@ void rsa_check_item_count(int items) {
 }
 
 void rsa_refuse_covariance_metric(const rsa_opts &o) {
+  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && o.mss_mode != 0)
+    ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"
+               "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
+               THD_rdm_compare_metric_name(o.metric));
   if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV)
     ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
                "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"

@@ -268,7 +268,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
                  "       it cannot be combined with -null timeshift or -null phase.");
-    if (o.table != nullptr && o.table->nrow <= 2)
+    if (nsubj_table <= 2)
       ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
     if (o.fit_condfold && !classic)
       ERROR_exit("Quorrel: -fit_condfold applies only to classic '-mode RSA'.\n"
