@@ -33,6 +33,49 @@ bool list_fits(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl) {
   return true;
 }
 
+// Means of float bricks t .. t+B-1 over the list, or false (nothing
+// written) when one of them is not a float brick in memory.  Each brick keeps
+// its own sum over the voxels in list order, as in the one-brick loop of
+// THD_roi_mean_series_valid, value for value; the B sums only run side by
+// side instead of one after the other.
+template <int B>
+bool float_block(THD_3DIM_DATASET *ds, int t, int n, const int *ijk, float *series, unsigned char *valid) {
+  const float *a[B];
+  float fac[B];
+  bool sc[B], scaled = false;
+  for (int j = 0; j < B; j++) {
+    void *p = brick_data(ds, t + j);
+    if (p == nullptr || brick_kind(ds, t + j) != MRI_float) return false;
+    a[j] = static_cast<const float *>(p);
+    fac[j] = scale_of(ds, t + j);
+    sc[j] = fac[j] != 1.0f;
+    scaled = scaled || sc[j];
+  }
+  float sum[B] = {};
+  bool any[B] = {};
+  if (valid == nullptr && !scaled) {  // plain sums
+    for (int v = 0; v < n; v++) {
+      const int q = ijk[v];
+      for (int j = 0; j < B; j++) sum[j] += a[j][q];
+    }
+  } else {
+    for (int v = 0; v < n; v++) {
+      const int q = ijk[v];
+      for (int j = 0; j < B; j++) {
+        float x = a[j][q];
+        any[j] |= !(x == 0.0f);
+        if (sc[j]) x *= fac[j];
+        sum[j] += x;
+      }
+    }
+  }
+  for (int j = 0; j < B; j++) {
+    series[t + j] = sum[j] / (float)n;
+    if (valid) valid[t + j] = any[j] ? 1 : 0;
+  }
+  return true;
+}
+
 }  // namespace
 
 void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort,
@@ -45,39 +88,8 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
   const int n = vl->nvox;
   const int *ijk = vl->ijk;
   int t = 0;
-  // Float bricks four at a time: each brick keeps its own sum over the
-  // voxels in list order (the loop below, value for value), the four sums
-  // only run side by side instead of one after the other.
-  constexpr int kB = 4;
-  while (t + kB <= T) {
-    const float *a[kB];
-    float fac[kB];
-    bool sc[kB], ok = true;
-    for (int j = 0; j < kB && ok; j++) {
-      void *p = brick_data(ds, t + j);
-      ok = p != nullptr && brick_kind(ds, t + j) == MRI_float;
-      a[j] = static_cast<const float *>(p);
-      fac[j] = ok ? scale_of(ds, t + j) : 1.0f;
-      sc[j] = fac[j] != 1.0f;
-    }
-    if (!ok) break;
-    float sum[kB] = {};
-    bool any[kB] = {};
-    for (int v = 0; v < n; v++) {
-      const int q = ijk[v];
-      for (int j = 0; j < kB; j++) {
-        float x = a[j][q];
-        any[j] |= !(x == 0.0f);
-        if (sc[j]) x *= fac[j];
-        sum[j] += x;
-      }
-    }
-    for (int j = 0; j < kB; j++) {
-      series[t + j] = sum[j] / (float)n;
-      if (valid) valid[t + j] = any[j] ? 1 : 0;
-    }
-    t += kB;
-  }
+  while (t + 8 <= T && float_block<8>(ds, t, n, ijk, series, valid)) t += 8;
+  while (t + 4 <= T && float_block<4>(ds, t, n, ijk, series, valid)) t += 4;
   for (; t < T; t++) {
     void *p = brick_data(ds, t);
     if (!p) continue;

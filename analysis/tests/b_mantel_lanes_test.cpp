@@ -123,11 +123,12 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
 }
 
 TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
-  // Eleven sub-bricks: float bricks with and without factors, a short brick
-  // in the middle (which ends the four-brick blocks there), NaN and zeros.
+  // 23 sub-bricks: float bricks with and without factors, a short brick in
+  // the middle (which breaks the brick blocks there), NaN and zeros; read
+  // with and without the validity flags.
   const int nx = 7, ny = 5, nz = 3, nvox = nx * ny * nz;
-  std::vector<int> kinds(11, MRI_float);
-  kinds[6] = MRI_short;
+  std::vector<int> kinds(23, MRI_float);
+  kinds[14] = MRI_short;
   THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
   THD_ivec3 dims{{nx, ny, nz}};
   EDIT_dset_items(ds, EKV_nxyz, dims, EKV_nvals, (int)kinds.size(), EKV_prefix, "lanes", EKV_none);
@@ -144,19 +145,21 @@ TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
     for (int v = 0; v < nvox; v++) a[v] = t == 2 ? 0.0f : nd(g) * 1000.0f + 0.1f * (float)v;
   }
   ((float *)DSET_ARRAY(ds, 9))[40] = NAN;
+  ((float *)DSET_ARRAY(ds, 19))[40] = NAN;
   EDIT_dset_items(ds, EKV_brick_fac_one + 1, 0.37, EKV_none);
   ASSERT_NE(ds->dblk->brick_fac, nullptr);
   ds->dblk->brick_fac[4] = 1.7f;
-  ds->dblk->brick_fac[6] = 0.5f;
+  ds->dblk->brick_fac[14] = 0.5f;
   ds->dblk->brick_fac[8] = -3.0f;  // a negative factor counts as 1
   std::vector<int> ijk;
   for (int v = 3; v < nvox; v += 4) ijk.push_back(v);
   ijk.push_back(40);
   ijk.push_back(1);
   THD_roi_vlist vl{(int)ijk.size(), ijk.data()};
-  std::vector<float> ser(kinds.size());
+  std::vector<float> ser(kinds.size()), plain(kinds.size());
   std::vector<unsigned char> ok(kinds.size());
   THD_roi_mean_series_valid(ds, &vl, -1, ser.data(), ok.data());
+  THD_roi_mean_series(ds, &vl, -1, plain.data());
   for (int t = 0; t < (int)kinds.size(); t++) {
     const float f = DSET_BRICK_FACTOR(ds, t), fac = f <= 0.0f ? 1.0f : f;
     float sum = 0.0f;
@@ -168,10 +171,11 @@ TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
       sum += x;
     }
     const float want = sum / (float)ijk.size();
-    if (t == 9) {
-      EXPECT_TRUE(std::isnan(ser[t]));
+    if (t == 9 || t == 19) {
+      EXPECT_TRUE(std::isnan(ser[t]) && std::isnan(plain[t])) << "brick " << t;
     } else {
       EXPECT_EQ(ser[t], want) << "brick " << t;
+      EXPECT_EQ(plain[t], want) << "brick " << t;
     }
     EXPECT_EQ(ok[t], any ? 1 : 0) << "brick " << t;
   }
