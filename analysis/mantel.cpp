@@ -436,6 +436,20 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
     THD_rdm_mantel_cache_free(c);
     return nullptr;
   }
+  if (metric == 1 || metric == 7) {  // without them the observed value is ranked as usual
+    c->tri = alloc_floats((size_t)nmodel * P);
+    c->rank = alloc_floats((size_t)nmodel * P);
+    if (c->tri == nullptr || c->rank == nullptr) {
+      std::free(c->tri);
+      std::free(c->rank);
+      c->tri = c->rank = nullptr;
+    } else {
+      for (int j = 0; j < nmodel; j++) {
+        THD_rdm_to_vector(models[j], c->tri + (size_t)j * P);
+        THD_rdm_rank(P, c->tri + (size_t)j * P, c->rank + (size_t)j * P);
+      }
+    }
+  }
   for (int j = 0; j < nmodel; j++)
     for (int k = 0; k < set->nperm; k++) {
       const size_t slot = (size_t)j * set->nperm + k;
@@ -457,6 +471,8 @@ void THD_rdm_mantel_cache_free(THD_rdm_mantel_cache *cache) {
   if (cache == nullptr) return;
   std::free(cache->vecs);
   std::free(cache->ss);
+  std::free(cache->tri);
+  std::free(cache->rank);
   std::free(cache);
 }
 
@@ -477,7 +493,12 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
   float *yv = work->vec[0], *mv = work->vec[1], *prep = work->vec[3];
   THD_rdm_to_vector(neural, yv);
   THD_rdm_to_vector(model, mv);
-  const float stat = THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
+  // The model's ranks come from the cache when the model is the cached one.
+  const float *mt = cache->tri != nullptr ? cache->tri + (size_t)slot * P : nullptr;
+  const float stat =
+      mt != nullptr && std::memcmp(mt, mv, sizeof(float) * (size_t)P) == 0
+          ? THD_rdm_compare_ranked(P, yv, mv, cache->rank + (size_t)slot * P, cache->metric, work->vec[4])
+          : THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
   float S;
   if (ranks_reusable(P, cache->metric, stat)) {
     S = centred_from_ranks(P, work->vec[4], prep);

@@ -52,6 +52,8 @@ typedef struct THD_rdm_mantel_cache {
   const THD_perm_set *set;
   float *vecs;
   float *ss;
+  float *tri;   // metrics 1 and 7: each model's own triangle (nmodel x npair),
+  float *rank;  // and its ranks, so the observed statistic needs no ranking
 } THD_rdm_mantel_cache;
 
 // Work record for n items and nmodel design columns (ncap = nmodel, or 1
@@ -74,7 +76,8 @@ THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int met
 THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *models, int metric,
                                                const THD_perm_set *set);
 void THD_rdm_mantel_cache_free(THD_rdm_mantel_cache *cache);
-// 4 x nmodel x nperm x (npair + 1) + 48; 0 for null.
+// 4 x nmodel x nperm x (npair + 1) + 48 (the relabelled triangles; the
+// models' own triangles and ranks add 8 x nmodel x npair); 0 for null.
 int64_t THD_rdm_mantel_cache_bytes(const THD_rdm_mantel_cache *cache);
 // Mantel test of neural against the model cached in slot; an unusable slot
 // or size falls back to THD_rdm_mantel; null pointers give (0, -1, 0, 0).

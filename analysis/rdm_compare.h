@@ -22,6 +22,12 @@ enum {
 float THD_rdm_compare(int P, const float *x, const float *y, int metric, float *scratch1,
                       float *scratch2);
 
+// THD_rdm_compare for spearman (1) or rhoa (7) when ry already holds the
+// ranks THD_rdm_rank gives for y: the same value, x's ranks left in
+// scratch1.  NaN for any other metric and on THD_rdm_compare's failures.
+float THD_rdm_compare_ranked(int P, const float *x, const float *y, const float *ry, int metric,
+                             float *scratch1);
+
 // Code-to-name tables; "?" for an unknown code.
 const char *THD_rdm_neural_metric_name(int code);
 const char *THD_rdm_model_rule_name(int code);

@@ -10,6 +10,7 @@
 
 #include "analysis/mantel.h"
 #include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
@@ -100,6 +101,9 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
         EXPECT_EQ(tu.p, tc.p);
         EXPECT_EQ(tn.p, tc.p);
         EXPECT_EQ(tu.stat, tc.stat);
+        // A model other than the cached one gets its own observed value.
+        const THD_rdm_test to = THD_rdm_mantel_cached(neural, models[1 - slot], cache, slot, w, nullptr);
+        EXPECT_EQ(to.stat, THD_rdm_mantel(neural, models[1 - slot], metric, nullptr, w, nullptr).stat);
       }
       const THD_rdm_test ku = THD_rdm_contrast_permtest(neural, A, B, metric, set, w, cu.data());
       const THD_rdm_test kc = THD_rdm_contrast_cached(neural, A, B, cache, 0, 1, w, cc.data());
@@ -116,6 +120,17 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
     }
     THD_perm_set_free(set);
   }
+  // The observed value from ready ranks is the comparison's, bit for bit.
+  std::vector<float> av(P), ra(P), s1(P), s2(P);
+  THD_rdm_to_vector(A, av.data());
+  THD_rdm_rank(P, av.data(), ra.data());
+  for (int metric : {1, 7}) {
+    EXPECT_EQ(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), metric, s1.data()),
+              THD_rdm_compare(P, yv.data(), av.data(), metric, s1.data(), s2.data()));
+  }
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), 2, s1.data())));
+  av[3] = NAN;
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), 1, s1.data())));
   THD_rdm_work_free(w);
   THD_rdm_free(neural);
   THD_rdm_free(A);
