@@ -16,6 +16,7 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/resample_sets.h"
+#include "programs/Quorrel/quorrel_models.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "runtime/messages.h"
 
@@ -46,13 +47,7 @@ std::vector<int> target_columns(const THD_datatable *dt, const char *text, int r
     if (c >= 0) cols.push_back(c);
     return cols;
   }
-  size_t a = 0;
-  while (a <= column.size()) {
-    size_t b = column.find(',', a);
-    if (b == std::string::npos) b = column.size();
-    const std::string piece = column.substr(a, b - a);
-    a = b + 1;
-    if (piece.empty()) continue;
+  for (const std::string &piece : rsa_split_columns(column)) {
     const int c = THD_datatable_colindex(dt, piece.c_str());
     if (c >= 0) cols.push_back(c);
   }

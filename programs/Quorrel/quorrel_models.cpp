@@ -61,13 +61,7 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
                  column.c_str(), rule);
     std::vector<const float *> cols;
     std::string joined;
-    size_t a = 0;
-    while (a <= column.size()) {
-      size_t b = column.find(',', a);
-      if (b == std::string::npos) b = column.size();
-      const std::string piece = column.substr(a, b - a);
-      a = b + 1;
-      if (piece.empty()) continue;
+    for (const std::string &piece : rsa_split_columns(column)) {
       const int c = THD_datatable_colindex(dt, piece.c_str());
       if (c < 0) ERROR_exit("Quorrel: -model profile column '%s' is not in the data table", piece.c_str());
       if (!dt->is_numeric[c] || dt->numcol[c] == nullptr)
@@ -183,7 +177,17 @@ void sign_message(const rsa_run &run, const rsa_model &m) {
                     : "similar behavior goes with DISsimilar brains (a similarity mixed with a distance)");
 }
 
-namespace {
+std::vector<std::string> rsa_split_columns(const std::string &list) {
+  std::vector<std::string> words;
+  size_t a = 0;
+  while (a <= list.size()) {
+    size_t b = list.find(',', a);
+    if (b == std::string::npos) b = list.size();
+    if (b > a) words.push_back(list.substr(a, b - a));
+    a = b + 1;
+  }
+  return words;
+}
 
 void print_corr_rows(const rsa_run &run, const std::vector<float> &r) {
   const int M = (int)run.models.size();
@@ -197,6 +201,8 @@ void print_corr_rows(const rsa_run &run, const std::vector<float> &r) {
     fprintf(stderr, "         %-24.24s%s\n", run.models[i].name.c_str(), vals.c_str());
   }
 }
+
+namespace {
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Models and model requests of a Quorrel run (IS-RSA: items are subjects).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "programs/Quorrel/quorrel_run.h"
@@ -15,6 +16,11 @@ void rsa_check_item_count(int items);
 // Stops when a covariance-weighted comparison metric is asked of RDMs that
 // are not balanced crossnobis estimates.
 void rsa_refuse_covariance_metric(const rsa_opts &o);
+// The rows of a model-by-model correlation table (M x M, row-major), one
+// line per model on standard error.
+void print_corr_rows(const rsa_run &run, const std::vector<float> &r);
+// The non-empty comma-separated words of a column list.
+std::vector<std::string> rsa_split_columns(const std::string &list);
 // The "positive means ..." line of a model.
 void sign_message(const rsa_run &run, const rsa_model &m);
 // Correlations among the models (mean over sampled ROIs when some model

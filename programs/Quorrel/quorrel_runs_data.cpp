@@ -3,6 +3,7 @@
 // concatenated series, the within-run normalisation, the run-varying
 // models of -run_model and their run-by-run correlations.
 #include "programs/Quorrel/quorrel_runs.h"
+#include "programs/Quorrel/quorrel_models.h"
 
 #include <strings.h>
 
@@ -236,15 +237,7 @@ void rsa_runs_model_correlations(const rsa_run &run) {
     const char *lab = d.run_label[k].c_str();
     if (!o.quiet) {
       INFO_message("Quorrel: correlations among models in run %s --", lab);
-      for (int i = 0; i < M; i++) {
-        std::string vals;
-        char b[32];
-        for (int j = 0; j < M; j++) {
-          snprintf(b, sizeof b, " %7.3f", r[(size_t)i * M + j]);
-          vals += b;
-        }
-        fprintf(stderr, "         %-24.24s%s\n", run.models[i].name.c_str(), vals.c_str());
-      }
+      print_corr_rows(run, r);
     }
     for (int i = 0; i < M; i++)
       for (int j = i + 1; j < M; j++) {
