@@ -34,15 +34,8 @@ printf 'Subj Time ModelFile\ns1 A a.1D\ns1 B b.1D\ns2 A c.1D\ns2 B d.1D\ns3 A e.
 T="-mask m -dataTable Subj InputFile s1 a.nii s2 b.nii"
 C="$T -mode RSA"
 # expected message | arguments
-while IFS='|' read -r want args; do
-  [ -z "$want" ] && continue
-  eval "set -- $args"
-  "$BIN" "$@" > out.txt 2> err.txt < /dev/null
-  rc=$?
-  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt; then
-    echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
-  fi
-done <<EOT
+. "$ORNU_SOURCE_ROOT/tests/lib/fatal_cases.sh"
+fatal_cases <<EOT
 Quorrel: use either -model_series or -model_series_subjects, not both|$C -model_series sub/good.txt -model_series_subjects paired sub/good.txt
 Quorrel: -model_series_subjects defines the complete ordered model set;|$C -model_mat m x.1D -model_series_subjects paired sub/good.txt
        do not combine it with other model inputs|$C -model_mat m x.1D -model_series_subjects paired sub/good.txt

@@ -43,15 +43,8 @@ ORD="-condition_order condA,condB,condC,condD,condE,condF"
 C="-mode RSA -mask atlas.nii -model_mat cat cat.1D -nperm 10 -seed 1"
 L="$C -condition_column cond $ORD"
 # expected message | arguments
-while IFS='|' read -r want args; do
-  [ -z "$want" ] && continue
-  eval "set -- $args"
-  "$BIN" "$@" > out.txt 2> err.txt < /dev/null
-  rc=$?
-  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt; then
-    echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
-  fi
-done <<EOT
+. "$ORNU_SOURCE_ROOT/tests/lib/fatal_cases.sh"
+fatal_cases <<EOT
 ** FATAL ERROR: Quorrel: -condition_column and -condition_order must be given together.|$C -dataTableFile long.txt -condition_column cond
        -condition_order is the row/column order of -model_mat.|$C -dataTableFile long.txt $ORD
 Quorrel: -condition_column is the ordinary classic-RSA long-table|$L -dataTableFile long.txt -run_column age

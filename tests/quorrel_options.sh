@@ -26,15 +26,8 @@ T="-mask m -dataTable Subj InputFile s1 a.nii s2 b.nii"
 # A subject-by-run long table (run column r) for the run rules.
 RT="-mask m -dataTable Subj r InputFile s1 1 a.nii s1 2 b.nii s2 1 c.nii s2 2 d.nii s3 1 e.nii s3 2 f.nii"
 # expected message | arguments
-while IFS='|' read -r want args; do
-  [ -z "$want" ] && continue
-  eval "set -- $args"
-  "$BIN" "$@" > out.txt 2> err.txt < /dev/null
-  rc=$?
-  if [ $rc != 1 ] || ! grep -qF -- "$want" err.txt; then
-    echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
-  fi
-done <<EOT
+. "$ORNU_SOURCE_ROOT/tests/lib/fatal_cases.sh"
+fatal_cases <<EOT
 ** FATAL ERROR: Quorrel: -mask is required|-overwrite
 Quorrel: need an argument after -mask|-mask
 Quorrel: need an argument after -roi_sel|-roi_sel
