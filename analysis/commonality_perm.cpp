@@ -42,6 +42,19 @@ int prepare_copy(int P, const float *v, int rank_mode, float *out) {
   return THD_vec_standardize(P, out);
 }
 
+// Each model's triangle, ranked when asked, standardised in place into
+// buf (nm x P); m receives the rows.
+void standardize_models(const Layout &L, int P, const THD_rdm *const *M, int rank_mode, float *buf,
+                        const float **m) {
+  for (int j = 0; j < L.nm; j++) {
+    float *v = buf + (size_t)j * P;
+    THD_rdm_to_vector(M[j], v);
+    if (rank_mode == 1) THD_rdm_rank(P, v, v);
+    THD_vec_standardize(P, v);
+    m[j] = v;
+  }
+}
+
 // Reduced fit of y on the models other than the tested one: f and e = y - f.
 void reduced_fit(int P, const Layout &L, int tested, const float *y, const float *const *m,
                  float *f, float *e) {
@@ -162,13 +175,7 @@ int permtest_core(const Layout &L, const THD_rdm *neural, const THD_rdm *const *
   }
   if (!s.make(P)) return 1;
   const float *m[3] = {nullptr, nullptr, nullptr};
-  for (int j = 0; j < L.nm; j++) {
-    float *v = mv.data() + (size_t)j * P;
-    THD_rdm_to_vector(M[j], v);
-    if (rank_mode == 1) THD_rdm_rank(P, v, v);
-    THD_vec_standardize(P, v);
-    m[j] = v;
-  }
+  standardize_models(L, P, M, rank_mode, mv.data(), m);
   THD_rdm_to_vector(neural, yv.data());
   if (rank_mode == 1) THD_rdm_rank(P, yv.data(), yv.data());
   double obs[10] = {0};
@@ -261,13 +268,7 @@ int multi_core(const Layout &L, int S, int n, const float *neural, const THD_rdm
   }
   if (!s.make(P)) return 1;
   const float *m[3] = {nullptr, nullptr, nullptr};
-  for (int j = 0; j < L.nm; j++) {
-    float *v = mv.data() + (size_t)j * P;
-    THD_rdm_to_vector(M[j], v);
-    if (rank_mode == 1) THD_rdm_rank(P, v, v);
-    THD_vec_standardize(P, v);
-    m[j] = v;
-  }
+  standardize_models(L, P, M, rank_mode, mv.data(), m);
   const int nperm = set ? set->nperm : 0;
   float *store = null_store;
   if (set != nullptr) {

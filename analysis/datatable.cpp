@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dt_alloc.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -14,21 +15,8 @@ namespace {
 constexpr int kReadBuf = 16384;
 constexpr size_t kLogicalMax = 65534;
 
-char *dup_str(const char *s) {
-  if (!s) s = "";
-  size_t n = strlen(s);
-  char *d = (char *)malloc(n + 1);
-  if (!d) ERROR_exit("dataTable: out of memory copying a cell");
-  memcpy(d, s, n + 1);
-  return d;
-}
-
-template <class T>
-T *alloc_array(size_t n) {
-  T *p = (T *)calloc(n ? n : 1, sizeof(T));
-  if (!p) ERROR_exit("dataTable: out of memory for %zu entries", n);
-  return p;
-}
+char *dup_str(const char *s) { return dt_alloc::dup_str(s, " copying a cell"); }
+using dt_alloc::alloc_array;
 
 bool is_strip_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -69,6 +57,22 @@ THD_datatable *make_table(const std::vector<std::string> &header,
   dt->source = dup_str(source);
   dt->from_cmdline = from_cmdline;
   return dt;
+}
+
+// The columns, row labels and input names a finished table derives from
+// its cells (each pointer is left dangling: the caller resets or frees).
+void free_derived(THD_datatable *dt) {
+  const int nc = dt->ncol, nr = dt->nrow;
+  if (dt->numcol)
+    for (int c = 0; c < nc; c++) free(dt->numcol[c]);
+  free(dt->numcol);
+  free(dt->is_numeric);
+  if (dt->rowlabel)
+    for (int r = 0; r < nr; r++) free(dt->rowlabel[r]);
+  free(dt->rowlabel);
+  if (dt->inputfile)
+    for (int r = 0; r < nr; r++) free(dt->inputfile[r]);
+  free(dt->inputfile);
 }
 
 }  // namespace
@@ -218,16 +222,7 @@ void THD_datatable_finish(THD_datatable *dt) {
   if (!dt || dt->ncol < 1 || dt->nrow < 1) return;
   const int nc = dt->ncol, nr = dt->nrow;
   // a builder may finish a table twice (row selection); start clean
-  if (dt->numcol)
-    for (int c = 0; c < nc; c++) free(dt->numcol[c]);
-  free(dt->numcol);
-  free(dt->is_numeric);
-  if (dt->rowlabel)
-    for (int r = 0; r < nr; r++) free(dt->rowlabel[r]);
-  free(dt->rowlabel);
-  if (dt->inputfile)
-    for (int r = 0; r < nr; r++) free(dt->inputfile[r]);
-  free(dt->inputfile);
+  free_derived(dt);
   dt->inputfile = nullptr;
 
   dt->subj_col = dt->inputfile_col = -1;
@@ -319,16 +314,7 @@ void THD_datatable_free(THD_datatable *dt) {
   if (dt->cell)
     for (size_t k = 0; k < (size_t)nc * (size_t)nr; k++) free(dt->cell[k]);
   free(dt->cell);
-  if (dt->numcol)
-    for (int c = 0; c < nc; c++) free(dt->numcol[c]);
-  free(dt->numcol);
-  free(dt->is_numeric);
-  if (dt->rowlabel)
-    for (int r = 0; r < nr; r++) free(dt->rowlabel[r]);
-  free(dt->rowlabel);
-  if (dt->inputfile)
-    for (int r = 0; r < nr; r++) free(dt->inputfile[r]);
-  free(dt->inputfile);
+  free_derived(dt);
   free(dt->source);
   free(dt);
 }

@@ -9,25 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dt_alloc.h"
 #include "runtime/messages.h"
 
 namespace {
 
-char *dup_str(const char *s) {
-  if (!s) s = "";
-  size_t n = strlen(s);
-  char *d = (char *)malloc(n + 1);
-  if (!d) ERROR_exit("dataTable: out of memory");
-  memcpy(d, s, n + 1);
-  return d;
-}
-
-template <class T>
-T *alloc_array(size_t n) {
-  T *p = (T *)calloc(n ? n : 1, sizeof(T));
-  if (!p) ERROR_exit("dataTable: out of memory for %zu entries", n);
-  return p;
-}
+using dt_alloc::alloc_array;
+using dt_alloc::dup_str;
 
 // "Key=level, Key=level" of one combination, at most 1,023 characters.
 std::string combination_text(const std::vector<std::string> &names,

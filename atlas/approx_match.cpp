@@ -51,6 +51,19 @@ STR_DIFF_WEIGHTS default_weights() {
   return w;
 }
 
+// The caller's output slots must be empty (they receive new arrays).
+bool output_slots_empty(float** sorted_score, STR_DIFF** Dout) {
+  if (sorted_score && *sorted_score) {
+    ERROR_message("If sorted_score then *sorted_score should be NULL\n");
+    return false;
+  }
+  if (Dout && *Dout) {
+    ERROR_message("If Dout then *Dout should be NULL\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 STR_DIFF* init_str_diff(STR_DIFF* D) {
@@ -255,14 +268,7 @@ char** approx_str_sort(char** words, int N_words, const char* str, unsigned char
                        STR_DIFF** Dout) {
   ENTRY("approx_str_sort");
   if (!words || !str || N_words == 0 || N_words < 0) RETURN((char**)nullptr);
-  if (sorted_score && *sorted_score) {
-    ERROR_message("If sorted_score then *sorted_score should be NULL\n");
-    RETURN((char**)nullptr);
-  }
-  if (Dout && *Dout) {
-    ERROR_message("If Dout then *Dout should be NULL\n");
-    RETURN((char**)nullptr);
-  }
+  if (!output_slots_empty(sorted_score, Dout)) RETURN((char**)nullptr);
   STR_DIFF* D = (STR_DIFF*)std::malloc(sizeof(STR_DIFF) * N_words);
   if (!D) RETURN((char**)nullptr);
   for (int i = 0; i < N_words; ++i) {
@@ -304,14 +310,7 @@ char** approx_str_sort_text(char* text, int* N_ws, const char* str, unsigned cha
   ENTRY("approx_str_sort_text");
   if (N_ws) *N_ws = 0;
   if (!text || !str) RETURN((char**)nullptr);
-  if (sorted_score && *sorted_score) {
-    ERROR_message("If sorted_score then *sorted_score should be NULL\n");
-    RETURN((char**)nullptr);
-  }
-  if (Dout && *Dout) {
-    ERROR_message("If Dout then *Dout should be NULL\n");
-    RETURN((char**)nullptr);
-  }
+  if (!output_slots_empty(sorted_score, Dout)) RETURN((char**)nullptr);
   std::vector<std::string> lines;
   const char* p = text;
   while (*p) {
@@ -353,14 +352,7 @@ char** approx_str_sort_tfile(const char* fname, int textgiven, int* N_ws, const 
   ENTRY("approx_str_sort_tfile");
   if (N_ws) *N_ws = 0;
   if (!fname || !str) RETURN((char**)nullptr);
-  if (sorted_score && *sorted_score) {
-    ERROR_message("If sorted_score then *sorted_score should be NULL\n");
-    RETURN((char**)nullptr);
-  }
-  if (Dout && *Dout) {
-    ERROR_message("If Dout then *Dout should be NULL\n");
-    RETURN((char**)nullptr);
-  }
+  if (!output_slots_empty(sorted_score, Dout)) RETURN((char**)nullptr);
   char* text = nullptr;
   if (textgiven) {
     text = dup_or_null(fname);
