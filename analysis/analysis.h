@@ -6,8 +6,8 @@
 
 #include "analysis/datatable.h"
 #include "analysis/domain.h"
-#include "analysis/dt_index.h"
-#include "analysis/mem_estimate.h"
+#include "analysis/datatable_index.h"
+#include "analysis/memory_estimate.h"
 #include "analysis/mrfft.h"
 #include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
@@ -17,8 +17,8 @@
 #include "analysis/searchlight.h"
 #include "analysis/searchlight_build.h"
 
-#if __has_include("analysis/analysis_b.h")
-#include "analysis/analysis_b.h"
+#if __has_include("analysis/rdm_statistics.h")
+#include "analysis/rdm_statistics.h"
 #endif
 #if __has_include("analysis/history_logger.h")
 #include "analysis/history_logger.h"

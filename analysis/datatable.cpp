@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/dt_alloc.h"
+#include "analysis/datatable_alloc.h"
 #include "runtime/messages.h"
 
 namespace {

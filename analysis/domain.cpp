@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "dataset/thd_dsetdblk.h"
-#include "dataset/thd_fs.h"
-#include "dataset/thd_intlist.h"
-#include "dataset/thd_load.h"
+#include "dataset/dataset_from_datablock.h"
+#include "dataset/file_system.h"
+#include "dataset/integer_lists.h"
+#include "dataset/load.h"
 #include "image/mri_to_float.h"
 #include "markup/ni_dtable.h"
 

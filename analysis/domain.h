@@ -7,7 +7,7 @@
 // return null without a message on every failure; the callers report it.
 #pragma once
 
-#include "dataset/ds_records.h"
+#include "dataset/records.h"
 
 typedef struct THD_roi_vlist {
   int nvox;  // voxel count

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/thd_atr.h"
-#include "dataset/thd_notes.h"
+#include "dataset/attributes.h"
+#include "dataset/notes.h"
 #include "runtime/environ.h"
 #include "runtime/fs_services.h"
 #include "runtime/number_text.h"

@@ -9,7 +9,7 @@
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/thd_correlate.h"
+#include "dataset/correlation.h"
 #include "numeric/stat_convert.h"
 
 namespace {

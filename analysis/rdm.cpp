@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "dataset/thd_correlate.h"
+#include "dataset/correlation.h"
 #include "numeric/sort.h"
 
 THD_rdm *THD_rdm_new(int n) {

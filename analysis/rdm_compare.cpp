@@ -7,7 +7,7 @@
 
 #include "analysis/rdm.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/thd_correlate.h"
+#include "dataset/correlation.h"
 
 namespace {
 

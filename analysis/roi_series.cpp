@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "dataset/thd_detrend.h"
-#include "dataset/thd_load.h"
+#include "dataset/detrend.h"
+#include "dataset/load.h"
 #include "image/mri_image.h"
 
 namespace {

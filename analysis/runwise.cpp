@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/datatable.h"
-#include "dataset/thd_disk_delete.h"
-#include "dataset/thd_opendset.h"
+#include "dataset/disk_delete.h"
+#include "dataset/open_dataset.h"
 #include "runtime/messages.h"
 
 namespace {

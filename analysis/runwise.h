@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "dataset/ds_records.h"
+#include "dataset/records.h"
 
 typedef struct THD_runwise_table {
   int nsubj;        // distinct subjects

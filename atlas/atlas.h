@@ -5,7 +5,7 @@
 
 #include "atlas/space_registry.h"
 #include "atlas/atlas_zarl.h"
-#include "atlas/dset_space.h"
+#include "atlas/dataset_space.h"
 #include "atlas/space_chain.h"
 #include "atlas/builtin_xforms.h"
 #include "atlas/xform_apply.h"
@@ -19,5 +19,5 @@
 #include "atlas/atlas_catalog.h"
 #include "atlas/atlas_labels.h"
 #include "atlas/value_labels.h"
-#include "atlas/wami_coords.h"
+#include "atlas/where_am_i_coords.h"
 #include "atlas/atlas_roi.h"

@@ -12,14 +12,14 @@
 #include "atlas/atlas_load.h"
 #include "atlas/atlas_strings.h"
 #include "atlas/atlas_zarl.h"
-#include "atlas/dset_space.h"
+#include "atlas/dataset_space.h"
 #include "atlas/old_atlas_tables.h"
 #include "dataset/dataset.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 
 namespace {
 

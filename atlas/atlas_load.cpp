@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "atlas/atlas_zarl.h"
-#include "atlas/dset_space.h"
+#include "atlas/dataset_space.h"
 #include "atlas/old_atlas_tables.h"
 #include "dataset/dataset.h"
-#include "dataset/thd_zeropad.h"
-#include "net/thd_getpathprogs.h"
+#include "dataset/zero_pad.h"
+#include "net/program_paths.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

@@ -8,7 +8,7 @@
 
 #include "atlas/space_registry.h"
 #include "dataset/dataset.h"
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

@@ -10,7 +10,7 @@
 
 #include "atlas/space_chain.h"
 #include "dataset/dataset.h"
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

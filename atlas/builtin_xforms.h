@@ -3,7 +3,7 @@
 // Coordinates are in mm; RAI and LPI differ by the signs of x and y.
 #pragma once
 
-#include "dataset/ds_records.h"  // THD_fvec3
+#include "dataset/records.h"  // THD_fvec3
 
 // One affine piece of a 12-piece warp.
 struct tta12_piece {

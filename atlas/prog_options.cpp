@@ -27,7 +27,7 @@ int prog_complete_to_file(const char* prog, const char* ofile, int shtp) __attri
 #include "atlas/atlas_sort.h"
 #include "atlas/atlas_strings.h"
 #include "dataset/dataset.h"
-#include "net/thd_getpathprogs.h"
+#include "net/program_paths.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

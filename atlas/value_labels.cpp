@@ -13,7 +13,7 @@
 #include "atlas/atlas_points.h"
 #include "atlas/atlas_zarl.h"
 #include "dataset/dataset.h"
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "numeric/typed_lists.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

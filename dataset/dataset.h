@@ -1,7 +1,7 @@
 // The dataset layer: records, editing, disk format, foreign formats,
 // time series, masks and volume processing.
 #pragma once
-#include "dataset/ds_records.h"
-#include "dataset/ds_disk.h"
-#include "dataset/ds_formats.h"
-#include "dataset/ds_analysis.h"
+#include "dataset/records.h"
+#include "dataset/disk.h"
+#include "dataset/formats.h"
+#include "dataset/analysis.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/mri_1D_links.h"
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "markup/ni_lists.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

@@ -13,7 +13,7 @@
 #include "image/mri_1D_fromstring.h"
 #include "image/mri_1D_pipe.h"
 #include "image/mri_1D_links.h"
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "image/mri_read_3D.h"
 #include "markup/ni_base.h"
 #include "numeric/floatvec.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/mri_1D_links.h"
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "image/mri_1D_links.h"
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "markup/ni_base.h"
 #include "numeric/floatvec.h"
 #include "runtime/runtime.h"

@@ -11,10 +11,10 @@
 #include "atlas/atlas_load.h"
 #include "atlas/atlas_points.h"
 #include "atlas/atlas_roi.h"
-#include "atlas/wami_coords.h"
+#include "atlas/where_am_i_coords.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
-#include "dataset/thd_niftiwrite.h"
+#include "dataset/nifti_write.h"
 
 using atlas_test::RegistryEnv;
 

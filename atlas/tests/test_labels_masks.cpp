@@ -15,10 +15,10 @@
 #include "atlas/atlas_zarl.h"
 #include "atlas/old_atlas_tables.h"
 #include "atlas/value_labels.h"
-#include "atlas/wami_coords.h"
+#include "atlas/where_am_i_coords.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "numeric/typed_lists.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "atlas/dset_space.h"
+#include "atlas/dataset_space.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
-#include "dataset/thd_niftiwrite.h"
+#include "dataset/nifti_write.h"
 
 using atlas_test::RegistryEnv;
 

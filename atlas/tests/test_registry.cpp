@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "atlas/atlas_zarl.h"
-#include "atlas/dset_space.h"
+#include "atlas/dataset_space.h"
 #include "atlas/space_chain.h"
 #include "atlas/xform_apply.h"
 #include "atlas_fixture.h"

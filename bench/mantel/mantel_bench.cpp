@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/analysis_b.h"
+#include "analysis/rdm_statistics.h"
 #include "analysis/perm_sets.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "dataset/thd_correlate.h"
-#include "dataset/thd_tsvec.h"
+#include "dataset/correlation.h"
+#include "dataset/series_vectors.h"
 
 namespace {
 

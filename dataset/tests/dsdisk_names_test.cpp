@@ -11,7 +11,7 @@
 #include <string>
 
 #include "dataset/dataset.h"
-#include "dataset/edt_emptycopy.h"
+#include "dataset/edit_empty_copy.h"
 #include "dsdisk_util.h"
 
 using dsdisk_test::exists;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "dataset/edt_dsetitems.h"
-#include "dataset/edt_emptycopy.h"
-#include "dataset/edt_substbrick.h"
-#include "dataset/thd_notes.h"
+#include "dataset/edit_items.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/edit_substitute_brick.h"
+#include "dataset/notes.h"
 #include "dsdisk_util.h"
 
 using dsdisk_test::exists;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "image/mrilib.h"
+#include "image/image.h"
 
 namespace {
 

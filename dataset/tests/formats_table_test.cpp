@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "markup/ni_columns.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <sstream>
 
-#include "dataset/thd_bandpass.h"
-#include "dataset/thd_fft.h"
+#include "dataset/bandpass.h"
+#include "dataset/fft.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "dataset/ds_analysis.h"
-#include "dataset/thd_despike.h"
-#include "dataset/thd_timefit.h"
+#include "dataset/analysis.h"
+#include "dataset/despike.h"
+#include "dataset/time_fit.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "dataset/thd_fft.h"
+#include "dataset/fft.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

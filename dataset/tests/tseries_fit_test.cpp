@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "dataset/ds_analysis.h"
+#include "dataset/analysis.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "dataset/thd_bootstrap.h"
-#include "dataset/thd_correlate.h"
-#include "dataset/thd_hist2d.h"
+#include "dataset/bootstrap.h"
+#include "dataset/correlation.h"
+#include "dataset/histogram_2d.h"
 
 TEST(TseriesHist2D, BinsPlacementAndQuantisation) {
   reset_2Dhist();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dataset/ds_analysis.h"
+#include "dataset/analysis.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

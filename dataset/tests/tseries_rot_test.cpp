@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "dataset/thd_mat33.h"
-#include "dataset/thd_rotangles.h"
+#include "dataset/matrix33.h"
+#include "dataset/rotation_angles.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "dataset/ds_analysis.h"
+#include "dataset/analysis.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "dataset/ds_analysis.h"
-#include "dataset/thd_entropy.h"
-#include "dataset/thd_flipscale.h"
-#include "dataset/thd_nbhd.h"
+#include "dataset/analysis.h"
+#include "dataset/entropy.h"
+#include "dataset/flip_scale.h"
+#include "dataset/neighbourhoods.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;
@@ -117,7 +117,7 @@ TEST(TseriesCmass, ImagesAndRois) {
   EXPECT_EQ(THD_roi_cmass(ds.get(), 3, rois, 2, 1), nullptr);
 }
 
-#include "dataset/thd_picture.h"
+#include "dataset/picture.h"
 
 TEST(TseriesPicture, ImageBecomesOneSliceDataset) {
   MRI_IMAGE *im = mri_new(640, 480, MRI_rgb);

@@ -1,7 +1,7 @@
 // Zero-padding and cropping of dataset grids (checked against numpy's
 // np.pad and slicing), face assignment by orientation, slice offsets, and
 // datasets made from images.
-#include "dataset/thd_zeropad.h"
+#include "dataset/zero_pad.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dataset/thd_fnames_list.h"
-#include "image/mrilib.h"
-#include "net/thd_getpathprogs.h"
+#include "dataset/file_name_lists.h"
+#include "image/image.h"
+#include "net/program_paths.h"
 
 namespace {
 

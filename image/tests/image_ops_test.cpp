@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "image/tests/oracle.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "image/mrilib.h"
+#include "image/image.h"
 
 namespace {
 

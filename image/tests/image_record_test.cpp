@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "image/mrilib.h"
+#include "image/image.h"
 
 namespace {
 

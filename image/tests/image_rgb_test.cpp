@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "image/mrilib.h"
+#include "image/image.h"
 #include "image/tests/oracle.h"
 
 namespace {

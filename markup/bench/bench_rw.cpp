@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 
 namespace {
 double now_s() {

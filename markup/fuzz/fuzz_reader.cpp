@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 
 namespace {
 // Number of values held by a record, its group parts included.

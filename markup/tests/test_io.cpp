@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "test_samples.h"
 #include "test_util.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 
 TEST(MarkupRecords, AttributesAreCaseSensitiveAndOrdered) {
   NI_element *nel = NI_new_data_element("e", 3);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 
 TEST(MarkupHtable, SizesAndReplacement) {
   struct {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "test_samples.h"
 
 namespace {

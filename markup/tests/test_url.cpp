@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "markup/niml.h"
+#include "markup/zarl.h"
 #include "test_util.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dataset/edt_emptycopy.h"
-#include "dataset/thd_fs.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/file_system.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_resample.h"
 #include "programs/Dravik/dravik_roi.h"

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/edt_emptycopy.h"
-#include "dataset/thd_extract.h"
-#include "dataset/thd_fs.h"
-#include "dataset/thd_load.h"
-#include "dataset/thd_mask.h"
-#include "dataset/thd_open1.h"
-#include "dataset/thd_purge.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/extract.h"
+#include "dataset/file_system.h"
+#include "dataset/load.h"
+#include "dataset/mask.h"
+#include "dataset/open_one.h"
+#include "dataset/purge.h"
 #include "image/mri_image.h"
 #include "programs/Dravik/dravik_roi.h"
 #include "image/mri_read_1D.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "analysis/resample_sets.h"
-#include "dataset/thd_fft.h"
+#include "dataset/fft.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_progress.h"
 #include "runtime/messages.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dataset/ds_records.h"
+#include "dataset/records.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_inputs.h"

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "analysis/domain.h"
-#include "dataset/edt_emptycopy.h"
-#include "dataset/thd_extract.h"
-#include "dataset/thd_fs.h"
-#include "dataset/thd_load.h"
-#include "dataset/thd_open1.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/extract.h"
+#include "dataset/file_system.h"
+#include "dataset/load.h"
+#include "dataset/open_one.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"

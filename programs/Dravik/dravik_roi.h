@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/ds_records.h"
+#include "dataset/records.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_inputs.h"

@@ -6,8 +6,8 @@
 
 #include "analysis/history_logger.h"
 #include "analysis/resample_sets.h"
-#include "dataset/edt_emptycopy.h"
-#include "dataset/thd_disk_delete.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/disk_delete.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"
 #include "programs/Dravik/dravik_edges.h"

@@ -11,7 +11,7 @@
 #include <limits>
 #include <thread>
 
-#include "dataset/thd_stats.h"
+#include "dataset/statistics.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/thd_automask.h"
-#include "dataset/thd_disk_delete.h"
-#include "dataset/thd_extract.h"
-#include "dataset/thd_fnames_list.h"
-#include "dataset/thd_fs.h"
-#include "dataset/thd_load.h"
-#include "dataset/thd_mask.h"
-#include "dataset/thd_opendset.h"
+#include "dataset/automask.h"
+#include "dataset/disk_delete.h"
+#include "dataset/extract.h"
+#include "dataset/file_name_lists.h"
+#include "dataset/file_system.h"
+#include "dataset/load.h"
+#include "dataset/mask.h"
+#include "dataset/open_dataset.h"
 #include "image/mri_image.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

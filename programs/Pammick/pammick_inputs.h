@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/ds_records.h"
+#include "dataset/records.h"
 #include "programs/Pammick/pammick_opts.h"
 
 // The loaded samples of a run.  Entry offsets[c] + i of samples is sample i

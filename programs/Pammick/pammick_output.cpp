@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/edt_dsetitems.h"
-#include "dataset/edt_emptycopy.h"
-#include "dataset/edt_substbrick.h"
-#include "dataset/thd_compress.h"
-#include "dataset/thd_fs.h"
-#include "dataset/thd_notes.h"
-#include "dataset/thd_stats.h"
-#include "dataset/thd_write.h"
+#include "dataset/edit_items.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/edit_substitute_brick.h"
+#include "dataset/compression.h"
+#include "dataset/file_system.h"
+#include "dataset/notes.h"
+#include "dataset/statistics.h"
+#include "dataset/write.h"
 #include "image/mri_image.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "dataset/ds_records.h"
+#include "dataset/records.h"
 #include "programs/Pammick/pammick_engine.h"
 #include "programs/Pammick/pammick_opts.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/dt_index.h"
+#include "analysis/datatable_index.h"
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct rsa_condition_layout {

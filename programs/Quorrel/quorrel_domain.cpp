@@ -4,7 +4,7 @@
 #include "analysis/domain.h"
 #include "analysis/roi_series.h"
 #include "analysis/searchlight_build.h"
-#include "dataset/kdx_cluster.h"
+#include "dataset/clusters.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "runtime/messages.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "analysis/mem_estimate.h"
+#include "analysis/memory_estimate.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_loso.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/dt_index.h"
+#include "analysis/datatable_index.h"
 #include "runtime/messages.h"
 
 namespace {

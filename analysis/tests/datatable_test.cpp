@@ -1,0 +1,307 @@
+// Data tables and their Cartesian index: file grammar, command-line words,
+// numeric columns, printing, and every fatal message that names a fault.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analysis/datatable.h"
+#include "analysis/datatable_index.h"
+
+namespace {
+
+// A literal text as a POSIX extended regular expression.
+std::string lit(const std::string &s) {
+  std::string r;
+  for (char c : s) {
+    if (strchr("\\^$.|?*+()[]{}", c)) r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+class DataTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ornu_adt_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    for (const std::string &f : files_) std::remove(f.c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string write(const std::string &name, const std::string &text) {
+    std::string p = dir_ + "/" + name;
+    std::ofstream(p) << text;
+    files_.push_back(p);
+    return p;
+  }
+  std::string dir_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(DataTable, FileGrammarCommentsContinuationsAndNumbers) {
+  const std::string p = write("t.txt",
+                              "# study table\n"
+                              "Subj  age  grp  score  InputFile\n"
+                              "\n"
+                              "s01   31   a    1      s01.nii   # first\n"
+                              "s02   2.5  b \\\n"
+                              "   -3e2    s02.nii\n"
+                              "s03   nan  2a   0x1p3  s03#x.nii\n");
+  THD_datatable *dt = THD_datatable_read(p.c_str());
+  ASSERT_NE(dt, nullptr);
+  EXPECT_EQ(dt->ncol, 5);
+  EXPECT_EQ(dt->nrow, 3);
+  EXPECT_STREQ(dt->source, p.c_str());
+  EXPECT_EQ(dt->from_cmdline, 0);
+  EXPECT_STREQ(dt->cell[1 * 5 + 3], "-3e2");
+  EXPECT_STREQ(dt->cell[2 * 5 + 4], "s03");  // '#' cut the word
+  EXPECT_EQ(dt->subj_col, 0);
+  EXPECT_EQ(dt->inputfile_col, 4);
+  EXPECT_EQ(dt->is_numeric[0], 0);
+  ASSERT_EQ(dt->is_numeric[1], 1);  // 31, 2.5, nan
+  EXPECT_TRUE(std::isnan(dt->numcol[1][2]));
+  EXPECT_EQ(dt->is_numeric[2], 0);  // a, b, 2a
+  EXPECT_EQ(dt->numcol[2], nullptr);
+  ASSERT_EQ(dt->is_numeric[3], 1);
+  EXPECT_EQ(dt->numcol[3][1], -300.0f);
+  EXPECT_EQ(dt->numcol[3][2], 8.0f);
+  EXPECT_STREQ(dt->rowlabel[1], "s02");
+  EXPECT_STREQ(dt->inputfile[2], "s03");
+  EXPECT_EQ(THD_datatable_colindex(dt, "SCORE"), 3);
+  EXPECT_EQ(THD_datatable_colindex(dt, "nope"), -1);
+  EXPECT_EQ(THD_datatable_numeric_col(dt, "Age"), dt->numcol[1]);
+  EXPECT_EQ(THD_datatable_numeric_col(dt, "grp"), nullptr);
+
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *mem = open_memstream(&buf, &len);
+  THD_datatable_print(dt, mem);
+  fclose(mem);
+  std::string out(buf, len);
+  free(buf);
+  const std::string head = "# dataTable from " + p + ": 3 rows x 5 columns\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_NE(out.find("Subj            age             grp             score           InputFile       \n"),
+            std::string::npos);
+  EXPECT_NE(out.find("# numeric columns: age score\n"), std::string::npos);
+  THD_datatable_free(dt);
+}
+
+TEST_F(DataTable, ContinuationEndsAtBlankLineAndNumericSubj) {
+  const std::string p = write("c.txt",
+                              "Subj x\n"
+                              "101 a \\\n"
+                              "\n"
+                              "102 b\n");
+  THD_datatable *dt = THD_datatable_read(p.c_str());
+  EXPECT_EQ(dt->nrow, 2);
+  EXPECT_EQ(dt->is_numeric[0], 0);  // Subj is never numeric
+  EXPECT_STREQ(dt->rowlabel[0], "101");
+  EXPECT_EQ(dt->inputfile, nullptr);
+  THD_datatable_free(dt);
+  const std::string q = write("n.txt", "a b\n1 2\n3 4\n");
+  dt = THD_datatable_read(q.c_str());
+  EXPECT_STREQ(dt->rowlabel[0], "row001");
+  EXPECT_STREQ(dt->rowlabel[1], "row002");
+  THD_datatable_free(dt);
+}
+
+TEST_F(DataTable, FileErrorsAreFatalWithTheirMessages) {
+  const std::string empty = write("e.txt", "# nothing\n\n   # more\n");
+  EXPECT_EXIT(THD_datatable_read(empty.c_str()), ::testing::ExitedWithCode(1),
+              lit("dataTable file '" + empty + "' is empty"));
+  const std::string hdr = write("h.txt", "Subj InputFile\n");
+  EXPECT_EXIT(THD_datatable_read(hdr.c_str()), ::testing::ExitedWithCode(1),
+              lit("dataTable file '" + hdr + "' has a header but no data rows"));
+  const std::string wide = write("w.txt",
+                                 "Subj cond InputFile\n"
+                                 "s1 A f1.nii\n"
+                                 "s2 B \\\n"
+                                 "f2.nii extra\n");
+  EXPECT_EXIT(THD_datatable_read(wide.c_str()), ::testing::ExitedWithCode(1),
+              lit("dataTable file '" + wide +
+                  "', line 3: found 4 columns, but the header has\n       3.  A file name"));
+  EXPECT_EXIT(THD_datatable_read((dir_ + "/missing.txt").c_str()), ::testing::ExitedWithCode(1),
+              lit("can't open dataTable file '" + dir_ + "/missing.txt'"));
+  const std::string num = write("m.txt", "Subj InputFile cond\ns1 12 A\n");
+  EXPECT_EXIT(THD_datatable_read(num.c_str()), ::testing::ExitedWithCode(1),
+              lit("dataTable (" + num + "): the InputFile column of row 1 holds '12', which\n"
+                  "       is a number, not a dataset.  The columns are misaligned.\n"));
+  // four continued lines of 15,000 characters fit; the fifth (line 6) does not
+  std::string body = "a b\n";
+  for (int i = 0; i < 6; i++) body += std::string(15000, 'x') + " \\\n";
+  const std::string lng = write("l.txt", body);
+  EXPECT_EXIT(THD_datatable_read(lng.c_str()), ::testing::ExitedWithCode(1),
+              lit("': line 6 is absurdly long"));
+}
+
+TEST_F(DataTable, CommandLineWords) {
+  const char *ok[] = {"prog", "-dataTable", "Subj", "cond", "InputFile", "s1", "A", "f1.nii",
+                      "s1", "-1.5", "f2.nii", "-MASK", "m.nii"};
+  const char *stops[] = {"-mask", "-prefix", nullptr};
+  int used = -1;
+  THD_datatable *dt = THD_datatable_from_argv(13, (char **)ok, 2, stops, &used);
+  EXPECT_EQ(used, 9);
+  EXPECT_EQ(dt->nrow, 2);
+  EXPECT_EQ(dt->ncol, 3);
+  EXPECT_STREQ(dt->cell[4], "-1.5");
+  EXPECT_STREQ(dt->source, "given on the command line");
+  EXPECT_EQ(dt->from_cmdline, 1);
+  THD_datatable_free(dt);
+
+  const std::string p = write("tab.txt", "Subj InputFile\ns1 a.nii\n");
+  std::string at = "@" + p;
+  const char *fileform[] = {"prog", at.c_str(), "more"};
+  dt = THD_datatable_from_argv(3, (char **)fileform, 1, nullptr, &used);
+  EXPECT_EQ(used, 1);
+  EXPECT_EQ(dt->nrow, 1);
+  THD_datatable_free(dt);
+
+  const char *ragged[] = {"Subj", "InputFile", "cond", "s1", "f1.nii", "A", "s1", "f2.nii", "B"};
+  EXPECT_EXIT(THD_datatable_from_words((char **)ragged, 9, "given on the command line", 1),
+              ::testing::ExitedWithCode(1),
+              lit("dataTable (given on the command line): 7 values after a 2-column header"));
+  const char *noinput[] = {"Subj", "cond", "s1", "A"};
+  EXPECT_EXIT(THD_datatable_from_words_plain((char **)noinput, 4, "cmd"),
+              ::testing::ExitedWithCode(1),
+              lit("dataTable (cmd): no 'InputFile' column found in the header."));
+  const char *norows[] = {"Subj", "InputFile"};
+  EXPECT_EXIT(THD_datatable_from_words_plain((char **)norows, 2, "cmd"),
+              ::testing::ExitedWithCode(1), lit("dataTable (cmd): a header but no data rows"));
+  const char *numfile[] = {"Subj", "InputFile", "s1", "3"};
+  EXPECT_EXIT(THD_datatable_from_words((char **)numfile, 4, "cmd", 1), ::testing::ExitedWithCode(1),
+              lit("Given directly on the command line, 'InputFile' must be\n       the LAST column."));
+  EXPECT_EXIT(THD_datatable_from_argv(2, (char **)ok, 2, stops, &used), ::testing::ExitedWithCode(1),
+              lit("dataTable: nothing follows the option"));
+}
+
+THD_datatable *long_table(const std::vector<std::vector<const char *>> &rows) {
+  std::vector<const char *> w = {"Subj", "cond", "InputFile"};
+  for (const auto &r : rows) {
+    w.push_back(r[0]);
+    w.push_back(r[1]);
+    w.push_back("f.nii");
+  }
+  return THD_datatable_from_words_plain((char **)w.data(), (int)w.size(), "tbl");
+}
+
+TEST(DataTableIndex, CellsWithTheLastKeyFastest) {
+  THD_datatable *dt = long_table({{"s1", "A"}, {"s1", "B"}, {"s2", "A"}, {"s2", "B"}});
+  const char *keys[] = {"subj", "COND"};
+  THD_datatable_index *ix = THD_datatable_index_build(dt, 2, keys, nullptr, nullptr);
+  ASSERT_NE(ix, nullptr);
+  EXPECT_EQ(ix->ncell, 4);
+  EXPECT_EQ(ix->stride[0], 2);
+  EXPECT_EQ(ix->stride[1], 1);
+  EXPECT_EQ(ix->cellrow[1], 1);  // (s1, B)
+  EXPECT_STREQ(ix->keyname[0], "Subj");
+  EXPECT_STREQ(ix->level[1][1], "B");
+  EXPECT_EQ(ix->rowlevel[3 * 2 + 0], 1);
+  THD_datatable_index_free(ix);
+  EXPECT_EQ(THD_datatable_index_build(dt, 0, keys, nullptr, nullptr), nullptr);
+  THD_datatable_free(dt);
+}
+
+TEST(DataTableIndex, LevelOrders) {
+  THD_datatable *dt = long_table({{"s1", "b"}, {"s1", "a"}, {"s1", "c"}, {"s1", "A"}});
+  const char *keys[] = {"cond"};
+  int first[] = {0}, sorted[] = {-1};
+  THD_datatable_index *ix = THD_datatable_index_build(dt, 1, keys, first, nullptr);
+  EXPECT_EQ(ix->nlevel[0], 4);  // a and A are two levels
+  EXPECT_STREQ(ix->level[0][0], "b");
+  EXPECT_STREQ(ix->level[0][1], "a");
+  THD_datatable_index_free(ix);
+  ix = THD_datatable_index_build(dt, 1, keys, sorted, nullptr);
+  EXPECT_STREQ(ix->level[0][0], "A");
+  EXPECT_STREQ(ix->level[0][1], "a");
+  EXPECT_STREQ(ix->level[0][2], "b");
+  EXPECT_STREQ(ix->level[0][3], "c");
+  EXPECT_EQ(ix->cellrow[0], 3);
+  THD_datatable_index_free(ix);
+  const char *lv[] = {"c", "b", "a", "A"};
+  const char *const *lists[] = {lv};
+  int four[] = {4};
+  ix = THD_datatable_index_build(dt, 1, keys, four, lists);
+  EXPECT_EQ(ix->cellrow[0], 2);
+  THD_datatable_index_free(ix);
+  THD_datatable_free(dt);
+}
+
+TEST(DataTableIndex, FaultsAreFatalWithTheirMessages) {
+  THD_datatable *missing = long_table({{"s1", "A"}, {"s1", "B"}, {"s2", "A"}});
+  THD_datatable *dup = long_table({{"s1", "A"}, {"s1", "B"}, {"s1", "A"}, {"s2", "A"}});
+  const char *keys[] = {"Subj", "cond"};
+  EXPECT_EXIT(THD_datatable_index_build(missing, 2, keys, nullptr, nullptr),
+              ::testing::ExitedWithCode(1),
+              lit("dataTable (tbl): incomplete Cartesian table; missing {Subj=s2, cond=B}"));
+  EXPECT_EXIT(THD_datatable_index_build(dup, 2, keys, nullptr, nullptr),
+              ::testing::ExitedWithCode(1),
+              lit("dataTable (tbl): duplicate key {Subj=s1, cond=A} in rows 1 and 3"));
+  const char *nokey[] = {"Subj", "run"};
+  EXPECT_EXIT(THD_datatable_index_build(missing, 2, nokey, nullptr, nullptr),
+              ::testing::ExitedWithCode(1), lit("dataTable (tbl): index column 'run' is missing"));
+  int badcode[] = {0, -2};
+  EXPECT_EXIT(THD_datatable_index_build(missing, 2, keys, badcode, nullptr),
+              ::testing::ExitedWithCode(1),
+              lit("dataTable: invalid level-order code -2 for column 'cond'"));
+  const char *one[] = {"cond"};
+  const char *lacks[] = {"A"};
+  const char *const *l1[] = {lacks};
+  int c1[] = {1};
+  EXPECT_EXIT(THD_datatable_index_build(missing, 1, one, c1, l1), ::testing::ExitedWithCode(1),
+              lit("dataTable (tbl): unexpected cond 'B' in row 2"));
+  const char *extra[] = {"A", "B", "C"};
+  const char *const *l3[] = {extra};
+  int c3[] = {3};
+  const char *k2[] = {"Subj", "cond"};
+  int c23[] = {0, 3};
+  const char *const *l23[] = {nullptr, extra};
+  THD_datatable *full = long_table({{"s1", "A"}, {"s1", "B"}});
+  EXPECT_EXIT(THD_datatable_index_build(full, 1, one, c3, l3), ::testing::ExitedWithCode(1),
+              lit("missing {cond=C}"));
+  EXPECT_EXIT(THD_datatable_index_build(full, 2, k2, c23, l23), ::testing::ExitedWithCode(1),
+              lit("missing {Subj=s1, cond=C}"));
+  const char *dlv[] = {"A", "A"};
+  const char *const *ld[] = {dlv};
+  int c2[] = {2};
+  EXPECT_EXIT(THD_datatable_index_build(full, 1, one, c2, ld), ::testing::ExitedWithCode(1),
+              lit("dataTable: duplicate requested level 'A' for column 'cond'"));
+  EXPECT_EXIT(THD_datatable_index_build(full, 1, one, c2, nullptr), ::testing::ExitedWithCode(1),
+              lit("dataTable: explicit level count for 'cond' has no level list"));
+  THD_datatable_free(full);
+  THD_datatable_free(missing);
+  THD_datatable_free(dup);
+}
+
+TEST(DataTableIndex, SelectRows) {
+  const char *w[] = {"Subj", "x", "InputFile", "s0", "1", "a.nii", "s1", "q", "b.nii",
+                     "s2", "3", "c.nii"};
+  THD_datatable *dt = THD_datatable_from_words_plain((char **)w, 12, "tbl");
+  EXPECT_EQ(dt->is_numeric[1], 0);
+  const int pick[] = {2, 0, 2};
+  THD_datatable *s = THD_datatable_select_rows(dt, pick, 3);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->nrow, 3);
+  EXPECT_STREQ(s->rowlabel[0], "s2");
+  EXPECT_STREQ(s->rowlabel[1], "s0");
+  EXPECT_STREQ(s->inputfile[2], "c.nii");
+  EXPECT_EQ(s->is_numeric[1], 1);  // derived again from the chosen rows
+  EXPECT_STREQ(s->source, "subject rows selected from tbl");
+  THD_datatable_free(s);
+  const int bad[] = {0, 3};
+  EXPECT_EXIT(THD_datatable_select_rows(dt, bad, 2), ::testing::ExitedWithCode(1),
+              lit("dataTable: selected row index 3 is outside 0..2"));
+  EXPECT_EQ(THD_datatable_select_rows(dt, pick, 0), nullptr);
+  THD_datatable_free(dt);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The Mantel nulls, cached and uncached, are computed several relabelling
+// rows at a time; every null value must still be bit-identical to the
+// one-row formula (row counts that fill no block, some blocks and a tail),
+// and so must the ROI-mean series, whose bricks are summed side by side.
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/mantel.h"
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
+#include "analysis/roi_series.h"
+#include "dataset/dataset.h"
+#include "dataset/correlation.h"
+#include "numpy_fixtures.h"
+
+namespace {
+
+// Mean removal with its sum of squares, in index order.
+float centre(int P, float *v) {
+  float s = 0.0f;
+  for (int k = 0; k < P; k++) s += v[k];
+  const float mean = s / (float)P;
+  float ss = 0.0f;
+  for (int k = 0; k < P; k++) {
+    v[k] -= mean;
+    ss += v[k] * v[k];
+  }
+  return ss;
+}
+
+// One-row null value of model under row map against the neural triangle yv.
+float reference_null(int metric, int P, const std::vector<float> &yv, const THD_rdm *model, const int *map) {
+  std::vector<float> prep = yv, rel(P);
+  THD_rdm_to_vector_perm(model, map, rel.data());
+  if (metric == 2) {
+    const float S = centre(P, prep.data()), B = centre(P, rel.data());
+    if (S <= 0.0f || B <= 0.0f) return 0.0f;
+    float s = 0.0f;
+    for (int k = 0; k < P; k++) s += rel[k] * prep[k];
+    return s / std::sqrt(B * S);
+  }
+  const float S = THD_spearman_prepare(P, prep.data());
+  if (metric == 1) return THD_spearman_corr_prepared(P, rel.data(), prep.data(), S);
+  THD_spearman_prepare(P, rel.data());
+  double s = 0.0;
+  for (int k = 0; k < P; k++) s += (double)prep[k] * (double)rel[k];
+  return (float)(12.0 * s / (((double)P * P - 1.0) * P));
+}
+
+THD_perm_set *random_set(int n, int nperm) {
+  THD_perm_scheme *s = THD_perm_scheme_new(n);
+  s->prefer_exact = 0;
+  s->nperm = nperm;
+  s->seed = 3;
+  THD_perm_set *set = THD_perm_set_build(s);
+  THD_perm_scheme_free(s);
+  return set;
+}
+
+}  // namespace
+
+TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
+  std::mt19937 g(17);
+  const int n = 9, P = n * (n - 1) / 2;
+  THD_rdm *neural = btest::random_rdm(g, n), *A = btest::random_rdm(g, n), *B = btest::random_rdm(g, n);
+  neural->mat[3] = neural->mat[3 * n] = neural->mat[1];  // ties in the neural triangle
+  neural->mat[2 * n + 5] = neural->mat[5 * n + 2] = neural->mat[1];
+  for (int k = 0; k < n * n; k++) A->mat[k] += 0.3f * neural->mat[k];
+  B->mat[1] = B->mat[n] = B->mat[2];  // a tie in B's triangle
+  std::vector<float> yv(P);
+  THD_rdm_to_vector(neural, yv.data());
+  THD_rdm *models[] = {A, B};
+  THD_rdm_work *w = THD_rdm_work_new(n, 2);
+  for (int nperm : {5, 16, 37, 300}) {
+    THD_perm_set *set = random_set(n, nperm);
+    ASSERT_NE(set, nullptr);
+    const int R = set->nperm;
+    std::vector<float> u(R), c(R), cu(R), cc(R);
+    for (int metric : {1, 2, 7}) {
+      THD_rdm_mantel_cache *cache = THD_rdm_mantel_cache_new(2, models, metric, set);
+      ASSERT_NE(cache, nullptr);
+      EXPECT_EQ(THD_rdm_mantel_cache_bytes(cache), 4LL * 2 * R * (P + 1) + 48);
+      for (int slot = 0; slot < 2; slot++) {
+        const THD_rdm_test tu = THD_rdm_mantel(neural, models[slot], metric, set, w, u.data());
+        const THD_rdm_test tc = THD_rdm_mantel_cached(neural, models[slot], cache, slot, w, c.data());
+        const THD_rdm_test tn = THD_rdm_mantel_cached(neural, models[slot], cache, slot, w, nullptr);
+        int count = 0;
+        for (int r = 0; r < R; r++) {
+          const float want = std::fabs(reference_null(metric, P, yv, models[slot], set->perm + (size_t)r * n));
+          EXPECT_EQ(c[r], want) << "cached metric " << metric << " nperm " << nperm << " row " << r;
+          if (metric != 2) {
+            EXPECT_EQ(u[r], want) << "uncached metric " << metric << " row " << r;
+          }
+          if (want >= std::fabs(tc.stat)) count++;
+        }
+        EXPECT_EQ(tc.p, (float)count / (float)R);
+        EXPECT_EQ(tu.p, tc.p);
+        EXPECT_EQ(tn.p, tc.p);
+        EXPECT_EQ(tu.stat, tc.stat);
+        // A model other than the cached one gets its own observed value.
+        const THD_rdm_test to = THD_rdm_mantel_cached(neural, models[1 - slot], cache, slot, w, nullptr);
+        EXPECT_EQ(to.stat, THD_rdm_mantel(neural, models[1 - slot], metric, nullptr, w, nullptr).stat);
+      }
+      const THD_rdm_test ku = THD_rdm_contrast_permtest(neural, A, B, metric, set, w, cu.data());
+      const THD_rdm_test kc = THD_rdm_contrast_cached(neural, A, B, cache, 0, 1, w, cc.data());
+      for (int r = 0; r < R; r++) {
+        const int *map = set->perm + (size_t)r * n;
+        const float want = std::fabs(reference_null(metric, P, yv, A, map) - reference_null(metric, P, yv, B, map));
+        EXPECT_EQ(cc[r], want) << "cached contrast metric " << metric << " row " << r;
+        if (metric != 2) {
+          EXPECT_EQ(cu[r], want) << "uncached contrast metric " << metric << " row " << r;
+        }
+      }
+      EXPECT_EQ(ku.p, kc.p);
+      THD_rdm_mantel_cache_free(cache);
+    }
+    THD_perm_set_free(set);
+  }
+  // The observed value from ready ranks is the comparison's, bit for bit.
+  std::vector<float> av(P), ra(P), s1(P), s2(P);
+  THD_rdm_to_vector(A, av.data());
+  THD_rdm_rank(P, av.data(), ra.data());
+  for (int metric : {1, 7}) {
+    EXPECT_EQ(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), metric, s1.data()),
+              THD_rdm_compare(P, yv.data(), av.data(), metric, s1.data(), s2.data()));
+  }
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), 2, s1.data())));
+  av[3] = NAN;
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), 1, s1.data())));
+  THD_rdm_work_free(w);
+  THD_rdm_free(neural);
+  THD_rdm_free(A);
+  THD_rdm_free(B);
+}
+
+TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
+  // 23 sub-bricks: float bricks with and without factors, a short brick in
+  // the middle (which breaks the brick blocks there), NaN and zeros; read
+  // with and without the validity flags.
+  const int nx = 7, ny = 5, nz = 3, nvox = nx * ny * nz;
+  std::vector<int> kinds(23, MRI_float);
+  kinds[14] = MRI_short;
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 dims{{nx, ny, nz}};
+  EDIT_dset_items(ds, EKV_nxyz, dims, EKV_nvals, (int)kinds.size(), EKV_prefix, "lanes", EKV_none);
+  for (size_t k = 0; k < kinds.size(); k++) EDIT_substitute_brick(ds, (int)k, kinds[k], nullptr);
+  std::mt19937 g(23);
+  std::normal_distribution<float> nd(0.0f, 3.0f);
+  for (int t = 0; t < (int)kinds.size(); t++) {
+    if (kinds[t] == MRI_short) {
+      short *a = (short *)DSET_ARRAY(ds, t);
+      for (int v = 0; v < nvox; v++) a[v] = (short)(v % 17 - 8);
+      continue;
+    }
+    float *a = (float *)DSET_ARRAY(ds, t);
+    for (int v = 0; v < nvox; v++) a[v] = t == 2 ? 0.0f : nd(g) * 1000.0f + 0.1f * (float)v;
+  }
+  ((float *)DSET_ARRAY(ds, 9))[40] = NAN;
+  ((float *)DSET_ARRAY(ds, 19))[40] = NAN;
+  EDIT_dset_items(ds, EKV_brick_fac_one + 1, 0.37, EKV_none);
+  ASSERT_NE(ds->dblk->brick_fac, nullptr);
+  ds->dblk->brick_fac[4] = 1.7f;
+  ds->dblk->brick_fac[14] = 0.5f;
+  ds->dblk->brick_fac[8] = -3.0f;  // a negative factor counts as 1
+  std::vector<int> ijk;
+  for (int v = 3; v < nvox; v += 4) ijk.push_back(v);
+  ijk.push_back(40);
+  ijk.push_back(1);
+  THD_roi_vlist vl{(int)ijk.size(), ijk.data()};
+  std::vector<float> ser(kinds.size()), plain(kinds.size());
+  std::vector<unsigned char> ok(kinds.size());
+  THD_roi_mean_series_valid(ds, &vl, -1, ser.data(), ok.data());
+  THD_roi_mean_series(ds, &vl, -1, plain.data());
+  for (int t = 0; t < (int)kinds.size(); t++) {
+    const float f = DSET_BRICK_FACTOR(ds, t), fac = f <= 0.0f ? 1.0f : f;
+    float sum = 0.0f;
+    bool any = false;
+    for (int q : ijk) {
+      float x = kinds[t] == MRI_short ? (float)((short *)DSET_ARRAY(ds, t))[q] : ((float *)DSET_ARRAY(ds, t))[q];
+      any |= !(x == 0.0f);
+      if (fac != 1.0f) x *= fac;
+      sum += x;
+    }
+    const float want = sum / (float)ijk.size();
+    if (t == 9 || t == 19) {
+      EXPECT_TRUE(std::isnan(ser[t]) && std::isnan(plain[t])) << "brick " << t;
+    } else {
+      EXPECT_EQ(ser[t], want) << "brick " << t;
+      EXPECT_EQ(plain[t], want) << "brick " << t;
+    }
+    EXPECT_EQ(ok[t], any ? 1 : 0) << "brick " << t;
+  }
+  EXPECT_EQ(ok[2], 0);
+  THD_delete_3dim_dataset(ds, false);
+  free(ds);
+}

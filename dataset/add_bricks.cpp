@@ -1,0 +1,192 @@
+#include "dataset/add_bricks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dataset/dataset.h"
+#include "runtime/runtime.h"
+
+// The 3-D Gaussian blur of the volume-processing layer (weak while it is
+// being written).
+void EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sx,
+                         float sy, float sz) __attribute__((weak));
+
+namespace {
+int g_allow_fir = 1;
+}
+
+void EDIT_blur_allow_fir(int flag) { g_allow_fir = flag; }
+int EDIT_blur_fir_allowed(void) { return g_allow_fir; }
+
+void EDIT_blur_volume(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sigma) {
+  if (EDIT_blur_volume_3d == nullptr) {
+    ERROR_message("EDIT_blur_volume: the 3-D blur is not part of this build; volume left unblurred");
+    return;
+  }
+  EDIT_blur_volume_3d(nx, ny, nz, dx, dy, dz, ftype, vfim, sigma, sigma, sigma);
+}
+
+void EDIT_add_bricklist(THD_3DIM_DATASET *dset, int nbr, int *tbr, float *fbr, void **sbr) {
+  ENTRY("EDIT_add_bricklist");
+  if (!ISVALID_DSET(dset) || nbr <= 0) EXRETURN;
+  THD_DATABLOCK *dblk = dset->dblk;
+  if (dblk->brick == nullptr || dblk->malloc_type != DATABLOCK_MEM_MALLOC) EXRETURN;
+  const int g = dblk->nvals, nnew = g + nbr;
+  int64_t *bb = static_cast<int64_t *>(std::realloc(dblk->brick_bytes, sizeof(int64_t) * nnew));
+  float *bf = static_cast<float *>(std::realloc(dblk->brick_fac, sizeof(float) * nnew));
+  if (bb == nullptr || bf == nullptr) {
+    if (bb != nullptr) dblk->brick_bytes = bb;
+    if (bf != nullptr) dblk->brick_fac = bf;
+    ERROR_message("EDIT_add_bricklist: out of memory");
+    EXRETURN;
+  }
+  dblk->brick_bytes = bb;
+  dblk->brick_fac = bf;
+  dblk->nvals = nnew;
+  if (dblk->diskptr != nullptr) dblk->diskptr->nvals = nnew;
+  const int nx = dblk->diskptr ? dblk->diskptr->dimsizes[0] : DSET_NX(dset);
+  const int ny = dblk->diskptr ? dblk->diskptr->dimsizes[1] : DSET_NY(dset);
+  const int nz = dblk->diskptr ? dblk->diskptr->dimsizes[2] : DSET_NZ(dset);
+  for (int i = 0; i < nbr; ++i) {
+    const int kind = tbr ? tbr[i] : MRI_short;
+    MRI_IMAGE *im = mri_new_3D_nodata(nx, ny, nz, kind);
+    if (sbr != nullptr && sbr[i] != nullptr) mri_set_data_pointer(sbr[i], im);
+    mri_imarr_add(dblk->brick, im);
+    bf[g + i] = fbr ? fbr[i] : 0.0f;
+    bb[g + i] = im->nvox * im->pixel_size;
+    dblk->total_bytes += bb[g + i];
+  }
+  // labels and keywords
+  if (dblk->brick_lab != nullptr) {
+    char **lab = static_cast<char **>(std::realloc(dblk->brick_lab, sizeof(char *) * nnew));
+    if (lab != nullptr) {
+      dblk->brick_lab = lab;
+      for (int i = g; i < nnew; ++i) lab[i] = nullptr;
+    }
+  } else {
+    THD_init_brick_labels(dblk);
+  }
+  for (int i = g; i < nnew; ++i) THD_store_brick_label(dblk, i, "");
+  if (dblk->brick_keywords != nullptr) {
+    char **kw = static_cast<char **>(std::realloc(dblk->brick_keywords, sizeof(char *) * nnew));
+    if (kw != nullptr) {
+      dblk->brick_keywords = kw;
+      for (int i = g; i < nnew; ++i) kw[i] = nullptr;
+    }
+  } else {
+    THD_init_brick_keywords(dblk);
+  }
+  for (int i = g; i < nnew; ++i) THD_store_brick_keywords(dblk, i, nullptr);
+  // statistics
+  if (dblk->brick_statcode != nullptr) {
+    int *sc = static_cast<int *>(std::realloc(dblk->brick_statcode, sizeof(int) * nnew));
+    float **sa = static_cast<float **>(std::realloc(dblk->brick_stataux, sizeof(float *) * nnew));
+    if (sc != nullptr) dblk->brick_statcode = sc;
+    if (sa != nullptr) dblk->brick_stataux = sa;
+    for (int i = g; i < nnew; ++i) {
+      if (sc != nullptr) sc[i] = 0;
+      if (sa != nullptr) sa[i] = nullptr;
+    }
+  }
+  if (dblk->brick_fdrcurve != nullptr) {
+    floatvec **fc = static_cast<floatvec **>(std::realloc(dblk->brick_fdrcurve, sizeof(floatvec *) * nnew));
+    if (fc != nullptr) {
+      dblk->brick_fdrcurve = fc;
+      for (int i = g; i < nnew; ++i) fc[i] = nullptr;
+    }
+  }
+  if (dblk->brick_mdfcurve != nullptr) {
+    floatvec **mc = static_cast<floatvec **>(std::realloc(dblk->brick_mdfcurve, sizeof(floatvec *) * nnew));
+    if (mc != nullptr) {
+      dblk->brick_mdfcurve = mc;
+      for (int i = g; i < nnew; ++i) mc[i] = nullptr;
+    }
+  }
+  EXRETURN;
+}
+
+void EDIT_add_one_brick(THD_3DIM_DATASET *dset, int kind, float fac, void *arr) {
+  EDIT_add_bricklist(dset, 1, &kind, &fac, &arr);
+}
+
+int EDIT_add_bricks_from_far(THD_3DIM_DATASET *dset, float **far, int nbr, int otype, char scaleopt, int verb) {
+  ENTRY("EDIT_add_bricks_from_far");
+  if (scaleopt != 'A' && scaleopt != 'F' && scaleopt != 'G' && scaleopt != 'N') {
+    ERROR_message("Bad scaleopt value of %c", scaleopt);
+    RETURN(0);
+  }
+  if (dset == nullptr) {
+    ERROR_message("NULL input");
+    RETURN(0);
+  }
+  if (otype == MRI_float) {
+    for (int i = 0; i < nbr; ++i) {
+      EDIT_substitute_brick(dset, i, MRI_float, far[i]);
+      EDIT_dset_items(dset, EKV_brick_fac_one + i, 0.0, EKV_none);
+      far[i] = nullptr;
+    }
+    RETURN(1);
+  }
+  if (otype != MRI_byte && otype != MRI_short) {
+    ERROR_message("Somehow ended up with otype = %d\n", otype);
+    RETURN(0);
+  }
+  const int nx = DSET_NX(dset), ny = DSET_NY(dset), nz = DSET_NZ(dset);
+  const int64_t N = static_cast<int64_t>(nx) * ny * nz;
+  const float M = (otype == MRI_byte) ? 255.0f : 32767.0f;
+  if (verb) std::fprintf(stderr, "  ++ Scaling output to type %s brick(s)\n", otype == MRI_byte ? "byte" : "short");
+  float gtop = 0.0f;
+  if (scaleopt == 'G') {
+    for (int i = 0; i < nbr; ++i) {
+      const float t = KDX_vol_amax(nx, ny, nz, MRI_float, far[i]);
+      if (t == 0.0f) WARNING_message("output sub-brick %d is all zeros!\n", i);
+      gtop = std::max(gtop, t);
+    }
+  }
+  for (int i = 0; i < nbr; ++i) {
+    float top = 0.0f;
+    if (scaleopt == 'G') {
+      top = gtop;
+    } else if (scaleopt == 'A' || scaleopt == 'F') {
+      top = KDX_vol_amax(nx, ny, nz, MRI_float, far[i]);
+      if (top == 0.0f) WARNING_message("output sub-brick %d is all zeros!\n", i);
+    }
+    float f = 0.0f;
+    if (scaleopt == 'F' || scaleopt == 'G') {
+      f = (top > 0.0f) ? M / top : 0.0f;
+    } else if (scaleopt == 'A') {
+      if (top > M || (top > 0.0f && top < 1.0f)) {
+        f = M / top;
+      } else if (top > 0.0f) {
+        for (int64_t k = 0; k < N; ++k)
+          if (std::fabs(far[i][k] - std::rint(far[i][k])) >= 0.01f) {
+            f = M / top;
+            break;
+          }
+      }
+    }
+    if (verb) {
+      if (f != 0.0f)
+        INFO_message("Sub-brick %d scale factor = %f\n", i, static_cast<double>(f));
+      else
+        INFO_message("Sub-brick %d: no scale factor\n", i);
+    }
+    void *out = std::malloc(static_cast<size_t>(N) * mri_kind_bytes(otype));
+    if (out == nullptr) {
+      ERROR_message("malloc fails at output\n");
+      std::exit(1);
+    }
+    EDIT_coerce_scale_type(static_cast<int>(N), f, MRI_float, far[i], otype, out);
+    if (otype == MRI_short) {
+      const char *lab = (dset->dblk->diskptr != nullptr) ? dset->dblk->diskptr->filecode : "";
+      EDIT_warn_scale_misfit(lab, i, static_cast<int>(N), f, static_cast<short *>(out), far[i]);
+    }
+    std::free(far[i]);
+    far[i] = nullptr;
+    EDIT_substitute_brick(dset, i, otype, out);
+    EDIT_dset_items(dset, EKV_brick_fac_one + i, f != 0.0f ? 1.0 / f : 0.0, EKV_none);
+  }
+  RETURN(1);
+}

@@ -1,0 +1,59 @@
+#include "dataset/disk_internal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "runtime/trace.h"
+
+void THD_disk_internal_stop(const char *msg) {
+  fprintf(stderr, "\a\n*** FATAL INTERNAL ERROR: %s\n", msg);
+  sleep(1);
+  DBG_traceback();
+  exit(1);
+}
+
+bool thd_ends_with(const char *s, const char *suf) {
+  if (s == nullptr || suf == nullptr) return false;
+  size_t n = strlen(s), m = strlen(suf);
+  return n >= m && memcmp(s + n - m, suf, m) == 0;
+}
+
+bool thd_ends_with_ci(const char *s, const char *suf) {
+  if (s == nullptr || suf == nullptr) return false;
+  size_t n = strlen(s), m = strlen(suf);
+  return n >= m && strcasecmp(s + n - m, suf) == 0;
+}
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+int thd_create_temp_beside(const std::string &final_name, std::string &tmp) {
+  // A short name in the same directory, so that a long final name still
+  // leaves room for it and the rename stays within one file system.
+  size_t sl = final_name.rfind('/');
+  std::string dir = sl == std::string::npos ? std::string() : final_name.substr(0, sl + 1);
+  std::string buf = dir + ".ornu_tmp_XXXXXX";
+  int fd = mkostemp(buf.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+  if (fd < 0) return -1;
+  tmp = buf;
+  return fd;
+}
+
+bool thd_commit_temp(const std::string &tmp, const std::string &final_name) {
+  mode_t um = umask(0);
+  umask(um);
+  if (chmod(tmp.c_str(), 0666 & ~um) != 0 || rename(tmp.c_str(), final_name.c_str()) != 0) {
+    int e = errno;
+    unlink(tmp.c_str());
+    errno = e;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,558 @@
+#include "dataset/nifti_read.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "dataset/zarl_datasets.h"
+#include "dataset/purge.h"
+#include "nifti2_io.h"
+#include "runtime/runtime.h"
+
+// Template spaces of the atlas layer (above this one; resolved when the
+// core library is linked).
+char *THD_get_space(THD_3DIM_DATASET *dset);
+const char *THD_get_generic_space(THD_3DIM_DATASET *dset);
+
+namespace {
+
+int g_type_warnings = 0;        // data-type conversion warnings given
+bool g_altered_newline = false; // newline before the first "dimensions altered"
+bool g_bignz_warned = false;
+
+struct NiftiImage {
+  nifti_image *nim = nullptr;
+  NiftiImage() = default;
+  explicit NiftiImage(nifti_image *p) : nim(p) {}
+  ~NiftiImage() {
+    if (nim != nullptr) nifti_image_free(nim);
+  }
+  NiftiImage(const NiftiImage &) = delete;
+  NiftiImage &operator=(const NiftiImage &) = delete;
+};
+
+int64_t zero_floats(int64_t n, float *ar) { return THD_zero_nonfinite_floats(n, ar); }
+int64_t zero_complex(int64_t n, complex *ar) { return THD_zero_nonfinite_complex(n, ar); }
+
+// Signed spacing and origin of one axis from its orientation code, the
+// unsigned spacing and the RAS+ matrix (origins from its translation
+// column, turned into DICOM order).
+void axis_from_code(int code, double d, const nifti_dmat44 &ras, float *del, float *org) {
+  const bool positive = (code == ORI_R2L_TYPE || code == ORI_A2P_TYPE || code == ORI_I2S_TYPE);
+  *del = static_cast<float>(positive ? d : -d);
+  const int row = code / 2;
+  const double t = ras.m[row][3];
+  *org = static_cast<float>((code == ORI_I2S_TYPE || code == ORI_S2I_TYPE) ? t : -t);
+}
+
+double unit_scale(int xyz_units) {
+  if (xyz_units == NIFTI_UNITS_METER) return 1000.0;
+  if (xyz_units == NIFTI_UNITS_MICRON) return 0.001;
+  return 1.0;
+}
+
+// The matrix in single precision with rows 0 and 1 negated (RAS+ to DICOM).
+mat44 dicom_from_ras(const nifti_dmat44 &ras) {
+  mat44 M;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) M.m[r][c] = static_cast<float>(ras.m[r][c]);
+  for (int c = 0; c < 4; ++c) {
+    M.m[0][c] = -M.m[0][c];
+    M.m[1][c] = -M.m[1][c];
+  }
+  M.m[3][0] = M.m[3][1] = M.m[3][2] = 0.0f;
+  M.m[3][3] = 1.0f;
+  return M;
+}
+
+int map_nifti_orient(int c) {
+  switch (c) {
+    case NIFTI_L2R: return ORI_L2R_TYPE;
+    case NIFTI_R2L: return ORI_R2L_TYPE;
+    case NIFTI_P2A: return ORI_P2A_TYPE;
+    case NIFTI_A2P: return ORI_A2P_TYPE;
+    case NIFTI_I2S: return ORI_I2S_TYPE;
+    case NIFTI_S2I: return ORI_S2I_TYPE;
+    default: return ORI_GEN_TYPE;
+  }
+}
+
+void type_warning(int dt, const char *name) {
+  if (!ORNU_noenv("ORNU_NIFTI_TYPE_WARN") && (g_type_warnings == 0 || ORNU_yesenv("ORNU_NIFTI_TYPE_WARN"))) {
+    std::fprintf(stderr, "** ORNU converts NIFTI_datatype=%d (%s) in file %s to FLOAT32\n", dt,
+                 nifti_datatype_string(dt), name);
+    if (!ORNU_yesenv("ORNU_NIFTI_TYPE_WARN"))
+      std::fprintf(stderr,
+                   "     Warnings of this type will be muted for this session.\n"
+                   "     Set ORNU_NIFTI_TYPE_WARN to YES to see them all, NO to see none.\n");
+  }
+  ++g_type_warnings;
+}
+
+// Slice offsets in acquisition order for the slice codes 1-6.
+void slice_timing(THD_3DIM_DATASET *dset, nifti_image *nim, float zorg, float zdel) {
+  const int64_t nz = nim->nz;
+  if (nim->slice_dim != 3 || nim->slice_code <= 0 || !(nim->slice_duration > 0.0)) return;
+  const int64_t st = nim->slice_start, en = nim->slice_end;
+  if (!(st >= 0 && st < nz && st < en && en < nz)) return;
+  if (nz > INT_MAX) {
+    if (!g_bignz_warned) WARNING_message("have NIFTI nz > 2^31, chaos to ensue, enjoy ...");
+    g_bignz_warned = true;
+    return;
+  }
+  double dur = nim->slice_duration;
+  if (nim->time_units == NIFTI_UNITS_MSEC) dur *= 0.001;
+  if (nim->time_units == NIFTI_UNITS_USEC) dur *= 0.000001;
+  std::vector<float> toff(static_cast<size_t>(nz), 0.0f);
+  double t = 0.0;
+  auto put = [&](int64_t s) {
+    toff[static_cast<size_t>(s)] = static_cast<float>(t);
+    t += dur;
+  };
+  switch (nim->slice_code) {
+    case NIFTI_SLICE_SEQ_INC: for (int64_t s = st; s <= en; ++s) put(s); break;
+    case NIFTI_SLICE_SEQ_DEC: for (int64_t s = en; s >= st; --s) put(s); break;
+    case NIFTI_SLICE_ALT_INC:
+      for (int64_t s = st; s <= en; s += 2) put(s);
+      for (int64_t s = st + 1; s <= en; s += 2) put(s);
+      break;
+    case NIFTI_SLICE_ALT_DEC:
+      for (int64_t s = en; s >= st; s -= 2) put(s);
+      for (int64_t s = en - 1; s >= st; s -= 2) put(s);
+      break;
+    case NIFTI_SLICE_ALT_INC2:
+      for (int64_t s = st + 1; s <= en; s += 2) put(s);
+      for (int64_t s = st; s <= en; s += 2) put(s);
+      break;
+    case NIFTI_SLICE_ALT_DEC2:
+      for (int64_t s = en - 1; s >= st; s -= 2) put(s);
+      for (int64_t s = en; s >= st; s -= 2) put(s);
+      break;
+    default: return;
+  }
+  EDIT_dset_items(dset, EKV_nsl, static_cast<int>(nz), EKV_zorg_sl, static_cast<double>(zorg), EKV_dz_sl,
+                  static_cast<double>(zdel), EKV_toff_sl, toff.data(), EKV_none);
+}
+
+}  // namespace
+
+int NIFTI_default_view(void) {
+  const char *v = my_getenv("ORNU_NIFTI_VIEW");
+  if (v == nullptr) return VIEW_ORIGINAL_TYPE;
+  if (strcasecmp(v, "TLRC") == 0) return VIEW_TALAIRACH_TYPE;
+  if (strcasecmp(v, "ORIG") == 0) return VIEW_ORIGINAL_TYPE;
+  if (strcasecmp(v, "ACPC") == 0) return VIEW_ACPCALIGNED_TYPE;
+  return VIEW_ORIGINAL_TYPE;
+}
+
+int NIFTI_code_to_view(int code, const char *space) {
+  switch (code) {
+    case NIFTI_XFORM_TALAIRACH:
+    case NIFTI_XFORM_MNI_152:
+    case 5: return VIEW_TALAIRACH_TYPE;
+    case NIFTI_XFORM_UNKNOWN:
+    case NIFTI_XFORM_SCANNER_ANAT: return VIEW_ORIGINAL_TYPE;
+    case NIFTI_XFORM_ALIGNED_ANAT:
+      if (space == nullptr) return NIFTI_default_view();
+      if (space[0] == '\0') {
+        WARNING_message("Hmm, {s,q}form_code = 2, but no space set??\n-> rollin' the dice here!");
+        return NIFTI_default_view();
+      }
+      if (strcmp(space, "ORIG") == 0) return VIEW_ORIGINAL_TYPE;
+      if (strcmp(space, "ACPC") == 0) return VIEW_ACPCALIGNED_TYPE;
+      return VIEW_TALAIRACH_TYPE;
+    default:
+      WARNING_message("I don't think this sform code '%d' is allowed!", code);
+      return NIFTI_default_view();
+  }
+}
+
+int64_t *copy_ints_as_int64(const int *ar, int n) {
+  if (ar == nullptr || n <= 0) return nullptr;
+  int64_t *out = static_cast<int64_t *>(std::malloc(sizeof(int64_t) * static_cast<size_t>(n)));
+  if (out == nullptr) {
+    std::fprintf(stderr, "** CIA64: failed to alloc %d int64_t's\n", n);
+    return nullptr;
+  }
+  for (int i = 0; i < n; ++i) out[i] = ar[i];
+  return out;
+}
+
+THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
+  ENTRY("THD_open_nifti");
+  const char *dbg = my_getenv("ORNU_NIFTI_DEBUG");
+  if (dbg != nullptr) nifti_set_debug_level(std::atoi(dbg));
+  nifti_set_alter_cifti(1);
+  if (fname == nullptr || fname[0] == '\0') RETURN(nullptr);
+
+  std::string given(fname), name(fname);
+  bool substituted = false;
+  if (!THD_is_file(fname)) {
+    if (given.find(".gz") != std::string::npos) RETURN(nullptr);
+    name = given + ".gz";
+    if (!THD_is_file(name.c_str())) RETURN(nullptr);
+    substituted = true;
+  }
+  bool resolved = false;
+  if (!ORNU_yesenv("ORNU_NOREALPATH") && !THD_is_symlink(name.c_str())) {
+    char rp[4096];
+    if (realpath(name.c_str(), rp) == nullptr) RETURN(nullptr);
+    resolved = (name != rp);
+    name = rp;
+  }
+
+  NiftiImage img(nifti_image_read(name.c_str(), 0));
+  nifti_image *nim = img.nim;
+  if (nim == nullptr || nim->nifti_type == NIFTI_FTYPE_ANALYZE) RETURN(nullptr);
+  if (substituted && !resolved) ININFO_message("reading %s instead of non-existing %s", name.c_str(), fname);
+  const char *nm = name.c_str();
+
+  // dimensions
+  const int ntp = nim->nt >= 2 ? static_cast<int>(nim->nt) : 1;
+  const int nup = nim->nu >= 2 ? static_cast<int>(nim->nu) : 1;
+  const int nvp = nim->nv >= 2 ? static_cast<int>(nim->nv) : 1;
+  const int nwp = nim->nw >= 2 ? static_cast<int>(nim->nw) : 1;
+  if (nim->nz < 1) nim->nz = 1;
+  if (nim->nt >= 2 && nim->nu >= 2) {
+    std::fprintf(stderr, "** ORNU can't deal with 5 dimensional NIfTI(%s)\n", nm);
+    RETURN(nullptr);
+  }
+  const int nvals = std::max(ntp, nup) * nvp * nwp;
+  const int ntt = (nim->nt >= 2) ? nvals : 1;
+  const int nbuc = (nim->nt < 2) ? nvals : 1;
+
+  // scaling
+  bool scale = false;
+  if (!std::isfinite(nim->scl_slope) || !std::isfinite(nim->scl_inter)) {
+    std::fprintf(stderr, "** bad scl_slope and inter = %f, %f, ignoring...\n", nim->scl_slope, nim->scl_inter);
+  } else {
+    // An intercept, or a negative slope (which a sub-brick factor cannot
+    // hold: factors are positive), is applied to the values on loading.
+    scale = (nim->scl_slope != 0.0 && (nim->scl_inter != 0.0 || nim->scl_slope < 0.0));
+  }
+  const char *sc = std::getenv("ORNU_NIFTI_SCALE");
+  if (sc != nullptr && (sc[0] == 'N' || sc[0] == 'n')) scale = false;
+
+  // datum
+  int datum = MRI_float;
+  bool native = true;
+  switch (nim->datatype) {
+    case DT_UINT8:
+      datum = scale ? MRI_float : MRI_byte;
+      native = !scale;
+      if (scale) type_warning(nim->datatype, nm);
+      break;
+    case DT_INT16:
+      datum = scale ? MRI_float : MRI_short;
+      native = !scale;
+      if (scale) type_warning(nim->datatype, nm);
+      break;
+    case DT_FLOAT32: datum = MRI_float; break;
+    case DT_COMPLEX64: datum = MRI_complex; break;
+    case DT_RGB24: datum = MRI_rgb; break;
+    case DT_INT32:
+    case DT_FLOAT64:
+    case DT_INT8:
+    case DT_UINT16:
+    case DT_UINT32:
+      datum = MRI_float;
+      native = false;
+      type_warning(nim->datatype, nm);
+      break;
+    default:
+      std::fprintf(stderr, "** ORNU can't handle NIFTI datatype=%d (%s) in file %s\n", nim->datatype,
+                   nifti_datatype_string(nim->datatype), nm);
+      RETURN(nullptr);
+  }
+
+  // statistic code
+  int statcode = 0;
+  if (nim->intent_code >= 11 && nim->intent_code <= 24) {
+    std::fprintf(stderr, "** ORNU doesn't understand NIFTI statistic type %d (%s) in file %s\n", nim->intent_code,
+                 nifti_intent_string(nim->intent_code), nm);
+  } else if (nim->intent_code >= 2 && nim->intent_code <= 10) {
+    if (nbuc >= 2)
+      std::fprintf(stderr, "** ORNU doesn't support NIFTI voxel-dependent statistic parameters in file %s\n", nm);
+    else
+      statcode = nim->intent_code;
+  }
+
+  // which transform wins
+  char prio = 'S';
+  const char *pe = my_getenv("ORNU_NIFTI_PRIORITY");
+  if (pe != nullptr) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(pe[0])));
+    if (c == 'Q' || c == 'S')
+      prio = c;
+    else
+      WARNING_message("Illegal ORNU_NIFTI_PRIORITY='%s'", pe);
+  }
+  auto det3 = [](const nifti_dmat44 &m) {
+    float a[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) a[r][c] = static_cast<float>(m.m[r][c]);
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  if (nim->qform_code > 0 && nim->sform_code > 0 && det3(nim->qto_xyz) * det3(nim->sto_xyz) < 0.0f)
+    WARNING_message("NIfTI('%s'): Qform/Sform handedness differ; %c wins!", nm, prio);
+
+  // the grid
+  const double us = unit_scale(nim->xyz_units);
+  int use = 0;  // 1 qform, 2 sform
+  int sform_codes[3] = {ORI_GEN_TYPE, ORI_GEN_TYPE, ORI_GEN_TYPE};
+  if (nim->sform_code > 0) {
+    int ic, jc, kc;
+    nifti_dmat44_to_orientation(nim->sto_xyz, &ic, &jc, &kc);
+    sform_codes[0] = map_nifti_orient(ic);
+    sform_codes[1] = map_nifti_orient(jc);
+    sform_codes[2] = map_nifti_orient(kc);
+  }
+  // An sform whose axes cannot be told apart gives no usable grid: it is
+  // treated as absent.
+  const bool sform_ok = nim->sform_code > 0 && sform_codes[0] != ORI_GEN_TYPE &&
+                        sform_codes[1] != ORI_GEN_TYPE && sform_codes[2] != ORI_GEN_TYPE;
+  if (nim->qform_code > 0 && (!sform_ok || prio == 'Q'))
+    use = 1;
+  else if (sform_ok)
+    use = 2;
+
+  THD_ivec3 orient;
+  THD_fvec3 del, org;
+  mat44 M;
+  int xcode = 0;
+  if (use == 1) {
+    xcode = nim->qform_code;
+    M = dicom_from_ras(nim->qto_xyz);
+    mat33 R;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) R.m[r][c] = M.m[r][c];
+    orient = THD_mat44_to_orient_codes(R);
+    nim->dx *= us;
+    nim->dy *= us;
+    nim->dz *= us;
+    const double d[3] = {nim->dx, nim->dy, nim->dz};
+    for (int a = 0; a < 3; ++a) axis_from_code(orient.ijk[a], d[a], nim->qto_xyz, &del.xyz[a], &org.xyz[a]);
+  } else if (use == 2) {
+    xcode = nim->sform_code;
+    M = dicom_from_ras(nim->sto_xyz);
+    for (int a = 0; a < 3; ++a) {
+      orient.ijk[a] = sform_codes[a];
+      const double d = std::sqrt(nim->sto_xyz.m[0][a] * nim->sto_xyz.m[0][a] +
+                                 nim->sto_xyz.m[1][a] * nim->sto_xyz.m[1][a] +
+                                 nim->sto_xyz.m[2][a] * nim->sto_xyz.m[2][a]) * us;
+      axis_from_code(orient.ijk[a], d, nim->sto_xyz, &del.xyz[a], &org.xyz[a]);
+    }
+  } else {
+    WARNING_message("NO spatial transform (neither qform nor sform), in NIfTI file '%s'", nm);
+    double d[3];
+    for (int a = 0; a < 3; ++a) {
+      d[a] = nim->pixdim[a + 1] > 0.0 ? nim->pixdim[a + 1] : 1.0;
+      d[a] *= us;
+    }
+    orient.ijk[0] = ORI_L2R_TYPE;
+    orient.ijk[1] = ORI_P2A_TYPE;
+    orient.ijk[2] = ORI_I2S_TYPE;
+    del.xyz[0] = static_cast<float>(-d[0]);
+    del.xyz[1] = static_cast<float>(-d[1]);
+    del.xyz[2] = static_cast<float>(d[2]);
+    org.xyz[0] = org.xyz[1] = org.xyz[2] = 0.0f;
+    // Index-to-DICOM matrix of that grid: i runs left to right and j
+    // posterior to anterior, both against the DICOM x and y directions.
+    std::memset(&M, 0, sizeof M);
+    M.m[0][0] = static_cast<float>(-d[0]);
+    M.m[1][1] = static_cast<float>(-d[1]);
+    M.m[2][2] = static_cast<float>(d[2]);
+    M.m[3][3] = 1.0f;
+  }
+
+  // the dataset
+  THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
+  std::string prefix = THD_trailname(nm, 0);
+  if (prefix.size() > 999) prefix.resize(999);
+  THD_init_diskptr_names(dset->dblk->diskptr, THD_path_dirpart(nm), nullptr, prefix.c_str(), dset->view_type, 1);
+  std::memcpy(dset->idcode.str, "NII", 3);
+  KDX_hash_idcode(nm, dset);
+
+  int view = 0;
+  if (use == 1) view = NIFTI_code_to_view(nim->qform_code, nullptr);
+  if (use == 2) view = NIFTI_code_to_view(nim->sform_code, nullptr);
+
+  THD_ivec3 nxyz{{static_cast<int>(nim->nx), static_cast<int>(nim->ny), static_cast<int>(nim->nz)}};
+  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del,
+                  EKV_xyzorg, org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type,
+                  DATABLOCK_MEM_MALLOC, EKV_type, statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none);
+  dset->daxes->ijk_to_dicom_real = M;
+
+  if (ntt == 1) {
+    EDIT_dset_items(dset, EKV_nvals, nbuc, EKV_datum_all, datum, EKV_func_type, FUNC_BUCK_TYPE, EKV_none);
+  } else {
+    if (nim->time_units == NIFTI_UNITS_MSEC) {
+      nim->dt *= 0.001;
+      nim->toffset *= 0.001;
+    } else if (nim->time_units == NIFTI_UNITS_USEC) {
+      nim->dt *= 0.000001;
+      nim->toffset *= 0.000001;
+    }
+    EDIT_dset_items(dset, EKV_nvals, ntt, EKV_ntt, ntt, EKV_datum_all, datum, EKV_ttorg, nim->toffset, EKV_ttdel,
+                    nim->dt, EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_func_type,
+                    statcode != 0 ? static_cast<int>(FUNC_FIM_TYPE) : static_cast<int>(ANAT_EPI_TYPE), EKV_none);
+    slice_timing(dset, nim, org.xyz[2], del.xyz[2]);
+  }
+
+  // a slope alone becomes a sub-brick factor
+  const double slope = nim->scl_slope, inter = nim->scl_inter;
+  const bool load_rescales =
+      (datum == MRI_float || datum == MRI_complex) && std::isfinite(inter) && (inter != 0.0 || slope < 0.0);
+  if (native && std::isfinite(slope) && slope != 0.0 && slope != 1.0 && !load_rescales) {
+    for (int i = 0; i < DSET_NVALS(dset); ++i) dset->dblk->brick_fac[i] = static_cast<float>(slope);
+  }
+
+  if (xcode == NIFTI_XFORM_MNI_152)
+    THD_STRCPY(dset->template_space, "MNI");
+  else if (xcode == NIFTI_XFORM_TALAIRACH)
+    THD_STRCPY(dset->template_space, "TLRC");
+  else
+    THD_get_space(dset);
+
+  if (statcode != 0) {
+    const int npar = FUNC_need_stat_param(statcode);
+    for (int i = 0; i < nvals && i < DSET_NVALS(dset); ++i) {
+      float aux[6] = {static_cast<float>(statcode), static_cast<float>(npar), static_cast<float>(nim->intent_p1),
+                      static_cast<float>(nim->intent_p2), static_cast<float>(nim->intent_p3), 0.0f};
+      EDIT_dset_items(dset, EKV_brick_stataux_one + i, aux, EKV_none);
+    }
+  }
+
+  THD_DISKPTR *dk = dset->dblk->diskptr;
+  dk->storage_mode = STORAGE_BY_NIFTI;
+  THD_STRCPY(dk->brick_name, nm);
+  dk->byte_order = nim->byteorder;
+
+  THD_nifti_process_ornu_ext(dset, nim, nm, &g_altered_newline);
+  // The header's transform is the file's grid: a matrix kept in the
+  // extension is stale once another program has moved the image.
+  dset->daxes->ijk_to_dicom_real = M;
+
+  if (xcode == NIFTI_XFORM_ALIGNED_ANAT) {
+    const char *gs = THD_get_generic_space(dset);
+    view = NIFTI_code_to_view(NIFTI_XFORM_ALIGNED_ANAT, gs);
+    dset->view_type = view;
+    THD_init_diskptr_names(dk, nullptr, nullptr, nullptr, view, 1);
+  }
+  RETURN(dset);
+}
+
+int THD_load_nifti(THD_DATABLOCK *dblk) {
+  ENTRY("THD_load_nifti");
+  if (dblk == nullptr || dblk->kind != DATABLOCK_TYPE || dblk->diskptr == nullptr ||
+      dblk->diskptr->storage_mode != STORAGE_BY_NIFTI || dblk->brick == nullptr)
+    RETURN(1);
+  THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+
+  THD_DISKPTR *dk = dblk->diskptr;
+  const bool mastered = dblk->master_count > 0 && dblk->master_index != nullptr && dblk->master_bytes != nullptr;
+  int64_t *list = mastered ? copy_ints_as_int64(dblk->master_index, dblk->nvals) : nullptr;
+  if (mastered && list == nullptr) RETURN(1);
+  nifti_brick_list nbl;
+  std::memset(&nbl, 0, sizeof nbl);
+  NiftiImage img(nifti_image_read_bricks(dk->brick_name, mastered ? dblk->nvals : 0, list, &nbl));
+  std::free(list);
+  nifti_image *nim = img.nim;
+  if (nim == nullptr || nbl.nbricks <= 0 || nbl.bricks == nullptr) {
+    if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
+    RETURN(1);
+  }
+
+  bool convert = false;
+  switch (nim->datatype) {
+    case DT_UINT8:
+    case DT_INT16: convert = DBLK_BRICK_TYPE(dblk, 0) == MRI_float; break;
+    case DT_INT32:
+    case DT_FLOAT64:
+    case DT_INT8:
+    case DT_UINT16:
+    case DT_UINT32: convert = true; break;
+    default: break;
+  }
+  const int64_t nxyz = static_cast<int64_t>(dk->dimsizes[0]) * dk->dimsizes[1] * dk->dimsizes[2];
+  dblk->malloc_type = DATABLOCK_MEM_MALLOC;
+  const int n = static_cast<int>(std::min<int64_t>(nbl.nbricks, dk->nvals));
+
+  if (convert) {
+    for (int i = 0; i < n; ++i) {
+      MRI_IMAGE *im = DBLK_BRICK(dblk, i);
+      if (im->data == nullptr) {
+        void *buf = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[i]));
+        if (buf == nullptr) ERROR_message("malloc fails for NIfTI sub-brick #%d", i);
+        mri_set_data_pointer(buf, im);
+      }
+      if (im->data == nullptr) break;
+      float *far = static_cast<float *>(im->data);
+      const void *src = nbl.bricks[i];
+      const int64_t nv = std::min<int64_t>(nxyz, dblk->brick_bytes[i] / static_cast<int64_t>(sizeof(float)));
+      switch (nim->datatype) {
+        case DT_UINT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint8_t *>(src)[k]; break;
+        case DT_INT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int16_t *>(src)[k]; break;
+        case DT_INT32: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<float>(static_cast<const int32_t *>(src)[k]); break;
+        case DT_UINT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint16_t *>(src)[k]; break;
+        case DT_UINT32: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<float>(static_cast<const uint32_t *>(src)[k]); break;
+        case DT_INT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int8_t *>(src)[k]; break;
+        case DT_FLOAT64:
+          for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<float>(static_cast<const double *>(src)[k]);
+          zero_floats(nv, far);
+          break;
+        default: break;
+      }
+      std::free(nbl.bricks[i]);
+      nbl.bricks[i] = nullptr;
+    }
+  } else {
+    int64_t nbad = 0;
+    for (int i = 0; i < n; ++i) {
+      MRI_IMAGE *im = DBLK_BRICK(dblk, i);
+      if (im->data != nullptr) std::free(im->data);
+      mri_set_data_pointer(nbl.bricks[i], im);
+      nbl.bricks[i] = nullptr;
+      if (im->kind == MRI_float) nbad += zero_floats(im->nvox, static_cast<float *>(im->data));
+      if (im->kind == MRI_complex) nbad += zero_complex(im->nvox, static_cast<complex *>(im->data));
+    }
+    if (nbad > 0) WARNING_message("file %s: corrected %lld float errors\n", dk->brick_name, static_cast<long long>(nbad));
+  }
+  nifti_free_NBL(&nbl);
+
+  const double slope = nim->scl_slope, inter = nim->scl_inter;
+  if (std::isfinite(slope)) {
+    if (std::isfinite(inter) && slope != 0.0 && (inter != 0.0 || convert || slope < 0.0)) {
+      for (int i = 0; i < n; ++i) {
+        MRI_IMAGE *im = DBLK_BRICK(dblk, i);
+        if (im->data == nullptr) continue;
+        if (im->kind == MRI_float) {
+          float *far = static_cast<float *>(im->data);
+          for (int64_t k = 0; k < im->nvox; ++k) {
+            const float v = static_cast<float>(far[k] * slope + inter);
+            far[k] = std::isfinite(v) ? v : 0.0f;
+          }
+        } else if (im->kind == MRI_complex) {
+          complex *car = static_cast<complex *>(im->data);
+          for (int64_t k = 0; k < im->nvox; ++k) {
+            car[k].r = static_cast<float>(car[k].r * slope + inter);
+            car[k].i = static_cast<float>(car[k].i * slope + inter);
+          }
+        }
+      }
+    } else if (slope != 0.0) {
+      for (int i = 0; i < n; ++i) dblk->brick_fac[i] = static_cast<float>(slope);
+    }
+  }
+
+  if (mastered && ((dblk->master_top >= dblk->master_bot) ||
+                   (dblk->master_value_count > 0 && dblk->master_values != nullptr)))
+    THD_apply_master_limits(dblk);
+  RETURN(0);
+}

@@ -1,2 +1,0 @@
-// Checks that the umbrella header stands on its own.
-#include "markup/niml.h"

@@ -1,0 +1,130 @@
+// Executable search and support files: the search-path scan, the shared
+// program list, the bin directory and its package lists, file searches.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "net/program_paths.h"
+
+namespace {
+
+class PathProgs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/formats_path_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string make(const std::string &rel, bool exec) {
+    std::string path = dir_ + "/" + rel;
+    std::string d = path.substr(0, path.rfind('/'));
+    std::string cmd = "mkdir -p '" + d + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ofstream(path) << "#!/bin/sh\n";
+    chmod(path.c_str(), exec ? 0755 : 0644);
+    return path;
+  }
+  std::vector<std::string> names(THD_STRING_LIST *sl, bool tail) {
+    std::vector<std::string> out;
+    if (sl == nullptr) return out;
+    for (int i = 0; i < sl->num; ++i) {
+      std::string s = sl->ar[i];
+      out.push_back(tail ? s.substr(s.rfind('/') + 1) : s);
+    }
+    return out;
+  }
+  std::string dir_;
+};
+
+TEST_F(PathProgs, ListingsAndScan) {
+  make("a/prog", true);
+  make("a/data.txt", false);
+  make("a/libx.so.1", true);
+  make("x.so.d/tool", true);
+  THD_STRING_LIST *sl = THD_get_all_files((dir_ + "/a").c_str(), 1);
+  EXPECT_EQ(names(sl, true), (std::vector<std::string>{"prog"}));
+  THD_destroy_string_list(sl);
+  // ".so" anywhere in the name, directory included, leaves a file out
+  EXPECT_EQ(THD_get_all_files((dir_ + "/x.so.d").c_str(), 1), nullptr);
+  EXPECT_EQ(THD_get_all_files("", 1), nullptr);
+
+  // the same directory given twice is scanned once; missing ones are skipped
+  std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string p = dir_ + "/a::" + dir_ + "/a/:" + dir_ + "/missing";
+  setenv("PATH", p.c_str(), 1);
+  sl = THD_getpathprogs(nullptr, 1);
+  EXPECT_EQ(names(sl, true), (std::vector<std::string>{"prog"}));
+  THD_destroy_string_list(sl);
+  setenv("PATH", saved.c_str(), 1);
+}
+
+TEST_F(PathProgs, RegularFileSearch) {
+  std::string f = make("b/c/cmap.1D", false);
+  char *hit = THD_find_regular_file("c/cmap.1D", ("/nonexistent:" + dir_ + "/b").c_str());
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(std::string(hit), f);
+  std::free(hit);
+  EXPECT_EQ(THD_find_regular_file("nothere", dir_.c_str()), nullptr);
+
+  EXPECT_STREQ(find_ornu_file("/abs/missing.zarl", 0, nullptr), "");
+  setenv("ORNU_PLUGIN_PATH", (dir_ + "/b/c").c_str(), 1);
+  const char *r = find_ornu_file("cmap.1D", 1, nullptr);
+  EXPECT_EQ(std::string(r), "file:" + f);
+  unsetenv("ORNU_PLUGIN_PATH");
+}
+
+// Everything that uses the shared program list, built from the PATH set
+// here on its first use.
+TEST_F(PathProgs, SharedListAndBinDirectory) {
+  std::string bin = dir_ + "/pkg/bin";
+  make("pkg/bin/ornu", true);
+  make("pkg/bin/tool", true);
+  make("pkg/bin/run_me.py", true);
+  make("pkg/bin/gui_main.py", true);
+  make("pkg/bin/x.PYC", true);
+  make("pkg/bin/README.install", false);
+  make("pkg/bin/anat+orig.HEAD", false);
+  make("pkg/bin/anat+orig.BRIK", false);
+  make("pkg/bin/t.nii.gz", false);
+  std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+
+  const char *sh = THD_find_executable("/some/where/sh");
+  ASSERT_NE(sh, nullptr);
+  EXPECT_EQ(std::string(sh).substr(std::string(sh).rfind('/')), "/sh");
+  EXPECT_EQ(THD_find_executable("no_such_program_here"), nullptr);
+
+  char *b = THD_find_bin_dir(0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::string(b), bin);
+  std::free(b);
+  b = THD_find_bin_dir(1);
+  EXPECT_EQ(std::string(b), bin + "/");
+  std::free(b);
+
+  THD_STRING_LIST *progs = THD_get_all_ornu_executables();
+  EXPECT_EQ(names(progs, true), (std::vector<std::string>{"ornu", "run_me.py", "tool"}));
+  THD_destroy_string_list(progs);
+  THD_STRING_LIST *readmes = THD_get_all_ornu_readmes();
+  EXPECT_EQ(names(readmes, true), (std::vector<std::string>{"README.install"}));
+  THD_destroy_string_list(readmes);
+
+  // a later change of PATH is not seen
+  setenv("PATH", "/nonexistent", 1);
+  EXPECT_NE(THD_find_executable("sh"), nullptr);
+  setenv("PATH", saved.c_str(), 1);
+}
+
+}  // namespace
