@@ -24,7 +24,7 @@
 #include "dataset/file_names.h"
 #include "dataset/file_system.h"
 #include "dataset/statistics.h"
-#include "markup/ni_uniq.h"
+#include "runtime/ni_uniq.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/number_text.h"

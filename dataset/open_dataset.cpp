@@ -17,7 +17,7 @@
 #include "dataset/integer_lists.h"
 #include "dataset/mastery.h"
 #include "dataset/time_concatenation.h"
-#include "markup/ni_uniq.h"
+#include "runtime/ni_uniq.h"
 #include "runtime/runtime.h"
 
 // Fetching a dataset by URL (network layer; weak until it is built).

@@ -15,7 +15,7 @@
 #include "dataset/disk_deps.h"
 #include "dataset/file_names.h"
 #include "dataset/load.h"
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 #include "numeric/floatvec.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"

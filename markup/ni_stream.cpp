@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
 #include "markup/ni_url.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_stream.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/program_lookup.h"
 #include "runtime/name_services.h"
 #include "runtime/parsed_names.h"
 #include "runtime/string_join.h"

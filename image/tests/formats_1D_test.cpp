@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
 #include "image/image.h"
 #include "net/program_paths.h"
 

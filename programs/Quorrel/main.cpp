@@ -6,7 +6,7 @@
 
 #include "analysis/history_logger.h"
 #include "analysis/runwise.h"
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "atlas/prog_options.h"
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 
 const char *const rsa_option_names[] = {

@@ -1,4 +1,4 @@
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,8 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_memory.h"
-#include "markup/ni_strings.h"
+#include "runtime/ni_memory.h"
+
+namespace {
+// A copy of a non-null text from the library allocator.
+char *copy_text(const char *str) {
+  size_t n = strlen(str);
+  char *d = NI_malloc(char, n + 1);
+  memcpy(d, str, n + 1);
+  return d;
+}
+}  // namespace
 
 void NI_delete_str_array(NI_str_array *sar) {
   if (sar == nullptr) return;
@@ -50,7 +59,7 @@ NI_str_array *decode_list(const char *ss, const char *sep, bool seps_only) {
   NI_str_array *sar = NI_new(NI_str_array);
   sar->num = (int)toks.size();
   sar->str = toks.empty() ? nullptr : NI_malloc(char *, sizeof(char *) * toks.size());
-  for (size_t i = 0; i < toks.size(); i++) sar->str[i] = NI_strdup(toks[i].c_str());
+  for (size_t i = 0; i < toks.size(); i++) sar->str[i] = copy_text(toks[i].c_str());
   return sar;
 }
 }  // namespace
@@ -130,7 +139,7 @@ char *NI_encode_float_list(const NI_float_array *far, const char *sep) {
     }
     i += k;
   }
-  return NI_strdup(out.c_str());
+  return copy_text(out.c_str());
 }
 
 NI_int_array *NI_decode_int_list(const char *ss, const char *sep) {
@@ -193,7 +202,7 @@ char *NI_encode_int_list(const NI_int_array *iar, const char *sep) {
     out += b;
     i += k;
   }
-  return NI_strdup(out.c_str());
+  return copy_text(out.c_str());
 }
 
 NI_int_array *NI_scan_int_list(const char *ss) {

@@ -1,10 +1,10 @@
-#include "markup/ni_digest.h"
+#include "runtime/ni_digest.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "markup/ni_base64.h"
+#include "runtime/ni_base64.h"
 
 namespace {
 const unsigned char PADDING[64] = {0x80};

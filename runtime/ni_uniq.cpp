@@ -1,4 +1,4 @@
-#include "markup/ni_uniq.h"
+#include "runtime/ni_uniq.h"
 
 #include <sys/time.h>
 #include <sys/utsname.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "markup/ni_digest.h"
+#include "runtime/ni_digest.h"
 
 namespace {
 const char kDefaultHashText[] = "Vode z Evada Zuzar";

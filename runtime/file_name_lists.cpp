@@ -1,4 +1,4 @@
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dataset/file_system.h"
+#include "runtime/file_system.h"
 #include "runtime/environ.h"
 
 // ---------------------------------------------------------------- string lists

@@ -1,4 +1,4 @@
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 
 #include <sys/select.h>
 #include <sys/stat.h>

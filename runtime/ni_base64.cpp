@@ -1,4 +1,4 @@
-#include "markup/ni_base64.h"
+#include "runtime/ni_base64.h"
 
 #include <cstdlib>
 #include <cstring>
