@@ -14,8 +14,7 @@
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
 
-// Template space of a dataset (atlas layer, resolved at link time).
-char *THD_get_space(THD_3DIM_DATASET *dset);
+#include "dataset/template_spaces.h"
 
 #define THD_WEAK __attribute__((weak))
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataset/template_spaces.h"
 #include "dataset/edit_items.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/coordinates.h"

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
 #include "image/image.h"
+#include "image/integer_lists.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+
+// String lists (dataset layer today, moving to runtime).
+struct THD_STRING_LIST;
+THD_STRING_LIST *THD_new_string_list(void);
+void THD_add_to_string_list(THD_STRING_LIST *sl, const char *str);
 
 namespace {
 

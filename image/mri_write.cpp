@@ -13,11 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
+#include "image/floatvec.h"
 #include "image/image.h"
+#include "image/mri_nonfinite.h"
+#include "image/tables.h"
 #include "markup/ni_base.h"
-#include "numeric/floatvec.h"
+#include "runtime/fs_services.h"
 #include "runtime/runtime.h"
+#include "runtime/stand_ins.h"
+
+// Path test (dataset layer today, moving to runtime).
+int THD_path_exists(const char *name);
 
 namespace {
 
