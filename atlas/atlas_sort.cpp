@@ -1,11 +1,8 @@
 #include "atlas/atlas_sort.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "numeric/numeric.h"
 #include "runtime/messages.h"
@@ -96,33 +93,6 @@ int* z_idoubleqsort(double* x, int nx) {
 int* z_istrqsort(char** x, int nx) {
   ENTRY("z_istrqsort");
   RETURN(perm_sort(x, nx, cmp_str_asc, "Allocation problem"));
-}
-
-int* z_rand_order(int bot, int top, long seed) {
-  ENTRY("z_rand_order");
-  if (seed == 0) seed = (long)std::time(nullptr) + (long)getpid();
-  // A private 48-bit generator state: the caller's seed gives the same
-  // order every time without disturbing other users of drand48.
-  unsigned short xsubi[3];
-  xsubi[0] = 0x330E;
-  xsubi[1] = (unsigned short)(seed & 0xFFFF);
-  xsubi[2] = (unsigned short)((seed >> 16) & 0xFFFF);
-  int lo = bot < top ? bot : top;
-  int n = (top > bot ? top - bot : bot - top) + 1;
-  float* s = (float*)std::malloc(sizeof(float) * n);
-  if (!s) {
-    std::fprintf(stderr, "Failed to allocate for %d floats.\n", n);
-    RETURN((int*)nullptr);
-  }
-  for (int i = 0; i < n; ++i) s[i] = (float)erand48(xsubi);
-  int* perm = z_iqsort(s, n);
-  std::free(s);
-  if (!perm) {
-    std::fprintf(stderr, "Failed to sort %d floats.\n", n);
-    RETURN((int*)nullptr);
-  }
-  for (int i = 0; i < n; ++i) perm[i] += lo;
-  RETURN(perm);
 }
 
 int z_imode(int* x, int nx) {

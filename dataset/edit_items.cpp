@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/template_spaces.h"
 #include "dataset/disk.h"
 #include "dataset/auxiliary_data.h"
 #include "dataset/idcodes.h"

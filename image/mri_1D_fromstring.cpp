@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
 #include "image/image.h"
 #include "runtime/ni_lists.h"
 #include "runtime/messages.h"

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
+#include "image/floatvec.h"
 #include "image/image.h"
+#include "image/mri_nonfinite.h"
+#include "image/tables.h"
 #include "markup/ni_base.h"
-#include "numeric/floatvec.h"
+#include "runtime/file_system.h"
 #include "runtime/runtime.h"
+#include "runtime/program_lookup.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dataset/dataset.h"
+#include "image/image.h"
+#include "image/tables.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
 

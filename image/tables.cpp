@@ -1,4 +1,4 @@
-#include "dataset/tables.h"
+#include "image/tables.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dataset/integer_lists.h"
-#include "image/mri_write.h"
 #include "image/image.h"
+#include "image/integer_lists.h"
+#include "image/mri_write.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_strings.h"
 #include "markup/ni_write.h"

@@ -1,5 +1,6 @@
-// Selector grammar: index lists, generators, labels and value selectors.
-#include "dataset/integer_lists.h"
+// Selector grammar: index lists, the count and lorvet generators, and
+// sub-brick label matching.
+#include "image/integer_lists.h"
 
 #include <cctype>
 #include <cerrno>
@@ -11,14 +12,10 @@
 #include <vector>
 
 #include "image/mri_read_1D.h"
+#include "image/random_order.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
-
-// Atlas-layer services used here.
-int *z_rand_order(int bot, int top, long seed);
-// Value of a label in the dataset's label tables (atlas layer): 0 when found.
-int ORNU_get_dset_label_val(THD_3DIM_DATASET *dset, double *val, char *str);
 
 namespace {
 
@@ -161,11 +158,6 @@ int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
 }
 
 int *THD_intlist_parse(int nvals, const char *str) { return THD_intlist_parse_labels(nullptr, nvals, str); }
-
-int *THD_intlist_parse_dataset(THD_3DIM_DATASET *dset, const char *str) {
-  if (dset == nullptr || dset->dblk == nullptr) return nullptr;
-  return THD_intlist_parse_labels(dset->dblk->brick_lab, dset->dblk->nvals, str);
-}
 
 int THD_match_brick_label(const char *str, char **labels, int nvals, int *index) {
   if (index != nullptr) *index = -1;
@@ -368,201 +360,3 @@ int *THD_lorvet_selector(const char *str, int *nret, int top_allowed) {
   return THD_lorvet_selector_list(str, nret, top_allowed, negative_ok_flag);
 }
 
-// ---------------------------------------------------------------- value selectors
-namespace {
-
-bool read_float_all(const std::string &s, float &v) {
-  std::string t = s;
-  size_t b = t.find_first_not_of(" \t");
-  size_t e = t.find_last_not_of(" \t");
-  if (b == std::string::npos) return false;
-  t = t.substr(b, e - b + 1);
-  char *end = nullptr;
-  double d = strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0') return false;
-  v = (float)d;
-  return true;
-}
-
-bool label_value(THD_3DIM_DATASET *dset, const std::string &lab, float &v) {
-  std::string t = lab;
-  size_t b = t.find_first_not_of(" \t");
-  size_t e = t.find_last_not_of(" \t");
-  if (b == std::string::npos) return false;
-  t = t.substr(b, e - b + 1);
-  double dv = 0.0;
-  if (ORNU_get_dset_label_val(dset, &dv, t.data()) != 0) return false;
-  v = (float)dv;
-  return true;
-}
-
-// a..b or a single item; false on a failed label lookup.
-bool parse_range(THD_3DIM_DATASET *dset, const std::string &s, float &bot, float &top) {
-  size_t dd = s.find("..");
-  if (dd != std::string::npos) {
-    std::string a = s.substr(0, dd), b = s.substr(dd + 2);
-    float fa, fb;
-    if (read_float_all(a, fa) && read_float_all(b, fb) && fa <= fb) {
-      bot = fa;
-      top = fb;
-      return true;
-    }
-    if (!label_value(dset, a, fa) || !label_value(dset, b, fb)) return false;
-    bot = fa;
-    top = fb;
-    return true;
-  }
-  float v;
-  if (!read_float_all(s, v) && !label_value(dset, s, v)) return false;
-  bot = top = v;
-  return true;
-}
-
-// Integer keys a label stands for in the dataset's label table.
-int label_keys(THD_3DIM_DATASET *dset, const std::string &lab, std::vector<int> &keys) {
-  float v;
-  if (!label_value(dset, lab, v)) return 0;
-  keys.push_back((int)v);
-  return 1;
-}
-
-std::string angle_body(const char *str) {
-  std::string s(str);
-  if (!s.empty() && s[0] == '<') s.erase(0, 1);
-  size_t gt = s.find('>');
-  if (gt != std::string::npos) s.resize(gt);
-  return s;
-}
-
-void set_value_set(THD_DATABLOCK *db, const std::vector<int> &v) {
-  int *arr = static_cast<int *>(malloc(sizeof(int) * (v.size() > 0 ? v.size() : 1)));
-  if (arr == nullptr) ERROR_exit("out of memory for a value set");
-  for (size_t i = 0; i < v.size(); i++) arr[i] = v[i];
-  // The value set is freed with the datablock through its kill list.
-  THD_kill_add(&db->kill_list, arr);
-  db->master_values = arr;
-  db->master_value_count = (int)v.size();
-}
-
-}  // namespace
-
-int thd_check_angle_selector(THD_3DIM_DATASET *dset, const char *str) {
-  ENTRY("thd_check_angle_selector");
-  if (dset == nullptr || str == nullptr || dset->dblk == nullptr) {
-    fprintf(stderr, "** thd_check_angle_selector: missing inputs\n");
-    RETURN(1);
-  }
-  dset->dblk->master_bot = 1.0f;
-  dset->dblk->master_top = 0.0f;
-  if (str[0] == '\0') RETURN(0);
-  std::string s = angle_body(str);
-  size_t dd = s.find("..");
-  if (dd != std::string::npos && s.find(',') != std::string::npos) {
-    fprintf(stderr, "** TSAR: cannot have both , and .. in <> selector\n");
-    RETURN(1);
-  }
-  if (dd != std::string::npos && s.find("..", dd + 2) != std::string::npos) {
-    fprintf(stderr, "** TSAR: cannot handle multiple .. ranges in <>\n");
-    RETURN(1);
-  }
-  if (dd == std::string::npos && s.find(',') != std::string::npos)
-    RETURN(thd_get_labeltable_intlist(dset, s.c_str()));
-  float bot, top;
-  if (!parse_range(dset, s, bot, top)) RETURN(1);
-  dset->dblk->master_bot = bot;
-  dset->dblk->master_top = top;
-  RETURN(0);
-}
-
-int KDX_get_angle_range(THD_3DIM_DATASET *dset, const char *str, float *bot, float *top) {
-  if (dset == nullptr || str == nullptr || bot == nullptr || top == nullptr) {
-    fprintf(stderr, "** KDX_get_angle_range: missing inputs\n");
-    return 1;
-  }
-  *bot = 1.0f;
-  *top = 0.0f;
-  if (str[0] == '\0') return 0;
-  std::string s = angle_body(str);
-  float b, t;
-  if (!parse_range(dset, s, b, t)) return 1;
-  *bot = b;
-  *top = t;
-  return 0;
-}
-
-int thd_get_labeltable_intlist(THD_3DIM_DATASET *dset, const char *str) {
-  ENTRY("thd_get_labeltable_intlist");
-  if (dset == nullptr || dset->dblk == nullptr) RETURN(1);
-  THD_DATABLOCK *db = dset->dblk;
-  db->master_values = nullptr;
-  db->master_value_count = 0;
-  if (str == nullptr || str[0] == '\0') RETURN(0);
-
-  if (strstr(str, "lorvet ") != nullptr || strstr(str, "count ") != nullptr ||
-      strstr(str, "count_ornu ") != nullptr) {
-    int n = 0;
-    int *lst = (strstr(str, "lorvet ") != nullptr) ? THD_lorvet_selector_list(str, &n, -1, 1)
-                                                   : THD_count_selector_list(str, &n, -1, 1);
-    if (lst == nullptr || n < 1) {
-      free(lst);
-      RETURN(1);
-    }
-    set_value_set(db, std::vector<int>(lst + 1, lst + 1 + n));
-    free(lst);
-    RETURN(0);
-  }
-
-  std::string s(str);
-  std::vector<int> vals;
-  bool failed = false;
-  size_t pos = 0;
-  bool first = true;
-  while (pos <= s.size()) {
-    // The first piece ends at "," only; later ones at "," or " ".
-    size_t end = first ? s.find(',', pos) : s.find_first_of(", ", pos);
-    if (end == std::string::npos) end = s.size();
-    std::string piece = s.substr(pos, end - pos);
-    size_t poff = pos;
-    first = false;
-    pos = end + 1;
-    size_t b = piece.find_first_not_of(" \t");
-    if (b == std::string::npos) {
-      if (end >= s.size()) break;
-      continue;
-    }
-    poff += b;
-    piece = piece.substr(b);
-    size_t e = piece.find_last_not_of(" \t");
-    piece.resize(e + 1);
-    if (piece[0] == '>') break;
-    if (isdigit((unsigned char)piece[0])) {
-      long v = strtol(piece.c_str(), nullptr, 10);
-      if (v == 0) {
-        WARNING_message("<> select: skipping useless 0");
-      } else {
-        vals.push_back((int)v);
-      }
-    } else if (isalpha((unsigned char)piece[0])) {
-      // Label keys come from the dataset's label table (atlas layer).
-      std::vector<int> keys;
-      int nadd = label_keys(dset, piece, keys);
-      if (nadd < 1) {
-        ERROR_message("<> select: invalid label %s\n", piece.c_str());
-        failed = true;
-        break;
-      }
-      vals.insert(vals.end(), keys.begin(), keys.end());
-    } else {
-      ERROR_message("<> select: unexpected char at posn %d in '%s'", (int)poff, str);
-      failed = true;
-      break;
-    }
-    if (end >= s.size()) break;
-  }
-  if (failed) {
-    ERROR_message("failed to process <> selector, '%s'", str);
-    RETURN(1);
-  }
-  set_value_set(db, vals);
-  RETURN(0);
-}
