@@ -12,10 +12,32 @@
 #include "runtime/program_lookup.h"
 #include "runtime/number_text.h"
 #include "runtime/runtime.h"
+#include "runtime/text_match.h"
+
+char** approx_str_sort_readmes(char* str, int* N_r) {
+  ENTRY("approx_str_sort_readmes");
+  if (N_r) *N_r = 0;
+  if (!str) RETURN((char**)nullptr);
+  std::string w = str;
+  size_t pos = w.find("README.");
+  if (pos != std::string::npos)
+    w = w.size() > 7 ? w.substr(7) : std::string();
+  else if (!w.empty() && w[0] == '.')
+    w = w.substr(1);
+  std::string target = ("README." + w).substr(0, 200);
+  THD_STRING_LIST* sar = THD_get_all_ornu_readmes();
+  if (!sar || sar->num <= 0) {
+    if (sar) THD_destroy_string_list(sar);
+    RETURN((char**)nullptr);
+  }
+  char** r = approx_str_sort(sar->ar, sar->num, target.c_str(), 1, nullptr, 0, nullptr, nullptr);
+  if (N_r) *N_r = sar->num;
+  THD_destroy_string_list(sar);
+  RETURN(r);
+}
 
 // README ranking of the where-am-I layer's option helpers (above this
 // layer), resolved at link time.
-char **approx_str_sort_readmes(char *str, int *N_r);
 
 namespace {
 

@@ -19,3 +19,6 @@ int print_ornu_file_list(int kind, int withpath, int withnum);
 int print_ornu_programs(int withpath, int withnum);
 int print_ornu_readmes(int withpath, int withnum);
 int print_ornu_datasets(int withpath, int withnum);
+
+// README paths ranked against the word (null when no word or no README).
+char **approx_str_sort_readmes(char *str, int *N_r);

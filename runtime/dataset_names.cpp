@@ -1,5 +1,7 @@
 #include "runtime/dataset_names.h"
 
+#include <string>
+
 #include <strings.h>
 
 #include <cstring>
@@ -200,4 +202,17 @@ const char *modify_ornu_prefix(const char *fname, const char *pre, const char *s
     return b;
   }
   return work;
+}
+
+char *EDIT_strip_view_suffix(const char *str) {
+  if (str == nullptr) return nullptr;
+  std::string s(str);
+  for (const char *v : {"+orig", "+acpc", "+tlrc"}) {
+    size_t p = s.find(v);
+    if (p != std::string::npos) s.resize(p);
+  }
+  char *out = static_cast<char *>(malloc(s.size() + 1));
+  if (out == nullptr) return nullptr;
+  memcpy(out, s.c_str(), s.size() + 1);
+  return out;
 }

@@ -22,3 +22,6 @@ const char *without_ornu_filename_view_and_extension(const char *fname);
 // fname with pre before its last component and suf before its ending
 // (rotating static buffers, or fname itself).
 const char *modify_ornu_prefix(const char *fname, const char *pre, const char *suf);
+// A new copy of the text cut at "+orig", then "+acpc", then "+tlrc"; null
+// for null. The caller frees it.
+char *EDIT_strip_view_suffix(const char *str);

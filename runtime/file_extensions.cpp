@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "runtime/program_lookup.h"
-#include "runtime/name_services.h"
+#include "runtime/program_lookup.h"
+#include "runtime/text_helpers.h"
 #include "runtime/parsed_names.h"
 #include "runtime/string_join.h"
 #include "runtime/text_tools.h"

@@ -17,6 +17,7 @@
 #include "runtime/help_pages.h"
 #include "runtime/messages.h"
 #include "runtime/program_settings.h"
+#include "runtime/program_options.h"
 #include "runtime/stand_ins.h"
 #include "runtime/trace.h"
 

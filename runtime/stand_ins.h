@@ -32,8 +32,3 @@ char* find_popt(char* sh, const char* opt, int* nb);
 
 // first occurrence of pattern in text, both looked at up to n characters
 char* bounded_strstr(const char* text, const char* pattern, int n);
-
-// Provided by the where-am-I layer's option helpers (declared here so that
-// the runtime does not include their headers).
-void print_prog_options(const char* prog);
-void suggest_best_prog_option(const char* prog, const char* str);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "atlas/prog_options.h"
+#include "runtime/program_options.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

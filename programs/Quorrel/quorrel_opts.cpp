@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "atlas/prog_options.h"
+#include "runtime/program_options.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 

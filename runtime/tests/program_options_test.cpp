@@ -12,7 +12,7 @@
 #include <vector>
 #include <algorithm>
 
-#include "atlas/prog_options.h"
+#include "runtime/program_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "atlas/prog_options.h"
+#include "runtime/program_options.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,13 +23,13 @@ int prog_complete_to_file(const char* prog, const char* ofile, int shtp) __attri
 #include <string>
 #include <vector>
 
-#include "atlas/approx_match.h"
-#include "atlas/atlas_sort.h"
-#include "atlas/atlas_strings.h"
-#include "dataset/dataset.h"
-#include "net/program_paths.h"
+#include "runtime/text_match.h"
+#include "runtime/permutation_sorts.h"
+#include "runtime/text_helpers.h"
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/program_lookup.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -225,28 +225,6 @@ char** approx_str_sort_all_popts(const char* prog, int textgiven, int* N_ws, uns
     }
   }
   RETURN(ws);
-}
-
-char** approx_str_sort_readmes(char* str, int* N_r) {
-  ENTRY("approx_str_sort_readmes");
-  if (N_r) *N_r = 0;
-  if (!str) RETURN((char**)nullptr);
-  std::string w = str;
-  size_t pos = w.find("README.");
-  if (pos != std::string::npos)
-    w = w.size() > 7 ? w.substr(7) : std::string();
-  else if (!w.empty() && w[0] == '.')
-    w = w.substr(1);
-  std::string target = ("README." + w).substr(0, 200);
-  THD_STRING_LIST* sar = THD_get_all_ornu_readmes();
-  if (!sar || sar->num <= 0) {
-    if (sar) THD_destroy_string_list(sar);
-    RETURN((char**)nullptr);
-  }
-  char** r = approx_str_sort(sar->ar, sar->num, target.c_str(), 1, nullptr, 0, nullptr, nullptr);
-  if (N_r) *N_r = sar->num;
-  THD_destroy_string_list(sar);
-  RETURN(r);
 }
 
 void suggest_best_prog_option(const char* prog, const char* str) {

@@ -1,5 +1,5 @@
-// Option suggestions for a mistyped option, option listings, ranking of the
-// README files, and the per-user cache of program help texts.
+// Option suggestions for a mistyped option, option listings and the
+// per-user cache of program help texts.
 //
 // A program's help is captured by running it directly with the argument
 // vector {program, "-help"} and empty standard input, its output read
@@ -7,7 +7,7 @@
 // quotes works and nothing in the name is interpreted.
 #pragma once
 
-#include "atlas/approx_match_types.h"
+#include "runtime/text_match_types.h"
 
 // The whole "-help" output of a program (new text, caller frees), or null
 // when it cannot be run or prints nothing.
@@ -23,9 +23,6 @@ char** approx_str_sort_phelp(const char* prog, int textgiven, int* N_ws, const c
 char** approx_str_sort_all_popts(const char* prog, int textgiven, int* N_ws, unsigned char ci,
                                  float** sorted_score, STR_DIFF_WEIGHTS* Dw, STR_DIFF** Dout,
                                  int uniq, int verb, char join_breaks);
-
-// README paths ranked against the word (null when no word or no README).
-char** approx_str_sort_readmes(char* str, int* N_r);
 
 // Prints on standard error the closest lines of the program's help for an
 // unknown option (ORNU_NO_OPTION_HINT in the environment turns it off).

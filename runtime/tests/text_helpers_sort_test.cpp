@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas/atlas_sort.h"
-#include "atlas/atlas_strings.h"
+#include "runtime/permutation_sorts.h"
+#include "runtime/text_helpers.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string run(char* (*f)(char*), const char* in) {
 
 }  // namespace
 
-TEST(AtlasStrings, TrimmingTable) {
+TEST(TextHelpers, TrimmingTable) {
   struct Case {
     const char* in;
     const char* deblank;
@@ -40,7 +40,7 @@ TEST(AtlasStrings, TrimmingTable) {
   EXPECT_EQ(deblank_str(nullptr), nullptr);
 }
 
-TEST(AtlasStrings, BlanksSlashesQuotes) {
+TEST(TextHelpers, BlanksSlashesQuotes) {
   char s1[] = "  a  b\tc ";
   EXPECT_STREQ(squeeze_blanks(s1, '_'), "a_b_c");
   char s2[] = "  a  b\tc ";
@@ -66,7 +66,7 @@ TEST(AtlasStrings, BlanksSlashesQuotes) {
   EXPECT_EQ(between_quotes(b3), b3);
 }
 
-TEST(AtlasStrings, PrefixSuffixAndArrays) {
+TEST(TextHelpers, PrefixSuffixAndArrays) {
   char t[] = "abc.nii.gz";
   EXPECT_EQ(ends_with(t, ".nii.gz", 0), 1);
   EXPECT_EQ(ends_with(t, "abc.nii.gz", 0), 1);
@@ -88,7 +88,7 @@ TEST(AtlasStrings, PrefixSuffixAndArrays) {
   EXPECT_STREQ(int3_str(12345), "12345");
 }
 
-TEST(AtlasSort, PermutationSorts) {
+TEST(PermutationSorts, PermutationSorts) {
   int a[] = {3, 1, 2};
   int* p = z_idqsort(a, 3);
   EXPECT_EQ(std::vector<int>(a, a + 3), (std::vector<int>{3, 2, 1}));
@@ -120,33 +120,7 @@ TEST(AtlasSort, PermutationSorts) {
   std::free(p);
 }
 
-TEST(AtlasSort, ModeAndUnique) {
-  int m[] = {3, 1, 3, 1, 2};
-  EXPECT_EQ(z_imode(m, 5), 1);
-  EXPECT_EQ(std::vector<int>(m, m + 5), (std::vector<int>{1, 1, 2, 3, 3}));
-  int single[] = {42};
-  EXPECT_EQ(z_imode(single, 1), 42);
-
-  int u[] = {4, -1, 4, 0};
-  int k = 0;
-  int* r = UniqueInt(u, 4, &k, 0);
-  EXPECT_EQ(k, 3);
-  EXPECT_EQ(std::vector<int>(r, r + 3), (std::vector<int>{-1, 0, 4}));
-  std::free(r);
-  r = UniqueInt(u, 4, &k, 1);
-  EXPECT_EQ(k, 4);
-  std::free(r);
-  unsigned char by[] = {5, 200, 5};
-  unsigned char* rb = UniqueByte(by, 3, &k, 0);
-  ASSERT_EQ(k, 2);
-  EXPECT_EQ(rb[0], 200);  // bytes order as signed values
-  EXPECT_EQ(rb[1], 5);
-  std::free(rb);
-  EXPECT_EQ(UniqueShort(nullptr, 0, &k, 0), nullptr);
-  EXPECT_EQ(k, 0);
-}
-
-TEST(AtlasStrings, TrimStringForDisplay) {
+TEST(TextHelpers, TrimStringForDisplay) {
   char shortname[] = "abc";
   EXPECT_EQ(TrimString(shortname, 0), shortname);  // fits: the name itself
   char path[] = "/some/long/directory/name/file.nii";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "atlas/approx_match.h"
+#include "runtime/text_match.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "atlas/atlas_strings.h"
+#include "runtime/text_helpers.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/dataset.h"
+#include "runtime/dataset_names.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

@@ -1,4 +1,4 @@
-#include "atlas/approx_match.h"
+#include "runtime/text_match.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "atlas/atlas_sort.h"
-#include "atlas/atlas_strings.h"
-#include "dataset/dataset.h"
+#include "runtime/permutation_sorts.h"
+#include "runtime/text_helpers.h"
 #include "runtime/environ.h"
+#include "runtime/dataset_names.h"
+#include "runtime/file_name_lists.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

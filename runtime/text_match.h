@@ -6,7 +6,7 @@
 // on entry.
 #pragma once
 
-#include "atlas/approx_match_types.h"
+#include "runtime/text_match_types.h"
 
 
 STR_DIFF LevenshteinStringDistance(const char* s1, const char* s2, unsigned char ci);
