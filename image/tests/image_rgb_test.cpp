@@ -165,7 +165,10 @@ TEST(Edges, SobelOnStep) {
   EXPECT_EQ(line[2], 3.0f);
 
   MRI_IMAGE *vol = mri_new_3D(4, 4, 2, MRI_float);
-  EXPECT_EXIT(mri_sobel(0, 0, vol), ::testing::ExitedWithCode(1), "mri_sobel only works on 2D images!");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_sobel(0, 0, vol), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("mri_sobel only works on 2D images!"), std::string::npos);
+  EXPECT_EQ(mri_sobel(0, 0, nullptr), nullptr);
   mri_free(vol);
 }
 
