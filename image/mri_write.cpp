@@ -211,7 +211,10 @@ int mri_write_7D(const char *name, MRI_IMAGE *im) {
     head = "MR1 " + std::to_string(im->kind) + " " + std::to_string(im->nx) + "\n";
   } else {
     head = "MR2 " + std::to_string(im->kind);
-    for (int k = 0; k < d; ++k) head += " " + std::to_string(len[k]);
+    for (int k = 0; k < d; ++k) {
+      head += ' ';
+      head += std::to_string(len[k]);
+    }
     head += "\n";
   }
   bool ok = std::fputs(head.c_str(), fp) >= 0;
