@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/datatable_alloc.h"
+#include "analysis/failure_text.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -89,14 +90,8 @@ void clear_error() { last_error.clear(); }
 std::nullptr_t fail(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  va_list aq;
-  va_copy(aq, ap);
-  const int n = vsnprintf(nullptr, 0, fmt, aq);
-  va_end(aq);
-  last_error.assign(n > 0 ? (size_t)n + 1 : 1, '\0');
-  if (n > 0) vsnprintf(last_error.data(), last_error.size(), fmt, ap);
+  failure_text_set(last_error, fmt, ap);
   va_end(ap);
-  last_error.resize(n > 0 ? (size_t)n : 0);
   return nullptr;
 }
 
