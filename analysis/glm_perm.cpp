@@ -46,12 +46,9 @@ int THD_perm_matrix_rank(matrix a) {
 
 int THD_perm_matrix_invert(matrix *out, matrix a) {
   ENTRY("THD_perm_matrix_invert");
-  if (!matrix_inverse_scaled(a, out)) {
-    // Singular: fall back to the pseudo-inverse.
-    matrix_destroy(out);
-    matrix_initialize(out);
-    if (a.rows == a.cols) matrix_psinv(a, nullptr, out);
-  }
+  if (matrix_inverse_scaled(a, out)) RETURN(nonempty(*out) ? 1 : 0);
+  // Singular: fall back to the pseudo-inverse.
+  if (a.rows != a.cols || matrix_psinv(a, nullptr, out) != 0) RETURN(0);
   RETURN(nonempty(*out) ? 1 : 0);
 }
 
@@ -71,9 +68,7 @@ int THD_perm_column_basis(matrix *out, matrix a) {
     for (int j = 0; j < n; j++)
       if (s[j] > 1e-10 * smax) keep.push_back(j);
   matrix_destroy(out);
-  matrix_initialize(out);
-  if (keep.empty()) RETURN(0);
-  matrix_create(m, (int)keep.size(), out);
+  if (keep.empty() || !matrix_create(m, (int)keep.size(), out)) RETURN(0);
   for (int i = 0; i < m; i++)
     for (size_t c = 0; c < keep.size(); c++) out->elts[i][c] = u[i + (size_t)keep[c] * m];
   RETURN((int)keep.size());
@@ -112,22 +107,20 @@ THD_perm_glm *THD_perm_glm_setup(const matrix *contrast, matrix X, matrix Z) {
     THD_perm_glm_free(g);
     return nullptr;
   };
-  matrix_create(n, ncol, &g->design);
+  if (!matrix_create(n, ncol, &g->design)) RETURN(fail());
   for (int i = 0; i < n; i++) {
     for (int j = 0; j < nint; j++) g->design.elts[i][j] = X.elts[i][j];
     for (int j = 0; j < nnuis; j++) g->design.elts[i][nint + j] = Z.elts[i][j];
   }
   if (hasZ) {
     matrix_equate(Z, &g->nuis);
-    matrix_psinv(g->nuis, nullptr, &g->nuis_pinv);
-    if (!nonempty(g->nuis_pinv)) {
+    if (matrix_psinv(g->nuis, nullptr, &g->nuis_pinv) != 0 || !nonempty(g->nuis_pinv)) {
       ERROR_message("permutation GLM: nuisance matrix Z is degenerate");
       RETURN(fail());
     }
   }
   Mat mtm;
-  matrix_psinv(g->design, &mtm.m, &g->design_pinv);
-  if (!nonempty(mtm.m) || !nonempty(g->design_pinv)) {
+  if (matrix_psinv(g->design, &mtm.m, &g->design_pinv) != 0 || !nonempty(mtm.m) || !nonempty(g->design_pinv)) {
     ERROR_message("permutation GLM: full design matrix is degenerate");
     RETURN(fail());
   }
@@ -150,7 +143,7 @@ THD_perm_glm *THD_perm_glm_setup(const matrix *contrast, matrix X, matrix Z) {
     }
     matrix_equate(*contrast, &g->contrast);
   } else {
-    matrix_create(nint, ncol, &g->contrast);
+    if (!matrix_create(nint, ncol, &g->contrast)) RETURN(fail());
     for (int i = 0; i < nint; i++)
       for (int j = 0; j < ncol; j++) g->contrast.elts[i][j] = (i == j) ? 1.0 : 0.0;
   }
@@ -158,8 +151,7 @@ THD_perm_glm *THD_perm_glm_setup(const matrix *contrast, matrix X, matrix Z) {
   g->ftest = g->ncon > 1 ? 1 : 0;
   Mat lt, ld, V;
   matrix_transpose(g->contrast, &lt.m);
-  matrix_multiply(g->contrast, mtm.m, &ld.m);
-  matrix_multiply(ld.m, lt.m, &V.m);
+  if (!matrix_multiply(g->contrast, mtm.m, &ld.m) || !matrix_multiply(ld.m, lt.m, &V.m)) RETURN(fail());
   if (!THD_perm_matrix_invert(&g->cinv, V.m)) {
     ERROR_message("permutation GLM: contrast is not estimable");
     RETURN(fail());
@@ -381,30 +373,22 @@ int THD_perm_partition_design(matrix *X_int, matrix *X_nuis, matrix X, matrix L)
     RETURN(0);
   }
   Mat D;
-  matrix_psinv(X, &D.m, nullptr);
-  if (!nonempty(D.m)) RETURN(0);
+  if (matrix_psinv(X, &D.m, nullptr) != 0 || !nonempty(D.m)) RETURN(0);
   Mat Lt, XD, XDLt, LD, LDLt, inv;
   matrix_transpose(L, &Lt.m);
-  matrix_multiply(X, D.m, &XD.m);
-  matrix_multiply(XD.m, Lt.m, &XDLt.m);
-  matrix_multiply(L, D.m, &LD.m);
-  matrix_multiply(LD.m, Lt.m, &LDLt.m);
-  if (!matrix_inverse_scaled(LDLt.m, &inv.m)) {
-    matrix_destroy(&inv.m);
-    matrix_initialize(&inv.m);
-    matrix_psinv(LDLt.m, nullptr, &inv.m);
-  }
+  if (!matrix_multiply(X, D.m, &XD.m) || !matrix_multiply(XD.m, Lt.m, &XDLt.m) ||
+      !matrix_multiply(L, D.m, &LD.m) || !matrix_multiply(LD.m, Lt.m, &LDLt.m))
+    RETURN(0);
+  if (!matrix_inverse_scaled(LDLt.m, &inv.m) && matrix_psinv(LDLt.m, nullptr, &inv.m) != 0) RETURN(0);
   if (!nonempty(inv.m)) RETURN(0);
-  matrix_multiply(XDLt.m, inv.m, X_int);
+  if (!matrix_multiply(XDLt.m, inv.m, X_int)) RETURN(0);
   // Nuisance part: X (I - P), P = L' pinv(L') the projector on L's row space.
   Mat pLt, Pm, IP, XIP;
-  matrix_psinv(Lt.m, nullptr, &pLt.m);
-  if (!nonempty(pLt.m)) RETURN(0);
-  matrix_multiply(Lt.m, pLt.m, &Pm.m);
-  matrix_identity(X.cols, &IP.m);
+  if (matrix_psinv(Lt.m, nullptr, &pLt.m) != 0 || !nonempty(pLt.m)) RETURN(0);
+  if (!matrix_multiply(Lt.m, pLt.m, &Pm.m) || !matrix_identity(X.cols, &IP.m)) RETURN(0);
   for (int i = 0; i < X.cols; i++)
     for (int j = 0; j < X.cols; j++) IP.m.elts[i][j] -= Pm.m.elts[i][j];
-  matrix_multiply(X, IP.m, &XIP.m);
+  if (!matrix_multiply(X, IP.m, &XIP.m)) RETURN(0);
   const int rank = THD_perm_column_basis(X_nuis, XIP.m);
   if (rank == 0) RETURN(0);
   if (rank < X.cols)

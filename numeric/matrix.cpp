@@ -7,7 +7,6 @@
 
 #include "image/mri_read_1D.h"
 #include "runtime/messages.h"
-#include "runtime/trace.h"
 
 namespace {
 double g_flops = 0.0, g_dot_len = 0.0, g_dot_num = 0.0;
@@ -16,11 +15,6 @@ double g_flops = 0.0, g_dot_len = 0.0, g_dot_num = 0.0;
 void matrix_add_flops(double count) { g_flops += count; }
 double matrix_flop_count(void) { return g_flops; }
 double matrix_mean_dot_length(void) { return g_dot_num > 0.0 ? g_dot_len / g_dot_num : 0.0; }
-
-void matrix_error(const char* message) {
-  DBG_traceback();
-  ERROR_exit("Matrix error: %s", message);
-}
 
 void matrix_initialize(matrix* m) {
   m->rows = m->cols = 0;
@@ -34,17 +28,22 @@ void matrix_destroy(matrix* m) {
   matrix_initialize(m);
 }
 
-void matrix_create(int rows, int cols, matrix* m) {
+int matrix_create(int rows, int cols, matrix* m) {
   matrix_destroy(m);
-  if (rows < 0 || cols < 0) matrix_error("Illegal dimensions for new matrix");
+  if (rows < 0 || cols < 0) {
+    ERROR_message("matrix_create: Illegal dimensions for new matrix: %d x %d", rows, cols);
+    return 0;
+  }
   m->rows = rows;
   m->cols = cols;
   if (rows > 0 && cols > 0) {
     m->elts = static_cast<double**>(std::malloc(sizeof(double*) * static_cast<size_t>(rows)));
     m->mat = static_cast<double*>(std::calloc(static_cast<size_t>(rows) * cols, sizeof(double)));
-    if (m->elts == nullptr || m->mat == nullptr) matrix_error("Memory allocation error");
+    if (m->elts == nullptr || m->mat == nullptr)
+      ORNU_fatal_stop("matrix_create", "out of memory for a %d x %d matrix", rows, cols);
     for (int i = 0; i < rows; ++i) m->elts[i] = m->mat + static_cast<size_t>(i) * cols;
   }
+  return 1;
 }
 
 void vector_initialize(vector* v) {
@@ -58,52 +57,72 @@ void vector_destroy(vector* v) {
 }
 
 namespace {
-void vector_make(int dim, vector* v, bool zero) {
+int vector_make(const char* routine, int dim, vector* v, bool zero) {
   vector_destroy(v);
-  if (dim < 0) matrix_error("Illegal dimensions for new vector");
+  if (dim < 0) {
+    ERROR_message("%s: Illegal dimensions for new vector: %d", routine, dim);
+    return 0;
+  }
   v->dim = dim;
   if (dim > 0) {
     v->elts = static_cast<double*>(zero ? std::calloc(static_cast<size_t>(dim), sizeof(double))
                                         : std::malloc(sizeof(double) * static_cast<size_t>(dim)));
-    if (v->elts == nullptr) matrix_error("Memory allocation error");
+    if (v->elts == nullptr) ORNU_fatal_stop(routine, "out of memory for a vector of %d", dim);
   }
+  return 1;
+}
+
+// Refuses operands of different shapes: a message and an emptied result.
+int refuse_matrix(matrix* c, const char* routine, const char* what, matrix a, matrix b) {
+  ERROR_message("%s: Incompatible dimensions for %s: %d x %d and %d x %d", routine, what, a.rows, a.cols, b.rows,
+                b.cols);
+  matrix_destroy(c);
+  return 0;
 }
 }  // namespace
 
-void vector_create(int dim, vector* v) { vector_make(dim, v, true); }
-void vector_create_uninit(int dim, vector* v) { vector_make(dim, v, false); }
+int vector_create(int dim, vector* v) { return vector_make("vector_create", dim, v, true); }
+int vector_create_uninit(int dim, vector* v) { return vector_make("vector_create_uninit", dim, v, false); }
 
 void matrix_equate(matrix a, matrix* b) {
-  matrix_create(a.rows, a.cols, b);
+  if (!matrix_create(a.rows, a.cols, b)) return;
   if (a.rows > 0 && a.cols > 0)
     std::memcpy(b->mat, a.mat, sizeof(double) * static_cast<size_t>(a.rows) * a.cols);
 }
 
-void matrix_identity(int n, matrix* a) {
-  if (n < 0) matrix_error("Illegal dimensions for identity matrix");
-  matrix_create(n, n, a);
+int matrix_identity(int n, matrix* a) {
+  if (n < 0) {
+    ERROR_message("matrix_identity: Illegal dimensions for identity matrix: %d", n);
+    matrix_destroy(a);
+    return 0;
+  }
+  if (!matrix_create(n, n, a)) return 0;
   for (int i = 0; i < n; ++i) a->elts[i][i] = 1.0;
+  return 1;
 }
 
-void matrix_add(matrix a, matrix b, matrix* c) {
-  if (a.rows != b.rows || a.cols != b.cols) matrix_error("Incompatible dimensions for matrix addition");
-  matrix_create(a.rows, a.cols, c);
+int matrix_add(matrix a, matrix b, matrix* c) {
+  if (a.rows != b.rows || a.cols != b.cols) return refuse_matrix(c, "matrix_add", "matrix addition", a, b);
+  if (!matrix_create(a.rows, a.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < a.cols; ++j) c->elts[i][j] = a.elts[i][j] + b.elts[i][j];
   g_flops += static_cast<double>(a.rows) * a.cols;
+  return 1;
 }
 
-void matrix_subtract(matrix a, matrix b, matrix* c) {
-  if (a.rows != b.rows || a.cols != b.cols) matrix_error("Incompatible dimensions for matrix subtraction");
-  matrix_create(a.rows, a.cols, c);
+int matrix_subtract(matrix a, matrix b, matrix* c) {
+  if (a.rows != b.rows || a.cols != b.cols)
+    return refuse_matrix(c, "matrix_subtract", "matrix subtraction", a, b);
+  if (!matrix_create(a.rows, a.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < a.cols; ++j) c->elts[i][j] = a.elts[i][j] - b.elts[i][j];
   g_flops += static_cast<double>(a.rows) * a.cols;
+  return 1;
 }
 
-void matrix_multiply(matrix a, matrix b, matrix* c) {
-  if (a.cols != b.rows) matrix_error("Incompatible dimensions for matrix multiplication");
-  matrix_create(a.rows, b.cols, c);
+int matrix_multiply(matrix a, matrix b, matrix* c) {
+  if (a.cols != b.rows) return refuse_matrix(c, "matrix_multiply", "matrix multiplication", a, b);
+  if (!matrix_create(a.rows, b.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < b.cols; ++j) {
       double s = 0.0;
@@ -111,17 +130,18 @@ void matrix_multiply(matrix a, matrix b, matrix* c) {
       c->elts[i][j] = s;
     }
   g_flops += 2.0 * a.rows * b.cols * b.cols;
+  return 1;
 }
 
 void matrix_scale(double k, matrix a, matrix* c) {
-  matrix_create(a.rows, a.cols, c);
+  if (!matrix_create(a.rows, a.cols, c)) return;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < a.cols; ++j) c->elts[i][j] = k * a.elts[i][j];
   g_flops += static_cast<double>(a.rows) * a.cols;
 }
 
 void matrix_transpose(matrix a, matrix* t) {
-  matrix_create(a.cols, a.rows, t);
+  if (!matrix_create(a.cols, a.rows, t)) return;
   for (int i = 0; i < a.cols; ++i)
     for (int j = 0; j < a.rows; ++j) t->elts[i][j] = a.elts[j][i];
 }
@@ -132,39 +152,43 @@ void matrix_grow(matrix* a, int extra_rows, int extra_cols) {
   if (extra_rows == 0 && extra_cols == 0) return;
   matrix b;
   matrix_initialize(&b);
-  matrix_create(a->rows + extra_rows, a->cols + extra_cols, &b);
+  if (!matrix_create(a->rows + extra_rows, a->cols + extra_cols, &b)) return;
   for (int i = 0; i < a->rows; ++i)
     if (a->cols > 0) std::memcpy(b.elts[i], a->elts[i], sizeof(double) * static_cast<size_t>(a->cols));
   matrix_destroy(a);
   *a = b;
 }
 
-void matrix_select_columns(matrix a, int n, const int* list, matrix* b) {
-  matrix_create(a.rows, n, b);
+int matrix_select_columns(matrix a, int n, const int* list, matrix* b) {
+  if (!matrix_create(a.rows, n, b)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < n; ++j) b->elts[i][j] = a.elts[i][list[j]];
+  return 1;
 }
 
-void matrix_select_rows(matrix a, int n, const int* list, matrix* b) {
-  matrix_create(n, a.cols, b);
+int matrix_select_rows(matrix a, int n, const int* list, matrix* b) {
+  if (!matrix_create(n, a.cols, b)) return 0;
   for (int i = 0; i < n; ++i)
     if (a.cols > 0) std::memcpy(b->elts[i], a.elts[list[i]], sizeof(double) * static_cast<size_t>(a.cols));
+  return 1;
 }
 
-void matrix_augment_01_columns(matrix a, int n, const int* list, matrix* b) {
+int matrix_augment_01_columns(matrix a, int n, const int* list, matrix* b) {
   if (list == nullptr || n <= 0) {
     matrix_equate(a, b);
-    return;
+    return 1;
   }
   for (int i = 0; i < n; ++i)
     if (list[i] < 0 || list[i] >= a.rows) {
-      std::fprintf(stderr, "** ERROR: bad index in matrix_augment_01_columns\n");
-      return;
+      ERROR_message("matrix_augment_01_columns: bad index %d for a matrix of %d rows", list[i], a.rows);
+      matrix_destroy(b);
+      return 0;
     }
-  matrix_create(a.rows, a.cols + n, b);
+  if (!matrix_create(a.rows, a.cols + n, b)) return 0;
   for (int r = 0; r < a.rows; ++r)
     for (int j = 0; j < a.cols; ++j) b->elts[r][j] = a.elts[r][j];
   for (int i = 0; i < n; ++i) b->elts[list[i]][a.cols + i] = 1.0;
+  return 1;
 }
 
 int matrix_drop_zero_rows(matrix a, matrix* b) {
@@ -180,7 +204,7 @@ int matrix_drop_zero_rows(matrix a, matrix* b) {
     if (allzero) ++nzero;
   }
   if (nzero == 0 || nzero == a.rows) return nzero;
-  matrix_create(a.rows - nzero, a.cols, b);
+  if (!matrix_create(a.rows - nzero, a.cols, b)) return nzero;
   int r = 0;
   for (int i = 0; i < a.rows; ++i) {
     bool allzero = true;
@@ -194,20 +218,22 @@ int matrix_drop_zero_rows(matrix a, matrix* b) {
   return nzero;
 }
 
-void matrix_from_float_rows(int rows, int cols, const float* const* data, matrix* a) {
-  matrix_create(rows, cols, a);
+int matrix_from_float_rows(int rows, int cols, const float* const* data, matrix* a) {
+  if (!matrix_create(rows, cols, a)) return 0;
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) a->elts[i][j] = data[i][j];
+  return 1;
 }
 
 void vector_equate(vector a, vector* b) {
-  vector_create_uninit(a.dim, b);
+  if (!vector_create_uninit(a.dim, b)) return;
   if (a.dim > 0) std::memcpy(b->elts, a.elts, sizeof(double) * static_cast<size_t>(a.dim));
 }
 
-void vector_from_floats(int n, const float* f, vector* v) {
-  vector_create_uninit(n, v);
+int vector_from_floats(int n, const float* f, vector* v) {
+  if (!vector_create_uninit(n, v)) return 0;
   for (int i = 0; i < n; ++i) v->elts[i] = f[i];
+  return 1;
 }
 
 void vector_to_floats(vector v, float* f) {
@@ -215,27 +241,37 @@ void vector_to_floats(vector v, float* f) {
 }
 
 void vector_from_column(matrix a, int j, vector* v) {
-  vector_create_uninit(a.rows, v);
+  if (!vector_create_uninit(a.rows, v)) return;
   for (int i = 0; i < a.rows; ++i) v->elts[i] = a.elts[i][j];
 }
 
 void vector_from_row(matrix a, int i, vector* v) {
-  vector_create_uninit(a.cols, v);
+  if (!vector_create_uninit(a.cols, v)) return;
   for (int j = 0; j < a.cols; ++j) v->elts[j] = a.elts[i][j];
 }
 
-void vector_add(vector a, vector b, vector* c) {
-  if (a.dim != b.dim) matrix_error("Incompatible dimensions for vector addition");
-  vector_create_uninit(a.dim, c);
+namespace {
+int refuse_vector(vector* c, const char* routine, const char* what, int na, int nb) {
+  ERROR_message("%s: Incompatible dimensions for %s: %d and %d", routine, what, na, nb);
+  vector_destroy(c);
+  return 0;
+}
+}  // namespace
+
+int vector_add(vector a, vector b, vector* c) {
+  if (a.dim != b.dim) return refuse_vector(c, "vector_add", "vector addition", a.dim, b.dim);
+  if (!vector_create_uninit(a.dim, c)) return 0;
   for (int i = 0; i < a.dim; ++i) c->elts[i] = a.elts[i] + b.elts[i];
   g_flops += a.dim;
+  return 1;
 }
 
-void vector_subtract(vector a, vector b, vector* c) {
-  if (a.dim != b.dim) matrix_error("Incompatible dimensions for vector subtraction");
-  vector_create_uninit(a.dim, c);
+int vector_subtract(vector a, vector b, vector* c) {
+  if (a.dim != b.dim) return refuse_vector(c, "vector_subtract", "vector subtraction", a.dim, b.dim);
+  if (!vector_create_uninit(a.dim, c)) return 0;
   for (int i = 0; i < a.dim; ++i) c->elts[i] = a.elts[i] - b.elts[i];
   g_flops += a.dim;
+  return 1;
 }
 
 namespace {
@@ -251,27 +287,29 @@ inline double row_dot(const double* r, const double* b, int n) {
 }
 }  // namespace
 
-void vector_multiply(matrix a, vector b, vector* c) {
+int vector_multiply(matrix a, vector b, vector* c) {
   if (a.cols != b.dim) {
-    char msg[160];
-    std::snprintf(msg, sizeof msg, "Incompatible dimensions for vector multiplication: %dx%d X %d", a.rows, a.cols, b.dim);
-    matrix_error(msg);
+    ERROR_message("vector_multiply: Incompatible dimensions for vector multiplication: %dx%d X %d", a.rows, a.cols,
+                  b.dim);
+    vector_destroy(c);
+    return 0;
   }
-  vector_create_uninit(a.rows, c);
+  if (!vector_create_uninit(a.rows, c)) return 0;
   for (int i = 0; i < a.rows; ++i) c->elts[i] = a.cols > 0 ? row_dot(a.elts[i], b.elts, a.cols) : 0.0;
   g_flops += 2.0 * a.rows * a.cols;
   g_dot_len += static_cast<double>(a.rows) * a.cols;
   g_dot_num += a.rows;
+  return 1;
 }
 
-void vector_multiply_transpose(matrix a, vector b, vector* c) {
+int vector_multiply_transpose(matrix a, vector b, vector* c) {
   if (a.rows != b.dim) {
-    char msg[160];
-    std::snprintf(msg, sizeof msg, "Incompatible dimensions for vector_multiply_transpose: [%dx%d]' X %d", a.rows,
-                  a.cols, b.dim);
-    matrix_error(msg);
+    ERROR_message("vector_multiply_transpose: Incompatible dimensions for vector multiplication: [%dx%d]' X %d",
+                  a.rows, a.cols, b.dim);
+    vector_destroy(c);
+    return 0;
   }
-  vector_create(a.cols, c);
+  if (!vector_create(a.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i) {
     double bi = b.elts[i];
     for (int j = 0; j < a.cols; ++j) c->elts[j] += bi * a.elts[i][j];
@@ -279,11 +317,18 @@ void vector_multiply_transpose(matrix a, vector b, vector* c) {
   g_flops += 2.0 * a.rows * a.cols;
   g_dot_len += static_cast<double>(a.rows) * a.cols;
   g_dot_num += a.cols;
+  return 1;
 }
 
 double vector_multiply_subtract(matrix a, vector b, vector c, vector* d) {
-  if (a.cols != b.dim || a.rows != c.dim) matrix_error("Incompatible dimensions for vector multiplication-subtraction");
-  vector_create_uninit(a.rows, d);
+  if (a.cols != b.dim || a.rows != c.dim) {
+    ERROR_message("vector_multiply_subtract: Incompatible dimensions for vector multiplication-subtraction: "
+                  "%dx%d X %d - %d",
+                  a.rows, a.cols, b.dim, c.dim);
+    vector_destroy(d);
+    return -1.0;
+  }
+  if (!vector_create_uninit(a.rows, d)) return -1.0;
   double ss = 0.0;
   for (int i = 0; i < a.rows; ++i) {
     double v = c.elts[i];
@@ -300,7 +345,10 @@ double vector_multiply_subtract(matrix a, vector b, vector c, vector* d) {
 }
 
 double vector_dot(vector a, vector b) {
-  if (a.dim != b.dim) matrix_error("Incompatible dimensions for vector dot product");
+  if (a.dim != b.dim) {
+    ERROR_message("vector_dot: Incompatible dimensions for vector dot product: %d and %d", a.dim, b.dim);
+    return std::nan("");
+  }
   double s = 0.0;
   for (int i = 0; i < a.dim; ++i) s += a.elts[i] * b.elts[i];
   g_flops += 2.0 * a.dim;
@@ -334,7 +382,7 @@ double matrix_sumsq(matrix a) {
 }
 
 void matrix_column_norms(matrix a, vector* v) {
-  vector_create(a.cols, v);
+  if (!vector_create(a.cols, v)) return;
   for (int j = 0; j < a.cols; ++j) {
     double s = 0.0;
     for (int i = 0; i < a.rows; ++i) s += a.elts[i][j] * a.elts[i][j];
@@ -383,10 +431,13 @@ void vector_print_titled(const char* title, vector v) {
 }
 
 int matrix_write_file(const char* name, matrix a) {
-  if (name == nullptr) matrix_error("Missing matrix file name");
+  if (name == nullptr) {
+    ERROR_message("matrix_write_file: Missing matrix file name");
+    return -1;
+  }
   FILE* fp = std::fopen(name, "w");
   if (fp == nullptr) {
-    ERROR_message("Can't open matrix file %s for writing", name);
+    ERROR_message("matrix_write_file: Can't open matrix file %s for writing", name);
     return -1;
   }
   for (int i = 0; i < a.rows; ++i) {
@@ -398,38 +449,36 @@ int matrix_write_file(const char* name, matrix a) {
   return 0;
 }
 
-void matrix_read_file(const char* name, int rows, int cols, matrix* m, int error_exit) {
-  if (name == nullptr) matrix_error("Missing matrix file name");
+int matrix_read_file(const char* name, int rows, int cols, matrix* m, int report) {
+  matrix_destroy(m);
+  if (name == nullptr) {
+    ERROR_message("matrix_read_file: Missing matrix file name");
+    return 0;
+  }
   MRI_IMAGE* im = mri_read_1D(name);
   if (im == nullptr) {
-    if (error_exit) {
-      char msg[1200];
-      std::snprintf(msg, sizeof msg, "Unable to read matrix from file: %s", name);
-      matrix_error(msg);
-    }
-    matrix_destroy(m);
-    return;
+    if (report) ERROR_message("matrix_read_file: Unable to read matrix from file: %s", name);
+    return 0;
   }
   if (im->nx != rows || im->ny != cols) {
-    int ar = im->nx, ac = im->ny;
+    if (report)
+      ERROR_message("matrix_read_file: In matrix file: %s   Expected: %d x %d   Actual: %d x %d", name, rows, cols,
+                    im->nx, im->ny);
     mri_free(im);
-    if (error_exit) {
-      char msg[1200];
-      std::snprintf(msg, sizeof msg, "In matrix file: %s   Expected: %d x %d   Actual: %d x %d", name, rows, cols,
-                    ar, ac);
-      matrix_error(msg);
-    }
-    matrix_destroy(m);
-    return;
+    return 0;
   }
-  matrix_create(rows, cols, m);
+  if (!matrix_create(rows, cols, m)) {
+    mri_free(im);
+    return 0;
+  }
   const float* p = static_cast<const float*>(mri_data_pointer(im));
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) m->elts[i][j] = p[i + static_cast<size_t>(j) * rows];
   mri_free(im);
+  return 1;
 }
 
-void matrix_read_console(matrix* m) {
+int matrix_read_console(matrix* m) {
   int rows = 0, cols = 0;
   std::printf("Enter number of rows: ");
   std::fflush(stdout);
@@ -437,7 +486,7 @@ void matrix_read_console(matrix* m) {
   std::printf("Enter number of cols: ");
   std::fflush(stdout);
   if (std::scanf("%d", &cols) != 1) cols = 0;
-  matrix_create(rows, cols, m);
+  if (!matrix_create(rows, cols, m)) return 0;
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) {
       float f = 0.0f;
@@ -446,4 +495,5 @@ void matrix_read_console(matrix* m) {
       if (std::scanf("%f", &f) != 1) f = 0.0f;
       m->elts[i][j] = f;
     }
+  return 1;
 }

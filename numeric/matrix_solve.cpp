@@ -16,10 +16,11 @@ int g_qr_desing = 0;
 int matrix_inverse(matrix a, matrix* ainv) {
   if (a.rows != a.cols) {
     ERROR_message("matrix_inverse: Illegal dimensions for matrix inversion: %d x %d", a.rows, a.cols);
+    matrix_destroy(ainv);
     return 0;
   }
   const int n = a.rows;
-  matrix_identity(n, ainv);
+  if (!matrix_identity(n, ainv)) return 0;
   matrix w;
   matrix_initialize(&w);
   matrix_equate(a, &w);
@@ -34,6 +35,7 @@ int matrix_inverse(matrix a, matrix* ainv) {
     }
     if (!(cand >= 1.0e-10)) {
       matrix_destroy(&w);
+      matrix_destroy(ainv);
       return 0;
     }
     double f = 1.0 / w.elts[j][j];
@@ -58,6 +60,7 @@ int matrix_inverse(matrix a, matrix* ainv) {
 int matrix_inverse_scaled(matrix a, matrix* ainv) {
   if (a.rows != a.cols) {
     ERROR_message("matrix_inverse_scaled: Illegal dimensions for matrix inversion: %d x %d", a.rows, a.cols);
+    matrix_destroy(ainv);
     return 0;
   }
   const int n = a.rows;
@@ -65,12 +68,16 @@ int matrix_inverse_scaled(matrix a, matrix* ainv) {
   for (int i = 0; i < n; ++i) d[i] = a.elts[i][i] != 0.0 ? 1.0 / std::sqrt(std::fabs(a.elts[i][i])) : 1.0;
   matrix s;
   matrix_initialize(&s);
-  matrix_create(n, n, &s);
+  if (!matrix_create(n, n, &s)) {
+    matrix_destroy(ainv);
+    return 0;
+  }
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) s.elts[i][j] = d[i] * a.elts[i][j] * d[j];
   int ok = matrix_inverse(s, ainv);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) ainv->elts[i][j] *= d[i] * d[j];
+  if (ok)
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) ainv->elts[i][j] *= d[i] * d[j];
   matrix_destroy(&s);
   matrix_add_flops(4.0 * n * n + 4.0 * n);
   return ok;
@@ -79,6 +86,7 @@ int matrix_inverse_scaled(matrix a, matrix* ainv) {
 int matrix_sqrt(matrix a, matrix* s) {
   if (a.rows != a.cols) {
     ERROR_message("matrix_sqrt: Illegal dimensions for matrix square root: %d x %d", a.rows, a.cols);
+    matrix_destroy(s);
     return 0;
   }
   const int n = a.rows;
@@ -89,16 +97,13 @@ int matrix_sqrt(matrix a, matrix* s) {
   matrix_initialize(&XX);
   matrix_initialize(&E);
   matrix_initialize(&sum);
-  matrix_identity(n, &X);
   float prev = 1.0e30f;
   int result = 0;
-  for (int it = 0; it < 100; ++it) {
-    if (!matrix_inverse(X, &Xinv)) break;
-    matrix_multiply(a, Xinv, &T);
-    matrix_add(X, T, &sum);
+  const int iterations = matrix_identity(n, &X) ? 100 : 0;
+  for (int it = 0; it < iterations; ++it) {
+    if (!matrix_inverse(X, &Xinv) || !matrix_multiply(a, Xinv, &T) || !matrix_add(X, T, &sum)) break;
     matrix_scale(0.5, sum, &X);
-    matrix_multiply(X, X, &XX);
-    matrix_subtract(a, XX, &E);
+    if (!matrix_multiply(X, X, &XX) || !matrix_subtract(a, XX, &E)) break;
     float err = 0.0f;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) err += static_cast<float>(E.elts[i][j] * E.elts[i][j]);
@@ -115,6 +120,7 @@ int matrix_sqrt(matrix a, matrix* s) {
   matrix_destroy(&XX);
   matrix_destroy(&E);
   matrix_destroy(&sum);
+  if (!result) matrix_destroy(s);
   return result;
 }
 
@@ -145,9 +151,17 @@ double* matrix_singvals(matrix a) {
 
 void matrix_psinv_set_tolerance(double e) { g_psinv_eps = e > 0.0 ? e : 1.0e-16; }
 
+namespace {
+int psinv_refuse(int status, matrix* XtXinv, matrix* Xinv) {
+  if (XtXinv != nullptr) matrix_destroy(XtXinv);
+  if (Xinv != nullptr) matrix_destroy(Xinv);
+  return status;
+}
+}  // namespace
+
 int matrix_psinv(matrix X, matrix* XtXinv, matrix* Xinv) {
   const int m = X.rows, n = X.cols;
-  if (m < 1 || n < 1 || m < n || (XtXinv == nullptr && Xinv == nullptr)) return -1;
+  if (m < 1 || n < 1 || m < n || (XtXinv == nullptr && Xinv == nullptr)) return psinv_refuse(-1, XtXinv, Xinv);
   std::vector<double> a(static_cast<size_t>(m) * n), f(n), s(n), u(static_cast<size_t>(m) * n),
       v(static_cast<size_t>(n) * n);
   for (int j = 0; j < n; ++j) {
@@ -159,10 +173,10 @@ int matrix_psinv(matrix X, matrix* XtXinv, matrix* Xinv) {
     f[j] = ss > 0.0 ? 1.0 / std::sqrt(ss) : 0.0;
     for (int i = 0; i < m; ++i) a[i + static_cast<size_t>(j) * m] *= f[j];
   }
-  if (svd_double(m, n, a.data(), s.data(), u.data(), v.data()) > 0) return -2;
+  if (svd_double(m, n, a.data(), s.data(), u.data(), v.data()) > 0) return psinv_refuse(-2, XtXinv, Xinv);
   double smax = s[0];
   for (int k = 1; k < n; ++k) smax = std::fmax(smax, s[k]);
-  if (!(smax > 0.0)) return -1;
+  if (!(smax > 0.0)) return psinv_refuse(-1, XtXinv, Xinv);
   double delta = g_psinv_eps * smax * smax;
   for (int k = 0; k < n; ++k) {
     if (s[k] < 0.0) s[k] = 0.0;
@@ -171,7 +185,7 @@ int matrix_psinv(matrix X, matrix* XtXinv, matrix* Xinv) {
   auto U = [&](int l, int p) { return u[l + static_cast<size_t>(p) * m]; };
   auto V = [&](int k, int p) { return v[k + static_cast<size_t>(p) * n]; };
   if (Xinv != nullptr) {
-    matrix_create(n, m, Xinv);
+    if (!matrix_create(n, m, Xinv)) return psinv_refuse(-1, XtXinv, Xinv);
     for (int k = 0; k < n; ++k)
       for (int l = 0; l < m; ++l) {
         double sum = 0.0;
@@ -181,7 +195,7 @@ int matrix_psinv(matrix X, matrix* XtXinv, matrix* Xinv) {
   }
   if (XtXinv != nullptr) {
     for (int p = 0; p < n; ++p) s[p] = s[p] * s[p];
-    matrix_create(n, n, XtXinv);
+    if (!matrix_create(n, n, XtXinv)) return psinv_refuse(-1, XtXinv, Xinv);
     for (int k = 0; k < n; ++k)
       for (int l = 0; l < n; ++l) {
         double sum = 0.0;
@@ -230,7 +244,11 @@ void matrix_qr_set_desingularize(int flag) { g_qr_desing = flag; }
 
 int matrix_qr_r(matrix X, matrix* R) {
   const int m = X.rows, n = X.cols;
-  if (m <= 1 || n < 1 || R == nullptr || m < n) return -1;
+  if (R == nullptr) return -1;
+  if (m <= 1 || n < 1 || m < n) {
+    matrix_destroy(R);
+    return -1;
+  }
   std::vector<double> w(static_cast<size_t>(m) * n);
   auto W = [&](int i, int j) -> double& { return w[i + static_cast<size_t>(j) * m]; };
   for (int i = 0; i < m; ++i)
@@ -257,7 +275,7 @@ int matrix_qr_r(matrix X, matrix* R) {
       for (int i = j + 1; i < m; ++i) W(i, k) -= t * W(i, j);
     }
   }
-  matrix_create(n, n, R);
+  if (!matrix_create(n, n, R)) return -1;
   for (int i = 0; i < n; ++i) {
     double sgn = W(i, i) < 0.0 ? -1.0 : 1.0;
     for (int j = i; j < n; ++j) R->elts[i][j] = sgn * W(i, j);
@@ -266,47 +284,82 @@ int matrix_qr_r(matrix X, matrix* R) {
   return result;
 }
 
-void vector_solve_upper(matrix R, vector b, vector* x) {
+namespace {
+// Checks a triangular system: R square with no zero on its diagonal and nb
+// right-hand rows.  On refusal prints a message naming the routine.
+bool triangular_ok(const char* routine, matrix R, int nb) {
   const int n = R.rows;
-  if (x == nullptr || n < 1 || R.cols != n) return;
-  vector_create(n, x);
+  if (n < 1 || R.cols != n || nb != n) {
+    ERROR_message("%s: Incompatible dimensions for triangular solve: %d x %d with %d rows", routine, R.rows, R.cols,
+                  nb);
+    return false;
+  }
+  for (int i = 0; i < n; ++i)
+    if (R.elts[i][i] == 0.0) {
+      ERROR_message("%s: singular triangular matrix: zero diagonal element %d", routine, i);
+      return false;
+    }
+  return true;
+}
+}  // namespace
+
+int vector_solve_upper(matrix R, vector b, vector* x) {
+  if (x == nullptr) return 0;
+  if (!triangular_ok("vector_solve_upper", R, b.dim)) {
+    vector_destroy(x);
+    return 0;
+  }
+  const int n = R.rows;
+  if (!vector_create(n, x)) return 0;
   for (int i = n - 1; i >= 0; --i) {
     double s = b.elts[i];
     for (int k = i + 1; k < n; ++k) s -= R.elts[i][k] * x->elts[k];
     x->elts[i] = s / R.elts[i][i];
   }
+  return 1;
 }
 
-void vector_solve_upper_transposed(matrix R, vector b, vector* x) {
+int vector_solve_upper_transposed(matrix R, vector b, vector* x) {
+  if (x == nullptr) return 0;
+  if (!triangular_ok("vector_solve_upper_transposed", R, b.dim)) {
+    vector_destroy(x);
+    return 0;
+  }
   const int n = R.rows;
-  if (x == nullptr || n < 1 || R.cols != n) return;
   vector_equate(b, x);
   for (int i = 0; i < n; ++i) {
     x->elts[i] = x->elts[i] / R.elts[i][i];
     for (int k = i + 1; k < n; ++k) x->elts[k] -= R.elts[i][k] * x->elts[i];
   }
+  return 1;
 }
 
 namespace {
-void solve_columns(matrix R, matrix B, matrix* X, bool transposed) {
+int solve_columns(const char* routine, matrix R, matrix B, matrix* X, bool transposed) {
+  if (X == nullptr) return 0;
+  if (!triangular_ok(routine, R, B.rows) || !matrix_create(R.rows, B.cols, X)) {
+    matrix_destroy(X);
+    return 0;
+  }
   const int n = R.rows;
-  if (X == nullptr || n < 1 || R.cols != n || B.rows != n) return;
-  matrix_create(n, B.cols, X);
   vector col, sol;
   vector_initialize(&col);
   vector_initialize(&sol);
-  for (int j = 0; j < B.cols; ++j) {
+  int ok = 1;
+  for (int j = 0; j < B.cols && ok; ++j) {
     vector_from_column(B, j, &col);
-    if (transposed)
-      vector_solve_upper_transposed(R, col, &sol);
-    else
-      vector_solve_upper(R, col, &sol);
-    for (int i = 0; i < n; ++i) X->elts[i][j] = sol.elts[i];
+    ok = transposed ? vector_solve_upper_transposed(R, col, &sol) : vector_solve_upper(R, col, &sol);
+    if (ok)
+      for (int i = 0; i < n; ++i) X->elts[i][j] = sol.elts[i];
   }
   vector_destroy(&col);
   vector_destroy(&sol);
+  if (!ok) matrix_destroy(X);
+  return ok;
 }
 }  // namespace
 
-void matrix_solve_upper(matrix R, matrix B, matrix* X) { solve_columns(R, B, X, false); }
-void matrix_solve_upper_transposed(matrix R, matrix B, matrix* X) { solve_columns(R, B, X, true); }
+int matrix_solve_upper(matrix R, matrix B, matrix* X) { return solve_columns("matrix_solve_upper", R, B, X, false); }
+int matrix_solve_upper_transposed(matrix R, matrix B, matrix* X) {
+  return solve_columns("matrix_solve_upper_transposed", R, B, X, true);
+}

@@ -18,7 +18,7 @@ struct M {
   matrix m;
   M(int r, int c) {
     matrix_initialize(&m);
-    if (r > 0) matrix_create(r, c, &m);
+    if (r > 0 && !matrix_create(r, c, &m)) ADD_FAILURE() << "matrix_create(" << r << ", " << c << ") refused";
   }
   ~M() { matrix_destroy(&m); }
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,7 +16,7 @@ namespace {
 matrix make(int r, int c, std::initializer_list<double> v) {
   matrix m;
   matrix_initialize(&m);
-  matrix_create(r, c, &m);
+  if (!matrix_create(r, c, &m)) ADD_FAILURE() << "matrix_create(" << r << ", " << c << ") refused";
   auto it = v.begin();
   for (int i = 0; i < r; ++i)
     for (int j = 0; j < c; ++j) m.elts[i][j] = *it++;
@@ -38,32 +39,30 @@ std::string py_matrix(const matrix& m) {
 TEST(Matrix, CreationProductsAndCounts) {
   matrix z;
   matrix_initialize(&z);
-  matrix_create(0, 5, &z);
+  ASSERT_EQ(matrix_create(0, 5, &z), 1);
   EXPECT_EQ(z.rows, 0);
   EXPECT_EQ(z.cols, 5);
   EXPECT_EQ(z.mat, nullptr);
-  EXPECT_DEATH({ matrix_create(-1, 2, &z); }, "Matrix error: Illegal dimensions for new matrix");
   EXPECT_EQ(matrix_mean_dot_length(), 0.0);
   matrix a = make(2, 3, {1, 2, 3, 4, 5, 6}), b = make(3, 4, {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}), c;
   matrix_initialize(&c);
   double before = matrix_flop_count();
-  matrix_multiply(a, b, &c);
+  ASSERT_EQ(matrix_multiply(a, b, &c), 1);
   EXPECT_EQ(matrix_flop_count() - before, 64.0);
   EXPECT_EQ(c.elts[1][3], 15.0);
-  EXPECT_DEATH({ matrix_multiply(a, a, &c); }, "Incompatible dimensions for matrix multiplication");
   vector v, r, d;
   vector_initialize(&v);
   vector_initialize(&r);
   vector_initialize(&d);
-  vector_create(3, &v);
+  ASSERT_EQ(vector_create(3, &v), 1);
   for (int k = 0; k < 3; ++k) v.elts[k] = k + 1;
-  vector_multiply(a, v, &r);
+  ASSERT_EQ(vector_multiply(a, v, &r), 1);
   EXPECT_EQ(r.elts[0], 14.0);
   EXPECT_EQ(r.elts[1], 32.0);
   EXPECT_EQ(matrix_mean_dot_length(), 3.0);
   vector cc;
   vector_initialize(&cc);
-  vector_create(2, &cc);
+  ASSERT_EQ(vector_create(2, &cc), 1);
   cc.elts[0] = 15;
   cc.elts[1] = 30;
   EXPECT_EQ(vector_multiply_subtract(a, v, cc, &d), 1.0 + 4.0);
@@ -101,10 +100,12 @@ TEST(Matrix, PrintFormats) {
   EXPECT_EQ(matrix_write_file(path, b), 0);
   matrix back;
   matrix_initialize(&back);
-  matrix_read_file(path, 2, 2, &back, 0);
+  ASSERT_EQ(matrix_read_file(path, 2, 2, &back, 0), 1);
   ASSERT_EQ(back.rows, 2);
   EXPECT_EQ(back.elts[1][1], 100.0);
-  matrix_read_file(path, 3, 2, &back, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrix_read_file(path, 3, 2, &back, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a quiet read says nothing
   EXPECT_EQ(back.rows, 0);
   unlink(path);
   matrix_destroy(&a);
@@ -116,7 +117,7 @@ TEST(MatrixSolve, InverseSqrtPsinvAgainstNumpy) {
   std::normal_distribution<double> g;
   matrix a;
   matrix_initialize(&a);
-  matrix_create(5, 5, &a);
+  ASSERT_EQ(matrix_create(5, 5, &a), 1);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) a.elts[i][j] = g(rng) + (i == j ? 4 : 0);
   matrix inv, spd, root, x, pinv, xtx;
@@ -125,20 +126,20 @@ TEST(MatrixSolve, InverseSqrtPsinvAgainstNumpy) {
   auto want = py_numbers("a=" + py_matrix(a) + "\nprint(' '.join(repr(float(v)) for v in np.linalg.inv(a).ravel()))");
   ASSERT_EQ(want.size(), 25u);
   for (int k = 0; k < 25; ++k) EXPECT_NEAR(inv.mat[k], want[k], 1e-12);
-  matrix_inverse_scaled(a, &inv);
+  ASSERT_EQ(matrix_inverse_scaled(a, &inv), 1);
   for (int k = 0; k < 25; ++k) EXPECT_NEAR(inv.mat[k], want[k], 1e-12);
   // Square root of a symmetric positive definite matrix.
   matrix at;
   matrix_initialize(&at);
   matrix_transpose(a, &at);
-  matrix_multiply(at, a, &spd);
+  ASSERT_EQ(matrix_multiply(at, a, &spd), 1);
   ASSERT_EQ(matrix_sqrt(spd, &root), 1);
   matrix sq;
   matrix_initialize(&sq);
-  matrix_multiply(root, root, &sq);
+  ASSERT_EQ(matrix_multiply(root, root, &sq), 1);
   for (int k = 0; k < 25; ++k) EXPECT_NEAR(sq.mat[k], spd.mat[k], 1e-8 * std::fabs(spd.mat[k]) + 1e-8);
   // Pseudo-inverse of a tall matrix.
-  matrix_create(7, 3, &x);
+  ASSERT_EQ(matrix_create(7, 3, &x), 1);
   for (int i = 0; i < 7; ++i)
     for (int j = 0; j < 3; ++j) x.elts[i][j] = g(rng);
   ASSERT_EQ(matrix_psinv(x, &xtx, &pinv), 0);
@@ -163,6 +164,7 @@ TEST(MatrixSolve, SingularCasesQrAndTriangular) {
   EXPECT_EQ(matrix_inverse(tiny, &inv), 0);
   matrix dz = make(2, 2, {2, 0, 0, 0});
   EXPECT_EQ(matrix_inverse_scaled(dz, &inv), 0);
+  EXPECT_EQ(inv.rows, 0);  // no half-finished inverse is left behind
   // a matrix that is not square is refused with status 0, not a stop
   matrix wide = make(2, 3, {1, 0, 0, 0, 1, 0});
   testing::internal::CaptureStderr();
@@ -176,7 +178,7 @@ TEST(MatrixSolve, SingularCasesQrAndTriangular) {
   matrix id, root;
   matrix_initialize(&id);
   matrix_initialize(&root);
-  matrix_identity(3, &id);
+  ASSERT_EQ(matrix_identity(3, &id), 1);
   EXPECT_EQ(matrix_sqrt(id, &root), 1);
   EXPECT_EQ(root.elts[2][2], 1.0);
   matrix c3 = make(2, 3, {1, 2, 0, 0, 0, 0});
@@ -195,26 +197,156 @@ TEST(MatrixSolve, SingularCasesQrAndTriangular) {
   for (matrix* m : {&Xt, &XtX, &Rt, &RtR}) matrix_initialize(m);
   matrix_qr_r(X, &R);
   matrix_transpose(X, &Xt);
-  matrix_multiply(Xt, X, &XtX);
+  ASSERT_EQ(matrix_multiply(Xt, X, &XtX), 1);
   matrix_transpose(R, &Rt);
-  matrix_multiply(Rt, R, &RtR);
+  ASSERT_EQ(matrix_multiply(Rt, R, &RtR), 1);
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(RtR.mat[k], XtX.mat[k], 1e-12);
   for (int i = 0; i < 3; ++i) EXPECT_GE(R.elts[i][i], 0.0);
   matrix U = make(2, 2, {2, 1, 0, 4});
   vector b, x;
   vector_initialize(&b);
   vector_initialize(&x);
-  vector_create(2, &b);
+  ASSERT_EQ(vector_create(2, &b), 1);
   b.elts[0] = 4;
   b.elts[1] = 8;
-  vector_solve_upper(U, b, &x);
+  ASSERT_EQ(vector_solve_upper(U, b, &x), 1);
   EXPECT_EQ(x.elts[0], 1.0);
   EXPECT_EQ(x.elts[1], 2.0);
-  vector_solve_upper_transposed(U, b, &x);  // [2 0; 1 4] x = b
+  ASSERT_EQ(vector_solve_upper_transposed(U, b, &x), 1);  // [2 0; 1 4] x = b
   EXPECT_EQ(x.elts[0], 2.0);
   EXPECT_EQ(x.elts[1], 1.5);
   for (matrix* m : {&sw, &sing, &tiny, &inv, &dz, &id, &root, &c3, &one, &col, &R, &X, &Xt, &XtX, &Rt, &RtR, &U})
     matrix_destroy(m);
   vector_destroy(&b);
   vector_destroy(&x);
+}
+
+// Inconsistent operands are refused with a status and a message naming the
+// routine; the result record, stale on entry, is left empty.
+TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
+  matrix a23 = make(2, 3, {1, 2, 3, 4, 5, 6}), a32 = make(3, 2, {1, 2, 3, 4, 5, 6});
+  matrix sing = make(2, 2, {1, 2, 2, 4}), zero = make(3, 2, {0, 0, 0, 0, 0, 0});
+  matrix flat = make(2, 2, {1, 2, 0, 0}), rhs = make(2, 1, {1, 1});
+  char path[] = "/tmp/numeric_matrix_XXXXXX";
+  int fd = mkstemp(path);
+  close(fd);
+  ASSERT_EQ(matrix_write_file(path, sing), 0);
+  const int bad_row[1] = {2};
+  struct Case {
+    const char* name;
+    std::function<int(matrix*)> call;
+    int status;
+    std::string message;  // empty: the failure is silent
+  };
+  const Case cases[] = {
+      {"negative rows", [&](matrix* m) { return matrix_create(-1, 2, m); }, 0,
+       "matrix_create: Illegal dimensions for new matrix: -1 x 2"},
+      {"negative columns", [&](matrix* m) { return matrix_create(2, -3, m); }, 0,
+       "matrix_create: Illegal dimensions for new matrix: 2 x -3"},
+      {"negative identity", [&](matrix* m) { return matrix_identity(-2, m); }, 0,
+       "matrix_identity: Illegal dimensions for identity matrix: -2"},
+      {"sum of mismatched shapes", [&](matrix* m) { return matrix_add(a23, a32, m); }, 0,
+       "matrix_add: Incompatible dimensions for matrix addition: 2 x 3 and 3 x 2"},
+      {"difference of mismatched shapes", [&](matrix* m) { return matrix_subtract(a23, a32, m); }, 0,
+       "matrix_subtract: Incompatible dimensions for matrix subtraction: 2 x 3 and 3 x 2"},
+      {"product of mismatched shapes", [&](matrix* m) { return matrix_multiply(a23, a23, m); }, 0,
+       "matrix_multiply: Incompatible dimensions for matrix multiplication: 2 x 3 and 2 x 3"},
+      {"singular inverse", [&](matrix* m) { return matrix_inverse(sing, m); }, 0, ""},
+      {"singular scaled inverse", [&](matrix* m) { return matrix_inverse_scaled(sing, m); }, 0, ""},
+      {"non-square inverse", [&](matrix* m) { return matrix_inverse(a23, m); }, 0,
+       "matrix_inverse: Illegal dimensions for matrix inversion: 2 x 3"},
+      {"non-square scaled inverse", [&](matrix* m) { return matrix_inverse_scaled(a32, m); }, 0,
+       "matrix_inverse_scaled: Illegal dimensions for matrix inversion: 3 x 2"},
+      {"non-square root", [&](matrix* m) { return matrix_sqrt(a32, m); }, 0,
+       "matrix_sqrt: Illegal dimensions for matrix square root: 3 x 2"},
+      {"pseudo-inverse of zero", [&](matrix* m) { return matrix_psinv(zero, nullptr, m); }, -1, ""},
+      {"unreadable matrix file",
+       [&](matrix* m) { return matrix_read_file("/nonexistent/numeric_matrix.1D", 2, 2, m, 1); }, 0,
+       "matrix_read_file: Unable to read matrix from file: /nonexistent/numeric_matrix.1D"},
+      {"matrix file of another size", [&](matrix* m) { return matrix_read_file(path, 3, 2, m, 1); }, 0,
+       "Expected: 3 x 2   Actual: 2 x 2"},
+      {"no matrix file name", [&](matrix* m) { return matrix_read_file(nullptr, 2, 2, m, 0); }, 0,
+       "matrix_read_file: Missing matrix file name"},
+      {"augment outside the rows", [&](matrix* m) { return matrix_augment_01_columns(sing, 1, bad_row, m); }, 0,
+       "matrix_augment_01_columns: bad index 2"},
+      {"triangular solve with zero diagonal", [&](matrix* m) { return matrix_solve_upper(flat, rhs, m); }, 0,
+       "matrix_solve_upper: singular triangular matrix"},
+      {"triangular solve with a long right side",
+       [&](matrix* m) { return matrix_solve_upper_transposed(sing, a32, m); }, 0,
+       "matrix_solve_upper_transposed: Incompatible dimensions for triangular solve: 2 x 2 with 3 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    matrix out = make(2, 2, {9, 9, 9, 9});
+    testing::internal::CaptureStderr();
+    const int status = c.call(&out);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out.rows, 0);
+    EXPECT_EQ(out.cols, 0);
+    EXPECT_EQ(out.mat, nullptr);
+    if (c.message.empty())
+      EXPECT_EQ(err, "");
+    else
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    matrix_destroy(&out);
+  }
+  unlink(path);
+  for (matrix* m : {&a23, &a32, &sing, &zero, &flat, &rhs}) matrix_destroy(m);
+}
+
+TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
+  matrix a23 = make(2, 3, {1, 2, 3, 4, 5, 6}), up = make(2, 2, {2, 1, 0, 4});
+  vector v2, v3;
+  vector_initialize(&v2);
+  vector_initialize(&v3);
+  ASSERT_EQ(vector_create(2, &v2), 1);
+  ASSERT_EQ(vector_create(3, &v3), 1);
+  struct Case {
+    const char* name;
+    std::function<int(vector*)> call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"negative length", [&](vector* v) { return vector_create(-1, v); },
+       "vector_create: Illegal dimensions for new vector: -1"},
+      {"negative uninitialised length", [&](vector* v) { return vector_create_uninit(-4, v); },
+       "vector_create_uninit: Illegal dimensions for new vector: -4"},
+      {"sum of mismatched lengths", [&](vector* v) { return vector_add(v2, v3, v); },
+       "vector_add: Incompatible dimensions for vector addition: 2 and 3"},
+      {"difference of mismatched lengths", [&](vector* v) { return vector_subtract(v3, v2, v); },
+       "vector_subtract: Incompatible dimensions for vector subtraction: 3 and 2"},
+      {"product with a short vector", [&](vector* v) { return vector_multiply(a23, v2, v); },
+       "vector_multiply: Incompatible dimensions for vector multiplication: 2x3 X 2"},
+      {"transposed product with a long vector", [&](vector* v) { return vector_multiply_transpose(a23, v3, v); },
+       "vector_multiply_transpose: Incompatible dimensions for vector multiplication: [2x3]' X 3"},
+      {"multiply-subtract of mismatched sizes",
+       [&](vector* v) { return vector_multiply_subtract(a23, v2, v2, v) == -1.0 ? 0 : 1; },
+       "vector_multiply_subtract: Incompatible dimensions"},
+      {"triangular solve with a long right side", [&](vector* v) { return vector_solve_upper(up, v3, v); },
+       "vector_solve_upper: Incompatible dimensions for triangular solve: 2 x 2 with 3 rows"},
+      {"transposed solve with non-square factor",
+       [&](vector* v) { return vector_solve_upper_transposed(a23, v2, v); },
+       "vector_solve_upper_transposed: Incompatible dimensions"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vector out;
+    vector_initialize(&out);
+    ASSERT_EQ(vector_create(2, &out), 1);
+    testing::internal::CaptureStderr();
+    const int status = c.call(&out);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.dim, 0);
+    EXPECT_EQ(out.elts, nullptr);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    vector_destroy(&out);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(std::isnan(vector_dot(v2, v3)));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("vector_dot: Incompatible dimensions"), std::string::npos);
+  for (matrix* m : {&a23, &up}) matrix_destroy(m);
+  vector_destroy(&v2);
+  vector_destroy(&v3);
 }
