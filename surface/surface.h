@@ -1,0 +1,7 @@
+// The surface library: mesh topology and geometry, the message log and the
+// engine command lists, and the small utilities every surface routine uses.
+#pragma once
+
+#include "surface/lists.h"
+#include "surface/message_log.h"
+#include "surface/report.h"
