@@ -2,6 +2,7 @@
 // engine command lists, and the small utilities every surface routine uses.
 #pragma once
 
+#include "surface/arrays_2d.h"
 #include "surface/lists.h"
 #include "surface/message_log.h"
 #include "surface/report.h"
