@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +19,9 @@ constexpr size_t kLogicalMax = 65534;
 
 char *dup_str(const char *s) { return dt_alloc::dup_str(s, " copying a cell"); }
 using dt_alloc::alloc_array;
+using dt_alloc::fail;
+
+std::string last_error;
 
 bool is_strip_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -77,6 +82,28 @@ void free_derived(THD_datatable *dt) {
 
 }  // namespace
 
+namespace dt_alloc {
+
+void clear_error() { last_error.clear(); }
+
+std::nullptr_t fail(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list aq;
+  va_copy(aq, ap);
+  const int n = vsnprintf(nullptr, 0, fmt, aq);
+  va_end(aq);
+  last_error.assign(n > 0 ? (size_t)n + 1 : 1, '\0');
+  if (n > 0) vsnprintf(last_error.data(), last_error.size(), fmt, ap);
+  va_end(ap);
+  last_error.resize(n > 0 ? (size_t)n : 0);
+  return nullptr;
+}
+
+}  // namespace dt_alloc
+
+const char *THD_datatable_error(void) { return last_error.c_str(); }
+
 int THD_datatable_is_number(const char *s, double *val) {
   if (!s || !*s) return 0;
   char *end = nullptr;
@@ -87,9 +114,10 @@ int THD_datatable_is_number(const char *s, double *val) {
 }
 
 THD_datatable *THD_datatable_read(const char *path) {
-  if (!path) ERROR_exit("can't open dataTable file '%s'", "(null)");
+  dt_alloc::clear_error();
+  if (!path) return fail("can't open dataTable file '%s'", "(null)");
   FILE *fp = fopen(path, "r");
-  if (!fp) ERROR_exit("can't open dataTable file '%s'", path);
+  if (!fp) return fail("can't open dataTable file '%s'", path);
   std::vector<Row> rows;
   std::string logical;
   bool pending = false;
@@ -117,7 +145,7 @@ THD_datatable *THD_datatable_read(const char *path) {
     if (!pending) start_line = lineno;
     if (logical.size() + text.size() >= kLogicalMax) {
       fclose(fp);
-      ERROR_exit("dataTable file '%s': line %d is absurdly long", path, lineno);
+      return fail("dataTable file '%s': line %d is absurdly long", path, lineno);
     }
     logical += ' ';
     logical += text;
@@ -129,14 +157,14 @@ THD_datatable *THD_datatable_read(const char *path) {
   if (pending) complete();
   fclose(fp);
 
-  if (rows.empty()) ERROR_exit("dataTable file '%s' is empty", path);
-  if (rows.size() == 1) ERROR_exit("dataTable file '%s' has a header but no data rows", path);
+  if (rows.empty()) return fail("dataTable file '%s' is empty", path);
+  if (rows.size() == 1) return fail("dataTable file '%s' has a header but no data rows", path);
   const std::vector<std::string> &header = rows[0].words;
   const int ncol = (int)header.size();
   std::vector<std::vector<std::string>> data;
   for (size_t r = 1; r < rows.size(); r++) {
     if ((int)rows[r].words.size() != ncol)
-      ERROR_exit(
+      return fail(
           "dataTable file '%s', line %d: found %d columns, but the header has\n"
           "       %d.  A file name containing a space is the usual cause; a\n"
           "       missing value is the other.",
@@ -144,17 +172,21 @@ THD_datatable *THD_datatable_read(const char *path) {
     data.push_back(rows[r].words);
   }
   THD_datatable *dt = make_table(header, data, path, 0);
-  THD_datatable_finish(dt);
+  if (!THD_datatable_finish(dt)) {
+    THD_datatable_free(dt);
+    return nullptr;
+  }
   return dt;
 }
 
 THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char **stop_opts,
                                        int *nused) {
   if (nused) *nused = 0;
-  if (!argv || start < 0 || start >= argc) ERROR_exit("dataTable: nothing follows the option");
+  dt_alloc::clear_error();
+  if (!argv || start < 0 || start >= argc) return fail("dataTable: nothing follows the option");
   if (argv[start] && argv[start][0] == '@') {
     THD_datatable *dt = THD_datatable_read(argv[start] + 1);
-    if (nused) *nused = 1;
+    if (nused && dt) *nused = 1;
     return dt;
   }
   int end = start;
@@ -173,12 +205,13 @@ THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const c
   }
   THD_datatable *dt =
       THD_datatable_from_words(argv + start, end - start, "given on the command line", 1);
-  if (nused) *nused = end - start;
+  if (nused && dt) *nused = end - start;
   return dt;
 }
 
 THD_datatable *THD_datatable_from_words(char **words, int nword, const char *source,
                                         int from_cmdline) {
+  dt_alloc::clear_error();
   const char *src = source ? source : "?";
   int hdr_end = -1;
   for (int i = 0; i < nword && words; i++)
@@ -187,7 +220,7 @@ THD_datatable *THD_datatable_from_words(char **words, int nword, const char *sou
       break;
     }
   if (hdr_end < 0)
-    ERROR_exit(
+    return fail(
         "dataTable (%s): no 'InputFile' column found in the header.\n"
         "       When the table is given directly on the command line there is\n"
         "       no line structure to count columns with, so 'InputFile' must be\n"
@@ -195,9 +228,9 @@ THD_datatable *THD_datatable_from_words(char **words, int nword, const char *sou
         src);
   const int ncol = hdr_end + 1;
   const int rest = nword - ncol;
-  if (rest <= 0) ERROR_exit("dataTable (%s): a header but no data rows", src);
+  if (rest <= 0) return fail("dataTable (%s): a header but no data rows", src);
   if (rest % ncol != 0)
-    ERROR_exit(
+    return fail(
         "dataTable (%s): %d values after a %d-column header, which is not a\n"
         "       whole number of rows.  A ragged row, or a file name with a\n"
         "       space in it, is the usual cause.",
@@ -210,7 +243,10 @@ THD_datatable *THD_datatable_from_words(char **words, int nword, const char *sou
     rows[(size_t)(k / ncol)].emplace_back(w ? w : "");
   }
   THD_datatable *dt = make_table(header, rows, source, from_cmdline);
-  THD_datatable_finish(dt);
+  if (!THD_datatable_finish(dt)) {
+    THD_datatable_free(dt);
+    return nullptr;
+  }
   return dt;
 }
 
@@ -218,8 +254,8 @@ THD_datatable *THD_datatable_from_words_plain(char **words, int nword, const cha
   return THD_datatable_from_words(words, nword, source, 0);
 }
 
-void THD_datatable_finish(THD_datatable *dt) {
-  if (!dt || dt->ncol < 1 || dt->nrow < 1) return;
+int THD_datatable_finish(THD_datatable *dt) {
+  if (!dt || dt->ncol < 1 || dt->nrow < 1) return 1;
   const int nc = dt->ncol, nr = dt->nrow;
   // a builder may finish a table twice (row selection); start clean
   free_derived(dt);
@@ -260,19 +296,22 @@ void THD_datatable_finish(THD_datatable *dt) {
       dt->rowlabel[r] = dup_str(lab);
     }
   }
-  if (dt->inputfile_col < 0) return;
+  if (dt->inputfile_col < 0) return 1;
   dt->inputfile = alloc_array<char *>((size_t)nr);
   for (int r = 0; r < nr; r++) dt->inputfile[r] = dup_str(dt->cell[(size_t)r * nc + dt->inputfile_col]);
   for (int r = 0; r < nr; r++) {
-    if (THD_datatable_is_number(dt->inputfile[r], nullptr))
-      ERROR_exit(
+    if (THD_datatable_is_number(dt->inputfile[r], nullptr)) {
+      fail(
           "dataTable (%s): the InputFile column of row %d holds '%s', which\n"
           "       is a number, not a dataset.  The columns are misaligned.%s",
           dt->source ? dt->source : "?", r + 1, dt->inputfile[r],
           dt->from_cmdline == 1 ? "\n       Given directly on the command line, 'InputFile' must be\n"
                                   "       the LAST column.  Put the table in a file to lift that."
                                 : "");
+      return 0;
+    }
   }
+  return 1;
 }
 
 int THD_datatable_colindex(const THD_datatable *dt, const char *name) {

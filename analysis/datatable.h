@@ -3,8 +3,12 @@
 // column naming its dataset.  Read from a text file or from command-line
 // words; numeric columns are detected; lookups by column name.
 //
-// Every builder failure is fatal (ERROR_exit with the message that names the
-// table and the problem); the lookups return -1 or null instead.
+// A builder that fails returns null and keeps the message that names the
+// table and the problem for THD_datatable_error; it prints nothing and never
+// ends the program, so a program stops with that text through ERROR_exit:
+//   if (!dt) ERROR_exit("%s", THD_datatable_error());
+// Only memory exhaustion stops the program here.  The lookups return -1 or
+// null.
 #pragma once
 
 #include <cstdio>
@@ -25,7 +29,7 @@ typedef struct THD_datatable {
 } THD_datatable;
 
 // Reads a table file: '#' starts a comment, a trailing backslash continues a
-// line, the first row is the header.  Fatal on any error.
+// line, the first row is the header.  Null on any error.
 THD_datatable *THD_datatable_read(const char *path);
 // Reads the table that begins at argv[start]: "@file" reads that file (one
 // word consumed); otherwise words up to the first option of the
@@ -39,8 +43,14 @@ THD_datatable *THD_datatable_from_words(char **words, int nword, const char *sou
                                         int from_cmdline);
 THD_datatable *THD_datatable_from_words_plain(char **words, int nword, const char *source);
 // Derives subj_col, inputfile_col, numcol, is_numeric, rowlabel and
-// inputfile from colname and cell.  Fatal when an InputFile cell is a number.
-void THD_datatable_finish(THD_datatable *dt);
+// inputfile from colname and cell.  1 on success (also for a null table or
+// one without rows or columns, which it leaves alone); 0 when an InputFile
+// cell is a number (the message is kept, the derived fields stay usable).
+int THD_datatable_finish(THD_datatable *dt);
+
+// The message of the last failed builder of this module or of the index and
+// row selection, as a program prints it; "" after a builder succeeds.
+const char *THD_datatable_error(void);
 
 // First column whose header equals name without regard to case; -1 if none.
 int THD_datatable_colindex(const THD_datatable *dt, const char *name);

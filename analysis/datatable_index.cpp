@@ -16,6 +16,7 @@ namespace {
 
 using dt_alloc::alloc_array;
 using dt_alloc::dup_str;
+using dt_alloc::fail;
 
 // "Key=level, Key=level" of one combination, at most 1,023 characters.
 std::string combination_text(const std::vector<std::string> &names,
@@ -39,6 +40,7 @@ std::string combination_text(const std::vector<std::string> &names,
 THD_datatable_index *THD_datatable_index_build(const THD_datatable *dt, int nkey,
                                                const char *const *keys, const int *order,
                                                const char *const *const *levels) {
+  dt_alloc::clear_error();
   if (!dt || !keys || nkey < 1) return nullptr;
   const char *src = dt->source ? dt->source : "?";
   std::vector<int> keycol((size_t)nkey);
@@ -49,34 +51,34 @@ THD_datatable_index *THD_datatable_index_build(const THD_datatable *dt, int nkey
     const char *key = keys[k];
     const int code = order ? order[k] : 0;
     if (code < -1)
-      ERROR_exit("dataTable: invalid level-order code %d for column '%s'", code,
+      return fail("dataTable: invalid level-order code %d for column '%s'", code,
                  key ? key : "(null)");
     int col = key ? THD_datatable_colindex(dt, key) : -1;
-    if (col < 0) ERROR_exit("dataTable (%s): index column '%s' is missing", src, key ? key : "(null)");
+    if (col < 0) return fail("dataTable (%s): index column '%s' is missing", src, key ? key : "(null)");
     keycol[(size_t)k] = col;
     keyname[(size_t)k] = dt->colname[col];
     std::vector<std::string> &L = lev[(size_t)k];
     if (code > 0) {
       if (!levels || !levels[k])
-        ERROR_exit("dataTable: explicit level count for '%s' has no level list", key);
+        return fail("dataTable: explicit level count for '%s' has no level list", key);
       for (int i = 0; i < code; i++) {
         const char *v = levels[k][i];
-        if (!v || !*v) ERROR_exit("dataTable: empty requested level %d for column '%s'", i + 1, key);
+        if (!v || !*v) return fail("dataTable: empty requested level %d for column '%s'", i + 1, key);
         if (std::find(L.begin(), L.end(), std::string(v)) != L.end())
-          ERROR_exit("dataTable: duplicate requested level '%s' for column '%s'", v, key);
+          return fail("dataTable: duplicate requested level '%s' for column '%s'", v, key);
         L.emplace_back(v);
       }
     } else {
       for (int r = 0; r < dt->nrow; r++) {
         const char *v = dt->cell[(size_t)r * dt->ncol + col];
-        if (!v || !*v) ERROR_exit("dataTable (%s): empty '%s' key in row %d", src, key, r + 1);
+        if (!v || !*v) return fail("dataTable (%s): empty '%s' key in row %d", src, key, r + 1);
         if (std::find(L.begin(), L.end(), std::string(v)) == L.end()) L.emplace_back(v);
       }
       if (code == -1) std::sort(L.begin(), L.end());  // std::string < is byte-wise
     }
-    if (L.empty()) ERROR_exit("dataTable: index column '%s' has no levels", key);
+    if (L.empty()) return fail("dataTable: index column '%s' has no levels", key);
     prod *= (int64_t)L.size();
-    if (prod >= ((int64_t)1 << 31)) ERROR_exit("dataTable: requested Cartesian index is too large");
+    if (prod >= ((int64_t)1 << 31)) return fail("dataTable: requested Cartesian index is too large");
   }
 
   const int ncell = (int)prod;
@@ -94,7 +96,7 @@ THD_datatable_index *THD_datatable_index_build(const THD_datatable *dt, int nkey
       const std::vector<std::string> &L = lev[(size_t)k];
       auto it = std::find(L.begin(), L.end(), std::string(v ? v : ""));
       if (it == L.end())
-        ERROR_exit("dataTable (%s): unexpected %s '%s' in row %d", src, keyname[(size_t)k].c_str(),
+        return fail("dataTable (%s): unexpected %s '%s' in row %d", src, keyname[(size_t)k].c_str(),
                    v ? v : "", r + 1);
       int li = (int)(it - L.begin());
       rowlevel[(size_t)r * nkey + k] = li;
@@ -103,7 +105,7 @@ THD_datatable_index *THD_datatable_index_build(const THD_datatable *dt, int nkey
     }
     int &slot = cellrow[(size_t)cellno];
     if (slot >= 0)
-      ERROR_exit("dataTable (%s): duplicate key {%s} in rows %d and %d", src,
+      return fail("dataTable (%s): duplicate key {%s} in rows %d and %d", src,
                  combination_text(keyname, vals).c_str(), slot + 1, r + 1);
     slot = r;
   }
@@ -115,7 +117,7 @@ THD_datatable_index *THD_datatable_index_build(const THD_datatable *dt, int nkey
       vals[(size_t)k] = lev[(size_t)k][(size_t)(rem / stride[(size_t)k])];
       rem %= stride[(size_t)k];
     }
-    ERROR_exit("dataTable (%s): incomplete Cartesian table; missing {%s}", src,
+    return fail("dataTable (%s): incomplete Cartesian table; missing {%s}", src,
                combination_text(keyname, vals).c_str());
   }
 
@@ -164,10 +166,11 @@ void THD_datatable_index_free(THD_datatable_index *ix) {
 }
 
 THD_datatable *THD_datatable_select_rows(const THD_datatable *dt, const int *rows, int count) {
+  dt_alloc::clear_error();
   if (!dt || !rows || count < 1) return nullptr;
   for (int i = 0; i < count; i++)
     if (rows[i] < 0 || rows[i] >= dt->nrow)
-      ERROR_exit("dataTable: selected row index %d is outside 0..%d", rows[i], dt->nrow - 1);
+      return fail("dataTable: selected row index %d is outside 0..%d", rows[i], dt->nrow - 1);
   THD_datatable *nt = alloc_array<THD_datatable>(1);
   nt->ncol = dt->ncol;
   nt->nrow = count;
@@ -182,6 +185,9 @@ THD_datatable *THD_datatable_select_rows(const THD_datatable *dt, const int *row
   snprintf(src, sizeof src, "subject rows selected from %s", dt->source ? dt->source : "dataTable");
   nt->source = dup_str(src);
   nt->subj_col = nt->inputfile_col = -1;
-  THD_datatable_finish(nt);
+  if (!THD_datatable_finish(nt)) {
+    THD_datatable_free(nt);
+    return nullptr;
+  }
   return nt;
 }

@@ -8,7 +8,7 @@
 
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/file_system.h"
-#include "dataset/integer_lists.h"
+#include "image/integer_lists.h"
 #include "dataset/load.h"
 #include "image/mri_to_float.h"
 #include "markup/ni_dtable.h"

@@ -15,7 +15,7 @@
 #include "dataset/attributes.h"
 #include "dataset/notes.h"
 #include "runtime/environ.h"
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/number_text.h"
 #include "runtime/program_start.h"
 #include "runtime/trace.h"

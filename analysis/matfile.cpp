@@ -7,24 +7,53 @@
 #include "image/mri_write.h"
 #include "runtime/messages.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string last_error;
+
+// Keeps the failure text for THD_rdm_read_error; always null.
+std::nullptr_t fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::nullptr_t fail(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list aq;
+  va_copy(aq, ap);
+  const int n = vsnprintf(nullptr, 0, fmt, aq);
+  va_end(aq);
+  last_error.assign(n > 0 ? (size_t)n + 1 : 1, '\0');
+  if (n > 0) vsnprintf(last_error.data(), last_error.size(), fmt, ap);
+  va_end(ap);
+  last_error.resize(n > 0 ? (size_t)n : 0);
+  return nullptr;
+}
+
+}  // namespace
+
+const char *THD_rdm_read_error(void) { return last_error.c_str(); }
+
 THD_rdm *THD_rdm_read_1D(const char *path, int expected_n) {
+  last_error.clear();
   const char *name = path ? path : "(null)";
   MRI_IMAGE *im = (path != nullptr) ? mri_read_1D(path) : nullptr;
-  if (im == nullptr) ERROR_exit("can't read matrix file '%s'", name);
+  if (im == nullptr) return fail("can't read matrix file '%s'", name);
   const int rows = im->nx, cols = im->ny;
   if (rows != cols) {
     mri_free(im);
-    ERROR_exit("matrix file '%s' is %d x %d, but must be square", name, rows, cols);
+    return fail("matrix file '%s' is %d x %d, but must be square", name, rows, cols);
   }
   if (expected_n > 0 && expected_n != rows) {
     mri_free(im);
-    ERROR_exit("matrix file '%s' is %d x %d, but %d x %d is needed here", name, rows, cols,
+    return fail("matrix file '%s' is %d x %d, but %d x %d is needed here", name, rows, cols,
                expected_n, expected_n);
   }
   THD_rdm *r = THD_rdm_new(rows);
   if (r == nullptr) {
     mri_free(im);
-    ERROR_exit("cannot allocate matrix read from '%s'", name);
+    return fail("cannot allocate matrix read from '%s'", name);
   }
   const int n = rows;
   const float *v = static_cast<const float *>(mri_data_pointer(im));
@@ -39,7 +68,7 @@ THD_rdm *THD_rdm_read_1D(const char *path, int expected_n) {
       const float a = r->mat[(size_t)i * n + j], b = r->mat[(size_t)j * n + i];
       if (!std::isfinite(a) || !std::isfinite(b)) {
         THD_rdm_free(r);
-        ERROR_exit(
+        return fail(
             "matrix file '%s' has a non-finite entry at (%d,%d); RSA\n"
             "       needs finite similarities/distances",
             name, i + 1, j + 1);
@@ -56,7 +85,7 @@ THD_rdm *THD_rdm_read_1D(const char *path, int expected_n) {
   if (ai >= 0 && asym > (mag + 1.0f) * 1e-5f) {
     const double a = r->mat[(size_t)ai * n + aj], b = r->mat[(size_t)aj * n + ai];
     THD_rdm_free(r);
-    ERROR_exit(
+    return fail(
         "matrix file '%s' is not symmetric: (%d,%d)=%.8g but (%d,%d)=%.8g\n"
         "       (differ by %.3g).  RSA relabels rows AND columns together, so an\n"
         "       asymmetric matrix gives a wrong permutation null.  Symmetrize it\n"

@@ -104,6 +104,7 @@ bool read_condition_file(const char *name, int nbrick, std::vector<std::string> 
 THD_runwise_table *THD_runwise_table_read(const char *path) {
   if (!path) return nullptr;
   THD_datatable *dt = THD_datatable_read(path);
+  if (dt == nullptr) return nullptr;  // the message stays in THD_datatable_error
   struct DtGuard {
     THD_datatable *d;
     ~DtGuard() { THD_datatable_free(d); }
@@ -193,6 +194,7 @@ THD_runwise_table *THD_runwise_table_read(const char *path) {
       if (trial_mode) {
         const std::string tf = cell(r, c_trial);
         THD_datatable *tt = THD_datatable_read(tf.c_str());
+        if (tt == nullptr) return nullptr;  // the message stays in THD_datatable_error
         const int ct = THD_datatable_colindex(tt, "Trial");
         const int cc = THD_datatable_colindex(tt, "Condition");
         if (ct < 0 || cc < 0) {

@@ -37,7 +37,8 @@ typedef struct THD_runwise_table {
 } THD_runwise_table;
 
 // Reads and checks the table; null after an error message (null path: null,
-// no message).  Errors inside the data-table reader are fatal there.
+// no message).  A failure of the data-table reader prints nothing: its
+// message is left in THD_datatable_error for the caller to show.
 THD_runwise_table *THD_runwise_table_read(const char *path);
 // Deletes the opened datasets (not their files) and releases everything.
 void THD_runwise_table_free(THD_runwise_table *rt);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "atlas/atlas_load.h"
-#include "atlas/atlas_strings.h"
+#include "runtime/text_helpers.h"
 #include "atlas/atlas_zarl.h"
 #include "atlas/dataset_space.h"
 #include "atlas/old_atlas_tables.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "atlas/approx_match.h"
+#include "runtime/text_match.h"
 #include "atlas/atlas_catalog.h"
 #include "dataset/dataset.h"
 #include "runtime/environ.h"

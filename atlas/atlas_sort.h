@@ -1,19 +1,12 @@
-// Sorts that return the permutation they applied, a random ordering of a
-// range, the most frequent value of an int array, and sorted unique values.
-// Permutation entry k is the index before sorting of the element now at k.
-// Every array returned is new (malloc) and belongs to the caller.
+// The most frequent value of an int array and sorted unique values.  The
+// permutation sorts live in runtime/permutation_sorts.h and the random
+// ordering of a range (z_rand_order) in image/random_order.h; both are
+// included here for the callers that looked for them here.  Every array
+// returned is new (malloc) and belongs to the caller.
 #pragma once
 
-int* z_idqsort(int* x, int nx);        // int, descending
-int* z_idqsort_asc(int* x, int nx);    // int, ascending
-int* z_iqsort(float* x, int nx);       // float, descending
-int* z_idoubleqsort(double* x, int nx);  // double, descending
-int* z_istrqsort(char** x, int nx);    // texts ascending by strcmp, nulls first
-
-// Every integer from min(bot,top) to max(bot,top) once, in random order.
-// The seed 0 takes the time and process id.  Uses a private generator, so
-// the process-wide random stream is not reseeded.
-int* z_rand_order(int bot, int top, long seed);
+#include "image/random_order.h"
+#include "runtime/permutation_sorts.h"
 
 // The most frequent value (ties: the smallest); sorts x ascending in place.
 int z_imode(int* x, int nx);

@@ -3,52 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "atlas/atlas_roi.h"
 #include "atlas/space_registry.h"
 #include "dataset/dataset.h"
+#include "dataset/template_spaces.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
 namespace {
 
-int nspaces_value = 3;
 char* jumpto_space = nullptr;
-
-// A dataset name that is no file may name an atlas region: the opener of the
-// disk layer asks the atlas layer through this hook.  This file is linked
-// into every program that opens datasets (the dataset layer asks it for the
-// template space), so the hook is installed before main runs.
-const bool roistring_opener_installed =
-    (THD_set_roistring_opener(open_ROIstring_dset), true);
 
 }  // namespace
 
-int get_nspaces(void) { return nspaces_value; }
-
-void set_nspaces(int n) { nspaces_value = n; }
-
 int init_nspaces(void) {
   ATLAS_SPACE_LIST* asl = get_global_space_list();
-  nspaces_value = asl ? asl->nspaces : 0;
-  return nspaces_value;
-}
-
-const char* get_default_std_space(void) {
-  const char* v = std::getenv("ORNU_DEFAULT_STD_SPACE");
-  return v ? v : "TLRC";
-}
-
-char* THD_get_space(THD_3DIM_DATASET* dset) {
-  ENTRY("THD_get_space");
-  if (!ISVALID_DSET(dset)) RETURN((char*)nullptr);
-  if (dset->template_space[0]) RETURN(dset->template_space);
-  const char* sp = "ORIG";
-  if (dset->view_type == 1)
-    sp = "ACPC";
-  else if (dset->view_type == 2)
-    sp = get_default_std_space();
-  THD_strlcpy(dset->template_space, sp, sizeof(dset->template_space));
-  RETURN(dset->template_space);
+  set_nspaces(asl ? asl->nspaces : 0);
+  return get_nspaces();
 }
 
 const char* gen_space_str(const char* space_str) {
@@ -66,17 +36,6 @@ const char* gen_space_str(const char* space_str) {
   if (std::strcmp(space_str, "ORIG") == 0) RETURN("ORIG");
   if (std::strcmp(space_str, "ACPC") == 0) RETURN("ACPC");
   RETURN((const char*)nullptr);
-}
-
-const char* THD_get_generic_space(THD_3DIM_DATASET* dset) {
-  ENTRY("THD_get_generic_space");
-  if (!ISVALID_DSET(dset)) RETURN((const char*)nullptr);
-  const char* sp = THD_get_space(dset);
-  if (sp && *sp) {
-    const char* g = gen_space_str(sp);
-    if (g) RETURN(g);
-  }
-  RETURN(sp);
 }
 
 const char* THD_get_view_space(THD_3DIM_DATASET* dset) {

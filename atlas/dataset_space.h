@@ -2,22 +2,16 @@
 // count that the dataset validity test uses, and per-session tables that
 // hold one dataset per space for each dataset of a session.
 //
-// The dataset header reader and writer and the NIfTI reader and writer ask
-// THD_get_space / THD_get_generic_space; the first such call of a process
-// builds the template-space registry (the built-in three spaces when no
-// description file exists).
+// The dataset layer keeps the view count and a dataset's space text
+// (dataset/template_spaces.h); this layer installs gen_space_str as its
+// generic-space lookup (THD_install_atlas_hooks), so the first generic-space
+// question of a process builds the template-space registry (the built-in
+// three spaces when no description file exists).
 #pragma once
 
+#include "dataset/template_spaces.h"
+
 struct THD_3DIM_DATASET;
-
-// The dataset's space text (its own field, not a copy); filled from the
-// view on first use when empty (ORIG, ACPC, or the default standard space).
-// Null for an invalid dataset.
-char* THD_get_space(THD_3DIM_DATASET* dset);
-
-// The generic space of the dataset's space (a registry text), or the space
-// text itself when the registry does not know it; null for an invalid one.
-const char* THD_get_generic_space(THD_3DIM_DATASET* dset);
 
 // The view code text of the dataset's disk pointer, or null.
 const char* THD_get_view_space(THD_3DIM_DATASET* dset);
@@ -25,9 +19,6 @@ const char* THD_get_view_space(THD_3DIM_DATASET* dset);
 // The generic space of the first registered space of that name; "ORIG" and
 // "ACPC" stand for themselves when not registered; else null.
 const char* gen_space_str(const char* space_str);
-
-// ORNU_DEFAULT_STD_SPACE, else "TLRC".
-const char* get_default_std_space(void);
 
 // 1 when the dataset's space equals the name, 0 when not, -1 invalid.
 int is_dset_in_space(THD_3DIM_DATASET* dset, const char* space_name);
@@ -37,9 +28,7 @@ const char* Space_Code_to_Space_Name(int code);
 int Atlas_Space_Name_to_Atlas_Space_Code(const char* space_name);
 int THD_space_code(const char* space);
 
-// Number of views the validity test admits: 3 for the whole run.
-int get_nspaces(void);
-void set_nspaces(int n);
+// Registers the registry's space count as the view count and returns it.
 int init_nspaces(void);
 
 // The space to jump to (ORNU_JUMPTO_SPACE, else "MNI"), kept once read.

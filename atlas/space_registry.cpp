@@ -27,26 +27,6 @@ bool template_list_tried = false;
 
 THD_STRING_LIST* session_atlas_names = nullptr;
 
-int debug_level = 0;
-bool debug_level_read = false;
-
-// A leading decimal integer (blanks and a sign allowed); 0 otherwise.
-int leading_int(const char* s) {
-  if (!s) return 0;
-  while (*s && std::isspace((unsigned char)*s)) ++s;
-  int sign = 1;
-  if (*s == '+' || *s == '-') {
-    if (*s == '-') sign = -1;
-    ++s;
-  }
-  long v = 0;
-  while (*s >= '0' && *s <= '9') {
-    v = v * 10 + (*s - '0');
-    if (v > 1000000000L) break;
-    ++s;
-  }
-  return (int)(sign * v);
-}
 
 const char* nn(const char* s) { return s ? s : "NULL"; }
 
@@ -93,22 +73,9 @@ THD_STRING_LIST* get_session_atlas_name_list(int create) {
 
 // ------------------------------------------------------------ debug level
 
-int atlas_debug_level(void) {
-  if (!debug_level_read) {
-    debug_level = leading_int(my_getenv("ORNU_WAMI_DEBUG"));
-    debug_level_read = true;
-  }
-  return debug_level;
-}
-
 int wami_verb(void) {
   int lev = atlas_debug_level();
   return lev >= 2 ? lev : 0;
-}
-
-void set_atlas_debug_level(int lev) {
-  debug_level = lev;
-  debug_level_read = true;
 }
 
 // ------------------------------------------------------------ lookups

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "runtime/program_settings.h"
+
 struct THD_3DIM_DATASET;
 struct ATLAS_DSET_HOLDER;
 
@@ -100,10 +102,8 @@ extern ATLAS_TEMPLATE_LIST* global_template_list;
 struct THD_STRING_LIST;
 THD_STRING_LIST* get_session_atlas_name_list(int create);
 
-// ORNU_WAMI_DEBUG, read once as an integer (0 when unset or not a number).
-int atlas_debug_level(void);
+// atlas_debug_level and set_atlas_debug_level: runtime/program_settings.h.
 int wami_verb(void);  // the level when >= 2, else 0
-void set_atlas_debug_level(int lev);
 
 int find_space_index(const char* spacename);
 int is_known_space(const char* spacename);

@@ -29,6 +29,9 @@ function(ornu_tests name)
     ORNU_PYTHON="${ORNU_PYTHON}"
     ORNU_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
     ORNU_BINARY_ROOT="${CMAKE_BINARY_DIR}")
+  # Unit tests run with leak detection: what a test or a routine allocates
+  # must be freed (the end-to-end tests keep the options scripts/test.sh sets).
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORNU_BINARY_ROOT=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "ORNU_BINARY_ROOT=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0")
 endfunction()

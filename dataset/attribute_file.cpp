@@ -24,7 +24,6 @@ namespace {
 int write_error_count = 0;
 int write_as_3D = 0;
 int write_as_nifti = 0;
-int overwrite_ok = 0;
 
 void zblock(int n, char *s) { THD_zblock(n, s); }
 void unzblock(int n, char *s) { THD_unzblock(n, s); }
@@ -73,7 +72,7 @@ bool read_token(FILE *fp, char *buf) { return fscanf(fp, "%255s", buf) == 1; }
 
 void THD_read_all_atr(const char *headername, THD_DATABLOCK *blk) {
   ENTRY("THD_read_all_atr");
-  if (!ISVALID_DATABLOCK(blk)) THD_disk_internal_stop("Illegal datablock type in THD_read_all_atr");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_read_all_atr", "illegal datablock type");
   blk->natr = 0;
   blk->natr_alloc = 0;
   blk->atr = nullptr;
@@ -343,5 +342,3 @@ void THD_set_write_as_3D(int flag) { write_as_3D = flag; }
 int THD_get_write_as_3D(void) { return write_as_3D; }
 void THD_set_write_as_nifti(int flag) { write_as_nifti = flag; }
 int THD_get_write_as_nifti(void) { return write_as_nifti; }
-void THD_set_overwrite_ok(int flag) { overwrite_ok = flag; }
-int THD_get_overwrite_ok(void) { return overwrite_ok; }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "dataset/disk_internal.h"
+#include "runtime/messages.h"
 #include "runtime/number_text.h"
 #include "runtime/trace.h"
 
@@ -24,7 +25,7 @@ size_t value_bytes(int type, int count) {
 }  // namespace
 
 THD_ATR *THD_find_atr(THD_DATABLOCK *blk, const char *name) {
-  if (!ISVALID_DATABLOCK(blk)) THD_disk_internal_stop("Illegal block type in THD_find_atr");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_find_atr", "illegal block type");
   if (blk->natr == 0 || blk->atr == nullptr || name == nullptr) return nullptr;
   for (int i = 0; i < blk->natr; i++) {
     THD_ATR *a = &blk->atr[i];
@@ -43,8 +44,8 @@ THD_ATR *THD_find_int_atr(THD_DATABLOCK *blk, const char *name) { return find_ty
 THD_ATR *THD_find_char_atr(THD_DATABLOCK *blk, const char *name) { return find_typed(blk, name, ATR_STRING_TYPE); }
 
 void THD_set_atr(THD_DATABLOCK *blk, const char *name, int atype, int acount, const void *ar) {
-  if (!ISVALID_DATABLOCK(blk)) THD_disk_internal_stop("Illegal block type in THD_set_atr");
-  if (name == nullptr || acount < 0 || ar == nullptr) THD_disk_internal_stop("Illegal input data in THD_set_atr");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_set_atr", "illegal block type");
+  if (name == nullptr || acount < 0 || ar == nullptr) ORNU_fatal_stop("THD_set_atr", "illegal input data");
   if (acount == 0) return;
   if (!live_type(atype)) return;
 
@@ -65,7 +66,7 @@ void THD_set_atr(THD_DATABLOCK *blk, const char *name, int atype, int acount, co
     if (ind == blk->natr_alloc) {
       int nalloc = blk->natr_alloc + 8;
       auto *na = static_cast<THD_ATR *>(realloc(blk->atr, sizeof(THD_ATR) * static_cast<size_t>(nalloc)));
-      if (na == nullptr) THD_disk_internal_stop("out of memory in THD_set_atr");
+      if (na == nullptr) ORNU_fatal_stop("THD_set_atr", "out of memory");
       for (int i = blk->natr_alloc; i < nalloc; i++) {
         na[i].type = ATR_ERASED_TYPE;
         na[i].name = nullptr;
@@ -82,7 +83,7 @@ void THD_set_atr(THD_DATABLOCK *blk, const char *name, int atype, int acount, co
   size_t nb = value_bytes(atype, acount);
   char *nm = strdup(name);
   void *vals = malloc(nb);
-  if (nm == nullptr || vals == nullptr) THD_disk_internal_stop("out of memory in THD_set_atr");
+  if (nm == nullptr || vals == nullptr) ORNU_fatal_stop("THD_set_atr", "out of memory");
   memcpy(vals, ar, nb);
   if (atype == ATR_STRING_TYPE) static_cast<char *>(vals)[acount - 1] = '\0';
   slot->type = atype;

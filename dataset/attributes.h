@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "dataset/records.h"
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
+#include "runtime/program_settings.h"
 
 // ---- attribute list (names compared byte for byte; first live slot wins)
 // A datablock that is null or not of kind 37 is a programming error here:
@@ -62,5 +63,3 @@ void THD_set_write_as_3D(int flag);
 int THD_get_write_as_3D(void);
 void THD_set_write_as_nifti(int flag);
 int THD_get_write_as_nifti(void);
-void THD_set_overwrite_ok(int flag);
-int THD_get_overwrite_ok(void);

@@ -10,7 +10,7 @@
 #include "dataset/disk_internal.h"
 #include "dataset/zarl_datasets.h"
 #include "markup/ni_element.h"
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "runtime/environ.h"
-#include "runtime/stand_ins.h"
+#include "runtime/program_lookup.h"
 
 namespace {
 

@@ -50,11 +50,11 @@ THD_ivec3 mm_to_ind(const THD_DATAXES *ax, THD_fvec3 fv, int *flag) {
   return iv;
 }
 
-int orient_of(const THD_DATAXES *ax, int a) {
+int orient_of(const THD_DATAXES *ax, int a, const char *routine) {
   int c = a == 0 ? ax->xxorient : a == 1 ? ax->yyorient : ax->zzorient;
   if (c < 0 || c > 5) {
-    static const char *const msg[3] = {"illegal xxorient code", "illegal yyorient code", "illegal zzorient code"};
-    THD_disk_internal_stop(msg[a]);
+    // the dataset checks at open refuse such codes: this is a broken record
+    ORNU_fatal_stop(routine, "illegal %c%corient code %d", "xyz"[a], "xyz"[a], c);
   }
   return c;
 }
@@ -103,12 +103,12 @@ THD_ivec3 THD_3dmm_to_3dind_no_wod(THD_3DIM_DATASET *dset, THD_fvec3 fv) { retur
 
 THD_fvec3 THD_3dmm_to_dicomm(THD_3DIM_DATASET *dset, THD_fvec3 imv) {
   THD_fvec3 r;
-  for (int a = 0; a < 3; a++) r.xyz[orient_of(dset->daxes, a) / 2] = imv.xyz[a];
+  for (int a = 0; a < 3; a++) r.xyz[orient_of(dset->daxes, a, "THD_3dmm_to_dicomm") / 2] = imv.xyz[a];
   return r;
 }
 THD_fvec3 THD_dicomm_to_3dmm(THD_3DIM_DATASET *dset, THD_fvec3 dicv) {
   THD_fvec3 r;
-  for (int a = 0; a < 3; a++) r.xyz[a] = dicv.xyz[orient_of(dset->daxes, a) / 2];
+  for (int a = 0; a < 3; a++) r.xyz[a] = dicv.xyz[orient_of(dset->daxes, a, "THD_dicomm_to_3dmm") / 2];
   return r;
 }
 
@@ -279,7 +279,7 @@ void THD_daxes_to_ijk_matrix(THD_3DIM_DATASET *dset, double mat[3][3], double or
     for (int c = 0; c < 3; c++) mat[r][c] = 0.0;
   }
   for (int c = 0; c < 3; c++) {
-    int r = orient_of(ax, c) / 2;
+    int r = orient_of(ax, c, "THD_daxes_to_ijk_matrix") / 2;
     mat[r][c] = del[c];
     org[r] = o[c];
   }
@@ -306,7 +306,7 @@ void THD_ensure_ijk_to_dicom_real(THD_3DIM_DATASET *dset) {
 
 void THD_ijk_to_dicom_real_mat33(THD_3DIM_DATASET *dset, double mat[3][3], double org[3]) {
   if (dset == nullptr || dset->daxes == nullptr || dset->daxes->ijk_to_dicom_real.m[3][3] == 0.0f)
-    THD_disk_internal_stop("null input or no valid ijk_to_dicom_real");
+    ORNU_fatal_stop("THD_ijk_to_dicom_real_mat33", "null input or no valid ijk_to_dicom_real");
   const mat44 &R = dset->daxes->ijk_to_dicom_real;
   for (int r = 0; r < 3; r++) {
     for (int c = 0; c < 3; c++) mat[r][c] = R.m[r][c];
@@ -379,12 +379,16 @@ mat33 THD_int_reorient_perm_mat33(mat33 *out, const int *from, const int *to) {
   if (!is_valid_orient_int(from[0], from[1], from[2])) {
     char s[4];
     THD_int_to_orient_rlpais(from[0], from[1], from[2], s);
-    ERROR_exit("Dset has invalid orientation for permuting: %s", s);
+    ERROR_message("THD_int_reorient_perm_mat33: Dset has invalid orientation for permuting: %s", s);
+    if (out != nullptr) *out = res;
+    return res;
   }
   if (!is_valid_orient_int(to[0], to[1], to[2])) {
     char s[4];
     THD_int_to_orient_rlpais(to[0], to[1], to[2], s);
-    ERROR_exit("Specified orientation is invalid for permuting: %s", s);
+    ERROR_message("THD_int_reorient_perm_mat33: Specified orientation is invalid for permuting: %s", s);
+    if (out != nullptr) *out = res;
+    return res;
   }
   const int ref[3] = {0, 3, 4};
   auto build = [&](const int *codes) {
@@ -408,8 +412,14 @@ mat33 THD_int_reorient_perm_mat33(mat33 *out, const int *from, const int *to) {
 
 mat33 THD_char_reorient_perm_mat33(mat33 *out, const char *from, const char *to) {
   INFO_message("CHECKING %s -> %s", from ? from : "(null)", to ? to : "(null)");
-  if (!is_valid_orient_char(from) || !is_valid_orient_char(to))
-    ERROR_exit("Invalid orientation for permuting: %s -> %s", from ? from : "(null)", to ? to : "(null)");
+  if (!is_valid_orient_char(from) || !is_valid_orient_char(to)) {
+    ERROR_message("THD_char_reorient_perm_mat33: Invalid orientation for permuting: %s -> %s",
+                  from ? from : "(null)", to ? to : "(null)");
+    mat33 zero;
+    memset(&zero, 0, sizeof zero);
+    if (out != nullptr) *out = zero;
+    return zero;
+  }
   int f[3] = {-1, -1, -1}, t[3] = {-1, -1, -1};
   THD_orient_to_int_rlpais(from, &f[0], &f[1], &f[2]);
   THD_orient_to_int_rlpais(to, &t[0], &t[1], &t[2]);
@@ -437,6 +447,10 @@ mat44 THD_refit_orient_ijk_to_dicom_real(mat44 *out, THD_3DIM_DATASET *dset, con
     THD_ensure_ijk_to_dicom_real(dset);
     mat33 P;
     THD_dset_reorient_perm_mat33(&P, dset, to);
+    if (P.m[0][0] == 0.0f && P.m[0][1] == 0.0f && P.m[0][2] == 0.0f) {  // refused orientation
+      if (out != nullptr) *out = res;
+      return res;
+    }
     const mat44 &R = dset->daxes->ijk_to_dicom_real;
     for (int r = 0; r < 3; r++) {
       for (int c = 0; c < 3; c++) {

@@ -55,6 +55,10 @@ int THD_dicom_real_to_card(THD_3DIM_DATASET *dset, float *x, float *y, float *z,
 float THD_mat44_plumb_angle(int prnt, mat44 m);
 mat44 THD_mat44_requatern(mat44 m);
 int THD_mat44_quatern_ok(mat44 m);
+// The signed permutation that takes one orientation to another.  An invalid
+// orientation prints a message naming the routine and gives the zero
+// matrix (never a permutation), also in *out; the refit form then gives its
+// empty result (all zero but m[3][3] = 1), as for an invalid dataset.
 mat33 THD_char_reorient_perm_mat33(mat33 *out, const char *from, const char *to);
 mat33 THD_int_reorient_perm_mat33(mat33 *out, const int *from, const int *to);
 mat33 THD_dset_reorient_perm_mat33(mat33 *out, THD_3DIM_DATASET *dset, const char *to);

@@ -14,9 +14,7 @@
 #include "markup/ni_read.h"
 #include "markup/ni_stat.h"
 #include "numeric/floatvec.h"
-
-// Template-space name of a dataset (atlas layer).
-char *THD_get_space(THD_3DIM_DATASET *dset);
+#include "dataset/template_spaces.h"
 
 namespace {
 

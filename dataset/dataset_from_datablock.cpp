@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dataset/template_spaces.h"
 #include "dataset/disk.h"
 #include "dataset/idcodes.h"
 #include "dataset/orientation.h"

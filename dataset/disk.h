@@ -8,7 +8,7 @@
 #include "dataset/coordinates.h"
 #include "dataset/disk_delete.h"
 #include "dataset/file_names.h"
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"

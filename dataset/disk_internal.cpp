@@ -9,13 +9,6 @@
 
 #include "runtime/trace.h"
 
-void THD_disk_internal_stop(const char *msg) {
-  fprintf(stderr, "\a\n*** FATAL INTERNAL ERROR: %s\n", msg);
-  sleep(1);
-  DBG_traceback();
-  exit(1);
-}
-
 bool thd_ends_with(const char *s, const char *suf) {
   if (s == nullptr || suf == nullptr) return false;
   size_t n = strlen(s), m = strlen(suf);

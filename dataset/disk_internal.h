@@ -4,10 +4,6 @@
 #include <cstddef>
 #include <string>
 
-// Prints "\a\n*** FATAL INTERNAL ERROR: %s\n", waits a second, prints the
-// routine trace and exits with status 1. Reached only by caller bugs.
-[[noreturn]] void THD_disk_internal_stop(const char *msg);
-
 // True when s ends with suf (s at least as long as suf).
 bool thd_ends_with(const char *s, const char *suf);
 bool thd_ends_with_ci(const char *s, const char *suf);

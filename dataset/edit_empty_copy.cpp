@@ -86,9 +86,6 @@ int EDIT_is_single_orig_anat(const THD_3DIM_DATASET *dset) {
   return 1;
 }
 
-static char index_prefix = '#';
-void EDIT_set_index_prefix(char c) { index_prefix = c; }
-char EDIT_get_index_prefix(void) { return index_prefix; }
 
 const char *THD_dset_display_name(const THD_3DIM_DATASET *dset) {
   if (dset == nullptr) return "";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dataset/records.h"
+#include "runtime/program_settings.h"
 
 // A new datablock with one sub-brick, no data and a new disk pointer
 // (first entry of the datablock's kill list): rank 3, 2x2x2, storage mode 0,
@@ -20,9 +21,6 @@ THD_3DIM_DATASET *EDIT_full_copy(THD_3DIM_DATASET *dset, const char *prefix);
 THD_MARKER_SET *EDIT_default_markers(void);
 // 1 for a kind-0 dataset in view 0 with one sub-brick and at most one time point.
 int EDIT_is_single_orig_anat(const THD_3DIM_DATASET *dset);
-// The process-wide index-prefix character ('#' until set).
-void EDIT_set_index_prefix(char c);
-char EDIT_get_index_prefix(void);
 
 // The name shown for a dataset in messages: its time-concatenation list,
 // else its header file name, else "".

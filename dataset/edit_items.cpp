@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/template_spaces.h"
 #include "dataset/disk.h"
 #include "dataset/auxiliary_data.h"
 #include "dataset/idcodes.h"
@@ -63,19 +64,6 @@ bool orient_ok(const THD_ivec3 &o) {
 }
 
 }  // namespace
-
-char *EDIT_strip_view_suffix(const char *str) {
-  if (str == nullptr) return nullptr;
-  std::string s(str);
-  for (const char *v : {"+orig", "+acpc", "+tlrc"}) {
-    size_t p = s.find(v);
-    if (p != std::string::npos) s.resize(p);
-  }
-  char *out = static_cast<char *>(malloc(s.size() + 1));
-  if (out == nullptr) return nullptr;
-  memcpy(out, s.c_str(), s.size() + 1);
-  return out;
-}
 
 int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
   ENTRY("EDIT_dset_items");

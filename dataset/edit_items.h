@@ -8,6 +8,8 @@
 // EKV_xyzorient a THD_ivec3 by value; EKV_ijk_to_dicom a mat44 by value.
 #pragma once
 
+#include "runtime/dataset_names.h"
+
 #include "dataset/records.h"
 
 enum EDIT_item_code : int {
@@ -57,9 +59,6 @@ inline constexpr int EKV_ONE_RANGE = 10000000;
 
 // Applies the items; returns the number of errors (1 for an invalid dataset).
 int EDIT_dset_items(THD_3DIM_DATASET *dset, ...);
-// A new copy of the text cut at "+orig", then "+acpc", then "+tlrc"; null
-// for null. The caller frees it.
-char *EDIT_strip_view_suffix(const char *str);
 // Multiplies the voxel size by scale (> 0), keeping the grid centre, or
 // with reuse_shift placing the origin by the shift of the last call
 // without it; 1, or 0 for null axes.

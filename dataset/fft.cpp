@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/messages.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -14,12 +15,6 @@ int force_general = 0;
 int nest_depth = 0;
 int remembered_n = -1;
 int remembered_general = 0;
-
-[[noreturn]] void fft_fatal(const char *msg, int n) {
-  fprintf(stderr, msg, n);
-  DBG_traceback();
-  exit(1);
-}
 
 inline complex cmul(complex a, complex b) { return complex{a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r}; }
 inline complex cadd(complex a, complex b) { return complex{a.r + b.r, a.i + b.i}; }
@@ -220,7 +215,7 @@ void csfft_kernel_512(int mode, complex *x) {
 }
 
 void fft_4dec(int mode, int n, complex *x) {
-  if (level4 >= 3) fft_fatal("\n*** fft_4dec: too many recursions!\n", n);
+  if (level4 >= 3) ORNU_fatal_stop("fft_4dec", "too many recursions (N=%d)", n);
   void (*sub)(int, int, complex *) = nullptr;
   switch (n) {
     case 1024: sub = [](int md, int, complex *v) { csfft_kernel_256(md, v); }; break;
@@ -229,7 +224,7 @@ void fft_4dec(int mode, int n, complex *x) {
     case 8192:
     case 16384:
     case 32768: sub = [](int md, int mm, complex *v) { fft_4dec(md, mm, v); }; break;
-    default: fft_fatal("\n*** Illegal call to fft_4dec: N=%d\n", n);
+    default: ORNU_fatal_stop("fft_4dec", "illegal call with N=%d", n);
   }
   const int m = n / 4;
   LevelCache &lc = cache4[level4];
@@ -244,7 +239,7 @@ void fft_4dec(int mode, int n, complex *x) {
 }
 
 void fft_3dec(int mode, int n, complex *x) {
-  if (level3 >= 3) fft_fatal("\n*** fft_3dec: too many recursions!\n", n);
+  if (level3 >= 3) ORNU_fatal_stop("fft_3dec", "too many recursions (N=%d)", n);
   const int m = n / 3;
   LevelCache &lc = cache3[level3];
   prepare_level(lc, m, n, 2 * m, 3);
@@ -269,7 +264,7 @@ void fft_3dec(int mode, int n, complex *x) {
 }
 
 void fft_5dec(int mode, int n, complex *x) {
-  if (level5 >= 3) fft_fatal("\n*** fft_5dec: too many recursions!\n", n);
+  if (level5 >= 3) ORNU_fatal_stop("fft_5dec", "too many recursions (N=%d)", n);
   const int m = n / 5;
   LevelCache &lc = cache5[level5];
   prepare_level(lc, m, n, 4 * m, 5);

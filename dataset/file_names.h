@@ -1,22 +1,10 @@
-// Dataset file names, endings and storage modes: the storage-mode table,
-// the known dataset endings, name editors, forming a disk pointer's names
-// and picking an unused output name.
+// Dataset file names: view codes, forming a disk pointer's names and picking
+// an unused output name.  The storage-mode table, the known endings and the
+// name editors are text helpers of the runtime (runtime/dataset_names.h).
 #pragma once
 
 #include "dataset/records.h"
-
-int storage_mode_from_filename(const char *fname);
-int storage_mode_from_prefix(const char *fname);
-const char *storage_mode_name(int mode);
-int is_surface_storage_mode(int mode);
-int has_writable_extension(int mode);
-int has_known_non_ornu_extension(const char *fname);
-// Pointer into fname at its known ending, or null.
-const char *find_filename_extension(const char *fname);
-// Rotating static results (or fname itself; see the module notes).
-const char *without_ornu_filename_extension(const char *fname);
-const char *without_ornu_filename_view_and_extension(const char *fname);
-const char *modify_ornu_prefix(const char *fname, const char *pre, const char *suf);
+#include "runtime/dataset_names.h"
 
 // The view code of a view index ("orig", "acpc", "tlrc", "rgst"), or null.
 const char *THD_view_code(int view);

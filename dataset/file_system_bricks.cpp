@@ -1,7 +1,12 @@
-// Counting sub-bricks that have data.
+// Counting sub-bricks that have data, duplicate dataset names, two-sided
+// statistic codes.
 #include "dataset/file_system.h"
 
+#include <cstring>
+#include <string>
+
 #include "image/mri_image.h"
+#include "runtime/messages.h"
 
 int THD_count_databricks(THD_DATABLOCK *dblk) {
   if (!ISVALID_DATABLOCK(dblk) || dblk->brick == nullptr) return -1;
@@ -35,4 +40,41 @@ int THD_subset_loaded(THD_3DIM_DATASET *dset, int nlist, const int *list) {
     if (mri_data_pointer(DBLK_BRICK(db, k)) == nullptr) return 0;
   }
   return 1;
+}
+
+int THD_stat_is_two_sided(int code) {
+  if (code < 2 || code > 10) return -1;
+  return (code == 2 || code == 3 || code == 5) ? 1 : 0;
+}
+
+namespace {
+bool ends_with(const std::string &s, const char *suf) {
+  size_t m = strlen(suf);
+  return s.size() >= m && s.compare(s.size() - m, m, suf) == 0;
+}
+std::string fold_dataset_name(const char *nm) {
+  std::string s(nm);
+  if (ends_with(s, ".BRIK.gz")) return s.substr(0, s.size() - 8);
+  if (ends_with(s, ".HEAD") || ends_with(s, ".BRIK")) return s.substr(0, s.size() - 5);
+  if (ends_with(s, ".nii.gz")) return s.substr(0, s.size() - 3);
+  if (ends_with(s, ".")) return s.substr(0, s.size() - 1);
+  return s;
+}
+}  // namespace
+
+int THD_check_for_duplicates(int nnames, char **names, int warn) {
+  if (names == nullptr || nnames <= 1) return 0;
+  int ndup = 0;
+  for (int i = 0; i < nnames; i++) {
+    if (names[i] == nullptr) continue;
+    std::string fi = fold_dataset_name(names[i]);
+    for (int j = i + 1; j < nnames; j++) {
+      if (names[j] == nullptr) continue;
+      if (fi == fold_dataset_name(names[j])) {
+        ndup++;
+        if (warn & 1) WARNING_message("Datasets '%s' and '%s' are the same?!?", names[i], names[j]);
+      }
+    }
+  }
+  return ndup;
 }

@@ -3,7 +3,7 @@
 // opening datasets by name.
 #pragma once
 #include "dataset/geometry_strings.h"
-#include "dataset/tables.h"
+#include "image/tables.h"
 #include "dataset/add_bricks.h"
 #include "dataset/nifti_read.h"
 #include "dataset/zarl_datasets.h"

@@ -1,6 +1,6 @@
 // Geometry strings: one-line texts fixing a dataset grid (the index-to-
 // DICOM matrix and the voxel counts), datasets built from them, and random
-// test datasets and images.
+// test datasets (random images: image/mri_random.h).
 //
 // Accepted forms: "MATRIX(m00,...,m23):nx,ny,nz"; "RAI:nx,xorg,dx,ny,yorg,
 // dy,nz,zorg,dz" (any coordinate order); "RAI:D:..." (origin in DICOM
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dataset/records.h"
+#include "image/mri_random.h"
 
 struct EDIT_GEOMETRY {
   mat44 ijk_to_dicom;
@@ -30,5 +31,3 @@ char *EDIT_geomstring_from_corners(float x1, float x2, float y1, float y2, float
 // A float dataset of nsub sub-bricks (a time series when nsub >= 2) on a
 // 1 mm grid of uniform values in [-1,1), from drand48; null for nx < 2.
 THD_3DIM_DATASET *EDIT_make_random_dataset(int nx, int ny, int nz, int nsub);
-// A float image nx by ny of uniform values in [-1,1); null for nx < 1.
-MRI_IMAGE *mri_random_float_image(int nx, int ny);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "markup/ni_uniq.h"
+#include "runtime/ni_uniq.h"
 
 THD_IDCODE KDX_new_idcode(void) {
   THD_IDCODE nid{};

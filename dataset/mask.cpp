@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dataset/template_spaces.h"
 #include "dataset/edit_items.h"
 #include "dataset/edit_substitute_brick.h"
 #include "dataset/file_system.h"

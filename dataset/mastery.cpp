@@ -12,7 +12,7 @@
 #include "dataset/edit_empty_copy.h"
 #include "dataset/edit_substitute_brick.h"
 #include "dataset/auxiliary_data.h"
-#include "dataset/integer_lists.h"
+#include "dataset/dataset_selectors.h"
 #include "numeric/floatvec.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
 
 // dlist is a count-first list of file sub-brick indices. 0 on success; 1
 // for an invalid dataset or empty list; 2 when data are already loaded; 3

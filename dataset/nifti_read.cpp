@@ -11,13 +11,9 @@
 #include "dataset/dataset.h"
 #include "dataset/zarl_datasets.h"
 #include "dataset/purge.h"
+#include "dataset/template_spaces.h"
 #include "nifti2_io.h"
 #include "runtime/runtime.h"
-
-// Template spaces of the atlas layer (above this one; resolved when the
-// core library is linked).
-char *THD_get_space(THD_3DIM_DATASET *dset);
-const char *THD_get_generic_space(THD_3DIM_DATASET *dset);
 
 namespace {
 

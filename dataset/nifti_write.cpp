@@ -15,12 +15,9 @@
 #include "dataset/float_dataset.h"
 #include "dataset/zarl_datasets.h"
 #include "dataset/notes.h"
+#include "dataset/template_spaces.h"
 #include "numeric/sort.h"
 #include "runtime/runtime.h"
-
-// Template spaces of the atlas layer (above this one; resolved when the
-// core library is linked).
-const char *THD_get_generic_space(THD_3DIM_DATASET *dset);
 
 namespace {
 

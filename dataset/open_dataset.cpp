@@ -14,10 +14,10 @@
 #include "dataset/dataset.h"
 #include "dataset/text_datasets.h"
 #include "dataset/geometry_strings.h"
-#include "dataset/integer_lists.h"
+#include "dataset/dataset_selectors.h"
 #include "dataset/mastery.h"
 #include "dataset/time_concatenation.h"
-#include "markup/ni_uniq.h"
+#include "runtime/ni_uniq.h"
 #include "runtime/runtime.h"
 
 // Fetching a dataset by URL (network layer; weak until it is built).

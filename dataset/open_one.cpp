@@ -6,11 +6,22 @@
 #include <cstring>
 #include <string>
 
+#include "dataset/template_spaces.h"
 #include "dataset/edit_items.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/coordinates.h"
 #include "dataset/disk_delete.h"
-#include "dataset/disk_deps.h"
+#include "dataset/entropy.h"
+#include "dataset/foreign_formats.h"
+#include "dataset/nifti_read.h"
+#include "dataset/nifti_write.h"
+#include "dataset/open_dataset.h"
+#include "dataset/purge.h"
+#include "dataset/records.h"
+#include "dataset/text_datasets.h"
+#include "dataset/time_concatenation.h"
+#include "markup/ni_dtable.h"
+#include "markup/ni_stat.h"
 #include "dataset/disk_internal.h"
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/file_system.h"

@@ -2,6 +2,8 @@
 // dataset records.
 #include "dataset/records.h"
 
+#include "dataset/template_spaces.h"
+
 #include <cstdlib>
 #include <cstring>
 

@@ -375,9 +375,8 @@ inline bool ISVALID_DISKPTR(const THD_DISKPTR *dk) { return dk != nullptr && dk-
 inline bool ISVALID_DATAXES(const THD_DATAXES *ax) { return ax != nullptr && ax->kind == DATAXES_TYPE; }
 inline bool ISVALID_TIMEAXIS(const THD_TIMEAXIS *ta) { return ta != nullptr && ta->kind == TIMEAXIS_TYPE; }
 inline bool ISVALID_STATISTIC(const THD_STATISTICS *st) { return st != nullptr && st->kind == STATISTICS_TYPE; }
-// The number of views a dataset's view_type may index (atlas layer).
-int get_nspaces(void);
 // A dataset is valid when its type is 0-3, its view below get_nspaces()
+// (dataset/template_spaces.h)
 // and it has a datablock of kind 37.
 bool ISVALID_DSET(const THD_3DIM_DATASET *ds);
 #define ISVALID_3DIM_DATASET(ds) ISVALID_DSET(ds)
@@ -540,7 +539,8 @@ int THD_func_threshold_subbrick(int func_type);
 #include "dataset/edit_coerce.h"
 #include "dataset/edit_substitute_brick.h"
 #include "dataset/dataset_from_datablock.h"
-#include "dataset/integer_lists.h"
+#include "dataset/dataset_selectors.h"
+#include "image/integer_lists.h"
 #include "dataset/mastery.h"
 #include "dataset/purge.h"
 #include "dataset/extents.h"

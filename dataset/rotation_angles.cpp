@@ -26,14 +26,6 @@ void orient_codes(THD_3DIM_DATASET *dset, int c[3]) {
   }
 }
 
-[[noreturn]] void fatal_orient(int axis) {
-  static const char *const which[3] = {"illegal xxorient code", "illegal yyorient code", "illegal zxorient code"};
-  fprintf(stderr, "\a\n*** FATAL INTERNAL ERROR: %s\n", which[axis]);
-  sleep(1);
-  DBG_traceback();
-  exit(1);
-}
-
 }  // namespace
 
 int THD_axcode(THD_3DIM_DATASET *dset, char ori) {
@@ -182,7 +174,8 @@ dmat3x3 THD_axes_to_dicom_dmat(THD_3DIM_DATASET *dset) {
   dmat3x3 m{};
   const int c[3] = {dset->daxes->xxorient, dset->daxes->yyorient, dset->daxes->zzorient};
   for (int k = 0; k < 3; k++) {
-    if (c[k] < 0 || c[k] > 5) fatal_orient(k);
+    if (c[k] < 0 || c[k] > 5)
+      ORNU_fatal_stop("THD_axes_to_dicom_dmat", "illegal %c%corient code %d", "xyz"[k], "xyz"[k], c[k]);
     for (int r = 0; r < 3; r++) m.m[r][k] = ori_vec[c[k]][r];
   }
   return m;

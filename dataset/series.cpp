@@ -20,12 +20,6 @@ bool series_kind_ok(int kind) {
   return kind == MRI_byte || kind == MRI_short || kind == MRI_float || kind == MRI_complex;
 }
 
-[[noreturn]] void out_of_ram() {
-  ERROR_message("malloc failure: out of RAM?");
-  DBG_traceback();
-  exit(1);
-}
-
 // Stored value of one voxel of one sub-brick as a float (complex: magnitude
 // or real part).
 inline float voxel_float(MRI_IMAGE *im, int64_t ind, bool complex_real) {
@@ -150,7 +144,7 @@ int THD_voxel_series_is_constant(int64_t ival, THD_3DIM_DATASET *dset) {
   const int nv = DSET_NVALS(dset);
   if (nv <= 1) return 1;
   float *far = static_cast<float *>(calloc((size_t)nv + 1, sizeof(float)));
-  if (far == nullptr) out_of_ram();
+  if (far == nullptr) ORNU_fatal_stop("THD_voxel_series_is_constant", "malloc failure: out of RAM?");
   int result = 1;
   if (THD_extract_voxel_array(ival, dset, 0, far) == 0) {
     for (int i = 1; i < nv; i++)

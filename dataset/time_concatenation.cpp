@@ -12,7 +12,7 @@
 #include "dataset/extents.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 #include "runtime/runtime.h"
 
 namespace {

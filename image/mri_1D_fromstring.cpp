@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
 #include "image/image.h"
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
 #include "image/image.h"
+#include "image/integer_lists.h"
+#include "runtime/file_name_lists.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"

@@ -215,8 +215,3 @@ void mri_imarr_truncate(MRI_IMARR *arr, int n);
 #define DESTROY_IMARR(name) do { mri_imarr_destroy(name); (name) = nullptr; } while (0)
 #define TRUNCATE_IMARR(name, n) mri_imarr_truncate((name), (n))
 
-// ---------------------------------------------------------------- fatal stop
-// The fatal stop the image routines share: writes msg (a plain line on
-// standard error), then "in file: %s at line %d\n", prints the routine
-// stack and exits with status 1.
-[[noreturn]] void mri_fatal_stop(const char *msg, const char *file, int line);

@@ -9,10 +9,10 @@
 
 MRI_IMARR *mri_imarr_new(void) {
   auto *arr = static_cast<MRI_IMARR *>(std::calloc(1, sizeof(MRI_IMARR)));
-  if (arr == nullptr) MRI_FATAL("** malloc failure for new image array");
+  if (arr == nullptr) MRI_FATAL("malloc failure for new image array");
   arr->nall = 32;
   arr->imarr = static_cast<MRI_IMAGE **>(std::calloc(32, sizeof(MRI_IMAGE *)));
-  if (arr->imarr == nullptr) MRI_FATAL("** malloc failure for new image array");
+  if (arr->imarr == nullptr) MRI_FATAL("malloc failure for new image array");
   return arr;
 }
 
@@ -23,7 +23,7 @@ void mri_imarr_add(MRI_IMARR *arr, MRI_IMAGE *im) {
     const int newn = static_cast<int>(oldn * 1.1 + 32);
     auto *slots = static_cast<MRI_IMAGE **>(
         std::realloc(arr->imarr, sizeof(MRI_IMAGE *) * static_cast<size_t>(newn)));
-    if (slots == nullptr) MRI_FATAL("** malloc failure for image array of %d slots", newn);
+    if (slots == nullptr) MRI_FATAL("malloc failure for image array of %d slots", newn);
     std::memset(slots + oldn, 0, sizeof(MRI_IMAGE *) * static_cast<size_t>(newn - oldn));
     arr->imarr = slots;
     arr->nall = newn;

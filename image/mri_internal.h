@@ -7,14 +7,12 @@
 #include <string>
 
 #include "image/mri_image.h"
+#include "runtime/messages.h"
 
 namespace mri_internal {
 
 // printf-style formatting into a std::string.
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// The fatal stop with the message written through ERROR_message.
-[[noreturn]] void fatal_stop_errmsg(const std::string &msg, const char *file, int line);
 
 // Brightness of a colour value: (0.299 r + 0.587 g) + 0.114 b in double.
 inline double brightness(uint8_t r, uint8_t g, uint8_t b) {
@@ -43,12 +41,10 @@ bool trace_full();
 
 }  // namespace mri_internal
 
-// The fatal stop with a plain message line, naming this source file and line.
-#define MRI_FATAL(...) \
-  mri_fatal_stop(mri_internal::format(__VA_ARGS__).c_str(), DBG_SOURCE_FILE, __LINE__)
-// The fatal stop with the message written through ERROR_message.
-#define MRI_FATAL_ERR(...) \
-  mri_internal::fatal_stop_errmsg(mri_internal::format(__VA_ARGS__), DBG_SOURCE_FILE, __LINE__)
+// The fatal stop of the image routines (memory exhausted, an image kind no
+// routine knows): the suite's one library stop, through ORNU_fatal_stop.
+#define MRI_FATAL(...) ORNU_fatal_stop(nullptr, "%s", mri_internal::format(__VA_ARGS__).c_str())
+#define MRI_FATAL_ERR(...) MRI_FATAL(__VA_ARGS__)
 
 namespace mri_internal {
 

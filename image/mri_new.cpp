@@ -1,6 +1,6 @@
 // Creation of image records, on-demand pixel access, the vector length of
 // float-vector images, small queries, the auxiliary copy, the complex
-// magnitude and the fatal stop that the image routines share.
+// magnitude.
 #include "image/mri_image.h"
 
 #include <cmath>
@@ -39,30 +39,7 @@ std::string format(const char *fmt, ...) {
 
 bool trace_full() { return DBG_trace == 2; }
 
-[[noreturn]] void fatal_stop_errmsg(const std::string &msg, const char *file, int line) {
-  ERROR_message("%s", msg.c_str());
-  std::fprintf(stderr, "in file: %s at line %d\n", file, line);
-  DBG_traceback();
-  // Every fatal stop of the suite ends with the fatal prefix, so scripts
-  // that look for it see this one too.
-  std::fputs("** FATAL ERROR: image operation failed; stopping\n", stderr);
-  std::exit(1);
-}
-
 }  // namespace mri_internal
-
-[[noreturn]] void mri_fatal_stop(const char *msg, const char *file, int line) {
-  if (msg != nullptr && *msg != '\0') {
-    size_t n = std::strlen(msg);
-    std::fputs(msg, stderr);
-    if (msg[n - 1] != '\n') std::fputc('\n', stderr);
-  }
-  std::fprintf(stderr, "in file: %s at line %d\n", file, line);
-  std::fflush(stderr);
-  DBG_traceback();
-  std::fputs("** FATAL ERROR: image operation failed; stopping\n", stderr);
-  std::exit(1);
-}
 
 int mri_kind_bytes(int kind) {
   switch (kind) {
@@ -89,7 +66,7 @@ MRI_IMAGE *mri_new_7D_generic(int nx, int ny, int nz, int nt, int nu, int nv, in
   ENTRY("mri_new_7D_generic");
 
   auto *newim = static_cast<MRI_IMAGE *>(std::calloc(1, sizeof(MRI_IMAGE)));
-  if (newim == nullptr) MRI_FATAL("** malloc failure for new image pointer");
+  if (newim == nullptr) MRI_FATAL("mri_new: malloc failure for new image pointer");
 
   if (nx < 1) nx = 1;
   if (ny < 1) ny = 1;
@@ -145,7 +122,7 @@ MRI_IMAGE *mri_new_7D_generic(int nx, int ny, int nz, int nt, int nu, int nv, in
     newim->data = std::calloc(static_cast<size_t>(newim->nvox), static_cast<size_t>(newim->pixel_size));
     if (newim->data == nullptr) {
       ERROR_message("malloc failure for image space: %lld bytes\n", nbytes);
-      MRI_FATAL_ERR(" nx=%d ny=%d nz=%d npix=%lld", nx, ny, nz,
+      MRI_FATAL_ERR("mri_new: nx=%d ny=%d nz=%d npix=%lld", nx, ny, nz,
                     static_cast<long long>(newim->nvox));
     }
   }

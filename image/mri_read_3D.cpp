@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
 #include "image/image.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"

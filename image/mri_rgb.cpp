@@ -14,11 +14,6 @@
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-// Histogram flattening lives with the order statistics of the numeric layer,
-// which sits above this one: declared here rather than included, and
-// resolved when the core library is linked.
-MRI_IMAGE *mri_flatten(MRI_IMAGE *im);
-
 namespace {
 
 MRI_IMAGE *new_like(const MRI_IMAGE *im, int kind) {
@@ -199,29 +194,6 @@ MRI_IMAGE *mri_sharpen_rgb(float phi, MRI_IMAGE *im) {
   });
   mri_free(B);
   mri_free(S);
-  mri_copy_aux(out, im);
-  RETURN(out);
-}
-
-MRI_IMAGE *mri_flatten_rgb(MRI_IMAGE *im) {
-  ENTRY("mri_flatten_rgb");
-  if (im == nullptr) RETURN(nullptr);
-  if (im->kind != MRI_rgb) RETURN(mri_flatten(im));
-  MRI_IMAGE *B = mri_to_float(im);
-  MRI_IMAGE *F = mri_flatten(B);
-  if (F == nullptr) {  // at most one non-zero level: nothing to flatten
-    mri_free(B);
-    RETURN(mri_copy(im));
-  }
-  const float *b = static_cast<const float *>(mri_data_pointer(B));
-  const float *fl = static_cast<const float *>(mri_data_pointer(F));
-  MRI_IMAGE *out = rescale_rgb(im, [&](int64_t i, float &f) {
-    if (b[i] < 0.0f || fl[i] < 0.0f || b[i] == 0.0f) return false;
-    f = ((fl[i] * 255.9f) / b[i]) * 0.6f + 0.4f;
-    return true;
-  });
-  mri_free(B);
-  mri_free(F);
   mri_copy_aux(out, im);
   RETURN(out);
 }

@@ -13,10 +13,10 @@ MRI_IMAGE *mri_3to_rgb(MRI_IMAGE *rim, MRI_IMAGE *gim, MRI_IMAGE *bim);
 // Three float (0..255) or byte channel images; null unless rgb.
 MRI_IMARR *mri_rgb_to_3float(MRI_IMAGE *im);
 MRI_IMARR *mri_rgb_to_3byte(MRI_IMAGE *im);
-// Sharpening / histogram flattening of the brightness, applied to all three
-// channels as one factor; a non-rgb image gives the grey (float) result.
+// Sharpening of the brightness, applied to all three channels as one
+// factor; a non-rgb image gives the grey (float) result.  The flattening
+// counterpart, mri_flatten_rgb, is in numeric/image_quantile.h.
 MRI_IMAGE *mri_sharpen_rgb(float phi, MRI_IMAGE *im);
-MRI_IMAGE *mri_flatten_rgb(MRI_IMAGE *im);
 // Bitwise complement of byte and rgb images, in place.
 void mri_invert_inplace(MRI_IMAGE *im);
 // Gamma on the brightness of an rgb image, in place.

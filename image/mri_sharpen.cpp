@@ -35,9 +35,8 @@ inline float grad(float d, float s) {
 
 MRI_IMAGE *mri_sobel(int nsup, int ridge, MRI_IMAGE *im) {
   if (im == nullptr || im->ny < 2 || im->nz != 1) {
-    std::fprintf(stderr, "\n*** mri_sobel only works on 2D images!\n");
-    DBG_traceback();
-    std::exit(1);
+    ERROR_message("mri_sobel only works on 2D images!");
+    return nullptr;
   }
   const int nx = im->nx, ny = im->ny;
   MRI_IMAGE *F = (im->kind == MRI_float) ? im : mri_to_float(im);

@@ -4,8 +4,8 @@
 #include "image/mri_image.h"
 
 // Edge strength of a 2-D image as a new float image; nsup > 0 suppresses
-// non-maxima along each direction, ridge >= 1 thins ridges. A non-2-D image
-// ends the program.
+// non-maxima along each direction, ridge >= 1 thins ridges. A non-2-D (or null)
+// image gives null after a message.
 MRI_IMAGE *mri_sobel(int nsup, int ridge, MRI_IMAGE *im);
 // Line suppression in place: f[m] = 0 unless it is the largest of
 // f[max(0,m-V)] .. f[min(n,m+V)-1].

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_1D_links.h"
+#include "image/floatvec.h"
 #include "image/image.h"
+#include "image/mri_nonfinite.h"
+#include "image/tables.h"
 #include "markup/ni_base.h"
-#include "numeric/floatvec.h"
+#include "runtime/file_system.h"
 #include "runtime/runtime.h"
+#include "runtime/program_lookup.h"
 
 namespace {
 
@@ -208,7 +211,10 @@ int mri_write_7D(const char *name, MRI_IMAGE *im) {
     head = "MR1 " + std::to_string(im->kind) + " " + std::to_string(im->nx) + "\n";
   } else {
     head = "MR2 " + std::to_string(im->kind);
-    for (int k = 0; k < d; ++k) head += " " + std::to_string(len[k]);
+    for (int k = 0; k < d; ++k) {
+      head += ' ';
+      head += std::to_string(len[k]);
+    }
     head += "\n";
   }
   bool ok = std::fputs(head.c_str(), fp) >= 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "markup/ni_base64.h"
+#include "runtime/ni_base64.h"
 #include "runtime/messages.h"
 
 namespace {

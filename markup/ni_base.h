@@ -3,9 +3,9 @@
 // identifier codes.  Depends on nothing outside the C/C++ libraries.
 #pragma once
 
-#include "markup/ni_base64.h"
-#include "markup/ni_digest.h"
-#include "markup/ni_lists.h"
-#include "markup/ni_memory.h"
+#include "runtime/ni_base64.h"
+#include "runtime/ni_digest.h"
+#include "runtime/ni_lists.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
-#include "markup/ni_uniq.h"
+#include "runtime/ni_uniq.h"

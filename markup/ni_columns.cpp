@@ -496,28 +496,35 @@ char *NI_element_table_text(const NI_element *nel, int nrow, const char *title) 
   int M = std::max(L + 2, T);
   std::string out;
   if (L > 0) out += std::string((M - L) / 2, ' ') + ttl + "\n";
-  auto pad = [](const std::string &s, int wd) {
-    std::string r = s;
-    if ((int)r.size() < wd) r += std::string(wd - r.size(), ' ');
-    return r;
+  // One cell: a space, the text padded to the column width, a space.
+  auto put_cell = [&out](const std::string &s, int wd) {
+    out += ' ';
+    out += s;
+    if ((int)s.size() < wd) out.append(wd - s.size(), ' ');
+    out += ' ';
   };
   for (int i = 0; i < nc; i++) {
-    std::string lab;
-    if (nel->vec_label && nel->vec_label[i])
-      lab = nel->vec_label[i];
-    else
-      lab = "[" + std::to_string(i) + "]";
-    out += " " + pad(lab, w[i]) + " ";
+    if (nel->vec_label && nel->vec_label[i]) {
+      put_cell(nel->vec_label[i], w[i]);
+    } else {
+      std::string lab = "[";
+      lab += std::to_string(i);
+      lab += ']';
+      put_cell(lab, w[i]);
+    }
   }
   out += "\n";
   for (int i = 0; i < nc; i++) {
     int nd = std::min(w[i], 225);
-    out += " " + std::string(w[i] - nd, ' ') + std::string(nd, '-') + " ";
+    out += ' ';
+    out.append(w[i] - nd, ' ');
+    out.append(nd, '-');
+    out += ' ';
   }
   out += "\n";
   for (int r = 0; r < nr; r++) {
     if (r > 0) out += "\n";
-    for (int i = 0; i < nc; i++) out += " " + pad(cells[i][r], w[i]) + " ";
+    for (int i = 0; i < nc; i++) put_cell(cells[i][r], w[i]);
   }
   NI_set_raw_strings(0);
   (void)save_raw;

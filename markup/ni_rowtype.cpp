@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "markup/ni_htable.h"
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // time, with sizes, packing, deep copies and the text form of values.
 #pragma once
 
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 
 #define NI_BYTE 0
 #define NI_SHORT 1

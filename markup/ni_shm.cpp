@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
 
 int get_port_offset(void);  // the user's port offset (port registry)

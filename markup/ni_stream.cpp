@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
 #include "markup/ni_url.h"
 
@@ -43,9 +43,11 @@ const char kStrName[] = "UhwffCjkKxmjAdcHaxgirrd";
 
 int wait_limit(int msec) { return msec < 0 ? 999999999 : msec; }
 
+// Copies at most 255 characters of src into the 256-byte name dst, zero-filled.
 void copy_name(char *dst, const char *src) {
-  strncpy(dst, src ? src : "", 255);
-  dst[255] = '\0';
+  const size_t n = src ? strnlen(src, 255) : 0;
+  memset(dst, 0, 256);
+  if (n > 0) memcpy(dst, src, n);
 }
 
 void remove_from_open_list(NI_stream ns) {

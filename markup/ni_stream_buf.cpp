@@ -2,8 +2,8 @@
 // limit, delivering raw bytes through it, and decoding base64 text in it.
 #include <cstring>
 
-#include "markup/ni_base64.h"
-#include "markup/ni_memory.h"
+#include "runtime/ni_base64.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_stream.h"
 
 int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 
 char *NI_strncpy(char *dest, const char *src, int n) {
   if (dest == nullptr || n == 0) return nullptr;

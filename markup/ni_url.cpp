@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "markup/ni_stream.h"
 
 namespace {
@@ -111,7 +111,7 @@ int read_URL_http(const char *url, char **data) {
   bool slash;
   if (!split_url(url + 7, host, port, path, slash)) return -1;
   if (port <= 0) port = 80;
-  if (!slash) path = "/";
+  if (!slash) path.assign(1, '/');
   // A line end in the path would add request lines of the caller's choosing.
   if (!clean_text(host) || !clean_text(path)) return -1;
   char sname[512];

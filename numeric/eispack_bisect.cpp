@@ -27,7 +27,9 @@ inline double pyth(double a, double b) { return pythag_(&a, &b); }
 int tridib_(const int* np, double* eps1, double* d, double* e, double* e2, double* lb, double* ub,
             const int* m11p, const int* mp, double* w, int* ind, int* ierr, double* rv4, double* rv5) {
   const int n = *np, m11 = *m11p, m = *mp;
-  int i, j, k, l, p, q, r, s, ii, m1, m2, m22, tag, isturm;
+  // r is set at L90 and m22 at L75 before any jump reads them; the compiler
+  // cannot follow the jumps, so they start at zero.
+  int i, j, k, l, p, q, r = 0, s, ii, m1, m2, m22 = 0, tag, isturm;
   double u, v, t1, t2, xu, x0, x1, tst1, tst2;
 
   *ierr = 0;

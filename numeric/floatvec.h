@@ -1,20 +1,8 @@
 #pragma once
-// floatvec: a function of one variable sampled on a regular grid, with
-// limited four-point cubic interpolation and inverse lookup.
+// Lookups in a floatvec table (image/floatvec.h): limited four-point cubic
+// interpolation and inverse lookup.
 
-typedef struct floatvec {
-  int n;          // number of samples
-  float* values;  // the samples, owned by the table (null after a failed allocation)
-  float dx;       // grid step (may be negative)
-  float x0;       // abscissa of sample 0
-} floatvec;
-
-// New table of n zero samples with dx = 1 and x0 = 0.  When the values cannot
-// be allocated, "** ERROR: MAKE_floatvec malloc fails\n" goes to standard
-// error, values stays null and the record is still returned.  Caller frees
-// with free_floatvec.
-floatvec* MAKE_floatvec(int n);
-void free_floatvec(floatvec* fv);
+#include "image/floatvec.h"
 
 // The tabulated function at x, limited to the range of the two bracketing
 // samples.  0 for a null table; values[0] for fewer than 3 samples or dx = 0.

@@ -1,9 +1,11 @@
 #include "numeric/image_quantile.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "image/mri_copy.h"
 #include "image/mri_max.h"
 #include "image/mri_to_float.h"
 #include "image/mri_to_short.h"
@@ -190,6 +192,37 @@ MRI_IMAGE* mri_flatten(MRI_IMAGE* im) {
   for (int j = 0; j < n; ++j) o[pos[j]] = v[j];
   mri_free(fim);
   mri_free(posim);
+  mri_copy_aux(out, im);
+  RETURN(out);
+}
+
+MRI_IMAGE* mri_flatten_rgb(MRI_IMAGE* im) {
+  ENTRY("mri_flatten_rgb");
+  if (im == nullptr) RETURN(nullptr);
+  if (im->kind != MRI_rgb) RETURN(mri_flatten(im));
+  MRI_IMAGE* B = mri_to_float(im);
+  MRI_IMAGE* F = mri_flatten(B);
+  if (F == nullptr) {  // at most one non-zero level: nothing to flatten
+    mri_free(B);
+    RETURN(mri_copy(im));
+  }
+  const float* b = static_cast<const float*>(mri_data_pointer(B));
+  const float* fl = static_cast<const float*>(mri_data_pointer(F));
+  MRI_IMAGE* out = mri_new_7D_generic(im->nx, im->ny, im->nz, im->nt, im->nu, im->nv, im->nw, MRI_rgb, 1);
+  auto* q = static_cast<uint8_t*>(out->data);
+  const auto* p = static_cast<const uint8_t*>(mri_data_pointer(im));
+  if (p != nullptr) {
+    for (int64_t i = 0; i < im->nvox; ++i) {
+      if (b[i] < 0.0f || fl[i] < 0.0f || b[i] == 0.0f) continue;  // black
+      const float f = ((fl[i] * 255.9f) / b[i]) * 0.6f + 0.4f;
+      for (int c = 0; c < 3; ++c) {
+        const float v = p[3 * i + c] * f;  // truncated toward zero, capped to 0..255
+        q[3 * i + c] = !(v > 0.0f) ? 0 : (v >= 255.0f) ? 255 : static_cast<uint8_t>(v);
+      }
+    }
+  }
+  mri_free(B);
+  mri_free(F);
   mri_copy_aux(out, im);
   RETURN(out);
 }

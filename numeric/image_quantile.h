@@ -19,5 +19,9 @@ float nonzero_abs_quantile(int n, const float* a, float frac);
 // New float image of smoothed ranks in [0, 1]; null for a null image or one
 // whose values other than the largest are all 0.  Caller frees it.
 MRI_IMAGE* mri_flatten(MRI_IMAGE* im);
+// Flattening of the brightness of an rgb image, applied to all three
+// channels as one factor (a copy when at most one level is not 0); a non-rgb
+// image gives mri_flatten's result.
+MRI_IMAGE* mri_flatten_rgb(MRI_IMAGE* im);
 // Linear weight g of the flattening curve ((u(-1/3) + 1/2)(6(1-g)u) + g)u.
 void mri_flatten_set_linear_weight(float x);

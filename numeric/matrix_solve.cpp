@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numeric/svd_check.h"
+#include "runtime/messages.h"
 #include "numeric/symeig.h"
 
 namespace {
@@ -13,7 +14,10 @@ int g_qr_desing = 0;
 }  // namespace
 
 int matrix_inverse(matrix a, matrix* ainv) {
-  if (a.rows != a.cols) matrix_error("Illegal dimensions for matrix inversion");
+  if (a.rows != a.cols) {
+    ERROR_message("matrix_inverse: Illegal dimensions for matrix inversion: %d x %d", a.rows, a.cols);
+    return 0;
+  }
   const int n = a.rows;
   matrix_identity(n, ainv);
   matrix w;
@@ -52,7 +56,10 @@ int matrix_inverse(matrix a, matrix* ainv) {
 }
 
 int matrix_inverse_scaled(matrix a, matrix* ainv) {
-  if (a.rows != a.cols) matrix_error("Illegal dimensions for matrix inversion");
+  if (a.rows != a.cols) {
+    ERROR_message("matrix_inverse_scaled: Illegal dimensions for matrix inversion: %d x %d", a.rows, a.cols);
+    return 0;
+  }
   const int n = a.rows;
   std::vector<double> d(n);
   for (int i = 0; i < n; ++i) d[i] = a.elts[i][i] != 0.0 ? 1.0 / std::sqrt(std::fabs(a.elts[i][i])) : 1.0;
@@ -70,7 +77,10 @@ int matrix_inverse_scaled(matrix a, matrix* ainv) {
 }
 
 int matrix_sqrt(matrix a, matrix* s) {
-  if (a.rows != a.cols) matrix_error("Illegal dimensions for matrix square root");
+  if (a.rows != a.cols) {
+    ERROR_message("matrix_sqrt: Illegal dimensions for matrix square root: %d x %d", a.rows, a.cols);
+    return 0;
+  }
   const int n = a.rows;
   matrix X, Xinv, T, XX, E, sum;
   matrix_initialize(&X);

@@ -6,11 +6,14 @@
 
 #include "numeric/matrix.h"
 
-// 1 and the inverse; 0 when a pivot falls below 1e-10 (result unfinished).
+// 1 and the inverse; 0 when a pivot falls below 1e-10 (result unfinished),
+// or after a message naming the routine when a is not square (result
+// untouched).  Callers test the status: a failed inversion is never a value.
 int matrix_inverse(matrix a, matrix* ainv);
 int matrix_inverse_scaled(matrix a, matrix* ainv);
-// 1 and a square root; 0 when an inversion fails or 100 iterations all
-// still reduce the error (result untouched).
+// 1 and a square root; 0 when a is not square (after a message), an
+// inversion fails or 100 iterations all still reduce the error (result
+// untouched).
 int matrix_sqrt(matrix a, matrix* s);
 // New array of n singular values of a with unit-length columns (caller
 // frees with free); null when the eigen-solver fails.

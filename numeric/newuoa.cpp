@@ -25,8 +25,10 @@ void newuoa_trust_step(int n, int npt, const double* xopt, const double* xpt, co
   double delsq = delta * delta;
   int iterc = 0, itermax = n, itersw = itermax;
   double qred = 0, dd = 0, ds = 0, ss = 0, gg = 0, ggbeg = 0, temp, bstep = 0, dhd, alpha, qadd, ggsav;
-  double sg, shs, sgk, angtest, tempa = 0, tempb = 0, dg, dhs, cf, qbeg, qsav, qmin, angle, cth, sth,
-         qnew, reduc, ratio;
+  // sg and shs are always set at L90 before the jump to L120 reads them; the
+  // compiler cannot follow the jumps, so they start at zero.
+  double sg = 0, shs = 0, sgk, angtest, tempa = 0, tempb = 0, dg, dhs, cf, qbeg, qsav, qmin, angle, cth, sth, qnew,
+         reduc, ratio;
   int isave, iu;
   for (int i = 1; i <= n; ++i) V1(d, i) = V1(xopt, i);
   goto L170;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/name_services.h"
+#include "runtime/text_helpers.h"
 #include "runtime/number_strings.h"
 #include "runtime/number_text.h"
 #include "runtime/pliv_report.h"

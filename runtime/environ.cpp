@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/home.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/name_services.h"
+#include "runtime/program_lookup.h"
+#include "runtime/program_lookup.h"
+#include "runtime/text_helpers.h"
 #include "runtime/parsed_names.h"
 #include "runtime/string_join.h"
 #include "runtime/text_tools.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/program_lookup.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/stand_ins.h"

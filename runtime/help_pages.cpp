@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/help_markup.h"
+#include "runtime/program_options.h"
 #include "runtime/stand_ins.h"
 #include "runtime/string_edit.h"
 #include "runtime/trace.h"

@@ -91,6 +91,20 @@ void message_core(bool copy_to_file, const char* prefix, const char* fmt, va_lis
   colour_request = false;
 }
 
+// The fatal message, the routine trace, the compile date and exit(1).
+[[noreturn]] void ERROR_exit_traced(const char* fmt, ...) ORNU_PRINTF(1, 2);
+void ERROR_exit_traced(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  colour_request = true;
+  message_core(true, "** FATAL ERROR: ", fmt, ap);
+  va_end(ap);
+  DBG_traceback();
+  std::fprintf(stderr, "** Program compile date = %s\n", ORNU_BUILD_DATE);
+  std::fflush(stderr);
+  std::exit(1);
+}
+
 }  // namespace
 
 void INFO_message(const char* fmt, ...) {
@@ -132,6 +146,19 @@ void ERROR_exit(const char* fmt, ...) {
   std::fprintf(stderr, "** Program compile date = %s\n", ORNU_BUILD_DATE);
   std::fflush(stderr);
   std::exit(1);
+}
+
+void ORNU_fatal_stop(const char* routine, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string body = vformat(fmt, ap);
+  va_end(ap);
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  size_t lead = body.find_first_not_of('\n');
+  body.erase(0, lead == std::string::npos ? body.size() : lead);
+  if (routine != nullptr && routine[0] != '\0')
+    ERROR_exit_traced("%s: %s", routine, body.c_str());
+  ERROR_exit_traced("%s", body.c_str());
 }
 
 void set_message_capture(int on) {

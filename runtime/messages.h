@@ -21,6 +21,11 @@ void WARNING_message(const char* fmt, ...) ORNU_PRINTF(1, 2);
 void ERROR_message(const char* fmt, ...) ORNU_PRINTF(1, 2);
 // Prints the message and "** Program compile date = ...", then exit(1).
 [[noreturn]] void ERROR_exit(const char* fmt, ...) ORNU_PRINTF(1, 2);
+// The one stop a library routine may make, and only where its contract says
+// it ends the program (memory exhausted, a broken internal invariant):
+// prints "** FATAL ERROR: <routine>: <message>", the routine trace and exits
+// with status 1.  Bad user input is never a reason to call it.
+[[noreturn]] void ORNU_fatal_stop(const char* routine, const char* fmt, ...) ORNU_PRINTF(2, 3);
 
 // Non-zero turns capture on; zero turns it off and discards the string.
 void set_message_capture(int on);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/line_reader.h"
 #include "runtime/number_text.h"
 #include "runtime/trace.h"

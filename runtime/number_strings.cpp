@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/name_services.h"
+#include "runtime/text_helpers.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_report.h"
 #include "runtime/trace.h"

@@ -8,9 +8,9 @@
 #include <ctime>
 #include <string>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_memory.h"
 #include "runtime/environ.h"
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/home.h"
 
 namespace {

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "markup/ni_uniq.h"
-#include "runtime/fs_services.h"
-#include "runtime/name_services.h"
+#include "runtime/ni_uniq.h"
+#include "runtime/file_system.h"
+#include "runtime/dataset_names.h"
+#include "runtime/dataset_names.h"
+#include "runtime/text_helpers.h"
 #include "runtime/pliv_report.h"
 #include "runtime/string_join.h"
 #include "runtime/text_buffer.h"

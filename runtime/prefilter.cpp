@@ -10,21 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_lists.h"
 #include "runtime/environ.h"
-#include "runtime/fs_services.h"
+#include "runtime/file_name_lists.h"
+#include "runtime/file_system.h"
 #include "runtime/help_pages.h"
 #include "runtime/messages.h"
+#include "runtime/program_settings.h"
+#include "runtime/program_options.h"
 #include "runtime/stand_ins.h"
 #include "runtime/trace.h"
 
 int ORNU_pad_to_node = -1;
 int (*ORNU_pad_node_lookup_hook)(const char*, int*) = nullptr;
-
-// The dataset layer's wildcard expander and its writer's overwrite flag
-// (declared here rather than including the higher layer's headers).
-void KDX_file_expand(int nin, char** fin, int* nout, char*** fout);
-void THD_set_overwrite_ok(int ok);
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "runtime/program_start.h"
 
-#include "markup/ni_base.h"
+#include "runtime/ni_memory.h"
 #include "runtime/crash.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"

@@ -32,11 +32,3 @@ char* find_popt(char* sh, const char* opt, int* nb);
 
 // first occurrence of pattern in text, both looked at up to n characters
 char* bounded_strstr(const char* text, const char* pattern, int n);
-
-// Provided by the network and where-am-I layers (declared here so that the
-// runtime does not include their headers).
-char* THD_find_executable(const char* ename);
-char* THD_find_bin_dir(char withslash);
-char* THD_funstuff_dir(char withslash);
-void print_prog_options(const char* prog);
-void suggest_best_prog_option(const char* prog, const char* str);

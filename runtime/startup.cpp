@@ -8,13 +8,12 @@
 #include <ctime>
 #include <string>
 
+#include "runtime/program_lookup.h"
 #include "runtime/environ.h"
 #include "runtime/line_reader.h"
+#include "runtime/program_settings.h"
 #include "runtime/stand_ins.h"
 #include "runtime/trace.h"
-
-// The dataset editor's label prefix (declared here to keep the layering).
-void EDIT_set_index_prefix(char c);
 
 namespace {
 bool startup_done = false;

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_lists.h"
+#include "runtime/ni_memory.h"
 #include "runtime/number_text.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 
 // Fields of the text, empty fields kept; null for a null or empty text.
 NI_str_array* PLIV_NI_decode_string_list(const char* ss, const char* sep);

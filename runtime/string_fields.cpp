@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/name_services.h"
+#include "runtime/text_helpers.h"
 #include "runtime/pliv_report.h"
 #include "runtime/string_join.h"
 #include "runtime/trace.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_lists.h"
+#include "runtime/ni_memory.h"
 #include "runtime/stand_ins.h"
 #include "runtime/trace.h"
 

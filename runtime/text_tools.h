@@ -3,7 +3,7 @@
 // indenting, cutting and swapping markers, splitting at a separator text
 // and removing sections between markers.
 
-#include "markup/ni_lists.h"
+#include "runtime/ni_lists.h"
 
 // Variable-type codes: -1 not set, 0 byte, 1 short, 2 int, 3 float, 4 double.
 typedef struct {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_memory.h"
 #include "runtime/safe_text.h"
 
 const char* DBG_rout[DBG_MAX_DEPTH] = {"Bottom of Debug Stack"};

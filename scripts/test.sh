@@ -6,10 +6,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 JOBS=$(nproc 2>/dev/null || echo 8)
 BUILD="$ROOT/build-test"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORNU_SANITIZE=ON -DORNU_TESTS=ON
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORNU_SANITIZE=ON -DORNU_TESTS=ON -DORNU_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
 # No layer may call a higher one (scripts/layers.txt gives the order).
 /usr/bin/python3 "$ROOT/scripts/check-layers.py" "$BUILD"
+# The unit tests turn leak detection back on for themselves (cmake/ornu.cmake).
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600

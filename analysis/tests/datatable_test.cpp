@@ -1,5 +1,5 @@
 // Data tables and their Cartesian index: file grammar, command-line words,
-// numeric columns, printing, and every fatal message that names a fault.
+// numeric columns, printing, and every refusal message that names a fault.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,15 +16,18 @@
 
 namespace {
 
-// A literal text as a POSIX extended regular expression.
-std::string lit(const std::string &s) {
-  std::string r;
-  for (char c : s) {
-    if (strchr("\\^$.|?*+()[]{}", c)) r += '\\';
-    r += c;
-  }
-  return r;
-}
+// A refused build: null, the wanted text in THD_datatable_error, and
+// nothing printed (the program that called it prints the message).
+#define EXPECT_REFUSED(call, want)                                               \
+  do {                                                                          \
+    testing::internal::CaptureStderr();                                         \
+    const void *got_ = (call);                                                  \
+    const std::string err_ = testing::internal::GetCapturedStderr();            \
+    EXPECT_EQ(got_, nullptr);                                                   \
+    EXPECT_NE(std::string(THD_datatable_error()).find(want), std::string::npos) \
+        << THD_datatable_error();                                               \
+    EXPECT_EQ(err_, "");                                                        \
+  } while (0)
 
 class DataTable : public ::testing::Test {
  protected:
@@ -115,33 +118,33 @@ TEST_F(DataTable, ContinuationEndsAtBlankLineAndNumericSubj) {
   THD_datatable_free(dt);
 }
 
-TEST_F(DataTable, FileErrorsAreFatalWithTheirMessages) {
+TEST_F(DataTable, FileErrorsReturnNullWithTheirMessages) {
   const std::string empty = write("e.txt", "# nothing\n\n   # more\n");
-  EXPECT_EXIT(THD_datatable_read(empty.c_str()), ::testing::ExitedWithCode(1),
-              lit("dataTable file '" + empty + "' is empty"));
+  EXPECT_REFUSED(THD_datatable_read(empty.c_str()),
+                 "dataTable file '" + empty + "' is empty");
   const std::string hdr = write("h.txt", "Subj InputFile\n");
-  EXPECT_EXIT(THD_datatable_read(hdr.c_str()), ::testing::ExitedWithCode(1),
-              lit("dataTable file '" + hdr + "' has a header but no data rows"));
+  EXPECT_REFUSED(THD_datatable_read(hdr.c_str()),
+                 "dataTable file '" + hdr + "' has a header but no data rows");
   const std::string wide = write("w.txt",
                                  "Subj cond InputFile\n"
                                  "s1 A f1.nii\n"
                                  "s2 B \\\n"
                                  "f2.nii extra\n");
-  EXPECT_EXIT(THD_datatable_read(wide.c_str()), ::testing::ExitedWithCode(1),
-              lit("dataTable file '" + wide +
-                  "', line 3: found 4 columns, but the header has\n       3.  A file name"));
-  EXPECT_EXIT(THD_datatable_read((dir_ + "/missing.txt").c_str()), ::testing::ExitedWithCode(1),
-              lit("can't open dataTable file '" + dir_ + "/missing.txt'"));
+  EXPECT_REFUSED(THD_datatable_read(wide.c_str()),
+                 "dataTable file '" + wide +
+                  "', line 3: found 4 columns, but the header has\n       3.  A file name");
+  EXPECT_REFUSED(THD_datatable_read((dir_ + "/missing.txt").c_str()),
+                 "can't open dataTable file '" + dir_ + "/missing.txt'");
   const std::string num = write("m.txt", "Subj InputFile cond\ns1 12 A\n");
-  EXPECT_EXIT(THD_datatable_read(num.c_str()), ::testing::ExitedWithCode(1),
-              lit("dataTable (" + num + "): the InputFile column of row 1 holds '12', which\n"
-                  "       is a number, not a dataset.  The columns are misaligned.\n"));
+  EXPECT_REFUSED(THD_datatable_read(num.c_str()),
+                 "dataTable (" + num + "): the InputFile column of row 1 holds '12', which\n"
+                  "       is a number, not a dataset.  The columns are misaligned.");
   // four continued lines of 15,000 characters fit; the fifth (line 6) does not
   std::string body = "a b\n";
   for (int i = 0; i < 6; i++) body += std::string(15000, 'x') + " \\\n";
   const std::string lng = write("l.txt", body);
-  EXPECT_EXIT(THD_datatable_read(lng.c_str()), ::testing::ExitedWithCode(1),
-              lit("': line 6 is absurdly long"));
+  EXPECT_REFUSED(THD_datatable_read(lng.c_str()),
+                 "': line 6 is absurdly long");
 }
 
 TEST_F(DataTable, CommandLineWords) {
@@ -167,21 +170,19 @@ TEST_F(DataTable, CommandLineWords) {
   THD_datatable_free(dt);
 
   const char *ragged[] = {"Subj", "InputFile", "cond", "s1", "f1.nii", "A", "s1", "f2.nii", "B"};
-  EXPECT_EXIT(THD_datatable_from_words((char **)ragged, 9, "given on the command line", 1),
-              ::testing::ExitedWithCode(1),
-              lit("dataTable (given on the command line): 7 values after a 2-column header"));
+  EXPECT_REFUSED(THD_datatable_from_words((char **)ragged, 9, "given on the command line", 1),
+                 "dataTable (given on the command line): 7 values after a 2-column header");
   const char *noinput[] = {"Subj", "cond", "s1", "A"};
-  EXPECT_EXIT(THD_datatable_from_words_plain((char **)noinput, 4, "cmd"),
-              ::testing::ExitedWithCode(1),
-              lit("dataTable (cmd): no 'InputFile' column found in the header."));
+  EXPECT_REFUSED(THD_datatable_from_words_plain((char **)noinput, 4, "cmd"),
+                 "dataTable (cmd): no 'InputFile' column found in the header.");
   const char *norows[] = {"Subj", "InputFile"};
-  EXPECT_EXIT(THD_datatable_from_words_plain((char **)norows, 2, "cmd"),
-              ::testing::ExitedWithCode(1), lit("dataTable (cmd): a header but no data rows"));
+  EXPECT_REFUSED(THD_datatable_from_words_plain((char **)norows, 2, "cmd"),
+                 "dataTable (cmd): a header but no data rows");
   const char *numfile[] = {"Subj", "InputFile", "s1", "3"};
-  EXPECT_EXIT(THD_datatable_from_words((char **)numfile, 4, "cmd", 1), ::testing::ExitedWithCode(1),
-              lit("Given directly on the command line, 'InputFile' must be\n       the LAST column."));
-  EXPECT_EXIT(THD_datatable_from_argv(2, (char **)ok, 2, stops, &used), ::testing::ExitedWithCode(1),
-              lit("dataTable: nothing follows the option"));
+  EXPECT_REFUSED(THD_datatable_from_words((char **)numfile, 4, "cmd", 1),
+                 "Given directly on the command line, 'InputFile' must be\n       the LAST column.");
+  EXPECT_REFUSED(THD_datatable_from_argv(2, (char **)ok, 2, stops, &used),
+                 "dataTable: nothing follows the option");
 }
 
 THD_datatable *long_table(const std::vector<std::vector<const char *>> &rows) {
@@ -236,29 +237,26 @@ TEST(DataTableIndex, LevelOrders) {
   THD_datatable_free(dt);
 }
 
-TEST(DataTableIndex, FaultsAreFatalWithTheirMessages) {
+TEST(DataTableIndex, FaultsReturnNullWithTheirMessages) {
   THD_datatable *missing = long_table({{"s1", "A"}, {"s1", "B"}, {"s2", "A"}});
   THD_datatable *dup = long_table({{"s1", "A"}, {"s1", "B"}, {"s1", "A"}, {"s2", "A"}});
   const char *keys[] = {"Subj", "cond"};
-  EXPECT_EXIT(THD_datatable_index_build(missing, 2, keys, nullptr, nullptr),
-              ::testing::ExitedWithCode(1),
-              lit("dataTable (tbl): incomplete Cartesian table; missing {Subj=s2, cond=B}"));
-  EXPECT_EXIT(THD_datatable_index_build(dup, 2, keys, nullptr, nullptr),
-              ::testing::ExitedWithCode(1),
-              lit("dataTable (tbl): duplicate key {Subj=s1, cond=A} in rows 1 and 3"));
+  EXPECT_REFUSED(THD_datatable_index_build(missing, 2, keys, nullptr, nullptr),
+                 "dataTable (tbl): incomplete Cartesian table; missing {Subj=s2, cond=B}");
+  EXPECT_REFUSED(THD_datatable_index_build(dup, 2, keys, nullptr, nullptr),
+                 "dataTable (tbl): duplicate key {Subj=s1, cond=A} in rows 1 and 3");
   const char *nokey[] = {"Subj", "run"};
-  EXPECT_EXIT(THD_datatable_index_build(missing, 2, nokey, nullptr, nullptr),
-              ::testing::ExitedWithCode(1), lit("dataTable (tbl): index column 'run' is missing"));
+  EXPECT_REFUSED(THD_datatable_index_build(missing, 2, nokey, nullptr, nullptr),
+                 "dataTable (tbl): index column 'run' is missing");
   int badcode[] = {0, -2};
-  EXPECT_EXIT(THD_datatable_index_build(missing, 2, keys, badcode, nullptr),
-              ::testing::ExitedWithCode(1),
-              lit("dataTable: invalid level-order code -2 for column 'cond'"));
+  EXPECT_REFUSED(THD_datatable_index_build(missing, 2, keys, badcode, nullptr),
+                 "dataTable: invalid level-order code -2 for column 'cond'");
   const char *one[] = {"cond"};
   const char *lacks[] = {"A"};
   const char *const *l1[] = {lacks};
   int c1[] = {1};
-  EXPECT_EXIT(THD_datatable_index_build(missing, 1, one, c1, l1), ::testing::ExitedWithCode(1),
-              lit("dataTable (tbl): unexpected cond 'B' in row 2"));
+  EXPECT_REFUSED(THD_datatable_index_build(missing, 1, one, c1, l1),
+                 "dataTable (tbl): unexpected cond 'B' in row 2");
   const char *extra[] = {"A", "B", "C"};
   const char *const *l3[] = {extra};
   int c3[] = {3};
@@ -266,17 +264,17 @@ TEST(DataTableIndex, FaultsAreFatalWithTheirMessages) {
   int c23[] = {0, 3};
   const char *const *l23[] = {nullptr, extra};
   THD_datatable *full = long_table({{"s1", "A"}, {"s1", "B"}});
-  EXPECT_EXIT(THD_datatable_index_build(full, 1, one, c3, l3), ::testing::ExitedWithCode(1),
-              lit("missing {cond=C}"));
-  EXPECT_EXIT(THD_datatable_index_build(full, 2, k2, c23, l23), ::testing::ExitedWithCode(1),
-              lit("missing {Subj=s1, cond=C}"));
+  EXPECT_REFUSED(THD_datatable_index_build(full, 1, one, c3, l3),
+                 "missing {cond=C}");
+  EXPECT_REFUSED(THD_datatable_index_build(full, 2, k2, c23, l23),
+                 "missing {Subj=s1, cond=C}");
   const char *dlv[] = {"A", "A"};
   const char *const *ld[] = {dlv};
   int c2[] = {2};
-  EXPECT_EXIT(THD_datatable_index_build(full, 1, one, c2, ld), ::testing::ExitedWithCode(1),
-              lit("dataTable: duplicate requested level 'A' for column 'cond'"));
-  EXPECT_EXIT(THD_datatable_index_build(full, 1, one, c2, nullptr), ::testing::ExitedWithCode(1),
-              lit("dataTable: explicit level count for 'cond' has no level list"));
+  EXPECT_REFUSED(THD_datatable_index_build(full, 1, one, c2, ld),
+                 "dataTable: duplicate requested level 'A' for column 'cond'");
+  EXPECT_REFUSED(THD_datatable_index_build(full, 1, one, c2, nullptr),
+                 "dataTable: explicit level count for 'cond' has no level list");
   THD_datatable_free(full);
   THD_datatable_free(missing);
   THD_datatable_free(dup);
@@ -298,8 +296,8 @@ TEST(DataTableIndex, SelectRows) {
   EXPECT_STREQ(s->source, "subject rows selected from tbl");
   THD_datatable_free(s);
   const int bad[] = {0, 3};
-  EXPECT_EXIT(THD_datatable_select_rows(dt, bad, 2), ::testing::ExitedWithCode(1),
-              lit("dataTable: selected row index 3 is outside 0..2"));
+  EXPECT_REFUSED(THD_datatable_select_rows(dt, bad, 2),
+                 "dataTable: selected row index 3 is outside 0..2");
   EXPECT_EQ(THD_datatable_select_rows(dt, pick, 0), nullptr);
   THD_datatable_free(dt);
 }

@@ -65,30 +65,37 @@ TEST_F(MatFile, NaNOnDiagonalOnlyIsAccepted) {
   THD_rdm_free(r);
 }
 
-TEST_F(MatFile, MalformedFilesStopWithTheirMessage) {
+TEST_F(MatFile, MalformedFilesReturnNullWithTheirMessage) {
   struct Case {
     std::string name, text;
     int expected;
     std::string message;
   } cases[] = {
       {"asym.1D", "1 0.2 0.1\n0.2 1 0.5\n0.1 0.501 1\n", 0,
-       "is not symmetric: \\(2,3\\)=0.5 but \\(3,2\\)=0.50099999"},
-      {"nan23.1D", "0 1 2\n1 0 -nan\n2 3 0\n", 0, "has a non-finite entry at \\(2,3\\); RSA"},
-      {"nan32.1D", "0 1 2\n1 0 3\n2 1e999 0\n", 0, "has a non-finite entry at \\(2,3\\); RSA"},
-      {"one.1D", "5\n", 0, "cannot allocate matrix read from '.*one.1D'"},
+       "is not symmetric: (2,3)=0.5 but (3,2)=0.50099999"},
+      {"nan23.1D", "0 1 2\n1 0 -nan\n2 3 0\n", 0, "has a non-finite entry at (2,3); RSA"},
+      {"nan32.1D", "0 1 2\n1 0 3\n2 1e999 0\n", 0, "has a non-finite entry at (2,3); RSA"},
+      {"one.1D", "5\n", 0, "cannot allocate matrix read from '"},
       {"rect.1D", "1 2 3 4 5\n1 2 3 4 5\n1 2 3 4 5\n1 2 3 4 5\n", 0, "is 4 x 5, but must be square"},
       {"four.1D", "0 1 1 1\n1 0 1 1\n1 1 0 1\n1 1 1 0\n", 5, "is 4 x 4, but 5 x 5 is needed here"},
   };
   for (const Case &c : cases) {
     std::string p = write(c.name, c.text);
-    EXPECT_EXIT(THD_rdm_read_1D(p.c_str(), c.expected), ::testing::ExitedWithCode(1),
-                "'.*" + c.name + "'")
-        << c.name;
-    EXPECT_EXIT(THD_rdm_read_1D(p.c_str(), c.expected), ::testing::ExitedWithCode(1), c.message)
-        << c.name;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_rdm_read_1D(p.c_str(), c.expected), nullptr) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+    const std::string err = THD_rdm_read_error();
+    EXPECT_NE(err.find("'" + p + "'"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
-  EXPECT_EXIT(THD_rdm_read_1D((dir_ + "/missing.1D").c_str(), 0), ::testing::ExitedWithCode(1),
-              "can't read matrix file '.*missing.1D'");
+  EXPECT_EQ(THD_rdm_read_1D((dir_ + "/missing.1D").c_str(), 0), nullptr);
+  EXPECT_STREQ(THD_rdm_read_error(), ("can't read matrix file '" + dir_ + "/missing.1D'").c_str());
+  // a good read forgets the last failure
+  const std::string ok = write("ok.1D", "0 1\n1 0\n");
+  THD_rdm *r = THD_rdm_read_1D(ok.c_str(), 2);
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(THD_rdm_read_error(), "");
+  THD_rdm_free(r);
 }
 
 }  // namespace

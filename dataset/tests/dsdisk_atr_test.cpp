@@ -8,6 +8,13 @@
 #include "dataset/edit_empty_copy.h"
 #include "dsdisk_util.h"
 
+// GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
+// insert and replace inline (GCC bugs 105329 and 105651) for the string
+// building below; the copies are between distinct buffers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 using dsdisk_test::slurp;
 using dsdisk_test::spit;
 using dsdisk_test::TempDir;

@@ -209,7 +209,9 @@ TEST(DsdiskOpen, MissingByteOrderIsAssumedWithANotice) {
     EXPECT_NE(err.find(" ** Dataset " + td.file("bo+orig.HEAD") + ": assuming byteorder LSB_FIRST"),
               std::string::npos)
         << err;
-    if (pass == 1) EXPECT_EQ(err.find("header-editing program"), std::string::npos) << err;
+    if (pass == 1) {
+      EXPECT_EQ(err.find("header-editing program"), std::string::npos) << err;
+    }
     ASSERT_TRUE(THD_load_datablock(in->dblk));
     free_dset(in);
   }

@@ -20,6 +20,13 @@
 #include "dataset/dataset.h"
 #include "dataset/tests/dsrec_test_util.h"
 
+// GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
+// insert and replace inline (GCC bugs 105329 and 105651) for the string
+// building below; the copies are between distinct buffers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 using dsrec_test::make_dataset;
 using DsetPtr = std::unique_ptr<THD_3DIM_DATASET, dsrec_test::DsetFree>;
 

@@ -60,7 +60,9 @@ TEST(DsrecIntlist, IndexSelectorTable) {
     std::vector<int> got = take(THD_intlist_parse(10, c.sel));
     std::string err = q.text();
     EXPECT_EQ(got, c.want) << c.sel;
-    if (c.msg != nullptr) EXPECT_NE(err.find(c.msg), std::string::npos) << c.sel << ": " << err;
+    if (c.msg != nullptr) {
+      EXPECT_NE(err.find(c.msg), std::string::npos) << c.sel << ": " << err;
+    }
   }
   EXPECT_EQ(THD_intlist_parse(0, "[0]"), nullptr);
   EXPECT_EQ(THD_intlist_parse(5, nullptr), nullptr);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
 #include "image/image.h"
 #include "net/program_paths.h"
 
@@ -392,7 +392,9 @@ TEST_F(Table1D, PicturesThroughProgramsWithoutAShell) {
   EXPECT_EQ(maxv, "255");
   EXPECT_NE(access("hacked", F_OK), 0);
   // a converter that is not installed is an error, not a silent success
-  if (THD_find_executable("cjpeg") == nullptr) EXPECT_EQ(mri_write_jpg((dir_ + "/p.jpg").c_str(), im), 0);
+  if (THD_find_executable("cjpeg") == nullptr) {
+    EXPECT_EQ(mri_write_jpg((dir_ + "/p.jpg").c_str(), im), 0);
+  }
   // PNM by name
   ASSERT_EQ(mri_write_pnm((dir_ + "/p.pgm").c_str(), im), 1);
   mri_free(im);

@@ -242,8 +242,7 @@ using ImageRecordDeathTest = ::testing::Test;
 TEST_F(ImageRecordDeathTest, UnknownKindStops) {
   for (int kind : {9, -1}) {
     EXPECT_EXIT(mri_new(2, 2, kind), ::testing::ExitedWithCode(1),
-                "mri_new: unrecognized image kind " + std::to_string(kind) +
-                    "(.|\n)*in file: mri_new.cpp at line [0-9]+");
+                "FATAL ERROR:.* mri_new: unrecognized image kind " + std::to_string(kind));
   }
 }
 

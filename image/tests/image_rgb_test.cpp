@@ -121,10 +121,6 @@ TEST(Rgb, InPlaceEditsAndRamp) {
   MRI_IMAGE *black = mri_new(3, 3, MRI_rgb);
   mri_gamma_rgb_inplace(black, 2.0f);
   EXPECT_EQ(mri_allzero(black), 1);
-  MRI_IMAGE *fl = mri_flatten_rgb(black);  // nothing to flatten: still a sound image
-  ASSERT_NE(fl, nullptr);
-  EXPECT_EQ(fl->nvox, 9);
-  mri_free(fl);
   mri_free(black);
 
   const uint8_t bw[6] = {0, 0, 0, 255, 255, 255};
@@ -135,24 +131,6 @@ TEST(Rgb, InPlaceEditsAndRamp) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(mri_rgb_bytes(ramp)[3 * 8 * r], grey[r]) << r;
   mri_free(ramp);
   EXPECT_EQ(mri_rgb_ramp(4, 4, 1, bw), nullptr);
-}
-
-TEST(Rgb, FlattenKeepsHue) {
-  MRI_IMAGE *rgb = make<rgbyte>(MRI_rgb, 3, 1, {{100, 100, 100}, {200, 200, 200}, {0, 0, 0}});
-  MRI_IMAGE *fl = mri_flatten_rgb(rgb);
-  ASSERT_NE(fl, nullptr);
-  ASSERT_EQ(fl->kind, MRI_rgb);
-  // The brightest pixel has flattened level 1.
-  const float b = static_cast<float>((0.299 * 200 + 0.587 * 200) + 0.114 * 200);
-  const float fac = ((1.0f * 255.9f) / b) * 0.6f + 0.4f;
-  const uint8_t expect = static_cast<uint8_t>(200 * fac);
-  const uint8_t *p = mri_rgb_bytes(fl);
-  EXPECT_EQ(p[3], expect);
-  EXPECT_EQ(p[4], expect);
-  EXPECT_EQ(p[5], expect);
-  EXPECT_EQ(p[6], 0);  // black stays black
-  mri_free(fl);
-  mri_free(rgb);
 }
 
 TEST(Edges, SobelOnStep) {
@@ -187,7 +165,10 @@ TEST(Edges, SobelOnStep) {
   EXPECT_EQ(line[2], 3.0f);
 
   MRI_IMAGE *vol = mri_new_3D(4, 4, 2, MRI_float);
-  EXPECT_EXIT(mri_sobel(0, 0, vol), ::testing::ExitedWithCode(1), "mri_sobel only works on 2D images!");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_sobel(0, 0, vol), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("mri_sobel only works on 2D images!"), std::string::npos);
+  EXPECT_EQ(mri_sobel(0, 0, nullptr), nullptr);
   mri_free(vol);
 }
 

@@ -9,6 +9,13 @@
 
 #include "markup/zarl.h"
 
+// GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
+// insert and replace inline (GCC bugs 105329 and 105651) for the string
+// building below; the copies are between distinct buffers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 TEST(MarkupHtable, SizesAndReplacement) {
   struct {
     int req, slots;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -10,6 +12,11 @@ MRI_IMAGE* float_image(const std::vector<float>& v) {
   MRI_IMAGE* im = mri_new(static_cast<int>(v.size()), 1, MRI_float);
   float* p = MRI_FLOAT_PTR(im);
   for (size_t k = 0; k < v.size(); ++k) p[k] = v[k];
+  return im;
+}
+MRI_IMAGE* rgb_image(const std::vector<rgbyte>& v) {
+  MRI_IMAGE* im = mri_new(static_cast<int>(v.size()), 1, MRI_rgb);
+  std::memcpy(im->data, v.data(), sizeof(rgbyte) * v.size());
   return im;
 }
 }  // namespace
@@ -84,4 +91,29 @@ TEST(ImageQuantile, FlattenRanks) {
   EXPECT_EQ(MRI_FLOAT_PTR(o)[0], 1.0f);
   mri_free(o);
   mri_free(one);
+}
+
+TEST(ImageQuantile, FlattenRgbKeepsHue) {
+  MRI_IMAGE *rgb = rgb_image({{100, 100, 100}, {200, 200, 200}, {0, 0, 0}});
+  MRI_IMAGE *fl = mri_flatten_rgb(rgb);
+  ASSERT_NE(fl, nullptr);
+  ASSERT_EQ(fl->kind, MRI_rgb);
+  // The brightest pixel has flattened level 1.
+  const float b = static_cast<float>((0.299 * 200 + 0.587 * 200) + 0.114 * 200);
+  const float fac = ((1.0f * 255.9f) / b) * 0.6f + 0.4f;
+  const uint8_t expect = static_cast<uint8_t>(200 * fac);
+  const uint8_t *p = static_cast<const uint8_t *>(fl->data);
+  EXPECT_EQ(p[3], expect);
+  EXPECT_EQ(p[4], expect);
+  EXPECT_EQ(p[5], expect);
+  EXPECT_EQ(p[6], 0);  // black stays black
+  mri_free(fl);
+  mri_free(rgb);
+
+  MRI_IMAGE *black = mri_new(3, 3, MRI_rgb);
+  fl = mri_flatten_rgb(black);  // nothing to flatten: still a sound image
+  ASSERT_NE(fl, nullptr);
+  EXPECT_EQ(fl->nvox, 9);
+  mri_free(fl);
+  mri_free(black);
 }

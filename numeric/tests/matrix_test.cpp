@@ -163,6 +163,16 @@ TEST(MatrixSolve, SingularCasesQrAndTriangular) {
   EXPECT_EQ(matrix_inverse(tiny, &inv), 0);
   matrix dz = make(2, 2, {2, 0, 0, 0});
   EXPECT_EQ(matrix_inverse_scaled(dz, &inv), 0);
+  // a matrix that is not square is refused with status 0, not a stop
+  matrix wide = make(2, 3, {1, 0, 0, 0, 1, 0});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrix_inverse(wide, &inv), 0);
+  EXPECT_EQ(matrix_inverse_scaled(wide, &inv), 0);
+  EXPECT_EQ(matrix_sqrt(wide, &inv), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("matrix_inverse: Illegal dimensions for matrix inversion: 2 x 3"), std::string::npos) << err;
+  EXPECT_NE(err.find("matrix_sqrt: Illegal dimensions"), std::string::npos) << err;
+  matrix_destroy(&wide);
   matrix id, root;
   matrix_initialize(&id);
   matrix_initialize(&root);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

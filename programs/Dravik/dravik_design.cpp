@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 #include "runtime/trace.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "markup/ni_memory.h"
+#include "runtime/ni_memory.h"
 #include "runtime/messages.h"
 
 namespace {

@@ -9,7 +9,7 @@ namespace dravik_tbl {
 namespace {
 
 THD_datatable *copy_of(::THD_datatable *src) {
-  if (src == nullptr) ERROR_exit("Dravik: cannot read the data table");
+  if (src == nullptr) ERROR_exit("%s", *THD_datatable_error() ? THD_datatable_error() : "Dravik: cannot read the data table");
   auto *t = new THD_datatable;
   t->ncol = src->ncol;
   t->nrow = src->nrow;

@@ -6,6 +6,7 @@
 
 #include "analysis/history_logger.h"
 #include "analysis/resample_sets.h"
+#include "atlas/atlas_hooks.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/disk_delete.h"
 #include "programs/Dravik/dravik_config.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
   ORNU_MAIN_ENTRY("Dravik main");
   ORNU_install_history_logger();
   ORNU_main_startup("Dravik", &argc, &argv);
+  THD_install_atlas_hooks();
   program_start_hook("Dravik");
 
   isc_config cfg;

@@ -4,6 +4,7 @@
 // start-up, options, checks, load, compute, write.
 #include <vector>
 
+#include "atlas/atlas_hooks.h"
 #include "programs/Oskern/oskern_axes.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_infer.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
   ORNU_MAIN_ENTRY("Oskern main");
   ORNU_prefilter_args(&argc, &argv);
   ORNU_startup_init();
+  THD_install_atlas_hooks();
   if (argc < 2) {
     trdm_usage();
     return 0;

@@ -13,6 +13,7 @@ THD_rdm *trdm_read_model(const trdm_options &o, const trdm_observations &ob) {
   ENTRY("trdm_read_model");
   const char *cpath = o.model_conditions.c_str();
   THD_datatable *t = THD_datatable_read(cpath);
+  if (t == nullptr) ERROR_exit("%s", THD_datatable_error());
   if (t == nullptr || t->nrow < 1) ERROR_exit("Oskern: cannot read a nonempty -model_conditions '%s'", cpath);
   int ci = THD_datatable_colindex(t, "ConditionIndex");
   int cc = THD_datatable_colindex(t, "Condition");
@@ -40,6 +41,7 @@ THD_rdm *trdm_read_model(const trdm_options &o, const trdm_observations &ob) {
     if (map[c] < 0) ERROR_exit("Oskern: model condition axis is missing observation Condition '%s'", ob.conditions[c].c_str());
   }
   THD_rdm *raw = THD_rdm_read_1D(o.model_mat.c_str(), C);
+  if (raw == nullptr) ERROR_exit("%s", THD_rdm_read_error());
   THD_rdm *m = THD_rdm_new(C);
   if (m == nullptr) ERROR_exit("Oskern: cannot allocate the realigned model");
   for (int a = 0; a < C; a++)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "atlas/prog_options.h"
+#include "runtime/program_options.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

@@ -6,7 +6,7 @@
 
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 #include "runtime/trace.h"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "analysis/history_logger.h"
+#include "atlas/atlas_hooks.h"
 #include "programs/Pammick/pammick_engine.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "programs/Pammick/pammick_opts.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
   ORNU_MAIN_ENTRY("Pammick main");
   ORNU_prefilter_args(&argc, &argv);
   ORNU_startup_init();
+  THD_install_atlas_hooks();
   if (!ORNU_quiet_startup()) ORNU_print_version_banner("Pammick");
   int nargc = 0;
   char **nargv = nullptr;

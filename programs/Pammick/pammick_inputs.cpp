@@ -8,7 +8,7 @@
 #include "dataset/automask.h"
 #include "dataset/disk_delete.h"
 #include "dataset/extract.h"
-#include "dataset/file_name_lists.h"
+#include "runtime/file_name_lists.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/mask.h"

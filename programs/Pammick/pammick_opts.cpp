@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "atlas/prog_options.h"
+#include "runtime/program_options.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -241,7 +241,7 @@ void pammick_check_options(pammick_opts &opts) {
       t.cond_a = c;
       t.cond_b = -1;
       t.text_a = opts.labels[c];
-      t.text_b = "0";
+      t.text_b.assign(1, '0');
       t.name = pammick_sanitise(opts.labels[c]);
       opts.tests.push_back(t);
     }

@@ -6,7 +6,8 @@
 
 #include "analysis/history_logger.h"
 #include "analysis/runwise.h"
-#include "markup/ni_memory.h"
+#include "atlas/atlas_hooks.h"
+#include "runtime/ni_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
   ORNU_MAIN_ENTRY("Quorrel main");
   ORNU_install_history_logger();
   ORNU_main_startup("Quorrel", &argc, &argv);
+  THD_install_atlas_hooks();
   const int start_ms = NI_clock_time();
   program_start_hook("Quorrel");
 

@@ -179,6 +179,7 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
       const std::string none;
       const std::string &file = ms >= 0 ? rec->file[(size_t)ms * rec->ntime + t] : none;
       THD_rdm *r = ms >= 0 ? THD_rdm_read_1D(file.c_str(), K) : nullptr;
+      if (r == nullptr && ms >= 0) ERROR_exit("%s", THD_rdm_read_error());
       if (r == nullptr)
         ERROR_exit("Quorrel: cannot read subject model for Subj %s, Time %s from '%s'", run.subj[s].c_str(),
                    rec->time[t].c_str(), file.c_str());

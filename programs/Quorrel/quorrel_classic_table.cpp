@@ -75,6 +75,7 @@ rsa_condition_layout *rsa_condition_table(rsa_opts &o) {
   const int order[2] = {-1, K};
   const char *const *levels[2] = {nullptr, levs.data()};
   lay->index = THD_datatable_index_build(dt, 2, keys, order, levels);
+  if (lay->index == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
   if (lay->index == nullptr) ERROR_exit("Quorrel: could not index the condition table");
   const int S = lay->index->nlevel[0];
   lay->nsubj = S;
@@ -100,6 +101,7 @@ rsa_condition_layout *rsa_condition_table(rsa_opts &o) {
   std::vector<int> first(S);
   for (int s = 0; s < S; s++) first[s] = lay->row[(size_t)s * K];
   THD_datatable *reduced = THD_datatable_select_rows(dt, first.data(), S);
+  if (reduced == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
   if (reduced == nullptr) ERROR_exit("Quorrel: could not reduce the condition table");
   lay->full = dt;
   lay->condname = dt->colname[ccol];

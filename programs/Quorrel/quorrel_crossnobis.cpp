@@ -176,7 +176,12 @@ std::vector<std::string> rsa_runwise_cond_labels(const THD_runwise_table *rt) {
     const char *lab = rt->cond_name != nullptr ? rt->cond_name[c]
                       : rt->nrow > 0           ? DSET_BRICK_LAB(rt->input_dset[0], c)
                                                : nullptr;
-    out.emplace_back(lab != nullptr && lab[0] != '\0' ? std::string(lab) : "c" + std::to_string(c));
+    if (lab != nullptr && lab[0] != '\0') {
+      out.emplace_back(lab);
+    } else {
+      out.emplace_back(1, 'c');
+      out.back() += std::to_string(c);
+    }
   }
   return out;
 }

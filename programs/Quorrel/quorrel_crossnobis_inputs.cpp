@@ -100,6 +100,7 @@ void build_seed(rsa_run &run) {
 
 THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   THD_runwise_table *rt = THD_runwise_table_read(o.runwise_table);
+  if (rt == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
   if (rt == nullptr) ERROR_exit("Quorrel: -runwiseTable '%s' failed to load (see message above)", o.runwise_table);
   if (o.noise_norm != RSA_NOISE_NONE && !rt->has_resid)
     ERROR_exit("Quorrel: -noise_norm %s needs a 'ResidFile' column in the\n"

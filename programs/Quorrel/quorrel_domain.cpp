@@ -52,7 +52,7 @@ void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
   for (int r = 0; r < dom->nroi; r++) {
     rsa_location &l = run.loc[r];
     l.label = dom->label[r];
-    l.name = "-";
+    l.name.assign(1, '-');
     l.nvox = dom->vlist[r].nvox;
     run.center[r] = dom->center[r];
     run.vox[r].assign(dom->vlist[r].ijk, dom->vlist[r].ijk + dom->vlist[r].nvox);

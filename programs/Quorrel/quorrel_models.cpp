@@ -278,6 +278,7 @@ void build_matrix_models(rsa_run &run, int items) {
     m.name = std::string(o.mat_label[k]).substr(0, 127);
     m.kind = RSA_MODEL_MATRIX;
     m.rdm = THD_rdm_read_1D(o.mat_file[k], items);
+    if (m.rdm == nullptr) ERROR_exit("%s", THD_rdm_read_error());
     run.models.push_back(std::move(m));
   }
 }

@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "atlas/prog_options.h"
-#include "runtime/fs_services.h"
+#include "runtime/program_options.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 
 const char *const rsa_option_names[] = {
@@ -264,12 +264,14 @@ void rsa_parse_options(rsa_opts &o, int argc, char **argv) {
       if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
       o.datatable_file = argv[i + 1], o.have_table = true, used = 1;
       o.table = THD_datatable_read(argv[i + 1]);
+      if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
       if (o.table == nullptr) ERROR_exit("Quorrel: cannot read the data table '%s'", argv[i + 1]);
     } else if (is("-dataTable")) {
       need(1, "Quorrel: need a table after -dataTable");
       if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
       int nused = 0;
       o.table = THD_datatable_from_argv(argc, argv, i + 1, const_cast<const char **>(rsa_option_names), &nused);
+      if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
       if (o.table == nullptr || nused < 1) ERROR_exit("Quorrel: need a table after -dataTable");
       o.have_table = true, used = nused;
     } else if (is("-condition_column")) {

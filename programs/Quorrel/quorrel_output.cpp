@@ -21,7 +21,7 @@
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_runs.h"
 #include "runtime/environ.h"
-#include "runtime/fs_services.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 

@@ -243,6 +243,7 @@ rsa_run_design *rsa_run_table_read(rsa_opts &o) {
   read_factors(o, *d);
   read_contrasts(o, *d);
   THD_datatable *reduced = THD_datatable_select_rows(dt, d->first_row.data(), d->nsubj);
+  if (reduced == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
   if (reduced == nullptr) ERROR_exit("Quorrel: could not reduce the repeated-run data table");
   o.table = reduced;
   return d;

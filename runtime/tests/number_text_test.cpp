@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_memory.h"
 
 #include "child_process.h"
 #include "runtime/line_reader.h"

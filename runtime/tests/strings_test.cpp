@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "markup/ni_base.h"
+#include "runtime/ni_lists.h"
+#include "runtime/ni_memory.h"
 #include "runtime/string_arrays.h"
 #include "runtime/string_edit.h"
 #include "runtime/text_buffer.h"

@@ -1,0 +1,48 @@
+#include "dataset/template_spaces.h"
+
+#include <cstdlib>
+
+#include "dataset/records.h"
+#include "runtime/trace.h"
+
+namespace {
+
+int nspaces_value = 3;
+THD_generic_space_lookup generic_space_lookup = nullptr;
+
+}  // namespace
+
+int get_nspaces(void) { return nspaces_value; }
+
+void set_nspaces(int n) { nspaces_value = n; }
+
+const char* get_default_std_space(void) {
+  const char* v = std::getenv("ORNU_DEFAULT_STD_SPACE");
+  return v ? v : "TLRC";
+}
+
+char* THD_get_space(THD_3DIM_DATASET* dset) {
+  ENTRY("THD_get_space");
+  if (!ISVALID_DSET(dset)) RETURN((char*)nullptr);
+  if (dset->template_space[0]) RETURN(dset->template_space);
+  const char* sp = "ORIG";
+  if (dset->view_type == 1)
+    sp = "ACPC";
+  else if (dset->view_type == 2)
+    sp = get_default_std_space();
+  THD_strlcpy(dset->template_space, sp, sizeof(dset->template_space));
+  RETURN(dset->template_space);
+}
+
+void THD_set_generic_space_lookup(THD_generic_space_lookup fn) { generic_space_lookup = fn; }
+
+const char* THD_get_generic_space(THD_3DIM_DATASET* dset) {
+  ENTRY("THD_get_generic_space");
+  if (!ISVALID_DSET(dset)) RETURN((const char*)nullptr);
+  const char* sp = THD_get_space(dset);
+  if (sp && *sp && generic_space_lookup) {
+    const char* g = generic_space_lookup(sp);
+    if (g) RETURN(g);
+  }
+  RETURN(sp);
+}

@@ -1,0 +1,22 @@
+// Selector grammar: sub-brick and row selectors ([...], {...}) parsed into
+// count-first integer lists (entry 0 = count n, entries 1..n the values;
+// malloc'ed, freed by the caller with free), the "count" and "lorvet"
+// generator forms, and sub-brick label matching.  The dataset forms (a
+// dataset's own labels, the angle-bracket value selectors) are in
+// dataset/dataset_selectors.h.  The list parsers write their messages
+// straight to standard error.
+#pragma once
+
+int *THD_intlist_parse_labels(char **labels, int nvals, const char *str);
+int *THD_intlist_parse(int nvals, const char *str);
+void THD_set_intlist_negative_ok(int flag);
+int THD_get_intlist_negative_ok(void);
+
+int *THD_count_selector_list(const char *str, int *nret, int top_allowed, int negative_ok);
+int *THD_count_selector(const char *str, int *nret, int top_allowed);
+int *THD_lorvet_selector_list(const char *str, int *nret, int top_allowed, int negative_ok);
+int *THD_lorvet_selector(const char *str, int *nret, int top_allowed);
+
+// Length of the longest label matching the start of str (0: none); the
+// label's index goes to *index (-1 first).
+int THD_match_brick_label(const char *str, char **labels, int nvals, int *index);

@@ -1,0 +1,27 @@
+#pragma once
+// Dataset file names as text: the storage mode a name's ending implies,
+// the known dataset endings and the name editors built on them.  Storage
+// modes are the codes of the dataset record (2 header/brick pair, 8 1D,
+// 10 NIfTI, ...; 0 for none).
+
+int storage_mode_from_filename(const char *fname);
+// As storage_mode_from_filename, and a name ending in a view ("+orig",
+// "+acpc", "+tlrc", with or without a final '.') is a header/brick pair.
+int storage_mode_from_prefix(const char *fname);
+// The name of a storage mode (a constant text; "UNDEFINED" when unknown).
+const char *storage_mode_name(int mode);
+int is_surface_storage_mode(int mode);
+int has_writable_extension(int mode);
+int has_known_non_ornu_extension(const char *fname);
+// Pointer into fname at its known ending, or null.
+const char *find_filename_extension(const char *fname);
+// fname without its known ending (and view): one of five rotating static
+// buffers, or fname itself when it has no known ending or is too long.
+const char *without_ornu_filename_extension(const char *fname);
+const char *without_ornu_filename_view_and_extension(const char *fname);
+// fname with pre before its last component and suf before its ending
+// (rotating static buffers, or fname itself).
+const char *modify_ornu_prefix(const char *fname, const char *pre, const char *suf);
+// A new copy of the text cut at "+orig", then "+acpc", then "+tlrc"; null
+// for null. The caller frees it.
+char *EDIT_strip_view_suffix(const char *str);
