@@ -6,3 +6,5 @@
 #include "surface/lists.h"
 #include "surface/message_log.h"
 #include "surface/report.h"
+#include "surface/time_strings.h"
+#include "surface/duration_text.h"
