@@ -8,3 +8,7 @@
 #include "surface/report.h"
 #include "surface/time_strings.h"
 #include "surface/duration_text.h"
+#include "surface/engine_command_codes.h"
+#include "surface/engine_field_codes.h"
+#include "surface/link_command_codes.h"
+#include "surface/mode_names.h"
