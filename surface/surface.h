@@ -12,3 +12,7 @@
 #include "surface/engine_field_codes.h"
 #include "surface/link_command_codes.h"
 #include "surface/mode_names.h"
+#include "surface/command_lists.h"
+#include "surface/engine_hook.h"
+#include "surface/message_format.h"
+#include "surface/action_stack.h"
