@@ -114,8 +114,8 @@ char *PLIV_BuildMessageLog(DList *list) {
   PLIV_STRING *sb = PLIV_StringAppend(nullptr, nullptr);
   if (sb == nullptr) return nullptr;
   // A failed append frees the text and answers null; the record stays ours.
-  auto append = [&sb](const char *piece) {
-    if (PLIV_StringAppend(sb, piece) != nullptr) return true;
+  auto append = [&sb](const char *more) {
+    if (PLIV_StringAppend(sb, more) != nullptr) return true;
     std::free(sb->s);
     std::free(sb);
     sb = nullptr;
