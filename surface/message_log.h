@@ -26,13 +26,19 @@ typedef struct {
 DList *PLIV_CreateMessageList(void);
 // Records one message (text and source are copied; both non-null): stores
 // it, trims the log to the newest 100, pops it up when asked and allowed,
-// and queues "UpdateLog" for the viewer command engine.  True, or false on
-// failure.  A null log warns and returns true.
+// and, for MLA_Log and MLA_PopUp, runs the viewer command engine
+// (PLIV_run_engine) on a one-command "UpdateLog" list.  True, or false on
+// failure (also when the engine fails, the entry being stored).  A null log
+// warns and returns true.
 bool PLIV_RegisterMessage(DList *list, const char *text, const char *source, int kind, int action);
 // Unlinks one entry and frees it; true, or false on failure.
 bool PLIV_ReleaseMessageListElement(DList *list, DListElmt *element);
 // Frees an entry's texts and the entry (the log's element destructor).
 void PLIV_FreeMessageListData(void *entry);
+// The whole log as one new text (the caller frees it), oldest entry first:
+// each entry's block (PLIV_FormatMessage), followed by a line of 21 dashes
+// unless the entry is MLK_Text.  Null for an empty or null log.
+char *PLIV_BuildMessageLog(DList *list);
 
 // The log that reports go to: the one installed by the common-fields record
 // of the viewer layer, or null when no such record exists (reports are then
@@ -40,9 +46,6 @@ void PLIV_FreeMessageListData(void *entry);
 DList *PLIV_message_log(void);
 void PLIV_set_message_log(DList *list);
 
-// What recording a logged message runs after storing it: queuing
-// "UpdateLog" for the viewer command engine.  Installed by the code that
-// builds command lists; null: nothing is queued.
-extern bool (*PLIV_update_log_hook)(void);
 // What asks for a pop-up of an entry (the viewer's dialogs); null: none.
+// Called only for MLA_PopUp while PLIV_SHOWPOPUPS begins with y or Y.
 extern void (*PLIV_popup_message_hook)(PLIV_MessageData *entry);

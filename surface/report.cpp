@@ -2,9 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
+
+#include "surface/time_strings.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ std::string format_va(const char *fmt, va_list ap) {
   std::vector<char> buf(static_cast<size_t>(n) + 1);
   std::vsnprintf(buf.data(), buf.size(), fmt, ap);
   return std::string(buf.data(), static_cast<size_t>(n));
-}
-
-std::string time_of_day() {
-  std::time_t t = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&t, &parts);
-  char out[16];
-  std::strftime(out, sizeof out, "%H:%M:%S", &parts);
-  return out;
 }
 
 const char *base_name(const char *file) {
@@ -45,7 +37,7 @@ bool PLIV_report(int kind, int action, const char *routine, const char *file, in
   const char *src = base_name(file);
   switch (kind) {
     case MLK_Notice:
-      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, time_of_day().c_str());
+      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time());
       break;
     case MLK_Warning:
       std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line);
