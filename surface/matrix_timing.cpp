@@ -54,8 +54,11 @@ void PLIV_TestMxVecMatOps(void) {
   matrix_initialize(&a);
   matrix_initialize(&b);
   matrix_initialize(&c);
-  matrix_create(60, 40962, &a);
-  matrix_create(40962, 60, &b);
+  if (!matrix_create(60, 40962, &a) || !matrix_create(40962, 60, &b)) {
+    PLR_Err("Failed to make the test matrices");
+    matrix_destroy(&a);
+    return;
+  }
   std::srand(123);
   for (int i = 0; i < 40962; ++i)
     for (int j = 0; j < 60; ++j) {
@@ -84,7 +87,7 @@ void PLIV_TestMxVecMatOps(void) {
 
   PLR_Note("Testing matrix speed with 'matrix' calls");
   if (da && db && (da->m || PLIV_MxVecBuildMat(da)) && (db->m || PLIV_MxVecBuildMat(db))) {
-    matrix_multiply(*da->m, *db->m, &c);
+    if (!matrix_multiply(*da->m, *db->m, &c)) PLR_Err("Failed to multiply with 'matrix' calls");
     clock.stamp("Vector multiplication test 2 (60*40962 X 40962 * 60)");
     PLR_Note("c is (%d x %d)\n", c.rows, c.cols);
   }
@@ -100,8 +103,11 @@ void PLIV_TestMxVecMatOps(void) {
 
   matrix_destroy(&a);
   matrix_destroy(&b);
-  matrix_create(129, 129, &a);
-  matrix_create(129, 40962, &b);
+  if (!matrix_create(129, 129, &a) || !matrix_create(129, 40962, &b)) {
+    PLR_Err("Failed to make the test matrices");
+    matrix_destroy(&a);
+    return;
+  }
   std::srand(123);
   for (int i = 0; i < 129; ++i)
     for (int j = 0; j < 129; ++j) a.elts[i][j] = std::rand() / 2147483647.0;

@@ -183,7 +183,7 @@ TEST(TypedArray, ElementWiseOperations) {
   // A matrix record is taken over column after column.
   matrix mm;
   matrix_initialize(&mm);
-  matrix_create(2, 3, &mm);
+  ASSERT_EQ(matrix_create(2, 3, &mm), 1);
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 3; ++j) mm.elts[i][j] = 10 * i + j;
   PLIV_MX_VEC *fm = PLIV_matrix2MxVec(&mm);
