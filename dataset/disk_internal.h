@@ -19,3 +19,7 @@ struct THD_DATABLOCK;
 // Releases the sub-brick data of blk for its memory kind (heap: freed;
 // mapped: unmapped) unless it is locked; through THD_purge_datablock.
 int thd_purge(THD_DATABLOCK *blk);
+
+// Applies labels, keywords, statistics and curves of the header to dblk
+// (the datablock reader and the dataset-level attribute step share it).
+void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym);

@@ -778,7 +778,10 @@ int THD_volDXYZscale(THD_DATAXES *daxes, float xyzscale, int reuse_shift) {
   int rl = std::abs(THD_get_axis_direction(daxes, ORI_R2L_TYPE));
   int ap = std::abs(THD_get_axis_direction(daxes, ORI_A2P_TYPE));
   int is = std::abs(THD_get_axis_direction(daxes, ORI_I2S_TYPE));
-  if (rl == 0 || ap == 0 || is == 0) ERROR_exit("-xyzscale: Indeterminate axis directions!");
+  if (rl == 0 || ap == 0 || is == 0) {
+    ERROR_message("THD_volDXYZscale: -xyzscale: Indeterminate axis directions!");
+    return 0;
+  }
   int *n[3] = {&daxes->nxx, &daxes->nyy, &daxes->nzz};
   float *org[3] = {&daxes->xxorg, &daxes->yyorg, &daxes->zzorg};
   float *del[3] = {&daxes->xxdel, &daxes->yydel, &daxes->zzdel};

@@ -61,5 +61,6 @@ inline constexpr int EKV_ONE_RANGE = 10000000;
 int EDIT_dset_items(THD_3DIM_DATASET *dset, ...);
 // Multiplies the voxel size by scale (> 0), keeping the grid centre, or
 // with reuse_shift placing the origin by the shift of the last call
-// without it; 1, or 0 for null axes.
+// without it; 1, or 0 (axes untouched) for null axes or axes whose
+// orientations do not cover all three directions (with a message).
 int THD_volDXYZscale(THD_DATAXES *daxes, float xyzscale, int reuse_shift);

@@ -8,6 +8,7 @@
 
 #include "dataset/attributes.h"
 #include "dataset/auxiliary_data.h"
+#include "dataset/disk_internal.h"
 #include "dataset/entropy.h"
 #include "dataset/nifti_read.h"
 #include "dataset/nifti_write.h"
@@ -15,15 +16,12 @@
 #include "dataset/purge.h"
 #include "dataset/records.h"
 #include "dataset/template_spaces.h"
-#include "dataset/template_spaces.h"
 #include "dataset/text_datasets.h"
 #include "dataset/time_concatenation.h"
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
 #include "nifti2_io.h"
 #include "runtime/trace.h"
-
-void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym);
 
 namespace {
 

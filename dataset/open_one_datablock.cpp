@@ -12,13 +12,13 @@
 #include "dataset/auxiliary_data.h"
 #include "dataset/compression.h"
 #include "dataset/disk_delete.h"
+#include "dataset/disk_internal.h"
 #include "dataset/entropy.h"
 #include "dataset/nifti_read.h"
 #include "dataset/nifti_write.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
 #include "dataset/records.h"
-#include "dataset/template_spaces.h"
 #include "dataset/template_spaces.h"
 #include "dataset/text_datasets.h"
 #include "dataset/time_concatenation.h"
@@ -59,10 +59,6 @@ template <typename F> void for_each_piece(const THD_ATR *a, int maxpieces, F fn)
 }
 
 }  // namespace
-
-// Applies labels, keywords, statistics and curves of the header to dblk
-// (shared with the dataset-level attribute step).
-void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym);
 
 void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym) {
   const int nv = dblk->nvals;

@@ -17,10 +17,10 @@
 #include <cstdint>
 
 #include "image/mri_image.h"
-#include "nifti2_io.h"  // mat44, mat33: float matrices stored m[row][col]
+#include "markup/ni_dtable.h"  // Dtable: two-way string table
+#include "nifti2_io.h"          // mat44, mat33: float matrices stored m[row][col]
 
-struct floatvec;                 // sampled function table (numeric layer)
-#include "markup/ni_dtable.h"     // Dtable: two-way string table
+struct floatvec;  // sampled function table (image/floatvec.h)
 struct THD_3DIM_DATASET;
 
 // ---------------------------------------------------------------- sizes
@@ -526,23 +526,3 @@ int FUNC_need_stat_param(int code);
 // the statistic of a function type (1 for the intensity+threshold and
 // intensity+statistic kinds 1-10), or -1 when the type has none.
 int THD_func_threshold_subbrick(int func_type);
-
-// ---------------------------------------------------------------- modules
-// The record modules' interfaces, so that including this header gives the
-// whole record API.
-#include "dataset/orientation.h"
-#include "dataset/idcodes.h"
-#include "dataset/zero_blocks.h"
-#include "dataset/auxiliary_data.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_coerce.h"
-#include "dataset/edit_substitute_brick.h"
-#include "dataset/dataset_from_datablock.h"
-#include "dataset/dataset_selectors.h"
-#include "image/integer_lists.h"
-#include "dataset/mastery.h"
-#include "dataset/purge.h"
-#include "dataset/extents.h"
-#include "dataset/notes.h"
-#include "dataset/dataset_attributes.h"

@@ -15,8 +15,8 @@
 
 #include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
+#include "runtime/stand_ins.h"
 
-int get_port_offset(void);  // the user's port offset (port registry)
 
 namespace {
 constexpr int kHeader = 128;

@@ -11,14 +11,6 @@
 #include "runtime/string_edit.h"
 #include "runtime/trace.h"
 
-// The option lister of the where-am-I layer (declared here to keep the
-// layering; its record types are only passed as null pointers).
-struct STR_DIFF;
-struct STR_DIFF_WEIGHTS;
-char** approx_str_sort_all_popts(const char* prog, int textgiven, int* N_ws, unsigned char ci,
-                                 float** sorted_score, STR_DIFF_WEIGHTS* Dw, STR_DIFF** Dout, int uniq, int verb,
-                                 char join_breaks);
-
 namespace {
 const char kModule[] = "pliv_string_manip";
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -14,6 +14,7 @@
 #include "dataset/analysis.h"
 #include "dataset/automask.h"
 #include "dataset/clip_level.h"
+#include "dataset/edit_items.h"
 #include "dataset/tests/tseries_util.h"
 #include "image/mri_image.h"
 #include "image/mri_max.h"

@@ -221,6 +221,20 @@ TEST(DsrecItems, VoxelSizeScaleKeepsCentre) {
   EXPECT_EQ(THD_volDXYZscale(nullptr, 2.0f, 0), 0);
 }
 
+TEST(DsrecItems, VoxelSizeScaleRefusesIndeterminateAxes) {
+  DsetPtr ds(make_dataset(5, 5, 5, 1, MRI_short, false));
+  THD_DATAXES ax = *ds->daxes;
+  ax.yyorient = ax.xxorient ^ 1;  // two axes along one direction: none along another
+  const float xdel = ax.xxdel, xorg = ax.xxorg;
+  set_message_capture(1);
+  EXPECT_EQ(THD_volDXYZscale(&ax, 0.5f, 0), 0);
+  std::string msgs = captured();
+  set_message_capture(0);
+  EXPECT_NE(msgs.find("THD_volDXYZscale: -xyzscale: Indeterminate axis directions!"), std::string::npos) << msgs;
+  EXPECT_FLOAT_EQ(ax.xxdel, xdel);
+  EXPECT_FLOAT_EQ(ax.xxorg, xorg);
+}
+
 TEST(DsrecItems, ParentsWarpAndStatAux) {
   DsetPtr par(make_dataset(2, 2, 2, 1, MRI_short, false));
   EDIT_dset_items(par.get(), EKV_self_name, "parent_name", EKV_none);

@@ -6,6 +6,7 @@
 
 #include "analysis/history_logger.h"
 #include "atlas/atlas_hooks.h"
+#include "dataset/edit_empty_copy.h"
 #include "programs/Pammick/pammick_engine.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "programs/Pammick/pammick_opts.h"

@@ -26,9 +26,6 @@
 
 #include "runtime/runtime.h"
 
-// The dataset editor's label prefix, which start-up sets.
-char EDIT_get_index_prefix(void);
-
 namespace {
 
 int driver_leaf(int sig) {
