@@ -24,7 +24,7 @@ function(ornu_tests name)
     return()
   endif()
   add_executable(${name}_tests ${_tsrc})
-  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} ornu_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE
     ORNU_PYTHON="${ORNU_PYTHON}"
     ORNU_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"

@@ -15,6 +15,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy.stats import norm, rankdata
+from oracle_common import bh
 
 FISH = 0.999999
 
@@ -158,18 +159,6 @@ def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), cens
                 print("voxel", idx, "ValidTR got", out[idx + (nb - 1,)], "want", valid.sum())
                 bad += 1
     return bad
-
-
-def bh(p):
-    p = np.asarray(p, np.float64)
-    m = p.size
-    order = np.argsort(p, kind="stable")
-    q = np.empty(m)
-    run_min = 1.0
-    for r in range(m - 1, -1, -1):
-        run_min = min(run_min, p[order[r]] * m / (r + 1))
-        q[order[r]] = min(1.0, run_min)
-    return q
 
 
 def family_expect(stats, nulls, tail):

@@ -29,6 +29,7 @@ from scipy import stats
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from quorrel_classic_oracle import K, NSUBJ, SHAPE, atlas, model_mats, subject_rdms  # noqa: E402
+from oracle_common import bh
 
 M64 = (1 << 64) - 1
 IU = np.triu_indices(K, 1)
@@ -222,19 +223,6 @@ def joint_coef(y, cols, metric):
     if not np.any(yv != 0):
         return np.zeros(len(cols))
     return np.linalg.lstsq(X, yv, rcond=None)[0]
-
-
-def bh(p):
-    p = np.asarray(p, float)
-    n = len(p)
-    o = np.argsort(p)
-    q = np.empty(n)
-    prev = 1.0
-    for rank in range(n, 0, -1):
-        i = o[rank - 1]
-        prev = min(prev, p[i] * n / rank)
-        q[i] = prev
-    return q
 
 
 def tail_band(null, obs, tol):

@@ -21,6 +21,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
+from oracle_common import bh
 
 NSUBJ = 6
 K = 6
@@ -192,19 +193,6 @@ def signed_z(p, stat):
     p = min(max(p, 1e-15), 0.999999999999999)
     z = stats.norm.isf(p / 2)
     return -z if stat < 0 else z
-
-
-def bh(p):
-    p = np.asarray(p, float)
-    n = len(p)
-    o = np.argsort(p)
-    q = np.empty(n)
-    prev = 1.0
-    for rank in range(n, 0, -1):
-        i = o[rank - 1]
-        prev = min(prev, p[i] * n / rank)
-        q[i] = prev
-    return q
 
 
 def joint_coefs(x, models, metric):

@@ -18,6 +18,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
+from oracle_common import bh
 
 NSUBJ = 6
 T = 12
@@ -84,19 +85,6 @@ def expected(d, seed=None, model_files=None, pattern=False):
         nulls.append(np.abs(rk))
     maxnull = np.max(np.array(nulls), axis=0)
     return labels, out, maxnull, len(perms)
-
-
-def bh(p):
-    p = np.asarray(p, float)
-    n = len(p)
-    o = np.argsort(p)
-    q = np.empty(n)
-    prev = 1.0
-    for rank in range(n, 0, -1):
-        i = o[rank - 1]
-        prev = min(prev, p[i] * n / rank)
-        q[i] = prev
-    return q
 
 
 def check(d, prefix, seed=None, model_files=None, pattern=False):

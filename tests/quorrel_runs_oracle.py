@@ -20,6 +20,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
+from oracle_common import bh
 
 NSUBJ = 6
 SHAPE = (6, 5, 4)
@@ -171,19 +172,6 @@ def run_resolved(d, separate, locs=None):
 def parse_report(path):
     text = open(path).read().splitlines()
     return [ln for ln in text if ln.startswith("#")], [ln.split() for ln in text if ln.strip() and not ln.startswith("#")]
-
-
-def bh(p):
-    p = np.asarray(p, float)
-    n = len(p)
-    o = np.argsort(p, kind="stable")
-    q = np.empty(n)
-    prev = 1.0
-    for rank in range(n, 0, -1):
-        i = o[rank - 1]
-        prev = min(prev, p[i] * n / rank)
-        q[i] = prev
-    return np.minimum(q, 1.0)
 
 
 def zval(p, stat):

@@ -31,6 +31,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy import stats
+from oracle_common import bh
 
 MASK64 = (1 << 64) - 1
 GOLDEN = 0x9E3779B97F4A7C15
@@ -298,19 +299,6 @@ def check(d, prefix, kind, seed, N, opt):
     if opt.get("nodset") != "1":
         fail |= check_dataset(d, prefix, labels, res, names, rows, col, joint)
     return fail
-
-
-def bh(p):
-    p = np.asarray(p, float)
-    n = len(p)
-    o = np.argsort(p)
-    q = np.empty(n)
-    prev = 1.0
-    for rank in range(n, 0, -1):
-        i = o[rank - 1]
-        prev = min(prev, p[i] * n / rank)
-        q[i] = prev
-    return q
 
 
 def z_of(p, s):

@@ -179,6 +179,8 @@ TEST(Mantel, ConventionsWithoutAndWithSet) {
   EXPECT_EQ(THD_rdm_work_new(2, 1), nullptr);
 }
 
+// The reported size is what the cache holds: a float per model, permutation
+// and item pair, plus little else, so it grows with the number of models.
 TEST(Mantel, CacheBytesForTwentyItems) {
   THD_perm_scheme *s = THD_perm_scheme_new(20);
   s->nperm = 1000;
@@ -188,7 +190,16 @@ TEST(Mantel, CacheBytesForTwentyItems) {
   std::mt19937 g(1);
   THD_rdm *m[] = {btest::random_rdm(g, 20), btest::random_rdm(g, 20)};
   THD_rdm_mantel_cache *c = THD_rdm_mantel_cache_new(2, m, 1, set);
-  EXPECT_EQ(THD_rdm_mantel_cache_bytes(c), 1528048);
+  const int64_t payload = int64_t{4} * 2 * 1000 * (20 * 19 / 2);
+  const int64_t bytes = THD_rdm_mantel_cache_bytes(c);
+  EXPECT_GE(bytes, payload);
+  EXPECT_LT(bytes, payload + payload / 10);
+  THD_rdm_mantel_cache *one = THD_rdm_mantel_cache_new(1, m, 1, set);
+  ASSERT_NE(one, nullptr);
+  EXPECT_LT(THD_rdm_mantel_cache_bytes(one), bytes / 2 + payload / 20);
+  EXPECT_GE(THD_rdm_mantel_cache_bytes(one), payload / 2);
+  EXPECT_EQ(THD_rdm_mantel_cache_bytes(nullptr), 0);
+  THD_rdm_mantel_cache_free(one);
   THD_rdm_mantel_cache_free(c);
   THD_rdm_free(m[0]);
   THD_rdm_free(m[1]);

@@ -12,15 +12,16 @@
 
 #include "analysis/runwise.h"
 #include "runtime/messages.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class Runwise : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/ornu_arw_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = new ornu_test::TempDir("ornu_arw");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
     // name, volumes, x-origin shift in mm
     const std::string py = R"(
 import sys, numpy as np, nibabel as nib
@@ -31,14 +32,11 @@ for name, nv, dx in [('b4', 4, 0), ('b4b', 4, 0), ('b5', 5, 0), ('r3', 3, 0),
     data = np.arange(2 * 2 * 1 * nv, dtype=np.float32).reshape(2, 2, 1, nv)
     nib.save(nib.Nifti1Image(data, aff), '%s/%s.nii' % (d, name))
 )";
-    std::string sp = dir_ + "/mk.py";
-    std::ofstream(sp) << py;
-    std::string cmd = std::string(ORNU_PYTHON) + " " + sp + " " + dir_;
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(ornu_test::run_python(py, {dir_}).status, 0);
   }
   static void TearDownTestSuite() {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
+    delete tmp_;
+    tmp_ = nullptr;
   }
   std::string write(const std::string &name, const std::string &text) {
     std::string p = dir_ + "/" + name;
@@ -55,8 +53,10 @@ for name, nv, dx in [('b4', 4, 0), ('b4b', 4, 0), ('b5', 5, 0), ('r3', 3, 0),
     set_message_capture(0);
     return rt;
   }
+  static ornu_test::TempDir *tmp_;
   static std::string dir_;
 };
+ornu_test::TempDir *Runwise::tmp_ = nullptr;
 std::string Runwise::dir_;
 
 TEST_F(Runwise, PlainTableAndSummary) {

@@ -38,16 +38,7 @@ void free_dset(THD_3DIM_DATASET *ds) {
   free(ds);
 }
 
-std::string python(const std::string &code) {
-  std::string cmd = std::string(ORNU_PYTHON) + " -c \"" + code + "\"";
-  FILE *p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return "";
-  std::string out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
-}
+std::string python(const std::string &code) { return ornu_test::run_python(code).out; }
 
 }  // namespace
 

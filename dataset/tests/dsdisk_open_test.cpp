@@ -173,15 +173,12 @@ TEST(DsdiskOpen, NiftiPrefixWritesNifti) {
   EXPECT_EQ(std::string(DSET_BRIKNAME(ds)), td.file("out.nii"));
   free_dset(ds);
   ASSERT_TRUE(exists(td.file("out.nii")));
-  std::string cmd = std::string(ORNU_PYTHON) + " -c \"import nibabel as nb, numpy as np; a=np.asanyarray(nb.load('" +
-                    td.file("out.nii") + "').dataobj); print(a.shape[:3], float(a.sum()))\"";
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256] = {0};
-  ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
-  pclose(p);
+  const ornu_test::RunResult r = ornu_test::run_python(
+      "import nibabel as nb, numpy as np; a=np.asanyarray(nb.load('" + td.file("out.nii") +
+      "').dataobj); print(a.shape[:3], float(a.sum()))");
+  ASSERT_EQ(r.status, 0);
   // 24 voxels: sum of v over both bricks plus 100 * 24
-  EXPECT_STREQ(buf, "(4, 3, 2) 2952.0\n");
+  EXPECT_EQ(r.out, "(4, 3, 2) 2952.0\n");
   THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("out.nii").c_str());
   ASSERT_NE(in, nullptr);
   ASSERT_TRUE(THD_load_datablock(in->dblk));

@@ -154,20 +154,16 @@ TEST(DsdiskRoundtrip, EveryKindReadsBackAndRewritesIdentically) {
     memcpy(&f, want.data() + 4 * i, 4);
     sum += f;
   }
-  std::string cmd = std::string(ORNU_PYTHON) +
-                    " -c \"import numpy as np; a=np.fromfile('" + brik + "',dtype=np.uint8);"
-                    "f=np.frombuffer(a[" + std::to_string(off) + ":" + std::to_string(off + NVOX * 4) +
-                    "].tobytes(),dtype='<f4'); print(a.size, '%.4f' % f.astype(np.float64).sum())\"";
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256] = {0};
-  ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
-  pclose(p);
+  const ornu_test::RunResult r = ornu_test::run_python(
+      "import numpy as np; a=np.fromfile('" + brik + "',dtype=np.uint8);"
+      "f=np.frombuffer(a[" + std::to_string(off) + ":" + std::to_string(off + NVOX * 4) +
+      "].tobytes(),dtype='<f4'); print(a.size, '%.4f' % f.astype(np.float64).sum())");
+  ASSERT_EQ(r.status, 0);
   int64_t total = 0;
   for (int k = 0; k < NV; k++) total += NVOX * mri_kind_bytes(kKinds[k]);
   char expect[256];
   snprintf(expect, sizeof expect, "%lld %.4f\n", static_cast<long long>(total), sum);
-  EXPECT_STREQ(buf, expect);
+  EXPECT_EQ(r.out, expect);
 }
 
 TEST(DsdiskRoundtrip, CompressedBricks) {
@@ -370,7 +366,8 @@ TEST(DsdiskRoundtrip, VolumeFiles) {
   std::string names;
   for (int k = 0; k < NV; k++) {
     auto bytes = pattern(k, NVOX * mri_kind_bytes(kKinds[k]));
-    std::string f = "v" + std::to_string(k);
+    std::string f = "v";
+    f += std::to_string(k);
     FILE *fp = COMPRESS_open_writer(td.file(f).c_str(), k == 2 ? COMPRESS_GZIP : COMPRESS_NONE);
     ASSERT_NE(fp, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), fp);

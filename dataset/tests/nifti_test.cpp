@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 
 #include "dataset/dataset.h"
 #include "image/mri_to_float.h"
+#include "tests/support/oracle.h"
 
 // GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
 // insert and replace inline (GCC bugs 105329 and 105651) for the string
@@ -150,37 +152,27 @@ else:
 class Nifti : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/formats_nifti_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::ofstream(dir_ + "/helper.py") << kScript;
+    tmp_ = std::make_unique<ornu_test::TempDir>("formats_nifti");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
+    tmp_->write("helper.py", kScript);
     unsetenv("ORNU_NIFTI_PRIORITY");
     unsetenv("ORNU_NIFTI_NOEXT");
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void TearDown() override { tmp_.reset(); }
 
   // Runs the helper; returns its exit status and puts its output in out.
-  int python(const std::string &args, std::string *out) {
-    std::string cmd = std::string(ORNU_PYTHON) + " '" + dir_ + "/helper.py' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[4096];
-    std::string text;
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    int st = pclose(p);
-    if (out != nullptr) *out = text;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  int python(const std::vector<std::string> &args, std::string *out) {
+    ornu_test::RunResult r = ornu_test::run_python_file(dir_ + "/helper.py", args, ornu_test::error_to(ornu_test::ErrorStream::merge));
+    if (out != nullptr) *out = r.out;
+    return r.status;
   }
 
   // nibabel writes a file of the kind; returns its path.
   std::string make(const std::string &kind, const std::string &ext = ".nii") {
     std::string path = dir_ + "/" + kind + ext;
     std::string out;
-    EXPECT_EQ(python("make " + kind + " '" + path + "' '" + dir_ + "/" + kind + "'", &out), 0) << out;
+    EXPECT_EQ(python({"make", kind, path, dir_ + "/" + kind}, &out), 0) << out;
     return path;
   }
 
@@ -200,6 +192,7 @@ class Nifti : public ::testing::Test {
     return a;
   }
 
+  std::unique_ptr<ornu_test::TempDir> tmp_;
   std::string dir_;
 };
 
@@ -391,7 +384,7 @@ TEST_F(Nifti, SliceTimingBothWays) {
   ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
   THD_free_dataset(ds);
   std::string text;
-  EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/slices' '{\"slice_code\": 3, \"tr\": 2.0}'", &text), 0) << text;
+  EXPECT_EQ(python({"check", out, dir_ + "/slices", "{\"slice_code\": 3, \"tr\": 2.0}"}, &text), 0) << text;
   float dur = 0.0f;
   EXPECT_EQ(get_slice_timing_pattern(want.data(), 4, &dur), 3);
   EXPECT_FLOAT_EQ(dur, 0.5f);
@@ -406,7 +399,7 @@ TEST_F(Nifti, DatasetWriterChoosesNiftiByPrefix) {
   ASSERT_NE(copy, nullptr);
   ASSERT_TRUE(THD_write_3dim_dataset(dir_.c_str(), "viaprefix.nii.gz", copy, true));
   std::string text;
-  EXPECT_EQ(python("check '" + dir_ + "/viaprefix.nii.gz' '" + dir_ + "/float32' '{\"datatype\": 16}'", &text), 0)
+  EXPECT_EQ(python({"check", dir_ + "/viaprefix.nii.gz", dir_ + "/float32", "{\"datatype\": 16}"}, &text), 0)
       << text;
   THD_free_dataset(copy);
   THD_free_dataset(ds);
@@ -436,7 +429,7 @@ TEST_F(Nifti, WrittenFilesReadBackInNibabel) {
     std::string out = dir_ + "/out_" + c.kind + c.ext;
     ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
     std::string text;
-    EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/" + c.kind + "' '" + c.want + "'", &text), 0) << text;
+    EXPECT_EQ(python({"check", out, dir_ + "/" + c.kind, c.want}, &text), 0) << text;
     THD_free_dataset(ds);
   }
 }
@@ -451,8 +444,9 @@ TEST_F(Nifti, StatisticIntentAndLabelsTravel) {
   std::string out = dir_ + "/stat.nii";
   ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
   std::string text;
-  EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/float32' '{\"intent_code\": 3, \"intent_p1\": 12.0, \"ext_code\": 4, "
-                   "\"ext_excludes\": [\"IDCODE_STRING\", \"DATASET_DIMENSIONS\", \"BRICK_FLOAT_FACS\"]}'",
+  EXPECT_EQ(python({"check", out, dir_ + "/float32",
+                    "{\"intent_code\": 3, \"intent_p1\": 12.0, \"ext_code\": 4, "
+                    "\"ext_excludes\": [\"IDCODE_STRING\", \"DATASET_DIMENSIONS\", \"BRICK_FLOAT_FACS\"]}"},
                    &text),
             0)
       << text;
@@ -521,7 +515,7 @@ TEST_F(Nifti, LargeDimensionsNeedNifti2) {
   std::string out = dir_ + "/wide.nii";
   ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
   std::string text;
-  EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/wide' '{\"sizeof_hdr\": 540}'", &text), 0) << text;
+  EXPECT_EQ(python({"check", out, dir_ + "/wide", "{\"sizeof_hdr\": 540}"}, &text), 0) << text;
   setenv("ORNU_NIFTI_WRITE_TYPE", "1", 1);
   out = dir_ + "/wide1.nii";
   ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
@@ -632,30 +626,21 @@ else:
 class NiftiEdges : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nifti_edges_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::ofstream(dir_ + "/helper.py") << kScript;
+    tmp_ = std::make_unique<ornu_test::TempDir>("nifti_edges");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
+    tmp_->write("helper.py", kScript);
   }
-  void TearDown() override {
-    std::string cmd = "chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  int python(const std::string &args, std::string *out) {
-    std::string cmd = std::string(ORNU_PYTHON) + " '" + dir_ + "/helper.py' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[4096];
-    std::string text;
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    const int st = pclose(p);
-    if (out != nullptr) *out = text;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  // The directory goes with its read-only parts.
+  void TearDown() override { tmp_.reset(); }
+  int python(const std::vector<std::string> &args, std::string *out) {
+    ornu_test::RunResult r = ornu_test::run_python_file(dir_ + "/helper.py", args, ornu_test::error_to(ornu_test::ErrorStream::merge));
+    if (out != nullptr) *out = r.out;
+    return r.status;
   }
   std::string make(const std::string &kind) {
     std::string path = dir_ + "/" + kind + ".nii", out;
-    EXPECT_EQ(python("make " + kind + " '" + path + "' '" + dir_ + "/" + kind + "'", &out), 0) << out;
+    EXPECT_EQ(python({"make", kind, path, dir_ + "/" + kind}, &out), 0) << out;
     return path;
   }
   std::vector<float> expected(const std::string &base) {
@@ -669,6 +654,7 @@ class NiftiEdges : public ::testing::Test {
     std::ofstream(dir_ + "/" + base + ".bin", std::ios::binary)
         .write(reinterpret_cast<const char *>(v.data()), static_cast<std::streamsize>(v.size() * sizeof(float)));
   }
+  std::unique_ptr<ornu_test::TempDir> tmp_;
   std::string dir_;
 };
 
@@ -847,7 +833,7 @@ TEST_F(NiftiEdges, GridsAndBucketsReadBackInNibabel) {
       std::string want = "{\"affine\": " + json_list(ras_of(g));
       want += layout ? ", \"shape\": [3,4,5,1,3], \"datatype\": 4}" : ", \"shape\": [3,4,5], \"datatype\": 16}";
       std::string text;
-      EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/" + base + "' '" + want + "'", &text), 0) << text;
+      EXPECT_EQ(python({"check", out, dir_ + "/" + base, want}, &text), 0) << text;
       // and it reads back here with the same grid and values
       THD_3DIM_DATASET *back = THD_open_nifti(out.c_str());
       ASSERT_NE(back, nullptr);
@@ -878,7 +864,7 @@ TEST_F(NiftiEdges, HeaderTransformWinsOverTheExtension) {
   const std::string out = dir_ + "/ours.nii", moved = dir_ + "/moved.nii";
   ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
   std::string text;
-  ASSERT_EQ(python("shift '" + out + "' '" + moved + "'", &text), 0) << text;
+  ASSERT_EQ(python({"shift", out, moved}, &text), 0) << text;
   THD_3DIM_DATASET *back = THD_open_nifti(moved.c_str());
   ASSERT_NE(back, nullptr);
   const mat44 &a = ds->daxes->ijk_to_dicom_real, &b = back->daxes->ijk_to_dicom_real;
@@ -909,8 +895,9 @@ TEST_F(NiftiEdges, MillisecondAxisIsWrittenInSeconds) {
   const std::string out = dir_ + "/ms.nii";
   ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
   std::string text;
-  EXPECT_EQ(python("check '" + out + "' '" + dir_ + "/ms' '{\"tr\": 2.0, \"slice_code\": 3, \"slice_duration\": 0.4, "
-                   "\"toffset\": 0.1, \"shape\": [3,4,5,3]}'",
+  EXPECT_EQ(python({"check", out, dir_ + "/ms",
+                    "{\"tr\": 2.0, \"slice_code\": 3, \"slice_duration\": 0.4, "
+                    "\"toffset\": 0.1, \"shape\": [3,4,5,3]}"},
                    &text),
             0)
       << text;

@@ -40,12 +40,9 @@ TEST(TseriesFft, MatchesNumpyForEveryLengthClass) {
     input << "\n";
   }
   // Feed the vectors through a file to keep the script small.
-  char tmpl[] = "/tmp/tseries_fft_XXXXXX";
-  int fd = mkstemp(tmpl);
-  ASSERT_GE(fd, 0);
-  FILE *f = fdopen(fd, "w");
-  fputs(input.str().c_str(), f);
-  fclose(f);
+  ornu_test::TempDir dir("tseries_fft");
+  ASSERT_TRUE(dir.ok());
+  const std::string tmpl = dir.write("vectors.txt", input.str());
   py.str("");
   py << "import numpy as np\n";
   py << "for line in open('" << tmpl << "'):\n";
@@ -53,7 +50,6 @@ TEST(TseriesFft, MatchesNumpyForEveryLengthClass) {
   py << "  z=v[0::2]+1j*v[1::2]\n  X=np.fft.fft(z); Y=np.fft.ifft(z)*len(z)\n";
   py << "  print(' '.join('%.9g %.9g'%(a.real,a.imag) for a in X)); print(' '.join('%.9g %.9g'%(a.real,a.imag) for a in Y))\n";
   const auto ref = parse_numbers(run_python(py.str()));
-  remove(tmpl);
   size_t pos = 0;
   for (size_t c = 0; c < lens.size(); c++) {
     const int n = lens[c];

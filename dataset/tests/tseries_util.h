@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "tests/support/oracle.h"
 
 namespace tseries_test {
 
@@ -37,37 +38,8 @@ inline THD_3DIM_DATASET *make_dataset(int nx, int ny, int nz, int nvals, int kin
 }
 
 // Runs python code with numpy/scipy; returns its standard output.
-inline std::string run_python(const std::string &code) {
-  char tmpl[] = "/tmp/tseries_py_XXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd < 0) return "";
-  FILE *f = fdopen(fd, "w");
-  fputs(code.c_str(), f);
-  fclose(f);
-  std::string cmd = std::string(ORNU_PYTHON) + " " + tmpl;
-  FILE *p = popen(cmd.c_str(), "r");
-  std::string out;
-  if (p != nullptr) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  remove(tmpl);
-  return out;
-}
+inline std::string run_python(const std::string &code) { return ornu_test::run_python(code).out; }
 
-inline std::vector<double> parse_numbers(const std::string &s) {
-  std::vector<double> v;
-  const char *c = s.c_str();
-  char *end = nullptr;
-  for (;;) {
-    double x = strtod(c, &end);
-    if (end == c) break;
-    v.push_back(x);
-    c = end;
-  }
-  return v;
-}
+using ornu_test::parse_numbers;
 
 }  // namespace tseries_test

@@ -2,13 +2,11 @@
 // raw result back: the independent oracle of the conversion tests.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "tests/support/oracle.h"
 
 namespace oracle {
 
@@ -16,26 +14,14 @@ namespace oracle {
 // (which sees the path variables IN and OUT and must write raw bytes to
 // OUT), and returns the bytes written. Empty on failure.
 inline std::vector<char> run(const std::string &script, const void *in, size_t nin) {
-  char dir[] = "/tmp/imgoracle_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return {};
-  const std::string d = dir, fin = d + "/in.bin", fout = d + "/out.bin", fpy = d + "/s.py";
-  { std::ofstream(fin, std::ios::binary).write(static_cast<const char *>(in), static_cast<std::streamsize>(nin)); }
-  {
-    std::ofstream py(fpy);
-    py << "import numpy as np\nIN=" << '"' << fin << '"' << "\nOUT=" << '"' << fout << '"' << "\n" << script << "\n";
-  }
-  const std::string cmd = std::string(ORNU_PYTHON) + " " + fpy;
-  int rc = std::system(cmd.c_str());
-  std::vector<char> out;
-  if (rc == 0) {
-    std::ifstream f(fout, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
-  std::remove(fin.c_str());
-  std::remove(fout.c_str());
-  std::remove(fpy.c_str());
-  rmdir(dir);
-  return out;
+  ornu_test::TempDir dir("imgoracle");
+  if (!dir.ok()) return {};
+  const std::string fin = dir.write("in.bin", std::string(static_cast<const char *>(in), nin));
+  const std::string fout = dir.file("out.bin");
+  const std::string code = "import numpy as np\nIN=\"" + fin + "\"\nOUT=\"" + fout + "\"\n" + script + "\n";
+  if (!ornu_test::run_python(code).ok()) return {};
+  const std::string bytes = ornu_test::read_file(fout);
+  return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 template <typename T>

@@ -212,8 +212,8 @@ TEST(MarkupDigest, MatchesIndependentComputation) {
   EXPECT_STREQ(MD5_array_to_hex(0, (const unsigned char *)""), "e4c23762ed2823a27e62a64b95c024e7");
   EXPECT_STREQ(MD5_string_to_hex("abc"), "7999dc75e8da648c6727e137c5b77803");
   std::vector<int> lens = {0, 1, 55, 56, 63, 64, 65, 127, 128, 1000, 5000};
-  std::string args;
-  for (int l : lens) args += std::to_string(l) + " ";
+  std::vector<std::string> args;
+  for (int l : lens) args.push_back(std::to_string(l));
   std::string out = run_python(kDigestPy, args);
   ASSERT_FALSE(out.empty());
   markup_test::TempDir td;
@@ -230,7 +230,9 @@ TEST(MarkupDigest, MatchesIndependentComputation) {
     EXPECT_STREQ(MD5_array_to_hex(l, msg.data()), hex) << "length " << l;
     EXPECT_EQ(take_malloc(MD5_array_to_b64(l, msg.data())), b64) << "length " << l;
     // files are fed in pieces; the result must not depend on that
-    std::string fn = td.file("d" + std::to_string(l));
+    std::string name = "d";
+    name += std::to_string(l);
+    std::string fn = td.file(name);
     FILE *fp = fopen(fn.c_str(), "wb");
     if (l) fwrite(msg.data(), 1, l, fp);
     fclose(fp);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/oracle.h"
+
 struct ChildResult {
   int status = -1;     // exit status, or 128 + signal when killed
   std::string out;     // stdout
@@ -21,10 +23,9 @@ std::string driver_path();
 
 // A fresh temporary directory, removed with its files at the end of scope.
 struct TempDir {
-  std::string path;
-  TempDir();
-  ~TempDir();
+  ornu_test::TempDir dir{"ornu_rt"};
+  std::string path = dir.path();
   std::string file(const std::string& name) const { return path + "/" + name; }
-  void write(const std::string& name, const std::string& text) const;
-  std::string read(const std::string& name) const;
+  void write(const std::string& name, const std::string& text) const { dir.write(name, text); }
+  std::string read(const std::string& name) const { return dir.read(name); }
 };
