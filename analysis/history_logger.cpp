@@ -17,7 +17,6 @@
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/number_text.h"
-#include "runtime/program_start.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -123,8 +122,3 @@ void program_start_hook(const char *) {}
 
 int THD_write_refusal_count(void) { return THD_get_write_error_count(); }
 
-namespace {
-void history_hook(const char *prog, int argc, char **argv) { (void)ORNU_logger(prog, argc, argv); }
-}  // namespace
-
-void ORNU_install_history_logger(void) { ORNU_command_history_hook = history_hook; }

@@ -27,6 +27,3 @@ void program_start_hook(const char *pname);
 // Number of dataset writes refused or failed in this process so far.
 int THD_write_refusal_count(void);
 
-// Installs ORNU_logger as the runtime's command-history hook, so programs
-// that use ORNU_main_startup log their command line.
-void ORNU_install_history_logger(void);

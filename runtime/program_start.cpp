@@ -7,8 +7,6 @@
 #include "runtime/startup.h"
 #include "runtime/version.h"
 
-void (*ORNU_command_history_hook)(const char*, int, char**) = nullptr;
-
 void ORNU_main_prelude(void) {
   DBG_setup_from_environ();
   (void)NI_clock_time();
@@ -23,6 +21,5 @@ void ORNU_print_version_banner(const char* prog) {
 void ORNU_main_startup(const char* prog, int* argc, char*** argv) {
   ORNU_prefilter_args(argc, argv);
   ORNU_startup_init();
-  if (ORNU_command_history_hook != nullptr) ORNU_command_history_hook(prog, *argc, *argv);
   if (!ORNU_quiet_startup()) ORNU_print_version_banner(prog);
 }

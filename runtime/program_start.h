@@ -1,12 +1,10 @@
 #pragma once
-// The start-up sequence of the analysis programs, in the suite's order:
-//
-//   int main(int argc, char** argv) {
-//     if (argc < 2 || ...-help...) { print usage; return 0; }
-//     ORNU_MAIN_ENTRY("Quorrel main");   // trace env, clock, handlers, push
-//     ORNU_main_startup("Quorrel", &argc, &argv);  // pre-filter ... banner
-//     ...parse options...
-//   }
+// The runtime's pieces of a program's start-up: the prelude (tracing
+// settings, clock, fatal-signal handler), the version banner, and the
+// start-up of a program that keeps no command history (pre-filter,
+// environment start-up, banner).  The analysis programs start through
+// ORNU_PROGRAM_START (analysis/program_startup.h), which adds the
+// command-history entry and the atlas hooks that this layer cannot reach.
 
 #include "runtime/trace.h"
 
@@ -14,16 +12,12 @@
 // installs the fatal-signal handler.
 void ORNU_main_prelude(void);
 
-// Runs the argument pre-filter, the environment start-up (seed, quiet flag),
-// the command-history hook, and prints the version banner unless quiet.
+// Runs the argument pre-filter and the environment start-up (seed, quiet
+// flag), and prints the version banner unless quiet.
 void ORNU_main_startup(const char* prog, int* argc, char*** argv);
 
 // Prints "++ <prog>: ORNU version=... (build date) [64-bit]".
 void ORNU_print_version_banner(const char* prog);
-
-// Installed by the analysis layer to append the command line to its
-// command-history log (and record it in DBG_command_line).  Null: nothing.
-extern void (*ORNU_command_history_hook)(const char* prog, int argc, char** argv);
 
 // Prelude, then the main routine's name pushed on the trace stack in the
 // caller's scope.

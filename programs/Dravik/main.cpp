@@ -4,9 +4,8 @@
 // outputs.
 #include <cstring>
 
-#include "analysis/history_logger.h"
+#include "analysis/program_startup.h"
 #include "analysis/resample_sets.h"
-#include "atlas/atlas_hooks.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/disk_delete.h"
 #include "programs/Dravik/dravik_config.h"
@@ -18,18 +17,19 @@
 #include "programs/Dravik/dravik_resample.h"
 #include "programs/Dravik/dravik_roi.h"
 #include "runtime/messages.h"
-#include "runtime/program_start.h"
+
+namespace {
+const ORNU_program_setup kDravikSetup = {.name = "Dravik",
+                                         .main_routine = "Dravik main",
+                                         .usage = isc_usage,
+                                         .usage_rule = ORNU_USAGE_FIRST_WITHOUT_ARGUMENTS,
+                                         .banner_rule = ORNU_BANNER_AFTER_HISTORY,
+                                         .history_entry = true,
+                                         .stdin_arguments = false};
+}  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    isc_usage();
-    return 0;
-  }
-  ORNU_MAIN_ENTRY("Dravik main");
-  ORNU_install_history_logger();
-  ORNU_main_startup("Dravik", &argc, &argv);
-  THD_install_atlas_hooks();
-  program_start_hook("Dravik");
+  ORNU_PROGRAM_START(kDravikSetup, argc, argv);
 
   isc_config cfg;
   if (argc >= 2) isc_parse_options(cfg, argc, argv);

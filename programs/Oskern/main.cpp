@@ -4,7 +4,7 @@
 // start-up, options, checks, load, compute, write.
 #include <vector>
 
-#include "atlas/atlas_hooks.h"
+#include "analysis/program_startup.h"
 #include "programs/Oskern/oskern_axes.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_infer.h"
@@ -14,20 +14,20 @@
 #include "programs/Oskern/oskern_support.h"
 #include "programs/Oskern/oskern_windows.h"
 #include "runtime/messages.h"
-#include "runtime/prefilter.h"
-#include "runtime/program_start.h"
-#include "runtime/startup.h"
+
+namespace {
+// Oskern prints no version banner and writes no command-history entry.
+const ORNU_program_setup kOskernSetup = {.name = "Oskern",
+                                         .main_routine = "Oskern main",
+                                         .usage = trdm_usage,
+                                         .usage_rule = ORNU_USAGE_AFTER_STARTUP_WITHOUT_ARGUMENTS,
+                                         .banner_rule = ORNU_BANNER_NONE,
+                                         .history_entry = false,
+                                         .stdin_arguments = false};
+}  // namespace
 
 int main(int argc, char **argv) {
-  // Oskern prints no version banner and writes no command-history entry.
-  ORNU_MAIN_ENTRY("Oskern main");
-  ORNU_prefilter_args(&argc, &argv);
-  ORNU_startup_init();
-  THD_install_atlas_hooks();
-  if (argc < 2) {
-    trdm_usage();
-    return 0;
-  }
+  ORNU_PROGRAM_START(kOskernSetup, argc, argv);
 
   trdm_options opts;
   trdm_parse_options(opts, argc, argv);

@@ -1,21 +1,14 @@
 // Pammick: voxelwise permutation t-tests over single-brick datasets.
 // start-up, options, checks, load, test, write.
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
-#include "analysis/history_logger.h"
-#include "atlas/atlas_hooks.h"
+#include "analysis/program_startup.h"
 #include "dataset/edit_empty_copy.h"
 #include "programs/Pammick/pammick_engine.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "programs/Pammick/pammick_opts.h"
 #include "programs/Pammick/pammick_output.h"
-#include "runtime/arg_lists.h"
 #include "runtime/messages.h"
-#include "runtime/prefilter.h"
-#include "runtime/program_start.h"
-#include "runtime/startup.h"
 
 namespace {
 
@@ -53,28 +46,20 @@ int pammick_run(int argc, char **argv) {
   return 0;
 }
 
+// The banner comes before a final -@ is read from standard input; the
+// command line logged is the one read.
+const ORNU_program_setup kPammickSetup = {.name = "Pammick",
+                                          .main_routine = "Pammick main",
+                                          .usage = pammick_usage,
+                                          .usage_rule = ORNU_USAGE_AFTER_STARTUP_WITHOUT_ARGUMENTS_OR_HELP,
+                                          .banner_rule = ORNU_BANNER_AFTER_ENVIRONMENT,
+                                          .history_entry = true,
+                                          .stdin_arguments = true};
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  ORNU_MAIN_ENTRY("Pammick main");
-  ORNU_prefilter_args(&argc, &argv);
-  ORNU_startup_init();
-  THD_install_atlas_hooks();
-  if (!ORNU_quiet_startup()) ORNU_print_version_banner("Pammick");
-  int nargc = 0;
-  char **nargv = nullptr;
-  args_from_stdin(argc, argv, &nargc, &nargv);
-  if (nargv != nullptr) {
-    argc = nargc;
-    argv = nargv;
-  }
-  (void)ORNU_logger("Pammick", argc, argv);
-  if (getenv("ORNU_GLOB_SELECTORS") == nullptr) putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
-
-  if (argc < 2 || strcmp(argv[1], "-help") == 0) {
-    pammick_usage();
-    return 0;
-  }
+  ORNU_PROGRAM_START(kPammickSetup, argc, argv);
   try {
     return pammick_run(argc, argv);
   } catch (const std::bad_alloc &) {

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/history_logger.h"
+#include "analysis/program_startup.h"
 #include "analysis/runwise.h"
-#include "atlas/atlas_hooks.h"
 #include "runtime/ni_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -15,19 +14,20 @@
 #include "programs/Quorrel/quorrel_stage1.h"
 #include "programs/Quorrel/quorrel_stage2.h"
 #include "runtime/messages.h"
-#include "runtime/program_start.h"
+
+namespace {
+const ORNU_program_setup kQuorrelSetup = {.name = "Quorrel",
+                                          .main_routine = "Quorrel main",
+                                          .usage = rsa_usage,
+                                          .usage_rule = ORNU_USAGE_FIRST_WITHOUT_ARGUMENTS,
+                                          .banner_rule = ORNU_BANNER_AFTER_HISTORY,
+                                          .history_entry = true,
+                                          .stdin_arguments = false};
+}  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 1) {
-    rsa_usage();
-    exit(0);
-  }
-  ORNU_MAIN_ENTRY("Quorrel main");
-  ORNU_install_history_logger();
-  ORNU_main_startup("Quorrel", &argc, &argv);
-  THD_install_atlas_hooks();
+  ORNU_PROGRAM_START(kQuorrelSetup, argc, argv);
   const int start_ms = NI_clock_time();
-  program_start_hook("Quorrel");
 
   rsa_opts opts;
   if (argc >= 2) rsa_parse_options(opts, argc, argv);

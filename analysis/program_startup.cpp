@@ -1,0 +1,64 @@
+#include "analysis/program_startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/history_logger.h"
+#include "atlas/atlas_hooks.h"
+#include "runtime/arg_lists.h"
+#include "runtime/prefilter.h"
+#include "runtime/program_start.h"
+#include "runtime/startup.h"
+
+int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
+  (void)argv;
+  if (setup.usage_rule == ORNU_USAGE_FIRST_WITHOUT_ARGUMENTS && argc < 2) {
+    setup.usage();
+    return 1;
+  }
+  ORNU_main_prelude();
+  return 0;
+}
+
+namespace {
+
+void print_banner(const ORNU_program_setup &setup, ORNU_banner_rule when) {
+  if (setup.banner_rule == when && !ORNU_quiet_startup()) ORNU_print_version_banner(setup.name);
+}
+
+bool usage_due(const ORNU_program_setup &setup, int argc, char **argv) {
+  switch (setup.usage_rule) {
+    case ORNU_USAGE_FIRST_WITHOUT_ARGUMENTS: return false;
+    case ORNU_USAGE_AFTER_STARTUP_WITHOUT_ARGUMENTS: return argc < 2;
+    case ORNU_USAGE_AFTER_STARTUP_WITHOUT_ARGUMENTS_OR_HELP: return argc < 2 || strcmp(argv[1], "-help") == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***argv) {
+  ORNU_prefilter_args(argc, argv);
+  ORNU_startup_init();
+  print_banner(setup, ORNU_BANNER_AFTER_ENVIRONMENT);
+  if (setup.stdin_arguments) {
+    int nargc = 0;
+    char **nargv = nullptr;
+    args_from_stdin(*argc, *argv, &nargc, &nargv);
+    if (nargv != nullptr) {
+      *argc = nargc;
+      *argv = nargv;
+    }
+  }
+  if (setup.history_entry) (void)ORNU_logger(setup.name, *argc, *argv);
+  print_banner(setup, ORNU_BANNER_AFTER_HISTORY);
+  if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
+    putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
+  THD_install_atlas_hooks();
+  program_start_hook(setup.name);
+  if (usage_due(setup, *argc, *argv)) {
+    setup.usage();
+    return 1;
+  }
+  return 0;
+}
