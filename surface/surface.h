@@ -44,3 +44,5 @@
 #include "surface/value_types.h"
 #include "surface/winding.h"
 #include "surface/word_tests.h"
+#include "surface/convexity.h"
+#include "surface/curvature.h"
