@@ -9,18 +9,6 @@
 
 #include "runtime/trace.h"
 
-bool thd_ends_with(const char *s, const char *suf) {
-  if (s == nullptr || suf == nullptr) return false;
-  size_t n = strlen(s), m = strlen(suf);
-  return n >= m && memcmp(s + n - m, suf, m) == 0;
-}
-
-bool thd_ends_with_ci(const char *s, const char *suf) {
-  if (s == nullptr || suf == nullptr) return false;
-  size_t n = strlen(s), m = strlen(suf);
-  return n >= m && strcasecmp(s + n - m, suf) == 0;
-}
-
 #include <cerrno>
 #include <string>
 

@@ -1,12 +1,10 @@
 // Helpers shared by the files of the dataset disk code (not a public API).
 #pragma once
 
+#include "runtime/dataset_names.h"
+
 #include <cstddef>
 #include <string>
-
-// True when s ends with suf (s at least as long as suf).
-bool thd_ends_with(const char *s, const char *suf);
-bool thd_ends_with_ci(const char *s, const char *suf);
 
 // Creates a new file beside `final` (same directory) exclusively with mode
 // 0600 and returns its descriptor, or -1 with errno set; tmp gets its name.

@@ -15,7 +15,6 @@
 #include "dataset/disk.h"
 #include "runtime/environ.h"
 
-const char ORNU_VERSION_LABEL[] = "ORNU_26.3.04";
 
 namespace {
 

@@ -5,10 +5,11 @@
 // for an invalid one. Returned texts are new (malloc) and freed by the caller.
 #pragma once
 
+#include "runtime/version.h"  // ORNU_VERSION_LABEL
+
 #include "dataset/records.h"
 
 // The version label written in front of command lines.
-extern const char ORNU_VERSION_LABEL[];
 
 void THD_append_note(THD_3DIM_DATASET *dset, const char *cn);
 void THD_write_note(THD_3DIM_DATASET *dset, int inote, const char *cn);

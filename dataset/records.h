@@ -13,6 +13,7 @@
 // (use THD_strlcpy).
 #pragma once
 
+#include "runtime/dataset_names.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +25,6 @@ struct floatvec;  // sampled function table (image/floatvec.h)
 struct THD_3DIM_DATASET;
 
 // ---------------------------------------------------------------- sizes
-inline constexpr int THD_MAX_NAME = 5096;      // names and file names
 inline constexpr int THD_MAX_LABEL = 38;       // label1, label2
 inline constexpr int THD_MAX_SBLABEL = 64;     // sub-brick labels: 63 characters
 inline constexpr int THD_MAX_PREFIX = 1000;    // disk pointer prefix
@@ -99,26 +99,6 @@ enum {
   DATABLOCK_MEM_SHARED = 8
 };
 
-// Storage modes of a disk pointer (`storage_mode`).
-enum {
-  STORAGE_UNDEFINED = 0,
-  STORAGE_BY_BRICK = 2,
-  STORAGE_BY_MINC = 3,
-  STORAGE_BY_VOLUMES = 4,
-  STORAGE_BY_ANALYZE = 5,
-  STORAGE_BY_CTFMRI = 6,
-  STORAGE_BY_CTFSAM = 7,
-  STORAGE_BY_1D = 8,
-  STORAGE_BY_3D = 9,
-  STORAGE_BY_NIFTI = 10,
-  STORAGE_BY_MPEG = 11,
-  STORAGE_BY_ZARL = 12,
-  STORAGE_BY_NI_SURF_DSET = 13,
-  STORAGE_BY_GIFTI = 14,
-  STORAGE_BY_NI_TRACT = 15,
-  STORAGE_BY_IMAGE_FILE = 16,
-  LAST_STORAGE_MODE = 16
-};
 
 // Byte orders of a disk pointer (`byte_order`).
 enum { LSB_FIRST = 1, MSB_FIRST = 2 };

@@ -33,7 +33,7 @@ float choose_factor(const float* v, int n, const char* text) {
   bool bad = false, above1 = false;
   for (int i = 0; i < n; ++i) {
     if (!(v[i] >= 0.0f && v[i] <= 255.0f)) {  // NaN is bad as well
-      PLIV_SL_Err("PLIV_string_to_RGBA", "Bad col param %d in %s", i, text);
+      PLIV_RT_Err("PLIV_string_to_RGBA", "Bad col param %d in %s", i, text);
       bad = true;
     } else if (v[i] > 1.0f) {
       above1 = true;
@@ -106,7 +106,7 @@ float* PLIV_string_to_RGBA(const char* s, float* here, float scl, int* Err) {
       for (int i = 0; i < 4; ++i) here[i] = x * kByteScale;
       *Err = 0;
     } else {
-      PLIV_SL_Err("PLIV_string_to_RGBA", "Bad col param %d in %s", 0, w);
+      PLIV_RT_Err("PLIV_string_to_RGBA", "Bad col param %d in %s", 0, w);
     }
   }
   std::free(w);

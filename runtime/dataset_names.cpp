@@ -10,24 +10,7 @@
 
 namespace {
 
-// The storage modes of the dataset record (the same codes).
-enum {
-  STORAGE_UNDEFINED = 0,
-  STORAGE_BY_BRICK = 2,
-  STORAGE_BY_VOLUMES = 4,
-  STORAGE_BY_CTFMRI = 6,
-  STORAGE_BY_CTFSAM = 7,
-  STORAGE_BY_1D = 8,
-  STORAGE_BY_3D = 9,
-  STORAGE_BY_NIFTI = 10,
-  STORAGE_BY_MPEG = 11,
-  STORAGE_BY_ZARL = 12,
-  STORAGE_BY_NI_SURF_DSET = 13,
-  STORAGE_BY_GIFTI = 14,
-  STORAGE_BY_NI_TRACT = 15,
-};
 
-constexpr int THD_MAX_NAME = 5096;           // the dataset record's name room
 constexpr int kNameRoom = THD_MAX_NAME - 1;  // 5,095 characters
 
 const char *const kEndings[30] = {
@@ -37,18 +20,6 @@ const char *const kEndings[30] = {
 
 const char *const kModeNames[14] = {"BRIK", "UNDEFINED", "VOLUMES", "ANALYZE", "CTFMRI", "CTFSAM", "1D",
                                     "3D", "NIFTI", "MPEG", "ZARL", "NI_SURF_DSET", "GIFTI", "NI_TRACT"};
-
-bool thd_ends_with(const char *s, const char *suf) {
-  if (s == nullptr || suf == nullptr) return false;
-  size_t n = strlen(s), m = strlen(suf);
-  return n >= m && memcmp(s + n - m, suf, m) == 0;
-}
-
-bool thd_ends_with_ci(const char *s, const char *suf) {
-  if (s == nullptr || suf == nullptr) return false;
-  size_t n = strlen(s), m = strlen(suf);
-  return n >= m && strcasecmp(s + n - m, suf) == 0;
-}
 
 bool ends_view(const char *s, bool dot) {
   size_t n = strlen(s);
@@ -73,6 +44,18 @@ template <int N> struct NameRotor {
 };
 
 }  // namespace
+
+bool thd_ends_with(const char *s, const char *suf) {
+  if (s == nullptr || suf == nullptr) return false;
+  size_t n = strlen(s), m = strlen(suf);
+  return n >= m && memcmp(s + n - m, suf, m) == 0;
+}
+
+bool thd_ends_with_ci(const char *s, const char *suf) {
+  if (s == nullptr || suf == nullptr) return false;
+  size_t n = strlen(s), m = strlen(suf);
+  return n >= m && strcasecmp(s + n - m, suf) == 0;
+}
 
 int storage_mode_from_filename(const char *fname) {
   if (fname == nullptr || *fname == '\0') return STORAGE_UNDEFINED;

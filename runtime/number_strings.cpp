@@ -86,7 +86,7 @@ int PLIV_CleanNumString(char* s, int N) {
     ++nd;
     p = end;
     if (nd > limit) {
-      PLIV_SL_Err("PLIV_CleanNumString", "Fishy fish");
+      PLIV_RT_Err("PLIV_CleanNumString", "Fishy fish");
       std::fprintf(stderr, "%s: >>>%s<<<", "PLIV_CleanNumString", s);
       RETURN(0);
     }
@@ -143,7 +143,7 @@ int PLIV_StringToNum(char* s, void* vv, int N, int prec) {
     ++nd;
     p = end;
     if (nd > limit) {
-      PLIV_SL_Err("PLIV_StringToNum", "Something's fishy");
+      PLIV_RT_Err("PLIV_StringToNum", "Something's fishy");
       std::fprintf(stderr, "s = >>>%s<<<\nnd = %d\n", s, nd);
       RETURN(-1);
     }

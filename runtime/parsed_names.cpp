@@ -99,20 +99,20 @@ PLIV_PATH_FILE PLIV_StripPath(const char* FileName) {
     pf.Path = dup(std::string(FileName, size_t(slash - FileName + 1)));
     pf.FileName = dup(slash + 1);
   }
-  if (pf.Path == nullptr || pf.FileName == nullptr) PLIV_SL_Err("PLIV_StripPath", "Failed to allocate");
+  if (pf.Path == nullptr || pf.FileName == nullptr) PLIV_RT_Err("PLIV_StripPath", "Failed to allocate");
   return pf;
 }
 
 PLIV_PARSED_NAME* PLIV_ParseFname_eng(const char* name, const char* cwd, int diskcheck) {
   ENTRY("PLIV_ParseFname_eng");
   if (name == nullptr) {
-    PLIV_SL_Err("PLIV_ParseFname_eng", "Null input");
+    PLIV_RT_Err("PLIV_ParseFname_eng", "Null input");
     RETURN(nullptr);
   }
   std::string W;
   if (cwd != nullptr) {
     if (cwd[0] != '/') {
-      PLIV_SL_Err("PLIV_ParseFname_eng", "Current working directory must start with '/'");
+      PLIV_RT_Err("PLIV_ParseFname_eng", "Current working directory must start with '/'");
       RETURN(nullptr);
     }
     W = cwd;
@@ -121,7 +121,7 @@ PLIV_PARSED_NAME* PLIV_ParseFname_eng(const char* name, const char* cwd, int dis
     W = str(c);
     std::free(c);
     if (W.empty() || W[0] != '/') {
-      PLIV_SL_Err("PLIV_ParseFname_eng", "STRANGE! Current working directory must start with '/'");
+      PLIV_RT_Err("PLIV_ParseFname_eng", "STRANGE! Current working directory must start with '/'");
       RETURN(nullptr);
     }
   }
@@ -382,12 +382,12 @@ char* PLIV_FnameGet(const char* Fname, const char* sel, const char* cwd) {
     RETURN(buf);
   }
   if (sel == nullptr) {
-    PLIV_SL_Err("PLIV_FnameGet", "no selection");
+    PLIV_RT_Err("PLIV_FnameGet", "no selection");
     RETURN(buf);
   }
   if (key == nullptr) key = new std::string;
   if (key->empty() && cached != nullptr) {
-    PLIV_SL_Err("PLIV_FnameGet", "Oh boy oh boy, that's not good!");
+    PLIV_RT_Err("PLIV_FnameGet", "Oh boy oh boy, that's not good!");
     RETURN(buf);
   }
   // The key covers the name and the directory it is resolved against, so a
@@ -428,13 +428,13 @@ char* PLIV_FnameGet(const char* Fname, const char* sel, const char* cwd) {
     if (cached->Prefix != nullptr && cached->Prefix[0] != '\0') label = str(without_ornu_filename_extension(cached->Prefix));
     comp = label.c_str();
   } else {
-    PLIV_SL_Err("PLIV_FnameGet", "Selection not understood");
+    PLIV_RT_Err("PLIV_FnameGet", "Selection not understood");
     RETURN(buf);
   }
   if (comp == nullptr) RETURN(buf);
   if (std::strlen(comp) >= sizeof bufs[0]) {
     // cutting a path would hand back a different, wrong name
-    PLIV_SL_Err("PLIV_FnameGet", "Component of %s too long for the result buffer", Fname);
+    PLIV_RT_Err("PLIV_FnameGet", "Component of %s too long for the result buffer", Fname);
     RETURN(buf);
   }
   std::strcpy(buf, comp);

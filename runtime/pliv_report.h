@@ -30,4 +30,4 @@ __attribute__((format(printf, 3, 4))) inline void error_raw(const char* rout, in
 
 }  // namespace pliv_report
 
-#define PLIV_SL_Err(rout, ...) pliv_report::error((rout), __LINE__, __VA_ARGS__)
+#define PLIV_RT_Err(rout, ...) pliv_report::error((rout), __LINE__, __VA_ARGS__)

@@ -52,7 +52,7 @@ char* PLIV_set_string_length(const char* buf, char cp, int n) {
   if (buf == nullptr) RETURN(nullptr);
   char* t = PLIV_truncate_string(buf, n);
   if (t == nullptr) {
-    PLIV_SL_Err("PLIV_set_string_length", "Failed to truncate");
+    PLIV_RT_Err("PLIV_set_string_length", "Failed to truncate");
     RETURN(nullptr);
   }
   if (std::strlen(t) != size_t(n)) {

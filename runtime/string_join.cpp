@@ -53,7 +53,7 @@ char* PLIV_append_replace_num(char* s1, const char* form, double num, int tp, in
   ENTRY("PLIV_append_replace_num");
   if (form == nullptr) RETURN(nullptr);
   if (whichTofree >= 2) {
-    PLIV_SL_Err("PLIV_append_replace_num", "Can only free s1");
+    PLIV_RT_Err("PLIV_append_replace_num", "Can only free s1");
     RETURN(nullptr);
   }
   char buf[450];
