@@ -13,6 +13,7 @@
 
 #include "analysis/datatable.h"
 #include "analysis/datatable_index.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -31,23 +32,14 @@ namespace {
 
 class DataTable : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ornu_adt_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    for (const std::string &f : files_) std::remove(f.c_str());
-    rmdir(dir_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
   std::string write(const std::string &name, const std::string &text) {
     std::string p = dir_ + "/" + name;
     std::ofstream(p) << text;
-    files_.push_back(p);
     return p;
   }
-  std::string dir_;
-  std::vector<std::string> files_;
+  ornu_test::TempDir tmp_{"ornu_adt"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(DataTable, FileGrammarCommentsContinuationsAndNumbers) {

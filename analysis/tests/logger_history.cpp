@@ -15,15 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "analysis/history_logger.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class HistoryLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ornu_logger_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     old_home_ = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", home_.c_str(), 1);
     unsetenv("ORNU_DONT_LOGFILE");
@@ -32,7 +31,6 @@ class HistoryLog : public ::testing::Test {
   }
   void TearDown() override {
     setenv("HOME", old_home_.c_str(), 1);
-    std::filesystem::remove_all(home_);
   }
   std::string log_path() const { return home_ + "/.ornu.log"; }
   std::vector<std::string> lines() const {
@@ -46,7 +44,9 @@ class HistoryLog : public ::testing::Test {
     size_t p = line.find("] ");
     return p == std::string::npos ? std::string() : line.substr(p + 2);
   }
-  std::string home_, old_home_;
+  ornu_test::TempDir tmp_{"ornu_logger"};
+  const std::string home_ = tmp_.path();
+  std::string old_home_;
 };
 
 TEST_F(HistoryLog, AppendsStampedLinesInOrder) {

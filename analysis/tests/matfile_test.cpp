@@ -4,30 +4,26 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "analysis/matfile.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class MatFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ornu_matfile_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
   std::string write(const std::string &name, const std::string &text) {
     std::string p = dir_ + "/" + name;
     std::ofstream(p) << text;
     return p;
   }
-  std::string dir_;
+  ornu_test::TempDir tmp_{"ornu_matfile"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(MatFile, SmallAsymmetryIsKeptAsRead) {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +18,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/tests/dsrec_test_util.h"
+#include "tests/support/oracle.h"
 
 // GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
 // insert and replace inline (GCC bugs 105329 and 105651) for the string
@@ -152,9 +152,9 @@ TEST(DsrecDsetAtr, MarkersTagsAndTimeOffsets) {
 TEST(DsrecRoundTrip, NativeFormatEveryKind) {
   const int kinds[] = {MRI_byte, MRI_short, MRI_int, MRI_float, MRI_double, MRI_complex, MRI_rgb};
   const int nk = 7, nx = 5, ny = 4, nz = 3, nvox = nx * ny * nz;
-  char tmpl[] = "/tmp/dsrec_rtXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = std::string(tmpl) + "/";
+  const ornu_test::TempDir tmp("dsrec_rt");
+  ASSERT_TRUE(tmp.ok());
+  const std::string dir = tmp.path() + "/";
 
   DsetPtr ds(EDIT_empty_copy(nullptr));
   THD_ivec3 n{{nx, ny, nz}};
@@ -246,16 +246,14 @@ TEST(DsrecRoundTrip, NativeFormatEveryKind) {
     return s;
   };
   EXPECT_EQ(strip_names(h1), strip_names(h2));
-
-  std::filesystem::remove_all(tmpl);
 }
 
 // A header file with a missing and a contradictory attribute is refused
 // with messages that name the header file.
 TEST(DsrecRoundTrip, BadHeaderFileIsRefusedByName) {
-  char tmpl[] = "/tmp/dsrec_badXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = std::string(tmpl) + "/";
+  const ornu_test::TempDir tmp("dsrec_bad");
+  ASSERT_TRUE(tmp.ok());
+  const std::string dir = tmp.path() + "/";
   DsetPtr ds(make_dataset(3, 3, 3, 1, MRI_short));
   ASSERT_EQ(EDIT_dset_items(ds.get(), EKV_prefix, "good", EKV_directory_name, dir.c_str(), EKV_none), 0);
   ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds.get(), true));
@@ -280,5 +278,4 @@ TEST(DsrecRoundTrip, BadHeaderFileIsRefusedByName) {
   EXPECT_NE(err.find("illegal or missing ORIGIN"), std::string::npos) << err;
   EXPECT_NE(err.find("non-matching SCENE_TYPE[2]"), std::string::npos) << err;
   EXPECT_NE(err.find("PURGING dataset " + bad), std::string::npos) << err;
-  std::filesystem::remove_all(tmpl);
 }

@@ -16,21 +16,16 @@
 
 #include "dataset/dataset.h"
 #include "image/image.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class OpenByName : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/formats_open_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     unsetenv("ORNU_1D_TIME");
     unsetenv("ORNU_TCAT_SELECTORS");
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   std::string file(const std::string &name, const std::string &text) {
     std::string path = dir_ + "/" + name;
@@ -56,7 +51,8 @@ class OpenByName : public ::testing::Test {
     THD_free_dataset(ds);
     return path;
   }
-  std::string dir_;
+  ornu_test::TempDir tmp_{"formats_open"};
+  const std::string dir_ = tmp_.path();
 };
 
 float value(THD_3DIM_DATASET *ds, int k, int64_t i) {

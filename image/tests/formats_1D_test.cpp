@@ -16,28 +16,31 @@
 #include "runtime/file_name_lists.h"
 #include "image/image.h"
 #include "net/program_paths.h"
+#include "tests/support/oracle.h"
+
+// GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
+// insert inlines (GCC bugs 105329 and 105651) for the trace texts built
+// below; the copies are between distinct buffers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 namespace {
 
 class Table1D : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/formats1D_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     unsetenv("ORNU_1D_ZERO_TEXT");
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    unsetenv("ORNU_1D_ZERO_TEXT");
-  }
+  void TearDown() override { unsetenv("ORNU_1D_ZERO_TEXT"); }
   std::string file(const std::string &name, const std::string &text) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;
     return path;
   }
-  std::string dir_;
+  ornu_test::TempDir tmp_{"formats1D"};
+  const std::string dir_ = tmp_.path();
 };
 
 // Values of an image in memory order.

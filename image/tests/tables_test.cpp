@@ -16,26 +16,20 @@
 #include "image/tables.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class Tables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/formats_table_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
   std::string file(const std::string &name, const std::string &text) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  std::string dir_;
+  ornu_test::TempDir tmp_{"formats_table"};
+  const std::string dir_ = tmp_.path();
 };
 
 std::vector<float> column(NI_element *nel, int c) {

@@ -8,30 +8,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "net/program_paths.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class PathProgs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/formats_path_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
   std::string make(const std::string &rel, bool exec) {
     std::string path = dir_ + "/" + rel;
     std::string d = path.substr(0, path.rfind('/'));
-    std::string cmd = "mkdir -p '" + d + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::create_directories(d, ec);
+    EXPECT_FALSE(ec) << d;
     std::ofstream(path) << "#!/bin/sh\n";
     chmod(path.c_str(), exec ? 0755 : 0644);
     return path;
@@ -45,7 +40,8 @@ class PathProgs : public ::testing::Test {
     }
     return out;
   }
-  std::string dir_;
+  ornu_test::TempDir tmp_{"formats_path"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(PathProgs, ListingsAndScan) {

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 #include <algorithm>
 
 #include "runtime/program_options.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ namespace {
 class FakeProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/atlas_popt_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     dir_ = root_ + "/my dir's";
     ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
     prog_ = dir_ + "/fake prog";
@@ -41,12 +39,9 @@ class FakeProgram : public ::testing::Test {
     chmod(prog_.c_str(), 0700);
     unsetenv("ORNU_NO_OPTION_HINT");
   }
-  void TearDown() override {
-    std::remove(prog_.c_str());
-    rmdir(dir_.c_str());
-    rmdir(root_.c_str());
-  }
-  std::string root_, dir_, prog_;
+  ornu_test::TempDir tmp_{"atlas_popt"};
+  const std::string root_ = tmp_.path();
+  std::string dir_, prog_;
 };
 
 }  // namespace
@@ -141,6 +136,5 @@ TEST_F(FakeProgram, HelpCacheIsWrittenOnceReadOnly) {
   EXPECT_EQ(std::string(get_updated_help_file(0, 0, prog_.c_str(), -1)), path);
   // recreating replaces the read-only file
   EXPECT_EQ(std::string(get_updated_help_file(1, 0, prog_.c_str(), -1)), path);
-  std::filesystem::remove_all(home);
   if (old) setenv("HOME", saved.c_str(), 1);
 }

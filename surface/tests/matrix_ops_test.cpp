@@ -9,10 +9,16 @@
 
 #include "surface/factorial_kronecker.h"
 #include "surface/matrix_ops.h"
-#include "surface/tests/numpy_oracle.h"
 #include "surface/typed_array_ops.h"
+#include "tests/support/oracle.h"
 
 namespace {
+
+// The numbers a numpy snippet prints (numpy imported as np); empty when it failed.
+std::vector<double> numpy_numbers(const std::string &code) {
+  const ornu_test::RunResult r = ornu_test::run_python("import numpy as np\n" + code + "\n");
+  return r.ok() ? ornu_test::parse_numbers(r.out) : std::vector<double>{};
+}
 
 // A record filled from rand() and the numpy literal of the same matrix.
 PLIV_MX_VEC *random_matrix(int tp, int nr, int nc, std::string &lit) {

@@ -3,10 +3,8 @@
 // meshes from one triangle to a 40,962-node icosphere, with shuffled node
 // numbering so that triangle 0 does not hold the smallest nodes.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "surface/first_neighbours.h"
 #include "surface/incidence.h"
 #include "surface/winding.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -79,11 +78,12 @@ void write_ours(const std::string &path, const Mesh &m, const PLIV_EDGE_LIST *el
 }
 
 TEST(MeshTopologyOracle, AgreesWithNumpyOnTheFixtureSet) {
-  char templ[] = "/tmp/ornu_mesh_topology.XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string dir = templ;
+  const ornu_test::TempDir tmp("ornu_mesh_topology");
+  ASSERT_TRUE(tmp.ok());
+  const std::string &dir = tmp.path();
   const std::string script = std::string(ORNU_SOURCE_ROOT) + "/surface/tests/mesh_topology_oracle.py";
-  ASSERT_EQ(std::system((std::string(ORNU_PYTHON) + " " + script + " make " + dir).c_str()), 0);
+  const ornu_test::RunResult made = ornu_test::run_python_file(script, {"make", dir});
+  ASSERT_EQ(made.status, 0) << made.out;
 
   for (const char *name : {"one_tri", "two_tri", "octahedron", "three_on_edge", "two_octahedra", "icosphere"}) {
     SCOPED_TRACE(name);
@@ -127,8 +127,8 @@ TEST(MeshTopologyOracle, AgreesWithNumpyOnTheFixtureSet) {
       out << s.faces[3 * t] << ' ' << s.faces[3 * t + 1] << ' ' << s.faces[3 * t + 2] << '\n';
   }
 
-  EXPECT_EQ(std::system((std::string(ORNU_PYTHON) + " " + script + " check " + dir).c_str()), 0);
-  std::filesystem::remove_all(dir);
+  const ornu_test::RunResult checked = ornu_test::run_python_file(script, {"check", dir});
+  EXPECT_EQ(checked.status, 0) << checked.out;
 }
 
 }  // namespace

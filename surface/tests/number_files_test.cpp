@@ -3,28 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "surface/arrays_2d.h"
 #include "surface/number_files.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 class NumberFiles : public testing::Test {
  protected:
-  std::string write(const std::string &name, const std::string &text) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
-  void SetUp() override {
-    char tmpl[] = "/tmp/number_files_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string dir_;
+  std::string write(const std::string &name, const std::string &text) { return dir_.write(name, text); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  ornu_test::TempDir dir_{"number_files"};
 };
 
 TEST_F(NumberFiles, ListReadersStopAtEndOrGarbage) {
@@ -53,7 +44,7 @@ TEST_F(NumberFiles, ListReadersStopAtEndOrGarbage) {
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Read_file(f, write("e.txt", "").c_str(), 1), 0);
-  EXPECT_EQ(PLIV_Read_file(f, (dir_ + "/missing").c_str(), 1), -1);
+  EXPECT_EQ(PLIV_Read_file(f, dir_.file("missing").c_str(), 1), -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not open"), std::string::npos);
 }
 
@@ -75,7 +66,7 @@ TEST_F(NumberFiles, MatrixReadersCountFullRows) {
   EXPECT_EQ(PLIV_Read_2Ddfile(write("d.txt", "1 2 3\n4 5 6\n").c_str(), d, 2, 3), 2);
   EXPECT_EQ(d[1][0], 4);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Read_2Ddfile((dir_ + "/missing").c_str(), d, 2, 3), -1);
+  EXPECT_EQ(PLIV_Read_2Ddfile(dir_.file("missing").c_str(), d, 2, 3), -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("PLIV_Read_2Ddfile: Could not open"), std::string::npos);
   PLIV_free2D(d, 2);
 }
@@ -85,11 +76,11 @@ TEST_F(NumberFiles, SizeCountersEnd) {
   EXPECT_EQ(PLIV_float_file_size(write("z.txt", "").c_str()), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_float_file_size(write("t.txt", "1 2 word 4\n").c_str()), 2);
-  EXPECT_EQ(PLIV_float_file_size((dir_ + "/missing").c_str()), -1);
+  EXPECT_EQ(PLIV_float_file_size(dir_.file("missing").c_str()), -1);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(PLIV_float_file_size_1D(write("r.1D", "1 2\n3 4\n5 6\n").c_str()), 3);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_float_file_size_1D((dir_ + "/missing.1D").c_str()), -1);
+  EXPECT_EQ(PLIV_float_file_size_1D(dir_.file("missing.1D").c_str()), -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read 1D file"), std::string::npos);
 }
 
@@ -107,7 +98,7 @@ TEST_F(NumberFiles, NodeColourFiles) {
   EXPECT_EQ(PLIV_Read_IRGB_file(write("3.1D", "1 2 3\n4 5 6\n").c_str()), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("File must have\n4 columns."), std::string::npos);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Read_IRGB_file((dir_ + "/none.1D").c_str()), nullptr);
+  EXPECT_EQ(PLIV_Read_IRGB_file(dir_.file("none.1D").c_str()), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read 1D file"), std::string::npos);
 }
 

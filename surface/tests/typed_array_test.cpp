@@ -6,15 +6,14 @@
 #include <cstring>
 #include <vector>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "surface/factorial_kronecker.h"
 #include "surface/typed_array.h"
 #include "surface/typed_array_files.h"
 #include "surface/typed_array_ops.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -212,17 +211,12 @@ TEST(TypedArray, Factorials) {
 
 class TypedArrayFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/typed_array_files_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string dir_;
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  ornu_test::TempDir dir_{"typed_array_files"};
 };
 
 TEST_F(TypedArrayFiles, ReadShapesAndRoundTrips) {
-  const std::string t52 = dir_ + "/t52.1D";
-  std::ofstream(t52) << "# five rows\n1 6\n2 7\n3 8\n4 9\n5 10\n";
+  const std::string t52 = dir_.write("t52.1D", "# five rows\n1 6\n2 7\n3 8\n4 9\n5 10\n");
   int dims[4] = {0, 0};
   int nd = 0;
   PLIV_MX_VEC *v = PLIV_Read1DMxVec(PLIV_double, t52.c_str(), dims, &nd);
@@ -259,7 +253,7 @@ TEST_F(TypedArrayFiles, ReadShapesAndRoundTrips) {
       else
         w->complex_data[k] = {k * 0.5f, -1.0f * k};
     }
-    const std::string path = dir_ + "/w.1D";
+    const std::string path = dir_.file("w.1D");
     ASSERT_EQ(PLIV_WriteMxVec(w, path.c_str(), "#round trip"), 1);
     int rd[2];
     int rn = 0;
