@@ -21,21 +21,7 @@ bool inputs_usable(const char *routine, const float *NodeList, int N_Node, const
     std::fprintf(stderr, "Error %s: %d nodes, first-neighbour record for %d.\n", routine, N_Node, FN->N_Node);
     return false;
   }
-  for (int i = 0; i < N_Node; ++i) {
-    const int c = FN->N_Neighb[i];
-    if (c < 0 || c > FN->N_Neighb_max) {
-      std::fprintf(stderr, "Error %s: node %d has %d neighbours (limit %d).\n", routine, i, c, FN->N_Neighb_max);
-      return false;
-    }
-    for (int j = 0; j < c; ++j) {
-      const int n = FN->FirstNeighb[i][j];
-      if (n < 0 || n >= N_Node) {
-        std::fprintf(stderr, "Error %s: neighbour %d of node %d is outside 0..%d.\n", routine, n, i, N_Node - 1);
-        return false;
-      }
-    }
-  }
-  return true;
+  return PLIV_FirstNeighb_rings_in_range(routine, FN, N_Node);
 }
 
 FILE *open_text_output(const char *routine, const char *name) {

@@ -159,3 +159,21 @@ bool PLIV_Free_FirstNeighb(PLIV_NODE_FIRST_NEIGHB *FN) {
   std::free(FN);
   return true;
 }
+
+bool PLIV_FirstNeighb_rings_in_range(const char *routine, const PLIV_NODE_FIRST_NEIGHB *FN, int N_Node) {
+  for (int i = 0; i < N_Node; ++i) {
+    const int c = FN->N_Neighb[i];
+    if (c < 0 || c > FN->N_Neighb_max) {
+      std::fprintf(stderr, "Error %s: node %d has %d neighbours (limit %d).\n", routine, i, c, FN->N_Neighb_max);
+      return false;
+    }
+    for (int j = 0; j < c; ++j) {
+      const int n = FN->FirstNeighb[i][j];
+      if (n < 0 || n >= N_Node) {
+        std::fprintf(stderr, "Error %s: neighbour %d of node %d is outside 0..%d.\n", routine, n, i, N_Node - 1);
+        return false;
+      }
+    }
+  }
+  return true;
+}

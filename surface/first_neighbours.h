@@ -39,3 +39,10 @@ PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_N
 // Gives one link back while the record has links; otherwise frees it.
 // Null is accepted.  Always true.
 bool PLIV_Free_FirstNeighb(PLIV_NODE_FIRST_NEIGHB *FN);
+
+// True when each of the first N_Node rings of FN has a count within
+// 0..N_Neighb_max and only neighbours within 0..N_Node-1 (the caller has
+// checked that FN covers N_Node nodes); otherwise false after an "Error
+// ROUTINE:" line naming the first bad node.  Routines that index node
+// arrays through the rings call it before reading any ring.
+bool PLIV_FirstNeighb_rings_in_range(const char *routine, const PLIV_NODE_FIRST_NEIGHB *FN, int N_Node);
