@@ -7,6 +7,7 @@
 
 #include "dataset/dataset.h"
 #include "runtime/runtime.h"
+#include "runtime/messages.h"
 
 // The 3-D Gaussian blur of the volume-processing layer (weak while it is
 // being written).
@@ -175,8 +176,7 @@ int EDIT_add_bricks_from_far(THD_3DIM_DATASET *dset, float **far, int nbr, int o
     }
     void *out = std::malloc(static_cast<size_t>(N) * mri_kind_bytes(otype));
     if (out == nullptr) {
-      ERROR_message("malloc fails at output\n");
-      std::exit(1);
+      ORNU_fatal_stop(__func__, "malloc fails at output");
     }
     EDIT_coerce_scale_type(static_cast<int>(N), f, MRI_float, far[i], otype, out);
     if (otype == MRI_short) {

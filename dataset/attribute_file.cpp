@@ -286,8 +286,7 @@ void THD_print_atr(THD_ATR *atr, const char *ssep, const char *spsep, char quote
   if (ssep == nullptr) ssep = "~";
   switch (atr->type) {
     default:
-      ERROR_message("Illegal attribute type found: %d", atr->type);
-      exit(1);
+      ORNU_fatal_stop(__func__, "Illegal attribute type found: %d", atr->type);
     case ATR_FLOAT_TYPE: {
       if (do_name) printf("%s = ", atr->name);
       for (int i = 0; i < atr->nin; i++) {

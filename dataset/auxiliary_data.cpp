@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "runtime/messages.h"
 
 static bool db_ok(const THD_DATABLOCK *db) { return ISVALID_DATABLOCK(db) && db->nvals > 0; }
 static bool idx_ok(const THD_DATABLOCK *db, int k) { return db_ok(db) && k >= 0 && k < db->nvals; }
@@ -14,8 +15,7 @@ static char *dup_text(const char *s) {
   size_t n = strlen(s);
   char *d = static_cast<char *>(malloc(n + 1));
   if (d == nullptr) {
-    fprintf(stderr, "** FATAL ERROR: out of memory copying a text\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "out of memory copying a text");
   }
   memcpy(d, s, n + 1);
   return d;
@@ -25,8 +25,7 @@ template <typename T>
 static T *new_array(int n) {
   T *p = static_cast<T *>(calloc((size_t)(n > 0 ? n : 1), sizeof(T)));
   if (p == nullptr) {
-    fprintf(stderr, "** FATAL ERROR: out of memory for sub-brick data\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "out of memory for sub-brick data");
   }
   return p;
 }
@@ -60,8 +59,7 @@ void THD_store_brick_label(THD_DATABLOCK *dblk, int k, const char *str) {
     size_t n = strnlen(str, THD_MAX_SBLABEL - 1);
     char *d = static_cast<char *>(malloc(n + 1));
     if (d == nullptr) {
-      fprintf(stderr, "** FATAL ERROR: out of memory for a label\n");
-      exit(1);
+      ORNU_fatal_stop(__func__, "out of memory for a label");
     }
     memcpy(d, str, n);
     d[n] = '\0';

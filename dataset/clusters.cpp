@@ -16,7 +16,7 @@ constexpr int kMaxHalfWidth = 32767;
 template <class T>
 T *grow_array(T *p, int n) {
   void *q = realloc(p, sizeof(T) * static_cast<size_t>(n));
-  if (q == nullptr) ERROR_exit("out of memory growing a neighbourhood list to %d points", n);
+  if (q == nullptr) ORNU_fatal_stop(__func__, "out of memory growing a neighbourhood list to %d points", n);
   return static_cast<T *>(q);
 }
 
@@ -103,7 +103,7 @@ struct Point {
 
 KDX_CLUSTER *KDX_new_cluster(void) {
   auto *cl = static_cast<KDX_CLUSTER *>(calloc(1, sizeof(KDX_CLUSTER)));
-  if (cl == nullptr) ERROR_exit("out of memory making a neighbourhood list");
+  if (cl == nullptr) ORNU_fatal_stop(__func__, "out of memory making a neighbourhood list");
   return cl;
 }
 

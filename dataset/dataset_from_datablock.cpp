@@ -71,13 +71,13 @@ THD_3DIM_DATASET *THD_3dim_from_block(THD_DATABLOCK *blk) {
 
   // 1-2: the records
   THD_3DIM_DATASET *dset = static_cast<THD_3DIM_DATASET *>(calloc(1, sizeof(THD_3DIM_DATASET)));
-  if (dset == nullptr) ERROR_exit("out of memory for a dataset record");
+  if (dset == nullptr) ORNU_fatal_stop(__func__, "out of memory for a dataset record");
   dset->dblk = blk;
   THD_kill_init(&dset->kill_list);
   THD_kill_add(&dset->kill_list, blk);
   blk->parent = dset;
   THD_DATAXES *daxes = static_cast<THD_DATAXES *>(calloc(1, sizeof(THD_DATAXES)));
-  if (daxes == nullptr) ERROR_exit("out of memory for a grid record");
+  if (daxes == nullptr) ORNU_fatal_stop(__func__, "out of memory for a grid record");
   dset->daxes = daxes;
   daxes->parent = dset;
   THD_kill_add(&dset->kill_list, daxes);
@@ -194,7 +194,7 @@ THD_3DIM_DATASET *THD_3dim_from_block(THD_DATABLOCK *blk) {
   const THD_ATR *tflts = find_typed(blk, "TAXIS_FLOATS", ATR_FLOAT_TYPE, 5);
   if (tnums != nullptr && tflts != nullptr) {
     THD_TIMEAXIS *ta = static_cast<THD_TIMEAXIS *>(calloc(1, sizeof(THD_TIMEAXIS)));
-    if (ta == nullptr) ERROR_exit("out of memory for a time axis");
+    if (ta == nullptr) ORNU_fatal_stop(__func__, "out of memory for a time axis");
     ta->kind = TIMEAXIS_TYPE;
     ta->ntt = tnums->in[0];
     ta->nsl = tnums->in[1];
@@ -209,7 +209,7 @@ THD_3DIM_DATASET *THD_3dim_from_block(THD_DATABLOCK *blk) {
     if (ta->nsl >= 1) toff = find_typed(blk, "TAXIS_OFFSETS", ATR_FLOAT_TYPE, ta->nsl);
     if (ta->nsl >= 1 && toff != nullptr) {
       ta->toff_sl = static_cast<float *>(malloc(sizeof(float) * (size_t)ta->nsl));
-      if (ta->toff_sl == nullptr) ERROR_exit("out of memory for slice offsets");
+      if (ta->toff_sl == nullptr) ORNU_fatal_stop(__func__, "out of memory for slice offsets");
       memcpy(ta->toff_sl, toff->fl, sizeof(float) * (size_t)ta->nsl);
       if (ta->zorg_sl == 0.0f && ta->dz_sl == 0.0f && daxes->zzdel != 0.0f) {
         ta->zorg_sl = daxes->zzorg;

@@ -107,7 +107,7 @@ std::string angle_body(const char *str) {
 
 void set_value_set(THD_DATABLOCK *db, const std::vector<int> &v) {
   int *arr = static_cast<int *>(malloc(sizeof(int) * (v.size() > 0 ? v.size() : 1)));
-  if (arr == nullptr) ERROR_exit("out of memory for a value set");
+  if (arr == nullptr) ORNU_fatal_stop(__func__, "out of memory for a value set");
   for (size_t i = 0; i < v.size(); i++) arr[i] = v[i];
   // The value set is freed with the datablock through its kill list.
   THD_kill_add(&db->kill_list, arr);

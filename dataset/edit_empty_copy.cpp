@@ -18,8 +18,7 @@ template <typename T>
 static T *new_record() {
   T *p = static_cast<T *>(calloc(1, sizeof(T)));
   if (p == nullptr) {
-    fprintf(stderr, "** FATAL ERROR: out of memory for a dataset record\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "out of memory for a dataset record");
   }
   return p;
 }
@@ -193,8 +192,7 @@ THD_3DIM_DATASET *EDIT_empty_copy(THD_3DIM_DATASET *tmpl) {
       if (tmpl->taxis->nsl > 0 && tmpl->taxis->toff_sl != nullptr) {
         nds->taxis->toff_sl = static_cast<float *>(malloc(sizeof(float) * (size_t)tmpl->taxis->nsl));
         if (nds->taxis->toff_sl == nullptr) {
-          fprintf(stderr, "** FATAL ERROR: out of memory for slice offsets\n");
-          exit(1);
+          ORNU_fatal_stop(__func__, "out of memory for slice offsets");
         }
         memcpy(nds->taxis->toff_sl, tmpl->taxis->toff_sl, sizeof(float) * (size_t)tmpl->taxis->nsl);
       } else {

@@ -454,7 +454,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
         }
         if (dset->warp == nullptr) {
           dset->warp = static_cast<THD_WARP *>(calloc(1, sizeof(THD_WARP)));
-          if (dset->warp == nullptr) ERROR_exit("out of memory for a warp record");
+          if (dset->warp == nullptr) ORNU_fatal_stop(__func__, "out of memory for a warp record");
           THD_kill_add(&dset->kill_list, dset->warp);
         }
         *dset->warp = *w;
@@ -643,7 +643,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
   if (have_brick_fac) {
     if (dblk->brick_fac == nullptr) {
       dblk->brick_fac = static_cast<float *>(calloc((size_t)dblk->nvals, sizeof(float)));
-      if (dblk->brick_fac == nullptr) ERROR_exit("out of memory for scale factors");
+      if (dblk->brick_fac == nullptr) ORNU_fatal_stop(__func__, "out of memory for scale factors");
     }
     for (int i = 0; i < dblk->nvals; i++)
       dblk->brick_fac[i] = (new_brick_fac != nullptr) ? new_brick_fac[i] : 0.0f;
@@ -656,7 +656,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
     }
     if (dblk->brick_fac == nullptr) {
       dblk->brick_fac = static_cast<float *>(calloc((size_t)dblk->nvals, sizeof(float)));
-      if (dblk->brick_fac == nullptr) ERROR_exit("out of memory for scale factors");
+      if (dblk->brick_fac == nullptr) ORNU_fatal_stop(__func__, "out of memory for scale factors");
     }
     dblk->brick_fac[fac_k] = fac_val;
   }
@@ -720,7 +720,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
     } else if (ntt > 0 && any_t) {
       if (dset->taxis == nullptr) {
         dset->taxis = static_cast<THD_TIMEAXIS *>(calloc(1, sizeof(THD_TIMEAXIS)));
-        if (dset->taxis == nullptr) ERROR_exit("out of memory for a time axis");
+        if (dset->taxis == nullptr) ORNU_fatal_stop(__func__, "out of memory for a time axis");
         dset->taxis->kind = TIMEAXIS_TYPE;
         dset->taxis->ntt = ntt;
       }
@@ -731,7 +731,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
         ta->toff_sl = nullptr;
         if (new_nsl > 0) {
           ta->toff_sl = static_cast<float *>(calloc((size_t)new_nsl, sizeof(float)));
-          if (ta->toff_sl == nullptr) ERROR_exit("out of memory for slice offsets");
+          if (ta->toff_sl == nullptr) ORNU_fatal_stop(__func__, "out of memory for slice offsets");
         }
       }
       if (have_toff_sl && new_toff_sl != nullptr && ta->nsl > 0 && ta->toff_sl != nullptr) {

@@ -164,9 +164,7 @@ void csfft_build_tables(int n) {
       pos_tab.assign((size_t)(n > 0 ? n : 1), complex{0, 0});
       neg_tab.assign((size_t)(n > 0 ? n : 1), complex{0, 0});
     } catch (...) {
-      fprintf(stderr, "\n*** csfft cannot malloc space! ***\n");
-      DBG_traceback();
-      exit(1);
+      ORNU_fatal_stop("csfft", "cannot malloc space!");
     }
   }
   built_n = n;

@@ -97,7 +97,7 @@ int THD_setup_mastery(THD_3DIM_DATASET *dset, const int *dlist) {
 
   // 5-6: factors and images
   float *new_fac = static_cast<float *>(calloc((size_t)n, sizeof(float)));
-  if (new_fac == nullptr) ERROR_exit("out of memory for scale factors");
+  if (new_fac == nullptr) ORNU_fatal_stop(__func__, "out of memory for scale factors");
   for (int i = 0; i < n; i++) new_fac[i] = (old_fac != nullptr) ? old_fac[dlist[i + 1]] : 0.0f;
   blk->brick_fac = new_fac;
   THD_init_datablock_brick(blk, n, kinds.data());
@@ -115,7 +115,7 @@ int THD_setup_mastery(THD_3DIM_DATASET *dset, const int *dlist) {
   auto remap_curves = [&](floatvec **old) -> floatvec ** {
     if (old == nullptr) return nullptr;
     floatvec **nw = static_cast<floatvec **>(calloc((size_t)n, sizeof(floatvec *)));
-    if (nw == nullptr) ERROR_exit("out of memory for sub-brick curves");
+    if (nw == nullptr) ORNU_fatal_stop(__func__, "out of memory for sub-brick curves");
     for (int i = 0; i < n; i++) nw[i] = copy_curve(old[dlist[i + 1]]);
     return nw;
   };
@@ -126,7 +126,7 @@ int THD_setup_mastery(THD_3DIM_DATASET *dset, const int *dlist) {
   blk->master_count = N;
   blk->master_bytes = old_bytes;
   blk->master_index = static_cast<int *>(malloc(sizeof(int) * (size_t)n));
-  if (blk->master_index == nullptr) ERROR_exit("out of memory for a sub-brick selection");
+  if (blk->master_index == nullptr) ORNU_fatal_stop(__func__, "out of memory for a sub-brick selection");
   for (int i = 0; i < n; i++) blk->master_index[i] = dlist[i + 1];
 
   // 10: release what was taken aside
@@ -150,7 +150,7 @@ int THD_setup_mastery(THD_3DIM_DATASET *dset, const int *dlist) {
   if (ISVALID_STATISTIC(ost)) {
     THD_STATISTICS *nst = static_cast<THD_STATISTICS *>(calloc(1, sizeof(THD_STATISTICS)));
     THD_BRICK_STATS *nb = static_cast<THD_BRICK_STATS *>(calloc((size_t)n, sizeof(THD_BRICK_STATS)));
-    if (nst == nullptr || nb == nullptr) ERROR_exit("out of memory for sub-brick statistics");
+    if (nst == nullptr || nb == nullptr) ORNU_fatal_stop(__func__, "out of memory for sub-brick statistics");
     nst->kind = STATISTICS_TYPE;
     nst->nbstat = n;
     nst->bstat = nb;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include "runtime/messages.h"
 
 // ---------------------------------------------------------------- kill list
 void THD_kill_init(KILL_list *kl) {
@@ -14,8 +15,7 @@ void THD_kill_init(KILL_list *kl) {
   kl->nalloc = KILL_LIST_STEP;
   kl->kill = static_cast<void **>(calloc(KILL_LIST_STEP, sizeof(void *)));
   if (kl->kill == nullptr) {
-    fprintf(stderr, "** FATAL ERROR: out of memory for a kill list\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "out of memory for a kill list");
   }
 }
 
@@ -26,8 +26,7 @@ void THD_kill_add(KILL_list *kl, void *p) {
     if (nnew < kl->num + 1) nnew = kl->num + KILL_LIST_STEP;
     void **nk = static_cast<void **>(realloc(kl->kill, sizeof(void *) * (size_t)nnew));
     if (nk == nullptr) {
-      fprintf(stderr, "** FATAL ERROR: out of memory for a kill list\n");
-      exit(1);
+      ORNU_fatal_stop(__func__, "out of memory for a kill list");
     }
     for (int i = kl->nalloc; i < nnew; i++) nk[i] = nullptr;
     kl->kill = nk;

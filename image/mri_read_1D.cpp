@@ -392,9 +392,7 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
 
   float *data = static_cast<float *>(std::malloc(rows.size() * sizeof(float)));
   if (data == nullptr) {
-    std::fprintf(stderr, "\n*** final realloc error in mri_read_ascii ***\n");
-    DBG_traceback();
-    std::exit(1);
+    ORNU_fatal_stop("mri_read_ascii", "final realloc error");
   }
   std::memcpy(data, rows.data(), rows.size() * sizeof(float));
   MRI_IMAGE *im = mri_new_3D_nodata(static_cast<int>(nc), nr, 1, MRI_float);

@@ -9,10 +9,11 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
+#include "runtime/messages.h"
 
 Dtable *Dtable_new(int len) {
   Dtable *dt = (Dtable *)calloc(1, sizeof(Dtable));
-  if (dt == nullptr) abort();
+  if (dt == nullptr) ORNU_fatal_stop("Dtable_new", "out of memory for a two-way table");
   dt->forward = Htable_new(len);
   dt->backward = Htable_new(len);
   return dt;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "runtime/messages.h"
 
 namespace {
 int vtkill = 0;
@@ -16,24 +17,21 @@ unsigned int hashkey(const char *str) {
 void *xcalloc(size_t n, size_t s) {
   void *p = calloc(n ? n : 1, s ? s : 1);
   if (p == nullptr) {
-    fprintf(stderr, "** ERROR: Htable: out of memory\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "Htable: out of memory");
   }
   return p;
 }
 void *xrealloc(void *p, size_t n) {
   void *q = realloc(p, n ? n : 1);
   if (q == nullptr) {
-    fprintf(stderr, "** ERROR: Htable: out of memory\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "Htable: out of memory");
   }
   return q;
 }
 char *xstrdup(const char *s) {
   char *d = strdup(s);
   if (d == nullptr) {
-    fprintf(stderr, "** ERROR: Htable: out of memory\n");
-    exit(1);
+    ORNU_fatal_stop(__func__, "Htable: out of memory");
   }
   return d;
 }

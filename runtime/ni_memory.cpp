@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include "runtime/messages.h"
 
 namespace {
 void *(*user_malloc)(size_t) = nullptr;
@@ -29,9 +30,7 @@ void *old_NI_malloc(size_t n) {
     p = calloc(1, nn);
   }
   if (p == nullptr) {
-    fprintf(stderr, "** ERROR: old_NI_malloc() fails. Aauugghh!\n");
-    NI_sleep(333);
-    exit(1);
+    ORNU_fatal_stop("old_NI_malloc", "fails. Aauugghh!");
   }
   return p;
 }
@@ -44,9 +43,7 @@ void *old_NI_realloc(void *fred, size_t n) {
   }
   void *p = user_realloc ? user_realloc(fred, n) : realloc(fred, n);
   if (p == nullptr) {
-    fprintf(stderr, "** ERROR: old_NI_realloc() fails. Ooooogg!\n");
-    NI_sleep(333);
-    exit(1);
+    ORNU_fatal_stop(__func__, "old_NI_realloc() fails. Ooooogg!");
   }
   return p;
 }

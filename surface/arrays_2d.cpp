@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "image/mri_rgb.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -65,17 +66,13 @@ void PLIV_free2D(void *array, int rows) {
 
 void PLIV_alloc_problem(const char *origin) {
   std::fflush(stdout);
-  std::fprintf(stderr, "\n** FATAL ERROR: Error in memory allocation\nError origin : %s\n\nExiting Program ..\n\n",
-               origin ? origin : "");
-  std::exit(1);
+  ORNU_fatal_stop(origin, "Error in memory allocation");
 }
 
 void PLIV_error_message(const char *origin, const char *message, int exit_flag) {
   if (exit_flag == 1) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\n** FATAL ERROR: %s\nError origin: %s\n\nExiting Program ..\n\n", message ? message : "",
-                 origin ? origin : "");
-    std::exit(1);
+    ORNU_fatal_stop(origin, "%s", message ? message : "");
   }
   std::fprintf(stderr, "\n\nError: %s\nError origin: %s\n\n", message ? message : "", origin ? origin : "");
 }

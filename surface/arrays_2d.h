@@ -13,11 +13,11 @@ void *PLIV_allocate2D(int rows, int cols, int size_code);
 // Releases the set rows among the first `rows`, then the row pointers.
 // Null does nothing.
 void PLIV_free2D(void *array, int rows);
-// Prints the memory-allocation report naming `origin` on standard error and
-// ends the program with status 1.
+// Stops the program through the one fatal helper ("** FATAL ERROR: ORIGIN:
+// Error in memory allocation", the routine stack, status 1).
 [[noreturn]] void PLIV_alloc_problem(const char *origin);
-// Prints the error report on standard error; with exit_flag 1 the program
-// then ends with status 1, otherwise the call returns.
+// With exit_flag 1 stops the program through the one fatal helper with the
+// message; otherwise prints the error report on standard error and returns.
 void PLIV_error_message(const char *origin, const char *message, int exit_flag);
 // Retired: prints that it is no longer in use.
 void PLIV_ShowMemTrace(void);

@@ -35,8 +35,8 @@ TEST(Arrays2D, RowsAreZeroFilledAndSeparate) {
 }
 
 TEST(Arrays2DDeathTest, FatalReportsExitWithStatusOne) {
-  EXPECT_EXIT(PLIV_alloc_problem("PLIV_caller"), testing::ExitedWithCode(1), "Error origin : PLIV_caller");
-  EXPECT_EXIT(PLIV_error_message("PLIV_caller", "gave up", 1), testing::ExitedWithCode(1), "gave up");
+  EXPECT_EXIT(PLIV_alloc_problem("PLIV_caller"), testing::ExitedWithCode(1), "FATAL ERROR:.* PLIV_caller: Error in memory allocation");
+  EXPECT_EXIT(PLIV_error_message("PLIV_caller", "gave up", 1), testing::ExitedWithCode(1), "FATAL ERROR:.* PLIV_caller: gave up");
   testing::internal::CaptureStderr();
   PLIV_error_message("PLIV_caller", "went on", 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("went on"), std::string::npos);
