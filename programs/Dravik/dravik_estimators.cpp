@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/pearson_dsum.h"
 #include "analysis/rdm.h"
 
 namespace {
@@ -13,30 +14,6 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 int cmp_float(const void *a, const void *b) {
   const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
   return (x > y) - (x < y);
-}
-
-// Pearson of two arrays with double sums; NaN for non-finite input or a
-// zero variance.
-float pearson_double(int n, const float *x, const float *y) {
-  if (x == nullptr || y == nullptr || n < 1) return kNaN;
-  double sx = 0.0, sy = 0.0;
-  for (int i = 0; i < n; i++) {
-    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return kNaN;
-    sx += x[i];
-    sy += y[i];
-  }
-  const double mx = sx / n, my = sy / n;
-  double xx = 0.0, yy = 0.0, xy = 0.0;
-  for (int i = 0; i < n; i++) {
-    const double dx = x[i] - mx, dy = y[i] - my;
-    xx += dx * dx;
-    yy += dy * dy;
-    xy += dx * dy;
-  }
-  if (xx <= 0.0 || yy <= 0.0) return kNaN;
-  double r = xy / std::sqrt(xx * yy);
-  r = std::min(1.0, std::max(-1.0, r));
-  return float(r);
 }
 
 }  // namespace
@@ -88,8 +65,6 @@ float isc_pairwise(int nsubj, const float *mat, int nmem, const int *members, in
   return isc_summary(np, pairbuf, kind, pairbuf, N);
 }
 
-float isc_pearson(int n, const float *x, const float *y) { return pearson_double(n, x, y); }
-
 int isc_average_ranks(int n, const float *values, float *ranks) {
   if (n < 1) return 0;
   if (values == nullptr || ranks == nullptr) return 1;
@@ -139,10 +114,10 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
     const float *x = block + size_t(members[i]) * T;
     float r = kNaN;
     if (corr == 1) {
-      r = isc_pearson(T, x, meanbuf);
+      r = THD_pearson_corr_dsum(T, x, meanbuf);
     } else if (rank1 != nullptr && rank2 != nullptr) {
       if (isc_average_ranks(T, x, rank1) == 0 && isc_average_ranks(T, meanbuf, rank2) == 0)
-        r = pearson_double(T, rank1, rank2);
+        r = THD_pearson_corr_dsum(T, rank1, rank2);
     }
     membuf[i] = r;
   }

@@ -5,6 +5,7 @@
 // Estimator 1 pairwise, 2 leave-one-out; correlation 1 Pearson, 2 Spearman;
 // summary 1 median, 2 Fisher mean.  Results are float, NaN when they cannot
 // be formed; N (when asked for) is the number of finite values summarised.
+// The leave-one-out Pearson is THD_pearson_corr_dsum (analysis/pearson_dsum.h).
 #pragma once
 
 #include <vector>
@@ -13,7 +14,6 @@ float isc_summary(int n, const float *values, int kind, float *out, int *N);
 float isc_pairwise(int nsubj, const float *mat, int nmem, const int *members, int kind, float *pairbuf, int *N);
 float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members, int kind, int corr, float *meanbuf,
               float *membuf, float *rank1, float *rank2, int *N);
-float isc_pearson(int n, const float *x, const float *y);
 int isc_average_ranks(int n, const float *values, float *ranks);
 float isc_quantile(float *values, int n, double p);
 // Fisher z as the stored maps keep it: atanh in float with |r| clamped to

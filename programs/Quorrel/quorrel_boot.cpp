@@ -8,31 +8,10 @@
 #include <vector>
 
 #include "analysis/commonality.h"
+#include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
-
-float rsa_boot_percentile(int S, const float *x, float q) {
-  if (S < 1 || x == nullptr) return 0.0f;
-  if (q <= 0.0f) return x[0];
-  if (q >= 1.0f) return x[S - 1];
-  const double h = (double)q * (double)(S - 1);
-  const double f = std::floor(h);
-  const int i = (int)f, j = (int)std::ceil(h);
-  const double w = h - f;
-  return (float)((double)x[i] * (1.0 - w) + (double)x[j] * w);
-}
-
-void rsa_boot_bounds(int S, float *vals, float alpha, float *lo, float *hi) {
-  if (S < 1) {
-    *lo = *hi = 0.0f;
-    return;
-  }
-  std::sort(vals, vals + S);
-  const float ql = alpha / 2.0f, qh = 1.0f - alpha / 2.0f;
-  *lo = rsa_boot_percentile(S, vals, ql);
-  *hi = rsa_boot_percentile(S, vals, qh);
-}
 
 int rsa_boot_distinct(const THD_boot_set *bs, int b, int *flag) {
   const int n = bs->n;
@@ -90,7 +69,7 @@ void compare_interval(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
     if (!std::isfinite(val)) continue;
     draws[S++] = val;
   }
-  rsa_boot_bounds(S, draws, alpha, lo, hi);
+  THD_percentile_interval_mix(S, draws, alpha, lo, hi);
 }
 
 }  // namespace
@@ -153,7 +132,7 @@ void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J
     if (ok) s++;
   }
   if (s < 1) return;
-  for (int l = 0; l < K; l++) rsa_boot_bounds(s, coefs + (size_t)l * nb, alpha, &lo[l][loc], &hi[l][loc]);
+  for (int l = 0; l < K; l++) THD_percentile_interval_mix(s, coefs + (size_t)l * nb, alpha, &lo[l][loc], &hi[l][loc]);
 }
 
 THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
@@ -213,5 +192,5 @@ void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *c
     for (int k = 0; k < S; k++) vals[(size_t)k * nb + V] = out[k];
     V++;
   }
-  for (int k = 0; k < S; k++) rsa_boot_bounds(V, vals + (size_t)k * nb, alpha, &lo[k], &hi[k]);
+  for (int k = 0; k < S; k++) THD_percentile_interval_mix(V, vals + (size_t)k * nb, alpha, &lo[k], &hi[k]);
 }

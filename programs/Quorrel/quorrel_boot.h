@@ -8,19 +8,13 @@
 // at most 2 kept pairs, and draws whose value is not finite; they write 0
 // for both bounds when no draw is usable.  Stores and buffers belong to the
 // caller; flag holds one int per subject and is cleared for every draw.
+// The intervals are the percentile intervals of analysis/intervals.h
+// ("mix" form).
 #pragma once
 
 #include "analysis/mantel.h"
 #include "analysis/rdm.h"
 #include "analysis/resample_sets.h"
-
-// Percentile of S ascending values: q <= 0 gives x[0], q >= 1 gives x[S-1],
-// else linear interpolation at q (S - 1); 0 when S < 1.
-float rsa_boot_percentile(int S, const float *sorted, float q);
-
-// Sorts the S values and writes the lower (alpha/2) and upper (1 - alpha/2)
-// percentiles; both 0 when S < 1.
-void rsa_boot_bounds(int S, float *vals, float alpha, float *lo, float *hi);
 
 // Pair vectors of draw b for k RDMs: returns the number c of kept pairs, the
 // vectors written into out[0..k-1] (each at least n(n-1)/2 long).

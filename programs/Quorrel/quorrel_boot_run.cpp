@@ -115,7 +115,7 @@ void rsa_boot_intervals_location(rsa_run &run, rsa_boot_state &bs, int l, const 
   if (set == nullptr) return;
   const rsa_opts &o = *run.opts;
   const int M = (int)run.models.size(), Q = (int)run.nuisance.size();
-  const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
+  const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
   if (neural == nullptr) return;  // the maps keep their bounds of 0
   if (regression_design(run) && M > 0) {
     std::vector<float *> lo(M), hi(M);

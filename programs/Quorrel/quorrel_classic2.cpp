@@ -10,6 +10,7 @@
 
 #include "analysis/commonality.h"
 #include "analysis/group_tests.h"
+#include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -24,21 +25,6 @@ float cz(float r) {
   if (r < -0.99932897f) return -4.0f;
   if (r > 0.99932897f) return 4.0f;
   return (float)atanh(r);  // NaN stays NaN
-}
-
-// Ascending order in which unordered values compare equal.
-int float_order(float a, float b) { return a > b ? 1 : (a < b ? -1 : 0); }
-
-int float_order_q(const void *a, const void *b) { return float_order(*(const float *)a, *(const float *)b); }
-
-// Linear interpolation at quantile q of an ascending array.
-float quantile(const float *v, int B, double q) {
-  if (q <= 0.0) return v[0];
-  if (q >= 1.0) return v[B - 1];
-  const double pos = q * (B - 1);
-  const int lo = (int)std::floor(pos), hi = (int)std::ceil(pos);
-  const double f = pos - lo;
-  return (float)(v[lo] + (v[hi] - v[lo]) * f);
 }
 
 struct file_closer {
@@ -234,16 +220,6 @@ void rsa_dual_boot_interval(int n, const float *z, const THD_boot_set *subj_boot
   *lower = lo, *upper = hi;
 }
 
-void rsa_boot_percentile(int B, float *vals, float alpha, float *lower, float *upper) {
-  if (B < 1 || vals == nullptr) {
-    *lower = *upper = 0.0f;
-    return;
-  }
-  qsort(vals, (size_t)B, sizeof(float), float_order_q);
-  *lower = quantile(vals, B, alpha / 2.0);
-  *upper = quantile(vals, B, 1.0 - alpha / 2.0);
-}
-
 void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, float *means,
                                float *lower, float *upper) {
   if (subj_boot == nullptr || n < 1) {
@@ -257,7 +233,7 @@ void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *sub
     for (int l = 0; l < n; l++) s += vals[idx[l]];
     means[b] = (float)(s / n);
   }
-  rsa_boot_percentile(B, means, alpha, lower, upper);
+  THD_percentile_interval_step(B, means, alpha, lower, upper);
 }
 
 rsa_classic_work::~rsa_classic_work() { THD_rdm_work_free(cwork); }
@@ -377,7 +353,7 @@ void rsa_classic_model_interval(const rsa_classic_loc &loc, const float *mtri, b
       for (int l = 0; l < n; l++) s += z[idx[l]];
       w.means[b] = std::tanh((float)(s / n));
     }
-    rsa_boot_percentile(B, w.means.data(), sets.alpha, lo, hi);
+    THD_percentile_interval_step(B, w.means.data(), sets.alpha, lo, hi);
     return;
   }
   // Every subject's comparison over each usable draw's kept pairs.
@@ -407,7 +383,7 @@ void rsa_classic_model_interval(const rsa_classic_loc &loc, const float *mtri, b
   int k = 0;
   for (int j = 0; j < nd; j++)
     if (cb->usable[j]) w.means[k++] = std::tanh(w.jsum[j] / n);
-  rsa_boot_percentile(k, w.means.data(), sets.alpha, clo, chi);
+  THD_percentile_interval_step(k, w.means.data(), sets.alpha, clo, chi);
 }
 
 void rsa_classic_joint_intervals(const rsa_classic_loc &loc, int M, const float *const *mtri, const float *coef,
@@ -464,6 +440,6 @@ void rsa_classic_joint_intervals(const rsa_classic_loc &loc, int M, const float 
     int k = 0;
     for (int j = 0; j < nd; j++)
       if (cb->usable[j]) w.means[k++] = w.jsum[(size_t)m * nd + j] / n;
-    rsa_boot_percentile(k, w.means.data(), sets.alpha, &clo[m], &chi[m]);
+    THD_percentile_interval_step(k, w.means.data(), sets.alpha, &clo[m], &chi[m]);
   }
 }

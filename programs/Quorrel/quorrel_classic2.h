@@ -54,13 +54,9 @@ void rsa_dual_boot_interval(int n, const float *z, const THD_boot_set *subj_boot
                             const float *v, int transform, float alpha, float *scratch, float *lower,
                             float *upper);
 
-// Percentile interval of B bootstrap values (sorted in place): the linear
-// interpolation at alpha/2 x (B - 1) and (1 - alpha/2) x (B - 1).  Both ends
-// 0 when B < 1.
-void rsa_boot_percentile(int B, float *vals, float alpha, float *lower, float *upper);
-
 // Percentile interval of the bootstrap means of n subject values, each draw
-// of the subject set averaged (sum / n).  means: nboot floats of scratch.
+// of the subject set averaged (sum / n); the "step" percentile interval
+// of analysis/intervals.h.  means: nboot floats of scratch.
 void rsa_subject_boot_interval(int n, const float *vals, const THD_boot_set *subj_boot, float alpha, float *means,
                                float *lower, float *upper);
 

@@ -12,6 +12,7 @@
 #include "analysis/joint_regression.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
+#include "analysis/intervals.h"
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/quorrel_boot.h"
 #include "programs/Quorrel/quorrel_classic.h"
@@ -45,7 +46,7 @@ float compare(const rsa_opts &o, int K, int P, const float *x, const float *y, c
               THD_rdm_work *w) {
   // (A model given per subject has no precomputed second moment: the
   // comparison then forms both from the triangles.)
-  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && ym2 != nullptr)
+  if ((o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) && ym2 != nullptr)
     return THD_matrix_cosine(K, xm2, ym2);
   return THD_rdm_compare(P, x, y, o.metric, w->vec[2], w->vec[3]);
 }
@@ -78,7 +79,7 @@ void rsa_classic_infer(rsa_run &run) {
   rsa_classic_state &cs = *run.classic;
   const int n = run.nsubj, K = cs.K, P = cs.P, M = (int)run.models.size(), L = (int)run.loc.size();
   const bool condnull = o.classic_conditions != 0;
-  const bool cov = o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV;
+  const bool cov = o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV;
   int NCC = 0;
   for (const auto &c : run.comm) NCC += (int)c.names.size();
   const int NF = (int)o.fits.size();
@@ -165,7 +166,7 @@ void rsa_classic_infer(rsa_run &run) {
     if (run.models[m].rdm == nullptr) continue;
     THD_rdm_to_vector(run.models[m].rdm, cs.model_tri.data() + (size_t)m * P);
     if (cov)
-      THD_rdm_to_second_moment(K, cs.model_tri.data() + (size_t)m * P, o.metric == RSA_CMP_CORRCOV,
+      THD_rdm_to_second_moment(K, cs.model_tri.data() + (size_t)m * P, o.metric == RDM_CMP_CORR_COV,
                                cs.model_m2.data() + (size_t)m * K * K);
   }
   cs.work = THD_rdm_work_new(K, M > 3 ? M : 3);
@@ -180,7 +181,7 @@ void rsa_classic_infer(rsa_run &run) {
   std::vector<float> sa(cov ? K * K : 1), sb(cov ? K * K : 1), wts(M > 0 ? M : 1);
   std::vector<const float *> mptr(M);
   for (int m = 0; m < M; m++) mptr[m] = cs.model_tri.data() + (size_t)m * P;
-  const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
+  const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
 
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", L);
   for (int l = 0; l < L; l++) {
@@ -194,7 +195,7 @@ void rsa_classic_infer(rsa_run &run) {
       else
         for (int q = 0; q < P; q++) row[q] = kNaN;  // propagates into this location's effects
       THD_rdm_free(r);
-      if (cov) THD_rdm_to_second_moment(K, row, o.metric == RSA_CMP_CORRCOV, cs.m2.data() + (size_t)s * K * K);
+      if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
     }
 
     // Noise ceiling: each subject against the mean of the others (lower)
@@ -205,12 +206,12 @@ void rsa_classic_infer(rsa_run &run) {
         for (int s = 0; s < n; s++) sum += cs.tri[(size_t)s * P + q];
         gmean[q] = sum * (1.0f / (float)n);
       }
-      if (cov) THD_rdm_to_second_moment(K, gmean.data(), o.metric == RSA_CMP_CORRCOV, gm2.data());
+      if (cov) THD_rdm_to_second_moment(K, gmean.data(), o.metric == RDM_CMP_CORR_COV, gm2.data());
       double lo = 0.0, hi = 0.0;
       for (int s = 0; s < n; s++) {
         const float *x = cs.tri.data() + (size_t)s * P;
         for (int q = 0; q < P; q++) loo[q] = (gmean[q] * (float)n - x[q]) / (float)(n - 1);
-        if (cov) THD_rdm_to_second_moment(K, loo.data(), o.metric == RSA_CMP_CORRCOV, lm2.data());
+        if (cov) THD_rdm_to_second_moment(K, loo.data(), o.metric == RDM_CMP_CORR_COV, lm2.data());
         const float *xm = cov ? cs.m2.data() + (size_t)s * K * K : nullptr;
         lo += compare(o, K, P, x, loo.data(), xm, lm2.data(), cs.work);
         hi += compare(o, K, P, x, gmean.data(), xm, gm2.data(), cs.work);
@@ -282,7 +283,7 @@ void rsa_classic_infer(rsa_run &run) {
             sum += o.model_joint ? cs.coef[(size_t)idx[i] * M + m] : cs.zs[(size_t)m * n + idx[i]];
           bvals[b] = o.model_joint ? (float)(sum / n) : std::tanh((float)(sum / n));
         }
-        rsa_boot_bounds(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
+        THD_percentile_interval_mix(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
       }
 
     // Further bootstrap intervals of the classic model effects at this location.

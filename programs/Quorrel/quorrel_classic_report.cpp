@@ -35,7 +35,7 @@ void rsa_report_estimator_lines(FILE *fp, const rsa_run &run) {
     return;
   }
   const int cm = classic ? o.neural_metric : o.condition_metric;
-  if (o.center_subject && cm == RSA_NM_EUCLID)
+  if (o.center_subject && cm == RDM_NEURAL_EUCLID)
     fprintf(fp, "# condition centering: subject requested; Euclidean distances are invariant (exact legacy "
                 "computation retained)\n");
   else if (o.center_subject)

@@ -83,7 +83,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   // Matrix models over the conditions (-model_mat and -model_series points).
   build_matrix_models(run, K);
   // Subject-indexed time-point models (-model_series_subjects).
-  rsa_build_subject_series_models(run, K, o.neural_metric == RSA_NM_EUCLID);
+  rsa_build_subject_series_models(run, K, o.neural_metric == RDM_NEURAL_EUCLID);
   build_fits(run);
   build_contrasts(run);
   rsa_fitted_contrast_notes(run);

@@ -158,7 +158,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     run.classic = cs;
   }
   rsa_check_item_count(n);
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) {
+  if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) {
     const char *mn = THD_rdm_compare_metric_name(o.metric);
     if (o.mss_mode != 0)
       ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"

@@ -17,75 +17,16 @@ float rsa_fit_cz(float r) {
 
 bool rsa_fit_work_init(rsa_fit_work &work, int K, int cap_train, int cap_held) {
   if (K < 1 || cap_train < 0 || cap_held < 0) return false;
+  if (!THD_nn_ridge_work_init(work.ridge, K, cap_train)) return false;
   try {
-    work.K = K, work.cap_train = cap_train, work.cap_held = cap_held;
-    work.y.assign((size_t)cap_train, 0.0f);
-    work.f.assign((size_t)cap_train, 0.0f);
-    work.x.assign((size_t)K * cap_train, 0.0f);
-    work.mean.assign(K, 0.0f), work.sd.assign(K, 1.0f), work.w.assign(K, 0.0f), work.wmean.assign(K, 0.0f);
+    work.cap_held = cap_held;
+    work.wmean.assign(K, 0.0f);
     work.hy.assign((size_t)cap_held, 0.0f);
     work.hp.assign((size_t)cap_held, 0.0f);
   } catch (const std::bad_alloc &) {
     return false;
   }
   return true;
-}
-
-namespace {
-
-// Mean and population SD (divisor n) in double.
-void mean_sd(int n, const float *v, double &mean, double &sd) {
-  double s = 0.0;
-  for (int i = 0; i < n; i++) s += v[i];
-  mean = s / n;
-  double q = 0.0;
-  for (int i = 0; i < n; i++) {
-    const double d = v[i] - mean;
-    q += d * d;
-  }
-  sd = std::sqrt(q / n);
-}
-
-}  // namespace
-
-int rsa_nn_ridge(int N, int K, rsa_fit_work *work, float lambda) {
-  if (work == nullptr || N < 1 || K < 1 || N > work->cap_train || K > work->K) return 0;
-  float *y = work->y.data(), *f = work->f.data(), *w = work->w.data();
-  const int cap = work->cap_train;
-  double my, sy;
-  mean_sd(N, y, my, sy);
-  if (!(sy > 1e-12)) return 0;
-  for (int i = 0; i < N; i++) y[i] = (float)((y[i] - my) / sy);
-  for (int i = 0; i < N; i++) f[i] = 0.0f;
-  for (int k = 0; k < K; k++) w[k] = 0.0f;
-  for (int k = 0; k < K; k++) {
-    float *x = work->x.data() + (size_t)k * cap;
-    double mk, sk;
-    mean_sd(N, x, mk, sk);
-    if (!(sk > 1e-12)) return 0;
-    work->mean[k] = (float)mk, work->sd[k] = (float)sk;
-    for (int i = 0; i < N; i++) x[i] = (float)((x[i] - mk) / sk);
-  }
-  const double L = (double)lambda * N;
-  for (int sweep = 0; sweep < 1000; sweep++) {
-    double biggest = 0.0;
-    for (int k = 0; k < K; k++) {
-      const float *x = work->x.data() + (size_t)k * cap;
-      double g = 0.0, h = L;
-      for (int i = 0; i < N; i++) {
-        g += (double)x[i] * ((double)w[k] * x[i] + y[i] - f[i]);
-        h += (double)x[i] * x[i];
-      }
-      const float wn = (h > 0.0 && g > 0.0) ? (float)(g / h) : 0.0f;
-      const float step = wn - w[k];
-      if (wn != w[k])
-        for (int i = 0; i < N; i++) f[i] += x[i] * step;
-      if (std::fabs((double)step) > biggest) biggest = std::fabs((double)step);
-      w[k] = wn;
-    }
-    if (biggest < 1e-6) break;
-  }
-  return 1;
 }
 
 float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const THD_rdm *neural, const rsa_fit *fit,
@@ -100,7 +41,7 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
   for (int k = 0; k < K && k < (int)work->wmean.size(); k++) work->wmean[k] = 0.0f;
   if (foldok != nullptr) memset(foldok, 0, (size_t)nsubj * F);
   if (!inter && folds != nullptr && folds->ncond != ncond) return 0.0f;
-  if (K < 1 || K > work->K || nsubj < 1) return 0.0f;
+  if (K < 1 || K > work->ridge.K || nsubj < 1) return 0.0f;
   // The items of the RDMs and the relabelled component value at a pair.
   const int n = inter ? nsubj : ncond;
   if (inter ? (neural == nullptr || neural->n != n) : (tri == nullptr || ncond < 2)) return 0.0f;
@@ -121,7 +62,7 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
     for (int i = 0; i < ncond; i++)
       for (int j = i + 1; j < ncond; j++) pi[p] = i, pj[p] = j, p++;
   }
-  const int cap = work->cap_train, hcap = work->cap_held;
+  const int cap = work->ridge.cap, hcap = work->cap_held;
   double zsum = 0.0;
   int nvalid = 0;
   for (int m = 0; m < nsubj; m++)
@@ -130,8 +71,8 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
       int N = 0;
       auto add_train = [&](float target, int i, int j) {
         if (N >= cap) return;
-        work->y[N] = target;
-        for (int k = 0; k < K; k++) work->x[(size_t)k * cap + N] = comp(k, i, j);
+        work->ridge.y[N] = target;
+        for (int k = 0; k < K; k++) work->ridge.x[(size_t)k * cap + N] = comp(k, i, j);
         N++;
       };
       if (inter) {
@@ -148,13 +89,14 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
           }
         }
       }
-      if (rsa_nn_ridge(N, K, work, fit->ridge) == 0) continue;  // invalid fold
+      if (THD_nn_ridge(N, K, &work->ridge, fit->ridge) == 0) continue;  // invalid fold
       // Held dyads and their predictions from the training scaling.
       int H = 0;
       auto add_held = [&](float target, int i, int j) {
         if (H >= hcap) return;
         float pred = 0.0f;
-        for (int k = 0; k < K; k++) pred += work->w[k] * ((comp(k, i, j) - work->mean[k]) / work->sd[k]);
+        const THD_nn_ridge_work &r = work->ridge;
+        for (int k = 0; k < K; k++) pred += r.w[k] * ((comp(k, i, j) - r.mean[k]) / r.sd[k]);
         work->hy[H] = target, work->hp[H] = pred;
         H++;
       };
@@ -186,9 +128,9 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
       zsum += z;
       nvalid++;
       double W = 0.0;
-      for (int k = 0; k < K; k++) W += work->w[k];
+      for (int k = 0; k < K; k++) W += work->ridge.w[k];
       if (W > 0.0)
-        for (int k = 0; k < K; k++) work->wmean[k] += (float)(work->w[k] / W);
+        for (int k = 0; k < K; k++) work->wmean[k] += (float)(work->ridge.w[k] / W);
     }
   if (nvalid == 0) return 0.0f;
   for (int k = 0; k < K; k++) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/mantel.h"
+#include "analysis/nn_ridge.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm.h"
 #include "analysis/resample_sets.h"
@@ -17,11 +18,8 @@
 // Scratch of one fitted model; capacities come from the largest training
 // and held dyad counts of the run.
 struct rsa_fit_work {
-  int K = 0, cap_train = 0, cap_held = 0;
-  std::vector<float> y, f;      // training targets, fitted values
-  std::vector<float> x;         // K training feature columns, column k at k x cap_train
-  std::vector<float> mean, sd;  // training mean and SD of every column
-  std::vector<float> w;         // weights of the last fit
+  THD_nn_ridge_work ridge;      // training dyads: K feature columns, targets, weights
+  int cap_held = 0;
   std::vector<float> hy, hp;    // held targets and predictions
   std::vector<float> wmean;     // mean normalised weights of the last nested fit
   std::vector<int> pi, pj;      // classic: conditions of every triangle pair
@@ -29,11 +27,6 @@ struct rsa_fit_work {
 
 // Sets the capacities; false when memory runs out.
 bool rsa_fit_work_init(rsa_fit_work &work, int K, int cap_train, int cap_held);
-
-// Nonnegative ridge weights of the K standardised feature columns for the N
-// standardised targets in the workspace (coordinate descent); 1 when fitted,
-// 0 when N < 1 or the targets or a column have no spread.
-int rsa_nn_ridge(int N, int K, rsa_fit_work *work, float lambda);
 
 // The nested fit at one location under one relabelling (perm_row: source
 // item of each position, or null for none).  mode 1: items are subjects and

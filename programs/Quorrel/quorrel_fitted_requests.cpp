@@ -138,7 +138,7 @@ void build_fits(rsa_run &run) {
     int sense = -1;
     for (int m : f.comp) {
       const rsa_model &mm = run.models[m];
-      const int s = mm.rdm != nullptr ? (mm.rdm->is_dist ? 1 : 0) : (o.neural_metric == RSA_NM_EUCLID ? 1 : 0);
+      const int s = mm.rdm != nullptr ? (mm.rdm->is_dist ? 1 : 0) : (o.neural_metric == RDM_NEURAL_EUCLID ? 1 : 0);
       if (sense >= 0 && s != sense)
         ERROR_exit("Quorrel: -model_fit '%s' mixes similarity and distance components.\n"
                    "       Nonnegative weights require all components to have one sense.",

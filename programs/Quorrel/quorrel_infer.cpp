@@ -158,7 +158,7 @@ void rsa_infer(rsa_run &run) {
 
   const int Q = (int)run.nuisance.size();
   const bool regress = o.model_joint || Q > 0;
-  const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
+  const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
   std::vector<THD_rdm *> mrdm;
   for (const auto &m : run.models) mrdm.push_back(m.rdm);
   // Searchlight fast path: the fixed models' relabelled triangles are made
@@ -166,7 +166,7 @@ void rsa_infer(rsa_run &run) {
   THD_rdm_mantel_cache *cache = nullptr;
   std::vector<int> slot(M, -1);
   if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.run_resolved &&
-      (o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA) &&
+      (o.metric == RDM_CMP_SPEARMAN || o.metric == RDM_CMP_PEARSON || o.metric == RDM_CMP_RHOA) &&
       (K > 0 || !regress)) {
     std::vector<THD_rdm *> fixed;
     for (int m = 0; m < M; m++)

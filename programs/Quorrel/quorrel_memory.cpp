@@ -53,8 +53,8 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   const double Bc = o.cond_bootstrap > 0 ? o.cond_bootstrap : 0;
   const double bi = B > 0 ? 2 : 0;  // interval maps of a family item
   const bool h = o.mode == RSA_MODE_ISRSA && o.null_kind == RSA_NULL_LABELS && P > 0;
-  const bool mantel = o.metric == RSA_CMP_SPEARMAN || o.metric == RSA_CMP_PEARSON || o.metric == RSA_CMP_RHOA;
-  const bool covmetric = o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV;
+  const bool mantel = o.metric == RDM_CMP_SPEARMAN || o.metric == RDM_CMP_PEARSON || o.metric == RDM_CMP_RHOA;
+  const bool covmetric = o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV;
   // Without a subject bootstrap the condition bootstrap keeps interval
   // maps of its own for every model.
   const bool dual_only = Bc > 0 && B == 0;

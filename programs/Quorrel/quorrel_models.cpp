@@ -132,7 +132,7 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
 }
 
 void sign_message(const rsa_run &run, const rsa_model &m) {
-  const bool ndist = run.opts->neural_metric == RSA_NM_EUCLID;
+  const bool ndist = run.opts->neural_metric == RDM_NEURAL_EUCLID;
   const char *nm = m.name.c_str();
   if (m.kind == RSA_MODEL_SUBJECT) {
     INFO_message("Quorrel: model '%s' is a subject-indexed dissimilarity RDM;\n"
@@ -140,7 +140,7 @@ void sign_message(const rsa_run &run, const rsa_model &m) {
                  nm);
     return;
   }
-  if (run.opts->metric == RSA_CMP_CORRCOV || run.opts->metric == RSA_CMP_COSINECOV) {
+  if (run.opts->metric == RDM_CMP_CORR_COV || run.opts->metric == RDM_CMP_COSINE_COV) {
     INFO_message("Quorrel: model '%s' is interpreted as a dissimilarity RDM;\n"
                  "       positive means matching representational geometry",
                  nm);
@@ -292,11 +292,11 @@ void rsa_check_item_count(int items) {
 }
 
 void rsa_refuse_covariance_metric(const rsa_opts &o) {
-  if ((o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) && o.mss_mode != 0)
+  if ((o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) && o.mss_mode != 0)
     ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"
                "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
                THD_rdm_compare_metric_name(o.metric));
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV)
+  if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV)
     ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
                "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
                "       an IS-RSA outer matrix does not carry this distance estimator.",

@@ -140,7 +140,7 @@ void rsa_parse_options(rsa_opts &o, int argc, char **argv) {
       int k = pick(argv[i + 1], {"spearman", "pearson", "ktaub", "ktaua", "corr_cov", "cosine_cov", "rhoa",
                                  "rho-a", "rho_a"});
       if (k < 0) ERROR_exit("Quorrel: unknown -metric '%s'", argv[i + 1]);
-      o.metric = k < 6 ? k + 1 : RSA_CMP_RHOA, used = 1;
+      o.metric = k < 6 ? k + 1 : RDM_CMP_RHOA, used = 1;
     } else if (is("-nperm")) {
       need(1, "Quorrel: need an argument after -nperm");
       o.nperm = (int)rsa_parse_int("-nperm", argv[i + 1], 0, 2147483647), used = 1;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "analysis/datatable.h"
+#include "analysis/rdm.h"
+#include "analysis/rdm_compare.h"
 
 enum { RSA_MODE_ISRSA = 0, RSA_MODE_CLASSIC = 1 };
 enum { RSA_FEAT_UNSET = 0, RSA_FEAT_MEAN, RSA_FEAT_PATTERN, RSA_FEAT_RDM };
@@ -18,10 +20,8 @@ enum { RSA_RUNNORM_ZSCORE = 0, RSA_RUNNORM_NONE, RSA_RUNNORM_DEMEAN };
 enum { RSA_RUNAN_CONCAT = 0, RSA_RUNAN_SEPARATE, RSA_RUNAN_MEAN };
 enum { RSA_NOISE_NONE = 0, RSA_NOISE_DIAG, RSA_NOISE_SHRINK };
 
-// Comparison metric codes (-metric) and neural metric codes.
-enum { RSA_CMP_SPEARMAN = 1, RSA_CMP_PEARSON, RSA_CMP_KTAUB, RSA_CMP_KTAUA, RSA_CMP_CORRCOV,
-       RSA_CMP_COSINECOV, RSA_CMP_RHOA };
-enum { RSA_NM_CORR = 1, RSA_NM_SCORR, RSA_NM_COSINE, RSA_NM_EUCLID };
+// The comparison metric (-metric) and neural metric codes are the
+// library's: RDM_CMP_* (analysis/rdm_compare.h), RDM_NEURAL_* (analysis/rdm.h).
 
 struct rsa_subject_series;
 
@@ -43,8 +43,8 @@ struct rsa_opts {
   int memory_override = 0, zcensor = 0, no_dset = 0, quiet = 0, model_joint = 0;
   int noise_ceiling = 0, loo = 0, nc_interleave = 0;
   int mode = RSA_MODE_ISRSA, featuretype = RSA_FEAT_UNSET;
-  int neural_metric = RSA_NM_CORR, condition_metric = RSA_NM_CORR, center_subject = 0;
-  int metric = RSA_CMP_SPEARMAN, null_kind = RSA_NULL_LABELS, progress = RSA_PROGRESS_AUTO;
+  int neural_metric = RDM_NEURAL_CORR, condition_metric = RDM_NEURAL_CORR, center_subject = 0;
+  int metric = RDM_CMP_SPEARMAN, null_kind = RSA_NULL_LABELS, progress = RSA_PROGRESS_AUTO;
   int contrast_hyp = RSA_CONTRAST_LEGACY, group_signedrank = 0, classic_conditions = 0;
   int run_normalize = RSA_RUNNORM_ZSCORE, run_analysis = RSA_RUNAN_CONCAT;
   int noise_norm = RSA_NOISE_NONE;

@@ -207,13 +207,13 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
-  if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV) {
+  if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) {
     fprintf(fp, "# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced "
                 "runwise crossnobis\n");
     fprintf(fp, "# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs%s\n",
-            o.metric == RSA_CMP_COSINECOV ? " with a meaningful zero" : "");
+            o.metric == RDM_CMP_COSINE_COV ? " with a meaningful zero" : "");
   }
-  if (o.metric == RSA_CMP_RHOA)
+  if (o.metric == RDM_CMP_RHOA)
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
   // Run-resolved runs report the rows of their relabelling set (the complete
   // group when it is smaller than -nperm); every other run reports -nperm.

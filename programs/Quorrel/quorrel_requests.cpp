@@ -65,7 +65,7 @@ void build_commonality(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   int pos = 0;
   for (const char *req : o.commonality) {
-    if (o.metric != RSA_CMP_PEARSON && o.metric != RSA_CMP_SPEARMAN)
+    if (o.metric != RDM_CMP_PEARSON && o.metric != RDM_CMP_SPEARMAN)
       ERROR_exit("Quorrel: -model_commonality requires -metric pearson or spearman;\n"
                  "       its R2 decomposition is a regression statistic");
     const std::string text = std::string(req).substr(0, 511);

@@ -186,7 +186,7 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
   // Joint standardised regression of all models within each run.
   THD_rdm_work *work = THD_rdm_work_new(n, M);
   if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
-  const int rank_mode = o.metric == RSA_CMP_SPEARMAN ? 1 : 2;
+  const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
   std::vector<THD_rdm *> table(M);
   std::vector<float> coef(M), part(M), pv(M), store((size_t)M * (have ? D : 1));
   std::vector<float> mean(M, 0.0f), mean2(M, 0.0f), con((size_t)M * C, 0.0f), con2((size_t)M * C, 0.0f);

@@ -45,7 +45,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: -cond_bootstrap is not yet defined for seed connectivity.\n"
                  "       Both the subject-specific seed and target RDM must be\n"
                  "       resampled together; use -bootstrap for subject uncertainty.");
-    if (o.metric == RSA_CMP_CORRCOV || o.metric == RSA_CMP_COSINECOV)
+    if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV)
       ERROR_exit("Quorrel: -metric %s assumes a fixed model RDM, but -seed_mask\n"
                  "       estimates both seed and target RDMs from noisy data. Use\n"
                  "       pearson/spearman/ktaub/ktaua/rhoa for seed connectivity.",
@@ -112,7 +112,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   if (o.zcensor) {
     if (!cont)
       ERROR_exit("Quorrel: -zcensor requires continuous IS-RSA:\n       use '-mode IS-RSA -featuretype mean'");
-    if (o.neural_metric != RSA_NM_CORR && o.neural_metric != RSA_NM_SCORR)
+    if (o.neural_metric != RDM_NEURAL_CORR && o.neural_metric != RDM_NEURAL_SCORR)
       ERROR_exit("Quorrel: -zcensor currently supports only '-neural_metric corr'\n"
                  "       or 'scorr'; pairwise missing frames have no validated\n"
                  "       Euclidean/cosine distance contract");
@@ -210,8 +210,8 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.center_subject)
       INFO_message("Quorrel: removing each subject's voxelwise mean pattern across\n"
                    "       conditions before ordinary condition-RDM construction%s.",
-                   cm == RSA_NM_EUCLID ? " (Euclidean differences are invariant, so no numeric transform is needed)" : "");
-    else if (cm == RSA_NM_CORR || cm == RSA_NM_SCORR || cm == RSA_NM_COSINE)
+                   cm == RDM_NEURAL_EUCLID ? " (Euclidean differences are invariant, so no numeric transform is needed)" : "");
+    else if (cm == RDM_NEURAL_CORR || cm == RDM_NEURAL_SCORR || cm == RDM_NEURAL_COSINE)
       INFO_message("Quorrel: ordinary angle-based condition RDMs use raw, uncentered\n"
                    "       patterns (compatibility default). Consider\n"
                    "       '-center_conditions subject' when a shared mean pattern\n"
@@ -257,7 +257,7 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   if (o.fit_ridge_given && o.fits.empty()) ERROR_exit("Quorrel: -fit_ridge was given without a -model_fit request");
   if (o.fit_condfold && o.fits.empty()) ERROR_exit("Quorrel: -fit_condfold was given without a -model_fit request");
   if (!o.fits.empty()) {
-    if (o.metric != RSA_CMP_PEARSON)
+    if (o.metric != RDM_CMP_PEARSON)
       ERROR_exit("Quorrel: -model_fit requires '-metric pearson'.  Fitted component\n"
                  "       weights act on continuous RDM entries; rank metrics do not\n"
                  "       preserve the weighted prediction estimand.");
@@ -324,16 +324,16 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
   if (o.model_joint && o.ortvec.empty() && s.nmodels < 2)
     WARNING_message("Quorrel: -model_joint with only one model is the same as\n       testing it on its own");
   const bool lsq = o.model_joint || !o.ortvec.empty();
-  if (lsq && (o.metric == RSA_CMP_KTAUB || o.metric == RSA_CMP_KTAUA))
+  if (lsq && (o.metric == RDM_CMP_KTAUB || o.metric == RDM_CMP_KTAUA))
     ERROR_exit("Quorrel: Kendall's tau cannot be used with -model_joint or\n"
                "       -ortvec, which fit by least squares.  Use spearman\n"
                "       (ranks, the default) or pearson.");
-  if (lsq && o.metric == RSA_CMP_RHOA)
+  if (lsq && o.metric == RDM_CMP_RHOA)
     ERROR_exit("Quorrel: expected Spearman rho-a is a scalar RDM comparator and\n"
                "       cannot be used with -model_joint or -ortvec least-squares\n"
                "       fits.  Use -metric spearman for rank-based regression.");
-  if (o.run_column && o.run_analysis != RSA_RUNAN_CONCAT && o.model_joint && o.metric != RSA_CMP_SPEARMAN &&
-      o.metric != RSA_CMP_PEARSON)
+  if (o.run_column && o.run_analysis != RSA_RUNAN_CONCAT && o.model_joint && o.metric != RDM_CMP_SPEARMAN &&
+      o.metric != RDM_CMP_PEARSON)
     ERROR_exit("Quorrel: run-resolved -model_joint supports standardized Pearson\n"
                "       or rank-based Spearman regression. Use -metric pearson or spearman.");
   if (o.loo && !isrsa)

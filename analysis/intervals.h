@@ -1,0 +1,32 @@
+// Percentile intervals of bootstrap values: the value at a fraction q of
+// n ascending values, interpolated linearly between the neighbours of
+// position q (n - 1) (numpy's default rule), and the interval that cuts
+// alpha/2 from either end.
+//
+// Two forms of the same rule are kept because runs already written depend
+// on their last bits:
+// - "mix": x[i] (1 - w) + x[j] w in double, the fraction q in float; values
+//   sorted with std::sort, a NaN placed above every number (numpy's order);
+// - "step": x[i] + (x[j] - x[i]) w, the step x[j] - x[i] taken in float and
+//   the fraction q in double; values sorted with qsort by a comparison in
+//   which a NaN equals everything (a NaN then stays where the sort leaves it).
+// The library's quantile_float_inplace (numeric/order_stats.h) places q at
+// q n - 1/2 and is a different estimator.
+#pragma once
+
+// Value at q of n ascending values: x[0] for q <= 0, x[n-1] for q >= 1,
+// else the "mix" interpolation at q (n - 1); 0 when n < 1 or x is null.
+float THD_percentile_mix(int n, const float *sorted, float q);
+
+// Sorts the n values in place (NaN last) and writes the "mix" percentiles at
+// alpha/2 and 1 - alpha/2 (both fractions in float); both 0 when n < 1.
+void THD_percentile_interval_mix(int n, float *vals, float alpha, float *lo, float *hi);
+
+// Value at q of n ascending values by the "step" interpolation: x[0] for
+// q <= 0, x[n-1] for q >= 1; 0 when n < 1 or x is null.
+float THD_percentile_step(int n, const float *sorted, double q);
+
+// Sorts the n values in place (qsort, NaN equal to everything) and writes
+// the "step" percentiles at alpha/2 and 1 - alpha/2 (fractions in double);
+// both 0 when n < 1 or vals is null.
+void THD_percentile_interval_step(int n, float *vals, float alpha, float *lo, float *hi);

@@ -1,0 +1,134 @@
+// Percentile intervals against numpy: the linear rule at q (n - 1), ties,
+// one value, NaN, the ends, and the precision of the fraction each form uses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/intervals.h"
+#include "analysis/tests/numpy_oracle.h"
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct Case {
+  const char *what;
+  float alpha;
+  std::vector<float> v;
+};
+
+// Per line "form alpha v...": numpy's linear percentile at the two fractions
+// as the form computes them (mix: float, step: double).  Values with a NaN
+// are read off np.sort (NaN last) with np.interp, which gives NaN when a
+// NaN neighbour takes part.
+const char *kOracle = R"(
+import sys, numpy as np
+for line in open(sys.argv[1]):
+    w = line.split()
+    if not w: continue
+    form, a = w[0], np.float32(w[1])
+    x = np.array([float(t) for t in w[2:]], dtype=np.float32).astype(np.float64)
+    if form == 'mix':
+        qs = [float(a / np.float32(2)), float(np.float32(1) - a / np.float32(2))]
+    else:
+        qs = [float(a) / 2.0, 1.0 - float(a) / 2.0]
+    out = []
+    for q in qs:
+        if np.isnan(x).any():
+            s = np.sort(x)
+            out.append(np.interp(min(max(q, 0.0), 1.0) * (len(s) - 1), np.arange(len(s)), s))
+        else:
+            out.append(np.quantile(x, min(max(q, 0.0), 1.0)))
+    print(' '.join(repr(float(o)) for o in out))
+)";
+
+std::vector<Case> cases() {
+  std::vector<float> wide(41, 0.0f);
+  wide[40] = 1.0e6f;  // the upper fraction lands just above or just below 39
+  return {
+      {"one value", 0.05f, {2.5f}},
+      {"two values", 0.5f, {4.0f, -2.0f}},
+      {"interpolated", 0.1f, {5.0f, 1.0f, 4.0f, 2.0f, 3.0f, 9.0f, 7.0f}},
+      {"ties", 0.2f, {1.0f, 3.0f, 3.0f, 3.0f, 2.0f, 3.0f}},
+      {"all tied", 0.05f, {0.75f, 0.75f, 0.75f, 0.75f}},
+      {"alpha 0 gives the ends", 0.0f, {3.0f, -1.0f, 8.0f}},
+      {"alpha 2 gives the ends", 2.0f, {3.0f, -1.0f, 8.0f}},
+      {"fraction precision", 0.05f, wide},
+  };
+}
+
+std::string line(const char *form, const Case &c) {
+  std::ostringstream os;
+  os.precision(9);
+  os << form << ' ' << c.alpha;
+  for (float x : c.v) os << ' ' << x;
+  os << '\n';
+  return os.str();
+}
+
+void expect_same(float got, double want, const std::string &where) {
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(got)) << where << " got " << got;
+    return;
+  }
+  EXPECT_NEAR(got, want, 1e-6 * std::max(1.0, std::fabs(want))) << where;
+}
+
+TEST(Intervals, BothFormsFollowNumpysLinearRule) {
+  const std::vector<Case> table = cases();
+  std::string input;
+  for (const Case &c : table) input += line("mix", c) + line("step", c);
+  const std::vector<double> ref = atest::run_python(kOracle, input);
+  ASSERT_EQ(ref.size(), 4 * table.size());
+  for (size_t k = 0; k < table.size(); k++) {
+    const Case &c = table[k];
+    std::vector<float> a = c.v, b = c.v;
+    float lo, hi;
+    THD_percentile_interval_mix((int)a.size(), a.data(), c.alpha, &lo, &hi);
+    expect_same(lo, ref[4 * k], std::string("mix lower, ") + c.what);
+    expect_same(hi, ref[4 * k + 1], std::string("mix upper, ") + c.what);
+    for (size_t i = 1; i < a.size(); i++) EXPECT_LE(a[i - 1], a[i]) << c.what;
+    THD_percentile_interval_step((int)b.size(), b.data(), c.alpha, &lo, &hi);
+    expect_same(lo, ref[4 * k + 2], std::string("step lower, ") + c.what);
+    expect_same(hi, ref[4 * k + 3], std::string("step upper, ") + c.what);
+    for (size_t i = 1; i < b.size(); i++) EXPECT_LE(b[i - 1], b[i]) << c.what;
+  }
+}
+
+TEST(Intervals, MixSortsNaNLastAsNumpyDoes) {
+  // Lower fraction inside the numbers, upper one next to the NaN.
+  const Case c{"NaN", 0.5f, {3.0f, kNaN, 1.0f, 2.0f, kNaN, 0.0f}};
+  const std::vector<double> ref = atest::run_python(kOracle, line("mix", c));
+  ASSERT_EQ(ref.size(), 2u);
+  std::vector<float> v = c.v;
+  float lo, hi;
+  THD_percentile_interval_mix((int)v.size(), v.data(), c.alpha, &lo, &hi);
+  expect_same(lo, ref[0], "lower");
+  expect_same(hi, ref[1], "upper");
+  EXPECT_EQ(v[3], 3.0f);
+  EXPECT_TRUE(std::isnan(v[4]) && std::isnan(v[5]));
+}
+
+TEST(Intervals, SingleNaNAndEmptyInputs) {
+  float v[1] = {kNaN}, lo = 1.0f, hi = 1.0f;
+  THD_percentile_interval_step(1, v, 0.05f, &lo, &hi);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+  THD_percentile_interval_mix(1, v, 0.05f, &lo, &hi);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+  lo = hi = 1.0f;
+  THD_percentile_interval_mix(0, v, 0.05f, &lo, &hi);
+  EXPECT_EQ(lo, 0.0f);
+  EXPECT_EQ(hi, 0.0f);
+  lo = hi = 1.0f;
+  THD_percentile_interval_step(3, nullptr, 0.05f, &lo, &hi);
+  EXPECT_EQ(lo, 0.0f);
+  EXPECT_EQ(hi, 0.0f);
+  EXPECT_EQ(THD_percentile_mix(0, v, 0.5f), 0.0f);
+  EXPECT_EQ(THD_percentile_step(2, nullptr, 0.5), 0.0f);
+}
+
+}  // namespace
