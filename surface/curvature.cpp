@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "runtime/file_system.h"
@@ -32,6 +33,60 @@ void symmetric_eigen2(float a, float b, float d, float &l1, float &l2, float &c,
   l2 = static_cast<float>(d + t * b);
   c = static_cast<float>(cc);
   s = static_cast<float>(t * cc);
+}
+
+// Eigenvalues l1 >= l2 of [[a, b], [b, d]] with unit eigenvectors e1, e2 in
+// the same basis.
+void principal_pair(float a, float b, float d, float &l1, float &l2, float e1[2], float e2[2]) {
+  float cs, sn;
+  symmetric_eigen2(a, b, d, l1, l2, cs, sn);
+  e1[0] = cs, e1[1] = -sn;
+  e2[0] = sn, e2[1] = cs;
+  if (l2 > l1) {
+    std::swap(l1, l2);
+    for (int k = 0; k < 2; ++k) std::swap(e1[k], e2[k]);
+  }
+}
+
+// Weighted least-squares fit of the second fundamental form [[a, b], [b, d]]
+// to n normal curvatures K[j] along unit tangent directions (U[j], V[j]):
+// minimises sum_j W[j] (a U^2 + 2 b U V + d V^2 - K[j])^2.  The directions
+// need not be spread evenly.  False (outputs untouched) with fewer than 3
+// directions or when they lie on fewer than 3 distinct lines, which leaves
+// the fit singular.
+bool fit_second_form(const double *U, const double *V, const float *K, const float *W, int n, double &a, double &b,
+                     double &d) {
+  if (n < 3) return false;
+  double M[3][3] = {}, r[3] = {};
+  for (int j = 0; j < n; ++j) {
+    const double f[3] = {U[j] * U[j], 2.0 * U[j] * V[j], V[j] * V[j]};
+    for (int p = 0; p < 3; ++p) {
+      for (int q = 0; q < 3; ++q) M[p][q] += W[j] * f[p] * f[q];
+      r[p] += W[j] * f[p] * K[j];
+    }
+  }
+  auto det3 = [](const double A[3][3]) {
+    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+           A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+  };
+  // The normal matrix is positive semi-definite; against the cube of its
+  // trace its determinant measures how far the directions are from lying
+  // on two lines only.
+  const double tr = M[0][0] + M[1][1] + M[2][2];
+  const double D = det3(M);
+  if (!(tr > 0.0) || !(D > 1e-6 * tr * tr * tr) || !std::isfinite(D)) return false;
+  double x[3];
+  for (int k = 0; k < 3; ++k) {
+    double A[3][3];
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) A[p][q] = q == k ? r[p] : M[p][q];
+    x[k] = det3(A) / D;
+  }
+  if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) return false;
+  a = x[0];
+  b = x[1];
+  d = x[2];
+  return true;
 }
 
 // Opens a text output under the overwrite rule: an existing file is replaced
@@ -136,6 +191,7 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
     return nullptr;
   }
   std::vector<float> Wij(nmax), Kij(nmax);
+  std::vector<double> Uj(nmax), Vj(nmax);
   int Incident[PLIV_MAX_EDGE_HOSTS];
 
   if (verbose) std::fprintf(stderr, "%s: Beginning curvature computations:\n", FuncName);
@@ -196,28 +252,39 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
       continue;  // the row stays zero
     }
 
-    // The tensor in the tangent basis t1, t2 (second and third columns of
-    // Q): only its 2x2 block is needed, m_ab = sum_j w K (t_a.T)(t_b.T).
-    float m11 = 0.0f, m12 = 0.0f, m22 = 0.0f;
+    // Each neighbour's direction in the tangent basis t1, t2 (second and
+    // third columns of Q).
     for (int j = 0; j < c; ++j) {
       const float *T = Tij[j];
-      const float a = Q[0][1] * T[0] + Q[1][1] * T[1] + Q[2][1] * T[2];
-      const float b = Q[0][2] * T[0] + Q[1][2] * T[1] + Q[2][2] * T[2];
-      const float wk = Wij[j] / Wsum * Kij[j];
-      m11 += wk * a * a;
-      m12 += wk * a * b;
-      m22 += wk * b * b;
+      Uj[j] = Q[0][1] * T[0] + Q[1][1] * T[1] + Q[2][1] * T[2];
+      Vj[j] = Q[0][2] * T[0] + Q[1][2] * T[1] + Q[2][2] * T[2];
     }
-    float l1, l2, cs, sn;
-    symmetric_eigen2(m11, m12, m22, l1, l2, cs, sn);
-    // Eigenvectors in the tangent basis: (cs, -sn) for l1, (sn, cs) for l2.
-    float e1[2] = {cs, -sn}, e2[2] = {sn, cs};
-    if (l2 > l1) {
-      std::swap(l1, l2);
-      std::swap(e1, e2);
+    float l1, l2, e1[2], e2[2];
+    double fa, fb, fd;
+    if (fit_second_form(Uj.data(), Vj.data(), Kij.data(), Wij.data(), c, fa, fb, fd)) {
+      // The fitted second fundamental form: its eigenvalues are the
+      // principal curvatures.
+      principal_pair(static_cast<float>(fa), static_cast<float>(fb), static_cast<float>(fd), l1, l2, e1, e2);
+      SC->Kp1[i] = l1;
+      SC->Kp2[i] = l2;
+    } else {
+      // Too few directions to fit: the ring tensor
+      // m_ab = sum_j w K (t_a.T)(t_b.T), whose eigenvalues l1 >= l2 give
+      // 3 l1 - l2 and 3 l2 - l1 when the neighbours are spread evenly in
+      // direction.  Its mean curvature holds for any spread.
+      float m11 = 0.0f, m12 = 0.0f, m22 = 0.0f;
+      for (int j = 0; j < c; ++j) {
+        const float a = static_cast<float>(Uj[j]), b = static_cast<float>(Vj[j]);
+        const float wk = Wij[j] / Wsum * Kij[j];
+        m11 += wk * a * a;
+        m12 += wk * a * b;
+        m22 += wk * b * b;
+      }
+      principal_pair(m11, m12, m22, l1, l2, e1, e2);
+      SC->Kp1[i] = 3.0f * l1 - l2;
+      SC->Kp2[i] = 3.0f * l2 - l1;
     }
-    SC->Kp1[i] = 3.0f * l1 - l2;
-    SC->Kp2[i] = 3.0f * l2 - l1;
+    // The eigenvectors back in space.
     for (int k = 0; k < 3; ++k) {
       SC->P1[i][k] = e1[0] * Q[k][1] + e1[1] * Q[k][2];
       SC->P2[i][k] = e2[0] * Q[k][1] + e2[1] * Q[k][2];

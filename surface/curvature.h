@@ -1,10 +1,11 @@
 // Principal curvatures and principal directions of a triangle mesh, per
-// node, from the curvature tensor of each node's first-neighbour ring: every
-// neighbour gives a normal curvature along its edge and a unit tangent
-// direction, weighted by the areas of the triangles sharing the edge; the
-// weighted tensor, brought into the tangent plane by a Householder
-// reflection of the node normal, is diagonalised to give both curvatures
-// and both directions.
+// node, from each node's first-neighbour ring: every neighbour gives a
+// normal curvature along its edge and a unit tangent direction, weighted by
+// the areas of the triangles sharing the edge.  In the tangent plane (a
+// Householder reflection of the node normal gives its basis) a weighted
+// least-squares fit of the second fundamental form to these curvatures is
+// diagonalised to give both curvatures and both directions; the fit does
+// not need the neighbours spread evenly in direction.
 #pragma once
 
 #include "surface/edge_list.h"
@@ -28,9 +29,16 @@ typedef struct {
 // The normal curvature of edge i-j is 2 N.(vj - vi) / |vj - vi|^2: positive
 // when the neighbour lies on the side the normal points to, so a sphere of
 // radius R gives -1/R with outward normals and +1/R with inward ones.
-// Kp1 >= Kp2; P1 and P2 are unit tangent vectors, P1 along Kp1.  A node
-// whose tensor has no preferred direction (a flat ring, an isolated node)
-// gets its tangent basis as directions.
+// For neighbour j with tangent direction (u, v) and normal curvature k_j,
+// [a b c] minimises sum_j w_j (a u^2 + 2 b u v + c v^2 - k_j)^2; Kp1 >= Kp2
+// are the eigenvalues of [[a, b], [b, c]]; P1 and P2 are unit tangent
+// vectors, P1 along Kp1.  A node whose fitted form has no off-diagonal term
+// and equal diagonal ones (a flat ring) gets its tangent basis as directions.
+// A node with fewer than 3 neighbours, or whose neighbour directions lie on
+// fewer than 3 lines (a singular fit), keeps the ring-tensor estimate
+// instead: the eigenvalues l1 >= l2 of sum_j w_j k_j t_j t_j^T / sum_j w_j
+// give Kp1 = 3 l1 - l2 and Kp2 = 3 l2 - l1, right for neighbours spread
+// evenly in direction; their mean is the weighted mean of the k_j.
 // Per-node problems skip the node: a neighbour along the normal, an edge
 // with no incident triangle or more than two, zero weights, a non-finite
 // normal.

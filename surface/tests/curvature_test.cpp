@@ -1,7 +1,7 @@
-// Principal curvatures: an icosphere against 1/R, hexagonal patches on
-// quadrics with unequal and opposite curvatures and turned principal axes
-// against the analytic values, the reflection of the tangent basis, the
-// skipped nodes, failures and the text output.
+// Principal curvatures: icospheres against 1/R, hexagonal and uneven
+// patches on quadrics with unequal and opposite curvatures and turned
+// principal axes against the analytic values, the reflection of the tangent
+// basis, the skipped nodes, failures and the text output.
 #include "surface/curvature.h"
 
 #include <gtest/gtest.h>
@@ -58,14 +58,14 @@ TEST(Householder, ReflectsTheNormalOntoTheFirstAxis) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_Householder: nd || ns = 0"), std::string::npos);
 }
 
-// Every node of a 42-node icosphere: both curvatures within 2% of 1/R,
-// negative with outward normals and positive with inward ones; directions
-// are orthonormal tangents.  On the 2,562-node icosphere the rings are too
-// uneven for the tensor to split 1/R evenly between the two curvatures, but
-// their mean stays exact at every node.
+// Every node of an icosphere of 42, 2,562 and 40,962 nodes: both
+// curvatures within 2% of 1/R, negative with outward normals and positive
+// with inward ones; directions are orthonormal tangents.  The finer
+// spheres' rings are uneven in direction, which a tensor that assumes
+// evenly spread neighbours splits unevenly between the two curvatures.
 TEST(SurfaceCurvature, IcosphereGivesOneOverR) {
   const float R = 50.0f;
-  for (int depth : {1, 4})
+  for (int depth : {1, 4, 6})
     for (float side : {1.0f, -1.0f}) {
       Mesh m;
       curvature_test::icosphere(m, depth, R);
@@ -74,21 +74,18 @@ TEST(SurfaceCurvature, IcosphereGivesOneOverR) {
       PLIV_SURFACE_CURVATURE *SC = PLIV_Surface_Curvature(m.nodes.data(), m.n_node(), m.normals.data(), m.areas,
                                                           m.n_face(), m.FN, m.EL, nullptr, 0);
       ASSERT_NE(SC, nullptr);
-      EXPECT_EQ(SC->N_Node, depth == 1 ? 42 : 2562);
+      EXPECT_EQ(SC->N_Node, depth == 1 ? 42 : depth == 4 ? 2562 : 40962);
       EXPECT_EQ(SC->N_Skipped, 0);
       const float want = -side / R;
       for (int i = 0; i < SC->N_Node; ++i) {
-        if (depth == 1) {
-          ASSERT_NEAR(SC->Kp1[i], want, 0.02f / R) << i;
-          ASSERT_NEAR(SC->Kp2[i], want, 0.02f / R) << i;
-        }
-        ASSERT_NEAR((SC->Kp1[i] + SC->Kp2[i]) / 2, want, 1e-3f / R) << i;
+        ASSERT_NEAR(SC->Kp1[i], want, 0.02f / R) << depth << " " << i;
+        ASSERT_NEAR(SC->Kp2[i], want, 0.02f / R) << depth << " " << i;
         ASSERT_GE(SC->Kp1[i], SC->Kp2[i]);
         const float *n = m.normals.data() + 3 * i;
-        EXPECT_NEAR(dot3(SC->P1[i], SC->P1[i]), 1.0f, 1e-5);
-        EXPECT_NEAR(dot3(SC->P2[i], SC->P2[i]), 1.0f, 1e-5);
-        EXPECT_NEAR(dot3(SC->P1[i], SC->P2[i]), 0.0f, 1e-5);
-        EXPECT_NEAR(dot3(SC->P1[i], n), 0.0f, 1e-5);
+        ASSERT_NEAR(dot3(SC->P1[i], SC->P1[i]), 1.0f, 1e-5);
+        ASSERT_NEAR(dot3(SC->P2[i], SC->P2[i]), 1.0f, 1e-5);
+        ASSERT_NEAR(dot3(SC->P1[i], SC->P2[i]), 0.0f, 1e-5);
+        ASSERT_NEAR(dot3(SC->P1[i], n), 0.0f, 1e-5);
       }
       PLIV_Free_SURFACE_CURVATURE(SC);
     }
@@ -142,6 +139,68 @@ TEST(SurfaceCurvature, QuadricPatchesGiveTheirPrincipalCurvaturesAndDirections) 
   }
 }
 
+// Rings bunched on one side of the node, at uneven distances: the fit
+// still gives the quadric's curvatures and directions (an estimate that
+// assumes evenly spread neighbours is off by tens of percent here).
+TEST(SurfaceCurvature, UnevenRingsGiveTheQuadricCurvatures) {
+  const double d = M_PI / 180.0;  // degrees
+  struct Case {
+    float k1, k2, alpha;
+    std::vector<double> theta, rho;
+  } cases[] = {
+      {1.0f, 0.5f, 0.3f, {0, 20 * d, 40 * d, 60 * d, 80 * d, 100 * d, 200 * d, 280 * d}, std::vector<double>(8, 0.01)},
+      {2.0f,
+       -1.0f,
+       1.0f,
+       {10 * d, 25 * d, 40 * d, 55 * d, 70 * d, 190 * d, 300 * d},
+       {0.01, 0.012, 0.008, 0.011, 0.009, 0.015, 0.006}},
+      {0.0f, 1.0f, 2.0f, {0, 15 * d, 30 * d, 45 * d, 160 * d, 250 * d}, {0.007, 0.01, 0.013, 0.01, 0.01, 0.01}},
+      {-0.4f,
+       -3.0f,
+       2.2f,
+       {5 * d, 12 * d, 19 * d, 26 * d, 33 * d, 40 * d, 170 * d, 270 * d},
+       {0.01, 0.009, 0.011, 0.01, 0.012, 0.008, 0.01, 0.014}},
+  };
+  const double a = 0.6, b = -1.1;
+  const double Rm[9] = {std::cos(a), -std::sin(a) * std::cos(b), std::sin(a) * std::sin(b),
+                        std::sin(a), std::cos(a) * std::cos(b),  -std::cos(a) * std::sin(b),
+                        0,           std::sin(b),                std::cos(b)};
+  for (const Case &c : cases) {
+    Mesh m;
+    curvature_test::quadric_ring(m, c.k1, c.k2, c.alpha, c.theta, c.rho, Rm);
+    ASSERT_TRUE(m.build());
+    PLIV_SURFACE_CURVATURE *SC = PLIV_Surface_Curvature(m.nodes.data(), m.n_node(), m.normals.data(), m.areas,
+                                                        m.n_face(), m.FN, m.EL, nullptr, 0);
+    ASSERT_NE(SC, nullptr);
+    const float hi = std::max(c.k1, c.k2), lo = std::min(c.k1, c.k2);
+    const float tol = 2e-3f * std::max(1.0f, std::fabs(hi) + std::fabs(lo));
+    EXPECT_NEAR(SC->Kp1[0], hi, tol) << c.k1 << " " << c.k2;
+    EXPECT_NEAR(SC->Kp2[0], lo, tol) << c.k1 << " " << c.k2;
+    const double d1[3] = {std::cos(c.alpha), std::sin(c.alpha), 0};
+    const double d2[3] = {-std::sin(c.alpha), std::cos(c.alpha), 0};
+    const double *dh = c.k1 > c.k2 ? d1 : d2;
+    float e[3];
+    for (int r = 0; r < 3; ++r) e[r] = static_cast<float>(Rm[3 * r] * dh[0] + Rm[3 * r + 1] * dh[1]);
+    EXPECT_NEAR(std::fabs(dot3(SC->P1[0], e)), 1.0f, 1e-3) << c.k1 << " " << c.k2;
+    PLIV_Free_SURFACE_CURVATURE(SC);
+  }
+  // Four neighbours on two perpendicular lines: the fit is singular, the
+  // node keeps the ring-tensor estimate, whose mean curvature is right for
+  // a ring this even.
+  Mesh m;
+  curvature_test::quadric_ring(m, 1.0f, 0.5f, 0.3f, {0, 90 * d, 180 * d, 270 * d}, std::vector<double>(4, 0.01), Rm);
+  ASSERT_TRUE(m.build());
+  PLIV_SURFACE_CURVATURE *SC =
+      PLIV_Surface_Curvature(m.nodes.data(), m.n_node(), m.normals.data(), m.areas, m.n_face(), m.FN, m.EL, nullptr, 0);
+  ASSERT_NE(SC, nullptr);
+  EXPECT_EQ(SC->N_Skipped, 0);
+  EXPECT_NEAR((SC->Kp1[0] + SC->Kp2[0]) / 2, 0.75f, 2e-3f);
+  EXPECT_GE(SC->Kp1[0], SC->Kp2[0]);
+  EXPECT_NEAR(dot3(SC->P1[0], SC->P1[0]), 1.0f, 1e-5);
+  EXPECT_NEAR(dot3(SC->P1[0], SC->P2[0]), 0.0f, 1e-5);
+  PLIV_Free_SURFACE_CURVATURE(SC);
+}
+
 // Nodes that cannot be estimated are counted and zeroed, the rest go on.
 TEST(SurfaceCurvature, SkippedNodesAreZeroedAndCounted) {
   const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -184,8 +243,8 @@ TEST(SurfaceCurvature, EdgeOfThreeTrianglesSkipsItsNodes) {
   m.normals.assign(15, 0);
   for (int i = 0; i < 5; ++i) m.normals[3 * i + 2] = 1;
   ASSERT_TRUE(m.build());
-  PLIV_SURFACE_CURVATURE *SC = PLIV_Surface_Curvature(m.nodes.data(), m.n_node(), m.normals.data(), m.areas,
-                                                      m.n_face(), m.FN, m.EL, nullptr, 0);
+  PLIV_SURFACE_CURVATURE *SC =
+      PLIV_Surface_Curvature(m.nodes.data(), m.n_node(), m.normals.data(), m.areas, m.n_face(), m.FN, m.EL, nullptr, 0);
   ASSERT_NE(SC, nullptr);
   EXPECT_EQ(SC->N_Skipped, 2);
   EXPECT_EQ(SC->Kp1[0], 0.0f);
@@ -199,8 +258,8 @@ TEST(SurfaceCurvature, BadInputFailsWithAMessage) {
   curvature_test::quadric_patch(m, 1.0f, 0.5f, 0.3f, 0.01f, I);
   ASSERT_TRUE(m.build());
   const float *X = m.nodes.data(), *N = m.normals.data();
-  HandRings none({{}, {}, {}});                 // N_Neighb_max 0
-  HandRings outside({{1, 9}, {0}, {0}});        // neighbour 9 of 3 nodes
+  HandRings none({{}, {}, {}});           // N_Neighb_max 0
+  HandRings outside({{1, 9}, {0}, {0}});  // neighbour 9 of 3 nodes
   struct Case {
     const char *what;
     const float *X, *N, *A;
@@ -219,8 +278,7 @@ TEST(SurfaceCurvature, BadInputFailsWithAMessage) {
   };
   for (const Case &c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PLIV_Surface_Curvature(c.X, c.n_node, c.N, c.A, c.n_face, c.FN, m.EL, nullptr, 0), nullptr)
-        << c.what;
+    EXPECT_EQ(PLIV_Surface_Curvature(c.X, c.n_node, c.N, c.A, c.n_face, c.FN, m.EL, nullptr, 0), nullptr) << c.what;
     EXPECT_NE(testing::internal::GetCapturedStderr().find(c.msg), std::string::npos) << c.what;
   }
   PLIV_Free_SURFACE_CURVATURE(nullptr);

@@ -82,21 +82,23 @@ inline void icosphere(Mesh &m, int depth, float R) {
   }
 }
 
-// Node 0 at the origin with normal +z and a regular hexagon of radius rho
-// round it, lifted onto z = (k1 u^2 + k2 w^2) / 2 where (u, w) are (x, y)
+// Node 0 at the origin with normal +z and a ring of neighbours round it at
+// angles theta[k] (increasing, in radians, gaps under pi) and distances
+// rho[k], lifted onto z = (k1 u^2 + k2 w^2) / 2 where (u, w) are (x, y)
 // turned by alpha, then the whole patch turned by the rotation Rm (row
 // major).  The principal curvatures at node 0 are k1 (along (cos alpha,
 // sin alpha, 0)) and k2, with the normal-side sign convention.
-inline void quadric_patch(Mesh &m, float k1, float k2, float alpha, float rho, const double Rm[9]) {
+inline void quadric_ring(Mesh &m, float k1, float k2, float alpha, const std::vector<double> &theta,
+                         const std::vector<double> &rho, const double Rm[9]) {
+  const int n = static_cast<int>(theta.size());
   std::vector<double> p = {0, 0, 0};
-  for (int k = 0; k < 6; ++k) {
-    const double th = k * M_PI / 3.0 + 0.1;
-    const double x = rho * std::cos(th), y = rho * std::sin(th);
+  for (int k = 0; k < n; ++k) {
+    const double x = rho[k] * std::cos(theta[k]), y = rho[k] * std::sin(theta[k]);
     const double u = x * std::cos(alpha) + y * std::sin(alpha), w = -x * std::sin(alpha) + y * std::cos(alpha);
     p.insert(p.end(), {x, y, (k1 * u * u + k2 * w * w) / 2.0});
   }
   m.faces.clear();
-  for (int k = 0; k < 6; ++k) m.faces.insert(m.faces.end(), {0, 1 + k, 1 + (k + 1) % 6});
+  for (int k = 0; k < n; ++k) m.faces.insert(m.faces.end(), {0, 1 + k, 1 + (k + 1) % n});
   m.nodes.clear();
   m.normals.clear();
   for (size_t i = 0; i < p.size(); i += 3)
@@ -105,6 +107,13 @@ inline void quadric_patch(Mesh &m, float k1, float k2, float alpha, float rho, c
       // Node 0's normal is exact; the ring's normals only need to be sane.
       m.normals.push_back(static_cast<float>(Rm[3 * r + 2]));
     }
+}
+
+// The same with a regular hexagon of radius rho.
+inline void quadric_patch(Mesh &m, float k1, float k2, float alpha, float rho, const double Rm[9]) {
+  std::vector<double> theta, r(6, rho);
+  for (int k = 0; k < 6; ++k) theta.push_back(k * M_PI / 3.0 + 0.1);
+  quadric_ring(m, k1, k2, alpha, theta, r, Rm);
 }
 
 // A first-neighbour record written by hand (rows need not come from a mesh).
