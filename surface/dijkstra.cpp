@@ -123,6 +123,10 @@ int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int d
       break;
     }
     const int nn = N_Neighb[v];
+    if (nn > 0 && (FirstNeighb[v] == nullptr || (FirstNeighbDist != nullptr && FirstNeighbDist[v] == nullptr))) {
+      std::fprintf(stderr, "Error %s: node %d has %d neighbours but no neighbour list.\n", FuncName, v, nn);
+      return nullptr;
+    }
     for (int j = 0; j < nn; ++j) {
       const int w = FirstNeighb[v][j];
       if (w < 0 || w >= N_Node) {

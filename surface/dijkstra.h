@@ -16,7 +16,8 @@
 //     compact list of reached nodes; ties go to the lowest node index
 //     (method 0) or the earliest list entry (method 1), and a distance is
 //     replaced only by a strictly smaller one.
-// Neighbour indices outside 0 .. N_Node-1 are reported once and skipped.
+// Neighbour indices outside 0 .. N_Node-1 are reported once and skipped; a
+// node with neighbours but a null list fails the call.
 // On failure (bad arguments, unreachable target): null, *finalDistance -1,
 // *N_Path 0, after a message on standard error.
 int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int dist_metric, const int *N_Neighb,

@@ -239,6 +239,18 @@ TEST(Dijkstra, BadInputFailsWithAMessage) {
   }
   g = diamond();
   g.finish();
+  g.nb_ptr[1] = nullptr;
+  {
+    float dd = 0;
+    int nn = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Dijkstra_generic(5, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), g.len_ptr.data(), 0, 4,
+                                    nullptr, nullptr, 0, &dd, &nn, 0),
+              nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("node 1 has 2 neighbours but no neighbour list"),
+              std::string::npos);
+  }
+  g.finish();
   float d = 5;
   int np = 5;
   const struct {
