@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/parsed_names.h"
+#include "surface/column_types.h"
 
 int PLIV_CTypeName2VarType(const char *name) {
   if (name == nullptr) return PLIV_notypeset;
@@ -16,6 +17,25 @@ int PLIV_CTypeName2VarType(const char *name) {
   for (const auto &w : kWords)
     if (std::strstr(name, w.word) != nullptr) return w.code;
   return PLIV_notypeset;
+}
+
+int PLIV_VarType2ColType(const char *name) {
+  switch (PLIV_CTypeName2VarType(name)) {
+    case PLIV_int:
+      return Generic_Int;
+    case PLIV_float:
+      return Generic_Float;
+    case PLIV_byte:
+      return Generic_Byte;
+    case PLIV_double:
+      return Generic_Double;
+    case PLIV_short:
+      return Generic_Short;
+    case PLIV_complex:
+      return Generic_Complex;
+    default:
+      return Error_Col_Type;
+  }
 }
 
 const char *PLIV_VarType2CTypeName(int code) {
