@@ -1,44 +1,14 @@
-// Subject-bootstrap intervals and the paired superiority test of IS-RSA.
+// Subject-bootstrap intervals of IS-RSA.
 #include "programs/Quorrel/quorrel_boot.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <vector>
 
+#include "analysis/boot_pairs.h"
 #include "analysis/commonality.h"
 #include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
-#include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
-
-int rsa_boot_distinct(const THD_boot_set *bs, int b, int *flag) {
-  const int n = bs->n;
-  const int *row = bs->index + (size_t)b * n;
-  std::memset(flag, 0, sizeof(int) * (size_t)n);
-  int d = 0;
-  for (int i = 0; i < n; i++) {
-    const int s = row[i];
-    if (s < 0 || s >= n) continue;
-    if (!flag[s]) flag[s] = 1, d++;
-  }
-  return d;
-}
-
-int rsa_boot_pairs(const THD_boot_set *bs, int b, int k, const THD_rdm *const *rdm, float *const *out) {
-  const int n = bs->n;
-  const int *row = bs->index + (size_t)b * n;
-  int c = 0;
-  for (int l = 0; l < n; l++)
-    for (int m = l + 1; m < n; m++) {
-      const int s = row[l], t = row[m];
-      if (s == t) continue;
-      for (int j = 0; j < k; j++) out[j][c] = rdm[j]->mat[(size_t)s * rdm[j]->n + t];
-      c++;
-    }
-  return c;
-}
 
 namespace {
 
@@ -59,8 +29,8 @@ void compare_interval(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
   const int k = B != nullptr ? 3 : 2;
   int S = 0;
   for (int b = 0; b < bs->nboot; b++) {
-    if (rsa_boot_distinct(bs, b, flag) < 3) continue;
-    const int c = rsa_boot_pairs(bs, b, k, r, v);
+    if (THD_boot_distinct(bs, b, flag) < 3) continue;
+    const int c = THD_boot_pairs(bs, b, k, r, v);
     if (c <= 2) continue;
     float val = THD_rdm_compare(c, v[0], v[1], metric, work->vec[4], work->vec[5]);
     if (B != nullptr) val -= THD_rdm_compare(c, v[0], v[2], metric, work->vec[4], work->vec[5]);
@@ -109,8 +79,8 @@ void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J
   std::vector<const float *> sep(1 + (size_t)J);
   int s = 0;
   for (int b = 0; b < nb; b++) {
-    if (rsa_boot_distinct(bs, b, flag) < 3) continue;
-    const int c = rsa_boot_pairs(bs, b, (int)r.size(), r.data(), v.data());
+    if (THD_boot_distinct(bs, b, flag) < 3) continue;
+    const int c = THD_boot_pairs(bs, b, (int)r.size(), r.data(), v.data());
     if (c <= 2) continue;
     bool ok = true;
     if (joint) {
@@ -135,35 +105,6 @@ void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J
   for (int l = 0; l < K; l++) THD_percentile_interval_mix(s, coefs + (size_t)l * nb, alpha, &lo[l][loc], &hi[l][loc]);
 }
 
-THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
-                                    const THD_boot_set *bs, THD_rdm_work *work, float *draws, int *flag,
-                                    float *centred) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  THD_rdm_test t{nan, -1.0f, 0.0f, bs != nullptr ? bs->nboot : 0};
-  if (neural == nullptr || A == nullptr || B == nullptr || work == nullptr) return t;
-  const float d = THD_rdm_contrast(neural, A, B, metric, work, nullptr, nullptr);
-  t.stat = d, t.z = d;
-  if (!usable_inputs(neural, bs, work) || draws == nullptr || flag == nullptr) return t;
-  const THD_rdm *r[3] = {neural, A, B};
-  float *v[3] = {work->vec[0], work->vec[1], work->vec[2]};
-  const float ad = std::fabs(d);
-  int count = 0;
-  for (int b = 0; b < bs->nboot; b++) {
-    const int c = rsa_boot_pairs(bs, b, 3, r, v);
-    float db = nan;
-    if (c >= 2)
-      db = THD_rdm_compare(c, v[0], v[1], metric, work->vec[4], work->vec[5]) -
-           THD_rdm_compare(c, v[0], v[2], metric, work->vec[4], work->vec[5]);
-    draws[b] = db;
-    const float e = std::fabs(db - d);
-    if (centred != nullptr) centred[b] = e;
-    if (e >= ad) count++;  // a NaN never counts
-  }
-  t.p = (float)(count + 1) / (float)(bs->nboot + 1);
-  t.z = THD_perm_p2z(0, t.p, d);
-  return t;
-}
-
 void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *const *models, int rank_mode,
                              const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *ybuf,
                              float *const *cols, float *vals, int *flag, float *lo, float *hi) {
@@ -178,10 +119,10 @@ void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *c
   int V = 0;
   float out[10];
   for (int b = 0; b < nb; b++) {
-    if (rsa_boot_distinct(bs, b, flag) < 3) continue;
+    if (THD_boot_distinct(bs, b, flag) < 3) continue;
     const THD_rdm *r[4] = {neural, models[0], models[1], nmodel == 3 ? models[2] : nullptr};
     float *v[4] = {ybuf, cols[0], cols[1], cols[2]};
-    const int c = rsa_boot_pairs(bs, b, 1 + nmodel, r, v);
+    const int c = THD_boot_pairs(bs, b, 1 + nmodel, r, v);
     if (c <= 2) continue;
     const int bad = nmodel == 2 ? THD_commonality2(c, ybuf, cols[0], cols[1], rank_mode, work, out)
                                 : THD_commonality3(c, ybuf, cols[0], cols[1], cols[2], rank_mode, work, out);

@@ -1,8 +1,8 @@
-// Subject-bootstrap percentile intervals of IS-RSA effects at one location,
-// and the paired bootstrap test of a model contrast.  Every routine resamples
-// the subjects of a THD_boot_set draw by draw: a draw's pair vectors hold,
-// for every position pair l < m whose drawn subjects s, t differ, the entry
-// (s, t) of each RDM (pairs of a subject with its own copy are left out).
+// Subject-bootstrap percentile intervals of IS-RSA effects at one location.
+// Every routine resamples the subjects of a THD_boot_set draw by draw over
+// the draw's pair vectors (analysis/boot_pairs.h); the paired superiority
+// test of a model contrast is THD_boot_superiority_rdm
+// (analysis/boot_superiority.h).
 //
 // The interval routines skip draws with fewer than 3 distinct subjects or
 // at most 2 kept pairs, and draws whose value is not finite; they write 0
@@ -15,13 +15,6 @@
 #include "analysis/mantel.h"
 #include "analysis/rdm.h"
 #include "analysis/resample_sets.h"
-
-// Pair vectors of draw b for k RDMs: returns the number c of kept pairs, the
-// vectors written into out[0..k-1] (each at least n(n-1)/2 long).
-int rsa_boot_pairs(const THD_boot_set *bs, int b, int k, const THD_rdm *const *rdm, float *const *out);
-
-// Number of distinct subjects of draw b (flag: bs->n ints, cleared here).
-int rsa_boot_distinct(const THD_boot_set *bs, int b, int *flag);
 
 // Interval of the comparison of neural with model (draws: nboot floats).
 void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
@@ -42,15 +35,6 @@ void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J
 void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
                           const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *draws, int *flag,
                           float *lo, float *hi);
-
-// Paired bootstrap superiority test of the contrast d = compare(neural, A)
-// - compare(neural, B): every draw's difference d_b goes to draws[b], its
-// centred distance |d_b - d| to centred[b] (when given); a draw counts when
-// that distance reaches |d|; p = (count + 1) / (nboot + 1), z the signed
-// two-sided z of p.  Without draws, store or flags: stat d, p -1, z d.
-THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
-                                    const THD_boot_set *bs, THD_rdm_work *work, float *draws, int *flag,
-                                    float *centred);
 
 // Intervals of the S commonality components of two or three models
 // (models[0..nmodel-1]); vals holds S x nboot floats, ybuf and cols[0..2]

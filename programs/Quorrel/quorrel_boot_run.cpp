@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/boot_pairs.h"
+#include "analysis/boot_superiority.h"
 #include "analysis/perm_results.h"
 #include "programs/Quorrel/quorrel_boot.h"
 #include "runtime/messages.h"
@@ -38,7 +40,7 @@ void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_co
   std::vector<int> flag((size_t)n);
   int kept = 0;
   for (int b = 0; b < set->nboot && kept < N; b++) {
-    if (rsa_boot_distinct(set, b, flag.data()) < 3) continue;
+    if (THD_boot_distinct(set, b, flag.data()) < 3) continue;
     if (b != kept)
       std::memmove(set->index + (size_t)kept * n, set->index + (size_t)b * n, sizeof(int) * (size_t)n);
     kept++;
@@ -95,8 +97,8 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.cfam[c];
   const THD_boot_set *set = bs.sup;
-  const THD_rdm_test t = rsa_boot_contrast_test(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
-                                                bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
+  const THD_rdm_test t = THD_boot_superiority_rdm(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
+                                                  bs.draws.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
     f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;

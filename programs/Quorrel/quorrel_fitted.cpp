@@ -1,12 +1,9 @@
-// Nested nonnegative ridge fits of component mixtures and their paired
-// superiority bootstrap.
+// Nested nonnegative ridge fits of component mixtures.
 #include "programs/Quorrel/quorrel_fitted.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
-
-#include "analysis/perm_results.h"
 
 float rsa_fit_cz(float r) {
   if (!std::isfinite(r)) return 0.0f;
@@ -138,54 +135,4 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
     if (wmean != nullptr) wmean[k] = work->wmean[k];
   }
   return (float)std::tanh(zsum / nvalid);
-}
-
-THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
-                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev) {
-  const int draws = set != nullptr ? set->nboot : 0;
-  THD_rdm_test t{0.0f, -1.0f, 0.0f, draws};
-  if (S < 2 || F < 1 || za == nullptr || fa == nullptr || zb == nullptr || fb == nullptr) return t;
-  std::vector<float> d;
-  try {
-    d.assign(S, std::nanf(""));
-  } catch (const std::bad_alloc &) {
-    return t;
-  }
-  int J = 0;
-  double dsum = 0.0;
-  for (int s = 0; s < S; s++) {
-    double sum = 0.0;
-    int c = 0;
-    for (int v = 0; v < F; v++) {
-      const size_t k = (size_t)v + (size_t)F * s;
-      if (fa[k] && fb[k]) sum += (double)za[k] - zb[k], c++;
-    }
-    if (c > 0) d[s] = (float)(sum / c), dsum += d[s], J++;
-  }
-  if (J == 0) return t;
-  const float dbar = (float)(dsum / J);
-  if (bmean == nullptr || draws < 1 || J == 1) {
-    t.stat = dbar, t.p = -1.0f, t.z = dbar;
-    return t;
-  }
-  int count = 0;
-  for (int k = 0; k < draws; k++) {
-    const int *row = set->index + (size_t)k * set->n;
-    double sum = 0.0;
-    int c = 0;
-    for (int i = 0; i < set->n; i++) {
-      const int s = row[i];
-      if (s >= 0 && s < S && std::isfinite(d[s])) sum += d[s], c++;
-    }
-    const float mk = c > 0 ? (float)(sum / c) : 0.0f;
-    const float dev = std::fabs(mk - dbar);
-    bmean[k] = mk;
-    if (bdev != nullptr) bdev[k] = dev;
-    if (dev >= std::fabs(dbar)) count++;
-  }
-  t.stat = dbar;
-  t.p = (float)(count + 1) / (float)(draws + 1);
-  t.z = THD_perm_p2z(0, t.p, dbar);
-  t.nperm = draws;
-  return t;
 }

@@ -3,7 +3,8 @@
 // accuracy is scored only on held-out subjects (and, in classic RSA with
 // -fit_condfold, held-out condition folds).  The whole nested fit can be
 // repeated under any relabelling of the items, so a permutation null
-// includes the fitting.
+// includes the fitting.  Two fitted models are compared on their common
+// valid folds by THD_boot_superiority_folds (analysis/boot_superiority.h).
 #pragma once
 
 #include <vector>
@@ -38,12 +39,6 @@ bool rsa_fit_work_init(rsa_fit_work &work, int K, int cap_train, int cap_held);
 float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const THD_rdm *neural, const rsa_fit *fit,
                        const THD_rdm *const *models, const int *perm_row, const rsa_condfold *folds,
                        rsa_fit_work *work, float *wmean, float *foldz, unsigned char *foldok);
-
-// Paired superiority test of two fitted models on their common valid folds:
-// centred outer-subject bootstrap, p = (1 + exceedances) / (1 + draws).
-// bmean/bdev receive each draw's mean difference and |mean - observed|.
-THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
-                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev);
 
 // Fisher z limited to +-4 (0 for a non-finite value).
 float rsa_fit_cz(float r);

@@ -1,0 +1,34 @@
+// Paired bootstrap superiority tests: is one model better than another?
+// Both tests resample subjects, centre every draw's difference on the
+// observed one d and count a draw when its distance |d_b - d| reaches |d|
+// (ties count); p = (count + 1) / (draws + 1) and z is the signed two-sided
+// z of p.  A draw whose difference is not finite never counts.
+#pragma once
+
+#include "analysis/mantel.h"
+#include "analysis/rdm.h"
+#include "analysis/resample_sets.h"
+
+// Superiority of two scores held per subject and fold.  za, zb hold S x F
+// scores (subject s, fold v at v + F s) with validity flags fa, fb; subject
+// s contributes the mean of za - zb over the folds valid in both, when that
+// mean is finite.  d is the mean over the J contributing subjects.  Draw k
+// of set takes the mean over its drawn contributing subjects (0 when it
+// draws none, which then counts); bmean[k] receives it and bdev[k] (when
+// given) |bmean[k] - d|.
+// Refusals: S < 2, F < 1 or a null score/flag gives (0, -1, 0, draws), as
+// does J = 0; without bmean, draws or with J = 1: (d, -1, d, draws).
+THD_rdm_test THD_boot_superiority_folds(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                                        const unsigned char *fb, const THD_boot_set *set, float *bmean,
+                                        float *bdev);
+
+// Superiority of model A over model B for the neural RDM: d = compare(neural,
+// A) - compare(neural, B) (THD_rdm_contrast).  Draw b compares over its pair
+// vectors (THD_boot_pairs); with fewer than 2 kept pairs its difference is
+// NaN.  draws[b] receives d_b and centred[b] (when given) |d_b - d|; both
+// hold bs->nboot floats.  A non-finite d is never extreme: p = 1, z = 0.
+// Refusals: a null RDM or work gives (NaN, -1, 0, nboot); without a usable
+// set (nboot > 0, bs->n = neural->n, work sized for n) or draws: (d, -1, d,
+// nboot).
+THD_rdm_test THD_boot_superiority_rdm(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                                      const THD_boot_set *bs, THD_rdm_work *work, float *draws, float *centred);
