@@ -269,7 +269,8 @@ def oskern_planted(bindir, work):
     return pf, np.isin(np.arange(T), OSKERN_PLANT)
 
 
-# 199 sampled sign flips of 10 subjects besides the identity.
+# 199 sign-flip rows of 10 subjects, the identity among them (Oskern counts
+# it in -nperm): p = k/199.
 def oskern_null(bindir, work, run_no):
     rng = np.random.default_rng(4000 + run_no)
     oskern_study(work, rng, 10, 4, 5, (), nobs=1)
@@ -281,7 +282,7 @@ PROGRAMS = {
     "pammick": (pammick_planted, pammick_null, 200),
     "dravik": (dravik_planted, dravik_null, 200),
     "quorrel": (quorrel_planted, quorrel_null, 200),
-    "oskern": (oskern_planted, oskern_null, 200),
+    "oskern": (oskern_planted, oskern_null, 199),
 }
 NULL_RUNS = 100
 
