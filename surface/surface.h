@@ -46,3 +46,7 @@
 #include "surface/word_tests.h"
 #include "surface/convexity.h"
 #include "surface/curvature.h"
+#include "surface/surface_dataset.h"
+#include "surface/surface_dataset_column_types.h"
+#include "surface/surface_dataset_report.h"
+#include "surface/surface_dataset_types.h"
