@@ -50,3 +50,4 @@
 #include "surface/surface_dataset_column_types.h"
 #include "surface/surface_dataset_report.h"
 #include "surface/surface_dataset_types.h"
+#include "surface/surface_dataset_attributes.h"
