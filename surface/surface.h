@@ -51,3 +51,4 @@
 #include "surface/surface_dataset_report.h"
 #include "surface/surface_dataset_types.h"
 #include "surface/surface_dataset_attributes.h"
+#include "surface/surface_dataset_index_attributes.h"
