@@ -52,3 +52,5 @@
 #include "surface/surface_dataset_types.h"
 #include "surface/surface_dataset_attributes.h"
 #include "surface/surface_dataset_index_attributes.h"
+#include "surface/surface_dataset_columns.h"
+#include "surface/surface_dataset_add_columns.h"
