@@ -54,3 +54,4 @@
 #include "surface/surface_dataset_index_attributes.h"
 #include "surface/surface_dataset_columns.h"
 #include "surface/surface_dataset_add_columns.h"
+#include "surface/surface_dataset_dimensions.h"
