@@ -55,3 +55,4 @@
 #include "surface/surface_dataset_columns.h"
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_dimensions.h"
+#include "surface/surface_dataset_labels.h"
