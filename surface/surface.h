@@ -56,3 +56,4 @@
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_dimensions.h"
 #include "surface/surface_dataset_labels.h"
+#include "surface/surface_dataset_bare_columns.h"

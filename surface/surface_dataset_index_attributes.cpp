@@ -57,10 +57,11 @@ int index_position(int ctp) {
   }
 }
 
-// The range text of the first n entries (step stride) of `col` stored as
-// markup datum `tp`; false for a datum without a range text.
-bool range_text(const void *col, int tp, int n, int stride, char out[500]) {
-  if (n <= 0) {
+}  // namespace
+
+bool PLIV_DsetValuesRangeText(const void *col, int tp, int n, int stride, char out[500]) {
+  if (stride < 1) stride = 1;
+  if (n <= 0 || col == nullptr) {
     std::snprintf(out, 500, "%s", kDefaultRange);
     return true;
   }
@@ -108,12 +109,14 @@ bool range_text(const void *col, int tp, int n, int stride, char out[500]) {
   }
 }
 
+namespace {
+
 // Writes the range of `col` into part p of the element's "COLMS_RANGE".
 int set_range_part(NI_element *nel, const char *FuncName, int ctp, int p, const void *col, int n, int stride) {
   char text[500];
   const int tp = PLIV_ColType2TypeCast(ctp);
   if (stride < 1) stride = 1;
-  if (!range_text(col, tp, n, stride, text)) {
+  if (!PLIV_DsetValuesRangeText(col, tp, n, stride, text)) {
     std::fprintf(stderr, "Error %s: Bad column type.\n", FuncName);
     return 0;
   }

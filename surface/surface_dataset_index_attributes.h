@@ -38,6 +38,13 @@ NI_element *PLIV_FindGDsetNodeListElement(const PLIV_DSET *dset);
 int PLIV_GetDsetNodeIndexColRange_eng(PLIV_DSET *dset, double range[2], int loc[2], int addmissing, int selector);
 int PLIV_GetDsetNodeIndexColRange(PLIV_DSET *dset, double range[2], int loc[2], int addmissing);
 
+// The range text of the first n entries (entries 0, stride, 2 stride ...)
+// of `col` stored as markup datum tp, compared in single precision: byte,
+// int and complex (magnitudes) "%d %d %d %d", float "%f %f %d %d", text
+// columns "", n of 0 "0 0 -1 -1"; rows are entry offsets.  False for any
+// other datum.
+bool PLIV_DsetValuesRangeText(const void *col, int tp, int n, int stride, char out[500]);
+
 // Shape code of a matrix shape name: 1 "full" (also "square", with a
 // note), 2 "tri", 3 "tri_diag", 4 "sparse", 0 "festus", -1 "NA", -2 other.
 int PLIV_DsetMatrixShapeCode(const char *name);
