@@ -75,17 +75,6 @@ int PLIV_Col_Type(const char *name) {
   return Error_Col_Type;
 }
 
-const char *PLIV_Col_Type_Name(int code) {
-  if (code < Error_Col_Type || code > PLIV_LAST_COL_TYPE) return "Cowabonga-Jo";
-  return kColTypes[code + 1].name;
-}
-
-int PLIV_ColType2TypeCast(int code) {
-  if (code < 1 || code > PLIV_LAST_COL_TYPE) return -1;
-  static_assert(kNColTypes == PLIV_LAST_COL_TYPE + 2, "one row per code");
-  return kColTypes[code + 1].cast;
-}
-
 int PLIV_TypeOfColNumb(NI_element *nel, int col) {
   static const char FuncName[] = "PLIV_TypeOfColNumb";
   if (nel == nullptr) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "markup/ni_element.h"
+#include "surface/surface_dataset_column_types.h"
 
 typedef int PLIV_COL_TYPE;
 enum {
@@ -51,13 +52,9 @@ enum {
 // The code of a column-type name (exact, case-sensitive); -1 for a name not
 // in the table.  A null name reports "NULL Name" and gives -1.
 int PLIV_Col_Type(const char *name);
-// The name of a column-type code, a constant text the caller neither
-// changes nor frees; "Cowabonga-Jo" for a code not in the table.
-const char *PLIV_Col_Type_Name(int code);
-// The value type (surface/value_types.h) a column of this type is stored
-// in: 0 byte, 1 short, 2 int, 3 float, 4 double, 5 complex, 8 texts; -1 for
-// a code below 1 or above 35.
-int PLIV_ColType2TypeCast(int code);
+// PLIV_Col_Type_Name (code to name) and PLIV_ColType2TypeCast (the value
+// type a column of a type is stored in) are declared with the dataset's
+// column-type codes in surface/surface_dataset_column_types.h.
 
 // The column type of column `col` (from 0) of a dataset in the older
 // single-element form: the element's "TypeCol_<col>" attribute when it has
