@@ -65,3 +65,7 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/surface_dataset_column_tests.h"
+#include "surface/surface_dataset_copy_support.h"
+#include "surface/surface_dataset_copies.h"
+#include "surface/surface_dataset_padded_copies.h"
