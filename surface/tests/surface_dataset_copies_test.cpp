@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "surface/surface_dataset.h"
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_attributes.h"
+#include "surface/surface_dataset_bare_columns.h"
 #include "surface/surface_dataset_column_tests.h"
 #include "surface/surface_dataset_column_types.h"
 #include "surface/surface_dataset_columns.h"
@@ -380,6 +382,91 @@ TEST(DsetPaddedCopies, VerticalConcatenation) {
             (std::vector<float>{1, 2, 3}));
   std::free(joined);
   PLIV_FreeDset(d);
+}
+
+// Scale factors of a dataset converted from a volume: one float per column.
+void set_factors(PLIV_DSET *d, const std::vector<float> &f) {
+  NI_element *nel = NI_new_data_element("ORNU_atr", int(f.size()));
+  NI_set_attribute(nel, "atr_name", "BRICK_FLOAT_FACS");
+  NI_add_column(nel, NI_FLOAT, f.data());
+  NI_add_to_group(d->ngr, nel);
+}
+
+TEST(DsetColumnTests, ScaleFactorsApplyToByteAndShortOnly) {
+  PLIV_DSET *d = PLIV_CreateDsetPointer("s", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+  const short sv[3] = {2, -4, 6};
+  const int iv[3] = {2, -4, 6};
+  NI_add_column(d->dnel, NI_SHORT, sv);  // stored as read from a volume
+  NI_add_column(d->dnel, NI_INT, iv);
+  NI_set_ni_type_attribute(d->dnel);
+  set_factors(d, {0.5f, 0.5f});
+  ASSERT_EQ(PLIV_TypeOfDsetColNumb(d, 0), PLIV_NODE_SHORT);
+  float *f = PLIV_DsetCol2Float(d, 0, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{1, -2, 3}));
+  std::free(f);
+  f = PLIV_DsetCol2Float(d, 1, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{2, -4, 6}));
+  std::free(f);
+  PLIV_DSET *c = PLIV_CoercedCopyofDset(d, 3, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(c, 0), PLIV_NODE_FLOAT);
+  EXPECT_EQ(column<float>(c, 0), (std::vector<float>{1, -2, 3}));
+  EXPECT_EQ(column<float>(c, 1), (std::vector<float>{2, -4, 6}));
+  PLIV_FreeDset(c);
+  // A short column cannot be stored in a copy: the masked copy refuses.
+  CaptureStderr();
+  EXPECT_EQ(PLIV_MaskedCopyofDset(d, nullptr, nullptr, 1, 0), nullptr);
+  EXPECT_NE(GetCapturedStderr().find("Failed in PLIV_AddDsetNelCol"), std::string::npos);
+  PLIV_FreeDset(d);
+}
+
+TEST(DsetMaskedCopies, IndexAndDataOfUnequalLengthAreRefused) {
+  PLIV_DSET *d = bucket({4, 5, 6}, {1, 2, 3});
+  NI_alter_veclen(d->inel, 2);
+  ASSERT_EQ(d->inel->vec_len, 2);
+  const unsigned char mask[3] = {1, 1, 1};
+  const int list[2] = {4, -1};
+  CaptureStderr();
+  EXPECT_EQ(PLIV_MaskedCopyofDset(d, mask, nullptr, 1, 0), nullptr);
+  EXPECT_EQ(PLIV_MaskedByNodeIndexCopyofDset(d, list, 2, nullptr, 1, 0), nullptr);
+  EXPECT_NE(GetCapturedStderr().find("Index element has 2 rows, data element 3"), std::string::npos);
+  // The padded copy reads only the rows both elements hold.
+  PLIV_DSET *p = PLIV_PaddedCopyofDset(d, 6);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(column<float>(p, 0), (std::vector<float>{0, 0, 0, 0, 1, 2, 0}));
+  PLIV_FreeDset(p);
+  PLIV_FreeDset(d);
+}
+
+TEST(DsetColumnTests, SupersededBareElementForms) {
+  PLIV_set_dset_quiet(1);
+  NI_element *nel = PLIV_NewNel(PLIV_NODE_BUCKET, nullptr, nullptr, 3, "b.dset", nullptr);
+  ASSERT_NE(nel, nullptr);
+  const int nodes[3] = {2, 1, 0};
+  const float v[3] = {1, 2, 3}, w[3] = {7, 8, 9};
+  CaptureStderr();
+  ASSERT_EQ(PLIV_AddNelCol(nel, "node", PLIV_NODE_INDEX, nodes, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddNelCol(nel, "v", PLIV_NODE_FLOAT, v, nullptr, 1), 1);
+  int N = -5;
+  int *ix = PLIV_GetColIndex(nel, PLIV_NODE_FLOAT, &N);
+  ASSERT_NE(ix, nullptr);
+  EXPECT_EQ(N, 1);
+  EXPECT_EQ(ix[0], 1);
+  std::free(ix);
+  EXPECT_EQ(PLIV_FillNelCol(nel, "w", PLIV_NODE_FLOAT, w, nullptr, 1), 1);
+  EXPECT_EQ(PLIV_FillNelCol(nel, "n", PLIV_NODE_INDEX, nodes, nullptr, 1), 1);
+  EXPECT_EQ(PLIV_FillNelCol(nel, "i", PLIV_NODE_INT, nodes, nullptr, 1), -1);
+  EXPECT_EQ(PLIV_GetColIndex(nullptr, PLIV_NODE_FLOAT, &N), nullptr);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NE(err.find("Obsolete, use new version."), std::string::npos);
+  EXPECT_NE(err.find("NULL nel"), std::string::npos);
+  EXPECT_STREQ(NI_get_attribute(nel, "sorted_node_def"), "No");
+  const float *got = static_cast<const float *>(nel->vec[1]);
+  EXPECT_EQ(std::vector<float>(got, got + 3), (std::vector<float>{7, 8, 9}));
+  EXPECT_FALSE(PLIV_dset_quiet());
+  NI_free_element(nel);
 }
 
 }  // namespace
