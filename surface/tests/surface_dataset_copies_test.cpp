@@ -469,4 +469,25 @@ TEST(DsetColumnTests, SupersededBareElementForms) {
   NI_free_element(nel);
 }
 
+TEST(DsetMaskedCopies, GraphCopyCarriesEdgeEndPoints) {
+  PLIV_DSET *g = PLIV_CreateDsetPointer("g", PLIV_GRAPH_BUCKET, nullptr, nullptr, 3);
+  ASSERT_TRUE(PLIV_DsetEnsureAux(g));
+  g->Aux->matrix_shape = 2;
+  g->Aux->matrix_size[0] = g->Aux->matrix_size[1] = 3;
+  const float w[3] = {.5f, .6f, .7f};
+  ASSERT_EQ(PLIV_AddDsetNelCol(g, "w", PLIV_NODE_FLOAT, w, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_PopulateDsetNodeIndexNel(g, 0), 1);
+  const unsigned char mask[3] = {1, 0, 1};
+  PLIV_DSET *c = PLIV_MaskedCopyofDset(g, mask, nullptr, 1, 0);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->inel->vec_num, 3);
+  EXPECT_EQ(node_indices(c), (std::vector<int>{0, 2}));
+  const int *p1 = static_cast<const int *>(c->inel->vec[1]), *p2 = static_cast<const int *>(c->inel->vec[2]);
+  EXPECT_EQ(std::vector<int>(p1, p1 + 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::vector<int>(p2, p2 + 2), (std::vector<int>{0, 1}));
+  EXPECT_EQ(column<float>(c, 0), (std::vector<float>{.5f, .7f}));
+  PLIV_FreeDset(c);
+  PLIV_FreeDset(g);
+}
+
 }  // namespace
