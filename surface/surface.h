@@ -65,3 +65,6 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/surface_dataset_lookups.h"
+#include "surface/surface_dataset_values.h"
+#include "surface/surface_dataset_node_vectors.h"
