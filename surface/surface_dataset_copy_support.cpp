@@ -9,6 +9,7 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
 #include "surface/surface_dataset_attributes.h"
+#include "surface/surface_dataset_lookups.h"
 #include "surface/surface_dataset_types.h"
 
 PLIV_DSET *PLIV_NewDerivedDset(const PLIV_DSET *src, const char *suffix, int rows) {
@@ -80,8 +81,5 @@ bool PLIV_CopyDsetColAttrsForCopy(const PLIV_DSET *src, int scol, PLIV_DSET *dst
 }
 
 int *PLIV_DsetNodeIndexValues(const PLIV_DSET *dset) {
-  if (dset == nullptr || dset->inel == nullptr) return nullptr;
-  const NI_element *in = dset->inel;
-  if (in->vec_num < 1 || in->vec == nullptr || in->vec[0] == nullptr || in->vec_type[0] != NI_INT) return nullptr;
-  return static_cast<int *>(in->vec[0]);
+  return const_cast<int *>(PLIV_NodeIndexColumn(dset, nullptr));
 }
