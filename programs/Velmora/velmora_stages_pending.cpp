@@ -40,7 +40,7 @@ velmora_surface_input *velmora_take_surface_options(int argc, char **argv) {
   for (int k = 1; k < argc; k++) {
     const char *a = argv[k];
     int take = 0;
-    if (strcmp(a, "-spec") == 0 || starts_with(a, "-surf_") || strcmp(a, "-surf") == 0) {
+    if (strcmp(a, "-spec") == 0 || (starts_with(a, "-surf_") && strlen(a) == 7) || strcmp(a, "-surf") == 0) {
       take = 1;
     } else if (strcmp(a, "-sv") == 0) {
       take = (k + 2 < argc && argv[k + 2][0] != '-') ? 2 : 1;
