@@ -318,7 +318,7 @@ int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info
   std::vector<staged_file> set;
   int n_raw[VELMORA_N_MODES] = {0, 0, 0, 0};
   bool ok = true;
-  if (acfdebug_due(o)) ok = stage_text(acfdebug_name(o), acf_debug, &set);
+  if (acfdebug_due(o) && !acf_debug.empty()) ok = stage_text(acfdebug_name(o), acf_debug, &set);
   for (int m = 0; ok && m < VELMORA_N_MODES; m++)
     if (o->mode_on[m]) ok = stage_mode(o, info, res, cmdline, m, &set, &n_raw[m]);
   if (!ok) {

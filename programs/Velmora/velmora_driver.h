@@ -43,7 +43,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmo
                         velmora_results *res);
 
 // Writes the output set (temporary names, then renames).  acf_debug is the
-// text of PREFIX.acfdebug.1D ("" when not due).  Returns 0 when every output
+// text of PREFIX.acfdebug.1D (nothing is written for "").  Returns 0 when every output
 // is in place, 1 otherwise (each failure reported with "** ERROR: ").
 int velmora_write_outputs(const velmora_opts *opts, const velmora_domain_info &info, const velmora_results &res,
                           const char *cmdline, const std::string &acf_debug);

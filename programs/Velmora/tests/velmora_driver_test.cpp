@@ -140,7 +140,10 @@ TEST(VelmoraOutputs, TableOfTheWrittenSetAgreesWithNumpyOnTheRawMaxima) {
   EXPECT_EQ(table.substr(0, table.find('\n')), "# Velmora -niter 101");
   EXPECT_NE(table.find("# Nodes: 4 total, 3 in mask; total area: 12.5; noise domain: surface\n"), std::string::npos);
   EXPECT_NE(table.find("Niter range=7..7; simulations=101; threads=1\n"), std::string::npos);
-  EXPECT_NE(read_file(dir.file("run.legacy.zarl")).find("legacy"), std::string::npos);
+  const std::string zarl = read_file(dir.file("run.legacy.zarl"));
+  for (const char *attr : {"<Velmora", "ni_type=\"4*float\"", "ni_dimen=\"9\"", "thresholding=\"legacy\"",
+                           "smoothing=\"compat-adaptive\"", "iter=\"101\"", "smoothing_niter_range=\"7,7\""})
+    EXPECT_NE(zarl.find(attr), std::string::npos) << attr;
 
   // numpy: quantiles of each raw file at 1 - alpha, then the running maxima.
   auto r = run_python(R"(
