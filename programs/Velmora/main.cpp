@@ -1,0 +1,65 @@
+// Velmora: how large a cluster of supra-threshold surface nodes must be
+// before it is unlikely under smooth Gaussian noise.
+// start-up, options, checks, domain, smoothing, simulations, tables.
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "analysis/program_startup.h"
+#include "dataset/notes.h"
+#include "programs/Velmora/velmora_driver.h"
+#include "programs/Velmora/velmora_opts.h"
+#include "programs/Velmora/velmora_stages.h"
+#include "runtime/messages.h"
+#include "runtime/pliv_basics.h"
+
+namespace {
+
+int velmora_run(int argc, char **argv) {
+  velmora_opts opts;
+  velmora_default_opts(&opts);
+  velmora_surface_input *input = velmora_take_surface_options(argc, argv);
+  velmora_parse_options(&opts, argc, argv, velmora_surface_taken(input));
+  velmora_check_options(&opts);
+  velmora_advise(&opts);
+  velmora_check_outputs(&opts);  // every output name, before any work
+
+  char *cmdline = THD_cmdline_string(VELMORA_NAME, argc, argv);
+  velmora_domain *domain = velmora_setup_domain(&opts, input);
+  velmora_prepare_smoothing(domain, &opts);
+  std::string acf_debug;
+  if (opts.acf_mode) velmora_calibrate_acf(domain, &opts, &acf_debug);
+  const velmora_domain_info info = velmora_domain_summary(domain);
+
+  velmora_results results;
+  velmora_run_blocks(domain, &opts, info, &results);
+  const int status = velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug);
+
+  free(cmdline);
+  velmora_free_domain(domain);
+  velmora_free_surface_input(input);
+  velmora_free_opts(&opts);
+  return status;
+}
+
+// No banner and no command-history entry; the bare name prints the help.
+const ORNU_program_setup kVelmoraSetup = {.name = VELMORA_NAME,
+                                          .main_routine = VELMORA_NAME,
+                                          .usage = velmora_usage,
+                                          .usage_rule = ORNU_USAGE_AFTER_STARTUP_WITHOUT_ARGUMENTS,
+                                          .banner_rule = ORNU_BANNER_NONE,
+                                          .history_entry = false,
+                                          .stdin_arguments = false};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  PLIV_process_environ();
+  PLIV_ParseInput_basics(argv, argc);
+  ORNU_PROGRAM_START(kVelmoraSetup, argc, argv);
+  try {
+    return velmora_run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory");
+  }
+}

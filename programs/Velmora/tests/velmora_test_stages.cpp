@@ -1,0 +1,48 @@
+#include "programs/Velmora/tests/velmora_test_stages.h"
+
+#include "programs/Velmora/velmora_stages.h"
+
+velmora_test_feed velmora_feed;
+
+struct velmora_surface_input {
+  std::vector<char> taken;
+};
+struct velmora_domain {
+  int n_nodes;
+};
+
+velmora_surface_input *velmora_take_surface_options(int argc, char **) {
+  return new velmora_surface_input{std::vector<char>(size_t(argc), 0)};
+}
+const char *velmora_surface_taken(const velmora_surface_input *in) { return in->taken.data(); }
+void velmora_free_surface_input(velmora_surface_input *in) { delete in; }
+
+velmora_domain *velmora_setup_domain(const velmora_opts *, const velmora_surface_input *) {
+  return new velmora_domain{4};
+}
+velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
+  return velmora_domain_info{d->n_nodes, 3, 12.5, 10, 1.25, "test_surface"};
+}
+void velmora_free_domain(velmora_domain *d) { delete d; }
+void velmora_prepare_smoothing(velmora_domain *, velmora_opts *) {}
+void velmora_calibrate_acf(velmora_domain *, const velmora_opts *, std::string *debug_text) {
+  *debug_text = "# acf debug\n";
+}
+
+// Each field carries its simulation index in its first value.
+bool velmora_make_block(velmora_domain *d, const velmora_opts *, velmora_block *b) {
+  velmora_feed.blocks.emplace_back(b->s0, b->n);
+  b->passes = velmora_feed.passes;
+  b->fields.assign(size_t(b->n), std::vector<float>(size_t(d != nullptr ? d->n_nodes : 4), 0.0f));
+  for (int k = 0; k < b->n; k++) b->fields[size_t(k)][0] = float(b->s0 + k);
+  return true;
+}
+bool velmora_smooth_field(velmora_domain *, const velmora_opts *, int, float *) { return true; }
+bool velmora_measure_field(velmora_domain *, const velmora_opts *opts, const float *field, int sim,
+                           double *const area[VELMORA_N_MODES]) {
+  if (sim == velmora_feed.fail_sim || int(field[0]) != sim) return false;
+  for (int m = 0; m < VELMORA_N_MODES; m++)
+    if (area[m] != nullptr)
+      for (int i = 0; i < opts->n_pthr; i++) area[m][i] = velmora_feed.area(sim, i, m);
+  return true;
+}

@@ -1,0 +1,343 @@
+#include "programs/Velmora/velmora_driver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "markup/ni_element.h"
+#include "markup/ni_write.h"
+#include "programs/Velmora/velmora_tables.h"
+#include "runtime/file_system.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+
+namespace {
+
+const size_t kMaxName = 5095;
+
+std::string mode_file(const velmora_opts *o, int m, const char *suffix) {
+  return std::string(o->prefix) + "." + velmora_mode_name[m] + suffix;
+}
+
+std::string maxarea_name(const velmora_opts *o, int m, double p) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%g", p);
+  return mode_file(o, m, ".max.area.") + buf;
+}
+
+std::string acfdebug_name(const velmora_opts *o) { return std::string(o->prefix) + ".acfdebug.1D"; }
+bool acfdebug_due(const velmora_opts *o) { return o->acf_mode && o->verbosity > 1; }
+
+std::string directory_of(const std::string &name) {
+  const size_t k = name.rfind('/');
+  if (k == std::string::npos) return ".";
+  if (k == 0) return "/";
+  return name.substr(0, k);
+}
+
+mode_t usual_mode() {
+  const mode_t m = umask(0);
+  umask(m);
+  return mode_t(0666) & ~m;
+}
+
+// A file of the output set, written under a private temporary name.
+struct staged_file {
+  std::string name;
+  std::string temp;
+  bool raw;  // a raw-maxima file ("Wrote" only at verbosity 2)
+};
+
+// Makes a private temporary file (exclusive creation, mode 0600, then the
+// usual mode) beside name; -1 with "Cannot open %s" on failure.
+int open_temp(const std::string &name, std::string *temp) {
+  std::string t = directory_of(name) + "/.velmora-XXXXXX";
+  std::vector<char> buf(t.begin(), t.end());
+  buf.push_back('\0');
+  const int fd = mkstemp(buf.data());
+  if (fd < 0) {
+    ERROR_message("Cannot open %s", name.c_str());
+    return -1;
+  }
+  *temp = buf.data();
+  if (fchmod(fd, usual_mode()) != 0) {
+    ERROR_message("Cannot open %s", name.c_str());
+    close(fd);
+    unlink(temp->c_str());
+    return -1;
+  }
+  return fd;
+}
+
+bool stage_text(const std::string &name, const std::string &text, std::vector<staged_file> *set,
+                bool raw = false) {
+  std::string temp;
+  const int fd = open_temp(name, &temp);
+  if (fd < 0) return false;
+  const char *p = text.data();
+  size_t left = text.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t w = write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) ok = false;
+    else p += w, left -= size_t(w);
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    ERROR_message("Failed to write %s", name.c_str());
+    unlink(temp.c_str());
+    return false;
+  }
+  set->push_back({name, temp, raw});
+  return true;
+}
+
+bool stage_element(const std::string &name, NI_element *nel, std::vector<staged_file> *set) {
+  std::string temp;
+  const int fd = open_temp(name, &temp);
+  if (fd < 0) return false;
+  close(fd);
+  if (NI_write_element_tofile(temp.c_str(), nel, NI_TEXT_MODE) < 0) {
+    ERROR_message("Failed to write %s", name.c_str());
+    unlink(temp.c_str());
+    return false;
+  }
+  set->push_back({name, temp, false});
+  return true;
+}
+
+// Moves a staged file into place; without overwrite permission an output
+// that appeared meanwhile is never replaced.
+bool place(const staged_file &f, bool overwrite) {
+  int rc;
+  if (overwrite) {
+    rc = rename(f.temp.c_str(), f.name.c_str());
+  } else {
+    rc = renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.name.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      rc = link(f.temp.c_str(), f.name.c_str());
+      if (rc == 0) unlink(f.temp.c_str());
+    }
+  }
+  if (rc != 0) {
+    if (errno == EEXIST)
+      ERROR_message("Output file exists: %s", f.name.c_str());
+    else
+      ERROR_message("Cannot write %s: %s", f.name.c_str(), strerror(errno));
+    unlink(f.temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+velmora_header header_for(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
+                          const char *cmdline, int m) {
+  velmora_header h{};
+  h.cmdline = cmdline;
+  h.surface_label = info.surface_label.c_str();
+  h.mode_name = velmora_mode_name[m];
+  h.mode_description = velmora_mode_description[m];
+  h.n_nodes = info.n_nodes;
+  h.n_in_mask = info.n_in_mask;
+  h.total_area = info.total_area;
+  h.on_surface = o->on_surface;
+  h.compat_mode = o->compat_mode;
+  h.sigma = info.sigma;
+  if (!res.passes.empty()) {
+    const auto mm = std::minmax_element(res.passes.begin(), res.passes.end());
+    h.min_passes = *mm.first;
+    h.max_passes = *mm.second;
+  }
+  h.n_sims = o->n_sims;
+  h.rmm = o->rmm;
+  h.seed = o->seed;
+  h.surf_mask = o->surf_mask;
+  h.vol_mask = o->vol_mask;
+  return h;
+}
+
+// Stages every file of one mode; false at the first failure.
+bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
+                const char *cmdline, int m, std::vector<staged_file> *set, int *n_raw) {
+  const float *maxima = res.maxima[m].data();
+  const velmora_header h = header_for(o, info, res, cmdline, m);
+  const std::vector<double> table = alpha_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr);
+  if (o->write_1d &&
+      !stage_text(mode_file(o, m, ".1D"), velmora_table_text(h, o->pthr, o->n_pthr, o->athr, o->n_athr, table), set))
+    return false;
+  if (o->write_zarl) {
+    const std::string name = mode_file(o, m, ".zarl");
+    NI_element *nel = velmora_table_element(h, o->pthr, o->n_pthr, o->athr, o->n_athr, table);
+    if (nel == nullptr) {
+      ERROR_message("Out of memory making %s", name.c_str());
+      return false;
+    }
+    const bool ok = stage_element(name, nel, set);
+    NI_free_element(nel);
+    if (!ok) return false;
+  }
+  if (o->write_maxarea) {
+    std::set<std::string> done;
+    for (int i = 0; i < o->n_pthr; i++) {
+      const std::string name = maxarea_name(o, m, o->pthr[i]);
+      if (!done.insert(name).second) continue;
+      const float *row = maxima + size_t(i) * size_t(o->n_sims);
+      if (!stage_text(name, velmora_maxarea_text(row, o->n_sims), set, true)) return false;
+    }
+    *n_raw = int(done.size());
+  }
+  if (o->write_mthresh) {
+    std::vector<double> mt, achieved;
+    if (!multithresh_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr, &mt, &achieved)) {
+      ERROR_message("Out of memory building multi-threshold table");
+      return false;
+    }
+    if (!stage_text(mode_file(o, m, ".mthresh.1D"),
+                    velmora_mthresh_text(h, o->pthr, o->n_pthr, o->athr, o->n_athr, mt, achieved), set))
+      return false;
+    if (o->verbosity != 0)
+      for (int j = 0; j < o->n_athr; j++)
+        if (std::fabs(achieved[size_t(j)] - o->athr[j]) > 0.25 * o->athr[j])
+          WARNING_message(
+              "Multi-threshold family for alpha=%.4g achieved %.4g; with %d simulations the null max-area "
+              "distribution is too coarse to calibrate this finely.  Use more -niter.",
+              o->athr[j], achieved[size_t(j)], o->n_sims);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> velmora_output_names(const velmora_opts *o) {
+  std::vector<std::string> names;
+  if (acfdebug_due(o)) names.push_back(acfdebug_name(o));
+  for (int m = 0; m < VELMORA_N_MODES; m++) {
+    if (!o->mode_on[m]) continue;
+    if (o->write_1d) names.push_back(mode_file(o, m, ".1D"));
+    if (o->write_zarl) names.push_back(mode_file(o, m, ".zarl"));
+    if (o->write_maxarea) {
+      std::set<std::string> done;
+      for (int i = 0; i < o->n_pthr; i++) {
+        std::string n = maxarea_name(o, m, o->pthr[i]);
+        if (done.insert(n).second) names.push_back(n);
+      }
+    }
+    if (o->write_mthresh) names.push_back(mode_file(o, m, ".mthresh.1D"));
+  }
+  return names;
+}
+
+void velmora_check_outputs(const velmora_opts *o) {
+  if (o->write_maxarea) {
+    for (int i = 1; i < o->n_pthr; i++)
+      if (o->pthr[i] != o->pthr[i - 1] && maxarea_name(o, 0, o->pthr[i]) == maxarea_name(o, 0, o->pthr[i - 1]))
+        ERROR_exit("-maxarea_1D: p thresholds %.17g and %.17g would share the file name %s", o->pthr[i - 1],
+                   o->pthr[i], maxarea_name(o, 0, o->pthr[i]).c_str());
+  }
+  const std::string dir = directory_of(o->prefix);
+  if (!THD_is_directory(dir.c_str())) ERROR_exit("Output directory %s does not exist", dir.c_str());
+  if (access(dir.c_str(), W_OK | X_OK) != 0) ERROR_exit("Output directory %s is not writable", dir.c_str());
+  const bool overwrite = THD_overwrite_allowed() != 0;
+  for (const std::string &n : velmora_output_names(o)) {
+    if (n.size() > kMaxName) ERROR_exit("Output name is longer than %zu characters: %.60s...", kMaxName, n.c_str());
+    struct stat st;
+    if (lstat(n.c_str(), &st) != 0) continue;
+    if (!overwrite) ERROR_exit("Output file exists: %s", n.c_str());
+    if (S_ISDIR(st.st_mode)) ERROR_exit("Output name %s is a directory", n.c_str());
+  }
+}
+
+void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
+                        velmora_results *res) {
+  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
+  try {
+    for (int m = 0; m < VELMORA_N_MODES; m++)
+      if (o->mode_on[m]) res->maxima[m].assign(n_sims * n_pthr, 0.0f);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating results");
+  }
+  try {
+    res->passes.assign(n_sims, 0);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating smoothing records");
+  }
+  if (o->verbosity != 0) {
+    INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
+                 info.total_area, double(o->rmm), info.n_links);
+    INFO_message("Running %d simulations in %s mode (sigma=%.6g, threads=%d)", o->n_sims,
+                 o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, 1);
+  }
+
+  std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
+  double *area[VELMORA_N_MODES];
+  for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
+
+  const long long bs = o->block_size;
+  const long long nblocks = (static_cast<long long>(o->n_sims) + bs - 1) / bs;
+  int failed = 0;
+  for (long long b = 0; b < nblocks; b++) {
+    velmora_block blk;
+    blk.s0 = int(b * bs);
+    blk.n = int(std::min(bs, static_cast<long long>(o->n_sims) - b * bs));
+    bool ok = velmora_make_block(d, o, &blk) && int(blk.fields.size()) == blk.n;
+    if (ok) {
+      for (int k = 0; k < blk.n; k++) res->passes[size_t(blk.s0 + k)] = blk.passes;
+      for (int k = 0; ok && k < blk.n; k++) {
+        const int s = blk.s0 + k;
+        float *field = blk.fields[size_t(k)].data();
+        ok = velmora_smooth_field(d, o, blk.passes, field) && velmora_measure_field(d, o, field, s, area);
+        if (!ok) break;
+        for (int m = 0; m < VELMORA_N_MODES; m++) {
+          if (area[m] == nullptr) continue;
+          for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);
+        }
+      }
+    }
+    blk.fields.clear();
+    if (!ok) failed++;
+    const long long done = b + 1;
+    if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
+      INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
+                   100.0 * double(done) / double(nblocks), std::min(done * bs, static_cast<long long>(o->n_sims)));
+  }
+  if (failed > 0) ERROR_exit("A simulation worker failed");
+}
+
+int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
+                          const char *cmdline, const std::string &acf_debug) {
+  std::vector<staged_file> set;
+  int n_raw[VELMORA_N_MODES] = {0, 0, 0, 0};
+  bool ok = true;
+  if (acfdebug_due(o) && !acf_debug.empty()) ok = stage_text(acfdebug_name(o), acf_debug, &set);
+  for (int m = 0; ok && m < VELMORA_N_MODES; m++)
+    if (o->mode_on[m]) ok = stage_mode(o, info, res, cmdline, m, &set, &n_raw[m]);
+  if (!ok) {
+    for (const staged_file &f : set) unlink(f.temp.c_str());
+    ERROR_message("No output was written");
+    return 1;
+  }
+  const bool overwrite = THD_overwrite_allowed() != 0;
+  for (size_t k = 0; k < set.size(); k++) {
+    if (!place(set[k], overwrite)) {
+      for (size_t j = k + 1; j < set.size(); j++) unlink(set[j].temp.c_str());
+      return 1;
+    }
+    if (set[k].raw ? o->verbosity == 2 : o->verbosity != 0) INFO_message("Wrote %s", set[k].name.c_str());
+  }
+  for (int m = 0; m < VELMORA_N_MODES; m++) {
+    if (n_raw[m] == 0 || o->verbosity == 0) continue;
+    INFO_message("Wrote %d raw max-area file%s (%s.%s.max.area.*)", n_raw[m], n_raw[m] == 1 ? "" : "s", o->prefix,
+                 velmora_mode_name[m]);
+  }
+  return 0;
+}

@@ -1,0 +1,49 @@
+// Velmora's simulation driver: the block loop over the simulations and the
+// output files made from its results.
+//
+// Outputs follow one rule: every name is checked before any work (an
+// existing output stops the run unless overwriting is allowed; the target
+// directory must exist and be writable), every file is first written to a
+// private temporary name in its directory, and the set is renamed into
+// place only when every file of it was written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/Velmora/velmora_opts.h"
+#include "programs/Velmora/velmora_stages.h"
+
+// What the simulations produced.
+struct velmora_results {
+  // Per enabled mode: n_sims * n_pthr largest cluster areas, threshold-major
+  // (simulation s at p threshold i is entry i * n_sims + s); empty for modes
+  // that are off.
+  std::vector<float> maxima[VELMORA_N_MODES];
+  std::vector<int> passes;  // smoothing passes of each simulation
+};
+
+// The run's output names in writing order (the ACF diagnostic file first
+// when it is due, then per enabled mode: text table, markup table, raw
+// maxima per p threshold, multi-threshold table).  Repeated p thresholds
+// give one raw-maxima file.
+std::vector<std::string> velmora_output_names(const velmora_opts *opts);
+
+// Stops the run (exit 1) before any work when an output exists and
+// overwriting is not allowed ("Output file exists: %s"), when an output
+// name exists but is not a regular file, when two different p thresholds
+// would share one raw-maxima name, or when the output directory is missing
+// or not writable.
+void velmora_check_outputs(const velmora_opts *opts);
+
+// Runs every block in order, storing each field's results at its global
+// simulation index; a failed block is counted and the loop goes on.  Stops
+// with "A simulation worker failed" after the last block when any failed.
+void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
+                        velmora_results *res);
+
+// Writes the output set (temporary names, then renames).  acf_debug is the
+// text of PREFIX.acfdebug.1D (nothing is written for "").  Returns 0 when every output
+// is in place, 1 otherwise (each failure reported with "** ERROR: ").
+int velmora_write_outputs(const velmora_opts *opts, const velmora_domain_info &info, const velmora_results &res,
+                          const char *cmdline, const std::string &acf_debug);

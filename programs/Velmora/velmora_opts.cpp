@@ -1,0 +1,375 @@
+#include "programs/Velmora/velmora_opts.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/file_system.h"
+#include "runtime/messages.h"
+
+const char *const velmora_mode_name[VELMORA_N_MODES] = {"1sided", "2sided", "bisided", "legacy"};
+const char *const velmora_mode_description[VELMORA_N_MODES] = {
+    "positive values; upper-tail probability is pthr",
+    "positive and negative values clustered together; each tail is pthr/2",
+    "positive and negative values clustered separately; each tail is pthr/2",
+    "Frostane compatibility: absolute threshold with each tail pthr"};
+
+namespace {
+
+const double kDefaultPthr[] = {.05, .02, .01, .005, .002, .001, .0005, .0002, .0001};
+const double kDefaultAthr[] = {.10, .05, .02, .01};
+const double kLotsPthr[] = {.1,    .09,   .08,    .07,    .06,    .05,     .04,    .03,    .02,     .015,
+                            .01,   .007,  .005,   .003,   .002,   .0015,   .001,   .0007,  .0005,   .0003,
+                            .0002, .00015, .0001, .00007, .00005, .00003, .00002, .000015, .00001};
+const double kLotsAthr[] = {.1, .09, .08, .07, .06, .05, .04, .03, .02, .01};
+
+template <size_t N>
+constexpr int count_of(const double (&)[N]) {
+  return int(N);
+}
+
+char *copy_text(const char *s) {
+  char *c = strdup(s);
+  if (c == nullptr) ERROR_exit("Out of memory copying %s", s);
+  return c;
+}
+
+// The option's value, or the "Need ..." stop when none follows.
+const char *value_after(int argc, char **argv, int *i, const char *need) {
+  if (*i + 1 >= argc) ERROR_exit("%s", need);
+  return argv[++*i];
+}
+
+void select_mode(velmora_opts *o, int mode) {
+  if (!o->sided_given) {
+    for (int &m : o->mode_on) m = 0;
+    o->sided_given = 1;
+  }
+  o->mode_on[mode] = 1;
+}
+
+// One scan step for argv[*i]; false when the option is unknown.
+bool scan_one(velmora_opts *o, int argc, char **argv, int *i) {
+  const char *a = argv[*i];
+  char need[96];
+  auto is = [a](const char *w) { return strcmp(a, w) == 0; };
+  auto need_value = [&](const char *opt) {
+    snprintf(need, sizeof need, "Need a value after %s", opt);
+    return value_after(argc, argv, i, need);
+  };
+
+  if (is("-help") || is("-h")) {
+    velmora_usage();
+    exit(0);
+  }
+  if (is("-ver") || is("-version")) {
+    printf("%s %s\n", VELMORA_NAME, VELMORA_VERSION);
+    exit(0);
+  }
+  if (is("-on_surface")) {
+    o->on_surface = 1;
+    if (*i + 1 < argc && strcmp(argv[*i + 1], "yes") == 0) {
+      ++*i;
+    } else if (*i + 1 < argc && strcmp(argv[*i + 1], "no") == 0) {
+      ++*i;
+      o->on_surface = 0;
+    }
+  } else if (is("-vol_mask")) {
+    o->vol_mask = value_after(argc, argv, i, "Need a dataset after -vol_mask");
+    o->on_surface = 0;
+  } else if (is("-surf_mask")) {
+    o->surf_mask = value_after(argc, argv, i, "Need a dataset after -surf_mask");
+  } else if (is("-compat")) {
+    o->compat_given = 1;
+  } else if (is("-fixed")) {
+    o->fixed_given = 1;
+  } else if (is("-target_fwhm") || is("-blur")) {
+    o->target_fwhm = parse_double_arg(need_value(a), a);
+  } else if (is("-sigma")) {
+    o->sigma = parse_double_arg(need_value(a), a);
+  } else if (is("-Niter")) {
+    o->n_passes = parse_int_arg(need_value(a), a);
+    o->n_passes_given = 1;
+  } else if (is("-max_Niter") || is("-max_smooth_niter")) {
+    o->max_passes = parse_int_arg(need_value(a), a);
+  } else if (is("-niter")) {
+    o->n_sims = parse_int_arg(need_value(a), a);
+  } else if (is("-itersize")) {
+    o->block_size = parse_int_arg(need_value(a), a);
+  } else if (is("-rmm")) {
+    o->rmm = float(parse_double_arg(need_value(a), a));
+  } else if (is("-seed")) {
+    o->seed = parse_seed_arg(need_value(a));
+  } else if (is("-nthreads")) {
+    o->n_threads = parse_int_arg(need_value(a), a);
+  } else if (is("-prefix")) {
+    const char *p = need_value(a);
+    free(o->prefix);
+    o->prefix = copy_text(p);
+  } else if (is("-pthr") || is("-pval")) {
+    parse_prob_list(argc, argv, i, &o->pthr, &o->n_pthr, a);
+  } else if (is("-athr")) {
+    parse_prob_list(argc, argv, i, &o->athr, &o->n_athr, a);
+  } else if (is("-LOTS")) {
+    set_threshold_list(&o->pthr, &o->n_pthr, kLotsPthr, count_of(kLotsPthr));
+    set_threshold_list(&o->athr, &o->n_athr, kLotsAthr, count_of(kLotsAthr));
+  } else if (is("-1sided") || is("-onesided")) {
+    select_mode(o, 0);
+  } else if (is("-2sided") || is("-twosided")) {
+    select_mode(o, 1);
+  } else if (is("-bisided")) {
+    select_mode(o, 2);
+  } else if (is("-legacy_sided")) {
+    select_mode(o, 3);
+  } else if (is("-zarl")) {
+    o->write_zarl = 1;
+  } else if (is("-zarl_only")) {
+    o->write_1d = 0;
+    o->write_zarl = 1;
+  } else if (is("-both")) {
+    o->write_1d = 1;
+    o->write_zarl = 1;
+  } else if (is("-acf") || is("-ACF")) {
+    if (*i + 3 >= argc) ERROR_exit("Need three values (a b c) after -acf");
+    o->acf_a = parse_double_arg(argv[*i + 1], "-acf a");
+    o->acf_b = parse_double_arg(argv[*i + 2], "-acf b");
+    o->acf_c = parse_double_arg(argv[*i + 3], "-acf c");
+    *i += 3;
+    if (o->acf_a < 0.0 || o->acf_a > 1.0) ERROR_exit("-acf a must lie in [0,1]; got %g", o->acf_a);
+    if (o->acf_b <= 0.0 || o->acf_c <= 0.0) ERROR_exit("-acf b and c must be positive");
+    o->acf_mode = 1;
+    o->compat_mode = 0;
+  } else if (is("-acf_file")) {
+    const char *f = value_after(argc, argv, i, "Need a filename after -acf_file");
+    if (!read_acf_file(f, &o->acf_a, &o->acf_b, &o->acf_c)) ERROR_exit("Could not read ACF parameters from %s", f);
+    o->acf_mode = 1;
+    o->compat_mode = 0;
+  } else if (is("-acf_nbasis")) {
+    o->acf_nbasis = parse_int_arg(need_value(a), a);
+    if (o->acf_nbasis < 2 || o->acf_nbasis > 16) ERROR_exit("-acf_nbasis must be between 2 and 16");
+  } else if (is("-acf_radius")) {
+    o->acf_radius = float(parse_double_arg(need_value(a), a));
+  } else if (is("-maxarea_1D")) {
+    o->write_maxarea = 1;
+  } else if (is("-multithresh") || is("-mthresh")) {
+    o->write_mthresh = 1;
+  } else if (is("-selfcheck")) {
+    o->selfcheck = 1;
+  } else if (is("-map_func")) {
+    const char *m = need_value(a);
+    free(o->map_func);
+    o->map_func = copy_text(m);
+  } else if (is("-f_steps") || is("-nsteps")) {
+    o->f_steps = parse_int_arg(need_value("-f_steps"), "-f_steps");
+  } else if (is("-verbose") || is("-verb")) {
+    o->verbosity = 2;
+  } else if (is("-quiet")) {
+    o->verbosity = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One whole line of the file, however long; false at the end of the file.
+bool read_line(FILE *fp, char **buf, size_t *cap) {
+  ssize_t n = getline(buf, cap, fp);
+  return n >= 0;
+}
+
+bool acf_in_range(double a, double b, double c) { return a >= 0.0 && a <= 1.0 && b > 0.0 && c > 0.0; }
+
+}  // namespace
+
+void velmora_default_opts(velmora_opts *o) {
+  *o = velmora_opts{};
+  o->on_surface = 1;
+  o->compat_mode = 1;
+  o->acf_nbasis = 5;
+  o->n_sims = 1000;
+  o->block_size = 10;
+  o->n_passes = -1;
+  o->max_passes = 3000;
+  o->write_1d = 1;
+  o->verbosity = 1;
+  o->rmm = -1.0f;
+  o->target_fwhm = 4.0;
+  o->sigma = -1.0;
+  o->seed = 123456789ULL;
+  o->prefix = copy_text(VELMORA_NAME);
+  o->map_func = copy_text("ave");
+  o->f_steps = 10;
+  set_threshold_list(&o->pthr, &o->n_pthr, kDefaultPthr, count_of(kDefaultPthr));
+  set_threshold_list(&o->athr, &o->n_athr, kDefaultAthr, count_of(kDefaultAthr));
+}
+
+void velmora_free_opts(velmora_opts *o) {
+  free(o->prefix);
+  free(o->map_func);
+  free(o->pthr);
+  free(o->athr);
+  o->prefix = o->map_func = nullptr;
+  o->pthr = o->athr = nullptr;
+  o->n_pthr = o->n_athr = 0;
+}
+
+int cmp_double_desc(const void *a, const void *b) {
+  const double x = *static_cast<const double *>(a), y = *static_cast<const double *>(b);
+  return x < y ? 1 : (x > y ? -1 : 0);
+}
+
+void set_threshold_list(double **list, int *count, const double *table, int n) {
+  double *c = static_cast<double *>(malloc(sizeof(double) * size_t(n > 0 ? n : 1)));
+  if (c == nullptr) ERROR_exit("Out of memory copying threshold list");
+  memcpy(c, table, sizeof(double) * size_t(n));
+  qsort(c, size_t(n), sizeof(double), cmp_double_desc);
+  free(*list);
+  *list = c;
+  *count = n;
+}
+
+double parse_double_arg(const char *text, const char *option_name) {
+  char *end = nullptr;
+  errno = 0;
+  const double v = strtod(text, &end);
+  if (errno == ERANGE || end == text || *end != '\0' || !std::isfinite(v))
+    ERROR_exit("Illegal value '%s' after %s", text, option_name);
+  return v;
+}
+
+int parse_int_arg(const char *text, const char *option_name) {
+  char *end = nullptr;
+  errno = 0;
+  const long v = strtol(text, &end, 10);
+  if (errno == ERANGE || end == text || *end != '\0' || v < INT_MIN || v > INT_MAX)
+    ERROR_exit("Illegal value '%s' after %s", text, option_name);
+  return int(v);
+}
+
+uint64_t parse_seed_arg(const char *text) {
+  if (text[0] == '-') ERROR_exit("-seed cannot be negative");
+  // strtoull would wrap a sign after leading blanks into a huge seed.
+  if (strchr(text, '-') != nullptr) ERROR_exit("Illegal -seed value '%s'", text);
+  char *end = nullptr;
+  errno = 0;
+  const unsigned long long v = strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') ERROR_exit("Illegal -seed value '%s'", text);
+  return uint64_t(v);
+}
+
+void parse_prob_list(int argc, char **argv, int *index, double **list, int *count, const char *option_name) {
+  int first = *index + 1, last = first;
+  while (last < argc && argv[last][0] != '-') last++;
+  const int n = last - first;
+  if (n == 0) ERROR_exit("No values after %s", option_name);
+  double *vals = static_cast<double *>(malloc(sizeof(double) * size_t(n)));
+  if (vals == nullptr) ERROR_exit("Out of memory parsing %s", option_name);
+  for (int k = 0; k < n; k++) {
+    const char *t = argv[first + k];
+    char *end = nullptr;
+    errno = 0;
+    const double v = strtod(t, &end);
+    if (errno == ERANGE || end == t || *end != '\0' || !(v > 0.0 && v <= 0.5)) {
+      free(vals);
+      ERROR_exit("Illegal value '%s' after %s", t, option_name);
+    }
+    vals[k] = v;
+  }
+  qsort(vals, size_t(n), sizeof(double), cmp_double_desc);
+  free(*list);
+  *list = vals;
+  *count = n;
+  *index = last - 1;
+}
+
+bool read_acf_file(const char *path, double *a, double *b, double *c) {
+  FILE *fp = fopen(path, "r");
+  if (fp == nullptr) return false;
+  char *line = nullptr;
+  size_t cap = 0;
+  bool found = false;
+  // First pass: a comment line naming the three parameters.
+  while (!found && read_line(fp, &line, &cap)) {
+    if (line[0] != '#') continue;
+    const char *pa = strstr(line, "a="), *pb = strstr(line, "b="), *pc = strstr(line, "c=");
+    if (pa == nullptr || pb == nullptr || pc == nullptr) continue;
+    double x, y, z;
+    if (sscanf(pa + 2, "%lf", &x) == 1 && sscanf(pb + 2, "%lf", &y) == 1 && sscanf(pc + 2, "%lf", &z) == 1 &&
+        acf_in_range(x, y, z)) {
+      *a = x, *b = y, *c = z;
+      found = true;
+    }
+  }
+  // Second pass: the first data row of three numbers decides.
+  bool decided = found;
+  if (!found) rewind(fp);
+  while (!decided && read_line(fp, &line, &cap)) {
+    const char *p = line;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '\n' || *p == '\0' || *p == '#') continue;
+    double x, y, z;
+    if (sscanf(p, "%lf %lf %lf", &x, &y, &z) != 3) continue;
+    decided = true;
+    if (x == 0.0 && y == 1.0) break;  // the first row of an autocorrelation table
+    if (acf_in_range(x, y, z)) {
+      *a = x, *b = y, *c = z;
+      found = true;
+    }
+  }
+  free(line);
+  fclose(fp);
+  return found;
+}
+
+void velmora_parse_options(velmora_opts *o, int argc, char **argv, const char *taken) {
+  for (int i = 1; i < argc; i++) {
+    if (taken != nullptr && taken[i]) continue;
+    if (!scan_one(o, argc, argv, &i)) ERROR_exit("Unknown option '%s'", argv[i]);
+  }
+}
+
+void velmora_check_options(velmora_opts *o) {
+  if (o->compat_given && o->fixed_given) ERROR_exit("-compat and -fixed are mutually exclusive");
+  if (o->fixed_given) {
+    o->compat_mode = 0;
+  } else if (o->compat_given) {
+    o->compat_mode = 1;
+    if (o->n_passes_given) ERROR_exit("-Niter applies to -fixed; omit it with -compat");
+  } else if (o->acf_mode) {
+    o->compat_mode = 0;
+  } else {
+    o->compat_mode = o->n_passes_given ? 0 : 1;
+  }
+  if (!o->sided_given) {
+    o->mode_on[0] = o->mode_on[1] = o->mode_on[2] = 1;
+    o->mode_on[3] = o->compat_mode ? 1 : 0;
+  }
+
+  if (o->n_sims < 1 || o->block_size < 1 || o->max_passes < 1)
+    ERROR_exit("-niter, -itersize, and -max_Niter must be positive");
+  if (o->rmm == 0.0f || (o->rmm < 0.0f && std::floor(o->rmm) != o->rmm))
+    ERROR_exit("-rmm must be positive or a negative integer edge count");
+  if (o->f_steps < 1) ERROR_exit("-f_steps must be positive");
+  if (o->n_threads < 0) ERROR_exit("-nthreads cannot be negative");
+  if (!o->acf_mode && !o->compat_mode && (o->sigma <= 0.0 || o->n_passes < 0))
+    ERROR_exit("-fixed requires both -sigma S and -Niter K");
+  if (!o->acf_mode && o->compat_mode && o->target_fwhm <= 0.0) ERROR_exit("-compat requires -target_fwhm > 0");
+  if (o->acf_mode && (o->compat_given || o->fixed_given))
+    ERROR_exit("-acf is its own smoothing mode; do not combine it with -compat or -fixed");
+  if (!o->on_surface && o->vol_mask == nullptr) ERROR_exit("Volume mode requires -vol_mask");
+  if (!THD_filename_is_safe(o->prefix)) ERROR_exit("Illegal output prefix");
+}
+
+void velmora_advise(velmora_opts *o) {
+  const double amin = o->athr[o->n_athr - 1];
+  const double expected = double(o->n_sims) * amin;
+  if (expected < 10.0)
+    WARNING_message("Only %.1f expected simulations in the smallest alpha tail (%g); consider at least %d simulations",
+                    expected, amin, int(std::ceil(10.0 / amin)));
+  if (o->n_threads > 1) WARNING_message("This build runs every simulation in one thread; using one thread");
+  o->n_threads = 1;
+  if (o->verbosity != 0) INFO_message("Threads: this build runs the simulations in one thread");
+}

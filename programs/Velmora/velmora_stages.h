@@ -1,0 +1,75 @@
+// The stages of a Velmora run that the driver calls, in run order:
+//   surface-input options -> domain set-up (surfaces, node areas, masks,
+//   cluster graph, z thresholds) -> smoothing kernel -> ACF calibration
+//   (autocorrelation mode only) -> per block: noise fields and their pass
+//   count -> per field: smoothing and rescaling, cluster measurement.
+//
+// Set-up stages stop the run through ERROR_exit on failure.  Block and field
+// stages report their own error and return false; the driver then counts the
+// block as failed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/Velmora/velmora_opts.h"
+
+// The surface-input options (-spec, -surf_A/-surf_B, -i_TYPE, -sv ...),
+// taken before the program's own scan.
+struct velmora_surface_input;
+
+// Parses the surface-input options of argv; never null.  The record owns
+// one taken flag per argument (argc entries).
+velmora_surface_input *velmora_take_surface_options(int argc, char **argv);
+// The taken flags: taken[k] != 0 for every argument the parser used.
+const char *velmora_surface_taken(const velmora_surface_input *in);
+void velmora_free_surface_input(velmora_surface_input *in);
+
+// Everything made once per run: surfaces, node areas, node and volume
+// masks, the cluster graph, z thresholds, kernel weights, the mixture and
+// the run's scratch.  Owned by the driver through velmora_free_domain.
+struct velmora_domain;
+
+// The run-level values of the output headers.
+struct velmora_domain_info {
+  int n_nodes;
+  int n_in_mask;
+  double total_area;
+  int n_links;                // directed links of the cluster graph
+  double sigma;               // the kernel bandwidth in use
+  std::string surface_label;  // surface A's label
+};
+
+// Loads the surfaces and builds areas, masks, graph and z thresholds.
+velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_surface_input *in);
+velmora_domain_info velmora_domain_summary(const velmora_domain *d);
+void velmora_free_domain(velmora_domain *d);
+
+// Chooses the kernel bandwidth (in the autocorrelation mode also the ladder
+// centre: opts->n_passes without -Niter) and makes the kernel weights.
+void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts);
+
+// Calibrates the noise mixture of the autocorrelation mode.  At verbosity 2
+// *debug_text receives the diagnostic table the driver writes to
+// PREFIX.acfdebug.1D with the other outputs ("" otherwise).
+void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::string *debug_text);
+
+// One block of simulated fields: the noise of simulations s0 .. s0+n-1 and
+// the number of smoothing passes each of them receives.
+struct velmora_block {
+  int s0 = 0;
+  int n = 0;
+  int passes = 0;
+  std::vector<std::vector<float>> fields;  // n fields of n_nodes values
+};
+
+// Generates the block's fields (b->s0 and b->n set by the caller) and its
+// pass count (fixed, adaptive or 0 for the mixture fields).
+bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);
+// Applies the passes to one field and rescales it to unit standard deviation.
+bool velmora_smooth_field(velmora_domain *d, const velmora_opts *opts, int passes, float *field);
+// The largest cluster area at every p threshold for every enabled mode:
+// area[m][i] for mode m with opts->mode_on[m] (area[m] null otherwise).
+// sim is the global simulation index (for the self-check's report).
+bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
+                           double *const area[VELMORA_N_MODES]);
