@@ -72,3 +72,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/spec_file.h"
+#include "surface/spec_file_merge.h"
+#include "surface/spec_file_reader.h"
+#include "surface/spec_file_report.h"
+#include "surface/spec_file_writer.h"
