@@ -77,3 +77,5 @@
 #include "surface/spec_file_reader.h"
 #include "surface/spec_file_report.h"
 #include "surface/spec_file_writer.h"
+#include "surface/surface_file_codes.h"
+#include "surface/surface_io_args.h"
