@@ -79,3 +79,4 @@
 #include "surface/spec_file_writer.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_io_args.h"
+#include "surface/spec_file_from_args.h"
