@@ -14,13 +14,13 @@
 #pragma once
 
 enum {
-  PLIV_SPEC_MAX_SURFS = 1000,      // surfaces per record
-  PLIV_SPEC_TEXT_SIZE = 300,       // bytes of a short text slot (type, state, ...)
-  PLIV_SPEC_NAME_SIZE = 2500,      // bytes of a file-name slot
-  PLIV_SPEC_MAX_EXTRA_DOS = 100,   // further displayable objects
+  PLIV_SPEC_MAX_SURFS = 1000,          // surfaces per record
+  PLIV_SPEC_TEXT_SIZE = 300,           // bytes of a short text slot (type, state, ...)
+  PLIV_SPEC_NAME_SIZE = 2500,          // bytes of a file-name slot
+  PLIV_SPEC_MAX_EXTRA_DOS = 100,       // further displayable objects
   PLIV_SPEC_STATE_LIST_SIZE = 100000,  // initial bytes of StateDefList
-  PLIV_SPEC_PATH_SIZE = 2000,      // bytes of SpecFilePath
-  PLIV_SPEC_FILENAME_SIZE = 500    // bytes of SpecFileName
+  PLIV_SPEC_PATH_SIZE = 2000,          // bytes of SpecFilePath
+  PLIV_SPEC_FILENAME_SIZE = 500        // bytes of SpecFileName
 };
 
 typedef struct {
@@ -45,15 +45,15 @@ typedef struct {
   char **LocalCurvatureParent;
   char **LocalDomainParent;  // a value holding "SAME" names the surface itself
   char **NodeMarker;
-  int N_Surfs;             // -1 fresh from allocation, -2 after release
-  int N_DefinedStates;     // number of StateDef lines
-  int N_GroupCount;        // 0 no group known, 1 one group, 2 several
-  int N_ExtraDOs;          // further displayable objects (command line only)
-  int *ExtraDOKind;        // their kind codes (100 slots)
-  char **ExtraDOName;      // their file names (100 slots of 2,500 bytes)
-  char *StateDefList;      // every defined state followed by "|"
-  char *SpecFilePath;      // directory of the spec file with its final "/"
-  char *SpecFileName;      // spec file name without its directory
+  int N_Surfs;          // -1 fresh from allocation, -2 after release
+  int N_DefinedStates;  // number of StateDef lines
+  int N_GroupCount;     // 0 no group known, 1 one group, 2 several
+  int N_ExtraDOs;       // further displayable objects (command line only)
+  int *ExtraDOKind;     // their kind codes (100 slots)
+  char **ExtraDOName;   // their file names (100 slots of 2,500 bytes)
+  char *StateDefList;   // every defined state followed by "|"
+  char *SpecFilePath;   // directory of the spec file with its final "/"
+  char *SpecFileName;   // spec file name without its directory
 } PLIV_SurfSpecFile;
 
 // Gives the record its arrays, zero-filled, and sets N_Surfs to -1 (fresh)

@@ -27,12 +27,14 @@ bool put(char *slot, const std::string &v, int size, const char *what) {
 
 const char *surface_format_word(int format) {
   switch (format) {
-    case PLIV_XML_SURF: case PLIV_XML_ASCII_SURF: case PLIV_XML_B64_SURF: case PLIV_XML_B64GZ_SURF:
-      return "XML";
-    case PLIV_BINARY: case PLIV_BINARY_BE: case PLIV_BINARY_LE:
-      return "BINARY";
-    default:
-      return "ASCII";
+    case PLIV_XML_SURF:
+    case PLIV_XML_ASCII_SURF:
+    case PLIV_XML_B64_SURF:
+    case PLIV_XML_B64GZ_SURF: return "XML";
+    case PLIV_BINARY:
+    case PLIV_BINARY_BE:
+    case PLIV_BINARY_LE: return "BINARY";
+    default: return "ASCII";
   }
 }
 
@@ -287,10 +289,11 @@ void PLIV_Show_IO_args(const PLIV_GenericArgParse *ps) {
   const struct {
     char on;
     const char *what;
-  } fam[] = {{ps->accept_t, "-t* options"},       {ps->accept_s, "-surf_* options"}, {ps->accept_i, "-i_* options"},
-             {ps->accept_ipar, "-ipar_* options"}, {ps->accept_o, "-o_* options"},   {ps->accept_spec, "-spec option"},
-             {ps->accept_sv, "-sv option"},        {ps->accept_talk_pliv, "-talk_pliv options"},
-             {ps->accept_mask, "-mask options"},   {ps->accept_cmap, "-cmap options"},
+  } fam[] = {{ps->accept_t, "-t* options"},      {ps->accept_s, "-surf_* options"},
+             {ps->accept_i, "-i_* options"},     {ps->accept_ipar, "-ipar_* options"},
+             {ps->accept_o, "-o_* options"},     {ps->accept_spec, "-spec option"},
+             {ps->accept_sv, "-sv option"},      {ps->accept_talk_pliv, "-talk_pliv options"},
+             {ps->accept_mask, "-mask options"}, {ps->accept_cmap, "-cmap options"},
              {ps->accept_dset, "-dset options"}};
   for (const auto &f : fam) std::fprintf(o, "%saccepting %s\n", f.on ? "" : "not ", f.what);
   std::fprintf(o, "Check for input surface files: %d\n", ps->check_files);

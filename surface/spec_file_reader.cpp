@@ -49,18 +49,40 @@ size_t unquoted_equals(const std::string &s) {
 
 // The keywords in the order in which a line's left side is tested.
 enum Key {
-  kNewSurface, kStateDef, kGroup, kAnatomical, kHemisphere, kDomainGrandParentID, kOriginatorID,
-  kLocalCurvatureParent, kLocalDomainParent, kLabelDset, kNodeMarker, kEmbedDimension, kSurfaceState,
-  kSurfaceFormat, kSurfaceType, kTopoFile, kSureFitTopo, kCoordFile, kSureFitCoord, kMappingRef,
-  kSureFitVolParam, kFreeSurferSurface, kSurfaceName, kInventorSurface, kSurfaceVolume, kSurfaceLabel,
+  kNewSurface,
+  kStateDef,
+  kGroup,
+  kAnatomical,
+  kHemisphere,
+  kDomainGrandParentID,
+  kOriginatorID,
+  kLocalCurvatureParent,
+  kLocalDomainParent,
+  kLabelDset,
+  kNodeMarker,
+  kEmbedDimension,
+  kSurfaceState,
+  kSurfaceFormat,
+  kSurfaceType,
+  kTopoFile,
+  kSureFitTopo,
+  kCoordFile,
+  kSureFitCoord,
+  kMappingRef,
+  kSureFitVolParam,
+  kFreeSurferSurface,
+  kSurfaceName,
+  kInventorSurface,
+  kSurfaceVolume,
+  kSurfaceLabel,
   kNKeys
 };
 
 struct KeyInfo {
   const char *word;
   char **PLIV_SurfSpecFile::*field;  // null for NewSurface, StateDef, EmbedDimension
-  bool is_path;                       // spec directory in front
-  int allowance;                      // once-per-block group
+  bool is_path;                      // spec directory in front
+  int allowance;                     // once-per-block group
 };
 
 const KeyInfo kKeys[kNKeys] = {
@@ -95,11 +117,10 @@ const int kNAllowances = 21;
 
 // Capacity of a field's slots.
 int slot_size(char **PLIV_SurfSpecFile::*field) {
-  if (field == &PLIV_SurfSpecFile::Type || field == &PLIV_SurfSpecFile::Format ||
-      field == &PLIV_SurfSpecFile::State || field == &PLIV_SurfSpecFile::Group ||
-      field == &PLIV_SurfSpecFile::SurfaceLabel || field == &PLIV_SurfSpecFile::AnatCorrect ||
-      field == &PLIV_SurfSpecFile::Hemisphere || field == &PLIV_SurfSpecFile::DomainGrandParentID ||
-      field == &PLIV_SurfSpecFile::OriginatorID)
+  if (field == &PLIV_SurfSpecFile::Type || field == &PLIV_SurfSpecFile::Format || field == &PLIV_SurfSpecFile::State ||
+      field == &PLIV_SurfSpecFile::Group || field == &PLIV_SurfSpecFile::SurfaceLabel ||
+      field == &PLIV_SurfSpecFile::AnatCorrect || field == &PLIV_SurfSpecFile::Hemisphere ||
+      field == &PLIV_SurfSpecFile::DomainGrandParentID || field == &PLIV_SurfSpecFile::OriginatorID)
     return PLIV_SPEC_TEXT_SIZE;
   return PLIV_SPEC_NAME_SIZE;
 }
@@ -131,8 +152,7 @@ bool state_is_defined(const char *list, const std::string &name) {
 
 class SpecReader {
  public:
-  SpecReader(const char *f_name, PLIV_SurfSpecFile *spec, bool unify)
-      : fname_(f_name), spec_(spec), unify_(unify) {}
+  SpecReader(PLIV_SurfSpecFile *spec, bool unify) : spec_(spec), unify_(unify) {}
 
   bool read_lines(const std::string &text) {
     size_t pos = 0;
@@ -248,7 +268,8 @@ class SpecReader {
         return true;
       case kSurfaceState:
         if (!state_is_defined(spec_->StateDefList, value)) {
-          std::fprintf(stderr, "Error %s: State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
+          std::fprintf(stderr,
+                       "Error %s: State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
                        kReader, value.c_str(), spec_->StateDefList);
           return false;
         }
@@ -256,8 +277,7 @@ class SpecReader {
       case kSurfaceVolume:
         std::printf("Note %s: Found SurfaceVolume in Spec File, Name must include path to volume.\n", kReader);
         return true;
-      default:
-        return true;
+      default: return true;
     }
   }
 
@@ -290,8 +310,8 @@ class SpecReader {
     if (i == 0) {
       put(S->Format[0], "ASCII", PLIV_SPEC_TEXT_SIZE);
       S->EmbedDim[0] = 3;
-      for (char **f : {S->Type, S->CoordFile, S->TopoFile, S->MappingRef, S->SureFitVolParam, S->SurfFileName,
-                       S->State, S->VolParName, S->SurfaceLabel})
+      for (char **f : {S->Type, S->CoordFile, S->TopoFile, S->MappingRef, S->SureFitVolParam, S->SurfFileName, S->State,
+                       S->VolParName, S->SurfaceLabel})
         f[0][0] = '\0';
     } else {
       for (char **PLIV_SurfSpecFile::*f :
@@ -303,8 +323,8 @@ class SpecReader {
       for (char **f : {S->CoordFile, S->SurfFileName, S->VolParName, S->SurfaceLabel}) f[i][0] = '\0';
     }
     S->IDcode[i] = nullptr;
-    for (char **f : {S->AnatCorrect, S->Hemisphere, S->DomainGrandParentID, S->OriginatorID,
-                     S->LocalCurvatureParent, S->LocalDomainParent, S->LabelDset, S->NodeMarker})
+    for (char **f : {S->AnatCorrect, S->Hemisphere, S->DomainGrandParentID, S->OriginatorID, S->LocalCurvatureParent,
+                     S->LocalDomainParent, S->LabelDset, S->NodeMarker})
       f[i][0] = '\0';
     for (bool &a : allow_) a = true;
     return true;
@@ -328,7 +348,6 @@ class SpecReader {
         stars.c_str(), name, stars.c_str());
   }
 
-  const char *fname_;
   PLIV_SurfSpecFile *spec_;
   bool unify_;
   int line_no_ = 0;
@@ -352,7 +371,8 @@ bool surface_files_exist(const PLIV_SurfSpecFile *S, const char *f_name) {
     }
     for (const char *n : names)
       if (!PLIV_filexists(n)) {
-        std::fprintf(stderr, "Error %s: Surface file %s (surface %d of spec file %s) does not exist or cannot be read.\n",
+        std::fprintf(stderr,
+                     "Error %s: Surface file %s (surface %d of spec file %s) does not exist or cannot be read.\n",
                      kReader, n, i, f_name);
         return false;
       }
@@ -436,7 +456,7 @@ bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
   spec->StateDefList[0] = '\0';
   spec->Group[0][0] = '\0';
   spec->N_GroupCount = spec->N_Surfs = spec->N_DefinedStates = 0;
-  SpecReader reader(f_name, spec, unify);
+  SpecReader reader(spec, unify);
   if (!reader.read_lines(text)) {
     std::fprintf(stderr, "Error %s: Failed reading spec file %s at line %d.\n", FuncName, f_name, reader.line_no());
     return false;

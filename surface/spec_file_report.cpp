@@ -39,8 +39,8 @@ char *PLIV_ShowSpecStructInfo(const PLIV_SurfSpecFile *spec, int detail) {
       if (std::strstr(type, "SureFit") || std::strstr(type, "1D")) {
         s += std::string(spec->CoordFile[i]) + " ";
         if (detail > 1) s += std::string(spec->TopoFile[i]) + " ";
-      } else if (std::strstr(type, "FreeSurfer") || std::strstr(type, "Ply") ||
-                 std::strstr(type, "GenericInventor") || std::strstr(type, "OpenDX")) {
+      } else if (std::strstr(type, "FreeSurfer") || std::strstr(type, "Ply") || std::strstr(type, "GenericInventor") ||
+                 std::strstr(type, "OpenDX")) {
         s += std::string(spec->SurfFileName[i]) + " ";
       }
       s += "\n";

@@ -103,8 +103,8 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
   std::free(cwd_c);
   std::string out_abs = absolute(out, cwd);
   size_t last_slash = out_abs.rfind('/');
-  std::string out_dir = last_slash == 0 || last_slash == std::string::npos ? std::string(1, '/')
-                                                                            : out_abs.substr(0, last_slash);
+  std::string out_dir =
+      last_slash == 0 || last_slash == std::string::npos ? std::string(1, '/') : out_abs.substr(0, last_slash);
   auto rel = [&](const char *v) { return relative_to(v, out_dir, cwd); };
 
   std::string t;

@@ -14,5 +14,4 @@
 // record whose surfaces belong to different groups is refused before the
 // file is opened.  True when the file was written; false after a message
 // otherwise (nothing is written then).
-bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const char *prog_name,
-                         const char *histnote);
+bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const char *prog_name, const char *histnote);

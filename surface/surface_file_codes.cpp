@@ -17,23 +17,25 @@ struct Spelling {
 };
 
 const Spelling kTypeSpellings[] = {
-    {"NotSpecified", 0}, {"FreeSurfer", 1},      {"FS", 1},           {"fs", 1},       {"SureFit", 3},
-    {"SF", 3},           {"sf", 3},              {"GenericInventor", 4}, {"INV", 4},   {"inv", 4},
-    {"Ply", 5},          {"PLY", 5},             {"ply", 5},          {"1D", 6},       {"VEC", 6},
-    {"1d", 6},           {"BrainVoyager", 8},    {"BV", 8},           {"bv", 8},       {"DX", 9},
-    {"dx", 9},           {"OpenDX", 9},          {"opendx", 9},       {"BYU", 10},     {"Byu", 10},
-    {"byu", 10},         {"GIFTI", 11},          {"Gifti", 11},       {"gifti", 11},   {"gii", 11},
-    {"GII", 11},         {"Mni", 12},            {"MNI", 12},         {"mni", 12},     {"Predefined", 13},
-    {"PREDEFINED", 13},  {"pre", 13},            {"Pre", 13},         {"OBJ", 14},     {"obj", 14},
-    {"Stl", 15},         {"STL", 15},            {"stl", 15},
+    {"NotSpecified", 0}, {"FreeSurfer", 1}, {"FS", 1},          {"fs", 1},
+    {"SureFit", 3},      {"SF", 3},         {"sf", 3},          {"GenericInventor", 4},
+    {"INV", 4},          {"inv", 4},        {"Ply", 5},         {"PLY", 5},
+    {"ply", 5},          {"1D", 6},         {"VEC", 6},         {"1d", 6},
+    {"BrainVoyager", 8}, {"BV", 8},         {"bv", 8},          {"DX", 9},
+    {"dx", 9},           {"OpenDX", 9},     {"opendx", 9},      {"BYU", 10},
+    {"Byu", 10},         {"byu", 10},       {"GIFTI", 11},      {"Gifti", 11},
+    {"gifti", 11},       {"gii", 11},       {"GII", 11},        {"Mni", 12},
+    {"MNI", 12},         {"mni", 12},       {"Predefined", 13}, {"PREDEFINED", 13},
+    {"pre", 13},         {"Pre", 13},       {"OBJ", 14},        {"obj", 14},
+    {"Stl", 15},         {"STL", 15},       {"stl", 15},
 };
 
-const char *const kTypeNames[] = {"NotSpecified", "FreeSurfer", "FreeSurfer", "SureFit", "GenericInventor",
-                                  "Ply", "1D", "Error", "BrainVoyager", "OpenDX", "BYU", "GIFTI", "MNI",
-                                  "Predefined", "OBJ", "STL"};
+const char *const kTypeNames[] = {
+    "NotSpecified", "FreeSurfer", "FreeSurfer", "SureFit", "GenericInventor", "Ply", "1D", "Error", "BrainVoyager",
+    "OpenDX",       "BYU",        "GIFTI",      "MNI",     "Predefined",      "OBJ", "STL"};
 
-const char *const kFormatNames[] = {"NotSpecified", "ASCII", "BINARY", "BINARY_BE", "BINARY_LE",
-                                    "XML_SURF", "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
+const char *const kFormatNames[] = {"NotSpecified", "ASCII",          "BINARY",       "BINARY_BE",     "BINARY_LE",
+                                    "XML_SURF",     "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
 
 // A standard-mesh sphere named by its depth: "ld" with 0..1000 or "rd"
 // with 0..100, the whole word at most 5 characters.
@@ -76,9 +78,9 @@ int PLIV_guess_surftype_argv(const char *str) {
     const char *words[3];
     int code;
   } tests[] = {
-      {{"FreeSurfer", "fs", nullptr}, 1}, {{"SureFit", "sf", "caret"}, 3}, {{"Inventor", "iv", "inv"}, 4},
-      {{"dx", nullptr, nullptr}, 9},      {{"obj", nullptr, nullptr}, 14}, {{"pre", nullptr, nullptr}, 13},
-      {{"ply", nullptr, nullptr}, 5},     {{"stl", nullptr, nullptr}, 15}, {{"mni", nullptr, nullptr}, 12},
+      {{"FreeSurfer", "fs", nullptr}, 1}, {{"SureFit", "sf", "caret"}, 3},      {{"Inventor", "iv", "inv"}, 4},
+      {{"dx", nullptr, nullptr}, 9},      {{"obj", nullptr, nullptr}, 14},      {{"pre", nullptr, nullptr}, 13},
+      {{"ply", nullptr, nullptr}, 5},     {{"stl", nullptr, nullptr}, 15},      {{"mni", nullptr, nullptr}, 12},
       {{"vec", "1d", nullptr}, 6},        {{"BrainVoyager", "bv", nullptr}, 8}, {{"BYU", nullptr, nullptr}, 10},
       {{"GIFTI", "GII", nullptr}, 11},    {{"cmap", nullptr, nullptr}, 7},
   };
@@ -98,7 +100,7 @@ int PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **specname, ch
     return PLIV_TYPE_NOT_SPECIFIED;
   }
   if (is_sphere_depth_name(Name)) return PLIV_PREDEFINED;
-  const Spelling ext[] = {{".1D.coord", 6}, {".1D.topo", 6}, {".1D", 6},  {".asc", 1},  {".topo", 3}, {".coord", 3},
+  const Spelling ext[] = {{".1D.coord", 6}, {".1D.topo", 6}, {".1D", 6},   {".asc", 1},  {".topo", 3}, {".coord", 3},
                           {".iv", 4},       {".dx", 9},      {".obj", 14}, {".stl", 15}, {".ply", 5},  {".srf", 8},
                           {".gii", 11},     {".byu", 10},    {".g", 10},   {".go", 10},  {".cmap", 7}};
   for (const Spelling &e : ext)
@@ -109,14 +111,13 @@ int PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **specname, ch
 int PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname) {
   const char *tried = Name ? Name : fallbackname;
   int tp = PLIV_GuessSurfFormatFromExtension_core(tried, nullptr, nullptr, nullptr);
-  if (tp == PLIV_TYPE_NOT_SPECIFIED && fallbackname &&
-      (tried == nullptr || std::strcmp(tried, fallbackname) != 0))
+  if (tp == PLIV_TYPE_NOT_SPECIFIED && fallbackname && (tried == nullptr || std::strcmp(tried, fallbackname) != 0))
     tp = PLIV_GuessSurfFormatFromExtension_core(fallbackname, nullptr, nullptr, nullptr);
   return tp;
 }
 
 const char *PLIV_WarpTypeName(int tp) {
-  static const char *const names[] = {"No Warp", "Kambrel Warp", "Tesmori Warp", "Pundavi Warp",
+  static const char *const names[] = {"No Warp",      "Kambrel Warp",  "Tesmori Warp",        "Pundavi Warp",
                                       "Olmeset Warp", "Brisquel Warp", "Number of Warp Types"};
   if (tp == -1) return "Bad Warp";
   if (tp >= 0 && tp <= 6) return names[tp];

@@ -6,23 +6,23 @@
 
 typedef int PLIV_SurfFileType;
 enum {
-  PLIV_TYPE_ERROR = -1,          // "Error"
-  PLIV_TYPE_NOT_SPECIFIED = 0,   // "NotSpecified"
-  PLIV_FREE_SURFER = 1,          // "FreeSurfer"
-  PLIV_FREE_SURFER_PATCH = 2,    // "FreeSurfer" (patch output only)
-  PLIV_SUREFIT = 3,              // "SureFit": coordinate and topology files
-  PLIV_GENERIC_INVENTOR = 4,     // "GenericInventor"
-  PLIV_PLY = 5,                  // "Ply"
-  PLIV_VEC = 6,                  // "1D": coordinate and triangle tables
-  PLIV_CMAP_SURF = 7,            // colour map as a surface; no name
-  PLIV_BRAIN_VOYAGER = 8,        // "BrainVoyager"
-  PLIV_OPENDX_MESH = 9,          // "OpenDX"
-  PLIV_BYU = 10,                 // "BYU"
-  PLIV_GIFTI = 11,               // "GIFTI"
-  PLIV_MNI_OBJ = 12,             // "MNI"
-  PLIV_PREDEFINED = 13,          // "Predefined"
-  PLIV_OBJ_MESH = 14,            // "OBJ"
-  PLIV_STL = 15                  // "STL"
+  PLIV_TYPE_ERROR = -1,         // "Error"
+  PLIV_TYPE_NOT_SPECIFIED = 0,  // "NotSpecified"
+  PLIV_FREE_SURFER = 1,         // "FreeSurfer"
+  PLIV_FREE_SURFER_PATCH = 2,   // "FreeSurfer" (patch output only)
+  PLIV_SUREFIT = 3,             // "SureFit": coordinate and topology files
+  PLIV_GENERIC_INVENTOR = 4,    // "GenericInventor"
+  PLIV_PLY = 5,                 // "Ply"
+  PLIV_VEC = 6,                 // "1D": coordinate and triangle tables
+  PLIV_CMAP_SURF = 7,           // colour map as a surface; no name
+  PLIV_BRAIN_VOYAGER = 8,       // "BrainVoyager"
+  PLIV_OPENDX_MESH = 9,         // "OpenDX"
+  PLIV_BYU = 10,                // "BYU"
+  PLIV_GIFTI = 11,              // "GIFTI"
+  PLIV_MNI_OBJ = 12,            // "MNI"
+  PLIV_PREDEFINED = 13,         // "Predefined"
+  PLIV_OBJ_MESH = 14,           // "OBJ"
+  PLIV_STL = 15                 // "STL"
 };
 
 typedef int PLIV_SurfFileFormat;

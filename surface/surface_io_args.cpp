@@ -43,14 +43,16 @@ char *dup(const char *s) {
   std::exit(1);
 }
 
-bool accepts(const char *optflags, const char *word) { return optflags == nullptr || PLIV_iswordin(optflags, word) == 1; }
+bool accepts(const char *optflags, const char *word) {
+  return optflags == nullptr || PLIV_iswordin(optflags, word) == 1;
+}
 
 // One row of the surface-file option tables.
 struct SurfRow {
   const char *words[4];
   int type;
-  int format;       // PLIV_FORMAT_NOT_SPECIFIED with fs_format: by ".asc"
-  bool fs_format;   // ASCII for a name ending in ".asc", else BINARY_BE
+  int format;      // PLIV_FORMAT_NOT_SPECIFIED with fs_format: by ".asc"
+  bool fs_format;  // ASCII for a name ending in ".asc", else BINARY_BE
   int names;
   const char *missing;
 };
@@ -74,11 +76,23 @@ const SurfRow kInputRows[] = {
 const SurfRow kParentRows[] = {
     {{"-ipar_fs", "-ipar_FS"}, PLIV_FREE_SURFER, 0, true, 1, "need argument after -ipar_fs "},
     {{"-ipar_sf", "-ipar_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 2, "need 2 arguments after -ipar_sf"},
-    {{"-ipar_vec", "-ipar_1d", "-ipar_VEC", "-ipar_1D"}, PLIV_VEC, PLIV_ASCII, false, 2,
+    {{"-ipar_vec", "-ipar_1d", "-ipar_VEC", "-ipar_1D"},
+     PLIV_VEC,
+     PLIV_ASCII,
+     false,
+     2,
      "need 2 argument after -ipar_vec or -ipar_1d"},
-    {{"-ipar_ply", "-ipar_Ply", "-ipar_PLY"}, PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED, false, 1,
+    {{"-ipar_ply", "-ipar_Ply", "-ipar_PLY"},
+     PLIV_PLY,
+     PLIV_FORMAT_NOT_SPECIFIED,
+     false,
+     1,
      "need argument after -ipar_ply "},
-    {{"-ipar_stl", "-ipar_Stl", "-ipar_STL"}, PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED, false, 1,
+    {{"-ipar_stl", "-ipar_Stl", "-ipar_STL"},
+     PLIV_STL,
+     PLIV_FORMAT_NOT_SPECIFIED,
+     false,
+     1,
      "need argument after -ipar_stl "},
     {{"-ipar_mni", "-ipar_Mni", "-ipar_MNI"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -ipar_mni "},
     {{"-ipar_byu", "-ipar_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -ipar_byu "},
@@ -125,17 +139,18 @@ int row_format(const SurfRow &row, const char *name) {
 // Format that goes with a type given by name (-tn, -tsn).
 int format_of_type(int type, const char *name) {
   switch (type) {
-    case PLIV_FREE_SURFER: case PLIV_FREE_SURFER_PATCH:
-      return PLIV_isExtension(name, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
-    case PLIV_SUREFIT: case PLIV_GENERIC_INVENTOR: case PLIV_VEC: case PLIV_OPENDX_MESH: case PLIV_BYU:
-    case PLIV_MNI_OBJ: case PLIV_OBJ_MESH:
-      return PLIV_ASCII;
-    case PLIV_BRAIN_VOYAGER:
-      return PLIV_BINARY;
-    case PLIV_GIFTI:
-      return PLIV_XML_SURF;
-    default:
-      return PLIV_FORMAT_NOT_SPECIFIED;
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH: return PLIV_isExtension(name, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
+    case PLIV_SUREFIT:
+    case PLIV_GENERIC_INVENTOR:
+    case PLIV_VEC:
+    case PLIV_OPENDX_MESH:
+    case PLIV_BYU:
+    case PLIV_MNI_OBJ:
+    case PLIV_OBJ_MESH: return PLIV_ASCII;
+    case PLIV_BRAIN_VOYAGER: return PLIV_BINARY;
+    case PLIV_GIFTI: return PLIV_XML_SURF;
+    default: return PLIV_FORMAT_NOT_SPECIFIED;
   }
 }
 
@@ -145,9 +160,10 @@ char *prefix_of(const char *name, int type) {
   static const struct {
     int type;
     const char *ext[2];
-  } table[] = {{1, {".asc"}},        {2, {".asc"}},          {3, {".coord", ".topo"}}, {4, {".iv"}},
-               {5, {".ply"}},        {6, {".1D.coord", ".1D.topo"}}, {8, {".srf"}}, {9, {".dx"}},
-               {10, {".byu", ".g"}}, {11, {".gii"}},        {12, {".obj"}},           {14, {".obj"}},
+  } table[] = {{1, {".asc"}},  {2, {".asc"}},  {3, {".coord", ".topo"}},
+               {4, {".iv"}},   {5, {".ply"}},  {6, {".1D.coord", ".1D.topo"}},
+               {8, {".srf"}},  {9, {".dx"}},   {10, {".byu", ".g"}},
+               {11, {".gii"}}, {12, {".obj"}}, {14, {".obj"}},
                {15, {".stl"}}};
   std::string s = name;
   for (const auto &row : table) {
@@ -170,8 +186,8 @@ Block input_block(PLIV_GenericArgParse *p) {
   return {p->i_surfnames, p->i_toponames, p->i_states, p->i_groups, &p->N_i_surfnames, p->i_formats, p->i_types};
 }
 Block parent_block(PLIV_GenericArgParse *p) {
-  return {p->ipar_surfnames, p->ipar_toponames, p->ipar_states, p->ipar_groups, &p->N_ipar_surfnames,
-          p->ipar_formats, p->ipar_types};
+  return {p->ipar_surfnames,    p->ipar_toponames, p->ipar_states, p->ipar_groups,
+          &p->N_ipar_surfnames, p->ipar_formats,   p->ipar_types};
 }
 Block typed_block(PLIV_GenericArgParse *p) {
   return {p->t_surfnames, p->t_toponames, p->t_states, p->t_groups, &p->N_t_surfnames, p->t_formats, p->t_types};
@@ -216,7 +232,8 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     }
     const SurfRow *row = fixed;
     if (guess) {
-      row = row_of_type(kInputRows, nrows, PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr));
+      row =
+          row_of_type(kInputRows, nrows, PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr));
       if (row == nullptr) {  // a name of no known type is passed over
         ++pos;
         continue;
@@ -303,10 +320,10 @@ bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     row = row_of_word(kOutputRows, nrows, opt);
     for (const char *w : kGiftiOutputWords)
       if (row == nullptr && std::strncmp(opt, w, std::strlen(w)) == 0) {
-        gifti.format = PLIV_iswordin_ci(opt, "asc") == 1    ? PLIV_XML_ASCII_SURF
-                       : PLIV_iswordin_ci(opt, "gz") == 1   ? PLIV_XML_B64GZ_SURF
-                       : PLIV_iswordin_ci(opt, "b64") == 1  ? PLIV_XML_B64_SURF
-                                                            : PLIV_XML_SURF;
+        gifti.format = PLIV_iswordin_ci(opt, "asc") == 1   ? PLIV_XML_ASCII_SURF
+                       : PLIV_iswordin_ci(opt, "gz") == 1  ? PLIV_XML_B64GZ_SURF
+                       : PLIV_iswordin_ci(opt, "b64") == 1 ? PLIV_XML_B64_SURF
+                                                           : PLIV_XML_SURF;
         row = &gifti;
       }
     if (row == nullptr) return false;
@@ -363,10 +380,11 @@ PLIV_GenericArgParse *PLIV_CreateGenericArgParse(const char *optflags) {
 void PLIV_FreeGenericArgParse(PLIV_GenericArgParse *ps) {
   if (ps == nullptr) return;
   const int N = PLIV_MAX_SURF_ON_COMMAND;
-  for (char **list : {ps->spec_names, ps->s_surfnames, ps->i_surfnames, ps->i_toponames, ps->i_states, ps->i_groups,
-                      ps->ipar_surfnames, ps->ipar_toponames, ps->ipar_states, ps->ipar_groups, ps->o_surfnames,
-                      ps->o_toponames, ps->o_states, ps->o_groups, ps->t_surfnames, ps->t_toponames, ps->t_states,
-                      ps->t_groups, ps->sv, ps->vp, ps->dset_names})
+  for (char **list : {ps->spec_names,  ps->s_surfnames,    ps->i_surfnames,    ps->i_toponames, ps->i_states,
+                      ps->i_groups,    ps->ipar_surfnames, ps->ipar_toponames, ps->ipar_states, ps->ipar_groups,
+                      ps->o_surfnames, ps->o_toponames,    ps->o_states,       ps->o_groups,    ps->t_surfnames,
+                      ps->t_toponames, ps->t_states,       ps->t_groups,       ps->sv,          ps->vp,
+                      ps->dset_names})
     free_names(list, N);
   free_names(ps->do_names, PLIV_MAX_DO_ON_COMMAND);
   for (char *s : {ps->cmask, ps->bmaskname, ps->nmaskname, ps->cmap_name, ps->cmap_file, ps->cmap_db}) std::free(s);
@@ -442,14 +460,16 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
       ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
       ps->sv[ps->N_sv++] = dup(argv[++k]);
       if (k + 1 < argc && argv[k + 1][0] != '-') {
-        if (ps->N_vp < PLIV_MAX_SURF_ON_COMMAND) ps->vp[ps->N_vp++] = dup(argv[k + 1]);
+        if (ps->N_vp >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed sv files...");
+        ps->vp[ps->N_vp++] = dup(argv[k + 1]);
         ps->arg_consumed[++k] = 1;
       }
       done = true;
     }
     if (!done && (ps->accept_spec || ps->accept_s) && std::strcmp(a, "-spec") == 0) {
       if (k + 1 >= argc) stop(__LINE__, "need argument after -spec ");
-      if (ps->N_spec_names >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed spec files...");
+      if (ps->N_spec_names >= PLIV_MAX_SURF_ON_COMMAND)
+        stop(__LINE__, "Exceeding maximum number of allowed spec files...");
       ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
       ps->spec_names[ps->N_spec_names++] = dup(argv[++k]);
       done = true;
@@ -463,7 +483,8 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
             "Must start with surf_A for first surface.\n",
             kParser, a, PLIV_MAX_SURF_SELECTORS);
       if (ps->s_surfnames[slot]) stop(__LINE__, "It looks like %s has been used already.\n", a);
-      if (ps->N_s_surfnames >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+      if (ps->N_s_surfnames >= PLIV_MAX_SURF_ON_COMMAND)
+        stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
       ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
       ps->s_surfnames[slot] = dup(argv[++k]);
       ++ps->N_s_surfnames;
@@ -471,7 +492,8 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
     }
     if (!done && ps->accept_s && std::strcmp(a, "-surf") == 0) {
       if (k + 1 >= argc) stop(__LINE__, "need argument after -surf SURF_NAME \n");
-      if (ps->N_s_surfnames >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+      if (ps->N_s_surfnames >= PLIV_MAX_SURF_ON_COMMAND)
+        stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
       if (ps->s_surfnames[ps->N_s_surfnames]) stop(__LINE__, "surface (A) already specified.");
       ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
       ps->s_surfnames[ps->N_s_surfnames++] = dup(argv[++k]);

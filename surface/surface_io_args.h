@@ -21,7 +21,7 @@ enum {
   PLIV_MAX_SURF_ON_COMMAND = 1000,  // entries of each list
   PLIV_MAX_COMMAND_ARGS = 1000,     // argument flags (999 arguments parsed)
   PLIV_MAX_DO_ON_COMMAND = 100,
-  PLIV_MAX_SURF_SELECTORS = 25      // -surf_A to -surf_Y
+  PLIV_MAX_SURF_SELECTORS = 25  // -surf_A to -surf_Y
 };
 
 struct PLIV_COMM_STRUCT;  // link settings to a running viewer (viewer link code)
@@ -88,14 +88,14 @@ typedef struct {
   char accept_t;
   char accept_s;
   char accept_i;
-  char one_state;        // -onestate: all input surfaces share one state
-  int anatomical_flag;   // -anatomical
+  char one_state;       // -onestate: all input surfaces share one state
+  int anatomical_flag;  // -anatomical
   char accept_ipar;
   char accept_o;
   char accept_spec;
   char accept_sv;
   char accept_talk_pliv;
-  char check_files;      // 1: input surface files must exist
+  char check_files;  // 1: input surface files must exist
   char accept_mask;
   char accept_dset;
   char accept_do;
@@ -116,7 +116,7 @@ void PLIV_FreeGenericArgParse(PLIV_GenericArgParse *ps);
 // Settings shared by the surface programs, as the command-line viewer
 // driver uses them.
 typedef struct {
-  char **com;          // command texts (owned), N_com of them
+  char **com;  // command texts (owned), N_com of them
   int N_com;
   char *ni_echo_name;  // stream to which the driver echoes its elements, or null
   int debug;

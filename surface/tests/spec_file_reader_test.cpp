@@ -2,8 +2,9 @@
 // quotes, inheritance between blocks, the once-per-block rule, capacities,
 // state checks, path resolution, the relation check, and bad files that
 // must fail with a message naming the file.
-#include <gtest/gtest.h>
+#include "surface/spec_file_reader.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "surface/spec_file.h"
-#include "surface/spec_file_reader.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -58,7 +58,8 @@ TEST_F(SpecFixture, TableOfFiles) {
     bool ok;
     const char *err;  // a piece of the error text when !ok
   } cases[] = {
-      {"comments, blank lines, remark, CR, no final newline", "# a comment\n\n   \n" + kHead +
+      {"comments, blank lines, remark, CR, no final newline",
+       "# a comment\n\n   \n" + kHead +
            "NewSurface\n  SurfaceType = FreeSurfer\r\n SurfaceState = pial\n SurfaceName = lh.asc   # the left\n"
            "\tSurfaceLabel = 'my = label'",
        true, ""},
@@ -66,11 +67,10 @@ TEST_F(SpecFixture, TableOfFiles) {
        ""},
       {"SurfaceName and InventorSurface: the later one is kept",
        kHead + "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nInventorSurface = x.iv\n", true, ""},
-      {"duplicate SurfaceName/FreeSurferSurface",
-       kHead + kFs + "FreeSurferSurface = rh.asc\n", false, "Duplicate specification of FreeSurferSurface"},
-      {"duplicate TopoFile/SureFitTopo",
-       "NewSurface\nSurfaceType = SureFit\nTopoFile = a.topo\nSureFitTopo = a.topo\n", false,
-       "Duplicate specification of SureFitTopo"},
+      {"duplicate SurfaceName/FreeSurferSurface", kHead + kFs + "FreeSurferSurface = rh.asc\n", false,
+       "Duplicate specification of FreeSurferSurface"},
+      {"duplicate TopoFile/SureFitTopo", "NewSurface\nSurfaceType = SureFit\nTopoFile = a.topo\nSureFitTopo = a.topo\n",
+       false, "Duplicate specification of SureFitTopo"},
       {"two groups before the first surface", "Group = a\nGroup = b\n" + kHead + kFs, false,
        "Duplicate specification of Group"},
       {"a field before NewSurface", "SurfaceType = FreeSurfer\n" + kFs, false, "You must start with NewSurface"},
@@ -155,8 +155,9 @@ TEST_F(SpecFixture, InheritanceGroupsAndSharedTopology) {
 }
 
 TEST_F(SpecFixture, StateUnification) {
-  const std::string text = "StateDef = pial_lh\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceState = pial_rh\n"
-                           "SurfaceName = lh.asc\n";
+  const std::string text =
+      "StateDef = pial_lh\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceState = pial_rh\n"
+      "SurfaceName = lh.asc\n";
   ASSERT_EQ(setenv("PLIV_LHunify", "YES", 1), 0);
   EXPECT_TRUE(read(text)) << err;
   EXPECT_STREQ(spec.State[0], "pial");
@@ -172,8 +173,9 @@ TEST_F(SpecFixture, StateUnification) {
 TEST_F(SpecFixture, PathResolution) {
   ASSERT_EQ(mkdir(in_dir("sub").c_str(), 0700), 0);
   for (const char *f : {"sub/lh.asc", "sub/lh.spec"}) dir.write(f, "0\n");
-  ASSERT_TRUE(read(kHead + "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nSurfaceVolume = vol+orig\n"
-                           "SurfaceLabel = lab\nLocalDomainParent = ../rh.asc\nNewSurface\nSurfaceName = " +
+  ASSERT_TRUE(read(kHead +
+                       "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nSurfaceVolume = vol+orig\n"
+                       "SurfaceLabel = lab\nLocalDomainParent = ../rh.asc\nNewSurface\nSurfaceName = " +
                        in_dir("rh.asc") + "\n",
                    "sub/lh.spec"))
       << err;
@@ -182,7 +184,7 @@ TEST_F(SpecFixture, PathResolution) {
   EXPECT_EQ(std::string(spec.SurfFileName[0]), in_dir("sub/lh.asc"));
   EXPECT_EQ(std::string(spec.LocalDomainParent[0]), in_dir("sub/../rh.asc"));
   EXPECT_EQ(std::string(spec.LocalCurvatureParent[0]), in_dir("sub/../rh.asc"));  // completed by the check
-  EXPECT_STREQ(spec.VolParName[0], "vol+orig");  // as written
+  EXPECT_STREQ(spec.VolParName[0], "vol+orig");                                   // as written
   EXPECT_STREQ(spec.SurfaceLabel[0], "lab");
   EXPECT_EQ(std::string(spec.SurfFileName[1]), in_dir("rh.asc"));  // absolute names are kept
 
@@ -211,8 +213,8 @@ TEST_F(SpecFixture, RelationCheck) {
     EXPECT_STREQ(spec.MappingRef[i], "");
   }
 
-  for (const char *bad : {"MappingRef = rh.asc\nOriginatorID = x\n",
-                          "LocalDomainParent = rh.asc\nLocalCurvatureParent = lh.asc\n"}) {
+  for (const char *bad :
+       {"MappingRef = rh.asc\nOriginatorID = x\n", "LocalDomainParent = rh.asc\nLocalCurvatureParent = lh.asc\n"}) {
     PLIV_FreeSpecFields(&spec);
     ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
     EXPECT_FALSE(read(kHead + kFs + bad)) << bad;
@@ -240,12 +242,9 @@ TEST(SpecAssignment, SplitsAtFirstUnquotedEquals) {
     const char *line, *lhs_in, *lhs, *rhs;
     bool ok;
   } cases[] = {
-      {"  key = value  \r\n", "", "key", "value", true},
-      {"a 'x=y' = \"q=r\" ", "", "a 'x=y'", "\"q=r\"", true},
-      {"a \"it's=\" = v", "", "a \"it's=\"", "v", true},
-      {"name=", "", "name", "", true},
-      {"no assignment", "", "no assignment", "", false},
-      {"x = 1", "Keep", "Keep", "1", true},
+      {"  key = value  \r\n", "", "key", "value", true}, {"a 'x=y' = \"q=r\" ", "", "a 'x=y'", "\"q=r\"", true},
+      {"a \"it's=\" = v", "", "a \"it's=\"", "v", true}, {"name=", "", "name", "", true},
+      {"no assignment", "", "no assignment", "", false}, {"x = 1", "Keep", "Keep", "1", true},
   };
   for (const Case &c : cases) {
     char lhs[64], rhs[64] = "junk";

@@ -1,8 +1,9 @@
 // Spec records written back as spec files (exact text, relative names,
 // overwrite refusal, group refusal), merged, thinned by state, and
 // reported.
-#include <gtest/gtest.h>
+#include "surface/spec_file_writer.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include "surface/spec_file_merge.h"
 #include "surface/spec_file_reader.h"
 #include "surface/spec_file_report.h"
-#include "surface/spec_file_writer.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -148,8 +148,10 @@ TEST_F(SpecRecord, Report) {
   std::string sp = dir.path() + "/";
   char *r1 = PLIV_ShowSpecStructInfo(&a, 1), *r2 = PLIV_ShowSpecStructInfo(&a, 2), *r3 = PLIV_ShowSpecStructInfo(&a, 3);
   ASSERT_TRUE(r1 && r2 && r3);
-  EXPECT_EQ(std::string(r1), "SpecFilePath: " + sp + "\nSpecFileName: in.spec\n2 surfaces in Spec, 2 defined states, 1 groups\n"
-                             "0) " + sp + "lh.asc \n1) " + sp + "a.coord \n");
+  EXPECT_EQ(std::string(r1), "SpecFilePath: " + sp +
+                                 "\nSpecFileName: in.spec\n2 surfaces in Spec, 2 defined states, 1 groups\n"
+                                 "0) " +
+                                 sp + "lh.asc \n1) " + sp + "a.coord \n");
   EXPECT_NE(std::string(r2).find("1) " + sp + "a.coord " + sp + "a.topo \n"), std::string::npos);
   EXPECT_NE(std::string(r3).find("\tState: inflated, Group subj\n\tSureFitVolParam: (empty)\n"), std::string::npos);
   EXPECT_NE(std::string(r3).find("\tIDcode: (empty)\n"), std::string::npos);

@@ -2,6 +2,8 @@
 // surfaces recorded with their types and formats, argument accounting
 // (unknown arguments stay for the program), the option errors that end the
 // program with status 1, and the -setenv routine.
+#include "surface/surface_io_args.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "surface/surface_file_codes.h"
-#include "surface/surface_io_args.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -116,8 +117,7 @@ TEST(SurfaceIOArgs, SelectorsTypedAndOutputSurfaces) {
   EXPECT_EQ(s.ps->N_s_surfnames, 2);
   EXPECT_STREQ(s.ps->s_surfnames[1], "white");
 
-  Parsed t({"-tn", "FS", "lh.asc", "-tsn", "1D", "st", "x.1D.coord", "x.1D.topo", "-tn", "FS", "lh.white"},
-           "-t;");
+  Parsed t({"-tn", "FS", "lh.asc", "-tsn", "1D", "st", "x.1D.coord", "x.1D.topo", "-tn", "FS", "lh.white"}, "-t;");
   EXPECT_EQ(t.consumed(), std::string(11, '1'));
   ASSERT_EQ(t.ps->N_t_surfnames, 3);
   EXPECT_EQ(t.ps->t_types[0], PLIV_FREE_SURFER);
@@ -126,9 +126,9 @@ TEST(SurfaceIOArgs, SelectorsTypedAndOutputSurfaces) {
   EXPECT_STREQ(t.ps->t_toponames[1], "x.1D.topo");
   EXPECT_EQ(t.ps->t_formats[2], PLIV_BINARY_BE);  // -tn derives the format like -tsn
 
-  Parsed o({"-o_sf", "a.coord", "b.topo", "-o_gii_b64gz", "s.gii", "-o_gifti_asc", "t.gii", "-o", "x.srf",
-            "-o_sf", "last"},
-           "-o;");
+  Parsed o(
+      {"-o_sf", "a.coord", "b.topo", "-o_gii_b64gz", "s.gii", "-o_gifti_asc", "t.gii", "-o", "x.srf", "-o_sf", "last"},
+      "-o;");
   EXPECT_EQ(o.consumed(), "11111110011");
   ASSERT_EQ(o.ps->N_o_surfnames, 4);
   EXPECT_STREQ(o.ps->o_surfnames[0], "a");
@@ -179,8 +179,10 @@ TEST(SurfaceIOArgsDeathTest, OptionErrors) {
       {{"-sv"}, "-sv;", "need 1 or 2 arguments after -sv "},
       {{"-spec"}, "-spec;", "need argument after -spec "},
       {{"-surf_A", "a", "-surf_A", "b"}, "-s;", "Error PLIV_Parse_IO_Args .*\nIt looks like -surf_A has been used"},
-      {{"-surf_Z", "a"}, "-s;", "Error PLIV_Parse_IO_Args:\n -surf_X SURF_NAME option \\(-surf_Z\\)is out of range.\n"
-                                "Only 25 surfaces are allowed."},
+      {{"-surf_Z", "a"},
+       "-s;",
+       "Error PLIV_Parse_IO_Args:\n -surf_X SURF_NAME option \\(-surf_Z\\)is out of range.\n"
+       "Only 25 surfaces are allowed."},
       {{"-surf_B", "a", "-surf", "b"}, "-s;", "surface \\(A\\) already specified."},
       {{"-tn", "XYZ", "a"}, "-t;", "^XYZ is a bad file type.\n"},
       {{"-tn", "SF", "a"}, "-t;", "^need 2 elements for NAME \n"},
@@ -204,23 +206,24 @@ TEST(SurfaceFileCodes, NamesSpellingsAndGuesses) {
   struct TypeCase {
     const char *text;
     int code;
-  } spellings[] = {{"fs", 1}, {"Fs", -1}, {"FreeSurfer ", -1}, {"gii", 11}, {"1d", 6}, {"1D", 6}, {"D", -1},
-                   {"Error", -1}, {nullptr, -1}};
+  } spellings[] = {{"fs", 1}, {"Fs", -1}, {"FreeSurfer ", -1}, {"gii", 11},  {"1d", 6},
+                   {"1D", 6}, {"D", -1},  {"Error", -1},       {nullptr, -1}};
   for (const TypeCase &c : spellings) EXPECT_EQ(PLIV_SurfaceTypeCode(c.text), c.code) << (c.text ? c.text : "null");
   EXPECT_STREQ(PLIV_SurfaceTypeString(2), "FreeSurfer");
   for (int bad : {7, 16, -2}) EXPECT_STREQ(PLIV_SurfaceTypeString(bad), "Error");
   EXPECT_EQ(PLIV_SurfaceFormatCode("BINARY_BE"), 3);
   EXPECT_EQ(PLIV_SurfaceFormatCode("binary_be"), -1);
   EXPECT_EQ(PLIV_SurfaceFormatCode("XML_B64GZ_SURF"), 8);
-  TypeCase names[] = {{"lh.asc", 1}, {"brain.1D.coord", 6}, {"brain.coord", 3}, {"brain.topo", 3}, {"m.obj", 14},
-                      {"mesh.GII", 0}, {"x.g", 10}, {"x.go", 10}, {"ld60", 13}, {"rd200", 0}, {"", 0}};
+  TypeCase names[] = {{"lh.asc", 1},   {"brain.1D.coord", 6}, {"brain.coord", 3}, {"brain.topo", 3}, {"m.obj", 14},
+                      {"mesh.GII", 0}, {"x.g", 10},           {"x.go", 10},       {"ld60", 13},      {"rd200", 0},
+                      {"", 0}};
   for (const TypeCase &c : names)
     EXPECT_EQ(PLIV_GuessSurfFormatFromExtension_core(c.text, nullptr, nullptr, nullptr), c.code) << c.text;
   EXPECT_EQ(PLIV_GuessSurfFormatFromExtension("surf.xyz", "usegifti.gii"), 11);
   EXPECT_EQ(PLIV_GuessSurfFormatFromExtension("surf.ply", "usegifti.gii"), 5);
   EXPECT_EQ(PLIV_GuessSurfFormatFromExtension(nullptr, "a.stl"), 15);
-  TypeCase opts[] = {{"-i_caret", 3}, {"-i_PLY", 5}, {"-ipar_fs", 1}, {"-i_bv", 8}, {"-i_vec", 6},
-                     {"-i_gii", 11},  {"-i_xyz", 0}, {"-i_fs_obj", 1}};
+  TypeCase opts[] = {{"-i_caret", 3}, {"-i_PLY", 5},  {"-ipar_fs", 1}, {"-i_bv", 8},
+                     {"-i_vec", 6},   {"-i_gii", 11}, {"-i_xyz", 0},   {"-i_fs_obj", 1}};
   for (const TypeCase &c : opts) EXPECT_EQ(PLIV_guess_surftype_argv(c.text), c.code) << c.text;
   EXPECT_STREQ(PLIV_WarpTypeName(6), "Number of Warp Types");
   EXPECT_STREQ(PLIV_WarpTypeName(7), "You're a warped type");
