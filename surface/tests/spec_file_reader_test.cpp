@@ -94,6 +94,12 @@ TEST_F(SpecFixture, TableOfFiles) {
       {"missing surface file", kHead + "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = gone.asc\n", false,
        "gone.asc (surface 0 of spec file"},
       {"no surface at all", kHead, false, "defines no surface"},
+      {"a zero byte in a line", kHead + kFs + std::string("SurfaceLabel = a\0b\n", 19), false, "zero byte"},
+      {"binary junk",
+       std::string("\x7f"
+                   "ELF\x02\x01\n\x01\x02\n",
+                   10),
+       false, "uncommented gibberish"},
       {"overlong type", "NewSurface\nSurfaceType = " + std::string(400, 'x') + "\n", false,
        "longer than 299 characters"},
       {"overlong line", "NewSurface\nSurfaceType = FS\nSurfaceLabel = " + std::string(2100, 'x') + "\n", false,
@@ -110,6 +116,14 @@ TEST_F(SpecFixture, TableOfFiles) {
       EXPECT_NE(err.find("s.spec"), std::string::npos) << c.what << "\n" << err;
     }
   }
+}
+
+TEST_F(SpecFixture, DirectoryAsSpecFile) {
+  ASSERT_EQ(mkdir(in_dir("dir.spec").c_str(), 0700), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Read_SpecFile(in_dir("dir.spec").c_str(), &spec));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("dir.spec"), std::string::npos) << err;
 }
 
 TEST_F(SpecFixture, ValuesCommentsQuotesAndLastLine) {
