@@ -77,3 +77,4 @@
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
 #include "surface/geodesic_offsets.h"
+#include "surface/neighbour_offsets.h"
