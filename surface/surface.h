@@ -78,3 +78,4 @@
 #include "surface/work_log.h"
 #include "surface/geodesic_offsets.h"
 #include "surface/neighbour_offsets.h"
+#include "surface/surface_clusters.h"
