@@ -236,6 +236,37 @@ TEST(SurfaceClusters, AcceptanceStatisticsAndSorting) {
   PLIV_free_Brenlow_Opt(opt);
 }
 
+TEST(SurfaceClusters, RanksBeyond255StayDistinct) {
+  Grid g(40, 40);
+  ASSERT_TRUE(g.ok());
+  std::vector<float> area(g.SO->N_Node, 1.0f);
+  PLIV_Brenlow_Opt *opt = PLIV_create_Brenlow_Opt("Brenlow");
+  opt->MinDistance = -0.5f;  // no links: every valued node is a cluster
+  opt->MinArea = -1.0f;
+  opt->MinNodes = 0;
+  opt->FindCentral = 0;
+  std::vector<int> nodes;
+  for (int j = 0; j < 40; j += 2)
+    for (int i = 0; i < 40; i += 2) nodes.push_back(g.node(i, j));
+  const std::vector<float> vals(nodes.size(), 1.0f);
+  DList *list = PLIV_FindClusters(g.SO, nodes.data(), vals.data(), static_cast<int>(nodes.size()), -1, opt, area.data());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size, 400);
+  int *ranks = PLIV_ClustList2Mask(list, g.SO->N_Node);
+  ASSERT_NE(ranks, nullptr);
+  int rank = 1;
+  for (DListElmt *e = list->head; e; e = e->next, ++rank)
+    ASSERT_EQ(ranks[static_cast<PLIV_CLUST_DATUM *>(e->data)->NodeList[0]], rank);
+  PLIV_CLUST_DATUM *nd = nullptr;
+  const int n300 = static_cast<PLIV_CLUST_DATUM *>(twl_data_at(list, 299))->NodeList[0];
+  EXPECT_EQ(PLIV_NodeClustNumber_of_rank(ranks, g.SO->N_Node, list, n300, &nd), 300);
+  EXPECT_EQ(nd, twl_data_at(list, 299));
+  std::free(ranks);
+  dlist_destroy(list);
+  std::free(list);
+  PLIV_free_Brenlow_Opt(opt);
+}
+
 TEST(SurfaceClusters, CentralNodesAndWholeSurfaceClusters) {
   Grid g(7, 7);
   ASSERT_TRUE(g.ok());
