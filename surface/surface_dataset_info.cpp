@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "markup/ni_rowtype.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/text_buffer.h"
@@ -67,6 +68,26 @@ PLIV_STRING *append_aux(PLIV_STRING *SS, const PLIV_DSET_AUX *a) {
   return SS;
 }
 
+// The kind tests without side effects: a report never adds the auxiliary
+// record that the type tests make when it is missing.
+int is_graph(PLIV_DSET *dset) {
+  if (dset->Aux == nullptr) return PLIV_isGraphBucketDset(dset->ngr);
+  return PLIV_isGraphDset(dset) ? 1 : 0;
+}
+int is_multi_domain(PLIV_DSET *dset) {
+  if (dset->Aux == nullptr) return PLIV_isCIFTIBucketDset(dset->ngr);
+  return PLIV_isCIFTIDset(dset) ? 1 : 0;
+}
+
+// The node indices as PLIV_GetNodeDef gives them, without its messages.
+const int *node_def(const PLIV_DSET *dset) {
+  const NI_element *in = dset->inel;
+  if (in == nullptr || in->vec == nullptr || in->vec_num < 1 || in->vec[0] == nullptr || in->vec_type == nullptr ||
+      in->vec_type[0] != NI_INT)
+    return nullptr;
+  return static_cast<const int *>(in->vec[0]);
+}
+
 }  // namespace
 
 char *PLIV_DsetInfo(PLIV_DSET *dset, int detail) {
@@ -82,7 +103,7 @@ char *PLIV_DsetInfo(PLIV_DSET *dset, int detail) {
       NI_group *g = dset->ngr;
       SS = PLIV_StringAppend_va(SS, "Dset Name: %s (%d), isGraph %d, isCIFTI (MultiDomain)%d\n",
                                 dnel->name ? dnel->name : "", dnel->name ? PLIV_Dset_Type(dnel->name) : -1,
-                                PLIV_isGraphDset(dset) ? 1 : 0, PLIV_isCIFTIDset(dset) ? 1 : 0);
+                                is_graph(dset), is_multi_domain(dset));
       auto attr = [g](const char *n) -> const char * { return g ? NI_get_attribute(g, n) : nullptr; };
       if (attr("MD_parent_ID") != nullptr) {
         const char *l = attr("MD_parent_label"), *x = attr("MD_parent_subdomain_index");
@@ -111,7 +132,7 @@ char *PLIV_DsetInfo(PLIV_DSET *dset, int detail) {
                                   dset->inel->vec_len, dset->inel->vec_num, dset->inel->vec_filled);
       else
         SS = PLIV_StringAppend(SS, "NULL inel\n");
-      if (const int *nd = PLIV_GetNodeDef(dset)) {
+      if (const int *nd = node_def(dset)) {
         SS = PLIV_StringAppend(SS, "\tNode Index Column found.\n");
         const char *sd = NI_get_attribute(dset->inel, "sorted_node_def");
         SS = PLIV_StringAppend_va(SS, "\tsorted_node_def: %s\n", sd ? sd : "NULL");
