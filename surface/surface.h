@@ -78,3 +78,5 @@
 #include "surface/surface_dataset_series_attributes.h"
 #include "surface/surface_dataset_element_text.h"
 #include "surface/surface_dataset_info.h"
+#include "surface/label_table_groups.h"
+#include "surface/surface_dataset_attribute_copy.h"
