@@ -96,6 +96,31 @@ TEST(DsetRecords, GroupWithoutIndexElementGetsAnEmptyOne) {
   PLIV_FreeDset(quiet);
 }
 
+TEST(DsetRecords, ColumnlessIndexElementIsReplacedAndShortIndexIsReported) {
+  NI_group *g = dataset_group("Node_Bucket", 2, {1, 2}, {});
+  NI_element *empty = NI_new_data_element("INDEX_LIST", 2);
+  NI_set_attribute(empty, "data_type", "Node_Bucket_node_indices");
+  NI_add_to_group(g, empty);
+  PLIV_DSET *d = PLIV_ngr_2_dset(g, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->inel, nullptr);
+  EXPECT_NE(d->inel, empty);
+  EXPECT_EQ(d->inel->vec_len, 2);
+  PLIV_FreeDset(d);
+
+  // A record whose index element falls behind its data later on.
+  PLIV_DSET *s = PLIV_CreateFullDsetPointer("s.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+  s->inel->vec_filled = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_NE(PLIV_GetNodeDef(s), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Veclen and/or vecfilled for\nnode indices is less \nthan that of dset data!"),
+            std::string::npos);
+  EXPECT_NE(err.find("Discrepancy in veclen, dumping trace:"), std::string::npos);
+  s->inel->vec_filled = 3;
+  PLIV_FreeDset(s);
+}
+
 TEST(DsetRecords, BadGroupsAreRefusedWithAMessage) {
   struct Case {
     const char *name;
