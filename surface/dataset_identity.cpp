@@ -44,3 +44,19 @@ int PLIV_NewNgrID(NI_group *ngr) {
   NI_set_attribute(ngr, "self_idcode", code);
   return 1;
 }
+
+const char *PLIV_sdset_id(const PLIV_DSET *dset) { return dset ? PLIV_ngr_id(dset->ngr) : nullptr; }
+
+const char *PLIV_sdset_idmdom(const PLIV_DSET *dset) { return dset ? PLIV_ngr_idmdom(dset->ngr) : nullptr; }
+
+const char *PLIV_sdset_filename(const PLIV_DSET *dset) { return dset ? PLIV_ngr_filename(dset->ngr) : ""; }
+
+int PLIV_NewDsetID2(PLIV_DSET *dset, const char *text) {
+  if (dset == nullptr || dset->ngr == nullptr) return 0;
+  return PLIV_NewNgrID2(dset->ngr, text);
+}
+
+int PLIV_NewDsetID(PLIV_DSET *dset) {
+  if (dset == nullptr || dset->ngr == nullptr) return 0;
+  return PLIV_NewNgrID(dset->ngr);
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "markup/ni_element.h"
+#include "surface/surface_dataset.h"
 
 // The group's "self_idcode", else its "idcode"; null for a null group or
 // when neither is set.  Prints nothing.
@@ -30,3 +31,27 @@ char *PLIV_IDcode_of_text(const char *text);
 int PLIV_NewNgrID2(NI_group *ngr, const char *text);
 // Gives the group a fresh unique "self_idcode"; 1, or 0 for a null group.
 int PLIV_NewNgrID(NI_group *ngr);
+
+// ---- The same for a dataset record -------------------------------------
+// Texts returned below belong to the dataset's group (never freed by the
+// caller).  None prints a message.
+
+
+// The dataset's "self_idcode", else its "idcode"; null for a null dataset,
+// one without a group, or one with neither attribute.
+const char *PLIV_sdset_id(const PLIV_DSET *dset);
+// The dataset's "domain_parent_idcode": null for a null dataset or when the
+// attribute is absent; "~" for a dataset without a group.
+const char *PLIV_sdset_idmdom(const PLIV_DSET *dset);
+// The dataset's "filename", or "" when the dataset, its group or the
+// attribute is missing (never null).
+const char *PLIV_sdset_filename(const PLIV_DSET *dset);
+
+// Sets the dataset's "self_idcode" to the id code made from `text` (the
+// same text always gives the same code); without a text from the dataset's
+// "filename"; with neither, a fresh code.  1, or 0 for a null dataset or
+// one without a group.
+int PLIV_NewDsetID2(PLIV_DSET *dset, const char *text);
+// Gives the dataset a fresh unique "self_idcode" (different on every
+// call).  1, or 0 for a null dataset or one without a group.
+int PLIV_NewDsetID(PLIV_DSET *dset);

@@ -191,7 +191,7 @@ void PLIV_FreeDset(PLIV_DSET *dset) {
     std::fprintf(stderr, "Dset %s with %d links\n", id ? id : "(no id)", dset->N_links);
     return;
   }
-  if (PLIV_isCIFTIDset(dset))
+  if (dset->ngr != nullptr && PLIV_isCIFTIDset(dset))
     PLIV_DSET_WARN("Note that objects defining domain of the dataset\nbeing deleted are not being freed\n");
   free_dset_content(dset);
   std::free(dset);

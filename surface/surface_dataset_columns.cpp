@@ -10,6 +10,7 @@
 #include "markup/ni_rowtype.h"
 #include "markup/ni_stat.h"
 #include "runtime/number_strings.h"
+#include "runtime/string_arrays.h"
 #include "runtime/sub_strings.h"
 #include "surface/surface_dataset_attributes.h"
 #include "surface/surface_dataset_column_types.h"
@@ -108,7 +109,22 @@ int PLIV_AddDsetColAttr(PLIV_DSET *dset, const char *label, int ctp, const float
   if (dset == nullptr || dset->dnel == nullptr) return 0;
   icol = column_index(FuncName, icol, dset->dnel->vec_num, "No columns in data set's data element!");
   if (icol < 0) return 0;
-  PLIV_AddColAtt_CompString(attr_element(dset, "COLMS_LABS"), icol, label, ";", insert != 0);
+  NI_element *labs = attr_element(dset, "COLMS_LABS");
+  // A new column without a label gets the label that reading it would give
+  // (the dataset's "label", "filename", "dset_type" or "bone"), so that the
+  // parts stay one per column.
+  std::string fallback;
+  if ((label == nullptr || label[0] == '\0') && labs != nullptr) {
+    const char *cs = labs->vec_num > 0 && labs->vec_len > 0 ? static_cast<char **>(labs->vec[0])[0] : nullptr;
+    if (insert != 0 || cs == nullptr || PLIV_NI_get_num_strings(cs, ";") <= icol) {
+      const char *g = nullptr;
+      for (const char *a : {"label", "filename", "dset_type"})
+        if (dset->ngr && (g = NI_get_attribute(dset->ngr, a)) != nullptr) break;
+      fallback = g ? g : "bone";
+      label = fallback.c_str();
+    }
+  }
+  PLIV_AddColAtt_CompString(labs, icol, label, ";", insert != 0);
   PLIV_AddColAtt_CompString(attr_element(dset, "COLMS_TYPE"), icol, PLIV_Col_Type_Name(ctp), ";", insert != 0);
   char *st = stat_text(ctp, attrs);
   PLIV_AddColAtt_CompString(attr_element(dset, "COLMS_STATSYM"), icol, st, ";", insert != 0);
