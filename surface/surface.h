@@ -77,3 +77,4 @@
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
 #include "surface/icosahedron.h"
+#include "surface/predefined_surfaces.h"
