@@ -78,3 +78,4 @@
 #include "surface/work_log.h"
 #include "surface/icosahedron.h"
 #include "surface/predefined_surfaces.h"
+#include "surface/surface_metrics.h"
