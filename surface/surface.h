@@ -79,3 +79,4 @@
 #include "surface/icosahedron.h"
 #include "surface/predefined_surfaces.h"
 #include "surface/surface_metrics.h"
+#include "surface/geometry_preparation.h"

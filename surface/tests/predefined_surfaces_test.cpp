@@ -149,3 +149,26 @@ TEST(SphereParams, FitsAnIcosahedronAndRejectsOtherShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A predefined name turned into its sphere as the loader does it: radius
+// 30 around the origin, projected, the scheme from the name.
+TEST(PredefinedNames, NamesBuildSpheresOfTheirNodeCounts) {
+  struct {
+    const char *name;
+    int nodes;
+  } cases[] = {{"ld20", 4002}, {"rd4", 2562}, {"ld1", 12}, {"rd0", 12}, {"ld60", 36002}};
+  for (const auto &c : cases) {
+    int depth = -1;
+    const int code = PLIV_is_predefined_SO_name(c.name, &depth, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO) << c.name;
+    PLIV_SurfaceObject *SO = PLIV_Bexalite(30.0f, depth, nullptr, code == PLIV_PREDEF_BINARY_ICO ? "y" : "n", 1);
+    ASSERT_NE(SO, nullptr) << c.name;
+    EXPECT_EQ(SO->N_Node, c.nodes) << c.name;
+    EXPECT_EQ(SO->N_FaceSet, 2 * (c.nodes - 2)) << c.name;
+    PLIV_Free_Surface_Object(SO);
+  }
+}
+
+}  // namespace
