@@ -184,7 +184,7 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
     if (!SO->PolyArea) fprintf(stderr, "Error %s: Error in PLIV_PolySurf3 or PLIV_TriSurf3v\n", FuncName);
   }
 
-  if (DoEL || DoCurv || DoWind || (DoConv && (!SO->EL || !SO->FN))) {
+  if (DoEL || DoCurv || DoWind || (DoConv && (!SO->EL || !SO->FN)) || (want_el && SO->EL && !SO->FN)) {
     if (parent && parent->EL && parent->FN) {
       if (SO->FN) PLIV_Free_FirstNeighb(SO->FN);
       SO->FN = static_cast<PLIV_NODE_FIRST_NEIGHB *>(PLIV_LinkToPointer(parent->FN));

@@ -190,6 +190,11 @@ TEST(SurfaceMetrics, CurvatureBuildsWhatItNeedsEvenWithoutNeighbourLists) {
   EXPECT_NE(SO->PolyArea, nullptr);
   EXPECT_NE(SO->FN, nullptr);
   EXPECT_NE(SO->SC, nullptr);
+  // An edge list without its neighbour lists: "EdgeList" completes it.
+  ASSERT_TRUE(PLIV_Free_FirstNeighb(SO->FN));
+  SO->FN = nullptr;
+  EXPECT_TRUE(PLIV_Mensoral_eng(SO, "EdgeList", nullptr, 0, &dl.list));
+  EXPECT_NE(SO->FN, nullptr);
   PLIV_Free_Surface_Object(SO);
 }
 
