@@ -1,4 +1,5 @@
 #include "surface/surface_object.h"
+#include "surface/surface_metrics.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -164,7 +165,7 @@ PLIV_SurfaceObject *PLIV_NewSO(float **NodeList, int N_Node, int **FaceSetList, 
     snprintf(SO->idcode_str, 50, "%s", opt->idcode_str);
   else
     UNIQ_idcode_fill(SO->idcode_str);
-  if (opt->ComputeMetrics && !PLIV_SO_edge_list_and_member_faces(SO))
+  if (opt->ComputeMetrics && !PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", nullptr, 0, PLIV_Mensoral_dset_list()))
     PLIV_SL_Warn("Failed to compute metrics\nReturning with whatever is salvageable");
   if (opt->ComputeNormals) PLIV_SO_recompute_normals(SO);
   SO->LocalDomainParentID = PLIV_copy_string(opt->LocalDomainParentID ? opt->LocalDomainParentID : SO->idcode_str);
