@@ -15,6 +15,7 @@
 #include "surface/member_face_sets.h"
 #include "surface/neighbour_smoothing.h"
 #include "surface/report.h"
+#include "surface/surface_dataset_list.h"
 #include "surface/surface_dataset.h"
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_column_types.h"
@@ -23,29 +24,14 @@
 #include "surface/triangle_normals.h"
 #include "surface/winding.h"
 
-DList *(*PLIV_common_dset_list_hook)(void) = nullptr;
 PLIV_DrawMasks *(*PLIV_new_draw_masks_hook)(const char *owner_id) = nullptr;
 
 namespace {
 
 enum { FT_SURE_FIT = 3 };
 
-void free_dset_entry(void *data) { PLIV_FreeDset(static_cast<PLIV_DSET *>(data)); }
 
 bool has_word(const char *text, const char *word) { return text && strstr(text, word) != nullptr; }
-
-// Appends dset to the list unless a dataset of the same identity is
-// already there (no replacement).
-bool insert_dset(DList *list, PLIV_DSET *dset) {
-  const char *id = dset && dset->ngr ? PLIV_ngr_id(dset->ngr) : nullptr;
-  if (!list || !dset) return false;
-  for (DListElmt *el = list->head; el; el = el->next) {
-    const PLIV_DSET *d = static_cast<const PLIV_DSET *>(el->data);
-    const char *did = d && d->ngr ? PLIV_ngr_id(d->ngr) : nullptr;
-    if (d == dset || (id && did && strcmp(id, did) == 0)) return false;
-  }
-  return dlist_ins_next(list, list->tail, dset) == 0;
-}
 
 std::string convexity_name(const PLIV_SurfaceObject *SO) {
   std::string who;
@@ -85,12 +71,9 @@ void release_draw_masks(PLIV_SurfaceObject *SO) {
 }  // namespace
 
 DList *PLIV_Mensoral_dset_list(void) {
-  if (PLIV_common_dset_list_hook) return PLIV_common_dset_list_hook();
+  if (DList *common = PLIV_CommonDsetList()) return common;
   static DList *own = nullptr;
-  if (!own) {
-    own = static_cast<DList *>(malloc(sizeof(DList)));
-    if (own) dlist_init(own, free_dset_entry);
-  }
+  if (!own) own = PLIV_NewDsetList();
   return own;
 }
 
@@ -231,9 +214,9 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
       if (ok) {
         const std::string name = convexity_name(SO);
         PLIV_DSET *dset = PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_CONVEXITY, nullptr, SO->idcode_str, SO->N_Node);
-        if (!dset || !insert_dset(DsetList, dset)) {
+        if (!dset || !PLIV_InsertDsetPointer(&dset, DsetList, 0)) {
           PLIV_SL_Err("Failed to insert dset into list");
-          PLIV_FreeDset(dset);
+          if (dset) PLIV_FreeDset(dset);
           free(Cx);
           return false;
         }

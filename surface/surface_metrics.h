@@ -14,11 +14,8 @@
 #include "surface/lists.h"
 #include "surface/surface_object.h"
 
-// The dataset list of the viewer state, installed by the viewer-state
-// module.  Null (the default): the metrics keep their own process-wide
-// list (PLIV_Mensoral_dset_list).
-extern DList *(*PLIV_common_dset_list_hook)(void);
-// The dataset list PLIV_Mensoral uses: the hook's, else this module's own
+// The dataset list PLIV_Mensoral uses: the common one of the viewer state
+// (PLIV_CommonDsetList) when installed, else this module's own
 // (made on first use, it owns its datasets).  Never null unless memory
 // runs out.
 DList *PLIV_Mensoral_dset_list(void);
