@@ -79,3 +79,5 @@
 #include "surface/node_areas.h"
 #include "surface/heat_kernel_weights.h"
 #include "surface/fwhm_kernel_width.h"
+#include "surface/surface_fwhm.h"
+#include "surface/heat_kernel_smoothing.h"
