@@ -165,6 +165,10 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
     sum += fim[k];
     sum2 += static_cast<double>(fim[k]) * fim[k];
   }
+  if (!std::isfinite(sum2)) {  // a NaN or infinite value would make every sum meaningless
+    geom_report(MLK_Error, FuncName, __LINE__, "Data hold NaN or infinite values; no FWHM estimate.\n");
+    return -1.0f;
+  }
   if (n < 9 || sum2 <= 0.0) return -1.0f;
   const double var = (sum2 - sum * sum / n) / (n - 1);
   if (var <= 0.0) return -1.0f;

@@ -31,7 +31,8 @@ int PLIV_FWHM_get_debug(void);
 // face sets or triangle areas are computed and kept on the surface.
 // Returns the FWHM in the surface's length unit, 0 when the data look like
 // unsmoothed noise, -1 on failure or when no estimate is possible (fewer
-// than 9 masked nodes, constant data, fewer than 36 differences).
+// than 9 masked nodes, constant data, fewer than 36 differences; data with
+// NaN or infinite values, after an error).
 float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup);
 
 // One estimate per listed column (icols, N_icols) of dset, in a new array

@@ -295,3 +295,22 @@ TEST(CotangentSmoothing, StaysWithinNeighbourRangeAndKeepsConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeatKernelSmoothing, NonFiniteResultIsWarned) {
+  Fixture fx(1, 4.0);
+  ASSERT_NE(fx.w, nullptr);
+  std::vector<float> v(fx.SO->N_Node, 1.0f);
+  v[2] = std::nanf("");
+  PLIV_DSET *d = node_dset(all_nodes(fx.SO->N_Node), {v});
+  int n = 2;
+  double fwhm = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(fx.SO.get(), fx.w, &n, &fwhm, d, nullptr, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NaN or infinite values in the smoothed data"),
+            std::string::npos);
+  PLIV_FreeDset(d);
+}
+
+}  // namespace

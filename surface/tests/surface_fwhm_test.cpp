@@ -3,6 +3,8 @@
 // masks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -160,6 +162,41 @@ TEST(SurfaceFwhm, DatasetNodeOutsideTheSurfaceIsRefused) {
   EXPECT_EQ(PLIV_estimate_dset_FWHM_1dif(SO.get(), d, &col, 1, nullptr, 1), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get full column vector"), std::string::npos);
   PLIV_FreeDset(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurfaceFwhm, DebugFileAndNonFiniteData) {
+  auto SO = smoothing_test::icosphere(2, 50.0f);
+  ASSERT_TRUE(SO);
+  auto v = smooth_field(SO.get());
+  ornu_test::TempDir dir;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  PLIV_FWHM_set_debug(1);
+  testing::internal::CaptureStderr();
+  const float f = PLIV_estimate_FWHM_1dif(SO.get(), v.data(), nullptr, 1);
+  const std::string first = ornu_test::read_file("PLIV_estimate_FWHM_1dif");
+  // A second run does not replace the file without overwrite permission.
+  ASSERT_TRUE(ornu_test::write_file("PLIV_estimate_FWHM_1dif", "mine\n"));
+  PLIV_estimate_FWHM_1dif(SO.get(), v.data(), nullptr, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIV_FWHM_set_debug(0);
+  const std::string kept = ornu_test::read_file("PLIV_estimate_FWHM_1dif");
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_GT(f, 0.0f);
+  EXPECT_NE(err.find("Function in debug mode. File of same name created!"), std::string::npos) << err;
+  EXPECT_NE(err.find("not replaced without -overwrite"), std::string::npos) << err;
+  EXPECT_EQ(kept, "mine\n");
+  EXPECT_EQ(first.rfind("#--------------------\n#n1   n2  SegLen   dfds\n", 0), 0u) << first;
+  EXPECT_NE(first.find("\n#counts="), std::string::npos);
+  v[4] = std::nanf("");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_estimate_FWHM_1dif(SO.get(), v.data(), nullptr, 1), -1.0f);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NaN or infinite"), std::string::npos);
 }
 
 }  // namespace
