@@ -99,3 +99,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/node_areas.h"
+#include "surface/heat_kernel_weights.h"
+#include "surface/fwhm_kernel_width.h"
+#include "surface/surface_fwhm.h"
+#include "surface/heat_kernel_smoothing.h"

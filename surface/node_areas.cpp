@@ -1,0 +1,66 @@
+#include "surface/node_areas.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "surface/member_face_sets.h"
+#include "surface/report.h"
+#include "surface/triangle_normals.h"
+
+namespace {
+double fwhm_min_area = -1.0;
+}  // namespace
+
+bool PLIV_SO_fill_area_metrics(PLIV_SurfaceObject *SO, const char *routine) {
+  bool ok = SO != nullptr && SO->N_Node > 0 && SO->NodeList != nullptr && SO->FaceSetList != nullptr &&
+            SO->N_FaceSet > 0;
+  if (ok && SO->PolyArea == nullptr) {
+    SO->PolyArea = PLIV_TriSurf3v(SO->NodeList, SO->FaceSetList, SO->N_FaceSet);
+    ok = SO->PolyArea != nullptr;
+  }
+  if (ok && SO->MF == nullptr) {
+    SO->MF = PLIV_MemberFaceSets(SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->FaceSetDim > 0 ? SO->FaceSetDim : 3,
+                                 SO->idcode_str);
+    if (SO->MF == nullptr || SO->MF->NodeMemberOfFaceSet == nullptr) {
+      PLIV_Free_MemberFaceSets(SO->MF);
+      SO->MF = nullptr;
+      ok = false;
+    }
+  }
+  if (!ok) std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", routine);
+  return ok;
+}
+
+float *PLIV_CalculateNodeAreas(PLIV_SurfaceObject *SO, const unsigned char *mask) {
+  static const char FuncName[] = {"PLIV_CalculateNodeAreas"};
+  if (SO == nullptr) return nullptr;
+  if ((SO->PolyArea == nullptr || SO->MF == nullptr) && !PLIV_SO_fill_area_metrics(SO, FuncName)) return nullptr;
+  const PLIV_MemberFaceSetsRecord *MF = SO->MF;
+  if (MF->N_Memb == nullptr || MF->NodeMemberOfFaceSet == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", FuncName);
+    return nullptr;
+  }
+  float *areas = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1)));
+  if (areas == nullptr) {
+    PLIV_report(MLK_Critical, MLA_Log, FuncName, "PLIV_LocalStat", __LINE__, "Failed to allocate for NodeAreas");
+    return nullptr;
+  }
+  for (int i = 0; i < SO->N_Node; ++i) {
+    areas[i] = 0.0f;
+    if (mask != nullptr && mask[i] == 0) continue;
+    if (i >= MF->NodeCount) continue;  // a node past the member table belongs to no triangle
+    const int *faces = MF->NodeMemberOfFaceSet[i];
+    float sum = 0.0f;
+    for (int k = 0; k < MF->N_Memb[i]; ++k) {
+      const int f = faces[k];
+      if (f < 0 || f >= SO->N_FaceSet) continue;
+      sum += SO->PolyArea[f];
+    }
+    areas[i] = sum / 3.0f;
+  }
+  return areas;
+}
+
+double PLIV_GetFWHMMinArea(void) { return fwhm_min_area; }
+
+void PLIV_SetFWHMMinArea(double value) { fwhm_min_area = value; }

@@ -1,0 +1,378 @@
+#include "surface/surface_fwhm.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "dataset/statistics.h"
+#include "markup/ni_rowtype.h"
+#include "runtime/prefilter.h"
+#include "surface/edge_list.h"
+#include "surface/first_neighbours.h"
+#include "surface/node_areas.h"
+#include "surface/report.h"
+#include "surface/surface_dataset_column_tests.h"
+#include "surface/surface_dataset_column_types.h"
+#include "surface/surface_dataset_columns.h"
+#include "surface/surface_dataset_lookups.h"
+#include "surface/time_strings.h"
+
+namespace {
+
+int slicewise_switch = 0;
+int debug_switch = 0;
+
+const char module_name[] = "PLIV_GeomComp";
+
+// Head and text on standard error, not logged.
+__attribute__((format(printf, 4, 5))) void geom_report(int kind, const char *routine, int line, const char *fmt,
+                                                        ...) {
+  switch (kind) {
+    case MLK_Notice:
+      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, module_name, line, PLIV_time());
+      break;
+    case MLK_Warning:
+      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, module_name, line);
+      break;
+    case MLK_Critical:
+      std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, module_name, line);
+      break;
+    default:
+      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, module_name, line);
+      break;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+}
+
+// The debug file of an estimator, opened only when the debug switch is set;
+// an existing file is replaced only when overwriting is allowed.
+FILE *open_debug_file(const char *routine) {
+  if (!debug_switch) return nullptr;
+  geom_report(MLK_Warning, routine, __LINE__, "Function in debug mode. File of same name created!\n\n");
+  struct stat st;
+  if (stat(routine, &st) == 0 && !THD_overwrite_allowed()) {
+    geom_report(MLK_Error, routine, __LINE__, "Debug file %s exists; not replaced without -overwrite.\n", routine);
+    return nullptr;
+  }
+  FILE *f = std::fopen(routine, "w");
+  if (f == nullptr) {
+    geom_report(MLK_Error, routine, __LINE__, "Could not open debug file %s for writing.\n", routine);
+    return nullptr;
+  }
+  std::fprintf(f, "#--------------------\n#n1   n2  SegLen   dfds\n");
+  return f;
+}
+
+// The shared statistic of the estimators: FWHM from the data variance and
+// the sums of counts differences taken a mean distance ds apart.
+float fwhm_statistic(const char *routine, int N_Node, double var, int counts, double s, double ss, double ds,
+                     FILE *dbg) {
+  double varss = 0.0;
+  if (counts >= 36) varss = (ss - s * s / counts) / (counts - 1);
+  const float ratio = static_cast<float>(varss / (2.0 * var) > 2.0 * var / varss ? varss / (2.0 * var)
+                                                                                  : 2.0 * var / varss);
+  const float aux[3] = {static_cast<float>(N_Node), static_cast<float>(N_Node), 0.0f};
+  const double p = THD_stat_to_pval(ratio, FUNC_FT_TYPE, aux);
+  if (p > 0.01) {
+    const double F = THD_pval_to_stat(0.01f, FUNC_FT_TYPE, aux);
+    const float fwhm0 = static_cast<float>(2.35482 * std::sqrt(-1.0 / (4.0 * std::log(1.0 - 0.5 * 2.0 / F))));
+    geom_report(MLK_Notice, routine, __LINE__,
+                "   Distribution of data is possibly random noise (p=%f)\n   Expect fwhm to be no different from 0 \n"
+                "   FWHM values up to %.2f(segments) or %.2f(mm)\n   are likely meaningless (at p=0.01) on this "
+                "mesh.\n\n",
+                p, fwhm0, fwhm0 * ds);
+  }
+  const double arg = 1.0 - 0.5 * varss / var;
+  double ssf;
+  if (arg <= 0.0 || arg >= 1.0)
+    ssf = (arg <= 0.0 && p > 0.01) ? 0.0 : -1.0;
+  else
+    ssf = 2.35482 * std::sqrt(-1.0 / (4.0 * std::log(arg))) * ds;
+  if (dbg != nullptr)
+    std::fprintf(dbg, "#counts=%d\n#var=%f\n#varss=%f\n#ds=%.3f\n#arg=%.3f\n#ss=%f\n", counts, var, varss, ds, arg,
+                 ssf);
+  return static_cast<float>(ssf);
+}
+
+// Edge list, neighbours, member faces and triangle areas on the surface.
+bool surface_accessories(PLIV_SurfaceObject *SO, const char *FuncName) {
+  bool ok = true;
+  if (SO->FN == nullptr || SO->EL == nullptr) {
+    if (SO->EL == nullptr && SO->FaceSetList != nullptr && SO->N_FaceSet > 0)
+      SO->EL = PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, 0, SO->idcode_str);
+    if (SO->EL != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, SO->idcode_str, 0);
+    ok = SO->EL != nullptr && SO->FN != nullptr;
+  }
+  if (ok && (SO->MF == nullptr || SO->PolyArea == nullptr)) ok = PLIV_SO_fill_area_metrics(SO, FuncName);
+  if (!ok) {
+    PLIV_report(MLK_Error, MLA_Log, FuncName, module_name, __LINE__, "Failed to create needed accessories");
+    return false;
+  }
+  if (SO->FN->N_Node < SO->N_Node || !PLIV_FirstNeighb_rings_in_range(FuncName, SO->FN, SO->N_Node)) return false;
+  return true;
+}
+
+// Row of the edge {a, b} in the run of rows of its smaller node: the last
+// match, or -1.
+int edge_row(const PLIV_EDGE_LIST *EL, int a, int b) {
+  const int lo = a < b ? a : b, hi = a < b ? b : a;
+  if (lo < 0 || lo >= EL->N_ELloc) return -1;
+  const int start = EL->ELloc[lo];
+  if (start < 0 || start >= EL->N_EL) return -1;
+  int found = -1;
+  for (int r = start; r < EL->N_EL && EL->EL[r][0] == lo; ++r)
+    if (EL->EL[r][1] == hi) found = r;
+  return found;
+}
+
+}  // namespace
+
+void PLIV_FWHM_set_slicewise(int v) { slicewise_switch = v; }
+int PLIV_FWHM_get_slicewise(void) { return slicewise_switch; }
+void PLIV_FWHM_set_debug(int v) { debug_switch = v; }
+int PLIV_FWHM_get_debug(void) { return debug_switch; }
+
+float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup) {
+  static const char FuncName[] = {"PLIV_estimate_FWHM_1dif"};
+  FILE *dbg = open_debug_file(FuncName);
+  struct Closer {
+    FILE *&f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{dbg};
+  if (fim == nullptr || SO == nullptr) {
+    geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(fim),
+                static_cast<void *>(SO));
+    return -1.0f;
+  }
+  if (!surface_accessories(SO, FuncName)) return -1.0f;
+  const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
+  const PLIV_EDGE_LIST *EL = SO->EL;
+
+  int n = 0;
+  double sum = 0.0, sum2 = 0.0;
+  for (int k = 0; k < SO->N_Node; ++k) {
+    if (mask != nullptr && !mask[k]) continue;
+    ++n;
+    sum += fim[k];
+    sum2 += static_cast<double>(fim[k]) * fim[k];
+  }
+  if (!std::isfinite(sum2)) {  // a NaN or infinite value would make every sum meaningless
+    geom_report(MLK_Error, FuncName, __LINE__, "Data hold NaN or infinite values; no FWHM estimate.\n");
+    return -1.0f;
+  }
+  if (n < 9 || sum2 <= 0.0) return -1.0f;
+  const double var = (sum2 - sum * sum / n) / (n - 1);
+  if (var <= 0.0) return -1.0f;
+
+  std::vector<unsigned char> visited;
+  if (nodup) visited.assign(static_cast<size_t>(EL->N_EL), 0);
+
+  int counts = 0;
+  double len = 0.0, s = 0.0, ss = 0.0;
+  for (int k = 0; k < SO->N_Node; ++k) {
+    if (mask != nullptr && !mask[k]) continue;
+    for (int jj = 0; jj < FN->N_Neighb[k]; ++jj) {
+      const int j = FN->FirstNeighb[k][jj];
+      if (mask != nullptr && !mask[j]) continue;
+      const int e = edge_row(EL, k, j);
+      if (e < 0) {
+        geom_report(MLK_Error, FuncName, __LINE__,
+                    "Could not find segment between nodes %d and %d\nThis should not happen.\n", k, j);
+        return -1.0f;
+      }
+      if (nodup) {
+        if (visited[e]) continue;
+        visited[e] = 1;
+      }
+      const double d = static_cast<double>(fim[j]) - static_cast<double>(fim[k]);
+      ++counts;
+      len += EL->Le[e];
+      s += d;
+      ss += d * d;
+      if (dbg) std::fprintf(dbg, "%5d %5d   %.3f  %.3f\n", k, j, EL->Le[e], d);
+    }
+  }
+  if (counts == 0) return -1.0f;
+  const double ds = len / counts;
+  return fwhm_statistic(FuncName, SO->N_Node, var, counts, s, ss, ds, dbg);
+}
+
+int *PLIV_smoothing_data_columns(const PLIV_DSET *dset, int *N) {
+  static const char FuncName[] = {"PLIV_smoothing_data_columns"};
+  if (N) *N = -1;
+  if (dset == nullptr || dset->dnel == nullptr) return nullptr;
+  const int nc = dset->dnel->vec_num;
+  if (N) *N = 0;
+  if (nc <= 0) return nullptr;
+  int *cols = static_cast<int *>(std::calloc(static_cast<size_t>(nc), sizeof(int)));
+  if (cols == nullptr) {
+    PLIV_SL_Err("Failed to allocate");
+    return nullptr;
+  }
+  int k = 0;
+  for (int c = 0; c < nc; ++c) {
+    const int ctp = PLIV_TypeOfDsetColNumb(dset, c);
+    if (ctp == PLIV_NODE_INDEX || ctp == PLIV_NODE_ILABEL || ctp == PLIV_NODE_SLABEL || ctp == PLIV_GNODE_IGROUP ||
+        ctp == PLIV_NODE_STRING || ctp == PLIV_EDGE_P1_INDEX || ctp == PLIV_EDGE_P2_INDEX)
+      continue;
+    if (ctp <= 0) continue;
+    const int vt = PLIV_ColType2TypeCast(ctp);
+    if (static_cast<unsigned>(vt) > 4u) continue;
+    cols[k++] = c;
+  }
+  if (N) *N = k;
+  if (k == 0) {
+    std::free(cols);
+    return nullptr;
+  }
+  return cols;
+}
+
+float *PLIV_smoothing_read_column(const PLIV_DSET *dset, int icol, int N_Node, unsigned char **node_mask) {
+  static const char FuncName[] = {"PLIV_smoothing_read_column"};
+  if (node_mask) *node_mask = nullptr;
+  float *col = (dset != nullptr && N_Node > 0) ? PLIV_DsetCol2Float(dset, icol, 1) : nullptr;
+  if (col == nullptr) {
+    PLIV_SL_Crit("Failed to get copy of column. Woe to thee!");
+    return nullptr;
+  }
+  const int rows = dset->dnel->vec_filled;
+  int n_index = 0;
+  const int *nodes = PLIV_NodeIndexColumn(dset, &n_index);
+  float *full = static_cast<float *>(std::calloc(static_cast<size_t>(N_Node), sizeof(float)));
+  unsigned char *have = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N_Node), 1));
+  bool ok = full != nullptr && have != nullptr && (nodes == nullptr || n_index >= rows);
+  for (int r = 0; ok && r < rows; ++r) {
+    const int node = nodes ? nodes[r] : r;
+    if (node < 0 || node >= N_Node) {
+      ok = false;
+      break;
+    }
+    full[node] = col[r];
+    have[node] = 1;
+  }
+  std::free(col);
+  if (!ok) {
+    std::free(full);
+    std::free(have);
+    PLIV_SL_Err("Failed to get full column vector");
+    return nullptr;
+  }
+  bool complete = true;
+  for (int i = 0; i < N_Node && complete; ++i) complete = have[i] != 0;
+  if (node_mask != nullptr && !complete)
+    *node_mask = have;
+  else
+    std::free(have);
+  return full;
+}
+
+bool PLIV_smoothing_write_column(PLIV_DSET *dset, int icol, const float *values, int N_Node,
+                                 const unsigned char *mask) {
+  static const char FuncName[] = {"PLIV_smoothing_write_column"};
+  if (dset == nullptr || dset->dnel == nullptr || values == nullptr || icol < 0 || icol >= dset->dnel->vec_num)
+    return false;
+  NI_element *nel = dset->dnel;
+  const int typ = nel->vec_type[icol];
+  if (typ != NI_FLOAT && typ != NI_DOUBLE && typ != NI_INT) {
+    PLIV_SL_Err("This type is not supported.");
+    return false;
+  }
+  int n_index = 0;
+  const int *nodes = PLIV_NodeIndexColumn(dset, &n_index);
+  const int rows = nel->vec_filled;
+  if (nodes != nullptr && n_index < rows) return false;
+  for (int r = 0; r < rows; ++r) {
+    const int node = nodes ? nodes[r] : r;
+    if (node < 0 || node >= N_Node) return false;
+    if (mask != nullptr && !mask[node]) continue;
+    if (typ == NI_FLOAT)
+      static_cast<float *>(nel->vec[icol])[r] = values[node];
+    else if (typ == NI_DOUBLE)
+      static_cast<double *>(nel->vec[icol])[r] = values[node];
+    else
+      static_cast<int *>(nel->vec[icol])[r] = static_cast<int>(values[node]);
+  }
+  return true;
+}
+
+float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
+                                    unsigned char *mask, int nodup) {
+  static const char FuncName[] = {"PLIV_estimate_dset_FWHM_1dif"};
+  if (dset == nullptr || SO == nullptr) {
+    geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(dset),
+                static_cast<void *>(SO));
+    return nullptr;
+  }
+  if (slicewise_switch) {
+    geom_report(MLK_Error, FuncName, __LINE__, "The slice-wise FWHM estimator is not available.\n");
+    return nullptr;
+  }
+  if (SO->EL == nullptr) {
+    if (SO->FaceSetList != nullptr && SO->N_FaceSet > 0)
+      SO->EL = PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, 0, SO->idcode_str);
+    if (SO->EL == nullptr) {
+      geom_report(MLK_Error, FuncName, __LINE__, "Failed to create Edge_List\n");
+      return nullptr;
+    }
+  }
+  if (SO->FN == nullptr) {
+    SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, SO->idcode_str, 0);
+    if (SO->FN == nullptr) {
+      geom_report(MLK_Error, FuncName, __LINE__, "Failed to create FirstNeighb\n");
+      return nullptr;
+    }
+  }
+  if (icols == nullptr || N_icols < 1) {
+    geom_report(MLK_Error, FuncName, __LINE__, "No columns to estimate\n");
+    return nullptr;
+  }
+  float *fwhmv = static_cast<float *>(std::calloc(static_cast<size_t>(N_icols), sizeof(float)));
+  if (fwhmv == nullptr) {
+    geom_report(MLK_Error, FuncName, __LINE__, "Failed to callocate\n");
+    return nullptr;
+  }
+  unsigned char *dset_mask = nullptr;
+  const unsigned char *use_mask = mask;
+  for (int k = 0; k < N_icols; ++k) {
+    float *col = PLIV_smoothing_read_column(dset, icols[k], SO->N_Node, k == 0 ? &dset_mask : nullptr);
+    if (col == nullptr) {
+      std::free(fwhmv);
+      std::free(dset_mask);
+      return nullptr;
+    }
+    if (k == 0) {
+      if (dset_mask != nullptr && mask != nullptr) {
+        for (int i = 0; i < SO->N_Node; ++i)
+          if (!dset_mask[i]) mask[i] = 0;
+        use_mask = mask;
+      } else if (dset_mask != nullptr) {
+        use_mask = dset_mask;
+      }
+      if (use_mask != nullptr) {
+        bool any = false;
+        for (int i = 0; i < SO->N_Node && !any; ++i) any = use_mask[i] != 0;
+        if (!any) {
+          geom_report(MLK_Warning, FuncName, __LINE__, "Empty mask, nothing to do\n");
+          std::free(col);
+          std::free(fwhmv);
+          std::free(dset_mask);
+          return nullptr;
+        }
+      }
+    }
+    fwhmv[k] = PLIV_estimate_FWHM_1dif(SO, col, use_mask, nodup);
+    std::free(col);
+  }
+  std::free(dset_mask);
+  return fwhmv;
+}
