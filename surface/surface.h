@@ -76,3 +76,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/surface_file_codes.h"
+#include "surface/surface_file_names.h"
+#include "surface/freesurfer_surfaces.h"
+#include "surface/gifti_surfaces.h"
+#include "surface/surface_load.h"
