@@ -177,6 +177,7 @@ bool fill_array(giiDataArray *da, int intent, int datatype, int rows, const void
   da->dims[1] = 3;
   for (int k = 2; k < 6; ++k) da->dims[k] = 0;
   da->encoding = encoding;
+  gifti_free_CS_list(da);  // only the point set gets a transform, added by the caller
   const uint16_t probe = 1;
   unsigned char first = 0;
   memcpy(&first, &probe, 1);
