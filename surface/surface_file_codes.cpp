@@ -1,125 +1,165 @@
 #include "surface/surface_file_codes.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "runtime/file_extensions.h"
 #include "surface/report.h"
+#include "surface/predefined_surfaces.h"
 #include "surface/word_tests.h"
 
 namespace {
 
-struct Spelling {
+struct TypeSpelling {
   const char *text;
-  int code;
+  PLIV_SurfFileType code;
 };
 
-const Spelling kTypeSpellings[] = {
-    {"NotSpecified", 0}, {"FreeSurfer", 1}, {"FS", 1},          {"fs", 1},
-    {"SureFit", 3},      {"SF", 3},         {"sf", 3},          {"GenericInventor", 4},
-    {"INV", 4},          {"inv", 4},        {"Ply", 5},         {"PLY", 5},
-    {"ply", 5},          {"1D", 6},         {"VEC", 6},         {"1d", 6},
-    {"BrainVoyager", 8}, {"BV", 8},         {"bv", 8},          {"DX", 9},
-    {"dx", 9},           {"OpenDX", 9},     {"opendx", 9},      {"BYU", 10},
-    {"Byu", 10},         {"byu", 10},       {"GIFTI", 11},      {"Gifti", 11},
-    {"gifti", 11},       {"gii", 11},       {"GII", 11},        {"Mni", 12},
-    {"MNI", 12},         {"mni", 12},       {"Predefined", 13}, {"PREDEFINED", 13},
-    {"pre", 13},         {"Pre", 13},       {"OBJ", 14},        {"obj", 14},
-    {"Stl", 15},         {"STL", 15},       {"stl", 15},
+const TypeSpelling kTypeSpellings[] = {
+    {"NotSpecified", PLIV_TYPE_NOT_SPECIFIED},
+    {"FreeSurfer", PLIV_FREE_SURFER}, {"FS", PLIV_FREE_SURFER}, {"fs", PLIV_FREE_SURFER},
+    {"SureFit", PLIV_SUREFIT}, {"SF", PLIV_SUREFIT}, {"sf", PLIV_SUREFIT},
+    {"GenericInventor", PLIV_GENERIC_INVENTOR}, {"INV", PLIV_GENERIC_INVENTOR}, {"inv", PLIV_GENERIC_INVENTOR},
+    {"Ply", PLIV_PLY}, {"PLY", PLIV_PLY}, {"ply", PLIV_PLY},
+    {"1D", PLIV_VEC}, {"VEC", PLIV_VEC}, {"1d", PLIV_VEC},
+    {"BrainVoyager", PLIV_BRAIN_VOYAGER}, {"BV", PLIV_BRAIN_VOYAGER}, {"bv", PLIV_BRAIN_VOYAGER},
+    {"DX", PLIV_OPENDX_MESH}, {"dx", PLIV_OPENDX_MESH}, {"OpenDX", PLIV_OPENDX_MESH}, {"opendx", PLIV_OPENDX_MESH},
+    {"BYU", PLIV_BYU}, {"Byu", PLIV_BYU}, {"byu", PLIV_BYU},
+    {"GIFTI", PLIV_GIFTI}, {"Gifti", PLIV_GIFTI}, {"gifti", PLIV_GIFTI}, {"gii", PLIV_GIFTI}, {"GII", PLIV_GIFTI},
+    {"Mni", PLIV_MNI_OBJ}, {"MNI", PLIV_MNI_OBJ}, {"mni", PLIV_MNI_OBJ},
+    {"Predefined", PLIV_PREDEFINED}, {"PREDEFINED", PLIV_PREDEFINED}, {"pre", PLIV_PREDEFINED},
+    {"Pre", PLIV_PREDEFINED},
+    {"OBJ", PLIV_OBJ_MESH}, {"obj", PLIV_OBJ_MESH},
+    {"Stl", PLIV_STL}, {"STL", PLIV_STL}, {"stl", PLIV_STL},
 };
 
-const char *const kTypeNames[] = {
-    "NotSpecified", "FreeSurfer", "FreeSurfer", "SureFit", "GenericInventor", "Ply", "1D", "Error", "BrainVoyager",
-    "OpenDX",       "BYU",        "GIFTI",      "MNI",     "Predefined",      "OBJ", "STL"};
+const char *const kFormatNames[] = {"NotSpecified",   "ASCII",        "BINARY",        "BINARY_BE", "BINARY_LE",
+                                    "XML_SURF",       "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
 
-const char *const kFormatNames[] = {"NotSpecified", "ASCII",          "BINARY",       "BINARY_BE",     "BINARY_LE",
-                                    "XML_SURF",     "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
-
-// A standard-mesh sphere named by its depth: "ld" with 0..1000 or "rd"
-// with 0..100, the whole word at most 5 characters.
-bool is_sphere_depth_name(const char *name) {
-  size_t n = std::strlen(name);
-  if (n < 2 || n > 5 || (std::strncmp(name, "ld", 2) != 0 && std::strncmp(name, "rd", 2) != 0)) return false;
-  int depth = std::atoi(name + 2);
-  return name[0] == 'l' ? depth >= 0 && depth <= 1000 : depth >= 0 && depth <= 100;
+// A standard-mesh sphere name the icosahedron builder accepts ("ld60",
+// "rd4"; depths whose meshes cannot be counted are not).
+bool is_standard_mesh_name(const char *s) {
+  if ((s[0] != 'l' && s[0] != 'r') || s[1] != 'd' || s[2] == '\0') return false;
+  const int code = PLIV_is_predefined_SO_name(s, nullptr, nullptr, nullptr, nullptr);
+  return code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO;
 }
 
 }  // namespace
 
-const char *PLIV_SurfaceTypeString(int tp) {
-  if (tp < 0 || tp > PLIV_STL) return "Error";
-  return kTypeNames[tp];
+const char *PLIV_SurfaceTypeString(PLIV_SurfFileType tp) {
+  switch (tp) {
+    case PLIV_TYPE_NOT_SPECIFIED: return "NotSpecified";
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH: return "FreeSurfer";
+    case PLIV_SUREFIT: return "SureFit";
+    case PLIV_GENERIC_INVENTOR: return "GenericInventor";
+    case PLIV_PLY: return "Ply";
+    case PLIV_VEC: return "1D";
+    case PLIV_BRAIN_VOYAGER: return "BrainVoyager";
+    case PLIV_OPENDX_MESH: return "OpenDX";
+    case PLIV_BYU: return "BYU";
+    case PLIV_GIFTI: return "GIFTI";
+    case PLIV_MNI_OBJ: return "MNI";
+    case PLIV_PREDEFINED: return "Predefined";
+    case PLIV_OBJ_MESH: return "OBJ";
+    case PLIV_STL: return "STL";
+    default: return "Error";
+  }
 }
 
-int PLIV_SurfaceTypeCode(const char *cd) {
-  if (cd == nullptr) return PLIV_TYPE_ERROR;
-  for (const Spelling &s : kTypeSpellings)
-    if (std::strcmp(cd, s.text) == 0) return s.code;
+PLIV_SurfFileType PLIV_SurfaceTypeCode(const char *cd) {
+  if (!cd) return PLIV_TYPE_ERROR;
+  for (const TypeSpelling &s : kTypeSpellings)
+    if (strcmp(cd, s.text) == 0) return s.code;
   return PLIV_TYPE_ERROR;
 }
 
-const char *PLIV_SurfaceFormatString(int ff) {
-  if (ff < 0 || ff > PLIV_XML_B64GZ_SURF) return "Error";
+const char *PLIV_SurfaceFormatString(PLIV_SurfFileFormat ff) {
+  if (ff < PLIV_FORMAT_NOT_SPECIFIED || ff > PLIV_XML_B64GZ_SURF) return "Error";
   return kFormatNames[ff];
 }
 
-int PLIV_SurfaceFormatCode(const char *cd) {
-  if (cd == nullptr) return PLIV_FORMAT_ERROR;
-  for (int i = 0; i <= PLIV_XML_B64GZ_SURF; ++i)
-    if (std::strcmp(cd, kFormatNames[i]) == 0) return i;
+PLIV_SurfFileFormat PLIV_SurfaceFormatCode(const char *cd) {
+  if (!cd) return PLIV_FORMAT_ERROR;
+  for (int i = PLIV_FORMAT_NOT_SPECIFIED; i <= PLIV_XML_B64GZ_SURF; ++i)
+    if (strcmp(cd, kFormatNames[i]) == 0) return i;
   return PLIV_FORMAT_ERROR;
 }
 
-int PLIV_guess_surftype_argv(const char *str) {
-  if (str == nullptr) return PLIV_TYPE_NOT_SPECIFIED;
-  struct Test {
+PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str) {
+  if (!str) return PLIV_TYPE_NOT_SPECIFIED;
+  struct WordTest {
     const char *words[3];
-    int code;
-  } tests[] = {
-      {{"FreeSurfer", "fs", nullptr}, 1}, {{"SureFit", "sf", "caret"}, 3},      {{"Inventor", "iv", "inv"}, 4},
-      {{"dx", nullptr, nullptr}, 9},      {{"obj", nullptr, nullptr}, 14},      {{"pre", nullptr, nullptr}, 13},
-      {{"ply", nullptr, nullptr}, 5},     {{"stl", nullptr, nullptr}, 15},      {{"mni", nullptr, nullptr}, 12},
-      {{"vec", "1d", nullptr}, 6},        {{"BrainVoyager", "bv", nullptr}, 8}, {{"BYU", nullptr, nullptr}, 10},
-      {{"GIFTI", "GII", nullptr}, 11},    {{"cmap", nullptr, nullptr}, 7},
+    PLIV_SurfFileType code;
   };
-  for (const Test &t : tests)
+  static const WordTest tests[] = {
+      {{"FreeSurfer", "fs", nullptr}, PLIV_FREE_SURFER},
+      {{"SureFit", "sf", "caret"}, PLIV_SUREFIT},
+      {{"Inventor", "iv", "inv"}, PLIV_GENERIC_INVENTOR},
+      {{"dx", nullptr, nullptr}, PLIV_OPENDX_MESH},
+      {{"obj", nullptr, nullptr}, PLIV_OBJ_MESH},
+      {{"pre", nullptr, nullptr}, PLIV_PREDEFINED},
+      {{"ply", nullptr, nullptr}, PLIV_PLY},
+      {{"stl", nullptr, nullptr}, PLIV_STL},
+      {{"mni", nullptr, nullptr}, PLIV_MNI_OBJ},
+      {{"vec", "1d", nullptr}, PLIV_VEC},
+      {{"BrainVoyager", "bv", nullptr}, PLIV_BRAIN_VOYAGER},
+      {{"BYU", nullptr, nullptr}, PLIV_BYU},
+      {{"GIFTI", "GII", nullptr}, PLIV_GIFTI},
+      {{"cmap", nullptr, nullptr}, PLIV_CMAP_SURF},
+  };
+  for (const WordTest &t : tests)
     for (const char *w : t.words)
       if (w && PLIV_iswordin_ci(str, w) == 1) return t.code;
   return PLIV_TYPE_NOT_SPECIFIED;
 }
 
-int PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **specname, char **svname, char **pdsname) {
+PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **psname, char **pvname,
+                                                         char **pdsname) {
   static const char FuncName[] = {"PLIV_GuessSurfFormatFromExtension_core"};
-  (void)specname;
-  (void)svname;
-  if (Name == nullptr) return PLIV_TYPE_NOT_SPECIFIED;
+  if (!Name) return PLIV_TYPE_NOT_SPECIFIED;
   if (pdsname && *pdsname) {
     PLIV_SL_Err("Bad init for pdsname");
     return PLIV_TYPE_NOT_SPECIFIED;
   }
-  if (is_sphere_depth_name(Name)) return PLIV_PREDEFINED;
-  const Spelling ext[] = {{".1D.coord", 6}, {".1D.topo", 6}, {".1D", 6},   {".asc", 1},  {".topo", 3}, {".coord", 3},
-                          {".iv", 4},       {".dx", 9},      {".obj", 14}, {".stl", 15}, {".ply", 5},  {".srf", 8},
-                          {".gii", 11},     {".byu", 10},    {".g", 10},   {".go", 10},  {".cmap", 7}};
-  for (const Spelling &e : ext)
-    if (PLIV_isExtension(Name, e.text)) return e.code;
+  (void)psname;
+  (void)pvname;
+  if (is_standard_mesh_name(Name)) return PLIV_PREDEFINED;
+  struct Ending {
+    const char *ext;
+    PLIV_SurfFileType code;
+  };
+  static const Ending endings[] = {
+      {".1D.coord", PLIV_VEC}, {".1D.topo", PLIV_VEC},         {".1D", PLIV_VEC},      {".asc", PLIV_FREE_SURFER},
+      {".topo", PLIV_SUREFIT}, {".coord", PLIV_SUREFIT},       {".iv", PLIV_GENERIC_INVENTOR},
+      {".dx", PLIV_OPENDX_MESH}, {".obj", PLIV_OBJ_MESH},      {".stl", PLIV_STL},     {".ply", PLIV_PLY},
+      {".srf", PLIV_BRAIN_VOYAGER}, {".gii", PLIV_GIFTI},      {".byu", PLIV_BYU},     {".g", PLIV_BYU},
+      {".go", PLIV_BYU},       {".cmap", PLIV_CMAP_SURF},
+  };
+  for (const Ending &e : endings)
+    if (PLIV_isExtension(Name, e.ext)) return e.code;
   return PLIV_TYPE_NOT_SPECIFIED;
 }
 
-int PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname) {
+PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname) {
   const char *tried = Name ? Name : fallbackname;
-  int tp = PLIV_GuessSurfFormatFromExtension_core(tried, nullptr, nullptr, nullptr);
-  if (tp == PLIV_TYPE_NOT_SPECIFIED && fallbackname && (tried == nullptr || std::strcmp(tried, fallbackname) != 0))
+  PLIV_SurfFileType tp = PLIV_GuessSurfFormatFromExtension_core(tried, nullptr, nullptr, nullptr);
+  if (tp == PLIV_TYPE_NOT_SPECIFIED && fallbackname && tried != fallbackname &&
+      (!tried || strcmp(tried, fallbackname) != 0))
     tp = PLIV_GuessSurfFormatFromExtension_core(fallbackname, nullptr, nullptr, nullptr);
   return tp;
 }
 
 const char *PLIV_WarpTypeName(int tp) {
-  static const char *const names[] = {"No Warp",      "Kambrel Warp",  "Tesmori Warp",        "Pundavi Warp",
-                                      "Olmeset Warp", "Brisquel Warp", "Number of Warp Types"};
-  if (tp == -1) return "Bad Warp";
-  if (tp >= 0 && tp <= 6) return names[tp];
-  return "You're a warped type";
+  switch (tp) {
+    case -1: return "Bad Warp";
+    case 0: return "No Warp";
+    case 1: return "Kambrel Warp";
+    case 2: return "Tesmori Warp";
+    case 3: return "Pundavi Warp";
+    case 4: return "Olmeset Warp";
+    case 5: return "Brisquel Warp";
+    case 6: return "Number of Warp Types";
+    default: return "You're a warped type";
+  }
 }
