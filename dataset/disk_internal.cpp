@@ -22,6 +22,7 @@ int thd_create_temp_beside(const std::string &final_name, std::string &tmp) {
   size_t sl = final_name.rfind('/');
   std::string dir = sl == std::string::npos ? std::string() : final_name.substr(0, sl + 1);
   std::string buf = dir + ".ornu_tmp_XXXXXX";
+  THD_fatal_signals_held held;  // created and registered as one step
   int fd = mkostemp(buf.data(), O_CLOEXEC);  // O_EXCL, mode 0600
   if (fd < 0) return -1;
   tmp = buf;

@@ -45,10 +45,23 @@ int64_t header_size(int nifti_type) {
   return (nifti_type == NIFTI_FTYPE_NIFTI2_1 || nifti_type == NIFTI_FTYPE_NIFTI2_2) ? 540 : 348;
 }
 
+// The vox_offset stored in the header of the file (nifticlib replaces one
+// inside the header by the header size, and takes a negative one as
+// "counted from the end"); NaN when the header cannot be read again.
+double stored_offset(const char *name) {
+  int nver = 0;
+  void *raw = nifti_read_header(name, &nver, 0);
+  if (raw == nullptr) return std::nan("");
+  double off = std::nan("");
+  if (nver == 1) off = static_cast<const nifti_1_header *>(raw)->vox_offset;
+  if (nver == 2) off = static_cast<double>(static_cast<const nifti_2_header *>(raw)->vox_offset);
+  std::free(raw);
+  return off;
+}
+
 // Checks that the voxel data of nim lie after its header (and its
 // extensions) and within its file; false after a message naming the file.
 bool data_offset_ok(const nifti_image *nim, const char *name) {
-  const int64_t off = nim->iname_offset;
   const bool single = nim->nifti_type == NIFTI_FTYPE_NIFTI1_1 || nim->nifti_type == NIFTI_FTYPE_NIFTI2_1;
   int64_t need = 0;
   if (single) {
@@ -58,11 +71,13 @@ bool data_offset_ok(const nifti_image *nim, const char *name) {
       for (int i = 0; i < nim->num_ext; ++i) need += nim->ext_list[i].esize;
     }
   }
-  if (off < need) {
-    ERROR_message("NIfTI file %s: vox_offset %lld lies inside its header (the data must start at byte %lld or later)",
-                  name, static_cast<long long>(off), static_cast<long long>(need));
+  const double stored = stored_offset(name);
+  if (!(stored >= static_cast<double>(need))) {
+    ERROR_message("NIfTI file %s: vox_offset %g lies inside its header (the data must start at byte %lld or later)",
+                  name, stored, static_cast<long long>(need));
     return false;
   }
+  const int64_t off = nim->iname_offset;
   const char *data_file = nim->iname != nullptr ? nim->iname : name;
   if (nifti_is_gzfile(data_file)) return true;  // a short compressed file fails when it is read
   // A file cut short after the offset opens, and fails when it is loaded.
@@ -73,6 +88,62 @@ bool data_offset_ok(const nifti_image *nim, const char *name) {
     return false;
   }
   return true;
+}
+
+// nifticlib sets every non-finite float it reads to 0 without telling.
+// The bricks holding zeros (file brick index[i], or i) are read again raw
+// and the non-finite values put back, so that they can be kept (the
+// keep_nonfinite option) or counted in the warning when set to 0; other
+// values stay as nifticlib gave them.  False when the file cannot be read
+// again.
+bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_brick_list *nbl) {
+  int esize = 0;
+  if (nim->datatype == DT_FLOAT32 || nim->datatype == DT_COMPLEX64) esize = 4;
+  if (nim->datatype == DT_FLOAT64) esize = 8;
+  if (esize == 0 || nim->iname == nullptr || nbl->bsize <= 0) return true;
+  znzFile fp = nullptr;
+  const bool swap = nim->byteorder != nifti_short_order();
+  const int64_t count = nbl->bsize / esize;
+  std::vector<unsigned char> raw(static_cast<size_t>(nbl->bsize));
+  bool ok = true;
+  for (int64_t i = 0; ok && i < nbl->nbricks; ++i) {
+    unsigned char *dst = static_cast<unsigned char *>(nbl->bricks[i]);
+    bool zeros = false;
+    for (int64_t k = 0; k < count && !zeros; ++k) {
+      if (esize == 4) {
+        float v;
+        std::memcpy(&v, dst + 4 * k, 4);
+        zeros = v == 0.0f;
+      } else {
+        double v;
+        std::memcpy(&v, dst + 8 * k, 8);
+        zeros = v == 0.0;
+      }
+    }
+    if (!zeros) continue;
+    const int64_t b = index != nullptr ? index[i] : i;
+    const int64_t off = nim->iname_offset + b * nbl->bsize;
+    if (fp == nullptr) fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
+    ok = !znz_isnull(fp) && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) == 0 &&
+         znzread(raw.data(), 1, raw.size(), fp) == raw.size();
+    if (!ok) break;
+    if (swap) nifti_swap_Nbytes(count, esize, raw.data());
+    for (int64_t k = 0; k < count; ++k) {
+      bool bad;
+      if (esize == 4) {
+        float v;
+        std::memcpy(&v, raw.data() + 4 * k, 4);
+        bad = !std::isfinite(v);
+      } else {
+        double v;
+        std::memcpy(&v, raw.data() + 8 * k, 8);
+        bad = !std::isfinite(v);
+      }
+      if (bad) std::memcpy(dst + esize * k, raw.data() + esize * k, static_cast<size_t>(esize));
+    }
+  }
+  if (fp != nullptr) znzclose(fp);
+  return ok;
 }
 
 // Number of dimensions the image really has: the index of its last axis
@@ -531,6 +602,12 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
   nifti_image *nim = img.nim;
   if (nim == nullptr || nbl.nbricks <= 0 || nbl.bricks == nullptr) {
     if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
+    RETURN(1);
+  }
+
+  if (!restore_nonfinite(nim, mastered ? dblk->master_index : nullptr, &nbl)) {
+    ERROR_message("file %s: can't read the voxel data again to find its non-finite values", dk->brick_name);
+    nifti_free_NBL(&nbl);
     RETURN(1);
   }
 

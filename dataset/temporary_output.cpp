@@ -52,6 +52,18 @@ std::string random_tag() {
 
 }  // namespace
 
+THD_fatal_signals_held::THD_fatal_signals_held() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  sigaddset(&held, SIGQUIT);
+  sigprocmask(SIG_BLOCK, &held, &saved_);
+}
+
+THD_fatal_signals_held::~THD_fatal_signals_held() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
 int THD_create_temporary_output(const std::string &final_name, const std::string &ext, std::string &tmp) {
   const bool has_ext = !ext.empty() && final_name.size() > ext.size() &&
                        final_name.compare(final_name.size() - ext.size(), ext.size(), ext) == 0;
@@ -59,6 +71,7 @@ int THD_create_temporary_output(const std::string &final_name, const std::string
   const std::string tail = has_ext ? ext : std::string();
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = base + ".tmp" + random_tag() + tail;
+    THD_fatal_signals_held held;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tmp = name;
@@ -77,6 +90,7 @@ void THD_register_temporary_output(const std::string &tmp) {
 }
 
 bool THD_commit_temporary_output(const std::string &tmp, const std::string &final_name) {
+  THD_fatal_signals_held held;
   const mode_t um = umask(0);
   umask(um);
   const bool ok = chmod(tmp.c_str(), 0666 & ~um) == 0 && rename(tmp.c_str(), final_name.c_str()) == 0;
@@ -89,6 +103,7 @@ bool THD_commit_temporary_output(const std::string &tmp, const std::string &fina
 
 void THD_discard_temporary_output(const std::string &tmp) {
   if (tmp.empty()) return;
+  THD_fatal_signals_held held;
   unlink(tmp.c_str());
   forget(tmp);
 }

@@ -9,6 +9,8 @@
 // less the umask) and renames it over the final name.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 // Creates "<dir>/<base>.tmp<random><ext>" for the final name
@@ -20,6 +22,19 @@ int THD_create_temporary_output(const std::string &final_name, const std::string
 // Registers an existing temporary created by other code of the dataset
 // layer (the native-format writer), so that a fatal signal removes it.
 void THD_register_temporary_output(const std::string &tmp);
+// Holds SIGINT, SIGTERM, SIGHUP and SIGQUIT back for the life of a scope
+// (they are delivered when it ends), so that a file is never created
+// without being registered.
+class THD_fatal_signals_held {
+ public:
+  THD_fatal_signals_held();
+  ~THD_fatal_signals_held();
+  THD_fatal_signals_held(const THD_fatal_signals_held &) = delete;
+  THD_fatal_signals_held &operator=(const THD_fatal_signals_held &) = delete;
+
+ private:
+  sigset_t saved_;
+};
 // Gives tmp mode 0666 less the umask and renames it to final_name; on
 // failure removes tmp and returns false (errno from the failing call).
 // The registration ends either way.
