@@ -1,5 +1,6 @@
 #include "dataset/nifti_write.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -521,28 +522,38 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   nifti_image *nim = img.nim;
   if (nim == nullptr) RETURN(1);
 
-  // A single file is written under a new temporary name in the same
-  // directory (created exclusively, removed if a fatal signal ends the
-  // write) and renamed into place only after it has been checked.
+  // The file (or the header and image of a pair) is written under new
+  // temporary names in the same directory (created exclusively, removed
+  // if a fatal signal ends the write) and renamed into place only after
+  // it has been checked.
   const char *ext = nifti_find_file_extension(name.c_str());
   const bool pair = (ext != nullptr && std::strcmp(ext, ".hdr") == 0);
-  std::string target = name, tmpname = name;
-  int fd = -1;
+  std::string tmpname, tmpimg;
+  const int fd = THD_create_temporary_output(name, ext ? ext : "", tmpname);
+  if (fd < 0) {
+    ERROR_message("failed to write NIfTI file %s (can't create a temporary file beside it: %s)", fname,
+                  std::strerror(errno));
+    RETURN(1);
+  }
+  const std::string target_img = pair ? name.substr(0, name.size() - 4) + ".img" : std::string();
   if (pair) {
-    nim->nifti_type = NIFTI_FTYPE_NIFTI1_2;
-    nim->fname = nifti_strdup(name.c_str());
-    std::string iname = name.substr(0, name.size() - 4) + ".img";
-    nim->iname = nifti_strdup(iname.c_str());
-  } else {
-    fd = THD_create_temporary_output(name, ext ? ext : "", tmpname);
-    if (fd < 0) {
+    // nifticlib writes a pair by name: both names are made exclusively
+    // first (same random part), and the descriptors are not needed.
+    ::close(fd);
+    tmpimg = tmpname.substr(0, tmpname.size() - 4) + ".img";
+    const int ifd = ::open(tmpimg.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (ifd < 0) {
       ERROR_message("failed to write NIfTI file %s (can't create a temporary file beside it: %s)", fname,
                     std::strerror(errno));
+      THD_discard_temporary_output(tmpname);
       RETURN(1);
     }
-    nim->fname = nifti_strdup(tmpname.c_str());
-    nim->iname = nifti_strdup(tmpname.c_str());
+    ::close(ifd);
+    THD_register_temporary_output(tmpimg);
+    nim->nifti_type = NIFTI_FTYPE_NIFTI1_2;
   }
+  nim->fname = nifti_strdup(tmpname.c_str());
+  nim->iname = nifti_strdup(pair ? tmpimg.c_str() : tmpname.c_str());
   if (debug > 2) nifti_image_infodump(nim);
 
   std::vector<void *> bricks(static_cast<size_t>(DSET_NVALS(dset)));
@@ -553,11 +564,7 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   nbl.bricks = bricks.data();
 
   {
-    // The free space of the directory written to (no file is created for
-    // asking).
-    const size_t sl = name.rfind('/');
-    const std::string where = pair ? (sl == std::string::npos ? std::string(".") : name.substr(0, sl + 1)) : tmpname;
-    const int free_mb = THD_disk_free_mb(where.c_str());
+    const int free_mb = THD_disk_free_mb(tmpname.c_str());
     const long long mb = DSET_TOTALBYTES(dset) / (1024 * 1024);
     if (free_mb >= 0 && mb >= free_mb)
       WARNING_message("Disk space: writing dataset %s (%d MB), but only %d free MB on disk", fname,
@@ -571,21 +578,24 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   if (!pair) {
     write_nifti_single(nim, &nbl, fd, gz);
   } else {
-    znzFile zf = nifti_image_write_hdr_img2(nim, 1, gz ? "wb1" : "wb", nullptr, &nbl);
+    znzFile zf = nifti_image_write_hdr_img2(nim, 1, "wb", nullptr, &nbl);
     if (zf != nullptr) znzclose(zf);
   }
 
   if (!verify_written(tmpname.c_str(), nim)) {
     ERROR_message("failed to write NIfTI file %s (the file written is incomplete)", fname);
-    if (pair) {
-      std::remove(tmpname.c_str());
-      if (nim->iname != nullptr) std::remove(nim->iname);
-    } else {
-      THD_discard_temporary_output(tmpname);
-    }
+    THD_discard_temporary_output(tmpname);
+    THD_discard_temporary_output(tmpimg);
     RETURN(1);
   }
-  if (!pair && !THD_commit_temporary_output(tmpname, target)) {
+  // A pair's image goes into place first, so that its header never
+  // describes a missing or old image.
+  if (pair && !THD_commit_temporary_output(tmpimg, target_img)) {
+    ERROR_message("failed to write NIfTI file %s (can't rename %s: %s)", fname, tmpimg.c_str(), std::strerror(errno));
+    THD_discard_temporary_output(tmpname);
+    RETURN(1);
+  }
+  if (!THD_commit_temporary_output(tmpname, name)) {
     ERROR_message("failed to write NIfTI file %s (can't rename %s: %s)", fname, tmpname.c_str(),
                   std::strerror(errno));
     RETURN(1);

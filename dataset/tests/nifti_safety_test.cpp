@@ -234,25 +234,33 @@ TEST_F(NiftiSafety, SevenDimensionsAreReportedAsSeven) {
   EXPECT_NE(err.find("can't deal with 7 dimensional NIfTI"), std::string::npos) << err;
 }
 
-// A link planted at the name the writer used for its temporary is not
-// written through; the result has the permissions of a new file and no
-// temporary stays behind.
+// A link planted at the name the writer used for its temporary (or, for a
+// pair, at the image name) is not written through; the results have the
+// permissions of a new file and no temporary stays behind.
 TEST_F(NiftiSafety, WriterIgnoresPlantedLinksAndLeavesNoTemporary) {
   const std::string victim = tmp_.write("victim.txt", "keep me\n");
   const mode_t old_mask = umask(027);
   THD_3DIM_DATASET *ds = float_dataset(4, "small");
-  for (const char *ext : {".nii", ".nii.gz"}) {
-    SCOPED_TRACE(ext);
-    const std::string out = tmp_.file(std::string("out") + ext);
-    const std::string old_tmp = tmp_.file("out.tmp" + std::to_string(getpid()) + ext);
-    ASSERT_EQ(symlink(victim.c_str(), old_tmp.c_str()), 0);
+  const std::string pid = std::to_string(getpid());
+  struct Case {
+    std::string out, planted, image;
+  } cases[] = {{"out.nii", "out.tmp" + pid + ".nii", ""},
+               {"out.nii.gz", "out.tmp" + pid + ".nii.gz", ""},
+               {"pair.hdr", "pair.img", "pair.img"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.out);
+    const std::string out = tmp_.file(c.out), planted = tmp_.file(c.planted);
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
     ASSERT_EQ(THD_write_nifti(ds, 0, out.c_str()), 0);
-    unlink(old_tmp.c_str());
     EXPECT_EQ(ornu_test::read_file(victim), "keep me\n");
-    struct stat st;
-    ASSERT_EQ(lstat(out.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    for (const std::string &f : {c.out, c.image}) {
+      if (f.empty()) continue;
+      struct stat st;
+      ASSERT_EQ(lstat(tmp_.file(f).c_str(), &st), 0) << f;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+      EXPECT_EQ(st.st_mode & 0777, 0640u) << f;
+    }
+    if (c.image.empty()) unlink(planted.c_str());
     EXPECT_TRUE(files_with(".tmp").empty());
     std::string err;
     EXPECT_EQ(load_values(out, &err).size(), 64u) << err;
