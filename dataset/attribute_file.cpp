@@ -261,7 +261,7 @@ bool THD_write_atr(THD_DATABLOCK *blk) {
   FILE *fp = fdopen(fd, "wb");
   if (fp == nullptr) {
     close(fd);
-    unlink(tmp.c_str());
+    thd_discard_temp(tmp);
     RETURN(false);
   }
   bool ok = THD_write_atr_stream(blk, fp);
@@ -270,7 +270,7 @@ bool THD_write_atr(THD_DATABLOCK *blk) {
     fprintf(stderr, "*** WARNING: error in output to attribute file %s;\n           - Is the disk full?\n",
             hname.c_str());
     // Never replace a good header with a partial one.
-    unlink(tmp.c_str());
+    thd_discard_temp(tmp);
     RETURN(false);
   }
   if (!thd_commit_temp(tmp, hname)) {

@@ -59,7 +59,7 @@ bool THD_write_zarlatr(THD_DATABLOCK *blk) {
   close(fd);
   NI_stream ns = NI_stream_open((std::string("file:") + tmp).c_str(), "w");
   if (ns == nullptr) {
-    unlink(tmp.c_str());
+    thd_discard_temp(tmp);
     NI_free_element(ngr);
     RETURN(false);
   }
@@ -68,7 +68,7 @@ bool THD_write_zarlatr(THD_DATABLOCK *blk) {
   NI_stream_close(ns);
   NI_free_element(ngr);
   if (!ok) {
-    unlink(tmp.c_str());
+    thd_discard_temp(tmp);
     RETURN(false);
   }
   RETURN(thd_commit_temp(tmp, hname));

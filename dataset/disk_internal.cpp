@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "dataset/temporary_output.h"
 #include "runtime/trace.h"
 
 #include <cerrno>
@@ -21,20 +22,16 @@ int thd_create_temp_beside(const std::string &final_name, std::string &tmp) {
   size_t sl = final_name.rfind('/');
   std::string dir = sl == std::string::npos ? std::string() : final_name.substr(0, sl + 1);
   std::string buf = dir + ".ornu_tmp_XXXXXX";
+  THD_fatal_signals_held held;  // created and registered as one step
   int fd = mkostemp(buf.data(), O_CLOEXEC);  // O_EXCL, mode 0600
   if (fd < 0) return -1;
   tmp = buf;
+  THD_register_temporary_output(tmp);  // removed if a fatal signal ends the write
   return fd;
 }
 
 bool thd_commit_temp(const std::string &tmp, const std::string &final_name) {
-  mode_t um = umask(0);
-  umask(um);
-  if (chmod(tmp.c_str(), 0666 & ~um) != 0 || rename(tmp.c_str(), final_name.c_str()) != 0) {
-    int e = errno;
-    unlink(tmp.c_str());
-    errno = e;
-    return false;
-  }
-  return true;
+  return THD_commit_temporary_output(tmp, final_name);
 }
+
+void thd_discard_temp(const std::string &tmp) { THD_discard_temporary_output(tmp); }

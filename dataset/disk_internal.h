@@ -8,10 +8,14 @@
 
 // Creates a new file beside `final` (same directory) exclusively with mode
 // 0600 and returns its descriptor, or -1 with errno set; tmp gets its name.
+// It is registered for removal if a fatal signal ends the program.
 int thd_create_temp_beside(const std::string &final_name, std::string &tmp);
 // Gives tmp the usual permissions (0666 less the umask) and renames it to
 // final; false (tmp removed) on failure.
 bool thd_commit_temp(const std::string &tmp, const std::string &final_name);
+// Removes an uncommitted tmp (and its registration for removal on a fatal
+// signal).
+void thd_discard_temp(const std::string &tmp);
 
 struct THD_DATABLOCK;
 // Releases the sub-brick data of blk for its memory kind (heap: freed;

@@ -20,6 +20,7 @@ namespace {
 int g_type_warnings = 0;        // data-type conversion warnings given
 bool g_altered_newline = false; // newline before the first "dimensions altered"
 bool g_bignz_warned = false;
+THD_nifti_read_options g_read_options = {0, 0};
 
 struct NiftiImage {
   nifti_image *nim = nullptr;
@@ -32,8 +33,130 @@ struct NiftiImage {
   NiftiImage &operator=(const NiftiImage &) = delete;
 };
 
-int64_t zero_floats(int64_t n, float *ar) { return THD_zero_nonfinite_floats(n, ar); }
-int64_t zero_complex(int64_t n, complex *ar) { return THD_zero_nonfinite_complex(n, ar); }
+int64_t zero_floats(int64_t n, float *ar) {
+  return g_read_options.keep_nonfinite ? 0 : THD_zero_nonfinite_floats(n, ar);
+}
+int64_t zero_complex(int64_t n, complex *ar) {
+  return g_read_options.keep_nonfinite ? 0 : THD_zero_nonfinite_complex(n, ar);
+}
+
+// Size of the header of a file of this NIfTI type (348 or 540 bytes).
+int64_t header_size(int nifti_type) {
+  return (nifti_type == NIFTI_FTYPE_NIFTI2_1 || nifti_type == NIFTI_FTYPE_NIFTI2_2) ? 540 : 348;
+}
+
+// The vox_offset stored in the header of the file (nifticlib replaces one
+// inside the header by the header size, and takes a negative one as
+// "counted from the end"); NaN when the header cannot be read again.
+double stored_offset(const char *name) {
+  int nver = 0;
+  void *raw = nifti_read_header(name, &nver, 0);
+  if (raw == nullptr) return std::nan("");
+  double off = std::nan("");
+  if (nver == 1) off = static_cast<const nifti_1_header *>(raw)->vox_offset;
+  if (nver == 2) off = static_cast<double>(static_cast<const nifti_2_header *>(raw)->vox_offset);
+  std::free(raw);
+  return off;
+}
+
+// Checks that the voxel data of nim lie after its header (and its
+// extensions) and within its file; false after a message naming the file.
+bool data_offset_ok(const nifti_image *nim, const char *name) {
+  const bool single = nim->nifti_type == NIFTI_FTYPE_NIFTI1_1 || nim->nifti_type == NIFTI_FTYPE_NIFTI2_1;
+  int64_t need = 0;
+  if (single) {
+    need = header_size(nim->nifti_type);
+    if (nim->num_ext > 0) {
+      need += 4;
+      for (int i = 0; i < nim->num_ext; ++i) need += nim->ext_list[i].esize;
+    }
+  }
+  const double stored = stored_offset(name);
+  if (!(stored >= static_cast<double>(need))) {
+    ERROR_message("NIfTI file %s: vox_offset %g lies inside its header (the data must start at byte %lld or later)",
+                  name, stored, static_cast<long long>(need));
+    return false;
+  }
+  const int64_t off = nim->iname_offset;
+  const char *data_file = nim->iname != nullptr ? nim->iname : name;
+  if (nifti_is_gzfile(data_file)) return true;  // a short compressed file fails when it is read
+  // A file cut short after the offset opens, and fails when it is loaded.
+  const int64_t have = THD_filesize(data_file);
+  if (have >= 0 && off >= have && nim->nvox > 0) {
+    ERROR_message("NIfTI file %s: vox_offset %lld lies past the end of %s (%lld bytes)", name,
+                  static_cast<long long>(off), data_file, static_cast<long long>(have));
+    return false;
+  }
+  return true;
+}
+
+// nifticlib sets every non-finite float it reads to 0 without telling.
+// The bricks holding zeros (file brick index[i], or i) are read again raw
+// and the non-finite values put back, so that they can be kept (the
+// keep_nonfinite option) or counted in the warning when set to 0; other
+// values stay as nifticlib gave them.  False when the file cannot be read
+// again.
+bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_brick_list *nbl) {
+  int esize = 0;
+  if (nim->datatype == DT_FLOAT32 || nim->datatype == DT_COMPLEX64) esize = 4;
+  if (nim->datatype == DT_FLOAT64) esize = 8;
+  if (esize == 0 || nim->iname == nullptr || nbl->bsize <= 0) return true;
+  znzFile fp = nullptr;
+  const bool swap = nim->byteorder != nifti_short_order();
+  const int64_t count = nbl->bsize / esize;
+  std::vector<unsigned char> raw(static_cast<size_t>(nbl->bsize));
+  bool ok = true;
+  for (int64_t i = 0; ok && i < nbl->nbricks; ++i) {
+    unsigned char *dst = static_cast<unsigned char *>(nbl->bricks[i]);
+    bool zeros = false;
+    for (int64_t k = 0; k < count && !zeros; ++k) {
+      if (esize == 4) {
+        float v;
+        std::memcpy(&v, dst + 4 * k, 4);
+        zeros = v == 0.0f;
+      } else {
+        double v;
+        std::memcpy(&v, dst + 8 * k, 8);
+        zeros = v == 0.0;
+      }
+    }
+    if (!zeros) continue;
+    const int64_t b = index != nullptr ? index[i] : i;
+    const int64_t off = nim->iname_offset + b * nbl->bsize;
+    if (fp == nullptr) fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
+    ok = !znz_isnull(fp) && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) == 0 &&
+         znzread(raw.data(), 1, raw.size(), fp) == raw.size();
+    if (!ok) break;
+    if (swap) nifti_swap_Nbytes(count, esize, raw.data());
+    for (int64_t k = 0; k < count; ++k) {
+      bool bad;
+      if (esize == 4) {
+        float v;
+        std::memcpy(&v, raw.data() + 4 * k, 4);
+        bad = !std::isfinite(v);
+      } else {
+        double v;
+        std::memcpy(&v, raw.data() + 8 * k, 8);
+        bad = !std::isfinite(v);
+      }
+      if (bad) std::memcpy(dst + esize * k, raw.data() + esize * k, static_cast<size_t>(esize));
+    }
+  }
+  if (fp != nullptr) znzclose(fp);
+  return ok;
+}
+
+// Number of dimensions the image really has: the index of its last axis
+// longer than 1 (at least 1).
+int true_dimensions(const nifti_image *nim) {
+  int last = 1;
+  for (int k = 1; k <= 7; ++k)
+    if (nim->dim[k] > 1) last = k;
+  return last;
+}
+
+// Float cannot hold every integer above 2^24 in magnitude.
+bool float_exact(double v) { return static_cast<double>(static_cast<float>(v)) == v; }
 
 // Signed spacing and origin of one axis from its orientation code, the
 // unsigned spacing and the RAS+ matrix (origins from its translation
@@ -137,6 +260,22 @@ void slice_timing(THD_3DIM_DATASET *dset, nifti_image *nim, float zorg, float zd
 
 }  // namespace
 
+THD_nifti_read_options THD_nifti_get_read_options(void) { return g_read_options; }
+
+void THD_nifti_set_read_options(THD_nifti_read_options opts) { g_read_options = opts; }
+
+int THD_nifti_header_has_magic(const char *fname) {
+  if (fname == nullptr || fname[0] == '\0') return 0;
+  std::string hdr(fname);
+  const size_t n = hdr.size();
+  if (n > 4 && hdr.compare(n - 4, 4, ".img") == 0) hdr.replace(n - 4, 4, ".hdr");
+  else if (n > 7 && hdr.compare(n - 7, 7, ".img.gz") == 0) hdr.replace(n - 7, 7, ".hdr.gz");
+  if (!THD_is_file(hdr.c_str())) return 0;
+  // nifticlib tells NIfTI-1 and NIfTI-2 headers (either byte order) by
+  // their sizes and magics; 0 is a plain ANALYZE header, -1 an error.
+  return is_nifti_file(hdr.c_str()) > 0 ? 1 : 0;
+}
+
 int NIFTI_default_view(void) {
   const char *v = my_getenv("ORNU_NIFTI_VIEW");
   if (v == nullptr) return VIEW_ORIGINAL_TYPE;
@@ -207,6 +346,7 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   if (nim == nullptr || nim->nifti_type == NIFTI_FTYPE_ANALYZE) RETURN(nullptr);
   if (substituted && !resolved) ININFO_message("reading %s instead of non-existing %s", name.c_str(), fname);
   const char *nm = name.c_str();
+  if (!data_offset_ok(nim, nm)) RETURN(nullptr);
 
   // dimensions
   const int ntp = nim->nt >= 2 ? static_cast<int>(nim->nt) : 1;
@@ -215,7 +355,7 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   const int nwp = nim->nw >= 2 ? static_cast<int>(nim->nw) : 1;
   if (nim->nz < 1) nim->nz = 1;
   if (nim->nt >= 2 && nim->nu >= 2) {
-    std::fprintf(stderr, "** ORNU can't deal with 5 dimensional NIfTI(%s)\n", nm);
+    std::fprintf(stderr, "** ORNU can't deal with %d dimensional NIfTI(%s)\n", true_dimensions(nim), nm);
     RETURN(nullptr);
   }
   const int nvals = std::max(ntp, nup) * nvp * nwp;
@@ -465,6 +605,12 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
     RETURN(1);
   }
 
+  if (!restore_nonfinite(nim, mastered ? dblk->master_index : nullptr, &nbl)) {
+    ERROR_message("file %s: can't read the voxel data again to find its non-finite values", dk->brick_name);
+    nifti_free_NBL(&nbl);
+    RETURN(1);
+  }
+
   bool convert = false;
   switch (nim->datatype) {
     case DT_UINT8:
@@ -480,8 +626,20 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
   const int n = static_cast<int>(std::min<int64_t>(nbl.nbricks, dk->nvals));
 
+  int64_t nbad = 0;
   if (convert) {
-    for (int i = 0; i < n; ++i) {
+    // Under the exact-integer option an integer that float cannot hold
+    // (above 2^24 in magnitude, and not a multiple of the float step
+    // there) fails the load rather than merging with a neighbour.
+    auto exact = [&](double v) {
+      if (!g_read_options.exact_integers || float_exact(v) || v != std::floor(v)) return true;
+      ERROR_message("file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude are "
+                    "not supported as labels)",
+                    dk->brick_name, v);
+      return false;
+    };
+    bool refused = false;
+    for (int i = 0; i < n && !refused; ++i) {
       MRI_IMAGE *im = DBLK_BRICK(dblk, i);
       if (im->data == nullptr) {
         void *buf = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[i]));
@@ -495,21 +653,41 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
       switch (nim->datatype) {
         case DT_UINT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint8_t *>(src)[k]; break;
         case DT_INT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int16_t *>(src)[k]; break;
-        case DT_INT32: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<float>(static_cast<const int32_t *>(src)[k]); break;
+        case DT_INT32:
+          for (int64_t k = 0; k < nv && !refused; ++k) {
+            const int32_t v = static_cast<const int32_t *>(src)[k];
+            refused = !exact(v);
+            far[k] = static_cast<float>(v);
+          }
+          break;
         case DT_UINT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint16_t *>(src)[k]; break;
-        case DT_UINT32: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<float>(static_cast<const uint32_t *>(src)[k]); break;
+        case DT_UINT32:
+          for (int64_t k = 0; k < nv && !refused; ++k) {
+            const uint32_t v = static_cast<const uint32_t *>(src)[k];
+            refused = !exact(v);
+            far[k] = static_cast<float>(v);
+          }
+          break;
         case DT_INT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int8_t *>(src)[k]; break;
         case DT_FLOAT64:
-          for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<float>(static_cast<const double *>(src)[k]);
-          zero_floats(nv, far);
+          for (int64_t k = 0; k < nv && !refused; ++k) {
+            const double v = static_cast<const double *>(src)[k];
+            refused = std::isfinite(v) && !exact(v);
+            far[k] = static_cast<float>(v);
+          }
+          nbad += zero_floats(nv, far);
           break;
         default: break;
       }
       std::free(nbl.bricks[i]);
       nbl.bricks[i] = nullptr;
     }
+    if (refused) {
+      nifti_free_NBL(&nbl);
+      THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+      RETURN(1);
+    }
   } else {
-    int64_t nbad = 0;
     for (int i = 0; i < n; ++i) {
       MRI_IMAGE *im = DBLK_BRICK(dblk, i);
       if (im->data != nullptr) std::free(im->data);
@@ -518,7 +696,6 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
       if (im->kind == MRI_float) nbad += zero_floats(im->nvox, static_cast<float *>(im->data));
       if (im->kind == MRI_complex) nbad += zero_complex(im->nvox, static_cast<complex *>(im->data));
     }
-    if (nbad > 0) WARNING_message("file %s: corrected %lld float errors\n", dk->brick_name, static_cast<long long>(nbad));
   }
   nifti_free_NBL(&nbl);
 
@@ -530,9 +707,11 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
         if (im->data == nullptr) continue;
         if (im->kind == MRI_float) {
           float *far = static_cast<float *>(im->data);
+          const bool keep = g_read_options.keep_nonfinite != 0;
           for (int64_t k = 0; k < im->nvox; ++k) {
             const float v = static_cast<float>(far[k] * slope + inter);
-            far[k] = std::isfinite(v) ? v : 0.0f;
+            if (!keep && !std::isfinite(v)) ++nbad;
+            far[k] = (keep || std::isfinite(v)) ? v : 0.0f;
           }
         } else if (im->kind == MRI_complex) {
           complex *car = static_cast<complex *>(im->data);
@@ -546,6 +725,8 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
       for (int i = 0; i < n; ++i) dblk->brick_fac[i] = static_cast<float>(slope);
     }
   }
+
+  if (nbad > 0) WARNING_message("file %s: corrected %lld float errors\n", dk->brick_name, static_cast<long long>(nbad));
 
   if (mastered && ((dblk->master_top >= dblk->master_bot) ||
                    (dblk->master_value_count > 0 && dblk->master_values != nullptr)))

@@ -14,10 +14,30 @@
 
 #include "dataset/records.h"
 
-// A new dataset header (no voxel data; storage mode 10), or null.
+// How THD_load_nifti treats what it reads (process-wide; the default is
+// all zeros).  By default non-finite float and complex values (and
+// non-finite results of the header's scaling) are set to 0, with the
+// warning "file %s: corrected %d float errors".
+typedef struct THD_nifti_read_options {
+  int keep_nonfinite;  // 1: NaN and infinities reach the caller unchanged
+  int exact_integers;  // 1: refuse (load fails) integer values that float cannot hold exactly
+} THD_nifti_read_options;
+
+THD_nifti_read_options THD_nifti_get_read_options(void);
+void THD_nifti_set_read_options(THD_nifti_read_options opts);
+
+// A new dataset header (no voxel data; storage mode 10), or null.  A file
+// whose data offset lies inside its header or past its end, or whose
+// dimensions cannot be held, is refused with a message naming it.
 THD_3DIM_DATASET *THD_open_nifti(const char *fname);
-// Reads the sub-bricks of a NIfTI datablock: 0 on success, 1 on failure.
+// Reads the sub-bricks of a NIfTI datablock: 0 on success, 1 on failure
+// (with a message when an integer cannot be held exactly under the
+// exact_integers option).
 int THD_load_nifti(THD_DATABLOCK *dblk);
+// 1 when fname (a .hdr, or the .img of a pair) has a header with a NIfTI
+// magic ("ni1", "n+1", "ni2", "n+2"), so that it opens as NIfTI rather than
+// as ANALYZE 7.5; 0 otherwise (no such file, or a plain ANALYZE header).
+int THD_nifti_header_has_magic(const char *fname);
 // View index of a transform code (3, 4, 5: +tlrc; 0, 1: +orig; 2 by the
 // generic space name, when given).
 int NIFTI_code_to_view(int code, const char *space);
@@ -25,3 +45,20 @@ int NIFTI_code_to_view(int code, const char *space);
 int NIFTI_default_view(void);
 // A new array of n 64-bit copies of ar, or null after a message.
 int64_t *copy_ints_as_int64(const int *ar, int n);
+
+#ifdef __cplusplus
+// Sets read options for the life of a scope and restores the previous
+// ones when it ends.
+class THD_nifti_read_options_scope {
+ public:
+  explicit THD_nifti_read_options_scope(THD_nifti_read_options opts) : saved_(THD_nifti_get_read_options()) {
+    THD_nifti_set_read_options(opts);
+  }
+  ~THD_nifti_read_options_scope() { THD_nifti_set_read_options(saved_); }
+  THD_nifti_read_options_scope(const THD_nifti_read_options_scope &) = delete;
+  THD_nifti_read_options_scope &operator=(const THD_nifti_read_options_scope &) = delete;
+
+ private:
+  THD_nifti_read_options saved_;
+};
+#endif

@@ -1,9 +1,12 @@
 #include "dataset/nifti_write.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "dataset/float_dataset.h"
 #include "dataset/zarl_datasets.h"
 #include "dataset/notes.h"
+#include "dataset/temporary_output.h"
 #include "dataset/template_spaces.h"
 #include "numeric/sort.h"
 #include "runtime/runtime.h"
@@ -76,28 +80,90 @@ bool verify_written(const char *fname, const nifti_image *want) {
   return have >= need;
 }
 
-// Writes a single-file NIfTI-2 image: the header nifticlib makes from the
-// image, the extensions and the data (nifticlib's own writer of this
-// version drops the header of such files).  Failures show in the check
-// that follows.
-void write_nifti2_single(nifti_image *nim, const nifti_brick_list *nbl, const std::string &name, bool gz) {
-  int64_t off = 540 + 4;
+// Sequential output onto a descriptor, gzip-compressed (level 1) or plain.
+class DescriptorSink {
+ public:
+  DescriptorSink(int fd, bool gz) {
+    if (gz) {
+      gz_ = gzdopen(fd, "wb1");
+      if (gz_ == nullptr) ::close(fd);
+    } else {
+      fp_ = fdopen(fd, "wb");
+      if (fp_ == nullptr) ::close(fd);
+    }
+  }
+  ~DescriptorSink() { (void)close(); }
+  DescriptorSink(const DescriptorSink &) = delete;
+  DescriptorSink &operator=(const DescriptorSink &) = delete;
+
+  bool ok() const { return good_ && (gz_ != nullptr || fp_ != nullptr); }
+  void put(const void *data, size_t n) {
+    const char *p = static_cast<const char *>(data);
+    while (good_ && n > 0) {
+      if (gz_ != nullptr) {
+        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(n, 1u << 30));
+        const int w = gzwrite(gz_, p, chunk);
+        if (w <= 0) good_ = false;
+        else {
+          p += w;
+          n -= static_cast<size_t>(w);
+        }
+      } else if (fp_ != nullptr) {
+        if (std::fwrite(p, 1, n, fp_) != n) good_ = false;
+        n = 0;
+      } else {
+        good_ = false;
+      }
+    }
+  }
+  // Flushes and closes; false when anything failed.
+  bool close() {
+    if (gz_ != nullptr) {
+      if (gzclose(gz_) != Z_OK) good_ = false;
+      gz_ = nullptr;
+    } else if (fp_ != nullptr) {
+      if (std::fclose(fp_) != 0) good_ = false;
+      fp_ = nullptr;
+    }
+    return good_;
+  }
+
+ private:
+  gzFile gz_ = nullptr;
+  FILE *fp_ = nullptr;
+  bool good_ = true;
+};
+
+// Writes a single-file NIfTI-1 or NIfTI-2 image onto the open descriptor
+// fd (closed here): the header nifticlib makes from the image, the
+// extension flag, the extensions and the sub-bricks in order.  nifticlib's
+// writers open their files by name (and its NIfTI-2 writer of this version
+// drops the header of such files), so the writing is done here.  Failures
+// show in the check that follows.
+void write_nifti_single(nifti_image *nim, const nifti_brick_list *nbl, int fd, bool gz) {
+  const bool two = nim->nifti_type == NIFTI_FTYPE_NIFTI2_1;
+  int64_t off = (two ? 540 : 348) + 4;
   for (int i = 0; i < nim->num_ext; ++i) off += nim->ext_list[i].esize;
   nim->iname_offset = off;
-  nifti_2_header hdr;
-  if (nifti_convert_nim2n2hdr(nim, &hdr) != 0) return;
-  znzFile fp = znzopen(name.c_str(), gz ? "wb1" : "wb", gz ? 1 : 0);
-  if (znz_isnull(fp)) return;
-  bool ok = znzwrite(&hdr, sizeof hdr, 1, fp) == 1;
+  nifti_1_header h1;
+  nifti_2_header h2;
+  const bool converted = two ? nifti_convert_nim2n2hdr(nim, &h2) == 0 : nifti_convert_nim2n1hdr(nim, &h1) == 0;
+  DescriptorSink out(fd, gz);
+  if (!converted || !out.ok()) return;
+  if (two)
+    out.put(&h2, sizeof h2);
+  else
+    out.put(&h1, sizeof h1);
   const char extender[4] = {static_cast<char>(nim->num_ext > 0 ? 1 : 0), 0, 0, 0};
-  ok = ok && znzwrite(extender, 4, 1, fp) == 1;
-  for (int i = 0; ok && i < nim->num_ext; ++i) {
+  out.put(extender, 4);
+  for (int i = 0; i < nim->num_ext; ++i) {
     const nifti1_extension &e = nim->ext_list[i];
-    ok = znzwrite(&e.esize, 4, 1, fp) == 1 && znzwrite(&e.ecode, 4, 1, fp) == 1 &&
-         znzwrite(e.edata, static_cast<size_t>(e.esize - 8), 1, fp) == 1;
+    out.put(&e.esize, 4);
+    out.put(&e.ecode, 4);
+    out.put(e.edata, static_cast<size_t>(e.esize - 8));
   }
-  if (ok) nifti_write_all_data(fp, nim, nbl);
-  znzclose(fp);
+  for (int64_t b = 0; b < nbl->nbricks; ++b) out.put(nbl->bricks[b], static_cast<size_t>(nbl->bsize));
+  (void)out.close();
 }
 
 // The dataset axis lying along each DICOM axis (x, y, z).
@@ -456,23 +522,38 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   nifti_image *nim = img.nim;
   if (nim == nullptr) RETURN(1);
 
-  // A single file is written under a temporary name in the same directory
-  // and renamed into place only after it has been checked.
+  // The file (or the header and image of a pair) is written under new
+  // temporary names in the same directory (created exclusively, removed
+  // if a fatal signal ends the write) and renamed into place only after
+  // it has been checked.
   const char *ext = nifti_find_file_extension(name.c_str());
   const bool pair = (ext != nullptr && std::strcmp(ext, ".hdr") == 0);
-  std::string target = name, tmpname = name;
-  if (pair) {
-    nim->nifti_type = NIFTI_FTYPE_NIFTI1_2;
-    nim->fname = nifti_strdup(name.c_str());
-    std::string iname = name.substr(0, name.size() - 4) + ".img";
-    nim->iname = nifti_strdup(iname.c_str());
-  } else {
-    const std::string e = ext ? ext : "";
-    std::string base = name.substr(0, name.size() - e.size());
-    tmpname = base + ".tmp" + std::to_string(getpid()) + e;
-    nim->fname = nifti_strdup(tmpname.c_str());
-    nim->iname = nifti_strdup(tmpname.c_str());
+  std::string tmpname, tmpimg;
+  const int fd = THD_create_temporary_output(name, ext ? ext : "", tmpname);
+  if (fd < 0) {
+    ERROR_message("failed to write NIfTI file %s (can't create a temporary file beside it: %s)", fname,
+                  std::strerror(errno));
+    RETURN(1);
   }
+  const std::string target_img = pair ? name.substr(0, name.size() - 4) + ".img" : std::string();
+  if (pair) {
+    // nifticlib writes a pair by name: both names are made exclusively
+    // first (same random part), and the descriptors are not needed.
+    ::close(fd);
+    tmpimg = tmpname.substr(0, tmpname.size() - 4) + ".img";
+    const int ifd = ::open(tmpimg.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (ifd < 0) {
+      ERROR_message("failed to write NIfTI file %s (can't create a temporary file beside it: %s)", fname,
+                    std::strerror(errno));
+      THD_discard_temporary_output(tmpname);
+      RETURN(1);
+    }
+    ::close(ifd);
+    THD_register_temporary_output(tmpimg);
+    nim->nifti_type = NIFTI_FTYPE_NIFTI1_2;
+  }
+  nim->fname = nifti_strdup(tmpname.c_str());
+  nim->iname = nifti_strdup(pair ? tmpimg.c_str() : tmpname.c_str());
   if (debug > 2) nifti_image_infodump(nim);
 
   std::vector<void *> bricks(static_cast<size_t>(DSET_NVALS(dset)));
@@ -483,8 +564,6 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   nbl.bricks = bricks.data();
 
   {
-    FILE *fp = std::fopen(tmpname.c_str(), "a");
-    if (fp != nullptr) std::fclose(fp);
     const int free_mb = THD_disk_free_mb(tmpname.c_str());
     const long long mb = DSET_TOTALBYTES(dset) / (1024 * 1024);
     if (free_mb >= 0 && mb >= free_mb)
@@ -496,22 +575,29 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   // Compressed files are written at a fast level (gzip level 1): the
   // default level costs several times the time for a few per cent of size.
   const bool gz = ends_with(tmpname, ".gz");
-  if (nim->nifti_type == NIFTI_FTYPE_NIFTI2_1) {
-    write_nifti2_single(nim, &nbl, tmpname, gz);
+  if (!pair) {
+    write_nifti_single(nim, &nbl, fd, gz);
   } else {
-    znzFile zf = nifti_image_write_hdr_img2(nim, 1, gz ? "wb1" : "wb", nullptr, &nbl);
+    znzFile zf = nifti_image_write_hdr_img2(nim, 1, "wb", nullptr, &nbl);
     if (zf != nullptr) znzclose(zf);
   }
 
   if (!verify_written(tmpname.c_str(), nim)) {
     ERROR_message("failed to write NIfTI file %s (the file written is incomplete)", fname);
-    std::remove(tmpname.c_str());
-    if (pair && nim->iname != nullptr) std::remove(nim->iname);
+    THD_discard_temporary_output(tmpname);
+    THD_discard_temporary_output(tmpimg);
     RETURN(1);
   }
-  if (!pair && std::rename(tmpname.c_str(), target.c_str()) != 0) {
-    ERROR_message("failed to write NIfTI file %s (can't rename %s)", fname, tmpname.c_str());
-    std::remove(tmpname.c_str());
+  // A pair's image goes into place first, so that its header never
+  // describes a missing or old image.
+  if (pair && !THD_commit_temporary_output(tmpimg, target_img)) {
+    ERROR_message("failed to write NIfTI file %s (can't rename %s: %s)", fname, tmpimg.c_str(), std::strerror(errno));
+    THD_discard_temporary_output(tmpname);
+    RETURN(1);
+  }
+  if (!THD_commit_temporary_output(tmpname, name)) {
+    ERROR_message("failed to write NIfTI file %s (can't rename %s: %s)", fname, tmpname.c_str(),
+                  std::strerror(errno));
     RETURN(1);
   }
   RETURN(0);

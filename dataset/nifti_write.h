@@ -6,7 +6,10 @@
 // single statistic volume; everything else (labels, statistic codes of all
 // sub-bricks, history) travels in a header extension of code 4.  After
 // writing, the file is read back and its length checked, so that a write
-// that failed part way is reported as a failure.
+// that failed part way is reported as a failure.  Every file (both files
+// of a pair) is written under a new random name in the target directory,
+// created exclusively with mode 0600 and registered for removal on a fatal
+// signal, then renamed into place with mode 0666 less the umask.
 #pragma once
 
 #include "dataset/records.h"

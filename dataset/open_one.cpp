@@ -85,6 +85,7 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     using Opener = THD_3DIM_DATASET *(*)(const char *);
     struct Row { bool match; Opener open; const char *what; bool sizetest; };
     const Row rows[] = {
+        {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, "NIfTI", false},
         {ends(".hdr"), THD_open_analyze, "ANALYZE", true},
         {ends(".mri"), nullptr, "CTF MRI", true},
         {ends(".svl"), nullptr, "CTF SAM", true},

@@ -224,7 +224,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
   FILE *fp = nullptr;
   if (fd >= 0) fp = COMPRESS_open_writer_on_fd(fd, used_code);
   if (fp == nullptr && used_code >= 0) {
-    if (!tmp.empty()) unlink(tmp.c_str());
+    if (!tmp.empty()) thd_discard_temp(tmp);
     THD_set_write_compression(COMPRESS_NONE);
     auto_gz = false;
     used_code = COMPRESS_NONE;
@@ -233,7 +233,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
     if (fd >= 0) fp = COMPRESS_open_writer_on_fd(fd, used_code);
   }
   if (fp == nullptr) {
-    if (fd >= 0 && !tmp.empty()) unlink(tmp.c_str());
+    if (fd >= 0 && !tmp.empty()) thd_discard_temp(tmp);
     if (copied != nullptr) {
       for (int i = 0; i < blk->nvals; i++) mri_set_data_pointer(nullptr, DBLK_BRICK(blk, i));
       free(copied);
@@ -293,11 +293,11 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
   (void)auto_gz;  // the automatic choice applied to this file only
 
   if (werr || nwrite != blk->total_bytes) {
-    unlink(tmp.c_str());
+    thd_discard_temp(tmp);
     RETURN(dblk_write_error("Write error in brick file: Is disk full, or write_protected?"));
   }
   if (!THD_write_atr(blk)) {
-    unlink(tmp.c_str());
+    thd_discard_temp(tmp);
     RETURN(dblk_write_error("failure to write attributes - is disk full? do you have write permission?"));
   }
   if (!thd_commit_temp(tmp, final_name)) {

@@ -11,6 +11,7 @@
 #include "runtime/home.h"
 #include "runtime/safe_text.h"
 #include "runtime/stand_ins.h"
+#include "runtime/temporary_files.h"
 #include "runtime/trace.h"
 #include "runtime/version.h"
 
@@ -93,6 +94,7 @@ void fatal_signal_line(int fd, int sig, const char* name) {
 void DBG_crash_handler(int sig) {
   if (dbg_running) ::_exit(1);
   dbg_running = 1;
+  ORNU_remove_temporary_files();  // partial outputs of writes in progress
   const char* name = dbg_signame(sig);
   fatal_signal_line(2, sig, name);
   if (last_status[0] != '\0') {
@@ -153,6 +155,7 @@ void DBG_crash_handler(int sig) {
 void PLIV_crash_handler(int sig) {
   if (pliv_running) ::_exit(1);
   pliv_running = 1;
+  ORNU_remove_temporary_files();  // partial outputs of writes in progress
   const char* name = pliv_signame(sig);
   fatal_signal_line(2, sig, name);
   DBG_traceback_fd(2);

@@ -2,7 +2,8 @@
 // Fatal-signal handlers.  A fatal signal prints the last status text, the
 // routine-name stack and the command line on stderr and, unless the user
 // interrupted or terminated the program, appends a crash report (with the
-// recent trace history) to ~/.ornu.crashlog.  Both handlers use only
+// recent trace history) to ~/.ornu.crashlog.  The temporary files of
+// writes in progress (runtime/temporary_files.h) are removed first.  Both handlers use only
 // async-signal-safe calls (write, open, close, _exit) and never return.
 
 void DBG_crash_handler(int sig);

@@ -32,6 +32,7 @@
 #include "runtime/string_fields.h"
 #include "runtime/string_join.h"
 #include "runtime/sub_strings.h"
+#include "runtime/temporary_files.h"
 #include "runtime/text_buffer.h"
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"

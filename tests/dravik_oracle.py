@@ -133,9 +133,8 @@ def check_maps(bin_dir, work, method, correlation, kind, ngroups, extra=(), cens
     members = [list(range(n))] if ngroups == 1 else [[0, 1, 2], [3, 4, 5]]
     nb = out.shape[3]
     bad = 0
-    # The NIfTI reader stores non-finite input values as 0, so a NaN written
-    # into a fixture reaches the analysis as 0.
-    data = [np.nan_to_num(d, nan=0.0, posinf=0.0, neginf=0.0) for d in data]
+    # A NaN written into a fixture reaches the analysis as NaN: under
+    # -missing common its time point is dropped at that voxel.
     for idx in np.ndindex(data[0].shape[:3]):
         series = np.array([d[idx][keep] for d in data], np.float32)
         valid = np.all(np.isfinite(series), axis=0)

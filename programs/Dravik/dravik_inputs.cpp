@@ -9,9 +9,11 @@
 
 #include "dataset/edit_empty_copy.h"
 #include "dataset/extract.h"
+#include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/mask.h"
+#include "dataset/nifti_read.h"
 #include "dataset/open_one.h"
 #include "dataset/purge.h"
 #include "image/mri_image.h"
@@ -212,7 +214,11 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
   std::vector<unsigned char> zflag(size_t(T), 0);
   for (int dd = 0; dd < d.nd; dd++) {
     THD_3DIM_DATASET *ds = in.dsets[dd];
-    THD_load_datablock(ds->dblk);
+    {
+      // Non-finite values reach the -missing policy unchanged.
+      THD_nifti_read_options_scope keep({1, 0});
+      THD_load_datablock(ds->dblk);
+    }
     if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds))
       ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
     std::vector<float> staging;
@@ -226,7 +232,7 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     // First non-finite region input (time-major) under the error policy.
     int bad_t = -1, bad_r = -1;
     for (int t = 0; t < T; t++) {
-      float *vol = THD_extract_to_float(t, ds);
+      float *vol = THD_extract_to_float_keep_nonfinite(t, ds);
       if (vol == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
       if (cfg.zcensor) {
         bool allzero = true;

@@ -9,6 +9,8 @@
 #include "analysis/domain.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/extract.h"
+#include "dataset/extract_keeping_nonfinite.h"
+#include "dataset/nifti_read.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
@@ -70,11 +72,15 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
   THD_3DIM_DATASET *a = nullptr;
   if (!name.empty() && THD_is_file(name.c_str())) a = THD_open_one_dataset(name.c_str());
   if (a == nullptr || !ISVALID_DSET(a)) ERROR_exit("Can't open dataset '%s'", name.c_str());
-  THD_load_datablock(a->dblk);
+  {
+    // Labels are read exactly (or refused), and non-finite ones are seen.
+    THD_nifti_read_options_scope exact({1, 1});
+    THD_load_datablock(a->dblk);
+  }
   if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
     ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
   if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref)) ERROR_exit("Dravik: -atlas is not on the input grid");
-  float *v = THD_extract_to_float(0, a);
+  float *v = THD_extract_to_float_keep_nonfinite(0, a);
   if (v == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", name.c_str());
   for (int64_t k = 0; k < DSET_NVOX(a); k++)
     if (!std::isfinite(v[k]) || (v[k] > 0 && v[k] != std::floor(v[k])))

@@ -12,6 +12,7 @@
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/mask.h"
+#include "dataset/nifti_read.h"
 #include "dataset/open_dataset.h"
 #include "image/mri_image.h"
 #include "runtime/messages.h"
@@ -139,7 +140,11 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       data.tmpl = ds;
     else if (!pammick_same_grid(ds, data.tmpl))
       ERROR_exit("input %s is not on the same grid as %s", name.c_str(), first_name.c_str());
-    load_or_die(ds);
+    {
+      // Non-finite input values reach the voxel exclusion below unchanged.
+      THD_nifti_read_options_scope keep({1, 0});
+      load_or_die(ds);
+    }
     if (data.nonfinite.empty()) data.nonfinite.assign(size_t(DSET_NVOX(data.tmpl)), 0);
   };
   for (int c = 0; c < opts.nconds; c++) {

@@ -11,6 +11,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
+#include "dataset/nifti_read.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
@@ -134,7 +135,11 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   // The mask and its locations.
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
-  load_complete(mask);
+  {
+    // Atlas labels are read exactly, or refused.
+    THD_nifti_read_options_scope exact({1, o.searchlight == nullptr ? 1 : 0});
+    load_complete(mask);
+  }
   rsa_check_mask_values(mask, o.searchlight == nullptr ? 1 : 0, "-mask");
   run.tmpl = mask;
   rsa_check_dataset_output(run);

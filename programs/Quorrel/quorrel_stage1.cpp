@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "dataset/nifti_read.h"
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
 #include "analysis/runwise.h"
@@ -23,6 +24,9 @@ const char *feat_word(int f) { return f == RSA_FEAT_MEAN ? "mean" : f == RSA_FEA
 }  // namespace
 
 void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
+  // Quorrel checks every value it uses for finiteness itself: the NIfTI
+  // reader leaves NaN and infinities in place for those checks.
+  THD_nifti_set_read_options({1, 0});
   const bool isrsa = o.mode == RSA_MODE_ISRSA;
   const bool classic = !isrsa;
   const bool seedc = o.seed_mask != nullptr;

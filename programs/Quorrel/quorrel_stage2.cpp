@@ -15,6 +15,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
+#include "dataset/nifti_read.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_crossnobis.h"
 #include "programs/Quorrel/quorrel_classic.h"
@@ -48,7 +49,11 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   }
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
-  THD_load_datablock(mask->dblk);
+  {
+    // Atlas labels are read exactly, or refused.
+    THD_nifti_read_options_scope exact({1, o.searchlight == nullptr ? 1 : 0});
+    THD_load_datablock(mask->dblk);
+  }
   if (ISVALID_DSET(mask) && THD_count_databricks(mask->dblk) != DSET_NVALS(mask))
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(mask));
   rsa_check_mask_values(mask, o.searchlight == nullptr ? 1 : 0, "-mask");  // labels only in atlas mode
