@@ -191,7 +191,7 @@ void PLIV_FreeNewSOOpt(PLIV_NewSOOpt *opt);
 // (null options: the defaults).  Takes over both arrays and sets the
 // caller's pointers to null.  Null, after a message, for a node count below
 // 1, a negative triangle count or a triangle index outside the nodes (the
-// arrays are then freed).  Not registered anywhere.
+// arrays then stay the caller's).  Not registered anywhere.
 PLIV_SurfaceObject *PLIV_NewSO(float **NodeList, int N_Node, int **FaceSetList, int N_FaceSet,
                                const PLIV_NewSOOpt *opt);
 // Releases a surface and all it owns.  Null gives the warning "NULL SO".
