@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "env_guard.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_info.h"
 #include "viewer/viewer_groups.h"
 
 namespace {
@@ -273,6 +275,49 @@ TEST(Groups, AssembledListIsSorted) {
   EXPECT_EQ(str->N_Entries, 0);
   EXPECT_EQ(str->Entries, nullptr);
   PLIV_FreeAssembleListStruct(str);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommonFieldsReport, SectionsAndMissingParts) {
+  char *s = PLIV_CommonFieldsInfo(nullptr, 0);
+  EXPECT_STREQ(s, " NULL cf structure.\n");
+  std::free(s);
+
+  CleanEnv clean;
+  clean.env.set("PLIV_DsetColorMap", "bgyr64");
+  CfPtr cf(PLIV_Create_CommonFields());
+  ASSERT_NE(cf, nullptr);
+  ASSERT_TRUE(PLIV_RegisterGroup(cf.get(), "subj1"));
+  std::unique_ptr<char, decltype(&std::free)> full(PLIV_CommonFieldsInfo(cf.get(), 1), &std::free);
+  ASSERT_NE(full, nullptr);
+  const std::string text(full.get());
+  for (const char *piece :
+       {"   X struct\n   NumForeSmoothing 0, NumFinalSmmothing 0\n   WarnClose 1, UseSameSurfCont 1, \n"
+        "   SameSurfContOpen 0 ButtonDown 0, WinOffsets -1 -1\n",
+        "   Available Groups: 2\n      Group[0]: ANY\n      Group[1]: subj1\n", "   PointerSize = 8\n",
+        "DsetList (Allow Replacement = 1):\n", "PLIV's list of environment variables:\n",
+        "   PLIV_DsetColorMap = bgyr64\n", "   No Colormaps.\n", "Pointer last seen in viewer: -1\n",
+        "autorecord: ", "/autorecord\n", "SaveList: 0 elements\n"})
+    EXPECT_NE(text.find(piece), std::string::npos) << piece;
+  // ten link slots
+  size_t n = 0;
+  for (size_t at = text.find("   HostName: "); at != std::string::npos; at = text.find("   HostName: ", at + 1)) ++n;
+  EXPECT_EQ(n, 10u);
+
+  // a record without its shared part and dataset list
+  PLIV_X_Shared *X = cf->X;
+  DList *dsets = cf->DsetList;
+  cf->X = nullptr;
+  cf->DsetList = nullptr;
+  std::unique_ptr<char, decltype(&std::free)> bare(PLIV_CommonFieldsInfo(cf.get(), 0), &std::free);
+  cf->X = X;
+  cf->DsetList = dsets;
+  const std::string btext(bare.get());
+  EXPECT_NE(btext.find("   NULL X struct\n"), std::string::npos);
+  EXPECT_NE(btext.find("NULL DsetList\n"), std::string::npos);
 }
 
 }  // namespace

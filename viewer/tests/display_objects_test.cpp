@@ -351,3 +351,26 @@ TEST_F(ObjectVector, SurfaceReleasesItsAttachedObjectVector) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectVector, VectorReport) {
+  char *s = PLIV_DOv_Info(nullptr, 0, 0);
+  EXPECT_STREQ(s, "NULL DO.");
+  std::free(s);
+  s = PLIV_DOv_Info(PLIVg_DOv, 0, 0);
+  EXPECT_STREQ(s, "\nDOv contents (0 elements):\n");
+  std::free(s);
+  ASSERT_TRUE(add(surface("S", 10, nullptr, PLIV_NO_SIDE, "lh.smooth"), SO_type));
+  ASSERT_TRUE(add(fake(PL_type, "P", "cut"), PL_type, PLIV_SCREEN));
+  ASSERT_TRUE(add(PLIV_CreateDsetPointer("d.niml.dset", PLIV_NODE_BUCKET, "D", nullptr, 2), ANY_DSET_type));
+  s = PLIV_DOv_Info(PLIVg_DOv, PLIVg_N_DOv, 0);
+  EXPECT_STREQ(s,
+               "\nDOv contents (3 elements):\n"
+               "DOv ID: 0\n\tName: lh.smooth\n\tType: 1 (Surface), Axis Attachment 2\n"
+               "DOv ID: 1\n\tPlane Object\n\tType: 14 (Plane), Axis Attachment 1\n\tLabel: cut\n\tidcode: P\n"
+               "DOv ID: 2\n\tUnknown Type (20) ANY_DSET!\n");
+  std::free(s);
+}
+
+}  // namespace
