@@ -341,6 +341,30 @@ TEST_F(SurfaceLoading, EngineTypeRules) {
   }
 }
 
+TEST_F(SurfaceLoading, TemplateSurfaceNameResolvesToItsFile) {
+  ASSERT_EQ(ornu_test::run_program("/bin/mkdir", {"-p", f("pliv_TT_N27")}).status, 0);
+  dir->write("pliv_TT_N27/lh.pial.asc", fs_ascii(nodes, faces));
+  dir->write("pliv_TT_N27/TT_N27_SurfVol.nii", "x\n");
+  dir->write("pliv_TT_N27/TT_N27_lh.spec",
+             "Group = TT\nStateDef = pial\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\n"
+             "SurfaceName = lh.pial.asc\nSurfaceState = pial\n");
+  setenv("ORNU_TTAPATH", dir->path().c_str(), 1);
+  testing::internal::CaptureStderr();
+  SOHolder h;
+  // The template's file decides the type, whatever the caller said.
+  h.SO = PLIV_Load_Surface_Object_eng("TT_N27:lh:pial", PLIV_GIFTI, PLIV_ASCII, nullptr, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_TTAPATH");
+  ASSERT_NE(h.SO, nullptr) << err;
+  EXPECT_EQ(h.SO->FileType, PLIV_FREE_SURFER);
+  EXPECT_STREQ(h.SO->Name.FileName, "lh.pial.asc");
+  EXPECT_EQ(err.find("ZRK"), std::string::npos) << err;
+  // The template's surface volume is the volume parent; without the
+  // volume-parent module it cannot be loaded and the surface is unaligned.
+  EXPECT_NE(err.find("Failed to load parent volume attributes."), std::string::npos) << err;
+  EXPECT_EQ(h.SO->PLIV_VolPar_Aligned, 0);
+}
+
 TEST_F(SurfaceLoading, MirroredLoadRecomputesNormals) {
   setenv("PLIV_FLIP_X_COORD", "YES", 1);
   SOHolder h;
