@@ -17,7 +17,7 @@
 #include "surface/surface_metrics.h"
 #include "surface/word_tests.h"
 
-PLIV_ObjectRegistry PLIV_object_registry = {nullptr, nullptr};
+PLIV_ObjectRegistry PLIV_object_registry = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -170,8 +170,11 @@ bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
 }  // namespace
 
 bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
-  return SO && SO->idcode_str && PLIV_object_registry.find_surface &&
-         PLIV_object_registry.find_surface(SO->idcode_str) == SO;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry;
+  if (!SO || !SO->idcode_str || !r.common || !r.find_surface) return false;
+  int *N_dov = nullptr;
+  PLIV_DO *dov = r.common(&N_dov);
+  return N_dov && r.find_surface(dov, *N_dov, SO->idcode_str) == SO;
 }
 
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, int i, const char *vp_name,
@@ -205,11 +208,15 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf_unregistered(spec, i, vp_name, debug);
-  if (SO == nullptr || PLIV_object_registry.add == nullptr) return SO;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry;
+  if (SO == nullptr || !r.common || !r.add) return SO;
+  int *N_dov = nullptr;
+  PLIV_DO *dov = r.common(&N_dov);
+  if (N_dov == nullptr) return SO;
   // A surface of the same identity already in the vector stays the
   // registered one; this copy stays with the caller.
-  if (PLIV_object_registry.find_surface && PLIV_object_registry.find_surface(SO->idcode_str)) return SO;
-  if (!PLIV_object_registry.add(SO, SO->do_type, 2))
+  if (r.find_surface && r.find_surface(dov, *N_dov, SO->idcode_str)) return SO;
+  if (!r.add(dov, N_dov, SO, SO->do_type, 2))
     std::fprintf(stderr, "Error %s: Failed to register surface %s; it stays with the caller.\n", kLoader,
                  SO->Label);
   return SO;

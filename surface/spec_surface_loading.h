@@ -17,14 +17,16 @@
 #include "surface/surface_object.h"
 
 // The displayable-object vector, installed by the viewer-state module.
-// Every member may be null; with add null there is no vector and loaded
-// surfaces stay with their caller.
+// Every member may be null; with common or add null there is no vector and
+// loaded surfaces stay with their caller.
 typedef struct {
+  // The common vector of the viewer state and the address of its count.
+  PLIV_DO *(*common)(int **N_dov);
   // Registers object (of kind do_type, coordinate type 1 fixed or 2
-  // world); the vector owns it from then on.  False when it cannot.
-  bool (*add)(void *object, int do_type, int coord_type);
-  // The registered surface of that identifier, or null.
-  PLIV_SurfaceObject *(*find_surface)(const char *idcode);
+  // world) in dov; the vector owns it from then on.  False when it cannot.
+  bool (*add)(PLIV_DO *dov, int *N_dov, void *object, int do_type, int coord_type);
+  // The registered surface of that identifier in dov, or null.
+  PLIV_SurfaceObject *(*find_surface)(PLIV_DO *dov, int N_dov, const char *idcode);
 } PLIV_ObjectRegistry;
 extern PLIV_ObjectRegistry PLIV_object_registry;
 

@@ -110,3 +110,4 @@
 #include "surface/work_log.h"
 #include "surface/surface_loading_engine.h"
 #include "surface/spec_surface_loading.h"
+#include "surface/spec_registry_loading.h"

@@ -17,6 +17,8 @@
 #include "surface/tests/curvature_test_mesh.h"
 #include "surface/spec_file.h"
 #include "surface/spec_file_from_args.h"
+#include "surface/spec_file_reader.h"
+#include "surface/spec_registry_loading.h"
 #include "surface/spec_surface_loading.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_io_args.h"
@@ -405,19 +407,25 @@ TEST(SurfaceFileName, TwoFileAndOneFileNames) {
 
 // A stand-in vector: loaded surfaces are registered and owned there.
 std::vector<PLIV_SurfaceObject *> g_vector;
-bool add_to_vector(void *object, int do_type, int) {
+int g_count = 0;
+PLIV_DO *common_vector(int **N_dov) {
+  *N_dov = &g_count;
+  return nullptr;
+}
+bool add_to_vector(PLIV_DO *, int *N_dov, void *object, int do_type, int) {
   if (do_type != 1) return false;
   g_vector.push_back(static_cast<PLIV_SurfaceObject *>(object));
+  *N_dov = int(g_vector.size());
   return true;
 }
-PLIV_SurfaceObject *find_in_vector(const char *id) {
+PLIV_SurfaceObject *find_in_vector(PLIV_DO *, int, const char *id) {
   for (PLIV_SurfaceObject *SO : g_vector)
     if (std::strcmp(SO->idcode_str, id) == 0) return SO;
   return nullptr;
 }
 
 TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
-  PLIV_object_registry = {add_to_vector, find_in_vector};
+  PLIV_object_registry = {common_vector, add_to_vector, find_in_vector};
   {
     Loaded a({"-i_fs", f("lh.pial.asc")});
     ASSERT_NE(a.SO(), nullptr);
@@ -427,9 +435,66 @@ TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
     EXPECT_FALSE(PLIV_SO_is_registered(twice.SO()));
     EXPECT_EQ(g_vector.size(), 1u);
   }
-  PLIV_object_registry = {nullptr, nullptr};
+  PLIV_object_registry = {nullptr, nullptr, nullptr};
   for (PLIV_SurfaceObject *SO : g_vector) PLIV_Free_Surface_Object(SO);
   g_vector.clear();
+  g_count = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A whole spec into the vector: a domain parent, a surface mapped onto it
+// by file name, and a second copy of the parent.
+TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
+  dir->write("two.spec",
+             "Group = subj\nStateDef = smoothwm\nStateDef = pial\n"
+             "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.smoothwm.asc\n"
+             "SurfaceState = smoothwm\nLocalDomainParent = SAME\n"
+             "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.smoothwm.asc\n"
+             "NewSurface\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
+  PLIV_object_registry = {common_vector, add_to_vector, find_in_vector};
+  PLIV_SurfSpecFile spec;
+  ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_Read_SpecFile(f("two.spec").c_str(), &spec)) << testing::internal::GetCapturedStderr();
+  const bool ok = PLIV_LoadSpec_eng(&spec, nullptr, &g_count, nullptr, 0, PLIV_Mensoral_dset_list());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ok) << err;
+  ASSERT_EQ(g_vector.size(), 2u) << err;
+  PLIV_SurfaceObject *parent = g_vector[0], *mapped = g_vector[1];
+  EXPECT_STREQ(parent->Name.FileName, "lh.smoothwm.asc");
+  EXPECT_STREQ(mapped->Name.FileName, "lh.pial.asc");
+  ASSERT_NE(mapped->LocalDomainParentID, nullptr);
+  EXPECT_STREQ(mapped->LocalDomainParentID, parent->idcode_str);
+  ASSERT_NE(parent->EL, nullptr);
+  EXPECT_EQ(mapped->EL, parent->EL);  // same mesh: shared from the parent
+  EXPECT_EQ(mapped->MF, parent->MF);
+  EXPECT_NE(err.find("is in dov already as"), std::string::npos) << err;
+  EXPECT_EQ(spec.IDcode[2], parent->idcode_str);
+  EXPECT_EQ(spec.IDcode[1], mapped->idcode_str);
+  EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
+
+  // A label dataset that cannot be loaded fails the call after the surface
+  // was registered.
+  dir->write("label.spec", "Group = g\nStateDef = s\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\n"
+                           "SurfaceName = rh.inflated.asc\nSurfaceState = s\nLabelDset = rh.labels.niml.dset\n");
+  ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+  testing::internal::CaptureStderr();
+  const bool read = PLIV_Read_SpecFile(f("label.spec").c_str(), &spec);
+  const bool loaded = read && PLIV_LoadSpec_eng(&spec, nullptr, &g_count, nullptr, 0, PLIV_Mensoral_dset_list());
+  const std::string err2 = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(read) << err2;
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(err2.find("Failed to read " + std::string(spec.LabelDset[0])), std::string::npos) << err2;
+  EXPECT_EQ(g_vector.size(), 3u);
+  EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
+
+  PLIV_object_registry = {nullptr, nullptr, nullptr};
+  for (PLIV_SurfaceObject *SO : g_vector) PLIV_Free_Surface_Object(SO);
+  g_vector.clear();
+  g_count = 0;
 }
 
 }  // namespace
