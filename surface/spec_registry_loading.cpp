@@ -8,6 +8,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
+#include "surface/auto_datasets.h"
 #include "surface/object_type_names.h"
 #include "surface/plain_report.h"
 #include "surface/spec_surface_loading.h"
@@ -21,7 +22,6 @@ bool (*PLIV_load_label_dset_hook)(const char *file, PLIV_SurfaceObject *SO) = nu
 bool (*PLIV_load_node_marker_hook)(PLIV_SurfaceObject *SO, const char *file) = nullptr;
 bool (*PLIV_mappable_extras_hook)(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent) = nullptr;
 void (*PLIV_load_extra_do_hook)(int kind, const char *file, PLIV_DO *dov, int *N_dov) = nullptr;
-void (*PLIV_auto_load_datasets_hook)(PLIV_SurfaceObject *SO) = nullptr;
 
 namespace {
 
@@ -69,7 +69,7 @@ void settle_identity_clash(PLIV_SurfaceObject *SO, PLIV_DO *dov, const int *N_do
 }
 
 void auto_load(PLIV_SurfaceObject *SO) {
-  if (PLIV_isEnv("PLIV_AutoLoad_Matching_Dset", "YES") && PLIV_auto_load_datasets_hook) PLIV_auto_load_datasets_hook(SO);
+  if (PLIV_isEnv("PLIV_AutoLoad_Matching_Dset", "YES")) (void)PLIV_AutoLoad_SO_Dsets(SO);
 }
 
 // Pass 1 for entry i: false when the whole call must fail.

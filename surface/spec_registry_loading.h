@@ -10,8 +10,10 @@
 // The vector is the one of PLIV_object_registry (surface/spec_surface_loading.h).
 // Steps that belong to modules above this library (mappable-surface
 // preparation, label datasets, node markers, mesh axes, controllers,
-// further object kinds, datasets beside a surface) run through the hooks
-// below; a missing hook is described at each.
+// further object kinds) run through the hooks below; a missing hook is
+// described at each.  With PLIV_AutoLoad_Matching_Dset YES (its default)
+// every loaded surface also gets the dataset beside it
+// (surface/auto_datasets.h).
 #pragma once
 
 #include "surface/lists.h"
@@ -36,9 +38,6 @@ extern bool (*PLIV_mappable_extras_hook)(PLIV_SurfaceObject *SO, PLIV_SurfaceObj
 // Loads a further displayable object of kind code kind from file into dov.
 // Null: such objects are reported and skipped.
 extern void (*PLIV_load_extra_do_hook)(int kind, const char *file, PLIV_DO *dov, int *N_dov);
-// Loads the datasets whose names match the surface's file name (run when
-// PLIV_AutoLoad_Matching_Dset is YES, its default).  Null: none are loaded.
-extern void (*PLIV_auto_load_datasets_hook)(PLIV_SurfaceObject *SO);
 
 // Loads the record into dov (count *N_dov).  vp_name (or null) is the
 // volume parent of entries without a SurfaceVolume; debug 0 is quiet.

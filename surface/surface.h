@@ -111,3 +111,4 @@
 #include "surface/surface_loading_engine.h"
 #include "surface/spec_surface_loading.h"
 #include "surface/spec_registry_loading.h"
+#include "surface/auto_datasets.h"

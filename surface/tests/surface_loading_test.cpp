@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "surface/tests/curvature_test_mesh.h"
+#include "surface/auto_datasets.h"
 #include "surface/spec_file.h"
 #include "surface/spec_file_from_args.h"
 #include "surface/spec_file_reader.h"
@@ -495,6 +496,51 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
   for (PLIV_SurfaceObject *SO : g_vector) PLIV_Free_Surface_Object(SO);
   g_vector.clear();
   g_count = 0;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_dsets_loaded;
+bool record_dset(const char *file, PLIV_SurfaceObject *) {
+  g_dsets_loaded.push_back(file);
+  return true;
+}
+
+TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
+  ornu_test::TempDir d("auto_dsets");
+  ASSERT_TRUE(d.ok());
+  for (const char *name : {"s.zarl.dset", "s.1D.dset", "t.gii", "u.gii.dset"}) d.write(name, "x\n");
+  struct Case {
+    const char *surface;
+    int type;
+    const char *loaded;  // "" when nothing is
+  } cases[] = {
+      {"s.gii", PLIV_GIFTI, "s.zarl.dset"},     // the first of several
+      {"t.asc", PLIV_FREE_SURFER, "t.gii"},     // a GIFTI dataset beside a FreeSurfer surface
+      {"t.gii", PLIV_GIFTI, ""},                // a GIFTI surface is not its own dataset
+      {"u.asc", PLIV_FREE_SURFER, "u.gii.dset"},
+  };
+  PLIV_LoadDsetOntoSO_hook = record_dset;
+  for (const Case &c : cases) {
+    PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->FileType = c.type;
+    SO->Name = {strdup((d.path() + "/").c_str()), strdup(c.surface)};
+    g_dsets_loaded.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_AutoLoad_SO_Dsets(SO));
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.loaded[0]) {
+      ASSERT_EQ(g_dsets_loaded.size(), 1u) << c.surface;
+      EXPECT_EQ(g_dsets_loaded[0], d.file(c.loaded));
+      EXPECT_NE(err.find("Auto Loading " + d.file(c.loaded) + " onto " + d.file(c.surface)), std::string::npos) << err;
+    } else {
+      EXPECT_TRUE(g_dsets_loaded.empty()) << c.surface;
+    }
+    PLIV_Free_Surface_Object(SO);
+  }
+  PLIV_LoadDsetOntoSO_hook = nullptr;
 }
 
 }  // namespace
