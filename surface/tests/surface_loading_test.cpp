@@ -356,7 +356,10 @@ TEST_F(SurfaceLoading, TemplateSurfaceNameResolvesToItsFile) {
   SOHolder h;
   // The template's file decides the type, whatever the caller said.
   h.SO = PLIV_Load_Surface_Object_eng("TT_N27:lh:pial", PLIV_GIFTI, PLIV_ASCII, nullptr, 0);
+  // The type guess of a template name is the guess of the file it names.
+  const int guessed = PLIV_GuessSurfFormatFromExtension("TT_N27:lh:pial", nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(guessed, PLIV_FREE_SURFER);
   unsetenv("ORNU_TTAPATH");
   ASSERT_NE(h.SO, nullptr) << err;
   EXPECT_EQ(h.SO->FileType, PLIV_FREE_SURFER);
