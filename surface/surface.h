@@ -108,3 +108,7 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/surface_loading_engine.h"
+#include "surface/spec_surface_loading.h"
+#include "surface/spec_registry_loading.h"
+#include "surface/auto_datasets.h"
