@@ -95,3 +95,7 @@
 #include "surface/surface_dataset_info.h"
 #include "surface/label_table_groups.h"
 #include "surface/surface_dataset_attribute_copy.h"
+#include "surface/volume_parent.h"
+#include "surface/volume_parent_coordinates.h"
+#include "surface/volume_parent_alignment.h"
+#include "surface/dataset_relations.h"
