@@ -44,10 +44,8 @@ struct TransformAttr {
 };
 // In the order they are looked up; the first one present wins.
 constexpr TransformAttr kTransforms[] = {
-    {"ROTATE_MATVEC_000000", PLIV_XFORM_ROTATE},
-    {"TAGALIGN_MATVEC", PLIV_XFORM_TAGALIGN},
-    {"WARPDRIVE_MATVEC_INV_000000", PLIV_XFORM_WARPDRIVE},
-    {"ALLINEATE_MATVEC_S2B_000000", PLIV_XFORM_ALLINEATE},
+    {"ROTATE_MATVEC_000000", PLIV_XFORM_ROTATE},           {"TAGALIGN_MATVEC", PLIV_XFORM_TAGALIGN},
+    {"WARPDRIVE_MATVEC_INV_000000", PLIV_XFORM_WARPDRIVE}, {"ALLINEATE_MATVEC_S2B_000000", PLIV_XFORM_ALLINEATE},
     {"VOLREG_MATVEC_000000", PLIV_XFORM_VOLREG},
 };
 
@@ -132,8 +130,7 @@ PLIV_VOLPAR *PLIV_VolParFromDset(THD_3DIM_DATASET *dset) {
   VP->dirname = copy_or_empty(dk ? dk->directory_name : nullptr);
   VP->vol_idcode_str = copy_or_empty(dset->idcode.str);
   VP->vol_idcode_date = copy_or_empty(dset->idcode.date);
-  if (!VP->headname || !VP->prefix || !VP->filecode || !VP->dirname || !VP->vol_idcode_str ||
-      !VP->vol_idcode_date) {
+  if (!VP->headname || !VP->prefix || !VP->filecode || !VP->dirname || !VP->vol_idcode_str || !VP->vol_idcode_date) {
     fprintf(stderr, "Error %s: Failed to allocate for strings. Kill me, please.\n", FuncName);
     PLIV_Free_VolPar(VP);
     return nullptr;
@@ -223,10 +220,9 @@ char *PLIV_VolPar_Info(const PLIV_VOLPAR *VP) {
   } else {
     auto t = [](const char *s) { return s ? s : "(null)"; };
     SS = PLIV_StringAppend(SS, "\nVP contents:\n");
-    SS = PLIV_StringAppend_va(SS,
-                              "prefix: %s\tfilecode: %s\theadname %s\tdirname: %s\nId code str:%s\tID code date: %s\n",
-                              t(VP->prefix), t(VP->filecode), t(VP->headname), t(VP->dirname),
-                              t(VP->vol_idcode_str), t(VP->vol_idcode_date));
+    SS = PLIV_StringAppend_va(
+        SS, "prefix: %s\tfilecode: %s\theadname %s\tdirname: %s\nId code str:%s\tID code date: %s\n", t(VP->prefix),
+        t(VP->filecode), t(VP->headname), t(VP->dirname), t(VP->vol_idcode_str), t(VP->vol_idcode_date));
     if (VP->idcode_str)
       SS = PLIV_StringAppend_va(SS, "IDcode: %s\n", VP->idcode_str);
     else

@@ -31,10 +31,10 @@ enum PLIV_VOLPAR_XFORM {
 
 // One volume parent.  The record owns every text and array it points to.
 struct PLIV_VolPar {
-  char *idcode_str;  // identity of this record (given when first sent); may be null
-  int isanat;        // 1 for an anatomical dataset
-  int nx, ny, nz;    // voxel counts along the three storage axes
-  float dx, dy, dz;  // signed spacings in mm
+  char *idcode_str;        // identity of this record (given when first sent); may be null
+  int isanat;              // 1 for an anatomical dataset
+  int nx, ny, nz;          // voxel counts along the three storage axes
+  float dx, dy, dz;        // signed spacings in mm
   float xorg, yorg, zorg;  // centre of the first voxel, dataset order, mm
   char *prefix;
   char *headname;  // header file name, or the name list of a time-concatenated dataset
@@ -43,11 +43,11 @@ struct PLIV_VolPar {
   char *vol_idcode_str;
   char *vol_idcode_date;
   int xxorient, yyorient, zzorient;  // orientation codes 0-5
-  double *CENTER_OLD;   // 3 values or null (kinds 1 and 2 only)
-  double *CENTER_BASE;  // 3 values or null (kinds 1 and 2 only)
-  double *MATVEC;       // 3x4 row by row (rotation terms, then the shift), or null
-  int MATVEC_source;    // a PLIV_VOLPAR_XFORM
-  int Hand;             // +1 right-handed, -1 left-handed
+  double *CENTER_OLD;                // 3 values or null (kinds 1 and 2 only)
+  double *CENTER_BASE;               // 3 values or null (kinds 1 and 2 only)
+  double *MATVEC;                    // 3x4 row by row (rotation terms, then the shift), or null
+  int MATVEC_source;                 // a PLIV_VOLPAR_XFORM
+  int Hand;                          // +1 right-handed, -1 left-handed
 };
 typedef PLIV_VolPar PLIV_VOLPAR;
 

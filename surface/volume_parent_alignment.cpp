@@ -94,8 +94,7 @@ bool PLIV_Apply_Coord_xform(float *NodeList, int N_Node, int NodeDim, const doub
     double v[3] = {p[0], p[1], p[2]};
     if (centre)
       for (int a = 0; a < 3; ++a) v[a] += centre[a];
-    for (int r = 0; r < 3; ++r)
-      p[r] = static_cast<float>(M[r][0] * v[0] + M[r][1] * v[1] + M[r][2] * v[2] + M[r][3]);
+    for (int r = 0; r < 3; ++r) p[r] = static_cast<float>(M[r][0] * v[0] + M[r][1] * v[1] + M[r][2] * v[2] + M[r][3]);
     if (centre)
       for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
   }
@@ -246,8 +245,7 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     case PLIV_GIFTI:
     case PLIV_PREDEFINED:
     case PLIV_OBJ_MESH:
-    case PLIV_STL:
-      break;
+    case PLIV_STL: break;
     default:
       fprintf(stderr, "Warning %s: Unknown SO->FileType.\nAssuming coordinates are in DICOM already.\n", FuncName);
       break;
@@ -312,8 +310,7 @@ bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     case PLIV_BYU:
     case PLIV_PREDEFINED:
     case PLIV_OBJ_MESH:
-    case PLIV_STL:
-      break;
+    case PLIV_STL: break;
     default:
       fprintf(stderr, "Warning %s: Unknown SO->FileType. Assuming coordinates are in DICOM already.\n", FuncName);
       break;

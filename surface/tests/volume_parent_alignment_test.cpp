@@ -73,6 +73,25 @@ TEST(VolumeParentAlignment, FlatSurfaceIsLeftAlone) {
   PLIV_Free_Surface_Object(SO);
 }
 
+TEST(VolumeParentAlignment, SphereFoundByTheInstalledTestIsLeftAlone) {
+  static float seen_tol = 0.0f;
+  PLIV_align_sphere_params = [](PLIV_SurfaceObject *S, float tol) {
+    seen_tol = tol;
+    S->isSphere = 1;
+    return true;
+  };
+  PLIV_SurfaceObject *SO = tetra(PLIV_FREE_SURFER);
+  SO->VolPar = volpar(2, kShift123, {5, 5, 5}, {5, 5, 5});
+  const std::vector<float> before = nodes_of(SO);
+  const bool ok = PLIV_Align_to_VolPar(SO, nullptr);
+  PLIV_align_sphere_params = nullptr;
+  EXPECT_TRUE(ok);
+  EXPECT_FLOAT_EQ(seen_tol, -0.1f);
+  EXPECT_EQ(nodes_of(SO), before);
+  EXPECT_EQ(SO->APPLIED_A2Exp_XFORM, 0);
+  PLIV_Free_Surface_Object(SO);
+}
+
 TEST(VolumeParentAlignment, FormatStepsWithoutVolumeParent) {
   struct {
     int type;
@@ -149,7 +168,7 @@ TEST(VolumeParentAlignment, SureFitCaretVersions) {
   vp->zzorient = 4;
   SO->VolPar = vp;
   EXPECT_TRUE(PLIV_Align_to_VolPar(SO, &old));
-  EXPECT_FLOAT_EQ(SO->NodeList[0], 80.0f - 2.0f * (20 + 2));   // R-L from storage axis 2
+  EXPECT_FLOAT_EQ(SO->NodeList[0], 80.0f - 2.0f * (20 + 2));    // R-L from storage axis 2
   EXPECT_FLOAT_EQ(SO->NodeList[1], -100.0f + 2.0f * (10 + 1));  // A-P from storage axis 1
   EXPECT_FLOAT_EQ(SO->NodeList[2], -50.0f + 3.0f * (30 + 3));
   EXPECT_EQ(SO->APPLIED_A2Exp_XFORM, 0);

@@ -259,8 +259,7 @@ TEST(VolumeParentCoordinates, AgreeWithNibabelOnAPlainGrid) {
 TEST(VolumeParentCoordinates, AgreeWithNibabelOnAnObliqueGrid) {
   // Rotated 12 degrees about z and 8 about x: the grid is the cardinal one
   // nearest the affine, so points away from the first voxel leave the affine.
-  check_grid_against_nibabel(
-      "1.9563 -0.4158 0.0 -40  0.4158 1.9465 -0.2783 -50  0.0 0.2754 1.9809 -30  0 0 0 1", true);
+  check_grid_against_nibabel("1.9563 -0.4158 0.0 -40  0.4158 1.9465 -0.2783 -50  0.0 0.2754 1.9809 -30  0 0 0 1", true);
 }
 
 TEST(VolumeParentCoordinates, VoxelOffsetOfADicomPoint) {

@@ -45,13 +45,19 @@ struct TransformCase {
 
 TEST(VolumeParent, TransformChoiceFromHeaderAttributes) {
   const std::vector<TransformCase> cases = {
-      {"rotation and volreg", {"ROTATE_MATVEC_000000", "ROTATE_CENTER_OLD", "ROTATE_CENTER_BASE",
-                               "VOLREG_MATVEC_000000", "VOLREG_CENTER_OLD", "VOLREG_CENTER_BASE"},
-       1, true, "More than one (2) plausible transforms found.\nAbiding by"},
+      {"rotation and volreg",
+       {"ROTATE_MATVEC_000000", "ROTATE_CENTER_OLD", "ROTATE_CENTER_BASE", "VOLREG_MATVEC_000000", "VOLREG_CENTER_OLD",
+        "VOLREG_CENTER_BASE"},
+       1,
+       true,
+       "More than one (2) plausible transforms found.\nAbiding by"},
       {"volreg only", {"VOLREG_MATVEC_000000", "VOLREG_CENTER_OLD", "VOLREG_CENTER_BASE"}, 2, true, ""},
       {"tag alignment ignores volreg centres", {"TAGALIGN_MATVEC", "VOLREG_CENTER_OLD"}, 3, false, ""},
       {"warp drive", {"WARPDRIVE_MATVEC_INV_000000"}, 4, false, ""},
-      {"allineate over volreg", {"VOLREG_MATVEC_000000", "ALLINEATE_MATVEC_S2B_000000"}, 5, false,
+      {"allineate over volreg",
+       {"VOLREG_MATVEC_000000", "ALLINEATE_MATVEC_S2B_000000"},
+       5,
+       false,
        "More than one (2) plausible transforms found."},
       {"none", {}, 0, false, ""},
   };
@@ -207,8 +213,8 @@ TEST(VolumeParent, ReadFromNiftiWrittenByNibabel) {
   const std::string text(info);
   free(info);
   EXPECT_EQ(text.rfind("\nVP contents:\n", 0), 0u);
-  for (const char *line : {"IDcode is NULL\n", "Right Hand Coordinate System.\n", "Orientation: 1 2 4\n",
-                           "N: 5 6 7\n", "VP->MATVEC = NULL\n", "VP->CENTER_BASE = NULL\n"})
+  for (const char *line : {"IDcode is NULL\n", "Right Hand Coordinate System.\n", "Orientation: 1 2 4\n", "N: 5 6 7\n",
+                           "VP->MATVEC = NULL\n", "VP->CENTER_BASE = NULL\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 
   // Freed with its surface through the installed releaser.
