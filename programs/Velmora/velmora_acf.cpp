@@ -27,9 +27,9 @@ const int kMaxProbePasses = 20000;
 struct calibration_tables {
   int nb = 0;
   int n_basis = 0;
-  std::vector<double> target;               // nb
-  std::vector<std::vector<double>> table;   // n_basis x nb
-  std::vector<char> usable;                 // nb
+  std::vector<double> target;              // nb
+  std::vector<std::vector<double>> table;  // n_basis x nb
+  std::vector<char> usable;                // nb
 };
 calibration_tables g_tables;
 
@@ -150,8 +150,8 @@ int acf_complete_ladder(int *passes, int n_basis) {
   return total;
 }
 
-bool accumulate_acf(const PLIV_SurfaceObject *SO, const float *field, const unsigned char *mask, int nb,
-                    double *sums, int *counts, float radius, float w, PLIV_LAYERED_OFFSETS *OffS, int stride) {
+bool accumulate_acf(const PLIV_SurfaceObject *SO, const float *field, const unsigned char *mask, int nb, double *sums,
+                    int *counts, float radius, float w, PLIV_LAYERED_OFFSETS *OffS, int stride) {
   if (SO == nullptr || field == nullptr || sums == nullptr || counts == nullptr || OffS == nullptr || nb < 1 ||
       !(w > 0.0f))
     return false;
@@ -271,8 +271,8 @@ void free_acf_mixture(acf_mixture *mix) {
 bool acf_mixture_field(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const acf_mixture *mix, float *out,
                        const unsigned char *mask, uint64_t seed, int sim, float *work) {
   static const char FuncName[] = "acf_mixture_field";
-  if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || mix == nullptr || out == nullptr ||
-      work == nullptr || SO->N_Node < 1) {
+  if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || mix == nullptr || out == nullptr || work == nullptr ||
+      SO->N_Node < 1) {
     ERROR_message("%s: missing input", FuncName);
     return false;
   }
@@ -333,8 +333,8 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   const float R = float(std::min(45.0 * L, std::max(2.0 * c, double(rad))));
   const int nb = bin_count(R, w);
   if (nb < 5) {
-    ERROR_message("%s: only %d distance bins (radius %g, bin width %g); at least 5 are needed", FuncName, nb,
-                  double(R), double(w));
+    ERROR_message("%s: only %d distance bins (radius %g, bin width %g); at least 5 are needed", FuncName, nb, double(R),
+                  double(w));
     return nullptr;
   }
   if (acf_half_radius(a, b, c, L) <= 0.0) {
@@ -502,8 +502,8 @@ acf_mixture *velmora_acf_calibrate(const PLIV_SurfaceObject *SO, const acf_smoot
     INFO_message("Calibrating ACF mixture for a=%.4g b=%.4g c=%.4g (%d basis fields)", o->acf_a, o->acf_b, o->acf_c,
                  o->acf_nbasis);
   const int centre = o->n_passes < 1 ? 16 : o->n_passes;
-  acf_mixture *mix = calibrate_acf_mixture(SO, sm, mask, o->acf_nbasis, centre, o->seed, o->acf_a, o->acf_b,
-                                           o->acf_c, o->acf_radius, 0.0f, o->verbosity, debug_text);
+  acf_mixture *mix = calibrate_acf_mixture(SO, sm, mask, o->acf_nbasis, centre, o->seed, o->acf_a, o->acf_b, o->acf_c,
+                                           o->acf_radius, 0.0f, o->verbosity, debug_text);
   if (mix == nullptr) ERROR_exit("Failed to calibrate the ACF mixture");
   if (o->verbosity != 0) {
     for (int k = 0; k < mix->n_basis; k++)
@@ -512,8 +512,8 @@ acf_mixture *velmora_acf_calibrate(const PLIV_SurfaceObject *SO, const acf_smoot
   }
   if (mix->gen_a >= 0.0) {
     if (o->verbosity != 0)
-      INFO_message("ACF verify: requested a=%.4g b=%.4g c=%.4g -> generated a=%.4g b=%.4g c=%.4g (FWHM %.4g)",
-                   o->acf_a, o->acf_b, o->acf_c, mix->gen_a, mix->gen_b, mix->gen_c, mix->gen_fwhm);
+      INFO_message("ACF verify: requested a=%.4g b=%.4g c=%.4g -> generated a=%.4g b=%.4g c=%.4g (FWHM %.4g)", o->acf_a,
+                   o->acf_b, o->acf_c, mix->gen_a, mix->gen_b, mix->gen_c, mix->gen_fwhm);
     if (std::fabs(mix->gen_a - o->acf_a) > 0.10)
       WARNING_message(
           "Generated noise has a=%.4g but a=%.4g was requested.  The basis cannot reach the requested shape; try a "

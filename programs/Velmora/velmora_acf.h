@@ -8,14 +8,15 @@
 // the surface, fits the weights, and checks the result on a few generated
 // fields.
 //
-//   acf_smoother sm = {my_smooth, my_fwhm, my_data};
-//   double eff, kfwhm;
-//   velmora_acf_kernel_target(opts, L, &eff, &kfwhm);      // stops on error
-//   ... choose the kernel for kfwhm (ratio, pass guess) ...
-//   velmora_acf_kernel_chosen(opts, L, eff, ratio, guess);  // sigma, n_passes
-//   acf_mixture *mix = velmora_acf_calibrate(SO, &sm, mask, opts, &debug);
-//   per simulation s: acf_mixture_field(SO, &sm, mix, field, mask, seed, s, work);
-//   free_acf_mixture(mix);
+// How the run's stages use it (the stage that owns the surface, the kernel
+// and the node mask supplies the smoother):
+//   smoothing stage:   velmora_acf_kernel_target(opts, L, &eff, &kernel_fwhm);
+//                      ... bandwidth search for kernel_fwhm -> ratio, passes ...
+//                      velmora_acf_kernel_chosen(opts, L, eff, ratio, passes);
+//   calibration stage: mix = velmora_acf_calibrate(SO, &smoother, mask, opts, debug_text);
+//   per simulation s:  acf_mixture_field(SO, &smoother, mix, field, mask, opts->seed, s, work);
+//                      then zero passes and the unit-variance rescaling
+//   end of run:        free_acf_mixture(mix);
 //
 // Fields are float arrays of SO->N_Node values; a node mask is one byte per
 // node (non-zero = in) or null for every node.  Random streams depend only
@@ -44,14 +45,14 @@ struct acf_smoother {
 // The calibrated mixture (made by calibrate_acf_mixture, freed by
 // free_acf_mixture); fields in this order.
 struct acf_mixture {
-  int n_basis;           // components, 2..64
-  int *basis_passes;     // n_basis smoothing passes, strictly increasing, >= 1
-  double *basis_weights;  // n_basis weights, >= 0, summing to 1
-  double acf_a, acf_b, acf_c;  // the requested parameters
-  double fit_rms;   // RMS of fitted minus target over usable bins; -1: none usable
-  double fit_fwhm;  // FWHM of the model fitted to the predicted curve; -1: failed
+  int n_basis;                           // components, 2..64
+  int *basis_passes;                     // n_basis smoothing passes, strictly increasing, >= 1
+  double *basis_weights;                 // n_basis weights, >= 0, summing to 1
+  double acf_a, acf_b, acf_c;            // the requested parameters
+  double fit_rms;                        // RMS of fitted minus target over usable bins; -1: none usable
+  double fit_fwhm;                       // FWHM of the model fitted to the predicted curve; -1: failed
   double gen_a, gen_b, gen_c, gen_fwhm;  // fit to generated fields; all -1: not verified
-  int total_passes;  // sum of basis_passes
+  int total_passes;                      // sum of basis_passes
 };
 
 // ---- random streams ---------------------------------------------------
@@ -98,8 +99,8 @@ int acf_complete_ladder(int *passes, int n_basis);
 // bin; every bin 1..nb-1 with at least 6 pairs adds its correlation to
 // sums[i] and 1 to counts[i]; bin 0 adds 1 to both.  False (sums unchanged)
 // for bad input, too few values, no variance or a failed propagation.
-bool accumulate_acf(const PLIV_SurfaceObject *SO, const float *field, const unsigned char *mask, int nb,
-                    double *sums, int *counts, float radius, float w, PLIV_LAYERED_OFFSETS *OffS, int stride);
+bool accumulate_acf(const PLIV_SurfaceObject *SO, const float *field, const unsigned char *mask, int nb, double *sums,
+                    int *counts, float radius, float w, PLIV_LAYERED_OFFSETS *OffS, int stride);
 // The model fitted to bin values (values below -0.5 are unusable) at bin
 // width w: (a, b, c, FWHM); all -1 when w <= 0, fewer than 5 usable bins,
 // too many bins or the fit fails.

@@ -3,6 +3,8 @@
 // scipy root), the ladder, the weight map and the curve fit, and a full
 // calibration on an icosphere whose generated fields are checked with an
 // independent numpy/scipy autocorrelation estimate.
+#include "programs/Velmora/velmora_acf.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "programs/Velmora/velmora_acf.h"
 #include "surface/first_neighbours.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
@@ -44,7 +45,8 @@ TEST(VelmoraAcfStreams, StatesMatchExactIntegerArithmetic) {
     char buf[128];
     snprintf(buf, sizeof buf, "%llu %d %d ", static_cast<unsigned long long>(c.seed), c.i, c.s);
     args += buf;
-    snprintf(buf, sizeof buf, "%llu %llu %llu\n", static_cast<unsigned long long>(acf_component_state(c.seed, c.i, c.s)),
+    snprintf(buf, sizeof buf, "%llu %llu %llu\n",
+             static_cast<unsigned long long>(acf_component_state(c.seed, c.i, c.s)),
              static_cast<unsigned long long>(acf_white_noise_state(c.seed, c.s)),
              static_cast<unsigned long long>(acf_basis_state(c.seed, 16, 3, c.i)));
     mine += buf;
@@ -130,12 +132,8 @@ TEST(VelmoraAcfCurve, LadderScalesAndPassCompletion) {
   struct ladder_case {
     std::vector<int> in, out;
   };
-  const ladder_case cases[] = {{{0, 0}, {2, 4}},
-                               {{0, 0, 0}, {2, 4, 8}},
-                               {{3, 3, 0, 0}, {3, 4, 6, 12}},
-                               {{5, 1, 1}, {5, 6, 7}},
-                               {{0, 3, 0}, {2, 3, 6}},
-                               {{1, 1, 1, 1}, {1, 2, 3, 4}}};
+  const ladder_case cases[] = {{{0, 0}, {2, 4}},       {{0, 0, 0}, {2, 4, 8}}, {{3, 3, 0, 0}, {3, 4, 6, 12}},
+                               {{5, 1, 1}, {5, 6, 7}}, {{0, 3, 0}, {2, 3, 6}}, {{1, 1, 1, 1}, {1, 2, 3, 4}}};
   for (const ladder_case &c : cases) {
     std::vector<int> p = c.in;
     const int total = acf_complete_ladder(p.data(), int(p.size()));
@@ -210,7 +208,8 @@ struct test_kernel {
       for (int i = 0; i < n; i++) {
         const std::vector<double> &r = k->w[size_t(i)];
         double s = r[0] * a[size_t(i)];
-        for (int j = 0; j < k->SO->FN->N_Neighb[i]; j++) s += r[size_t(j + 1)] * a[size_t(k->SO->FN->FirstNeighb[i][j])];
+        for (int j = 0; j < k->SO->FN->N_Neighb[i]; j++)
+          s += r[size_t(j + 1)] * a[size_t(k->SO->FN->FirstNeighb[i][j])];
         b[size_t(i)] = s;
       }
       a.swap(b);
@@ -292,8 +291,8 @@ TEST_F(VelmoraAcfSphere, CalibratedMixtureIsWellFormed) {
     sw += mix->basis_weights[k];
     total += mix->basis_passes[k];
     EXPECT_GE(mix->basis_passes[k], k == 0 ? 1 : mix->basis_passes[k - 1] + 1);
-    EXPECT_NE(calibration_log().find("  ACF basis " + std::to_string(k) + ": " +
-                                     std::to_string(mix->basis_passes[k]) + " smoothing passes"),
+    EXPECT_NE(calibration_log().find("  ACF basis " + std::to_string(k) + ": " + std::to_string(mix->basis_passes[k]) +
+                                     " smoothing passes"),
               std::string::npos);
   }
   EXPECT_NEAR(sw, 1.0, 1e-12);
@@ -374,9 +373,8 @@ h = brentq(lambda x: a * np.exp(-0.5 * x * x / b**2) + (1 - a) * np.exp(-x / c) 
 gauss = np.exp(-0.5 * r**2 * (np.log(2) * 2) / h**2)  # same half width, no tail
 print(np.sqrt(np.mean((emp - want)**2)), np.sqrt(np.mean((emp - gauss)**2)), np.abs(emp - want).max())
 )";
-  const ornu_test::RunResult r =
-      run_python(py, {dir.path(), std::to_string(n), std::to_string(n_fields), std::to_string(kA), std::to_string(kB),
-                      std::to_string(kC)});
+  const ornu_test::RunResult r = run_python(py, {dir.path(), std::to_string(n), std::to_string(n_fields),
+                                                 std::to_string(kA), std::to_string(kB), std::to_string(kC)});
   ASSERT_TRUE(r.ok());
   const std::vector<double> v = parse_numbers(r.out);
   ASSERT_EQ(v.size(), 3u);
@@ -403,6 +401,42 @@ TEST_F(VelmoraAcfSphere, ZeroWeightComponentDrawsNothing) {
   for (int i = 0; i < n; i += 97) EXPECT_NEAR(f[size_t(i)], ref[size_t(i)] / sd, 1e-5);
 }
 
+// Out-of-mask values take no part; too few values or no variance refuse and
+// leave the running sums alone.
+TEST_F(VelmoraAcfSphere, AccumulationHonoursTheMask) {
+  const int n = SO->N_Node, nb = 8;
+  const float L = SO->EL->AvgLe;
+  std::vector<unsigned char> mask(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) mask[size_t(i)] = SO->NodeList[3 * i + 2] > 0.0f;
+  std::vector<float> f1(static_cast<size_t>(n)), f2(static_cast<size_t>(n));
+  acf_draw_noise(f1.data(), n, nullptr, acf_white_noise_state(3, 0));
+  ASSERT_TRUE(test_kernel::smooth(kernel, 3, f1.data()));
+  f2 = f1;
+  for (int i = 0; i < n; i++)
+    if (!mask[size_t(i)]) f1[size_t(i)] = 1e6f, f2[size_t(i)] = -5e5f * float(i % 7);
+  PLIV_LAYERED_OFFSETS *off = PLIV_Initialize_getoffsets(n);
+  std::vector<double> s1(nb, 0.0), s2(nb, 0.0);
+  std::vector<int> c1(nb, 0), c2(nb, 0);
+  ASSERT_TRUE(accumulate_acf(SO, f1.data(), mask.data(), nb, s1.data(), c1.data(), 8 * L, L, off, 4));
+  // A fresh record: the offsets' distances depend on what a record held before.
+  PLIV_Free_getoffsets(off);
+  off = PLIV_Initialize_getoffsets(n);
+  ASSERT_TRUE(accumulate_acf(SO, f2.data(), mask.data(), nb, s2.data(), c2.data(), 8 * L, L, off, 4));
+  EXPECT_EQ(s1, s2);
+  EXPECT_EQ(c1, c2);
+  EXPECT_EQ(s1[0], 1.0);
+  EXPECT_GT(s1[1], s1[3]);  // smooth noise: correlation falls with distance
+  EXPECT_GT(s1[1], 0.3);
+
+  std::vector<unsigned char> few(static_cast<size_t>(n), 0);
+  for (int i = 0; i < 8; i++) few[size_t(i)] = 1;
+  const std::vector<float> flat(static_cast<size_t>(n), 2.0f);
+  EXPECT_FALSE(accumulate_acf(SO, f1.data(), few.data(), nb, s1.data(), c1.data(), 8 * L, L, off, 1));
+  EXPECT_FALSE(accumulate_acf(SO, flat.data(), nullptr, nb, s1.data(), c1.data(), 8 * L, L, off, 1));
+  EXPECT_EQ(s1, s2);
+  PLIV_Free_getoffsets(off);
+}
+
 TEST_F(VelmoraAcfSphere, RefusedCalibrations) {
   struct refusal {
     int n_basis, centre;
@@ -410,12 +444,10 @@ TEST_F(VelmoraAcfSphere, RefusedCalibrations) {
     float radius, width;
     const char *message;
   };
-  const refusal cases[] = {{5, 0, 0.5, 4, 4, 0, 0, "ladder centre"},
-                           {1, 16, 0.5, 4, 4, 0, 0, "1 basis fields"},
-                           {65, 16, 0.5, 4, 4, 0, 0, "65 basis fields"},
-                           {5, 16, 1.0, 1e5, 4, 0, 0, "never falls below 0.5"},
-                           {5, 16, 0.5, 4, 0.1f, 2.0f, 1.0f, "distance bins"},
-                           {5, 16, 0.5, 0, 4, 0, 0, "impossible ACF parameters"}};
+  const refusal cases[] = {
+      {5, 0, 0.5, 4, 4, 0, 0, "ladder centre"},           {1, 16, 0.5, 4, 4, 0, 0, "1 basis fields"},
+      {65, 16, 0.5, 4, 4, 0, 0, "65 basis fields"},       {5, 16, 1.0, 1e5, 4, 0, 0, "never falls below 0.5"},
+      {5, 16, 0.5, 4, 0.1f, 2.0f, 1.0f, "distance bins"}, {5, 16, 0.5, 0, 4, 0, 0, "impossible ACF parameters"}};
   for (const refusal &k : cases) {
     testing::internal::CaptureStderr();
     std::string dbg = "old";
@@ -455,8 +487,8 @@ TEST_F(VelmoraAcfSphere, ProgramStepsPrintTheirLines) {
   EXPECT_DOUBLE_EQ(t.o.sigma, L);
   EXPECT_EQ(t.o.n_passes, 16);
   char want[160];
-  snprintf(want, sizeof want, "++ ACF target: effective FWHM %.4g; kernel sigma %.4g; basis ladder centred on 16 passes",
-           eff, L);
+  snprintf(want, sizeof want,
+           "++ ACF target: effective FWHM %.4g; kernel sigma %.4g; basis ladder centred on 16 passes", eff, L);
   EXPECT_NE(err.find(want), std::string::npos) << err;
 
   testing::internal::CaptureStderr();
@@ -468,8 +500,7 @@ TEST_F(VelmoraAcfSphere, ProgramStepsPrintTheirLines) {
   EXPECT_NE(err.find("++ Calibrating ACF mixture for a=0.6 b=6 c=8 (5 basis fields)\n"), std::string::npos) << err;
   snprintf(want, sizeof want, "++   basis 4: %4d passes, weight %.4f\n", m->basis_passes[4], m->basis_weights[4]);
   EXPECT_NE(err.find(want), std::string::npos) << err;
-  snprintf(want, sizeof want, "++ ACF fit RMS %.5f; %d smoothing passes per simulation\n", m->fit_rms,
-           m->total_passes);
+  snprintf(want, sizeof want, "++ ACF fit RMS %.5f; %d smoothing passes per simulation\n", m->fit_rms, m->total_passes);
   EXPECT_NE(err.find(want), std::string::npos) << err;
   EXPECT_NE(err.find("++ ACF verify: requested a=0.6 b=6 c=8 -> generated a="), std::string::npos) << err;
   // The shape warning follows the verification's a; the fit itself is close.
@@ -481,6 +512,38 @@ TEST_F(VelmoraAcfSphere, ProgramStepsPrintTheirLines) {
   testing::internal::CaptureStderr();
   velmora_acf_kernel_chosen(&t.o, L, eff, 1.0, 7);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Pure Gaussian, pure exponential and the smallest basis are accepted with
+// one line per component; a fit radius below one bin stops the run.
+TEST_F(VelmoraAcfSphere, RequestTable) {
+  struct request {
+    double a, b, c;
+    int n_basis;
+  };
+  const request accepted[] = {{1.0, 5.0, 1.0, 5}, {0.0, 1.0, 6.0, 5}, {0.5, 5.0, 7.0, 2}};
+  for (const request &q : accepted) {
+    acf_opts t(q.a, q.b, q.c);
+    t.o.acf_nbasis = q.n_basis;
+    t.o.sigma = SO->EL->AvgLe;
+    testing::internal::CaptureStderr();
+    acf_mixture *m = velmora_acf_calibrate(SO, &sm, nullptr, &t.o, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(m, nullptr) << err;
+    char want[96];
+    snprintf(want, sizeof want, "(%d basis fields)\n", q.n_basis);
+    EXPECT_NE(err.find(want), std::string::npos) << err;
+    snprintf(want, sizeof want, "++   basis %d: ", q.n_basis - 1);
+    EXPECT_NE(err.find(want), std::string::npos) << err;
+    snprintf(want, sizeof want, "++   basis %d: ", q.n_basis);
+    EXPECT_EQ(err.find(want), std::string::npos) << err;
+    for (int k = 1; k < m->n_basis; k++) EXPECT_GT(m->basis_passes[k], m->basis_passes[k - 1]);
+    free_acf_mixture(m);
+  }
+  acf_opts tiny(0.5, 0.05, 0.005);
+  tiny.o.acf_radius = 0.001f;
+  EXPECT_EXIT(velmora_acf_calibrate(SO, &sm, nullptr, &tiny.o, nullptr), testing::ExitedWithCode(1),
+              "Failed to calibrate the ACF mixture");
 }
 
 TEST(VelmoraAcfProgram, ImpossibleRequestsStopTheRun) {
