@@ -454,6 +454,56 @@ TEST(Vol2SurfEngine, Refusals) {
   free_tvk_results(r);
 }
 
+TEST(Vol2SurfEngine, DebugNodeReportsAndPluginEntry) {
+  Fixture &f = fixture();
+  ASSERT_NE(f.dset, nullptr);
+  TestSurface sa(f.a, "flat_A"), sb(f.b, "flat_B");
+  // the default debug node is node 0
+  tvk_opts_t o;
+  ASSERT_EQ(tvk_fill_sopt_default(&o, 2), 0);
+  testing::internal::CaptureStderr();
+  tvk_results *r = opt_tarvish(f.dset, &o, &sa.s, &sb.s, nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(err.find("===== processing debug node 0 =====\n"), std::string::npos);
+  EXPECT_NE(err.find("===== finished with debug node =====\n"), std::string::npos);
+  free_tvk_results(r);
+  // every dump of a verbose run, for a node inside and the node outside
+  for (int dnode : {5, 21}) {
+    tvk_opts_t v = velmora_like_options("median", 4, 0);
+    v.debug = 3;
+    v.dnode = dnode;
+    testing::internal::CaptureStderr();
+    r = opt_tarvish(f.dset, &v, &sa.s, &sb.s, nullptr);
+    err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(r, nullptr);
+    free_tvk_results(r);
+    for (const char *want : {"-- tvk options: tvk_opts_t struct at", "-d post alloc_output_mem : tvk_param_t struct",
+                             "gpar  : vcheck", ": valid", "-d dset bounding box:", "-d post surf creation : tvk_results @",
+                             "-d out-of-bounds, o-o-mask counts : 1, 0 (of 23)"})
+      EXPECT_NE(err.find(want), std::string::npos) << want;
+    if (dnode == 5) {
+      EXPECT_NE(err.find("+d i3mm_seg_imarr results: range_3dmm_res struct at"), std::string::npos);
+      EXPECT_NE(err.find("+d raw data: mri_imarr struct at"), std::string::npos);
+      EXPECT_NE(err.find("-d seg step  3, vindex"), std::string::npos);
+    } else {
+      EXPECT_NE(err.find("-d debug node, out-of-bounds : tvk_results vals for sd_index 21, node 21 :"),
+                std::string::npos)
+          << err;
+    }
+  }
+  // the plug-in entry with defaults maps one sub-brick, labelled after it
+  gtvk_plug_opts.sopt.dnode = -1;
+  r = ornu_tarvish(f.dset, 1, &sa.s, &sb.s, nullptr, 1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->max_vals, 1);
+  EXPECT_EQ(r->nlab, 1);
+  const char *lab = DSET_BRICK_LAB(f.dset, 1);
+  EXPECT_STREQ(r->labels[0], (lab != nullptr && lab[0] != '\0') ? lab : "vol 1\n");
+  free_tvk_results(r);
+  gtvk_plug_opts.sopt.dnode = 0;
+}
+
 // ---------------------------------------------------------------- outputs
 TEST(Vol2SurfOutputs, CommandRecord) {
   Fixture &f = fixture();
@@ -551,6 +601,8 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
   }
   EXPECT_TRUE(found);
   NI_free_element(ngr);
+  EXPECT_NE(ornu_test::read_file(nsd).find("Tarvish_plugin -spec NO_SPEC_FILE -surf_A flat_A -surf_B flat_B"),
+            std::string::npos);
 
   // existing files are not replaced without -overwrite
   const std::string before = ornu_test::read_file(t1);
@@ -558,6 +610,8 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
   again.no_head = 0;
   again.outfile_1D = const_cast<char *>(t1.c_str());
   again.outfile_zarl = const_cast<char *>(nsd.c_str());
+  again.segc_file = const_cast<char *>(seg.c_str());
+  const std::string seg_before = ornu_test::read_file(seg);
   testing::internal::CaptureStderr();
   r = opt_tarvish(f.dset, &again, &sa.s, &sb.s, nullptr);
   std::string err = testing::internal::GetCapturedStderr();
@@ -566,6 +620,9 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
   EXPECT_EQ(ornu_test::read_file(t1), before);
   EXPECT_NE(err.find("** refusing to over-write '" + t1 + "'"), std::string::npos) << err;
   EXPECT_NE(err.find("** refusing to over-write '" + nsd + "'"), std::string::npos) << err;
+  EXPECT_NE(err.find("** failed to open coord file '" + seg + "', continuing..."), std::string::npos) << err;
+  EXPECT_EQ(ornu_test::read_file(seg), seg_before);
+  again.segc_file = nullptr;
   THD_set_overwrite(1);
   testing::internal::CaptureStderr();
   r = opt_tarvish(f.dset, &again, &sa.s, &sb.s, nullptr);
