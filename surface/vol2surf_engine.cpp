@@ -169,8 +169,7 @@ int validate_tvk_inputs(const tvk_opts_t *sopt, const tvk_param_t *p) {
     return 1;
   }
   if (sopt->gp_index >= DSET_NVALS(p->gpar)) {
-    std::fprintf(stderr, "** gp_index (%d) > max grid_parent index (%d)\n", sopt->gp_index,
-                 DSET_NVALS(p->gpar) - 1);
+    std::fprintf(stderr, "** gp_index (%d) > max grid_parent index (%d)\n", sopt->gp_index, DSET_NVALS(p->gpar) - 1);
     return 1;
   }
   if (p->nsurf < 1 || p->nsurf > 2) {
@@ -184,8 +183,7 @@ int validate_tvk_inputs(const tvk_opts_t *sopt, const tvk_param_t *p) {
     return 1;
   }
   if (p->nsurf == 2 && p->surf[0].num_ixyz != p->surf[1].num_ixyz) {
-    std::fprintf(stderr, "** invalid surfaces, different # nodes (%d,%d)\n", p->surf[0].num_ixyz,
-                 p->surf[1].num_ixyz);
+    std::fprintf(stderr, "** invalid surfaces, different # nodes (%d,%d)\n", p->surf[0].num_ixyz, p->surf[1].num_ixyz);
     return 1;
   }
   return 0;
@@ -231,16 +229,18 @@ tvk_results *allocate_output_mem(tvk_opts_t *sopt, const tvk_param_t *p) {
   }
   r->nlab = r->max_vals;
   r->memory = memory_of(skip, r->max_vals, r->nalloc);
-  if (sopt->debug > 1)
-    std::fprintf(stderr, "+d alloc result mem: %d bytes, max_vals = %d\n", r->memory, r->max_vals);
+  if (sopt->debug > 1) std::fprintf(stderr, "+d alloc result mem: %d bytes, max_vals = %d\n", r->memory, r->max_vals);
   struct IntCol {
     int bit;
     int **where;
     const char *name;
   };
-  const IntCol cols[] = {{TVK_SKIP_NODES, &r->nodes, "nodes"}, {TVK_SKIP_VOLIND, &r->volind, "volind"},
-                         {TVK_SKIP_I, &r->i, "i"},             {TVK_SKIP_J, &r->j, "j"},
-                         {TVK_SKIP_K, &r->k, "k"},             {TVK_SKIP_NVALS, &r->nvals, "nvals"}};
+  const IntCol cols[] = {{TVK_SKIP_NODES, &r->nodes, "nodes"},
+                         {TVK_SKIP_VOLIND, &r->volind, "volind"},
+                         {TVK_SKIP_I, &r->i, "i"},
+                         {TVK_SKIP_J, &r->j, "j"},
+                         {TVK_SKIP_K, &r->k, "k"},
+                         {TVK_SKIP_NVALS, &r->nvals, "nvals"}};
   for (const IntCol &c : cols)
     if (!failed && !(skip & c.bit) && alloc_ints(c.where, r->nalloc, c.name, sopt->debug) != 0) failed = true;
   if (!failed && alloc_vals_list(&r->vals, r->nalloc, r->max_vals, sopt->debug) != 0) failed = true;
@@ -290,18 +290,15 @@ void set_3dmm_bounds(THD_3DIM_DATASET *dset, float *dmin, float *dmax) {
 }
 
 void directed_dist(float *pnew, const float *pold, const float *dir, float dist) {
-  const double m =
-      std::sqrt(static_cast<double>(dir[0]) * dir[0] + static_cast<double>(dir[1]) * dir[1] +
-                static_cast<double>(dir[2]) * dir[2]);
-  for (int a = 0; a < 3; a++)
-    pnew[a] = (m < 0.0001) ? pold[a] : static_cast<float>(pold[a] + (dist / m) * dir[a]);
+  const double m = std::sqrt(static_cast<double>(dir[0]) * dir[0] + static_cast<double>(dir[1]) * dir[1] +
+                             static_cast<double>(dir[2]) * dir[2]);
+  for (int a = 0; a < 3; a++) pnew[a] = (m < 0.0001) ? pold[a] : static_cast<float>(pold[a] + (dist / m) * dir[a]);
 }
 
 void tvk_adjust_endpts(const tvk_opts_t *sopt, float *p1, float *pn) {
   float d[3];
   for (int a = 0; a < 3; a++) d[a] = pn[a] - p1[a];
-  const float len = static_cast<float>(std::sqrt(static_cast<double>(d[0]) * d[0] +
-                                                 static_cast<double>(d[1]) * d[1] +
+  const float len = static_cast<float>(std::sqrt(static_cast<double>(d[0]) * d[0] + static_cast<double>(d[1]) * d[1] +
                                                  static_cast<double>(d[2]) * d[2]));
   auto factor = [len](float fr, float mm) -> double {
     if (fr != 0.0f) return fr;
@@ -316,8 +313,7 @@ void tvk_adjust_endpts(const tvk_opts_t *sopt, float *p1, float *pn) {
   }
   switch (sopt->map) {
     case TVK_MAP_MASK:
-    case TVK_MAP_AVE:
-      break;
+    case TVK_MAP_AVE: break;
     case TVK_MAP_MIDPOINT:
       for (int a = 0; a < 3; a++) p1[a] = (p1[a] + pn[a]) / 2.0f;
       break;
@@ -372,14 +368,15 @@ struct NodeLoop {
   bool grow_slots(int nsteps) {
     if (res.ims.nall >= nsteps) return true;
     if (seg.debug > 1) std::fprintf(stderr, "+d realloc of imarr (from %d to %d pointers)\n", res.ims.nall, nsteps);
-    MRI_IMAGE **im = static_cast<MRI_IMAGE **>(
-        std::realloc(res.ims.imarr, sizeof(MRI_IMAGE *) * static_cast<size_t>(nsteps)));
+    MRI_IMAGE **im =
+        static_cast<MRI_IMAGE **>(std::realloc(res.ims.imarr, sizeof(MRI_IMAGE *) * static_cast<size_t>(nsteps)));
     if (im != nullptr) {
       res.ims.imarr = im;
       for (int s = res.ims.nall; s < nsteps; s++) im[s] = nullptr;
     }
-    int *i3 = (im != nullptr) ? static_cast<int *>(std::realloc(res.i3arr, sizeof(int) * 3 * static_cast<size_t>(nsteps)))
-                              : nullptr;
+    int *i3 = (im != nullptr)
+                  ? static_cast<int *>(std::realloc(res.i3arr, sizeof(int) * 3 * static_cast<size_t>(nsteps)))
+                  : nullptr;
     if (i3 != nullptr) res.i3arr = i3;
     bool ok = im != nullptr && i3 != nullptr;
     const int old = res.ims.nall;
@@ -447,8 +444,7 @@ struct NodeLoop {
       res.ims.num = num + 1;
       prev = v;
       if (seg.debug > 2)
-        std::fprintf(stderr, "-d seg step %2d, vindex %d, coords %f %f %f\n", s, v, pt.xyz[0], pt.xyz[1],
-                     pt.xyz[2]);
+        std::fprintf(stderr, "-d seg step %2d, vindex %d, coords %f %f %f\n", s, v, pt.xyz[0], pt.xyz[1], pt.xyz[2]);
       if (coord_fp != nullptr) {
         const THD_fvec3 dc = THD_3dmm_to_dicomm(seg.dset, pt);
         if (!wrote_node) std::fprintf(coord_fp, "%8d", node);
@@ -590,9 +586,8 @@ struct NodeLoop {
     seg.dset = ds;
     set_3dmm_bounds(ds, seg.dset_min, seg.dset_max);
     if (sopt->debug > 1)
-      std::fprintf(stderr, "-d dset bounding box: (%f, %f, %f)\n                      (%f, %f, %f)\n",
-                   seg.dset_min[0], seg.dset_min[1], seg.dset_min[2], seg.dset_max[0], seg.dset_max[1],
-                   seg.dset_max[2]);
+      std::fprintf(stderr, "-d dset bounding box: (%f, %f, %f)\n                      (%f, %f, %f)\n", seg.dset_min[0],
+                   seg.dset_min[1], seg.dset_min[2], seg.dset_max[0], seg.dset_max[1], seg.dset_max[2]);
     const PLIV_surface &sa = p->surf[0];
     const PLIV_surface *sb = (p->nsurf == 2) ? &p->surf[1] : nullptr;
     int oobc = 0, oomc = 0;
@@ -675,8 +670,7 @@ struct NodeLoop {
         oobc++;
       } else {
         if (sopt->oom.show) {
-          if (set_all_surf_vals(node, res.ifirst, res.i3first[0], res.i3first[1], res.i3first[2],
-                                sopt->oom.value) != 0)
+          if (set_all_surf_vals(node, res.ifirst, res.i3first[0], res.i3first[1], res.i3first[2], sopt->oom.value) != 0)
             break;
           if (seg.debug > 0) report_debug_row("-d debug node, out-of-mask : ");
         }
@@ -739,8 +733,7 @@ int is_valid_PLIV_surface(const PLIV_surface *s) {
     defects++;
   }
   if (s->seq == 0 || s->sorted == 0 || s->seqbase != 0) {
-    std::fprintf(stderr, "** surf '%s': invalid seq, sort or base (%d, %d, %d)\n", lab, s->seq, s->sorted,
-                 s->seqbase);
+    std::fprintf(stderr, "** surf '%s': invalid seq, sort or base (%d, %d, %d)\n", lab, s->seq, s->sorted, s->seqbase);
     defects++;
   }
   if (s->ixyz == nullptr) {
@@ -775,8 +768,8 @@ tvk_results *tarvish(tvk_opts_t *sopt, tvk_param_t *p) {
   return r;
 }
 
-tvk_results *opt_tarvish(THD_3DIM_DATASET *gpar, tvk_opts_t *sopt, const PLIV_surface *surfA,
-                         const PLIV_surface *surfB, unsigned char *cmask) {
+tvk_results *opt_tarvish(THD_3DIM_DATASET *gpar, tvk_opts_t *sopt, const PLIV_surface *surfA, const PLIV_surface *surfB,
+                         unsigned char *cmask) {
   if (gpar == nullptr || sopt == nullptr) return nullptr;
   if (is_valid_PLIV_surface(surfA) != 0) return nullptr;
   if (surfB != nullptr && is_valid_PLIV_surface(surfB) != 0) return nullptr;
@@ -821,8 +814,8 @@ tvk_results *opt_tarvish(THD_3DIM_DATASET *gpar, tvk_opts_t *sopt, const PLIV_su
   return r;
 }
 
-tvk_results *ornu_tarvish(THD_3DIM_DATASET *gpar, int gp_index, const PLIV_surface *surfA,
-                          const PLIV_surface *surfB, unsigned char *cmask, int use_defaults) {
+tvk_results *ornu_tarvish(THD_3DIM_DATASET *gpar, int gp_index, const PLIV_surface *surfA, const PLIV_surface *surfB,
+                          unsigned char *cmask, int use_defaults) {
   tvk_opts_t fresh;
   tvk_opts_t *sopt = &gtvk_plug_opts.sopt;
   if (use_defaults) {

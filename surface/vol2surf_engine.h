@@ -26,15 +26,15 @@
 // files named in the options are written (never over an existing file
 // unless overwriting is allowed).  A new result record owned by the caller
 // (free_tvk_results), or null after a message.
-tvk_results *opt_tarvish(THD_3DIM_DATASET *gpar, tvk_opts_t *sopt, const PLIV_surface *surfA,
-                         const PLIV_surface *surfB, unsigned char *cmask);
+tvk_results *opt_tarvish(THD_3DIM_DATASET *gpar, tvk_opts_t *sopt, const PLIV_surface *surfA, const PLIV_surface *surfB,
+                         unsigned char *cmask);
 
 // Plug-in entry: with use_defaults a fresh default record (for 2 surfaces
 // when surfB is given, else 1) taking debug and dnode from the plug-in
 // record's options, else the plug-in record's options themselves; gp_index
 // is set and opt_tarvish called.
-tvk_results *ornu_tarvish(THD_3DIM_DATASET *gpar, int gp_index, const PLIV_surface *surfA,
-                          const PLIV_surface *surfB, unsigned char *cmask, int use_defaults);
+tvk_results *ornu_tarvish(THD_3DIM_DATASET *gpar, int gp_index, const PLIV_surface *surfA, const PLIV_surface *surfB,
+                          unsigned char *cmask, int use_defaults);
 
 // Validation, allocation, the node loop and compaction on filled
 // parameters.  A new result record or null.

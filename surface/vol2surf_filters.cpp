@@ -136,9 +136,7 @@ float tvk_apply_filter(const range_3dmm_res *rr, const tvk_opts_t *sopt, int ind
   int pos = 0;
   switch (map) {
     case TVK_MAP_MASK:
-    case TVK_MAP_MIDPOINT:
-      result = val(0);
-      break;
+    case TVK_MAP_MIDPOINT: result = val(0); break;
     case TVK_MAP_AVE: {
       double sum = 0.0;
       for (int l = 0; l < n; l++) sum += val(l);
@@ -159,9 +157,7 @@ float tvk_apply_filter(const range_3dmm_res *rr, const tvk_opts_t *sopt, int ind
         }
       }
     } break;
-    case TVK_MAP_SEG_VALS:
-      result = mri_float_ptr(rr->ims.imarr[index])[sub];
-      break;
+    case TVK_MAP_SEG_VALS: result = mri_float_ptr(rr->ims.imarr[index])[sub]; break;
     case TVK_MAP_MEDIAN: {
       const int o = n / 2;
       if (n >= 2 && n % 2 == 0) {

@@ -7,17 +7,23 @@
 
 #include "runtime/number_text.h"
 
-const char *const gtvk_map_names[TVK_MAP_FINAL] = {
-    "none", "mask",   "midpoint", "mask2", "ave",  "count", "min",   "max",
-    "max_abs", "seg_vals", "median", "mode", "nzmode", "nzave", "nzmin", "nzmax"};
+const char *const gtvk_map_names[TVK_MAP_FINAL] = {"none",   "mask",  "midpoint", "mask2",    "ave",    "count",
+                                                   "min",    "max",   "max_abs",  "seg_vals", "median", "mode",
+                                                   "nzmode", "nzave", "nzmin",    "nzmax"};
 
-tvk_plugin_opts gtvk_plug_opts = {
-    0, 0, 0, 0,              // ready, map_all, use0, use1
-    -1, -1, -1, -1,          // s0A, s0B, s1A, s1B
-    -1, 0.0f,                // gpt_index, gpt_thresh
-    {nullptr, nullptr, nullptr, nullptr},
-    nullptr,                 // surf_vol
-    {}};                     // sopt
+tvk_plugin_opts gtvk_plug_opts = {0,
+                                  0,
+                                  0,
+                                  0,  // ready, map_all, use0, use1
+                                  -1,
+                                  -1,
+                                  -1,
+                                  -1,  // s0A, s0B, s1A, s1B
+                                  -1,
+                                  0.0f,  // gpt_index, gpt_thresh
+                                  {nullptr, nullptr, nullptr, nullptr},
+                                  nullptr,  // surf_vol
+                                  {}};      // sopt
 
 namespace {
 
@@ -96,12 +102,11 @@ int disp_tvk_opts_t(const char *info, const tvk_opts_t *sopt) {
                "    outfile_zarl          = %s\n"
                "    segc_file             = %s\n"
                "    fake, argc, argv      = %d, %d, %p\n",
-               static_cast<const void *>(sopt), sopt->map, sopt->gp_index, sopt->debug, sopt->dnode,
-               sopt->no_head, sopt->skip_cols, sopt->first_node, sopt->last_node, sopt->use_norms,
-               sopt->norm_len, sopt->norm_dir, sopt->f_index, sopt->f_steps, sopt->f_p1_fr, sopt->f_pn_fr,
-               sopt->f_p1_mm, sopt->f_pn_mm, text_or_null(sopt->outfile_1D), text_or_null(sopt->outfile_zarl),
-               text_or_null(sopt->segc_file), sopt->cmd.fake, sopt->cmd.argc,
-               static_cast<void *>(sopt->cmd.argv));
+               static_cast<const void *>(sopt), sopt->map, sopt->gp_index, sopt->debug, sopt->dnode, sopt->no_head,
+               sopt->skip_cols, sopt->first_node, sopt->last_node, sopt->use_norms, sopt->norm_len, sopt->norm_dir,
+               sopt->f_index, sopt->f_steps, sopt->f_p1_fr, sopt->f_pn_fr, sopt->f_p1_mm, sopt->f_pn_mm,
+               text_or_null(sopt->outfile_1D), text_or_null(sopt->outfile_zarl), text_or_null(sopt->segc_file),
+               sopt->cmd.fake, sopt->cmd.argc, static_cast<void *>(sopt->cmd.argv));
   return 0;
 }
 
@@ -133,10 +138,10 @@ int disp_tvk_results(const char *info, const tvk_results *r) {
                "    i, j, k          = %p, %p, %p\n"
                "    nvals, vals      = %p, %p\n"
                "    labels, nlab     = %p, %d\n",
-               static_cast<const void *>(r), r->nalloc, r->nused, r->max_vals, r->memory,
-               static_cast<void *>(r->nodes), static_cast<void *>(r->volind), static_cast<void *>(r->i),
-               static_cast<void *>(r->j), static_cast<void *>(r->k), static_cast<void *>(r->nvals),
-               static_cast<void *>(r->vals), static_cast<void *>(r->labels), r->nlab);
+               static_cast<const void *>(r), r->nalloc, r->nused, r->max_vals, r->memory, static_cast<void *>(r->nodes),
+               static_cast<void *>(r->volind), static_cast<void *>(r->i), static_cast<void *>(r->j),
+               static_cast<void *>(r->k), static_cast<void *>(r->nvals), static_cast<void *>(r->vals),
+               static_cast<void *>(r->labels), r->nlab);
   return 0;
 }
 
@@ -197,8 +202,8 @@ int disp_tvk_plugin_opts(const char *info, const tvk_plugin_opts *p) {
                "    label[0,1] = %s, %s\n"
                "    label[2,3] = %s, %s\n"
                "    surf_vol   = %s\n",
-               static_cast<const void *>(p), p->ready, p->map_all, p->use0, p->use1, p->s0A, p->s0B, p->s1A,
-               p->s1B, p->gpt_index, p->gpt_thresh, text_or_null(p->label[0]), text_or_null(p->label[1]),
+               static_cast<const void *>(p), p->ready, p->map_all, p->use0, p->use1, p->s0A, p->s0B, p->s1A, p->s1B,
+               p->gpt_index, p->gpt_thresh, text_or_null(p->label[0]), text_or_null(p->label[1]),
                text_or_null(p->label[2]), text_or_null(p->label[3]), tvk_dset_filecode(p->surf_vol, "NULL"));
   return 0;
 }
@@ -215,8 +220,8 @@ int disp_range_3dmm(const char *info, const range_3dmm *dp) {
                "    dset_max         = (%f, %f, %f)\n"
                "    oob_check, debug = (%d, %d)\n",
                static_cast<const void *>(dp), static_cast<void *>(dp->dset), dset_validity(dp->dset), dp->p1[0],
-               dp->p1[1], dp->p1[2], dp->pn[0], dp->pn[1], dp->pn[2], dp->dset_min[0], dp->dset_min[1],
-               dp->dset_min[2], dp->dset_max[0], dp->dset_max[1], dp->dset_max[2], dp->oob_check, dp->debug);
+               dp->p1[1], dp->p1[2], dp->pn[0], dp->pn[1], dp->pn[2], dp->dset_min[0], dp->dset_min[1], dp->dset_min[2],
+               dp->dset_max[0], dp->dset_max[1], dp->dset_max[2], dp->oob_check, dp->debug);
   return 0;
 }
 

@@ -48,46 +48,46 @@ extern const char *const gtvk_map_names[TVK_MAP_FINAL];
 #define TVK_SKIP_I 0x04       // its first grid index
 #define TVK_SKIP_J 0x08
 #define TVK_SKIP_K 0x10
-#define TVK_SKIP_NVALS 0x20   // number of voxels kept on the segment
-#define TVK_SKIP_VALS 0x40    // all value columns but one
+#define TVK_SKIP_NVALS 0x20  // number of voxels kept on the segment
+#define TVK_SKIP_VALS 0x40   // all value columns but one
 
 // ---------------------------------------------------------------- options
 typedef struct {
-  int fake;    // 1 when built by tvk_make_command
+  int fake;  // 1 when built by tvk_make_command
   int argc;
-  char **argv; // owned by the record (tvk_free_cmd)
+  char **argv;  // owned by the record (tvk_free_cmd)
 } tvk_cmd_t;
 
 typedef struct {
-  int show;    // add rows for such nodes
-  int index;   // written in the integer columns
-  float value; // written in every value column
+  int show;     // add rows for such nodes
+  int index;    // written in the integer columns
+  float value;  // written in every value column
 } tvk_oob_t;
 
 typedef struct {
-  int map;          // map-function code
-  int gp_index;     // grid-parent sub-brick to map; negative: all
-  int debug;        // diagnostic level
-  int dnode;        // node that gets detailed diagnostics (-1: none)
-  int no_head;      // 1-D table without header lines
-  int skip_cols;    // TVK_SKIP_* bits
+  int map;        // map-function code
+  int gp_index;   // grid-parent sub-brick to map; negative: all
+  int debug;      // diagnostic level
+  int dnode;      // node that gets detailed diagnostics (-1: none)
+  int no_head;    // 1-D table without header lines
+  int skip_cols;  // TVK_SKIP_* bits
   int first_node;
-  int last_node;    // below 1 or past the last node: the last node
-  int use_norms;    // segment along the normal of surface A
-  float norm_len;   // signed segment length along the normal (mm)
-  int norm_dir;     // 2 reverses the normal
-  int f_index;      // 0: consecutive repeats of a voxel count once
-  int f_steps;      // points per segment, 1..9999
-  float f_p1_fr;    // move of the start as a fraction of the length
-  float f_pn_fr;    // move of the end as a fraction of the length
-  float f_p1_mm;    // move of the start in mm (when f_p1_fr is 0)
-  float f_pn_mm;    // move of the end in mm (when f_pn_fr is 0)
-  char *outfile_1D;   // caller's text or null
-  char *outfile_zarl; // caller's text or null
-  char *segc_file;    // caller's text or null
-  tvk_cmd_t cmd;    // equivalent command line
-  tvk_oob_t oob;    // rows for segments outside the grid
-  tvk_oob_t oom;    // rows for segments whose voxels are all masked out
+  int last_node;       // below 1 or past the last node: the last node
+  int use_norms;       // segment along the normal of surface A
+  float norm_len;      // signed segment length along the normal (mm)
+  int norm_dir;        // 2 reverses the normal
+  int f_index;         // 0: consecutive repeats of a voxel count once
+  int f_steps;         // points per segment, 1..9999
+  float f_p1_fr;       // move of the start as a fraction of the length
+  float f_pn_fr;       // move of the end as a fraction of the length
+  float f_p1_mm;       // move of the start in mm (when f_p1_fr is 0)
+  float f_pn_mm;       // move of the end in mm (when f_pn_fr is 0)
+  char *outfile_1D;    // caller's text or null
+  char *outfile_zarl;  // caller's text or null
+  char *segc_file;     // caller's text or null
+  tvk_cmd_t cmd;       // equivalent command line
+  tvk_oob_t oob;       // rows for segments outside the grid
+  tvk_oob_t oom;       // rows for segments whose voxels are all masked out
 } tvk_opts_t;
 
 // ---------------------------------------------------------------- surfaces
@@ -97,17 +97,17 @@ typedef struct {
 } PLIV_ixyz;
 
 typedef struct {
-  int type;        // PLIV_SURFACE_TYPE
-  int num_ixyz;    // nodes in use
-  int nall_ixyz;   // nodes allocated
-  int seq;         // identifiers are sequential
-  int seqbase;     // first identifier (must be 0)
-  int sorted;      // nodes sorted by identifier
-  PLIV_ixyz *ixyz; // node i is entry i; owned by the code that built it
-  float xyz_min[3];   // lower corner
-  float xyz_max[3];   // upper corner
+  int type;          // PLIV_SURFACE_TYPE
+  int num_ixyz;      // nodes in use
+  int nall_ixyz;     // nodes allocated
+  int seq;           // identifiers are sequential
+  int seqbase;       // first identifier (must be 0)
+  int sorted;        // nodes sorted by identifier
+  PLIV_ixyz *ixyz;   // node i is entry i; owned by the code that built it
+  float xyz_min[3];  // lower corner
+  float xyz_max[3];  // upper corner
   float xyz_center[3];
-  float *norm;     // three floats per node, or null
+  float *norm;  // three floats per node, or null
   char idcode[32];
   char label[64];
   char spec_file[THD_MAX_NAME];  // empty when unknown
@@ -128,8 +128,8 @@ typedef struct {
 typedef struct {
   int nalloc;
   int nused;
-  int max_vals;   // value columns
-  int memory;     // bytes held by the per-row arrays
+  int max_vals;  // value columns
+  int memory;    // bytes held by the per-row arrays
   int *nodes;
   int *volind;
   int *i;
@@ -144,10 +144,10 @@ typedef struct {
 // One segment.
 typedef struct {
   THD_3DIM_DATASET *dset;
-  float p1[3], pn[3];            // ends in dataset axis order, mm
+  float p1[3], pn[3];              // ends in dataset axis order, mm
   float dset_min[3], dset_max[3];  // bounding box of the grid
-  int oob_check;                 // an end lies outside the box
-  int debug;                     // debug level of the current node
+  int oob_check;                   // an end lies outside the box
+  int debug;                       // debug level of the current node
 } range_3dmm;
 
 // Voxels kept on one segment, reused from node to node.  The slots of
@@ -160,14 +160,14 @@ typedef struct {
   int oob;
   int ifirst;
   int i3first[3];
-  int *i3arr;     // 3 ints per slot, parallel to ims
+  int *i3arr;  // 3 ints per slot, parallel to ims
 } range_3dmm_res;
 
 // ---------------------------------------------------------------- plug-in record
 typedef struct {
   int ready, map_all, use0, use1;
   int s0A, s0B, s1A, s1B;
-  int gpt_index;     // sub-brick thresholding the grid parent; negative: none
+  int gpt_index;  // sub-brick thresholding the grid parent; negative: none
   float gpt_thresh;
   char *label[4];
   THD_3DIM_DATASET *surf_vol;

@@ -180,8 +180,9 @@ int tvk_make_command(tvk_opts_t *sopt, const tvk_param_t *p) {
 
 int disp_tvk_command(const tvk_opts_t *sopt) {
   if (sopt == nullptr || sopt->cmd.argc < 2 || sopt->cmd.argv == nullptr || sopt->cmd.argv[0] == nullptr) return 1;
-  std::printf("------------------------------------------------------\n"
-              "+d applying tarvish similar to the following command:\n");
+  std::printf(
+      "------------------------------------------------------\n"
+      "+d applying tarvish similar to the following command:\n");
   for (int c = 0; c < sopt->cmd.argc; c++) {
     const char *s = sopt->cmd.argv[c];
     if (s == nullptr) continue;
@@ -305,8 +306,7 @@ int tvk_write_outfile_NSD(tvk_results *r, const tvk_opts_t *sopt, const tvk_para
     }
   }
   if (sopt->cmd.argc > 0 && sopt->cmd.argv != nullptr)
-    (void)PLIV_AddNgrHist(dset->ngr, sopt->cmd.fake ? "Tarvish_plugin" : "Quennet", sopt->cmd.argc,
-                          sopt->cmd.argv);
+    (void)PLIV_AddNgrHist(dset->ngr, sopt->cmd.fake ? "Tarvish_plugin" : "Quennet", sopt->cmd.argc, sopt->cmd.argv);
   set_ni_globs_from_env();
   set_ni_dset_debug(sopt->debug);
 

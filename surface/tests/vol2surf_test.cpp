@@ -90,8 +90,8 @@ struct Fixture {
   THD_3DIM_DATASET *dset = nullptr;
   std::vector<float> a, b;
   Fixture() {
-    const auto r = ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/surface/tests/vol2surf_oracle.py",
-                                              {dir.path()});
+    const auto r =
+        ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/surface/tests/vol2surf_oracle.py", {dir.path()});
     EXPECT_TRUE(r.ok());
     oracle_out = r.out;
     dset = THD_open_dataset(dir.file("vol.nii").c_str());
@@ -142,9 +142,11 @@ TEST(Vol2SurfOptions, MapNamesAndAcceptance) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(tvk_map_type(nullptr), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("missing map_str"), std::string::npos);
-  struct Case { int code, flag, good; };
-  const Case cases[] = {{9, 0, 1}, {9, 1, 0}, {0, 0, 0}, {3, 0, 0}, {5, 0, 0}, {16, 0, 0}, {-1, 0, 0},
-                        {1, 1, 1}, {15, 0, 1}};
+  struct Case {
+    int code, flag, good;
+  };
+  const Case cases[] = {{9, 0, 1},  {9, 1, 0},  {0, 0, 0}, {3, 0, 0}, {5, 0, 0},
+                        {16, 0, 0}, {-1, 0, 0}, {1, 1, 1}, {15, 0, 1}};
   for (const Case &c : cases) EXPECT_EQ(tvk_good_map_index(c.code, c.flag), c.good) << c.code << "," << c.flag;
   EXPECT_EQ(tvk_map_over_steps(9), 1);
   EXPECT_EQ(tvk_map_over_steps(4), 0);
@@ -159,13 +161,26 @@ TEST(Vol2SurfFilters, ValuesAndChosenPositions) {
     int pos;
   };
   const Case cases[] = {
-      {"min", {3, 1, 2}, 1, 1},        {"max", {3, 1, 2}, 3, 0},        {"ave", {3, 1, 2}, 2, 0},
-      {"median", {3, 1, 2}, 2, 2},     {"median", {4, 1, 3, 2}, 2.5f, 3}, {"max_abs", {2, -5, 5}, -5, 1},
-      {"mode", {1, 1, 2, 2}, 1, 0},    {"mode", {0, 0, 0, 7}, 0, 0},    {"nzmode", {0, 0, 0, 7}, 7, 3},
-      {"nzmin", {0, 5, 3}, 3, 2},      {"nzmax", {0, 5, 3}, 5, 1},      {"nzave", {0, 5, 3}, 4, 0},
-      {"nzave", {0, 0, 0}, 0, 0},      {"nzmin", {0, 0, 0}, 0, 0},      {"nzmax", {0, 0}, 0, 0},
-      {"nzmode", {0, 0, 0}, 0, 0},     {"mask", {6, 1}, 6, 0},          {"midpoint", {6, 1}, 6, 0},
-      {"min", {2, 1, 1}, 1, 1},        {"mode", {5, 2, 5, 2, 9}, 2, 1},
+      {"min", {3, 1, 2}, 1, 1},
+      {"max", {3, 1, 2}, 3, 0},
+      {"ave", {3, 1, 2}, 2, 0},
+      {"median", {3, 1, 2}, 2, 2},
+      {"median", {4, 1, 3, 2}, 2.5f, 3},
+      {"max_abs", {2, -5, 5}, -5, 1},
+      {"mode", {1, 1, 2, 2}, 1, 0},
+      {"mode", {0, 0, 0, 7}, 0, 0},
+      {"nzmode", {0, 0, 0, 7}, 7, 3},
+      {"nzmin", {0, 5, 3}, 3, 2},
+      {"nzmax", {0, 5, 3}, 5, 1},
+      {"nzave", {0, 5, 3}, 4, 0},
+      {"nzave", {0, 0, 0}, 0, 0},
+      {"nzmin", {0, 0, 0}, 0, 0},
+      {"nzmax", {0, 0}, 0, 0},
+      {"nzmode", {0, 0, 0}, 0, 0},
+      {"mask", {6, 1}, 6, 0},
+      {"midpoint", {6, 1}, 6, 0},
+      {"min", {2, 1, 1}, 1, 1},
+      {"mode", {5, 2, 5, 2, 9}, 2, 1},
   };
   for (const Case &c : cases) {
     Kept k(single(c.v));
@@ -324,8 +339,7 @@ TEST(Vol2SurfEngine, SegmentGeometryOptions) {
   tvk_results *r = opt_tarvish(f.dset, &o, &sa.s, nullptr, nullptr);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(static_cast<int>(collapsed.size()), r->nused);
-  for (int row = 0; row < r->nused; row++)
-    EXPECT_FLOAT_EQ(collapsed[row], r->vals[0][row] + 1000.0f * r->volind[row]);
+  for (int row = 0; row < r->nused; row++) EXPECT_FLOAT_EQ(collapsed[row], r->vals[0][row] + 1000.0f * r->volind[row]);
   free_tvk_results(r);
 
   // moving the start by a fraction has priority over millimetres; the
@@ -406,7 +420,8 @@ TEST(Vol2SurfEngine, Refusals) {
     bool use_c = false;
   };
   const Case cases[] = {
-      {"first > last", "first_node (5) > last_node (3)", [](tvk_opts_t &o, PLIV_surface &) {
+      {"first > last", "first_node (5) > last_node (3)",
+       [](tvk_opts_t &o, PLIV_surface &) {
          o.first_node = 5;
          o.last_node = 3;
        }},
@@ -478,9 +493,10 @@ TEST(Vol2SurfEngine, DebugNodeReportsAndPluginEntry) {
     err = testing::internal::GetCapturedStderr();
     ASSERT_NE(r, nullptr);
     free_tvk_results(r);
-    for (const char *want : {"-- tvk options: tvk_opts_t struct at", "-d post alloc_output_mem : tvk_param_t struct",
-                             "gpar  : vcheck", ": valid", "-d dset bounding box:", "-d post surf creation : tvk_results @",
-                             "-d out-of-bounds, o-o-mask counts : 1, 0 (of 23)"})
+    for (const char *want :
+         {"-- tvk options: tvk_opts_t struct at", "-d post alloc_output_mem : tvk_param_t struct", "gpar  : vcheck",
+          ": valid", "-d dset bounding box:", "-d post surf creation : tvk_results @",
+          "-d out-of-bounds, o-o-mask counts : 1, 0 (of 23)"})
       EXPECT_NE(err.find(want), std::string::npos) << want;
     if (dnode == 5) {
       EXPECT_NE(err.find("+d i3mm_seg_imarr results: range_3dmm_res struct at"), std::string::npos);
@@ -634,8 +650,7 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
   const std::string want = std::string("# --------------------------------------------------\n") +
                            "# surface 'flat_A', 'min' :\n#\n#    node     1dindex    i    j    k     vals" +
                            "       v0   " + "       v1   " + "       v2   \n#   ------    ------- ";
-  EXPECT_EQ(head.rfind(want, 0), 0u)
-      << head;
+  EXPECT_EQ(head.rfind(want, 0), 0u) << head;
   free_tvk_results(r);
   // the markup element writer
   tvk_opts_t z = velmora_like_options("ave", 4, 0);
