@@ -116,3 +116,7 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/vol2surf_options.h"
+#include "surface/vol2surf_filters.h"
+#include "surface/vol2surf_outputs.h"
+#include "surface/vol2surf_engine.h"
