@@ -108,3 +108,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/surface_dataset_files.h"
+#include "surface/surface_dataset_format_guess.h"
+#include "surface/markup_dataset_files.h"
+#include "surface/text_dataset_files.h"
+#include "surface/gifti_datasets.h"
