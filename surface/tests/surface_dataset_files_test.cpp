@@ -462,6 +462,17 @@ TEST_F(DatasetFiles, WideMatricesWarnOnceAndStillLoad) {
   WorkErrLog_ns();
 }
 
+// Prints intents, datatypes, encodings, Name metadata and values of every
+// array, then the file's UniqueID.
+const char *kNibRead = R"(
+import sys, numpy as np, nibabel as nib
+img = nib.load(sys.argv[1])
+for d in img.darrays:
+    print(d.intent, d.datatype, d.encoding, d.meta.get('Name', '-'), ' '.join('%.9g' % v for v in d.data.ravel()))
+print(img.meta.get('UniqueID', '-'))
+print(len(img.labeltable.labels), ' '.join('%d:%s' % (l.key, l.label) for l in img.labeltable.labels))
+)";
+
 // nibabel writes float and int arrays, node indices and a label table.
 const char *kNibWrite = R"(
 import sys, numpy as np, nibabel as nib
@@ -516,20 +527,19 @@ TEST_F(DatasetFiles, NibabelGiftiFilesLoadWithTheirValues) {
           std::strcmp(static_cast<NI_group *>(d->ngr->part[p])->name, "ORNU_labeltable") == 0)
         has_lt = true;
     EXPECT_TRUE(has_lt);
+    // Written back, nibabel finds the label array and its table again.
+    char *out = PLIV_WriteDset_ns(dir.file(std::string("lab_back_") + enc + ".gii").c_str(), d, 0, 0, 0);
+    ASSERT_NE(out, nullptr);
+    ornu_test::RunResult r = ornu_test::run_python(kNibRead, {out});
+    ASSERT_TRUE(r.ok()) << r.err;
+    EXPECT_NE(r.out.find("1002 8 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 3 3 0 -7\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 0:bg 3:left -7:right"), std::string::npos) << r.out;
+    std::free(out);
     PLIV_FreeDset(d);
   }
 }
 
-// Prints intents, datatypes, encodings, Name metadata and values of every
-// array, then the file's UniqueID.
-const char *kNibRead = R"(
-import sys, numpy as np, nibabel as nib
-img = nib.load(sys.argv[1])
-for d in img.darrays:
-    print(d.intent, d.datatype, d.encoding, d.meta.get('Name', '-'), ' '.join('%.9g' % v for v in d.data.ravel()))
-print(img.meta.get('UniqueID', '-'))
-print(len(img.labeltable.labels), ' '.join('%d:%s' % (l.key, l.label) for l in img.labeltable.labels))
-)";
 
 TEST_F(DatasetFiles, GiftiWeWriteLoadsInNibabelWithDataIntentsAndMetadata) {
   struct {
