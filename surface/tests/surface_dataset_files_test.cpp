@@ -689,3 +689,31 @@ TEST_F(DatasetFiles, OlderSingleElementFormIsConverted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DatasetFiles, LargeBinaryMarkupFilesAreReadWhole) {
+  const int n = 300000;
+  PLIV_DSET *d = PLIV_CreateDsetPointer(dir.file("big.zarl.dset").c_str(), PLIV_NODE_BUCKET, nullptr, nullptr, n);
+  ASSERT_NE(d, nullptr);
+  std::vector<int> nodes(n);
+  std::vector<float> vals(n);
+  for (int i = 0; i < n; ++i) {
+    nodes[i] = 2 * i;
+    vals[i] = 0.5f * static_cast<float>(i);
+  }
+  ASSERT_TRUE(PLIV_AddDsetNelIndexCol(d, "Node Index", PLIV_NODE_INDEX, nodes.data(), nullptr, 1));
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, vals.data(), nullptr, 1));
+  char *out = PLIV_WriteDset_ns(nullptr, d, PLIV_BINARY_ZARL, 0, 0);
+  ASSERT_NE(out, nullptr);
+  PLIV_FreeDset(d);
+  PLIV_DSET *back = PLIV_LoadDset_ns(out, nullptr, 0);
+  std::free(out);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->dnel->vec_filled, n);
+  EXPECT_EQ(nodes_of(back), nodes);
+  EXPECT_DOUBLE_EQ(PLIV_GetDsetValInCol2(back, 2, n - 1), vals[n - 1]);
+  PLIV_FreeDset(back);
+}
+
+}  // namespace
