@@ -11,6 +11,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_output_set.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
@@ -83,13 +84,13 @@ void build_seed(rsa_run &run) {
   if (o.save_rdm != nullptr) {
     char name[4200];
     snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-    (void)THD_rdm_write_1D(name, m.rdm);
+    rsa_save_matrix(name, m.rdm);
     THD_rdm *one = classic ? THD_rdm_new(K) : nullptr;
     for (int s = 0; one != nullptr && s < S; s++) {
       THD_rdm_from_vector(K, tri.data() + (size_t)s * t, one);
       one->is_dist = 1;
       snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
-      (void)THD_rdm_write_1D(name, one);
+      rsa_save_matrix(name, one);
     }
     THD_rdm_free(one);
   }
@@ -140,6 +141,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   rsa_check_dataset_output(run);
   rsa_build_domain(run, mask);
   if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
+  rsa_check_all_outputs(run);
   if (!o.quiet)
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
                  run.searchlight ? "searchlight spheres" : "ROIs", o.mask, rt->nsubj);
@@ -233,7 +235,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
       if (m.rdm == nullptr) continue;
       char name[4200];
       snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-      (void)THD_rdm_write_1D(name, m.rdm);
+      rsa_save_matrix(name, m.rdm);
     }
 
   // A searchlight keeps every run dataset resident: check the memory first.

@@ -57,6 +57,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const int64_t nvox = DSET_NVOX(mask);
   rsa_build_domain(run, mask);
   if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
+  rsa_check_all_outputs(run);
   if (!o.quiet) {
     // The summary names the long-table layout when there is one.
     const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
