@@ -299,6 +299,15 @@ int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *ds
   return 1;
 }
 
+std::string THD_outset_final_of(const THD_output_set *os, int index, const char *written) {
+  std::string w = written != nullptr ? written : "";
+  if (index < 0 || index >= (int)os->out.size() || os->out[index].stem.empty()) return w;
+  const std::string &stem = os->out[index].stem;
+  const size_t k = w.rfind('/') == std::string::npos ? 0 : w.rfind('/') + 1;
+  if (w.compare(k, stem.size(), stem) == 0) w.erase(k, stem.size());
+  return w;
+}
+
 void THD_outset_abort(THD_output_set *os) {
   for (auto &e : os->out)
     if (e.node != nullptr) remove_node(e.node, false);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 struct THD_3DIM_DATASET;
 
@@ -62,6 +63,10 @@ const char *THD_outset_temp_name(THD_output_set *os, int index);
 // Writes dataset output `index` from `dset` under its temporary name (the
 // dataset's prefix is changed to it and stays so).  1 on success, else 0.
 int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *dset);
+
+// The final name of a file the dataset writer made for output `index` under
+// its temporary name (for texts that refer to it); other names unchanged.
+std::string THD_outset_final_of(const THD_output_set *os, int index, const char *written);
 
 // Renames every written temporary onto its final name.  An output begun but
 // not completed fails the commit; one never begun (a planned file the run

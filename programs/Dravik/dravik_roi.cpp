@@ -1,3 +1,4 @@
+#include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_roi.h"
 
 #include <cmath>
@@ -37,15 +38,11 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 file_ptr open_text(const std::string &name, const char *exists_msg, const char *cant_msg) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(exists_msg, name.c_str());
-  FILE *f = fopen(name.c_str(), "w");
-  if (f == nullptr) ERROR_exit(cant_msg, name.c_str());
-  return file_ptr(f);
+  (void)cant_msg;
+  return file_ptr(isc_output_open(name));
 }
 
-void close_checked(file_ptr &f, const std::string &name) {
-  FILE *raw = f.release();
-  if (ferror(raw) || fclose(raw) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
-}
+void close_checked(file_ptr &f, const std::string &name) { isc_output_close(f.release(), name); }
 
 }  // namespace
 
