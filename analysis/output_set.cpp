@@ -214,7 +214,7 @@ int THD_outset_check(const THD_output_set *os) {
         if (f == e.name)
           ERROR_message("%s: output file '%s' already exists (use -overwrite to replace it)", P, f.c_str());
         else
-          ERROR_message("%s: output '%s' would replace the existing file '%s' (use -overwrite to replace it)", P,
+          ERROR_message("%s: output '%s': the file '%s' already exists (use -overwrite to replace it)", P,
                         e.name.c_str(), f.c_str());
         ok = 0;
       }

@@ -30,7 +30,7 @@ while IFS='|' read -r pfx srdm setup want; do
   ls -A | sort | cmp -s - pre.txt || bad "$pfx/$srdm: files written by a refused run: $(ls -A | sort | comm -13 pre.txt -)"
   rm -f r.nii.gz sv_roi0001.1D
 done <<'CASES'
-r.nii||touch r.nii.gz|'r.nii' would replace the existing file 'r.nii.gz'
+r.nii||touch r.nii.gz|output 'r.nii': the file 'r.nii.gz' already exists
 r.nii|no/such/sv||output directory 'no/such' (for 'no/such/sv_roi0001.1D') does not exist
 missing/r.nii|||output directory 'missing'
 r.nii|sv|touch sv_roi0001.1D|output file 'sv_roi0001.1D' already exists
