@@ -128,6 +128,15 @@ void rsa_stage2(rsa_run &run, int expected_models) {
                "       offsets for a %d-TR series.  Need 2*K < %d.",
                o.min_shift, nvals0, nvals0);
 
+  // One row per subject: a repeated subject would be counted twice in every
+  // matrix (tables of subjects x runs or x conditions repeat Subj by design).
+  if (run.rdesign == nullptr && rsa_condition_layout_get() == nullptr && dt->subj_col >= 0)
+    for (int i = 0; i < dt->nrow; i++)
+      for (int j = i + 1; j < dt->nrow; j++)
+        if (strcmp(dt->rowlabel[i], dt->rowlabel[j]) == 0)
+          ERROR_exit("Quorrel: duplicate Subj '%s' in rows %d and %d of the data table '%s'", dt->rowlabel[i], i + 1,
+                     j + 1, dt->source != nullptr ? dt->source : "");
+
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);
   if (run.rdesign != nullptr) rsa_runs_build_models(run);
