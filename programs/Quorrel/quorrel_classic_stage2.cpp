@@ -10,6 +10,8 @@
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/quorrel_output_set.h"
+
+#include "analysis/grid_mismatch.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
@@ -59,7 +61,9 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     }
     if (DSET_NVOX(in[q]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[q]), (int)nvox);
-    if (!rsa_same_grid(in[q], mask)) WARNING_message("Quorrel: grid mismatch between -mask and '%s'", file);
+    if (!rsa_same_grid(in[q], mask))
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s': %s", file,
+                      THD_grid_difference(mask, in[q]).c_str());
     if (lay != nullptr) {
       if (DSET_NVALS(in[q]) != 1)
         ERROR_exit("Quorrel: condition-table InputFile '%s' (row %d, Subj %s, %s %s)\n"

@@ -1,6 +1,8 @@
 // The analysis domain of Quorrel: the ROIs of an integer atlas.
 #include "programs/Quorrel/quorrel_domain.h"
 
+#include "analysis/grid_mismatch.h"
+
 #include "analysis/domain.h"
 #include "analysis/roi_series.h"
 #include "analysis/searchlight_build.h"
@@ -118,7 +120,8 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   THD_3DIM_DATASET *sd = THD_open_dataset(o.seed_mask);
   if (sd == nullptr) ERROR_exit("Quorrel: can't open -seed_mask dataset '%s'", o.seed_mask);
   if (DSET_NVOX(sd) != DSET_NVOX(mask) || !rsa_same_grid(sd, mask))
-    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid", o.seed_mask);
+    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid: %s", o.seed_mask,
+               THD_grid_difference(sd, mask).c_str());
   THD_load_datablock(sd->dblk);
   if (ISVALID_DSET(sd) && THD_count_databricks(sd->dblk) != DSET_NVALS(sd))
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(sd));
