@@ -156,6 +156,28 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
   EXRETURN;
 }
 
+void isc_resample_preflight(const isc_config &cfg, const isc_design &d) {
+  const double gib = 1073741824.0, ram = double(ORNU_get_memsize());
+  const double limit = cfg.memory_limit_given ? cfg.memory_limit * gib : (ram > 0 ? 0.8 * ram : 0.0);
+  if (limit <= 0) return;
+  struct {
+    const char *option;
+    bool used;
+    double count, bytes_each;
+  } sets[] = {{"-nboot", cfg.want_boot, double(cfg.nboot), 4.0},
+              {"-nperm", cfg.want_perm, double(cfg.perm_draws), 5.0},
+              {"-ncondperm", cfg.want_condswap, double(cfg.condswap_draws), 5.0},
+              {"-nnull", cfg.temporal_null != 0, double(cfg.nnull), 4.0}};
+  for (const auto &s : sets) {
+    if (!s.used) continue;
+    const double bytes = s.count * double(d.n) * s.bytes_each;
+    if (bytes > limit)
+      ERROR_exit("Dravik: %s %.0f with %d subjects needs %.3f GiB for its draws alone, above the %.3f GiB\n"
+                 "       memory limit; use fewer draws or set -memory_limit",
+                 s.option, s.count, d.n, bytes / gib, limit / gib);
+  }
+}
+
 void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np,
                           int nb) {
   ENTRY("isc_memory_preflight");

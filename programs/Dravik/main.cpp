@@ -38,6 +38,7 @@ int main(int argc, char **argv) {
   isc_design d;
   isc_build_design(cfg, d);
 
+  isc_resample_preflight(cfg, d);  // before any draw is allocated
   isc_perm_rows perm;
   if (cfg.want_perm) {
     if (!isc_build_group_perms(d.n, d.gcode.data(), cfg.exact, cfg.perm_draws, cfg.seed, perm))
