@@ -20,14 +20,14 @@ done <<EOT
 Can't open dataset 'nope.nii'|-conditions 2 -input nope.nii $A5 -input $B -contrast 1 2
 Can't open dataset 'garbage.nii'|-conditions 2 -input $A5 garbage.nii -input $B -contrast 1 2
 truncated.nii|-conditions 2 -input truncated.nii $A5 -input $B -contrast 1 2
-input wrong_dims.nii is not on the same grid as s0_a.nii: dimensions|-conditions 2 -input $A -input wrong_dims.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
-input shifted.nii is not on the same grid as s0_a.nii: origin|-conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
+input wrong_dims.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -input wrong_dims.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
+input shifted.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2
 input two_bricks.nii has 2 sub-bricks; Pammick requires single-brick inputs|-conditions 2 -input s0_a.nii two_bricks.nii s2_a.nii -input s0_b.nii s1_b.nii s2_b.nii -contrast 1 2
 -brickwise input s0_a.nii has 1 sub-brick; need at least 2|-conditions 2 -brickwise -input s0_a.nii -input brick_b.nii -contrast 1 2
 -brickwise input brick_g.nii has 5 sub-bricks, but expected 6|-conditions 2 -brickwise -input brick_a.nii -input brick_g.nii -contrast 1 2
 input wrong_dims.nii is not on the same grid as brick_a.nii|-conditions 2 -brickwise -input brick_a.nii -input wrong_dims.nii -contrast 1 2
 Can't open dataset 'nomask.nii'|-conditions 2 -input $A -input $B -contrast 1 2 -mask nomask.nii
-mask is not on the input grid: dimensions|-conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii
+mask is not on the input grid|-conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii
 EOT
 echo "input error table done"
 
@@ -83,6 +83,11 @@ fi
 [ "$(cksum < out.nii)" != "$before" ] || { echo "FAIL -overwrite did not replace"; fail=1; }
 "$BIN" -conditions 1 -stat onesample -input $A -prefix no/such/dir/out.nii > o4.log 2>&1
 rc=$?
+# grid messages say what differs
+"$BIN" -conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2 -prefix x.nii > o8.log 2>&1
+grep -q "differs in: origin (" o8.log || { echo "FAIL grid difference not named"; cat o8.log; fail=1; }
+"$BIN" -conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii -prefix x.nii > o8.log 2>&1
+grep -q "differs in: dimensions [0-9]*x[0-9]*x[0-9]* vs " o8.log || { echo "FAIL mask grid difference not named"; cat o8.log; fail=1; }
 # a missing output directory is named before any computation
 [ $rc = 1 ] && grep -q "output directory 'no/such/dir'" o4.log && ! grep -q "Computing" o4.log ||
   { echo "FAIL missing output directory: status $rc"; cat o4.log; fail=1; }

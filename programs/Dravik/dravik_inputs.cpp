@@ -73,7 +73,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
         continue;
       }
       if (!same_grid(in.ref, ds))
-        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid: %s", d.subj[s].c_str(), d.cond[c].c_str(),
+        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid\n       differs in: %s", d.subj[s].c_str(), d.cond[c].c_str(),
                    THD_grid_difference(ds, in.ref).c_str());
       if (DSET_NVALS(ds) != in.T)
         ERROR_exit("Dravik: input for Subj %s, condition %s has %d time points; expected %d", d.subj[s].c_str(),
@@ -111,7 +111,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
     THD_load_datablock(m->dblk);
     if (THD_count_databricks(m->dblk) != DSET_NVALS(m))
       ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(m));
-    if (!same_grid(in.ref, m)) ERROR_exit("Dravik: mask is not on the input grid: %s", THD_grid_difference(m, in.ref).c_str());
+    if (!same_grid(in.ref, m)) ERROR_exit("Dravik: mask is not on the input grid\n       differs in: %s", THD_grid_difference(m, in.ref).c_str());
     uint8_t *mm = THD_makemask(m, 0, 1.0f, 0.0f);
     if (mm == nullptr) ERROR_exit("Dravik: mask is empty");
     int64_t cnt = 0;

@@ -73,7 +73,7 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
   if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
     ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
   if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref))
-    ERROR_exit("Dravik: -atlas is not on the input grid: %s", THD_grid_difference(a, ref).c_str());
+    ERROR_exit("Dravik: -atlas is not on the input grid\n       differs in: %s", THD_grid_difference(a, ref).c_str());
   float *v = THD_extract_to_float(0, a);
   if (v == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", name.c_str());
   for (int64_t k = 0; k < DSET_NVOX(a); k++)

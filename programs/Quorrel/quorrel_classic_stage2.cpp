@@ -62,7 +62,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     if (DSET_NVOX(in[q]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[q]), (int)nvox);
     if (!rsa_same_grid(in[q], mask))
-      WARNING_message("Quorrel: grid mismatch between -mask and '%s': %s", file,
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
                       THD_grid_difference(mask, in[q]).c_str());
     if (lay != nullptr) {
       if (DSET_NVALS(in[q]) != 1)

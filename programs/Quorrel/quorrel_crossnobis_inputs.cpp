@@ -114,8 +114,9 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   if (DSET_NVOX(mask) != rt->grid_nvox)
     ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
   if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
-    ERROR_exit("Quorrel: -mask and runwise datasets are on different grids (%s);\n"
-               "       searchlight neighborhoods require matching geometry",
+    ERROR_exit("Quorrel: -mask and runwise datasets are on different grids;\n"
+               "       searchlight neighborhoods require matching geometry\n"
+               "       differs in: %s",
                rt->nrow < 1 ? "no runwise dataset" : THD_grid_difference(mask, rt->input_dset[0]).c_str());
   DSET_delete(mask);  // stage 2 opens it again
   if (!o.quiet) {

@@ -146,7 +146,7 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   THD_3DIM_DATASET *sd = THD_open_dataset(o.seed_mask);
   if (sd == nullptr) ERROR_exit("Quorrel: can't open -seed_mask dataset '%s'", o.seed_mask);
   if (DSET_NVOX(sd) != DSET_NVOX(mask) || !rsa_same_grid(sd, mask))
-    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid: %s", o.seed_mask,
+    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid\n       differs in: %s", o.seed_mask,
                THD_grid_difference(sd, mask).c_str());
   THD_load_datablock(sd->dblk);
   if (ISVALID_DSET(sd) && THD_count_databricks(sd->dblk) != DSET_NVALS(sd))

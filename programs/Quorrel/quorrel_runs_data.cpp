@@ -60,7 +60,7 @@ int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3
     if (DSET_NVOX(in[r]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[r]), (int)nvox);
     if (!rsa_same_grid(in[r], mask))
-      WARNING_message("Quorrel: grid mismatch between -mask and '%s': %s", file,
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
                       THD_grid_difference(mask, in[r]).c_str());
     const int k = d.row_run[r], nv = DSET_NVALS(in[r]);
     if (!seen[k]) {

@@ -101,7 +101,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     if (DSET_NVOX(in[r]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[r]), (int)nvox);
     if (!rsa_same_grid(in[r], mask))
-      WARNING_message("Quorrel: grid mismatch between -mask and '%s': %s", file,
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
                       THD_grid_difference(mask, in[r]).c_str());
     if (r == 0)
       nvals0 = DSET_NVALS(in[r]);
