@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kReadBuf = 16384;
 constexpr size_t kLogicalMax = 65534;
 
 char *dup_str(const char *s) { return dt_alloc::dup_str(s, " copying a cell"); }
@@ -117,7 +116,10 @@ THD_datatable *THD_datatable_read(const char *path) {
   std::string logical;
   bool pending = false;
   int start_line = 0, lineno = 0;
-  std::vector<char> buf(kReadBuf);
+  // Physical lines of any length are read whole (a fixed buffer would cut
+  // a long line into two rows); only the joined row has a length limit.
+  char *line = nullptr;
+  size_t cap = 0;
 
   auto complete = [&]() {
     std::vector<std::string> w = split_words(logical);
@@ -126,9 +128,11 @@ THD_datatable *THD_datatable_read(const char *path) {
     pending = false;
   };
 
-  while (fgets(buf.data(), kReadBuf, fp)) {
+  ssize_t got;
+  while ((got = getline(&line, &cap, fp)) >= 0) {
     lineno++;
-    std::string text(buf.data());
+    std::string text(line, (size_t)got);
+
     size_t hash = text.find('#');
     if (hash != std::string::npos) text.erase(hash);
     while (!text.empty() && is_strip_space(text.back())) text.pop_back();
@@ -139,6 +143,7 @@ THD_datatable *THD_datatable_read(const char *path) {
     }
     if (!pending) start_line = lineno;
     if (logical.size() + text.size() >= kLogicalMax) {
+      free(line);
       fclose(fp);
       return fail("dataTable file '%s': line %d is absurdly long", path, lineno);
     }
@@ -150,6 +155,7 @@ THD_datatable *THD_datatable_read(const char *path) {
   // A row continued by a backslash on the last line is still a row: the
   // user wrote it, and dropping it would silently lose data.
   if (pending) complete();
+  free(line);
   fclose(fp);
 
   if (rows.empty()) return fail("dataTable file '%s' is empty", path);

@@ -86,6 +86,9 @@ expect_fail "Dravik: -censor has 3 values; expected 8" $R -prefix res2.nii -cens
 expect_fail "Dravik: -censor value 2 is 0.5; expected finite 0 or 1" $R -prefix res2.nii -censor '1D:1 0.5 1 1 1 1 1 1'
 expect_fail "Dravik: -censor retains 2 time points; need at least 3" $R -prefix res2.nii -censor '1D:1 1 0 0 0 0 0 0'
 expect_fail "Dravik: estimated peak" $R -prefix res2.nii -memory_limit 0.0000001
+# resampling draws are weighed before any of them is allocated
+expect_fail "Dravik: -nboot 2147483647 with 3 subjects needs 24.000 GiB for its draws alone" $R -prefix res2.nii -nboot 2147483647 -memory_limit 1
+expect_fail "Dravik: -nnull 2147483647 with 3 subjects needs 24.000 GiB" $R -prefix res2.nii -temporal_null shift -nnull 2147483647 -memory_limit 1
 expect_fail "Dravik: cannot build temporal shifts" $R -prefix res2.nii -temporal_null shift -nnull 20 -min_shift 4
 expect_fail "Dravik: condition contrast 'A' vs 'B' does not name two table levels" $R -prefix res2.nii -condition_contrast A B
 [ -e res2.nii ] && { echo "FAILED: a refused run wrote output"; fail=1; }

@@ -259,6 +259,19 @@ def check_roi(bin_dir, work, method):
                   os.path.join(work, "mask.nii"), "-save_matrix", mfile])
     lines = open(prefix + ".nii.roi.1D").read().splitlines()
     bad = 0
+    # an output in a missing directory is refused before the computation and
+    # before any other output is written
+    before = sorted(os.listdir(work))
+    r = subprocess.run([os.path.join(bin_dir, "Dravik"), "-dataTable", "@" + tab, "-prefix",
+                        os.path.join(work, "late_" + method + ".nii"), "-isc_method", method, "-quiet", "-atlas",
+                        os.path.join(work, "atlas.nii"), "-save_matrix", os.path.join(work, "no/such/m.txt")],
+                       capture_output=True, text=True)
+    if r.returncode != 1 or "output directory '%s/no/such'" % work not in r.stderr:
+        print("missing -save_matrix directory: status", r.returncode, r.stderr[-300:])
+        bad += 1
+    if sorted(os.listdir(work)) != before:
+        print("a refused run wrote", set(os.listdir(work)) - set(before))
+        bad += 1
     if lines[0] != "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary":
         print("bad summary header", lines[0])
         bad += 1

@@ -83,7 +83,19 @@ fi
 [ "$(cksum < out.nii)" != "$before" ] || { echo "FAIL -overwrite did not replace"; fail=1; }
 "$BIN" -conditions 1 -stat onesample -input $A -prefix no/such/dir/out.nii > o4.log 2>&1
 rc=$?
-[ $rc = 1 ] && grep -q "failed to write output dataset" o4.log || { echo "FAIL failed write: status $rc"; cat o4.log; fail=1; }
+# grid messages say what differs
+"$BIN" -conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2 -prefix x.nii > o8.log 2>&1
+grep -q "differs in: origin (" o8.log || { echo "FAIL grid difference not named"; cat o8.log; fail=1; }
+"$BIN" -conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii -prefix x.nii > o8.log 2>&1
+grep -q "differs in: dimensions [0-9]*x[0-9]*x[0-9]* vs " o8.log || { echo "FAIL mask grid difference not named"; cat o8.log; fail=1; }
+# a missing output directory is named before any computation
+[ $rc = 1 ] && grep -q "output directory 'no/such/dir'" o4.log && ! grep -q "Computing" o4.log ||
+  { echo "FAIL missing output directory: status $rc"; cat o4.log; fail=1; }
+# the message names the file that exists: r.nii.gz for -prefix r.nii
+touch gz.nii.gz
+"$BIN" -conditions 1 -stat onesample -input $A -prefix gz.nii > o7.log 2>&1
+[ $? = 1 ] && grep -q "the file 'gz.nii.gz' already exists" o7.log && [ ! -e gz.nii ] ||
+  { echo "FAIL existing twin output"; cat o7.log; fail=1; }
 "$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o5.log 2>&1
 "$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o6.log 2>&1
 [ $? = 1 ] && grep -q "already exists" o6.log || { echo "FAIL existing native output"; cat o6.log; fail=1; }

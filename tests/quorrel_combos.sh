@@ -266,7 +266,7 @@ same_() {
 }
 (
 same_ 1 is sc_r,sc_p,sc_q,sc_pfwe,g_p $I -- -bootstrap 20 \| -loo \| -noise_ceiling \| -model_dset dm DM \| -model_commonality sc,g \
-  \| -model_contrast sc-g -contrast_hypothesis superiority \| -save_rdm sv
+  \| -model_contrast sc-g -contrast_hypothesis superiority \| -save_rdm svsame
 same_ 2 is sc_r,sc_p,sc_pfwe,g_q $I -null timeshift -- -bootstrap 20 \| -noise_ceiling \| -model_contrast sc-g -contrast_hypothesis superiority
 same_ 3 is sc_looR,sc_looP,sc_looPfwe,sc_looBootLo $I -model sk score:nn -loo -bootstrap 20 -- -model_contrast sc-g -contrast_hypothesis alignment \| -noise_ceiling
 same_ 4 is fA_cvR,fA_cvP,fA_cvPfwe,fA_w_a,a_p $IF -model_fit fA=a,b -- -bootstrap 20 \| -loo -model sk score:nn \| -model_contrast a-b \| -model_fit fB=b,c

@@ -139,6 +139,23 @@ TEST_F(DataTable, FileErrorsReturnNullWithTheirMessages) {
                  "': line 6 is absurdly long");
 }
 
+// A physical line longer than any read buffer stays one row: a table of one
+// long line per subject never gains a subject.
+TEST_F(DataTable, LongPhysicalLinesAreNeverSplit) {
+  for (size_t width : {16383u, 16384u, 40000u}) {
+    const std::string pad(width - 12, 'v');
+    const std::string p = write("long.txt", "Subj note InputFile\ns1 " + pad + " f1.nii\ns2 n f2.nii\n");
+    THD_datatable *dt = THD_datatable_read(p.c_str());
+    ASSERT_NE(dt, nullptr) << width << ": " << THD_datatable_error();
+    EXPECT_EQ(dt->nrow, 2) << width;
+    EXPECT_EQ(std::string(dt->cell[1]), pad) << width;
+    EXPECT_STREQ(dt->inputfile[0], "f1.nii");
+    THD_datatable_free(dt);
+  }
+  const std::string huge = write("huge.txt", "Subj InputFile\ns1 " + std::string(70000, 'f') + "\n");
+  EXPECT_REFUSED(THD_datatable_read(huge.c_str()), "dataTable file '" + huge + "': line 2 is absurdly long");
+}
+
 TEST_F(DataTable, CommandLineWords) {
   const char *ok[] = {"prog", "-dataTable", "Subj", "cond", "InputFile", "s1", "A", "f1.nii",
                       "s1", "-1.5", "f2.nii", "-MASK", "m.nii"};

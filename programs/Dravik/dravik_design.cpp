@@ -1,3 +1,4 @@
+#include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_design.h"
 
 #include <cctype>
@@ -27,8 +28,11 @@ std::string fmt(const char *f, const std::string &a, const std::string &b = "", 
   return buf;
 }
 
+// Refuses an existing output (without -overwrite) and enters it in the
+// run's output set.
 void refuse_existing(const std::string &name, const char *msg) {
-  if (THD_is_file(name.c_str())) ERROR_exit(msg, name.c_str());
+  if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(msg, name.c_str());
+  isc_output_add(name, false);
 }
 
 }  // namespace
@@ -109,7 +113,7 @@ void isc_build_design(const isc_config &cfg, isc_design &d) {
                  cfg.c2.c_str());
   }
   // Existing text outputs stop the run before any input is read.
-  if (!THD_overwrite_allowed()) {
+  {
     if (!cfg.atlas.empty()) {
       refuse_existing(fmt("%s.roi.1D", cfg.prefix), "Dravik: ROI summary '%s' already exists");
       if (!cfg.save_matrix.empty()) refuse_existing(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists");
@@ -156,7 +160,7 @@ void isc_build_design(const isc_config &cfg, isc_design &d) {
     if (!cfg.quiet) INFO_message("Dravik: group %d '%s': %d subjects", g + 1, d.group[g].c_str(), d.gsize[g]);
   }
   if (cfg.want_perm && d.ng != 2) ERROR_exit("Dravik: group permutation requires exactly two groups");
-  if (cfg.edge.edges && cfg.edge.matrix && !THD_overwrite_allowed()) {
+  if (cfg.edge.edges && cfg.edge.matrix) {
     for (int c = 0; c < d.nc; c++)
       for (int g = 0; g < d.ng; g++) {
         std::string name = d.nc > 1 ? fmt("%s_edge_%s_%s.netcc", cfg.prefix, isc_sanitize(d.cond[c], 127),

@@ -1,3 +1,4 @@
+#include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_edges.h"
 
 #include <algorithm>
@@ -22,14 +23,10 @@ const float kLowest = -3.4028235e38f;
 
 FILE *open_out(const std::string &name) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit("Dravik: output '%s' already exists", name.c_str());
-  FILE *f = fopen(name.c_str(), "w");
-  if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
-  return f;
+  return isc_output_open(name);
 }
 
-void close_out(FILE *f, const std::string &name) {
-  if (ferror(f) || fclose(f) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
-}
+void close_out(FILE *f, const std::string &name) { isc_output_close(f, name); }
 
 // One-sided upper-tail family: P, Z, PFWE, ZFWE and Q over the valid cells.
 struct upper_family {

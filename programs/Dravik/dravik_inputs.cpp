@@ -1,5 +1,7 @@
 #include "programs/Dravik/dravik_inputs.h"
 
+#include "analysis/grid_mismatch.h"
+
 #include <strings.h>
 
 #include <cmath>
@@ -73,7 +75,8 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
         continue;
       }
       if (!same_grid(in.ref, ds))
-        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid", d.subj[s].c_str(), d.cond[c].c_str());
+        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid\n       differs in: %s", d.subj[s].c_str(), d.cond[c].c_str(),
+                   THD_grid_difference(ds, in.ref).c_str());
       if (DSET_NVALS(ds) != in.T)
         ERROR_exit("Dravik: input for Subj %s, condition %s has %d time points; expected %d", d.subj[s].c_str(),
                    d.cond[c].c_str(), DSET_NVALS(ds), in.T);
@@ -110,7 +113,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
     THD_load_datablock(m->dblk);
     if (THD_count_databricks(m->dblk) != DSET_NVALS(m))
       ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(m));
-    if (!same_grid(in.ref, m)) ERROR_exit("Dravik: mask is not on the input grid");
+    if (!same_grid(in.ref, m)) ERROR_exit("Dravik: mask is not on the input grid\n       differs in: %s", THD_grid_difference(m, in.ref).c_str());
     uint8_t *mm = THD_makemask(m, 0, 1.0f, 0.0f);
     if (mm == nullptr) ERROR_exit("Dravik: mask is empty");
     int64_t cnt = 0;
@@ -153,6 +156,28 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
     }
   in.U = int(in.unit_to_grid.size());
   EXRETURN;
+}
+
+void isc_resample_preflight(const isc_config &cfg, const isc_design &d) {
+  const double gib = 1073741824.0, ram = double(ORNU_get_memsize());
+  const double limit = cfg.memory_limit_given ? cfg.memory_limit * gib : (ram > 0 ? 0.8 * ram : 0.0);
+  if (limit <= 0) return;
+  struct {
+    const char *option;
+    bool used;
+    double count, bytes_each;
+  } sets[] = {{"-nboot", cfg.want_boot, double(cfg.nboot), 4.0},
+              {"-nperm", cfg.want_perm, double(cfg.perm_draws), 5.0},
+              {"-ncondperm", cfg.want_condswap, double(cfg.condswap_draws), 5.0},
+              {"-nnull", cfg.temporal_null != 0, double(cfg.nnull), 4.0}};
+  for (const auto &s : sets) {
+    if (!s.used) continue;
+    const double bytes = s.count * double(d.n) * s.bytes_each;
+    if (bytes > limit)
+      ERROR_exit("Dravik: %s %.0f with %d subjects needs %.3f GiB for its draws alone, above the %.3f GiB\n"
+                 "       memory limit; use fewer draws or set -memory_limit",
+                 s.option, s.count, d.n, bytes / gib, limit / gib);
+  }
 }
 
 void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np,

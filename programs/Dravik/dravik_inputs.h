@@ -51,6 +51,10 @@ struct isc_inputs {
 // censor and the mask; fatal on errors.
 void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in);
 // Memory pre-flight for the maps this run writes (nmaps) and its sets.
+// Before any resampling set is built: the draws of -nboot, -nperm, the
+// condition swaps and -nnull (one entry per subject each) must fit the
+// memory limit (-memory_limit, else 80% of the RAM); fatal otherwise.
+void isc_resample_preflight(const isc_config &cfg, const isc_design &d);
 void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int nperm_rows,
                           int nboot_rows);
 // Loads every dataset into the store (one dataset in memory at a time) and

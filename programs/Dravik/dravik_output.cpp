@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+
+#include "analysis/output_set.h"
 
 #include "dataset/edit_items.h"
 #include "dataset/edit_empty_copy.h"
@@ -20,6 +23,46 @@
 #include "runtime/prefilter.h"
 #include "runtime/startup.h"
 #include "runtime/trace.h"
+
+namespace {
+
+THD_output_set *outputs() {
+  static THD_output_set *set = THD_outset_new("Dravik");
+  return set;
+}
+std::map<std::string, int> &output_index() {
+  static std::map<std::string, int> index;
+  return index;
+}
+int output_slot(const std::string &name, bool dataset) {
+  auto it = output_index().find(name);
+  if (it != output_index().end()) return it->second;
+  const int k = dataset ? THD_outset_add_dataset(outputs(), name.c_str()) : THD_outset_add_file(outputs(), name.c_str());
+  output_index()[name] = k;
+  return k;
+}
+
+}  // namespace
+
+void isc_output_add(const std::string &name, bool dataset) { (void)output_slot(name, dataset); }
+
+void isc_outputs_check(void) {
+  if (!THD_outset_check(outputs())) ERROR_exit("Dravik: no output was written");
+}
+
+FILE *isc_output_open(const std::string &name) {
+  FILE *f = THD_outset_open(outputs(), output_slot(name, false));
+  if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+  return f;
+}
+
+void isc_output_close(FILE *f, const std::string &name) {
+  if (!THD_outset_close(outputs(), output_slot(name, false), f)) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+}
+
+void isc_outputs_commit(void) {
+  if (!THD_outset_commit(outputs())) ERROR_exit("Dravik: the outputs could not be put in place");
+}
 
 namespace {
 
@@ -123,8 +166,7 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
     const std::string name = cfg.prefix + ".roi.1D";
     if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
       ERROR_exit("Dravik: output '%s' already exists", name.c_str());
-    FILE *f = fopen(name.c_str(), "w");
-    if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+    FILE *f = isc_output_open(name);
     fprintf(f, "ROI ROI_Label NVoxel");
     for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
     fprintf(f, "\n");
@@ -133,7 +175,7 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
       for (int b = 0; b < nb; b++) fprintf(f, " %.9g", double(res.maps[b][r]));
       fprintf(f, "\n");
     }
-    if (ferror(f) || fclose(f) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+    isc_output_close(f, name);
     if (!cfg.quiet) INFO_message("Dravik: wrote %d ROI rows of %d statistics to %s", in.U, nb, name.c_str());
   }
   for (int b = 0; b < nb; b++) {
@@ -161,10 +203,13 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
   THD_copy_history_note(in.ref, out);
   THD_append_history_cmdline("Dravik", argc, argv, out);
   THD_refresh_brick_stats(out);
-  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
-    ERROR_exit("Dravik: failed to write output dataset %s", DSET_PREFIX(out));
-  if (!cfg.quiet && !ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out)))
-    INFO_message("Output dataset %s", DSET_BRIKNAME(out));
+  {
+    const int slot = output_slot(cfg.prefix, true);
+    if (!THD_outset_write_dataset(outputs(), slot, out))
+      ERROR_exit("Dravik: failed to write output dataset %s", cfg.prefix.c_str());
+    const std::string shown = THD_outset_final_of(outputs(), slot, DSET_BRIKNAME(out));
+    if (!cfg.quiet && !ORNU_quiet_startup()) INFO_message("Output dataset %s", shown.c_str());
+  }
   EXRETURN;
 }
 
@@ -200,11 +245,11 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
   THD_copy_history_note(in.ref, out);
   THD_append_history_cmdline("Dravik", argc, argv, out);
   THD_refresh_brick_stats(out);
-  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
-    ERROR_exit("Dravik: failed to write pair-map dataset %s", DSET_PREFIX(out));
-  if (!cfg.quiet && !ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out)))
-    INFO_message("Output dataset %s", DSET_BRIKNAME(out));
-  const std::string H = DSET_BRIKNAME(out);
+  const int pslot = output_slot(cfg.save_pairwise, true);
+  if (!THD_outset_write_dataset(outputs(), pslot, out))
+    ERROR_exit("Dravik: failed to write pair-map dataset %s", cfg.save_pairwise.c_str());
+  const std::string H = THD_outset_final_of(outputs(), pslot, DSET_BRIKNAME(out));
+  if (!cfg.quiet && !ORNU_quiet_startup()) INFO_message("Output dataset %s", H.c_str());
   // Group-model tables.
   const auto &t = *cfg.table;
   std::vector<int> extra;
@@ -213,16 +258,13 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
   auto open_table = [&](const std::string &name) {
     if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
       ERROR_exit("Dravik: Sarvelt table '%s' already exists", name.c_str());
-    FILE *f = fopen(name.c_str(), "w");
-    if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+    FILE *f = isc_output_open(name);
     fprintf(f, "Subj1 Subj2 Group1 Group2 GroupPair cond cond1 cond2");
     for (int k : extra) fprintf(f, " %s1 %s2", t.colname[k].c_str(), t.colname[k].c_str());
     fprintf(f, " InputFile\n");
     return f;
   };
-  auto close_table = [&](FILE *f, const std::string &name) {
-    if (ferror(f) || fclose(f) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
-  };
+  auto close_table = [&](FILE *f, const std::string &name) { isc_output_close(f, name); };
   auto rows = [&](FILE *f, int c1, int c2) {
     int p = 0;
     for (int s1 = 0; s1 < n; s1++)

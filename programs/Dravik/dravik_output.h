@@ -2,6 +2,7 @@
 // painted back onto the grid; and the closing report.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "dataset/records.h"
@@ -21,3 +22,18 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
 void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res,
                         int argc, char **argv);
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res);
+
+// The run's outputs form one set: every name is entered (and checked) before
+// the computation, each is written under a temporary name, and all are
+// renamed into place at the end; a failed run leaves an older set untouched.
+void isc_output_add(const std::string &name, bool dataset);
+// Checks every entered name (existing files, directories); a problem ends
+// the run before anything is written.
+void isc_outputs_check(void);
+// Opens the temporary of text output `name` (entered when new); a failure
+// ends the run naming the output.
+FILE *isc_output_open(const std::string &name);
+// Closes a stream of isc_output_open; a write error ends the run.
+void isc_output_close(FILE *f, const std::string &name);
+// Renames the whole set into place; a failure ends the run.
+void isc_outputs_commit(void);

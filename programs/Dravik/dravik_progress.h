@@ -1,15 +1,12 @@
 // Progress of the voxel loop: a bar redrawn on a terminal, or information
-// lines at every tenth of the work.
+// lines at every tenth of the work (the shared display of the programs).
 #pragma once
 
+#include "analysis/progress_display.h"
+
 struct isc_progress {
-  bool enabled = false;
-  int mode = 2;  // 1 bar, 2 line
-  bool terminal = false;
-  int total = 0;
-  int done = 0;
-  int last_step = 0;
-  double start = 0.0, last = 0.0;
+  THD_progress shown{};
+  long long done = 0;
 };
 
 // mode: 0 auto, 1 bar, 2 line, 3 off.

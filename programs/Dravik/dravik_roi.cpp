@@ -1,3 +1,6 @@
+#include "programs/Dravik/dravik_output.h"
+
+#include "analysis/grid_mismatch.h"
 #include "programs/Dravik/dravik_roi.h"
 
 #include <cmath>
@@ -39,15 +42,11 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 file_ptr open_text(const std::string &name, const char *exists_msg, const char *cant_msg) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(exists_msg, name.c_str());
-  FILE *f = fopen(name.c_str(), "w");
-  if (f == nullptr) ERROR_exit(cant_msg, name.c_str());
-  return file_ptr(f);
+  (void)cant_msg;
+  return file_ptr(isc_output_open(name));
 }
 
-void close_checked(file_ptr &f, const std::string &name) {
-  FILE *raw = f.release();
-  if (ferror(raw) || fclose(raw) != 0) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
-}
+void close_checked(file_ptr &f, const std::string &name) { isc_output_close(f.release(), name); }
 
 }  // namespace
 
@@ -79,7 +78,8 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
   }
   if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
     ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
-  if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref)) ERROR_exit("Dravik: -atlas is not on the input grid");
+  if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref))
+    ERROR_exit("Dravik: -atlas is not on the input grid\n       differs in: %s", THD_grid_difference(a, ref).c_str());
   float *v = THD_extract_to_float_keep_nonfinite(0, a);
   if (v == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", name.c_str());
   for (int64_t k = 0; k < DSET_NVOX(a); k++)

@@ -38,6 +38,7 @@ int main(int argc, char **argv) {
   isc_design d;
   isc_build_design(cfg, d);
 
+  isc_resample_preflight(cfg, d);  // before any draw is allocated
   isc_perm_rows perm;
   if (cfg.want_perm) {
     if (!isc_build_group_perms(d.n, d.gcode.data(), cfg.exact, cfg.perm_draws, cfg.seed, perm))
@@ -67,6 +68,10 @@ int main(int argc, char **argv) {
     isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
     THD_free_dataset(atlas);
   }
+  // Every output name is checked before the computation and the first write.
+  isc_output_add(cfg.prefix, true);
+  if (cfg.save_pairwise_given) isc_output_add(cfg.save_pairwise, true);
+  isc_outputs_check();
   isc_memory_preflight(cfg, d, in, isc_make_layout(cfg, d).M, perm.nrow, cfg.want_boot ? cfg.nboot : 0);
   isc_load_store(cfg, d, in);
   std::vector<int> shifts;
@@ -93,6 +98,7 @@ int main(int argc, char **argv) {
   if (cfg.save_pairwise_given) isc_write_pairwise(cfg, d, in, res, argc, argv);
   if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in);
   if (cfg.edge.edges || cfg.edge.rss || cfg.edge.events) isc_edge_analysis(cfg, d, in);
+  isc_outputs_commit();  // the whole set in place, or nothing replaced
   in.store.clear();
   isc_closing_report(cfg, d, in, res);
   THD_free_dataset(out);

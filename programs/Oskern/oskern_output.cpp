@@ -2,7 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
+
+#include "analysis/output_set.h"
 
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
@@ -24,9 +27,28 @@ std::string fmt_name(const char *fmt, ...) {
   return buf;
 }
 
-void refuse_existing(const std::string &name) {
+// The run's outputs form one set: written under temporary names, renamed
+// into place together when every one of them succeeded.
+THD_output_set *outputs() {
+  static THD_output_set *set = THD_outset_new("Oskern");
+  return set;
+}
+std::map<std::string, int> &output_index() {
+  static std::map<std::string, int> index;
+  return index;
+}
+
+// Refuses an existing output and enters the name in the run's set; returns
+// its index there.
+int refuse_existing(const std::string &name) {
   if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
     ERROR_exit("Oskern: output file '%s' already exists", name.c_str());
+  if (THD_is_directory(name.c_str())) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  auto it = output_index().find(name);
+  if (it != output_index().end()) return it->second;
+  const int k = THD_outset_add_file(outputs(), name.c_str());
+  output_index()[name] = k;
+  return k;
 }
 
 // A text output opened after its refusal check; every write failure (open,
@@ -34,8 +56,8 @@ void refuse_existing(const std::string &name) {
 class OutFile {
  public:
   explicit OutFile(const std::string &name) : name_(name) {
-    refuse_existing(name_);
-    fp_ = fopen(name_.c_str(), "w");
+    slot_ = refuse_existing(name_);
+    fp_ = THD_outset_open(outputs(), slot_);
     if (fp_ == nullptr) ERROR_exit("Oskern: cannot write '%s'", name_.c_str());
   }
   OutFile(const OutFile &) = delete;
@@ -49,21 +71,22 @@ class OutFile {
   }
   void close() {
     if (fp_ == nullptr) return;
-    bool bad = failed_ || ferror(fp_);
-    if (fclose(fp_) != 0) bad = true;
+    bool bad = failed_;
+    if (!THD_outset_close(outputs(), slot_, fp_)) bad = true;
     fp_ = nullptr;
     if (bad) ERROR_exit("Oskern: cannot write '%s'", name_.c_str());
   }
 
  private:
   std::string name_;
+  int slot_ = -1;
   FILE *fp_ = nullptr;
   bool failed_ = false;
 };
 
 void write_matrix(const std::string &name, const THD_rdm *r) {
-  refuse_existing(name);
-  if (!THD_rdm_write_1D(name.c_str(), r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  const char *tmp = THD_outset_temp_name(outputs(), refuse_existing(name));
+  if (tmp == nullptr || !THD_rdm_write_1D(tmp, r)) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
 }
 
 // The part of a name after its last '/'.
@@ -156,6 +179,7 @@ void trdm_check_outputs(const trdm_run &run) {
           if (o.dynamics) refuse_existing(N.nb_dynamics(s, k));
         }
   }
+  if (!THD_outset_check(outputs())) ERROR_exit("Oskern: no output was written");
   EXRETURN;
 }
 
@@ -505,6 +529,8 @@ void trdm_write_outputs(const trdm_run &run) {
         }
   }
   write_model_series(run, N);
+  // Nothing of an older set is replaced before every new file is complete.
+  if (!THD_outset_commit(outputs())) ERROR_exit("Oskern: the outputs could not be put in place");
   if (!o.quiet)
     INFO_message("Oskern: wrote %d subject x %d window RDMs, %d conditions, to prefix %s%s%s%s%s%s", S, W, C,
                  o.prefix.c_str(),

@@ -1,5 +1,7 @@
 #include "programs/Pammick/pammick_engine.h"
 
+#include "analysis/progress_display.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -57,23 +59,17 @@ void run_parallel(int nthreads, int nitems, const std::function<void(int, int)> 
 
 // ------------------------------------------------------------ progress
 
+// The relabeling loop's progress: a bar on a terminal, milestone lines in
+// a log.
 struct Progress {
-  long long K;
-  int last = -1;
-  explicit Progress(long long k) : K(k) {}
-  // The line of every relabeling in [k0, k1) whose percentage is new.
+  THD_progress p;
+  explicit Progress(long long k) {
+    THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_AUTO, 0);
+  }
+  // Relabelings [k0, k1) are complete.
   void advance(long long k0, long long k1) {
-    for (long long k = k0; k < k1; k++) {
-      int pct = int((k + 1) * 100.0 / double(K));
-      if (pct == last) continue;
-      last = pct;
-      char bar[41];
-      for (int j = 0; j < 40; j++) bar[j] = (j < pct * 40 / 100) ? '#' : '-';
-      bar[40] = '\0';
-      fprintf(stderr, "\r++ permuting [%s] %3d%% (%d/%d)", bar, pct, int(k + 1), int(K));
-      if (pct > 99) fputc('\n', stderr);
-      fflush(stderr);
-    }
+    (void)k0;
+    THD_progress_set(&p, k1);
   }
 };
 

@@ -1,5 +1,7 @@
 #include "programs/Pammick/pammick_inputs.h"
 
+#include "analysis/grid_mismatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -106,7 +108,8 @@ void pammick_brickwise_preopen(pammick_opts &opts) {
     const std::string &name = opts.lists[c][0];
     THD_3DIM_DATASET *ds = open_or_die(name);
     if (c > 0 && !pammick_same_grid(ds, first))
-      ERROR_exit("input %s is not on the same grid as %s", name.c_str(), opts.lists[0][0].c_str());
+      ERROR_exit("input %s is not on the same grid as %s\n       differs in: %s", name.c_str(), opts.lists[0][0].c_str(),
+                 THD_grid_difference(ds, first).c_str());
     int nv = DSET_NVALS(ds);
     if (nv < 2) ERROR_exit("-brickwise input %s has %d sub-brick%s; need at least 2", name.c_str(), nv, nv == 1 ? "" : "s");
     opts.counts[c] = nv;
@@ -139,7 +142,8 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     if (data.tmpl == nullptr)
       data.tmpl = ds;
     else if (!pammick_same_grid(ds, data.tmpl))
-      ERROR_exit("input %s is not on the same grid as %s", name.c_str(), first_name.c_str());
+      ERROR_exit("input %s is not on the same grid as %s\n       differs in: %s", name.c_str(), first_name.c_str(),
+                 THD_grid_difference(ds, data.tmpl).c_str());
     {
       // Non-finite input values reach the voxel exclusion below unchanged.
       THD_nifti_read_options_scope keep({1, 0});
@@ -189,7 +193,8 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     THD_3DIM_DATASET *mds = THD_open_dataset(opts.mask.c_str());
     if (mds == nullptr || !ISVALID_DSET(mds)) ERROR_exit("Can't open dataset '%s'", opts.mask.c_str());
     data.dsets.push_back(mds);
-    if (!pammick_same_grid(mds, data.tmpl)) ERROR_exit("mask is not on the input grid");
+    if (!pammick_same_grid(mds, data.tmpl))
+      ERROR_exit("mask is not on the input grid\n       differs in: %s", THD_grid_difference(mds, data.tmpl).c_str());
     load_or_die(mds);
     uint8_t *mm = THD_makemask(mds, 0, 1.0f, 0.0f);
     if (mm == nullptr) ERROR_exit("failed to make mask from %s", opts.mask.c_str());

@@ -99,6 +99,14 @@ void pammick_parse_options(pammick_opts &opts, int argc, char **argv) {
     if (strcmp(a, "-conditions") == 0) {
       const char *v = need("need an argument after -conditions");
       opts.nconds = parse_count_arg("-conditions", v);
+      // Each condition has its own -input list: a count the command line
+      // cannot hold is refused before anything is allocated for it (smaller
+      // shortfalls are reported with the lists themselves).
+      int nlists = 0;
+      for (int j = 1; j < argc; j++) nlists += strcmp(argv[j], "-input") == 0;
+      if (opts.nconds > nlists && opts.nconds > argc)
+        ERROR_exit("-conditions %d, but the command line has %d -input list%s (one per condition)", opts.nconds,
+                   nlists, nlists == 1 ? "" : "s");
       opts.labels.assign(opts.nconds, std::string());
       opts.lists.assign(opts.nconds, std::vector<std::string>());
       opts.counts.assign(opts.nconds, 0);

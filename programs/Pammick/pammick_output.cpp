@@ -1,5 +1,7 @@
 #include "programs/Pammick/pammick_output.h"
 
+#include "analysis/output_set.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,6 +51,17 @@ pammick_families pammick_allocate_families(const pammick_opts &opts, int64_t nvo
   return out;
 }
 
+namespace {
+// The run's one output, written under a temporary name and renamed into
+// place only when complete.
+THD_output_set *outputs() {
+  static THD_output_set *set = THD_outset_new("Pammick");
+  return set;
+}
+int g_slot = -1;
+bool g_direct = false;
+}  // namespace
+
 THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATASET *tmpl) {
   ENTRY("pammick_prepare_output");
   THD_3DIM_DATASET *out = EDIT_empty_copy(tmpl);
@@ -58,13 +71,16 @@ THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATA
   // writer's business; otherwise an existing output stops the run now.
   const char *dc = my_getenv("ORNU_DECONFLICT");
   const bool writer_resolves = THD_overwrite_allowed_here() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
-  if (!writer_resolves) {
-    const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
-    bool exists = THD_is_file(head) || THD_is_file(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE;
-    if (exists)
-      ERROR_exit("output dataset '%s' already exists (%s); use -overwrite to replace it", opts.prefix.c_str(),
-                 THD_is_file(head) ? head : brik);
+  // The check names the file that exists (r.nii.gz for -prefix r.nii) and
+  // a missing or unwritable directory, before any computation.
+  const bool renaming = !THD_overwrite_allowed_here() && writer_resolves;
+  const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
+  if (renaming && (THD_is_file(head) || THD_is_file(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE)) {
+    g_direct = true;  // the writer picks a new name and replaces nothing
+    RETURN(out);
   }
+  g_slot = THD_outset_add_dataset(outputs(), opts.prefix.c_str());
+  if (!THD_outset_check(outputs())) ERROR_exit("Pammick: no output was written");
   RETURN(out);
 }
 
@@ -98,8 +114,17 @@ void pammick_write_result(THD_3DIM_DATASET *out, THD_3DIM_DATASET *tmpl, pammick
   THD_copy_history_note(tmpl, out);
   THD_append_history_cmdline("Pammick", argc, argv, out);
   THD_refresh_brick_stats(out);
-  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
-    ERROR_exit("failed to write output dataset %s", DSET_PREFIX(out));
-  if (!ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out))) INFO_message("Output dataset %s", DSET_BRIKNAME(out));
+  if (g_direct) {
+    if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
+      ERROR_exit("failed to write output dataset %s", DSET_PREFIX(out));
+    if (!ORNU_quiet_startup() && THD_is_file(DSET_BRIKNAME(out)))
+      INFO_message("Output dataset %s", DSET_BRIKNAME(out));
+    EXRETURN;
+  }
+  const std::string prefix = DSET_PREFIX(out);
+  if (!THD_outset_write_dataset(outputs(), g_slot, out) || !THD_outset_commit(outputs()))
+    ERROR_exit("failed to write output dataset %s", prefix.c_str());
+  const std::string shown = THD_outset_final_of(outputs(), g_slot, DSET_BRIKNAME(out));
+  if (!ORNU_quiet_startup() && THD_is_file(shown.c_str())) INFO_message("Output dataset %s", shown.c_str());
   EXRETURN;
 }

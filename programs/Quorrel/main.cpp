@@ -8,6 +8,7 @@
 #include "analysis/runwise.h"
 #include "runtime/ni_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
+#include "programs/Quorrel/quorrel_output_set.h"
 #include "programs/Quorrel/quorrel_progress.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_runs_table.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv) {
   const std::string report = std::string(opts.prefix) + ".rsa.1D";
   rsa_write_report(run, report.c_str());
   rsa_write_dataset(run, argc, argv);
+  rsa_outset_commit_or_exit();  // every output in place, or none replaced
   rsa_print_hints(run);
 
   THD_datatable_free(opts.table);

@@ -9,6 +9,9 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
+#include "programs/Quorrel/quorrel_output_set.h"
+
+#include "analysis/grid_mismatch.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
@@ -58,7 +61,9 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     }
     if (DSET_NVOX(in[q]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[q]), (int)nvox);
-    if (!rsa_same_grid(in[q], mask)) WARNING_message("Quorrel: grid mismatch between -mask and '%s'", file);
+    if (!rsa_same_grid(in[q], mask))
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
+                      THD_grid_difference(mask, in[q]).c_str());
     if (lay != nullptr) {
       if (DSET_NVALS(in[q]) != 1)
         ERROR_exit("Quorrel: condition-table InputFile '%s' (row %d, Subj %s, %s %s)\n"
@@ -114,7 +119,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
       if (m.rdm == nullptr) continue;
       char name[4200];
       snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-      (void)THD_rdm_write_1D(name, m.rdm);
+      rsa_save_matrix(name, m.rdm);
     }
 
   rsa_memory_preflight(run, in, lay != nullptr ? 1 : nvals0);
@@ -162,14 +167,14 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
     if (o.save_rdm != nullptr) {
       char name[4200];
       snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-      (void)THD_rdm_write_1D(name, m.rdm);
+      rsa_save_matrix(name, m.rdm);
       THD_rdm *one = THD_rdm_new(K);
       if (one == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
       one->is_dist = is_dist;
       for (int s = 0; s < n; s++) {
         THD_rdm_from_vector(K, tri.data() + (size_t)s * P, one);
         snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
-        (void)THD_rdm_write_1D(name, one);
+        rsa_save_matrix(name, one);
       }
       THD_rdm_free(one);
     }

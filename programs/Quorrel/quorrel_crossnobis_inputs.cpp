@@ -12,6 +12,9 @@
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
 #include "dataset/nifti_read.h"
+#include "programs/Quorrel/quorrel_output_set.h"
+
+#include "analysis/grid_mismatch.h"
 #include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_classic2_series.h"
@@ -84,13 +87,13 @@ void build_seed(rsa_run &run) {
   if (o.save_rdm != nullptr) {
     char name[4200];
     snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-    (void)THD_rdm_write_1D(name, m.rdm);
+    rsa_save_matrix(name, m.rdm);
     THD_rdm *one = classic ? THD_rdm_new(K) : nullptr;
     for (int s = 0; one != nullptr && s < S; s++) {
       THD_rdm_from_vector(K, tri.data() + (size_t)s * t, one);
       one->is_dist = 1;
       snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
-      (void)THD_rdm_write_1D(name, one);
+      rsa_save_matrix(name, one);
     }
     THD_rdm_free(one);
   }
@@ -113,7 +116,9 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
     ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
   if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
     ERROR_exit("Quorrel: -mask and runwise datasets are on different grids;\n"
-               "       searchlight neighborhoods require matching geometry");
+               "       searchlight neighborhoods require matching geometry\n"
+               "       differs in: %s",
+               rt->nrow < 1 ? "no runwise dataset" : THD_grid_difference(mask, rt->input_dset[0]).c_str());
   DSET_delete(mask);  // stage 2 opens it again
   if (!o.quiet) {
     THD_runwise_table_print(rt, stdout);
@@ -145,6 +150,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   rsa_check_dataset_output(run);
   rsa_build_domain(run, mask);
   if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
+  rsa_check_all_outputs(run);
   if (!o.quiet)
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
                  run.searchlight ? "searchlight spheres" : "ROIs", o.mask, rt->nsubj);
@@ -238,7 +244,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
       if (m.rdm == nullptr) continue;
       char name[4200];
       snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-      (void)THD_rdm_write_1D(name, m.rdm);
+      rsa_save_matrix(name, m.rdm);
     }
 
   // A searchlight keeps every run dataset resident: check the memory first.

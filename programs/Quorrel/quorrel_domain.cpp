@@ -1,6 +1,14 @@
 // The analysis domain of Quorrel: the ROIs of an integer atlas.
 #include "programs/Quorrel/quorrel_domain.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/grid_mismatch.h"
+
 #include "analysis/domain.h"
 #include "analysis/roi_series.h"
 #include "analysis/searchlight_build.h"
@@ -9,7 +17,6 @@
 #include "programs/Quorrel/quorrel_checks.h"
 #include "runtime/messages.h"
 
-#include <cmath>
 
 namespace {
 
@@ -33,6 +40,27 @@ void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
                "       surface support: compile with -DUSE_PLIV and link libPLIV.");
   char msg[1024];
   const THD_DATAXES *ax = mask->daxes;
+  // A radius beyond the grid gives the same neighbourhoods as the grid's
+  // largest distance, but its sphere of offsets could exhaust memory: it
+  // is clamped, with a message.
+  if (ax != nullptr) {
+    char *end = nullptr;
+    const double r = strtod(o.searchlight, &end);
+    const double ex = (ax->nxx - 1) * std::fabs(ax->xxdel), ey = (ax->nyy - 1) * std::fabs(ax->yydel),
+                 ez = (ax->nzz - 1) * std::fabs(ax->zzdel);
+    const double reach = std::sqrt(ex * ex + ey * ey + ez * ez);
+    const double least = std::min({std::fabs(ax->xxdel), std::fabs(ax->yydel), std::fabs(ax->zzdel)});
+    if (end != o.searchlight && *end == '\0' && std::isfinite(r) && r > reach + least) {
+      static std::string clamped;
+      char buf[64];
+      snprintf(buf, sizeof buf, "%.6g", reach + least);
+      clamped = buf;
+      WARNING_message("Quorrel: -searchlight %s exceeds the grid (its largest distance is %.6g mm);\n"
+                      "       using radius %s, so every sphere covers the whole grid",
+                      o.searchlight, reach, clamped.c_str());
+      o.searchlight = clamped.c_str();
+    }
+  }
   KDX_CLUSTER *nb = ax == nullptr ? nullptr
                                   : THD_searchlight_parse(o.searchlight, msg, sizeof msg, std::fabs(ax->xxdel),
                                                           std::fabs(ax->yydel), std::fabs(ax->zzdel));
@@ -118,7 +146,8 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   THD_3DIM_DATASET *sd = THD_open_dataset(o.seed_mask);
   if (sd == nullptr) ERROR_exit("Quorrel: can't open -seed_mask dataset '%s'", o.seed_mask);
   if (DSET_NVOX(sd) != DSET_NVOX(mask) || !rsa_same_grid(sd, mask))
-    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid", o.seed_mask);
+    ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid\n       differs in: %s", o.seed_mask,
+               THD_grid_difference(sd, mask).c_str());
   THD_load_datablock(sd->dblk);
   if (ISVALID_DSET(sd) && THD_count_databricks(sd->dblk) != DSET_NVALS(sd))
     ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(sd));

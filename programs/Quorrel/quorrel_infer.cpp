@@ -17,6 +17,7 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/perm_sets.h"
 #include "analysis/runwise.h"
+#include "programs/Quorrel/quorrel_output_set.h"
 #include "programs/Quorrel/quorrel_classic.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
@@ -236,7 +237,7 @@ void rsa_infer(rsa_run &run) {
     if (o.save_rdm != nullptr && neural != nullptr) {
       char name[4096];
       snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
-      (void)THD_rdm_write_1D(name, neural);
+      rsa_save_matrix(name, neural);
     }
     // Leave-one-subject-out prediction at this location (from the neural
     // matrix alone, so before a dataset model can void the location's tests).

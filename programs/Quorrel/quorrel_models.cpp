@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,48 @@ THD_rdm *match_rdm(const THD_datatable *dt, int col) {
   return r;
 }
 
+// A model cell that is not a usable single-precision number: a finite
+// number too large for it is named as such, not as non-finite.
+[[noreturn]] void refuse_table_value(const THD_datatable *dt, int r, int c) {
+  const char *cell = dt->cell[r * dt->ncol + c];
+  const double v = strtod(cell, nullptr);
+  if (std::isfinite(v))
+    ERROR_exit("Quorrel: model value '%s' in column '%s', row %d, Subj %s is too large for single\n"
+               "       precision (the largest magnitude is 3.4e38)",
+               cell, dt->colname[c], r + 1, dt->rowlabel[r]);
+  ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "model", cell, dt->colname[c], r + 1,
+             dt->rowlabel[r]);
+}
+
+}  // namespace
+
+namespace {
+
+// A model whose dissimilarities are all equal correlates with nothing
+// (r = 0, p = 1 at every location): refused rather than reported.  A
+// component of -model_fit keeps its defined outcome (invalid folds), with a
+// warning; run-resolved designs build their own per-run models.
+void refuse_constant_model(const rsa_run &run, const rsa_model &m, const char *from) {
+  const THD_rdm *r = m.rdm;
+  if (r == nullptr || r->n < 2 || run.rdesign != nullptr) return;
+  const float first = r->mat[1];
+  for (int i = 0; i < r->n; i++)
+    for (int j = i + 1; j < r->n; j++)
+      if (r->mat[(size_t)i * r->n + j] != first) return;
+  for (const char *fit : run.opts->fits) {
+    const char *eq = strchr(fit, '=');
+    for (const std::string &c : rsa_split_columns(eq != nullptr ? eq + 1 : ""))
+      if (c == m.name) {
+        WARNING_message("Quorrel: model '%s' (%s) is constant: every dissimilarity is %g", m.name.c_str(), from,
+                        (double)first);
+        return;
+      }
+  }
+  ERROR_exit("Quorrel: model '%s' (%s) is constant: every dissimilarity is %g,\n"
+             "       so it cannot be compared with the neural matrices",
+             m.name.c_str(), from, (double)first);
+}
+
 }  // namespace
 
 void build_column_model(rsa_run &run, const char *label, const char *text) {
@@ -68,8 +111,7 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
         ERROR_exit("Quorrel: -model profile column '%s' is not numeric", piece.c_str());
       for (int r = 0; r < dt->nrow; r++)
         if (!std::isfinite(dt->numcol[c][r]))
-          ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "model",
-                     dt->cell[r * dt->ncol + c], piece.c_str(), r + 1, dt->rowlabel[r]);
+          refuse_table_value(dt, r, c);
       cols.push_back(dt->numcol[c]);
       joined += (joined.empty() ? "" : "+") + piece;
     }
@@ -97,6 +139,7 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
                      rank < (int)cols.size() ? "  (measures are collinear; whitening down-weights the shared direction)"
                                              : "");
     }
+    refuse_constant_model(run, m, text);
     run.models.push_back(std::move(m));
     return;
   }
@@ -122,12 +165,11 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
       ERROR_exit("Quorrel: data table column '%s' is not numeric, so a model\n       matrix cannot be built from it",
                  column.c_str());
     for (int r = 0; r < dt->nrow; r++)
-      if (!std::isfinite(dt->numcol[col][r]))
-        ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "model",
-                   dt->cell[r * dt->ncol + col], column.c_str(), r + 1, dt->rowlabel[r]);
+      if (!std::isfinite(dt->numcol[col][r])) refuse_table_value(dt, r, col);
     m.rdm = THD_rdm_from_column(dt->nrow, dt->numcol[col], code);
     if (m.rdm == nullptr) ERROR_exit("Quorrel: -model column '%s' could not form a model RDM%s", column.c_str(), "");
   }
+  refuse_constant_model(run, m, text);
   run.models.push_back(std::move(m));
 }
 
@@ -279,6 +321,7 @@ void build_matrix_models(rsa_run &run, int items) {
     m.kind = RSA_MODEL_MATRIX;
     m.rdm = THD_rdm_read_1D(o.mat_file[k], items);
     if (m.rdm == nullptr) ERROR_exit("%s", THD_rdm_read_error());
+    refuse_constant_model(run, m, o.mat_file[k]);
     run.models.push_back(std::move(m));
   }
 }

@@ -17,6 +17,7 @@
 #include "programs/Quorrel/quorrel_classic_report.h"
 #include "programs/Quorrel/quorrel_boot_run.h"
 #include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/quorrel_output_set.h"
 #include "programs/Quorrel/quorrel_fitted_output.h"
 #include "programs/Quorrel/quorrel_run.h"
 #include "programs/Quorrel/quorrel_runs.h"
@@ -62,6 +63,8 @@ void rsa_check_outputs(const rsa_opts &o) {
   const std::string rep = report_name(o);
   if (THD_is_file(rep.c_str()) && !THD_overwrite_allowed())
     ERROR_exit("Quorrel: output file %s already exists (use -overwrite to replace it)", rep.c_str());
+  (void)rsa_outset_entry(rep.c_str(), false);
+  rsa_outset_check_or_exit();
 }
 
 void rsa_check_dataset_output(const rsa_run &run) {
@@ -76,6 +79,20 @@ void rsa_check_dataset_output(const rsa_run &run) {
   if (!writer_resolves && (THD_is_file(DSET_HEADNAME(probe)) || THD_is_file(DSET_BRIKNAME(probe))))
     ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
   DSET_delete(probe);
+  // Under a renaming ORNU_DECONFLICT an existing dataset is left to the
+  // writer, which picks a new name and replaces nothing.
+  if (!(writer_resolves && !THD_overwrite_allowed())) (void)rsa_outset_entry(o.prefix, true);
+}
+
+void rsa_check_all_outputs(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.save_rdm != nullptr && !run.searchlight)
+    for (const auto &loc : run.loc) {
+      char name[4096];
+      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, loc.label);
+      (void)rsa_outset_entry(name, false);
+    }
+  rsa_outset_check_or_exit();
 }
 
 // Benjamini-Hochberg over several p-arrays of length L as one family.
@@ -135,7 +152,8 @@ void rsa_reduce(rsa_run &run) {
 
 void rsa_write_report(const rsa_run &run, const char *path) {
   const rsa_opts &o = *run.opts;
-  FILE *fp = fopen(path, "w");
+  const int slot = rsa_outset_entry(path, false);
+  FILE *fp = THD_outset_open(rsa_outset(), slot);
   if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
   const bool perm = run.nrelabel > 0;
   fprintf(fp, "# Quorrel output\n");
@@ -265,7 +283,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
   if (run.run_resolved) {  // one row per location, summary and model
     rsa_runs_report_table(run, fp);
-    if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
     if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
     return;
   }
@@ -302,7 +320,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         fprintf(fp, "\n");
       }
     }
-    if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
     if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
     return;
   }
@@ -381,7 +399,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
   }
-  if (fclose(fp) != 0) ERROR_exit("Quorrel: can't write '%s'", path);
+  if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
   if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
 }
 
@@ -511,9 +529,12 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   THD_append_history_cmdline("Quorrel", argc, argv, out);
   THD_refresh_brick_stats(out);
   // A refused or failed write is a failed run: the user asked for it.
-  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true))
-    ERROR_exit("Quorrel: failed to write the result dataset %s", DSET_HEADNAME(out));
-  if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", DSET_HEADNAME(out));
+  const std::string shown = DSET_HEADNAME(out);
+  const bool direct = THD_deconflict_is_no() ? false : !THD_overwrite_allowed() && THD_is_file(shown.c_str());
+  if (direct ? !THD_write_3dim_dataset(nullptr, nullptr, out, true)
+             : !THD_outset_write_dataset(rsa_outset(), rsa_outset_entry(o.prefix, true), out))
+    ERROR_exit("Quorrel: failed to write the result dataset %s", shown.c_str());
+  if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", direct ? DSET_HEADNAME(out) : shown.c_str());
   DSET_delete(out);
 }
 

@@ -158,3 +158,6 @@ void rsa_print_hints(const rsa_run &run);
 // (and dataset) unless overwriting is allowed.
 void rsa_check_outputs(const rsa_opts &o);
 void rsa_check_dataset_output(const rsa_run &run);
+// Adds the -save_rdm matrices of the locations and checks every output name
+// of the run (existing files, directories) before the long computation.
+void rsa_check_all_outputs(const rsa_run &run);

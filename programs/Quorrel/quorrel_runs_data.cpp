@@ -3,6 +3,8 @@
 // concatenated series, the within-run normalisation, the run-varying
 // models of -run_model and their run-by-run correlations.
 #include "programs/Quorrel/quorrel_runs.h"
+
+#include "analysis/grid_mismatch.h"
 #include "programs/Quorrel/quorrel_models.h"
 
 #include <strings.h>
@@ -57,7 +59,9 @@ int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3
     }
     if (DSET_NVOX(in[r]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[r]), (int)nvox);
-    if (!rsa_same_grid(in[r], mask)) WARNING_message("Quorrel: grid mismatch between -mask and '%s'", file);
+    if (!rsa_same_grid(in[r], mask))
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
+                      THD_grid_difference(mask, in[r]).c_str());
     const int k = d.row_run[r], nv = DSET_NVALS(in[r]);
     if (!seen[k]) {
       seen[k] = 1;

@@ -3,6 +3,8 @@
 // inputs with their checks and their ROI-mean series.
 #include "programs/Quorrel/quorrel_stage2.h"
 
+#include "analysis/grid_mismatch.h"
+
 #include <strings.h>
 
 #include <cmath>
@@ -62,6 +64,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const int64_t nvox = DSET_NVOX(mask);
   rsa_build_domain(run, mask);
   if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
+  rsa_check_all_outputs(run);
   if (!o.quiet) {
     // The summary names the long-table layout when there is one.
     const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
@@ -102,7 +105,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     }
     if (DSET_NVOX(in[r]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[r]), (int)nvox);
-    if (!rsa_same_grid(in[r], mask)) WARNING_message("Quorrel: grid mismatch between -mask and '%s'", file);
+    if (!rsa_same_grid(in[r], mask))
+      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
+                      THD_grid_difference(mask, in[r]).c_str());
     if (r == 0)
       nvals0 = DSET_NVALS(in[r]);
     else if (DSET_NVALS(in[r]) != nvals0)
@@ -131,6 +136,15 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     ERROR_exit("Quorrel: -min_shift %d leaves fewer than two permitted circular\n"
                "       offsets for a %d-TR series.  Need 2*K < %d.",
                o.min_shift, nvals0, nvals0);
+
+  // One row per subject: a repeated subject would be counted twice in every
+  // matrix (tables of subjects x runs or x conditions repeat Subj by design).
+  if (run.rdesign == nullptr && rsa_condition_layout_get() == nullptr && dt->subj_col >= 0)
+    for (int i = 0; i < dt->nrow; i++)
+      for (int j = i + 1; j < dt->nrow; j++)
+        if (strcmp(dt->rowlabel[i], dt->rowlabel[j]) == 0)
+          ERROR_exit("Quorrel: duplicate Subj '%s' in rows %d and %d of the data table '%s'", dt->rowlabel[i], i + 1,
+                     j + 1, dt->source != nullptr ? dt->source : "");
 
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);

@@ -1,0 +1,13 @@
+// What differs between the grids of two datasets, for the messages that
+// refuse (or warn about) inputs off the analysis grid.
+#pragma once
+
+#include <string>
+
+struct THD_3DIM_DATASET;
+
+// "" when the grids agree (dimensions and orientation exactly, voxel sizes
+// within 0.001 and origins within 0.01); otherwise every difference, e.g.
+// "dimensions 4x4x3 vs 5x4x3; voxel size 2x2x2 vs 3x2x2".  A dataset
+// without a grid gives "no grid".
+std::string THD_grid_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b);

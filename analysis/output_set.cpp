@@ -1,0 +1,352 @@
+#include "analysis/output_set.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/directory_entries.h"
+#include "dataset/write.h"
+#include "runtime/file_system.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+
+namespace {
+
+// Registered temporaries, for removal at exit and on a signal.  Nodes are
+// only ever added (published by one atomic store) and marked done, so the
+// signal handler can walk the list at any moment.
+struct TempNode {
+  char *path;       // a text temporary, or the directory part of a dataset stem
+  char *stem;       // dataset: the file-name start every file of it shares; else null
+  char **guesses;   // dataset: names the writer may have made (signal path)
+  std::atomic<int> live;
+  TempNode *next;
+};
+std::atomic<TempNode *> g_temps{nullptr};
+std::atomic<int> g_handlers{0};
+struct sigaction g_old[3];
+const int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// Every directory entry of dir starting with stem is removed (exit path).
+void remove_stem_files(const char *dir, const char *stem) {
+  for (const auto &g : THD_dir_entries_starting(dir, stem)) unlink((std::string(dir) + "/" + g).c_str());
+}
+
+void remove_node(TempNode *t, bool from_signal) {
+  if (!t->live.exchange(0)) return;
+  if (t->stem == nullptr) {
+    unlink(t->path);
+    return;
+  }
+  for (char **g = t->guesses; g != nullptr && *g != nullptr; g++) unlink(*g);
+  if (!from_signal) remove_stem_files(t->path, t->stem);
+}
+
+void remove_all(bool from_signal) {
+  for (TempNode *t = g_temps.load(); t != nullptr; t = t->next) remove_node(t, from_signal);
+}
+
+void at_exit_cleanup() { remove_all(false); }
+
+void on_signal(int sig) {
+  remove_all(true);
+  for (int i = 0; i < 3; i++)
+    if (kSignals[i] == sig) {
+      sigaction(sig, &g_old[i], nullptr);
+      break;
+    }
+  raise(sig);
+}
+
+void install_cleanup() {
+  if (g_handlers.exchange(1)) return;
+  atexit(at_exit_cleanup);
+  for (int i = 0; i < 3; i++) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kSignals[i], &sa, &g_old[i]);
+  }
+}
+
+TempNode *register_temp(const std::string &path, const std::string &stem, const std::vector<std::string> &guesses) {
+  TempNode *t = new TempNode;
+  t->path = strdup(path.c_str());
+  t->stem = stem.empty() ? nullptr : strdup(stem.c_str());
+  t->guesses = nullptr;
+  if (!guesses.empty()) {
+    t->guesses = (char **)calloc(guesses.size() + 1, sizeof(char *));
+    for (size_t i = 0; i < guesses.size(); i++) t->guesses[i] = strdup(guesses[i].c_str());
+  }
+  t->live.store(1);
+  t->next = g_temps.load();
+  g_temps.store(t);
+  return t;
+}
+
+std::string dir_part(const std::string &s) {
+  const size_t k = s.rfind('/');
+  if (k == std::string::npos) return ".";
+  return k == 0 ? "/" : s.substr(0, k);
+}
+std::string base_part(const std::string &s) {
+  const size_t k = s.rfind('/');
+  return k == std::string::npos ? s : s.substr(k + 1);
+}
+bool ends_with(const std::string &s, const char *e) {
+  const size_t n = strlen(e);
+  return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
+}
+
+// The files a dataset prefix may name on disk: the prefix itself, its
+// compressed or uncompressed twin, and the native header and brick forms.
+std::vector<std::string> dataset_files(const std::string &prefix) {
+  std::vector<std::string> f;
+  const char *zs[] = {"", ".gz", ".bz2", ".Z"};
+  if (ends_with(prefix, ".nii") || ends_with(prefix, ".nii.gz")) {
+    const std::string plain = ends_with(prefix, ".gz") ? prefix.substr(0, prefix.size() - 3) : prefix;
+    f = {plain, plain + ".gz"};
+  } else if (ends_with(prefix, ".hdr")) {
+    f = {prefix, prefix.substr(0, prefix.size() - 4) + ".img"};
+  } else if (prefix.find('.') != std::string::npos && base_part(prefix).find('.') != std::string::npos &&
+             !ends_with(prefix, "+orig") && !ends_with(prefix, "+tlrc") && !ends_with(prefix, "+acpc")) {
+    f = {prefix};  // a text, surface or other single-file format
+  } else {
+    std::string p = prefix;
+    for (const char *v : {"+orig", "+tlrc", "+acpc"})
+      if (ends_with(p, v)) p.erase(p.size() - strlen(v));
+    for (const char *v : {"+orig", "+tlrc", "+acpc"}) {
+      f.push_back(p + v + ".HEAD");
+      for (const char *z : zs) f.push_back(p + v + ".BRIK" + z);
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+struct THD_output_set {
+  struct Entry {
+    std::string name;  // final file name, or the dataset prefix
+    bool dataset = false;
+    std::string temp;  // text: the temporary file; dataset: the temporary prefix
+    std::string stem;  // dataset: the temporary's file-name start
+    TempNode *node = nullptr;
+    bool written = false;
+  };
+  std::string program;
+  std::vector<Entry> out;
+  bool committed = false;
+};
+
+THD_output_set *THD_outset_new(const char *program) {
+  install_cleanup();
+  THD_output_set *os = new THD_output_set;
+  os->program = program != nullptr ? program : "output";
+  return os;
+}
+
+void THD_outset_free(THD_output_set *os) {
+  if (os == nullptr) return;
+  if (!os->committed) THD_outset_abort(os);
+  delete os;
+}
+
+int THD_outset_add_file(THD_output_set *os, const char *name) {
+  THD_output_set::Entry e;
+  e.name = name != nullptr ? name : "";
+  os->out.push_back(e);
+  return (int)os->out.size() - 1;
+}
+
+int THD_outset_add_dataset(THD_output_set *os, const char *prefix) {
+  THD_output_set::Entry e;
+  e.name = prefix != nullptr ? prefix : "";
+  e.dataset = true;
+  os->out.push_back(e);
+  return (int)os->out.size() - 1;
+}
+
+int THD_outset_count(const THD_output_set *os) { return (int)os->out.size(); }
+
+int THD_outset_check(const THD_output_set *os) {
+  const char *P = os->program.c_str();
+  const bool ow = THD_overwrite_allowed() != 0;
+  int ok = 1;
+  std::vector<std::string> seen;
+  for (const auto &e : os->out) {
+    if (e.name.empty() || ends_with(e.name, "/")) {
+      ERROR_message("%s: output name '%s' names no file", P, e.name.c_str());
+      ok = 0;
+      continue;
+    }
+    const std::string dir = dir_part(e.name);
+    if (!THD_is_directory(dir.c_str())) {
+      ERROR_message("%s: output directory '%s' (for '%s') does not exist", P, dir.c_str(), e.name.c_str());
+      ok = 0;
+      continue;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+      ERROR_message("%s: output directory '%s' (for '%s') is not writable", P, dir.c_str(), e.name.c_str());
+      ok = 0;
+      continue;
+    }
+    const std::vector<std::string> files = e.dataset ? dataset_files(e.name) : std::vector<std::string>{e.name};
+    for (const auto &f : files) {
+      for (const auto &s : seen)
+        if (s == f) {
+          ERROR_message("%s: output file '%s' is named twice in one run", P, f.c_str());
+          ok = 0;
+        }
+      seen.push_back(f);
+      if (THD_is_directory(f.c_str())) {
+        ERROR_message("%s: cannot write '%s': it is a directory", P, f.c_str());
+        ok = 0;
+      } else if (!ow && THD_path_exists(f.c_str())) {
+        if (f == e.name)
+          ERROR_message("%s: output file '%s' already exists (use -overwrite to replace it)", P, f.c_str());
+        else
+          ERROR_message("%s: output '%s': the file '%s' already exists (use -overwrite to replace it)", P,
+                        e.name.c_str(), f.c_str());
+        ok = 0;
+      }
+    }
+  }
+  return ok;
+}
+
+namespace {
+
+bool make_temp(THD_output_set *os, THD_output_set::Entry &e) {
+  if (!e.temp.empty()) return true;
+  static int serial = 0;
+  const std::string dir = dir_part(e.name), base = base_part(e.name);
+  char tag[64];
+  snprintf(tag, sizeof tag, ".ornutmp%ld_%d_", (long)getpid(), ++serial);
+  e.stem = std::string(tag) + base;
+  e.temp = (dir == "." && e.name.find('/') == std::string::npos ? std::string() : dir + "/") + e.stem;
+  if (e.dataset) {
+    std::vector<std::string> guesses = dataset_files(e.temp);
+    e.node = register_temp(dir, tag, guesses);
+    e.stem = tag;
+    return true;
+  }
+  e.node = register_temp(e.temp, "", {});
+  const int fd = open(e.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ERROR_message("%s: cannot create a file in '%s' for '%s': %s", os->program.c_str(), dir.c_str(), e.name.c_str(),
+                  strerror(errno));
+    e.temp.clear();
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+const char *THD_outset_temp_name(THD_output_set *os, int index) {
+  if (index < 0 || index >= (int)os->out.size() || os->out[index].dataset) return nullptr;
+  auto &e = os->out[index];
+  if (!make_temp(os, e)) return nullptr;
+  unlink(e.temp.c_str());  // writers that take a name refuse an existing file
+  e.written = true;
+  return e.temp.c_str();
+}
+
+FILE *THD_outset_open(THD_output_set *os, int index) {
+  if (index < 0 || index >= (int)os->out.size() || os->out[index].dataset) return nullptr;
+  auto &e = os->out[index];
+  if (!make_temp(os, e)) return nullptr;
+  e.written = true;
+  FILE *fp = fopen(e.temp.c_str(), "w");
+  if (fp == nullptr)
+    ERROR_message("%s: cannot write '%s': %s", os->program.c_str(), os->out[index].name.c_str(), strerror(errno));
+  return fp;
+}
+
+int THD_outset_close(THD_output_set *os, int index, FILE *fp) {
+  if (fp == nullptr) return 0;
+  bool bad = ferror(fp) != 0;
+  if (fflush(fp) != 0) bad = true;
+  if (fsync(fileno(fp)) != 0 && errno != EINVAL) bad = true;
+  if (fclose(fp) != 0) bad = true;
+  if (bad) {
+    ERROR_message("%s: cannot write '%s' (is the disk full?)", os->program.c_str(), os->out[index].name.c_str());
+    os->out[index].written = false;
+    return 0;
+  }
+  return 1;
+}
+
+int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *dset) {
+  if (index < 0 || index >= (int)os->out.size() || !os->out[index].dataset) return 0;
+  auto &e = os->out[index];
+  if (!make_temp(os, e)) return 0;
+  if (!THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true)) {
+    ERROR_message("%s: failed to write the dataset '%s'", os->program.c_str(), e.name.c_str());
+    return 0;
+  }
+  e.written = true;
+  return 1;
+}
+
+std::string THD_outset_final_of(const THD_output_set *os, int index, const char *written) {
+  std::string w = written != nullptr ? written : "";
+  if (index < 0 || index >= (int)os->out.size() || os->out[index].stem.empty()) return w;
+  const std::string &stem = os->out[index].stem;
+  const size_t k = w.rfind('/') == std::string::npos ? 0 : w.rfind('/') + 1;
+  if (w.compare(k, stem.size(), stem) == 0) w.erase(k, stem.size());
+  return w;
+}
+
+void THD_outset_abort(THD_output_set *os) {
+  for (auto &e : os->out)
+    if (e.node != nullptr) remove_node(e.node, false);
+}
+
+int THD_outset_commit(THD_output_set *os) {
+  const char *P = os->program.c_str();
+  // Every output must be complete before any old file is replaced.
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (const auto &e : os->out) {
+    if (e.node == nullptr) continue;  // planned but never begun: nothing to place
+    if (!e.written || (!e.dataset && !THD_is_file(e.temp.c_str()))) {
+      ERROR_message("%s: output '%s' was not written; no output was replaced", P, e.name.c_str());
+      THD_outset_abort(os);
+      return 0;
+    }
+    if (!e.dataset) {
+      moves.emplace_back(e.temp, e.name);
+      continue;
+    }
+    const std::string dir = dir_part(e.temp);
+    const std::string prefix_dir = e.name.find('/') == std::string::npos ? std::string() : dir + "/";
+    bool readable = false;
+    const std::vector<std::string> made = THD_dir_entries_starting(dir, e.stem, &readable);
+    if (!readable || made.empty()) {
+      ERROR_message("%s: the dataset '%s' was not found in '%s' after writing", P, e.name.c_str(), dir.c_str());
+      THD_outset_abort(os);
+      return 0;
+    }
+    for (const auto &m : made) moves.emplace_back(prefix_dir + m, prefix_dir + m.substr(e.stem.size()));
+  }
+  for (const auto &m : moves)
+    if (rename(m.first.c_str(), m.second.c_str()) != 0) {
+      ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.first.c_str(), m.second.c_str(), strerror(errno));
+      THD_outset_abort(os);
+      return 0;
+    }
+  for (auto &e : os->out)
+    if (e.node != nullptr) e.node->live.store(0);
+  os->committed = true;
+  return 1;
+}

@@ -1,0 +1,77 @@
+// The set of files one program run writes, made all-or-nothing: every name
+// is checked before the first write (existing files without -overwrite,
+// missing or unwritable directories, a name given twice), every output is
+// written under a temporary name beside its final one, and the set is
+// renamed into place only when every output succeeded.  A failed run (any
+// exit before the commit) or an interrupt (SIGINT, SIGTERM, SIGHUP) removes
+// the temporaries and leaves an older set untouched.
+//
+//   THD_output_set *os = THD_outset_new("Quorrel");
+//   int rep = THD_outset_add_file(os, "r.rsa.1D");
+//   int ds  = THD_outset_add_dataset(os, "r.nii.gz");
+//   if (!THD_outset_check(os)) ERROR_exit("Quorrel: no output was written");
+//   ... long computation ...
+//   FILE *fp = THD_outset_open(os, rep);          // write, then close
+//   THD_outset_write_dataset(os, ds, dset);
+//   if (!THD_outset_commit(os)) ERROR_exit(...);
+//   THD_outset_free(os);
+//
+// The routines report with "** ERROR: <program>: ..." and return; the
+// program decides to stop.  Temporaries left by an exit are removed at exit.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct THD_3DIM_DATASET;
+
+typedef struct THD_output_set THD_output_set;
+
+// A new, empty set whose messages start with `program`.  The set is owned by
+// the caller (THD_outset_free); it is never null.
+THD_output_set *THD_outset_new(const char *program);
+// Removes the temporaries of an uncommitted set and frees it (null is fine).
+void THD_outset_free(THD_output_set *os);
+
+// Adds one text (or other single) file; returns its index in the set.
+int THD_outset_add_file(THD_output_set *os, const char *name);
+// Adds a dataset written under `prefix` (any format the dataset writer
+// chooses from the prefix); returns its index.
+int THD_outset_add_dataset(THD_output_set *os, const char *prefix);
+// The number of outputs in the set.
+int THD_outset_count(const THD_output_set *os);
+
+// Checks every output: its directory exists and is writable (the message
+// names the directory), no file of it exists unless -overwrite (the message
+// names the file that exists), no name is in the set twice.  Reports every
+// problem; 1 when all are fine, else 0.
+int THD_outset_check(const THD_output_set *os);
+
+// Opens the temporary file of text output `index` for writing ("w").  The
+// stream belongs to the caller, who closes it with THD_outset_close (which
+// counts a write or close error as a failed output).  Null (reported) on
+// failure.
+FILE *THD_outset_open(THD_output_set *os, int index);
+// Closes a stream from THD_outset_open; 1 when every write and the close
+// succeeded, else 0 (reported with the output's final name).
+int THD_outset_close(THD_output_set *os, int index, FILE *fp);
+// The temporary name of text output `index` for writers that take a file
+// name: unique in the output's directory (tried there exclusively, then left
+// free for the writer); null (reported) on failure.  Owned by the set.
+const char *THD_outset_temp_name(THD_output_set *os, int index);
+
+// Writes dataset output `index` from `dset` under its temporary name (the
+// dataset's prefix is changed to it and stays so).  1 on success, else 0.
+int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *dset);
+
+// The final name of a file the dataset writer made for output `index` under
+// its temporary name (for texts that refer to it); other names unchanged.
+std::string THD_outset_final_of(const THD_output_set *os, int index, const char *written);
+
+// Renames every written temporary onto its final name.  An output begun but
+// not completed fails the commit; one never begun (a planned file the run
+// did not need) is skipped.  1 on success; 0 (reported, temporaries
+// removed) otherwise.
+int THD_outset_commit(THD_output_set *os);
+// Removes every temporary of the set (the finals are untouched).
+void THD_outset_abort(THD_output_set *os);

@@ -1,0 +1,72 @@
+#include "analysis/progress_display.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/messages.h"
+#include "runtime/ni_memory.h"
+
+namespace {
+
+constexpr int kCells = 20;
+
+double now_s() { return double(NI_clock_time()) * 0.001; }
+
+void copy_text(char *dst, size_t size, const char *src) {
+  snprintf(dst, size, "%s", src != nullptr ? src : "");
+}
+
+void draw_bar(const THD_progress *p, double percent, double rate) {
+  char bar[kCells + 1];
+  const int cells = int(p->done * kCells / p->total);
+  for (int k = 0; k < kCells; k++) bar[k] = k < cells ? '#' : '-';
+  bar[kCells] = '\0';
+  fprintf(stderr, "\r++ %s [%s] %lld/%lld (%.1f%%), %.2f %s/s\033[K", p->bar_label, bar, p->done, p->total, percent,
+          rate, p->unit);
+  if (p->done == p->total) fputc('\n', stderr);
+  fflush(stderr);
+}
+
+}  // namespace
+
+void THD_progress_start(THD_progress *p, const char *label, const char *bar_label, const char *unit,
+                        long long total, int mode, int quiet) {
+  memset(p, 0, sizeof *p);
+  p->terminal = isatty(fileno(stderr)) != 0;
+  p->enabled = mode != THD_PROGRESS_OFF && !quiet && total > 0;
+  // A bar is drawn only on a terminal: in a file it would be one long line.
+  p->bar = (mode == THD_PROGRESS_AUTO || mode == THD_PROGRESS_BAR) && p->terminal;
+  p->total = total;
+  p->start = now_s();
+  copy_text(p->label, sizeof p->label, label);
+  copy_text(p->bar_label, sizeof p->bar_label, bar_label);
+  copy_text(p->unit, sizeof p->unit, unit);
+  if (!p->enabled) return;
+  if (p->bar)
+    draw_bar(p, 0.0, 0.0);
+  else
+    INFO_message("%s 0/%lld %s complete", p->label, p->total, p->unit);
+}
+
+void THD_progress_set(THD_progress *p, long long done) {
+  if (!p->enabled || done <= p->done) return;
+  p->done = done > p->total ? p->total : done;
+  const double el = now_s() - p->start;
+  const double percent = double(p->done) * 100.0 / double(p->total);
+  const double rate = el > 0 ? double(p->done) / el : 0.0;
+  const bool fin = p->done == p->total;
+  if (p->bar) {
+    const int cells = int(p->done * kCells / p->total);
+    if (fin || cells != p->last_cells) draw_bar(p, percent, rate);
+    p->last_cells = cells;
+    return;
+  }
+  const int tenth = int(p->done * 10 / p->total);
+  if (fin || tenth > p->last_tenth) {
+    INFO_message("%s %lld/%lld %s complete (%.1f%%, %.2f %s/s)", p->label, p->done, p->total, p->unit, percent, rate,
+                 p->unit);
+    p->last_tenth = tenth;
+  }
+}

@@ -1,0 +1,37 @@
+// Progress of a long loop on standard error: on a terminal a bar redrawn in
+// place; otherwise (a log file, a pipe) one information line at the start
+// and at every tenth of the work, so that logs never collect carriage
+// returns.
+//
+//   THD_progress p;
+//   THD_progress_start(&p, "Dravik: inference", "Dravik", "voxels", total, mode, quiet);
+//   ... THD_progress_set(&p, done); ...
+//
+// Line form: "++ <label> D/N <unit> complete (P%, R <unit>/s)".
+// Bar form:  "++ <bar_label> [####----] D/N (P%), R <unit>/s".
+#pragma once
+
+// Display modes of THD_progress_start.
+enum { THD_PROGRESS_AUTO = 0, THD_PROGRESS_BAR = 1, THD_PROGRESS_LINE = 2, THD_PROGRESS_OFF = 3 };
+
+typedef struct THD_progress {
+  int enabled;         // 0: nothing is shown
+  int bar;             // 1: the redrawn bar, 0: milestone lines
+  int terminal;        // standard error is a terminal
+  long long total;     // units of work
+  long long done;      // units completed
+  int last_tenth;      // last milestone line shown (0..10)
+  int last_cells;      // bar cells drawn at the last redraw
+  double start;        // seconds at the start
+  char label[160];     // line-form label
+  char bar_label[64];  // bar-form label
+  char unit[32];       // unit word (plural)
+} THD_progress;
+
+// Starts the display (AUTO: a bar on a terminal, else lines).  Nothing is
+// shown when quiet, in OFF mode or when total < 1.
+void THD_progress_start(THD_progress *p, const char *label, const char *bar_label, const char *unit,
+                        long long total, int mode, int quiet);
+// Records that `done` units are complete (a count, not an increment) and
+// shows what the mode asks for.
+void THD_progress_set(THD_progress *p, long long done);

@@ -1,0 +1,150 @@
+// The all-or-nothing output set: checks before any write, commit by renames,
+// and no temporary left behind by a failed run, an exit or an interrupt.
+#include "analysis/output_set.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/directory_entries.h"
+#include "runtime/prefilter.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+class OutputSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp_.ok());
+    THD_set_overwrite(0);
+  }
+  void TearDown() override { THD_set_overwrite(0); }
+  // Names in the directory that a set made as temporaries.
+  std::vector<std::string> temporaries() const { return THD_dir_entries_starting(tmp_.path(), ".ornutmp"); }
+  // Writes `text` into output k through the set.
+  static bool put(THD_output_set *os, int k, const char *text) {
+    FILE *fp = THD_outset_open(os, k);
+    if (fp == nullptr) return false;
+    fputs(text, fp);
+    return THD_outset_close(os, k, fp) != 0;
+  }
+  ornu_test::TempDir tmp_{"ornu_outset"};
+};
+
+TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
+  tmp_.write("old.1D", "old\n");
+  tmp_.write("r.nii.gz", "x");
+  struct Case {
+    std::string name;
+    bool dataset;
+    const char *message;  // null: fine
+  } cases[] = {
+      {tmp_.file("new.1D"), false, nullptr},
+      {tmp_.file("old.1D"), false, "already exists (use -overwrite to replace it)"},
+      {tmp_.file("no/such/m.txt"), false, "output directory '"},
+      {tmp_.file("r.nii"), true, "r.nii.gz'"},  // the file that exists is named
+      {tmp_.file("r"), true, nullptr},
+      {tmp_.path() + "/", false, "names no file"},
+  };
+  for (const Case &c : cases) {
+    THD_output_set *os = THD_outset_new("Tester");
+    if (c.dataset)
+      (void)THD_outset_add_dataset(os, c.name.c_str());
+    else
+      (void)THD_outset_add_file(os, c.name.c_str());
+    testing::internal::CaptureStderr();
+    const int ok = THD_outset_check(os);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.message == nullptr) << c.name << ": " << err;
+    if (c.message != nullptr) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+      EXPECT_NE(err.find("Tester: "), std::string::npos) << err;
+    }
+    THD_outset_free(os);
+  }
+  EXPECT_EQ(tmp_.read("old.1D"), "old\n");
+  // the missing directory is named, and -overwrite allows the existing file
+  THD_set_overwrite(1);
+  THD_output_set *os = THD_outset_new("Tester");
+  (void)THD_outset_add_file(os, tmp_.file("old.1D").c_str());
+  (void)THD_outset_add_file(os, tmp_.file("old.1D").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_check(os), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("named twice"), std::string::npos);
+  THD_outset_free(os);
+}
+
+TEST_F(OutputSet, CommitReplacesTheWholeSetAndAbortKeepsTheOldOne) {
+  tmp_.write("a.1D", "old a\n");
+  tmp_.write("b.1D", "old b\n");
+  THD_set_overwrite(1);
+  // a failed run: one output written, the next never completed
+  {
+    THD_output_set *os = THD_outset_new("Tester");
+    const int a = THD_outset_add_file(os, tmp_.file("a.1D").c_str());
+    const int b = THD_outset_add_file(os, tmp_.file("b.1D").c_str());
+    ASSERT_TRUE(THD_outset_check(os));
+    ASSERT_TRUE(put(os, a, "new a\n"));
+    ASSERT_NE(THD_outset_temp_name(os, b), nullptr);  // begun, never written
+    EXPECT_FALSE(temporaries().empty());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_outset_commit(os), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("was not written"), std::string::npos);
+    THD_outset_free(os);
+  }
+  EXPECT_EQ(tmp_.read("a.1D"), "old a\n");
+  EXPECT_EQ(tmp_.read("b.1D"), "old b\n");
+  EXPECT_TRUE(temporaries().empty());
+  // a complete run replaces both
+  THD_output_set *os = THD_outset_new("Tester");
+  const int a = THD_outset_add_file(os, tmp_.file("a.1D").c_str());
+  const int b = THD_outset_add_file(os, tmp_.file("b.1D").c_str());
+  ASSERT_TRUE(THD_outset_check(os));
+  ASSERT_TRUE(put(os, a, "new a\n"));
+  ASSERT_TRUE(put(os, b, "new b\n"));
+  EXPECT_EQ(tmp_.read("a.1D"), "old a\n");  // nothing moves before the commit
+  EXPECT_EQ(THD_outset_commit(os), 1);
+  THD_outset_free(os);
+  EXPECT_EQ(tmp_.read("a.1D"), "new a\n");
+  EXPECT_EQ(tmp_.read("b.1D"), "new b\n");
+  EXPECT_TRUE(temporaries().empty());
+}
+
+// A run that ends by a fatal exit or by an interrupt after writing part of
+// its set leaves neither temporaries nor a partial set.
+TEST_F(OutputSet, ExitAndInterruptRemoveTheTemporaries) {
+  tmp_.write("keep.1D", "old\n");
+  for (int how : {0, SIGINT, SIGTERM}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      THD_set_overwrite(1);
+      THD_output_set *os = THD_outset_new("Tester");
+      const int a = THD_outset_add_file(os, tmp_.file("keep.1D").c_str());
+      const int b = THD_outset_add_file(os, tmp_.file("fresh.1D").c_str());
+      const int d = THD_outset_add_dataset(os, tmp_.file("set").c_str());
+      (void)d;
+      if (!put(os, a, "new\n") || !put(os, b, "new\n")) _exit(3);
+      if (how == 0) exit(1);
+      raise(how);
+      _exit(4);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    if (how == 0)
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
+    else
+      EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == how) << st;
+    EXPECT_TRUE(temporaries().empty()) << how;
+    EXPECT_EQ(tmp_.read("keep.1D"), "old\n");
+    struct stat sb;
+    EXPECT_NE(stat(tmp_.file("fresh.1D").c_str(), &sb), 0);
+  }
+}
+
+}  // namespace

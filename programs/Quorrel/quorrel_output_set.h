@@ -1,0 +1,19 @@
+// The one output set of a Quorrel run: the table, the dataset and the
+// -save_rdm matrices are checked before the first write, written under
+// temporary names and renamed into place together at the end.
+#pragma once
+
+#include "analysis/output_set.h"
+#include "analysis/rdm.h"
+
+// The run's set (created on first use, named "Quorrel").
+THD_output_set *rsa_outset(void);
+// Index of `name` in the set, adding it (as a file or a dataset) when new.
+int rsa_outset_entry(const char *name, bool dataset);
+// Checks the whole set; a problem ends the run (nothing was written).
+void rsa_outset_check_or_exit(void);
+// Writes one -save_rdm matrix under its temporary name; a failure ends the
+// run with no output replaced.
+void rsa_save_matrix(const char *name, const THD_rdm *r);
+// Renames the set into place; a failure ends the run.
+void rsa_outset_commit_or_exit(void);
