@@ -120,3 +120,6 @@
 #include "surface/vol2surf_filters.h"
 #include "surface/vol2surf_outputs.h"
 #include "surface/vol2surf_engine.h"
+#include "surface/surface_dataset_node_masks.h"
+#include "surface/surface_dataset_sorted_columns.h"
+#include "surface/surface_dataset_column_writes.h"
