@@ -56,7 +56,8 @@ void write_rows(D *col, const S *V, int n, const int *nodes, const unsigned char
 bool write_column(const char *FuncName, PLIV_DSET *dset, int icol, const void *V, int vtype, int filled_only,
                   const unsigned char *mask, int N_V) {
   NI_element *nel = dset->dnel;
-  const int n = filled_only ? nel->vec_filled : nel->vec_len;
+  // Never more rows than the column holds.
+  const int n = filled_only && nel->vec_filled < nel->vec_len ? nel->vec_filled : nel->vec_len;
   const int ctp = PLIV_TypeOfDsetColNumb(dset, icol);
   const int stored = nel->vec_type[icol];
   const int want = PLIV_ColType2TypeCast(ctp);

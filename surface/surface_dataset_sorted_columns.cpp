@@ -189,7 +189,7 @@ double *PLIV_DsetCol2Double(const PLIV_DSET *dset, int icol, int filled_only) {
     PLIV_DSET_ERR("Bad index");
     return nullptr;
   }
-  int n = filled_only ? nel->vec_filled : nel->vec_len;
+  int n = filled_only && nel->vec_filled < nel->vec_len ? nel->vec_filled : nel->vec_len;
   if (n < 0) n = 0;
   auto *v = static_cast<double *>(std::malloc(sizeof(double) * static_cast<size_t>(n > 0 ? n : 1)));
   if (v == nullptr) {
