@@ -9,10 +9,19 @@
 
 #include "surface/first_neighbours.h"
 #include "surface/report.h"
+#include "surface/surface_dataset_column_writes.h"
+#include "surface/surface_dataset_sorted_columns.h"
 #include "surface/surface_fwhm.h"
 #include "surface/time_strings.h"
 
 namespace {
+
+// A has-row mask that keeps every node is no mask at all.
+bool keeps_every_node(const unsigned char *mask, int N_Node) {
+  for (int i = 0; i < N_Node; ++i)
+    if (!mask[i]) return false;
+  return true;
+}
 
 const char *source_name() {
   const char *b = __FILE__;
@@ -250,7 +259,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
                  double fwhm, PLIV_DSET *dset, unsigned char *caller_mask, MaskMode mode, unsigned char strict,
                  int *last_passes) {
   int n_cols = 0;
-  int *cols = PLIV_smoothing_data_columns(dset, &n_cols);
+  int *cols = PLIV_FindNumericDataDsetCols(dset, &n_cols);
   if (cols == nullptr || n_cols < 1) {
     std::free(cols);
     PLIV_SL_Err("No appropriate data columns in dset");
@@ -291,10 +300,15 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
   for (size_t ic = 0; ic < col_list.size(); ++ic) {
     const int col = col_list[ic];
     unsigned char *rows_mask = nullptr;
-    float *vals = PLIV_smoothing_read_column(dset, col, N, ic == 0 ? &rows_mask : nullptr);
+    float *vals = PLIV_DsetCol2FloatFullSortedColumn(dset, col, ic == 0 ? &rows_mask : nullptr, 0.0f, N, nullptr,
+                                                     ic == 0);
     if (vals == nullptr) {
       std::free(rows_mask);
       return false;
+    }
+    if (rows_mask != nullptr && keeps_every_node(rows_mask, N)) {  // every node has a row: no mask
+      std::free(rows_mask);
+      rows_mask = nullptr;
     }
     if (ic == 0) {
       if (rows_mask != nullptr) {
@@ -390,7 +404,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
     const int bad = count_nonfinite(out.data(), N);
     if (bad)
       say(MLK_Warning, FuncName, __LINE__, "Column %d: %d NaN or infinite values in the smoothed data.\n", col, bad);
-    if (!PLIV_smoothing_write_column(dset, col, out.data(), N, mask)) {
+    if (!PLIV_Float2DsetCol(dset, col, out.data(), 1, mask, N)) {
       say(MLK_Error, FuncName, __LINE__, "Failed to update dset's values\n");
       return false;
     }

@@ -19,6 +19,7 @@
 #include "surface/surface_dataset_column_types.h"
 #include "surface/surface_dataset_columns.h"
 #include "surface/surface_dataset_lookups.h"
+#include "surface/surface_dataset_sorted_columns.h"
 #include "surface/time_strings.h"
 
 namespace {
@@ -27,6 +28,13 @@ int slicewise_switch = 0;
 int debug_switch = 0;
 
 const char module_name[] = "PLIV_GeomComp";
+
+// A has-row mask that keeps every node is no mask at all.
+bool keeps_every_node(const unsigned char *mask, int N_Node) {
+  for (int i = 0; i < N_Node; ++i)
+    if (!mask[i]) return false;
+  return true;
+}
 
 // Head and text on standard error, not logged.
 __attribute__((format(printf, 4, 5))) void geom_report(int kind, const char *routine, int line, const char *fmt,
@@ -206,105 +214,6 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
   return fwhm_statistic(FuncName, SO->N_Node, var, counts, s, ss, ds, dbg);
 }
 
-int *PLIV_smoothing_data_columns(const PLIV_DSET *dset, int *N) {
-  static const char FuncName[] = {"PLIV_smoothing_data_columns"};
-  if (N) *N = -1;
-  if (dset == nullptr || dset->dnel == nullptr) return nullptr;
-  const int nc = dset->dnel->vec_num;
-  if (N) *N = 0;
-  if (nc <= 0) return nullptr;
-  int *cols = static_cast<int *>(std::calloc(static_cast<size_t>(nc), sizeof(int)));
-  if (cols == nullptr) {
-    PLIV_SL_Err("Failed to allocate");
-    return nullptr;
-  }
-  int k = 0;
-  for (int c = 0; c < nc; ++c) {
-    const int ctp = PLIV_TypeOfDsetColNumb(dset, c);
-    if (ctp == PLIV_NODE_INDEX || ctp == PLIV_NODE_ILABEL || ctp == PLIV_NODE_SLABEL || ctp == PLIV_GNODE_IGROUP ||
-        ctp == PLIV_NODE_STRING || ctp == PLIV_EDGE_P1_INDEX || ctp == PLIV_EDGE_P2_INDEX)
-      continue;
-    if (ctp <= 0) continue;
-    const int vt = PLIV_ColType2TypeCast(ctp);
-    if (static_cast<unsigned>(vt) > 4u) continue;
-    cols[k++] = c;
-  }
-  if (N) *N = k;
-  if (k == 0) {
-    std::free(cols);
-    return nullptr;
-  }
-  return cols;
-}
-
-float *PLIV_smoothing_read_column(const PLIV_DSET *dset, int icol, int N_Node, unsigned char **node_mask) {
-  static const char FuncName[] = {"PLIV_smoothing_read_column"};
-  if (node_mask) *node_mask = nullptr;
-  float *col = (dset != nullptr && N_Node > 0) ? PLIV_DsetCol2Float(dset, icol, 1) : nullptr;
-  if (col == nullptr) {
-    PLIV_SL_Crit("Failed to get copy of column. Woe to thee!");
-    return nullptr;
-  }
-  const int rows = dset->dnel->vec_filled;
-  int n_index = 0;
-  const int *nodes = PLIV_NodeIndexColumn(dset, &n_index);
-  float *full = static_cast<float *>(std::calloc(static_cast<size_t>(N_Node), sizeof(float)));
-  unsigned char *have = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N_Node), 1));
-  bool ok = full != nullptr && have != nullptr && (nodes == nullptr || n_index >= rows);
-  for (int r = 0; ok && r < rows; ++r) {
-    const int node = nodes ? nodes[r] : r;
-    if (node < 0 || node >= N_Node) {
-      ok = false;
-      break;
-    }
-    full[node] = col[r];
-    have[node] = 1;
-  }
-  std::free(col);
-  if (!ok) {
-    std::free(full);
-    std::free(have);
-    PLIV_SL_Err("Failed to get full column vector");
-    return nullptr;
-  }
-  bool complete = true;
-  for (int i = 0; i < N_Node && complete; ++i) complete = have[i] != 0;
-  if (node_mask != nullptr && !complete)
-    *node_mask = have;
-  else
-    std::free(have);
-  return full;
-}
-
-bool PLIV_smoothing_write_column(PLIV_DSET *dset, int icol, const float *values, int N_Node,
-                                 const unsigned char *mask) {
-  static const char FuncName[] = {"PLIV_smoothing_write_column"};
-  if (dset == nullptr || dset->dnel == nullptr || values == nullptr || icol < 0 || icol >= dset->dnel->vec_num)
-    return false;
-  NI_element *nel = dset->dnel;
-  const int typ = nel->vec_type[icol];
-  if (typ != NI_FLOAT && typ != NI_DOUBLE && typ != NI_INT) {
-    PLIV_SL_Err("This type is not supported.");
-    return false;
-  }
-  int n_index = 0;
-  const int *nodes = PLIV_NodeIndexColumn(dset, &n_index);
-  const int rows = nel->vec_filled;
-  if (nodes != nullptr && n_index < rows) return false;
-  for (int r = 0; r < rows; ++r) {
-    const int node = nodes ? nodes[r] : r;
-    if (node < 0 || node >= N_Node) return false;
-    if (mask != nullptr && !mask[node]) continue;
-    if (typ == NI_FLOAT)
-      static_cast<float *>(nel->vec[icol])[r] = values[node];
-    else if (typ == NI_DOUBLE)
-      static_cast<double *>(nel->vec[icol])[r] = values[node];
-    else
-      static_cast<int *>(nel->vec[icol])[r] = static_cast<int>(values[node]);
-  }
-  return true;
-}
-
 float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
                                     unsigned char *mask, int nodup) {
   static const char FuncName[] = {"PLIV_estimate_dset_FWHM_1dif"};
@@ -344,7 +253,12 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
   unsigned char *dset_mask = nullptr;
   const unsigned char *use_mask = mask;
   for (int k = 0; k < N_icols; ++k) {
-    float *col = PLIV_smoothing_read_column(dset, icols[k], SO->N_Node, k == 0 ? &dset_mask : nullptr);
+    float *col = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[k], k == 0 ? &dset_mask : nullptr, 0.0f,
+                                                    SO->N_Node, nullptr, k == 0);
+    if (k == 0 && dset_mask != nullptr && keeps_every_node(dset_mask, SO->N_Node)) {
+      std::free(dset_mask);
+      dset_mask = nullptr;
+    }
     if (col == nullptr) {
       std::free(fwhmv);
       std::free(dset_mask);

@@ -1,9 +1,8 @@
 // FWHM of node data on a triangulated surface, as the width at half maximum
 // of a Gaussian spatial autocorrelation estimated from the differences of
 // the values at the two ends of every mesh edge, for one field or for
-// columns of a surface dataset; the two process-wide switches of the
-// estimators; and the node-ordered column access that the estimators and
-// the smoothers of node data share.
+// columns of a surface dataset; and the two process-wide switches of the
+// estimators.
 //
 //   float fwhm = PLIV_estimate_FWHM_1dif(SO, values, mask, 1);
 //   if (fwhm < 0) ... no estimate
@@ -43,23 +42,3 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
 float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
                                     unsigned char *mask, int nodup);
 
-// New array (caller frees) of the numeric data columns of dset in column
-// order (not index, label or text columns), their number in *N; null with
-// *N -1 for a dataset without data element, null with *N 0 when none.
-int *PLIV_smoothing_data_columns(const PLIV_DSET *dset, int *N);
-
-// Column icol of dset as a new array of N_Node floats in node order (0 for
-// nodes without a row); the caller frees it.  With node_mask given, *node_mask
-// receives a new byte mask (caller frees) of the nodes that have a row, or
-// null when every node 0 .. N_Node-1 has one.  Null after "Failed to get
-// copy of column. Woe to thee!" or "Failed to get full column vector" (a
-// node index outside the surface among them).
-float *PLIV_smoothing_read_column(const PLIV_DSET *dset, int icol, int N_Node, unsigned char **node_mask);
-
-// Writes values (one float per node) back into column icol over its filled
-// rows, skipping rows whose node is outside mask (when given); float and
-// double columns store the value, int columns its truncation toward zero.
-// False for a missing dataset, a bad column or node index, or another
-// storage type ("This type is not supported.").
-bool PLIV_smoothing_write_column(PLIV_DSET *dset, int icol, const float *values, int N_Node,
-                                 const unsigned char *mask);
