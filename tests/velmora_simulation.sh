@@ -125,4 +125,10 @@ PYEOF
 area=$(sed -n 's/^++ Surface has 4002 nodes and area \([0-9.]*\);.*/\1/p' err.txt)
 grep -qx "# Nodes: 4002 total, 4002 in mask; total area: $area; noise domain: surface" ico.1sided.1D \
   || { echo "FAIL: ld20 table header"; fail=1; }
+
+# An adaptive search that never reaches its target stops at -max_Niter and says so.
+"$BIN" -i ld20 -niter 20 -target_fwhm 100 -max_Niter 3 -prefix capped > out.txt 2> err.txt; rc=$?
+[ $rc = 0 ] && [ "$(grep -c "reached -max_Niter 3 at FWHM .*, below target 100; consider" err.txt)" = 2 ] \
+  && grep -q "^# Smoothing: compat-adaptive; .*Niter range=3..3; simulations=20;" capped.1sided.1D \
+  || { echo "FAIL: capped adaptive search ($rc)"; cat err.txt; fail=1; }
 exit $fail
