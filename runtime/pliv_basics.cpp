@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/environ.h"
+#include "runtime/pliv_env.h"
 #include "runtime/prefilter.h"
 #include "runtime/stand_ins.h"
 #include "runtime/text_buffer.h"
@@ -56,7 +57,7 @@ void PLIV_process_environ(void) {
   char* path = static_cast<char*>(std::calloc(kPathSize, 1));
   if (path == nullptr) EXRETURN;
   if (resource_path(path, ".plivrc") && exists(path))
-    ORNU_process_environ(path);
+    PLIV_read_resource_file(path);
   else
     no_plivrc = true;
   if (resource_path(path, ".ornurc") && exists(path)) ORNU_process_environ(path);

@@ -1,11 +1,18 @@
 #include "runtime/pliv_env.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "runtime/help_markup.h"
+#include "runtime/messages.h"
 #include "runtime/string_arrays.h"
 #include "runtime/string_edit.h"
 #include "runtime/text_buffer.h"
@@ -33,9 +40,9 @@ const PLIV_ENV_SPEC PLIV_env_table[PLIV_N_ENV + 1] = {
      "PLIV_NumForeSmoothing", "0"},
     {"Number of final color smoothing iterations (0: none)",
      "PLIV_NumFinalSmoothing", "0"},
-    {"Color mixing mode (ORIG, MOD1) ",
+    {"Setup the color mixing mode (ORIG, MOD1) ",
      "PLIV_ColorMixingMode", "ORIG"},
-    {"Port for communicating with ORNU (0: the default port)",
+    {"** OBSOLETE: Port for communicating with ORNU.\n Listening ports come from the named port table.",
      "PLIV_ORNU_TCP_PORT", "0"},
     {"Warn before closing with the Escape key (YES/NO)",
      "PLIV_WarnBeforeClose", "YES"},
@@ -91,7 +98,7 @@ const PLIV_ENV_SPEC PLIV_env_table[PLIV_N_ENV + 1] = {
      "PLIV_ColorMapRotationFraction", "0.05"},
     {"Font size of the surface controller (SMALL, BIG)",
      "PLIV_SurfContFontSize", "SMALL"},
-    {"Where the first viewer appears at start-up",
+    {"Where to position PLIV window when first opened.\n Values are POINTER (at the mouse pointer's location)\n            DEFAULT (let the window manager decide)\n",
      "PLIV_StartUpLocation", "DEFAULT"},
     {"Number of nodes to jump with the arrow keys (1 to 10)",
      "PLIV_KeyNodeJump", "1"},
@@ -149,9 +156,9 @@ const PLIV_ENV_SPEC PLIV_env_table[PLIV_N_ENV + 1] = {
      "PLIV_LHunify", "YES"},
     {"Use one controller window for all surfaces (YES/NO)",
      "PLIV_SameSurfCont", "YES"},
-    {"Offset between viewer windows in pixels (Auto or a number)",
+    {"Adjust offset of Surface Viewers as they are first open\nChoose from AUTO or provide two X Y offsets.",
      "PLIV_WindowOffset", "Auto"},
-    {"Lock the cross hair of all viewers (YES/NO)",
+    {"Lock views across viewers\nChoose from YES or NO.",
      "PLIV_LockViewers", "YES"},
     {"Color map for volume objects",
      "PLIV_VO_ColorMap", "bw20"},
@@ -175,7 +182,7 @@ const PLIV_ENV_SPEC PLIV_env_table[PLIV_N_ENV + 1] = {
      "PLIV_PLIV_TESSCON_AutoScale", "NO"},
     {"Report the number of processors found (YES/NO)",
      "PLIV_CountProcs_Verb", "NO"},
-    {"Number of transparency steps (4, 8 or 16)",
+    {"Number of transparency levels to jump with each 'o' key press\nChoose one of 1, 2, 4, or 8\n",
      "PLIV_Transparency_Step", "4"},
     {"Load datasets matching a surface's name automatically (YES/NO)",
      "PLIV_AutoLoad_Matching_Dset", "YES"},
@@ -307,4 +314,66 @@ char* PLIV_env_list_help(int defaults_only, int targ) {
   char* s = sb->s;
   std::free(sb);
   RETURN(s);
+}
+
+namespace {
+
+bool env_name_ok(const std::string& s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+// The tokens of one line up to a comment.
+std::vector<std::string> line_tokens(const std::string& line) {
+  std::vector<std::string> toks;
+  std::istringstream in(line);
+  std::string t;
+  while (in >> t) {
+    if (t[0] == '!' || t.compare(0, 2, "//") == 0 || t[0] == '#') break;
+    toks.push_back(t);
+  }
+  return toks;
+}
+
+}  // namespace
+
+int PLIV_read_resource_file(const char* path) {
+  ENTRY("PLIV_read_resource_file");
+  if (path == nullptr) RETURN(-1);
+  std::ifstream in(path);
+  if (!in) RETURN(-1);
+  const char* reset = std::getenv("ORNU_ENVIRON_RESET");
+  const bool overwrite = reset != nullptr && (reset[0] == 'Y' || reset[0] == 'y');
+  bool in_env = false;
+  int nused = 0, lineno = 0;
+  std::string line;
+  std::vector<std::pair<int, std::string>> bad;
+  while (std::getline(in, line)) {
+    ++lineno;
+    std::vector<std::string> toks = line_tokens(line);
+    if (toks.empty()) continue;
+    if (toks[0].compare(0, 3, "***") == 0) {
+      if (toks[0] == "***END") break;
+      in_env = toks[0] == "***ENVIRONMENT";
+      continue;
+    }
+    if (!in_env) continue;
+    bool ok = toks.size() % 3 == 0;
+    for (size_t i = 0; ok && i < toks.size(); i += 3) ok = env_name_ok(toks[i]) && toks[i + 1] == "=";
+    if (!ok) {
+      bad.emplace_back(lineno, line);
+      continue;
+    }
+    for (size_t i = 0; i < toks.size(); i += 3) {
+      if (overwrite || std::getenv(toks[i].c_str()) == nullptr) ::setenv(toks[i].c_str(), toks[i + 2].c_str(), 1);
+      ++nused;
+    }
+  }
+  // reported after the settings are in place: printing a message may load
+  // the other resource files, which must not get ahead of this one
+  for (const auto& [n, text] : bad)
+    WARNING_message("%s line %d: not of the form NAME = VALUE; line skipped: %s", path, n, text.c_str());
+  RETURN(nused);
 }

@@ -31,3 +31,12 @@ float PLIV_floatEnv(const char* env, float dflt);
 char* PLIV_env_list_help(int defaults_only, int targ);
 // Row i of the table (0..87, not checked).
 PLIV_ENV_SPEC PLIV_env_table_entry(int i);
+
+// Loads the surface resource file `path` (~/.plivrc) into the environment,
+// line by line: inside a "***ENVIRONMENT" section every line holds settings
+// "NAME = VALUE" (one or more; "!", "//" or "#" start a comment); a line
+// that does not is reported ("*+ WARNING: FILE line N: ...") and skipped, so
+// one bad line never shifts the settings that follow it.  A variable that is
+// already set keeps its value unless ORNU_ENVIRON_RESET begins with Y.
+// Returns the number of settings read (-1 when the file cannot be read).
+int PLIV_read_resource_file(const char* path);

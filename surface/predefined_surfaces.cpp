@@ -14,10 +14,11 @@
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
 #include "surface/report.h"
+#include "surface/spec_file.h"
+#include "surface/spec_file_reader.h"
 #include "surface/visual_transforms.h"
 #include "surface/word_tests.h"
 
-int (*PLIV_predefined_spec_surface_hook)(const char *spec, const char *word, char **file) = nullptr;
 const char *(*PLIV_aSO_geometric_type_hook)(const PLIV_SurfaceObject *SO) = nullptr;
 
 namespace {
@@ -98,6 +99,29 @@ bool median_sphere_centre(const PLIV_SurfaceObject *SO, int wanted, double med[3
   return true;
 }
 
+// Sets *file to a new copy of the file of the one surface of the spec file
+// whose file name holds word: 1.  0 when no surface or several do, -1 when
+// the spec file cannot be read.
+int unique_spec_surface_file(const char *spec, const char *word, char **file) {
+  PLIV_SurfSpecFile S{};
+  int got = -1;
+  if (PLIV_AllocSpecFields(&S) && PLIV_Read_SpecFile(spec, &S)) {
+    int n = 0;
+    const char *match = nullptr;
+    for (int i = 0; i < S.N_Surfs; ++i) {
+      const char *f = S.SurfFileName[i][0] ? S.SurfFileName[i] : S.CoordFile[i];
+      if (strstr(f, word)) {
+        ++n;
+        match = f;
+      }
+    }
+    got = n == 1 ? 1 : 0;
+    if (got == 1) *file = strdup(match);
+  }
+  (void)PLIV_FreeSpecFields(&S);
+  return got;
+}
+
 bool name_says_sphere(const char *name) {
   return name && (PLIV_iswordin_ci(name, "sphere.reg") == 1 || PLIV_iswordin(name, "sphere") == 1);
 }
@@ -170,9 +194,7 @@ int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, ch
   if (sv.empty()) PLIV_SL_Warn("No sv found for %s", spec.c_str());
   char *surf_file = nullptr;
   if (have_surf) {
-    const int got = PLIV_predefined_spec_surface_hook
-                        ? PLIV_predefined_spec_surface_hook(spec.c_str(), surf.c_str(), &surf_file)
-                        : -1;
+    const int got = unique_spec_surface_file(spec.c_str(), surf.c_str(), &surf_file);
     if (got < 0) {
       PLIV_SL_Err("Failed to read SpecFile %s", spec.c_str());
       free(surf_file);

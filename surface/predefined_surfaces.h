@@ -22,13 +22,6 @@ enum {
   PLIV_PREDEF_TEMPLATE_SURF = 4
 };
 
-// The reader of specification files, installed by the specification-file
-// module: sets *file to a new copy of the file of the one surface of spec
-// whose file name contains word and returns 1; returns 0 when no surface or
-// several match, -1 when spec cannot be read.  Null (the default) counts as
-// a file that cannot be read.
-extern int (*PLIV_predefined_spec_surface_hook)(const char *spec, const char *word, char **file);
-
 // The code of a predefined name (table above).  depth (or null) gets -1,
 // or the accepted depth when no template is named.  specfile, svname and
 // surfname are each null or the address of a null pointer; on a non-zero

@@ -182,6 +182,10 @@ PLIV_DSET *PLIV_ngr_2_dset(NI_group *ngr, int verbose) {
   probe.ngr = ngr;
   probe.dnel = PLIV_FindDsetDataElement(&probe);
   probe.inel = PLIV_FindDsetDatumIndexElement(&probe);
+  // The search may give the probe an auxiliary record of its own (no
+  // further storage hangs on a fresh one).
+  std::free(probe.Aux);
+  probe.Aux = nullptr;
   if (!group_ok(FuncName, ngr, probe)) return nullptr;
 
   PLIV_DSET *dset = PLIV_NewDsetPointer();

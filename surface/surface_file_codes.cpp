@@ -1,6 +1,7 @@
 #include "surface/surface_file_codes.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/file_extensions.h"
@@ -35,14 +36,6 @@ const TypeSpelling kTypeSpellings[] = {
 
 const char *const kFormatNames[] = {"NotSpecified",   "ASCII",        "BINARY",        "BINARY_BE", "BINARY_LE",
                                     "XML_SURF",       "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
-
-// A standard-mesh sphere name the icosahedron builder accepts ("ld60",
-// "rd4"; depths whose meshes cannot be counted are not).
-bool is_standard_mesh_name(const char *s) {
-  if ((s[0] != 'l' && s[0] != 'r') || s[1] != 'd' || s[2] == '\0') return false;
-  const int code = PLIV_is_predefined_SO_name(s, nullptr, nullptr, nullptr, nullptr);
-  return code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO;
-}
 
 }  // namespace
 
@@ -122,9 +115,17 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
     PLIV_SL_Err("Bad init for pdsname");
     return PLIV_TYPE_NOT_SPECIFIED;
   }
-  (void)psname;
-  (void)pvname;
-  if (is_standard_mesh_name(Name)) return PLIV_PREDEFINED;
+  // Predefined names: spheres are type 13; a template surface is guessed
+  // by the file it resolves to.
+  char *resolved = nullptr;
+  const int code = PLIV_is_predefined_SO_name(Name, nullptr, psname, pvname, &resolved);
+  // (a bare "ld" or "rd" names no depth and is no sphere name here)
+  if ((code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO) && std::strlen(Name) > 2) {
+    free(resolved);
+    return PLIV_PREDEFINED;
+  }
+  const char *tested = code == PLIV_PREDEF_TEMPLATE_SURF && resolved ? resolved : Name;
+  PLIV_SurfFileType found = PLIV_TYPE_NOT_SPECIFIED;
   struct Ending {
     const char *ext;
     PLIV_SurfFileType code;
@@ -137,8 +138,15 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
       {".go", PLIV_BYU},       {".cmap", PLIV_CMAP_SURF},
   };
   for (const Ending &e : endings)
-    if (PLIV_isExtension(Name, e.ext)) return e.code;
-  return PLIV_TYPE_NOT_SPECIFIED;
+    if (PLIV_isExtension(tested, e.ext)) {
+      found = e.code;
+      break;
+    }
+  if (pdsname)
+    *pdsname = resolved;
+  else
+    free(resolved);
+  return found;
 }
 
 PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname) {

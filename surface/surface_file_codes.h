@@ -60,9 +60,10 @@ PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str);
 // for a standard-mesh sphere name such as ld60 or rd4.  0 for a null name,
 // and, after the error "Bad init for pdsname", when pdsname is given and
 // *pdsname is not null.  psname and pvname (spec-file and surface-volume
-// names of a template surface) and pdsname (the resolved coordinate file)
-// are filled only for installed templates, which this build does not
-// resolve: they are left null.
+// names of a template surface) and pdsname (the resolved surface file, whose
+// ending then decides) receive new texts (caller frees) for names of
+// installed templates, as PLIV_is_predefined_SO_name hands them out; they
+// stay null otherwise.
 PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **psname, char **pvname,
                                                          char **pdsname);
 // The guess for Name (the fallback when Name is null); when that gives 0

@@ -10,6 +10,7 @@
 #include "surface/report.h"
 #include "surface/spec_file_reader.h"
 #include "surface/surface_file_codes.h"
+#include "surface/surface_file_names.h"
 #include "surface/word_tests.h"
 
 namespace {
@@ -156,25 +157,7 @@ int format_of_type(int type, const char *name) {
 
 // The name without the file extensions of its surface type (output
 // prefixes).
-char *prefix_of(const char *name, int type) {
-  static const struct {
-    int type;
-    const char *ext[2];
-  } table[] = {{1, {".asc"}},  {2, {".asc"}},  {3, {".coord", ".topo"}},
-               {4, {".iv"}},   {5, {".ply"}},  {6, {".1D.coord", ".1D.topo"}},
-               {8, {".srf"}},  {9, {".dx"}},   {10, {".byu", ".g"}},
-               {11, {".gii"}}, {12, {".obj"}}, {14, {".obj"}},
-               {15, {".stl"}}};
-  std::string s = name;
-  for (const auto &row : table) {
-    if (row.type != type) continue;
-    for (const char *e : row.ext) {
-      size_t n = e ? std::strlen(e) : 0;
-      if (n && s.size() > n && s.compare(s.size() - n, n, e) == 0) s.erase(s.size() - n);
-    }
-  }
-  return dup(s.c_str());
-}
+char *prefix_of(const char *name, int type) { return PLIV_RemoveSurfNameExtension(name, type); }
 
 // The four lists of one surface block.
 struct Block {

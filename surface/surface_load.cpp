@@ -13,72 +13,18 @@
 #include "surface/report.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_file_names.h"
+#include "surface/surface_loading_engine.h"
 #include "surface/surface_object.h"
 #include "surface/visual_transforms.h"
 
 namespace {
 
-void set_name(PLIV_FileName *dst, const char *fname) {
-  PLIV_PATH_FILE pf = PLIV_StripPath(fname);
-  free(dst->Path);
-  free(dst->FileName);
-  dst->Path = pf.Path;
-  dst->FileName = pf.FileName;
-}
-
-// A surface from a FreeSurfer file: ASCII or big-endian binary.
-PLIV_SurfaceObject *load_freesurfer(const char *fname, int format, int debug) {
-  static const char FuncName[] = {"PLIV_Load_Surface_Object_Wrapper"};
-  PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
-  if (!FS) PLIV_alloc_problem("PLIV_Load_Surface_Object_Wrapper: FreeSurfer record");
-  const bool ok = format == PLIV_ASCII ? PLIV_FreeSurfer_Read_eng(fname, FS, debug)
-                                       : PLIV_FreeSurfer_ReadBin_eng(fname, FS, debug);
-  if (!ok) {
-    PLIV_SL_Err("Failed to read FreeSurfer surface %s", fname);
-    PLIV_Free_FreeSurfer(FS);
-    return nullptr;
-  }
-  if (debug > 1) PLIV_Show_FreeSurfer(FS, stderr);
-  PLIV_NewSOOpt *opt = PLIV_NewNewSOOpt();
-  opt->FileType = PLIV_FREE_SURFER;
-  opt->FileFormat = format;
-  opt->ComputeMetrics = 0;
-  PLIV_SurfaceObject *SO = PLIV_NewSO(&FS->NodeList, FS->N_Node, &FS->FaceSetList, FS->N_FaceSet, opt);
-  PLIV_FreeNewSOOpt(opt);
-  free(FS->NodeList);
-  free(FS->FaceSetList);
-  FS->NodeList = nullptr;
-  FS->FaceSetList = nullptr;
-  PLIV_Free_FreeSurfer(FS);
-  if (!SO) {
-    PLIV_SL_Err("Failed to make a surface of %s", fname);
-    return nullptr;
-  }
-  set_name(&SO->Name, fname);
-  return SO;
-}
-
-// A surface from a GIFTI file, completed with what the loader gives every
-// surface.
-PLIV_SurfaceObject *load_gifti(const char *fname) {
-  static const char FuncName[] = {"PLIV_Load_Surface_Object_Wrapper"};
-  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
-  if (!PLIV_GIFTI_Read(fname, SO)) {
-    PLIV_Free_Surface_Object(SO);
-    PLIV_SL_Err("Failed to read GIFTI surface %s", fname);
-    return nullptr;
-  }
-  SO->idcode_str = static_cast<char *>(calloc(50, 1));
-  if (!SO->idcode_str) PLIV_alloc_problem("PLIV_Load_Surface_Object_Wrapper: identifier");
-  UNIQ_idcode_fill(SO->idcode_str);
-  SO->LocalDomainParent = PLIV_copy_string("SAME");
-  SO->LocalDomainParentID = PLIV_copy_string(SO->idcode_str);
-  PLIV_SetSODims(SO);
-  if (!SO->NodeNormList) PLIV_SO_recompute_normals(SO);
-  SO->glar_NodeList = SO->NodeList;
-  SO->glar_FaceSetList = SO->FaceSetList;
-  SO->glar_NodeNormList = SO->NodeNormList;
-  SO->glar_FaceNormList = SO->FaceNormList;
+// A surface through the loading engine, with the local domain parent the
+// wrapper's surfaces have always carried (the surface itself).
+PLIV_SurfaceObject *load_with_engine(const char *fname, int type, int format, int debug) {
+  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(fname, type, format, nullptr, debug);
+  if (SO && !SO->LocalDomainParent) SO->LocalDomainParent = PLIV_copy_string("SAME");
+  if (SO && !SO->LocalDomainParentID) SO->LocalDomainParentID = PLIV_copy_string(SO->idcode_str);
   return SO;
 }
 
@@ -113,9 +59,10 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
   switch (SO_FT) {
     case PLIV_FREE_SURFER:
     case PLIV_FREE_SURFER_PATCH:
-      if (PLIV_isExtension(if_name, ".asc")) return load_freesurfer(if_name, PLIV_ASCII, 1);
-      return load_freesurfer(if_name, PLIV_BINARY_BE, 0);
-    case PLIV_GIFTI: return load_gifti(if_name);
+      if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_ASCII, 1);
+      return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_BINARY_BE, 0);
+    case PLIV_GIFTI: return load_with_engine(if_name, SO_FT, PLIV_XML_SURF, debug);
+    case PLIV_PREDEFINED: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
     case PLIV_SUREFIT:
     case PLIV_GENERIC_INVENTOR:
     case PLIV_PLY:
@@ -124,7 +71,6 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
     case PLIV_OPENDX_MESH:
     case PLIV_BYU:
     case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
     case PLIV_OBJ_MESH:
     case PLIV_STL:
       PLIV_SL_Err("Cannot read %s: surfaces of type %s are not supported in this build.", if_name,

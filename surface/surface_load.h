@@ -1,7 +1,8 @@
 // Loading one surface from its file name or names and its type code: the
-// format each type is read in is fixed by the type, the reader of the type
-// fills the surface, and the result is checked (counts, triangle indices)
-// and completed (bounds, normals, identifier) before it is returned.
+// format each type is read in is fixed by the type, and the loading engine
+// (surface/surface_loading_engine.h) reads, checks (counts, triangle
+// indices) and completes (bounds, normals, identifier) the surface.
+// Predefined names (ld20) build their sphere.
 //
 //   PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_Wrapper("lh.white", nullptr, nullptr,
 //                                                             PLIV_FREE_SURFER, 0, nullptr, 0);

@@ -95,7 +95,7 @@ class NiftiSafety : public ::testing::Test {
 };
 
 void release(THD_3DIM_DATASET *ds) {
-  if (ds != nullptr) THD_delete_3dim_dataset(ds, false);
+  if (ds != nullptr) THD_free_dataset(ds);
 }
 
 // A float dataset of n voxels on a cube grid, values k * 0.5.

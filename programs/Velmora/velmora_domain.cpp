@@ -10,6 +10,7 @@
 #include "dataset/mask.h"
 #include "image/mri_read_1D.h"
 #include "numeric/ziggurat.h"
+#include "programs/Velmora/velmora_acf.h"
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_noise.h"
 #include "runtime/messages.h"
@@ -246,6 +247,7 @@ velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
 void velmora_free_domain(velmora_domain *d) {
   if (d == nullptr) return;
   if (d->volume != nullptr) velmora_free_volume(d);
+  free_acf_mixture(d->mix);
   free_sim_scratch(d->scratch);
   free_cluster_graph(d->graph);
   if (d->own_b) PLIV_Free_Surface_Object(d->surf_b);

@@ -65,6 +65,7 @@ void free_sim_scratch(sim_scratch *s);
 // State of the volume-noise branch (volume mask, its dataset, the surface
 // records of the mapping), owned by the volume-mapping module.
 struct velmora_volume_state;
+struct acf_mixture;
 
 struct velmora_domain {
   PLIV_SurfaceObject *surf_a = nullptr, *surf_b = nullptr;
@@ -80,6 +81,7 @@ struct velmora_domain {
   velmora_kernel kernel;
   sim_scratch *scratch = nullptr;
   velmora_volume_state *volume = nullptr;
+  acf_mixture *mix = nullptr;  // the autocorrelation mode's calibrated mixture
   const uint8_t *mask() const { return node_mask.empty() ? nullptr : node_mask.data(); }
 };
 

@@ -8,6 +8,7 @@
 #include "dataset/detrend.h"
 #include "dataset/statistics.h"
 #include "numeric/ziggurat.h"
+#include "programs/Velmora/velmora_acf.h"
 #include "runtime/messages.h"
 #include "surface/arrays_2d.h"
 #include "surface/fwhm_kernel_width.h"
@@ -221,11 +222,44 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
 
 // ---- stages ----
 
+namespace {
+
+// The run's kernel pass and FWHM estimate, lent to the autocorrelation mode.
+bool acf_smooth(void *data, int passes, float *field) {
+  auto *d = static_cast<velmora_domain *>(data);
+  return heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch);
+}
+float acf_fwhm(void *data, const float *field) {
+  auto *d = static_cast<velmora_domain *>(data);
+  return surface_fwhm_estimate(d->surf_a, field, 1, d->mask());
+}
+acf_smoother smoother_of(velmora_domain *d) { return acf_smoother{acf_smooth, acf_fwhm, d}; }
+
+bool acf_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
+  const int n = d->n_nodes;
+  const acf_smoother sm = smoother_of(d);
+  std::vector<float> work(static_cast<size_t>(n));
+  b->fields.assign(size_t(b->n), std::vector<float>(size_t(n)));
+  for (int k = 0; k < b->n; k++)
+    if (!acf_mixture_field(d->surf_a, &sm, d->mix, b->fields[size_t(k)].data(), d->mask(), opts->seed, b->s0 + k,
+                           work.data()))
+      return false;
+  b->passes = 0;
+  return true;
+}
+
+}  // namespace
+
 void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
+  const float avg = d->surf_a->EL->AvgLe;
   if (opts->acf_mode) {
-    d->sigma = velmora_acf_choose_sigma(d, opts);
+    double effective = 0.0, kernel_fwhm = 0.0;
+    velmora_acf_kernel_target(opts, double(avg), &effective, &kernel_fwhm);
+    int niter = -100;
+    const double r = PLIV_SigForFWHM(avg, kernel_fwhm, &niter, nullptr);
+    velmora_acf_kernel_chosen(opts, double(avg), effective, r, niter);
+    d->sigma = opts->sigma;
   } else if (opts->compat_mode && opts->sigma <= 0.0) {
-    const float avg = d->surf_a->EL->AvgLe;
     int niter = -100;
     const double r = PLIV_SigForFWHM(avg, opts->target_fwhm, &niter, nullptr);
     if (!(r > 0.0)) ERROR_exit("Could not choose sigma for target FWHM %.4g", opts->target_fwhm);
@@ -236,8 +270,13 @@ void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
   if (!velmora_make_kernel(d->surf_a, d->sigma, &d->kernel)) ERROR_exit("Failed to construct Chung HEAT_07 weights");
 }
 
+void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::string *debug_text) {
+  const acf_smoother sm = smoother_of(d);
+  d->mix = velmora_acf_calibrate(d->surf_a, &sm, d->mask(), opts, debug_text);
+}
+
 bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
-  if (opts->acf_mode) return velmora_acf_make_block(d, opts, b);
+  if (opts->acf_mode) return acf_block(d, opts, b);
   const int n = d->n_nodes;
   if (!opts->on_surface) {
     if (!velmora_map_volume_block(d, opts, b)) return false;

@@ -74,17 +74,12 @@ bool velmora_smooth_field(velmora_domain *d, const velmora_opts *opts, int passe
 bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
                            double *const area[VELMORA_N_MODES]);
 
-// Hooks of the volume-noise branch and of the autocorrelation mode, provided
-// by their own modules.  velmora_setup_volume reads the volume mask and
+// Hooks of the volume-noise branch, provided by its own module.
+// velmora_setup_volume reads the volume mask and
 // prepares the mapping records (stops through ERROR_exit on failure);
 // velmora_map_volume_block fills b->fields with the block's volume noise
 // mapped onto the nodes of surface A (false: the block is abandoned);
-// velmora_free_volume releases that state.  velmora_acf_choose_sigma gives
-// the bandwidth of the autocorrelation mode (and its ladder centre in
-// opts->n_passes without -Niter); velmora_acf_make_block makes the block's
-// mixture fields (passes 0).
+// velmora_free_volume releases that state.
 void velmora_setup_volume(velmora_domain *d, const velmora_opts *opts);
 bool velmora_map_volume_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);
 void velmora_free_volume(velmora_domain *d);
-double velmora_acf_choose_sigma(velmora_domain *d, velmora_opts *opts);
-bool velmora_acf_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);

@@ -1,7 +1,5 @@
-// Stand-ins for the stages that other modules of Velmora provide: the ACF
-// calibration and mixture fields, and the volume-noise mapping.  Each stops
-// the run with a clear message when it is reached.
-#include "programs/Velmora/velmora_domain.h"
+// Stand-ins for the volume-noise mapping, which its own module provides:
+// the run stops with a clear message when volume noise is asked for.
 #include "programs/Velmora/velmora_stages.h"
 #include "runtime/messages.h"
 
@@ -12,12 +10,6 @@ namespace {
 }
 
 }  // namespace
-
-void velmora_calibrate_acf(velmora_domain *, const velmora_opts *, std::string *) { not_built("ACF calibration"); }
-double velmora_acf_choose_sigma(velmora_domain *, velmora_opts *) { not_built("ACF calibration"); }
-bool velmora_acf_make_block(velmora_domain *, const velmora_opts *, velmora_block *) {
-  not_built("ACF mixture noise");
-}
 
 void velmora_setup_volume(velmora_domain *, const velmora_opts *) { not_built("Volume noise mapping"); }
 bool velmora_map_volume_block(velmora_domain *, const velmora_opts *, velmora_block *) {

@@ -37,7 +37,7 @@ struct Grid {
     auto *fl = static_cast<int *>(std::malloc(sizeof(int) * faces.size()));
     for (size_t k = 0; k < faces.size(); ++k) fl[k] = faces[k];
     SO = PLIV_NewSO(&nodes, n, &fl, static_cast<int>(faces.size() / 3), nullptr);
-    if (SO != nullptr && SO->EL != nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
+    if (SO != nullptr && SO->EL != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
   }
   ~Grid() { PLIV_Free_Surface_Object(SO); }
   Grid(const Grid &) = delete;

@@ -31,20 +31,17 @@ TEST(PredefinedNames, IcosahedronWordsGiveCodeAndDepth) {
   free(held);
 }
 
-std::string g_word_seen;
-int fake_spec_reader(const char *spec, const char *word, char **file) {
-  g_word_seen = word;
-  if (strcmp(word, "twice") == 0) return 0;
-  *file = strdup((std::string(spec) + "#" + word).c_str());
-  return 1;
-}
-
 TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
   ornu_test::TempDir dir("predef");
   ASSERT_TRUE(dir.ok());
   ASSERT_EQ(system(("mkdir -p " + dir.path() + "/pliv_TT_N27").c_str()), 0);
   dir.write("pliv_TT_N27/std.60.TT_N27_lh.spec", "x\n");
-  dir.write("pliv_TT_N27/TT_N27_rh.spec", "x\n");
+  dir.write("pliv_TT_N27/rh.pial.asc", "x\n");
+  dir.write("pliv_TT_N27/rh.white.asc", "x\n");
+  dir.write("pliv_TT_N27/TT_N27_rh.spec",
+            "Group = TT\nStateDef = pial\nStateDef = white\n"
+            "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = rh.pial.asc\nSurfaceState = pial\n"
+            "NewSurface\nSurfaceName = rh.white.asc\nSurfaceState = white\n");
   dir.write("pliv_TT_N27/TT_N27_SurfVol.nii.gz", "x\n");
   setenv("ORNU_TTAPATH", dir.path().c_str(), 1);
 
@@ -65,22 +62,19 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
   EXPECT_EQ(PLIV_is_predefined_SO_name("MNI_N27:lh", nullptr, &spec, &sv, nullptr), 0);
   EXPECT_EQ(spec, nullptr);
   EXPECT_EQ(sv, nullptr);
-  // A surface word without a specification reader: the file cannot be read.
+  // A surface word that no surface of the template's spec file holds.
   EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:rh:smoothwm", nullptr, &spec, nullptr, &surf), 0);
   EXPECT_EQ(spec, nullptr);
 
-  PLIV_predefined_spec_surface_hook = fake_spec_reader;
   EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:rh:pial:white", nullptr, &spec, nullptr, &surf), 4);
-  EXPECT_EQ(g_word_seen, "pial");
   ASSERT_NE(surf, nullptr);
-  EXPECT_NE(std::string(surf).find("TT_N27_rh.spec#pial"), std::string::npos);
+  EXPECT_EQ(std::string(surf), dir.path() + "/pliv_TT_N27/rh.pial.asc");
   free(spec);
   free(surf);
   spec = surf = nullptr;
-  EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:rh:twice", nullptr, &spec, nullptr, &surf), 0);
+  EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:rh:rh.", nullptr, &spec, nullptr, &surf), 0);  // two match
   EXPECT_EQ(spec, nullptr);
   EXPECT_EQ(surf, nullptr);
-  PLIV_predefined_spec_surface_hook = nullptr;
   unsetenv("ORNU_TTAPATH");
 }
 

@@ -32,7 +32,7 @@ inline Surface make_surface(const std::vector<float> &nodes, const std::vector<i
   PLIV_SurfaceObject *SO =
       PLIV_NewSO(&nl, static_cast<int>(nodes.size() / 3), &fl, static_cast<int>(faces.size() / 3), opt);
   PLIV_FreeNewSOOpt(opt);
-  if (SO != nullptr && SO->EL != nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
+  if (SO != nullptr && SO->EL != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
   return Surface(SO);
 }
 

@@ -1,0 +1,290 @@
+#include "surface/surface_loading_engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/environ.h"
+#include "runtime/file_extensions.h"
+#include "runtime/ni_uniq.h"
+#include "runtime/parsed_names.h"
+#include "surface/arrays_2d.h"
+#include "surface/freesurfer_surfaces.h"
+#include "surface/geometry_preparation.h"
+#include "surface/gifti_surfaces.h"
+#include "surface/icosahedron.h"
+#include "surface/predefined_surfaces.h"
+#include "surface/report.h"
+#include "surface/surface_file_codes.h"
+#include "surface/surface_normals.h"
+
+PLIV_VolPar *(*PLIV_VolPar_Attr_hook)(const char *vp_name) = nullptr;
+bool (*PLIV_Align_to_VolPar_hook)(PLIV_SurfaceObject *SO, const void *reader_record) = nullptr;
+
+namespace {
+
+const char kEngine[] = "PLIV_Load_Surface_Object_eng";
+
+// A text released when it goes out of scope.
+struct OwnedText {
+  char *p = nullptr;
+  OwnedText() = default;
+  OwnedText(const OwnedText &) = delete;
+  OwnedText &operator=(const OwnedText &) = delete;
+  ~OwnedText() { std::free(p); }
+};
+
+void set_name(PLIV_FileName *dst, const char *fname) {
+  PLIV_PATH_FILE pf = PLIV_StripPath(fname);
+  std::free(dst->Path);
+  std::free(dst->FileName);
+  dst->Path = pf.Path;
+  dst->FileName = pf.FileName;
+}
+
+// The identifier of a surface read from a file: the hash of text, so the
+// same name always gives the same code.  Kept when the reader set one.
+void give_hash_id(PLIV_SurfaceObject *SO, const std::string &text) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  if (SO->idcode_str) {
+    PLIV_SL_Err("newcode pointer must be null");
+    return;
+  }
+  SO->idcode_str = UNIQ_hashcode(text.c_str());
+}
+
+// Attaches and applies the volume parent vp_name (none when null or empty).
+void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name, const void *reader_record) {
+  SO->PLIV_VolPar_Aligned = 0;
+  if (vp_name == nullptr || vp_name[0] == '\0') return;
+  SO->VolPar = PLIV_VolPar_Attr_hook ? PLIV_VolPar_Attr_hook(vp_name) : nullptr;
+  if (SO->VolPar == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
+    return;
+  }
+  SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar_hook && PLIV_Align_to_VolPar_hook(SO, reader_record) ? 1 : 0;
+}
+
+// Counts, dimensions and every triangle index of a freshly read surface.
+bool mesh_is_sound(const PLIV_SurfaceObject *SO, const char *file) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  if (SO->N_Node < 1 || SO->N_FaceSet < 1 || !SO->NodeList || !SO->FaceSetList) {
+    PLIV_SL_Crit("0 nodes or 0 facesets.\nProceed I will not.\n");
+    return false;
+  }
+  if (SO->NodeDim != 3 || SO->FaceSetDim != 3) {
+    PLIV_SL_Err("Surface %s has %d values per node and %d nodes per triangle; both must be 3.", file, SO->NodeDim,
+                SO->FaceSetDim);
+    return false;
+  }
+  const long long n = 3LL * SO->N_FaceSet;
+  for (long long k = 0; k < n; ++k) {
+    const int v = SO->FaceSetList[k];
+    if (v < 0 || v >= SO->N_Node) {
+      PLIV_SL_Err("Triangle %lld of surface %s names node %d, outside 0..%d.", k / 3, file, v, SO->N_Node - 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// FreeSurfer surface (types 1, 2) into SO.  False after a message.
+bool read_freesurfer(PLIV_SurfaceObject *SO, const char *file, int type, int format, const char *vp_name,
+                     int debug) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
+  if (FS == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to allocate for FS\n", kEngine);
+    return false;
+  }
+  set_name(&SO->Name, file);
+  if (format == PLIV_FORMAT_NOT_SPECIFIED) format = PLIV_isExtension(file, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
+  SO->FileType = type;
+  SO->FileFormat = format;
+  SO->NodeDim = 3;
+  if (debug >= 2) std::fprintf(stderr, "-- optimization appeasement message\n");
+  bool ok = false;
+  if (format == PLIV_BINARY_BE) {
+    ok = PLIV_FreeSurfer_ReadBin_eng(file, FS, debug);
+  } else if (format == PLIV_ASCII) {
+    ok = PLIV_FreeSurfer_Read_eng(file, FS, debug);
+  } else {
+    PLIV_SL_Err("Format not supported.");
+    PLIV_Free_FreeSurfer(FS);
+    return false;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_FreeSurfer_Read.\n", kEngine);
+    PLIV_Free_FreeSurfer(FS);
+    return false;
+  }
+  if (debug >= 2) PLIV_Show_FreeSurfer(FS, nullptr);
+  SO->N_Node = FS->N_Node;
+  SO->NodeList = FS->NodeList;
+  FS->NodeList = nullptr;
+  SO->N_FaceSet = FS->N_FaceSet;
+  SO->FaceSetList = FS->FaceSetList;
+  FS->FaceSetList = nullptr;
+  SO->FaceSetDim = 3;
+  give_hash_id(SO, file);
+  attach_volume_parent(SO, vp_name, FS);
+  SO->normdir = 1;
+  if (!PLIV_Free_FreeSurfer(FS)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Free_FreeSurfer.\n", kEngine);
+    return false;
+  }
+  return true;
+}
+
+bool read_gifti(PLIV_SurfaceObject *SO, const char *file, const char *vp_name) {
+  if (!PLIV_GIFTI_Read(file, SO)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_GIFTI_Read.\n", kEngine);
+    return false;
+  }
+  give_hash_id(SO, file);
+  attach_volume_parent(SO, vp_name, nullptr);
+  return true;
+}
+
+// Predefined surface: *SO may be replaced by the built sphere.
+bool build_predefined(PLIV_SurfaceObject **SO, const char *file, const char *vp_name) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  int depth = -1;
+  const int r = PLIV_is_predefined_SO_name(file, &depth, nullptr, nullptr, nullptr);
+  if (r == PLIV_PREDEF_LINEAR_ICO || r == PLIV_PREDEF_BINARY_ICO) {
+    PLIV_SurfaceObject *ico = PLIV_Bexalite(30.0f, depth, nullptr, r == PLIV_PREDEF_BINARY_ICO ? "y" : "n", 1);
+    if (ico == nullptr) {
+      PLIV_SL_Err("Failed to build the predefined surface %s", file);
+      return false;
+    }
+    PLIV_Free_Surface_Object(*SO);
+    *SO = ico;
+  } else if (r != PLIV_PREDEF_NONE) {
+    PLIV_SL_Err("Not ready for typ %d on %s\n", r, file);
+    return false;
+  }
+  set_name(&(*SO)->Name, file);
+  (*SO)->FileType = PLIV_PREDEFINED;
+  attach_volume_parent(*SO, vp_name, nullptr);
+  (*SO)->normdir = 1;
+  return true;
+}
+
+}  // namespace
+
+PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int format, const char *vp_name,
+                                                 int debug) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  if (name == nullptr) {
+    PLIV_SL_Err("NULL surface name");
+    return nullptr;
+  }
+  const bool two_files = type == PLIV_SUREFIT || type == PLIV_VEC;
+  const auto *names = two_files ? static_cast<const PLIV_CoordTopoNames *>(name) : nullptr;
+  std::string file = two_files ? names->coord_name : static_cast<const char *>(name);
+  std::string vp = vp_name ? vp_name : "";
+  bool have_vp = vp_name != nullptr;
+
+  // Template surfaces resolve to their file and surface volume.
+  bool template_surface = false;
+  if (!two_files) {
+    int depth = -1;
+    OwnedText sv, surf;
+    if (PLIV_is_predefined_SO_name(file.c_str(), &depth, nullptr, &sv.p, &surf.p) == PLIV_PREDEF_TEMPLATE_SURF &&
+        surf.p) {
+      template_surface = true;
+      file = surf.p;
+      have_vp = sv.p != nullptr;
+      vp = sv.p ? sv.p : "";
+    }
+  }
+
+  const int guess = PLIV_GuessSurfFormatFromExtension(file.c_str(), nullptr);
+  if (template_surface) {
+    type = guess;
+  } else if (type <= 0 && guess > type) {
+    PLIV_SL_Note("Surface type not specified.\nFormat appears to be %s\nbased on filename extension.\n",
+                 PLIV_SurfaceTypeString(guess));
+    type = guess;
+  } else if (guess > 0 && guess != type) {
+    PLIV_SL_Warn(
+        "Warning Warning ZRK!!!\nSurface file name's (%s) extension indicates a\nsurface of type %s and conflicts "
+        "with specified\ntype of %s.\nFunction will attempt to proceed as if type is\n%s.\n",
+        file.c_str(), PLIV_SurfaceTypeString(guess), PLIV_SurfaceTypeString(type), PLIV_SurfaceTypeString(type));
+  }
+  if (type < 1 || type > 15 || type == PLIV_CMAP_SURF) {
+    PLIV_error_message(FuncName, "SO_FileType not supported", 0);
+    return nullptr;
+  }
+
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  const char *vpn = have_vp ? vp.c_str() : nullptr;
+  bool ok = false;
+  switch (type) {
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH: ok = read_freesurfer(SO, file.c_str(), type, format, vpn, debug); break;
+    case PLIV_GIFTI:
+      ok = read_gifti(SO, file.c_str(), vpn);
+      if (ok) SO->normdir = PLIV_SurfNormDir(SO);
+      break;
+    case PLIV_PREDEFINED: ok = build_predefined(&SO, file.c_str(), vpn); break;
+    default:
+      // SureFit, 1D, Inventor, Ply, BrainVoyager, OpenDX, BYU, MNI, OBJ, STL
+      PLIV_SL_Err("Cannot read %s: surfaces of type %s have no reader in this build.", file.c_str(),
+                  PLIV_SurfaceTypeString(type));
+      break;
+  }
+  if (!ok || !mesh_is_sound(SO, file.c_str())) {
+    PLIV_Free_Surface_Object(SO);
+    return nullptr;
+  }
+
+  if (ORNU_yesenv("PLIV_FLIP_X_COORD")) {
+    for (int i = 0; i < SO->N_Node; ++i) SO->NodeList[i * SO->NodeDim] = -SO->NodeList[i * SO->NodeDim];
+    SO->normdir = -SO->normdir;
+    // Normals that came with the file (or were measured above) belong to
+    // the unmirrored mesh: drop them for the geometry step to recompute.
+    std::free(SO->NodeNormList);
+    std::free(SO->FaceNormList);
+    SO->NodeNormList = SO->FaceNormList = nullptr;
+    SO->glar_NodeNormList = SO->glar_FaceNormList = nullptr;
+  }
+  if (SO->isSphere == -1) (void)PLIV_SetSphereParams(SO, -0.1f);
+  // The mesh was checked above, so the geometry step can only fail on its
+  // markers, in which case it has released the surface itself.
+  if (!PLIV_PrepSO_GeomProp_GL(SO)) {
+    PLIV_SL_Err("Failed to set surface's properties");
+    return nullptr;
+  }
+  return SO;
+}
+
+PLIV_SurfaceObject *PLIV_Load_Surface_Object(const void *name, int type, int format, const char *vp_name) {
+  return PLIV_Load_Surface_Object_eng(name, type, format, vp_name, 1);
+}
+
+char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path) {
+  static const char FuncName[] = {"PLIV_SurfaceFileName"};
+  if (SO == nullptr) return nullptr;
+  std::string text;
+  if (SO->FileType == PLIV_SUREFIT || SO->FileType == PLIV_VEC) {
+    const PLIV_FileName &c = SO->Name_coord, &t = SO->Name_topo;
+    if (!c.Path || !c.FileName || !t.Path || !t.FileName) return nullptr;
+    text = with_path ? std::string(c.Path) + c.FileName + "__" + t.Path + t.FileName
+                     : std::string(c.FileName) + "__" + t.FileName;
+  } else if (SO->FileType == PLIV_CMAP_SURF || SO->FileType > 15) {
+    PLIV_error_message(FuncName, "SO_FileType not supported", 0);
+    return nullptr;
+  } else {
+    if (!SO->Name.Path || !SO->Name.FileName) return nullptr;
+    text = with_path ? std::string(SO->Name.Path) + SO->Name.FileName : std::string(SO->Name.FileName);
+  }
+  char *out = static_cast<char *>(std::calloc(text.size() + 5, 1));
+  if (out == nullptr) {
+    std::fprintf(stderr, "Error %s: Could not allocate for Name.\n", FuncName);
+    return nullptr;
+  }
+  std::memcpy(out, text.c_str(), text.size());
+  return out;
+}

@@ -1,0 +1,238 @@
+// The common fields of the surface and viewer libraries: the one global
+// record (PLIVg_CF) that holds the process-wide options read from the
+// environment, the message log, the loaded surface datasets, the group
+// list, the inter-program link slots, the cross-viewer locks, clipping
+// planes, named timers and the transform and callback lists.  It does not
+// hold the viewers or the displayable-object vector.
+//
+//   PLIVg_CF = PLIV_Create_CommonFields();   // once, at start-up
+//   ...
+//   PLIV_Free_CommonFields(PLIVg_CF); PLIVg_CF = nullptr;
+//
+// Handles of windows, widgets and GL contexts are opaque pointers that stay
+// null until a viewer window exists; nothing here opens a display.
+#pragma once
+
+#include <sys/time.h>
+
+#include <cstdio>
+
+#include "markup/ni_stream.h"
+#include "runtime/parsed_names.h"
+#include "surface/lists.h"
+
+// Fixed limits of the record.
+#define PLIV_MAX_SURF_VIEWERS 10
+#define PLIV_MAX_LINK_SLOTS 10
+#define PLIV_MAX_N_GROUPS 100
+#define PLIV_MAX_CLIP_PLANES 6
+#define PLIV_MAX_N_TIMERS 50
+#define PLIV_MAX_LINK_NAME 500
+#define PLIV_MAX_TIMER_NAME 104  // 103 characters and the terminating zero
+
+// Opaque handles of the window system and of modules not built here.
+typedef void *PLIV_Widget;
+struct PLIV_X_SurfCont;
+struct PLIV_ColorMap;
+struct PLIV_ColorDatabase;
+struct PLIV_GroupCorrelationSetup;
+struct PLIV_TractSetup;
+struct PLIV_EventRecord;
+
+// Clipping-plane kinds.
+enum PLIV_ClipPlaneType { PLIV_NO_CLIP_TYPE = 0, PLIV_SCREEN_CLIP = 1, PLIV_ALL_OBJECTS_CLIP = 2 };
+// Colour patterns of the controllers.
+enum PLIV_ColorPatternCode { PLIV_CP_DEFAULT = 0, PLIV_CP_EURO = 1, PLIV_CP_ORNU = 2, PLIV_CP_REDUDEZ = 3, PLIV_CP_PRINT = 4 };
+// Colour mixing modes.
+enum PLIV_ColorMixingModeCode { PLIV_ORIG_MIX_MODE = 0, PLIV_MOD1_MIX_MODE = 1 };
+// Cross-viewer lock kinds.
+enum PLIV_ViewerLockKind { PLIV_No_Lock = 0, PLIV_I_Lock = 1, PLIV_XYZ_Lock = 2 };
+
+// One named timer.
+typedef struct {
+  char name[PLIV_MAX_TIMER_NAME];
+  double lastcall;  // seconds of the last stamp; -1 when not running
+  struct timeval tt;
+} PLIV_Timer;
+
+// The lock radio group of the main controller: N_Groups x N_Buttons
+// toggles (row-major by group), one radio box per group, one "all viewers"
+// button per column.
+typedef struct {
+  int N_Groups;
+  int N_Buttons;
+  PLIV_Widget *ToggleButtons;
+  PLIV_Widget *RadioBoxes;
+  PLIV_Widget *AllToggles;
+} PLIV_LockRadioGroup;
+
+// State of the main controller window.
+typedef struct {
+  PLIV_Widget AppShell;
+  unsigned char QuitAsksFirst;
+  PLIV_LockRadioGroup *Lock_rbg;
+  PLIV_Widget *ViewLockToggles;  // PLIV_MAX_SURF_VIEWERS entries
+  void *PlivInfo_TextShell;      // its information window
+} PLIV_X_PlivCont;
+
+// An arrow-and-text field of the draw-ROI window (filled by that window).
+typedef struct {
+  PLIV_Widget rc, textfield, up, down;
+  float value;
+} PLIV_ARROW_TEXT_FIELD;
+
+// State of the draw-ROI window.
+typedef struct {
+  PLIV_Widget AppShell;
+  unsigned char DeleteAsksFirst;
+  PLIV_ARROW_TEXT_FIELD *ROIValueField;
+  PLIV_ARROW_TEXT_FIELD *ROILabelField;
+  void *ROIChooserList;  // scrolled list
+  int SaveMode;
+  int SaveWhat;
+  int WhatDist;
+} PLIV_X_DrawROI;
+
+// The last GL context made current.
+typedef struct {
+  void *glxContext;
+  void *display;
+  long drawable;  // -1 when none
+  char label[64];
+  char caller[64];
+} PLIV_GLX_Current;
+
+// Shared X11 resources and controller handles.
+typedef struct {
+  PLIV_X_PlivCont *PlivCont;
+  PLIV_X_DrawROI *DrawROI;
+  void *AppContext;
+  void *ControllerDisplay;
+  int ColorPattern;  // a PLIV_ColorPatternCode
+  void *HelpWindow, *CmapHelpWindow, *PlotHelpWindow, *WhereamiWindow, *LogWindow;
+  void *FileDialog;
+  void *ForeSmoothingPrompt, *FinalSmoothingPrompt;
+  int NumForeSmoothing;
+  int NumFinalSmoothing;
+  unsigned char WarnClose;
+  void *CmapChooserList;
+  void *ClipPlanePrompt;
+  void *ExtraPrompt;
+  void *TableWidgetRef;
+  unsigned char UseSameSurfCont;
+  unsigned char SameSurfContOpen;
+  PLIV_Widget SharedContShell;
+  PLIV_Widget SharedContNotebook;
+  int ButtonDown;
+  int WinOffsets[2];  // -1, -1: automatic
+  PLIV_GLX_Current *GLX_Current;
+  PLIV_X_SurfCont *AllMaskCont;
+  int MaskChangeCount;
+} PLIV_X_Shared;
+
+// The record itself; fields in their fixed order.
+typedef struct {
+  unsigned char DeveloperMode;
+  unsigned char X11CmapForSnapshots;
+  unsigned char InOut_Notify;
+  unsigned char Echo_KeyPress;
+  int PointerSize;
+  int OpenViewerCount;
+  unsigned char MemTrace;
+  char HostName[PLIV_MAX_LINK_SLOTS][PLIV_MAX_LINK_NAME + 1];
+  char ZarlStream[PLIV_MAX_LINK_SLOTS][PLIV_MAX_LINK_NAME + 1];
+  NI_stream LinkStream[PLIV_MAX_LINK_SLOTS];
+  int LinkTimeout[PLIV_MAX_LINK_SLOTS];
+  int LinkSendState[PLIV_MAX_LINK_SLOTS];
+  int LinkFlagA[PLIV_MAX_LINK_SLOTS];
+  int LinkFlagB[PLIV_MAX_LINK_SLOTS];
+  int LinkFlagC[PLIV_MAX_LINK_SLOTS];
+  unsigned char LinkConnected[PLIV_MAX_LINK_SLOTS];
+  int LinkElementCounter[PLIV_MAX_LINK_SLOTS];
+  unsigned char LinkWorkProcOn;
+  unsigned char LinkWorkProcBusy;
+  int ViewerLock[PLIV_MAX_SURF_VIEWERS];
+  unsigned char ViewPointLocked[PLIV_MAX_SURF_VIEWERS];
+  unsigned char SwapButtons_1_3;
+  PLIV_X_Shared *X;
+  DList *MessageList;
+  unsigned char ROI_DrawMode;
+  unsigned char ROI_ContourMode;
+  unsigned char ROI_PenMode;
+  PLIV_ColorMap *ROI_ColorMap;
+  int BrushStrokeMode;
+  int ColorMixingMode;
+  unsigned char ROI_LinkToOrnu;
+  int ROI_DatumType;
+  char **GroupList;  // PLIV_MAX_N_GROUPS slots once the first group is registered
+  int N_Group;       // -1 before the first registration
+  PLIV_ColorDatabase *ColorDatabase;
+  DList *DsetList;   // PLIV_DSET records, released with PLIV_FreeDset
+  unsigned char AllowDsetReplacement;
+  unsigned char HomeAfterPrying;
+  int ThresholdScalePower;
+  int SnapshotOverSampling;
+  unsigned char VolRegApplied;
+  unsigned char ColorNameFlag;
+  int ClipPlaneCount;
+  double ClipPlaneEq[PLIV_MAX_CLIP_PLANES][4];
+  int ClipPlaneKind[PLIV_MAX_CLIP_PLANES];
+  char ClipPlaneName[PLIV_MAX_CLIP_PLANES][9];
+  unsigned char NoDuplicatesInRecorder;
+  int TimerCount;
+  PLIV_Timer Timer[PLIV_MAX_N_TIMERS];
+  char *cwd;
+  float ColorMapRotationFraction;
+  int TransparencyStep;
+  DList *XformList;
+  DList *CallbackList;
+  unsigned char SuspendClickCallbacks;
+  int PointerLastInViewer;
+  PLIV_GroupCorrelationSetup *giset;
+  PLIV_TractSetup *VimboTractSetup;
+  PLIV_PARSED_NAME *autorecord;
+  DList *SaveList;
+  unsigned char PointerInputFlag;
+  PLIV_EventRecord *LastEvent;
+  char **DriverCommands;
+  int N_DriverCommands;
+  unsigned char ClipPlaneVerbose;
+  int ClipPlaneVerbosity;
+} PLIV_CommonFields;
+
+// The process's record; null until the program creates it.
+extern PLIV_CommonFields *PLIVg_CF;
+
+// A new record with every default, read from the environment (bad values
+// are warned about and replaced by their defaults).  The caller owns it and
+// keeps it in PLIVg_CF.  Null, after "Error PLIV_Create_CommonFields: ...",
+// when memory runs out or the drawn-ROI datum type cannot be defined.
+PLIV_CommonFields *PLIV_Create_CommonFields(void);
+// Releases everything the record owns and the record (null is accepted).
+// True.  Help windows, the shared controller window and viewers are not
+// released here.  The caller clears PLIVg_CF (and the message log this
+// layer was handed, when it was this record's).
+bool PLIV_Free_CommonFields(PLIV_CommonFields *cf);
+
+// The main controller's state with its 10 x 3 lock radio group and its
+// view-lock toggles; null, after a message, when the radio group cannot be
+// made.  Released with PLIV_FreePlivContStruct (null accepted).
+PLIV_X_PlivCont *PLIV_CreatePlivContStruct(void);
+void PLIV_FreePlivContStruct(PLIV_X_PlivCont *PlivCont);
+// The draw-ROI window's state with its two zeroed field records; null when
+// memory runs out.  Released with PLIV_FreeDrawROIStruct (null accepted).
+PLIV_X_DrawROI *PLIV_CreateDrawROIStruct(void);
+void PLIV_FreeDrawROIStruct(PLIV_X_DrawROI *DrawROI);
+// A lock radio group of zeroed widget arrays; null with "Error
+// PLIV_CreateLock_rbg: Failed to allocate.\n" when memory runs out or a
+// count is below 1.  Released with PLIV_FreeLock_rbg (null accepted).
+PLIV_LockRadioGroup *PLIV_CreateLock_rbg(int N_rb_group, int N_but);
+void PLIV_FreeLock_rbg(PLIV_LockRadioGroup *rb);
+
+// "No_type", "Screen_Clip", "All_Objects_Clip" for 0, 1, 2; "Bad value"
+// otherwise (a constant text).
+const char *PLIV_ClipTypeName(int tp);
+// The parsed prefix of automatic recordings: the parse of pref, or of
+// "./autorecord" when pref is null or cannot be parsed.  Never null; the
+// caller releases it with PLIV_Free_Parsed_Name.
+PLIV_PARSED_NAME *PLIV_SetAutoRecord(const char *pref);

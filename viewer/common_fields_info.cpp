@@ -1,0 +1,118 @@
+#include "viewer/common_fields_info.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "markup/ni_element.h"
+#include "runtime/pliv_env.h"
+#include "runtime/trace.h"
+#include "surface/dataset_identity.h"
+#include "surface/report.h"
+#include "surface/surface_dataset.h"
+#include "viewer/display_objects.h"
+#include "viewer/display_objects_info.h"
+
+namespace {
+
+__attribute__((format(printf, 2, 3))) void add(std::string &s, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char *buf = nullptr;
+  if (::vasprintf(&buf, fmt, ap) >= 0 && buf != nullptr) s += buf;
+  va_end(ap);
+  std::free(buf);
+}
+
+// Appends a heap text and frees it.
+void take(std::string &s, char *text) {
+  if (text != nullptr) s += text;
+  std::free(text);
+}
+
+int list_size(const DList *l) { return l != nullptr ? l->size : 0; }
+
+}  // namespace
+
+char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
+  static const char FuncName[] = "PLIV_CommonFieldsInfo";
+  if (cf == nullptr) return ::strdup(" NULL cf structure.\n");
+  std::string s;
+  add(s, "   CWD: %s\n", cf->cwd != nullptr ? cf->cwd : "NULL");
+  for (int i = 0; i < PLIV_MAX_LINK_SLOTS; ++i) {
+    add(s, "   HostName: %s\n", cf->HostName[i]);
+    add(s, "   ZarlStream: %s\n", cf->ZarlStream[i]);
+  }
+  if (const PLIV_X_Shared *X = cf->X) {
+    add(s, "   X struct\n");
+    add(s,
+        "   NumForeSmoothing %d, NumFinalSmmothing %d\n   WarnClose %d, UseSameSurfCont %d, \n"
+        "   SameSurfContOpen %d ButtonDown %d, WinOffsets %d %d\n",
+        X->NumForeSmoothing, X->NumFinalSmoothing, X->WarnClose, X->UseSameSurfCont, X->SameSurfContOpen,
+        X->ButtonDown, X->WinOffsets[0], X->WinOffsets[1]);
+  } else {
+    add(s, "   NULL X struct\n");
+  }
+  add(s, "   Available Groups: %d\n", cf->N_Group);
+  for (int i = 0; cf->GroupList != nullptr && i < cf->N_Group; ++i)
+    add(s, "      Group[%d]: %s\n", i, cf->GroupList[i] != nullptr ? cf->GroupList[i] : "NULL");
+  add(s, "   DBG_trace = %d\n", DBG_trace);
+  add(s, "   InOut_Notify = %d\n", cf->InOut_Notify);
+  add(s, "   Echo_KeyPress = %d\n", cf->Echo_KeyPress);
+  add(s, "   MemTrace = %d\n", cf->MemTrace);
+  add(s, "   PointerSize = %d\n", cf->PointerSize);
+  take(s, PLIV_DOv_Info(PLIVg_DOv, PLIVg_N_DOv, 0));
+  s += "\n";
+  if (cf->DsetList != nullptr) {
+    add(s, "DsetList (Allow Replacement = %d):\n", cf->AllowDsetReplacement);
+    for (const DListElmt *el = cf->DsetList->head; el != nullptr; el = el->next) {
+      const auto *dset = static_cast<const PLIV_DSET *>(el->data);
+      if (dset == nullptr) {
+        PLIV_SL_Err(
+            "Unexpected NULL dset element in list!\nPlease report this occurrence to the maintainers of this "
+            "program.");
+        continue;
+      }
+      const char *label = dset->ngr != nullptr ? NI_get_attribute(dset->ngr, "label") : nullptr;
+      const char *id = PLIV_ngr_id(dset->ngr);
+      add(s, "\nDset %s, id %s, file %s\n", label != nullptr ? label : "(no label)", id != nullptr ? id : "NULL",
+          PLIV_ngr_filename(dset->ngr));
+    }
+  } else {
+    add(s, "NULL DsetList\n");
+  }
+  s += "PLIV's list of environment variables:\n";
+  take(s, PLIV_env_list_help(0, 2));
+  s += "\n";
+  if (cf->ColorDatabase != nullptr)
+    s += "   Colormaps:\n\n";  // listed by the colour database module
+  else
+    s += "   No Colormaps.\n";
+  if (cf->XformList == nullptr)
+    s += "NULL Overlay Xforms List\n";
+  else
+    add(s, "%d Overlay Xforms in list.\n", cf->XformList->size);
+  s += "\n";
+  if (cf->CallbackList == nullptr)
+    s += "NULL Callbacks List\n";
+  else
+    add(s, "%d Callbacks in list.\n", cf->CallbackList->size);
+  s += "\n";
+  add(s, "Pointer last seen in viewer: %d\n", cf->PointerLastInViewer);
+  s += cf->giset != nullptr ? "Group-correlation set-up present\n" : "NULL group-correlation set-up\n";
+  s += "\n";
+  add(s, "autorecord: %s\n",
+      cf->autorecord != nullptr && cf->autorecord->FullName != nullptr ? cf->autorecord->FullName : "NULL");
+  add(s, "SaveList: %d elements\n", list_size(cf->SaveList));
+  s += "Documented Widgets:\nNULL";
+  (void)detail;
+  return ::strdup(s.c_str());
+}
+
+void PLIV_Show_CommonFields(const PLIV_CommonFields *cf, FILE *out) {
+  char *s = PLIV_CommonFieldsInfo(cf, 1);
+  if (out == nullptr) out = stderr;
+  std::fprintf(out, "%s", s != nullptr ? s : "");
+  std::free(s);
+}

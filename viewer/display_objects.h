@@ -1,0 +1,89 @@
+// The displayable-object vector: every object a viewer can draw, one small
+// entry each (object, kind, placement), in the first N slots of a block
+// without gaps.  The process keeps one such vector in PLIVg_DOv (count
+// PLIVg_N_DOv, 1000 slots); surfaces keep one-entry vectors of attached
+// objects.  The vector owns its objects: replacing, removing with release
+// and releasing a vector release them by kind.  Indices move when an entry
+// is removed (the last entry fills the hole); keepers of indices refresh by
+// identifier code.
+#pragma once
+
+#include "surface/object_type_names.h"
+
+#define PLIV_MAX_DISPLAYABLE_OBJECTS 1000
+// Room for an identifier code in a fixed record, terminating zero included.
+#define PLIV_IDCODE_LENGTH 50
+
+// Coordinate types of an entry.
+enum PLIV_DO_CoordType { PLIV_SCREEN = 1, PLIV_LOCAL = 2 };
+
+typedef struct PLIV_DO PLIV_DO;
+
+// One entry; a plain value.
+struct PLIV_DO {
+  void *OP;        // the object; its record starts with its type code
+  int ObjectType;  // a displayable-object type code (1..29 when stored)
+  int CoordType;   // PLIV_SCREEN: fixed to the screen; PLIV_LOCAL: world
+};
+
+// One entry of a viewer's registered-object list.
+typedef struct {
+  int dov_id;                              // index in the object vector
+  char idcode_str[PLIV_IDCODE_LENGTH];     // copy of the object's identifier code
+} PLIV_RegisteredDO;
+
+// The process's vector and its used count (null and 0 until the program
+// allocates it with PLIV_Alloc_DisplayObject_Struct).
+extern PLIV_DO *PLIVg_DOv;
+extern int PLIVg_N_DOv;
+
+// Release routine of one kind of object (true when it released it).  The
+// surface and dataset kinds are built in; the module of any other kind
+// installs its routine with PLIV_set_DO_releaser (an object of a kind
+// without one is left alone: it cannot exist without its module).
+typedef bool (*PLIV_DO_releaser)(void *OP);
+void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release);
+
+// A new vector of N uninitialised entries, released with free (or with
+// PLIV_Free_Displayable_Object_Vect, which also releases the objects).  Ends
+// the program (status 1) when memory runs out.
+PLIV_DO *PLIV_Alloc_DisplayObject_Struct(int N);
+// Releases the object of one entry by its kind (the entry is left as it
+// was: its OP now dangles).  Kinds that cannot be released get their
+// message.  Always true.
+bool PLIV_Free_Displayable_Object(PLIV_DO *dov);
+// Releases the objects of the first N entries in order, then the block
+// (null accepted).  Always true.
+bool PLIV_Free_Displayable_Object_Vect(PLIV_DO *dov, int N);
+
+// Stores op (kind DO_Type 1..29, coordinate type) in the vector.  A new
+// identifier code takes the slot at *N_dov; a stored one is replaced in its
+// slot, the old object released (a surface is never replaced this way;
+// re-adding the stored object itself only updates its kind and placement).
+// False, leaving the vector as it was and the object to the caller, for an
+// object without identifier code, a bad kind, a full vector (1000 entries)
+// or a surface that exists.
+bool PLIV_AddDO(PLIV_DO *dov, int *N_dov, void *op, int DO_Type, int DO_CoordType);
+// Removes every entry holding op (releasing it first when Free_op is set),
+// the last entry moving into each freed slot, then refreshes the viewers'
+// registered-object lists.  False when op was not in the vector (nothing
+// else done) or when a refresh failed.
+bool PLIV_RemoveDO(PLIV_DO *dov, int *N_dov, void *op, int Free_op);
+// Index of the first entry, of any kind, whose object has identifier code
+// idcode (exact text); -1 when none or for null arguments.  Untyped
+// entries are skipped with the warning "Strange, no type for DO".
+int PLIV_FindDOi_byID(const PLIV_DO *dov, int N_dov, const char *idcode);
+// Index of the first entry of the kinds that carry their own idcode_str
+// (1, 2, 3, 4, 6, 8, 12, 15, 19, 23, 24, 25, 29) whose code is idcode; -1
+// when none.  Every entry of another kind is warned about; a null code or
+// "~" warns and gives -1.
+int PLIV_whichDO(const char *idcode, const PLIV_DO *dov, int N_dov);
+
+// Refreshes a registered-object list against PLIVg_DOv: each entry gets
+// the current index of its object; entries whose object is gone are
+// dropped (the last entry moves into their place).  False for null
+// arguments.
+bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO);
+// Refreshes the registered-object list of every viewer; true unless one
+// refresh failed.  Without windows there are no viewers: true.
+bool PLIV_AllSV_RegisteredDO_Refresh(void);

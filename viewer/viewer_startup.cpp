@@ -1,0 +1,42 @@
+#include "viewer/viewer_startup.h"
+
+#include "runtime/pliv_basics.h"
+#include "surface/message_log.h"
+#include "surface/surface_object.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+
+namespace {
+
+void set_io_notify(int on) {
+  if (PLIVg_CF != nullptr) PLIVg_CF->InOut_Notify = on ? 1 : 0;
+}
+
+void free_object_vector(PLIV_DO *dov, int count) { PLIV_Free_Displayable_Object_Vect(dov, count); }
+
+}  // namespace
+
+void PLIV_viewer_install_hooks(void) {
+  PLIV_set_io_notify_hook = set_io_notify;
+  PLIV_so_releasers.object_vector = free_object_vector;
+}
+
+bool PLIV_viewer_startup(void) {
+  PLIV_viewer_install_hooks();
+  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  if (PLIVg_CF == nullptr) return false;
+  PLIV_set_message_log(PLIVg_CF->MessageList);
+  if (PLIVg_DOv == nullptr) {
+    PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
+    PLIVg_N_DOv = 0;
+  }
+  return true;
+}
+
+void PLIV_viewer_shutdown(void) {
+  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
+  PLIVg_DOv = nullptr;
+  PLIVg_N_DOv = 0;
+  PLIV_Free_CommonFields(PLIVg_CF);  // also takes its log back from the surface layer
+  PLIVg_CF = nullptr;
+}

@@ -1,0 +1,21 @@
+// Start-up and tear-down of the viewer layer's process-wide state, without
+// any window: the common fields (PLIVg_CF), the displayable-object vector
+// (PLIVg_DOv, 1000 entries) and the hooks through which the lower layers
+// reach them (the message log, the I/O-notify flag, the release of a
+// surface's attached object vectors).
+//
+//   PLIV_process_environ();                  // .plivrc, then .ornurc
+//   if (!PLIV_viewer_startup()) { ...fatal... }
+#pragma once
+
+// Installs the hooks only (idempotent).
+void PLIV_viewer_install_hooks(void);
+// Installs the hooks, creates PLIVg_CF unless it exists, hands its message
+// log to the surface layer and allocates PLIVg_DOv (empty) unless it
+// exists.  False when the common fields cannot be created (nothing else is
+// then made).
+bool PLIV_viewer_startup(void);
+// Releases every object of PLIVg_DOv and the vector, then PLIVg_CF, and
+// clears both globals and the message-log hook.  For programs and tests
+// that tear down in order.
+void PLIV_viewer_shutdown(void);
