@@ -160,54 +160,87 @@ bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out) {
   return true;
 }
 
-float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, int stride, const uint8_t *mask) {
-  if (SO == nullptr || field == nullptr || SO->EL == nullptr || stride < 1) return -1.0f;
-  const size_t st = size_t(stride);
+namespace {
+
+// FWHM estimates of nf interleaved fields (value of field f at node i is
+// data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
+// order of a single-field estimate.
+void fwhm_estimates(const PLIV_SurfaceObject *SO, const float *data, int nf, const uint8_t *mask, float *out) {
+  const size_t st = size_t(nf);
+  std::vector<double> sum(st, 0.0), ss(st, 0.0), dsum(st, 0.0), dss(st, 0.0);
   long long m = 0;
-  double sum = 0.0, ss = 0.0;
   for (int i = 0; i < SO->N_Node; i++) {
     if (!in_mask(mask, i)) continue;
-    const double v = double(field[size_t(i) * st]);
-    m++, sum += v, ss += v * v;
+    m++;
+    const float *v = data + size_t(i) * st;
+    for (size_t f = 0; f < st; f++) {
+      const double x = double(v[f]);
+      sum[f] += x, ss[f] += x * x;
+    }
   }
-  if (m <= 8 || ss <= 0.0) return -1.0f;
-  const double var = (ss - sum * sum / double(m)) / double(m - 1);
-  if (var <= 0.0) return -1.0f;
-
   const PLIV_EDGE_LIST *EL = SO->EL;
   long long k = 0;
-  double dsum = 0.0, dss = 0.0, lsum = 0.0;
+  double lsum = 0.0;
   for (int r = 0; r < EL->N_EL; r++) {
     if (EL->ELps[r][2] <= 0) continue;
     const int a = EL->EL[r][0], b = EL->EL[r][1];
     if (a < 0 || b < 0 || a >= SO->N_Node || b >= SO->N_Node || !in_mask(mask, a) || !in_mask(mask, b)) continue;
-    const double d = double(field[size_t(b) * st]) - double(field[size_t(a) * st]);
-    k++, dsum += d, dss += d * d, lsum += double(EL->Le[r]);
+    const float *va = data + size_t(a) * st, *vb = data + size_t(b) * st;
+    for (size_t f = 0; f < st; f++) {
+      const double d = double(vb[f]) - double(va[f]);
+      dsum[f] += d, dss[f] += d * d;
+    }
+    k++, lsum += double(EL->Le[r]);
   }
-  if (k == 0) return -1.0f;
-  const double c = k >= 36 ? (dss - dsum * dsum / double(k)) / double(k - 1) : 0.0;
-  const double q = 1.0 - 0.5 * c / var;
-  if (q > 0.0 && q < 1.0) return float((lsum / double(k)) * std::sqrt(-1.0 / (4.0 * std::log(q))) * 2.35482);
-  if (c <= 0.0 || q > 0.0) return -1.0f;
-  const double t = std::max(2.0 * var / c, c / (2.0 * var));
   const float aux[2] = {float(SO->N_Node), float(SO->N_Node)};
-  return THD_stat_to_pval(float(t), 4, aux) > 0.01f ? 0.0f : -1.0f;
+  for (size_t f = 0; f < st; f++) {
+    out[f] = -1.0f;
+    if (m <= 8 || ss[f] <= 0.0) continue;
+    const double var = (ss[f] - sum[f] * sum[f] / double(m)) / double(m - 1);
+    if (var <= 0.0 || k == 0) continue;
+    const double c = k >= 36 ? (dss[f] - dsum[f] * dsum[f] / double(k)) / double(k - 1) : 0.0;
+    const double q = 1.0 - 0.5 * c / var;
+    if (q > 0.0 && q < 1.0) {
+      out[f] = float((lsum / double(k)) * std::sqrt(-1.0 / (4.0 * std::log(q))) * 2.35482);
+    } else if (!(c <= 0.0 || q > 0.0)) {
+      const double t = std::max(2.0 * var / c, c / (2.0 * var));
+      out[f] = THD_stat_to_pval(float(t), 4, aux) > 0.01f ? 0.0f : -1.0f;
+    }
+  }
+}
+
+}  // namespace
+
+float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, int stride, const uint8_t *mask) {
+  if (SO == nullptr || field == nullptr || SO->EL == nullptr || stride < 1) return -1.0f;
+  if (stride == 1) {
+    float e = -1.0f;
+    fwhm_estimates(SO, field, 1, mask, &e);
+    return e;
+  }
+  std::vector<float> one(static_cast<size_t>(SO->N_Node));
+  for (int i = 0; i < SO->N_Node; i++) one[size_t(i)] = field[size_t(i) * size_t(stride)];
+  float e = -1.0f;
+  fwhm_estimates(SO, one.data(), 1, mask, &e);
+  return e;
 }
 
 int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k, float *const *fields, int B,
                           const uint8_t *mask, int max_passes, double target_fwhm, float *master_fwhm,
                           void (*progress)(int, int, void *), void *data) {
-  if (SO == nullptr || k == nullptr || fields == nullptr || B < 1 || !(target_fwhm > 0.0)) return -1;
+  if (SO == nullptr || SO->EL == nullptr || k == nullptr || fields == nullptr || B < 1 || !(target_fwhm > 0.0))
+    return -1;
   const int n = k->n_nodes;
-  std::vector<float> master(size_t(n) * size_t(B)), next(master.size());
+  std::vector<float> master(size_t(n) * size_t(B)), next(master.size()), est(static_cast<size_t>(B));
   for (int f = 0; f < B; f++)
     for (int i = 0; i < n; i++) master[size_t(i) * size_t(B) + size_t(f)] = fields[f][i];
   if (B > 2 && !detrend_master(&master, n, B, mask)) return -1;
   for (int passes = 0;; passes++) {
     double total = 0.0;
     int counted = 0;
+    fwhm_estimates(SO, master.data(), B, mask, est.data());
     for (int f = 0; f < B; f++) {
-      const float e = surface_fwhm_estimate(SO, master.data() + f, B, mask);
+      const float e = est[size_t(f)];
       if (e >= 0.0f && std::isfinite(e)) total += double(e), counted++;
     }
     if (counted == 0) return -1;
