@@ -73,3 +73,13 @@ bool velmora_smooth_field(velmora_domain *d, const velmora_opts *opts, int passe
 // sim is the global simulation index (for the self-check's report).
 bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
                            double *const area[VELMORA_N_MODES]);
+
+// Hooks of the volume-noise branch, provided by its own module.
+// velmora_setup_volume reads the volume mask and
+// prepares the mapping records (stops through ERROR_exit on failure);
+// velmora_map_volume_block fills b->fields with the block's volume noise
+// mapped onto the nodes of surface A (false: the block is abandoned);
+// velmora_free_volume releases that state.
+void velmora_setup_volume(velmora_domain *d, const velmora_opts *opts);
+bool velmora_map_volume_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);
+void velmora_free_volume(velmora_domain *d);

@@ -1,0 +1,139 @@
+// The stage routines on hand-made graphs and kernels: the random stream,
+// masked smoothing, rescaling, the cluster sweep against the flood, and
+// the graph builder's refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "programs/Velmora/velmora_clusters.h"
+#include "programs/Velmora/velmora_noise.h"
+
+namespace {
+
+// A path 0 - 1 - ... - (n-1).
+struct path_graph {
+  std::vector<int> offsets, links;
+  velmora_cluster_graph g{};
+  explicit path_graph(int n) {
+    offsets.push_back(0);
+    for (int i = 0; i < n; i++) {
+      if (i > 0) links.push_back(i - 1);
+      if (i + 1 < n) links.push_back(i + 1);
+      offsets.push_back(int(links.size()));
+    }
+    g = {n, int(links.size()), offsets.data(), links.data()};
+  }
+};
+
+struct scratch_holder {
+  sim_scratch *s;
+  explicit scratch_holder(int n) : s(new_sim_scratch(n)) {}
+  ~scratch_holder() { free_sim_scratch(s); }
+};
+
+}  // namespace
+
+TEST(VelmoraStream, StateOfZeroSumAndIndependenceOfMask) {
+  // seed chosen so that seed ^ (1 * C) + golden wraps to 0.
+  const uint64_t x = 0ULL - 0x9E3779B97F4A7C15ULL;
+  EXPECT_EQ(velmora_stream_state(x ^ 0xD1B54A32D192ED03ULL, 0), 0x9E3779B97F4A7C15ULL);
+  EXPECT_NE(velmora_stream_state(7, 0), velmora_stream_state(7, 1));
+  std::vector<float> all(50), masked(50);
+  std::vector<uint8_t> mask(50, 1);
+  for (int i = 0; i < 50; i += 3) mask[size_t(i)] = 0;
+  white_noise_field(all.data(), 50, nullptr, 99, 12);
+  white_noise_field(masked.data(), 50, mask.data(), 99, 12);
+  for (int i = 0; i < 50; i++) EXPECT_EQ(masked[size_t(i)], mask[size_t(i)] ? all[size_t(i)] : 0.0f) << i;
+}
+
+TEST(VelmoraSmoothing, MaskedPassesRenormaliseOverInMaskNeighbours) {
+  // Path of 3 nodes; every node weighs itself 0.5 and each neighbour 0.25.
+  velmora_kernel k;
+  k.n_nodes = 3;
+  k.self = {0.5, 0.5, 0.5};
+  k.offsets = {0, 1, 3, 4};
+  k.nbr = {1, 0, 2, 1};
+  k.w = {0.25, 0.25, 0.25, 0.25};
+  scratch_holder sc(3);
+  float f[3] = {1.0f, 2.0f, 8.0f};
+  const uint8_t mask[3] = {1, 1, 0};
+  ASSERT_TRUE(heat_smooth_passes(&k, 1, f, mask, sc.s));
+  EXPECT_FLOAT_EQ(f[0], float((0.5 * 1 + 0.25 * 2) / 0.75));
+  EXPECT_FLOAT_EQ(f[1], float((0.5 * 2 + 0.25 * 1) / 0.75));
+  EXPECT_EQ(f[2], 8.0f);
+  float g[3] = {1.0f, 2.0f, 8.0f};
+  ASSERT_TRUE(heat_smooth_passes(&k, 0, g, nullptr, sc.s));
+  EXPECT_EQ(g[2], 8.0f);
+  EXPECT_FALSE(heat_smooth_passes(&k, -1, g, nullptr, sc.s));
+  ASSERT_TRUE(heat_smooth_passes(&k, 2, g, nullptr, sc.s));
+  // Two passes without a mask, in double: [1,2,8] -> [1,3.25,4.5] -> ...
+  EXPECT_FLOAT_EQ(g[1], float(0.25 * 1 + 0.5 * 3.25 + 0.25 * 4.5));
+}
+
+TEST(VelmoraSmoothing, RescaleRefusesConstantAndTooFewValues) {
+  float c[4] = {2, 2, 2, 2};
+  EXPECT_FALSE(unit_sd_rescale(c, 4, nullptr, nullptr));
+  float v[4] = {1, 3, 5, 100};
+  const uint8_t one[4] = {0, 1, 0, 0};
+  EXPECT_FALSE(unit_sd_rescale(v, 4, one, nullptr));
+  const uint8_t three[4] = {1, 1, 1, 0};
+  double sd = 0;
+  ASSERT_TRUE(unit_sd_rescale(v, 4, three, &sd));
+  EXPECT_DOUBLE_EQ(sd, 2.0);
+  EXPECT_FLOAT_EQ(v[3], 50.0f);  // out-of-mask values are divided too, mean kept
+  EXPECT_FLOAT_EQ(v[0], 0.5f);
+}
+
+TEST(VelmoraSweep, ThresholdsSignsAndTheFlood) {
+  path_graph p(8);
+  const std::vector<float> area = {1, 2, 3, 4, 5, 6, 7, 8};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Nodes 0-2 positive, 3-4 negative next to them, 6 exactly at 1.5, 7 NaN.
+  const std::vector<float> f = {2.0f, 3.0f, 2.5f, -2.2f, -3.0f, 0.1f, 1.5f, nan};
+  scratch_holder sc(8);
+  const double z[3] = {1.5, 1.5, 2.4};
+  double pos[3], abs_[3], neg[3];
+  ASSERT_TRUE(sweep_max_cluster_areas(&p.g, area.data(), f.data(), nullptr, +1, z, 3, pos, nullptr, 0, nullptr, sc.s));
+  EXPECT_DOUBLE_EQ(pos[0], 6.0);  // 0,1,2; node 6 equals the threshold and stays out
+  EXPECT_DOUBLE_EQ(pos[1], 6.0);  // equal thresholds, equal areas
+  EXPECT_DOUBLE_EQ(pos[2], 5.0);  // 1,2
+  ASSERT_TRUE(sweep_max_cluster_areas(&p.g, area.data(), f.data(), nullptr, 0, z, 3, abs_, nullptr, 0, nullptr, sc.s));
+  EXPECT_DOUBLE_EQ(abs_[0], 15.0);  // positive and negative nodes join in one excursion set
+  ASSERT_TRUE(sweep_max_cluster_areas(&p.g, area.data(), f.data(), nullptr, -1, z, 3, neg, nullptr, 0, nullptr, sc.s));
+  EXPECT_DOUBLE_EQ(neg[0], 9.0);
+  EXPECT_DOUBLE_EQ(neg[2], 5.0);
+  for (int sign = -1; sign <= 1; sign++)
+    for (double t : {0.0, 1.5, 2.4, 2.9, 5.0}) {
+      double a = -1;
+      ASSERT_TRUE(sweep_max_cluster_areas(&p.g, area.data(), f.data(), nullptr, sign, &t, 1, &a, nullptr, 0, nullptr,
+                                          sc.s));
+      EXPECT_DOUBLE_EQ(a, bfs_max_cluster_area(&p.g, area.data(), f.data(), nullptr, sign, sc.s, t))
+          << sign << " " << t;
+    }
+  // A mask keeps nodes out; list B gets its own outputs from the same sweep.
+  const uint8_t mask[8] = {1, 0, 1, 1, 1, 1, 1, 1};
+  const double zb[1] = {2.4};
+  double a1[1], b1[1];
+  ASSERT_TRUE(sweep_max_cluster_areas(&p.g, area.data(), f.data(), mask, 0, z, 1, a1, zb, 1, b1, sc.s));
+  EXPECT_DOUBLE_EQ(a1[0], 12.0);  // 2,3,4
+  EXPECT_DOUBLE_EQ(b1[0], 5.0);   // node 4 alone
+}
+
+TEST(VelmoraSweep, RefusedInputs) {
+  path_graph p(3);
+  const float area[3] = {1, 1, 1}, f[3] = {1, 2, 3};
+  scratch_holder sc(3);
+  double out[2];
+  const double descending[2] = {2.0, 1.0}, negative[1] = {-1.0}, inf[1] = {INFINITY};
+  EXPECT_FALSE(sweep_max_cluster_areas(&p.g, area, f, nullptr, 2, descending, 1, out, nullptr, 0, nullptr, sc.s));
+  EXPECT_FALSE(sweep_max_cluster_areas(&p.g, area, f, nullptr, 1, descending, 2, out, nullptr, 0, nullptr, sc.s));
+  EXPECT_FALSE(sweep_max_cluster_areas(&p.g, area, f, nullptr, 1, negative, 1, out, nullptr, 0, nullptr, sc.s));
+  EXPECT_FALSE(sweep_max_cluster_areas(&p.g, area, f, nullptr, 1, inf, 1, out, nullptr, 0, nullptr, sc.s));
+  EXPECT_FALSE(sweep_max_cluster_areas(&p.g, area, f, nullptr, 1, nullptr, 0, out, negative, 1, nullptr, sc.s));
+  EXPECT_TRUE(sweep_max_cluster_areas(&p.g, area, f, nullptr, 1, nullptr, 0, nullptr, nullptr, 0, nullptr, sc.s));
+  EXPECT_EQ(bfs_max_cluster_area(&p.g, area, f, nullptr, 1, sc.s, -0.5), -1.0);
+  EXPECT_EQ(new_sim_scratch(0), nullptr);
+  EXPECT_EQ(build_cluster_graph(nullptr, -1.0f), nullptr);
+}

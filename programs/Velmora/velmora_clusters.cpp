@@ -1,0 +1,207 @@
+#include "programs/Velmora/velmora_clusters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "numeric/stat_convert.h"
+#include "runtime/messages.h"
+
+namespace {
+
+bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
+
+bool list_ok(const double *list, int count, const double *out) {
+  if (count == 0) return true;
+  if (count < 0 || list == nullptr || out == nullptr) return false;
+  for (int i = 0; i < count; i++) {
+    if (!std::isfinite(list[i]) || list[i] < 0.0) return false;
+    if (i > 0 && list[i] < list[i - 1]) return false;
+  }
+  return true;
+}
+
+int find_root(int *parent, int n) {
+  int r = n;
+  while (parent[r] != r) r = parent[r];
+  while (parent[n] != r) {
+    const int up = parent[n];
+    parent[n] = r;
+    n = up;
+  }
+  return r;
+}
+
+float signed_value(float v, int sign) { return sign > 0 ? v : (sign < 0 ? -v : std::fabs(v)); }
+
+double clamp_p(double p) { return std::min(std::max(p, 1e-15), 0.999999999999999); }
+
+}  // namespace
+
+void velmora_make_z_thresholds(const double *pthr, int n_pthr, std::vector<double> *z_one,
+                               std::vector<double> *z_half) {
+  try {
+    z_one->resize(size_t(n_pthr));
+    z_half->resize(size_t(n_pthr));
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory allocating z thresholds");
+  }
+  for (int i = 0; i < n_pthr; i++) {
+    (*z_one)[size_t(i)] = normal_upper_p2z(clamp_p(pthr[i]));
+    (*z_half)[size_t(i)] = normal_upper_p2z(clamp_p(pthr[i] / 2.0));
+  }
+  for (int i = 1; i < n_pthr; i++)
+    if ((*z_one)[size_t(i - 1)] > (*z_one)[size_t(i)] || (*z_half)[size_t(i - 1)] > (*z_half)[size_t(i)])
+      ERROR_exit("Internal error: z thresholds are not ascending (pthr must be sorted descending)");
+}
+
+int cmp_sweep_entry(const void *a, const void *b) {
+  const auto *x = static_cast<const sweep_entry *>(a);
+  const auto *y = static_cast<const sweep_entry *>(b);
+  if (x->value > y->value) return -1;
+  if (x->value < y->value) return 1;
+  return (x->node > y->node) - (x->node < y->node);
+}
+
+bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas, const float *field,
+                             const uint8_t *mask, int sign, const double *list_a, int count_a, double *out_a,
+                             const double *list_b, int count_b, double *out_b, sim_scratch *s) {
+  if (g == nullptr || areas == nullptr || field == nullptr || s == nullptr || sign < -1 || sign > 1) return false;
+  if (s->n_nodes < g->n_nodes) return false;
+  if (!list_ok(list_a, count_a, out_a) || !list_ok(list_b, count_b, out_b)) return false;
+  if (count_a == 0 && count_b == 0) return true;
+  double zmin = count_a > 0 ? list_a[0] : std::numeric_limits<double>::max();
+  if (count_b > 0) zmin = std::min(zmin, list_b[0]);
+
+  const int n = g->n_nodes;
+  std::fill(s->active, s->active + n, uint8_t(0));
+  int n_entries = 0;
+  for (int i = 0; i < n; i++) {
+    if (!in_mask(mask, i) || !std::isfinite(field[i])) continue;
+    const float v = signed_value(field[i], sign);
+    if (double(v) > zmin) s->entries[n_entries++] = sweep_entry{v, i};
+  }
+  qsort(s->entries, size_t(n_entries), sizeof(sweep_entry), cmp_sweep_entry);
+
+  int *parent = s->labels;
+  double *carea = s->buf_a;
+  int ia = count_a - 1, ib = count_b - 1, pos = 0;
+  double max_area = 0.0;
+  while (ia >= 0 || ib >= 0) {
+    double t;
+    if (ib < 0) t = list_a[ia];
+    else if (ia < 0) t = list_b[ib];
+    else t = list_a[ia] >= list_b[ib] ? list_a[ia] : list_b[ib];
+    for (; pos < n_entries && double(s->entries[pos].value) > t; pos++) {
+      const int v = s->entries[pos].node;
+      s->active[v] = 1;
+      parent[v] = v;
+      carea[v] = double(areas[v]);
+      max_area = std::max(max_area, carea[v]);
+      for (int e = g->offsets[v]; e < g->offsets[v + 1]; e++) {
+        const int m = g->links[e];
+        if (!s->active[m]) continue;
+        int ra = find_root(parent, v), rb = find_root(parent, m);
+        if (ra != rb) {
+          if (ra > rb) std::swap(ra, rb);
+          parent[rb] = ra;
+          carea[ra] += carea[rb];
+        }
+        max_area = std::max(max_area, carea[ra]);
+      }
+    }
+    while (ia >= 0 && list_a[ia] == t) out_a[ia--] = max_area;
+    while (ib >= 0 && list_b[ib] == t) out_b[ib--] = max_area;
+  }
+  return true;
+}
+
+double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, const float *field,
+                            const uint8_t *mask, int sign, sim_scratch *s, double z) {
+  if (g == nullptr || areas == nullptr || field == nullptr || s == nullptr || !(z >= 0.0) || s->n_nodes < g->n_nodes)
+    return -1.0;
+  const int n = g->n_nodes;
+  for (int i = 0; i < n; i++) {
+    const double v = double(field[i]);
+    bool on = false;
+    if (in_mask(mask, i)) on = sign > 0 ? v > z : (sign < 0 ? v < -z : (v > z || v < -z));
+    s->active[i] = on ? 1 : 0;
+  }
+  int *queue = s->labels;
+  double best = 0.0;
+  for (int i = 0; i < n; i++) {
+    if (!s->active[i]) continue;
+    s->active[i] = 0;
+    int head = 0, tail = 0;
+    queue[tail++] = i;
+    double sum = 0.0;
+    while (head < tail) {
+      const int v = queue[head++];
+      sum += double(areas[v]);
+      for (int e = g->offsets[v]; e < g->offsets[v + 1]; e++) {
+        const int m = g->links[e];
+        if (s->active[m]) {
+          s->active[m] = 0;
+          queue[tail++] = m;
+        }
+      }
+    }
+    best = std::max(best, sum);
+  }
+  return best;
+}
+
+bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
+                           double *const area[VELMORA_N_MODES]) {
+  const int np = opts->n_pthr;
+  const velmora_cluster_graph *g = d->graph;
+  const float *na = d->node_areas.data();
+  const uint8_t *mask = d->mask();
+  const double *z1 = d->z_one.data(), *zh = d->z_half.data();
+  std::vector<double> pos(static_cast<size_t>(np)), neg(static_cast<size_t>(np));
+  const bool on[VELMORA_N_MODES] = {opts->mode_on[0] != 0, opts->mode_on[1] != 0, opts->mode_on[2] != 0,
+                                    opts->mode_on[3] != 0};
+  bool ok = true;
+  if (on[0] || on[2])
+    ok = sweep_max_cluster_areas(g, na, field, mask, +1, z1, on[0] ? np : 0, area[0], zh, on[2] ? np : 0, pos.data(),
+                                 d->scratch);
+  if (ok && (on[1] || on[3]))
+    ok = sweep_max_cluster_areas(g, na, field, mask, 0, zh, on[1] ? np : 0, area[1], z1, on[3] ? np : 0, area[3],
+                                 d->scratch);
+  if (ok && on[2])
+    ok = sweep_max_cluster_areas(g, na, field, mask, -1, zh, np, neg.data(), nullptr, 0, nullptr, d->scratch);
+  if (!ok) {
+    ERROR_message("Cluster sweep refused the field of simulation %d", sim);
+    return false;
+  }
+  if (opts->selfcheck) {
+    struct check {
+      int mode;
+      const char *suffix;
+      int sign;
+      const double *z;
+      const double *sweep;
+    };
+    const check checks[] = {{0, "", +1, z1, area[0]},
+                            {1, "", 0, zh, area[1]},
+                            {3, "", 0, z1, area[3]},
+                            {2, " (+)", +1, zh, pos.data()},
+                            {2, " (-)", -1, zh, neg.data()}};
+    for (const check &c : checks) {
+      if (!on[c.mode]) continue;
+      for (int j = 0; j < np; j++) {
+        const double b = bfs_max_cluster_area(g, na, field, mask, c.sign, d->scratch, c.z[j]);
+        const double w = c.sweep[j];
+        if (std::fabs(b - w) > (std::fabs(w) + std::fabs(b)) * 1e-9 + 1e-30) {
+          ERROR_message("-selfcheck FAILED: sim %d, %s%s, pthr %g, z %.10g: sweep %.10g vs BFS %.10g", sim,
+                        velmora_mode_name[c.mode], c.suffix, opts->pthr[j], c.z[j], w, b);
+          return false;
+        }
+      }
+    }
+  }
+  if (on[2])
+    for (int j = 0; j < np; j++) area[2][j] = std::max(pos[size_t(j)], neg[size_t(j)]);
+  return true;
+}

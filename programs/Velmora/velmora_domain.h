@@ -1,0 +1,91 @@
+// Velmora's domain: the surfaces, node areas, node mask, cluster graph, z
+// thresholds, kernel weights and scratch made once per run, and the cluster
+// graph builder.
+//
+//   velmora_cluster_graph *g = build_cluster_graph(SO, -1.0f);  // first neighbours
+//   for (int k = g->offsets[i]; k < g->offsets[i + 1]; k++) ... g->links[k] ...
+//   free_cluster_graph(g);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "programs/Velmora/velmora_stages.h"
+#include "surface/surface_io_args.h"
+#include "surface/surface_object.h"
+
+// Which nodes touch for clustering, in compressed rows: the links of node i
+// are links[offsets[i] .. offsets[i+1]-1].  Each linked pair is listed from
+// both sides (n_links counts directed links).
+struct velmora_cluster_graph {
+  int n_nodes;
+  int n_links;
+  int *offsets;  // n_nodes + 1 entries, offsets[0] = 0
+  int *links;    // n_links neighbour indices
+};
+
+// The graph for rmm: -1 the first neighbours in the surface's neighbour
+// order; -N every node of edge rings 1..N; rmm > 0 every node of ring 1 and
+// beyond whose approximate geodesic distance is at most rmm, ring by ring.
+// Null for a null surface, one without neighbour lists, rmm 0 or strictly
+// between -1 and 0, a failed propagation, more links than an int holds, or
+// no memory.  Freed with free_cluster_graph (null does nothing).
+velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm);
+void free_cluster_graph(velmora_cluster_graph *g);
+
+// Smoothing kernel in compressed rows (from the heat-kernel table): node i
+// weighs itself by self[i] and neighbour nbr[k] by w[k] for k in
+// offsets[i] .. offsets[i+1]-1, in the surface's neighbour order.
+struct velmora_kernel {
+  int n_nodes = 0;
+  std::vector<double> self;
+  std::vector<int> offsets;
+  std::vector<int> nbr;
+  std::vector<double> w;
+};
+
+// Per-run scratch of the smoothing and the cluster measurement.
+struct sweep_entry {
+  float value;
+  int node;
+};
+struct sim_scratch {
+  int n_nodes;
+  uint8_t *active;       // n_nodes flags
+  int *labels;           // n_nodes: union-find parents, or the flood's queue
+  sweep_entry *entries;  // n_nodes sweep entries
+  double *buf_a;         // n_nodes: union-find areas; smoothing buffer
+  double *buf_b;         // n_nodes: second smoothing buffer
+};
+// A new scratch for n_nodes nodes, or null (n_nodes <= 0 or no memory,
+// nothing left allocated).  Freed with free_sim_scratch (null does nothing).
+sim_scratch *new_sim_scratch(int n_nodes);
+void free_sim_scratch(sim_scratch *s);
+
+// State of the volume-noise branch (volume mask, its dataset, the surface
+// records of the mapping), owned by the volume-mapping module.
+struct velmora_volume_state;
+struct acf_mixture;
+
+struct velmora_domain {
+  PLIV_SurfaceObject *surf_a = nullptr, *surf_b = nullptr;
+  bool own_a = false, own_b = false;  // false: the object registry owns it
+  std::vector<float> node_areas;
+  std::vector<uint8_t> node_mask;  // empty: every node takes part
+  int n_nodes = 0;
+  int n_in_mask = 0;
+  double total_area = 0.0;
+  velmora_cluster_graph *graph = nullptr;
+  std::vector<double> z_one, z_half;  // ascending, n_pthr each
+  double sigma = 0.0;
+  velmora_kernel kernel;
+  sim_scratch *scratch = nullptr;
+  velmora_volume_state *volume = nullptr;
+  acf_mixture *mix = nullptr;  // the autocorrelation mode's calibrated mixture
+  const uint8_t *mask() const { return node_mask.empty() ? nullptr : node_mask.data(); }
+};
+
+struct velmora_surface_input {
+  PLIV_GenericArgParse *ps = nullptr;
+  std::vector<char> taken;
+};

@@ -1,0 +1,352 @@
+#include "programs/Velmora/velmora_noise.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dataset/detrend.h"
+#include "dataset/statistics.h"
+#include "numeric/ziggurat.h"
+#include "programs/Velmora/velmora_acf.h"
+#include "runtime/messages.h"
+#include "surface/arrays_2d.h"
+#include "surface/fwhm_kernel_width.h"
+#include "surface/heat_kernel_weights.h"
+
+namespace {
+
+const uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
+
+bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
+
+// One pass over nf interleaved fields (value of field f at node i is
+// at[i * nf + f]): out from in, each field in its own operation order.
+template <typename In, typename Out>
+void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf) {
+  const int n = k->n_nodes;
+  std::vector<double> acc(static_cast<size_t>(nf));
+  for (int i = 0; i < n; i++) {
+    const size_t base = size_t(i) * size_t(nf);
+    if (!in_mask(mask, i)) {
+      for (int f = 0; f < nf; f++) out[base + f] = Out(in[base + f]);
+      continue;
+    }
+    const double ws = k->self[size_t(i)];
+    for (int f = 0; f < nf; f++) acc[size_t(f)] = ws * double(in[base + f]);
+    double wused = ws;
+    for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
+      const int j = k->nbr[size_t(e)];
+      if (!in_mask(mask, j)) continue;
+      const double w = k->w[size_t(e)];
+      const size_t jb = size_t(j) * size_t(nf);
+      for (int f = 0; f < nf; f++) acc[size_t(f)] += w * double(in[jb + f]);
+      wused += w;
+    }
+    if (mask != nullptr)
+      for (int f = 0; f < nf; f++) out[base + f] = Out(acc[size_t(f)] / wused);
+    else
+      for (int f = 0; f < nf; f++) out[base + f] = Out(acc[size_t(f)]);
+  }
+}
+
+// Detrends the B values of every in-mask node across the block and scales
+// them to unit deviation; false when the references cannot be made.
+bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mask) {
+  const int nref = B <= 29 ? 1 : 2 * (B / 30) + 3;
+  float **ref = B <= 29 ? THD_build_polyref(1, B) : THD_build_trigref(B / 30, B);
+  if (ref == nullptr) return false;
+  std::vector<float> v(static_cast<size_t>(B));
+  for (int i = 0; i < n; i++) {
+    if (!in_mask(mask, i)) continue;
+    float *row = master->data() + size_t(i) * size_t(B);
+    std::copy(row, row + B, v.begin());
+    THD_generic_detrend_LSQ(B, v.data(), -1, nref, ref, nullptr);
+    double mean = 0.0;
+    for (int f = 0; f < B; f++) mean += double(v[size_t(f)]);
+    mean /= B;
+    double ss = 0.0;
+    for (int f = 0; f < B; f++) ss += (double(v[size_t(f)]) - mean) * (double(v[size_t(f)]) - mean);
+    const double sd = ss > 0.0 ? std::sqrt(ss / (B - 1)) : 1.0;
+    for (int f = 0; f < B; f++) row[f] = float(double(v[size_t(f)]) / sd);
+  }
+  for (int r = 0; r < nref; r++) free(ref[r]);
+  free(ref);
+  return true;
+}
+
+}  // namespace
+
+uint64_t velmora_stream_state(uint64_t seed, int s) {
+  const uint64_t x = seed ^ (uint64_t(int64_t(s) + 1) * 0xD1B54A32D192ED03ULL);
+  uint64_t z = x + kGolden;
+  if (z == 0) return kGolden;
+  z ^= z >> 30;
+  z *= 0xBF58476D1CE4E5B9ULL;
+  z ^= z >> 27;
+  z *= 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return z;
+}
+
+void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s) {
+  uint64_t state = velmora_stream_state(seed, s);
+  for (int i = 0; i < n; i++) {
+    const float v = zgaussian2_sss(&state);
+    out[i] = in_mask(mask, i) ? v : 0.0f;
+  }
+}
+
+bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k) {
+  if (SO == nullptr || SO->FN == nullptr || SO->FN->N_Node < SO->N_Node) return false;
+  double **table = PLIV_Chung_Smooth_Weights_07(SO, sigma);
+  if (table == nullptr) return false;
+  const int n = SO->N_Node;
+  const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
+  velmora_kernel out;
+  out.n_nodes = n;
+  out.self.resize(size_t(n));
+  out.offsets.assign(size_t(n) + 1, 0);
+  for (int i = 0; i < n; i++) out.offsets[size_t(i) + 1] = out.offsets[size_t(i)] + FN->N_Neighb[i];
+  out.nbr.resize(size_t(out.offsets[size_t(n)]));
+  out.w.resize(out.nbr.size());
+  for (int i = 0; i < n; i++) {
+    out.self[size_t(i)] = table[i][0];
+    for (int j = 0; j < FN->N_Neighb[i]; j++) {
+      out.nbr[size_t(out.offsets[size_t(i)] + j)] = FN->FirstNeighb[i][j];
+      out.w[size_t(out.offsets[size_t(i)] + j)] = table[i][j + 1];
+    }
+  }
+  PLIV_free2D(table, n);
+  *k = std::move(out);
+  return true;
+}
+
+bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const uint8_t *mask, sim_scratch *s) {
+  if (k == nullptr || field == nullptr || s == nullptr || passes < 0 || s->n_nodes < k->n_nodes) return false;
+  if (passes == 0) return true;
+  const int n = k->n_nodes;
+  double *a = s->buf_a, *b = s->buf_b;
+  for (int i = 0; i < n; i++) a[i] = double(field[i]);
+  for (int p = 0; p < passes; p++) {
+    one_pass(k, mask, a, b, 1);
+    std::swap(a, b);
+  }
+  for (int i = 0; i < n; i++) field[i] = float(a[i]);
+  return true;
+}
+
+double masked_sd(const float *field, int n, const uint8_t *mask) {
+  long long m = 0;
+  double sum = 0.0;
+  for (int i = 0; i < n; i++)
+    if (in_mask(mask, i)) sum += double(field[i]), m++;
+  if (m < 2) return 0.0;
+  const double mean = sum / double(m);
+  double ss = 0.0;
+  for (int i = 0; i < n; i++)
+    if (in_mask(mask, i)) ss += (double(field[i]) - mean) * (double(field[i]) - mean);
+  return std::sqrt(ss / double(m - 1));
+}
+
+bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out) {
+  long long m = 0;
+  for (int i = 0; i < n; i++) m += in_mask(mask, i) ? 1 : 0;
+  if (m < 2) return false;
+  const double sd = masked_sd(field, n, mask);
+  if (sd_out != nullptr) *sd_out = sd;
+  if (!std::isfinite(sd) || !(sd > 2.220446049250313e-16)) return false;
+  for (int i = 0; i < n; i++) field[i] = float(double(field[i]) / sd);
+  return true;
+}
+
+namespace {
+
+// FWHM estimates of nf interleaved fields (value of field f at node i is
+// data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
+// order of a single-field estimate.
+void fwhm_estimates(const PLIV_SurfaceObject *SO, const float *data, int nf, const uint8_t *mask, float *out) {
+  const size_t st = size_t(nf);
+  std::vector<double> sum(st, 0.0), ss(st, 0.0), dsum(st, 0.0), dss(st, 0.0);
+  long long m = 0;
+  for (int i = 0; i < SO->N_Node; i++) {
+    if (!in_mask(mask, i)) continue;
+    m++;
+    const float *v = data + size_t(i) * st;
+    for (size_t f = 0; f < st; f++) {
+      const double x = double(v[f]);
+      sum[f] += x, ss[f] += x * x;
+    }
+  }
+  const PLIV_EDGE_LIST *EL = SO->EL;
+  long long k = 0;
+  double lsum = 0.0;
+  for (int r = 0; r < EL->N_EL; r++) {
+    if (EL->ELps[r][2] <= 0) continue;
+    const int a = EL->EL[r][0], b = EL->EL[r][1];
+    if (a < 0 || b < 0 || a >= SO->N_Node || b >= SO->N_Node || !in_mask(mask, a) || !in_mask(mask, b)) continue;
+    const float *va = data + size_t(a) * st, *vb = data + size_t(b) * st;
+    for (size_t f = 0; f < st; f++) {
+      const double d = double(vb[f]) - double(va[f]);
+      dsum[f] += d, dss[f] += d * d;
+    }
+    k++, lsum += double(EL->Le[r]);
+  }
+  const float aux[2] = {float(SO->N_Node), float(SO->N_Node)};
+  for (size_t f = 0; f < st; f++) {
+    out[f] = -1.0f;
+    if (m <= 8 || ss[f] <= 0.0) continue;
+    const double var = (ss[f] - sum[f] * sum[f] / double(m)) / double(m - 1);
+    if (var <= 0.0 || k == 0) continue;
+    const double c = k >= 36 ? (dss[f] - dsum[f] * dsum[f] / double(k)) / double(k - 1) : 0.0;
+    const double q = 1.0 - 0.5 * c / var;
+    if (q > 0.0 && q < 1.0) {
+      out[f] = float((lsum / double(k)) * std::sqrt(-1.0 / (4.0 * std::log(q))) * 2.35482);
+    } else if (!(c <= 0.0 || q > 0.0)) {
+      const double t = std::max(2.0 * var / c, c / (2.0 * var));
+      out[f] = THD_stat_to_pval(float(t), 4, aux) > 0.01f ? 0.0f : -1.0f;
+    }
+  }
+}
+
+}  // namespace
+
+float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, int stride, const uint8_t *mask) {
+  if (SO == nullptr || field == nullptr || SO->EL == nullptr || stride < 1) return -1.0f;
+  if (stride == 1) {
+    float e = -1.0f;
+    fwhm_estimates(SO, field, 1, mask, &e);
+    return e;
+  }
+  std::vector<float> one(static_cast<size_t>(SO->N_Node));
+  for (int i = 0; i < SO->N_Node; i++) one[size_t(i)] = field[size_t(i) * size_t(stride)];
+  float e = -1.0f;
+  fwhm_estimates(SO, one.data(), 1, mask, &e);
+  return e;
+}
+
+int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k, float *const *fields, int B,
+                          const uint8_t *mask, int max_passes, double target_fwhm, float *master_fwhm,
+                          void (*progress)(int, int, void *), void *data) {
+  if (SO == nullptr || SO->EL == nullptr || k == nullptr || fields == nullptr || B < 1 || !(target_fwhm > 0.0))
+    return -1;
+  const int n = k->n_nodes;
+  std::vector<float> master(size_t(n) * size_t(B)), next(master.size()), est(static_cast<size_t>(B));
+  for (int f = 0; f < B; f++)
+    for (int i = 0; i < n; i++) master[size_t(i) * size_t(B) + size_t(f)] = fields[f][i];
+  if (B > 2 && !detrend_master(&master, n, B, mask)) return -1;
+  for (int passes = 0;; passes++) {
+    double total = 0.0;
+    int counted = 0;
+    fwhm_estimates(SO, master.data(), B, mask, est.data());
+    for (int f = 0; f < B; f++) {
+      const float e = est[size_t(f)];
+      if (e >= 0.0f && std::isfinite(e)) total += double(e), counted++;
+    }
+    if (counted == 0) return -1;
+    const float mean = float(total / counted);
+    if (master_fwhm != nullptr) *master_fwhm = mean;
+    if (passes == max_passes || double(mean) > target_fwhm) return passes;
+    one_pass(k, mask, master.data(), next.data(), B);
+    master.swap(next);
+    if (progress != nullptr) progress(passes + 1, max_passes, data);
+  }
+}
+
+// ---- stages ----
+
+namespace {
+
+// The run's kernel pass and FWHM estimate, lent to the autocorrelation mode.
+bool acf_smooth(void *data, int passes, float *field) {
+  auto *d = static_cast<velmora_domain *>(data);
+  return heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch);
+}
+float acf_fwhm(void *data, const float *field) {
+  auto *d = static_cast<velmora_domain *>(data);
+  return surface_fwhm_estimate(d->surf_a, field, 1, d->mask());
+}
+acf_smoother smoother_of(velmora_domain *d) { return acf_smoother{acf_smooth, acf_fwhm, d}; }
+
+bool acf_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
+  const int n = d->n_nodes;
+  const acf_smoother sm = smoother_of(d);
+  std::vector<float> work(static_cast<size_t>(n));
+  b->fields.assign(size_t(b->n), std::vector<float>(size_t(n)));
+  for (int k = 0; k < b->n; k++)
+    if (!acf_mixture_field(d->surf_a, &sm, d->mix, b->fields[size_t(k)].data(), d->mask(), opts->seed, b->s0 + k,
+                           work.data()))
+      return false;
+  b->passes = 0;
+  return true;
+}
+
+}  // namespace
+
+void velmora_prepare_smoothing(velmora_domain *d, velmora_opts *opts) {
+  const float avg = d->surf_a->EL->AvgLe;
+  if (opts->acf_mode) {
+    double effective = 0.0, kernel_fwhm = 0.0;
+    velmora_acf_kernel_target(opts, double(avg), &effective, &kernel_fwhm);
+    int niter = -100;
+    const double r = PLIV_SigForFWHM(avg, kernel_fwhm, &niter, nullptr);
+    velmora_acf_kernel_chosen(opts, double(avg), effective, r, niter);
+    d->sigma = opts->sigma;
+  } else if (opts->compat_mode && opts->sigma <= 0.0) {
+    int niter = -100;
+    const double r = PLIV_SigForFWHM(avg, opts->target_fwhm, &niter, nullptr);
+    if (!(r > 0.0)) ERROR_exit("Could not choose sigma for target FWHM %.4g", opts->target_fwhm);
+    d->sigma = r * double(avg);
+  } else {
+    d->sigma = opts->sigma;
+  }
+  if (!velmora_make_kernel(d->surf_a, d->sigma, &d->kernel)) ERROR_exit("Failed to construct Chung HEAT_07 weights");
+}
+
+void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::string *debug_text) {
+  const acf_smoother sm = smoother_of(d);
+  d->mix = velmora_acf_calibrate(d->surf_a, &sm, d->mask(), opts, debug_text);
+}
+
+bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
+  if (opts->acf_mode) return acf_block(d, opts, b);
+  const int n = d->n_nodes;
+  if (!opts->on_surface) {
+    if (!velmora_map_volume_block(d, opts, b)) return false;
+  } else {
+    b->fields.assign(size_t(b->n), std::vector<float>(size_t(n)));
+    for (int k = 0; k < b->n; k++) white_noise_field(b->fields[size_t(k)].data(), n, d->mask(), opts->seed, b->s0 + k);
+  }
+  if (!opts->compat_mode) {
+    b->passes = opts->n_passes;
+    return true;
+  }
+  std::vector<float *> ptr(static_cast<size_t>(b->n));
+  for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
+  float master = 0.0f;
+  const int passes = adaptive_block_smooth(d->surf_a, &d->kernel, ptr.data(), b->n, d->mask(), opts->max_passes,
+                                           opts->target_fwhm, &master, nullptr, nullptr);
+  if (passes < 0) {
+    ERROR_message("Adaptive smoothing failed in block %d", b->s0);
+    return false;
+  }
+  if (passes == opts->max_passes && double(master) <= opts->target_fwhm)
+    WARNING_message("Block %d..%d reached -max_Niter %d at FWHM %.4g, below target %.4g; consider a larger -sigma "
+                    "or -max_Niter",
+                    b->s0 + 1, b->s0 + b->n, passes, double(master), opts->target_fwhm);
+  b->passes = passes;
+  return true;
+}
+
+bool velmora_smooth_field(velmora_domain *d, const velmora_opts *, int passes, float *field) {
+  if (!heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch)) {
+    ERROR_message("Smoothing failed (%d passes)", passes);
+    return false;
+  }
+  if (!unit_sd_rescale(field, d->n_nodes, d->mask(), nullptr)) {
+    ERROR_message("Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
+                  d->n_in_mask);
+    return false;
+  }
+  return true;
+}

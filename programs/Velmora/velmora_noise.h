@@ -1,0 +1,51 @@
+// Velmora's noise fields and their smoothing: the per-simulation random
+// stream, white noise, the heat-kernel passes (fixed count or the adaptive
+// search to a target FWHM), the FWHM estimate of one field and the rescaling
+// to unit standard deviation.
+//
+// A field depends only on the seed, its global simulation index and the
+// settings: nothing random is kept between fields.
+#pragma once
+
+#include <cstdint>
+
+#include "programs/Velmora/velmora_domain.h"
+
+// The random state of simulation s (counted from 0 over the run).
+uint64_t velmora_stream_state(uint64_t seed, int s);
+
+// n standard-normal values from the stream of simulation s; a value whose
+// mask byte is 0 is drawn and then set to 0 (mask may be null).
+void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s);
+
+// The kernel in compressed rows from the heat-kernel table of SO for sigma;
+// false (k untouched) when the table cannot be made.
+bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k);
+
+// Applies `passes` passes to field (in place; double precision throughout,
+// rounded to float once at the end).  Out-of-mask nodes keep their value;
+// in-mask nodes renormalise over their in-mask neighbours.  False for null
+// inputs, a negative count or a scratch smaller than the kernel.
+bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const uint8_t *mask, sim_scratch *s);
+
+// Sample standard deviation (divisor count - 1) of the in-mask values; 0
+// when fewer than two count.
+double masked_sd(const float *field, int n, const uint8_t *mask);
+
+// Divides every value by the in-mask standard deviation (mean kept); false,
+// field unchanged, for fewer than two in-mask values or a deviation that is
+// not finite or not above 2^-52.  *sd_out (may be null) gets the deviation.
+bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out);
+
+// FWHM of one field (values field[i * stride]) from the differences along
+// the surface's edges: the estimate, 0 for no measurable smoothness, or -1
+// when it cannot be estimated.
+float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, int stride, const uint8_t *mask);
+
+// The adaptive search of one block of B fields (each n_nodes values): the
+// number of passes after which the mean FWHM of the detrended block first
+// exceeds target_fwhm, or max_passes; -1 on failure.  *master_fwhm gets the
+// last mean.  progress (may be null) is called after each pass.
+int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k, float *const *fields, int B,
+                          const uint8_t *mask, int max_passes, double target_fwhm, float *master_fwhm,
+                          void (*progress)(int done, int max_passes, void *data), void *data);

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Velmora's domain on a flat 5 x 5 grid: the clustering graph for -rmm
+# against rings counted independently, the node mask (in-mask count, a
+# silent self-check, a mask of another length, an empty mask) and surfaces
+# that cannot be used; every refused run exits 1 and writes nothing.
+set -u
+BIN="${ORNU_BIN:?}/Velmora"
+PY="${ORNU_PYTHON:?}"
+WORK=$(mktemp -d) || exit 1
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+export ORNU_MESSAGE_COLORIZE=NO
+unset ORNU_DECONFLICT
+fail=0
+
+# Grid, masks, and the directed link counts of the first two rings and of
+# all nodes within 2.5 units along grid edges (distances on a flat grid
+# whose diagonals are edges too).
+"$PY" - > expected.txt <<'PYEOF' || exit 1
+import numpy as np
+from scipy.sparse import coo_matrix
+from scipy.sparse.csgraph import shortest_path
+n = 5
+xy = np.array([(i, j) for j in range(n) for i in range(n)], float)
+tri = []
+for j in range(n - 1):
+    for i in range(n - 1):
+        a = j * n + i; tri += [(a, a + 1, a + n + 1), (a, a + n + 1, a + n)]
+with open('grid.asc', 'w') as f:
+    f.write('#!ascii\n%d %d\n' % (n * n, len(tri)))
+    f.writelines('%d %d 0 0\n' % (x, y) for x, y in xy)
+    f.writelines('%d %d %d 0\n' % t for t in tri)
+e = {tuple(sorted((t[a], t[b]))) for t in tri for a, b in ((0, 1), (1, 2), (0, 2))}
+r, c = np.array(sorted(e)).T
+hops = shortest_path(coo_matrix((np.ones(len(r)), (r, c)), shape=(n * n,) * 2), unweighted=True, directed=False)
+print(int((hops == 1).sum()), int(((hops >= 1) & (hops <= 2)).sum()))
+np.savetxt('half.1D', (xy[:, 0] < 2.5).astype(int), fmt='%d')
+np.savetxt('short.1D', np.ones(n * n - 1), fmt='%d')
+np.savetxt('none.1D', np.zeros(n * n), fmt='%d')
+PYEOF
+printf "#!ascii\n3 0\n0 0 0 0\n1 0 0 0\n0 1 0 0\n" > nodes_only.asc
+printf "#!ascii\n0 0\n" > nothing.asc
+read ring1 ring2 < expected.txt
+RUN="-fixed -sigma 1 -Niter 2 -niter 30 -selfcheck -1sided -2sided -bisided -legacy_sided"
+
+# status | message that must appear on standard error | arguments
+while IFS='|' read -r want_rc want args; do
+  rm -f Velmora.*
+  "$BIN" $args > out.txt 2> err.txt; rc=$?
+  ok=1
+  [ "$rc" = "$want_rc" ] || ok=0
+  grep -qF -- "$want" err.txt || ok=0
+  if [ "$want_rc" = 1 ]; then ls Velmora.* > /dev/null 2>&1 && ok=0; fi
+  if [ "$want_rc" = 0 ] && grep -q -e selfcheck -e "ERROR" err.txt; then ok=0; fi
+  [ $ok = 1 ] || { echo "FAIL: [$args] rc=$rc, wanted $want_rc and '$want'"; cat err.txt; fail=1; }
+done <<CASES
+0|graph has $ring1 directed links|-i_fs grid.asc $RUN
+0|graph has $ring2 directed links|-i_fs grid.asc $RUN -rmm -2
+0|rmm=1.5 graph has $ring1 directed links|-i_fs grid.asc $RUN -rmm 1.5
+0|Surface has 25 nodes and area 16;|-i_fs grid.asc $RUN -surf_mask half.1D
+1|Failed to load surface mask short.1D|-i_fs grid.asc $RUN -surf_mask short.1D
+1|Surface mask short.1D has 24 rows; surface A has 25 nodes|-i_fs grid.asc $RUN -surf_mask short.1D
+1|A simulation worker failed|-i_fs grid.asc $RUN -surf_mask none.1D
+1|Failed to load surface mask missing.1D|-i_fs grid.asc $RUN -surf_mask missing.1D
+1|Failed to load -surf_A|-i_fs nodes_only.asc $RUN
+1|Failed to load -surf_A|-i_fs nothing.asc $RUN
+1|Need 2 selected surfaces (-surf_A and -surf_B)|-i_fs grid.asc $RUN -vol_mask vol+orig
+CASES
+
+# The half mask: 15 of 25 nodes in the tables' header.
+rm -f Velmora.*
+"$BIN" -i_fs grid.asc $RUN -surf_mask half.1D 2> err.txt
+grep -qx "# Nodes: 25 total, 15 in mask; total area: 16; noise domain: surface" Velmora.2sided.1D \
+  || { echo "FAIL: masked header"; fail=1; }
+exit $fail
