@@ -10,54 +10,6 @@
 
 namespace {
 
-struct ColTypeRow {
-  int code;
-  const char *name;
-  int cast;  // value type of the stored values; -1: none
-};
-
-// Indexed by code + 1.
-const ColTypeRow kColTypes[] = {
-    {Error_Col_Type, "Error_Col_Type", -1},
-    {Col_Type_Undefined, "Col_Type_Undefined", -1},
-    {Generic_Int, "Generic_Int", PLIV_int},
-    {Node_Index, "Node_Index", PLIV_int},
-    {Node_Index_Label, "Node_Index_Label", PLIV_int},
-    {Node_String_Label, "Node_String_Label", PLIV_string},
-    {GNode_Group, "GNode_Group", PLIV_int},
-    {Generic_Float, "Generic_Float", PLIV_float},
-    {Convexity, "Convexity", PLIV_float},
-    {X_coord, "X_coord", PLIV_float},
-    {Y_coord, "Y_coord", PLIV_float},
-    {Z_coord, "Z_coord", PLIV_float},
-    {XYZ_triplets, "XYZ_triplets", PLIV_float},
-    {R_col, "R_col", PLIV_float},
-    {G_col, "G_col", PLIV_float},
-    {B_col, "B_col", PLIV_float},
-    {A_col, "A_col", PLIV_float},
-    {Generic_Byte, "Generic_Byte", PLIV_byte},
-    {Rb_col, "Rb_col", PLIV_byte},
-    {Gb_col, "Gb_col", PLIV_byte},
-    {Bb_col, "Bb_col", PLIV_byte},
-    {Ab_col, "Ab_col", PLIV_byte},
-    {Generic_String, "Generic_String", PLIV_string},
-    {Generic_Short, "Generic_Short", PLIV_short},
-    {Generic_Double, "Generic_Double", PLIV_double},
-    {Generic_Complex, "Generic_Complex", PLIV_complex},
-    {Cross_Corr_Coeff, "Cross_Corr_Coeff", PLIV_float},
-    {Z_score, "Z_score", PLIV_float},
-    {VFR, "VFR", PLIV_float},
-    {Phase, "Phase", PLIV_float},
-    {Area, "Area", PLIV_float},
-    {Volume, "Volume", PLIV_float},
-    {Thickness, "Thickness", PLIV_float},
-    {GNode_Index, "GNode_Index", PLIV_int},
-    {Edge_P1_Index, "Edge_P1_Index", PLIV_int},
-    {Edge_P2_Index, "Edge_P2_Index", PLIV_int},
-    {MD_Node_Index, "MD_Node_Index", PLIV_int},
-};
-constexpr int kNColTypes = sizeof kColTypes / sizeof kColTypes[0];
-
 void col_error(const char *routine, int line, const char *msg) {
   std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", routine, __FILE__, line, msg);
 }
@@ -70,8 +22,8 @@ int PLIV_Col_Type(const char *name) {
     col_error(FuncName, __LINE__, "NULL Name");
     return Error_Col_Type;
   }
-  for (const auto &row : kColTypes)
-    if (std::strcmp(name, row.name) == 0) return row.code;
+  for (int code = PLIV_ERROR_COL_TYPE; code < PLIV_N_COL_TYPES; ++code)
+    if (std::strcmp(name, PLIV_Col_Type_Name(code)) == 0) return code;
   return Error_Col_Type;
 }
 

@@ -5,7 +5,7 @@
 
 #include "surface/member_face_sets.h"
 #include "surface/report.h"
-#include "surface/triangle_normals.h"
+#include "surface/surface_metrics.h"
 
 namespace {
 double fwhm_min_area = -1.0;
@@ -14,19 +14,9 @@ double fwhm_min_area = -1.0;
 bool PLIV_SO_fill_area_metrics(PLIV_SurfaceObject *SO, const char *routine) {
   bool ok = SO != nullptr && SO->N_Node > 0 && SO->NodeList != nullptr && SO->FaceSetList != nullptr &&
             SO->N_FaceSet > 0;
-  if (ok && SO->PolyArea == nullptr) {
-    SO->PolyArea = PLIV_TriSurf3v(SO->NodeList, SO->FaceSetList, SO->N_FaceSet);
-    ok = SO->PolyArea != nullptr;
-  }
-  if (ok && SO->MF == nullptr) {
-    SO->MF = PLIV_MemberFaceSets(SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->FaceSetDim > 0 ? SO->FaceSetDim : 3,
-                                 SO->idcode_str);
-    if (SO->MF == nullptr || SO->MF->NodeMemberOfFaceSet == nullptr) {
-      PLIV_Free_MemberFaceSets(SO->MF);
-      SO->MF = nullptr;
-      ok = false;
-    }
-  }
+  if (ok && (SO->PolyArea == nullptr || SO->MF == nullptr))
+    ok = PLIV_Mensoral_eng(SO, "PolyArea|MemberFace", nullptr, 0, PLIV_Mensoral_dset_list()) &&
+         SO->PolyArea != nullptr && SO->MF != nullptr;
   if (!ok) std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", routine);
   return ok;
 }

@@ -9,9 +9,11 @@
 #include "surface/surface_object.h"
 
 // Fills the triangle areas (SO->PolyArea) and the member face sets (SO->MF)
-// of a surface that lacks either; a surface that has both is left as it is.
-// False, after "Error ROUTINE: Failed in PLIV_Mensoral." (routine = caller's
-// name), when they cannot be made.
+// of a surface that lacks either, through PLIV_Mensoral_eng (request
+// "PolyArea|MemberFace", quiet, the dataset list of PLIV_Mensoral_dset_list);
+// a surface that has both is left as it is.  False, after "Error ROUTINE:
+// Failed in PLIV_Mensoral." (routine = caller's name), for a surface
+// without nodes or triangles or when they cannot be made.
 bool PLIV_SO_fill_area_metrics(PLIV_SurfaceObject *SO, const char *routine);
 
 // A new array of SO->N_Node floats (caller frees): entry i is one third of

@@ -10,6 +10,7 @@
 #include "runtime/trace.h"
 #include "surface/geodesic_offsets.h"
 #include "surface/neighbour_offsets.h"
+#include "surface/node_areas.h"
 #include "surface/report.h"
 #include "surface/time_strings.h"
 
@@ -359,13 +360,16 @@ bool PLIV_ClusterCenterofMass(const PLIV_SurfaceObject *SO, PLIV_CLUST_DATUM *cd
   return true;
 }
 
-DList *PLIV_FindClusters(const PLIV_SurfaceObject *SO, const int *ni, const float *nv, int N_ni, int seed,
+DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv, int N_ni, int seed,
                          PLIV_Brenlow_Opt *opt, const float *NodeAreas) {
   static const char FuncName[] = {"PLIV_FindClusters"};
   if (ni == nullptr || SO == nullptr || nv == nullptr || opt == nullptr || N_ni < 0 || SO->NodeList == nullptr) {
     fprintf(stderr, "--     Error %s (%s:%d):\nBad parameters\n", FuncName, __FILE__, __LINE__);
     return nullptr;
   }
+  // Areas missing from the surface are computed once and kept there (the
+  // surface owns them).
+  if (NodeAreas == nullptr && SO->NodeAreas == nullptr) SO->NodeAreas = PLIV_CalculateNodeAreas(SO, nullptr);
   const float *area = NodeAreas ? NodeAreas : SO->NodeAreas;
   if (area == nullptr) {
     fprintf(stderr, "--     Error %s (%s:%d):\nNo node areas and failed to get them from SO\n\n", FuncName, __FILE__,

@@ -74,15 +74,17 @@ void PLIV_FreeClustDatum(void *data);
 
 // All clusters of the N_ni nodes ni[] with values nv[] (seed must be -1),
 // in discovery order, each seeded at the highest-index node left.  Node
-// areas: NodeAreas (N_Node floats), else the surface's NodeAreas.  Needs the
-// surface's first-neighbour lists.  Returns a new list (possibly empty)
-// whose elements are PLIV_CLUST_DATUM; the caller destroys it with
-// dlist_destroy (which frees the records) and frees the list record.  Null
-// after a message for missing input, a node index outside the surface or
-// listed twice, no node areas, or any failure while building (never a
+// areas: NodeAreas (N_Node floats), else the surface's NodeAreas, else
+// PLIV_CalculateNodeAreas(SO, no mask), stored in SO->NodeAreas (the
+// surface owns them from then on).  Needs the surface's first-neighbour
+// lists.  Returns a new list (possibly empty) whose elements are
+// PLIV_CLUST_DATUM; the caller destroys it with dlist_destroy (which frees
+// the records) and frees the list record.  Null after a message for
+// missing input, a node index outside the surface or listed twice, node
+// areas that cannot be had, or any failure while building (never a
 // partial list).  Prints progress on standard error when opt->Update != 0;
 // may make opt->Update positive.
-DList *PLIV_FindClusters(const PLIV_SurfaceObject *SO, const int *ni, const float *nv, int N_ni, int seed,
+DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv, int N_ni, int seed,
                          PLIV_Brenlow_Opt *opt, const float *NodeAreas);
 
 // The cluster grown breadth first from node dothisnode over the work

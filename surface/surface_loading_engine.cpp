@@ -18,9 +18,8 @@
 #include "surface/report.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_normals.h"
-
-PLIV_VolPar *(*PLIV_VolPar_Attr_hook)(const char *vp_name) = nullptr;
-bool (*PLIV_Align_to_VolPar_hook)(PLIV_SurfaceObject *SO, const void *reader_record) = nullptr;
+#include "surface/volume_parent.h"
+#include "surface/volume_parent_alignment.h"
 
 namespace {
 
@@ -55,15 +54,16 @@ void give_hash_id(PLIV_SurfaceObject *SO, const std::string &text) {
 }
 
 // Attaches and applies the volume parent vp_name (none when null or empty).
-void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name, const void *reader_record) {
+// None of the formats read here needs a reader record for the alignment.
+void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name) {
   SO->PLIV_VolPar_Aligned = 0;
   if (vp_name == nullptr || vp_name[0] == '\0') return;
-  SO->VolPar = PLIV_VolPar_Attr_hook ? PLIV_VolPar_Attr_hook(vp_name) : nullptr;
+  SO->VolPar = PLIV_VolPar_Attr(vp_name);
   if (SO->VolPar == nullptr) {
     std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
     return;
   }
-  SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar_hook && PLIV_Align_to_VolPar_hook(SO, reader_record) ? 1 : 0;
+  SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, nullptr) ? 1 : 0;
 }
 
 // Counts, dimensions and every triangle index of a freshly read surface.
@@ -128,7 +128,7 @@ bool read_freesurfer(PLIV_SurfaceObject *SO, const char *file, int type, int for
   FS->FaceSetList = nullptr;
   SO->FaceSetDim = 3;
   give_hash_id(SO, file);
-  attach_volume_parent(SO, vp_name, FS);
+  attach_volume_parent(SO, vp_name);
   SO->normdir = 1;
   if (!PLIV_Free_FreeSurfer(FS)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_Free_FreeSurfer.\n", kEngine);
@@ -143,7 +143,7 @@ bool read_gifti(PLIV_SurfaceObject *SO, const char *file, const char *vp_name) {
     return false;
   }
   give_hash_id(SO, file);
-  attach_volume_parent(SO, vp_name, nullptr);
+  attach_volume_parent(SO, vp_name);
   return true;
 }
 
@@ -166,7 +166,7 @@ bool build_predefined(PLIV_SurfaceObject **SO, const char *file, const char *vp_
   }
   set_name(&(*SO)->Name, file);
   (*SO)->FileType = PLIV_PREDEFINED;
-  attach_volume_parent(*SO, vp_name, nullptr);
+  attach_volume_parent(*SO, vp_name);
   (*SO)->normdir = 1;
   return true;
 }

@@ -21,15 +21,6 @@
 // topology and parameter file names.
 typedef PLIV_SurfFileNames PLIV_CoordTopoNames;
 
-// Volume parents, installed by the volume-parent module.  The first reads
-// the header of the named volume (null when it cannot); the second aligns
-// the surface to SO->VolPar, given the reader's record for FreeSurfer and
-// SureFit surfaces (null otherwise), and says whether it did.  Null hooks
-// (the default): no volume parent can be loaded, and a surface named with
-// one is loaded unaligned after the load-failure message.
-extern PLIV_VolPar *(*PLIV_VolPar_Attr_hook)(const char *vp_name);
-extern bool (*PLIV_Align_to_VolPar_hook)(PLIV_SurfaceObject *SO, const void *reader_record);
-
 // Loads one surface.  name is a file name (text), or for types 3 (SureFit)
 // and 6 (1D) a PLIV_CoordTopoNames record.  type 0 or below: taken from the
 // extension (a notice says so); a conflicting extension only warns.  format

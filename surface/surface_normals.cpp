@@ -89,16 +89,7 @@ int PLIV_SurfNormDir(PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("No Nodes!");
     return 0;
   }
-  if (!SO->NodeNormList) {
-    free(SO->FaceNormList);
-    SO->FaceNormList = nullptr;
-    PLIV_SurfNorm_set_warned(1);
-    PLIV_SurfNormResult r = PLIV_SurfNorm(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet);
-    SO->NodeNormList = r.NodeNormList;
-    SO->FaceNormList = r.FaceNormList;
-    SO->glar_NodeNormList = SO->NodeNormList;
-    SO->glar_FaceNormList = SO->FaceNormList;
-  }
+  if (!SO->NodeNormList) PLIV_SO_recompute_normals(SO);
   int out = 0, in = 0;
   for (int k = 0; k < SO->N_Node; ++k) {
     const float *p = SO->NodeList + static_cast<size_t>(k) * SO->NodeDim;

@@ -66,28 +66,6 @@ void PLIV_FreeNewSOOpt(PLIV_NewSOOpt *opt) {
   free(opt);
 }
 
-bool PLIV_SO_edge_list_and_member_faces(PLIV_SurfaceObject *SO) {
-  static const char FuncName[] = {"PLIV_SO_edge_list_and_member_faces"};
-  if (!SO || SO->N_Node < 1 || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList)) {
-    PLIV_SL_Err("No surface or an empty one");
-    return false;
-  }
-  if (!SO->EL) {
-    SO->EL = PLIV_Make_Edge_List(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, SO->idcode_str);
-    if (!SO->EL) return false;
-  }
-  if (!SO->MF) {
-    SO->MF = PLIV_MemberFaceSets(SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->FaceSetDim > 0 ? SO->FaceSetDim : 3,
-                                 SO->idcode_str);
-    if (!SO->MF || !SO->MF->NodeMemberOfFaceSet) {
-      PLIV_Free_MemberFaceSets(SO->MF);
-      SO->MF = nullptr;
-      return false;
-    }
-  }
-  return true;
-}
-
 void PLIV_SO_recompute_normals(PLIV_SurfaceObject *SO) {
   if (!SO) return;
   free(SO->NodeNormList);

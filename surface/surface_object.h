@@ -206,9 +206,6 @@ bool PLIV_SO_reset_dims_block(PLIV_SurfaceObject *SO);
 char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO);
 // Writes the information text to out (standard output when null).
 void PLIV_Print_Surface_Object(const PLIV_SurfaceObject *SO, FILE *out);
-// The edge list and member face sets of a surface, kept in SO->EL and
-// SO->MF (existing ones are kept).  False, after a message, on failure.
-bool PLIV_SO_edge_list_and_member_faces(PLIV_SurfaceObject *SO);
 // Node and face normals of a surface from its coordinates (old ones are
 // dropped), with the drawing views pointed at them.
 void PLIV_SO_recompute_normals(PLIV_SurfaceObject *SO);

@@ -7,14 +7,13 @@
 #include "dataset/coordinates.h"
 #include "runtime/pliv_basics.h"
 #include "surface/plain_report.h"
+#include "surface/predefined_surfaces.h"
 #include "surface/report.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_object.h"
 #include "surface/visual_transforms.h"
 #include "surface/volume_parent.h"
 #include "surface/volume_parent_coordinates.h"
-
-bool (*PLIV_align_sphere_params)(PLIV_SurfaceObject *SO, float tol) = nullptr;
 
 namespace {
 
@@ -179,7 +178,7 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     SO->APPLIED_A2Exp_XFORM = 0;
     return true;
   }
-  if (SO->isSphere == -1 && PLIV_align_sphere_params) (void)PLIV_align_sphere_params(SO, -0.1f);
+  if (SO->isSphere == -1) (void)PLIV_SetSphereParams(SO, -0.1f);
   if (SO->isSphere == 1 || SO->isSphere == 2) {
     SO->APPLIED_A2Exp_XFORM = 0;
     return true;

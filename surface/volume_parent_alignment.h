@@ -24,15 +24,10 @@ struct PLIV_SureFitAC {
   float caret_version;
 };
 
-// How alignment decides whether a surface is a sphere: the surface loader
-// installs its sphere test (surface, tolerance; -0.1 for its default) here.
-// While none is installed a surface whose isSphere is -1 stays -1 and is
-// aligned like any other.
-extern bool (*PLIV_align_sphere_params)(PLIV_SurfaceObject *SO, float tol);
-
 // Aligns the nodes of SO to its volume parent (or only undoes the format's
 // convention when it has none): a surface flat in z (within 0.001) and a
-// sphere are left alone with APPLIED_A2Exp_XFORM 0; otherwise the format
+// sphere (isSphere 1 or 2; PLIV_SetSphereParams decides when it is -1) are
+// left alone with APPLIED_A2Exp_XFORM 0; otherwise the format
 // step by FileType, the registration transform when there is a volume
 // parent, and the bounds recomputed.  `sf` is the SureFit record of a
 // SureFit surface (null: no shift, no caret version).  False after a

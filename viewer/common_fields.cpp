@@ -15,6 +15,7 @@
 #include "surface/message_log.h"
 #include "surface/plain_report.h"
 #include "surface/surface_dataset.h"
+#include "surface/surface_dataset_list.h"
 #include "viewer/viewer_groups.h"
 
 PLIV_CommonFields *PLIVg_CF = nullptr;
@@ -338,7 +339,10 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
     if (PLIV_message_log() == cf->MessageList) PLIV_set_message_log(nullptr);
     PLIV_EmptyDestroyList(cf->MessageList);
   }
-  if (cf->DsetList != nullptr) PLIV_EmptyDestroyList(cf->DsetList);
+  if (cf->DsetList != nullptr) {
+    if (PLIV_CommonDsetList() == cf->DsetList) PLIV_SetCommonDsetList(nullptr);
+    PLIV_EmptyDestroyList(cf->DsetList);
+  }
   if (cf->XformList != nullptr) PLIV_EmptyDestroyList(cf->XformList);
   if (cf->CallbackList != nullptr) PLIV_EmptyDestroyList(cf->CallbackList);
   if (cf->SaveList != nullptr) PLIV_EmptyDestroyList(cf->SaveList);

@@ -2,9 +2,12 @@
 
 #include "runtime/pliv_basics.h"
 #include "surface/message_log.h"
+#include "surface/spec_surface_loading.h"
+#include "surface/surface_dataset_list.h"
 #include "surface/surface_object.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/object_lookups.h"
 
 namespace {
 
@@ -14,11 +17,24 @@ void set_io_notify(int on) {
 
 void free_object_vector(PLIV_DO *dov, int count) { PLIV_Free_Displayable_Object_Vect(dov, count); }
 
+// The registry through which the surface loaders register what they load
+// in PLIVg_DOv.  No vector yet: no count, and loaded surfaces stay with
+// their caller.
+PLIV_DO *common_vector(int **N_dov) {
+  *N_dov = PLIVg_DOv != nullptr ? &PLIVg_N_DOv : nullptr;
+  return PLIVg_DOv;
+}
+
+PLIV_SurfaceObject *find_surface(PLIV_DO *dov, int N_dov, const char *idcode) {
+  return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(idcode, dov, N_dov));
+}
+
 }  // namespace
 
 void PLIV_viewer_install_hooks(void) {
   PLIV_set_io_notify_hook = set_io_notify;
   PLIV_so_releasers.object_vector = free_object_vector;
+  PLIV_object_registry = {common_vector, PLIV_AddDO, find_surface};
 }
 
 bool PLIV_viewer_startup(void) {
@@ -26,6 +42,7 @@ bool PLIV_viewer_startup(void) {
   if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
   if (PLIVg_CF == nullptr) return false;
   PLIV_set_message_log(PLIVg_CF->MessageList);
+  PLIV_SetCommonDsetList(PLIVg_CF->DsetList);
   if (PLIVg_DOv == nullptr) {
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
     PLIVg_N_DOv = 0;
@@ -34,9 +51,10 @@ bool PLIV_viewer_startup(void) {
 }
 
 void PLIV_viewer_shutdown(void) {
+  PLIV_object_registry = {nullptr, nullptr, nullptr};
   PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;
-  PLIV_Free_CommonFields(PLIVg_CF);  // also takes its log back from the surface layer
+  PLIV_Free_CommonFields(PLIVg_CF);  // also takes its log and dataset list back from the surface layer
   PLIVg_CF = nullptr;
 }

@@ -1,8 +1,9 @@
 // Start-up and tear-down of the viewer layer's process-wide state, without
 // any window: the common fields (PLIVg_CF), the displayable-object vector
 // (PLIVg_DOv, 1000 entries) and the hooks through which the lower layers
-// reach them (the message log, the I/O-notify flag, the release of a
-// surface's attached object vectors).
+// reach them (the message log, the common dataset list, the I/O-notify
+// flag, the release of a surface's attached object vectors and the registry
+// through which the surface loaders register what they load in PLIVg_DOv).
 //
 //   PLIV_process_environ();                  // .plivrc, then .ornurc
 //   if (!PLIV_viewer_startup()) { ...fatal... }
@@ -11,11 +12,12 @@
 // Installs the hooks only (idempotent).
 void PLIV_viewer_install_hooks(void);
 // Installs the hooks, creates PLIVg_CF unless it exists, hands its message
-// log to the surface layer and allocates PLIVg_DOv (empty) unless it
-// exists.  False when the common fields cannot be created (nothing else is
-// then made).
+// log and dataset list to the surface layer and allocates PLIVg_DOv
+// (empty) unless it exists.  False when the common fields cannot be
+// created (nothing else is then made).
 bool PLIV_viewer_startup(void);
-// Releases every object of PLIVg_DOv and the vector, then PLIVg_CF, and
-// clears both globals and the message-log hook.  For programs and tests
-// that tear down in order.
+// Uninstalls the object registry, releases every object of PLIVg_DOv and
+// the vector, then PLIVg_CF, and clears both globals, the message-log hook
+// and the common dataset list.  For programs and tests that tear down in
+// order.
 void PLIV_viewer_shutdown(void);

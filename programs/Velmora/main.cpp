@@ -1,6 +1,7 @@
 // Velmora: how large a cluster of supra-threshold surface nodes must be
 // before it is unlikely under smooth Gaussian noise.
 // start-up, options, checks, domain, smoothing, simulations, tables.
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "programs/Velmora/velmora_stages.h"
 #include "runtime/messages.h"
 #include "runtime/pliv_basics.h"
+#include "viewer/viewer_startup.h"
 
 namespace {
 
@@ -55,6 +57,12 @@ const ORNU_program_setup kVelmoraSetup = {.name = VELMORA_NAME,
 
 int main(int argc, char **argv) {
   PLIV_process_environ();
+  // The common fields and the displayable-object vector, where the surface
+  // loaders register what they load.
+  if (!PLIV_viewer_startup()) {
+    fprintf(stderr, "Error %s: Failed in PLIV_Create_CommonFields\n", VELMORA_NAME);
+    exit(1);
+  }
   PLIV_ParseInput_basics(argv, argc);
   ORNU_PROGRAM_START(kVelmoraSetup, argc, argv);
   try {

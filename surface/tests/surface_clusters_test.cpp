@@ -161,6 +161,24 @@ TEST(SurfaceClusters, PlantedBlobsGiveThreeRankedClusters) {
   PLIV_SetClusterMethod(3);
   EXPECT_EQ(by_method[0], by_method[1]);
   EXPECT_EQ(by_method[0], by_method[2]);
+
+  // Without areas the surface's own are computed, kept on it and give the
+  // same clusters.
+  ASSERT_EQ(g.SO->NodeAreas, nullptr);
+  DList *list =
+      PLIV_FindClusters(g.SO, b.nodes.data(), b.values.data(), static_cast<int>(b.nodes.size()), -1, opt, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(g.SO->NodeAreas, nullptr);
+  for (int n = 0; n < g.SO->N_Node; ++n) EXPECT_NEAR(g.SO->NodeAreas[n], o.areas[n], 1e-6) << n;
+  ASSERT_TRUE(PLIV_Sort_ClustersList(list, 3));
+  int rank = 0;
+  for (DListElmt *e = list->head; e; e = e->next, ++rank) {
+    const auto *cd = static_cast<PLIV_CLUST_DATUM *>(e->data);
+    EXPECT_EQ(members(cd), by_method[2][rank]);
+    EXPECT_NEAR(cd->TotalArea, o.comps[rank].second, 1e-4);
+  }
+  dlist_destroy(list);
+  std::free(list);
   PLIV_free_Brenlow_Opt(opt);
 }
 
@@ -325,7 +343,12 @@ TEST(SurfaceClusters, BadInputFailsWithoutAPartialList) {
   }
   const std::vector<int> ok = {0, 1, 25};
   testing::internal::CaptureStderr();
+  // A surface without triangles has no areas to compute.
+  const int N_FaceSet = g.SO->N_FaceSet;
+  g.SO->N_FaceSet = 0;
   EXPECT_EQ(PLIV_FindClusters(g.SO, ok.data(), v.data(), 3, -1, opt, nullptr), nullptr);
+  g.SO->N_FaceSet = N_FaceSet;
+  EXPECT_EQ(g.SO->NodeAreas, nullptr);
   EXPECT_EQ(PLIV_FindClusters(nullptr, ok.data(), v.data(), 3, -1, opt, area.data()), nullptr);
   PLIV_NODE_FIRST_NEIGHB *FN = g.SO->FN;
   g.SO->FN = nullptr;
@@ -333,6 +356,7 @@ TEST(SurfaceClusters, BadInputFailsWithoutAPartialList) {
   g.SO->FN = FN;
   PLIV_Brenlow_Opt *odd = PLIV_create_Brenlow_Opt("Nonsense");
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_CalculateNodeAreas: Failed in PLIV_Mensoral."), std::string::npos);
   EXPECT_NE(err.find("No node areas and failed to get them from SO"), std::string::npos);
   EXPECT_NE(err.find("Bad parameters"), std::string::npos);
   EXPECT_NE(err.find("Failed in PLIV_Build_Cluster_From_Node*"), std::string::npos);

@@ -26,6 +26,7 @@
 #include "surface/surface_loading_engine.h"
 #include "surface/surface_metrics.h"
 #include "surface/surface_object.h"
+#include "surface/volume_parent.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -365,10 +366,48 @@ TEST_F(SurfaceLoading, TemplateSurfaceNameResolvesToItsFile) {
   EXPECT_EQ(h.SO->FileType, PLIV_FREE_SURFER);
   EXPECT_STREQ(h.SO->Name.FileName, "lh.pial.asc");
   EXPECT_EQ(err.find("ZRK"), std::string::npos) << err;
-  // The template's surface volume is the volume parent; without the
-  // volume-parent module it cannot be loaded and the surface is unaligned.
+  // The template's surface volume is the volume parent; this one is no
+  // dataset, so the surface stays unaligned.
   EXPECT_NE(err.find("Failed to load parent volume attributes."), std::string::npos) << err;
+  EXPECT_EQ(h.SO->VolPar, nullptr);
   EXPECT_EQ(h.SO->PLIV_VolPar_Aligned, 0);
+}
+
+// A volume parent written by nibabel: its header becomes the surface's
+// volume parent and the FreeSurfer coordinates (L-P-I order) are brought
+// into R-A-I order; a sphere is left where it is.
+TEST_F(SurfaceLoading, VolumeParentAlignsTheSurface) {
+  const std::string vol = f("parent.nii");
+  const ornu_test::RunResult r = ornu_test::run_python(
+      "import sys, numpy as np, nibabel as nib\n"
+      "aff = np.array([[2.,0,0,-30],[0,3.,0,-40],[0,0,4.,-50],[0,0,0,1]])\n"
+      "nib.save(nib.Nifti1Image(np.zeros((5,6,7), np.int16), aff), sys.argv[1])\n",
+      {vol});
+  ASSERT_TRUE(r.ok()) << r.out;
+  std::vector<float> squashed = nodes;  // an ellipsoid: no sphere
+  for (size_t k = 2; k < squashed.size(); k += 3) squashed[k] *= 0.5f;
+  dir->write("lh.squashed.asc", fs_ascii(squashed, faces));
+  struct {
+    const char *file;
+    const std::vector<float> *xyz;
+    float sign_xy;  // what alignment does to x and y
+  } cases[] = {{"lh.squashed.asc", &squashed, -1.0f}, {"lh.pial.asc", &nodes, 1.0f}};
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    SOHolder h;
+    h.SO = PLIV_Load_Surface_Object_eng(f(c.file).c_str(), PLIV_FREE_SURFER, PLIV_ASCII, vol.c_str(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(h.SO, nullptr) << err;
+    ASSERT_NE(h.SO->VolPar, nullptr) << err;
+    EXPECT_EQ(h.SO->VolPar->nx, 5);
+    EXPECT_EQ(h.SO->VolPar->nz, 7);
+    EXPECT_EQ(h.SO->PLIV_VolPar_Aligned, 1) << err;
+    EXPECT_EQ(h.SO->isSphere, c.sign_xy > 0 ? 1 : 0) << c.file;
+    const std::vector<float> &want = *c.xyz;
+    ASSERT_EQ(size_t(h.SO->N_Node) * 3, want.size());
+    for (size_t k = 0; k < want.size(); ++k)
+      ASSERT_NEAR(h.SO->NodeList[k], (k % 3 == 2 ? 1.0f : c.sign_xy) * want[k], 1e-4) << c.file << " " << k;
+  }
 }
 
 TEST_F(SurfaceLoading, MirroredLoadRecomputesNormals) {

@@ -14,24 +14,28 @@
 #include "runtime/pliv_basics.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_object.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "surface/volume_parent.h"
 #include "tests/support/oracle.h"
 
 namespace {
 
 // A tetrahedron whose first node is (10, 20, 30), of the given file type.
-PLIV_SurfaceObject *tetra(int file_type, std::vector<float> xyz = {10, 20, 30, 11, 20, 30, 10, 22, 30, 10, 20, 35}) {
-  const int n = static_cast<int>(xyz.size() / 3);
+PLIV_SurfaceObject *mesh(int file_type, const std::vector<float> &xyz, const std::vector<int> &tri) {
   float *nodes = static_cast<float *>(malloc(xyz.size() * sizeof(float)));
   memcpy(nodes, xyz.data(), xyz.size() * sizeof(float));
-  const int tri[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
-  int *faces = static_cast<int *>(malloc(sizeof tri));
-  memcpy(faces, tri, sizeof tri);
+  int *faces = static_cast<int *>(malloc(tri.size() * sizeof(int)));
+  memcpy(faces, tri.data(), tri.size() * sizeof(int));
   PLIV_NewSOOpt *opt = PLIV_NewNewSOOpt();
   opt->FileType = file_type;
-  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, n, &faces, 4, opt);
+  PLIV_SurfaceObject *SO =
+      PLIV_NewSO(&nodes, static_cast<int>(xyz.size() / 3), &faces, static_cast<int>(tri.size() / 3), opt);
   PLIV_FreeNewSOOpt(opt);
   return SO;
+}
+
+PLIV_SurfaceObject *tetra(int file_type, std::vector<float> xyz = {10, 20, 30, 11, 20, 30, 10, 22, 30, 10, 20, 35}) {
+  return mesh(file_type, xyz, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
 }
 
 std::vector<float> nodes_of(const PLIV_SurfaceObject *SO) {
@@ -73,22 +77,27 @@ TEST(VolumeParentAlignment, FlatSurfaceIsLeftAlone) {
   PLIV_Free_Surface_Object(SO);
 }
 
-TEST(VolumeParentAlignment, SphereFoundByTheInstalledTestIsLeftAlone) {
-  static float seen_tol = 0.0f;
-  PLIV_align_sphere_params = [](PLIV_SurfaceObject *S, float tol) {
-    seen_tol = tol;
-    S->isSphere = 1;
-    return true;
-  };
-  PLIV_SurfaceObject *SO = tetra(PLIV_FREE_SURFER);
+TEST(VolumeParentAlignment, SphereIsLeftAlone) {
+  // An icosphere of radius 10 about (10, 20, 30): the sphere test calls it
+  // a sphere.
+  curvature_test::Mesh m;
+  curvature_test::icosphere(m, 1, 10.0f);
+  for (size_t k = 0; k < m.nodes.size(); ++k) m.nodes[k] += static_cast<float>(10 * (k % 3 + 1));
+  PLIV_SurfaceObject *SO = mesh(PLIV_FREE_SURFER, m.nodes, m.faces);
+  ASSERT_EQ(SO->isSphere, -1);
   SO->VolPar = volpar(2, kShift123, {5, 5, 5}, {5, 5, 5});
   const std::vector<float> before = nodes_of(SO);
-  const bool ok = PLIV_Align_to_VolPar(SO, nullptr);
-  PLIV_align_sphere_params = nullptr;
-  EXPECT_TRUE(ok);
-  EXPECT_FLOAT_EQ(seen_tol, -0.1f);
+  EXPECT_TRUE(PLIV_Align_to_VolPar(SO, nullptr));
+  EXPECT_EQ(SO->isSphere, 1);
   EXPECT_EQ(nodes_of(SO), before);
   EXPECT_EQ(SO->APPLIED_A2Exp_XFORM, 0);
+  PLIV_Free_Surface_Object(SO);
+  // The irregular tetrahedron is no sphere: it is aligned.
+  SO = tetra(PLIV_FREE_SURFER);
+  SO->VolPar = volpar(2, kShift123, {5, 5, 5}, {5, 5, 5});
+  EXPECT_TRUE(PLIV_Align_to_VolPar(SO, nullptr));
+  EXPECT_EQ(SO->isSphere, 0);
+  EXPECT_EQ(SO->APPLIED_A2Exp_XFORM, 2);
   PLIV_Free_Surface_Object(SO);
 }
 

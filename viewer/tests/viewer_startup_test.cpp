@@ -1,10 +1,24 @@
-// Start-up of the viewer layer's state and the hooks the lower layers use.
+// Start-up of the viewer layer's state and the hooks the lower layers use:
+// the message log, the I/O-notify flag, the common dataset list and the
+// registry that puts loaded surfaces in the displayable-object vector.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "runtime/pliv_basics.h"
 #include "runtime/trace.h"
 #include "surface/message_log.h"
+#include "surface/spec_file.h"
+#include "surface/spec_file_from_args.h"
+#include "surface/spec_surface_loading.h"
+#include "surface/surface_dataset_list.h"
+#include "surface/surface_io_args.h"
+#include "surface/surface_metrics.h"
+#include "surface/surface_object.h"
+#include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -39,6 +53,74 @@ TEST(ViewerStartup, CreatesStateInstallsHooksAndTearsDown) {
   EXPECT_EQ(PLIVg_CF, nullptr);
   EXPECT_EQ(PLIVg_DOv, nullptr);
   EXPECT_EQ(PLIV_message_log(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A surface loaded from the command line ("-i NAME"), as a program does
+// after start-up.
+struct CommandLineLoad {
+  explicit CommandLineLoad(std::string name_) : name(std::move(name_)) {
+    char prog[] = "prog", opt[] = "-i";
+    char *argv[] = {prog, opt, name.data()};
+    testing::internal::CaptureStderr();
+    ps = PLIV_Parse_IO_Args(3, argv, "-spec;-i;-sv;-s;");
+    specs = PLIV_IO_args_2_spec(ps, &n);
+    if (specs != nullptr && n > 0 && specs[0].N_Surfs > 0) SO = PLIV_Load_Spec_Surf(&specs[0], 0, nullptr, 0);
+    err = testing::internal::GetCapturedStderr();
+  }
+  ~CommandLineLoad() {
+    for (int i = 0; i < n; ++i) PLIV_FreeSpecFields(&specs[i]);
+    std::free(specs);
+    PLIV_FreeGenericArgParse(ps);
+  }
+  std::string name;
+  PLIV_GenericArgParse *ps = nullptr;
+  PLIV_SurfSpecFile *specs = nullptr;
+  int n = 0;
+  PLIV_SurfaceObject *SO = nullptr;  // the caller's unless registered
+  std::string err;
+};
+
+TEST(ViewerStartup, LoadedSurfacesJoinTheObjectVectorAndDatasetsTheCommonList) {
+  ornu_test::TempDir dir("viewer_startup");
+  // A tetrahedron in FreeSurfer's text form: the same file always gives the
+  // same identifier.
+  const std::string tetra = dir.write("lh.tetra.asc",
+                                      "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
+                                      "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
+  ASSERT_TRUE(PLIV_viewer_startup());
+  EXPECT_EQ(PLIV_CommonDsetList(), PLIVg_CF->DsetList);
+  EXPECT_EQ(PLIV_Mensoral_dset_list(), PLIVg_CF->DsetList);
+  {
+    CommandLineLoad a(tetra), sphere("ld5");
+    ASSERT_NE(a.SO, nullptr) << a.err;
+    ASSERT_NE(sphere.SO, nullptr) << sphere.err;
+    ASSERT_EQ(PLIVg_N_DOv, 2) << a.err << sphere.err;
+    EXPECT_EQ(PLIVg_DOv[0].OP, a.SO);
+    EXPECT_EQ(PLIVg_DOv[1].OP, sphere.SO);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(PLIVg_DOv[i].ObjectType, SO_type);
+      EXPECT_EQ(PLIVg_DOv[i].CoordType, PLIV_LOCAL);
+    }
+    EXPECT_TRUE(PLIV_SO_is_registered(a.SO));
+    // The same file again: the registered surface stays, the copy is the
+    // caller's.
+    CommandLineLoad again(tetra);
+    ASSERT_NE(again.SO, nullptr) << again.err;
+    EXPECT_EQ(PLIVg_N_DOv, 2);
+    EXPECT_FALSE(PLIV_SO_is_registered(again.SO));
+    PLIV_Free_Surface_Object(again.SO);
+  }
+  PLIV_viewer_shutdown();  // releases the registered surfaces
+  EXPECT_EQ(PLIV_CommonDsetList(), nullptr);
+  // Without the viewer state a loaded surface stays with its caller.
+  CommandLineLoad later(tetra);
+  ASSERT_NE(later.SO, nullptr) << later.err;
+  EXPECT_FALSE(PLIV_SO_is_registered(later.SO));
+  PLIV_Free_Surface_Object(later.SO);
 }
 
 }  // namespace
