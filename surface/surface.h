@@ -120,3 +120,8 @@
 #include "surface/vol2surf_filters.h"
 #include "surface/vol2surf_outputs.h"
 #include "surface/vol2surf_engine.h"
+#include "surface/mask_objects.h"
+#include "surface/mask_object_parameters.h"
+#include "surface/mask_object_files.h"
+#include "surface/mask_object_markup.h"
+#include "surface/object_file_kinds.h"
