@@ -56,9 +56,12 @@ PLIV_MaskDO *PLIV_SymMaskDO(const char *text, char *mtype_out, const char *label
     return nullptr;
   }
   mtype_out[0] = '\0';
-  if (PLIV_iswordin_ci(text, "box") == 1) strcpy(mtype_out, "cube");
-  else if (PLIV_iswordin_ci(text, "sph") == 1) strcpy(mtype_out, "ball");
-  else return nullptr;
+  if (PLIV_iswordin_ci(text, "box") == 1)
+    strcpy(mtype_out, "cube");
+  else if (PLIV_iswordin_ci(text, "sph") == 1)
+    strcpy(mtype_out, "ball");
+  else
+    return nullptr;
 
   const std::vector<float> v = numbers_of(text);
   float cen[3] = {0.0f, 0.0f, 0.0f}, hdim[3] = {20.0f, 20.0f, 20.0f};
@@ -75,8 +78,7 @@ PLIV_MaskDO *PLIV_SymMaskDO(const char *text, char *mtype_out, const char *label
     case 1:
       for (int k = 0; k < 3; ++k) hdim[k] = v[0];
       break;
-    default:
-      break;
+    default: break;
   }
   if (test) return nullptr;
   for (float h : hdim)
@@ -134,9 +136,12 @@ bool PLIV_Guess_Str_MaskDO_Type(const char *name, char *mtype_out) {
   const size_t n = fread(head, 1, 100, fp);
   head[n] = '\0';
   fclose(fp);
-  if (strstr(head, "#mask-box") != nullptr) strcpy(mtype_out, "cube");
-  else if (strstr(head, "#mask-sphere") != nullptr) strcpy(mtype_out, "ball");
-  else PLIV_SL_Err("Don't know of %s", head);
+  if (strstr(head, "#mask-box") != nullptr)
+    strcpy(mtype_out, "cube");
+  else if (strstr(head, "#mask-sphere") != nullptr)
+    strcpy(mtype_out, "ball");
+  else
+    PLIV_SL_Err("Don't know of %s", head);
   return mtype_out[0] != '\0';
 }
 
@@ -193,8 +198,15 @@ PLIV_MaskDO *PLIV_ReadMaskDO(const char *fname, const char *parent_idcode) {
           return refuse(nullptr);
         }
   }
-  static const char *const layouts[10] = {nullptr, nullptr, nullptr, nullptr, "xc yc zc sz", nullptr,
-                                          "Xc Yc Zc Xsz Ysz Zsz", "xc yc zc sz R G B", nullptr,
+  static const char *const layouts[10] = {nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          "xc yc zc sz",
+                                          nullptr,
+                                          "Xc Yc Zc Xsz Ysz Zsz",
+                                          "xc yc zc sz R G B",
+                                          nullptr,
                                           "Xc Yc Zc Xsz Ysz Zsz R G B"};
   fprintf(stderr, "%s: %s file %s's format:\n%s\n", FuncName, mtype, fname, layouts[ncol]);
 

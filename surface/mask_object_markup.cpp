@@ -99,8 +99,7 @@ NI_group *PLIV_MDO_to_NIMDO(const PLIV_MaskDO *mdo, NI_group *group) {
 PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
   static const char FuncName[] = "PLIV_NIMDO_to_MDO";
   static int label_counter = 0;
-  if (ngr == nullptr || NI_element_type(ngr) != NI_GROUP_TYPE || ngr->name == nullptr ||
-      strcmp(ngr->name, "Mask") != 0)
+  if (ngr == nullptr || NI_element_type(ngr) != NI_GROUP_TYPE || ngr->name == nullptr || strcmp(ngr->name, "Mask") != 0)
     return nullptr;
   const char *mtype = NI_get_attribute(ngr, "mtype");
   if (mtype == nullptr || (strcmp(mtype, "ball") != 0 && strcmp(mtype, "box") != 0 && strcmp(mtype, "cube") != 0 &&
@@ -119,8 +118,10 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
     n = static_cast<int>(v);
   }
   std::string label;
-  if (const char *l = NI_get_attribute(ngr, "label")) label = l;
-  else label = "Lmsk" + std::to_string(label_counter++);
+  if (const char *l = NI_get_attribute(ngr, "label"))
+    label = l;
+  else
+    label = "Lmsk" + std::to_string(label_counter++);
 
   PLIV_MaskDO *mdo = PLIV_Alloc_MaskDO(n, label.c_str(), label.c_str(), NI_get_attribute(ngr, "idcode_str"), 1);
   if (mdo == nullptr) {

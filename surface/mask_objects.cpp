@@ -95,8 +95,10 @@ PLIV_MaskDO *PLIV_Alloc_MaskDO(int N_obj, const char *label, const char *hash_na
     }
   }
   std::string seed = hash_name != nullptr ? hash_name : (label != nullptr ? label : "NULL_");
-  if (parent_idcode != nullptr) seed += std::string("_") + parent_idcode;
-  else seed += "NULL";
+  if (parent_idcode != nullptr)
+    seed += std::string("_") + parent_idcode;
+  else
+    seed += "NULL";
   mdo->idcode_str = UNIQ_hashcode(seed.c_str());
   if (mdo->idcode_str == nullptr) return fail(mdo);
   if (label != nullptr && (mdo->Label = PLIV_copy_string(label)) == nullptr) return fail(mdo);
@@ -161,8 +163,10 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
     if (parts.new_pick_result != nullptr) saux->PR = parts.new_pick_result();
     return saux->DisplayUpdates != nullptr && saux->Overlays != nullptr;
   }
-  if (saux->DisplayUpdates != nullptr) empty_update_list(saux->DisplayUpdates);
-  else saux->DisplayUpdates = new_update_list();
+  if (saux->DisplayUpdates != nullptr)
+    empty_update_list(saux->DisplayUpdates);
+  else
+    saux->DisplayUpdates = new_update_list();
   if (saux->Overlays != nullptr) {
     PLIV_SL_Warn("Have overlay already, leaving them.");
   } else {
@@ -170,8 +174,10 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
         "Hmm, this should not be necessary.Check logic before approving. Also check!DOCont and !PR in same block");
     make_overlay_slots(saux);
   }
-  if (saux->DOCont != nullptr) PLIV_SL_Warn("Have controller already. Keep it.");
-  else if (parts.new_controller != nullptr) saux->DOCont = parts.new_controller(mdo->idcode_str);
+  if (saux->DOCont != nullptr)
+    PLIV_SL_Warn("Have controller already. Keep it.");
+  else if (parts.new_controller != nullptr)
+    saux->DOCont = parts.new_controller(mdo->idcode_str);
   if (saux->PR == nullptr && parts.new_pick_result != nullptr) saux->PR = parts.new_pick_result();
   return saux->DisplayUpdates != nullptr && saux->Overlays != nullptr;
 }
@@ -194,8 +200,10 @@ bool PLIV_AccessorizeMDO(PLIV_MaskDO *mdo) {
   auto build = box ? PLIV_mask_surface_builders.box : PLIV_mask_surface_builders.ball;
   if (build != nullptr && mdo->N_obj > 0) mdo->SO = build(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
   if (mdo->SO == nullptr) {
-    if (box) PLIV_SL_Err("Failed to create box SO!");
-    else PLIV_SL_Err("Failed to create sphere SO!");
+    if (box)
+      PLIV_SL_Err("Failed to create box SO!");
+    else
+      PLIV_SL_Err("Failed to create sphere SO!");
     return false;
   }
   mdo->SO->TransMode = mdo->trans;

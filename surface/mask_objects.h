@@ -26,20 +26,20 @@ struct PLIV_MaskDO {
   char *Label;  // may be null
   void *Saux;   // PLIV_MASK_SAUX once PLIV_AddMaskSaux ran
   void (*FreeSaux)(void *Saux);
-  char *Parent_idcode_str;  // object the mask is attached to, or null
-  int Parent_datum_index;   // node of the parent where it was placed; -1 none
+  char *Parent_idcode_str;            // object the mask is attached to, or null
+  int Parent_datum_index;             // node of the parent where it was placed; -1 none
   char mtype[PLIV_MASK_TYPE_LENGTH];  // "cube", "box", "ball", "sphere", ...
   int N_obj;
-  float *cen;        // 3 per shape
-  float *hdim;       // 3 per shape
-  float *init_cen;   // 3 per shape
-  float *init_hdim;  // 3 per shape
+  float *cen;              // 3 per shape
+  float *hdim;             // 3 per shape
+  float *init_cen;         // 3 per shape
+  float *init_hdim;        // 3 per shape
   PLIV_SurfaceObject *SO;  // the drawing surface, owned; may be null
-  float *init_col;   // 4 per shape (r, g, b, a), or null
-  float dim;         // dimming of r, g, b
-  float *dcolv;      // 4 per shape: init_col r, g, b times dim, a; or null
-  char varname[2];   // 'a'..'z' or empty
-  int trans;         // transparency mode 0..17
+  float *init_col;         // 4 per shape (r, g, b, a), or null
+  float dim;               // dimming of r, g, b
+  float *dcolv;            // 4 per shape: init_col r, g, b times dim, a; or null
+  char varname[2];         // 'a'..'z' or empty
+  int trans;               // transparency mode 0..17
   float drop_xyz[3];
   int has_drop_xyz;
 };

@@ -1,12 +1,13 @@
 // Masks from symmetric-mask texts and from mask files: types, defaults,
 // geometry and colours, and the refusals of bad files.
+#include "surface/mask_object_files.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "mask_test_support.h"
-#include "surface/mask_object_files.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -125,10 +126,22 @@ TEST_F(MaskFiles, LayoutsByColumnCount) {
     const char *layout;
   } cases[] = {
       {"10 20 30 8\n", 1, false, {10, 20, 30}, {4, 4, 4}, {}, {}, "xc yc zc sz"},
-      {"1 2 3 2 4 6\n-1 -2 -3 1 1 1\n", 2, false, {1, 2, 3, -1, -2, -3}, {1, 2, 3, 0.5f, 0.5f, 0.5f}, {}, {},
+      {"1 2 3 2 4 6\n-1 -2 -3 1 1 1\n",
+       2,
+       false,
+       {1, 2, 3, -1, -2, -3},
+       {1, 2, 3, 0.5f, 0.5f, 0.5f},
+       {},
+       {},
        "Xc Yc Zc Xsz Ysz Zsz"},
       {"0 0 0 2 1 0 0\n", 1, true, {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1}, {0.5f, 0, 0, 1}, "xc yc zc sz R G B"},
-      {"5 6 7 2 4 8 0 1 0.5\n", 1, true, {5, 6, 7}, {1, 2, 4}, {0, 1, 0.5f, 1}, {0, 0.5f, 0.25f, 1},
+      {"5 6 7 2 4 8 0 1 0.5\n",
+       1,
+       true,
+       {5, 6, 7},
+       {1, 2, 4},
+       {0, 1, 0.5f, 1},
+       {0, 0.5f, 0.25f, 1},
        "Xc Yc Zc Xsz Ysz Zsz R G B"},
   };
   int i = 0;

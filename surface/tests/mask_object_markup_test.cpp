@@ -1,16 +1,17 @@
 // Masks as "Mask" markup elements: the attribute texts written, reading
 // back (also through the markup text form), defaults and refusals.
+#include "surface/mask_object_markup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "mask_test_support.h"
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
+#include "mask_test_support.h"
 #include "surface/mask_object_files.h"
-#include "surface/mask_object_markup.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ TEST(MaskMarkup, AttributesWritten) {
   EXPECT_EQ(g->part_num, 0);
   ASSERT_EQ(parent->part_num, 1);
   EXPECT_EQ(parent->part[0], g);
-  const char *order[] = {"idcode_str", "label", "mtype", "cen", "hdim", "init_cen",
-                         "init_hdim", "init_col", "dim", "trans", "varname"};
+  const char *order[] = {"idcode_str", "label",    "mtype", "cen",   "hdim",   "init_cen",
+                         "init_hdim",  "init_col", "dim",   "trans", "varname"};
   ASSERT_EQ(g->attr_num, 11);  // no parent, one shape: nothing more
   for (int i = 0; i < 11; ++i) EXPECT_STREQ(g->attr_name[i], order[i]);
   EXPECT_EQ(attr(g, "idcode_str"), m->idcode_str);
@@ -164,8 +165,14 @@ TEST(MaskMarkup, ReadingDefaultsAndPartialLists) {
       {element({{"mtype", "ball"}, {"label", "x"}, {"init_col", "1 1 1 1"}}), {0, 0, 0}, 0.0f, 0.0f, 0},
       // Two numbers leave z at 0; extra numbers are ignored.
       {element({{"mtype", "box"}, {"label", "x"}, {"cen", " 4 5"}, {"dim", "1"}, {"init_col", "0.5 1 1 1"}}),
-       {4, 5, 0}, 1.0f, 0.5f, 0},
-      {element({{"mtype", "sphere"}, {"label", "x"}, {"cen", "1 2 3 4 5"}, {"trans", "12"}}), {1, 2, 3}, 0.0f, 0.0f,
+       {4, 5, 0},
+       1.0f,
+       0.5f,
+       0},
+      {element({{"mtype", "sphere"}, {"label", "x"}, {"cen", "1 2 3 4 5"}, {"trans", "12"}}),
+       {1, 2, 3},
+       0.0f,
+       0.0f,
        12},
   };
   for (Case &c : cases) {

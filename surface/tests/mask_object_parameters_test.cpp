@@ -1,11 +1,12 @@
 // Changes to masks through the parameter routine, and variable names.
+#include "surface/mask_object_parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "mask_test_support.h"
-#include "surface/mask_object_parameters.h"
 
 namespace {
 
@@ -22,10 +23,17 @@ TEST(MaskParameters, TypeTest) {
   struct Case {
     const char *text;
     bool ok;
-  } cases[] = {{"box", true}, {"CUBE", true}, {"Ball", true}, {"sphere", true},
+  } cases[] = {{"box", true},
+               {"CUBE", true},
+               {"Ball", true},
+               {"sphere", true},
                // Only names the surfaces can draw: a type that passes is
                // always buildable.
-               {"my ball", false}, {"spheres", false}, {"cylinder", false}, {"surf", false}, {"", false},
+               {"my ball", false},
+               {"spheres", false},
+               {"cylinder", false},
+               {"surf", false},
+               {"", false},
                {nullptr, false}};
   for (const Case &c : cases) EXPECT_EQ(PLIV_is_mask_type_ok(c.text), c.ok) << (c.text ? c.text : "NULL");
 }

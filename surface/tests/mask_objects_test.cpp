@@ -1,5 +1,7 @@
 // Mask object records: allocation and identity, the auxiliary record, the
 // setters, surface building, centre and range.
+#include "surface/mask_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "mask_test_support.h"
 #include "runtime/ni_uniq.h"
-#include "surface/mask_objects.h"
 
 namespace {
 
@@ -61,11 +62,8 @@ TEST(MaskObjects, IdentifierCodeComesFromNameAndParent) {
   struct Case {
     const char *label, *hash_name, *parent, *seed;
   } cases[] = {
-      {"lab", nullptr, nullptr, "labNULL"},
-      {"lab", "hash", nullptr, "hashNULL"},
-      {"lab", nullptr, "P1", "lab_P1"},
-      {nullptr, nullptr, nullptr, "NULL_NULL"},
-      {nullptr, nullptr, "P2", "NULL__P2"},
+      {"lab", nullptr, nullptr, "labNULL"},     {"lab", "hash", nullptr, "hashNULL"}, {"lab", nullptr, "P1", "lab_P1"},
+      {nullptr, nullptr, nullptr, "NULL_NULL"}, {nullptr, nullptr, "P2", "NULL__P2"},
   };
   for (const Case &c : cases) {
     PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, c.label, c.hash_name, c.parent, 0);

@@ -25,7 +25,8 @@ inline BuilderLog &builder_log() {
 inline PLIV_SurfaceObject *corner_boxes(const float *hdim, const float *cen, int n) {
   static const int tri[12][3] = {{0, 1, 2}, {0, 2, 3}, {1, 5, 6}, {1, 6, 2}, {4, 6, 5}, {4, 7, 6},
                                  {3, 2, 6}, {3, 6, 7}, {0, 7, 4}, {0, 3, 7}, {0, 5, 1}, {0, 4, 5}};
-  static const int unit[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  static const int unit[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   float *nodes = static_cast<float *>(malloc(sizeof(float) * 24 * n));
   int *faces = static_cast<int *>(malloc(sizeof(int) * 36 * n));
   for (int b = 0; b < n; ++b) {
