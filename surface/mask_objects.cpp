@@ -121,6 +121,11 @@ void PLIV_free_MaskDO(PLIV_MaskDO *mdo) {
   free(mdo);
 }
 
+bool PLIV_free_MaskDO_object(void *OP) {
+  PLIV_free_MaskDO(static_cast<PLIV_MaskDO *>(OP));
+  return true;
+}
+
 void PLIV_Free_MaskSaux(void *vsaux) {
   PLIV_MASK_SAUX *saux = static_cast<PLIV_MASK_SAUX *>(vsaux);
   if (saux == nullptr) return;

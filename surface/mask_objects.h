@@ -85,6 +85,9 @@ PLIV_MaskDO *PLIV_Alloc_MaskDO(int N_obj, const char *label, const char *hash_na
 // Releases the mask, its arrays and texts, its surface and its auxiliary
 // record (through FreeSaux).  Null is ignored.
 void PLIV_free_MaskDO(PLIV_MaskDO *mdo);
+// PLIV_free_MaskDO in the form the object vector's release table takes
+// (its routine for kind 25); always true.
+bool PLIV_free_MaskDO_object(void *OP);
 // Gives the mask its auxiliary record (or completes an existing one).
 // False, with "NULL input", for null.
 bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo);

@@ -50,6 +50,7 @@ TEST(MaskObjects, AllocationDefaultsAndArrays) {
   EXPECT_FALSE(std::isnan(c[1]));
   PLIV_free_MaskDO(bare);
   PLIV_free_MaskDO(nullptr);
+  EXPECT_TRUE(PLIV_free_MaskDO_object(nullptr));
 
   PLIV_MaskDO *plain = PLIV_Alloc_MaskDO(3, "x", nullptr, nullptr, 0);
   EXPECT_NE(plain->cen, nullptr);
