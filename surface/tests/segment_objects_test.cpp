@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "markup/ni_columns.h"
+#include "markup/ni_read.h"
 #include "markup/ni_rowtype.h"
+#include "markup/ni_write.h"
 #include "runtime/ni_uniq.h"
 #include "surface/segment_object_markup.h"
 
@@ -247,12 +250,18 @@ PLIV_SegmentDO *sample(int mode, int oriented, const char *label) {
   return S;
 }
 
+// Equal arrays; floats that went through markup text keep 6 significant digits.
 template <typename T>
-void expect_same_array(const T *a, const T *b, int n, const char *name) {
+void expect_same_array(const T *a, const T *b, int n, const char *name, bool via_text) {
   SCOPED_TRACE(name);
   ASSERT_EQ(a == nullptr, b == nullptr);
   if (!a) return;
-  for (int i = 0; i < n; ++i) EXPECT_EQ(a[i], b[i]) << i;
+  for (int i = 0; i < n; ++i) {
+    if (via_text)
+      EXPECT_NEAR(a[i], b[i], 1e-6 * (1 + std::fabs(a[i]))) << i;
+    else
+      EXPECT_EQ(a[i], b[i]) << i;
+  }
 }
 
 TEST(SegmentObjectMarkup, RoundTripKeepsTheRecord) {
@@ -260,44 +269,56 @@ TEST(SegmentObjectMarkup, RoundTripKeepsTheRecord) {
     int mode, oriented;
     const char *label;
   } cases[] = {{0, 0, "free.seg"}, {0, 1, nullptr}, {1, 0, "vectors"}, {1, 1, "v2"}, {2, 0, "pairs"}, {2, 1, "p2"}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " oriented " << c.oriented);
-    PLIV_SegmentDO *S = sample(c.mode, c.oriented, c.label);
-    NI_group *ngr = PLIV_SDO2niSDO(S);
-    ASSERT_NE(ngr, nullptr);
-    EXPECT_STREQ(ngr->name, "Segment_DO");
-    EXPECT_STREQ(NI_get_attribute(ngr, "Label"), c.label ? c.label : "~");
-    EXPECT_STREQ(NI_get_attribute(ngr, "oriented"), c.oriented ? "1" : "0");
-    PLIV_SegmentDO *B = PLIV_niSDO2SDO(ngr);
-    ASSERT_NE(B, nullptr);
-    EXPECT_STREQ(B->idcode_str, S->idcode_str);
-    if (c.label)
-      EXPECT_STREQ(B->Label, c.label);
-    else
-      EXPECT_EQ(B->Label, nullptr);
-    if (S->Parent_idcode_str)
-      EXPECT_STREQ(B->Parent_idcode_str, S->Parent_idcode_str);
-    else
-      EXPECT_EQ(B->Parent_idcode_str, nullptr);
-    EXPECT_STREQ(B->DrawnDO_variant, S->DrawnDO_variant);
-    EXPECT_EQ(B->do_type, S->do_type);
-    EXPECT_EQ(B->Parent_do_type, S->Parent_do_type);
-    EXPECT_EQ(B->NodeBased, S->NodeBased);
-    EXPECT_EQ(B->N_n, S->N_n);
-    EXPECT_EQ(B->Stipple, S->Stipple);
-    EXPECT_EQ(PLIV_SDO_is_oriented(B), c.oriented != 0);
-    EXPECT_NEAR(B->LineWidth, S->LineWidth, 1e-6);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(B->LineCol[k], S->LineCol[k], 1e-6);
-    expect_same_array(S->NodeID, B->NodeID, 3, "NodeID");
-    expect_same_array(S->NodeID1, B->NodeID1, 3, "NodeID1");
-    expect_same_array(S->n0, B->n0, 9, "n0");
-    expect_same_array(S->n1, B->n1, 9, "n1");
-    expect_same_array(S->colv, B->colv, 12, "colv");
-    expect_same_array(S->thickv, B->thickv, 3, "thickv");
-    NI_free_element(ngr);
-    PLIV_free_SegmentDO(S);
-    PLIV_free_SegmentDO(B);
-  }
+  for (const Case &c : cases)
+    for (bool via_text : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << " oriented " << c.oriented << " text " << via_text);
+      PLIV_SegmentDO *S = sample(c.mode, c.oriented, c.label);
+      NI_group *ngr = PLIV_SDO2niSDO(S);
+      ASSERT_NE(ngr, nullptr);
+      EXPECT_STREQ(ngr->name, "Segment_DO");
+      EXPECT_STREQ(NI_get_attribute(ngr, "Label"), c.label ? c.label : "~");
+      EXPECT_STREQ(NI_get_attribute(ngr, "oriented"), c.oriented ? "1" : "0");
+      PLIV_SegmentDO *B = nullptr;
+      if (via_text) {  // the group travels as markup text
+        char *text = NI_write_element_tostring(ngr);
+        ASSERT_NE(text, nullptr);
+        void *arrived = NI_read_element_fromstring(text);
+        free(text);
+        ASSERT_EQ(NI_element_type(arrived), NI_GROUP_TYPE);
+        B = PLIV_niSDO2SDO(static_cast<NI_group *>(arrived));
+        NI_free_element(arrived);
+      } else {
+        B = PLIV_niSDO2SDO(ngr);
+      }
+      ASSERT_NE(B, nullptr);
+      EXPECT_STREQ(B->idcode_str, S->idcode_str);
+      if (c.label)
+        EXPECT_STREQ(B->Label, c.label);
+      else
+        EXPECT_EQ(B->Label, nullptr);
+      if (S->Parent_idcode_str)
+        EXPECT_STREQ(B->Parent_idcode_str, S->Parent_idcode_str);
+      else
+        EXPECT_EQ(B->Parent_idcode_str, nullptr);
+      EXPECT_STREQ(B->DrawnDO_variant, S->DrawnDO_variant);
+      EXPECT_EQ(B->do_type, S->do_type);
+      EXPECT_EQ(B->Parent_do_type, S->Parent_do_type);
+      EXPECT_EQ(B->NodeBased, S->NodeBased);
+      EXPECT_EQ(B->N_n, S->N_n);
+      EXPECT_EQ(B->Stipple, S->Stipple);
+      EXPECT_EQ(PLIV_SDO_is_oriented(B), c.oriented != 0);
+      EXPECT_NEAR(B->LineWidth, S->LineWidth, 1e-6);
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(B->LineCol[k], S->LineCol[k], 1e-6);
+      expect_same_array(S->NodeID, B->NodeID, 3, "NodeID", via_text);
+      expect_same_array(S->NodeID1, B->NodeID1, 3, "NodeID1", via_text);
+      expect_same_array(S->n0, B->n0, 9, "n0", via_text);
+      expect_same_array(S->n1, B->n1, 9, "n1", via_text);
+      expect_same_array(S->colv, B->colv, 12, "colv", via_text);
+      expect_same_array(S->thickv, B->thickv, 3, "thickv", via_text);
+      NI_free_element(ngr);
+      PLIV_free_SegmentDO(S);
+      PLIV_free_SegmentDO(B);
+    }
 }
 
 NI_group *group(std::initializer_list<std::pair<const char *, const char *>> attrs, const char *name = "Segment_DO") {
