@@ -141,3 +141,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/segment_objects.h"
+#include "surface/segment_object_files.h"
+#include "surface/segment_object_markup.h"
+#include "surface/sphere_point_objects.h"
+#include "surface/plane_objects.h"
