@@ -120,3 +120,8 @@
 #include "surface/vol2surf_filters.h"
 #include "surface/vol2surf_outputs.h"
 #include "surface/vol2surf_engine.h"
+#include "surface/mesh_area_volume.h"
+#include "surface/taubin_smoothing.h"
+#include "surface/smooth_to_fwhm.h"
+#include "surface/surface_matching.h"
+#include "surface/cluster_reports.h"
