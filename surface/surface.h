@@ -125,3 +125,4 @@
 #include "surface/smooth_to_fwhm.h"
 #include "surface/surface_matching.h"
 #include "surface/cluster_reports.h"
+#include "surface/node_gradients.h"
