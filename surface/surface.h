@@ -126,3 +126,4 @@
 #include "surface/surface_matching.h"
 #include "surface/cluster_reports.h"
 #include "surface/node_gradients.h"
+#include "surface/neighbourhood_statistics.h"
