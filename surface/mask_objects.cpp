@@ -7,11 +7,17 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/box_ball_surfaces.h"
 #include "surface/object_type_names.h"
 #include "surface/report.h"
 #include "surface/word_tests.h"
 
-PLIV_MaskSurfaceBuilders PLIV_mask_surface_builders = {nullptr, nullptr};
+namespace {
+PLIV_SurfaceObject *build_box(float *hdim, float *cen, float *col, int n) { return PLIV_box_surface(hdim, cen, col, n); }
+PLIV_SurfaceObject *build_ball(float *hdim, float *cen, float *col, int n) { return PLIV_ball_surface(hdim, cen, col, n); }
+}  // namespace
+
+PLIV_MaskSurfaceBuilders PLIV_mask_surface_builders = {build_box, build_ball};
 PLIV_MaskSauxParts PLIV_mask_saux_parts = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {

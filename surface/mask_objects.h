@@ -56,7 +56,8 @@ typedef struct {
 } PLIV_MASK_SAUX;
 
 // Builders of the drawing surfaces: (half-dimensions, centres, colours or
-// null, number of shapes) -> new surface or null.  Null entries: none.
+// null, number of shapes) -> new surface or null.  By default the box and
+// ball surfaces of surface/box_ball_surfaces.h; null entries: none.
 typedef struct {
   PLIV_SurfaceObject *(*box)(float *hdim, float *cen, float *col, int n);
   PLIV_SurfaceObject *(*ball)(float *hdim, float *cen, float *col, int n);

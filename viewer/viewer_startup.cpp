@@ -1,7 +1,10 @@
 #include "viewer/viewer_startup.h"
 
 #include "runtime/pliv_basics.h"
+#include "surface/mask_object_parameters.h"
+#include "surface/mask_objects.h"
 #include "surface/message_log.h"
+#include "surface/object_type_names.h"
 #include "surface/spec_surface_loading.h"
 #include "surface/surface_dataset_list.h"
 #include "surface/surface_object.h"
@@ -29,12 +32,21 @@ PLIV_SurfaceObject *find_surface(PLIV_DO *dov, int N_dov, const char *idcode) {
   return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(idcode, dov, N_dov));
 }
 
+// The i-th mask object of the common vector, in vector order.
+PLIV_MaskDO *registered_mask(int i) {
+  for (int k = 0, seen = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k)
+    if (PLIVg_DOv[k].ObjectType == MASK_type && seen++ == i) return static_cast<PLIV_MaskDO *>(PLIVg_DOv[k].OP);
+  return nullptr;
+}
+
 }  // namespace
 
 void PLIV_viewer_install_hooks(void) {
   PLIV_set_io_notify_hook = set_io_notify;
   PLIV_so_releasers.object_vector = free_object_vector;
   PLIV_object_registry = {common_vector, PLIV_AddDO, find_surface};
+  PLIV_registered_mask_hook = registered_mask;
+  PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
 }
 
 bool PLIV_viewer_startup(void) {
@@ -52,6 +64,7 @@ bool PLIV_viewer_startup(void) {
 
 void PLIV_viewer_shutdown(void) {
   PLIV_object_registry = {nullptr, nullptr, nullptr};
+  PLIV_registered_mask_hook = nullptr;
   PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;
