@@ -17,6 +17,8 @@
 #include "surface/node_areas.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
+#include "surface/surface_dataset_sorted_columns.h"
+#include "surface/surface_dataset_column_writes.h"
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_column_types.h"
 #include "surface/surface_dataset_copies.h"
@@ -185,7 +187,7 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
   }
   const int N = SO->N_Node;
   int N_cols = 0;
-  int *cp = PLIV_smoothing_data_columns(din, &N_cols);
+  int *cp = PLIV_FindNumericDataDsetCols(din, &N_cols);
   if (cp == nullptr || N_cols <= 0) {
     std::free(cp);
     PLIV_SL_Err("No appropriate data columns in dset");
@@ -281,7 +283,7 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
     const PLIV_NEIGHB_OFFSET *OffS = OffS_in;
     for (int k = 0; k < N_cols; ++k) {
       unsigned char *rows = nullptr;
-      float *v = PLIV_smoothing_read_column(din, cols[k], N, k == 0 ? &rows : nullptr);
+      float *v = PLIV_DsetCol2FloatFullSortedColumn(din, cols[k], k == 0 ? &rows : nullptr, 0.0f, N, nullptr, k == 0);
       if (v == nullptr) {
         PLR_Err("Failed to get full column vector");
         PLIV_free_NeighbOffset(SO, built);
@@ -395,7 +397,7 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
         if (in_mask(mask, out_nodes[r])) col[r] = fout[out_nodes[r]];
       if (UseThisDout != nullptr) {
         const int oc = ic * N_cols + k;
-        if (!PLIV_smoothing_write_column(dout, oc, fout.data(), N, mask)) {
+        if (!PLIV_Float2DsetCol(dout, oc, fout.data(), 1, mask, N)) {
           PLR_Err("Failed to update dset's values");
           PLIV_free_NeighbOffset(SO, built);
           return fail();

@@ -18,6 +18,8 @@
 #include "surface/index_sort.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
+#include "surface/surface_dataset_column_writes.h"
+#include "surface/surface_dataset_sorted_columns.h"
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_column_types.h"
 #include "surface/surface_dataset_copies.h"
@@ -140,7 +142,7 @@ struct DsetJob {
       }
     }
     int N_cols = 0;
-    int *c = PLIV_smoothing_data_columns(din, &N_cols);
+    int *c = PLIV_FindNumericDataDsetCols(din, &N_cols);
     if (c == nullptr || N_cols <= 0) {
       std::free(c);
       PLIV_report(MLK_Error, MLA_Log, FuncName, __FILE__, __LINE__, "No appropriate data columns in dset");
@@ -185,7 +187,7 @@ struct DsetJob {
   // Column k of din in node order; the first read forms the effective mask.
   float *read(PLIV_DSET *d, int icol, bool first) {
     unsigned char *rows = nullptr;
-    float *v = PLIV_smoothing_read_column(d, icol, SO->N_Node, first ? &rows : nullptr);
+    float *v = PLIV_DsetCol2FloatFullSortedColumn(d, icol, first ? &rows : nullptr, 0.0f, SO->N_Node, nullptr, first);
     if (v == nullptr) {
       PLR_Err("Failed to extract");
       return nullptr;

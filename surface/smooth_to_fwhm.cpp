@@ -16,6 +16,8 @@
 #include "surface/heat_kernel_weights.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
+#include "surface/surface_dataset_sorted_columns.h"
+#include "surface/surface_dataset_column_writes.h"
 #include "surface/surface_fwhm.h"
 #include "surface/surface_metrics.h"
 
@@ -87,7 +89,7 @@ bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int 
     return false;
   }
   int N_cols = 0;
-  int *cols = PLIV_smoothing_data_columns(dset, &N_cols);
+  int *cols = PLIV_FindNumericDataDsetCols(dset, &N_cols);
   if (cols == nullptr || N_cols <= 0) {
     std::free(cols);
     PLIV_SL_Err("No appropriate data columns in dset");
@@ -102,7 +104,7 @@ bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int 
   {
     // Nodes without a row never take part.
     unsigned char *rows = nullptr;
-    float *probe = PLIV_smoothing_read_column(dset, icols[0], N, &rows);
+    float *probe = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[0], &rows, 0.0f, N, nullptr, 1);
     if (probe == nullptr) {
       PLR_Err("Failed to read column %d", icols[0]);
       return false;
@@ -189,14 +191,14 @@ bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int 
     if (i % 10 == 0)
       std::fprintf(stderr, "Iteration %d, fwhm = %f; target %f\n", i, fwhm_mode ? history[i] : 0.0f, *FWHM);
     for (int c = 0; c < N_cols; ++c) {
-      float *v = PLIV_smoothing_read_column(dset, icols[c], N, nullptr);
+      float *v = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[c], nullptr, 0.0f, N, nullptr, 0);
       if (v == nullptr) {
         PLR_Err("Failed to read column %d", icols[c]);
         return fail();
       }
       heat_pass(SO, wgt, v, fout, mask, strict);
       std::free(v);
-      if (!PLIV_smoothing_write_column(dset, icols[c], fout, N, mask)) {
+      if (!PLIV_Float2DsetCol(dset, icols[c], fout, 1, mask, N)) {
         PLR_Err("Failed to update dset's values");
         return fail();
       }
@@ -280,7 +282,7 @@ bool PLIV_FixNN_Oversampling(PLIV_SurfaceObject *SO, PLIV_DSET *dset, const unsi
   bool ok = true;
   for (int round = 0;; ++round) {
     unsigned char *rows = nullptr;
-    float *v = PLIV_smoothing_read_column(dset, icol, N, &rows);
+    float *v = PLIV_DsetCol2FloatFullSortedColumn(dset, icol, &rows, 0.0f, N, nullptr, 1);
     if (v == nullptr) {
       PLR_Err("Failed to read column %d", icol);
       ok = false;
