@@ -1,96 +1,23 @@
 #include "analysis/output_set.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/directory_entries.h"
+#include "dataset/temporary_output.h"
 #include "dataset/write.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_files.h"
 
 namespace {
-
-// Registered temporaries, for removal at exit and on a signal.  Nodes are
-// only ever added (published by one atomic store) and marked done, so the
-// signal handler can walk the list at any moment.
-struct TempNode {
-  char *path;       // a text temporary, or the directory part of a dataset stem
-  char *stem;       // dataset: the file-name start every file of it shares; else null
-  char **guesses;   // dataset: names the writer may have made (signal path)
-  std::atomic<int> live;
-  TempNode *next;
-};
-std::atomic<TempNode *> g_temps{nullptr};
-std::atomic<int> g_handlers{0};
-struct sigaction g_old[3];
-const int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-
-// Every directory entry of dir starting with stem is removed (exit path).
-void remove_stem_files(const char *dir, const char *stem) {
-  for (const auto &g : THD_dir_entries_starting(dir, stem)) unlink((std::string(dir) + "/" + g).c_str());
-}
-
-void remove_node(TempNode *t, bool from_signal) {
-  if (!t->live.exchange(0)) return;
-  if (t->stem == nullptr) {
-    unlink(t->path);
-    return;
-  }
-  for (char **g = t->guesses; g != nullptr && *g != nullptr; g++) unlink(*g);
-  if (!from_signal) remove_stem_files(t->path, t->stem);
-}
-
-void remove_all(bool from_signal) {
-  for (TempNode *t = g_temps.load(); t != nullptr; t = t->next) remove_node(t, from_signal);
-}
-
-void at_exit_cleanup() { remove_all(false); }
-
-void on_signal(int sig) {
-  remove_all(true);
-  for (int i = 0; i < 3; i++)
-    if (kSignals[i] == sig) {
-      sigaction(sig, &g_old[i], nullptr);
-      break;
-    }
-  raise(sig);
-}
-
-void install_cleanup() {
-  if (g_handlers.exchange(1)) return;
-  atexit(at_exit_cleanup);
-  for (int i = 0; i < 3; i++) {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(kSignals[i], &sa, &g_old[i]);
-  }
-}
-
-TempNode *register_temp(const std::string &path, const std::string &stem, const std::vector<std::string> &guesses) {
-  TempNode *t = new TempNode;
-  t->path = strdup(path.c_str());
-  t->stem = stem.empty() ? nullptr : strdup(stem.c_str());
-  t->guesses = nullptr;
-  if (!guesses.empty()) {
-    t->guesses = (char **)calloc(guesses.size() + 1, sizeof(char *));
-    for (size_t i = 0; i < guesses.size(); i++) t->guesses[i] = strdup(guesses[i].c_str());
-  }
-  t->live.store(1);
-  t->next = g_temps.load();
-  g_temps.store(t);
-  return t;
-}
 
 std::string dir_part(const std::string &s) {
   const size_t k = s.rfind('/');
@@ -139,7 +66,10 @@ struct THD_output_set {
     bool dataset = false;
     std::string temp;  // text: the temporary file; dataset: the temporary prefix
     std::string stem;  // dataset: the temporary's file-name start
-    TempNode *node = nullptr;
+    bool begun = false;  // a temporary name was taken
+    // The temporaries of this output in the runtime's registry (removed by
+    // a fatal signal or an exit before the commit), with their slots.
+    std::vector<std::pair<std::string, int>> registered;
     bool written = false;
   };
   std::string program;
@@ -148,7 +78,6 @@ struct THD_output_set {
 };
 
 THD_output_set *THD_outset_new(const char *program) {
-  install_cleanup();
   THD_output_set *os = new THD_output_set;
   os->program = program != nullptr ? program : "output";
   return os;
@@ -225,29 +154,59 @@ int THD_outset_check(const THD_output_set *os) {
 
 namespace {
 
+// Puts name in the registry for entry e unless it is there already.
+void register_name(THD_output_set::Entry &e, const std::string &name) {
+  for (const auto &r : e.registered)
+    if (r.first == name) return;
+  e.registered.emplace_back(name, ORNU_register_temporary_file(name.c_str()));
+}
+
+// Removes every temporary of e and ends their registration.
+void discard(THD_output_set::Entry &e) {
+  if (!e.begun) return;
+  THD_fatal_signals_held held;
+  for (const auto &r : e.registered) {
+    unlink(r.first.c_str());
+    ORNU_forget_temporary_file(r.second);
+  }
+  e.registered.clear();
+  // files the dataset writer made under the stem beyond the expected ones
+  if (e.dataset) {
+    const std::string dir = dir_part(e.temp);
+    for (const auto &g : THD_dir_entries_starting(dir, e.stem)) unlink((dir + "/" + g).c_str());
+  }
+}
+
 bool make_temp(THD_output_set *os, THD_output_set::Entry &e) {
-  if (!e.temp.empty()) return true;
+  if (e.begun) return true;
   static int serial = 0;
   const std::string dir = dir_part(e.name), base = base_part(e.name);
   char tag[64];
   snprintf(tag, sizeof tag, ".ornutmp%ld_%d_", (long)getpid(), ++serial);
-  e.stem = std::string(tag) + base;
-  e.temp = (dir == "." && e.name.find('/') == std::string::npos ? std::string() : dir + "/") + e.stem;
+  const std::string temp =
+      (dir == "." && e.name.find('/') == std::string::npos ? std::string() : dir + "/") + tag + base;
   if (e.dataset) {
-    std::vector<std::string> guesses = dataset_files(e.temp);
-    e.node = register_temp(dir, tag, guesses);
+    // Every name the writer may make is registered before it makes any.
+    e.temp = temp;
     e.stem = tag;
+    e.begun = true;
+    for (const auto &g : dataset_files(e.temp)) register_name(e, g);
     return true;
   }
-  e.node = register_temp(e.temp, "", {});
-  const int fd = open(e.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // Created and registered with the fatal signals held back, so that a file
+  // of this name that is not ours is never registered (nor removed).
+  THD_fatal_signals_held held;
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     ERROR_message("%s: cannot create a file in '%s' for '%s': %s", os->program.c_str(), dir.c_str(), e.name.c_str(),
                   strerror(errno));
-    e.temp.clear();
     return false;
   }
   close(fd);
+  e.temp = temp;
+  e.stem = tag + base;
+  e.begun = true;
+  register_name(e, e.temp);
   return true;
 }
 
@@ -291,7 +250,12 @@ int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *ds
   if (index < 0 || index >= (int)os->out.size() || !os->out[index].dataset) return 0;
   auto &e = os->out[index];
   if (!make_temp(os, e)) return 0;
-  if (!THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true)) {
+  const bool ok = THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true);
+  // Files the writer made under names beyond the expected ones are
+  // registered too, so that an exit or a signal before the commit removes
+  // them as well.
+  for (const auto &g : THD_dir_entries_starting(dir_part(e.temp), e.stem)) register_name(e, dir_part(e.temp) + "/" + g);
+  if (!ok) {
     ERROR_message("%s: failed to write the dataset '%s'", os->program.c_str(), e.name.c_str());
     return 0;
   }
@@ -309,8 +273,7 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 }
 
 void THD_outset_abort(THD_output_set *os) {
-  for (auto &e : os->out)
-    if (e.node != nullptr) remove_node(e.node, false);
+  for (auto &e : os->out) discard(e);
 }
 
 int THD_outset_commit(THD_output_set *os) {
@@ -318,7 +281,7 @@ int THD_outset_commit(THD_output_set *os) {
   // Every output must be complete before any old file is replaced.
   std::vector<std::pair<std::string, std::string>> moves;
   for (const auto &e : os->out) {
-    if (e.node == nullptr) continue;  // planned but never begun: nothing to place
+    if (!e.begun) continue;  // planned but never begun: nothing to place
     if (!e.written || (!e.dataset && !THD_is_file(e.temp.c_str()))) {
       ERROR_message("%s: output '%s' was not written; no output was replaced", P, e.name.c_str());
       THD_outset_abort(os);
@@ -339,14 +302,19 @@ int THD_outset_commit(THD_output_set *os) {
     }
     for (const auto &m : made) moves.emplace_back(prefix_dir + m, prefix_dir + m.substr(e.stem.size()));
   }
+  // An interrupt during the renames waits until the set is in place.
+  THD_fatal_signals_held held;
   for (const auto &m : moves)
     if (rename(m.first.c_str(), m.second.c_str()) != 0) {
-      ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.first.c_str(), m.second.c_str(), strerror(errno));
+      const int err = errno;
+      ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.first.c_str(), m.second.c_str(), strerror(err));
       THD_outset_abort(os);
       return 0;
     }
-  for (auto &e : os->out)
-    if (e.node != nullptr) e.node->live.store(0);
+  for (auto &e : os->out) {
+    for (const auto &r : e.registered) ORNU_forget_temporary_file(r.second);
+    e.registered.clear();
+  }
   os->committed = true;
   return 1;
 }

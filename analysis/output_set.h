@@ -2,9 +2,12 @@
 // is checked before the first write (existing files without -overwrite,
 // missing or unwritable directories, a name given twice), every output is
 // written under a temporary name beside its final one, and the set is
-// renamed into place only when every output succeeded.  A failed run (any
-// exit before the commit) or an interrupt (SIGINT, SIGTERM, SIGHUP) removes
-// the temporaries and leaves an older set untouched.
+// renamed into place only when every output succeeded.  The temporaries are
+// kept in the runtime's registry (runtime/temporary_files.h), so a failed
+// run (ERROR_exit or any exit before the commit) or a fatal signal caught by
+// the runtime's handlers (SIGINT, SIGTERM, ...) removes them and leaves an
+// older set untouched; an interrupt during the commit waits until the whole
+// set is in place.
 //
 //   THD_output_set *os = THD_outset_new("Quorrel");
 //   int rep = THD_outset_add_file(os, "r.rsa.1D");
@@ -17,7 +20,7 @@
 //   THD_outset_free(os);
 //
 // The routines report with "** ERROR: <program>: ..." and return; the
-// program decides to stop.  Temporaries left by an exit are removed at exit.
+// program decides to stop.
 #pragma once
 
 #include <cstdio>

@@ -4,19 +4,45 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
-constexpr int kSlots = 32;
-constexpr int kPathSize = 4096;
+constexpr int kBlockSlots = 256;
+constexpr int kBlocks = ORNU_TEMPORARY_FILES_MAX / kBlockSlots;
+constexpr size_t kPathSize = 4096;
 
 struct TemporarySlot {
   volatile sig_atomic_t used;  // 1 while path names a file being written
-  char path[kPathSize];
+  char *path;                  // owned by the slot; replaced only while unused
 };
 
-TemporarySlot g_slots[kSlots];
+struct TemporaryBlock {
+  TemporarySlot slot[kBlockSlots];
+};
+
+// Blocks are allocated on demand, published by one store and kept for the
+// life of the process, so a handler may walk them at any moment.
+std::atomic<TemporaryBlock *> g_blocks[kBlocks];
+int g_first_free = 0;  // no free slot below this number
+bool g_at_exit = false;
+
+TemporarySlot *slot_at(int n, bool create) {
+  const int b = n / kBlockSlots;
+  if (b >= kBlocks) return nullptr;
+  TemporaryBlock *blk = g_blocks[b].load();
+  if (blk == nullptr) {
+    if (!create) return nullptr;
+    blk = new (std::nothrow) TemporaryBlock();
+    if (blk == nullptr) return nullptr;
+    g_blocks[b].store(blk);
+  }
+  return &blk->slot[n % kBlockSlots];
+}
+
+void remove_at_exit() { (void)ORNU_remove_temporary_files(); }
 
 }  // namespace
 
@@ -33,30 +59,48 @@ int ORNU_register_temporary_file(const char *path) {
   const size_t m = std::strlen(path);
   if (n + m + 1 > sizeof full) return -1;
   std::memcpy(full + n, path, m + 1);
-  for (int i = 0; i < kSlots; ++i) {
-    if (g_slots[i].used) continue;
-    std::memcpy(g_slots[i].path, full, n + m + 1);
+  if (!g_at_exit) {
+    g_at_exit = std::atexit(remove_at_exit) == 0;
+  }
+  for (int i = g_first_free; i < ORNU_TEMPORARY_FILES_MAX; ++i) {
+    TemporarySlot *s = slot_at(i, true);
+    if (s == nullptr) return -1;
+    if (s->used) continue;
+    char *copy = static_cast<char *>(std::malloc(n + m + 1));
+    if (copy == nullptr) return -1;
+    std::memcpy(copy, full, n + m + 1);
+    std::free(s->path);
+    s->path = copy;
     // The name is complete before the slot is marked in use, so a handler
     // running at any moment sees either nothing or the whole name.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    g_slots[i].used = 1;
+    s->used = 1;
+    g_first_free = i + 1;
     return i;
   }
   return -1;
 }
 
 void ORNU_forget_temporary_file(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  g_slots[slot].used = 0;
+  if (slot < 0 || slot >= ORNU_TEMPORARY_FILES_MAX) return;
+  TemporarySlot *s = slot_at(slot, false);
+  if (s == nullptr) return;
+  s->used = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (slot < g_first_free) g_first_free = slot;
 }
 
 int ORNU_remove_temporary_files(void) {
   int removed = 0;
-  for (int i = 0; i < kSlots; ++i) {
-    if (!g_slots[i].used) continue;
-    if (::unlink(g_slots[i].path) == 0) ++removed;
-    g_slots[i].used = 0;
+  for (int b = 0; b < kBlocks; ++b) {
+    TemporaryBlock *blk = g_blocks[b].load();
+    if (blk == nullptr) break;  // blocks are made in order
+    for (TemporarySlot &s : blk->slot) {
+      if (!s.used) continue;
+      if (::unlink(s.path) == 0) ++removed;
+      s.used = 0;
+    }
   }
+  g_first_free = 0;
   return removed;
 }

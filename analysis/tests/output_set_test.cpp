@@ -2,6 +2,7 @@
 // and no temporary left behind by a failed run, an exit or an interrupt.
 #include "analysis/output_set.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "analysis/directory_entries.h"
+#include "runtime/crash.h"
 #include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
@@ -116,13 +118,19 @@ TEST_F(OutputSet, CommitReplacesTheWholeSetAndAbortKeepsTheOldOne) {
 }
 
 // A run that ends by a fatal exit or by an interrupt after writing part of
-// its set leaves neither temporaries nor a partial set.
+// its set (the runtime's fatal-signal handlers installed, as every program
+// has them) leaves neither temporaries nor a partial set.
 TEST_F(OutputSet, ExitAndInterruptRemoveTheTemporaries) {
   tmp_.write("keep.1D", "old\n");
   for (int how : {0, SIGINT, SIGTERM}) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ORNU_install_crash_handlers();
+      if (how != 0) {
+        const int fd = open("/dev/null", O_WRONLY);  // the handler's report is not wanted here
+        if (fd >= 0) dup2(fd, 2);
+      }
       THD_set_overwrite(1);
       THD_output_set *os = THD_outset_new("Tester");
       const int a = THD_outset_add_file(os, tmp_.file("keep.1D").c_str());
@@ -136,10 +144,7 @@ TEST_F(OutputSet, ExitAndInterruptRemoveTheTemporaries) {
     }
     int st = 0;
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    if (how == 0)
-      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
-    else
-      EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == how) << st;
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << how << ": " << st;
     EXPECT_TRUE(temporaries().empty()) << how;
     EXPECT_EQ(tmp_.read("keep.1D"), "old\n");
     struct stat sb;

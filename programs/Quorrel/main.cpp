@@ -7,6 +7,7 @@
 #include "analysis/program_startup.h"
 #include "analysis/runwise.h"
 #include "runtime/ni_memory.h"
+#include "programs/Quorrel/quorrel_memory.h"
 #include "programs/Quorrel/quorrel_opts.h"
 #include "programs/Quorrel/quorrel_output_set.h"
 #include "programs/Quorrel/quorrel_progress.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
   rsa_stage1(opts, s1);
   // The report must not replace an existing file: refuse before any work.
   rsa_check_outputs(opts);
+  rsa_draws_preflight(opts);  // before any data are read or draws made
 
   rsa_run run;
   run.opts = &opts;

@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
+#include "analysis/datatable.h"
 #include "dataset/dataset.h"
 #include "runtime/messages.h"
 
@@ -16,14 +18,51 @@ const char *dset_name(THD_3DIM_DATASET *d) {
   if (d == nullptr || d->dblk == nullptr || d->dblk->diskptr == nullptr) return "";
   return DSET_HEADNAME(d);
 }
+
+// The value of voxel v of brick b in double precision (the stored number
+// times the brick factor), or NaN for kinds without a single number; a
+// value that is finite here but not as a float is too large for single
+// precision.
+double stored_value(THD_3DIM_DATASET *d, int64_t v, int b) {
+  const void *ar = DSET_ARRAY(d, b);
+  if (ar == nullptr) return NAN;
+  double x;
+  switch (DSET_BRICK_TYPE(d, b)) {
+    case MRI_byte: x = static_cast<const uint8_t *>(ar)[v]; break;
+    case MRI_short: x = static_cast<const int16_t *>(ar)[v]; break;
+    case MRI_int: x = static_cast<const int32_t *>(ar)[v]; break;
+    case MRI_float: x = static_cast<const float *>(ar)[v]; break;
+    case MRI_double: x = static_cast<const double *>(ar)[v]; break;
+    default: return NAN;
+  }
+  const float fac = DSET_BRICK_FACTOR(d, b);
+  return fac > 0.0f ? x * fac : x;
+}
 }  // namespace
+
+[[noreturn]] void rsa_refuse_table_value(const THD_datatable *dt, int r, int c, const char *what) {
+  const char *cell = dt->cell[r * dt->ncol + c];
+  const double v = strtod(cell, nullptr);
+  if (std::isfinite(v))
+    ERROR_exit("Quorrel: %s value '%s' in column '%s', row %d, Subj %s is too large for single\n"
+               "       precision (the largest magnitude is 3.4e38)",
+               what, cell, dt->colname[c], r + 1, dt->rowlabel[r]);
+  ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", what, cell, dt->colname[c], r + 1,
+             dt->rowlabel[r]);
+}
 
 void rsa_check_mask_values(THD_3DIM_DATASET *dset, int integer_labels, const char *option) {
   const int64_t nvox = DSET_NVOX(dset);
   for (int64_t v = 0; v < nvox; v++) {
     const float x = THD_voxel_value(dset, v, 0);
-    if (!std::isfinite(x))
+    if (!std::isfinite(x)) {
+      const double stored = stored_value(dset, v, 0);
+      if (std::isfinite(stored))
+        ERROR_exit("Quorrel: %s '%s' has the value %.6g at voxel/node %d, too large for single precision\n"
+                   "       (the largest magnitude is 3.4e38)",
+                   option, dset_name(dset), stored, (int)v);
       ERROR_exit("Quorrel: %s '%s' has a non-finite value at voxel/node %d", option, dset_name(dset), (int)v);
+    }
     if (integer_labels && x > 0.0f && x != std::floor(x))
       ERROR_exit("Quorrel: atlas %s '%s' has non-integer label %.9g at voxel/node %d", option, dset_name(dset), x,
                  (int)v);
@@ -70,6 +109,12 @@ void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector
       if (std::isfinite(THD_voxel_value(dset, v, b))) continue;
       const char *lab = DSET_BRICK_LAB(dset, b);
       const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
+      const double stored = stored_value(dset, v, b);
+      if (std::isfinite(stored))
+        ERROR_exit("Quorrel: %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d: the value %.6g is too large\n"
+                   "       for single precision (the largest magnitude is 3.4e38)",
+                   role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b,
+                   has ? " label " : "", has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v, stored);
       ERROR_exit("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
                  context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
                  has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);

@@ -10,6 +10,7 @@
 #include "analysis/grid_mismatch.h"
 
 #include "analysis/domain.h"
+#include "analysis/searchlight.h"
 #include "analysis/roi_series.h"
 #include "analysis/searchlight_build.h"
 #include "dataset/clusters.h"
@@ -17,6 +18,71 @@
 #include "programs/Quorrel/quorrel_checks.h"
 #include "runtime/messages.h"
 
+
+namespace {
+
+// The sizes of a searchlight shape that cover a grid of extents ex, ey, ez
+// mm (the largest offset along each axis) from every centre.
+struct shape_cover {
+  double a, b, c;
+};
+
+shape_cover cover_of(int kind, double ex, double ey, double ez) {
+  switch (kind) {
+    case SEARCHLIGHT_RECT: return {ex, ey, ez};
+    case SEARCHLIGHT_RHDD: {  // |x +- y|, |x +- z|, |y +- z| <= r
+      const double r = std::max({ex + ey, ex + ez, ey + ez});
+      return {r, r, r};
+    }
+    case SEARCHLIGHT_TOHD: {  // |x|, |y|, |z| <= r and |+-x +-y +-z| <= 1.5 r
+      const double r = std::max({ex, ey, ez, (ex + ey + ez) / 1.5});
+      return {r, r, r};
+    }
+    default: {
+      const double r = std::sqrt(ex * ex + ey * ey + ez * ez);
+      return {r, r, r};
+    }
+  }
+}
+
+}  // namespace
+
+bool rsa_clamp_searchlight(const char *text, double dx, double dy, double dz, int nx, int ny, int nz,
+                           std::string &clamped) {
+  THD_searchlight_shape sh{};
+  char msg[256];
+  if (text == nullptr || THD_searchlight_parse_shape(text, msg, sizeof msg, &sh) != 0) return false;
+  const double ex = (nx - 1) * dx, ey = (ny - 1) * dy, ez = (nz - 1) * dz;
+  const double least = std::min({dx, dy, dz});
+  const shape_cover cov = cover_of(sh.kind, ex, ey, ez);
+  const double ca = cov.a + least, cb = cov.b + least, cc = cov.c + least;
+  char buf[128];
+  if (sh.kind == SEARCHLIGHT_RECT) {
+    if (!(sh.a > ca || sh.b > cb || sh.c > cc)) return false;
+    snprintf(buf, sizeof buf, "RECT(%.6g,%.6g,%.6g)", std::min<double>(sh.a, ca), std::min<double>(sh.b, cb),
+             std::min<double>(sh.c, cc));
+  } else {
+    if (!(sh.a > ca)) return false;
+    char *end = nullptr;
+    (void)strtod(text, &end);
+    const bool plain = end != text && *end == '\0';  // a radius without a keyword
+    const char *kw = sh.kind == SEARCHLIGHT_RHDD ? "RHDD" : sh.kind == SEARCHLIGHT_TOHD ? "TOHD" : "SPHERE";
+    if (plain)
+      snprintf(buf, sizeof buf, "%.6g", ca);
+    else
+      snprintf(buf, sizeof buf, "%s(%.6g)", kw, ca);
+  }
+  clamped = buf;
+  if (sh.kind == SEARCHLIGHT_SPHERE)
+    WARNING_message("Quorrel: -searchlight %s exceeds the grid (its largest distance is %.6g mm);\n"
+                    "       using radius %s, so every sphere covers the whole grid",
+                    text, cov.a, clamped.c_str());
+  else
+    WARNING_message("Quorrel: -searchlight %s exceeds the grid (%.6g x %.6g x %.6g mm between its outer voxels);\n"
+                    "       using %s, which covers the whole grid from every centre",
+                    text, ex, ey, ez, clamped.c_str());
+  return true;
+}
 
 namespace {
 
@@ -40,26 +106,15 @@ void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
                "       surface support: compile with -DUSE_PLIV and link libPLIV.");
   char msg[1024];
   const THD_DATAXES *ax = mask->daxes;
-  // A radius beyond the grid gives the same neighbourhoods as the grid's
-  // largest distance, but its sphere of offsets could exhaust memory: it
-  // is clamped, with a message.
+  // A shape beyond the grid gives the same neighbourhoods as the smallest
+  // one of its kind that covers the whole grid from every centre, but its
+  // list of offsets could exhaust memory: it is clamped to that size (plus
+  // one voxel), with a message.
   if (ax != nullptr) {
-    char *end = nullptr;
-    const double r = strtod(o.searchlight, &end);
-    const double ex = (ax->nxx - 1) * std::fabs(ax->xxdel), ey = (ax->nyy - 1) * std::fabs(ax->yydel),
-                 ez = (ax->nzz - 1) * std::fabs(ax->zzdel);
-    const double reach = std::sqrt(ex * ex + ey * ey + ez * ez);
-    const double least = std::min({std::fabs(ax->xxdel), std::fabs(ax->yydel), std::fabs(ax->zzdel)});
-    if (end != o.searchlight && *end == '\0' && std::isfinite(r) && r > reach + least) {
-      static std::string clamped;
-      char buf[64];
-      snprintf(buf, sizeof buf, "%.6g", reach + least);
-      clamped = buf;
-      WARNING_message("Quorrel: -searchlight %s exceeds the grid (its largest distance is %.6g mm);\n"
-                      "       using radius %s, so every sphere covers the whole grid",
-                      o.searchlight, reach, clamped.c_str());
+    static std::string clamped;
+    if (rsa_clamp_searchlight(o.searchlight, std::fabs(ax->xxdel), std::fabs(ax->yydel), std::fabs(ax->zzdel),
+                              ax->nxx, ax->nyy, ax->nzz, clamped))
       o.searchlight = clamped.c_str();
-    }
   }
   KDX_CLUSTER *nb = ax == nullptr ? nullptr
                                   : THD_searchlight_parse(o.searchlight, msg, sizeof msg, std::fabs(ax->xxdel),

@@ -2,11 +2,21 @@
 // subject at one location.
 #pragma once
 
+#include <string>
+
 #include "programs/Quorrel/quorrel_run.h"
 
 // Fills run.loc and run.vox from the atlas mask and -roi_sel, or with
 // -searchlight one sphere per non-zero mask voxel (run.center set).
 void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask);
+
+// A -searchlight text (radius, SPHERE, RECT, RHDD or TOHD) whose shape
+// reaches beyond a grid of nx x ny x nz voxels of sizes dx, dy, dz mm is
+// cut to the smallest shape of its kind that covers the whole grid from
+// every centre, plus one voxel: true (warned, the new text in clamped) when
+// it was cut; false for a text that fits or that the parser refuses.
+bool rsa_clamp_searchlight(const char *text, double dx, double dy, double dz, int nx, int ny, int nz,
+                           std::string &clamped);
 // Writes the features of location l of a loaded dataset into out: the
 // ROI-mean series (detrended by -polort), or with pattern the voxel values
 // of every sub-brick.

@@ -4,6 +4,8 @@
 #include "programs/Quorrel/quorrel_memory.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "analysis/memory_estimate.h"
 #include "dataset/dataset.h"
@@ -171,4 +173,33 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
                     "       (more than %s of the applicable limit/system RAM).\n"
                     "       Consider fewer OMP_NUM_THREADS or a smaller mask.",
                     me.peak_bytes / gib, o.memory_limit_given ? "75%" : "50%");
+}
+
+void rsa_draws_preflight(const rsa_opts &o) {
+  // A searchlight run weighs its draws in its full memory check.
+  if (o.table == nullptr || o.table->nrow <= 0 || o.searchlight != nullptr) return;
+  // Superiority contrasts draw -nperm pairs of subject-bootstrap samples.
+  const bool paired = o.mode == RSA_MODE_ISRSA && !o.contrasts.empty() && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
+  if (paired && o.nperm > 1073741823)
+    ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", o.nperm);
+  const double gib = 1073741824.0, ram = (double)ORNU_get_memsize();
+  const double limit = ram > 0 ? 0.8 * ram : 0.0;  // -memory_limit is for searchlight runs only
+  if (limit <= 0) return;
+  // Subjects: the distinct Subj labels (a subject may have several rows).
+  std::set<std::string> subjects;
+  for (int r = 0; r < o.table->nrow; r++) subjects.insert(o.table->rowlabel[r] != nullptr ? o.table->rowlabel[r] : "");
+  const double S = (double)subjects.size();
+  struct {
+    const char *option;
+    double count, bytes_each;
+  } sets[] = {{"-nperm", o.nperm > 0 ? (double)o.nperm : 0.0,
+               paired ? 8.0 : o.null_kind == RSA_NULL_TIMESHIFT ? 4.0 : 5.0},
+              {"-bootstrap", o.bootstrap > 0 ? (double)o.bootstrap : 0.0, 4.0}};
+  for (const auto &d : sets) {
+    const double bytes = d.count * S * d.bytes_each;
+    if (bytes <= limit) continue;
+    ERROR_exit("Quorrel: %s %.0f with %.0f subjects needs %.3f GiB for its draws alone, above the %.3f GiB\n"
+               "       memory limit (80%% of the machine's memory); use fewer draws",
+               d.option, d.count, S, bytes / gib, limit / gib);
+  }
 }

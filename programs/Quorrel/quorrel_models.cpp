@@ -1,6 +1,7 @@
 // Models of a Quorrel run: matrices from data-table columns (scalar rules,
 // categorical matches and multivariate profiles), their sign messages and
 // the correlations among the models.
+#include "programs/Quorrel/quorrel_checks.h"
 #include "programs/Quorrel/quorrel_models.h"
 
 #include <strings.h>
@@ -42,18 +43,7 @@ THD_rdm *match_rdm(const THD_datatable *dt, int col) {
   return r;
 }
 
-// A model cell that is not a usable single-precision number: a finite
-// number too large for it is named as such, not as non-finite.
-[[noreturn]] void refuse_table_value(const THD_datatable *dt, int r, int c) {
-  const char *cell = dt->cell[r * dt->ncol + c];
-  const double v = strtod(cell, nullptr);
-  if (std::isfinite(v))
-    ERROR_exit("Quorrel: model value '%s' in column '%s', row %d, Subj %s is too large for single\n"
-               "       precision (the largest magnitude is 3.4e38)",
-               cell, dt->colname[c], r + 1, dt->rowlabel[r]);
-  ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "model", cell, dt->colname[c], r + 1,
-             dt->rowlabel[r]);
-}
+[[noreturn]] void refuse_table_value(const THD_datatable *dt, int r, int c) { rsa_refuse_table_value(dt, r, c, "model"); }
 
 }  // namespace
 

@@ -193,15 +193,20 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     if (!dt->is_numeric[col] || dt->numcol[col] == nullptr) ERROR_exit("Quorrel: -ortvec column '%s' is not numeric", colname);
     const float *x = dt->numcol[col];
     for (int r = 0; r < n; r++)
-      if (!std::isfinite(x[r]))
-        ERROR_exit("Quorrel: non-finite %s value '%s' in column '%s', row %d, Subj %s", "nuisance",
-                   dt->cell[r * dt->ncol + col], colname, r + 1, dt->rowlabel[r]);
+      if (!std::isfinite(x[r])) rsa_refuse_table_value(dt, r, col, "nuisance");
     THD_rdm *d = THD_rdm_from_column(n, x, RDM_RULE_ABSDIFF);
     if (d == nullptr) ERROR_exit("Quorrel: -ortvec '%s' could not form a finite RDM", colname);
     THD_rdm *sum = THD_rdm_new(n);
     if (sum == nullptr) ERROR_exit("Quorrel: -ortvec '%s' could not form a finite RDM", colname);
     for (int i = 0; i < n; i++)
-      for (int j = 0; j < n; j++) sum->mat[i * n + j] = x[i] + x[j];
+      for (int j = 0; j < n; j++) {
+        sum->mat[i * n + j] = x[i] + x[j];
+        if (!std::isfinite(sum->mat[i * n + j]))
+          ERROR_exit("Quorrel: -ortvec column '%s': the sum of the values '%s' (Subj %s) and '%s' (Subj %s)\n"
+                     "       is too large for single precision (the largest magnitude is 3.4e38)",
+                     colname, dt->cell[i * dt->ncol + col], dt->rowlabel[i], dt->cell[j * dt->ncol + col],
+                     dt->rowlabel[j]);
+      }
     run.nuisance.push_back(d);
     run.nuisance.push_back(sum);
   }
