@@ -221,16 +221,50 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   const std::vector<double> call = {1, 2, 303, 1, 2, 3, 0, 1, 0};
   EXPECT_EQ(lookat_calls, call);
 
-  // A sphere scene resets the front view to the identity.
-  Scene t;
-  t.surface(3, PLIV_LEFT, 2);
-  GlobalVector g2(t);
-  PLIV_v3_set(t.gvs[PLIV_3D_FRONT_VIEW].currentQuat, 0.6f, 0, 0);
-  ASSERT_TRUE(PLIV_SetGLHome(&t.sv));
-  const float *q = t.gvs[PLIV_3D_FRONT_VIEW].currentQuat;
-  EXPECT_EQ(q[0], 0.0f);
-  EXPECT_EQ(q[3], 1.0f);
   EXPECT_FALSE(PLIV_SetGLHome(nullptr));
+}
+
+// Home rotation of each kind of scene against scipy: the quaternion that
+// lands in the best view's record, as a rotation vector (none: the 3-D view
+// keeps whatever rotation it had).
+TEST(StandardViews, HomeRotationOfEachSceneAgreesWithScipy) {
+  struct Case {
+    const char *what;
+    int embed, side, sphere;
+    int best;
+    const char *rotvec;  // null: kept
+  };
+  const Case cases[] = {
+      {"flat left", 2, PLIV_LEFT, 0, PLIV_FLAT_LEFT_VIEW, "0 0 3.1415927"},
+      {"flat right", 2, PLIV_RIGHT, 0, PLIV_FLAT_VIEW, "0 0 0"},
+      {"sphere", 3, PLIV_LEFT, 2, PLIV_3D_FRONT_VIEW, "0 0 0"},
+      {"3-D", 3, PLIV_RIGHT, 0, PLIV_3D, nullptr},
+  };
+  const float start[4] = {0.36f, -0.48f, 0.0f, 0.8f};
+  for (const Case &c : cases) {
+    Scene s;
+    s.surface(c.embed, c.side, c.sphere);
+    GlobalVector g(s);
+    for (auto &v : s.gvs) std::memcpy(v.currentQuat, start, sizeof start);
+    ASSERT_TRUE(PLIV_SetGLHome(&s.sv)) << c.what;
+    const float *q = s.gvs[c.best].currentQuat;
+    std::vector<double> want(start, start + 4);
+    if (c.rotvec) {
+      auto r = ornu_test::run_python(
+          "import sys\nfrom scipy.spatial.transform import Rotation as R\n"
+          "print(*R.from_rotvec([float(x) for x in sys.argv[1].split()]).as_quat())\n",
+          {c.rotvec});
+      ASSERT_TRUE(r.ok());
+      want = ornu_test::parse_numbers(r.out);
+      ASSERT_EQ(want.size(), 4u);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(q[i], want[i], 1e-7) << c.what << " component " << i;
+    for (int v = 0; v < PLIV_N_STANDARD_VIEWS; ++v) {  // no other view turns
+      if (v != c.best) {
+        EXPECT_EQ(s.gvs[v].currentQuat[0], start[0]) << c.what << " view " << v;
+      }
+    }
+  }
 }
 
 TEST(ViewPoint, WeightedCentresEyeAndZoom) {
