@@ -11,3 +11,7 @@
 #include "viewer/object_lookups.h"
 #include "viewer/viewer_groups.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/trackball.h"
+#include "viewer/visual_transform_chain.h"
+#include "viewer/standard_views.h"
+#include "viewer/view_point.h"
