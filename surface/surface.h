@@ -153,3 +153,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/obj_surfaces.h"
+#include "surface/ply_surfaces.h"
+#include "surface/polygon_files.h"
+#include "surface/stl_surfaces.h"
+#include "surface/vec_surfaces.h"

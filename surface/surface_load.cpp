@@ -21,7 +21,7 @@ namespace {
 
 // A surface through the loading engine, with the local domain parent the
 // wrapper's surfaces have always carried (the surface itself).
-PLIV_SurfaceObject *load_with_engine(const char *fname, int type, int format, int debug) {
+PLIV_SurfaceObject *load_with_engine(const void *fname, int type, int format, int debug) {
   PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(fname, type, format, nullptr, debug);
   if (SO && !SO->LocalDomainParent) SO->LocalDomainParent = PLIV_copy_string("SAME");
   if (SO && !SO->LocalDomainParentID) SO->LocalDomainParentID = PLIV_copy_string(SO->idcode_str);
@@ -63,16 +63,22 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
       return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_BINARY_BE, 0);
     case PLIV_GIFTI: return load_with_engine(if_name, SO_FT, PLIV_XML_SURF, debug);
     case PLIV_PREDEFINED: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
+    case PLIV_PLY:
+    case PLIV_STL:
+    case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, debug);
+    case PLIV_VEC: {
+      PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, nullptr);
+      if (!names) return nullptr;
+      PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, PLIV_ASCII, debug);
+      free(names);
+      return SO;
+    }
     case PLIV_SUREFIT:
     case PLIV_GENERIC_INVENTOR:
-    case PLIV_PLY:
-    case PLIV_VEC:
     case PLIV_BRAIN_VOYAGER:
     case PLIV_OPENDX_MESH:
     case PLIV_BYU:
     case PLIV_MNI_OBJ:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL:
       PLIV_SL_Err("Cannot read %s: surfaces of type %s are not supported in this build.", if_name,
                   PLIV_SurfaceTypeString(SO_FT));
       return nullptr;

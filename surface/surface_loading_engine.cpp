@@ -14,10 +14,14 @@
 #include "surface/geometry_preparation.h"
 #include "surface/gifti_surfaces.h"
 #include "surface/icosahedron.h"
+#include "surface/obj_surfaces.h"
+#include "surface/ply_surfaces.h"
 #include "surface/predefined_surfaces.h"
 #include "surface/report.h"
+#include "surface/stl_surfaces.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_normals.h"
+#include "surface/vec_surfaces.h"
 #include "surface/volume_parent.h"
 #include "surface/volume_parent_alignment.h"
 
@@ -171,6 +175,79 @@ bool build_predefined(PLIV_SurfaceObject **SO, const char *file, const char *vp_
   return true;
 }
 
+// Polygons of more than three nodes become fans of triangles (0, k, k + 1).
+bool polygons_to_triangles(PLIV_SurfaceObject *SO, const char *file) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  const int d = SO->FaceSetDim;
+  if (d <= 3 || !SO->FaceSetList) return true;
+  const size_t nt = static_cast<size_t>(SO->N_FaceSet) * (d - 2);
+  if (nt > static_cast<size_t>(INT32_MAX / 3)) {
+    PLIV_SL_Err("Surface %s: too many triangles once its polygons are split.", file);
+    return false;
+  }
+  int *tri = static_cast<int *>(std::malloc(3 * nt * sizeof(int) + 1));
+  if (!tri) {
+    PLIV_SL_Err("Failed to allocate for the triangles of %s", file);
+    return false;
+  }
+  size_t t = 0;
+  for (int f = 0; f < SO->N_FaceSet; ++f) {
+    const int *p = SO->FaceSetList + static_cast<size_t>(f) * d;
+    for (int k = 1; k + 1 < d; ++k, ++t) {
+      tri[3 * t] = p[0];
+      tri[3 * t + 1] = p[k];
+      tri[3 * t + 2] = p[k + 1];
+    }
+  }
+  std::free(SO->FaceSetList);
+  SO->FaceSetList = tri;
+  SO->N_FaceSet = static_cast<int>(nt);
+  SO->FaceSetDim = 3;
+  PLIV_SL_Note("Polygons of %d nodes in %s were split into %zu triangles.", d, file, nt);
+  return true;
+}
+
+// Readers of the one-file formats that fill SO and set its file fields.
+bool read_one_file(PLIV_SurfaceObject *SO, const char *file, int type, const char *vp_name) {
+  bool ok = false;
+  switch (type) {
+    case PLIV_PLY: ok = PLIV_Ply_Read(file, SO) && polygons_to_triangles(SO, file); break;
+    case PLIV_STL: ok = PLIV_STL_Read(file, SO); break;
+    case PLIV_OBJ_MESH: ok = PLIV_OBJ_Read_SO(file, SO, nullptr); break;  // sets the identifier
+    default: return false;
+  }
+  if (!ok) return false;
+  if (type != PLIV_OBJ_MESH) give_hash_id(SO, file);
+  attach_volume_parent(SO, vp_name);
+  return true;
+}
+
+// A 1-D (VEC) surface from its coordinate and topology tables.
+bool read_vec(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int format, const char *vp_name) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  for (const char *f : {names->coord_name, names->topo_name}) {
+    if (!PLIV_filexists(f)) {
+      std::fprintf(stderr, "Error %s: Could not find %s\n", FuncName, f);
+      return false;
+    }
+  }
+  SO->FileType = PLIV_VEC;
+  SO->FileFormat = format;
+  if (!PLIV_VEC_Read(names, SO)) return false;
+  PLIV_PATH_FILE c = PLIV_StripPath(names->coord_name), t = PLIV_StripPath(names->topo_name);
+  std::free(SO->Name_coord.Path);
+  std::free(SO->Name_coord.FileName);
+  std::free(SO->Name_topo.Path);
+  std::free(SO->Name_topo.FileName);
+  SO->Name_coord.Path = c.Path;
+  SO->Name_coord.FileName = c.FileName;
+  SO->Name_topo.Path = t.Path;
+  SO->Name_topo.FileName = t.FileName;
+  give_hash_id(SO, std::string(names->coord_name) + names->topo_name);
+  attach_volume_parent(SO, vp_name);
+  return true;
+}
+
 }  // namespace
 
 PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int format, const char *vp_name,
@@ -229,8 +306,12 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
       if (ok) SO->normdir = PLIV_SurfNormDir(SO);
       break;
     case PLIV_PREDEFINED: ok = build_predefined(&SO, file.c_str(), vpn); break;
+    case PLIV_PLY:
+    case PLIV_STL:
+    case PLIV_OBJ_MESH: ok = read_one_file(SO, file.c_str(), type, vpn); break;
+    case PLIV_VEC: ok = read_vec(SO, names, format, vpn); break;
     default:
-      // SureFit, 1D, Inventor, Ply, BrainVoyager, OpenDX, BYU, MNI, OBJ, STL
+      // SureFit, Inventor, BrainVoyager, OpenDX, BYU, MNI
       PLIV_SL_Err("Cannot read %s: surfaces of type %s have no reader in this build.", file.c_str(),
                   PLIV_SurfaceTypeString(type));
       break;

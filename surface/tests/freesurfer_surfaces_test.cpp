@@ -375,7 +375,7 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
     const char *second;
     const char *message;
   } cases[] = {{PLIV_GENERIC_INVENTOR, nullptr, "not supported in this build"},
-               {PLIV_PLY, nullptr, "not supported in this build"},
+               {PLIV_BYU, nullptr, "not supported in this build"},
                {PLIV_SUREFIT, nullptr, "needs a second"},
                {PLIV_SUREFIT, "b.topo", "not supported in this build"},
                {PLIV_VEC, "", "needs a second"},
