@@ -153,3 +153,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/colour_map_record.h"
+#include "surface/colour_map_label_table.h"
+#include "surface/freesurfer_colour_tables.h"
+#include "surface/freesurfer_annotations.h"
+#include "surface/freesurfer_curvature.h"
