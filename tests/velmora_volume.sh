@@ -3,7 +3,8 @@
 # (NIfTI masks written with nibabel): the header of a finished run, the
 # refusals (a table of cases; a refused run exits 1 and writes nothing),
 # a mask that misses the surfaces (every mapped field is 0, so every block
-# fails), and results that do not depend on -itersize.
+# fails), a per-step map (never one value per simulation), and results
+# that do not depend on -itersize.
 set -u
 BIN="${ORNU_BIN:?}/Velmora"
 PY="${ORNU_PYTHON:-/usr/bin/python3}"
@@ -62,6 +63,7 @@ done <<CASES
 1|Unknown -map_func 'count'|$SURF -vol_mask box.nii -map_func count $RUN
 1|-surf_A and -surf_B have different node counts|-i_fs white.asc -i_fs small.asc -vol_mask box.nii $RUN
 1|A simulation worker failed|$SURF -vol_mask slabs.nii $RUN
+1|-map_func seg_vals gives one value per segment step|$SURF -vol_mask box.nii -map_func seg_vals -f_steps 10 -itersize 10 $RUN
 CASES
 
 # A finished run names its noise domain and the mask.

@@ -99,6 +99,13 @@ bool map_group(velmora_domain *d, const velmora_opts *opts, int map_code, velmor
     ERROR_message("Volume to surface mapping failed in block %d", b->s0);
     return false;
   }
+  // A map that gives one value per segment step (seg_vals) has as many
+  // columns as steps, all from sub-brick 0: never simulation fields, even
+  // when the step count happens to equal the group size.
+  if (tvk_map_over_steps(map_code)) {
+    ERROR_message("-map_func %s gives one value per segment step, not one per simulation", opts->map_func);
+    return false;
+  }
   if (r->max_vals != g || r->nodes == nullptr || r->vals == nullptr) {
     ERROR_message("Volume to surface mapping gave %d value columns for %d noise sub-bricks in block %d", r->max_vals,
                   g, b->s0);
