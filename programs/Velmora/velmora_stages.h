@@ -74,7 +74,7 @@ bool velmora_smooth_field(velmora_domain *d, const velmora_opts *opts, int passe
 bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
                            double *const area[VELMORA_N_MODES]);
 
-// Hooks of the volume-noise branch, provided by its own module.
+// Hooks of the volume-noise branch, provided by velmora_volume.cpp.
 // velmora_setup_volume reads the volume mask and
 // prepares the mapping records (stops through ERROR_exit on failure);
 // velmora_map_volume_block fills b->fields with the block's volume noise
