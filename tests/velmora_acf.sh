@@ -13,7 +13,7 @@ export ORNU_MESSAGE_COLORIZE=NO
 unset ORNU_DECONFLICT
 fail=0
 
-# Icosphere of radius 50 (2562 nodes) as a FreeSurfer ASCII surface.
+# Icosphere of radius 25 (642 nodes) as a FreeSurfer ASCII surface.
 "$PY" - <<'EOF' || exit 1
 import numpy as np
 t = (1 + 5 ** 0.5) / 2
@@ -23,7 +23,7 @@ v = [np.array(p) / np.linalg.norm(p) for p in v]
 f = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2), (10, 7, 6),
      (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11), (6, 2, 10), (8, 6, 7),
      (9, 8, 1)]
-for _ in range(4):
+for _ in range(3):
     mid = {}
     def m(a, b):
         k = (min(a, b), max(a, b))
@@ -40,7 +40,7 @@ for _ in range(4):
 with open('sphere.asc', 'w') as o:
     o.write('#!ascii icosphere\n%d %d\n' % (len(v), len(f)))
     for p in v:
-        o.write('%.6f %.6f %.6f 0\n' % tuple(50 * p))
+        o.write("%.6f %.6f %.6f 0\n" % tuple(25 * p))
     for a, b, c in f:
         o.write('%d %d %d 0\n' % (a, b, c))
 EOF
