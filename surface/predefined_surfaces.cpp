@@ -99,9 +99,9 @@ bool median_sphere_centre(const PLIV_SurfaceObject *SO, int wanted, double med[3
   return true;
 }
 
-// Sets *file to a new copy of the file of the one surface of the spec file
+// Sets *file to a new copy of the file of the one surface of the .spec file
 // whose file name holds word: 1.  0 when no surface or several do, -1 when
-// the spec file cannot be read.
+// the .spec file cannot be read.
 int unique_spec_surface_file(const char *spec, const char *word, char **file) {
   PLIV_SurfSpecFile S{};
   int got = -1;

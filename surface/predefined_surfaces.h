@@ -26,7 +26,7 @@ enum {
 // or the accepted depth when no template is named.  specfile, svname and
 // surfname are each null or the address of a null pointer; on a non-zero
 // result for a template they receive new texts (the caller frees them):
-// the specification file found, the surface volume (null when none was
+// the .spec file found, the surface volume (null when none was
 // found) and, for code 4, the surface's file.  0 after a message when an
 // output already holds a text or a template cannot be resolved; nothing is
 // handed out then.

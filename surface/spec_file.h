@@ -52,7 +52,7 @@ typedef struct {
   int *ExtraDOKind;     // their kind codes (100 slots)
   char **ExtraDOName;   // their file names (100 slots of 2,500 bytes)
   char *StateDefList;   // every defined state followed by "|"
-  char *SpecFilePath;   // directory of the spec file with its final "/"
+  char *SpecFilePath;   // directory of the .spec file with its final "/"
   char *SpecFileName;   // spec file name without its directory
 } PLIV_SurfSpecFile;
 

@@ -274,7 +274,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
     release_all(specs, built);
     return nullptr;
   }
-  if (first == 1) {  // the array starts with the spec files' records
+  if (first == 1) {  // the array starts with the .spec files' records
     std::memmove(&specs[0], &specs[1], sizeof(PLIV_SurfSpecFile) * size_t(count));
   }
   return specs;

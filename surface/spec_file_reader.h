@@ -7,7 +7,7 @@
 // mapping reference, volume parameters, group, state and embedding
 // dimension from the block before it.  A line whose first non-blank
 // character is "#" is a comment, and a "#" later on a line starts a remark
-// that ends the value.  File names are taken relative to the spec file's
+// that ends the value.  File names are taken relative to the .spec file's
 // directory (absolute names are kept as written).
 #pragma once
 
@@ -24,10 +24,10 @@
 // a message when a side does not fit its buffer.
 bool PLIV_ParseLHS_RHS(const char *s, char *lhs, size_t lhs_size, char *rhs, size_t rhs_size);
 
-// Reads the spec file f_name into spec, which must be fresh from
+// Reads the .spec file f_name into spec, which must be fresh from
 // PLIV_AllocSpecFields, then checks it (PLIV_CheckOnSpecFile) and checks
 // that every surface file it names can be read.  True when all of that
-// succeeded.  On failure the messages name the routine, the spec file and
+// succeeded.  On failure the messages name the routine, the .spec file and
 // the line; the record keeps what was read.  Release the record with
 // PLIV_FreeSpecFields in both cases.  PLIV_LHunify (default YES) makes the
 // state names x_lh and x_rh one state x.

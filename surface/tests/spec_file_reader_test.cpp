@@ -112,7 +112,7 @@ TEST_F(SpecFixture, TableOfFiles) {
     EXPECT_EQ(ok, c.ok) << c.what << "\n" << err;
     if (!c.ok) {
       EXPECT_NE(err.find(c.err), std::string::npos) << c.what << "\n" << err;
-      // Every failure names the spec file.
+      // Every failure names the .spec file.
       EXPECT_NE(err.find("s.spec"), std::string::npos) << c.what << "\n" << err;
     }
   }
