@@ -1,5 +1,7 @@
 #include "programs/Velmora/velmora_acf.h"
 
+#include "programs/Velmora/velmora_fields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +18,6 @@
 namespace {
 
 const uint64_t kStreamMul = 0xD1B54A32D192ED03ULL;
-const uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
 const uint64_t kProbeSeedMask = 0x9E3779B9ULL;
 const uint64_t kBasisSeedMask = 0x5BF03635ULL;
 const uint64_t kVerifySeedMask = 0x2545F491ULL;
@@ -36,20 +37,6 @@ calibration_tables g_tables;
 struct tables_guard {
   ~tables_guard() { g_tables = calibration_tables(); }
 };
-
-// Sample standard deviation of the in-mask values; 0 with fewer than two.
-double masked_sd(const float *f, int n, const unsigned char *mask) {
-  double s = 0.0;
-  int m = 0;
-  for (int i = 0; i < n; i++)
-    if (mask == nullptr || mask[i]) s += f[i], m++;
-  if (m < 2) return 0.0;
-  const double mean = s / m;
-  double ss = 0.0;
-  for (int i = 0; i < n; i++)
-    if (mask == nullptr || mask[i]) ss += (f[i] - mean) * (f[i] - mean);
-  return std::sqrt(ss / (m - 1));
-}
 
 // Bin sums / counts, -1 for empty bins.
 std::vector<double> bin_means(const std::vector<double> &sums, const std::vector<int> &counts) {
@@ -74,25 +61,9 @@ struct offsets_record {
 
 }  // namespace
 
-uint64_t acf_stream_state(uint64_t x) {
-  uint64_t z = x + kGolden;
-  if (z == 0) return kGolden;
-  z ^= z >> 30;
-  z *= 0xBF58476D1CE4E5B9ULL;
-  z ^= z >> 27;
-  z *= 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  return z;
-}
-
-uint64_t acf_white_noise_state(uint64_t seed, int sim) {
-  const int64_t s1 = int64_t(sim) + 1;
-  return acf_stream_state(seed ^ (uint64_t(s1) * kStreamMul));
-}
-
 uint64_t acf_basis_state(uint64_t seed, int n_basis, int m, int k) {
   const int64_t j = int64_t(n_basis) * m + k + 1;
-  return acf_stream_state((uint64_t(j) * kStreamMul) ^ seed ^ kBasisSeedMask);
+  return velmora_mix_state((uint64_t(j) * kStreamMul) ^ seed ^ kBasisSeedMask);
 }
 
 uint64_t acf_component_state(uint64_t seed, int component, int sim) {
@@ -100,14 +71,7 @@ uint64_t acf_component_state(uint64_t seed, int component, int sim) {
   // and is sign-extended, as a signed 32-bit sum would be where it fits.
   const uint32_t sum = uint32_t(component) * 1000003u + uint32_t(sim) + 1u;
   const int64_t widened = int32_t(sum);
-  return acf_stream_state(seed ^ (uint64_t(widened) * kStreamMul));
-}
-
-void acf_draw_noise(float *out, int n, const unsigned char *mask, uint64_t state) {
-  for (int i = 0; i < n; i++) {
-    const float v = zgaussian2_sss(&state);
-    out[i] = (mask == nullptr || mask[i]) ? v : 0.0f;
-  }
+  return velmora_mix_state(seed ^ (uint64_t(widened) * kStreamMul));
 }
 
 double acf_model_value(double a, double b, double c, double r) {
@@ -281,7 +245,7 @@ bool acf_mixture_field(const PLIV_SurfaceObject *SO, const acf_smoother *sm, con
   for (int i = 0; i < mix->n_basis; i++) {
     const double wt = mix->basis_weights[i];
     if (!(wt > 0.0)) continue;
-    acf_draw_noise(work, n, mask, acf_component_state(seed, i, sim));
+    velmora_draw_noise(work, n, mask, acf_component_state(seed, i, sim));
     if (!sm->smooth(sm->data, mix->basis_passes[i], work)) {
       ERROR_message("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim);
       return false;
@@ -353,7 +317,7 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   acf_ladder_scales(b, c, n_basis, scale.data());
   std::vector<int> passes(size_t(n_basis), 0);
   std::vector<float> field(static_cast<size_t>(n));
-  acf_draw_noise(field.data(), n, mask, acf_white_noise_state(seed ^ kProbeSeedMask, 0));
+  velmora_draw_noise(field.data(), n, mask, velmora_stream_state(seed ^ kProbeSeedMask, 0));
   int assigned = 0;
   for (int q = 1; q <= kMaxProbePasses && assigned < n_basis; q++) {
     if (!sm->smooth(sm->data, 1, field.data())) {
@@ -376,7 +340,7 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
     std::vector<double> sums(size_t(nb), 0.0);
     std::vector<int> counts(size_t(nb), 0);
     for (int m = 0; m < 4; m++) {
-      acf_draw_noise(field.data(), n, mask, acf_basis_state(seed, n_basis, m, k));
+      velmora_draw_noise(field.data(), n, mask, acf_basis_state(seed, n_basis, m, k));
       if (!sm->smooth(sm->data, passes[size_t(k)], field.data())) {
         ERROR_message("%s: smoothing basis field %d failed", FuncName, k);
         return nullptr;

@@ -57,11 +57,8 @@ struct acf_mixture {
 
 // ---- random streams ---------------------------------------------------
 
-// The SplitMix64 step that turns a word into a stream state: z = x +
-// 0x9E3779B97F4A7C15; z == 0 gives 0x9E3779B97F4A7C15, else the finaliser.
-uint64_t acf_stream_state(uint64_t x);
-// The state of a white-noise field: x = seed XOR ((sim + 1) * 0xD1B54A32D192ED03).
-uint64_t acf_white_noise_state(uint64_t seed, int sim);
+// Streams are made by velmora_mix_state and drawn by velmora_draw_noise
+// (velmora_noise.h); a white-noise field's state is velmora_stream_state.
 // The state of basis field m of component k (of n_basis):
 // x = ((n_basis*m + k + 1) * 0xD1B54A32D192ED03) XOR seed XOR 0x5BF03635.
 uint64_t acf_basis_state(uint64_t seed, int n_basis, int m, int k);
@@ -69,9 +66,6 @@ uint64_t acf_basis_state(uint64_t seed, int n_basis, int m, int k);
 // x = seed XOR ((i*1000003 + s + 1) * 0xD1B54A32D192ED03), the sum taken
 // modulo 2^32 as a signed 32-bit value and sign-extended, products modulo 2^64.
 uint64_t acf_component_state(uint64_t seed, int component, int sim);
-// n standard-normal deviates (zgaussian2_sss) from state, one per position
-// in order; positions whose mask byte is 0 then get 0.
-void acf_draw_noise(float *out, int n, const unsigned char *mask, uint64_t state);
 
 // ---- the requested curve ----------------------------------------------
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-const uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
 
 bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
 
@@ -77,26 +76,6 @@ bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mas
 
 }  // namespace
 
-uint64_t velmora_stream_state(uint64_t seed, int s) {
-  const uint64_t x = seed ^ (uint64_t(int64_t(s) + 1) * 0xD1B54A32D192ED03ULL);
-  uint64_t z = x + kGolden;
-  if (z == 0) return kGolden;
-  z ^= z >> 30;
-  z *= 0xBF58476D1CE4E5B9ULL;
-  z ^= z >> 27;
-  z *= 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  return z;
-}
-
-void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s) {
-  uint64_t state = velmora_stream_state(seed, s);
-  for (int i = 0; i < n; i++) {
-    const float v = zgaussian2_sss(&state);
-    out[i] = in_mask(mask, i) ? v : 0.0f;
-  }
-}
-
 bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k) {
   if (SO == nullptr || SO->FN == nullptr || SO->FN->N_Node < SO->N_Node) return false;
   double **table = PLIV_Chung_Smooth_Weights_07(SO, sigma);
@@ -134,19 +113,6 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
   }
   for (int i = 0; i < n; i++) field[i] = float(a[i]);
   return true;
-}
-
-double masked_sd(const float *field, int n, const uint8_t *mask) {
-  long long m = 0;
-  double sum = 0.0;
-  for (int i = 0; i < n; i++)
-    if (in_mask(mask, i)) sum += double(field[i]), m++;
-  if (m < 2) return 0.0;
-  const double mean = sum / double(m);
-  double ss = 0.0;
-  for (int i = 0; i < n; i++)
-    if (in_mask(mask, i)) ss += (double(field[i]) - mean) * (double(field[i]) - mean);
-  return std::sqrt(ss / double(m - 1));
 }
 
 bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out) {

@@ -10,13 +10,7 @@
 #include <cstdint>
 
 #include "programs/Velmora/velmora_domain.h"
-
-// The random state of simulation s (counted from 0 over the run).
-uint64_t velmora_stream_state(uint64_t seed, int s);
-
-// n standard-normal values from the stream of simulation s; a value whose
-// mask byte is 0 is drawn and then set to 0 (mask may be null).
-void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s);
+#include "programs/Velmora/velmora_fields.h"
 
 // The kernel in compressed rows from the heat-kernel table of SO for sigma;
 // false (k untouched) when the table cannot be made.
@@ -28,9 +22,6 @@ bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k
 // inputs, a negative count or a scratch smaller than the kernel.
 bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const uint8_t *mask, sim_scratch *s);
 
-// Sample standard deviation (divisor count - 1) of the in-mask values; 0
-// when fewer than two count.
-double masked_sd(const float *field, int n, const uint8_t *mask);
 
 // Divides every value by the in-mask standard deviation (mean kept); false,
 // field unchanged, for fewer than two in-mask values or a deviation that is

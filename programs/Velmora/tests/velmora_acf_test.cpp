@@ -4,6 +4,7 @@
 // calibration on an icosphere whose generated fields are checked with an
 // independent numpy/scipy autocorrelation estimate.
 #include "programs/Velmora/velmora_acf.h"
+#include "programs/Velmora/velmora_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(VelmoraAcfStreams, StatesMatchExactIntegerArithmetic) {
     args += buf;
     snprintf(buf, sizeof buf, "%llu %llu %llu\n",
              static_cast<unsigned long long>(acf_component_state(c.seed, c.i, c.s)),
-             static_cast<unsigned long long>(acf_white_noise_state(c.seed, c.s)),
+             static_cast<unsigned long long>(velmora_stream_state(c.seed, c.s)),
              static_cast<unsigned long long>(acf_basis_state(c.seed, 16, 3, c.i)));
     mine += buf;
   }
@@ -83,15 +84,15 @@ for k in range(0, len(a), 3):
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.out, mine);
   // The state that would be 0 becomes the golden value.
-  EXPECT_EQ(acf_stream_state(0 - 0x9E3779B97F4A7C15ULL), 0x9E3779B97F4A7C15ULL);
+  EXPECT_EQ(velmora_mix_state(0 - 0x9E3779B97F4A7C15ULL), 0x9E3779B97F4A7C15ULL);
 }
 
 TEST(VelmoraAcfStreams, MaskedPositionsAreDrawnAndDiscarded) {
   std::vector<float> all(50), masked(50);
   std::vector<unsigned char> mask(50, 1);
   for (int i = 0; i < 50; i += 3) mask[size_t(i)] = 0;
-  acf_draw_noise(all.data(), 50, nullptr, acf_component_state(7, 1, 9));
-  acf_draw_noise(masked.data(), 50, mask.data(), acf_component_state(7, 1, 9));
+  velmora_draw_noise(all.data(), 50, nullptr, acf_component_state(7, 1, 9));
+  velmora_draw_noise(masked.data(), 50, mask.data(), acf_component_state(7, 1, 9));
   for (int i = 0; i < 50; i++) EXPECT_EQ(masked[size_t(i)], mask[size_t(i)] ? all[size_t(i)] : 0.0f) << i;
 }
 
@@ -393,7 +394,7 @@ TEST_F(VelmoraAcfSphere, ZeroWeightComponentDrawsNothing) {
   const int n = SO->N_Node;
   std::vector<float> f(static_cast<size_t>(n)), work(static_cast<size_t>(n)), ref(static_cast<size_t>(n));
   ASSERT_TRUE(acf_mixture_field(SO, &sm, &one, f.data(), nullptr, 5, 3, work.data()));
-  acf_draw_noise(ref.data(), n, nullptr, acf_component_state(5, 2, 3));
+  velmora_draw_noise(ref.data(), n, nullptr, acf_component_state(5, 2, 3));
   ASSERT_TRUE(test_kernel::smooth(kernel, mix->basis_passes[2], ref.data()));
   double s = 0, ss = 0;
   for (float x : ref) s += x, ss += double(x) * x;
@@ -409,7 +410,7 @@ TEST_F(VelmoraAcfSphere, AccumulationHonoursTheMask) {
   std::vector<unsigned char> mask(static_cast<size_t>(n));
   for (int i = 0; i < n; i++) mask[size_t(i)] = SO->NodeList[3 * i + 2] > 0.0f;
   std::vector<float> f1(static_cast<size_t>(n)), f2(static_cast<size_t>(n));
-  acf_draw_noise(f1.data(), n, nullptr, acf_white_noise_state(3, 0));
+  velmora_draw_noise(f1.data(), n, nullptr, velmora_stream_state(3, 0));
   ASSERT_TRUE(test_kernel::smooth(kernel, 3, f1.data()));
   f2 = f1;
   for (int i = 0; i < n; i++)

@@ -1,0 +1,52 @@
+#include "programs/Velmora/velmora_fields.h"
+
+#include <cmath>
+
+#include "numeric/ziggurat.h"
+
+namespace {
+
+const uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
+
+bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
+
+}  // namespace
+
+uint64_t velmora_mix_state(uint64_t x) {
+  uint64_t z = x + kGolden;
+  if (z == 0) return kGolden;
+  z ^= z >> 30;
+  z *= 0xBF58476D1CE4E5B9ULL;
+  z ^= z >> 27;
+  z *= 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return z;
+}
+
+uint64_t velmora_stream_state(uint64_t seed, int s) {
+  return velmora_mix_state(seed ^ (uint64_t(int64_t(s) + 1) * 0xD1B54A32D192ED03ULL));
+}
+
+void velmora_draw_noise(float *out, int n, const uint8_t *mask, uint64_t state) {
+  for (int i = 0; i < n; i++) {
+    const float v = zgaussian2_sss(&state);
+    out[i] = in_mask(mask, i) ? v : 0.0f;
+  }
+}
+
+void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s) {
+  velmora_draw_noise(out, n, mask, velmora_stream_state(seed, s));
+}
+
+double masked_sd(const float *field, int n, const uint8_t *mask) {
+  long long m = 0;
+  double sum = 0.0;
+  for (int i = 0; i < n; i++)
+    if (in_mask(mask, i)) sum += double(field[i]), m++;
+  if (m < 2) return 0.0;
+  const double mean = sum / double(m);
+  double ss = 0.0;
+  for (int i = 0; i < n; i++)
+    if (in_mask(mask, i)) ss += (double(field[i]) - mean) * (double(field[i]) - mean);
+  return std::sqrt(ss / double(m - 1));
+}

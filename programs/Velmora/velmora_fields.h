@@ -1,0 +1,26 @@
+// Velmora's white-noise fields: the per-simulation random streams, the
+// draw of one field, and the spread of a field over a mask.  A field depends
+// only on the seed, its stream index and the mask.
+#pragma once
+
+#include <cstdint>
+
+// The SplitMix64 step that turns a word into a stream state: z = x +
+// 0x9E3779B97F4A7C15; z == 0 gives 0x9E3779B97F4A7C15, else the finaliser.
+uint64_t velmora_mix_state(uint64_t x);
+
+// The random state of simulation s (counted from 0 over the run):
+// velmora_mix_state(seed XOR ((s + 1) * 0xD1B54A32D192ED03)).
+uint64_t velmora_stream_state(uint64_t seed, int s);
+
+// n standard-normal deviates (zgaussian2_sss) from state, one per position
+// in order; a value whose mask byte is 0 is drawn and then set to 0 (mask
+// may be null).
+void velmora_draw_noise(float *out, int n, const uint8_t *mask, uint64_t state);
+
+// White noise of simulation s: velmora_draw_noise from its stream state.
+void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s);
+
+// Sample standard deviation (divisor count - 1) of the in-mask values; 0
+// when fewer than two count.
+double masked_sd(const float *field, int n, const uint8_t *mask);
