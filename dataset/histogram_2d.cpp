@@ -345,6 +345,8 @@ void add_to_2Dhist(int n, const float *x, const float *y, const float *w, float 
   if (x != nullptr && y != nullptr && n > 0) stuff_2Dhist(n, x, y, w, 1, xbot, xtop, ybot, ytop);
 }
 
+float get_2Dhist_total_weight(void) { return nww; }
+
 void normalize_2Dhist(void) {
   if (xhist.empty() || yhist.empty() || xyhist.empty() || !(nww > 0.0f)) return;
   const float f = 1.0f / nww;

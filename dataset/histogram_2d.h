@@ -27,6 +27,8 @@ void build_2Dhist(int n, const float *x, const float *y, const float *w, float x
 void add_to_2Dhist(int n, const float *x, const float *y, const float *w, float xbot, float xtop, float ybot,
                    float ytop);
 void normalize_2Dhist(void);
+// The total weight put into the current histogram (normalising keeps it).
+float get_2Dhist_total_weight(void);
 // Two rows (x bins, y bins) of the m selected pairs as a new m x 2 byte
 // image, or null.
 MRI_IMAGE *build_byteized_vectors(int n, const float *x, const float *y, float xbot, float xtop, float ybot,
