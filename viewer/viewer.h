@@ -15,3 +15,6 @@
 #include "viewer/visual_transform_chain.h"
 #include "viewer/standard_views.h"
 #include "viewer/view_point.h"
+#include "viewer/geometry_view.h"
+#include "viewer/menu_widget.h"
+#include "viewer/surface_viewer.h"
