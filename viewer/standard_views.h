@@ -4,64 +4,13 @@
 // turn), 3-D scenes with their free rotation, and scenes with spheres or
 // graph links drawn as matrices reset to face the viewer.
 //
-// No window exists here: the viewer's geometry is the PLIV_ViewerGeometry
-// record below (the fields of the surface-viewer record that these
-// routines read and write), and the OpenGL calls of the home view go
-// through a hook that the window code installs.
+// No window exists here: the OpenGL calls of the home view go through a
+// hook that the window code installs.
 #pragma once
 
 #include "viewer/display_objects.h"
-
-// The standard views: indices into a viewer's geometry-view records.
-enum PLIV_STANDARD_VIEWS {
-  PLIV_FLAT_VIEW = 0,         // flat surfaces, not all of the left hemisphere
-  PLIV_FLAT_LEFT_VIEW = 1,    // flat surfaces, all of the left hemisphere
-  PLIV_3D = 2,                // 3-D scenes
-  PLIV_3D_FRONT_VIEW = 3,     // 3-D scenes with a sphere or a matrix graph
-  PLIV_N_STANDARD_VIEWS = 4   // the count; the failure value
-};
-
-// One standard view of a viewer (fields in their fixed order).
-typedef struct {
-  float DimSclFac;          // scale of the coordinate unit (1 for mm)
-  float ViewFrom[3];        // eye position
-  float ViewFromOrig[3];    // eye position of the home view
-  float ViewCenter[3];      // point looked at
-  float ViewCenterOrig[3];  // point looked at in the home view
-  float ViewCamUp[3];       // camera up vector
-  float ViewDistance;       // eye to centre
-  float translateBeginX, translateBeginY;
-  float translateDeltaX, translateDeltaY;
-  float TranslateGain;
-  float ArrowtranslateDeltaX, ArrowtranslateDeltaY;
-  float translateVec[3];    // screen translation (x, y; z stays 0)
-  float RotaCenter[3];      // rotation centre
-  float zoomDelta, zoomBegin;
-  float spinDeltaX, spinDeltaY;
-  float spinBeginX, spinBeginY;
-  int MinIdleDelta;
-  float deltaQuat[4];       // momentum increment (x, y, z, w)
-  float currentQuat[4];     // current rotation (x, y, z, w)
-  unsigned char ApplyMomentum;
-  unsigned char ClippingPlaneMode;
-  float LHpry[3];
-  float LHpry0[3];
-  int LHlol;
-} PLIV_GeomViewStruct;
-
-// The fields of a surface viewer that the view geometry uses.  The caller
-// owns every array; nothing here frees them.
-typedef struct {
-  int StdView;                  // the standard view in use (index into GVS)
-  int N_GVS;                    // PLIV_N_STANDARD_VIEWS records
-  PLIV_GeomViewStruct *GVS;     // one record per standard view
-  int iState;                   // index of the current view state; -1 none
-  const int *StateMembDO;       // object-vector indices of that state's members
-  int N_StateMembDO;
-  PLIV_RegisteredDO *RegistDO;  // the objects registered with the viewer
-  int N_DO;
-  unsigned char CenterOnPatch;  // centre on the patch centres of surfaces
-} PLIV_ViewerGeometry;
+#include "viewer/geometry_view.h"
+#include "viewer/surface_viewer.h"
 
 // The drawing variant of an object ("GMATRIX", "TheShadow", ...) as a text
 // that the object keeps; null or "" when it has none.  The graph-link
@@ -85,7 +34,7 @@ void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook);
 // PLIV_FLAT_VIEW for other flat scenes.  PLIV_N_STANDARD_VIEWS after an
 // error: no viewer, no current state, a member surface missing or a state
 // without such members.  Members outside the vector are skipped.
-int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov);
+int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov);
 
 // Puts the viewer in its home view: the best standard view over PLIVg_DOv
 // gets its home rotation (identity, or half a turn about z for a left flat
@@ -93,4 +42,4 @@ int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int
 // its screen translation, takes its home eye and centre and reloads the
 // look-at transform.  False for a null viewer or one whose StdView is not
 // one of its N_GVS records.
-bool PLIV_SetGLHome(PLIV_ViewerGeometry *sv);
+bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv);
