@@ -31,9 +31,12 @@ int alternative(const ORNU_option_table &t, const char *list, const char *word) 
   }
 }
 
-[[noreturn]] void fail(const char *templ, const char *opt, const char *value) {
-  ERROR_exit("%s", ORNU_option_message(templ, opt, value).c_str());
+[[noreturn]] void fail(const char *templ, const char *fallback, const char *opt, const char *value) {
+  ERROR_exit("%s", ORNU_option_message(templ != nullptr ? templ : fallback, opt, value).c_str());
 }
+
+constexpr const char *kMissing = "need an argument after {opt}";
+constexpr const char *kBad = "bad value after {opt}: '{value}'";
 
 bool whole_integer(const char *s, long long lo, long long hi, long long *out) {
   if (s == nullptr || *s == '\0') return false;
@@ -86,11 +89,12 @@ void ORNU_option_parse(const ORNU_option_table &table, void *ctx, int argc, char
   std::vector<char> seen(table.nrows, 0);
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
-    if (a[0] != '-' && table.stray != nullptr) fail(table.stray, a, a);
+    if (a[0] != '-' && table.stray != nullptr) fail(table.stray, nullptr, a, a);
     const ORNU_option_row *row = ORNU_option_find(table, a);
     if (row == nullptr) {
-      if (!table.suggest) fail(table.unknown, a, a);
-      ERROR_message("%s", ORNU_option_message(table.unknown, a, a).c_str());
+      const char *unknown = table.unknown != nullptr ? table.unknown : "unknown option {opt}";
+      if (!table.suggest) fail(unknown, nullptr, a, a);
+      ERROR_message("%s", ORNU_option_message(unknown, a, a).c_str());
       suggest_best_prog_option(argv[0], a);
       exit(1);
     }
@@ -116,25 +120,25 @@ void ORNU_option_parse(const ORNU_option_table &table, void *ctx, int argc, char
         break;
       case ORNU_OPT_LIST:
         while (take < left && argv[i + 1 + take][0] != '-') take++;
-        if (take == 0 && row->missing != nullptr) fail(row->missing, a, nullptr);
+        if (take == 0 && row->missing != nullptr) fail(row->missing, kMissing, a, nullptr);
         break;
       case ORNU_OPT_CUSTOM:
         take = left;
-        if (left == 0 && row->missing != nullptr) fail(row->missing, a, nullptr);
+        if (left == 0 && row->missing != nullptr) fail(row->missing, kMissing, a, nullptr);
         break;
     }
     if (row->kind != ORNU_OPT_LIST && row->kind != ORNU_OPT_CUSTOM && take > left)
-      fail(row->missing, a, nullptr);
+      fail(row->missing, kMissing, a, nullptr);
     const size_t index = size_t(row - table.rows);
-    if (row->once && seen[index]) fail(row->repeated, a, nullptr);
+    if (row->once && seen[index]) fail(row->repeated, "{opt} was given twice", a, nullptr);
     seen[index] = 1;
     v.nwords = take;
     const char *word = take > 0 ? v.words[0] : nullptr;
     if (row->kind == ORNU_OPT_INT && !whole_integer(word, row->int_lo, row->int_hi, &v.number))
-      fail(row->bad, a, word);
-    if (row->kind == ORNU_OPT_FLOAT && !whole_real(word, &v.real)) fail(row->bad, a, word);
+      fail(row->bad, kBad, a, word);
+    if (row->kind == ORNU_OPT_FLOAT && !whole_real(word, &v.real)) fail(row->bad, kBad, a, word);
     if (row->kind == ORNU_OPT_KEYWORD && (v.keyword = alternative(table, row->keywords, word)) < 0)
-      fail(row->bad, a, word);
+      fail(row->bad, kBad, a, word);
     row->set(ctx, v);
     i += row->kind == ORNU_OPT_CUSTOM ? v.used : take;
   }

@@ -18,7 +18,10 @@
 //
 // Message templates are plain text in which "{opt}" stands for the option
 // name as typed and "{value}" for the offending word; they never pass
-// through printf, so a word with '%' in it is printed as it is.
+// through printf, so a word with '%' in it is printed as it is.  A row or
+// table without a template gets "need an argument after {opt}",
+// "bad value after {opt}: '{value}'", "{opt} was given twice" or
+// "unknown option {opt}".
 #pragma once
 
 #include <cstddef>

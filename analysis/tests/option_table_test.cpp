@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ const ORNU_option_row kRows[] = {
            run(c).custom++;
          }},
     {.names = "-elsewhere", .kind = ORNU_OPT_FLAG, .head = "-elsewhere"},
+    // No templates: the table's own wording.
+    {.names = "-plain", .kind = ORNU_OPT_INT, .int_lo = 0, .int_hi = 9, .once = true,
+     .set = [](void *c, ORNU_option_value &v) { run(c).count = v.number; }},
 };
 
 ORNU_option_table table(bool ignore_case, bool suggest, const char *stray) {
@@ -85,12 +89,11 @@ void parse(const ORNU_option_table &t, Record &r, std::vector<std::string> words
   ORNU_option_parse(t, &r, int(words.size()), argv.data());
 }
 
-// gtest's regular expressions: every character that is not a letter, digit
-// or blank matched literally.
+// gtest's regular expressions: the text matched literally.
 std::string literal(const std::string &text) {
   std::string out;
   for (char c : text) {
-    if (!isalnum((unsigned char)c) && c != ' ') out += '\\';
+    if (strchr(".[]{}()*+?^$|\\", c) != nullptr) out += '\\';
     out += c;
   }
   return out;
@@ -148,6 +151,9 @@ TEST(OptionTable, EachBadCommandLineEndsWithItsOwnMessage) {
       {"option in another case", {"p", "-FLAG"}, "** FATAL ERROR: unknown option -FLAG"},
       {"listed but handled elsewhere", {"p", "-elsewhere"}, "** FATAL ERROR: unknown option -elsewhere"},
       {"stray word as unknown", {"p", "word"}, "** FATAL ERROR: unknown option word"},
+      {"default missing", {"p", "-plain"}, "** FATAL ERROR: need an argument after -plain"},
+      {"default bad", {"p", "-plain", "10"}, "** FATAL ERROR: bad value after -plain: '10'"},
+      {"default repeated", {"p", "-plain", "1", "-plain", "2"}, "** FATAL ERROR: -plain was given twice"},
       {"stray word", {"p", "-flag", "word"}, "** FATAL ERROR: unexpected word", false, "unexpected {value}"},
   };
   for (const BadCase &c : cases) {
@@ -176,7 +182,7 @@ TEST(OptionTable, UsageLinesAreLaidOutFromTheRows) {
       "  -elsewhere\n";
   EXPECT_EQ(ORNU_option_usage(table(false, false, nullptr)), expected);
   EXPECT_EQ(ORNU_option_names(table(false, false, nullptr)),
-            (std::vector<std::string>{"-flag", "-count", "-n", "-level", "-pair", "-shape", "-list", "-take3"}));
+            (std::vector<std::string>{"-flag", "-count", "-n", "-level", "-pair", "-shape", "-list", "-take3", "-plain"}));
 }
 
 TEST(OptionTable, MisspelledOptionGetsTheClosestHelpLines) {
