@@ -1,6 +1,5 @@
 #include "programs/Oskern/oskern_opts.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +7,6 @@
 #include <iterator>
 
 #include "analysis/option_table.h"
-
-#include "runtime/program_options.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 

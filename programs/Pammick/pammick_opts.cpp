@@ -8,8 +8,6 @@
 #include <iterator>
 
 #include "analysis/option_table.h"
-
-#include "runtime/program_options.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
