@@ -23,3 +23,6 @@
 #if __has_include("analysis/history_logger.h")
 #include "analysis/history_logger.h"
 #endif
+#if __has_include("analysis/option_table.h")
+#include "analysis/option_table.h"
+#endif

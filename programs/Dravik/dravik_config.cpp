@@ -2,10 +2,13 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "analysis/option_table.h"
 
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -13,28 +16,11 @@
 
 namespace {
 
-const char *const kOptionNames[] = {
-    "-dataTable", "-dataTableFile", "-prefix", "-mask", "-isc_method", "-summary", "-correlation", "-censor",
-    "-zcensor", "-zcensor_warn", "-missing", "-atlas", "-roi_sel", "-roi_only", "-float16", "-save_matrix",
-    "-edges", "-edges_matrix", "-edges_rss", "-edges_events", "-edges_nnull", "-memory_limit",
-    "-memory_override", "-quiet", "-progress", "-group_column", "-condition_column", "-condition_contrast",
-    "-ncondperm", "-condition_exact", "-condition_tail", "-save_pairwise", "-nboot", "-boot_alpha", "-nperm",
-    "-exact", "-seed", "-tail", "-1sided", "-2sided", "-bisided", "-temporal_null", "-nnull", "-min_shift",
-    "-temporal_tail", "-show_table", "-help", "-h", nullptr};
-
-bool is(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
+isc_config &run(void *ctx) { return *static_cast<isc_config *>(ctx); }
 
 // Base-10 integer from the leading digits; a word without digits is 0.
 long long lead_int(const char *s) { return strtoll(s, nullptr, 10); }
 double lead_num(const char *s) { return strtod(s, nullptr); }
-bool whole_num(const char *s, double *out) {
-  char *end = nullptr;
-  errno = 0;
-  double v = strtod(s, &end);
-  if (end == s || *end != '\0' || errno == ERANGE) return false;
-  *out = v;
-  return true;
-}
 
 int clamp_int(long long v) {
   if (v > 2147483647LL) return 2147483647;
@@ -42,191 +28,249 @@ int clamp_int(long long v) {
   return int(v);
 }
 
+// A count of at least `least` from the leading digits of the option's word.
+int count_at_least(const ORNU_option_value &v, long long least) {
+  long long n = lead_int(v.words[0]);
+  if (n < least) ERROR_exit("Dravik: %s must be at least %lld", v.row->names, least);
+  return clamp_int(n);
+}
+
+// The option names, null-terminated, where a data table given as words ends.
+const char *const *option_names(void);
+
+void read_table(void *ctx, ORNU_option_value &v) {
+  isc_config &cfg = run(ctx);
+  if (cfg.table != nullptr) ERROR_exit("Dravik: the data table was given twice");
+  if (strcasecmp(v.row->names, "-dataTableFile") == 0) {
+    cfg.table = dravik_tbl::THD_datatable_read(v.words[0]);
+    v.used = 1;
+  } else {
+    const int at = int(v.words - v.argv);
+    cfg.table = dravik_tbl::THD_datatable_from_argv(v.argc, v.argv, at, option_names(), &v.used);
+  }
+}
+
+void set_tail(void *ctx, ORNU_option_value &v) {
+  static const int kTail[] = {0, 0, 0, 1, 1, 1, 1, 2};
+  run(ctx).tail = kTail[v.keyword];
+}
+
+#define DRAVIK_FLAG(opt, field, head_text, help_text) \
+  {.names = opt, .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).field = true; }, \
+   .head = head_text, .help = help_text}
+#define DRAVIK_STRING(opt, msg, field, head_text, help_text)                                         \
+  {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg,                                            \
+   .set = [](void *c, ORNU_option_value &v) { run(c).field = v.words[0]; }, .head = head_text, \
+   .help = help_text}
+
+const ORNU_option_row kRows[] = {
+    {.names = "-dataTable", .kind = ORNU_OPT_CUSTOM, .missing = "Dravik: need a table after -dataTable",
+     .set = read_table, .head = "-dataTable @FILE | WORDS",
+     .help = "data table (header row, then one row per subject or per\nSubj x Condition cell; InputFile last on the "
+             "command line)"},
+    {.names = "-dataTableFile", .kind = ORNU_OPT_CUSTOM, .missing = "Dravik: need a file after -dataTableFile",
+     .set = read_table, .head = "-dataTableFile FILE", .help = "read the data table from FILE"},
+    DRAVIK_STRING("-prefix", "Dravik: need an argument after -prefix", prefix, "-prefix PREFIX",
+                  "output prefix [Dravik]"),
+    DRAVIK_STRING("-mask", "Dravik: need a dataset after -mask", mask, "-mask DSET",
+                  "analyse the nonzero voxels of its first sub-brick"),
+    {.names = "-isc_method", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need pairwise or loo after -isc_method",
+     .bad = "Dravik: -isc_method must be pairwise or loo", .keywords = "pairwise|loo",
+     .set = [](void *c, ORNU_option_value &v) { run(c).estimator = v.keyword + 1; },
+     .head = "-isc_method pairwise|loo", .help = "pairwise or leave-one-out ISC [pairwise]"},
+    {.names = "-summary", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need median or fisher_mean after -summary",
+     .bad = "Dravik: -summary must be median or fisher_mean", .keywords = "median|fisher_mean|mean",
+     .set = [](void *c, ORNU_option_value &v) { run(c).summary = v.keyword == 0 ? 1 : 2; },
+     .head = "-summary median|fisher_mean  ", .help = "summary over pairs or subjects [median]"},
+    {.names = "-correlation", .kind = ORNU_OPT_KEYWORD,
+     .missing = "Dravik: need pearson or spearman after -correlation",
+     .bad = "Dravik: -correlation must be pearson or spearman", .keywords = "pearson|corr|spearman|scorr",
+     .set = [](void *c, ORNU_option_value &v) { run(c).correlation = v.keyword < 2 ? 1 : 2; },
+     .head = "-correlation pearson|spearman", .help = "correlation of two series [pearson]"},
+    DRAVIK_STRING("-censor", "Dravik: need a 1D file after -censor", censor, "-censor FILE",
+                  "common 0/1 censor vector"),
+    DRAVIK_FLAG("-zcensor", zcensor, "-zcensor", "drop time points where any input volume is all zero"),
+    {.names = "-zcensor_warn", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a percentage after -zcensor_warn",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).zcensor_warn = float(lead_num(v.words[0]));
+           run(c).zcensor_warn_given = true;
+         },
+     .head = "-zcensor_warn PCT", .help = "warn for inputs with more than PCT% all-zero volumes [20]"},
+    {.names = "-missing", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need error or common after -missing",
+     .bad = "Dravik: -missing must be error or common", .keywords = "error|common",
+     .set = [](void *c, ORNU_option_value &v) { run(c).missing = v.keyword; }, .head = "-missing error|common",
+     .help = "non-finite retained data: fatal, or drop the time point\nfrom every series at that voxel [error]"},
+    DRAVIK_STRING("-atlas", "Dravik: need a dataset after -atlas", atlas, "-atlas DSET",
+                  "integer-label atlas for ROI summaries"),
+    {.names = "-roi_sel", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a label list after -roi_sel",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).roi_sel = v.words[0];
+           run(c).roi_sel_given = true;
+         },
+     .head = "-roi_sel LIST", .help = "restrict the atlas to a label list"},
+    DRAVIK_FLAG("-roi_only", roi_only, "-roi_only", "analyse atlas-ROI mean series instead of voxels"),
+    DRAVIK_FLAG("-float16", float16, "-float16", "16-bit z-scored subject store"),
+    DRAVIK_STRING("-save_matrix", "Dravik: need a filename after -save_matrix", save_matrix, "-save_matrix FILE",
+                  "long-form ROI subject matrices"),
+    DRAVIK_FLAG("-edges", edge.edges, "-edges, -edges_matrix, -edges_rss, -edges_events FRAC, -edges_nnull N\n",
+                "edge co-fluctuation ISC of ROI pairs"),
+    DRAVIK_FLAG("-edges_matrix", edge.matrix, nullptr, nullptr),
+    DRAVIK_FLAG("-edges_rss", edge.rss, nullptr, nullptr),
+    {.names = "-edges_events", .kind = ORNU_OPT_FLOAT, .missing = "Dravik: need a fraction after -edges_events",
+     .bad = "Dravik: -edges_events FRAC must be in (0,0.5]",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           if (!(v.real > 0.0 && v.real <= 0.5)) ERROR_exit("Dravik: -edges_events FRAC must be in (0,0.5]");
+           run(c).edge.events = true;
+           run(c).edge.event_frac = float(v.real);
+         }},
+    {.names = "-edges_nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -edges_nnull",
+     .set = [](void *c, ORNU_option_value &v) { run(c).edge.nnull = count_at_least(v, 20); }},
+    {.names = "-memory_limit", .kind = ORNU_OPT_FLOAT, .missing = "Dravik: need GiB after -memory_limit",
+     .bad = "Dravik: -memory_limit must be a positive finite GiB value",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           if (v.real <= 0.0) ERROR_exit("Dravik: -memory_limit must be a positive finite GiB value");
+           run(c).memory_limit = v.real;
+           run(c).memory_limit_given = true;
+         },
+     .head = "-memory_limit G", .help = "refuse an estimated peak above G GiB [80% of RAM]"},
+    DRAVIK_FLAG("-memory_override", memory_override, "-memory_override", "continue above the limit with a warning"),
+    DRAVIK_FLAG("-quiet", quiet, "-quiet", "suppress progress and informational messages"),
+    {.names = "-progress", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need auto, bar, line, or off after -progress",
+     .bad = "Dravik: -progress must be auto, bar, line, or off", .keywords = "auto|bar|line|off",
+     .set = [](void *c, ORNU_option_value &v) { run(c).progress = v.keyword; },
+     .head = "-progress auto|bar|line|off  ", .help = "progress display [auto]"},
+    DRAVIK_STRING("-group_column", "Dravik: need a name after -group_column", group_column, "-group_column NAME",
+                  "group column [Group]; absent column = one group"),
+    {.names = "-condition_column", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a name after -condition_column",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).condition_column = v.words[0];
+           run(c).condition_column_given = true;
+         },
+     .head = "-condition_column NAME", .help = "condition column of a long table [Condition]"},
+    {.names = "-condition_contrast", .kind = ORNU_OPT_STRING,
+     .missing = "Dravik: need two labels after -condition_contrast", .count = 2, .once = true,
+     .repeated = "Dravik: give -condition_contrast only once",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).contrast = true;
+           run(c).c1 = v.words[0];
+           run(c).c2 = v.words[1];
+         },
+     .head = "-condition_contrast C1 C2", .help = "ISC(C1) - ISC(C2) per group"},
+    {.names = "-ncondperm", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -ncondperm",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).ncondperm = count_at_least(v, 20);
+           run(c).ncondperm_given = true;
+         },
+     .head = "-ncondperm P, -condition_exact, -condition_tail two|one  ", .help = "condition swaps"},
+    DRAVIK_FLAG("-condition_exact", condition_exact, nullptr, nullptr),
+    {.names = "-condition_tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need two or one after -condition_tail",
+     .bad = "Dravik: -condition_tail must be two or one", .keywords = "two|two-sided|one|upper|one-sided",
+     .set = [](void *c, ORNU_option_value &v) { run(c).condition_tail = v.keyword < 2 ? 0 : 1; }},
+    {.names = "-save_pairwise", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a prefix after -save_pairwise",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).save_pairwise = v.words[0];
+           run(c).save_pairwise_given = true;
+         },
+     .head = "-save_pairwise PREFIX", .help = "Fisher-z pair maps and group-model tables"},
+    {.names = "-nboot", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nboot",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).nboot = count_at_least(v, 100);
+           run(c).nboot_given = true;
+         },
+     .head = "-nboot B", .help = "B >= 100 subject-bootstrap draws within groups"},
+    {.names = "-boot_alpha", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a number after -boot_alpha",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           double a = lead_num(v.words[0]);
+           if (!(a > 0.0 && a < 1.0)) ERROR_exit("Dravik: -boot_alpha must be between 0 and 1");
+           run(c).boot_alpha = float(a);
+         },
+     .head = "-boot_alpha A", .help = "interval from A/2 to 1-A/2 [0.05]"},
+    {.names = "-nperm", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nperm",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).nperm = count_at_least(v, 20);
+           run(c).nperm_given = true;
+         },
+     .head = "-nperm P", .help = "P >= 20 group-label relabellings"},
+    DRAVIK_FLAG("-exact", exact, "-exact", "exact enumeration of group assignments when feasible"),
+    {.names = "-seed", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -seed",
+     .set = [](void *c, ORNU_option_value &v) { run(c).seed = lead_int(v.words[0]); }, .head = "-seed S",
+     .help = "seed of all resampling sets [1234567]"},
+    {.names = "-tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need 1sided, 2sided, or bisided after -tail",
+     .bad = "Dravik: -tail must be 1sided, 2sided, or bisided",
+     .keywords = "2sided|two|two-sided|1sided|one|upper|one-sided|bisided", .set = set_tail,
+     .head = "-tail 2sided|1sided|bisided (or -2sided, -1sided, -bisided) ", .help = "[2sided]"},
+    {.names = "-1sided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 1; }},
+    {.names = "-2sided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 0; }},
+    {.names = "-bisided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 2; }},
+    {.names = "-temporal_null", .kind = ORNU_OPT_KEYWORD,
+     .missing = "Dravik: need timeshift or phase after -temporal_null",
+     .bad = "Dravik: -temporal_null must be timeshift or phase", .keywords = "timeshift|shift|phase",
+     .set = [](void *c, ORNU_option_value &v) { run(c).temporal_null = v.keyword < 2 ? 1 : 2; },
+     .head = "-temporal_null timeshift|phase, -nnull N, -min_shift K, -temporal_tail one|two"},
+    {.names = "-nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nnull",
+     .set = [](void *c, ORNU_option_value &v) { run(c).nnull = count_at_least(v, 20); }},
+    {.names = "-min_shift", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -min_shift",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           long long k = lead_int(v.words[0]);
+           if (k < 1) ERROR_exit("Dravik: -min_shift must be positive");
+           run(c).min_shift = clamp_int(k);
+           run(c).min_shift_given = true;
+         }},
+    {.names = "-temporal_tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need one or two after -temporal_tail",
+     .bad = "Dravik: -temporal_tail must be one or two", .keywords = "one|upper|one-sided|two|two-sided",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).temporal_tail = v.keyword < 3 ? 1 : 0;
+           run(c).temporal_tail_given = true;
+         }},
+    DRAVIK_FLAG("-show_table", show_table, "-show_table", "print the parsed data table"),
+    {.names = "-help|-h", .kind = ORNU_OPT_FLAG,
+     .set =
+         [](void *, ORNU_option_value &) {
+           isc_usage();
+           exit(0);
+         },
+     .head = "-help, -h", .help = "this text"},
+};
+
+const ORNU_option_table kTable = {.rows = kRows,
+                                  .nrows = std::size(kRows),
+                                  .ignore_case = true,
+                                  .unknown = "Dravik: unknown option '{opt}'",
+                                  .suggest = false,
+                                  .stray = "Dravik: unexpected argument '{opt}'",
+                                  .help_column = 26};
+
+const char *const *option_names(void) {
+  static const std::vector<std::string> names = ORNU_option_names(kTable);
+  static const std::vector<const char *> list = [] {
+    std::vector<const char *> l;
+    for (const std::string &n : names) l.push_back(n.c_str());
+    l.push_back(nullptr);
+    return l;
+  }();
+  return list.data();
+}
+
 }  // namespace
+
+const ORNU_option_table &isc_option_table(void) { return kTable; }
 
 void isc_parse_options(isc_config &cfg, int argc, char **argv) {
   ENTRY("isc_parse_options");
-  int i = 1;
-  auto need = [&](const char *msg) -> const char * {
-    if (i + 1 >= argc) ERROR_exit("%s", msg);
-    return argv[++i];
-  };
-  for (; i < argc; i++) {
-    const char *a = argv[i];
-    if (a[0] != '-') ERROR_exit("Dravik: unexpected argument '%s'", a);
-    if (is(a, "-help") || is(a, "-h")) {
-      isc_usage();
-      exit(0);
-    } else if (is(a, "-dataTable") || is(a, "-dataTableFile")) {
-      const bool file = is(a, "-dataTableFile");
-      if (i + 1 >= argc)
-        ERROR_exit(file ? "Dravik: need a file after -dataTableFile" : "Dravik: need a table after -dataTable");
-      if (cfg.table != nullptr) ERROR_exit("Dravik: the data table was given twice");
-      if (file) {
-        cfg.table = dravik_tbl::THD_datatable_read(argv[++i]);
-      } else {
-        int used = 0;
-        cfg.table = dravik_tbl::THD_datatable_from_argv(argc, argv, i + 1, kOptionNames, &used);
-        i += used;
-      }
-    } else if (is(a, "-prefix")) {
-      cfg.prefix = need("Dravik: need an argument after -prefix");
-    } else if (is(a, "-mask")) {
-      cfg.mask = need("Dravik: need a dataset after -mask");
-    } else if (is(a, "-isc_method")) {
-      const char *v = need("Dravik: need pairwise or loo after -isc_method");
-      if (is(v, "pairwise")) cfg.estimator = 1;
-      else if (is(v, "loo")) cfg.estimator = 2;
-      else ERROR_exit("Dravik: -isc_method must be pairwise or loo");
-    } else if (is(a, "-summary")) {
-      const char *v = need("Dravik: need median or fisher_mean after -summary");
-      if (is(v, "median")) cfg.summary = 1;
-      else if (is(v, "fisher_mean") || is(v, "mean")) cfg.summary = 2;
-      else ERROR_exit("Dravik: -summary must be median or fisher_mean");
-    } else if (is(a, "-correlation")) {
-      const char *v = need("Dravik: need pearson or spearman after -correlation");
-      if (is(v, "pearson") || is(v, "corr")) cfg.correlation = 1;
-      else if (is(v, "spearman") || is(v, "scorr")) cfg.correlation = 2;
-      else ERROR_exit("Dravik: -correlation must be pearson or spearman");
-    } else if (is(a, "-censor")) {
-      cfg.censor = need("Dravik: need a 1D file after -censor");
-    } else if (is(a, "-zcensor")) {
-      cfg.zcensor = true;
-    } else if (is(a, "-zcensor_warn")) {
-      cfg.zcensor_warn = float(lead_num(need("Dravik: need a percentage after -zcensor_warn")));
-      cfg.zcensor_warn_given = true;
-    } else if (is(a, "-missing")) {
-      const char *v = need("Dravik: need error or common after -missing");
-      if (is(v, "error")) cfg.missing = 0;
-      else if (is(v, "common")) cfg.missing = 1;
-      else ERROR_exit("Dravik: -missing must be error or common");
-    } else if (is(a, "-atlas")) {
-      cfg.atlas = need("Dravik: need a dataset after -atlas");
-    } else if (is(a, "-roi_sel")) {
-      cfg.roi_sel = need("Dravik: need a label list after -roi_sel");
-      cfg.roi_sel_given = true;
-    } else if (is(a, "-roi_only")) {
-      cfg.roi_only = true;
-    } else if (is(a, "-float16")) {
-      cfg.float16 = true;
-    } else if (is(a, "-save_matrix")) {
-      cfg.save_matrix = need("Dravik: need a filename after -save_matrix");
-    } else if (is(a, "-edges")) {
-      cfg.edge.edges = true;
-    } else if (is(a, "-edges_matrix")) {
-      cfg.edge.matrix = true;
-    } else if (is(a, "-edges_rss")) {
-      cfg.edge.rss = true;
-    } else if (is(a, "-edges_events")) {
-      const char *v = need("Dravik: need a fraction after -edges_events");
-      double f = 0.0;
-      if (!whole_num(v, &f) || !(f > 0.0 && f <= 0.5)) ERROR_exit("Dravik: -edges_events FRAC must be in (0,0.5]");
-      cfg.edge.events = true;
-      cfg.edge.event_frac = float(f);
-    } else if (is(a, "-edges_nnull")) {
-      long long v = lead_int(need("Dravik: need an integer after -edges_nnull"));
-      if (v < 20) ERROR_exit("Dravik: -edges_nnull must be at least 20");
-      cfg.edge.nnull = clamp_int(v);
-    } else if (is(a, "-memory_limit")) {
-      const char *v = need("Dravik: need GiB after -memory_limit");
-      double g = 0.0;
-      if (!whole_num(v, &g) || !std::isfinite(g) || g <= 0.0)
-        ERROR_exit("Dravik: -memory_limit must be a positive finite GiB value");
-      cfg.memory_limit = g;
-      cfg.memory_limit_given = true;
-    } else if (is(a, "-memory_override")) {
-      cfg.memory_override = true;
-    } else if (is(a, "-quiet")) {
-      cfg.quiet = true;
-    } else if (is(a, "-progress")) {
-      const char *v = need("Dravik: need auto, bar, line, or off after -progress");
-      if (is(v, "auto")) cfg.progress = 0;
-      else if (is(v, "bar")) cfg.progress = 1;
-      else if (is(v, "line")) cfg.progress = 2;
-      else if (is(v, "off")) cfg.progress = 3;
-      else ERROR_exit("Dravik: -progress must be auto, bar, line, or off");
-    } else if (is(a, "-group_column")) {
-      cfg.group_column = need("Dravik: need a name after -group_column");
-    } else if (is(a, "-condition_column")) {
-      cfg.condition_column = need("Dravik: need a name after -condition_column");
-      cfg.condition_column_given = true;
-    } else if (is(a, "-condition_contrast")) {
-      if (i + 2 >= argc) ERROR_exit("Dravik: need two labels after -condition_contrast");
-      if (cfg.contrast) ERROR_exit("Dravik: give -condition_contrast only once");
-      cfg.contrast = true;
-      cfg.c1 = argv[++i];
-      cfg.c2 = argv[++i];
-    } else if (is(a, "-ncondperm")) {
-      long long v = lead_int(need("Dravik: need an integer after -ncondperm"));
-      if (v < 20) ERROR_exit("Dravik: -ncondperm must be at least 20");
-      cfg.ncondperm = clamp_int(v);
-      cfg.ncondperm_given = true;
-    } else if (is(a, "-condition_exact")) {
-      cfg.condition_exact = true;
-    } else if (is(a, "-condition_tail")) {
-      const char *v = need("Dravik: need two or one after -condition_tail");
-      if (is(v, "two") || is(v, "two-sided")) cfg.condition_tail = 0;
-      else if (is(v, "one") || is(v, "upper") || is(v, "one-sided")) cfg.condition_tail = 1;
-      else ERROR_exit("Dravik: -condition_tail must be two or one");
-    } else if (is(a, "-save_pairwise")) {
-      cfg.save_pairwise = need("Dravik: need a prefix after -save_pairwise");
-      cfg.save_pairwise_given = true;
-    } else if (is(a, "-nboot")) {
-      long long v = lead_int(need("Dravik: need an integer after -nboot"));
-      if (v < 100) ERROR_exit("Dravik: -nboot must be at least 100");
-      cfg.nboot = clamp_int(v);
-      cfg.nboot_given = true;
-    } else if (is(a, "-boot_alpha")) {
-      double v = lead_num(need("Dravik: need a number after -boot_alpha"));
-      if (!(v > 0.0 && v < 1.0)) ERROR_exit("Dravik: -boot_alpha must be between 0 and 1");
-      cfg.boot_alpha = float(v);
-    } else if (is(a, "-nperm")) {
-      long long v = lead_int(need("Dravik: need an integer after -nperm"));
-      if (v < 20) ERROR_exit("Dravik: -nperm must be at least 20");
-      cfg.nperm = clamp_int(v);
-      cfg.nperm_given = true;
-    } else if (is(a, "-exact")) {
-      cfg.exact = true;
-    } else if (is(a, "-seed")) {
-      cfg.seed = lead_int(need("Dravik: need an integer after -seed"));
-    } else if (is(a, "-tail")) {
-      const char *v = need("Dravik: need 1sided, 2sided, or bisided after -tail");
-      if (is(v, "2sided") || is(v, "two") || is(v, "two-sided")) cfg.tail = 0;
-      else if (is(v, "1sided") || is(v, "one") || is(v, "upper") || is(v, "one-sided")) cfg.tail = 1;
-      else if (is(v, "bisided")) cfg.tail = 2;
-      else ERROR_exit("Dravik: -tail must be 1sided, 2sided, or bisided");
-    } else if (is(a, "-1sided")) {
-      cfg.tail = 1;
-    } else if (is(a, "-2sided")) {
-      cfg.tail = 0;
-    } else if (is(a, "-bisided")) {
-      cfg.tail = 2;
-    } else if (is(a, "-temporal_null")) {
-      const char *v = need("Dravik: need timeshift or phase after -temporal_null");
-      if (is(v, "timeshift") || is(v, "shift")) cfg.temporal_null = 1;
-      else if (is(v, "phase")) cfg.temporal_null = 2;
-      else ERROR_exit("Dravik: -temporal_null must be timeshift or phase");
-    } else if (is(a, "-nnull")) {
-      long long v = lead_int(need("Dravik: need an integer after -nnull"));
-      if (v < 20) ERROR_exit("Dravik: -nnull must be at least 20");
-      cfg.nnull = clamp_int(v);
-    } else if (is(a, "-min_shift")) {
-      long long v = lead_int(need("Dravik: need an integer after -min_shift"));
-      if (v < 1) ERROR_exit("Dravik: -min_shift must be positive");
-      cfg.min_shift = clamp_int(v);
-      cfg.min_shift_given = true;
-    } else if (is(a, "-temporal_tail")) {
-      const char *v = need("Dravik: need one or two after -temporal_tail");
-      if (is(v, "one") || is(v, "upper") || is(v, "one-sided")) cfg.temporal_tail = 1;
-      else if (is(v, "two") || is(v, "two-sided")) cfg.temporal_tail = 0;
-      else ERROR_exit("Dravik: -temporal_tail must be one or two");
-      cfg.temporal_tail_given = true;
-    } else if (is(a, "-show_table")) {
-      cfg.show_table = true;
-    } else {
-      ERROR_exit("Dravik: unknown option '%s'", a);
-    }
-  }
+  ORNU_option_parse(kTable, &cfg, argc, argv);
   EXRETURN;
 }
 

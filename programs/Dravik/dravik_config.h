@@ -79,6 +79,10 @@ struct isc_config {
 
 // Prints the usage text to standard output.
 void isc_usage(void);
+// The option table: what isc_parse_options reads and the usage text's
+// option lines (static; never freed).
+struct ORNU_option_table;
+const ORNU_option_table &isc_option_table(void);
 // Parses argv[1..] into cfg; fatal on every error; -help exits 0.
 void isc_parse_options(isc_config &cfg, int argc, char **argv);
 // The consistency checks in their fixed order, then the derived requests.

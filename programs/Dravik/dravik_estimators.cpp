@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "analysis/pearson_dsum.h"
+#include "dataset/correlation.h"
 #include "analysis/rdm.h"
 
 namespace {
@@ -144,42 +145,21 @@ float isc_fisher_z(float r) {
 
 int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, isc_corr_work &w) {
   const size_t n = size_t(nsubj);
-  w.centred.resize(size_t(T) * n);
-  w.ss.resize(n);
-  w.acc.resize(n);
-  w.rank.resize(size_t(T));
   for (size_t i = 0; i < n * size_t(T); i++)
     if (!std::isfinite(block[i])) return 1;
-  for (size_t i = 0; i < n; i++) {
-    const float *x = block + i * T;
-    if (corr == 2) {
-      THD_rdm_rank(T, x, w.rank.data());
-      x = w.rank.data();
-    }
-    float s = 0.0f;
-    for (int t = 0; t < T; t++) s += x[t];
-    const float m = s / T;
-    float ss = 0.0f;
-    for (int t = 0; t < T; t++) {
-      const float d = x[t] - m;
-      w.centred[size_t(t) * n + i] = d;
-      ss += d * d;
-    }
-    w.ss[i] = ss;
+  const float *series = block;
+  if (corr == 2) {
+    w.ranked.resize(n * size_t(T));
+    for (size_t i = 0; i < n; i++) THD_rdm_rank(T, block + i * T, w.ranked.data() + i * T);
+    series = w.ranked.data();
   }
-  float *acc = w.acc.data();
-  const float *c = w.centred.data();
+  w.pairs.resize(n * (n - 1) / 2);
+  if (n >= 2) THD_pearson_corr_allpairs(T, nsubj, series, w.pairs.data());
+  size_t p = 0;
   for (size_t i = 0; i < n; i++) {
     mat[i * n + i] = 1.0f;
-    std::fill(acc, acc + n, 0.0f);
-    for (int t = 0; t < T; t++) {
-      const float *row = c + size_t(t) * n;
-      const float xi = row[i];
-      for (size_t j = i + 1; j < n; j++) acc[j] += xi * row[j];
-    }
-    for (size_t j = i + 1; j < n; j++) {
-      float v = 0.0f;
-      if (w.ss[i] > 0.0f && w.ss[j] > 0.0f) v = acc[j] / std::sqrt(w.ss[i] * w.ss[j]);
+    for (size_t j = i + 1; j < n; j++, p++) {
+      const float v = w.pairs[p];
       if (!std::isfinite(v)) return 1;
       mat[i * n + j] = v;
       mat[j * n + i] = v;

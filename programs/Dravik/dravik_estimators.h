@@ -22,17 +22,15 @@ float isc_fisher_z(float r);
 
 // Reusable buffers of one worker, sized for nsubj series of T points.
 struct isc_corr_work {
-  std::vector<float> centred;  // T x nsubj, time-major
-  std::vector<float> ss;       // nsubj
-  std::vector<float> acc;      // nsubj
-  std::vector<float> rank;     // T
+  std::vector<float> ranked;  // nsubj x T average ranks (Spearman)
+  std::vector<float> pairs;   // nsubj (nsubj - 1) / 2 correlations, row order
 };
 
 // Fills the nsubj x nsubj similarity matrix (unit diagonal) of the
 // subject-major block: Pearson of the series (corr 1) or of their average
-// ranks (corr 2), single-precision sums in time order, a zero-variance
-// series correlating 0.  Each series is centred once and the correlations
-// are dot products.  0 on success; 1 when any value is non-finite.
+// ranks (corr 2), as THD_pearson_corr_allpairs forms it (single-precision
+// sums in time order, a zero-variance series correlating 0).  0 on success;
+// 1 when any value or correlation is non-finite.
 int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, isc_corr_work &w);
 
 // Every group's ISC and N of one series family (subject-major block of

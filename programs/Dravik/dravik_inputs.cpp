@@ -208,11 +208,11 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
     if (cfg.save_pairwise_given || cfg.memory_limit_given || ram <= 0 || peak > 0.5 * ram) {
       if (limit > 0)
         INFO_message(
-            "Dravik: memory preflight estimates %.3f GiB peak (%.3f input + %.3f output/shared + %d x %.3f worker); "
+            "Dravik: estimated memory peak %.3f GiB (%.3f input + %.3f output/shared + %d x %.3f worker); "
             "limit %.3f GiB",
             peak / gib, input / gib, (shared + output) / gib, 1, worker / gib, limit / gib);
       else
-        INFO_message("Dravik: memory preflight estimates %.3f GiB peak; physical RAM is unavailable", peak / gib);
+        INFO_message("Dravik: estimated memory peak %.3f GiB; the physical RAM size is unavailable, so no limit applies", peak / gib);
     }
   }
   if (limit > 0 && peak > limit) {

@@ -1,31 +1,14 @@
 #include "programs/Oskern/oskern_opts.h"
 
-#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
-#include "runtime/program_options.h"
+#include "analysis/option_table.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
-
-int trdm_parse_positive_int(const char *opt, const char *word) {
-  errno = 0;
-  char *end = nullptr;
-  long long v = (word && *word) ? strtoll(word, &end, 10) : 0;
-  if (word == nullptr || *word == '\0' || errno != 0 || end == word || *end != '\0' || v < 1 || v > 2147483647LL)
-    ERROR_exit("Oskern: %s needs a positive integer", opt);
-  return int(v);
-}
-
-int64_t trdm_parse_seed(const char *opt, const char *word) {
-  errno = 0;
-  char *end = nullptr;
-  long long v = (word && *word) ? strtoll(word, &end, 10) : 0;
-  if (word == nullptr || *word == '\0' || errno != 0 || end == word || *end != '\0')
-    ERROR_exit("Oskern: %s needs an integer", opt);
-  return int64_t(v);
-}
 
 const char *trdm_reduce_name(int mode) { return mode == TRDM_REDUCE_CONCAT ? "concat" : "mean"; }
 const char *trdm_centering_name(int mode) {
@@ -35,109 +18,125 @@ const char *trdm_compare_name(int method) { return method == 2 ? "pearson" : "sp
 
 namespace {
 
-// The argument of the option at argv[*i], advancing *i; fatal with the
-// option's missing-argument message when it is the last word.
-const char *need_arg(int argc, char **argv, int *i, const char *missing) {
-  if (*i + 1 >= argc) ERROR_exit("%s", missing);
-  ++*i;
-  return argv[*i];
-}
+trdm_options &run(void *ctx) { return *static_cast<trdm_options *>(ctx); }
 
-// Index of word in a null-terminated keyword list (exact, case-sensitive), or -1.
-int keyword(const char *word, const char *const *list) {
-  for (int k = 0; list[k] != nullptr; k++)
-    if (strcmp(word, list[k]) == 0) return k;
-  return -1;
-}
+#define OSKERN_POSITIVE "Oskern: {opt} needs a positive integer"
+#define OSKERN_STRING(opt, msg, field, head_text, help_text)                                        \
+  {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg,                                           \
+   .set = [](void *c, ORNU_option_value &v) { run(c).field = v.words[0]; }, .head = head_text, \
+   .help = help_text}
+
+const ORNU_option_row kRows[] = {
+    OSKERN_STRING("-dataTable", "need FILE after -dataTable", data_table, "-dataTable FILE", "observation table (required)"),
+    OSKERN_STRING("-time_axis", "need FILE after -time_axis", time_axis, "-time_axis FILE", "time-axis table (required)"),
+    OSKERN_STRING("-feature_axis", "need FILE after -feature_axis", feature_axis, "-feature_axis FILE",
+                  "feature-axis table (required)"),
+    OSKERN_STRING("-metric", "need metric after -metric", metric_name, "-metric NAME",
+                  "corr, cosine, euclid or crossnobis (required)"),
+    OSKERN_STRING("-prefix", "need prefix after -prefix", prefix, "-prefix OUT", "output prefix (required)"),
+    {.names = "-window_width", .kind = ORNU_OPT_INT, .missing = "need N after -window_width", .bad = OSKERN_POSITIVE,
+     .int_lo = 1, .int_hi = 2147483647LL,
+     .set = [](void *c, ORNU_option_value &v) { run(c).window_width = int(v.number); }, .head = "-window_width N",
+     .help = "samples per output window [1]"},
+    {.names = "-window_step", .kind = ORNU_OPT_INT, .missing = "need N after -window_step", .bad = OSKERN_POSITIVE,
+     .int_lo = 1, .int_hi = 2147483647LL,
+     .set = [](void *c, ORNU_option_value &v) { run(c).window_step = int(v.number); }, .head = "-window_step N",
+     .help = "samples between window starts [1]"},
+    {.names = "-window_reduce", .kind = ORNU_OPT_KEYWORD, .missing = "need mean|concat after -window_reduce",
+     .bad = "-window_reduce must be mean or concat", .keywords = "mean|concat",
+     .set = [](void *c, ORNU_option_value &v) { run(c).reduce = v.keyword == 0 ? TRDM_REDUCE_MEAN : TRDM_REDUCE_CONCAT; },
+     .head = "-window_reduce mean|concat", .help = "reduce a window's samples [mean]"},
+    {.names = "-center_conditions", .kind = ORNU_OPT_KEYWORD, .missing = "need none|subject|partition",
+     .bad = "-center_conditions must be none, subject, or partition", .keywords = "none|subject|partition",
+     .set = [](void *c, ORNU_option_value &v) { run(c).centering = v.keyword; },
+     .head = "-center_conditions none|subject|partition\n",
+     .help = "remove the across-condition mean pattern [none];\nsubject: ordinary metrics, partition: crossnobis"},
+    OSKERN_STRING("-feature_neighborhoods", "need FILE after -feature_neighborhoods", neighborhoods,
+                  "-feature_neighborhoods FILE", "add per-neighborhood RDMs [none]"),
+    {.names = "-model_series_out", .kind = ORNU_OPT_KEYWORD,
+     .missing = "need independent, paired, or loo after -model_series_out",
+     .bad = "-model_series_out must be independent, paired, or loo", .keywords = "independent|paired|loo",
+     .set = [](void *c, ORNU_option_value &v) { run(c).model_series = v.keyword + 1; },
+     .head = "-model_series_out independent|paired|loo\n", .help = "write a model series for Quorrel [none]"},
+    {.names = "-rdm_dynamics", .kind = ORNU_OPT_KEYWORD, .missing = "need pearson|spearman after -rdm_dynamics",
+     .bad = "-rdm_dynamics must be pearson or spearman", .keywords = "spearman|pearson",
+     .set = [](void *c, ORNU_option_value &v) { run(c).dynamics = v.keyword + 1; },
+     .head = "-rdm_dynamics pearson|spearman\n", .help = "correlate RDM triangles over window pairs [none]"},
+    {.names = "-cross_time_crossnobis", .kind = ORNU_OPT_FLAG,
+     .set = [](void *c, ORNU_option_value &) { run(c).cross_time = true; }, .head = "-cross_time_crossnobis",
+     .help = "cross-time crossnobis over window pairs [off]"},
+    OSKERN_STRING("-model_mat", "need FILE after -model_mat", model_mat, "-model_mat MODEL",
+                  "labelled fixed model RDM [none]"),
+    OSKERN_STRING("-model_conditions", "need FILE after -model_conditions", model_conditions,
+                  "-model_conditions FILE", "the model's condition table [none]"),
+    {.names = "-compare", .kind = ORNU_OPT_KEYWORD, .missing = "need spearman|pearson after -compare",
+     .bad = "-compare must be spearman or pearson", .keywords = "spearman|pearson",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).compare = v.keyword + 1;
+           run(c).inference_given = true;
+         },
+     .head = "-compare spearman|pearson", .help = "RDM-triangle comparison [spearman]"},
+    {.names = "-temporal_null", .kind = ORNU_OPT_KEYWORD, .missing = "need subjects|conditions after -temporal_null",
+     .bad = "-temporal_null must be subjects or conditions", .keywords = "subjects|conditions",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).temporal_null = v.keyword + 1;
+           run(c).inference_given = true;
+         },
+     .head = "-temporal_null subjects|conditions\n",
+     .help = "subject sign flips or condition relabelling [subjects]"},
+    {.names = "-nperm", .kind = ORNU_OPT_INT, .missing = "need N after -nperm", .bad = OSKERN_POSITIVE, .int_lo = 1,
+     .int_hi = 2147483647LL,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).nperm = int(v.number);
+           run(c).inference_given = true;
+         },
+     .head = "-nperm N", .help = "requested null draws [10000]"},
+    {.names = "-seed", .kind = ORNU_OPT_INT, .missing = "need S after -seed", .bad = "Oskern: {opt} needs an integer",
+     .int_lo = LLONG_MIN, .int_hi = LLONG_MAX,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).seed = int64_t(v.number);
+           run(c).inference_given = true;
+         },
+     .head = "-seed S", .help = "seed of the random relabelings [1234567]"},
+    {.names = "-subject_matrices", .kind = ORNU_OPT_KEYWORD, .missing = "need yes|no after -subject_matrices",
+     .bad = "-subject_matrices must be yes or no", .keywords = "yes|no",
+     .set = [](void *c, ORNU_option_value &v) { run(c).subject_matrices = v.keyword == 0; },
+     .head = "-subject_matrices yes|no", .help = "write each subject/window square matrix [yes]"},
+    {.names = "-jobs", .kind = ORNU_OPT_INT, .missing = "need N after -jobs", .bad = OSKERN_POSITIVE, .int_lo = 1,
+     .int_hi = 2147483647LL, .set = [](void *c, ORNU_option_value &v) { run(c).jobs = int(v.number); },
+     .head = "-jobs N", .help = "accepted; this build has no parallel workers [0]"},
+    {.names = "-quiet", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).quiet = true; },
+     .head = "-quiet", .help = "suppress informational messages [off]"},
+    // Taken off the command line by the start-up before the options are read.
+    {.names = "-overwrite", .kind = ORNU_OPT_FLAG, .head = "-overwrite", .help = "replace existing outputs"},
+    {.names = "-help|-h", .kind = ORNU_OPT_FLAG,
+     .set =
+         [](void *, ORNU_option_value &) {
+           trdm_usage();
+           exit(0);
+         },
+     .head = "-help, -h", .help = "print this text"},
+};
+
+const ORNU_option_table kTable = {.rows = kRows,
+                                  .nrows = std::size(kRows),
+                                  .ignore_case = false,
+                                  .unknown = "Oskern: illegal option '{opt}'",
+                                  .suggest = true,
+                                  .stray = nullptr,
+                                  .help_column = 29};
 
 }  // namespace
 
+const ORNU_option_table &trdm_option_table(void) { return kTable; }
+
 void trdm_parse_options(trdm_options &o, int argc, char **argv) {
   ENTRY("trdm_parse_options");
-  bool metric_given = false;
-  for (int i = 1; i < argc; i++) {
-    const char *w = argv[i];
-    if (strcmp(w, "-help") == 0 || strcmp(w, "-h") == 0) {
-      trdm_usage();
-      exit(0);
-    }
-    if (strcmp(w, "-dataTable") == 0) {
-      o.data_table = need_arg(argc, argv, &i, "need FILE after -dataTable");
-    } else if (strcmp(w, "-time_axis") == 0) {
-      o.time_axis = need_arg(argc, argv, &i, "need FILE after -time_axis");
-    } else if (strcmp(w, "-feature_axis") == 0) {
-      o.feature_axis = need_arg(argc, argv, &i, "need FILE after -feature_axis");
-    } else if (strcmp(w, "-feature_neighborhoods") == 0) {
-      o.neighborhoods = need_arg(argc, argv, &i, "need FILE after -feature_neighborhoods");
-    } else if (strcmp(w, "-metric") == 0) {
-      o.metric_name = need_arg(argc, argv, &i, "need metric after -metric");
-      metric_given = true;
-    } else if (strcmp(w, "-prefix") == 0) {
-      o.prefix = need_arg(argc, argv, &i, "need prefix after -prefix");
-    } else if (strcmp(w, "-window_width") == 0) {
-      o.window_width = trdm_parse_positive_int(w, need_arg(argc, argv, &i, "need N after -window_width"));
-    } else if (strcmp(w, "-window_step") == 0) {
-      o.window_step = trdm_parse_positive_int(w, need_arg(argc, argv, &i, "need N after -window_step"));
-    } else if (strcmp(w, "-window_reduce") == 0) {
-      static const char *const k[] = {"mean", "concat", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need mean|concat after -window_reduce"), k);
-      if (c < 0) ERROR_exit("-window_reduce must be mean or concat");
-      o.reduce = c == 0 ? TRDM_REDUCE_MEAN : TRDM_REDUCE_CONCAT;
-    } else if (strcmp(w, "-center_conditions") == 0) {
-      static const char *const k[] = {"none", "subject", "partition", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need none|subject|partition"), k);
-      if (c < 0) ERROR_exit("-center_conditions must be none, subject, or partition");
-      o.centering = c;
-    } else if (strcmp(w, "-model_series_out") == 0) {
-      static const char *const k[] = {"independent", "paired", "loo", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need independent, paired, or loo after -model_series_out"), k);
-      if (c < 0) ERROR_exit("-model_series_out must be independent, paired, or loo");
-      o.model_series = c + 1;
-    } else if (strcmp(w, "-rdm_dynamics") == 0) {
-      static const char *const k[] = {"spearman", "pearson", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need pearson|spearman after -rdm_dynamics"), k);
-      if (c < 0) ERROR_exit("-rdm_dynamics must be pearson or spearman");
-      o.dynamics = c + 1;
-    } else if (strcmp(w, "-cross_time_crossnobis") == 0) {
-      o.cross_time = true;
-    } else if (strcmp(w, "-model_mat") == 0) {
-      o.model_mat = need_arg(argc, argv, &i, "need FILE after -model_mat");
-    } else if (strcmp(w, "-model_conditions") == 0) {
-      o.model_conditions = need_arg(argc, argv, &i, "need FILE after -model_conditions");
-    } else if (strcmp(w, "-compare") == 0) {
-      static const char *const k[] = {"spearman", "pearson", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need spearman|pearson after -compare"), k);
-      if (c < 0) ERROR_exit("-compare must be spearman or pearson");
-      o.compare = c + 1;
-      o.inference_given = true;
-    } else if (strcmp(w, "-temporal_null") == 0) {
-      static const char *const k[] = {"subjects", "conditions", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need subjects|conditions after -temporal_null"), k);
-      if (c < 0) ERROR_exit("-temporal_null must be subjects or conditions");
-      o.temporal_null = c + 1;
-      o.inference_given = true;
-    } else if (strcmp(w, "-nperm") == 0) {
-      o.nperm = trdm_parse_positive_int(w, need_arg(argc, argv, &i, "need N after -nperm"));
-      o.inference_given = true;
-    } else if (strcmp(w, "-seed") == 0) {
-      o.seed = trdm_parse_seed(w, need_arg(argc, argv, &i, "need S after -seed"));
-      o.inference_given = true;
-    } else if (strcmp(w, "-subject_matrices") == 0) {
-      static const char *const k[] = {"yes", "no", nullptr};
-      int c = keyword(need_arg(argc, argv, &i, "need yes|no after -subject_matrices"), k);
-      if (c < 0) ERROR_exit("-subject_matrices must be yes or no");
-      o.subject_matrices = c == 0;
-    } else if (strcmp(w, "-jobs") == 0) {
-      o.jobs = trdm_parse_positive_int(w, need_arg(argc, argv, &i, "need N after -jobs"));
-    } else if (strcmp(w, "-quiet") == 0) {
-      o.quiet = true;
-    } else {
-      ERROR_message("Oskern: illegal option '%s'", w);
-      suggest_best_prog_option(argv[0], w);
-      exit(1);
-    }
-  }
-  if (!metric_given) o.metric_name.clear();
+  ORNU_option_parse(kTable, &o, argc, argv);
   EXRETURN;
 }
 
@@ -164,7 +163,8 @@ void trdm_check_options(trdm_options &o) {
   o.ordinary = !o.crossnobis;
   o.subject_centering = o.centering == TRDM_CENTER_SUBJECT;
   if (o.crossnobis && o.subject_centering)
-    ERROR_exit("Oskern: crossnobis condition centering is partition, not subject");
+    ERROR_exit("Oskern: -center_conditions subject is for the ordinary metrics; with -metric crossnobis use "
+               "-center_conditions partition");
   if (o.ordinary) {
     if (o.centering == TRDM_CENTER_PARTITION) ERROR_exit("Oskern: partition centering applies only to crossnobis");
     if (o.cross_time) ERROR_exit("Oskern: -cross_time_crossnobis requires -metric crossnobis");

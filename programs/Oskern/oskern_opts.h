@@ -44,11 +44,10 @@ struct trdm_options {
 // Prints the usage text and the compile-date line on standard output.
 void trdm_usage(void);
 
-// A whole base-10 integer from 1 to 2147483647; fatal
-// "Oskern: %s needs a positive integer" (option name) otherwise.
-int trdm_parse_positive_int(const char *opt, const char *word);
-// A whole signed base-10 64-bit integer; fatal "Oskern: %s needs an integer".
-int64_t trdm_parse_seed(const char *opt, const char *word);
+// The option table: what trdm_parse_options reads and the usage text's
+// option lines (static; never freed).
+struct ORNU_option_table;
+const ORNU_option_table &trdm_option_table(void);
 
 // Walks argv[1..argc-1]; prints the usage and exits 0 on -help/-h; exits 1
 // on an illegal option or a missing/bad argument.

@@ -1,6 +1,7 @@
 // The usage text of Oskern.
 #include <cstdio>
 
+#include "analysis/option_table.h"
 #include "programs/Oskern/oskern_opts.h"
 #include "runtime/version.h"
 
@@ -66,36 +67,9 @@ const char kUsage[] =
     "  crossnobis  cross-validated squared distance over independent partitions\n"
     "              (needs a Partition column and at least 2 partitions per subject)\n"
     "\n"
-    "OPTIONS\n"
-    "  -dataTable FILE              observation table (required)\n"
-    "  -time_axis FILE              time-axis table (required)\n"
-    "  -feature_axis FILE           feature-axis table (required)\n"
-    "  -metric NAME                 corr, cosine, euclid or crossnobis (required)\n"
-    "  -prefix OUT                  output prefix (required)\n"
-    "  -window_width N              samples per output window [1]\n"
-    "  -window_step N               samples between window starts [1]\n"
-    "  -window_reduce mean|concat   reduce a window's samples [mean]\n"
-    "  -center_conditions none|subject|partition\n"
-    "                               remove the across-condition mean pattern [none];\n"
-    "                               subject: ordinary metrics, partition: crossnobis\n"
-    "  -feature_neighborhoods FILE  add per-neighborhood RDMs [none]\n"
-    "  -model_series_out independent|paired|loo\n"
-    "                               write a model series for Quorrel [none]\n"
-    "  -rdm_dynamics pearson|spearman\n"
-    "                               correlate RDM triangles over window pairs [none]\n"
-    "  -cross_time_crossnobis       cross-time crossnobis over window pairs [off]\n"
-    "  -model_mat MODEL             labelled fixed model RDM [none]\n"
-    "  -model_conditions FILE       the model's condition table [none]\n"
-    "  -compare spearman|pearson    RDM-triangle comparison [spearman]\n"
-    "  -temporal_null subjects|conditions\n"
-    "                               subject sign flips or condition relabelling [subjects]\n"
-    "  -nperm N                     requested null draws [10000]\n"
-    "  -seed S                      seed of the random relabelings [1234567]\n"
-    "  -subject_matrices yes|no     write each subject/window square matrix [yes]\n"
-    "  -jobs N                      accepted; this build has no parallel workers [0]\n"
-    "  -quiet                       suppress informational messages [off]\n"
-    "  -overwrite                   replace existing outputs\n"
-    "  -help, -h                    print this text\n"
+    "OPTIONS\n";
+
+const char kUsageTail[] =
     "\n"
     "OUTPUTS\n"
     "  OUT.trdm.1D                          RDM movie (one row per dyad)\n"
@@ -138,7 +112,9 @@ const char kUsage[] =
 }  // namespace
 
 void trdm_usage(void) {
-  printf("%s\n", kUsage);
+  fputs(kUsage, stdout);
+  fputs(ORNU_option_usage(trdm_option_table()).c_str(), stdout);
+  printf("%s\n", kUsageTail);
   printf("\n++ Compile date = Nov  1 2026 {%s:%s}\n\n", ORNU_VERSION_LABEL, "");
   fflush(stdout);
 }

@@ -63,6 +63,6 @@ int main(int argc, char **argv) {
   try {
     return pammick_run(argc, argv);
   } catch (const std::bad_alloc &) {
-    ERROR_exit("malloc failure");
+    ERROR_exit("not enough memory for this run; analyse fewer voxels with -mask or give fewer inputs");
   }
 }

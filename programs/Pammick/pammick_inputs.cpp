@@ -227,7 +227,7 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     }
     uint8_t *am = mri_automask_image(im);
     mri_free(im);
-    if (am == nullptr) ERROR_exit("ORNU automask failed on the mean-absolute input image");
+    if (am == nullptr) ERROR_exit("-automask could not make a mask from the mean absolute input; give a group mask with -mask");
     for (int64_t v = 0; v < nvox; v++)
       if (am[v] == 0) mask[v] = 0;
     free(am);

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
-#include "runtime/program_options.h"
+#include "analysis/option_table.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -16,24 +17,6 @@ namespace {
 
 constexpr long long kIndexCap = 2147483648LL;  // 2^31: more than the program can index
 constexpr int kDefaultIter = 10000;
-
-// A whole-text base-10 integer in [lo, hi]; false for empty text, trailing
-// characters or a value out of range.
-bool parse_long(const char *s, long lo, long hi, long *out) {
-  if (s == nullptr || *s == '\0') return false;
-  errno = 0;
-  char *end = nullptr;
-  long v = strtol(s, &end, 10);
-  if (errno != 0 || end == s || *end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
-int parse_count_arg(const char *opt, const char *arg) {
-  long v = 0;
-  if (!parse_long(arg, 1, 2147483647L, &v)) ERROR_exit("bad integer after %s: %s", opt, arg);
-  return int(v);
-}
 
 const char *sided_name(int s) { return s == PAMMICK_1SIDED ? "1sided" : s == PAMMICK_BISIDED ? "bisided" : "2sided"; }
 
@@ -87,120 +70,155 @@ int pammick_condition_index(const pammick_opts &opts, const char *text) {
   ERROR_exit("unknown condition label/index '%s'", text ? text : "");
 }
 
+namespace {
+
+pammick_opts &run(void *ctx) { return *static_cast<pammick_opts *>(ctx); }
+
+void set_conditions(void *ctx, ORNU_option_value &v) {
+  pammick_opts &opts = run(ctx);
+  opts.nconds = int(v.number);
+  // Each condition has its own -input list: a count the command line
+  // cannot hold is refused before anything is allocated for it (smaller
+  // shortfalls are reported with the lists themselves).
+  int nlists = 0;
+  for (int j = 1; j < v.argc; j++) nlists += strcmp(v.argv[j], "-input") == 0;
+  if (opts.nconds > nlists && opts.nconds > v.argc)
+    ERROR_exit("-conditions %d, but the command line has %d -input list%s (one per condition)", opts.nconds, nlists,
+               nlists == 1 ? "" : "s");
+  opts.labels.assign(opts.nconds, std::string());
+  opts.lists.assign(opts.nconds, std::vector<std::string>());
+  opts.counts.assign(opts.nconds, 0);
+  opts.offsets.assign(opts.nconds, 0);
+  opts.ninputs = 0;  // the earlier lists went with the old arrays
+}
+
+void set_labels(void *ctx, ORNU_option_value &v) {
+  pammick_opts &opts = run(ctx);
+  if (opts.nconds < 1) ERROR_exit("-conditions must precede -cond_labels");
+  if (opts.nconds > v.nwords) ERROR_exit("need %d labels after -cond_labels", opts.nconds);
+  for (int c = 0; c < opts.nconds; c++) {
+    const char *l = v.words[c];
+    if (l[0] == '-') ERROR_exit("need %d labels after -cond_labels", opts.nconds);
+    opts.labels[c] = l;
+  }
+  v.used = opts.nconds;
+}
+
+void check_input(void *ctx, const char *) {
+  const pammick_opts &opts = run(ctx);
+  if (opts.nconds < 1) ERROR_exit("-conditions must precede -input");
+  if (opts.ninputs >= opts.nconds) ERROR_exit("too many -input lists for -conditions %d", opts.nconds);
+}
+
+void set_input(void *ctx, ORNU_option_value &v) {
+  pammick_opts &opts = run(ctx);
+  std::vector<std::string> &list = opts.lists[opts.ninputs];
+  for (int k = 0; k < v.nwords; k++) pammick_expand_input_name(v.words[k], list);
+  opts.ninputs++;
+}
+
+void set_sided(void *ctx, ORNU_option_value &v) {
+  static const int kSided[] = {PAMMICK_2SIDED, PAMMICK_2SIDED, PAMMICK_1SIDED, PAMMICK_1SIDED, PAMMICK_BISIDED};
+  if (v.keyword >= 5)
+    ERROR_exit("%s %s is not a sidedness: use %s 1sided, and set the direction by the contrast order "
+               "(-contrast A B with %s 1sided tests A>B).",
+               v.name, v.words[0], v.name, v.name);
+  run(ctx).sided = kSided[v.keyword];
+}
+
+#define PAMMICK_NEED "need an argument after {opt}"
+#define PAMMICK_COUNT "bad integer after {opt}: {value}"
+#define PAMMICK_SIDED_WORDS "2sided|two|1sided|one|bisided|upper|lower"
+
+const ORNU_option_row kRows[] = {
+    {.names = "-conditions", .kind = ORNU_OPT_INT, .missing = PAMMICK_NEED, .bad = PAMMICK_COUNT, .int_lo = 1,
+     .int_hi = 2147483647LL, .set = set_conditions, .head = "-conditions N",
+     .help = "number of conditions (required); one -input list each"},
+    {.names = "-cond_labels", .kind = ORNU_OPT_CUSTOM, .set = set_labels, .head = "-cond_labels L1 ..",
+     .help = "exactly N condition labels (default cond1, cond2, ...);\nno label may begin with '-'"},
+    {.names = "-input", .kind = ORNU_OPT_LIST, .missing = "need datasets after -input", .check = check_input,
+     .set = set_input, .head = "-input D1 D2 ...",
+     .help = "one input list per condition, in condition order; the\nlist runs to the next option; names with '*' or "
+             "'?'\nare expanded (selectors such as [..] are kept)"},
+    {.names = "-brickwise", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).brickwise = 1; },
+     .head = "-brickwise", .help = "each -input list is one multi-brick dataset"},
+    {.names = "-contrast", .kind = ORNU_OPT_STRING, .missing = "need 2 arguments after -contrast", .count = 2,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).contrast_texts.push_back(v.words[0]);
+           run(c).contrast_texts.push_back(v.words[1]);
+         },
+     .head = "-contrast A B",
+     .help = "test A-B; A and B are labels or 1-based indices\n(repeat for more contrasts)"},
+    {.names = "-method", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED,
+     .bad = "-method must be one of: signflip shuffle", .keywords = "signflip|shuffle",
+     .set = [](void *c, ORNU_option_value &v) { run(c).method = v.keyword == 0 ? PAMMICK_SIGNFLIP : PAMMICK_SHUFFLE; },
+     .head = "-method M", .help = "signflip (default) or shuffle"},
+    {.names = "-stat", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED,
+     .bad = "-stat must be one of: paired_ttest onesample twosample", .keywords = "paired_ttest|onesample|twosample",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           static const int kStat[] = {PAMMICK_PAIRED, PAMMICK_ONESAMPLE, PAMMICK_TWOSAMPLE};
+           run(c).stat = kStat[v.keyword];
+         },
+     .head = "-stat S", .help = "paired_ttest (default), onesample or twosample"},
+    {.names = "-unpooled", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).unpooled = 1; },
+     .head = "-unpooled", .help = "Welch t (unequal variances) for two-sample contrasts"},
+    {.names = "-sided", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED,
+     .bad = "{opt} must be one of: 1sided 2sided bisided", .keywords = PAMMICK_SIDED_WORDS, .set = set_sided,
+     .head = "-sided S", .help = "2sided (or two; default), 1sided (or one), bisided;"},
+    {.names = "-tails", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED,
+     .bad = "{opt} must be one of: 1sided 2sided bisided", .keywords = PAMMICK_SIDED_WORDS, .set = set_sided,
+     .head = "-tails S", .help = "the same option under another name"},
+    {.names = "-mode", .kind = ORNU_OPT_KEYWORD, .missing = PAMMICK_NEED, .bad = "-mode must be exact or random",
+     .keywords = "exact|random",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).mode = v.keyword == 0 ? PAMMICK_EXACT : PAMMICK_RANDOM;
+           run(c).mode_given = 1;
+         },
+     .head = "-mode M", .help = "exact or random (default: chosen, see below)"},
+    {.names = "-niter", .kind = ORNU_OPT_INT, .missing = PAMMICK_NEED, .bad = PAMMICK_COUNT, .int_lo = 1,
+     .int_hi = 2147483647LL,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).niter = int(v.number);
+           run(c).niter_given = 1;
+         },
+     .head = "-niter N", .help = "random relabelings (default 10000 with -mode random)"},
+    {.names = "-seed", .kind = ORNU_OPT_INT, .missing = PAMMICK_NEED, .bad = "bad integer after -seed",
+     .int_lo = LONG_MIN, .int_hi = LONG_MAX, .set = [](void *c, ORNU_option_value &v) { run(c).seed = long(v.number); },
+     .head = "-seed S", .help = "seed of the random relabelings (default 1234567)"},
+    {.names = "-mask", .kind = ORNU_OPT_STRING, .missing = PAMMICK_NEED,
+     .set = [](void *c, ORNU_option_value &v) { run(c).mask = v.words[0]; }, .head = "-mask DSET",
+     .help = "analyse only the nonzero voxels of DSET"},
+    {.names = "-automask", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).automask = 1; },
+     .head = "-automask",
+     .help = "analyse only an automatic mask of the mean absolute\ninput (a real group mask via -mask is better)"},
+    {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = PAMMICK_NEED,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).prefix = v.words[0];
+           run(c).have_prefix = true;
+         },
+     .head = "-prefix PREFIX", .help = "output dataset (required); never replaced unless\n-overwrite is given"},
+};
+
+const ORNU_option_table kTable = {.rows = kRows,
+                                  .nrows = std::size(kRows),
+                                  .ignore_case = false,
+                                  .unknown = "unknown option {opt}",
+                                  .suggest = true,
+                                  .stray = nullptr,
+                                  .help_column = 19};
+
+}  // namespace
+
+const ORNU_option_table &pammick_option_table(void) { return kTable; }
+
 void pammick_parse_options(pammick_opts &opts, int argc, char **argv) {
   ENTRY("pammick_parse_options");
-  int i = 1;
-  auto need = [&](const char *msg) -> const char * {
-    if (i + 1 >= argc) ERROR_exit("%s", msg);
-    return argv[++i];
-  };
-  for (; i < argc; i++) {
-    const char *a = argv[i];
-    if (strcmp(a, "-conditions") == 0) {
-      const char *v = need("need an argument after -conditions");
-      opts.nconds = parse_count_arg("-conditions", v);
-      // Each condition has its own -input list: a count the command line
-      // cannot hold is refused before anything is allocated for it (smaller
-      // shortfalls are reported with the lists themselves).
-      int nlists = 0;
-      for (int j = 1; j < argc; j++) nlists += strcmp(argv[j], "-input") == 0;
-      if (opts.nconds > nlists && opts.nconds > argc)
-        ERROR_exit("-conditions %d, but the command line has %d -input list%s (one per condition)", opts.nconds,
-                   nlists, nlists == 1 ? "" : "s");
-      opts.labels.assign(opts.nconds, std::string());
-      opts.lists.assign(opts.nconds, std::vector<std::string>());
-      opts.counts.assign(opts.nconds, 0);
-      opts.offsets.assign(opts.nconds, 0);
-      opts.ninputs = 0;  // the earlier lists went with the old arrays
-    } else if (strcmp(a, "-cond_labels") == 0) {
-      if (opts.nconds < 1) ERROR_exit("-conditions must precede -cond_labels");
-      if (i + opts.nconds >= argc) ERROR_exit("need %d labels after -cond_labels", opts.nconds);
-      for (int c = 0; c < opts.nconds; c++) {
-        const char *l = argv[i + 1 + c];
-        if (l[0] == '-') ERROR_exit("need %d labels after -cond_labels", opts.nconds);
-        opts.labels[c] = l;
-      }
-      i += opts.nconds;
-    } else if (strcmp(a, "-input") == 0) {
-      if (opts.nconds < 1) ERROR_exit("-conditions must precede -input");
-      if (opts.ninputs >= opts.nconds) ERROR_exit("too many -input lists for -conditions %d", opts.nconds);
-      if (i + 1 >= argc || argv[i + 1][0] == '-') ERROR_exit("need datasets after -input");
-      std::vector<std::string> &list = opts.lists[opts.ninputs];
-      while (i + 1 < argc && argv[i + 1][0] != '-') pammick_expand_input_name(argv[++i], list);
-      opts.ninputs++;
-    } else if (strcmp(a, "-brickwise") == 0) {
-      opts.brickwise = 1;
-    } else if (strcmp(a, "-contrast") == 0) {
-      if (i + 2 >= argc) ERROR_exit("need 2 arguments after -contrast");
-      opts.contrast_texts.push_back(argv[i + 1]);
-      opts.contrast_texts.push_back(argv[i + 2]);
-      i += 2;
-    } else if (strcmp(a, "-method") == 0) {
-      const char *v = need("need an argument after -method");
-      if (strcmp(v, "signflip") == 0)
-        opts.method = PAMMICK_SIGNFLIP;
-      else if (strcmp(v, "shuffle") == 0)
-        opts.method = PAMMICK_SHUFFLE;
-      else
-        ERROR_exit("-method must be one of: signflip shuffle");
-    } else if (strcmp(a, "-stat") == 0) {
-      const char *v = need("need an argument after -stat");
-      if (strcmp(v, "paired_ttest") == 0)
-        opts.stat = PAMMICK_PAIRED;
-      else if (strcmp(v, "onesample") == 0)
-        opts.stat = PAMMICK_ONESAMPLE;
-      else if (strcmp(v, "twosample") == 0)
-        opts.stat = PAMMICK_TWOSAMPLE;
-      else
-        ERROR_exit("-stat must be one of: paired_ttest onesample twosample");
-    } else if (strcmp(a, "-unpooled") == 0) {
-      opts.unpooled = 1;
-    } else if (strcmp(a, "-sided") == 0 || strcmp(a, "-tails") == 0) {
-      if (i + 1 >= argc) ERROR_exit("need an argument after %s", a);
-      const char *v = argv[++i];
-      if (strcmp(v, "2sided") == 0 || strcmp(v, "two") == 0)
-        opts.sided = PAMMICK_2SIDED;
-      else if (strcmp(v, "1sided") == 0 || strcmp(v, "one") == 0)
-        opts.sided = PAMMICK_1SIDED;
-      else if (strcmp(v, "bisided") == 0)
-        opts.sided = PAMMICK_BISIDED;
-      else if (strcmp(v, "upper") == 0 || strcmp(v, "lower") == 0)
-        ERROR_exit("%s upper/lower has been replaced by %s 1sided. Use contrast order to set direction: "
-                   "-contrast A B tests A>B with %s 1sided.",
-                   a, a, a);
-      else
-        ERROR_exit("%s must be one of: 1sided 2sided bisided", a);
-    } else if (strcmp(a, "-mode") == 0) {
-      const char *v = need("need an argument after -mode");
-      if (strcmp(v, "exact") == 0)
-        opts.mode = PAMMICK_EXACT;
-      else if (strcmp(v, "random") == 0)
-        opts.mode = PAMMICK_RANDOM;
-      else
-        ERROR_exit("-mode must be exact or random");
-      opts.mode_given = 1;
-    } else if (strcmp(a, "-niter") == 0) {
-      const char *v = need("need an argument after -niter");
-      opts.niter = parse_count_arg("-niter", v);
-      opts.niter_given = 1;
-    } else if (strcmp(a, "-seed") == 0) {
-      const char *v = need("need an argument after -seed");
-      long s = 0;
-      if (!parse_long(v, LONG_MIN, LONG_MAX, &s)) ERROR_exit("bad integer after -seed");
-      opts.seed = s;
-    } else if (strcmp(a, "-mask") == 0) {
-      opts.mask = need("need an argument after -mask");
-    } else if (strcmp(a, "-automask") == 0) {
-      opts.automask = 1;
-    } else if (strcmp(a, "-prefix") == 0) {
-      opts.prefix = need("need an argument after -prefix");
-      opts.have_prefix = true;
-    } else {
-      ERROR_message("unknown option %s", a);
-      suggest_best_prog_option(argv[0], a);
-      exit(1);
-    }
-  }
+  ORNU_option_parse(kTable, &opts, argc, argv);
   EXRETURN;
 }
 

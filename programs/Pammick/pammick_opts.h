@@ -51,6 +51,11 @@ struct pammick_opts {
 // Prints the usage text, the build notice and the compile-date line.
 void pammick_usage(void);
 
+// The option table: what pammick_parse_options reads and the usage text's
+// option lines (static; never freed).
+struct ORNU_option_table;
+const ORNU_option_table &pammick_option_table(void);
+
 // Reads the options left to right (argv[0] is the program).  Fatal errors
 // exit with status 1 after their message.
 void pammick_parse_options(pammick_opts &opts, int argc, char **argv);

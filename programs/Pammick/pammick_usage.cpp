@@ -1,6 +1,7 @@
 // The usage text of Pammick.
 #include <cstdio>
 
+#include "analysis/option_table.h"
 #include "programs/Pammick/pammick_opts.h"
 #include "runtime/version.h"
 
@@ -47,29 +48,9 @@ const char *kUsage =
     "            -input 'stats.*+tlrc.HEAD[B#0_Coef]' \\\n"
     "            -contrast A B -prefix AvB\n"
     "\n"
-    "Options:\n"
-    "  -conditions N      number of conditions (required); one -input list each\n"
-    "  -cond_labels L1 .. exactly N condition labels (default cond1, cond2, ...);\n"
-    "                     no label may begin with '-'\n"
-    "  -input D1 D2 ...   one input list per condition, in condition order; the\n"
-    "                     list runs to the next option; names with '*' or '?'\n"
-    "                     are expanded (selectors such as [..] are kept)\n"
-    "  -brickwise         each -input list is one multi-brick dataset\n"
-    "  -contrast A B      test A-B; A and B are labels or 1-based indices\n"
-    "                     (repeat for more contrasts)\n"
-    "  -method M          signflip (default) or shuffle\n"
-    "  -stat S            paired_ttest (default), onesample or twosample\n"
-    "  -unpooled          Welch t (unequal variances) for two-sample contrasts\n"
-    "  -sided S           2sided (or two; default), 1sided (or one), bisided;\n"
-    "  -tails S           the same option under another name\n"
-    "  -mode M            exact or random (default: chosen, see below)\n"
-    "  -niter N           random relabelings (default %d with -mode random)\n"
-    "  -seed S            seed of the random relabelings (default 1234567)\n"
-    "  -mask DSET         analyse only the nonzero voxels of DSET\n"
-    "  -automask          analyse only an automatic mask of the mean absolute\n"
-    "                     input (a real group mask via -mask is better)\n"
-    "  -prefix PREFIX     output dataset (required); never replaced unless\n"
-    "                     -overwrite is given\n"
+    "Options:\n";
+
+const char *kUsageTail =
     "\n"
     "Masking:\n"
     "  Without -mask or -automask every voxel is analysed. The mask must lie on\n"
@@ -113,7 +94,9 @@ const char *kUsage =
 }  // namespace
 
 void pammick_usage(void) {
-  printf(kUsage, 10000, 10000, 30, 10000);
+  fputs(kUsage, stdout);
+  fputs(ORNU_option_usage(pammick_option_table()).c_str(), stdout);
+  printf(kUsageTail, 10000, 30, 10000);
   printf("\n"
          "=============================================================================\n"
          "* This binary version of %s is NOT compiled with OpenMP, a semi-automatic\n"

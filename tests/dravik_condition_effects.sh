@@ -1,0 +1,12 @@
+#!/bin/sh
+# Dravik's condition contrast (within-subject condition swaps) finds a
+# planted synchrony difference where it is and nowhere else, and over 100
+# small null studies keeps its family-wise false-positive rate in the
+# binomial interval of its size (studies and checks in
+# dravik_condition_effects.py).
+set -u
+W=$(mktemp -d /tmp/dravik_condition_effects_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+exec "${ORNU_PYTHON:-/usr/bin/python3}" "${ORNU_SOURCE_ROOT:?}/tests/dravik_condition_effects.py" "${ORNU_BIN:?}" "$W"
