@@ -1,5 +1,6 @@
 #include "surface/tract_objects.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -94,4 +95,29 @@ void PLIV_free_TractDO(PLIV_TractDO *TDO) {
   if (TDO->MaskEvalParams && PLIV_tract_network_ops.free_mask_eval_params)
     PLIV_tract_network_ops.free_mask_eval_params(TDO->MaskEvalParams);
   free(TDO);
+}
+
+void PLIV_TDO_direction_colour(const float *from, const float *to, unsigned char rgb[3]) {
+  float d[3] = {from[0] - to[0], from[1] - to[1], from[2] - to[2]};
+  float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (int k = 0; k < 3; ++k) rgb[k] = len > 0.0f ? (unsigned char)(std::fabs(d[k]) / len * 255.0f) : 0;
+}
+
+void PLIV_TDO_tract_colour(const float *xyz, int N_values, unsigned char rgb[3]) {
+  int n = (xyz && N_values > 0) ? N_values / 3 : 0;
+  if (n < 2) {
+    rgb[0] = rgb[1] = rgb[2] = 128;
+    return;
+  }
+  int m = n / 2;
+  PLIV_TDO_direction_colour(xyz + 3 * (m - 1), xyz + 3 * m, rgb);
+}
+
+int PLIV_TDO_point_colours(const float *xyz, int N_values, unsigned char *rgb) {
+  int n = (xyz && N_values > 0) ? N_values / 3 : 0;
+  if (n == 1) rgb[0] = rgb[1] = rgb[2] = 128;
+  for (int p = 1; p < n; ++p) PLIV_TDO_direction_colour(xyz + 3 * (p - 1), xyz + 3 * p, rgb + 3 * p);
+  if (n >= 2)
+    for (int k = 0; k < 3; ++k) rgb[k] = rgb[3 + k];
+  return n;
 }

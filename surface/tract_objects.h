@@ -60,3 +60,18 @@ PLIV_TractDO *PLIV_ReadTractDO(const char *fname, const char *parent_idcode);
 // Releases the object, its texts, network, auxiliary record and mask
 // arrays; null is ignored.
 void PLIV_free_TractDO(PLIV_TractDO *TDO);
+
+// Colour rules of the default tract and point colour planes, on one tract's
+// x, y, z floats (N_values of them, three per point).  A direction d gives
+// the bytes trunc(255 |dx| / |d|), trunc(255 |dy| / |d|), trunc(255 |dz| /
+// |d|): red along x, green along y, blue along z; a zero-length d is black.
+void PLIV_TDO_direction_colour(const float *from, const float *to, unsigned char rgb[3]);
+// The tract's colour: the direction from its middle point P[m] (m the
+// integer part of n/2) back to P[m-1]; grey (128, 128, 128) below two
+// points.
+void PLIV_TDO_tract_colour(const float *xyz, int N_values, unsigned char rgb[3]);
+// One colour per point into rgb (3 bytes per point): point p >= 1 gets the
+// direction of the segment from p-1 to p, point 0 that of point 1; a
+// single point is grey.  Returns the number of entries written (the number
+// of whole points).
+int PLIV_TDO_point_colours(const float *xyz, int N_values, unsigned char *rgb);

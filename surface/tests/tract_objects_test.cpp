@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "runtime/ni_uniq.h"
 
@@ -71,6 +72,28 @@ TEST(TractObjects, NetworksAreOwnedOnceAttached) {
   PLIV_free_TractDO(t);
   EXPECT_EQ(released, 1);
   PLIV_tract_network_ops = {nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+TEST(TractObjects, DefaultPlaneColourRules) {
+  const float up[6] = {0, 0, 0, 0, 0, 10};
+  unsigned char c[3], pts[3 * 4];
+  PLIV_TDO_tract_colour(up, 6, c);
+  EXPECT_EQ(std::vector<int>(c, c + 3), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(PLIV_TDO_point_colours(up, 6, pts), 2);
+  EXPECT_EQ(std::vector<int>(pts, pts + 6), (std::vector<int>{0, 0, 255, 0, 0, 255}));
+  const float one[3] = {1, 2, 3};
+  PLIV_TDO_tract_colour(one, 3, c);
+  EXPECT_EQ(std::vector<int>(c, c + 3), (std::vector<int>{128, 128, 128}));
+  EXPECT_EQ(PLIV_TDO_point_colours(one, 3, pts), 1);
+  EXPECT_EQ(std::vector<int>(pts, pts + 3), (std::vector<int>{128, 128, 128}));
+  EXPECT_EQ(PLIV_TDO_point_colours(one, 2, pts), 0);  // no whole point
+  // Four points: the tract colour is the segment ending at point 2, (3,4,0)
+  // long; the point colours follow each segment, a repeated point is black.
+  const float bent[12] = {0, 0, 0, 1, 0, 0, 4, 4, 0, 4, 4, 0};
+  PLIV_TDO_tract_colour(bent, 12, c);
+  EXPECT_EQ(std::vector<int>(c, c + 3), (std::vector<int>{153, 204, 0}));
+  EXPECT_EQ(PLIV_TDO_point_colours(bent, 12, pts), 4);
+  EXPECT_EQ(std::vector<int>(pts, pts + 12), (std::vector<int>{255, 0, 0, 255, 0, 0, 153, 204, 0, 0, 0, 0}));
 }
 
 }  // namespace
