@@ -163,3 +163,4 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/tract_records.h"
