@@ -164,3 +164,8 @@
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
 #include "surface/tract_records.h"
+#include "surface/graph_datasets.h"
+#include "surface/graph_edge_indices.h"
+#include "surface/graph_labels.h"
+#include "surface/object_type_name_codes.h"
+#include "surface/tract_datasets.h"
