@@ -169,3 +169,4 @@
 #include "surface/graph_labels.h"
 #include "surface/object_type_name_codes.h"
 #include "surface/tract_datasets.h"
+#include "surface/network_markup.h"
