@@ -170,3 +170,4 @@
 #include "surface/object_type_name_codes.h"
 #include "surface/tract_datasets.h"
 #include "surface/network_markup.h"
+#include "surface/tracking_options.h"
