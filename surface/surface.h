@@ -171,3 +171,6 @@
 #include "surface/tract_datasets.h"
 #include "surface/network_markup.h"
 #include "surface/tracking_options.h"
+#include "surface/tract_reports.h"
+#include "surface/tracking_setup.h"
+#include "surface/binary_tract_records.h"
