@@ -174,3 +174,4 @@
 #include "surface/tract_reports.h"
 #include "surface/tracking_setup.h"
 #include "surface/binary_tract_records.h"
+#include "surface/gifti_surface_groups.h"
