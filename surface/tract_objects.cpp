@@ -1,5 +1,8 @@
 #include "surface/tract_objects.h"
 
+#include "surface/network_markup.h"
+#include "surface/tract_records.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +12,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/plain_report.h"
 
-PLIV_TractNetworkOps PLIV_tract_network_ops = {nullptr, nullptr, nullptr, nullptr, nullptr};
+PLIV_TractNetworkOps PLIV_tract_network_ops = {nullptr, nullptr, nullptr};
 
 PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   static const char FuncName[] = {"PLIV_Alloc_TractDO"};
@@ -58,14 +61,13 @@ PLIV_TractDO *PLIV_ReadTractDO(const char *fname, const char *parent_idcode) {
     PLIV_SLP_Err("NULL s");
     return nullptr;
   }
-  struct VANDREL_NETWORK *net =
-      PLIV_tract_network_ops.read_network ? PLIV_tract_network_ops.read_network(fname) : nullptr;
+  VANDREL_NETWORK *net = Read_Network(fname);
   if (!net) {
     PLR_Err("Failed to read %s", fname);
     return nullptr;
   }
   PLIV_TractDO *TDO = PLIV_Net2TractDO(net, fname, parent_idcode);
-  if (!TDO && PLIV_tract_network_ops.free_network) PLIV_tract_network_ops.free_network(net);
+  if (!TDO) Free_Network(net);
   return TDO;
 }
 
@@ -75,12 +77,7 @@ void PLIV_free_TractDO(PLIV_TractDO *TDO) {
   free(TDO->Parent_idcode_str);
   free(TDO->Label);
   free(TDO->idcode_str);
-  if (TDO->net) {
-    if (PLIV_tract_network_ops.free_network)
-      PLIV_tract_network_ops.free_network(TDO->net);
-    else
-      PLR_Err("No release routine for the tract network: it is left unreleased");
-  }
+  Free_Network(TDO->net);
   if (TDO->Saux) {
     if (TDO->FreeSaux)
       TDO->FreeSaux(TDO->Saux);

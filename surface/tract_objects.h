@@ -32,10 +32,8 @@ typedef struct {
   unsigned char UseTcols;
 } PLIV_TractDO;
 
-// What the tract-network and viewer code provide; null members: none.
+// What the viewer code provides; null members: none.
 typedef struct {
-  void (*free_network)(struct VANDREL_NETWORK *net);
-  struct VANDREL_NETWORK *(*read_network)(const char *fname);
   bool (*add_saux)(PLIV_TractDO *TDO);           // gives TDO its Saux and FreeSaux
   bool (*default_overlays)(PLIV_TractDO *TDO);   // the three default colour planes
   void (*free_mask_eval_params)(void *params);

@@ -20,7 +20,7 @@ struct THD_3DIM_DATASET;
 // One tract: N_coords floats in pts (x, y, z per point; the point count is
 // N_coords / 3).  Tracts are held by value in arrays; pts belongs to the
 // tract and may be null (then N_coords is 0).
-typedef struct {
+typedef struct VANDREL_TRACT {
   int id;
   int N_coords;
   float *pts;
@@ -31,7 +31,7 @@ typedef struct {
 // index of tract k's first point (may be null in a bundle built elsewhere).
 // N_points_cache <= 0 means unknown.  ends labels the regions the bundle
 // joins (may be null).  All arrays belong to the bundle.
-typedef struct {
+typedef struct VANDREL_BUNDLE {
   int N_tracts;
   int N_alloc;
   VANDREL_TRACT *tracts;
@@ -45,7 +45,7 @@ typedef struct {
 // space name.  bundle_tags null: a bundle's index is its tag;
 // bundle_alt_tags null: every alternative tag is -1.  Caches <= 0 mean
 // unknown.
-typedef struct {
+typedef struct VANDREL_NETWORK {
   THD_3DIM_DATASET *grid;  // owned, may be null
   THD_3DIM_DATASET *FA;    // owned, may be null
   char atlas_space[64];

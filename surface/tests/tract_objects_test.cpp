@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
+#include "surface/network_markup.h"
+#include "surface/tract_records.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -17,15 +20,6 @@ std::string hash_of(const std::string &t) {
   std::string s = h;
   free(h);
   return s;
-}
-
-int released = 0;
-char fake_net_storage[4];
-void fake_free(struct VANDREL_NETWORK *) { ++released; }
-struct VANDREL_NETWORK *fake_read(const char *fname) {
-  return std::string(fname).find("good") != std::string::npos
-             ? reinterpret_cast<struct VANDREL_NETWORK *>(fake_net_storage)
-             : nullptr;
 }
 
 TEST(TractObjects, IdentifierCodesAndDefaults) {
@@ -52,26 +46,38 @@ TEST(TractObjects, IdentifierCodesAndDefaults) {
   }
 }
 
-TEST(TractObjects, NetworksAreOwnedOnceAttached) {
-  PLIV_tract_network_ops.free_network = fake_free;
-  PLIV_tract_network_ops.read_network = fake_read;
-  released = 0;
+TEST(TractObjects, NetworksAreReadAndOwnedOnceAttached) {
+  ornu_test::TempDir dir("tractobj");
+  ASSERT_TRUE(dir.ok());
+  float pts[6] = {0, 0, 0, 1, 2, 3};
+  float *rows[2] = {pts, pts + 3};
+  VANDREL_TRACT *tr = Create_Tract(0, 1, rows, 7, nullptr);
+  ASSERT_NE(tr, nullptr);
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 1, tr);
+  Free_Tract(tr, 1);
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, 0, -1, nullptr, nullptr);
+  ASSERT_NE(net, nullptr);
+  const std::string name = dir.file("good");
+  ASSERT_EQ(Write_Network(net, name.c_str(), nullptr), 1);
+  Free_Network(net);
+
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Net2TractDO(nullptr, "x", nullptr), nullptr);
   EXPECT_EQ(PLIV_ReadTractDO(nullptr, nullptr), nullptr);
-  EXPECT_EQ(PLIV_ReadTractDO("bad.zarl.tract", "P1"), nullptr);
+  const std::string bad = dir.file("bad.zarl.tract");
+  EXPECT_EQ(PLIV_ReadTractDO(bad.c_str(), "P1"), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("NULL net"), std::string::npos);
   EXPECT_NE(err.find("NULL s"), std::string::npos);
-  EXPECT_NE(err.find("Failed to read bad.zarl.tract"), std::string::npos);
-  PLIV_TractDO *t = PLIV_ReadTractDO("good.zarl.tract", "P1");
+  EXPECT_NE(err.find("Failed to read"), std::string::npos);
+  const std::string good = name + ".zarl.tract";
+  PLIV_TractDO *t = PLIV_ReadTractDO(good.c_str(), "P1");
   ASSERT_NE(t, nullptr);
-  EXPECT_STREQ(t->Label, "good.zarl.tract");
+  EXPECT_EQ(t->Label, good);
   EXPECT_STREQ(t->Parent_idcode_str, "P1");
-  EXPECT_EQ(t->net, reinterpret_cast<struct VANDREL_NETWORK *>(fake_net_storage));
-  PLIV_free_TractDO(t);
-  EXPECT_EQ(released, 1);
-  PLIV_tract_network_ops = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_NE(t->net, nullptr);
+  EXPECT_EQ(Network_N_tracts(t->net, true), 1);
+  PLIV_free_TractDO(t);  // releases the network with it
 }
 
 TEST(TractObjects, DefaultPlaneColourRules) {
