@@ -163,3 +163,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/text_file_writes.h"
+#include "surface/mni_obj_surfaces.h"
+#include "surface/byu_surfaces.h"
+#include "surface/surface_saving.h"
+#include "surface/spec_entry_selection.h"
