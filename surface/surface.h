@@ -168,3 +168,4 @@
 #include "surface/byu_surfaces.h"
 #include "surface/surface_saving.h"
 #include "surface/spec_entry_selection.h"
+#include "surface/surface_io_display_args.h"
