@@ -184,6 +184,13 @@ bool PLIV_MNI_OBJ_Write(const char *f_name, PLIV_SurfaceObject *SO, void *unused
     return false;
   }
   if (SO->NodeNormList == nullptr) {
+    // The normals code stops the program on a bad index: refuse first.
+    for (long k = 0; k < 3L * SO->N_FaceSet; ++k)
+      if (SO->FaceSetList[k] < 0 || SO->FaceSetList[k] >= SO->N_Node) {
+        PLIV_SL_Err("Triangle %ld names node %d, outside the surface's %d nodes; %s not written", k / 3,
+                    SO->FaceSetList[k], SO->N_Node, name.c_str());
+        return false;
+      }
     std::free(SO->FaceNormList);
     SO->FaceNormList = nullptr;
     (void)PLIV_SurfNorm_set_warned(1);
