@@ -8,6 +8,7 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/report.h"
+#include "surface/spec_entry_selection.h"
 #include "surface/spec_file_reader.h"
 #include "surface/surface_file_codes.h"
 
@@ -40,54 +41,6 @@ const char *surface_format_word(int format) {
 
 bool is_predefined_name(const char *name) {
   return PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr) == PLIV_PREDEFINED;
-}
-
-// The surface file of an entry: the coordinate file of two-file types.
-const char *entry_file(const PLIV_SurfSpecFile *spec, int i) {
-  int tp = PLIV_SurfaceTypeCode(spec->Type[i]);
-  return (tp == PLIV_SUREFIT || tp == PLIV_VEC) ? spec->CoordFile[i] : spec->SurfFileName[i];
-}
-
-// Moves the surfaces named by the selectors (each the only surface whose
-// file name holds it) to the front, in selector order, and keeps only
-// those.  The number kept, or -1 after a message.
-int select_surfaces(PLIV_SurfSpecFile *spec, char *const *names, int n_names) {
-  static const char FuncName[] = {"PLIV_IO_args_2_spec"};
-  const int n_all = spec->N_Surfs;
-  int kept = 0;
-  for (int i = 0; i < n_names && names[i]; ++i) {
-    int found = -1;
-    for (int j = 0; j < n_all; ++j) {
-      if (!std::strstr(entry_file(spec, j), names[i])) continue;
-      if (found >= 0) {
-        PLIV_SL_Err("Surface name %s matches more than one surface: %s and %s", names[i], entry_file(spec, found),
-                    entry_file(spec, j));
-        return -1;
-      }
-      found = j;
-    }
-    if (found < 0) {
-      PLIV_SL_Err("Surface name '%s' not found in spec file %s", names[i], spec->SpecFileName);
-      return -1;
-    }
-    if (found < kept) {
-      PLIV_SL_Err("Surface name '%s' selects a surface that is already selected", names[i]);
-      return -1;
-    }
-    if (found != i) {  // exchange entries i and found through a spare slot
-      const int spare = PLIV_SPEC_MAX_SURFS - 1;
-      if (n_all > spare) {
-        PLIV_SL_Err("No room to reorder the surfaces of %s", spec->SpecFileName);
-        return -1;
-      }
-      if (!PLIV_CopySpecSurface(spec, i, spec, spare) || !PLIV_CopySpecSurface(spec, found, spec, i) ||
-          !PLIV_CopySpecSurface(spec, spare, spec, found))
-        return -1;
-    }
-    ++kept;
-  }
-  spec->N_Surfs = kept;
-  return kept;
 }
 
 void release_all(PLIV_SurfSpecFile *specs, int n) {
@@ -263,7 +216,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
       count = 0;
       return nullptr;
     }
-    if (select_surfaces(&specs[1], ps->s_surfnames, PLIV_MAX_SURF_SELECTORS) <= 0) {
+    if (PLIV_spec_select_surfs(&specs[1], ps->s_surfnames, PLIV_MAX_SURF_SELECTORS, 0) <= 0) {
       PLIV_SL_Err("Failed to find surfaces in spec file");
       release_all(specs, built);
       count = 0;

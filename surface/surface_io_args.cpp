@@ -11,6 +11,7 @@
 #include "surface/spec_file_reader.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_file_names.h"
+#include "surface/surface_io_display_args.h"
 #include "surface/word_tests.h"
 
 namespace {
@@ -437,6 +438,7 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
       if (!PLIV_setenv_option(argv[++k])) std::exit(1);
       done = true;
     }
+    if (!done && PLIV_Parse_Display_IO_Arg(ps, argc, argv, &k)) done = true;
     if (!done && ps->accept_sv && std::strcmp(a, "-sv") == 0) {
       if (k + 1 >= argc) stop(__LINE__, "need 1 or 2 arguments after -sv ");
       if (ps->N_sv >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed sv files...");

@@ -12,9 +12,10 @@
 // -i_TYPE, -onestate), "-ipar;" parent surfaces (-ipar_TYPE), "-o;" output
 // surfaces (-o, -o_TYPE), "-spec;" spec files, "-sv;" surface volumes,
 // "-talk;" viewer link, "-m;"/"-mask;" masks, "-dset;"/"-d;" datasets,
-// "-do;"/"-d;" displayable objects, "-cmap;" colour maps.  The display,
-// link, mask, dataset and colour-map options are handled elsewhere; this
-// parser leaves them, like every argument it does not know, unconsumed.
+// "-do;"/"-d;" displayable objects, "-cmap;" colour maps.  The colour-map,
+// mask, dataset and object options are handled by
+// surface/surface_io_display_args.h; the viewer-link options, like every
+// argument the parser does not know, stay unconsumed.
 #pragma once
 
 enum {

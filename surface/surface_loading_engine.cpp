@@ -10,10 +10,12 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/arrays_2d.h"
+#include "surface/byu_surfaces.h"
 #include "surface/freesurfer_surfaces.h"
 #include "surface/geometry_preparation.h"
 #include "surface/gifti_surfaces.h"
 #include "surface/icosahedron.h"
+#include "surface/mni_obj_surfaces.h"
 #include "surface/obj_surfaces.h"
 #include "surface/ply_surfaces.h"
 #include "surface/predefined_surfaces.h"
@@ -214,6 +216,8 @@ bool read_one_file(PLIV_SurfaceObject *SO, const char *file, int type, const cha
     case PLIV_PLY: ok = PLIV_Ply_Read(file, SO) && polygons_to_triangles(SO, file); break;
     case PLIV_STL: ok = PLIV_STL_Read(file, SO); break;
     case PLIV_OBJ_MESH: ok = PLIV_OBJ_Read_SO(file, SO, nullptr); break;  // sets the identifier
+    case PLIV_MNI_OBJ: ok = PLIV_MNI_OBJ_Read(file, SO); break;
+    case PLIV_BYU: ok = PLIV_BYU_Read(file, SO); break;
     default: return false;
   }
   if (!ok) return false;
@@ -308,10 +312,12 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
     case PLIV_PREDEFINED: ok = build_predefined(&SO, file.c_str(), vpn); break;
     case PLIV_PLY:
     case PLIV_STL:
-    case PLIV_OBJ_MESH: ok = read_one_file(SO, file.c_str(), type, vpn); break;
+    case PLIV_OBJ_MESH:
+    case PLIV_MNI_OBJ:
+    case PLIV_BYU: ok = read_one_file(SO, file.c_str(), type, vpn); break;
     case PLIV_VEC: ok = read_vec(SO, names, format, vpn); break;
     default:
-      // SureFit, Inventor, BrainVoyager, OpenDX, BYU, MNI
+      // SureFit, Inventor, BrainVoyager, OpenDX
       PLIV_SL_Err("Cannot read %s: surfaces of type %s have no reader in this build.", file.c_str(),
                   PLIV_SurfaceTypeString(type));
       break;

@@ -120,7 +120,7 @@ TEST_F(FromArgs, SpecFilesAndSelectors) {
   } bad[] = {
       {{"-spec", spec, "-spec", spec, "-surf_A", "pial"}, "Cannot deal with multiple -spec"},
       {{"-spec", spec, "-surf_A", "inflated"}, "Failed to find surfaces in spec file"},
-      {{"-spec", spec, "-surf_A", "lh"}, "matches more than one surface"},
+      {{"-spec", spec, "-surf_A", "lh"}, "multiple matches"},
       {{"-spec", f("none.spec")}, "Failed to read SpecFile"},
       {{"-i_fs", f("gone.asc")}, "Could not locate surface "},
       {{}, ""},
