@@ -15,3 +15,8 @@
 #include "viewer/visual_transform_chain.h"
 #include "viewer/standard_views.h"
 #include "viewer/view_point.h"
+#include "viewer/inode_links.h"
+#include "viewer/surface_relations.h"
+#include "viewer/parent_report_lines.h"
+#include "viewer/transforms.h"
+#include "viewer/callbacks.h"
