@@ -20,3 +20,6 @@
 #include "viewer/parent_report_lines.h"
 #include "viewer/transforms.h"
 #include "viewer/callbacks.h"
+#include "viewer/geometry_view.h"
+#include "viewer/menu_widget.h"
+#include "viewer/surface_viewer.h"
