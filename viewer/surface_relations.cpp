@@ -7,6 +7,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/object_type_names.h"
 #include "surface/plain_report.h"
+#include "surface/surface_file_codes.h"
 #include "surface/report.h"
 #include "surface/word_tests.h"
 #include "viewer/abstract_objects.h"

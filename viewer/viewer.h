@@ -23,3 +23,8 @@
 #include "viewer/geometry_view.h"
 #include "viewer/menu_widget.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/pick_result_lists.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/view_states.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer/viewer_title.h"

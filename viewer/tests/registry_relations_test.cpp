@@ -9,11 +9,14 @@
 
 #include "markup/ni_element.h"
 #include "surface/surface_dataset.h"
+#include "surface/surface_dataset_add_columns.h"
+#include "surface/surface_dataset_column_types.h"
 #include "surface/surface_dataset_list.h"
 #include "surface/surface_dataset_types.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_markup.h"
 #include "surface/surface_object.h"
+#include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -100,6 +103,8 @@ class Registry : public testing::Test {
     PLIV_DSET *d = PLIV_CreateDsetPointer((std::string(id) + ".niml.dset").c_str(), PLIV_NODE_BUCKET, id, domain, 4);
     ASSERT_NE(d, nullptr);
     NI_set_attribute(d->ngr, "label", label);
+    const float col[4] = {1.f, 2.f, 3.f, 4.f};
+    ASSERT_TRUE(PLIV_AddDsetNelCol(d, "values", PLIV_NODE_FLOAT, col, nullptr, 1));
     ASSERT_TRUE(PLIV_InsertDsetPointer(&d, PLIVg_CF->DsetList, 0));
   }
 };
@@ -189,6 +194,8 @@ TEST_F(Registry, KinshipAndRelationLevels) {
 
   // side mismatches: notice every call at level 1, every 25th at level 2
   R->N_Node = 10;
+  std::free(R->LocalDomainParentID);
+  R->LocalDomainParentID = ::strdup("P");  // same parent, other side
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_isRelated_SO(A, R, 1));
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Kinship level is being ignored."));
@@ -269,7 +276,11 @@ TEST_F(Registry, TransformsKeepParentsChildrenAndReport) {
   // the slots never overflow: a too-long code and a 33rd parent are refused
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_AddXformChild(xf, std::string(50, 'c').c_str()));
-  for (int i = 1; i < PLIV_XFORM_MAX_CHILDREN; ++i) ASSERT_TRUE(PLIV_AddXformChild(xf, ("C" + std::to_string(i)).c_str()));
+  for (int i = 1; i < PLIV_XFORM_MAX_CHILDREN; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "C%d", i);
+    ASSERT_TRUE(PLIV_AddXformChild(xf, code));
+  }
   EXPECT_FALSE(PLIV_AddXformChild(xf, "C_last"));
   (void)testing::internal::GetCapturedStderr();
   EXPECT_EQ(xf->N_children, PLIV_XFORM_MAX_CHILDREN);
@@ -346,7 +357,7 @@ TEST_F(Registry, CallbacksPendingFlushAndRun) {
   EXPECT_EQ(cb->trigger_source, 3);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SetCallbackPending(cb, true, 3));
-  EXPECT_FALSE(PLIV_SetCallbackPending(cb2, true, 0));  // inactive comes first
+  EXPECT_TRUE(PLIV_SetCallbackPending(cb2, true, 0));  // inactive: only the notice
   cb2->active = 1;
   EXPECT_FALSE(PLIV_SetCallbackPending(cb2, true, 0));
   std::string err = testing::internal::GetCapturedStderr();
@@ -401,6 +412,81 @@ TEST_F(Registry, CallbacksPendingFlushAndRun) {
   EXPECT_EQ(cb->active, -1);
   EXPECT_EQ(cb2->active, -1);
   EXPECT_EQ(cb->pending, 0);
+}
+
+// ---- contralateral objects -------------------------------------------
+
+TEST(ContralateralNames, HemisphereMarkersOnly) {
+  struct Case { const char *a, *b; bool yes; };
+  const Case cases[] = {
+      {"lh.area.dset", "rh.area.dset", true},   {"rh.area.dset", "lh.area.dset", true},
+      {"lh.area.dset", "lh.area.dset", false},  {"lh.area.dset", "lh.areas.dset", false},
+      {"area_left", "area_right", true},        {"area_left.dset", "area_right.dset", false},
+      {"left.area", "right.area", false},       {nullptr, "rh.x", false},
+      {"lh.FuncOrnu_00_LDPID_abcdef", "rh.FuncOrnu_00_LDPID_uvwxyz", true},
+      {"lh.Func_00_LDPID_abcdef", "rh.Func_00_LDPID_uvwxyz", false},
+      {"lh.Func_00_LDPID_abcdef", "rh.Func_00_LDPID_abcdef", true},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(PLIV_isContralateral_name(c.a, c.b), c.yes) << (c.a ? c.a : "null") << " / " << c.b;
+}
+
+TEST_F(Registry, ContralateralSurfacesFilesAndDatasets) {
+  auto grouped = [&](const char *id, int side, const char *state) {
+    PLIV_SurfaceObject *SO = add_surface(surface(id, id, 10, id, side));
+    SO->Group = ::strdup("subj");
+    SO->State = ::strdup(state);
+    return SO;
+  };
+  PLIV_SurfaceObject *L = grouped("L1", PLIV_LEFT, "smoothwm");
+  PLIV_SurfaceObject *Rother = grouped("R0", PLIV_RIGHT, "pial");
+  PLIV_SurfaceObject *R = grouped("R1", PLIV_RIGHT, "smoothwm");
+  grouped("R2", PLIV_RIGHT, "smoothwm");
+  EXPECT_EQ(PLIV_Contralateral_SO(L, PLIVg_DOv, PLIVg_N_DOv), R);  // first in vector order
+  EXPECT_EQ(PLIV_Contralateral_SO(R, PLIVg_DOv, PLIVg_N_DOv), L);
+  (void)Rother;
+  PLIV_SurfaceObject *both = grouped("B", PLIV_LR, "smoothwm");
+  PLIV_SurfaceObject *none = grouped("N", PLIV_NO_SIDE, "smoothwm");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Contralateral_SO(both, PLIVg_DOv, PLIVg_N_DOv), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Contralateral_SO(none, PLIVg_DOv, PLIVg_N_DOv), nullptr);
+  EXPECT_EQ(PLIV_Contralateral_SO(none, PLIVg_DOv, PLIVg_N_DOv), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Similar warnings will be muted"));
+  EXPECT_EQ(err.find("Similar warnings"), err.rfind("Similar warnings"));  // once
+
+  // a file of the same directory
+  ornu_test::TempDir dir;
+  for (const char *f : {"lh.thick.niml.dset", "rh.thick.niml.dset", "lh.curv.niml.dset"}) {
+    FILE *fp = std::fopen((dir.path() + "/" + f).c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fclose(fp);
+  }
+  char *c = PLIV_Contralateral_file((dir.path() + "/lh.thick.niml.dset").c_str());
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(has(c, "rh.thick.niml.dset"));
+  std::free(c);
+  EXPECT_EQ(PLIV_Contralateral_file((dir.path() + "/lh.curv.niml.dset").c_str()), nullptr);
+
+  // datasets: the one on the other surface with the contralateral name
+  add_dset("DL", "thick left", "L1");
+  add_dset("DR", "thick right", "R1");
+  PLIV_DSET *dl = nullptr, *dr = nullptr;
+  ASSERT_TRUE(PLIV_is_ID_4_DSET("DL", &dl));
+  ASSERT_TRUE(PLIV_is_ID_4_DSET("DR", &dr));
+  NI_set_attribute(dl->ngr, "filename", "lh.thick.niml.dset");
+  NI_set_attribute(dr->ngr, "filename", "rh.thick.niml.dset");
+  PLIV_SurfaceObject *out = nullptr;
+  EXPECT_EQ(PLIV_Contralateral_dset(dl, nullptr, &out), dr);
+  EXPECT_EQ(out, R);
+  add_dset("DX", "orphan", "NOSUCH");
+  PLIV_DSET *dx = nullptr;
+  ASSERT_TRUE(PLIV_is_ID_4_DSET("DX", &dx));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Contralateral_dset(dx, nullptr, nullptr), nullptr);
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Can't find dset's domain parent"));
 }
 
 }  // namespace
