@@ -23,7 +23,7 @@ const char *PLIV_ADO_variant(const void *ado) {
 
 void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook) { lookat_hook = hook; }
 
-int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov) {
+int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_BestStandardView"};
   if (!sv) {
     std::fprintf(stderr, "Error %s: NULL viewer.\n", FuncName);
@@ -33,10 +33,15 @@ int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int
     std::fprintf(stderr, "Error %s: sv->iState undefined.\n", FuncName);
     return PLIV_N_STANDARD_VIEWS;
   }
+  if (!sv->VSv || sv->iState >= sv->N_VSv) {
+    std::fprintf(stderr, "Error %s: sv->iState %d has no view state.\n", FuncName, sv->iState);
+    return PLIV_N_STANDARD_VIEWS;
+  }
+  const PLIV_ViewState &state = sv->VSv[sv->iState];
   int maxdim = -1, side = PLIV_LEFT;
   bool sphere = false, matrix_graph = false;
-  for (int k = 0; k < sv->N_StateMembDO && sv->StateMembDO; ++k) {
-    const int i = sv->StateMembDO[k];
+  for (int k = 0; k < state.N_MembDO && state.MembDO; ++k) {
+    const int i = state.MembDO[k].iDO;
     if (!dov || i < 0 || i >= N_dov) continue;
     switch (dov[i].ObjectType) {
       case VO_type:
@@ -70,7 +75,7 @@ int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int
   return PLIV_N_STANDARD_VIEWS;
 }
 
-bool PLIV_SetGLHome(PLIV_ViewerGeometry *sv) {
+bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = {"PLIV_SetGLHome"};
   if (!sv) return false;
   if (!sv->GVS || sv->StdView < 0 || sv->StdView >= sv->N_GVS) {

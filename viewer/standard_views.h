@@ -4,28 +4,13 @@
 // turn), 3-D scenes with their free rotation, and scenes with spheres or
 // graph links drawn as matrices reset to face the viewer.
 //
-// No window exists here: the viewer's geometry is the PLIV_ViewerGeometry
-// record below (the fields of the surface-viewer record that these
-// routines read and write), and the OpenGL calls of the home view go
-// through a hook that the window code installs.
+// No window exists here: the OpenGL calls of the home view go through a
+// hook that the window code installs.
 #pragma once
 
 #include "viewer/display_objects.h"
 #include "viewer/geometry_view.h"
-
-// The fields of a surface viewer that the view geometry uses.  The caller
-// owns every array; nothing here frees them.
-typedef struct {
-  int StdView;                  // the standard view in use (index into GVS)
-  int N_GVS;                    // PLIV_N_STANDARD_VIEWS records
-  PLIV_GeomViewStruct *GVS;     // one record per standard view
-  int iState;                   // index of the current view state; -1 none
-  const int *StateMembDO;       // object-vector indices of that state's members
-  int N_StateMembDO;
-  PLIV_RegisteredDO *RegistDO;  // the objects registered with the viewer
-  int N_DO;
-  unsigned char CenterOnPatch;  // centre on the patch centres of surfaces
-} PLIV_ViewerGeometry;
+#include "viewer/surface_viewer.h"
 
 // The drawing variant of an object ("GMATRIX", "TheShadow", ...) as a text
 // that the object keeps; null or "" when it has none.  The graph-link
@@ -49,7 +34,7 @@ void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook);
 // PLIV_FLAT_VIEW for other flat scenes.  PLIV_N_STANDARD_VIEWS after an
 // error: no viewer, no current state, a member surface missing or a state
 // without such members.  Members outside the vector are skipped.
-int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov);
+int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov);
 
 // Puts the viewer in its home view: the best standard view over PLIVg_DOv
 // gets its home rotation (identity, or half a turn about z for a left flat
@@ -57,4 +42,4 @@ int PLIV_BestStandardView(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int
 // its screen translation, takes its home eye and centre and reloads the
 // look-at transform.  False for a null viewer or one whose StdView is not
 // one of its N_GVS records.
-bool PLIV_SetGLHome(PLIV_ViewerGeometry *sv);
+bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv);

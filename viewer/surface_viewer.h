@@ -13,14 +13,16 @@
 //
 // No window exists here: widget, GL and window-code records are opaque
 // pointers that stay null.  Records of modules not built in this layer
-// (cross hair, convolution kernel, prompt dialogs, scrolled lists, pick
-// results) are made and released through the hooks of PLIV_ViewerParts;
+// (cross hair, prompt dialogs, scrolled lists, pick results, the view-state
+// report) are made and released through the hooks of PLIV_ViewerParts;
 // without them the allocator leaves those fields null.
 #pragma once
 
 #include "surface/axis_objects.h"
 #include "surface/lists.h"
 #include "viewer/common_fields.h"
+#include "viewer/convolution_kernel.h"
+#include "viewer/display_objects.h"
 #include "viewer/geometry_view.h"
 #include "viewer/menu_widget.h"
 
@@ -32,7 +34,6 @@
 
 // Records of other modules, held by pointer.
 struct PLIV_CrossHair;
-struct PLIV_ConvKernel;
 struct PLIV_ColorListStruct;
 struct PLIV_PROMPT_DIALOG_STRUCT;
 struct PLIV_SCROLL_LIST;
@@ -193,7 +194,7 @@ typedef struct {
   DList *pick_colid_list;
   unsigned char *PickRenderBuffer;  // owned, 4 bytes per pixel
   int LoadedTextures[PLIV_MAX_LOADED_TEXTURES];  // ended by -1
-  struct PLIV_ConvKernel *C_filter;
+  PLIV_ConvKernel *C_filter;     // 1 x 1 at allocation
   int C_mode;
   int otseq[PLIV_MAX_OTSEQ];    // object kinds in rendering order
   int N_otseq;
@@ -212,13 +213,14 @@ extern int PLIVg_N_SVv;
 typedef struct {
   struct PLIV_CrossHair *(*alloc_crosshair)(void);
   void (*free_crosshair)(struct PLIV_CrossHair *);
-  struct PLIV_ConvKernel *(*alloc_kernel)(int rows, int cols);
-  void (*free_kernel)(struct PLIV_ConvKernel *);
   void (*free_prompt_dialog)(struct PLIV_PROMPT_DIALOG_STRUCT *);
   void (*free_scrolled_list)(struct PLIV_SCROLL_LIST *);
   void (*free_pick_result)(struct PLIV_PICK_RESULT *);
   void (*destroy_widget)(PLIV_Widget);                        // a menu and its children
   void (*set_toggle)(PLIV_Widget, unsigned char value, unsigned char notify);
+  char *(*view_state_info)(const PLIV_ViewState *vs, int detail);  // new text the caller frees
+  void (*set_light0_position)(const float position[4]);            // glLightfv(GL_LIGHT0, GL_POSITION)
+  void (*set_mask_selection)(void *mask, const char *text, int n);  // a mask's selection text and number
 } PLIV_ViewerParts;
 // Installs the hooks (copied); null removes them all.
 void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts);

@@ -14,7 +14,7 @@ PLIV_ViewCentreSource centre_sources[N_DO_TYPES] = {};
 enum class Purpose { ViewPoint, Rotation };
 
 // Centre of a surface for the viewer, moved by its applied VisX chain.
-void surface_centre(const PLIV_ViewerGeometry *sv, const PLIV_SurfaceObject *SO, Purpose why, float c[3]) {
+void surface_centre(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO, Purpose why, float c[3]) {
   static const char FuncName[] = {"surface_centre"};
   const float *src = SO->Center;
   if (sv->CenterOnPatch)
@@ -32,12 +32,12 @@ void surface_centre(const PLIV_ViewerGeometry *sv, const PLIV_SurfaceObject *SO,
 
 // Weighted sum S and total weight W of the registered objects; false when
 // a centre source failed.
-bool weighted_centre(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov, Purpose why, float S[3],
+bool weighted_centre(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, Purpose why, float S[3],
                      int *W) {
   S[0] = S[1] = S[2] = 0.0f;
   *W = 0;
   for (int k = 0; k < sv->N_DO && sv->RegistDO; ++k) {
-    const int i = sv->RegistDO[k].dov_id;
+    const int i = sv->RegistDO[k].iDO;
     if (!dov || i < 0 || i >= N_dov) continue;
     const int kind = dov[i].ObjectType;
     float c[3];
@@ -65,7 +65,7 @@ bool weighted_centre(const PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_do
 }
 
 // The record of the view in use; null after an error.
-PLIV_GeomViewStruct *view_in_use(PLIV_ViewerGeometry *sv, const char *FuncName) {
+PLIV_GeomViewStruct *view_in_use(PLIV_SurfaceViewer *sv, const char *FuncName) {
   if (!sv) {
     PLIV_SL_Err("NULL viewer");
     return nullptr;
@@ -85,7 +85,7 @@ bool PLIV_set_view_centre_source(int ObjectType, PLIV_ViewCentreSource source) {
   return true;
 }
 
-bool PLIV_UpdateViewPoint(PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov, int KeepZoom) {
+bool PLIV_UpdateViewPoint(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, int KeepZoom) {
   static const char FuncName[] = {"PLIV_UpdateViewPoint"};
   PLIV_GeomViewStruct *gv = view_in_use(sv, FuncName);
   if (!gv) return false;
@@ -117,7 +117,7 @@ bool PLIV_UpdateViewPoint(PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov
   return true;
 }
 
-bool PLIV_UpdateRotaCenter(PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov) {
+bool PLIV_UpdateRotaCenter(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_UpdateRotaCenter"};
   PLIV_GeomViewStruct *gv = view_in_use(sv, FuncName);
   if (!gv) return false;
@@ -128,13 +128,13 @@ bool PLIV_UpdateRotaCenter(PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_do
   return true;
 }
 
-bool PLIV_UpdateViewPoint_RegisteredADO(const void *ado, int KeepZoom, PLIV_ViewerGeometry *const *svv, int N_sv) {
+bool PLIV_UpdateViewPoint_RegisteredADO(const void *ado, int KeepZoom) {
   if (!ado) return false;
   const char *id = PLIV_ADO_idcode(ado);
-  if (!id || !svv) return true;
-  for (int s = 0; s < N_sv; ++s) {
-    PLIV_ViewerGeometry *sv = svv[s];
-    if (!sv || !sv->RegistDO) continue;
+  if (!id || !PLIVg_SVv) return true;
+  for (int s = 0; s < PLIVg_N_SVv; ++s) {
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[s];
+    if (!sv->RegistDO) continue;
     bool registered = false;
     for (int k = 0; k < sv->N_DO && !registered; ++k) registered = std::strcmp(sv->RegistDO[k].idcode_str, id) == 0;
     if (!registered) continue;

@@ -34,11 +34,11 @@ bool PLIV_set_view_centre_source(int ObjectType, PLIV_ViewCentreSource source);
 // it, or with KeepZoom by as much as the centre moved (ViewDistance kept);
 // the home eye and centre follow.  False after an error (a null viewer, no
 // record for StdView, a centre source that failed), nothing written.
-bool PLIV_UpdateViewPoint(PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov, int KeepZoom);
+bool PLIV_UpdateViewPoint(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, int KeepZoom);
 // RotaCenter of the view in use becomes the weighted centre of the
 // registered objects ((0, 0, 0) when nothing counts).  False as above.
-bool PLIV_UpdateRotaCenter(PLIV_ViewerGeometry *sv, const PLIV_DO *dov, int N_dov);
-// For each of the N_sv viewers in which ado is registered (by identifier
+bool PLIV_UpdateRotaCenter(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov);
+// For each viewer of PLIVg_SVv in which ado is registered (by identifier
 // code): PLIV_UpdateViewPoint over PLIVg_DOv, then PLIV_SetGLHome; their
 // results do not matter.  False only for a null object.
-bool PLIV_UpdateViewPoint_RegisteredADO(const void *ado, int KeepZoom, PLIV_ViewerGeometry *const *svv, int N_sv);
+bool PLIV_UpdateViewPoint_RegisteredADO(const void *ado, int KeepZoom);

@@ -12,6 +12,7 @@
 #include "surface/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/standard_views.h"
+#include "viewer/surface_viewer.h"
 #include "viewer/trackball.h"
 #include "viewer/view_point.h"
 #include "viewer/visual_transform_chain.h"
@@ -47,10 +48,11 @@ struct Scene {
   std::vector<PLIV_SurfaceObject *> surfaces;
   std::vector<FakeObject> fakes;
   std::vector<PLIV_DO> dov;
-  std::vector<int> membs;
-  std::vector<PLIV_RegisteredDO> regist;
+  std::vector<PLIV_DO_Ref> membs;
+  std::vector<PLIV_DO_Ref> regist;
   PLIV_GeomViewStruct gvs[PLIV_N_STANDARD_VIEWS] = {};
-  PLIV_ViewerGeometry sv = {};
+  PLIV_ViewState state = {};
+  PLIV_SurfaceViewer sv = {};
 
   Scene() {
     fakes.reserve(16);
@@ -64,6 +66,9 @@ struct Scene {
     sv.StdView = PLIV_3D;
     sv.N_GVS = PLIV_N_STANDARD_VIEWS;
     sv.GVS = gvs;
+    sv.VSv = &state;
+    sv.N_VSv = 1;
+    sv.iState = 0;
   }
   ~Scene() {
     for (auto *SO : surfaces) PLIV_Free_Surface_Object(SO);
@@ -72,13 +77,13 @@ struct Scene {
   }
   void add(void *op, int kind) {
     dov.push_back({op, kind, PLIV_LOCAL});
-    membs.push_back(static_cast<int>(dov.size()) - 1);
-    PLIV_RegisteredDO r = {};
-    r.dov_id = membs.back();
-    std::snprintf(r.idcode_str, sizeof r.idcode_str, "obj%d", r.dov_id);
+    PLIV_DO_Ref r = {};
+    r.iDO = static_cast<int>(dov.size()) - 1;
+    std::snprintf(r.idcode_str, sizeof r.idcode_str, "obj%d", r.iDO);
+    membs.push_back(r);
     regist.push_back(r);
-    sv.StateMembDO = membs.data();
-    sv.N_StateMembDO = static_cast<int>(membs.size());
+    state.MembDO = membs.data();
+    state.N_MembDO = static_cast<int>(membs.size());
     sv.RegistDO = regist.data();
     sv.N_DO = static_cast<int>(regist.size());
   }
@@ -355,15 +360,22 @@ TEST(ViewPoint, RegisteredObjectUpdatesItsViewers) {
   GlobalVector g(s);
   Scene other;  // a viewer without the object
   other.surface(3, PLIV_LEFT, 0, {0, 0, 0});
-  PLIV_ViewerGeometry *svv[] = {&s.sv, &other.sv};
+  // The process's viewer array: copies of the two viewers, sharing their views.
+  PLIV_SurfaceViewer svv[] = {s.sv, other.sv};
+  PLIV_SurfaceViewer *saved = PLIVg_SVv;
+  const int n_saved = PLIVg_N_SVv;
+  PLIVg_SVv = svv;
+  PLIVg_N_SVv = 2;
   PLIV_v3_set(other.view().ViewCenter, 4, 4, 4);
   PLIV_v3_set(other.view().ViewCenterOrig, 4, 4, 4);
   std::strcpy(other.regist[0].idcode_str, "someone else");
-  ASSERT_TRUE(PLIV_UpdateViewPoint_RegisteredADO(SO, 0, svv, 2));
+  ASSERT_TRUE(PLIV_UpdateViewPoint_RegisteredADO(SO, 0));
   expect_v3(s.view().ViewCenter, 10, 0, 0, "registered viewer");
   expect_v3(s.view().ViewFrom, 10, 0, 300, "registered viewer's eye");
   expect_v3(other.view().ViewCenter, 4, 4, 4, "other viewer");
-  EXPECT_FALSE(PLIV_UpdateViewPoint_RegisteredADO(nullptr, 0, svv, 2));
+  EXPECT_FALSE(PLIV_UpdateViewPoint_RegisteredADO(nullptr, 0));
+  PLIVg_SVv = saved;
+  PLIVg_N_SVv = n_saved;
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Small set-up services of a viewer: its light for a surface whose normals
+// point inwards, its pointer mode (normal, ROI drawing, acting on one
+// mask) and the report of the clipping planes of the common fields.
+#pragma once
+
+#include <cstdio>
+
+#include "surface/surface_object.h"
+#include "viewer/surface_viewer.h"
+
+// Turns light 0 (negating its x and z) when it lights SO from the wrong
+// side: with lit_for set and of the sign opposite to SO's normal direction
+// (lit_for is negated too), or with lit_for 0 for a surface whose normals
+// point inwards (or are unknown, for SureFit, BrainVoyager, OpenDX and OBJ
+// files; lit_for stays 0 and each call turns the light again).  The new
+// position goes to GL through the light hook.  False for null arguments.
+bool PLIV_SetViewerLightsForSO(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO);
+// Mode 0: normal pointer.  Mode 1: ROI drawing on (value non-null and
+// pointing at a non-zero int; MouseMode 0) unless already on, or off.
+// Mode 2: value the identifier text of a mask to act on (MouseMode 2; the
+// previous mask gets the new selection text), or null to leave that mode.
+// False for a null viewer or another mode ("Not ready for %d").
+bool PLIV_SetMouseMode(PLIV_SurfaceViewer *sv, int mode, const void *value);
+// The clipping planes of cf in use, one line each after their count
+// (" NULL cf structure.\n" for null); a new text the caller frees.
+char *PLIV_Show_Clip_Planes_Info(const PLIV_CommonFields *cf);
+// The same written to out (stderr when null).
+void PLIV_Show_Clip_Planes(const PLIV_CommonFields *cf, FILE *out);
