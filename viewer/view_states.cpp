@@ -224,7 +224,9 @@ bool PLIV_ViewState_MembsRefresh(PLIV_ViewState *VS) {
   if (VS == nullptr) return false;
   int i = 0;
   while (i < VS->N_MembDO) {
-    const int k = PLIV_whichDO(VS->MembDO[i].idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+    // Looked up among objects of every kind: a plane or a text object must
+    // not vanish from a state because an unrelated object was removed.
+    const int k = PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, VS->MembDO[i].idcode_str);
     if (k >= 0) {
       VS->MembDO[i].iDO = k;
       ++i;
@@ -269,7 +271,7 @@ char *PLIV_ViewStateInfo(const PLIV_ViewState *VS) {
         const bool inside = kind_at(r.iDO) >= 0;
         const char *label = inside ? PLIV_ADO_Label(PLIVg_DOv[r.iDO].OP) : "NO OBJECT!";
         const char *kind = inside ? PLIV_ObjectTypeCode2ObjectTypeName(PLIVg_DOv[r.iDO].ObjectType) : "NO OBJECT!";
-        const bool ok = PLIV_whichDO(r.idcode_str, PLIVg_DOv, PLIVg_N_DOv) == r.iDO;
+        const bool ok = PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, r.idcode_str) == r.iDO;
         SS = PLIV_StringAppend_va(SS, "id %s DOv[%d] %s (%s) -- id check: %s\n               ", r.idcode_str, r.iDO,
                                   label != nullptr ? label : "NULL", kind, ok ? "OK" : "NO - Must run Refresh");
       }

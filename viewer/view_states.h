@@ -51,7 +51,7 @@ int PLIV_SV_State_isAnatCorrect(const PLIV_SurfaceViewer *cSV);
 // an error ("Not ready for type %d (%s)") and add nothing.
 int *PLIV_ViewState_Membs(const PLIV_ViewState *VS, const int *ttv, int *N);
 // Recomputes every member's iDO from its identifier code, dropping members
-// whose object has left the vector.  False for null.
+// whose object (of any kind) has left the vector.  False for null.
 bool PLIV_ViewState_MembsRefresh(PLIV_ViewState *VS);
 // The same for every state of every viewer of PLIVg_SVv.
 bool PLIV_AllViewState_MembsRefresh(void);
