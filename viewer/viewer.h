@@ -35,3 +35,4 @@
 #include "viewer/viewer_report.h"
 #include "viewer/viewer_setup.h"
 #include "viewer/object_controller.h"
+#include "viewer/surface_bound_objects.h"

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "surface/surface_file_codes.h"
 #include "surface/surface_object.h"
+#include "markup/ni_element.h"
 #include "viewer/viewer.h"
 
 // The pick result of the pointer code is opaque here: a test stand-in.
@@ -385,6 +387,42 @@ TEST_F(Viewers, CursorAndTitle) {
   std::free(stray.X->Title);
   std::free(stray.X);
   A->X->TOPLEVEL = B->X->TOPLEVEL = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurfaceBoundObjects, BoundaryKindsSendExclusionAndNidos) {
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->idcode_str = ::strdup("SURF");
+  struct Case { int type; const char *name; int want; };
+  const Case cases[] = {{PLIV_FREE_SURFER, "lh.smoothwm.asc", -1}, {PLIV_FREE_SURFER, "lh.pial.asc", 1},
+                        {PLIV_STL, "pial.stl", 1},                  {PLIV_FREE_SURFER, "lh.inflated", 0},
+                        {PLIV_FREE_SURFER_PATCH, "lh.pial", 0},     {PLIV_SUREFIT, "smoothwm.coord", 0}};
+  for (const Case &c : cases) {
+    SO->FileType = c.type;
+    std::free(SO->Name.FileName);
+    SO->Name.FileName = ::strdup(c.name);
+    EXPECT_EQ(PLIV_isTypicalSOforVolSurf(SO), c.want) << c.name;
+  }
+  SO->State = ::strdup("SMOOTHWM");
+  ::unsetenv("PLIV_DoNotSendStates");
+  EXPECT_FALSE(PLIV_ExcludeFromSendToOrnu(SO));
+  ::setenv("PLIV_DoNotSendStates", "white,smoothwm", 1);
+  EXPECT_TRUE(PLIV_ExcludeFromSendToOrnu(SO));
+  std::free(SO->State);
+  SO->State = ::strdup("pial");
+  EXPECT_FALSE(PLIV_ExcludeFromSendToOrnu(SO));
+  ::unsetenv("PLIV_DoNotSendStates");
+
+  PLIV_NIDO *nido = PLIV_Alloc_NIDO(nullptr, "labels", "SURF");
+  EXPECT_TRUE(PLIV_isNIDOrelated(nido, SO));
+  EXPECT_FALSE(PLIV_isNIDO_SurfBased(nido));
+  NI_set_attribute(nido->ngr, "bond", "surface");
+  EXPECT_TRUE(PLIV_isNIDO_SurfBased(nido));
+  PLIV_free_NIDO(nido);
+  PLIV_Free_Surface_Object(SO);
 }
 
 }  // namespace
