@@ -36,3 +36,4 @@
 #include "viewer/viewer_setup.h"
 #include "viewer/object_controller.h"
 #include "viewer/surface_bound_objects.h"
+#include "viewer/viewer_registration.h"

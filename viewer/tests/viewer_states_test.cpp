@@ -426,3 +426,92 @@ TEST(SurfaceBoundObjects, BoundaryKindsSendExclusionAndNidos) {
 }
 
 }  // namespace
+
+namespace {
+
+bool vo_params(const void *ado, int *N_points, const char **idcode) {
+  *N_points = 8;
+  *idcode = static_cast<const Fake *>(ado)->idcode_str;
+  return true;
+}
+bool vo_anat(int) { return true; }
+const char *state_of(int iDO) {
+  return PLIVg_DOv[iDO].ObjectType == SO_type ? static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[iDO].OP)->State : "vol";
+}
+const char *group_of(int) { return "subj1"; }
+
+TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
+  PLIV_SurfaceViewer *A = &PLIVg_SVv[0], *B = &PLIVg_SVv[1];
+  int shell = 0;
+  for (PLIV_SurfaceViewer *sv : {A, B}) {
+    sv->X->TOPLEVEL = &shell;
+    std::free(sv->CurGroupName);
+    sv->CurGroupName = ::strdup("subj1");
+  }
+  const int s = add(surface("S", "lh.white"), SO_type);
+  ASSERT_TRUE(PLIV_RegisterDO(s, nullptr));
+  for (PLIV_SurfaceViewer *sv : {A, B}) {
+    EXPECT_EQ(sv->N_DO, 1);
+    EXPECT_EQ(sv->N_ColList, 1);
+    EXPECT_TRUE(has(sv->X->Title, "lh.white"));
+  }
+  ASSERT_TRUE(PLIV_RegisterDO(s, nullptr));  // again: nothing changes
+  EXPECT_EQ(A->N_DO, 1);
+  EXPECT_EQ(A->N_ColList, 1);
+
+  // a plane is only appended; a volume joins the anatomically correct states
+  fake(PL_type, "P", "plane");
+  ASSERT_TRUE(PLIV_RegisterDO(1, A));
+  EXPECT_EQ(A->N_DO, 2);
+  EXPECT_EQ(A->N_ColList, 1);
+  PLIV_set_color_list_params_source(VO_type, vo_params);
+  PLIV_ObjectStateHooks sh{state_of, group_of, vo_anat};
+  PLIV_set_object_state_hooks(&sh);
+  ASSERT_TRUE(PLIV_New_ViewState(A));
+  A->VSv[0].Name = ::strdup("inflated");
+  A->VSv[0].Group = ::strdup("subj1");
+  A->VSv[0].AnatCorrect = 0;
+  A->State = A->VSv[0].Name;
+  A->iState = 0;
+  ASSERT_TRUE(PLIV_New_ViewState(A));
+  A->VSv[1].Name = ::strdup("white");
+  A->VSv[1].Group = ::strdup("subj1");
+  A->VSv[1].AnatCorrect = 1;
+  fake(VO_type, "V", "volume");
+  ASSERT_TRUE(PLIV_RegisterDO(2, A));
+  EXPECT_EQ(A->N_DO, 2);  // the current state is not anatomically correct
+  ASSERT_EQ(A->VSv[1].N_MembDO, 1);
+  EXPECT_STREQ(A->VSv[1].MembDO[0].idcode_str, "V");
+  EXPECT_EQ(A->VSv[0].N_MembDO, 0);
+  A->State = A->VSv[1].Name;
+  ASSERT_TRUE(PLIV_RegisterDO(2, A));
+  EXPECT_EQ(A->N_DO, 3);
+  EXPECT_EQ(A->VSv[1].N_MembDO, 1);
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_RegisterDO(-1, A));
+  EXPECT_FALSE(PLIV_RegisterDO(99, A));
+  PLIV_SurfaceViewer stray{};
+  EXPECT_FALSE(PLIV_RegisterDO(s, &stray));
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const char *m : {"A negative dov_id!", "Negative dov_id bro? What gives?", "No SV???", "Could not find sv!"})
+    EXPECT_TRUE(has(err, m)) << m;
+
+  // unregistering the first of three: the third takes its place
+  ASSERT_TRUE(PLIV_UnRegisterDO(s, A));
+  EXPECT_EQ(A->N_DO, 2);
+  EXPECT_EQ(A->RegistDO[0].iDO, 2);
+  EXPECT_STREQ(A->RegistDO[0].idcode_str, "V");
+  EXPECT_EQ(A->RegistDO[2].iDO, -1);
+  EXPECT_STREQ(A->RegistDO[2].idcode_str, "");
+  EXPECT_TRUE(PLIV_UnRegisterDO(s, A));  // not registered: fine
+  EXPECT_TRUE(PLIV_UnRegisterDO_idcode("S", nullptr));
+  EXPECT_EQ(B->N_DO, 0);
+  EXPECT_EQ(B->N_ColList, 0);
+  EXPECT_EQ(PLIV_whichRegistDO(A->RegistDO, A->RegistDO + A->N_DO, 1), 1);
+  PLIV_set_object_state_hooks(nullptr);
+  PLIV_set_color_list_params_source(VO_type, nullptr);
+  for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = nullptr;
+}
+
+}  // namespace
