@@ -1,0 +1,53 @@
+// Which viewer acts for an object, and which object a command acts on when
+// none is named: viewer index and letter, the one open viewer that holds
+// an object in focus / visible / registered, the best viewer for an
+// object, and finders of the focus object or of a default object.  They
+// read PLIVg_SVv and PLIVg_DOv and change nothing.  Visibility and open
+// controllers belong to the render and controller code and are asked
+// through hooks; without them nothing is visible and no controller open.
+#pragma once
+
+#include "surface/surface_object.h"
+#include "viewer/surface_viewer.h"
+
+typedef struct {
+  bool (*is_visible)(PLIV_SurfaceViewer *sv, void *ado);  // drawn in the viewer now
+  bool (*controller_open)(void *ado);                     // its controller window is up
+} PLIV_ViewerQueryHooks;
+void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks);
+
+// Index of the record (by address) in the array, -1 when absent ("Error
+// PLIV_WhichSV: NULL SVv or sv.\n" for null arguments).
+int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv);
+int PLIV_WhichSVg(const PLIV_SurfaceViewer *sv);
+// 'A' plus the index; 0 when absent.
+char PLIV_WhichSVc(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv);
+// Open: not shaded, with a window record whose TOPLEVEL is set.
+bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv);
+// True when the object's identifier code is in the viewer's RegistDO.
+bool PLIV_isRegisteredADO(const PLIV_SurfaceViewer *sv, const void *ado);
+
+// The first open viewer of PLIVg_SVv passing the test, or null.
+PLIV_SurfaceViewer *PLIV_OneViewerWithSOinFocus(const PLIV_SurfaceObject *SO);
+PLIV_SurfaceViewer *PLIV_OneViewerWithADOinFocus(const void *ado);
+PLIV_SurfaceViewer *PLIV_OneViewerWithSOVisible(const PLIV_SurfaceObject *SO);
+PLIV_SurfaceViewer *PLIV_OneViewerWithADOVisible(const void *ado);
+PLIV_SurfaceViewer *PLIV_OneViewerWithSORegistered(const PLIV_SurfaceObject *SO);
+PLIV_SurfaceViewer *PLIV_OneViewerWithADORegistered(const void *ado);
+// In focus, else visible, else registered, else viewer 0; null only when
+// PLIVg_SVv is null.  Unsupported kinds: an error, then viewer 0.
+PLIV_SurfaceViewer *PLIV_BestViewerForADO(const void *ado);
+
+// Focus finders; *dov_id (when given) is set to -1 first, then to the
+// object's index in PLIVg_DOv when found that way.
+PLIV_SurfaceObject *PLIV_SV_Focus_SO(const PLIV_SurfaceViewer *sv);
+void *PLIV_SV_Focus_ADO(const PLIV_SurfaceViewer *sv);
+PLIV_SurfaceObject *PLIV_SV_Focus_SO_or_any(const PLIV_SurfaceViewer *sv, int *dov_id);
+// First surface, else first graph dataset of the common list (index -1),
+// else first volume, else first tract; null when none.
+void *PLIV_any_ADO(int *dov_id);
+void *PLIV_SV_Focus_any_ADO(const PLIV_SurfaceViewer *sv, int *dov_id);
+// First object with an open controller of kind ot, or (ot -1) of the kinds
+// 1, 24, 15, 23, 29 in turn.
+void *PLIV_any_ADO_with_open_Cont(int *dov_id, int ot);
+void *PLIV_SV_ADO_with_open_Cont(const PLIV_SurfaceViewer *sv, int *dov_id, int ot);
