@@ -148,7 +148,7 @@ struct rsa_run {
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.
-void rsa_infer(rsa_run &run);
+void rsa_infer(rsa_run &run);  // location_loop.cpp
 // Stage 5: FWE/FDR, the text report, the result dataset, hints.
 void rsa_reduce(rsa_run &run);
 void rsa_write_report(const rsa_run &run, const char *path);
