@@ -102,7 +102,7 @@ void rsa_loop_null(rsa_run &run, rsa_loop &lp) {
     if (lp.set->nperm != o.nperm && !o.quiet)
       INFO_message("Quorrel: using %d relabelings (from -nperm %d)", lp.set->nperm, o.nperm);
   }
-  lp.R = lp.set != nullptr ? lp.set->nperm : run.ndraw;
+  lp.R = lp.set != nullptr ? lp.set->nperm : run.temporal.ndraw;
   run.nrelabel = lp.R;
 }
 

@@ -51,7 +51,7 @@ void rsa_infer(rsa_run &run) {
   scr.min_kept.assign(lp.L, 0);
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", lp.L);
   for (int l = 0; l < lp.L; l++) {
-    if (run.run_resolved) {
+    if (run.runs.resolved) {
       runs->location(run, lp, l);
     } else {
       lp.neural = rsa_location_neural(run, l, scr);

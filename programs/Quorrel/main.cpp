@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
   rsa_run run;
   run.opts = &opts;
   run.runwise = s1.runwise;
-  run.rdesign = s1.rdesign;
+  run.runs.design = s1.rdesign;
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
   rsa_stage2(run, s1.nmodels);

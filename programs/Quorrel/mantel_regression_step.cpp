@@ -39,7 +39,7 @@ class mantel_step : public rsa_feature {
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (run.ndraw > 0) return;  // temporal nulls
+    if (run.temporal.ndraw > 0) return;  // temporal nulls
     if (lp.regress)
       regression(run, lp, l);
     else
@@ -55,7 +55,7 @@ class mantel_step : public rsa_feature {
     const rsa_opts &o = *run.opts;
     const THD_perm_set *set = lp.set;
     lp.slot.assign(lp.M, -1);
-    if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.run_resolved &&
+    if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
         (o.metric == RDM_CMP_SPEARMAN || o.metric == RDM_CMP_PEARSON || o.metric == RDM_CMP_RHOA) &&
         (lp.K > 0 || !lp.regress)) {
       std::vector<THD_rdm *> fixed;

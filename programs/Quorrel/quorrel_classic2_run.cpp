@@ -90,10 +90,10 @@ void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, co
   run.kfam.resize(NK);
   for (auto &f : run.kfam) make_family(f, L, run.kdraws);
   run.crdiff.assign(NC, std::vector<float>(L, 0.0f));
-  if (o.bootstrap > 0 && run.mlo.size() != (size_t)M) {  // normally made with the subject bootstrap
-    run.mlo.assign(M, std::vector<float>(L, 0.0f)), run.mhi = run.mlo;
-    run.clo.assign(NC, std::vector<float>(L, 0.0f)), run.chi = run.clo;
-    run.klo.assign(NK, std::vector<float>(L, 0.0f)), run.khi = run.klo;
+  if (o.bootstrap > 0 && run.bootstrap.mlo.size() != (size_t)M) {  // normally made with the subject bootstrap
+    run.bootstrap.mlo.assign(M, std::vector<float>(L, 0.0f)), run.bootstrap.mhi = run.bootstrap.mlo;
+    run.bootstrap.clo.assign(NC, std::vector<float>(L, 0.0f)), run.bootstrap.chi = run.bootstrap.clo;
+    run.bootstrap.klo.assign(NK, std::vector<float>(L, 0.0f)), run.bootstrap.khi = run.bootstrap.klo;
   }
   if (cboot_cols(o)) run.mclo.assign(M, std::vector<float>(L, 0.0f)), run.mchi = run.mclo;
 
@@ -137,7 +137,7 @@ void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &lo
     rsa_classic_joint_intervals(loc, M, mt.data(), coef, sets, w.cwork, w, lo.data(), hi.data(), clo.data(),
                                 chi.data());
     for (int m = 0; m < M; m++) {
-      if (b) run.mlo[m][l] = lo[m], run.mhi[m][l] = hi[m];
+      if (b) run.bootstrap.mlo[m][l] = lo[m], run.bootstrap.mhi[m][l] = hi[m];
       if (cboot_cols(o)) run.mclo[m][l] = clo[m], run.mchi[m][l] = chi[m];
     }
     return;
@@ -147,7 +147,7 @@ void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &lo
     const float *mt = per_subject ? cs.subj_model_tri[m].data() : model_tri + (size_t)m * P;
     float lo = 0.0f, hi = 0.0f, clo = 0.0f, chi = 0.0f;
     rsa_classic_model_interval(loc, mt, per_subject, zs + (size_t)m * loc.n, sets, w, &lo, &hi, &clo, &chi);
-    if (b) run.mlo[m][l] = lo, run.mhi[m][l] = hi;
+    if (b) run.bootstrap.mlo[m][l] = lo, run.bootstrap.mhi[m][l] = hi;
     if (cboot_cols(o)) run.mclo[m][l] = clo, run.mchi[m][l] = chi;
   }
 }
@@ -178,7 +178,7 @@ void rsa_classic2_location(rsa_run &run, int l, const rsa_classic_loc &loc, cons
     rsa_family &f = run.cfam[c];
     f.effect[l] = r.zdiff, f.second[l] = r.stat, f.p[l] = r.p, f.z[l] = r.z;
     run.crdiff[c][l] = r.rdiff;
-    if (b) run.clo[c][l] = r.lo, run.chi[c][l] = r.hi;
+    if (b) run.bootstrap.clo[c][l] = r.lo, run.bootstrap.chi[c][l] = r.hi;
     if (nr != nullptr && std::isfinite(r.stat)) THD_float_max_into(run.cdraws, f.maxnull.data(), nr);
   }
 
@@ -202,7 +202,7 @@ void rsa_classic2_location(rsa_run &run, int l, const rsa_classic_loc &loc, cons
         f.p[l] = pv[k], f.z[l] = zv[k];
         if (set != nullptr) THD_float_max_into(run.kdraws, f.maxnull.data(), knull.data() + (size_t)k * run.kdraws);
       }
-      if (b) run.klo[c.first + k][l] = lo[k], run.khi[c.first + k][l] = hi[k];
+      if (b) run.bootstrap.klo[c.first + k][l] = lo[k], run.bootstrap.khi[c.first + k][l] = hi[k];
     }
   }
 }
@@ -258,7 +258,7 @@ void rsa_classic2_model_cols(FILE *fp, const rsa_run &run, int m, int l) {
     if (l < 0)
       fprintf(fp, dual(o) ? " %14s_dualLo %14s_dualHi" : " %14s_bootLo %14s_bootHi", nm, nm);
     else
-      fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
+      fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
   }
   if (cboot_cols(o)) {
     if (l < 0)
@@ -281,7 +281,7 @@ void rsa_classic2_contrast_cols(FILE *fp, const rsa_run &run, int c, int l) {
   }
   fprintf(fp, " %18.6f %18.6f %16.6g %16.6g", run.crdiff[c][l], f.effect[l], f.p[l], f.q[l]);
   if (run.cdraws > 0) fprintf(fp, " %16.6g", f.pfwe[l]);
-  if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.clo[c][l], run.chi[c][l]);
+  if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
 }
 
 void rsa_classic2_comm_interval_cols(FILE *fp, const rsa_run &run, int k, const char *name, int l) {
@@ -289,7 +289,7 @@ void rsa_classic2_comm_interval_cols(FILE *fp, const rsa_run &run, int k, const 
   if (l < 0)
     fprintf(fp, " %14s_bootLo %14s_bootHi", name, name);
   else
-    fprintf(fp, " %20.6f %20.6f", run.klo[k][l], run.khi[k][l]);
+    fprintf(fp, " %20.6f %20.6f", run.bootstrap.klo[k][l], run.bootstrap.khi[k][l]);
 }
 
 int rsa_classic2_contrast_bricks(const rsa_run &run) {
@@ -330,24 +330,24 @@ void rsa_classic2_put_intervals(const rsa_run &run, const rsa_put_brick &put) {
   if (o.bootstrap > 0) {
     for (size_t m = 0; m < run.models.size(); m++) {
       snprintf(lab, sizeof lab, "%.137s_%s", run.models[m].name.c_str(), lo);
-      put(run.mlo[m], lab, false);
+      put(run.bootstrap.mlo[m], lab, false);
       snprintf(lab, sizeof lab, "%.137s_%s", run.models[m].name.c_str(), hi);
-      put(run.mhi[m], lab, false);
+      put(run.bootstrap.mhi[m], lab, false);
     }
     int k = 0;
     for (const auto &c : run.comm)
       for (const auto &nm : c.names) {
         snprintf(lab, sizeof lab, "%.216s_bootLo", nm.c_str());
-        put(run.klo[k], lab, false);
+        put(run.bootstrap.klo[k], lab, false);
         snprintf(lab, sizeof lab, "%.216s_bootHi", nm.c_str());
-        put(run.khi[k], lab, false);
+        put(run.bootstrap.khi[k], lab, false);
         k++;
       }
     for (size_t c = 0; c < run.contrasts.size(); c++) {
       snprintf(lab, sizeof lab, "%.151s_zDiff_%s", run.contrasts[c].name.c_str(), lo);
-      put(run.clo[c], lab, false);
+      put(run.bootstrap.clo[c], lab, false);
       snprintf(lab, sizeof lab, "%.151s_zDiff_%s", run.contrasts[c].name.c_str(), hi);
-      put(run.chi[c], lab, false);
+      put(run.bootstrap.chi[c], lab, false);
     }
   }
   if (cboot_cols(o))

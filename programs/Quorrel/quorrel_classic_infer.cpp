@@ -118,9 +118,9 @@ void rsa_classic_infer(rsa_run &run) {
     if (o.cond_bootstrap <= 0 && !o.quiet)
       INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap, "",
                    (double)o.boot_ci);
-    run.mlo.assign(M, std::vector<float>(L, 0.0f)), run.mhi = run.mlo;
-    run.clo.assign(run.contrasts.size(), std::vector<float>(L, 0.0f)), run.chi = run.clo;
-    run.klo.assign(NCC, std::vector<float>(L, 0.0f)), run.khi = run.klo;
+    run.bootstrap.mlo.assign(M, std::vector<float>(L, 0.0f)), run.bootstrap.mhi = run.bootstrap.mlo;
+    run.bootstrap.clo.assign(run.contrasts.size(), std::vector<float>(L, 0.0f)), run.bootstrap.chi = run.bootstrap.clo;
+    run.bootstrap.klo.assign(NCC, std::vector<float>(L, 0.0f)), run.bootstrap.khi = run.bootstrap.klo;
   }
   const bool subj_ci = cs.subj_boot != nullptr && o.cond_bootstrap <= 0;  // the dual interval is separate
   const float alpha = 1.0f - (o.boot_ci / 100.0f);
@@ -283,7 +283,7 @@ void rsa_classic_infer(rsa_run &run) {
             sum += o.model_joint ? cs.coef[(size_t)idx[i] * M + m] : cs.zs[(size_t)m * n + idx[i]];
           bvals[b] = o.model_joint ? (float)(sum / n) : std::tanh((float)(sum / n));
         }
-        THD_percentile_interval_mix(B, bvals.data(), alpha, &run.mlo[m][l], &run.mhi[m][l]);
+        THD_percentile_interval_mix(B, bvals.data(), alpha, &run.bootstrap.mlo[m][l], &run.bootstrap.mhi[m][l]);
       }
 
     // Further bootstrap intervals of the classic model effects at this location.

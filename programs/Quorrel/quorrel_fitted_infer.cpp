@@ -26,7 +26,7 @@ void make_family(rsa_family &f, int L, int nnull) {
 
 THD_boot_set *rsa_fitted_boot(const rsa_run &run, int nsubj, const int *block_code) {
   const rsa_opts &o = *run.opts;
-  if (run.fcontrasts.empty() || o.contrast_hyp != RSA_CONTRAST_SUPERIORITY || o.nperm <= 0) return nullptr;
+  if (run.fitted.contrasts.empty() || o.contrast_hyp != RSA_CONTRAST_SUPERIORITY || o.nperm <= 0) return nullptr;
   THD_boot_set *b = block_code != nullptr ? THD_boot_set_build_strata(nsubj, o.nperm, (uint64_t)o.seed, block_code)
                                           : THD_boot_set_build(nsubj, o.nperm, (uint64_t)o.seed);
   if (b == nullptr) ERROR_exit("Quorrel: cannot build %d paired outer-subject fitted-model bootstrap draws", o.nperm);
@@ -37,19 +37,19 @@ THD_boot_set *rsa_fitted_boot(const rsa_run &run, int nsubj, const int *block_co
 
 void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, int ncond, const THD_perm_set *set,
                       const THD_boot_set *boot) {
-  const int L = (int)run.loc.size(), NF = (int)run.fits.size();
+  const int L = (int)run.loc.size(), NF = (int)run.fitted.fits.size();
   lp.mode = mode, lp.S = nsubj, lp.ncond = ncond;
-  lp.F = (mode != 1 && run.have_condfold) ? run.condfold.nfold() : 1;
+  lp.F = (mode != 1 && run.fitted.have_condfold) ? run.fitted.condfold.nfold() : 1;
   lp.set = set, lp.boot = boot;
   lp.R = set != nullptr ? set->nperm : 0;
   lp.nboot = boot != nullptr ? boot->nboot : 0;
-  run.fit_nnull = NF > 0 ? lp.R : 0;
-  run.fit_nboot = run.fcontrasts.empty() ? 0 : lp.nboot;
-  run.ffam.resize(NF);
-  for (auto &f : run.ffam) make_family(f, L, lp.R);
-  run.gfam.resize(run.fcontrasts.size());
-  for (auto &f : run.gfam) make_family(f, L, lp.nboot > 0 ? lp.nboot : lp.R);
-  run.fweight.assign(run.fit_nweight, std::vector<float>(L, 0.0f));
+  run.fitted.nnull = NF > 0 ? lp.R : 0;
+  run.fitted.nboot = run.fitted.contrasts.empty() ? 0 : lp.nboot;
+  run.fitted.ffam.resize(NF);
+  for (auto &f : run.fitted.ffam) make_family(f, L, lp.R);
+  run.fitted.gfam.resize(run.fitted.contrasts.size());
+  for (auto &f : run.fitted.gfam) make_family(f, L, lp.nboot > 0 ? lp.nboot : lp.R);
+  run.fitted.weight.assign(run.fitted.nweight, std::vector<float>(L, 0.0f));
   if (NF == 0) return;
   // Largest training and held dyad counts of any fold.
   int cap_train, cap_held;
@@ -68,9 +68,9 @@ void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, in
   lp.foldok.assign(NF, std::vector<unsigned char>((size_t)nsubj * lp.F, 0));
   size_t kmax = 1;
   for (int f = 0; f < NF; f++) {
-    if (!rsa_fit_work_init(lp.work[f], (int)run.fits[f].comp.size(), cap_train, cap_held))
+    if (!rsa_fit_work_init(lp.work[f], (int)run.fitted.fits[f].comp.size(), cap_train, cap_held))
       ERROR_exit("Quorrel: cannot allocate the fitted-model work space");
-    kmax = std::max(kmax, run.fits[f].comp.size());
+    kmax = std::max(kmax, run.fitted.fits[f].comp.size());
   }
   lp.wmean.assign(kmax, 0.0f);
   lp.bmean.assign(lp.nboot > 0 ? lp.nboot : 1, 0.0f);
@@ -80,32 +80,32 @@ void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, in
 
 void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *tri, const THD_rdm *neural,
                          const THD_rdm *const *models) {
-  const int NF = (int)run.fits.size(), NG = (int)run.fcontrasts.size();
+  const int NF = (int)run.fitted.fits.size(), NG = (int)run.fitted.contrasts.size();
   if (NF == 0) return;
   const rsa_opts &o = *run.opts;
   const bool perm = lp.R > 0;
   const bool testable = lp.mode == 1 ? neural != nullptr : tri != nullptr;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const rsa_condfold *folds = (lp.mode != 1 && run.have_condfold) ? &run.condfold : nullptr;
+  const rsa_condfold *folds = (lp.mode != 1 && run.fitted.have_condfold) ? &run.fitted.condfold : nullptr;
   if (!testable) {
-    for (auto &f : run.ffam) f.effect[l] = f.second[l] = nan, f.p[l] = perm ? 1.0f : -1.0f, f.z[l] = 0.0f;
-    for (auto &g : run.gfam) g.effect[l] = g.second[l] = nan, g.p[l] = perm || lp.nboot > 0 ? 1.0f : -1.0f, g.z[l] = 0.0f;
+    for (auto &f : run.fitted.ffam) f.effect[l] = f.second[l] = nan, f.p[l] = perm ? 1.0f : -1.0f, f.z[l] = 0.0f;
+    for (auto &g : run.fitted.gfam) g.effect[l] = g.second[l] = nan, g.p[l] = perm || lp.nboot > 0 ? 1.0f : -1.0f, g.z[l] = 0.0f;
     return;
   }
 
   // Fitted models: the observed fit (identity), then the complete nested
   // fit again under every other relabelling.
   for (int f = 0; f < NF; f++) {
-    const rsa_fit &fit = run.fits[f];
+    const rsa_fit &fit = run.fitted.fits[f];
     rsa_fit_work &w = lp.work[f];
     float *acc = lp.acc[f].data();
     acc[0] = rsa_fit_model_cv(lp.mode, lp.S, lp.ncond, tri, neural, &fit, models, nullptr, folds, &w, lp.wmean.data(),
                               lp.foldz[f].data(), lp.foldok[f].data());
-    for (size_t k = 0; k < fit.comp.size(); k++) run.fweight[fit.first_weight + k][l] = lp.wmean[k];
+    for (size_t k = 0; k < fit.comp.size(); k++) run.fitted.weight[fit.first_weight + k][l] = lp.wmean[k];
     for (int r = 1; r < lp.R; r++)
       acc[r] = rsa_fit_model_cv(lp.mode, lp.S, lp.ncond, tri, neural, &fit, models, lp.set->perm + (size_t)r * lp.set->n,
                                 folds, &w, nullptr, nullptr, nullptr);
-    rsa_family &fm = run.ffam[f];
+    rsa_family &fm = run.fitted.ffam[f];
     fm.effect[l] = fm.second[l] = acc[0];
     if (perm) {
       int count = 0;
@@ -121,8 +121,8 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
 
   // Fitted contrasts.
   for (int g = 0; g < NG; g++) {
-    const int A = run.fcontrasts[g].a, B = run.fcontrasts[g].b;
-    rsa_family &fg = run.gfam[g];
+    const int A = run.fitted.contrasts[g].a, B = run.fitted.contrasts[g].b;
+    rsa_family &fg = run.fitted.gfam[g];
     if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY) {
       const THD_rdm_test t =
           THD_boot_superiority_folds(lp.S, lp.F, lp.foldz[A].data(), lp.foldok[A].data(), lp.foldz[B].data(),
@@ -150,13 +150,13 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
   if (perm)
     for (int f = 0; f < NF; f++) {
       for (int r = 0; r < lp.R; r++) lp.acc[f][r] = std::fabs(lp.acc[f][r]);
-      THD_float_max_into(lp.R, run.ffam[f].maxnull.data(), lp.acc[f].data());
+      THD_float_max_into(lp.R, run.fitted.ffam[f].maxnull.data(), lp.acc[f].data());
     }
 }
 
 void rsa_fitted_memory(const rsa_run &run, double S, double t, double P, bool h, double Q, double L, double &shared,
                        double &bricks, double &worker) {
-  const double Y = (double)run.fits.size(), Yc = run.fit_nweight, R = (double)run.fcontrasts.size();
+  const double Y = (double)run.fitted.fits.size(), Yc = run.fitted.nweight, R = (double)run.fitted.contrasts.size();
   // Classic RSA fits condition triangles: t counts condition pairs there.
   if (run.opts->mode == RSA_MODE_CLASSIC && run.nitems > 1) t = (double)run.nitems * (run.nitems - 1) / 2;
   if (P > 0 && R > 0 && !(Q > 0 && h)) shared += S * P * 4;  // the outer-subject bootstrap

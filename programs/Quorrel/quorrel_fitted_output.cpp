@@ -51,21 +51,21 @@ const char *hyp_word(int h) {
   return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
 }
 
-bool contrast_has_null(const rsa_run &run) { return run.fit_nboot > 0 || run.fit_nnull > 0; }
-int contrast_draws(const rsa_run &run) { return run.fit_nboot > 0 ? run.fit_nboot : run.fit_nnull; }
+bool contrast_has_null(const rsa_run &run) { return run.fitted.nboot > 0 || run.fitted.nnull > 0; }
+int contrast_draws(const rsa_run &run) { return run.fitted.nboot > 0 ? run.fitted.nboot : run.fitted.nnull; }
 
 }  // namespace
 
 void rsa_fitted_reduce(rsa_run &run) {
   const int L = (int)run.loc.size();
   const bool calibrated = run.opts->nperm > 0;
-  for (auto &f : run.ffam) reduce(f, L, calibrated, run.fit_nnull, false);
-  for (auto &g : run.gfam) reduce(g, L, calibrated, contrast_draws(run), run.fit_nboot > 0);
+  for (auto &f : run.fitted.ffam) reduce(f, L, calibrated, run.fitted.nnull, false);
+  for (auto &g : run.fitted.gfam) reduce(g, L, calibrated, contrast_draws(run), run.fitted.nboot > 0);
 }
 
 void rsa_fitted_report_contrast_lines(const rsa_run &run, FILE *fp) {
   const rsa_opts &o = *run.opts;
-  if (run.fcontrasts.empty() || !run.contrasts.empty()) return;
+  if (run.fitted.contrasts.empty() || !run.contrasts.empty()) return;
   fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
   if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
     fprintf(fp, o.mode == RSA_MODE_CLASSIC
@@ -79,24 +79,24 @@ void rsa_fitted_report_contrast_lines(const rsa_run &run, FILE *fp) {
 
 void rsa_fitted_report_lines(const rsa_run &run, FILE *fp) {
   const rsa_opts &o = *run.opts;
-  if (run.fits.empty()) return;
+  if (run.fitted.fits.empty()) return;
   const bool perm = o.nperm > 0;
   fprintf(fp, "# fitted models: nonnegative ridge components; ridge %.7g; %s\n", (double)o.fit_ridge,
-          run.have_condfold ? "strict held-subject x held-condition fit and scoring" : "leave-one-subject-out fit and scoring");
-  if (run.have_condfold) {
+          run.fitted.have_condfold ? "strict held-subject x held-condition fit and scoring" : "leave-one-subject-out fit and scoring");
+  if (run.fitted.have_condfold) {
     fprintf(fp, "# fitted condition folds: %s; train=train/train, test=held/held; cross-boundary dyads excluded\n",
             o.fit_condfold);
     fprintf(fp, "# fitted fold labels/sizes:");
-    for (int f = 0; f < run.condfold.nfold(); f++)
-      fprintf(fp, " %s:%d", run.condfold.label[f].c_str(), run.condfold.size[f]);
+    for (int f = 0; f < run.fitted.condfold.nfold(); f++)
+      fprintf(fp, " %s:%d", run.fitted.condfold.label[f].c_str(), run.fitted.condfold.size[f]);
     fprintf(fp, "\n");
   }
   const bool sup = o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
-  if (!(sup && !run.fcontrasts.empty()))
+  if (!(sup && !run.fitted.contrasts.empty()))
     fprintf(fp, "# fitted null: %s; the complete nested fit is repeated per relabeling%s\n",
             o.mode == RSA_MODE_CLASSIC ? "joint condition-label relabeling" : "joint subject-label relabeling",
             perm ? "" : " (point estimates only)");
-  if (run.fcontrasts.empty()) return;
+  if (run.fitted.contrasts.empty()) return;
   fprintf(fp, "# fitted contrasts: paired mean held-fold Fisher-z accuracy differences; same folds valid for both models\n");
   if (sup && perm) {
     fprintf(fp, "# fitted contrast null construction: centered paired outer-subject bootstrap of common-valid held-fold "
@@ -112,13 +112,13 @@ void rsa_fitted_report_lines(const rsa_run &run, FILE *fp) {
 }
 
 void rsa_fitted_report_header(const rsa_run &run, FILE *fp) {
-  for (const auto &f : run.fits) {
+  for (const auto &f : run.fitted.fits) {
     const char *nm = f.name.c_str();
     fprintf(fp, " %13s_cvR %14s_cvP %14s_cvQ", nm, nm, nm);
-    if (run.fit_nnull > 0) fprintf(fp, " %11s_cvPfwe", nm);
+    if (run.fitted.nnull > 0) fprintf(fp, " %11s_cvPfwe", nm);
     for (int c : f.comp) fprintf(fp, " %12s_w_%s", nm, run.models[c].name.c_str());
   }
-  for (const auto &g : run.fcontrasts) {
+  for (const auto &g : run.fitted.contrasts) {
     const char *nm = g.name.c_str();
     fprintf(fp, " %11s_cvDiff %14s_cvP %14s_cvQ", nm, nm, nm);
     if (contrast_has_null(run)) fprintf(fp, " %11s_cvPfwe", nm);
@@ -126,22 +126,22 @@ void rsa_fitted_report_header(const rsa_run &run, FILE *fp) {
 }
 
 void rsa_fitted_report_row(const rsa_run &run, FILE *fp, int l) {
-  for (size_t i = 0; i < run.fits.size(); i++) {
-    const rsa_family &f = run.ffam[i];
+  for (size_t i = 0; i < run.fitted.fits.size(); i++) {
+    const rsa_family &f = run.fitted.ffam[i];
     fprintf(fp, " %17.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
-    if (run.fit_nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
-    for (size_t k = 0; k < run.fits[i].comp.size(); k++)
-      fprintf(fp, " %17.6f", run.fweight[run.fits[i].first_weight + k][l]);
+    if (run.fitted.nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
+    for (size_t k = 0; k < run.fitted.fits[i].comp.size(); k++)
+      fprintf(fp, " %17.6f", run.fitted.weight[run.fitted.fits[i].first_weight + k][l]);
   }
-  for (const auto &g : run.gfam) {
+  for (const auto &g : run.fitted.gfam) {
     fprintf(fp, " %18.6f %17.6g %17.6g", g.effect[l], g.p[l], g.q[l]);
     if (contrast_has_null(run)) fprintf(fp, " %17.6g", g.pfwe[l]);
   }
 }
 
 int rsa_fitted_nbricks(const rsa_run &run) {
-  const int F = (int)run.fits.size(), G = (int)run.fcontrasts.size();
-  return 2 * F + 2 * G + run.fit_nweight + (run.fit_nnull > 0 ? F : 0) + (contrast_has_null(run) ? G : 0);
+  const int F = (int)run.fitted.fits.size(), G = (int)run.fitted.contrasts.size();
+  return 2 * F + 2 * G + run.fitted.nweight + (run.fitted.nnull > 0 ? F : 0) + (contrast_has_null(run) ? G : 0);
 }
 
 void rsa_fitted_bricks(const rsa_run &run,
@@ -149,33 +149,33 @@ void rsa_fitted_bricks(const rsa_run &run,
   const bool perm = run.opts->nperm > 0;
   const char *zw = perm ? "Z" : "FZ";
   char lab[512];
-  for (size_t f = 0; f < run.fits.size(); f++) {
-    const char *nm = run.fits[f].name.c_str();
+  for (size_t f = 0; f < run.fitted.fits.size(); f++) {
+    const char *nm = run.fitted.fits[f].name.c_str();
     snprintf(lab, sizeof lab, "%.190s_cvR", nm);
-    put(run.ffam[f].effect, lab, false);
+    put(run.fitted.ffam[f].effect, lab, false);
     snprintf(lab, sizeof lab, "%.188s_cv%s", nm, zw);
-    put(run.ffam[f].z, lab, perm);
+    put(run.fitted.ffam[f].z, lab, perm);
   }
-  if (run.fit_nnull > 0)
-    for (size_t f = 0; f < run.fits.size(); f++) {
-      snprintf(lab, sizeof lab, "%.184s_cvZFWE", run.fits[f].name.c_str());
-      put(run.ffam[f].zfwe, lab, true);
+  if (run.fitted.nnull > 0)
+    for (size_t f = 0; f < run.fitted.fits.size(); f++) {
+      snprintf(lab, sizeof lab, "%.184s_cvZFWE", run.fitted.fits[f].name.c_str());
+      put(run.fitted.ffam[f].zfwe, lab, true);
     }
-  for (const auto &fit : run.fits)
+  for (const auto &fit : run.fitted.fits)
     for (size_t k = 0; k < fit.comp.size(); k++) {
       snprintf(lab, sizeof lab, "%.80s_w_%.100s", fit.name.c_str(), run.models[fit.comp[k]].name.c_str());
-      put(run.fweight[fit.first_weight + k], lab, false);
+      put(run.fitted.weight[fit.first_weight + k], lab, false);
     }
-  for (size_t g = 0; g < run.fcontrasts.size(); g++) {
-    const char *nm = run.fcontrasts[g].name.c_str();
+  for (size_t g = 0; g < run.fitted.contrasts.size(); g++) {
+    const char *nm = run.fitted.contrasts[g].name.c_str();
     snprintf(lab, sizeof lab, "%.185s_cvDiff", nm);
-    put(run.gfam[g].effect, lab, false);
+    put(run.fitted.gfam[g].effect, lab, false);
     snprintf(lab, sizeof lab, "%.181s_cv%sdiff", nm, zw);
-    put(run.gfam[g].z, lab, perm);
+    put(run.fitted.gfam[g].z, lab, perm);
   }
   if (contrast_has_null(run))
-    for (size_t g = 0; g < run.fcontrasts.size(); g++) {
-      snprintf(lab, sizeof lab, "%.177s_cvZdiffFWE", run.fcontrasts[g].name.c_str());
-      put(run.gfam[g].zfwe, lab, true);
+    for (size_t g = 0; g < run.fitted.contrasts.size(); g++) {
+      snprintf(lab, sizeof lab, "%.177s_cvZdiffFWE", run.fitted.contrasts[g].name.c_str());
+      put(run.fitted.gfam[g].zfwe, lab, true);
     }
 }

@@ -78,8 +78,8 @@ int find_model(const rsa_run &run, const std::string &name) {
 }
 
 int find_fit(const rsa_run &run, const std::string &name) {
-  for (size_t j = 0; j < run.fits.size(); j++)
-    if (run.fits[j].name == name) return (int)j;
+  for (size_t j = 0; j < run.fitted.fits.size(); j++)
+    if (run.fitted.fits[j].name == name) return (int)j;
   return -1;
 }
 
@@ -88,15 +88,15 @@ int find_fit(const rsa_run &run, const std::string &name) {
 void rsa_read_condfold(rsa_run &run, int ncond) {
   const rsa_opts &o = *run.opts;
   if (o.fit_condfold == nullptr) return;
-  const std::string err = read_folds(o.fit_condfold, ncond, run.condfold);
+  const std::string err = read_folds(o.fit_condfold, ncond, run.fitted.condfold);
   if (!err.empty()) {
     ERROR_message("%s", err.c_str());
-    run.condfold = rsa_condfold();
+    run.fitted.condfold = rsa_condfold();
     ERROR_exit("Quorrel: cannot use -fit_condfold '%s'", o.fit_condfold);
   }
-  run.have_condfold = true;
+  run.fitted.have_condfold = true;
   if (!o.quiet)
-    INFO_message("Quorrel: F22 strict subject x condition CV: %d explicit held-condition folds", run.condfold.nfold());
+    INFO_message("Quorrel: F22 strict subject x condition CV: %d explicit held-condition folds", run.fitted.condfold.nfold());
 }
 
 void build_fits(rsa_run &run) {
@@ -148,11 +148,11 @@ void build_fits(rsa_run &run) {
     if (f.comp.size() < 2) ERROR_exit("Quorrel: -model_fit '%s' needs at least two components", req);
     f.first_weight = slot;
     slot += (int)f.comp.size();
-    run.fits.push_back(std::move(f));
+    run.fitted.fits.push_back(std::move(f));
   }
-  run.fit_nweight = slot;
+  run.fitted.nweight = slot;
   if (!o.quiet)
-    for (const auto &f : run.fits)
+    for (const auto &f : run.fitted.fits)
       INFO_message("Quorrel: fitted model '%s': %d nonnegative components, ridge %.6g;\n       %s", f.name.c_str(),
                    (int)f.comp.size(), (double)f.ridge,
                    o.fit_condfold != nullptr ? "strict held-subject x held-condition fitting/scoring"
@@ -161,14 +161,14 @@ void build_fits(rsa_run &run) {
 
 bool rsa_resolve_contrast(rsa_run &run, const char *req, int *ra, int *rb) {
   const size_t rl = strlen(req);
-  const int NM = (int)run.models.size(), NF = (int)run.fits.size();
+  const int NM = (int)run.models.size(), NF = (int)run.fitted.fits.size();
   // Candidates for A, longest first: models, then fitted models.  kind 0
   // fixed pair, 1 fitted pair, 2 mixed pair.
   int best_a = -1, best_b = -1, kind = -1;
   size_t best_len = 0;
   for (int c = 0; c < NM + NF; c++) {
     const bool afit = c >= NM;
-    const std::string &an = afit ? run.fits[c - NM].name : run.models[c].name;
+    const std::string &an = afit ? run.fitted.fits[c - NM].name : run.models[c].name;
     if (an.size() >= rl || (kind >= 0 && an.size() <= best_len) || strncmp(req, an.c_str(), an.size()) != 0 ||
         req[an.size()] != '-')
       continue;
@@ -188,7 +188,7 @@ bool rsa_resolve_contrast(rsa_run &run, const char *req, int *ra, int *rb) {
   if (kind < 0) {
     std::string known;
     for (const auto &m : run.models) known += (known.empty() ? "" : ", ") + m.name;
-    for (const auto &f : run.fits) known += (known.empty() ? "" : ", ") + f.name;
+    for (const auto &f : run.fitted.fits) known += (known.empty() ? "" : ", ") + f.name;
     if (known.size() > 1023) known.resize(1023);
     ERROR_exit("Quorrel: -model_contrast '%s' must be 'A-B' where A and B are\n"
                "       two fixed models or two fitted models.  Known models: %s",
@@ -203,7 +203,7 @@ bool rsa_resolve_contrast(rsa_run &run, const char *req, int *ra, int *rb) {
     rsa_contrast c;
     c.name = std::string(req).substr(0, 159);
     c.a = best_a, c.b = best_b;
-    run.fcontrasts.push_back(c);
+    run.fitted.contrasts.push_back(c);
     return true;
   }
   *ra = best_a, *rb = best_b;
@@ -212,7 +212,7 @@ bool rsa_resolve_contrast(rsa_run &run, const char *req, int *ra, int *rb) {
 
 void rsa_fitted_contrast_notes(rsa_run &run) {
   const rsa_opts &o = *run.opts;
-  if (run.fcontrasts.empty() || !run.contrasts.empty()) return;
+  if (run.fitted.contrasts.empty() || !run.contrasts.empty()) return;
   if (!o.contrast_hyp_given && !o.quiet)
     WARNING_message("Quorrel: -model_contrast is using -contrast_hypothesis legacy;\n"
                     "       specify superiority or alignment to make the scientific null explicit");

@@ -72,33 +72,33 @@ void rsa_loo_families(rsa_run &run) {
   if (!o.loo) return;
   const int M = (int)run.models.size();
   const int ncolumn_models = (int)o.model_label.size();
-  run.loo_rep.assign(M, -1);
-  run.loo_fam.assign(M, -1);
-  run.loo_cols.assign(M, {});
-  run.loo_ntarget = run.loo_nfamily = run.loo_maxcols = 0;
+  run.loso.rep.assign(M, -1);
+  run.loso.fam.assign(M, -1);
+  run.loso.cols.assign(M, {});
+  run.loso.ntarget = run.loso.nfamily = run.loso.maxcols = 0;
   // The column models come first in the model list, in option order.
   for (int m = 0; m < M && m < ncolumn_models; m++) {
     if (run.models[m].kind != RSA_MODEL_COLUMN) continue;
     std::vector<int> cols = target_columns(o.table, o.model_rule[m], run.models[m].rule);
     if (cols.empty()) continue;
-    run.loo_ntarget++;
-    if ((int)cols.size() > run.loo_maxcols) run.loo_maxcols = (int)cols.size();
+    run.loso.ntarget++;
+    if ((int)cols.size() > run.loso.maxcols) run.loso.maxcols = (int)cols.size();
     const bool annak = cols.size() == 1 && run.models[m].rule == kRuleAnnak;
-    for (int e = 0; e < m && run.loo_rep[m] < 0; e++) {
-      if (run.loo_rep[e] != e || run.loo_cols[e] != cols) continue;
+    for (int e = 0; e < m && run.loso.rep[m] < 0; e++) {
+      if (run.loso.rep[e] != e || run.loso.cols[e] != cols) continue;
       const bool eannak = cols.size() == 1 && run.models[e].rule == kRuleAnnak;
-      if (eannak == annak) run.loo_rep[m] = e, run.loo_fam[m] = run.loo_fam[e];
+      if (eannak == annak) run.loso.rep[m] = e, run.loso.fam[m] = run.loso.fam[e];
     }
-    if (run.loo_rep[m] < 0) run.loo_rep[m] = m, run.loo_fam[m] = run.loo_nfamily++;
-    run.loo_cols[m] = std::move(cols);
+    if (run.loso.rep[m] < 0) run.loso.rep[m] = m, run.loso.fam[m] = run.loso.nfamily++;
+    run.loso.cols[m] = std::move(cols);
   }
-  if (!o.quiet && run.loo_nfamily < run.loo_ntarget)
-    INFO_message("Quorrel: -loo: %d model outputs share %d distinct target/estimand families", run.loo_ntarget,
-                 run.loo_nfamily);
+  if (!o.quiet && run.loso.nfamily < run.loso.ntarget)
+    INFO_message("Quorrel: -loo: %d model outputs share %d distinct target/estimand families", run.loso.ntarget,
+                 run.loso.nfamily);
 }
 
 void rsa_loo_warn_no_target(const rsa_run &run) {
-  if (run.opts->loo && run.loo_ntarget == 0)
+  if (run.opts->loo && run.loso.ntarget == 0)
     WARNING_message("Quorrel: -loo has no data-table -model target to predict\n"
                     "       (model_mat and model_dset are skipped)");
 }
@@ -107,7 +107,7 @@ double rsa_loo_memory(const rsa_run &run, int part, double V) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return 0.0;
   const double n = run.nsubj, L = (double)run.loc.size(), M = (double)run.models.size();
-  const double O = run.loo_ntarget, Fm = run.loo_nfamily, P = o.nperm > 0 ? o.nperm : 0;
+  const double O = run.loso.ntarget, Fm = run.loso.nfamily, P = o.nperm > 0 ? o.nperm : 0;
   const bool boot = o.bootstrap > 0;
   if (part == 0) return 4 * L * (M * (4 + (P > 0 ? 2 : 0)) + (boot ? 2 * O : 0)) + 4 * P * Fm;
   if (part == 1) return (2 * O + (P > 0 ? O : 0) + (boot ? 2 * O : 0)) * V * 4;
@@ -115,12 +115,12 @@ double rsa_loo_memory(const rsa_run &run, int part, double V) {
   // -bootstrap the predictions, gather buffers and draw values.
   double big = 4 * n;
   for (size_t m = 0; m < run.models.size(); m++) {
-    const double k = (double)run.loo_cols[m].size();
+    const double k = (double)run.loso.cols[m].size();
     if (k == 0) continue;
     const double need = k > 1 ? 2 * k + 2 * k * n + 2 * n : (run.models[m].rule == kRuleAnnak ? n * n + 4 * n : 4 * n);
     big = std::max(big, need);
   }
-  const double kmax = run.loo_maxcols > 0 ? run.loo_maxcols : 1;
+  const double kmax = run.loso.maxcols > 0 ? run.loso.maxcols : 1;
   double w = 4 * big + Fm * 4 * P;
   if (boot) w += (kmax * n + 2 * n) * 4 + 8 * kmax;
   return w;
@@ -130,16 +130,16 @@ void rsa_loo_prepare(rsa_run &run, int R) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const int L = (int)run.loc.size(), M = (int)run.models.size();
-  run.loo.assign(M, rsa_family{});
-  for (auto &f : run.loo) {
+  run.loso.maps.assign(M, rsa_family{});
+  for (auto &f : run.loso.maps) {
     f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, -1.0f), f.z.assign(L, 0.0f);
     f.q.assign(L, -1.0f), f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
   }
-  run.loo_nnull = R > 0 && run.loo_ntarget > 0 ? R : 0;
-  run.loo_null.assign(run.loo_nnull > 0 ? run.loo_nfamily : 0, std::vector<float>(run.loo_nnull, kLowest));
+  run.loso.nnull = R > 0 && run.loso.ntarget > 0 ? R : 0;
+  run.loso.null.assign(run.loso.nnull > 0 ? run.loso.nfamily : 0, std::vector<float>(run.loso.nnull, kLowest));
   if (o.bootstrap <= 0) return;
-  run.loo_lo.assign(M, std::vector<float>(L, 0.0f));
-  run.loo_hi.assign(M, std::vector<float>(L, 0.0f));
+  run.loso.lo.assign(M, std::vector<float>(L, 0.0f));
+  run.loso.hi.assign(M, std::vector<float>(L, 0.0f));
 }
 
 void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set,
@@ -148,26 +148,26 @@ void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm
   if (!o.loo) return;
   const THD_datatable *dt = o.table;
   const int n = run.nsubj, M = (int)run.models.size();
-  const int D = run.loo_nnull;
+  const int D = run.loso.nnull;
   const THD_boot_set *bs = o.bootstrap > 0 ? subj_boot : nullptr;
   const int B = bs != nullptr ? bs->nboot : 0;
-  const int kmax = run.loo_maxcols > 0 ? run.loo_maxcols : 1;
+  const int kmax = run.loso.maxcols > 0 ? run.loso.maxcols : 1;
   std::vector<float> nullrow(D > 0 ? D : 1), preds((size_t)kmax * n), g1(n), g2(n), vals;
   std::vector<unsigned char> mark(n);
   std::vector<const float *> cols;
   vals.reserve(B);
   const double alpha = 1.0 - (double)o.boot_ci / 100.0;
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.loo[m];
-    if (run.loo_cols[m].empty()) {  // not a data-table behaviour
+    rsa_family &f = run.loso.maps[m];
+    if (run.loso.cols[m].empty()) {  // not a data-table behaviour
       f.effect[l] = f.second[l] = 0.0f, f.p[l] = -1.0f, f.z[l] = 0.0f;
       continue;
     }
-    const int rep = run.loo_rep[m];
+    const int rep = run.loso.rep[m];
     if (rep != m) {  // the same prediction as an earlier model
-      const rsa_family &g = run.loo[rep];
+      const rsa_family &g = run.loso.maps[rep];
       f.effect[l] = g.effect[l], f.second[l] = g.second[l], f.p[l] = g.p[l], f.z[l] = g.z[l];
-      if (B > 0) run.loo_lo[m][l] = run.loo_lo[rep][l], run.loo_hi[m][l] = run.loo_hi[rep][l];
+      if (B > 0) run.loso.lo[m][l] = run.loso.lo[rep][l], run.loso.hi[m][l] = run.loso.hi[rep][l];
       continue;
     }
     if (neural == nullptr) {  // nothing to predict from: never extreme
@@ -175,9 +175,9 @@ void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm
       f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
       continue;
     }
-    const int k = (int)run.loo_cols[m].size();
+    const int k = (int)run.loso.cols[m].size();
     cols.clear();
-    for (int c : run.loo_cols[m]) cols.push_back(dt->numcol[c]);
+    for (int c : run.loso.cols[m]) cols.push_back(dt->numcol[c]);
     float *nr = D > 0 ? nullrow.data() : nullptr;
     float *pr = B > 0 ? preds.data() : nullptr;
     THD_rdm_test t;
@@ -211,9 +211,9 @@ void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm
         qsort(vals.data(), vals.size(), sizeof(float), float_order);
         lo = quantile(vals, alpha / 2.0), hi = quantile(vals, 1.0 - alpha / 2.0);
       }
-      run.loo_lo[m][l] = lo, run.loo_hi[m][l] = hi;
+      run.loso.lo[m][l] = lo, run.loso.hi[m][l] = hi;
     }
-    if (D > 0) THD_float_max_into(D, run.loo_null[run.loo_fam[m]].data(), nullrow.data());
+    if (D > 0) THD_float_max_into(D, run.loso.null[run.loso.fam[m]].data(), nullrow.data());
   }
 }
 
@@ -223,31 +223,31 @@ void rsa_loo_reduce(rsa_run &run) {
   const int L = (int)run.loc.size(), M = (int)run.models.size();
   const bool perm = o.nperm > 0 && run.nrelabel > 0;
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.loo[m];
-    const int rep = run.loo_rep[m];
+    rsa_family &f = run.loso.maps[m];
+    const int rep = run.loso.rep[m];
     if (!perm || rep < 0)
       std::fill(f.q.begin(), f.q.end(), -1.0f);
     else if (rep == m)
       THD_fdr_qvalues(L, f.p.data(), f.q.data());
     else
-      f.q = run.loo[rep].q;
+      f.q = run.loso.maps[rep].q;
   }
-  const int D = run.loo_nnull;
+  const int D = run.loso.nnull;
   if (!perm || D <= 0) return;
-  for (auto &row : run.loo_null) {
+  for (auto &row : run.loso.null) {
     for (float &v : row)
       if (v == kLowest) v = 0.0f;  // a relabelling no location reached
     qsort(row.data(), row.size(), sizeof(float), float_order);
   }
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.loo[m];
-    const int rep = run.loo_rep[m];
+    rsa_family &f = run.loso.maps[m];
+    const int rep = run.loso.rep[m];
     if (rep < 0) continue;
     if (rep != m) {
-      f.pfwe = run.loo[rep].pfwe, f.zfwe = run.loo[rep].zfwe;
+      f.pfwe = run.loso.maps[rep].pfwe, f.zfwe = run.loso.maps[rep].zfwe;
       continue;
     }
-    const std::vector<float> &row = run.loo_null[run.loo_fam[m]];
+    const std::vector<float> &row = run.loso.null[run.loso.fam[m]];
     for (int l = 0; l < L; l++) {
       const float s = f.effect[l];
       if (!std::isfinite(s)) {  // never extreme
@@ -267,7 +267,7 @@ void rsa_loo_report_header(const rsa_run &run, FILE *fp) {
           "# loo      : %d model output%s from %d distinct target/estimand famil%s\n"
           "# loo estimands: AnnaK=foldwise neural typicality regression; scalar NN=rank-weighted neighbors; "
           "profile=mean measure-wise correlation\n",
-          run.loo_ntarget, run.loo_ntarget == 1 ? "" : "s", run.loo_nfamily, run.loo_nfamily == 1 ? "y" : "ies");
+          run.loso.ntarget, run.loso.ntarget == 1 ? "" : "s", run.loso.nfamily, run.loso.nfamily == 1 ? "y" : "ies");
   if (o.bootstrap > 0)
     fprintf(fp, "# loo bootstrap: completed out-of-sample prediction/target rows; predictions held fixed (no "
                 "fold-refitting uncertainty)\n");
@@ -277,10 +277,10 @@ void rsa_loo_report_columns(const rsa_run &run, FILE *fp) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   for (size_t m = 0; m < run.models.size(); m++) {
-    if (run.loo_cols[m].empty()) continue;
+    if (run.loso.cols[m].empty()) continue;
     const char *nm = run.models[m].name.c_str();
     fprintf(fp, " %12s_looR %13s_looP %13s_looQ", nm, nm, nm);
-    if (run.loo_nnull > 0) fprintf(fp, " %10s_looPfwe", nm);
+    if (run.loso.nnull > 0) fprintf(fp, " %10s_looPfwe", nm);
     if (o.bootstrap > 0) fprintf(fp, " %10s_looBootLo %10s_looBootHi", nm, nm);
   }
 }
@@ -289,19 +289,19 @@ void rsa_loo_report_values(const rsa_run &run, FILE *fp, int l) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   for (size_t m = 0; m < run.models.size(); m++) {
-    if (run.loo_cols[m].empty()) continue;
-    const rsa_family &f = run.loo[m];
+    if (run.loso.cols[m].empty()) continue;
+    const rsa_family &f = run.loso.maps[m];
     fprintf(fp, " %17.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
-    if (run.loo_nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
-    if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.loo_lo[m][l], run.loo_hi[m][l]);
+    if (run.loso.nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
+    if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.loso.lo[m][l], run.loso.hi[m][l]);
   }
 }
 
 int rsa_loo_brick_count(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return 0;
-  const int E = run.loo_ntarget;
-  return 2 * E + (run.loo_nnull > 0 ? E : 0) + (o.bootstrap > 0 ? 2 * E : 0);
+  const int E = run.loso.ntarget;
+  return 2 * E + (run.loso.nnull > 0 ? E : 0) + (o.bootstrap > 0 ? 2 * E : 0);
 }
 
 void rsa_loo_bricks(const rsa_run &run, int block, const rsa_loo_put &put) {
@@ -310,21 +310,21 @@ void rsa_loo_bricks(const rsa_run &run, int block, const rsa_loo_put &put) {
   const bool calibrated = o.nperm > 0 && run.nrelabel > 0;
   char lab[512];
   for (size_t m = 0; m < run.models.size(); m++) {
-    if (run.loo_cols[m].empty()) continue;
+    if (run.loso.cols[m].empty()) continue;
     const char *nm = run.models[m].name.c_str();
     if (block == 2) {
       snprintf(lab, sizeof lab, "%.135s_looR", nm);
-      put(run.loo[m].effect, lab, false);
+      put(run.loso.maps[m].effect, lab, false);
       snprintf(lab, sizeof lab, "%.134s_loo%s", nm, calibrated ? "Z" : "FZ");
-      put(run.loo[m].z, lab, calibrated);
-    } else if (block == 3 && run.loo_nnull > 0) {
+      put(run.loso.maps[m].z, lab, calibrated);
+    } else if (block == 3 && run.loso.nnull > 0) {
       snprintf(lab, sizeof lab, "%.130s_looZFWE", nm);
-      put(run.loo[m].zfwe, lab, true);
+      put(run.loso.maps[m].zfwe, lab, true);
     } else if (block == 7 && o.bootstrap > 0) {
       snprintf(lab, sizeof lab, "%.132s_looBootLo", nm);
-      put(run.loo_lo[m], lab, false);
+      put(run.loso.lo[m], lab, false);
       snprintf(lab, sizeof lab, "%.132s_looBootHi", nm);
-      put(run.loo_hi[m], lab, false);
+      put(run.loso.hi[m], lab, false);
     }
   }
 }

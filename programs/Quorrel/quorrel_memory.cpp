@@ -46,7 +46,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     for (THD_3DIM_DATASET *d : m.dsets) me.input_bytes += (double)DSET_TOTALBYTES(d);
   }
   const double M0 = M - X, D = 2.0 * o.ortvec.size(), Q = (double)run.contrasts.size();
-  const double R = (double)run.fcontrasts.size();
+  const double R = (double)run.fitted.contrasts.size();
   double W = 0;
   for (const auto &c : run.comm) W += (double)c.names.size();
   double q = o.model_joint ? M + D : (D > 0 ? D + 1 : 1);
@@ -127,7 +127,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
     if (!o.no_dset) me.fixed_bytes[2] += fb * V * 4;
   }
   // A run-resolved analysis writes only its own layout.
-  if (run.run_resolved && !o.no_dset) me.fixed_bytes[2] = rsa_runs_memory(run, 1);
+  if (run.runs.resolved && !o.no_dset) me.fixed_bytes[2] = rsa_runs_memory(run, 1);
   wk += rsa_runs_memory(run, 2);
   me.worker_bytes = wk;
   me.nworker = 1;

@@ -55,7 +55,7 @@ namespace {
 // warning; run-resolved designs build their own per-run models.
 void refuse_constant_model(const rsa_run &run, const rsa_model &m, const char *from) {
   const THD_rdm *r = m.rdm;
-  if (r == nullptr || r->n < 2 || run.rdesign != nullptr) return;
+  if (r == nullptr || r->n < 2 || run.runs.design != nullptr) return;
   const float first = r->mat[1];
   for (int i = 0; i < r->n; i++)
     for (int j = i + 1; j < r->n; j++)

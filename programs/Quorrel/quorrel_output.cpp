@@ -138,8 +138,8 @@ void rsa_reduce(rsa_run &run) {
     rsa_classic2_reduce(run);
   } else {
     for (auto &f : run.cfam) {
-      if (run.nsup > 0)
-        rsa_boot_reduce_superiority(f, L, run.nsup);
+      if (run.bootstrap.nsup > 0)
+        rsa_boot_reduce_superiority(f, L, run.bootstrap.nsup);
       else
         reduce_family(f, L, run.nrelabel);
     }
@@ -235,7 +235,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
   // Run-resolved runs report the rows of their relabelling set (the complete
   // group when it is smaller than -nperm); every other run reports -nperm.
-  const bool rows = run.run_resolved && perm;
+  const bool rows = run.runs.resolved && perm;
   fprintf(fp, "# nperm    : %d   seed: %ld", rows ? run.nrelabel : o.nperm, (long)o.seed);
   if (rows && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
@@ -260,7 +260,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   }
   // Classic RSA writes its own interval columns (subject, dual and
   // condition bootstraps).
-  const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;
+  const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;
   if (classic)
     rsa_classic2_report_boot_lines(fp, run);
   else if (o.bootstrap > 0 && o.cond_bootstrap <= 0)
@@ -281,7 +281,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   }
   rsa_runs_report_header(run, fp);
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
-  if (run.run_resolved) {  // one row per location, summary and model
+  if (run.runs.resolved) {  // one row per location, summary and model
     rsa_runs_report_table(run, fp);
     if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
     if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
@@ -312,10 +312,10 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
         else
           fprintf(fp, " %14.6f", f.z[l]);
-        if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
+        if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
         if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
           fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
-        if (boot) fprintf(fp, " %14.6f %14.6f", run.mlo[t][l], run.mhi[t][l]);
+        if (boot) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
@@ -375,7 +375,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       if (classic)
         rsa_classic2_model_cols(fp, run, (int)m, (int)l);
       else if (boot)
-        fprintf(fp, " %20.6f %20.6f", run.mlo[m][l], run.mhi[m][l]);
+        fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
     }
     rsa_fitted_report_row(run, fp, (int)l);
     rsa_loo_report_values(run, fp, (int)l);
@@ -387,14 +387,14 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       }
       fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
-      if (boot) fprintf(fp, " %20.6f %20.6f", run.clo[c][l], run.chi[c][l]);
+      if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
     }
     for (size_t k = 0; k < run.kfam.size(); k++) {
       const rsa_family &f = run.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
       rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
-      if (boot) fprintf(fp, " %20.6f %20.6f", run.klo[k][l], run.khi[k][l]);
+      if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.klo[k][l], run.bootstrap.khi[k][l]);
     }
     rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
@@ -408,12 +408,12 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   if (o.no_dset || run.tmpl == nullptr) return;
   const bool perm = run.nrelabel > 0;
   // The run-resolved layout has its own bricks (and none of the others).
-  const int M = run.run_resolved ? 0 : (int)run.models.size(), D = run.run_resolved ? 0 : (int)run.contrasts.size();
-  const int NK = run.run_resolved ? 0 : (int)run.kfam.size();
+  const int M = run.runs.resolved ? 0 : (int)run.models.size(), D = run.runs.resolved ? 0 : (int)run.contrasts.size();
+  const int NK = run.runs.resolved ? 0 : (int)run.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
-  const bool boot = o.bootstrap > 0 && !run.mlo.empty() && !classic;  // classic: its own interval blocks
+  const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;  // classic: its own interval blocks
   const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
-  const int nb = run.run_resolved
+  const int nb = run.runs.resolved
                      ? rsa_runs_nbricks(run)
                      : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
                            2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
@@ -504,26 +504,26 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   if (boot) {  // interval ends: models, commonality outputs, contrasts
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.137s_bootLo", run.models[m].name.c_str());
-      put(run.mlo[m], lab, false);
+      put(run.bootstrap.mlo[m], lab, false);
       snprintf(lab, sizeof lab, "%.137s_bootHi", run.models[m].name.c_str());
-      put(run.mhi[m], lab, false);
+      put(run.bootstrap.mhi[m], lab, false);
     }
     for (int k = 0; k < NK; k++) {
       snprintf(lab, sizeof lab, "%.216s_bootLo", knames[k]->c_str());
-      put(run.klo[k], lab, false);
+      put(run.bootstrap.klo[k], lab, false);
       snprintf(lab, sizeof lab, "%.216s_bootHi", knames[k]->c_str());
-      put(run.khi[k], lab, false);
+      put(run.bootstrap.khi[k], lab, false);
     }
     for (int c = 0; c < D; c++) {
       snprintf(lab, sizeof lab, "%.157s_bootLo", run.contrasts[c].name.c_str());
-      put(run.clo[c], lab, false);
+      put(run.bootstrap.clo[c], lab, false);
       snprintf(lab, sizeof lab, "%.157s_bootHi", run.contrasts[c].name.c_str());
-      put(run.chi[c], lab, false);
+      put(run.bootstrap.chi[c], lab, false);
     }
   }
   rsa_loo_bricks(run, 7, put);
   rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
-  if (run.run_resolved) rsa_runs_dataset(run, put);
+  if (run.runs.resolved) rsa_runs_dataset(run, put);
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
@@ -541,11 +541,11 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
 void rsa_print_hints(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
-  if (run.run_resolved) {
+  if (run.runs.resolved) {
     printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
            "mean of signed %s%s.\n\n",
            o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
-           run.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
+           run.runs.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
     fflush(stdout);
     return;
   }

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "analysis/rdm.h"
-#include "programs/Quorrel/quorrel_fitted_types.h"
+#include "programs/Quorrel/bootstrap_maps.h"
+#include "programs/Quorrel/effect_maps.h"
+#include "programs/Quorrel/fitted_results.h"
+#include "programs/Quorrel/loso_results.h"
+#include "programs/Quorrel/repeated_run_results.h"
+#include "programs/Quorrel/temporal_draws.h"
 #include "programs/Quorrel/quorrel_opts.h"
 
 struct THD_3DIM_DATASET;
 struct THD_runwise_table;
 struct rsa_crossnobis_work;
-struct rsa_run_design;
 struct rsa_classic_state;  // quorrel_classic.h
 struct THD_boot_set;
 struct rsa_cond_boot_set;  // quorrel_classic2.h
@@ -39,23 +43,12 @@ struct rsa_model {
   std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
 };
 
-struct rsa_contrast {
-  std::string name;
-  int a = 0, b = 0;  // model indices
-};
-
 // A commonality request: two or three models and its component names.
 struct rsa_commonality {
   int nmodel = 2;
   int m[3] = {0, 0, 0};
   std::vector<std::string> names;  // 5 or 10 component names
   int first = 0;                   // position of its first component among all outputs
-};
-
-// Per-effect location maps and FWE/FDR results of one family.
-struct rsa_family {
-  std::vector<float> effect, second, p, z, q, pfwe, zfwe;
-  std::vector<float> maxnull;  // one entry per relabelling
 };
 
 struct rsa_run {
@@ -88,12 +81,12 @@ struct rsa_run {
   std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
   int64_t start_ms = 0;
 
-  // Long tables and repeated runs.
-  rsa_run_design *rdesign = nullptr;      // -run_column: the repeated-run table (from stage 1)
-  bool run_resolved = false;              // -run_analysis separate or mean
-  std::vector<rsa_family> rfam;           // run-resolved: model x run maps, model-major
-  std::vector<rsa_family> rcfam;          // run-resolved: model x run-contrast maps, model-major
-  std::vector<std::vector<float>> rmax;   // run-resolved: per model the run/contrast x space maxima
+  // The results and run-wide sets of the inference features.
+  rsa_repeated_run_results runs;          // -run_column repeated runs
+  rsa_temporal_draws temporal;            // -null timeshift or phase
+  rsa_bootstrap_maps bootstrap;           // -bootstrap intervals, superiority draws
+  rsa_loso_results loso;                  // -loo prediction
+  rsa_fitted_results fitted;              // -model_fit component models
 
   // Classic RSA (condition RDMs per subject).
   std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
@@ -106,45 +99,13 @@ struct rsa_run {
   // Classic contrasts, commonality and dual intervals.
   std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
   const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (classic state's)
-  // (the -bootstrap interval maps mlo ... khi below also hold the dual
+  // (the -bootstrap interval maps of bootstrap above also hold the dual
   // intervals; a classic contrast's interval is that of its zDiff)
   std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
   std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
   int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
   std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
 
-  // Temporal nulls.
-  struct THD_shift_set *shift_set = nullptr;  // -null timeshift: draw 0 unshifted
-  struct THD_phase_set *phase_set = nullptr;  // -null phase: draw 0 unrandomised
-  std::vector<unsigned char> lag_needed;      // timeshift: P x T, relative lags some draw needs
-  int ndraw = 0;                              // draws D of the temporal set (0: no temporal null)
-
-  // Bootstrap intervals.
-  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
-  std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
-
-  // Leave-one-subject-out prediction.
-  // Per model the model whose computation it shares (itself for the first
-  // of identical targets) and its family (its row of the maximum null);
-  // both -1 for a model that is not a prediction target.
-  std::vector<int> loo_rep, loo_fam;
-  std::vector<std::vector<int>> loo_cols;    // per model: its data-table columns
-  int loo_ntarget = 0, loo_nfamily = 0, loo_maxcols = 0;
-  std::vector<rsa_family> loo;               // per model: looR, looP, looZ, looQ, looPfwe, looZFWE
-  std::vector<std::vector<float>> loo_null;  // per family: maximum over locations, per relabelling
-  int loo_nnull = 0;                         // relabellings of the maximum null (0: no family)
-  std::vector<std::vector<float>> loo_lo, loo_hi;  // per model: -bootstrap interval ends
-
-  // Fitted component models.
-  std::vector<rsa_fit> fits;              // -model_fit requests in option order
-  std::vector<rsa_contrast> fcontrasts;   // contrasts of two fitted models (indices into fits)
-  bool have_condfold = false;             // -fit_condfold read
-  rsa_condfold condfold;
-  int fit_nweight = 0;                    // components of all fits (weight slots)
-  int fit_nnull = 0;                      // relabellings of the fitted-model null (0: none)
-  int fit_nboot = 0;                      // draws of the fitted superiority bootstrap (0: none)
-  std::vector<rsa_family> ffam, gfam;     // fitted models, fitted contrasts
-  std::vector<std::vector<float>> fweight;  // per weight slot: mean component weight per location
 };
 
 // Stage 3 and 4: the relabelling set and the location loop.

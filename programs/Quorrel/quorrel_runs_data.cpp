@@ -30,7 +30,7 @@ const char *norm_word(int mode) {
 }
 
 std::string row_context(const rsa_run &run, int r) {
-  const rsa_run_design &d = *run.rdesign;
+  const rsa_run_design &d = *run.runs.design;
   return "Subj " + d.subj_label[d.row_subj[r]] + ", " + run.opts->run_column + " " + d.run_label[d.row_run[r]];
 }
 
@@ -38,7 +38,7 @@ std::string row_context(const rsa_run &run, int r) {
 
 int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3DIM_DATASET *> &in) {
   const rsa_opts &o = *run.opts;
-  rsa_run_design &d = *run.rdesign;
+  rsa_run_design &d = *run.runs.design;
   const THD_datatable *dt = d.full;
   const int64_t nvox = DSET_NVOX(mask);
   in.assign(d.nrow, nullptr);
@@ -73,13 +73,13 @@ int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3
   }
   d.total = 0;
   for (int k = 0; k < d.nrun; k++) d.run_start[k] = d.total, d.total += d.run_len[k];
-  if (run.run_resolved)
+  if (run.runs.resolved)
     for (int k = 0; k < d.nrun; k++)
       if (d.run_len[k] <= 2)
         ERROR_exit("Quorrel: run-resolved IS-RSA needs at least 3 TRs per run; %s has %d", d.run_label[k].c_str(),
                    d.run_len[k]);
   if (!o.quiet) {
-    if (run.run_resolved)
+    if (run.runs.resolved)
       INFO_message("Quorrel: %d subjects x %d runs (%d input rows), %d total TRs;\n"
                    "       per-run %s normalization, equal-run %s",
                    d.nsubj, d.nrun, d.nrow, d.total, norm_word(o.run_normalize),
@@ -126,7 +126,7 @@ void rsa_runs_normalize(float *x, int len, int mode) {
 
 void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
   const rsa_opts &o = *run.opts;
-  const rsa_run_design &d = *run.rdesign;
+  const rsa_run_design &d = *run.runs.design;
   const int L = (int)run.loc.size(), T = d.total;
   rsa_progress prog(o, 3, run.searchlight ? "Loading searchlight data" : "Atlas ROI reduction", "datasets",
                     (int)in.size());
@@ -149,7 +149,7 @@ void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
 
 void rsa_runs_build_models(rsa_run &run) {
   const rsa_opts &o = *run.opts;
-  const rsa_run_design &d = *run.rdesign;
+  const rsa_run_design &d = *run.runs.design;
   const THD_datatable *dt = d.full;
   const int n = d.nsubj, R = d.nrun;
   for (const char *arg : o.run_model) {
@@ -225,7 +225,7 @@ void rsa_runs_build_models(rsa_run &run) {
 
 void rsa_runs_model_correlations(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
-  const rsa_run_design &d = *run.rdesign;
+  const rsa_run_design &d = *run.runs.design;
   const int M = (int)run.models.size();
   if (M < 2) return;
   THD_rdm_work *work = THD_rdm_work_new(run.nsubj, M);
@@ -260,9 +260,9 @@ void rsa_runs_model_correlations(const rsa_run &run) {
 }
 
 double rsa_runs_memory(const rsa_run &run, int part) {
-  if (run.rdesign == nullptr) return 0.0;
+  if (run.runs.design == nullptr) return 0.0;
   const rsa_opts &o = *run.opts;
-  const rsa_run_design &d = *run.rdesign;
+  const rsa_run_design &d = *run.runs.design;
   const double n = run.nsubj, t = n * (n - 1) / 2, U = d.nrun, G = (double)d.contrasts.size();
   const double M = (double)run.models.size(), L = (double)run.loc.size(), P = o.nperm > 0 ? o.nperm : 0;
   const double V = run.tmpl != nullptr ? (double)DSET_NVOX(run.tmpl) : 0.0;
@@ -270,10 +270,10 @@ double rsa_runs_memory(const rsa_run &run, int part) {
     double b = 0.0;
     for (const auto &m : run.models)
       if (!m.run_rdms.empty()) b += (U - 1) * n * n * 4;
-    if (run.run_resolved) b += (5 + (P > 0 ? 2 : 0)) * M * 4 * G * L;
+    if (run.runs.resolved) b += (5 + (P > 0 ? 2 : 0)) * M * 4 * G * L;
     return b;
   }
-  if (!run.run_resolved) return 0.0;
+  if (!run.runs.resolved) return 0.0;
   if (part == 1) {
     const double S = G + (o.run_analysis == RSA_RUNAN_SEPARATE ? U + 1 : 1);
     return (2 + (P > 0 ? 1 : 0)) * M * S * V * 4;

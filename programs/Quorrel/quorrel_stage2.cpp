@@ -35,7 +35,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   if (run.runwise != nullptr) return rsa_stage2_runwise(run, expected_models);
   const rsa_opts &o = *run.opts;
   const THD_datatable *dt = o.table;
-  run.run_resolved = run.rdesign != nullptr && o.run_analysis != RSA_RUNAN_CONCAT;
+  run.runs.resolved = run.runs.design != nullptr && o.run_analysis != RSA_RUNAN_CONCAT;
 
   // The mask and its ROIs.  Only a surface searchlight may go without a
   // mask, and this build has none.
@@ -69,9 +69,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     // The summary names the long-table layout when there is one.
     const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
     const rsa_condition_layout *cl = rsa_condition_layout_get();
-    if (run.rdesign != nullptr)
+    if (run.runs.design != nullptr)
       INFO_message("Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows)", (int)run.loc.size(), what, o.mask,
-                   run.rdesign->nsubj, run.rdesign->nrun, run.rdesign->nrow);
+                   run.runs.design->nsubj, run.runs.design->nrun, run.runs.design->nrow);
     else if (cl != nullptr)
       INFO_message("Quorrel: %d %s in '%s', %d subjects x %d conditions (%d table rows);\n"
                    "       condition order for -model_mat: %s",
@@ -90,8 +90,8 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   for (int r = 0; r < dt->nrow; r++) run.subj.emplace_back(dt->rowlabel[r]);
   std::vector<THD_3DIM_DATASET *> in(dt->nrow, nullptr);
   int nvals0 = 0;
-  if (run.rdesign != nullptr) nvals0 = rsa_runs_open_inputs(run, mask, in);
-  for (int r = 0; r < dt->nrow && run.rdesign == nullptr; r++) {
+  if (run.runs.design != nullptr) nvals0 = rsa_runs_open_inputs(run, mask, in);
+  for (int r = 0; r < dt->nrow && run.runs.design == nullptr; r++) {
     const char *file = dt->inputfile[r];
     in[r] = THD_open_dataset(file);
     if (in[r] == nullptr) {
@@ -139,7 +139,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
 
   // One row per subject: a repeated subject would be counted twice in every
   // matrix (tables of subjects x runs or x conditions repeat Subj by design).
-  if (run.rdesign == nullptr && rsa_condition_layout_get() == nullptr && dt->subj_col >= 0)
+  if (run.runs.design == nullptr && rsa_condition_layout_get() == nullptr && dt->subj_col >= 0)
     for (int i = 0; i < dt->nrow; i++)
       for (int j = i + 1; j < dt->nrow; j++)
         if (strcmp(dt->rowlabel[i], dt->rowlabel[j]) == 0)
@@ -148,7 +148,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
 
   // Models: columns first, then matrix files, in option order.
   for (size_t k = 0; k < o.model_label.size(); k++) build_column_model(run, o.model_label[k], o.model_rule[k]);
-  if (run.rdesign != nullptr) rsa_runs_build_models(run);
+  if (run.runs.design != nullptr) rsa_runs_build_models(run);
   build_matrix_models(run, n);
   // Dataset models: another modality's datasets, one per subject.
   for (size_t k = 0; k < o.dset_label.size(); k++) {
@@ -222,7 +222,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     for (const auto &m : run.models) sign_message(run, m);
 
   // Every analysed value must be finite.
-  if (run.rdesign != nullptr)
+  if (run.runs.design != nullptr)
     rsa_runs_validate(run, in);
   else {
     int ndm0 = 0;
@@ -273,7 +273,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const int seed_nf = pattern ? (int)run.seed_vox.size() * nvals0 : nvals0;
   std::vector<float> seed_feat(run.have_seed ? (size_t)n * seed_nf : 0);
   std::vector<unsigned char> seed_valid(run.have_seed && o.zcensor ? (size_t)n * seed_nf : 0);
-  if (run.rdesign != nullptr)
+  if (run.runs.design != nullptr)
     rsa_runs_load(run, in);
   else {
     rsa_progress prog(o, 3,
@@ -348,7 +348,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   }
   if ((int)run.models.size() != expected_models)
     ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
-  if (run.run_resolved)
+  if (run.runs.resolved)
     rsa_runs_model_correlations(run);
   else
     model_correlations(run);  // features differ per location: see run.series sizes

@@ -32,7 +32,7 @@ void rsa_print_contrast_list(const rsa_run &run) {
 void rsa_print_isrsa_summary(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   const int items = run.nsubj, M = (int)run.models.size(), N = o.nperm;
-  if (!run.run_resolved) {
+  if (!run.runs.resolved) {
     if (!o.quiet && (o.series_flag || o.mss_mode != 0)) {
       const int ntime = o.ntime > 0 ? o.ntime : M;
       INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"

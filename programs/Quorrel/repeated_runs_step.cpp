@@ -9,7 +9,7 @@ namespace {
 class runs_step : public rsa_feature {
  public:
   void prepare(rsa_run &run, rsa_loop &lp) override {
-    if (run.run_resolved) rsa_runs_prepare(run, lp.set);
+    if (run.runs.resolved) rsa_runs_prepare(run, lp.set);
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override { rsa_runs_location(run, l, lp.set); }

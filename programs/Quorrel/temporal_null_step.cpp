@@ -14,7 +14,7 @@ class temporal_step : public rsa_feature {
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (run.ndraw > 0) rsa_temporal_location(run, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);
+    if (run.temporal.ndraw > 0) rsa_temporal_location(run, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);
   }
 
  private:
