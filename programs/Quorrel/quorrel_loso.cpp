@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/intervals.h"
 #include "analysis/loso.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
@@ -52,17 +53,6 @@ std::vector<int> target_columns(const THD_datatable *dt, const char *text, int r
     if (c >= 0) cols.push_back(c);
   }
   return cols;
-}
-
-// Percentile of ascending values: linear between the neighbouring order
-// statistics at position (V - 1) q.
-float quantile(const std::vector<float> &v, double q) {
-  const size_t V = v.size();
-  if (q <= 0.0) return v.front();
-  if (q >= 1.0) return v.back();
-  const double h = (double)(V - 1) * q, lo = std::floor(h), fr = h - lo;
-  const size_t a = (size_t)lo, b = (size_t)std::ceil(h);
-  return (float)((double)v[a] * (1.0 - fr) + (double)v[b < V ? b : V - 1] * fr);
 }
 
 }  // namespace
@@ -209,7 +199,8 @@ void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm
       float lo = 0.0f, hi = 0.0f;
       if (!vals.empty()) {
         qsort(vals.data(), vals.size(), sizeof(float), float_order);
-        lo = quantile(vals, alpha / 2.0), hi = quantile(vals, 1.0 - alpha / 2.0);
+        lo = THD_percentile_mix((int)vals.size(), vals.data(), alpha / 2.0);
+        hi = THD_percentile_mix((int)vals.size(), vals.data(), 1.0 - alpha / 2.0);
       }
       run.loso.lo[m][l] = lo, run.loso.hi[m][l] = hi;
     }
