@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "programs/Quorrel/quorrel_boot_run.h"
-#include "programs/Quorrel/quorrel_run.h"
+#include "programs/Quorrel/bootstrap_sets.h"
+#include "programs/Quorrel/run_record.h"
 
 struct THD_perm_set;
 struct THD_rdm_work;

@@ -3,7 +3,7 @@
 // the nested fits of every location under the shared subject relabellings.
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/feature_steps.h"
-#include "programs/Quorrel/quorrel_fitted_infer.h"
+#include "programs/Quorrel/fitted_models.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "programs/Quorrel/effect_maps.h"
-#include "programs/Quorrel/quorrel_fitted_types.h"
+#include "programs/Quorrel/fitted_model_records.h"
 
 struct rsa_fitted_results {
   std::vector<rsa_fit> fits;                // -model_fit requests in option order

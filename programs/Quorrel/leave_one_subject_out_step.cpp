@@ -2,7 +2,7 @@
 // location loop.  It reads the neural matrix alone, so it runs before a
 // dataset model can void the location's tests.
 #include "programs/Quorrel/feature_steps.h"
-#include "programs/Quorrel/quorrel_loso.h"
+#include "programs/Quorrel/leave_one_subject_out.h"
 
 namespace {
 

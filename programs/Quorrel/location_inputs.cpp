@@ -12,8 +12,8 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "analysis/runwise.h"
-#include "programs/Quorrel/quorrel_output_set.h"
-#include "programs/Quorrel/quorrel_temporal.h"
+#include "programs/Quorrel/output_set.h"
+#include "programs/Quorrel/temporal_nulls.h"
 #include "runtime/messages.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "programs/Quorrel/feature_steps.h"
-#include "programs/Quorrel/quorrel_classic.h"
+#include "programs/Quorrel/condition_rdms.h"
 
 // Scratch of the neural and dataset-model RDMs, reused at every location.
 struct rsa_neural_scratch {

@@ -8,9 +8,9 @@
 #include "analysis/mantel.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/location_inputs.h"
-#include "programs/Quorrel/quorrel_classic.h"
-#include "programs/Quorrel/quorrel_progress.h"
-#include "programs/Quorrel/quorrel_summary.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
 
 void rsa_infer(rsa_run &run) {

@@ -2,7 +2,7 @@
 // feature of the IS-RSA location loop: its maps and accumulators, then at
 // every location the run-specific tests that replace the ordinary ones.
 #include "programs/Quorrel/feature_steps.h"
-#include "programs/Quorrel/quorrel_runs.h"
+#include "programs/Quorrel/repeated_runs.h"
 
 namespace {
 

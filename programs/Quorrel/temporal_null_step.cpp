@@ -3,7 +3,7 @@
 // models' and contrasts' effects under those draws.  The draws themselves
 // are the run's null (location_inputs.cpp).
 #include "programs/Quorrel/feature_steps.h"
-#include "programs/Quorrel/quorrel_temporal.h"
+#include "programs/Quorrel/temporal_nulls.h"
 
 namespace {
 
