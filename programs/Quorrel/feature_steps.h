@@ -59,6 +59,7 @@ std::unique_ptr<rsa_feature> rsa_loso_feature();           // leave_one_subject_
 // Repeated runs analysed run by run replace every test of a location.
 std::unique_ptr<rsa_feature> rsa_repeated_runs_feature();  // repeated_runs_step.cpp
 
+// Shared by the features (location_inputs.cpp).
 // A family of L location maps with a maximum null of R entries.
 void rsa_make_family(rsa_family &f, int L, int R);
 // Fisher z limited to +-4, for effects without a null.
