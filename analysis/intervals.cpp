@@ -19,11 +19,11 @@ int nan_equal_order(const void *pa, const void *pb) {
 
 }  // namespace
 
-float THD_percentile_mix(int n, const float *x, float q) {
+float THD_percentile_mix(int n, const float *x, double q) {
   if (n < 1 || x == nullptr) return 0.0f;
-  if (q <= 0.0f) return x[0];
-  if (q >= 1.0f) return x[n - 1];
-  const double h = (double)q * (double)(n - 1);
+  if (q <= 0.0) return x[0];
+  if (q >= 1.0) return x[n - 1];
+  const double h = q * (double)(n - 1);
   const double f = std::floor(h);
   const int i = (int)f, j = (int)std::ceil(h);
   const double w = h - f;

@@ -5,8 +5,9 @@
 //
 // Two forms of the same rule are kept because runs already written depend
 // on their last bits:
-// - "mix": x[i] (1 - w) + x[j] w in double, the fraction q in float; values
-//   sorted with std::sort, a NaN placed above every number (numpy's order);
+// - "mix": x[i] (1 - w) + x[j] w in double, the interval's fractions in
+//   float; values sorted with std::sort, a NaN placed above every number
+//   (numpy's order);
 // - "step": x[i] + (x[j] - x[i]) w, the step x[j] - x[i] taken in float and
 //   the fraction q in double; values sorted with qsort by a comparison in
 //   which a NaN equals everything (a NaN then stays where the sort leaves it).
@@ -16,7 +17,9 @@
 
 // Value at q of n ascending values: x[0] for q <= 0, x[n-1] for q >= 1,
 // else the "mix" interpolation at q (n - 1); 0 when n < 1 or x is null.
-float THD_percentile_mix(int n, const float *sorted, float q);
+// The fraction is taken as given (a float fraction converts exactly), so
+// callers that work their fractions out in double keep them.
+float THD_percentile_mix(int n, const float *sorted, double q);
 
 // Sorts the n values in place (NaN last) and writes the "mix" percentiles at
 // alpha/2 and 1 - alpha/2 (both fractions in float); both 0 when n < 1.

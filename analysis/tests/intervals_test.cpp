@@ -99,6 +99,24 @@ TEST(Intervals, BothFormsFollowNumpysLinearRule) {
   }
 }
 
+// The mix value keeps a fraction worked out in double: at 1 - 0.05 / 2 the
+// 41-value case lands on position 39 in double and just above it in float.
+TEST(Intervals, MixKeepsADoubleFraction) {
+  std::vector<float> wide(41, 0.0f);
+  wide[40] = 1.0e6f;
+  const double qd = 1.0 - 0.05 / 2.0;
+  const float qf = 1.0f - 0.05f / 2.0f;
+  const std::vector<double> ref = atest::run_python(
+      "import sys, numpy as np\n"
+      "x = np.array([0.0] * 40 + [1.0e6])\n"
+      "print(repr(float(np.quantile(x, 1.0 - 0.05 / 2.0))), repr(float(np.quantile(x, float(np.float32(0.975))))))\n",
+      "");
+  ASSERT_EQ(ref.size(), 2u);
+  expect_same(THD_percentile_mix(41, wide.data(), qd), ref[0], "double fraction");
+  expect_same(THD_percentile_mix(41, wide.data(), qf), ref[1], "float fraction");
+  EXPECT_NE(THD_percentile_mix(41, wide.data(), qd), THD_percentile_mix(41, wide.data(), qf));
+}
+
 TEST(Intervals, MixSortsNaNLastAsNumpyDoes) {
   // Lower fraction inside the numbers, upper one next to the NaN.
   const Case c{"NaN", 0.5f, {3.0f, kNaN, 1.0f, 2.0f, kNaN, 0.0f}};

@@ -7,14 +7,14 @@
 #include "analysis/program_startup.h"
 #include "analysis/runwise.h"
 #include "runtime/ni_memory.h"
-#include "programs/Quorrel/quorrel_memory.h"
-#include "programs/Quorrel/quorrel_opts.h"
-#include "programs/Quorrel/quorrel_output_set.h"
-#include "programs/Quorrel/quorrel_progress.h"
-#include "programs/Quorrel/quorrel_run.h"
-#include "programs/Quorrel/quorrel_runs_table.h"
-#include "programs/Quorrel/quorrel_stage1.h"
-#include "programs/Quorrel/quorrel_stage2.h"
+#include "programs/Quorrel/memory_check.h"
+#include "programs/Quorrel/options.h"
+#include "programs/Quorrel/output_set.h"
+#include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/repeated_run_table.h"
+#include "programs/Quorrel/option_rules.h"
+#include "programs/Quorrel/run_inputs.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
   rsa_run run;
   run.opts = &opts;
   run.runwise = s1.runwise;
-  run.rdesign = s1.rdesign;
+  run.runs.design = s1.rdesign;
   if (banner) printf("Quorrel [2/5] Building the atlas/searchlight domain...\n");
   fflush(stdout);
   rsa_stage2(run, s1.nmodels);

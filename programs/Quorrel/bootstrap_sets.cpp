@@ -1,0 +1,175 @@
+// The subject bootstraps of an IS-RSA run: stage-3 sets, stage-4 interval
+// and superiority steps, stage-5 Monte-Carlo reduction.
+#include "programs/Quorrel/bootstrap_sets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/boot_pairs.h"
+#include "analysis/boot_superiority.h"
+#include "analysis/perm_results.h"
+#include "programs/Quorrel/bootstrap_intervals.h"
+#include "runtime/messages.h"
+
+namespace {
+
+const float kLowest = -3.4028235e38f;
+
+THD_boot_set *draw_set(int n, int nboot, const rsa_opts &o, const std::vector<int> &block_code) {
+  const uint64_t seed = (uint64_t)o.seed;
+  return block_code.empty() ? THD_boot_set_build(n, nboot, seed)
+                            : THD_boot_set_build_strata(n, nboot, seed, block_code.data());
+}
+
+bool regression_design(const rsa_run &run) { return run.opts->model_joint || !run.nuisance.empty(); }
+
+}  // namespace
+
+void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
+  const rsa_opts &o = *run.opts;
+  bs.superiority = o.mode == RSA_MODE_ISRSA && !run.contrasts.empty() && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
+  if (!bs.superiority || o.nperm <= 0) return;
+  const int N = o.nperm, n = run.nsubj;
+  if (N > 1073741823 || n < 3) ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
+  THD_boot_set *set = draw_set(n, 2 * N, o, block_code);
+  if (set == nullptr) ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
+  // Keep, in candidate order, the resamples that hold at least 3 distinct
+  // subjects: fewer leave no pair structure to compare.
+  std::vector<int> flag((size_t)n);
+  int kept = 0;
+  for (int b = 0; b < set->nboot && kept < N; b++) {
+    if (THD_boot_distinct(set, b, flag.data()) < 3) continue;
+    if (b != kept)
+      std::memmove(set->index + (size_t)kept * n, set->index + (size_t)b * n, sizeof(int) * (size_t)n);
+    kept++;
+  }
+  if (kept < N) {
+    THD_boot_set_free(set);
+    ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
+  }
+  int *shrunk = (int *)realloc(set->index, sizeof(int) * (size_t)N * (size_t)n);
+  if (shrunk != nullptr) set->index = shrunk;
+  set->nboot = N;
+  bs.sup = set;
+  run.bootstrap.nsup = N;
+  if (!o.quiet) INFO_message("Quorrel: %d centered paired subject-bootstrap draws for IS-RSA superiority", N);
+}
+
+void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
+  const rsa_opts &o = *run.opts;
+  const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
+  const int K = (int)run.contrasts.size(), NK = (int)run.kfam.size(), Q = (int)run.nuisance.size();
+  const int npair = n * (n - 1) / 2;
+  if (bs.sup != nullptr)
+    for (auto &f : run.cfam) f.maxnull.assign((size_t)bs.sup->nboot, kLowest);
+  if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0) {
+    bs.subj = draw_set(n, o.bootstrap, o, block_code);
+    if (bs.subj == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
+    if (o.cond_bootstrap <= 0 && !o.quiet)
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap,
+                   block_code.empty() ? "" : "within-stratum ", (double)o.boot_ci);
+    bs.alpha = 1.0f - (o.boot_ci / 100.0f);
+    run.bootstrap.mlo.assign(M, std::vector<float>(L, 0.0f)), run.bootstrap.mhi = run.bootstrap.mlo;
+    run.bootstrap.clo.assign(K, std::vector<float>(L, 0.0f)), run.bootstrap.chi = run.bootstrap.clo;
+    run.bootstrap.klo.assign(NK, std::vector<float>(L, 0.0f)), run.bootstrap.khi = run.bootstrap.klo;
+  }
+  const int B = bs.subj != nullptr ? bs.subj->nboot : 0, N = bs.sup != nullptr ? bs.sup->nboot : 0;
+  if (B == 0 && !bs.superiority) return;
+  const int ncol = std::max(M + Q, 3);
+  bs.flag.assign((size_t)n, 0);
+  bs.draws.assign((size_t)std::max(std::max(B, N), 1), 0.0f);
+  bs.centred.assign((size_t)std::max(N, 1), 0.0f);
+  if (B > 0) {
+    bs.ybuf.assign((size_t)npair, 0.0f);
+    bs.colbuf.assign((size_t)ncol * npair, 0.0f);
+    bs.cols.resize((size_t)ncol);
+    for (int j = 0; j < ncol; j++) bs.cols[j] = bs.colbuf.data() + (size_t)j * npair;
+    if (regression_design(run)) bs.coefs.assign((size_t)std::max(M, 1) * B, 0.0f);
+    bs.coef_out.assign((size_t)ncol, 0.0f);
+    if (NK > 0) bs.kvals.assign((size_t)10 * B, 0.0f);
+  }
+}
+
+void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
+                                   THD_rdm *const *mrdm, THD_rdm_work *work) {
+  const rsa_contrast &ct = run.contrasts[c];
+  rsa_family &f = run.cfam[c];
+  const THD_boot_set *set = bs.sup;
+  const THD_rdm_test t = THD_boot_superiority_rdm(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
+                                                  bs.draws.data(), set ? bs.centred.data() : nullptr);
+  f.effect[l] = f.second[l] = t.stat;
+  if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
+    f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+    return;
+  }
+  f.p[l] = t.p, f.z[l] = t.z;
+  if (set == nullptr) return;
+  for (int b = 0; b < set->nboot; b++)
+    if (!std::isfinite(bs.centred[b])) bs.centred[b] = kLowest;
+  THD_float_max_into(set->nboot, f.maxnull.data(), bs.centred.data());
+}
+
+void rsa_boot_intervals_location(rsa_run &run, rsa_boot_state &bs, int l, const THD_rdm *neural,
+                                 THD_rdm *const *mrdm, THD_rdm_work *work) {
+  const THD_boot_set *set = bs.subj;
+  if (set == nullptr) return;
+  const rsa_opts &o = *run.opts;
+  const int M = (int)run.models.size(), Q = (int)run.nuisance.size();
+  const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
+  if (neural == nullptr) return;  // the maps keep their bounds of 0
+  if (regression_design(run) && M > 0) {
+    std::vector<float *> lo(M), hi(M);
+    for (int m = 0; m < M; m++) lo[m] = run.bootstrap.mlo[m].data(), hi[m] = run.bootstrap.mhi[m].data();
+    rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
+                    set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
+                    lo.data(), hi.data(), l);
+  } else {
+    for (int m = 0; m < M; m++)
+      rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
+                        &run.bootstrap.mlo[m][l], &run.bootstrap.mhi[m][l]);
+  }
+  for (size_t c = 0; c < run.contrasts.size(); c++)
+    rsa_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
+                         bs.draws.data(), bs.flag.data(), &run.bootstrap.clo[c][l], &run.bootstrap.chi[c][l]);
+  for (const auto &req : run.comm) {
+    const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
+    float lo[10], hi[10];
+    rsa_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
+                            bs.kvals.data(), bs.flag.data(), lo, hi);
+    for (size_t k = 0; k < req.names.size() && k < 10; k++) {
+      run.bootstrap.klo[req.first + k][l] = lo[k];
+      run.bootstrap.khi[req.first + k][l] = hi[k];
+    }
+  }
+}
+
+void rsa_boot_reduce_superiority(rsa_family &f, int L, int N) {
+  if (N <= 0) {
+    std::fill(f.q.begin(), f.q.end(), -1.0f);
+    return;
+  }
+  THD_fdr_qvalues(L, f.p.data(), f.q.data());
+  std::vector<float> row = f.maxnull;
+  for (float &v : row)
+    if (v == kLowest) v = 0.0f;
+  std::sort(row.begin(), row.end());
+  for (int l = 0; l < L; l++) {
+    const float s = f.effect[l];
+    if (!std::isfinite(s)) {  // never extreme
+      f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+      continue;
+    }
+    // Ties with the observed magnitude count as exceedances.
+    const int below = (int)(std::lower_bound(row.begin(), row.end(), std::fabs(s)) - row.begin());
+    f.pfwe[l] = (float)(N + 1 - below) / (float)(N + 1);
+    f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
+  }
+}
+
+void rsa_boot_release(rsa_boot_state &bs) {
+  THD_boot_set_free(bs.sup);
+  THD_boot_set_free(bs.subj);
+  bs.sup = bs.subj = nullptr;
+}

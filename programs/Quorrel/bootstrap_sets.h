@@ -1,0 +1,49 @@
+// The subject bootstraps of an IS-RSA run: the paired superiority set of
+// the fixed-model contrasts and the percentile-interval set, drawn once in
+// stage 3 from the run seed, and their use at every location of stage 4
+// and in the reduction of stage 5.
+#pragma once
+
+#include <vector>
+
+#include "analysis/mantel.h"
+#include "analysis/resample_sets.h"
+#include "programs/Quorrel/run_record.h"
+
+// The sets and the scratch of the bootstrap steps (owned; rsa_boot_release).
+struct rsa_boot_state {
+  THD_boot_set *sup = nullptr;   // centred paired superiority draws (no identity)
+  THD_boot_set *subj = nullptr;  // -bootstrap resamples
+  bool superiority = false;      // fixed contrasts tested by the paired bootstrap
+  float alpha = 0.05f;           // 1 - (-boot_ci / 100)
+  std::vector<int> flag;
+  std::vector<float> draws, centred, ybuf, colbuf, coefs, coef_out, kvals;
+  std::vector<float *> cols;
+};
+
+// Stage 3, before the relabelling set: the superiority draws (IS-RSA, fixed
+// contrasts, -contrast_hypothesis superiority, -nperm > 0).  block_code is
+// empty without -block.  Fatal when the valid draws cannot be found.
+void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs);
+
+// Stage 3, after the relabelling set: the -bootstrap resamples, the interval
+// maps of every family and the scratch of both kinds.  Also sizes the
+// contrast family's maximum null to the superiority draws.  Fatal when the
+// set cannot be built.
+void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs);
+
+// Stage 4: the paired superiority test of contrast c at location l, written
+// into the contrast maps; raises the contrast family's maximum null.
+void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
+                                   THD_rdm *const *mrdm, THD_rdm_work *work);
+
+// Stage 4: the interval maps of the models, contrasts and commonality
+// outputs at location l (neural null: every bound 0).
+void rsa_boot_intervals_location(rsa_run &run, rsa_boot_state &bs, int l, const THD_rdm *neural,
+                                 THD_rdm *const *mrdm, THD_rdm_work *work);
+
+// Stage 5: q, pfwe and zfwe of a contrast family tested by the superiority
+// bootstrap (Monte-Carlo tail rule over its N draws).
+void rsa_boot_reduce_superiority(rsa_family &f, int L, int N);
+
+void rsa_boot_release(rsa_boot_state &bs);

@@ -1,0 +1,60 @@
+// Commonality analysis of two or three models at an IS-RSA location: the
+// unique and shared parts of the explained variance of the neural RDM,
+// their relabelling p and z, and the running spatial maxima of their nulls.
+#include <cmath>
+#include <limits>
+
+#include "analysis/commonality.h"
+#include "analysis/perm_results.h"
+#include "analysis/perm_sets.h"
+#include "programs/Quorrel/feature_steps.h"
+
+namespace {
+
+class commonality_step : public rsa_feature {
+ public:
+  void prepare(rsa_run &run, rsa_loop &lp) override {
+    int NK = 0;
+    for (const auto &c : run.comm) NK += (int)c.names.size();
+    run.kfam.resize(NK);
+    for (auto &f : run.kfam) rsa_make_family(f, lp.L, lp.R);
+    kval_.assign(10, 0.0f), kp_.assign(10, 0.0f), kz_.assign(10, 0.0f);
+    knull_.assign((size_t)10 * (lp.R > 0 ? lp.R : 1), 0.0f);
+  }
+
+  void location(rsa_run &run, rsa_loop &lp, int l) override {
+    const THD_perm_set *set = lp.set;
+    const int R = lp.R;
+    for (const auto &c : run.comm) {
+      const int S = (int)c.names.size();
+      int bad = 1;
+      if (lp.neural != nullptr) {
+        THD_rdm *A = lp.mrdm[c.m[0]], *B = lp.mrdm[c.m[1]];
+        float *kn = set ? knull_.data() : nullptr;
+        bad = c.nmodel == 2 ? THD_commonality2_permtest(lp.neural, A, B, lp.rank_mode, set, lp.work, kval_.data(),
+                                                        kp_.data(), kz_.data(), kn)
+                            : THD_commonality3_permtest(lp.neural, A, B, lp.mrdm[c.m[2]], lp.rank_mode, set, lp.work,
+                                                        kval_.data(), kp_.data(), kz_.data(), kn);
+      }
+      for (int k = 0; k < S; k++) {
+        rsa_family &f = run.kfam[c.first + k];
+        const float v = bad ? std::numeric_limits<float>::quiet_NaN() : kval_[k];
+        f.effect[l] = v;
+        if (!std::isfinite(v)) {
+          f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+          continue;
+        }
+        f.p[l] = set != nullptr ? kp_[k] : -1.0f;
+        f.z[l] = kz_[k];
+        if (set != nullptr) THD_float_max_into(R, f.maxnull.data(), knull_.data() + (size_t)k * R);
+      }
+    }
+  }
+
+ private:
+  std::vector<float> kval_, kp_, kz_, knull_;
+};
+
+}  // namespace
+
+std::unique_ptr<rsa_feature> rsa_commonality_feature() { return std::make_unique<commonality_step>(); }

@@ -1,0 +1,139 @@
+// Classic (within-subject) RSA and second-order IS-RSA: each subject's
+// condition-by-condition RDM at a location, the subject-by-subject matrix of
+// second-order IS-RSA, and the classic location step (subject vectors,
+// noise ceiling, model effects over subjects with sign flips, Student t or
+// condition relabelling).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/mantel.h"
+#include "analysis/perm_sets.h"
+#include "analysis/resample_sets.h"
+#include "analysis/rdm.h"
+#include "programs/Quorrel/run_record.h"
+
+struct THD_3DIM_DATASET;
+struct rsa_noise_work;  // crossnobis noise-normalisation workspace (its own module)
+
+// Clipped Fisher z: -4 below -0.999329, 4 above 0.999329, atanh otherwise
+// (NaN stays NaN).
+float rsa_cz(float r);
+
+// Caller-owned buffers of the condition-RDM builders, sized for the largest
+// location and reused for every subject and location.
+struct rsa_cond_work {
+  std::vector<float> pattern;                    // K x p ordinary condition patterns
+  std::vector<std::vector<float>> run_patterns;  // crossnobis: per run K x p
+  std::vector<float> raw;                        // crossnobis with a mapping: raw bricks
+  rsa_noise_work *noise = nullptr;               // crossnobis noise normalisation
+};
+
+// What the classic run keeps between stages.  Stage 2 fills the inputs;
+// stage 3 the sets; stage 4 overwrites the location block at every location
+// (before the model effects) so that later steps of the same location
+// (contrasts, commonality, fitted models, intervals) read the same vectors.
+struct rsa_classic_state {
+  // Conditions (the items of every classic RDM).
+  int K = 0;                                // condition count
+  int P = 0;                                // K(K-1)/2 condition pairs
+  std::vector<std::string> cond_label;      // condition labels in order (empty: "c%d")
+
+  // Ordinary condition patterns: resident datasets in input-row order.  With
+  // a condition long table (rows_per_subject = K) subject s's condition k is
+  // dataset s*K + k with one sub-brick; otherwise (rows_per_subject = 1)
+  // dataset s holds the K conditions as its sub-bricks.
+  std::vector<THD_3DIM_DATASET *> dsets;
+  int rows_per_subject = 1;
+
+  // Shared sets of stage 3 (owned here, read-only in stage 4).
+  THD_perm_set *subj_perm = nullptr;  // sign flips over subjects (subjects null, -nperm > 0)
+  THD_perm_set *cond_perm = nullptr;  // condition relabellings (conditions null, commonality, fits)
+  int D = 0;                          // draws of the primary model null (0: none)
+  THD_boot_set *subj_boot = nullptr;  // -bootstrap subject resamples (B x n)
+
+  // Fixed model vectors (M x P triangles, model-major) and, with corr_cov or
+  // cosine_cov, their K x K second-moment matrices (M x K x K).
+  std::vector<float> model_tri, model_m2;
+  // Models given per subject (-model_series_subjects time points): per model
+  // either empty (fixed model) or n x P triangles, subject-major; a subject's
+  // own triangle then replaces the fixed one in every comparison.
+  std::vector<std::vector<float>> subj_model_tri;
+
+  // Location block: the subjects' condition vectors at the current location.
+  int loc = -1;                  // location index the block belongs to
+  std::vector<float> tri;        // n x P subject triangles, subject-major, as built (similarity or distance)
+  std::vector<float> m2;         // corr_cov/cosine_cov: n x K x K subject second moments
+  std::vector<float> zs;         // M x n per model the subjects' clipped Fisher z (separate fits)
+  std::vector<float> coef;       // -model_joint: n x M subject coefficients
+  THD_rdm_work *work = nullptr;  // comparison work for K items (at least 3 model slots)
+
+  std::vector<float> nc_low, nc_high;  // -noise_ceiling maps, one value per location
+
+  rsa_classic_state() = default;
+  rsa_classic_state(const rsa_classic_state &) = delete;
+  rsa_classic_state &operator=(const rsa_classic_state &) = delete;
+  ~rsa_classic_state();
+};
+
+// One subject's condition RDM at location l with the pattern metric (neural
+// metric in classic RSA, -condition_metric in second-order IS-RSA):
+// ordinary patterns (optionally centred per voxel over conditions, except
+// for euclid), or with -runwiseTable the crossnobis RDM.  Null when the
+// metric fails (e.g. a constant pattern).  Caller frees with THD_rdm_free.
+// Pattern sources: the classic state's resident datasets when it has any,
+// else the pre-extracted location features run.series[l] (subject s: K x p).
+// Location -1 is the seed ROI (run.seed_vox; resident datasets or run-wise
+// inputs only).
+THD_rdm *rsa_subject_condition_rdm(const rsa_run &run, int s, int l, int K, int metric, rsa_cond_work &w);
+
+// The run-wise crossnobis branch (built in its own module): subject s's
+// cross-validated (optionally noise-normalised) condition RDM at location l
+// (-1: the seed ROI, run.seed_vox)
+// from run.opts' -runwiseTable inputs; same ownership and null rule.
+THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w);
+
+// The same from an explicit pattern block (K x p, modified when centring).
+THD_rdm *rsa_condition_rdm_from_patterns(int K, int p, float *patterns, int metric, int center);
+
+// Second-order IS-RSA at location l: every subject's condition RDM (as a
+// dissimilarity triangle, similarities entering as 1 - v) into tri (n x
+// K(K-1)/2), then the subjects' triangles compared by the neural metric.
+// Null when any subject's RDM fails.
+THD_rdm *rsa_second_order_rdm(const rsa_run &run, int l, int K, int cmetric, int nmetric, std::vector<float> &tri,
+                              rsa_cond_work &w);
+// The same from pre-extracted patterns: n subjects x (K x p) floats.
+THD_rdm *rsa_second_order_from_patterns(int n, int K, int p, const float *data, int cmetric, int nmetric,
+                                        int center, std::vector<float> &tri);
+
+// Stage 2 of classic RSA after the domain: the subject inputs (condition
+// long table or one K-brick dataset per subject), item checks, matrix
+// models over conditions, data validation, loading, model correlations.
+void rsa_classic_stage2(rsa_run &run, int expected_models);
+// Stages 3 and 4 of classic RSA: sets, accumulators and the location loop.
+void rsa_classic_infer(rsa_run &run);
+
+// Model m's triangle for subject s (its own when the model is given per
+// subject, else the fixed model's).
+const float *rsa_classic_model_vector(const rsa_classic_state &cs, int m, int s);
+// The subject-level group test of classic RSA over n values (one per
+// subject): sign flips with subj_perm (Student t without it); for a paired
+// contrast with -group_test signedrank, the signed-rank test instead.
+// null_store (D floats) receives the absolute null statistics when a set
+// exists.
+THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *values, bool contrast,
+                                      float *null_store);
+
+// Condition-relabelling group tests (-classic_null conditions).  Neural
+// triangles: S x P subject-major; m2: S x K x K (metrics 5, 6; may be null
+// otherwise).  The statistic is the mean over subjects of cz(a_s), or with
+// model B of cz(a_s) - cz(b_s); with a set, p counts rows (identity
+// included) whose |t_r| reaches |t_0| and null_store receives |t_r|.
+THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *m2, const THD_rdm *A,
+                                   const THD_rdm *B, int metric, const THD_perm_set *set, THD_rdm_work *work,
+                                   float *scratchA, float *scratchB, float *null_store);
+// The same for a model given as one triangle per subject (S x P).
+THD_rdm_test rsa_cond_relabel_test_subject(int S, int K, const float *tri, const float *model_tri, int metric,
+                                           const THD_perm_set *set, THD_rdm_work *work, float *null_store);

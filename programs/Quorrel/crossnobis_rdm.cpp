@@ -1,0 +1,216 @@
+// One subject's cross-validated (crossnobis) condition RDM at one location:
+// the condition patterns of every run (sub-bricks averaged per condition
+// when the table maps bricks to conditions), optionally noise-normalised
+// with the subject's pooled, run-wise demeaned residuals, then the
+// cross-validated distance over the runs.
+#include "programs/Quorrel/crossnobis_rdm.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/crossnobis.h"
+#include "analysis/roi_series.h"
+#include "dataset/dataset.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/run_record.h"
+
+namespace {
+
+int resid_count(const THD_runwise_table *rt, int row) {
+  return (rt->resid_dset != nullptr && rt->resid_dset[row] != nullptr) ? DSET_NVALS(rt->resid_dset[row]) : 0;
+}
+
+// Longest residual run and largest per-subject residual total.
+void resid_sizes(const THD_runwise_table *rt, int &longest, int &total) {
+  longest = total = 0;
+  for (int s = 0; s < rt->nsubj; s++) {
+    int sum = 0;
+    for (int k = 0; k < rt->nrun[s]; k++) {
+      const int t = resid_count(rt, rt->run_rows[s][k]);
+      longest = std::max(longest, t);
+      sum += t;
+    }
+    total = std::max(total, sum);
+  }
+}
+
+int max_runs(const THD_runwise_table *rt) {
+  int m = 0;
+  for (int s = 0; s < rt->nsubj; s++) m = std::max(m, rt->nrun[s]);
+  return m;
+}
+
+}  // namespace
+
+namespace {
+
+// Grows the buffers (never shrinks them) to hold locations of p voxels.
+void ensure_size(const THD_runwise_table *rt, int p, std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
+                 rsa_noise_work &nw) {
+  const size_t P = (size_t)std::max(p, 1);
+  const size_t R = (size_t)max_runs(rt), need = (size_t)rt->ncond * P;
+  if (run_pat.size() < R) run_pat.resize(R);
+  for (auto &b : run_pat)
+    if (b.size() < need) b.assign(need, 0.0f);
+  if (rt->has_map && raw.size() < (size_t)rt->max_bricks * P) raw.assign((size_t)rt->max_bricks * P, 0.0f);
+  if (nw.mode == 0) return;
+  int longest = 0, total = 0;
+  resid_sizes(rt, longest, total);
+  if (nw.run_resid.size() < (size_t)longest * P) nw.run_resid.assign((size_t)longest * P, 0.0f);
+  if (nw.stacked.size() < (size_t)total * P) nw.stacked.assign((size_t)total * P, 0.0f);
+  if (nw.mode == 2 && nw.whiten.size() < P * P) nw.whiten.assign(P * P, 0.0f);
+  if (nw.weights.size() < P) nw.weights.assign(P, 0.0f);
+  if (nw.scratch.size() < P) nw.scratch.assign(P, 0.0f);
+}
+
+}  // namespace
+
+void rsa_crossnobis_work_alloc(rsa_crossnobis_work &w, const THD_runwise_table *rt, int pmax, int noise_mode) {
+  w.noise.mode = noise_mode;
+  ensure_size(rt, pmax, w.run_pat, w.raw, w.noise);
+}
+
+THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_table *rt,
+                               std::vector<std::vector<float>> &run_pat, std::vector<float> &raw,
+                               rsa_noise_work &nw) {
+  if (rt == nullptr || vox == nullptr || s < 0 || s >= rt->nsubj || p < 1) return nullptr;
+  const int K = rt->ncond, R = rt->nrun[s];
+  ensure_size(rt, p, run_pat, raw, nw);
+  THD_roi_vlist vl;
+  vl.nvox = p;
+  vl.ijk = const_cast<int *>(vox);
+  const size_t P = (size_t)p;
+
+  // Condition patterns of every run.
+  std::vector<const float *> runs((size_t)R);
+  std::vector<const int *> present((size_t)R);
+  for (int k = 0; k < R; k++) {
+    const int row = rt->run_rows[s][k];
+    float *pat = run_pat[(size_t)k].data();
+    runs[(size_t)k] = pat;
+    if (!rt->has_map) {
+      (void)THD_roi_patterns(rt->input_dset[row], &vl, pat);
+      continue;
+    }
+    const int nb = rt->nbrick[row];
+    (void)THD_roi_patterns(rt->input_dset[row], &vl, raw.data());
+    std::fill(pat, pat + (size_t)K * P, 0.0f);
+    for (int b = 0; b < nb; b++) {
+      float *dst = pat + (size_t)rt->brick_cond[row][b] * P;
+      const float *src = raw.data() + (size_t)b * P;
+      for (size_t v = 0; v < P; v++) dst[v] += src[v];
+    }
+    // Repeats within a run are averaged; an absent condition stays zero.
+    for (int c = 0; c < K; c++) {
+      const int cnt = rt->cond_count[row][c];
+      if (cnt < 2) continue;
+      float *dst = pat + (size_t)c * P;
+      for (size_t v = 0; v < P; v++) dst[v] /= (float)cnt;
+    }
+    present[(size_t)k] = rt->cond_count[row];
+  }
+
+  // Noise normalisation from the subject's residuals, pooled over runs.
+  if (nw.mode == 1 || nw.mode == 2) {
+    int N = 0;
+    for (int k = 0; k < R; k++) {
+      const int row = rt->run_rows[s][k];
+      const int T = resid_count(rt, row);
+      if (T < 1) continue;
+      float *res = nw.run_resid.data();
+      (void)THD_roi_patterns(rt->resid_dset[row], &vl, res);
+      for (size_t v = 0; v < P; v++) {
+        double m = 0.0;
+        for (int t = 0; t < T; t++) m += res[(size_t)t * P + v];
+        const float mean = (float)(m / T);
+        for (int t = 0; t < T; t++) res[(size_t)t * P + v] -= mean;
+      }
+      std::memcpy(nw.stacked.data() + (size_t)N * P, res, (size_t)T * P * sizeof(float));
+      N += T;
+    }
+    if (N < 1) return nullptr;  // no residuals to estimate the noise from
+    if (nw.mode == 1) {
+      THD_noise_diag_weights(p, N, nw.stacked.data(), nw.weights.data());
+      for (int k = 0; k < R; k++) {
+        float *pat = run_pat[(size_t)k].data();
+        for (int c = 0; c < K; c++)
+          for (size_t v = 0; v < P; v++) pat[(size_t)c * P + v] *= nw.weights[v];
+      }
+    } else {
+      if (THD_noise_shrink_whiten(p, N, nw.stacked.data(), nw.whiten.data(), nullptr, nullptr) != 0) return nullptr;
+      const float *W = nw.whiten.data();
+      float *y = nw.scratch.data();
+      for (int k = 0; k < R; k++) {
+        float *pat = run_pat[(size_t)k].data();
+        for (int c = 0; c < K; c++) {
+          float *x = pat + (size_t)c * P;
+          for (size_t i = 0; i < P; i++) {
+            float acc = 0.0f;
+            const float *wi = W + i * P;
+            for (size_t j = 0; j < P; j++) acc += wi[j] * x[j];
+            y[i] = acc;
+          }
+          std::memcpy(x, y, P * sizeof(float));
+        }
+      }
+    }
+  }
+
+  return rt->has_map ? THD_rdm_crossnobis_mapped(K, R, p, runs.data(), present.data())
+                     : THD_rdm_crossnobis(K, R, p, runs.data());
+}
+
+THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w) {
+  const THD_runwise_table *rt = run.runwise;
+  if (rt == nullptr || K != rt->ncond || l < -1 || l >= (int)run.vox.size()) return nullptr;
+  if (run.cn_work == nullptr) return nullptr;
+  rsa_noise_work &nw = w.noise != nullptr ? *w.noise : run.cn_work->noise;
+  const std::vector<int> &v = l < 0 ? run.seed_vox : run.vox[(size_t)l];  // -1: the seed ROI
+  return rsa_crossnobis_rdm_at(s, v.data(), (int)v.size(), rt, w.run_patterns, w.raw, nw);
+}
+
+std::vector<std::string> rsa_runwise_cond_labels(const THD_runwise_table *rt) {
+  std::vector<std::string> out;
+  if (rt == nullptr) return out;
+  for (int c = 0; c < rt->ncond; c++) {
+    const char *lab = rt->cond_name != nullptr ? rt->cond_name[c]
+                      : rt->nrow > 0           ? DSET_BRICK_LAB(rt->input_dset[0], c)
+                                               : nullptr;
+    if (lab != nullptr && lab[0] != '\0') {
+      out.emplace_back(lab);
+    } else {
+      out.emplace_back(1, 'c');
+      out.back() += std::to_string(c);
+    }
+  }
+  return out;
+}
+
+void rsa_runwise_report_lines(FILE *fp, const rsa_run &run) {
+  const THD_runwise_table *rt = run.runwise;
+  if (fp == nullptr || rt == nullptr) return;
+  if (rt->has_map && !rt->trial_mode)
+    fprintf(fp, "# runwise condition mapping: ConditionFile; repeated labels averaged; pair-specific valid-run "
+                "denominators\n");
+  else if (rt->has_map)
+    fprintf(fp, "# trial-beta descriptor: TrialFile (Subj/Run inherited); trial IDs unique within subject; condition "
+                "trials averaged within run; pair-specific valid-run denominators\n");
+  fprintf(fp, "# condition order:");
+  for (const auto &c : rsa_runwise_cond_labels(rt)) fprintf(fp, " %s", c.c_str());
+  fprintf(fp, "\n");
+}
+
+double rsa_crossnobis_worker_bytes(const rsa_run &run, double pmax) {
+  const THD_runwise_table *rt = run.runwise;
+  if (rt == nullptr) return 0.0;
+  double b = (double)rt->ncond * max_runs(rt) * pmax * 4;
+  if (rt->has_map) b += (double)rt->max_bricks * pmax * 4;
+  const int mode = run.opts->noise_norm;
+  if (mode != RSA_NOISE_NONE) {
+    int longest = 0, total = 0;
+    resid_sizes(rt, longest, total);
+    b += (((double)total + longest) * pmax + 2 * pmax) * 4;
+    if (mode == RSA_NOISE_SHRINK) b += pmax * pmax * 4;
+  }
+  return b;
+}

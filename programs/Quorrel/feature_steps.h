@@ -1,0 +1,66 @@
+// The steps every inference feature of the IS-RSA location loop offers, and
+// the data of the loop they share.  A feature keeps its own draws and
+// scratch; the loop runs the enabled features in one fixed order:
+//   draw     stage 3, before the run's null (relabelling set or temporal
+//            draws) is built
+//   prepare  stage 3, after it (the set and its size R are known)
+//   neural   stage 4, at each location once its neural RDM is built and
+//            before its dataset models (which may void the RDM)
+//   location stage 4, after the location's dataset models are built
+//            (neural null: the location has no test)
+// What a feature draws or allocates it frees itself (its destructor).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "programs/Quorrel/bootstrap_sets.h"
+#include "programs/Quorrel/run_record.h"
+
+struct THD_perm_set;
+struct THD_rdm_work;
+struct THD_rdm_mantel_cache;
+
+// What the features of one location loop share (owned by the loop).
+struct rsa_loop {
+  int n = 0, L = 0, M = 0, K = 0, Q = 0;  // subjects, locations, models, contrasts, nuisances
+  int R = 0;                               // relabellings or temporal draws (0: no null)
+  bool regress = false;                    // joint regression or nuisances
+  int rank_mode = 2;                       // 1 Spearman, 2 Pearson ranks of a regression
+  std::vector<int> block_code;             // -block strata (empty without -block)
+  THD_perm_set *set = nullptr;             // subject relabellings (null: none)
+  rsa_boot_state boot;                     // superiority and -bootstrap draws
+  THD_rdm_work *work = nullptr;            // comparison scratch of every feature
+  THD_rdm_mantel_cache *cache = nullptr;   // searchlight: relabelled fixed models
+  std::vector<int> slot;                   // per model its cache slot (-1: none)
+  // The current location.
+  THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
+  std::vector<THD_rdm *> mrdm;             // per model its RDM at this location
+};
+
+// One inference feature: each step does nothing unless overridden.
+class rsa_feature {
+ public:
+  virtual ~rsa_feature() = default;
+  virtual void draw(rsa_run &, rsa_loop &) {}
+  virtual void prepare(rsa_run &, rsa_loop &) {}
+  virtual void neural(rsa_run &, rsa_loop &, int) {}
+  virtual void location(rsa_run &, rsa_loop &, int) {}
+};
+
+// The features of an IS-RSA run in loop order (each file holds one).
+std::unique_ptr<rsa_feature> rsa_temporal_feature();       // temporal_null_step.cpp
+std::unique_ptr<rsa_feature> rsa_mantel_feature();         // mantel_regression_step.cpp
+std::unique_ptr<rsa_feature> rsa_contrast_feature();       // model_contrast_step.cpp
+std::unique_ptr<rsa_feature> rsa_commonality_feature();    // commonality_step.cpp
+std::unique_ptr<rsa_feature> rsa_bootstrap_feature();      // bootstrap_interval_step.cpp
+std::unique_ptr<rsa_feature> rsa_fitted_feature();         // fitted_model_step.cpp
+std::unique_ptr<rsa_feature> rsa_loso_feature();           // leave_one_subject_out_step.cpp
+// Repeated runs analysed run by run replace every test of a location.
+std::unique_ptr<rsa_feature> rsa_repeated_runs_feature();  // repeated_runs_step.cpp
+
+// Shared by the features (location_inputs.cpp).
+// A family of L location maps with a maximum null of R entries.
+void rsa_make_family(rsa_family &f, int L, int R);
+// Fisher z limited to +-4, for effects without a null.
+float rsa_clipped_fisher(float r);

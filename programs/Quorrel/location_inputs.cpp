@@ -1,0 +1,174 @@
+// The shared inputs of the IS-RSA location loop.
+#include "programs/Quorrel/location_inputs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "analysis/mantel.h"
+#include "analysis/matfile.h"
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
+#include "analysis/runwise.h"
+#include "programs/Quorrel/output_set.h"
+#include "programs/Quorrel/temporal_nulls.h"
+#include "runtime/messages.h"
+
+namespace {
+
+const float kLowest = -3.4028235e38f;
+
+// Split-half reliability of a location's mean series: the comparison of
+// the subject RDMs of the two halves (first/last or even/odd points).
+float split_half(const rsa_opts &o, int n, int T, const float *x) {
+  const int h = T / 2;
+  const bool inter = o.nc_interleave != 0;
+  const int n1 = inter ? (T + 1) / 2 : h, n2 = inter ? T / 2 : T - h;
+  if (n2 < 2 || (inter ? T + 1 < 4 : T < 4)) return -2.0f;
+  std::vector<float> a((size_t)n * n1), b((size_t)n * n2);
+  for (int s = 0; s < n; s++) {
+    const float *row = x + (size_t)s * T;
+    for (int t = 0; t < n1; t++) a[(size_t)s * n1 + t] = inter ? row[2 * t] : row[t];
+    for (int t = 0; t < n2; t++) b[(size_t)s * n2 + t] = inter ? row[2 * t + 1] : row[h + t];
+  }
+  THD_rdm *ra = THD_rdm_from_patterns(n, n1, a.data(), o.neural_metric);
+  THD_rdm *rb = THD_rdm_from_patterns(n, n2, b.data(), o.neural_metric);
+  float rel = std::numeric_limits<float>::quiet_NaN();
+  if (ra != nullptr && rb != nullptr) {
+    const int P = n * (n - 1) / 2;
+    std::vector<float> va(P), vb(P), s1(P), s2(P);
+    THD_rdm_to_vector(ra, va.data());
+    THD_rdm_to_vector(rb, vb.data());
+    rel = THD_rdm_compare(P, va.data(), vb.data(), o.metric, s1.data(), s2.data());
+  }
+  THD_rdm_free(ra);
+  THD_rdm_free(rb);
+  return rel;
+}
+
+}  // namespace
+
+void rsa_make_family(rsa_family &f, int L, int R) {
+  f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, 1.0f), f.z.assign(L, 0.0f), f.q.assign(L, -1.0f);
+  f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
+  f.maxnull.assign(R, kLowest);
+}
+
+float rsa_clipped_fisher(float r) {
+  if (!std::isfinite(r)) return 0.0f;
+  if (r < -0.99932897f) return -4.0f;
+  if (r > 0.99932897f) return 4.0f;
+  return (float)atanh(r);
+}
+
+// Exchangeability blocks: subjects with equal cells of the -block column
+// are relabelled (and resampled) among themselves only.
+void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp) {
+  const rsa_opts &o = *run.opts;
+  if (o.block == nullptr) return;
+  const int n = run.nsubj;
+  const THD_datatable *dt = o.table;
+  const int col = THD_datatable_colindex(dt, o.block);
+  if (col < 0) ERROR_exit("Quorrel: -block column '%s' is not in the data table", o.block);
+  lp.block_code.assign(n, 0);
+  int ncode = 0;
+  for (int r = 0; r < n; r++) {
+    int code = -1;
+    for (int q = 0; q < r && code < 0; q++)
+      if (strcmp(dt->cell[r * dt->ncol + col], dt->cell[q * dt->ncol + col]) == 0) code = lp.block_code[q];
+    lp.block_code[r] = code >= 0 ? code : ncode++;
+  }
+  if (!o.quiet) INFO_message("Quorrel: exchangeability/bootstrap strata from '%s' (%d blocks)", o.block, ncode);
+}
+
+// The complete group is used when -nperm reaches its size.
+void rsa_loop_null(rsa_run &run, rsa_loop &lp) {
+  const rsa_opts &o = *run.opts;
+  if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
+  if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
+    THD_perm_scheme *scheme = THD_perm_scheme_new(lp.n);
+    if (scheme == nullptr) ERROR_exit("Quorrel: cannot build a permutation scheme");
+    scheme->kind = PERM_KIND_RELABEL;
+    scheme->prefer_exact = 0;
+    scheme->nperm = o.nperm;
+    scheme->seed = (uint64_t)o.seed;
+    if (!lp.block_code.empty() && THD_perm_scheme_set_blocks(scheme, lp.block_code.data()) < 1)
+      ERROR_exit("Quorrel: cannot build a permutation scheme");
+    lp.set = THD_perm_set_build(scheme);
+    THD_perm_scheme_free(scheme);
+    if (lp.set == nullptr) ERROR_exit("Quorrel: cannot build the permutation set");
+    if (lp.set->nperm != o.nperm && !o.quiet)
+      INFO_message("Quorrel: using %d relabelings (from -nperm %d)", lp.set->nperm, o.nperm);
+  }
+  lp.R = lp.set != nullptr ? lp.set->nperm : run.temporal.ndraw;
+  run.nrelabel = lp.R;
+}
+
+THD_rdm *rsa_location_neural(rsa_run &run, int l, rsa_neural_scratch &scr) {
+  const rsa_opts &o = *run.opts;
+  const int n = run.nsubj;
+  const int nfeat = (int)(run.series[l].size() / (size_t)n);
+  THD_rdm *neural = nullptr;
+  if (o.zcensor) {
+    neural = THD_rdm_pairs_censored(n, nfeat, run.series[l].data(), run.valid[l].data(), o.neural_metric,
+                                    &scr.min_kept[l]);
+    if (neural == nullptr)
+      ERROR_exit("Quorrel: -zcensor retained fewer than 3 jointly\n"
+                 "       valid TRs for a subject pair in ROI/searchlight %d",
+                 run.loc[l].label);
+  } else if (o.featuretype == RSA_FEAT_RDM && run.runwise != nullptr) {  // second order over crossnobis RDMs
+    neural = rsa_second_order_rdm(run, l, run.runwise->ncond, o.condition_metric, o.neural_metric, scr.tri2, scr.cond);
+  } else if (o.featuretype == RSA_FEAT_RDM) {  // second order: subjects' condition-RDM triangles
+    const int p = run.loc[l].nvox;
+    neural = rsa_second_order_from_patterns(n, p > 0 ? nfeat / p : 0, p, run.series[l].data(), o.condition_metric,
+                                            o.neural_metric, o.center_subject, scr.tri2);
+  } else {
+    neural = THD_rdm_from_patterns(n, nfeat, run.series[l].data(), o.neural_metric);
+  }
+  // The neural matrix and the reliability belong to the location whatever
+  // becomes of its dataset models.
+  if (o.noise_ceiling) run.reliability[l] = split_half(o, n, nfeat, run.series[l].data());
+  if (o.save_rdm != nullptr && neural != nullptr) {
+    char name[4096];
+    snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, run.loc[l].label);
+    rsa_save_matrix(name, neural);
+  }
+  return neural;
+}
+
+// Dataset models are rebuilt from their own data at every location.
+bool rsa_location_dataset_models(const rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr) {
+  const rsa_opts &o = *run.opts;
+  const int n = run.nsubj;
+  bool all_models = true;
+  for (int m = 0; m < lp.M; m++)
+    if (run.models[m].kind == RSA_MODEL_DSET) {
+      const auto &ms = run.models[m].loc_series[l];
+      const int p = run.loc[l].nvox, nf = (int)(ms.size() / (size_t)n);
+      lp.mrdm[m] = o.featuretype == RSA_FEAT_RDM
+                       ? rsa_second_order_from_patterns(n, p > 0 ? nf / p : 0, p, ms.data(), o.condition_metric,
+                                                        o.neural_metric, o.center_subject, scr.tri2)
+                       : THD_rdm_from_patterns(n, nf, ms.data(), o.neural_metric);
+      if (lp.mrdm[m] == nullptr) all_models = false;
+    }
+  return all_models;
+}
+
+void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp) {
+  for (int m = 0; m < lp.M; m++)
+    if (run.models[m].kind == RSA_MODEL_DSET) {
+      THD_rdm_free(lp.mrdm[m]);
+      lp.mrdm[m] = nullptr;
+    }
+}
+
+void rsa_loop_release(rsa_run &run, rsa_loop &lp) {
+  THD_rdm_work_free(lp.work);
+  THD_rdm_mantel_cache_free(lp.cache);
+  THD_perm_set_free(lp.set);
+  rsa_temporal_release(run);
+  rsa_boot_release(lp.boot);
+  lp.work = nullptr, lp.cache = nullptr, lp.set = nullptr;
+}

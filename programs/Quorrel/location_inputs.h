@@ -1,0 +1,41 @@
+// What the IS-RSA location loop builds before its features run: the
+// exchangeability blocks, the run's null (subject relabellings or temporal
+// draws), and at each location the neural RDM and the dataset-model RDMs.
+#pragma once
+
+#include <vector>
+
+#include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/condition_rdms.h"
+
+// Scratch of the neural and dataset-model RDMs, reused at every location.
+struct rsa_neural_scratch {
+  std::vector<float> tri2;  // second-order IS-RSA: subjects' condition triangles
+  rsa_cond_work cond;       // second-order IS-RSA on run-wise input: crossnobis buffers
+  std::vector<int> min_kept;  // -zcensor: per location the fewest TRs a subject pair kept
+};
+
+// The -block strata into lp.block_code (empty without -block), with their
+// information line.  Fatal when the column is not in the data table.
+void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp);
+
+// The run's null: with -nperm > 0 either the temporal draws (-null
+// timeshift or phase) or the subject relabelling set (row 0 the identity,
+// owned by lp).  Sets lp.R and run.nrelabel.  Fatal when a set cannot be
+// built.
+void rsa_loop_null(rsa_run &run, rsa_loop &lp);
+
+// The neural RDM of location l (caller frees; null when it cannot be
+// built), with the location's reliability (-noise_ceiling) and its
+// -save_rdm file.  Fatal under -zcensor when a subject pair keeps fewer
+// than 3 valid points.
+THD_rdm *rsa_location_neural(rsa_run &run, int l, rsa_neural_scratch &scr);
+
+// Rebuilds the dataset models' RDMs of location l into lp.mrdm; false when
+// one of them cannot be built (the location then has no test).
+bool rsa_location_dataset_models(const rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr);
+// Frees the dataset models' RDMs of the current location.
+void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp);
+
+// Frees what lp owns and the run's temporal draws.
+void rsa_loop_release(rsa_run &run, rsa_loop &lp);

@@ -1,0 +1,143 @@
+// The primary model tests of an IS-RSA location: the Mantel test of every
+// model against the neural RDM, or (with -model_joint or -ortvec) the joint
+// regression with Freedman-Lane relabelling p-values; the running spatial
+// maxima of their nulls.  Temporal nulls test the models themselves.
+#include <cmath>
+#include <limits>
+
+#include "analysis/joint_regression.h"
+#include "analysis/mantel.h"
+#include "analysis/perm_results.h"
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
+#include "programs/Quorrel/feature_steps.h"
+#include "runtime/messages.h"
+
+namespace {
+
+void store(rsa_family &f, int l, const THD_rdm_test &t, bool have_set) {
+  f.effect[l] = t.stat;
+  if (!std::isfinite(t.stat)) {  // never extreme
+    f.p[l] = have_set ? 1.0f : -1.0f;
+    f.z[l] = 0.0f;
+    return;
+  }
+  f.p[l] = t.p;
+  f.z[l] = have_set ? t.z : rsa_clipped_fisher(t.stat);
+}
+
+class mantel_step : public rsa_feature {
+ public:
+  void prepare(rsa_run &run, rsa_loop &lp) override {
+    const int M = lp.M, R = lp.R;
+    run.mfam.resize(M);
+    for (auto &f : run.mfam) rsa_make_family(f, lp.L, R);
+    build_cache(run, lp);
+    nullrow_.assign(R > 0 ? R : 1, 0.0f);
+    nulltab_.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
+    wts_.assign(M > 0 ? M : 1, 0.0f), prs_.assign(M > 0 ? M : 1, 0.0f), pvs_.assign(M > 0 ? M : 1, 0.0f);
+  }
+
+  void location(rsa_run &run, rsa_loop &lp, int l) override {
+    if (run.temporal.ndraw > 0) return;  // temporal nulls
+    if (lp.regress)
+      regression(run, lp, l);
+    else
+      mantel(run, lp, l);
+  }
+
+ private:
+  std::vector<float> nullrow_, nulltab_, wts_, prs_, pvs_;
+
+  // Searchlight fast path: the fixed models' relabelled triangles are made
+  // once and shared by every centre (same draws everywhere).
+  static void build_cache(rsa_run &run, rsa_loop &lp) {
+    const rsa_opts &o = *run.opts;
+    const THD_perm_set *set = lp.set;
+    lp.slot.assign(lp.M, -1);
+    if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
+        (o.metric == RDM_CMP_SPEARMAN || o.metric == RDM_CMP_PEARSON || o.metric == RDM_CMP_RHOA) &&
+        (lp.K > 0 || !lp.regress)) {
+      std::vector<THD_rdm *> fixed;
+      for (int m = 0; m < lp.M; m++)
+        if (run.models[m].kind != RSA_MODEL_DSET && lp.mrdm[m] != nullptr)
+          lp.slot[m] = (int)fixed.size(), fixed.push_back(lp.mrdm[m]);
+      if (!fixed.empty()) {
+        lp.cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set);
+        if (lp.cache != nullptr) {
+          if (!o.quiet)
+            INFO_message("Quorrel: cached %d fixed model%s x %d relabelings (%.3f GiB)\n"
+                         "       for Pearson/Spearman/rho-a searchlight Mantel tests",
+                         (int)fixed.size(), fixed.size() == 1 ? "" : "s", set->nperm,
+                         (double)THD_rdm_mantel_cache_bytes(lp.cache) / 1073741824.0);
+        } else {
+          if (!o.quiet)
+            WARNING_message("Quorrel: could not allocate the fixed-model Mantel cache;\n"
+                            "       continuing with the exact uncached path");
+        }
+      }
+    }
+    if (lp.cache == nullptr) std::fill(lp.slot.begin(), lp.slot.end(), -1);
+  }
+
+  // Joint regression of every model (or of each model with the nuisances
+  // alone); Freedman-Lane relabelling p-values.
+  void regression(rsa_run &run, rsa_loop &lp, int l) {
+    const rsa_opts &o = *run.opts;
+    const THD_perm_set *set = lp.set;
+    const int R = lp.R, M = lp.M, Q = lp.Q;
+    auto fill = [&](int m0, int k, bool ok) {
+      for (int j = 0; j < k; j++) {
+        rsa_family &f = run.mfam[m0 + j];
+        const float b = ok ? wts_[j] : std::numeric_limits<float>::quiet_NaN();
+        f.effect[l] = b, f.second[l] = ok ? prs_[j] : b;
+        if (!std::isfinite(b)) {
+          f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+          continue;
+        }
+        if (set != nullptr) {
+          f.p[l] = pvs_[j], f.z[l] = THD_p2z_signed(pvs_[j], b);
+          THD_float_max_into(R, f.maxnull.data(), nulltab_.data() + (size_t)j * R);
+        } else {
+          f.p[l] = -1.0f, f.z[l] = rsa_clipped_fisher(b);
+        }
+      }
+    };
+    float *pv = set ? pvs_.data() : nullptr, *nt = set ? nulltab_.data() : nullptr;
+    if (o.model_joint) {
+      const bool ok = lp.neural != nullptr &&
+                      THD_rdm_joint_permtest(lp.neural, M, lp.mrdm.data(), Q, Q ? run.nuisance.data() : nullptr,
+                                             lp.rank_mode, set, lp.work, wts_.data(), prs_.data(), pv, nt) == 0;
+      fill(0, M, ok);
+    } else {
+      for (int m = 0; m < M; m++) {
+        const bool ok = lp.neural != nullptr &&
+                        THD_rdm_joint_permtest(lp.neural, 1, lp.mrdm.data() + m, Q, run.nuisance.data(), lp.rank_mode,
+                                               set, lp.work, wts_.data(), prs_.data(), pv, nt) == 0;
+        fill(m, 1, ok);
+      }
+    }
+  }
+
+  void mantel(rsa_run &run, rsa_loop &lp, int l) {
+    const rsa_opts &o = *run.opts;
+    const int R = lp.R;
+    for (int m = 0; m < lp.M; m++) {
+      THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
+      bool tested = false;
+      if (lp.neural != nullptr) {
+        t = lp.slot[m] >= 0
+                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow_.data())
+                : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow_.data() : nullptr);
+        tested = true;
+      }
+      store(run.mfam[m], l, t, lp.set != nullptr);
+      run.mfam[m].second[l] = run.mfam[m].effect[l];
+      if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow_.data());
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<rsa_feature> rsa_mantel_feature() { return std::make_unique<mantel_step>(); }

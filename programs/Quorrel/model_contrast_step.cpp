@@ -1,0 +1,68 @@
+// The model contrasts of an IS-RSA location: the relabelling test of the
+// difference of two models' comparisons, or (-contrast_hypothesis
+// superiority) the centred paired subject bootstrap; the running spatial
+// maxima of their nulls.  Temporal nulls test plain contrasts themselves.
+#include <cmath>
+#include <limits>
+
+#include "analysis/mantel.h"
+#include "analysis/perm_results.h"
+#include "analysis/perm_sets.h"
+#include "programs/Quorrel/feature_steps.h"
+
+namespace {
+
+class contrast_step : public rsa_feature {
+ public:
+  // The superiority draws come before the relabelling set.
+  void draw(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_superiority(run, lp.block_code, lp.boot); }
+
+  void prepare(rsa_run &run, rsa_loop &lp) override {
+    run.cfam.resize(lp.K);
+    for (auto &f : run.cfam) rsa_make_family(f, lp.L, lp.R);
+    nullrow_.assign(lp.R > 0 ? lp.R : 1, 0.0f);
+  }
+
+  void location(rsa_run &run, rsa_loop &lp, int l) override {
+    const bool temporal = run.temporal.ndraw > 0;
+    for (int c = 0; c < lp.K && (!temporal || lp.boot.superiority); c++) {  // temporal contrasts: the worker
+      if (lp.boot.superiority) {  // paired subject-bootstrap test of equal performance
+        rsa_boot_superiority_location(run, lp.boot, c, l, lp.neural, lp.mrdm.data(), lp.work);
+        continue;
+      }
+      relabelled(run, lp, c, l);
+    }
+  }
+
+ private:
+  std::vector<float> nullrow_;
+
+  void relabelled(rsa_run &run, rsa_loop &lp, int c, int l) {
+    const rsa_opts &o = *run.opts;
+    const THD_perm_set *set = lp.set;
+    THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
+    bool tested = false;
+    if (lp.neural != nullptr) {
+      const THD_rdm *A = lp.mrdm[run.contrasts[c].a], *B = lp.mrdm[run.contrasts[c].b];
+      const int sa = lp.slot[run.contrasts[c].a], sb = lp.slot[run.contrasts[c].b];
+      t = sa >= 0 && sb >= 0
+              ? THD_rdm_contrast_cached(lp.neural, A, B, lp.cache, sa, sb, lp.work, nullrow_.data())
+              : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow_.data() : nullptr);
+      tested = true;
+    }
+    rsa_family &f = run.cfam[c];
+    f.effect[l] = t.stat;
+    if (!std::isfinite(t.stat)) {
+      f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
+    } else if (set != nullptr) {
+      f.p[l] = t.p, f.z[l] = t.z;
+    } else {
+      f.p[l] = -1.0f, f.z[l] = t.z;
+    }
+    if (tested && lp.R > 0 && std::isfinite(t.stat)) THD_float_max_into(lp.R, f.maxnull.data(), nullrow_.data());
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<rsa_feature> rsa_contrast_feature() { return std::make_unique<contrast_step>(); }

@@ -1,0 +1,32 @@
+// Models and model requests of a Quorrel run (IS-RSA: items are subjects).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/Quorrel/run_record.h"
+
+// Appends the model of -model LABEL COLUMN:RULE (fatal on every defect).
+void build_column_model(rsa_run &run, const char *label, const char *text);
+// Appends one matrix model per -model_mat (and -model_series point), in
+// option order, each read as an items x items matrix file.
+void build_matrix_models(rsa_run &run, int items);
+// Stops when an analysis would compare matrices of fewer than 6 items.
+void rsa_check_item_count(int items);
+// Stops when a covariance-weighted comparison metric is asked of RDMs that
+// are not balanced crossnobis estimates.
+void rsa_refuse_covariance_metric(const rsa_opts &o);
+// The rows of a model-by-model correlation table (M x M, row-major), one
+// line per model on standard error.
+void print_corr_rows(const rsa_run &run, const std::vector<float> &r);
+// The non-empty comma-separated words of a column list.
+std::vector<std::string> rsa_split_columns(const std::string &list);
+// The "positive means ..." line of a model.
+void sign_message(const rsa_run &run, const rsa_model &m);
+// Correlations among the models (mean over sampled ROIs when some model
+// varies by location), with warnings for strongly related pairs.
+void model_correlations(const rsa_run &run);
+// -model_contrast and -model_commonality requests resolved against the
+// model names.
+void build_contrasts(rsa_run &run);
+void build_commonality(rsa_run &run);

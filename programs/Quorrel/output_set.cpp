@@ -1,0 +1,41 @@
+#include "programs/Quorrel/output_set.h"
+
+#include <string>
+#include <vector>
+
+#include "analysis/matfile.h"
+#include "runtime/messages.h"
+
+namespace {
+THD_output_set *g_set = nullptr;
+std::vector<std::string> g_names;
+}  // namespace
+
+THD_output_set *rsa_outset(void) {
+  if (g_set == nullptr) g_set = THD_outset_new("Quorrel");
+  return g_set;
+}
+
+int rsa_outset_entry(const char *name, bool dataset) {
+  for (size_t i = 0; i < g_names.size(); i++)
+    if (g_names[i] == name) return (int)i;
+  g_names.emplace_back(name);
+  return dataset ? THD_outset_add_dataset(rsa_outset(), name) : THD_outset_add_file(rsa_outset(), name);
+}
+
+void rsa_outset_check_or_exit(void) {
+  if (!THD_outset_check(rsa_outset())) ERROR_exit("Quorrel: no output was written");
+}
+
+void rsa_save_matrix(const char *name, const THD_rdm *r) {
+  const size_t before = g_names.size();
+  const int k = rsa_outset_entry(name, false);
+  if (g_names.size() != before) rsa_outset_check_or_exit();  // a name first seen here
+  const char *tmp = THD_outset_temp_name(rsa_outset(), k);
+  if (tmp == nullptr || !THD_rdm_write_1D(tmp, r))
+    ERROR_exit("Quorrel: cannot write the matrix file '%s'; no output was written", name);
+}
+
+void rsa_outset_commit_or_exit(void) {
+  if (!THD_outset_commit(rsa_outset())) ERROR_exit("Quorrel: the outputs could not be put in place");
+}

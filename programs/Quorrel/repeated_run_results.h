@@ -1,0 +1,17 @@
+// What repeated runs (-run_column) add to a run: the run table and the
+// run-resolved maps of -run_analysis separate or mean.
+#pragma once
+
+#include <vector>
+
+#include "programs/Quorrel/effect_maps.h"
+
+struct rsa_run_design;
+
+struct rsa_repeated_run_results {
+  rsa_run_design *design = nullptr;        // the repeated-run table (from stage 1; null without -run_column)
+  bool resolved = false;                   // -run_analysis separate or mean
+  std::vector<rsa_family> rfam;            // run-resolved: model x run maps, model-major
+  std::vector<rsa_family> rcfam;           // run-resolved: model x run-contrast maps, model-major
+  std::vector<std::vector<float>> rmax;    // run-resolved: per model the run/contrast x space maxima
+};

@@ -1,0 +1,614 @@
+// Stage 5 of Quorrel: false-discovery-rate and family-wise (spatial maximum)
+// reduction, the text report, the result dataset and the plotting hints.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "analysis/perm_results.h"
+#include "analysis/rdm_compare.h"
+#include "dataset/dataset.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/classic_contrast_steps.h"
+#include "programs/Quorrel/subject_model_series.h"
+#include "programs/Quorrel/condition_rdm_report.h"
+#include "programs/Quorrel/bootstrap_sets.h"
+#include "programs/Quorrel/leave_one_subject_out.h"
+#include "programs/Quorrel/output_set.h"
+#include "programs/Quorrel/fitted_model_output.h"
+#include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/repeated_runs.h"
+#include "runtime/environ.h"
+#include "runtime/file_system.h"
+#include "runtime/messages.h"
+#include "runtime/prefilter.h"
+
+namespace {
+
+std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rsa.1D"; }
+
+// calibrated: q-values exist without a null (classic RSA models); by_second:
+// the family-wise tail uses the second map (the classic group statistic).
+void reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false) {
+  if (R > 0 || calibrated)
+    THD_fdr_qvalues(L, f.p.data(), f.q.data());
+  else
+    std::fill(f.q.begin(), f.q.end(), -1.0f);
+  if (R <= 0) return;
+  std::vector<float> row = f.maxnull;
+  for (float &v : row)
+    if (v == -3.4028235e38f) v = 0.0f;
+  std::sort(row.begin(), row.end());
+  for (int l = 0; l < L; l++) {
+    const float s = by_second ? f.second[l] : f.effect[l];
+    if (!std::isfinite(s)) {  // never extreme
+      f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+      continue;
+    }
+    f.pfwe[l] = THD_perm_tail_fraction(row.data(), R, std::fabs(s));
+    f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
+  }
+}
+
+const char *hyp_word(int h) {
+  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
+}
+
+}  // namespace
+
+void rsa_check_outputs(const rsa_opts &o) {
+  const std::string rep = report_name(o);
+  if (THD_is_file(rep.c_str()) && !THD_overwrite_allowed())
+    ERROR_exit("Quorrel: output file %s already exists (use -overwrite to replace it)", rep.c_str());
+  (void)rsa_outset_entry(rep.c_str(), false);
+  rsa_outset_check_or_exit();
+}
+
+void rsa_check_dataset_output(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.no_dset || run.tmpl == nullptr) return;
+  THD_3DIM_DATASET *probe = EDIT_empty_copy(run.tmpl);
+  if (probe == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
+  if (EDIT_dset_items(probe, EKV_prefix, o.prefix, EKV_none) != 0)
+    ERROR_exit("Quorrel: illegal value '%s' after -prefix", o.prefix);
+  const char *dc = my_getenv("ORNU_DECONFLICT");
+  const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
+  if (!writer_resolves && (THD_is_file(DSET_HEADNAME(probe)) || THD_is_file(DSET_BRIKNAME(probe))))
+    ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
+  DSET_delete(probe);
+  // Under a renaming ORNU_DECONFLICT an existing dataset is left to the
+  // writer, which picks a new name and replaces nothing.
+  if (!(writer_resolves && !THD_overwrite_allowed())) (void)rsa_outset_entry(o.prefix, true);
+}
+
+void rsa_check_all_outputs(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.save_rdm != nullptr && !run.searchlight)
+    for (const auto &loc : run.loc) {
+      char name[4096];
+      snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, loc.label);
+      (void)rsa_outset_entry(name, false);
+    }
+  rsa_outset_check_or_exit();
+}
+
+// Benjamini-Hochberg over several p-arrays of length L as one family.
+void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
+  if ((int64_t)F * L < 1) return;
+  std::vector<float> pb((size_t)F * L), qb((size_t)F * L);
+  for (int f = 0; f < F; f++) std::copy(p[f], p[f] + L, pb.begin() + (size_t)f * L);
+  THD_fdr_qvalues(F * L, pb.data(), qb.data());
+  for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
+}
+
+void rsa_reduce(rsa_run &run) {
+  const int L = (int)run.loc.size();
+  const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
+  if (run.opts->series_flag && !run.mfam.empty()) {
+    // The time points of a model series form one time x space family: every
+    // time point is judged against the maximum over all time points and
+    // locations, and their q-values come from one pooled FDR family.
+    const int R = run.nrelabel;
+    if (R > 0) {
+      std::vector<float> joint(run.mfam[0].maxnull.size(), -3.4028235e38f);
+      for (const auto &f : run.mfam)
+        for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
+      for (auto &f : run.mfam) {
+        f.maxnull = joint;
+        reduce_family(f, L, R, classic, classic);
+      }
+      std::vector<float *> ps, qs;
+      for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+      rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
+    } else {
+      for (auto &f : run.mfam) reduce_family(f, L, R, classic, classic);
+      if (classic) {  // calibrated without a null: still one joint q family
+        std::vector<float *> ps, qs;
+        for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+        rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
+      }
+    }
+  } else {
+    for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
+  }
+  if (classic) {
+    rsa_classic2_reduce(run);
+  } else {
+    for (auto &f : run.cfam) {
+      if (run.bootstrap.nsup > 0)
+        rsa_boot_reduce_superiority(f, L, run.bootstrap.nsup);
+      else
+        reduce_family(f, L, run.nrelabel);
+    }
+    for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+  }
+  rsa_runs_reduce(run);
+  rsa_loo_reduce(run);
+  rsa_fitted_reduce(run);
+}
+
+void rsa_write_report(const rsa_run &run, const char *path) {
+  const rsa_opts &o = *run.opts;
+  const int slot = rsa_outset_entry(path, false);
+  FILE *fp = THD_outset_open(rsa_outset(), slot);
+  if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
+  const bool perm = run.nrelabel > 0;
+  fprintf(fp, "# Quorrel output\n");
+  fprintf(fp, "# output schema: Quorrel-rsa-v2\n");
+  fprintf(fp, "# numerical input contract: finite values required in every used table column, mask label, and "
+              "analyzed data brick; data outside the union analysis domain are ignored\n#\n");
+  fprintf(fp, "# mask     : %s\n", o.mask != nullptr ? o.mask : "(none -- whole surface mesh)");
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  fprintf(fp, "# mode     : %s%s\n", classic ? "RSA" : "IS-RSA",
+          classic                              ? ""
+          : o.featuretype == RSA_FEAT_PATTERN ? " (feature=pattern)"
+          : o.featuretype == RSA_FEAT_RDM     ? " (feature=rdm)"
+                                               : "");
+  rsa_report_estimator_lines(fp, run);
+  const int items = classic ? run.nitems : run.nsubj;
+  fprintf(fp, "# matrices : %d x %d (rows are %s)\n", items, items, classic ? "conditions" : "subjects");
+  const bool regress = o.model_joint || !run.nuisance.empty();
+  fprintf(fp, "# models   : %s%s\n",
+          o.model_joint ? "joint regression" : (!run.nuisance.empty() ? "separate, nuisance-adjusted" : "tested separately"),
+          !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
+  if (!run.contrasts.empty()) {
+    fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
+    if (classic) {
+      rsa_classic2_report_contrast_lines(fp, run);
+    } else {
+      fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
+      if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
+        fprintf(fp, "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
+                    "duplicate-copy diagonal dyads omitted (equal-performance null)\n");
+        fprintf(fp, "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized "
+                    "centered draws over space\n");
+      } else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+        fprintf(fp, "# contrast null construction: none (-nperm 0; point estimate only)\n");
+      else if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
+        fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
+                    "not an equal-performance null)\n");
+      else
+        fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+    }
+  }
+  rsa_fitted_report_contrast_lines(run, fp);
+  if (run.have_seed) {
+    fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
+    fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
+    const int left = (int)run.loc.size();
+    fprintf(fp,
+            "# seed-target overlap: excluded %d location%s before inference; BH/max-FWE family contains %d "
+            "non-overlapping target%s\n",
+            run.excluded, run.excluded == 1 ? "" : "s", left, left == 1 ? "" : "s");
+    if (o.mode == RSA_MODE_CLASSIC)
+      fprintf(fp, "# seed estimand: subject-specific seed vs target condition-RDM correlation; effect=tanh(mean "
+                  "subject Fisher z)\n");
+    else
+      fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
+                  "relabeling\n");
+  }
+  rsa_fitted_report_lines(run, fp);
+  if (!run.comm.empty()) {
+    int two = 0;
+    for (const auto &c : run.comm) two += c.nmodel == 2;
+    fprintf(fp, "# commonality requests: %d pairwise, %d three-predictor; triple output is 7 raw regions + 3 "
+                "conditional partial-R2 effects\n",
+            two, (int)run.comm.size() - two);
+    fprintf(fp, "# commonality null: %s%s\n",
+            classic ? "shared condition-label Freedman-Lane / complete relabeling"
+                    : "subject-label Freedman-Lane / complete relabeling",
+            perm ? "" : " (point estimates only)");
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.kdraws : run.nrelabel);
+  }
+  fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
+          THD_rdm_compare_metric_name(o.metric));
+  if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) {
+    fprintf(fp, "# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced "
+                "runwise crossnobis\n");
+    fprintf(fp, "# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs%s\n",
+            o.metric == RDM_CMP_COSINE_COV ? " with a meaningful zero" : "");
+  }
+  if (o.metric == RDM_CMP_RHOA)
+    fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
+  // Run-resolved runs report the rows of their relabelling set (the complete
+  // group when it is smaller than -nperm); every other run reports -nperm.
+  const bool rows = run.runs.resolved && perm;
+  fprintf(fp, "# nperm    : %d   seed: %ld", rows ? run.nrelabel : o.nperm, (long)o.seed);
+  if (rows && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
+  fprintf(fp, "\n");
+  if (o.null_kind == RSA_NULL_TIMESHIFT)
+    fprintf(fp, "# null     : %s%s\n", "circular timeshift", " (see min_shift below)");
+  else if (o.null_kind == RSA_NULL_PHASE)
+    fprintf(fp, "# null     : %s%s\n", "Fourier phase randomization", "");
+  else
+    fprintf(fp, "# null     : %s%s\n", rsa_report_null_text(o), "");
+  rsa_report_classic_null_lines(fp, run);
+  if (o.null_kind == RSA_NULL_TIMESHIFT) {
+    fprintf(fp, "# min_shift: %d TR%s\n", o.min_shift, o.min_shift == 1 ? "" : "s");
+    fprintf(fp, "# time-shift engine: subject-pair relative-lag lookup; model side unshifted\n");
+    if (regress)
+      fprintf(fp, "# time-shift regression null: fixed conditional design; complete neural-series alignment null\n");
+  } else if (o.null_kind == RSA_NULL_PHASE) {
+    fprintf(fp, "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power "
+                "spectrum preserved\n");
+    fprintf(fp, "# phase family: stateless subject x frequency draws shared over ROIs/searchlights; identity slot 0\n");
+    if (regress)
+      fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
+  }
+  // Classic RSA writes its own interval columns (subject, dual and
+  // condition bootstraps).
+  const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;
+  if (classic)
+    rsa_classic2_report_boot_lines(fp, run);
+  else if (o.bootstrap > 0 && o.cond_bootstrap <= 0)
+    fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
+  if (o.bootstrap > 0 && o.block != nullptr)
+    fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
+                "cluster bootstrap\n",
+            o.block);
+  rsa_loo_report_header(run, fp);
+  rsa_report_noise_ceiling_line(fp, run);
+  if (o.series_flag) {
+    if (o.mss != nullptr)
+      fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
+    else
+      fprintf(fp, "# model_series: %s\n", o.model_series);
+    fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
+    fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
+  }
+  rsa_runs_report_header(run, fp);
+  fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
+  if (run.runs.resolved) {  // one row per location, summary and model
+    rsa_runs_report_table(run, fp);
+    if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+    return;
+  }
+
+  if (o.series_flag) {  // long form: one row per time point and location
+    fprintf(fp, "#%-6s %-28s %7s %10s %-20s %14s %14s %14s %14s", "ROI", "label", "nvox", "time_index", "time_label",
+            "effect", "stat", "p", "q");
+    if (perm)
+      fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
+    else
+      fprintf(fp, " %14s", "z");
+    if (classic && o.bootstrap > 0)
+      fprintf(fp, " %14s %14s", o.cond_bootstrap > 0 ? "dualLo" : "bootLo", o.cond_bootstrap > 0 ? "dualHi" : "bootHi");
+    if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0) fprintf(fp, " %14s %14s", "cbootLo", "cbootHi");
+    if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
+    rsa_report_nc_header(fp, run);
+    fprintf(fp, "\n");
+    for (size_t t = 0; t < run.mfam.size(); t++) {
+      const rsa_family &f = run.mfam[t];
+      const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
+      for (size_t l = 0; l < run.loc.size(); l++) {
+        const rsa_location &loc = run.loc[l];
+        fprintf(fp, " %-6d %-28s %7d %10d %-20s %14.6f %14.6f %14.6g %14.6g", loc.label, loc.name.c_str(), loc.nvox,
+                (int)t, tl, f.effect[l], f.second[l], f.p[l], f.q[l]);
+        if (perm)
+          fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
+        else
+          fprintf(fp, " %14.6f", f.z[l]);
+        if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
+        if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
+          fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
+        if (boot) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
+        rsa_report_nc_values(fp, run, (int)l);
+        fprintf(fp, "\n");
+      }
+    }
+    if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
+    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+    return;
+  }
+
+  fprintf(fp, "#%-6s %-28s %7s", "ROI", "label", "nvox");
+  for (const auto &m : run.models) {
+    const char *nm = m.name.c_str();
+    if (regress)
+      fprintf(fp, " %14s_b %14s_pr %15s_p %15s_q", nm, nm, nm, nm);
+    else
+      fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
+    if (perm) fprintf(fp, " %12s_pfwe", nm);
+    if (classic)
+      rsa_classic2_model_cols(fp, run, (int)(&m - run.models.data()), -1);
+    else if (boot)
+      fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
+  }
+  rsa_fitted_report_header(run, fp);
+  rsa_loo_report_columns(run, fp);
+  for (const auto &c : run.contrasts) {
+    const char *nm = c.name.c_str();
+    if (classic) {
+      rsa_classic2_contrast_cols(fp, run, (int)(&c - run.contrasts.data()), -1);
+      continue;
+    }
+    fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
+    if (perm) fprintf(fp, " %11s_pfwe", nm);
+    if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
+  }
+  // The commonality null of classic RSA relabels conditions.
+  const bool kperm = classic ? run.kdraws > 0 : perm;
+  int kk = 0;
+  for (const auto &c : run.comm)
+    for (const auto &nm : c.names) {
+      fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
+      if (kperm) fprintf(fp, " %15s_pfwe", nm.c_str());
+      rsa_classic2_comm_interval_cols(fp, run, kk++, nm.c_str(), -1);
+      if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm.c_str(), nm.c_str());
+    }
+  rsa_report_nc_header(fp, run);
+  fprintf(fp, "\n");
+  for (size_t l = 0; l < run.loc.size(); l++) {
+    const rsa_location &loc = run.loc[l];
+    fprintf(fp, " %-6d %-28s %7d", loc.label, loc.name.c_str(), loc.nvox);
+    for (size_t m = 0; m < run.mfam.size(); m++) {
+      const rsa_family &f = run.mfam[m];
+      if (regress)
+        fprintf(fp, " %16.6f %17.6f %17.6g %17.6g", f.effect[l], f.second[l], f.p[l], f.q[l]);
+      else
+        fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
+      if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
+      if (classic)
+        rsa_classic2_model_cols(fp, run, (int)m, (int)l);
+      else if (boot)
+        fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
+    }
+    rsa_fitted_report_row(run, fp, (int)l);
+    rsa_loo_report_values(run, fp, (int)l);
+    for (size_t c = 0; c < run.cfam.size(); c++) {
+      const rsa_family &f = run.cfam[c];
+      if (classic) {
+        rsa_classic2_contrast_cols(fp, run, (int)c, (int)l);
+        continue;
+      }
+      fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
+      if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
+      if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
+    }
+    for (size_t k = 0; k < run.kfam.size(); k++) {
+      const rsa_family &f = run.kfam[k];
+      fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
+      if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
+      rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
+      if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.klo[k][l], run.bootstrap.khi[k][l]);
+    }
+    rsa_report_nc_values(fp, run, (int)l);
+    fprintf(fp, "\n");
+  }
+  if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
+  if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
+}
+
+void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
+  const rsa_opts &o = *run.opts;
+  if (o.no_dset || run.tmpl == nullptr) return;
+  const bool perm = run.nrelabel > 0;
+  // The run-resolved layout has its own bricks (and none of the others).
+  const int M = run.runs.resolved ? 0 : (int)run.models.size(), D = run.runs.resolved ? 0 : (int)run.contrasts.size();
+  const int NK = run.runs.resolved ? 0 : (int)run.kfam.size();
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;  // classic: its own interval blocks
+  const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const int nb = run.runs.resolved
+                     ? rsa_runs_nbricks(run)
+                     : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
+                           2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
+                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) +
+                           rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
+  THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
+  if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
+  if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
+                      EKV_datum_all, MRI_float, EKV_none) != 0)
+    ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
+  if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
+    ERROR_exit("Quorrel: output dataset %s already exists", DSET_HEADNAME(out));
+  const int64_t nvox = (int64_t)DSET_NVOX(out);
+  const bool calibrated = perm || classic;  // classic RSA has a Student-t p without a null
+  const char *zword = calibrated ? "Z" : "FZ";
+  int b = 0;
+  auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
+    float *arr = (float *)calloc((size_t)nvox, sizeof(float));
+    if (arr == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
+    // An atlas ROI paints all its voxels, a searchlight only its centre.
+    for (size_t l = 0; l < run.loc.size(); l++) {
+      const float val = std::isfinite(vals[l]) ? vals[l] : 0.0f;
+      if (run.searchlight) {
+        const int v = run.center[l];
+        if (v >= 0 && v < nvox) arr[v] = val;
+        continue;
+      }
+      for (int v : run.vox[l])
+        if (v >= 0 && v < nvox) arr[v] = val;
+    }
+    EDIT_substitute_brick(out, b, MRI_float, arr);
+    EDIT_dset_items(out, EKV_brick_label_one + b, label.c_str(), EKV_none);
+    if (zmark) {
+      float aux[2] = {5.0f, 0.0f};
+      EDIT_dset_items(out, EKV_brick_stataux_one + b, aux, EKV_none);
+    }
+    b++;
+  };
+  char lab[512];
+  for (int m = 0; m < M; m++) {
+    const char *nm = run.models[m].name.c_str();
+    snprintf(lab, sizeof lab, "%.140s_%s", nm, (o.model_joint || !run.nuisance.empty()) ? "b" : "r");
+    put(run.mfam[m].effect, lab, false);
+    snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
+    put(run.mfam[m].z, lab, calibrated);
+  }
+  rsa_loo_bricks(run, 2, put);
+  if (perm)
+    for (int m = 0; m < M; m++) {
+      snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
+      put(run.mfam[m].zfwe, lab, true);
+    }
+  rsa_loo_bricks(run, 3, put);
+  if (classic) rsa_classic2_put_contrasts(run, put);
+  for (int c = 0; c < D && !classic; c++) {
+    const char *nm = run.contrasts[c].name.c_str();
+    snprintf(lab, sizeof lab, "%.150s_diff", nm);
+    put(run.cfam[c].effect, lab, false);
+    snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
+    put(run.cfam[c].z, lab, perm);
+  }
+  if (perm && !classic)
+    for (int c = 0; c < D; c++) {
+      snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
+      put(run.cfam[c].zfwe, lab, true);
+    }
+  std::vector<const std::string *> knames;
+  for (const auto &c : run.comm)
+    for (const auto &nm : c.names) knames.push_back(&nm);
+  for (int k = 0; k < NK; k++) {
+    snprintf(lab, sizeof lab, "%.200s", knames[k]->c_str());
+    put(run.kfam[k].effect, lab, false);
+    snprintf(lab, sizeof lab, "%.196s_%s", knames[k]->c_str(), perm ? "Z" : "FZ");
+    put(run.kfam[k].z, lab, perm);
+  }
+  if (kperm)
+    for (int k = 0; k < NK; k++) {
+      snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
+      put(run.kfam[k].zfwe, lab, true);
+    }
+  if (o.noise_ceiling && classic) {
+    put(run.classic->nc_low, "nc_low", false);
+    put(run.classic->nc_high, "nc_high", false);
+  } else if (o.noise_ceiling) {
+    put(run.reliability, "reliability", false);
+  }
+  rsa_classic2_put_intervals(run, put);
+  if (boot) {  // interval ends: models, commonality outputs, contrasts
+    for (int m = 0; m < M; m++) {
+      snprintf(lab, sizeof lab, "%.137s_bootLo", run.models[m].name.c_str());
+      put(run.bootstrap.mlo[m], lab, false);
+      snprintf(lab, sizeof lab, "%.137s_bootHi", run.models[m].name.c_str());
+      put(run.bootstrap.mhi[m], lab, false);
+    }
+    for (int k = 0; k < NK; k++) {
+      snprintf(lab, sizeof lab, "%.216s_bootLo", knames[k]->c_str());
+      put(run.bootstrap.klo[k], lab, false);
+      snprintf(lab, sizeof lab, "%.216s_bootHi", knames[k]->c_str());
+      put(run.bootstrap.khi[k], lab, false);
+    }
+    for (int c = 0; c < D; c++) {
+      snprintf(lab, sizeof lab, "%.157s_bootLo", run.contrasts[c].name.c_str());
+      put(run.bootstrap.clo[c], lab, false);
+      snprintf(lab, sizeof lab, "%.157s_bootHi", run.contrasts[c].name.c_str());
+      put(run.bootstrap.chi[c], lab, false);
+    }
+  }
+  rsa_loo_bricks(run, 7, put);
+  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
+  if (run.runs.resolved) rsa_runs_dataset(run, put);
+  THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
+  THD_copy_history_note(run.tmpl, out);
+  THD_append_history_cmdline("Quorrel", argc, argv, out);
+  THD_refresh_brick_stats(out);
+  // A refused or failed write is a failed run: the user asked for it.
+  const std::string shown = DSET_HEADNAME(out);
+  const bool direct = THD_deconflict_is_no() ? false : !THD_overwrite_allowed() && THD_is_file(shown.c_str());
+  if (direct ? !THD_write_3dim_dataset(nullptr, nullptr, out, true)
+             : !THD_outset_write_dataset(rsa_outset(), rsa_outset_entry(o.prefix, true), out))
+    ERROR_exit("Quorrel: failed to write the result dataset %s", shown.c_str());
+  if (!o.quiet) INFO_message("Quorrel: wrote dataset %s", direct ? DSET_HEADNAME(out) : shown.c_str());
+  DSET_delete(out);
+}
+
+void rsa_print_hints(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  if (o.quiet) return;
+  if (run.runs.resolved) {
+    printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
+           "mean of signed %s%s.\n\n",
+           o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
+           run.runs.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
+    fflush(stdout);
+    return;
+  }
+  if (o.series_flag) {  // the long-form table has no per-model columns to plot
+    printf("\n++ Quorrel: -model_series output is in long time x ROI form in\n   %s.rsa.1D; dataset bricks use t#### "
+           "labels mapped to the\n   verbatim time labels in that table.\n\n",
+           o.prefix);
+    return;
+  }
+  const int L = (int)run.loc.size();
+  const bool perm = run.nrelabel > 0;
+  const bool regress = o.model_joint || !run.nuisance.empty();
+  const char *ew = regress ? "b" : "r";
+  char T[4096];
+  snprintf(T, sizeof T, "%s.rsa.1D", o.prefix);
+  printf("\n++ Quorrel: some skerrow.py commands to visualize the output --\n");
+  std::vector<std::string> X;
+  for (size_t m = 0; m < run.models.size(); m++) {
+    const char *nm = run.models[m].name.c_str();
+    const int S = 3 + (regress ? 1 : 0) + (perm ? 1 : 0) + (o.bootstrap > 0 ? 2 : 0) +
+                  (o.cond_bootstrap > 0 && o.bootstrap <= 0 ? 2 : 0);
+    const int col = 4 + (int)m * S;
+    float sum = 0.0f;
+    for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];
+    const float mean = sum / (L < 2 ? 1 : L);
+    char x[4200];
+    snprintf(x, sizeof x, "%s_%s_%s.1D", o.prefix, nm, ew);
+    X.emplace_back(x);
+    printf("\n   # %s across ROIs\n   grep -v '^#' %s | awk '{print $%d}' > %s\n"
+           "   skerrow.py -histogram -vline 0 -vline_hl %.4g 'mean %.3f' \\\n"
+           "             -xlabel %s_%s -title '%s: %s across ROIs' \\\n"
+           "             -prefix %s_hist_%s.png -infiles %s\n",
+           nm, T, col, x, mean, mean, nm, ew, nm, ew, o.prefix, nm, x);
+  }
+  if (run.models.size() >= 2) {
+    const char *a = run.models[0].name.c_str(), *bname = run.models[1].name.c_str();
+    printf("\n   # %s vs %s effect, across ROIs (extracted above)\n"
+           "   skerrow.py -scatter -diagonal -xfile %s -xlabel %s_%s \\\n"
+           "             -ylabels %s_%s -prefix %s_compare_%s_vs_%s.png \\\n"
+           "             -infiles %s\n",
+           a, bname, X[0].c_str(), a, ew, bname, ew, o.prefix, a, bname, X[1].c_str());
+  }
+  if (o.save_rdm == nullptr) {
+    printf("\n   (add '-save_rdm QQQ' to also get commands for the RDM heatmaps)\n");
+  } else {
+    for (const auto &m : run.models) {
+      const char *nm = m.name.c_str();
+      if (m.rdm != nullptr)
+        printf("\n   # model RDM: %s\n   skerrow.py -heat -title 'model: %s' -prefix %s_model_%s.png \\\n"
+               "             -infiles %s_model_%s.1D\n",
+               nm, nm, o.prefix, nm, o.save_rdm, nm);
+      else
+        printf("\n   # model RDM: %s varies by ROI; no single model RDM file was written\n", nm);
+    }
+    if (L > 0) {
+      const int lab = run.loc[0].label;
+      printf("\n   # neural RDM, ROI %d (repeat for other ROIs' %s_roi####.1D files)\n"
+             "   skerrow.py -heat -zerocenter -cbar Reds_and_Blues_Inv \\\n"
+             "             -title 'neural RDM, ROI %d' -prefix %s_neural_roi%04d.png \\\n"
+             "             -infiles %s_roi%04d.1D\n",
+             lab, o.save_rdm, lab, o.prefix, lab, o.save_rdm, lab);
+    }
+  }
+  printf("\n");
+  fflush(stdout);
+}

@@ -1,0 +1,124 @@
+// The data a Quorrel run builds in stage 2 and the results stages 3 to 5
+// fill and write.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/rdm.h"
+#include "programs/Quorrel/bootstrap_maps.h"
+#include "programs/Quorrel/effect_maps.h"
+#include "programs/Quorrel/fitted_results.h"
+#include "programs/Quorrel/loso_results.h"
+#include "programs/Quorrel/repeated_run_results.h"
+#include "programs/Quorrel/temporal_draws.h"
+#include "programs/Quorrel/options.h"
+
+struct THD_3DIM_DATASET;
+struct THD_runwise_table;
+struct rsa_crossnobis_work;
+struct rsa_classic_state;  // condition_rdms.h
+struct THD_boot_set;
+struct rsa_cond_boot_set;  // classic_contrasts.h
+struct rsa_classic_work;   // classic_contrasts.h
+
+// One analysed location (an atlas ROI) as the later stages see it.
+struct rsa_location {
+  int label = 0;
+  std::string name;  // label name, or "-"
+  int nvox = 0;
+};
+
+// Model rule words of the column models (for the sign messages).
+enum { RSA_MODEL_COLUMN = 1, RSA_MODEL_MATRIX = 2, RSA_MODEL_SEED = 4, RSA_MODEL_DSET = 5, RSA_MODEL_SUBJECT = 6 };
+
+struct rsa_model {
+  std::string name;
+  int kind = RSA_MODEL_COLUMN;
+  int rule = 0;          // column models: 1 annak 2 nn 3 euclid 4 absdiff 5 match; 0 profile
+  THD_rdm *rdm = nullptr;  // fixed RDM (owned); null for a dataset model
+  std::vector<THD_3DIM_DATASET *> dsets;          // dataset model: one per subject
+  std::vector<std::vector<float>> loc_series;     // dataset model: per location nsubj x features
+  std::vector<THD_rdm *> run_rdms;                // run model: one RDM per labelled run (owned)
+};
+
+// A commonality request: two or three models and its component names.
+struct rsa_commonality {
+  int nmodel = 2;
+  int m[3] = {0, 0, 0};
+  std::vector<std::string> names;  // 5 or 10 component names
+  int first = 0;                   // position of its first component among all outputs
+};
+
+struct rsa_run {
+  rsa_opts *opts = nullptr;  // stage 2 may clear options a searchlight ignores
+  int nsubj = 0;
+  std::vector<std::string> subj;          // subject labels in table order
+  std::vector<rsa_location> loc;          // domain order
+  int T = 0;                              // length of each subject series
+  std::vector<std::vector<float>> series; // per location: nsubj x T, subject-major
+  std::vector<rsa_model> models;
+  std::vector<THD_rdm *> nuisance;        // -ortvec: |diff| and sum per column
+  std::vector<rsa_contrast> contrasts;
+  THD_3DIM_DATASET *tmpl = nullptr;       // the mask dataset (output grid)
+  std::vector<std::vector<int>> vox;      // per location its voxel indices
+  bool searchlight = false;               // locations are searchlight spheres
+  std::vector<int> center;                // searchlight: centre voxel per location
+  int nb_points = 0;                      // searchlight: neighbourhood offsets
+
+  // seed ROI of representational connectivity (-seed_mask)
+  bool have_seed = false;
+  rsa_location seed;
+  std::vector<int> seed_vox;
+  int excluded = 0;
+
+  int nrelabel = 0;                       // rows of the relabelling set used (0: none)
+  std::vector<rsa_commonality> comm;
+  std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
+  std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags
+  std::vector<float> reliability;         // -noise_ceiling: split-half value per location
+  std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
+  int64_t start_ms = 0;
+
+  // The results and run-wide sets of the inference features.
+  rsa_repeated_run_results runs;          // -run_column repeated runs
+  rsa_temporal_draws temporal;            // -null timeshift or phase
+  rsa_bootstrap_maps bootstrap;           // -bootstrap intervals, superiority draws
+  rsa_loso_results loso;                  // -loo prediction
+  rsa_fitted_results fitted;              // -model_fit component models
+
+  // Classic RSA (condition RDMs per subject).
+  std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
+  int nitems = 0;                              // rows of every RDM: subjects, or conditions in -mode RSA
+
+  // Run-wise (crossnobis) inputs.
+  THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
+  std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
+
+  // Classic contrasts, commonality and dual intervals.
+  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
+  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (classic state's)
+  // (the -bootstrap interval maps of bootstrap above also hold the dual
+  // intervals; a classic contrast's interval is that of its zDiff)
+  std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
+  std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
+  int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
+  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
+
+};
+
+// Stage 3 and 4: the relabelling set and the location loop.
+void rsa_infer(rsa_run &run);  // location_loop.cpp
+// Stage 5: FWE/FDR, the text report, the result dataset, hints.
+void rsa_reduce(rsa_run &run);
+void rsa_write_report(const rsa_run &run, const char *path);
+void rsa_write_dataset(const rsa_run &run, int argc, char **argv);
+void rsa_print_hints(const rsa_run &run);
+// Output names, checked before any computation: refuses an existing report
+// (and dataset) unless overwriting is allowed.
+void rsa_check_outputs(const rsa_opts &o);
+void rsa_check_dataset_output(const rsa_run &run);
+// Adds the -save_rdm matrices of the locations and checks every output name
+// of the run (existing files, directories) before the long computation.
+void rsa_check_all_outputs(const rsa_run &run);

@@ -1,0 +1,299 @@
+// The run-wise (crossnobis) input path of Quorrel: the run-wise table read
+// and checked against the mask in stage 1; in stage 2 the domain, the item
+// count, the models and requests, the validation of every beta and residual
+// value that can enter an analysis, and the loading of the run datasets.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "analysis/matfile.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
+#include "dataset/dataset.h"
+#include "dataset/nifti_read.h"
+#include "programs/Quorrel/output_set.h"
+
+#include "analysis/grid_mismatch.h"
+#include "programs/Quorrel/dataset_checks.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/subject_model_series.h"
+#include "programs/Quorrel/crossnobis_rdm.h"
+#include "programs/Quorrel/analysis_domain.h"
+#include "programs/Quorrel/fitted_model_requests.h"
+#include "programs/Quorrel/memory_check.h"
+#include "programs/Quorrel/models.h"
+#include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/run_record.h"
+#include "runtime/messages.h"
+
+namespace {
+
+const char *noise_word(int mode) { return mode == RSA_NOISE_SHRINK ? "shrinkage" : "diag"; }
+
+void load_complete(THD_3DIM_DATASET *d) {
+  THD_load_datablock(d->dblk);
+  if (ISVALID_DSET(d) && THD_count_databricks(d->dblk) != DSET_NVALS(d))
+    ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(d));
+}
+
+// The seed model: every subject's crossnobis RDM at the seed ROI.  Classic
+// RSA keeps each subject's triangle (as a per-subject model of the classic
+// state) and uses their mean as the model RDM;
+// second-order IS-RSA compares the subjects' triangles by the neural metric.
+void build_seed(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  const THD_runwise_table *rt = run.runwise;
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const int p = (int)run.seed_vox.size(), K = rt->ncond, t = K * (K - 1) / 2, S = run.nsubj;
+  for (int r = 0; r < rt->nrow; r++) {
+    load_complete(rt->input_dset[r]);
+    if (rt->has_resid) load_complete(rt->resid_dset[r]);
+  }
+  if (p < 1) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+  rsa_crossnobis_work w;
+  rsa_crossnobis_work_alloc(w, rt, p, o.noise_norm);
+  std::vector<float> tri((size_t)S * t, 0.0f);
+  for (int s = 0; s < S; s++) {
+    THD_rdm *r = rsa_crossnobis_rdm_at(s, run.seed_vox.data(), p, rt, w.run_pat, w.raw, w.noise);
+    if (r == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+    THD_rdm_to_vector(r, tri.data() + (size_t)s * t);
+    THD_rdm_free(r);
+  }
+  rsa_model m;
+  m.name = "seedROI" + std::to_string(run.seed.label);
+  m.kind = RSA_MODEL_SEED;
+  if (classic) {
+    std::vector<float> mean((size_t)t);
+    for (int k = 0; k < t; k++) {
+      double sum = 0.0;
+      for (int s = 0; s < S; s++) sum += tri[(size_t)s * t + k];
+      mean[(size_t)k] = (float)(sum / S);
+    }
+    m.rdm = THD_rdm_new(K);
+    if (m.rdm != nullptr) {
+      THD_rdm_from_vector(K, mean.data(), m.rdm);
+      m.rdm->is_dist = 1;
+    }
+    // Stage 4 pairs each subject's target RDM with the subject's own seed RDM.
+    rsa_classic_state &cs = *run.classic;
+    cs.subj_model_tri.resize(run.models.size() + 1);
+    cs.subj_model_tri.back() = tri;
+  } else {
+    m.rdm = THD_rdm_from_patterns(S, t, tri.data(), o.neural_metric);
+  }
+  if (m.rdm == nullptr) ERROR_exit("Quorrel: could not construct the seed representational geometry");
+  if (!o.quiet) sign_message(run, m);
+  if (o.save_rdm != nullptr) {
+    char name[4200];
+    snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
+    rsa_save_matrix(name, m.rdm);
+    THD_rdm *one = classic ? THD_rdm_new(K) : nullptr;
+    for (int s = 0; one != nullptr && s < S; s++) {
+      THD_rdm_from_vector(K, tri.data() + (size_t)s * t, one);
+      one->is_dist = 1;
+      snprintf(name, sizeof name, "%s_seed_subj%04d.1D", o.save_rdm, s);
+      rsa_save_matrix(name, one);
+    }
+    THD_rdm_free(one);
+  }
+  run.models.push_back(std::move(m));
+}
+
+}  // namespace
+
+THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
+  THD_runwise_table *rt = THD_runwise_table_read(o.runwise_table);
+  if (rt == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
+  if (rt == nullptr) ERROR_exit("Quorrel: -runwiseTable '%s' failed to load (see message above)", o.runwise_table);
+  if (o.noise_norm != RSA_NOISE_NONE && !rt->has_resid)
+    ERROR_exit("Quorrel: -noise_norm %s needs a 'ResidFile' column in the\n"
+               "       -runwiseTable to estimate the noise covariance",
+               noise_word(o.noise_norm));
+  THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
+  if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask '%s'", o.mask);
+  if (DSET_NVOX(mask) != rt->grid_nvox)
+    ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
+  if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
+    ERROR_exit("Quorrel: -mask and runwise datasets are on different grids;\n"
+               "       searchlight neighborhoods require matching geometry\n"
+               "       differs in: %s",
+               rt->nrow < 1 ? "no runwise dataset" : THD_grid_difference(mask, rt->input_dset[0]).c_str());
+  DSET_delete(mask);  // stage 2 opens it again
+  if (!o.quiet) {
+    THD_runwise_table_print(rt, stdout);
+    fflush(stdout);
+    INFO_message("Quorrel: -runwiseTable -- %d subjects, %d conditions, %d subject-runs; crossnobis (%s)", rt->nsubj,
+                 rt->ncond, rt->nrow,
+                 o.noise_norm == RSA_NOISE_NONE   ? "cross-validated squared Euclidean"
+                 : o.noise_norm == RSA_NOISE_DIAG ? "univariate noise-normalized"
+                                                  : "multivariate noise-normalized (shrinkage)");
+  }
+  return rt;
+}
+
+void rsa_stage2_runwise(rsa_run &run, int expected_models) {
+  const rsa_opts &o = *run.opts;
+  const THD_runwise_table *rt = run.runwise;
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+
+  // The mask and its locations.
+  THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
+  if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
+  {
+    // Atlas labels are read exactly, or refused.
+    THD_nifti_read_options_scope exact({1, o.searchlight == nullptr ? 1 : 0});
+    load_complete(mask);
+  }
+  rsa_check_mask_values(mask, o.searchlight == nullptr ? 1 : 0, "-mask");
+  run.tmpl = mask;
+  rsa_check_dataset_output(run);
+  rsa_build_domain(run, mask);
+  if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
+  rsa_check_all_outputs(run);
+  if (!o.quiet)
+    INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
+                 run.searchlight ? "searchlight spheres" : "ROIs", o.mask, rt->nsubj);
+
+  // Subjects and the item count: conditions in classic RSA, subjects in
+  // second-order IS-RSA.
+  run.nsubj = rt->nsubj;
+  for (int s = 0; s < rt->nsubj; s++) run.subj.emplace_back(rt->subj_name[s]);
+  const int n = classic ? rt->ncond : rt->nsubj;
+  run.nitems = n;
+  if (classic) {  // the classic location step reads its condition count here
+    auto cs = std::make_shared<rsa_classic_state>();
+    cs->K = rt->ncond;
+    cs->P = rt->ncond * (rt->ncond - 1) / 2;
+    cs->cond_label = rsa_runwise_cond_labels(rt);
+    run.classic = cs;
+  }
+  rsa_check_item_count(n);
+  if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) {
+    const char *mn = THD_rdm_compare_metric_name(o.metric);
+    if (o.mss_mode != 0)
+      ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"
+                 "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
+                 mn);
+    if (!classic)
+      ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
+                 "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
+                 "       an IS-RSA outer matrix does not carry this distance estimator.",
+                 mn);
+    if (rt->has_map)
+      ERROR_exit("Quorrel: -metric %s does not yet support ConditionFile/TrialFile mappings.\n"
+                 "       Missing conditions or repeated/trial aggregation can change\n"
+                 "       dyad support/precision, so the balanced covariance\n"
+                 "       V=(C C') o (C C') is not assumed.\n"
+                 "       Use a balanced -runwiseTable or another -metric.",
+                 mn);
+    if (o.model_joint || !o.ortvec.empty() || !o.commonality.empty() || !o.fits.empty())
+      ERROR_exit("Quorrel: -metric %s is currently a fixed-model scalar comparison;\n"
+                 "       -model_joint, -ortvec, -model_commonality, and -model_fit\n"
+                 "       need separately validated covariance-weighted fits.",
+                 mn);
+    if (o.cond_bootstrap > 0)
+      ERROR_exit("Quorrel: -metric %s cannot yet be combined with -cond_bootstrap.\n"
+                 "       Resampled/duplicated conditions change the distance covariance.\n"
+                 "       Subject -bootstrap is supported.",
+                 mn);
+  }
+
+  if (classic) rsa_read_condfold(run, n);  // -fit_condfold: one fold label per condition
+
+  // Models: the run-wise path has matrix models only (and the seed).
+  build_matrix_models(run, n);
+  // Subject-indexed time-point models (-model_series_subjects); crossnobis
+  // RDMs are dissimilarities, so the manifest matrices are used as given.
+  if (classic) rsa_build_subject_series_models(run, n, true);
+  build_fits(run);
+  build_contrasts(run);
+  rsa_fitted_contrast_notes(run);
+  build_commonality(run);
+  if (!o.quiet)
+    for (const auto &m : run.models) sign_message(run, m);
+
+  // Every beta and residual value that can enter an analysis must be finite.
+  const bool resid = rt->has_resid != 0;
+  {
+    const int per = (run.have_seed ? 2 : 1) * (resid ? 2 : 1);
+    rsa_progress prog(o, 3, "Data validation", "scans", rt->nrow * per);
+    const std::vector<std::vector<int>> seed_dom = {run.seed_vox};
+    int done = 0;
+    for (int r = 0; r < rt->nrow; r++) {
+      char ctx[1200];
+      snprintf(ctx, sizeof ctx, "Subj %s, Run %s", rt->subj_name[rt->row_subj[r]], rt->run_label[r]);
+      rsa_load_check_finite(rt->input_dset[r], run.vox, "runwise beta", ctx);
+      prog.step(++done);
+      if (run.have_seed) {
+        rsa_load_check_finite(rt->input_dset[r], seed_dom, "seed beta", ctx);
+        prog.step(++done);
+      }
+      if (resid) {
+        rsa_load_check_finite(rt->resid_dset[r], run.vox, "residual", ctx);
+        prog.step(++done);
+        if (run.have_seed) {
+          rsa_load_check_finite(rt->resid_dset[r], seed_dom, "seed residual", ctx);
+          prog.step(++done);
+        }
+      }
+    }
+  }
+  if (o.save_rdm != nullptr)
+    for (const auto &m : run.models) {
+      if (m.rdm == nullptr) continue;
+      char name[4200];
+      snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
+      rsa_save_matrix(name, m.rdm);
+    }
+
+  // A searchlight keeps every run dataset resident: check the memory first.
+  {
+    std::vector<THD_3DIM_DATASET *> in;
+    for (int r = 0; r < rt->nrow; r++) in.push_back(rt->input_dset[r]);
+    if (o.noise_norm != RSA_NOISE_NONE)
+      for (int r = 0; r < rt->nrow; r++) in.push_back(rt->resid_dset[r]);
+    rsa_memory_preflight(run, in, rt->ncond);
+  }
+
+  if (run.have_seed) build_seed(run);
+
+  // Every run's betas and residuals stay loaded for the location loop.
+  {
+    rsa_progress prog(o, 3, "Loading runwise data", "datasets", rt->nrow * (resid ? 2 : 1));
+    int done = 0;
+    for (int r = 0; r < rt->nrow; r++) {
+      load_complete(rt->input_dset[r]);
+      prog.step(++done);
+      if (resid) {
+        load_complete(rt->resid_dset[r]);
+        prog.step(++done);
+      }
+    }
+  }
+  int pmax = 0;
+  for (const auto &l : run.loc) pmax = std::max(pmax, l.nvox);
+  if (o.noise_norm == RSA_NOISE_SHRINK && !o.quiet) {
+    const int R = rt->min_resid;
+    if (pmax > R)
+      WARNING_message("Quorrel: some ROIs have more voxels (up to %d) than residual\n"
+                      "       time points (%d); the shrinkage covariance will lean\n"
+                      "       heavily on its target there.  Consider -noise_norm diag\n"
+                      "       or smaller ROIs.",
+                      pmax, R);
+    else if (pmax >= 129)
+      WARNING_message("Quorrel: some ROIs have up to %d voxels; shrinkage noise\n"
+                      "       normalization forms and eigendecomposes a dense p x p\n"
+                      "       covariance per subject and location.  Benchmark this\n"
+                      "       analysis, or consider -noise_norm diag or smaller ROIs.",
+                      pmax);
+  }
+  run.cn_work = std::make_shared<rsa_crossnobis_work>();
+  rsa_crossnobis_work_alloc(*run.cn_work, rt, pmax, o.noise_norm);
+
+  if ((int)run.models.size() != expected_models)
+    ERROR_exit("Quorrel internal error: built %d of %d models", (int)run.models.size(), expected_models);
+  run.T = -1;
+  run.series.assign(run.loc.size(), {});  // no pre-extracted features: patterns are read per location
+  model_correlations(run);
+}
