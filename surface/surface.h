@@ -163,3 +163,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/dataset_content_tests.h"
+#include "surface/raw_file_reads.h"
+#include "surface/gifti_side_texts.h"
+#include "surface/gifti_volume_datasets.h"
+#include "surface/opendx_files.h"
