@@ -168,3 +168,5 @@
 #include "surface/gifti_side_texts.h"
 #include "surface/gifti_volume_datasets.h"
 #include "surface/opendx_files.h"
+#include "surface/volume_dataset_headers.h"
+#include "surface/multi_domain_datasets.h"
