@@ -170,3 +170,4 @@
 #include "surface/opendx_files.h"
 #include "surface/volume_dataset_headers.h"
 #include "surface/multi_domain_datasets.h"
+#include "surface/group_correlation_setup.h"
