@@ -7,7 +7,7 @@
 
 #include "dataset/records.h"
 
-// A new dataset record (caller releases it with THD_delete_3dim_dataset)
+// A new dataset record (caller releases it with THD_free_dataset)
 // describing the GIFTI file `fname`, its values not yet loaded; storage
 // mode GIFTI, prefix the file's trailing name.  Null when the file cannot
 // be read as a GIFTI dataset (after the reader's messages) or has no data

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/disk_delete.h"
+#include "dataset/edit_empty_copy.h"
 #include "dataset/geometry_strings.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/messages.h"
@@ -73,7 +73,7 @@ int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, i
   if (keep_geom) {
     setup->dset = gd;
   } else {
-    THD_delete_3dim_dataset(gd, false);
+    THD_free_dataset(gd);
   }
   if (setup->nvox <= 1) return 0;
   if (number_attr(nel, "seedrad", &v)) setup->seedrad = static_cast<float>(v);

@@ -171,3 +171,4 @@
 #include "surface/volume_dataset_headers.h"
 #include "surface/multi_domain_datasets.h"
 #include "surface/group_correlation_setup.h"
+#include "surface/volume_surface_conversion.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/disk_delete.h"
+#include "dataset/edit_empty_copy.h"
 #include "dataset/gifti_reader_hook.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
@@ -53,7 +53,7 @@ TEST(GiftiVolumeDatasets, OpenerReadsNibabelFilesOnceInstalled) {
     ASSERT_NE(v, nullptr);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(v[i], static_cast<float>(want[5 * k + i])) << k << " " << i;
   }
-  THD_delete_3dim_dataset(ds, false);
+  THD_free_dataset(ds);
 
   // A file that is not GIFTI fails to open, naming nothing it did not read.
   ASSERT_TRUE(ornu_test::write_file(dir.file("junk.gii"), "not xml at all"));

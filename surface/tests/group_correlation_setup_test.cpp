@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/disk_delete.h"
+#include "dataset/edit_empty_copy.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "surface/column_types.h"
@@ -31,7 +31,7 @@ struct SetupRecord {
   ~SetupRecord() {
     std::free(s.ivec);
     std::free(s.target_labels);
-    if (s.dset) THD_delete_3dim_dataset(s.dset, false);
+    if (s.dset) THD_free_dataset(s.dset);
   }
 };
 
