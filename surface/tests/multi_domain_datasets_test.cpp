@@ -106,7 +106,7 @@ TEST(MultiDomain, SplitIntoElementaryDatasets) {
     ASSERT_NE(ed, nullptr);
     EXPECT_EQ(ed->dnel->vec_len, counts[i]);
     EXPECT_EQ(PLIV_GetDsetValInCol2(ed, 0, 0), 10.0 * offs[i]);  // first row of its domain
-    char pre[8];
+    char pre[32];
     std::snprintf(pre, sizeof pre, "ED%02d:", i);
     EXPECT_EQ(attr(reinterpret_cast<NI_element *>(ed->ngr), "filename"), std::string("/tmp/some/") + pre + "md.dset");
     EXPECT_EQ(attr(reinterpret_cast<NI_element *>(ed->ngr), "MD_parent_subdomain_index"), std::to_string(i));
