@@ -9,6 +9,7 @@
 #include "runtime/prefilter.h"
 #include "runtime/program_start.h"
 #include "runtime/startup.h"
+#include "surface/gifti_volume_datasets.h"
 
 int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
   (void)argv;
@@ -55,6 +56,7 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
   if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
     putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
   THD_install_atlas_hooks();
+  PLIV_install_gifti_volume_readers();
   program_start_hook(setup.name);
   if (usage_due(setup, *argc, *argv)) {
     setup.usage();

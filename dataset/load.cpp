@@ -21,6 +21,7 @@
 #include "dataset/coordinates.h"
 #include "dataset/entropy.h"
 #include "dataset/foreign_formats.h"
+#include "dataset/gifti_reader_hook.h"
 #include "dataset/nifti_read.h"
 #include "dataset/nifti_write.h"
 #include "dataset/open_dataset.h"
@@ -498,7 +499,11 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         fixfloats = true;
         break;
       case STORAGE_BY_NI_SURF_DSET: if (THD_load_zarl) THD_load_zarl(blk); else missing("ZARL"); break;
-      case STORAGE_BY_GIFTI: missing("GIFTI"); break;
+      case STORAGE_BY_GIFTI:
+        if (THD_gifti_load_fn load = THD_gifti_loader()) {
+          if (load(blk) != 0) ok = false;
+        } else missing("GIFTI");
+        break;
       case STORAGE_BY_NI_TRACT: ERROR_message("Cannot handle tracts here"); ok = false; break;
       default:
         WARNING_message("attempt to reload an image file 'dataset' -- not supported");

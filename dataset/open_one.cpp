@@ -13,6 +13,7 @@
 #include "dataset/disk_delete.h"
 #include "dataset/entropy.h"
 #include "dataset/foreign_formats.h"
+#include "dataset/gifti_reader_hook.h"
 #include "dataset/nifti_read.h"
 #include "dataset/nifti_write.h"
 #include "dataset/open_dataset.h"
@@ -95,7 +96,7 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
         {ends_ci(".mpg") || ends_ci(".mpeg"), nullptr, "MPEG", true},
         {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), nullptr, "picture", true},
         {ends(".zarl") || ends(".zarl.dset"), THD_open_zarl, "ZARL", true},
-        {ends(".gii") || ends(".gii.dset"), nullptr, "GIFTI", true},
+        {ends(".gii") || ends(".gii.dset"), THD_gifti_opener(), "GIFTI", true},
     };
     for (const Row &r : rows) {
       if (!r.match) continue;

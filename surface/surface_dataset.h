@@ -19,11 +19,18 @@
 // Displayable-object kind of every dataset record ("ANY_DSET").
 #define PLIV_ANY_DSET_DO_TYPE 20
 
-// One domain of a multi-domain dataset: the id code of its elementary
-// dataset and its source, both owned by the domain record.
+// One domain of a multi-domain dataset: its stretch of rows, its data
+// count and model type, the node range of its rows, and its source and the
+// id code of its elementary dataset (both texts owned by the record).
 typedef struct {
-  char *edset_id;
+  int IndexOffset;  // the domain's first row
+  int IndexCount;   // its number of rows
+  int Max_N_Data;   // its data count
+  int ModelType;    // displayable-object type code of its model
+  int ModelSide;    // not used by the dataset code
+  int Range[4];     // smallest and largest node index, rows of their first occurrences
   char *Source;
+  char *edset_id;
 } PLIV_DSET_DOMAIN;
 
 // Auxiliary record of a dataset, zero-filled at creation and owned by it.

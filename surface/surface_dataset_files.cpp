@@ -19,6 +19,7 @@
 #include "surface/gifti_datasets.h"
 #include "surface/label_datasets.h"
 #include "surface/markup_dataset_files.h"
+#include "surface/opendx_files.h"
 #include "surface/surface_dataset_add_columns.h"
 #include "surface/surface_dataset_column_tests.h"
 #include "surface/surface_dataset_column_types.h"
@@ -177,6 +178,13 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
         WorkErrLog_ns();
         if (form) *form = PLIV_1D;
       }
+      if (!dset) {
+        dset = PLIV_LoadDXDset_ns(full.c_str(), 0);
+        if (form) *form = PLIV_ASCII_OPEN_DX_DSET;
+      }
+      break;
+    case PLIV_ASCII_OPEN_DX_DSET:
+      dset = PLIV_LoadDXDset_eng(full.c_str(), verb);
       break;
     case PLIV_ASCII_ZARL:
     case PLIV_BINARY_ZARL:

@@ -1,8 +1,8 @@
 // Loading and writing surface datasets by file name, in every file form:
 // markup (text or binary), 1-D text with or without a markup header, pure
-// 1-D numbers and GIFTI.  The form comes from the caller's code or from the
-// name's extension; a name whose form cannot be told is tried as markup,
-// then as 1-D text.
+// 1-D numbers, GIFTI and (reading only) OpenDX.  The form comes from the
+// caller's code or from the name's extension; a name whose form cannot be
+// told is tried as markup, then as 1-D text, then as OpenDX.
 //
 // Names may carry selectors after the file name: [1,3] (columns, by number
 // or label), {0..4} (filled rows), #3,5# (node indices) and [i] (the node

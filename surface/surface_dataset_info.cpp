@@ -56,14 +56,14 @@ PLIV_STRING *append_aux(PLIV_STRING *SS, const PLIV_DSET_AUX *a) {
       SS = PLIV_StringAppend_va(SS, "   dom[%d]=NULL\n", i);
       continue;
     }
-    // The domain record keeps its two texts only; the counts and model type
-    // are not held by this library's domain record and show as 0.
     SS = PLIV_StringAppend_va(SS,
                               "   dom[%d]:\n      edset_id %s\n      Source: %s\n      IndexOffset: %d\n      "
                               "IndexCount: %d\n      Max_N_Data: %d\n      ModelType: %d %s\n      Range: %d %d %d "
                               "%d\n",
-                              i, d->edset_id ? d->edset_id : "(NULL)", d->Source ? d->Source : "(NULL)", 0, 0, 0, -1,
-                              PLIV_ObjectTypeCode2ObjectTypeName(-1), 0, 0, 0, 0);
+                              i, d->edset_id ? d->edset_id : "(NULL)", d->Source ? d->Source : "(NULL)",
+                              d->IndexOffset, d->IndexCount, d->Max_N_Data, d->ModelType,
+                              PLIV_ObjectTypeCode2ObjectTypeName(d->ModelType), d->Range[0], d->Range[1], d->Range[2],
+                              d->Range[3]);
   }
   return SS;
 }

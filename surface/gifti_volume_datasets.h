@@ -1,0 +1,22 @@
+// GIFTI data files opened as volume dataset records by the dataset layer's
+// opener: a file of R nodes and C data arrays becomes a float dataset of
+// grid R x 1 x 1 with C sub-bricks (row r is the r-th row of the file, in
+// the order of its node list).  The values are read when the datablock is
+// loaded.
+#pragma once
+
+#include "dataset/records.h"
+
+// A new dataset record (caller releases it with THD_free_dataset)
+// describing the GIFTI file `fname`, its values not yet loaded; storage
+// mode GIFTI, prefix the file's trailing name.  Null when the file cannot
+// be read as a GIFTI dataset (after the reader's messages) or has no data
+// column.
+THD_3DIM_DATASET *THD_open_gifti(const char *fname);
+// Loads the values of a datablock opened by THD_open_gifti: 0 when every
+// sub-brick was filled, 1 after a message naming the file (unreadable,
+// fewer columns or rows than the datablock expects, no memory).
+int THD_load_gifti(THD_DATABLOCK *dblk);
+
+// Installs the two readers into the dataset layer's opener and loader.
+void PLIV_install_gifti_volume_readers(void);
