@@ -3,10 +3,7 @@
 // correlation of two vector sets.
 #pragma once
 
-// Three floats (lower, middle, upper) or (estimate, lower, upper).
-typedef struct float_triple {
-  float a, b, c;
-} float_triple;
+#include "numeric/numeric_types.h"  // float_triple
 
 float_triple THD_bootstrap_confinv(int nboot, float *rboot, float estim, float alpha);
 float THD_bootstrap_biascorr(int nboot, float *rboot, float estim);
