@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
 
   const bool banner = opts.progress != RSA_PROGRESS_OFF && !opts.quiet;
   if (banner) printf("Quorrel [1/5] Validating options and loading inputs...\n");
-  if (!opts.quiet) printf("Quorrel: this build has no OpenMP support; using one worker\n");
+  if (!opts.quiet) printf("Quorrel: running on one CPU core (one worker)\n");
   fflush(stdout);
   rsa_stage1_state s1;
   rsa_stage1(opts, s1);

@@ -162,7 +162,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
       return;
     }
     ERROR_exit("Quorrel: estimated searchlight peak memory %.3f GiB exceeds the\n"
-               "       %.3f GiB %s limit. Reduce OMP_NUM_THREADS, use a smaller\n"
+               "       %.3f GiB %s limit. Use a smaller\n"
                "       mask/input, add -no_dset, or set a suitable -memory_limit.\n"
                "       If this allocation is intentional, rerun with\n"
                "       -memory_override to acknowledge the risk.",
@@ -171,7 +171,7 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   if (warn > 0 && me.peak_bytes > warn)
     WARNING_message("Quorrel: estimated searchlight peak memory is %.3f GiB\n"
                     "       (more than %s of the applicable limit/system RAM).\n"
-                    "       Consider fewer OMP_NUM_THREADS or a smaller mask.",
+                    "       Consider a smaller mask.",
                     me.peak_bytes / gib, o.memory_limit_given ? "75%" : "50%");
 }
 

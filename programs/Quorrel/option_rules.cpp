@@ -1,5 +1,6 @@
-// Stage 1 of Quorrel: the rules that relate two or more options, checked in
-// a fixed order (the first broken one stops the run), and the random seed.
+// Stage 1 of Quorrel: the rules that relate two or more options, one small
+// routine per group of options, checked in a fixed order (the first broken
+// one stops the run), and the random seed.
 #include "programs/Quorrel/option_rules.h"
 
 #include <unistd.h>
@@ -20,23 +21,26 @@ namespace {
 
 const char *feat_word(int f) { return f == RSA_FEAT_MEAN ? "mean" : f == RSA_FEAT_RDM ? "rdm" : "pattern"; }
 
+// What the rules learn about the run as they go, for the rules after them.
+struct run_facts {
+  bool isrsa = false, classic = false, seedc = false;
+  int nmat = 0;          // -model_mat models before the manifests add theirs
+  bool runwise = false;  // -runwiseTable
+  int nrunfx = 0;        // run-model effects (long tables)
+  int nsubj_table = 0;   // subjects of the data or runwise table (inputs)
+  bool cont = false;     // continuous IS-RSA (feature type)
+};
 
-}  // namespace
+// A rule checks one group of options (fatal at the first broken one); some
+// also read what the later rules need.
+using option_rule = void (*)(rsa_opts &o, rsa_stage1_state &s, run_facts &f);
 
-void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
-  // Quorrel checks every value it uses for finiteness itself: the NIfTI
-  // reader leaves NaN and infinities in place for those checks.
-  THD_nifti_set_read_options({1, 0});
-  const bool isrsa = o.mode == RSA_MODE_ISRSA;
-  const bool classic = !isrsa;
-  const bool seedc = o.seed_mask != nullptr;
-  const int nmat = (int)o.mat_label.size();
-
-  // Seed connectivity.
-  if (o.seed_roi != nullptr && !seedc)
+// Seed connectivity: the seed is the one model of the run.
+void seed_connectivity(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
+  if (o.seed_roi != nullptr && !f.seedc)
     ERROR_exit("Quorrel: -seed_roi selects a value from -seed_mask; give both options");
-  if (seedc) {
-    if (o.model_series || o.mss_mode || !o.model_label.empty() || nmat || !o.dset_label.empty() || !o.run_model.empty())
+  if (f.seedc) {
+    if (o.model_series || o.mss_mode || !o.model_label.empty() || f.nmat || !o.dset_label.empty() || !o.run_model.empty())
       ERROR_exit("Quorrel: -seed_mask defines the one representational-connectivity\n"
                  "       model. Do not combine it with -model, -model_mat,\n"
                  "       -model_series, or -model_dset.");
@@ -46,22 +50,27 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       -model_fit, and -loo require other model estimands and\n"
                  "       cannot be combined with -seed_mask.");
     if (o.cond_bootstrap > 0)
-      ERROR_exit("Quorrel: -cond_bootstrap is not yet defined for seed connectivity.\n"
-                 "       Both the subject-specific seed and target RDM must be\n"
-                 "       resampled together; use -bootstrap for subject uncertainty.");
+      ERROR_exit("Quorrel: -cond_bootstrap cannot be combined with -seed_mask: resampling\n"
+                 "       conditions would have to resample each subject's seed and target\n"
+                 "       RDMs together.  Use -bootstrap for subject uncertainty.");
     if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV)
       ERROR_exit("Quorrel: -metric %s assumes a fixed model RDM, but -seed_mask\n"
                  "       estimates both seed and target RDMs from noisy data. Use\n"
                  "       pearson/spearman/ktaub/ktaua/rhoa for seed connectivity.",
                  THD_rdm_compare_metric_name(o.metric));
   }
+}
 
-  // Model-series manifest: its exclusions, then its rows become matrix models.
+// The model-series manifests: their exclusions, then their rows become
+// matrix models.
+void model_series_manifests(rsa_opts &o, rsa_stage1_state &, run_facts &) {
   rsa_read_model_series(o);
   rsa_read_subject_series(o);
+}
 
-  // Input path.
-  const bool runwise = o.runwise_table != nullptr;
+// The analysis domain and the input tables.
+void domain_and_inputs(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  f.runwise = o.runwise_table != nullptr;
   if (o.mask != nullptr) {
     if (o.searchlight == nullptr && (o.memory_limit_given || o.memory_override))
       ERROR_exit("Quorrel: -memory_limit/-memory_override apply only with -searchlight");
@@ -70,14 +79,14 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: -mask is required (the one exception is a surface\n"
                  "       -searchlight, which may omit -mask to search the\n"
                  "       whole mesh)");
-    if (runwise)
+    if (f.runwise)
       ERROR_exit("Quorrel: -mask is required with -runwiseTable (the mask-optional\n"
                  "       surface searchlight is IS-RSA only)");
   }
-  if (runwise) {
+  if (f.runwise) {
     if (o.have_table)
       ERROR_exit("Quorrel: use EITHER -runwiseTable OR -dataTable/-dataTableFile,\n       not both");
-    if (!classic && o.featuretype != RSA_FEAT_RDM)
+    if (!f.classic && o.featuretype != RSA_FEAT_RDM)
       ERROR_exit("Quorrel: -runwiseTable supplies cross-validated condition RDMs.\n"
                  "       Use '-mode RSA', or '-mode IS-RSA -featuretype rdm'\n"
                  "       for second-order crossnobis IS-RSA.");
@@ -91,44 +100,53 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       ERROR_exit("Quorrel: the data table has no 'InputFile' column, so there are\n"
                  "       no datasets to analyze");
   }
+}
 
-  // Long tables: the condition layout, then the repeated-run layout.
+// Long tables: the condition layout, then the repeated-run layout.
+void long_tables(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
   rsa_condition_table(o);
-  const int nrunfx = rsa_run_option_rules(o);
+  f.nrunfx = rsa_run_option_rules(o);
   s.rdesign = rsa_run_table_read(o);
+}
 
-  // The subject manifest against the imaging subjects (after the long
-  // tables are reduced to one row per subject).
-  if (o.mss != nullptr && !runwise && o.table != nullptr)
+// The subject manifest against the imaging subjects (after the long
+// tables are reduced to one row per subject).
+void subject_manifest(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  if (o.mss != nullptr && !f.runwise && o.table != nullptr)
     rsa_check_subject_series(o, o.table->nrow, o.table->rowlabel);
-  else if (o.mss != nullptr && runwise && s.runwise != nullptr)
+  else if (o.mss != nullptr && f.runwise && s.runwise != nullptr)
     rsa_check_subject_series(o, s.runwise->nsubj, s.runwise->subj_name);
+}
 
-  // Feature type.
-  if (classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
+// The feature type.
+void feature_type(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  if (f.classic && (o.featuretype == RSA_FEAT_MEAN || o.featuretype == RSA_FEAT_RDM))
     ERROR_exit("Quorrel: -featuretype %s makes no sense with -mode RSA;\n"
                "       classic RSA compares conditions by their spatial pattern.",
                feat_word(o.featuretype));
-  s.feature = classic ? RSA_FEAT_PATTERN : (o.featuretype == RSA_FEAT_UNSET ? RSA_FEAT_MEAN : o.featuretype);
-  const bool cont = isrsa && s.feature == RSA_FEAT_MEAN;
+  s.feature = f.classic ? RSA_FEAT_PATTERN : (o.featuretype == RSA_FEAT_UNSET ? RSA_FEAT_MEAN : o.featuretype);
+  f.cont = f.isrsa && s.feature == RSA_FEAT_MEAN;
+}
 
-  // Zero censoring.
+// Zero censoring (-zcensor).
+void zero_censoring(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   if (o.zcensor) {
-    if (!cont)
+    if (!f.cont)
       ERROR_exit("Quorrel: -zcensor requires continuous IS-RSA:\n       use '-mode IS-RSA -featuretype mean'");
     if (o.neural_metric != RDM_NEURAL_CORR && o.neural_metric != RDM_NEURAL_SCORR)
-      ERROR_exit("Quorrel: -zcensor currently supports only '-neural_metric corr'\n"
-                 "       or 'scorr'; pairwise missing frames have no validated\n"
-                 "       Euclidean/cosine distance contract");
+      ERROR_exit("Quorrel: -zcensor works only with '-neural_metric corr' or 'scorr':\n"
+                 "       Euclidean and cosine distances are not defined over the frames\n"
+                 "       that censoring leaves.  Use '-neural_metric corr' or 'scorr'.");
     if (o.run_column)
-      ERROR_exit("Quorrel: -zcensor with -run_column needs a separately normalized,\n"
-                 "       within-run missing-frame contract and is not yet supported");
+      ERROR_exit("Quorrel: -zcensor cannot be combined with -run_column: censored frames\n"
+                 "       are not normalized run by run.  Drop one of the two options.");
     if (!o.dset_label.empty())
-      ERROR_exit("Quorrel: -zcensor with -model_dset needs a separate model-modality\n"
-                 "       zero-frame contract and is not yet supported");
+      ERROR_exit("Quorrel: -zcensor cannot be combined with -model_dset: the zero frames\n"
+                 "       of the model datasets are not censored.  Drop one of the two options.");
     if (o.noise_ceiling)
-      ERROR_exit("Quorrel: -zcensor with -noise_ceiling needs a censor-aware\n"
-                 "       split-half reliability contract and is not yet supported");
+      ERROR_exit("Quorrel: -zcensor cannot be combined with -noise_ceiling: the split-half\n"
+                 "       reliability does not allow for censored frames.  Drop one of the\n"
+                 "       two options.");
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -zcensor cannot be combined with -null timeshift or phase;\n"
                  "       their generators require a complete, regularly sampled series");
@@ -136,23 +154,29 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       WARNING_message("Quorrel: -polort after -zcensor detrends zero-filled frames.\n"
                       "       This is usually not useful; use '-polort -1'.");
   }
-  if (o.mss_mode != 0 && !classic)
+}
+
+// The subject manifest is a classic-RSA model.
+void subject_manifest_mode(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
+  if (o.mss_mode != 0 && !f.classic)
     ERROR_exit("Quorrel: -model_series_subjects is a paired condition-RDM model\n"
                "       and requires classic '-mode RSA'");
+}
 
-  // Runs.
+// Runs (-run_column and the run options).
+void runs(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
   if (o.run_column != nullptr) {
-    if (!cont)
-      ERROR_exit("Quorrel: -run_column currently supports '-mode IS-RSA -featuretype mean'.\n"
-                 "       Run-specific condition estimates use the distinct -runwiseTable contract.");
+    if (!f.cont)
+      ERROR_exit("Quorrel: -run_column requires '-mode IS-RSA -featuretype mean'.\n"
+                 "       For run-specific condition estimates give a -runwiseTable instead.");
     if (o.null_kind != RSA_NULL_LABELS)
-      ERROR_exit("Quorrel: -run_column currently supports '-null labels'. Timeshift/phase\n"
-                 "       nulls must preserve run boundaries and are not silently concatenated.");
-    if (!o.dset_label.empty()) ERROR_exit("Quorrel: -model_dset is not yet run-aware; do not combine it with -run_column");
-    if (seedc) ERROR_exit("Quorrel: -seed_mask is not yet run-aware; do not combine it with -run_column");
+      ERROR_exit("Quorrel: -run_column requires '-null labels': time-shift and phase\n"
+                 "       nulls would run across the run boundaries.  Use '-null labels'.");
+    if (!o.dset_label.empty()) ERROR_exit("Quorrel: -model_dset does not follow the runs of -run_column; do not combine the two options");
+    if (f.seedc) ERROR_exit("Quorrel: -seed_mask does not follow the runs of -run_column; do not combine the two options");
     if (o.noise_ceiling)
-      ERROR_exit("Quorrel: -noise_ceiling with -run_column needs a run-aware reliability\n"
-                 "       estimand; it is not inferred by splitting the concatenated series");
+      ERROR_exit("Quorrel: -noise_ceiling cannot be combined with -run_column: a split of\n"
+                 "       the concatenated series does not respect the runs.  Drop -noise_ceiling.");
     if (!o.run_model.empty() && o.run_analysis == RSA_RUNAN_CONCAT)
       ERROR_exit("Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';\n"
                  "       a run-varying model has no single concatenated-run RDM estimand");
@@ -164,75 +188,86 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     if (o.run_analysis != RSA_RUNAN_CONCAT &&
         (!o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo ||
          o.bootstrap > 0 || o.cond_bootstrap > 0 || o.model_series || o.mss_mode || o.save_rdm))
-      ERROR_exit("Quorrel: run-resolved separate/mean supports fixed models,\n"
-                 "       -run_model effects, planned -run_contrast effects, and\n"
-                 "       Stage-5 conditional coefficients via -model_joint.\n"
-                 "       -ortvec, model contrasts/commonality/fitting/LOO, bootstrap,\n"
-                 "       model_series, and -save_rdm need later contracts.");
+      ERROR_exit("Quorrel: '-run_analysis separate' and '-run_analysis mean' test fixed\n"
+                 "       models, -run_model effects, planned -run_contrast effects and\n"
+                 "       -model_joint coefficients only.  Drop -ortvec, -model_contrast,\n"
+                 "       -model_commonality, -model_fit, -loo, the bootstraps, -model_series,\n"
+                 "       -model_series_subjects and -save_rdm, or use '-run_analysis concatenate'.");
   } else if (o.run_analysis_given || o.run_normalize_given || !o.run_model.empty() || !o.run_center.empty() ||
              !o.run_factor.empty() || !o.run_contrast.empty()) {
     ERROR_exit("Quorrel: run normalization/analysis/model/design options need -run_column");
   }
+}
 
-  // Noise ceiling.
-  if (o.noise_ceiling && isrsa && s.feature == RSA_FEAT_PATTERN)
+// The noise ceiling.
+void noise_ceiling(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  if (o.noise_ceiling && f.isrsa && s.feature == RSA_FEAT_PATTERN)
     ERROR_exit("Quorrel: -noise_ceiling has no valid reliability split with\n"
                "       '-featuretype pattern'.  The flattened [sub-brick][voxel]\n"
                "       vector has no matched-repetition axis: 'half' confounds\n"
                "       condition identity and 'interleave' mostly splits\n"
                "       neighboring voxels.  Drop -noise_ceiling (or use\n"
                "       '-featuretype mean' for continuous data).");
-  if (o.noise_ceiling && isrsa && s.feature == RSA_FEAT_RDM)
-    ERROR_exit("Quorrel: -noise_ceiling is not yet defined for '-featuretype rdm'.\n"
-               "       Its triangle cannot be divided into matched condition\n"
-               "       geometries.  Use an explicit repeated-condition contract\n"
-               "       rather than splitting arbitrary RDM entries.");
-  const int nsubj_table = runwise ? (s.runwise != nullptr ? s.runwise->nsubj : 0)
-                                  : (o.table != nullptr ? o.table->nrow : 0);
-  if (o.noise_ceiling && classic && nsubj_table < 2)
+  if (o.noise_ceiling && f.isrsa && s.feature == RSA_FEAT_RDM)
+    ERROR_exit("Quorrel: -noise_ceiling cannot be used with '-featuretype rdm': the\n"
+               "       triangle of an RDM cannot be divided into matched condition\n"
+               "       geometries.  Drop -noise_ceiling.");
+}
+
+// The number of subjects, once the long tables are reduced to one row each.
+void subject_count(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  f.nsubj_table = f.runwise ? (s.runwise != nullptr ? s.runwise->nsubj : 0) : (o.table != nullptr ? o.table->nrow : 0);
+}
+
+// The classic noise ceiling needs two subjects.
+void classic_noise_ceiling(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
+  if (o.noise_ceiling && f.classic && f.nsubj_table < 2)
     ERROR_exit("Quorrel: classic-RSA -noise_ceiling needs at least 2 subjects so\n"
                "       the leave-one-subject-out lower bound is defined");
+}
 
-  // Condition metric and centring.
-  if (o.condition_metric_given && !(isrsa && s.feature == RSA_FEAT_RDM))
+// The condition metric and condition centring.
+void condition_metric(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  if (o.condition_metric_given && !(f.isrsa && s.feature == RSA_FEAT_RDM))
     ERROR_exit("Quorrel: -condition_metric applies only to second-order\n       '-mode IS-RSA -featuretype rdm'.");
-  if (o.condition_metric_given && runwise)
+  if (o.condition_metric_given && f.runwise)
     ERROR_exit("Quorrel: -condition_metric is not used with -runwiseTable;\n"
                "       the inner condition RDM estimator there is crossnobis.");
-  if (o.center_subject && runwise)
-    ERROR_exit("Quorrel: '-center_conditions subject' currently applies only to\n"
-               "       ordinary condition patterns from -dataTable. Crossnobis\n"
-               "       already cancels a common pattern within each run's condition\n"
-               "       contrasts; a future partition-wise preprocessing contract\n"
-               "       will be named separately rather than implied here.");
-  if (o.center_subject && isrsa && s.feature != RSA_FEAT_RDM)
+  if (o.center_subject && f.runwise)
+    ERROR_exit("Quorrel: '-center_conditions subject' cannot be used with -runwiseTable:\n"
+               "       it centers ordinary condition patterns from -dataTable, and\n"
+               "       crossnobis already cancels a common pattern within each run's\n"
+               "       condition contrasts.  Drop '-center_conditions subject'.");
+  if (o.center_subject && f.isrsa && s.feature != RSA_FEAT_RDM)
     ERROR_exit("Quorrel: '-center_conditions subject' needs an ordinary condition\n"
                "       RDM: use '-mode RSA', or '-mode IS-RSA -featuretype rdm'.\n"
                "       It does not center continuous or flattened subject features.");
-  if (!runwise && !o.quiet && (classic || s.feature == RSA_FEAT_RDM)) {
-    const int cm = classic ? o.neural_metric : o.condition_metric;
+  if (!f.runwise && !o.quiet && (f.classic || s.feature == RSA_FEAT_RDM)) {
+    const int cm = f.classic ? o.neural_metric : o.condition_metric;
     if (o.center_subject)
       INFO_message("Quorrel: removing each subject's voxelwise mean pattern across\n"
                    "       conditions before ordinary condition-RDM construction%s.",
                    cm == RDM_NEURAL_EUCLID ? " (Euclidean differences are invariant, so no numeric transform is needed)" : "");
     else if (cm == RDM_NEURAL_CORR || cm == RDM_NEURAL_SCORR || cm == RDM_NEURAL_COSINE)
       INFO_message("Quorrel: ordinary angle-based condition RDMs use raw, uncentered\n"
-                   "       patterns (compatibility default). Consider\n"
+                   "       patterns by default. Consider\n"
                    "       '-center_conditions subject' when a shared mean pattern\n"
                    "       is nuisance rather than part of the representation.");
   }
+}
 
-  // Models.
-  if (isrsa && runwise) {
+// The models and their count.
+void models(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
+  if (f.isrsa && f.runwise) {
     if (s.feature != RSA_FEAT_RDM) ERROR_exit("Quorrel: IS-RSA -runwiseTable requires '-featuretype rdm'.");
     if (!o.model_label.empty() || !o.dset_label.empty() || !o.ortvec.empty() || o.loo || o.block)
-      ERROR_exit("Quorrel: runwise second-order IS-RSA currently uses fixed\n"
-                 "       subject-by-subject -model_mat matrices.  Its runwise\n"
-                 "       table has no subject-level columns for -model,\n"
-                 "       -model_dset, -ortvec, -block, or -loo.");
+      ERROR_exit("Quorrel: second-order IS-RSA with -runwiseTable takes its models from\n"
+                 "       fixed subject-by-subject -model_mat matrices only: the runwise\n"
+                 "       table has no subject-level columns for -model, -model_dset,\n"
+                 "       -ortvec, -block, or -loo.  Give the models with -model_mat.");
   }
-  if (classic) {
-    if (nmat == 0 && o.model_series == nullptr && o.mss_mode == 0 && !seedc)
+  if (f.classic) {
+    if (f.nmat == 0 && o.model_series == nullptr && o.mss_mode == 0 && !f.seedc)
       ERROR_exit("Quorrel: -mode RSA needs -model_mat, -model_series,\n"
                  "       -model_series_subjects, or -seed_mask.\n"
                  "       The rows are conditions, so a behavioral model cannot\n"
@@ -248,16 +283,18 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       are subjects.");
   }
   const int nmodels_nonseed =
-      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + nrunfx + (o.mss_mode ? o.ntime : 0);
-  if (isrsa && nmodels_nonseed == 0 && !seedc)
+      (int)o.mat_label.size() + (int)o.dset_label.size() + (int)o.model_label.size() + f.nrunfx + (o.mss_mode ? o.ntime : 0);
+  if (f.isrsa && nmodels_nonseed == 0 && !f.seedc)
     ERROR_exit("Quorrel: no models given.  Use -model LABEL COLUMN:RULE, -model_mat\n"
                "       for an explicit matrix, -model_series for a time-indexed\n"
                "       matrix stack, -model_dset for another modality, -run_model\n"
                "       for a run-varying behavioral column, or\n"
                "       -seed_mask for representational connectivity.");
-  s.nmodels = nmodels_nonseed + (seedc ? 1 : 0);
+  s.nmodels = nmodels_nonseed + (f.seedc ? 1 : 0);
+}
 
-  // Model fitting.
+// Fitted models (-model_fit).
+void model_fitting(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   if (o.fit_ridge_given && o.fits.empty()) ERROR_exit("Quorrel: -fit_ridge was given without a -model_fit request");
   if (o.fit_condfold && o.fits.empty()) ERROR_exit("Quorrel: -fit_condfold was given without a -model_fit request");
   if (!o.fits.empty()) {
@@ -267,45 +304,49 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
                  "       preserve the weighted prediction estimand.");
     if (o.model_joint || !o.ortvec.empty())
       ERROR_exit("Quorrel: -model_fit is a constrained component-mixture model and\n"
-                 "       cannot yet be combined with -model_joint or -ortvec.\n"
-                 "       Define nuisance-aware nested fitting as a separate model.");
+                 "       cannot be combined with -model_joint or -ortvec.  Drop\n"
+                 "       -model_joint and -ortvec, or fit the models in a separate run.");
     if (o.null_kind != RSA_NULL_LABELS)
-      ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
-                 "       it cannot be combined with -null timeshift or -null phase.");
-    if (nsubj_table <= 2)
+      ERROR_exit("Quorrel: -model_fit is tested against the complete nested label null;\n"
+                 "       it cannot be combined with -null timeshift or -null phase.\n"
+                 "       Use '-null labels'.");
+    if (f.nsubj_table <= 2)
       ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
-    if (o.fit_condfold && !classic)
+    if (o.fit_condfold && !f.classic)
       ERROR_exit("Quorrel: -fit_condfold applies only to classic '-mode RSA'.\n"
                  "       IS-RSA fitted models have subjects, not stimuli, on their RDM axis.");
   }
+}
 
-  // Temporal nulls.
+// Temporal nulls (-null timeshift, -null phase).
+void temporal_nulls(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   if (o.min_shift_given && o.null_kind != RSA_NULL_TIMESHIFT)
     ERROR_exit("Quorrel: -min_shift only applies with '-null timeshift'");
   if (o.null_kind != RSA_NULL_LABELS) {
     const bool ph = o.null_kind == RSA_NULL_PHASE;
-    if (!cont)
+    if (!f.cont)
       ERROR_exit(ph ? "Quorrel: '-null phase' requires continuous IS-RSA:\n       use '-mode IS-RSA -featuretype mean'"
                     : "Quorrel: '-null timeshift' requires continuous IS-RSA:\n       use '-mode IS-RSA -featuretype mean'");
     if (o.nperm <= 19)
       ERROR_exit(ph ? "Quorrel: '-null phase' needs at least 20 phase sets via -nperm"
                     : "Quorrel: '-null timeshift' needs at least 20 shifts via -nperm");
     if (!o.commonality.empty() || o.loo)
-      ERROR_exit(ph ? "Quorrel: '-null phase' does not yet define commonality or LOO\n"
-                      "       phase-null statistics.  Primary, joint/nuisance\n"
-                      "       regression, and model contrasts are supported."
-                    : "Quorrel: '-null timeshift' does not yet define commonality or\n"
-                      "       LOO shifted-null statistics.  Primary, joint/nuisance\n"
-                      "       regression, and model contrasts are supported.");
+      ERROR_exit(ph ? "Quorrel: '-null phase' cannot test -model_commonality or -loo; it tests\n"
+                      "       primary models, joint/nuisance regression, and model contrasts.\n"
+                      "       Use '-null labels' for commonality and -loo."
+                    : "Quorrel: '-null timeshift' cannot test -model_commonality or -loo; it\n"
+                      "       tests primary models, joint/nuisance regression, and model\n"
+                      "       contrasts.  Use '-null labels' for commonality and -loo.");
     if (o.block)
       ERROR_exit(ph ? "Quorrel: -block restricts subject-label exchangeability, but\n"
-                      "       '-null phase' does not relabel subjects.  Drop -block;"
+                      "       '-null phase' does not relabel subjects.  Drop -block."
                     : "Quorrel: -block restricts subject-label exchangeability, but\n"
-                      "       '-null timeshift' does not relabel subjects.  Drop -block;\n"
-                      "       a blocked time-shift design needs a separate contract.");
+                      "       '-null timeshift' does not relabel subjects.  Drop -block.");
   }
+}
 
-  // Bootstrap.
+// The bootstraps.
+void bootstrap(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   if (o.boot_ci_given && o.bootstrap <= 0 && o.cond_bootstrap <= 0)
     ERROR_exit("Quorrel: -boot_ci changes a bootstrap interval; also give\n       -bootstrap N or -cond_bootstrap N");
   const bool dual = o.bootstrap > 0 && o.cond_bootstrap > 0;
@@ -313,18 +354,20 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
     ERROR_exit("Quorrel: dual subject x condition bootstrap needs the same number\n"
                "       of synchronized draws on both axes; give equal N values\n"
                "       to -bootstrap and -cond_bootstrap");
-  if (o.cond_bootstrap > 0 && !classic)
+  if (o.cond_bootstrap > 0 && !f.classic)
     ERROR_exit("Quorrel: -cond_bootstrap resamples the condition axis and requires\n"
                "       classic '-mode RSA'.  IS-RSA matrix rows are subjects.");
   if (o.cond_group && o.cond_bootstrap <= 0)
     ERROR_exit("Quorrel: -cond_group describes -cond_bootstrap samples; also give\n       -cond_bootstrap N");
   if (dual && (o.noise_ceiling || !o.commonality.empty() || o.model_series || o.mss_mode || !o.fits.empty()))
-    ERROR_exit("Quorrel: the first dual-bootstrap contract covers fixed primary\n"
-               "       models, joint regression, and paired fixed-model contrasts.\n"
-               "       Commonality, fitted models, -model_series, and noise-ceiling\n"
-               "       intervals need separately defined two-factor estimands");
+    ERROR_exit("Quorrel: -bootstrap with -cond_bootstrap gives intervals for fixed\n"
+               "       primary models, joint regression, and paired fixed-model contrasts\n"
+               "       only.  Drop -model_commonality, -model_fit, -model_series,\n"
+               "       -model_series_subjects and -noise_ceiling, or give one bootstrap.");
+}
 
-  // Joint regression and metrics.
+// Joint regression and the comparison metric.
+void joint_regression(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
   if (o.model_joint && o.ortvec.empty() && s.nmodels < 2)
     WARNING_message("Quorrel: -model_joint with only one model is the same as\n       testing it on its own");
   const bool lsq = o.model_joint || !o.ortvec.empty();
@@ -340,49 +383,93 @@ void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
       o.metric != RDM_CMP_PEARSON)
     ERROR_exit("Quorrel: run-resolved -model_joint supports standardized Pearson\n"
                "       or rank-based Spearman regression. Use -metric pearson or spearman.");
-  if (o.loo && !isrsa)
+  if (o.loo && !f.isrsa)
     ERROR_exit("Quorrel: -loo predicts subject variables and therefore\n"
                "       needs -mode IS-RSA.  For the leave-one-subject-out lower\n"
                "       noise ceiling in classic/runwise RSA, use -noise_ceiling\n"
                "       and read nc_low.");
+}
 
-  // Classic-RSA null.
-  if (o.classic_null_given && !classic)
+// The null of classic RSA.
+void classic_null(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
+  if (o.classic_null_given && !f.classic)
     ERROR_exit("Quorrel: -classic_null applies only to classic '-mode RSA'.\n"
                "       IS-RSA selects subject-label or temporal nulls with -null.");
-  if (classic && !o.classic_conditions && nsubj_table < 2)
+  if (f.classic && !o.classic_conditions && f.nsubj_table < 2)
     ERROR_exit("Quorrel: '-classic_null subjects' needs at least 2 independent\n"
                "       subjects for population-level inference. For a fixed-effects\n"
                "       analysis of this observed sample, use '-classic_null conditions'.");
-  if (classic && o.classic_conditions) {
+  if (f.classic && o.classic_conditions) {
     if (o.nperm < 1)
       ERROR_exit("Quorrel: '-classic_null conditions' needs -nperm > 0; there is no\n"
                  "       parametric replacement for the condition-label null.");
     if (o.model_joint)
-      ERROR_exit("Quorrel: '-classic_null conditions' does not yet support\n"
-                 "       -model_joint. A conditional coefficient needs a reviewed\n"
-                 "       predictor-specific reduced-model condition null. Test fixed\n"
-                 "       models separately or use '-classic_null subjects'.");
+      ERROR_exit("Quorrel: '-classic_null conditions' cannot test -model_joint: relabeling\n"
+                 "       conditions gives no null for a conditional coefficient.  Test\n"
+                 "       fixed models separately or use '-classic_null subjects'.");
     if (o.group_signedrank)
       ERROR_exit("Quorrel: -group_test signedrank applies to subject-level paired\n"
                  "       contrasts and cannot be combined with '-classic_null conditions'.");
   }
+}
 
-  // Blocks and group test.
-  if (o.block && !isrsa)
+// Exchangeability blocks and the group test.
+void blocks_and_group_test(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
+  if (o.block && !f.isrsa)
     ERROR_exit("Quorrel: -block is only meaningful for -mode IS-RSA, whose null\n"
                "       permutes subject labels. -mode RSA instead sign-flips subject\n"
                "       scores or relabels conditions; blocks restrict neither null;\n"
                "       drop -block (or switch to -mode IS-RSA).");
-  if (o.group_signedrank && isrsa && !o.quiet)
+  if (o.group_signedrank && f.isrsa && !o.quiet)
     WARNING_message("Quorrel: -group_test signedrank applies to -mode RSA; IS-RSA\n"
                     "       contrasts use the paired Mantel-difference permutation.");
+}
 
-  // Random seed.
+// The random seed: a drawn seed is reported so that the run can be repeated.
+void random_seed(rsa_opts &o, rsa_stage1_state &, run_facts &) {
   if (o.seed == 0) {
     o.seed = (int64_t)time(nullptr) + (int64_t)getpid();
     if (o.seed == 0) o.seed = 1;
     if ((o.nperm > 0 || o.bootstrap > 0 || o.cond_bootstrap > 0) && !o.quiet)
       INFO_message("Quorrel: random seed = %ld (pass -seed %ld to repeat)", (long)o.seed, (long)o.seed);
   }
+}
+
+// The rules in their fixed order.
+const option_rule kRules[] = {
+    seed_connectivity,
+    model_series_manifests,
+    domain_and_inputs,
+    long_tables,
+    subject_manifest,
+    feature_type,
+    zero_censoring,
+    subject_manifest_mode,
+    runs,
+    noise_ceiling,
+    subject_count,
+    classic_noise_ceiling,
+    condition_metric,
+    models,
+    model_fitting,
+    temporal_nulls,
+    bootstrap,
+    joint_regression,
+    classic_null,
+    blocks_and_group_test,
+    random_seed,
+};
+
+}  // namespace
+
+void rsa_stage1(rsa_opts &o, rsa_stage1_state &s) {
+  // Quorrel checks every value it uses for finiteness itself: the NIfTI
+  // reader leaves NaN and infinities in place for those checks.
+  THD_nifti_set_read_options({1, 0});
+  run_facts f;
+  f.isrsa = o.mode == RSA_MODE_ISRSA;
+  f.classic = !f.isrsa;
+  f.seedc = o.seed_mask != nullptr;
+  f.nmat = (int)o.mat_label.size();
+  for (option_rule rule : kRules) rule(o, s, f);
 }

@@ -1,4 +1,4 @@
-// The option loop of Quorrel and its number parsers.
+// The option table of Quorrel, its number parsers and the option loop.
 #include "programs/Quorrel/options.h"
 
 #include <strings.h>
@@ -7,24 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
+#include <iterator>
 
-#include "runtime/program_options.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
-
-const char *const rsa_option_names[] = {
-    "-mask", "-roi_sel", "-seed_mask", "-seed_roi", "-searchlight", "-surf", "-mode", "-featuretype",
-    "-polort", "-memory_limit", "-memory_override", "-dataTable", "-dataTableFile", "-condition_column",
-    "-condition_order", "-run_column", "-run_normalize", "-run_analysis", "-run_model", "-run_center",
-    "-run_factor", "-run_contrast", "-runwiseTable", "-noise_norm", "-center_conditions", "-model",
-    "-model_mat", "-model_series", "-model_series_subjects", "-model_dset", "-model_joint", "-ortvec",
-    "-model_fit", "-fit_ridge", "-fit_condfold", "-model_contrast", "-contrast_hypothesis",
-    "-model_commonality", "-group_test", "-classic_null", "-noise_ceiling", "-nc_split", "-loo",
-    "-block", "-neural_metric", "-condition_metric", "-metric", "-nperm", "-null", "-min_shift",
-    "-zcensor", "-bootstrap", "-cond_bootstrap", "-cond_group", "-boot_ci", "-seed", "-prefix",
-    "-no_dset", "-save_rdm", "-quiet", "-progress", "-help", "-h", nullptr};
 
 double rsa_parse_number(const char *opt, const char *text, double low, double high) {
   if (text == nullptr || text[0] == '\0') ERROR_exit("Quorrel: %s needs a number", opt);
@@ -48,282 +34,377 @@ int64_t rsa_parse_int(const char *opt, const char *text, int64_t low, int64_t hi
 
 namespace {
 
-// Index of the word in a list of accepted words (case-insensitive), or -1.
-int pick(const char *w, std::initializer_list<const char *> words) {
-  int i = 0;
-  for (const char *c : words) {
-    if (strcasecmp(w, c) == 0) return i;
-    i++;
+rsa_opts &opt(void *ctx) { return *static_cast<rsa_opts *>(ctx); }
+
+// The one word of a STRING row.
+const char *word(const ORNU_option_value &v) { return v.words[0]; }
+
+void set_memory_limit(void *c, ORNU_option_value &v) {
+  opt(c).memory_limit = rsa_parse_number("-memory_limit", word(v), 2.2250738585072014e-308, 1.7976931348623157e308);
+  opt(c).memory_limit_given = true;
+}
+
+void set_mode(void *c, ORNU_option_value &v) { opt(c).mode = v.keyword < 3 ? RSA_MODE_ISRSA : RSA_MODE_CLASSIC; }
+
+void set_metric(void *c, ORNU_option_value &v) { opt(c).metric = v.keyword < 6 ? v.keyword + 1 : RDM_CMP_RHOA; }
+
+void set_null(void *c, ORNU_option_value &v) {
+  opt(c).null_kind = v.keyword < 2 ? RSA_NULL_LABELS : v.keyword == 2 ? RSA_NULL_TIMESHIFT : RSA_NULL_PHASE;
+}
+
+// -bootstrap and -cond_bootstrap: 0 turns the bootstrap off; otherwise at
+// least 20 draws.
+int bootstrap_count(const char *name, const char *text) {
+  const int n = (int)rsa_parse_int(name, text, 0, 2147483647);
+  if (n >= 1 && n <= 19) ERROR_exit("Quorrel: %s needs at least 20 samples (or use 0 to disable)", name);
+  return n;
+}
+
+void set_boot_ci(void *c, ORNU_option_value &v) {
+  const float level = (float)rsa_parse_number("-boot_ci", word(v), 0.0, 100.0);
+  if (!(level > 0.0f && level < 100.0f)) ERROR_exit("Quorrel: -boot_ci must be greater than 0 and less than 100");
+  opt(c).boot_ci = level, opt(c).boot_ci_given = true;
+}
+
+void set_prefix(void *c, ORNU_option_value &v) {
+  if (!THD_filename_is_safe(word(v))) ERROR_exit("Quorrel: illegal value '%s' after -prefix", word(v));
+  opt(c).prefix = word(v);
+}
+
+void set_series_subjects(void *c, ORNU_option_value &v) {
+  const char *mode = v.words[0];
+  const int k = strcasecmp(mode, "paired") == 0 ? 0 : strcasecmp(mode, "loo") == 0 ? 1 : -1;
+  if (k < 0) ERROR_exit("Quorrel: -model_series_subjects mode must be paired or loo");
+  opt(c).mss_mode = k + 1, opt(c).mss_file = v.words[1];
+}
+
+void set_datatable_file(void *c, ORNU_option_value &v) {
+  rsa_opts &o = opt(c);
+  if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
+  o.datatable_file = word(v), o.have_table = true;
+  o.table = THD_datatable_read(word(v));
+  if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
+}
+
+void set_datatable(void *c, ORNU_option_value &v);
+
+void set_run_analysis(void *c, ORNU_option_value &v) {
+  opt(c).run_analysis = v.keyword < 2 ? RSA_RUNAN_CONCAT : v.keyword == 2 ? RSA_RUNAN_SEPARATE : RSA_RUNAN_MEAN;
+  opt(c).run_analysis_given = true;
+}
+
+void set_run_center(void *c, ORNU_option_value &v) {
+  if (v.nwords < 2 || strcasecmp(v.words[1], "subject") != 0)
+    ERROR_exit("Quorrel: -run_center takes 'COLUMN subject'; the word after the column must be 'subject'");
+  opt(c).run_center.push_back(v.words[0]);
+  v.used = 2;
+}
+
+[[noreturn]] void show_help(void *, ORNU_option_value &) {
+  rsa_usage();
+  exit(0);
+}
+
+#define NEED(what, name) "Quorrel: need " what " after " name
+#define TWICE(name) "Quorrel: " name " was given twice"
+
+// One row per option, in the order of the usage text.
+const ORNU_option_row kRows[] = {
+    // Domain
+    {.names = "-mask", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-mask"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).mask = word(v); }, .head = "-mask DSET",
+     .help = "integer atlas (each positive value is one ROI)"},
+    {.names = "-roi_sel", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-roi_sel"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).roi_sel = word(v); }, .head = "-roi_sel LIST",
+     .help = "integer list of the ROI values to analyze"},
+    {.names = "-seed_mask", .kind = ORNU_OPT_STRING, .missing = NEED("a dataset", "-seed_mask"), .once = true,
+     .repeated = TWICE("-seed_mask"), .set = [](void *c, ORNU_option_value &v) { opt(c).seed_mask = word(v); },
+     .head = "-seed_mask DSET", .help = "seed ROI for representational connectivity"},
+    {.names = "-seed_roi", .kind = ORNU_OPT_STRING, .missing = NEED("an ORNU integer selector", "-seed_roi"),
+     .once = true, .repeated = TWICE("-seed_roi"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).seed_roi = word(v); }, .head = "-seed_roi SEL",
+     .help = "the one value of -seed_mask used as the seed"},
+    {.names = "-searchlight", .kind = ORNU_OPT_STRING, .missing = NEED("a radius or SHAPE()", "-searchlight"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).searchlight = word(v); }, .head = "-searchlight SPEC",
+     .help = "searchlight radius or SHAPE() neighbourhood"},
+    {.names = "-surf", .kind = ORNU_OPT_STRING, .missing = NEED("a surface file", "-surf"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).surf = word(v); }, .head = "-surf FILE",
+     .help = "surface for a surface searchlight"},
+    {.names = "-memory_limit", .kind = ORNU_OPT_STRING, .missing = NEED("GiB", "-memory_limit"),
+     .set = set_memory_limit, .head = "-memory_limit G", .help = "memory limit in GiB (searchlight)"},
+    {.names = "-memory_override", .set = [](void *c, ORNU_option_value &) { opt(c).memory_override = 1; },
+     .head = "-memory_override", .help = "run even when the estimate exceeds the limit"},
+
+    // Inputs
+    {.names = "-dataTable", .kind = ORNU_OPT_CUSTOM, .missing = NEED("a table", "-dataTable"),
+     .set = set_datatable, .head = "-dataTable ...", .help = "table of Subj, InputFile and subject columns"},
+    {.names = "-dataTableFile", .kind = ORNU_OPT_STRING, .missing = NEED("a file name", "-dataTableFile"),
+     .set = set_datatable_file, .head = "-dataTableFile FILE", .help = "the same table read from a file"},
+    {.names = "-condition_column", .kind = ORNU_OPT_STRING, .missing = NEED("a column name", "-condition_column"),
+     .once = true, .repeated = TWICE("-condition_column"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).condition_column = word(v); },
+     .head = "-condition_column C", .help = "long table: condition-label column"},
+    {.names = "-condition_order", .kind = ORNU_OPT_STRING,
+     .missing = NEED("comma-separated labels", "-condition_order"), .once = true,
+     .repeated = TWICE("-condition_order"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).condition_order = word(v); },
+     .head = "-condition_order L1,..", .help = "order of the condition labels"},
+    {.names = "-run_column", .kind = ORNU_OPT_STRING, .missing = NEED("a column name", "-run_column"), .once = true,
+     .repeated = TWICE("-run_column"), .set = [](void *c, ORNU_option_value &v) { opt(c).run_column = word(v); },
+     .head = "-run_column C", .help = "run-label column"},
+    {.names = "-run_normalize", .kind = ORNU_OPT_KEYWORD, .missing = NEED("none/demean/zscore", "-run_normalize"),
+     .bad = "Quorrel: -run_normalize must be none, demean, or zscore", .keywords = "zscore|none|demean",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).run_normalize = v.keyword;
+           opt(c).run_normalize_given = true;
+         },
+     .head = "-run_normalize N", .help = "none, demean or zscore (default) within runs"},
+    {.names = "-run_analysis", .kind = ORNU_OPT_KEYWORD,
+     .missing = NEED("concatenate/separate/mean", "-run_analysis"),
+     .bad = "Quorrel: -run_analysis must be concatenate, separate, or mean",
+     .keywords = "concatenate|concat|separate|mean", .set = set_run_analysis, .head = "-run_analysis A",
+     .help = "concatenate (default), separate or mean"},
+    {.names = "-run_model", .kind = ORNU_OPT_STRING, .missing = NEED("COLUMN:NN or COLUMN:AnnaK", "-run_model"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).run_model.push_back(word(v)); }, .head = "-run_model C:RULE",
+     .help = "run-varying behavioural model"},
+    {.names = "-run_center", .kind = ORNU_OPT_CUSTOM, .missing = NEED("COLUMN subject", "-run_center"),
+     .set = set_run_center, .head = "-run_center C subject", .help = "centre a run model within each subject"},
+    {.names = "-run_factor", .kind = ORNU_OPT_STRING, .missing = NEED("a data-table column", "-run_factor"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).run_factor.push_back(word(v)); }, .head = "-run_factor C",
+     .help = "run factor column"},
+    {.names = "-run_contrast", .kind = ORNU_OPT_STRING,
+     .missing = NEED("NAME=FACTOR:POSITIVE-NEGATIVE", "-run_contrast"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).run_contrast.push_back(word(v)); },
+     .head = "-run_contrast N=F:P-Q", .help = "planned run contrast"},
+    {.names = "-runwiseTable", .kind = ORNU_OPT_STRING, .missing = NEED("a file name", "-runwiseTable"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).runwise_table = word(v); }, .head = "-runwiseTable FILE",
+     .help = "run-wise table for cross-validated RDMs"},
+    {.names = "-noise_norm", .kind = ORNU_OPT_KEYWORD, .missing = NEED("none/diag/shrinkage", "-noise_norm"),
+     .bad = "Quorrel: -noise_norm must be none, diag or shrinkage", .keywords = "none|diag|shrinkage|shrink",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).noise_norm = v.keyword < 2 ? v.keyword : RSA_NOISE_SHRINK; },
+     .head = "-noise_norm N", .help = "none, diag or shrinkage"},
+    {.names = "-mode", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-mode"),
+     .bad = "Quorrel: -mode must be 'IS-RSA' or 'RSA', not '{value}'", .keywords = "IS-RSA|ISRSA|intersubject|RSA|classic",
+     .set = set_mode, .head = "-mode M", .help = "IS-RSA (default) or RSA (classic)"},
+    {.names = "-featuretype", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-featuretype"),
+     .bad = "Quorrel: -featuretype must be mean, pattern, or rdm, not '{value}'", .keywords = "mean|pattern|rdm",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).featuretype = RSA_FEAT_MEAN + v.keyword; },
+     .head = "-featuretype T", .help = "mean (default), pattern or rdm"},
+    {.names = "-polort", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-polort"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).polort = (int)rsa_parse_int("-polort", word(v), -1, 9); },
+     .head = "-polort M", .help = "detrending order, -1 (default) for none"},
+    {.names = "-zcensor",
+     .set =
+         [](void *c, ORNU_option_value &) {
+           opt(c).zcensor = 1;
+           opt(c).polort = -1;
+         },
+     .head = "-zcensor", .help = "treat all-zero frames as missing"},
+    {.names = "-center_conditions", .kind = ORNU_OPT_KEYWORD,
+     .missing = NEED("'none' or 'subject'", "-center_conditions"),
+     .bad = "Quorrel: -center_conditions must be 'none' or 'subject', not '{value}'", .keywords = "none|subject",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).center_subject = v.keyword; },
+     .head = "-center_conditions C", .help = "none (default) or subject"},
+
+    // Models
+    {.names = "-model", .kind = ORNU_OPT_STRING, .missing = NEED("LABEL and COLUMN:RULE", "-model"), .count = 2,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).model_label.push_back(v.words[0]);
+           opt(c).model_rule.push_back(v.words[1]);
+         },
+     .head = "-model LABEL COL:RULE",
+     .help = "model from a subject column; the rule is\nannak, nn, euclid, absdiff or match; a\n"
+             "profile COL1,COL2,...:RULE uses euclid or mahal"},
+    {.names = "-model_mat", .kind = ORNU_OPT_STRING, .missing = NEED("LABEL and matrix file", "-model_mat"),
+     .count = 2,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).mat_label.push_back(v.words[0]);
+           opt(c).mat_file.push_back(v.words[1]);
+         },
+     .head = "-model_mat LABEL FILE", .help = "model matrix read from a file"},
+    {.names = "-model_series", .kind = ORNU_OPT_STRING, .missing = NEED("a list file", "-model_series"),
+     .once = true, .repeated = TWICE("-model_series"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).model_series = word(v); }, .head = "-model_series FILE",
+     .help = "time-indexed model matrices"},
+    {.names = "-model_series_subjects", .kind = ORNU_OPT_STRING,
+     .missing = NEED("paired|loo and a list file", "-model_series_subjects"), .count = 2, .once = true,
+     .repeated = TWICE("-model_series_subjects"), .set = set_series_subjects,
+     .head = "-model_series_subjects MODE FILE  ", .help = "paired or loo subject manifest"},
+    {.names = "-model_dset", .kind = ORNU_OPT_STRING,
+     .missing = NEED("LABEL and data-table column", "-model_dset"), .count = 2,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).dset_label.push_back(v.words[0]);
+           opt(c).dset_column.push_back(v.words[1]);
+         },
+     .head = "-model_dset LABEL COL", .help = "model from another modality's datasets"},
+    {.names = "-model_joint", .set = [](void *c, ORNU_option_value &) { opt(c).model_joint = 1; },
+     .head = "-model_joint", .help = "joint regression of all models"},
+    {.names = "-ortvec", .kind = ORNU_OPT_STRING, .missing = NEED("a column name", "-ortvec"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).ortvec.push_back(word(v)); }, .head = "-ortvec COL",
+     .help = "nuisance subject column"},
+    {.names = "-model_fit", .kind = ORNU_OPT_STRING, .missing = NEED("'NAME=A,B,...'", "-model_fit"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).fits.push_back(word(v)); }, .head = "-model_fit N=A,B,...",
+     .help = "fitted component model"},
+    {.names = "-fit_ridge", .kind = ORNU_OPT_STRING, .missing = NEED("a nonnegative number", "-fit_ridge"),
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).fit_ridge = (float)rsa_parse_number("-fit_ridge", word(v), 0.0, 3.4028234663852886e38);
+           opt(c).fit_ridge_given = true;
+         },
+     .head = "-fit_ridge R", .help = "ridge penalty of fitted models (0.01)"},
+    {.names = "-fit_condfold", .kind = ORNU_OPT_STRING, .missing = NEED("a fold file", "-fit_condfold"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).fit_condfold = word(v); }, .head = "-fit_condfold FILE",
+     .help = "condition folds of fitted models"},
+    {.names = "-model_contrast", .kind = ORNU_OPT_STRING, .missing = NEED("'A-B'", "-model_contrast"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).contrasts.push_back(word(v)); },
+     .head = "-model_contrast A-B", .help = "difference of two models"},
+    {.names = "-contrast_hypothesis", .kind = ORNU_OPT_KEYWORD,
+     .missing = NEED("superiority, alignment, or legacy", "-contrast_hypothesis"),
+     .bad = "Quorrel: -contrast_hypothesis must be superiority, alignment, or legacy",
+     .keywords = "legacy|superiority|alignment",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).contrast_hyp = v.keyword;
+           opt(c).contrast_hyp_given = true;
+         },
+     .head = "-contrast_hypothesis H", .help = "superiority, alignment or legacy"},
+    {.names = "-model_commonality", .kind = ORNU_OPT_STRING,
+     .missing = NEED("'A,B' or 'A,B,C'", "-model_commonality"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).commonality.push_back(word(v)); },
+     .head = "-model_commonality A,B", .help = "unique and common parts of 2 or 3 models"},
+
+    // Inference
+    {.names = "-neural_metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-neural_metric"),
+     .bad = "Quorrel: unknown -neural_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).neural_metric = v.keyword + 1; },
+     .head = "-neural_metric M", .help = "corr (default), scorr, cosine or euclid"},
+    {.names = "-condition_metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-condition_metric"),
+     .bad = "Quorrel: unknown -condition_metric '{value}'", .keywords = "corr|scorr|cosine|euclid",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).condition_metric = v.keyword + 1;
+           opt(c).condition_metric_given = true;
+         },
+     .head = "-condition_metric M", .help = "inner condition metric with -featuretype rdm"},
+    {.names = "-metric", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-metric"),
+     .bad = "Quorrel: unknown -metric '{value}'",
+     .keywords = "spearman|pearson|ktaub|ktaua|corr_cov|cosine_cov|rhoa|rho-a|rho_a", .set = set_metric,
+     .head = "-metric M", .help = "spearman (default), pearson, ktaub, ktaua,\ncorr_cov, cosine_cov or rhoa"},
+    {.names = "-nperm", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-nperm"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).nperm = (int)rsa_parse_int("-nperm", word(v), 0, 2147483647); },
+     .head = "-nperm N", .help = "number of relabellings (5000; 0 = none)"},
+    {.names = "-null", .kind = ORNU_OPT_KEYWORD, .missing = NEED("labels, timeshift, or phase", "-null"),
+     .bad = "Quorrel: -null must be labels, timeshift, or phase, not '{value}'",
+     .keywords = "labels|relabel|timeshift|phase|phaserandom|phase_randomize", .set = set_null, .head = "-null N",
+     .help = "labels (default), timeshift or phase"},
+    {.names = "-min_shift", .kind = ORNU_OPT_STRING, .missing = NEED("a number of TRs", "-min_shift"),
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).min_shift = (int)rsa_parse_int("-min_shift", word(v), 1, 2147483647);
+           opt(c).min_shift_given = true;
+         },
+     .head = "-min_shift K", .help = "smallest circular shift in TRs"},
+    {.names = "-block", .kind = ORNU_OPT_STRING, .missing = NEED("a column name", "-block"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).block = word(v); }, .head = "-block COL",
+     .help = "exchangeability blocks of subjects"},
+    {.names = "-loo", .set = [](void *c, ORNU_option_value &) { opt(c).loo = 1; }, .head = "-loo",
+     .help = "leave-one-subject-out prediction"},
+    {.names = "-group_test", .kind = ORNU_OPT_KEYWORD,
+     .missing = NEED("'signflip' or 'signedrank'", "-group_test"),
+     .bad = "Quorrel: -group_test must be 'signflip' or 'signedrank'", .keywords = "signflip|signedrank",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).group_signedrank = v.keyword; }, .head = "-group_test T",
+     .help = "signflip or signedrank (classic RSA)"},
+    {.names = "-classic_null", .kind = ORNU_OPT_KEYWORD,
+     .missing = NEED("'subjects' or 'conditions'", "-classic_null"),
+     .bad = "Quorrel: -classic_null must be 'subjects' or 'conditions'", .keywords = "subjects|conditions",
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           opt(c).classic_conditions = v.keyword;
+           opt(c).classic_null_given = true;
+         },
+     .head = "-classic_null N", .help = "subjects or conditions (classic RSA)"},
+    {.names = "-noise_ceiling", .set = [](void *c, ORNU_option_value &) { opt(c).noise_ceiling = 1; },
+     .head = "-noise_ceiling", .help = "noise ceiling; -nc_split half or interleave"},
+    {.names = "-nc_split", .kind = ORNU_OPT_KEYWORD, .missing = NEED("an argument", "-nc_split"),
+     .bad = "Quorrel: -nc_split must be 'half' or 'interleave'", .keywords = "half|interleave",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).nc_interleave = v.keyword; }},
+    {.names = "-bootstrap", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-bootstrap"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).bootstrap = bootstrap_count("-bootstrap", word(v)); },
+     .head = "-bootstrap N", .help = "subject bootstrap draws (0 = off)"},
+    {.names = "-cond_bootstrap", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-cond_bootstrap"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).cond_bootstrap = bootstrap_count("-cond_bootstrap", word(v)); },
+     .head = "-cond_bootstrap N", .help = "condition bootstrap draws (0 = off)"},
+    {.names = "-cond_group", .kind = ORNU_OPT_STRING, .missing = NEED("a file", "-cond_group"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).cond_group = word(v); }, .head = "-cond_group FILE",
+     .help = "condition groups of the condition bootstrap"},
+    {.names = "-boot_ci", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-boot_ci"), .set = set_boot_ci,
+     .head = "-boot_ci P", .help = "interval level in % (95)"},
+    {.names = "-seed", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-seed"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).seed = rsa_parse_int("-seed", word(v), INT64_MIN, INT64_MAX); },
+     .head = "-seed S", .help = "random seed (0 = drawn and reported)"},
+
+    // Output
+    {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-prefix"), .set = set_prefix,
+     .head = "-prefix P", .help = "output prefix (RSA): P.rsa.1D and P+tlrc"},
+    {.names = "-no_dset", .set = [](void *c, ORNU_option_value &) { opt(c).no_dset = 1; }, .head = "-no_dset",
+     .help = "write no result dataset"},
+    {.names = "-save_rdm", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-save_rdm"),
+     .set = [](void *c, ORNU_option_value &v) { opt(c).save_rdm = word(v); }, .head = "-save_rdm P",
+     .help = "write the matrices as P_*.1D files"},
+    {.names = "-quiet", .set = [](void *c, ORNU_option_value &) { opt(c).quiet = 1; }, .head = "-quiet",
+     .help = "fewer messages"},
+    {.names = "-progress", .kind = ORNU_OPT_KEYWORD, .missing = NEED("auto, bar, line, or off", "-progress"),
+     .bad = "Quorrel: -progress must be auto, bar, line, or off", .keywords = "auto|bar|line|off",
+     .set = [](void *c, ORNU_option_value &v) { opt(c).progress = v.keyword; }, .head = "-progress M",
+     .help = "auto, bar, line or off"},
+    // handled by the program start-up; listed here for the usage text only
+    {.names = "-overwrite", .head = "-overwrite", .help = "replace existing outputs"},
+    {.names = "-help|-h", .set = show_help},
+};
+
+#undef NEED
+#undef TWICE
+
+const ORNU_option_table kTable = {.rows = kRows,
+                                  .nrows = std::size(kRows),
+                                  .ignore_case = true,
+                                  .unknown = "Quorrel: illegal option '{opt}'",
+                                  .suggest = true,
+                                  .stray = "Quorrel: unexpected argument '{value}' (every option begins with '-')",
+                                  .help_column = 23};
+
+// The option names, null-terminated: the words that end a table written on
+// the command line.
+const char **stop_list() {
+  static const std::vector<std::string> names = ORNU_option_names(kTable);
+  static std::vector<const char *> list = [] {
+    std::vector<const char *> out;
+    for (const std::string &n : names) out.push_back(n.c_str());
+    out.push_back(nullptr);
+    return out;
+  }();
+  return list.data();
+}
+
+void set_datatable(void *c, ORNU_option_value &v) {
+  rsa_opts &o = opt(c);
+  if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
+  int nused = 0;
+  o.table = THD_datatable_from_argv(v.argc, v.argv, int(v.words - v.argv), stop_list(), &nused);
+  if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
+  if (nused < 1) {
+    THD_datatable_free(o.table);
+    ERROR_exit("Quorrel: need a table after -dataTable");
   }
-  return -1;
+  o.have_table = true, v.used = nused;
 }
 
 }  // namespace
 
-void rsa_parse_options(rsa_opts &o, int argc, char **argv) {
-  bool seen_seed_mask = false, seen_seed_roi = false, seen_ms = false, seen_mss = false;
-  bool seen_cc = false, seen_co = false, seen_rc = false;
-  int i = 1;
-  while (i < argc) {
-    const char *a = argv[i];
-    if (strcasecmp(a, "-h") == 0 || strcasecmp(a, "-help") == 0) {
-      rsa_usage();
-      exit(0);
-    }
-    // A stray word is an error: silently ending the options there would
-    // drop whatever the user wrote after it.
-    if (a[0] != '-') ERROR_exit("Quorrel: unexpected argument '%s' (every option begins with '-')", a);
-    auto is = [&](const char *name) { return strcasecmp(a, name) == 0; };
-    // Argument k (1-based) of the current option, or fatal with the message.
-    auto need = [&](int count, const char *msg) {
-      if (i + count >= argc) ERROR_exit("%s", msg);
-    };
-    auto once = [&](bool &seen, const char *name) {
-      if (seen) ERROR_exit("Quorrel: %s was given twice", name);
-      seen = true;
-    };
-    int used = 0;  // argument words consumed
-    if (is("-mask")) {
-      need(1, "Quorrel: need an argument after -mask");
-      o.mask = argv[i + 1], used = 1;
-    } else if (is("-roi_sel")) {
-      need(1, "Quorrel: need an argument after -roi_sel");
-      o.roi_sel = argv[i + 1], used = 1;
-    } else if (is("-seed_mask")) {
-      need(1, "Quorrel: need a dataset after -seed_mask");
-      once(seen_seed_mask, "-seed_mask");
-      o.seed_mask = argv[i + 1], used = 1;
-    } else if (is("-seed_roi")) {
-      need(1, "Quorrel: need an ORNU integer selector after -seed_roi");
-      once(seen_seed_roi, "-seed_roi");
-      o.seed_roi = argv[i + 1], used = 1;
-    } else if (is("-searchlight")) {
-      need(1, "Quorrel: need a radius or SHAPE() after -searchlight");
-      o.searchlight = argv[i + 1], used = 1;
-    } else if (is("-surf")) {
-      need(1, "Quorrel: need a surface file after -surf");
-      o.surf = argv[i + 1], used = 1;
-    } else if (is("-memory_limit")) {
-      need(1, "Quorrel: need GiB after -memory_limit");
-      o.memory_limit = rsa_parse_number("-memory_limit", argv[i + 1], 2.2250738585072014e-308, 1.7976931348623157e308);
-      o.memory_limit_given = true, used = 1;
-    } else if (is("-memory_override")) {
-      o.memory_override = 1;
-    } else if (is("-mode")) {
-      need(1, "Quorrel: need an argument after -mode");
-      int k = pick(argv[i + 1], {"IS-RSA", "ISRSA", "intersubject", "RSA", "classic"});
-      if (k < 0) ERROR_exit("Quorrel: -mode must be 'IS-RSA' or 'RSA', not '%s'", argv[i + 1]);
-      o.mode = k < 3 ? RSA_MODE_ISRSA : RSA_MODE_CLASSIC, used = 1;
-    } else if (is("-featuretype")) {
-      need(1, "Quorrel: need an argument after -featuretype");
-      int k = pick(argv[i + 1], {"mean", "pattern", "rdm"});
-      if (k < 0) ERROR_exit("Quorrel: -featuretype must be mean, pattern, or rdm, not '%s'", argv[i + 1]);
-      o.featuretype = RSA_FEAT_MEAN + k, used = 1;
-    } else if (is("-neural_metric") || is("-condition_metric")) {
-      bool cond = is("-condition_metric");
-      need(1, cond ? "Quorrel: need an argument after -condition_metric"
-                   : "Quorrel: need an argument after -neural_metric");
-      int k = pick(argv[i + 1], {"corr", "scorr", "cosine", "euclid"});
-      if (k < 0) ERROR_exit("Quorrel: unknown %s '%s'", cond ? "-condition_metric" : "-neural_metric", argv[i + 1]);
-      if (cond)
-        o.condition_metric = k + 1, o.condition_metric_given = true;
-      else
-        o.neural_metric = k + 1;
-      used = 1;
-    } else if (is("-center_conditions")) {
-      need(1, "Quorrel: need 'none' or 'subject' after -center_conditions");
-      int k = pick(argv[i + 1], {"none", "subject"});
-      if (k < 0) ERROR_exit("Quorrel: -center_conditions must be 'none' or 'subject', not '%s'", argv[i + 1]);
-      o.center_subject = k, used = 1;
-    } else if (is("-metric")) {
-      need(1, "Quorrel: need an argument after -metric");
-      int k = pick(argv[i + 1], {"spearman", "pearson", "ktaub", "ktaua", "corr_cov", "cosine_cov", "rhoa",
-                                 "rho-a", "rho_a"});
-      if (k < 0) ERROR_exit("Quorrel: unknown -metric '%s'", argv[i + 1]);
-      o.metric = k < 6 ? k + 1 : RDM_CMP_RHOA, used = 1;
-    } else if (is("-nperm")) {
-      need(1, "Quorrel: need an argument after -nperm");
-      o.nperm = (int)rsa_parse_int("-nperm", argv[i + 1], 0, 2147483647), used = 1;
-    } else if (is("-null")) {
-      need(1, "Quorrel: need labels, timeshift, or phase after -null");
-      int k = pick(argv[i + 1], {"labels", "relabel", "timeshift", "phase", "phaserandom", "phase_randomize"});
-      if (k < 0) ERROR_exit("Quorrel: -null must be labels, timeshift, or phase, not '%s'", argv[i + 1]);
-      o.null_kind = k < 2 ? RSA_NULL_LABELS : k == 2 ? RSA_NULL_TIMESHIFT : RSA_NULL_PHASE, used = 1;
-    } else if (is("-min_shift")) {
-      need(1, "Quorrel: need a number of TRs after -min_shift");
-      o.min_shift = (int)rsa_parse_int("-min_shift", argv[i + 1], 1, 2147483647);
-      o.min_shift_given = true, used = 1;
-    } else if (is("-zcensor")) {
-      o.zcensor = 1, o.polort = -1;
-    } else if (is("-polort")) {
-      need(1, "Quorrel: need an argument after -polort");
-      o.polort = (int)rsa_parse_int("-polort", argv[i + 1], -1, 9), used = 1;
-    } else if (is("-bootstrap") || is("-cond_bootstrap")) {
-      bool cond = is("-cond_bootstrap");
-      const char *name = cond ? "-cond_bootstrap" : "-bootstrap";
-      need(1, cond ? "Quorrel: need an argument after -cond_bootstrap" : "Quorrel: need an argument after -bootstrap");
-      int v = (int)rsa_parse_int(name, argv[i + 1], 0, 2147483647);
-      if (v >= 1 && v <= 19) ERROR_exit("Quorrel: %s needs at least 20 samples (or use 0 to disable)", name);
-      (cond ? o.cond_bootstrap : o.bootstrap) = v, used = 1;
-    } else if (is("-cond_group")) {
-      need(1, "Quorrel: need a file after -cond_group");
-      o.cond_group = argv[i + 1], used = 1;
-    } else if (is("-boot_ci")) {
-      need(1, "Quorrel: need an argument after -boot_ci");
-      float v = (float)rsa_parse_number("-boot_ci", argv[i + 1], 0.0, 100.0);
-      if (!(v > 0.0f && v < 100.0f)) ERROR_exit("Quorrel: -boot_ci must be greater than 0 and less than 100");
-      o.boot_ci = v, o.boot_ci_given = true, used = 1;
-    } else if (is("-seed")) {
-      need(1, "Quorrel: need an argument after -seed");
-      o.seed = rsa_parse_int("-seed", argv[i + 1], INT64_MIN, INT64_MAX), used = 1;
-    } else if (is("-prefix")) {
-      need(1, "Quorrel: need an argument after -prefix");
-      if (!THD_filename_is_safe(argv[i + 1])) ERROR_exit("Quorrel: illegal value '%s' after -prefix", argv[i + 1]);
-      o.prefix = argv[i + 1], used = 1;
-    } else if (is("-save_rdm")) {
-      need(1, "Quorrel: need an argument after -save_rdm");
-      o.save_rdm = argv[i + 1], used = 1;
-    } else if (is("-no_dset")) {
-      o.no_dset = 1;
-    } else if (is("-quiet")) {
-      o.quiet = 1;
-    } else if (is("-progress")) {
-      need(1, "Quorrel: need auto, bar, line, or off after -progress");
-      int k = pick(argv[i + 1], {"auto", "bar", "line", "off"});
-      if (k < 0) ERROR_exit("Quorrel: -progress must be auto, bar, line, or off");
-      o.progress = k, used = 1;
-    } else if (is("-model_joint")) {
-      o.model_joint = 1;
-    } else if (is("-noise_ceiling")) {
-      o.noise_ceiling = 1;
-    } else if (is("-loo")) {
-      o.loo = 1;
-    } else if (is("-block")) {
-      need(1, "Quorrel: need a column name after -block");
-      o.block = argv[i + 1], used = 1;
-    } else if (is("-nc_split")) {
-      need(1, "Quorrel: need an argument after -nc_split");
-      int k = pick(argv[i + 1], {"half", "interleave"});
-      if (k < 0) ERROR_exit("Quorrel: -nc_split must be 'half' or 'interleave'");
-      o.nc_interleave = k, used = 1;
-    } else if (is("-model")) {
-      need(2, "Quorrel: need LABEL and COLUMN:RULE after -model");
-      o.model_label.push_back(argv[i + 1]), o.model_rule.push_back(argv[i + 2]), used = 2;
-    } else if (is("-model_mat")) {
-      need(2, "Quorrel: need LABEL and matrix file after -model_mat");
-      o.mat_label.push_back(argv[i + 1]), o.mat_file.push_back(argv[i + 2]), used = 2;
-    } else if (is("-model_series")) {
-      need(1, "Quorrel: need a list file after -model_series");
-      once(seen_ms, "-model_series");
-      o.model_series = argv[i + 1], used = 1;
-    } else if (is("-model_series_subjects")) {
-      need(2, "Quorrel: need paired|loo and a list file after -model_series_subjects");
-      once(seen_mss, "-model_series_subjects");
-      int k = pick(argv[i + 1], {"paired", "loo"});
-      if (k < 0) ERROR_exit("Quorrel: -model_series_subjects mode must be paired or loo");
-      o.mss_mode = k + 1, o.mss_file = argv[i + 2], used = 2;
-    } else if (is("-model_dset")) {
-      need(2, "Quorrel: need LABEL and data-table column after -model_dset");
-      o.dset_label.push_back(argv[i + 1]), o.dset_column.push_back(argv[i + 2]), used = 2;
-    } else if (is("-model_contrast")) {
-      need(1, "Quorrel: need 'A-B' after -model_contrast");
-      o.contrasts.push_back(argv[i + 1]), used = 1;
-    } else if (is("-contrast_hypothesis")) {
-      need(1, "Quorrel: need superiority, alignment, or legacy after -contrast_hypothesis");
-      int k = pick(argv[i + 1], {"legacy", "superiority", "alignment"});
-      if (k < 0) ERROR_exit("Quorrel: -contrast_hypothesis must be superiority, alignment, or legacy");
-      o.contrast_hyp = k, o.contrast_hyp_given = true, used = 1;
-    } else if (is("-model_commonality")) {
-      need(1, "Quorrel: need 'A,B' or 'A,B,C' after -model_commonality");
-      o.commonality.push_back(argv[i + 1]), used = 1;
-    } else if (is("-model_fit")) {
-      need(1, "Quorrel: need 'NAME=A,B,...' after -model_fit");
-      o.fits.push_back(argv[i + 1]), used = 1;
-    } else if (is("-fit_ridge")) {
-      need(1, "Quorrel: need a nonnegative number after -fit_ridge");
-      o.fit_ridge = (float)rsa_parse_number("-fit_ridge", argv[i + 1], 0.0, 3.4028234663852886e38);
-      o.fit_ridge_given = true, used = 1;
-    } else if (is("-fit_condfold")) {
-      need(1, "Quorrel: need a fold file after -fit_condfold");
-      o.fit_condfold = argv[i + 1], used = 1;
-    } else if (is("-group_test")) {
-      need(1, "Quorrel: need 'signflip' or 'signedrank' after -group_test");
-      int k = pick(argv[i + 1], {"signflip", "signedrank"});
-      if (k < 0) ERROR_exit("Quorrel: -group_test must be 'signflip' or 'signedrank'");
-      o.group_signedrank = k, used = 1;
-    } else if (is("-classic_null")) {
-      need(1, "Quorrel: need 'subjects' or 'conditions' after -classic_null");
-      int k = pick(argv[i + 1], {"subjects", "conditions"});
-      if (k < 0) ERROR_exit("Quorrel: -classic_null must be 'subjects' or 'conditions'");
-      o.classic_conditions = k, o.classic_null_given = true, used = 1;
-    } else if (is("-ortvec")) {
-      need(1, "Quorrel: need a column name after -ortvec");
-      o.ortvec.push_back(argv[i + 1]), used = 1;
-    } else if (is("-dataTableFile")) {
-      need(1, "Quorrel: need a file name after -dataTableFile");
-      if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
-      o.datatable_file = argv[i + 1], o.have_table = true, used = 1;
-      o.table = THD_datatable_read(argv[i + 1]);
-      if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
-      if (o.table == nullptr) ERROR_exit("Quorrel: cannot read the data table '%s'", argv[i + 1]);
-    } else if (is("-dataTable")) {
-      need(1, "Quorrel: need a table after -dataTable");
-      if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
-      int nused = 0;
-      o.table = THD_datatable_from_argv(argc, argv, i + 1, const_cast<const char **>(rsa_option_names), &nused);
-      if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());
-      if (o.table == nullptr || nused < 1) ERROR_exit("Quorrel: need a table after -dataTable");
-      o.have_table = true, used = nused;
-    } else if (is("-condition_column")) {
-      need(1, "Quorrel: need a column name after -condition_column");
-      once(seen_cc, "-condition_column");
-      o.condition_column = argv[i + 1], used = 1;
-    } else if (is("-condition_order")) {
-      need(1, "Quorrel: need comma-separated labels after -condition_order");
-      once(seen_co, "-condition_order");
-      o.condition_order = argv[i + 1], used = 1;
-    } else if (is("-runwiseTable")) {
-      need(1, "Quorrel: need a file name after -runwiseTable");
-      o.runwise_table = argv[i + 1], used = 1;
-    } else if (is("-run_column")) {
-      need(1, "Quorrel: need a column name after -run_column");
-      once(seen_rc, "-run_column");
-      o.run_column = argv[i + 1], used = 1;
-    } else if (is("-run_normalize")) {
-      need(1, "Quorrel: need none/demean/zscore after -run_normalize");
-      int k = pick(argv[i + 1], {"zscore", "none", "demean"});
-      if (k < 0) ERROR_exit("Quorrel: -run_normalize must be none, demean, or zscore");
-      o.run_normalize = k, o.run_normalize_given = true, used = 1;
-    } else if (is("-run_analysis")) {
-      need(1, "Quorrel: need concatenate/separate/mean after -run_analysis");
-      int k = pick(argv[i + 1], {"concatenate", "concat", "separate", "mean"});
-      if (k < 0) ERROR_exit("Quorrel: -run_analysis must be concatenate, separate, or mean");
-      o.run_analysis = k < 2 ? RSA_RUNAN_CONCAT : k == 2 ? RSA_RUNAN_SEPARATE : RSA_RUNAN_MEAN;
-      o.run_analysis_given = true, used = 1;
-    } else if (is("-run_model")) {
-      need(1, "Quorrel: need COLUMN:NN or COLUMN:AnnaK after -run_model");
-      o.run_model.push_back(argv[i + 1]), used = 1;
-    } else if (is("-run_center")) {
-      need(1, "Quorrel: need COLUMN subject after -run_center");
-      if (i + 2 >= argc || strcasecmp(argv[i + 2], "subject") != 0)
-        ERROR_exit("Quorrel: -run_center currently supports exactly 'COLUMN subject'");
-      o.run_center.push_back(argv[i + 1]), used = 2;
-    } else if (is("-run_factor")) {
-      need(1, "Quorrel: need a data-table column after -run_factor");
-      o.run_factor.push_back(argv[i + 1]), used = 1;
-    } else if (is("-run_contrast")) {
-      need(1, "Quorrel: need NAME=FACTOR:POSITIVE-NEGATIVE after -run_contrast");
-      o.run_contrast.push_back(argv[i + 1]), used = 1;
-    } else if (is("-noise_norm")) {
-      need(1, "Quorrel: need none/diag/shrinkage after -noise_norm");
-      int k = pick(argv[i + 1], {"none", "diag", "shrinkage", "shrink"});
-      if (k < 0) ERROR_exit("Quorrel: -noise_norm must be none, diag or shrinkage");
-      o.noise_norm = k < 2 ? k : RSA_NOISE_SHRINK, used = 1;
-    } else {
-      ERROR_message("Quorrel: illegal option '%s'", a);
-      suggest_best_prog_option(argv[0], a);
-      exit(1);
-    }
-    i += 1 + used;
-  }
-}
+const ORNU_option_table &rsa_option_table(void) { return kTable; }
+
+void rsa_parse_options(rsa_opts &o, int argc, char **argv) { ORNU_option_parse(kTable, &o, argc, argv); }

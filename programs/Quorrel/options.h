@@ -1,5 +1,5 @@
 // Run options of Quorrel: one record with the value of every command-line
-// option, the option loop that fills it, and the two argument parsers.
+// option, the option table that fills it, and the two number parsers.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/datatable.h"
+#include "analysis/option_table.h"
 #include "analysis/rdm.h"
 #include "analysis/rdm_compare.h"
 
@@ -73,13 +74,20 @@ struct rsa_opts {
   bool series_flag = false;
 };
 
-// Option names in the order of the usage text; null-terminated.  Also the
-// stop list that ends a table written on the command line.
-extern const char *const rsa_option_names[];
+// The option table: one row per option in the order of the usage text; it
+// drives the parser, the option lines of the usage text and the names that
+// end a table written on the command line.  A static table.
+const ORNU_option_table &rsa_option_table(void);
 
+// Prints the usage text on standard output.
 void rsa_usage(void);
+
+// The number in text for option opt, which must lie in [low, high]; fatal
+// with the option's name otherwise.
 double rsa_parse_number(const char *opt, const char *text, double low, double high);
 int64_t rsa_parse_int(const char *opt, const char *text, int64_t low, int64_t high);
 
-// Fills the record from argv[1..argc-1]; fatal on every option error.
+// Fills the record from argv[1..argc-1] through the option table; fatal on
+// every option error (an unknown option also shows the closest options);
+// -help prints the usage text and exits 0.
 void rsa_parse_options(rsa_opts &o, int argc, char **argv);

@@ -46,8 +46,8 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       ERROR_exit("Quorrel: no -mask, and can't open '%s' to borrow its surface\n       geometry", first);
     if (!o.quiet)
       INFO_message("Quorrel: no -mask -- searching the WHOLE surface mesh (domain\n       taken from '%s')", first);
-    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
-               "       surface support: compile with -DUSE_PLIV and link libPLIV.");
+    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) cannot be run: Quorrel\n"
+               "       reads no surface meshes.  Use a volume -mask with -searchlight.");
   }
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);

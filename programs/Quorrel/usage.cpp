@@ -1,11 +1,14 @@
-// The usage text of Quorrel.
+// The usage text of Quorrel: an introduction, then the option lines of the
+// option table under their section titles.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "programs/Quorrel/options.h"
 
 namespace {
 
-const char help_text[] =
+const char intro_text[] =
     "\n"
     "Usage: Quorrel [options]\n"
     "\n"
@@ -14,86 +17,44 @@ const char help_text[] =
     "subject-by-subject neural dissimilarity matrix, which is compared with\n"
     "model matrices built from subject variables; subject labels are\n"
     "relabelled to give permutation p-values, with FWE and FDR corrections\n"
-    "across ROIs.\n"
-    "\n"
-    "Domain\n"
-    "  -mask DSET             integer atlas (each positive value is one ROI)\n"
-    "  -roi_sel LIST          integer list of the ROI values to analyze\n"
-    "  -seed_mask DSET        seed ROI for representational connectivity\n"
-    "  -seed_roi SEL          the one value of -seed_mask used as the seed\n"
-    "  -searchlight SPEC      searchlight radius or SHAPE() neighbourhood\n"
-    "  -surf FILE             surface for a surface searchlight\n"
-    "  -memory_limit G        memory limit in GiB (searchlight)\n"
-    "  -memory_override       run even when the estimate exceeds the limit\n"
-    "\n"
-    "Inputs\n"
-    "  -dataTable ...         table of Subj, InputFile and subject columns\n"
-    "  -dataTableFile FILE    the same table read from a file\n"
-    "  -condition_column C    long table: condition-label column\n"
-    "  -condition_order L1,.. order of the condition labels\n"
-    "  -run_column C          run-label column\n"
-    "  -run_normalize N       none, demean or zscore (default) within runs\n"
-    "  -run_analysis A        concatenate (default), separate or mean\n"
-    "  -run_model C:RULE      run-varying behavioural model\n"
-    "  -run_center C subject  centre a run model within each subject\n"
-    "  -run_factor C          run factor column\n"
-    "  -run_contrast N=F:P-Q  planned run contrast\n"
-    "  -runwiseTable FILE     run-wise table for cross-validated RDMs\n"
-    "  -noise_norm N          none, diag or shrinkage\n"
-    "  -mode M                IS-RSA (default) or RSA (classic)\n"
-    "  -featuretype T         mean (default), pattern or rdm\n"
-    "  -polort M              detrending order, -1 (default) for none\n"
-    "  -zcensor               treat all-zero frames as missing\n"
-    "  -center_conditions C   none (default) or subject\n"
-    "\n"
-    "Models\n"
-    "  -model LABEL COL:RULE  model from a subject column; the rule is\n"
-    "                         annak, nn, euclid, absdiff or match; a\n"
-    "                         profile COL1,COL2,...:RULE uses euclid or mahal\n"
-    "  -model_mat LABEL FILE  model matrix read from a file\n"
-    "  -model_series FILE     time-indexed model matrices\n"
-    "  -model_series_subjects MODE FILE   paired or loo subject manifest\n"
-    "  -model_dset LABEL COL  model from another modality's datasets\n"
-    "  -model_joint           joint regression of all models\n"
-    "  -ortvec COL            nuisance subject column\n"
-    "  -model_fit N=A,B,...   fitted component model\n"
-    "  -fit_ridge R           ridge penalty of fitted models (0.01)\n"
-    "  -fit_condfold FILE     condition folds of fitted models\n"
-    "  -model_contrast A-B    difference of two models\n"
-    "  -contrast_hypothesis H superiority, alignment or legacy\n"
-    "  -model_commonality A,B unique and common parts of 2 or 3 models\n"
-    "\n"
-    "Inference\n"
-    "  -neural_metric M       corr (default), scorr, cosine or euclid\n"
-    "  -condition_metric M    inner condition metric with -featuretype rdm\n"
-    "  -metric M              spearman (default), pearson, ktaub, ktaua,\n"
-    "                         corr_cov, cosine_cov or rhoa\n"
-    "  -nperm N               number of relabellings (5000; 0 = none)\n"
-    "  -null N                labels (default), timeshift or phase\n"
-    "  -min_shift K           smallest circular shift in TRs\n"
-    "  -block COL             exchangeability blocks of subjects\n"
-    "  -loo                   leave-one-subject-out prediction\n"
-    "  -group_test T          signflip or signedrank (classic RSA)\n"
-    "  -classic_null N        subjects or conditions (classic RSA)\n"
-    "  -noise_ceiling         noise ceiling; -nc_split half or interleave\n"
-    "  -bootstrap N           subject bootstrap draws (0 = off)\n"
-    "  -cond_bootstrap N      condition bootstrap draws (0 = off)\n"
-    "  -cond_group FILE       condition groups of the condition bootstrap\n"
-    "  -boot_ci P             interval level in %% (95)\n"
-    "  -seed S                random seed (0 = drawn and reported)\n"
-    "\n"
-    "Output\n"
-    "  -prefix P              output prefix (RSA): P.rsa.1D and P+tlrc\n"
-    "  -no_dset               write no result dataset\n"
-    "  -save_rdm P            write the matrices as P_*.1D files\n"
-    "  -quiet                 fewer messages\n"
-    "  -progress M            auto, bar, line or off\n"
-    "  -overwrite             replace existing outputs\n";
+    "across ROIs.\n";
+
+// A section of the usage text begins at the row of its first option and
+// runs to the next section.
+struct usage_section {
+  const char *title;
+  const char *first;  // names of its first row
+};
+
+const usage_section kSections[] = {
+    {"Domain", "-mask"}, {"Inputs", "-dataTable"}, {"Models", "-model"},
+    {"Inference", "-neural_metric"}, {"Output", "-prefix"},
+};
+
+size_t row_index(const ORNU_option_table &t, const char *names) {
+  for (size_t r = 0; r < t.nrows; r++)
+    if (t.rows[r].names != nullptr && strcmp(t.rows[r].names, names) == 0) return r;
+  return t.nrows;
+}
 
 }  // namespace
 
 void rsa_usage(void) {
-  printf(help_text);
+  const ORNU_option_table &all = rsa_option_table();
+  std::string text = intro_text;
+  const size_t nsec = sizeof kSections / sizeof kSections[0];
+  for (size_t k = 0; k < nsec; k++) {
+    const size_t begin = row_index(all, kSections[k].first);
+    const size_t end = k + 1 < nsec ? row_index(all, kSections[k + 1].first) : all.nrows;
+    ORNU_option_table part = all;
+    part.rows = all.rows + begin;
+    part.nrows = end > begin ? end - begin : 0;
+    text += "\n";
+    text += kSections[k].title;
+    text += "\n";
+    text += ORNU_option_usage(part);
+  }
+  fputs(text.c_str(), stdout);
   printf("\n=============================================================\n"
          "* This binary version of %s is NOT compiled using OpenMP, a\n"
          "  semi-automatic parallelizer software toolkit, which splits\n"

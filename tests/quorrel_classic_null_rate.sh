@@ -1,0 +1,11 @@
+#!/bin/sh
+# The family-wise false-positive rate of Quorrel's classic RSA (subject
+# sign flips over atlas regions) over 100 small null studies at fixed seeds
+# lies in the binomial interval of its size, at 0.05 and at 0.5 (studies in
+# quorrel_classic_effects.py).
+set -u
+W=$(mktemp -d /tmp/quorrel_classic_null_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+exec "${ORNU_PYTHON:-/usr/bin/python3}" "${ORNU_SOURCE_ROOT:?}/tests/quorrel_classic_effects.py" null "${ORNU_BIN:?}" "$W/runs"
