@@ -163,3 +163,8 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/smoothed_coordinates.h"
+#include "surface/nn_geometry_smoothing.h"
+#include "surface/offset_smoothing.h"
+#include "surface/edge_strips.h"
+#include "surface/plane_slicing.h"
