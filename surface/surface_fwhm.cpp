@@ -148,7 +148,31 @@ int PLIV_FWHM_get_slicewise(void) { return slicewise_switch; }
 void PLIV_FWHM_set_debug(int v) { debug_switch = v; }
 int PLIV_FWHM_get_debug(void) { return debug_switch; }
 
-float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup) {
+namespace {
+
+// Every node's neighbours and the edge-list row of each pair, in flat
+// arrays, for estimating several fields on one surface.
+struct EdgePairs {
+  std::vector<int> off, nb, row;
+};
+
+EdgePairs edge_pairs(const PLIV_SurfaceObject *SO) {
+  EdgePairs p;
+  const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
+  p.off.assign(static_cast<size_t>(SO->N_Node) + 1, 0);
+  for (int k = 0; k < SO->N_Node; ++k) {
+    for (int jj = 0; jj < FN->N_Neighb[k]; ++jj) {
+      const int j = FN->FirstNeighb[k][jj];
+      p.nb.push_back(j);
+      p.row.push_back(edge_row(SO->EL, k, j));
+    }
+    p.off[k + 1] = static_cast<int>(p.nb.size());
+  }
+  return p;
+}
+
+float estimate_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup,
+                    const EdgePairs *pairs) {
   static const char FuncName[] = {"PLIV_estimate_FWHM_1dif"};
   FILE *dbg = open_debug_file(FuncName);
   struct Closer {
@@ -163,7 +187,6 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
     return -1.0f;
   }
   if (!surface_accessories(SO, FuncName)) return -1.0f;
-  const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
   const PLIV_EDGE_LIST *EL = SO->EL;
 
   int n = 0;
@@ -187,12 +210,14 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
 
   int counts = 0;
   double len = 0.0, s = 0.0, ss = 0.0;
+  const EdgePairs own = pairs != nullptr ? EdgePairs{} : edge_pairs(SO);
+  const EdgePairs &P = pairs != nullptr ? *pairs : own;
   for (int k = 0; k < SO->N_Node; ++k) {
     if (mask != nullptr && !mask[k]) continue;
-    for (int jj = 0; jj < FN->N_Neighb[k]; ++jj) {
-      const int j = FN->FirstNeighb[k][jj];
+    for (int jj = P.off[k]; jj < P.off[k + 1]; ++jj) {
+      const int j = P.nb[jj];
       if (mask != nullptr && !mask[j]) continue;
-      const int e = edge_row(EL, k, j);
+      const int e = P.row[jj];
       if (e < 0) {
         geom_report(MLK_Error, FuncName, __LINE__,
                     "Could not find segment between nodes %d and %d\nThis should not happen.\n", k, j);
@@ -213,6 +238,12 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
   if (counts == 0) return -1.0f;
   const double ds = len / counts;
   return fwhm_statistic(FuncName, SO->N_Node, var, counts, s, ss, ds, dbg);
+}
+
+}  // namespace
+
+float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup) {
+  return estimate_1dif(SO, fim, mask, nodup, nullptr);
 }
 
 float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int unused,
@@ -346,6 +377,8 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
   }
   unsigned char *dset_mask = nullptr;
   const unsigned char *use_mask = mask;
+  EdgePairs pairs;
+  if (!slicewise_switch && SO->FN->N_Node >= SO->N_Node) pairs = edge_pairs(SO);
   for (int k = 0; k < N_icols; ++k) {
     float *col = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[k], k == 0 ? &dset_mask : nullptr, 0.0f,
                                                     SO->N_Node, nullptr, k == 0);
@@ -379,7 +412,7 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
       }
     }
     fwhmv[k] = slicewise_switch ? PLIV_estimate_slice_FWHM_1dif(SO, col, use_mask, 0, nullptr, nullptr)
-                                : PLIV_estimate_FWHM_1dif(SO, col, use_mask, nodup);
+                                : estimate_1dif(SO, col, use_mask, nodup, pairs.off.empty() ? nullptr : &pairs);
     std::free(col);
   }
   std::free(dset_mask);

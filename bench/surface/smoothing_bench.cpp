@@ -6,6 +6,7 @@
 // times.
 //   bench_surface_smoothing DIR [DEPTH] [FIELDS] [PASSES]
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "surface/arrays_2d.h"
+#include "surface/edge_list.h"
 #include "surface/heat_kernel_smoothing.h"
 #include "surface/heat_kernel_weights.h"
 #include "surface/icosahedron.h"
@@ -53,6 +55,16 @@ int main(int argc, char **argv) {
     return 1;
   }
   const int N = SO->N_Node;
+  // The builder measures the edges before it moves the nodes onto the
+  // sphere; measure them again on the sphere.
+  double total = 0.0;
+  for (int r = 0; r < SO->EL->N_EL; ++r) {
+    const float *a = SO->NodeList + 3 * SO->EL->EL[r][0], *b = SO->NodeList + 3 * SO->EL->EL[r][1];
+    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    SO->EL->Le[r] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    total += SO->EL->Le[r];
+  }
+  SO->EL->AvgLe = static_cast<float>(total / SO->EL->N_EL);
   double **w = PLIV_Chung_Smooth_Weights_07(SO, SO->EL->AvgLe);
   if (w == nullptr) return 1;
 
@@ -106,7 +118,7 @@ int main(int argc, char **argv) {
                   dump(dir + "/input.f32", input.data(), input.size()) &&
                   dump(dir + "/smoothed.f32", smoothed.data(), smoothed.size()) &&
                   dump(dir + "/fwhm.f32", fwhm, static_cast<size_t>(fields));
-  std::printf("ornu nodes=%d fields=%d passes=%d\n", N, fields, passes);
+  std::printf("ornu nodes=%d fields=%d passes=%d mean_edge_length=%.6f\n", N, fields, passes, SO->EL->AvgLe);
   std::printf("ornu smoothing seconds=%.4f\nornu fwhm seconds=%.4f\n", t_smooth, t_fwhm);
   std::free(fwhm);
   PLIV_FreeDset(d);
