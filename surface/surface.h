@@ -168,3 +168,4 @@
 #include "surface/offset_smoothing.h"
 #include "surface/edge_strips.h"
 #include "surface/plane_slicing.h"
+#include "surface/seed_correlation.h"
