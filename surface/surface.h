@@ -169,3 +169,4 @@
 #include "surface/edge_strips.h"
 #include "surface/plane_slicing.h"
 #include "surface/seed_correlation.h"
+#include "surface/group_correlation_link.h"
