@@ -14,6 +14,7 @@
 #include "surface/edge_list.h"
 #include "surface/first_neighbours.h"
 #include "surface/node_areas.h"
+#include "surface/plane_slicing.h"
 #include "surface/report.h"
 #include "surface/surface_dataset_column_tests.h"
 #include "surface/surface_dataset_column_types.h"
@@ -147,7 +148,31 @@ int PLIV_FWHM_get_slicewise(void) { return slicewise_switch; }
 void PLIV_FWHM_set_debug(int v) { debug_switch = v; }
 int PLIV_FWHM_get_debug(void) { return debug_switch; }
 
-float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup) {
+namespace {
+
+// Every node's neighbours and the edge-list row of each pair, in flat
+// arrays, for estimating several fields on one surface.
+struct EdgePairs {
+  std::vector<int> off, nb, row;
+};
+
+EdgePairs edge_pairs(const PLIV_SurfaceObject *SO) {
+  EdgePairs p;
+  const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
+  p.off.assign(static_cast<size_t>(SO->N_Node) + 1, 0);
+  for (int k = 0; k < SO->N_Node; ++k) {
+    for (int jj = 0; jj < FN->N_Neighb[k]; ++jj) {
+      const int j = FN->FirstNeighb[k][jj];
+      p.nb.push_back(j);
+      p.row.push_back(edge_row(SO->EL, k, j));
+    }
+    p.off[k + 1] = static_cast<int>(p.nb.size());
+  }
+  return p;
+}
+
+float estimate_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup,
+                    const EdgePairs *pairs) {
   static const char FuncName[] = {"PLIV_estimate_FWHM_1dif"};
   FILE *dbg = open_debug_file(FuncName);
   struct Closer {
@@ -162,7 +187,6 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
     return -1.0f;
   }
   if (!surface_accessories(SO, FuncName)) return -1.0f;
-  const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
   const PLIV_EDGE_LIST *EL = SO->EL;
 
   int n = 0;
@@ -186,12 +210,14 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
 
   int counts = 0;
   double len = 0.0, s = 0.0, ss = 0.0;
+  const EdgePairs own = pairs != nullptr ? EdgePairs{} : edge_pairs(SO);
+  const EdgePairs &P = pairs != nullptr ? *pairs : own;
   for (int k = 0; k < SO->N_Node; ++k) {
     if (mask != nullptr && !mask[k]) continue;
-    for (int jj = 0; jj < FN->N_Neighb[k]; ++jj) {
-      const int j = FN->FirstNeighb[k][jj];
+    for (int jj = P.off[k]; jj < P.off[k + 1]; ++jj) {
+      const int j = P.nb[jj];
       if (mask != nullptr && !mask[j]) continue;
-      const int e = edge_row(EL, k, j);
+      const int e = P.row[jj];
       if (e < 0) {
         geom_report(MLK_Error, FuncName, __LINE__,
                     "Could not find segment between nodes %d and %d\nThis should not happen.\n", k, j);
@@ -214,16 +240,115 @@ float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const un
   return fwhm_statistic(FuncName, SO->N_Node, var, counts, s, ss, ds, dbg);
 }
 
+}  // namespace
+
+float PLIV_estimate_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int nodup) {
+  return estimate_1dif(SO, fim, mask, nodup, nullptr);
+}
+
+float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask, int unused,
+                                    float *fwhm_xyz, DList **strips) {
+  static const char FuncName[] = {"PLIV_estimate_slice_FWHM_1dif"};
+  (void)unused;
+  FILE *dbg = open_debug_file(FuncName);
+  struct Closer {
+    FILE *&f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{dbg};
+  if (fim == nullptr || SO == nullptr) {
+    geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(fim),
+                static_cast<void *>(SO));
+    return -1.0f;
+  }
+  if (!surface_accessories(SO, FuncName)) return -1.0f;
+  const PLIV_EDGE_LIST *EL = SO->EL;
+  int n = 0;
+  double sum = 0.0, sum2 = 0.0;
+  for (int k = 0; k < SO->N_Node; ++k) {
+    if (mask != nullptr && !mask[k]) continue;
+    ++n;
+    sum += fim[k];
+    sum2 += static_cast<double>(fim[k]) * fim[k];
+  }
+  if (!std::isfinite(sum2)) {
+    geom_report(MLK_Error, FuncName, __LINE__, "Data hold NaN or infinite values; no FWHM estimate.\n");
+    return -1.0f;
+  }
+  if (n < 9 || sum2 <= 0.0) return -1.0f;
+  const double var = (sum2 - sum * sum / n) / (n - 1);
+  if (var <= 0.0) return -1.0f;
+
+  auto in_mask = [mask](int node) { return mask == nullptr || mask[node] != 0; };
+  auto value_at = [fim, EL](intptr_t e, const float *pt) {
+    return (1.0 - pt[3]) * fim[EL->EL[e][0]] + static_cast<double>(pt[3]) * fim[EL->EL[e][1]];
+  };
+  float est[3] = {-1.0f, -1.0f, -1.0f};
+  for (int k = 0; k < 3; ++k) {
+    DList *list = strips != nullptr ? strips[k] : nullptr;
+    if (strips == nullptr) {
+      float plane[4] = {k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f, -SO->Center[k]};
+      list = PLIV_SliceAlongPlane(SO, plane, EL->AvgLe);
+      if (list == nullptr) {
+        geom_report(MLK_Error, FuncName, __LINE__, "Failed to slice along plane\n");
+        return -1.0f;
+      }
+    }
+    int counts = 0;
+    double len = 0.0, s = 0.0, ss = 0.0;
+    for (DListElmt *se = list != nullptr ? list->head : nullptr; se != nullptr; se = se->next) {
+      const PLIV_EDGE_STRIP *strip = static_cast<const PLIV_EDGE_STRIP *>(se->data);
+      if (strip == nullptr || strip->Edges->size < 2 || strip->Points->size != strip->Edges->size) continue;
+      // A closed strip pairs its last crossing with its first as well.
+      const bool closed = PLIV_isEdgeStripClosed(strip->Edges, SO);
+      DListElmt *e1 = strip->Edges->head, *p1 = strip->Points->head;
+      while (e1 != nullptr) {
+        DListElmt *e2 = e1->next, *p2 = p1->next;
+        if (e2 == nullptr) {
+          if (!closed || e1 == strip->Edges->head) break;
+          e2 = strip->Edges->head;
+          p2 = strip->Points->head;
+        }
+        const intptr_t a = reinterpret_cast<intptr_t>(e1->data), b = reinterpret_cast<intptr_t>(e2->data);
+        if (a >= 0 && b >= 0 && a < EL->N_EL && b < EL->N_EL &&
+            (mask == nullptr ||
+             (in_mask(EL->EL[a][0]) && in_mask(EL->EL[a][1]) && in_mask(EL->EL[b][0]) && in_mask(EL->EL[b][1])))) {
+          const float *P1 = static_cast<const float *>(p1->data), *P2 = static_cast<const float *>(p2->data);
+          const float dx = P2[0] - P1[0], dy = P2[1] - P1[1], dz = P2[2] - P1[2];
+          const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+          const double d = value_at(b, P2) - value_at(a, P1);
+          ++counts;
+          len += dist;
+          s += d;
+          ss += d * d;
+          if (dbg)
+            std::fprintf(dbg, "%5d %5d %5d %5d   %.3f  %.3f\n", EL->EL[a][0], EL->EL[a][1], EL->EL[b][0],
+                         EL->EL[b][1], dist, d);
+        }
+        if (e1->next == nullptr) break;  // the closing pair was the last
+        e1 = e1->next;
+        p1 = p1->next;
+      }
+    }
+    if (counts > 0) est[k] = fwhm_statistic(FuncName, SO->N_Node, var, counts, s, ss, len / counts, dbg);
+    if (strips == nullptr && list != nullptr) {
+      dlist_destroy(list);
+      std::free(list);
+    }
+  }
+  if (est[0] < 0.0f || est[1] < 0.0f || est[2] < 0.0f) return -1.0f;
+  if (fwhm_xyz != nullptr)
+    for (int k = 0; k < 3; ++k) fwhm_xyz[k] = est[k];
+  return (est[0] + est[1] + est[2]) / 3.0f;
+}
+
 float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
                                     unsigned char *mask, int nodup) {
   static const char FuncName[] = {"PLIV_estimate_dset_FWHM_1dif"};
   if (dset == nullptr || SO == nullptr) {
     geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(dset),
                 static_cast<void *>(SO));
-    return nullptr;
-  }
-  if (slicewise_switch) {
-    geom_report(MLK_Error, FuncName, __LINE__, "The slice-wise FWHM estimator is not available.\n");
     return nullptr;
   }
   if (SO->EL == nullptr) {
@@ -252,6 +377,8 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
   }
   unsigned char *dset_mask = nullptr;
   const unsigned char *use_mask = mask;
+  EdgePairs pairs;
+  if (!slicewise_switch && SO->FN->N_Node >= SO->N_Node) pairs = edge_pairs(SO);
   for (int k = 0; k < N_icols; ++k) {
     float *col = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[k], k == 0 ? &dset_mask : nullptr, 0.0f,
                                                     SO->N_Node, nullptr, k == 0);
@@ -284,7 +411,8 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
         }
       }
     }
-    fwhmv[k] = PLIV_estimate_FWHM_1dif(SO, col, use_mask, nodup);
+    fwhmv[k] = slicewise_switch ? PLIV_estimate_slice_FWHM_1dif(SO, col, use_mask, 0, nullptr, nullptr)
+                                : estimate_1dif(SO, col, use_mask, nodup, pairs.off.empty() ? nullptr : &pairs);
     std::free(col);
   }
   std::free(dset_mask);
