@@ -185,3 +185,4 @@
 #include "surface/winding.h"
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
+#include "surface/overlay_record.h"
