@@ -186,3 +186,8 @@
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
 #include "surface/overlay_record.h"
+#include "surface/value_colour_mapping.h"
+#include "surface/overlay_value_vectors.h"
+#include "surface/overlay_planes.h"
+#include "surface/plane_order.h"
+#include "surface/plane_mixing.h"
