@@ -191,3 +191,4 @@
 #include "surface/overlay_planes.h"
 #include "surface/plane_order.h"
 #include "surface/plane_mixing.h"
+#include "surface/interactive_colouring.h"
