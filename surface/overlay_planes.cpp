@@ -273,6 +273,9 @@ bool PLIV_FreeOverlayPointer(PLIV_OVERLAYS *Sover) {
     (void)PLIV_UnlinkFromPointer(Sover);
     RETURN(true);
   }
+  // The caches are emptied while the dataset link still stands: without a
+  // dataset the cache routine does nothing, and the columns would be lost.
+  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
   if (Sover->dset_link) Sover->dset_link = static_cast<PLIV_DSET *>(PLIV_UnlinkFromPointer(Sover->dset_link));
   std::free(Sover->Label);
   std::free(Sover->Name);
@@ -282,7 +285,6 @@ bool PLIV_FreeOverlayPointer(PLIV_OVERLAYS *Sover) {
   Sover->rowgraph_mtd = nullptr;
   PLIV_KillOverlayContours(Sover);
   destroy_clusters(Sover);
-  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
   std::free(Sover->NodeDef);
   std::free(Sover->ColVec);
   std::free(Sover->ColAlpha);
