@@ -8,7 +8,10 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/colour_database.h"
+#include "surface/colour_map_linearise.h"
 #include "surface/column_types.h"
+#include "surface/default_colour_database.h"
 #include "surface/label_datasets.h"
 #include "surface/object_type_names.h"
 #include "surface/overlay_value_vectors.h"
@@ -21,7 +24,21 @@
 #include "surface/surface_object.h"
 #include "surface/value_colour_mapping.h"
 
-const PLIV_COLOR_MAP *(*PLIV_find_colour_map_hook)(const char *name) = nullptr;
+namespace {
+// A map of the process's colour database, which is built on first need.
+const PLIV_COLOR_MAP *database_map(const char *name) {
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  if (db == nullptr) {
+    db = PLIV_Get_ORNU_Default_Color_Maps();
+    if (db == nullptr) return nullptr;
+    PLIV_ColorDb_Set(db);
+  }
+  const int i = PLIV_Find_ColorMap(name, db->CMv, db->N_maps, -2);
+  return i < 0 ? nullptr : db->CMv[i];
+}
+}  // namespace
+
+const PLIV_COLOR_MAP *(*PLIV_find_colour_map_hook)(const char *name) = database_map;
 void *(*PLIV_find_object_hook)(const char *idcode, int *kind) = nullptr;
 
 namespace {
@@ -39,14 +56,6 @@ bool fails_threshold(double t, int mode, const double *r) {
     case PLIV_THRESH_OUTSIDE_RANGE: return t < r[0] || t > r[1];
     default: return false;
   }
-}
-
-bool unequal_panes(const PLIV_COLOR_MAP *cm) {
-  if (cm->frac == nullptr || cm->N_Col <= 2) return false;
-  const float w0 = cm->frac[1] - cm->frac[0];
-  for (int i = 2; i < cm->N_Col; ++i)
-    if (std::fabs((cm->frac[i] - cm->frac[i - 1]) - w0) > 1e-4f) return true;
-  return false;
 }
 
 // Byte of x placed in [lo, hi].
@@ -98,7 +107,7 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
   int contour = 0;
   if (Sover->ShowMode == 2 || Sover->ShowMode == 3) {
     contour = 1;
-    if (unequal_panes(M)) {
+    if (PLIV_NeedsLinearizing(M)) {
       contour = 0;
       if (!contour_notice_shown) {
         PLIV_SLP_Note("Cannot do contouring with colormaps\nthat panes of unequal sizes.\nNotice shown once per "

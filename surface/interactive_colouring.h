@@ -15,8 +15,8 @@
 #include "surface/colour_map_record.h"
 #include "surface/overlay_record.h"
 
-// Finds a colour map of the colour database by name (installed by the
-// colour-map module); without it no plane can be coloured by a map.
+// Finds a colour map by name; by default in the process's colour database
+// (built on first need).  Tests may point it at their own maps.
 extern const PLIV_COLOR_MAP *(*PLIV_find_colour_map_hook)(const char *name);
 // Finds the displayable object of an identifier code and its kind
 // (installed by the viewer); without it planes have no known owner.

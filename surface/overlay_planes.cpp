@@ -9,6 +9,7 @@
 #include "runtime/pliv_env.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "surface/interactive_colouring.h"
 #include "surface/label_datasets.h"
 #include "surface/object_type_names.h"
 #include "surface/overlay_value_vectors.h"
@@ -18,7 +19,6 @@
 #include "surface/surface_object.h"
 #include "surface/value_colour_mapping.h"
 
-bool (*PLIV_colour_map_known_hook)(const char *name) = nullptr;
 PLIV_OVERLAYS **(*PLIV_object_overlays_hook)(void *ado, int *N_Overlays) = nullptr;
 
 namespace {
@@ -46,7 +46,7 @@ int through_code(const char *s) {
 char *map_from_env(const char *FuncName, const char *env, const char *dflt) {
   const char *v = std::getenv(env);
   if (v == nullptr) return PLIV_copy_string(dflt);
-  if (PLIV_colour_map_known_hook == nullptr || PLIV_colour_map_known_hook(v)) return PLIV_copy_string(v);
+  if (PLIV_find_colour_map_hook != nullptr && PLIV_find_colour_map_hook(v) != nullptr) return PLIV_copy_string(v);
   PLIV_SL_Err("Colormap %s not found.\nUsing %s instead.\n", v, dflt);
   return PLIV_copy_string(dflt);
 }

@@ -8,14 +8,13 @@
 //
 // Creation picks the plane's colour map from the dataset's kind and the
 // environment (PLIV_DsetColorMap, PLIV_VO_ColorMap, PLIV_Sym_I_Range,
-// PLIV_IxT_LinkMode, PLIV_Dset_Font, PLIV_Dset_NodeConnections).
+// PLIV_IxT_LinkMode, PLIV_Dset_Font, PLIV_Dset_NodeConnections); a map
+// name from the environment must be known to the colour database
+// (PLIV_find_colour_map_hook, interactive_colouring.h).
 #pragma once
 
 #include "surface/overlay_record.h"
 
-// Answers whether the colour database knows a map of that name.  Installed
-// by the colour-map module; while it is not installed every name is taken.
-extern bool (*PLIV_colour_map_known_hook)(const char *name);
 // The colour planes of a displayable object that is not a surface (tract,
 // volume, CIFTI domain, graph dataset): its plane array and count.  Installed
 // by the viewer; without it such objects have no planes here.

@@ -3,18 +3,32 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
 #include "surface/arrays_2d.h"
+#include "surface/colour_map_key_hash.h"
+#include "surface/colour_map_linearise.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
 
 namespace {
 
-// Calls with a map whose top fraction is set (the warning comes every 25).
+// Calls with a map whose top fraction is set (the warning comes every 25),
+// and whether the "No contouring" warning was given.
 int top_frac_calls = 0;
+bool no_contour_warned = false;
+
+// Owns the equal-pane copy of a map for one call.
+struct LinearCopy {
+  PLIV_COLOR_MAP *cm = nullptr;
+  ~LinearCopy() { PLIV_Free_ColorMap(cm); }
+};
+
+void pane_sign_warnings(const char *FuncName, const PLIV_COLOR_MAP *cm) {
+  if (cm->frac[0] > 0.0f && cm->Sgn == -1) PLR_Warn("Color map fractions are positive with Sgn flag = -1");
+  if (cm->frac[0] < 0.0f && cm->Sgn == 1) PLR_Warn("Color map fractions are negative with Sgn flag = 1");
+}
 
 const char *interp_mode_name(int mode) {
   switch (mode) {
@@ -39,17 +53,6 @@ bool yes_no_env(const char *FuncName, const char *env) {
 
 // A row is empty when its first component is below 0 or not a number.
 bool empty_row(const float *row) { return !(row[0] >= 0.0f); }
-
-// True when the map's panes are of unequal sizes: it has pane fractions,
-// more than 2 rows and a pane whose width differs from the first one's.
-bool needs_equal_panes(const PLIV_COLOR_MAP *cm) {
-  if (cm->frac == nullptr || cm->N_Col <= 2) return false;
-  const float w0 = cm->frac[1] - cm->frac[0];
-  for (int i = 2; i < cm->N_Col; ++i) {
-    if (std::fabs((cm->frac[i] - cm->frac[i - 1]) - w0) > 1e-4f) return true;
-  }
-  return false;
-}
 
 // The map's rows, scaled by a brightness factor for the call (owned here).
 struct MapRows {
@@ -307,13 +310,23 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
     PLIV_SL_Err("Contour rows asked for, but the scaled vector has no room for them");
     RETURN(false);
   }
-  if (needs_equal_panes(ColMap)) {
+  LinearCopy lin;
+  if (PLIV_NeedsLinearizing(ColMap)) {
     if (Opt->interpmode == PLIV_NEAREST_NEIGHBOR || Opt->interpmode == PLIV_INTERPOLATE) {
-      // Mapping through an equal-pane copy is not available here; refusing
-      // is safer than colouring with the wrong rows.
-      PLIV_SL_Err("Colour map %s has panes of unequal sizes; it cannot be used in mode %d",
-                  ColMap->Name ? ColMap->Name : "(unnamed)", Opt->interpmode);
-      RETURN(false);
+      pane_sign_warnings(FuncName, ColMap);
+      lin.cm = PLIV_Linearize_Color_Map(ColMap, -1);
+      if (lin.cm == nullptr) {
+        // Going on with the unequal panes would give wrong colours.
+        PLIV_SL_Err("Could not make an equal-pane copy of colour map %s", ColMap->Name ? ColMap->Name : "(unnamed)");
+        RETURN(false);
+      }
+      ColMap = lin.cm;
+      if (contour && !no_contour_warned) {
+        PLIV_SLP_Warn("No contouring for colormaps that \ndo not have equal size panes. \nThis warning will be "
+                      "shown once this session.");
+        no_contour_warned = true;
+      }
+      contour = false;
     } else if (Opt->interpmode != PLIV_DIRECT) {
       PLIV_SL_Err("Not expected interpmode.");
     }
@@ -368,23 +381,16 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
     }
   } else {
     bool key_mode = Vmin == -1.0f && static_cast<int>(Vmax) == -1;
-    std::unordered_map<int, int> keys;
-    if (key_mode) {
-      if (ColMap->idvec == nullptr) {
-        PLIV_SLP_Err("Cannot create hash. HashMode turned off.");
-        key_mode = false;
-      } else {
-        for (int i = 0; i < N; ++i) keys[ColMap->idvec[i]] = i;
-      }
+    // The key hash is a cache of the map's idvec, built on first need.
+    if (key_mode && ColMap->chd == nullptr && !PLIV_CreateCmapHash(const_cast<PLIV_COLOR_MAP *>(ColMap))) {
+      PLIV_SLP_Err("Cannot create hash. HashMode turned off.");
+      key_mode = false;
     }
     for (int i = 0; i < N_V; ++i) {
       if (isMasked[i]) { put_colour(cV, i, Opt->MaskColor); continue; }
       int r = -1;
       if (key_mode) {
-        if (!std::isnan(V[i]) && std::fabs(V[i]) < 2.0e9f) {
-          auto it = keys.find(static_cast<int>(V[i]));
-          if (it != keys.end()) r = it->second;
-        }
+        if (!std::isnan(V[i]) && std::fabs(V[i]) < 2.0e9f) r = PLIV_CmapKeyRow(ColMap, static_cast<int>(V[i]));
       } else {
         r = direct_row(V[i], N);
       }
@@ -443,10 +449,15 @@ bool PLIV_Huemark_alaORNU(float *V, int N_V, float Range, const PLIV_COLOR_MAP *
     if (!(V[i] > Vmin)) V[i] = Vmin;
     if (V[i] > Vmax) V[i] = Vmax;
   }
-  if (needs_equal_panes(ColMap)) {
-    PLIV_SL_Err("Colour map %s has panes of unequal sizes; it cannot be used here",
-                ColMap->Name ? ColMap->Name : "(unnamed)");
-    RETURN(false);
+  LinearCopy lin;
+  if (PLIV_NeedsLinearizing(ColMap)) {
+    pane_sign_warnings(FuncName, ColMap);
+    lin.cm = PLIV_Linearize_Color_Map(ColMap, -1);
+    if (lin.cm == nullptr) {
+      PLIV_SL_Err("Could not make an equal-pane copy of colour map %s", ColMap->Name ? ColMap->Name : "(unnamed)");
+      RETURN(false);
+    }
+    ColMap = lin.cm;
   }
   MapRows mr;
   if (!prepare_brightness(FuncName, ColMap, Opt, mr, "Opt->BrightFact must be between ]0 2]. Defaulting to 1\n",

@@ -94,12 +94,18 @@ TEST(OverlayPlanes, CreationDefaultsRecyclingAndLinks) {
 
 TEST(OverlayPlanes, EnvironmentChoices) {
   setenv("PLIV_Sym_I_Range", "NO", 1);
-  setenv("PLIV_DsetColorMap", "rgybr20", 1);
+  setenv("PLIV_DsetColorMap", "ornu_n2", 1);
   PLIV_DSET *d = float_dset("a.niml.dset", {1, 2});
   PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("a.niml.dset", d, nullptr, nullptr);
   ASSERT_NE(S, nullptr);
   EXPECT_EQ(S->SymIrange, 0);
-  EXPECT_STREQ(S->cmapname, "rgybr20");
+  EXPECT_STREQ(S->cmapname, "ornu_n2");
+  EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+  // A map the colour database does not know: the default, after a message.
+  setenv("PLIV_DsetColorMap", "no_such_map", 1);
+  S = PLIV_CreateOverlayPointer("a.niml.dset", d, nullptr, nullptr);
+  ASSERT_NE(S, nullptr);
+  EXPECT_STREQ(S->cmapname, "Spectrum:red_to_blue");
   EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
   unsetenv("PLIV_Sym_I_Range");
   unsetenv("PLIV_DsetColorMap");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "tests/support/oracle.h"
 #include "surface/arrays_2d.h"
+#include "surface/colour_map_linearise.h"
 #include "surface/value_colour_mapping.h"
 
 namespace {
@@ -214,5 +216,33 @@ TEST(ValueColourMapping, VolumeViewerRange) {
   EXPECT_EQ(v[2], 3.0f);
   for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(SV->cV[6 + j], map.cm->M[7][j]);
   PLIV_Free_ColorScaledVect(SV);
+  PLIV_FreeHuemarkOpt(opt);
+}
+
+TEST(ValueColourMapping, UnequalPanesMapThroughTheirEqualPaneCopy) {
+  std::mt19937 rng(5);
+  MapHolder map(4, 3, rng, false);
+  map.cm->frac = static_cast<float *>(std::calloc(4, sizeof(float)));
+  const float frac[4] = {0.1f, 0.2f, 0.5f, 1.0f};
+  for (int i = 0; i < 4; ++i) map.cm->frac[i] = frac[i];
+  map.cm->top_frac = 0.0f;
+  map.cm->Sgn = 1;
+  map.cm->Name = strdup("panes");
+  PLIV_COLOR_MAP *lin = PLIV_Linearize_Color_Map(map.cm, -1);
+  if (lin == nullptr) GTEST_SKIP() << "no equal-pane copy for this map";
+  PLIV_HUEMARK_OPT *opt = PLIV_HuemarkOptInit();
+  opt->ColsContMode = 1;
+  opt->MaskZero = false;
+  float v[3] = {0.05f, 0.3f, 0.95f}, w[3] = {0.05f, 0.3f, 0.95f};
+  PLIV_COLOR_SCALED_VECT *SV = PLIV_Create_ColorScaledVect(3, 1);
+  PLIV_COLOR_SCALED_VECT *ref = PLIV_Create_ColorScaledVect(3, 0);
+  ASSERT_TRUE(PLIV_Huemark(v, 3, 0.0f, 1.0f, map.cm, opt, SV));
+  EXPECT_EQ(SV->N_VCont, 0);  // no contour rows through the copy
+  opt->ColsContMode = 0;
+  ASSERT_TRUE(PLIV_Huemark(w, 3, 0.0f, 1.0f, lin, opt, ref));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(SV->cV[i], ref->cV[i]);
+  PLIV_Free_ColorScaledVect(SV);
+  PLIV_Free_ColorScaledVect(ref);
+  PLIV_Free_ColorMap(lin);
   PLIV_FreeHuemarkOpt(opt);
 }
