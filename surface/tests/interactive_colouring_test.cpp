@@ -31,6 +31,8 @@ void *find_object(const char *id, int *kind) {
 }
 
 struct Fixture {
+  const PLIV_COLOR_MAP *(*saved_map_hook)(const char *) = PLIV_find_colour_map_hook;
+  void *(*saved_object_hook)(const char *, int *) = PLIV_find_object_hook;
   Fixture(int n_node) {
     g_map = static_cast<PLIV_COLOR_MAP *>(std::calloc(1, sizeof(PLIV_COLOR_MAP)));
     g_map->N_Col = 4;
@@ -44,8 +46,8 @@ struct Fixture {
     PLIV_find_object_hook = find_object;
   }
   ~Fixture() {
-    PLIV_find_colour_map_hook = nullptr;
-    PLIV_find_object_hook = nullptr;
+    PLIV_find_colour_map_hook = saved_map_hook;
+    PLIV_find_object_hook = saved_object_hook;
     (void)PLIV_Free_Surface_Object(g_surface);
     g_surface = nullptr;
     PLIV_Free_ColorMap(g_map);
