@@ -1,14 +1,21 @@
 #include "surface/colour_map_label_table.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
+#include "markup/ni_rowtype.h"
 #include "runtime/parsed_names.h"
+#include "surface/colour_map_builders.h"
 #include "surface/column_types.h"
 #include "surface/report.h"
 #include "surface/surface_dataset.h"
 #include "surface/surface_dataset_add_columns.h"
+#include "surface/surface_dataset_columns.h"
+#include "surface/surface_dataset_records.h"
 #include "surface/surface_dataset_types.h"
 
 NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
@@ -79,4 +86,149 @@ NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
   PLIV_FreeDset(dset);
   PLIV_Free_Parsed_Name(pn);
   return ngr;
+}
+
+namespace {
+
+// Reads up to n numbers of an attribute text; the count read.
+int read_floats(const char *text, float *out, int n) {
+  int got = 0;
+  const char *p = text;
+  while (p != nullptr && got < n) {
+    char *end = nullptr;
+    const float v = std::strtof(p, &end);
+    if (end == p) break;
+    out[got++] = v;
+    p = end;
+  }
+  return got;
+}
+
+int int_attribute(NI_group *ngr, const char *name) {
+  const char *s = NI_get_attribute(ngr, name);
+  return s ? std::atoi(s) : 0;
+}
+
+}  // namespace
+
+PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
+  static const char FuncName[] = "PLIV_NICmapToCmap";
+  if (ngr == nullptr) return nullptr;
+  const char *dtype = NI_get_attribute(ngr, "dset_type");
+  const int tp = dtype ? PLIV_Dset_Type(dtype) : -1;
+  if (tp != PLIV_LABEL_TABLE_OBJECT) {
+    PLIV_SL_Err("Not a colormap object (%d,%d)\n", tp, static_cast<int>(PLIV_LABEL_TABLE_OBJECT));
+    return nullptr;
+  }
+  // Look at the group through a borrowing dataset record.
+  PLIV_DSET *dset = PLIV_NewDsetPointer();
+  if (dset == nullptr) return nullptr;
+  dset->ngr = ngr;
+  dset->dnel = PLIV_FindDsetDataElement(dset);
+  PLIV_COLOR_MAP *cm = nullptr;
+  auto done = [&](PLIV_COLOR_MAP *result) {
+    dset->ngr = nullptr;
+    dset->dnel = nullptr;
+    dset->inel = nullptr;
+    PLIV_FreeDset(dset);
+    if (result == nullptr) PLIV_Free_ColorMap(cm);
+    return result;
+  };
+  NI_element *nel = dset->dnel;
+  if (nel == nullptr) {
+    PLIV_SL_Err("Missing columns");
+    return done(nullptr);
+  }
+  const int N = nel->vec_len;
+  const float *col[4] = {nullptr, nullptr, nullptr, nullptr};
+  const int *keys = nullptr;
+  char **names = nullptr;
+  const float *frac = nullptr;
+  for (int i = 0; i < nel->vec_num; ++i) {
+    const int ctp = PLIV_TypeOfDsetColNumb(dset, i);
+    const int vt = nel->vec_type[i];
+    const bool is_float = vt == NI_FLOAT;
+    int slot = -1;
+    switch (ctp) {
+      case R_col: slot = 0; break;
+      case G_col: slot = 1; break;
+      case B_col: slot = 2; break;
+      case A_col: slot = 3; break;
+      default: break;
+    }
+    if (slot >= 0 && is_float) {
+      col[slot] = static_cast<const float *>(nel->vec[i]);
+    } else if (ctp == Node_Index_Label && vt == NI_INT) {
+      keys = static_cast<const int *>(nel->vec[i]);
+    } else if (ctp == Node_String_Label && vt == NI_STRING) {
+      names = static_cast<char **>(nel->vec[i]);
+    } else if (ctp == Generic_Float && is_float) {
+      frac = static_cast<const float *>(nel->vec[i]);
+    } else {
+      PLIV_SL_Err("Bad column (#%d) type %d for colormap\n", i, ctp);
+      return done(nullptr);
+    }
+  }
+  if (!col[0] || !col[1] || !col[2]) {
+    PLIV_SL_Err("Missing columns");
+    return done(nullptr);
+  }
+  if (N < 1) {
+    PLIV_SL_Err("NIC2CM 0: Invalid colormap dimensions");
+    return done(nullptr);
+  }
+  const int nc = col[3] ? 4 : 3;
+  cm = PLIV_NewColorMap(N, nc, nullptr);
+  if (cm == nullptr) {
+    PLIV_SL_Crit("Failed to allocate for the colour map.");
+    return done(nullptr);
+  }
+  for (int r = 0; r < N; ++r)
+    for (int c = 0; c < nc; ++c) {
+      const float v = col[c][r];
+      if (!(v >= 0.0f && v <= 1.0f)) {
+        PLIV_SL_Err("Colour value %f of row %d outside 0..1", static_cast<double>(v), r);
+        return done(nullptr);
+      }
+      cm->M[r][c] = v;
+    }
+  if (names != nullptr) {
+    cm->cname = static_cast<char **>(std::calloc(static_cast<size_t>(N), sizeof(char *)));
+    if (cm->cname == nullptr) return done(nullptr);
+    for (int r = 0; r < N; ++r)
+      if (names[r] != nullptr && (cm->cname[r] = strdup(names[r])) == nullptr) return done(nullptr);
+  }
+  if (keys != nullptr) {
+    std::unordered_map<int, int> seen;
+    for (int r = 0; r < N; ++r) {
+      const auto ins = seen.emplace(keys[r], r);
+      if (!ins.second) {
+        PLIV_SL_Err("Duplicate key %d in rows %d and %d of the label table", keys[r], ins.first->second, r);
+        return done(nullptr);
+      }
+    }
+    cm->idvec = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(N)));
+    if (cm->idvec == nullptr) return done(nullptr);
+    std::memcpy(cm->idvec, keys, sizeof(int) * static_cast<size_t>(N));
+  }
+  if (frac != nullptr) {
+    cm->frac = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(N)));
+    if (cm->frac == nullptr) return done(nullptr);
+    std::memcpy(cm->frac, frac, sizeof(float) * static_cast<size_t>(N));
+  }
+  cm->flipped = int_attribute(ngr, "flipped") != 0;
+  cm->Sgn = int_attribute(ngr, "Sgn");
+  const char *tf = NI_get_attribute(ngr, "top_frac");
+  cm->top_frac = tf ? std::strtof(tf, nullptr) : 0.0f;
+  if (const char *m0 = NI_get_attribute(ngr, "M0")) {
+    float v[4] = {0, 0, 0, 0};
+    const int got = read_floats(m0, v, nc);
+    if (got < nc) PLIV_SL_Warn("Fewer values in field\nProceeding...");
+    for (int c = 0; c < got; ++c) cm->M0[c] = v[c];
+  }
+  if (const char *nm = NI_get_attribute(ngr, "Name")) {
+    cm->Name = strdup(nm);
+    if (cm->Name == nullptr) return done(nullptr);
+  }
+  return done(cm);
 }

@@ -11,3 +11,10 @@
 // NI_free_element); the map is not changed and must have a Name.  Null
 // after "Null Name" or "Failed to add <column>".
 NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM);
+
+// The map a label-table group describes (columns by type: R, G, B [A]
+// [key] [name] [fraction]); the group is not changed.  Null (silent) for a
+// null group; null after a message for a group that is not a label table,
+// a column of another type, missing colour columns, columns of unequal
+// length or duplicate keys.
+PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr);

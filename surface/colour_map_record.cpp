@@ -1,21 +1,9 @@
 #include "surface/colour_map_record.h"
 
 #include <cstdlib>
-#include <unordered_map>
 
 #include "surface/arrays_2d.h"
 #include "surface/surface_object.h"
-
-struct PLIV_CmapKeyHash {
-  std::unordered_map<int, int> rows;
-};
-
-bool PLIV_DestroyCmapHash(PLIV_COLOR_MAP *SM) {
-  if (SM == nullptr || SM->chd == nullptr) return true;
-  delete SM->chd;
-  SM->chd = nullptr;
-  return true;
-}
 
 void PLIV_Free_ColorMap(PLIV_COLOR_MAP *SM) {
   if (SM == nullptr) return;

@@ -4,7 +4,9 @@
 #include "surface/mask_object_parameters.h"
 #include "surface/mask_objects.h"
 #include "surface/message_log.h"
+#include "surface/interactive_colouring.h"
 #include "surface/object_type_names.h"
+#include "surface/overlay_planes.h"
 #include "surface/spec_surface_loading.h"
 #include "surface/surface_dataset_list.h"
 #include "surface/surface_object.h"
@@ -47,6 +49,8 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_object_registry = {common_vector, PLIV_AddDO, find_surface};
   PLIV_registered_mask_hook = registered_mask;
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  PLIV_install_overlay_releaser();
+  PLIV_find_object_hook = PLIV_find_any_object;
 }
 
 bool PLIV_viewer_startup(void) {
