@@ -235,7 +235,14 @@ namespace kernels_avx2 {
 }  // namespace kernels_avx2
 #pragma GCC pop_options
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// Whether the processor runs the AVX2 build of the kernels.
+bool have_avx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
 
 template <typename F>
 void dispatch_sided(int sided, F &&f) {
@@ -443,7 +450,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
       long long k1 = std::min(K, k0 + step);
       W.start_chunk(k1 - k0);
       dispatch_sided(opts.sided, [&](auto S) {
-        if (kHaveAvx2)
+        if (have_avx2())
           kernels_avx2::exact_signflip_chunk<decltype(S)::value>(W, A, B, n, k0, k1);
         else
           kernels_base::exact_signflip_chunk<decltype(S)::value>(W, A, B, n, k0, k1);
@@ -465,7 +472,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
       W.start_chunk(len);
       dispatch_sided(opts.sided,
                      [&](auto S) {
-                       if (kHaveAvx2)
+                       if (have_avx2())
                          kernels_avx2::random_signflip_chunk<decltype(S)::value>(W, A, B, n, flips.data(), len);
                        else
                          kernels_base::random_signflip_chunk<decltype(S)::value>(W, A, B, n, flips.data(), len);
@@ -560,7 +567,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
     }
     W.start_chunk(len);
     dispatch_sided(opts.sided, [&](auto S) {
-      if (kHaveAvx2)
+      if (have_avx2())
         kernels_avx2::shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), mem.data(), len);
       else
         kernels_base::shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), mem.data(), len);
