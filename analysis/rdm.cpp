@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "analysis/rdm_allpairs.h"
 #include "dataset/correlation.h"
 #include "numeric/sort.h"
 
@@ -174,8 +177,15 @@ int THD_rdm_fill_patterns(THD_rdm *rdm, int p, const float *patterns, int metric
     return 1;
   const int n = rdm->n;
   const size_t np = (size_t)n * (size_t)p;
-  for (size_t k = 0; k < np; k++)
-    if (!std::isfinite(patterns[k])) return 1;
+  // Finite test on the exponent bits, without an early exit, so that it
+  // runs several values at a time.
+  uint32_t nonfinite = 0;
+  for (size_t k = 0; k < np; k++) {
+    uint32_t u;
+    std::memcpy(&u, patterns + k, sizeof u);
+    nonfinite |= (u & 0x7f800000u) == 0x7f800000u;
+  }
+  if (nonfinite != 0) return 1;
   rdm->is_dist = (metric == 4) ? 1 : 0;
 
   // All pairs at once: per-row means, ranks and sums of squares are formed a
@@ -189,9 +199,11 @@ int THD_rdm_fill_patterns(THD_rdm *rdm, int p, const float *patterns, int metric
     if (metric == 2) {
       ranks.resize(np);
       for (int i = 0; i < n; i++) THD_rdm_rank(p, patterns + (size_t)i * p, ranks.data() + (size_t)i * p);
-      THD_pearson_corr_allpairs(p, n, ranks.data(), vals.data());
+      if (THD_rdm_corr_allpairs(p, n, ranks.data(), vals.data()) != 0) throw std::bad_alloc();
     } else if (metric == 1) {
-      THD_pearson_corr_allpairs(p, n, patterns, vals.data());
+      if (THD_rdm_corr_allpairs(p, n, patterns, vals.data()) != 0) throw std::bad_alloc();
+    } else if (metric == 3) {
+      if (THD_rdm_cosine_allpairs(p, n, patterns, vals.data()) != 0) throw std::bad_alloc();
     } else {
       allpairs_cos_euclid(n, p, patterns, metric == 4, vals.data());
     }

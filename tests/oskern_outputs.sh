@@ -44,7 +44,7 @@ tail -c "$(wc -c < want_tail.txt)" usage.txt | cmp -s - want_tail.txt || bad "us
 # ---- one crossnobis run with every all-feature product
 "$BIN" $REQ -prefix out/r -metric crossnobis -window_width 2 -window_step 2 $MODEL -rdm_dynamics pearson \
   -cross_time_crossnobis -model_series_out paired -jobs 4 > stdout.txt 2> stderr.txt || bad "crossnobis run failed: $(cat stderr.txt)"
-grep -qx '\*+ WARNING: Oskern: -jobs 4 asks for parallel workers, but this program runs on one thread; -jobs is ignored' stderr.txt || bad "jobs warning missing"
+grep -q -- '-jobs' stderr.txt && bad "-jobs 4 still warned: $(grep -- -jobs stderr.txt)"
 grep -qx '++ Oskern: temporal subject null uses 8 exact relabelings over 2-cell time BH/max-FWE family' stderr.txt || bad "inference message"
 grep -qx '++ Oskern: wrote 3 subject x 2 window RDMs, 3 conditions, to prefix out/r plus paired subject model series plus temporal inference plus RDM dynamics plus cross-time crossnobis' stderr.txt || bad "closing message"
 ls out > got.txt; golden got.txt <<EOT

@@ -13,14 +13,8 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
 
-# A fair comparison needs an optimised BLAS under numpy.
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libopenblas0-pthread > /dev/null
-  else
-    echo "** libopenblas0-pthread is not installed (needs root); numpy may use the reference BLAS"
-  fi
-fi
+# A fair comparison needs an optimised BLAS under numpy; the benchmark
+# installs nothing and says which BLAS numpy uses.
 echo "== BLAS used by numpy"
 "$PY" - <<'PY'
 import numpy as np
@@ -29,6 +23,8 @@ libs = sorted({l.split()[-1] for l in open('/proc/self/maps') if 'blas' in l.low
 import os
 for l in libs:
     print('  loaded:', l, '->', os.path.realpath(l))
+if not any(k in os.path.realpath(l).lower() for l in libs for k in ('openblas', 'blis', 'mkl')):
+    print('  (the reference BLAS: numpy matrix products are unoptimised on this machine)')
 PY
 
 mkdir -p "$WORK" && cd "$WORK"

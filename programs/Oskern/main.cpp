@@ -55,9 +55,6 @@ int main(int argc, char **argv) {
   trdm_windows win;
   trdm_make_windows(opts, tx, win);
   trdm_check_window_requests(opts, ob, win, nb);
-  // 5.
-  if (opts.jobs >= 2 && !opts.quiet) WARNING_message("Oskern: -jobs %d asks for parallel workers, but this program runs on one thread; -jobs is ignored", opts.jobs);
-
   // Every output name is known now: refuse existing files before the long
   // computation; the same check runs again before anything is written.
   trdm_stores st;

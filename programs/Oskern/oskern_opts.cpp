@@ -108,7 +108,7 @@ const ORNU_option_row kRows[] = {
      .head = "-subject_matrices yes|no", .help = "write each subject/window square matrix [yes]"},
     {.names = "-jobs", .kind = ORNU_OPT_INT, .missing = "need N after -jobs", .bad = OSKERN_POSITIVE, .int_lo = 1,
      .int_hi = 2147483647LL, .set = [](void *c, ORNU_option_value &v) { run(c).jobs = int(v.number); },
-     .head = "-jobs N", .help = "accepted; this build has no parallel workers [0]"},
+     .head = "-jobs N", .help = "threads building the RDMs; results do not depend on N [1]"},
     {.names = "-quiet", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).quiet = true; },
      .head = "-quiet", .help = "suppress informational messages [off]"},
     // Taken off the command line by the start-up before the options are read.

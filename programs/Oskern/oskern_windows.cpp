@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "programs/Oskern/oskern_support.h"
+#include "programs/Oskern/oskern_workers.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -83,19 +84,28 @@ void trdm_check_window_requests(const trdm_options &o, const trdm_observations &
 
 void trdm_window_vector(const float *mat, int nfeat, int start, int width, int reduce, const int *feat,
                         int nsel, float *out) {
-  if (reduce == TRDM_REDUCE_CONCAT) {
+  // A one-sample mean is the sample itself (x / 1.0 is x), so it is copied.
+  if (reduce == TRDM_REDUCE_CONCAT || width == 1) {
     for (int j = 0; j < width; j++) {
       const float *row = mat + (size_t)(start + j) * nfeat;
       for (int k = 0; k < nsel; k++) out[(size_t)j * nsel + k] = row[feat ? feat[k] : k];
     }
     return;
   }
-  for (int k = 0; k < nsel; k++) {
-    int f = feat ? feat[k] : k;
-    double sum = 0;
-    for (int j = 0; j < width; j++) sum += mat[(size_t)(start + j) * nfeat + f];
-    out[k] = float(sum / double(width));
+  // Each feature's sum runs over the window's samples in order; the samples
+  // are the outer loop so that the features' sums advance side by side.
+  thread_local std::vector<double> sum;
+  sum.assign((size_t)nsel, 0.0);
+  double *sp = sum.data();
+  for (int j = 0; j < width; j++) {
+    const float *row = mat + (size_t)(start + j) * nfeat;
+    if (feat != nullptr) {
+      for (int k = 0; k < nsel; k++) sp[k] += row[feat[k]];
+    } else {
+      for (int k = 0; k < nsel; k++) sp[k] += row[k];
+    }
   }
+  for (int k = 0; k < nsel; k++) out[k] = float(sp[k] / double(width));
 }
 
 namespace {
@@ -103,7 +113,7 @@ namespace {
 // Sums the subject's window vectors into condition rows of pats (one matrix
 // per partition when by_partition), in the visiting order, then turns sums
 // into means with the float reciprocal of each count and centres them.
-void accumulate_means(const trdm_observations &ob, int subj, int start, int width, int reduce, bool center,
+void accumulate_means(const trdm_observations &ob, const std::vector<int> &list, int subj, int start, int width, int reduce, bool center,
                       int nfeat, const int *feat, int nsel, int n, bool by_partition,
                       std::vector<std::vector<float>> &pats) {
   const int C = ob.ncond();
@@ -111,9 +121,8 @@ void accumulate_means(const trdm_observations &ob, int subj, int start, int widt
   pats.assign(R, std::vector<float>((size_t)C * n, 0.0f));
   std::vector<std::vector<int>> count(R, std::vector<int>(C, 0));
   std::vector<float> vec(n);
-  for (int i : ob.order) {
+  for (int i : list) {
     const trdm_observation &o = ob.obs[i];
-    if (o.subject != subj) continue;
     int r = by_partition ? o.partition_index : 0;
     trdm_window_vector(o.mat.data(), nfeat, start, width, reduce, feat, nsel, vec.data());
     float *row = pats[r].data() + (size_t)o.condition * n;
@@ -140,26 +149,37 @@ void accumulate_means(const trdm_observations &ob, int subj, int start, int widt
   }
 }
 
-}  // namespace
+// Observation indices of each subject, in the visiting order.
+std::vector<std::vector<int>> subject_lists(const trdm_observations &ob) {
+  std::vector<std::vector<int>> lists(ob.nsubj());
+  for (int i : ob.order) lists[ob.obs[i].subject].push_back(i);
+  return lists;
+}
 
-THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int width, int reduce, int metric,
-                         int centering, int nfeat, const int *feat, int nsel) {
-  ENTRY("trdm_window_rdm");
+std::vector<int> subject_list(const trdm_observations &ob, int subj) {
+  std::vector<int> list;
+  for (int i : ob.order)
+    if (ob.obs[i].subject == subj) list.push_back(i);
+  return list;
+}
+
+// trdm_window_rdm over the subject's observation list; prints nothing, so it
+// may run on a worker thread.
+THD_rdm *window_rdm(const trdm_observations &ob, const std::vector<int> &list, int subj, int start, int width,
+                    int reduce, int metric, int centering, int nfeat, const int *feat, int nsel) {
   int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
+  std::vector<std::vector<float>> pats;
   if (metric == TRDM_CROSSNOBIS) {
-    int nn = 0;
-    std::vector<std::vector<float>> pats =
-        trdm_partition_patterns(ob, subj, start, width, reduce, centering, nfeat, feat, nsel, &nn);
+    accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_PARTITION, nfeat, feat, nsel, n,
+                     true, pats);
     std::vector<const float *> ptr;
     for (auto &p : pats) ptr.push_back(p.data());
-    THD_rdm *r = THD_rdm_crossnobis(ob.ncond(), int(ptr.size()), nn, ptr.data());
-    RETURN(r);
+    return THD_rdm_crossnobis(ob.ncond(), int(ptr.size()), n, ptr.data());
   }
-  std::vector<std::vector<float>> pats;
-  accumulate_means(ob, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n, false,
-                   pats);
+  accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n,
+                   false, pats);
   THD_rdm *r = THD_rdm_from_patterns(ob.ncond(), n, pats[0].data(), metric);
-  if (r == nullptr) RETURN(nullptr);
+  if (r == nullptr) return nullptr;
   if (metric == TRDM_CORR || metric == TRDM_COSINE) {
     const int C = r->n;
     for (int a = 0; a < C; a++)
@@ -169,6 +189,16 @@ THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int w
       }
   }
   r->is_dist = 1;
+  return r;
+}
+
+}  // namespace
+
+THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int width, int reduce, int metric,
+                         int centering, int nfeat, const int *feat, int nsel) {
+  ENTRY("trdm_window_rdm");
+  THD_rdm *r = window_rdm(ob, subject_list(ob, subj), subj, start, width, reduce, metric, centering, nfeat, feat,
+                          nsel);
   RETURN(r);
 }
 
@@ -177,8 +207,8 @@ std::vector<std::vector<float>> trdm_partition_patterns(const trdm_observations 
                                                         const int *feat, int nsel, int *n_out) {
   int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
   std::vector<std::vector<float>> pats;
-  accumulate_means(ob, subj, start, width, reduce, centering == TRDM_CENTER_PARTITION, nfeat, feat, nsel, n, true,
-                   pats);
+  accumulate_means(ob, subject_list(ob, subj), subj, start, width, reduce, centering == TRDM_CENTER_PARTITION, nfeat,
+                   feat, nsel, n, true, pats);
   if (n_out) *n_out = n;
   return pats;
 }
@@ -186,14 +216,18 @@ std::vector<std::vector<float>> trdm_partition_patterns(const trdm_observations 
 void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob, const trdm_feature_axis &fx,
                               const trdm_windows &win, trdm_stores &st) {
   ENTRY("trdm_build_subject_store");
-  st.sw.assign(ob.nsubj(), std::vector<THD_rdm *>(win.n, nullptr));
-  for (int s = 0; s < ob.nsubj(); s++)
-    for (int w = 0; w < win.n; w++) {
-      THD_rdm *r = trdm_window_rdm(ob, s, win.start[w], o.window_width, o.reduce, o.metric, o.centering, fx.n,
-                                   nullptr, fx.n);
-      if (r == nullptr) ERROR_exit("Oskern: RDM construction failed for subject %s window %d", ob.subjects[s].c_str(), w);
-      st.sw[s][w] = r;
-    }
+  const int S = ob.nsubj(), W = win.n;
+  st.sw.assign(S, std::vector<THD_rdm *>(W, nullptr));
+  const std::vector<std::vector<int>> lists = subject_lists(ob);
+  trdm_for_cells(o.jobs, S * W, [&](int cell) {
+    const int s = cell / W, w = cell % W;
+    st.sw[s][w] = window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric, o.centering, fx.n,
+                             nullptr, fx.n);
+  });
+  for (int s = 0; s < S; s++)
+    for (int w = 0; w < W; w++)
+      if (st.sw[s][w] == nullptr)
+        ERROR_exit("Oskern: RDM construction failed for subject %s window %d", ob.subjects[s].c_str(), w);
   EXRETURN;
 }
 
@@ -201,17 +235,20 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
                                    const trdm_feature_axis &fx, const trdm_neighborhoods &nb,
                                    const trdm_windows &win, trdm_stores &st) {
   ENTRY("trdm_build_neighborhood_store");
-  st.snw.assign(ob.nsubj(), std::vector<std::vector<THD_rdm *>>(nb.n, std::vector<THD_rdm *>(win.n, nullptr)));
-  for (int s = 0; s < ob.nsubj(); s++)
-    for (int k = 0; k < nb.n; k++)
-      for (int w = 0; w < win.n; w++) {
-        const std::vector<int> &m = nb.members[k];
-        THD_rdm *r = trdm_window_rdm(ob, s, win.start[w], o.window_width, o.reduce, o.metric, o.centering, fx.n,
-                                     m.data(), int(m.size()));
-        if (r == nullptr)
+  const int S = ob.nsubj(), K = nb.n, W = win.n;
+  st.snw.assign(S, std::vector<std::vector<THD_rdm *>>(K, std::vector<THD_rdm *>(W, nullptr)));
+  const std::vector<std::vector<int>> lists = subject_lists(ob);
+  trdm_for_cells(o.jobs, S * K * W, [&](int cell) {
+    const int s = cell / (K * W), k = cell / W % K, w = cell % W;
+    const std::vector<int> &m = nb.members[k];
+    st.snw[s][k][w] = window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric, o.centering,
+                                 fx.n, m.data(), int(m.size()));
+  });
+  for (int s = 0; s < S; s++)
+    for (int k = 0; k < K; k++)
+      for (int w = 0; w < W; w++)
+        if (st.snw[s][k][w] == nullptr)
           ERROR_exit("Oskern: RDM construction failed for subject %s neighborhood %s window %d",
                      ob.subjects[s].c_str(), nb.name[k].c_str(), w);
-        st.snw[s][k][w] = r;
-      }
   EXRETURN;
 }
