@@ -377,7 +377,7 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
   } cases[] = {{PLIV_GENERIC_INVENTOR, nullptr, "not supported in this build"},
                {PLIV_BYU, nullptr, "not supported in this build"},
                {PLIV_SUREFIT, nullptr, "needs a second"},
-               {PLIV_SUREFIT, "b.topo", "not supported in this build"},
+               {PLIV_SUREFIT, "b.topo", "could not be read as a SureFit"},
                {PLIV_VEC, "", "needs a second"},
                {0, nullptr, "Bad format 0."},
                {7, nullptr, "Bad format 7."},
