@@ -149,6 +149,10 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
     V += visible[n];
   }
   for (size_t n = 0; n < N; ++n) {
+    if (w.left() < 1) {
+      PLIV_SL_Err("File %s is truncated in the neighbour list of node %zu.", f_name, n);
+      return false;
+    }
     const int32_t k = w.i();
     if (k < 0 || static_cast<size_t>(k) > w.left()) {
       PLIV_SL_Err("File %s: node %zu has a neighbour count of %d, %s.", f_name, n, k,

@@ -37,6 +37,8 @@ b += struct.pack(e + "%df" % (3 * N), *([0.0] * 3 * N)) + struct.pack(e + "8i", 
 b += struct.pack(e + "%di" % N, *colours)
 for i, nb in enumerate(neigh):
     k = 1000000 if (variant == "bigneigh" and i == 1) else len(nb)
+    if variant == "swallow" and i == 0:
+        k = 19  # every word that follows: the later counts are missing
     b += struct.pack(e + "i", k) + struct.pack(e + "%di" % len(nb), *nb)
 for t in tris:
     b += struct.pack(e + "3i", *t)
@@ -112,6 +114,7 @@ TEST(BrainVoyagerSurfaces, BrokenFilesFailNamingTheFile) {
       {"negative", "Negative values for N_Node and N_FaceSet."},
       {"bigneigh", "neighbour count of 1000000"},
       {"badindex", "names node 4"},
+      {"swallow", "truncated in the neighbour list of node 1"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.variant);

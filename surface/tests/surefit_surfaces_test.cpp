@@ -200,6 +200,39 @@ TEST(SureFitSurfaces, BrokenFilesFailNamingTheFile) {
   PLIV_Free_SureFit(SF);
 }
 
+TEST(SureFitSurfaces, OlderTopologyReader) {
+  ornu_test::TempDir dir;
+  const std::string a = dir.write("a.topo",
+                                  "BeginHeader\nencoding ASCII\nEndHeader\n2\n0 2 0 0 0 0\n0 1\n1 2\n"
+                                  "1 1 0 0 0 0\n0 0\n3\n0 1 2\n0 1 3\n1 2 0\n");
+  const std::string b = dir.write("b.topo", "BeginHeader\nEndHeader\ntag-version=1\n3\n0 1 2\n0 1 3\n1 2 0\n");
+  const std::string cut = dir.write("c.topo", "BeginHeader\nEndHeader\ntag-version=1\n3\n0 1 2\n0 1 3\n1 2\n");
+  for (const std::string &f : {a, b}) {
+    SCOPED_TRACE(f);
+    PLIV_SureFitSurface *SF = PLIV_New_SureFit();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(PLIV_SureFit_Read_Topo_old(f.c_str(), SF));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Expecting to read 3 facesets."), std::string::npos) << out;
+    EXPECT_EQ(out.find("new format") != std::string::npos, f == b) << out;
+    ASSERT_EQ(SF->N_FaceSet, 3);
+    EXPECT_EQ(SF->FaceSetList[8], 0);  // no triangle removal here
+    if (f == a) {
+      EXPECT_EQ(SF->FN.N_Neighb[0], 2);
+      EXPECT_EQ(SF->FN.FirstNeighb[0][1], 2);
+    }
+    PLIV_Free_SureFit(SF);
+  }
+  PLIV_SureFitSurface *SF = PLIV_New_SureFit();
+  testing::internal::CaptureStdout();
+  const Captured r = capture([&] { return PLIV_SureFit_Read_Topo_old(cut.c_str(), SF); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.err.find("Expecting 3 FaceSets, read 2."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(cut), std::string::npos) << r.err;
+  PLIV_Free_SureFit(SF);
+}
+
 TEST(SureFitSurfaces, ParameterFiles) {
   ornu_test::TempDir dir;
   const struct {
