@@ -68,6 +68,9 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
     case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, debug);
     case PLIV_BYU:
     case PLIV_MNI_OBJ: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
+    case PLIV_BRAIN_VOYAGER: return load_with_engine(if_name, SO_FT, PLIV_BINARY, debug);
+    case PLIV_OPENDX_MESH: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
+    case PLIV_SUREFIT:
     case PLIV_VEC: {
       PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, nullptr);
       if (!names) return nullptr;
@@ -75,10 +78,7 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
       free(names);
       return SO;
     }
-    case PLIV_SUREFIT:
     case PLIV_GENERIC_INVENTOR:
-    case PLIV_BRAIN_VOYAGER:
-    case PLIV_OPENDX_MESH:
       PLIV_SL_Err("Cannot read %s: surfaces of type %s are not supported in this build.", if_name,
                   PLIV_SurfaceTypeString(SO_FT));
       return nullptr;

@@ -10,6 +10,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/arrays_2d.h"
+#include "surface/brainvoyager_surfaces.h"
 #include "surface/byu_surfaces.h"
 #include "surface/freesurfer_surfaces.h"
 #include "surface/geometry_preparation.h"
@@ -17,10 +18,12 @@
 #include "surface/icosahedron.h"
 #include "surface/mni_obj_surfaces.h"
 #include "surface/obj_surfaces.h"
+#include "surface/opendx_surfaces.h"
 #include "surface/ply_surfaces.h"
 #include "surface/predefined_surfaces.h"
 #include "surface/report.h"
 #include "surface/stl_surfaces.h"
+#include "surface/surefit_surfaces.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_normals.h"
 #include "surface/vec_surfaces.h"
@@ -218,6 +221,8 @@ bool read_one_file(PLIV_SurfaceObject *SO, const char *file, int type, const cha
     case PLIV_OBJ_MESH: ok = PLIV_OBJ_Read_SO(file, SO, nullptr); break;  // sets the identifier
     case PLIV_MNI_OBJ: ok = PLIV_MNI_OBJ_Read(file, SO); break;
     case PLIV_BYU: ok = PLIV_BYU_Read(file, SO); break;
+    case PLIV_BRAIN_VOYAGER: ok = PLIV_BrainVoyager_Read(file, SO, 1, 1); break;
+    case PLIV_OPENDX_MESH: ok = PLIV_OpenDX_Read_SO(file, SO); break;
     default: return false;
   }
   if (!ok) return false;
@@ -250,6 +255,59 @@ bool read_vec(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int form
   give_hash_id(SO, std::string(names->coord_name) + names->topo_name);
   attach_volume_parent(SO, vp_name);
   return true;
+}
+
+// A SureFit surface from its coordinate, topology and parameter files.
+bool read_surefit(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int format, const char *vp_name) {
+  PLIV_SureFitSurface *SF = PLIV_New_SureFit();
+  SO->FileType = PLIV_SUREFIT;
+  SO->FileFormat = format;
+  bool ok = PLIV_SureFit_Read_Coord(names->coord_name, SF);
+  if (!ok) std::fprintf(stderr, "Error %s: Failed in PLIV_SureFit_Read_Coord.\n", kEngine);
+  if (ok) {
+    SO->N_Node = SF->N_Node;
+    SO->NodeDim = 3;
+    SO->NodeList = SF->NodeList;
+    SF->NodeList = nullptr;
+    ok = PLIV_SureFit_Read_Topo(names->topo_name, SF);
+    if (!ok) std::fprintf(stderr, "Error %s: Failed in PLIV_SureFit_Read_Topo.\n", kEngine);
+  }
+  if (ok && names->param_name[0] != '\0' && !PLIV_Read_SureFit_Param(names->param_name, SF))
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Read_SureFit_Param.\n", kEngine);
+  if (ok) {
+    SO->N_FaceSet = SF->N_FaceSet;
+    SO->FaceSetDim = 3;
+    SO->FaceSetList = SF->FaceSetList;
+    SF->FaceSetList = nullptr;
+    PLIV_PATH_FILE c = PLIV_StripPath(names->coord_name), t = PLIV_StripPath(names->topo_name);
+    std::free(SO->Name_coord.Path);
+    std::free(SO->Name_coord.FileName);
+    std::free(SO->Name_topo.Path);
+    std::free(SO->Name_topo.FileName);
+    SO->Name_coord.Path = c.Path;
+    SO->Name_coord.FileName = c.FileName;
+    SO->Name_topo.Path = t.Path;
+    SO->Name_topo.FileName = t.FileName;
+    give_hash_id(SO, std::string(names->coord_name) + names->topo_name);
+    SO->PLIV_VolPar_Aligned = 0;
+    if (vp_name && vp_name[0] != '\0') {
+      SO->VolPar = PLIV_VolPar_Attr(vp_name);
+      if (SO->VolPar == nullptr) {
+        std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
+      } else {
+        PLIV_SureFitAC ac{};
+        for (int a = 0; a < 3; ++a) {
+          ac.AC_WholeVolume[a] = SF->AC_WholeVolume[a];
+          ac.AC[a] = SF->AC[a];
+        }
+        ac.caret_version = SF->caret_version;
+        SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, &ac) ? 1 : 0;
+      }
+    }
+    SO->normdir = static_cast<int>(SF->tag_version) == 1 ? 1 : -1;
+  }
+  PLIV_Free_SureFit(SF);
+  return ok;
 }
 
 }  // namespace
@@ -314,10 +372,13 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
     case PLIV_STL:
     case PLIV_OBJ_MESH:
     case PLIV_MNI_OBJ:
-    case PLIV_BYU: ok = read_one_file(SO, file.c_str(), type, vpn); break;
+    case PLIV_BYU:
+    case PLIV_BRAIN_VOYAGER:
+    case PLIV_OPENDX_MESH: ok = read_one_file(SO, file.c_str(), type, vpn); break;
     case PLIV_VEC: ok = read_vec(SO, names, format, vpn); break;
+    case PLIV_SUREFIT: ok = read_surefit(SO, names, format, vpn); break;
     default:
-      // SureFit, Inventor, BrainVoyager, OpenDX
+      // OpenInventor
       PLIV_SL_Err("Cannot read %s: surfaces of type %s have no reader in this build.", file.c_str(),
                   PLIV_SurfaceTypeString(type));
       break;

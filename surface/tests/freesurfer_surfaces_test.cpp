@@ -378,7 +378,7 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
                {PLIV_OPENDX_MESH, nullptr, "not supported in this build"},
                {PLIV_BYU, nullptr, "Failed to read file."},
                {PLIV_SUREFIT, nullptr, "needs a second"},
-               {PLIV_SUREFIT, "b.topo", "not supported in this build"},
+               {PLIV_SUREFIT, "b.topo", "could not be read as a SureFit"},
                {PLIV_VEC, "", "needs a second"},
                {0, nullptr, "Bad format 0."},
                {7, nullptr, "Bad format 7."},

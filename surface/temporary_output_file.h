@@ -1,0 +1,39 @@
+// Output files written whole under a temporary name beside their final
+// name and moved into place only once complete, so a failed or interrupted
+// write never leaves a partial file under the final name and never
+// replaces an existing file unless overwriting is allowed.
+//
+//   PLIV_TemporaryOutput out;
+//   if (!out.open("lh.topo")) ...;             // creates "lh.topo.tmpXXXXXX", mode 0600
+//   std::fprintf(out.fp(), ...);
+//   if (!out.commit(false)) ...;              // false: refuses to replace lh.topo
+//   // an uncommitted output is removed when it goes out of scope
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class PLIV_TemporaryOutput {
+ public:
+  PLIV_TemporaryOutput() = default;
+  PLIV_TemporaryOutput(const PLIV_TemporaryOutput &) = delete;
+  PLIV_TemporaryOutput &operator=(const PLIV_TemporaryOutput &) = delete;
+  ~PLIV_TemporaryOutput();
+
+  // Creates the temporary file for final_name (exclusive creation, owner
+  // only).  False when it cannot be made; nothing is left behind.
+  bool open(const std::string &final_name);
+  // The stream to write to; null before open and after commit.
+  std::FILE *fp() const { return fp_; }
+  // Flushes and closes the stream, gives the file the usual mode (0666 less
+  // the umask) and moves it to the final name: replacing an existing file
+  // only when overwrite is true.  False when a write failed, the final name
+  // exists and overwrite is false, or the move failed; the temporary is
+  // then removed and an existing final file stays as it was.
+  bool commit(bool overwrite);
+
+ private:
+  void discard();
+  std::FILE *fp_ = nullptr;
+  std::string tmp_, final_;
+};
