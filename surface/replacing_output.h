@@ -16,6 +16,7 @@
 // "Error <routine>: file <name> exists, will not overwrite." when the file
 // exists and may not be replaced, with a message naming the file when the
 // temporary cannot be made or renamed, or when write returns false (the
-// temporary is then removed).
+// temporary is then removed).  With replace_ok the caller has already
+// been allowed to replace the file (a user's answer).
 bool PLIV_write_replacing(const std::string &final_name, const std::string &ext, const char *routine,
-                          const std::function<bool(const std::string &tmp)> &write);
+                          const std::function<bool(const std::string &tmp)> &write, bool replace_ok = false);

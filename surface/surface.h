@@ -192,3 +192,4 @@
 #include "surface/drawn_roi_files.h"
 #include "surface/volume_from_node_values.h"
 #include "surface/roi_datasets.h"
+#include "surface/surface_text_export.h"
