@@ -146,8 +146,15 @@ bool PLIV_Write_DrawnROI_ZARL(PLIV_DrawnROI **ROIv, int N_ROI, const char *filen
       NI_stream_close(ns);
       return false;
     }
+    if (z->N_ROI_datum == 0) {
+      // An element without rows would end the reading of the file there.
+      PLIV_SL_Err("ROI %s has no strokes; not written to %s", z->idcode_str ? z->idcode_str : "", fname.c_str());
+      PLIV_Free_ZARLDrawnROI(z);
+      NI_stream_close(ns);
+      return false;
+    }
     NI_element *nel = NI_new_data_element("Node_ROI", z->N_ROI_datum);
-    if (z->N_ROI_datum > 0) NI_add_column(nel, code, z->ROI_datum);
+    NI_add_column(nel, code, z->ROI_datum);
     auto text = [](const char *s) { return s ? s : "~"; };
     char buf[200];
     NI_set_attribute(nel, "self_idcode", text(z->idcode_str));

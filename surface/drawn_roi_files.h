@@ -35,8 +35,9 @@ extern PLIV_DrawnROIDisplayServices PLIV_drawn_roi_display;
 // Writes the ROIs as markup elements to filename (".zarl.roi" added when
 // missing) in text form with comment-line headers (Format 1) or binary
 // (Format 2).  False after a message for another format, an undefinable
-// row type, a name of 480 characters or more, a null ROI, a file that may
-// not be replaced or a failed write (nothing is then left on disk).
+// row type, a name of 480 characters or more, a null ROI or one without
+// strokes (its element would end the reading), a file that may not be
+// replaced or a failed write (nothing is then left on disk).
 bool PLIV_Write_DrawnROI_ZARL(PLIV_DrawnROI **ROIv, int N_ROI, const char *filename, int Format);
 // Writes the ROIs' 1-D blocks to filename (".1D.roi" added when missing).
 // False after a message for a null name or ROI, a file that may not be

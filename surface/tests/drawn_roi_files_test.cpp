@@ -175,7 +175,13 @@ TEST(DrawnROIFiles, MarkupRoundTripKeepsEveryField) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Write_DrawnROI_ZARL(rois, 1, std::string(480, 'a').c_str(), 1));
   EXPECT_FALSE(PLIV_Write_DrawnROI_ZARL(rois, 1, (tmp.path() + "/x").c_str(), 3));
+  PLIV_DrawnROI *empty = PLIV_AllocateDrawnROI("P", 1, 0, "none", 0);
+  PLIV_DrawnROI *two[2] = {rois[0], empty};
+  EXPECT_FALSE(PLIV_Write_DrawnROI_ZARL(two, 2, (tmp.path() + "/empty").c_str(), 1));
+  EXPECT_NE(stat((tmp.path() + "/empty.zarl.roi").c_str(), &st), 0);
+  PLIV_freeDrawnROI(empty);
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("has no strokes"), std::string::npos);
   EXPECT_NE(err.find("what kind of a filename"), std::string::npos);
   EXPECT_NE(err.find("Wrong format"), std::string::npos);
   PLIV_freeDrawnROI(rois[0]);
