@@ -80,7 +80,7 @@ TEST(OpenDXSurfaces, OriginProblemsAndBrokenObjects) {
       {"negative item count", [](Parts &p) { p.con_head = "class array type int rank 1 shape 3 items -3"; },
        "Problem reading data for connections", false},
       {"item count beyond the file", [](Parts &p) { p.pos_head = "class array type float rank 1 shape 3 items 2000000000"; },
-       "read in 12 values, expected 6000000000", false},
+       "Problem reading data for positions", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
