@@ -9,6 +9,7 @@
 #include "surface/incidence.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
+#include "surface/smoothed_coordinates.h"
 #include "surface/surface_metrics.h"
 #include "surface/surface_normals.h"
 
@@ -354,28 +355,8 @@ bool PLIV_Taubin_Smooth_SO(PLIV_SurfaceObject *SO, int scheme, const unsigned ch
     PLIV_free2D(w, SO->N_Node);
     return false;
   }
-  std::free(SO->NodeList);
-  SO->NodeList = out;
   PLIV_SurfNorm_set_warned(1);
-  PLIV_SO_recompute_normals(SO);
-  std::free(SO->PolyArea);
-  SO->PolyArea = nullptr;
-  if (!PLIV_Mensoral_eng(SO, "PolyArea", nullptr, 0, PLIV_Mensoral_dset_list())) PLR_Err("Failed to recompute poly areas");
-  const int dim = std::min(SO->NodeDim, 3);
-  for (int k = 0; k < dim && SO->N_Node > 0; ++k) {
-    float mx = SO->NodeList[k], mn = SO->NodeList[k], s = 0.0f;
-    for (int n = 0; n < SO->N_Node; ++n) {
-      const float v = SO->NodeList[static_cast<size_t>(n) * SO->NodeDim + k];
-      mx = std::max(mx, v);
-      mn = std::min(mn, v);
-      s += v;
-    }
-    SO->MaxDims[k] = mx;
-    SO->MinDims[k] = mn;
-    SO->Center[k] = s / static_cast<float>(SO->N_Node);
-  }
-  SO->aMinDims = std::min({SO->MinDims[0], SO->MinDims[1], SO->MinDims[2]});
-  SO->aMaxDims = std::max({SO->MaxDims[0], SO->MaxDims[1], SO->MaxDims[2]});
+  PLIV_SO_install_smoothed_coords(SO, out, FuncName);
   PLIV_free2D(w, SO->N_Node);
   return true;
 }
