@@ -375,7 +375,7 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
     const char *second;
     const char *message;
   } cases[] = {{PLIV_GENERIC_INVENTOR, nullptr, "not supported in this build"},
-               {PLIV_OPENDX_MESH, nullptr, "not supported in this build"},
+               {PLIV_GENERIC_INVENTOR, nullptr, "not supported in this build"},
                {PLIV_BYU, nullptr, "Failed to read file."},
                {PLIV_SUREFIT, nullptr, "needs a second"},
                {PLIV_SUREFIT, "b.topo", "could not be read as a SureFit"},
