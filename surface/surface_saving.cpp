@@ -10,6 +10,7 @@
 #include "surface/ply_surfaces.h"
 #include "surface/report.h"
 #include "surface/stl_surfaces.h"
+#include "surface/surefit_surfaces.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_object.h"
 #include "surface/vec_surfaces.h"
@@ -59,7 +60,7 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
       return PLIV_FreeSurfer_WritePatch(file, SO, nullptr, SOparent) || failed("FreeSurfer");
     case PLIV_SUREFIT:
       ascii_only(format, "SureFit surfaces");
-      return refused("SureFit surfaces cannot be written by this build. Failed to write SureFit surface");
+      return PLIV_SureFit_Write(names, SO) || failed("SureFit");
     case PLIV_GENERIC_INVENTOR: return refused("Not ready to deal with inventor surface writing");
     case PLIV_PLY: return PLIV_Ply_Write(file, SO) || failed("PLY");
     case PLIV_VEC:

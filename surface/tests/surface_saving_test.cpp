@@ -88,6 +88,7 @@ TEST(SurfaceSaving, EveryWriterThroughTheWrapper) {
       {"BYU (the name builder gives .g)", "out.byu", PLIV_BYU, PLIV_BINARY, "out.g", "byu", PLIV_BYU},
       {"PLY", "out", PLIV_PLY, PLIV_BINARY_LE, "out.ply", "", PLIV_PLY},
       {"VEC", "out", PLIV_VEC, PLIV_ASCII, "out.1D.coord", "", PLIV_VEC},
+      {"SureFit", "out", PLIV_SUREFIT, PLIV_ASCII, "out.coord", "", PLIV_SUREFIT},
   };
   THD_set_overwrite(0);
   for (const Case &c : cases) {
@@ -106,6 +107,7 @@ TEST(SurfaceSaving, EveryWriterThroughTheWrapper) {
     if (c.type == PLIV_BYU) {
       EXPECT_NE(err.find("Only ASCII supported for BYU surfaces"), std::string::npos) << err;
     }
+    const std::string topo = nm->topo_name;
     std::free(nm);
 
     // A second save refuses to replace the file and leaves it as it was.
@@ -129,10 +131,10 @@ TEST(SurfaceSaving, EveryWriterThroughTheWrapper) {
       for (size_t i = 0; i < m.nodes.size(); ++i) EXPECT_NEAR(v[2 + i], m.nodes[i], 1e-4) << i;
       for (size_t i = 0; i < m.faces.size(); ++i) EXPECT_EQ(v[2 + m.nodes.size() + i], m.faces[i]) << i;
     }
-    const std::string topo = dir.file("out.1D.topo");
     testing::internal::CaptureStderr();
+    const bool two_files = c.type == PLIV_VEC || c.type == PLIV_SUREFIT;
     PLIV_SurfaceObject *back =
-        PLIV_Load_Surface_Object_Wrapper(dir.file(c.written).c_str(), c.type == PLIV_VEC ? topo.c_str() : nullptr,
+        PLIV_Load_Surface_Object_Wrapper(dir.file(c.written).c_str(), two_files ? topo.c_str() : nullptr,
                                          nullptr, c.load_type, PLIV_FORMAT_NOT_SPECIFIED, nullptr, 0);
     const std::string lerr = testing::internal::GetCapturedStderr();
     ASSERT_NE(back, nullptr) << lerr;
@@ -159,7 +161,6 @@ TEST(SurfaceSaving, TypesWithoutAWriterAreRefusedAndWriteNothing) {
       {PLIV_GENERIC_INVENTOR, "Not ready to deal with inventor surface writing"},
       {PLIV_BRAIN_VOYAGER, "Not ready to deal with brain voyager surface writing"},
       {PLIV_OBJ_MESH, "Nothing for OBJ_MESH yet"},
-      {PLIV_SUREFIT, "Failed to write SureFit surface"},
       {PLIV_OPENDX_MESH, "Failed to write PLIV_OPENDX_MESH surface"},
       {PLIV_TYPE_NOT_SPECIFIED, "Bad surface type"},
       {PLIV_CMAP_SURF, "Bad surface type"},
