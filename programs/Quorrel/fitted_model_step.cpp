@@ -1,8 +1,11 @@
 // Fitted component models as a feature of the IS-RSA location loop: the
 // outer-subject superiority bootstrap, the fitted families and scratch, and
-// the nested fits of every location under the shared subject relabellings.
+// the nested fits of every location under the shared subject relabellings;
+// in stage 5 their reduction, report lines, columns and the last bricks.
+// Classic RSA fits in its own loop and reports through these steps.
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/fitted_model_output.h"
 #include "programs/Quorrel/fitted_models.h"
 
 namespace {
@@ -21,6 +24,20 @@ class fitted_step : public rsa_feature {
   // Before the location's dataset-model RDMs go.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     rsa_fitted_location(run, loop_, l, nullptr, lp.neural, lp.mrdm.data());
+  }
+
+  void reduce(rsa_run &run) override { rsa_fitted_reduce(run); }
+
+  void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {
+    if (at == RSA_LINES_CONTRASTS) rsa_fitted_report_contrast_lines(run, fp);
+    if (at == RSA_LINES_SEED) rsa_fitted_report_lines(run, fp);
+  }
+  void report_columns(const rsa_run &run, FILE *fp) override { rsa_fitted_report_header(run, fp); }
+  void report_values(const rsa_run &run, FILE *fp, int l) override { rsa_fitted_report_row(run, fp, l); }
+
+  int nbricks(const rsa_run &run) override { return rsa_fitted_nbricks(run); }
+  void bricks(const rsa_run &run, rsa_brick_place at, const rsa_put_brick &put) override {
+    if (at == RSA_BRICKS_LAST) rsa_fitted_bricks(run, put);
   }
 
  private:

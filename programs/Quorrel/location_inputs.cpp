@@ -86,7 +86,7 @@ void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp) {
 // The complete group is used when -nperm reaches its size.
 void rsa_loop_null(rsa_run &run, rsa_loop &lp) {
   const rsa_opts &o = *run.opts;
-  if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
+  if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run, lp.temporal);  // shift or phase draws
   if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
     THD_perm_scheme *scheme = THD_perm_scheme_new(lp.n);
     if (scheme == nullptr) ERROR_exit("Quorrel: cannot build a permutation scheme");
@@ -102,7 +102,7 @@ void rsa_loop_null(rsa_run &run, rsa_loop &lp) {
     if (lp.set->nperm != o.nperm && !o.quiet)
       INFO_message("Quorrel: using %d relabelings (from -nperm %d)", lp.set->nperm, o.nperm);
   }
-  lp.R = lp.set != nullptr ? lp.set->nperm : run.temporal.ndraw;
+  lp.R = lp.set != nullptr ? lp.set->nperm : lp.temporal.ndraw;
   run.nrelabel = lp.R;
 }
 
@@ -168,7 +168,7 @@ void rsa_loop_release(rsa_run &run, rsa_loop &lp) {
   THD_rdm_work_free(lp.work);
   THD_rdm_mantel_cache_free(lp.cache);
   THD_perm_set_free(lp.set);
-  rsa_temporal_release(run);
+  rsa_temporal_release(lp.temporal);
   rsa_boot_release(lp.boot);
   lp.work = nullptr, lp.cache = nullptr, lp.set = nullptr;
 }

@@ -13,7 +13,27 @@
 #include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
 
-void rsa_infer(rsa_run &run) {
+rsa_features rsa_make_features() {
+  rsa_features fs;
+  fs.steps.push_back(rsa_temporal_feature());
+  fs.steps.push_back(rsa_mantel_feature());
+  fs.steps.push_back(rsa_contrast_feature());
+  fs.steps.push_back(rsa_commonality_feature());
+  fs.steps.push_back(rsa_bootstrap_feature());
+  fs.steps.push_back(rsa_fitted_feature());
+  fs.steps.push_back(rsa_loso_feature());
+  fs.runs = rsa_repeated_runs_feature();
+  return fs;
+}
+
+std::vector<rsa_feature *> rsa_feature_order(const rsa_features &fs) {
+  std::vector<rsa_feature *> all;
+  for (const auto &f : fs.steps) all.push_back(f.get());
+  all.push_back(fs.runs.get());
+  return all;
+}
+
+void rsa_infer(rsa_run &run, rsa_features &fs) {
   const rsa_opts &o = *run.opts;
   if (o.mode == RSA_MODE_CLASSIC) {
     rsa_classic_infer(run);
@@ -25,15 +45,8 @@ void rsa_infer(rsa_run &run) {
   lp.regress = o.model_joint || lp.Q > 0;
   lp.rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
-  std::vector<std::unique_ptr<rsa_feature>> features;
-  features.push_back(rsa_temporal_feature());
-  features.push_back(rsa_mantel_feature());
-  features.push_back(rsa_contrast_feature());
-  features.push_back(rsa_commonality_feature());
-  features.push_back(rsa_bootstrap_feature());
-  features.push_back(rsa_fitted_feature());
-  features.push_back(rsa_loso_feature());
-  std::unique_ptr<rsa_feature> runs = rsa_repeated_runs_feature();
+  auto &features = fs.steps;
+  rsa_feature *runs = fs.runs.get();
 
   rsa_loop_blocks(run, lp);
   for (auto &f : features) f->draw(run, lp);

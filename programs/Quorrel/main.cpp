@@ -7,6 +7,7 @@
 #include "analysis/program_startup.h"
 #include "analysis/runwise.h"
 #include "runtime/ni_memory.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/options.h"
 #include "programs/Quorrel/output_set.h"
@@ -54,14 +55,15 @@ int main(int argc, char **argv) {
 
   if (banner) printf("Quorrel [3/5] Preparing synchronized null and bootstrap work...\n");
   fflush(stdout);
-  rsa_infer(run);
+  rsa_features features = rsa_make_features();  // kept until the last brick
+  rsa_infer(run, features);
 
   if (banner) printf("Quorrel [5/5] Reducing FWE/FDR results and writing outputs...\n");
   fflush(stdout);
-  rsa_reduce(run);
+  rsa_reduce(run, features);
   const std::string report = std::string(opts.prefix) + ".rsa.1D";
-  rsa_write_report(run, report.c_str());
-  rsa_write_dataset(run, argc, argv);
+  rsa_write_report(run, features, report.c_str());
+  rsa_write_dataset(run, features, argc, argv);
   rsa_outset_commit_or_exit();  // every output in place, or none replaced
   rsa_print_hints(run);
 

@@ -39,7 +39,7 @@ class mantel_step : public rsa_feature {
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (run.temporal.ndraw > 0) return;  // temporal nulls
+    if (lp.temporal.ndraw > 0) return;  // temporal nulls
     if (lp.regress)
       regression(run, lp, l);
     else

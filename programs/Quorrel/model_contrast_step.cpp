@@ -24,7 +24,7 @@ class contrast_step : public rsa_feature {
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    const bool temporal = run.temporal.ndraw > 0;
+    const bool temporal = lp.temporal.ndraw > 0;
     for (int c = 0; c < lp.K && (!temporal || lp.boot.superiority); c++) {  // temporal contrasts: the worker
       if (lp.boot.superiority) {  // paired subject-bootstrap test of equal performance
         rsa_boot_superiority_location(run, lp.boot, c, l, lp.neural, lp.mrdm.data(), lp.work);

@@ -16,11 +16,9 @@
 #include "programs/Quorrel/subject_model_series.h"
 #include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/bootstrap_sets.h"
-#include "programs/Quorrel/leave_one_subject_out.h"
 #include "programs/Quorrel/output_set.h"
-#include "programs/Quorrel/fitted_model_output.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/run_record.h"
-#include "programs/Quorrel/repeated_runs.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -104,7 +102,7 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
   for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
 }
 
-void rsa_reduce(rsa_run &run) {
+void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
   if (run.opts->series_flag && !run.mfam.empty()) {
@@ -145,16 +143,18 @@ void rsa_reduce(rsa_run &run) {
     }
     for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
   }
-  rsa_runs_reduce(run);
-  rsa_loo_reduce(run);
-  rsa_fitted_reduce(run);
+  for (rsa_feature *f : rsa_feature_order(fs)) f->reduce(run);
 }
 
-void rsa_write_report(const rsa_run &run, const char *path) {
+void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path) {
   const rsa_opts &o = *run.opts;
+  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
   const int slot = rsa_outset_entry(path, false);
   FILE *fp = THD_outset_open(rsa_outset(), slot);
   if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
+  auto lines = [&](rsa_report_place at) {
+    for (rsa_feature *f : features) f->report_lines(run, fp, at);
+  };
   const bool perm = run.nrelabel > 0;
   fprintf(fp, "# Quorrel output\n");
   fprintf(fp, "# output schema: Quorrel-rsa-v2\n");
@@ -194,7 +194,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
     }
   }
-  rsa_fitted_report_contrast_lines(run, fp);
+  lines(RSA_LINES_CONTRASTS);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -210,7 +210,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                   "relabeling\n");
   }
-  rsa_fitted_report_lines(run, fp);
+  lines(RSA_LINES_SEED);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -269,7 +269,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
             o.block);
-  rsa_loo_report_header(run, fp);
+  lines(RSA_LINES_BOOTSTRAP);
   rsa_report_noise_ceiling_line(fp, run);
   if (o.series_flag) {
     if (o.mss != nullptr)
@@ -279,10 +279,10 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
-  rsa_runs_report_header(run, fp);
+  lines(RSA_LINES_INPUTS);
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
-  if (run.runs.resolved) {  // one row per location, summary and model
-    rsa_runs_report_table(run, fp);
+  for (rsa_feature *f : features) {  // a layout of its own (repeated runs: location x summary x model)
+    if (!f->report_table(run, fp)) continue;
     if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
     if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
     return;
@@ -338,8 +338,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else if (boot)
       fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
-  rsa_fitted_report_header(run, fp);
-  rsa_loo_report_columns(run, fp);
+  for (rsa_feature *f : features) f->report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     if (classic) {
@@ -377,8 +376,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       else if (boot)
         fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
     }
-    rsa_fitted_report_row(run, fp, (int)l);
-    rsa_loo_report_values(run, fp, (int)l);
+    for (rsa_feature *f : features) f->report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.cfam.size(); c++) {
       const rsa_family &f = run.cfam[c];
       if (classic) {
@@ -403,7 +401,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
 }
 
-void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
+void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv) {
   const rsa_opts &o = *run.opts;
   if (o.no_dset || run.tmpl == nullptr) return;
   const bool perm = run.nrelabel > 0;
@@ -413,12 +411,16 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   const bool classic = o.mode == RSA_MODE_CLASSIC;
   const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;  // classic: its own interval blocks
   const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
+  int feature_bricks = 0;
+  for (rsa_feature *f : features) feature_bricks += f->nbricks(run);
+  // The run-resolved layout's bricks are all its feature's.
   const int nb = run.runs.resolved
-                     ? rsa_runs_nbricks(run)
+                     ? feature_bricks
                      : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
                            2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
                            (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) +
-                           rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
+                           feature_bricks;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -460,13 +462,16 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
     put(run.mfam[m].z, lab, calibrated);
   }
-  rsa_loo_bricks(run, 2, put);
+  auto feature_bricks_at = [&](rsa_brick_place at) {
+    for (rsa_feature *f : features) f->bricks(run, at, put);
+  };
+  feature_bricks_at(RSA_BRICKS_MODELS);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
       put(run.mfam[m].zfwe, lab, true);
     }
-  rsa_loo_bricks(run, 3, put);
+  feature_bricks_at(RSA_BRICKS_MODEL_FWE);
   if (classic) rsa_classic2_put_contrasts(run, put);
   for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
@@ -521,9 +526,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.bootstrap.chi[c], lab, false);
     }
   }
-  rsa_loo_bricks(run, 7, put);
-  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
-  if (run.runs.resolved) rsa_runs_dataset(run, put);
+  feature_bricks_at(RSA_BRICKS_INTERVALS);
+  feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);

@@ -12,7 +12,6 @@
 #include "programs/Quorrel/fitted_results.h"
 #include "programs/Quorrel/loso_results.h"
 #include "programs/Quorrel/repeated_run_results.h"
-#include "programs/Quorrel/temporal_draws.h"
 #include "programs/Quorrel/options.h"
 
 struct THD_3DIM_DATASET;
@@ -22,6 +21,7 @@ struct rsa_classic_state;  // condition_rdms.h
 struct THD_boot_set;
 struct rsa_cond_boot_set;  // classic_contrasts.h
 struct rsa_classic_work;   // classic_contrasts.h
+struct rsa_features;       // feature_steps.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -83,9 +83,8 @@ struct rsa_run {
 
   // The results and run-wide sets of the inference features.
   rsa_repeated_run_results runs;          // -run_column repeated runs
-  rsa_temporal_draws temporal;            // -null timeshift or phase
   rsa_bootstrap_maps bootstrap;           // -bootstrap intervals, superiority draws
-  rsa_loso_results loso;                  // -loo prediction
+  rsa_loso_targets loso;                  // -loo prediction targets
   rsa_fitted_results fitted;              // -model_fit component models
 
   // Classic RSA (condition RDMs per subject).
@@ -108,12 +107,14 @@ struct rsa_run {
 
 };
 
-// Stage 3 and 4: the relabelling set and the location loop.
-void rsa_infer(rsa_run &run);  // location_loop.cpp
-// Stage 5: FWE/FDR, the text report, the result dataset, hints.
-void rsa_reduce(rsa_run &run);
-void rsa_write_report(const rsa_run &run, const char *path);
-void rsa_write_dataset(const rsa_run &run, int argc, char **argv);
+// Stage 3 and 4: the relabelling set and the location loop, through the
+// run's features (which keep their state for stage 5).
+void rsa_infer(rsa_run &run, rsa_features &fs);  // location_loop.cpp
+// Stage 5: FWE/FDR, the text report, the result dataset, hints; the
+// features add their own results at fixed places.
+void rsa_reduce(rsa_run &run, const rsa_features &fs);
+void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path);
+void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv);
 void rsa_print_hints(const rsa_run &run);
 // Output names, checked before any computation: refuses an existing report
 // (and dataset) unless overwriting is allowed.
