@@ -49,6 +49,11 @@ struct rsa_loop {
   // The current location.
   THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
   std::vector<THD_rdm *> mrdm;             // per model its RDM at this location
+  // Classic RSA runs the fitted models' steps in its own loop.
+  bool classic = false;                    // items are conditions; no subject RDM
+  int nconditions = 0;                     // classic: conditions per matrix
+  const THD_perm_set *cond_set = nullptr;  // classic: condition relabellings (null: none)
+  const float *cond_vectors = nullptr;     // classic: every subject's condition triangle here (null: no test)
 };
 
 // Where in the text report a feature's header lines go.
@@ -92,6 +97,7 @@ class rsa_feature {
 struct rsa_features {
   std::vector<std::unique_ptr<rsa_feature>> steps;  // loop order
   std::unique_ptr<rsa_feature> runs;                // repeated runs: replace every test of a location
+  rsa_feature *fitted = nullptr;                    // among steps: also run by the classic loop
 };
 // Every feature of a run (location_loop.cpp).
 rsa_features rsa_make_features();

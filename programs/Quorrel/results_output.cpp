@@ -11,14 +11,15 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
-#include "programs/Quorrel/condition_rdms.h"
-#include "programs/Quorrel/classic_contrast_steps.h"
-#include "programs/Quorrel/subject_model_series.h"
-#include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/bootstrap_sets.h"
-#include "programs/Quorrel/output_set.h"
+#include "programs/Quorrel/classic_contrast_steps.h"
+#include "programs/Quorrel/condition_rdm_report.h"
+#include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/output_set.h"
+#include "programs/Quorrel/repeated_run_table.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/subject_model_series.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -419,8 +420,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
                      ? feature_bricks
                      : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
                            2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
-                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) +
-                           feature_bricks;
+                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) + feature_bricks;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -542,14 +542,23 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   DSET_delete(out);
 }
 
+void rsa_write_results(rsa_run &run, const rsa_features &fs, int argc, char **argv) {
+  rsa_reduce(run, fs);
+  rsa_write_report(run, fs, report_name(*run.opts).c_str());
+  rsa_write_dataset(run, fs, argc, argv);
+  rsa_outset_commit_or_exit();
+  rsa_print_hints(run);
+}
+
 void rsa_print_hints(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
   if (run.runs.resolved) {
+    const bool run_contrasts = !run.models.empty() && !run.runs.design->contrasts.empty();
     printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
            "mean of signed %s%s.\n\n",
            o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
-           run.runs.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
+           run_contrasts ? ", and named rows are fixed-run planned contrasts" : "");
     fflush(stdout);
     return;
   }

@@ -11,8 +11,8 @@
 #include "programs/Quorrel/effect_maps.h"
 #include "programs/Quorrel/fitted_results.h"
 #include "programs/Quorrel/loso_results.h"
-#include "programs/Quorrel/repeated_run_results.h"
 #include "programs/Quorrel/options.h"
+#include "programs/Quorrel/repeated_run_results.h"
 
 struct THD_3DIM_DATASET;
 struct THD_runwise_table;
@@ -116,6 +116,10 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs);
 void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path);
 void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv);
 void rsa_print_hints(const rsa_run &run);
+// All of stage 5 in order: reduction, report, dataset, the output set
+// committed (every output in place, or none replaced; fatal on failure),
+// hints.
+void rsa_write_results(rsa_run &run, const rsa_features &fs, int argc, char **argv);
 // Output names, checked before any computation: refuses an existing report
 // (and dataset) unless overwriting is allowed.
 void rsa_check_outputs(const rsa_opts &o);

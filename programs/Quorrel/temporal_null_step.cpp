@@ -14,7 +14,8 @@ class temporal_step : public rsa_feature {
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (lp.temporal.ndraw > 0) rsa_temporal_location(run, lp.temporal, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);
+    if (lp.temporal.ndraw > 0)
+      rsa_temporal_location(run, lp.temporal, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);
   }
 
  private:

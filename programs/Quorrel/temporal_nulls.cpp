@@ -307,8 +307,8 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_tempora
 
 rsa_temporal_scratch::~rsa_temporal_scratch() { THD_rdm_free(buf.null_rdm); }
 
-void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural, THD_rdm *const *models,
-                           THD_rdm_work *work, rsa_temporal_scratch &scr) {
+void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
+                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr) {
   const rsa_opts &o = *run.opts;
   // Superiority contrasts have their own paired-bootstrap null (not temporal).
   const bool superiority = o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;

@@ -80,8 +80,8 @@ class rsa_temporal_scratch {
 // family's spatial maximum null, for every model and (unless the contrast
 // hypothesis is superiority, whose null is a paired subject bootstrap) every
 // contrast.
-void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural, THD_rdm *const *models,
-                           THD_rdm_work *work, rsa_temporal_scratch &scr);
+void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
+                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr);
 
 // Releases the run's shift or phase set.
 void rsa_temporal_release(rsa_temporal_draws &td);
