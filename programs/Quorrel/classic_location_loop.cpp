@@ -153,8 +153,8 @@ void rsa_classic_infer(rsa_run &run, rsa_feature &fitted) {
     f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
     f.maxnull.assign(D, kLowest);
   };
-  run.mfam.resize(M);
-  for (auto &f : run.mfam) make_family(f);
+  run.families.mfam.resize(M);
+  for (auto &f : run.families.mfam) make_family(f);
   if (o.noise_ceiling) cs.nc_low.assign(L, 0.0f), cs.nc_high.assign(L, 0.0f);
   // Fitted models are refitted under the condition relabellings.
   lp.cond_set = cs.cond_perm;
@@ -242,8 +242,8 @@ void rsa_classic_infer(rsa_run &run, rsa_feature &fitted) {
         double sum = 0.0;
         for (int s = 0; s < n; s++) vals[s] = cs.coef[(size_t)s * M + m], sum += vals[s];
         const THD_rdm_test t = rsa_classic_subject_test(run, n, vals.data(), false, nullrow.data());
-        store(run.mfam[m], l, (float)(sum / n), t);
-        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
+        store(run.families.mfam[m], l, (float)(sum / n), t);
+        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.families.mfam[m].maxnull.data(), nullrow.data());
       }
     } else {
       for (int m = 0; m < M; m++) {
@@ -268,8 +268,8 @@ void rsa_classic_infer(rsa_run &run, rsa_feature &fitted) {
                                     D > 0 ? nullrow.data() : nullptr);
         else
           t = rsa_classic_subject_test(run, n, z, false, nullrow.data());
-        store(run.mfam[m], l, std::tanh(zbar), t);
-        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
+        store(run.families.mfam[m], l, std::tanh(zbar), t);
+        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.families.mfam[m].maxnull.data(), nullrow.data());
       }
     }
 

@@ -18,8 +18,8 @@ class contrast_step : public rsa_feature {
   void draw(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_superiority(run, lp.block_code, lp.boot); }
 
   void prepare(rsa_run &run, rsa_loop &lp) override {
-    run.cfam.resize(lp.K);
-    for (auto &f : run.cfam) rsa_make_family(f, lp.L, lp.R);
+    run.families.cfam.resize(lp.K);
+    for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
     nullrow_.assign(lp.R > 0 ? lp.R : 1, 0.0f);
   }
 
@@ -50,7 +50,7 @@ class contrast_step : public rsa_feature {
               : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow_.data() : nullptr);
       tested = true;
     }
-    rsa_family &f = run.cfam[c];
+    rsa_family &f = run.families.cfam[c];
     f.effect[l] = t.stat;
     if (!std::isfinite(t.stat)) {
       f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;

@@ -118,7 +118,7 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
   };
   if (!ok) {  // no neural geometry here: nothing is tested
     for (int m = 0; m < M; m++) {
-      put_value(run.mfam[m], l, kNaN, kNaN, 0, 0, have);
+      put_value(run.families.mfam[m], l, kNaN, kNaN, 0, 0, have);
       for (int k = 0; k < R; k++) put_value(rm.rfam[(size_t)m * R + k], l, kNaN, kNaN, 0, 0, have);
       for (int c = 0; c < C; c++) put_value(rm.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
     }
@@ -144,7 +144,7 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
       }
       std::vector<int> crun(R, 0), ccon(C, 0);
       int cmean = 0;
-      std::vector<float> &pmax = run.mfam[m].maxnull, &rmax = rm.rmax[m];
+      std::vector<float> &pmax = run.families.mfam[m].maxnull, &rmax = rm.rmax[m];
       for (int kk = 0; kk < D; kk++) {
         const int *map = set->perm + (size_t)kk * n;
         float ssum = 0.0f, u = 0.0f;
@@ -173,7 +173,7 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
                   have ? THD_perm_p2z(0, p, rv[k]) : clamped_fisher(rv[k]), have);
       }
       const float pm = have ? (float)cmean / (float)D : -1.0f;
-      put_value(run.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
+      put_value(run.families.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
       for (int c = 0; c < C; c++) {
         const float p = have ? (float)ccon[c] / (float)D : -1.0f;
         put_value(rm.rcfam[(size_t)m * C + c], l, cv[c], cv[c], p, have ? THD_perm_p2z(0, p, cv[c]) : cv[c], have);
@@ -228,10 +228,10 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
       float v = std::fabs(mnull[(size_t)m * D + kk]);
       if (std::fabs(v - amv) <= (amv + 1.0f) * kTol) v = amv;
       if (v >= amv) cm++;
-      raise(run.mfam[m].maxnull[kk], v);
+      raise(run.families.mfam[m].maxnull[kk], v);
     }
     const float pm = have ? (float)cm / (float)D : -1.0f;
-    put_value(run.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
+    put_value(run.families.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
     for (int c = 0; c < C; c++) {
       const float c0 = con[(size_t)m * C + c], ac = std::fabs(c0);
       int cc = 0;
@@ -364,7 +364,7 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
     const char *nm = run.models[m].name.c_str();
     for (size_t l = 0; l < run.loc.size(); l++) {
       const rsa_location &loc = run.loc[l];
-      row(loc, "MEAN", nm, run.mfam[m], (int)l);
+      row(loc, "MEAN", nm, run.families.mfam[m], (int)l);
       if (separate)
         for (int k = 0; k < R; k++) row(loc, d.run_label[k].c_str(), nm, rm.rfam[(size_t)m * R + k], (int)l);
       for (int c = 0; c < C; c++) row(loc, d.contrasts[c].name, nm, rm.rcfam[(size_t)m * C + c], (int)l);
@@ -398,7 +398,7 @@ void rsa_runs_dataset(const rsa_run &run, const rsa_run_resolved_maps &rm,
   };
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
-    summary(nm, "MEAN", run.mfam[m], false);
+    summary(nm, "MEAN", run.families.mfam[m], false);
     if (separate)
       for (int k = 0; k < R; k++) summary(nm, d.run_label[k].c_str(), rm.rfam[(size_t)m * R + k], false);
     for (int c = 0; c < C; c++) summary(nm, d.contrasts[c].name, rm.rcfam[(size_t)m * C + c], true);

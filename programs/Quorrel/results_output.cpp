@@ -106,43 +106,43 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
 void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
-  if (run.opts->series_flag && !run.mfam.empty()) {
+  if (run.opts->series_flag && !run.families.mfam.empty()) {
     // The time points of a model series form one time x space family: every
     // time point is judged against the maximum over all time points and
     // locations, and their q-values come from one pooled FDR family.
     const int R = run.nrelabel;
     if (R > 0) {
-      std::vector<float> joint(run.mfam[0].maxnull.size(), -3.4028235e38f);
-      for (const auto &f : run.mfam)
+      std::vector<float> joint(run.families.mfam[0].maxnull.size(), -3.4028235e38f);
+      for (const auto &f : run.families.mfam)
         for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
-      for (auto &f : run.mfam) {
+      for (auto &f : run.families.mfam) {
         f.maxnull = joint;
         reduce_family(f, L, R, classic, classic);
       }
       std::vector<float *> ps, qs;
-      for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+      for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
       rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
     } else {
-      for (auto &f : run.mfam) reduce_family(f, L, R, classic, classic);
+      for (auto &f : run.families.mfam) reduce_family(f, L, R, classic, classic);
       if (classic) {  // calibrated without a null: still one joint q family
         std::vector<float *> ps, qs;
-        for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+        for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
         rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
       }
     }
   } else {
-    for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
+    for (auto &f : run.families.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
   }
   if (classic) {
     rsa_classic2_reduce(run);
   } else {
-    for (auto &f : run.cfam) {
+    for (auto &f : run.families.cfam) {
       if (run.bootstrap.nsup > 0)
         rsa_boot_reduce_superiority(f, L, run.bootstrap.nsup);
       else
         reduce_family(f, L, run.nrelabel);
     }
-    for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+    for (auto &f : run.families.kfam) reduce_family(f, L, run.nrelabel);
   }
   for (rsa_feature *f : rsa_feature_order(fs)) f->reduce(run);
 }
@@ -222,7 +222,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
             classic ? "shared condition-label Freedman-Lane / complete relabeling"
                     : "subject-label Freedman-Lane / complete relabeling",
             perm ? "" : " (point estimates only)");
-    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.kdraws : run.nrelabel);
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.classic_tests.kdraws : run.nrelabel);
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
@@ -302,8 +302,8 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
     if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
-    for (size_t t = 0; t < run.mfam.size(); t++) {
-      const rsa_family &f = run.mfam[t];
+    for (size_t t = 0; t < run.families.mfam.size(); t++) {
+      const rsa_family &f = run.families.mfam[t];
       const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
       for (size_t l = 0; l < run.loc.size(); l++) {
         const rsa_location &loc = run.loc[l];
@@ -315,7 +315,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
           fprintf(fp, " %14.6f", f.z[l]);
         if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
         if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
-          fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
+          fprintf(fp, " %14.6f %14.6f", run.classic_tests.mclo[t][l], run.classic_tests.mchi[t][l]);
         if (boot) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
@@ -351,7 +351,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
   // The commonality null of classic RSA relabels conditions.
-  const bool kperm = classic ? run.kdraws > 0 : perm;
+  const bool kperm = classic ? run.classic_tests.kdraws > 0 : perm;
   int kk = 0;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) {
@@ -365,8 +365,8 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
   for (size_t l = 0; l < run.loc.size(); l++) {
     const rsa_location &loc = run.loc[l];
     fprintf(fp, " %-6d %-28s %7d", loc.label, loc.name.c_str(), loc.nvox);
-    for (size_t m = 0; m < run.mfam.size(); m++) {
-      const rsa_family &f = run.mfam[m];
+    for (size_t m = 0; m < run.families.mfam.size(); m++) {
+      const rsa_family &f = run.families.mfam[m];
       if (regress)
         fprintf(fp, " %16.6f %17.6f %17.6g %17.6g", f.effect[l], f.second[l], f.p[l], f.q[l]);
       else
@@ -378,8 +378,8 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
         fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
     }
     for (rsa_feature *f : features) f->report_values(run, fp, (int)l);
-    for (size_t c = 0; c < run.cfam.size(); c++) {
-      const rsa_family &f = run.cfam[c];
+    for (size_t c = 0; c < run.families.cfam.size(); c++) {
+      const rsa_family &f = run.families.cfam[c];
       if (classic) {
         rsa_classic2_contrast_cols(fp, run, (int)c, (int)l);
         continue;
@@ -388,8 +388,8 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
     }
-    for (size_t k = 0; k < run.kfam.size(); k++) {
-      const rsa_family &f = run.kfam[k];
+    for (size_t k = 0; k < run.families.kfam.size(); k++) {
+      const rsa_family &f = run.families.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
       rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
@@ -408,10 +408,10 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   const bool perm = run.nrelabel > 0;
   // The run-resolved layout has its own bricks (and none of the others).
   const int M = run.runs.resolved ? 0 : (int)run.models.size(), D = run.runs.resolved ? 0 : (int)run.contrasts.size();
-  const int NK = run.runs.resolved ? 0 : (int)run.kfam.size();
+  const int NK = run.runs.resolved ? 0 : (int)run.families.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
   const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;  // classic: its own interval blocks
-  const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const bool kperm = classic ? run.classic_tests.kdraws > 0 : perm;  // classic commonality relabels conditions
   const std::vector<rsa_feature *> features = rsa_feature_order(fs);
   int feature_bricks = 0;
   for (rsa_feature *f : features) feature_bricks += f->nbricks(run);
@@ -458,9 +458,9 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
     snprintf(lab, sizeof lab, "%.140s_%s", nm, (o.model_joint || !run.nuisance.empty()) ? "b" : "r");
-    put(run.mfam[m].effect, lab, false);
+    put(run.families.mfam[m].effect, lab, false);
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
-    put(run.mfam[m].z, lab, calibrated);
+    put(run.families.mfam[m].z, lab, calibrated);
   }
   auto feature_bricks_at = [&](rsa_brick_place at) {
     for (rsa_feature *f : features) f->bricks(run, at, put);
@@ -469,35 +469,35 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
-      put(run.mfam[m].zfwe, lab, true);
+      put(run.families.mfam[m].zfwe, lab, true);
     }
   feature_bricks_at(RSA_BRICKS_MODEL_FWE);
   if (classic) rsa_classic2_put_contrasts(run, put);
   for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
-    put(run.cfam[c].effect, lab, false);
+    put(run.families.cfam[c].effect, lab, false);
     snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
-    put(run.cfam[c].z, lab, perm);
+    put(run.families.cfam[c].z, lab, perm);
   }
   if (perm && !classic)
     for (int c = 0; c < D; c++) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
-      put(run.cfam[c].zfwe, lab, true);
+      put(run.families.cfam[c].zfwe, lab, true);
     }
   std::vector<const std::string *> knames;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) knames.push_back(&nm);
   for (int k = 0; k < NK; k++) {
     snprintf(lab, sizeof lab, "%.200s", knames[k]->c_str());
-    put(run.kfam[k].effect, lab, false);
+    put(run.families.kfam[k].effect, lab, false);
     snprintf(lab, sizeof lab, "%.196s_%s", knames[k]->c_str(), perm ? "Z" : "FZ");
-    put(run.kfam[k].z, lab, perm);
+    put(run.families.kfam[k].z, lab, perm);
   }
   if (kperm)
     for (int k = 0; k < NK; k++) {
       snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
-      put(run.kfam[k].zfwe, lab, true);
+      put(run.families.kfam[k].zfwe, lab, true);
     }
   if (o.noise_ceiling && classic) {
     put(run.classic->nc_low, "nc_low", false);
@@ -582,7 +582,7 @@ void rsa_print_hints(const rsa_run &run) {
                   (o.cond_bootstrap > 0 && o.bootstrap <= 0 ? 2 : 0);
     const int col = 4 + (int)m * S;
     float sum = 0.0f;
-    for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];
+    for (int l = 0; l < L; l++) sum += run.families.mfam[m].effect[l];
     const float mean = sum / (L < 2 ? 1 : L);
     char x[4200];
     snprintf(x, sizeof x, "%s_%s_%s.1D", o.prefix, nm, ew);

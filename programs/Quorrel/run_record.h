@@ -51,6 +51,26 @@ struct rsa_commonality {
   int first = 0;                   // position of its first component among all outputs
 };
 
+// The location maps of the families every mode shares: the models (one per
+// time point of a model series), the model contrasts and the commonality
+// outputs.
+struct rsa_effect_families {
+  std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
+};
+
+// Classic RSA's contrasts, commonality and dual intervals: their draws,
+// maps and per-location scratch.
+struct rsa_classic_tests {
+  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws
+  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (the classic state's)
+  // (the run's -bootstrap interval maps also hold the dual intervals; a
+  // classic contrast's interval is that of its zDiff)
+  std::vector<std::vector<float>> mclo, mchi;      // per model: -cond_bootstrap interval maps
+  std::vector<std::vector<float>> crdiff;          // per contrast: rDiff map (effect holds zDiff)
+  int cdraws = 0, kdraws = 0;                      // rows of the classic contrast and commonality nulls
+  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
+};
+
 struct rsa_run {
   rsa_opts *opts = nullptr;  // stage 2 may clear options a searchlight ignores
   int nsubj = 0;
@@ -75,7 +95,7 @@ struct rsa_run {
 
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
   std::vector<rsa_commonality> comm;
-  std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
+  rsa_effect_families families;                   // the shared location maps
   std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags
   std::vector<float> reliability;         // -noise_ceiling: split-half value per location
   std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
@@ -94,17 +114,7 @@ struct rsa_run {
   // Run-wise (crossnobis) inputs.
   THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
   std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
-
-  // Classic contrasts, commonality and dual intervals.
-  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
-  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (classic state's)
-  // (the -bootstrap interval maps of bootstrap above also hold the dual
-  // intervals; a classic contrast's interval is that of its zDiff)
-  std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
-  std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
-  int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
-  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
-
+  rsa_classic_tests classic_tests;               // classic contrasts, commonality and dual intervals
 };
 
 // Stage 3 and 4: the relabelling set and the location loop, through the

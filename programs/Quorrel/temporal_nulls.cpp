@@ -317,11 +317,11 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
   const float nan = std::numeric_limits<float>::quiet_NaN();
   if (neural == nullptr) {  // no test at this location: never extreme
     for (int m = 0; m < M; m++) {
-      rsa_family &f = run.mfam[m];
+      rsa_family &f = run.families.mfam[m];
       f.effect[l] = f.second[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
     }
     for (int c = 0; c < K; c++) {
-      rsa_family &f = run.cfam[c];
+      rsa_family &f = run.families.cfam[c];
       f.effect[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
     }
     return;
@@ -332,12 +332,12 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
                              scr.stat.data(), scr.second.data(), scr.p.data(), scr.z.data(), scr.model_null.data(),
                              scr.cdiff.data(), scr.cp.data(), scr.cz.data(), scr.contrast_null.data());
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.mfam[m];
+    rsa_family &f = run.families.mfam[m];
     f.effect[l] = scr.stat[m], f.second[l] = scr.second[m], f.p[l] = scr.p[m], f.z[l] = scr.z[m];
     THD_float_max_into(D, f.maxnull.data(), scr.model_null.data() + (size_t)m * D);
   }
   for (int c = 0; c < K; c++) {
-    rsa_family &f = run.cfam[c];
+    rsa_family &f = run.families.cfam[c];
     f.effect[l] = scr.cdiff[c], f.p[l] = scr.cp[c], f.z[l] = scr.cz[c];
     THD_float_max_into(D, f.maxnull.data(), scr.contrast_null.data() + (size_t)c * D);
   }
