@@ -101,11 +101,12 @@ struct rsa_run {
   std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
   int64_t start_ms = 0;
 
-  // The results and run-wide sets of the inference features.
-  rsa_repeated_run_results runs;          // -run_column repeated runs
+  // What stages 1 and 2 read for the inference features (their maps live in
+  // the features), and the interval maps of the shared families.
+  rsa_repeated_run_results runs;          // -run_column repeated-run table
   rsa_bootstrap_maps bootstrap;           // -bootstrap intervals, superiority draws
   rsa_loso_targets loso;                  // -loo prediction targets
-  rsa_fitted_results fitted;              // -model_fit component models
+  rsa_fitted_results fitted;              // -model_fit component-model requests
 
   // Classic RSA (condition RDMs per subject).
   std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
