@@ -60,10 +60,10 @@ void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_co
 void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
-  const int K = (int)run.contrasts.size(), NK = (int)run.kfam.size(), Q = (int)run.nuisance.size();
+  const int K = (int)run.contrasts.size(), NK = (int)run.families.kfam.size(), Q = (int)run.nuisance.size();
   const int npair = n * (n - 1) / 2;
   if (bs.sup != nullptr)
-    for (auto &f : run.cfam) f.maxnull.assign((size_t)bs.sup->nboot, kLowest);
+    for (auto &f : run.families.cfam) f.maxnull.assign((size_t)bs.sup->nboot, kLowest);
   if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0) {
     bs.subj = draw_set(n, o.bootstrap, o, block_code);
     if (bs.subj == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
@@ -95,7 +95,7 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
 void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int l, const THD_rdm *neural,
                                    THD_rdm *const *mrdm, THD_rdm_work *work) {
   const rsa_contrast &ct = run.contrasts[c];
-  rsa_family &f = run.cfam[c];
+  rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup;
   const THD_rdm_test t = THD_boot_superiority_rdm(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
                                                   bs.draws.data(), set ? bs.centred.data() : nullptr);

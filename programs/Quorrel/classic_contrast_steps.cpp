@@ -58,12 +58,12 @@ void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, co
   const int NC = (int)run.contrasts.size();
   const uint64_t seed = (uint64_t)o.seed;
 
-  run.classic_boot = subj_boot;
+  run.classic_tests.classic_boot = subj_boot;
   // Condition bootstrap: resampled condition groups.
   if (o.cond_bootstrap > 0) {
     rsa_cond_boot_set *cb = rsa_cond_boot_build(o.cond_group, K, o.cond_bootstrap, seed);
     if (cb == nullptr) ERROR_exit("Quorrel: cannot build condition-bootstrap samples");
-    run.cond_boot = std::shared_ptr<rsa_cond_boot_set>(cb);
+    run.classic_tests.cond_boot = std::shared_ptr<rsa_cond_boot_set>(cb);
     if (!o.quiet) {
       const int G = cb->ngroup;
       if (o.bootstrap > 0)
@@ -81,29 +81,30 @@ void rsa_classic2_prepare(rsa_run &run, int K, const THD_perm_set *subj_perm, co
   // The contrast null is the primary null of the run; commonality always
   // relabels conditions.
   const THD_perm_set *cset = o.classic_conditions ? cond_perm : subj_perm;
-  run.cdraws = cset != nullptr ? cset->nperm : 0;
-  run.kdraws = cond_perm != nullptr ? cond_perm->nperm : 0;
-  run.cfam.resize(NC);
-  for (auto &f : run.cfam) make_family(f, L, run.cdraws);
+  run.classic_tests.cdraws = cset != nullptr ? cset->nperm : 0;
+  run.classic_tests.kdraws = cond_perm != nullptr ? cond_perm->nperm : 0;
+  run.families.cfam.resize(NC);
+  for (auto &f : run.families.cfam) make_family(f, L, run.classic_tests.cdraws);
   int NK = 0;
   for (const auto &c : run.comm) NK += (int)c.names.size();
-  run.kfam.resize(NK);
-  for (auto &f : run.kfam) make_family(f, L, run.kdraws);
-  run.crdiff.assign(NC, std::vector<float>(L, 0.0f));
+  run.families.kfam.resize(NK);
+  for (auto &f : run.families.kfam) make_family(f, L, run.classic_tests.kdraws);
+  run.classic_tests.crdiff.assign(NC, std::vector<float>(L, 0.0f));
   if (o.bootstrap > 0 && run.bootstrap.mlo.size() != (size_t)M) {  // normally made with the subject bootstrap
     run.bootstrap.mlo.assign(M, std::vector<float>(L, 0.0f)), run.bootstrap.mhi = run.bootstrap.mlo;
     run.bootstrap.clo.assign(NC, std::vector<float>(L, 0.0f)), run.bootstrap.chi = run.bootstrap.clo;
     run.bootstrap.klo.assign(NK, std::vector<float>(L, 0.0f)), run.bootstrap.khi = run.bootstrap.klo;
   }
-  if (cboot_cols(o)) run.mclo.assign(M, std::vector<float>(L, 0.0f)), run.mchi = run.mclo;
+  if (cboot_cols(o))
+    run.classic_tests.mclo.assign(M, std::vector<float>(L, 0.0f)), run.classic_tests.mchi = run.classic_tests.mclo;
 
   auto w = std::make_shared<rsa_classic_work>();
-  w->size(n, K * (K - 1) / 2, run.classic_boot, run.cond_boot.get(), 10);
-  if (o.model_joint && run.cond_boot != nullptr) {
-    w->cwork = THD_rdm_work_new(std::max(run.cond_boot->maxpos, 2), std::max(M, 1));
+  w->size(n, K * (K - 1) / 2, run.classic_tests.classic_boot, run.classic_tests.cond_boot.get(), 10);
+  if (o.model_joint && run.classic_tests.cond_boot != nullptr) {
+    w->cwork = THD_rdm_work_new(std::max(run.classic_tests.cond_boot->maxpos, 2), std::max(M, 1));
     if (w->cwork == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
   }
-  run.classic_work = w;
+  run.classic_tests.classic_work = w;
 }
 
 namespace {
@@ -112,8 +113,8 @@ rsa_classic_sets sets_of(const rsa_run &run, const THD_perm_set *subj_perm) {
   const rsa_opts &o = *run.opts;
   rsa_classic_sets s;
   s.subj_perm = subj_perm;
-  s.subj_boot = run.classic_boot;
-  s.cond_boot = run.cond_boot.get();
+  s.subj_boot = run.classic_tests.classic_boot;
+  s.cond_boot = run.classic_tests.cond_boot.get();
   s.alpha = 1.0f - o.boot_ci / 100.0f;
   s.signedrank = o.group_signedrank != 0;
   return s;
@@ -125,7 +126,7 @@ void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &lo
                                   const float *zs, const float *coef) {
   const rsa_opts &o = *run.opts;
   if (o.cond_bootstrap <= 0) return;
-  rsa_classic_work &w = *run.classic_work;
+  rsa_classic_work &w = *run.classic_tests.classic_work;
   const rsa_classic_state &cs = *run.classic;
   const rsa_classic_sets sets = sets_of(run, nullptr);
   const int M = (int)run.models.size(), P = loc.P;
@@ -138,7 +139,7 @@ void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &lo
                                 chi.data());
     for (int m = 0; m < M; m++) {
       if (b) run.bootstrap.mlo[m][l] = lo[m], run.bootstrap.mhi[m][l] = hi[m];
-      if (cboot_cols(o)) run.mclo[m][l] = clo[m], run.mchi[m][l] = chi[m];
+      if (cboot_cols(o)) run.classic_tests.mclo[m][l] = clo[m], run.classic_tests.mchi[m][l] = chi[m];
     }
     return;
   }
@@ -148,7 +149,7 @@ void rsa_classic2_model_intervals(rsa_run &run, int l, const rsa_classic_loc &lo
     float lo = 0.0f, hi = 0.0f, clo = 0.0f, chi = 0.0f;
     rsa_classic_model_interval(loc, mt, per_subject, zs + (size_t)m * loc.n, sets, w, &lo, &hi, &clo, &chi);
     if (b) run.bootstrap.mlo[m][l] = lo, run.bootstrap.mhi[m][l] = hi;
-    if (cboot_cols(o)) run.mclo[m][l] = clo, run.mchi[m][l] = chi;
+    if (cboot_cols(o)) run.classic_tests.mclo[m][l] = clo, run.classic_tests.mchi[m][l] = chi;
   }
 }
 
@@ -156,51 +157,53 @@ void rsa_classic2_location(rsa_run &run, int l, const rsa_classic_loc &loc, cons
                            const float *model_m2, THD_rdm_work *work, const THD_perm_set *subj_perm,
                            const THD_perm_set *cond_perm, const rsa_contrast_condtest &condtest) {
   const rsa_opts &o = *run.opts;
-  rsa_classic_work &w = *run.classic_work;
+  rsa_classic_work &w = *run.classic_tests.classic_work;
   const rsa_classic_sets sets = sets_of(run, subj_perm);
   const int P = loc.P, KK = loc.K * loc.K;
   const bool b = o.bootstrap > 0;
 
   // Model contrasts: subject differences of clipped Fisher z, tested over
   // subjects (or by the shared condition relabelling).
-  std::vector<float> nullrow(std::max(run.cdraws, 1));
+  std::vector<float> nullrow(std::max(run.classic_tests.cdraws, 1));
   for (size_t c = 0; c < run.contrasts.size(); c++) {
     const int a = run.contrasts[c].a, bm = run.contrasts[c].b;
     const float *sa = model_m2 != nullptr ? model_m2 + (size_t)a * KK : nullptr;
     const float *sb = model_m2 != nullptr ? model_m2 + (size_t)bm * KK : nullptr;
-    float *nr = run.cdraws > 0 ? nullrow.data() : nullptr;
+    float *nr = run.classic_tests.cdraws > 0 ? nullrow.data() : nullptr;
     THD_rdm_test ct{};
     const bool condnull = o.classic_conditions != 0 && condtest;
     if (condnull) ct = condtest(a, bm, nr);
     rsa_contrast_result r;
     rsa_classic_contrast(loc, model_tri + (size_t)a * P, sa, model_tri + (size_t)bm * P, sb, sets,
                          condnull ? &ct : nullptr, condnull ? nullptr : nr, w, r);
-    rsa_family &f = run.cfam[c];
+    rsa_family &f = run.families.cfam[c];
     f.effect[l] = r.zdiff, f.second[l] = r.stat, f.p[l] = r.p, f.z[l] = r.z;
-    run.crdiff[c][l] = r.rdiff;
+    run.classic_tests.crdiff[c][l] = r.rdiff;
     if (b) run.bootstrap.clo[c][l] = r.lo, run.bootstrap.chi[c][l] = r.hi;
-    if (nr != nullptr && std::isfinite(r.stat)) THD_float_max_into(run.cdraws, f.maxnull.data(), nr);
+    if (nr != nullptr && std::isfinite(r.stat)) THD_float_max_into(run.classic_tests.cdraws, f.maxnull.data(), nr);
   }
 
   // Commonality over subjects: one condition relabelling for all subjects.
   std::vector<float> val(10), pv(10), zv(10), lo(10), hi(10);
-  std::vector<float> knull((size_t)10 * std::max(run.kdraws, 1));
+  std::vector<float> knull((size_t)10 * std::max(run.classic_tests.kdraws, 1));
   for (const auto &c : run.comm) {
     const int S = (int)c.names.size();
     const THD_rdm *A = run.models[c.m[0]].rdm, *B = run.models[c.m[1]].rdm;
     const THD_rdm *C = c.nmodel == 3 ? run.models[c.m[2]].rdm : nullptr;
-    const THD_perm_set *set = run.kdraws > 0 ? cond_perm : nullptr;
+    const THD_perm_set *set = run.classic_tests.kdraws > 0 ? cond_perm : nullptr;
     const int bad = rsa_classic_commonality(loc, c.nmodel, A, B, C, set, sets, work, w, val.data(), pv.data(),
                                             zv.data(), set != nullptr ? knull.data() : nullptr, lo.data(), hi.data());
     for (int k = 0; k < S; k++) {
-      rsa_family &f = run.kfam[c.first + k];
+      rsa_family &f = run.families.kfam[c.first + k];
       f.effect[l] = val[k];
       f.second[l] = val[k];
       if (bad || !std::isfinite(val[k])) {
         f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
       } else {
         f.p[l] = pv[k], f.z[l] = zv[k];
-        if (set != nullptr) THD_float_max_into(run.kdraws, f.maxnull.data(), knull.data() + (size_t)k * run.kdraws);
+        if (set != nullptr)
+          THD_float_max_into(run.classic_tests.kdraws, f.maxnull.data(),
+                             knull.data() + (size_t)k * run.classic_tests.kdraws);
       }
       if (b) run.bootstrap.klo[c.first + k][l] = lo[k], run.bootstrap.khi[c.first + k][l] = hi[k];
     }
@@ -211,8 +214,8 @@ void rsa_classic2_reduce(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   const int L = (int)run.loc.size();
   const bool cal = o.nperm > 0;
-  for (auto &f : run.cfam) reduce(f, L, run.cdraws, cal, f.second, f.effect);
-  for (auto &f : run.kfam) reduce(f, L, run.kdraws, cal, f.effect, f.effect);
+  for (auto &f : run.families.cfam) reduce(f, L, run.classic_tests.cdraws, cal, f.second, f.effect);
+  for (auto &f : run.families.kfam) reduce(f, L, run.classic_tests.kdraws, cal, f.effect, f.effect);
 }
 
 void rsa_classic2_report_contrast_lines(FILE *fp, const rsa_run &run) {
@@ -233,7 +236,7 @@ void rsa_classic2_report_contrast_lines(FILE *fp, const rsa_run &run) {
 void rsa_classic2_report_boot_lines(FILE *fp, const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (!classic(run)) return;
-  const rsa_cond_boot_set *cb = run.cond_boot.get();
+  const rsa_cond_boot_set *cb = run.classic_tests.cond_boot.get();
   if (dual(o) && cb != nullptr) {
     fprintf(fp,
             "# dual_bootstrap: %d synchronized subject x condition draws; groups: %d; usable condition draws: %d; "
@@ -264,23 +267,23 @@ void rsa_classic2_model_cols(FILE *fp, const rsa_run &run, int m, int l) {
     if (l < 0)
       fprintf(fp, " %14s_cbootLo %14s_cbootHi", nm, nm);
     else
-      fprintf(fp, " %20.6f %20.6f", run.mclo[m][l], run.mchi[m][l]);
+      fprintf(fp, " %20.6f %20.6f", run.classic_tests.mclo[m][l], run.classic_tests.mchi[m][l]);
   }
 }
 
 void rsa_classic2_contrast_cols(FILE *fp, const rsa_run &run, int c, int l) {
   const rsa_opts &o = *run.opts;
   const char *nm = run.contrasts[c].name.c_str();
-  const rsa_family &f = run.cfam[c];
+  const rsa_family &f = run.families.cfam[c];
   if (l < 0) {
     fprintf(fp, " %13s_rDiff %13s_zDiff %14s_p %14s_q", nm, nm, nm, nm);
-    if (run.cdraws > 0) fprintf(fp, " %11s_pfwe", nm);
+    if (run.classic_tests.cdraws > 0) fprintf(fp, " %11s_pfwe", nm);
     if (o.bootstrap > 0)
       fprintf(fp, dual(o) ? " %14s_zDiff_dualLo %14s_zDiff_dualHi" : " %14s_zDiff_bootLo %14s_zDiff_bootHi", nm, nm);
     return;
   }
-  fprintf(fp, " %18.6f %18.6f %16.6g %16.6g", run.crdiff[c][l], f.effect[l], f.p[l], f.q[l]);
-  if (run.cdraws > 0) fprintf(fp, " %16.6g", f.pfwe[l]);
+  fprintf(fp, " %18.6f %18.6f %16.6g %16.6g", run.classic_tests.crdiff[c][l], f.effect[l], f.p[l], f.q[l]);
+  if (run.classic_tests.cdraws > 0) fprintf(fp, " %16.6g", f.pfwe[l]);
   if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
 }
 
@@ -294,7 +297,7 @@ void rsa_classic2_comm_interval_cols(FILE *fp, const rsa_run &run, int k, const 
 
 int rsa_classic2_contrast_bricks(const rsa_run &run) {
   const int D = (int)run.contrasts.size();
-  return 3 * D + (run.cdraws > 0 ? D : 0);
+  return 3 * D + (run.classic_tests.cdraws > 0 ? D : 0);
 }
 
 void rsa_classic2_put_contrasts(const rsa_run &run, const rsa_put_brick &put) {
@@ -302,23 +305,23 @@ void rsa_classic2_put_contrasts(const rsa_run &run, const rsa_put_brick &put) {
   for (size_t c = 0; c < run.contrasts.size(); c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.148s_rDiff", nm);
-    put(run.crdiff[c], lab, false);
+    put(run.classic_tests.crdiff[c], lab, false);
     snprintf(lab, sizeof lab, "%.148s_zDiff", nm);
-    put(run.cfam[c].effect, lab, false);
+    put(run.families.cfam[c].effect, lab, false);
     snprintf(lab, sizeof lab, "%.147s_Zstat", nm);
-    put(run.cfam[c].z, lab, true);
+    put(run.families.cfam[c].z, lab, true);
   }
-  if (run.cdraws > 0)
+  if (run.classic_tests.cdraws > 0)
     for (size_t c = 0; c < run.contrasts.size(); c++) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
-      put(run.cfam[c].zfwe, lab, true);
+      put(run.families.cfam[c].zfwe, lab, true);
     }
 }
 
 int rsa_classic2_interval_bricks(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (!classic(run)) return 0;
-  const int M = (int)run.models.size(), D = (int)run.contrasts.size(), K = (int)run.kfam.size();
+  const int M = (int)run.models.size(), D = (int)run.contrasts.size(), K = (int)run.families.kfam.size();
   return (o.bootstrap > 0 ? 2 * (M + D + K) : 0) + (cboot_cols(o) ? 2 * M : 0);
 }
 
@@ -353,8 +356,8 @@ void rsa_classic2_put_intervals(const rsa_run &run, const rsa_put_brick &put) {
   if (cboot_cols(o))
     for (size_t m = 0; m < run.models.size(); m++) {
       snprintf(lab, sizeof lab, "%.136s_cbootLo", run.models[m].name.c_str());
-      put(run.mclo[m], lab, false);
+      put(run.classic_tests.mclo[m], lab, false);
       snprintf(lab, sizeof lab, "%.136s_cbootHi", run.models[m].name.c_str());
-      put(run.mchi[m], lab, false);
+      put(run.classic_tests.mchi[m], lab, false);
     }
 }

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "analysis/group_tests.h"
+#include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
-#include "analysis/intervals.h"
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/bootstrap_intervals.h"
-#include "programs/Quorrel/condition_rdms.h"
-#include "programs/Quorrel/run_summary.h"
 #include "programs/Quorrel/classic_contrast_steps.h"
-#include "programs/Quorrel/fitted_models.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -74,7 +74,7 @@ THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *va
   return THD_group_signflip_ttest(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
 }
 
-void rsa_classic_infer(rsa_run &run) {
+void rsa_classic_infer(rsa_run &run, rsa_feature &fitted) {
   const rsa_opts &o = *run.opts;
   rsa_classic_state &cs = *run.classic;
   const int n = run.nsubj, K = cs.K, P = cs.P, M = (int)run.models.size(), L = (int)run.loc.size();
@@ -128,7 +128,10 @@ void rsa_classic_infer(rsa_run &run) {
   std::vector<float> bvals(B > 0 ? B : 1);
 
   // Further shared sets of classic RSA (bootstrap draws).
-  THD_boot_set *fit_boot = rsa_fitted_boot(run, n, nullptr);
+  rsa_loop lp;  // what the fitted models' steps read
+  lp.classic = true, lp.n = n, lp.nconditions = K, lp.L = L, lp.M = M;
+  for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
+  fitted.draw(run, lp);
 
   // Further shared sets of classic RSA (condition bootstrap draws).
   rsa_classic2_prepare(run, K, cs.subj_perm, cs.cond_perm, cs.subj_boot);
@@ -150,14 +153,12 @@ void rsa_classic_infer(rsa_run &run) {
     f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
     f.maxnull.assign(D, kLowest);
   };
-  run.mfam.resize(M);
-  for (auto &f : run.mfam) make_family(f);
+  run.families.mfam.resize(M);
+  for (auto &f : run.families.mfam) make_family(f);
   if (o.noise_ceiling) cs.nc_low.assign(L, 0.0f), cs.nc_high.assign(L, 0.0f);
   // Fitted models are refitted under the condition relabellings.
-  rsa_fitted_loop floop;
-  rsa_fitted_setup(run, floop, 0, n, K, cs.cond_perm, fit_boot);
-  std::vector<const THD_rdm *> fit_models;
-  for (const auto &m : run.models) fit_models.push_back(m.rdm);
+  lp.cond_set = cs.cond_perm;
+  fitted.prepare(run, lp);
 
   // Fixed model vectors, the same at every location.
   cs.model_tri.assign((size_t)M * P, 0.0f);
@@ -241,8 +242,8 @@ void rsa_classic_infer(rsa_run &run) {
         double sum = 0.0;
         for (int s = 0; s < n; s++) vals[s] = cs.coef[(size_t)s * M + m], sum += vals[s];
         const THD_rdm_test t = rsa_classic_subject_test(run, n, vals.data(), false, nullrow.data());
-        store(run.mfam[m], l, (float)(sum / n), t);
-        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
+        store(run.families.mfam[m], l, (float)(sum / n), t);
+        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.families.mfam[m].maxnull.data(), nullrow.data());
       }
     } else {
       for (int m = 0; m < M; m++) {
@@ -267,8 +268,8 @@ void rsa_classic_infer(rsa_run &run) {
                                     D > 0 ? nullrow.data() : nullptr);
         else
           t = rsa_classic_subject_test(run, n, z, false, nullrow.data());
-        store(run.mfam[m], l, std::tanh(zbar), t);
-        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.mfam[m].maxnull.data(), nullrow.data());
+        store(run.families.mfam[m], l, std::tanh(zbar), t);
+        if (D > 0 && std::isfinite(t.stat)) THD_float_max_into(D, run.families.mfam[m].maxnull.data(), nullrow.data());
       }
     }
 
@@ -302,11 +303,11 @@ void rsa_classic_infer(rsa_run &run) {
       // A subject without a condition RDM here leaves the fits untested.
       bool finite = true;
       for (size_t q = 0; q < cs.tri.size() && finite; q++) finite = std::isfinite(cs.tri[q]);
-      rsa_fitted_location(run, floop, l, finite ? cs.tri.data() : nullptr, nullptr, fit_models.data());
+      lp.cond_vectors = finite ? cs.tri.data() : nullptr;
+      fitted.location(run, lp, l);
     }
 
     prog.step(l + 1);
   }
   prog.done();
-  THD_boot_set_free(fit_boot);
 }

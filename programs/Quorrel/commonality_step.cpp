@@ -16,8 +16,8 @@ class commonality_step : public rsa_feature {
   void prepare(rsa_run &run, rsa_loop &lp) override {
     int NK = 0;
     for (const auto &c : run.comm) NK += (int)c.names.size();
-    run.kfam.resize(NK);
-    for (auto &f : run.kfam) rsa_make_family(f, lp.L, lp.R);
+    run.families.kfam.resize(NK);
+    for (auto &f : run.families.kfam) rsa_make_family(f, lp.L, lp.R);
     kval_.assign(10, 0.0f), kp_.assign(10, 0.0f), kz_.assign(10, 0.0f);
     knull_.assign((size_t)10 * (lp.R > 0 ? lp.R : 1), 0.0f);
   }
@@ -37,7 +37,7 @@ class commonality_step : public rsa_feature {
                                                         kval_.data(), kp_.data(), kz_.data(), kn);
       }
       for (int k = 0; k < S; k++) {
-        rsa_family &f = run.kfam[c.first + k];
+        rsa_family &f = run.families.kfam[c.first + k];
         const float v = bad ? std::numeric_limits<float>::quiet_NaN() : kval_[k];
         f.effect[l] = v;
         if (!std::isfinite(v)) {

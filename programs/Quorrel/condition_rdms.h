@@ -112,8 +112,10 @@ THD_rdm *rsa_second_order_from_patterns(int n, int K, int p, const float *data, 
 // long table or one K-brick dataset per subject), item checks, matrix
 // models over conditions, data validation, loading, model correlations.
 void rsa_classic_stage2(rsa_run &run, int expected_models);
-// Stages 3 and 4 of classic RSA: sets, accumulators and the location loop.
-void rsa_classic_infer(rsa_run &run);
+// Stages 3 and 4 of classic RSA: sets, accumulators and the location loop;
+// the fitted models through their feature's steps (which keep the maps).
+class rsa_feature;
+void rsa_classic_infer(rsa_run &run, rsa_feature &fitted);
 
 // Model m's triangle for subject s (its own when the model is given per
 // subject, else the fixed model's).

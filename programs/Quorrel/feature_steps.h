@@ -8,14 +8,26 @@
 //            before its dataset models (which may void the RDM)
 //   location stage 4, after the location's dataset models are built
 //            (neural null: the location has no test)
-// What a feature draws or allocates it frees itself (its destructor).
+// and in stage 5, in the same order, its results:
+//   reduce   FDR and family-wise reduction of its maps
+//   report   its header lines at a fixed place of the text report, its
+//            columns and values in every location row (or the whole
+//            location table of a layout of its own)
+//   bricks   its number of dataset bricks and its bricks at fixed places
+// What a feature draws or allocates it frees itself (its destructor); the
+// features live from stage 3 to the last brick (rsa_features, owned by
+// main).
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "programs/Quorrel/bootstrap_sets.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/temporal_draws.h"
 
 struct THD_perm_set;
 struct THD_rdm_work;
@@ -29,6 +41,7 @@ struct rsa_loop {
   int rank_mode = 2;                       // 1 Spearman, 2 Pearson ranks of a regression
   std::vector<int> block_code;             // -block strata (empty without -block)
   THD_perm_set *set = nullptr;             // subject relabellings (null: none)
+  rsa_temporal_draws temporal;             // -null timeshift or phase draws (instead of set)
   rsa_boot_state boot;                     // superiority and -bootstrap draws
   THD_rdm_work *work = nullptr;            // comparison scratch of every feature
   THD_rdm_mantel_cache *cache = nullptr;   // searchlight: relabelled fixed models
@@ -36,7 +49,29 @@ struct rsa_loop {
   // The current location.
   THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
   std::vector<THD_rdm *> mrdm;             // per model its RDM at this location
+  // Classic RSA runs the fitted models' steps in its own loop.
+  bool classic = false;                    // items are conditions; no subject RDM
+  int nconditions = 0;                     // classic: conditions per matrix
+  const THD_perm_set *cond_set = nullptr;  // classic: condition relabellings (null: none)
+  const float *cond_vectors = nullptr;     // classic: every subject's condition triangle here (null: no test)
 };
+
+// Where in the text report a feature's header lines go.
+enum rsa_report_place {
+  RSA_LINES_CONTRASTS,  // after the contrast lines
+  RSA_LINES_SEED,       // after the seed lines
+  RSA_LINES_BOOTSTRAP,  // after the bootstrap lines
+  RSA_LINES_INPUTS,     // after the model-series lines, before nsubj
+};
+// Where in the result dataset a feature's bricks go.
+enum rsa_brick_place {
+  RSA_BRICKS_MODELS,     // after every model's effect and z
+  RSA_BRICKS_MODEL_FWE,  // after the models' family-wise z
+  RSA_BRICKS_INTERVALS,  // after the -bootstrap interval ends
+  RSA_BRICKS_LAST,       // at the end
+};
+// Hands one location map to the dataset: put(values, label, marked-as-z).
+using rsa_put_brick = std::function<void(const std::vector<float> &, const std::string &, bool)>;
 
 // One inference feature: each step does nothing unless overridden.
 class rsa_feature {
@@ -46,7 +81,28 @@ class rsa_feature {
   virtual void prepare(rsa_run &, rsa_loop &) {}
   virtual void neural(rsa_run &, rsa_loop &, int) {}
   virtual void location(rsa_run &, rsa_loop &, int) {}
+  virtual void reduce(rsa_run &) {}
+  virtual void report_lines(const rsa_run &, FILE *, rsa_report_place) {}
+  // Writes the whole location table of a layout of its own: true if it did.
+  virtual bool report_table(const rsa_run &, FILE *) { return false; }
+  virtual void report_columns(const rsa_run &, FILE *) {}
+  virtual void report_values(const rsa_run &, FILE *, int) {}
+  virtual int nbricks(const rsa_run &) { return 0; }
+  virtual void bricks(const rsa_run &, rsa_brick_place, const rsa_put_brick &) {}
 };
+
+// The features of one run in their fixed order (owned by main from stage 3
+// to the last brick).  Classic RSA runs its own loop but reports through
+// the same features.
+struct rsa_features {
+  std::vector<std::unique_ptr<rsa_feature>> steps;  // loop order
+  std::unique_ptr<rsa_feature> runs;                // repeated runs: replace every test of a location
+  rsa_feature *fitted = nullptr;                    // among steps: also run by the classic loop
+};
+// Every feature of a run (location_loop.cpp).
+rsa_features rsa_make_features();
+// The features in results order: the loop's, then repeated runs.
+std::vector<rsa_feature *> rsa_feature_order(const rsa_features &fs);
 
 // The features of an IS-RSA run in loop order (each file holds one).
 std::unique_ptr<rsa_feature> rsa_temporal_feature();       // temporal_null_step.cpp

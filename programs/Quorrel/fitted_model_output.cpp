@@ -51,19 +51,19 @@ const char *hyp_word(int h) {
   return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
 }
 
-bool contrast_has_null(const rsa_run &run) { return run.fitted.nboot > 0 || run.fitted.nnull > 0; }
-int contrast_draws(const rsa_run &run) { return run.fitted.nboot > 0 ? run.fitted.nboot : run.fitted.nnull; }
+bool contrast_has_null(const rsa_fitted_maps &maps) { return maps.nboot > 0 || maps.nnull > 0; }
+int contrast_draws(const rsa_fitted_maps &maps) { return maps.nboot > 0 ? maps.nboot : maps.nnull; }
 
 }  // namespace
 
-void rsa_fitted_reduce(rsa_run &run) {
+void rsa_fitted_reduce(const rsa_run &run, rsa_fitted_maps &maps) {
   const int L = (int)run.loc.size();
   const bool calibrated = run.opts->nperm > 0;
-  for (auto &f : run.fitted.ffam) reduce(f, L, calibrated, run.fitted.nnull, false);
-  for (auto &g : run.fitted.gfam) reduce(g, L, calibrated, contrast_draws(run), run.fitted.nboot > 0);
+  for (auto &f : maps.ffam) reduce(f, L, calibrated, maps.nnull, false);
+  for (auto &g : maps.gfam) reduce(g, L, calibrated, contrast_draws(maps), maps.nboot > 0);
 }
 
-void rsa_fitted_report_contrast_lines(const rsa_run &run, FILE *fp) {
+void rsa_fitted_report_contrast_lines(const rsa_run &run, const rsa_fitted_maps &maps, FILE *fp) {
   const rsa_opts &o = *run.opts;
   if (run.fitted.contrasts.empty() || !run.contrasts.empty()) return;
   fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
@@ -77,7 +77,7 @@ void rsa_fitted_report_contrast_lines(const rsa_run &run, FILE *fp) {
     fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
 }
 
-void rsa_fitted_report_lines(const rsa_run &run, FILE *fp) {
+void rsa_fitted_report_lines(const rsa_run &run, const rsa_fitted_maps &maps, FILE *fp) {
   const rsa_opts &o = *run.opts;
   if (run.fitted.fits.empty()) return;
   const bool perm = o.nperm > 0;
@@ -111,40 +111,40 @@ void rsa_fitted_report_lines(const rsa_run &run, FILE *fp) {
   }
 }
 
-void rsa_fitted_report_header(const rsa_run &run, FILE *fp) {
+void rsa_fitted_report_header(const rsa_run &run, const rsa_fitted_maps &maps, FILE *fp) {
   for (const auto &f : run.fitted.fits) {
     const char *nm = f.name.c_str();
     fprintf(fp, " %13s_cvR %14s_cvP %14s_cvQ", nm, nm, nm);
-    if (run.fitted.nnull > 0) fprintf(fp, " %11s_cvPfwe", nm);
+    if (maps.nnull > 0) fprintf(fp, " %11s_cvPfwe", nm);
     for (int c : f.comp) fprintf(fp, " %12s_w_%s", nm, run.models[c].name.c_str());
   }
   for (const auto &g : run.fitted.contrasts) {
     const char *nm = g.name.c_str();
     fprintf(fp, " %11s_cvDiff %14s_cvP %14s_cvQ", nm, nm, nm);
-    if (contrast_has_null(run)) fprintf(fp, " %11s_cvPfwe", nm);
+    if (contrast_has_null(maps)) fprintf(fp, " %11s_cvPfwe", nm);
   }
 }
 
-void rsa_fitted_report_row(const rsa_run &run, FILE *fp, int l) {
+void rsa_fitted_report_row(const rsa_run &run, const rsa_fitted_maps &maps, FILE *fp, int l) {
   for (size_t i = 0; i < run.fitted.fits.size(); i++) {
-    const rsa_family &f = run.fitted.ffam[i];
+    const rsa_family &f = maps.ffam[i];
     fprintf(fp, " %17.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
-    if (run.fitted.nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
+    if (maps.nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
     for (size_t k = 0; k < run.fitted.fits[i].comp.size(); k++)
-      fprintf(fp, " %17.6f", run.fitted.weight[run.fitted.fits[i].first_weight + k][l]);
+      fprintf(fp, " %17.6f", maps.weight[run.fitted.fits[i].first_weight + k][l]);
   }
-  for (const auto &g : run.fitted.gfam) {
+  for (const auto &g : maps.gfam) {
     fprintf(fp, " %18.6f %17.6g %17.6g", g.effect[l], g.p[l], g.q[l]);
-    if (contrast_has_null(run)) fprintf(fp, " %17.6g", g.pfwe[l]);
+    if (contrast_has_null(maps)) fprintf(fp, " %17.6g", g.pfwe[l]);
   }
 }
 
-int rsa_fitted_nbricks(const rsa_run &run) {
+int rsa_fitted_nbricks(const rsa_run &run, const rsa_fitted_maps &maps) {
   const int F = (int)run.fitted.fits.size(), G = (int)run.fitted.contrasts.size();
-  return 2 * F + 2 * G + run.fitted.nweight + (run.fitted.nnull > 0 ? F : 0) + (contrast_has_null(run) ? G : 0);
+  return 2 * F + 2 * G + run.fitted.nweight + (maps.nnull > 0 ? F : 0) + (contrast_has_null(maps) ? G : 0);
 }
 
-void rsa_fitted_bricks(const rsa_run &run,
+void rsa_fitted_bricks(const rsa_run &run, const rsa_fitted_maps &maps,
                        const std::function<void(const std::vector<float> &, const std::string &, bool)> &put) {
   const bool perm = run.opts->nperm > 0;
   const char *zw = perm ? "Z" : "FZ";
@@ -152,30 +152,30 @@ void rsa_fitted_bricks(const rsa_run &run,
   for (size_t f = 0; f < run.fitted.fits.size(); f++) {
     const char *nm = run.fitted.fits[f].name.c_str();
     snprintf(lab, sizeof lab, "%.190s_cvR", nm);
-    put(run.fitted.ffam[f].effect, lab, false);
+    put(maps.ffam[f].effect, lab, false);
     snprintf(lab, sizeof lab, "%.188s_cv%s", nm, zw);
-    put(run.fitted.ffam[f].z, lab, perm);
+    put(maps.ffam[f].z, lab, perm);
   }
-  if (run.fitted.nnull > 0)
+  if (maps.nnull > 0)
     for (size_t f = 0; f < run.fitted.fits.size(); f++) {
       snprintf(lab, sizeof lab, "%.184s_cvZFWE", run.fitted.fits[f].name.c_str());
-      put(run.fitted.ffam[f].zfwe, lab, true);
+      put(maps.ffam[f].zfwe, lab, true);
     }
   for (const auto &fit : run.fitted.fits)
     for (size_t k = 0; k < fit.comp.size(); k++) {
       snprintf(lab, sizeof lab, "%.80s_w_%.100s", fit.name.c_str(), run.models[fit.comp[k]].name.c_str());
-      put(run.fitted.weight[fit.first_weight + k], lab, false);
+      put(maps.weight[fit.first_weight + k], lab, false);
     }
   for (size_t g = 0; g < run.fitted.contrasts.size(); g++) {
     const char *nm = run.fitted.contrasts[g].name.c_str();
     snprintf(lab, sizeof lab, "%.185s_cvDiff", nm);
-    put(run.fitted.gfam[g].effect, lab, false);
+    put(maps.gfam[g].effect, lab, false);
     snprintf(lab, sizeof lab, "%.181s_cv%sdiff", nm, zw);
-    put(run.fitted.gfam[g].z, lab, perm);
+    put(maps.gfam[g].z, lab, perm);
   }
-  if (contrast_has_null(run))
+  if (contrast_has_null(maps))
     for (size_t g = 0; g < run.fitted.contrasts.size(); g++) {
       snprintf(lab, sizeof lab, "%.177s_cvZdiffFWE", run.fitted.contrasts[g].name.c_str());
-      put(run.fitted.gfam[g].zfwe, lab, true);
+      put(maps.gfam[g].zfwe, lab, true);
     }
 }

@@ -1,8 +1,11 @@
 // Fitted component models as a feature of the IS-RSA location loop: the
 // outer-subject superiority bootstrap, the fitted families and scratch, and
-// the nested fits of every location under the shared subject relabellings.
+// the nested fits of every location under the shared subject relabellings;
+// in stage 5 their reduction, report lines, columns and the last bricks.
+// Classic RSA fits in its own loop and reports through these steps.
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/fitted_model_output.h"
 #include "programs/Quorrel/fitted_models.h"
 
 namespace {
@@ -16,16 +19,37 @@ class fitted_step : public rsa_feature {
     boot_ = rsa_fitted_boot(run, lp.n, lp.block_code.empty() ? nullptr : lp.block_code.data());
   }
 
-  void prepare(rsa_run &run, rsa_loop &lp) override { rsa_fitted_setup(run, loop_, 1, lp.n, 0, lp.set, boot_); }
+  // Subjects relabelled in IS-RSA, conditions in classic RSA.
+  void prepare(rsa_run &run, rsa_loop &lp) override {
+    if (lp.classic)
+      rsa_fitted_setup(run, maps_, loop_, 0, lp.n, lp.nconditions, lp.cond_set, boot_);
+    else
+      rsa_fitted_setup(run, maps_, loop_, 1, lp.n, 0, lp.set, boot_);
+  }
 
   // Before the location's dataset-model RDMs go.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    rsa_fitted_location(run, loop_, l, nullptr, lp.neural, lp.mrdm.data());
+    rsa_fitted_location(run, maps_, loop_, l, lp.cond_vectors, lp.neural, lp.mrdm.data());
+  }
+
+  void reduce(rsa_run &run) override { rsa_fitted_reduce(run, maps_); }
+
+  void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {
+    if (at == RSA_LINES_CONTRASTS) rsa_fitted_report_contrast_lines(run, maps_, fp);
+    if (at == RSA_LINES_SEED) rsa_fitted_report_lines(run, maps_, fp);
+  }
+  void report_columns(const rsa_run &run, FILE *fp) override { rsa_fitted_report_header(run, maps_, fp); }
+  void report_values(const rsa_run &run, FILE *fp, int l) override { rsa_fitted_report_row(run, maps_, fp, l); }
+
+  int nbricks(const rsa_run &run) override { return rsa_fitted_nbricks(run, maps_); }
+  void bricks(const rsa_run &run, rsa_brick_place at, const rsa_put_brick &put) override {
+    if (at == RSA_BRICKS_LAST) rsa_fitted_bricks(run, maps_, put);
   }
 
  private:
   THD_boot_set *boot_ = nullptr;
   rsa_fitted_loop loop_;
+  rsa_fitted_maps maps_;  // fitted-model and fitted-contrast maps, component weights
 };
 
 }  // namespace

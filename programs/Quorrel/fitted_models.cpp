@@ -35,21 +35,21 @@ THD_boot_set *rsa_fitted_boot(const rsa_run &run, int nsubj, const int *block_co
   return b;
 }
 
-void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, int ncond, const THD_perm_set *set,
-                      const THD_boot_set *boot) {
+void rsa_fitted_setup(const rsa_run &run, rsa_fitted_maps &maps, rsa_fitted_loop &lp, int mode, int nsubj, int ncond,
+                      const THD_perm_set *set, const THD_boot_set *boot) {
   const int L = (int)run.loc.size(), NF = (int)run.fitted.fits.size();
   lp.mode = mode, lp.S = nsubj, lp.ncond = ncond;
   lp.F = (mode != 1 && run.fitted.have_condfold) ? run.fitted.condfold.nfold() : 1;
   lp.set = set, lp.boot = boot;
   lp.R = set != nullptr ? set->nperm : 0;
   lp.nboot = boot != nullptr ? boot->nboot : 0;
-  run.fitted.nnull = NF > 0 ? lp.R : 0;
-  run.fitted.nboot = run.fitted.contrasts.empty() ? 0 : lp.nboot;
-  run.fitted.ffam.resize(NF);
-  for (auto &f : run.fitted.ffam) make_family(f, L, lp.R);
-  run.fitted.gfam.resize(run.fitted.contrasts.size());
-  for (auto &f : run.fitted.gfam) make_family(f, L, lp.nboot > 0 ? lp.nboot : lp.R);
-  run.fitted.weight.assign(run.fitted.nweight, std::vector<float>(L, 0.0f));
+  maps.nnull = NF > 0 ? lp.R : 0;
+  maps.nboot = run.fitted.contrasts.empty() ? 0 : lp.nboot;
+  maps.ffam.resize(NF);
+  for (auto &f : maps.ffam) make_family(f, L, lp.R);
+  maps.gfam.resize(run.fitted.contrasts.size());
+  for (auto &f : maps.gfam) make_family(f, L, lp.nboot > 0 ? lp.nboot : lp.R);
+  maps.weight.assign(run.fitted.nweight, std::vector<float>(L, 0.0f));
   if (NF == 0) return;
   // Largest training and held dyad counts of any fold.
   int cap_train, cap_held;
@@ -78,8 +78,8 @@ void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, in
   lp.drow.assign(lp.R > 0 ? lp.R : 1, 0.0f);
 }
 
-void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *tri, const THD_rdm *neural,
-                         const THD_rdm *const *models) {
+void rsa_fitted_location(const rsa_run &run, rsa_fitted_maps &maps, rsa_fitted_loop &lp, int l, const float *tri,
+                         const THD_rdm *neural, const THD_rdm *const *models) {
   const int NF = (int)run.fitted.fits.size(), NG = (int)run.fitted.contrasts.size();
   if (NF == 0) return;
   const rsa_opts &o = *run.opts;
@@ -88,8 +88,9 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const rsa_condfold *folds = (lp.mode != 1 && run.fitted.have_condfold) ? &run.fitted.condfold : nullptr;
   if (!testable) {
-    for (auto &f : run.fitted.ffam) f.effect[l] = f.second[l] = nan, f.p[l] = perm ? 1.0f : -1.0f, f.z[l] = 0.0f;
-    for (auto &g : run.fitted.gfam) g.effect[l] = g.second[l] = nan, g.p[l] = perm || lp.nboot > 0 ? 1.0f : -1.0f, g.z[l] = 0.0f;
+    for (auto &f : maps.ffam) f.effect[l] = f.second[l] = nan, f.p[l] = perm ? 1.0f : -1.0f, f.z[l] = 0.0f;
+    for (auto &g : maps.gfam)
+      g.effect[l] = g.second[l] = nan, g.p[l] = perm || lp.nboot > 0 ? 1.0f : -1.0f, g.z[l] = 0.0f;
     return;
   }
 
@@ -101,11 +102,11 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
     float *acc = lp.acc[f].data();
     acc[0] = rsa_fit_model_cv(lp.mode, lp.S, lp.ncond, tri, neural, &fit, models, nullptr, folds, &w, lp.wmean.data(),
                               lp.foldz[f].data(), lp.foldok[f].data());
-    for (size_t k = 0; k < fit.comp.size(); k++) run.fitted.weight[fit.first_weight + k][l] = lp.wmean[k];
+    for (size_t k = 0; k < fit.comp.size(); k++) maps.weight[fit.first_weight + k][l] = lp.wmean[k];
     for (int r = 1; r < lp.R; r++)
       acc[r] = rsa_fit_model_cv(lp.mode, lp.S, lp.ncond, tri, neural, &fit, models, lp.set->perm + (size_t)r * lp.set->n,
                                 folds, &w, nullptr, nullptr, nullptr);
-    rsa_family &fm = run.fitted.ffam[f];
+    rsa_family &fm = maps.ffam[f];
     fm.effect[l] = fm.second[l] = acc[0];
     if (perm) {
       int count = 0;
@@ -122,7 +123,7 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
   // Fitted contrasts.
   for (int g = 0; g < NG; g++) {
     const int A = run.fitted.contrasts[g].a, B = run.fitted.contrasts[g].b;
-    rsa_family &fg = run.fitted.gfam[g];
+    rsa_family &fg = maps.gfam[g];
     if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY) {
       const THD_rdm_test t =
           THD_boot_superiority_folds(lp.S, lp.F, lp.foldz[A].data(), lp.foldok[A].data(), lp.foldz[B].data(),
@@ -150,7 +151,7 @@ void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *
   if (perm)
     for (int f = 0; f < NF; f++) {
       for (int r = 0; r < lp.R; r++) lp.acc[f][r] = std::fabs(lp.acc[f][r]);
-      THD_float_max_into(lp.R, run.fitted.ffam[f].maxnull.data(), lp.acc[f].data());
+      THD_float_max_into(lp.R, maps.ffam[f].maxnull.data(), lp.acc[f].data());
     }
 }
 

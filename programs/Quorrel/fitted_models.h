@@ -25,19 +25,19 @@ struct rsa_fitted_loop {
 // exist; else null.  block_code: strata of the subjects, or null.
 THD_boot_set *rsa_fitted_boot(const rsa_run &run, int nsubj, const int *block_code);
 
-// Makes the fitted families, their weight maps and the scratch.  mode 1:
+// Makes the fitted families and their weight maps (in maps) and the scratch.  mode 1:
 // inter-subject items; otherwise classic (ncond conditions).  set: the
 // relabelling set of the fitted null (subjects in IS-RSA, conditions in
 // classic RSA), or null without inference.
-void rsa_fitted_setup(rsa_run &run, rsa_fitted_loop &lp, int mode, int nsubj, int ncond, const THD_perm_set *set,
-                      const THD_boot_set *boot);
+void rsa_fitted_setup(const rsa_run &run, rsa_fitted_maps &maps, rsa_fitted_loop &lp, int mode, int nsubj, int ncond,
+                      const THD_perm_set *set, const THD_boot_set *boot);
 
 // Fitted models and fitted contrasts at location l.  Classic: tri holds the
 // subjects' condition triangles; inter-subject: neural is the location's
 // subject RDM (null: no test at this location).  models[i] is the RDM of
 // list model i at this location.
-void rsa_fitted_location(rsa_run &run, rsa_fitted_loop &lp, int l, const float *tri, const THD_rdm *neural,
-                         const THD_rdm *const *models);
+void rsa_fitted_location(const rsa_run &run, rsa_fitted_maps &maps, rsa_fitted_loop &lp, int l, const float *tri,
+                         const THD_rdm *neural, const THD_rdm *const *models);
 
 // Bytes the fitted models add to the searchlight memory estimate: shared
 // sets and result arrays, output sub-bricks (a count) and worker scratch.

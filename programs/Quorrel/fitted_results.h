@@ -1,4 +1,6 @@
-// The requests and results of the fitted component models (-model_fit).
+// The requests of the fitted component models (-model_fit), read in stage 2
+// and kept in the run record, and their location maps (owned by the fitted
+// feature from stage 3 to its bricks).
 #pragma once
 
 #include <vector>
@@ -12,6 +14,9 @@ struct rsa_fitted_results {
   bool have_condfold = false;               // -fit_condfold read
   rsa_condfold condfold;
   int nweight = 0;                          // components of all fits (weight slots)
+};
+
+struct rsa_fitted_maps {
   int nnull = 0;                            // relabellings of the fitted-model null (0: none)
   int nboot = 0;                            // draws of the fitted superiority bootstrap (0: none)
   std::vector<rsa_family> ffam, gfam;       // fitted models, fitted contrasts

@@ -116,29 +116,29 @@ double rsa_loo_memory(const rsa_run &run, int part, double V) {
   return w;
 }
 
-void rsa_loo_prepare(rsa_run &run, int R) {
+void rsa_loo_prepare(const rsa_run &run, rsa_loso_maps &res, int R) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const int L = (int)run.loc.size(), M = (int)run.models.size();
-  run.loso.maps.assign(M, rsa_family{});
-  for (auto &f : run.loso.maps) {
+  res.maps.assign(M, rsa_family{});
+  for (auto &f : res.maps) {
     f.effect.assign(L, 0.0f), f.second.assign(L, 0.0f), f.p.assign(L, -1.0f), f.z.assign(L, 0.0f);
     f.q.assign(L, -1.0f), f.pfwe.assign(L, 1.0f), f.zfwe.assign(L, 0.0f);
   }
-  run.loso.nnull = R > 0 && run.loso.ntarget > 0 ? R : 0;
-  run.loso.null.assign(run.loso.nnull > 0 ? run.loso.nfamily : 0, std::vector<float>(run.loso.nnull, kLowest));
+  res.nnull = R > 0 && run.loso.ntarget > 0 ? R : 0;
+  res.null.assign(res.nnull > 0 ? run.loso.nfamily : 0, std::vector<float>(res.nnull, kLowest));
   if (o.bootstrap <= 0) return;
-  run.loso.lo.assign(M, std::vector<float>(L, 0.0f));
-  run.loso.hi.assign(M, std::vector<float>(L, 0.0f));
+  res.lo.assign(M, std::vector<float>(L, 0.0f));
+  res.hi.assign(M, std::vector<float>(L, 0.0f));
 }
 
-void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set,
+void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_rdm *neural, const THD_perm_set *set,
                       const THD_boot_set *subj_boot, THD_rdm_work *work) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const THD_datatable *dt = o.table;
   const int n = run.nsubj, M = (int)run.models.size();
-  const int D = run.loso.nnull;
+  const int D = res.nnull;
   const THD_boot_set *bs = o.bootstrap > 0 ? subj_boot : nullptr;
   const int B = bs != nullptr ? bs->nboot : 0;
   const int kmax = run.loso.maxcols > 0 ? run.loso.maxcols : 1;
@@ -148,16 +148,16 @@ void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm
   vals.reserve(B);
   const double alpha = 1.0 - (double)o.boot_ci / 100.0;
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.loso.maps[m];
+    rsa_family &f = res.maps[m];
     if (run.loso.cols[m].empty()) {  // not a data-table behaviour
       f.effect[l] = f.second[l] = 0.0f, f.p[l] = -1.0f, f.z[l] = 0.0f;
       continue;
     }
     const int rep = run.loso.rep[m];
     if (rep != m) {  // the same prediction as an earlier model
-      const rsa_family &g = run.loso.maps[rep];
+      const rsa_family &g = res.maps[rep];
       f.effect[l] = g.effect[l], f.second[l] = g.second[l], f.p[l] = g.p[l], f.z[l] = g.z[l];
-      if (B > 0) run.loso.lo[m][l] = run.loso.lo[rep][l], run.loso.hi[m][l] = run.loso.hi[rep][l];
+      if (B > 0) res.lo[m][l] = res.lo[rep][l], res.hi[m][l] = res.hi[rep][l];
       continue;
     }
     if (neural == nullptr) {  // nothing to predict from: never extreme
@@ -202,43 +202,43 @@ void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm
         lo = THD_percentile_mix((int)vals.size(), vals.data(), alpha / 2.0);
         hi = THD_percentile_mix((int)vals.size(), vals.data(), 1.0 - alpha / 2.0);
       }
-      run.loso.lo[m][l] = lo, run.loso.hi[m][l] = hi;
+      res.lo[m][l] = lo, res.hi[m][l] = hi;
     }
-    if (D > 0) THD_float_max_into(D, run.loso.null[run.loso.fam[m]].data(), nullrow.data());
+    if (D > 0) THD_float_max_into(D, res.null[run.loso.fam[m]].data(), nullrow.data());
   }
 }
 
-void rsa_loo_reduce(rsa_run &run) {
+void rsa_loo_reduce(const rsa_run &run, rsa_loso_maps &res) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const int L = (int)run.loc.size(), M = (int)run.models.size();
   const bool perm = o.nperm > 0 && run.nrelabel > 0;
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.loso.maps[m];
+    rsa_family &f = res.maps[m];
     const int rep = run.loso.rep[m];
     if (!perm || rep < 0)
       std::fill(f.q.begin(), f.q.end(), -1.0f);
     else if (rep == m)
       THD_fdr_qvalues(L, f.p.data(), f.q.data());
     else
-      f.q = run.loso.maps[rep].q;
+      f.q = res.maps[rep].q;
   }
-  const int D = run.loso.nnull;
+  const int D = res.nnull;
   if (!perm || D <= 0) return;
-  for (auto &row : run.loso.null) {
+  for (auto &row : res.null) {
     for (float &v : row)
       if (v == kLowest) v = 0.0f;  // a relabelling no location reached
     qsort(row.data(), row.size(), sizeof(float), float_order);
   }
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.loso.maps[m];
+    rsa_family &f = res.maps[m];
     const int rep = run.loso.rep[m];
     if (rep < 0) continue;
     if (rep != m) {
-      f.pfwe = run.loso.maps[rep].pfwe, f.zfwe = run.loso.maps[rep].zfwe;
+      f.pfwe = res.maps[rep].pfwe, f.zfwe = res.maps[rep].zfwe;
       continue;
     }
-    const std::vector<float> &row = run.loso.null[run.loso.fam[m]];
+    const std::vector<float> &row = res.null[run.loso.fam[m]];
     for (int l = 0; l < L; l++) {
       const float s = f.effect[l];
       if (!std::isfinite(s)) {  // never extreme
@@ -264,38 +264,38 @@ void rsa_loo_report_header(const rsa_run &run, FILE *fp) {
                 "fold-refitting uncertainty)\n");
 }
 
-void rsa_loo_report_columns(const rsa_run &run, FILE *fp) {
+void rsa_loo_report_columns(const rsa_run &run, const rsa_loso_maps &res, FILE *fp) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   for (size_t m = 0; m < run.models.size(); m++) {
     if (run.loso.cols[m].empty()) continue;
     const char *nm = run.models[m].name.c_str();
     fprintf(fp, " %12s_looR %13s_looP %13s_looQ", nm, nm, nm);
-    if (run.loso.nnull > 0) fprintf(fp, " %10s_looPfwe", nm);
+    if (res.nnull > 0) fprintf(fp, " %10s_looPfwe", nm);
     if (o.bootstrap > 0) fprintf(fp, " %10s_looBootLo %10s_looBootHi", nm, nm);
   }
 }
 
-void rsa_loo_report_values(const rsa_run &run, FILE *fp, int l) {
+void rsa_loo_report_values(const rsa_run &run, const rsa_loso_maps &res, FILE *fp, int l) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   for (size_t m = 0; m < run.models.size(); m++) {
     if (run.loso.cols[m].empty()) continue;
-    const rsa_family &f = run.loso.maps[m];
+    const rsa_family &f = res.maps[m];
     fprintf(fp, " %17.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
-    if (run.loso.nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
-    if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", run.loso.lo[m][l], run.loso.hi[m][l]);
+    if (res.nnull > 0) fprintf(fp, " %17.6g", f.pfwe[l]);
+    if (o.bootstrap > 0) fprintf(fp, " %20.6f %20.6f", res.lo[m][l], res.hi[m][l]);
   }
 }
 
-int rsa_loo_brick_count(const rsa_run &run) {
+int rsa_loo_brick_count(const rsa_run &run, const rsa_loso_maps &res) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return 0;
   const int E = run.loso.ntarget;
-  return 2 * E + (run.loso.nnull > 0 ? E : 0) + (o.bootstrap > 0 ? 2 * E : 0);
+  return 2 * E + (res.nnull > 0 ? E : 0) + (o.bootstrap > 0 ? 2 * E : 0);
 }
 
-void rsa_loo_bricks(const rsa_run &run, int block, const rsa_loo_put &put) {
+void rsa_loo_bricks(const rsa_run &run, const rsa_loso_maps &res, int block, const rsa_loo_put &put) {
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const bool calibrated = o.nperm > 0 && run.nrelabel > 0;
@@ -305,17 +305,17 @@ void rsa_loo_bricks(const rsa_run &run, int block, const rsa_loo_put &put) {
     const char *nm = run.models[m].name.c_str();
     if (block == 2) {
       snprintf(lab, sizeof lab, "%.135s_looR", nm);
-      put(run.loso.maps[m].effect, lab, false);
+      put(res.maps[m].effect, lab, false);
       snprintf(lab, sizeof lab, "%.134s_loo%s", nm, calibrated ? "Z" : "FZ");
-      put(run.loso.maps[m].z, lab, calibrated);
-    } else if (block == 3 && run.loso.nnull > 0) {
+      put(res.maps[m].z, lab, calibrated);
+    } else if (block == 3 && res.nnull > 0) {
       snprintf(lab, sizeof lab, "%.130s_looZFWE", nm);
-      put(run.loso.maps[m].zfwe, lab, true);
+      put(res.maps[m].zfwe, lab, true);
     } else if (block == 7 && o.bootstrap > 0) {
       snprintf(lab, sizeof lab, "%.132s_looBootLo", nm);
-      put(run.loso.lo[m], lab, false);
+      put(res.lo[m], lab, false);
       snprintf(lab, sizeof lab, "%.132s_looBootHi", nm);
-      put(run.loso.hi[m], lab, false);
+      put(res.hi[m], lab, false);
     }
   }
 }

@@ -27,29 +27,30 @@ void rsa_loo_warn_no_target(const rsa_run &run);
 // (part 1) and its per-location scratch (part 2).
 double rsa_loo_memory(const rsa_run &run, int part, double V);
 
+// Stage 3 to 5 read and fill the feature's maps res.
 // Stage 3: location maps of every model (with -bootstrap also the interval
 // maps) and the maximum null of each family (R relabellings; none when R
 // is 0).
-void rsa_loo_prepare(rsa_run &run, int R);
+void rsa_loo_prepare(const rsa_run &run, rsa_loso_maps &res, int R);
 
 // Stage 4 at location l: every model's accuracy, p and z, the percentile
 // interval over the run's subject resamples subj_boot (when not null), and
 // the family maxima raised by the location's null.  A null neural matrix
 // (the location could not be analysed) leaves NaN accuracies.
-void rsa_loo_location(rsa_run &run, int l, const THD_rdm *neural, const THD_perm_set *set,
+void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_rdm *neural, const THD_perm_set *set,
                       const THD_boot_set *subj_boot, THD_rdm_work *work);
 
 // Stage 5: q-values, family-wise p and z.
-void rsa_loo_reduce(rsa_run &run);
+void rsa_loo_reduce(const rsa_run &run, rsa_loso_maps &res);
 
 // Report: the header lines, the column names and one row's values.
 void rsa_loo_report_header(const rsa_run &run, FILE *fp);
-void rsa_loo_report_columns(const rsa_run &run, FILE *fp);
-void rsa_loo_report_values(const rsa_run &run, FILE *fp, int l);
+void rsa_loo_report_columns(const rsa_run &run, const rsa_loso_maps &res, FILE *fp);
+void rsa_loo_report_values(const rsa_run &run, const rsa_loso_maps &res, FILE *fp, int l);
 
 // Dataset: the number of bricks, and the bricks of one block of the
 // ordinary layout (block 2: accuracy and z; 3: family-wise z; 7: interval
 // ends), each handed to put(values, label, marked-as-z).
 using rsa_loo_put = std::function<void(const std::vector<float> &, const std::string &, bool)>;
-int rsa_loo_brick_count(const rsa_run &run);
-void rsa_loo_bricks(const rsa_run &run, int block, const rsa_loo_put &put);
+int rsa_loo_brick_count(const rsa_run &run, const rsa_loso_maps &res);
+void rsa_loo_bricks(const rsa_run &run, const rsa_loso_maps &res, int block, const rsa_loo_put &put);

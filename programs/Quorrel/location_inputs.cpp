@@ -86,7 +86,8 @@ void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp) {
 // The complete group is used when -nperm reaches its size.
 void rsa_loop_null(rsa_run &run, rsa_loop &lp) {
   const rsa_opts &o = *run.opts;
-  if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS) (void)rsa_temporal_prepare(run);  // shift or phase draws
+  if (o.nperm > 0 && o.null_kind != RSA_NULL_LABELS)
+    (void)rsa_temporal_prepare(run, lp.temporal);  // shift or phase draws
   if (o.nperm > 0 && o.null_kind == RSA_NULL_LABELS) {
     THD_perm_scheme *scheme = THD_perm_scheme_new(lp.n);
     if (scheme == nullptr) ERROR_exit("Quorrel: cannot build a permutation scheme");
@@ -102,7 +103,7 @@ void rsa_loop_null(rsa_run &run, rsa_loop &lp) {
     if (lp.set->nperm != o.nperm && !o.quiet)
       INFO_message("Quorrel: using %d relabelings (from -nperm %d)", lp.set->nperm, o.nperm);
   }
-  lp.R = lp.set != nullptr ? lp.set->nperm : run.temporal.ndraw;
+  lp.R = lp.set != nullptr ? lp.set->nperm : lp.temporal.ndraw;
   run.nrelabel = lp.R;
 }
 
@@ -164,11 +165,37 @@ void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp) {
     }
 }
 
+void rsa_loop_start(const rsa_run &run, rsa_loop &lp) {
+  const rsa_opts &o = *run.opts;
+  lp.n = run.nsubj, lp.L = (int)run.loc.size(), lp.M = (int)run.models.size();
+  lp.K = (int)run.contrasts.size(), lp.Q = (int)run.nuisance.size();
+  lp.regress = o.model_joint || lp.Q > 0;
+  lp.rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
+  for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
+}
+
+void rsa_loop_work(rsa_run &run, rsa_loop &lp) {
+  const rsa_opts &o = *run.opts;
+  int W = o.model_joint ? lp.M + lp.Q : (lp.Q > 0 ? lp.Q + 1 : 1);
+  if (!run.comm.empty() && W < 3) W = 3;
+  lp.work = THD_rdm_work_new(lp.n, W);
+  if (lp.work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+  if (o.noise_ceiling) run.reliability.assign(lp.L, -2.0f);
+}
+
+void rsa_loop_report_kept(const rsa_run &run, const rsa_neural_scratch &scr) {
+  const rsa_opts &o = *run.opts;
+  if (!o.zcensor || o.quiet) return;
+  for (size_t l = 0; l < run.loc.size(); l++)
+    INFO_message("Quorrel: -zcensor ROI/searchlight %d retained at least %d of %d TRs\n       for every subject pair",
+                 run.loc[l].label, scr.min_kept[l], run.T);
+}
+
 void rsa_loop_release(rsa_run &run, rsa_loop &lp) {
   THD_rdm_work_free(lp.work);
   THD_rdm_mantel_cache_free(lp.cache);
   THD_perm_set_free(lp.set);
-  rsa_temporal_release(run);
+  rsa_temporal_release(lp.temporal);
   rsa_boot_release(lp.boot);
   lp.work = nullptr, lp.cache = nullptr, lp.set = nullptr;
 }

@@ -15,6 +15,9 @@ struct rsa_neural_scratch {
   std::vector<int> min_kept;  // -zcensor: per location the fewest TRs a subject pair kept
 };
 
+// The loop's counts and the fixed models' RDMs into lp.
+void rsa_loop_start(const rsa_run &run, rsa_loop &lp);
+
 // The -block strata into lp.block_code (empty without -block), with their
 // information line.  Fatal when the column is not in the data table.
 void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp);
@@ -24,6 +27,10 @@ void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp);
 // owned by lp).  Sets lp.R and run.nrelabel.  Fatal when a set cannot be
 // built.
 void rsa_loop_null(rsa_run &run, rsa_loop &lp);
+
+// The comparison scratch every feature shares (owned by lp) and, under
+// -noise_ceiling, the reliability map.  Fatal when it cannot be allocated.
+void rsa_loop_work(rsa_run &run, rsa_loop &lp);
 
 // The neural RDM of location l (caller frees; null when it cannot be
 // built), with the location's reliability (-noise_ceiling) and its
@@ -36,6 +43,10 @@ THD_rdm *rsa_location_neural(rsa_run &run, int l, rsa_neural_scratch &scr);
 bool rsa_location_dataset_models(const rsa_run &run, rsa_loop &lp, int l, rsa_neural_scratch &scr);
 // Frees the dataset models' RDMs of the current location.
 void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp);
+
+// Under -zcensor (unless quiet) the information line of every location:
+// the fewest TRs a subject pair kept there.
+void rsa_loop_report_kept(const rsa_run &run, const rsa_neural_scratch &scr);
 
 // Frees what lp owns and the run's temporal draws.
 void rsa_loop_release(rsa_run &run, rsa_loop &lp);

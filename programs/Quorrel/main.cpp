@@ -2,20 +2,19 @@
 // start-up, options, five stages and a completion line.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "analysis/program_startup.h"
 #include "analysis/runwise.h"
-#include "runtime/ni_memory.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/memory_check.h"
-#include "programs/Quorrel/options.h"
-#include "programs/Quorrel/output_set.h"
-#include "programs/Quorrel/progress.h"
-#include "programs/Quorrel/run_record.h"
-#include "programs/Quorrel/repeated_run_table.h"
 #include "programs/Quorrel/option_rules.h"
+#include "programs/Quorrel/options.h"
+#include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/repeated_run_table.h"
 #include "programs/Quorrel/run_inputs.h"
+#include "programs/Quorrel/run_record.h"
 #include "runtime/messages.h"
+#include "runtime/ni_memory.h"
 
 namespace {
 const ORNU_program_setup kQuorrelSetup = {.name = "Quorrel",
@@ -54,16 +53,12 @@ int main(int argc, char **argv) {
 
   if (banner) printf("Quorrel [3/5] Preparing synchronized null and bootstrap work...\n");
   fflush(stdout);
-  rsa_infer(run);
+  rsa_features features = rsa_make_features();  // kept until the last brick
+  rsa_infer(run, features);
 
   if (banner) printf("Quorrel [5/5] Reducing FWE/FDR results and writing outputs...\n");
   fflush(stdout);
-  rsa_reduce(run);
-  const std::string report = std::string(opts.prefix) + ".rsa.1D";
-  rsa_write_report(run, report.c_str());
-  rsa_write_dataset(run, argc, argv);
-  rsa_outset_commit_or_exit();  // every output in place, or none replaced
-  rsa_print_hints(run);
+  rsa_write_results(run, features, argc, argv);  // every output in place, or none replaced
 
   THD_datatable_free(opts.table);
   THD_runwise_table_free(run.runwise);

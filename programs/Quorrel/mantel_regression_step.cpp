@@ -30,8 +30,8 @@ class mantel_step : public rsa_feature {
  public:
   void prepare(rsa_run &run, rsa_loop &lp) override {
     const int M = lp.M, R = lp.R;
-    run.mfam.resize(M);
-    for (auto &f : run.mfam) rsa_make_family(f, lp.L, R);
+    run.families.mfam.resize(M);
+    for (auto &f : run.families.mfam) rsa_make_family(f, lp.L, R);
     build_cache(run, lp);
     nullrow_.assign(R > 0 ? R : 1, 0.0f);
     nulltab_.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
@@ -39,7 +39,7 @@ class mantel_step : public rsa_feature {
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (run.temporal.ndraw > 0) return;  // temporal nulls
+    if (lp.temporal.ndraw > 0) return;  // temporal nulls
     if (lp.regress)
       regression(run, lp, l);
     else
@@ -88,7 +88,7 @@ class mantel_step : public rsa_feature {
     const int R = lp.R, M = lp.M, Q = lp.Q;
     auto fill = [&](int m0, int k, bool ok) {
       for (int j = 0; j < k; j++) {
-        rsa_family &f = run.mfam[m0 + j];
+        rsa_family &f = run.families.mfam[m0 + j];
         const float b = ok ? wts_[j] : std::numeric_limits<float>::quiet_NaN();
         f.effect[l] = b, f.second[l] = ok ? prs_[j] : b;
         if (!std::isfinite(b)) {
@@ -131,9 +131,10 @@ class mantel_step : public rsa_feature {
                 : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow_.data() : nullptr);
         tested = true;
       }
-      store(run.mfam[m], l, t, lp.set != nullptr);
-      run.mfam[m].second[l] = run.mfam[m].effect[l];
-      if (tested && R > 0 && std::isfinite(t.stat)) THD_float_max_into(R, run.mfam[m].maxnull.data(), nullrow_.data());
+      store(run.families.mfam[m], l, t, lp.set != nullptr);
+      run.families.mfam[m].second[l] = run.families.mfam[m].effect[l];
+      if (tested && R > 0 && std::isfinite(t.stat))
+        THD_float_max_into(R, run.families.mfam[m].maxnull.data(), nullrow_.data());
     }
   }
 };

@@ -18,13 +18,13 @@ class contrast_step : public rsa_feature {
   void draw(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_superiority(run, lp.block_code, lp.boot); }
 
   void prepare(rsa_run &run, rsa_loop &lp) override {
-    run.cfam.resize(lp.K);
-    for (auto &f : run.cfam) rsa_make_family(f, lp.L, lp.R);
+    run.families.cfam.resize(lp.K);
+    for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
     nullrow_.assign(lp.R > 0 ? lp.R : 1, 0.0f);
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    const bool temporal = run.temporal.ndraw > 0;
+    const bool temporal = lp.temporal.ndraw > 0;
     for (int c = 0; c < lp.K && (!temporal || lp.boot.superiority); c++) {  // temporal contrasts: the worker
       if (lp.boot.superiority) {  // paired subject-bootstrap test of equal performance
         rsa_boot_superiority_location(run, lp.boot, c, l, lp.neural, lp.mrdm.data(), lp.work);
@@ -50,7 +50,7 @@ class contrast_step : public rsa_feature {
               : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow_.data() : nullptr);
       tested = true;
     }
-    rsa_family &f = run.cfam[c];
+    rsa_family &f = run.families.cfam[c];
     f.effect[l] = t.stat;
     if (!std::isfinite(t.stat)) {
       f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;

@@ -56,16 +56,16 @@ void raise(float &dst, float v) {
 
 }  // namespace
 
-void rsa_runs_prepare(rsa_run &run, const THD_perm_set *set) {
+void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_set *set) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int L = (int)run.loc.size(), M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
   const int D = set != nullptr ? set->nperm : 0;
-  run.runs.rfam.assign((size_t)M * R, {});
-  run.runs.rcfam.assign((size_t)M * C, {});
-  for (auto &f : run.runs.rfam) make_maps(f, L);
-  for (auto &f : run.runs.rcfam) make_maps(f, L);
-  run.runs.rmax.assign(M, std::vector<float>(D, kLowest));
+  rm.rfam.assign((size_t)M * R, {});
+  rm.rcfam.assign((size_t)M * C, {});
+  for (auto &f : rm.rfam) make_maps(f, L);
+  for (auto &f : rm.rcfam) make_maps(f, L);
+  rm.rmax.assign(M, std::vector<float>(D, kLowest));
   if (!o.quiet) {
     const int np = set != nullptr ? D : o.nperm;
     INFO_message("Quorrel: %d run-specific %d x %d matrices, %d model%s, %d permutation%s;\n"
@@ -90,7 +90,7 @@ void rsa_runs_prepare(rsa_run &run, const THD_perm_set *set) {
                     "       Use -nperm > 0 for any reportable statistic.");
 }
 
-void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
+void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
@@ -118,9 +118,9 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
   };
   if (!ok) {  // no neural geometry here: nothing is tested
     for (int m = 0; m < M; m++) {
-      put_value(run.mfam[m], l, kNaN, kNaN, 0, 0, have);
-      for (int k = 0; k < R; k++) put_value(run.runs.rfam[(size_t)m * R + k], l, kNaN, kNaN, 0, 0, have);
-      for (int c = 0; c < C; c++) put_value(run.runs.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
+      put_value(run.families.mfam[m], l, kNaN, kNaN, 0, 0, have);
+      for (int k = 0; k < R; k++) put_value(rm.rfam[(size_t)m * R + k], l, kNaN, kNaN, 0, 0, have);
+      for (int c = 0; c < C; c++) put_value(rm.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
     }
     release();
     return;
@@ -144,7 +144,7 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
       }
       std::vector<int> crun(R, 0), ccon(C, 0);
       int cmean = 0;
-      std::vector<float> &pmax = run.mfam[m].maxnull, &rmax = run.runs.rmax[m];
+      std::vector<float> &pmax = run.families.mfam[m].maxnull, &rmax = rm.rmax[m];
       for (int kk = 0; kk < D; kk++) {
         const int *map = set->perm + (size_t)kk * n;
         float ssum = 0.0f, u = 0.0f;
@@ -169,14 +169,14 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
       }
       for (int k = 0; k < R; k++) {
         const float p = have ? (float)crun[k] / (float)D : -1.0f;
-        put_value(run.runs.rfam[(size_t)m * R + k], l, rv[k], rv[k], p, have ? THD_perm_p2z(0, p, rv[k]) : clamped_fisher(rv[k]),
-                  have);
+        put_value(rm.rfam[(size_t)m * R + k], l, rv[k], rv[k], p,
+                  have ? THD_perm_p2z(0, p, rv[k]) : clamped_fisher(rv[k]), have);
       }
       const float pm = have ? (float)cmean / (float)D : -1.0f;
-      put_value(run.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
+      put_value(run.families.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
       for (int c = 0; c < C; c++) {
         const float p = have ? (float)ccon[c] / (float)D : -1.0f;
-        put_value(run.runs.rcfam[(size_t)m * C + c], l, cv[c], cv[c], p, have ? THD_perm_p2z(0, p, cv[c]) : cv[c], have);
+        put_value(rm.rcfam[(size_t)m * C + c], l, cv[c], cv[c], p, have ? THD_perm_p2z(0, p, cv[c]) : cv[c], have);
       }
     }
     release();
@@ -203,7 +203,7 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
     for (int m = 0; m < M; m++) {
       const float b = coef[m];
       const float p = have ? pv[m] : -1.0f;
-      put_value(run.runs.rfam[(size_t)m * R + k], l, b, part[m], p, have ? THD_perm_p2z(0, p, b) : b, have);
+      put_value(rm.rfam[(size_t)m * R + k], l, b, part[m], p, have ? THD_perm_p2z(0, p, b) : b, have);
       mean[m] += b / (float)R, mean2[m] += part[m] / (float)R;
       for (int c = 0; c < C; c++) {
         con[(size_t)m * C + c] += w[(size_t)c * R + k] * b;
@@ -228,10 +228,10 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
       float v = std::fabs(mnull[(size_t)m * D + kk]);
       if (std::fabs(v - amv) <= (amv + 1.0f) * kTol) v = amv;
       if (v >= amv) cm++;
-      raise(run.mfam[m].maxnull[kk], v);
+      raise(run.families.mfam[m].maxnull[kk], v);
     }
     const float pm = have ? (float)cm / (float)D : -1.0f;
-    put_value(run.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
+    put_value(run.families.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
     for (int c = 0; c < C; c++) {
       const float c0 = con[(size_t)m * C + c], ac = std::fabs(c0);
       int cc = 0;
@@ -242,14 +242,14 @@ void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set) {
         raise(unull[(size_t)m * D + kk], v);
       }
       const float p = have ? (float)cc / (float)D : -1.0f;
-      put_value(run.runs.rcfam[(size_t)m * C + c], l, c0, con2[(size_t)m * C + c], p, have ? THD_perm_p2z(0, p, c0) : c0,
+      put_value(rm.rcfam[(size_t)m * C + c], l, c0, con2[(size_t)m * C + c], p, have ? THD_perm_p2z(0, p, c0) : c0,
                 have);
     }
-    for (int kk = 0; kk < D; kk++) raise(run.runs.rmax[m][kk], unull[(size_t)m * D + kk]);
+    for (int kk = 0; kk < D; kk++) raise(rm.rmax[m][kk], unull[(size_t)m * D + kk]);
   }
 }
 
-void rsa_runs_reduce(rsa_run &run) {
+void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
   if (!run.runs.resolved) return;
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
@@ -259,26 +259,27 @@ void rsa_runs_reduce(rsa_run &run) {
   for (int m = 0; m < M; m++) {
     std::vector<rsa_family *> fam;  // the run/contrast family of this model
     if (C == 0 || separate)
-      for (int k = 0; k < R; k++) fam.push_back(&run.runs.rfam[(size_t)m * R + k]);
-    for (int c = 0; c < C; c++) fam.push_back(&run.runs.rcfam[(size_t)m * C + c]);
+      for (int k = 0; k < R; k++) fam.push_back(&rm.rfam[(size_t)m * R + k]);
+    for (int c = 0; c < C; c++) fam.push_back(&rm.rcfam[(size_t)m * C + c]);
     if (D <= 0) {
-      for (int k = 0; k < R; k++) std::fill(run.runs.rfam[(size_t)m * R + k].q.begin(), run.runs.rfam[(size_t)m * R + k].q.end(), -1.0f);
+      for (int k = 0; k < R; k++)
+        std::fill(rm.rfam[(size_t)m * R + k].q.begin(), rm.rfam[(size_t)m * R + k].q.end(), -1.0f);
       for (int c = 0; c < C; c++)
-        std::fill(run.runs.rcfam[(size_t)m * C + c].q.begin(), run.runs.rcfam[(size_t)m * C + c].q.end(), -1.0f);
+        std::fill(rm.rcfam[(size_t)m * C + c].q.begin(), rm.rcfam[(size_t)m * C + c].q.end(), -1.0f);
       continue;
     }
     std::vector<float *> ps, qs;
     for (rsa_family *f : fam) ps.push_back(f->p.data()), qs.push_back(f->q.data());
     rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
     // One maximum row per model, shared by its runs and contrasts.
-    std::vector<float> row = run.runs.rmax[m];
+    std::vector<float> row = rm.rmax[m];
     for (float &v : row)
       if (v == kLowest) v = 0.0f;
     std::sort(row.begin(), row.end(), [](float a, float b) { return a < b; });
     std::vector<rsa_family *> fwe;
     if (separate)
-      for (int k = 0; k < R; k++) fwe.push_back(&run.runs.rfam[(size_t)m * R + k]);
-    for (int c = 0; c < C; c++) fwe.push_back(&run.runs.rcfam[(size_t)m * C + c]);
+      for (int k = 0; k < R; k++) fwe.push_back(&rm.rfam[(size_t)m * R + k]);
+    for (int c = 0; c < C; c++) fwe.push_back(&rm.rcfam[(size_t)m * C + c]);
     for (rsa_family *f : fwe)
       for (int l = 0; l < L; l++) {
         const float s = f->effect[l];
@@ -322,7 +323,7 @@ void rsa_runs_report_header(const rsa_run &run, FILE *fp) {
   }
 }
 
-void rsa_runs_report_table(const rsa_run &run, FILE *fp) {
+void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, FILE *fp) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const bool joint = o.model_joint != 0, perm = run.nrelabel > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
@@ -363,10 +364,10 @@ void rsa_runs_report_table(const rsa_run &run, FILE *fp) {
     const char *nm = run.models[m].name.c_str();
     for (size_t l = 0; l < run.loc.size(); l++) {
       const rsa_location &loc = run.loc[l];
-      row(loc, "MEAN", nm, run.mfam[m], (int)l);
+      row(loc, "MEAN", nm, run.families.mfam[m], (int)l);
       if (separate)
-        for (int k = 0; k < R; k++) row(loc, d.run_label[k].c_str(), nm, run.runs.rfam[(size_t)m * R + k], (int)l);
-      for (int c = 0; c < C; c++) row(loc, d.contrasts[c].name, nm, run.runs.rcfam[(size_t)m * C + c], (int)l);
+        for (int k = 0; k < R; k++) row(loc, d.run_label[k].c_str(), nm, rm.rfam[(size_t)m * R + k], (int)l);
+      for (int c = 0; c < C; c++) row(loc, d.contrasts[c].name, nm, rm.rcfam[(size_t)m * C + c], (int)l);
     }
   }
 }
@@ -378,7 +379,7 @@ int rsa_runs_nbricks(const rsa_run &run) {
   return (int)run.models.size() * S * (run.nrelabel > 0 ? 3 : 2);
 }
 
-void rsa_runs_dataset(const rsa_run &run,
+void rsa_runs_dataset(const rsa_run &run, const rsa_run_resolved_maps &rm,
                       const std::function<void(const std::vector<float> &, const std::string &, bool)> &put) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
@@ -397,9 +398,9 @@ void rsa_runs_dataset(const rsa_run &run,
   };
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
-    summary(nm, "MEAN", run.mfam[m], false);
+    summary(nm, "MEAN", run.families.mfam[m], false);
     if (separate)
-      for (int k = 0; k < R; k++) summary(nm, d.run_label[k].c_str(), run.runs.rfam[(size_t)m * R + k], false);
-    for (int c = 0; c < C; c++) summary(nm, d.contrasts[c].name, run.runs.rcfam[(size_t)m * C + c], true);
+      for (int k = 0; k < R; k++) summary(nm, d.run_label[k].c_str(), rm.rfam[(size_t)m * R + k], false);
+    for (int c = 0; c < C; c++) summary(nm, d.contrasts[c].name, rm.rcfam[(size_t)m * C + c], true);
   }
 }

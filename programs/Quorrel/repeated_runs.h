@@ -40,16 +40,17 @@ void rsa_runs_model_correlations(const rsa_run &run);
 // (0 unless run-resolved), 2 the worker's per-run scratch.
 double rsa_runs_memory(const rsa_run &run, int part);
 
+// Stages 3 to 5 fill and read the feature's run-resolved maps rm.
 // Stage 3/4.  Allocates the run-resolved maps and accumulators and prints
 // the run summary; then the analysis of one location.
-void rsa_runs_prepare(rsa_run &run, const THD_perm_set *set);
-void rsa_runs_location(rsa_run &run, int l, const THD_perm_set *set);
+void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_set *set);
+void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set);
 
 // Stage 5.  FDR and FWE of the run and contrast maps; the report's run
 // lines and run-resolved table; the run-resolved dataset bricks.
-void rsa_runs_reduce(rsa_run &run);
+void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm);
 void rsa_runs_report_header(const rsa_run &run, FILE *fp);
-void rsa_runs_report_table(const rsa_run &run, FILE *fp);
+void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, FILE *fp);
 int rsa_runs_nbricks(const rsa_run &run);
-void rsa_runs_dataset(const rsa_run &run,
+void rsa_runs_dataset(const rsa_run &run, const rsa_run_resolved_maps &rm,
                       const std::function<void(const std::vector<float> &, const std::string &, bool)> &put);

@@ -11,16 +11,15 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
-#include "programs/Quorrel/condition_rdms.h"
-#include "programs/Quorrel/classic_contrast_steps.h"
-#include "programs/Quorrel/subject_model_series.h"
-#include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/bootstrap_sets.h"
-#include "programs/Quorrel/leave_one_subject_out.h"
+#include "programs/Quorrel/classic_contrast_steps.h"
+#include "programs/Quorrel/condition_rdm_report.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/output_set.h"
-#include "programs/Quorrel/fitted_model_output.h"
+#include "programs/Quorrel/repeated_run_table.h"
 #include "programs/Quorrel/run_record.h"
-#include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/subject_model_series.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -104,57 +103,59 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
   for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
 }
 
-void rsa_reduce(rsa_run &run) {
+void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
-  if (run.opts->series_flag && !run.mfam.empty()) {
+  if (run.opts->series_flag && !run.families.mfam.empty()) {
     // The time points of a model series form one time x space family: every
     // time point is judged against the maximum over all time points and
     // locations, and their q-values come from one pooled FDR family.
     const int R = run.nrelabel;
     if (R > 0) {
-      std::vector<float> joint(run.mfam[0].maxnull.size(), -3.4028235e38f);
-      for (const auto &f : run.mfam)
+      std::vector<float> joint(run.families.mfam[0].maxnull.size(), -3.4028235e38f);
+      for (const auto &f : run.families.mfam)
         for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
-      for (auto &f : run.mfam) {
+      for (auto &f : run.families.mfam) {
         f.maxnull = joint;
         reduce_family(f, L, R, classic, classic);
       }
       std::vector<float *> ps, qs;
-      for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+      for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
       rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
     } else {
-      for (auto &f : run.mfam) reduce_family(f, L, R, classic, classic);
+      for (auto &f : run.families.mfam) reduce_family(f, L, R, classic, classic);
       if (classic) {  // calibrated without a null: still one joint q family
         std::vector<float *> ps, qs;
-        for (auto &f : run.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
+        for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
         rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
       }
     }
   } else {
-    for (auto &f : run.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
+    for (auto &f : run.families.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
   }
   if (classic) {
     rsa_classic2_reduce(run);
   } else {
-    for (auto &f : run.cfam) {
+    for (auto &f : run.families.cfam) {
       if (run.bootstrap.nsup > 0)
         rsa_boot_reduce_superiority(f, L, run.bootstrap.nsup);
       else
         reduce_family(f, L, run.nrelabel);
     }
-    for (auto &f : run.kfam) reduce_family(f, L, run.nrelabel);
+    for (auto &f : run.families.kfam) reduce_family(f, L, run.nrelabel);
   }
-  rsa_runs_reduce(run);
-  rsa_loo_reduce(run);
-  rsa_fitted_reduce(run);
+  for (rsa_feature *f : rsa_feature_order(fs)) f->reduce(run);
 }
 
-void rsa_write_report(const rsa_run &run, const char *path) {
+void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path) {
   const rsa_opts &o = *run.opts;
+  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
   const int slot = rsa_outset_entry(path, false);
   FILE *fp = THD_outset_open(rsa_outset(), slot);
   if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
+  auto lines = [&](rsa_report_place at) {
+    for (rsa_feature *f : features) f->report_lines(run, fp, at);
+  };
   const bool perm = run.nrelabel > 0;
   fprintf(fp, "# Quorrel output\n");
   fprintf(fp, "# output schema: Quorrel-rsa-v2\n");
@@ -194,7 +195,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
         fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
     }
   }
-  rsa_fitted_report_contrast_lines(run, fp);
+  lines(RSA_LINES_CONTRASTS);
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
     fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
@@ -210,7 +211,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
                   "relabeling\n");
   }
-  rsa_fitted_report_lines(run, fp);
+  lines(RSA_LINES_SEED);
   if (!run.comm.empty()) {
     int two = 0;
     for (const auto &c : run.comm) two += c.nmodel == 2;
@@ -221,7 +222,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
             classic ? "shared condition-label Freedman-Lane / complete relabeling"
                     : "subject-label Freedman-Lane / complete relabeling",
             perm ? "" : " (point estimates only)");
-    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.kdraws : run.nrelabel);
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.classic_tests.kdraws : run.nrelabel);
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
@@ -269,7 +270,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
             o.block);
-  rsa_loo_report_header(run, fp);
+  lines(RSA_LINES_BOOTSTRAP);
   rsa_report_noise_ceiling_line(fp, run);
   if (o.series_flag) {
     if (o.mss != nullptr)
@@ -279,10 +280,10 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
-  rsa_runs_report_header(run, fp);
+  lines(RSA_LINES_INPUTS);
   fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
-  if (run.runs.resolved) {  // one row per location, summary and model
-    rsa_runs_report_table(run, fp);
+  for (rsa_feature *f : features) {  // a layout of its own (repeated runs: location x summary x model)
+    if (!f->report_table(run, fp)) continue;
     if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
     if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
     return;
@@ -301,8 +302,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
-    for (size_t t = 0; t < run.mfam.size(); t++) {
-      const rsa_family &f = run.mfam[t];
+    for (size_t t = 0; t < run.families.mfam.size(); t++) {
+      const rsa_family &f = run.families.mfam[t];
       const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
       for (size_t l = 0; l < run.loc.size(); l++) {
         const rsa_location &loc = run.loc[l];
@@ -314,7 +315,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
           fprintf(fp, " %14.6f", f.z[l]);
         if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
         if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
-          fprintf(fp, " %14.6f %14.6f", run.mclo[t][l], run.mchi[t][l]);
+          fprintf(fp, " %14.6f %14.6f", run.classic_tests.mclo[t][l], run.classic_tests.mchi[t][l]);
         if (boot) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
@@ -338,8 +339,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     else if (boot)
       fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
-  rsa_fitted_report_header(run, fp);
-  rsa_loo_report_columns(run, fp);
+  for (rsa_feature *f : features) f->report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
     if (classic) {
@@ -351,7 +351,7 @@ void rsa_write_report(const rsa_run &run, const char *path) {
     if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
   }
   // The commonality null of classic RSA relabels conditions.
-  const bool kperm = classic ? run.kdraws > 0 : perm;
+  const bool kperm = classic ? run.classic_tests.kdraws > 0 : perm;
   int kk = 0;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) {
@@ -365,8 +365,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   for (size_t l = 0; l < run.loc.size(); l++) {
     const rsa_location &loc = run.loc[l];
     fprintf(fp, " %-6d %-28s %7d", loc.label, loc.name.c_str(), loc.nvox);
-    for (size_t m = 0; m < run.mfam.size(); m++) {
-      const rsa_family &f = run.mfam[m];
+    for (size_t m = 0; m < run.families.mfam.size(); m++) {
+      const rsa_family &f = run.families.mfam[m];
       if (regress)
         fprintf(fp, " %16.6f %17.6f %17.6g %17.6g", f.effect[l], f.second[l], f.p[l], f.q[l]);
       else
@@ -377,10 +377,9 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       else if (boot)
         fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
     }
-    rsa_fitted_report_row(run, fp, (int)l);
-    rsa_loo_report_values(run, fp, (int)l);
-    for (size_t c = 0; c < run.cfam.size(); c++) {
-      const rsa_family &f = run.cfam[c];
+    for (rsa_feature *f : features) f->report_values(run, fp, (int)l);
+    for (size_t c = 0; c < run.families.cfam.size(); c++) {
+      const rsa_family &f = run.families.cfam[c];
       if (classic) {
         rsa_classic2_contrast_cols(fp, run, (int)c, (int)l);
         continue;
@@ -389,8 +388,8 @@ void rsa_write_report(const rsa_run &run, const char *path) {
       if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
       if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
     }
-    for (size_t k = 0; k < run.kfam.size(); k++) {
-      const rsa_family &f = run.kfam[k];
+    for (size_t k = 0; k < run.families.kfam.size(); k++) {
+      const rsa_family &f = run.families.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
       rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
@@ -403,22 +402,25 @@ void rsa_write_report(const rsa_run &run, const char *path) {
   if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
 }
 
-void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
+void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv) {
   const rsa_opts &o = *run.opts;
   if (o.no_dset || run.tmpl == nullptr) return;
   const bool perm = run.nrelabel > 0;
   // The run-resolved layout has its own bricks (and none of the others).
   const int M = run.runs.resolved ? 0 : (int)run.models.size(), D = run.runs.resolved ? 0 : (int)run.contrasts.size();
-  const int NK = run.runs.resolved ? 0 : (int)run.kfam.size();
+  const int NK = run.runs.resolved ? 0 : (int)run.families.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
   const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;  // classic: its own interval blocks
-  const bool kperm = classic ? run.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const bool kperm = classic ? run.classic_tests.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
+  int feature_bricks = 0;
+  for (rsa_feature *f : features) feature_bricks += f->nbricks(run);
+  // The run-resolved layout's bricks are all its feature's.
   const int nb = run.runs.resolved
-                     ? rsa_runs_nbricks(run)
+                     ? feature_bricks
                      : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
                            2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
-                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) +
-                           rsa_loo_brick_count(run) + rsa_fitted_nbricks(run);
+                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) + feature_bricks;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -456,43 +458,46 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   for (int m = 0; m < M; m++) {
     const char *nm = run.models[m].name.c_str();
     snprintf(lab, sizeof lab, "%.140s_%s", nm, (o.model_joint || !run.nuisance.empty()) ? "b" : "r");
-    put(run.mfam[m].effect, lab, false);
+    put(run.families.mfam[m].effect, lab, false);
     snprintf(lab, sizeof lab, "%.139s_%s", nm, zword);
-    put(run.mfam[m].z, lab, calibrated);
+    put(run.families.mfam[m].z, lab, calibrated);
   }
-  rsa_loo_bricks(run, 2, put);
+  auto feature_bricks_at = [&](rsa_brick_place at) {
+    for (rsa_feature *f : features) f->bricks(run, at, put);
+  };
+  feature_bricks_at(RSA_BRICKS_MODELS);
   if (perm)
     for (int m = 0; m < M; m++) {
       snprintf(lab, sizeof lab, "%.133s_ZFWE", run.models[m].name.c_str());
-      put(run.mfam[m].zfwe, lab, true);
+      put(run.families.mfam[m].zfwe, lab, true);
     }
-  rsa_loo_bricks(run, 3, put);
+  feature_bricks_at(RSA_BRICKS_MODEL_FWE);
   if (classic) rsa_classic2_put_contrasts(run, put);
   for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
-    put(run.cfam[c].effect, lab, false);
+    put(run.families.cfam[c].effect, lab, false);
     snprintf(lab, sizeof lab, "%.150s_%sdiff", nm, zword);
-    put(run.cfam[c].z, lab, perm);
+    put(run.families.cfam[c].z, lab, perm);
   }
   if (perm && !classic)
     for (int c = 0; c < D; c++) {
       snprintf(lab, sizeof lab, "%.146s_ZdiffFWE", run.contrasts[c].name.c_str());
-      put(run.cfam[c].zfwe, lab, true);
+      put(run.families.cfam[c].zfwe, lab, true);
     }
   std::vector<const std::string *> knames;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) knames.push_back(&nm);
   for (int k = 0; k < NK; k++) {
     snprintf(lab, sizeof lab, "%.200s", knames[k]->c_str());
-    put(run.kfam[k].effect, lab, false);
+    put(run.families.kfam[k].effect, lab, false);
     snprintf(lab, sizeof lab, "%.196s_%s", knames[k]->c_str(), perm ? "Z" : "FZ");
-    put(run.kfam[k].z, lab, perm);
+    put(run.families.kfam[k].z, lab, perm);
   }
   if (kperm)
     for (int k = 0; k < NK; k++) {
       snprintf(lab, sizeof lab, "%.192s_ZFWE", knames[k]->c_str());
-      put(run.kfam[k].zfwe, lab, true);
+      put(run.families.kfam[k].zfwe, lab, true);
     }
   if (o.noise_ceiling && classic) {
     put(run.classic->nc_low, "nc_low", false);
@@ -521,9 +526,8 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
       put(run.bootstrap.chi[c], lab, false);
     }
   }
-  rsa_loo_bricks(run, 7, put);
-  rsa_fitted_bricks(run, put);  // fitted models and fitted contrasts come last
-  if (run.runs.resolved) rsa_runs_dataset(run, put);
+  feature_bricks_at(RSA_BRICKS_INTERVALS);
+  feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
@@ -538,14 +542,23 @@ void rsa_write_dataset(const rsa_run &run, int argc, char **argv) {
   DSET_delete(out);
 }
 
+void rsa_write_results(rsa_run &run, const rsa_features &fs, int argc, char **argv) {
+  rsa_reduce(run, fs);
+  rsa_write_report(run, fs, report_name(*run.opts).c_str());
+  rsa_write_dataset(run, fs, argc, argv);
+  rsa_outset_commit_or_exit();
+  rsa_print_hints(run);
+}
+
 void rsa_print_hints(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
   if (run.runs.resolved) {
+    const bool run_contrasts = !run.models.empty() && !run.runs.design->contrasts.empty();
     printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
            "mean of signed %s%s.\n\n",
            o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
-           run.runs.rcfam.empty() ? "" : ", and named rows are fixed-run planned contrasts");
+           run_contrasts ? ", and named rows are fixed-run planned contrasts" : "");
     fflush(stdout);
     return;
   }
@@ -569,7 +582,7 @@ void rsa_print_hints(const rsa_run &run) {
                   (o.cond_bootstrap > 0 && o.bootstrap <= 0 ? 2 : 0);
     const int col = 4 + (int)m * S;
     float sum = 0.0f;
-    for (int l = 0; l < L; l++) sum += run.mfam[m].effect[l];
+    for (int l = 0; l < L; l++) sum += run.families.mfam[m].effect[l];
     const float mean = sum / (L < 2 ? 1 : L);
     char x[4200];
     snprintf(x, sizeof x, "%s_%s_%s.1D", o.prefix, nm, ew);

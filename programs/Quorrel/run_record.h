@@ -11,9 +11,8 @@
 #include "programs/Quorrel/effect_maps.h"
 #include "programs/Quorrel/fitted_results.h"
 #include "programs/Quorrel/loso_results.h"
-#include "programs/Quorrel/repeated_run_results.h"
-#include "programs/Quorrel/temporal_draws.h"
 #include "programs/Quorrel/options.h"
+#include "programs/Quorrel/repeated_run_results.h"
 
 struct THD_3DIM_DATASET;
 struct THD_runwise_table;
@@ -22,6 +21,7 @@ struct rsa_classic_state;  // condition_rdms.h
 struct THD_boot_set;
 struct rsa_cond_boot_set;  // classic_contrasts.h
 struct rsa_classic_work;   // classic_contrasts.h
+struct rsa_features;       // feature_steps.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
 struct rsa_location {
@@ -51,6 +51,26 @@ struct rsa_commonality {
   int first = 0;                   // position of its first component among all outputs
 };
 
+// The location maps of the families every mode shares: the models (one per
+// time point of a model series), the model contrasts and the commonality
+// outputs.
+struct rsa_effect_families {
+  std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
+};
+
+// Classic RSA's contrasts, commonality and dual intervals: their draws,
+// maps and per-location scratch.
+struct rsa_classic_tests {
+  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws
+  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (the classic state's)
+  // (the run's -bootstrap interval maps also hold the dual intervals; a
+  // classic contrast's interval is that of its zDiff)
+  std::vector<std::vector<float>> mclo, mchi;      // per model: -cond_bootstrap interval maps
+  std::vector<std::vector<float>> crdiff;          // per contrast: rDiff map (effect holds zDiff)
+  int cdraws = 0, kdraws = 0;                      // rows of the classic contrast and commonality nulls
+  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
+};
+
 struct rsa_run {
   rsa_opts *opts = nullptr;  // stage 2 may clear options a searchlight ignores
   int nsubj = 0;
@@ -75,18 +95,18 @@ struct rsa_run {
 
   int nrelabel = 0;                       // rows of the relabelling set used (0: none)
   std::vector<rsa_commonality> comm;
-  std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
+  rsa_effect_families families;                   // the shared location maps
   std::vector<std::vector<unsigned char>> valid;  // -zcensor: per location nsubj x T flags
   std::vector<float> reliability;         // -noise_ceiling: split-half value per location
   std::vector<THD_rdm *> neural;          // per location its neural RDM (for -save_rdm)
   int64_t start_ms = 0;
 
-  // The results and run-wide sets of the inference features.
-  rsa_repeated_run_results runs;          // -run_column repeated runs
-  rsa_temporal_draws temporal;            // -null timeshift or phase
+  // What stages 1 and 2 read for the inference features (their maps live in
+  // the features), and the interval maps of the shared families.
+  rsa_repeated_run_results runs;          // -run_column repeated-run table
   rsa_bootstrap_maps bootstrap;           // -bootstrap intervals, superiority draws
-  rsa_loso_results loso;                  // -loo prediction
-  rsa_fitted_results fitted;              // -model_fit component models
+  rsa_loso_targets loso;                  // -loo prediction targets
+  rsa_fitted_results fitted;              // -model_fit component-model requests
 
   // Classic RSA (condition RDMs per subject).
   std::shared_ptr<rsa_classic_state> classic;  // -mode RSA: inputs, sets, location vectors
@@ -95,26 +115,22 @@ struct rsa_run {
   // Run-wise (crossnobis) inputs.
   THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
   std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
-
-  // Classic contrasts, commonality and dual intervals.
-  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws (classic RSA)
-  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (classic state's)
-  // (the -bootstrap interval maps of bootstrap above also hold the dual
-  // intervals; a classic contrast's interval is that of its zDiff)
-  std::vector<std::vector<float>> mclo, mchi;    // per model: -cond_bootstrap interval maps
-  std::vector<std::vector<float>> crdiff;        // per contrast: rDiff map (classic; effect holds zDiff)
-  int cdraws = 0, kdraws = 0;                    // rows of the classic contrast and commonality nulls
-  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
-
+  rsa_classic_tests classic_tests;               // classic contrasts, commonality and dual intervals
 };
 
-// Stage 3 and 4: the relabelling set and the location loop.
-void rsa_infer(rsa_run &run);  // location_loop.cpp
-// Stage 5: FWE/FDR, the text report, the result dataset, hints.
-void rsa_reduce(rsa_run &run);
-void rsa_write_report(const rsa_run &run, const char *path);
-void rsa_write_dataset(const rsa_run &run, int argc, char **argv);
+// Stage 3 and 4: the relabelling set and the location loop, through the
+// run's features (which keep their state for stage 5).
+void rsa_infer(rsa_run &run, rsa_features &fs);  // location_loop.cpp
+// Stage 5: FWE/FDR, the text report, the result dataset, hints; the
+// features add their own results at fixed places.
+void rsa_reduce(rsa_run &run, const rsa_features &fs);
+void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path);
+void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, char **argv);
 void rsa_print_hints(const rsa_run &run);
+// All of stage 5 in order: reduction, report, dataset, the output set
+// committed (every output in place, or none replaced; fatal on failure),
+// hints.
+void rsa_write_results(rsa_run &run, const rsa_features &fs, int argc, char **argv);
 // Output names, checked before any computation: refuses an existing report
 // (and dataset) unless overwriting is allowed.
 void rsa_check_outputs(const rsa_opts &o);

@@ -9,12 +9,13 @@ namespace {
 
 class temporal_step : public rsa_feature {
  public:
-  void prepare(rsa_run &run, rsa_loop &) override {
-    scratch_ = std::make_unique<rsa_temporal_scratch>(run);  // nothing unless a temporal null is active
+  void prepare(rsa_run &run, rsa_loop &lp) override {
+    scratch_ = std::make_unique<rsa_temporal_scratch>(run, lp.temporal);  // nothing unless a temporal null is active
   }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
-    if (run.temporal.ndraw > 0) rsa_temporal_location(run, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);
+    if (lp.temporal.ndraw > 0)
+      rsa_temporal_location(run, lp.temporal, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);
   }
 
  private:

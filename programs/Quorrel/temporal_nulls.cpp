@@ -228,17 +228,17 @@ void rsa_temporal_null_location(const THD_rdm *neural, int M, THD_rdm *const *mo
   release();
 }
 
-int rsa_temporal_prepare(rsa_run &run) {
+int rsa_temporal_prepare(const rsa_run &run, rsa_temporal_draws &td) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, T = run.T, N = o.nperm;
   const uint64_t seed = (uint64_t)o.seed;
   if (o.null_kind == RSA_NULL_TIMESHIFT) {
     THD_shift_set *ss = THD_shift_set_build(n, T, N, o.min_shift, seed);
     if (ss == nullptr) ERROR_exit("Quorrel: cannot build the circular time-shift set");
-    run.temporal.shift_set = ss;
+    td.shift_set = ss;
     const int P = n * (n - 1) / 2;
     try {
-      run.temporal.lag_needed.assign((size_t)P * (size_t)T, 0);
+      td.lag_needed.assign((size_t)P * (size_t)T, 0);
     } catch (const std::bad_alloc &) {
       ERROR_exit("Quorrel: cannot allocate the relative-lag index");
     }
@@ -249,29 +249,29 @@ int rsa_temporal_prepare(rsa_run &run) {
         for (int j = i + 1; j < n; j++, pr++) {
           int lag = (sh[j] - sh[i]) % T;
           if (lag < 0) lag += T;
-          run.temporal.lag_needed[(size_t)pr * T + lag] = 1;
+          td.lag_needed[(size_t)pr * T + lag] = 1;
         }
     }
-    run.temporal.ndraw = ss->ndraw;
+    td.ndraw = ss->ndraw;
     if (!o.quiet)
       INFO_message("Quorrel: circular-shift null: %d sets, minimum %d TR%s", N, o.min_shift,
                    o.min_shift == 1 ? "" : "s");
   } else {
     THD_phase_set *ps = THD_phase_set_build(n, T, N, seed);
     if (ps == nullptr) ERROR_exit("Quorrel: cannot build the phase-randomization set");
-    run.temporal.phase_set = ps;
-    run.temporal.ndraw = ps->ndraw;
+    td.phase_set = ps;
+    td.ndraw = ps->ndraw;
     if (!o.quiet) INFO_message("Quorrel: phase-randomization null: %d sets, %d randomized Fourier bins", N, ps->nbin);
   }
-  return run.temporal.ndraw;
+  return td.ndraw;
 }
 
-rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run) {
-  if (run.temporal.ndraw < 1) return;
-  const int n = run.nsubj, T = run.T, P = n * (n - 1) / 2, D = run.temporal.ndraw;
+rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_temporal_draws &td) {
+  if (td.ndraw < 1) return;
+  const int n = run.nsubj, T = run.T, P = n * (n - 1) / 2, D = td.ndraw;
   const int M = (int)run.models.size(), K = (int)run.contrasts.size();
   size_t need = 0;
-  if (run.temporal.shift_set != nullptr)
+  if (td.shift_set != nullptr)
     need = (size_t)P * T + (size_t)n * T + (size_t)n;
   else
     need = (size_t)2 * n * T + (size_t)2 * T + (size_t)n * T + (size_t)2 * T;
@@ -290,7 +290,7 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run) {
     q += k;
     return r;
   };
-  if (run.temporal.shift_set != nullptr) {
+  if (td.shift_set != nullptr) {
     buf.lag_table = take((size_t)P * T);
     buf.lag_work = take((size_t)n * T);
     buf.lag_ss = take((size_t)n);
@@ -307,47 +307,47 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run) {
 
 rsa_temporal_scratch::~rsa_temporal_scratch() { THD_rdm_free(buf.null_rdm); }
 
-void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *const *models,
-                           THD_rdm_work *work, rsa_temporal_scratch &scr) {
+void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
+                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr) {
   const rsa_opts &o = *run.opts;
   // Superiority contrasts have their own paired-bootstrap null (not temporal).
   const bool superiority = o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
-  const int M = (int)run.models.size(), K = superiority ? 0 : (int)run.contrasts.size(), D = run.temporal.ndraw;
+  const int M = (int)run.models.size(), K = superiority ? 0 : (int)run.contrasts.size(), D = td.ndraw;
   const int Q = (int)run.nuisance.size();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   if (neural == nullptr) {  // no test at this location: never extreme
     for (int m = 0; m < M; m++) {
-      rsa_family &f = run.mfam[m];
+      rsa_family &f = run.families.mfam[m];
       f.effect[l] = f.second[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
     }
     for (int c = 0; c < K; c++) {
-      rsa_family &f = run.cfam[c];
+      rsa_family &f = run.families.cfam[c];
       f.effect[l] = nan, f.p[l] = 1.0f, f.z[l] = 0.0f;
     }
     return;
   }
   rsa_temporal_null_location(neural, M, models, Q, Q > 0 ? run.nuisance.data() : nullptr, o.model_joint, K,
-                             run.contrasts.data(), run.series[l].data(), o.neural_metric, o.metric, run.temporal.shift_set,
-                             run.temporal.phase_set, run.temporal.lag_needed.empty() ? nullptr : run.temporal.lag_needed.data(), work, &scr.buf,
+                             run.contrasts.data(), run.series[l].data(), o.neural_metric, o.metric, td.shift_set,
+                             td.phase_set, td.lag_needed.empty() ? nullptr : td.lag_needed.data(), work, &scr.buf,
                              scr.stat.data(), scr.second.data(), scr.p.data(), scr.z.data(), scr.model_null.data(),
                              scr.cdiff.data(), scr.cp.data(), scr.cz.data(), scr.contrast_null.data());
   for (int m = 0; m < M; m++) {
-    rsa_family &f = run.mfam[m];
+    rsa_family &f = run.families.mfam[m];
     f.effect[l] = scr.stat[m], f.second[l] = scr.second[m], f.p[l] = scr.p[m], f.z[l] = scr.z[m];
     THD_float_max_into(D, f.maxnull.data(), scr.model_null.data() + (size_t)m * D);
   }
   for (int c = 0; c < K; c++) {
-    rsa_family &f = run.cfam[c];
+    rsa_family &f = run.families.cfam[c];
     f.effect[l] = scr.cdiff[c], f.p[l] = scr.cp[c], f.z[l] = scr.cz[c];
     THD_float_max_into(D, f.maxnull.data(), scr.contrast_null.data() + (size_t)c * D);
   }
 }
 
-void rsa_temporal_release(rsa_run &run) {
-  THD_shift_set_free(run.temporal.shift_set);
-  if (run.temporal.phase_set != nullptr) fftnf_free();  // the transform's shared work storage
-  THD_phase_set_free(run.temporal.phase_set);
-  run.temporal.shift_set = nullptr;
-  run.temporal.phase_set = nullptr;
-  run.temporal.lag_needed.clear();
+void rsa_temporal_release(rsa_temporal_draws &td) {
+  THD_shift_set_free(td.shift_set);
+  if (td.phase_set != nullptr) fftnf_free();  // the transform's shared work storage
+  THD_phase_set_free(td.phase_set);
+  td.shift_set = nullptr;
+  td.phase_set = nullptr;
+  td.lag_needed.clear();
 }

@@ -12,6 +12,7 @@
 #include "analysis/rdm.h"
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/temporal_draws.h"
 
 // Buffers of the worker that the caller allocates once for the run and
 // reuses at every location.  Only those of the run's kind of null are used.
@@ -52,16 +53,16 @@ void rsa_temporal_null_location(const THD_rdm *neural, int M, THD_rdm *const *mo
                                 float *z, float *model_null, float *cdiff, float *cp, float *cz,
                                 float *contrast_null);
 
-// Stage 3 under -null timeshift or phase: draws the run's shift set (with
+// Stage 3 under -null timeshift or phase: draws into td the run's shift set (with
 // its relative-lag index) or phase set from the run seed, prints its line
 // unless quiet and returns the draw count D.  Fatal when a set cannot be
 // built.
-int rsa_temporal_prepare(rsa_run &run);
+int rsa_temporal_prepare(const rsa_run &run, rsa_temporal_draws &td);
 
 // The worker's buffers for the run's set and its per-location outputs.
 class rsa_temporal_scratch {
  public:
-  explicit rsa_temporal_scratch(const rsa_run &run);
+  rsa_temporal_scratch(const rsa_run &run, const rsa_temporal_draws &td);
   ~rsa_temporal_scratch();
   rsa_temporal_scratch(const rsa_temporal_scratch &) = delete;
   rsa_temporal_scratch &operator=(const rsa_temporal_scratch &) = delete;
@@ -79,8 +80,8 @@ class rsa_temporal_scratch {
 // family's spatial maximum null, for every model and (unless the contrast
 // hypothesis is superiority, whose null is a paired subject bootstrap) every
 // contrast.
-void rsa_temporal_location(rsa_run &run, int l, const THD_rdm *neural, THD_rdm *const *models,
-                           THD_rdm_work *work, rsa_temporal_scratch &scr);
+void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, const THD_rdm *neural,
+                           THD_rdm *const *models, THD_rdm_work *work, rsa_temporal_scratch &scr);
 
 // Releases the run's shift or phase set.
-void rsa_temporal_release(rsa_run &run);
+void rsa_temporal_release(rsa_temporal_draws &td);
