@@ -4,6 +4,7 @@
 #include "surface/mask_object_parameters.h"
 #include "surface/mask_objects.h"
 #include "surface/message_log.h"
+#include "surface/object_centre_range.h"
 #include "surface/object_type_names.h"
 #include "surface/spec_surface_loading.h"
 #include "surface/surface_dataset_list.h"
@@ -11,6 +12,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/viewer_registration.h"
 
 namespace {
 
@@ -47,6 +49,10 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_object_registry = {common_vector, PLIV_AddDO, find_surface};
   PLIV_registered_mask_hook = registered_mask;
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  // reports of kinds whose report routine is here
+  PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
+  PLIV_ado_kind_queries[TRACT_type].info = PLIV_TractDOInfo;
+  PLIV_ado_kind_queries[MASK_type].info = PLIV_MaskDOInfo;
 }
 
 bool PLIV_viewer_startup(void) {
