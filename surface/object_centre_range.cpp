@@ -11,6 +11,7 @@
 #include "surface/segment_objects.h"
 #include "surface/surface_dataset_info.h"
 #include "surface/surface_object.h"
+#include "surface/tract_objects.h"
 #include "surface/volume_objects.h"
 
 PLIV_ADO_KindQueries PLIV_ado_kind_queries[N_DO_TYPES] = {};
@@ -42,6 +43,8 @@ float *PLIV_ADO_Center(const void *ado, float *cen) {
       return cen;
     case VO_type:
       return PLIV_VO_Grid_Center(static_cast<const PLIV_VolumeObject *>(ado), cen);
+    case TRACT_type:
+      return PLIV_TDO_Cached_Center(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), cen);
     case MASK_type:
       return PLIV_MDO_Center(static_cast<const PLIV_MaskDO *>(ado), cen);
     case CDOM_type: {
@@ -95,6 +98,8 @@ float *PLIV_ADO_Range(const void *ado, float *mM) {
       return PLIV_SDO_XYZ_Range(static_cast<const PLIV_SurfaceObject *>(ado), mM);
     case VO_type:
       return PLIV_VO_XYZ_Range(static_cast<const PLIV_VolumeObject *>(ado), mM);
+    case TRACT_type:
+      return PLIV_TDO_Cached_Range(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), mM);
     case MASK_type:
       return PLIV_MDO_XYZ_Range(static_cast<const PLIV_MaskDO *>(ado), mM);
     case CDOM_type:

@@ -1,8 +1,9 @@
 // Centre, extent and information text of any displayable object (any record
 // that begins with the common header: kind code, identifier code, label),
-// handed to the routine of its kind.  Surfaces, volume, mask and domain
-// objects and the dataset kinds are answered here; kinds whose routines live
-// above this library (graph links, tracts, and the information texts of
+// handed to the routine of its kind.  Surfaces, volume, tract, mask and
+// domain objects and the dataset kinds are answered here (a tract's centre
+// and range are computed once and kept in the object); kinds whose routines
+// live above this library (graph links, and the information texts of
 // volume, tract and mask objects) are answered through
 // PLIV_ado_kind_queries, which the viewer fills.
 //

@@ -30,6 +30,8 @@ typedef struct {
   int MaskStateID;    // mask state at the last evaluation, -1 at creation
   unsigned char *tcols;          // owned RGBA per tract from the masks
   unsigned char UseTcols;
+  float *Center_cache;   // owned: points centre (3 floats) once computed, or null
+  float *Range_cache;    // owned: extent (6 floats) once computed, or null
 } PLIV_TractDO;
 
 // What the viewer code provides; null members: none.
@@ -58,6 +60,35 @@ PLIV_TractDO *PLIV_ReadTractDO(const char *fname, const char *parent_idcode);
 // Releases the object, its texts, network, auxiliary record and mask
 // arrays; null is ignored.
 void PLIV_free_TractDO(PLIV_TractDO *TDO);
+
+// Counts of the object's network: the tracts of every bundle present
+// (empty bundle slots count nothing; 0 without bundles), and the points of
+// the longest tract (cached by the network).  -1 for a null object or one
+// without a network.
+int PLIV_TDO_N_tracts(const PLIV_TractDO *TDO);
+int PLIV_TDO_Max_tract_points(const PLIV_TractDO *TDO);
+
+// Results go to the caller's buffer, or with a null buffer to the next of
+// ten static buffers of that routine (a result stays valid for the next
+// nine calls of the same routine).
+//
+// The centre of the network's grid: its ijk_to_dicom_real matrix applied
+// to (nx/2, ny/2, nz/2).  (0, 0, 0) without a network or grid, and after
+// "no valid ijk_to_dicom_real" when the grid's matrix is not set.
+float *PLIV_TDO_Grid_Center(const PLIV_TractDO *TDO, float *cen);
+// The mean of every whole point of every tract (32-bit sums in bundle,
+// tract, point order); (0, 0, 0) without a network or without any point.
+float *PLIV_TDO_Points_Center(const PLIV_TractDO *TDO, float *cen);
+// (min x, max x, min y, max y, min z, max z) over every point; -20, 20 on
+// each axis without a network or without any point.
+float *PLIV_TDO_XYZ_Range(const PLIV_TractDO *TDO, float *mM);
+// The points centre and extent as the centre and range queries of any
+// displayable object give them: computed on first request and kept in the
+// object (the network is not expected to change once attached).  Without
+// bundles the centre is (0, 0, 0) and the range the empty one (minima
+// 1e24, maxima -1e24), neither cached.  cen / mM must be given.
+float *PLIV_TDO_Cached_Center(PLIV_TractDO *TDO, float *cen);
+float *PLIV_TDO_Cached_Range(PLIV_TractDO *TDO, float *mM);
 
 // Colour rules of the default tract and point colour planes, on one tract's
 // x, y, z floats (N_values of them, three per point).  A direction d gives

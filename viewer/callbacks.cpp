@@ -24,8 +24,6 @@ PLIV_CallbackRefreshRoutine refresh_target = nullptr;
 
 DList *callback_list() { return PLIVg_CF != nullptr ? PLIVg_CF->CallbackList : nullptr; }
 
-void free_callback_data(void *p) { PLIV_FreeCallback(static_cast<PLIV_Callback *>(p)); }
-
 int find_slot(const PLIV_Callback *cb, const char *idcode) {
   for (int i = 0; i < cb->N_parents; ++i)
     if (std::strcmp(cb->parents[i], idcode) == 0) return i;
@@ -81,8 +79,6 @@ PLIV_Callback *PLIV_NewCallback(const char *FunctionName, int event, PLIV_Callba
     }
     std::snprintf(cb->creator_xform_id, sizeof cb->creator_xform_id, "%s", CreatorXformID);
   }
-  // The list releases its callbacks.
-  if (cbl->destroy == nullptr) cbl->destroy = free_callback_data;
   if (dlist_ins_next(cbl, cbl->tail, cb) != 0) {
     PLIV_SL_Err("Failed to add callback to list");
     PLIV_FreeCallback(cb);

@@ -4,11 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "surface/dataset_identity.h"
 #include "surface/object_type_names.h"
+#include "surface/plain_report.h"
 #include "surface/report.h"
 #include "surface/surface_object.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/surface_relations.h"
+#include "viewer/viewer_registration.h"
 
 namespace {
 
@@ -252,5 +256,127 @@ bool PLIV_SetAllRemixFlag(PLIV_SurfaceViewer *SVv, int N) {
     return false;
   }
   for (int i = 0; i < N; ++i) PLIV_SetShownLocalRemixFlag(&SVv[i]);
+  return true;
+}
+
+namespace {
+
+// The object of registered entry k of sv, null for an index outside the
+// vector.
+void *registered_object(const PLIV_SurfaceViewer *sv, int k, int *kind) {
+  const int i = sv->RegistDO[k].iDO;
+  if (PLIVg_DOv == nullptr || i < 0 || i >= PLIVg_N_DOv) return nullptr;
+  *kind = PLIVg_DOv[i].ObjectType;
+  return PLIVg_DOv[i].OP;
+}
+
+bool flag(PLIV_SurfaceViewer *sv, const char *idcode) {
+  const int r = idcode != nullptr && sv->ColList != nullptr ? find_record(sv, idcode) : -1;
+  if (r < 0) return false;
+  sv->ColList[r]->Remix = 1;
+  return true;
+}
+
+// The object named idcode and its kind (graph datasets as GDSET_type); null
+// when unknown.
+void *named_object(const char *idcode, int *kind) {
+  *kind = -1;
+  return PLIV_find_any_object(idcode, kind);
+}
+
+}  // namespace
+
+bool PLIV_SetLocalRemixFlag(const char *idcode, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = {"PLIV_SetLocalRemixFlag"};
+  if (idcode == nullptr || sv == nullptr) {
+    PLR_Err("NULL sv or DO_idcode_str. BAD");
+    return false;
+  }
+  int kind = -1;
+  void *ado = named_object(idcode, &kind);
+  if (ado == nullptr) {
+    PLR_Err("Bad id %s\n", idcode);
+    return false;
+  }
+  switch (kind) {
+    case SO_type:
+    case GDSET_type:
+      for (int k = 0; k < sv->N_DO; ++k) {
+        int rk = -1;
+        void *reg = registered_object(sv, k, &rk);
+        if (reg == nullptr || !PLIV_isRelated(ado, reg, 1)) continue;
+        if (!flag(sv, PLIV_ADO_idcode(reg))) {
+          PLR_Err(kind == SO_type ? "Failed to find surface in ColList structs. BAD."
+                                  : "Failed to find DSET in ColList structs. BAD.");
+          return false;
+        }
+      }
+      return true;
+    case CDOM_type:
+      PLIV_SL_Err("Is this needed (perhaps once we have isotopic COs ? If so then do it");
+      return false;
+    default:
+      PLR_Err("Type %d is not welcome here\n", kind);
+      return false;
+  }
+}
+
+bool PLIV_SetRemixFlag(const char *idcode, PLIV_SurfaceViewer *SVv, int N) {
+  static const char FuncName[] = {"PLIV_SetRemixFlag"};
+  if (idcode == nullptr || SVv == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL SVv or DO_idcode_str. BAD\n", FuncName);
+    return false;
+  }
+  int kind = -1;
+  void *ado = named_object(idcode, &kind);
+  if (ado == nullptr) {
+    PLR_Err("Bad id %s\n", idcode);
+    return false;
+  }
+  switch (kind) {
+    case SO_type:
+    case VO_type:
+    case TRACT_type:
+    case MASK_type:
+    case CDOM_type:
+    case GDSET_type:
+      break;
+    case GRAPH_LINK_type:
+      PLR_Warn("So do I need to call function with dset for you?");
+      return true;
+    default:
+      PLR_Err("Type %d is not welcome here\n", kind);
+      return false;
+  }
+  for (int v = 0; v < N; ++v) {
+    PLIV_SurfaceViewer *sv = &SVv[v];
+    for (int k = 0; k < sv->N_DO; ++k) {
+      int rk = -1;
+      void *reg = registered_object(sv, k, &rk);
+      if (reg == nullptr) continue;
+      if (kind == SO_type) {
+        if (rk != SO_type || !PLIV_isRelated_SO(static_cast<const PLIV_SurfaceObject *>(ado),
+                                                static_cast<const PLIV_SurfaceObject *>(reg), 1))
+          continue;
+        if (!flag(sv, static_cast<const PLIV_SurfaceObject *>(reg)->idcode_str)) {
+          PLR_Err("Failed to find surface in ColList structs.");
+          return false;
+        }
+      } else if (kind == GDSET_type) {
+        if (rk != GRAPH_LINK_type || !PLIV_isRelated(ado, reg, 1)) continue;
+        const void *dset = g_link_dataset ? g_link_dataset(reg) : nullptr;
+        if (dset == nullptr || !flag(sv, PLIV_sdset_id(static_cast<const PLIV_DSET *>(dset)))) {
+          PLR_Err("No relative in ColList structs. BAD.");
+          return false;
+        }
+      } else {
+        if ((rk != TRACT_type && rk != VO_type) || !PLIV_isRelated(ado, reg, 1)) continue;
+        if (!flag(sv, PLIV_ADO_idcode(reg))) {
+          PLR_Err("No relative in ColList structs. BAD.");
+          return false;
+        }
+      }
+    }
+  }
   return true;
 }

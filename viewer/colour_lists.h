@@ -73,3 +73,18 @@ bool PLIV_SetShownLocalRemixFlag(PLIV_SurfaceViewer *sv);
 // Sets Remix on every record of each of the N viewers; false after a
 // message for a null array.
 bool PLIV_SetAllRemixFlag(PLIV_SurfaceViewer *SVv, int N);
+// Sets Remix, in sv, on the records of the registered objects related at
+// level 1 to the object idcode names (a surface, or a graph dataset whose
+// related objects are found by PLIV_ADO_idcode).  False after "NULL sv or
+// DO_idcode_str. BAD", "Bad id %s" (unknown code), for a related object
+// without record (records flagged before stay flagged), a domain object
+// or another kind ("Type %d is not welcome here").
+bool PLIV_SetLocalRemixFlag(const char *idcode, PLIV_SurfaceViewer *sv);
+// The same over each of the N viewers of SVv, per kind of the named
+// object: a surface flags related registered surfaces; a volume, tract,
+// mask or domain object flags related registered tracts and volumes; a
+// graph dataset flags the records of related registered graph links (by
+// their dataset's code); a graph link flags nothing (a warning, true).
+// False after "NULL SVv or DO_idcode_str. BAD", "Bad id %s", for a related
+// object without record, or for another kind.
+bool PLIV_SetRemixFlag(const char *idcode, PLIV_SurfaceViewer *SVv, int N);

@@ -16,6 +16,8 @@
 #include "surface/plain_report.h"
 #include "surface/surface_dataset.h"
 #include "surface/surface_dataset_list.h"
+#include "viewer/callbacks.h"
+#include "viewer/transforms.h"
 #include "viewer/viewer_groups.h"
 
 PLIV_CommonFields *PLIVg_CF = nullptr;
@@ -35,6 +37,10 @@ unsigned char on_unless_no(const char *name, const char *warning) {
 }
 
 void free_dset_element(void *d) { PLIV_FreeDset(static_cast<PLIV_DSET *>(d)); }
+
+// The transform and callback lists own their records.
+void free_xform_element(void *p) { PLIV_FreeXform(static_cast<PLIV_Xform *>(p)); }
+void free_callback_element(void *p) { PLIV_FreeCallback(static_cast<PLIV_Callback *>(p)); }
 
 DList *new_list(void (*destroy)(void *)) {
   DList *l = static_cast<DList *>(std::malloc(sizeof(DList)));
@@ -211,10 +217,8 @@ bool fill_record(PLIV_CommonFields *cf) {
         "value to default of 4.");
     cf->TransparencyStep = 4;
   }
-  // The transform and callback modules install their element destructors
-  // when they are linked in; until then these lists stay empty.
-  cf->XformList = new_list(nullptr);
-  cf->CallbackList = new_list(nullptr);
+  cf->XformList = new_list(free_xform_element);
+  cf->CallbackList = new_list(free_callback_element);
   cf->SuspendClickCallbacks = 0;
   cf->PointerLastInViewer = -1;
   cf->giset = nullptr;

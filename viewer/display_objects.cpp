@@ -6,11 +6,16 @@
 #include <string>
 
 #include "surface/arrays_2d.h"
+#include "surface/drawn_rois.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
 #include "surface/surface_dataset.h"
 #include "surface/surface_object.h"
+#include "surface/tract_objects.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/view_states.h"
+#include "viewer/viewer_registration.h"
 
 PLIV_DO *PLIVg_DOv = nullptr;
 int PLIVg_N_DOv = 0;
@@ -22,6 +27,23 @@ PLIV_DO_releaser releasers[N_DO_TYPES] = {};
 bool release_with(int type, void *op) {
   if (type < 0 || type >= N_DO_TYPES || releasers[type] == nullptr) return true;
   return releasers[type](op);
+}
+
+// Kinds whose release routine is in the surface library; an installed
+// routine takes precedence.
+bool release_builtin(int type, void *op) {
+  if (type >= 0 && type < N_DO_TYPES && releasers[type] != nullptr) return releasers[type](op);
+  switch (type) {
+    case ROIdO_type:
+      return PLIV_freeDrawnROI(static_cast<PLIV_DrawnROI *>(op));
+    case ROIO_type:
+      return PLIV_freeROI(static_cast<PLIV_ROI *>(op));
+    case TRACT_type:
+      PLIV_free_TractDO(static_cast<PLIV_TractDO *>(op));
+      return true;
+    default:
+      return true;
+  }
 }
 
 // Kinds that carry their own idcode_str and that PLIV_whichDO compares.
@@ -36,7 +58,6 @@ bool checked_by_whichDO(int type) {
     case SP_type:
     case VO_type:
     case NIDO_type:
-    case TRACT_type:
     case GRAPH_LINK_type:
     case MASK_type:
     case CDOM_type:
@@ -75,10 +96,10 @@ bool PLIV_Free_Displayable_Object(PLIV_DO *dov) {
         std::fprintf(stderr, "Error PLIV_Free_Displayable_Object, could not free surface\n");
       break;
     case ROIdO_type:
-      if (!release_with(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeDrawnROI, could not free  ROI.\n");
+      if (!release_builtin(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeDrawnROI, could not free  ROI.\n");
       break;
     case ROIO_type:
-      if (!release_with(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeROI, could not free  ROI.\n");
+      if (!release_builtin(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeROI, could not free  ROI.\n");
       break;
     case GO_type:
       std::fprintf(stderr, "Error PLIV_Free_Displayable_Object, Not trained to free GO objects\n");
@@ -110,11 +131,13 @@ bool PLIV_Free_Displayable_Object(PLIV_DO *dov) {
     case PNT_type:
     case PL_type:
     case NIDO_type:
-    case TRACT_type:
     case GRAPH_LINK_type:
     case MASK_type:
     case CDOM_type:
       (void)release_with(t, dov->OP);
+      break;
+    case TRACT_type:
+      (void)release_builtin(t, dov->OP);
       break;
     default:
       PLR_Err("Type %d not accounted for!", t);
@@ -178,8 +201,9 @@ bool PLIV_AddDO(PLIV_DO *dov, int *N_dov, void *op, int DO_Type, int DO_CoordTyp
   return true;
 }
 
-bool PLIV_RemoveDO(PLIV_DO *dov, int *N_dov, void *op, int Free_op) {
+bool PLIV_RemoveDO(PLIV_DO *dov, int *N_dov, void *op, int Free_op, bool *removed) {
   static const char FuncName[] = "PLIV_RemoveDO";
+  if (removed != nullptr) *removed = false;
   if (dov == nullptr || N_dov == nullptr) return false;
   bool found = false;
   int i = 0;
@@ -199,9 +223,14 @@ bool PLIV_RemoveDO(PLIV_DO *dov, int *N_dov, void *op, int Free_op) {
     // the moved entry is examined in the same slot
   }
   if (!found) return false;
+  if (removed != nullptr) *removed = true;
   bool ok = true;
   if (!PLIV_AllSV_RegisteredDO_Refresh()) {
     PLR_Err("Failed to refresh all registDO vectors");
+    ok = false;
+  }
+  if (!PLIV_AllViewState_MembsRefresh()) {
+    PLR_Err("Failed to refresh all viewstate hist vectors");
     ok = false;
   }
   return ok;
@@ -240,7 +269,7 @@ int PLIV_whichDO(const char *idcode, const PLIV_DO *dov, int N_dov) {
   return -1;
 }
 
-bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO) {
+bool PLIV_RegistDO_Refresh(PLIV_DO_Ref *RegistDO, int *N_DO) {
   if (RegistDO == nullptr || N_DO == nullptr) return false;
   int k = 0;
   while (k < *N_DO) {
@@ -248,7 +277,7 @@ bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO) {
     // text objects stay registered after another object is removed
     const int i = PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, RegistDO[k].idcode_str);
     if (i >= 0) {
-      RegistDO[k].dov_id = i;
+      RegistDO[k].iDO = i;
       ++k;
       continue;
     }
@@ -259,7 +288,9 @@ bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO) {
 }
 
 bool PLIV_AllSV_RegisteredDO_Refresh(void) {
-  // The viewer records, with their registered-object lists, exist only
-  // once viewer windows are built; a program without windows has none.
-  return true;
+  if (PLIVg_SVv == nullptr) return true;
+  bool ok = true;
+  for (int i = 0; i < PLIVg_N_SVv; ++i)
+    if (!PLIV_SV_RegisteredDO_Refresh(&PLIVg_SVv[i])) ok = false;
+  return ok;
 }

@@ -26,11 +26,15 @@ struct PLIV_DO {
   int CoordType;   // PLIV_SCREEN: fixed to the screen; PLIV_LOCAL: world
 };
 
-// One entry of a viewer's registered-object list.
+#define PLIV_DO_REF_IDCODE_LENGTH 52      // room of a PLIV_DO_Ref code, zero included
+
+// A reference to one displayable object: its index in PLIVg_DOv and its
+// identifier code, the durable key from which iDO is recomputed.  Entries
+// of a viewer's RegistDO and members of a view state.
 typedef struct {
-  int dov_id;                              // index in the object vector
-  char idcode_str[PLIV_IDCODE_LENGTH];     // copy of the object's identifier code
-} PLIV_RegisteredDO;
+  int iDO;
+  char idcode_str[PLIV_DO_REF_IDCODE_LENGTH];
+} PLIV_DO_Ref;
 
 // The process's vector and its used count (null and 0 until the program
 // allocates it with PLIV_Alloc_DisplayObject_Struct).
@@ -38,9 +42,11 @@ extern PLIV_DO *PLIVg_DOv;
 extern int PLIVg_N_DOv;
 
 // Release routine of one kind of object (true when it released it).  The
-// surface and dataset kinds are built in; the module of any other kind
-// installs its routine with PLIV_set_DO_releaser (an object of a kind
-// without one is left alone: it cannot exist without its module).
+// surface, dataset, drawn-ROI, plain-ROI and tract kinds are built in (an
+// installed routine of those kinds takes precedence; null restores the
+// built-in one); the module of any other kind installs its routine with
+// PLIV_set_DO_releaser (an object of a kind without one is left alone: it
+// cannot exist without its module).
 typedef bool (*PLIV_DO_releaser)(void *OP);
 void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release);
 
@@ -66,9 +72,11 @@ bool PLIV_Free_Displayable_Object_Vect(PLIV_DO *dov, int N);
 bool PLIV_AddDO(PLIV_DO *dov, int *N_dov, void *op, int DO_Type, int DO_CoordType);
 // Removes every entry holding op (releasing it first when Free_op is set),
 // the last entry moving into each freed slot, then refreshes the viewers'
-// registered-object lists.  False when op was not in the vector (nothing
-// else done) or when a refresh failed.
-bool PLIV_RemoveDO(PLIV_DO *dov, int *N_dov, void *op, int Free_op);
+// registered-object lists and their view states' member lists (both always
+// run).  False when op was not in the vector (nothing else done) or when a
+// refresh failed; *removed (when given) tells the two apart: true once op
+// left the vector (and was released when Free_op was set).
+bool PLIV_RemoveDO(PLIV_DO *dov, int *N_dov, void *op, int Free_op, bool *removed = nullptr);
 // Index of the first entry, of any kind, whose object has identifier code
 // idcode (exact text); -1 when none or for null arguments.  Untyped
 // entries are skipped with the warning "Strange, no type for DO".
@@ -80,10 +88,11 @@ int PLIV_FindDOi_byID(const PLIV_DO *dov, int N_dov, const char *idcode);
 int PLIV_whichDO(const char *idcode, const PLIV_DO *dov, int N_dov);
 
 // Refreshes a registered-object list against PLIVg_DOv: each entry gets
-// the current index of its object; entries whose object is gone are
-// dropped (the last entry moves into their place).  False for null
-// arguments.
-bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO);
-// Refreshes the registered-object list of every viewer; true unless one
-// refresh failed.  Without windows there are no viewers: true.
+// the current index of its object (looked up by identifier code among
+// objects of every kind); entries whose object is gone are dropped (the
+// last entry moves into their place).  False for null arguments.
+bool PLIV_RegistDO_Refresh(PLIV_DO_Ref *RegistDO, int *N_DO);
+// Refreshes the registered-object list of every viewer of PLIVg_SVv in
+// order (PLIV_SV_RegisteredDO_Refresh); true unless one refresh failed,
+// true without viewers.
 bool PLIV_AllSV_RegisteredDO_Refresh(void);

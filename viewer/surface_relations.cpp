@@ -191,6 +191,25 @@ PLIV_SurfaceObject *PLIV_find_named_SOp_inDOv(const char *name, const PLIV_DO *d
   return found;
 }
 
+PLIV_VolumeObject *PLIV_find_named_VOp_inDOv(const char *name, const PLIV_DO *dov, int N_dov) {
+  static const char FuncName[] = "PLIV_find_named_VOp_inDOv";
+  if (name == nullptr || dov == nullptr) return nullptr;
+  PLIV_VolumeObject *found = nullptr;
+  for (int i = 0; i < N_dov; ++i) {
+    if (dov[i].ObjectType != VO_type || dov[i].OP == nullptr) continue;
+    auto *VO = static_cast<PLIV_VolumeObject *>(dov[i].OP);
+    if (VO->VE == nullptr || VO->VE[0] == nullptr) continue;
+    const char *head = PLIV_VE_Headname(VO->VE, 0);
+    if (head == nullptr || std::strcmp(head, name) != 0) continue;
+    if (found != nullptr) {
+      PLR_Err("Volume name %s\nis not a unique identifier.", name);
+      return nullptr;
+    }
+    found = VO;
+  }
+  return found;
+}
+
 bool PLIV_ismappable(const PLIV_SurfaceObject *SO) { return SO != nullptr && SO->LocalDomainParentID != nullptr; }
 
 bool PLIV_isINHmappable(const PLIV_SurfaceObject *SO) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "surface/surface_object.h"
+#include "surface/volume_objects.h"
 #include "viewer/display_objects.h"
 
 // Kinship codes of PLIV_WhatAreYouToMe.
@@ -40,6 +41,10 @@ const char *PLIV_find_ADOidcode_from_label(const char *label, const PLIV_DO *dov
 // null when none, or after an error (logged) when two do.  A surface of a
 // file type with no compared name is passed over with a warning.
 PLIV_SurfaceObject *PLIV_find_named_SOp_inDOv(const char *name, const PLIV_DO *dov, int N_dov);
+// The one volume object of dov whose first element comes from the dataset
+// header named name (exact text); null when none, for null arguments, and
+// after "Volume name %s\nis not a unique identifier." when two match.
+PLIV_VolumeObject *PLIV_find_named_VOp_inDOv(const char *name, const PLIV_DO *dov, int N_dov);
 // True when the surface has a local-domain parent / is its own.
 bool PLIV_ismappable(const PLIV_SurfaceObject *SO);
 bool PLIV_isINHmappable(const PLIV_SurfaceObject *SO);

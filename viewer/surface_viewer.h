@@ -29,7 +29,6 @@
 #define PLIV_MAX_REGISTERED_DO 1000       // entries of RegistDO and ColList
 #define PLIV_MAX_LOADED_TEXTURES 1001     // entries of LoadedTextures
 #define PLIV_MAX_OTSEQ 30                 // entries of otseq
-#define PLIV_DO_REF_IDCODE_LENGTH 52      // room of a PLIV_DO_Ref code, zero included
 #define PLIV_N_VIEWER_PROMPTS 8           // prompt dialogs of a viewer window
 
 // Records of other modules, held by pointer.
@@ -38,14 +37,6 @@ struct PLIV_ColorListStruct;
 struct PLIV_PROMPT_DIALOG_STRUCT;
 struct PLIV_SCROLL_LIST;
 struct PLIV_PICK_RESULT;
-
-// A reference to one displayable object: its index in PLIVg_DOv and its
-// identifier code, the durable key from which iDO is recomputed.  Entries
-// of a viewer's RegistDO and members of a view state.
-typedef struct {
-  int iDO;
-  char idcode_str[PLIV_DO_REF_IDCODE_LENGTH];
-} PLIV_DO_Ref;
 
 // History record of a view state: made zero-filled with each state and
 // released with it; nothing reads its contents.

@@ -23,8 +23,6 @@ PLIV_DotPreprocessRoutine dot_preprocess = nullptr;
 
 DList *xform_list() { return PLIVg_CF != nullptr ? PLIVg_CF->XformList : nullptr; }
 
-void free_xform_data(void *p) { PLIV_FreeXform(static_cast<PLIV_Xform *>(p)); }
-
 int find_slot(const char (*slots)[PLIV_XFORM_CODE_LENGTH], int n, const char *idcode) {
   for (int i = 0; i < n; ++i)
     if (std::strcmp(slots[i], idcode) == 0) return i;
@@ -101,8 +99,6 @@ PLIV_Xform *PLIV_NewXform(const char *name, const char *parent_idcode, const cha
   xf->XformOpts = NI_new_group_element();
   NI_rename_group(xf->XformOpts, "XformOpts");
   xf->gui = nullptr;
-  // The list releases its transforms.
-  if (dl->destroy == nullptr) dl->destroy = free_xform_data;
   if (dlist_ins_next(dl, dl->tail, xf) != 0) {
     PLIV_SL_Err("Failed to add xform to list");
     PLIV_FreeXform(xf);

@@ -1,5 +1,6 @@
 #include "viewer/view_states.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -297,4 +298,35 @@ bool PLIV_Show_ViewState(const PLIV_ViewState *VS, FILE *out) {
   std::fputs(s, out != nullptr ? out : stdout);
   std::free(s);
   return true;
+}
+
+int PLIV_FirstGoodState(const PLIV_SurfaceViewer *cSV) {
+  if (cSV == nullptr) return -1;
+  const auto usable = [&](int i) {
+    const char *n = cSV->VSv[i].Name;
+    return n != nullptr && std::strncmp(n, "TheShadow", 9) != 0;
+  };
+  for (int i = 0; i < cSV->N_VSv; ++i)
+    if (usable(i) && cSV->VSv[i].AnatCorrect) return i;
+  for (int i = 0; i < cSV->N_VSv; ++i)
+    if (usable(i)) return i;
+  return -1;
+}
+
+int PLIV_GetEyeAxis(const PLIV_SurfaceViewer *cSV, const PLIV_DO *dov, int N_dov) {
+  static const char FuncName[] = {"PLIV_GetEyeAxis"};
+  if (cSV == nullptr || dov == nullptr) return -1;
+  int found = -1;
+  for (int k = 0; k < cSV->N_DO; ++k) {
+    const int i = cSV->RegistDO[k].iDO;
+    if (i < 0 || i >= N_dov || dov[i].ObjectType != AO_type || dov[i].OP == nullptr) continue;
+    const auto *Ax = static_cast<const PLIV_Axis *>(dov[i].OP);
+    if (Ax->Name == nullptr || std::strcmp(Ax->Name, "Eye Axis") != 0) continue;
+    if (found >= 0) {
+      std::fprintf(stderr, "Error %s: Found more than one Eye Axis. \n", FuncName);
+      return -1;
+    }
+    found = i;
+  }
+  return found;
 }

@@ -43,6 +43,14 @@ int PLIV_WhichState(const char *nm, const PLIV_SurfaceViewer *cs, const char *gr
 // failure, -2 when there are no viewers.  A viewer without a current state
 // gets the one found (or state 0).
 int PLIV_Which_iDO_State(int iDO, PLIV_SurfaceViewer *cSV, int add);
+// The first named state of cSV that is usable (its name does not begin
+// with "TheShadow") and anatomically correct, else the first named usable
+// one; -1 when none (or for null).
+int PLIV_FirstGoodState(const PLIV_SurfaceViewer *cSV);
+// Index in dov of the axis named "Eye Axis" among cSV's registered objects;
+// -1 when none, and after "Error %s: Found more than one Eye Axis." when
+// there are several.
+int PLIV_GetEyeAxis(const PLIV_SurfaceViewer *cSV, const PLIV_DO *dov, int N_dov);
 // AnatCorrect of the viewer's current state; 0 when none.
 int PLIV_SV_State_isAnatCorrect(const PLIV_SurfaceViewer *cSV);
 // New array (caller frees) of the member indices whose kind is in the

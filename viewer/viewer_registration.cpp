@@ -7,6 +7,8 @@
 #include "runtime/trace.h"
 #include "surface/object_type_names.h"
 #include "surface/plain_report.h"
+#include "surface/tract_objects.h"
+#include "surface/tract_reports.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/colour_lists.h"
 #include "viewer/view_states.h"
@@ -199,6 +201,11 @@ bool PLIV_UnRegisterDO_idcode(const char *idcode, PLIV_SurfaceViewer *sv) {
   return true;
 }
 
+bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr) return false;
+  return PLIV_RegistDO_Refresh(sv->RegistDO, &sv->N_DO);
+}
+
 int PLIV_whichRegistDO(const PLIV_DO_Ref *first, const PLIV_DO_Ref *last, int dov_id) {
   if (first == nullptr) return -1;
   for (const PLIV_DO_Ref *p = first; p < last; ++p)
@@ -227,6 +234,24 @@ char *PLIV_VolumeObjectInfo(const void *vo, int detail) {
     SS = PLIV_StringAppend(SS, "NULL VO.");
   else
     SS = PLIV_StringAppend_va(SS, "VolumeObject %p\nNo info for volumes yet.", vo);
+  SS = PLIV_StringAppend(SS, nullptr);
+  if (SS == nullptr) return nullptr;
+  char *s = SS->s;
+  std::free(SS);
+  return s;
+}
+
+char *PLIV_TractDOInfo(const void *tdo, int detail) {
+  (void)detail;
+  PLIV_STRING *SS = PLIV_StringAppend(nullptr, nullptr);
+  if (tdo == nullptr) {
+    SS = PLIV_StringAppend(SS, "NULL Tract.");
+  } else {
+    SS = PLIV_StringAppend_va(SS, "Tract %p\n", tdo);
+    char *net = PLIV_Vandrel_Network_Info(static_cast<const PLIV_TractDO *>(tdo)->net, 2, 5);
+    if (net != nullptr) SS = PLIV_StringAppend(SS, net);
+    std::free(net);
+  }
   SS = PLIV_StringAppend(SS, nullptr);
   if (SS == nullptr) return nullptr;
   char *s = SS->s;

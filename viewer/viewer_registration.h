@@ -28,10 +28,17 @@ bool PLIV_UnRegisterDO(int dov_id, PLIV_SurfaceViewer *sv);
 // The same by identifier code, with sv or (null) every viewer; true when
 // the code names no object.
 bool PLIV_UnRegisterDO_idcode(const char *idcode, PLIV_SurfaceViewer *sv);
+// Brings sv's RegistDO up to date with PLIVg_DOv after the vector changed
+// (PLIV_RegistDO_Refresh): indices follow their objects, entries of
+// removed objects are dropped.  False only for a null viewer.
+bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv);
 // Position of the first entry of [first, last) with index dov_id, or -1.
 int PLIV_whichRegistDO(const PLIV_DO_Ref *first, const PLIV_DO_Ref *last, int dov_id);
 
-// Reports of mask and volume objects (new texts the caller frees; the
-// report of the vector is in display_objects_info.h).  detail is unused.
+// Reports of mask, volume and tract objects (new texts the caller frees;
+// the report of the vector is in display_objects_info.h).  detail is
+// unused.  A tract's report is "Tract %p" and the summary of its network
+// (at most 2 bundles, 5 tracts each); "NULL Tract." for null.
 char *PLIV_MaskDOInfo(const void *mask, int detail);
 char *PLIV_VolumeObjectInfo(const void *vo, int detail);
+char *PLIV_TractDOInfo(const void *tdo, int detail);

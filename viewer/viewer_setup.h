@@ -1,12 +1,33 @@
-// Small set-up services of a viewer: its light for a surface whose normals
+// Set-up of a viewer for the objects it is to show, and small services: its light for a surface whose normals
 // point inwards, its pointer mode (normal, ROI drawing, acting on one
 // mask) and the report of the clipping planes of the common fields.
 #pragma once
 
 #include <cstdio>
 
+#include "surface/spec_file.h"
 #include "surface/surface_object.h"
 #include "viewer/surface_viewer.h"
+
+// Update flags of PLIV_SetupSVforDOs (0 means all four).
+enum PLIV_SetupUpdates {
+  PLIV_UPDATE_ROTA_CENTER = 4,
+  PLIV_UPDATE_VIEW_POINT = 8,
+  PLIV_UPDATE_EYE_AXIS = 16,
+  PLIV_UPDATE_STD_VIEW = 32
+};
+// Prepares sv to show the objects of dov: its group (the specification's
+// first, else "ANY"), the view states of the specification's objects, the
+// first state from the current one (or the first good one) that holds
+// surfaces, graph links, tracts, masks, volumes or domain objects becomes
+// current, its surfaces and then every other object of dov are registered
+// with sv (the first member takes the focus), and per update flag the
+// standard view, rotation centre, view point and eye axis follow; the
+// focus surface's group and light are adopted, the world axis reset and an
+// unset field of view made automatic.  True when sv is ready; false after
+// the error of the failing step (what was done before it stays).
+bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv,
+                        int update_flags);
 
 // Turns light 0 (negating its x and z) when it lights SO from the wrong
 // side: with lit_for set and of the sign opposite to SO's normal direction

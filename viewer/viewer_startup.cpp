@@ -5,6 +5,7 @@
 #include "surface/mask_objects.h"
 #include "surface/message_log.h"
 #include "surface/interactive_colouring.h"
+#include "surface/object_centre_range.h"
 #include "surface/object_type_names.h"
 #include "surface/overlay_planes.h"
 #include "surface/spec_surface_loading.h"
@@ -13,6 +14,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/viewer_registration.h"
 
 namespace {
 
@@ -51,6 +53,10 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
   PLIV_install_overlay_releaser();
   PLIV_find_object_hook = PLIV_find_any_object;
+  // reports of kinds whose report routine is here
+  PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
+  PLIV_ado_kind_queries[TRACT_type].info = PLIV_TractDOInfo;
+  PLIV_ado_kind_queries[MASK_type].info = PLIV_MaskDOInfo;
 }
 
 bool PLIV_viewer_startup(void) {

@@ -179,4 +179,68 @@ TEST(ColourLists, AThousandRecordsFitTheNextIsRefused) {
   EXPECT_EQ(s.sv(0).N_ColList, PLIV_MAX_REGISTERED_DO);
 }
 
+// Registers op (entry i of the scene's vector) in viewer v with its record.
+void register_in(Scene &s, int v, int i) {
+  PLIV_SurfaceViewer &sv = s.sv(v);
+  sv.RegistDO[sv.N_DO].iDO = i;
+  std::snprintf(sv.RegistDO[sv.N_DO].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "%s", PLIV_ADO_idcode(PLIVg_DOv[i].OP));
+  ++sv.N_DO;
+  ASSERT_TRUE(PLIV_FillColorList(&sv, PLIVg_DOv[i].OP));
+}
+
+std::vector<int> remix_flags(Scene &s, int v) {
+  std::vector<int> f;
+  for (int i = 0; i < s.sv(v).N_ColList; ++i) f.push_back(s.sv(v).ColList[i]->Remix);
+  return f;
+}
+
+void clear_flags(Scene &s) {
+  for (int v = 0; v < 2; ++v)
+    for (int i = 0; i < s.sv(v).N_ColList; ++i) s.sv(v).ColList[i]->Remix = 0;
+}
+
+TEST(ColourLists, RemixFlagsReachRelatedObjectsOnly) {
+  Scene s;
+  PLIV_SurfaceObject *A = s.surface("A", 4), *B = s.surface("B", 5), *C = s.surface("C", 6);
+  A->LocalDomainParentID = strdup("A");
+  B->LocalDomainParentID = strdup("A");  // A's child
+  C->LocalDomainParentID = strdup("C");
+  for (PLIV_SurfaceObject *SO : {A, B, C}) SO->Side = PLIV_LEFT;
+  s.volume("V", 8);
+  s.volume("W", 8);
+  for (int v = 0; v < 2; ++v)
+    for (int i = 0; i < 5; ++i) register_in(s, v, i);
+
+  clear_flags(s);
+  ASSERT_TRUE(PLIV_SetLocalRemixFlag("B", &s.sv(1)));
+  EXPECT_EQ(remix_flags(s, 0), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(remix_flags(s, 1), (std::vector<int>{1, 1, 0, 0, 0}));
+
+  clear_flags(s);
+  ASSERT_TRUE(PLIV_SetRemixFlag("A", PLIVg_SVv, 2));
+  for (int v = 0; v < 2; ++v) EXPECT_EQ(remix_flags(s, v), (std::vector<int>{1, 1, 0, 0, 0}));
+  clear_flags(s);
+  ASSERT_TRUE(PLIV_SetRemixFlag("V", PLIVg_SVv, 2));  // a volume: only itself here
+  for (int v = 0; v < 2; ++v) EXPECT_EQ(remix_flags(s, v), (std::vector<int>{0, 0, 0, 1, 0}));
+  EXPECT_TRUE(PLIV_SetRemixFlag("A", PLIVg_SVv, 0));
+
+  // failures: unknown code, null arguments, a kind with no rule, a related
+  // object without record (the earlier flags stay)
+  std::string err = quietly([&] {
+    EXPECT_FALSE(PLIV_SetRemixFlag("nope", PLIVg_SVv, 2));
+    EXPECT_FALSE(PLIV_SetLocalRemixFlag("nope", &s.sv(0)));
+    EXPECT_FALSE(PLIV_SetRemixFlag(nullptr, PLIVg_SVv, 2));
+    EXPECT_FALSE(PLIV_SetLocalRemixFlag("A", nullptr));
+    EXPECT_FALSE(PLIV_SetLocalRemixFlag("V", &s.sv(0)));
+  });
+  for (const char *m : {"Bad id nope", "NULL SVv or DO_idcode_str. BAD", "NULL sv or DO_idcode_str. BAD",
+                        "Type 15 is not welcome here"})
+    EXPECT_NE(err.find(m), std::string::npos) << m;
+  clear_flags(s);
+  ASSERT_TRUE(PLIV_EmptyColorList(&s.sv(0), "B"));
+  err = quietly([&] { EXPECT_FALSE(PLIV_SetLocalRemixFlag("A", &s.sv(0))); });
+  EXPECT_NE(err.find("Failed to find surface in ColList structs. BAD."), std::string::npos);
+  EXPECT_EQ(remix_flags(s, 0)[0], 1);
+}
+
 }  // namespace

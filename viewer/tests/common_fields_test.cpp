@@ -111,8 +111,11 @@ TEST(CommonFields, DefaultsWithNothingSet) {
   ASSERT_NE(cf->cwd, nullptr);
   EXPECT_FLOAT_EQ(cf->ColorMapRotationFraction, 0.05f);
   EXPECT_EQ(cf->TransparencyStep, 4);
-  EXPECT_NE(cf->XformList, nullptr);
-  EXPECT_NE(cf->CallbackList, nullptr);
+  ASSERT_NE(cf->XformList, nullptr);
+  ASSERT_NE(cf->CallbackList, nullptr);
+  // the lists own their records from the start
+  EXPECT_NE(cf->XformList->destroy, nullptr);
+  EXPECT_NE(cf->CallbackList->destroy, nullptr);
   EXPECT_EQ(cf->PointerLastInViewer, -1);
   ASSERT_NE(cf->autorecord, nullptr);
   EXPECT_STREQ(cf->autorecord->FileName, "autorecord");

@@ -146,11 +146,11 @@ TEST_F(ObjectVector, RemoveMovesLastEntryAndRefreshesRegistrations) {
   FakeObject *pl = fake(PL_type, "PL");
   for (PLIV_SurfaceObject *s : {a, b, c}) ASSERT_TRUE(add(s, SO_type));
   ASSERT_TRUE(add(pl, PL_type));
-  std::vector<PLIV_RegisteredDO> reg(4);
+  std::vector<PLIV_DO_Ref> reg(4);
   const char *ids[] = {"A", "B", "C", "PL"};
   for (int i = 0; i < 4; ++i) {
-    reg[i].dov_id = i;
-    std::snprintf(reg[i].idcode_str, PLIV_IDCODE_LENGTH, "%s", ids[i]);
+    reg[i].iDO = i;
+    std::snprintf(reg[i].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "%s", ids[i]);
   }
   ASSERT_TRUE(PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, a, 1));
   EXPECT_EQ(PLIVg_N_DOv, 3);
@@ -161,11 +161,11 @@ TEST_F(ObjectVector, RemoveMovesLastEntryAndRefreshesRegistrations) {
   // "A" is gone, its place taken by the moved last registration; the plane
   // stays registered with its new index
   EXPECT_STREQ(reg[0].idcode_str, "PL");
-  EXPECT_EQ(reg[0].dov_id, 0);
+  EXPECT_EQ(reg[0].iDO, 0);
   EXPECT_STREQ(reg[1].idcode_str, "B");
-  EXPECT_EQ(reg[1].dov_id, 1);
+  EXPECT_EQ(reg[1].iDO, 1);
   EXPECT_STREQ(reg[2].idcode_str, "C");
-  EXPECT_EQ(reg[2].dov_id, 2);
+  EXPECT_EQ(reg[2].iDO, 2);
 
   // not in the vector: false, nothing changes
   PLIV_SurfaceObject *stray = surface("stray");

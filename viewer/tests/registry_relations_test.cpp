@@ -15,7 +15,12 @@
 #include "surface/surface_dataset_types.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_markup.h"
+#include "surface/object_centre_range.h"
 #include "surface/surface_object.h"
+#include "surface/tract_objects.h"
+#include "surface/tract_records.h"
+#include "surface/tract_reports.h"
+#include "surface/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -487,6 +492,60 @@ TEST_F(Registry, ContralateralSurfacesFilesAndDatasets) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Contralateral_dset(dx, nullptr, nullptr), nullptr);
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Can't find dset's domain parent"));
+}
+
+TEST_F(Registry, VolumesByHeaderNameAndTractReports) {
+  add_dset("D1", "one", nullptr);
+  add_dset("D2", "two", nullptr);
+  add_dset("D3", "three", nullptr);
+  const struct {
+    const char *id, *head;
+  } heads[] = {{"D1", "anat+orig"}, {"D2", "epi+orig"}, {"D3", "epi+orig"}};
+  for (const auto &h : heads) {
+    PLIV_DSET *d = PLIV_FindDset_s(h.id, PLIVg_CF->DsetList);
+    ASSERT_NE(d, nullptr);
+    NI_set_attribute(d->ngr, "DSET_HEADNAME", h.head);
+  }
+  // a local vector: the volumes here are the test's to release
+  PLIV_DO dov[4];
+  PLIV_VolumeObject *vos[3];
+  for (int i = 0; i < 3; ++i) {
+    vos[i] = PLIV_CreateVolumeObject((std::string("vol") + char('0' + i)).c_str());
+    ASSERT_NE(vos[i], nullptr);
+    PLIV_VolumeElement *ve = PLIV_NewVolumeElement(heads[i].id);
+    ASSERT_TRUE(PLIV_VO_AppendVE(vos[i], ve));
+    dov[i] = PLIV_DO{vos[i], VO_type, PLIV_LOCAL};
+  }
+  PLIV_VolumeObject *empty = PLIV_CreateVolumeObject("empty");  // no element
+  dov[3] = PLIV_DO{empty, VO_type, PLIV_LOCAL};
+  EXPECT_EQ(PLIV_find_named_VOp_inDOv("anat+orig", dov, 4), vos[0]);
+  EXPECT_EQ(PLIV_find_named_VOp_inDOv("anat", dov, 4), nullptr);  // exact names only
+  EXPECT_EQ(PLIV_find_named_VOp_inDOv(nullptr, dov, 4), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_find_named_VOp_inDOv("epi+orig", dov, 4), nullptr);
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Volume name epi+orig\nis not a unique identifier."));
+  EXPECT_EQ(PLIV_find_named_VOp_inDOv("epi+orig", dov, 2), vos[1]);
+  for (PLIV_VolumeObject *v : vos) PLIV_FreeVolumeObject(v);
+  PLIV_FreeVolumeObject(empty);
+
+  char *txt = PLIV_TractDOInfo(nullptr, 0);
+  EXPECT_STREQ(txt, "NULL Tract.");
+  std::free(txt);
+  float pts[6] = {0, 0, 0, 1, 1, 1};
+  VANDREL_TRACT tr{0, 6, pts};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 1, &tr);
+  PLIV_TractDO *t = PLIV_Net2TractDO(AppAddBundleToNetwork(nullptr, &b, 0, -1, nullptr, nullptr), "t", nullptr);
+  ASSERT_NE(t, nullptr);
+  // the common report of any object reaches it too
+  txt = PLIV_ADO_Info(t, nullptr, 0);
+  ASSERT_NE(txt, nullptr);
+  char *net = PLIV_Vandrel_Network_Info(t->net, 2, 5);
+  char head[64];
+  std::snprintf(head, sizeof head, "Tract %p\n", static_cast<void *>(t));
+  EXPECT_EQ(std::string(txt), std::string(head) + net);
+  std::free(net);
+  std::free(txt);
+  PLIV_free_TractDO(t);
 }
 
 }  // namespace

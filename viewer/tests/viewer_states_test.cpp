@@ -514,4 +514,53 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = nullptr;
 }
 
+// Removing an object from the vector moves the last entry into its slot;
+// no viewer may keep an index that now names another object, whatever the
+// kind of the registered objects.
+TEST_F(Viewers, RemovalLeavesNoStaleRegisteredIndex) {
+  int shell = 0;
+  for (int v = 0; v < 2; ++v) {
+    PLIVg_SVv[v].X->TOPLEVEL = &shell;
+    std::free(PLIVg_SVv[v].CurGroupName);
+    PLIVg_SVv[v].CurGroupName = ::strdup("subj1");
+  }
+  const int s = add(surface("S", "lh.white"), SO_type);
+  fake(PL_type, "P", "plane");
+  const int t = add(surface("T", "lh.pial"), SO_type);
+  for (int i : {s, 1, t}) ASSERT_TRUE(PLIV_RegisterDO(i, nullptr));
+  ASSERT_TRUE(PLIV_New_ViewState(&PLIVg_SVv[0]));
+  name_state(PLIVg_SVv[0].VSv[0], "pial", "subj1", 1);
+  PLIV_ViewState &vs = PLIVg_SVv[0].VSv[0];
+  vs.MembDO = static_cast<PLIV_DO_Ref *>(std::calloc(2, sizeof(PLIV_DO_Ref)));
+  vs.N_MembDO = 2;
+  vs.MembDO[0].iDO = s;
+  std::snprintf(vs.MembDO[0].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "S");
+  vs.MembDO[1].iDO = t;
+  std::snprintf(vs.MembDO[1].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "T");
+
+  ASSERT_TRUE(PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, PLIVg_DOv[s].OP, 1));
+  ASSERT_EQ(PLIVg_N_DOv, 2);
+  for (int v = 0; v < 2; ++v) {
+    const PLIV_SurfaceViewer &sv = PLIVg_SVv[v];
+    ASSERT_EQ(sv.N_DO, 2) << v;
+    for (int k = 0; k < sv.N_DO; ++k) {
+      ASSERT_GE(sv.RegistDO[k].iDO, 0);
+      ASSERT_LT(sv.RegistDO[k].iDO, PLIVg_N_DOv);
+      EXPECT_STREQ(PLIV_ADO_idcode(PLIVg_DOv[sv.RegistDO[k].iDO].OP), sv.RegistDO[k].idcode_str);
+      EXPECT_STRNE(sv.RegistDO[k].idcode_str, "S");
+    }
+  }
+  // the view state's members follow too
+  ASSERT_EQ(vs.N_MembDO, 1);
+  EXPECT_STREQ(vs.MembDO[0].idcode_str, "T");
+  EXPECT_STREQ(PLIV_ADO_idcode(PLIVg_DOv[vs.MembDO[0].iDO].OP), "T");
+
+  // removal without release of an object not in the vector: told apart
+  bool removed = true;
+  PLIV_SurfaceObject *stray = surface("X", "stray");
+  EXPECT_FALSE(PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, stray, 0, &removed));
+  EXPECT_FALSE(removed);
+  PLIV_Free_Surface_Object(stray);
+}
+
 }  // namespace

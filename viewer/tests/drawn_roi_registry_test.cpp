@@ -1,0 +1,186 @@
+// Drawn ROIs in the object vector: their sorted list, the ROI in creation,
+// relations to surfaces, node masks and deletion with the draw-ROI window.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/drawn_rois.h"
+#include "surface/surface_object.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+PLIV_SurfaceObject *surface(const char *id, const char *label, int n_node, int side) {
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->idcode_str = ::strdup(id);
+  SO->Label = label ? ::strdup(label) : nullptr;
+  SO->LocalDomainParentID = ::strdup(id);
+  SO->N_Node = n_node;
+  SO->Side = side;
+  return SO;
+}
+
+// Appends one stroke with the given nodes.
+void stroke(PLIV_DrawnROI *roi, const std::vector<int> &nodes) {
+  PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+  d->N_n = int(nodes.size());
+  d->nPath = static_cast<int *>(std::malloc(sizeof(int) * (nodes.size() + 1)));
+  std::copy(nodes.begin(), nodes.end(), d->nPath);
+  dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+}
+
+PLIV_DrawnROI *current = nullptr;
+PLIV_DrawnROI *shown = nullptr;
+int shows = 0;
+PLIV_DrawnROI *current_roi() { return current; }
+void show_roi(PLIV_DrawnROI *next) {
+  shown = next;
+  current = next;
+  ++shows;
+}
+
+class DrawnROIs : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PLIV_viewer_startup());
+    // the surface library's own release routines
+    PLIV_set_DO_releaser(ROIdO_type, nullptr);
+    PLIV_set_DO_releaser(ROIO_type, nullptr);
+    L = surface("L", "lh", 10, PLIV_LEFT);
+    R = surface("R", "rh", 12, PLIV_RIGHT);
+    add(L, SO_type);
+    add(R, SO_type);
+    current = shown = nullptr;
+    shows = 0;
+  }
+  void TearDown() override {
+    PLIV_set_draw_roi_window_hooks(nullptr);
+    PLIV_viewer_shutdown();
+  }
+  void add(void *op, int type) { ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL)); }
+  PLIV_DrawnROI *roi(const char *parent, const char *label, int status = 1) {
+    PLIV_DrawnROI *r = PLIV_AllocateDrawnROI(parent, status, 1, label, 1);
+    EXPECT_NE(r, nullptr);
+    add(r, ROIdO_type);
+    return r;
+  }
+  std::vector<std::string> entries(int by_label) {
+    PLIV_ASSEMBLE_LIST_STRUCT *a = PLIV_AssembleAllROIList(PLIVg_DOv, PLIVg_N_DOv, by_label);
+    EXPECT_NE(a, nullptr);
+    std::vector<std::string> e(a->Entries, a->Entries + a->N_Entries);
+    PLIV_FreeAssembleListStruct(a);
+    return e;
+  }
+  PLIV_SurfaceObject *L = nullptr, *R = nullptr;
+};
+
+TEST_F(DrawnROIs, ListsAreSortedAndNameTheirParents) {
+  EXPECT_TRUE(entries(1).empty());
+  roi("L", "b");
+  roi("L", "a");
+  roi("gone", "c");
+  EXPECT_EQ(entries(1), (std::vector<std::string>{"a:lh", "b:lh", "c:Unknown"}));
+  EXPECT_EQ(entries(0), (std::vector<std::string>{"Unknown:c", "lh:a", "lh:b"}));
+  std::free(L->Label);
+  L->Label = nullptr;
+  EXPECT_EQ(entries(1), (std::vector<std::string>{"a:Empty", "b:Empty", "c:Unknown"}));
+}
+
+TEST_F(DrawnROIs, RelationsAndTheROIInCreation) {
+  PLIV_DrawnROI *done = roi("L", "done");
+  PLIV_DrawnROI *open = roi("L", "open", 0);
+  PLIV_DrawnROI *right = roi("R", "right", 0);
+  EXPECT_TRUE(PLIV_isdROIrelated(done, L));
+  EXPECT_FALSE(PLIV_isdROIrelated(done, R));
+  EXPECT_EQ(PLIV_FetchROI_InCreation(L, PLIVg_DOv, PLIVg_N_DOv), open);
+  EXPECT_EQ(PLIV_FetchROI_InCreation(R, PLIVg_DOv, PLIVg_N_DOv), right);
+
+  PLIV_ROI *plain = PLIV_AllocateROI("R", 1, "p", 0, nullptr);
+  EXPECT_TRUE(PLIV_isROIrelated(plain, R));
+  EXPECT_FALSE(PLIV_isROIrelated(plain, nullptr));
+  PLIV_DrawnROI *lost = PLIV_AllocateDrawnROI("gone", 1, 1, "lost", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_isdROIrelated(lost, L));
+  EXPECT_FALSE(PLIV_isdROIrelated(done, nullptr));
+  EXPECT_FALSE(PLIV_isdROIrelated(done, open));  // not a surface
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const char *m : {"Could not find surface of ROI->Parent_idcode_str", "NULL input", "Not ready for"})
+    EXPECT_NE(err.find(m), std::string::npos) << m;
+  PLIV_freeROI(plain);
+  PLIV_freeDrawnROI(lost);
+}
+
+TEST_F(DrawnROIs, MasksCountEveryVisitAndStayInsideTheSurface) {
+  PLIV_DrawnROI *a = roi("L", "a");
+  stroke(a, {7, 3, 7});
+  stroke(a, {});
+  PLIV_DrawnROI *b = roi("L", "b");
+  stroke(b, {3, 9});
+  PLIV_DrawnROI *r = roi("R", "r");
+  stroke(r, {0, 1});
+  roi("L", "empty");
+
+  int n = 0;
+  int *mask = PLIV_Build_Mask_AllROI(PLIVg_DOv, PLIVg_N_DOv, L, nullptr, &n);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(std::vector<int>(mask, mask + 10), (std::vector<int>{0, 0, 0, 2, 0, 0, 0, 2, 0, 1}));
+  std::free(mask);
+
+  // node indices from a file that do not fit the surface are skipped
+  stroke(b, {-1, 10, 1000000, 4});
+  std::vector<int> own(10, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Build_Mask_DrawnROI(b, own.data(), 10), 3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("3 node index(es) outside 0..9"), std::string::npos);
+  EXPECT_EQ(own, (std::vector<int>{1, 1, 1, 2, 2, 1, 1, 1, 1, 2}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Build_Mask_DrawnROI(b, nullptr, 10), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Mask is NULL"), std::string::npos);
+
+  // no related ROI: a zeroed mask
+  PLIV_SurfaceObject *lone = surface("Z", "lone", 4, PLIV_LEFT);
+  add(lone, SO_type);
+  mask = PLIV_Build_Mask_AllROI(PLIVg_DOv, PLIVg_N_DOv, lone, nullptr, &n);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(std::vector<int>(mask, mask + 4), (std::vector<int>(4, 0)));
+  std::free(mask);
+}
+
+TEST_F(DrawnROIs, DeletionMovesTheWindowOnAndKeepsViewersFresh) {
+  PLIV_DrawnROI *a = roi("L", "a");
+  PLIV_DrawnROI *b = roi("L", "b");
+  PLIV_DrawnROI *c = roi("L", "c");
+  PLIV_DrawROIWindowHooks h{current_roi, nullptr, show_roi};
+  PLIV_set_draw_roi_window_hooks(&h);
+  current = b;
+
+  EXPECT_TRUE(PLIV_DeleteROI(nullptr));
+  // not the current ROI: the window keeps its ROI
+  ASSERT_TRUE(PLIV_DeleteROI(c));
+  EXPECT_EQ(shows, 0);
+  EXPECT_EQ(current, b);
+  // the current one: the first other ROI in label order takes its place
+  ASSERT_TRUE(PLIV_DeleteROI(b));
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(shown, a);
+  ASSERT_TRUE(PLIV_DeleteROI(a));
+  EXPECT_EQ(shows, 2);
+  EXPECT_EQ(shown, nullptr);
+  EXPECT_EQ(PLIVg_N_DOv, 2);  // the two surfaces
+
+  // an ROI that is not in the vector is not freed and is reported
+  PLIV_DrawnROI *stray = PLIV_AllocateDrawnROI("L", 1, 1, "stray", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DeleteROI(stray));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to remove DO from list."), std::string::npos);
+  EXPECT_STREQ(stray->Label, "stray");
+  PLIV_freeDrawnROI(stray);
+}
+
+}  // namespace
