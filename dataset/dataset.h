@@ -25,3 +25,4 @@
 #include "dataset/disk.h"
 #include "dataset/formats.h"
 #include "dataset/analysis.h"
+#include "dataset/calculator_masks.h"

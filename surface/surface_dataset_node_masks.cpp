@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dataset/calculator_masks.h"
 #include "image/mri_image.h"
 #include "image/mri_read_1D.h"
 #include "surface/surface_dataset_report.h"
@@ -151,7 +152,7 @@ unsigned char *PLIV_load_1D_b_mask(const char *fname, int N_Node, unsigned char 
   return finish(FuncName, own, N_Node, mask, oper, N_inmask);
 }
 
-unsigned char *PLIV_get_c_mask(const char *expr, int /*N_Node*/, unsigned char * /*mask*/, const char * /*oper*/,
+unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask, const char *oper,
                                int *N_inmask) {
   static const char FuncName[] = {"PLIV_get_c_mask"};
   if (N_inmask) *N_inmask = -1;
@@ -159,8 +160,26 @@ unsigned char *PLIV_get_c_mask(const char *expr, int /*N_Node*/, unsigned char *
     PLIV_DSET_ERR("NULL input");
     return nullptr;
   }
-  PLIV_DSET_ERR("Expression masks are not available in this build");
-  return nullptr;
+  int len = 0;
+  unsigned char *got = EDT_calcmask(expr, &len, N_Node);
+  if (got == nullptr) {
+    PLIV_DSET_ERR("Failed to compute mask from -cmask option");
+    return nullptr;
+  }
+  if (len != N_Node) {
+    PLIV_DSET_ERR("Input and cmask datasets do not have the same dimensions\n");
+    std::fprintf(stderr, "Have %d in mask and %d nodes\n", len, N_Node);
+    std::free(got);
+    return nullptr;
+  }
+  // A refused operator leaves the handed-in mask to its owner.
+  if (operator_refused(FuncName, mask, oper)) {
+    std::free(got);
+    return nullptr;
+  }
+  std::vector<unsigned char> own(got, got + N_Node);
+  std::free(got);
+  return finish(FuncName, own, N_Node, mask, oper, N_inmask);
 }
 
 unsigned char *PLIV_load_all_command_masks(const char *bmaskname, const char *nmaskname, const char *cmask,

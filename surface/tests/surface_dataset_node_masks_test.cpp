@@ -149,12 +149,12 @@ TEST(NodeMasks, CommandMasksIntersectAndExpressionsAreRefused) {
   EXPECT_EQ(n, 2);
   std::free(m);
 
-  // An expression cannot be evaluated in this build: the whole call fails
+  // An expression over a dataset that does not open: the whole call fails
   // and frees what it built.
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_load_all_command_masks(b.c_str(), idx.c_str(), "-a d.niml.dset -expr step(a)", 5, &n), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Expression masks are not available in this build"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to compute mask from -cmask option"), std::string::npos) << err;
   EXPECT_NE(err.find("Failed loading mask"), std::string::npos) << err;
   EXPECT_EQ(n, -1);
   Bytes have{1, 0, 1};
