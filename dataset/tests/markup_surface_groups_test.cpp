@@ -511,3 +511,45 @@ TEST(MarkupSurfaceGroups, SmallHelpers) {
   EXPECT_EQ(zarl_get_major_label_order(major.c_str()), 1);
   EXPECT_EQ(zarl_get_major_label_order(none.c_str()), 0);
 }
+
+TEST(MarkupSurfaceGroups, PaddingStreamsAndUnknownModes) {
+  Settings restore;
+  THD_3DIM_DATASET *ds = make_surface_dataset(MRI_float);
+  std::free(ds->dblk->node_list);  // rows are nodes 0..5
+  ds->dblk->node_list = nullptr;
+  ds->dblk->nnodes = 0;
+  set_ni_dset_pad_to_node(9);
+  NI_group *ngr = THD_dset_to_ni_surf_dset(ds, 1);
+  set_ni_dset_pad_to_node(-1);
+  ASSERT_NE(ngr, nullptr);
+  NI_element *data = part_named(ngr, "SPARSE_DATA");
+  NI_element *idx = part_named(ngr, "INDEX_LIST");
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(idx, nullptr);
+  ASSERT_EQ(data->vec_len, 10);
+  EXPECT_EQ(static_cast<int *>(idx->vec[0])[9], 9);
+  EXPECT_FLOAT_EQ(static_cast<float *>(data->vec[1])[5], static_cast<float>(stored(MRI_float, 1, 5)));
+  EXPECT_EQ(static_cast<float *>(data->vec[1])[9], 0.0f);
+  NI_free_element(ngr);
+
+  // The header goes to any markup stream; the surface form when the prefix asks.
+  ornu_test::TempDir td("zarl_dset");
+  EDIT_dset_items(ds, EKV_prefix, "streamed.zarl.dset", EKV_none);
+  const std::string out = td.file("stream.txt");
+  EXPECT_TRUE(THD_write_zarl_to_stream(ds, ("file:" + out).c_str(), 1));
+  const std::string body = td.read("stream.txt");
+  EXPECT_NE(body.find("Node_Bucket"), std::string::npos);
+  EXPECT_NE(body.find("self_prefix=\"streamed.zarl.dset\""), std::string::npos);
+  EXPECT_EQ(body.find("SPARSE_DATA"), std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_zarl_to_stream(ds, nullptr, 1));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("-d THD_write_zarl_to_stream: invaliad dset 1 or stream"),
+            std::string::npos);
+
+  // A datablock of another storage mode is not loaded here, and says so.
+  ds->dblk->diskptr->storage_mode = STORAGE_BY_1D;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_load_zarl(ds->dblk), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("of mode 8"), std::string::npos);
+  THD_free_dataset(ds);
+}
