@@ -3,12 +3,10 @@
 // unavailable instead of failing to link.
 #pragma once
 
+#include "dataset/markup_dataset_files.h"
 #include "dataset/records.h"
 
 #define THD_WEAK __attribute__((weak))
 
 THD_3DIM_DATASET *THD_open_analyze(const char *fname) THD_WEAK;
 void THD_load_analyze(THD_DATABLOCK *blk) THD_WEAK;
-THD_3DIM_DATASET *THD_open_zarl(const char *fname) THD_WEAK;
-int THD_load_zarl(THD_DATABLOCK *blk) THD_WEAK;
-bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) THD_WEAK;

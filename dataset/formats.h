@@ -14,3 +14,7 @@
 #include "dataset/text_datasets.h"
 #include "dataset/open_dataset.h"
 #include "dataset/time_concatenation.h"
+#include "dataset/markup_type_helpers.h"
+#include "dataset/surface_group_reading.h"
+#include "dataset/surface_group_writing.h"
+#include "dataset/markup_dataset_files.h"

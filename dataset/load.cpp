@@ -493,12 +493,12 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         }
         break;
       case STORAGE_BY_ZARL:
-        if (THD_load_zarl) {
-          if (THD_load_zarl(blk) != 0) ok = false;
-        } else missing("ZARL");
+        if (THD_load_zarl(blk) != 0) ok = false;
         fixfloats = true;
         break;
-      case STORAGE_BY_NI_SURF_DSET: if (THD_load_zarl) THD_load_zarl(blk); else missing("ZARL"); break;
+      case STORAGE_BY_NI_SURF_DSET:
+        if (THD_load_zarl(blk) != 0) ok = false;
+        break;
       case STORAGE_BY_GIFTI:
         if (THD_gifti_load_fn load = THD_gifti_loader()) {
           if (load(blk) != 0) ok = false;

@@ -343,7 +343,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
     RETURN(fail_count());
   }
 
-  const char *opfx = dkptr->prefix;
+  const char *opfx = ppp;  // the name being written decides the surface forms
   const bool is_gifti = sm == STORAGE_BY_GIFTI || thd_ends_with(opfx, ".gii") || thd_ends_with(opfx, ".gii.dset");
   const bool is_surf = sm == STORAGE_BY_NI_SURF_DSET || thd_ends_with(opfx, ".zarl.dset") || is_gifti;
   const bool keep_fmt = is_surf || ORNU_yesenv("ORNU_WRITE_1D_AS_PREFIX");
@@ -423,7 +423,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
     RETURN(true);
   }
   if (thd_ends_with(pfx, ".zarl") || dkptr->storage_mode == STORAGE_BY_ZARL || is_surf) {
-    if (THD_write_zarl == nullptr || is_gifti) {
+    if (is_gifti) {
       ERROR_message("cannot write '%s': this format is not available in this build", pfx);
       RETURN(fail_count());
     }

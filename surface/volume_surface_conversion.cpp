@@ -11,6 +11,8 @@
 #include "dataset/edit_substitute_brick.h"
 #include "dataset/extract.h"
 #include "dataset/load.h"
+#include "dataset/surface_group_reading.h"
+#include "dataset/surface_group_writing.h"
 #include "dataset/zarl_files.h"
 #include "image/floatvec.h"
 #include "image/mri_image.h"
@@ -23,16 +25,10 @@
 #include "surface/surface_dataset_column_tests.h"
 #include "surface/surface_dataset_copies.h"
 #include "surface/surface_dataset_lookups.h"
+#include "surface/surface_dataset_records.h"
 #include "surface/surface_dataset_types.h"
 
 namespace {
-
-void add_atr(PLIV_DSET *d, const char *name, int type, const void *vals, int n) {
-  NI_element *e = NI_new_data_element("ORNU_atr", n);
-  NI_set_attribute(e, "atr_name", name);
-  NI_add_column(e, type, vals);
-  NI_add_to_group(d->ngr, e);
-}
 
 std::string head_name(THD_3DIM_DATASET *ds) {
   if (ds->tcat_list) return ds->tcat_list;
@@ -51,43 +47,61 @@ PLIV_DSET *convert(THD_3DIM_DATASET *ds, int copy_data) {
     PLIV_SL_Err("Failed to load the values of %s", head_name(ds).c_str());
     return nullptr;
   }
-  const bool nodes = DSET_NY(ds) == 1 && DSET_NZ(ds) == 1;
-  const std::string hn = head_name(ds);
-  PLIV_DSET *d = PLIV_CreateDsetPointer(hn.empty() ? nullptr : hn.c_str(), nodes ? PLIV_NODE_BUCKET : PLIV_VOXEL_BUCKET,
-                                        DSET_IDCODE_STR(ds), nullptr, static_cast<int>(nvox));
-  if (!d) return nullptr;
-  std::vector<int> idx(static_cast<size_t>(nvox));
-  for (int i = 0; i < static_cast<int>(nvox); ++i) idx[static_cast<size_t>(i)] = i;
-  bool ok = PLIV_AddDsetNelIndexCol(d, "Node Index", Node_Index, idx.data(), nullptr, 1) == 1;
-  for (int k = 0; ok && copy_data && k < DSET_NVALS(ds); ++k) {
-    MRI_IMAGE *im = THD_extract_float_brick(k, ds);
-    if (!im) {
-      ok = false;
-      break;
-    }
-    const char *lab = DSET_BRICK_LABEL(ds, k);
-    ok = PLIV_AddDsetNelCol(d, lab ? lab : "", Generic_Float, mri_float_ptr(im), nullptr, 1) == 1;
-    mri_free(im);
-  }
-  if (!ok) {
-    PLIV_FreeDset(d);
+  NI_group *ngr = THD_dset_to_ni_surf_dset(ds, copy_data);
+  if (!ngr) {
+    PLIV_SL_Err("Failed in THD_dset_to_ni_surf_dset");
     return nullptr;
   }
-  if (!nodes) {
-    const int o[3] = {DSET_XORIENT(ds), DSET_YORIENT(ds), DSET_ZORIENT(ds)};
-    add_atr(d, "ORIENT_SPECIFIC", NI_INT, o, 3);
-  }
-  for (int k = 0; copy_data && ds->dblk->brick_fdrcurve && k < DSET_NVALS(ds); ++k) {
-    const floatvec *fv = ds->dblk->brick_fdrcurve[k];
-    if (!fv || fv->n < 1 || !fv->values) continue;
-    std::vector<float> v{fv->x0, fv->dx};
-    v.insert(v.end(), fv->values, fv->values + fv->n);
-    char name[32];
-    std::snprintf(name, sizeof name, "FDRCURVE_%06d", k);
-    add_atr(d, name, NI_FLOAT, v.data(), static_cast<int>(v.size()));
-  }
-  NI_set_attribute(d->ngr, "DSET_HEADNAME", hn.c_str());
+  NI_set_attribute(ngr, "DSET_HEADNAME", head_name(ds).c_str());
+  PLIV_DSET *d = PLIV_ngr_2_dset(ngr, 0);
+  if (!d) NI_free_element(ngr);  // refused groups stay ours
   return d;
+}
+
+// Spreads the rows of a dataset read with a node list onto a grid of
+// (largest node index + 1) nodes, row r going to node node_list[r]; a
+// dataset whose rows are nodes 0..n-1 in order is left as it is.
+bool spread_to_node_grid(THD_3DIM_DATASET *ds) {
+  THD_DATABLOCK *blk = ds->dblk;
+  const int rows = DSET_NX(ds);
+  if (blk->nnodes != rows || !blk->node_list) return true;
+  int nx = 0;
+  bool explicit_rows = true;
+  for (int r = 0; r < rows; ++r) {
+    if (blk->node_list[r] < 0 || blk->node_list[r] == 2147483647) return false;
+    explicit_rows = explicit_rows && blk->node_list[r] == r;
+    if (blk->node_list[r] + 1 > nx) nx = blk->node_list[r] + 1;
+  }
+  if (explicit_rows) return true;
+  const int nv = DSET_NVALS(ds);
+  const int kind = DSET_BRICK_TYPE(ds, 0);
+  const size_t sz = static_cast<size_t>(mri_kind_bytes(kind));
+  std::vector<void *> grids(static_cast<size_t>(nv), nullptr);
+  for (int k = 0; k < nv; ++k) {
+    grids[static_cast<size_t>(k)] = std::calloc(static_cast<size_t>(nx), sz);
+    const auto *in = static_cast<const unsigned char *>(DSET_ARRAY(ds, k));
+    if (!grids[static_cast<size_t>(k)] || !in) {
+      for (void *g : grids) std::free(g);
+      return false;
+    }
+    auto *out = static_cast<unsigned char *>(grids[static_cast<size_t>(k)]);
+    for (int r = 0; r < rows; ++r) std::memcpy(out + sz * static_cast<size_t>(blk->node_list[r]), in + sz * r, sz);
+  }
+  for (int k = 0; k < nv; ++k) {  // the row arrays are done with: empty the bricks to regrid them
+    MRI_IMAGE *im = DSET_BRICK(ds, k);
+    std::free(im->data);
+    mri_set_data_pointer(nullptr, im);
+  }
+  const THD_ivec3 nxyz{{nx, 1, 1}};
+  if (EDIT_dset_items(ds, EKV_nxyz, nxyz, EKV_none) != 0) {
+    for (void *g : grids) std::free(g);
+    return false;
+  }
+  for (int k = 0; k < nv; ++k) EDIT_substitute_brick(ds, k, kind, grids[static_cast<size_t>(k)]);
+  std::free(blk->node_list);
+  blk->node_list = nullptr;
+  blk->nnodes = 0;
+  return true;
 }
 
 }  // namespace
@@ -158,43 +172,36 @@ THD_3DIM_DATASET *PLIV_plivdset2ornudset(PLIV_DSET **dsetp, int copy_data, int c
     }
   }
   set_ni_globs_from_env();
-  int nrow = 0;
-  const int *ni = PLIV_NodeIndexColumn(d, &nrow);
-  if (!ni || nrow != d->dnel->vec_len) {
-    PLIV_SL_Err("Node index column does not cover the %d rows", d->dnel->vec_len);
-    return nullptr;
-  }
-  int nx = 0;
-  for (int r = 0; r < nrow; ++r) {
-    if (ni[r] < 0 || ni[r] == 2147483647) {
-      PLIV_SL_Err("Bad node index %d in row %d", ni[r], r);
-      return nullptr;
+  THD_3DIM_DATASET *ds = THD_ni_surf_dset_to_ornu(d->ngr);
+  if (!ds) return nullptr;
+  if (copy_data) {
+    // The load takes the columns out of the group it is given: a dataset
+    // the caller keeps lends a copy of its data element.
+    NI_group *src = d->ngr;
+    NI_group *lent = nullptr;
+    if (!clear_dset) {
+      lent = NI_new_group_element();
+      NI_add_to_group(lent, NI_duplicate_element(d->dnel, 1));
+      src = lent;
     }
-    if (ni[r] + 1 > nx) nx = ni[r] + 1;
-  }
-  if (nx < 1) nx = 1;
-  const int ncol = d->dnel->vec_num;
-  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
-  const char *fname = NI_get_attribute(d->ngr, "filename");
-  THD_ivec3 nxyz{{nx, 1, 1}};
-  THD_fvec3 del{{1, 1, 1}}, org{{0, 0, 0}};
-  EDIT_dset_items(ds, EKV_prefix, fname ? THD_trailname(fname, 0) : "surface_dset", EKV_datum_all, MRI_float, EKV_nxyz,
-                  nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals,
-                  ncol > 0 ? ncol : 1, EKV_type, HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
-  for (int c = 0; copy_data && c < ncol; ++c) {
-    float *col = PLIV_DsetCol2Float(d, c, 0);
-    float *vox = static_cast<float *>(std::calloc(static_cast<size_t>(nx), sizeof(float)));
-    if (!col || !vox) {
-      std::free(col);
-      std::free(vox);
-      std::fprintf(stderr, "Error %s: loaded only %d vols for '%s'\n", FuncName, c,
-                   NI_get_attribute(d->ngr, "label") ? NI_get_attribute(d->ngr, "label") : "");
+    const int nbr = THD_add_sparse_data(ds, src);
+    if (lent) NI_free_element(lent);
+    const char *lab = NI_get_attribute(d->ngr, "label") ? NI_get_attribute(d->ngr, "label") : "";
+    if (nbr < 1) {
+      std::fprintf(stderr, "Error %s: add sdata returned %d for '%s'\n", FuncName, nbr, lab);
       THD_free_dataset(ds);
       return nullptr;
     }
-    for (int r = 0; r < nrow; ++r) vox[ni[r]] = col[r];
-    std::free(col);
-    EDIT_substitute_brick(ds, c, MRI_float, vox);
+    if (nbr < DSET_NVALS(ds)) {
+      std::fprintf(stderr, "Error %s: loaded only %d vols for '%s'\n", FuncName, nbr, lab);
+      THD_free_dataset(ds);
+      return nullptr;
+    }
+    if (!spread_to_node_grid(ds)) {
+      PLIV_SL_Err("Failed to place the rows of %s at their nodes", lab);
+      THD_free_dataset(ds);
+      return nullptr;
+    }
   }
   if (clear_dset) {
     PLIV_FreeDset(d);

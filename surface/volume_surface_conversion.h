@@ -1,13 +1,13 @@
 // Conversions between volume dataset records and surface datasets.
 //
-// Volume to surface: row k of the surface dataset is voxel k; one float
-// column per sub-brick (scaled values, labelled with the sub-brick
-// labels), an explicit node-index column, dataset type "Node_Bucket" for
-// a grid of one row and column, else "Voxel_Bucket" with the axis
-// orientation codes ("ORIENT_SPECIFIC") and the sub-brick FDR curves
-// ("FDRCURVE_%06d"); group attribute "DSET_HEADNAME" gives the header
-// name.  Surface to volume: a grid of (largest node index + 1) x 1 x 1
-// voxels, one float sub-brick per column, each row's values at its node.
+// Volume to surface: the surface-dataset group that the dataset writer
+// makes (row k is voxel k, true values, sub-brick labels and statistics,
+// the datablock's node list when it has one, dataset type "Node_Bucket" for
+// a grid of ny = 1, else "Voxel_Bucket" with the grid attributes such as
+// "ORIENT_SPECIFIC", and the FDR curves "FDRCURVE_%06d"), with the group
+// attribute "DSET_HEADNAME" giving the header name.  Surface to volume:
+// the dataset reader's record of the group, its rows then placed on a grid
+// of (largest node index + 1) x 1 x 1 voxels, each row's values at its node.
 #pragma once
 
 #include "dataset/records.h"
