@@ -49,12 +49,12 @@ int PLIV_ORNU_Extract_Colors(const char *fname, PLIV_ORNU_COLORS *db) {
   char *text = ORNU_suck_file(fname);
   if (text == nullptr || ORNU_suck_file_len() <= 0) {
     std::free(text);
-    PLIV_SL_Warn("File %s could not be read", fname);
+    PLIV_SL_Warn("File could not be read: %s", fname);
     return -1;
   }
   if (text[0] == '\0') {
     std::free(text);
-    PLIV_SL_Warn("Empty  file %s", fname);
+    PLIV_SL_Warn("Empty  file: %s", fname);
     return -1;
   }
   Tokens tk{text};

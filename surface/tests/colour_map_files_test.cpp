@@ -217,6 +217,18 @@ TEST(ColourMapLabelTables, RoundTripThroughElementForm) {
   }
   EXPECT_EQ(back->Sgn, 1);
   PLIV_Free_ColorMap(back);
+  // A short "M0" warns and leaves the rest zero; a group of another type is refused.
+  NI_set_attribute(ngr, "M0", " 0.5 0.25");
+  back = PLIV_NICmapToCmap(ngr);
+  std::string e0 = capture_err([&] { PLIV_Free_ColorMap(PLIV_NICmapToCmap(ngr)); });
+  EXPECT_NE(e0.find("Fewer values in field"), std::string::npos);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->M0[1], 0.25f);
+  EXPECT_EQ(back->M0[2], 0.0f);
+  PLIV_Free_ColorMap(back);
+  NI_set_attribute(ngr, "dset_type", "Node_Bucket");
+  e0 = capture_err([&] { EXPECT_EQ(PLIV_NICmapToCmap(ngr), nullptr); });
+  EXPECT_NE(e0.find("Not a colormap object"), std::string::npos);
   NI_free_element(ngr);
 
   // Duplicate keys are refused when a table is read back.
@@ -300,7 +312,7 @@ TEST(ResourceFileColours, ColoursAndPalettes) {
   }
   const std::string empty = d.write("empty", "");
   const std::string e = capture_err([&] { EXPECT_EQ(PLIV_ORNU_Extract_Colors(empty.c_str(), &db), -1); });
-  EXPECT_NE(e.find("could not be read"), std::string::npos);
+  EXPECT_NE(e.find("File could not be read: " + empty), std::string::npos);
   for (int i = 0; i < db.N_maps; ++i) PLIV_Free_ColorMap(db.CMv[i]);
   std::free(db.CMv);
   std::free(db.Cv);
