@@ -145,6 +145,13 @@ void settle_new_plane(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET *dset) {
   }
 }
 
+// PLIV_AlwaysAssignSurface (environment, else the variable table's
+// default) begins with Y or y; an empty value is no.
+bool always_assign() {
+  const char *v = PLIV_EnvVal("PLIV_AlwaysAssignSurface");
+  return v != nullptr && (v[0] == 'Y' || v[0] == 'y');
+}
+
 }  // namespace
 
 bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVERLAYS *new_plane) {
@@ -193,7 +200,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (PLIV_isDsetRelated(dset, SO)) {
         PLR_Warn("Why are you here?");
         check = false;
-      } else if (PLIV_isEnv("PLIV_AlwaysAssignSurface", "Y") == nullptr) {
+      } else if (!always_assign()) {
         PLIV_SLP_Err("Dset not related to SO");
         PLIV_FreeDset(dset);
         RETURN(false);
