@@ -175,9 +175,13 @@ bool PLIV_a_good_col(const char *Name, int i, float acol[4]) {
     PLIV_report(MLK_Warning, 0, FuncName, __FILE__, __LINE__,
                 "No colormap named %s was found, returning random colors.\n", Name);
   }
-  // A private generator: the colour depends on i alone and no other user
-  // of a random generator is disturbed.
-  std::mt19937 gen(static_cast<std::mt19937::result_type>(i));
+  // A private generator seeded from the process seed (ORNU_RANDOM_SEEDVAL)
+  // and i: the same index gives the same colour, a run is reproducible and
+  // no other user of a random generator is disturbed.
+  const char *sv = std::getenv("ORNU_RANDOM_SEEDVAL");
+  const unsigned long base = sv ? std::strtoul(sv, nullptr, 10) : 0UL;
+  std::seed_seq seq{static_cast<unsigned>(base & 0xffffffffUL), static_cast<unsigned>(i)};
+  std::mt19937 gen(seq);
   for (int c = 0; c < 3; ++c) acol[c] = static_cast<float>(gen()) / 4294967295.0f;
   acol[3] = 1.0f;
   return true;

@@ -25,8 +25,8 @@ void PLIV_Show_ColorMapVec(PLIV_COLOR_MAP *const *CMv, int N_maps, FILE *out, in
 // The colour of object `i`: row i (modulo the map's length) of the map
 // `Name`, or, for a name that starts with a number v, of ROI_i32, ROI_i64,
 // ROI_i128 or ROI_i256 by v; otherwise (and for a null name) a colour
-// drawn from a private generator seeded with i, so the same index always
-// gives the same colour.  False only for i < 0 or a null output.
+// drawn from a private generator seeded with i and the process seed
+// (ORNU_RANDOM_SEEDVAL), so the same index always gives the same colour.  False only for i < 0 or a null output.
 bool PLIV_a_good_col(const char *Name, int i, float acol[4]);
 
 // A new label map (caller frees) of N rows: keys (or 0..N-1), names (or
