@@ -27,7 +27,7 @@ struct BarePlane {
     S->ShowMode = 1;
     S->N_T = static_cast<int>(T.size());
     S->T = static_cast<float *>(std::malloc(sizeof(float) * T.size()));
-    std::memcpy(S->T, T.data(), sizeof(float) * T.size());
+    if (!T.empty()) std::memcpy(S->T, T.data(), sizeof(float) * T.size());
   }
   ~BarePlane() {
     std::free(S->T);
