@@ -4,12 +4,13 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
+#include "surface/dataset_loading.h"
 #include "surface/report.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_file_names.h"
 #include "surface/surface_loading_engine.h"
 
-bool (*PLIV_LoadDsetOntoSO_hook)(const char *file, PLIV_SurfaceObject *SO) = nullptr;
+bool (*PLIV_LoadDsetOntoSO_hook)(const char *file, PLIV_SurfaceObject *SO) = PLIV_LoadDsetOntoSO;
 
 bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_AutoLoad_SO_Dsets"};

@@ -7,9 +7,9 @@
 
 #include "surface/surface_object.h"
 
-// Loads a surface dataset file onto SO as a colour plane, installed by the
-// overlay module.  Null (the default): such datasets are found and
-// announced but not loaded.
+// Loads a surface dataset file onto SO as a colour plane; by default the
+// overlay module's PLIV_LoadDsetOntoSO (surface/dataset_loading.h).  Null:
+// such datasets are found and announced but not loaded.
 extern bool (*PLIV_LoadDsetOntoSO_hook)(const char *file, PLIV_SurfaceObject *SO);
 
 // Loads the first of base + ".zarl.dset", ".1D.dset", ".gii.dset" and (for
