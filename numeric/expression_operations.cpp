@@ -7,7 +7,7 @@
 #include "numeric/expression_list_functions.h"
 #include "numeric/expression_names.h"
 #include "numeric/expression_random.h"
-#include "numeric/expression_special_functions.h"
+#include "numeric/expression_math_functions.h"
 #include "numeric/expression_statistic_conversions.h"
 
 double parser_op_divide(double a, double b) { return b == 0.0 ? 0.0 : a / b; }

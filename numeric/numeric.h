@@ -28,7 +28,7 @@
 #include "numeric/expression_compiler.h"
 #include "numeric/expression_evaluator.h"
 #include "numeric/expression_operations.h"
-#include "numeric/expression_special_functions.h"
+#include "numeric/expression_math_functions.h"
 #include "numeric/expression_kernels.h"
 #include "numeric/expression_random.h"
 #include "numeric/expression_statistic_conversions.h"

@@ -8,7 +8,7 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/report.h"
-#include "surface/spec_entry_selection.h"
+#include "surface/surface_list_selection.h"
 #include "surface/spec_file_reader.h"
 #include "surface/surface_file_codes.h"
 

@@ -110,7 +110,7 @@ int level2_mismatches = 0;
 
 const char *const kSidesUnclear =
     "Surface sides are not clearly defined. If this is in error, consider adding \n"
-    "Hemisphere = R  (or L or B) in the spec file\nto make sure surfaces sides are correctly labeled.\n";
+    "Hemisphere = R  (or L or B) in the .spec file\nto make sure surfaces sides are correctly labeled.\n";
 
 // The code an object's relation to others goes by: a dataset's own code
 // (graph datasets); none for kinds whose records keep no parent code here.

@@ -16,8 +16,8 @@ enum PLIV_SetupUpdates {
   PLIV_UPDATE_EYE_AXIS = 16,
   PLIV_UPDATE_STD_VIEW = 32
 };
-// Prepares sv to show the objects of dov: its group (the specification's
-// first, else "ANY"), the view states of the specification's objects, the
+// Prepares sv to show the objects of dov: its group (the .spec file's
+// first, else "ANY"), the view states of the .spec file's objects, the
 // first state from the current one (or the first good one) that holds
 // surfaces, graph links, tracts, masks, volumes or domain objects becomes
 // current, its surfaces and then every other object of dov are registered

@@ -10,7 +10,7 @@
 #include "numeric/expression_kernels.h"
 #include "numeric/expression_list_functions.h"
 #include "numeric/expression_parser.h"
-#include "numeric/expression_special_functions.h"
+#include "numeric/expression_math_functions.h"
 #include "numeric/tests/py_oracle.h"
 
 namespace {

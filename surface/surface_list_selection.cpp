@@ -1,4 +1,4 @@
-#include "surface/spec_entry_selection.h"
+#include "surface/surface_list_selection.h"
 
 #include <cstdio>
 #include <cstring>

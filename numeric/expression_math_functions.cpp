@@ -1,4 +1,4 @@
-#include "numeric/expression_special_functions.h"
+#include "numeric/expression_math_functions.h"
 
 #include <cmath>
 #include <cstdint>

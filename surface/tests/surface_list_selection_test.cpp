@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/spec_entry_selection.h"
+#include "surface/surface_list_selection.h"
 #include "surface/spec_file.h"
 
 namespace {
