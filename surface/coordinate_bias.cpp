@@ -9,7 +9,7 @@
 #include "surface/object_type_names.h"
 #include "surface/overlay_planes.h"
 #include "surface/report.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "surface/visual_transforms.h"
 
 PLIV_SurfaceObject *(*PLIV_registered_surface_hook)(int i) = nullptr;

@@ -21,7 +21,7 @@
 #include "surface/plain_report.h"
 #include "surface/plane_order.h"
 #include "surface/report.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "surface/standard_colour_maps.h"
 #include "surface/surface_dataset_column_writes.h"
 #include "surface/surface_dataset_columns.h"

@@ -24,7 +24,7 @@
 #include "surface/replacing_output.h"
 #include "surface/report.h"
 #include "surface/roi_table_columns.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 
 PLIV_DrawnROIDisplayServices PLIV_drawn_roi_display = {nullptr, nullptr, nullptr, nullptr};
 

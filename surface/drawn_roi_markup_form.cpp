@@ -7,7 +7,7 @@
 #include "markup/ni_rowtype.h"
 #include "surface/report.h"
 #include "surface/roi_fill.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "surface/dijkstra.h"
 #include "surface/first_neighbours.h"
 #include "surface/plain_report.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
 #include "surface/report.h"
-#include "surface/spec_file.h"
-#include "surface/spec_file_reader.h"
+#include "surface/surface_list_file.h"
+#include "surface/surface_list_reader.h"
 #include "surface/visual_transforms.h"
 #include "surface/word_tests.h"
 

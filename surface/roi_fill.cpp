@@ -5,7 +5,7 @@
 
 #include "surface/int_vectors.h"
 #include "surface/plain_report.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 
 void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) = nullptr;
 

@@ -8,7 +8,7 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/report.h"
-#include "surface/spec_file_reader.h"
+#include "surface/surface_list_reader.h"
 #include "surface/surface_file_codes.h"
 #include "surface/surface_file_names.h"
 #include "surface/surface_io_display_args.h"

@@ -13,7 +13,7 @@
 // at the debug levels given).
 #pragma once
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 // Moves the entries named by names[0..n_names-1] (a null name ends the
 // list) to the front, in name order, and keeps only those (N_Surfs becomes

@@ -13,7 +13,7 @@
 #include "surface/gifti_surfaces.h"
 #include "surface/predefined_surfaces.h"
 #include "surface/report.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "surface/surface_markup.h"
 #include "surface/volume_parent_alignment.h"
 #include "surface/word_tests.h"

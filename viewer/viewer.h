@@ -37,4 +37,4 @@
 #include "viewer/object_controller.h"
 #include "viewer/surface_bound_objects.h"
 #include "viewer/viewer_registration.h"
-#include "viewer/viewer_spec_groups.h"
+#include "viewer/viewer_surface_list_groups.h"

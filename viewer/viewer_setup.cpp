@@ -18,7 +18,7 @@
 #include "viewer/view_states.h"
 #include "viewer/viewer_groups.h"
 #include "viewer/viewer_registration.h"
-#include "viewer/viewer_spec_groups.h"
+#include "viewer/viewer_surface_list_groups.h"
 #include "surface/standard_axes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_object.h"
 #include "viewer/surface_viewer.h"
 

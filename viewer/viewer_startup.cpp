@@ -8,7 +8,7 @@
 #include "surface/object_centre_range.h"
 #include "surface/object_type_names.h"
 #include "surface/overlay_planes.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "surface/surface_dataset_list.h"
 #include "surface/surface_object.h"
 #include "viewer/common_fields.h"

@@ -15,7 +15,7 @@
 #include "grid_surface.h"
 #include "runtime/prefilter.h"
 #include "surface/drawn_roi_1d_form.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "tests/support/oracle.h"
 
 namespace {

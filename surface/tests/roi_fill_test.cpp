@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "grid_surface.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "tests/support/oracle.h"
 
 namespace {

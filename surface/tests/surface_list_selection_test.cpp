@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "surface/surface_list_selection.h"
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "surface/axis_objects.h"
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_object.h"
 #include "viewer/viewer.h"
 

@@ -1,4 +1,4 @@
-#include "surface/spec_file_report.h"
+#include "surface/surface_list_report.h"
 
 #include <cstdlib>
 #include <cstring>

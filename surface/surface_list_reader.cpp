@@ -1,4 +1,4 @@
-#include "surface/spec_file_reader.h"
+#include "surface/surface_list_reader.h"
 
 #include <cerrno>
 #include <climits>

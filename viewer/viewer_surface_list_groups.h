@@ -3,7 +3,7 @@
 // view states with their member lists from the objects of a vector.
 #pragma once
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_object.h"
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"

@@ -1,4 +1,4 @@
-#include "surface/spec_file_merge.h"
+#include "surface/surface_list_merge.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "surface/lists.h"
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_object.h"
 
 // Full preparation of a surface that is its own domain parent, ending with

@@ -1,4 +1,4 @@
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "surface/spec_file_writer.h"
+#include "surface/surface_list_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

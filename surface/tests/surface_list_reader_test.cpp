@@ -2,7 +2,7 @@
 // quotes, inheritance between blocks, the once-per-block rule, capacities,
 // state checks, path resolution, the relation check, and bad files that
 // must fail with a message naming the file.
-#include "surface/spec_file_reader.h"
+#include "surface/surface_list_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "tests/support/oracle.h"
 
 namespace {

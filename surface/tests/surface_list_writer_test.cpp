@@ -1,7 +1,7 @@
 // Spec records written back as spec files (exact text, relative names,
 // overwrite refusal, group refusal), merged, thinned by state, and
 // reported.
-#include "surface/spec_file_writer.h"
+#include "surface/surface_list_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <string>
 
 #include "runtime/prefilter.h"
-#include "surface/spec_file.h"
-#include "surface/spec_file_merge.h"
-#include "surface/spec_file_reader.h"
-#include "surface/spec_file_report.h"
+#include "surface/surface_list_file.h"
+#include "surface/surface_list_merge.h"
+#include "surface/surface_list_reader.h"
+#include "surface/surface_list_report.h"
 #include "tests/support/oracle.h"
 
 namespace {

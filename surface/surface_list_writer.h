@@ -2,7 +2,7 @@
 // (surface/spec_file_reader.h) reads back into the same surfaces.
 #pragma once
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 // Writes the record to fname (".spec" added when missing); without a name
 // (null or empty) to SpecFilePath + "/" + SpecFileName (".spec" added).

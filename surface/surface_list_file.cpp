@@ -1,4 +1,4 @@
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "surface/spec_registry_loading.h"
+#include "surface/surface_list_registry_loading.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "surface/auto_datasets.h"
 #include "surface/object_type_names.h"
 #include "surface/plain_report.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_entry_loading.h"
 #include "surface/surface_loading_engine.h"
 #include "surface/surface_metrics.h"
 #include "surface/word_tests.h"

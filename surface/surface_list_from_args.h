@@ -3,7 +3,7 @@
 // each -spec file one more, narrowed by the -surf_ selectors.
 #pragma once
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_io_args.h"
 
 // Builds the records from a parse record of PLIV_Parse_IO_Args: first the

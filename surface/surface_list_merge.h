@@ -3,7 +3,7 @@
 // state from a record.
 #pragma once
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 // Allocates `out` (PLIV_AllocSpecFields) and fills it with the surfaces of
 // `a` then those of `b`.  The state of a surface that is not anatomically

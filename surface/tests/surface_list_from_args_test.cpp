@@ -1,7 +1,7 @@
 // Command-line surfaces turned into specification records: the entry the
 // builder makes for each surface option, states and groups, spec files
 // narrowed by selectors, and the failures that give no record.
-#include "surface/spec_file_from_args.h"
+#include "surface/surface_list_from_args.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_io_args.h"
 #include "tests/support/oracle.h"
 

@@ -13,7 +13,7 @@
 // PLIV_object_registry; the vector then owns them.
 #pragma once
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 #include "surface/surface_object.h"
 
 // The displayable-object vector, installed by the viewer-state module.

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 // Splits the assignment "left = right" at the first "=" outside single or
 // double quotes (quotes are kept).  The right side, without surrounding

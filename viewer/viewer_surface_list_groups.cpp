@@ -1,4 +1,4 @@
-#include "viewer/viewer_spec_groups.h"
+#include "viewer/viewer_surface_list_groups.h"
 
 #include <cstdio>
 #include <cstdlib>

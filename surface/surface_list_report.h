@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "surface/spec_file.h"
+#include "surface/surface_list_file.h"
 
 // The report at detail 1 (each surface's coordinate or surface file), 2
 // (topology files too) or 3 (every field).  A new text the caller frees;

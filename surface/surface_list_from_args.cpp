@@ -1,4 +1,4 @@
-#include "surface/spec_file_from_args.h"
+#include "surface/surface_list_from_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "runtime/file_extensions.h"
 #include "surface/report.h"
 #include "surface/surface_list_selection.h"
-#include "surface/spec_file_reader.h"
+#include "surface/surface_list_reader.h"
 #include "surface/surface_file_codes.h"
 
 namespace {
