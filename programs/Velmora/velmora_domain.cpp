@@ -16,8 +16,8 @@
 #include "runtime/messages.h"
 #include "surface/geodesic_offsets.h"
 #include "surface/node_areas.h"
-#include "surface/spec_file_from_args.h"
-#include "surface/spec_surface_loading.h"
+#include "surface/surface_list_from_args.h"
+#include "surface/surface_list_entry_loading.h"
 #include "surface/surface_metrics.h"
 
 namespace {
