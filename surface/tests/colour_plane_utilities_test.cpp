@@ -121,7 +121,6 @@ TEST(ColourMapNames, ModesIndicesAndRotation) {
   EXPECT_EQ(PLIV_StandardMapIndex(nullptr), -1);
 
   PLIV_COLOR_MAP *cm = PLIV_NewColorMap(10, 3, "ramp");
-  cm->M = static_cast<float **>(PLIV_allocate2D(10, 3, 4));
   for (int r = 0; r < 10; ++r)
     for (int k = 0; k < 3; ++k) cm->M[r][k] = 0.1f * static_cast<float>(r);
   for (int k = 0; k < 3; ++k) cm->M0[k] = 0.0f;
