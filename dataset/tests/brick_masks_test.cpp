@@ -13,17 +13,6 @@
 
 namespace {
 
-// A dataset of one brick of the values (nx = their count) and brick factor.
-template <typename T>
-THD_3DIM_DATASET *brick(int kind, const std::vector<T> &v, float fac) {
-  THD_3DIM_DATASET *ds = dsrec_test::make_dataset(int(v.size()), 1, 1, 1, MRI_short, false);
-  T *arr = static_cast<T *>(malloc(sizeof(T) * v.size()));
-  memcpy(arr, v.data(), sizeof(T) * v.size());
-  EDIT_substitute_brick(ds, 0, kind, arr);
-  EDIT_dset_items(ds, EKV_brick_fac_one + 0, double(fac), EKV_none);
-  return ds;
-}
-
 std::vector<int> bytes(const uint8_t *m, size_t n) { return std::vector<int>(m, m + n); }
 
 }  // namespace
@@ -49,10 +38,10 @@ TEST(BrickMasks, ThresholdsByKind) {
   };
   for (const Case &c : cases) {
     THD_3DIM_DATASET *ds = nullptr;
-    if (c.kind == MRI_short) ds = brick(c.kind, std::vector<int16_t>(c.values.begin(), c.values.end()), c.fac);
-    if (c.kind == MRI_int) ds = brick(c.kind, std::vector<int32_t>(c.values.begin(), c.values.end()), c.fac);
-    if (c.kind == MRI_float) ds = brick(c.kind, std::vector<float>(c.values.begin(), c.values.end()), c.fac);
-    if (c.kind == MRI_byte) ds = brick(c.kind, std::vector<uint8_t>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_short) ds = dsrec_test::one_brick(c.kind, std::vector<int16_t>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_int) ds = dsrec_test::one_brick(c.kind, std::vector<int32_t>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_float) ds = dsrec_test::one_brick(c.kind, std::vector<float>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_byte) ds = dsrec_test::one_brick(c.kind, std::vector<uint8_t>(c.values.begin(), c.values.end()), c.fac);
     uint8_t *m = nullptr;
     int want_count = 0;
     for (int w : c.want) want_count += w;
@@ -66,18 +55,18 @@ TEST(BrickMasks, ThresholdsByKind) {
 
 TEST(BrickMasks, LabelsWrapModulo256) {
   uint8_t *m = nullptr;
-  THD_3DIM_DATASET *s = brick(MRI_short, std::vector<int16_t>{1, 255, 256, -1}, 0);
+  THD_3DIM_DATASET *s = dsrec_test::one_brick(MRI_short, std::vector<int16_t>{1, 255, 256, -1}, 0);
   EXPECT_EQ(thd_multi_mask_from_brick(s, 0, &m), 0);
   EXPECT_EQ(bytes(m, 4), (std::vector<int>{1, 255, 0, 255}));
   free(m);
   THD_free_dataset(s);
-  s = brick(MRI_short, std::vector<int16_t>{1, 255, 256, -1}, 2);
+  s = dsrec_test::one_brick(MRI_short, std::vector<int16_t>{1, 255, 256, -1}, 2);
   EXPECT_EQ(thd_multi_mask_from_brick(s, 0, &m), 0);
   EXPECT_EQ(bytes(m, 4), (std::vector<int>{2, 254, 0, 254}));
   free(m);
   THD_free_dataset(s);
   for (auto [fac, want] : std::vector<std::pair<float, int>>{{0, 2}, {1, 2}, {1.5f, 4}}) {
-    THD_3DIM_DATASET *f = brick(MRI_float, std::vector<float>{2.7f}, fac);
+    THD_3DIM_DATASET *f = dsrec_test::one_brick(MRI_float, std::vector<float>{2.7f}, fac);
     EXPECT_EQ(thd_multi_mask_from_brick(f, 0, &m), 0);
     EXPECT_EQ(m[0], want) << fac;
     free(m);

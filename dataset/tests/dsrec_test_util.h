@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "dataset/edit_items.h"
+#include "dataset/edit_substitute_brick.h"
 
 namespace dsrec_test {
 
@@ -20,6 +23,18 @@ inline THD_3DIM_DATASET *make_dataset(int nx, int ny, int nz, int nvals, int kin
   }
   if (with_data)
     for (int k = 0; k < nvals; k++) EDIT_substitute_brick(ds, k, kind, nullptr);
+  return ds;
+}
+
+// A dataset of one sub-brick of the values (nx = their count) of the given
+// kind, with the given brick factor.
+template <typename T>
+inline THD_3DIM_DATASET *one_brick(int kind, const std::vector<T> &v, float fac) {
+  THD_3DIM_DATASET *ds = make_dataset(int(v.size()), 1, 1, 1, MRI_short, false);
+  T *arr = static_cast<T *>(malloc(sizeof(T) * v.size()));
+  memcpy(arr, v.data(), sizeof(T) * v.size());
+  EDIT_substitute_brick(ds, 0, kind, arr);
+  EDIT_dset_items(ds, EKV_brick_fac_one + 0, double(fac), EKV_none);
   return ds;
 }
 

@@ -12,32 +12,18 @@
 #include "dsrec_test_util.h"
 #include "tests/support/oracle.h"
 
-namespace {
-
-template <typename T>
-THD_3DIM_DATASET *brick(int kind, const std::vector<T> &v, float fac) {
-  THD_3DIM_DATASET *ds = dsrec_test::make_dataset(int(v.size()), 1, 1, 1, MRI_short, false);
-  T *arr = static_cast<T *>(malloc(sizeof(T) * v.size()));
-  memcpy(arr, v.data(), sizeof(T) * v.size());
-  EDIT_substitute_brick(ds, 0, kind, arr);
-  EDIT_dset_items(ds, EKV_brick_fac_one + 0, double(fac), EKV_none);
-  return ds;
-}
-
-}  // namespace
-
 TEST(IntegralBricks, IntegralityByKindAndFactor) {
   struct Case {
     THD_3DIM_DATASET *ds;
     int flag, want;
   };
   const std::vector<Case> cases = {
-      {brick(MRI_float, std::vector<float>{1, 2, 3}, 0), 0, 1},
-      {brick(MRI_float, std::vector<float>{1, 2, 3}, 2), 0, 0},
-      {brick(MRI_float, std::vector<float>{1, 2.5f, 3}, 0), 0, 0},
-      {brick(MRI_short, std::vector<int16_t>{1, 2}, 0.5f), 0, 1},
-      {brick(MRI_short, std::vector<int16_t>{1, 2}, 0.5f), 1, 0},
-      {brick(MRI_int, std::vector<int32_t>{1, 2}, 0), 0, 0},
+      {dsrec_test::one_brick(MRI_float, std::vector<float>{1, 2, 3}, 0), 0, 1},
+      {dsrec_test::one_brick(MRI_float, std::vector<float>{1, 2, 3}, 2), 0, 0},
+      {dsrec_test::one_brick(MRI_float, std::vector<float>{1, 2.5f, 3}, 0), 0, 0},
+      {dsrec_test::one_brick(MRI_short, std::vector<int16_t>{1, 2}, 0.5f), 0, 1},
+      {dsrec_test::one_brick(MRI_short, std::vector<int16_t>{1, 2}, 0.5f), 1, 0},
+      {dsrec_test::one_brick(MRI_int, std::vector<int32_t>{1, 2}, 0), 0, 0},
   };
   for (size_t i = 0; i < cases.size(); i++) {
     EXPECT_EQ(THD_subbrick_is_integral(cases[i].ds, 0, cases[i].flag), cases[i].want) << i;
@@ -49,7 +35,7 @@ TEST(IntegralBricks, IntegralityByKindAndFactor) {
 TEST(IntegralBricks, DistinctValuesAndRankMaps) {
   ornu_test::TempDir dir("ranks");
   ASSERT_TRUE(dir.ok());
-  THD_3DIM_DATASET *ds = brick(MRI_short, std::vector<int16_t>{7, 3, 3, 100}, 0);
+  THD_3DIM_DATASET *ds = dsrec_test::one_brick(MRI_short, std::vector<int16_t>{7, 3, 3, 100}, 0);
   int n = 0;
   int *u = THD_subbrick_unique_values(ds, 0, &n, nullptr);
   ASSERT_NE(u, nullptr);
@@ -83,7 +69,7 @@ TEST(IntegralBricks, DistinctValuesAndRankMaps) {
 
   std::vector<int16_t> many(33000);
   for (size_t i = 0; i < many.size(); i++) many[i] = int16_t(int(i) - 16500);
-  ds = brick(MRI_short, many, 3);
+  ds = dsrec_test::one_brick(MRI_short, many, 3);
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_rank_subbrick_inplace(ds, 0, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("too many unique values (32999) for datatype short"),
