@@ -45,6 +45,7 @@ struct PLIV_X_SurfCont {
   char *CurrentVariant;      // variant of the graph object shown, or null
   PLIV_CmapRender *CmapRender;
   PLIV_Widget TLS;           // the panel's top-level widget; null headless
+  void *curColPlane;         // the colour plane the panel shows (a PLIV_OVERLAYS, not owned); null when none
 };
 
 // The names of the thirteen table fields (SetRangeTable, RangeTable,

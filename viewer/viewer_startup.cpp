@@ -13,6 +13,7 @@
 #include "surface/surface_object.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
 #include "viewer/viewer_registration.h"
 
@@ -52,6 +53,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_registered_mask_hook = registered_mask;
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
   PLIV_install_overlay_releaser();
+  PLIV_install_surface_controller_releaser();
   PLIV_find_object_hook = PLIV_find_any_object;
   // reports of kinds whose report routine is here
   PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;

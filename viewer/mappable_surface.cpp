@@ -1,0 +1,166 @@
+#include "viewer/mappable_surface.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/pliv_basics.h"
+#include "runtime/trace.h"
+#include "surface/axis_objects.h"
+#include "surface/colour_database.h"
+#include "surface/convexity_plane_defaults.h"
+#include "surface/interactive_colouring.h"
+#include "surface/markup_object_files.h"
+#include "surface/markup_objects.h"
+#include "surface/object_type_names.h"
+#include "surface/overlay_planes.h"
+#include "surface/overlay_record.h"
+#include "surface/plane_order.h"
+#include "surface/report.h"
+#include "surface/standard_axes.h"
+#include "surface/standard_colour_maps.h"
+#include "surface/surface_dataset_values.h"
+#include "surface/surface_metrics.h"
+
+// The surface object holds its controller as an opaque record of the
+// viewer's; this file is where the two names meet.
+PLIV_X_SurfCont *PLIV_SO_SurfCont(const PLIV_SurfaceObject *SO) {
+  return SO != nullptr ? reinterpret_cast<PLIV_X_SurfCont *>(SO->SurfCont) : nullptr;
+}
+
+namespace {
+
+void set_SO_SurfCont(PLIV_SurfaceObject *SO, PLIV_X_SurfCont *cont) {
+  SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(cont);
+}
+
+void free_surface_controller(PLIV_SurfaceViewerController *cont) {
+  PLIV_FreeSurfContStruct(reinterpret_cast<PLIV_X_SurfCont *>(cont));
+}
+
+}  // namespace
+
+void PLIV_install_surface_controller_releaser(void) { PLIV_so_releasers.surface_controller = free_surface_controller; }
+
+bool PLIV_PrepAddmappableSO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug, DList *DsetList) {
+  static const char FuncName[] = {"PLIV_PrepAddmappableSO"};
+  ENTRY(FuncName);
+  if (SO == nullptr || dov == nullptr || N_dov == nullptr) RETURN(false);
+
+  // 1. Its own local domain parent.
+  std::free(SO->LocalDomainParentID);
+  SO->LocalDomainParentID = SO->idcode_str != nullptr ? PLIV_copy_string(SO->idcode_str) : nullptr;
+  if (SO->LocalDomainParentID == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to allocate for SO->LocalDomainParentID. \nThat is pretty bad.\n",
+                 FuncName);
+    RETURN(false);
+  }
+
+  // 2. Metrics.
+  std::string request = "Convexity";
+  if (SO->EL == nullptr || SO->FN == nullptr) request += ", EdgeList";
+  if (SO->MF == nullptr) request += ", MemberFace";
+  if (!PLIV_Mensoral_eng(SO, request.c_str(), nullptr, debug, DsetList)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", FuncName);
+    RETURN(false);
+  }
+
+  // 3. A place in the vector, once.
+  if (PLIV_whichDO(SO->idcode_str, dov, *N_dov) < 0 && !PLIV_AddDO(dov, N_dov, SO, SO_type, PLIV_LOCAL)) {
+    std::fprintf(stderr, "Error %s: Error Adding DO\n", FuncName);
+    RETURN(false);
+  }
+
+  // 4. Controller.
+  if (SO->SurfCont != nullptr) {
+    std::fprintf(stderr, "Surface Controller Exists Already.\n");
+  } else {
+    PLIV_X_SurfCont *cont = PLIV_CreateSurfContStruct(SO->idcode_str, SO_type);
+    if (cont == nullptr) RETURN(false);
+    set_SO_SurfCont(SO, cont);
+  }
+
+  // 5.-7. The convexity plane.
+  PLIV_DSET *dset = static_cast<PLIV_DSET *>(PLIV_GetCx(SO->idcode_str, DsetList, 1));
+  if (dset == nullptr) {
+    PLIV_SL_Err("Failed to find dset!");
+    RETURN(false);
+  }
+  PLIV_OVERLAYS *ov = PLIV_CreateOverlayPointer("Convexity", dset, SO->idcode_str, nullptr);
+  if (ov == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_CreateOverlayPointer.\n", FuncName);
+    RETURN(false);
+  }
+  if (!PLIV_AddNewPlane(SO, ov, nullptr, -1, 1)) {
+    PLIV_SL_Err("Failed in PLIV_AddNewPlane");
+    PLIV_FreeOverlayPointer(ov);
+    RETURN(false);
+  }
+  // A surface prepared before keeps its plane of that name: the new one,
+  // not attached, is released instead of left holding its dataset.
+  int held_index = -1;
+  if (PLIV_OVERLAYS *held = PLIV_Fetch_OverlayPointer(SO, "Convexity", &held_index); held != nullptr && held != ov) {
+    PLIV_FreeOverlayPointer(ov);
+    ov = held;
+  }
+
+  // 8.-10. Colour maps, defaults and colours.
+  if (PLIV_ColorDb_Get() == nullptr) {
+    PLIV_ORNU_COLORS *db = PLIV_Build_Color_maps();
+    if (db == nullptr) {
+      PLIV_SL_Err("Failed to build color maps.\n");
+      RETURN(false);
+    }
+    PLIV_ColorDb_Set(db);
+  }
+  if (!PLIV_SetConvexityPlaneDefaults(SO, DsetList)) {
+    PLIV_SL_Err("Failed to set plane defaults.");
+    RETURN(false);
+  }
+  PLIV_ColorizePlane(ov);
+  if (PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(SO); cont != nullptr && cont->curColPlane == nullptr)
+    cont->curColPlane = ov;
+
+  // 11. Mesh axis.
+  if (SO->MeshAxis == nullptr) {
+    SO->MeshAxis = PLIV_Alloc_Axis("Surface Mesh Axis", AO_type);
+    if (SO->MeshAxis == nullptr) {
+      std::fprintf(stderr, "Error %s: Error Allocating axis\n", FuncName);
+      RETURN(false);
+    }
+  }
+  SO->MeshAxis->Style = 1;
+  PLIV_MeshAxisStandard(SO->MeshAxis, SO);
+  SO->ShowMeshAxis = 0;
+  RETURN(true);
+}
+
+bool PLIV_Load_SO_NodeMarker(PLIV_SurfaceObject *SO, const char *fname) {
+  static const char FuncName[] = {"PLIV_Load_SO_NodeMarker"};
+  ENTRY(FuncName);
+  if (SO == nullptr || fname == nullptr) RETURN(false);
+  PLIV_NIDO *nido = PLIV_ReadNIDO(fname, SO->idcode_str);
+  if (nido == nullptr) {
+    std::fprintf(stderr, "--     Error %s:\nFailed to load %s\n", FuncName, fname);
+    RETURN(false);
+  }
+  nido->do_type = NIDO_type;
+
+  if (SO->CommonNodeObject != nullptr) PLIV_Free_Displayable_Object_Vect(SO->CommonNodeObject, 1);
+  SO->CommonNodeObject = static_cast<PLIV_DO *>(std::calloc(1, sizeof(PLIV_DO)));
+  if (SO->CommonNodeObject == nullptr) {
+    PLIV_free_NIDO(nido);
+    RETURN(false);
+  }
+  SO->CommonNodeObject->OP = nido;
+  SO->CommonNodeObject->ObjectType = NIDO_type;
+  SO->CommonNodeObject->CoordType = PLIV_LOCAL;
+
+  if (SO->NodeNIDOObjects != nullptr) {
+    for (int i = 0; i < SO->N_Node; ++i) PLIV_free_NIDO(SO->NodeNIDOObjects[i]);
+    std::free(SO->NodeNIDOObjects);
+  }
+  SO->NodeNIDOObjects = PLIV_Multiply_NodeNIDOObjects(SO, nido, NIDO_type, nullptr, -1);
+  RETURN(true);
+}
