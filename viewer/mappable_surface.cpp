@@ -11,6 +11,7 @@
 #include "surface/colour_database.h"
 #include "surface/convexity_plane_defaults.h"
 #include "surface/interactive_colouring.h"
+#include "surface/linked_records.h"
 #include "surface/markup_object_files.h"
 #include "surface/markup_objects.h"
 #include "surface/object_type_names.h"
@@ -21,6 +22,7 @@
 #include "surface/standard_axes.h"
 #include "surface/standard_colour_maps.h"
 #include "surface/surface_dataset_values.h"
+#include "surface/surface_list_registry_loading.h"
 #include "surface/surface_metrics.h"
 
 // The surface object holds its controller as an opaque record of the
@@ -41,7 +43,39 @@ void free_surface_controller(PLIV_SurfaceViewerController *cont) {
 
 }  // namespace
 
-void PLIV_install_surface_controller_releaser(void) { PLIV_so_releasers.surface_controller = free_surface_controller; }
+void PLIV_install_mappable_surface_hooks(void) {
+  PLIV_so_releasers.surface_controller = free_surface_controller;
+  PLIV_PrepAddmappableSO_hook = PLIV_PrepAddmappableSO;
+  PLIV_load_node_marker_hook = PLIV_Load_SO_NodeMarker;
+  PLIV_mappable_extras_hook = PLIV_mapping_surface_extras;
+}
+
+bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent) {
+  static const char FuncName[] = {"PLIV_mapping_surface_extras"};
+  if (SO == nullptr) return false;
+  if (SO->MeshAxis == nullptr) {
+    SO->MeshAxis = PLIV_Alloc_Axis("Surface Mesh Axis", AO_type);
+    if (SO->MeshAxis == nullptr) {
+      std::fprintf(stderr, "Error %s: Error Allocating axis\n", FuncName);
+      return false;
+    }
+    PLIV_MeshAxisStandard(SO->MeshAxis, SO);
+    SO->ShowMeshAxis = 0;
+  }
+  if (SO->SurfCont != nullptr) {
+    std::fprintf(stderr, parent != nullptr ? "Surface Controller Exists Already (c)\n"
+                                           : "Surface Controller Exists Already (d)\n");
+    return true;
+  }
+  if (parent != nullptr && parent->SurfCont != nullptr) {
+    SO->SurfCont = static_cast<PLIV_SurfaceViewerController *>(PLIV_LinkToPointer(parent->SurfCont));
+    return SO->SurfCont != nullptr;
+  }
+  PLIV_X_SurfCont *cont = PLIV_CreateSurfContStruct(SO->idcode_str, SO_type);
+  if (cont == nullptr) return false;
+  set_SO_SurfCont(SO, cont);
+  return true;
+}
 
 bool PLIV_PrepAddmappableSO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug, DList *DsetList) {
   static const char FuncName[] = {"PLIV_PrepAddmappableSO"};

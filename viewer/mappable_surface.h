@@ -26,7 +26,16 @@ bool PLIV_PrepAddmappableSO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, in
 // earlier markers then untouched.
 bool PLIV_Load_SO_NodeMarker(PLIV_SurfaceObject *SO, const char *fname);
 
+// What a surface that maps onto parent (null: none registered) gets beside
+// its metrics: a mesh axis (style 0, not shown) and a surface controller,
+// the parent's (linked) when there is one, else a new one; a surface that
+// has a controller keeps it ("Surface Controller Exists Already (c)" or
+// "(d)").  False when the axis or the controller cannot be made.
+bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent);
+
 // The viewer's controller of SO; null when it has none.
 PLIV_X_SurfCont *PLIV_SO_SurfCont(const PLIV_SurfaceObject *SO);
-// Installs the releaser through which a surface frees its controller.
-void PLIV_install_surface_controller_releaser(void);
+// Installs the releaser through which a surface frees its controller and
+// the loader hooks of this file (mappable preparation, node markers, the
+// extras of mapping surfaces).
+void PLIV_install_mappable_surface_hooks(void);

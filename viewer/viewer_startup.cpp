@@ -10,6 +10,7 @@
 #include "surface/overlay_planes.h"
 #include "surface/surface_list_entry_loading.h"
 #include "surface/surface_dataset_list.h"
+#include "surface/surface_list_registry_loading.h"
 #include "surface/surface_object.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
@@ -53,7 +54,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_registered_mask_hook = registered_mask;
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
   PLIV_install_overlay_releaser();
-  PLIV_install_surface_controller_releaser();
+  PLIV_install_mappable_surface_hooks();
   PLIV_find_object_hook = PLIV_find_any_object;
   // reports of kinds whose report routine is here
   PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
@@ -77,6 +78,9 @@ bool PLIV_viewer_startup(void) {
 void PLIV_viewer_shutdown(void) {
   PLIV_object_registry = {nullptr, nullptr, nullptr};
   PLIV_registered_mask_hook = nullptr;
+  PLIV_PrepAddmappableSO_hook = nullptr;
+  PLIV_load_node_marker_hook = nullptr;
+  PLIV_mappable_extras_hook = nullptr;
   PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;

@@ -10,6 +10,9 @@
 #include "surface/object_type_names.h"
 #include "surface/overlay_planes.h"
 #include "surface/overlay_record.h"
+#include "surface/surface_list_file.h"
+#include "surface/surface_list_reader.h"
+#include "surface/surface_list_registry_loading.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -79,6 +82,40 @@ TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {
   (void)testing::internal::GetCapturedStderr();
   for (int i = 0; i < SO->N_Node; ++i) EXPECT_EQ(SO->NodeNIDOObjects[i]->ngr->part_num, 2) << i;
   PLIV_Free_Surface_Object(SO);
+}
+
+TEST(MappableSurface, SpecLoadingPreparesParentsAndSharesTheirController) {
+  ornu_test::TempDir dir;
+  const std::string tetra = "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
+                            "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n";
+  dir.write("lh.white.asc", tetra);
+  dir.write("lh.pial.asc", "#!ascii tetrahedron\n4 4\n0 0 0 0\n11 0 0 0\n0 13 0 0\n0 0 15 0\n"
+                           "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
+  const std::string spec_file = dir.write(
+      "two.spec",
+      "Group = subj\nStateDef = white\nStateDef = pial\n"
+      "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
+      "SurfaceState = white\nLocalDomainParent = SAME\n"
+      "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.white.asc\n");
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_SurfSpecFile spec;
+  ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_Read_SpecFile(spec_file.c_str(), &spec));
+  const bool ok = PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok) << err;
+  ASSERT_EQ(PLIVg_N_DOv, 2) << err;
+  auto *parent = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[0].OP);
+  auto *mapped = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[1].OP);
+  int ind = -1;
+  EXPECT_NE(PLIV_Fetch_OverlayPointer(parent, "Convexity", &ind), nullptr);
+  ASSERT_NE(PLIV_SO_SurfCont(parent), nullptr);
+  EXPECT_EQ(PLIV_SO_SurfCont(mapped), PLIV_SO_SurfCont(parent));
+  EXPECT_NE(parent->MeshAxis, nullptr);
+  EXPECT_NE(mapped->MeshAxis, nullptr);
+  EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
+  PLIV_viewer_shutdown();  // the shared controller goes with its last surface
 }
 
 }  // namespace
