@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,4 +205,77 @@ MRI_IMAGE *THD_fetch_1D(const char *url) {
   mri_add_name(url, im);
   std::fprintf(stderr, ": %dx%d file\n", im->nx, im->ny);
   RETURN(im);
+}
+
+namespace {
+void add_fetched(THD_fetched_list *list, void *item, int tag) {
+  if (list->num == list->nall) {
+    int nall = list->num + list->num / 8 + 8;
+    list->ar = (void **)std::realloc(list->ar, sizeof(void *) * (size_t)nall);
+    list->ic = (int *)std::realloc(list->ic, sizeof(int) * (size_t)nall);
+    list->nall = nall;
+  }
+  list->ar[list->num] = item;
+  list->ic[list->num] = tag;
+  list->num++;
+}
+}  // namespace
+
+THD_fetched_list *THD_fetch_many_datasets(const char *url) {
+  ENTRY("THD_fetch_many_datasets");
+  if (url == nullptr || url[0] == '\0') RETURN(nullptr);
+  const std::string whole(url);
+  const size_t slash = whole.rfind('/');
+  if (slash == std::string::npos || slash < whole.find("://") + 3) RETURN(nullptr);
+  const std::string dirpart = whole.substr(0, slash + 1);
+  std::fprintf(stderr, "\n+++ Trying to fetch %s", url);
+  char *text = nullptr;
+  int n = fetch(whole, &text);
+  if (n < 0) {
+    std::fprintf(stderr, " **FAILED\n");
+    RETURN(nullptr);
+  }
+  std::fprintf(stderr, ": %d bytes read\n", n);
+  const std::string list_text(text, (size_t)n);
+  std::free(text);
+  THD_fetched_list *list = (THD_fetched_list *)std::calloc(1, sizeof(THD_fetched_list));
+  size_t p = 0;
+  while (p < list_text.size()) {
+    while (p < list_text.size() && std::isspace((unsigned char)list_text[p])) p++;
+    if (p >= list_text.size()) break;
+    if (list_text[p] == '#') {
+      while (p < list_text.size() && list_text[p] != '\n') p++;
+      continue;
+    }
+    size_t e = p;
+    while (e < list_text.size() && !std::isspace((unsigned char)list_text[e])) e++;
+    const std::string full = dirpart + list_text.substr(p, e - p);
+    p = e;
+    if (full.size() < 4) continue;
+    iochan_sleep_ms(100);
+    const std::string tail3 = full.substr(full.size() - 3);
+    if (tail3 == ".1D" || tail3 == "1Dx" || tail3 == "1Dv") {
+      MRI_IMAGE *im = THD_fetch_1D(full.c_str());
+      if (im != nullptr) add_fetched(list, im, THD_FETCHED_1D);
+    } else {
+      THD_3DIM_DATASET *ds = THD_fetch_dset(full.c_str());
+      if (ds != nullptr) add_fetched(list, ds, THD_FETCHED_DSET);
+    }
+  }
+  if (list->num == 0) {
+    THD_free_fetched_list(list);
+    RETURN(nullptr);
+  }
+  RETURN(list);
+}
+
+void THD_free_fetched_list(THD_fetched_list *list) {
+  if (list == nullptr) return;
+  for (int i = 0; i < list->num; i++) {
+    if (list->ic[i] == THD_FETCHED_DSET) THD_free_dataset((THD_3DIM_DATASET *)list->ar[i]);
+    if (list->ic[i] == THD_FETCHED_1D) mri_free((MRI_IMAGE *)list->ar[i]);
+  }
+  std::free(list->ar);
+  std::free(list->ic);
+  std::free(list);
 }

@@ -21,3 +21,24 @@ THD_3DIM_DATASET *THD_fetch_dset(const char *url);
 // A new 1-D table image named after the URL (free with mri_free), or null
 // after a message.  Values are kept as they are in the file.
 MRI_IMAGE *THD_fetch_1D(const char *url);
+
+// What THD_fetch_many_datasets returns: count, capacity, the elements and
+// their tags (THD_FETCHED_DSET for a THD_3DIM_DATASET, THD_FETCHED_1D for
+// an MRI_IMAGE).
+#define THD_FETCHED_DSET 44301
+#define THD_FETCHED_1D 55402
+typedef struct {
+  int num;
+  int nall;
+  void **ar;
+  int *ic;
+} THD_fetched_list;
+
+// Fetches a text list of names (white-space separated, "#" starts a comment
+// to the end of its line), each relative to the list's own directory, then
+// every dataset and 1-D table (names ending in .1D, 1Dx or 1Dv) it names.
+// A new list with at least one element, or null; free it with
+// THD_free_fetched_list.
+THD_fetched_list *THD_fetch_many_datasets(const char *url);
+// Frees every element and the list (null-safe).
+void THD_free_fetched_list(THD_fetched_list *list);

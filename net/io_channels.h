@@ -63,6 +63,11 @@ void iochan_release(IOCHAN *ioc);
 // Code 501 sets send_chunk; 0, or -1 for a bad code or value.
 int iochan_control(IOCHAN *ioc, int code, int value);
 void iochan_set_abortive_close(IOCHAN *ioc);
+// Starts a relay process that copies everything arriving on the
+// shared-memory channel (opened there as accepting side) to the TCP channel
+// (opened there as creating side) until either breaks or it is sent
+// SIGTERM; its process id, or -1 when it could not start.
+int iochan_fork(const char *shm_name, const char *tcp_name);
 // Text of the last channel error, or null.
 const char *iochan_last_error(void);
 // Turns the system-error lines of the socket and segment routines on/off.

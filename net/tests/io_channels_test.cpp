@@ -6,7 +6,9 @@
 #include <netinet/in.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -190,4 +192,36 @@ TEST(IoChannels, SharedMemoryPairPassesLargeMessagesBothWays) {
   iochan_release(b);
   // the segments are gone with the channels
   EXPECT_LT(shm_lookup((key + "_u" + std::to_string(getuid())).c_str()), 0);
+}
+
+TEST(IoChannels, RelayCopiesSharedMemoryToTcp) {
+  const int port = free_port();
+  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(port);
+  const std::string shm = "shm:" + uniq("relay") + ":4000";
+  IOCHAN *listener = iochan_init(("tcp:localhost:" + std::to_string(port)).c_str(), "accept");
+  ASSERT_NE(listener, nullptr);
+  IOCHAN *feed = iochan_init(shm.c_str(), "create");
+  ASSERT_NE(feed, nullptr);
+  testing::internal::CaptureStderr();
+  int pid = iochan_fork(shm.c_str(), tcp.c_str());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(iochan_goodcheck(listener, 5000), 1);
+  EXPECT_EQ(iochan_goodcheck(feed, 5000), 1);
+  const std::vector<char> msg = pattern(100000, 3);
+  std::vector<char> got(msg.size());
+  int received = 0;
+  std::thread reader([&] { received = iochan_recvall(listener, got.data(), (int)got.size()); });
+  EXPECT_EQ(iochan_sendall(feed, msg.data(), (int)msg.size()), (int)msg.size());
+  reader.join();
+  EXPECT_EQ(received, (int)msg.size());
+  EXPECT_TRUE(got == msg);
+  kill(pid, SIGTERM);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << err;
+  EXPECT_NE(err.find("forked process fully connected"), std::string::npos) << err;
+  EXPECT_NE(err.find("iochan_fork received SIGTERM signal"), std::string::npos) << err;
+  iochan_release(feed);
+  iochan_release(listener);
 }

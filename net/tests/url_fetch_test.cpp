@@ -242,6 +242,8 @@ TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   srv.replies["/d/anat+orig.BRIK"] = ok_reply(brik);
   srv.replies["/e/anat+orig.HEAD"] = ok_reply(head);
   srv.replies["/e/anat+orig.BRIK.gz"] = ok_reply(gzip_bytes(brik.substr(0, brik.size() - 1)));
+  srv.replies["/d/list.txt"] = ok_reply("# a comment line anat+orig\nanat+orig\n  table.1D\n");
+  srv.replies["/d/table.1D"] = ok_reply("1 2\n3 4\n5 6\n");
   srv.start();
   testing::internal::CaptureStderr();
   THD_3DIM_DATASET *got = THD_open_dataset(srv.url("/d/anat+orig").c_str());
@@ -264,6 +266,18 @@ TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("only had 335 bytes, but needed 336"), std::string::npos) << err;
   EXPECT_EQ(THD_fetch_dset(srv.url("/e/anat.hdr").c_str()), nullptr);
+
+  // a list of names relative to the list's own directory
+  testing::internal::CaptureStderr();
+  THD_fetched_list *list = THD_fetch_many_datasets(srv.url("/d/list.txt").c_str());
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(list, nullptr) << err;
+  ASSERT_EQ(list->num, 2);
+  EXPECT_EQ(list->ic[0], THD_FETCHED_DSET);
+  EXPECT_EQ(list->ic[1], THD_FETCHED_1D);
+  EXPECT_EQ(static_cast<double *>(DSET_ARRAY((THD_3DIM_DATASET *)list->ar[0], 2))[3], 3e-3 + 1e10);
+  EXPECT_EQ(((MRI_IMAGE *)list->ar[1])->nx, 3);
+  THD_free_fetched_list(list);
   EXPECT_EQ(leftovers(), 0);
 }
 
