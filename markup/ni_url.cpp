@@ -297,6 +297,13 @@ int read_URL_ftp(const char *url, char **data) {
 }
 }  // namespace
 
+int NI_gunzip(const char *in, int nin, char **out) {
+  if (in == nullptr || nin <= 0 || out == nullptr) return -1;
+  std::vector<char> src(in, in + nin), dst;
+  if (!gunzip(src, dst)) return -1;
+  return hand_back(dst, out);
+}
+
 void ni_tmpdir_init(void) {
   if (tmpdir[0] != '\0') return;
   const char *v = getenv("TMPDIR");

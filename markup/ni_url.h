@@ -13,3 +13,6 @@ void ni_tmpdir_init(void);
 const char *ni_tmpdir_prefix(void);
 // FTP identity used for ftp:// fetches (default user "anonymous").
 void NI_set_URL_ftp_ident(const char *user, const char *pass);
+// Decompresses gzip (or zlib) data held in memory into a new malloc'ed
+// buffer (*out); returns its size, or -1 for data that are not valid.
+int NI_gunzip(const char *in, int nin, char **out);

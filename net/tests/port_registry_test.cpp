@@ -1,0 +1,100 @@
+// The named port table: default numbers, offsets and blocs, environment
+// overrides, lookups by name and number.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "net/port_registry.h"
+
+namespace {
+const char *kNames[] = {"ORNU_PLIV_ZARL",       "ORNU_DEFAULT_LISTEN_ZARL", "ORNU_Gavelon_ZARL",
+                        "PLIV_DEFAULT_LISTEN_ZARL", "PLIV_Gavelon_ZARL",    "MATLAB_PLIV_ZARL",
+                        "PLIV_GEOMCOMP_ZARL",   "PLIV_BRAINWRAP_ZARL",      "PLIV_PELVANE_ZARL",
+                        "ORNU_PLUGOUT_TCP_0",   "ORNU_PLUGOUT_TCP_1",       "ORNU_PLUGOUT_TCP_2",
+                        "ORNU_PLUGOUT_TCP_3",   "ORNU_PLUGOUT_TCP_4",       "ORNU_TCP_PORT",
+                        "ORNU_CONTROL_PORT",    "PLUGOUT_DRIVE_PORT",       "PLUGOUT_GRAPH_PORT",
+                        "PLUGOUT_IJK_PORT",     "PLUGOUT_SURF_PORT",        "PLUGOUT_TT_PORT",
+                        "PLUGOUT_TTA_PORT",     "PLIV_RUREV_PLIV_ZARL",     "PLIV_VIMBO_TRACT_ZARL"};
+
+// Each test starts from no offset and no overrides.
+class PortRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char *v : {"ORNU_PORT_OFFSET", "ORNU_PORT_BLOC", "ORNU_PLUGOUT_TCP_BASE", "PLIV_ORNU_TCP_PORT"})
+      unsetenv(v);
+    set_port_offset(0);
+    reset_ports_list();
+  }
+  void TearDown() override { SetUp(); }
+};
+}  // namespace
+
+TEST_F(PortRegistry, DefaultTableIsDistinctAndStable) {
+  EXPECT_EQ(init_ports_list(), 24);
+  EXPECT_EQ(port_number_by_name("ORNU_PLIV_ZARL"), 53211);
+  EXPECT_EQ(port_number_by_name("ORNU_TCP_PORT"), 7960);
+  EXPECT_EQ(port_number_by_name("PLUGOUT_DRIVE_PORT"), 8099);
+  EXPECT_EQ(port_number_by_name("PLIV_VIMBO_TRACT_ZARL"), 53234);
+  EXPECT_EQ(get_port_bloc(), -1);
+  std::set<int> ports;
+  for (const char *n : kNames) {
+    int p = port_number_by_name(n);
+    EXPECT_GT(p, 0) << n;
+    ports.insert(p);
+    EXPECT_STREQ(port_name_by_number(p, 1), n);
+    EXPECT_EQ(port_number_by_name(n), p) << "a second lookup gives the same port";
+  }
+  EXPECT_EQ(ports.size(), 24u);
+  EXPECT_STREQ(port_name_by_number(0, 1), "ZERO");
+  EXPECT_STREQ(port_name_by_number(12345, 1), "Port numbered 12345 not in standard list of 24 ports.\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(port_number_by_name("NO_SUCH_PORT"), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Port NO_SUCH_PORT not found in list of 24 ports."),
+            std::string::npos);
+}
+
+TEST_F(PortRegistry, BlocsAndOffsetsRenumberEveryPort) {
+  ASSERT_EQ(set_port_bloc(1), 1048);
+  EXPECT_EQ(port_number_by_name("ORNU_PLIV_ZARL"), 1048);
+  EXPECT_EQ(port_number_by_name("ORNU_PLUGOUT_TCP_0"), 1057);
+  EXPECT_EQ(port_number_by_name("PLUGOUT_TTA_PORT"), 1069);
+  EXPECT_EQ(port_number_by_name("PLIV_VIMBO_TRACT_ZARL"), 1071);
+  EXPECT_EQ(get_port_bloc(), 1);
+  EXPECT_EQ(max_port_bloc(), 2686);
+  EXPECT_EQ(set_port_bloc(2686), 65488);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(set_port_bloc(2687), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("2687"), std::string::npos);
+}
+
+TEST_F(PortRegistry, EnvironmentOffsetAndOverridesAreHonoured) {
+  setenv("ORNU_PORT_OFFSET", "2000", 1);
+  set_port_offset(-1);  // read the environment again
+  EXPECT_EQ(get_port_offset(), 2000);
+  EXPECT_EQ(port_number_by_name("ORNU_PLIV_ZARL"), 2000);
+  EXPECT_EQ(port_number_by_name("PLUGOUT_DRIVE_PORT"), 2016);
+  // with an offset a viewer-port override other than the default is refused
+  setenv("PLIV_ORNU_TCP_PORT", "6000", 1);
+  reset_ports_list();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(port_number_by_name("ORNU_PLIV_ZARL"), 2000);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("superseded"), std::string::npos);
+
+  unsetenv("ORNU_PORT_OFFSET");
+  set_port_offset(0);
+  EXPECT_EQ(port_number_by_name("ORNU_PLIV_ZARL"), 6000);  // no offset: the override holds
+  unsetenv("PLIV_ORNU_TCP_PORT");
+  setenv("ORNU_PLUGOUT_TCP_BASE", "9000", 1);
+  reset_ports_list();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(port_number_by_name("ORNU_PLUGOUT_TCP_0"), 9000);
+  EXPECT_EQ(port_number_by_name("ORNU_CONTROL_PORT"), 9006);
+  EXPECT_EQ(port_number_by_name("PLUGOUT_DRIVE_PORT"), 8099);
+  setenv("ORNU_PLUGOUT_TCP_BASE", "70000", 1);
+  reset_ports_list();
+  EXPECT_EQ(port_number_by_name("ORNU_PLUGOUT_TCP_0"), 7955);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("bad ORNU_PLUGOUT_TCP_BASE 70000"), std::string::npos);
+}

@@ -1,0 +1,333 @@
+// Documents, datasets and 1-D tables fetched from a small HTTP server in a
+// thread of the test: whole documents, gzip, chunked answers and redirects;
+// 404, truncated answers and refused URLs as clear errors; datasets opened
+// through the dataset opener as if they were local.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/edit_items.h"
+#include "dataset/edit_substitute_brick.h"
+#include "dataset/write.h"
+#include "image/mri_image.h"
+#include "net/dataset_fetch.h"
+#include "net/url_reader.h"
+#include "tests/support/oracle.h"
+
+namespace {
+std::string ok_reply(const std::string &body) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Answers each GET with the raw reply stored for its path (404 for others)
+// and closes the connection; records the paths asked for.
+class TestServer {
+ public:
+  std::map<std::string, std::string> replies;
+  std::vector<std::string> asked;
+
+  TestServer() {
+    sd_ = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sin;
+    std::memset(&sin, 0, sizeof sin);
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sd_, (struct sockaddr *)&sin, sizeof sin);
+    socklen_t len = sizeof sin;
+    getsockname(sd_, (struct sockaddr *)&sin, &len);
+    port_ = ntohs(sin.sin_port);
+    listen(sd_, 8);
+  }
+  void start() {
+    th_ = std::thread([this] { serve(); });
+  }
+  ~TestServer() {
+    stop_ = true;
+    if (th_.joinable()) th_.join();
+    close(sd_);
+  }
+  std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      struct pollfd pf = {sd_, POLLIN, 0};
+      if (poll(&pf, 1, 50) != 1) continue;
+      int c = accept(sd_, nullptr, nullptr);
+      if (c < 0) continue;
+      std::string req;
+      char ch;
+      while (req.find("\r\n\r\n") == std::string::npos && recv(c, &ch, 1, 0) == 1) req += ch;
+      size_t a = req.find(' '), b = req.find(' ', a + 1);
+      std::string path = a == std::string::npos ? "" : req.substr(a + 1, b - a - 1);
+      asked.push_back(path);
+      auto it = replies.find(path);
+      std::string reply = it != replies.end() ? it->second : "HTTP/1.0 404 Not Found\r\n\r\nno such file";
+      size_t done = 0;
+      while (done < reply.size()) {
+        ssize_t n = send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        done += (size_t)n;
+      }
+      shutdown(c, SHUT_WR);
+      close(c);
+    }
+  }
+  int sd_ = -1, port_ = 0;
+  std::thread th_;
+  std::atomic<bool> stop_{false};
+};
+
+std::string gzip_bytes(const std::string &in) {
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(in.size() + 1024, '\0');
+  zs.next_in = (Bytef *)in.data();
+  zs.avail_in = (uInt)in.size();
+  zs.next_out = (Bytef *)out.data();
+  zs.avail_out = (uInt)out.size();
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+std::string fetch(const std::string &url, int *n_out = nullptr) {
+  char *data = nullptr;
+  int n = url_read(url.c_str(), &data);
+  if (n_out) *n_out = n;
+  std::string s = n >= 0 && data ? std::string(data, (size_t)n) : std::string("<failed>");
+  std::free(data);
+  return s;
+}
+
+// Files left in the temporary directory by fetches (there must be none).
+int leftovers() {
+  ornu_test::RunResult r = ornu_test::run_python(
+      "import glob,sys; print(len(glob.glob(sys.argv[1]+'ornu_url_*')+glob.glob(sys.argv[1]+'ornu_fetch_*')))",
+      {url_tmpdir()});
+  return std::atoi(r.out.c_str());
+}
+
+// The temporary directory is chosen once per process, so every test of
+// the program shares one, removed at exit.
+const std::string &test_tmpdir() {
+  static ornu_test::TempDir dir("ornu_url_test");
+  return dir.path();
+}
+
+class UrlFetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(test_tmpdir().empty());
+    setenv("TMPDIR", test_tmpdir().c_str(), 1);
+    url_tmpdir_init();
+    ASSERT_EQ(std::string(url_tmpdir()), test_tmpdir() + "/");
+  }
+};
+}  // namespace
+
+TEST_F(UrlFetch, DocumentsArriveWithoutTheirHeader) {
+  TestServer srv;
+  std::string doc(100000, 'x');
+  for (size_t i = 0; i < doc.size(); i++) doc[i] = (char)('a' + i % 26);
+  srv.replies["/doc.txt"] = ok_reply(doc);
+  srv.replies["/doc.txt.gz"] = ok_reply(gzip_bytes(doc));
+  srv.replies["/chunked"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n";
+  srv.replies["/noclen"] = "HTTP/1.0 200 OK\r\n\r\nuntil the end";
+  srv.replies["/moved"] = "HTTP/1.0 302 Found\r\nLocation: /doc.txt\r\n\r\n";
+  srv.replies["/loop"] = "HTTP/1.0 301 Moved\r\nLocation: " + srv.url("/loop") + "\r\n\r\n";
+  srv.start();
+  int n = 0;
+  EXPECT_EQ(fetch(srv.url("/doc.txt"), &n), doc);
+  EXPECT_EQ(n, (int)doc.size());
+  EXPECT_EQ(fetch(srv.url("/doc.txt.gz")), doc);
+  EXPECT_EQ(fetch(srv.url("/chunked")), "hello, world");
+  EXPECT_EQ(fetch(srv.url("/noclen")), "until the end");
+  EXPECT_EQ(fetch(srv.url("/moved")), doc);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fetch(srv.url("/loop")), "<failed>");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("more than 5 redirections"), std::string::npos);
+
+  char *tname = nullptr;
+  ASSERT_EQ(url_read_to_tmpfile(srv.url("/doc.txt.gz").c_str(), &tname), (int)doc.size());
+  std::string saved = tname;
+  std::free(tname);
+  EXPECT_EQ(saved.compare(0, test_tmpdir().size(), test_tmpdir()), 0);
+  EXPECT_EQ(saved.substr(saved.size() - 8), "_doc.txt");
+  EXPECT_EQ(ornu_test::read_file(saved), doc);
+  EXPECT_EQ(ornu_test::run_python("import os,sys; print(oct(os.stat(sys.argv[1]).st_mode & 0o777))", {saved}).out,
+            "0o600\n");
+  unlink(saved.c_str());
+}
+
+TEST_F(UrlFetch, FailuresAreClearErrors) {
+  TestServer srv;
+  srv.replies["/short"] = "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(400, 'z');
+  srv.replies["/badchunk"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n50\r\nonly a little";
+  srv.replies["/nostatus"] = "just some bytes\n";
+  srv.start();
+  struct Case {
+    std::string url, message;
+  } cases[] = {
+      {srv.url("/missing.nii"), "the server answered 404 Not Found"},
+      {srv.url("/short"), "truncated answer: 400 of 1000 bytes arrived"},
+      {srv.url("/badchunk"), "chunked answer is truncated"},
+      {srv.url("/nostatus"), "not an HTTP response"},
+      {srv.url("/a b"), "contains a blank or control character"},
+      {srv.url("/a\r\nX-Injected: 1"), "contains a blank or control character"},
+      {"gopher://127.0.0.1/x", "unknown URL scheme"},
+      {"https://127.0.0.1/x", "https URLs are not supported"},
+      {"http:///x", "names no host"},
+  };
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fetch(c.url), "<failed>") << c.url;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR:"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.url << ": " << err;
+  }
+  // nothing listens on this port any more: refused at once, not waited for
+  int port = 0;
+  {
+    TestServer gone;
+    port = std::atoi(gone.url("").substr(17).c_str());
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fetch("http://127.0.0.1:" + std::to_string(port) + "/x"), "<failed>");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no connection to 127.0.0.1 port"), std::string::npos);
+}
+
+TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
+  // A big-endian dataset of three kinds written here, then served.
+  ornu_test::TempDir src("ornu_url_src");
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 n{{4, 3, 2}};
+  EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 3, EKV_prefix, "anat", EKV_directory_name, src.path().c_str(),
+                  EKV_none);
+  const int kinds[] = {MRI_short, MRI_float, MRI_double};
+  for (int k = 0; k < 3; k++) EDIT_substitute_brick(ds, k, kinds[k], nullptr);
+  for (int v = 0; v < 24; v++) {
+    static_cast<int16_t *>(DSET_ARRAY(ds, 0))[v] = (int16_t)(v * 300 - 1000);
+    static_cast<float *>(DSET_ARRAY(ds, 1))[v] = v * 1.25f - 3.0f;
+    static_cast<double *>(DSET_ARRAY(ds, 2))[v] = v * 1e-3 + 1e10;
+  }
+  THD_set_write_byteorder(MSB_FIRST);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  THD_set_write_byteorder(-1);
+  THD_free_dataset(ds);
+  const std::string head = ornu_test::read_file(src.file("anat+orig.HEAD"));
+  const std::string brik = ornu_test::read_file(src.file("anat+orig.BRIK"));
+  ASSERT_EQ(brik.size(), 24u * (2 + 4 + 8));
+
+  TestServer srv;
+  srv.replies["/d/anat+orig.HEAD"] = ok_reply(head);
+  srv.replies["/d/anat+orig.BRIK"] = ok_reply(brik);
+  srv.replies["/e/anat+orig.HEAD"] = ok_reply(head);
+  srv.replies["/e/anat+orig.BRIK.gz"] = ok_reply(gzip_bytes(brik.substr(0, brik.size() - 1)));
+  srv.replies["/d/list.txt"] = ok_reply("# a comment line anat+orig\nanat+orig\n  table.1D\n");
+  srv.replies["/d/table.1D"] = ok_reply("1 2\n3 4\n5 6\n");
+  srv.start();
+  testing::internal::CaptureStderr();
+  THD_3DIM_DATASET *got = THD_open_dataset(srv.url("/d/anat+orig").c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(got, nullptr) << err;
+  // the compressed brick was asked for first, then the plain one
+  EXPECT_EQ(srv.asked, (std::vector<std::string>{"/d/anat+orig.HEAD", "/d/anat+orig.BRIK.gz", "/d/anat+orig.BRIK"}));
+  ASSERT_EQ(DSET_NVALS(got), 3);
+  EXPECT_EQ(DSET_NX(got), 4);
+  for (int v = 0; v < 24; v++) {
+    EXPECT_EQ(static_cast<int16_t *>(DSET_ARRAY(got, 0))[v], v * 300 - 1000);
+    EXPECT_EQ(static_cast<float *>(DSET_ARRAY(got, 1))[v], v * 1.25f - 3.0f);
+    EXPECT_EQ(static_cast<double *>(DSET_ARRAY(got, 2))[v], v * 1e-3 + 1e10);
+  }
+  THD_free_dataset(got);
+
+  // a brick one byte short of what the header needs
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_fetch_dset(srv.url("/e/anat+orig").c_str()), nullptr);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("only had 335 bytes, but needed 336"), std::string::npos) << err;
+  EXPECT_EQ(THD_fetch_dset(srv.url("/e/anat.hdr").c_str()), nullptr);
+
+  // a list of names relative to the list's own directory
+  testing::internal::CaptureStderr();
+  THD_fetched_list *list = THD_fetch_many_datasets(srv.url("/d/list.txt").c_str());
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(list, nullptr) << err;
+  ASSERT_EQ(list->num, 2);
+  EXPECT_EQ(list->ic[0], THD_FETCHED_DSET);
+  EXPECT_EQ(list->ic[1], THD_FETCHED_1D);
+  EXPECT_EQ(static_cast<double *>(DSET_ARRAY((THD_3DIM_DATASET *)list->ar[0], 2))[3], 3e-3 + 1e10);
+  EXPECT_EQ(((MRI_IMAGE *)list->ar[1])->nx, 3);
+  THD_free_fetched_list(list);
+  EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(UrlFetch, NiftiAndOneDTableOpenAsIfLocal) {
+  ornu_test::TempDir src("ornu_url_src");
+  const std::string nii = src.file("vol.nii");
+  ornu_test::RunResult made = ornu_test::run_python(
+      "import numpy as np, nibabel as nib, sys\n"
+      "a = (np.arange(60, dtype=np.float32).reshape(5,4,3) * 0.5 - 7)\n"
+      "nib.save(nib.Nifti1Image(a, np.diag([2.,2.,2.,1.])), sys.argv[1])\n"
+      "print(a[1,2,0], a[4,3,2])\n",
+      {nii});
+  ASSERT_TRUE(made.ok());
+  TestServer srv;
+  srv.replies["/v/vol.nii.gz"] = ok_reply(gzip_bytes(ornu_test::read_file(nii)));
+  srv.replies["/t/table.1D"] = ok_reply("1 2 3\n4 -40000 6\n33332 8 9\n10 11 12\n");
+  srv.start();
+
+  testing::internal::CaptureStderr();
+  THD_3DIM_DATASET *local = THD_open_dataset(nii.c_str());
+  THD_3DIM_DATASET *got = THD_open_dataset(srv.url("/v/vol.nii.gz").c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(local, nullptr);
+  ASSERT_NE(got, nullptr) << err;
+  ASSERT_TRUE(DSET_load(local));
+  EXPECT_EQ(DSET_NX(got), 5);
+  EXPECT_EQ(DSET_NY(got), 4);
+  EXPECT_EQ(DSET_NZ(got), 3);
+  ASSERT_EQ(DSET_BRICK_TYPE(got, 0), DSET_BRICK_TYPE(local, 0));
+  EXPECT_EQ(std::memcmp(DSET_ARRAY(got, 0), DSET_ARRAY(local, 0), DSET_BRICK_BYTES(local, 0)), 0);
+  const float *f = static_cast<const float *>(DSET_ARRAY(got, 0));
+  std::vector<double> want = ornu_test::parse_numbers(made.out);
+  ASSERT_EQ(want.size(), 2u);
+  EXPECT_EQ(f[1 + 2 * 5 + 0 * 20], want[0]);  // x fastest
+  EXPECT_EQ(f[4 + 3 * 5 + 2 * 20], want[1]);
+  THD_free_dataset(got);
+  THD_free_dataset(local);
+
+  testing::internal::CaptureStderr();
+  MRI_IMAGE *im = THD_fetch_1D(srv.url("/t/table.1D").c_str());
+  MRI_IMAGE *none = THD_fetch_1D(srv.url("/t/none.1D").c_str());
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(im, nullptr) << err;
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(im->nx, 4);
+  EXPECT_EQ(im->ny, 3);
+  const float *t = static_cast<const float *>(mri_data_pointer(im));
+  EXPECT_EQ(t[1 + 4 * 1], -40000.0f);  // values are kept as they are
+  EXPECT_EQ(t[2], 33332.0f);
+  EXPECT_STREQ(im->name, srv.url("/t/table.1D").c_str());
+  mri_free(im);
+  EXPECT_EQ(leftovers(), 0);
+}

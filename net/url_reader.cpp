@@ -1,0 +1,496 @@
+#include "net/url_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "markup/ni_url.h"
+#include "runtime/messages.h"
+
+namespace {
+int http_form = 10;  // 10: HTTP/1.0, 11: HTTP/1.1
+std::string user_agent = "read_URL";
+bool progress = false;
+bool trace = false;
+char tmpdir[256] = "";
+constexpr int kMaxRedirects = 5;
+constexpr size_t kMaxUrl = 4096;
+
+void dbg(const char *fmt, const std::string &arg = std::string()) {
+  if (trace) std::fprintf(stderr, fmt, arg.c_str());
+}
+
+int wait_ms() {
+  const char *v = std::getenv("ORNU_URL_TIMEOUT");
+  double s = v ? std::atof(v) : 15.0;
+  if (!(s > 0.0) || s > 3600.0) s = 15.0;
+  return (int)(s * 1000.0);
+}
+
+size_t size_cap() {
+  const char *v = std::getenv("ORNU_URL_MAX_MB");
+  double mb = v ? std::atof(v) : 2000.0;
+  if (!(mb > 0.0) || mb > 2000.0) mb = 2000.0;  // counts are ints
+  return (size_t)(mb * 1.0e6);
+}
+
+bool ends_with(const std::string &s, const char *suf) {
+  const size_t m = std::strlen(suf);
+  return s.size() >= m && s.compare(s.size() - m, m, suf) == 0;
+}
+
+std::string lower(std::string s) {
+  for (char &c : s) c = (char)std::tolower((unsigned char)c);
+  return s;
+}
+
+// host, port and path of "http://host[:port][/path]"; false when malformed.
+bool split_http(const std::string &url, std::string &host, int &port, std::string &path) {
+  if (url.compare(0, 7, "http://") != 0) return false;
+  size_t p = 7, e = url.find_first_of(":/", p);
+  host = url.substr(p, e == std::string::npos ? std::string::npos : e - p);
+  if (host.empty()) return false;
+  port = 80;
+  if (e != std::string::npos && url[e] == ':') {
+    size_t q = e + 1;
+    long v = 0;
+    while (q < url.size() && std::isdigit((unsigned char)url[q]) && v < 100000) v = v * 10 + (url[q++] - '0');
+    if (q < url.size() && url[q] != '/') return false;
+    if (v > 65535) return false;
+    if (v > 0) port = (int)v;
+    e = q < url.size() ? q : std::string::npos;
+  }
+  path = e == std::string::npos ? std::string("/") : url.substr(e);
+  return true;
+}
+
+struct Answer {
+  int status = 0;
+  long long content_length = -1;
+  bool chunked = false;
+  std::string location;
+  std::string reason;
+};
+
+// Parses the status line and header (the bytes before the blank line).
+bool parse_header(const std::string &head, Answer &a) {
+  size_t eol = head.find('\n');
+  std::string first = head.substr(0, eol);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  if (first.compare(0, 5, "HTTP/") != 0) return false;
+  size_t sp = first.find(' ');
+  if (sp == std::string::npos) return false;
+  a.status = std::atoi(first.c_str() + sp + 1);
+  size_t sp2 = first.find(' ', sp + 1);
+  a.reason = sp2 == std::string::npos ? std::string() : first.substr(sp2 + 1);
+  if (a.status < 100 || a.status > 999) return false;
+  size_t pos = eol;
+  while (pos != std::string::npos && pos + 1 < head.size()) {
+    size_t next = head.find('\n', pos + 1);
+    std::string line = head.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string name = lower(line.substr(0, colon));
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.erase(0, 1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+      if (name == "content-length") {
+        char *end = nullptr;
+        long long v = std::strtoll(value.c_str(), &end, 10);
+        if (end == value.c_str() || v < 0) return false;
+        a.content_length = v;
+      } else if (name == "transfer-encoding") {
+        a.chunked = lower(value).find("chunked") != std::string::npos;
+      } else if (name == "location") {
+        a.location = value;
+      }
+    }
+    pos = next;
+  }
+  return true;
+}
+
+// Decodes a chunked body; false when it is malformed or incomplete.
+bool unchunk(const std::vector<char> &in, size_t from, std::vector<char> &out) {
+  out.clear();
+  size_t p = from;
+  while (true) {
+    size_t eol = p;
+    while (eol < in.size() && in[eol] != '\n') eol++;
+    if (eol >= in.size()) return false;
+    std::string line(in.begin() + (long)p, in.begin() + (long)eol);
+    char *end = nullptr;
+    unsigned long long n = std::strtoull(line.c_str(), &end, 16);
+    if (end == line.c_str()) return false;
+    p = eol + 1;
+    if (n == 0) return true;
+    if (n > in.size() - p) return false;
+    out.insert(out.end(), in.begin() + (long)p, in.begin() + (long)(p + n));
+    p += n;
+    if (p < in.size() && in[p] == '\r') p++;
+    if (p < in.size() && in[p] == '\n') p++;
+  }
+}
+
+// Position of the first body byte once the header is complete, else 0.
+size_t header_end(const std::vector<char> &buf) {
+  for (size_t i = 0; i + 1 < buf.size(); i++) {
+    if (buf[i] != '\n') continue;
+    if (buf[i + 1] == '\n') return i + 2;
+    if (i + 2 < buf.size() && buf[i + 1] == '\r' && buf[i + 2] == '\n') return i + 3;
+  }
+  return 0;
+}
+
+int hand_back(const char *bytes, size_t n, char **data) {
+  char *b = (char *)std::malloc(n + 1);
+  if (b == nullptr) return -1;
+  if (n > 0) std::memcpy(b, bytes, n);
+  b[n] = '\0';
+  *data = b;
+  return (int)n;
+}
+
+// One HTTP transfer (following redirects); the body in out.
+bool http_get(const std::string &url, int ms, std::vector<char> &out, int hops) {
+  std::string host, path;
+  int port = 80;
+  if (!split_http(url, host, port, path)) {
+    ERROR_message("url_read: malformed http URL %s", url.c_str());
+    return false;
+  }
+  IOCHAN *ioc = url_open_socket(host.c_str(), port, path.c_str(), ms);
+  if (ioc == nullptr) {
+    ERROR_message("url_read: can't fetch %s: no connection to %s port %d", url.c_str(), host.c_str(), port);
+    return false;
+  }
+  const size_t cap = size_cap();
+  std::vector<char> buf;
+  size_t body = 0;
+  Answer a;
+  bool ok = true, timed_out = false;
+  char piece[65536];
+  size_t next_mark = 1048576;
+  while (true) {
+    int r = iochan_readcheck(ioc, ms);
+    if (r == 0) {
+      timed_out = true;
+      break;
+    }
+    if (r < 0) break;  // the server closed the connection
+    int n = iochan_recv(ioc, piece, sizeof piece);
+    if (n <= 0) break;
+    if (buf.size() + (size_t)n > cap + 65536) {
+      ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
+      ok = false;
+      break;
+    }
+    buf.insert(buf.end(), piece, piece + n);
+    if (body == 0 && buf.size() >= 5 && std::memcmp(buf.data(), "HTTP/", 5) != 0) {
+      ERROR_message("url_read: %s: the server's answer is not an HTTP response", url.c_str());
+      ok = false;
+      break;
+    }
+    if (progress && buf.size() >= next_mark) {
+      if (trace) std::fprintf(stderr, ".");
+      next_mark += 1048576;
+    }
+    if (body == 0 && (body = header_end(buf)) > 0) {
+      if (!parse_header(std::string(buf.data(), body), a)) {
+        ERROR_message("url_read: %s: the server's answer is not an HTTP response", url.c_str());
+        ok = false;
+        break;
+      }
+    } else if (body == 0 && buf.size() > 65536) {
+      ERROR_message("url_read: %s: the server's answer has no complete HTTP header", url.c_str());
+      ok = false;
+      break;
+    }
+    if (body > 0 && a.content_length >= 0 && !a.chunked && buf.size() - body >= (size_t)a.content_length) break;
+  }
+  iochan_release(ioc);
+  if (progress && buf.size() >= 1048576) std::fprintf(stderr, "!\n");
+  if (!ok) return false;
+  if (body == 0) {
+    if (buf.empty())
+      ERROR_message("url_read: %s: %s", url.c_str(), timed_out ? "no answer from the server in time" : "empty answer");
+    else
+      ERROR_message("url_read: %s: the answer ended inside its HTTP header%s", url.c_str(),
+                    timed_out ? " (time-out)" : "");
+    return false;
+  }
+  dbg(" ++Status %s\n", std::to_string(a.status));
+  if (a.status >= 300 && a.status < 400 && !a.location.empty()) {
+    if (hops >= kMaxRedirects) {
+      ERROR_message("url_read: %s: more than %d redirections", url.c_str(), kMaxRedirects);
+      return false;
+    }
+    std::string next = a.location;
+    if (next[0] == '/') next = "http://" + host + ":" + std::to_string(port) + next;
+    if (!url_is_fetchable(next.c_str(), 1) || next.compare(0, 7, "http://") != 0) {
+      ERROR_message("url_read: %s redirects to %s, which is not followed", url.c_str(), next.c_str());
+      return false;
+    }
+    return http_get(next, ms, out, hops + 1);
+  }
+  if (a.status < 200 || a.status >= 300) {
+    ERROR_message("url_read: %s: the server answered %d %s", url.c_str(), a.status, a.reason.c_str());
+    return false;
+  }
+  if (a.chunked) {
+    if (!unchunk(buf, body, out)) {
+      ERROR_message("url_read: %s: the chunked answer is truncated or malformed", url.c_str());
+      return false;
+    }
+  } else if (a.content_length >= 0) {
+    if (buf.size() - body < (size_t)a.content_length) {
+      ERROR_message("url_read: %s: truncated answer: %zu of %lld bytes arrived%s", url.c_str(), buf.size() - body,
+                    a.content_length, timed_out ? " (time-out)" : "");
+      return false;
+    }
+    out.assign(buf.begin() + (long)body, buf.begin() + (long)(body + (size_t)a.content_length));
+  } else {
+    if (timed_out) {
+      ERROR_message("url_read: %s: the server stopped sending before closing (time-out)", url.c_str());
+      return false;
+    }
+    out.assign(buf.begin() + (long)body, buf.end());
+  }
+  if (out.size() > cap) {
+    ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string url_file_name(const std::string &url) {
+  std::string body = url;
+  size_t cut = body.find_first_of("?#", body.find("://") + 3);
+  if (cut != std::string::npos) body.resize(cut);
+  while (!body.empty() && body.back() == '/') body.pop_back();
+  size_t ls = body.rfind('/');
+  std::string last = ls == std::string::npos ? body : body.substr(ls + 1);
+  if (ends_with(last, ".gz")) last.resize(last.size() - 3);
+  if (last.size() > 100) last = last.substr(last.size() - 100);
+  for (char &c : last)
+    if (!std::isalnum((unsigned char)c) && c != '.' && c != '_' && c != '-' && c != '+') c = '_';
+  if (last.empty() || last == "." || last == "..") last = "document";
+  return last;
+}
+
+int url_is_fetchable(const char *url, int verbose) {
+  if (url == nullptr || *url == '\0') {
+    if (verbose) ERROR_message("url_read: no URL given");
+    return 0;
+  }
+  const size_t n = std::strlen(url);
+  if (n > kMaxUrl) {
+    if (verbose) ERROR_message("url_read: URL of %zu characters is too long (limit %zu)", n, kMaxUrl);
+    return 0;
+  }
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)url[i];
+    if (c <= ' ' || c == 127) {
+      if (verbose) ERROR_message("url_read: URL '%s' contains a blank or control character: refused", url);
+      return 0;
+    }
+  }
+  if (std::strncmp(url, "https://", 8) == 0) {
+    if (verbose) ERROR_message("url_read: %s: https URLs are not supported (no TLS in this build)", url);
+    return 0;
+  }
+  const bool http = std::strncmp(url, "http://", 7) == 0, ftp = std::strncmp(url, "ftp://", 6) == 0;
+  if (!http && !ftp) {
+    if (verbose) ERROR_message("url_read: %s: unknown URL scheme (only http:// and ftp:// are fetched)", url);
+    return 0;
+  }
+  const char *host = url + (http ? 7 : 6);
+  if (*host == '\0' || *host == '/' || *host == ':') {
+    if (verbose) ERROR_message("url_read: %s: the URL names no host", url);
+    return 0;
+  }
+  return 1;
+}
+
+IOCHAN *url_open_socket(const char *host, int port, const char *path, int ms) {
+  if (host == nullptr || path == nullptr || port < 1) return nullptr;
+  char name[160];
+  if (std::strlen(host) > 120) return nullptr;
+  std::snprintf(name, sizeof name, "tcp:%s:%d", host, port);
+  dbg(" ++Opening %s", name);
+  IOCHAN *ioc = iochan_init(name, "create");
+  // A server that is not there now is not waited for.
+  if (ioc == nullptr || ioc->state != 0) {
+    dbg(" **FAILED\n");
+    iochan_release(ioc);
+    return nullptr;
+  }
+  iochan_set_abortive_close(ioc);
+  if (iochan_writecheck(ioc, ms) <= 0) {
+    dbg(" **FAILED\n");
+    iochan_release(ioc);
+    return nullptr;
+  }
+  dbg(" ++GET %s", path);
+  std::string req = "GET " + std::string(path);
+  if (http_form == 11)
+    req += " HTTP/1.1\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\nConnection: close\r\n\r\n";
+  else
+    req += " HTTP/1.0\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\n\r\n";
+  if (iochan_sendall(ioc, req.data(), (int)req.size()) <= 0 || iochan_readcheck(ioc, ms) <= 0) {
+    dbg(" **FAILED\n");
+    iochan_release(ioc);
+    return nullptr;
+  }
+  dbg(" **OPENED");
+  return ioc;
+}
+
+IOCHAN *url_open_http(const char *url, int ms) {
+  std::string host, path;
+  int port = 80;
+  if (!url_is_fetchable(url, 1) || !split_http(url, host, port, path)) return nullptr;
+  return url_open_socket(host.c_str(), port, path.c_str(), ms);
+}
+
+int url_read_http(const char *url, int ms, char **data) {
+  if (url == nullptr || data == nullptr || ms < 0) return -1;
+  if (!url_is_fetchable(url, 1)) return -1;
+  if (std::strncmp(url, "http://", 7) != 0) return -1;
+  std::vector<char> body;
+  if (!http_get(url, ms, body, 0)) return -1;
+  if (ends_with(url, ".gz")) {
+    char *plain = nullptr;
+    int n = NI_gunzip(body.data(), (int)body.size(), &plain);
+    if (n < 0) {
+      ERROR_message("url_read: %s: the document is not valid gzip data", url);
+      return -1;
+    }
+    int m = hand_back(plain, (size_t)n, data);
+    std::free(plain);
+    return m;
+  }
+  if (body.empty()) {
+    ERROR_message("url_read: %s: the document is empty", url);
+    return -1;
+  }
+  return hand_back(body.data(), body.size(), data);
+}
+
+int url_read(const char *url, char **data) {
+  if (url == nullptr || data == nullptr) return -1;
+  if (std::getenv("ORNU_WWW_DEBUG") != nullptr) trace = true;
+  if (!url_is_fetchable(url, 1)) return -1;
+  if (std::strncmp(url, "http://", 7) == 0) return url_read_http(url, wait_ms(), data);
+  char *raw = nullptr;
+  int n = NI_read_URL(url, &raw);
+  if (n <= 0 || raw == nullptr) {
+    std::free(raw);
+    ERROR_message("url_read: can't fetch %s", url);
+    return -1;
+  }
+  int m = hand_back(raw, (size_t)n, data);
+  std::free(raw);
+  return m;
+}
+
+int url_read_to_tmpfile(const char *url, char **tname) {
+  if (url == nullptr || tname == nullptr) return -1;
+  char *data = nullptr;
+  int n = url_read(url, &data);
+  if (n <= 0) {
+    std::free(data);
+    return -1;
+  }
+  std::string ending(1, '_');
+  ending += url_file_name(url);
+  std::string tmpl = std::string(url_tmpdir()) + "ornu_url_XXXXXX" + ending;
+  std::vector<char> path(tmpl.begin(), tmpl.end());
+  path.push_back('\0');
+  int fd = mkstemps(path.data(), (int)ending.size());
+  if (fd < 0) {
+    std::fprintf(stderr, "** Can't open temporary file %s\n", tmpl.c_str());
+    std::free(data);
+    return -1;
+  }
+  fchmod(fd, 0600);
+  ssize_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, data + done, (size_t)(n - done));
+    if (w <= 0) break;
+    done += w;
+  }
+  bool ok = close(fd) == 0 && done == n;
+  std::free(data);
+  if (!ok) {
+    ERROR_message("url_read: can't write temporary file %s", path.data());
+    unlink(path.data());
+    return -1;
+  }
+  *tname = strdup(path.data());
+  return n;
+}
+
+void url_set_http10(int flag) { http_form = flag ? 10 : http_form; }
+void url_set_http11(int flag) { http_form = flag ? 11 : 10; }
+
+void url_set_user_agent(const char *agent) {
+  user_agent = "read_URL";
+  if (agent == nullptr || *agent == '\0' || std::strlen(agent) > 200) return;
+  for (const char *p = agent; *p; p++)
+    if ((unsigned char)*p < ' ' || *p == 127) return;  // no line may be added to the request
+  user_agent = agent;
+}
+
+void url_set_ftp_login(const char *name, const char *password) {
+  if (name == nullptr || password == nullptr) return;
+  size_t a = std::strlen(name), b = std::strlen(password);
+  if (a < 1 || a > 127 || b < 1 || b > 127) return;
+  NI_set_URL_ftp_ident(name, password);
+}
+
+void url_set_progress(int flag) { progress = flag != 0; }
+
+void url_tmpdir_init(void) {
+  if (tmpdir[0] != '\0') return;
+  const char *v = std::getenv("TMPDIR");
+  if (v == nullptr) v = std::getenv("TEMPDIR");
+  if (v != nullptr && *v != '\0' && std::strlen(v) < 223)
+    std::snprintf(tmpdir, sizeof tmpdir, "%s%s", v, v[std::strlen(v) - 1] == '/' ? "" : "/");
+  else
+    std::strcpy(tmpdir, "/tmp/");
+}
+
+const char *url_tmpdir(void) {
+  url_tmpdir_init();
+  return tmpdir;
+}
+
+const char *http_find_in_header(const char *header, const char *pattern, int n) {
+  if (header == nullptr || pattern == nullptr) return nullptr;
+  std::string h(header, strnlen(header, 1 << 20));
+  if (h.substr(0, 36).find("HTTP/1.1") == std::string::npos) return nullptr;
+  size_t lim = n > 0 ? (size_t)n : 1024;
+  if (lim > h.size()) lim = h.size();
+  std::string hay = lower(h.substr(0, lim)), pat = lower(std::string(pattern).substr(0, lim));
+  size_t at = hay.find(pat);
+  return at == std::string::npos ? nullptr : header + at + pat.size();
+}
+
+long http_header_number(const char *header, const char *pattern, int n, long dflt) {
+  const char *p = http_find_in_header(header, pattern, n);
+  if (p == nullptr) return dflt;
+  char *end = nullptr;
+  long v = std::strtol(p, &end, 10);
+  return end == p ? dflt : v;
+}
