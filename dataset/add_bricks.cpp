@@ -6,13 +6,9 @@
 #include <cstring>
 
 #include "dataset/dataset.h"
+#include "dataset/gaussian_blur_volume.h"
 #include "runtime/runtime.h"
 #include "runtime/messages.h"
-
-// The 3-D Gaussian blur of the volume-processing layer (weak while it is
-// being written).
-void EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sx,
-                         float sy, float sz) __attribute__((weak));
 
 namespace {
 int g_allow_fir = 1;
@@ -21,12 +17,8 @@ int g_allow_fir = 1;
 void EDIT_blur_allow_fir(int flag) { g_allow_fir = flag; }
 int EDIT_blur_fir_allowed(void) { return g_allow_fir; }
 
-void EDIT_blur_volume(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sigma) {
-  if (EDIT_blur_volume_3d == nullptr) {
-    ERROR_message("EDIT_blur_volume: the 3-D blur is not part of this build; volume left unblurred");
-    return;
-  }
-  EDIT_blur_volume_3d(nx, ny, nz, dx, dy, dz, ftype, vfim, sigma, sigma, sigma);
+int EDIT_blur_volume(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sigma) {
+  return EDIT_blur_volume_3d(nx, ny, nz, dx, dy, dz, ftype, vfim, sigma, sigma, sigma);
 }
 
 void EDIT_add_bricklist(THD_3DIM_DATASET *dset, int nbr, int *tbr, float *fbr, void **sbr) {
