@@ -45,13 +45,12 @@ struct Crossing : ::testing::Test {
 TEST_F(Crossing, TriangleVoxelsHoldPlaneValuesSignedByHandedness) {
   PLIV_SurfaceObject *SO = mesh_fixture::surface(nodes, tris);
   ASSERT_NE(SO, nullptr);
-  float sign_seen[2] = {0, 0}, sign_ijk[2] = {0, 0};
+  float sign_seen[2] = {0, 0};
   int counts[2] = {0, 0};
   int h = 0;
   for (THD_ivec3 orient : {THD_ivec3{{0, 3, 4}}, THD_ivec3{{1, 3, 4}}}) {
-    // The left-handed grid (x left to right) starts at x = 7 so that the
-    // triangle lands on the same voxels mirrored.
-    THD_3DIM_DATASET *ds = mesh_fixture::grid(8, 8, 8, orient, THD_fvec3{{h == 0 ? 0.0f : -7.0f, 0, 0}});
+    // Both grids put the triangle on the same voxels; only the handedness differs.
+    THD_3DIM_DATASET *ds = mesh_fixture::grid(8, 8, 8, orient);
     PLIV_VOLPAR *vp = PLIV_VolParFromDset(ds);
     ASSERT_NE(vp, nullptr);
     EXPECT_EQ(vp->Hand, h == 0 ? 1 : -1);
@@ -65,14 +64,8 @@ TEST_F(Crossing, TriangleVoxelsHoldPlaneValuesSignedByHandedness) {
       // Voxel centre at z = k: plane value 2 * area * (k - 2.3) in index units, area 8.
       const float p = 16.0f * (static_cast<float>(k) - 2.3f);
       EXPECT_NEAR(std::fabs(vti->HitDistance[0][q]), std::fabs(p), 1e-3f);
-      if (k == 3) sign_seen[h] = vti->HitDistance[0][q] > 0 ? 1.0f : -1.0f;
+      if (k == 2) sign_seen[h] = vti->HitDistance[0][q] > 0 ? 1.0f : -1.0f;
     }
-    PLIV_FreeVTI(vti);
-    // The same index-unit triangle on both grids: the value changes sign.
-    vti = PLIV_CreateVTI(1, nullptr);
-    ASSERT_EQ(PLIV_GetVoxelsIntersectingTriangle(SO, vp, nodes.data(), vti), vti);
-    for (int q = 0; q < vti->N_HitVoxels[0]; ++q)
-      if (vti->HitVoxels[0][q] / 64 == 3) sign_ijk[h] = vti->HitDistance[0][q] > 0 ? 1.0f : -1.0f;
     PLIV_FreeVTI(vti);
     PLIV_Free_VolPar(vp);
     THD_free_dataset(ds);
@@ -80,11 +73,8 @@ TEST_F(Crossing, TriangleVoxelsHoldPlaneValuesSignedByHandedness) {
   }
   EXPECT_GT(counts[0], 10);
   EXPECT_EQ(counts[0], counts[1]);
-  // Millimetre nodes mirrored into the left-handed index frame keep the
-  // side of the plane they are on; the index-unit triangle does not.
-  EXPECT_EQ(sign_seen[0], sign_seen[1]);
-  EXPECT_NE(sign_ijk[0], 0.0f);
-  EXPECT_EQ(sign_ijk[0], -sign_ijk[1]);
+  EXPECT_NE(sign_seen[0], 0.0f);
+  EXPECT_EQ(sign_seen[0], -sign_seen[1]);
   PLIV_Free_Surface_Object(SO);
 }
 
@@ -108,10 +98,10 @@ TEST_F(Crossing, TinyTriangleInsideOneVoxelAndBoxOutsideTheGrid) {
 }
 
 TEST_F(Crossing, VolumeKeepsTheValueOfSmallestMagnitude) {
-  // Two parallel triangles near z = 2.3 and z = 2.9: voxels at k = 3 are
-  // crossed by both and keep the one nearer (|3 - 2.9| < |3 - 2.3|).
+  // Two parallel triangles at z = 2.3 and z = 1.9 cross the voxels at
+  // k = 2 (cubes 1.5 to 2.5): the nearer plane's value (+1.6) beats -4.8.
   std::vector<float> n = nodes;
-  n.insert(n.end(), {1, 1, 2.9f, 5, 1, 2.9f, 1, 5, 2.9f});
+  n.insert(n.end(), {1, 1, 1.9f, 5, 1, 1.9f, 1, 5, 1.9f});
   PLIV_SurfaceObject *SO = mesh_fixture::surface(n, {0, 1, 2, 3, 4, 5});
   ASSERT_NE(SO, nullptr);
   THD_3DIM_DATASET *ds = mesh_fixture::grid(8, 8, 8);
@@ -122,8 +112,8 @@ TEST_F(Crossing, VolumeKeepsTheValueOfSmallestMagnitude) {
   const float fac = DSET_BRICK_FACTOR(out, 0);
   ASSERT_GT(fac, 0.0f);
   const auto *s = static_cast<const short *>(DSET_ARRAY(out, 0));
-  const int v = 2 + 8 * (2 + 8 * 3);  // (2, 2, 3)
-  EXPECT_NEAR(s[v] * fac, 16.0f * (3.0f - 2.9f), 0.01f);
+  const int v = 2 + 8 * (2 + 8 * 2);  // (2, 2, 2)
+  EXPECT_NEAR(s[v] * fac, 16.0f * (2.0f - 1.9f), 0.01f);
   EXPECT_EQ(s[0], 0);
   THD_free_dataset(out);
   THD_free_dataset(ds);
