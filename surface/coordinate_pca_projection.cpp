@@ -201,23 +201,36 @@ PLIV_PC_XYZ_PROJ *PLIV_Project_Coords_PCA(const float *xyz, int N, int iref, con
 
 namespace {
 
-// PREFIX + text + extension; refuses an existing file unless overwriting is
-// allowed.  Null after a message.
-FILE *open_output(const char *prefix, const char *text, const char *ext, std::string &name) {
-  static const char FuncName[] = "PLIV_Write_PC_XYZ_Proj";
+constexpr char kWriter[] = "PLIV_Write_PC_XYZ_Proj";
+
+// PREFIX + text + extension, or "" after a message.
+std::string output_name(const char *prefix, const char *text, const char *ext) {
+  static const char *FuncName = kWriter;
   char *modified = PLIV_ModifyName(prefix, "append", text, nullptr);
   char *full = modified != nullptr ? PLIV_Extension(modified, ext, 0) : nullptr;
   std::free(modified);
   if (full == nullptr) {
     PLIV_S_Err("Failed to form a file name from %s", prefix);
-    return nullptr;
+    return std::string();
   }
-  name = full;
+  std::string name = full;
   std::free(full);
+  return name;
+}
+
+// False after a message when the file exists and may not be replaced.
+bool may_write(const std::string &name) {
+  static const char *FuncName = kWriter;
   if (!THD_overwrite_allowed() && PLIV_filexists(name.c_str())) {
     PLIV_S_Err("%s exists already, will not overwrite without -overwrite!", name.c_str());
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+// The named file opened for writing, or null after a message.
+FILE *open_output(const std::string &name) {
+  static const char *FuncName = kWriter;
   FILE *f = std::fopen(name.c_str(), "w");
   if (f == nullptr) PLIV_S_Err("Failed to open %s for writing", name.c_str());
   return f;
@@ -233,12 +246,16 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
   }
   if (prefix == nullptr) prefix = FuncName;
   const bool to_stream = std::strcmp(prefix, "stdout") == 0 || std::strcmp(prefix, "stderr") == 0;
-  std::string name;
+  std::string name, segname;
   FILE *out = nullptr;
   if (to_stream) {
     out = std::strcmp(prefix, "stdout") == 0 ? stdout : stderr;
   } else {
-    out = open_output(prefix, ".xyzp", ".1D.coord", name);
+    // Both names are checked first, so that a refusal leaves no half pair.
+    name = output_name(prefix, ".xyzp", ".1D.coord");
+    segname = output_name(prefix, ".eigvec", ".1D.do");
+    if (name.empty() || segname.empty() || !may_write(name) || !may_write(segname)) return false;
+    out = open_output(name);
     if (out == nullptr) return false;
   }
   const double *tp = pcp->target_params;
@@ -283,7 +300,7 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
     PLIV_S_Err("Failed to write %s", name.c_str());
     return false;
   }
-  FILE *seg = open_output(prefix, ".eigvec", ".1D.do", name);
+  FILE *seg = open_output(segname);
   if (seg == nullptr) return false;
   std::fprintf(seg, "#oriented_segments\n");
   static const float colour[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
@@ -294,7 +311,7 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
                  colour[k][0], colour[k][1], colour[k][2], colour[k][3]);
   }
   if (std::fclose(seg) != 0) {
-    PLIV_S_Err("Failed to write %s", name.c_str());
+    PLIV_S_Err("Failed to write %s", segname.c_str());
     return false;
   }
   return true;

@@ -163,6 +163,12 @@ TEST(WritePCXYZProj, WritesBothFilesAndRefusesToReplace) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("exists already, will not overwrite without -overwrite!"),
             std::string::npos);
   EXPECT_EQ(dir.read("pc.xyzp.1D.coord"), "keep\n");
+  // An existing segment file alone also stops the pair before any writing.
+  ASSERT_TRUE(ornu_test::write_file(dir.file("q.eigvec.1D.do"), "keep\n"));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Write_PC_XYZ_Proj(pc, dir.file("q").c_str()));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dir.read("q.xyzp.1D.coord"), "");
   testing::internal::CaptureStdout();
   EXPECT_TRUE(PLIV_Write_PC_XYZ_Proj(pc, "stdout"));
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("#No projection", 0), 0u);
