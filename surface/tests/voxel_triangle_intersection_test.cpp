@@ -120,6 +120,27 @@ TEST_F(Crossing, VolumeKeepsTheValueOfSmallestMagnitude) {
   PLIV_Free_Surface_Object(SO);
 }
 
+TEST_F(Crossing, DegenerateTriangleGivesZeroValuesAndEmptyVolume) {
+  // Three collinear nodes: no plane, so every value is 0 and the volume,
+  // which takes 0 as empty, stays empty.
+  PLIV_SurfaceObject *SO = mesh_fixture::surface({1, 1, 1, 3, 3, 3, 5, 5, 5}, {0, 1, 2});
+  ASSERT_NE(SO, nullptr);
+  THD_3DIM_DATASET *ds = mesh_fixture::grid(8, 8, 8);
+  PLIV_VOLPAR *vp = PLIV_VolParFromDset(ds);
+  PLIV_VTI *vti = PLIV_CreateVTI(1, nullptr);
+  ASSERT_EQ(PLIV_GetVoxelsIntersectingTriangle(SO, vp, nullptr, vti), vti);
+  for (int q = 0; q < vti->N_HitVoxels[0]; ++q) EXPECT_EQ(vti->HitDistance[0][q], 0.0f);
+  PLIV_FreeVTI(vti);
+  THD_3DIM_DATASET *out = PLIV_SurfaceIntersectionVolume(SO, ds);
+  ASSERT_NE(out, nullptr);
+  const auto *s = static_cast<const short *>(DSET_ARRAY(out, 0));
+  for (int v = 0; v < 512; ++v) EXPECT_EQ(s[v], 0);
+  THD_free_dataset(out);
+  PLIV_Free_VolPar(vp);
+  THD_free_dataset(ds);
+  PLIV_Free_Surface_Object(SO);
+}
+
 TEST_F(Crossing, RefusesBadRecordsAndNodesOutsideIndexUnits) {
   PLIV_SurfaceObject *SO = mesh_fixture::surface(nodes, tris);
   THD_3DIM_DATASET *ds = mesh_fixture::grid(8, 8, 8);
