@@ -315,3 +315,21 @@ TEST(ResampleNames, ModesBoundsAndOrientations) {
   EXPECT_TRUE(r_orient_str_valid("SAR"));
   EXPECT_FALSE(r_orient_str_valid("SA"));
 }
+
+TEST(Resample, TwelvePieceWarpLeavesUncoveredPixelsZero) {
+  DsetPtr in = float_volume(kRai, [](int i, int, int) { return float(1 + i); });
+  DsetPtr view(r_new_resam_dset(in.get(), nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, 0));
+  ASSERT_TRUE(view);
+  THD_WARP t{};
+  THD_fill_identity_warp(&t);
+  t.warp_kind = WARP_TALAIRACH_12_TYPE;
+  for (int k = 1; k < 12; k++) t.piece[k] = t.piece[0];
+  for (int k = 0; k < 12; k++) t.piece[k].hi_ijk[0] = 0.0f;  // every piece stops at x = 0 mm
+  *view->warp = t;
+  view->voxel_warp->warp_kind = WARP_UNSET_TYPE;
+  for (int mode : {0, 1}) {
+    ImPtr s(ORNU_dataset_slice(view.get(), 3, 2, 0, mode));
+    ASSERT_TRUE(s);
+    for (int x = 0; x < 10; x++) EXPECT_EQ(mri_float_ptr(s.get())[x + 10 * 3], x <= 4 ? float(1 + x) : 0.0f) << x;
+  }
+}
