@@ -1,36 +1,42 @@
 // The dataset layer: records, editing, disk format, foreign formats,
 // time series, masks and volume processing.
 #pragma once
-#include "dataset/records.h"
-
-// The record modules: orientation, identifier codes, sub-brick auxiliary
-// data, editing, mastery, purging, extents, notes and header attributes.
+#include "dataset/analysis.h"
 #include "dataset/auxiliary_data.h"
+#include "dataset/brick_slice_copy.h"
+#include "dataset/brick_views.h"
+#include "dataset/calculator_masks.h"
 #include "dataset/dataset_attributes.h"
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/dataset_selectors.h"
+#include "dataset/dataset_slice.h"
+#include "dataset/disk.h"
 #include "dataset/edit_coerce.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/edit_items.h"
 #include "dataset/edit_substitute_brick.h"
 #include "dataset/extents.h"
+#include "dataset/formats.h"
+#include "dataset/gaussian_blur_fir.h"
+#include "dataset/gaussian_blur_volume.h"
+#include "dataset/gradient_derivatives.h"
+#include "dataset/gradient_maxima.h"
 #include "dataset/idcodes.h"
+#include "dataset/image_blur.h"
 #include "dataset/mastery.h"
 #include "dataset/notes.h"
 #include "dataset/orientation.h"
 #include "dataset/purge.h"
+#include "dataset/records.h"
+#include "dataset/recursive_filter_buffer.h"
+#include "dataset/recursive_filter_line.h"
+#include "dataset/recursive_filter_messages.h"
+#include "dataset/resample_dataset.h"
+#include "dataset/slice_interpolation.h"
+#include "dataset/warp_records.h"
 #include "dataset/zero_blocks.h"
 #include "image/integer_lists.h"
 
-#include "dataset/disk.h"
-#include "dataset/formats.h"
-#include "dataset/analysis.h"
-#include "dataset/calculator_masks.h"
-#include "dataset/gaussian_blur_fir.h"
-#include "dataset/gaussian_blur_volume.h"
-#include "dataset/image_blur.h"
-#include "dataset/recursive_filter_messages.h"
-#include "dataset/recursive_filter_line.h"
-#include "dataset/recursive_filter_buffer.h"
-#include "dataset/gradient_maxima.h"
-#include "dataset/gradient_derivatives.h"
+// The record modules: orientation, identifier codes, sub-brick auxiliary
+// data, editing, mastery, purging, extents, notes and header attributes.
+
