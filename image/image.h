@@ -4,3 +4,8 @@
 #include "image/mri_image_ops.h"
 #include "image/zz_compress.h"
 #include "image/image_io.h"
+#include "image/dicom_conditions.h"
+#include "image/dicom_objects.h"
+#include "image/dicom_dictionary.h"
+#include "image/dicom_parser.h"
+#include "image/dicom_dump.h"
