@@ -423,7 +423,9 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
     }
     if (c != DCM_OK) return c;
     o = *object;
-    if (e.representation == DCM_UN && e.length == kUndefined) e.representation = DCM_SQ;
+    // An undefined length is only possible for items: such an element other
+    // than pixel data is read as a sequence (values are never read unbounded).
+    if (e.length == kUndefined && e.tag != 0x7FE00010) e.representation = DCM_SQ;
     if (e.tag == 0xFFFEE00D || e.tag == 0xFFFEE0DD) return DCM_OK;
 
     DCM_ElementItem *item = nullptr;
