@@ -9,3 +9,4 @@
 #include "image/dicom_dictionary.h"
 #include "image/dicom_parser.h"
 #include "image/dicom_dump.h"
+#include "image/dicom_access.h"
