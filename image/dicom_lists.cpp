@@ -119,8 +119,7 @@ void *DCM_ListIndex(DCM_ListHead **list, unsigned long n) {
 
 void *DCM_ListPosition(DCM_ListHead **list, void *member) {
   DCM_ListHead *l = *list;
-  if (member == nullptr) return l->current;
-  if (l->first == nullptr) return nullptr;
+  if (member == nullptr || l->first == nullptr) return nullptr;
   if (!belongs(l, member)) return nullptr;
   l->current = member;
   return member;

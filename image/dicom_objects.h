@@ -119,7 +119,7 @@ void *DCM_ListPrevious(DCM_ListHead **list);
 void *DCM_ListNext(DCM_ListHead **list);
 void *DCM_ListIndex(DCM_ListHead **list, unsigned long n);  // 1-based; makes it current
 // Makes `member` current (when it belongs to the list) and returns it;
-// with a null member returns `current`.
+// null for a null member, an empty list or a member not in the list.
 void *DCM_ListPosition(DCM_ListHead **list, void *member);
 // Removes `current`; the new current is the member before (direction 0) or
 // after (0xFFFFFFFF) it.  Returns the removed member or null.
