@@ -16,6 +16,7 @@
 #include "surface/edge_strips.h"
 #include "surface/incidence.h"
 #include "surface/plane_slicing.h"
+#include "surface/sphere_point_objects.h"
 #include "surface/mesh_shortest_paths.h"
 #include "surface/surface_plane_intersection.h"
 #include "surface/triangle_branches.h"
@@ -124,8 +125,49 @@ TEST(PlaneCut, SphereCutGivesOneClosedContourOfTheCircleRadius) {
                 2);
     }
     EXPECT_GT(S->N_IntersEdges, 0);  // copy flag: the cut is unchanged
+    // Without the copy flag the same branch comes back and the cut's list is consumed.
+    int N_Bv2 = -1;
+    PLIV_TRI_BRANCH *Bv2 = PLIV_AssignTriBranch(SO.get(), S.get(), -1, &N_Bv2, false);
+    ASSERT_NE(Bv2, nullptr);
+    ASSERT_EQ(N_Bv2, 1);
+    EXPECT_EQ(std::vector<int>(Bv2[0].TriList, Bv2[0].TriList + Bv2[0].N_TriList),
+              std::vector<int>(Bv[0].TriList, Bv[0].TriList + Bv[0].N_TriList));
+    EXPECT_EQ(S->N_IntersEdges, 0);
+    PLIV_free_STB(Bv2, N_Bv2);
     PLIV_free_STB(Bv, N_Bv);
   }
+}
+
+TEST(PlaneCut, TwoSeparateContoursStaySeparate) {
+  // Two spheres of radius 10 side by side along x, cut by the plane z = 3.
+  curvature_test::Mesh a, b;
+  curvature_test::icosphere(a, 2, 10.0f);
+  curvature_test::icosphere(b, 2, 10.0f);
+  const int na = static_cast<int>(a.nodes.size() / 3);
+  for (size_t i = 0; i < b.nodes.size(); i += 3) a.nodes.insert(a.nodes.end(), {b.nodes[i] + 30.0f, b.nodes[i + 1], b.nodes[i + 2]});
+  for (int f : b.faces) a.faces.push_back(f + na);
+  auto SO = smoothing_test::make_surface(a.nodes, a.faces);
+  ASSERT_NE(SO, nullptr);
+  const float plane[4] = {0.0f, 0.0f, 1.0f, -3.0f};
+  Spi S(PLIV_Surf_Plane_Intersect(SO.get(), plane));
+  ASSERT_NE(S, nullptr);
+  DList *strips = PLIV_SPI_to_EdgeStrips(SO.get(), S.get());
+  ASSERT_NE(strips, nullptr);
+  ASSERT_EQ(strips->size, 2);
+  for (DListElmt *e = strips->head; e; e = e->next) {
+    const auto *st = static_cast<const PLIV_EDGE_STRIP *>(e->data);
+    EXPECT_TRUE(PLIV_isEdgeStripClosed(st->Edges, SO.get()));
+    EXPECT_EQ(st->Edges->size, S->N_IntersEdges / 2);
+  }
+  free_list(strips);
+  int N_Bv = 0;
+  PLIV_TRI_BRANCH *Bv = PLIV_AssignTriBranch(SO.get(), S.get(), -1, &N_Bv, true);
+  ASSERT_NE(Bv, nullptr);
+  ASSERT_EQ(N_Bv, 2);
+  EXPECT_EQ(Bv[0].BranchNumber, 0);
+  EXPECT_EQ(Bv[1].BranchNumber, 1);
+  EXPECT_EQ(Bv[0].N_TriList + Bv[1].N_TriList, S->N_HitTri);
+  PLIV_free_STB(Bv, N_Bv);
 }
 
 TEST(PlaneCut, PlaneMissingTheMeshGivesAnEmptyCutAndNoStrips) {
@@ -211,6 +253,46 @@ TEST(PlaneCut, PlaneThroughNodesOfAnOpenGridAndTheReport) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("exists"), std::string::npos);
 }
 
+std::vector<std::pair<int, void *>> g_shown;
+bool keep_object(void *obj, int type, int coord_type) {
+  g_shown.push_back({type, obj});
+  return coord_type == 2;
+}
+bool registered(void *) { return true; }
+
+TEST(PlaneCut, ShownCutBecomesSegmentAndSphereObjects) {
+  auto SO = smoothing_test::icosphere(2, 10.0f);
+  ASSERT_NE(SO, nullptr);
+  const float plane[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+  Spi S(PLIV_Surf_Plane_Intersect(SO.get(), plane));
+  ASSERT_NE(S, nullptr);
+  int viewer = 0;
+  FILE *out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  // Without a viewer library the objects cannot be added.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Show_SPI(S.get(), out, SO.get(), nullptr, &viewer));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed in PLIV_AddDO."), std::string::npos);
+  PLIV_spi_viewer_hooks = {keep_object, registered, nullptr};
+  EXPECT_TRUE(PLIV_Show_SPI(S.get(), out, SO.get(), nullptr, &viewer));
+  PLIV_spi_viewer_hooks = {nullptr, nullptr, nullptr};
+  std::fclose(out);
+  ASSERT_EQ(g_shown.size(), 2u);
+  ASSERT_EQ(g_shown[0].first, 6);
+  ASSERT_EQ(g_shown[1].first, 12);
+  auto *segs = static_cast<PLIV_SegmentDO *>(g_shown[0].second);
+  auto *balls = static_cast<PLIV_SphereDO *>(g_shown[1].second);
+  EXPECT_EQ(segs->N_n, S->N_IntersEdges);
+  EXPECT_STREQ(segs->Label, "Show_SPI_segs");
+  EXPECT_EQ(balls->N_n, S->N_IntersEdges);
+  EXPECT_FLOAT_EQ(balls->DefaultRad, SO->EL->AvgLe / 6.0f);
+  const float *p = S->CutPoints + 3 * S->IntersEdges[1];
+  EXPECT_EQ(balls->cxyz[3], p[0]);
+  PLIV_free_SegmentDO(segs);
+  PLIV_free_SphereDO(balls);
+  g_shown.clear();
+}
+
 TEST(PlaneCut, EdgeOfThreeTrianglesStopsTheStripBuilder) {
   // Three triangles on the edge 0-1 (z axis), and a plane z = 0.5.
   auto SO = smoothing_test::make_surface({0, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0, 0, 0, 1, 0},
@@ -294,6 +376,14 @@ TEST(CutTrianglePaths, WalksAlongASphereCutBetweenTwoNodes) {
   for (int i = 0; i < N_t2; ++i) EXPECT_TRUE(S->TriHit[tp2[i]] || i > 0);
   std::free(tp);
   std::free(tp2);
+  // A maximum distance below the first step stops both walks at once.
+  testing::internal::CaptureStderr();
+  tp = PLIV_IntersectionStrip(SO.get(), S.get(), roi->nPath, roi->N_n, &d, &N_t, 1e-6f);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(tp, nullptr);
+  EXPECT_EQ(N_t, 0);
+  EXPECT_GT(d, 1e-6f);
+  std::free(tp);
   PLIV_FreeROIDatum(roi);
 
   // Nodes that a cut does not link: the ROI fails with its message.
