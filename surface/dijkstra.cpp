@@ -22,7 +22,15 @@ int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int d
                            int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
                            unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number,
                            float *finalDistance, int *N_Path, int verbose) {
-  static const char FuncName[] = "PLIV_Dijkstra_generic";
+  return PLIV_Dijkstra_named("PLIV_Dijkstra_generic", N_Node, NodeList, NodeDim, dist_metric, N_Neighb, FirstNeighb,
+                             FirstNeighbDist, Nx, Ny, isNodeInMesh, N_isNodeInMesh, Method_Number, finalDistance,
+                             N_Path, verbose);
+}
+
+int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList, int NodeDim, int dist_metric,
+                         const int *N_Neighb, int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
+                         unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number, float *finalDistance,
+                         int *N_Path, int verbose) {
   float dummy_dist = 0.0f;
   int dummy_n = 0;
   if (finalDistance == nullptr) finalDistance = &dummy_dist;
