@@ -1,5 +1,7 @@
 #include "surface/mesh_shortest_paths.h"
 
+#include "surface/geometric_primitives.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,13 +68,8 @@ PLIV_ROI_DATUM *PLIV_Surf_Plane_Intersect_ROI(const PLIV_SurfaceObject *SO, int 
   // The plane through node Nx, P and node Ny (normal (P - X) x (Y - X)).
   const float *X = SO->NodeList + static_cast<size_t>(SO->NodeDim) * Nx;
   const float *Y = SO->NodeList + static_cast<size_t>(SO->NodeDim) * Ny;
-  const float *p1 = X, *p2 = P, *p3 = Y;
   float plane[4];
-  plane[0] = p1[1] * (p2[2] - p3[2]) + p2[1] * (p3[2] - p1[2]) + p3[1] * (p1[2] - p2[2]);
-  plane[1] = p1[2] * (p2[0] - p3[0]) + p2[2] * (p3[0] - p1[0]) + p3[2] * (p1[0] - p2[0]);
-  plane[2] = p1[0] * (p2[1] - p3[1]) + p2[0] * (p3[1] - p1[1]) + p3[0] * (p1[1] - p2[1]);
-  plane[3] = -p1[0] * (p2[1] * p3[2] - p3[1] * p2[2]) - p2[0] * (p3[1] * p1[2] - p1[1] * p3[2]) -
-             p3[0] * (p1[1] * p2[2] - p2[1] * p1[2]);
+  PLIV_Plane_Equation(X, P, Y, plane);
   if (plane[0] == 0.0f && plane[1] == 0.0f && plane[2] == 0.0f) {
     // Three points on a line give no plane: every node would be "on" it.
     std::fprintf(stderr, "Error %s: Failed in PLIV_Plane_Equation.\n", FuncName);

@@ -1,6 +1,7 @@
 #include "surface/tract_objects.h"
 
 #include "surface/network_markup.h"
+#include "surface/tract_mask_selection.h"
 #include "surface/tract_records.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/plain_report.h"
 
-PLIV_TractNetworkOps PLIV_tract_network_ops = {nullptr, nullptr, nullptr};
+PLIV_TractNetworkOps PLIV_tract_network_ops = {nullptr, nullptr};
 
 PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   static const char FuncName[] = {"PLIV_Alloc_TractDO"};
@@ -90,8 +91,7 @@ void PLIV_free_TractDO(PLIV_TractDO *TDO) {
   TDO->N_tmask = 0;
   TDO->MaskStateID = -1;
   TDO->colv = nullptr;
-  if (TDO->MaskEvalParams && PLIV_tract_network_ops.free_mask_eval_params)
-    PLIV_tract_network_ops.free_mask_eval_params(TDO->MaskEvalParams);
+  PLIV_FreeMaskEval_Params(TDO->MaskEvalParams);
   free(TDO->Center_cache);
   free(TDO->Range_cache);
   free(TDO);

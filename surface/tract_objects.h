@@ -38,7 +38,6 @@ typedef struct {
 typedef struct {
   bool (*add_saux)(PLIV_TractDO *TDO);           // gives TDO its Saux and FreeSaux
   bool (*default_overlays)(PLIV_TractDO *TDO);   // the three default colour planes
-  void (*free_mask_eval_params)(void *params);
 } PLIV_TractNetworkOps;
 extern PLIV_TractNetworkOps PLIV_tract_network_ops;
 

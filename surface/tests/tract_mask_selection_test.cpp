@@ -74,7 +74,6 @@ class TractMasks : public testing::Test {
  protected:
   void SetUp() override {
     PLIV_tract_mask_hooks = {n_masks, mask, state, eval, off};
-    PLIV_tract_network_ops.free_mask_eval_params = PLIV_FreeMaskEval_Params;
     TDO = PLIV_Net2TractDO(make_network(), "planted", nullptr);
     ASSERT_NE(TDO, nullptr);
     g_state = 1;
@@ -84,7 +83,6 @@ class TractMasks : public testing::Test {
     for (auto *m : g_masks) PLIV_free_MaskDO(m);
     g_masks.clear();
     PLIV_tract_mask_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
-    PLIV_tract_network_ops.free_mask_eval_params = nullptr;
     g_off_message.clear();
   }
   std::vector<int> selected() const {
