@@ -14,6 +14,7 @@
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
 #include "surface/report.h"
+#include "surface/sphere_centre_distortion.h"
 #include "surface/surface_list_file.h"
 #include "surface/surface_list_reader.h"
 #include "surface/visual_transforms.h"
@@ -43,60 +44,6 @@ char *dup_text(const std::string &s) { return strdup(s.c_str()); }
 std::string found_file(const std::string &name) {
   const char *f = find_ornu_file(name.c_str(), 0, nullptr);
   return f ? std::string(f) : std::string();
-}
-
-// Centre of the sphere through four points; false when they lie in a plane.
-bool centre_of_four(const double p[4][3], double c[3]) {
-  double d[3][3], rhs[3];
-  const double n1 = p[0][0] * p[0][0] + p[0][1] * p[0][1] + p[0][2] * p[0][2];
-  for (int k = 0; k < 3; ++k) {
-    for (int i = 0; i < 3; ++i) d[k][i] = p[k + 1][i] - p[0][i];
-    rhs[k] = (p[k + 1][0] * p[k + 1][0] + p[k + 1][1] * p[k + 1][1] + p[k + 1][2] * p[k + 1][2] - n1) / 2.0;
-  }
-  auto det = [](const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  };
-  const double D = det(d);
-  if (D == 0.0) return false;
-  for (int col = 0; col < 3; ++col) {
-    double m[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int i = 0; i < 3; ++i) m[k][i] = i == col ? rhs[k] : d[k][i];
-    c[col] = det(m) / D;
-  }
-  return true;
-}
-
-// Median centre of the spheres through up to `wanted` random quadruples of
-// nodes (fixed seed, so a surface always gives the same answer).  False
-// when no quadruple spans a volume.
-bool median_sphere_centre(const PLIV_SurfaceObject *SO, int wanted, double med[3]) {
-  if (SO->N_Node < 4) return false;
-  int *order = z_rand_order(0, SO->N_Node - 1, 111111311);
-  if (!order) return false;
-  const int B = (SO->N_Node - 1) / 4;
-  const int M = wanted >= 1 ? std::min(B, wanted) : (SO->N_Node <= 400 ? B : 100);
-  std::vector<double> xs, ys, zs;
-  for (int q = 0; q < M; ++q) {
-    double p[4][3], c[3];
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i < 3; ++i) p[k][i] = SO->NodeList[3 * static_cast<size_t>(order[4 * q + k]) + i];
-    if (!centre_of_four(p, c)) continue;
-    xs.push_back(c[0]);
-    ys.push_back(c[1]);
-    zs.push_back(c[2]);
-  }
-  free(order);
-  if (xs.empty()) return false;
-  std::sort(xs.begin(), xs.end());
-  std::sort(ys.begin(), ys.end());
-  std::sort(zs.begin(), zs.end());
-  const size_t h = xs.size() / 2;
-  med[0] = xs[h];
-  med[1] = ys[h];
-  med[2] = zs[h];
-  return true;
 }
 
 // Sets *file to a new copy of the file of the one surface of the .spec file
@@ -268,8 +215,8 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
       return true;
     }
   }
-  double c[3];
-  if (!SO->NodeList || !median_sphere_centre(SO, 500, c)) {
+  double mean_c[3], c[3];
+  if (!SO->NodeList || !PLIV_GetCenterOfSphereSurface(SO, 500, mean_c, c)) {
     PLIV_SL_Warn("Failed to guess at spheriosity.");
     return false;
   }

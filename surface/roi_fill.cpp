@@ -4,10 +4,20 @@
 #include <vector>
 
 #include "surface/int_vectors.h"
+#include "surface/patch_contours.h"
 #include "surface/plain_report.h"
 #include "surface/surface_list_entry_loading.h"
 
-void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) = nullptr;
+namespace {
+
+// The contour of a drawn ROI: the border of its nodes through selected nodes.
+void *roi_contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) {
+  return PLIV_GetContour(SO, Nodes, N_Nodes, N_CE, 0, nullptr, nullptr, 1);
+}
+
+}  // namespace
+
+void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) = roi_contour;
 
 void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed,
                             int *N_Visited, int N_Node) {

@@ -35,6 +35,7 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
                                       const char *Label, const float *FillColor, const float *EdgeColor,
                                       int EdgeThickness, PLIV_DO *dov, int N_dov, bool ForDisplay);
 
-// Contour of a node set on a surface (mesh-geometry code above this
-// library): a new block of contour edges and their count, or null.
+// Contour of a node set on a surface: a new block of contour edges and
+// their count, or null.  By default PLIV_GetContour in mode 0
+// (surface/patch_contours.h).
 extern void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE);

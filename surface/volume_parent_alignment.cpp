@@ -6,6 +6,7 @@
 
 #include "dataset/coordinates.h"
 #include "runtime/pliv_basics.h"
+#include "surface/flatness_tests.h"
 #include "surface/plain_report.h"
 #include "surface/predefined_surfaces.h"
 #include "surface/report.h"
@@ -16,20 +17,6 @@
 #include "surface/volume_parent_coordinates.h"
 
 namespace {
-
-// Nodes flat in z: the mean absolute deviation of z from its mean is below
-// tol (0.01 when tol is not above 0).  Never for no nodes.
-bool flat_in_z(const float *NodeList, int N_Node, int stride, float tol) {
-  if (!NodeList || N_Node <= 0) return false;
-  if (!(tol > 0.0f)) tol = 0.01f;
-  double mean = 0.0;
-  for (int n = 0; n < N_Node; ++n) mean += NodeList[static_cast<size_t>(n) * stride + 2];
-  mean /= N_Node;
-  double spread = 0.0;
-  for (int n = 0; n < N_Node; ++n) spread += std::fabs(NodeList[static_cast<size_t>(n) * stride + 2] - mean);
-  spread /= N_Node;
-  return static_cast<double>(tol) > spread;
-}
 
 int stride_of(const PLIV_SurfaceObject *SO) { return SO->NodeDim > 0 ? SO->NodeDim : 3; }
 
@@ -174,7 +161,7 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     return false;
   }
   const int st = stride_of(SO);
-  if (flat_in_z(SO->NodeList, SO->N_Node, st, 0.001f)) {
+  if (PLIV_is_flat_z_strided(SO->NodeList, SO->N_Node, st, 0.001f)) {
     SO->APPLIED_A2Exp_XFORM = 0;
     return true;
   }
