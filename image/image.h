@@ -4,3 +4,4 @@
 #include "image/mri_image_ops.h"
 #include "image/zz_compress.h"
 #include "image/image_io.h"
+#include "image/warp3d.h"
