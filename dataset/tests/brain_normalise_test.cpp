@@ -118,6 +118,31 @@ TEST(BrainNormalise, SyntheticHeadLandsOnTheStandardGrid) {
   mri_warp3D_set_kernel(WARP3D_LINEAR);
 }
 
+TEST(BrainNormalise, StandardPointsInADatasetGrid) {
+  use_rat_presets();
+  ImPtr head = synthetic_head(MRI_short);
+  ImPtr out(mri_brainormalize(head.get(), 0, 3, 4, nullptr, nullptr));
+  mri_warp3D_set_kernel(WARP3D_LINEAR);
+  ASSERT_NE(out, nullptr);
+  float X, Y, Z;
+  brainorm_warp_forward(3.0f, 4.0f, 5.0f, &X, &Y, &Z);
+  float a, b, c;
+  brainorm_warp_inverse(X, Y, Z, &a, &b, &c);
+  EXPECT_NEAR(a, 3.0f, 1e-4f);
+  EXPECT_NEAR(c, 5.0f, 1e-4f);
+  // A grid stored L-R, P-A, I-S: reversed axes mirror the index.
+  tseries_test::DsetPtr ds(tseries_test::make_dataset(HX, HY, HZ, 1, MRI_short));
+  THD_ivec3 orient{{1, 2, 4}};
+  THD_fvec3 del{{-2.0f, -2.0f, 2.0f}}, org{{40.0f, 50.0f, -30.0f}};
+  EDIT_dset_items(ds.get(), EKV_xyzorient, orient, EKV_xyzdel, del, EKV_xyzorg, org, EKV_none);
+  float i, j, k, x, y, z;
+  brainorm_std_to_dicom(3.0f, 4.0f, 5.0f, ds.get(), &i, &j, &k, &x, &y, &z);
+  EXPECT_FLOAT_EQ(i, HX - 1 - X);
+  EXPECT_FLOAT_EQ(j, HY - 1 - Y);
+  EXPECT_FLOAT_EQ(k, Z);
+  EXPECT_NEAR(z, -30.0f + 2.0f * k, 1e-3f);  // the I-S axis is DICOM z
+}
+
 TEST(BrainNormalise, RefusalsAreReported) {
   use_rat_presets();
   struct Case {

@@ -98,6 +98,37 @@ TEST(WarpDataset, VoxelSizeGridEnclosesTheInput) {
   }
 }
 
+TEST(WarpDataset, PermutedAxesAndTemplateGrids) {
+  KernelScope nn(WARP3D_NEAREST);
+  // Input axes A-P, R-L, I-S: onto an R-L, A-P, I-S grid the first two
+  // index axes trade places.
+  DsetPtr in(coded(6, 5, 4));
+  THD_ivec3 orient{{3, 0, 4}};
+  EDIT_dset_items(in.get(), EKV_xyzorient, orient, EKV_none);
+  float d = 1.0f;
+  DsetPtr out(THD_warp3D(in.get(), identity_point, identity_point, &d, "perm", 0, WARP3D_GRID_VOXEL));
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(DSET_NX(out.get()), 5);
+  ASSERT_EQ(DSET_NY(out.get()), 6);
+  ASSERT_EQ(DSET_NZ(out.get()), 4);
+  const float *o = static_cast<float *>(DSET_ARRAY(out.get(), 0));
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(o[i + 5 * (j + 6 * k)], 1.0f + j + 10 * i + 100 * k);
+
+  // A template of 2 mm voxels: output voxel (i, j, k) reads input (2i, 2j, 2k).
+  DsetPtr tmpl(coded(3, 3, 2));
+  THD_fvec3 del{{2.0f, 2.0f, 2.0f}};
+  EDIT_dset_items(tmpl.get(), EKV_xyzdel, del, EKV_none);
+  DsetPtr in2(coded(6, 6, 4));
+  DsetPtr on(THD_warp3D(in2.get(), identity_point, identity_point, tmpl.get(), "tmpl", 0, WARP3D_GRID_TEMPLATE));
+  ASSERT_NE(on, nullptr);
+  ASSERT_EQ(DSET_NX(on.get()), 3);
+  ASSERT_EQ(DSET_NZ(on.get()), 2);
+  const float *t = static_cast<float *>(DSET_ARRAY(on.get(), 0));
+  EXPECT_EQ(t[2 + 3 * (1 + 3 * 1)], 1.0f + 4 + 20 + 200);
+}
+
 TEST(WarpDataset, PaddingPrefixAndScaleFactors) {
   DsetPtr in(coded(6, 5, 4, MRI_short));
   EDIT_dset_items(in.get(), EKV_brick_fac_one + 0, 0.5, EKV_none);
