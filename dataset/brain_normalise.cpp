@@ -13,7 +13,6 @@
 #include "dataset/brain_normalise_head_mask.h"
 #include "dataset/brain_normalise_settings.h"
 #include "dataset/coordinates.h"
-#include "dataset/disk_delete.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/edit_items.h"
 #include "dataset/edit_substitute_brick.h"
@@ -79,7 +78,7 @@ void WRITE_MRI_IMAGE_3D_RAI(const char *base, MRI_IMAGE *im) {
   if (!THD_write_3dim_dataset(nullptr, nullptr, ds, true))
     fprintf(stderr, "-- Error WRITE_MRI_IMAGE_3D_RAI: could not write %s\n", prefix.c_str());
   mri_set_data_pointer(nullptr, DSET_BRICK(ds, 0));
-  THD_delete_3dim_dataset(ds, false);
+  THD_free_dataset(ds);
 }
 
 // Histogram of the values 0..32767 (others are not counted).
@@ -514,6 +513,10 @@ MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI
   }
   if (brainorm_nx() < 1 || brainorm_ny() < 1 || brainorm_nz() < 1 || !(brainorm_voxel_size() > 0.0f)) {
     ERROR_message("mri_brainormalize: the species presets are not initialised");
+    RETURN(nullptr);
+  }
+  if (im->kind == MRI_rgba || im->kind == MRI_fvect) {
+    ERROR_message("mri_brainormalize: cannot normalise an image of kind %s", mri_kind_name(im->kind));
     RETURN(nullptr);
   }
   if (mri_data_pointer(im) == nullptr) {

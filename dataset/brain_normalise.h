@@ -13,8 +13,9 @@
 // it receives a new short image of the processed brain warped back onto
 // the grid of the input reoriented to R-L, A-P, I-S order; when second is
 // given it receives null. Null on failure (after an error message for a
-// missing image, a bad code, fewer than 16 slices on an axis, non-finite
-// values or missing presets); *back is then untouched.
+// missing image, a bad code, fewer than 16 slices on an axis, an rgba or
+// vector image, non-finite values or missing presets); *back is then
+// untouched.
 // At verbosity 2 the intermediate images are written as datasets whose
 // prefixes begin with "sim" and "tim", under names that exist nowhere yet.
 // Leaves the warp kernel code at cubic (no back) or linear (back).

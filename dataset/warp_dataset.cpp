@@ -133,12 +133,12 @@ THD_3DIM_DATASET *voxel_grid_dataset(THD_3DIM_DATASET *work, warp3D_point_map fw
     n[e] = std::max(1, static_cast<int>(cells));
     org.xyz[e] = 0.5f * (lo[e] + hi[e]) - 0.5f * static_cast<float>(n[e] - 1) * d;
   }
-  const int64_t nvox = static_cast<int64_t>(n[0]) * n[1] * n[2];
-  if (nvox <= 1) {
+  const double nvox = static_cast<double>(n[0]) * n[1] * n[2];
+  if (nvox <= 1.0) {
     fprintf(stderr, "** ERROR: THD_warp3D has nxout=%d nyout=%d nzout=%d!\n", n[0], n[1], n[2]);
     return nullptr;
   }
-  if (nvox > MRI_MAX_NVOX) {
+  if (nvox > static_cast<double>(MRI_MAX_NVOX)) {
     fprintf(stderr, "** ERROR: THD_warp3D: output grid %d x %d x %d is too large\n", n[0], n[1], n[2]);
     return nullptr;
   }

@@ -89,6 +89,11 @@ TEST(WarpDataset, VoxelSizeGridEnclosesTheInput) {
   EXPECT_EQ(DSET_NY(out.get()), 10);
   EXPECT_EQ(out->daxes->xxdel, 2.0f);
   EXPECT_FLOAT_EQ(out->daxes->xxorg, 0.5f);  // centred: 9.5 - 4.5*2
+  float tiny = 1e-6f;  // a grid far beyond what an image may hold
+  DsetPtr in3(coded(20, 20, 20));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_warp3D(in3.get(), identity_point, identity_point, &tiny, "vox", 0, 1), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("too large"), std::string::npos);
   // Invalid sizes keep the input's grid.
   for (float bad : {0.0f, -1.0f, float(NAN)}) {
     DsetPtr in2(coded(6, 5, 4));
