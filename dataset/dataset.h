@@ -12,6 +12,7 @@
 #include "dataset/calculator_masks.h"
 #include "dataset/dataset_attributes.h"
 #include "dataset/dataset_from_datablock.h"
+#include "dataset/dataset_info_report.h"
 #include "dataset/dataset_selectors.h"
 #include "dataset/dataset_slice.h"
 #include "dataset/disk.h"
