@@ -10,6 +10,7 @@
 #include "dataset/brick_slice_copy.h"
 #include "dataset/brick_views.h"
 #include "dataset/calculator_masks.h"
+#include "dataset/contrast_inversion.h"
 #include "dataset/dataset_attributes.h"
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/dataset_info_report.h"

@@ -7,6 +7,7 @@
 #include "image/dicom_objects.h"
 #include "image/dicom_parser.h"
 #include "image/image_io.h"
+#include "image/image_mixes.h"
 #include "image/mri_image.h"
 #include "image/mri_image_ops.h"
 #include "image/warp3d.h"
