@@ -29,6 +29,7 @@
 #include "dataset/gradient_maxima.h"
 #include "dataset/idcodes.h"
 #include "dataset/image_blur.h"
+#include "dataset/local_statistic_kernels.h"
 #include "dataset/masked_copy.h"
 #include "dataset/mastery.h"
 #include "dataset/notes.h"
