@@ -33,6 +33,7 @@
 #include "dataset/local_statistics.h"
 #include "dataset/masked_copy.h"
 #include "dataset/mastery.h"
+#include "dataset/matrix_rpn.h"
 #include "dataset/neighbourhood_smoothness.h"
 #include "dataset/notes.h"
 #include "dataset/orientation.h"

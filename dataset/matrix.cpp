@@ -22,6 +22,7 @@ inline bool is_float(const MRI_IMAGE *im) { return im != nullptr && im->kind == 
 
 void mri_matrix_psinv_force_svd(int flag) { matrix_force_svd = flag; }
 void mri_matrix_set_verbose(int flag) { matrix_verbose = flag; }
+int mri_matrix_verbose(void) { return matrix_verbose; }
 
 MRI_IMAGE *mri_matrix_scale(MRI_IMAGE *a, float s) {
   ENTRY("mri_matrix_scale");

@@ -19,6 +19,7 @@ MRI_IMAGE *mri_matrix_sadd(MRI_IMAGE *a, MRI_IMAGE *b, float fa, float fb);  // 
 MRI_IMAGE *mri_matrix_psinv(MRI_IMAGE *x, const float *wt, float alpha);
 void mri_matrix_psinv_force_svd(int flag);
 void mri_matrix_set_verbose(int flag);
+int mri_matrix_verbose(void);  // the switch set above
 // Prints a small matrix (null fp: standard output).
 void mri_matrix_print(FILE *fp, MRI_IMAGE *a, const char *label);
 // The Legendre polynomial P_m(x); 1 for m < 0.

@@ -1,5 +1,6 @@
 // The image layer: the image record, pixel operations and image files.
 #pragma once
+#include "image/affine_transform_table.h"
 #include "image/dicom_access.h"
 #include "image/dicom_conditions.h"
 #include "image/dicom_dictionary.h"

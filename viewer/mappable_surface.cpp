@@ -37,6 +37,11 @@ void set_SO_SurfCont(PLIV_SurfaceObject *SO, PLIV_X_SurfCont *cont) {
   SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(cont);
 }
 
+bool free_nido_object(void *op) {
+  PLIV_free_NIDO(static_cast<PLIV_NIDO *>(op));
+  return true;
+}
+
 void free_surface_controller(PLIV_SurfaceViewerController *cont) {
   PLIV_FreeSurfContStruct(reinterpret_cast<PLIV_X_SurfCont *>(cont));
 }
@@ -45,6 +50,7 @@ void free_surface_controller(PLIV_SurfaceViewerController *cont) {
 
 void PLIV_install_mappable_surface_hooks(void) {
   PLIV_so_releasers.surface_controller = free_surface_controller;
+  PLIV_set_DO_releaser(NIDO_type, free_nido_object);
   PLIV_PrepAddmappableSO_hook = PLIV_PrepAddmappableSO;
   PLIV_load_node_marker_hook = PLIV_Load_SO_NodeMarker;
   PLIV_mappable_extras_hook = PLIV_mapping_surface_extras;
@@ -181,7 +187,10 @@ bool PLIV_Load_SO_NodeMarker(PLIV_SurfaceObject *SO, const char *fname) {
   }
   nido->do_type = NIDO_type;
 
-  if (SO->CommonNodeObject != nullptr) PLIV_Free_Displayable_Object_Vect(SO->CommonNodeObject, 1);
+  if (SO->CommonNodeObject != nullptr) {
+    if (SO->CommonNodeObject->ObjectType == NIDO_type) PLIV_free_NIDO(static_cast<PLIV_NIDO *>(SO->CommonNodeObject->OP));
+    std::free(SO->CommonNodeObject);
+  }
   SO->CommonNodeObject = static_cast<PLIV_DO *>(std::calloc(1, sizeof(PLIV_DO)));
   if (SO->CommonNodeObject == nullptr) {
     PLIV_free_NIDO(nido);

@@ -35,7 +35,7 @@ bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *par
 
 // The viewer's controller of SO; null when it has none.
 PLIV_X_SurfCont *PLIV_SO_SurfCont(const PLIV_SurfaceObject *SO);
-// Installs the releaser through which a surface frees its controller and
-// the loader hooks of this file (mappable preparation, node markers, the
-// extras of mapping surfaces).
+// Installs the releasers through which a surface frees its controller and
+// node-marker objects, and the loader hooks of this file (mappable
+// preparation, node markers, the extras of mapping surfaces).
 void PLIV_install_mappable_surface_hooks(void);

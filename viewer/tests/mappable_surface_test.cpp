@@ -58,6 +58,7 @@ TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {
   ornu_test::TempDir tmp;
   const std::string one = tmp.write("one.zarl.do", "<nido_head coord_type='mobile' />\n<S rad='2' />\n");
   const std::string two = tmp.write("two.zarl.do", "<nido_head coord_type='mobile' />\n<T text='a' />\n<S rad='1' />\n");
+  ASSERT_TRUE(PLIV_viewer_startup());  // the releasers of the markers
   PLIV_SurfaceObject *SO = PLIV_Bexalite(20.0f, 1, nullptr, "y", 1);
   ASSERT_NE(SO, nullptr);
   EXPECT_FALSE(PLIV_Load_SO_NodeMarker(SO, nullptr));
@@ -82,6 +83,7 @@ TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {
   (void)testing::internal::GetCapturedStderr();
   for (int i = 0; i < SO->N_Node; ++i) EXPECT_EQ(SO->NodeNIDOObjects[i]->ngr->part_num, 2) << i;
   PLIV_Free_Surface_Object(SO);
+  PLIV_viewer_shutdown();
 }
 
 TEST(MappableSurface, SpecLoadingPreparesParentsAndSharesTheirController) {
