@@ -40,3 +40,5 @@
 #include "viewer/viewer_title.h"
 #include "viewer/visual_transform_chain.h"
 #include "viewer/cifti_objects.h"
+#include "viewer/explicit_colour_planes.h"
+#include "viewer/colour_plane_files.h"
