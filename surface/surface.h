@@ -261,3 +261,4 @@
 #include "surface/mesh_checks.h"
 #include "surface/coordinate_pca_projection.h"
 #include "surface/node_voxel_depth.h"
+#include "surface/plane_contour_rois.h"

@@ -11,6 +11,8 @@
 #include "surface/icosahedron.h"
 #include "surface/object_type_names.h"
 #include "surface/overlay_planes.h"
+#include "surface/plane_contour_rois.h"
+#include "surface/plane_contours.h"
 #include "surface/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
@@ -118,6 +120,38 @@ TEST(ExplicitColourPlanes, ByteListsAreCompactedAndRefreshedInPlace) {
   ASSERT_EQ(ov->N_NodeDef, 2);  // no rows left over from the first list
   EXPECT_EQ(std::vector<int>(ov->NodeDef, ov->NodeDef + 2), (std::vector<int>{9, 2}));
   EXPECT_EQ(plane_colours(ov), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.25f, 0.0f, 0.5f}));
+  PLIV_viewer_shutdown();
+}
+
+// The contour hook of the planes makes its outlines through the table
+// columns to drawn-ROI routine.
+TEST(PlaneContourRois, OneOutlinePerValueOnTheRegisteredSurface) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_SurfaceObject *SO = registered_surface();
+  ASSERT_NE(SO, nullptr);
+  EXPECT_EQ(PLIV_columns_to_drawn_rois_hook, &PLIV_ColumnsToContourROIs);
+  const int nodes[] = {0, 1, 2, 5, 6}, values[] = {1, 1, 1, 2, 2};
+  int N = -1;
+  testing::internal::CaptureStderr();
+  PLIV_DrawnROI **rois = PLIV_columns_to_drawn_rois_hook(5, nodes, values, nullptr, 1, "spots", SO->idcode_str, &N);
+  PLIV_DrawnROI **one = PLIV_columns_to_drawn_rois_hook(4, nullptr, nullptr, nullptr, 1, "box", SO->idcode_str, &N);
+  const int bad[] = {-3};
+  int Nbad = -1;
+  PLIV_DrawnROI **none = PLIV_columns_to_drawn_rois_hook(1, bad, nullptr, nullptr, 1, "bad", SO->idcode_str, &Nbad);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(rois, nullptr) << err;
+  EXPECT_EQ(rois[0]->iLabel, 1);
+  EXPECT_EQ(rois[1]->iLabel, 2);
+  EXPECT_STREQ(rois[0]->Parent_idcode_str, SO->idcode_str);
+  EXPECT_EQ(rois[0]->ROIstrokelist, nullptr);  // outlines keep no strokes
+  ASSERT_NE(one, nullptr) << err;
+  EXPECT_EQ(N, 1);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(Nbad, 0);
+  for (int i = 0; i < 2; ++i) PLIV_freeDrawnROI(rois[i]);
+  std::free(rois);
+  PLIV_freeDrawnROI(one[0]);
+  std::free(one);
   PLIV_viewer_shutdown();
 }
 
