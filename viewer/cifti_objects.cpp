@@ -77,6 +77,14 @@ void free_saux(void *p) {
   std::free(S);
 }
 
+// True when this very record is an entry of PLIVg_DOv (another surface
+// of the same identifier code may be).
+bool in_vector(const void *op) {
+  for (int k = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k)
+    if (PLIVg_DOv[k].OP == op) return true;
+  return false;
+}
+
 PLIV_DSET_AUX *domains_of(PLIV_DSET *dset) {
   PLIV_DSET_AUX *aux = dset ? dset->Aux : nullptr;
   return aux != nullptr && aux->doms != nullptr && aux->domain_count > 0 ? aux : nullptr;
@@ -258,8 +266,19 @@ PLIV_CIFTI_DO *PLIV_CIFTI_DO_from_dset(PLIV_DSET *dset) {
     replace_text(&SO->Group, "ANY");
     if (!PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 1, list)) {
       PLIV_SL_Err("Failed in PLIV_PrepAddmappableSO.");
-      if (PLIV_findSO_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv) < 0) PLIV_Free_Surface_Object(SO);
+      if (!in_vector(SO)) PLIV_Free_Surface_Object(SO);  // the vector owns it once registered
       RETURN(fail());
+    }
+    if (!in_vector(SO)) {
+      // A surface of this identity (the same file) was registered before:
+      // the domain is that surface.
+      auto *known = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv));
+      PLIV_Free_Surface_Object(SO);
+      SO = known;
+      if (SO == nullptr) {
+        PLR_Err("Failed to load %s\n", src);
+        RETURN(fail());
+      }
     }
     PLIV_DSET *ed = d->edset_id ? PLIV_FindDset_s(d->edset_id, list) : nullptr;
     if (ed != nullptr)

@@ -129,6 +129,15 @@ TEST(CiftiObjects, TwoHemispheresLoadIntoOneObjectWithAPlaneEach) {
   EXPECT_EQ(PLIV_CIFTI_N_Datum(CO, 2), nl + nr);
   EXPECT_EQ(PLIV_CIFTI_N_Datum(CO, 3), nl + nr - 1);
   EXPECT_EQ(PLIV_CIFTI_find_matching_domain(dset, nullptr, 0), CO);
+
+  // the same file again, matching: the object is reused, nothing new registered
+  const int n_before = PLIVg_N_DOv;
+  testing::internal::CaptureStderr();
+  const bool again = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 1, 1, 1, 1, nullptr);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(again) << err;
+  EXPECT_EQ(PLIVg_N_DOv, n_before);
+  EXPECT_EQ(CO->N_subdoms, 2);
   PLIV_viewer_shutdown();
 }
 

@@ -60,7 +60,8 @@ TEST(PlaneClustering, KeepsRowsOfClustersLargeEnough) {
   O->IntRange[1] = 1.0;
   O->Clusterize = 1;
   O->RecomputeClust = 1;
-  O->ClustOpt = PLIV_create_Brenlow_Opt("InteractiveClust");
+  if (O->ClustOpt == nullptr) O->ClustOpt = PLIV_create_Brenlow_Opt("InteractiveClust");
+  ASSERT_NE(O->ClustOpt, nullptr);
   O->ClustOpt->Update = 0.0f;
   O->ClustOpt->MinDistance = -1.0f;  // neighbours one edge apart
   O->ClustOpt->MinArea = 0.0f;
