@@ -89,9 +89,11 @@ PLIV_DO *common_vector(int *N) {
   return dov;
 }
 
+}  // namespace
+
 // Display settings of a new plane: those of the plane shown now, or the
 // defaults.
-void settle_new_plane(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET *dset) {
+void PLIV_SettleNewPlaneDisplay(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET *dset) {
   PLIV_HUEMARK_OPT *o = ov->OptScl;
   const char *use = NI_get_attribute(dset->ngr, "SRT_use_this_cmap");
   if (cur != nullptr && cur != ov && cur->OptScl != nullptr && PLIV_PreserveOverlaySettings(cur, ov)) {
@@ -145,6 +147,8 @@ void settle_new_plane(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET *dset) {
   }
 }
 
+namespace {
+
 // PLIV_AlwaysAssignSurface (environment, else the variable table's
 // default) begins with Y or y; an empty value is no.
 bool always_assign() {
@@ -153,6 +157,8 @@ bool always_assign() {
 }
 
 }  // namespace
+
+bool PLIV_Insert_Cmap_of_Dset(PLIV_DSET *dset) { return carry_dataset_colour_map(dset); }
 
 bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVERLAYS *new_plane) {
   if (old_plane == nullptr || new_plane == nullptr) return false;
@@ -282,7 +288,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (!PLIV_DeleteDsetPointer(&dset, list)) PLR_Err("Failed to delete dset pointer");
       RETURN(false);
     }
-    if (plane != old) settle_new_plane(plane, vh.current_plane ? vh.current_plane(SO) : nullptr, dset);
+    if (plane != old) PLIV_SettleNewPlaneDisplay(plane, vh.current_plane ? vh.current_plane(SO) : nullptr, dset);
     if (plane->OptScl && plane->OptScl->Clusterize) plane->OptScl->RecomputeClust = 1;
     if (!PLIV_ColorizePlane(plane)) PLIV_SL_Warn("Failed to colorize plane %s.", plane->Label ? plane->Label : fname);
     if (MakeOverlayCurrent && vh.set_current_plane) vh.set_current_plane(SO, plane);

@@ -44,6 +44,19 @@ extern PLIV_DsetLoadViewerHooks PLIV_dset_load_viewer_hooks;
 // column types.  False for null planes or planes without a dataset.
 bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVERLAYS *new_plane);
 
+// The colour map the dataset carries joins the colour database (built
+// first when missing) under its name without extension, and the dataset
+// names it in "SRT_use_this_cmap".  True, also when it carries none; false
+// after a message.
+bool PLIV_Insert_Cmap_of_Dset(PLIV_DSET *dset);
+
+// Display settings of a new plane ov of dset: those of cur (the plane shown
+// now, when PLIV_PreserveOverlaySettings allows it), else the defaults
+// (opacity 1, shown, brightness 0.8, first column for intensity, threshold
+// and brightness, intensity range the first column's, symmetric with
+// SymIrange); the dataset's "SRT_use_this_cmap" names the map when present.
+void PLIV_SettleNewPlaneDisplay(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET *dset);
+
 // Loads the dataset file onto SO.  SetupOverlay 0 only lists the dataset,
 // > 0 sets up a foreground plane, < 0 a background plane; with
 // MakeOverlayCurrent the plane becomes the controller's current plane;

@@ -8,7 +8,10 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/cluster_reports.h"
 #include "surface/colour_database.h"
+#include "surface/coordinate_bias.h"
+#include "surface/dataset_identity.h"
 #include "surface/colour_map_linearise.h"
 #include "surface/column_types.h"
 #include "surface/default_colour_database.h"
@@ -21,6 +24,7 @@
 #include "surface/surface_dataset_columns.h"
 #include "surface/surface_dataset_records.h"
 #include "surface/surface_dataset_types.h"
+#include "surface/surface_clusters.h"
 #include "surface/surface_object.h"
 #include "surface/value_colour_mapping.h"
 
@@ -67,7 +71,90 @@ unsigned char range_byte(double x, double lo, double hi) {
   return static_cast<unsigned char>(a * 255.0f);
 }
 
+void drop_clusters(PLIV_OVERLAYS *Sover) {
+  if (Sover->ClustList != nullptr) {
+    dlist_destroy(Sover->ClustList);
+    std::free(Sover->ClustList);
+    Sover->ClustList = nullptr;
+  }
+  std::free(Sover->ClustOfNode);
+  Sover->ClustOfNode = nullptr;
+}
+
 }  // namespace
+
+bool PLIV_ClusterizePlaneRows(PLIV_OVERLAYS *Sover, int N, const int *ind, unsigned char *isMasked) {
+  static const char FuncName[] = {"PLIV_ClusterizePlaneRows"};
+  PLIV_HUEMARK_OPT *O = Sover->OptScl;
+  if (O->RecomputeClust) {
+    drop_clusters(Sover);
+    std::vector<int> ni;
+    std::vector<float> nv;
+    for (int g = 0; g < N; ++g) {
+      if (isMasked[g]) continue;
+      ni.push_back(ind ? ind[g] : g);
+      nv.push_back(Sover->V[g]);
+    }
+    PLIV_SurfaceObject *S = PLIV_SO_of_ColPlane(Sover);
+    if (S == nullptr) {
+      const char *lb = Sover->dset_link ? NI_get_attribute(Sover->dset_link->ngr, "label") : nullptr;
+      PLIV_SL_Err("Can't find dset's domain parent(%s, %s).\n No cluster for you!\n",
+                  Sover->dset_link ? PLIV_sdset_idmdom(Sover->dset_link) : "(null)", lb ? lb : "(null)");
+    } else {
+      if (O->ClustOpt == nullptr) O->ClustOpt = PLIV_create_Brenlow_Opt("InteractiveClust");
+      if (O->ClustOpt == nullptr) {
+        PLR_Crit("Failed to allocate!");
+        return false;
+      }
+      Sover->ClustList = ni.empty() ? nullptr
+                                    : PLIV_FindClusters(S, ni.data(), nv.data(), static_cast<int>(ni.size()), -1,
+                                                        O->ClustOpt, nullptr);
+      if (Sover->ClustList != nullptr && Sover->ClustList->size > 0) {
+        if (!PLIV_Sort_ClustersList(Sover->ClustList, O->ClustOpt->SortBy)) PLR_Err("Failed to sort cluster list");
+        int *rank = PLIV_ClustList2Mask(Sover->ClustList, S->N_Node);
+        if (rank == nullptr) {
+          PLR_Err("No masks. Mille milliards de mille sabords");
+        } else {
+          Sover->ClustOfNode = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(S->N_Node)));
+          // one byte per node: ranks past 255 stay non-zero (255), so no
+          // clustered node reads as outside every cluster
+          for (int i = 0; Sover->ClustOfNode != nullptr && i < S->N_Node; ++i)
+            Sover->ClustOfNode[i] = static_cast<unsigned char>(rank[i] > 255 ? 255 : rank[i]);
+          std::free(rank);
+        }
+      }
+      PLIV_Brenlow_Opt *C = O->ClustOpt;
+      C->DataColumn = O->find;
+      C->InputName = Sover->dset_link ? const_cast<char *>(NI_get_attribute(Sover->dset_link->ngr, "filename"))
+                                      : nullptr;
+      C->ThresholdColumn = O->tind;
+      C->ThresholdMode = O->ThrMode;
+      if (O->ThrMode >= 0 && O->ThrMode <= 2) {
+        C->ThresholdRange[0] = static_cast<float>(O->ThreshRange[0]);
+      } else if (O->ThrMode == 3 || O->ThrMode == 4) {
+        C->ThresholdRange[0] = static_cast<float>(O->ThreshRange[0]);
+        C->ThresholdRange[1] = static_cast<float>(O->ThreshRange[1]);
+      } else {
+        C->ThresholdMode = -1;
+      }
+      char *cmd = PLIV_ClustCommandLineFromOpt("Brenlow", S, C, nullptr);
+      if (cmd != nullptr) {
+        std::fprintf(stdout, "\nInteractive Clustering Output:\n");
+        (void)PLIV_Show_Brenlow_list(Sover->ClustList, stdout, 0, cmd, "No1DColHead");
+        std::free(cmd);
+      }
+    }
+    O->RecomputeClust = 0;
+  }
+  const PLIV_SurfaceObject *S = Sover->ClustOfNode ? PLIV_SO_of_ColPlane(Sover) : nullptr;
+  const int n_node = S ? S->N_Node : 0;
+  for (int g = 0; g < N; ++g) {
+    if (isMasked[g]) continue;
+    const int node = ind ? ind[g] : g;
+    if (Sover->ClustOfNode == nullptr || node < 0 || node >= n_node || Sover->ClustOfNode[node] == 0) isMasked[g] = 1;
+  }
+  return true;
+}
 
 void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
   static const char FuncName[] = {"PLIV_Overlay_OwnerADO"};
@@ -193,14 +280,9 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     RETURN(false);
   }
   if (O->Clusterize) {
-    PLIV_SL_Warn("Interactive clustering is not available here; the plane is coloured without it.");
-  }
-  if (Sover->ClustList != nullptr) {
-    dlist_destroy(Sover->ClustList);
-    std::free(Sover->ClustList);
-    Sover->ClustList = nullptr;
-    std::free(Sover->ClustOfNode);
-    Sover->ClustOfNode = nullptr;
+    if (!PLIV_ClusterizePlaneRows(Sover, N, ind, SV->isMasked)) RETURN(false);
+  } else {
+    drop_clusters(Sover);
   }
   if (O->IntRangeUnits == 4) {
     float P[2] = {static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1])}, out[2];

@@ -32,6 +32,15 @@ void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover);
 // dataset, bad threshold mode, rows that do not fit the owner surface...).
 bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover);
 
+// The clustering step of PLIV_Huemark_Interactive over the N rows of the
+// plane's dataset (row g colours datum ind[g], or g without ind): with
+// RecomputeClust, the clusters of the rows not yet masked are found on the
+// plane's surface (ClustList, ClustOfNode one byte per node, 0 outside
+// every cluster), the table printed on standard output, RecomputeClust
+// cleared; then every row outside the clusters is masked (all rows when
+// there are none).  False only when memory runs out.
+bool PLIV_ClusterizePlaneRows(PLIV_OVERLAYS *Sover, int N, const int *ind, unsigned char *isMasked);
+
 // Recolours a plane: explicit-colour planes ("explicit" map name) copy the
 // red, green and blue columns of their Node_RGB dataset, times DimFact;
 // every other plane goes through PLIV_Huemark_Interactive.  False after a

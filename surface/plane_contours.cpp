@@ -10,6 +10,7 @@
 #include "surface/label_datasets.h"
 #include "surface/overlay_planes.h"
 #include "surface/report.h"
+#include "surface/plane_contour_rois.h"
 #include "surface/standard_colour_maps.h"
 #include "surface/surface_dataset_columns.h"
 #include "surface/surface_dataset_column_tests.h"
@@ -17,7 +18,7 @@
 
 PLIV_DrawnROI **(*PLIV_columns_to_drawn_rois_hook)(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm,
                                                    int direct, const char *label, const char *parent_id,
-                                                   int *N_out) = nullptr;
+                                                   int *N_out) = PLIV_ColumnsToContourROIs;
 
 namespace {
 

@@ -138,8 +138,26 @@ bool group_ok(const char *FuncName, NI_group *ngr, const PLIV_DSET &probe) {
     }
     const int *ni = static_cast<const int *>(inel->vec[0]);
     const int n = dnel ? dnel->vec_filled : inel->vec_filled;
+    // A multi-domain dataset numbers the nodes of each domain anew: indices
+    // are unique within a domain (the rows from one "Index_Offsets" entry to
+    // the next).
+    std::vector<int> starts;
+    if (group_is_type(ngr, PLIV_CIFTI_BUCKET)) {
+      const char *offs = NI_get_attribute(inel, "Index_Offsets");
+      for (const char *p = offs; p != nullptr && *p != '\0';) {
+        char *end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        starts.push_back(static_cast<int>(v));
+        p = end;
+      }
+    }
     std::set<int> seen;
+    size_t next_start = 0;
     for (int r = 0; r < n; ++r) {
+      while (next_start < starts.size() && starts[next_start] <= r) {
+        if (starts[next_start++] == r) seen.clear();
+      }
       if (ni[r] < 0) {
         PLIV_DSET_ERR("Negative node index %d in row %d", ni[r], r);
         return false;

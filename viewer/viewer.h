@@ -39,3 +39,6 @@
 #include "viewer/viewer_surface_list_groups.h"
 #include "viewer/viewer_title.h"
 #include "viewer/visual_transform_chain.h"
+#include "viewer/cifti_objects.h"
+#include "viewer/explicit_colour_planes.h"
+#include "viewer/colour_plane_files.h"

@@ -12,6 +12,7 @@
 #include "surface/surface_dataset_list.h"
 #include "surface/surface_list_registry_loading.h"
 #include "surface/surface_object.h"
+#include "viewer/cifti_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/mappable_surface.h"
@@ -56,6 +57,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_overlay_releaser();
   PLIV_install_mappable_surface_hooks();
   PLIV_find_object_hook = PLIV_find_any_object;
+  PLIV_install_cifti_object_hooks();
   // reports of kinds whose report routine is here
   PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
   PLIV_ado_kind_queries[TRACT_type].info = PLIV_TractDOInfo;
