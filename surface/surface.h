@@ -284,3 +284,6 @@
 #include "surface/mesh_to_mesh_maps.h"
 #include "surface/mesh_to_mesh_mapping.h"
 #include "surface/mesh_to_mesh_data.h"
+#include "surface/sphere_quality.h"
+#include "surface/mapping_text_files.h"
+#include "surface/colour_gradients.h"
