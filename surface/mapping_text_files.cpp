@@ -254,10 +254,9 @@ void PLIV_write1D(const int *size, const float *array, const int *index, const c
   for (int r = 0; r < size[0]; ++r) {
     int row = r;
     if (index) {
-      if (index[r] < 0 || index[r] >= size[0]) {
+      if (index[r] < 0) {
         fclose(fp);
-        fprintf(stderr, "Error PLIV_write1D: index %d of row %d is outside the %d rows of values.\n", index[r], r,
-                size[0]);
+        fprintf(stderr, "Error PLIV_write1D: negative index %d in row %d.\n", index[r], r);
         text_files_fatal();
       }
       fprintf(fp, "%10d   ", index[r]);
