@@ -16,6 +16,10 @@
 #include "surface/icosahedron.h"
 #include "surface/mesh_to_mesh_data.h"
 #include "surface/mesh_to_mesh_mapping.h"
+#include "surface/surface_dataset_add_columns.h"
+#include "surface/surface_dataset_column_types.h"
+#include "surface/surface_dataset_labels.h"
+#include "surface/surface_dataset_types.h"
 #include "surface/surface_object.h"
 #include "tests/support/oracle.h"
 
@@ -217,6 +221,53 @@ TEST(MeshToMeshMapping, CastsNodesAlongNormalsOntoAnotherSphere) {
   EXPECT_EQ(PLIV_GetM2M_NN(nullptr, out, nullptr, 0, nullptr, 0, -1, 0), nullptr);
   PLIV_Free_Surface_Object(in);
   PLIV_Free_Surface_Object(out);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MeshToMeshData, DatasetCarriedToMeshOneKeepsLabelsAndIndices) {
+  // Mesh 2 has 6 nodes; the dataset lists nodes 1, 2, 3 only (0 elsewhere).
+  const int idx[3] = {1, 2, 3};
+  const float a[3] = {2, 4, 8}, b[3] = {-1, -2, -3};
+  PLIV_DSET *d = PLIV_CreateDsetPointer("in.niml.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "alpha", PLIV_NODE_FLOAT, a, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "beta", PLIV_NODE_FLOAT, b, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, idx, nullptr, 1), 1);
+  PLIV_M2M_STRUCT *M = PLIV_NewM2M(nullptr, 2, nullptr, 6);
+  const int nodes[2][3] = {{2, 1, 3}, {5, 0, 4}};
+  const double w[3] = {0.5, 0.25, 0.25};
+  for (int i = 0; i < 2; ++i) {
+    M->M1n[i] = i;
+    M->M2Nne_M1n[i] = 3;
+    M->M2ne_M1n[i] = static_cast<int *>(malloc(3 * sizeof(int)));
+    M->M2we_M1n[i] = static_cast<double *>(malloc(3 * sizeof(double)));
+    memcpy(M->M2ne_M1n[i], nodes[i], sizeof nodes[i]);
+    memcpy(M->M2we_M1n[i], w, sizeof w);
+  }
+  PLIV_DSET *o = PLIV_morphDsetToStd(d, M, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(std::string(NI_get_attribute(o->ngr, "filename")).rfind("copy.", 0), 0u);
+  ASSERT_EQ(o->dnel->vec_num, 2);
+  ASSERT_EQ(o->dnel->vec_len, 2);
+  const float *oa = static_cast<const float *>(o->dnel->vec[0]);
+  const float *ob = static_cast<const float *>(o->dnel->vec[1]);
+  EXPECT_FLOAT_EQ(oa[0], 0.5f * 4 + 0.25f * 2 + 0.25f * 8);
+  EXPECT_FLOAT_EQ(oa[1], 0.0f);  // nodes 5, 0, 4 are not in the dataset
+  EXPECT_FLOAT_EQ(ob[0], -0.5f * 2 - 0.25f * 1 - 0.25f * 3);
+  char *l0 = PLIV_DsetColLabelCopy(o, 0, 0), *l1 = PLIV_DsetColLabelCopy(o, 1, 0);
+  EXPECT_STREQ(l0, "alpha");
+  EXPECT_STREQ(l1, "beta");
+  free(l0);
+  free(l1);
+  ASSERT_NE(o->inel, nullptr);
+  ASSERT_GE(o->inel->vec_num, 1);
+  EXPECT_EQ(static_cast<const int *>(o->inel->vec[0])[1], 1);
+  PLIV_FreeDset(o);
+  EXPECT_EQ(PLIV_morphDsetToStd(nullptr, M, 0), nullptr);
+  PLIV_FreeM2M(M);
+  PLIV_FreeDset(d);
 }
 
 }  // namespace
