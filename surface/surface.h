@@ -286,3 +286,6 @@
 #include "surface/brain_touchups.h"
 #include "surface/push_to_edge.h"
 #include "surface/brain_surface_expansion.h"
+#include "surface/radial_averages.h"
+#include "surface/head_neighbourhoods.h"
+#include "surface/radial_head_boundary.h"
