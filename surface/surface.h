@@ -289,3 +289,4 @@
 #include "surface/radial_averages.h"
 #include "surface/head_neighbourhoods.h"
 #include "surface/radial_head_boundary.h"
+#include "surface/skull_touchups.h"
