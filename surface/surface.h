@@ -290,3 +290,4 @@
 #include "surface/head_neighbourhoods.h"
 #include "surface/radial_head_boundary.h"
 #include "surface/skull_touchups.h"
+#include "surface/skull_pushes.h"

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "surface/brain_surface_expansion.h"
 #include "surface/icosahedron.h"
+#include "surface/skull_pushes.h"
 #include "surface/tests/skull_strip_fixtures.h"
 
 namespace {
@@ -89,6 +91,7 @@ TEST_F(EdgeShell, RefusalsAndNeighbourhoodPoints) {
   Opt->emask = nullptr;
   EXPECT_EQ(PLIV_Suggest_Touchup_PushOuterSkull(SO, Opt, 8.0f, &n, 1), nullptr);
   EXPECT_EQ(n, -1);
+  EXPECT_EQ(PLIV_PushToInnerSkull(SO, Opt, nullptr, 5.0f), -1);  // no brain hull nor outer skull
   std::vector<float> hood(3 * (SO->FN->N_Neighb_max + 1));
   EXPECT_EQ(PLIV_GetNodeHood(SO, 0, 1.5f, hood.data()), -1);
   ASSERT_EQ(PLIV_GetNodeHood(SO, 0, 0.0f, hood.data()), 0);
@@ -97,6 +100,31 @@ TEST_F(EdgeShell, RefusalsAndNeighbourhoodPoints) {
   ASSERT_EQ(PLIV_GetNodeHood(SO, 0, 1.0f, hood.data()), 0);
   const int nb = SO->FN->FirstNeighb[0][0];
   for (int a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(hood[3 + a], SO->NodeList[3 * nb + a]);
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere of radius 10 with a few nodes pressed 2 mm inward: the hull push
+// brings them back onto the hull of the others.
+TEST(HullPush, DentedNodesReturnToTheHull) {
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(10.0f, 3, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  const int dented[3] = {5, 77, 300};
+  for (int n : dented)
+    for (int a = 0; a < 3; ++a) SO->NodeList[3 * n + a] *= 0.8f;
+  PLIV_SkullStripRebuildNormals(SO);
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = PLIV_Alloc_SkullStrip_Options();
+  PLIV_Push_Nodes_To_Hull(SO, Opt, nullptr, 0);  // one projection pass, no smoothing
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *p = SO->NodeList + 3 * n;
+    const float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    EXPECT_GT(r, 9.5f) << n;
+    EXPECT_LT(r, 10.05f) << n;
+  }
+  PLIV_Free_SkullStrip_Options(Opt);
+  PLIV_Free_Surface_Object(SO);
 }
 
 }  // namespace
