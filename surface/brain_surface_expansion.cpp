@@ -303,6 +303,9 @@ bool iterate(FitState &S) {
 }  // namespace
 
 void PLIV_SkullStripRebuildNormals(PLIV_SurfaceObject *SO) {
+  // The drawing view of the nodes follows the node array, which the skull
+  // routines replace.
+  if (SO->glar_NodeList != nullptr) SO->glar_NodeList = SO->NodeList;
   std::free(SO->NodeNormList);
   std::free(SO->FaceNormList);
   PLIV_SurfNorm_set_warned(1);

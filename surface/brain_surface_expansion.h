@@ -29,5 +29,6 @@ struct PLIV_COMM_STRUCT;
 int PLIV_StretchToFitLeCerveau(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_COMM_STRUCT *cs);
 
 // Releases and recomputes the node and triangle normals of SO and their
-// drawing copies, silencing the notice about nodes in no triangle.
+// drawing copies (and points the drawing view of the nodes at NodeList),
+// silencing the notice about nodes in no triangle.
 void PLIV_SkullStripRebuildNormals(PLIV_SurfaceObject *SO);

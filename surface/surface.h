@@ -291,3 +291,4 @@
 #include "surface/radial_head_boundary.h"
 #include "surface/skull_touchups.h"
 #include "surface/skull_pushes.h"
+#include "surface/skull_mask_gradient.h"

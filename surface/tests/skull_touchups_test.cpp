@@ -12,6 +12,7 @@
 
 #include "surface/brain_surface_expansion.h"
 #include "surface/icosahedron.h"
+#include "surface/skull_mask_gradient.h"
 #include "surface/skull_pushes.h"
 #include "surface/tests/skull_strip_fixtures.h"
 
@@ -125,6 +126,43 @@ TEST(HullPush, DentedNodesReturnToTheHull) {
   }
   PLIV_Free_SkullStrip_Options(Opt);
   PLIV_Free_Surface_Object(SO);
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere of radius 14 in a volume bright beyond 11 mm and dark inside:
+// the gradient pass moves every node in to the last bright sample.
+TEST(SkullMaskGradient, NodesStopBeforeTheSteepestDrop) {
+  constexpr int kN = 41;
+  THD_3DIM_DATASET *ds = skull_fixture::volume(kN, kN, kN, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{-20, -20, -20}});
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = PLIV_Alloc_SkullStrip_Options();
+  Opt->anat_vol = ds;
+  Opt->n_vox = kN * kN * kN;
+  Opt->fvec = static_cast<float *>(std::malloc(sizeof(float) * Opt->n_vox));
+  for (int k = 0, v = 0; k < kN; ++k)
+    for (int j = 0; j < kN; ++j)
+      for (int i = 0; i < kN; ++i, ++v) {
+        const THD_fvec3 p = skull_fixture::dicom_of(ds, i, j, k);
+        const float r = std::sqrt(p.xyz[0] * p.xyz[0] + p.xyz[1] * p.xyz[1] + p.xyz[2] * p.xyz[2]);
+        Opt->fvec[v] = r < 11.0f ? 20.0f : 100.0f;
+      }
+  Opt->trav_step = 1.0f;
+  Opt->depth_in = 10.0f;
+  Opt->depth_out = 20.0f;
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(14.0f, 3, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  ASSERT_EQ(PLIV_SkullMask(SO, Opt, nullptr), 1);
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *p = SO->NodeList + 3 * n;
+    const float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    EXPECT_GT(r, 10.0f) << n;
+    EXPECT_LT(r, 12.5f) << n;
+  }
+  PLIV_Free_Surface_Object(SO);
+  PLIV_Free_SkullStrip_Options(Opt);
+  THD_free_dataset(ds);
 }
 
 }  // namespace
