@@ -254,7 +254,7 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
     EDIT_dset_items(out, EKV_brick_fac_one + 3, 0.0, EKV_brick_label_one + 3, "ok", EKV_none);
   }
   std::vector<float> edges(nvox, 0.0f);
-  if (!PLIV_3dedge3(dset, edges.data())) {
+  if (!PLIV_3dedge3(dset, edges.data(), nullptr)) {
     PLIV_S_Err("Failed to get edges");
     std::fill(edges.begin(), edges.end(), 0.0f);
   }

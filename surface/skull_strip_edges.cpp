@@ -6,13 +6,19 @@
 #include <vector>
 
 #include "dataset/coordinates.h"
+#include "dataset/edit_coerce.h"
+#include "dataset/edit_empty_copy.h"
+#include "dataset/edit_items.h"
+#include "dataset/edit_substitute_brick.h"
+#include "dataset/statistics.h"
+#include "dataset/write.h"
 #include "dataset/gradient_maxima.h"
 #include "dataset/recursive_filter_buffer.h"
 #include "image/mri_image.h"
 #include "runtime/messages.h"
 #include "surface/printed_reports.h"
 
-int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask) {
+int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask, THD_3DIM_DATASET **dsetout) {
   static const char FuncName[] = "PLIV_3dedge3";
   if (dset == nullptr || emask == nullptr || DSET_BRICK(dset, 0) == nullptr) {
     PLIV_S_Err("NULL array");
@@ -54,6 +60,55 @@ int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask) {
     std::fprintf(stderr, "ERROR: gradient extraction failed.\n");
     return 0;
   }
+  if (dsetout == nullptr) return 1;
+  const int datum = DSET_BRICK_TYPE(dset, 0), nvals = DSET_NVALS(dset);
+  THD_3DIM_DATASET *out = EDIT_empty_copy(dset);
+  EDIT_dset_items(out, EKV_prefix, "DoRezUva", EKV_datum_all, datum, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_none);
+  if (datum != MRI_float) std::fprintf(stderr, "  ++ Scaling output to type %s brick(s)\n", datum == MRI_byte ? "byte" : "short");
+  const float top = datum == MRI_byte ? 255.0f : 32767.0f;
+  for (int b = 0; b < nvals; ++b) {
+    auto *fl = static_cast<float *>(std::calloc(nvox, sizeof(float)));
+    if (fl == nullptr) {
+      std::fprintf(stderr, "*** malloc fails at output\n");
+      THD_free_dataset(out);
+      return 0;
+    }
+    if (b == 0) std::copy(emask, emask + nvox, fl);
+    if (datum == MRI_float) {
+      EDIT_substitute_brick(out, b, MRI_float, fl);
+      EDIT_dset_items(out, EKV_brick_fac_one + b, 0.0, EKV_none);
+      continue;
+    }
+    const float a = KDX_vol_amax(dims[0], dims[1], dims[2], MRI_float, fl);
+    if (a == 0.0f) std::fprintf(stderr, "  -- Warning: output sub-brick %d is all zeros!\n", b);
+    float f = 0.0f;
+    if (a > top || (a > 0 && a <= 1)) {
+      f = top / a;
+      std::fprintf(stderr, "  ++ Sub-brick %d scale factor = %f\n", b, f);
+    } else {
+      std::fprintf(stderr, "  ++ Sub-brick %d: no scale factor\n", b);
+    }
+    void *arr = std::calloc(nvox, datum == MRI_byte ? 1 : sizeof(short));
+    if (arr == nullptr) {
+      std::free(fl);
+      std::fprintf(stderr, "*** malloc fails at output\n");
+      THD_free_dataset(out);
+      return 0;
+    }
+    EDIT_coerce_scale_type(static_cast<int>(nvox), f, MRI_float, fl, datum, arr);
+    std::free(fl);
+    EDIT_substitute_brick(out, b, datum, arr);
+    EDIT_dset_items(out, EKV_brick_fac_one + b, f != 0.0f ? 1.0 / f : 0.0, EKV_none);
+  }
+  std::fprintf(stderr, "  ++ Computing output statistics\n");
+  THD_refresh_brick_stats(out);
+  if (!THD_write_3dim_dataset(nullptr, nullptr, out, true)) {
+    PLIV_S_Err("Failed to write %s", DSET_HEADNAME(out));
+    THD_free_dataset(out);
+    return 0;
+  }
+  std::fprintf(stderr, "  ++ Wrote output: %s\n", DSET_HEADNAME(out));
+  *dsetout = out;
   return 1;
 }
 

@@ -9,9 +9,13 @@
 // Edge strengths of sub-brick 0 of `dset` into `emask` (nx ny nz floats,
 // the caller's).  Byte and short data are used raw (a scale factor is
 // reported and ignored); float data are scaled by a non-zero factor in a
-// copy.  Returns 1; 0 after a message for missing data, another datum or a
-// failed extraction.
-int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask);
+// copy.  With `dsetout`, *dsetout receives a new dataset "DoRezUva" (owned
+// by the caller) of the input's datum and sub-brick count holding the edges
+// in sub-brick 0, written to disk under the writer's rules (never over an
+// existing file without overwrite permission).  Returns 1; 0 after a
+// message for missing data, another datum, a failed extraction or write
+// (*dsetout then untouched).
+int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask, THD_3DIM_DATASET **dsetout);
 
 // Moves each coordinate of xyz that lies beyond the grid box of `dset` onto
 // it: units 1 voxel indices, 2 dataset-order millimetres, 3 DICOM

@@ -292,3 +292,4 @@
 #include "surface/skull_touchups.h"
 #include "surface/skull_pushes.h"
 #include "surface/skull_mask_gradient.h"
+#include "surface/radial_statistics_volume.h"

@@ -6,6 +6,7 @@
 #include "surface/radial_head_boundary.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,9 @@
 #include "dataset/edit_empty_copy.h"
 #include "surface/head_neighbourhoods.h"
 #include "surface/radial_averages.h"
+#include "surface/radial_statistics_volume.h"
+#include "surface/skull_strip_options.h"
+#include "tests/support/oracle.h"
 #include "surface/tests/skull_strip_fixtures.h"
 
 namespace {
@@ -164,6 +168,47 @@ TEST(RadialAverages, WindowMeansUseRecordedSamplesOnly) {
     PLIV_RadialWindowAverage(x.data(), c.n_rec, static_cast<int>(x.size()), c.w);
     for (size_t k = 0; k < x.size(); ++k) EXPECT_FLOAT_EQ(x[k], c.want[k]) << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Radial means of a ramp along x with the centre at the high end: the
+// under mean of voxel i is i + 1 over 3 steps (i, i+1, i+2), the over mean
+// i - 1; the profile is written once and never replaced.
+TEST(RadialAverages, RadialStatisticsReportWritesItsProfileOnce) {
+  ornu_test::TempDir dir("radial_stats");
+  ASSERT_TRUE(dir.ok());
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  constexpr int nx = 12, ny = 5, nz = 5;
+  std::vector<float> ramp(nx * ny * nz);
+  for (int v = 0; v < nx * ny * nz; ++v) ramp[v] = static_cast<float>(v % nx);
+  THD_3DIM_DATASET *ds = volume(nx, ny, nz, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{0, 0, 0}}, ramp);
+  const float cen[3] = {11, 2, 2};
+  THD_3DIM_DATASET *means = nullptr;
+  EXPECT_EQ(PLIV_THD_Radial_Stats(ds, nullptr, cen, &means, 1, 1, 3.0f, 3.0f), 1);
+  ASSERT_NE(means, nullptr);
+  EXPECT_STREQ(DSET_BRICK_LAB(means, 0), "UnderMean");
+  EXPECT_STREQ(DSET_BRICK_LAB(means, 2), "(U-O)/(U+O)");
+  const auto *u = static_cast<const short *>(DSET_ARRAY(means, 0));
+  const auto *o = static_cast<const short *>(DSET_ARRAY(means, 1));
+  const float fu = DSET_BRICK_FACTOR(means, 0), fo = DSET_BRICK_FACTOR(means, 1);
+  const int v5 = 5 + nx * (2 + ny * 2);
+  EXPECT_NEAR(u[v5] * fu, 6.0f, 1e-3);
+  EXPECT_NEAR(o[v5] * fo, 4.0f, 1e-3);
+  EXPECT_EQ(PLIV_GetDebugVoxel(), 11 + nx * (2 + ny * 2));
+  EXPECT_EQ(access("PLIV_THD_Radial_Stats+orig.HEAD", F_OK), 0);
+  // A second report would replace the profile: refused.
+  EXPECT_EQ(PLIV_THD_Radial_Stats(ds, nullptr, cen, &means, 1, 1, 3.0f, 3.0f), 0);
+  // A window longer than the samples.
+  EXPECT_EQ(PLIV_THD_Radial_Stats(ds, nullptr, cen, &means, 1, 5, 3.0f, 3.0f), 0);
+  PLIV_SetDebugVoxel(0);
+  THD_free_dataset(means);
+  THD_free_dataset(ds);
+  ASSERT_EQ(chdir(old), 0);
 }
 
 }  // namespace

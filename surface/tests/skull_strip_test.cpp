@@ -4,6 +4,9 @@
 // preparation; radial statistics, the extremes along a normal and the
 // coordinate clamping on small known volumes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +23,8 @@
 #include "surface/tests/skull_strip_fixtures.h"
 #include "surface/volume_parent.h"
 #include "surface/voxels_in_surface.h"
+#include "tests/support/oracle.h"
+#include "dataset/edit_items.h"
 
 namespace {
 
@@ -277,6 +282,58 @@ TEST(SkullStrip, ClampingHoldsForReversedAxes) {
     EXPECT_EQ(PLIV_LimitCoordToVolume(ijk, ds, 4, &cl), 0);
     THD_free_dataset(ds);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Edges of a bright cube: non-zero only near its faces, the same for a
+// float brick of factor 2 on half the values (the input left unchanged),
+// and a written "DoRezUva" output in the working directory.
+TEST(SkullStrip, EdgeVolumeOfACube) {
+  constexpr int kN = 24;
+  std::vector<float> vals(kN * kN * kN, 0.0f);
+  for (int k = 8; k < 16; ++k)
+    for (int j = 8; j < 16; ++j)
+      for (int i = 8; i < 16; ++i) vals[i + kN * (j + kN * k)] = 100.0f;
+  THD_3DIM_DATASET *ds = volume(kN, kN, kN, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{0, 0, 0}}, vals);
+  std::vector<float> e1(vals.size()), e2(vals.size());
+  ASSERT_EQ(PLIV_3dedge3(ds, e1.data(), nullptr), 1);
+  long n_edge = 0;
+  for (int k = 0, v = 0; k < kN; ++k)
+    for (int j = 0; j < kN; ++j)
+      for (int i = 0; i < kN; ++i, ++v) {
+        if (e1[v] == 0.0f) continue;
+        ++n_edge;
+        const int dmin = std::min({std::abs(i - 7), std::abs(i - 16), std::abs(j - 7), std::abs(j - 16),
+                                   std::abs(k - 7), std::abs(k - 16)});
+        EXPECT_LE(dmin, 2) << i << " " << j << " " << k;
+      }
+  EXPECT_GT(n_edge, 6 * 8 * 8 / 2);
+  // Half the values with factor 2: the same edges; the brick is untouched.
+  auto *raw = static_cast<float *>(DSET_ARRAY(ds, 0));
+  for (float &x : vals) x *= 0.5f;
+  std::copy(vals.begin(), vals.end(), raw);
+  EDIT_dset_items(ds, EKV_brick_fac_one + 0, 2.0, EKV_none);
+  ASSERT_EQ(PLIV_3dedge3(ds, e2.data(), nullptr), 1);
+  for (size_t v = 0; v < vals.size(); ++v) {
+    EXPECT_NEAR(e2[v], e1[v], 1e-3f * (1 + e1[v]));
+    EXPECT_EQ(raw[v], vals[v]);
+  }
+  ornu_test::TempDir dir("edges");
+  ASSERT_TRUE(dir.ok());
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  THD_3DIM_DATASET *out = nullptr;
+  EXPECT_EQ(PLIV_3dedge3(ds, e2.data(), &out), 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(access("DoRezUva+orig.HEAD", F_OK), 0);
+  EXPECT_EQ(DSET_BRICK_TYPE(out, 0), MRI_float);
+  THD_free_dataset(out);
+  ASSERT_EQ(chdir(old), 0);
+  THD_free_dataset(ds);
 }
 
 }  // namespace
