@@ -250,6 +250,25 @@ TEST(SkullStrip, ExtremesAlongANormal) {
   EXPECT_FLOAT_EQ(Means[2], 50.0f);
   EXPECT_FLOAT_EQ(MinMax_over[0], 30.0f);
   EXPECT_FLOAT_EQ(MinMax_over[1], 50.0f);
+
+  // The variant on a dataset: values extracted into the empty slot, every
+  // sample may set the maximum; outward sample 4 (x = -2, nearest voxel -1)
+  // lies off the grid and ends the pass unused.
+  float *slot = nullptr;
+  ASSERT_EQ(PLIV_Find_IminImax_2(P, N, ds, &slot, 1.0f, 3.0f, 4.0f, 40.0f, MinMax, MinMax_dist, MinMax_over,
+                                 MinMax_over_dist, Means, us, os, uv, ov),
+            1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_FLOAT_EQ(MinMax[1], 90.0f);
+  EXPECT_FLOAT_EQ(MinMax[0], 20.0f);
+  EXPECT_FLOAT_EQ(Means[1], 65.0f);
+  EXPECT_FLOAT_EQ(os[3], 30.0f);
+  EXPECT_FLOAT_EQ(os[4], -1.0f);
+  EXPECT_EQ(ov[4], -1);
+  std::free(slot);
+  EXPECT_EQ(PLIV_Find_IminImax_2(P, N, ds, nullptr, 1.0f, 3.0f, 3.0f, 40.0f, MinMax, MinMax_dist, MinMax_over,
+                                 MinMax_over_dist, Means, us, os, uv, ov),
+            0);
   THD_free_dataset(ds);
 }
 
