@@ -16,3 +16,4 @@
 #include "image/dicom_image_reader.h"
 #include "image/dicom_image_count.h"
 #include "image/dicom_summaries.h"
+#include "image/dicom_export.h"
