@@ -17,3 +17,4 @@
 #include "image/dicom_image_count.h"
 #include "image/dicom_summaries.h"
 #include "image/dicom_export.h"
+#include "image/dicom_editing.h"
