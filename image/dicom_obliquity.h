@@ -3,7 +3,7 @@
 // index-to-scanner matrix computed from it.
 #pragma once
 
-#include "image/dicom_siemens_mosaic.h"
+#include "image/mri_process_siemens.h"
 
 typedef struct {
   float xvec[3], yvec[3];    // unit row and column directions (snapped)

@@ -1,4 +1,4 @@
-#include "image/dicom_image_reader.h"
+#include "image/mri_read_dicom.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "image/dicom_obliquity.h"
 #include "image/dicom_parser.h"
 #include "image/dicom_reader_settings.h"
-#include "image/dicom_siemens_mosaic.h"
+#include "image/mri_process_siemens.h"
 #include "image/mri_swap.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"

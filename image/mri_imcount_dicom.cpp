@@ -1,4 +1,4 @@
-#include "image/dicom_image_count.h"
+#include "image/mri_imcount_dicom.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "image/dicom_dump.h"
 #include "image/dicom_parser.h"
 #include "image/dicom_reader_settings.h"
-#include "image/dicom_siemens_mosaic.h"
+#include "image/mri_process_siemens.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 

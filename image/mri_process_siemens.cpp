@@ -1,4 +1,4 @@
-#include "image/dicom_siemens_mosaic.h"
+#include "image/mri_process_siemens.h"
 
 #include <cctype>
 #include <cstdint>
