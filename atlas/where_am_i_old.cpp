@@ -66,13 +66,16 @@ bool old_integral(ATLAS* atlas, ATLAS_QUERY** wamip, float tx, float ty, float t
       finds.add(v, 0);
     }
     KDX_CLUSTER* cl = wami_old_search_mask;
-    for (int n = 0; n < cl->num_points && !finds.full(); ++n) {
+    for (int n = 0; n < cl->num_points; ++n) {
       int ii = i + cl->i[n], jj = j + cl->j[n], kk = k + cl->k[n];
       if (ii < 0 || ii >= nx || jj < 0 || jj >= ny || kk < 0 || kk >= nz) continue;
       v = raw_value(dset, s, kind, ii + jj * nx + kk * nx * ny);
       if (v == 0 || finds.has(v)) continue;
-      finds.add(v, (int)cl->mag[n]);
-      if (finds.full() && (dbg() || !std::getenv("ORNU_WHEREAMI_NO_WARN"))) wami_more_regions_note(max_find);
+      if (!finds.full()) finds.add(v, (int)cl->mag[n]);
+      if (finds.full()) {
+        if (dbg() || !std::getenv("ORNU_WHEREAMI_NO_WARN")) wami_more_regions_note(max_find);
+        break;
+      }
     }
     finds.sort_by_distance();
     if (dbg() >= 2)
