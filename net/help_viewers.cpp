@@ -1,7 +1,10 @@
 #include "net/help_viewers.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "net/program_launch.h"
@@ -18,6 +21,15 @@ const char kNoEditor[] =
     "work.\n";
 const char kNoBrowser[] = "No Web browse defined.\nSet ORNU_WEB_BROWSER in your .ornurc for this option to work.\n";
 
+// The program's path: a name with a '/' names the file itself (when it is
+// an executable file), a bare name is looked up on the search path; "" when
+// not found.
+std::string find_program(const char* prog) {
+  if (std::strchr(prog, '/')) return (THD_is_file(prog) && access(prog, X_OK) == 0) ? prog : "";
+  const char* full = THD_find_executable(prog);
+  return full ? full : "";
+}
+
 std::string site_path(const char* path) { return std::string(web_help_site()) + path; }
 
 }  // namespace
@@ -29,12 +41,11 @@ const char* web_help_site(void) {
 
 void view_prog_help(const char* prog) {
   if (!prog) return;
-  char* full = THD_find_executable(prog);
-  if (!full) {
+  std::string path = find_program(prog);
+  if (path.empty()) {
     ERROR_message("Could not find executable %s.\n", prog);
     return;
   }
-  std::string path = full;
   const char* ed = GetOrnuTextEditor();
   if (!ed) {
     ERROR_message("%s", kNoEditor);
@@ -83,12 +94,12 @@ char* web_prog_help_link(const char* prog, int style) {
     addr = style == 0 ? site_path("/pub/dist/doc/htmldoc/programs/alpha") + "/main_toc.html"
                       : site_path("/pub/dist/doc/program_help") + "/all-of-them.html";
   } else {
-    char* full = THD_find_executable(prog);
-    if (!full) {
+    std::string full = find_program(prog);
+    if (full.empty()) {
       ERROR_message("Could not find executable %s.\n", prog);
       return out;
     }
-    addr = site_path("/pub/dist/doc/htmldoc/programs/alpha") + "/" + THD_trailname(full, 0) + "_sphx.html";
+    addr = site_path("/pub/dist/doc/htmldoc/programs/alpha") + "/" + THD_trailname(full.c_str(), 0) + "_sphx.html";
   }
   std::snprintf(out, 1020, "%s", addr.c_str());
   return out;
