@@ -17,6 +17,7 @@
 #include "net/program_help.h"
 #include "net/program_launch.h"
 #include "net/program_option_lists.h"
+#include "runtime/file_system.h"
 #include "runtime/program_options.h"
 #include "tests/support/oracle.h"
 
@@ -217,4 +218,29 @@ TEST(Launchers, HelpPageAddresses) {
   EXPECT_STREQ(web_prog_help_link("no_such_program_anywhere", 0), "");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not find executable no_such_program_anywhere."),
             std::string::npos);
+}
+
+// Suggestions for a mistyped option come from the program's help, and the
+// help log they append to stays bounded.
+TEST(ProgramHelp, SuggestionsAndTheCappedHelpLog) {
+  ornu_test::TempDir td("suggest");
+  const char* old_home = std::getenv("HOME");
+  std::string keep_home = old_home ? old_home : "";
+  setenv("HOME", td.path().c_str(), 1);
+  setenv("ORNU_LOG_BEST_PROG_OPTION", "YES", 1);
+  unsetenv("ORNU_NO_OPTION_HINT");
+  std::string dir = td.path() + "/.ornu/help";
+  ASSERT_EQ(ornu_test::run_program("/bin/mkdir", {"-p", dir}).status, 0);
+  std::string log = THD_helplog_path(1);
+  ornu_test::write_file(log, std::string(1200000, 'x'));
+  testing::internal::CaptureStderr();
+  suggest_best_prog_option(pammick().c_str(), "-prefx");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Here's hoping these excerpts from '" + pammick() + " -help' enlighten:"), std::string::npos);
+  EXPECT_NE(err.find("-prefix"), std::string::npos) << err;
+  std::string text = ornu_test::read_file(log);
+  EXPECT_LT(text.size(), 100000u);
+  EXPECT_EQ(text.rfind("popt(" + pammick() + ",-prefx); ", 0), 0u) << text.substr(0, 200);
+  unsetenv("ORNU_LOG_BEST_PROG_OPTION");
+  if (old_home) setenv("HOME", keep_home.c_str(), 1);
 }
