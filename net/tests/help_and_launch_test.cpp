@@ -78,10 +78,14 @@ TEST(ProgramHelp, HelpTextOfAPackageProgram) {
 TEST(ProgramHelp, CompletionFilesHoldTheProgramsOptions) {
   ornu_test::TempDir td("completion");
   std::string base = td.file("Pammick.complete");
-  EXPECT_EQ(prog_complete_to_file(pammick().c_str(), base.c_str(), -1), 0);
+  // completion files name the program as installed, found on the path
+  std::string keep_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (std::string(ORNU_BINARY_ROOT) + "/bin:" + keep_path).c_str(), 1);
+  EXPECT_EQ(prog_complete_to_file("Pammick", base.c_str(), -1), 0);
+  setenv("PATH", keep_path.c_str(), 1);
   std::string tcsh = ornu_test::read_file(base), bash = ornu_test::read_file(base + ".bash"),
               zsh = ornu_test::read_file(base + ".zsh");
-  std::string p = pammick();
+  std::string p = "Pammick";
   EXPECT_EQ(tcsh.rfind("set ARGS=(", 0), 0u);
   EXPECT_NE(tcsh.find(") ; complete " + p + " \"C/-/($ARGS)/\" \"p/*/f:/\" ; ##" + p + "##\n"), std::string::npos);
   ASSERT_EQ(bash.rfind("ARGS=(", 0), 0u);
@@ -105,7 +109,7 @@ TEST(ProgramHelp, CompletionFilesHoldTheProgramsOptions) {
       "for l in (t.stdout + t.stderr).splitlines():\n"
       "    m = re.match(r'^\\s*(-[A-Za-z][\\w.-]*)', l)\n"
       "    if m: print(m.group(1))\n",
-      {p});
+      {pammick()});
   ASSERT_TRUE(r.ok());
   std::set<std::string> expect;
   std::istringstream pin(r.out);
@@ -114,7 +118,7 @@ TEST(ProgramHelp, CompletionFilesHoldTheProgramsOptions) {
 
   // the listing of the pre-filter's -all_opts
   testing::internal::CaptureStdout();
-  print_prog_options(p.c_str());
+  print_prog_options(pammick().c_str());
   std::string listing = testing::internal::GetCapturedStdout();
   EXPECT_NE(listing.find("   -stat S "), std::string::npos) << listing;
 }
