@@ -219,8 +219,8 @@ TEST(Launchers, HelpPageAddresses) {
   for (int i = 0; i < 9; ++i) (void)web_prog_help_link("ALL", 1);
   EXPECT_EQ(web_prog_help_link("ALL", 0), first);  // ten buffers in turn
   testing::internal::CaptureStderr();
-  EXPECT_STREQ(web_prog_help_link("no_such_program_anywhere", 0), "");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not find executable no_such_program_anywhere."),
+  EXPECT_STREQ(web_prog_help_link("/nonexistent/no_such_program", 0), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not find executable /nonexistent/no_such_program."),
             std::string::npos);
 }
 
