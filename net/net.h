@@ -6,3 +6,7 @@
 #include "net/port_registry.h"
 #include "net/url_reader.h"
 #include "net/dataset_fetch.h"
+#include "net/program_launch.h"
+#include "net/program_help.h"
+#include "net/program_option_lists.h"
+#include "net/help_viewers.h"

@@ -242,12 +242,12 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
     }
     if (std::strcmp(a, "-h_view") == 0 || std::strcmp(a, "-hview") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -h_view or -hview \n", i);
-      view_prog_help(prog);
+      ORNU_view_prog_help(prog);
       std::exit(0);
     }
     if (std::strcmp(a, "-h_web") == 0 || std::strcmp(a, "-hweb") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -h_web or -hweb\n", i);
-      web_prog_help(prog, 0);
+      ORNU_web_prog_help(prog, 0);
       std::exit(0);
     }
     if (std::strcmp(a, "-ok_1D_text") == 0) {

@@ -105,6 +105,7 @@ void reap_child(pid_t pid, int limit_ms) {
 }
 
 const int kHelpTimeLimitMs = 10000;
+const long long kHelpLogCapBytes = 1000000;
 
 }  // namespace
 
@@ -263,7 +264,8 @@ void suggest_best_prog_option(const char* prog, const char* str) {
       if (logit && !(logfp && logged >= 6)) {
         if (!logfp) {
           const char* lp = THD_helplog_path(1);
-          logfp = lp ? std::fopen(lp, "a") : nullptr;
+          // the log is capped: one that has grown past 1 MB starts afresh
+          logfp = lp ? std::fopen(lp, THD_filesize(lp) > kHelpLogCapBytes ? "w" : "a") : nullptr;
           if (!logfp) {
             logit = false;
           } else {

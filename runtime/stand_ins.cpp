@@ -105,16 +105,16 @@ ORNU_WEAK const char* port_options_help(void) {
          "   -num_assigned_ports_quiet: Print the number only.\n";
 }
 
-ORNU_WEAK void view_prog_help(const char* prog) {
+static void stand_in_view_prog_help(const char* prog) {
   ERROR_message("Viewing the help of %s in an editor is not available in this build", prog ? prog : "(null)");
 }
 
-ORNU_WEAK void web_prog_help(const char* prog, int kind) {
+static void stand_in_web_prog_help(const char* prog, int kind) {
   ERROR_message("Opening the help page of %s in a browser is not available in this build",
                 prog ? prog : "(null)");
 }
 
-ORNU_WEAK char* web_prog_help_link(const char* prog, int kind) {
+static char* stand_in_web_prog_help_link(const char* prog, int kind) {
   static char buf[512];
   std::snprintf(buf, sizeof buf, "%s", prog ? prog : "");
   return buf;
@@ -141,7 +141,7 @@ ORNU_WEAK int PLIV_suck_file(const char* fname, char** text) {
   return ORNU_suck_file_len();
 }
 
-ORNU_WEAK char* phelp(const char* prog, int targ, int verb) {
+static char* stand_in_phelp(const char* prog, int targ, int verb) {
   if (prog == nullptr || prog[0] == '\0') return nullptr;
   std::string help = run_for_output(prog, "-help");
   if (targ == 3 && help.find("-h_spx") != std::string::npos) {
@@ -152,7 +152,7 @@ ORNU_WEAK char* phelp(const char* prog, int targ, int verb) {
   return ::strdup(help.c_str());
 }
 
-ORNU_WEAK char* find_popt(char* sh, const char* opt, int* nb) {
+static char* stand_in_find_popt(char* sh, const char* opt, int* nb) {
   if (sh == nullptr || opt == nullptr) {
     ERROR_message("NULL option or null string");
     return nullptr;
@@ -167,4 +167,29 @@ ORNU_WEAK char* find_popt(char* sh, const char* opt, int* nb) {
     PLIV_print_string_head(from, nullptr, "<<  Returning first hit\n", int(again - from) + 30, 1, stderr);
   }
   return loc;
+}
+
+// The program-help routines belong to the network layer; they are reached
+// through weak references, and the least forms above serve while that
+// layer is not linked.
+void ORNU_view_prog_help(const char* prog) {
+  if (view_prog_help) return view_prog_help(prog);
+  stand_in_view_prog_help(prog);
+}
+
+void ORNU_web_prog_help(const char* prog, int kind) {
+  if (web_prog_help) return web_prog_help(prog, kind);
+  stand_in_web_prog_help(prog, kind);
+}
+
+char* ORNU_web_prog_help_link(const char* prog, int kind) {
+  return web_prog_help_link ? web_prog_help_link(prog, kind) : stand_in_web_prog_help_link(prog, kind);
+}
+
+char* ORNU_phelp(const char* prog, int targ, int verb) {
+  return phelp ? phelp(prog, targ, verb) : stand_in_phelp(prog, targ, verb);
+}
+
+char* ORNU_find_popt(char* sh, const char* opt, int* nb) {
+  return find_popt ? find_popt(sh, opt, nb) : stand_in_find_popt(sh, opt, nb);
 }

@@ -13,10 +13,15 @@ int get_num_ports(void);
 int set_pif_string(const char* str);
 const char* port_options_help(void);
 
-// program help
-void view_prog_help(const char* prog);
-void web_prog_help(const char* prog, int kind);
-char* web_prog_help_link(const char* prog, int kind);
+// program help: the network layer's routines (weak references, null while
+// that layer is not linked) and their callers here, which fall back to
+// least forms
+void view_prog_help(const char* prog) __attribute__((weak));
+void web_prog_help(const char* prog, int kind) __attribute__((weak));
+char* web_prog_help_link(const char* prog, int kind) __attribute__((weak));
+void ORNU_view_prog_help(const char* prog);
+void ORNU_web_prog_help(const char* prog, int kind);
+char* ORNU_web_prog_help_link(const char* prog, int kind);
 int exit_cleanup_hook(void);
 
 // surface file reading: the whole file into a new text (free it); returns
@@ -25,10 +30,12 @@ int PLIV_suck_file(const char* fname, char** text);
 
 // a program's help output for a help form (new text), or null; the program
 // is run directly with an argument vector, never through a shell
-char* phelp(const char* prog, int targ, int verb);
+char* phelp(const char* prog, int targ, int verb) __attribute__((weak));
+char* ORNU_phelp(const char* prog, int targ, int verb);
 // position of the help line that introduces opt, or null; *nb as for
 // line_begins_with
-char* find_popt(char* sh, const char* opt, int* nb);
+char* find_popt(char* sh, const char* opt, int* nb) __attribute__((weak));
+char* ORNU_find_popt(char* sh, const char* opt, int* nb);
 
 // first occurrence of pattern in text, both looked at up to n characters
 char* bounded_strstr(const char* text, const char* pattern, int n);
