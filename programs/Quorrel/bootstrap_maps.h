@@ -1,7 +1,7 @@
-// The subject-bootstrap interval maps of a run, one location map per end:
-// every model, contrast and commonality output (owned by the bootstrap
-// feature of IS-RSA, and split between classic RSA's interval and contrast
-// features).
+// The subject-bootstrap interval maps of an IS-RSA run, one location map
+// per end of every model, contrast and commonality output (owned by the
+// bootstrap feature; classic RSA's interval and contrast features keep
+// their own).
 #pragma once
 
 #include <vector>

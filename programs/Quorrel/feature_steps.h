@@ -16,7 +16,10 @@
 //            the whole location table of a layout of its own
 //   bricks   its number of dataset bricks and its bricks at fixed places
 // Classic RSA (condition RDMs per subject) runs its own features through
-// the same steps (classic_location_loop.cpp).
+// the same steps in its own loop (classic_location_loop.cpp): draw after
+// its relabelling sets and subject resamples, prepare after its condition
+// resamples, location once the subjects' condition vectors are built (no
+// neural step).
 // What a feature draws or allocates it frees itself (its destructor); the
 // features live from stage 3 to the last brick (rsa_features, owned by
 // main).
