@@ -1,10 +1,11 @@
-// The subject-bootstrap results of an IS-RSA run: the percentile-interval
-// maps of every family and the size of the superiority set.
+// The subject-bootstrap interval maps of an IS-RSA run, one location map
+// per end of every model, contrast and commonality output (owned by the
+// bootstrap feature; classic RSA's interval and contrast features keep
+// their own).
 #pragma once
 
 #include <vector>
 
 struct rsa_bootstrap_maps {
-  int nsup = 0;  // superiority bootstrap draws of the contrast family (0: none)
   std::vector<std::vector<float>> mlo, mhi, clo, chi, klo, khi;  // -bootstrap interval maps
 };

@@ -53,11 +53,11 @@ void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_co
   if (shrunk != nullptr) set->index = shrunk;
   set->nboot = N;
   bs.sup = set;
-  run.bootstrap.nsup = N;
   if (!o.quiet) INFO_message("Quorrel: %d centered paired subject-bootstrap draws for IS-RSA superiority", N);
 }
 
-void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs) {
+void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs,
+                                rsa_bootstrap_maps &maps) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
   const int K = (int)run.contrasts.size(), NK = (int)run.families.kfam.size(), Q = (int)run.nuisance.size();
@@ -71,9 +71,9 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
       INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap,
                    block_code.empty() ? "" : "within-stratum ", (double)o.boot_ci);
     bs.alpha = 1.0f - (o.boot_ci / 100.0f);
-    run.bootstrap.mlo.assign(M, std::vector<float>(L, 0.0f)), run.bootstrap.mhi = run.bootstrap.mlo;
-    run.bootstrap.clo.assign(K, std::vector<float>(L, 0.0f)), run.bootstrap.chi = run.bootstrap.clo;
-    run.bootstrap.klo.assign(NK, std::vector<float>(L, 0.0f)), run.bootstrap.khi = run.bootstrap.klo;
+    maps.mlo.assign(M, std::vector<float>(L, 0.0f)), maps.mhi = maps.mlo;
+    maps.clo.assign(K, std::vector<float>(L, 0.0f)), maps.chi = maps.clo;
+    maps.klo.assign(NK, std::vector<float>(L, 0.0f)), maps.khi = maps.klo;
   }
   const int B = bs.subj != nullptr ? bs.subj->nboot : 0, N = bs.sup != nullptr ? bs.sup->nboot : 0;
   if (B == 0 && !bs.superiority) return;
@@ -111,8 +111,8 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
   THD_float_max_into(set->nboot, f.maxnull.data(), bs.centred.data());
 }
 
-void rsa_boot_intervals_location(rsa_run &run, rsa_boot_state &bs, int l, const THD_rdm *neural,
-                                 THD_rdm *const *mrdm, THD_rdm_work *work) {
+void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
+                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm_work *work) {
   const THD_boot_set *set = bs.subj;
   if (set == nullptr) return;
   const rsa_opts &o = *run.opts;
@@ -121,26 +121,26 @@ void rsa_boot_intervals_location(rsa_run &run, rsa_boot_state &bs, int l, const 
   if (neural == nullptr) return;  // the maps keep their bounds of 0
   if (regression_design(run) && M > 0) {
     std::vector<float *> lo(M), hi(M);
-    for (int m = 0; m < M; m++) lo[m] = run.bootstrap.mlo[m].data(), hi[m] = run.bootstrap.mhi[m].data();
+    for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
     rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
                     set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
                     lo.data(), hi.data(), l);
   } else {
     for (int m = 0; m < M; m++)
       rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
-                        &run.bootstrap.mlo[m][l], &run.bootstrap.mhi[m][l]);
+                        &maps.mlo[m][l], &maps.mhi[m][l]);
   }
   for (size_t c = 0; c < run.contrasts.size(); c++)
     rsa_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
-                         bs.draws.data(), bs.flag.data(), &run.bootstrap.clo[c][l], &run.bootstrap.chi[c][l]);
+                         bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l]);
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
     float lo[10], hi[10];
     rsa_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
                             bs.kvals.data(), bs.flag.data(), lo, hi);
     for (size_t k = 0; k < req.names.size() && k < 10; k++) {
-      run.bootstrap.klo[req.first + k][l] = lo[k];
-      run.bootstrap.khi[req.first + k][l] = hi[k];
+      maps.klo[req.first + k][l] = lo[k];
+      maps.khi[req.first + k][l] = hi[k];
     }
   }
 }

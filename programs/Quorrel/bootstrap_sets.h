@@ -8,6 +8,7 @@
 
 #include "analysis/mantel.h"
 #include "analysis/resample_sets.h"
+#include "programs/Quorrel/bootstrap_maps.h"
 #include "programs/Quorrel/run_record.h"
 
 // The sets and the scratch of the bootstrap steps (owned; rsa_boot_release).
@@ -27,10 +28,11 @@ struct rsa_boot_state {
 void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs);
 
 // Stage 3, after the relabelling set: the -bootstrap resamples, the interval
-// maps of every family and the scratch of both kinds.  Also sizes the
-// contrast family's maximum null to the superiority draws.  Fatal when the
-// set cannot be built.
-void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs);
+// maps of every family (into maps) and the scratch of both kinds.  Also
+// sizes the contrast family's maximum null to the superiority draws.  Fatal
+// when the set cannot be built.
+void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code, rsa_boot_state &bs,
+                                rsa_bootstrap_maps &maps);
 
 // Stage 4: the paired superiority test of contrast c at location l, written
 // into the contrast maps; raises the contrast family's maximum null.
@@ -39,8 +41,8 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
 
 // Stage 4: the interval maps of the models, contrasts and commonality
 // outputs at location l (neural null: every bound 0).
-void rsa_boot_intervals_location(rsa_run &run, rsa_boot_state &bs, int l, const THD_rdm *neural,
-                                 THD_rdm *const *mrdm, THD_rdm_work *work);
+void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_bootstrap_maps &maps, int l,
+                                 const THD_rdm *neural, THD_rdm *const *mrdm, THD_rdm_work *work);
 
 // Stage 5: q, pfwe and zfwe of a contrast family tested by the superiority
 // bootstrap (Monte-Carlo tail rule over its N draws).

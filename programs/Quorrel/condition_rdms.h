@@ -1,8 +1,7 @@
 // Classic (within-subject) RSA and second-order IS-RSA: each subject's
 // condition-by-condition RDM at a location, the subject-by-subject matrix of
-// second-order IS-RSA, and the classic location step (subject vectors,
-// noise ceiling, model effects over subjects with sign flips, Student t or
-// condition relabelling).
+// second-order IS-RSA, the classic run's shared state and the condition
+// relabelling tests.
 #pragma once
 
 #include <memory>
@@ -16,7 +15,9 @@
 #include "programs/Quorrel/run_record.h"
 
 struct THD_3DIM_DATASET;
-struct rsa_noise_work;  // crossnobis noise-normalisation workspace (its own module)
+struct rsa_noise_work;     // crossnobis noise-normalisation workspace (its own module)
+struct rsa_cond_boot_set;  // classic_contrasts.h
+struct rsa_classic_work;   // classic_contrasts.h
 
 // Clipped Fisher z: -4 below -0.999329, 4 above 0.999329, atanh otherwise
 // (NaN stays NaN).
@@ -52,7 +53,10 @@ struct rsa_classic_state {
   THD_perm_set *subj_perm = nullptr;  // sign flips over subjects (subjects null, -nperm > 0)
   THD_perm_set *cond_perm = nullptr;  // condition relabellings (conditions null, commonality, fits)
   int D = 0;                          // draws of the primary model null (0: none)
+  int cond_rows = 0;                  // rows of cond_perm (0: none)
   THD_boot_set *subj_boot = nullptr;  // -bootstrap subject resamples (B x n)
+  std::shared_ptr<rsa_cond_boot_set> cond_boot;   // -cond_bootstrap condition resamples (null: none)
+  std::shared_ptr<rsa_classic_work> interval_work;  // scratch of the intervals, contrasts and commonality
 
   // Fixed model vectors (M x P triangles, model-major) and, with corr_cov or
   // cosine_cov, their K x K second-moment matrices (M x K x K).
@@ -112,21 +116,11 @@ THD_rdm *rsa_second_order_from_patterns(int n, int K, int p, const float *data, 
 // long table or one K-brick dataset per subject), item checks, matrix
 // models over conditions, data validation, loading, model correlations.
 void rsa_classic_stage2(rsa_run &run, int expected_models);
-// Stages 3 and 4 of classic RSA: sets, accumulators and the location loop;
-// the fitted models through their feature's steps (which keep the maps).
-class rsa_feature;
-void rsa_classic_infer(rsa_run &run, rsa_feature &fitted);
-
-// Model m's triangle for subject s (its own when the model is given per
-// subject, else the fixed model's).
-const float *rsa_classic_model_vector(const rsa_classic_state &cs, int m, int s);
-// The subject-level group test of classic RSA over n values (one per
-// subject): sign flips with subj_perm (Student t without it); for a paired
-// contrast with -group_test signedrank, the signed-rank test instead.
-// null_store (D floats) receives the absolute null statistics when a set
-// exists.
-THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *values, bool contrast,
-                                      float *null_store);
+// Stages 3 and 4 of classic RSA: the shared sets, then per location the
+// subjects' condition vectors and the steps of every feature of the run
+// (which keep their maps) in a fixed order (classic_location_loop.cpp).
+struct rsa_features;
+void rsa_classic_infer(rsa_run &run, rsa_features &fs);
 
 // Condition-relabelling group tests (-classic_null conditions).  Neural
 // triangles: S x P subject-major; m2: S x K x K (metrics 5, 6; may be null

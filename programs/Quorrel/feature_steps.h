@@ -11,9 +11,15 @@
 // and in stage 5, in the same order, its results:
 //   reduce   FDR and family-wise reduction of its maps
 //   report   its header lines at a fixed place of the text report, its
-//            columns and values in every location row (or the whole
-//            location table of a layout of its own)
+//            columns and values in every location row (after the models,
+//            or after each model, contrast or commonality output), or
+//            the whole location table of a layout of its own
 //   bricks   its number of dataset bricks and its bricks at fixed places
+// Classic RSA (condition RDMs per subject) runs its own features through
+// the same steps in its own loop (classic_location_loop.cpp): draw after
+// its relabelling sets and subject resamples, prepare after its condition
+// resamples, location once the subjects' condition vectors are built (no
+// neural step).
 // What a feature draws or allocates it frees itself (its destructor); the
 // features live from stage 3 to the last brick (rsa_features, owned by
 // main).
@@ -42,14 +48,15 @@ struct rsa_loop {
   std::vector<int> block_code;             // -block strata (empty without -block)
   THD_perm_set *set = nullptr;             // subject relabellings (null: none)
   rsa_temporal_draws temporal;             // -null timeshift or phase draws (instead of set)
-  rsa_boot_state boot;                     // superiority and -bootstrap draws
+  rsa_boot_state boot;                     // superiority and -bootstrap draws (IS-RSA)
   THD_rdm_work *work = nullptr;            // comparison scratch of every feature
   THD_rdm_mantel_cache *cache = nullptr;   // searchlight: relabelled fixed models
   std::vector<int> slot;                   // per model its cache slot (-1: none)
   // The current location.
   THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
   std::vector<THD_rdm *> mrdm;             // per model its RDM at this location
-  // Classic RSA runs the fitted models' steps in its own loop.
+  // Classic RSA: the shared sets, model vectors and the location's subject
+  // vectors are in the run's classic state (condition_rdms.h).
   bool classic = false;                    // items are conditions; no subject RDM
   int nconditions = 0;                     // classic: conditions per matrix
   const THD_perm_set *cond_set = nullptr;  // classic: condition relabellings (null: none)
@@ -60,6 +67,7 @@ struct rsa_loop {
 enum rsa_report_place {
   RSA_LINES_CONTRASTS,  // after the contrast lines
   RSA_LINES_SEED,       // after the seed lines
+  RSA_LINES_INTERVALS,  // the bootstrap lines, before the strata line
   RSA_LINES_BOOTSTRAP,  // after the bootstrap lines
   RSA_LINES_INPUTS,     // after the model-series lines, before nsubj
 };
@@ -67,6 +75,8 @@ enum rsa_report_place {
 enum rsa_brick_place {
   RSA_BRICKS_MODELS,     // after every model's effect and z
   RSA_BRICKS_MODEL_FWE,  // after the models' family-wise z
+  RSA_BRICKS_CONTRASTS,  // after those: classic RSA's contrast block
+  RSA_BRICKS_BOOTSTRAP,  // after the noise ceiling: the -bootstrap interval ends
   RSA_BRICKS_INTERVALS,  // after the -bootstrap interval ends
   RSA_BRICKS_LAST,       // at the end
 };
@@ -87,20 +97,25 @@ class rsa_feature {
   virtual bool report_table(const rsa_run &, FILE *) { return false; }
   virtual void report_columns(const rsa_run &, FILE *) {}
   virtual void report_values(const rsa_run &, FILE *, int) {}
+  // Columns after those of model m, contrast c, commonality output k (name:
+  // its name) of the location table, and after time point t of the long
+  // model-series table: the header when l < 0, else the values at l.
+  virtual void model_columns(const rsa_run &, FILE *, int /*m*/, int /*l*/) {}
+  virtual void contrast_columns(const rsa_run &, FILE *, int /*c*/, int /*l*/) {}
+  virtual void commonality_columns(const rsa_run &, FILE *, int /*k*/, const char * /*name*/, int /*l*/) {}
+  virtual void series_columns(const rsa_run &, FILE *, int /*t*/, int /*l*/) {}
   virtual int nbricks(const rsa_run &) { return 0; }
   virtual void bricks(const rsa_run &, rsa_brick_place, const rsa_put_brick &) {}
 };
 
 // The features of one run in their fixed order (owned by main from stage 3
-// to the last brick).  Classic RSA runs its own loop but reports through
-// the same features.
+// to the last brick).
 struct rsa_features {
   std::vector<std::unique_ptr<rsa_feature>> steps;  // loop order
-  std::unique_ptr<rsa_feature> runs;                // repeated runs: replace every test of a location
-  rsa_feature *fitted = nullptr;                    // among steps: also run by the classic loop
+  std::unique_ptr<rsa_feature> runs;                // IS-RSA repeated runs: replace every test of a location (null in classic RSA)
 };
-// Every feature of a run (location_loop.cpp).
-rsa_features rsa_make_features();
+// Every feature of a run of the given mode (location_loop.cpp).
+rsa_features rsa_make_features(int mode);
 // The features in results order: the loop's, then repeated runs.
 std::vector<rsa_feature *> rsa_feature_order(const rsa_features &fs);
 
@@ -115,8 +130,19 @@ std::unique_ptr<rsa_feature> rsa_loso_feature();           // leave_one_subject_
 // Repeated runs analysed run by run replace every test of a location.
 std::unique_ptr<rsa_feature> rsa_repeated_runs_feature();  // repeated_runs_step.cpp
 
+// The features of a classic-RSA run in loop order (the fitted models are
+// the IS-RSA feature, which also fits conditions).
+std::unique_ptr<rsa_feature> rsa_classic_noise_ceiling_feature();  // classic_noise_ceiling_step.cpp
+std::unique_ptr<rsa_feature> rsa_classic_model_feature();          // classic_model_step.cpp
+std::unique_ptr<rsa_feature> rsa_classic_interval_feature();       // classic_interval_step.cpp
+std::unique_ptr<rsa_feature> rsa_classic_contrast_feature();       // classic_contrast_step.cpp
+
 // Shared by the features (location_inputs.cpp).
 // A family of L location maps with a maximum null of R entries.
 void rsa_make_family(rsa_family &f, int L, int R);
 // Fisher z limited to +-4, for effects without a null.
 float rsa_clipped_fisher(float r);
+// Stage 5 (results_output.cpp): q-values (with a null of R rows, or
+// calibrated without one) and the family-wise p and z of one family from
+// its maximum null; by_second: the tail is read at the second map.
+void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false);

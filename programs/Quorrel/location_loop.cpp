@@ -1,8 +1,8 @@
 // Stages 3 and 4 of Quorrel in IS-RSA: one null shared by every location
 // (subject relabellings or temporal draws), then per location the neural
 // RDM and the steps of every inference feature in a fixed order.  Classic
-// RSA (within-subject condition RDMs) has its own loop, which runs the
-// fitted models' steps.  The features of a run are made here.
+// RSA (within-subject condition RDMs) runs its own features through its
+// own loop.  The features of a run are made here.
 #include <memory>
 #include <vector>
 
@@ -14,15 +14,22 @@
 #include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
 
-rsa_features rsa_make_features() {
+rsa_features rsa_make_features(int mode) {
   rsa_features fs;
+  if (mode == RSA_MODE_CLASSIC) {
+    fs.steps.push_back(rsa_classic_noise_ceiling_feature());
+    fs.steps.push_back(rsa_classic_model_feature());
+    fs.steps.push_back(rsa_classic_interval_feature());
+    fs.steps.push_back(rsa_classic_contrast_feature());
+    fs.steps.push_back(rsa_fitted_feature());
+    return fs;
+  }
   fs.steps.push_back(rsa_temporal_feature());
   fs.steps.push_back(rsa_mantel_feature());
   fs.steps.push_back(rsa_contrast_feature());
   fs.steps.push_back(rsa_commonality_feature());
   fs.steps.push_back(rsa_bootstrap_feature());
   fs.steps.push_back(rsa_fitted_feature());
-  fs.fitted = fs.steps.back().get();
   fs.steps.push_back(rsa_loso_feature());
   fs.runs = rsa_repeated_runs_feature();
   return fs;
@@ -31,14 +38,14 @@ rsa_features rsa_make_features() {
 std::vector<rsa_feature *> rsa_feature_order(const rsa_features &fs) {
   std::vector<rsa_feature *> all;
   for (const auto &f : fs.steps) all.push_back(f.get());
-  all.push_back(fs.runs.get());
+  if (fs.runs != nullptr) all.push_back(fs.runs.get());
   return all;
 }
 
 void rsa_infer(rsa_run &run, rsa_features &fs) {
   const rsa_opts &o = *run.opts;
   if (o.mode == RSA_MODE_CLASSIC) {
-    rsa_classic_infer(run, *fs.fitted);
+    rsa_classic_infer(run, fs);
     return;
   }
   rsa_loop lp;

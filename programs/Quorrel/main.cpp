@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
 
   if (banner) printf("Quorrel [3/5] Preparing synchronized null and bootstrap work...\n");
   fflush(stdout);
-  rsa_features features = rsa_make_features();  // kept until the last brick
+  rsa_features features = rsa_make_features(run.opts->mode);  // kept until the last brick
   rsa_infer(run, features);
 
   if (banner) printf("Quorrel [5/5] Reducing FWE/FDR results and writing outputs...\n");

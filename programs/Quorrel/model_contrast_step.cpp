@@ -2,6 +2,8 @@
 // difference of two models' comparisons, or (-contrast_hypothesis
 // superiority) the centred paired subject bootstrap; the running spatial
 // maxima of their nulls.  Temporal nulls test plain contrasts themselves.
+// In stage 5 the reduction of the contrast family (the Monte-Carlo tail of
+// the superiority draws, or that of the relabelling null).
 #include <cmath>
 #include <limits>
 
@@ -18,6 +20,7 @@ class contrast_step : public rsa_feature {
   void draw(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_superiority(run, lp.block_code, lp.boot); }
 
   void prepare(rsa_run &run, rsa_loop &lp) override {
+    nsup_ = lp.boot.sup != nullptr ? lp.boot.sup->nboot : 0;
     run.families.cfam.resize(lp.K);
     for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
     nullrow_.assign(lp.R > 0 ? lp.R : 1, 0.0f);
@@ -34,8 +37,19 @@ class contrast_step : public rsa_feature {
     }
   }
 
+  void reduce(rsa_run &run) override {
+    const int L = (int)run.loc.size();
+    for (auto &f : run.families.cfam) {
+      if (nsup_ > 0)
+        rsa_boot_reduce_superiority(f, L, nsup_);
+      else
+        rsa_reduce_family(f, L, run.nrelabel);
+    }
+  }
+
  private:
   std::vector<float> nullrow_;
+  int nsup_ = 0;  // superiority bootstrap draws of the contrast family (0: none)
 
   void relabelled(rsa_run &run, rsa_loop &lp, int c, int l) {
     const rsa_opts &o = *run.opts;

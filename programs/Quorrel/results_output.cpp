@@ -11,8 +11,6 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
-#include "programs/Quorrel/bootstrap_sets.h"
-#include "programs/Quorrel/classic_contrast_steps.h"
 #include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/feature_steps.h"
@@ -29,9 +27,15 @@ namespace {
 
 std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rsa.1D"; }
 
+const char *hyp_word(int h) {
+  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
+}
+
+}  // namespace
+
 // calibrated: q-values exist without a null (classic RSA models); by_second:
 // the family-wise tail uses the second map (the classic group statistic).
-void reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false) {
+void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_second) {
   if (R > 0 || calibrated)
     THD_fdr_qvalues(L, f.p.data(), f.q.data());
   else
@@ -51,12 +55,6 @@ void reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by
     f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
   }
 }
-
-const char *hyp_word(int h) {
-  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
-}
-
-}  // namespace
 
 void rsa_check_outputs(const rsa_opts &o) {
   const std::string rep = report_name(o);
@@ -117,13 +115,13 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
         for (size_t j = 0; j < joint.size() && j < f.maxnull.size(); j++) joint[j] = std::max(joint[j], f.maxnull[j]);
       for (auto &f : run.families.mfam) {
         f.maxnull = joint;
-        reduce_family(f, L, R, classic, classic);
+        rsa_reduce_family(f, L, R, classic, classic);
       }
       std::vector<float *> ps, qs;
       for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
       rsa_fdr_pooled((int)ps.size(), L, ps.data(), qs.data());
     } else {
-      for (auto &f : run.families.mfam) reduce_family(f, L, R, classic, classic);
+      for (auto &f : run.families.mfam) rsa_reduce_family(f, L, R, classic, classic);
       if (classic) {  // calibrated without a null: still one joint q family
         std::vector<float *> ps, qs;
         for (auto &f : run.families.mfam) ps.push_back(f.p.data()), qs.push_back(f.q.data());
@@ -131,19 +129,12 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
       }
     }
   } else {
-    for (auto &f : run.families.mfam) reduce_family(f, L, run.nrelabel, classic, classic);
+    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic);
   }
-  if (classic) {
-    rsa_classic2_reduce(run);
-  } else {
-    for (auto &f : run.families.cfam) {
-      if (run.bootstrap.nsup > 0)
-        rsa_boot_reduce_superiority(f, L, run.bootstrap.nsup);
-      else
-        reduce_family(f, L, run.nrelabel);
-    }
-    for (auto &f : run.families.kfam) reduce_family(f, L, run.nrelabel);
-  }
+  // The contrast family (and classic RSA's commonality) are reduced by
+  // their features.
+  if (!classic)
+    for (auto &f : run.families.kfam) rsa_reduce_family(f, L, run.nrelabel);
   for (rsa_feature *f : rsa_feature_order(fs)) f->reduce(run);
 }
 
@@ -177,9 +168,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
           !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
   if (!run.contrasts.empty()) {
     fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
-    if (classic) {
-      rsa_classic2_report_contrast_lines(fp, run);
-    } else {
+    if (!classic) {  // classic RSA: its contrast feature's lines
       fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
       if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
         fprintf(fp, "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
@@ -222,7 +211,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
             classic ? "shared condition-label Freedman-Lane / complete relabeling"
                     : "subject-label Freedman-Lane / complete relabeling",
             perm ? "" : " (point estimates only)");
-    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.classic_tests.kdraws : run.nrelabel);
+    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.classic->cond_rows : run.nrelabel);
   }
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
@@ -259,13 +248,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
     if (regress)
       fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
   }
-  // Classic RSA writes its own interval columns (subject, dual and
-  // condition bootstraps).
-  const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;
-  if (classic)
-    rsa_classic2_report_boot_lines(fp, run);
-  else if (o.bootstrap > 0 && o.cond_bootstrap <= 0)
-    fprintf(fp, "# bootstrap: %d   percentile CI: %.6g%%\n", o.bootstrap, (double)o.boot_ci);
+  lines(RSA_LINES_INTERVALS);
   if (o.bootstrap > 0 && o.block != nullptr)
     fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
                 "cluster bootstrap\n",
@@ -296,10 +279,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
       fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
     else
       fprintf(fp, " %14s", "z");
-    if (classic && o.bootstrap > 0)
-      fprintf(fp, " %14s %14s", o.cond_bootstrap > 0 ? "dualLo" : "bootLo", o.cond_bootstrap > 0 ? "dualHi" : "bootHi");
-    if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0) fprintf(fp, " %14s %14s", "cbootLo", "cbootHi");
-    if (boot) fprintf(fp, " %14s %14s", "bootLo", "bootHi");
+    for (rsa_feature *f : features) f->series_columns(run, fp, 0, -1);
     rsa_report_nc_header(fp, run);
     fprintf(fp, "\n");
     for (size_t t = 0; t < run.families.mfam.size(); t++) {
@@ -313,10 +293,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
           fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
         else
           fprintf(fp, " %14.6f", f.z[l]);
-        if (classic && o.bootstrap > 0) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
-        if (classic && o.cond_bootstrap > 0 && o.bootstrap <= 0)
-          fprintf(fp, " %14.6f %14.6f", run.classic_tests.mclo[t][l], run.classic_tests.mchi[t][l]);
-        if (boot) fprintf(fp, " %14.6f %14.6f", run.bootstrap.mlo[t][l], run.bootstrap.mhi[t][l]);
+        for (rsa_feature *f : features) f->series_columns(run, fp, (int)t, (int)l);
         rsa_report_nc_values(fp, run, (int)l);
         fprintf(fp, "\n");
       }
@@ -334,31 +311,26 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
     else
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
     if (perm) fprintf(fp, " %12s_pfwe", nm);
-    if (classic)
-      rsa_classic2_model_cols(fp, run, (int)(&m - run.models.data()), -1);
-    else if (boot)
-      fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
+    for (rsa_feature *f : features) f->model_columns(run, fp, (int)(&m - run.models.data()), -1);
   }
   for (rsa_feature *f : features) f->report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
-    if (classic) {
-      rsa_classic2_contrast_cols(fp, run, (int)(&c - run.contrasts.data()), -1);
-      continue;
+    if (!classic) {  // classic RSA: every column is its contrast feature's
+      fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
+      if (perm) fprintf(fp, " %11s_pfwe", nm);
     }
-    fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
-    if (perm) fprintf(fp, " %11s_pfwe", nm);
-    if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm, nm);
+    for (rsa_feature *f : features) f->contrast_columns(run, fp, (int)(&c - run.contrasts.data()), -1);
   }
   // The commonality null of classic RSA relabels conditions.
-  const bool kperm = classic ? run.classic_tests.kdraws > 0 : perm;
+  const bool kperm = classic ? run.classic->cond_rows > 0 : perm;
   int kk = 0;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) {
       fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
       if (kperm) fprintf(fp, " %15s_pfwe", nm.c_str());
-      rsa_classic2_comm_interval_cols(fp, run, kk++, nm.c_str(), -1);
-      if (boot) fprintf(fp, " %14s_bootLo %14s_bootHi", nm.c_str(), nm.c_str());
+      for (rsa_feature *f : features) f->commonality_columns(run, fp, kk, nm.c_str(), -1);
+      kk++;
     }
   rsa_report_nc_header(fp, run);
   fprintf(fp, "\n");
@@ -372,28 +344,22 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
       else
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
       if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
-      if (classic)
-        rsa_classic2_model_cols(fp, run, (int)m, (int)l);
-      else if (boot)
-        fprintf(fp, " %20.6f %20.6f", run.bootstrap.mlo[m][l], run.bootstrap.mhi[m][l]);
+      for (rsa_feature *g : features) g->model_columns(run, fp, (int)m, (int)l);
     }
     for (rsa_feature *f : features) f->report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.families.cfam.size(); c++) {
       const rsa_family &f = run.families.cfam[c];
-      if (classic) {
-        rsa_classic2_contrast_cols(fp, run, (int)c, (int)l);
-        continue;
+      if (!classic) {
+        fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
+        if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
       }
-      fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
-      if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
-      if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.clo[c][l], run.bootstrap.chi[c][l]);
+      for (rsa_feature *g : features) g->contrast_columns(run, fp, (int)c, (int)l);
     }
     for (size_t k = 0; k < run.families.kfam.size(); k++) {
       const rsa_family &f = run.families.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
-      rsa_classic2_comm_interval_cols(fp, run, (int)k, nullptr, (int)l);
-      if (boot) fprintf(fp, " %20.6f %20.6f", run.bootstrap.klo[k][l], run.bootstrap.khi[k][l]);
+      for (rsa_feature *g : features) g->commonality_columns(run, fp, (int)k, nullptr, (int)l);
     }
     rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
@@ -410,17 +376,15 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   const int M = run.runs.resolved ? 0 : (int)run.models.size(), D = run.runs.resolved ? 0 : (int)run.contrasts.size();
   const int NK = run.runs.resolved ? 0 : (int)run.families.kfam.size();
   const bool classic = o.mode == RSA_MODE_CLASSIC;
-  const bool boot = o.bootstrap > 0 && !run.bootstrap.mlo.empty() && !classic;  // classic: its own interval blocks
-  const bool kperm = classic ? run.classic_tests.kdraws > 0 : perm;  // classic commonality relabels conditions
+  const bool kperm = classic ? run.classic->cond_rows > 0 : perm;  // classic commonality relabels conditions
   const std::vector<rsa_feature *> features = rsa_feature_order(fs);
   int feature_bricks = 0;
   for (rsa_feature *f : features) feature_bricks += f->nbricks(run);
   // The run-resolved layout's bricks are all its feature's.
   const int nb = run.runs.resolved
                      ? feature_bricks
-                     : 2 * M + (perm ? M : 0) + (classic ? rsa_classic2_contrast_bricks(run) : 2 * D + (perm ? D : 0)) +
-                           2 * NK + (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) +
-                           (boot ? 2 * (M + D + NK) : 0) + rsa_classic2_interval_bricks(run) + feature_bricks;
+                     : 2 * M + (perm ? M : 0) + (classic ? 0 : 2 * D + (perm ? D : 0)) + 2 * NK + (kperm ? NK : 0) +
+                           (o.noise_ceiling ? (classic ? 2 : 1) : 0) + feature_bricks;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -472,7 +436,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
       put(run.families.mfam[m].zfwe, lab, true);
     }
   feature_bricks_at(RSA_BRICKS_MODEL_FWE);
-  if (classic) rsa_classic2_put_contrasts(run, put);
+  feature_bricks_at(RSA_BRICKS_CONTRASTS);  // classic RSA's contrast block
   for (int c = 0; c < D && !classic; c++) {
     const char *nm = run.contrasts[c].name.c_str();
     snprintf(lab, sizeof lab, "%.150s_diff", nm);
@@ -505,27 +469,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   } else if (o.noise_ceiling) {
     put(run.reliability, "reliability", false);
   }
-  rsa_classic2_put_intervals(run, put);
-  if (boot) {  // interval ends: models, commonality outputs, contrasts
-    for (int m = 0; m < M; m++) {
-      snprintf(lab, sizeof lab, "%.137s_bootLo", run.models[m].name.c_str());
-      put(run.bootstrap.mlo[m], lab, false);
-      snprintf(lab, sizeof lab, "%.137s_bootHi", run.models[m].name.c_str());
-      put(run.bootstrap.mhi[m], lab, false);
-    }
-    for (int k = 0; k < NK; k++) {
-      snprintf(lab, sizeof lab, "%.216s_bootLo", knames[k]->c_str());
-      put(run.bootstrap.klo[k], lab, false);
-      snprintf(lab, sizeof lab, "%.216s_bootHi", knames[k]->c_str());
-      put(run.bootstrap.khi[k], lab, false);
-    }
-    for (int c = 0; c < D; c++) {
-      snprintf(lab, sizeof lab, "%.157s_bootLo", run.contrasts[c].name.c_str());
-      put(run.bootstrap.clo[c], lab, false);
-      snprintf(lab, sizeof lab, "%.157s_bootHi", run.contrasts[c].name.c_str());
-      put(run.bootstrap.chi[c], lab, false);
-    }
-  }
+  feature_bricks_at(RSA_BRICKS_BOOTSTRAP);  // interval ends: models, commonality outputs, contrasts
   feature_bricks_at(RSA_BRICKS_INTERVALS);
   feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "analysis/rdm.h"
-#include "programs/Quorrel/bootstrap_maps.h"
 #include "programs/Quorrel/effect_maps.h"
 #include "programs/Quorrel/fitted_results.h"
 #include "programs/Quorrel/loso_results.h"
@@ -18,9 +17,6 @@ struct THD_3DIM_DATASET;
 struct THD_runwise_table;
 struct rsa_crossnobis_work;
 struct rsa_classic_state;  // condition_rdms.h
-struct THD_boot_set;
-struct rsa_cond_boot_set;  // classic_contrasts.h
-struct rsa_classic_work;   // classic_contrasts.h
 struct rsa_features;       // feature_steps.h
 
 // One analysed location (an atlas ROI) as the later stages see it.
@@ -58,19 +54,6 @@ struct rsa_effect_families {
   std::vector<rsa_family> mfam, cfam, kfam;  // models, contrasts, commonality outputs
 };
 
-// Classic RSA's contrasts, commonality and dual intervals: their draws,
-// maps and per-location scratch.
-struct rsa_classic_tests {
-  std::shared_ptr<rsa_cond_boot_set> cond_boot;  // -cond_bootstrap draws
-  const THD_boot_set *classic_boot = nullptr;    // -bootstrap subject draws (the classic state's)
-  // (the run's -bootstrap interval maps also hold the dual intervals; a
-  // classic contrast's interval is that of its zDiff)
-  std::vector<std::vector<float>> mclo, mchi;      // per model: -cond_bootstrap interval maps
-  std::vector<std::vector<float>> crdiff;          // per contrast: rDiff map (effect holds zDiff)
-  int cdraws = 0, kdraws = 0;                      // rows of the classic contrast and commonality nulls
-  std::shared_ptr<rsa_classic_work> classic_work;  // their per-location scratch
-};
-
 struct rsa_run {
   rsa_opts *opts = nullptr;  // stage 2 may clear options a searchlight ignores
   int nsubj = 0;
@@ -104,7 +87,6 @@ struct rsa_run {
   // What stages 1 and 2 read for the inference features (their maps live in
   // the features), and the interval maps of the shared families.
   rsa_repeated_run_results runs;          // -run_column repeated-run table
-  rsa_bootstrap_maps bootstrap;           // -bootstrap intervals, superiority draws
   rsa_loso_targets loso;                  // -loo prediction targets
   rsa_fitted_results fitted;              // -model_fit component-model requests
 
@@ -115,11 +97,11 @@ struct rsa_run {
   // Run-wise (crossnobis) inputs.
   THD_runwise_table *runwise = nullptr;          // -runwiseTable (owned by main)
   std::shared_ptr<rsa_crossnobis_work> cn_work;  // crossnobis buffers for the largest location
-  rsa_classic_tests classic_tests;               // classic contrasts, commonality and dual intervals
 };
 
 // Stage 3 and 4: the relabelling set and the location loop, through the
-// run's features (which keep their state for stage 5).
+// run's features (which keep their state for stage 5; classic RSA runs
+// its own loop through its features).
 void rsa_infer(rsa_run &run, rsa_features &fs);  // location_loop.cpp
 // Stage 5: FWE/FDR, the text report, the result dataset, hints; the
 // features add their own results at fixed places.

@@ -1,5 +1,6 @@
 #include "programs/Quorrel/run_summary.h"
 
+#include "programs/Quorrel/condition_rdms.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -61,5 +62,21 @@ void rsa_print_isrsa_summary(const rsa_run &run) {
                       "       uncalibrated Fisher-z effect map ('_FZ', not FIZT).\n"
                       "       Use -nperm > 0 for any reportable statistic.");
   }
+  rsa_print_contrast_list(run);
+}
+
+void rsa_print_classic_summary(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  const int K = run.classic->K, M = (int)run.models.size();
+  if (!o.quiet && (o.series_flag || o.mss_mode != 0))
+    INFO_message("Quorrel: %d x %d matrices, %d time points, %d permutation%s;\n"
+                 "       %s primary effects with joint time x space FDR/FWE",
+                 K, K, M, o.nperm, o.nperm == 1 ? "" : "s",
+                 o.mss_mode == 1   ? "paired subject-specific"
+                 : o.mss_mode == 2 ? "leave-one-subject-out template"
+                                   : "fixed-model");
+  else if (!o.quiet)
+    INFO_message("Quorrel: %d x %d matrices, %d model%s, %d permutation%s, %s", K, K, M, M == 1 ? "" : "s", o.nperm,
+                 o.nperm == 1 ? "" : "s", o.model_joint ? "joint regression" : "models tested separately");
   rsa_print_contrast_list(run);
 }

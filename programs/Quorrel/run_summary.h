@@ -11,5 +11,10 @@
 // left to run-resolved runs), then the contrast list.
 void rsa_print_isrsa_summary(const rsa_run &run);
 
+// Classic RSA: the run summary (matrices, models or time points, the
+// permutations and the way models are tested) unless -quiet, then the
+// contrast list.
+void rsa_print_classic_summary(const rsa_run &run);
+
 // One "contrast" line per fixed-model contrast, unless -quiet.
 void rsa_print_contrast_list(const rsa_run &run);

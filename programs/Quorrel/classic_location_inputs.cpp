@@ -1,0 +1,182 @@
+#include "programs/Quorrel/classic_location_inputs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "analysis/group_tests.h"
+#include "analysis/perm_sets.h"
+#include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
+#include "runtime/messages.h"
+
+namespace {
+
+THD_perm_set *build_set(int n, int kind, const rsa_opts &o, const char *scheme_msg, const char *set_msg) {
+  THD_perm_scheme *scheme = THD_perm_scheme_new(n);
+  if (scheme == nullptr) ERROR_exit("%s", scheme_msg);
+  scheme->kind = kind;
+  scheme->prefer_exact = 0;
+  scheme->nperm = o.nperm;
+  scheme->seed = (uint64_t)o.seed;
+  THD_perm_set *set = THD_perm_set_build(scheme);
+  THD_perm_scheme_free(scheme);
+  if (set == nullptr) ERROR_exit("%s", set_msg);
+  return set;
+}
+
+bool second_moments(const rsa_opts &o) { return o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV; }
+
+}  // namespace
+
+void rsa_classic_loop_null(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  rsa_classic_state &cs = *run.classic;
+  const int n = run.nsubj, K = cs.K;
+  const bool condnull = o.classic_conditions != 0;
+  int NCC = 0;
+  for (const auto &c : run.comm) NCC += (int)c.names.size();
+  const int NF = (int)o.fits.size();
+  if (o.nperm > 0) {
+    if (!condnull && o.null_kind == RSA_NULL_LABELS) {
+      cs.subj_perm = build_set(n, PERM_KIND_SIGN, o, "Quorrel: cannot build a permutation scheme",
+                               "Quorrel: cannot build the permutation set");
+      if (cs.subj_perm->nperm != o.nperm && !o.quiet)
+        INFO_message("Quorrel: using %d relabelings (from -nperm %d)", cs.subj_perm->nperm, o.nperm);
+    }
+    if (NF > 0 || NCC > 0 || condnull) {
+      cs.cond_perm = build_set(K, PERM_KIND_RELABEL, o, "Quorrel: cannot build the condition-label scheme",
+                               "Quorrel: cannot build condition relabelings");
+      if (!o.quiet) {
+        const char *what = condnull ? ((NCC > 0 || NF > 0) ? "primary/follow-on inference" : "primary inference")
+                           : (NCC > 0 && NF > 0) ? "commonality/fitted models"
+                           : NCC > 0             ? "commonality"
+                                                 : "fitted models";
+        INFO_message("Quorrel: classic %s uses %d synchronized condition relabelings", what, cs.cond_perm->nperm);
+      }
+    }
+  }
+  const THD_perm_set *set = condnull ? cs.cond_perm : cs.subj_perm;
+  cs.D = set != nullptr ? set->nperm : 0;
+  cs.cond_rows = cs.cond_perm != nullptr ? cs.cond_perm->nperm : 0;
+  run.nrelabel = cs.D;
+
+  // Subject resamples for percentile intervals (the same draws as IS-RSA's
+  // from the run seed; classic RSA has no strata).
+  if (o.bootstrap > 0) {
+    cs.subj_boot = THD_boot_set_build(n, o.bootstrap, (uint64_t)o.seed);
+    if (cs.subj_boot == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
+    if (o.cond_bootstrap <= 0 && !o.quiet)
+      INFO_message("Quorrel: %d %ssubject-bootstrap samples, %.3g%% percentile CI", o.bootstrap, "",
+                   (double)o.boot_ci);
+  }
+}
+
+void rsa_classic_loop_resamples(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  rsa_classic_state &cs = *run.classic;
+  const int n = run.nsubj, K = cs.K, M = (int)run.models.size();
+  // Condition bootstrap: resampled condition groups.
+  if (o.cond_bootstrap > 0) {
+    rsa_cond_boot_set *cb = rsa_cond_boot_build(o.cond_group, K, o.cond_bootstrap, (uint64_t)o.seed);
+    if (cb == nullptr) ERROR_exit("Quorrel: cannot build condition-bootstrap samples");
+    cs.cond_boot = std::shared_ptr<rsa_cond_boot_set>(cb);
+    if (!o.quiet) {
+      const int G = cb->ngroup;
+      if (o.bootstrap > 0)
+        INFO_message("Quorrel: %d synchronized subject x condition draws over %d condition group%s; %.3g%% "
+                     "corrected-variance t CI (df=%d)%s",
+                     o.cond_bootstrap, G, G == 1 ? "" : "s", (double)o.boot_ci, std::min(n, G) - 1,
+                     cb->nusable < cb->ndraw ? "; invalid condition draws omitted" : "");
+      else
+        INFO_message("Quorrel: %d condition-bootstrap samples over %d group%s, %.3g%% percentile CI%s",
+                     o.cond_bootstrap, G, G == 1 ? "" : "s", (double)o.boot_ci,
+                     cb->nusable < cb->ndraw ? " (draws with <3 distinct conditions omitted)" : "");
+    }
+  }
+  auto w = std::make_shared<rsa_classic_work>();
+  w->size(n, K * (K - 1) / 2, cs.subj_boot, cs.cond_boot.get(), 10);
+  if (o.model_joint && cs.cond_boot != nullptr) {
+    w->cwork = THD_rdm_work_new(std::max(cs.cond_boot->maxpos, 2), std::max(M, 1));
+    if (w->cwork == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+  }
+  cs.interval_work = w;
+}
+
+void rsa_classic_loop_work(rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  rsa_classic_state &cs = *run.classic;
+  const int n = run.nsubj, K = cs.K, P = cs.P, M = (int)run.models.size();
+  const bool cov = second_moments(o);
+  // Fixed model vectors, the same at every location.
+  cs.model_tri.assign((size_t)M * P, 0.0f);
+  if (cov) cs.model_m2.assign((size_t)M * K * K, 0.0f);
+  for (int m = 0; m < M; m++) {
+    if (run.models[m].rdm == nullptr) continue;
+    THD_rdm_to_vector(run.models[m].rdm, cs.model_tri.data() + (size_t)m * P);
+    if (cov)
+      THD_rdm_to_second_moment(K, cs.model_tri.data() + (size_t)m * P, o.metric == RDM_CMP_CORR_COV,
+                               cs.model_m2.data() + (size_t)m * K * K);
+  }
+  cs.work = THD_rdm_work_new(K, M > 3 ? M : 3);
+  if (cs.work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+  cs.tri.assign((size_t)n * P, 0.0f);
+  if (cov) cs.m2.assign((size_t)n * K * K, 0.0f);
+  cs.zs.assign((size_t)M * n, 0.0f);
+  if (o.model_joint) cs.coef.assign((size_t)n * M, 0.0f);
+}
+
+bool rsa_classic_location_vectors(rsa_run &run, int l, rsa_cond_work &cw) {
+  const rsa_opts &o = *run.opts;
+  rsa_classic_state &cs = *run.classic;
+  const int K = cs.K, P = cs.P;
+  const bool cov = second_moments(o);
+  cs.loc = l;
+  for (int s = 0; s < run.nsubj; s++) {
+    float *row = cs.tri.data() + (size_t)s * P;
+    THD_rdm *r = rsa_subject_condition_rdm(run, s, l, K, o.neural_metric, cw);
+    if (r != nullptr)
+      THD_rdm_to_vector(r, row);
+    else
+      for (int q = 0; q < P; q++) row[q] = std::numeric_limits<float>::quiet_NaN();
+    THD_rdm_free(r);
+    if (cov) THD_rdm_to_second_moment(K, row, o.metric == RDM_CMP_CORR_COV, cs.m2.data() + (size_t)s * K * K);
+  }
+  bool finite = true;
+  for (size_t q = 0; q < cs.tri.size() && finite; q++) finite = std::isfinite(cs.tri[q]);
+  return finite;
+}
+
+rsa_classic_loc rsa_classic_location_block(const rsa_run &run) {
+  const rsa_classic_state &cs = *run.classic;
+  const int metric = run.opts->metric;
+  return rsa_classic_loc{run.nsubj, cs.K, cs.P, cs.tri.data(), second_moments(*run.opts) ? cs.m2.data() : nullptr,
+                         metric};
+}
+
+float rsa_classic_compare(const rsa_opts &o, int K, int P, const float *x, const float *y, const float *xm2,
+                          const float *ym2, THD_rdm_work *w) {
+  // (A model given per subject has no precomputed second moment: the
+  // comparison then forms both from the triangles.)
+  if (second_moments(o) && ym2 != nullptr) return THD_matrix_cosine(K, xm2, ym2);
+  return THD_rdm_compare(P, x, y, o.metric, w->vec[2], w->vec[3]);
+}
+
+bool rsa_classic_model_per_subject(const rsa_classic_state &cs, int m) {
+  return (size_t)m < cs.subj_model_tri.size() && !cs.subj_model_tri[(size_t)m].empty();
+}
+
+const float *rsa_classic_model_vector(const rsa_classic_state &cs, int m, int s) {
+  if (rsa_classic_model_per_subject(cs, m)) return cs.subj_model_tri[(size_t)m].data() + (size_t)s * cs.P;
+  return cs.model_tri.data() + (size_t)m * cs.P;
+}
+
+THD_rdm_test rsa_classic_subject_test(const rsa_run &run, int n, const float *values, bool contrast,
+                                      float *null_store) {
+  const rsa_classic_state &cs = *run.classic;
+  if (contrast && run.opts->group_signedrank)
+    return THD_group_signedrank_test(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
+  return THD_group_signflip_ttest(n, values, cs.subj_perm, cs.subj_perm ? null_store : nullptr);
+}
