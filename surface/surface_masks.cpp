@@ -1,5 +1,7 @@
 #include "surface/surface_masks.h"
 
+#include "surface/voxels_in_surface.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +28,6 @@
 
 namespace {
 
-// The voxel finders below stand in for the skull-strip module's finders
-// until that module is built; they give the same codes.
-
 // True when the surface has no border; otherwise prints why it is refused.
 bool is_closed(PLIV_SurfaceObject *SO, const char *FuncName) {
   const int nb = PLIV_BoundaryTriangles(SO, nullptr, 0);
@@ -41,130 +40,6 @@ bool is_closed(PLIV_SurfaceObject *SO, const char *FuncName) {
     return false;
   }
   return true;
-}
-
-// Node coordinates in voxel index units (a new vector), or empty after a
-// message.
-std::vector<float> index_nodes(const PLIV_SurfaceObject *SO, const PLIV_VOLPAR *vp, const char *FuncName) {
-  std::vector<float> ijk(SO->NodeList, SO->NodeList + 3 * static_cast<long>(SO->N_Node));
-  if (!PLIV_vec_dicomm_to_3dfind(ijk.data(), SO->N_Node, vp)) {
-    PLIV_SL_Err("Failed to effectuate coordinate transform.");
-    ijk.clear();
-  }
-  return ijk;
-}
-
-// Slow finder: 0 outside the nodes' bounding box, 1 inside it, and (unless
-// box_only) 2 where a ray from the voxel centre toward increasing i crosses
-// the surface an odd number of times.  *count: box voxels (box_only) or
-// inside voxels.  New array (free), or null after a message.
-short *find_voxels_slow(PLIV_SurfaceObject *SO, const PLIV_VOLPAR *vp, int *count, int box_only) {
-  static const char FuncName[] = "PLIV_FindVoxelsInSurface_SLOW";
-  *count = 0;
-  if (!box_only && !is_closed(SO, FuncName)) return nullptr;
-  std::vector<float> ijk = index_nodes(SO, vp, FuncName);
-  if (ijk.empty()) return nullptr;
-  const long nxyz = static_cast<long>(vp->nx) * vp->ny * vp->nz;
-  auto *codes = static_cast<short *>(std::calloc(static_cast<size_t>(nxyz), sizeof(short)));
-  if (codes == nullptr) {
-    PLIV_SL_Crit("Faile to allocate");
-    return nullptr;
-  }
-  float mn[3], mx[3], h[3], m[3];
-  for (int d = 0; d < 3; ++d) mn[d] = mx[d] = ijk[d];
-  for (int n = 1; n < SO->N_Node; ++n)
-    for (int d = 0; d < 3; ++d) {
-      mn[d] = std::fmin(mn[d], ijk[3 * n + d]);
-      mx[d] = std::fmax(mx[d], ijk[3 * n + d]);
-    }
-  for (int d = 0; d < 3; ++d) {
-    h[d] = (mx[d] - mn[d]) * 0.5f;
-    m[d] = mn[d] + h[d];
-  }
-  PLIV_MT_INTERSECT_TRIANGLE *mti = nullptr;
-  long v = 0;
-  for (int k = 0; k < vp->nz; ++k)
-    for (int j = 0; j < vp->ny; ++j)
-      for (int i = 0; i < vp->nx; ++i, ++v) {
-        if (!(h[0] - std::fabs(i - m[0]) >= 0 && h[1] - std::fabs(j - m[1]) >= 0 && h[2] - std::fabs(k - m[2]) >= 0))
-          continue;
-        codes[v] = 1;
-        if (box_only) {
-          ++*count;
-          continue;
-        }
-        const float P0[3] = {static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
-        const float P1[3] = {P0[0] + 1000.0f, P0[1], P0[2]};
-        mti = PLIV_MT_intersect_triangle(P0, P1, ijk.data(), SO->N_Node, SO->FaceSetList, SO->N_FaceSet, mti, 1);
-        if (mti == nullptr) {
-          std::free(codes);
-          return nullptr;
-        }
-        if (mti->N_posHit % 2) {
-          codes[v] = 2;
-          ++*count;
-        }
-      }
-  PLIV_Free_MT_intersect_triangle(mti);
-  return codes;
-}
-
-// Fast finder: 2 or 4 for voxels a triangle crosses (centre on the outer or
-// inner side of its plane), 6 for voxels enclosed by them (not reached by a
-// face-connected fill from the grid's faces).  *count: crossed voxels.
-// New array (free), or null after a message.
-short *find_voxels_fast(PLIV_SurfaceObject *SO, const PLIV_VOLPAR *vp, int *count) {
-  static const char FuncName[] = "PLIV_FindVoxelsInSurface";
-  *count = 0;
-  if (!is_closed(SO, FuncName)) return nullptr;
-  PLIV_VTI *vti = PLIV_CreateVTI(SO->N_FaceSet, nullptr);
-  if (vti == nullptr) return nullptr;
-  if (PLIV_GetVoxelsIntersectingTriangle(SO, vp, nullptr, vti) == nullptr) {
-    PLIV_FreeVTI(vti);
-    return nullptr;
-  }
-  const int nx = vp->nx, ny = vp->ny, nz = vp->nz;
-  const long nxyz = static_cast<long>(nx) * ny * nz;
-  auto *codes = static_cast<short *>(std::calloc(static_cast<size_t>(nxyz), sizeof(short)));
-  std::vector<unsigned char> barrier, outside;
-  try {
-    barrier.assign(static_cast<size_t>(nxyz), 0);
-    outside.assign(static_cast<size_t>(nxyz), 0);
-  } catch (const std::bad_alloc &) {
-    std::free(codes);
-    codes = nullptr;
-  }
-  if (codes == nullptr) {
-    PLIV_SL_Crit("Failed to allocate");
-    PLIV_FreeVTI(vti);
-    return nullptr;
-  }
-  for (int t = 0; t < vti->N_Tri; ++t)
-    for (int q = 0; q < vti->N_HitVoxels[t]; ++q) {
-      const int v = vti->HitVoxels[t][q];
-      const short c = vti->HitDistance[t][q] < 0.0f ? 4 : 2;
-      if (codes[v] == 0) ++*count;
-      if (c > codes[v]) codes[v] = c;
-      barrier[v] = 1;
-    }
-  PLIV_FreeVTI(vti);
-  // Everything reachable from a voxel of the grid's faces lies outside.
-  long v = 0;
-  for (int k = 0; k < nz; ++k)
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i, ++v) {
-        const bool on_face = i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 || k == nz - 1;
-        if (!on_face || barrier[v] || outside[v]) continue;
-        int reached = 0;
-        if (PLIV_FillToVoxelMask(barrier.data(), static_cast<int>(v), nx, ny, nz, &reached, outside.data()) ==
-            nullptr) {
-          std::free(codes);
-          return nullptr;
-        }
-      }
-  for (long w = 0; w < nxyz; ++w)
-    if (!barrier[w] && !outside[w]) codes[w] = 6;
-  return codes;
 }
 
 PLIV_VOLPAR *volpar_of(THD_3DIM_DATASET *dset, const char *FuncName) {
@@ -183,9 +58,9 @@ THD_3DIM_DATASET *PLIV_MaskizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET *
   short *codes = nullptr;
   int count = 0;
   if (method == 2) {
-    codes = find_voxels_slow(SO, vp, &count, 0);
+    codes = (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 0) : nullptr);
   } else if (method == 1) {
-    codes = find_voxels_fast(SO, vp, &count);
+    codes = (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 0, nullptr) : nullptr);
   } else {
     PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad method of %d\n", method);
     PLIV_Free_VolPar(vp);
@@ -287,7 +162,7 @@ THD_3DIM_DATASET *PLIV_VoxelizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET 
   } else if (automask == 0) {
     out = PLIV_VoxelToSurfaceDistances(SO, dset, nullptr, nullptr, 0);
   } else if (automask == 1 || automask == 2) {
-    short *codes = automask == 1 ? find_voxels_fast(SO, vp, &count) : find_voxels_slow(SO, vp, &count, 0);
+    short *codes = automask == 1 ? (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 0, nullptr) : nullptr) : (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 0) : nullptr);
     if (codes == nullptr) {
       PLIV_S_Err("No voxels in closed surface!");
       PLIV_Free_VolPar(vp);
@@ -296,7 +171,7 @@ THD_3DIM_DATASET *PLIV_VoxelizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET 
     out = PLIV_VoxelToSurfaceDistances(SO, dset, nullptr, codes, automask == 1 ? 0 : 2);
     std::free(codes);
   } else if (automask == 3) {
-    short *codes = find_voxels_slow(SO, vp, &count, 1);
+    short *codes = PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 1);
     if (codes == nullptr) {
       PLIV_S_Err("No voxels in closed surface!");
       PLIV_Free_VolPar(vp);
