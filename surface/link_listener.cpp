@@ -33,6 +33,36 @@ void run_command(const char *FuncName, int code, int *ival, void *sv) {
   if (list != nullptr) PLIV_EmptyDestroyList(list);
 }
 
+// The first data element (of nini or inside its groups) holding fewer rows
+// than it declares: cut short by a peer that left, or sent with wrong
+// counts.  Null when every element is complete.
+const NI_element *incomplete_element(const void *nini, int depth = 0) {
+  const int tt = NI_element_type(nini);
+  if (tt == NI_ELEMENT_TYPE) {
+    const NI_element *nel = static_cast<const NI_element *>(nini);
+    return (nel->vec_num > 0 && nel->vec_filled < nel->vec_len) ? nel : nullptr;
+  }
+  if (tt != NI_GROUP_TYPE || depth > 64) return nullptr;
+  const NI_group *ngr = static_cast<const NI_group *>(nini);
+  for (int i = 0; i < ngr->part_num; i++)
+    if (const NI_element *bad = incomplete_element(ngr->part[i], depth + 1)) return bad;
+  return nullptr;
+}
+
+// Closes link c after it went bad or delivered a broken element; the
+// engine's "CloseStream4All" clears the rest.
+void close_bad_link(const char *FuncName, PLIV_LinkFields *cf, int c, void *sv) {
+  if (cf->OpenStream[c] != nullptr) NI_stream_close(cf->OpenStream[c]);
+  cf->OpenStream[c] = nullptr;
+  // The link's own state is cleared here too, so that a run without the
+  // viewer's engine leaves it closed rather than half open.
+  cf->StreamFlags[c] = 0;
+  cf->TrackingId[c] = 0;
+  cf->Connected[c] = 0;
+  int ci = c;
+  run_command(FuncName, SE_CloseStream4All, &ci, sv);
+}
+
 void recovery_notices(const char *FuncName) {
   PLIV_SLP_Note(
       "Ornu connection stream gone bad.\nIf Ornu did not shutdown, and you \ndid not close the connection, you \ncan "
@@ -81,16 +111,8 @@ bool PLIV_zarl_workproc(void *sv) {
       }
     }
     if (g < 0) {
-      if (cf->OpenStream[c] != nullptr) NI_stream_close(cf->OpenStream[c]);
-      cf->OpenStream[c] = nullptr;
-      // The link's own state is cleared here too, so that a run without the
-      // viewer's engine leaves it closed rather than half open.
-      cf->StreamFlags[c] = 0;
-      cf->TrackingId[c] = 0;
-      cf->Connected[c] = 0;
       PLIV_S_Err("Stream %d gone bad. Stream closed. \n", c);
-      int ci = c;
-      run_command(FuncName, SE_CloseStream4All, &ci, sv);
+      close_bad_link(FuncName, cf, c, sv);
       continue;
     }
     if (g == 0) continue;
@@ -110,6 +132,14 @@ bool PLIV_zarl_workproc(void *sv) {
     if (NI_stream_hasinput(cf->OpenStream[c], 1) > 0) {
       void *nini = NI_read_element(cf->OpenStream[c], 1);
       if (nini != nullptr) {
+        if (const NI_element *bad = incomplete_element(nini)) {
+          PLIV_S_Err("Stream %d: element %s holds %d of its %d rows\n(cut short or wrong counts). Element ignored, "
+                     "stream closed.",
+                     c, bad->name ? bad->name : "(unnamed)", bad->vec_filled, bad->vec_len);
+          NI_free_element(nini);
+          close_bad_link(FuncName, cf, c, sv);
+          continue;
+        }
         const char *tid = NI_get_attribute(nini, "Tracking_ID");
         if (cf->TrackingId[c] != 0 && tid != nullptr) {
           const int n = std::atoi(tid);
