@@ -57,8 +57,8 @@ struct Commands {
     return el;
   }
   bool fill(DListElmt *el, int fld, void *val, int src) {
-    return PLIV_RegisterEngineListCommand(list, static_cast<EngineData *>(el->data), fld, val, src, nullptr, false,
-                                          SEI_In, el) != nullptr;
+    EngineData *ed = static_cast<EngineData *>(el->data);
+    return PLIV_RegisterEngineListCommand(list, ed, fld, val, src, ed->Srcp, false, SEI_In, el) != nullptr;
   }
   bool run() {
     if (list == nullptr) return true;
