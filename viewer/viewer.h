@@ -40,3 +40,4 @@
 #include "viewer/viewer_title.h"
 #include "viewer/visual_transform_chain.h"
 #include "viewer/link_incoming_handlers.h"
+#include "viewer/link_overlay_labels.h"

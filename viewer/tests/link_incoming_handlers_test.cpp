@@ -261,3 +261,20 @@ TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
 }
 
 }  // namespace
+
+namespace {
+TEST(LinkOverlayLabels, SurfacesBySideAndThePool) {
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->Side = PLIV_LEFT;
+  const char *first = PLIV_OrnuOverlayLabel(SO, 0);
+  EXPECT_STREQ(first, "lh.FuncOrnu_00");
+  SO->Side = PLIV_RIGHT;
+  EXPECT_STREQ(PLIV_OrnuOverlayLabel(SO, 3), "rh.FuncOrnu_03");
+  SO->Side = PLIV_NO_SIDE;
+  for (int i = 0; i < 8; i++) PLIV_OrnuOverlayLabel(SO, 0);
+  const char *eleventh = PLIV_OrnuOverlayLabel(SO, 0);
+  EXPECT_EQ(eleventh, first);  // the pool of ten turned over
+  EXPECT_STREQ(eleventh, "FuncOrnu_00");
+  PLIV_Free_Surface_Object(SO);
+}
+}  // namespace
