@@ -103,8 +103,10 @@ bool PLIV_Assign_HostName(PLIV_LinkFields *cf, const char *host, int k) {
       return false;
     }
     const char *h = host ? host : (c == 0 ? PLIV_LOOPBACK_NAME : PLIV_LOOPBACK_ADDRESS);
+    char name[PLIV_LINK_NAME_LEN + 1];
+    std::snprintf(name, sizeof name, "tcp:%s:%d", h, cf->Port[c]);
     std::snprintf(cf->HostName[c], sizeof cf->HostName[c], "%s", h);
-    std::snprintf(cf->ZarlStream[c], sizeof cf->ZarlStream[c], "tcp:%s:%d", cf->HostName[c], cf->Port[c]);
+    std::snprintf(cf->ZarlStream[c], sizeof cf->ZarlStream[c], "%s", name);
   }
   return true;
 }
