@@ -111,7 +111,7 @@ const char *port_label(int port) {
   return "unregistered";
 }
 
-int tcp_listen(int port) {
+int tcp_listen(int port, in_addr_t addr) {
   int sd = socket(AF_INET, SOCK_STREAM, 0);
   char label[512];
   if (sd < 0) {
@@ -127,7 +127,7 @@ int tcp_listen(int port) {
   memset(&sin, 0, sizeof sin);
   sin.sin_family = AF_INET;
   sin.sin_port = htons((unsigned short)port);
-  sin.sin_addr.s_addr = INADDR_ANY;
+  sin.sin_addr.s_addr = addr;
   if (bind(sd, (struct sockaddr *)&sin, sizeof sin) == -1) {
     snprintf(label, sizeof label, "tcp_listen(bind) (Name %s, Port %d, sd %d)", port_label(port), port, sd);
     perror(label);
@@ -414,7 +414,15 @@ NI_stream open_tcp(const char *name, bool writer, int bufsize) {
     copy_name(ns->name, host.c_str());
     if (ns->socket >= 0) tcp_set_owner(ns->socket);
   } else {
-    ns->socket = tcp_listen(port);
+    // A listener binds the address of the host its name gives, and the
+    // loopback address when it gives none (or one that does not resolve).
+    in_addr_t addr = htonl(INADDR_LOOPBACK);
+    if (!host.empty() && host != "localhost") {
+      std::string a = resolve_host(host.c_str());
+      struct in_addr ia;
+      if (!a.empty() && inet_pton(AF_INET, a.c_str(), &ia) == 1) addr = ia.s_addr;
+    }
+    ns->socket = tcp_listen(port, addr);
     if (ns->socket < 0) {
       NI_free(ns->buf);
       NI_free(ns);

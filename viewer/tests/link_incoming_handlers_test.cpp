@@ -1,0 +1,280 @@
+// What a peer sends the viewer over a loopback link: a crosshair that moves
+// the focus, a surface that arrives whole, new coordinates; and the checks
+// on their counts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
+#include "markup/ni_rowtype.h"
+#include "markup/ni_stream.h"
+#include "markup/ni_write.h"
+#include "runtime/ni_memory.h"
+#include "surface/command_lists.h"
+#include "surface/engine_hook.h"
+#include "surface/link_incoming.h"
+#include "surface/link_listener.h"
+#include "surface/link_streams.h"
+#include "surface/object_type_names.h"
+#include "surface/surface_object.h"
+#include "surface/tests/link_test_support.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
+
+// The commands the engine was asked to run, in order.
+struct Seen {
+  int code;
+  int i;
+  float fv3[3];
+  int iv3[3];
+};
+std::vector<Seen> seen;
+bool recording_engine(DList **list) {
+  for (DListElmt *e = (*list)->head; e != nullptr; e = e->next) {
+    const EngineData *ed = static_cast<const EngineData *>(e->data);
+    Seen s{ed->CommandCode, ed->i, {ed->fv3[0], ed->fv3[1], ed->fv3[2]}, {ed->iv3[0], ed->iv3[1], ed->iv3[2]}};
+    seen.push_back(s);
+  }
+  return PLIV_run_engine_without_viewer(list);
+}
+const Seen *find(int code) {
+  for (const Seen &s : seen)
+    if (s.code == code) return &s;
+  return nullptr;
+}
+
+// A surface of four nodes and two triangles with the given identifier.
+PLIV_SurfaceObject *square(const char *id, float z) {
+  float *nodes = static_cast<float *>(std::malloc(12 * sizeof(float)));
+  const float xyz[12] = {0, 0, z, 10, 0, z, 0, 10, z, 10, 10, z};
+  std::memcpy(nodes, xyz, sizeof xyz);
+  int *faces = static_cast<int *>(std::malloc(6 * sizeof(int)));
+  const int f[6] = {0, 1, 3, 0, 3, 2};
+  std::memcpy(faces, f, sizeof f);
+  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, 4, &faces, 2, nullptr);
+  std::free(SO->idcode_str);
+  SO->idcode_str = ::strdup(id);
+  SO->Label = ::strdup(id);
+  return SO;
+}
+
+// A "SurfaceObject" group built with the markup library alone.
+NI_group *surface_group(const char *id, const std::vector<float> &xyz, const std::vector<int> &ijk) {
+  NI_group *g = NI_new_group_element();
+  NI_rename_group(g, "SurfaceObject");
+  NI_set_attribute(g, "self_idcode", id);
+  NI_set_attribute(g, "Object_Type", "Triangulated_Surface");
+  NI_set_attribute(g, "Object_Label", "received");
+  NI_element *n = NI_new_data_element("NewNode_XYZ", (int)xyz.size());
+  NI_set_attribute(n, "Node_Dim", "3");
+  NI_add_column(n, NI_FLOAT, xyz.data());
+  NI_element *m = NI_new_data_element("NewMesh_IJK", (int)ijk.size());
+  NI_set_attribute(m, "Mesh_Dim", "3");
+  NI_add_column(m, NI_INT, ijk.data());
+  NI_add_to_group(g, n);
+  NI_add_to_group(g, m);
+  return g;
+}
+
+NI_group *crosshair(const char *id, const char *node, std::vector<float> xyz) {
+  NI_group *g = NI_new_group_element();
+  NI_rename_group(g, "PLIV_crosshair");
+  NI_element *e = NI_new_data_element("PLIV_crosshair_xyz", (int)xyz.size());
+  NI_add_column(e, NI_FLOAT, xyz.data());
+  if (id) NI_set_attribute(e, "surface_idcode", id);
+  if (node) NI_set_attribute(e, "surface_nodeid", node);
+  NI_add_to_group(g, e);
+  return g;
+}
+
+class LinkIncomingViewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    ASSERT_NE(PLIVg_SVv, nullptr);
+    PLIVg_N_SVv = 1;
+    sv = &PLIVg_SVv[0];
+    PLIV_install_link_handlers();
+    PLIV_engine_hook = recording_engine;
+    seen.clear();
+    port = link_test::listen_only_on(4);
+    PLIV_zarl_workproc(sv);
+    ASSERT_EQ(cf->StreamFlags[4], 1);
+  }
+  void TearDown() override {
+    if (sender != nullptr) NI_stream_close(sender);
+    link_test::reset_links();
+    PLIV_engine_hook = nullptr;
+    PLIV_set_zarl_viewer_handlers(nullptr);
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    PLIV_viewer_shutdown();
+  }
+  bool pump(const std::function<bool()> &done) {
+    for (int i = 0; i < 400; i++) {
+      PLIV_zarl_workproc(sv);
+      if (done()) return true;
+      NI_sleep(5);
+    }
+    return false;
+  }
+  void connect() {
+    sender = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), "w");
+    ASSERT_NE(sender, nullptr);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(pump([&] { return cf->StreamFlags[4] == 2 && NI_stream_writecheck(sender, 1) == 1; }));
+    testing::internal::GetCapturedStderr();
+  }
+  // Sends one record in binary form and runs passes until it was read.
+  void send(void *nini) {
+    ASSERT_GT(NI_write_element(sender, nini, NI_BINARY_MODE), 0);
+    NI_free_element(nini);
+    int idle = 0;
+    pump([&] {
+      idle = (cf->OpenStream[4] == nullptr || NI_stream_hasinput(cf->OpenStream[4], 1) <= 0) ? idle + 1 : 0;
+      return idle >= 3;
+    });
+  }
+  int add_registered(PLIV_SurfaceObject *SO) {
+    EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+    EXPECT_TRUE(PLIV_RegisterDO(PLIVg_N_DOv - 1, sv));
+    return PLIVg_N_DOv - 1;
+  }
+  PLIV_LinkFields *cf = PLIV_link_fields();
+  NI_group *crosshair_keep = nullptr;
+  PLIV_SurfaceViewer *sv = nullptr;
+  NI_stream sender = nullptr;
+  int port = 0;
+};
+
+TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
+  PLIV_SurfaceObject *A = square("surfA", 0.0f);
+  PLIV_SurfaceObject *B = square("surfB", 5.0f);
+  add_registered(A);
+  const int iB = add_registered(B);
+  sv->LinkVolumeViewerCrossHair = 1;
+  connect();
+
+  // A position near node 3 of B, without a node: the nearest node is taken.
+  testing::internal::CaptureStdout();
+  send(crosshair("surfB", nullptr, {9.0f, 9.5f, 5.2f}));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(has(out, "In Controller [A]:")) << out;
+  const Seen *focus = find(SE_SetSOinFocus), *node = find(SE_SetSelectedNode), *xh = find(SE_SetCrossHair);
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(xh, nullptr);
+  EXPECT_EQ(focus->i, iB);
+  EXPECT_EQ(node->i, 3);
+  EXPECT_FLOAT_EQ(xh->fv3[0], 10.0f);
+  EXPECT_FLOAT_EQ(xh->fv3[1], 10.0f);
+  EXPECT_FLOAT_EQ(xh->fv3[2], 5.0f);
+  ASSERT_NE(find(SE_BindCrossHair), nullptr);
+  EXPECT_EQ(find(SE_BindCrossHair)->iv3[1], 3);
+
+  // A node given on an anatomically correct surface keeps the position.
+  B->AnatCorrect = 1;
+  seen.clear();
+  testing::internal::CaptureStdout();
+  send(crosshair("surfB", "2", {1.5f, 8.0f, 4.0f}));
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(find(SE_SetCrossHair), nullptr);
+  EXPECT_EQ(find(SE_SetSelectedNode)->i, 2);
+  EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[0], 1.5f);
+
+  // Wrong counts are refused; an empty position only warns.
+  seen.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_process_ZARL_data(crosshair_keep = crosshair("surfB", nullptr, {1.0f, 2.0f}), sv));
+  NI_free_element(crosshair_keep);
+  EXPECT_TRUE(PLIV_process_ZARL_data(crosshair_keep = crosshair("surfB", nullptr, {}), sv));
+  NI_free_element(crosshair_keep);
+  NI_group *bare = NI_new_group_element();
+  NI_rename_group(bare, "PLIV_crosshair");
+  EXPECT_FALSE(PLIV_process_ZARL_data(bare, sv));
+  NI_free_element(bare);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "PLIV_crosshair_xyz requires\n3 floats in one vector."));
+  EXPECT_TRUE(has(err, "Empty crosshair xyz."));
+  EXPECT_TRUE(has(err, "Missing bare minimum of crosshair group"));
+  EXPECT_EQ(find(SE_SetCrossHair), nullptr);
+}
+
+TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
+  connect();
+  const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0.5f, 2, 2, 2};
+  const std::vector<int> ijk = {0, 1, 3, 0, 3, 2, 3, 4, 2};
+  send(surface_group("peer_surface_1", xyz, ijk));
+  const PLIV_SurfaceObject *S =
+      static_cast<const PLIV_SurfaceObject *>(PLIV_findSOp_inDOv("peer_surface_1", PLIVg_DOv, PLIVg_N_DOv));
+  ASSERT_NE(S, nullptr);
+  ASSERT_EQ(S->N_Node, 5);
+  ASSERT_EQ(S->N_FaceSet, 3);
+  EXPECT_EQ(std::vector<float>(S->NodeList, S->NodeList + 15), xyz);
+  EXPECT_EQ(std::vector<int>(S->FaceSetList, S->FaceSetList + 9), ijk);
+
+  // The same identifier again adopts the new coordinates; another node
+  // count is refused and changes nothing.
+  std::vector<float> moved = xyz;
+  moved[14] = 7.0f;
+  testing::internal::CaptureStderr();
+  send(surface_group("peer_surface_1", moved, ijk));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "New mesh will be adopted."));
+  EXPECT_EQ(S->NodeList[14], 7.0f);
+  std::vector<float> six = moved;
+  six.insert(six.end(), {3, 3, 3});
+  testing::internal::CaptureStderr();
+  send(surface_group("peer_surface_1", six, ijk));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Mismatch in number of nodes\nbetween new mesh and "
+                                                          "pre-existing one\n(6 vs 5)"));
+  EXPECT_EQ(S->N_Node, 5);
+
+  // New coordinates for every node, then a count that does not fit.
+  std::vector<float> nx(15, 1.25f);
+  NI_element *n = NI_new_data_element("Node_XYZ", 15);
+  NI_add_column(n, NI_FLOAT, nx.data());
+  NI_set_attribute(n, "surface_idcode", "peer_surface_1");
+  send(n);
+  EXPECT_EQ(S->NodeList[0], 1.25f);
+  ASSERT_NE(find(SE_Redisplay_AllVisible), nullptr);
+  std::vector<float> twelve(12, 9.0f);
+  n = NI_new_data_element("Node_XYZ", 12);
+  NI_add_column(n, NI_FLOAT, twelve.data());
+  NI_set_attribute(n, "surface_idcode", "~");
+  NI_set_attribute(n, "domain_parent_idcode", "peer_surface_1");
+  testing::internal::CaptureStderr();
+  send(n);
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Expected 5 * 3 = 15 values, found 12 (4.000000 * 3)"));
+  EXPECT_EQ(S->NodeList[0], 1.25f);
+  EXPECT_EQ(cf->StreamFlags[4], 2);
+}
+
+}  // namespace
+
+namespace {
+TEST(LinkOverlayLabels, SurfacesBySideAndThePool) {
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->Side = PLIV_LEFT;
+  const char *first = PLIV_OrnuOverlayLabel(SO, 0);
+  EXPECT_STREQ(first, "lh.FuncOrnu_00");
+  SO->Side = PLIV_RIGHT;
+  EXPECT_STREQ(PLIV_OrnuOverlayLabel(SO, 3), "rh.FuncOrnu_03");
+  SO->Side = PLIV_NO_SIDE;
+  for (int i = 0; i < 8; i++) PLIV_OrnuOverlayLabel(SO, 0);
+  const char *eleventh = PLIV_OrnuOverlayLabel(SO, 0);
+  EXPECT_EQ(eleventh, first);  // the pool of ten turned over
+  EXPECT_STREQ(eleventh, "FuncOrnu_00");
+  PLIV_Free_Surface_Object(SO);
+}
+}  // namespace
