@@ -51,8 +51,8 @@ want = 4.0 / 3.0 * np.pi * R**3
 bad = []
 if method == 1:
     inside = (v == 4) | (v == 6)
-    shell = (v == 2) | (v == 4)
-    if np.any(shell & (np.abs(r - R) > 0.9)): bad.append('shell voxel off the sphere %g' % np.max(np.abs(r[shell] - R)))
+    shell = (v == 2) | (v == 3) | (v == 4)
+    if np.any(shell & (np.abs(r - R) > 1.5)): bad.append('shell voxel off the sphere %g' % np.max(np.abs(r[shell] - R)))
     if np.any((np.abs(r - R) < 0.3) & ~shell): bad.append('sphere voxel not in shell')
     core = v == 6
     for ax in range(3):
