@@ -133,6 +133,11 @@ bool PLIV_OutgoingLink_WaitTillBad(int k, int step, int max_ms, bool verbose) {
   if (step < 1) step = 1;
   if (verbose) std::fprintf(stderr, "\nWaiting for PLIV to close stream .");
   for (int elapsed = 0; elapsed < max_ms; elapsed += step) {
+    // Bytes the far end sent before it closed (its close notice) would make
+    // the stream look alive: they are read and dropped.
+    char scratch[4096];
+    for (int n = 0; n < 64 && NI_stream_readcheck(l->OpenStream, 0) > 0; ++n)
+      if (NI_stream_read(l->OpenStream, scratch, sizeof scratch) <= 0) break;
     if (NI_stream_goodcheck(l->OpenStream, 1) <= 0) {
       if (verbose) std::fprintf(stderr, "Done.\n");
       return true;
