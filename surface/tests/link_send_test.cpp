@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "dataset/edit_empty_copy.h"
+#include "dataset/edit_items.h"
+#include "dataset/edit_substitute_brick.h"
+#include "dataset/zarl_datasets.h"
 #include "grid_surface.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
@@ -26,6 +30,7 @@
 #include "surface/link_send.h"
 #include "surface/outgoing_links.h"
 #include "surface/surface_dataset_types.h"
+#include "surface/surface_markup.h"
 #include "surface/surface_geometry_elements.h"
 #include "surface/surface_markup_group.h"
 #include "surface/surface_object.h"
@@ -288,4 +293,45 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   PLIV_local_zarl_hook = nullptr;
   EXPECT_EQ(processed, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface"}));
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
+}
+
+TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  THD_ivec3 n{{3, 2, 2}};
+  ASSERT_EQ(EDIT_dset_items(ds, EKV_prefix, "anat", EKV_nxyz, n, EKV_nvals, 1, EKV_datum_all, MRI_float, EKV_none), 0);
+  auto *v = static_cast<float *>(std::malloc(sizeof(float) * 12));
+  for (int i = 0; i < 12; ++i) v[i] = 0.5f * static_cast<float>(i) - 2.0f;
+  const std::vector<float> values(v, v + 12);
+  EDIT_substitute_brick(ds, 0, MRI_float, v);
+
+  const int port = free_port();
+  ASSERT_GT(port, 0);
+  Listener viewer(port, 1);
+  ASSERT_TRUE(viewer.listening());
+  PLIV_OutgoingLink(0)->Port = port;
+  PLIV_COMM_STRUCT cs = settings(-1);
+  cs.OrnuStream = 0;
+  const PLIV_ORNU_DSET ref = {ds, 0};
+  ASSERT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 0));
+  EXPECT_TRUE(cs.OrnuSend);
+  EXPECT_TRUE(PLIV_SendToOrnu(&cs, &ref, 1));
+  EXPECT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 2));
+  EXPECT_EQ(PLIV_OutgoingLink(0)->OpenStream, nullptr);
+  EXPECT_EQ(cs.OrnuStream, -1);
+  EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 0);
+  viewer.join();
+  ASSERT_EQ(viewer.objs.size(), 1u);
+  ASSERT_EQ(NI_element_type(viewer.objs[0]), NI_GROUP_TYPE);
+  auto *ngr = static_cast<NI_group *>(viewer.objs[0]);
+  EXPECT_EQ(attr(ngr, "ORNU_prefix"), "anat");
+  NI_element *vd = PLIV_FindNgrNamedElement(ngr, "VOLUME_DATA");
+  ASSERT_NE(vd, nullptr);
+  EXPECT_EQ(attr(vd, "ORNU_index"), "0");
+  THD_3DIM_DATASET *back = THD_zarl_to_dataset(ngr, 0);
+  ASSERT_NE(back, nullptr);
+  const float *b = static_cast<const float *>(DSET_ARRAY(back, 0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::vector<float>(b, b + 12), values);
+  DSET_delete(back);
+  DSET_delete(ds);
 }
