@@ -34,6 +34,7 @@
 #include "surface/surface_geometry_elements.h"
 #include "surface/surface_markup_group.h"
 #include "surface/surface_object.h"
+#include "surface/volume_parent.h"
 #include "surface/volume_viewer_send.h"
 
 namespace {
@@ -273,7 +274,8 @@ TEST(LinkSend, CallsOutOfOrderAreRefused) {
 namespace {
 std::vector<std::string> processed;
 bool record_locally(void *nini) {
-  processed.push_back(NI_element_name(nini));
+  const char *fc = NI_get_attribute(nini, "VolParFilecode");
+  processed.push_back(std::string(NI_element_name(nini)) + (fc ? std::string(" ") + fc : ""));
   return true;
 }
 }  // namespace
@@ -286,12 +288,17 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 0));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NODE_XYZ, 1));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, PLIV_PREP_NEW_SURFACE, 1));
+  g.SO->VolPar = PLIV_Alloc_VolPar();
+  g.SO->VolPar->dirname = strdup("/data/");
+  g.SO->VolPar->filecode = strdup("anat+orig");
+  EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, PLIV_PREP_NEW_SURFACE, 1));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, 9, 1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Data type not supported."), std::string::npos);
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
   PLIV_local_zarl_hook = nullptr;
-  EXPECT_EQ(processed, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface"}));
+  EXPECT_EQ(processed,
+            (std::vector<std::string>{"Node_XYZ", "PrepNewSurface", "PrepNewSurface /data//anat+orig"}));
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
 }
 
