@@ -44,3 +44,4 @@
 #include "viewer/viewer_surface_list_groups.h"
 #include "viewer/viewer_title.h"
 #include "viewer/visual_transform_chain.h"
+#include "viewer/volume_viewer_link.h"
