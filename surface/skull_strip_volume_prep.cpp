@@ -19,35 +19,9 @@
 #include "surface/surface_metrics.h"
 #include "surface/surface_normals.h"
 #include "surface/time_strings.h"
+#include "surface/voxel_node_utilities.h"
 
 namespace {
-
-// The skin of a volume: for every line of voxels along x, y and z, the
-// first voxel from each end whose value exceeds thr.  New byte array
-// (caller frees) with the number of ends that found one in *count.
-std::vector<unsigned char> skin_mask(const float *fvec, int nx, int ny, int nz, double thr, int *count) {
-  std::vector<unsigned char> m(static_cast<size_t>(nx) * ny * nz, 0);
-  *count = 0;
-  auto line = [&](long start, long stride, int n) {
-    for (int e = 0; e < 2; ++e)
-      for (int q = 0; q < n; ++q) {
-        const long v = start + stride * (e == 0 ? q : n - 1 - q);
-        if (static_cast<double>(fvec[v]) > thr) {
-          m[v] = 1;
-          ++*count;
-          break;
-        }
-      }
-  };
-  const long nxy = static_cast<long>(nx) * ny;
-  for (int k = 0; k < nz; ++k)
-    for (int j = 0; j < ny; ++j) line(nx * static_cast<long>(j) + nxy * k, 1, nx);
-  for (int k = 0; k < nz; ++k)
-    for (int i = 0; i < nx; ++i) line(i + nxy * k, nx, ny);
-  for (int i = 0; i < nx; ++i)
-    for (int j = 0; j < ny; ++j) line(i + nx * static_cast<long>(j), nxy, nz);
-  return m;
-}
 
 // The convex hull of the skin of the prepared volume, or null after a
 // message.  CoordList: the DICOM coordinates of every voxel.
@@ -56,8 +30,9 @@ PLIV_SurfaceObject *skin_hull(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, const std::
   THD_3DIM_DATASET *ds = Opt->anat_vol;
   if (Opt->debug > 2) PLIV_SL_Note("Computing Convex Hull ..");
   int nskin = 0;
-  const std::vector<unsigned char> skin = skin_mask(Opt->fvec, DSET_NX(ds), DSET_NY(ds), DSET_NZ(ds), Opt->t2, &nskin);
-  if (nskin == 0) {
+  unsigned char *skin = PLIV_isSkin(ds, Opt->fvec, Opt->t2, &nskin);
+  if (skin == nullptr || nskin == 0) {
+    std::free(skin);
     PLIV_SL_Err("Failed to find skin!\nIgnoring skull limit.");
     return nullptr;
   }
@@ -66,6 +41,7 @@ PLIV_SurfaceObject *skin_hull(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, const std::
   std::vector<float> pts;
   for (int v = 0; v < Opt->n_vox; ++v)
     if (skin[v]) pts.insert(pts.end(), &CoordList[3 * static_cast<size_t>(v)], &CoordList[3 * static_cast<size_t>(v)] + 3);
+  std::free(skin);
   const int npt = static_cast<int>(pts.size() / 3);
   int *tri = nullptr;
   const int ntri = PLIV_qhull_wrap(npt, pts.data(), &tri, 1, nullptr);
