@@ -16,6 +16,7 @@
 #include "dataset/dataset_info_report.h"
 #include "dataset/dataset_selectors.h"
 #include "dataset/dataset_slice.h"
+#include "dataset/dicom_grid_axes.h"
 #include "dataset/disk.h"
 #include "dataset/edit_coerce.h"
 #include "dataset/edit_empty_copy.h"
