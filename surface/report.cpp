@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/time_strings.h"
+#include "surface/printed_reports.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ std::string format_va(const char *fmt, va_list ap) {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-const char *base_name(const char *file) {
-  const char *b = file;
-  for (const char *p = file; p && *p; ++p)
-    if (*p == '/') b = p + 1;
-  return b ? b : "";
-}
-
 }  // namespace
 
 bool PLIV_report(int kind, int action, const char *routine, const char *file, int line, const char *fmt, ...) {
@@ -34,23 +27,7 @@ bool PLIV_report(int kind, int action, const char *routine, const char *file, in
   va_start(ap, fmt);
   const std::string text = format_va(fmt, ap);
   va_end(ap);
-  const char *src = base_name(file);
-  switch (kind) {
-    case MLK_Notice:
-      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time());
-      break;
-    case MLK_Warning:
-      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line);
-      break;
-    case MLK_Error:
-      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, src, line);
-      break;
-    case MLK_Critical:
-      std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, src, line);
-      break;
-    default:
-      break;
-  }
+  PLIV_report_head(kind, routine, file, line);
   std::fprintf(stderr, "%s\n", text.c_str());
   DList *log = PLIV_message_log();
   if (log == nullptr) return true;
