@@ -21,3 +21,7 @@
 #include "image/mri_read_dicom.h"
 #include "image/warp3d.h"
 #include "image/zz_compress.h"
+#include "image/mri_drawing.h"
+#include "image/mri_dup2D.h"
+#include "image/mri_dup2D_rgb.h"
+#include "image/mri_warp2D.h"
