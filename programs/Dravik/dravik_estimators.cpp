@@ -7,6 +7,7 @@
 #include "analysis/pearson_dsum.h"
 #include "dataset/correlation.h"
 #include "analysis/rdm.h"
+#include "analysis/rdm_allpairs.h"
 
 namespace {
 
@@ -154,7 +155,9 @@ int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, is
     series = w.ranked.data();
   }
   w.pairs.resize(n * (n - 1) / 2);
-  if (n >= 2) THD_pearson_corr_allpairs(T, nsubj, series, w.pairs.data());
+  // Bit-identical to THD_pearson_corr_allpairs, without its allocations.
+  if (n >= 2 && THD_rdm_corr_allpairs(T, nsubj, series, w.pairs.data()) != 0)
+    THD_pearson_corr_allpairs(T, nsubj, series, w.pairs.data());
   size_t p = 0;
   for (size_t i = 0; i < n; i++) {
     mat[i * n + i] = 1.0f;

@@ -11,6 +11,7 @@
 #include "analysis/resample_sets.h"
 #include "dataset/fft.h"
 #include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_pair_summary.h"
 #include "programs/Dravik/dravik_progress.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -63,6 +64,7 @@ struct worker {
   std::vector<unsigned char> validt;
   std::vector<float> rowmax[3], rowmax_neg[3];
   isc_corr_work cw;
+  isc_pair_table ptab;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
 };
@@ -77,6 +79,9 @@ struct ctx {
   isc_results &res;
   family *fam[3];
   std::vector<unsigned char> lagmark;  // npairs x T'
+  // Pairwise estimator: the pair lists of the permutation rows (2 per row)
+  // and of the condition swaps (2 per row and group); empty when unused.
+  isc_pair_lists perm_pairs, swap_pairs;
   std::mutex fft_mu;
 };
 
@@ -254,7 +259,20 @@ void contrast(ctx &x, worker &w, int u, int Tv) {
   const int S = x.sets.swaps->nrow;
   std::vector<float> &cn = w.cnulls;  // E x S
   bool valid = true;
-  for (int r = 0; r < S && valid; r++) {
+  const bool fast = x.cfg.estimator == 1 && x.swap_pairs.count() == 2 * ng * S;
+  if (fast) {
+    isc_pair_table_fill(2 * n, w.cmat.data(), x.cfg.summary, w.ptab);
+    for (int r = 0; r < S && valid; r++) {
+      for (int g = 0; g < ng && valid; g++) {
+        const float a = isc_pair_table_summary(w.ptab, x.swap_pairs, 2 * (r * ng + g));
+        const float b = isc_pair_table_summary(w.ptab, x.swap_pairs, 2 * (r * ng + g) + 1);
+        cn[size_t(g) * S + r] = a - b;
+        if (!std::isfinite(a - b)) valid = false;
+      }
+      if (ng == 2) cn[size_t(2) * S + r] = cn[r] - cn[size_t(S) + r];
+    }
+  }
+  for (int r = 0; r < S && valid && !fast; r++) {
     const unsigned char *sw = x.sets.swaps->row(r);
     for (int g = 0; g < ng && valid; g++) {
       w.list.clear();
@@ -276,6 +294,46 @@ void contrast(ctx &x, worker &w, int u, int Tv) {
   family &f = *x.fam[FAM_SWAP];
   for (int e = 0; e < E; e++)
     if (std::isfinite(eff[e])) record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), eff[e], cn.data() + size_t(e) * S);
+}
+
+// The pair lists of every permutation row and condition swap, in the
+// member order the per-row estimator would use; a set is left empty when
+// a list cannot be formed so (the rows then take the per-row path).
+void build_pair_lists(ctx &x) {
+  const isc_design &d = x.d;
+  const int n = d.n;
+  std::vector<int> a, b;
+  if (x.sets.perm != nullptr && d.ng == 2) {
+    isc_pair_lists &pl = x.perm_pairs;
+    pl.nsubj = n;
+    bool ok = true;
+    for (int r = 0; r < x.sets.perm->nrow && ok; r++) {
+      const int *row = x.sets.perm->row(r);
+      a.clear();
+      b.clear();
+      for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? a : b).push_back(row[i]);
+      ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
+    }
+    if (!ok) pl = isc_pair_lists{};
+  }
+  if (x.sets.swaps != nullptr) {
+    isc_pair_lists &pl = x.swap_pairs;
+    pl.nsubj = 2 * n;
+    bool ok = true;
+    for (int r = 0; r < x.sets.swaps->nrow && ok; r++) {
+      const unsigned char *sw = x.sets.swaps->row(r);
+      for (int g = 0; g < d.ng && ok; g++) {
+        a.clear();
+        b.clear();
+        for (int m : d.members[g]) {
+          a.push_back(m + n * sw[m]);
+          b.push_back(m + n * (1 - sw[m]));
+        }
+        ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
+      }
+    }
+    if (!ok) pl = isc_pair_lists{};
+  }
 }
 
 void do_unit(ctx &x, worker &w, int u) {
@@ -402,7 +460,17 @@ void do_unit(ctx &x, worker &w, int u) {
       const float dobs = isc[0] - isc[1];
       const int np = x.sets.perm->nrow;
       bool ok = true;
-      for (int r = 0; r < np && ok; r++) {
+      const bool fast = x.cfg.estimator == 1 && mat_ok && x.perm_pairs.count() == 2 * np;
+      if (fast) {
+        isc_pair_table_fill(n, w.mat.data(), x.cfg.summary, w.ptab);
+        for (int r = 0; r < np && ok; r++) {
+          const float a = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r);
+          const float b = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r + 1);
+          if (!std::isfinite(a) || !std::isfinite(b)) ok = false;
+          w.nulls[r] = a - b;
+        }
+      }
+      for (int r = 0; r < np && ok && !fast; r++) {
         const int *row = x.sets.perm->row(r);
         w.list.clear();
         w.list2.clear();
@@ -541,7 +609,8 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (np > 0) fperm.init(U * d.nc, np, cfg.tail);
   if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
   if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
-  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}};
+  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, {}};
+  if (cfg.estimator == 1) build_pair_lists(x);
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) {
     try {
       x.lagmark.assign(size_t(d.npairs) * Tr, 0);
