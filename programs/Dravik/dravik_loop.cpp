@@ -82,7 +82,10 @@ struct ctx {
   // Pairwise estimator: the pair lists of the permutation rows (2 per row)
   // and of the condition swaps (2 per row and group); empty when unused.
   isc_pair_lists perm_pairs, swap_pairs;
-  std::mutex fft_mu;
+  // Phase null: cosine and sine of every (draw 1.., subject, bin 1..nbin)
+  // angle, formed once for all units; empty when too large to keep.
+  int phase_nbin = 0;
+  std::vector<float> phase_cs, phase_sn;
 };
 
 // Records one valid test of family f with its null values.
@@ -160,7 +163,6 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
           }
   }
   if (ready && !shift) {
-    std::lock_guard<std::mutex> lk(x.fft_mu);
     for (int i = 0; i < n && ready; i++) {
       complex *sp = w.spec.data() + size_t(i) * Tv;
       for (int t = 0; t < Tv; t++) sp[t] = complex{block[size_t(i) * Tv + t], 0.0f};
@@ -186,14 +188,21 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
           for (int t = 0; t < Tv; t++) w.surr[size_t(i) * Tv + t] = block[size_t(i) * Tv + (t + s[i]) % Tv];
       }
     } else {
-      std::lock_guard<std::mutex> lk(x.fft_mu);
       const int nbins = (Tv - 1) / 2;
+      const int tb = x.phase_nbin;
+      const bool table = !x.phase_cs.empty();
       for (int i = 0; i < n && draw_ok; i++) {
         complex *wk = w.work.data();
         std::copy(w.spec.begin() + long(i) * Tv, w.spec.begin() + long(i + 1) * Tv, wk);
         for (int fb = 1; fb <= nbins; fb++) {
           float cs = 1.0f, sn = 0.0f;
-          THD_phase_set_angle(x.sets.phase, k, i, fb, &cs, &sn);
+          if (!table) {
+            THD_phase_set_angle(x.sets.phase, k, i, fb, &cs, &sn);
+          } else if (fb <= tb) {
+            const size_t at = (size_t(k - 1) * n + i) * tb + (fb - 1);
+            cs = x.phase_cs[at];
+            sn = x.phase_sn[at];
+          }
           const double re = wk[fb].r, im = wk[fb].i;
           wk[fb].r = float(re * cs - im * sn);
           wk[fb].i = float(re * sn + im * cs);
@@ -334,6 +343,27 @@ void build_pair_lists(ctx &x) {
     }
     if (!ok) pl = isc_pair_lists{};
   }
+}
+
+// The phase null's angles for every draw, subject and bin (the same for
+// every unit), when they fit in 64 Mi entries; else they are formed per use.
+void build_phase_table(ctx &x, int N) {
+  const int n = x.d.n, nb = x.sets.phase->nbin;
+  const size_t cnt = size_t(N - 1) * size_t(n) * size_t(std::max(nb, 0));
+  if (nb < 1 || cnt > (size_t(64) << 20)) return;
+  try {
+    x.phase_cs.resize(cnt);
+    x.phase_sn.resize(cnt);
+  } catch (...) {
+    x.phase_cs.clear();
+    x.phase_sn.clear();
+    return;
+  }
+  x.phase_nbin = nb;
+  size_t at = 0;
+  for (int k = 1; k < N; k++)
+    for (int i = 0; i < n; i++)
+      for (int fb = 1; fb <= nb; fb++, at++) THD_phase_set_angle(x.sets.phase, k, i, fb, &x.phase_cs[at], &x.phase_sn[at]);
 }
 
 void do_unit(ctx &x, worker &w, int u) {
@@ -534,7 +564,6 @@ void finish_family(const isc_config &cfg, family &f, isc_results &res, int nbloc
 }
 
 int thread_count(const isc_config &cfg, int U) {
-  if (cfg.temporal_null == 2) return 1;  // the FFT keeps process-wide caches
   int nt = int(std::thread::hardware_concurrency());
   if (const char *e = getenv("OMP_NUM_THREADS")) {
     const int v = atoi(e);
@@ -609,7 +638,8 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (np > 0) fperm.init(U * d.nc, np, cfg.tail);
   if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
   if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
-  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, {}};
+  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, 0, {}, {}};
+  if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
   if (cfg.estimator == 1) build_pair_lists(x);
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) {
     try {
