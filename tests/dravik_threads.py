@@ -65,11 +65,12 @@ for name, args in cases.items():
         raise SystemExit("%s: 1 and 8 threads give different values" % name)
 
 # Leave-one-out against the member-order sums, one group of 6.  Voxel 0 holds
-# ordinary values; voxel 1 mixes 1e-30 with values near 1 (sums not exact).
+# ordinary values; voxel 1 values spread over 120 binary orders (its sums
+# round, so their order shows).
 m = 6
 loo = [rng.standard_normal((2, 2, 1, T)).astype(np.float32) for _ in range(m)]
 for s in range(m):
-    loo[s][1, 0, 0, ::3] = np.float32(1e-30) * (s + 1)
+    loo[s][1, 0, 0, :] *= np.exp2(rng.integers(-60, 60, T)).astype(np.float32)
 tab1 = write("loo", loo, None)
 prefix = os.path.join(WORK, "loo_map.nii")
 run(["-dataTable", "@" + tab1, "-isc_method", "loo", "-prefix", prefix], 3)
