@@ -10,7 +10,7 @@
 # build; SMALL=small runs the temporal nulls on a 480-voxel mask only, for
 # builds too slow for the whole grid)
 set -e
-BIN=${1:?usage: run.sh BINDIR [WORKDIR] [small]}/Dravik
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR] [small]}" && pwd)/Dravik
 WORK=${2:-$(mktemp -d /tmp/dravik_bench_XXXXXX)}
 SMALL=${3:-}
 PY=${ORNU_PYTHON:-/usr/bin/python3}

@@ -57,6 +57,8 @@ struct worker {
   std::vector<float> dmat;    // n x n (temporal draw)
   std::vector<float> surr;    // n x T' (temporal surrogates)
   std::vector<float> lag;     // npairs x T' (timeshift lag table)
+  std::vector<float> lagbuf;  // 2 T' + 8 (one series twice)
+  std::vector<unsigned char> markall;  // every lag (shortened units)
   std::vector<complex> spec, work;
   std::vector<float> pairbuf, meanbuf, membuf, rank1, rank2, bootvals;
   std::vector<int> list, list2;
@@ -141,6 +143,64 @@ float lagged_corr(const float *a, const float *b, int T, int L, int corr, worker
   return m[1];
 }
 
+// Pearson of a[t] with b[(t + L) mod T] for the 8 lags L0..L0+7 (those below
+// T), each lane with the arithmetic of the subject matrix: float sums in
+// time order of the rotated series, deviations from its mean, the cross sum
+// with a's deviations da (mean, sum of squares ssa formed once).  bb holds b
+// twice.  A constant series gives 0; a non-finite result NaN.
+void lagged_corr8(const float *da, float ssa, const float *bb, int T, int L0, float *out) {
+  constexpr int W = 8;
+  float sm[W] = {}, sq[W] = {}, xy[W] = {};
+  for (int t = 0; t < T; t++) {
+    const float *row = bb + t + L0;
+    for (int l = 0; l < W; l++) sm[l] += row[l];
+  }
+  for (int l = 0; l < W; l++) sm[l] = sm[l] / T;
+  for (int t = 0; t < T; t++) {
+    const float *row = bb + t + L0;
+    const float a = da[t];
+    for (int l = 0; l < W; l++) {
+      const float dv = row[l] - sm[l];
+      sq[l] += dv * dv;
+      xy[l] += a * dv;
+    }
+  }
+  for (int l = 0; l < W; l++) {
+    const float v = (ssa <= 0.0f || sq[l] <= 0.0f) ? 0.0f : xy[l] / std::sqrt(ssa * sq[l]);
+    out[l] = std::isfinite(v) ? v : kNaN;
+  }
+}
+
+// Every marked lag of pair (a, b) into lag[L] by lagged_corr8 (Pearson).
+bool lagged_pair_pearson(const float *a, const float *b, int T, const unsigned char *mark, float *lag, worker &w) {
+  float *da = w.rank1.data();
+  float *bb = w.lagbuf.data();  // 2T + 8
+  float sm = 0.0f, ss = 0.0f;
+  for (int t = 0; t < T; t++) sm += a[t];
+  sm = sm / T;
+  for (int t = 0; t < T; t++) {
+    const float dv = a[t] - sm;
+    da[t] = dv;
+    ss += dv * dv;
+  }
+  std::copy(b, b + T, bb);
+  std::copy(b, b + T, bb + T);
+  std::fill(bb + 2 * T, bb + 2 * T + 8, 0.0f);
+  float r[8];
+  for (int L0 = 0; L0 < T; L0 += 8) {
+    bool any = false;
+    for (int l = 0; l < 8 && L0 + l < T; l++) any = any || mark[L0 + l];
+    if (!any) continue;
+    lagged_corr8(da, ss, bb, T, L0, r);
+    for (int l = 0; l < 8 && L0 + l < T; l++)
+      if (mark[L0 + l]) {
+        if (!std::isfinite(r[l])) return false;
+        lag[L0 + l] = r[l];
+      }
+  }
+  return true;
+}
+
 void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, N = x.sets.nnull;
@@ -151,12 +211,24 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
   // null values: ng x N
   std::vector<float> &nv = w.nulls;
   for (int g = 0; g < ng; g++) nv[size_t(g) * N] = iscv[g];
-  if (ready && shift && x.cfg.estimator == 1) {
+  // The lags the draws use, marked per pair for the full retained length;
+  // a unit whose complete-case length is shorter takes every lag.
+  const int Tr = int(x.in.retained.size());
+  const bool all_lags = Tv != Tr;
+  if (all_lags && shift && x.cfg.estimator == 1) w.markall.assign(size_t(Tv), 1);
+  auto marks = [&](int p) { return all_lags ? w.markall.data() : x.lagmark.data() + size_t(p) * Tr; };
+  if (ready && shift && x.cfg.estimator == 1 && x.cfg.correlation == 1) {
+    int p = 0;
+    for (int i = 0; i < n && ready; i++)
+      for (int j = i + 1; j < n && ready; j++, p++)
+        ready = lagged_pair_pearson(block + size_t(i) * Tv, block + size_t(j) * Tv, Tv, marks(p),
+                                    w.lag.data() + size_t(p) * Tv, w);
+  } else if (ready && shift && x.cfg.estimator == 1) {
     int p = 0;
     for (int i = 0; i < n && ready; i++)
       for (int j = i + 1; j < n && ready; j++, p++)
         for (int L = 0; L < Tv; L++)
-          if (x.lagmark[size_t(p) * Tv + L]) {
+          if (marks(p)[L]) {
             const float v = lagged_corr(block + size_t(i) * Tv, block + size_t(j) * Tv, Tv, L, x.cfg.correlation, w);
             if (!std::isfinite(v)) ready = false;
             w.lag[size_t(p) * Tv + L] = v;
@@ -673,7 +745,10 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
       if (N > 0) {
         w.dmat.resize(size_t(n) * n);
         w.surr.resize(size_t(n) * Tr);
-        if (cfg.temporal_null == 1 && cfg.estimator == 1) w.lag.resize(size_t(d.npairs) * Tr);
+        if (cfg.temporal_null == 1 && cfg.estimator == 1) {
+          w.lag.resize(size_t(d.npairs) * Tr);
+          w.lagbuf.resize(size_t(2) * Tr + 8);
+        }
         if (cfg.temporal_null == 2) {
           w.spec.resize(size_t(n) * Tr);
           w.work.resize(size_t(Tr));
