@@ -11,18 +11,48 @@ inline int pair_index(int n, int a, int b) {
   return a * (2 * n - a - 1) / 2 + (b - a - 1);
 }
 
-// Position of the k-th (0-based) set bit.
+// Position of the k-th (0-based) set bit: the word by counts, then halves of
+// it by counts down to a byte, then the bits of the byte.
 inline int select_bit(const uint64_t *w, int nw, int k) {
   for (int i = 0; i < nw; i++) {
-    const int c = __builtin_popcountll(w[i]);
-    if (k < c) {
-      uint64_t x = w[i];
-      for (int j = 0; j < k; j++) x &= x - 1;
-      return i * 64 + __builtin_ctzll(x);
+    uint64_t x = w[i];
+    const int c = __builtin_popcountll(x);
+    if (k >= c) {
+      k -= c;
+      continue;
     }
-    k -= c;
+    int pos = i * 64;
+    for (int width = 32; width >= 8; width /= 2) {
+      const int lo = __builtin_popcountll(x & ((uint64_t(1) << width) - 1));
+      if (k >= lo) {
+        k -= lo;
+        x >>= width;
+        pos += width;
+      }
+    }
+    for (; k > 0; k--) x &= x - 1;
+    return pos + __builtin_ctzll(x);
   }
   return -1;
+}
+
+// The median of list l by its ranks (the table's kind 1).
+inline float median_by_ranks(isc_pair_table &t, const int *ix, int m) {
+  uint64_t *w = t.bits.data();
+  const int nw = int(t.bits.size());
+  for (int k = 0; k < m; k++) {
+    const uint32_t r = t.rank[size_t(ix[k])];
+    w[r >> 6] |= uint64_t(1) << (r & 63);
+  }
+  const float mid = t.sorted[size_t(select_bit(w, nw, m / 2))];
+  float out = mid;
+  if (m % 2 == 0) out = (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
+  for (int k = 0; k < m; k++) w[t.rank[size_t(ix[k])] >> 6] = 0;
+  return out;
+}
+
+__attribute__((target("popcnt"))) float median_by_ranks_popcnt(isc_pair_table &t, const int *ix, int m) {
+  return median_by_ranks(t, ix, m);
 }
 
 }  // namespace
@@ -82,15 +112,6 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
     for (int k = 0; k < m; k++) s += t.fz[size_t(ix[k])];
     return float(std::tanh(s / m));
   }
-  uint64_t *w = t.bits.data();
-  const int nw = int(t.bits.size());
-  for (int k = 0; k < m; k++) {
-    const uint32_t r = t.rank[size_t(ix[k])];
-    w[r >> 6] |= uint64_t(1) << (r & 63);
-  }
-  const float mid = t.sorted[size_t(select_bit(w, nw, m / 2))];
-  float out = mid;
-  if (m % 2 == 0) out = (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
-  for (int k = 0; k < m; k++) w[t.rank[size_t(ix[k])] >> 6] = 0;
-  return out;
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  return popcnt ? median_by_ranks_popcnt(t, ix, m) : median_by_ranks(t, ix, m);
 }
