@@ -12,9 +12,11 @@ namespace {
 
 int scale_inverse = 0;
 int force_general = 0;
-int nest_depth = 0;
-int remembered_n = -1;
-int remembered_general = 0;
+// Caches and recursion state are per thread, so transforms may run on
+// several threads at once (the two switches above are process-wide).
+thread_local int nest_depth = 0;
+thread_local int remembered_n = -1;
+thread_local int remembered_general = 0;
 
 inline complex cmul(complex a, complex b) { return complex{a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r}; }
 inline complex cadd(complex a, complex b) { return complex{a.r + b.r, a.i + b.i}; }
@@ -42,8 +44,8 @@ inline complex tw(const std::vector<complex> &t, int k, int mode) {
 }
 
 // ---------------------------------------------------------------- power-of-two tables
-int built_n = -666;
-std::vector<complex> pos_tab, neg_tab;
+thread_local int built_n = -666;
+thread_local std::vector<complex> pos_tab, neg_tab;
 
 void fft2(complex *x) {
   const complex a = x[0], b = x[1];
@@ -144,8 +146,8 @@ void sub_transform(int mode, int m, complex *v) {
   }
 }
 
-int level3 = 0, level5 = 0, level4 = 0;
-LevelCache cache3[3], cache5[3], cache4[3];
+thread_local int level3 = 0, level5 = 0, level4 = 0;
+thread_local LevelCache cache3[3], cache5[3], cache4[3];
 
 void prepare_level(LevelCache &lc, int m, int n, int ntab, int nscr) {
   if (lc.cached != m) {
@@ -187,7 +189,7 @@ void csfft_kernel_16(int mode, complex *x) { radix2_from_tables(mode, 16, x); }
 void csfft_kernel_32(int mode, complex *x) { radix2_from_tables(mode, 32, x); }
 
 void csfft_kernel_64(int mode, complex *x) {
-  static std::vector<complex> table, e(32), o(32);
+  thread_local std::vector<complex> table, e(32), o(32);
   if (table.empty()) fill_table(table, 32, 64);
   for (int i = 0; i < 32; i++) e[(size_t)i] = x[2 * i], o[(size_t)i] = x[2 * i + 1];
   csfft_kernel_32(mode, e.data());
@@ -200,15 +202,15 @@ void csfft_kernel_64(int mode, complex *x) {
 }
 
 void csfft_kernel_128(int mode, complex *x) {
-  static QuarterKernel q{128, csfft_kernel_32, {}, {}, false};
+  thread_local QuarterKernel q{128, csfft_kernel_32, {}, {}, false};
   q.run(mode, x);
 }
 void csfft_kernel_256(int mode, complex *x) {
-  static QuarterKernel q{256, csfft_kernel_64, {}, {}, false};
+  thread_local QuarterKernel q{256, csfft_kernel_64, {}, {}, false};
   q.run(mode, x);
 }
 void csfft_kernel_512(int mode, complex *x) {
-  static QuarterKernel q{512, csfft_kernel_128, {}, {}, false};
+  thread_local QuarterKernel q{512, csfft_kernel_128, {}, {}, false};
   q.run(mode, x);
 }
 
@@ -301,7 +303,7 @@ int csfft_next_fast_length(int n) {
   struct QD {
     int64_t q, d;
   };
-  static std::vector<QD> tab;
+  thread_local std::vector<QD> tab;
   if (tab.empty()) {
     for (int i = 0, p3 = 1; i <= 3; i++, p3 *= 3)
       for (int j = 0, p5 = 1; j <= 3; j++, p5 *= 5) {

@@ -3,7 +3,8 @@
 // unnormalised unless the inverse-scaling switch is on (then a top-level
 // mode > 0 transform is multiplied by 1/n). Even lengths 2^p 3^i 5^j (i, j
 // <= 3, n <= 32768) take fast kernels; every other length goes through the
-// general mixed-radix engine fftradixf. Not reentrant (process-wide caches).
+// general mixed-radix engine fftradixf. Caches are per thread: transforms may
+// run on several threads at once (set the two switches before starting them).
 #pragma once
 
 #include <cstdint>

@@ -14,8 +14,8 @@ namespace {
 
 using cd = std::complex<double>;
 
-int scratch_factors = 0;  // recorded capacities (grow only; 0 after free)
-int scratch_perm = 0;
+thread_local int scratch_factors = 0;  // recorded capacities (grow only; 0 after free)
+thread_local int scratch_perm = 0;
 
 // The factors of n in pass order: square factors (4 for 16, odd j for j^2),
 // the square-free rest, the square factors reversed. False for more than 11.

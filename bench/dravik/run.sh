@@ -1,11 +1,18 @@
 #!/bin/sh
-# Dravik pairwise ISC for 20 subjects x 300 time points x 50,000 voxels with
-# 1,000 sampled group permutations (two groups of 10), at 8 threads and at
-# 1 thread, beside numpy forming the same subject x subject correlations.
-# Usage: bench/dravik/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
+# Dravik at 8 threads and at 1 thread, beside numpy forming the same
+# subject x subject correlations:
+#  - 20 subjects x 300 time points x 50,000 voxels (two groups of 10):
+#    pairwise ISC, leave-one-out ISC, pairwise ISC with 1,000 sampled group
+#    permutations;
+#  - 10 subjects x 100 time points x 17,280 voxels (.nii.gz inputs):
+#    pairwise ISC with 1,000 circular shifts and with 1,000 phase draws.
+# Usage: bench/dravik/run.sh BINDIR [WORKDIR] [SMALL]   (BINDIR of a Release
+# build; SMALL=small runs the temporal nulls on a 480-voxel mask only, for
+# builds too slow for the whole grid)
 set -e
-BIN=${1:?usage: run.sh BINDIR [WORKDIR]}/Dravik
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR] [small]}" && pwd)/Dravik
 WORK=${2:-$(mktemp -d /tmp/dravik_bench_XXXXXX)}
+SMALL=${3:-}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
@@ -22,14 +29,36 @@ echo "== BLAS used by numpy"
 "$PY" -c "import numpy as np; np.show_config()" 2>/dev/null | grep -iE "blas|lapack" | head -4 || true
 
 mkdir -p "$WORK" && cd "$WORK"
-[ -f table.txt ] || "$PY" "$HERE/dravik_bench.py" make "$WORK"
+[ -f temporal.txt ] || "$PY" "$HERE/dravik_bench.py" make "$WORK"
 now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
-for nt in 8 1; do
-  rm -f isc_$nt.nii
+# timed NAME THREADS ARGS...: one run, its wall time, and the bytes of its
+# output beside the 8-thread run of the same case.
+timed() {
+  name=$1 nt=$2
+  shift 2
+  rm -f "out_${name}_$nt.nii"
   t0=$(now)
-  OMP_NUM_THREADS=$nt "$BIN" -dataTable @table.txt -prefix isc_$nt.nii -nperm 1000 -quiet
+  OMP_NUM_THREADS=$nt "$BIN" -prefix "out_${name}_$nt.nii" -quiet -progress off "$@"
   t1=$(now)
-  "$PY" -c "print('Dravik, $nt thread(s): %.2f s' % ($t1 - $t0))"
+  same=""
+  if [ "$nt" != 8 ] && [ -f "out_${name}_8.nii" ]; then
+    if cmp -s "out_${name}_8.nii" "out_${name}_$nt.nii" 2>/dev/null ||
+       "$PY" -c "import nibabel as n,numpy as np,sys; a,b=(np.asarray(n.load(f).dataobj) for f in sys.argv[1:]); sys.exit(0 if a.tobytes()==b.tobytes() else 1)" \
+         "out_${name}_8.nii" "out_${name}_$nt.nii"; then
+      same=" (same values as 8 threads)"
+    else
+      same=" (VALUES DIFFER from 8 threads)"
+    fi
+  fi
+  "$PY" -c "print('Dravik %-10s %d thread(s): %7.2f s$same' % ('$name', $nt, $t1 - $t0))"
+}
+if [ -n "$SMALL" ]; then TMASK="-mask mask480.nii"; else TMASK=""; fi
+for nt in 8 1; do
+  timed pairwise $nt -dataTable @table.txt
+  timed loo $nt -dataTable @table.txt -isc_method loo
+  timed perm1000 $nt -dataTable @table.txt -nperm 1000
+  timed shift1000 $nt -dataTable @temporal.txt $TMASK -temporal_null timeshift -nnull 1000
+  timed phase1000 $nt -dataTable @temporal.txt $TMASK -temporal_null phase -nnull 1000
 done
 for nt in 8 1; do
   echo "== numpy, $nt BLAS thread(s)"

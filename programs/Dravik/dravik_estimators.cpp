@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "analysis/pearson_dsum.h"
 #include "dataset/correlation.h"
 #include "analysis/rdm.h"
+#include "analysis/rdm_allpairs.h"
 
 namespace {
 
@@ -15,6 +18,39 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 int cmp_float(const void *a, const void *b) {
   const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
   return (x > y) - (x < y);
+}
+
+// Scratch of the leave-one-out totals, one per thread.
+std::vector<double> &loo_total_buffer() {
+  thread_local std::vector<double> total;
+  return total;
+}
+
+// True when the members' values are all finite and any sum of at most nmem
+// of them is exact in double: every value is a multiple of the smallest
+// nonzero value's unit in the last place, and the largest magnitude times
+// nmem stays within 53 bits of that unit.
+bool loo_sums_exact(int T, const float *block, int nmem, const int *members) {
+  uint32_t emax = 0, emin = 255;
+  for (int k = 0; k < nmem; k++) {
+    const float *xk = block + size_t(members[k]) * T;
+    uint32_t hi = 0, lo = 255;
+    for (int t = 0; t < T; t++) {
+      uint32_t b;
+      std::memcpy(&b, xk + t, sizeof b);
+      const uint32_t e = (b >> 23) & 0xffu;
+      const uint32_t nz = (b & 0x7fffffffu) != 0;
+      hi = std::max(hi, e);
+      lo = std::min(lo, nz ? std::max(e, 1u) : 255u);
+    }
+    emax = std::max(emax, hi);
+    emin = std::min(emin, lo);
+  }
+  if (emax == 255) return false;  // infinity or NaN
+  if (emin == 255) return true;   // all zero
+  int L = 0;
+  while ((1 << L) < nmem) L++;
+  return int(emax) - int(emin) <= 29 - L;
 }
 
 }  // namespace
@@ -100,8 +136,25 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
   if (corr != 1 && corr != 2) return kNaN;
   for (int i = 0; i < nmem; i++)
     if (unsigned(members[i]) >= unsigned(nsubj)) return kNaN;
+  // When every value is finite and every partial sum of the members' values
+  // is exact in double, the others' sum is the total less the member's own
+  // value, bit for bit the sum in member order.
+  std::vector<double> &total = loo_total_buffer();
+  const bool exact = loo_sums_exact(T, block, nmem, members);
+  if (exact) {
+    total.assign(size_t(T), 0.0);
+    for (int k = 0; k < nmem; k++) {
+      const float *xk = block + size_t(members[k]) * T;
+      for (int t = 0; t < T; t++) total[size_t(t)] += xk[t];
+    }
+  }
+  const double den = double(nmem - 1);
   for (int i = 0; i < nmem; i++) {
-    for (int t = 0; t < T; t++) {
+    if (exact) {
+      const float *xi = block + size_t(members[i]) * T;
+      for (int t = 0; t < T; t++) meanbuf[t] = float((total[size_t(t)] - xi[t]) / den);
+    }
+    for (int t = 0; t < T && !exact; t++) {
       double s = 0.0;
       bool ok = true;
       for (int k = 0; k < nmem; k++) {
@@ -154,7 +207,9 @@ int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, is
     series = w.ranked.data();
   }
   w.pairs.resize(n * (n - 1) / 2);
-  if (n >= 2) THD_pearson_corr_allpairs(T, nsubj, series, w.pairs.data());
+  // Bit-identical to THD_pearson_corr_allpairs, without its allocations.
+  if (n >= 2 && THD_rdm_corr_allpairs(T, nsubj, series, w.pairs.data()) != 0)
+    THD_pearson_corr_allpairs(T, nsubj, series, w.pairs.data());
   size_t p = 0;
   for (size_t i = 0; i < n; i++) {
     mat[i * n + i] = 1.0f;

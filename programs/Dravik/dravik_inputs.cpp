@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 
 #include "dataset/edit_empty_copy.h"
@@ -226,49 +229,64 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
   EXRETURN;
 }
 
-void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
-  ENTRY("isc_load_store");
+namespace {
+
+// The outcome of loading one dataset into the store; the first failing
+// dataset (in table order) is reported once every loader has finished.
+struct load_status {
+  int error = 0;  // 1 unreadable, 2 no store memory, 3 nonfinite ROI input, 4 no 16-bit memory, 5 float16 overflow
+  int bad_t = -1, bad_r = -1, overflow = 0;
+  int zcount = 0;
+  std::vector<unsigned char> zflag;  // T all-zero flags (with -zcensor)
+};
+
+// Loads dataset dd into its store (time-major volumes gathered into unit
+// rows a block of time points at a time), z-scores it into binary16 with
+// -float16, and releases its bricks (dataset 0 keeps them).
+void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out) {
   const int T = in.T, U = in.U;
-  in.f16 = cfg.float16;
-  in.store.assign(size_t(d.nd), {});
-  if (in.f16) {
-    in.store16.assign(size_t(d.nd), {});
-    in.scale.assign(size_t(d.nd), {});
+  THD_3DIM_DATASET *ds = in.dsets[dd];
+  THD_load_datablock(ds->dblk);
+  if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds)) {
+    st_out.error = 1;
+    return;
   }
-  std::vector<int> zcount(size_t(d.nd), 0);
-  std::vector<unsigned char> zflag(size_t(T), 0);
-  for (int dd = 0; dd < d.nd; dd++) {
-    THD_3DIM_DATASET *ds = in.dsets[dd];
-    {
-      // Non-finite values reach the -missing policy unchanged.
-      THD_nifti_read_options_scope keep({1, 0});
-      THD_load_datablock(ds->dblk);
-    }
-    if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds))
-      ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
-    std::vector<float> staging;
-    std::vector<float> &st = in.f16 ? staging : in.store[dd];
-    try {
-      st.assign(size_t(U) * T, 0.0f);
-    } catch (...) {
-      ERROR_exit(in.f16 ? "Dravik: cannot allocate the 16-bit voxel store"
-                        : (in.roi_mode ? "Dravik: cannot allocate the ROI store" : "Dravik: cannot allocate the voxel store"));
-    }
-    // First non-finite region input (time-major) under the error policy.
-    int bad_t = -1, bad_r = -1;
-    for (int t = 0; t < T; t++) {
+  std::vector<float> staging;
+  std::vector<float> &st = in.f16 ? staging : in.store[dd];
+  try {
+    st.assign(size_t(U) * T, 0.0f);
+    if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
+  } catch (...) {
+    st_out.error = 2;
+    return;
+  }
+  // Volumes of a block of time points, so each unit row is written in runs.
+  const int64_t V = std::max<int64_t>(in.V, 1);
+  const int tb = int(std::max<int64_t>(1, std::min<int64_t>(16, (int64_t(8) << 20) / V)));
+  std::vector<float *> vols(size_t(tb), nullptr);
+  for (int t0 = 0; t0 < T; t0 += tb) {
+    const int t1 = std::min(T, t0 + tb);
+    for (int t = t0; t < t1; t++) {
       float *vol = THD_extract_to_float_keep_nonfinite(t, ds);
-      if (vol == nullptr) ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
+      vols[size_t(t - t0)] = vol;
+      if (vol == nullptr) {
+        for (int k = t0; k < t; k++) free(vols[size_t(k - t0)]);
+        st_out.error = 1;
+        return;
+      }
       if (cfg.zcensor) {
         bool allzero = true;
         for (int64_t v = 0; v < in.V && allzero; v++)
           if (in.mask[v] && !(vol[v] == 0.0f)) allzero = false;
         if (allzero) {
-          zcount[dd]++;
-          zflag[t] = 1;
+          st_out.zcount++;
+          st_out.zflag[size_t(t)] = 1;
         }
       }
-      if (in.roi_mode) {
+    }
+    if (in.roi_mode) {
+      for (int t = t0; t < t1; t++) {
+        const float *vol = vols[size_t(t - t0)];
         for (int r = 0; r < U; r++) {
           double sum = 0.0;
           bool ok = true;
@@ -276,66 +294,148 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
             if (!std::isfinite(vol[v])) ok = false;
             sum += vol[v];
           }
-          if (!ok && cfg.missing == 0 && bad_t < 0) {
-            bad_t = t;
-            bad_r = r;
+          if (!ok && cfg.missing == 0 && st_out.bad_t < 0) {
+            st_out.bad_t = t;
+            st_out.bad_r = r;
           }
           st[size_t(r) * T + t] = ok ? float(sum / double(in.roi_vox[r].size())) : std::nanf("");
         }
-      } else {
-        for (int u = 0; u < U; u++) st[size_t(u) * T + t] = vol[in.unit_to_grid[u]];
       }
-      free(vol);
-    }
-    if (bad_t >= 0) {
-      const int s = dd / d.nc, c = dd % d.nc;
-      ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", in.roi_label[bad_r],
-                 d.subj[s].c_str(), d.cond[c].c_str(), bad_t + 1);
-    }
-    if (in.f16) {
-      // z-score each unit by its finite values and keep binary16 values.
-      std::vector<_Float16> &h = in.store16[dd];
-      std::vector<float> &sc = in.scale[dd];
-      try {
-        h.resize(size_t(U) * T);
-        sc.resize(2 * size_t(U));
-      } catch (...) {
-        ERROR_exit("Dravik: cannot allocate the 16-bit voxel store");
-      }
-      int overflow = 0;
+    } else {
       for (int u = 0; u < U; u++) {
-        const float *x = staging.data() + size_t(u) * T;
-        double s = 0.0;
-        int nf = 0;
-        for (int t = 0; t < T; t++)
-          if (std::isfinite(x[t])) {
-            s += x[t];
-            nf++;
-          }
-        const double mean = nf > 0 ? s / nf : 0.0;
-        double ss = 0.0;
-        for (int t = 0; t < T; t++)
-          if (std::isfinite(x[t])) ss += (x[t] - mean) * (x[t] - mean);
-        double sd = nf >= 2 ? std::sqrt(ss / nf) : 0.0;
-        if (sd == 0.0) sd = 1.0;
-        const float fm = float(mean), fsd = float(sd);
-        sc[2 * size_t(u)] = fm;
-        sc[2 * size_t(u) + 1] = fsd;
-        for (int t = 0; t < T; t++) {
-          if (!std::isfinite(x[t])) {
-            h[size_t(u) * T + t] = _Float16(x[t]);
-            continue;
-          }
-          const float z = float((double(x[t]) - double(fm)) / double(fsd));
-          const _Float16 hv = _Float16(z);
-          if (std::isinf(float(hv))) overflow++;
-          h[size_t(u) * T + t] = hv;
-        }
+        const int64_t g = in.unit_to_grid[u];
+        float *row = st.data() + size_t(u) * T;
+        for (int t = t0; t < t1; t++) row[t] = vols[size_t(t - t0)][g];
       }
-      if (overflow > 0)
-        ERROR_exit("Dravik: -float16 cannot represent %d values of this dataset; omit -float16", overflow);
     }
-    if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
+    for (int t = t0; t < t1; t++) free(vols[size_t(t - t0)]);
+  }
+  if (st_out.bad_t >= 0) {
+    st_out.error = 3;
+    return;
+  }
+  if (in.f16) {
+    // z-score each unit by its finite values and keep binary16 values.
+    std::vector<_Float16> &h = in.store16[dd];
+    std::vector<float> &sc = in.scale[dd];
+    try {
+      h.resize(size_t(U) * T);
+      sc.resize(2 * size_t(U));
+    } catch (...) {
+      st_out.error = 4;
+      return;
+    }
+    int overflow = 0;
+    for (int u = 0; u < U; u++) {
+      const float *x = staging.data() + size_t(u) * T;
+      double s = 0.0;
+      int nf = 0;
+      for (int t = 0; t < T; t++)
+        if (std::isfinite(x[t])) {
+          s += x[t];
+          nf++;
+        }
+      const double mean = nf > 0 ? s / nf : 0.0;
+      double ss = 0.0;
+      for (int t = 0; t < T; t++)
+        if (std::isfinite(x[t])) ss += (x[t] - mean) * (x[t] - mean);
+      double sd = nf >= 2 ? std::sqrt(ss / nf) : 0.0;
+      if (sd == 0.0) sd = 1.0;
+      const float fm = float(mean), fsd = float(sd);
+      sc[2 * size_t(u)] = fm;
+      sc[2 * size_t(u) + 1] = fsd;
+      for (int t = 0; t < T; t++) {
+        if (!std::isfinite(x[t])) {
+          h[size_t(u) * T + t] = _Float16(x[t]);
+          continue;
+        }
+        const float z = float((double(x[t]) - double(fm)) / double(fsd));
+        const _Float16 hv = _Float16(z);
+        if (std::isinf(float(hv))) overflow++;
+        h[size_t(u) * T + t] = hv;
+      }
+    }
+    if (overflow > 0) {
+      st_out.error = 5;
+      st_out.overflow = overflow;
+      return;
+    }
+  }
+  if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
+}
+
+// Datasets loaded at once: the threads of the run (OMP_NUM_THREADS, else
+// the processors), as many as the memory limit allows beside the store.
+int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+  int nt = int(std::thread::hardware_concurrency());
+  if (const char *e = getenv("OMP_NUM_THREADS")) {
+    const int v = atoi(e);
+    if (v > 0) nt = v;
+  }
+  nt = std::max(1, std::min({nt, 16, d.nd}));
+  int B = 1;
+  for (auto *ds : in.dsets) B = std::max(B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
+  const double U = in.U, T = in.T, V = double(in.V);
+  const double input = cfg.float16 ? d.nd * U * (T * 2.0 + 8.0) : d.nd * U * (T * 4.0);
+  const double per = V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0) + 16.0 * 4.0 * V;
+  const double ram = double(ORNU_get_memsize());
+  const double limit = cfg.memory_limit_given ? cfg.memory_limit * 1073741824.0 : (ram > 0 ? 0.8 * ram : 0.0);
+  if (limit > 0 && per > 0) nt = std::max(1, std::min(nt, int(std::max(0.0, (limit - input - 8.0 * V) / per))));
+  return nt;
+}
+
+}  // namespace
+
+void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
+  ENTRY("isc_load_store");
+  const int T = in.T;
+  in.f16 = cfg.float16;
+  in.store.assign(size_t(d.nd), {});
+  if (in.f16) {
+    in.store16.assign(size_t(d.nd), {});
+    in.scale.assign(size_t(d.nd), {});
+  }
+  std::vector<load_status> status(size_t(d.nd));
+  {
+    // Non-finite values reach the -missing policy unchanged.
+    THD_nifti_read_options_scope keep({1, 0});
+    // Dataset 0 first, on this thread (it settles the loader's process-wide
+    // choices), then the others on several threads.
+    load_one(cfg, in, 0, status[0]);
+    const int nl = loader_count(cfg, d, in);
+    std::atomic<int> next{1};
+    auto body = [&]() {
+      for (int dd = next.fetch_add(1); dd < d.nd; dd = next.fetch_add(1)) {
+        if (status[0].error) break;
+        load_one(cfg, in, dd, status[size_t(dd)]);
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < nl; k++) threads.emplace_back(body);
+    body();
+    for (auto &th : threads) th.join();
+  }
+  std::vector<int> zcount(size_t(d.nd), 0);
+  std::vector<unsigned char> zflag(size_t(T), 0);
+  for (int dd = 0; dd < d.nd; dd++) {
+    const load_status &ls = status[size_t(dd)];
+    THD_3DIM_DATASET *ds = in.dsets[dd];
+    switch (ls.error) {
+      case 1: ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
+      case 2:
+        ERROR_exit(in.f16 ? "Dravik: cannot allocate the 16-bit voxel store"
+                          : (in.roi_mode ? "Dravik: cannot allocate the ROI store" : "Dravik: cannot allocate the voxel store"));
+      case 3: {
+        const int s = dd / d.nc, c = dd % d.nc;
+        ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", in.roi_label[ls.bad_r],
+                   d.subj[s].c_str(), d.cond[c].c_str(), ls.bad_t + 1);
+      }
+      case 4: ERROR_exit("Dravik: cannot allocate the 16-bit voxel store");
+      case 5: ERROR_exit("Dravik: -float16 cannot represent %d values of this dataset; omit -float16", ls.overflow);
+      default: break;
+    }
+    zcount[size_t(dd)] = ls.zcount;
+    for (size_t t = 0; t < ls.zflag.size(); t++) zflag[t] |= ls.zflag[t];
   }
   if (in.ref) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
   if (cfg.zcensor) {

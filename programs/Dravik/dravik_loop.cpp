@@ -11,6 +11,7 @@
 #include "analysis/resample_sets.h"
 #include "dataset/fft.h"
 #include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_pair_summary.h"
 #include "programs/Dravik/dravik_progress.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -56,6 +57,8 @@ struct worker {
   std::vector<float> dmat;    // n x n (temporal draw)
   std::vector<float> surr;    // n x T' (temporal surrogates)
   std::vector<float> lag;     // npairs x T' (timeshift lag table)
+  std::vector<float> lagbuf;  // 2 T' + 8 (one series twice)
+  std::vector<unsigned char> markall;  // every lag (shortened units)
   std::vector<complex> spec, work;
   std::vector<float> pairbuf, meanbuf, membuf, rank1, rank2, bootvals;
   std::vector<int> list, list2;
@@ -63,6 +66,7 @@ struct worker {
   std::vector<unsigned char> validt;
   std::vector<float> rowmax[3], rowmax_neg[3];
   isc_corr_work cw;
+  isc_pair_table ptab;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
 };
@@ -77,7 +81,13 @@ struct ctx {
   isc_results &res;
   family *fam[3];
   std::vector<unsigned char> lagmark;  // npairs x T'
-  std::mutex fft_mu;
+  // Pairwise estimator: the pair lists of the permutation rows (2 per row)
+  // and of the condition swaps (2 per row and group); empty when unused.
+  isc_pair_lists perm_pairs, swap_pairs;
+  // Phase null: cosine and sine of every (draw 1.., subject, bin 1..nbin)
+  // angle, formed once for all units; empty when too large to keep.
+  int phase_nbin = 0;
+  std::vector<float> phase_cs, phase_sn;
 };
 
 // Records one valid test of family f with its null values.
@@ -133,6 +143,64 @@ float lagged_corr(const float *a, const float *b, int T, int L, int corr, worker
   return m[1];
 }
 
+// Pearson of a[t] with b[(t + L) mod T] for the 8 lags L0..L0+7 (those below
+// T), each lane with the arithmetic of the subject matrix: float sums in
+// time order of the rotated series, deviations from its mean, the cross sum
+// with a's deviations da (mean, sum of squares ssa formed once).  bb holds b
+// twice.  A constant series gives 0; a non-finite result NaN.
+void lagged_corr8(const float *da, float ssa, const float *bb, int T, int L0, float *out) {
+  constexpr int W = 8;
+  float sm[W] = {}, sq[W] = {}, xy[W] = {};
+  for (int t = 0; t < T; t++) {
+    const float *row = bb + t + L0;
+    for (int l = 0; l < W; l++) sm[l] += row[l];
+  }
+  for (int l = 0; l < W; l++) sm[l] = sm[l] / T;
+  for (int t = 0; t < T; t++) {
+    const float *row = bb + t + L0;
+    const float a = da[t];
+    for (int l = 0; l < W; l++) {
+      const float dv = row[l] - sm[l];
+      sq[l] += dv * dv;
+      xy[l] += a * dv;
+    }
+  }
+  for (int l = 0; l < W; l++) {
+    const float v = (ssa <= 0.0f || sq[l] <= 0.0f) ? 0.0f : xy[l] / std::sqrt(ssa * sq[l]);
+    out[l] = std::isfinite(v) ? v : kNaN;
+  }
+}
+
+// Every marked lag of pair (a, b) into lag[L] by lagged_corr8 (Pearson).
+bool lagged_pair_pearson(const float *a, const float *b, int T, const unsigned char *mark, float *lag, worker &w) {
+  float *da = w.rank1.data();
+  float *bb = w.lagbuf.data();  // 2T + 8
+  float sm = 0.0f, ss = 0.0f;
+  for (int t = 0; t < T; t++) sm += a[t];
+  sm = sm / T;
+  for (int t = 0; t < T; t++) {
+    const float dv = a[t] - sm;
+    da[t] = dv;
+    ss += dv * dv;
+  }
+  std::copy(b, b + T, bb);
+  std::copy(b, b + T, bb + T);
+  std::fill(bb + 2 * T, bb + 2 * T + 8, 0.0f);
+  float r[8];
+  for (int L0 = 0; L0 < T; L0 += 8) {
+    bool any = false;
+    for (int l = 0; l < 8 && L0 + l < T; l++) any = any || mark[L0 + l];
+    if (!any) continue;
+    lagged_corr8(da, ss, bb, T, L0, r);
+    for (int l = 0; l < 8 && L0 + l < T; l++)
+      if (mark[L0 + l]) {
+        if (!std::isfinite(r[l])) return false;
+        lag[L0 + l] = r[l];
+      }
+  }
+  return true;
+}
+
 void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, N = x.sets.nnull;
@@ -143,19 +211,30 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
   // null values: ng x N
   std::vector<float> &nv = w.nulls;
   for (int g = 0; g < ng; g++) nv[size_t(g) * N] = iscv[g];
-  if (ready && shift && x.cfg.estimator == 1) {
+  // The lags the draws use, marked per pair for the full retained length;
+  // a unit whose complete-case length is shorter takes every lag.
+  const int Tr = int(x.in.retained.size());
+  const bool all_lags = Tv != Tr;
+  if (all_lags && shift && x.cfg.estimator == 1) w.markall.assign(size_t(Tv), 1);
+  auto marks = [&](int p) { return all_lags ? w.markall.data() : x.lagmark.data() + size_t(p) * Tr; };
+  if (ready && shift && x.cfg.estimator == 1 && x.cfg.correlation == 1) {
+    int p = 0;
+    for (int i = 0; i < n && ready; i++)
+      for (int j = i + 1; j < n && ready; j++, p++)
+        ready = lagged_pair_pearson(block + size_t(i) * Tv, block + size_t(j) * Tv, Tv, marks(p),
+                                    w.lag.data() + size_t(p) * Tv, w);
+  } else if (ready && shift && x.cfg.estimator == 1) {
     int p = 0;
     for (int i = 0; i < n && ready; i++)
       for (int j = i + 1; j < n && ready; j++, p++)
         for (int L = 0; L < Tv; L++)
-          if (x.lagmark[size_t(p) * Tv + L]) {
+          if (marks(p)[L]) {
             const float v = lagged_corr(block + size_t(i) * Tv, block + size_t(j) * Tv, Tv, L, x.cfg.correlation, w);
             if (!std::isfinite(v)) ready = false;
             w.lag[size_t(p) * Tv + L] = v;
           }
   }
   if (ready && !shift) {
-    std::lock_guard<std::mutex> lk(x.fft_mu);
     for (int i = 0; i < n && ready; i++) {
       complex *sp = w.spec.data() + size_t(i) * Tv;
       for (int t = 0; t < Tv; t++) sp[t] = complex{block[size_t(i) * Tv + t], 0.0f};
@@ -181,14 +260,21 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
           for (int t = 0; t < Tv; t++) w.surr[size_t(i) * Tv + t] = block[size_t(i) * Tv + (t + s[i]) % Tv];
       }
     } else {
-      std::lock_guard<std::mutex> lk(x.fft_mu);
       const int nbins = (Tv - 1) / 2;
+      const int tb = x.phase_nbin;
+      const bool table = !x.phase_cs.empty();
       for (int i = 0; i < n && draw_ok; i++) {
         complex *wk = w.work.data();
         std::copy(w.spec.begin() + long(i) * Tv, w.spec.begin() + long(i + 1) * Tv, wk);
         for (int fb = 1; fb <= nbins; fb++) {
           float cs = 1.0f, sn = 0.0f;
-          THD_phase_set_angle(x.sets.phase, k, i, fb, &cs, &sn);
+          if (!table) {
+            THD_phase_set_angle(x.sets.phase, k, i, fb, &cs, &sn);
+          } else if (fb <= tb) {
+            const size_t at = (size_t(k - 1) * n + i) * tb + (fb - 1);
+            cs = x.phase_cs[at];
+            sn = x.phase_sn[at];
+          }
           const double re = wk[fb].r, im = wk[fb].i;
           wk[fb].r = float(re * cs - im * sn);
           wk[fb].i = float(re * sn + im * cs);
@@ -254,7 +340,20 @@ void contrast(ctx &x, worker &w, int u, int Tv) {
   const int S = x.sets.swaps->nrow;
   std::vector<float> &cn = w.cnulls;  // E x S
   bool valid = true;
-  for (int r = 0; r < S && valid; r++) {
+  const bool fast = x.cfg.estimator == 1 && x.swap_pairs.count() == 2 * ng * S;
+  if (fast) {
+    isc_pair_table_fill(2 * n, w.cmat.data(), x.cfg.summary, w.ptab);
+    for (int r = 0; r < S && valid; r++) {
+      for (int g = 0; g < ng && valid; g++) {
+        const float a = isc_pair_table_summary(w.ptab, x.swap_pairs, 2 * (r * ng + g));
+        const float b = isc_pair_table_summary(w.ptab, x.swap_pairs, 2 * (r * ng + g) + 1);
+        cn[size_t(g) * S + r] = a - b;
+        if (!std::isfinite(a - b)) valid = false;
+      }
+      if (ng == 2) cn[size_t(2) * S + r] = cn[r] - cn[size_t(S) + r];
+    }
+  }
+  for (int r = 0; r < S && valid && !fast; r++) {
     const unsigned char *sw = x.sets.swaps->row(r);
     for (int g = 0; g < ng && valid; g++) {
       w.list.clear();
@@ -276,6 +375,67 @@ void contrast(ctx &x, worker &w, int u, int Tv) {
   family &f = *x.fam[FAM_SWAP];
   for (int e = 0; e < E; e++)
     if (std::isfinite(eff[e])) record_test(f, w, FAM_SWAP, size_t(e) * U + size_t(u), eff[e], cn.data() + size_t(e) * S);
+}
+
+// The pair lists of every permutation row and condition swap, in the
+// member order the per-row estimator would use; a set is left empty when
+// a list cannot be formed so (the rows then take the per-row path).
+void build_pair_lists(ctx &x) {
+  const isc_design &d = x.d;
+  const int n = d.n;
+  std::vector<int> a, b;
+  if (x.sets.perm != nullptr && d.ng == 2) {
+    isc_pair_lists &pl = x.perm_pairs;
+    pl.nsubj = n;
+    bool ok = true;
+    for (int r = 0; r < x.sets.perm->nrow && ok; r++) {
+      const int *row = x.sets.perm->row(r);
+      a.clear();
+      b.clear();
+      for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? a : b).push_back(row[i]);
+      ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
+    }
+    if (!ok) pl = isc_pair_lists{};
+  }
+  if (x.sets.swaps != nullptr) {
+    isc_pair_lists &pl = x.swap_pairs;
+    pl.nsubj = 2 * n;
+    bool ok = true;
+    for (int r = 0; r < x.sets.swaps->nrow && ok; r++) {
+      const unsigned char *sw = x.sets.swaps->row(r);
+      for (int g = 0; g < d.ng && ok; g++) {
+        a.clear();
+        b.clear();
+        for (int m : d.members[g]) {
+          a.push_back(m + n * sw[m]);
+          b.push_back(m + n * (1 - sw[m]));
+        }
+        ok = isc_pair_lists_add(pl, int(a.size()), a.data()) && isc_pair_lists_add(pl, int(b.size()), b.data());
+      }
+    }
+    if (!ok) pl = isc_pair_lists{};
+  }
+}
+
+// The phase null's angles for every draw, subject and bin (the same for
+// every unit), when they fit in 64 Mi entries; else they are formed per use.
+void build_phase_table(ctx &x, int N) {
+  const int n = x.d.n, nb = x.sets.phase->nbin;
+  const size_t cnt = size_t(N - 1) * size_t(n) * size_t(std::max(nb, 0));
+  if (nb < 1 || cnt > (size_t(64) << 20)) return;
+  try {
+    x.phase_cs.resize(cnt);
+    x.phase_sn.resize(cnt);
+  } catch (...) {
+    x.phase_cs.clear();
+    x.phase_sn.clear();
+    return;
+  }
+  x.phase_nbin = nb;
+  size_t at = 0;
+  for (int k = 1; k < N; k++)
+    for (int i = 0; i < n; i++)
+      for (int fb = 1; fb <= nb; fb++, at++) THD_phase_set_angle(x.sets.phase, k, i, fb, &x.phase_cs[at], &x.phase_sn[at]);
 }
 
 void do_unit(ctx &x, worker &w, int u) {
@@ -402,7 +562,17 @@ void do_unit(ctx &x, worker &w, int u) {
       const float dobs = isc[0] - isc[1];
       const int np = x.sets.perm->nrow;
       bool ok = true;
-      for (int r = 0; r < np && ok; r++) {
+      const bool fast = x.cfg.estimator == 1 && mat_ok && x.perm_pairs.count() == 2 * np;
+      if (fast) {
+        isc_pair_table_fill(n, w.mat.data(), x.cfg.summary, w.ptab);
+        for (int r = 0; r < np && ok; r++) {
+          const float a = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r);
+          const float b = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r + 1);
+          if (!std::isfinite(a) || !std::isfinite(b)) ok = false;
+          w.nulls[r] = a - b;
+        }
+      }
+      for (int r = 0; r < np && ok && !fast; r++) {
         const int *row = x.sets.perm->row(r);
         w.list.clear();
         w.list2.clear();
@@ -466,7 +636,6 @@ void finish_family(const isc_config &cfg, family &f, isc_results &res, int nbloc
 }
 
 int thread_count(const isc_config &cfg, int U) {
-  if (cfg.temporal_null == 2) return 1;  // the FFT keeps process-wide caches
   int nt = int(std::thread::hardware_concurrency());
   if (const char *e = getenv("OMP_NUM_THREADS")) {
     const int v = atoi(e);
@@ -541,7 +710,9 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (np > 0) fperm.init(U * d.nc, np, cfg.tail);
   if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
   if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
-  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}};
+  ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, 0, {}, {}};
+  if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
+  if (cfg.estimator == 1) build_pair_lists(x);
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) {
     try {
       x.lagmark.assign(size_t(d.npairs) * Tr, 0);
@@ -574,7 +745,10 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
       if (N > 0) {
         w.dmat.resize(size_t(n) * n);
         w.surr.resize(size_t(n) * Tr);
-        if (cfg.temporal_null == 1 && cfg.estimator == 1) w.lag.resize(size_t(d.npairs) * Tr);
+        if (cfg.temporal_null == 1 && cfg.estimator == 1) {
+          w.lag.resize(size_t(d.npairs) * Tr);
+          w.lagbuf.resize(size_t(2) * Tr + 8);
+        }
         if (cfg.temporal_null == 2) {
           w.spec.resize(size_t(n) * Tr);
           w.work.resize(size_t(Tr));

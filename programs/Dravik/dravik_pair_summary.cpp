@@ -1,0 +1,117 @@
+#include "programs/Dravik/dravik_pair_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+inline int pair_index(int n, int a, int b) {
+  if (a > b) std::swap(a, b);
+  return a * (2 * n - a - 1) / 2 + (b - a - 1);
+}
+
+// Position of the k-th (0-based) set bit: the word by counts, then halves of
+// it by counts down to a byte, then the bits of the byte.
+inline int select_bit(const uint64_t *w, int nw, int k) {
+  for (int i = 0; i < nw; i++) {
+    uint64_t x = w[i];
+    const int c = __builtin_popcountll(x);
+    if (k >= c) {
+      k -= c;
+      continue;
+    }
+    int pos = i * 64;
+    for (int width = 32; width >= 8; width /= 2) {
+      const int lo = __builtin_popcountll(x & ((uint64_t(1) << width) - 1));
+      if (k >= lo) {
+        k -= lo;
+        x >>= width;
+        pos += width;
+      }
+    }
+    for (; k > 0; k--) x &= x - 1;
+    return pos + __builtin_ctzll(x);
+  }
+  return -1;
+}
+
+// The median of list l by its ranks (the table's kind 1).
+inline float median_by_ranks(isc_pair_table &t, const int *ix, int m) {
+  uint64_t *w = t.bits.data();
+  const int nw = int(t.bits.size());
+  for (int k = 0; k < m; k++) {
+    const uint32_t r = t.rank[size_t(ix[k])];
+    w[r >> 6] |= uint64_t(1) << (r & 63);
+  }
+  const float mid = t.sorted[size_t(select_bit(w, nw, m / 2))];
+  float out = mid;
+  if (m % 2 == 0) out = (t.sorted[size_t(select_bit(w, nw, m / 2 - 1))] + mid) * 0.5f;
+  for (int k = 0; k < m; k++) w[t.rank[size_t(ix[k])] >> 6] = 0;
+  return out;
+}
+
+__attribute__((target("popcnt"))) float median_by_ranks_popcnt(isc_pair_table &t, const int *ix, int m) {
+  return median_by_ranks(t, ix, m);
+}
+
+}  // namespace
+
+bool isc_pair_lists_add(isc_pair_lists &pl, int nmem, const int *members) {
+  const int n = pl.nsubj;
+  if (pl.start.empty()) pl.start.push_back(0);
+  for (int i = 0; i < nmem; i++) {
+    if (unsigned(members[i]) >= unsigned(n)) return false;
+    for (int j = 0; j < i; j++)
+      if (members[j] == members[i]) return false;
+  }
+  for (int i = 0; i < nmem; i++)
+    for (int j = i + 1; j < nmem; j++) pl.idx.push_back(pair_index(n, members[i], members[j]));
+  pl.start.push_back(int(pl.idx.size()));
+  return true;
+}
+
+void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &t) {
+  const int P = nsubj * (nsubj - 1) / 2;
+  t.npair = P;
+  t.kind = kind;
+  t.sorted.resize(size_t(P));
+  int p = 0;
+  for (int i = 0; i < nsubj; i++)
+    for (int j = i + 1; j < nsubj; j++, p++) t.sorted[size_t(p)] = mat[size_t(i) * nsubj + j];
+  if (kind == 2) {
+    t.fz.resize(size_t(P));
+    for (int q = 0; q < P; q++) {
+      double x = t.sorted[size_t(q)];
+      if (x >= 1.0) x = 0.999999;
+      if (x <= -1.0) x = -0.999999;
+      t.fz[size_t(q)] = std::atanh(x);
+    }
+    return;
+  }
+  t.order.resize(size_t(P));
+  for (int q = 0; q < P; q++) t.order[size_t(q)] = q;
+  const float *v = t.sorted.data();
+  std::sort(t.order.begin(), t.order.end(), [v](int a, int b) { return v[a] < v[b] || (v[a] == v[b] && a < b); });
+  t.rank.resize(size_t(P));
+  std::vector<float> s(static_cast<size_t>(P));
+  for (int r = 0; r < P; r++) {
+    t.rank[size_t(t.order[size_t(r)])] = uint32_t(r);
+    s[size_t(r)] = v[t.order[size_t(r)]];
+  }
+  t.sorted.swap(s);
+  t.bits.assign(size_t((P + 63) / 64), 0);
+}
+
+float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l) {
+  const int *ix = pl.idx.data() + pl.start[size_t(l)];
+  const int m = pl.start[size_t(l) + 1] - pl.start[size_t(l)];
+  if (m <= 0) return std::numeric_limits<float>::quiet_NaN();
+  if (t.kind == 2) {
+    double s = 0.0;
+    for (int k = 0; k < m; k++) s += t.fz[size_t(ix[k])];
+    return float(std::tanh(s / m));
+  }
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  return popcnt ? median_by_ranks_popcnt(t, ix, m) : median_by_ranks(t, ix, m);
+}

@@ -1,0 +1,44 @@
+// Fast summaries of many member lists over one subject x subject matrix:
+// the group permutation and the condition swaps ask for the pairwise
+// median or Fisher mean of thousands of member lists of the same matrix.
+//
+// The matrix's pair values are ranked once per unit; a list's median is
+// then the k-th smallest rank among its pairs (a bit set over the ranks),
+// and its Fisher mean adds the pairs' atanh values, formed once, in the
+// list's own order.  Both give the same bits as isc_pairwise on the list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Pair lists of several member lists: list l holds the pair indices (row
+// order of the upper triangle of an nsubj x nsubj matrix) of its members
+// (i < j in the list's order), as isc_pairwise visits them.
+struct isc_pair_lists {
+  int nsubj = 0;
+  std::vector<int> start;  // nlist + 1 offsets into idx
+  std::vector<int> idx;
+  int count() const { return int(start.size()) - 1; }
+};
+
+// Appends the list of nmem distinct members (each in [0, nsubj)); false
+// when a member is out of range or repeated (the list is not added).
+bool isc_pair_lists_add(isc_pair_lists &pl, int nmem, const int *members);
+
+// Per-unit ranked pair values of one matrix.
+struct isc_pair_table {
+  int npair = 0, kind = 0;
+  std::vector<uint32_t> rank;  // npair: rank of pair p by value
+  std::vector<float> sorted;   // npair values ascending
+  std::vector<double> fz;      // npair atanh of the clamped values (kind 2)
+  std::vector<uint64_t> bits;  // scratch bit set over the ranks
+  std::vector<int> order;      // scratch
+};
+
+// Fills the table from the nsubj x nsubj matrix (every value finite) for
+// summary kind 1 (median) or 2 (Fisher mean).
+void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &t);
+
+// The summary of list l, equal to isc_pairwise of its members on the
+// matrix; NaN for a list without pairs.
+float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l);
