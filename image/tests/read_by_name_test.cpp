@@ -2,7 +2,6 @@
 // multi-file readers, on fixtures written by numpy.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,40 +33,49 @@ class ReadByName : public ::testing::Test {
   ornu_test::TempDir dir_{"byname"};
 };
 
-// Runs fn in a child process with the environment settings (the size table
-// is read once per process) and returns what it wrote to the pipe.
+// The size table is read once per process, so its cases run in a fresh
+// copy of this test program (the test SizeTableChild below) with the
+// variables set; returns the rewritten names, one a line.
 std::string in_child(const std::vector<std::pair<const char *, const char *>> &env,
                      const std::vector<std::string> &names, std::string *err_out) {
-  int fd[2], efd[2];
-  if (pipe(fd) != 0 || pipe(efd) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    close(efd[0]);
-    dup2(efd[1], 2);
-    for (auto [k, v] : env) setenv(k, v, 1);
-    std::string out;
-    for (const std::string &n : names) {
-      char *r = imsized_fname(n.c_str());
-      out += (r != nullptr ? r : "(null)") + std::string("\n");
-      free(r);
-    }
-    if (write(fd[1], out.data(), out.size()) < 0) _exit(2);
-    _exit(0);
+  std::vector<std::string> envv;
+  for (char **e = environ; *e != nullptr; ++e)
+    if (strncmp(*e, "ORNU_IMSIZE_", 12) != 0 && strncmp(*e, "KDX_IMSIZE_", 11) != 0) envv.emplace_back(*e);
+  for (auto [k, v] : env) envv.push_back(std::string(k) + "=" + v);
+  std::string list;
+  for (const std::string &n : names) list += n + "|";
+  envv.push_back("ORNU_SIZE_TABLE_CHILD=" + list);
+  ornu_test::RunOptions opt;
+  opt.err = ornu_test::ErrorStream::capture;
+  opt.env = &envv;
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (len <= 0) return "no self";
+  self[len] = '\0';
+  const auto r = ornu_test::run_program(self, {"--gtest_filter=ReadByNameChild.SizeTableChild"}, opt);
+  if (err_out != nullptr) *err_out = r.err;
+  std::string out;
+  size_t pos = 0;
+  while ((pos = r.out.find("@@", pos)) != std::string::npos) {
+    const size_t eol = r.out.find('\n', pos);
+    out += r.out.substr(pos + 2, eol - pos - 2) + "\n";
+    pos = eol;
   }
-  close(fd[1]);
-  close(efd[1]);
-  std::string out, err;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd[0], buf, sizeof(buf))) > 0) out.append(buf, static_cast<size_t>(n));
-  while ((n = read(efd[0], buf, sizeof(buf))) > 0) err.append(buf, static_cast<size_t>(n));
-  close(fd[0]);
-  close(efd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (err_out != nullptr) *err_out = err;
   return out;
+}
+
+TEST(ReadByNameChild, SizeTableChild) {
+  const char *list = getenv("ORNU_SIZE_TABLE_CHILD");
+  if (list == nullptr) GTEST_SKIP() << "runs only as the child of ImageSizeTable";
+  std::string all(list);
+  size_t a = 0, b;
+  while ((b = all.find('|', a)) != std::string::npos) {
+    char *r = imsized_fname(all.substr(a, b - a).c_str());
+    printf("@@%s\n", r != nullptr ? r : "(null)");
+    free(r);
+    a = b + 1;
+  }
+  fflush(stdout);
 }
 
 TEST_F(ReadByName, ImageSizeTable) {
