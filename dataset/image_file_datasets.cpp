@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dataset/disk_delete.h"
+#include "dataset/edit_empty_copy.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/open_dataset.h"
@@ -24,7 +24,7 @@ MRI_IMARR *THD_dataset_image_slices(const char *name) {
     for (int k = 0; k < slices->num; ++k) mri_imarr_add(out, slices->imarr[k]);
     mri_imarr_free_container(slices);
   }
-  THD_delete_3dim_dataset(ds, false);
+  THD_free_dataset(ds);
   return out;
 }
 
@@ -41,7 +41,7 @@ MRI_IMAGE *THD_dataset_image_volume(const char *name) {
       im->dz = std::fabs(DSET_DZ(ds));
     }
   }
-  THD_delete_3dim_dataset(ds, false);
+  THD_free_dataset(ds);
   return im;
 }
 
@@ -49,7 +49,7 @@ int THD_dataset_image_count(const char *name) {
   THD_3DIM_DATASET *ds = THD_open_dataset(name);
   if (ds == nullptr) return -1;
   const int n = DSET_NVALS(ds) * DSET_NZ(ds);
-  THD_delete_3dim_dataset(ds, false);
+  THD_free_dataset(ds);
   return n;
 }
 
