@@ -119,9 +119,15 @@ MRI_IMAGE *mri_read(const char *fname) {
     offset = off;
   }
   if (im == nullptr) {
+    // A file that starts with the PPM magic can never be a text table: read
+    // it as PPM first, so that the table reader's complaint is not printed
+    // for a good picture.
+    rewind(fp);
+    const bool ppm_magic = getc(fp) == 'P' && getc(fp) == '6';
     fclose(fp);
-    im = mri_read_ascii(fname);
-    if (im == nullptr) im = mri_read_ppm(fname);
+    if (ppm_magic) im = mri_read_ppm(fname);
+    if (im == nullptr) im = mri_read_ascii(fname);
+    if (im == nullptr && !ppm_magic) im = mri_read_ppm(fname);
     if (im == nullptr) im = read_stuff(fname);
     if (im == nullptr) {
       ERROR_message("mri_read: do not recognize image file %s", fname);

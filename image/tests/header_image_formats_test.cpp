@@ -70,6 +70,15 @@ TEST_F(HeaderFormats, PgmAndPpmReadBackWhatNumpyWrote) {
   EXPECT_STREQ(im->fname, dir_.file("g.pgm").c_str());
   mri_imarr_destroy(arr);
 
+  // Through the reader by file name: no complaint of the text-table reader.
+  testing::internal::CaptureStderr();
+  MRI_IMARR *parr = mri_read_file(dir_.file("c.ppm").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(parr, nullptr);
+  EXPECT_EQ(parr->imarr[0]->kind, MRI_rgb);
+  EXPECT_EQ(0, memcmp(mri_data_pointer(parr->imarr[0]), c.data(), c.size()));
+  mri_imarr_destroy(parr);
+
   MRI_IMAGE *pp = mri_read_ppm(dir_.file("c.ppm").c_str());
   ASSERT_NE(pp, nullptr);
   EXPECT_EQ(pp->kind, MRI_rgb);
