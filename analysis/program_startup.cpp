@@ -5,6 +5,7 @@
 
 #include "analysis/history_logger.h"
 #include "atlas/atlas_hooks.h"
+#include "dataset/image_file_datasets.h"
 #include "runtime/arg_lists.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_start.h"
@@ -56,6 +57,7 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
   if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
     putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
   THD_install_atlas_hooks();
+  THD_install_image_reader_hooks();
   PLIV_install_gifti_volume_readers();
   program_start_hook(setup.name);
   if (usage_due(setup, *argc, *argv)) {

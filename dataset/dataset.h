@@ -55,3 +55,4 @@
 // The record modules: orientation, identifier codes, sub-brick auxiliary
 // data, editing, mastery, purging, extents, notes and header attributes.
 
+#include "dataset/image_file_datasets.h"

@@ -1,0 +1,20 @@
+// Datasets named where an image file is expected: the readers that the
+// image layer's reader by file name reaches through its dataset hooks.
+#pragma once
+
+#include "image/mri_image.h"
+
+// The 2-D slices of every loaded sub-brick of a dataset, in order (a new
+// array, possibly empty); null when the name does not open as a dataset.
+MRI_IMARR *THD_dataset_image_slices(const char *name);
+
+// All sub-bricks stacked along z as one new image with the grid's absolute
+// spacings; null when the dataset does not open, is not fully loaded or
+// mixes datum kinds.
+MRI_IMAGE *THD_dataset_image_volume(const char *name);
+
+// Sub-bricks times slices, or -1 when the name does not open.
+int THD_dataset_image_count(const char *name);
+
+// Fills the image layer's dataset hooks with the three routines above.
+void THD_install_image_reader_hooks(void);
