@@ -9,7 +9,7 @@
 #include "markup/ni_write.h"
 #include "runtime/ni_memory.h"
 #include "surface/node_colour_elements.h"
-#include "surface/outgoing_links.h"
+#include "surface/link_incoming.h"
 #include "surface/report.h"
 #include "surface/surface_dataset_types.h"
 #include "surface/surface_geometry_elements.h"
@@ -18,7 +18,15 @@
 #include "surface/time_strings.h"
 #include "surface/volume_parent.h"
 
-bool (*PLIV_local_zarl_hook)(void *nini) = nullptr;
+namespace {
+
+// Elements sent within one program go to its own incoming element
+// processor, with no viewer named.
+bool process_here(void *nini) { return PLIV_process_ZARL_data(nini, nullptr); }
+
+}  // namespace
+
+bool (*PLIV_local_zarl_hook)(void *nini) = process_here;
 
 namespace {
 
@@ -36,33 +44,36 @@ void end_communication(PLIV_COMM_STRUCT *cs) {
   cs->GoneBad = 1;
   cs->Send = 0;
   PLIV_NodeVal2irgba_nel(nullptr, nullptr, nullptr, PLIV_IRGBA_RELEASE);
-  PLIV_OutgoingLink_Close(cs->ViewerStream);
+  PLIV_zarl_hangup_link(PLIV_link_fields(), cs->ViewerStream);
 }
 
-NI_element *tracking_element(const char *name, const PLIV_OUTGOING_LINK *l) {
+// The open stream of link k, or null (also for a bad link number).
+NI_stream link_stream(int k) { return (k >= 0 && k < PLIV_N_LINKS) ? PLIV_link_fields()->OpenStream[k] : nullptr; }
+
+NI_element *tracking_element(const char *name, int k) {
   NI_element *nel = NI_new_data_element(name, 0);
-  if (nel) NI_set_attribute(nel, "ni_stream_name", l->ZarlStream);
+  if (nel) NI_set_attribute(nel, "ni_stream_name", PLIV_link_fields()->ZarlStream[k]);
   return nel;
 }
 
 bool open_link(PLIV_COMM_STRUCT *cs) {
   static const char FuncName[] = {"PLIV_SendToPliv"};
   cs->Send = 1;
-  if (!PLIV_OutgoingLink_AssignHost(cs->ViewerStream, cs->ViewerHost)) {
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  if (cs->ViewerStream < 0 || !PLIV_Assign_HostName(lf, cs->ViewerHost, cs->ViewerStream)) {
     PLIV_SL_Err("Failed in PLIV_Assign_HostName");
     cs->Send = 0;
     return false;
   }
-  if (!PLIV_OutgoingLink_Call(cs->ViewerStream)) {
+  if (!PLIV_zarl_call(lf, cs->ViewerStream, 0)) {
     PLIV_SL_Err("Failed in PLIV_zarl_call");
     cs->Send = 0;
     return false;
   }
-  PLIV_OUTGOING_LINK *l = PLIV_OutgoingLink(cs->ViewerStream);
-  NI_element *nel = tracking_element("StartTracking", l);
+  NI_element *nel = tracking_element("StartTracking", cs->ViewerStream);
   cs->TrackId = 1;
   NI_set_attribute(nel, "Tracking_ID", "1");
-  const int w = NI_write_element(l->OpenStream, nel, cs->ZarlMode);
+  const int w = NI_write_element(lf->OpenStream[cs->ViewerStream], nel, cs->ZarlMode);
   NI_free_element(nel);
   if (w < 0) {
     PLIV_SL_Err("Failed to start tracking.\nCommunication off.");
@@ -160,8 +171,8 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
     }
     return false;
   }
-  PLIV_OUTGOING_LINK *l = cs ? PLIV_OutgoingLink(cs->ViewerStream) : nullptr;
-  if (cs && (!l || NI_stream_goodcheck(l->OpenStream, 1) < 0)) {
+  NI_stream ns = cs ? link_stream(cs->ViewerStream) : nullptr;
+  if (cs && NI_stream_goodcheck(ns, 1) < 0) {
     cs->GoneBad = 1;
     PLIV_SL_Warn("Communication stream gone bad.\nShutting down communication.");
     cs->Send = 0;
@@ -187,9 +198,10 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
       const double wait = 1.0 / cs->ElemsPerSec - elapsed;
       if (wait > 0) NI_sleep(static_cast<int>(wait * 1000.0));
     }
-    const int w = NI_write_element(l->OpenStream, obj, cs->ZarlMode);
+    const int w = NI_write_element(ns, obj, cs->ZarlMode);
     if (w < 0) {
-      PLIV_SL_Err("Failed to write %s to %s.\nCommunication off.", element_name(obj), l->ZarlStream);
+      PLIV_SL_Err("Failed to write %s to %s.\nCommunication off.", element_name(obj),
+                  PLIV_link_fields()->ZarlStream[cs->ViewerStream]);
       if (made) NI_free_element(obj);
       end_communication(cs);
       return false;
@@ -214,7 +226,7 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
       cs->Send = 0;
       // An opened link is not left open behind the refusal.
       if (call_count == 1) {
-        PLIV_OutgoingLink_Close(cs->ViewerStream);
+        PLIV_zarl_hangup_link(PLIV_link_fields(), cs->ViewerStream);
         call_count = 0;
       }
     }
@@ -224,18 +236,18 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
   elapsed = 0.0f;
   PLIV_NodeVal2irgba_nel(nullptr, nullptr, nullptr, PLIV_IRGBA_RELEASE);
   if (!cs) return true;
-  PLIV_OUTGOING_LINK *l = PLIV_OutgoingLink(cs->ViewerStream);
-  if (l && l->OpenStream && cs->Send && !cs->GoneBad) {
-    NI_element *nel = tracking_element("StopTracking", l);
-    if (NI_write_element(l->OpenStream, nel, cs->ZarlMode) < 0)
-      PLIV_SL_Err("Failed to stop tracking.\nContinuing...");
+  NI_stream ns = link_stream(cs->ViewerStream);
+  if (ns && cs->Send && !cs->GoneBad) {
+    NI_element *nel = tracking_element("StopTracking", cs->ViewerStream);
+    if (NI_write_element(ns, nel, cs->ZarlMode) < 0) PLIV_SL_Err("Failed to stop tracking.\nContinuing...");
     NI_free_element(nel);
-    nel = tracking_element("CloseKillStream", l);
-    const int w = NI_write_element(l->OpenStream, nel, cs->ZarlMode);
+    nel = tracking_element("CloseKillStream", cs->ViewerStream);
+    const int w = NI_write_element(ns, nel, cs->ZarlMode);
     NI_free_element(nel);
-    if (w >= 0) PLIV_OutgoingLink_WaitTillBad(cs->ViewerStream, 1000, l->CloseWait, true);
+    if (w >= 0) PLIV_Wait_Till_Stream_Goes_Bad(cs, 1000, PLIV_link_fields()->CloseWait[cs->ViewerStream], 1);
   }
-  PLIV_OutgoingLink_Close(cs->ViewerStream);
+  // The link is closed in every case, also when it had gone bad.
+  PLIV_zarl_hangup_link(PLIV_link_fields(), cs->ViewerStream);
   cs->GoneBad = 0;
   cs->Send = 0;
   cs->ElemsPerSec = -1;

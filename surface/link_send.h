@@ -12,15 +12,18 @@
 // A failed write turns sending off (GoneBad set, Send clear) and the call
 // fails; action 2 closes the link's stream in every case.  Without link
 // settings the elements go to PLIV_local_zarl_hook in the same program.
+// The link is the one of the shared link table (PLIV_link_fields()) named
+// by cs->ViewerStream, opened with PLIV_Assign_HostName and PLIV_zarl_call.
 #pragma once
 
 #include "surface/link_streams.h"
 
 struct PLIV_SurfaceObject;
 
-// The element processor of this program, installed by the viewer library;
-// it is given each element or group (not to be freed) when there are no
-// link settings.  Null: such sends do nothing.
+// The element processor of this program: it is given each element or group
+// (not to be freed) when there are no link settings.  It starts as the
+// incoming element processor (PLIV_process_ZARL_data with no viewer named);
+// a program may replace it.  Null: such sends do nothing.
 extern bool (*PLIV_local_zarl_hook)(void *nini);
 
 // One action of the sender (see above).  data by kind: 8 node values

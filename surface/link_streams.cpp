@@ -47,6 +47,19 @@ int wait_from_env(const char *name, int dflt) {
 // so no other local user can attach to or pre-create it.
 void shm_name(char *buf, size_t n) { std::snprintf(buf, n, "shm:PlivLink_u%u:3M", (unsigned)getuid()); }
 
+// A host name is taken only when it is letters, digits, '.', '-', '_' and
+// ':' (names and numeric addresses), so nothing else reaches a stream name.
+bool host_is_plain(const char *h) {
+  if (h[0] == '\0') return false;
+  for (const char *p = h; *p; ++p) {
+    const char c = *p;
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '_' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 void close_link(PLIV_LinkFields *cf, int k) {
   if (cf->OpenStream[k] != nullptr) NI_stream_close(cf->OpenStream[k]);
   cf->OpenStream[k] = nullptr;
@@ -102,6 +115,12 @@ bool PLIV_Assign_HostName(PLIV_LinkFields *cf, const char *host, int k) {
       std::fprintf(stderr, "Error %s: too long a host name (> %d chars).\n", FuncName, 480);
       return false;
     }
+    if (host != nullptr && !host_is_plain(host)) {
+      std::fprintf(stderr,
+                   "Error %s: host name '%s' holds characters other than letters, digits, '.', '-', '_' and ':'.\n",
+                   FuncName, host);
+      return false;
+    }
     const char *h = host ? host : (c == 0 ? PLIV_LOOPBACK_NAME : PLIV_LOOPBACK_ADDRESS);
     char name[PLIV_LINK_NAME_LEN + 1];
     std::snprintf(name, sizeof name, "tcp:%s:%d", h, cf->Port[c]);
@@ -140,31 +159,15 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
     cf->Connected[k] = !cf->Connected[k];
     return false;
   }
-  if (std::strcmp(cf->HostName[k], PLIV_LOOPBACK_NAME) == 0) {
-    if (!g_quiet) std::fprintf(stderr, "%s: Trying local connection...\n", FuncName);
-    char want[64];
-    std::snprintf(want, sizeof want, "tcp:%s:", PLIV_LOOPBACK_NAME);
-    if (std::strstr(cf->ZarlStream[k], want) != nullptr) {
-      char shm[128];
-      shm_name(shm, sizeof shm);
-      if (NI_stream_reopen(cf->OpenStream[k], shm) == 0)
-        std::fprintf(stderr, "Warning %s: Shared memory communication failed.\n", FuncName);
-    }
-  }
-  if (cf->OpenStream[k] == nullptr) {
-    if (popup) PLIV_SLP_Err("NI_stream_open failed (2p)");
-    else PLIV_SL_Err("NI_stream_open failed (2)");
-    cf->Connected[k] = !cf->Connected[k];
-    cf->StreamFlags[k] = 0;
-    cf->TrackingId[k] = 0;
-    return false;
-  }
+  // The wait for the far end comes first: the move to shared memory waits
+  // on its own for a connection (seconds), which would stretch the bounded
+  // connect wait when nobody listens.
+  bool ready = false;
   for (int elapsed = 0; elapsed < w; elapsed += 400) {
     const int r = NI_stream_writecheck(cf->OpenStream[k], 400);
     if (r == 1) {
-      std::fprintf(stderr, "\n");
-      cf->StreamFlags[k] = 2;
-      return true;
+      ready = true;
+      break;
     }
     if (r < 0) {
       std::fprintf(stderr, "BAD\n");
@@ -173,6 +176,30 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
       return false;
     }
     std::fprintf(stderr, ".");
+  }
+  if (ready) {
+    if (std::strcmp(cf->HostName[k], PLIV_LOOPBACK_NAME) == 0) {
+      if (!g_quiet) std::fprintf(stderr, "%s: Trying local connection...\n", FuncName);
+      char want[64];
+      std::snprintf(want, sizeof want, "tcp:%s:", PLIV_LOOPBACK_NAME);
+      if (std::strstr(cf->ZarlStream[k], want) != nullptr) {
+        char shm[128];
+        shm_name(shm, sizeof shm);
+        if (NI_stream_reopen(cf->OpenStream[k], shm) == 0)
+          std::fprintf(stderr, "Warning %s: Shared memory communication failed.\n", FuncName);
+      }
+    }
+    if (cf->OpenStream[k] == nullptr) {
+      if (popup) PLIV_SLP_Err("NI_stream_open failed (2p)");
+      else PLIV_SL_Err("NI_stream_open failed (2)");
+      cf->Connected[k] = !cf->Connected[k];
+      cf->StreamFlags[k] = 0;
+      cf->TrackingId[k] = 0;
+      return false;
+    }
+    std::fprintf(stderr, "\n");
+    cf->StreamFlags[k] = 2;
+    return true;
   }
   cf->Connected[k] = !cf->Connected[k];
   close_link(cf, k);
@@ -202,6 +229,16 @@ bool PLIV_zarl_hangup(PLIV_LinkFields *cf, const char *s, int popup, int kill) {
   cf->StreamFlags[k] = 0;
   cf->TrackingId[k] = 0;
   return true;
+}
+
+void PLIV_zarl_hangup_link(PLIV_LinkFields *cf, int k) {
+  if (cf == nullptr || k < 0 || k >= PLIV_N_LINKS) return;
+  if (cf->OpenStream[k] != nullptr && PLIV_which_stream_index(cf, cf->ZarlStream[k]) == k &&
+      PLIV_zarl_hangup(cf, cf->ZarlStream[k], 0, 0))
+    return;
+  // Closed already, or an earlier link has the same stream name.
+  close_link(cf, k);
+  cf->Connected[k] = 0;
 }
 
 int PLIV_get_connect_wait(void) { return g_connect_wait; }
@@ -240,6 +277,12 @@ void PLIV_Wait_Till_Stream_Goes_Bad(const PLIV_COMM_STRUCT *cs, int step, int ma
   if (verb && !g_quiet) std::fprintf(stderr, "\nWaiting for PLIV to close stream .");
   if (step < 1) step = 1;
   for (int elapsed = 0; elapsed < maxwait; elapsed += step) {
+    // What the far end sent before it closed (its close notice) would keep
+    // the stream looking alive until the full wait ran out: it is read and
+    // dropped, so a cleanly closed peer is seen as closed at once.
+    char scratch[4096];
+    for (int n = 0; n < 64 && NI_stream_readcheck(ns, 0) > 0; ++n)
+      if (NI_stream_read(ns, scratch, sizeof scratch) <= 0) break;
     if (NI_stream_goodcheck(ns, 1) <= 0) {
       if (verb) std::fprintf(stderr, "Done.\n");
       return;

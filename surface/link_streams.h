@@ -6,7 +6,7 @@
 //   PLIV_LinkFields *lf = PLIV_link_fields();
 //   PLIV_Assign_HostName(lf, nullptr, -1);        // loopback names
 //   if (PLIV_zarl_call(lf, k, 0)) NI_write_element(lf->OpenStream[k], nel, NI_BINARY_MODE);
-//   PLIV_zarl_hangup(lf, lf->ZarlStream[k], 0, 0);
+//   PLIV_zarl_hangup(lf, lf->ZarlStream[k], 0, 0);   // or PLIV_zarl_hangup_link(lf, k)
 //
 // Link numbers: 0 the volume viewer, 1 its listening port (never opened
 // here), 2 a MATLAB program, 3 the viewer's default port, 4 geometry tools,
@@ -53,17 +53,24 @@ bool PLIV_init_ports_assignments(PLIV_LinkFields *cf);
 // The first link whose stream name equals name exactly, or -1.
 int PLIV_which_stream_index(const PLIV_LinkFields *cf, const char *name);
 // Sets the host and stream name of link k (all ten for -1); a null host
-// gives the loopback defaults.  False for a host over 480 characters or a
-// link number outside -1..9.
+// gives the loopback defaults.  False, after a message, for a host over 480
+// characters or with characters other than letters, digits, '.', '-', '_'
+// and ':', or a link number outside -1..9.
 bool PLIV_Assign_HostName(PLIV_LinkFields *cf, const char *host, int k);
 // Opens link k for output and waits at most its connect wait until it
-// accepts output.  False, with the link closed (the dropped stream is
-// closed too) and its Connected flag inverted, on failure; popup chooses
-// whether the errors pop up.
+// accepts output; only then is a loopback-name link moved to shared memory
+// (a failed move keeps TCP), so a missing peer fails within the wait.
+// False, with the link closed (the dropped stream is closed too) and its
+// Connected flag inverted, on failure; popup chooses whether the errors
+// pop up.
 bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup);
 // Closes (or kills) the link with stream name s and clears its state.
 // False for a null or unknown name.
 bool PLIV_zarl_hangup(PLIV_LinkFields *cf, const char *s, int popup, int kill);
+// Closes link k by number (through PLIV_zarl_hangup when its stream name
+// finds it) and clears its state; harmless on a closed link or a link
+// number outside 0..9.
+void PLIV_zarl_hangup_link(PLIV_LinkFields *cf, int k);
 
 // The module-wide connect wait in ms; setting 0 stores 2000.  The setter
 // returns the stored value.
@@ -99,6 +106,7 @@ PLIV_COMM_STRUCT *PLIV_Create_CommSrtuct(void);
 void PLIV_Free_CommSrtuct(PLIV_COMM_STRUCT *cs);
 
 // Waits, checking every step ms for at most maxwait ms, until the stream of
-// link cs->ViewerStream is no longer good.  Returns at once for a bad link
-// number.
+// link cs->ViewerStream is no longer good.  Bytes the far end sent before it
+// closed (its close notice) are read and dropped at each check, so a peer
+// that closed is seen at once.  Returns at once for a bad link number.
 void PLIV_Wait_Till_Stream_Goes_Bad(const PLIV_COMM_STRUCT *cs, int step, int maxwait, int verb);

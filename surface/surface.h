@@ -149,7 +149,6 @@
 #include "surface/opendx_files.h"
 #include "surface/opendx_objects.h"
 #include "surface/opendx_surfaces.h"
-#include "surface/outgoing_links.h"
 #include "surface/overlay_planes.h"
 #include "surface/overlay_record.h"
 #include "surface/overlay_value_vectors.h"

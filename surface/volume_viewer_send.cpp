@@ -6,7 +6,6 @@
 #include "dataset/zarl_datasets.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
-#include "surface/outgoing_links.h"
 #include "surface/report.h"
 #include "surface/surface_markup.h"
 
@@ -22,7 +21,7 @@ const char *dataset_prefix(const THD_3DIM_DATASET *dset) {
 void end_ornu_communication(PLIV_COMM_STRUCT *cs) {
   cs->OrnuGoneBad = 1;
   cs->OrnuSend = 0;
-  PLIV_OutgoingLink_Close(cs->OrnuStream);
+  PLIV_zarl_hangup_link(PLIV_link_fields(), cs->OrnuStream);
 }
 
 }  // namespace
@@ -88,12 +87,12 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
   switch (action) {
     case 0:
       cs->OrnuSend = 1;
-      if (!PLIV_OutgoingLink_AssignHost(cs->OrnuStream, cs->OrnuHost)) {
+      if (cs->OrnuStream < 0 || !PLIV_Assign_HostName(PLIV_link_fields(), cs->OrnuHost, cs->OrnuStream)) {
         std::fprintf(stderr, "Error %s: Failed in PLIV_Assign_HostName\n", FuncName);
         cs->OrnuSend = 0;
         return false;
       }
-      if (!PLIV_OutgoingLink_Call(cs->OrnuStream)) {
+      if (!PLIV_zarl_call(PLIV_link_fields(), cs->OrnuStream, 0)) {
         PLIV_SL_Err("Failed in PLIV_zarl_call");
         cs->OrnuSend = 0;
         return false;
@@ -106,14 +105,15 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
         cs->OrnuSend = 0;
         return false;
       }
-      PLIV_OUTGOING_LINK *l = PLIV_OutgoingLink(cs->OrnuStream);
-      if (!l || NI_stream_goodcheck(l->OpenStream, 1) < 0) {
+      const int k = cs->OrnuStream;
+      NI_stream ns = (k >= 0 && k < PLIV_N_LINKS) ? PLIV_link_fields()->OpenStream[k] : nullptr;
+      if (NI_stream_goodcheck(ns, 1) < 0) {
         cs->OrnuGoneBad = 1;
         PLIV_SL_Warn("Communication stream with ornu gone bad.\nShutting down communication.");
         cs->OrnuSend = 0;
         return true;
       }
-      if (!PLIV_SendDset_Ornu(l->OpenStream, r, 1)) {
+      if (!PLIV_SendDset_Ornu(ns, r, 1)) {
         PLIV_SL_Err("Failed to send the dataset.\nCommunication off.");
         end_ornu_communication(cs);
         return false;
@@ -127,13 +127,13 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
             "You must call PLIV_SendToOrnu with action 0 and 1 before action 2.\nNo Communication cleanup done.");
         cs->OrnuSend = 0;
         if (ornu_call_count == 1) {
-          PLIV_OutgoingLink_Close(cs->OrnuStream);
+          PLIV_zarl_hangup_link(PLIV_link_fields(), cs->OrnuStream);
           ornu_call_count = 0;
         }
         return false;
       }
       ornu_call_count = 0;
-      PLIV_OutgoingLink_Close(cs->OrnuStream);
+      PLIV_zarl_hangup_link(PLIV_link_fields(), cs->OrnuStream);
       cs->OrnuGoneBad = 0;
       cs->OrnuSend = 0;
       cs->OrnuStream = -1;

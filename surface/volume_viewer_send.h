@@ -3,6 +3,8 @@
 // sends the dataset (as one dataset group in binary mode, "ORNU_prefix" set
 // and, for a chosen sub-brick, "ORNU_index" on its "VOLUME_DATA" part),
 // action 2 closes the link.  No tracking, thinning or rate limit apply.
+// The link is the one of the shared link table (PLIV_link_fields()) named
+// by cs->OrnuStream.
 //
 //   PLIV_ORNU_DSET r = {dset, -1};
 //   if (PLIV_SendToOrnu(cs, nullptr, 0)) { PLIV_SendToOrnu(cs, &r, 1); PLIV_SendToOrnu(cs, nullptr, 2); }

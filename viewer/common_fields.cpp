@@ -98,10 +98,6 @@ int int_env(const char *name, int unset, int bad) {
 bool fill_record(PLIV_CommonFields *cf) {
   static const char FuncName[] = "PLIV_Create_CommonFields";
   cf->PointerSize = 8;
-  for (int i = 0; i < PLIV_MAX_LINK_SLOTS; ++i) {
-    cf->LinkTimeout[i] = 2000;
-    cf->LinkFlagC[i] = 1;
-  }
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
     cf->ViewerLock[i] = PLIV_I_Lock;
     cf->ViewPointLocked[i] = PLIV_isEnv("PLIV_LockViewers", "YES") != nullptr;

@@ -1,7 +1,7 @@
 // The common fields of the surface and viewer libraries: the one global
 // record (PLIVg_CF) that holds the process-wide options read from the
 // environment, the message log, the loaded surface datasets, the group
-// list, the inter-program link slots, the cross-viewer locks, clipping
+// list, the cross-viewer locks, clipping
 // planes, named timers and the transform and callback lists.  It does not
 // hold the viewers or the displayable-object vector.
 //
@@ -23,11 +23,9 @@
 
 // Fixed limits of the record.
 #define PLIV_MAX_SURF_VIEWERS 10
-#define PLIV_MAX_LINK_SLOTS 10
 #define PLIV_MAX_N_GROUPS 100
 #define PLIV_MAX_CLIP_PLANES 6
 #define PLIV_MAX_N_TIMERS 50
-#define PLIV_MAX_LINK_NAME 500
 #define PLIV_MAX_TIMER_NAME 104  // 103 characters and the terminating zero
 
 // Opaque handles of the window system and of modules not built here.
@@ -139,18 +137,8 @@ typedef struct {
   int PointerSize;
   int OpenViewerCount;
   unsigned char MemTrace;
-  char HostName[PLIV_MAX_LINK_SLOTS][PLIV_MAX_LINK_NAME + 1];
-  char ZarlStream[PLIV_MAX_LINK_SLOTS][PLIV_MAX_LINK_NAME + 1];
-  NI_stream LinkStream[PLIV_MAX_LINK_SLOTS];
-  int LinkTimeout[PLIV_MAX_LINK_SLOTS];
-  int LinkSendState[PLIV_MAX_LINK_SLOTS];
-  int LinkFlagA[PLIV_MAX_LINK_SLOTS];
-  int LinkFlagB[PLIV_MAX_LINK_SLOTS];
-  int LinkFlagC[PLIV_MAX_LINK_SLOTS];
-  unsigned char LinkConnected[PLIV_MAX_LINK_SLOTS];
-  int LinkElementCounter[PLIV_MAX_LINK_SLOTS];
-  unsigned char LinkWorkProcOn;
-  unsigned char LinkWorkProcBusy;
+  // The inter-program links live in the one link table of the surface
+  // library (PLIV_link_fields(), surface/link_streams.h).
   int ViewerLock[PLIV_MAX_SURF_VIEWERS];
   unsigned char ViewPointLocked[PLIV_MAX_SURF_VIEWERS];
   unsigned char SwapButtons_1_3;

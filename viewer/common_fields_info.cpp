@@ -9,6 +9,7 @@
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
 #include "surface/dataset_identity.h"
+#include "surface/link_streams.h"
 #include "surface/report.h"
 #include "surface/surface_dataset.h"
 #include "viewer/display_objects.h"
@@ -40,9 +41,10 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   if (cf == nullptr) return ::strdup(" NULL cf structure.\n");
   std::string s;
   add(s, "   CWD: %s\n", cf->cwd != nullptr ? cf->cwd : "NULL");
-  for (int i = 0; i < PLIV_MAX_LINK_SLOTS; ++i) {
-    add(s, "   HostName: %s\n", cf->HostName[i]);
-    add(s, "   ZarlStream: %s\n", cf->ZarlStream[i]);
+  const PLIV_LinkFields *links = PLIV_link_fields();
+  for (int i = 0; i < PLIV_N_LINKS; ++i) {
+    add(s, "   HostName: %s\n", links->HostName[i]);
+    add(s, "   ZarlStream: %s\n", links->ZarlStream[i]);
   }
   if (const PLIV_X_Shared *X = cf->X) {
     add(s, "   X struct\n");

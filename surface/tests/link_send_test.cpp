@@ -3,11 +3,6 @@
 // markup library and rebuilds the surface from it.  Also a peer that is not
 // there, a peer that closes while the sender goes on, calls out of order and
 // sending inside one program.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,11 +19,13 @@
 #include "dataset/edit_substitute_brick.h"
 #include "dataset/zarl_datasets.h"
 #include "grid_surface.h"
+#include "link_test_support.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
+#include "surface/link_incoming.h"
 #include "surface/link_send.h"
-#include "surface/outgoing_links.h"
+#include "surface/link_streams.h"
 #include "surface/surface_dataset_types.h"
 #include "surface/surface_markup.h"
 #include "surface/surface_geometry_elements.h"
@@ -41,20 +38,15 @@ namespace {
 
 constexpr int kLink = 4;  // geometry tools to a running viewer
 
-// A loopback port that nothing listens on at the moment.
-int free_port() {
-  int sd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (bind(sd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-      getsockname(sd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(sd);
-  return port;
+using link_test::free_port;
+
+// The shared link table, fresh, with link k on the given port.
+PLIV_LinkFields *links_with_port(int k, int port) {
+  link_test::reset_links();
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  PLIV_init_ports_assignments(lf);
+  lf->Port[k] = port;
+  return lf;
 }
 
 PLIV_COMM_STRUCT settings(int link) {
@@ -129,7 +121,7 @@ TEST(LinkSend, SurfaceSentOverLoopbackArrivesWhole) {
   ASSERT_GT(port, 0);
   Listener viewer(port, -1);
   ASSERT_TRUE(viewer.listening());
-  PLIV_OutgoingLink(kLink)->Port = port;
+  PLIV_LinkFields *lf = links_with_port(kLink, port);
   PLIV_COMM_STRUCT cs = settings(kLink);
   cs.Kth = 2;
 
@@ -142,7 +134,8 @@ TEST(LinkSend, SurfaceSentOverLoopbackArrivesWhole) {
   EXPECT_TRUE(PLIV_SendPlivNewSurface(SO, &cs));
   ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 2));
   viewer.join();
-  EXPECT_EQ(PLIV_OutgoingLink(kLink)->OpenStream, nullptr);
+  EXPECT_EQ(lf->OpenStream[kLink], nullptr);
+  EXPECT_EQ(lf->StreamFlags[kLink], 0);
   EXPECT_EQ(cs.ViewerStream, -1);
   EXPECT_FALSE(cs.Send);
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
@@ -180,32 +173,30 @@ TEST(LinkSend, SurfaceSentOverLoopbackArrivesWhole) {
 TEST(LinkSend, AbsentPeerFailsWithinTheWaitAndTurnsSendingOff) {
   const int port = free_port();
   ASSERT_GT(port, 0);
-  PLIV_OUTGOING_LINK *l = PLIV_OutgoingLink(kLink);
-  l->Port = port;
-  l->ConnectWait = 800;
+  PLIV_LinkFields *lf = links_with_port(kLink, port);
+  lf->ConnectWait[kLink] = 800;
   PLIV_COMM_STRUCT cs = settings(kLink);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SendToPliv(nullptr, &cs, nullptr, 0, 0));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(cs.Send);
-  EXPECT_EQ(l->OpenStream, nullptr);
+  EXPECT_EQ(lf->OpenStream[kLink], nullptr);
   EXPECT_NE(err.find("WriteCheck timed out (> 800 ms)"), std::string::npos) << err;
   EXPECT_NE(err.find("Failed in PLIV_zarl_call"), std::string::npos);
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
-  l->ConnectWait = PLIV_LINK_WAIT_MS;
 
-  // The volume viewer's link behaves alike.
-  PLIV_OUTGOING_LINK *l0 = PLIV_OutgoingLink(0);
-  l0->Port = port;
-  l0->ConnectWait = 800;
+  // The volume viewer's link behaves alike; its default host is the
+  // loopback name, whose move to shared memory must not stretch the wait.
+  lf->Port[0] = port;
+  lf->ConnectWait[0] = 800;
   cs.OrnuStream = 0;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SendToOrnu(&cs, nullptr, 0));
   err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(cs.OrnuSend);
-  EXPECT_EQ(l0->OpenStream, nullptr);
-  EXPECT_NE(err.find("WriteCheck timed out"), std::string::npos);
-  l0->ConnectWait = PLIV_LINK_WAIT_MS;
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
+  EXPECT_NE(err.find("WriteCheck timed out (> 800 ms)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Shared memory"), std::string::npos) << err;
 
   // Host names that are not plain host names never reach a stream name.
   cs.ViewerHost = const_cast<char *>("127.0.0.1;rm");
@@ -214,6 +205,7 @@ TEST(LinkSend, AbsentPeerFailsWithinTheWaitAndTurnsSendingOff) {
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("holds characters other than"), std::string::npos);
   EXPECT_FALSE(cs.Send);
+  link_test::reset_links();
 }
 
 TEST(LinkSend, PeerClosingMidSendIsDetected) {
@@ -223,7 +215,7 @@ TEST(LinkSend, PeerClosingMidSendIsDetected) {
   ASSERT_GT(port, 0);
   Listener viewer(port, 2);  // "StartTracking" and one update, then it hangs up
   ASSERT_TRUE(viewer.listening());
-  PLIV_OutgoingLink(kLink)->Port = port;
+  PLIV_LinkFields *lf = links_with_port(kLink, port);
   PLIV_COMM_STRUCT cs = settings(kLink);
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, &cs, nullptr, 0, 0));
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, &cs, g.SO->NodeList, PLIV_NODE_XYZ, 1));
@@ -237,7 +229,7 @@ TEST(LinkSend, PeerClosingMidSendIsDetected) {
               err.find("Communication off.") != std::string::npos)
       << err;
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, &cs, nullptr, 0, 2));
-  EXPECT_EQ(PLIV_OutgoingLink(kLink)->OpenStream, nullptr);  // closed although the link had gone bad
+  EXPECT_EQ(lf->OpenStream[kLink], nullptr);  // closed although the link had gone bad
   EXPECT_FALSE(cs.GoneBad);
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
   viewer.join();
@@ -284,6 +276,7 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
   processed.clear();
+  bool (*const installed)(void *) = PLIV_local_zarl_hook;
   PLIV_local_zarl_hook = record_locally;
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 0));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NODE_XYZ, 1));
@@ -296,10 +289,38 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   EXPECT_FALSE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, 9, 1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Data type not supported."), std::string::npos);
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
-  PLIV_local_zarl_hook = nullptr;
+  PLIV_local_zarl_hook = installed;
   EXPECT_EQ(processed,
             (std::vector<std::string>{"Node_XYZ", "PrepNewSurface", "PrepNewSurface /data//anat+orig"}));
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
+}
+
+namespace {
+std::vector<std::string> handled;
+bool handle_here(void *nini, void *sv) {
+  handled.push_back(std::string(NI_element_name(nini)) + (sv ? " (viewer)" : ""));
+  return true;
+}
+}  // namespace
+
+TEST(LinkSend, ByDefaultLocalElementsReachTheIncomingProcessor) {
+  grid_test::Grid g(3, 3);
+  ASSERT_NE(g.SO, nullptr);
+  handled.clear();
+  PLIV_ZarlViewerHandlers h{};
+  h.Node_XYZ = handle_here;
+  h.PrepNewSurface = handle_here;
+  PLIV_set_zarl_viewer_handlers(&h);
+  ASSERT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 0));
+  EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NODE_XYZ, 1));
+  EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, PLIV_PREP_NEW_SURFACE, 1));
+  // An element the processor refuses is reported, and the send goes on.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NEW_NODE_XYZ, 1));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to process NewNode_XYZ"), std::string::npos);
+  EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
+  PLIV_set_zarl_viewer_handlers(nullptr);
+  EXPECT_EQ(handled, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface"}));
 }
 
 TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
@@ -315,15 +336,16 @@ TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
   ASSERT_GT(port, 0);
   Listener viewer(port, 1);
   ASSERT_TRUE(viewer.listening());
-  PLIV_OutgoingLink(0)->Port = port;
+  PLIV_LinkFields *lf = links_with_port(0, port);
   PLIV_COMM_STRUCT cs = settings(-1);
   cs.OrnuStream = 0;
+  cs.OrnuHost = const_cast<char *>("127.0.0.1");  // plain TCP, as the test's listener reads
   const PLIV_ORNU_DSET ref = {ds, 0};
   ASSERT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 0));
   EXPECT_TRUE(cs.OrnuSend);
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, &ref, 1));
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 2));
-  EXPECT_EQ(PLIV_OutgoingLink(0)->OpenStream, nullptr);
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
   EXPECT_EQ(cs.OrnuStream, -1);
   EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 0);
   viewer.join();

@@ -54,6 +54,13 @@ TEST_F(LinkStreams, HostLengthAndWaitsFromEnvironment) {
   EXPECT_FALSE(PLIV_Assign_HostName(cf, h481.c_str(), 4));
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "too long a host name (> 480 chars)"));
   EXPECT_FALSE(PLIV_Assign_HostName(cf, nullptr, 10));
+  for (const char *bad : {"127.0.0.1;rm", "host name", "a/b", ""}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_Assign_HostName(cf, bad, 4)) << bad;
+    EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "holds characters other than")) << bad;
+    EXPECT_EQ(std::string(cf->HostName[4]), h480);
+  }
+  EXPECT_TRUE(PLIV_Assign_HostName(cf, "viewer-1.example_org", 4));
 
   const struct {
     const char *value;
@@ -133,6 +140,45 @@ TEST_F(LinkStreams, CallAndHangup) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Stream not found"));
   EXPECT_TRUE(has(err, "NULL stream name"));
+}
+
+// A peer that closes cleanly sends its close notice first; the close wait
+// drops it and sees the closed stream, instead of waiting out its limit.
+TEST_F(LinkStreams, CloseWaitSeesACleanlyClosedPeerAndHangupByNumber) {
+  PLIV_init_ports_assignments(cf);
+  cf->Port[4] = link_test::free_port();
+  PLIV_Assign_HostName(cf, nullptr, 4);
+  NI_stream lis = NI_stream_open(cf->ZarlStream[4], "r");
+  ASSERT_NE(lis, nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const bool called = PLIV_zarl_call(cf, 4, 0);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(called);
+  for (int tries = 0; tries < 100 && NI_stream_goodcheck(lis, 100) != 1; ++tries) {
+  }
+  NI_stream_close(lis);
+
+  PLIV_COMM_STRUCT *cs = PLIV_Create_CommSrtuct();
+  ASSERT_NE(cs, nullptr);
+  cs->ViewerStream = 4;
+  testing::internal::CaptureStderr();
+  PLIV_Wait_Till_Stream_Goes_Bad(cs, 50, 10000, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Done.")) << err;
+  EXPECT_FALSE(has(err, "Failed to detect closed stream")) << err;
+  PLIV_Free_CommSrtuct(cs);
+
+  cf->Connected[4] = 1;
+  PLIV_zarl_hangup_link(cf, 4);
+  EXPECT_EQ(cf->OpenStream[4], nullptr);
+  EXPECT_EQ(cf->StreamFlags[4], 0);
+  EXPECT_EQ(cf->Connected[4], 0);
+  PLIV_zarl_hangup_link(cf, 4);  // closed already
+  PLIV_zarl_hangup_link(cf, -1);
+  PLIV_zarl_hangup_link(cf, 10);
+  EXPECT_EQ(std::string(cf->ZarlStream[4]), "tcp:127.0.0.1:" + std::to_string(cf->Port[4]));
 }
 
 // ---- work procedures

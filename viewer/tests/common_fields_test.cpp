@@ -10,6 +10,7 @@
 #include <string>
 
 #include "env_guard.h"
+#include "surface/link_streams.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/viewer_groups.h"
@@ -52,14 +53,6 @@ TEST(CommonFields, DefaultsWithNothingSet) {
   ASSERT_NE(cf, nullptr);
   EXPECT_EQ(err, "");
   EXPECT_EQ(cf->PointerSize, 8);
-  for (int i = 0; i < PLIV_MAX_LINK_SLOTS; ++i) {
-    EXPECT_EQ(cf->LinkTimeout[i], 2000);
-    EXPECT_EQ(cf->LinkFlagC[i], 1);
-    EXPECT_EQ(cf->LinkFlagA[i], 0);
-    EXPECT_EQ(cf->LinkStream[i], nullptr);
-    EXPECT_FALSE(cf->LinkConnected[i]);
-    EXPECT_STREQ(cf->HostName[i], "");
-  }
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
     EXPECT_EQ(cf->ViewerLock[i], PLIV_I_Lock);
     EXPECT_TRUE(cf->ViewPointLocked[i]);
@@ -294,9 +287,15 @@ TEST(CommonFieldsReport, SectionsAndMissingParts) {
   CfPtr cf(PLIV_Create_CommonFields());
   ASSERT_NE(cf, nullptr);
   ASSERT_TRUE(PLIV_RegisterGroup(cf.get(), "subj1"));
+  PLIV_LinkFields *links = PLIV_link_fields();
+  const PLIV_LinkFields saved = *links;
+  ASSERT_TRUE(PLIV_Assign_HostName(links, nullptr, 5));
+  const std::string link5 = "   ZarlStream: tcp:127.0.0.1:" + std::to_string(links->Port[5]) + "\n";
   std::unique_ptr<char, decltype(&std::free)> full(PLIV_CommonFieldsInfo(cf.get(), 1), &std::free);
+  *links = saved;
   ASSERT_NE(full, nullptr);
   const std::string text(full.get());
+  EXPECT_NE(text.find(link5), std::string::npos) << link5;
   for (const char *piece :
        {"   X struct\n   NumForeSmoothing 0, NumFinalSmmothing 0\n   WarnClose 1, UseSameSurfCont 1, \n"
         "   SameSurfContOpen 0 ButtonDown 0, WinOffsets -1 -1\n",
@@ -305,7 +304,7 @@ TEST(CommonFieldsReport, SectionsAndMissingParts) {
         "   PLIV_DsetColorMap = bgyr64\n", "   No Colormaps.\n", "Pointer last seen in viewer: -1\n",
         "autorecord: ", "/autorecord\n", "SaveList: 0 elements\n"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
-  // ten link slots
+  // the ten links of the shared link table
   size_t n = 0;
   for (size_t at = text.find("   HostName: "); at != std::string::npos; at = text.find("   HostName: ", at + 1)) ++n;
   EXPECT_EQ(n, 10u);
