@@ -54,3 +54,5 @@
 // The record modules: orientation, identifier codes, sub-brick auxiliary
 // data, editing, mastery, purging, extents, notes and header attributes.
 
+#include "dataset/ctf_datasets.h"
+#include "dataset/mpeg_datasets.h"
