@@ -55,6 +55,7 @@ MRI_IMAGE *mri_read_ge4(const char *filename) {
     RETURN(nullptr);
   }
   ge4_info_t info;
+  std::memset(&info, 0, sizeof info);
   if (ge4_read_header(&info, filename, 1) != 0) {
     std::free(info.image);  // null unless the pixels were read
     RETURN(nullptr);
