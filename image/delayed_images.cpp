@@ -16,13 +16,32 @@
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-// Readers of the reader-by-name module; weak so that this module links
-// without it (a missing one is skipped).
-char *imsized_fname(const char *fname) __attribute__((weak));
-MRI_IMARR *mri_read_analyze75(const char *hname) __attribute__((weak));
-MRI_IMAGE *mri_read(const char *fname) __attribute__((weak));
+// The reader by name, the image-size table and the ANALYZE reader live in
+// their own modules; without them (a partial build) their steps are skipped.
+#if __has_include("image/read_by_name.h") && __has_include("image/image_size_table.h") && \
+    __has_include("image/analyze_images.h")
+#include "image/analyze_images.h"
+#include "image/image_size_table.h"
+#include "image/read_by_name.h"
+#define ORNU_HAVE_READ_BY_NAME 1
+#endif
 
 namespace {
+
+#ifdef ORNU_HAVE_READ_BY_NAME
+std::string sized_name(const char *n) {
+  char *r = imsized_fname(n);
+  std::string out = r != nullptr ? r : n;
+  std::free(r);
+  return out;
+}
+MRI_IMARR *read_analyze(const char *n) { return mri_read_analyze75(n); }
+MRI_IMAGE *read_generic(const char *n) { return mri_read(n); }
+#else
+std::string sized_name(const char *n) { return n; }
+MRI_IMARR *read_analyze(const char *) { return nullptr; }
+MRI_IMAGE *read_generic(const char *) { return nullptr; }
+#endif
 
 long long file_size(const char *name) {
   struct stat st;
@@ -131,15 +150,7 @@ void mri_purge_delay(MRI_IMAGE *im) {
 MRI_IMARR *mri_read_file_delay(const char *fname) {
   ENTRY("mri_read_file_delay");
   if (fname == nullptr || *fname == '\0') RETURN(nullptr);
-  std::string R;
-  if (imsized_fname != nullptr) {
-    char *r = imsized_fname(fname);
-    if (r == nullptr) RETURN(nullptr);
-    R = r;
-    std::free(r);
-  } else {
-    R = fname;
-  }
+  std::string R = sized_name(fname);
   MRI_IMARR *arr = nullptr;
   bool tried_dicom = false;
   if (R.size() >= 10 && R[0] == '3' && R[1] == 'A' && R[3] == ':') {
@@ -150,7 +161,7 @@ MRI_IMARR *mri_read_file_delay(const char *fname) {
     arr = mri_read_dicom(R.data());
     tried_dicom = true;
   } else if (has(R, ".hdr") || has(R, ".HDR")) {
-    if (mri_read_analyze75 != nullptr) arr = mri_read_analyze75(R.c_str());
+    arr = read_analyze(R.c_str());
   } else if (has(R, ".ima") || has(R, ".IMA")) {
     arr = mri_read_siemens(R.c_str());
   } else if (has(R, ".mpg") || has(R, ".MPG") || has(R, ".mpeg") || has(R, ".MPEG")) {
@@ -161,12 +172,10 @@ MRI_IMARR *mri_read_file_delay(const char *fname) {
       arr = mri_read_dicom(R.data());
       if (arr != nullptr) RETURN(arr);
     }
-    if (mri_read != nullptr) {
-      MRI_IMAGE *im = mri_read(R.c_str());
-      if (im != nullptr) {
-        arr = mri_imarr_new();
-        mri_imarr_add(arr, im);
-      }
+    MRI_IMAGE *im = read_generic(R.c_str());
+    if (im != nullptr) {
+      arr = mri_imarr_new();
+      mri_imarr_add(arr, im);
     }
   }
   RETURN(arr);

@@ -299,6 +299,14 @@ TEST(Ge5Images, NotThisFormatOrCutShort) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find(cut), std::string::npos);
 }
 
+TEST(ScannerGeometry, TheDicomReaderWritesTheSameRecord) {
+  EXPECT_EQ(&MRILIB_slice_offset, &MRILIB_zoff);
+  EXPECT_EQ(&MRILIB_slice_offset_set, &use_MRILIB_zoff);
+  EXPECT_EQ(&MRILIB_x_offset, &MRILIB_xoff);
+  EXPECT_EQ(&MRILIB_y_offset_set, &use_MRILIB_yoff);
+  EXPECT_EQ(&MRILIB_rep_time, &MRILIB_tr);
+}
+
 TEST(DicomMark, OnlyUpperCaseAtOffset128) {
   TempDir dir;
   const std::string yes = dir.write("yes", std::string(128, '\0') + "DICM" + std::string(20, 'x'));
