@@ -11,6 +11,7 @@
 #include "dataset/brick_views.h"
 #include "dataset/calculator_masks.h"
 #include "dataset/contrast_inversion.h"
+#include "dataset/ctf_datasets.h"
 #include "dataset/dataset_attributes.h"
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/dataset_info_report.h"
@@ -30,11 +31,13 @@
 #include "dataset/gradient_maxima.h"
 #include "dataset/idcodes.h"
 #include "dataset/image_blur.h"
+#include "dataset/image_file_datasets.h"
 #include "dataset/local_statistic_kernels.h"
 #include "dataset/local_statistics.h"
 #include "dataset/masked_copy.h"
 #include "dataset/mastery.h"
 #include "dataset/matrix_rpn.h"
+#include "dataset/mpeg_datasets.h"
 #include "dataset/neighbourhood_smoothness.h"
 #include "dataset/notes.h"
 #include "dataset/orientation.h"
@@ -55,4 +58,3 @@
 // The record modules: orientation, identifier codes, sub-brick auxiliary
 // data, editing, mastery, purging, extents, notes and header attributes.
 
-#include "dataset/image_file_datasets.h"

@@ -19,6 +19,8 @@
 #include "dataset/attributes.h"
 #include "dataset/compression.h"
 #include "dataset/coordinates.h"
+#include "dataset/ctf_datasets.h"
+#include "dataset/mpeg_datasets.h"
 #include "dataset/entropy.h"
 #include "dataset/foreign_formats.h"
 #include "dataset/gifti_reader_hook.h"
@@ -483,7 +485,9 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         if (THD_load_analyze) THD_load_analyze(blk); else missing("ANALYZE");
         fixfloats = true;
         break;
-      case STORAGE_BY_CTFMRI: case STORAGE_BY_CTFSAM: case STORAGE_BY_MPEG: missing(storage_mode_name(sm)); break;
+      case STORAGE_BY_CTFMRI: THD_load_ctfmri(blk); break;
+      case STORAGE_BY_CTFSAM: THD_load_ctfsam(blk); break;
+      case STORAGE_BY_MPEG: THD_load_mpeg(blk); break;
       case STORAGE_BY_1D: THD_load_1D(blk); break;
       case STORAGE_BY_3D: THD_load_3D(blk); break;
       case STORAGE_BY_NIFTI:

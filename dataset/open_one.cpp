@@ -10,6 +10,8 @@
 #include "dataset/edit_items.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/coordinates.h"
+#include "dataset/ctf_datasets.h"
+#include "dataset/mpeg_datasets.h"
 #include "dataset/disk_delete.h"
 #include "dataset/entropy.h"
 #include "dataset/foreign_formats.h"
@@ -88,12 +90,12 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     const Row rows[] = {
         {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, "NIfTI", false},
         {ends(".hdr"), THD_open_analyze, "ANALYZE", true},
-        {ends(".mri"), nullptr, "CTF MRI", true},
-        {ends(".svl"), nullptr, "CTF SAM", true},
+        {ends(".mri"), THD_open_ctfmri, "CTF MRI", true},
+        {ends(".svl"), THD_open_ctfsam, "CTF SAM", true},
         {ends(".1D") || ends(".1D.dset"), THD_open_1D, "1-D text", true},
         {ends(".3D"), THD_open_3D, "3-D text", true},
         {ends(".nii") || ends(".nii.gz") || ends(".nia"), THD_open_nifti, "NIfTI", false},
-        {ends_ci(".mpg") || ends_ci(".mpeg"), nullptr, "MPEG", true},
+        {ends_ci(".mpg") || ends_ci(".mpeg"), THD_open_mpeg, "MPEG", true},
         {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), nullptr, "picture", true},
         {ends(".zarl") || ends(".zarl.dset"), THD_open_zarl, "ZARL", true},
         {ends(".gii") || ends(".gii.dset"), THD_gifti_opener(), "GIFTI", true},
