@@ -115,7 +115,13 @@ MRI_IMAGE *mri_read_pnm_stream(FILE *fp, const char *name) {
   if (have > 0) std::memcpy(pix, buf + pos, static_cast<size_t>(have));
   if (have < want) {
     const size_t got = std::fread(pix + have, 1, static_cast<size_t>(want - have), fp);
-    (void)got;  // a short stream leaves the rest 0
+    // A picture cut short is refused rather than filled with black.
+    if (static_cast<long long>(got) < want - have) {
+      ERROR_message("picture %s ends after %lld of its %lld bytes", name != nullptr ? name : "(stream)",
+                    have + static_cast<long long>(got), want);
+      mri_free(im);
+      return nullptr;
+    }
   }
   if (type == '4') mri_inflate_pbm(im);
   if (maxval < 255) {

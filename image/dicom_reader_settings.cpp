@@ -24,14 +24,6 @@ char *elist[NUM_ELIST + 1] = {
 int g_is_oblique = 0;
 dicom_image_attrs_t g_image_attrs = {0, 0, 0, -1, 0.0f, 0.0f, 0, 0, 0, 0, 0};
 
-__attribute__((weak)) char MRILIB_orients[8] = {0};
-__attribute__((weak)) float MRILIB_slice_offset = 0.0f;
-__attribute__((weak)) int MRILIB_slice_offset_set = 0;
-__attribute__((weak)) float MRILIB_x_offset = 0.0f;
-__attribute__((weak)) int MRILIB_x_offset_set = 0;
-__attribute__((weak)) float MRILIB_y_offset = 0.0f;
-__attribute__((weak)) int MRILIB_y_offset_set = 0;
-__attribute__((weak)) float MRILIB_rep_time = 0.0f;
 
 void dicom_image_attrs_clear(void) {
   memset(&g_image_attrs, 0, sizeof(g_image_attrs));

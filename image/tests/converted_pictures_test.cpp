@@ -51,7 +51,7 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
   const std::string log = dir.file("args.log");
   put_script(dir, "bin/djpeg",
              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log +
-                 "'\nprintf 'P5\\n# made by the test\\n4 2\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001'\n");
+                 "'\nprintf 'P5\\n# made by the test\\n4 2\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000'\n");
   use_path(dir);
   // Blanks, a ';' and a quote in the name reach the program as one argument.
   const std::string name = dir.write("my pic; rm -rf x'.jpg", "not really a jpeg");
@@ -62,11 +62,16 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
   EXPECT_EQ(im->nx, 4);
   EXPECT_EQ(im->ny, 2);
   EXPECT_EQ(std::string(im->name), name);
-  // maximum 15: 15 -> 255, 1 -> 17, 7 -> 119; the eighth sample was never
-  // written and stays 0
+  // maximum 15: 15 -> 255, 1 -> 17, 7 -> 119
   const std::vector<int> want = {255, 17, 0, 119, 255, 255, 17, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(mri_byte_ptr(im)[i], want[i]) << i;
   mri_free(im);
+
+  // A picture that ends early is refused, not filled with black.
+  put_script(dir, "bin/djpeg", "#!/bin/sh\nprintf 'P5\\n4 4\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000\\001\\002'\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_read_stuff(name.c_str()), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ends after 10 of its 16 bytes"), std::string::npos);
 }
 
 TEST(ConvertedPictures, BitmapsCommentsAndRefusals) {
