@@ -13,6 +13,7 @@
 #include "surface/colour_map_files.h"
 #include "surface/default_colour_database.h"
 #include "surface/file_format_codes.h"
+#include "surface/overlay_record.h"
 #include "surface/report.h"
 #include "surface/surface_dataset_format_guess.h"
 
@@ -220,4 +221,13 @@ PLIV_COLOR_MAP *PLIV_CmapOfPlaneName(const char *cmapname) {
     return nullptr;
   }
   return db->CMv[i];
+}
+
+PLIV_COLOR_MAP *PLIV_CmapOfPlane(const PLIV_OVERLAYS *Sover) {
+  static const char FuncName[] = "PLIV_CmapOfPlane";
+  if (Sover == nullptr) {
+    PLIV_SL_Err("NULL Sover");
+    return nullptr;
+  }
+  return PLIV_CmapOfPlaneName(Sover->cmapname);
 }

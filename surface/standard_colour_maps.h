@@ -9,6 +9,8 @@
 
 #include "surface/colour_database.h"
 
+struct PLIV_OVERLAYS;
+
 // A new map (caller frees) of one of the sixteen standard names: rgybr20,
 // bgyr19, gray02, gray_i02, gray20, ngray20, bw20, byr64,
 // matlab_default_byr64, bgyr64, ygbrp256, oldroi256, ygbrp128, oldroi128,
@@ -46,3 +48,7 @@ PLIV_COLOR_MAP *PLIV_FindCodedColMap(int i);
 // Colormap name"), a database that cannot be built or an unknown name
 // ("Failed to find ColMap").  The database's own map.
 PLIV_COLOR_MAP *PLIV_CmapOfPlaneName(const char *cmapname);
+
+// The map of an overlay plane (its cmapname), as PLIV_CmapOfPlaneName; null
+// also after a logged "NULL Sover" for a null plane.  The database's own.
+PLIV_COLOR_MAP *PLIV_CmapOfPlane(const PLIV_OVERLAYS *Sover);

@@ -45,3 +45,7 @@
 #include "viewer/viewer_title.h"
 #include "viewer/visual_transform_chain.h"
 #include "viewer/volume_viewer_link.h"
+#include "viewer/colour_list_mixing.h"
+#include "viewer/colour_plane_lists.h"
+#include "viewer/overlay_inode_release.h"
+#include "viewer/surface_colour_mixing.h"

@@ -8,6 +8,7 @@
 #include "surface/object_centre_range.h"
 #include "surface/object_type_names.h"
 #include "surface/overlay_planes.h"
+#include "surface/plane_mixing.h"
 #include "surface/surface_list_entry_loading.h"
 #include "surface/surface_dataset_list.h"
 #include "surface/surface_list_registry_loading.h"
@@ -17,6 +18,7 @@
 #include "viewer/display_objects.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
+#include "viewer/surface_colour_mixing.h"
 #include "viewer/viewer_registration.h"
 
 namespace {
@@ -57,6 +59,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_overlay_releaser();
   PLIV_install_mappable_surface_hooks();
   PLIV_find_object_hook = PLIV_find_any_object;
+  PLIV_colour_mix_mode_hook = PLIV_ColMixMode_Current;
   PLIV_install_cifti_object_hooks();
   // reports of kinds whose report routine is here
   PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
