@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -353,6 +354,22 @@ void ply_copy_property(PLY_PROPERTY *dest, const PLY_PROPERTY *src) {
   dest->name = copy_text(src->name ? src->name : "");
 }
 
+PLY_HANDLE *ply_write_to_stream(std::FILE *fp, int nelems, const char *const *elem_names, int file_type) {
+  if (!fp || nelems < 0 || (nelems > 0 && !elem_names)) return nullptr;
+  auto *ply = static_cast<PLY_HANDLE *>(std::calloc(1, sizeof(PLY_HANDLE)));
+  if (!ply) return nullptr;
+  ply->fp = fp;
+  ply->file_type = file_type;
+  ply->version = 1.0f;
+  ply->file_name = copy_text("(polygon-file stream)");
+  ply->elems = static_cast<PLY_ELEMENT **>(std::calloc(nelems ? nelems : 1, sizeof(PLY_ELEMENT *)));
+  for (int k = 0; ply->elems && k < nelems; ++k) {
+    ply->elems[k] = new_element(elem_names[k]);
+    if (ply->elems[k]) ++ply->nelems;
+  }
+  return ply;
+}
+
 PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *const *elem_names, int file_type,
                                  float *version) {
   if (!fname || nelems < 0 || (nelems > 0 && !elem_names)) return nullptr;
@@ -363,20 +380,13 @@ PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *cons
   const std::string name = with_extension(fname);
   std::FILE *fp = std::fopen(name.c_str(), file_type == PLY_ASCII ? "w" : "wb");
   if (!fp) return nullptr;
-  auto *ply = static_cast<PLY_HANDLE *>(std::calloc(1, sizeof(PLY_HANDLE)));
+  PLY_HANDLE *ply = ply_write_to_stream(fp, nelems, elem_names, file_type);
   if (!ply) {
     std::fclose(fp);
     return nullptr;
   }
-  ply->fp = fp;
-  ply->file_type = file_type;
-  ply->version = 1.0f;
+  std::free(ply->file_name);
   ply->file_name = copy_text(name.c_str());
-  ply->elems = static_cast<PLY_ELEMENT **>(std::calloc(nelems ? nelems : 1, sizeof(PLY_ELEMENT *)));
-  for (int k = 0; ply->elems && k < nelems; ++k) {
-    ply->elems[k] = new_element(elem_names[k]);
-    if (ply->elems[k]) ++ply->nelems;
-  }
   if (version) *version = ply->version;
   return ply;
 }
@@ -429,6 +439,10 @@ void ply_put_obj_info(PLY_HANDLE *ply, const char *obj_info) {
 
 int ply_header_complete(PLY_HANDLE *ply) {
   std::FILE *fp = ply->fp;
+  if (ply->file_type != PLY_ASCII && ply->file_type != PLY_BINARY_BE && ply->file_type != PLY_BINARY_LE) {
+    std::fprintf(stderr, "** ERROR: ply_header_complete: bad file type = %d\n", ply->file_type);
+    return -1;
+  }
   std::fprintf(fp, "ply\n");
   static const char *const formats[] = {"", "ascii", "binary_big_endian", "binary_little_endian"};
   std::fprintf(fp, "format %s 1.0\n", formats[ply->file_type]);
@@ -507,21 +521,19 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr) {
   return std::ferror(ply->fp) ? -1 : 0;
 }
 
-PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
-                                 float *version) {
-  if (!fname) return nullptr;
-  const std::string name = with_extension(fname);
-  std::FILE *fp = std::fopen(name.c_str(), "rb");
-  if (!fp) return nullptr;
+namespace {
+
+// Parses the header of the open stream fp (named name in messages) into a
+// new handle that reads from fp; null when it is not a sound header (the
+// stream is then left open, to its owner).
+PLY_HANDLE *read_header(std::FILE *fp, const std::string &name, int *nelems, char ***elem_names) {
   auto *ply = static_cast<PLY_HANDLE *>(std::calloc(1, sizeof(PLY_HANDLE)));
-  if (!ply) {
-    std::fclose(fp);
-    return nullptr;
-  }
+  if (!ply) return nullptr;
   ply->fp = fp;
   ply->file_name = copy_text(name.c_str());
   auto refuse = [&](const char *why) -> PLY_HANDLE * {
     if (why) std::fprintf(stderr, "** ERROR: %s: not a sound polygon-file header: %s.\n", name.c_str(), why);
+    ply->fp = nullptr;
     (void)ply_close(ply);
     return nullptr;
   };
@@ -585,15 +597,40 @@ PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_na
   }
   if (!have_format) return refuse("no format line");
   (void)ended;
+  // The bytes after the header bound list counts; a stream that cannot
+  // seek (a pipe) has no bound, and its reads stop at the end of the data.
   const long here = std::ftell(fp);
-  std::fseek(fp, 0, SEEK_END);
-  const long end = std::ftell(fp);
-  std::fseek(fp, here, SEEK_SET);
-  ply->bytes_left = (here >= 0 && end >= here) ? end - here : 0;
+  long end = -1;
+  if (here >= 0 && std::fseek(fp, 0, SEEK_END) == 0) {
+    end = std::ftell(fp);
+    if (std::fseek(fp, here, SEEK_SET) != 0) return refuse("the stream cannot be read after its header");
+  }
+  ply->bytes_left = (here >= 0 && end >= here) ? end - here : LONG_MAX;
   if (nelems) *nelems = ply->nelems;
   if (elem_names) {
     *elem_names = static_cast<char **>(std::calloc(ply->nelems ? ply->nelems : 1, sizeof(char *)));
     for (int k = 0; *elem_names && k < ply->nelems; ++k) (*elem_names)[k] = copy_text(ply->elems[k]->name);
+  }
+  return ply;
+}
+
+}  // namespace
+
+PLY_HANDLE *ply_read_from_stream(std::FILE *fp, int *nelems, char ***elem_names) {
+  if (!fp) return nullptr;
+  return read_header(fp, "(polygon-file stream)", nelems, elem_names);
+}
+
+PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
+                                 float *version) {
+  if (!fname) return nullptr;
+  const std::string name = with_extension(fname);
+  std::FILE *fp = std::fopen(name.c_str(), "rb");
+  if (!fp) return nullptr;
+  PLY_HANDLE *ply = read_header(fp, name, nelems, elem_names);
+  if (!ply) {
+    std::fclose(fp);
+    return nullptr;
   }
   if (file_type) *file_type = ply->file_type;
   if (version) *version = ply->version;

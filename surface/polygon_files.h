@@ -130,6 +130,10 @@ void ply_copy_property(PLY_PROPERTY *dest, const PLY_PROPERTY *src);
 // for a bad storage format.  *version gets 1.0.  Close with ply_close.
 PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *const *elem_names, int file_type,
                                  float *version);
+// A handle that writes to the open stream fp (closed by ply_close), with one
+// element per name; the storage format is checked by ply_header_complete.
+// Null for no stream.
+PLY_HANDLE *ply_write_to_stream(std::FILE *fp, int nelems, const char *const *elem_names, int file_type);
 // Sets an element's item count / appends a copy of a property (stored from
 // the caller's record).  -1 after a message for an unknown element.
 int ply_element_count(PLY_HANDLE *ply, const char *elem_name, int nelems);
@@ -142,7 +146,8 @@ int ply_describe_element(PLY_HANDLE *ply, const char *elem_name, int nelems, int
 // Appends a copy of the text to the comments / obj_info lines.
 void ply_put_comment(PLY_HANDLE *ply, const char *comment);
 void ply_put_obj_info(PLY_HANDLE *ply, const char *obj_info);
-// Writes the header; -1 after a message for a bad type code.
+// Writes the header; -1 after a message for a bad type code or storage
+// format.
 int ply_header_complete(PLY_HANDLE *ply);
 // Makes the named element current; -1 after a message when unknown.
 int ply_put_element_setup(PLY_HANDLE *ply, const char *elem_name);
@@ -159,6 +164,10 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr);
 // *elem_names is a new array of new names the caller frees.
 PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
                                  float *version);
+// Parses the header of the open stream fp as ply_open_for_reading does; the
+// handle then reads (and ply_close closes) fp.  Null when fp is null or the
+// header is not sound; fp then stays open, to the caller.
+PLY_HANDLE *ply_read_from_stream(std::FILE *fp, int *nelems, char ***elem_names);
 // A new array of copies of the element's properties (free with
 // ply_free_properties), its item count and property count; null when no
 // element has that name.

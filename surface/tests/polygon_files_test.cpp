@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "surface/polygon_files.h"
 #include "tests/support/oracle.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -280,6 +284,59 @@ TEST(PolygonFiles, MalformedInputFailsWithAMessage) {
   EXPECT_NE(err.find("can't find element 'edge'"), std::string::npos) << err;
   EXPECT_NE(err.find("no pass-through data"), std::string::npos) << err;
   EXPECT_EQ(ply_close(w), 0);
+}
+
+// Streams: a binary file read from a pipe (no seeking, so no size bound),
+// a refused header leaving the stream to its owner, and a storage format
+// checked when the header is written.
+TEST(PolygonFiles, StreamsInBothDirections) {
+  const std::string head =
+      "ply\nformat binary_big_endian 1.0\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+  const std::string data = head + std::string("\x03\x00\x00\x00\x07\x00\x00\x00\x08\x00\x00\x01\x00", 13);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  close(fds[1]);
+  std::FILE *in = fdopen(fds[0], "rb");
+  ASSERT_NE(in, nullptr);
+  int n = 0;
+  char **names = nullptr;
+  PLY_HANDLE *ply = ply_read_from_stream(in, &n, &names);
+  ASSERT_NE(ply, nullptr);
+  ASSERT_EQ(n, 1);
+  EXPECT_STREQ(names[0], "face");
+  Face face = {};
+  ASSERT_EQ(ply_get_property(ply, "face", &kFace), 0);
+  ASSERT_EQ(ply_get_element(ply, &face), 0);
+  ASSERT_EQ(face.n, 3);
+  EXPECT_EQ(face.verts[0], 7);
+  EXPECT_EQ(face.verts[1], 8);
+  EXPECT_EQ(face.verts[2], 256);
+  std::free(face.verts);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ply_get_element(ply, &face), -1);  // the data has ended
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("truncated"), std::string::npos);
+  EXPECT_EQ(ply_close(ply), 0);
+  free_names(names, n);
+
+  std::FILE *bad = std::tmpfile();
+  ASSERT_NE(bad, nullptr);
+  std::fputs("ply\nelement vertex 1\nend_header\n", bad);
+  std::rewind(bad);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ply_read_from_stream(bad, &n, &names), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no format line"), std::string::npos);
+  EXPECT_EQ(std::fclose(bad), 0);  // still open, still the caller's
+
+  const char *elem_names[] = {"vertex"};
+  PLY_HANDLE *w = ply_write_to_stream(std::tmpfile(), 1, elem_names, 4);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->version, 1.0f);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ply_header_complete(w), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("bad file type = 4"), std::string::npos);
+  EXPECT_EQ(ply_close(w), 0);
+  EXPECT_EQ(ply_write_to_stream(nullptr, 1, elem_names, PLY_ASCII), nullptr);
 }
 
 }  // namespace
