@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "dataset/bootstrap.h"
+#include "dataset/clusters.h"
 #include "dataset/correlation.h"
 #include "dataset/purge.h"
 #include "dataset/series_vectors.h"
@@ -185,4 +187,64 @@ void THD_vectim_pearson_range(const THD_vectim *mv, const float *ref, float *out
   for (int r = r0; r < mv->count; r++)
     out[r] = THD_pearson_corr_float(m, y, mv->values + (int64_t)r * n + ibot);
   clean(mv, out);
+}
+
+namespace {
+
+int pearsonBC_progress = 0;  // digits written by THD_vectim_pearsonBC in this process
+
+// The vectors of the record whose voxels lie at the offsets of nbhd from
+// voxel vox (inside the grid), in the order of the offsets.
+void neighbourhood_set(const THD_vectim *mv, const KDX_CLUSTER *nbhd, int vox, std::vector<float *> &set) {
+  set.clear();
+  const int nx = mv->nx, ny = mv->ny, nz = mv->nz, nxy = nx * ny;
+  const int i = vox % nx, j = (vox % nxy) / nx, k = vox / nxy;
+  for (int p = 0; p < nbhd->num_points; p++) {
+    const int ii = i + nbhd->i[p], jj = j + nbhd->j[p], kk = k + nbhd->k[p];
+    if (ii < 0 || ii >= nx || jj < 0 || jj >= ny || kk < 0 || kk >= nz) continue;
+    const int row = THD_vectim_find_voxel(ii + jj * nx + kk * nxy, mv);
+    if (row >= 0) set.push_back(mv->values + (int64_t)row * mv->length);
+  }
+}
+
+}  // namespace
+
+void THD_vectim_pearsonBC(const THD_vectim *mv, float *out, float srad, int sijk, int pv) {
+  ENTRY("THD_vectim_pearsonBC");
+  if (mv == nullptr || out == nullptr || mv->voxels == nullptr || mv->count < 1) EXRETURN;
+  if (mv->nx < 1 || mv->ny < 1 || mv->nz < 1) EXRETURN;
+  const int srow = THD_vectim_find_voxel(sijk, mv);
+  if (srow < 0) EXRETURN;
+  float dx = 1.0f, dy = 1.0f, dz = 1.0f, rad;
+  if (srad >= 0.0f) {
+    dx = mv->dx;
+    dy = mv->dy;
+    dz = mv->dz;
+    rad = std::fmax(std::fmax(srad, dx), std::fmax(dy, dz)) * 1.001f;
+  } else {
+    rad = std::fmax(-srad, 1.01f);
+  }
+  KDX_CLUSTER *nbhd = KDX_sorted_ball_mask(dx, dy, dz, rad);
+  if (nbhd == nullptr) EXRETURN;
+  std::vector<float *> seed, set;
+  neighbourhood_set(mv, nbhd, sijk, seed);
+  const int step = (mv->count >= 1000) ? mv->count / 50 : 0;
+  if (step > 0) fprintf(stderr, " + Voxel loop [nmask=%d]: ", mv->count);
+  for (int r = 0; r < mv->count; r++) {
+    if (r == srow) {
+      out[r] = 1.0f;
+      continue;
+    }
+    if (step > 0 && r % step == step - 1) {
+      const int c = pearsonBC_progress++;
+      fputc("0123456789"[c % 10], stderr);
+      if (c % 10 == 9) fputc('.', stderr);
+    }
+    neighbourhood_set(mv, nbhd, mv->voxels[r], set);
+    out[r] = THD_bootstrap_vectcorr(mv->length, 50, pv, 1, (int)seed.size(), seed.data(), (int)set.size(),
+                                    set.data());
+  }
+  fputc('\n', stderr);
+  KDX_free_cluster(nbhd);
+  EXRETURN;
 }

@@ -78,3 +78,12 @@ void THD_vectim_binned_rank_corr(const THD_vectim *mv, const float *ref, float *
 void THD_vectim_ktaub(const THD_vectim *mv, const float *ref, float *out);
 void THD_vectim_distance_ref(const THD_vectim *mv, const float *ref, float *out, int flag, const char *opts);
 void THD_vectim_pearson_range(const THD_vectim *mv, const float *ref, float *out, int ibot, int itop);
+// Bias-corrected bootstrap correlation (THD_bootstrap_vectcorr, 50
+// replicates, principal vectors when pv is nonzero) between the
+// neighbourhood of the seed voxel sijk and the neighbourhood of each
+// vector's voxel: the record's vectors inside a ball of radius srad mm
+// (at least one voxel spacing, times 1.001), or of -srad voxels (at least
+// 1.01) when srad < 0.  The seed's own row gets 1.  Does nothing when the
+// record has no voxel list or the seed is not in it.  With 1000 vectors or
+// more, progress digits go to standard error.
+void THD_vectim_pearsonBC(const THD_vectim *mv, float *out, float srad, int sijk, int pv);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,18 +143,25 @@ char *copy_text(const char *s) {
 PLY_PROPERTY *copy_property(const PLY_PROPERTY *src) {
   auto *p = static_cast<PLY_PROPERTY *>(std::malloc(sizeof(PLY_PROPERTY)));
   if (!p) return nullptr;
-  *p = *src;
-  p->name = copy_text(src->name ? src->name : "");
+  ply_copy_property(p, src);
+  if (!p->name) {
+    std::free(p);
+    return nullptr;
+  }
   return p;
+}
+
+void free_property_list(PLY_PROPERTY **props, int nprops) {
+  for (int k = 0; k < nprops; ++k) {
+    if (props[k]) std::free(props[k]->name);
+    std::free(props[k]);
+  }
+  std::free(props);
 }
 
 void free_element(PLY_ELEMENT *e) {
   if (!e) return;
-  for (int k = 0; k < e->nprops; ++k) {
-    std::free(e->props[k]->name);
-    std::free(e->props[k]);
-  }
-  std::free(e->props);
+  free_property_list(e->props, e->nprops);
   std::free(e->store_prop);
   std::free(e->name);
   std::free(e);
@@ -191,16 +199,12 @@ bool append_text(char **&list, int &count, const char *text) {
   return true;
 }
 
-PLY_ELEMENT *find_element(PLY_HANDLE *ply, const char *name) {
-  for (int k = 0; k < ply->nelems; ++k)
-    if (std::strcmp(ply->elems[k]->name, name) == 0) return ply->elems[k];
-  return nullptr;
-}
+PLY_ELEMENT *find_element(PLY_HANDLE *ply, const char *name) { return ply_find_element(ply, name); }
 
-int find_property(const PLY_ELEMENT *e, const char *name) {
-  for (int k = 0; k < e->nprops; ++k)
-    if (std::strcmp(e->props[k]->name, name) == 0) return k;
-  return -1;
+int find_property(PLY_ELEMENT *e, const char *name) {
+  int k = -1;
+  (void)ply_find_property(e, name, &k);
+  return k;
 }
 
 std::string with_extension(const char *fname) {
@@ -327,6 +331,45 @@ int ply_type_code(const char *name) {
 
 int ply_equal_strings(const char *a, const char *b) { return std::strcmp(a, b) == 0 ? 1 : 0; }
 
+PLY_ELEMENT *ply_find_element(PLY_HANDLE *ply, const char *name) {
+  if (!ply || !name) return nullptr;
+  for (int k = 0; k < ply->nelems; ++k)
+    if (std::strcmp(ply->elems[k]->name, name) == 0) return ply->elems[k];
+  return nullptr;
+}
+
+PLY_PROPERTY *ply_find_property(PLY_ELEMENT *elem, const char *name, int *index) {
+  if (index) *index = -1;
+  if (!elem || !name) return nullptr;
+  for (int k = 0; k < elem->nprops; ++k)
+    if (std::strcmp(elem->props[k]->name, name) == 0) {
+      if (index) *index = k;
+      return elem->props[k];
+    }
+  return nullptr;
+}
+
+void ply_copy_property(PLY_PROPERTY *dest, const PLY_PROPERTY *src) {
+  *dest = *src;
+  dest->name = copy_text(src->name ? src->name : "");
+}
+
+PLY_HANDLE *ply_write_to_stream(std::FILE *fp, int nelems, const char *const *elem_names, int file_type) {
+  if (!fp || nelems < 0 || (nelems > 0 && !elem_names)) return nullptr;
+  auto *ply = static_cast<PLY_HANDLE *>(std::calloc(1, sizeof(PLY_HANDLE)));
+  if (!ply) return nullptr;
+  ply->fp = fp;
+  ply->file_type = file_type;
+  ply->version = 1.0f;
+  ply->file_name = copy_text("(polygon-file stream)");
+  ply->elems = static_cast<PLY_ELEMENT **>(std::calloc(nelems ? nelems : 1, sizeof(PLY_ELEMENT *)));
+  for (int k = 0; ply->elems && k < nelems; ++k) {
+    ply->elems[k] = new_element(elem_names[k]);
+    if (ply->elems[k]) ++ply->nelems;
+  }
+  return ply;
+}
+
 PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *const *elem_names, int file_type,
                                  float *version) {
   if (!fname || nelems < 0 || (nelems > 0 && !elem_names)) return nullptr;
@@ -337,20 +380,13 @@ PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *cons
   const std::string name = with_extension(fname);
   std::FILE *fp = std::fopen(name.c_str(), file_type == PLY_ASCII ? "w" : "wb");
   if (!fp) return nullptr;
-  auto *ply = static_cast<PLY_HANDLE *>(std::calloc(1, sizeof(PLY_HANDLE)));
+  PLY_HANDLE *ply = ply_write_to_stream(fp, nelems, elem_names, file_type);
   if (!ply) {
     std::fclose(fp);
     return nullptr;
   }
-  ply->fp = fp;
-  ply->file_type = file_type;
-  ply->version = 1.0f;
+  std::free(ply->file_name);
   ply->file_name = copy_text(name.c_str());
-  ply->elems = static_cast<PLY_ELEMENT **>(std::calloc(nelems ? nelems : 1, sizeof(PLY_ELEMENT *)));
-  for (int k = 0; ply->elems && k < nelems; ++k) {
-    ply->elems[k] = new_element(elem_names[k]);
-    if (ply->elems[k]) ++ply->nelems;
-  }
   if (version) *version = ply->version;
   return ply;
 }
@@ -374,6 +410,25 @@ int ply_describe_property(PLY_HANDLE *ply, const char *elem_name, const PLY_PROP
   return append_property(e, prop, 1) ? 0 : -1;
 }
 
+int ply_describe_element(PLY_HANDLE *ply, const char *elem_name, int nelems, int nprops,
+                         const PLY_PROPERTY *prop_list) {
+  PLY_ELEMENT *e = find_element(ply, elem_name);
+  if (!e) {
+    std::fprintf(stderr, "** ERROR: ply_describe_element: can't find element '%s'\n", elem_name);
+    return -1;
+  }
+  if (nprops < 0 || (nprops > 0 && !prop_list)) return -1;
+  free_property_list(e->props, e->nprops);
+  std::free(e->store_prop);
+  e->props = nullptr;
+  e->store_prop = nullptr;
+  e->nprops = 0;
+  e->num = nelems;
+  for (int k = 0; k < nprops; ++k)
+    if (!append_property(e, prop_list + k, 1)) return -1;
+  return 0;
+}
+
 void ply_put_comment(PLY_HANDLE *ply, const char *comment) {
   (void)append_text(ply->comments, ply->num_comments, comment);
 }
@@ -384,6 +439,10 @@ void ply_put_obj_info(PLY_HANDLE *ply, const char *obj_info) {
 
 int ply_header_complete(PLY_HANDLE *ply) {
   std::FILE *fp = ply->fp;
+  if (ply->file_type != PLY_ASCII && ply->file_type != PLY_BINARY_BE && ply->file_type != PLY_BINARY_LE) {
+    std::fprintf(stderr, "** ERROR: ply_header_complete: bad file type = %d\n", ply->file_type);
+    return -1;
+  }
   std::fprintf(fp, "ply\n");
   static const char *const formats[] = {"", "ascii", "binary_big_endian", "binary_little_endian"};
   std::fprintf(fp, "format %s 1.0\n", formats[ply->file_type]);
@@ -424,22 +483,35 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr) {
   const PLY_ELEMENT *e = ply->which_elem;
   if (!e || !elem_ptr) return -1;
   const auto *rec = static_cast<const unsigned char *>(elem_ptr);
+  const unsigned char *block = nullptr;
+  if (e->other_offset >= 0) std::memcpy(&block, rec + e->other_offset, sizeof block);
   for (int j = 0; j < e->nprops; ++j) {
     const PLY_PROPERTY *p = e->props[j];
+    const unsigned char *src = e->store_prop[j] ? rec : block;
+    if (!src) {
+      std::fprintf(stderr, "** ERROR: ply_put_element: %s: an item of element '%s' has no pass-through data for '%s'\n",
+                   ply->file_name, e->name, p->name);
+      return -1;
+    }
     if (!type_ok(p->internal_type) || (p->is_list && !type_ok(p->count_internal))) {
       std::fprintf(stderr, "** ERROR: get_stored_item: bad type = %d\n", p->internal_type);
       return -1;
     }
     if (!p->is_list) {
-      if (!write_value(ply, p->external_type, decode(rec + p->offset, p->internal_type))) return -1;
+      if (!write_value(ply, p->external_type, decode(src + p->offset, p->internal_type))) return -1;
       continue;
     }
-    const Value count = decode(rec + p->count_offset, p->count_internal);
+    const Value count = decode(src + p->count_offset, p->count_internal);
     if (!write_value(ply, p->count_external, count)) return -1;
     const int n = static_cast<int>(count.u);
     if (n <= 0) continue;
     const unsigned char *items;
-    std::memcpy(&items, rec + p->offset, sizeof items);
+    std::memcpy(&items, src + p->offset, sizeof items);
+    if (!items) {
+      std::fprintf(stderr, "** ERROR: ply_put_element: %s: list '%s' of element '%s' has a count but no items\n",
+                   ply->file_name, p->name, e->name);
+      return -1;
+    }
     const int size = kTypeSizes[p->internal_type];
     for (int k = 0; k < n; ++k)
       if (!write_value(ply, p->external_type, decode(items + static_cast<size_t>(k) * size, p->internal_type)))
@@ -449,21 +521,19 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr) {
   return std::ferror(ply->fp) ? -1 : 0;
 }
 
-PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
-                                 float *version) {
-  if (!fname) return nullptr;
-  const std::string name = with_extension(fname);
-  std::FILE *fp = std::fopen(name.c_str(), "rb");
-  if (!fp) return nullptr;
+namespace {
+
+// Parses the header of the open stream fp (named name in messages) into a
+// new handle that reads from fp; null when it is not a sound header (the
+// stream is then left open, to its owner).
+PLY_HANDLE *read_header(std::FILE *fp, const std::string &name, int *nelems, char ***elem_names) {
   auto *ply = static_cast<PLY_HANDLE *>(std::calloc(1, sizeof(PLY_HANDLE)));
-  if (!ply) {
-    std::fclose(fp);
-    return nullptr;
-  }
+  if (!ply) return nullptr;
   ply->fp = fp;
   ply->file_name = copy_text(name.c_str());
   auto refuse = [&](const char *why) -> PLY_HANDLE * {
     if (why) std::fprintf(stderr, "** ERROR: %s: not a sound polygon-file header: %s.\n", name.c_str(), why);
+    ply->fp = nullptr;
     (void)ply_close(ply);
     return nullptr;
   };
@@ -527,15 +597,40 @@ PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_na
   }
   if (!have_format) return refuse("no format line");
   (void)ended;
+  // The bytes after the header bound list counts; a stream that cannot
+  // seek (a pipe) has no bound, and its reads stop at the end of the data.
   const long here = std::ftell(fp);
-  std::fseek(fp, 0, SEEK_END);
-  const long end = std::ftell(fp);
-  std::fseek(fp, here, SEEK_SET);
-  ply->bytes_left = (here >= 0 && end >= here) ? end - here : 0;
+  long end = -1;
+  if (here >= 0 && std::fseek(fp, 0, SEEK_END) == 0) {
+    end = std::ftell(fp);
+    if (std::fseek(fp, here, SEEK_SET) != 0) return refuse("the stream cannot be read after its header");
+  }
+  ply->bytes_left = (here >= 0 && end >= here) ? end - here : LONG_MAX;
   if (nelems) *nelems = ply->nelems;
   if (elem_names) {
     *elem_names = static_cast<char **>(std::calloc(ply->nelems ? ply->nelems : 1, sizeof(char *)));
     for (int k = 0; *elem_names && k < ply->nelems; ++k) (*elem_names)[k] = copy_text(ply->elems[k]->name);
+  }
+  return ply;
+}
+
+}  // namespace
+
+PLY_HANDLE *ply_read_from_stream(std::FILE *fp, int *nelems, char ***elem_names) {
+  if (!fp) return nullptr;
+  return read_header(fp, "(polygon-file stream)", nelems, elem_names);
+}
+
+PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
+                                 float *version) {
+  if (!fname) return nullptr;
+  const std::string name = with_extension(fname);
+  std::FILE *fp = std::fopen(name.c_str(), "rb");
+  if (!fp) return nullptr;
+  PLY_HANDLE *ply = read_header(fp, name, nelems, elem_names);
+  if (!ply) {
+    std::fclose(fp);
+    return nullptr;
   }
   if (file_type) *file_type = ply->file_type;
   if (version) *version = ply->version;
@@ -554,12 +649,7 @@ PLY_PROPERTY **ply_get_element_description(PLY_HANDLE *ply, const char *elem_nam
 }
 
 void ply_free_properties(PLY_PROPERTY **props, int nprops) {
-  if (!props) return;
-  for (int k = 0; k < nprops; ++k) {
-    if (props[k]) std::free(props[k]->name);
-    std::free(props[k]);
-  }
-  std::free(props);
+  if (props) free_property_list(props, nprops);
 }
 
 int ply_get_property(PLY_HANDLE *ply, const char *elem_name, const PLY_PROPERTY *prop) {
@@ -603,20 +693,48 @@ int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
     }
     words = split_words(line);
   }
+  // With pass-through on, the properties not requested go into a new block
+  // whose pointer the record holds; on failure the block is released.
+  unsigned char *block = nullptr;
+  const bool other = rec && e->other_offset >= 0;
+  if (other) {
+    block = static_cast<unsigned char *>(std::calloc(1, e->other_size > 0 ? e->other_size : 1));
+    if (!block) {
+      std::fprintf(stderr, "** ERROR: ply_get_element: %s: out of memory\n", ply->file_name);
+      return -1;
+    }
+  }
+  auto fail = [&]() {
+    if (block) {
+      for (int j = 0; j < e->nprops; ++j)
+        if (!e->store_prop[j] && e->props[j]->is_list) {
+          void *items;
+          std::memcpy(&items, block + e->props[j]->offset, sizeof items);
+          std::free(items);
+        }
+      std::free(block);
+    }
+    return -1;
+  };
   for (int j = 0; j < e->nprops; ++j) {
     const PLY_PROPERTY *p = e->props[j];
-    const bool store = e->store_prop[j] && rec;
+    unsigned char *dest = e->store_prop[j] ? rec : block;
+    const bool store = dest != nullptr;
     if (store && (!type_ok(p->internal_type) || (p->is_list && !type_ok(p->count_internal)))) {
-      std::fprintf(stderr, "** ERROR: store_item: bad type = %d\n", p->internal_type);
-      return -1;
+      if (dest == block)  // pass-through: the memory type is the file's own
+        std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' has a property of unsupported type.\n",
+                     ply->file_name, e->name);
+      else
+        std::fprintf(stderr, "** ERROR: store_item: bad type = %d\n", p->internal_type);
+      return fail();
     }
     Value v;
     if (!p->is_list) {
-      if (!read_value(ply, p->external_type, &words, &next, v)) return -1;
-      if (store) encode(rec + p->offset, p->internal_type, v);
+      if (!read_value(ply, p->external_type, &words, &next, v)) return fail();
+      if (store) encode(dest + p->offset, p->internal_type, v);
       continue;
     }
-    if (!read_value(ply, p->count_external, &words, &next, v)) return -1;
+    if (!read_value(ply, p->count_external, &words, &next, v)) return fail();
     const int n = v.i;
     const int item_size = type_ok(p->external_type) ? kTypeSizes[p->external_type] : 1;
     const long room = ply->file_type == PLY_ASCII ? static_cast<long>(words.size() - next)
@@ -624,33 +742,34 @@ int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
     if (n < 0 || n > room) {
       std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' holds a list count of %d %s.\n",
                    ply->file_name, e->name, n, n < 0 ? "(negative)" : "beyond the values that follow");
-      return -1;
+      return fail();
     }
     unsigned char *items = nullptr;
     if (store) {
-      encode(rec + p->count_offset, p->count_internal, v);
+      encode(dest + p->count_offset, p->count_internal, v);
       if (n > 0) {
         items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(n) * kTypeSizes[p->internal_type]));
         if (!items) {
           std::fprintf(stderr, "** ERROR: ply_get_element: %s: out of memory\n", ply->file_name);
-          return -1;
+          return fail();
         }
       }
-      std::memcpy(rec + p->offset, &items, sizeof items);
+      std::memcpy(dest + p->offset, &items, sizeof items);
     }
     for (int k = 0; k < n; ++k) {
       Value item;
       if (!read_value(ply, p->external_type, &words, &next, item)) {
-        if (store) {
+        if (store && dest == rec) {
           std::free(items);
           items = nullptr;
           std::memcpy(rec + p->offset, &items, sizeof items);
         }
-        return -1;
+        return fail();
       }
       if (items) encode(items + static_cast<size_t>(k) * kTypeSizes[p->internal_type], p->internal_type, item);
     }
   }
+  if (other) std::memcpy(rec + e->other_offset, &block, sizeof block);
   return 0;
 }
 
@@ -689,4 +808,197 @@ int ply_close(PLY_HANDLE *ply) {
   std::free(ply->file_name);
   std::free(ply);
   return rc;
+}
+
+// ---------------------------------------------------------------- pass-through
+
+namespace {
+
+// Lays the unrequested properties of e out in a block, each value aligned
+// to its own size (pointers first, then 4-, 2- and 1-byte values); gives the
+// block size.
+int layout_other_properties(PLY_ELEMENT *e) {
+  for (int j = 0; j < e->nprops; ++j)
+    if (!e->store_prop[j]) {
+      e->props[j]->internal_type = e->props[j]->external_type;
+      e->props[j]->count_internal = e->props[j]->count_external;
+    }
+  int size = 0;
+  for (const int pass : {8, 4, 2, 1})
+    for (int j = 0; j < e->nprops; ++j) {
+      if (e->store_prop[j]) continue;
+      PLY_PROPERTY *p = e->props[j];
+      if (p->is_list) {
+        if (pass == 8) {
+          p->offset = size;
+          size += 8;
+        }
+        if (pass == ply_type_size(p->count_internal)) {
+          p->count_offset = size;
+          size += pass;
+        }
+      } else if (pass == ply_type_size(p->internal_type)) {
+        p->offset = size;
+        size += pass;
+      }
+    }
+  return size;
+}
+
+void free_other_element(PLY_OTHER_ELEMENT *o) {
+  if (o->other_data) {
+    for (int k = 0; k < o->elem_count; ++k)
+      if (o->other_data[k]) {
+        ply_free_other_block(o->other_props, o->other_data[k]->other_props);
+        std::free(o->other_data[k]);
+      }
+    std::free(o->other_data);
+  }
+  ply_free_other_props(o->other_props);
+  std::free(o->elem_name);
+}
+
+}  // namespace
+
+PLY_OTHER_PROPS *ply_get_other_properties(PLY_HANDLE *ply, const char *elem_name, int offset) {
+  PLY_ELEMENT *e = find_element(ply, elem_name);
+  if (!e) {
+    std::fprintf(stderr, "** ERROR: ply_get_other_properties: Can't find element '%s'\n", elem_name);
+    return nullptr;
+  }
+  auto *other = static_cast<PLY_OTHER_PROPS *>(std::calloc(1, sizeof(PLY_OTHER_PROPS)));
+  if (!other) return nullptr;
+  other->name = copy_text(elem_name);
+  ply->which_elem = e;
+  e->other_offset = offset;
+  e->other_size = layout_other_properties(e);
+  other->size = e->other_size;
+  int n = 0;
+  for (int j = 0; j < e->nprops; ++j) n += e->store_prop[j] ? 0 : 1;
+  other->props = static_cast<PLY_PROPERTY **>(std::calloc(n ? n : 1, sizeof(PLY_PROPERTY *)));
+  if (!other->name || !other->props) {
+    ply_free_other_props(other);
+    e->other_offset = -1;
+    return nullptr;
+  }
+  for (int j = 0; j < e->nprops; ++j)
+    if (!e->store_prop[j]) {
+      other->props[other->nprops] = copy_property(e->props[j]);
+      if (!other->props[other->nprops]) {
+        ply_free_other_props(other);
+        e->other_offset = -1;
+        return nullptr;
+      }
+      ++other->nprops;
+    }
+  if (other->nprops == 0) e->other_offset = -1;
+  return other;
+}
+
+void ply_free_other_props(PLY_OTHER_PROPS *other) {
+  if (!other) return;
+  if (other->props) free_property_list(other->props, other->nprops);
+  std::free(other->name);
+  std::free(other);
+}
+
+void ply_free_other_block(const PLY_OTHER_PROPS *other, void *block) {
+  if (!block) return;
+  auto *b = static_cast<unsigned char *>(block);
+  for (int j = 0; other && j < other->nprops; ++j)
+    if (other->props[j]->is_list) {
+      void *items;
+      std::memcpy(&items, b + other->props[j]->offset, sizeof items);
+      std::free(items);
+    }
+  std::free(block);
+}
+
+PLY_OTHER_ELEMENTS *ply_get_other_element(PLY_HANDLE *ply, const char *elem_name, int elem_count) {
+  PLY_ELEMENT *e = find_element(ply, elem_name);
+  if (!e) {
+    std::fprintf(stderr, "** ERROR: ply_get_other_element: can't find element '%s'\n", elem_name);
+    return nullptr;
+  }
+  if (elem_count < 0) {
+    std::fprintf(stderr, "** ERROR: ply_get_other_element: %s: negative item count %d for element '%s'\n",
+                 ply->file_name, elem_count, elem_name);
+    return nullptr;
+  }
+  PLY_OTHER_ELEMENT o{};
+  o.elem_name = copy_text(elem_name);
+  o.other_props = ply_get_other_properties(ply, elem_name, 0);
+  o.other_data = static_cast<PLY_OTHER_DATA **>(std::calloc(elem_count ? elem_count : 1, sizeof(PLY_OTHER_DATA *)));
+  bool ok = o.elem_name && o.other_props && o.other_data;
+  if (ok) o.elem_count = elem_count;
+  for (int k = 0; ok && k < elem_count; ++k) {
+    o.other_data[k] = static_cast<PLY_OTHER_DATA *>(std::calloc(1, sizeof(PLY_OTHER_DATA)));
+    ok = o.other_data[k] && ply_get_element(ply, o.other_data[k]) == 0;
+  }
+  bool created = false;
+  if (ok && !ply->other_elems) {
+    ply->other_elems = static_cast<PLY_OTHER_ELEMENTS *>(std::calloc(1, sizeof(PLY_OTHER_ELEMENTS)));
+    ok = ply->other_elems != nullptr;
+    created = ok;
+  }
+  if (ok) {
+    PLY_OTHER_ELEMENTS *list = ply->other_elems;
+    auto *grown = static_cast<PLY_OTHER_ELEMENT *>(
+        std::realloc(list->other_list, sizeof(PLY_OTHER_ELEMENT) * (list->num_elems + 1)));
+    ok = grown != nullptr;
+    if (ok) {
+      list->other_list = grown;
+      list->other_list[list->num_elems++] = o;
+      return list;
+    }
+  }
+  if (created) {
+    std::free(ply->other_elems);
+    ply->other_elems = nullptr;
+  }
+  free_other_element(&o);
+  return nullptr;
+}
+
+int ply_describe_other_properties(PLY_HANDLE *ply, const PLY_OTHER_PROPS *other, int offset) {
+  if (!other) return -1;
+  PLY_ELEMENT *e = find_element(ply, other->name);
+  if (!e) {
+    std::fprintf(stderr, "** ERROR: ply_describe_other_properties: can't find element '%s'\n", other->name);
+    return -1;
+  }
+  for (int j = 0; j < other->nprops; ++j)
+    if (!append_property(e, other->props[j], 0)) return -1;
+  e->other_size = other->size;
+  e->other_offset = offset;
+  return 0;
+}
+
+int ply_describe_other_elements(PLY_HANDLE *ply, PLY_OTHER_ELEMENTS *other_elems) {
+  if (!other_elems) return 0;
+  ply->other_elems = other_elems;
+  for (int k = 0; k < other_elems->num_elems; ++k) {
+    const PLY_OTHER_ELEMENT *o = other_elems->other_list + k;
+    if (ply_element_count(ply, o->elem_name, o->elem_count) != 0) return -1;
+    if (ply_describe_other_properties(ply, o->other_props, 0) != 0) return -1;
+  }
+  return 0;
+}
+
+int ply_put_other_elements(PLY_HANDLE *ply) {
+  if (!ply->other_elems) return 0;
+  for (int k = 0; k < ply->other_elems->num_elems; ++k) {
+    const PLY_OTHER_ELEMENT *o = ply->other_elems->other_list + k;
+    if (ply_put_element_setup(ply, o->elem_name) != 0) return -1;
+    for (int j = 0; j < o->elem_count; ++j)
+      if (ply_put_element(ply, o->other_data[j]) != 0) return -1;
+  }
+  return 0;
+}
+
+void ply_free_other_elements(PLY_OTHER_ELEMENTS *other_elems) {
+  if (!other_elems) return;
+  for (int k = 0; k < other_elems->num_elems; ++k) free_other_element(other_elems->other_list + k);
+  std::free(other_elems->other_list);
+  std::free(other_elems);
 }

@@ -13,6 +13,11 @@
 //           ply_get_element_description(...); ply_get_property(...);
 //           ply_get_element(h, &rec) per item, elements in header order;
 //           ply_close(h).
+// Pass-through: a reader keeps what it did not request (whole elements by
+// ply_get_other_element, the rest of an element's properties by
+// ply_get_other_properties) and a writer describes and writes them back
+// (ply_describe_other_elements / ply_describe_other_properties,
+// ply_put_other_elements, ply_put_element with the block pointer in place).
 //
 // Unlike the historical library these routines never end the process: a
 // bad element name, a bad type code, a truncated binary body, a short ascii
@@ -58,9 +63,36 @@ typedef struct {
   int nprops;            // property count
   PLY_PROPERTY **props;  // owned copies, header order
   char *store_prop;      // per property: 1 stored into / taken from the caller's record
-  int other_offset;      // pass-through pointer offset; -1 when none (always here)
-  int other_size;
+  int other_offset;      // offset of the pass-through block pointer; -1 when none
+  int other_size;        // bytes of one item's pass-through block
 } PLY_ELEMENT;
+
+// The pass-through properties of an element: copies whose memory type is
+// the file type and whose offsets lie inside a block of size bytes.
+typedef struct {
+  char *name;  // element name
+  int size;    // block size in bytes
+  int nprops;
+  PLY_PROPERTY **props;
+} PLY_OTHER_PROPS;
+
+// One item read as pass-through data: the pointer to its block.
+typedef struct {
+  void *other_props;
+} PLY_OTHER_DATA;
+
+// One element read whole as pass-through data.
+typedef struct {
+  char *elem_name;
+  int elem_count;
+  PLY_OTHER_DATA **other_data;  // elem_count item records
+  PLY_OTHER_PROPS *other_props;
+} PLY_OTHER_ELEMENT;
+
+typedef struct {
+  int num_elems;
+  PLY_OTHER_ELEMENT *other_list;
+} PLY_OTHER_ELEMENTS;
 
 typedef struct {
   FILE *fp;
@@ -73,7 +105,7 @@ typedef struct {
   int num_obj_info;
   char **obj_info;
   PLY_ELEMENT *which_elem;  // current element of item reads and writes
-  void *other_elems;        // pass-through elements: not supported, always null
+  PLY_OTHER_ELEMENTS *other_elems;  // pass-through elements (not owned by the handle) or null
   char *file_name;          // the file's name, for messages
   long bytes_left;          // bytes after the header (reading), for count checks
 } PLY_HANDLE;
@@ -85,24 +117,44 @@ int ply_type_code(const char *name);
 // 1 when the texts are equal, 0 otherwise.
 int ply_equal_strings(const char *a, const char *b);
 
+// The element / property of that exact name (first match), or null; the
+// property's index goes to *index (-1 when none; index may be null).
+PLY_ELEMENT *ply_find_element(PLY_HANDLE *ply, const char *name);
+PLY_PROPERTY *ply_find_property(PLY_ELEMENT *elem, const char *name, int *index);
+// Copies src into dest with a new copy of the name (dest's old name is not
+// freed; the caller frees the new one).
+void ply_copy_property(PLY_PROPERTY *dest, const PLY_PROPERTY *src);
+
 // Creates fname (".ply" added unless it ends in ".ply") replacing any
 // file there, with one element per name; null when it cannot be opened or
 // for a bad storage format.  *version gets 1.0.  Close with ply_close.
 PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *const *elem_names, int file_type,
                                  float *version);
+// A handle that writes to the open stream fp (closed by ply_close), with one
+// element per name; the storage format is checked by ply_header_complete.
+// Null for no stream.
+PLY_HANDLE *ply_write_to_stream(std::FILE *fp, int nelems, const char *const *elem_names, int file_type);
 // Sets an element's item count / appends a copy of a property (stored from
 // the caller's record).  -1 after a message for an unknown element.
 int ply_element_count(PLY_HANDLE *ply, const char *elem_name, int nelems);
 int ply_describe_property(PLY_HANDLE *ply, const char *elem_name, const PLY_PROPERTY *prop);
+// Sets the item count and replaces the element's properties by copies of
+// the nprops in prop_list (all stored from the caller's record).  -1 after
+// a message for an unknown element.
+int ply_describe_element(PLY_HANDLE *ply, const char *elem_name, int nelems, int nprops,
+                         const PLY_PROPERTY *prop_list);
 // Appends a copy of the text to the comments / obj_info lines.
 void ply_put_comment(PLY_HANDLE *ply, const char *comment);
 void ply_put_obj_info(PLY_HANDLE *ply, const char *obj_info);
-// Writes the header; -1 after a message for a bad type code.
+// Writes the header; -1 after a message for a bad type code or storage
+// format.
 int ply_header_complete(PLY_HANDLE *ply);
 // Makes the named element current; -1 after a message when unknown.
 int ply_put_element_setup(PLY_HANDLE *ply, const char *elem_name);
-// Writes one item of the current element from the caller's record; -1
-// after a message (bad type, failed write).
+// Writes one item of the current element: stored properties from the
+// caller's record, pass-through ones from the block whose pointer is at
+// the element's pass-through offset.  -1 after a message (bad type, no
+// block, failed write).
 int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr);
 
 // Opens fname (".ply" added as on writing) and parses its header; null
@@ -112,6 +164,10 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr);
 // *elem_names is a new array of new names the caller frees.
 PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
                                  float *version);
+// Parses the header of the open stream fp as ply_open_for_reading does; the
+// handle then reads (and ply_close closes) fp.  Null when fp is null or the
+// header is not sound; fp then stays open, to the caller.
+PLY_HANDLE *ply_read_from_stream(std::FILE *fp, int *nelems, char ***elem_names);
 // A new array of copies of the element's properties (free with
 // ply_free_properties), its item count and property count; null when no
 // element has that name.
@@ -125,13 +181,46 @@ int ply_get_property(PLY_HANDLE *ply, const char *elem_name, const PLY_PROPERTY 
 // unknown.
 int ply_get_element_setup(PLY_HANDLE *ply, const char *elem_name, int nprops, const PLY_PROPERTY *prop_list);
 // Reads the next item of the current element into the record (requested
-// properties only; a list gets a new malloc'ed array the caller frees, or
-// null for count 0).  0 on success; -1 after a message naming the file.
+// properties; a list gets a new malloc'ed array the caller frees, or null
+// for count 0; with pass-through on, a new block at the element's
+// pass-through offset holding the rest).  0 on success; -1 after a message naming the file.
 int ply_get_element(PLY_HANDLE *ply, void *elem_ptr);
+// ---------------------------------------------------------------- pass-through
+// Lays the element's unrequested properties out in a block whose pointer
+// each later ply_get_element stores at offset in the caller's record (the
+// caller owns each block: ply_free_other_block), and makes the element
+// current.  A new record the caller frees with ply_free_other_props
+// (property count 0, and no pass-through, when every property was
+// requested); null after a message for an unknown element.
+PLY_OTHER_PROPS *ply_get_other_properties(PLY_HANDLE *ply, const char *elem_name, int offset);
+void ply_free_other_props(PLY_OTHER_PROPS *other);
+// Frees one pass-through block laid out by other, with its list arrays.
+void ply_free_other_block(const PLY_OTHER_PROPS *other, void *block);
+// Reads all elem_count items of the element as pass-through data, appended
+// to the handle's pass-through list (created on first use), and gives that
+// list; the caller owns it (ply_free_other_elements), also after ply_close.
+// Null after a message (unknown element, a bad item); the list then stays
+// as it was before the call.
+PLY_OTHER_ELEMENTS *ply_get_other_element(PLY_HANDLE *ply, const char *elem_name, int elem_count);
+// Writing: appends copies of other's properties (taken from the block
+// whose pointer is at offset in each record) to the element of other's
+// name.  -1 after a message for an unknown element.
+int ply_describe_other_properties(PLY_HANDLE *ply, const PLY_OTHER_PROPS *other, int offset);
+// Writing: keeps the list (not owned) in the handle and, for each of its
+// elements, sets the item count and describes its pass-through properties
+// (offset 0).  Call before ply_header_complete; null does nothing.  -1
+// after a message for an element the handle does not have.
+int ply_describe_other_elements(PLY_HANDLE *ply, PLY_OTHER_ELEMENTS *other_elems);
+// Writes every item of every element of the handle's pass-through list;
+// call where those elements stand in the element order.  -1 after a message.
+int ply_put_other_elements(PLY_HANDLE *ply);
+// Frees the list, its elements, item records and blocks; null is ignored.
+void ply_free_other_elements(PLY_OTHER_ELEMENTS *other_elems);
+
 // The handle's comment and obj_info arrays; the caller owns them from then on.
 char **ply_get_comments(PLY_HANDLE *ply, int *num_comments);
 char **ply_get_obj_info(PLY_HANDLE *ply, int *num_obj_info);
 void ply_get_info(PLY_HANDLE *ply, float *version, int *file_type);
 // Closes the stream and releases the handle, its elements and any comment
-// and obj_info arrays not fetched.  0, or -1 when closing a written file failed.
+// and obj_info arrays not fetched (never the pass-through list).  0, or -1 when closing a written file failed.
 int ply_close(PLY_HANDLE *ply);
