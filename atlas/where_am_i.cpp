@@ -14,7 +14,7 @@
 #include "atlas/space_chain.h"
 #include "atlas/web_queries.h"
 #include "atlas/where_am_i_coords.h"
-#include "atlas/where_am_i_old.h"
+#include "atlas/where_am_i_talairach.h"
 #include "atlas/where_am_i_report.h"
 #include "atlas/where_am_i_search.h"
 #include "atlas/xform_apply.h"

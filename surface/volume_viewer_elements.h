@@ -5,8 +5,8 @@
 //   "PLIV_ijk"           N_FaceSet rows: node indices I, J, K (ints)
 // each with "surface_idcode", "surface_label", "local_domain_parent_ID" and
 // "local_domain_parent", the volume parent's identity ("volume_idcode", ...)
-// first when the surface has one, and for nodes and triangles the spec
-// file's name and directory ("surface_specfile_name", "_path", "Unknown"
+// first when the surface has one, and for nodes and triangles the surface
+// list (.spec) file's name and directory ("surface_specfile_name", "_path", "Unknown"
 // when not known).  The caller frees each element with NI_free_element.
 #pragma once
 

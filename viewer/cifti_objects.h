@@ -77,7 +77,7 @@ PLIV_CIFTI_DO *PLIV_find_CIFTI_subdom_container(const char *idcode, int *ind, PL
 int PLIV_CIFTI_N_Datum(PLIV_CIFTI_DO *CO, int n);
 
 // Installs the CIFTI object hooks: sub-domain lookup in PLIVg_DOv, the
-// auxiliary-record maker, the planes of CIFTI objects, and the spec
+// auxiliary-record maker, the planes of CIFTI objects, and the surface-list
 // loader's CDOM objects (other kinds go to the loader installed before).
 // Idempotent.
 void PLIV_install_cifti_object_hooks(void);

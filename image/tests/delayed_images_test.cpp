@@ -101,7 +101,7 @@ TEST(DelayedImages, MissingShortAndVanishingFiles) {
             std::string::npos);
   EXPECT_NE(arr->imarr[0]->fondisk & MRI_DELAYED, 0);  // still delayed: a later access tries again
 
-  // A file cut short after the specification was made: the rest is zero.
+  // A file cut short after the raw-image record was made: the rest is zero.
   ASSERT_TRUE(run_python(kRawWriter, {raw}).ok());
   ASSERT_EQ(truncate(raw.c_str(), 16 + 8 * 2 + 4), 0);
   testing::internal::CaptureStderr();

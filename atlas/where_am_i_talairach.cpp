@@ -1,4 +1,4 @@
-#include "atlas/where_am_i_old.h"
+#include "atlas/where_am_i_talairach.h"
 
 #include <cstdio>
 #include <cstdlib>
