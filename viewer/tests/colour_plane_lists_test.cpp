@@ -30,6 +30,7 @@ PLIV_OVERLAYS *new_plane(const char *name, const char *label, bool bk, int order
 }  // namespace
 
 TEST(ColourPlaneLists, AssembledInStackingOrder) {
+  PLIV_viewer_install_hooks();  // the releaser through which the surface frees its planes
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   SO->idcode_str = strdup("surf_lists");
   PLIV_ASSEMBLE_LIST_STRUCT *empty = PLIV_AssembleColorPlaneList(SO);
