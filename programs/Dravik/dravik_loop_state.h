@@ -1,0 +1,106 @@
+// Internal state of the unit loop: the permutation-type families, the
+// per-thread workers and the shared run context, with the steps that the
+// loop and the temporal nulls share.
+#pragma once
+
+#include <limits>
+#include <vector>
+
+#include "dataset/fft.h"
+#include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_loop.h"
+#include "programs/Dravik/dravik_pair_summary.h"
+#include "runtime/messages.h"
+
+namespace isc_loop {
+
+inline const float kLowest = -3.4028235e38f;
+inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// One permutation-type family: tests, rows, tail (0 two-sided, 1 one-sided,
+// 2 bisided), per test the statistic, exceedances and validity, per row the
+// maxima over the valid tests.
+struct family {
+  int ntest = 0, nrow = 0, tail = 0;
+  std::vector<float> stat;
+  std::vector<int> exceed;
+  std::vector<unsigned char> valid;
+  std::vector<float> rowmax, rowmax_neg;
+  void init(int nt, int nr, int t) {
+    try {
+      ntest = nt;
+      nrow = nr;
+      tail = t;
+      stat.assign(size_t(nt), 0.0f);
+      exceed.assign(size_t(nt), 0);
+      valid.assign(size_t(nt), 0);
+      rowmax.assign(size_t(nr), kLowest);
+      if (t == 2) rowmax_neg.assign(size_t(nr), kLowest);
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate inference results");
+    }
+  }
+};
+
+// Per-thread working state.
+struct worker {
+  std::vector<float> unit;    // nd x T' (condition-major)
+  std::vector<float> full;    // T (one stored series)
+  std::vector<float> mat;     // n x n
+  std::vector<float> bigmat;  // nd x nd (pair maps)
+  std::vector<float> cmat;    // 2n x 2n (contrast)
+  std::vector<float> cblock;  // 2n x T' (contrast)
+  std::vector<float> dmat;    // n x n (temporal draw)
+  std::vector<float> surr;    // n x T' (temporal surrogates)
+  std::vector<float> lag;     // npairs x T' (timeshift lag table)
+  std::vector<float> lagbuf;  // 2 T' + 8 (one series twice)
+  std::vector<unsigned char> markall;  // every lag (shortened units)
+  std::vector<complex> spec, work;
+  std::vector<float> pairbuf, meanbuf, membuf, rank1, rank2, bootvals;
+  std::vector<int> list, list2;
+  std::vector<float> nulls, cnulls;
+  std::vector<unsigned char> validt;
+  std::vector<float> rowmax[3], rowmax_neg[3];
+  isc_corr_work cw;
+  isc_pair_table ptab;
+  long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
+  long long bad_pos = std::numeric_limits<long long>::max();
+};
+
+enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };
+
+struct ctx {
+  const isc_config &cfg;
+  const isc_design &d;
+  const isc_inputs &in;
+  const isc_sets &sets;
+  isc_results &res;
+  family *fam[3];
+  std::vector<unsigned char> lagmark;  // npairs x T'
+  // Pairwise estimator: the pair lists of the permutation rows (2 per row)
+  // and of the condition swaps (2 per row and group); empty when unused.
+  isc_pair_lists perm_pairs, swap_pairs;
+  // Phase null: cosine and sine of every (draw 1.., subject, bin 1..nbin)
+  // angle, formed once for all units; empty when too large to keep.
+  int phase_nbin = 0;
+  std::vector<float> phase_cs, phase_sn;
+};
+
+// Records one valid test of family f (index which of the worker's row maxima)
+// at test k with its observed statistic and the family's nrow null values.
+void record_test(family &f, worker &w, int which, size_t k, float obs, const float *nulls);
+
+// One group's ISC of the unit with the run's estimator: pairwise from the
+// subject matrix mat (NaN when mat_ok is false), else leave-one-out from the
+// subject block of Tv points.
+float est(const ctx &x, worker &w, int nsubj, const float *mat, const float *block, int Tv, bool mat_ok, int nmem,
+          const int *mem, int *N);
+
+// The temporal null of unit u, condition c: ISC of every draw of the shift
+// or phase set per group, recorded as tests of the temporal family.
+void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, bool mat_ok, const float *iscv);
+
+// The phase null's angle table, formed once for all units when it fits.
+void build_phase_table(ctx &x, int N);
+
+}  // namespace isc_loop
