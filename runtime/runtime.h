@@ -37,3 +37,4 @@
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"
 #include "runtime/version.h"
+#include "runtime/worker_threads.h"
