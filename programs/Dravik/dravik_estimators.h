@@ -39,3 +39,32 @@ int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, is
 void isc_series_groups(const float *block, int nsubj, int T, int corr, int estimator, int summary, int ngroups,
                        const std::vector<std::vector<int>> &members, std::vector<float> &mat, isc_corr_work &cw,
                        std::vector<float> &buf, float *isc_out, int *n_out);
+
+// The buffers one caller reuses at every location: the subject correlation
+// matrix (size nsubj), a pair buffer of max(nsubj, nsubj (nsubj - 1) / 2)
+// floats, a mean buffer of T floats, a member buffer of nsubj floats and,
+// for Spearman only, two rank buffers of T floats (else null).  The caller
+// owns every field; isc_workspace_free releases them all.
+struct THD_rdm;
+struct isc_workspace {
+  THD_rdm *mat;
+  float *pairbuf, *meanbuf, *membuf, *rank1, *rank2;
+};
+// Zeroes the workspace and allocates its buffers; nonzero when any
+// allocation failed (what was allocated stays for isc_workspace_free).
+int isc_workspace_init(isc_workspace *ws, int nsubj, int T, int spearman);
+void isc_workspace_free(isc_workspace *ws);
+
+// Label forms: the ISC of the subjects whose label (one per subject) equals
+// label.  Pairwise summarises the upper-triangle elements of those subjects
+// in row order; leave-one-out correlates each labelled subject (block order)
+// with the mean of the other labelled ones.  NaN with N = 0 when fewer than
+// two subjects carry the label, arrays are missing, nsubj < 2 or T < 2.
+float isc_pairwise_label(int nsubj, const float *mat, const int *labels, int label, int kind, float *buf, int *N);
+float isc_loo_label(int nsubj, int T, const float *block, const int *labels, int label, int kind, int corr,
+                    float *meanbuf, float *membuf, float *rank1, float *rank2, int *N);
+// The Pearson forms of isc_loo and isc_loo_label.
+float isc_loo_pearson(int nsubj, int T, const float *block, int nmem, const int *members, int kind, float *meanbuf,
+                      float *membuf, int *N);
+float isc_loo_label_pearson(int nsubj, int T, const float *block, const int *labels, int label, int kind,
+                            float *meanbuf, float *membuf, int *N);
