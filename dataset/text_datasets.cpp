@@ -435,7 +435,9 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   if (!to_stdout) {
     std::string start = dir.empty() ? "./" : (dir.back() == '/' ? dir : dir + "/");
     if (pname != nullptr) {
-      fname = start + pname;
+      // A prefix argument with its own directory names the file by itself
+      // unless a directory is given beside it.
+      fname = (sname == nullptr && std::strchr(pname, '/') != nullptr) ? std::string(pname) : start + pname;
     } else {
       const bool ext = prefix.size() >= 3 && (prefix.compare(prefix.size() - 3, 3, ".3D") == 0 ||
                                               prefix.compare(prefix.size() - 3, 3, ".1D") == 0);

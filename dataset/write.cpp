@@ -68,7 +68,7 @@ bool text_target_writable(const char *sname, const char *pname, const THD_DISKPT
   const std::string start = dir.empty() ? "./" : (dir.back() == '/' ? dir : dir + "/");
   std::string fname;
   if (pname != nullptr) {
-    fname = start + pname;
+    fname = (sname == nullptr && std::strchr(pname, '/') != nullptr) ? std::string(pname) : start + pname;
   } else {
     const bool ext = thd_ends_with(prefix.c_str(), ".3D") || thd_ends_with(prefix.c_str(), ".1D");
     fname = ext ? start + prefix : std::string(dk->brick_name);
