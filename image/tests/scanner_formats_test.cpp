@@ -229,6 +229,7 @@ open(path, 'wb').write(bytes(b))
 )PY";
 
 TEST(Ge5Images, PlainSwappedAndContainedFilesWithTheirGeometry) {
+  mri_ge5_new_series();  // the series state of earlier reads in this process
   TempDir dir;
   const std::string a = dir.file("a.ge5"), b = dir.file("b.ge5"), c = dir.file("c.ge5");
   ASSERT_TRUE(run_python(kGe5Writer, {a, "<", "0", "30", "16", "4"}).ok());
@@ -267,6 +268,7 @@ TEST(Ge5Images, PlainSwappedAndContainedFilesWithTheirGeometry) {
 }
 
 TEST(Ge5Images, SlicesGoingDownFlipTheSliceLetters) {
+  mri_ge5_new_series();  // the series state of earlier reads in this process
   TempDir dir;
   const std::string a = dir.file("a.ge5"), b = dir.file("b.ge5");
   ASSERT_TRUE(run_python(kGe5Writer, {a, "<", "0", "30", "16", "0"}).ok());
@@ -321,6 +323,11 @@ TEST(DicomMark, OnlyUpperCaseAtOffset128) {
 }
 
 TEST(SiemensTimes, RangeChecksAndTheEmptyReport) {
+  // No slice times kept from DICOM files read earlier in this process.
+  testing::internal::CaptureStderr();
+  free(mri_dicom_header("/nonexistent/no-such-file.dcm"));
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(populate_g_siemens_times(77001), 0);
   testing::internal::CaptureStdout();
   EXPECT_EQ(get_and_display_siemens_times(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "-- no Siemens timing found\n");
