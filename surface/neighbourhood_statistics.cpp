@@ -80,31 +80,33 @@ FILE *open_debug(const char *name, const char *FuncName) {
   return f;
 }
 
-// The FWHM statistics' own form of the debug file.
-void fwhm_debug_file(const PLIV_NEIGHB_OFFSET *OffS, int n, int count, const char *label, const unsigned char *mask,
-                     unsigned char strict, float rhood, const float *fin, const float *fout) {
-  static const char FuncName[] = {"PLIV_CalculateLocalStats"};
-  char *name = PLIV_local_stats_debug_name(n, label);
+// Writes the debug file of one node: its neighbours that went into the
+// output, under the overwrite rule; index_name is how the mask line names
+// the node.
+void write_node_debug(const char *FuncName, const char *index_name, const PLIV_NEIGHB_OFFSET *OffS, int node,
+                      int count, const char *label, const unsigned char *mask, unsigned char strict_mask, float rhood,
+                      const float *fin, const float *fout) {
+  char *name = PLIV_local_stats_debug_name(node, label);
   if (name == nullptr) return;
   FILE *f = open_debug(name, FuncName);
   if (f != nullptr) {
-    const PLIV_NEIGHB_OFFSET &o = OffS[n];
-    std::fprintf(f, "#Node %d in mask, total of %d neighbs of which %d went into output of (%f).\n", n, o.N_Neighb,
-                 count - 1, fout[n]);
+    const PLIV_NEIGHB_OFFSET &o = OffS[node];
+    std::fprintf(f, "#Node %d in mask, total of %d neighbs of which %d went into output of (%f).\n", node,
+                 o.N_Neighb, count - 1, fout[node]);
     if (mask != nullptr)
-      std::fprintf(f, "#nmask in use, nmask[n]=%d, strict_mask = %d\n", mask[n], strict);
+      std::fprintf(f, "#nmask in use, nmask[%s]=%d, strict_mask = %d\n", index_name, mask[node], strict_mask);
     else
       std::fprintf(f, "#No masking\n");
     std::fprintf(f, "#Col. 0: Node index of neighbor (1st row is debug node itself)\n#Col. 1: Graph distance of "
                     "neighbor from debug node\n#Col. 2: Neighbor value\n");
     if (mask != nullptr) {
       std::fprintf(f, "#Col. 3: nmask value of neighbor (see strict_mask flag also)\n");
-      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", n, 0.0, fin[n], mask[n]);
+      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", node, 0.0, fin[node], mask[node]);
     } else {
-      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", n, 0.0, fin[n]);
+      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", node, 0.0, fin[node]);
     }
     for (int j = 0; j < o.N_Neighb; ++j) {
-      if (!counts(o, j, mask, strict, rhood)) continue;
+      if (!counts(o, j, mask, strict_mask, rhood)) continue;
       const int m = o.Neighb[j];
       if (mask != nullptr)
         std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", m, o.Dist[j], fin[m], mask[m]);
@@ -112,10 +114,16 @@ void fwhm_debug_file(const PLIV_NEIGHB_OFFSET *OffS, int n, int count, const cha
         std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", m, o.Dist[j], fin[m]);
     }
     std::fclose(f);
-    PLR_Note("Node %d in mask, total of %d neighbs of which %d went into output of (%f).\nSee also %s\n", n,
-             o.N_Neighb, count - 1, fout[n], name);
+    PLR_Note("Node %d in mask, total of %d neighbs of which %d went into output of (%f).\nSee also %s\n", node,
+             o.N_Neighb, count - 1, fout[node], name);
   }
   std::free(name);
+}
+
+// The FWHM statistics' own form of the debug file.
+void fwhm_debug_file(const PLIV_NEIGHB_OFFSET *OffS, int n, int count, const char *label, const unsigned char *mask,
+                     unsigned char strict, float rhood, const float *fin, const float *fout) {
+  write_node_debug("PLIV_CalculateLocalStats", "n", OffS, n, count, label, mask, strict, rhood, fin, fout);
 }
 
 }  // namespace
@@ -140,38 +148,7 @@ void PLIV_world_stats_node_dbg_f(const PLIV_NEIGHB_OFFSET *OffS, int node, int c
     PLR_Err("NULL input");
     return;
   }
-  char *name = PLIV_local_stats_debug_name(node, label);
-  if (name == nullptr) return;
-  FILE *f = open_debug(name, FuncName);
-  if (f != nullptr) {
-    const PLIV_NEIGHB_OFFSET &o = OffS[node];
-    std::fprintf(f, "#Node %d in mask, total of %d neighbs of which %d went into output of (%f).\n", node,
-                 o.N_Neighb, count - 1, fout[node]);
-    if (mask != nullptr)
-      std::fprintf(f, "#nmask in use, nmask[node]=%d, strict_mask = %d\n", mask[node], strict_mask);
-    else
-      std::fprintf(f, "#No masking\n");
-    std::fprintf(f, "#Col. 0: Node index of neighbor (1st row is debug node itself)\n#Col. 1: Graph distance of "
-                    "neighbor from debug node\n#Col. 2: Neighbor value\n");
-    if (mask != nullptr) {
-      std::fprintf(f, "#Col. 3: nmask value of neighbor (see strict_mask flag also)\n");
-      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", node, 0.0, fin[node], mask[node]);
-    } else {
-      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", node, 0.0, fin[node]);
-    }
-    for (int j = 0; j < o.N_Neighb; ++j) {
-      if (!counts(o, j, mask, strict_mask, rhood)) continue;
-      const int m = o.Neighb[j];
-      if (mask != nullptr)
-        std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", m, o.Dist[j], fin[m], mask[m]);
-      else
-        std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", m, o.Dist[j], fin[m]);
-    }
-    std::fclose(f);
-    PLR_Note("Node %d in mask, total of %d neighbs of which %d went into output of (%f).\nSee also %s\n", node,
-             o.N_Neighb, count - 1, fout[node], name);
-  }
-  std::free(name);
+  write_node_debug(FuncName, "node", OffS, node, count, label, mask, strict_mask, rhood, fin, fout);
 }
 
 PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsigned char *nmask,

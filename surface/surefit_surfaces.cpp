@@ -55,6 +55,19 @@ bool as_count(double v, int &n) {
   return true;
 }
 
+// Moves words past the first word holding "BeginHeader"; false, with the
+// message, when the file has none.
+bool skip_past_begin_header(const char *FuncName, const char *f_name, PLIV_SF_Words &words) {
+  std::string_view w;
+  while (words.next(w))
+    if (contains(w, "BeginHeader")) return true;
+  std::fprintf(stderr,
+               "Error %s: BeginHeader not found in %s.\nPerhaps you are using old versions of Caret/SureFit "
+               "files.\n",
+               FuncName, f_name);
+  return false;
+}
+
 bool exists_message(const char *f_name) {
   if (PLIV_filexists(f_name)) return true;
   std::fprintf(stderr, "File %s does not exist or cannot be read.\n", f_name);
@@ -196,21 +209,8 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
     return false;
   }
   PLIV_SF_Words words(text);
+  if (!skip_past_begin_header(FuncName, f_name, words)) return false;
   std::string_view w;
-  bool found = false;
-  while (words.next(w)) {
-    if (contains(w, "BeginHeader")) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    std::fprintf(stderr,
-                 "Error %s: BeginHeader not found in %s.\nPerhaps you are using old versions of Caret/SureFit "
-                 "files.\n",
-                 FuncName, f_name);
-    return false;
-  }
   while (words.next(w) && !contains(w, "EndHeader")) {
     std::string_view v;
     if (contains(w, "encoding")) {
@@ -458,21 +458,8 @@ bool PLIV_SureFit_Read_Topo_old_body(const char *FuncName, const char *f_name, P
     return false;
   }
   PLIV_SF_Words words(text);
+  if (!skip_past_begin_header(FuncName, f_name, words)) return false;
   std::string_view w;
-  bool found = false;
-  while (words.next(w)) {
-    if (contains(w, "BeginHeader")) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    std::fprintf(stderr,
-                 "Error %s: BeginHeader not found in %s.\nPerhaps you are using old versions of Caret/SureFit "
-                 "files.\n",
-                 FuncName, f_name);
-    return false;
-  }
   while (words.next(w) && !contains(w, "EndHeader")) {
     std::string_view v;
     if (contains(w, "encoding")) {

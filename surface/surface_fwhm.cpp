@@ -128,6 +128,38 @@ bool surface_accessories(PLIV_SurfaceObject *SO, const char *FuncName) {
   return true;
 }
 
+// True when the data and the surface (with its edge list) are there; an
+// error report otherwise.
+bool usable_input(PLIV_SurfaceObject *SO, const float *fim, const char *FuncName) {
+  if (fim == nullptr || SO == nullptr) {
+    geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(fim),
+                static_cast<void *>(SO));
+    return false;
+  }
+  return surface_accessories(SO, FuncName);
+}
+
+// The variance of the data over the mask's nodes; 0 or less when it cannot
+// be formed (fewer than 9 nodes, all zero, constant, or a value that is not
+// finite, which is reported).
+double masked_variance(const PLIV_SurfaceObject *SO, const float *fim, const unsigned char *mask,
+                       const char *FuncName) {
+  int n = 0;
+  double sum = 0.0, sum2 = 0.0;
+  for (int k = 0; k < SO->N_Node; ++k) {
+    if (mask != nullptr && !mask[k]) continue;
+    ++n;
+    sum += fim[k];
+    sum2 += static_cast<double>(fim[k]) * fim[k];
+  }
+  if (!std::isfinite(sum2)) {  // a NaN or infinite value would make every sum meaningless
+    geom_report(MLK_Error, FuncName, __LINE__, "Data hold NaN or infinite values; no FWHM estimate.\n");
+    return -1.0;
+  }
+  if (n < 9 || sum2 <= 0.0) return -1.0;
+  return (sum2 - sum * sum / n) / (n - 1);
+}
+
 // Row of the edge {a, b} in the run of rows of its smaller node: the last
 // match, or -1.
 int edge_row(const PLIV_EDGE_LIST *EL, int a, int b) {
@@ -181,28 +213,10 @@ float estimate_1dif(PLIV_SurfaceObject *SO, const float *fim, const unsigned cha
       if (f) std::fclose(f);
     }
   } closer{dbg};
-  if (fim == nullptr || SO == nullptr) {
-    geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(fim),
-                static_cast<void *>(SO));
-    return -1.0f;
-  }
-  if (!surface_accessories(SO, FuncName)) return -1.0f;
+  if (!usable_input(SO, fim, FuncName)) return -1.0f;
   const PLIV_EDGE_LIST *EL = SO->EL;
 
-  int n = 0;
-  double sum = 0.0, sum2 = 0.0;
-  for (int k = 0; k < SO->N_Node; ++k) {
-    if (mask != nullptr && !mask[k]) continue;
-    ++n;
-    sum += fim[k];
-    sum2 += static_cast<double>(fim[k]) * fim[k];
-  }
-  if (!std::isfinite(sum2)) {  // a NaN or infinite value would make every sum meaningless
-    geom_report(MLK_Error, FuncName, __LINE__, "Data hold NaN or infinite values; no FWHM estimate.\n");
-    return -1.0f;
-  }
-  if (n < 9 || sum2 <= 0.0) return -1.0f;
-  const double var = (sum2 - sum * sum / n) / (n - 1);
+  const double var = masked_variance(SO, fim, mask, FuncName);
   if (var <= 0.0) return -1.0f;
 
   std::vector<unsigned char> visited;
@@ -257,27 +271,9 @@ float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, co
       if (f) std::fclose(f);
     }
   } closer{dbg};
-  if (fim == nullptr || SO == nullptr) {
-    geom_report(MLK_Error, FuncName, __LINE__, "NULL input fim=%p, SO=%p\n", static_cast<const void *>(fim),
-                static_cast<void *>(SO));
-    return -1.0f;
-  }
-  if (!surface_accessories(SO, FuncName)) return -1.0f;
+  if (!usable_input(SO, fim, FuncName)) return -1.0f;
   const PLIV_EDGE_LIST *EL = SO->EL;
-  int n = 0;
-  double sum = 0.0, sum2 = 0.0;
-  for (int k = 0; k < SO->N_Node; ++k) {
-    if (mask != nullptr && !mask[k]) continue;
-    ++n;
-    sum += fim[k];
-    sum2 += static_cast<double>(fim[k]) * fim[k];
-  }
-  if (!std::isfinite(sum2)) {
-    geom_report(MLK_Error, FuncName, __LINE__, "Data hold NaN or infinite values; no FWHM estimate.\n");
-    return -1.0f;
-  }
-  if (n < 9 || sum2 <= 0.0) return -1.0f;
-  const double var = (sum2 - sum * sum / n) / (n - 1);
+  const double var = masked_variance(SO, fim, mask, FuncName);
   if (var <= 0.0) return -1.0f;
 
   auto in_mask = [mask](int node) { return mask == nullptr || mask[node] != 0; };
