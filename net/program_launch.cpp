@@ -60,6 +60,26 @@ void report_failure(const char* prog, int e) {
   ERROR_message("Cannot run program %s: %s", prog, std::strerror(e));
 }
 
+// Makes the pipe on which a child reports a failed exec and forks: the
+// parent gets the child's id and reads fds[0]; the child gets 0 and writes
+// fds[1] (its read end closed); -1 after a report when either step fails.
+pid_t fork_with_exec_report(const char* prog, int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    report_failure(prog, errno);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int e = errno;
+    close(fds[0]);
+    close(fds[1]);
+    report_failure(prog, e);
+    return -1;
+  }
+  if (pid == 0) close(fds[0]);
+  return pid;
+}
+
 }  // namespace
 
 int THD_launch_program(const char* prog, const std::vector<std::string>& args) {
@@ -69,22 +89,11 @@ int THD_launch_program(const char* prog, const std::vector<std::string>& args) {
   }
   std::vector<char*> argv = argv_of(prog, args);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    report_failure(prog, errno);
-    return -1;
-  }
-  pid_t pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    close(fds[0]);
-    close(fds[1]);
-    report_failure(prog, e);
-    return -1;
-  }
+  const pid_t pid = fork_with_exec_report(prog, fds);
+  if (pid < 0) return -1;
   if (pid == 0) {
     // a second fork detaches the program: the intermediate child exits at
     // once and is reaped below, the program is adopted by init
-    close(fds[0]);
     setsid();
     pid_t g = fork();
     if (g < 0) {
@@ -116,20 +125,9 @@ int THD_run_program(const char* prog, const std::vector<std::string>& args, int 
   }
   std::vector<char*> argv = argv_of(prog, args);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    report_failure(prog, errno);
-    return -1;
-  }
-  pid_t pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    close(fds[0]);
-    close(fds[1]);
-    report_failure(prog, e);
-    return -1;
-  }
+  const pid_t pid = fork_with_exec_report(prog, fds);
+  if (pid < 0) return -1;
   if (pid == 0) {
-    close(fds[0]);
     exec_child(argv.data(), out_fd, fds[1]);
   }
   close(fds[1]);

@@ -10,6 +10,7 @@
 #include "surface/plain_report.h"
 #include "surface/ray_intersection.h"
 #include "surface/report.h"
+#include "surface/smoothing_inputs.h"
 #include "surface/smoothed_coordinates.h"
 #include "surface/surface_normals.h"
 
@@ -116,30 +117,11 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
                  int vpn, int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict,
                  int k, PLIV_SurfaceObject *RefSO, const float *anchor_loc, const float *anchor_wght,
                  const float *wgt, THD_3DIM_DATASET *voxelize) {
-  if (SO == nullptr || (eng != Engine::Plain && RefSO == nullptr)) {
+  if (eng != Engine::Plain && RefSO == nullptr) {
     PLIV_SL_Err("NULL SO");
     return nullptr;
   }
-  if (SO->FN == nullptr) {
-    PLIV_SL_Err("NULL SO->FN");
-    return nullptr;
-  }
-  if (N_iter % 2) {
-    PLIV_SL_Err("N_iter must be an even number\n");
-    return nullptr;
-  }
-  if (vpn < 1) {
-    PLIV_SL_Err("vpn < 1\n");
-    return nullptr;
-  }
-  if (fin_orig == nullptr) {
-    PLIV_SL_Err("NULL input values");
-    return nullptr;
-  }
-  if (fout_final_user != nullptr && fout_final_user == fin_orig) {
-    PLIV_SL_Err("fout_final_user == fin_orig");
-    return nullptr;
-  }
+  if (!PLIV_smoothing_inputs_ok(FuncName, SO, N_iter, vpn, fin_orig, fout_final_user)) return nullptr;
   if (eng == Engine::Anchored && anchor_loc != nullptr && anchor_wght == nullptr) {
     PLR_Err("If anchor_loc, then need anchor_wght");
     return nullptr;

@@ -9,36 +9,14 @@
 #include "surface/neighbour_offsets.h"
 #include "surface/plain_report.h"
 #include "surface/report.h"
+#include "surface/smoothing_inputs.h"
 #include "surface/time_strings.h"
 
 float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn, int d_order,
                               float *fout_final_user, float OffsetLim, PLIV_COMM_STRUCT *cs) {
   static const char FuncName[] = {"PLIV_Offset_GeomSmooth"};
   (void)cs;
-  if (SO == nullptr) {
-    PLIV_SL_Err("NULL SO");
-    return nullptr;
-  }
-  if (SO->FN == nullptr) {
-    PLIV_SL_Err("NULL SO->FN");
-    return nullptr;
-  }
-  if (N_iter % 2) {
-    PLIV_SL_Err("N_iter must be an even number\n");
-    return nullptr;
-  }
-  if (vpn < 1) {
-    PLIV_SL_Err("vpn < 1\n");
-    return nullptr;
-  }
-  if (fin_orig == nullptr) {
-    PLIV_SL_Err("NULL input values");
-    return nullptr;
-  }
-  if (fout_final_user != nullptr && fout_final_user == fin_orig) {
-    PLIV_SL_Err("fout_final_user == fin_orig");
-    return nullptr;
-  }
+  if (!PLIV_smoothing_inputs_ok(FuncName, SO, N_iter, vpn, fin_orig, fout_final_user)) return nullptr;
   if (N_iter <= 0) return nullptr;
   if (d_order == PLIV_COLUMN_MAJOR) {
     PLIV_SL_Err("Column Major not implemented");

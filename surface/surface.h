@@ -314,3 +314,4 @@
 #include "surface/word_tests.h"
 #include "surface/work_log.h"
 #include "surface/work_procedures.h"
+#include "surface/smoothing_inputs.h"
