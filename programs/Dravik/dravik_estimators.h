@@ -14,6 +14,9 @@ float isc_summary(int n, const float *values, int kind, float *out, int *N);
 float isc_pairwise(int nsubj, const float *mat, int nmem, const int *members, int kind, float *pairbuf, int *N);
 float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members, int kind, int corr, float *meanbuf,
               float *membuf, float *rank1, float *rank2, int *N);
+// Pearson of x and y with double sums (THD_pearson_corr_dsum): NaN when
+// n < 1, an array is missing, a value is not finite or a series is constant.
+float isc_pearson(int n, const float *x, const float *y);
 int isc_average_ranks(int n, const float *values, float *ranks);
 float isc_quantile(float *values, int n, double p);
 // Fisher z as the stored maps keep it: atanh in float with |r| clamped to

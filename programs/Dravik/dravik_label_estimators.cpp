@@ -1,4 +1,4 @@
-// The label forms of the estimators, the Pearson shorthands and the reusable
+// The label forms of the estimators, the Pearson forms and the reusable
 // workspace.
 #include "programs/Dravik/dravik_estimators.h"
 
@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/pearson_dsum.h"
 #include "analysis/rdm.h"
 
 namespace {
@@ -22,6 +23,8 @@ std::vector<int> labelled(int nsubj, const int *labels, int label) {
 }
 
 }  // namespace
+
+float isc_pearson(int n, const float *x, const float *y) { return THD_pearson_corr_dsum(n, x, y); }
 
 int isc_workspace_init(isc_workspace *ws, int nsubj, int T, int spearman) {
   if (ws == nullptr) return 1;
