@@ -6,7 +6,7 @@ import sys
 
 from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.encaps import encapsulate
-from pydicom.uid import RLELossless, JPEGBaseline8Bit, generate_uid
+from pydicom.uid import RLELossless, JPEGBaseline8Bit
 
 out = sys.argv[1]
 FRAMES = [bytes([1, 2, 3, 4]), b"ABCDEFGHIJKL", bytes(range(256)) * 3]
@@ -15,7 +15,7 @@ FRAMES = [bytes([1, 2, 3, 4]), b"ABCDEFGHIJKL", bytes(range(256)) * 3]
 def write(name, syntax, fragments_per_frame, has_bot):
     meta = FileMetaDataset()
     meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.4"
-    meta.MediaStorageSOPInstanceUID = generate_uid()
+    meta.MediaStorageSOPInstanceUID = "1.2.3.4.6"
     meta.TransferSyntaxUID = syntax
     ds = Dataset()
     ds.file_meta = meta
