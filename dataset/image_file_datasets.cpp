@@ -4,6 +4,7 @@
 
 #include "dataset/edit_empty_copy.h"
 #include "dataset/file_system.h"
+#include "dataset/image_blur.h"
 #include "dataset/load.h"
 #include "dataset/open_dataset.h"
 #include "dataset/records.h"
@@ -57,4 +58,6 @@ void THD_install_image_reader_hooks(void) {
   mri_dataset_slices_hook = THD_dataset_image_slices;
   mri_dataset_volume_hook = THD_dataset_image_volume;
   mri_dataset_count_hook = THD_dataset_image_count;
+  mri_byte_blur2D_hook = mri_byte_blur2D;
+  mri_rgb_blur2D_hook = mri_rgb_blur2D;
 }

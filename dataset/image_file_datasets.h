@@ -16,5 +16,6 @@ MRI_IMAGE *THD_dataset_image_volume(const char *name);
 // Sub-bricks times slices, or -1 when the name does not open.
 int THD_dataset_image_count(const char *name);
 
-// Fills the image layer's dataset hooks with the three routines above.
+// Fills the image layer's dataset hooks with the three routines above,
+// and its blur hooks with the byte and rgb 2-D blurs.
 void THD_install_image_reader_hooks(void);

@@ -42,8 +42,10 @@ void exchange_halves(unsigned char *p, uint64_t n) {
   }
 }
 
+}  // namespace
+
 // Copies n bytes at `offset` of a stored value, from memory or the file.
-bool copy_value(DCM_ObjectRecord *o, DCM_ElementItem *it, uint64_t offset, void *dst, uint64_t n) {
+bool copyStoredValue(DCM_ObjectRecord *o, DCM_ElementItem *it, uint64_t offset, void *dst, uint64_t n) {
   if (n == 0) return true;
   if (it->element.value != nullptr) {
     memcpy(dst, static_cast<unsigned char *>(it->element.value) + offset, n);
@@ -69,13 +71,11 @@ bool copy_value(DCM_ObjectRecord *o, DCM_ElementItem *it, uint64_t offset, void 
   return true;
 }
 
-void clean_text(DCM_ElementRecord *e, uint64_t n) {
+void cleanTextValue(DCM_ElementRecord *e, uint64_t n) {
   char *s = static_cast<char *>(e->value);
   s[n] = '\0';
   while (n > 0 && s[n - 1] == ' ') s[--n] = '\0';
 }
-
-}  // namespace
 
 DCM_ElementItem *locateElement(DCM_OBJECT *object, uint32_t tag) {
   DCM_GroupRecord *g = find_group(*object, static_cast<uint16_t>(tag >> 16));
@@ -120,7 +120,7 @@ DCM_CONDITION DCM_GetElementValue(DCM_OBJECT *object, DCM_ElementRecord *e, uint
   if (offset > stored) return PushCondition(DCM_ERR_ILLEGAL_CONTEXT, "DCM Illegal context value in %s", "DCM_GetElementValue");
   uint64_t n = stored - offset;
   if (e->length < n) n = e->length;
-  if (!copy_value(*object, it, offset, e->value, n))
+  if (!copyStoredValue(*object, it, offset, e->value, n))
     return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", (*object)->fileName,
                          "DCM_GetElementValue");
   if (it->byteOrder == 2) {
@@ -152,7 +152,7 @@ DCM_CONDITION DCM_GetElementValueOffset(DCM_OBJECT *object, DCM_ElementRecord *e
                          "DCM Combination of offset, length (%d %d) is longer than element length (%d) in %s",
                          static_cast<int>(offset), static_cast<int>(e->length), static_cast<int>(stored),
                          "DCM_GetElementValueLength");
-  if (!copy_value(*object, it, offset, e->value, e->length))
+  if (!copyStoredValue(*object, it, offset, e->value, e->length))
     return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", (*object)->fileName,
                          "DCM_GetElementValueValue");
   if (it->byteOrder == 2) {
@@ -175,7 +175,7 @@ DCM_CONDITION DCM_ParseObject(DCM_OBJECT *object, DCM_ElementRecord *required, i
     uint32_t n = 0;
     c = DCM_GetElementValue(object, &required[i], &n, cp);
     if (c != DCM_OK) return c;
-    if (DCM_IsString(required[i].representation)) clean_text(&required[i], n);
+    if (DCM_IsString(required[i].representation)) cleanTextValue(&required[i], n);
     count++;
   }
   for (int i = 0; i < noptional; i++) {
@@ -185,7 +185,7 @@ DCM_CONDITION DCM_ParseObject(DCM_OBJECT *object, DCM_ElementRecord *required, i
     const int depth = DCM_ConditionDepth();
     c = DCM_GetElementValue(object, &optional[i].element, &n, cp);
     if (c == DCM_OK) {
-      if (DCM_IsString(optional[i].element.representation)) clean_text(&optional[i].element, n);
+      if (DCM_IsString(optional[i].element.representation)) cleanTextValue(&optional[i].element, n);
       count++;
       if (optional[i].flagAddress != nullptr) *optional[i].flagAddress |= optional[i].flag;
     } else if (DCM_ConditionDepth() > depth) {

@@ -20,6 +20,15 @@ DCM_ElementItem *locateElement(DCM_OBJECT *object, uint32_t tag);
 // Swaps a value read in big-endian order into host order by its VR.
 void swapValueInPlace(DCM_ObjectRecord **object, DCM_ElementRecord *e);
 
+// Copies n bytes at `offset` of the stored value of `item` into dst, from
+// memory or from the object's file or stream (AT halves exchanged for values
+// read from the file); no byte-order swap.  False on a short read.
+bool copyStoredValue(DCM_ObjectRecord *object, DCM_ElementItem *item, uint64_t offset, void *dst, uint64_t n);
+
+// Writes a NUL at e->value[n] and turns trailing blanks into NULs (the
+// buffer holds at least n + 1 bytes).
+void cleanTextValue(DCM_ElementRecord *e, uint64_t n);
+
 // Reverses the four bytes of each of `count` 32-bit words in place.
 void reverseWordBytes(uint64_t count, void *words);
 

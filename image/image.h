@@ -41,3 +41,7 @@
 #include "image/scanner_images.h"
 #include "image/siemens_slice_times.h"
 #include "image/typed_tables.h"
+#include "image/dicom_object_scan.h"
+#include "image/dicom_compressed_value.h"
+#include "image/dicom_utilities.h"
+#include "image/resampled_image_files.h"

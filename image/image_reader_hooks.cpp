@@ -8,6 +8,8 @@
 MRI_IMARR *(*mri_dataset_slices_hook)(const char *) = nullptr;
 MRI_IMAGE *(*mri_dataset_volume_hook)(const char *) = nullptr;
 int (*mri_dataset_count_hook)(const char *) = nullptr;
+MRI_IMAGE *(*mri_byte_blur2D_hook)(float, MRI_IMAGE *) = nullptr;
+MRI_IMAGE *(*mri_rgb_blur2D_hook)(float, MRI_IMAGE *) = nullptr;
 int (*mri_check_dicom_magic_hook)(const char *) = check_dicom_magic_num;
 MRI_IMARR *(*mri_read_siemens_hook)(const char *) = mri_read_siemens;
 MRI_IMAGE *(*mri_read_ge4_hook)(const char *) = mri_read_ge4;

@@ -23,6 +23,11 @@ extern MRI_IMAGE *(*mri_dataset_volume_hook)(const char *name);
 // -1 when it does not open.
 extern int (*mri_dataset_count_hook)(const char *name);
 
+// Gaussian blurs of 2-D byte and rgb images (sigma in pixels), as new
+// images, or null; used before shrinking images.
+extern MRI_IMAGE *(*mri_byte_blur2D_hook)(float sigma, MRI_IMAGE *im);
+extern MRI_IMAGE *(*mri_rgb_blur2D_hook)(float sigma, MRI_IMAGE *im);
+
 // ---- scanner formats and external readers (filled by their own modules)
 // 1 when the file carries the DICOM mark, else 0.
 extern int (*mri_check_dicom_magic_hook)(const char *name);
