@@ -34,7 +34,7 @@ namespace {
 constexpr float kInfT = 1e20f;
 constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
 constexpr float kMostNegative = -FLT_MAX;
-constexpr int kBlock = 16;         // voxels per work item of the vectorised loops
+constexpr int kBlock = 32;         // voxels per work item of the vectorised loops
 constexpr int kLowBits = 10;       // sign-flip bits resolved by the per-voxel table
 constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
 

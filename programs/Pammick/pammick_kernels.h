@@ -22,6 +22,34 @@ inline void add4(v4d &acc, const double *p) {
   acc += v;
 }
 inline void store4(double *p, const v4d &v) { __builtin_memcpy(p, &v, sizeof(v)); }
+
+// Eight groups of four sums held in registers, for 32 voxels.
+struct Sums32 {
+  v4d a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+  // adds p[0..31]
+  void add(const double *p) {
+    add4(a0, p);
+    add4(a1, p + 4);
+    add4(a2, p + 8);
+    add4(a3, p + 12);
+    add4(a4, p + 16);
+    add4(a5, p + 20);
+    add4(a6, p + 24);
+    add4(a7, p + 28);
+  }
+  const v4d &operator[](int r) const {
+    switch (r) {
+      case 0: return a0;
+      case 1: return a1;
+      case 2: return a2;
+      case 3: return a3;
+      case 4: return a4;
+      case 5: return a5;
+      case 6: return a6;
+      default: return a7;
+    }
+  }
+};
 // p[i] = T[i] - 2 a[i]
 inline void store_total_minus_twice(double *p, const double *T, const v4d &a) {
   v4d t;
@@ -115,20 +143,11 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
     for (long long j = 0; j < len; j++) {
       const int *fj = flips + j * (nl + 1);
       const int nf = fj[0];
-      // Sums in sample order, 16 voxels at a time held in registers.
-      for (int b0 = 0; b0 < kBlock; b0 += 16) {
-        v4d a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
-        for (int q = 1; q <= nf; q++) {
-          const double *di = dd.data() + static_cast<size_t>(fj[q]) * kBlock + b0;
-          add4(a0, di);
-          add4(a1, di + 4);
-          add4(a2, di + 8);
-          add4(a3, di + 12);
-        }
-        store_total_minus_twice(S + b0, T + b0, a0);
-        store_total_minus_twice(S + b0 + 4, T + b0 + 4, a1);
-        store_total_minus_twice(S + b0 + 8, T + b0 + 8, a2);
-        store_total_minus_twice(S + b0 + 12, T + b0 + 12, a3);
+      // Sums in sample order, 32 voxels at a time held in registers.
+      for (int b0 = 0; b0 < kBlock; b0 += 32) {
+        Sums32 a;
+        for (int q = 1; q <= nf; q++) a.add(dd.data() + static_cast<size_t>(fj[q]) * kBlock + b0);
+        for (int r = 0; r < 8; r++) store_total_minus_twice(S + b0 + 4 * r, T + b0 + 4 * r, a[r]);
       }
       bool signs = false;
       auto exact = [&](int b) {
@@ -184,32 +203,23 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
     }
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
-    const TwoBlock x{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb};
+    const bool need_q1 = twosample_needs_q1(welch);
     for (long long j = 0; j < len; j++) {
       const int *mj = mem + j * nal;
-      // Sums in member order, 16 voxels at a time held in registers.
-      for (int b0 = 0; b0 < kBlock; b0 += 16) {
-        v4d s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, u0 = s0, u1 = s0, u2 = s0, u3 = s0;
-        for (int q = 0; q < nal; q++) {
-          const double *xi = xx.data() + static_cast<size_t>(mj[q]) * kBlock + b0;
-          const double *qi = x2.data() + static_cast<size_t>(mj[q]) * kBlock + b0;
-          add4(s0, xi);
-          add4(s1, xi + 4);
-          add4(s2, xi + 8);
-          add4(s3, xi + 12);
-          add4(u0, qi);
-          add4(u1, qi + 4);
-          add4(u2, qi + 8);
-          add4(u3, qi + 12);
+      const TwoBlock x{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb, x2.data(), mj, nal, need_q1};
+      // Sums in member order, 32 voxels at a time held in registers; the
+      // sums of squares only where the evaluation asks for them.
+      for (int b0 = 0; b0 < kBlock; b0 += 32) {
+        Sums32 a;
+        for (int q = 0; q < nal; q++) a.add(xx.data() + static_cast<size_t>(mj[q]) * kBlock + b0);
+        for (int r = 0; r < 8; r++) store4(S1 + b0 + 4 * r, a[r]);
+      }
+      if (need_q1) {
+        for (int b0 = 0; b0 < kBlock; b0 += 32) {
+          Sums32 a;
+          for (int q = 0; q < nal; q++) a.add(x2.data() + static_cast<size_t>(mj[q]) * kBlock + b0);
+          for (int r = 0; r < 8; r++) store4(Q1 + b0 + 4 * r, a[r]);
         }
-        store4(S1 + b0, s0);
-        store4(S1 + b0 + 4, s1);
-        store4(S1 + b0 + 8, s2);
-        store4(S1 + b0 + 12, s3);
-        store4(Q1 + b0, u0);
-        store4(Q1 + b0 + 4, u1);
-        store4(Q1 + b0 + 8, u2);
-        store4(Q1 + b0 + 12, u3);
       }
       const uint8_t *lj = lab + j * nl;
       auto exact = [&](int b) { return pammick_twosample_t(X, nl, nal, lj, W.vox[q0 + b], welch, nullptr); };

@@ -155,34 +155,60 @@ void onesample_block(const OneBlock &x, int *cnt, float &m1, float &m2, Exact &&
   }
 }
 
+// Whether twosample_block reads group 1's sums of squares from the kernel:
+// the pooled statistic is screened from group 1's sum alone (its spread is
+// the total sum of squares less the two groups' squared sums over their
+// sizes), and the sum of squares is formed only for the voxels evaluated
+// exactly.
+inline bool twosample_needs_q1(int welch) { return welch != 0; }
+
+// Group 1's sum of squares of voxel b, in member order as the kernel forms it.
+inline double screen_q1(const TwoBlock &x, int b) {
+  if (x.have_q1) return x.Q1[b];
+  double q = 0.0;
+  for (int i = 0; i < x.nA; i++) q += x.x2[static_cast<size_t>(x.members[i]) * kBlock + b];
+  return q;
+}
+
 template <int SIDED, typename Exact>
 void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&exact) {
   const TwoConst &c = x.tc;
+  const double n = c.n1m1 + c.n2m1 + 2.0;
   const __m256d i1 = _mm256_set1_pd(c.i1), i2 = _mm256_set1_pd(c.i2), i11 = _mm256_set1_pd(c.i11),
                 i21 = _mm256_set1_pd(c.i21), n1m1 = _mm256_set1_pd(c.n1m1), n2m1 = _mm256_set1_pd(c.n2m1),
-                scale = _mm256_set1_pd(c.ipool * c.isum), absc = _mm256_set1_pd(2.0 * x.cbd);
+                scale = _mm256_set1_pd(c.ipool * c.isum);
+  // Absolute part of the bound: the rounding of the group sums, both here
+  // and in the two-pass form, over the standard error (below (3n+5) eps A
+  // (1/nA + 1/nB)), with a margin; the Welch form keeps the one-pass bound's.
+  const __m256d absc = _mm256_set1_pd(x.welch ? 2.0 * x.cbd : 8.0 * (n + 2.0) * kEps * c.isum);
   const __m256 rel = _mm256_set1_ps(screen_relative(x.cb)), tiny = _mm256_set1_ps(1e-6f);
   for (int b0 = 0; b0 < x.nb; b0 += 8) {
     __m256d diff[2], var[2], SS1[2], SS2[2];
     for (int h = 0; h < 2; h++) {
       const int off = b0 + 4 * h;
-      const __m256d S1 = _mm256_loadu_pd(x.S1 + off), Q1 = _mm256_loadu_pd(x.Q1 + off);
+      const __m256d S1 = _mm256_loadu_pd(x.S1 + off), QT = _mm256_loadu_pd(x.QT + off);
       const __m256d S2 = _mm256_sub_pd(_mm256_loadu_pd(x.T + off), S1);
-      const __m256d Q2 = _mm256_sub_pd(_mm256_loadu_pd(x.QT + off), Q1);
-      // as fast_twosample forms them
       const __m256d mA = _mm256_mul_pd(S1, i1), mB = _mm256_mul_pd(S2, i2);
-      SS1[h] = _mm256_sub_pd(Q1, _mm256_mul_pd(S1, mA));
-      SS2[h] = _mm256_sub_pd(Q2, _mm256_mul_pd(S2, mB));
-      const __m256d V1 = _mm256_mul_pd(SS1[h], i11), V2 = _mm256_mul_pd(SS2[h], i21);
       diff[h] = _mm256_sub_pd(mA, mB);
-      var[h] = x.welch ? _mm256_add_pd(_mm256_mul_pd(V1, i1), _mm256_mul_pd(V2, i2))
-                       : _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(n1m1, V1), _mm256_mul_pd(n2m1, V2)), scale);
+      if (x.welch) {
+        // as fast_twosample forms them
+        const __m256d Q1 = _mm256_loadu_pd(x.Q1 + off);
+        SS1[h] = _mm256_sub_pd(Q1, _mm256_mul_pd(S1, mA));
+        SS2[h] = _mm256_sub_pd(_mm256_sub_pd(QT, Q1), _mm256_mul_pd(S2, mB));
+        var[h] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(SS1[h], i11), i1), _mm256_mul_pd(_mm256_mul_pd(SS2[h], i21), i2));
+      } else {
+        // the pooled spread, checked against the total as a whole
+        SS1[h] = SS2[h] = _mm256_sub_pd(_mm256_sub_pd(QT, _mm256_mul_pd(S1, mA)), _mm256_mul_pd(S2, mB));
+        var[h] = _mm256_mul_pd(SS1[h], scale);
+      }
     }
+    (void)n1m1;
+    (void)n2m1;
     const __m256 absb = screen_pack(_mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0), absc),
-                                   _mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0 + 4), absc));
+                                    _mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0 + 4), absc));
     __m256 tlo, thi, valid, yes, settled;
     screen_interval(screen_pack(diff[0], diff[1]), screen_pack(var[0], var[1]), absb, rel, tlo, thi, valid);
-    // both spreads above 1e-6 of the total sum of squares
+    // the spreads above 1e-6 of the total sum of squares
     const __m256 minSS = _mm256_min_ps(screen_pack(SS1[0], SS1[1]), screen_pack(SS2[0], SS2[1]));
     const __m256 QT = screen_pack(_mm256_loadu_pd(x.QT + b0), _mm256_loadu_pd(x.QT + b0 + 4));
     valid = _mm256_and_ps(valid, _mm256_cmp_ps(minSS, _mm256_mul_ps(tiny, QT), _CMP_GT_OQ));
@@ -195,7 +221,7 @@ void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&
       const int b = b0 + __builtin_ctz(ub);
       float o = 0.0f;
       if (x.QT[b] != 0.0 &&
-          !fast_twosample(x.S1[b], x.Q1[b], x.T[b], x.QT[b], x.Aabs[b], c, x.welch, x.cb, x.cbd, &o))
+          !fast_twosample(x.S1[b], screen_q1(x, b), x.T[b], x.QT[b], x.Aabs[b], c, x.welch, x.cb, x.cbd, &o))
         o = exact(b);
       tally<SIDED>(o, x.s[b], x.sg[b], cnt[b], m1, m2);
     }

@@ -42,4 +42,10 @@ struct TwoBlock {
   double cb, cbd;
   float *ob;
   unsigned char *okb;
+  // the squares of the block's values (kBlock per sample) and group 1's
+  // members, for sums of squares the kernel has not formed (have_q1 false)
+  const double *x2;
+  const int *members;
+  int nA;
+  bool have_q1;
 };

@@ -67,6 +67,13 @@ void onesample_block(const OneBlock &x, int *cnt, float &m1, float &m2, Exact &&
 }
 
 
+// Whether twosample_block reads group 1's sums of squares from the kernel
+// (here always).
+inline bool twosample_needs_q1(int welch) {
+  (void)welch;
+  return true;
+}
+
 template <int SIDED, typename Exact>
 void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&exact) {
   {
