@@ -164,7 +164,7 @@ def main(argv):
         pc, _ = shuffle(XA, XB, 10000)
         dt = time.perf_counter() - t0
         diff = max(compare(argv[2], f, p) for f, p in enumerate((pa, pb, pc)))
-        print('%.3f max|p_unc - Pammick| = %.2g (the same relabelings, all three tests)' % (dt, diff))
+        print('%.3f max|p_unc - Pammick| = %.2g over the three tests, drawn alike' % (dt, diff))
     return 0
 
 

@@ -139,7 +139,9 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
     }
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
-    const OneBlock x{S, Q, Aabs, s, sg, nb, inv_n, inv_nn1, cb, ob, okb};
+    float pre[2 * kBlock];
+    const OneBlock x{S, Q, Aabs, s, sg, nb, inv_n, inv_nn1, cb, ob, okb, pre};
+    onesample_prepare(x);
     for (long long j = 0; j < len; j++) {
       const int *fj = flips + j * (nl + 1);
       const int nf = fj[0];
@@ -204,9 +206,12 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
     const bool need_q1 = twosample_needs_q1(welch);
+    float pre[2 * kBlock];
+    twosample_prepare(TwoBlock{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb, pre, x2.data(), nullptr,
+                               nal, need_q1});
     for (long long j = 0; j < len; j++) {
       const int *mj = mem + j * nal;
-      const TwoBlock x{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb, x2.data(), mj, nal, need_q1};
+      const TwoBlock x{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb, pre, x2.data(), mj, nal, need_q1};
       // Sums in member order, 32 voxels at a time held in registers; the
       // sums of squares only where the evaluation asks for them.
       for (int b0 = 0; b0 < kBlock; b0 += 32) {

@@ -129,18 +129,29 @@ inline void screen_count(int *cnt, __m256 mask) {
   _mm256_storeu_si256(p, _mm256_sub_epi32(_mm256_loadu_si256(p), _mm256_castps_si256(mask)));
 }
 
+// Once per block: pre[b] = 1e-6 Q[b] (the least spread screened) and
+// pre[kBlock + b] the absolute part of the bound, as floats.
+inline void onesample_prepare(const OneBlock &x) {
+  for (int b = 0; b < kBlock; b++) {
+    x.pre[b] = 1e-6f * float(x.Q[b]);
+    x.pre[kBlock + b] = float(2.0 * x.cb * x.Aabs[b] * x.inv_n);
+  }
+}
+
 template <int SIDED, typename Exact>
 void onesample_block(const OneBlock &x, int *cnt, float &m1, float &m2, Exact &&exact) {
-  const __m256d inv_n = _mm256_set1_pd(x.inv_n), absc = _mm256_set1_pd(2.0 * x.cb * x.inv_n);
+  const __m256d inv_n = _mm256_set1_pd(x.inv_n);
   const __m256 inv_nf = _mm256_set1_ps(float(x.inv_n)), inv_nn1f = _mm256_set1_ps(float(x.inv_nn1));
   const __m256 rel = _mm256_set1_ps(screen_relative(x.cb));
   for (int b0 = 0; b0 < x.nb; b0 += 8) {
-    const __m256d Q0 = _mm256_loadu_pd(x.Q + b0), Q1 = _mm256_loadu_pd(x.Q + b0 + 4);
-    const __m256 absb = screen_pack(_mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0), absc),
-                                   _mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0 + 4), absc));
+    const __m256d S0 = _mm256_loadu_pd(x.S + b0), S1 = _mm256_loadu_pd(x.S + b0 + 4);
+    const __m256d SS0 = _mm256_sub_pd(_mm256_loadu_pd(x.Q + b0), _mm256_mul_pd(S0, _mm256_mul_pd(S0, inv_n)));
+    const __m256d SS1 = _mm256_sub_pd(_mm256_loadu_pd(x.Q + b0 + 4), _mm256_mul_pd(S1, _mm256_mul_pd(S1, inv_n)));
+    const __m256 SS = screen_pack(SS0, SS1);
     __m256 tlo, thi, valid, yes, settled;
-    screen_onesample(_mm256_loadu_pd(x.S + b0), _mm256_loadu_pd(x.S + b0 + 4), Q0, Q1, inv_n, inv_nf, inv_nn1f,
-                     absb, rel, tlo, thi, valid);
+    screen_interval(_mm256_mul_ps(screen_pack(S0, S1), inv_nf), _mm256_mul_ps(SS, inv_nn1f),
+                    _mm256_loadu_ps(x.pre + kBlock + b0), rel, tlo, thi, valid);
+    valid = _mm256_and_ps(valid, _mm256_cmp_ps(SS, _mm256_loadu_ps(x.pre + b0), _CMP_GT_OQ));
     screen_decide<SIDED>(tlo, thi, _mm256_loadu_ps(x.s + b0), _mm256_loadu_ps(x.sg + b0), _mm256_set1_ps(m1),
                          _mm256_set1_ps(m2), yes, settled);
     settled = _mm256_and_ps(settled, valid);  // lanes past the block have no spread, so never settle
@@ -170,20 +181,33 @@ inline double screen_q1(const TwoBlock &x, int b) {
   return q;
 }
 
+// Absolute part of the bound before the division by the standard error, per
+// unit of the sum of magnitudes: the rounding of the group sums, both here
+// and in the two-pass form (below (3n+5) eps (1/nA + 1/nB)), with a margin;
+// the Welch form keeps the one-pass bound's.
+inline double screen_twosample_abs(const TwoBlock &x) {
+  const double n = x.tc.n1m1 + x.tc.n2m1 + 2.0;
+  return x.welch ? 2.0 * x.cbd : 8.0 * (n + 2.0) * kEps * x.tc.isum;
+}
+
+// Once per block: pre[b] = 1e-6 QT[b] (the least spread screened) and
+// pre[kBlock + b] the absolute part of the bound, as floats.
+inline void twosample_prepare(const TwoBlock &x) {
+  const double absc = screen_twosample_abs(x);
+  for (int b = 0; b < kBlock; b++) {
+    x.pre[b] = 1e-6f * float(x.QT[b]);
+    x.pre[kBlock + b] = float(x.Aabs[b] * absc);
+  }
+}
+
 template <int SIDED, typename Exact>
 void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&exact) {
   const TwoConst &c = x.tc;
-  const double n = c.n1m1 + c.n2m1 + 2.0;
   const __m256d i1 = _mm256_set1_pd(c.i1), i2 = _mm256_set1_pd(c.i2), i11 = _mm256_set1_pd(c.i11),
-                i21 = _mm256_set1_pd(c.i21), n1m1 = _mm256_set1_pd(c.n1m1), n2m1 = _mm256_set1_pd(c.n2m1),
-                scale = _mm256_set1_pd(c.ipool * c.isum);
-  // Absolute part of the bound: the rounding of the group sums, both here
-  // and in the two-pass form, over the standard error (below (3n+5) eps A
-  // (1/nA + 1/nB)), with a margin; the Welch form keeps the one-pass bound's.
-  const __m256d absc = _mm256_set1_pd(x.welch ? 2.0 * x.cbd : 8.0 * (n + 2.0) * kEps * c.isum);
-  const __m256 rel = _mm256_set1_ps(screen_relative(x.cb)), tiny = _mm256_set1_ps(1e-6f);
+                i21 = _mm256_set1_pd(c.i21), scale = _mm256_set1_pd(c.ipool * c.isum);
+  const __m256 rel = _mm256_set1_ps(screen_relative(x.cb));
   for (int b0 = 0; b0 < x.nb; b0 += 8) {
-    __m256d diff[2], var[2], SS1[2], SS2[2];
+    __m256d diff[2], var[2], SS1[2], SS2[2] = {};
     for (int h = 0; h < 2; h++) {
       const int off = b0 + 4 * h;
       const __m256d S1 = _mm256_loadu_pd(x.S1 + off), QT = _mm256_loadu_pd(x.QT + off);
@@ -197,21 +221,18 @@ void twosample_block(const TwoBlock &x, int *cnt, float &m1, float &m2, Exact &&
         SS2[h] = _mm256_sub_pd(_mm256_sub_pd(QT, Q1), _mm256_mul_pd(S2, mB));
         var[h] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(SS1[h], i11), i1), _mm256_mul_pd(_mm256_mul_pd(SS2[h], i21), i2));
       } else {
-        // the pooled spread, checked against the total as a whole
-        SS1[h] = SS2[h] = _mm256_sub_pd(_mm256_sub_pd(QT, _mm256_mul_pd(S1, mA)), _mm256_mul_pd(S2, mB));
+        // the pooled spread (SS1 here), checked against the total as a whole
+        SS1[h] = _mm256_sub_pd(_mm256_sub_pd(QT, _mm256_mul_pd(S1, mA)), _mm256_mul_pd(S2, mB));
         var[h] = _mm256_mul_pd(SS1[h], scale);
       }
     }
-    (void)n1m1;
-    (void)n2m1;
-    const __m256 absb = screen_pack(_mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0), absc),
-                                    _mm256_mul_pd(_mm256_loadu_pd(x.Aabs + b0 + 4), absc));
     __m256 tlo, thi, valid, yes, settled;
-    screen_interval(screen_pack(diff[0], diff[1]), screen_pack(var[0], var[1]), absb, rel, tlo, thi, valid);
+    screen_interval(screen_pack(diff[0], diff[1]), screen_pack(var[0], var[1]), _mm256_loadu_ps(x.pre + kBlock + b0),
+                    rel, tlo, thi, valid);
     // the spreads above 1e-6 of the total sum of squares
-    const __m256 minSS = _mm256_min_ps(screen_pack(SS1[0], SS1[1]), screen_pack(SS2[0], SS2[1]));
-    const __m256 QT = screen_pack(_mm256_loadu_pd(x.QT + b0), _mm256_loadu_pd(x.QT + b0 + 4));
-    valid = _mm256_and_ps(valid, _mm256_cmp_ps(minSS, _mm256_mul_ps(tiny, QT), _CMP_GT_OQ));
+    const __m256 minSS = x.welch ? _mm256_min_ps(screen_pack(SS1[0], SS1[1]), screen_pack(SS2[0], SS2[1]))
+                                 : screen_pack(SS1[0], SS1[1]);
+    valid = _mm256_and_ps(valid, _mm256_cmp_ps(minSS, _mm256_loadu_ps(x.pre + b0), _CMP_GT_OQ));
     screen_decide<SIDED>(tlo, thi, _mm256_loadu_ps(x.s + b0), _mm256_loadu_ps(x.sg + b0), _mm256_set1_ps(m1),
                          _mm256_set1_ps(m2), yes, settled);
     settled = _mm256_and_ps(settled, valid);  // lanes past the block have no spread, so never settle

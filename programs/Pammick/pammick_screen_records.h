@@ -29,6 +29,7 @@ struct OneBlock {
   double inv_n, inv_nn1, cb;
   float *ob;            // nb floats of scratch
   unsigned char *okb;   // nb bytes of scratch
+  float *pre;           // 2 kBlock floats filled once per block by onesample_prepare
 };
 
 // One relabeling of a block of voxels of the shuffle test: S1, Q1 are group
@@ -42,6 +43,7 @@ struct TwoBlock {
   double cb, cbd;
   float *ob;
   unsigned char *okb;
+  float *pre;  // 2 kBlock floats filled once per block by twosample_prepare
   // the squares of the block's values (kBlock per sample) and group 1's
   // members, for sums of squares the kernel has not formed (have_q1 false)
   const double *x2;

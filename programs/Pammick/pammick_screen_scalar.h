@@ -45,6 +45,9 @@ void exact_sweep(const SweepVoxel &x, double H, long long hi, float *mx, float *
 }
 
 
+// Once per block, before its relabelings (nothing to prepare here).
+inline void onesample_prepare(const OneBlock &x) { (void)x; }
+
 // Counts into cnt[b], extremes into m1 (and m2 when bisided); exact(b)
 // gives the two-pass statistic of voxel b for this relabeling.
 template <int SIDED, typename Exact>
@@ -66,6 +69,9 @@ void onesample_block(const OneBlock &x, int *cnt, float &m1, float &m2, Exact &&
   for (int b = 0; b < x.nb; b++) tally<SIDED>(x.ob[b], x.s[b], x.sg[b], cnt[b], m1, m2);
 }
 
+
+// Once per block, before its relabelings (nothing to prepare here).
+inline void twosample_prepare(const TwoBlock &x) { (void)x; }
 
 // Whether twosample_block reads group 1's sums of squares from the kernel
 // (here always).
