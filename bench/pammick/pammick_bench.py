@@ -7,8 +7,11 @@
 
 The numpy versions form the relabeled sums as matrix products (BLAS) in
 chunks of relabelings and the t values with array arithmetic, keeping
-per-voxel counts and per-relabeling maxima, as Pammick does.  Loading the
-files is timed too.  The note compares the p-values with Pammick's result.
+per-voxel counts and per-relabeling maxima, as Pammick does.  The random
+relabelings are Pammick's own (each iteration's 48-bit generator seeded
+from the seed and the iteration number, drawn for all iterations at once),
+so the p-values can be compared.  Loading the files is timed too.  The
+note gives the largest difference of p_unc from Pammick's result.
 """
 import sys
 import time
@@ -70,12 +73,47 @@ def exact_flips(n):
         yield 1.0 - 2.0 * ((k[:, None] >> np.arange(n)[None, :]) & 1)
 
 
-def random_flips(n, K, rng):
+SEED = 1234567  # Pammick's default seed
+
+
+def draws(k, m, seed=SEED):
+    """The first m erand48 draws of iterations k (an array), one row each."""
+    with np.errstate(over='ignore'):
+        x = np.uint64(seed) + (k.astype(np.uint64) + np.uint64(1)) * np.uint64(0x9E3779B97F4A7C15)
+        x = (x ^ (x >> np.uint64(30))) * np.uint64(0xBF58476D1CE4E5B9)
+        x = (x ^ (x >> np.uint64(27))) * np.uint64(0x94D049BB133111EB)
+        x = x ^ (x >> np.uint64(31))
+        mask = np.uint64((1 << 48) - 1)
+        x &= mask
+        out = np.empty((k.size, m))
+        for i in range(m):
+            x = (x * np.uint64(0x5DEECE66D) + np.uint64(0xB)) & mask
+            out[:, i] = x.astype(np.float64) / float(1 << 48)
+    return out
+
+
+def random_flips(n, K):
     for k0 in range(0, K, CHUNK):
-        yield np.where(rng.random((min(CHUNK, K - k0), n)) < 0.5, -1.0, 1.0)
+        yield np.where(draws(np.arange(k0, min(K, k0 + CHUNK)), n) < 0.5, -1.0, 1.0)
 
 
-def shuffle(XA, XB, K, rng):
+def shuffled_labels(n, na, k):
+    """Pammick's partial Fisher-Yates shuffle: group-1 rows of iterations k."""
+    u = draws(k, na)
+    c = k.size
+    perm = np.tile(np.arange(n), (c, 1))
+    rows = np.arange(c)
+    for i in range(na):
+        j = i + (u[:, i] * (n - i)).astype(np.int64)
+        a = perm[rows, i].copy()
+        perm[rows, i] = perm[rows, j]
+        perm[rows, j] = a
+    L = np.zeros((c, n))
+    L[rows[:, None], perm[:, :na]] = 1.0
+    return L
+
+
+def shuffle(XA, XB, K):
     X = np.concatenate([XA, XB]).astype(np.float64)
     n, na = X.shape[0], XA.shape[0]
     nb = n - na
@@ -95,7 +133,7 @@ def shuffle(XA, XB, K, rng):
     maxes = []
     for k0 in range(0, K, CHUNK):
         c = min(CHUNK, K - k0)
-        L = (np.argsort(rng.random((c, n)), axis=1) < na).astype(np.float64)
+        L = shuffled_labels(n, na, np.arange(k0, k0 + c))
         a = np.abs(t2(L @ X, L @ X2)).astype(np.float32)
         count += (a >= s).sum(0)
         maxes.append(a.max(1))
@@ -121,12 +159,12 @@ def main(argv):
     else:
         k = argv.index('--')
         XA, XB = load(argv[3:k]), load(argv[k + 1:])
-        rng = np.random.default_rng(1234567)
-        signflip(XA, random_flips(XA.shape[0], 10000, rng), 10000, 1)
-        signflip(XB, random_flips(XB.shape[0], 10000, rng), 10000, 1)
-        shuffle(XA, XB, 10000, rng)
+        pa, _ = signflip(XA, random_flips(XA.shape[0], 10000), 10000, 1)
+        pb, _ = signflip(XB, random_flips(XB.shape[0], 10000), 10000, 1)
+        pc, _ = shuffle(XA, XB, 10000)
         dt = time.perf_counter() - t0
-        print('%.3f different random relabelings; p-values not compared' % dt)
+        diff = max(compare(argv[2], f, p) for f, p in enumerate((pa, pb, pc)))
+        print('%.3f max|p_unc - Pammick| = %.2g over the three tests, drawn alike' % (dt, diff))
     return 0
 
 

@@ -4,7 +4,8 @@
 #   1. one-sample sign-flip test, exact: 16 inputs (65,536 relabelings),
 #      50,000 voxels;
 #   2. two-sample label-shuffle test, random: 10,000 iterations, 20 + 20
-#      inputs, 50,000 voxels.
+#      inputs, 50,000 voxels (numpy draws Pammick's relabelings, so the
+#      p-values of both tests are compared).
 # Usage: bench/pammick/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
 set -e
 BIN=${1:?usage: run.sh BINDIR [WORKDIR]}/Pammick
@@ -55,7 +56,7 @@ for th in 8 1; do
   p2=$(run_pammick $th res_two_$th -conditions 2 -input $GA -input $GB -stat twosample -method shuffle -contrast 1 2 \
         -mode random -niter 10000)
   n2=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/pammick_bench.py" twosample res_two_$th.nii $GA -- $GB)
-  echo "== $th thread(s)"
+  echo "== $th thread(s) (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
   "$PY" - "$p1" "$n1" "$p2" "$n2" <<'PY'
 import sys
 p1, n1, p2, n2 = sys.argv[1:5]
@@ -67,5 +68,13 @@ print('  two-sample random, 20+20, 10000 iterations:     Pammick %7.2f s  numpy 
       % (float(p2), float(n2t), float(n2t) / float(p2), n2x))
 PY
 done
-echo "(Pammick's times include loading and writing; the group sign-flip tests of the two-sample run are"
-echo " part of Pammick's work and also done by the numpy version.)"
+echo "== Pammick's results at 8 and at 1 thread"
+"$PY" - <<'PY'
+import nibabel as nib, numpy as np
+for t in ('one', 'two'):
+    a = np.asarray(nib.load('res_%s_8.nii' % t).dataobj)
+    b = np.asarray(nib.load('res_%s_1.nii' % t).dataobj)
+    print('  %s-sample: %s' % (t, 'the same bits' if np.array_equal(a.view(np.uint32), b.view(np.uint32)) else 'DIFFERENT'))
+PY
+echo "(Both sides' times include loading the inputs; Pammick's also writing its result.  The group"
+echo " sign-flip tests of the two-sample run are part of Pammick's work and also done by the numpy version.)"

@@ -3,19 +3,19 @@
 #include "analysis/progress_display.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <thread>
+
+#include <immintrin.h>
 
 #include "dataset/statistics.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
+#include "runtime/worker_threads.h"
 
 // How the relabeling loop is made fast without changing a single count.
 //
@@ -34,28 +34,9 @@ namespace {
 constexpr float kInfT = 1e20f;
 constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
 constexpr float kMostNegative = -FLT_MAX;
-constexpr int kBlock = 64;         // voxels per work item of the vectorised loops
+constexpr int kBlock = 32;         // voxels per work item of the vectorised loops
 constexpr int kLowBits = 10;       // sign-flip bits resolved by the per-voxel table
 constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
-
-// ------------------------------------------------------------ threads
-
-// Runs fn(worker, item) for item = 0..nitems-1 on up to nthreads threads;
-// items are taken in order from a shared counter.
-void run_parallel(int nthreads, int nitems, const std::function<void(int, int)> &fn) {
-  if (nthreads <= 1 || nitems <= 1) {
-    for (int i = 0; i < nitems; i++) fn(0, i);
-    return;
-  }
-  std::atomic<int> next{0};
-  auto body = [&](int w) {
-    for (int i = next.fetch_add(1); i < nitems; i = next.fetch_add(1)) fn(w, i);
-  };
-  std::vector<std::thread> pool;
-  for (int w = 1; w < nthreads; w++) pool.emplace_back(body, w);
-  body(0);
-  for (std::thread &t : pool) t.join();
-}
 
 // ------------------------------------------------------------ progress
 
@@ -184,7 +165,7 @@ struct TestWork {
     sign.assign(static_cast<size_t>(nvox), 1.0f);
     nullmax.assign(static_cast<size_t>(K), kMostNegative);
     if (o.sided == PAMMICK_BISIDED) negmin.assign(static_cast<size_t>(K), kMostNegative);
-    nthreads = std::max(1, pammick_thread_count());
+    nthreads = std::max(1, ORNU_thread_count());
   }
 
   void observe(int64_t v, float t) {
@@ -224,13 +205,20 @@ struct TestWork {
 
 // ------------------------------------------------------------ kernels
 
+#include "programs/Pammick/pammick_screen_records.h"  // NOLINT: part of this file
+
 namespace kernels_base {
-#include "programs/Pammick/pammick_kernels.h"  // NOLINT: included twice on purpose
+#include "programs/Pammick/pammick_screen_scalar.h"  // NOLINT: included twice on purpose
+#include "programs/Pammick/pammick_kernels.h"        // NOLINT: included twice on purpose
 }  // namespace kernels_base
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace kernels_avx2 {
+namespace scalar {
+#include "programs/Pammick/pammick_screen_scalar.h"  // NOLINT: included twice on purpose
+}  // namespace scalar
+#include "programs/Pammick/pammick_screen_avx2.h"
 #include "programs/Pammick/pammick_kernels.h"  // NOLINT: included twice on purpose
 }  // namespace kernels_avx2
 #pragma GCC pop_options
@@ -336,18 +324,6 @@ void pammick_seed_iteration(long seed, long long k, unsigned short xsubi[3]) {
   xsubi[0] = (unsigned short)(x & 0xffff);
   xsubi[1] = (unsigned short)((x >> 16) & 0xffff);
   xsubi[2] = (unsigned short)((x >> 32) & 0xffff);
-}
-
-int pammick_thread_count(void) {
-  for (const char *name : {"ORNU_NUM_THREADS", "OMP_NUM_THREADS"}) {
-    const char *e = getenv(name);
-    if (e != nullptr && *e != '\0') {
-      int n = atoi(e);
-      if (n >= 1) return std::min(n, 256);
-    }
-  }
-  unsigned hc = std::thread::hardware_concurrency();
-  return hc >= 1 ? int(std::min(hc, 256u)) : 1;
 }
 
 void pammick_finish_pvalues(pammick_family &family, const uint8_t *mask, int64_t nvox, const int *count,

@@ -64,6 +64,3 @@ void pammick_finish_pvalues(pammick_family &family, const uint8_t *mask, int64_t
 // Seeds the 48-bit generator state of random relabeling k.
 void pammick_seed_iteration(long seed, long long k, unsigned short xsubi[3]);
 
-// Threads used by the relabeling loop: ORNU_NUM_THREADS, else
-// OMP_NUM_THREADS, else the number of processors.
-int pammick_thread_count(void);

@@ -1,14 +1,63 @@
 // Pammick's relabeling kernels: the exact and random sign-flip loops and the
 // label-shuffle loop.  pammick_engine.cpp includes this file twice, inside
-// two namespaces of its own: once compiled for the base instruction set and
-// once for AVX2 (picked at run time).  Both builds do the same IEEE
-// operations in the same order (no contraction into fused multiply-adds),
-// so their counts and extremes are the same bits; AVX2 only runs more
-// voxels per instruction.
+// two namespaces of its own: once compiled for the base instruction set,
+// with the one-at-a-time evaluation of pammick_screen_scalar.h, and once for
+// AVX2 (picked at run time) with the eight-at-a-time evaluation of
+// pammick_screen_avx2.h.  The sums are formed by the same IEEE operations in
+// the same order in both (no contraction into fused multiply-adds), and both
+// evaluations give the defined statistic's counts and extremes, so the two
+// builds' results are the same bits.
 //
-// Not a stand-alone header: it uses the engine's TestWork, run_parallel,
-// fast_onesample, fast_twosample, tally and the two-pass fallbacks.
+// Not a stand-alone header: it uses the engine's TestWork, fast_onesample,
+// fast_twosample, tally, the two-pass fallbacks and the per-relabeling
+// evaluation of pammick_screen_scalar.h or pammick_screen_avx2.h.
 // ------------------------------------------------------------ sign-flip kernels
+
+// Four doubles operated on lane by lane (one AVX register, two SSE ones).
+typedef double v4d __attribute__((vector_size(32)));
+// (passed by reference: the base build has no AVX registers to pass them in)
+inline void add4(v4d &acc, const double *p) {
+  v4d v;
+  __builtin_memcpy(&v, p, sizeof(v));
+  acc += v;
+}
+inline void store4(double *p, const v4d &v) { __builtin_memcpy(p, &v, sizeof(v)); }
+
+// Eight groups of four sums held in registers, for 32 voxels.
+struct Sums32 {
+  v4d a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+  // adds p[0..31]
+  void add(const double *p) {
+    add4(a0, p);
+    add4(a1, p + 4);
+    add4(a2, p + 8);
+    add4(a3, p + 12);
+    add4(a4, p + 16);
+    add4(a5, p + 20);
+    add4(a6, p + 24);
+    add4(a7, p + 28);
+  }
+  const v4d &operator[](int r) const {
+    switch (r) {
+      case 0: return a0;
+      case 1: return a1;
+      case 2: return a2;
+      case 3: return a3;
+      case 4: return a4;
+      case 5: return a5;
+      case 6: return a6;
+      default: return a7;
+    }
+  }
+};
+// p[i] = T[i] - 2 a[i]
+inline void store_total_minus_twice(double *p, const double *T, const v4d &a) {
+  v4d t;
+  __builtin_memcpy(&t, T, sizeof(t));
+  const v4d two = {2.0, 2.0, 2.0, 2.0};
+  const v4d r = t - two * a;
+  __builtin_memcpy(p, &r, sizeof(r));
+}
 
 // Exact enumeration: relabeling k flips the samples of the set bits of k.
 // The sum of the low bits' values comes from a per-voxel table, the high
@@ -21,13 +70,12 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
   const double inv_n = 1.0 / n, inv_nn1 = 1.0 / (double(n) * (n - 1));
   const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
   const int vb = 16;
-  run_parallel(W.nthreads, W.nblocks(vb), [&](int w, int item) {
+  ORNU_parallel_for(W.nblocks(vb), W.nthreads, [&](int item, int w) {
     std::vector<double> L(static_cast<size_t>(nL));
     std::vector<float> ob(static_cast<size_t>(nL)), d(static_cast<size_t>(n)), work(static_cast<size_t>(n));
     std::vector<unsigned char> okb(static_cast<size_t>(nL));
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
-    float dummy = 0.0f;
     size_t e = std::min(W.vox.size(), static_cast<size_t>(item + 1) * vb);
     for (size_t q = static_cast<size_t>(item) * vb; q < e; q++) {
       int64_t v = W.vox[q];
@@ -43,39 +91,14 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
         int top = 31 - __builtin_clz(unsigned(lo));
         L[lo] = L[lo ^ (1 << top)] - 2.0 * double(d[top]);
       }
-      const float s = W.stat[v], sg = W.sign[v];
+      const SweepVoxel x{L.data(), nL, nlo, n, d.data(), work.data(), ob.data(), okb.data(), Q, Aabs,
+                         inv_n, inv_nn1, cb, W.stat[v], W.sign[v]};
       int cnt = 0;
-      // Local copies and unaliased pointers, so the table sweep vectorises.
-      const int nLl = nL, nlol = nlo, nl = n;
-      const double in1 = inv_n, in2 = inv_nn1, cbl = cb;
-      const double *__restrict Lp = L.data();
-      float *__restrict obp = ob.data();
-      unsigned char *__restrict okp = okb.data();
-      for (long long hi = k0 >> nlol; hi < (k1 >> nlol); hi++) {
+      for (long long hi = k0 >> nlo; hi < (k1 >> nlo); hi++) {
         double H = 0.0;
-        for (int i = nlol; i < nl; i++) H += ((hi >> (i - nlol)) & 1) ? -double(d[i]) : double(d[i]);
-        if (Q == 0.0) {
-          // every value is 0: so is every relabeled t (no need for the two-pass form)
-          for (int lo = 0; lo < nLl; lo++) obp[lo] = 0.0f;
-        } else {
-          int nbad = 0;
-          for (int lo = 0; lo < nLl; lo++) {
-            const bool ok = fast_onesample(Lp[lo] + H, in1, in2, Q, Aabs, cbl, &obp[lo]);
-            okp[lo] = ok;
-            nbad += !ok;
-          }
-          // The table is scanned for the rare unsettled values only when
-          // there are any.
-          if (nbad > 0)
-            for (int lo = 0; lo < nLl; lo++)
-              if (!okp[lo]) obp[lo] = flipped_t(d.data(), nl, (unsigned long long)((hi << nlol) | lo), work.data());
-        }
-        long long base = (hi << nlo) - k0;
-        if constexpr (SIDED == PAMMICK_BISIDED) {
-          for (int lo = 0; lo < nLl; lo++) tally<SIDED>(obp[lo], s, sg, cnt, mx[base + lo], mn[base + lo]);
-        } else {
-          for (int lo = 0; lo < nLl; lo++) tally<SIDED>(obp[lo], s, sg, cnt, mx[base + lo], dummy);
-        }
+        for (int i = nlo; i < n; i++) H += ((hi >> (i - nlo)) & 1) ? -double(d[i]) : double(d[i]);
+        const long long base = (hi << nlo) - k0;
+        exact_sweep<SIDED>(x, H, hi, mx + base, mn ? mn + base : nullptr, cnt);
       }
       W.count[v] += cnt;
     }
@@ -90,7 +113,7 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
                            long long len) {
   const double inv_n = 1.0 / n, inv_nn1 = 1.0 / (double(n) * (n - 1));
   const double cb = 4.0 * (6.0 * n + 16.0) * kEps;
-  run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
+  ORNU_parallel_for(W.nblocks(kBlock), W.nthreads, [&](int item, int w) {
     const size_t q0 = static_cast<size_t>(item) * kBlock;
     const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
     const int nl = n;
@@ -98,7 +121,7 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
     std::vector<float> dv(static_cast<size_t>(nl) * kBlock), work(static_cast<size_t>(nl));
     std::vector<double> sg1(static_cast<size_t>(nl));
     double Q[kBlock] = {0}, Aabs[kBlock] = {0}, T[kBlock] = {0}, S[kBlock];
-    float s[kBlock], sg[kBlock], ob[kBlock];
+    float s[kBlock] = {0}, sg[kBlock] = {0}, ob[kBlock];
     int cnt[kBlock] = {0};
     unsigned char okb[kBlock];
     for (int b = 0; b < nb; b++) {
@@ -116,41 +139,29 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
     }
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    float pre[2 * kBlock];
+    const OneBlock x{S, Q, Aabs, s, sg, nb, inv_n, inv_nn1, cb, ob, okb, pre};
+    onesample_prepare(x);
     for (long long j = 0; j < len; j++) {
       const int *fj = flips + j * (nl + 1);
       const int nf = fj[0];
-      {
-        double *__restrict Sp = S;
-        for (int b = 0; b < kBlock; b++) Sp[b] = 0.0;
-        for (int q = 1; q <= nf; q++) {
-          const double *__restrict di = dd.data() + static_cast<size_t>(fj[q]) * kBlock;
-          for (int b = 0; b < kBlock; b++) Sp[b] += di[b];
+      // Sums in sample order, 32 voxels at a time held in registers.
+      for (int b0 = 0; b0 < kBlock; b0 += 32) {
+        Sums32 a;
+        for (int q = 1; q <= nf; q++) a.add(dd.data() + static_cast<size_t>(fj[q]) * kBlock + b0);
+        for (int r = 0; r < 8; r++) store_total_minus_twice(S + b0 + 4 * r, T + b0 + 4 * r, a[r]);
+      }
+      bool signs = false;
+      auto exact = [&](int b) {
+        if (!signs) {
+          for (int i = 0; i < nl; i++) sg1[i] = 1.0;
+          for (int q = 1; q <= nf; q++) sg1[fj[q]] = -1.0;
+          signs = true;
         }
-        for (int b = 0; b < kBlock; b++) Sp[b] = T[b] - 2.0 * Sp[b];
-      }
-      {
-        const int nbl = nb;
-        const double in1 = inv_n, in2 = inv_nn1, cbl = cb;
-        unsigned char *__restrict okp = okb;
-        float *__restrict obp = ob;
-        for (int b = 0; b < nbl; b++) okp[b] = fast_onesample(S[b], in1, in2, Q[b], Aabs[b], cbl, &obp[b]);
-      }
-      bool any = false;
-      for (int b = 0; b < nb; b++) {
-        if (Q[b] == 0.0) {  // all values 0: every relabeled t is 0
-          okb[b] = 1;
-          ob[b] = 0.0f;
-        }
-        any |= !okb[b];
-      }
-      if (any) {
-        for (int i = 0; i < nl; i++) sg1[i] = 1.0;
-        for (int q = 1; q <= nf; q++) sg1[fj[q]] = -1.0;
-        for (int b = 0; b < nb; b++)
-          if (!okb[b]) ob[b] = flipped_t_signs(dv.data() + static_cast<size_t>(b) * nl, nl, sg1.data(), work.data());
-      }
+        return flipped_t_signs(dv.data() + static_cast<size_t>(b) * nl, nl, sg1.data(), work.data());
+      };
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
-      for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
+      onesample_block<SIDED>(x, cnt, m1, m2, exact);
       mx[j] = m1;
       if (mn) mn[j] = m2;
     }
@@ -170,13 +181,13 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
                     1.0 / n2 + 1.0 / n1, n1 - 1.0, n2 - 1.0};
   const double cb = 4.0 * (3.0 * n + 8.0) * kEps;
   const double cbd = 4.0 * (2.0 * n + 2.0) * kEps / n2;
-  run_parallel(W.nthreads, W.nblocks(kBlock), [&](int w, int item) {
+  ORNU_parallel_for(W.nblocks(kBlock), W.nthreads, [&](int item, int w) {
     const size_t q0 = static_cast<size_t>(item) * kBlock;
     const int nb = int(std::min(W.vox.size() - q0, static_cast<size_t>(kBlock)));
     const int nl = n, nal = nA;
     std::vector<double> xx(static_cast<size_t>(nl) * kBlock, 0.0), x2(static_cast<size_t>(nl) * kBlock, 0.0);
     double S1[kBlock], Q1[kBlock], T[kBlock] = {0}, QT[kBlock] = {0}, Aabs[kBlock] = {0};
-    float s[kBlock], sg[kBlock], ob[kBlock];
+    float s[kBlock] = {0}, sg[kBlock] = {0}, ob[kBlock];
     int cnt[kBlock] = {0};
     unsigned char okb[kBlock];
     for (int b = 0; b < nb; b++) {
@@ -194,45 +205,31 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
     }
     float *mx = W.wmax[w].data();
     float *mn = (SIDED == PAMMICK_BISIDED) ? W.wmin[w].data() : nullptr;
+    const bool need_q1 = twosample_needs_q1(welch);
+    float pre[2 * kBlock];
+    twosample_prepare(TwoBlock{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb, pre, x2.data(), nullptr,
+                               nal, need_q1});
     for (long long j = 0; j < len; j++) {
       const int *mj = mem + j * nal;
-      {
-        double *__restrict S1p = S1;
-        double *__restrict Q1p = Q1;
-        for (int b = 0; b < kBlock; b++) S1p[b] = Q1p[b] = 0.0;
-        for (int q = 0; q < nal; q++) {
-          const double *__restrict xi = xx.data() + static_cast<size_t>(mj[q]) * kBlock;
-          const double *__restrict qi = x2.data() + static_cast<size_t>(mj[q]) * kBlock;
-          for (int b = 0; b < kBlock; b++) {
-            S1p[b] += xi[b];
-            Q1p[b] += qi[b];
-          }
-        }
+      const TwoBlock x{S1, Q1, T, QT, Aabs, s, sg, nb, tc, welch, cb, cbd, ob, okb, pre, x2.data(), mj, nal, need_q1};
+      // Sums in member order, 32 voxels at a time held in registers; the
+      // sums of squares only where the evaluation asks for them.
+      for (int b0 = 0; b0 < kBlock; b0 += 32) {
+        Sums32 a;
+        for (int q = 0; q < nal; q++) a.add(xx.data() + static_cast<size_t>(mj[q]) * kBlock + b0);
+        for (int r = 0; r < 8; r++) store4(S1 + b0 + 4 * r, a[r]);
       }
-      {
-        const int nbl = nb, wl = welch;
-        const double cbl = cb, cbdl = cbd;
-        const TwoConst tcl = tc;
-        unsigned char *__restrict okp = okb;
-        float *__restrict obp = ob;
-        if (wl) {
-          for (int b = 0; b < nbl; b++)
-            okp[b] = fast_twosample(S1[b], Q1[b], T[b], QT[b], Aabs[b], tcl, 1, cbl, cbdl, &obp[b]);
-        } else {
-          for (int b = 0; b < nbl; b++)
-            okp[b] = fast_twosample(S1[b], Q1[b], T[b], QT[b], Aabs[b], tcl, 0, cbl, cbdl, &obp[b]);
+      if (need_q1) {
+        for (int b0 = 0; b0 < kBlock; b0 += 32) {
+          Sums32 a;
+          for (int q = 0; q < nal; q++) a.add(x2.data() + static_cast<size_t>(mj[q]) * kBlock + b0);
+          for (int r = 0; r < 8; r++) store4(Q1 + b0 + 4 * r, a[r]);
         }
       }
       const uint8_t *lj = lab + j * nl;
-      for (int b = 0; b < nb; b++) {
-        if (QT[b] == 0.0) {  // all values 0: every relabeled t is 0
-          ob[b] = 0.0f;
-        } else if (!okb[b]) {
-          ob[b] = pammick_twosample_t(X, nl, nal, lj, W.vox[q0 + b], welch, nullptr);
-        }
-      }
+      auto exact = [&](int b) { return pammick_twosample_t(X, nl, nal, lj, W.vox[q0 + b], welch, nullptr); };
       float m1 = mx[j], m2 = mn ? mn[j] : 0.0f;
-      for (int b = 0; b < nb; b++) tally<SIDED>(ob[b], s[b], sg[b], cnt[b], m1, m2);
+      twosample_block<SIDED>(x, cnt, m1, m2, exact);
       mx[j] = m1;
       if (mn) mn[j] = m2;
     }
