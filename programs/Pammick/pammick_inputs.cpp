@@ -19,6 +19,7 @@
 #include "image/mri_image.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -137,46 +138,70 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
   for (int c = 0; c < opts.nconds; c++) total += opts.counts[c];
   data.samples.assign(total, nullptr);
   const std::string &first_name = opts.lists[0][0];
-  auto adopt = [&](THD_3DIM_DATASET *ds, const std::string &name) {
+  // Opened and checked against the first input's grid, in input order.
+  auto adopt_header = [&](THD_3DIM_DATASET *ds, const std::string &name) {
     data.dsets.push_back(ds);
     if (data.tmpl == nullptr)
       data.tmpl = ds;
     else if (!pammick_same_grid(ds, data.tmpl))
       ERROR_exit("input %s is not on the same grid as %s\n       differs in: %s", name.c_str(), first_name.c_str(),
                  THD_grid_difference(ds, data.tmpl).c_str());
-    {
-      // Non-finite input values reach the voxel exclusion below unchanged.
-      THD_nifti_read_options_scope keep({1, 0});
-      load_or_die(ds);
-    }
     if (data.nonfinite.empty()) data.nonfinite.assign(size_t(DSET_NVOX(data.tmpl)), 0);
   };
-  for (int c = 0; c < opts.nconds; c++) {
-    if (!opts.brickwise) {
+  // Non-finite input values reach the voxel exclusion below unchanged.
+  THD_nifti_read_options_scope keep({1, 0});
+  if (!opts.brickwise) {
+    // Single-brick inputs: every header first, then the data of input 0 on
+    // this thread (it settles the loader's process-wide choices) and of the
+    // others on several threads; a failure is reported for the first
+    // failing input in input order.
+    struct single {
+      const std::string *name;
+      THD_3DIM_DATASET *ds;
+      float *f = nullptr;
+      bool loaded = false;
+      int slot;
+    };
+    std::vector<single> in;
+    for (int c = 0; c < opts.nconds; c++)
       for (size_t i = 0; i < opts.lists[c].size(); i++) {
         const std::string &name = opts.lists[c][i];
         THD_3DIM_DATASET *ds = open_or_die(name);
         if (DSET_NVALS(ds) > 1)
           ERROR_exit("input %s has %d sub-bricks; Pammick requires single-brick inputs", name.c_str(), DSET_NVALS(ds));
-        adopt(ds, name);
-        float *f = THD_extract_to_float(0, ds);
-        if (f == nullptr) ERROR_exit("failed to extract %s", name.c_str());
-        flag_nonfinite(ds, 0, data.nonfinite);
-        data.samples[opts.offsets[c] + i] = f;
+        adopt_header(ds, name);
+        in.push_back({&name, ds, nullptr, false, opts.offsets[c] + int(i)});
       }
-    } else {
-      const std::string &name = opts.lists[c][0];
-      THD_3DIM_DATASET *ds = open_or_die(name);
-      if (DSET_NVALS(ds) != opts.counts[c])
-        ERROR_exit("input %s changed from %d to %d sub-bricks while opening", name.c_str(), opts.counts[c],
-                   DSET_NVALS(ds));
-      adopt(ds, name);
-      for (int k = 0; k < opts.counts[c]; k++) {
-        float *f = THD_extract_to_float(k, ds);
-        if (f == nullptr) ERROR_exit("failed to extract %s[%d]", name.c_str(), k);
-        flag_nonfinite(ds, k, data.nonfinite);
-        data.samples[opts.offsets[c] + k] = f;
-      }
+    auto read = [&](int k, int) {
+      single &x = in[size_t(k)];
+      (void)THD_load_datablock(x.ds->dblk);
+      x.loaded = THD_count_databricks(x.ds->dblk) == DSET_NVALS(x.ds);
+      if (x.loaded) x.f = THD_extract_to_float(0, x.ds);
+    };
+    if (!in.empty()) read(0, 0);
+    if (in.size() > 1)
+      ORNU_parallel_for(int(in.size()) - 1, ORNU_thread_count(), [&](int k, int w) { read(k + 1, w); });
+    for (single &x : in) {
+      if (!x.loaded) ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(x.ds));
+      if (x.f == nullptr) ERROR_exit("failed to extract %s", x.name->c_str());
+      flag_nonfinite(x.ds, 0, data.nonfinite);
+      data.samples[size_t(x.slot)] = x.f;
+      x.f = nullptr;
+    }
+  }
+  for (int c = 0; c < opts.nconds && opts.brickwise; c++) {
+    const std::string &name = opts.lists[c][0];
+    THD_3DIM_DATASET *ds = open_or_die(name);
+    if (DSET_NVALS(ds) != opts.counts[c])
+      ERROR_exit("input %s changed from %d to %d sub-bricks while opening", name.c_str(), opts.counts[c],
+                 DSET_NVALS(ds));
+    adopt_header(ds, name);
+    load_or_die(ds);
+    for (int k = 0; k < opts.counts[c]; k++) {
+      float *f = THD_extract_to_float(k, ds);
+      if (f == nullptr) ERROR_exit("failed to extract %s[%d]", name.c_str(), k);
+      flag_nonfinite(ds, k, data.nonfinite);
+      data.samples[opts.offsets[c] + k] = f;
     }
   }
   data.nvox = DSET_NVOX(data.tmpl);
