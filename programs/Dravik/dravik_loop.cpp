@@ -488,6 +488,12 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
         if (cfg.temporal_null == 2) {
           w.spec.resize(size_t(n) * Tr);
           w.work.resize(size_t(Tr));
+          w.lanes8.resize(size_t(16) * Tr);
+          w.lanesurr.resize(size_t(8) * n * Tr);
+          w.lanedev.resize(size_t(8) * n * Tr);
+          w.laness.resize(size_t(8) * n);
+          w.dmat8.resize(size_t(8) * n * n);
+          w.surr8.resize(size_t(8) * n * Tr);
         }
       }
       w.pairbuf.resize(size_t(std::max(2 * n, (2 * n) * (2 * n - 1) / 2)));
