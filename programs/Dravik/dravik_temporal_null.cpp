@@ -81,6 +81,15 @@ bool lagged_pair_pearson(const float *a, const float *b, int T, const unsigned c
   return true;
 }
 
+// Eight floats as one value (one AVX2 register, or two SSE ones).
+typedef float lanes8_t __attribute__((vector_size(32)));
+typedef float lanes8_unaligned_t __attribute__((vector_size(32), aligned(4), may_alias));
+#define load8(p) (*reinterpret_cast<const lanes8_unaligned_t *>(p))
+#define store8(p, v) (*reinterpret_cast<lanes8_unaligned_t *>(p) = (v))
+
+// (The side-by-side loops below are built for AVX2 and for any x86-64,
+// chosen at run time; both do the same operations per lane.)
+
 // Phase surrogates of draws k0 .. k0+nk-1 (nk <= 8) of every subject, the
 // eight draws side by side: w.lanesurr holds subject i's point t of draw
 // k0+l at (i Tv + t) 8 + l.  Each subject's spectrum has bins 1 ..
@@ -88,7 +97,8 @@ bool lagged_pair_pearson(const float *a, const float *b, int T, const unsigned c
 // conjugates; the eight inverse transforms run together and are divided by
 // Tv.  Lanes past nk hold the unrotated series.  False when a transform
 // failed.
-bool phase_surrogates8(const ctx &x, worker &w, int k0, int nk, int Tv) {
+__attribute__((target_clones("avx2", "default"))) bool phase_surrogates8(const ctx &x, worker &w, int k0, int nk,
+                                                                         int Tv) {
   const int n = x.d.n, nbins = (Tv - 1) / 2, tb = x.phase_nbin;
   const bool table = !x.phase_cs.empty();
   float *v = w.lanes8.data();
@@ -156,48 +166,57 @@ void unpack_surrogates8(worker &w, int n, int Tv, int nk) {
 // count, deviations from it, sums of squares and cross products in time
 // order, r = cross / sqrt(ss_i ss_j), 0 for a constant series.  okl[l] is
 // false where a value or an r is not finite (the draw is then invalid).
-void pearson_matrices8(worker &w, int n, int Tv, bool *okl) {
+__attribute__((target_clones("avx2", "default"))) void pearson_matrices8(worker &w, int n, int Tv, bool *okl) {
   const float *s = w.lanesurr.data();
   float *dev = w.lanedev.data(), *ss = w.laness.data();
-  bool fin[8];
-  for (int l = 0; l < 8; l++) fin[l] = true;
-  for (int i = 0; i < n; i++) {
-    const float *si = s + size_t(i) * Tv * 8;
-    float *di = dev + size_t(i) * Tv * 8;
-    float sm[8] = {}, sq[8] = {};
+  const size_t st = size_t(Tv) * 8;  // floats per subject
+  lanes8_t bad = {};
+  // Per subject (four at a time, so that independent sums run together):
+  // the mean, the deviations and their sum of squares.  bad stays 0 while
+  // every value is finite (0 x inf and 0 x NaN are NaN, and a NaN stays).
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int ni = std::min(4, n - i0);
+    lanes8_t sm[4] = {}, sq[4] = {};
     for (int t = 0; t < Tv; t++)
-      for (int l = 0; l < 8; l++) {
-        sm[l] += si[8 * t + l];
-        if (!std::isfinite(si[8 * t + l])) fin[l] = false;
+      for (int q = 0; q < ni; q++) {
+        const lanes8_t v = load8(s + (i0 + q) * st + 8 * t);
+        sm[q] += v;
+        bad += 0.0f * v;
       }
-    for (int l = 0; l < 8; l++) sm[l] = sm[l] / Tv;
+    for (int q = 0; q < ni; q++) sm[q] = sm[q] / float(Tv);
     for (int t = 0; t < Tv; t++)
-      for (int l = 0; l < 8; l++) {
-        const float dv = si[8 * t + l] - sm[l];
-        di[8 * t + l] = dv;
-        sq[l] += dv * dv;
+      for (int q = 0; q < ni; q++) {
+        const lanes8_t dv = load8(s + (i0 + q) * st + 8 * t) - sm[q];
+        store8(dev + (i0 + q) * st + 8 * t, dv);
+        sq[q] += dv * dv;
       }
-    for (int l = 0; l < 8; l++) ss[8 * i + l] = sq[l];
+    for (int q = 0; q < ni; q++) store8(ss + 8 * (i0 + q), sq[q]);
   }
-  for (int l = 0; l < 8; l++) okl[l] = fin[l];
+  for (int l = 0; l < 8; l++) okl[l] = bad[l] == 0.0f;
   const size_t nn = size_t(n) * n;
-  for (int i = 0; i < n; i++) {
-    const float *di = dev + size_t(i) * Tv * 8;
+  for (int i = 0; i < n; i++)
     for (int l = 0; l < 8; l++) w.dmat8[l * nn + size_t(i) * n + i] = 1.0f;
-    for (int j = i + 1; j < n; j++) {
-      const float *dj = dev + size_t(j) * Tv * 8;
-      float xy[8] = {};
-      for (int t = 0; t < Tv; t++)
-        for (int l = 0; l < 8; l++) xy[l] += di[8 * t + l] * dj[8 * t + l];
+  // The pairs in row order, four at a time.
+  int pi[4] = {0, 0, 0, 0}, pj[4] = {0, 0, 0, 0}, np = 0;
+  auto finish = [&](int cnt) {
+    lanes8_t xy[4] = {};
+    for (int t = 0; t < Tv; t++)
+      for (int q = 0; q < cnt; q++) xy[q] += load8(dev + pi[q] * st + 8 * t) * load8(dev + pj[q] * st + 8 * t);
+    for (int q = 0; q < cnt; q++)
       for (int l = 0; l < 8; l++) {
-        const float sa = ss[8 * i + l], sb = ss[8 * j + l];
-        const float r = (sa <= 0.0f || sb <= 0.0f) ? 0.0f : xy[l] / std::sqrt(sa * sb);
+        const float sa = ss[8 * pi[q] + l], sb = ss[8 * pj[q] + l];
+        const float r = (sa <= 0.0f || sb <= 0.0f) ? 0.0f : xy[q][l] / std::sqrt(sa * sb);
         if (!std::isfinite(r)) okl[l] = false;
-        w.dmat8[l * nn + size_t(i) * n + j] = r;
-        w.dmat8[l * nn + size_t(j) * n + i] = r;
+        w.dmat8[l * nn + size_t(pi[q]) * n + pj[q]] = r;
+        w.dmat8[l * nn + size_t(pj[q]) * n + pi[q]] = r;
       }
+  };
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++) {
+      pi[np] = i, pj[np] = j;
+      if (++np == 4) finish(4), np = 0;
     }
-  }
+  if (np > 0) finish(np);
 }
 
 }  // namespace
