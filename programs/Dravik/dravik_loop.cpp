@@ -481,6 +481,7 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
       if (N > 0) {
         w.dmat.resize(size_t(n) * n);
         w.surr.resize(size_t(n) * Tr);
+        if (cfg.temporal_null == 1) w.shiftmod.resize(size_t(n));
         if (cfg.temporal_null == 1 && cfg.estimator == 1) {
           w.lag.resize(size_t(d.npairs) * Tr);
           w.lagbuf.resize(size_t(2) * Tr + 8);

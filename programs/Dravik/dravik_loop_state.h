@@ -69,6 +69,7 @@ struct worker {
   // the surrogates and their deviations (n x T' x 8), sums of squares
   // (n x 8), the draws' matrices (8 x n x n) and surrogate blocks (8 x n x T').
   std::vector<float> lanes8, lanesurr, lanedev, laness, dmat8, surr8;
+  std::vector<int> shiftmod;  // n (timeshift null: one draw's shifts mod T')
 };
 
 enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };

@@ -272,19 +272,26 @@ void temporal_null(ctx &x, worker &w, int u, int c, const float *block, int Tv, 
   if (shift) {
     for (int k = 1; k < N && ready; k++) {
       const int *s = x.sets.shifts->data() + size_t(k) * n;
+      // Each shift taken mod Tv (non-negative) once per draw.
+      int *r = w.shiftmod.data();
+      for (int i = 0; i < n; i++) r[i] = (s[i] % Tv + Tv) % Tv;
       if (x.cfg.estimator == 1) {
         int p = 0;
         for (int i = 0; i < n; i++) {
           w.dmat[size_t(i) * n + i] = 1.0f;
           for (int j = i + 1; j < n; j++, p++) {
-            const int L = ((s[j] - s[i]) % Tv + Tv) % Tv;
+            const int L = (r[j] >= r[i]) ? r[j] - r[i] : r[j] - r[i] + Tv;  // (s_j - s_i) mod Tv
             const float v = w.lag[size_t(p) * Tv + L];
             w.dmat[size_t(i) * n + j] = w.dmat[size_t(j) * n + i] = v;
           }
         }
       } else {
-        for (int i = 0; i < n; i++)
-          for (int t = 0; t < Tv; t++) w.surr[size_t(i) * Tv + t] = block[size_t(i) * Tv + (t + s[i]) % Tv];
+        for (int i = 0; i < n; i++) {
+          const float *src = block + size_t(i) * Tv;
+          float *dst = w.surr.data() + size_t(i) * Tv;
+          std::copy(src + r[i], src + Tv, dst);
+          std::copy(src, src + r[i], dst + (Tv - r[i]));
+        }
       }
       record_draw(k, w.dmat.data(), w.surr.data());
     }
