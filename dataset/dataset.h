@@ -54,6 +54,7 @@
 #include "dataset/watershed.h"
 #include "dataset/zero_blocks.h"
 #include "image/integer_lists.h"
+#include "dataset/fft_batch.h"
 
 // The record modules: orientation, identifier codes, sub-brick auxiliary
 // data, editing, mastery, purging, extents, notes and header attributes.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <vector>
 
 #include "runtime/messages.h"
@@ -171,18 +172,41 @@ void csfft_build_tables(int n) {
   }
   built_n = n;
   if (n < 2) return;
-  for (int m = 1; m < n; m *= 2)
-    for (int sgn = 0; sgn < 2; sgn++) {
-      std::vector<complex> &tab = sgn ? neg_tab : pos_tab;
-      const double th = (sgn ? -M_PI : M_PI) / m;
-      const float c = (float)std::cos(th), t = (float)std::sin(th);
-      tab[(size_t)(m - 1)] = complex{1.0f, 0.0f};
-      for (int j = 1; j < m; j++) {
-        const complex p = tab[(size_t)(m - 2 + j)];
-        tab[(size_t)(m - 1 + j)] = complex{p.r * c - p.i * t, p.i * c + p.r * t};
-      }
-    }
+  csfft_radix2_twiddles(n, 1, pos_tab.data());
+  csfft_radix2_twiddles(n, -1, neg_tab.data());
 }
+
+void csfft_radix2_twiddles(int n, int mode, complex *tab) {
+  for (int m = 1; m < n; m *= 2) {
+    const double th = (mode > 0 ? M_PI : -M_PI) / m;
+    const float c = (float)std::cos(th), t = (float)std::sin(th);
+    tab[(size_t)(m - 1)] = complex{1.0f, 0.0f};
+    for (int j = 1; j < m; j++) {
+      const complex p = tab[(size_t)(m - 2 + j)];
+      tab[(size_t)(m - 1 + j)] = complex{p.r * c - p.i * t, p.i * c + p.r * t};
+    }
+  }
+}
+
+void csfft_twiddles(int count, int n, complex *out) {
+  std::vector<complex> t;
+  fill_table(t, count, n);
+  std::copy(t.begin(), t.end(), out);
+}
+
+int csfft_general_forced(void) { return force_general; }
+
+int csfft_uses_general(int n) {
+  int b = n, c;
+  for (;;) {
+    c = csfft_next_fast_length(b);
+    if (c % 2 == 0 || c >= 2147483647) break;
+    b = c + 1;
+  }
+  return (c != n || force_general != 0 || n > 32768) ? 1 : 0;
+}
+
+int csfft_inverse_scaled(void) { return scale_inverse; }
 
 void csfft_kernel_8(int mode, complex *x) { radix2_from_tables(mode, 8, x); }
 void csfft_kernel_16(int mode, complex *x) { radix2_from_tables(mode, 16, x); }
@@ -339,14 +363,8 @@ int csfft_next_even_length(int n) {
 int csfft(int mode, int n, complex *x) {
   if (n < 2 || x == nullptr) return 0;
   if (n != remembered_n) {
-    int b = n, c;
-    for (;;) {
-      c = csfft_next_fast_length(b);
-      if (c % 2 == 0 || c >= 2147483647) break;
-      b = c + 1;
-    }
     remembered_n = n;
-    remembered_general = (c != n || force_general != 0 || n > 32768) ? 1 : 0;
+    remembered_general = csfft_uses_general(n);
   }
   const bool top = (nest_depth == 0);
   int status = 0;

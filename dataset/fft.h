@@ -23,6 +23,21 @@ int csfft_returns_one(void);
 // count transforms of length n on consecutive vectors.
 void csfft_many(int mode, int n, int count, complex *x);
 
+// 1 when csfft takes length n through the general engine (not a fast
+// length, beyond 32768, or the general engine forced), else 0.
+int csfft_uses_general(int n);
+// The inverse-scaling switch as last set (0 off).
+int csfft_inverse_scaled(void);
+// The force-general switch as last set (0 off).
+int csfft_general_forced(void);
+// The twiddles the fast kernels use, formed exactly as they form them:
+// csfft_twiddles writes (cos, sin) of 2 pi k / n for k < count (entry 0
+// exactly (1, 0)); csfft_radix2_twiddles writes the n-1 radix-2 entries of
+// power-of-two length n for mode (> 0 positive exponent), stage m (1, 2,
+// 4, ...) at m-1 .. 2m-2, by the rotation recurrence.
+void csfft_twiddles(int count, int n, complex *out);
+void csfft_radix2_twiddles(int n, int mode, complex *out);
+
 // Fast-path pieces (lengths as documented; other lengths end the program).
 void csfft_build_tables(int n);
 void csfft_kernel_8(int mode, complex *x);

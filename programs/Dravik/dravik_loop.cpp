@@ -481,6 +481,7 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
       if (N > 0) {
         w.dmat.resize(size_t(n) * n);
         w.surr.resize(size_t(n) * Tr);
+        if (cfg.temporal_null == 1) w.shiftmod.resize(size_t(n));
         if (cfg.temporal_null == 1 && cfg.estimator == 1) {
           w.lag.resize(size_t(d.npairs) * Tr);
           w.lagbuf.resize(size_t(2) * Tr + 8);
@@ -488,6 +489,12 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
         if (cfg.temporal_null == 2) {
           w.spec.resize(size_t(n) * Tr);
           w.work.resize(size_t(Tr));
+          w.lanes8.resize(size_t(16) * Tr);
+          w.lanesurr.resize(size_t(8) * n * Tr);
+          w.lanedev.resize(size_t(8) * n * Tr);
+          w.laness.resize(size_t(8) * n);
+          w.dmat8.resize(size_t(8) * n * n);
+          w.surr8.resize(size_t(8) * n * Tr);
         }
       }
       w.pairbuf.resize(size_t(std::max(2 * n, (2 * n) * (2 * n - 1) / 2)));

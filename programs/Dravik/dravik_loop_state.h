@@ -65,6 +65,11 @@ struct worker {
   isc_pair_table ptab;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
+  // Phase null, eight draws side by side: one subject's spectra (T' x 16),
+  // the surrogates and their deviations (n x T' x 8), sums of squares
+  // (n x 8), the draws' matrices (8 x n x n) and surrogate blocks (8 x n x T').
+  std::vector<float> lanes8, lanesurr, lanedev, laness, dmat8, surr8;
+  std::vector<int> shiftmod;  // n (timeshift null: one draw's shifts mod T')
 };
 
 enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };
@@ -81,7 +86,8 @@ struct ctx {
   // and of the condition swaps (2 per row and group); empty when unused.
   isc_pair_lists perm_pairs, swap_pairs;
   // Phase null: cosine and sine of every (draw 1.., subject, bin 1..nbin)
-  // angle, formed once for all units; empty when too large to keep.
+  // angle, formed once for all units, eight draws side by side (see
+  // build_phase_table); empty when too large to keep.
   int phase_nbin = 0;
   std::vector<float> phase_cs, phase_sn;
 };
