@@ -10,6 +10,7 @@
 #include "dataset/correlation.h"
 #include "analysis/rdm.h"
 #include "analysis/rdm_allpairs.h"
+#include "programs/Dravik/dravik_loo_lanes.h"
 
 namespace {
 
@@ -149,7 +150,14 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
     }
   }
   const double den = double(nmem - 1);
-  for (int i = 0; i < nmem; i++) {
+  int first = 0;  // members before first are done four at a time
+  if (exact && corr == 1) {
+    for (; first < nmem; first += kIscLooLanes) {
+      const int nl = std::min(kIscLooLanes, nmem - first);
+      if (!isc_loo_exact_lanes(T, block, members + first, nl, total.data(), den, membuf + first)) break;
+    }
+  }
+  for (int i = first; i < nmem; i++) {
     if (exact) {
       const float *xi = block + size_t(members[i]) * T;
       for (int t = 0; t < T; t++) meanbuf[t] = float((total[size_t(t)] - xi[t]) / den);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset/fft.h"
+#include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loop.h"
 #include "programs/Dravik/dravik_pair_summary.h"
@@ -65,6 +66,12 @@ struct worker {
   isc_pair_table ptab;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
+  // Pairwise estimator: kIscLanes gathered units, their nc subject matrices
+  // each and those matrices' validity, formed together.
+  std::vector<float> lane_units;       // kIscLanes x nd x T'
+  std::vector<float> lane_mats;        // kIscLanes x nc x n x n
+  std::vector<unsigned char> lane_ok;  // kIscLanes x nc
+  isc_corr_lanes_work lanes;
 };
 
 enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };
@@ -84,6 +91,9 @@ struct ctx {
   // angle, formed once for all units; empty when too large to keep.
   int phase_nbin = 0;
   std::vector<float> phase_cs, phase_sn;
+  // Pairwise estimator asking nothing of the series but the subject
+  // matrices, from an uncensored 32-bit store: matrices straight from it.
+  bool direct_lanes = false;
 };
 
 // Records one valid test of family f (index which of the worker's row maxima)
