@@ -65,7 +65,7 @@ inline float median_from_set(const isc_pair_table &t, const uint64_t *w, int m) 
   return (t.sorted[size_t(select_bit(w, 4, m / 2 - 1))] + mid) * 0.5f;
 }
 
-float median_by_sets(const isc_pair_table &t, const int *ix, int m) {
+float median_by_sets(const isc_pair_table &t, const uint8_t *ix, int m) {
   uint64_t w[4] = {0, 0, 0, 0};
   const uint64_t *oh = t.onehot.data();
   for (int k = 0; k < m; k++)
@@ -73,7 +73,9 @@ float median_by_sets(const isc_pair_table &t, const int *ix, int m) {
   return median_from_set(t, w, m);
 }
 
-__attribute__((target("avx2,popcnt"))) float median_by_sets_avx2(const isc_pair_table &t, const int *ix, int m) {
+// The pair indices as bytes (lists of matrices with at most 256 pairs), so
+// that thousands of lists stream through the cache four times faster.
+__attribute__((target("avx2,popcnt"))) float median_by_sets_avx2(const isc_pair_table &t, const uint8_t *ix, int m) {
   const __m256i *oh = reinterpret_cast<const __m256i *>(t.onehot.data());
   __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
   int k = 0;
@@ -97,8 +99,12 @@ bool isc_pair_lists_add(isc_pair_lists &pl, int nmem, const int *members) {
     for (int j = 0; j < i; j++)
       if (members[j] == members[i]) return false;
   }
+  const bool bytes = n * (n - 1) / 2 <= 256;
   for (int i = 0; i < nmem; i++)
-    for (int j = i + 1; j < nmem; j++) pl.idx.push_back(pair_index(n, members[i], members[j]));
+    for (int j = i + 1; j < nmem; j++) {
+      pl.idx.push_back(pair_index(n, members[i], members[j]));
+      if (bytes) pl.idx8.push_back(uint8_t(pl.idx.back()));
+    }
   pl.start.push_back(int(pl.idx.size()));
   return true;
 }
@@ -154,9 +160,10 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
     return float(std::tanh(s / m));
   }
   static const bool popcnt = __builtin_cpu_supports("popcnt");
-  if (!t.onehot.empty()) {
+  if (!t.onehot.empty() && !pl.idx8.empty()) {
     static const bool avx2 = popcnt && __builtin_cpu_supports("avx2");
-    return avx2 ? median_by_sets_avx2(t, ix, m) : median_by_sets(t, ix, m);
+    const uint8_t *ix8 = pl.idx8.data() + pl.start[size_t(l)];
+    return avx2 ? median_by_sets_avx2(t, ix8, m) : median_by_sets(t, ix8, m);
   }
   return popcnt ? median_by_ranks_popcnt(t, ix, m) : median_by_ranks(t, ix, m);
 }

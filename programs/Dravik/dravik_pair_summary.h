@@ -18,6 +18,7 @@ struct isc_pair_lists {
   int nsubj = 0;
   std::vector<int> start;  // nlist + 1 offsets into idx
   std::vector<int> idx;
+  std::vector<uint8_t> idx8;  // idx as bytes, while every pair index fits one
   int count() const { return int(start.size()) - 1; }
 };
 
