@@ -3,6 +3,7 @@
 #include "analysis/grid_mismatch.h"
 
 #include <strings.h>
+#include <immintrin.h>
 #include <sys/mman.h>
 
 #include <cmath>
@@ -243,6 +244,48 @@ void isc_big_block_free(void *p) { std::free(p); }
 
 namespace {
 
+// Eight units of eight consecutive grid voxels, time points t..t+7: the
+// volumes' runs of eight, transposed in registers into the units' rows.
+__attribute__((target("avx2"))) void file_eight_avx2(const float *const *vols, int64_t g, int T, int t,
+                                                     float *rows) {
+  __m256 r[8];
+  for (int k = 0; k < 8; k++) r[k] = _mm256_loadu_ps(vols[k] + g);
+  const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]), a1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 a2 = _mm256_unpacklo_ps(r[2], r[3]), a3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 a4 = _mm256_unpacklo_ps(r[4], r[5]), a5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 a6 = _mm256_unpacklo_ps(r[6], r[7]), a7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xEE);
+  const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xEE);
+  const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xEE);
+  const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xEE);
+  const __m256 c[8] = {_mm256_permute2f128_ps(b0, b4, 0x20), _mm256_permute2f128_ps(b1, b5, 0x20),
+                       _mm256_permute2f128_ps(b2, b6, 0x20), _mm256_permute2f128_ps(b3, b7, 0x20),
+                       _mm256_permute2f128_ps(b0, b4, 0x31), _mm256_permute2f128_ps(b1, b5, 0x31),
+                       _mm256_permute2f128_ps(b2, b6, 0x31), _mm256_permute2f128_ps(b3, b7, 0x31)};
+  for (int k = 0; k < 8; k++) _mm256_storeu_ps(rows + size_t(k) * T + t, c[k]);
+}
+
+// Files time points t0..t1-1 of the volumes vols[t - t0] into the unit rows
+// of st (U rows of T), tiles of 32 units so that the rows' pieces stay in
+// cache; runs of eight units on eight consecutive voxels move eight time
+// points at a time.
+void file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  for (int u0 = 0; u0 < U; u0 += 32) {
+    const int u1 = std::min(U, u0 + 32);
+    for (int u = u0; u < u1; u += 8) {
+      const int ue = std::min(u1, u + 8);
+      int t = t0;
+      if (avx2 && ue - u == 8 && grid[u + 7] - grid[u] == 7)
+        for (; t + 8 <= t1; t += 8) file_eight_avx2(vols + (t - t0), grid[u], T, t, st + size_t(u) * T);
+      for (; t < t1; t++) {
+        const float *vol = vols[t - t0];
+        for (int v = u; v < ue; v++) st[size_t(v) * T + t] = vol[grid[v]];
+      }
+    }
+  }
+}
+
 // The outcome of loading one dataset into the store; the first failing
 // dataset (in table order) is reported once every loader has finished.
 struct load_status {
@@ -327,17 +370,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
         }
       }
     } else {
-      // Tiles of 64 unit rows, so the rows' pieces stay in cache while the
-      // block's volumes are read in runs.
-      const int64_t *grid = in.unit_to_grid.data();
-      for (int u0 = 0; u0 < U; u0 += 64) {
-        const int u1 = std::min(U, u0 + 64);
-        for (int t = t0; t < t1; t++) {
-          const float *vol = vols[size_t(t - t0)];
-          float *col = st.data() + t;
-          for (int u = u0; u < u1; u++) col[size_t(u) * T] = vol[grid[u]];
-        }
-      }
+      file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }
     release(t0, t1);
   }
