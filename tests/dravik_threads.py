@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Dravik gives the same bytes at 1 and at 8 threads (loading, unit loop,
-permutations, swaps and both temporal nulls), and its leave-one-out ISC
+permutations, swaps, both temporal nulls, dropped non-finite points under a
+mask), and its leave-one-out ISC
 equals, bit for bit, the others' mean summed in member order followed by
 the double-sum Pearson correlation, also for series whose values span too
 many binary orders for the sums to be exact."""
@@ -24,11 +25,11 @@ def run(args, threads):
         raise SystemExit("Dravik failed with status %d: %s" % (r.returncode, " ".join(args)))
 
 
-def write(name, data, groups, conds=None):
+def write(name, data, groups, conds=None, ext=".nii.gz"):
     rows = []
     for s, d in enumerate(data):
         for c, dc in enumerate(d if conds else [d]):
-            f = os.path.join(WORK, "%s_s%d_c%d.nii.gz" % (name, s, c))
+            f = os.path.join(WORK, "%s_s%d_c%d%s" % (name, s, c, ext))
             nib.save(nib.Nifti1Image(dc, np.eye(4)), f)
             rows.append("sub%d %s%s%s" % (s, groups[s] + " " if groups else "", conds[c] + " " if conds else "", f))
     tab = os.path.join(WORK, name + ".txt")
@@ -46,7 +47,22 @@ groups = ["A"] * 4 + ["B"] * 4
 tab = write("two", data, groups)
 cdata = [[(0.5 * shared + rng.standard_normal(shape + (T,))).astype(np.float32) for _ in range(2)] for _ in range(n)]
 ctab = write("cond", cdata, None, ["movie", "rest"])
+# Gaps: a NaN and an infinity at two voxels (dropped under -missing common,
+# so those units take the one-unit path beside the eight-unit one) and a
+# mask leaving out scattered voxels.
+gdata = [d.copy() for d in data]
+gdata[2][1, 1, 1, 5] = np.nan
+gdata[5][2, 0, 0, 0] = np.inf
+gtab = write("gaps", gdata, groups, ext=".nii")
+gmask = np.ones(shape, np.uint8)
+gmask[0, 1, 2] = gmask[3, 2, 0] = gmask[4, 3, 1] = 0
+maskfile = os.path.join(WORK, "gaps_mask.nii")
+nib.save(nib.Nifti1Image(gmask, np.eye(4)), maskfile)
 cases = {
+    "gaps_pearson": ["-dataTable", "@" + gtab, "-missing", "common", "-nperm", "100"],
+    "gaps_spearman": ["-dataTable", "@" + gtab, "-missing", "common", "-correlation", "spearman", "-nperm", "100",
+                      "-mask", maskfile],
+    "gaps_loo": ["-dataTable", "@" + gtab, "-missing", "common", "-isc_method", "loo", "-mask", maskfile],
     "perm_median": ["-dataTable", "@" + tab, "-nperm", "300", "-nboot", "100"],
     "perm_fisher": ["-dataTable", "@" + tab, "-nperm", "300", "-summary", "fisher_mean"],
     "loo_perm": ["-dataTable", "@" + tab, "-isc_method", "loo", "-nperm", "50"],

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Dravik at 8 threads and at 1 thread, beside numpy forming the same
-# subject x subject correlations:
+# Dravik at 8 threads and at 1 thread, beside numpy (on the BLAS it prints)
+# loading the same files with nibabel and forming the same group ISC maps,
+# with the ratio of the times and the largest difference of the maps:
 #  - 20 subjects x 300 time points x 50,000 voxels (two groups of 10):
 #    pairwise ISC, leave-one-out ISC, pairwise ISC with 1,000 sampled group
 #    permutations;
@@ -25,12 +26,11 @@ if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
     echo "** libopenblas0-pthread is not installed (needs root); numpy may use the reference BLAS"
   fi
 fi
-echo "== BLAS used by numpy"
-"$PY" -c "import numpy as np; np.show_config()" 2>/dev/null | grep -iE "blas|lapack" | head -4 || true
+echo "== load: $(uptime)"
 
 mkdir -p "$WORK" && cd "$WORK"
 [ -f temporal.txt ] || "$PY" "$HERE/dravik_bench.py" make "$WORK"
-now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
+now() { date +%s.%N; }
 # timed NAME THREADS ARGS...: one run, its wall time, and the bytes of its
 # output beside the 8-thread run of the same case.
 timed() {
@@ -51,7 +51,9 @@ timed() {
     fi
   fi
   "$PY" -c "print('Dravik %-10s %d thread(s): %7.2f s$same' % ('$name', $nt, $t1 - $t0))"
+  "$PY" -c "print('$name $nt %.3f' % ($t1 - $t0))" >> times.txt
 }
+rm -f times.txt
 if [ -n "$SMALL" ]; then TMASK="-mask mask480.nii"; else TMASK=""; fi
 for nt in 8 1; do
   timed pairwise $nt -dataTable @table.txt
@@ -60,7 +62,8 @@ for nt in 8 1; do
   timed shift1000 $nt -dataTable @temporal.txt $TMASK -temporal_null timeshift -nnull 1000
   timed phase1000 $nt -dataTable @temporal.txt $TMASK -temporal_null phase -nnull 1000
 done
+echo "== load: $(uptime)"
 for nt in 8 1; do
-  echo "== numpy, $nt BLAS thread(s)"
-  OPENBLAS_NUM_THREADS=$nt OMP_NUM_THREADS=$nt "$PY" "$HERE/dravik_bench.py" numpy "$WORK"
+  echo "== numpy, $nt BLAS thread(s), beside Dravik at $nt thread(s)"
+  OPENBLAS_NUM_THREADS=$nt OMP_NUM_THREADS=$nt "$PY" "$HERE/dravik_bench.py" numpy "$WORK" $nt
 done

@@ -1,5 +1,7 @@
 #include "programs/Dravik/dravik_estimators.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "dataset/correlation.h"
 #include "analysis/rdm.h"
 #include "analysis/rdm_allpairs.h"
+#include "programs/Dravik/dravik_loo_lanes.h"
 
 namespace {
 
@@ -30,11 +33,49 @@ std::vector<double> &loo_total_buffer() {
 // of them is exact in double: every value is a multiple of the smallest
 // nonzero value's unit in the last place, and the largest magnitude times
 // nmem stays within 53 bits of that unit.
+// The largest biased exponent of x[0..T) (hi) and the smallest of its
+// nonzero values, subnormals counting as 1 (lo; 255 when all are zero),
+// eight values at a time.
+__attribute__((target("avx2"))) void exponent_range_avx2(int T, const float *x, uint32_t &hi, uint32_t &lo) {
+  const __m256i emask = _mm256_set1_epi32(0xff), mag = _mm256_set1_epi32(0x7fffffff), one = _mm256_set1_epi32(1),
+                none = _mm256_set1_epi32(255);
+  __m256i vhi = _mm256_setzero_si256(), vlo = none;
+  int t = 0;
+  for (; t + 8 <= T; t += 8) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + t));
+    const __m256i e = _mm256_and_si256(_mm256_srli_epi32(b, 23), emask);
+    const __m256i zero = _mm256_cmpeq_epi32(_mm256_and_si256(b, mag), _mm256_setzero_si256());
+    vhi = _mm256_max_epu32(vhi, e);
+    vlo = _mm256_min_epu32(vlo, _mm256_blendv_epi8(_mm256_max_epu32(e, one), none, zero));
+  }
+  alignas(32) uint32_t h[8], l[8];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(h), vhi);
+  _mm256_store_si256(reinterpret_cast<__m256i *>(l), vlo);
+  for (int k = 0; k < 8; k++) {
+    hi = std::max(hi, h[k]);
+    lo = std::min(lo, l[k]);
+  }
+  for (; t < T; t++) {
+    uint32_t b;
+    std::memcpy(&b, x + t, sizeof b);
+    const uint32_t e = (b >> 23) & 0xffu;
+    hi = std::max(hi, e);
+    lo = std::min(lo, (b & 0x7fffffffu) != 0 ? std::max(e, 1u) : 255u);
+  }
+}
+
 bool loo_sums_exact(int T, const float *block, int nmem, const int *members) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   uint32_t emax = 0, emin = 255;
   for (int k = 0; k < nmem; k++) {
     const float *xk = block + size_t(members[k]) * T;
     uint32_t hi = 0, lo = 255;
+    if (avx2) {
+      exponent_range_avx2(T, xk, hi, lo);
+      emax = std::max(emax, hi);
+      emin = std::min(emin, lo);
+      continue;
+    }
     for (int t = 0; t < T; t++) {
       uint32_t b;
       std::memcpy(&b, xk + t, sizeof b);
@@ -149,7 +190,14 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
     }
   }
   const double den = double(nmem - 1);
-  for (int i = 0; i < nmem; i++) {
+  int first = 0;  // members before first are done four at a time
+  if (exact && corr == 1) {
+    for (; first < nmem; first += kIscLooLanes) {
+      const int nl = std::min(kIscLooLanes, nmem - first);
+      if (!isc_loo_exact_lanes(T, block, members + first, nl, total.data(), den, membuf + first)) break;
+    }
+  }
+  for (int i = first; i < nmem; i++) {
     if (exact) {
       const float *xi = block + size_t(members[i]) * T;
       for (int t = 0; t < T; t++) meanbuf[t] = float((total[size_t(t)] - xi[t]) / den);

@@ -3,6 +3,8 @@
 #include "analysis/grid_mismatch.h"
 
 #include <strings.h>
+#include <immintrin.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 #include "runtime/trace.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -229,7 +232,59 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
   EXRETURN;
 }
 
+void *isc_big_block_alloc(size_t bytes) {
+  const size_t huge = size_t(2) << 20;
+  const size_t size = (bytes + huge - 1) / huge * huge;
+  void *p = std::aligned_alloc(huge, size);
+  if (p != nullptr) (void)madvise(p, size, MADV_HUGEPAGE);  // a hint; refusal is harmless
+  return p;
+}
+
+void isc_big_block_free(void *p) { std::free(p); }
+
 namespace {
+
+// Eight units of eight consecutive grid voxels, time points t..t+7: the
+// volumes' runs of eight, transposed in registers into the units' rows.
+__attribute__((target("avx2"))) void file_eight_avx2(const float *const *vols, int64_t g, int T, int t,
+                                                     float *rows) {
+  __m256 r[8];
+  for (int k = 0; k < 8; k++) r[k] = _mm256_loadu_ps(vols[k] + g);
+  const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]), a1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 a2 = _mm256_unpacklo_ps(r[2], r[3]), a3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 a4 = _mm256_unpacklo_ps(r[4], r[5]), a5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 a6 = _mm256_unpacklo_ps(r[6], r[7]), a7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xEE);
+  const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xEE);
+  const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xEE);
+  const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xEE);
+  const __m256 c[8] = {_mm256_permute2f128_ps(b0, b4, 0x20), _mm256_permute2f128_ps(b1, b5, 0x20),
+                       _mm256_permute2f128_ps(b2, b6, 0x20), _mm256_permute2f128_ps(b3, b7, 0x20),
+                       _mm256_permute2f128_ps(b0, b4, 0x31), _mm256_permute2f128_ps(b1, b5, 0x31),
+                       _mm256_permute2f128_ps(b2, b6, 0x31), _mm256_permute2f128_ps(b3, b7, 0x31)};
+  for (int k = 0; k < 8; k++) _mm256_storeu_ps(rows + size_t(k) * T + t, c[k]);
+}
+
+// Files time points t0..t1-1 of the volumes vols[t - t0] into the unit rows
+// of st (U rows of T), tiles of 32 units so that the rows' pieces stay in
+// cache; runs of eight units on eight consecutive voxels move eight time
+// points at a time.
+void file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  for (int u0 = 0; u0 < U; u0 += 32) {
+    const int u1 = std::min(U, u0 + 32);
+    for (int u = u0; u < u1; u += 8) {
+      const int ue = std::min(u1, u + 8);
+      int t = t0;
+      if (avx2 && ue - u == 8 && grid[u + 7] - grid[u] == 7)
+        for (; t + 8 <= t1; t += 8) file_eight_avx2(vols + (t - t0), grid[u], T, t, st + size_t(u) * T);
+      for (; t < t1; t++) {
+        const float *vol = vols[t - t0];
+        for (int v = u; v < ue; v++) st[size_t(v) * T + t] = vol[grid[v]];
+      }
+    }
+  }
+}
 
 // The outcome of loading one dataset into the store; the first failing
 // dataset (in table order) is reported once every loader has finished.
@@ -251,26 +306,39 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     st_out.error = 1;
     return;
   }
-  std::vector<float> staging;
-  std::vector<float> &st = in.f16 ? staging : in.store[dd];
+  isc_float_rows staging;
+  isc_float_rows &st = in.f16 ? staging : in.store[dd];
   try {
-    st.assign(size_t(U) * T, 0.0f);
+    st.resize(size_t(U) * T);  // every entry is written below
     if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
   } catch (...) {
     st_out.error = 2;
     return;
   }
-  // Volumes of a block of time points, so each unit row is written in runs.
+  // Float sub-bricks without a scale factor are read in place; others are
+  // converted one volume at a time (THD_extract_to_float_keep_nonfinite).
+  bool in_place = true;
+  for (int t = 0; t < T && in_place; t++) {
+    const float f = DSET_BRICK_FACTOR(ds, t);
+    in_place = DSET_BRICK_TYPE(ds, t) == MRI_float && (f == 0.0f || f == 1.0f) && DSET_ARRAY(ds, t) != nullptr;
+  }
+  // Volumes of a block of time points, so each unit row is written in runs
+  // (converted volumes: at most 8 M floats at once).
   const int64_t V = std::max<int64_t>(in.V, 1);
-  const int tb = int(std::max<int64_t>(1, std::min<int64_t>(16, (int64_t(8) << 20) / V)));
-  std::vector<float *> vols(size_t(tb), nullptr);
+  const int tb = in_place ? 64 : int(std::max<int64_t>(1, std::min<int64_t>(16, (int64_t(8) << 20) / V)));
+  std::vector<const float *> vols(size_t(tb), nullptr);
+  auto release = [&](int t0, int t1) {
+    if (in_place) return;
+    for (int k = t0; k < t1; k++) free(const_cast<float *>(vols[size_t(k - t0)]));
+  };
   for (int t0 = 0; t0 < T; t0 += tb) {
     const int t1 = std::min(T, t0 + tb);
     for (int t = t0; t < t1; t++) {
-      float *vol = THD_extract_to_float_keep_nonfinite(t, ds);
+      const float *vol = in_place ? static_cast<const float *>(DSET_ARRAY(ds, t))
+                                  : THD_extract_to_float_keep_nonfinite(t, ds);
       vols[size_t(t - t0)] = vol;
       if (vol == nullptr) {
-        for (int k = t0; k < t; k++) free(vols[size_t(k - t0)]);
+        release(t0, t);
         st_out.error = 1;
         return;
       }
@@ -302,13 +370,9 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
         }
       }
     } else {
-      for (int u = 0; u < U; u++) {
-        const int64_t g = in.unit_to_grid[u];
-        float *row = st.data() + size_t(u) * T;
-        for (int t = t0; t < t1; t++) row[t] = vols[size_t(t - t0)][g];
-      }
+      file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }
-    for (int t = t0; t < t1; t++) free(vols[size_t(t - t0)]);
+    release(t0, t1);
   }
   if (st_out.bad_t >= 0) {
     st_out.error = 3;
@@ -364,15 +428,11 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
 }
 
-// Datasets loaded at once: the threads of the run (OMP_NUM_THREADS, else
-// the processors), as many as the memory limit allows beside the store.
+// Datasets loaded at once: the threads of the run (ORNU_thread_count:
+// ORNU_NUM_THREADS, OMP_NUM_THREADS or the processors, at most 16), as
+// many as the memory limit allows beside the store.
 int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
-  int nt = int(std::thread::hardware_concurrency());
-  if (const char *e = getenv("OMP_NUM_THREADS")) {
-    const int v = atoi(e);
-    if (v > 0) nt = v;
-  }
-  nt = std::max(1, std::min({nt, 16, d.nd}));
+  int nt = std::max(1, std::min({ORNU_thread_count(), 16, d.nd}));
   int B = 1;
   for (auto *ds : in.dsets) B = std::max(B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
   const double U = in.U, T = in.T, V = double(in.V);
@@ -399,15 +459,17 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
   {
     // Non-finite values reach the -missing policy unchanged.
     THD_nifti_read_options_scope keep({1, 0});
-    // Dataset 0 first, on this thread (it settles the loader's process-wide
-    // choices), then the others on several threads.
-    load_one(cfg, in, 0, status[0]);
+    // Dataset 0 is read first, on this thread (it settles the loader's
+    // process-wide choices), then every dataset is filed into the store, and
+    // the others read, on several threads.
+    THD_load_datablock(in.dsets[0]->dblk);
     const int nl = loader_count(cfg, d, in);
-    std::atomic<int> next{1};
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
     auto body = [&]() {
-      for (int dd = next.fetch_add(1); dd < d.nd; dd = next.fetch_add(1)) {
-        if (status[0].error) break;
+      for (int dd = next.fetch_add(1); dd < d.nd && !failed.load(); dd = next.fetch_add(1)) {
         load_one(cfg, in, dd, status[size_t(dd)]);
+        if (dd == 0 && status[0].error) failed = true;
       }
     };
     std::vector<std::thread> threads;

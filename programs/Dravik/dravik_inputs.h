@@ -4,12 +4,54 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/records.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"
+
+// An allocator whose resize leaves new values unset, for rows that are
+// written in full right after they are allocated.  Blocks of 8 MiB and more
+// are aligned to 2 MiB and offered to the kernel's huge pages, so that
+// filling them takes few page faults.
+void *isc_big_block_alloc(size_t bytes);  // null when out of memory
+void isc_big_block_free(void *p);
+template <class V>
+struct isc_unset_alloc {
+  using value_type = V;
+  static constexpr size_t kBig = size_t(8) << 20;
+  isc_unset_alloc() = default;
+  template <class W>
+  isc_unset_alloc(const isc_unset_alloc<W> &) noexcept {}
+  V *allocate(size_t n) {
+    if (n > size_t(-1) / sizeof(V)) throw std::bad_alloc();
+    if (n * sizeof(V) < kBig) return std::allocator<V>().allocate(n);
+    void *p = isc_big_block_alloc(n * sizeof(V));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<V *>(p);
+  }
+  void deallocate(V *p, size_t n) noexcept {
+    if (n * sizeof(V) < kBig) std::allocator<V>().deallocate(p, n);
+    else isc_big_block_free(p);
+  }
+  template <class W>
+  void construct(W *p) noexcept {
+    ::new (static_cast<void *>(p)) W;
+  }
+  template <class W, class... A>
+  void construct(W *p, A &&...a) {
+    ::new (static_cast<void *>(p)) W(std::forward<A>(a)...);
+  }
+  template <class W>
+  bool operator==(const isc_unset_alloc<W> &) const noexcept {
+    return true;
+  }
+};
+using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 
 struct isc_inputs {
   std::vector<THD_3DIM_DATASET *> dsets;  // nd, dataset d = s*nc + c
@@ -24,7 +66,7 @@ struct isc_inputs {
   int U = 0;
   // store[d]: U rows of T floats; with -float16 instead store16[d]: U rows
   // of T binary16 z-scores and scale[d]: (mean, SD) per unit.
-  std::vector<std::vector<float>> store;
+  std::vector<isc_float_rows> store;
   bool f16 = false;
   std::vector<std::vector<_Float16>> store16;
   std::vector<std::vector<float>> scale;

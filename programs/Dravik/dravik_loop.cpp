@@ -1,21 +1,21 @@
 #include "programs/Dravik/dravik_loop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "analysis/resample_sets.h"
 #include "dataset/fft.h"
+#include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_pair_summary.h"
 #include "programs/Dravik/dravik_progress.h"
 #include "runtime/messages.h"
 #include "programs/Dravik/dravik_loop_state.h"
 #include "runtime/trace.h"
+#include "runtime/worker_threads.h"
 
 namespace isc_loop {
 
@@ -65,14 +65,16 @@ namespace {
 
 using namespace isc_loop;
 
-void contrast(ctx &x, worker &w, int u, int Tv) {
+// Subjects of the units whose matrices are formed eight at a time.
+constexpr int kMaxLaneSubjects = 64;
+
+void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
   const isc_design &d = x.d;
   const int n = d.n, ng = d.ng, E = x.res.lay.E;
   const size_t U = size_t(x.in.U);
   auto &maps = x.res.maps;
-  std::copy(w.unit.begin() + long(d.ci1) * n * Tv, w.unit.begin() + long(d.ci1 + 1) * n * Tv, w.cblock.begin());
-  std::copy(w.unit.begin() + long(d.ci2) * n * Tv, w.unit.begin() + long(d.ci2 + 1) * n * Tv,
-            w.cblock.begin() + long(n) * Tv);
+  std::copy(unit + long(d.ci1) * n * Tv, unit + long(d.ci1 + 1) * n * Tv, w.cblock.begin());
+  std::copy(unit + long(d.ci2) * n * Tv, unit + long(d.ci2 + 1) * n * Tv, w.cblock.begin() + long(n) * Tv);
   bool ok = true;
   if (x.cfg.estimator == 1) ok = isc_corr_fill(2 * n, Tv, w.cblock.data(), x.cfg.correlation, w.cmat.data(), w.cw) == 0;
   if (!ok) return;
@@ -174,12 +176,14 @@ void build_pair_lists(ctx &x) {
   }
 }
 
-void do_unit(ctx &x, worker &w, int u) {
+// Gathers unit u into unit (nd x T' retained points, condition-major) and
+// applies the -missing policy: the number of time points Tv kept, or -1 for
+// a unit that is not analysed (counted as invalid).
+int gather_unit(ctx &x, worker &w, int u, float *unit) {
   const isc_design &d = x.d;
   const isc_inputs &in = x.in;
   const int n = d.n, nc = d.nc, ng = d.ng, T = in.T;
   const int Tr = int(in.retained.size());
-  const size_t U = size_t(in.U);
   auto &maps = x.res.maps;
   const isc_map_layout &lay = x.res.lay;
   // Gather, condition-major.
@@ -187,9 +191,10 @@ void do_unit(ctx &x, worker &w, int u) {
   for (int c = 0; c < nc; c++)
     for (int s = 0; s < n; s++) {
       const int dd = s * nc + c;
-      in.series(dd, u, w.full.data());
       const float *src = w.full.data();
-      float *dst = w.unit.data() + (size_t(c) * n + s) * Tr;
+      if (in.f16) in.series(dd, u, w.full.data());
+      else src = in.store[size_t(dd)].data() + size_t(u) * T;
+      float *dst = unit + (size_t(c) * n + s) * Tr;
       for (int k = 0; k < Tr; k++) {
         const float v = src[in.retained[k]];
         dst[k] = v;
@@ -202,7 +207,7 @@ void do_unit(ctx &x, worker &w, int u) {
     }
   if (bad) {
     w.invalid += (long long)nc * ng;
-    return;
+    return -1;
   }
   int Tv = Tr;
   if (x.cfg.missing == 1) {
@@ -210,14 +215,14 @@ void do_unit(ctx &x, worker &w, int u) {
     Tv = 0;
     for (int k = 0; k < Tr; k++) {
       bool ok = true;
-      for (int r = 0; r < ns && ok; r++) ok = std::isfinite(w.unit[size_t(r) * Tr + k]);
+      for (int r = 0; r < ns && ok; r++) ok = std::isfinite(unit[size_t(r) * Tr + k]);
       w.validt[k] = ok;
       Tv += ok;
     }
     if (Tv < Tr) {
       for (int r = 0; r < ns; r++) {
-        const float *src = w.unit.data() + size_t(r) * Tr;
-        float *dst = w.unit.data() + size_t(r) * Tv;
+        const float *src = unit + size_t(r) * Tr;
+        float *dst = unit + size_t(r) * Tv;
         int m = 0;
         for (int k = 0; k < Tr; k++)
           if (w.validt[k]) dst[m++] = src[k];
@@ -227,9 +232,23 @@ void do_unit(ctx &x, worker &w, int u) {
   if (lay.validtr >= 0) maps[lay.validtr][u] = float(Tv);
   if (Tv < 3) {
     w.invalid += (long long)nc * ng;
-    return;
+    return -1;
   }
-  if (!x.res.pairmaps.empty() && isc_corr_fill(d.nd, Tv, w.unit.data(), x.cfg.correlation, w.bigmat.data(), w.cw) == 0) {
+  return Tv;
+}
+
+// Everything recorded for unit u from its gathered series (Tv points each).
+// pre: the nc subject matrices of the unit formed beforehand, with their
+// validity in pre_ok (null: formed here).  unit may be null when pre is
+// given and nothing else reads the series (ctx::direct_lanes).
+void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pre, const unsigned char *pre_ok) {
+  const isc_design &d = x.d;
+  const isc_inputs &in = x.in;
+  const int n = d.n, nc = d.nc, ng = d.ng;
+  const size_t U = size_t(in.U);
+  auto &maps = x.res.maps;
+  const isc_map_layout &lay = x.res.lay;
+  if (!x.res.pairmaps.empty() && isc_corr_fill(d.nd, Tv, unit, x.cfg.correlation, w.bigmat.data(), w.cw) == 0) {
     const int np = d.npairs, ndd = d.nd;
     for (int c1 = 0; c1 < nc; c1++)
       for (int c2 = 0; c2 < nc; c2++) {
@@ -249,13 +268,21 @@ void do_unit(ctx &x, worker &w, int u) {
     isc = iscbig.data();
   }
   for (int c = 0; c < nc; c++) {
-    const float *block = w.unit.data() + size_t(c) * n * Tv;
+    const float *block = unit != nullptr ? unit + size_t(c) * n * Tv : nullptr;
     bool mat_ok = false;
-    if (x.cfg.estimator == 1) mat_ok = isc_corr_fill(n, Tv, block, x.cfg.correlation, w.mat.data(), w.cw) == 0;
+    const float *mat = w.mat.data();
+    if (x.cfg.estimator == 1) {
+      if (pre != nullptr) {
+        mat = pre + size_t(c) * n * n;
+        mat_ok = pre_ok[c] != 0;
+      } else {
+        mat_ok = isc_corr_fill(n, Tv, block, x.cfg.correlation, w.mat.data(), w.cw) == 0;
+      }
+    }
     for (int g = 0; g < ng; g++) {
       int N = 0;
       const auto &mem = d.members[g];
-      const float v = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(mem.size()), mem.data(), &N);
+      const float v = est(x, w, n, mat, block, Tv, mat_ok, int(mem.size()), mem.data(), &N);
       isc[g] = v;
       if (std::isfinite(v)) maps[lay.isc + 2 * (c * ng + g)][u] = v;
       else w.invalid++;
@@ -279,7 +306,7 @@ void do_unit(ctx &x, worker &w, int u) {
           bool two = false;
           for (size_t k = 1; k < w.list.size() && !two; k++) two = w.list[k] != w.list[0];
           if (!two) continue;
-          const float v = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
+          const float v = est(x, w, n, mat, block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
           if (std::isfinite(v)) w.bootvals[kept++] = v;
         }
         if (kept >= 10) {
@@ -300,7 +327,7 @@ void do_unit(ctx &x, worker &w, int u) {
       bool ok = true;
       const bool fast = x.cfg.estimator == 1 && mat_ok && x.perm_pairs.count() == 2 * np;
       if (fast) {
-        isc_pair_table_fill(n, w.mat.data(), x.cfg.summary, w.ptab);
+        isc_pair_table_fill(n, mat, x.cfg.summary, w.ptab);
         for (int r = 0; r < np && ok; r++) {
           const float a = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r);
           const float b = isc_pair_table_summary(w.ptab, x.perm_pairs, 2 * r + 1);
@@ -313,15 +340,90 @@ void do_unit(ctx &x, worker &w, int u) {
         w.list.clear();
         w.list2.clear();
         for (int i = 0; i < n; i++) (d.gcode[i] == 0 ? w.list : w.list2).push_back(row[i]);
-        const float a = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
-        const float b = est(x, w, n, w.mat.data(), block, Tv, mat_ok, int(w.list2.size()), w.list2.data(), nullptr);
+        const float a = est(x, w, n, mat, block, Tv, mat_ok, int(w.list.size()), w.list.data(), nullptr);
+        const float b = est(x, w, n, mat, block, Tv, mat_ok, int(w.list2.size()), w.list2.data(), nullptr);
         if (!std::isfinite(a) || !std::isfinite(b)) ok = false;
         w.nulls[r] = a - b;
       }
       if (ok) record_test(*x.fam[FAM_PERM], w, FAM_PERM, size_t(c) * U + size_t(u), dobs, w.nulls.data());
     }
   }
-  if (lay.contrast >= 0) contrast(x, w, u, Tv);
+  if (lay.contrast >= 0) contrast(x, w, u, unit, Tv);
+}
+
+void do_unit(ctx &x, worker &w, int u) {
+  const int Tv = gather_unit(x, w, u, w.unit.data());
+  if (Tv >= 0) analyse_unit(x, w, u, w.unit.data(), Tv, nullptr, nullptr);
+}
+
+// Units u0..u1-1 (at most kIscLanes) under the pairwise estimator when
+// nothing but the subject matrices is asked of the series (x.direct_lanes):
+// the matrices come straight from the store, and a unit whose matrices
+// cannot all be formed (a non-finite value or correlation) takes the
+// one-unit path, which treats it as before.
+void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
+  const isc_design &d = x.d;
+  const int n = d.n, nc = d.nc, T = x.in.T;
+  const size_t per_mats = size_t(nc) * n * n;
+  const int nl = u1 - u0;
+  for (int c = 0; c < nc; c++) {
+    const float *rows[kIscLanes * kMaxLaneSubjects];
+    float *mats[kIscLanes];
+    unsigned char ok[kIscLanes];
+    for (int l = 0; l < nl; l++) {
+      for (int s = 0; s < n; s++) rows[l * n + s] = x.in.store[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
+      mats[l] = w.lane_mats.data() + size_t(l) * per_mats + size_t(c) * n * n;
+    }
+    isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes);
+    for (int l = 0; l < nl; l++) w.lane_ok[size_t(l) * nc + c] = ok[l];
+  }
+  for (int l = 0; l < nl; l++) {
+    const int u = u0 + l;
+    bool all = true;
+    for (int c = 0; c < nc; c++) all = all && w.lane_ok[size_t(l) * nc + c];
+    if (!all) {
+      do_unit(x, w, u);
+      continue;
+    }
+    if (x.res.lay.validtr >= 0) x.res.maps[x.res.lay.validtr][u] = float(T);
+    analyse_unit(x, w, u, nullptr, T, w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc);
+  }
+}
+
+// Units u0..u1-1 (at most kIscLanes) under the pairwise estimator: the
+// subject matrices of every unit that keeps all its time points are formed
+// together, eight units per vector, then each unit is analysed in turn.
+void do_unit_lanes(ctx &x, worker &w, int u0, int u1) {
+  const isc_design &d = x.d;
+  const int n = d.n, nc = d.nc, Tr = int(x.in.retained.size());
+  const size_t per_unit = size_t(d.nd) * Tr, per_mats = size_t(nc) * n * n;
+  int Tv[kIscLanes], lane_of[kIscLanes], nl = 0;
+  for (int u = u0; u < u1; u++) {
+    const int l = u - u0;
+    Tv[l] = gather_unit(x, w, u, w.lane_units.data() + size_t(l) * per_unit);
+    if (Tv[l] == Tr) lane_of[nl++] = l;
+  }
+  for (int c = 0; c < nc && nl > 0; c++) {
+    const float *rows[kIscLanes * kMaxLaneSubjects];
+    float *mats[kIscLanes];
+    unsigned char ok[kIscLanes];
+    for (int k = 0; k < nl; k++) {
+      const float *block = w.lane_units.data() + size_t(lane_of[k]) * per_unit + size_t(c) * n * Tr;
+      for (int s = 0; s < n; s++) rows[k * n + s] = block + size_t(s) * Tr;
+      mats[k] = w.lane_mats.data() + size_t(lane_of[k]) * per_mats + size_t(c) * n * n;
+    }
+    isc_corr_fill_lanes(n, Tr, x.cfg.correlation, nl, rows, mats, ok, w.lanes);
+    for (int k = 0; k < nl; k++) w.lane_ok[size_t(lane_of[k]) * nc + c] = ok[k];
+  }
+  for (int u = u0; u < u1; u++) {
+    const int l = u - u0;
+    if (Tv[l] < 0) continue;
+    float *unit = w.lane_units.data() + size_t(l) * per_unit;
+    if (Tv[l] == Tr)
+      analyse_unit(x, w, u, unit, Tv[l], w.lane_mats.data() + size_t(l) * per_mats, w.lane_ok.data() + size_t(l) * nc);
+    else
+      analyse_unit(x, w, u, unit, Tv[l], nullptr, nullptr);
+  }
 }
 
 void finish_family(const isc_config &cfg, family &f, isc_results &res, int nblocks, int U, int base,
@@ -372,12 +474,7 @@ void finish_family(const isc_config &cfg, family &f, isc_results &res, int nbloc
 }
 
 int thread_count(const isc_config &cfg, int U) {
-  int nt = int(std::thread::hardware_concurrency());
-  if (const char *e = getenv("OMP_NUM_THREADS")) {
-    const int v = atoi(e);
-    if (v > 0) nt = v;
-  }
-  nt = std::max(1, std::min(nt, 64));
+  const int nt = std::max(1, std::min(ORNU_thread_count(), 64));
   return std::min(nt, std::max(1, U));
 }
 
@@ -449,6 +546,8 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, 0, {}, {}};
   if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
   if (cfg.estimator == 1) build_pair_lists(x);
+  x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
+                   N == 0 && !in.f16 && Tr == in.T;
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) {
     try {
       x.lagmark.assign(size_t(d.npairs) * Tr, 0);
@@ -513,28 +612,31 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
       }
       w.list.reserve(size_t(2 * n));
       w.list2.reserve(size_t(2 * n));
+      if (cfg.estimator == 1) {
+        w.lane_units.resize(size_t(kIscLanes) * d.nd * Tr);
+        w.lane_mats.resize(size_t(kIscLanes) * d.nc * n * n);
+        w.lane_ok.resize(size_t(kIscLanes) * d.nc);
+      }
     }
   } catch (...) {
     ERROR_exit("Dravik: cannot allocate per-worker buffers");
   }
-  std::atomic<int> next{0};
   const int chunk = 64;
-  auto body = [&](worker &w) {
-    while (true) {
-      const int u0 = next.fetch_add(chunk);
-      if (u0 >= U) break;
-      const int u1 = std::min(U, u0 + chunk);
-      for (int u = u0; u < u1; u++) {
-        do_unit(x, w, u);
-        std::lock_guard<std::mutex> lk(prog_mu);
-        isc_progress_step(prog);
+  ORNU_parallel_for((U + chunk - 1) / chunk, nt, [&](int item, int k) {
+    worker &w = workers[size_t(k)];
+    const int u0 = item * chunk, u1 = std::min(U, u0 + chunk);
+    for (int u = u0; u < u1; u += kIscLanes) {
+      if (x.direct_lanes) {
+        do_unit_direct(x, w, u, std::min(u1, u + kIscLanes));
+      } else if (cfg.estimator == 1 && n <= kMaxLaneSubjects) {
+        do_unit_lanes(x, w, u, std::min(u1, u + kIscLanes));
+      } else {
+        for (int v = u; v < std::min(u1, u + kIscLanes); v++) do_unit(x, w, v);
       }
     }
-  };
-  std::vector<std::thread> threads;
-  for (int t = 1; t < nt; t++) threads.emplace_back(body, std::ref(workers[t]));
-  body(workers[0]);
-  for (auto &th : threads) th.join();
+    std::lock_guard<std::mutex> lk(prog_mu);
+    for (int u = u0; u < u1; u++) isc_progress_step(prog);
+  });
   long long bad = std::numeric_limits<long long>::max();
   family *fams[3] = {&fperm, &ftemp, &fswap};
   for (worker &w : workers) {

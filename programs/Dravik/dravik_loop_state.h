@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset/fft.h"
+#include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loop.h"
 #include "programs/Dravik/dravik_pair_summary.h"
@@ -70,6 +71,12 @@ struct worker {
   // (n x 8), the draws' matrices (8 x n x n) and surrogate blocks (8 x n x T').
   std::vector<float> lanes8, lanesurr, lanedev, laness, dmat8, surr8;
   std::vector<int> shiftmod;  // n (timeshift null: one draw's shifts mod T')
+  // Pairwise estimator: kIscLanes gathered units, their nc subject matrices
+  // each and those matrices' validity, formed together.
+  std::vector<float> lane_units;       // kIscLanes x nd x T'
+  std::vector<float> lane_mats;        // kIscLanes x nc x n x n
+  std::vector<unsigned char> lane_ok;  // kIscLanes x nc
+  isc_corr_lanes_work lanes;
 };
 
 enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };
@@ -90,6 +97,9 @@ struct ctx {
   // build_phase_table); empty when too large to keep.
   int phase_nbin = 0;
   std::vector<float> phase_cs, phase_sn;
+  // Pairwise estimator asking nothing of the series but the subject
+  // matrices, from an uncensored 32-bit store: matrices straight from it.
+  bool direct_lanes = false;
 };
 
 // Records one valid test of family f (index which of the worker's row maxima)

@@ -1,5 +1,7 @@
 #include "programs/Dravik/dravik_pair_summary.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -55,6 +57,38 @@ __attribute__((target("popcnt"))) float median_by_ranks_popcnt(isc_pair_table &t
   return median_by_ranks(t, ix, m);
 }
 
+// The same median from the pairs' one-bit sets (at most 256 pairs): the
+// list's set is their union, formed in registers.
+inline float median_from_set(const isc_pair_table &t, const uint64_t *w, int m) {
+  const float mid = t.sorted[size_t(select_bit(w, 4, m / 2))];
+  if (m % 2 == 1) return mid;
+  return (t.sorted[size_t(select_bit(w, 4, m / 2 - 1))] + mid) * 0.5f;
+}
+
+float median_by_sets(const isc_pair_table &t, const uint8_t *ix, int m) {
+  uint64_t w[4] = {0, 0, 0, 0};
+  const uint64_t *oh = t.onehot.data();
+  for (int k = 0; k < m; k++)
+    for (int j = 0; j < 4; j++) w[j] |= oh[size_t(ix[k]) * 4 + j];
+  return median_from_set(t, w, m);
+}
+
+// The pair indices as bytes (lists of matrices with at most 256 pairs), so
+// that thousands of lists stream through the cache four times faster.
+__attribute__((target("avx2,popcnt"))) float median_by_sets_avx2(const isc_pair_table &t, const uint8_t *ix, int m) {
+  const __m256i *oh = reinterpret_cast<const __m256i *>(t.onehot.data());
+  __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
+  int k = 0;
+  for (; k + 2 <= m; k += 2) {
+    a0 = _mm256_or_si256(a0, _mm256_loadu_si256(oh + ix[k]));
+    a1 = _mm256_or_si256(a1, _mm256_loadu_si256(oh + ix[k + 1]));
+  }
+  if (k < m) a0 = _mm256_or_si256(a0, _mm256_loadu_si256(oh + ix[k]));
+  alignas(32) uint64_t w[4];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(w), _mm256_or_si256(a0, a1));
+  return median_from_set(t, w, m);
+}
+
 }  // namespace
 
 bool isc_pair_lists_add(isc_pair_lists &pl, int nmem, const int *members) {
@@ -65,8 +99,12 @@ bool isc_pair_lists_add(isc_pair_lists &pl, int nmem, const int *members) {
     for (int j = 0; j < i; j++)
       if (members[j] == members[i]) return false;
   }
+  const bool bytes = n * (n - 1) / 2 <= 256;
   for (int i = 0; i < nmem; i++)
-    for (int j = i + 1; j < nmem; j++) pl.idx.push_back(pair_index(n, members[i], members[j]));
+    for (int j = i + 1; j < nmem; j++) {
+      pl.idx.push_back(pair_index(n, members[i], members[j]));
+      if (bytes) pl.idx8.push_back(uint8_t(pl.idx.back()));
+    }
   pl.start.push_back(int(pl.idx.size()));
   return true;
 }
@@ -101,6 +139,15 @@ void isc_pair_table_fill(int nsubj, const float *mat, int kind, isc_pair_table &
   }
   t.sorted.swap(s);
   t.bits.assign(size_t((P + 63) / 64), 0);
+  if (P <= 256) {
+    t.onehot.assign(size_t(P) * 4, 0);
+    for (int q = 0; q < P; q++) {
+      const uint32_t r = t.rank[size_t(q)];
+      t.onehot[size_t(q) * 4 + (r >> 6)] = uint64_t(1) << (r & 63);
+    }
+  } else {
+    t.onehot.clear();
+  }
 }
 
 float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l) {
@@ -113,5 +160,10 @@ float isc_pair_table_summary(isc_pair_table &t, const isc_pair_lists &pl, int l)
     return float(std::tanh(s / m));
   }
   static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (!t.onehot.empty() && !pl.idx8.empty()) {
+    static const bool avx2 = popcnt && __builtin_cpu_supports("avx2");
+    const uint8_t *ix8 = pl.idx8.data() + pl.start[size_t(l)];
+    return avx2 ? median_by_sets_avx2(t, ix8, m) : median_by_sets(t, ix8, m);
+  }
   return popcnt ? median_by_ranks_popcnt(t, ix, m) : median_by_ranks(t, ix, m);
 }

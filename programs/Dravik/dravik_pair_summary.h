@@ -18,6 +18,7 @@ struct isc_pair_lists {
   int nsubj = 0;
   std::vector<int> start;  // nlist + 1 offsets into idx
   std::vector<int> idx;
+  std::vector<uint8_t> idx8;  // idx as bytes, while every pair index fits one
   int count() const { return int(start.size()) - 1; }
 };
 
@@ -33,6 +34,9 @@ struct isc_pair_table {
   std::vector<double> fz;      // npair atanh of the clamped values (kind 2)
   std::vector<uint64_t> bits;  // scratch bit set over the ranks
   std::vector<int> order;      // scratch
+  // With at most 256 pairs: per pair its rank as a one-bit set of 4 words,
+  // so that a list's set is the union of its pairs' sets.
+  std::vector<uint64_t> onehot;  // npair x 4 (kind 1, npair <= 256)
 };
 
 // Fills the table from the nsubj x nsubj matrix (every value finite) for
