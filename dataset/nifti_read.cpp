@@ -124,7 +124,9 @@ bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_bri
     const int64_t b = index != nullptr ? index[i] : i;
     const int64_t off = nim->iname_offset + b * nbl->bsize;
     if (fp == nullptr) fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
-    ok = !znz_isnull(fp) && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) == 0 &&
+    // A seek on a compressed file returns the new offset, on a plain file 0;
+    // both return a negative value on failure.
+    ok = !znz_isnull(fp) && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) >= 0 &&
          znzread(raw.data(), 1, raw.size(), fp) == raw.size();
     if (!ok) break;
     if (swap) nifti_swap_Nbytes(count, esize, raw.data());

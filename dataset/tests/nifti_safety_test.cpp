@@ -135,12 +135,13 @@ std::vector<float> load_values(const std::string &path, std::string *err) {
 // By default non-finite values become 0 with the warning, also when they
 // are converted from double; a reader option keeps them for the programs.
 TEST_F(NiftiSafety, NonFiniteValuesZeroedWithWarningOrKept) {
+  for (const std::string ext : {".nii", ".nii.gz"})
   for (const char *kind : {"f32", "f64"}) {
-    SCOPED_TRACE(kind);
-    const std::string path = make(kind, std::string(kind) + ".nii");
+    SCOPED_TRACE(std::string(kind) + ext);
+    const std::string path = make(kind, std::string(kind) + ext);
     std::string err;
     std::vector<float> v = load_values(path, &err);
-    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(v.size(), 6u) << err;
     EXPECT_EQ(v[0], 1.5f);
     EXPECT_EQ(v[1], 0.0f);
     EXPECT_EQ(v[2], 0.0f);
