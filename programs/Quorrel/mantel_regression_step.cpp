@@ -33,10 +33,15 @@ class mantel_step : public rsa_feature {
     run.families.mfam.resize(M);
     for (auto &f : run.families.mfam) rsa_make_family(f, lp.L, R);
     build_cache(run, lp);
-    nullrow_.assign(R > 0 ? R : 1, 0.0f);
-    nulltab_.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
-    wts_.assign(M > 0 ? M : 1, 0.0f), prs_.assign(M > 0 ? M : 1, 0.0f), pvs_.assign(M > 0 ? M : 1, 0.0f);
+    ws_.resize(lp.nworkers);
+    for (auto &w : ws_) {
+      w.nullrow.assign(R > 0 ? R : 1, 0.0f);
+      w.nulltab.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
+      w.wts.assign(M > 0 ? M : 1, 0.0f), w.prs.assign(M > 0 ? M : 1, 0.0f), w.pvs.assign(M > 0 ? M : 1, 0.0f);
+    }
   }
+
+  bool concurrent(const rsa_run &, const rsa_loop &) const override { return true; }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     if (lp.temporal.ndraw > 0) return;  // temporal nulls
@@ -47,7 +52,11 @@ class mantel_step : public rsa_feature {
   }
 
  private:
-  std::vector<float> nullrow_, nulltab_, wts_, prs_, pvs_;
+  // Scratch of one worker.
+  struct scratch {
+    std::vector<float> nullrow, nulltab, wts, prs, pvs;
+  };
+  std::vector<scratch> ws_;  // per worker
 
   // Searchlight fast path: the fixed models' relabelled triangles are made
   // once and shared by every centre (same draws everywhere).
@@ -86,34 +95,35 @@ class mantel_step : public rsa_feature {
     const rsa_opts &o = *run.opts;
     const THD_perm_set *set = lp.set;
     const int R = lp.R, M = lp.M, Q = lp.Q;
+    scratch &w = ws_[lp.worker];
     auto fill = [&](int m0, int k, bool ok) {
       for (int j = 0; j < k; j++) {
         rsa_family &f = run.families.mfam[m0 + j];
-        const float b = ok ? wts_[j] : std::numeric_limits<float>::quiet_NaN();
-        f.effect[l] = b, f.second[l] = ok ? prs_[j] : b;
+        const float b = ok ? w.wts[j] : std::numeric_limits<float>::quiet_NaN();
+        f.effect[l] = b, f.second[l] = ok ? w.prs[j] : b;
         if (!std::isfinite(b)) {
           f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
           continue;
         }
         if (set != nullptr) {
-          f.p[l] = pvs_[j], f.z[l] = THD_p2z_signed(pvs_[j], b);
-          THD_float_max_into(R, f.maxnull.data(), nulltab_.data() + (size_t)j * R);
+          f.p[l] = w.pvs[j], f.z[l] = THD_p2z_signed(w.pvs[j], b);
+          rsa_loop_max_into(lp, f, R, w.nulltab.data() + (size_t)j * R);
         } else {
           f.p[l] = -1.0f, f.z[l] = rsa_clipped_fisher(b);
         }
       }
     };
-    float *pv = set ? pvs_.data() : nullptr, *nt = set ? nulltab_.data() : nullptr;
+    float *pv = set ? w.pvs.data() : nullptr, *nt = set ? w.nulltab.data() : nullptr;
     if (o.model_joint) {
       const bool ok = lp.neural != nullptr &&
                       THD_rdm_joint_permtest(lp.neural, M, lp.mrdm.data(), Q, Q ? run.nuisance.data() : nullptr,
-                                             lp.rank_mode, set, lp.work, wts_.data(), prs_.data(), pv, nt) == 0;
+                                             lp.rank_mode, set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
       fill(0, M, ok);
     } else {
       for (int m = 0; m < M; m++) {
         const bool ok = lp.neural != nullptr &&
                         THD_rdm_joint_permtest(lp.neural, 1, lp.mrdm.data() + m, Q, run.nuisance.data(), lp.rank_mode,
-                                               set, lp.work, wts_.data(), prs_.data(), pv, nt) == 0;
+                                               set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
         fill(m, 1, ok);
       }
     }
@@ -122,19 +132,20 @@ class mantel_step : public rsa_feature {
   void mantel(rsa_run &run, rsa_loop &lp, int l) {
     const rsa_opts &o = *run.opts;
     const int R = lp.R;
+    float *nullrow = ws_[lp.worker].nullrow.data();
     for (int m = 0; m < lp.M; m++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
       if (lp.neural != nullptr) {
         t = lp.slot[m] >= 0
-                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow_.data())
-                : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow_.data() : nullptr);
+                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow)
+                : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow : nullptr);
         tested = true;
       }
       store(run.families.mfam[m], l, t, lp.set != nullptr);
       run.families.mfam[m].second[l] = run.families.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat))
-        THD_float_max_into(R, run.families.mfam[m].maxnull.data(), nullrow_.data());
+        rsa_loop_max_into(lp, run.families.mfam[m], R, nullrow);
     }
   }
 };
