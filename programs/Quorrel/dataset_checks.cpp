@@ -84,7 +84,7 @@ void rsa_check_mask_values(THD_3DIM_DATASET *dset, int integer_labels, const cha
 }
 
 std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
-                                  const char *role, const char *context) {
+                                  const char *role, const char *context, bool keep) {
   if (dset == nullptr) return "";
   const int before = THD_count_databricks(dset->dblk);
   const int nvals = DSET_NVALS(dset);
@@ -134,7 +134,7 @@ std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std:
                   has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
     }
   }
-  if (before != nvals) THD_purge_datablock(dset->dblk, 6);
+  if (before != nvals && !keep) THD_purge_datablock(dset->dblk, 6);
   return "";
 }
 

@@ -25,7 +25,8 @@ void rsa_check_mask_values(THD_3DIM_DATASET *dset, int integer_labels, const cha
 void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
                            const char *role, const char *context);
 // The same check returning the fatal message instead ("" when every value
-// is finite; the dataset is then purged as above), for checks that run on
-// several workers.
+// is finite), for checks that run on several workers; with keep the
+// dataset stays in memory for the reading that follows instead of being
+// purged.
 std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
-                                  const char *role, const char *context);
+                                  const char *role, const char *context, bool keep = false);

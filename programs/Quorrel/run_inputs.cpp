@@ -31,6 +31,7 @@
 #include "programs/Quorrel/repeated_runs.h"
 #include "programs/Quorrel/subject_workers.h"
 #include "runtime/messages.h"
+#include "runtime/startup.h"
 
 namespace {
 
@@ -239,14 +240,18 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     int ndm0 = 0;
     for (const auto &m : run.models) ndm0 += m.kind == RSA_MODEL_DSET;
     rsa_progress prog(o, 3, "Data validation", "scans", n * (run.have_seed ? 2 : 1) + n * ndm0);
-    // Per subject the messages of its neural and seed checks.
+    // Per subject the messages of its neural and seed checks.  When every
+    // input fits in half the memory the checked data stay in memory for
+    // the reading below (read once instead of twice).
     std::vector<std::string> bad((size_t)n), seed_bad((size_t)n);
+    const double ram = (double)ORNU_get_memsize();
+    const bool keep = ram > 0.0 && (double)dataset_bytes(in[0]) * n <= 0.5 * ram;
     rsa_subjects_in_order(
         n, rsa_loader_count(n, dataset_bytes(in[0])),
         [&](int r) {
-          bad[(size_t)r] = rsa_nonfinite_message(in[r], run.vox, "neural", dt->rowlabel[r]);
+          bad[(size_t)r] = rsa_nonfinite_message(in[r], run.vox, "neural", dt->rowlabel[r], keep);
           if (run.have_seed && bad[(size_t)r].empty())
-            seed_bad[(size_t)r] = rsa_nonfinite_message(in[r], {run.seed_vox}, "seed neural", dt->rowlabel[r]);
+            seed_bad[(size_t)r] = rsa_nonfinite_message(in[r], {run.seed_vox}, "seed neural", dt->rowlabel[r], keep);
         },
         [&](int r) {
           if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
@@ -260,7 +265,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       if (m.kind == RSA_MODEL_DSET)
         rsa_subjects_in_order(
             n, rsa_loader_count(n, dataset_bytes(m.dsets[0])),
-            [&](int r) { bad[(size_t)r] = rsa_nonfinite_message(m.dsets[r], run.vox, "model dataset", dt->rowlabel[r]); },
+            [&](int r) {
+              bad[(size_t)r] = rsa_nonfinite_message(m.dsets[r], run.vox, "model dataset", dt->rowlabel[r]);
+            },
             [&](int r) {
               if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
               prog.step(0);
