@@ -59,12 +59,16 @@ class mantel_step : public rsa_feature {
   std::vector<scratch> ws_;  // per worker
 
   // Searchlight fast path: the fixed models' relabelled triangles are made
-  // once and shared by every centre (same draws everywhere).
+  // once and shared by every centre (same draws everywhere).  Atlas runs of
+  // several ROIs use the same cache, quietly, when it takes at most 256 MiB
+  // (the cached and uncached tests give the same values bit for bit).
   static void build_cache(rsa_run &run, rsa_loop &lp) {
     const rsa_opts &o = *run.opts;
     const THD_perm_set *set = lp.set;
     lp.slot.assign(lp.M, -1);
-    if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
+    const bool atlas = !run.searchlight && lp.L > 1 && set != nullptr &&
+                       4.0 * lp.M * set->nperm * (lp.n * (lp.n - 1) / 2.0 + 1.0) <= 268435456.0;
+    if ((run.searchlight || atlas) && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
         (o.metric == RDM_CMP_SPEARMAN || o.metric == RDM_CMP_PEARSON || o.metric == RDM_CMP_RHOA) &&
         (lp.K > 0 || !lp.regress)) {
       std::vector<THD_rdm *> fixed;
@@ -74,13 +78,13 @@ class mantel_step : public rsa_feature {
       if (!fixed.empty()) {
         lp.cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set);
         if (lp.cache != nullptr) {
-          if (!o.quiet)
+          if (!o.quiet && run.searchlight)
             INFO_message("Quorrel: cached %d fixed model%s x %d relabelings (%.3f GiB)\n"
                          "       for Pearson/Spearman/rho-a searchlight Mantel tests",
                          (int)fixed.size(), fixed.size() == 1 ? "" : "s", set->nperm,
                          (double)THD_rdm_mantel_cache_bytes(lp.cache) / 1073741824.0);
         } else {
-          if (!o.quiet)
+          if (!o.quiet && run.searchlight)
             WARNING_message("Quorrel: could not allocate the fixed-model Mantel cache;\n"
                             "       continuing with the exact uncached path");
         }
