@@ -1,7 +1,11 @@
 #include "analysis/roi_series.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "dataset/detrend.h"
 #include "dataset/load.h"
@@ -157,6 +161,71 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
 
 void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort, float *series) {
   THD_roi_mean_series_valid(ds, vl, polort, series, nullptr);
+}
+
+void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
+                               float *const *series) {
+  if (!ds || !ds->dblk || !vl || !series || nlist < 1) return;
+  const int T = DSET_NVALS(ds);
+  bool gather = T > 0;
+  std::vector<const float *> a(gather ? (size_t)T : 0);
+  for (int t = 0; t < T && gather; t++) {
+    void *p = brick_data(ds, t);
+    gather = p != nullptr && brick_kind(ds, t) == MRI_float && scale_of(ds, t) == 1.0f;
+    if (gather) a[(size_t)t] = static_cast<const float *>(p);
+  }
+  // Compact rows of the used voxels (slot[q] = row + 1, 0: unused).
+  const int64_t nvox = DSET_NVOX(ds);
+  std::vector<int> slot;
+  int64_t rows = 0;
+  if (gather) {
+    try {
+      slot.assign((size_t)(nvox > 0 ? nvox : 0), 0);
+    } catch (const std::bad_alloc &) {
+      gather = false;
+    }
+  }
+  for (int i = 0; i < nlist && gather; i++) {
+    if (vl[i].nvox < 1 || !vl[i].ijk || !list_fits(ds, &vl[i])) continue;  // read list by list below
+    for (int v = 0; v < vl[i].nvox; v++)
+      if (slot[(size_t)vl[i].ijk[v]] == 0) slot[(size_t)vl[i].ijk[v]] = (int)++rows;
+  }
+  std::vector<float> x;
+  if (gather && (double)rows * T * sizeof(float) <= 268435456.0) {
+    try {
+      x.resize((size_t)rows * (size_t)T);
+    } catch (const std::bad_alloc &) {
+      gather = false;
+    }
+  } else {
+    gather = false;
+  }
+  if (!gather) {
+    for (int i = 0; i < nlist; i++) THD_roi_mean_series(ds, &vl[i], polort, series[i]);
+    return;
+  }
+  for (int t = 0; t < T; t++) {
+    const float *b = a[(size_t)t];
+    for (int64_t q = 0; q < nvox; q++)
+      if (slot[(size_t)q] != 0) x[(size_t)(slot[(size_t)q] - 1) * T + t] = b[q];
+  }
+  std::vector<float> sum((size_t)T);
+  for (int i = 0; i < nlist; i++) {
+    if (vl[i].nvox < 1 || !vl[i].ijk || !list_fits(ds, &vl[i])) {
+      THD_roi_mean_series(ds, &vl[i], polort, series[i]);
+      continue;
+    }
+    // sum[t] adds the voxels in list order, as the one-brick loop does.
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    float *s = sum.data();
+    for (int v = 0; v < vl[i].nvox; v++) {
+      const float *row = x.data() + (size_t)(slot[(size_t)vl[i].ijk[v]] - 1) * T;
+      for (int t = 0; t < T; t++) s[t] += row[t];
+    }
+    const float n = (float)vl[i].nvox;
+    for (int t = 0; t < T; t++) series[i][t] = s[t] / n;
+    if (polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
+  }
 }
 
 int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat) {

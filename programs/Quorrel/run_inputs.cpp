@@ -247,7 +247,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     const double ram = (double)ORNU_get_memsize();
     const bool keep = ram > 0.0 && (double)dataset_bytes(in[0]) * n <= 0.5 * ram;
     rsa_subjects_in_order(
-        n, rsa_loader_count(n, dataset_bytes(in[0])),
+        n, rsa_loader_count(in),
         [&](int r) {
           bad[(size_t)r] = rsa_nonfinite_message(in[r], run.vox, "neural", dt->rowlabel[r], keep);
           if (run.have_seed && bad[(size_t)r].empty())
@@ -264,7 +264,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     for (auto &m : run.models)
       if (m.kind == RSA_MODEL_DSET)
         rsa_subjects_in_order(
-            n, rsa_loader_count(n, dataset_bytes(m.dsets[0])),
+            n, rsa_loader_count(m.dsets),
             [&](int r) {
               bad[(size_t)r] = rsa_nonfinite_message(m.dsets[r], run.vox, "model dataset", dt->rowlabel[r]);
             },
@@ -311,6 +311,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
                       : pattern       ? "Loading pattern data"
                                       : "Atlas ROI reduction",
                       "datasets", n);
+    // The locations' voxel lists (read only by the workers).
+    std::vector<THD_roi_vlist> lists((size_t)L);
+    for (int l = 0; l < L; l++) lists[(size_t)l] = {(int)run.vox[l].size(), run.vox[l].data()};
     // Per subject its load failure (the name of the incomplete dataset).
     std::vector<std::string> bad((size_t)n);
     auto load_one = [&](int r) {
@@ -319,7 +322,12 @@ void rsa_stage2(rsa_run &run, int expected_models) {
         bad[(size_t)r] = DSET_BRIKNAME(in[r]);
         return;
       }
-      for (int l = 0; l < L; l++) {
+      if (!o.zcensor && !pattern) {  // every location's mean series in one pass
+        std::vector<float *> dst((size_t)L);
+        for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * feat[l];
+        THD_roi_mean_series_lists(in[r], L, lists.data(), o.polort, dst.data());
+      }
+      for (int l = 0; l < L && (o.zcensor || pattern); l++) {
         float *dst = run.series[l].data() + (size_t)r * feat[l];
         if (o.zcensor)
           rsa_location_series_valid(run, in[r], l, dst, run.valid[l].data() + (size_t)r * nvals0);
@@ -341,7 +349,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       DSET_delete(in[r]);
       in[r] = nullptr;
     };
-    rsa_subjects_in_order(n, rsa_loader_count(n, dataset_bytes(in[0])), load_one, [&](int r) {
+    rsa_subjects_in_order(n, rsa_loader_count(in), load_one, [&](int r) {
       if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
       prog.step(r + 1);
     });
@@ -354,7 +362,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     for (int l = 0; l < L; l++) m.loc_series[l].assign((size_t)n * (pattern ? run.loc[l].nvox * km : km), 0.0f);
     std::vector<std::string> bad((size_t)n);
     rsa_subjects_in_order(
-        n, rsa_loader_count(n, dataset_bytes(m.dsets[0])),
+        n, rsa_loader_count(m.dsets),
         [&](int r) {
           THD_load_datablock(m.dsets[r]->dblk);
           if (ISVALID_DSET(m.dsets[r]) && THD_count_databricks(m.dsets[r]->dblk) != DSET_NVALS(m.dsets[r])) {

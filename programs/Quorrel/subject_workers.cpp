@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "dataset/dataset.h"
 #include "runtime/startup.h"
 #include "runtime/worker_threads.h"
 
-int rsa_loader_count(int n, int64_t bytes_each) {
-  int nw = std::max(1, std::min(ORNU_thread_count(), n));
+int rsa_loader_count(const std::vector<THD_3DIM_DATASET *> &dsets) {
+  double most = 0.0;
+  for (THD_3DIM_DATASET *d : dsets) {
+    if (!ISVALID_DSET(d) || !DSET_IS_NIFTI(d) || (d->tcat_list != nullptr && d->tcat_list[0] != '\0')) return 1;
+    most = std::max(most, (double)DSET_NVOX(d) * DSET_NVALS(d) * mri_kind_bytes(DSET_BRICK_TYPE(d, 0)));
+  }
+  int nw = std::max(1, std::min(ORNU_thread_count(), (int)dsets.size()));
   const double ram = (double)ORNU_get_memsize();
-  if (ram > 0.0 && bytes_each > 0) nw = std::max(1, std::min(nw, (int)(0.8 * ram / (double)bytes_each)));
+  if (ram > 0.0 && most > 0.0) nw = std::max(1, std::min(nw, (int)(0.8 * ram / most)));
   return nw;
 }
 

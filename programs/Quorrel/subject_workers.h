@@ -2,13 +2,16 @@
 // the messages of a loop over the subjects one at a time.
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <vector>
 
-// Workers for reading n datasets of bytes_each bytes at once:
-// ORNU_thread_count(), at most n, and no more than fit in 80% of the memory
-// (at least 1).
-int rsa_loader_count(int n, int64_t bytes_each);
+struct THD_3DIM_DATASET;
+
+// Workers for reading the datasets at once: ORNU_thread_count(), at most
+// their count, and no more of them than fit in 80% of the memory (at least
+// 1); 1 unless every one is a single NIfTI file (the readers of the other
+// formats keep shared state).
+int rsa_loader_count(const std::vector<THD_3DIM_DATASET *> &dsets);
 
 // Calls work(r) for every subject r < n: subject 0 first on the calling
 // thread (its load settles the loader's process-wide choices), then the
