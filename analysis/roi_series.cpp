@@ -1,6 +1,5 @@
 #include "analysis/roi_series.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -204,26 +203,41 @@ void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vl
     for (int i = 0; i < nlist; i++) THD_roi_mean_series(ds, &vl[i], polort, series[i]);
     return;
   }
+  std::vector<int64_t> used((size_t)rows);  // voxel of each row
+  for (int64_t q = 0; q < nvox; q++)
+    if (slot[(size_t)q] != 0) used[(size_t)(slot[(size_t)q] - 1)] = q;
   for (int t = 0; t < T; t++) {
     const float *b = a[(size_t)t];
-    for (int64_t q = 0; q < nvox; q++)
-      if (slot[(size_t)q] != 0) x[(size_t)(slot[(size_t)q] - 1) * T + t] = b[q];
+    float *col = x.data() + t;
+    for (int64_t u = 0; u < rows; u++) col[(size_t)u * T] = b[used[(size_t)u]];
   }
-  std::vector<float> sum((size_t)T);
+  std::vector<const float *> rowp;
   for (int i = 0; i < nlist; i++) {
     if (vl[i].nvox < 1 || !vl[i].ijk || !list_fits(ds, &vl[i])) {
       THD_roi_mean_series(ds, &vl[i], polort, series[i]);
       continue;
     }
-    // sum[t] adds the voxels in list order, as the one-brick loop does.
-    std::fill(sum.begin(), sum.end(), 0.0f);
-    float *s = sum.data();
-    for (int v = 0; v < vl[i].nvox; v++) {
-      const float *row = x.data() + (size_t)(slot[(size_t)vl[i].ijk[v]] - 1) * T;
-      for (int t = 0; t < T; t++) s[t] += row[t];
+    const int nv = vl[i].nvox;
+    rowp.resize((size_t)nv);
+    for (int v = 0; v < nv; v++) rowp[(size_t)v] = x.data() + (size_t)(slot[(size_t)vl[i].ijk[v]] - 1) * T;
+    // Every sum adds the voxels in list order, as the one-brick loop does;
+    // kBlock sums at a time stay in registers.
+    constexpr int kBlock = 16;
+    const float n = (float)nv;
+    int t0 = 0;
+    for (; t0 + kBlock <= T; t0 += kBlock) {
+      float acc[kBlock] = {};
+      for (int v = 0; v < nv; v++) {
+        const float *row = rowp[(size_t)v] + t0;
+        for (int j = 0; j < kBlock; j++) acc[j] += row[j];
+      }
+      for (int j = 0; j < kBlock; j++) series[i][t0 + j] = acc[j] / n;
     }
-    const float n = (float)vl[i].nvox;
-    for (int t = 0; t < T; t++) series[i][t] = s[t] / n;
+    for (int t = t0; t < T; t++) {
+      float acc = 0.0f;
+      for (int v = 0; v < nv; v++) acc += rowp[(size_t)v][t];
+      series[i][t] = acc / n;
+    }
     if (polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
   }
 }
