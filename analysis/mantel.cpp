@@ -450,20 +450,45 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
       }
     }
   }
-  for (int j = 0; j < nmodel; j++)
+  // Metrics 1 and 7 rank each model once and gather its centred ranks under
+  // every row (centred_rank_matrix: the values of ranking every relabelled
+  // triangle anew), with the sum of squares in pair order as the ranking
+  // forms it.
+  THD_rdm *ranked = (metric == 1 || metric == 7) ? THD_rdm_new(n) : nullptr;
+  std::vector<float> tri;
+  if (ranked != nullptr) {
+    try {
+      tri.resize((size_t)P);
+    } catch (const std::bad_alloc &) {
+      THD_rdm_free(ranked);
+      ranked = nullptr;
+    }
+  }
+  auto fill = [&](int j, int k, float *v) {
+    if (ranked == nullptr) {
+      THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
+      return prepare_vector(P, v, metric);
+    }
+    THD_rdm_to_vector_perm(ranked, perm_row(set, k), v);
+    float ss = 0.0f;
+    for (int q = 0; q < P; q++) ss += v[q] * v[q];
+    return ss;
+  };
+  for (int j = 0; j < nmodel; j++) {
+    if (ranked != nullptr) centred_rank_matrix(models[j], tri.data(), ranked);
     for (int k = 0; k < set->nperm; k++) {
       const size_t slot = (size_t)j * set->nperm + k;
       float *v = c->vecs + slot * (size_t)P;
       if (!cache_row_in_block(c, k)) {
-        THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
-        c->ss[slot] = prepare_vector(P, v, metric);
+        c->ss[slot] = fill(j, k, v);
         continue;
       }
-      THD_rdm_to_vector_perm(models[j], perm_row(set, k), row.data());
-      c->ss[slot] = prepare_vector(P, row.data(), metric);
+      c->ss[slot] = fill(j, k, row.data());
       float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
       for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
     }
+  }
+  THD_rdm_free(ranked);
   return c;
 }
 

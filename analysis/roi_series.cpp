@@ -189,8 +189,11 @@ void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vl
     for (int v = 0; v < vl[i].nvox; v++)
       if (slot[(size_t)vl[i].ijk[v]] == 0) slot[(size_t)vl[i].ijk[v]] = (int)++rows;
   }
+  // The copy pays only when the lists share voxels (searchlight spheres).
+  double total = 0.0;
+  for (int i = 0; i < nlist; i++) total += vl[i].nvox > 0 ? vl[i].nvox : 0;
   std::vector<float> x;
-  if (gather && (double)rows * T * sizeof(float) <= 268435456.0) {
+  if (gather && total >= 4.0 * (double)rows && (double)rows * T * sizeof(float) <= 268435456.0) {
     try {
       x.resize((size_t)rows * (size_t)T);
     } catch (const std::bad_alloc &) {
@@ -206,10 +209,14 @@ void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vl
   std::vector<int64_t> used((size_t)rows);  // voxel of each row
   for (int64_t q = 0; q < nvox; q++)
     if (slot[(size_t)q] != 0) used[(size_t)(slot[(size_t)q] - 1)] = q;
-  for (int t = 0; t < T; t++) {
-    const float *b = a[(size_t)t];
-    float *col = x.data() + t;
-    for (int64_t u = 0; u < rows; u++) col[(size_t)u * T] = b[used[(size_t)u]];
+  // A block of rows at a time, so that each row's writes stay in cache.
+  constexpr int64_t kRows = 32;
+  for (int64_t u0 = 0; u0 < rows; u0 += kRows) {
+    const int64_t u1 = u0 + kRows < rows ? u0 + kRows : rows;
+    for (int t = 0; t < T; t++) {
+      const float *b = a[(size_t)t];
+      for (int64_t u = u0; u < u1; u++) x[(size_t)u * T + t] = b[used[(size_t)u]];
+    }
   }
   std::vector<const float *> rowp;
   for (int i = 0; i < nlist; i++) {

@@ -217,11 +217,11 @@ TEST(RoiSeries, ScaledMeansFlagsDetrendAndPatterns) {
 }  // namespace
 
 // Many lists read at once give THD_roi_mean_series's values bit for bit:
-// float bricks (gathered path, NaN, overlapping and repeated voxels, a list
-// off the grid, an empty list, detrending), and a scaled brick (list by
-// list).
+// float bricks (gathered path: lists sharing voxels, NaN, repeated voxels,
+// a list off the grid, an empty list, detrending), and a scaled brick (list
+// by list).
 TEST(RoiSeries, ListsMatchOneListAtATime) {
-  const int nx = 6, ny = 5, nz = 4, nvox = nx * ny * nz, T = 13;
+  const int nx = 6, ny = 5, nz = 4, nvox = nx * ny * nz, T = 37;
   for (int scaled = 0; scaled < 2; scaled++)
     for (int polort = -1; polort <= 1; polort++) {
       THD_3DIM_DATASET *ds = make_dset(nx, ny, nz, std::vector<int>(T, MRI_float));
@@ -238,6 +238,10 @@ TEST(RoiSeries, ListsMatchOneListAtATime) {
       }
       std::vector<std::vector<int>> ijk = {{0, 1, 2, 3}, {17, 4, 17, 90, 33}, {}, {5, 1000}, {119, 0, 60, 61, 62, 63, 64}};
       for (int v = 0; v < nvox; v += 3) ijk[0].push_back(v);
+      for (int w = 0; w < 30; w++) {  // overlapping windows, as spheres share voxels
+        ijk.emplace_back();
+        for (int v = 0; v < 10; v++) ijk.back().push_back((2 * w + 7 * v) % 70);
+      }
       std::vector<THD_roi_vlist> vl;
       for (auto &l : ijk) vl.push_back({(int)l.size(), l.data()});
       std::vector<std::vector<float>> got(vl.size(), std::vector<float>(T, -1.0f)), want = got;
