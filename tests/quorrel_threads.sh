@@ -1,9 +1,10 @@
 #!/bin/sh
 # Quorrel gives the same bytes at 1 and at 8 threads: reports, result
 # datasets and messages (progress counts included) of atlas and searchlight
-# IS-RSA runs with Mantel tests, contrasts, commonality, joint regression,
-# dataset models and the noise ceiling; and the same first failing subject
-# named when two subjects' data are not finite.
+# IS-RSA runs with Mantel tests (locations side by side, or relabellings
+# split), contrasts, commonality, joint regression, dataset models and the
+# noise ceiling; and the same first failing subject named when two
+# subjects' data are not finite.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -21,6 +22,8 @@ atlas = np.zeros(shape, np.int16)
 for lab, (i, j) in enumerate([(i, j) for i in range(0, 8, 2) for j in range(0, 6, 2)], start=1):
     atlas[i:i + 2, j:j + 2, :] = lab          # 12 ROIs
 nib.save(nib.Nifti1Image(atlas, aff), "atlas.nii")
+many = (1 + np.arange(atlas.size) % 40).reshape(shape).astype(np.int16)   # 40 ROIs
+nib.save(nib.Nifti1Image(many, aff), "atlas40.nii")
 mask = np.zeros(shape, np.int16); mask[1:7, 1:5, 1:4] = 1   # 72 centres
 nib.save(nib.Nifti1Image(mask, aff), "slmask.nii")
 score, age = rng.uniform(0, 10, n), rng.uniform(20, 60, n)
@@ -43,7 +46,10 @@ fail=0
 A="-mask ../atlas.nii -dataTableFile ../table.txt -model sc score:absdiff -model g group:match -nperm 200 -seed 7 -progress line"
 S="-mask ../slmask.nii -searchlight 4 -dataTableFile ../table.txt -model sc score:absdiff -model g group:match -nperm 100 -seed 7 -progress line"
 n=0
+# 12 ROIs at 8 threads: one ROI at a time, its relabellings split; 40 ROIs
+# and 72 centres: locations side by side.
 for args in "$A" "$A -model_contrast sc-g -model_commonality sc,g" "$A -model_joint -ortvec age" \
+            "$A -mask ../atlas40.nii" "$A -mask ../atlas40.nii -model_contrast sc-g -metric pearson" \
             "$A -model_dset dm DM -noise_ceiling" "$S" "$S -model_contrast sc-g" "$S -metric ktaub -nperm 30" \
             "$S -model_dset dm DM"; do
   n=$((n + 1))
@@ -63,10 +69,9 @@ x, y = np.asarray(a.dataobj), np.asarray(b.dataobj)
 sys.exit(0 if x.shape == y.shape and x.tobytes() == y.tobytes() and a.header.get_data_shape() == b.header.get_data_shape() else 1)
 PY
 done
-# A searchlight run uses several workers only if the loop is really shared:
-# its maxima must still give every pFWE of the one-worker run (above), and
-# the run must be big enough to be split (72 centres).
-grep -q "72 searchlight spheres" t8/c5.err || { echo "FAIL searchlight domain"; cat t8/c5.err | head; fail=1; }
+# The runs are big enough to be split as said above.
+grep -q "72 searchlight spheres" t8/c7.err || { echo "FAIL searchlight domain"; head t8/c7.err; fail=1; }
+grep -q "40 ROIs" t8/c4.err || { echo "FAIL 40-ROI domain"; head t8/c4.err; fail=1; }
 
 # Two subjects with non-finite data: the first of them is named.
 for th in 1 8; do

@@ -66,6 +66,7 @@ struct rsa_loop {
   // has its own copy of this record (own neural, mrdm and work).
   int nworkers = 1;               // workers the features keep scratch for (set before prepare)
   int worker = 0;                 // the worker running the current location, 0..nworkers-1
+  int row_workers = 1;            // few locations: one at a time, the cached Mantel relabellings split over this many workers
   rsa_loop_part *part = nullptr;  // several workers: the current part's maxima (null: the families' own)
 };
 

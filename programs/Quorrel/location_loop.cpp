@@ -116,12 +116,18 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   for (auto &f : fs.steps) f->draw(run, lp);
   rsa_loop_null(run, lp);
   rsa_loop_work(run, lp);
-  lp.nworkers = std::max(1, std::min(ORNU_thread_count(), lp.L));
+  lp.nworkers = std::max(1, ORNU_thread_count());
   for (auto &f : fs.steps) f->prepare(run, lp);
   fs.runs->prepare(run, lp);
   rsa_print_isrsa_summary(run);  // run summary, -nperm 0 warning, contrast list
 
-  const int nw = loop_concurrent(run, fs, lp) ? lp.nworkers : 1;
+  // Locations on several workers; with fewer than two locations per worker,
+  // one location at a time with its relabellings split instead.
+  int nw = loop_concurrent(run, fs, lp) ? std::min(lp.nworkers, lp.L) : 1;
+  if (nw > 1 && lp.L < 2 * lp.nworkers) {
+    lp.row_workers = lp.nworkers;
+    nw = 1;
+  }
   rsa_neural_scratch scr;
   scr.min_kept.assign(lp.L, 0);
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", lp.L);

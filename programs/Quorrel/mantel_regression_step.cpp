@@ -2,8 +2,10 @@
 // model against the neural RDM, or (with -model_joint or -ortvec) the joint
 // regression with Freedman-Lane relabelling p-values; the running spatial
 // maxima of their nulls.  Temporal nulls test the models themselves.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
@@ -11,7 +13,9 @@
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/location_inputs.h"
 #include "runtime/messages.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -41,6 +45,10 @@ class mantel_step : public rsa_feature {
     }
   }
 
+  ~mantel_step() override {
+    for (THD_rdm_work *w : row_work_) THD_rdm_work_free(w);
+  }
+
   bool concurrent(const rsa_run &, const rsa_loop &) const override { return true; }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
@@ -57,6 +65,32 @@ class mantel_step : public rsa_feature {
     std::vector<float> nullrow, nulltab, wts, prs, pvs;
   };
   std::vector<scratch> ws_;  // per worker
+  std::vector<THD_rdm_work *> row_work_;  // per row worker (owned)
+
+  // The cached test of model m with its relabellings split into blocks
+  // over lp.row_workers workers; the counts are summed, so the result is
+  // THD_rdm_mantel_cached's.  false (nothing done) when a block refuses.
+  bool split_rows(const rsa_run &run, rsa_loop &lp, int m, float *nullrow, THD_rdm_test &t) {
+    const int R = lp.R, B = THD_rdm_mantel_row_block(), nwk = lp.row_workers;
+    while ((int)row_work_.size() < nwk) row_work_.push_back(rsa_loop_new_work(run, lp));
+    const int nblk = std::max(1, std::min(nwk, R / B));  // each block ranks the neural triangle again
+    const int chunk = ((R + nblk - 1) / nblk + B - 1) / B * B;
+    std::vector<int> count(nblk, 0);
+    std::vector<float> stat(nblk, 0.0f);
+    ORNU_parallel_for(nblk, nwk, [&](int b, int w) {
+      const int k0 = b * chunk, k1 = std::min(R, k0 + chunk);
+      if (k0 >= R) return;  // an empty last block counts nothing
+      count[b] = THD_rdm_mantel_cached_rows(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], row_work_[w], k0, k1,
+                                            nullrow, &stat[b]);
+    });
+    int total = 0;
+    for (int b = 0; b < nblk; b++) {
+      if (count[b] < 0) return false;
+      total += count[b];
+    }
+    t = THD_rdm_test_from_count(stat[0], total, R);
+    return true;
+  }
 
   // Searchlight fast path: the fixed models' relabelled triangles are made
   // once and shared by every centre (same draws everywhere).  Atlas runs of
@@ -140,7 +174,11 @@ class mantel_step : public rsa_feature {
     for (int m = 0; m < lp.M; m++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
-      if (lp.neural != nullptr) {
+      // Splitting pays from about 4 million products per test.
+      const bool split = lp.row_workers > 1 && lp.slot[m] >= 0 && (double)R * lp.n * (lp.n - 1) / 2.0 >= 4.0e6;
+      if (lp.neural != nullptr && split && split_rows(run, lp, m, nullrow, t)) {
+        tested = true;
+      } else if (lp.neural != nullptr) {
         t = lp.slot[m] >= 0
                 ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow)
                 : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow : nullptr);
