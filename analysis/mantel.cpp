@@ -283,13 +283,14 @@ bool cache_row_in_block(const THD_rdm_mantel_cache *c, int k) {
 
 // Signed null values of cache slot for every row (into out), the values of
 // cached_null row by row.
-void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, float S, float *out) {
-  const int P = c->npair, metric = c->metric, R = c->nperm;
-  const size_t base = (size_t)slot * R;
+void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, float S, float *out, int k0 = 0,
+                  int k1 = -1) {
+  const int P = c->npair, metric = c->metric, R = k1 < 0 ? c->nperm : k1;
+  const size_t base = (size_t)slot * c->nperm;
   const float *mv = c->vecs + base * (size_t)P;
   const double den = ((double)P * P - 1.0) * P;
-  int k = 0;
-  for (; cache_row_in_block(c, k); k += kLanes) {
+  int k = k0;  // a multiple of kLanes
+  for (; k + kLanes <= R && cache_row_in_block(c, k); k += kLanes) {
     const float *blk = mv + (size_t)k * P;
     if (metric == 7) {
       double acc[kLanes];
@@ -450,20 +451,45 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
       }
     }
   }
-  for (int j = 0; j < nmodel; j++)
+  // Metrics 1 and 7 rank each model once and gather its centred ranks under
+  // every row (centred_rank_matrix: the values of ranking every relabelled
+  // triangle anew), with the sum of squares in pair order as the ranking
+  // forms it.
+  THD_rdm *ranked = (metric == 1 || metric == 7) ? THD_rdm_new(n) : nullptr;
+  std::vector<float> tri;
+  if (ranked != nullptr) {
+    try {
+      tri.resize((size_t)P);
+    } catch (const std::bad_alloc &) {
+      THD_rdm_free(ranked);
+      ranked = nullptr;
+    }
+  }
+  auto fill = [&](int j, int k, float *v) {
+    if (ranked == nullptr) {
+      THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
+      return prepare_vector(P, v, metric);
+    }
+    THD_rdm_to_vector_perm(ranked, perm_row(set, k), v);
+    float ss = 0.0f;
+    for (int q = 0; q < P; q++) ss += v[q] * v[q];
+    return ss;
+  };
+  for (int j = 0; j < nmodel; j++) {
+    if (ranked != nullptr) centred_rank_matrix(models[j], tri.data(), ranked);
     for (int k = 0; k < set->nperm; k++) {
       const size_t slot = (size_t)j * set->nperm + k;
       float *v = c->vecs + slot * (size_t)P;
       if (!cache_row_in_block(c, k)) {
-        THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
-        c->ss[slot] = prepare_vector(P, v, metric);
+        c->ss[slot] = fill(j, k, v);
         continue;
       }
-      THD_rdm_to_vector_perm(models[j], perm_row(set, k), row.data());
-      c->ss[slot] = prepare_vector(P, row.data(), metric);
+      c->ss[slot] = fill(j, k, row.data());
       float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
       for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
     }
+  }
+  THD_rdm_free(ranked);
   return c;
 }
 
@@ -526,6 +552,46 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
   }
   return finish_result(stat, count, cache->nperm);
 }
+
+int THD_rdm_mantel_cached_rows(const THD_rdm *neural, const THD_rdm *model, const THD_rdm_mantel_cache *cache,
+                               int slot, THD_rdm_work *work, int k0, int k1, float *null_store, float *stat_out) {
+  if (neural == nullptr || model == nullptr || cache == nullptr || work == nullptr || null_store == nullptr ||
+      stat_out == nullptr || slot < 0 || slot >= cache->nmodel || neural->n != cache->n || model->n != cache->n ||
+      work->npair < cache->npair || k0 < 0 || k0 % kLanes != 0 || k1 < k0 || k1 > cache->nperm ||
+      (k1 % kLanes != 0 && k1 != cache->nperm))
+    return -1;
+  // The observed side exactly as THD_rdm_mantel_cached forms it.
+  const int P = cache->npair;
+  float *yv = work->vec[0], *mv = work->vec[1], *prep = work->vec[3];
+  THD_rdm_to_vector(neural, yv);
+  THD_rdm_to_vector(model, mv);
+  const float *mt = cache->tri != nullptr ? cache->tri + (size_t)slot * P : nullptr;
+  const float stat =
+      mt != nullptr && std::memcmp(mt, mv, sizeof(float) * (size_t)P) == 0
+          ? THD_rdm_compare_ranked(P, yv, mv, cache->rank + (size_t)slot * P, cache->metric, work->vec[4])
+          : THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
+  float S;
+  if (ranks_reusable(P, cache->metric, stat)) {
+    S = centred_from_ranks(P, work->vec[4], prep);
+  } else {
+    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+    S = prepare_vector(P, prep, cache->metric);
+  }
+  *stat_out = stat;
+  const float as = std::fabs(stat);
+  cached_nulls(cache, slot, prep, S, null_store, k0, k1);
+  int count = 0;
+  for (int k = k0; k < k1; k++) {
+    const float v = std::fabs(null_store[k]);
+    if (v >= as) count++;
+    null_store[k] = v;
+  }
+  return count;
+}
+
+int THD_rdm_mantel_row_block(void) { return kLanes; }
+
+THD_rdm_test THD_rdm_test_from_count(float stat, int count, int nperm) { return finish_result(stat, count, nperm); }
 
 float THD_rdm_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
                        THD_rdm_work *work, float *rA, float *rB) {

@@ -85,6 +85,20 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
                                    const THD_rdm_mantel_cache *cache, int slot,
                                    THD_rdm_work *work, float *null_store);
 
+// The cached test over rows k0 <= k < k1 of the set only, so that blocks
+// of rows can run side by side: null_store[k] = |null value| for those rows
+// (the values THD_rdm_mantel_cached stores), *stat_out = the observed
+// statistic; returns how many of the rows reach |stat| (summed over blocks
+// covering every row and given to THD_rdm_test_from_count, the result of
+// THD_rdm_mantel_cached).  k0 and k1 must be multiples of
+// THD_rdm_mantel_row_block() (k1 may also be nperm).  -1 (nothing written)
+// when a size, slot or range is unusable.
+int THD_rdm_mantel_cached_rows(const THD_rdm *neural, const THD_rdm *model, const THD_rdm_mantel_cache *cache,
+                               int slot, THD_rdm_work *work, int k0, int k1, float *null_store, float *stat_out);
+int THD_rdm_mantel_row_block(void);
+// A test result from the count of extreme rows under the counting rule above.
+THD_rdm_test THD_rdm_test_from_count(float stat, int count, int nperm);
+
 // rA - rB, the comparisons of neural with model A and model B; rA and rB
 // are written when given.
 float THD_rdm_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,

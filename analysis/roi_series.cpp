@@ -1,7 +1,10 @@
 #include "analysis/roi_series.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "dataset/detrend.h"
 #include "dataset/load.h"
@@ -157,6 +160,93 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
 
 void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort, float *series) {
   THD_roi_mean_series_valid(ds, vl, polort, series, nullptr);
+}
+
+void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
+                               float *const *series) {
+  if (!ds || !ds->dblk || !vl || !series || nlist < 1) return;
+  const int T = DSET_NVALS(ds);
+  bool gather = T > 0;
+  std::vector<const float *> a(gather ? (size_t)T : 0);
+  for (int t = 0; t < T && gather; t++) {
+    void *p = brick_data(ds, t);
+    gather = p != nullptr && brick_kind(ds, t) == MRI_float && scale_of(ds, t) == 1.0f;
+    if (gather) a[(size_t)t] = static_cast<const float *>(p);
+  }
+  // Compact rows of the used voxels (slot[q] = row + 1, 0: unused).
+  const int64_t nvox = DSET_NVOX(ds);
+  std::vector<int> slot;
+  int64_t rows = 0;
+  if (gather) {
+    try {
+      slot.assign((size_t)(nvox > 0 ? nvox : 0), 0);
+    } catch (const std::bad_alloc &) {
+      gather = false;
+    }
+  }
+  for (int i = 0; i < nlist && gather; i++) {
+    if (vl[i].nvox < 1 || !vl[i].ijk || !list_fits(ds, &vl[i])) continue;  // read list by list below
+    for (int v = 0; v < vl[i].nvox; v++)
+      if (slot[(size_t)vl[i].ijk[v]] == 0) slot[(size_t)vl[i].ijk[v]] = (int)++rows;
+  }
+  // The copy pays only when the lists share voxels (searchlight spheres).
+  double total = 0.0;
+  for (int i = 0; i < nlist; i++) total += vl[i].nvox > 0 ? vl[i].nvox : 0;
+  std::vector<float> x;
+  if (gather && total >= 4.0 * (double)rows && (double)rows * T * sizeof(float) <= 268435456.0) {
+    try {
+      x.resize((size_t)rows * (size_t)T);
+    } catch (const std::bad_alloc &) {
+      gather = false;
+    }
+  } else {
+    gather = false;
+  }
+  if (!gather) {
+    for (int i = 0; i < nlist; i++) THD_roi_mean_series(ds, &vl[i], polort, series[i]);
+    return;
+  }
+  std::vector<int64_t> used((size_t)rows);  // voxel of each row
+  for (int64_t q = 0; q < nvox; q++)
+    if (slot[(size_t)q] != 0) used[(size_t)(slot[(size_t)q] - 1)] = q;
+  // A block of rows at a time, so that each row's writes stay in cache.
+  constexpr int64_t kRows = 32;
+  for (int64_t u0 = 0; u0 < rows; u0 += kRows) {
+    const int64_t u1 = u0 + kRows < rows ? u0 + kRows : rows;
+    for (int t = 0; t < T; t++) {
+      const float *b = a[(size_t)t];
+      for (int64_t u = u0; u < u1; u++) x[(size_t)u * T + t] = b[used[(size_t)u]];
+    }
+  }
+  std::vector<const float *> rowp;
+  for (int i = 0; i < nlist; i++) {
+    if (vl[i].nvox < 1 || !vl[i].ijk || !list_fits(ds, &vl[i])) {
+      THD_roi_mean_series(ds, &vl[i], polort, series[i]);
+      continue;
+    }
+    const int nv = vl[i].nvox;
+    rowp.resize((size_t)nv);
+    for (int v = 0; v < nv; v++) rowp[(size_t)v] = x.data() + (size_t)(slot[(size_t)vl[i].ijk[v]] - 1) * T;
+    // Every sum adds the voxels in list order, as the one-brick loop does;
+    // kBlock sums at a time stay in registers.
+    constexpr int kBlock = 16;
+    const float n = (float)nv;
+    int t0 = 0;
+    for (; t0 + kBlock <= T; t0 += kBlock) {
+      float acc[kBlock] = {};
+      for (int v = 0; v < nv; v++) {
+        const float *row = rowp[(size_t)v] + t0;
+        for (int j = 0; j < kBlock; j++) acc[j] += row[j];
+      }
+      for (int j = 0; j < kBlock; j++) series[i][t0 + j] = acc[j] / n;
+    }
+    for (int t = t0; t < T; t++) {
+      float acc = 0.0f;
+      for (int v = 0; v < nv; v++) acc += rowp[(size_t)v][t];
+      series[i][t] = acc / n;
+    }
+    if (polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
+  }
 }
 
 int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat) {

@@ -17,6 +17,15 @@ void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polo
 // non-zero (or NaN) in sub-brick t.
 void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort,
                                float *series, unsigned char *valid);
+// THD_roi_mean_series of nlist voxel lists of one dataset into series[i]
+// (T floats each), value for value.  When every sub-brick is an unscaled
+// float brick in memory and the lists share voxels (on average every used
+// voxel in 4 lists or more, as searchlight spheres do), the used voxels'
+// series are first gathered side by side, so that each list's T sums (each
+// still over its voxels in list order) run together; otherwise, or when
+// that copy would pass 256 MiB or cannot be allocated, list by list.
+void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
+                               float *const *series);
 // mat[t * nvox + v] = scaled value of voxel v of the list in sub-brick t,
 // colour kinds by luminance.  Returns 0 (the value carries no meaning).
 int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat);

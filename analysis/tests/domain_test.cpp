@@ -215,3 +215,44 @@ TEST(RoiSeries, ScaledMeansFlagsDetrendAndPatterns) {
 }
 
 }  // namespace
+
+// Many lists read at once give THD_roi_mean_series's values bit for bit:
+// float bricks (gathered path: lists sharing voxels, NaN, repeated voxels,
+// a list off the grid, an empty list, detrending), and a scaled brick (list
+// by list).
+TEST(RoiSeries, ListsMatchOneListAtATime) {
+  const int nx = 6, ny = 5, nz = 4, nvox = nx * ny * nz, T = 37;
+  for (int scaled = 0; scaled < 2; scaled++)
+    for (int polort = -1; polort <= 1; polort++) {
+      THD_3DIM_DATASET *ds = make_dset(nx, ny, nz, std::vector<int>(T, MRI_float));
+      unsigned s = 7;
+      for (int t = 0; t < T; t++)
+        for (int v = 0; v < nvox; v++) {
+          s = s * 1103515245u + 12345u;
+          arr<float>(ds, t)[v] = (float)(s >> 8) * 1e-4f - 800.0f + 0.37f * (float)t;
+        }
+      arr<float>(ds, 5)[17] = NAN;
+      if (scaled) {
+        EDIT_dset_items(ds, EKV_brick_fac_one + 3, 0.25, EKV_none);
+        ASSERT_NE(ds->dblk->brick_fac, nullptr);
+      }
+      std::vector<std::vector<int>> ijk = {{0, 1, 2, 3}, {17, 4, 17, 90, 33}, {}, {5, 1000}, {119, 0, 60, 61, 62, 63, 64}};
+      for (int v = 0; v < nvox; v += 3) ijk[0].push_back(v);
+      for (int w = 0; w < 30; w++) {  // overlapping windows, as spheres share voxels
+        ijk.emplace_back();
+        for (int v = 0; v < 10; v++) ijk.back().push_back((2 * w + 7 * v) % 70);
+      }
+      std::vector<THD_roi_vlist> vl;
+      for (auto &l : ijk) vl.push_back({(int)l.size(), l.data()});
+      std::vector<std::vector<float>> got(vl.size(), std::vector<float>(T, -1.0f)), want = got;
+      std::vector<float *> out;
+      for (auto &g : got) out.push_back(g.data());
+      THD_roi_mean_series_lists(ds, (int)vl.size(), vl.data(), polort, out.data());
+      for (size_t i = 0; i < vl.size(); i++) {
+        THD_roi_mean_series(ds, &vl[i], polort, want[i].data());
+        EXPECT_EQ(0, std::memcmp(got[i].data(), want[i].data(), sizeof(float) * T))
+            << "list " << i << " scaled " << scaled << " polort " << polort;
+      }
+      free_dset(ds);
+    }
+}

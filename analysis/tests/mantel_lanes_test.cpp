@@ -2,7 +2,9 @@
 // rows at a time; every null value must still be bit-identical to the
 // one-row formula (row counts that fill no block, some blocks and a tail),
 // and so must the ROI-mean series, whose bricks are summed side by side.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -101,6 +103,24 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
         EXPECT_EQ(tu.p, tc.p);
         EXPECT_EQ(tn.p, tc.p);
         EXPECT_EQ(tu.stat, tc.stat);
+        // Blocks of rows give the same nulls, and their summed counts the
+        // same test; a range off the block grid is refused.
+        const int blk = 2 * THD_rdm_mantel_row_block();
+        std::vector<float> rb(R, -1.0f);
+        int total = 0;
+        float st = 0.0f;
+        for (int k0 = 0; k0 < R; k0 += blk) {
+          const int got = THD_rdm_mantel_cached_rows(neural, models[slot], cache, slot, w, k0, std::min(R, k0 + blk),
+                                                     rb.data(), &st);
+          ASSERT_GE(got, 0);
+          total += got;
+        }
+        EXPECT_EQ(0, std::memcmp(rb.data(), c.data(), sizeof(float) * (size_t)R)) << "metric " << metric;
+        const THD_rdm_test tb = THD_rdm_test_from_count(st, total, R);
+        EXPECT_EQ(tb.stat, tc.stat);
+        EXPECT_EQ(tb.p, tc.p);
+        EXPECT_EQ(tb.z, tc.z);
+        EXPECT_EQ(THD_rdm_mantel_cached_rows(neural, models[slot], cache, slot, w, 1, R, rb.data(), &st), -1);
         // A model other than the cached one gets its own observed value.
         const THD_rdm_test to = THD_rdm_mantel_cached(neural, models[1 - slot], cache, slot, w, nullptr);
         EXPECT_EQ(to.stat, THD_rdm_mantel(neural, models[1 - slot], metric, nullptr, w, nullptr).stat);

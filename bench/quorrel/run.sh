@@ -1,6 +1,8 @@
 #!/bin/sh
 # Quorrel beside a vectorised numpy version of the same IS-RSA computation on
-# the same files (numpy at 8 BLAS threads and at 1; Quorrel runs one worker):
+# the same files, both at 1 and at 8 threads (Quorrel through ORNU_NUM_THREADS,
+# numpy through its BLAS threads); Quorrel's outputs at 1 and 8 threads must
+# be the same bytes:
 #   1. atlas IS-RSA: 30 subjects, 100 ROIs, 5,000 relabelings;
 #   2. searchlight IS-RSA: 30 subjects, 20,000 voxels (6 mm spheres of 33
 #      voxels), 1,000 relabelings.
@@ -33,22 +35,34 @@ mkdir -p "$WORK" && cd "$WORK"
 "$PY" "$HERE/quorrel_bench.py" make "$WORK"
 
 now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
-run_quorrel() {  # prefix args...
-  pre=$1; shift
+run_quorrel() {  # threads prefix args...
+  th=$1 pre=$2; shift 2
   rm -f "$pre.nii" "$pre.nii.rsa.1D"
   t0=$(now)
-  "$BIN" "$@" -model sc score:absdiff -seed 1 -progress off -prefix "$pre.nii" > "$pre.log" 2>&1
+  ORNU_NUM_THREADS=$th "$BIN" "$@" -model sc score:absdiff -seed 1 -progress line -prefix "$pre.nii" > "$pre.log" 2>&1
   t1=$(now)
   "$PY" -c "print('%.3f' % ($t1 - $t0))"
 }
-qa=$(run_quorrel qa -mask atlas.nii -dataTableFile atlas_table.txt -nperm 5000)
-qs=$(run_quorrel qs -mask slmask.nii -searchlight 6 -dataTableFile sl_table.txt -nperm 1000)
-grep "neighborhood\|preflight" qs.log | sed 's/^/  /'
+echo "== load: $(uptime | sed 's/.*load average: //')"
+for th in 1 8; do
+  eval "qa$th=\$(run_quorrel $th qa$th -mask atlas.nii -dataTableFile atlas_table.txt -nperm 5000)"
+  eval "qs$th=\$(run_quorrel $th qs$th -mask slmask.nii -searchlight 6 -dataTableFile sl_table.txt -nperm 1000)"
+done
+grep "neighborhood\|preflight" qs1.log | sed 's/^/  /'
+for th in 1 8; do  # the location stage alone: RDM and tests per searchlight centre
+  grep "\[4/5\] Inference: 20000/20000" qs$th.log |
+    sed 's/.*; \([0-9.]*\) searchlights\/s.*/\1/' | awk -v th=$th '{printf "  searchlight stage 4 at %d thread(s): %.4f ms per centre\n", th, 1000 / $1}'
+done
+for c in qa qs; do
+  cmp -s ${c}1.nii.rsa.1D ${c}8.nii.rsa.1D && same="the same report" || same="** DIFFERENT reports"
+  echo "  Quorrel $c at 1 and 8 threads: $same"
+done
 
-for th in 8 1; do
-  na=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/quorrel_bench.py" atlas "$WORK" qa.nii 5000)
-  ns=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/quorrel_bench.py" searchlight "$WORK" qs.nii 1000)
-  echo "== numpy at $th thread(s); Quorrel at 1 worker"
+for th in 1 8; do
+  na=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/quorrel_bench.py" atlas "$WORK" qa$th.nii 5000)
+  ns=$(OPENBLAS_NUM_THREADS=$th OMP_NUM_THREADS=$th "$PY" "$HERE/quorrel_bench.py" searchlight "$WORK" qs$th.nii 1000)
+  eval "qa=\$qa$th qs=\$qs$th"
+  echo "== Quorrel and numpy at $th thread(s)"
   "$PY" - "$qa" "$na" "$qs" "$ns" <<'PY'
 import sys
 qa, na, qs, ns = sys.argv[1:5]
@@ -58,5 +72,6 @@ for what, q, n in (("atlas, 30 subjects, 100 ROIs, 5000 relabelings:      ", qa,
     print('  %s Quorrel %7.2f s  numpy %7.2f s  numpy/Quorrel %5.2f  (%s)' % (what, float(q), float(nt), float(nt) / float(q), nx))
 PY
 done
+echo "== load: $(uptime | sed 's/.*load average: //')"
 echo "(Both sides include loading; Quorrel also writes its report and dataset.  The relabelings are drawn"
 echo " independently on each side, so r must agree and p only to Monte-Carlo precision.)"

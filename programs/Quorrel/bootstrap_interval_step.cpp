@@ -14,6 +14,9 @@ class bootstrap_step : public rsa_feature {
  public:
   void prepare(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_intervals(run, lp.block_code, lp.boot, maps_); }
 
+  // The resamples share their scratch (lp.boot).
+  bool concurrent(const rsa_run &, const rsa_loop &lp) const override { return lp.boot.subj == nullptr; }
+
   // While the location's own models exist.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     rsa_boot_intervals_location(run, lp.boot, maps_, l, lp.neural, lp.mrdm.data(), lp.work);

@@ -2,16 +2,30 @@
 #include "programs/Quorrel/dataset_checks.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "analysis/datatable.h"
 #include "dataset/dataset.h"
 #include "runtime/messages.h"
 
 namespace {
+// printf-formatted text.
+std::string text(const char *fmt, ...) ORNU_PRINTF(1, 2);
+std::string text(const char *fmt, ...) {
+  char buf[8192];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
 // A concatenated dataset is named by the list it was opened from.
 const char *dset_name(THD_3DIM_DATASET *d) {
   if (d != nullptr && d->tcat_list != nullptr && d->tcat_list[0] != '\0') return d->tcat_list;
@@ -69,17 +83,17 @@ void rsa_check_mask_values(THD_3DIM_DATASET *dset, int integer_labels, const cha
   }
 }
 
-void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
-                           const char *role, const char *context) {
-  if (dset == nullptr) return;
+std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
+                                  const char *role, const char *context, bool keep) {
+  if (dset == nullptr) return "";
   const int before = THD_count_databricks(dset->dblk);
   const int nvals = DSET_NVALS(dset);
   THD_load_datablock(dset->dblk);
   if (ISVALID_DSET(dset) && THD_count_databricks(dset->dblk) != nvals)
-    ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(dset));
+    return text("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(dset));
   const int64_t nvox = DSET_NVOX(dset);
   std::unique_ptr<unsigned char[]> mark(new (std::nothrow) unsigned char[(size_t)(nvox > 0 ? nvox : 1)]());
-  if (!mark) ERROR_exit("Quorrel: cannot allocate finite-data validation mask");
+  if (!mark) return "Quorrel: cannot allocate finite-data validation mask";
   for (const auto &loc : locations)
     for (int v : loc)
       if (v >= 0 && v < nvox) mark[(size_t)v] = 1;
@@ -111,14 +125,21 @@ void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector
       const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
       const double stored = stored_value(dset, v, b);
       if (std::isfinite(stored))
-        ERROR_exit("Quorrel: %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d: the value %.6g is too large\n"
-                   "       for single precision (the largest magnitude is 3.4e38)",
-                   role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b,
-                   has ? " label " : "", has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v, stored);
-      ERROR_exit("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
-                 context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
-                 has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
+        return text("Quorrel: %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d: the value %.6g is too large\n"
+                    "       for single precision (the largest magnitude is 3.4e38)",
+                    role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b,
+                    has ? " label " : "", has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v, stored);
+      return text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
+                  context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
+                  has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
     }
   }
-  if (before != nvals) THD_purge_datablock(dset->dblk, 6);
+  if (before != nvals && !keep) THD_purge_datablock(dset->dblk, 6);
+  return "";
+}
+
+void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
+                           const char *role, const char *context) {
+  const std::string msg = rsa_nonfinite_message(dset, locations, role, context);
+  if (!msg.empty()) ERROR_exit("%s", msg.c_str());
 }

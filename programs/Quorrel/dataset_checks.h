@@ -1,6 +1,7 @@
 // The two dataset checks of Quorrel: mask labels and finite input data.
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct THD_3DIM_DATASET;
@@ -23,3 +24,9 @@ void rsa_check_mask_values(THD_3DIM_DATASET *dset, int integer_labels, const cha
 // dataset that was not fully in memory before is purged again.
 void rsa_load_check_finite(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
                            const char *role, const char *context);
+// The same check returning the fatal message instead ("" when every value
+// is finite), for checks that run on several workers; with keep the
+// dataset stays in memory for the reading that follows instead of being
+// purged.
+std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std::vector<int>> &locations,
+                                  const char *role, const char *context, bool keep = false);

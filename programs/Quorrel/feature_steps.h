@@ -38,6 +38,7 @@
 struct THD_perm_set;
 struct THD_rdm_work;
 struct THD_rdm_mantel_cache;
+struct rsa_loop_part;  // location_loop.cpp: one part's partial null maxima
 
 // What the features of one location loop share (owned by the loop).
 struct rsa_loop {
@@ -61,7 +62,20 @@ struct rsa_loop {
   int nconditions = 0;                     // classic: conditions per matrix
   const THD_perm_set *cond_set = nullptr;  // classic: condition relabellings (null: none)
   const float *cond_vectors = nullptr;     // classic: every subject's condition triangle here (null: no test)
+  // IS-RSA locations on several workers (location_loop.cpp): each worker
+  // has its own copy of this record (own neural, mrdm and work).
+  int nworkers = 1;               // workers the features keep scratch for (set before prepare)
+  int worker = 0;                 // the worker running the current location, 0..nworkers-1
+  int row_workers = 1;            // few locations: one at a time, the cached Mantel relabellings split over this many workers
+  rsa_loop_part *part = nullptr;  // several workers: the current part's maxima (null: the families' own)
 };
+
+// Raises the maximum null of family f by the R null values at the current
+// location: into f itself on one worker, else into the current part's
+// partial maxima, which the loop combines in part order (the parts are
+// consecutive location ranges) after the last location, so every maximum
+// is the serial loop's, bit for bit.
+void rsa_loop_max_into(rsa_loop &lp, rsa_family &f, int R, const float *nulls);
 
 // Where in the text report a feature's header lines go.
 enum rsa_report_place {
@@ -91,6 +105,11 @@ class rsa_feature {
   virtual void prepare(rsa_run &, rsa_loop &) {}
   virtual void neural(rsa_run &, rsa_loop &, int) {}
   virtual void location(rsa_run &, rsa_loop &, int) {}
+  // Whether the neural and location steps may run for several locations at
+  // once (after prepare): true when they do nothing in this run, or keep
+  // their scratch per worker (lp.worker) and raise maxima through
+  // rsa_loop_max_into.  Any false runs the whole loop on one worker.
+  virtual bool concurrent(const rsa_run &, const rsa_loop &) const { return false; }
   virtual void reduce(rsa_run &) {}
   virtual void report_lines(const rsa_run &, FILE *, rsa_report_place) {}
   // Writes the whole location table of a layout of its own: true if it did.

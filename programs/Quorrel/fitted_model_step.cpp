@@ -27,6 +27,8 @@ class fitted_step : public rsa_feature {
       rsa_fitted_setup(run, maps_, loop_, 1, lp.n, 0, lp.set, boot_);
   }
 
+  bool concurrent(const rsa_run &run, const rsa_loop &) const override { return run.fitted.fits.empty(); }
+
   // Before the location's dataset-model RDMs go.
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     rsa_fitted_location(run, maps_, loop_, l, lp.cond_vectors, lp.neural, lp.mrdm.data());

@@ -12,6 +12,8 @@ class loso_step : public rsa_feature {
  public:
   void prepare(rsa_run &run, rsa_loop &lp) override { rsa_loo_prepare(run, res_, lp.R); }
 
+  bool concurrent(const rsa_run &run, const rsa_loop &) const override { return !run.opts->loo; }
+
   void neural(rsa_run &run, rsa_loop &lp, int l) override {
     rsa_loo_location(run, res_, l, lp.neural, lp.set, lp.boot.subj, lp.work);
   }

@@ -174,13 +174,18 @@ void rsa_loop_start(const rsa_run &run, rsa_loop &lp) {
   for (const auto &m : run.models) lp.mrdm.push_back(m.rdm);
 }
 
-void rsa_loop_work(rsa_run &run, rsa_loop &lp) {
+THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp) {
   const rsa_opts &o = *run.opts;
   int W = o.model_joint ? lp.M + lp.Q : (lp.Q > 0 ? lp.Q + 1 : 1);
   if (!run.comm.empty() && W < 3) W = 3;
-  lp.work = THD_rdm_work_new(lp.n, W);
-  if (lp.work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
-  if (o.noise_ceiling) run.reliability.assign(lp.L, -2.0f);
+  THD_rdm_work *work = THD_rdm_work_new(lp.n, W);
+  if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+  return work;
+}
+
+void rsa_loop_work(rsa_run &run, rsa_loop &lp) {
+  lp.work = rsa_loop_new_work(run, lp);
+  if (run.opts->noise_ceiling) run.reliability.assign(lp.L, -2.0f);
 }
 
 void rsa_loop_report_kept(const rsa_run &run, const rsa_neural_scratch &scr) {

@@ -44,6 +44,10 @@ bool rsa_location_dataset_models(const rsa_run &run, rsa_loop &lp, int l, rsa_ne
 // Frees the dataset models' RDMs of the current location.
 void rsa_free_dataset_models(const rsa_run &run, rsa_loop &lp);
 
+// Another comparison scratch of the size rsa_loop_work made (caller frees
+// with THD_rdm_work_free; fatal when it cannot be allocated).
+THD_rdm_work *rsa_loop_new_work(const rsa_run &run, const rsa_loop &lp);
+
 // Under -zcensor (unless quiet) the information line of every location:
 // the fewest TRs a subject pair kept there.
 void rsa_loop_report_kept(const rsa_run &run, const rsa_neural_scratch &scr);

@@ -3,16 +3,22 @@
 // RDM and the steps of every inference feature in a fixed order.  Classic
 // RSA (within-subject condition RDMs) runs its own features through its
 // own loop.  The features of a run are made here.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "analysis/mantel.h"
+#include "analysis/perm_results.h"
 #include "programs/Quorrel/feature_steps.h"
 #include "programs/Quorrel/location_inputs.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_summary.h"
 #include "runtime/messages.h"
+#include "runtime/worker_threads.h"
 
 rsa_features rsa_make_features(int mode) {
   rsa_features fs;
@@ -42,6 +48,62 @@ std::vector<rsa_feature *> rsa_feature_order(const rsa_features &fs) {
   return all;
 }
 
+namespace {
+
+const float kLowest = -3.4028235e38f;
+
+// The stage-4 body at location l (repeated runs replace every test).
+void run_location(rsa_run &run, rsa_features &fs, rsa_loop &lp, rsa_neural_scratch &scr, int l) {
+  if (run.runs.resolved) {
+    fs.runs->location(run, lp, l);
+    return;
+  }
+  lp.neural = rsa_location_neural(run, l, scr);
+  for (auto &f : fs.steps) f->neural(run, lp, l);
+  if (!rsa_location_dataset_models(run, lp, l, scr)) {  // a model that cannot be built: no test here
+    THD_rdm_free(lp.neural);
+    lp.neural = nullptr;
+  }
+  for (auto &f : fs.steps) f->location(run, lp, l);
+  rsa_free_dataset_models(run, lp);
+  THD_rdm_free(lp.neural);
+  lp.neural = nullptr;
+}
+
+// Workers the location stage may use: one when a feature or an option keeps
+// shared state per location (-zcensor reports the first failing location,
+// -save_rdm registers its files, run-wise inputs share their buffers).
+bool loop_concurrent(const rsa_run &run, const rsa_features &fs, const rsa_loop &lp) {
+  const rsa_opts &o = *run.opts;
+  if (o.zcensor || o.save_rdm != nullptr || run.runwise != nullptr) return false;
+  for (const rsa_feature *f : rsa_feature_order(fs))
+    if (!f->concurrent(run, lp)) return false;
+  return true;
+}
+
+}  // namespace
+
+// One part of the locations (a consecutive range) on several workers: the
+// partial maxima of every family it raised.
+struct rsa_loop_part {
+  std::vector<std::pair<rsa_family *, std::vector<float>>> max;
+};
+
+void rsa_loop_max_into(rsa_loop &lp, rsa_family &f, int R, const float *nulls) {
+  if (lp.part == nullptr) {
+    THD_float_max_into(R, f.maxnull.data(), nulls);
+    return;
+  }
+  std::vector<float> *dst = nullptr;
+  for (auto &e : lp.part->max)
+    if (e.first == &f) dst = &e.second;
+  if (dst == nullptr) {
+    lp.part->max.emplace_back(&f, std::vector<float>(f.maxnull.size(), kLowest));
+    dst = &lp.part->max.back().second;
+  }
+  THD_float_max_into(R, dst->data(), nulls);
+}
+
 void rsa_infer(rsa_run &run, rsa_features &fs) {
   const rsa_opts &o = *run.opts;
   if (o.mode == RSA_MODE_CLASSIC) {
@@ -54,29 +116,52 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   for (auto &f : fs.steps) f->draw(run, lp);
   rsa_loop_null(run, lp);
   rsa_loop_work(run, lp);
+  lp.nworkers = std::max(1, ORNU_thread_count());
   for (auto &f : fs.steps) f->prepare(run, lp);
   fs.runs->prepare(run, lp);
   rsa_print_isrsa_summary(run);  // run summary, -nperm 0 warning, contrast list
 
+  // Locations on several workers; with fewer than two locations per worker,
+  // one location at a time with its relabellings split instead.
+  int nw = loop_concurrent(run, fs, lp) ? std::min(lp.nworkers, lp.L) : 1;
+  if (nw > 1 && lp.L < 2 * lp.nworkers) {
+    lp.row_workers = lp.nworkers;
+    nw = 1;
+  }
   rsa_neural_scratch scr;
   scr.min_kept.assign(lp.L, 0);
   rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", lp.L);
-  for (int l = 0; l < lp.L; l++) {
-    if (run.runs.resolved) {
-      fs.runs->location(run, lp, l);
-    } else {
-      lp.neural = rsa_location_neural(run, l, scr);
-      for (auto &f : fs.steps) f->neural(run, lp, l);
-      if (!rsa_location_dataset_models(run, lp, l, scr)) {  // a model that cannot be built: no test here
-        THD_rdm_free(lp.neural);
-        lp.neural = nullptr;
-      }
-      for (auto &f : fs.steps) f->location(run, lp, l);
-      rsa_free_dataset_models(run, lp);
-      THD_rdm_free(lp.neural);
-      lp.neural = nullptr;
+  if (nw <= 1) {
+    for (int l = 0; l < lp.L; l++) {
+      run_location(run, fs, lp, scr, l);
+      prog.step(l + 1);
     }
-    prog.step(l + 1);
+  } else {
+    // Each worker has its own loop record and scratch; the parts are
+    // consecutive location ranges whose maxima are combined in order below.
+    std::vector<rsa_loop> wlp(nw, lp);
+    std::vector<rsa_neural_scratch> wscr(nw);
+    for (int w = 0; w < nw; w++) {
+      wlp[w].worker = w;
+      wlp[w].work = w == 0 ? lp.work : rsa_loop_new_work(run, lp);
+    }
+    const int nparts = std::min(lp.L, 4 * nw);
+    std::vector<rsa_loop_part> parts(nparts);
+    std::mutex shown;
+    ORNU_parallel_for(nparts, nw, [&](int p, int w) {
+      rsa_loop &mine = wlp[w];
+      mine.part = &parts[p];
+      const int l0 = (int)((int64_t)lp.L * p / nparts), l1 = (int)((int64_t)lp.L * (p + 1) / nparts);
+      for (int l = l0; l < l1; l++) {
+        run_location(run, fs, mine, wscr[w], l);
+        std::lock_guard<std::mutex> hold(shown);
+        prog.step(l + 1);
+      }
+      mine.part = nullptr;
+    });
+    for (int w = 1; w < nw; w++) THD_rdm_work_free(wlp[w].work);
+    for (auto &part : parts)
+      for (auto &e : part.max) THD_float_max_into((int)e.second.size(), e.first->maxnull.data(), e.second.data());
   }
   prog.done();
   rsa_loop_report_kept(run, scr);

@@ -2,8 +2,10 @@
 // model against the neural RDM, or (with -model_joint or -ortvec) the joint
 // regression with Freedman-Lane relabelling p-values; the running spatial
 // maxima of their nulls.  Temporal nulls test the models themselves.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
@@ -11,7 +13,9 @@
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/location_inputs.h"
 #include "runtime/messages.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -33,10 +37,19 @@ class mantel_step : public rsa_feature {
     run.families.mfam.resize(M);
     for (auto &f : run.families.mfam) rsa_make_family(f, lp.L, R);
     build_cache(run, lp);
-    nullrow_.assign(R > 0 ? R : 1, 0.0f);
-    nulltab_.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
-    wts_.assign(M > 0 ? M : 1, 0.0f), prs_.assign(M > 0 ? M : 1, 0.0f), pvs_.assign(M > 0 ? M : 1, 0.0f);
+    ws_.resize(lp.nworkers);
+    for (auto &w : ws_) {
+      w.nullrow.assign(R > 0 ? R : 1, 0.0f);
+      w.nulltab.assign((size_t)(R > 0 ? R : 1) * (M > 0 ? M : 1), 0.0f);
+      w.wts.assign(M > 0 ? M : 1, 0.0f), w.prs.assign(M > 0 ? M : 1, 0.0f), w.pvs.assign(M > 0 ? M : 1, 0.0f);
+    }
   }
+
+  ~mantel_step() override {
+    for (THD_rdm_work *w : row_work_) THD_rdm_work_free(w);
+  }
+
+  bool concurrent(const rsa_run &, const rsa_loop &) const override { return true; }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     if (lp.temporal.ndraw > 0) return;  // temporal nulls
@@ -47,15 +60,49 @@ class mantel_step : public rsa_feature {
   }
 
  private:
-  std::vector<float> nullrow_, nulltab_, wts_, prs_, pvs_;
+  // Scratch of one worker.
+  struct scratch {
+    std::vector<float> nullrow, nulltab, wts, prs, pvs;
+  };
+  std::vector<scratch> ws_;  // per worker
+  std::vector<THD_rdm_work *> row_work_;  // per row worker (owned)
+
+  // The cached test of model m with its relabellings split into blocks
+  // over lp.row_workers workers; the counts are summed, so the result is
+  // THD_rdm_mantel_cached's.  false (nothing done) when a block refuses.
+  bool split_rows(const rsa_run &run, rsa_loop &lp, int m, float *nullrow, THD_rdm_test &t) {
+    const int R = lp.R, B = THD_rdm_mantel_row_block(), nwk = lp.row_workers;
+    while ((int)row_work_.size() < nwk) row_work_.push_back(rsa_loop_new_work(run, lp));
+    const int nblk = std::max(1, std::min(nwk, R / B));  // each block ranks the neural triangle again
+    const int chunk = ((R + nblk - 1) / nblk + B - 1) / B * B;
+    std::vector<int> count(nblk, 0);
+    std::vector<float> stat(nblk, 0.0f);
+    ORNU_parallel_for(nblk, nwk, [&](int b, int w) {
+      const int k0 = b * chunk, k1 = std::min(R, k0 + chunk);
+      if (k0 >= R) return;  // an empty last block counts nothing
+      count[b] = THD_rdm_mantel_cached_rows(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], row_work_[w], k0, k1,
+                                            nullrow, &stat[b]);
+    });
+    int total = 0;
+    for (int b = 0; b < nblk; b++) {
+      if (count[b] < 0) return false;
+      total += count[b];
+    }
+    t = THD_rdm_test_from_count(stat[0], total, R);
+    return true;
+  }
 
   // Searchlight fast path: the fixed models' relabelled triangles are made
-  // once and shared by every centre (same draws everywhere).
+  // once and shared by every centre (same draws everywhere).  Atlas runs of
+  // several ROIs use the same cache, quietly, when it takes at most 256 MiB
+  // (the cached and uncached tests give the same values bit for bit).
   static void build_cache(rsa_run &run, rsa_loop &lp) {
     const rsa_opts &o = *run.opts;
     const THD_perm_set *set = lp.set;
     lp.slot.assign(lp.M, -1);
-    if (run.searchlight && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
+    const bool atlas = !run.searchlight && lp.L > 1 && set != nullptr &&
+                       4.0 * lp.M * set->nperm * (lp.n * (lp.n - 1) / 2.0 + 1.0) <= 268435456.0;
+    if ((run.searchlight || atlas) && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
         (o.metric == RDM_CMP_SPEARMAN || o.metric == RDM_CMP_PEARSON || o.metric == RDM_CMP_RHOA) &&
         (lp.K > 0 || !lp.regress)) {
       std::vector<THD_rdm *> fixed;
@@ -65,13 +112,13 @@ class mantel_step : public rsa_feature {
       if (!fixed.empty()) {
         lp.cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set);
         if (lp.cache != nullptr) {
-          if (!o.quiet)
+          if (!o.quiet && run.searchlight)
             INFO_message("Quorrel: cached %d fixed model%s x %d relabelings (%.3f GiB)\n"
                          "       for Pearson/Spearman/rho-a searchlight Mantel tests",
                          (int)fixed.size(), fixed.size() == 1 ? "" : "s", set->nperm,
                          (double)THD_rdm_mantel_cache_bytes(lp.cache) / 1073741824.0);
         } else {
-          if (!o.quiet)
+          if (!o.quiet && run.searchlight)
             WARNING_message("Quorrel: could not allocate the fixed-model Mantel cache;\n"
                             "       continuing with the exact uncached path");
         }
@@ -86,34 +133,35 @@ class mantel_step : public rsa_feature {
     const rsa_opts &o = *run.opts;
     const THD_perm_set *set = lp.set;
     const int R = lp.R, M = lp.M, Q = lp.Q;
+    scratch &w = ws_[lp.worker];
     auto fill = [&](int m0, int k, bool ok) {
       for (int j = 0; j < k; j++) {
         rsa_family &f = run.families.mfam[m0 + j];
-        const float b = ok ? wts_[j] : std::numeric_limits<float>::quiet_NaN();
-        f.effect[l] = b, f.second[l] = ok ? prs_[j] : b;
+        const float b = ok ? w.wts[j] : std::numeric_limits<float>::quiet_NaN();
+        f.effect[l] = b, f.second[l] = ok ? w.prs[j] : b;
         if (!std::isfinite(b)) {
           f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
           continue;
         }
         if (set != nullptr) {
-          f.p[l] = pvs_[j], f.z[l] = THD_p2z_signed(pvs_[j], b);
-          THD_float_max_into(R, f.maxnull.data(), nulltab_.data() + (size_t)j * R);
+          f.p[l] = w.pvs[j], f.z[l] = THD_p2z_signed(w.pvs[j], b);
+          rsa_loop_max_into(lp, f, R, w.nulltab.data() + (size_t)j * R);
         } else {
           f.p[l] = -1.0f, f.z[l] = rsa_clipped_fisher(b);
         }
       }
     };
-    float *pv = set ? pvs_.data() : nullptr, *nt = set ? nulltab_.data() : nullptr;
+    float *pv = set ? w.pvs.data() : nullptr, *nt = set ? w.nulltab.data() : nullptr;
     if (o.model_joint) {
       const bool ok = lp.neural != nullptr &&
                       THD_rdm_joint_permtest(lp.neural, M, lp.mrdm.data(), Q, Q ? run.nuisance.data() : nullptr,
-                                             lp.rank_mode, set, lp.work, wts_.data(), prs_.data(), pv, nt) == 0;
+                                             lp.rank_mode, set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
       fill(0, M, ok);
     } else {
       for (int m = 0; m < M; m++) {
         const bool ok = lp.neural != nullptr &&
                         THD_rdm_joint_permtest(lp.neural, 1, lp.mrdm.data() + m, Q, run.nuisance.data(), lp.rank_mode,
-                                               set, lp.work, wts_.data(), prs_.data(), pv, nt) == 0;
+                                               set, lp.work, w.wts.data(), w.prs.data(), pv, nt) == 0;
         fill(m, 1, ok);
       }
     }
@@ -122,19 +170,24 @@ class mantel_step : public rsa_feature {
   void mantel(rsa_run &run, rsa_loop &lp, int l) {
     const rsa_opts &o = *run.opts;
     const int R = lp.R;
+    float *nullrow = ws_[lp.worker].nullrow.data();
     for (int m = 0; m < lp.M; m++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
-      if (lp.neural != nullptr) {
+      // Splitting pays from about 4 million products per test.
+      const bool split = lp.row_workers > 1 && lp.slot[m] >= 0 && (double)R * lp.n * (lp.n - 1) / 2.0 >= 4.0e6;
+      if (lp.neural != nullptr && split && split_rows(run, lp, m, nullrow, t)) {
+        tested = true;
+      } else if (lp.neural != nullptr) {
         t = lp.slot[m] >= 0
-                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow_.data())
-                : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow_.data() : nullptr);
+                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow)
+                : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow : nullptr);
         tested = true;
       }
       store(run.families.mfam[m], l, t, lp.set != nullptr);
       run.families.mfam[m].second[l] = run.families.mfam[m].effect[l];
       if (tested && R > 0 && std::isfinite(t.stat))
-        THD_float_max_into(R, run.families.mfam[m].maxnull.data(), nullrow_.data());
+        rsa_loop_max_into(lp, run.families.mfam[m], R, nullrow);
     }
   }
 };

@@ -23,8 +23,11 @@ class contrast_step : public rsa_feature {
     nsup_ = lp.boot.sup != nullptr ? lp.boot.sup->nboot : 0;
     run.families.cfam.resize(lp.K);
     for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
-    nullrow_.assign(lp.R > 0 ? lp.R : 1, 0.0f);
+    nullrow_.assign(lp.nworkers, std::vector<float>(lp.R > 0 ? lp.R : 1, 0.0f));
   }
+
+  // The superiority draws share their scratch (lp.boot).
+  bool concurrent(const rsa_run &, const rsa_loop &lp) const override { return !lp.boot.superiority; }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     const bool temporal = lp.temporal.ndraw > 0;
@@ -48,7 +51,7 @@ class contrast_step : public rsa_feature {
   }
 
  private:
-  std::vector<float> nullrow_;
+  std::vector<std::vector<float>> nullrow_;  // per worker
   int nsup_ = 0;  // superiority bootstrap draws of the contrast family (0: none)
 
   void relabelled(rsa_run &run, rsa_loop &lp, int c, int l) {
@@ -56,12 +59,13 @@ class contrast_step : public rsa_feature {
     const THD_perm_set *set = lp.set;
     THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
     bool tested = false;
+    float *nullrow = nullrow_[lp.worker].data();
     if (lp.neural != nullptr) {
       const THD_rdm *A = lp.mrdm[run.contrasts[c].a], *B = lp.mrdm[run.contrasts[c].b];
       const int sa = lp.slot[run.contrasts[c].a], sb = lp.slot[run.contrasts[c].b];
       t = sa >= 0 && sb >= 0
-              ? THD_rdm_contrast_cached(lp.neural, A, B, lp.cache, sa, sb, lp.work, nullrow_.data())
-              : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow_.data() : nullptr);
+              ? THD_rdm_contrast_cached(lp.neural, A, B, lp.cache, sa, sb, lp.work, nullrow)
+              : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow : nullptr);
       tested = true;
     }
     rsa_family &f = run.families.cfam[c];
@@ -73,7 +77,7 @@ class contrast_step : public rsa_feature {
     } else {
       f.p[l] = -1.0f, f.z[l] = t.z;
     }
-    if (tested && lp.R > 0 && std::isfinite(t.stat)) THD_float_max_into(lp.R, f.maxnull.data(), nullrow_.data());
+    if (tested && lp.R > 0 && std::isfinite(t.stat)) rsa_loop_max_into(lp, f, lp.R, nullrow);
   }
 };
 

@@ -14,6 +14,8 @@ class runs_step : public rsa_feature {
     if (run.runs.resolved) rsa_runs_prepare(run, maps_, lp.set);
   }
 
+  bool concurrent(const rsa_run &run, const rsa_loop &) const override { return !run.runs.resolved; }
+
   void location(rsa_run &run, rsa_loop &lp, int l) override { rsa_runs_location(run, maps_, l, lp.set); }
 
   void reduce(rsa_run &run) override { rsa_runs_reduce(run, maps_); }

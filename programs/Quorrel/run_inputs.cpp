@@ -29,7 +29,19 @@
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/subject_workers.h"
 #include "runtime/messages.h"
+#include "runtime/startup.h"
+
+namespace {
+
+// The bytes of a dataset's sub-bricks in memory (0 when unknown).
+int64_t dataset_bytes(THD_3DIM_DATASET *d) {
+  if (!ISVALID_DSET(d)) return 0;
+  return (int64_t)DSET_NVOX(d) * DSET_NVALS(d) * mri_kind_bytes(DSET_BRICK_TYPE(d, 0));
+}
+
+}  // namespace
 
 void rsa_stage2(rsa_run &run, int expected_models) {
   if (run.runwise != nullptr) return rsa_stage2_runwise(run, expected_models);
@@ -228,20 +240,38 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     int ndm0 = 0;
     for (const auto &m : run.models) ndm0 += m.kind == RSA_MODEL_DSET;
     rsa_progress prog(o, 3, "Data validation", "scans", n * (run.have_seed ? 2 : 1) + n * ndm0);
-    for (int r = 0; r < n; r++) {
-      rsa_load_check_finite(in[r], run.vox, "neural", dt->rowlabel[r]);
-      prog.step(r + 1);
-      if (run.have_seed) {
-        rsa_load_check_finite(in[r], {run.seed_vox}, "seed neural", dt->rowlabel[r]);
-        prog.step(r + 1);
-      }
-    }
+    // Per subject the messages of its neural and seed checks.  When every
+    // input fits in half the memory the checked data stay in memory for
+    // the reading below (read once instead of twice).
+    std::vector<std::string> bad((size_t)n), seed_bad((size_t)n);
+    const double ram = (double)ORNU_get_memsize();
+    const bool keep = ram > 0.0 && (double)dataset_bytes(in[0]) * n <= 0.5 * ram;
+    rsa_subjects_in_order(
+        n, rsa_loader_count(in),
+        [&](int r) {
+          bad[(size_t)r] = rsa_nonfinite_message(in[r], run.vox, "neural", dt->rowlabel[r], keep);
+          if (run.have_seed && bad[(size_t)r].empty())
+            seed_bad[(size_t)r] = rsa_nonfinite_message(in[r], {run.seed_vox}, "seed neural", dt->rowlabel[r], keep);
+        },
+        [&](int r) {
+          if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
+          prog.step(r + 1);
+          if (run.have_seed) {
+            if (!seed_bad[(size_t)r].empty()) ERROR_exit("%s", seed_bad[(size_t)r].c_str());
+            prog.step(r + 1);
+          }
+        });
     for (auto &m : run.models)
       if (m.kind == RSA_MODEL_DSET)
-        for (int r = 0; r < n; r++) {
-          rsa_load_check_finite(m.dsets[r], run.vox, "model dataset", dt->rowlabel[r]);
-          prog.step(0);
-        }
+        rsa_subjects_in_order(
+            n, rsa_loader_count(m.dsets),
+            [&](int r) {
+              bad[(size_t)r] = rsa_nonfinite_message(m.dsets[r], run.vox, "model dataset", dt->rowlabel[r]);
+            },
+            [&](int r) {
+              if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
+              prog.step(0);
+            });
   }
   if (o.save_rdm != nullptr)
     for (const auto &m : run.models) {
@@ -281,11 +311,23 @@ void rsa_stage2(rsa_run &run, int expected_models) {
                       : pattern       ? "Loading pattern data"
                                       : "Atlas ROI reduction",
                       "datasets", n);
-    for (int r = 0; r < n; r++) {
+    // The locations' voxel lists (read only by the workers).
+    std::vector<THD_roi_vlist> lists((size_t)L);
+    for (int l = 0; l < L; l++) lists[(size_t)l] = {(int)run.vox[l].size(), run.vox[l].data()};
+    // Per subject its load failure (the name of the incomplete dataset).
+    std::vector<std::string> bad((size_t)n);
+    auto load_one = [&](int r) {
       THD_load_datablock(in[r]->dblk);
-      if (ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r]))
-        ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(in[r]));
-      for (int l = 0; l < L; l++) {
+      if (ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r])) {
+        bad[(size_t)r] = DSET_BRIKNAME(in[r]);
+        return;
+      }
+      if (!o.zcensor && !pattern) {  // every location's mean series in one pass
+        std::vector<float *> dst((size_t)L);
+        for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * feat[l];
+        THD_roi_mean_series_lists(in[r], L, lists.data(), o.polort, dst.data());
+      }
+      for (int l = 0; l < L && (o.zcensor || pattern); l++) {
         float *dst = run.series[l].data() + (size_t)r * feat[l];
         if (o.zcensor)
           rsa_location_series_valid(run, in[r], l, dst, run.valid[l].data() + (size_t)r * nvals0);
@@ -306,8 +348,11 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       }
       DSET_delete(in[r]);
       in[r] = nullptr;
+    };
+    rsa_subjects_in_order(n, rsa_loader_count(in), load_one, [&](int r) {
+      if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
       prog.step(r + 1);
-    }
+    });
   }
   // Dataset models: the same features from their own datasets.
   for (auto &m : run.models) {
@@ -315,17 +360,25 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     const int km = DSET_NVALS(m.dsets[0]);
     m.loc_series.assign(L, {});
     for (int l = 0; l < L; l++) m.loc_series[l].assign((size_t)n * (pattern ? run.loc[l].nvox * km : km), 0.0f);
-    for (int r = 0; r < n; r++) {
-      THD_load_datablock(m.dsets[r]->dblk);
-      if (ISVALID_DSET(m.dsets[r]) && THD_count_databricks(m.dsets[r]->dblk) != DSET_NVALS(m.dsets[r]))
-        ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(m.dsets[r]));
-      for (int l = 0; l < L; l++) {
-        const size_t nf = m.loc_series[l].size() / (size_t)n;
-        rsa_location_features(run, m.dsets[r], l, pattern, m.loc_series[l].data() + (size_t)r * nf);
-      }
-      DSET_delete(m.dsets[r]);
-      m.dsets[r] = nullptr;
-    }
+    std::vector<std::string> bad((size_t)n);
+    rsa_subjects_in_order(
+        n, rsa_loader_count(m.dsets),
+        [&](int r) {
+          THD_load_datablock(m.dsets[r]->dblk);
+          if (ISVALID_DSET(m.dsets[r]) && THD_count_databricks(m.dsets[r]->dblk) != DSET_NVALS(m.dsets[r])) {
+            bad[(size_t)r] = DSET_BRIKNAME(m.dsets[r]);
+            return;
+          }
+          for (int l = 0; l < L; l++) {
+            const size_t nf = m.loc_series[l].size() / (size_t)n;
+            rsa_location_features(run, m.dsets[r], l, pattern, m.loc_series[l].data() + (size_t)r * nf);
+          }
+          DSET_delete(m.dsets[r]);
+          m.dsets[r] = nullptr;
+        },
+        [&](int r) {
+          if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
+        });
   }
   if (pattern) run.T = -1;
   if (run.have_seed) {

@@ -13,6 +13,8 @@ class temporal_step : public rsa_feature {
     scratch_ = std::make_unique<rsa_temporal_scratch>(run, lp.temporal);  // nothing unless a temporal null is active
   }
 
+  bool concurrent(const rsa_run &, const rsa_loop &lp) const override { return lp.temporal.ndraw == 0; }
+
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     if (lp.temporal.ndraw > 0)
       rsa_temporal_location(run, lp.temporal, l, lp.neural, lp.mrdm.data(), lp.work, *scratch_);

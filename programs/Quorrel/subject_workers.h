@@ -1,0 +1,25 @@
+// Quorrel's subjects' datasets read and checked on several workers, with
+// the messages of a loop over the subjects one at a time.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+struct THD_3DIM_DATASET;
+
+// Workers for reading the datasets at once: ORNU_thread_count(), at most
+// their count, and no more of them than fit in 80% of the memory (at least
+// 1); 1 unless every one is a single NIfTI file (the readers of the other
+// formats keep shared state).
+int rsa_loader_count(const std::vector<THD_3DIM_DATASET *> &dsets);
+
+// Calls work(r) for every subject r < n: subject 0 first on the calling
+// thread (its load settles the loader's process-wide choices), then the
+// others on `workers` threads, a group of 2 x workers subjects at a time.
+// After subject 0 and after each group, done(r) runs on the calling thread
+// for the group's subjects in subject order: there a failure found by
+// work(r) is reported (fatal, so the first failing subject is named, as by
+// the one-at-a-time loop) and the progress shown.  work(r) must touch only
+// subject r's data.
+void rsa_subjects_in_order(int n, int workers, const std::function<void(int)> &work,
+                           const std::function<void(int)> &done);
