@@ -14,6 +14,8 @@ SO=$SRC/quorrel_summary_oracle.py
 W=$(mktemp -d /tmp/quorrel_summary_XXXXXX)
 trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO ORNU_NO_OPTION_HINT=YES
+# One worker, so that the worker notice is the one-core line.
+export ORNU_NUM_THREADS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 unset ORNU_QUIET_STARTUP
 cd "$W" && "$PY" "$SRC/quorrel_oracle.py" make "$W" || exit 1

@@ -57,8 +57,10 @@ for args in "$A" "$A -model_contrast sc-g -model_commonality sc,g" "$A -model_jo
     mkdir -p t$th
     (cd t$th && ORNU_NUM_THREADS=$th "$BIN" $args -prefix c$n.nii -overwrite > c$n.out 2> c$n.err) ||
       { echo "FAIL case $n at $th threads: $args"; tail -5 t$th/c$n.err; fail=1; }
-    # Rates and times vary from run to run; the counts must not.
-    sed -i -e 's/[0-9.]* [A-Za-z]*\/s//g; s/elapsed [0-9hms]*//; s/ETA ~[0-9hms]*//; s/completed in .*//' t$th/c$n.err
+    # Rates and times vary from run to run, and the memory estimate counts
+    # the workers; the counts must not vary.
+    sed -i -e 's/[0-9.]* [A-Za-z]*\/s//g; s/elapsed [0-9hms]*//; s/ETA ~[0-9hms]*//; s/completed in .*//' \
+      -e '/memory preflight: estimated peak/,+1d' t$th/c$n.err
   done
   cmp -s t1/c$n.nii.rsa.1D t8/c$n.nii.rsa.1D || { echo "FAIL case $n: reports differ at 1 and 8 threads: $args"; fail=1; }
   cmp -s t1/c$n.err t8/c$n.err || { echo "FAIL case $n: messages differ: $args"; diff t1/c$n.err t8/c$n.err | head -8; fail=1; }

@@ -15,6 +15,7 @@
 #include "programs/Quorrel/run_record.h"
 #include "runtime/messages.h"
 #include "runtime/ni_memory.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 const ORNU_program_setup kQuorrelSetup = {.name = "Quorrel",
@@ -35,7 +36,11 @@ int main(int argc, char **argv) {
 
   const bool banner = opts.progress != RSA_PROGRESS_OFF && !opts.quiet;
   if (banner) printf("Quorrel [1/5] Validating options and loading inputs...\n");
-  if (!opts.quiet) printf("Quorrel: running on one CPU core (one worker)\n");
+  if (!opts.quiet) {
+    const int nw = ORNU_thread_count();
+    if (nw == 1) printf("Quorrel: running on one CPU core (one worker)\n");
+    else printf("Quorrel: running on up to %d CPU cores (%d workers)\n", nw, nw);
+  }
   fflush(stdout);
   rsa_stage1_state s1;
   rsa_stage1(opts, s1);

@@ -1,6 +1,6 @@
 // The searchlight memory check: every term counts bytes the run will hold
 // at its peak (resident inputs, neighbourhoods, shared sets and result
-// arrays, the output dataset and the scratch of the one worker).
+// arrays, the output dataset and the scratch of every worker).
 #include "programs/Quorrel/memory_check.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "programs/Quorrel/repeated_runs.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
+#include "runtime/worker_threads.h"
 
 void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &inputs, int nvals) {
   if (!run.searchlight) return;
@@ -130,7 +131,13 @@ void rsa_memory_preflight(const rsa_run &run, const std::vector<THD_3DIM_DATASET
   if (run.runs.resolved && !o.no_dset) me.fixed_bytes[2] = rsa_runs_memory(run, 1);
   wk += rsa_runs_memory(run, 2);
   me.worker_bytes = wk;
-  me.nworker = 1;
+  // The location stage runs on several workers, each with its own scratch,
+  // unless a feature or an option keeps shared state per location.
+  const bool serial = o.mode != RSA_MODE_ISRSA || o.null_kind != RSA_NULL_LABELS || B > 0 || o.loo ||
+                      run.runs.resolved || !run.fitted.fits.empty() || o.zcensor || o.save_rdm != nullptr ||
+                      run.runwise != nullptr ||
+                      (!run.contrasts.empty() && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY);
+  me.nworker = serial ? 1 : std::max(1, std::min(ORNU_thread_count(), int(L)));
   me.ram_bytes = (double)ORNU_get_memsize();
   double warn = 0;
   if (o.memory_limit_given) {

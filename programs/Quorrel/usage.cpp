@@ -56,12 +56,13 @@ void rsa_usage(void) {
   }
   fputs(text.c_str(), stdout);
   printf("\n=============================================================\n"
-         "* This binary version of %s is NOT compiled using OpenMP, a\n"
-         "  semi-automatic parallelizer software toolkit, which splits\n"
-         "  the work across the CPU cores of a shared-memory computer.\n"
-         "* The source code is compatible with OpenMP and can be built\n"
-         "  with an OpenMP-capable compiler.\n"
-         "* See the suite's documentation for more about OpenMP.\n",
+         "* %s spreads the locations of an IS-RSA run, and the reading of\n"
+         "  the subjects' datasets, over the processor's cores; set\n"
+         "  ORNU_NUM_THREADS (or OMP_NUM_THREADS) to limit them. Results do\n"
+         "  not depend on the number of threads. Classic RSA, and IS-RSA runs\n"
+         "  with temporal nulls, -bootstrap, superiority contrasts, -loo,\n"
+         "  fitted models, repeated runs, -zcensor, -save_rdm or run-wise\n"
+         "  inputs, visit their locations on one thread.\n",
          "Quorrel");
   printf("\n++ Compile date = Nov  1 2026 {%s:%s}\n\n", "ORNU_26.3.04", "");
 }
