@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "programs/Oskern/oskern_similarity_rdm.h"
 #include "programs/Oskern/oskern_support.h"
 #include "programs/Oskern/oskern_workers.h"
 #include "runtime/messages.h"
@@ -176,6 +177,9 @@ THD_rdm *window_rdm(const trdm_observations &ob, const std::vector<int> &list, i
     for (auto &p : pats) ptr.push_back(p.data());
     return THD_rdm_crossnobis(ob.ncond(), int(ptr.size()), n, ptr.data());
   }
+  if ((metric == TRDM_CORR || metric == TRDM_COSINE) && trdm_similarity_kernel_ready())
+    return trdm_similarity_window_rdm(ob, list, start, width, reduce, metric == TRDM_CORR,
+                                      centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel);
   accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n,
                    false, pats);
   THD_rdm *r = THD_rdm_from_patterns(ob.ncond(), n, pats[0].data(), metric);
