@@ -15,31 +15,31 @@
 namespace {
 
 constexpr int kLanes = 8;   // floats per vector
-constexpr int kGroup = 12;  // pair sums held in registers by one pass
+constexpr int kRows = 4;    // conditions broadcast by one tile
 constexpr int kChunk = 48;  // feature rows per pass, so that they stay in the first-level cache
 
-// Pairs are laid out by offset: for offset dl = 1..C/2, the vector of
-// conditions a = 8A..8A+7 holds the pairs (a, (a + dl) mod C).  Offsets
-// below C/2 give every pair once; the offset C/2 (C even) gives its pairs
-// twice, with equal values, as products and sums of squares commute.  Each
-// feature row of the block holds the C conditions and then wrapped copies
-// (column j holds condition j mod C), so that (a + dl) mod C is a plain
-// unaligned load.
+// The block is feature-major: row e (a feature, or a concat element) holds
+// condition c at column c, padded to a whole number of vectors with copies
+// of condition 0.  Pair sums are formed by tiles of 4 conditions (broadcast)
+// against runs of 8-condition vectors, so that every lane adds one pair's
+// products in feature order; a tile's columns start at the vector that
+// holds its first condition, so the tiles also give each condition's sum of
+// squares (its pair with itself).
 struct Scratch {
-  std::vector<float> d;    // n rows of ms floats
-  std::vector<float> vec;  // one window vector
-  std::vector<float> sums; // condition rows of the sums, when not read in place
+  std::vector<float> store;        // the block, with room to align it to 32 bytes
+  float *d = nullptr;              // n rows of ms floats
+  std::vector<float> vec;          // one window vector
+  std::vector<float> sums;         // condition rows of the sums, when not read in place
   std::vector<const float *> src;  // each condition's row of values
-  std::vector<float> ss;   // sums of squares per column, wrapped
-  std::vector<float> mean, inv;
+  std::vector<float> xy;           // pair sums, (a, b) at a * ms + b for a <= b
+  std::vector<float> ss, mean, inv;
   std::vector<int> count;
-  std::vector<float> acc;  // pair sums, ((A * (H + 1)) + dl) * 8 + lane
 };
 
 thread_local Scratch tl_scratch;
 
 struct Layout {
-  int C, n, NB, H, ms;
+  int C, n, NB, ms;
 };
 
 Layout layout_for(int C, int n) {
@@ -47,36 +47,54 @@ Layout layout_for(int C, int n) {
   L.C = C;
   L.n = n;
   L.NB = (C + kLanes - 1) / kLanes;
-  L.H = C / 2;
-  L.ms = (L.NB * kLanes + L.H + kLanes - 1) / kLanes * kLanes;
+  L.ms = L.NB * kLanes;
   return L;
 }
 
 bool prepare(Scratch &s, const Layout &L) {
   try {
-    s.d.resize((size_t)L.n * L.ms);
+    s.store.resize((size_t)L.n * L.ms + kLanes);
     s.vec.resize((size_t)L.n);
     s.sums.resize((size_t)L.C * L.n);
-    s.src.resize((size_t)L.NB * kLanes);
+    s.src.resize((size_t)L.ms);
+    s.xy.resize((size_t)L.ms * L.ms);
     s.ss.resize((size_t)L.ms);
-    s.mean.resize((size_t)L.NB * kLanes);
-    s.inv.resize((size_t)L.NB * kLanes);
+    s.mean.resize((size_t)L.ms);
+    s.inv.resize((size_t)L.ms);
     s.count.resize((size_t)L.C);
-    s.acc.resize((size_t)L.NB * (L.H + 1) * kLanes);
   } catch (const std::bad_alloc &) {
     return false;
   }
+  const uintptr_t p = reinterpret_cast<uintptr_t>(s.store.data());
+  s.d = s.store.data() + ((32 - p % 32) % 32) / sizeof(float);
   return true;
+}
+
+// All bits set in each lane whose value is not finite (all exponent bits
+// set).
+__attribute__((target("avx2"))) inline __m256i nonfinite_lanes(__m256 v) {
+  const __m256i e = _mm256_set1_epi32(0x7f800000);
+  return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(v), e), e);
+}
+
+bool nonfinite_float(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u & 0x7f800000u) == 0x7f800000u;
 }
 
 // Eight rows of eight floats (src[r] + k0) turned into eight columns of dst
 // (row k0 + i at dst + i * ms), each value passed through (0.0f + x) * inv
 // of its column: exactly the sum-into-zero and the reciprocal scaling.
 // With colsum, the values are also added to the eight column sums, in row
-// order.
-__attribute__((target("avx2"))) void transpose_block(const float *const *src, int k0, const float *inv,
-                                                     float *dst, int ms, float *colsum) {
+// order.  With ahead > 0, the cache lines ahead floats further on (the
+// matrices' next sample, which the next window reads) are fetched early.
+// True when a value is not finite.
+__attribute__((target("avx2"))) bool transpose_block(const float *const *src, int k0, const float *inv,
+                                                     float *dst, int ms, float *colsum, int ahead) {
   const __m256 zero = _mm256_setzero_ps();
+  if (ahead > 0 && k0 % 16 == 0)
+    for (int i = 0; i < 8; i++) _mm_prefetch(reinterpret_cast<const char *>(src[i] + k0 + ahead), _MM_HINT_T0);
   const __m256 sc = _mm256_loadu_ps(inv);
   __m256 r[8];
   for (int i = 0; i < 8; i++) r[i] = _mm256_loadu_ps(src[i] + k0);
@@ -93,12 +111,15 @@ __attribute__((target("avx2"))) void transpose_block(const float *const *src, in
                        _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
                        _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
   __m256 sum = colsum ? _mm256_loadu_ps(colsum) : zero;
+  __m256i bad = _mm256_setzero_si256();
   for (int i = 0; i < 8; i++) {
     const __m256 v = _mm256_mul_ps(_mm256_add_ps(zero, c[i]), sc);
-    _mm256_storeu_ps(dst + (size_t)i * ms, v);
+    _mm256_store_ps(dst + (size_t)i * ms, v);
     sum = _mm256_add_ps(sum, v);
+    bad = _mm256_or_si256(bad, nonfinite_lanes(v));
   }
   if (colsum) _mm256_storeu_ps(colsum, sum);
+  return _mm256_movemask_epi8(bad) != 0;
 }
 
 // Fills the condition columns of the block with the condition means.  When
@@ -107,9 +128,10 @@ __attribute__((target("avx2"))) void transpose_block(const float *const *src, in
 // otherwise the sums are first formed in condition rows, in the visiting
 // order, the first term added to 0.0f as into a zeroed row (such a sum is
 // never -0, so passing it through 0.0f + x again leaves it as it is).  Means
-// are the sums times the float reciprocal of each count.  With colsum (NB * 8
-// floats), each column's sum over the features in order goes there.
-void gather_means(Scratch &s, const Layout &L, const trdm_observations &ob, const std::vector<int> &list,
+// are the sums times the float reciprocal of each count.  With colsum (ms
+// floats), each column's sum over the features in order goes there.  True
+// when a mean is not finite.
+bool gather_means(Scratch &s, const Layout &L, const trdm_observations &ob, const std::vector<int> &list,
                   int start, int width, int reduce, int nfeat, const int *feat, int nsel, float *colsum) {
   const int C = L.C, n = L.n, ms = L.ms;
   int *count = s.count.data();
@@ -128,152 +150,188 @@ void gather_means(Scratch &s, const Layout &L, const trdm_observations &ob, cons
       const trdm_observation &o = ob.obs[i];
       float *row = sum + (size_t)o.condition * n;
       const float *v = s.vec.data();
-      if (reduce == TRDM_REDUCE_CONCAT || width == 1) {
-        if (feat == nullptr && nsel == nfeat)
-          v = o.mat.data() + (size_t)start * nfeat;  // the window's samples are one run of the matrix
-        else
-          trdm_window_vector(o.mat.data(), nfeat, start, width, reduce, feat, nsel, s.vec.data());
-      } else {
+      if ((reduce == TRDM_REDUCE_CONCAT || width == 1) && feat == nullptr && nsel == nfeat)
+        v = o.mat.data() + (size_t)start * nfeat;  // the window's samples are one run of the matrix
+      else
         trdm_window_vector(o.mat.data(), nfeat, start, width, reduce, feat, nsel, s.vec.data());
-      }
       for (int e = 0; e < n; e++) row[e] += v[e];
     }
     for (int c = 0; c < C; c++) s.src[c] = sum + (size_t)c * n;
   }
   float *inv = s.inv.data();
   for (int c = 0; c < C; c++) inv[c] = count[c] > 0 ? 1.0f / float(count[c]) : 1.0f;
-  // Conditions past the last in the final block of eight repeat the first;
-  // their columns are overwritten by the wrapped copies later.
-  for (int c = C; c < L.NB * kLanes; c++) {
+  // Columns past the last condition repeat the first (finite values whose
+  // sums are never read).
+  for (int c = C; c < ms; c++) {
     s.src[c] = s.src[0];
     inv[c] = 1.0f;
   }
-  float *d = s.d.data();
+  float *d = s.d;
   const int n8 = n / kLanes * kLanes;
-  for (int c0 = 0; c0 < L.NB * kLanes; c0 += kLanes) {
+  const int ahead = in_place ? nfeat : 0;
+  bool bad = false;
+  for (int c0 = 0; c0 < ms; c0 += kLanes) {
     const float *const *src = s.src.data() + c0;
     float *cs = colsum ? colsum + c0 : nullptr;
-    for (int k0 = 0; k0 < n8; k0 += kLanes) transpose_block(src, k0, inv + c0, d + (size_t)k0 * ms + c0, ms, cs);
+    for (int k0 = 0; k0 < n8; k0 += kLanes)
+      bad |= transpose_block(src, k0, inv + c0, d + (size_t)k0 * ms + c0, ms, cs, ahead);
     for (int k = n8; k < n; k++)
       for (int c = c0; c < c0 + kLanes; c++) {
         const float v = (0.0f + s.src[c][k]) * inv[c];
         d[(size_t)k * ms + c] = v;
         if (cs) cs[c - c0] += v;
+        bad |= nonfinite_float(v);
       }
   }
+  return bad;
 }
 
 // Removes from every element the mean over the conditions (summed in double
 // in condition order, divided in double, rounded to float), adding the
-// results to the column sums in feature order.
-__attribute__((target("avx2"))) void centre_conditions(Scratch &s, const Layout &L, float *colsum) {
+// results to the column sums in feature order.  True when a centred value is
+// not finite.
+bool centre_conditions(Scratch &s, const Layout &L, float *colsum) {
+  bool bad = false;
   for (int e = 0; e < L.n; e++) {
-    float *row = s.d.data() + (size_t)e * L.ms;
+    float *row = s.d + (size_t)e * L.ms;
     double sum = 0;
     for (int c = 0; c < L.C; c++) sum += row[c];
     const float mean = float(sum / double(L.C));
     for (int c = 0; c < L.C; c++) {
       row[c] -= mean;
       colsum[c] += row[c];
+      bad |= nonfinite_float(row[c]);
     }
+  }
+  return bad;
+}
+
+// corr: subtracts each condition's mean (its column sum over the float
+// feature count) from its column.
+__attribute__((target("avx2"))) void subtract_means(Scratch &s, const Layout &L) {
+  float *sm = s.mean.data();
+  for (int c = 0; c < L.ms; c++) sm[c] = sm[c] / L.n;
+  for (int e = 0; e < L.n; e++) {
+    float *row = s.d + (size_t)e * L.ms;
+    for (int c = 0; c < L.ms; c += kLanes)
+      _mm256_store_ps(row + c, _mm256_sub_ps(_mm256_load_ps(row + c), _mm256_loadu_ps(sm + c)));
   }
 }
 
-// Tests every condition value for finiteness (on the exponent bits); for
-// corr subtracts each condition's mean (its column sum over the float
-// feature count); then fills the wrapped copies.  False on a non-finite
-// value (the block is then left part done).
-__attribute__((target("avx2"))) bool finish_columns(Scratch &s, const Layout &L, bool corr) {
-  const int C = L.C, n = L.n, ms = L.ms;
-  float *d = s.d.data(), *sm = s.mean.data();
-  if (corr)
-    for (int c = 0; c < C; c++) sm[c] = sm[c] / n;
-  uint32_t nonfinite = 0;
-  for (int e = 0; e < n; e++) {
-    float *row = d + (size_t)e * ms;
-    for (int c = 0; c < C; c++) {
-      uint32_t u;
-      std::memcpy(&u, row + c, sizeof u);
-      nonfinite |= (u & 0x7f800000u) == 0x7f800000u;
+// The pair sums of conditions a0..a0+3 against columns b0..b0+8*NV-1 over
+// feature rows k0..k1-1, continuing the sums in xy (starting them at 0 when
+// k0 is 0).  The sums are named
+// registers, one per tile entry, so that none of them lives in memory
+// during the loop.
+template <int NV>
+__attribute__((target("avx2"))) void tile(const float *d, int ms, int k0, int k1, int a0, int b0, float *xy) {
+  float *x0 = xy + (size_t)a0 * ms + b0, *x1 = x0 + ms, *x2 = x1 + ms, *x3 = x2 + ms;
+  const __m256 z = _mm256_setzero_ps();
+  __m256 s00 = z, s10 = z, s20 = z, s30 = z, s01 = z, s11 = z, s21 = z, s31 = z, s02 = z, s12 = z, s22 = z,
+         s32 = z;
+  if (k0 > 0) {
+    s00 = _mm256_loadu_ps(x0), s10 = _mm256_loadu_ps(x1), s20 = _mm256_loadu_ps(x2), s30 = _mm256_loadu_ps(x3);
+    if (NV > 1) {
+      s01 = _mm256_loadu_ps(x0 + 8), s11 = _mm256_loadu_ps(x1 + 8), s21 = _mm256_loadu_ps(x2 + 8);
+      s31 = _mm256_loadu_ps(x3 + 8);
     }
-    if (corr)
-      for (int c = 0; c < C; c++) row[c] = row[c] - sm[c];
-    for (int j = C; j < ms; j++) row[j] = row[j - C];
+    if (NV > 2) {
+      s02 = _mm256_loadu_ps(x0 + 16), s12 = _mm256_loadu_ps(x1 + 16), s22 = _mm256_loadu_ps(x2 + 16);
+      s32 = _mm256_loadu_ps(x3 + 16);
+    }
   }
-  return nonfinite == 0;
-}
-
-// The pair sums of conditions a0..a0+7 at offsets dl0..dl0+G-1 over feature
-// rows k0..k1-1, continuing the sums held in acc.
-template <int G>
-__attribute__((target("avx2"))) void pair_pass(const float *d, int ms, int k0, int k1, int a0, int dl0,
-                                               float *acc) {
-  __m256 s[G];
-  for (int g = 0; g < G; g++) s[g] = _mm256_loadu_ps(acc + g * kLanes);
-  const float *row = d + (size_t)k0 * ms + a0;
+  const float *row = d + (size_t)k0 * ms;
   for (int k = k0; k < k1; k++, row += ms) {
-    const __m256 va = _mm256_loadu_ps(row);
-    for (int g = 0; g < G; g++) s[g] = _mm256_add_ps(s[g], _mm256_mul_ps(va, _mm256_loadu_ps(row + dl0 + g)));
+    const __m256 y0 = _mm256_load_ps(row + b0);
+    const __m256 y1 = NV > 1 ? _mm256_load_ps(row + b0 + 8) : y0;
+    const __m256 y2 = NV > 2 ? _mm256_load_ps(row + b0 + 16) : y0;
+    __m256 xa = _mm256_broadcast_ss(row + a0);
+    s00 = _mm256_add_ps(s00, _mm256_mul_ps(xa, y0));
+    if (NV > 1) s01 = _mm256_add_ps(s01, _mm256_mul_ps(xa, y1));
+    if (NV > 2) s02 = _mm256_add_ps(s02, _mm256_mul_ps(xa, y2));
+    xa = _mm256_broadcast_ss(row + a0 + 1);
+    s10 = _mm256_add_ps(s10, _mm256_mul_ps(xa, y0));
+    if (NV > 1) s11 = _mm256_add_ps(s11, _mm256_mul_ps(xa, y1));
+    if (NV > 2) s12 = _mm256_add_ps(s12, _mm256_mul_ps(xa, y2));
+    xa = _mm256_broadcast_ss(row + a0 + 2);
+    s20 = _mm256_add_ps(s20, _mm256_mul_ps(xa, y0));
+    if (NV > 1) s21 = _mm256_add_ps(s21, _mm256_mul_ps(xa, y1));
+    if (NV > 2) s22 = _mm256_add_ps(s22, _mm256_mul_ps(xa, y2));
+    xa = _mm256_broadcast_ss(row + a0 + 3);
+    s30 = _mm256_add_ps(s30, _mm256_mul_ps(xa, y0));
+    if (NV > 1) s31 = _mm256_add_ps(s31, _mm256_mul_ps(xa, y1));
+    if (NV > 2) s32 = _mm256_add_ps(s32, _mm256_mul_ps(xa, y2));
   }
-  for (int g = 0; g < G; g++) _mm256_storeu_ps(acc + g * kLanes, s[g]);
+  _mm256_storeu_ps(x0, s00), _mm256_storeu_ps(x1, s10), _mm256_storeu_ps(x2, s20), _mm256_storeu_ps(x3, s30);
+  if (NV > 1) {
+    _mm256_storeu_ps(x0 + 8, s01), _mm256_storeu_ps(x1 + 8, s11), _mm256_storeu_ps(x2 + 8, s21);
+    _mm256_storeu_ps(x3 + 8, s31);
+  }
+  if (NV > 2) {
+    _mm256_storeu_ps(x0 + 16, s02), _mm256_storeu_ps(x1 + 16, s12), _mm256_storeu_ps(x2 + 16, s22);
+    _mm256_storeu_ps(x3 + 16, s32);
+  }
 }
 
-using pass_fn = void (*)(const float *, int, int, int, int, int, float *);
-constexpr pass_fn kPass[kGroup + 1] = {nullptr,       pair_pass<1>,  pair_pass<2>, pair_pass<3>, pair_pass<4>,
-                                       pair_pass<5>,  pair_pass<6>,  pair_pass<7>, pair_pass<8>, pair_pass<9>,
-                                       pair_pass<10>, pair_pass<11>, pair_pass<12>};
-
-// Pair sums at offsets 0..H; offset 0 gives each condition's sum of squares.
+// xy[a * ms + b] for every a <= b < C (other entries are scratch), and the
+// sums of squares ss[a] = xy[a * ms + a].
 void pair_sums(Scratch &s, const Layout &L) {
-  float *acc = s.acc.data();
-  std::fill(s.acc.begin(), s.acc.end(), 0.0f);
-  const float *d = s.d.data();
+  const int ms = L.ms;
+  float *xy = s.xy.data();
   for (int k0 = 0; k0 < L.n; k0 += kChunk) {
     const int k1 = std::min(L.n, k0 + kChunk);
-    for (int A = 0; A < L.NB; A++)
-      for (int dl0 = 0; dl0 <= L.H; dl0 += kGroup) {
-        const int g = std::min(kGroup, L.H - dl0 + 1);
-        kPass[g](d, L.ms, k0, k1, A * kLanes, dl0, acc + ((size_t)A * (L.H + 1) + dl0) * kLanes);
-      }
+    for (int a0 = 0; a0 < L.C; a0 += kRows) {
+      int b0 = a0 / kLanes * kLanes;
+      for (; b0 + 3 * kLanes <= ms; b0 += 3 * kLanes) tile<3>(s.d, ms, k0, k1, a0, b0, xy);
+      if (b0 + 2 * kLanes <= ms)
+        tile<2>(s.d, ms, k0, k1, a0, b0, xy);
+      else if (b0 < ms)
+        tile<1>(s.d, ms, k0, k1, a0, b0, xy);
+    }
   }
-  float *ss = s.ss.data();
-  for (int c = 0; c < L.C; c++) ss[c] = acc[(size_t)(c / kLanes) * (L.H + 1) * kLanes + c % kLanes];
-  for (int j = L.C; j < L.ms; j++) ss[j] = ss[j - L.C];
+  for (int a = 0; a < L.C; a++) s.ss[a] = xy[(size_t)a * ms + a];
 }
 
 // Similarities from the pair sums (corr: 0 unless both sums of squares pass
-// !(ss <= 0); cosine: 0 unless both are > 0), written as 1 - s into both
-// halves of m.  False when a similarity is not finite.
+// !(ss <= 0); cosine: 0 unless both are > 0), written as 1 - s into the
+// upper half of m eight pairs at a time, then mirrored; the diagonal is 0.
+// False when a similarity is not finite.
 __attribute__((target("avx2"))) bool write_dissimilarities(const Scratch &s, const Layout &L, bool corr,
                                                            float *m) {
-  const int C = L.C;
-  const __m256 zero = _mm256_setzero_ps();
+  const int C = L.C, ms = L.ms;
   const float *ss = s.ss.data();
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  __m256i bad = _mm256_setzero_si256();
   bool finite = true;
-  alignas(32) float v[kLanes];
-  for (int A = 0; A < L.NB; A++) {
-    const __m256 sa = _mm256_loadu_ps(ss + A * kLanes);
-    const __m256 oka = corr ? _mm256_cmp_ps(sa, zero, _CMP_NLE_UQ) : _mm256_cmp_ps(sa, zero, _CMP_GT_OQ);
-    const int lanes = std::min(kLanes, C - A * kLanes);
-    for (int dl = 1; dl <= L.H; dl++) {
-      const __m256 sb = _mm256_loadu_ps(ss + A * kLanes + dl);
-      const __m256 okb = corr ? _mm256_cmp_ps(sb, zero, _CMP_NLE_UQ) : _mm256_cmp_ps(sb, zero, _CMP_GT_OQ);
-      const __m256 xy = _mm256_loadu_ps(s.acc.data() + ((size_t)A * (L.H + 1) + dl) * kLanes);
-      const __m256 q = _mm256_div_ps(xy, _mm256_sqrt_ps(_mm256_mul_ps(sa, sb)));
-      _mm256_store_ps(v, _mm256_and_ps(_mm256_and_ps(oka, okb), q));
-      for (int l = 0; l < lanes; l++) {
-        const int a = A * kLanes + l;
-        int b = a + dl;
-        if (b >= C) b -= C;
-        if (!std::isfinite(v[l])) finite = false;
-        const float dv = 1.0f - v[l];
-        m[(size_t)a * C + b] = dv;
-        m[(size_t)b * C + a] = dv;
-      }
+  for (int a = 0; a < C; a++) {
+    const float *row = s.xy.data() + (size_t)a * ms;
+    float *out = m + (size_t)a * C;
+    const __m256 sa = _mm256_set1_ps(ss[a]);
+    const bool a_ok = corr ? !(ss[a] <= 0.0f) : (ss[a] > 0.0f);
+    int b = a + 1;
+    for (; b + kLanes <= C; b += kLanes) {
+      const __m256 sb = _mm256_loadu_ps(ss + b);
+      const __m256 ok = corr ? _mm256_cmp_ps(sb, zero, _CMP_NLE_UQ) : _mm256_cmp_ps(sb, zero, _CMP_GT_OQ);
+      const __m256 q = _mm256_div_ps(_mm256_loadu_ps(row + b), _mm256_sqrt_ps(_mm256_mul_ps(sa, sb)));
+      const __m256 v = a_ok ? _mm256_and_ps(ok, q) : zero;
+      bad = _mm256_or_si256(bad, nonfinite_lanes(v));
+      _mm256_storeu_ps(out + b, _mm256_sub_ps(one, v));
+    }
+    for (; b < C; b++) {
+      float v;
+      if (corr)
+        v = (ss[a] <= 0.0f || ss[b] <= 0.0f) ? 0.0f : row[b] / std::sqrt(ss[a] * ss[b]);
+      else
+        v = (ss[a] > 0.0f && ss[b] > 0.0f) ? row[b] / std::sqrt(ss[a] * ss[b]) : 0.0f;
+      if (!std::isfinite(v)) finite = false;
+      out[b] = 1.0f - v;
     }
   }
-  for (int a = 0; a < C; a++) m[(size_t)a * C + a] = 0.0f;
-  return finite;
+  for (int a = 0; a < C; a++) {
+    m[(size_t)a * C + a] = 0.0f;
+    for (int b = a + 1; b < C; b++) m[(size_t)b * C + a] = m[(size_t)a * C + b];
+  }
+  return finite && _mm256_movemask_epi8(bad) == 0;
 }
 
 }  // namespace
@@ -293,9 +351,10 @@ THD_rdm *trdm_similarity_window_rdm(const trdm_observations &ob, const std::vect
   Scratch &s = tl_scratch;
   if (!prepare(s, L)) return nullptr;
   std::fill(s.mean.begin(), s.mean.end(), 0.0f);
-  gather_means(s, L, ob, list, start, width, reduce, nfeat, feat, nsel, (corr && !center) ? s.mean.data() : nullptr);
-  if (center) centre_conditions(s, L, s.mean.data());
-  if (!finish_columns(s, L, corr)) return nullptr;
+  if (gather_means(s, L, ob, list, start, width, reduce, nfeat, feat, nsel, (corr && !center) ? s.mean.data() : nullptr))
+    return nullptr;
+  if (center && centre_conditions(s, L, s.mean.data())) return nullptr;
+  if (corr) subtract_means(s, L);
   pair_sums(s, L);
   THD_rdm *r = THD_rdm_new(C);
   if (r == nullptr) return nullptr;
