@@ -88,13 +88,14 @@ bool nonfinite_float(float v) {
 // of its column: exactly the sum-into-zero and the reciprocal scaling.
 // With colsum, the values are also added to the eight column sums, in row
 // order.  With ahead > 0, the cache lines ahead floats further on (the
-// matrices' next sample, which the next window reads) are fetched early.
+// matrices' next sample, which the next window reads) are fetched early
+// into the second-level cache.
 // True when a value is not finite.
 __attribute__((target("avx2"))) bool transpose_block(const float *const *src, int k0, const float *inv,
                                                      float *dst, int ms, float *colsum, int ahead) {
   const __m256 zero = _mm256_setzero_ps();
   if (ahead > 0 && k0 % 16 == 0)
-    for (int i = 0; i < 8; i++) _mm_prefetch(reinterpret_cast<const char *>(src[i] + k0 + ahead), _MM_HINT_T0);
+    for (int i = 0; i < 8; i++) _mm_prefetch(reinterpret_cast<const char *>(src[i] + k0 + ahead), _MM_HINT_T1);
   const __m256 sc = _mm256_loadu_ps(inv);
   __m256 r[8];
   for (int i = 0; i < 8; i++) r[i] = _mm256_loadu_ps(src[i] + k0);
