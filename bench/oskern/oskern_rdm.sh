@@ -9,6 +9,8 @@ BIN=${1:?usage: oskern_rdm.sh BENCH_BINARY [WORKDIR]}
 WORK=${2:-$(mktemp -d /tmp/oskern_bench_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 S=20 C=40 T=500 F=200
+echo "== machine: $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1), $(nproc) processors;" \
+     "load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== BLAS behind numpy"
 "$PY" - <<'PY'
 import os, numpy as np
@@ -59,3 +61,4 @@ print(f"{th} thread(s): Oskern {osk:.3f} s  numpy {sec:.3f} s  ratio {sec / osk:
       f"max |difference| {np.abs(mine - out).max():.2e}")
 PY
 done
+echo "== load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,8 +1,10 @@
 #include "programs/Oskern/oskern_windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "programs/Oskern/oskern_similarity_rdm.h"
 #include "programs/Oskern/oskern_support.h"
 #include "programs/Oskern/oskern_workers.h"
 #include "runtime/messages.h"
@@ -176,6 +178,9 @@ THD_rdm *window_rdm(const trdm_observations &ob, const std::vector<int> &list, i
     for (auto &p : pats) ptr.push_back(p.data());
     return THD_rdm_crossnobis(ob.ncond(), int(ptr.size()), n, ptr.data());
   }
+  if ((metric == TRDM_CORR || metric == TRDM_COSINE) && trdm_similarity_kernel_ready())
+    return trdm_similarity_window_rdm(ob, list, start, width, reduce, metric == TRDM_CORR,
+                                      centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel);
   accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n,
                    false, pats);
   THD_rdm *r = THD_rdm_from_patterns(ob.ncond(), n, pats[0].data(), metric);
@@ -219,10 +224,14 @@ void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob
   const int S = ob.nsubj(), W = win.n;
   st.sw.assign(S, std::vector<THD_rdm *>(W, nullptr));
   const std::vector<std::vector<int>> lists = subject_lists(ob);
-  trdm_for_cells(o.jobs, S * W, [&](int cell) {
-    const int s = cell / W, w = cell % W;
-    st.sw[s][w] = window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric, o.centering, fx.n,
-                             nullptr, fx.n);
+  // Each worker item is a run of consecutive windows of one subject, so that
+  // a worker reads each observation matrix forward, sample after sample.
+  const int run = 8, runs = (W + run - 1) / run;
+  trdm_for_cells(o.jobs, S * runs, [&](int item) {
+    const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
+    for (int w = w0; w < w1; w++)
+      st.sw[s][w] = window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric, o.centering,
+                               fx.n, nullptr, fx.n);
   });
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++)
