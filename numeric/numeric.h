@@ -35,3 +35,4 @@
 #include "numeric/expression_list_functions.h"
 #include "numeric/expression_parser.h"
 #include "numeric/expression_fitter.h"
+#include "numeric/vector_transpose.h"

@@ -7,32 +7,13 @@
 #include <cstddef>
 
 #include "analysis/rdm.h"
+#include "numeric/vector_transpose.h"
 #include "programs/Dravik/dravik_estimators.h"
 
 namespace {
 
 constexpr int L = kIscLanes;
 constexpr int kPairRun = 12;  // later series whose pair sums share one pass
-
-// Rows r0..r7 (8 floats each) to columns: out[k] holds element k of every row.
-__attribute__((target("avx2"))) inline void transpose8(__m256 r[8]) {
-  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
-  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
-  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
-  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
-  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
-  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
-  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
-  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
-}
 
 // Lanes whose values are finite (x - x is 0 only for finite x).
 __attribute__((target("avx2"))) inline __m256 finite_lanes(__m256 v) {
@@ -87,7 +68,7 @@ __attribute__((target("avx2"))) void fill_avx2(int n, int T, int corr, int nlane
     for (; t + L <= T; t += L) {
       __m256 r[L];
       for (int l = 0; l < L; l++) r[l] = _mm256_loadu_ps(src[l] + t);
-      transpose8(r);
+      ORNU_transpose8x8(r);
       for (int k = 0; k < L; k++) {
         _mm256_storeu_ps(d + size_t(t + k) * L, r[k]);
         sum = _mm256_add_ps(sum, r[k]);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dataset/edit_empty_copy.h"
+#include "numeric/vector_transpose.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/file_system.h"
@@ -250,19 +251,8 @@ __attribute__((target("avx2"))) void file_eight_avx2(const float *const *vols, i
                                                      float *rows) {
   __m256 r[8];
   for (int k = 0; k < 8; k++) r[k] = _mm256_loadu_ps(vols[k] + g);
-  const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]), a1 = _mm256_unpackhi_ps(r[0], r[1]);
-  const __m256 a2 = _mm256_unpacklo_ps(r[2], r[3]), a3 = _mm256_unpackhi_ps(r[2], r[3]);
-  const __m256 a4 = _mm256_unpacklo_ps(r[4], r[5]), a5 = _mm256_unpackhi_ps(r[4], r[5]);
-  const __m256 a6 = _mm256_unpacklo_ps(r[6], r[7]), a7 = _mm256_unpackhi_ps(r[6], r[7]);
-  const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xEE);
-  const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xEE);
-  const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xEE);
-  const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xEE);
-  const __m256 c[8] = {_mm256_permute2f128_ps(b0, b4, 0x20), _mm256_permute2f128_ps(b1, b5, 0x20),
-                       _mm256_permute2f128_ps(b2, b6, 0x20), _mm256_permute2f128_ps(b3, b7, 0x20),
-                       _mm256_permute2f128_ps(b0, b4, 0x31), _mm256_permute2f128_ps(b1, b5, 0x31),
-                       _mm256_permute2f128_ps(b2, b6, 0x31), _mm256_permute2f128_ps(b3, b7, 0x31)};
-  for (int k = 0; k < 8; k++) _mm256_storeu_ps(rows + size_t(k) * T + t, c[k]);
+  ORNU_transpose8x8(r);
+  for (int k = 0; k < 8; k++) _mm256_storeu_ps(rows + size_t(k) * T + t, r[k]);
 }
 
 // Files time points t0..t1-1 of the volumes vols[t - t0] into the unit rows

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "analysis/rdm.h"
+#include "numeric/vector_transpose.h"
 #include "programs/Oskern/oskern_opts.h"
 #include "programs/Oskern/oskern_windows.h"
 
@@ -99,22 +100,11 @@ __attribute__((target("avx2"))) bool transpose_block(const float *const *src, in
   const __m256 sc = _mm256_loadu_ps(inv);
   __m256 r[8];
   for (int i = 0; i < 8; i++) r[i] = _mm256_loadu_ps(src[i] + k0);
-  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-  const __m256 c[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
-                       _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
-                       _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
-                       _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+  ORNU_transpose8x8(r);
   __m256 sum = colsum ? _mm256_loadu_ps(colsum) : zero;
   __m256i bad = _mm256_setzero_si256();
   for (int i = 0; i < 8; i++) {
-    const __m256 v = _mm256_mul_ps(_mm256_add_ps(zero, c[i]), sc);
+    const __m256 v = _mm256_mul_ps(_mm256_add_ps(zero, r[i]), sc);
     _mm256_store_ps(dst + (size_t)i * ms, v);
     sum = _mm256_add_ps(sum, v);
     bad = _mm256_or_si256(bad, nonfinite_lanes(v));
