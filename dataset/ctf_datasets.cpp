@@ -26,33 +26,18 @@ void swap_bytes(void *p, int n) {
   for (int i = 0; i < n / 2; ++i) std::swap(b[i], b[n - 1 - i]);
 }
 
-int16_t get16(const unsigned char *h, int off, bool swap) {
-  int16_t v;
-  std::memcpy(&v, h + off, 2);
-  if (swap) swap_bytes(&v, 2);
+// The value of type T at byte off of h, byte-swapped when swap is set.
+template <typename T>
+T get(const unsigned char *h, int off, bool swap) {
+  T v;
+  std::memcpy(&v, h + off, sizeof v);
+  if (swap) swap_bytes(&v, int(sizeof v));
   return v;
 }
-
-float getf(const unsigned char *h, int off, bool swap) {
-  float v;
-  std::memcpy(&v, h + off, 4);
-  if (swap) swap_bytes(&v, 4);
-  return v;
-}
-
-int32_t get32(const unsigned char *h, int off, bool swap) {
-  int32_t v;
-  std::memcpy(&v, h + off, 4);
-  if (swap) swap_bytes(&v, 4);
-  return v;
-}
-
-double getd(const unsigned char *h, int off, bool swap) {
-  double v;
-  std::memcpy(&v, h + off, 8);
-  if (swap) swap_bytes(&v, 8);
-  return v;
-}
+int16_t get16(const unsigned char *h, int off, bool swap) { return get<int16_t>(h, off, swap); }
+float getf(const unsigned char *h, int off, bool swap) { return get<float>(h, off, swap); }
+int32_t get32(const unsigned char *h, int off, bool swap) { return get<int32_t>(h, off, swap); }
+double getd(const unsigned char *h, int off, bool swap) { return get<double>(h, off, swap); }
 
 int other_order(int order) { return order == LSB_FIRST ? MSB_FIRST : LSB_FIRST; }
 
