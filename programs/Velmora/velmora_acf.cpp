@@ -232,31 +232,56 @@ void free_acf_mixture(acf_mixture *mix) {
   free(mix);
 }
 
+bool acf_smooth_fields(const acf_smoother *sm, int passes, float *const *fields, int nf) {
+  if (sm->smooth_many != nullptr && nf > 1) return sm->smooth_many(sm->data, passes, fields, nf);
+  for (int f = 0; f < nf; f++)
+    if (!sm->smooth(sm->data, passes, fields[f])) return false;
+  return true;
+}
+
 bool acf_mixture_field(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const acf_mixture *mix, float *out,
                        const unsigned char *mask, uint64_t seed, int sim, float *work) {
+  return acf_mixture_fields(SO, sm, mix, &out, 1, mask, seed, sim, work);
+}
+
+bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const acf_mixture *mix,
+                        float *const *outs, int nf, const unsigned char *mask, uint64_t seed, int sim0, float *work) {
   static const char FuncName[] = "acf_mixture_field";
-  if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || mix == nullptr || out == nullptr || work == nullptr ||
-      SO->N_Node < 1) {
+  if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || mix == nullptr || outs == nullptr || work == nullptr ||
+      SO->N_Node < 1 || nf < 1) {
     ERROR_message("%s: missing input", FuncName);
     return false;
   }
+  for (int f = 0; f < nf; f++)
+    if (outs[f] == nullptr) {
+      ERROR_message("%s: missing input", FuncName);
+      return false;
+    }
   const int n = SO->N_Node;
-  std::fill(out, out + n, 0.0f);
+  std::vector<float *> comp(static_cast<size_t>(nf));
+  for (int f = 0; f < nf; f++) {
+    std::fill(outs[f], outs[f] + n, 0.0f);
+    comp[size_t(f)] = work + size_t(f) * size_t(n);
+  }
   for (int i = 0; i < mix->n_basis; i++) {
     const double wt = mix->basis_weights[i];
     if (!(wt > 0.0)) continue;
-    velmora_draw_noise(work, n, mask, acf_component_state(seed, i, sim));
-    if (!sm->smooth(sm->data, mix->basis_passes[i], work)) {
-      ERROR_message("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim);
+    for (int f = 0; f < nf; f++) velmora_draw_noise(comp[size_t(f)], n, mask, acf_component_state(seed, i, sim0 + f));
+    if (!acf_smooth_fields(sm, mix->basis_passes[i], comp.data(), nf)) {
+      ERROR_message("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim0);
       return false;
     }
-    const double sd = masked_sd(work, n, mask);
-    if (!(sd > 0.0)) {
-      ERROR_message("%s: component %d has no spread (simulation %d)", FuncName, i, sim);
-      return false;
+    for (int f = 0; f < nf; f++) {
+      const float *c = comp[size_t(f)];
+      const double sd = masked_sd(c, n, mask);
+      if (!(sd > 0.0)) {
+        ERROR_message("%s: component %d has no spread (simulation %d)", FuncName, i, sim0 + f);
+        return false;
+      }
+      const double fac = std::sqrt(wt) / sd;
+      float *out = outs[f];
+      for (int j = 0; j < n; j++) out[j] += float(c[j] * fac);
     }
-    const double f = std::sqrt(wt) / sd;
-    for (int j = 0; j < n; j++) out[j] += float(work[j] * f);
   }
   return true;
 }
@@ -336,17 +361,23 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   const int stride = std::max(n / 1500, 1);
   double sd_total = 0.0;
   g_tables.table.assign(size_t(n_basis), std::vector<double>());
+  std::vector<float> basis_fields(size_t(4) * size_t(n));
   for (int k = 0; k < n_basis; k++) {
     std::vector<double> sums(size_t(nb), 0.0);
     std::vector<int> counts(size_t(nb), 0);
+    // The four draws of a basis field are smoothed together.
+    float *four[4];
     for (int m = 0; m < 4; m++) {
-      velmora_draw_noise(field.data(), n, mask, acf_basis_state(seed, n_basis, m, k));
-      if (!sm->smooth(sm->data, passes[size_t(k)], field.data())) {
-        ERROR_message("%s: smoothing basis field %d failed", FuncName, k);
-        return nullptr;
-      }
-      sd_total += masked_sd(field.data(), n, mask);
-      if (!accumulate_acf(SO, field.data(), mask, nb, sums.data(), counts.data(), R, w, off.p, stride)) {
+      four[m] = basis_fields.data() + size_t(m) * size_t(n);
+      velmora_draw_noise(four[m], n, mask, acf_basis_state(seed, n_basis, m, k));
+    }
+    if (!acf_smooth_fields(sm, passes[size_t(k)], four, 4)) {
+      ERROR_message("%s: smoothing basis field %d failed", FuncName, k);
+      return nullptr;
+    }
+    for (int m = 0; m < 4; m++) {
+      sd_total += masked_sd(four[m], n, mask);
+      if (!accumulate_acf(SO, four[m], mask, nb, sums.data(), counts.data(), R, w, off.p, stride)) {
         ERROR_message("%s: no autocorrelation estimate for basis field %d", FuncName, k);
         return nullptr;
       }

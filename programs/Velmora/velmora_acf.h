@@ -40,7 +40,13 @@ struct acf_smoother {
   // The FWHM of a field: > 0, 0 (no measurable smoothness) or -1 (failure).
   float (*fwhm)(void *data, const float *field);
   void *data;
+  // Optional: `passes` passes applied to nf fields at once, each field with
+  // exactly the arithmetic of `smooth`; null: smooth one field at a time.
+  bool (*smooth_many)(void *data, int passes, float *const *fields, int nf) = nullptr;
 };
+
+// Smooths nf fields by `passes` passes through sm (together when it can).
+bool acf_smooth_fields(const acf_smoother *sm, int passes, float *const *fields, int nf);
 
 // The calibrated mixture (made by calibrate_acf_mixture, freed by
 // free_acf_mixture); fields in this order.
@@ -135,6 +141,11 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
 // without spread; out is then incomplete.
 bool acf_mixture_field(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const acf_mixture *mix, float *out,
                        const unsigned char *mask, uint64_t seed, int sim, float *work);
+// The mixture fields of simulations sim0 .. sim0 + nf - 1 into outs[0..nf-1],
+// each the same as acf_mixture_field makes it, the fields of a component
+// smoothed together.  work: nf x SO->N_Node floats of scratch.
+bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const acf_mixture *mix,
+                        float *const *outs, int nf, const unsigned char *mask, uint64_t seed, int sim0, float *work);
 // Releases a mixture and its arrays (null accepted).
 void free_acf_mixture(acf_mixture *mix);
 

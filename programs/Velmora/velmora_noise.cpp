@@ -19,34 +19,47 @@ namespace {
 
 bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
 
-// One pass over nf interleaved fields (value of field f at node i is
-// at[i * nf + f]): out from in, each field in its own operation order.
-template <typename In, typename Out>
-void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf) {
+// One pass over the W fields f0 .. f0 + W - 1 of nf interleaved fields
+// (value of field f at node i is at[i * nf + f]): out from in, each field
+// in its own operation order (W fixed, so the fields share registers).
+template <int W, typename In, typename Out>
+void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
   const int n = k->n_nodes;
-  std::vector<double> acc(static_cast<size_t>(nf));
   for (int i = 0; i < n; i++) {
-    const size_t base = size_t(i) * size_t(nf);
+    const size_t base = size_t(i) * size_t(nf) + size_t(f0);
     if (!in_mask(mask, i)) {
-      for (int f = 0; f < nf; f++) out[base + f] = Out(in[base + f]);
+      for (int f = 0; f < W; f++) out[base + f] = Out(in[base + f]);
       continue;
     }
     const double ws = k->self[size_t(i)];
-    for (int f = 0; f < nf; f++) acc[size_t(f)] = ws * double(in[base + f]);
+    double acc[W];
+    for (int f = 0; f < W; f++) acc[f] = ws * double(in[base + f]);
     double wused = ws;
     for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
       const int j = k->nbr[size_t(e)];
       if (!in_mask(mask, j)) continue;
       const double w = k->w[size_t(e)];
-      const size_t jb = size_t(j) * size_t(nf);
-      for (int f = 0; f < nf; f++) acc[size_t(f)] += w * double(in[jb + f]);
+      const size_t jb = size_t(j) * size_t(nf) + size_t(f0);
+      for (int f = 0; f < W; f++) acc[f] += w * double(in[jb + f]);
       wused += w;
     }
     if (mask != nullptr)
-      for (int f = 0; f < nf; f++) out[base + f] = Out(acc[size_t(f)] / wused);
+      for (int f = 0; f < W; f++) out[base + f] = Out(acc[f] / wused);
     else
-      for (int f = 0; f < nf; f++) out[base + f] = Out(acc[size_t(f)]);
+      for (int f = 0; f < W; f++) out[base + f] = Out(acc[f]);
   }
+}
+
+// One pass over all nf interleaved fields, four at a time.
+template <typename In, typename Out>
+void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf) {
+  int f0 = 0;
+  for (; f0 + 4 <= nf; f0 += 4) pass_columns<4>(k, mask, in, out, nf, f0);
+  if (f0 + 2 <= nf) {
+    pass_columns<2>(k, mask, in, out, nf, f0);
+    f0 += 2;
+  }
+  if (f0 < nf) pass_columns<1>(k, mask, in, out, nf, f0);
 }
 
 // Detrends the B values of every in-mask node across the block and scales
@@ -112,6 +125,25 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
     std::swap(a, b);
   }
   for (int i = 0; i < n; i++) field[i] = float(a[i]);
+  return true;
+}
+
+bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask) {
+  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0) return false;
+  for (int f = 0; f < nf; f++)
+    if (fields[f] == nullptr) return false;
+  if (passes == 0) return true;
+  const int n = k->n_nodes;
+  const size_t st = size_t(nf);
+  std::vector<double> a(size_t(n) * st), b(size_t(n) * st);
+  for (int i = 0; i < n; i++)
+    for (int f = 0; f < nf; f++) a[size_t(i) * st + size_t(f)] = double(fields[f][i]);
+  for (int p = 0; p < passes; p++) {
+    one_pass(k, mask, a.data(), b.data(), nf);
+    a.swap(b);
+  }
+  for (int i = 0; i < n; i++)
+    for (int f = 0; f < nf; f++) fields[f][i] = float(a[size_t(i) * st + size_t(f)]);
   return true;
 }
 
@@ -232,17 +264,25 @@ float acf_fwhm(void *data, const float *field) {
   auto *d = static_cast<velmora_domain *>(data);
   return surface_fwhm_estimate(d->surf_a, field, 1, d->mask());
 }
-acf_smoother smoother_of(velmora_domain *d) { return acf_smoother{acf_smooth, acf_fwhm, d}; }
+bool acf_smooth_many(void *data, int passes, float *const *fields, int nf) {
+  auto *d = static_cast<velmora_domain *>(data);
+  return heat_smooth_many(&d->kernel, passes, fields, nf, d->mask());
+}
+acf_smoother smoother_of(velmora_domain *d) { return acf_smoother{acf_smooth, acf_fwhm, d, acf_smooth_many}; }
 
 bool acf_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
   const int n = d->n_nodes;
   const acf_smoother sm = smoother_of(d);
-  std::vector<float> work(static_cast<size_t>(n));
   b->fields.assign(size_t(b->n), std::vector<float>(size_t(n)));
-  for (int k = 0; k < b->n; k++)
-    if (!acf_mixture_field(d->surf_a, &sm, d->mix, b->fields[size_t(k)].data(), d->mask(), opts->seed, b->s0 + k,
-                           work.data()))
-      return false;
+  b->passes = 0;
+  if (b->n < 1) return true;
+  // The block's fields are made together: each component's draws are
+  // smoothed side by side.
+  std::vector<float> work(size_t(n) * size_t(b->n));
+  std::vector<float *> outs(size_t(b->n));
+  for (int k = 0; k < b->n; k++) outs[size_t(k)] = b->fields[size_t(k)].data();
+  if (!acf_mixture_fields(d->surf_a, &sm, d->mix, outs.data(), b->n, d->mask(), opts->seed, b->s0, work.data()))
+    return false;
   b->passes = 0;
   return true;
 }

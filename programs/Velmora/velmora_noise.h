@@ -21,6 +21,9 @@ bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k
 // in-mask nodes renormalise over their in-mask neighbours.  False for null
 // inputs, a negative count or a scratch smaller than the kernel.
 bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const uint8_t *mask, sim_scratch *s);
+// The same passes applied to nf fields at once (each exactly as
+// heat_smooth_passes smooths it alone); false as heat_smooth_passes is.
+bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask);
 
 
 // Divides every value by the in-mask standard deviation (mean kept); false,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -70,6 +71,45 @@ TEST(VelmoraSmoothing, MaskedPassesRenormaliseOverInMaskNeighbours) {
   ASSERT_TRUE(heat_smooth_passes(&k, 2, g, nullptr, sc.s));
   // Two passes without a mask, in double: [1,2,8] -> [1,3.25,4.5] -> ...
   EXPECT_FLOAT_EQ(g[1], float(0.25 * 1 + 0.5 * 3.25 + 0.25 * 4.5));
+}
+
+// Fields smoothed together come out bit for bit as each smoothed alone,
+// for every grouping of the fields (4, 2 and 1 at a time), with and
+// without a mask.
+TEST(VelmoraSmoothing, FieldsSmoothedTogetherEqualEachAlone) {
+  // A ring of 12 nodes, each with its two neighbours and the node opposite.
+  const int n = 12;
+  velmora_kernel k;
+  k.n_nodes = n;
+  for (int i = 0; i < n; i++) {
+    k.self.push_back(0.4 + 0.01 * i);
+    k.offsets.push_back(int(k.nbr.size()));
+    for (int j : {(i + 1) % n, (i + n - 1) % n, (i + n / 2) % n}) {
+      k.nbr.push_back(j);
+      k.w.push_back(0.1 + 0.013 * ((i * 7 + j) % 5));
+    }
+  }
+  k.offsets.push_back(int(k.nbr.size()));
+  std::vector<uint8_t> mask(n, 1);
+  mask[3] = mask[8] = 0;
+  scratch_holder sc(n);
+  for (const uint8_t *m : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
+    for (int nf : {1, 2, 3, 4, 7, 10}) {
+      std::vector<std::vector<float>> alone(static_cast<size_t>(nf)), together(static_cast<size_t>(nf));
+      std::vector<float *> ptr;
+      for (int f = 0; f < nf; f++) {
+        alone[size_t(f)].resize(n);
+        white_noise_field(alone[size_t(f)].data(), n, nullptr, 5, f);
+        together[size_t(f)] = alone[size_t(f)];
+        ptr.push_back(together[size_t(f)].data());
+        ASSERT_TRUE(heat_smooth_passes(&k, 9, alone[size_t(f)].data(), m, sc.s));
+      }
+      ASSERT_TRUE(heat_smooth_many(&k, 9, ptr.data(), nf, m));
+      for (int f = 0; f < nf; f++)
+        EXPECT_EQ(0, std::memcmp(alone[size_t(f)].data(), together[size_t(f)].data(), sizeof(float) * n))
+            << nf << " fields, field " << f << (m ? " masked" : "");
+    }
+  EXPECT_FALSE(heat_smooth_many(&k, -1, nullptr, 1, nullptr));
 }
 
 TEST(VelmoraSmoothing, RescaleRefusesConstantAndTooFewValues) {
