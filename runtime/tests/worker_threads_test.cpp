@@ -25,14 +25,22 @@ TEST(WorkerThreads, EveryItemRunsOnceOnAWorkerInRange) {
 }
 
 TEST(WorkerThreads, AFailingItemStopsTheLoopAndIsRethrown) {
-  std::atomic<int> ran{0};
+  // On several threads the failure reaches the caller (how many items the
+  // other workers start meanwhile depends on scheduling).
   EXPECT_THROW(ORNU_parallel_for(100000, 4,
+                                 [&](int i, int) {
+                                   if (i == 10) throw std::runtime_error("item 10");
+                                 }),
+               std::runtime_error);
+  // On one thread nothing after the failing item runs.
+  int ran = 0;
+  EXPECT_THROW(ORNU_parallel_for(100, 1,
                                  [&](int i, int) {
                                    ran++;
                                    if (i == 10) throw std::runtime_error("item 10");
                                  }),
                std::runtime_error);
-  EXPECT_LT(ran.load(), 100000);
+  EXPECT_EQ(ran, 11);
 }
 
 TEST(WorkerThreads, CountComesFromTheEnvironment) {
