@@ -55,6 +55,7 @@
 #include "dataset/zero_blocks.h"
 #include "image/integer_lists.h"
 #include "dataset/fft_batch.h"
+#include "dataset/brick_minmax.h"
 
 // The record modules: orientation, identifier codes, sub-brick auxiliary
 // data, editing, mastery, purging, extents, notes and header attributes.

@@ -1,5 +1,6 @@
 #include "dataset/nifti_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -52,9 +53,19 @@ double stored_offset(const char *name) {
   int nver = 0;
   void *raw = nifti_read_header(name, &nver, 0);
   if (raw == nullptr) return std::nan("");
+  // The header comes as stored: one of the other byte order has its size
+  // field, and so its offset, swapped.
   double off = std::nan("");
-  if (nver == 1) off = static_cast<const nifti_1_header *>(raw)->vox_offset;
-  if (nver == 2) off = static_cast<double>(static_cast<const nifti_2_header *>(raw)->vox_offset);
+  if (nver == 1) {
+    nifti_1_header *h = static_cast<nifti_1_header *>(raw);
+    if (h->sizeof_hdr != 348) nifti_swap_4bytes(1, &h->vox_offset);
+    off = h->vox_offset;
+  }
+  if (nver == 2) {
+    nifti_2_header *h = static_cast<nifti_2_header *>(raw);
+    if (h->sizeof_hdr != 540) nifti_swap_8bytes(1, &h->vox_offset);
+    off = static_cast<double>(h->vox_offset);
+  }
   std::free(raw);
   return off;
 }
@@ -90,13 +101,55 @@ bool data_offset_ok(const nifti_image *nim, const char *name) {
   return true;
 }
 
+// True when one of the n values at p is zero (of either sign).  Blocks of
+// 64 values are tested without branches (the compiler turns the test into
+// vector compares) and the scan stops after the first block holding a zero.
+template <typename T>
+bool any_zero(const T *p, int64_t n) {
+  int64_t k = 0;
+  for (; k + 64 <= n; k += 64) {
+    int z = 0;
+    for (int j = 0; j < 64; j++) z |= static_cast<int>(p[k + j] == T(0));
+    if (z != 0) return true;
+  }
+  for (; k < n; k++)
+    if (p[k] == T(0)) return true;
+  return false;
+}
+
+// Copies into dst the values of raw that are NaN or infinite (exponent
+// bits all ones), each of the count values being B bytes wide with the
+// exponent mask E; returns how many were copied.  Blocks of 64 values
+// without such a value are passed over after a branch-free test.
+template <typename B, B E>
+int64_t copy_nonfinite(const unsigned char *raw, int64_t count, unsigned char *dst) {
+  int64_t copied = 0;
+  for (int64_t k0 = 0; k0 < count; k0 += 64) {
+    const int64_t k1 = std::min<int64_t>(count, k0 + 64);
+    B bits[64];
+    std::memcpy(bits, raw + sizeof(B) * k0, sizeof(B) * static_cast<size_t>(k1 - k0));
+    int bad = 0;
+    for (int64_t k = 0; k < k1 - k0; k++) bad |= static_cast<int>((bits[k] & E) == E);
+    if (bad == 0) continue;
+    for (int64_t k = 0; k < k1 - k0; k++) {
+      if ((bits[k] & E) != E) continue;
+      std::memcpy(dst + sizeof(B) * (k0 + k), &bits[k], sizeof(B));
+      ++copied;
+    }
+  }
+  return copied;
+}
+
 // nifticlib sets every non-finite float it reads to 0 without telling.
 // The bricks holding zeros (file brick index[i], or i) are read again raw
 // and the non-finite values put back, so that they can be kept (the
 // keep_nonfinite option) or counted in the warning when set to 0; other
-// values stay as nifticlib gave them.  False when the file cannot be read
-// again.
-bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_brick_list *nbl) {
+// values stay as nifticlib gave them.  finite[i] is set to 1 for a brick
+// known to hold no non-finite value (no zero, or none put back), 0 where
+// that is not known.  False when the file cannot be read again.
+bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_brick_list *nbl,
+                       std::vector<unsigned char> &finite) {
+  finite.assign(static_cast<size_t>(std::max<int64_t>(nbl->nbricks, 0)), 0);
   int esize = 0;
   if (nim->datatype == DT_FLOAT32 || nim->datatype == DT_COMPLEX64) esize = 4;
   if (nim->datatype == DT_FLOAT64) esize = 8;
@@ -104,45 +157,30 @@ bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_bri
   znzFile fp = nullptr;
   const bool swap = nim->byteorder != nifti_short_order();
   const int64_t count = nbl->bsize / esize;
-  std::vector<unsigned char> raw(static_cast<size_t>(nbl->bsize));
+  std::vector<unsigned char> raw;  // taken when the first brick holding a zero is read again
   bool ok = true;
   for (int64_t i = 0; ok && i < nbl->nbricks; ++i) {
     unsigned char *dst = static_cast<unsigned char *>(nbl->bricks[i]);
-    bool zeros = false;
-    for (int64_t k = 0; k < count && !zeros; ++k) {
-      if (esize == 4) {
-        float v;
-        std::memcpy(&v, dst + 4 * k, 4);
-        zeros = v == 0.0f;
-      } else {
-        double v;
-        std::memcpy(&v, dst + 8 * k, 8);
-        zeros = v == 0.0;
-      }
+    // The bricks come from malloc, aligned for either type.
+    const bool zeros = esize == 4 ? any_zero(static_cast<const float *>(nbl->bricks[i]), count)
+                                  : any_zero(static_cast<const double *>(nbl->bricks[i]), count);
+    if (!zeros) {
+      finite[static_cast<size_t>(i)] = 1;
+      continue;
     }
-    if (!zeros) continue;
     const int64_t b = index != nullptr ? index[i] : i;
     const int64_t off = nim->iname_offset + b * nbl->bsize;
     if (fp == nullptr) fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
+    if (raw.empty()) raw.resize(static_cast<size_t>(nbl->bsize));
     // A seek on a compressed file returns the new offset, on a plain file 0;
     // both return a negative value on failure.
     ok = !znz_isnull(fp) && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) >= 0 &&
          znzread(raw.data(), 1, raw.size(), fp) == raw.size();
     if (!ok) break;
     if (swap) nifti_swap_Nbytes(count, esize, raw.data());
-    for (int64_t k = 0; k < count; ++k) {
-      bool bad;
-      if (esize == 4) {
-        float v;
-        std::memcpy(&v, raw.data() + 4 * k, 4);
-        bad = !std::isfinite(v);
-      } else {
-        double v;
-        std::memcpy(&v, raw.data() + 8 * k, 8);
-        bad = !std::isfinite(v);
-      }
-      if (bad) std::memcpy(dst + esize * k, raw.data() + esize * k, static_cast<size_t>(esize));
-    }
+    const int64_t put = esize == 4 ? copy_nonfinite<uint32_t, 0x7f800000u>(raw.data(), count, dst)
+                                   : copy_nonfinite<uint64_t, 0x7ff0000000000000ull>(raw.data(), count, dst);
+    finite[static_cast<size_t>(i)] = put == 0 ? 1 : 0;
   }
   if (fp != nullptr) znzclose(fp);
   return ok;
@@ -607,7 +645,8 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
     RETURN(1);
   }
 
-  if (!restore_nonfinite(nim, mastered ? dblk->master_index : nullptr, &nbl)) {
+  std::vector<unsigned char> finite;
+  if (!restore_nonfinite(nim, mastered ? dblk->master_index : nullptr, &nbl, finite)) {
     ERROR_message("file %s: can't read the voxel data again to find its non-finite values", dk->brick_name);
     nifti_free_NBL(&nbl);
     RETURN(1);
@@ -695,6 +734,9 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
       if (im->data != nullptr) std::free(im->data);
       mri_set_data_pointer(nbl.bricks[i], im);
       nbl.bricks[i] = nullptr;
+      // A brick with no non-finite value left by the re-read has nothing to
+      // zero or count.
+      if (finite[static_cast<size_t>(i)] != 0) continue;
       if (im->kind == MRI_float) nbad += zero_floats(im->nvox, static_cast<float *>(im->data));
       if (im->kind == MRI_complex) nbad += zero_complex(im->nvox, static_cast<complex *>(im->data));
     }

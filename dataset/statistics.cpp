@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dataset/brick_minmax.h"
 #include "dataset/file_system.h"
 #include "numeric/stat_convert.h"
 #include "runtime/trace.h"
@@ -75,27 +76,9 @@ THD_BRICK_STATS THD_brick_minmax(MRI_IMAGE *im) {
   if (d == nullptr || im->nvox < 1) return b;
   const int64_t n = im->nvox;
   switch (im->kind) {
-    case MRI_byte: {
-      auto *p = static_cast<uint8_t *>(d);
-      float lo = p[0], hi = p[0];
-      for (int64_t i = 1; i < n; i++) { lo = p[i] < lo ? p[i] : lo; hi = p[i] > hi ? p[i] : hi; }
-      b = {lo, hi};
-      break;
-    }
-    case MRI_short: {
-      auto *p = static_cast<int16_t *>(d);
-      float lo = p[0], hi = p[0];
-      for (int64_t i = 1; i < n; i++) { lo = p[i] < lo ? p[i] : lo; hi = p[i] > hi ? p[i] : hi; }
-      b = {lo, hi};
-      break;
-    }
-    case MRI_float: {
-      auto *p = static_cast<float *>(d);
-      float lo = p[0], hi = p[0];
-      for (int64_t i = 1; i < n; i++) { if (p[i] < lo) lo = p[i]; if (p[i] > hi) hi = p[i]; }
-      b = {lo, hi};
-      break;
-    }
+    case MRI_byte: THD_byte_minmax(static_cast<const uint8_t *>(d), n, &b.min, &b.max); break;
+    case MRI_short: THD_short_minmax(static_cast<const int16_t *>(d), n, &b.min, &b.max); break;
+    case MRI_float: THD_float_minmax(static_cast<const float *>(d), n, &b.min, &b.max); break;
     case MRI_complex: {
       auto *p = static_cast<complex *>(d);
       float lo = complex_abs(p[0]), hi = lo;
