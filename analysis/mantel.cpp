@@ -1,5 +1,7 @@
 #include "analysis/mantel.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -189,6 +191,34 @@ inline void dot_lanes(int P, const float *p, const float *c, float *acc) {
   std::memcpy(acc + 12, &a3, sizeof a3);
 }
 
+// Four blocks of kLanes interleaved rows side by side (block b at
+// c + b*stride) in eight-float vector registers: acc[b*kLanes + j] = the
+// dot_lanes sum of block b, lane j.  Each lane multiplies, rounds, and adds
+// in increasing pair order exactly as dot_lanes (no fused multiply-add), so
+// the sums are the same bits; eight independent accumulators hide the add
+// latency that four left exposed.
+constexpr int kWide = 4;
+
+__attribute__((target("avx2"))) void dot_blocks_avx2(int P, const float *p, const float *c, size_t stride,
+                                                     float *acc) {
+  __m256 a[2 * kWide];
+  for (__m256 &v : a) v = _mm256_setzero_ps();
+  for (int k = 0; k < P; k++) {
+    const __m256 pv = _mm256_broadcast_ss(p + k);
+    const float *ck = c + (size_t)k * kLanes;
+    for (int b = 0; b < kWide; b++) {
+      a[2 * b] = _mm256_add_ps(a[2 * b], _mm256_mul_ps(_mm256_loadu_ps(ck + b * stride), pv));
+      a[2 * b + 1] = _mm256_add_ps(a[2 * b + 1], _mm256_mul_ps(_mm256_loadu_ps(ck + b * stride + 8), pv));
+    }
+  }
+  for (int q = 0; q < 2 * kWide; q++) _mm256_storeu_ps(acc + 8 * q, a[q]);
+}
+
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
 // acc[j] = sum over k of (double)p[k] * (double)c[k*kLanes + j] (double).
 inline void dot_lanes_double(int P, const float *p, const float *c, double *acc) {
   vd2 a[kLanes / 2] = {};
@@ -290,6 +320,17 @@ void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, fl
   const float *mv = c->vecs + base * (size_t)P;
   const double den = ((double)P * P - 1.0) * P;
   int k = k0;  // a multiple of kLanes
+  if (metric != 7 && S > 0.0f && have_avx2()) {
+    constexpr int kRun = kWide * kLanes;
+    float s[kRun];
+    for (; k + kRun <= R && cache_row_in_block(c, k + kRun - 1); k += kRun) {
+      dot_blocks_avx2(P, prep, mv + (size_t)k * P, (size_t)kLanes * P, s);
+      for (int j = 0; j < kRun; j++) {
+        const float B = c->ss[base + k + j];
+        out[k + j] = B <= 0.0f ? 0.0f : s[j] / std::sqrt(B * S);
+      }
+    }
+  }
   for (; k + kLanes <= R && cache_row_in_block(c, k); k += kLanes) {
     const float *blk = mv + (size_t)k * P;
     if (metric == 7) {
