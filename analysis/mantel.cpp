@@ -214,6 +214,18 @@ __attribute__((target("avx2"))) void dot_blocks_avx2(int P, const float *p, cons
   for (int q = 0; q < 2 * kWide; q++) _mm256_storeu_ps(acc + 8 * q, a[q]);
 }
 
+// out[j] = B[j] <= 0 ? 0 : s[j] / sqrt(B[j] * S) for j < m (m a multiple of
+// eight), eight rows at a time; the same correctly rounded operations as the
+// one-row form, so the same bits (NaN included).
+__attribute__((target("avx2"))) void scale_rows_avx2(int m, const float *s, const float *B, float S, float *out) {
+  const __m256 sv = _mm256_set1_ps(S), zero = _mm256_setzero_ps();
+  for (int j = 0; j + 8 <= m; j += 8) {
+    const __m256 b = _mm256_loadu_ps(B + j);
+    const __m256 q = _mm256_div_ps(_mm256_loadu_ps(s + j), _mm256_sqrt_ps(_mm256_mul_ps(b, sv)));
+    _mm256_storeu_ps(out + j, _mm256_and_ps(_mm256_cmp_ps(b, zero, _CMP_NLE_UQ), q));
+  }
+}
+
 bool have_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
@@ -325,10 +337,7 @@ void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, fl
     float s[kRun];
     for (; k + kRun <= R && cache_row_in_block(c, k + kRun - 1); k += kRun) {
       dot_blocks_avx2(P, prep, mv + (size_t)k * P, (size_t)kLanes * P, s);
-      for (int j = 0; j < kRun; j++) {
-        const float B = c->ss[base + k + j];
-        out[k + j] = B <= 0.0f ? 0.0f : s[j] / std::sqrt(B * S);
-      }
+      scale_rows_avx2(kRun, s, c->ss + base + k, S, out + k);
     }
   }
   for (; k + kLanes <= R && cache_row_in_block(c, k); k += kLanes) {
