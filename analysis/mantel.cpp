@@ -201,17 +201,30 @@ constexpr int kWide = 4;
 
 __attribute__((target("avx2"))) void dot_blocks_avx2(int P, const float *p, const float *c, size_t stride,
                                                      float *acc) {
-  __m256 a[2 * kWide];
-  for (__m256 &v : a) v = _mm256_setzero_ps();
+  static_assert(kWide == 4 && kLanes == 16, "eight accumulators below");
+  // Named accumulators (an array of them is kept in memory by the compiler).
+  __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+  const float *c0 = c, *c1 = c + stride, *c2 = c + 2 * stride, *c3 = c + 3 * stride;
   for (int k = 0; k < P; k++) {
     const __m256 pv = _mm256_broadcast_ss(p + k);
-    const float *ck = c + (size_t)k * kLanes;
-    for (int b = 0; b < kWide; b++) {
-      a[2 * b] = _mm256_add_ps(a[2 * b], _mm256_mul_ps(_mm256_loadu_ps(ck + b * stride), pv));
-      a[2 * b + 1] = _mm256_add_ps(a[2 * b + 1], _mm256_mul_ps(_mm256_loadu_ps(ck + b * stride + 8), pv));
-    }
+    const size_t o = (size_t)k * kLanes;
+    a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(c0 + o), pv));
+    a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(c0 + o + 8), pv));
+    a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(c1 + o), pv));
+    a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(c1 + o + 8), pv));
+    a4 = _mm256_add_ps(a4, _mm256_mul_ps(_mm256_loadu_ps(c2 + o), pv));
+    a5 = _mm256_add_ps(a5, _mm256_mul_ps(_mm256_loadu_ps(c2 + o + 8), pv));
+    a6 = _mm256_add_ps(a6, _mm256_mul_ps(_mm256_loadu_ps(c3 + o), pv));
+    a7 = _mm256_add_ps(a7, _mm256_mul_ps(_mm256_loadu_ps(c3 + o + 8), pv));
   }
-  for (int q = 0; q < 2 * kWide; q++) _mm256_storeu_ps(acc + 8 * q, a[q]);
+  _mm256_storeu_ps(acc, a0);
+  _mm256_storeu_ps(acc + 8, a1);
+  _mm256_storeu_ps(acc + 16, a2);
+  _mm256_storeu_ps(acc + 24, a3);
+  _mm256_storeu_ps(acc + 32, a4);
+  _mm256_storeu_ps(acc + 40, a5);
+  _mm256_storeu_ps(acc + 48, a6);
+  _mm256_storeu_ps(acc + 56, a7);
 }
 
 // out[j] = B[j] <= 0 ? 0 : s[j] / sqrt(B[j] * S) for j < m (m a multiple of
