@@ -1,5 +1,7 @@
 #include "analysis/mantel.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -189,6 +191,59 @@ inline void dot_lanes(int P, const float *p, const float *c, float *acc) {
   std::memcpy(acc + 12, &a3, sizeof a3);
 }
 
+// Four blocks of kLanes interleaved rows side by side (block b at
+// c + b*stride) in eight-float vector registers: acc[b*kLanes + j] = the
+// dot_lanes sum of block b, lane j.  Each lane multiplies, rounds, and adds
+// in increasing pair order exactly as dot_lanes (no fused multiply-add), so
+// the sums are the same bits; eight independent accumulators hide the add
+// latency that four left exposed.
+constexpr int kWide = 4;
+
+__attribute__((target("avx2"))) void dot_blocks_avx2(int P, const float *p, const float *c, size_t stride,
+                                                     float *acc) {
+  static_assert(kWide == 4 && kLanes == 16, "eight accumulators below");
+  // Named accumulators (an array of them is kept in memory by the compiler).
+  __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+  const float *c0 = c, *c1 = c + stride, *c2 = c + 2 * stride, *c3 = c + 3 * stride;
+  for (int k = 0; k < P; k++) {
+    const __m256 pv = _mm256_broadcast_ss(p + k);
+    const size_t o = (size_t)k * kLanes;
+    a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(c0 + o), pv));
+    a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(c0 + o + 8), pv));
+    a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(c1 + o), pv));
+    a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(c1 + o + 8), pv));
+    a4 = _mm256_add_ps(a4, _mm256_mul_ps(_mm256_loadu_ps(c2 + o), pv));
+    a5 = _mm256_add_ps(a5, _mm256_mul_ps(_mm256_loadu_ps(c2 + o + 8), pv));
+    a6 = _mm256_add_ps(a6, _mm256_mul_ps(_mm256_loadu_ps(c3 + o), pv));
+    a7 = _mm256_add_ps(a7, _mm256_mul_ps(_mm256_loadu_ps(c3 + o + 8), pv));
+  }
+  _mm256_storeu_ps(acc, a0);
+  _mm256_storeu_ps(acc + 8, a1);
+  _mm256_storeu_ps(acc + 16, a2);
+  _mm256_storeu_ps(acc + 24, a3);
+  _mm256_storeu_ps(acc + 32, a4);
+  _mm256_storeu_ps(acc + 40, a5);
+  _mm256_storeu_ps(acc + 48, a6);
+  _mm256_storeu_ps(acc + 56, a7);
+}
+
+// out[j] = B[j] <= 0 ? 0 : s[j] / sqrt(B[j] * S) for j < m (m a multiple of
+// eight), eight rows at a time; the same correctly rounded operations as the
+// one-row form, so the same bits (NaN included).
+__attribute__((target("avx2"))) void scale_rows_avx2(int m, const float *s, const float *B, float S, float *out) {
+  const __m256 sv = _mm256_set1_ps(S), zero = _mm256_setzero_ps();
+  for (int j = 0; j + 8 <= m; j += 8) {
+    const __m256 b = _mm256_loadu_ps(B + j);
+    const __m256 q = _mm256_div_ps(_mm256_loadu_ps(s + j), _mm256_sqrt_ps(_mm256_mul_ps(b, sv)));
+    _mm256_storeu_ps(out + j, _mm256_and_ps(_mm256_cmp_ps(b, zero, _CMP_NLE_UQ), q));
+  }
+}
+
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
 // acc[j] = sum over k of (double)p[k] * (double)c[k*kLanes + j] (double).
 inline void dot_lanes_double(int P, const float *p, const float *c, double *acc) {
   vd2 a[kLanes / 2] = {};
@@ -290,6 +345,14 @@ void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, fl
   const float *mv = c->vecs + base * (size_t)P;
   const double den = ((double)P * P - 1.0) * P;
   int k = k0;  // a multiple of kLanes
+  if (metric != 7 && S > 0.0f && have_avx2()) {
+    constexpr int kRun = kWide * kLanes;
+    float s[kRun];
+    for (; k + kRun <= R && cache_row_in_block(c, k + kRun - 1); k += kRun) {
+      dot_blocks_avx2(P, prep, mv + (size_t)k * P, (size_t)kLanes * P, s);
+      scale_rows_avx2(kRun, s, c->ss + base + k, S, out + k);
+    }
+  }
   for (; k + kLanes <= R && cache_row_in_block(c, k); k += kLanes) {
     const float *blk = mv + (size_t)k * P;
     if (metric == 7) {

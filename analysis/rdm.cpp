@@ -55,7 +55,7 @@ void THD_rdm_rank(int count, const float *in, float *out) {
     return;
   }
   for (int i = 0; i < count; i++) pos[i] = i;
-  qsort_floatint(count, val.data(), pos.data());
+  rsort_floatint(count, val.data(), pos.data());
   for (int b = 0; b < count;) {
     int k = b + 1;
     while (k < count && val[k] == val[b]) k++;

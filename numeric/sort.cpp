@@ -1,7 +1,11 @@
 #include "numeric/sort.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -268,3 +272,61 @@ void qsort_floatfloat(int n, float* key, float* comp) { companion_sort(n, key, c
 void qsort_floatptr(int n, float* key, void** comp) { companion_sort(n, key, comp); }
 void qsort_doubleint(int n, double* key, int* comp) { companion_sort(n, key, comp); }
 void qsort_doubleptr(int n, double* key, double** comp) { companion_sort(n, key, comp); }
+
+void rsort_floatint(int n, float* key, int* comp) {
+  if (n < 2 || key == nullptr || comp == nullptr) return;
+  if (n < 64) {
+    qsort_floatint(n, key, comp);
+    return;
+  }
+  std::vector<uint32_t> ka, kb;
+  std::vector<int> cb;
+  try {
+    ka.resize((size_t)n);
+    kb.resize((size_t)n);
+    cb.resize((size_t)n);
+  } catch (const std::bad_alloc&) {
+    qsort_floatint(n, key, comp);
+    return;
+  }
+  // Unsigned keys in the order of the floats: negatives inverted, the sign
+  // bit set on the rest.  The four byte histograms come from one pass.
+  int count[4][256] = {};
+  for (int i = 0; i < n; i++) {
+    if (key[i] != key[i]) {  // NaN
+      qsort_floatint(n, key, comp);
+      return;
+    }
+    uint32_t u;
+    std::memcpy(&u, &key[i], sizeof u);
+    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+    ka[(size_t)i] = u;
+    for (int d = 0; d < 4; d++) count[d][(u >> (8 * d)) & 255u]++;
+  }
+  uint32_t *src = ka.data(), *dst = kb.data();
+  int *csrc = comp, *cdst = cb.data();
+  for (int d = 0; d < 4; d++) {
+    const int shift = 8 * d;
+    int* c = count[d];
+    if (c[(src[0] >> shift) & 255u] == n) continue;  // one byte value throughout: the order stands
+    int sum = 0;
+    for (int b = 0; b < 256; b++) {
+      const int k = c[b];
+      c[b] = sum;
+      sum += k;
+    }
+    for (int i = 0; i < n; i++) {
+      const int at = c[(src[i] >> shift) & 255u]++;
+      dst[at] = src[i];
+      cdst[at] = csrc[i];
+    }
+    std::swap(src, dst);
+    std::swap(csrc, cdst);
+  }
+  if (csrc != comp) std::memcpy(comp, csrc, sizeof(int) * (size_t)n);
+  for (int i = 0; i < n; i++) {
+    uint32_t u = src[i];
+    u = (u & 0x80000000u) ? (u & 0x7fffffffu) : ~u;
+    std::memcpy(&key[i], &u, sizeof u);
+  }
+}

@@ -52,3 +52,12 @@ void qsort_floatfloat(int n, float* key, float* comp);
 void qsort_floatptr(int n, float* key, void** comp);
 void qsort_doubleint(int n, double* key, int* comp);
 void qsort_doubleptr(int n, double* key, double** comp);
+
+// Radix sort of float keys with int companions, for long arrays: ascending
+// in the order of `<`, with -0 placed before +0 and equal keys (the same
+// bits) left in their input order.  Sorted runs of keys that compare equal
+// hold the same keys as qsort_floatint gives, so ranks taken from runs of
+// equal keys are the same.  Keys holding a NaN, short arrays (n < 64) and a
+// failed scratch allocation go through qsort_floatint instead.  Allocates
+// scratch for 3n elements, freed before it returns.
+void rsort_floatint(int n, float* key, int* comp);

@@ -218,3 +218,33 @@ TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
   THD_delete_3dim_dataset(ds, false);
   free(ds);
 }
+
+// A model without spread: every relabelled copy has no sum of squares, so
+// every cached null is +0 (the wide path included), as the one-row form.
+TEST(MantelLanes, FlatModelNullsAreZeroOnEveryPath) {
+  std::mt19937 g(29);
+  const int n = 9, P = n * (n - 1) / 2;
+  THD_rdm *neural = btest::random_rdm(g, n), *flat = btest::random_rdm(g, n);
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++) flat->mat[a * n + b] = a == b ? 0.0f : 0.75f;
+  std::vector<float> yv(P);
+  THD_rdm_to_vector(neural, yv.data());
+  THD_rdm_work *w = THD_rdm_work_new(n, 1);
+  THD_perm_set *set = random_set(n, 300);
+  ASSERT_NE(set, nullptr);
+  std::vector<float> c(set->nperm, -1.0f);
+  for (int metric : {1, 2}) {
+    THD_rdm_mantel_cache *cache = THD_rdm_mantel_cache_new(1, &flat, metric, set);
+    ASSERT_NE(cache, nullptr);
+    (void)THD_rdm_mantel_cached(neural, flat, cache, 0, w, c.data());
+    for (int r = 0; r < set->nperm; r++) {
+      const float want = std::fabs(reference_null(metric, P, yv, flat, set->perm + (size_t)r * n));
+      EXPECT_EQ(std::memcmp(&c[r], &want, sizeof want), 0) << "metric " << metric << " row " << r;
+    }
+    THD_rdm_mantel_cache_free(cache);
+  }
+  THD_perm_set_free(set);
+  THD_rdm_work_free(w);
+  THD_rdm_free(neural);
+  THD_rdm_free(flat);
+}
