@@ -570,6 +570,34 @@ int64_t THD_rdm_mantel_cache_bytes(const THD_rdm_mantel_cache *c) {
   return (int64_t)4 * c->nmodel * c->nperm * ((int64_t)c->npair + 1) + 48;
 }
 
+namespace {
+
+// The observed statistic of neural against model for a cached slot, with
+// the neural vector prepared for the cached nulls in work->vec[3] and its
+// scale in *S.  The model's ranks come from the cache when the model is the
+// cached one.
+float cached_observed(const THD_rdm *neural, const THD_rdm *model, const THD_rdm_mantel_cache *cache, int slot,
+                      THD_rdm_work *work, float *S) {
+  const int P = cache->npair;
+  float *yv = work->vec[0], *mv = work->vec[1], *prep = work->vec[3];
+  THD_rdm_to_vector(neural, yv);
+  THD_rdm_to_vector(model, mv);
+  const float *mt = cache->tri != nullptr ? cache->tri + (size_t)slot * P : nullptr;
+  const float stat =
+      mt != nullptr && std::memcmp(mt, mv, sizeof(float) * (size_t)P) == 0
+          ? THD_rdm_compare_ranked(P, yv, mv, cache->rank + (size_t)slot * P, cache->metric, work->vec[4])
+          : THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
+  if (ranks_reusable(P, cache->metric, stat)) {
+    *S = centred_from_ranks(P, work->vec[4], prep);
+  } else {
+    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
+    *S = prepare_vector(P, prep, cache->metric);
+  }
+  return stat;
+}
+
+}  // namespace
+
 THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
                                    const THD_rdm_mantel_cache *cache, int slot,
                                    THD_rdm_work *work, float *null_store) {
@@ -578,23 +606,9 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
   if (slot < 0 || slot >= cache->nmodel || neural->n != cache->n || model->n != cache->n ||
       work->npair < cache->npair)
     return THD_rdm_mantel(neural, model, cache->metric, cache->set, work, null_store);
-  const int P = cache->npair;
-  float *yv = work->vec[0], *mv = work->vec[1], *prep = work->vec[3];
-  THD_rdm_to_vector(neural, yv);
-  THD_rdm_to_vector(model, mv);
-  // The model's ranks come from the cache when the model is the cached one.
-  const float *mt = cache->tri != nullptr ? cache->tri + (size_t)slot * P : nullptr;
-  const float stat =
-      mt != nullptr && std::memcmp(mt, mv, sizeof(float) * (size_t)P) == 0
-          ? THD_rdm_compare_ranked(P, yv, mv, cache->rank + (size_t)slot * P, cache->metric, work->vec[4])
-          : THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
-  float S;
-  if (ranks_reusable(P, cache->metric, stat)) {
-    S = centred_from_ranks(P, work->vec[4], prep);
-  } else {
-    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
-    S = prepare_vector(P, prep, cache->metric);
-  }
+  float S = 0.0f;
+  float *prep = work->vec[3];
+  const float stat = cached_observed(neural, model, cache, slot, work, &S);
   const float as = std::fabs(stat);
   std::vector<float> own;
   float *nv = null_store;
@@ -623,23 +637,9 @@ int THD_rdm_mantel_cached_rows(const THD_rdm *neural, const THD_rdm *model, cons
       work->npair < cache->npair || k0 < 0 || k0 % kLanes != 0 || k1 < k0 || k1 > cache->nperm ||
       (k1 % kLanes != 0 && k1 != cache->nperm))
     return -1;
-  // The observed side exactly as THD_rdm_mantel_cached forms it.
-  const int P = cache->npair;
-  float *yv = work->vec[0], *mv = work->vec[1], *prep = work->vec[3];
-  THD_rdm_to_vector(neural, yv);
-  THD_rdm_to_vector(model, mv);
-  const float *mt = cache->tri != nullptr ? cache->tri + (size_t)slot * P : nullptr;
-  const float stat =
-      mt != nullptr && std::memcmp(mt, mv, sizeof(float) * (size_t)P) == 0
-          ? THD_rdm_compare_ranked(P, yv, mv, cache->rank + (size_t)slot * P, cache->metric, work->vec[4])
-          : THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
-  float S;
-  if (ranks_reusable(P, cache->metric, stat)) {
-    S = centred_from_ranks(P, work->vec[4], prep);
-  } else {
-    std::memcpy(prep, yv, sizeof(float) * (size_t)P);
-    S = prepare_vector(P, prep, cache->metric);
-  }
+  float S = 0.0f;
+  float *prep = work->vec[3];
+  const float stat = cached_observed(neural, model, cache, slot, work, &S);
   *stat_out = stat;
   const float as = std::fabs(stat);
   cached_nulls(cache, slot, prep, S, null_store, k0, k1);
