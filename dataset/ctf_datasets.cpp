@@ -52,29 +52,6 @@ THD_3DIM_DATASET *new_ctf_dataset(const char *fname, std::string &prefix) {
   return dset;
 }
 
-// Allocates zeroed arrays for the sub-bricks without data; false (every
-// array freed, after the message) when any allocation fails.
-bool alloc_bricks(THD_DATABLOCK *dblk) {
-  const int nv = dblk->nvals;
-  int nfail = 0;
-  for (int k = 0; k < nv; ++k) {
-    MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-    if (im->data == nullptr) {
-      void *p = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[k]));
-      if (p == nullptr) ++nfail;
-      mri_set_data_pointer(p, im);
-    }
-  }
-  if (nfail == 0) return true;
-  std::fprintf(stderr, "\n** failed to malloc %d CTR MRI bricks out of %d\n\a", nfail, nv);
-  for (int k = 0; k < nv; ++k) {
-    MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-    std::free(im->data);
-    mri_set_data_pointer(nullptr, im);
-  }
-  return false;
-}
-
 void free_bricks(THD_DATABLOCK *dblk) {
   for (int k = 0; k < dblk->nvals; ++k) {
     MRI_IMAGE *im = DBLK_BRICK(dblk, k);
@@ -192,7 +169,7 @@ void THD_load_ctfmri(THD_DATABLOCK *dblk) {
     EXRETURN;
   }
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
-  if (!alloc_bricks(dblk)) {
+  if (!THD_alloc_missing_bricks(dblk, "CTR MRI")) {
     std::fclose(fp);
     EXRETURN;
   }
@@ -285,7 +262,7 @@ void THD_load_ctfsam(THD_DATABLOCK *dblk) {
     EXRETURN;
   }
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
-  if (!alloc_bricks(dblk)) {
+  if (!THD_alloc_missing_bricks(dblk, "CTR MRI")) {
     std::fclose(fp);
     EXRETURN;
   }

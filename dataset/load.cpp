@@ -334,6 +334,27 @@ void THD_set_load_verbose(int flag) { load_verbose = flag; }
 void THD_forbid_mmap(void) { nomap = 2; }
 void THD_set_freeup_callback(void (*func)(void)) { freeup = func; }
 
+bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what) {
+  const int nv = blk->nvals;
+  int nfail = 0;
+  for (int k = 0; k < nv; ++k) {
+    MRI_IMAGE *im = DBLK_BRICK(blk, k);
+    if (im->data == nullptr) {
+      void *p = calloc(1, static_cast<size_t>(blk->brick_bytes[k]));
+      if (p == nullptr) ++nfail;
+      mri_set_data_pointer(p, im);
+    }
+  }
+  if (nfail == 0) return true;
+  fprintf(stderr, "\n** failed to malloc %d %s bricks out of %d\n\a", nfail, what, nv);
+  for (int k = 0; k < nv; ++k) {
+    MRI_IMAGE *im = DBLK_BRICK(blk, k);
+    free(im->data);
+    mri_set_data_pointer(nullptr, im);
+  }
+  return false;
+}
+
 bool THD_alloc_datablock(THD_DATABLOCK *blk) {
   ENTRY("THD_alloc_datablock");
   if (!ISVALID_DATABLOCK(blk) || blk->brick == nullptr) RETURN(false);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataset/load.h"
 #include "dataset/edit_empty_copy.h"
 #include "dataset/edit_items.h"
 #include "dataset/idcodes.h"
@@ -75,22 +76,7 @@ void THD_load_mpeg(THD_DATABLOCK *dblk) {
   THD_DISKPTR *dk = dblk->diskptr;
   const int nx = dk->dimsizes[0], ny = dk->dimsizes[1], nz = dk->dimsizes[2], nv = dk->nvals;
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
-  int nfail = 0;
-  for (int k = 0; k < nv; ++k) {
-    MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-    if (im->data == nullptr) {
-      void *p = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[k]));
-      if (p == nullptr) ++nfail;
-      mri_set_data_pointer(p, im);
-    }
-  }
-  if (nfail > 0) {
-    std::fprintf(stderr, "\n** failed to malloc %d MPEG bricks out of %d\n\a", nfail, nv);
-    for (int k = 0; k < nv; ++k) {
-      MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-      std::free(im->data);
-      mri_set_data_pointer(nullptr, im);
-    }
+  if (!THD_alloc_missing_bricks(dblk, "MPEG")) {
     mri_imarr_destroy(frames);
     EXRETURN;
   }

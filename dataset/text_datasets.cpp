@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/load.h"
 #include "dataset/dataset.h"
 #include "dataset/zarl_files.h"
 #include "image/image.h"
@@ -183,22 +184,7 @@ void THD_load_1D(THD_DATABLOCK *dblk) {
     EXRETURN;
   }
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
-  int nfail = 0;
-  for (int k = 0; k < nv; ++k) {
-    MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-    if (im->data == nullptr) {
-      void *p = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[k]));
-      if (p == nullptr) ++nfail;
-      mri_set_data_pointer(p, im);
-    }
-  }
-  if (nfail > 0) {
-    std::fprintf(stderr, "\n** failed to malloc %d 1D bricks out of %d\n\a", nfail, nv);
-    for (int k = 0; k < nv; ++k) {
-      MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-      std::free(im->data);
-      mri_set_data_pointer(nullptr, im);
-    }
+  if (!THD_alloc_missing_bricks(dblk, "1D")) {
     mri_free(flim);
     EXRETURN;
   }
