@@ -205,10 +205,10 @@ struct TestWork {
 
 // ------------------------------------------------------------ kernels
 
-#include "programs/Pammick/pammick_screen_records.h"  // NOLINT: part of this file
+#include "programs/Pammick/pammick_relabel_records.h"  // NOLINT: part of this file
 
 namespace kernels_base {
-#include "programs/Pammick/pammick_screen_scalar.h"  // NOLINT: included twice on purpose
+#include "programs/Pammick/pammick_exact_tally.h"  // NOLINT: included twice on purpose
 #include "programs/Pammick/pammick_kernels.h"        // NOLINT: included twice on purpose
 }  // namespace kernels_base
 
@@ -216,9 +216,9 @@ namespace kernels_base {
 #pragma GCC target("avx2")
 namespace kernels_avx2 {
 namespace scalar {
-#include "programs/Pammick/pammick_screen_scalar.h"  // NOLINT: included twice on purpose
+#include "programs/Pammick/pammick_exact_tally.h"  // NOLINT: included twice on purpose
 }  // namespace scalar
-#include "programs/Pammick/pammick_screen_avx2.h"
+#include "programs/Pammick/pammick_interval_screen.h"
 #include "programs/Pammick/pammick_kernels.h"  // NOLINT: included twice on purpose
 }  // namespace kernels_avx2
 #pragma GCC pop_options

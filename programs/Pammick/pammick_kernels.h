@@ -1,16 +1,16 @@
 // Pammick's relabeling kernels: the exact and random sign-flip loops and the
 // label-shuffle loop.  pammick_engine.cpp includes this file twice, inside
 // two namespaces of its own: once compiled for the base instruction set,
-// with the one-at-a-time evaluation of pammick_screen_scalar.h, and once for
+// with the one-at-a-time evaluation of pammick_exact_tally.h, and once for
 // AVX2 (picked at run time) with the eight-at-a-time evaluation of
-// pammick_screen_avx2.h.  The sums are formed by the same IEEE operations in
+// pammick_interval_screen.h.  The sums are formed by the same IEEE operations in
 // the same order in both (no contraction into fused multiply-adds), and both
 // evaluations give the defined statistic's counts and extremes, so the two
 // builds' results are the same bits.
 //
 // Not a stand-alone header: it uses the engine's TestWork, fast_onesample,
 // fast_twosample, tally, the two-pass fallbacks and the per-relabeling
-// evaluation of pammick_screen_scalar.h or pammick_screen_avx2.h.
+// evaluation of pammick_exact_tally.h or pammick_interval_screen.h.
 // ------------------------------------------------------------ sign-flip kernels
 
 // Four doubles operated on lane by lane (one AVX register, two SSE ones).

@@ -1,5 +1,5 @@
 // The records Pammick's kernels hand to the per-relabeling evaluation
-// (pammick_screen_scalar.h, pammick_screen_avx2.h): one voxel of the exact
+// (pammick_exact_tally.h, pammick_interval_screen.h): one voxel of the exact
 // sign-flip sweep, and one relabeling of a block of voxels of the random
 // sign-flip and shuffle tests.  Every pointer is borrowed from the kernel.
 //

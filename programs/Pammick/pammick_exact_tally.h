@@ -1,12 +1,12 @@
 // Pammick's per-relabeling evaluation, one statistic at a time: the
 // one-pass form with its bound, the two-pass form where the bound does not
 // settle the float, then the counting rules.  The kernels of
-// pammick_kernels.h call these three routines; pammick_screen_avx2.h has
+// pammick_kernels.h call these three routines; pammick_interval_screen.h has
 // vector forms of them with the same results.
 //
 // Not a stand-alone header: pammick_engine.cpp includes it inside a
 // namespace of its own, after fast_onesample, fast_twosample, flipped_t,
-// tally and the records of pammick_screen_records.h.
+// tally and the records of pammick_relabel_records.h.
 
 
 // Relabelings (hi << nlo) | lo, lo = 0..nL-1, of one voxel: counts into cnt,

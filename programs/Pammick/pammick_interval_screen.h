@@ -1,5 +1,5 @@
 // Pammick's per-relabeling evaluation, eight statistics at a time (AVX2):
-// the same three routines as pammick_screen_scalar.h, with the same counts
+// the same three routines as pammick_exact_tally.h, with the same counts
 // and extremes.
 //
 // Most relabeled statistics need not be known to the last bit: a count only
@@ -18,7 +18,7 @@
 // routine's bits.
 //
 // Not a stand-alone header: pammick_engine.cpp includes it inside its AVX2
-// namespace, after pammick_screen_scalar.h (in namespace scalar).
+// namespace, after pammick_exact_tally.h (in namespace scalar).
 
 // Relative widening of the estimate: its own error (below 1e-6), the float
 // roundings, and the one-pass bound's relative part for spreads above 1e-6
