@@ -12,6 +12,7 @@
 
 #include "dataset/dataset.h"
 #include "image/image.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -158,11 +159,11 @@ class MovieDatasets : public ::testing::Test {
     ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0755), 0);
     const std::string dec = dir_.write("bin/mpegtoppm", kDecoder);
     ASSERT_EQ(chmod(dec.c_str(), 0755), 0);
-    setenv("PATH", (dir_.path() + "/bin:/usr/bin:/bin").c_str(), 1);
-    setenv("TMPDIR", dir_.path().c_str(), 1);
-    unsetenv("ORNU_MPEG_DATASETS");
+    env_.set("PATH", (dir_.path() + "/bin:/usr/bin:/bin").c_str());
+    env_.set("TMPDIR", dir_.path().c_str());
+    env_.set("ORNU_MPEG_DATASETS", nullptr);
   }
-  void TearDown() override { unsetenv("ORNU_MPEG_DATASETS"); }
+  EnvGuard env_;
   TempDir dir_;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -29,10 +30,10 @@ void put_script(const TempDir &dir, const std::string &name, const std::string &
   ASSERT_EQ(chmod(path.c_str(), 0755), 0);
 }
 
-// The test directory first, then the system's programs.
-void use_path(const TempDir &dir) {
+// The test directory first, then the system's programs, until env goes.
+void use_path(EnvGuard &env, const TempDir &dir) {
   const std::string path = dir.path() + "/bin:/usr/bin:/bin";
-  setenv("PATH", path.c_str(), 1);
+  env.set("PATH", path.c_str());
 }
 
 std::vector<std::string> entries(const std::string &d) {
@@ -52,7 +53,8 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
   put_script(dir, "bin/djpeg",
              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log +
                  "'\nprintf 'P5\\n# made by the test\\n4 2\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000'\n");
-  use_path(dir);
+  EnvGuard env;
+  use_path(env, dir);
   // Blanks, a ';' and a quote in the name reach the program as one argument.
   const std::string name = dir.write("my pic; rm -rf x'.jpg", "not really a jpeg");
   MRI_IMAGE *im = mri_read_stuff(name.c_str());
@@ -77,7 +79,8 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
 TEST(ConvertedPictures, BitmapsCommentsAndRefusals) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
-  use_path(dir);
+  EnvGuard env;
+  use_path(env, dir);
   const std::string pbm = dir.file("b.pbm"), big = dir.file("big.pgm"), thin = dir.file("thin.ppm"),
                     rgb = dir.file("c.ppm");
   ASSERT_TRUE(run_python(R"PY(
@@ -134,14 +137,11 @@ class MovieFrames : public ::testing::Test {
     ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir_.file("tmp").c_str(), 0700), 0);
     put_script(dir_, "bin/mpegtoppm", kDecoder);
-    use_path(dir_);
-    setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
-    unsetenv("ORNU_MPEG_GRAYIZE");
+    use_path(env_, dir_);
+    env_.set("TMPDIR", dir_.file("tmp").c_str());
+    env_.set("ORNU_MPEG_GRAYIZE", nullptr);
   }
-  void TearDown() override {
-    unsetenv("TMPDIR");
-    unsetenv("ORNU_MPEG_GRAYIZE");
-  }
+  EnvGuard env_;
   TempDir dir_;
 };
 
@@ -182,7 +182,8 @@ TEST_F(MovieFrames, GreyFramesEmptyMoviesAndAMissingDecoder) {
 TEST(MovieDecoder, MissingProgramIsNamed) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
-  use_path(dir);
+  EnvGuard env;
+  use_path(env, dir);
   const std::string movie = dir.write("m.mpg", "2\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(mri_read_mpeg(movie.c_str()), nullptr);

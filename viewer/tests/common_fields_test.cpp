@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "env_guard.h"
+#include "tests/support/env_guard.h"
 #include "surface/link_streams.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"

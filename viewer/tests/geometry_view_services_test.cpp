@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "surface/surface_object.h"
-#include "viewer/tests/env_guard.h"
+#include "tests/support/env_guard.h"
 #include "viewer/viewer.h"
 
 namespace {

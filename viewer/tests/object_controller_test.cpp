@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "viewer/tests/env_guard.h"
+#include "tests/support/env_guard.h"
 #include "viewer/viewer.h"
 #include "viewer/object_controller.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "env_guard.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 #include "runtime/pliv_basics.h"
 #include "runtime/pliv_env.h"
