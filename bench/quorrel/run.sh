@@ -34,7 +34,9 @@ PY
 mkdir -p "$WORK" && cd "$WORK"
 "$PY" "$HERE/quorrel_bench.py" make "$WORK"
 
-now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
+# The clock is read by date, so that no interpreter start-up falls inside
+# Quorrel's interval.
+now() { date +%s.%N; }
 run_quorrel() {  # threads prefix args...
   th=$1 pre=$2; shift 2
   rm -f "$pre.nii" "$pre.nii.rsa.1D"
