@@ -64,7 +64,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
   {
-    // Atlas labels are read exactly, or refused.
+    // Atlas labels are read exactly, or refused.  This first load also
+    // settles the loader's cached byte order before the subjects are read
+    // on several workers.
     THD_nifti_read_options_scope exact({1, o.searchlight == nullptr ? 1 : 0});
     THD_load_datablock(mask->dblk);
   }

@@ -25,10 +25,8 @@ int rsa_loader_count(const std::vector<THD_3DIM_DATASET *> &dsets) {
 void rsa_subjects_in_order(int n, int workers, const std::function<bool(int)> &work,
                            const std::function<void(int)> &done) {
   if (n < 1) return;
-  bool ok = work(0);
-  done(0);
-  if (workers <= 1 || n <= 2) {
-    for (int r = 1; r < n; r++) {
+  if (workers <= 1 || n < 2) {
+    for (int r = 0; r < n; r++) {
       (void)work(r);
       done(r);
     }
@@ -37,8 +35,8 @@ void rsa_subjects_in_order(int n, int workers, const std::function<bool(int)> &w
   // Per subject: 0 not finished, 1 finished, 2 finished with a failure.
   std::unique_ptr<std::atomic<unsigned char>[]> state(new std::atomic<unsigned char>[(size_t)n]);
   for (int r = 0; r < n; r++) state[(size_t)r].store(0, std::memory_order_relaxed);
-  std::atomic<bool> stop{!ok};
-  int next = 1;  // the next subject for done(); read and written by the calling thread only
+  std::atomic<bool> stop{false};
+  int next = 0;  // the next subject for done(); read and written by the calling thread only
   auto finished_in_order = [&](bool failures) {
     for (; next < n; next++) {
       const unsigned char s = state[(size_t)next].load(std::memory_order_acquire);
@@ -46,13 +44,12 @@ void rsa_subjects_in_order(int n, int workers, const std::function<bool(int)> &w
       done(next);
     }
   };
-  ORNU_parallel_for(n - 1, workers, [&](int i, int worker) {
-    const int r = i + 1;
+  ORNU_parallel_for(n, workers, [&](int r, int worker) {
     if (stop.load(std::memory_order_relaxed)) return;  // after a failure: not started
     const bool good = work(r);
     state[(size_t)r].store(good ? 1 : 2, std::memory_order_release);
     if (!good) stop.store(true, std::memory_order_relaxed);
-    if (worker == 0) finished_in_order(false);  // the calling thread: no other worker waits on it
+    if (worker == 0) finished_in_order(false);  // the calling thread; no worker waits on it
   });
   finished_in_order(true);
   // Subjects not started after a failure whose done() did not stop the run.

@@ -13,10 +13,12 @@ struct THD_3DIM_DATASET;
 // formats keep shared state).
 int rsa_loader_count(const std::vector<THD_3DIM_DATASET *> &dsets);
 
-// Calls work(r) for every subject r < n: subject 0 first on the calling
-// thread (its load settles the loader's process-wide choices), then the
-// others on `workers` threads (the calling thread among them), each worker
-// taking the next subject as it becomes free.  done(r) runs on the calling
+// Calls work(r) for every subject r < n on `workers` threads (the calling
+// thread among them), each worker taking the next subject in order as it
+// becomes free.  The dataset loader's one process-wide choice (the host
+// byte order it caches) must be settled by a load before (Quorrel loads
+// its mask first); its other switches are read from the environment anew
+// by every load.  done(r) runs on the calling
 // thread in subject order, for each subject once it and every subject
 // before it are finished: there a failure found by work(r) is reported
 // (fatal, so the first failing subject is named, as by the one-at-a-time
