@@ -13,6 +13,7 @@
 #include "analysis/rdm_vector.h"
 #include "dataset/correlation.h"
 #include "numeric/stat_convert.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -469,7 +470,7 @@ THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int met
 }
 
 THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *models, int metric,
-                                               const THD_perm_set *set) {
+                                               const THD_perm_set *set, int nthreads) {
   if (models == nullptr || nmodel <= 0 || models[0] == nullptr || set == nullptr) return nullptr;
   if (metric != 1 && metric != 2 && metric != 7) return nullptr;
   const int n = models[0]->n;
@@ -493,9 +494,12 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
   c->nperm = set->nperm;
   c->metric = metric;
   c->set = set;
-  std::vector<float> row;
+  // One scratch row per worker; the workers fill whole blocks of rows.
+  const int nblock = (set->nperm + kLanes - 1) / kLanes;
+  const int nwork = nthreads < 1 ? 1 : (nthreads < nblock ? nthreads : nblock);
+  std::vector<std::vector<float>> rows;
   try {
-    row.resize((size_t)P);
+    rows.assign((size_t)nwork, std::vector<float>((size_t)P));
   } catch (const std::bad_alloc &) {
     THD_rdm_mantel_cache_free(c);
     return nullptr;
@@ -540,17 +544,22 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
   };
   for (int j = 0; j < nmodel; j++) {
     if (ranked != nullptr) centred_rank_matrix(models[j], tri.data(), ranked);
-    for (int k = 0; k < set->nperm; k++) {
-      const size_t slot = (size_t)j * set->nperm + k;
-      float *v = c->vecs + slot * (size_t)P;
-      if (!cache_row_in_block(c, k)) {
-        c->ss[slot] = fill(j, k, v);
-        continue;
+    // Every row is filled on its own (the same values on any worker).
+    ORNU_parallel_for(nblock, nwork, [&](int b, int w) {
+      float *row = rows[(size_t)w].data();
+      const int k1 = (b + 1) * kLanes < set->nperm ? (b + 1) * kLanes : set->nperm;
+      for (int k = b * kLanes; k < k1; k++) {
+        const size_t slot = (size_t)j * set->nperm + k;
+        float *v = c->vecs + slot * (size_t)P;
+        if (!cache_row_in_block(c, k)) {
+          c->ss[slot] = fill(j, k, v);
+          continue;
+        }
+        c->ss[slot] = fill(j, k, row);
+        float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
+        for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
       }
-      c->ss[slot] = fill(j, k, row.data());
-      float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
-      for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
-    }
+    });
   }
   THD_rdm_free(ranked);
   return c;

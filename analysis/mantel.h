@@ -71,10 +71,11 @@ float THD_p2z_signed(float p, float stat);
 THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int metric,
                             const THD_perm_set *set, THD_rdm_work *work, float *null_store);
 
-// Builds the cache for metric 1, 2 or 7; null (so the caller can fall back)
-// on any refusal or when memory runs out.
+// Builds the cache for metric 1, 2 or 7 (its rows filled on up to nthreads
+// threads, the same values on any number); null (so the caller can fall
+// back) on any refusal or when memory runs out.
 THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *models, int metric,
-                                               const THD_perm_set *set);
+                                               const THD_perm_set *set, int nthreads = 1);
 void THD_rdm_mantel_cache_free(THD_rdm_mantel_cache *cache);
 // 4 x nmodel x nperm x (npair + 1) + 48 (the relabelled triangles; the
 // models' own triangles and ranks add 8 x nmodel x npair); 0 for null.

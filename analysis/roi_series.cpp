@@ -1,5 +1,6 @@
 #include "analysis/roi_series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,100 @@ bool float_block(THD_3DIM_DATASET *ds, int t, int n, const int *ijk, float *seri
     series[t + j] = sum[j] / (float)n;
     if (valid) valid[t + j] = any[j] ? 1 : 0;
   }
+  return true;
+}
+
+// The means of disjoint lists, each in increasing voxel order (an atlas's
+// ROIs), in one sweep of every float brick: the voxels are visited in
+// increasing order and each is added to its list's sum, so that every sum
+// adds its list's voxels in list order, as the one-brick loop does, value
+// for value; kBlock bricks are swept side by side.  False (nothing written)
+// when some brick is not a float brick in memory, a list is not strictly
+// increasing, or two lists share a voxel.  Empty lists and lists off the
+// grid are left to the caller (`swept[i]` stays 0).
+bool sweep_disjoint(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort, float *const *series,
+                    std::vector<unsigned char> &swept) {
+  const int T = DSET_NVALS(ds);
+  const int64_t nvox = DSET_NVOX(ds);
+  if (T < 1 || nvox < 1 || !ds->daxes) return false;
+  std::vector<const float *> a((size_t)T);
+  std::vector<float> fac((size_t)T);
+  for (int t = 0; t < T; t++) {
+    void *p = brick_data(ds, t);
+    if (p == nullptr || brick_kind(ds, t) != MRI_float) return false;
+    a[(size_t)t] = static_cast<const float *>(p);
+    fac[(size_t)t] = scale_of(ds, t);
+  }
+  // Runs of consecutive voxels of one list, in voxel order.
+  std::vector<int> owner;
+  try {
+    owner.assign((size_t)nvox, -1);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  swept.assign((size_t)nlist, 0);
+  for (int i = 0; i < nlist; i++) {
+    if (vl[i].nvox < 1 || !vl[i].ijk || !list_fits(ds, &vl[i])) continue;
+    for (int v = 0; v < vl[i].nvox; v++) {
+      const int q = vl[i].ijk[v];
+      if ((v > 0 && q <= vl[i].ijk[v - 1]) || owner[(size_t)q] >= 0) return false;
+      owner[(size_t)q] = i;
+    }
+    swept[(size_t)i] = 1;
+  }
+  struct run_of {
+    int64_t q0;
+    int len, list;
+  };
+  std::vector<run_of> runs;
+  for (int64_t q = 0; q < nvox;) {
+    const int i = owner[(size_t)q];
+    int64_t e = q + 1;
+    while (e < nvox && owner[(size_t)e] == i) e++;
+    if (i >= 0) runs.push_back({q, (int)(e - q), i});
+    q = e;
+  }
+  constexpr int kBlock = 8;
+  std::vector<float> acc((size_t)nlist * kBlock);
+  for (int t0 = 0; t0 < T; t0 += kBlock) {
+    const int B = T - t0 < kBlock ? T - t0 : kBlock;
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    const float *b[kBlock];
+    float f[kBlock];
+    bool scaled = false;
+    for (int j = 0; j < B; j++) {
+      b[j] = a[(size_t)(t0 + j)];
+      f[j] = fac[(size_t)(t0 + j)];
+      scaled = scaled || f[j] != 1.0f;
+    }
+    if (B == kBlock && !scaled) {
+      for (const run_of &r : runs) {
+        float *s = acc.data() + (size_t)r.list * kBlock;
+        float x[kBlock];
+        for (int j = 0; j < kBlock; j++) x[j] = s[j];
+        for (int64_t q = r.q0; q < r.q0 + r.len; q++)
+          for (int j = 0; j < kBlock; j++) x[j] += b[j][q];
+        for (int j = 0; j < kBlock; j++) s[j] = x[j];
+      }
+    } else {
+      for (const run_of &r : runs) {
+        float *s = acc.data() + (size_t)r.list * kBlock;
+        for (int64_t q = r.q0; q < r.q0 + r.len; q++)
+          for (int j = 0; j < B; j++) {
+            float x = b[j][q];
+            if (f[j] != 1.0f) x *= f[j];
+            s[j] += x;
+          }
+      }
+    }
+    for (int i = 0; i < nlist; i++) {
+      if (!swept[(size_t)i]) continue;
+      const float n = (float)vl[i].nvox;
+      for (int j = 0; j < B; j++) series[i][t0 + j] = acc[(size_t)i * kBlock + j] / n;
+    }
+  }
+  for (int i = 0; i < nlist; i++)
+    if (swept[(size_t)i] && polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
   return true;
 }
 
@@ -165,6 +260,14 @@ void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polo
 void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
                                float *const *series) {
   if (!ds || !ds->dblk || !vl || !series || nlist < 1) return;
+  {
+    std::vector<unsigned char> swept;
+    if (sweep_disjoint(ds, nlist, vl, polort, series, swept)) {
+      for (int i = 0; i < nlist; i++)
+        if (!swept[(size_t)i]) THD_roi_mean_series(ds, &vl[i], polort, series[i]);
+      return;
+    }
+  }
   const int T = DSET_NVALS(ds);
   bool gather = T > 0;
   std::vector<const float *> a(gather ? (size_t)T : 0);

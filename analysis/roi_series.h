@@ -18,12 +18,16 @@ void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polo
 void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort,
                                float *series, unsigned char *valid);
 // THD_roi_mean_series of nlist voxel lists of one dataset into series[i]
-// (T floats each), value for value.  When every sub-brick is an unscaled
-// float brick in memory and the lists share voxels (on average every used
-// voxel in 4 lists or more, as searchlight spheres do), the used voxels'
-// series are first gathered side by side, so that each list's T sums (each
-// still over its voxels in list order) run together; otherwise, or when
-// that copy would pass 256 MiB or cannot be allocated, list by list.
+// (T floats each), value for value.  When every sub-brick is a float brick
+// in memory and the lists are disjoint, each in increasing voxel order (the
+// ROIs of an atlas), every brick is swept once in voxel order, each voxel
+// added to its list's sum (so each sum still runs over its list in list
+// order).  When every sub-brick is an unscaled float brick in memory and
+// the lists share voxels (on average every used voxel in 4 lists or more,
+// as searchlight spheres do), the used voxels' series are first gathered
+// side by side, so that each list's T sums (each still over its voxels in
+// list order) run together; otherwise, or when that copy would pass 256 MiB
+// or cannot be allocated, list by list.
 void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
                                float *const *series);
 // mat[t * nvox + v] = scaled value of voxel v of the list in sub-brick t,

@@ -3,8 +3,9 @@
 # datasets and messages (progress counts included) of atlas and searchlight
 # IS-RSA runs with Mantel tests (locations side by side, or relabellings
 # split), contrasts, commonality, joint regression, dataset models and the
-# noise ceiling; and the same first failing subject named when two
-# subjects' data are not finite.
+# noise ceiling, and with finite data whose ROI sum passes single precision;
+# and the same first failing subject named when two subjects' data are not
+# finite or too large.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -40,6 +41,19 @@ for s in range(n):
     rows.append("sub%d %.4f %.2f %s ../s%d.nii ../d%d.nii" % (s, score[s], age[s], "ab"[s % 2], s, s))
 open("table.txt", "w").write("\n".join(rows) + "\n")
 open("bad.txt", "w").write("\n".join(r.replace("../s", "../bad") for r in rows) + "\n")
+# Subject 4 holds a value too large for single precision (16-bit values
+# scaled by 1e35), before the NaN of subject 7; in subject 5 the finite
+# values of ROI 1 at sub-brick 3 sum beyond single precision.
+x = np.round(np.asarray(nib.load("s4.nii").dataobj) * 10).astype(np.int16)
+x[5, 3, 1, 9] = 30000
+img = nib.Nifti1Image(x, aff)
+img.header.set_slope_inter(1e35, 0)
+nib.save(img, "wide4.nii")
+x = np.asarray(nib.load("s5.nii").dataobj).copy()
+x[0:2, 0:2, :, 3] = 3e38
+nib.save(nib.Nifti1Image(x, aff), "sum5.nii")
+open("mixed.txt", "w").write("\n".join(r.replace("../s4.", "../wide4.").replace("../s7.", "../bad7.") for r in rows) + "\n")
+open("sum.txt", "w").write("\n".join(r.replace("../s5.", "../sum5.") for r in rows) + "\n")
 PY
 fail=0
 # The runs are made in t1 and t8 (the table names the inputs from there).
@@ -51,7 +65,7 @@ n=0
 for args in "$A" "$A -model_contrast sc-g -model_commonality sc,g" "$A -model_joint -ortvec age" \
             "$A -mask ../atlas40.nii" "$A -mask ../atlas40.nii -model_contrast sc-g -metric pearson" \
             "$A -model_dset dm DM -noise_ceiling" "$S" "$S -model_contrast sc-g" "$S -metric ktaub -nperm 30" \
-            "$S -model_dset dm DM"; do
+            "$S -model_dset dm DM" "$(echo "$A" | sed 's/table.txt/sum.txt/')"; do
   n=$((n + 1))
   for th in 1 8; do
     mkdir -p t$th
@@ -83,5 +97,12 @@ for th in 1 8; do
     { echo "FAIL non-finite input at $th threads: status $rc"; cat t$th/bad.err; fail=1; }
 done
 cmp -s t1/bad.err t8/bad.err || { echo "FAIL non-finite messages differ"; diff t1/bad.err t8/bad.err; fail=1; }
+# A value too large in subject 4 is named before the NaN of subject 7.
+for th in 1 8; do
+  (cd t$th && ORNU_NUM_THREADS=$th "$BIN" -mask ../atlas.nii -dataTableFile ../mixed.txt -model sc score:absdiff \
+    -nperm 20 -seed 1 -progress off -prefix mixed.nii > mixed.out 2> mixed.err); rc=$?
+  [ $rc = 1 ] && grep -q "neural data in '[^']*/wide4.nii' (sub4): brick 9 label ?, voxel/node 77: the value 3e+39 is too large" \
+    t$th/mixed.err && [ ! -e t$th/mixed.nii ] || { echo "FAIL too large input at $th threads: status $rc"; cat t$th/mixed.err; fail=1; }
+done
 [ $fail = 0 ] && echo "quorrel threads: all passed"
 exit $fail

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "analysis/domain.h"
@@ -252,6 +253,59 @@ TEST(RoiSeries, ListsMatchOneListAtATime) {
         THD_roi_mean_series(ds, &vl[i], polort, want[i].data());
         EXPECT_EQ(0, std::memcmp(got[i].data(), want[i].data(), sizeof(float) * T))
             << "list " << i << " scaled " << scaled << " polort " << polort;
+      }
+      free_dset(ds);
+    }
+}
+
+// The ROIs of an atlas (disjoint lists in increasing voxel order) are swept
+// brick by brick and still give THD_roi_mean_series's values bit for bit:
+// runs of neighbours and scattered voxels, NaN and infinity, a scaled
+// brick, an empty list, a list off the grid, a brick count that is not a
+// multiple of the sweep's block; lists out of order, sharing a voxel, or a
+// short brick among the floats take the other paths with the same values.
+TEST(RoiSeries, AtlasListsMatchOneListAtATime) {
+  const int nx = 7, ny = 5, nz = 3, nvox = nx * ny * nz, T = 21;
+  enum { kAtlas, kScaled, kUnordered, kShared, kShortBrick };
+  for (int variant = kAtlas; variant <= kShortBrick; variant++)
+    for (int polort = -1; polort <= 1; polort++) {
+      std::vector<int> kinds(T, MRI_float);
+      if (variant == kShortBrick) kinds[9] = MRI_short;
+      THD_3DIM_DATASET *ds = make_dset(nx, ny, nz, kinds);
+      unsigned s = 11;
+      for (int t = 0; t < T; t++)
+        for (int v = 0; v < nvox; v++) {
+          s = s * 1103515245u + 12345u;
+          if (kinds[t] == MRI_short)
+            arr<short>(ds, t)[v] = (short)((s >> 16) % 2000) - 1000;
+          else
+            arr<float>(ds, t)[v] = (float)(s >> 8) * 1e-3f - 8000.0f + 0.31f * (float)t;
+        }
+      arr<float>(ds, 4)[23] = NAN;
+      arr<float>(ds, 17)[60] = INFINITY;
+      if (variant == kScaled) {
+        EDIT_dset_items(ds, EKV_brick_fac_one + 12, 0.125, EKV_none);
+        ASSERT_NE(ds->dblk->brick_fac, nullptr);
+      }
+      // Labels 0..5 by blocks of neighbours, 6 scattered; voxel 3 unlabelled.
+      std::vector<std::vector<int>> ijk(9);
+      for (int v = 0; v < nvox; v++) {
+        if (v == 3) continue;
+        ijk[v % 13 == 0 ? 6 : (v / 5) % 6].push_back(v);
+      }
+      ijk[8] = {nvox + 4};  // off the grid; ijk[7] empty
+      if (variant == kUnordered) std::swap(ijk[2][0], ijk[2][1]);
+      if (variant == kShared) ijk[1].insert(ijk[1].begin(), 0);
+      std::vector<THD_roi_vlist> vl;
+      for (auto &l : ijk) vl.push_back({(int)l.size(), l.data()});
+      std::vector<std::vector<float>> got(vl.size(), std::vector<float>(T, -1.0f)), want = got;
+      std::vector<float *> out;
+      for (auto &g : got) out.push_back(g.data());
+      THD_roi_mean_series_lists(ds, (int)vl.size(), vl.data(), polort, out.data());
+      for (size_t i = 0; i < vl.size(); i++) {
+        THD_roi_mean_series(ds, &vl[i], polort, want[i].data());
+        EXPECT_EQ(0, std::memcmp(got[i].data(), want[i].data(), sizeof(float) * T))
+            << "list " << i << " variant " << variant << " polort " << polort;
       }
       free_dset(ds);
     }

@@ -86,6 +86,12 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
       THD_rdm_mantel_cache *cache = THD_rdm_mantel_cache_new(2, models, metric, set);
       ASSERT_NE(cache, nullptr);
       EXPECT_EQ(THD_rdm_mantel_cache_bytes(cache), 4LL * 2 * R * (P + 1) + 48);
+      // Filled on several threads: the same bytes.
+      THD_rdm_mantel_cache *threaded = THD_rdm_mantel_cache_new(2, models, metric, set, 4);
+      ASSERT_NE(threaded, nullptr);
+      EXPECT_EQ(0, std::memcmp(cache->vecs, threaded->vecs, sizeof(float) * 2 * R * P)) << "metric " << metric;
+      EXPECT_EQ(0, std::memcmp(cache->ss, threaded->ss, sizeof(float) * 2 * R)) << "metric " << metric;
+      THD_rdm_mantel_cache_free(threaded);
       for (int slot = 0; slot < 2; slot++) {
         const THD_rdm_test tu = THD_rdm_mantel(neural, models[slot], metric, set, w, u.data());
         const THD_rdm_test tc = THD_rdm_mantel_cached(neural, models[slot], cache, slot, w, c.data());

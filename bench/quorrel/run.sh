@@ -6,7 +6,9 @@
 #   1. atlas IS-RSA: 30 subjects, 100 ROIs, 5,000 relabelings;
 #   2. searchlight IS-RSA: 30 subjects, 20,000 voxels (6 mm spheres of 33
 #      voxels), 1,000 relabelings.
-# Usage: bench/quorrel/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
+# Usage: bench/quorrel/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build;
+# run it under flock /tmp/bench.lock on a shared machine, and give the same
+# WORKDIR again to reuse its inputs)
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Quorrel
 WORK=${2:-$(mktemp -d /tmp/quorrel_bench_XXXXXX)}
@@ -32,9 +34,16 @@ for l in sorted({l.split()[-1] for l in open('/proc/self/maps') if 'blas' in l.l
 PY
 
 mkdir -p "$WORK" && cd "$WORK"
-"$PY" "$HERE/quorrel_bench.py" make "$WORK"
+# The inputs are made once per WORKDIR, and written out before any timing
+# (Quorrel's outputs are synced to disk, which would otherwise wait for them).
+if [ ! -s sl_table.txt ] || [ ! -s b29.nii ]; then
+  "$PY" "$HERE/quorrel_bench.py" make "$WORK"
+fi
+sync
 
-now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
+# The clock is read by date, so that no interpreter start-up falls inside
+# Quorrel's interval.
+now() { date +%s.%N; }
 run_quorrel() {  # threads prefix args...
   th=$1 pre=$2; shift 2
   rm -f "$pre.nii" "$pre.nii.rsa.1D"

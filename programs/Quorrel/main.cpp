@@ -1,5 +1,7 @@
 // Quorrel: representational-similarity analysis, one batch pipeline of
 // start-up, options, five stages and a completion line.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +30,14 @@ const ORNU_program_setup kQuorrelSetup = {.name = "Quorrel",
 }  // namespace
 
 int main(int argc, char **argv) {
+  // The subjects' datasets are read, reduced and freed one after another:
+  // freed memory is kept for the next one instead of being returned to the
+  // system and faulted in afresh (sub-bricks up to 32 MiB come from the
+  // heap), and the heaps grow 16 MiB at a time rather than in small steps
+  // that each change the address map (which stalls the other workers).
+  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  (void)mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  (void)mallopt(M_TOP_PAD, 16 << 20);
   ORNU_PROGRAM_START(kQuorrelSetup, argc, argv);
   const int start_ms = NI_clock_time();
 

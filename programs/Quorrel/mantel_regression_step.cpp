@@ -110,7 +110,7 @@ class mantel_step : public rsa_feature {
         if (run.models[m].kind != RSA_MODEL_DSET && lp.mrdm[m] != nullptr)
           lp.slot[m] = (int)fixed.size(), fixed.push_back(lp.mrdm[m]);
       if (!fixed.empty()) {
-        lp.cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set);
+        lp.cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set, lp.nworkers);
         if (lp.cache != nullptr) {
           if (!o.quiet && run.searchlight)
             INFO_message("Quorrel: cached %d fixed model%s x %d relabelings (%.3f GiB)\n"

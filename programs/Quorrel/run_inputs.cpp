@@ -64,7 +64,9 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
   {
-    // Atlas labels are read exactly, or refused.
+    // Atlas labels are read exactly, or refused.  This first load also
+    // settles the loader's cached byte order before the subjects are read
+    // on several workers.
     THD_nifti_read_options_scope exact({1, o.searchlight == nullptr ? 1 : 0});
     THD_load_datablock(mask->dblk);
   }
@@ -233,12 +235,67 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   if (!o.quiet)
     for (const auto &m : run.models) sign_message(run, m);
 
+  const bool pattern = o.featuretype == RSA_FEAT_PATTERN || rdmfeat;
+  const int L = (int)run.loc.size();
+  int ndm0 = 0;
+  for (const auto &m : run.models) ndm0 += m.kind == RSA_MODEL_DSET;
+  // Per ROI and subject the ROI-mean series (mean features) or the ROI's
+  // voxel values at every sub-brick (pattern features).
+  // Second-order IS-RSA reads each subject's condition patterns (K x p).
+  std::vector<int> feat(L);
+  auto allocate_features = [&] {
+    run.series.assign(L, {});
+    for (int l = 0; l < L; l++) {
+      feat[l] = pattern ? run.loc[l].nvox * nvals0 : nvals0;
+      run.series[l].assign((size_t)n * feat[l], 0.0f);
+    }
+    if (o.zcensor) {
+      run.valid.assign(L, {});
+      for (int l = 0; l < L; l++) run.valid[l].assign((size_t)n * nvals0, 0);
+    }
+  };
+  // The locations' voxel lists (read only by the workers).
+  std::vector<THD_roi_vlist> lists((size_t)L);
+  for (int l = 0; l < L; l++) lists[(size_t)l] = {(int)run.vox[l].size(), run.vox[l].data()};
+  // The ROI means of an atlas (without -zcensor, a seed or dataset models)
+  // are checked as they are formed: a non-finite value at a ROI's voxels
+  // makes some of its means non-finite, and only then is the subject's data
+  // scanned for the message.  Each subject is read once and deleted at once.
+  const bool one_pass = run.runs.design == nullptr && !run.searchlight && !pattern && !o.zcensor && !run.have_seed &&
+                        ndm0 == 0;
+
   // Every analysed value must be finite.
   if (run.runs.design != nullptr)
     rsa_runs_validate(run, in);
-  else {
-    int ndm0 = 0;
-    for (const auto &m : run.models) ndm0 += m.kind == RSA_MODEL_DSET;
+  else if (one_pass) {
+    allocate_features();
+    rsa_progress prog(o, 3, "Data validation", "scans", n);
+    std::vector<std::string> bad((size_t)n);  // per subject its fatal message
+    rsa_subjects_in_order(
+        n, rsa_loader_count(in),
+        [&](int r) {
+          THD_load_datablock(in[r]->dblk);
+          if (ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r])) {
+            bad[(size_t)r] = std::string("Can't load dataset '") + DSET_BRIKNAME(in[r]) + "': is it complete?";
+            return false;
+          }
+          std::vector<float *> dst((size_t)L);
+          for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * feat[l];
+          THD_roi_mean_series_lists(in[r], L, lists.data(), o.polort, dst.data());
+          bool finite = true;
+          for (int l = 0; l < L && finite; l++)
+            for (int t = 0; t < feat[l]; t++) finite = finite && std::isfinite(dst[(size_t)l][t]);
+          // Finite values whose sum overflows pass, as in the scan.
+          if (!finite) bad[(size_t)r] = rsa_nonfinite_message(in[r], run.vox, "neural", dt->rowlabel[r]);
+          DSET_delete(in[r]);
+          in[r] = nullptr;
+          return bad[(size_t)r].empty();
+        },
+        [&](int r) {
+          if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
+          prog.step(r + 1);
+        });
+  } else {
     rsa_progress prog(o, 3, "Data validation", "scans", n * (run.have_seed ? 2 : 1) + n * ndm0);
     // Per subject the messages of its neural and seed checks.  When every
     // input fits in half the memory the checked data stay in memory for
@@ -252,6 +309,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
           bad[(size_t)r] = rsa_nonfinite_message(in[r], run.vox, "neural", dt->rowlabel[r], keep);
           if (run.have_seed && bad[(size_t)r].empty())
             seed_bad[(size_t)r] = rsa_nonfinite_message(in[r], {run.seed_vox}, "seed neural", dt->rowlabel[r], keep);
+          return bad[(size_t)r].empty() && seed_bad[(size_t)r].empty();
         },
         [&](int r) {
           if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
@@ -267,6 +325,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
             n, rsa_loader_count(m.dsets),
             [&](int r) {
               bad[(size_t)r] = rsa_nonfinite_message(m.dsets[r], run.vox, "model dataset", dt->rowlabel[r]);
+              return bad[(size_t)r].empty();
             },
             [&](int r) {
               if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
@@ -284,43 +343,30 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   // A searchlight keeps its inputs resident: check the memory first.
   rsa_memory_preflight(run, in, nvals0);
 
-  // Per ROI and subject the ROI-mean series (mean features) or the ROI's
-  // voxel values at every sub-brick (pattern features).
-  // Second-order IS-RSA reads each subject's condition patterns (K x p).
-  const bool pattern = o.featuretype == RSA_FEAT_PATTERN || rdmfeat;
-  const int L = (int)run.loc.size();
-  run.series.assign(L, {});
-  std::vector<int> feat(L);
-  for (int l = 0; l < L; l++) {
-    feat[l] = pattern ? run.loc[l].nvox * nvals0 : nvals0;
-    run.series[l].assign((size_t)n * feat[l], 0.0f);
-  }
-  if (o.zcensor) {
-    run.valid.assign(L, {});
-    for (int l = 0; l < L; l++) run.valid[l].assign((size_t)n * nvals0, 0);
-  }
+  if (!one_pass) allocate_features();
   run.T = nvals0;
   const int seed_nf = pattern ? (int)run.seed_vox.size() * nvals0 : nvals0;
   std::vector<float> seed_feat(run.have_seed ? (size_t)n * seed_nf : 0);
   std::vector<unsigned char> seed_valid(run.have_seed && o.zcensor ? (size_t)n * seed_nf : 0);
   if (run.runs.design != nullptr)
     rsa_runs_load(run, in);
-  else {
+  else if (one_pass) {
+    // Reduced with the checks above.
+    rsa_progress prog(o, 3, "Atlas ROI reduction", "datasets", n);
+    for (int r = 0; r < n; r++) prog.step(r + 1);
+  } else {
     rsa_progress prog(o, 3,
                       run.searchlight ? "Loading searchlight data"
                       : pattern       ? "Loading pattern data"
                                       : "Atlas ROI reduction",
                       "datasets", n);
-    // The locations' voxel lists (read only by the workers).
-    std::vector<THD_roi_vlist> lists((size_t)L);
-    for (int l = 0; l < L; l++) lists[(size_t)l] = {(int)run.vox[l].size(), run.vox[l].data()};
     // Per subject its load failure (the name of the incomplete dataset).
     std::vector<std::string> bad((size_t)n);
     auto load_one = [&](int r) {
       THD_load_datablock(in[r]->dblk);
       if (ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r])) {
         bad[(size_t)r] = DSET_BRIKNAME(in[r]);
-        return;
+        return false;
       }
       if (!o.zcensor && !pattern) {  // every location's mean series in one pass
         std::vector<float *> dst((size_t)L);
@@ -348,6 +394,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
       }
       DSET_delete(in[r]);
       in[r] = nullptr;
+      return true;
     };
     rsa_subjects_in_order(n, rsa_loader_count(in), load_one, [&](int r) {
       if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
@@ -367,7 +414,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
           THD_load_datablock(m.dsets[r]->dblk);
           if (ISVALID_DSET(m.dsets[r]) && THD_count_databricks(m.dsets[r]->dblk) != DSET_NVALS(m.dsets[r])) {
             bad[(size_t)r] = DSET_BRIKNAME(m.dsets[r]);
-            return;
+            return false;
           }
           for (int l = 0; l < L; l++) {
             const size_t nf = m.loc_series[l].size() / (size_t)n;
@@ -375,6 +422,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
           }
           DSET_delete(m.dsets[r]);
           m.dsets[r] = nullptr;
+          return true;
         },
         [&](int r) {
           if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());

@@ -2,6 +2,8 @@
 #include "programs/Quorrel/subject_workers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "dataset/dataset.h"
@@ -20,15 +22,39 @@ int rsa_loader_count(const std::vector<THD_3DIM_DATASET *> &dsets) {
   return nw;
 }
 
-void rsa_subjects_in_order(int n, int workers, const std::function<void(int)> &work,
+void rsa_subjects_in_order(int n, int workers, const std::function<bool(int)> &work,
                            const std::function<void(int)> &done) {
   if (n < 1) return;
-  work(0);
-  done(0);
-  const int group = workers > 1 ? 2 * workers : 1;
-  for (int r0 = 1; r0 < n; r0 += group) {
-    const int r1 = std::min(n, r0 + group);
-    ORNU_parallel_for(r1 - r0, workers, [&](int i, int) { work(r0 + i); });
-    for (int r = r0; r < r1; r++) done(r);
+  if (workers <= 1 || n < 2) {
+    for (int r = 0; r < n; r++) {
+      (void)work(r);
+      done(r);
+    }
+    return;
+  }
+  // Per subject: 0 not finished, 1 finished, 2 finished with a failure.
+  std::unique_ptr<std::atomic<unsigned char>[]> state(new std::atomic<unsigned char>[(size_t)n]);
+  for (int r = 0; r < n; r++) state[(size_t)r].store(0, std::memory_order_relaxed);
+  std::atomic<bool> stop{false};
+  int next = 0;  // the next subject for done(); read and written by the calling thread only
+  auto finished_in_order = [&](bool failures) {
+    for (; next < n; next++) {
+      const unsigned char s = state[(size_t)next].load(std::memory_order_acquire);
+      if (s == 0 || (s == 2 && !failures)) break;
+      done(next);
+    }
+  };
+  ORNU_parallel_for(n, workers, [&](int r, int worker) {
+    if (stop.load(std::memory_order_relaxed)) return;  // after a failure: not started
+    const bool good = work(r);
+    state[(size_t)r].store(good ? 1 : 2, std::memory_order_release);
+    if (!good) stop.store(true, std::memory_order_relaxed);
+    if (worker == 0) finished_in_order(false);  // the calling thread; no worker waits on it
+  });
+  finished_in_order(true);
+  // Subjects not started after a failure whose done() did not stop the run.
+  for (; next < n; next++) {
+    if (state[(size_t)next].load(std::memory_order_acquire) == 0) (void)work(next);
+    done(next);
   }
 }
