@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "runtime/file_system.h"
@@ -16,9 +18,12 @@
 
 namespace {
 
-bool environ_done = false;  // the user's resource file has been chosen
-bool inside = false;        // ORNU_process_environ is running
-bool warned_once = false;   // the first resource file has been parsed
+std::atomic<bool> environ_done{false};  // the user's resource file has been chosen
+bool inside = false;                     // ORNU_process_environ is running (on the thread holding the lock)
+bool warned_once = false;                // the first resource file has been parsed
+// One thread at a time reads a resource file into the environment; lookups
+// made while it does so on that same thread (messages) pass through.
+std::recursive_mutex environ_lock;
 int last_file_size = 0;
 
 bool begins_yes(const char* v) { return v != nullptr && (v[0] == 'Y' || v[0] == 'y'); }
@@ -131,6 +136,7 @@ char* ORNU_suck_file(const char* fname) {
 
 int ORNU_process_environ(const char* fname) {
   ENTRY("ORNU_process_environ");
+  const std::lock_guard<std::recursive_mutex> hold(environ_lock);
   inside = true;
   std::string path;
   bool named = fname != nullptr;
@@ -212,6 +218,8 @@ void ORNU_unmark_environ_done(void) { environ_done = false; }
 int ORNU_environ_done(void) { return environ_done ? 1 : 0; }
 
 void ORNU_environ_load_once(void) {
+  if (environ_done) return;
+  const std::lock_guard<std::recursive_mutex> hold(environ_lock);
   if (inside || environ_done) return;
   const char* sys = std::getenv("ORNU_SYSTEM_ORNURC");
   if (sys != nullptr) {

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "runtime/trace.h"
@@ -175,6 +178,40 @@ TEST_F(Environ, SuckFileAndFifo) {
   EXPECT_EQ(std::string(f), big);
   EXPECT_EQ(ORNU_suck_file_len(), 20000);
   std::free(f);
+}
+
+// The first lookups of a run may come from several threads at once (the
+// programs read their subjects on workers): every one of them sees the
+// values of the resource file, which is read once.
+TEST_F(Environ, FirstLookupsOnSeveralThreadsAllSeeTheResourceFile) {
+  TempDir d;
+  d.write(".ornurc", "***ENVIRONMENT\nRT9_SHARED = 4\n");
+  const char* h = std::getenv("HOME");
+  const std::string old_home = h != nullptr ? h : "";
+  ::setenv("HOME", d.path.c_str(), 1);
+  ::unsetenv("RT9_SHARED");
+  ::unsetenv("ORNU_SYSTEM_ORNURC");
+  ORNU_unmark_environ_done();
+  std::vector<std::string> seen(8);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; i++)
+    threads.emplace_back([&, i] {
+      ready++;
+      while (ready.load() < 8) {
+      }
+      const char* v = my_getenv("RT9_SHARED");
+      seen[(size_t)i] = v != nullptr ? v : "<unset>";
+    });
+  for (auto& t : threads) t.join();
+  for (const std::string& v : seen) EXPECT_EQ(v, "4");
+  EXPECT_EQ(ORNU_environ_done(), 1);
+  if (old_home.empty())
+    ::unsetenv("HOME");
+  else
+    ::setenv("HOME", old_home.c_str(), 1);
+  ::unsetenv("RT9_SHARED");
+  ORNU_mark_environ_done();
 }
 
 }  // namespace
