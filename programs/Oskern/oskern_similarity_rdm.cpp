@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "analysis/rdm.h"
 #include "numeric/vector_transpose.h"
 #include "programs/Oskern/oskern_opts.h"
 #include "programs/Oskern/oskern_windows.h"
@@ -332,27 +331,19 @@ bool trdm_similarity_kernel_ready(void) {
   return avx2;
 }
 
-THD_rdm *trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start,
-                                    int width, int reduce, bool corr, bool center, int nfeat, const int *feat,
-                                    int nsel) {
+bool trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start, int width,
+                                int reduce, bool corr, bool center, int nfeat, const int *feat, int nsel, float *m) {
   const int C = ob.ncond();
   const int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
-  if (C < 2 || n < 2) return nullptr;
+  if (C < 2 || n < 2) return false;
   const Layout L = layout_for(C, n);
   Scratch &s = tl_scratch;
-  if (!prepare(s, L)) return nullptr;
+  if (!prepare(s, L)) return false;
   std::fill(s.mean.begin(), s.mean.end(), 0.0f);
   if (gather_means(s, L, ob, list, start, width, reduce, nfeat, feat, nsel, (corr && !center) ? s.mean.data() : nullptr))
-    return nullptr;
-  if (center && centre_conditions(s, L, s.mean.data())) return nullptr;
+    return false;
+  if (center && centre_conditions(s, L, s.mean.data())) return false;
   if (corr) subtract_means(s, L);
   pair_sums(s, L);
-  THD_rdm *r = THD_rdm_new(C);
-  if (r == nullptr) return nullptr;
-  if (!write_dissimilarities(s, L, corr, r->mat)) {
-    THD_rdm_free(r);
-    return nullptr;
-  }
-  r->is_dist = 1;
-  return r;
+  return write_dissimilarities(s, L, corr, m);
 }
