@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kLanes = 8;   // floats per vector
-constexpr int kChunk = 48;  // feature rows per pass, so that they stay in the first-level cache
+constexpr int kChunkFloats = 4096;  // block floats per pass (16 KB), so that they stay in the first-level cache
 
 // The block is feature-major: row e (a feature, or a concat element) holds
 // condition c at column c, padded to a whole number of vectors with copies
@@ -286,8 +286,11 @@ void band(const float *d, int ms, int k0, int k1, int a0, int a1, int b0, bool t
 void pair_sums(Scratch &s, const Layout &L, bool corr) {
   const int ms = L.ms, C = L.C;
   float *xy = s.xy.data();
-  for (int k0 = 0; k0 < L.n; k0 += kChunk) {
-    const int k1 = std::min(L.n, k0 + kChunk);
+  // Passes of equal length (the fewest that keep a pass within kChunkFloats).
+  const int most = std::max(8, kChunkFloats / ms), passes = (L.n + most - 1) / most;
+  const int chunk = (L.n + passes - 1) / passes;
+  for (int k0 = 0; k0 < L.n; k0 += chunk) {
+    const int k1 = std::min(L.n, k0 + chunk);
     if (corr) subtract_means(s, L, k0, k1);
     int j = L.NB - 2;
     for (; j >= 0; j -= 2) {
