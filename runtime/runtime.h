@@ -38,3 +38,4 @@
 #include "runtime/trace.h"
 #include "runtime/version.h"
 #include "runtime/worker_threads.h"
+#include "runtime/large_buffer.h"

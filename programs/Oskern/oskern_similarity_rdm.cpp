@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "analysis/rdm.h"
 #include "numeric/vector_transpose.h"
 #include "programs/Oskern/oskern_opts.h"
 #include "programs/Oskern/oskern_windows.h"
@@ -16,23 +15,22 @@
 namespace {
 
 constexpr int kLanes = 8;   // floats per vector
-constexpr int kRows = 4;    // conditions broadcast by one tile
-constexpr int kChunk = 48;  // feature rows per pass, so that they stay in the first-level cache
+constexpr int kChunkFloats = 4096;  // block floats per pass (16 KB), so that they stay in the first-level cache
 
 // The block is feature-major: row e (a feature, or a concat element) holds
 // condition c at column c, padded to a whole number of vectors with copies
-// of condition 0.  Pair sums are formed by tiles of 4 conditions (broadcast)
-// against runs of 8-condition vectors, so that every lane adds one pair's
-// products in feature order; a tile's columns start at the vector that
-// holds its first condition, so the tiles also give each condition's sum of
-// squares (its pair with itself).
+// of condition 0.  Pair sums are formed by tiles of up to 8 conditions
+// (broadcast) against one or two 8-condition vectors, so that every lane
+// adds one pair's products in feature order; each condition meets every
+// vector from the one that holds it, so the tiles also give each
+// condition's sum of squares (its pair with itself).
 struct Scratch {
   std::vector<float> store;        // the block, with room to align it to 32 bytes
   float *d = nullptr;              // n rows of ms floats
   std::vector<float> vec;          // one window vector
   std::vector<float> sums;         // condition rows of the sums, when not read in place
   std::vector<const float *> src;  // each condition's row of values
-  std::vector<float> xy;           // pair sums, (a, b) at a * ms + b for a <= b
+  std::vector<float> xy;           // pair sums, (a, b) at a * ms + b for b >= a / 8 * 8
   std::vector<float> ss, mean, inv;
   std::vector<int> count;
 };
@@ -197,132 +195,183 @@ bool centre_conditions(Scratch &s, const Layout &L, float *colsum) {
   return bad;
 }
 
-// corr: subtracts each condition's mean (its column sum over the float
-// feature count) from its column.
-__attribute__((target("avx2"))) void subtract_means(Scratch &s, const Layout &L) {
+// corr: each condition's mean, its column sum over the float feature count.
+void finish_means(Scratch &s, const Layout &L) {
   float *sm = s.mean.data();
   for (int c = 0; c < L.ms; c++) sm[c] = sm[c] / L.n;
-  for (int e = 0; e < L.n; e++) {
+}
+
+// corr: subtracts the condition means from feature rows k0..k1-1.
+__attribute__((target("avx2"))) void subtract_means(Scratch &s, const Layout &L, int k0, int k1) {
+  const float *sm = s.mean.data();
+  for (int e = k0; e < k1; e++) {
     float *row = s.d + (size_t)e * L.ms;
     for (int c = 0; c < L.ms; c += kLanes)
       _mm256_store_ps(row + c, _mm256_sub_ps(_mm256_load_ps(row + c), _mm256_loadu_ps(sm + c)));
   }
 }
 
-// The pair sums of conditions a0..a0+3 against columns b0..b0+8*NV-1 over
-// feature rows k0..k1-1, continuing the sums in xy (starting them at 0 when
-// k0 is 0).  The sums are named
-// registers, one per tile entry, so that none of them lives in memory
-// during the loop.
-template <int NV>
+// The pair sums of the R conditions a0..a0+R-1 (broadcast) against the NV
+// column vectors from column b0, over feature rows k0..k1-1, continuing the
+// sums in xy (starting them at 0 when k0 is 0).  Every sum is a register of
+// its own for the whole loop (R x NV of them, at most 12, with the column
+// vectors, the broadcast and a product in the other registers).
+template <int R, int NV>
 __attribute__((target("avx2"))) void tile(const float *d, int ms, int k0, int k1, int a0, int b0, float *xy) {
-  float *x0 = xy + (size_t)a0 * ms + b0, *x1 = x0 + ms, *x2 = x1 + ms, *x3 = x2 + ms;
-  const __m256 z = _mm256_setzero_ps();
-  __m256 s00 = z, s10 = z, s20 = z, s30 = z, s01 = z, s11 = z, s21 = z, s31 = z, s02 = z, s12 = z, s22 = z,
-         s32 = z;
-  if (k0 > 0) {
-    s00 = _mm256_loadu_ps(x0), s10 = _mm256_loadu_ps(x1), s20 = _mm256_loadu_ps(x2), s30 = _mm256_loadu_ps(x3);
-    if (NV > 1) {
-      s01 = _mm256_loadu_ps(x0 + 8), s11 = _mm256_loadu_ps(x1 + 8), s21 = _mm256_loadu_ps(x2 + 8);
-      s31 = _mm256_loadu_ps(x3 + 8);
-    }
-    if (NV > 2) {
-      s02 = _mm256_loadu_ps(x0 + 16), s12 = _mm256_loadu_ps(x1 + 16), s22 = _mm256_loadu_ps(x2 + 16);
-      s32 = _mm256_loadu_ps(x3 + 16);
-    }
-  }
+  static_assert(R * NV <= 12 && R * NV + NV <= 14, "the tile's sums must stay in registers");
+  __m256 sum[R][NV];
+#pragma GCC unroll 8
+  for (int i = 0; i < R; i++)
+#pragma GCC unroll 2
+    for (int j = 0; j < NV; j++)
+      sum[i][j] = k0 > 0 ? _mm256_loadu_ps(xy + (size_t)(a0 + i) * ms + b0 + j * kLanes) : _mm256_setzero_ps();
   const float *row = d + (size_t)k0 * ms;
   for (int k = k0; k < k1; k++, row += ms) {
-    const __m256 y0 = _mm256_load_ps(row + b0);
-    const __m256 y1 = NV > 1 ? _mm256_load_ps(row + b0 + 8) : y0;
-    const __m256 y2 = NV > 2 ? _mm256_load_ps(row + b0 + 16) : y0;
-    __m256 xa = _mm256_broadcast_ss(row + a0);
-    s00 = _mm256_add_ps(s00, _mm256_mul_ps(xa, y0));
-    if (NV > 1) s01 = _mm256_add_ps(s01, _mm256_mul_ps(xa, y1));
-    if (NV > 2) s02 = _mm256_add_ps(s02, _mm256_mul_ps(xa, y2));
-    xa = _mm256_broadcast_ss(row + a0 + 1);
-    s10 = _mm256_add_ps(s10, _mm256_mul_ps(xa, y0));
-    if (NV > 1) s11 = _mm256_add_ps(s11, _mm256_mul_ps(xa, y1));
-    if (NV > 2) s12 = _mm256_add_ps(s12, _mm256_mul_ps(xa, y2));
-    xa = _mm256_broadcast_ss(row + a0 + 2);
-    s20 = _mm256_add_ps(s20, _mm256_mul_ps(xa, y0));
-    if (NV > 1) s21 = _mm256_add_ps(s21, _mm256_mul_ps(xa, y1));
-    if (NV > 2) s22 = _mm256_add_ps(s22, _mm256_mul_ps(xa, y2));
-    xa = _mm256_broadcast_ss(row + a0 + 3);
-    s30 = _mm256_add_ps(s30, _mm256_mul_ps(xa, y0));
-    if (NV > 1) s31 = _mm256_add_ps(s31, _mm256_mul_ps(xa, y1));
-    if (NV > 2) s32 = _mm256_add_ps(s32, _mm256_mul_ps(xa, y2));
+    __m256 y[NV];
+#pragma GCC unroll 2
+    for (int j = 0; j < NV; j++) y[j] = _mm256_load_ps(row + b0 + j * kLanes);
+#pragma GCC unroll 8
+    for (int i = 0; i < R; i++) {
+      const __m256 x = _mm256_broadcast_ss(row + a0 + i);
+#pragma GCC unroll 2
+      for (int j = 0; j < NV; j++) sum[i][j] = _mm256_add_ps(sum[i][j], _mm256_mul_ps(x, y[j]));
+    }
   }
-  _mm256_storeu_ps(x0, s00), _mm256_storeu_ps(x1, s10), _mm256_storeu_ps(x2, s20), _mm256_storeu_ps(x3, s30);
-  if (NV > 1) {
-    _mm256_storeu_ps(x0 + 8, s01), _mm256_storeu_ps(x1 + 8, s11), _mm256_storeu_ps(x2 + 8, s21);
-    _mm256_storeu_ps(x3 + 8, s31);
-  }
-  if (NV > 2) {
-    _mm256_storeu_ps(x0 + 16, s02), _mm256_storeu_ps(x1 + 16, s12), _mm256_storeu_ps(x2 + 16, s22);
-    _mm256_storeu_ps(x3 + 16, s32);
+#pragma GCC unroll 8
+  for (int i = 0; i < R; i++)
+#pragma GCC unroll 2
+    for (int j = 0; j < NV; j++) _mm256_storeu_ps(xy + (size_t)(a0 + i) * ms + b0 + j * kLanes, sum[i][j]);
+}
+
+// Rows a0..a1-1 against the column vectors b0 (and b0 + 8 when two), in
+// tiles of up to 6 rows (two vectors) or 8 rows (one vector).
+void band(const float *d, int ms, int k0, int k1, int a0, int a1, int b0, bool two, float *xy) {
+  while (a0 < a1) {
+    const int rem = a1 - a0;
+    if (two) {
+      const int r = rem <= 6 ? rem : (rem <= 8 ? 4 : 6);
+      switch (r) {
+        case 1: tile<1, 2>(d, ms, k0, k1, a0, b0, xy); break;
+        case 2: tile<2, 2>(d, ms, k0, k1, a0, b0, xy); break;
+        case 3: tile<3, 2>(d, ms, k0, k1, a0, b0, xy); break;
+        case 4: tile<4, 2>(d, ms, k0, k1, a0, b0, xy); break;
+        case 5: tile<5, 2>(d, ms, k0, k1, a0, b0, xy); break;
+        default: tile<6, 2>(d, ms, k0, k1, a0, b0, xy); break;
+      }
+      a0 += r;
+    } else {
+      const int r = std::min(rem, 8);
+      switch (r) {
+        case 1: tile<1, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        case 2: tile<2, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        case 3: tile<3, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        case 4: tile<4, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        case 5: tile<5, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        case 6: tile<6, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        case 7: tile<7, 1>(d, ms, k0, k1, a0, b0, xy); break;
+        default: tile<8, 1>(d, ms, k0, k1, a0, b0, xy); break;
+      }
+      a0 += r;
+    }
   }
 }
 
-// xy[a * ms + b] for every a <= b < C (other entries are scratch), and the
-// sums of squares ss[a] = xy[a * ms + a].
-void pair_sums(Scratch &s, const Layout &L) {
-  const int ms = L.ms;
+// xy[a * ms + b] for every condition a and every column b of the vectors
+// from a's own (b >= a / 8 * 8; other entries are not written), and the sums
+// of squares ss[a] = xy[a * ms + a] (1 past the last condition).  Column
+// vectors are taken in pairs from the last: the pair j, j+1 against the
+// conditions both need (those of vectors 0..j), then vector j+1 against its
+// own conditions; an odd first vector alone.  With corr, each chunk of rows
+// has the condition means removed just before its products.
+void pair_sums(Scratch &s, const Layout &L, bool corr) {
+  const int ms = L.ms, C = L.C;
   float *xy = s.xy.data();
-  for (int k0 = 0; k0 < L.n; k0 += kChunk) {
-    const int k1 = std::min(L.n, k0 + kChunk);
-    for (int a0 = 0; a0 < L.C; a0 += kRows) {
-      int b0 = a0 / kLanes * kLanes;
-      for (; b0 + 3 * kLanes <= ms; b0 += 3 * kLanes) tile<3>(s.d, ms, k0, k1, a0, b0, xy);
-      if (b0 + 2 * kLanes <= ms)
-        tile<2>(s.d, ms, k0, k1, a0, b0, xy);
-      else if (b0 < ms)
-        tile<1>(s.d, ms, k0, k1, a0, b0, xy);
+  // Passes of equal length (the fewest that keep a pass within kChunkFloats).
+  const int most = std::max(8, kChunkFloats / ms), passes = (L.n + most - 1) / most;
+  const int chunk = (L.n + passes - 1) / passes;
+  for (int k0 = 0; k0 < L.n; k0 += chunk) {
+    const int k1 = std::min(L.n, k0 + chunk);
+    if (corr) subtract_means(s, L, k0, k1);
+    int j = L.NB - 2;
+    for (; j >= 0; j -= 2) {
+      const int lo = kLanes * j;
+      band(s.d, ms, k0, k1, 0, std::min(C, lo + kLanes), lo, true, xy);
+      band(s.d, ms, k0, k1, lo + kLanes, std::min(C, lo + 2 * kLanes), lo + kLanes, false, xy);
     }
+    if (j == -1) band(s.d, ms, k0, k1, 0, std::min(C, kLanes), 0, false, xy);
   }
-  for (int a = 0; a < L.C; a++) s.ss[a] = xy[(size_t)a * ms + a];
+  for (int a = 0; a < ms; a++) s.ss[a] = a < C ? xy[(size_t)a * ms + a] : 1.0f;
+}
+
+// The first count (1..8) lanes of v to out; mask has those lanes set.  A
+// masked store only for a part of a vector (it is slow on some processors).
+__attribute__((target("avx2"))) inline void store_row(float *out, int count, __m256i mask, __m256 v) {
+  if (count == kLanes)
+    _mm256_storeu_ps(out, v);
+  else
+    _mm256_maskstore_ps(out, mask, v);
 }
 
 // Similarities from the pair sums (corr: 0 unless both sums of squares pass
-// !(ss <= 0); cosine: 0 unless both are > 0), written as 1 - s into the
-// upper half of m eight pairs at a time, then mirrored; the diagonal is 0.
-// False when a similarity is not finite.
+// !(ss <= 0); cosine: 0 unless both are > 0), written as 1 - s into m (C x
+// C, diagonal 0) by 8 x 8 blocks: a block of the upper half as computed and
+// its transpose in the lower half (the diagonal blocks mirrored in place).
+// False when a similarity of a pair a < b is not finite.
 __attribute__((target("avx2"))) bool write_dissimilarities(const Scratch &s, const Layout &L, bool corr,
                                                            float *m) {
-  const int C = L.C, ms = L.ms;
+  const int C = L.C, ms = L.ms, NB = L.NB;
   const float *ss = s.ss.data();
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i bad = _mm256_setzero_si256();
-  bool finite = true;
-  for (int a = 0; a < C; a++) {
-    const float *row = s.xy.data() + (size_t)a * ms;
-    float *out = m + (size_t)a * C;
-    const __m256 sa = _mm256_set1_ps(ss[a]);
-    const bool a_ok = corr ? !(ss[a] <= 0.0f) : (ss[a] > 0.0f);
-    int b = a + 1;
-    for (; b + kLanes <= C; b += kLanes) {
-      const __m256 sb = _mm256_loadu_ps(ss + b);
+  __m256 blk[8];
+  for (int I = 0; I < NB; I++) {
+    const int a0 = I * kLanes, na = std::min(kLanes, C - a0);
+    for (int J = I; J < NB; J++) {
+      const int b0 = J * kLanes, nb = std::min(kLanes, C - b0);
+      const __m256 sb = _mm256_loadu_ps(ss + b0);
       const __m256 ok = corr ? _mm256_cmp_ps(sb, zero, _CMP_NLE_UQ) : _mm256_cmp_ps(sb, zero, _CMP_GT_OQ);
-      const __m256 q = _mm256_div_ps(_mm256_loadu_ps(row + b), _mm256_sqrt_ps(_mm256_mul_ps(sa, sb)));
-      const __m256 v = a_ok ? _mm256_and_ps(ok, q) : zero;
-      bad = _mm256_or_si256(bad, nonfinite_lanes(v));
-      _mm256_storeu_ps(out + b, _mm256_sub_ps(one, v));
-    }
-    for (; b < C; b++) {
-      float v;
-      if (corr)
-        v = (ss[a] <= 0.0f || ss[b] <= 0.0f) ? 0.0f : row[b] / std::sqrt(ss[a] * ss[b]);
-      else
-        v = (ss[a] > 0.0f && ss[b] > 0.0f) ? row[b] / std::sqrt(ss[a] * ss[b]) : 0.0f;
-      if (!std::isfinite(v)) finite = false;
-      out[b] = 1.0f - v;
+      const __m256i col = _mm256_add_epi32(lane, _mm256_set1_epi32(b0));
+      // lanes of real conditions (b < C) and, in a diagonal block, of b > a
+      const __m256i real = _mm256_cmpgt_epi32(_mm256_set1_epi32(C), col);
+      for (int r = 0; r < kLanes; r++) {
+        const int a = a0 + r;
+        if (r >= na) {
+          blk[r] = zero;
+          continue;
+        }
+        const __m256 sa = _mm256_set1_ps(ss[a]);
+        const bool a_ok = corr ? !(ss[a] <= 0.0f) : (ss[a] > 0.0f);
+        const __m256 q =
+            _mm256_div_ps(_mm256_loadu_ps(s.xy.data() + (size_t)a * ms + b0), _mm256_sqrt_ps(_mm256_mul_ps(sa, sb)));
+        __m256i keep = real;
+        if (I == J) keep = _mm256_and_si256(keep, _mm256_cmpgt_epi32(col, _mm256_set1_epi32(a)));
+        const __m256 v = a_ok ? _mm256_and_ps(_mm256_and_ps(ok, q), _mm256_castsi256_ps(keep)) : zero;
+        bad = _mm256_or_si256(bad, nonfinite_lanes(v));
+        blk[r] = _mm256_sub_ps(one, v);
+      }
+      // blk[r] holds row a0 + r, columns b0..b0+7 (1 where not a pair a < b)
+      __m256 tr[8];
+      for (int r = 0; r < kLanes; r++) tr[r] = blk[r];
+      ORNU_transpose8x8(tr);
+      const __m256i cmask = _mm256_cmpgt_epi32(_mm256_set1_epi32(nb), lane);
+      if (I == J) {
+        for (int r = 0; r < na; r++) {
+          // columns above the diagonal from the row, below from the transpose, 0 on it
+          const __m256i rr = _mm256_set1_epi32(r);
+          const __m256 above = _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane, rr));
+          const __m256 below = _mm256_castsi256_ps(_mm256_cmpgt_epi32(rr, lane));
+          const __m256 v = _mm256_or_ps(_mm256_and_ps(above, blk[r]), _mm256_and_ps(below, tr[r]));
+          store_row(m + (size_t)(a0 + r) * C + b0, nb, cmask, v);
+        }
+      } else {
+        const __m256i rmask = _mm256_cmpgt_epi32(_mm256_set1_epi32(na), lane);
+        for (int r = 0; r < na; r++) store_row(m + (size_t)(a0 + r) * C + b0, nb, cmask, blk[r]);
+        for (int r = 0; r < nb; r++) store_row(m + (size_t)(b0 + r) * C + a0, na, rmask, tr[r]);
+      }
     }
   }
-  for (int a = 0; a < C; a++) {
-    m[(size_t)a * C + a] = 0.0f;
-    for (int b = a + 1; b < C; b++) m[(size_t)b * C + a] = m[(size_t)a * C + b];
-  }
-  return finite && _mm256_movemask_epi8(bad) == 0;
+  return _mm256_movemask_epi8(bad) == 0;
 }
 
 }  // namespace
@@ -332,27 +381,19 @@ bool trdm_similarity_kernel_ready(void) {
   return avx2;
 }
 
-THD_rdm *trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start,
-                                    int width, int reduce, bool corr, bool center, int nfeat, const int *feat,
-                                    int nsel) {
+bool trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start, int width,
+                                int reduce, bool corr, bool center, int nfeat, const int *feat, int nsel, float *m) {
   const int C = ob.ncond();
   const int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
-  if (C < 2 || n < 2) return nullptr;
+  if (C < 2 || n < 2) return false;
   const Layout L = layout_for(C, n);
   Scratch &s = tl_scratch;
-  if (!prepare(s, L)) return nullptr;
+  if (!prepare(s, L)) return false;
   std::fill(s.mean.begin(), s.mean.end(), 0.0f);
   if (gather_means(s, L, ob, list, start, width, reduce, nfeat, feat, nsel, (corr && !center) ? s.mean.data() : nullptr))
-    return nullptr;
-  if (center && centre_conditions(s, L, s.mean.data())) return nullptr;
-  if (corr) subtract_means(s, L);
-  pair_sums(s, L);
-  THD_rdm *r = THD_rdm_new(C);
-  if (r == nullptr) return nullptr;
-  if (!write_dissimilarities(s, L, corr, r->mat)) {
-    THD_rdm_free(r);
-    return nullptr;
-  }
-  r->is_dist = 1;
-  return r;
+    return false;
+  if (center && centre_conditions(s, L, s.mean.data())) return false;
+  if (corr) finish_means(s, L);
+  pair_sums(s, L, corr);
+  return write_dissimilarities(s, L, corr, m);
 }

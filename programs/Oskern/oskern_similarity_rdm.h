@@ -14,8 +14,6 @@
 
 #include "programs/Oskern/oskern_obs.h"
 
-struct THD_rdm;
-
 // True when the processor can run the vector pass (AVX2); otherwise callers
 // take the general path.
 bool trdm_similarity_kernel_ready(void);
@@ -25,11 +23,11 @@ bool trdm_similarity_kernel_ready(void);
 // are reduced to window vectors (reduce, width, from sample start; feat is
 // the selected feature list or null for the first nsel features of nfeat),
 // averaged per condition and, with center, centred over the conditions.
-// Off-diagonal entries are 1 - similarity, the diagonal 0, is_dist 1.
-// Returns a new record (release with THD_rdm_free), or null when a pattern
-// value or a similarity is not finite, fewer than 2 conditions or output
-// features are given, or memory runs out.  Prints nothing: it may run on a
-// worker thread (its scratch is kept per thread).
-THD_rdm *trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start,
-                                    int width, int reduce, bool corr, bool center, int nfeat, const int *feat,
-                                    int nsel);
+// The C x C matrix (C the condition count) goes to m, row-major:
+// off-diagonal entries 1 - similarity, the diagonal 0.  False when a
+// pattern value or a similarity is not finite, fewer than 2 conditions or
+// output features are given, or memory runs out (m is then unspecified).
+// Prints nothing: it may run on a worker thread (its scratch is kept per
+// thread).
+bool trdm_similarity_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int start, int width,
+                                int reduce, bool corr, bool center, int nfeat, const int *feat, int nsel, float *m);

@@ -2,22 +2,63 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "programs/Oskern/oskern_similarity_rdm.h"
 #include "programs/Oskern/oskern_support.h"
 #include "programs/Oskern/oskern_workers.h"
+#include "runtime/large_buffer.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-void trdm_free_stores(trdm_stores &st) {
-  for (auto &v : st.sw)
-    for (THD_rdm *r : v) THD_rdm_free(r);
-  for (auto &vv : st.snw)
-    for (auto &v : vv)
-      for (THD_rdm *r : v) THD_rdm_free(r);
+namespace {
+
+void free_subject_store(trdm_stores &st) {
   st.sw.clear();
+  st.sw_records.clear();
+  ORNU_large_buffer_free(st.sw_mats);
+  st.sw_mats = nullptr;
+}
+
+void free_neighborhood_store(trdm_stores &st) {
   st.snw.clear();
+  st.snw_records.clear();
+  ORNU_large_buffer_free(st.snw_mats);
+  st.snw_mats = nullptr;
+}
+
+// count C x C distance records (is_dist 1) whose matrices are consecutive
+// in one large block; the matrices are left for their builders to fill.
+// False when memory runs out.
+bool make_records(size_t count, int C, std::vector<THD_rdm> &recs, float *&mats) {
+  const size_t cc = (size_t)C * (size_t)C;
+  if (count == 0) return true;
+  if (cc > SIZE_MAX / sizeof(float) / count) return false;
+  mats = static_cast<float *>(ORNU_large_buffer_alloc(count * cc * sizeof(float)));
+  if (mats == nullptr) return false;
+  try {
+    recs.resize(count);
+  } catch (const std::bad_alloc &) {
+    ORNU_large_buffer_free(mats);
+    mats = nullptr;
+    return false;
+  }
+  for (size_t i = 0; i < count; i++) {
+    recs[i].n = C;
+    recs[i].mat = mats + i * cc;
+    recs[i].is_dist = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void trdm_free_stores(trdm_stores &st) {
+  free_subject_store(st);
+  free_neighborhood_store(st);
 }
 
 namespace {
@@ -165,36 +206,49 @@ std::vector<int> subject_list(const trdm_observations &ob, int subj) {
   return list;
 }
 
-// trdm_window_rdm over the subject's observation list; prints nothing, so it
-// may run on a worker thread.
-THD_rdm *window_rdm(const trdm_observations &ob, const std::vector<int> &list, int subj, int start, int width,
-                    int reduce, int metric, int centering, int nfeat, const int *feat, int nsel) {
+// Fills dst (a C x C record) with the subject's window RDM, from the
+// subject's observation list; false on failure (dst's entries are then
+// unspecified).  Prints nothing, so it may run on a worker thread.
+bool fill_window_rdm(const trdm_observations &ob, const std::vector<int> &list, int subj, int start, int width,
+                     int reduce, int metric, int centering, int nfeat, const int *feat, int nsel, THD_rdm *dst) {
+  const int C = ob.ncond();
+  if (dst->n != C) return false;
+  if ((metric == TRDM_CORR || metric == TRDM_COSINE) && trdm_similarity_kernel_ready()) {
+    if (!trdm_similarity_window_rdm(ob, list, start, width, reduce, metric == TRDM_CORR,
+                                    centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, dst->mat))
+      return false;
+    dst->is_dist = 1;
+    return true;
+  }
   int n = nsel * (reduce == TRDM_REDUCE_CONCAT ? width : 1);
   std::vector<std::vector<float>> pats;
+  THD_rdm *r = nullptr;
   if (metric == TRDM_CROSSNOBIS) {
     accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_PARTITION, nfeat, feat, nsel, n,
                      true, pats);
     std::vector<const float *> ptr;
     for (auto &p : pats) ptr.push_back(p.data());
-    return THD_rdm_crossnobis(ob.ncond(), int(ptr.size()), n, ptr.data());
+    r = THD_rdm_crossnobis(C, int(ptr.size()), n, ptr.data());
+  } else {
+    accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n,
+                     false, pats);
+    r = THD_rdm_from_patterns(C, n, pats[0].data(), metric);
+    if (r != nullptr && (metric == TRDM_CORR || metric == TRDM_COSINE)) {
+      for (int a = 0; a < C; a++)
+        for (int b = 0; b < C; b++) {
+          float &v = r->mat[(size_t)a * C + b];
+          v = (a == b) ? 0.0f : 1.0f - v;
+        }
+    }
   }
-  if ((metric == TRDM_CORR || metric == TRDM_COSINE) && trdm_similarity_kernel_ready())
-    return trdm_similarity_window_rdm(ob, list, start, width, reduce, metric == TRDM_CORR,
-                                      centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel);
-  accumulate_means(ob, list, subj, start, width, reduce, centering == TRDM_CENTER_SUBJECT, nfeat, feat, nsel, n,
-                   false, pats);
-  THD_rdm *r = THD_rdm_from_patterns(ob.ncond(), n, pats[0].data(), metric);
-  if (r == nullptr) return nullptr;
-  if (metric == TRDM_CORR || metric == TRDM_COSINE) {
-    const int C = r->n;
-    for (int a = 0; a < C; a++)
-      for (int b = 0; b < C; b++) {
-        float &v = r->mat[(size_t)a * C + b];
-        v = (a == b) ? 0.0f : 1.0f - v;
-      }
+  if (r == nullptr) return false;
+  const bool ok = r->n == C;
+  if (ok) {
+    std::memcpy(dst->mat, r->mat, (size_t)C * C * sizeof(float));
+    dst->is_dist = metric == TRDM_CROSSNOBIS ? r->is_dist : 1;
   }
-  r->is_dist = 1;
-  return r;
+  THD_rdm_free(r);
+  return ok;
 }
 
 }  // namespace
@@ -202,8 +256,12 @@ THD_rdm *window_rdm(const trdm_observations &ob, const std::vector<int> &list, i
 THD_rdm *trdm_window_rdm(const trdm_observations &ob, int subj, int start, int width, int reduce, int metric,
                          int centering, int nfeat, const int *feat, int nsel) {
   ENTRY("trdm_window_rdm");
-  THD_rdm *r = window_rdm(ob, subject_list(ob, subj), subj, start, width, reduce, metric, centering, nfeat, feat,
-                          nsel);
+  THD_rdm *r = THD_rdm_new(ob.ncond());
+  if (r != nullptr && !fill_window_rdm(ob, subject_list(ob, subj), subj, start, width, reduce, metric, centering,
+                                       nfeat, feat, nsel, r)) {
+    THD_rdm_free(r);
+    r = nullptr;
+  }
   RETURN(r);
 }
 
@@ -221,21 +279,27 @@ std::vector<std::vector<float>> trdm_partition_patterns(const trdm_observations 
 void trdm_build_subject_store(const trdm_options &o, const trdm_observations &ob, const trdm_feature_axis &fx,
                               const trdm_windows &win, trdm_stores &st) {
   ENTRY("trdm_build_subject_store");
-  const int S = ob.nsubj(), W = win.n;
+  const int S = ob.nsubj(), W = win.n, C = ob.ncond();
+  free_subject_store(st);
+  if (!make_records((size_t)S * W, C, st.sw_records, st.sw_mats))
+    ERROR_exit("Oskern: cannot allocate the %d subject x %d window RDM store", S, W);
   st.sw.assign(S, std::vector<THD_rdm *>(W, nullptr));
+  for (int s = 0; s < S; s++)
+    for (int w = 0; w < W; w++) st.sw[s][w] = &st.sw_records[(size_t)s * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
+  std::vector<unsigned char> ok((size_t)S * W, 0);
   // Each worker item is a run of consecutive windows of one subject, so that
   // a worker reads each observation matrix forward, sample after sample.
   const int run = 8, runs = (W + run - 1) / run;
   trdm_for_cells(o.jobs, S * runs, [&](int item) {
     const int s = item / runs, w0 = item % runs * run, w1 = std::min(W, w0 + run);
     for (int w = w0; w < w1; w++)
-      st.sw[s][w] = window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric, o.centering,
-                               fx.n, nullptr, fx.n);
+      ok[(size_t)s * W + w] = fill_window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric,
+                                              o.centering, fx.n, nullptr, fx.n, st.sw[s][w]);
   });
   for (int s = 0; s < S; s++)
     for (int w = 0; w < W; w++)
-      if (st.sw[s][w] == nullptr)
+      if (!ok[(size_t)s * W + w])
         ERROR_exit("Oskern: RDM construction failed for subject %s window %d", ob.subjects[s].c_str(), w);
   EXRETURN;
 }
@@ -244,19 +308,26 @@ void trdm_build_neighborhood_store(const trdm_options &o, const trdm_observation
                                    const trdm_feature_axis &fx, const trdm_neighborhoods &nb,
                                    const trdm_windows &win, trdm_stores &st) {
   ENTRY("trdm_build_neighborhood_store");
-  const int S = ob.nsubj(), K = nb.n, W = win.n;
+  const int S = ob.nsubj(), K = nb.n, W = win.n, C = ob.ncond();
+  free_neighborhood_store(st);
+  if (!make_records((size_t)S * K * W, C, st.snw_records, st.snw_mats))
+    ERROR_exit("Oskern: cannot allocate the %d subject x %d neighborhood x %d window RDM store", S, K, W);
   st.snw.assign(S, std::vector<std::vector<THD_rdm *>>(K, std::vector<THD_rdm *>(W, nullptr)));
+  for (int s = 0; s < S; s++)
+    for (int k = 0; k < K; k++)
+      for (int w = 0; w < W; w++) st.snw[s][k][w] = &st.snw_records[((size_t)s * K + k) * W + w];
   const std::vector<std::vector<int>> lists = subject_lists(ob);
+  std::vector<unsigned char> ok((size_t)S * K * W, 0);
   trdm_for_cells(o.jobs, S * K * W, [&](int cell) {
     const int s = cell / (K * W), k = cell / W % K, w = cell % W;
     const std::vector<int> &m = nb.members[k];
-    st.snw[s][k][w] = window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric, o.centering,
-                                 fx.n, m.data(), int(m.size()));
+    ok[(size_t)cell] = fill_window_rdm(ob, lists[s], s, win.start[w], o.window_width, o.reduce, o.metric,
+                                       o.centering, fx.n, m.data(), int(m.size()), st.snw[s][k][w]);
   });
   for (int s = 0; s < S; s++)
     for (int k = 0; k < K; k++)
       for (int w = 0; w < W; w++)
-        if (st.snw[s][k][w] == nullptr)
+        if (!ok[((size_t)s * K + k) * W + w])
           ERROR_exit("Oskern: RDM construction failed for subject %s neighborhood %s window %d",
                      ob.subjects[s].c_str(), nb.name[k].c_str(), w);
   EXRETURN;

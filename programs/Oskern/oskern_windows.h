@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rdm.h"
 #include "programs/Oskern/oskern_axes.h"
 #include "programs/Oskern/oskern_obs.h"
 #include "programs/Oskern/oskern_opts.h"
-
-struct THD_rdm;
 
 struct trdm_windows {
   int n = 0;
@@ -17,12 +16,18 @@ struct trdm_windows {
   std::vector<std::string> label;     // start label (width 1) or "w%04d"
 };
 
-// RDM stores: subject x window, and subject x neighbourhood x window.
-// Each entry is an owned THD_rdm (released by trdm_free_stores).
+// RDM stores: subject x window, and subject x neighbourhood x window.  The
+// entries belong to the store: their records sit in one array per store and
+// their matrices in one large block per store (filled as the entries are
+// made, so the block's pages are first touched in huge pages), so an entry
+// is never passed to THD_rdm_free; trdm_free_stores releases them all.
 struct trdm_stores {
   std::vector<std::vector<THD_rdm *>> sw;                  // [s][w]
   std::vector<std::vector<std::vector<THD_rdm *>>> snw;    // [s][k][w]
+  std::vector<THD_rdm> sw_records, snw_records;            // the records behind sw and snw
+  float *sw_mats = nullptr, *snw_mats = nullptr;           // their matrices (ORNU_large_buffer_alloc)
 };
+// Releases both stores' entries and empties the store (it may be built again).
 void trdm_free_stores(trdm_stores &st);
 
 // The checks of window width against the axes and output-feature counts,
@@ -48,10 +53,11 @@ std::vector<std::vector<float>> trdm_partition_patterns(const trdm_observations 
                                                         int width, int reduce, int centering, int nfeat,
                                                         const int *feat, int nsel, int *n_out);
 
-// Builds the subject x window store (fatal on a failed RDM).
+// Builds the subject x window store (fatal on a failed RDM or when memory
+// runs out), replacing what st held there.
 void trdm_build_subject_store(const trdm_options &opts, const trdm_observations &ob, const trdm_feature_axis &fx,
                               const trdm_windows &win, trdm_stores &st);
-// Builds the subject x neighbourhood x window store.
+// Builds the subject x neighbourhood x window store (fatal likewise).
 void trdm_build_neighborhood_store(const trdm_options &opts, const trdm_observations &ob,
                                    const trdm_feature_axis &fx, const trdm_neighborhoods &nb,
                                    const trdm_windows &win, trdm_stores &st);
