@@ -4,7 +4,6 @@
 
 #include <strings.h>
 #include <immintrin.h>
-#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -232,16 +231,6 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
   }
   EXRETURN;
 }
-
-void *isc_big_block_alloc(size_t bytes) {
-  const size_t huge = size_t(2) << 20;
-  const size_t size = (bytes + huge - 1) / huge * huge;
-  void *p = std::aligned_alloc(huge, size);
-  if (p != nullptr) (void)madvise(p, size, MADV_HUGEPAGE);  // a hint; refusal is harmless
-  return p;
-}
-
-void isc_big_block_free(void *p) { std::free(p); }
 
 namespace {
 

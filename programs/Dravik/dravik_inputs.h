@@ -13,13 +13,12 @@
 #include "dataset/records.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"
+#include "runtime/large_buffer.h"
 
 // An allocator whose resize leaves new values unset, for rows that are
 // written in full right after they are allocated.  Blocks of 8 MiB and more
 // are aligned to 2 MiB and offered to the kernel's huge pages, so that
 // filling them takes few page faults.
-void *isc_big_block_alloc(size_t bytes);  // null when out of memory
-void isc_big_block_free(void *p);
 template <class V>
 struct isc_unset_alloc {
   using value_type = V;
@@ -30,13 +29,13 @@ struct isc_unset_alloc {
   V *allocate(size_t n) {
     if (n > size_t(-1) / sizeof(V)) throw std::bad_alloc();
     if (n * sizeof(V) < kBig) return std::allocator<V>().allocate(n);
-    void *p = isc_big_block_alloc(n * sizeof(V));
+    void *p = ORNU_large_buffer_alloc(n * sizeof(V));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<V *>(p);
   }
   void deallocate(V *p, size_t n) noexcept {
     if (n * sizeof(V) < kBig) std::allocator<V>().deallocate(p, n);
-    else isc_big_block_free(p);
+    else ORNU_large_buffer_free(p);
   }
   template <class W>
   void construct(W *p) noexcept {
