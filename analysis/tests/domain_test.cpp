@@ -215,6 +215,23 @@ TEST(RoiSeries, ScaledMeansFlagsDetrendAndPatterns) {
   free_dset(ts);
 }
 
+// THD_roi_mean_series_lists over the lists gives, list by list, the bits
+// of THD_roi_mean_series.
+void expect_lists_match_one_at_a_time(THD_3DIM_DATASET *ds, std::vector<std::vector<int>> &ijk, int polort,
+                                      const std::string &what) {
+  const int T = DSET_NVALS(ds);
+  std::vector<THD_roi_vlist> vl;
+  for (auto &l : ijk) vl.push_back({(int)l.size(), l.data()});
+  std::vector<std::vector<float>> got(vl.size(), std::vector<float>(T, -1.0f)), want = got;
+  std::vector<float *> out;
+  for (auto &g : got) out.push_back(g.data());
+  THD_roi_mean_series_lists(ds, (int)vl.size(), vl.data(), polort, out.data());
+  for (size_t i = 0; i < vl.size(); i++) {
+    THD_roi_mean_series(ds, &vl[i], polort, want[i].data());
+    EXPECT_EQ(0, std::memcmp(got[i].data(), want[i].data(), sizeof(float) * T))
+        << "list " << i << " " << what << " polort " << polort;
+  }
+}
 }  // namespace
 
 // Many lists read at once give THD_roi_mean_series's values bit for bit:
@@ -243,17 +260,7 @@ TEST(RoiSeries, ListsMatchOneListAtATime) {
         ijk.emplace_back();
         for (int v = 0; v < 10; v++) ijk.back().push_back((2 * w + 7 * v) % 70);
       }
-      std::vector<THD_roi_vlist> vl;
-      for (auto &l : ijk) vl.push_back({(int)l.size(), l.data()});
-      std::vector<std::vector<float>> got(vl.size(), std::vector<float>(T, -1.0f)), want = got;
-      std::vector<float *> out;
-      for (auto &g : got) out.push_back(g.data());
-      THD_roi_mean_series_lists(ds, (int)vl.size(), vl.data(), polort, out.data());
-      for (size_t i = 0; i < vl.size(); i++) {
-        THD_roi_mean_series(ds, &vl[i], polort, want[i].data());
-        EXPECT_EQ(0, std::memcmp(got[i].data(), want[i].data(), sizeof(float) * T))
-            << "list " << i << " scaled " << scaled << " polort " << polort;
-      }
+      expect_lists_match_one_at_a_time(ds, ijk, polort, "scaled " + std::to_string(scaled));
       free_dset(ds);
     }
 }
@@ -296,17 +303,7 @@ TEST(RoiSeries, AtlasListsMatchOneListAtATime) {
       ijk[8] = {nvox + 4};  // off the grid; ijk[7] empty
       if (variant == kUnordered) std::swap(ijk[2][0], ijk[2][1]);
       if (variant == kShared) ijk[1].insert(ijk[1].begin(), 0);
-      std::vector<THD_roi_vlist> vl;
-      for (auto &l : ijk) vl.push_back({(int)l.size(), l.data()});
-      std::vector<std::vector<float>> got(vl.size(), std::vector<float>(T, -1.0f)), want = got;
-      std::vector<float *> out;
-      for (auto &g : got) out.push_back(g.data());
-      THD_roi_mean_series_lists(ds, (int)vl.size(), vl.data(), polort, out.data());
-      for (size_t i = 0; i < vl.size(); i++) {
-        THD_roi_mean_series(ds, &vl[i], polort, want[i].data());
-        EXPECT_EQ(0, std::memcmp(got[i].data(), want[i].data(), sizeof(float) * T))
-            << "list " << i << " variant " << variant << " polort " << polort;
-      }
+      expect_lists_match_one_at_a_time(ds, ijk, polort, "variant " + std::to_string(variant));
       free_dset(ds);
     }
 }
