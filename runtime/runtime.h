@@ -7,6 +7,7 @@
 #include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/file_name_lists.h"
+#include "runtime/formatted_text.h"
 #include "runtime/file_system.h"
 #include "runtime/help_markup.h"
 #include "runtime/help_pages.h"

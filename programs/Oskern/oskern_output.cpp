@@ -12,20 +12,10 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/formatted_text.h"
 #include "runtime/trace.h"
 
 namespace {
-
-// Output names are formatted into a 5096-byte buffer (longer ones are cut).
-std::string fmt_name(const char *fmt, ...) ORNU_PRINTF(1, 2);
-std::string fmt_name(const char *fmt, ...) {
-  char buf[5096];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
 
 // The run's outputs form one set: written under temporary names, renamed
 // into place together when every one of them succeeded.
@@ -99,26 +89,26 @@ struct Names {
   const trdm_run &run;
   const char *P;
   explicit Names(const trdm_run &r) : run(r), P(r.opts->prefix.c_str()) {}
-  std::string main(const char *suffix) const { return fmt_name("%s.trdm.%s", P, suffix); }
+  std::string main(const char *suffix) const { return ORNU_format_text("%s.trdm.%s", P, suffix); }
   std::string subj_label(int s) const { return trdm_file_label(run.ob->subjects[s]); }
   std::string nb_label(int k) const { return trdm_file_label(run.nb->name[k]); }
   std::string subject_window(int s, int w) const {
-    return fmt_name("%s_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
+    return ORNU_format_text("%s_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
   }
-  std::string subject_dynamics(int s) const { return fmt_name("%s_s%04d_%s_dynamics.1D", P, s, subj_label(s).c_str()); }
+  std::string subject_dynamics(int s) const { return ORNU_format_text("%s_s%04d_%s_dynamics.1D", P, s, subj_label(s).c_str()); }
   std::string nb_window(int s, int k, int w) const {
-    return fmt_name("%s_s%04d_%s_n%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str(), w);
+    return ORNU_format_text("%s_s%04d_%s_n%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str(), w);
   }
   std::string nb_dynamics(int s, int k) const {
-    return fmt_name("%s_s%04d_%s_n%04d_%s_dynamics.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str());
+    return ORNU_format_text("%s_s%04d_%s_n%04d_%s_dynamics.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str());
   }
-  std::string loo_manifest() const { return fmt_name("%s.loo_model_series.1D", P); }
-  std::string paired_manifest() const { return fmt_name("%s.paired_model_series.1D", P); }
-  std::string indep_manifest() const { return fmt_name("%s.model_series.1D", P); }
+  std::string loo_manifest() const { return ORNU_format_text("%s.loo_model_series.1D", P); }
+  std::string paired_manifest() const { return ORNU_format_text("%s.paired_model_series.1D", P); }
+  std::string indep_manifest() const { return ORNU_format_text("%s.model_series.1D", P); }
   std::string loo_matrix(int s, int w) const {
-    return fmt_name("%s_loo_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
+    return ORNU_format_text("%s_loo_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
   }
-  std::string group_matrix(int w) const { return fmt_name("%s_group_t%04d.1D", P, w); }
+  std::string group_matrix(int w) const { return ORNU_format_text("%s_group_t%04d.1D", P, w); }
 };
 
 const char *series_meta(int mode) {

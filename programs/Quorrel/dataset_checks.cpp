@@ -2,7 +2,6 @@
 #include "programs/Quorrel/dataset_checks.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -12,20 +11,10 @@
 
 #include "analysis/datatable.h"
 #include "dataset/dataset.h"
+#include "runtime/formatted_text.h"
 #include "runtime/messages.h"
 
 namespace {
-// printf-formatted text.
-std::string text(const char *fmt, ...) ORNU_PRINTF(1, 2);
-std::string text(const char *fmt, ...) {
-  char buf[8192];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 // A concatenated dataset is named by the list it was opened from.
 const char *dset_name(THD_3DIM_DATASET *d) {
   if (d != nullptr && d->tcat_list != nullptr && d->tcat_list[0] != '\0') return d->tcat_list;
@@ -90,7 +79,7 @@ std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std:
   const int nvals = DSET_NVALS(dset);
   THD_load_datablock(dset->dblk);
   if (ISVALID_DSET(dset) && THD_count_databricks(dset->dblk) != nvals)
-    return text("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(dset));
+    return ORNU_format_text("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(dset));
   const int64_t nvox = DSET_NVOX(dset);
   std::unique_ptr<unsigned char[]> mark(new (std::nothrow) unsigned char[(size_t)(nvox > 0 ? nvox : 1)]());
   if (!mark) return "Quorrel: cannot allocate finite-data validation mask";
@@ -125,11 +114,11 @@ std::string rsa_nonfinite_message(THD_3DIM_DATASET *dset, const std::vector<std:
       const bool has = dset->dblk->brick_lab == nullptr || (lab != nullptr && lab[0] != '\0');
       const double stored = stored_value(dset, v, b);
       if (std::isfinite(stored))
-        return text("Quorrel: %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d: the value %.6g is too large\n"
+        return ORNU_format_text("Quorrel: %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d: the value %.6g is too large\n"
                     "       for single precision (the largest magnitude is 3.4e38)",
                     role, dset_name(dset), context ? " (" : "", context ? context : "", context ? ")" : "", b,
                     has ? " label " : "", has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v, stored);
-      return text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
+      return ORNU_format_text("Quorrel: non-finite %s data in '%s'%s%s%s: brick %d%s%s, voxel/node %d", role, dset_name(dset),
                   context ? " (" : "", context ? context : "", context ? ")" : "", b, has ? " label " : "",
                   has ? (dset->dblk->brick_lab == nullptr ? "?" : lab) : "", (int)v);
     }

@@ -8,32 +8,16 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_lists.h"
+#include "runtime/formatted_text.h"
 #include "runtime/ni_memory.h"
 
 namespace {
 
 [[gnu::format(printf, 2, 3)]] void appendf(std::string &s, const char *fmt, ...) {
-  va_list ap, aq;
-  va_start(ap, fmt);
-  va_copy(aq, ap);
-  const int n = vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  if (n > 0) {
-    const size_t old = s.size();
-    s.resize(old + size_t(n) + 1);
-    vsnprintf(&s[old], size_t(n) + 1, fmt, aq);
-    s.resize(old + size_t(n));
-  }
-  va_end(aq);
-}
-
-[[gnu::format(printf, 1, 2)]] std::string text_of(const char *fmt, ...) {
-  char b[128];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(b, sizeof b, fmt, ap);
+  s += ORNU_vformat_text(fmt, ap);
   va_end(ap);
-  return b;
 }
 
 const char *smoothing_name(const velmora_header &h) { return h.compat_mode ? "compat-adaptive" : "fixed"; }
@@ -222,15 +206,15 @@ NI_element *velmora_table_element(const velmora_header &h, const double *pthr, i
   set("noise_domain", domain_name(h));
   if (h.surf_mask != nullptr) set("surface_mask", h.surf_mask);
   if (h.vol_mask != nullptr) set("volume_mask", h.vol_mask);
-  set("surface_nnode", text_of("%d", h.n_nodes));
-  set("surface_mask_count", text_of("%d", h.n_in_mask));
-  set("surface_area", text_of("%.12g", h.total_area));
-  set("iter", text_of("%d", h.n_sims));
-  set("sigma", text_of("%.9g", h.sigma));
-  set("smoothing_niter_range", text_of("%d,%d", h.min_passes, h.max_passes));
-  set("rmm", text_of("%g", double(h.rmm)));
-  set("seed", text_of("%llu", (unsigned long long)h.seed));
-  set("threads", text_of("%d", 1));
+  set("surface_nnode", ORNU_format_text("%d", h.n_nodes));
+  set("surface_mask_count", ORNU_format_text("%d", h.n_in_mask));
+  set("surface_area", ORNU_format_text("%.12g", h.total_area));
+  set("iter", ORNU_format_text("%d", h.n_sims));
+  set("sigma", ORNU_format_text("%.9g", h.sigma));
+  set("smoothing_niter_range", ORNU_format_text("%d,%d", h.min_passes, h.max_passes));
+  set("rmm", ORNU_format_text("%g", double(h.rmm)));
+  set("seed", ORNU_format_text("%llu", (unsigned long long)h.seed));
+  set("threads", ORNU_format_text("%d", 1));
   set("pthr", float_list(pthr, n_pthr));
   set("athr", float_list(athr, n_athr));
   return nel;
