@@ -590,8 +590,8 @@ struct VoxelFile {
   }
 };
 
-// The reason a read of the voxel data of name (kept in data_file) stopped
-// short at byte end of the data file.
+// Reports why the voxel data of name (held in data_file) could not be read
+// up to byte end of data_file.
 void report_short_data(const char *name, const char *data_file, int64_t end) {
   if (nifti_is_gzfile(data_file)) {
     ERROR_message("file %s: the compressed voxel data in %s end early or are damaged (its header needs %lld "
@@ -663,7 +663,6 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
     return false;
   }
   const bool swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
-  const int64_t nv_dbl = nxyz;  // float64 values a brick
   std::vector<unsigned char> scratch(dbl ? static_cast<size_t>(std::min(kReadPiece, bsize)) : 0);
   std::vector<int64_t> bad(static_cast<size_t>(n), 0);
   int64_t pos = -1;  // offset of the next byte the file gives; -1 before the first seek
@@ -696,7 +695,7 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
     // float64: converted values of this brick (an integer that float cannot
     // hold fails the load under the exact-integer option).
     float *far = dbl ? static_cast<float *>(buf) : nullptr;
-    const int64_t nv = dbl ? std::min<int64_t>(nv_dbl, bytes / static_cast<int64_t>(sizeof(float))) : 0;
+    const int64_t nv = dbl ? std::min<int64_t>(nxyz, bytes / static_cast<int64_t>(sizeof(float))) : 0;
     for (int64_t done = 0; done < bsize;) {
       const int64_t piece = std::min(kReadPiece, bsize - done);
       unsigned char *dst = dbl ? scratch.data() : static_cast<unsigned char *>(buf) + done;
