@@ -662,6 +662,9 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
                   errno != 0 ? std::strerror(errno) : "");
     return false;
   }
+  // Reads of a plain file go straight into the bricks, one system call
+  // each, without passing through the stream's buffer.
+  if (vf.fp->withz == 0 && vf.fp->nzfptr != nullptr) (void)std::setvbuf(vf.fp->nzfptr, nullptr, _IONBF, 0);
   const bool swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
   std::vector<unsigned char> scratch(dbl ? static_cast<size_t>(std::min(kReadPiece, bsize)) : 0);
   std::vector<int64_t> bad(static_cast<size_t>(n), 0);
