@@ -52,8 +52,8 @@ bool any_nonfinite(const unsigned char *p, int64_t n) {
   return bad != 0;
 }
 
-// Set the non-finite values of ar to 0 (unless the keep option is set) and
-// return how many there were (complex: counted by part).
+// Sets the non-finite values of ar to 0 (unless the keep option is set) and
+// returns how many there were (complex: counted by part).
 int64_t zero_floats(int64_t n, float *ar) {
   if (g_read_options.keep_nonfinite) return 0;
   int64_t nbad = 0;
@@ -594,7 +594,7 @@ struct VoxelFile {
 // up to byte end of data_file.
 void report_short_data(const char *name, const char *data_file, int64_t end) {
   if (nifti_is_gzfile(data_file)) {
-    ERROR_message("file %s: the compressed voxel data in %s end early or are damaged (its header needs %lld "
+    ERROR_message("file %s: the compressed voxel data in %s end early or are damaged (the header needs %lld "
                   "uncompressed bytes)",
                   name, data_file, static_cast<long long>(end));
     return;
