@@ -1,12 +1,14 @@
 #include "dataset/nifti_read.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/dataset.h"
@@ -34,11 +36,42 @@ struct NiftiImage {
   NiftiImage &operator=(const NiftiImage &) = delete;
 };
 
+// Values tested together before any is set to 0: a block without a NaN or
+// an infinity costs one branch-free pass, which the compiler vectorises.
+constexpr int64_t kScanBlock = 1024;
+
+// True when one of the n 32-bit floats at p is NaN or infinite (all its
+// exponent bits set).
+bool any_nonfinite(const unsigned char *p, int64_t n) {
+  uint32_t bad = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    uint32_t b;
+    std::memcpy(&b, p + 4 * k, sizeof b);
+    bad |= static_cast<uint32_t>((b & 0x7f800000u) == 0x7f800000u);
+  }
+  return bad != 0;
+}
+
+// Sets the non-finite values of ar to 0 (unless the keep option is set) and
+// returns how many there were (complex: counted by part).
 int64_t zero_floats(int64_t n, float *ar) {
-  return g_read_options.keep_nonfinite ? 0 : THD_zero_nonfinite_floats(n, ar);
+  if (g_read_options.keep_nonfinite) return 0;
+  int64_t nbad = 0;
+  for (int64_t k = 0; k < n; k += kScanBlock) {
+    const int64_t m = std::min(kScanBlock, n - k);
+    if (any_nonfinite(reinterpret_cast<const unsigned char *>(ar + k), m)) nbad += THD_zero_nonfinite_floats(m, ar + k);
+  }
+  return nbad;
 }
 int64_t zero_complex(int64_t n, complex *ar) {
-  return g_read_options.keep_nonfinite ? 0 : THD_zero_nonfinite_complex(n, ar);
+  if (g_read_options.keep_nonfinite) return 0;
+  int64_t nbad = 0;
+  for (int64_t k = 0; k < n; k += kScanBlock) {
+    const int64_t m = std::min(kScanBlock, n - k);
+    if (any_nonfinite(reinterpret_cast<const unsigned char *>(ar + k), 2 * m))
+      nbad += THD_zero_nonfinite_complex(m, ar + k);
+  }
+  return nbad;
 }
 
 // Size of the header of a file of this NIfTI type (348 or 540 bytes).
@@ -99,91 +132,6 @@ bool data_offset_ok(const nifti_image *nim, const char *name) {
     return false;
   }
   return true;
-}
-
-// True when one of the n values at p is zero (of either sign).  Blocks of
-// 64 values are tested without branches (the compiler turns the test into
-// vector compares) and the scan stops after the first block holding a zero.
-template <typename T>
-bool any_zero(const T *p, int64_t n) {
-  int64_t k = 0;
-  for (; k + 64 <= n; k += 64) {
-    int z = 0;
-    for (int j = 0; j < 64; j++) z |= static_cast<int>(p[k + j] == T(0));
-    if (z != 0) return true;
-  }
-  for (; k < n; k++)
-    if (p[k] == T(0)) return true;
-  return false;
-}
-
-// Copies into dst the values of raw that are NaN or infinite (exponent
-// bits all ones), each of the count values being B bytes wide with the
-// exponent mask E; returns how many were copied.  Blocks of 64 values
-// without such a value are passed over after a branch-free test.
-template <typename B, B E>
-int64_t copy_nonfinite(const unsigned char *raw, int64_t count, unsigned char *dst) {
-  int64_t copied = 0;
-  for (int64_t k0 = 0; k0 < count; k0 += 64) {
-    const int64_t k1 = std::min<int64_t>(count, k0 + 64);
-    B bits[64];
-    std::memcpy(bits, raw + sizeof(B) * k0, sizeof(B) * static_cast<size_t>(k1 - k0));
-    int bad = 0;
-    for (int64_t k = 0; k < k1 - k0; k++) bad |= static_cast<int>((bits[k] & E) == E);
-    if (bad == 0) continue;
-    for (int64_t k = 0; k < k1 - k0; k++) {
-      if ((bits[k] & E) != E) continue;
-      std::memcpy(dst + sizeof(B) * (k0 + k), &bits[k], sizeof(B));
-      ++copied;
-    }
-  }
-  return copied;
-}
-
-// nifticlib sets every non-finite float it reads to 0 without telling.
-// The bricks holding zeros (file brick index[i], or i) are read again raw
-// and the non-finite values put back, so that they can be kept (the
-// keep_nonfinite option) or counted in the warning when set to 0; other
-// values stay as nifticlib gave them.  finite[i] is set to 1 for a brick
-// known to hold no non-finite value (no zero, or none put back), 0 where
-// that is not known.  False when the file cannot be read again.
-bool restore_nonfinite(const nifti_image *nim, const int *index, const nifti_brick_list *nbl,
-                       std::vector<unsigned char> &finite) {
-  finite.assign(static_cast<size_t>(std::max<int64_t>(nbl->nbricks, 0)), 0);
-  int esize = 0;
-  if (nim->datatype == DT_FLOAT32 || nim->datatype == DT_COMPLEX64) esize = 4;
-  if (nim->datatype == DT_FLOAT64) esize = 8;
-  if (esize == 0 || nim->iname == nullptr || nbl->bsize <= 0) return true;
-  znzFile fp = nullptr;
-  const bool swap = nim->byteorder != nifti_short_order();
-  const int64_t count = nbl->bsize / esize;
-  std::vector<unsigned char> raw;  // taken when the first brick holding a zero is read again
-  bool ok = true;
-  for (int64_t i = 0; ok && i < nbl->nbricks; ++i) {
-    unsigned char *dst = static_cast<unsigned char *>(nbl->bricks[i]);
-    // The bricks come from malloc, aligned for either type.
-    const bool zeros = esize == 4 ? any_zero(static_cast<const float *>(nbl->bricks[i]), count)
-                                  : any_zero(static_cast<const double *>(nbl->bricks[i]), count);
-    if (!zeros) {
-      finite[static_cast<size_t>(i)] = 1;
-      continue;
-    }
-    const int64_t b = index != nullptr ? index[i] : i;
-    const int64_t off = nim->iname_offset + b * nbl->bsize;
-    if (fp == nullptr) fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
-    if (raw.empty()) raw.resize(static_cast<size_t>(nbl->bsize));
-    // A seek on a compressed file returns the new offset, on a plain file 0;
-    // both return a negative value on failure.
-    ok = !znz_isnull(fp) && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) >= 0 &&
-         znzread(raw.data(), 1, raw.size(), fp) == raw.size();
-    if (!ok) break;
-    if (swap) nifti_swap_Nbytes(count, esize, raw.data());
-    const int64_t put = esize == 4 ? copy_nonfinite<uint32_t, 0x7f800000u>(raw.data(), count, dst)
-                                   : copy_nonfinite<uint64_t, 0x7ff0000000000000ull>(raw.data(), count, dst);
-    finite[static_cast<size_t>(i)] = put == 0 ? 1 : 0;
-  }
-  if (fp != nullptr) znzclose(fp);
-  return ok;
 }
 
 // Number of dimensions the image really has: the index of its last axis
@@ -624,6 +572,173 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   RETURN(dset);
 }
 
+namespace {
+
+// Bytes read from a file at a time: a piece small enough to be swapped and
+// scanned while it is still in the cache.  A multiple of every value size.
+constexpr int64_t kReadPiece = int64_t(1) << 18;
+
+// The voxel data file of an image, open for reading, closed when the
+// record goes.
+struct VoxelFile {
+  znzFile fp = nullptr;
+  VoxelFile() = default;
+  VoxelFile(const VoxelFile &) = delete;
+  VoxelFile &operator=(const VoxelFile &) = delete;
+  ~VoxelFile() {
+    if (fp != nullptr) znzclose(fp);
+  }
+};
+
+// Reports why the voxel data of name (held in data_file) could not be read
+// up to byte end of data_file.
+void report_short_data(const char *name, const char *data_file, int64_t end) {
+  if (nifti_is_gzfile(data_file)) {
+    ERROR_message("file %s: the compressed voxel data in %s end early or are damaged (the header needs %lld "
+                  "uncompressed bytes)",
+                  name, data_file, static_cast<long long>(end));
+    return;
+  }
+  const int64_t have = THD_filesize(data_file);
+  if (have < 0)
+    ERROR_message("file %s: can't read the voxel data in %s (the file has gone or is unreadable)", name, data_file);
+  else if (have < end)
+    ERROR_message("file %s: %s is shorter than its header says (%lld bytes, the voxel data need %lld)", name,
+                  data_file, static_cast<long long>(have), static_cast<long long>(end));
+  else
+    ERROR_message("file %s: read error in the voxel data of %s", name, data_file);
+}
+
+// Reads the float32, complex64 or float64 voxel data of sub-bricks 0..n-1
+// of dblk straight from nim's data file: sub-brick i is file brick index[i]
+// (or i) at iname_offset + brick * brick bytes.  The bricks are read once,
+// in file order (one seek, then consecutive bricks where the file allows;
+// a brick asked for twice is copied), byte-swapped to this machine's order,
+// float64 turned into float, and their NaNs and infinities set to 0 and
+// counted in *nbad unless the keep option is set.  Each brick is attached
+// to dblk as it is made.  False after an "** ERROR: " message naming the
+// file: the caller purges what was attached.
+bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *name, const int *index, int n,
+                       int64_t *nbad) {
+  const bool dbl = nim->datatype == DT_FLOAT64;
+  const bool cpx = nim->datatype == DT_COMPLEX64;
+  const int64_t nxyz = nim->nx * nim->ny * nim->nz;
+  const int64_t bsize = nxyz * nim->nbyper;
+  const int64_t total = nim->nt * nim->nu * nim->nv * nim->nw;
+  const char *data_file = nim->iname;
+  if (data_file == nullptr || data_file[0] == '\0') {
+    ERROR_message("file %s: its header names no voxel data file", name);
+    return false;
+  }
+  if (nim->iname_offset < 0 || bsize <= 0) {
+    ERROR_message("file %s: no voxel data can be read (data offset %lld, %lld bytes a volume)", name,
+                  static_cast<long long>(nim->iname_offset), static_cast<long long>(bsize));
+    return false;
+  }
+  // Sub-bricks by file brick, so that the file is read front to back.
+  std::vector<std::pair<int64_t, int>> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int64_t b = index != nullptr ? index[i] : i;
+    if (b < 0 || b >= total) {
+      ERROR_message("file %s: there is no sub-brick #%lld (the file has %lld)", name, static_cast<long long>(b),
+                    static_cast<long long>(total));
+      return false;
+    }
+    // A float brick holds the file's values as they are; a float64 brick
+    // is converted into the dataset's own brick.
+    if (!dbl && dblk->brick_bytes[i] != bsize) {
+      ERROR_message("file %s: sub-brick #%d does not match the header read when the dataset was opened", name, i);
+      return false;
+    }
+    order[static_cast<size_t>(i)] = {b, i};
+  }
+  std::sort(order.begin(), order.end());
+
+  VoxelFile vf;
+  errno = 0;
+  vf.fp = znzopen(data_file, "rb", nifti_is_gzfile(data_file));
+  if (znz_isnull(vf.fp)) {
+    ERROR_message("file %s: can't open %s to read its voxel data%s%s", name, data_file, errno != 0 ? ": " : "",
+                  errno != 0 ? std::strerror(errno) : "");
+    return false;
+  }
+  // Reads of a plain file go straight into the bricks, one system call
+  // each, without passing through the stream's buffer.
+  if (vf.fp->withz == 0 && vf.fp->nzfptr != nullptr) (void)std::setvbuf(vf.fp->nzfptr, nullptr, _IONBF, 0);
+  const bool swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
+  std::vector<unsigned char> scratch(dbl ? static_cast<size_t>(std::min(kReadPiece, bsize)) : 0);
+  std::vector<int64_t> bad(static_cast<size_t>(n), 0);
+  int64_t pos = -1;  // offset of the next byte the file gives; -1 before the first seek
+  int prev = -1;     // the sub-brick made last, and its file brick
+  int64_t prev_b = -1;
+  for (const auto &[b, i] : order) {
+    MRI_IMAGE *im = DBLK_BRICK(dblk, i);
+    const int64_t bytes = dbl ? dblk->brick_bytes[i] : bsize;
+    void *buf = dbl ? std::calloc(1, static_cast<size_t>(bytes)) : std::malloc(static_cast<size_t>(bytes));
+    if (buf == nullptr) {
+      ERROR_message("file %s: out of memory for sub-brick #%d (%lld bytes)", name, i, static_cast<long long>(bytes));
+      return false;
+    }
+    if (im->data != nullptr) std::free(im->data);
+    mri_set_data_pointer(buf, im);
+    if (prev >= 0 && b == prev_b) {
+      std::memcpy(buf, DBLK_ARRAY(dblk, prev), static_cast<size_t>(std::min<int64_t>(bytes, dblk->brick_bytes[prev])));
+      bad[static_cast<size_t>(i)] = bad[static_cast<size_t>(prev)];
+      prev = i;
+      continue;
+    }
+    const int64_t off = nim->iname_offset + b * bsize;
+    // A seek on a compressed file returns the new offset, on a plain file
+    // 0; both return a negative value on failure.
+    if (pos != off && znzseek(vf.fp, static_cast<znz_off_t>(off), SEEK_SET) < 0) {
+      report_short_data(name, data_file, off);
+      return false;
+    }
+    pos = off;
+    // float64: converted values of this brick (an integer that float cannot
+    // hold fails the load under the exact-integer option).
+    float *far = dbl ? static_cast<float *>(buf) : nullptr;
+    const int64_t nv = dbl ? std::min<int64_t>(nxyz, bytes / static_cast<int64_t>(sizeof(float))) : 0;
+    for (int64_t done = 0; done < bsize;) {
+      const int64_t piece = std::min(kReadPiece, bsize - done);
+      unsigned char *dst = dbl ? scratch.data() : static_cast<unsigned char *>(buf) + done;
+      if (znzread(dst, 1, static_cast<size_t>(piece), vf.fp) != static_cast<size_t>(piece)) {
+        report_short_data(name, data_file, off + bsize);
+        return false;
+      }
+      if (swap) nifti_swap_Nbytes(piece / nim->swapsize, nim->swapsize, dst);
+      int64_t &nb = bad[static_cast<size_t>(i)];
+      if (dbl) {
+        const int64_t k0 = done / 8, k1 = std::min(nv, (done + piece) / 8);
+        for (int64_t k = k0; k < k1; ++k) {
+          double v;
+          std::memcpy(&v, dst + 8 * (k - k0), sizeof v);
+          if (g_read_options.exact_integers && std::isfinite(v) && !float_exact(v) && v == std::floor(v)) {
+            ERROR_message("file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude "
+                          "are not supported as labels)",
+                          name, v);
+            return false;
+          }
+          far[k] = static_cast<float>(v);
+        }
+        if (k1 > k0) nb += zero_floats(k1 - k0, far + k0);
+      } else if (cpx) {
+        nb += zero_complex(piece / 8, reinterpret_cast<complex *>(dst));
+      } else {
+        nb += zero_floats(piece / 4, reinterpret_cast<float *>(dst));
+      }
+      done += piece;
+      pos += piece;
+    }
+    prev = i;
+    prev_b = b;
+  }
+  for (int64_t v : bad) *nbad += v;
+  return true;
+}
+
+}  // namespace
+
 int THD_load_nifti(THD_DATABLOCK *dblk) {
   ENTRY("THD_load_nifti");
   if (dblk == nullptr || dblk->kind != DATABLOCK_TYPE || dblk->diskptr == nullptr ||
@@ -633,22 +748,10 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 
   THD_DISKPTR *dk = dblk->diskptr;
   const bool mastered = dblk->master_count > 0 && dblk->master_index != nullptr && dblk->master_bytes != nullptr;
-  int64_t *list = mastered ? copy_ints_as_int64(dblk->master_index, dblk->nvals) : nullptr;
-  if (mastered && list == nullptr) RETURN(1);
-  nifti_brick_list nbl;
-  std::memset(&nbl, 0, sizeof nbl);
-  NiftiImage img(nifti_image_read_bricks(dk->brick_name, mastered ? dblk->nvals : 0, list, &nbl));
-  std::free(list);
+  NiftiImage img(nifti_image_read(dk->brick_name, 0));
   nifti_image *nim = img.nim;
-  if (nim == nullptr || nbl.nbricks <= 0 || nbl.bricks == nullptr) {
-    if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
-    RETURN(1);
-  }
-
-  std::vector<unsigned char> finite;
-  if (!restore_nonfinite(nim, mastered ? dblk->master_index : nullptr, &nbl, finite)) {
-    ERROR_message("file %s: can't read the voxel data again to find its non-finite values", dk->brick_name);
-    nifti_free_NBL(&nbl);
+  if (nim == nullptr) {
+    ERROR_message("file %s: can't read its NIfTI header", dk->brick_name);
     RETURN(1);
   }
 
@@ -665,83 +768,92 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
   }
   const int64_t nxyz = static_cast<int64_t>(dk->dimsizes[0]) * dk->dimsizes[1] * dk->dimsizes[2];
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
-  const int n = static_cast<int>(std::min<int64_t>(nbl.nbricks, dk->nvals));
 
   int64_t nbad = 0;
-  if (convert) {
-    // Under the exact-integer option an integer that float cannot hold
-    // (above 2^24 in magnitude, and not a multiple of the float step
-    // there) fails the load rather than merging with a neighbour.
-    auto exact = [&](double v) {
-      if (!g_read_options.exact_integers || float_exact(v) || v != std::floor(v)) return true;
-      ERROR_message("file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude are "
-                    "not supported as labels)",
-                    dk->brick_name, v);
-      return false;
-    };
-    bool refused = false;
-    for (int i = 0; i < n && !refused; ++i) {
-      MRI_IMAGE *im = DBLK_BRICK(dblk, i);
-      if (im->data == nullptr) {
-        void *buf = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[i]));
-        if (buf == nullptr) ERROR_message("malloc fails for NIfTI sub-brick #%d", i);
-        mri_set_data_pointer(buf, im);
-      }
-      if (im->data == nullptr) break;
-      float *far = static_cast<float *>(im->data);
-      const void *src = nbl.bricks[i];
-      const int64_t nv = std::min<int64_t>(nxyz, dblk->brick_bytes[i] / static_cast<int64_t>(sizeof(float)));
-      switch (nim->datatype) {
-        case DT_UINT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint8_t *>(src)[k]; break;
-        case DT_INT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int16_t *>(src)[k]; break;
-        case DT_INT32:
-          for (int64_t k = 0; k < nv && !refused; ++k) {
-            const int32_t v = static_cast<const int32_t *>(src)[k];
-            refused = !exact(v);
-            far[k] = static_cast<float>(v);
-          }
-          break;
-        case DT_UINT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint16_t *>(src)[k]; break;
-        case DT_UINT32:
-          for (int64_t k = 0; k < nv && !refused; ++k) {
-            const uint32_t v = static_cast<const uint32_t *>(src)[k];
-            refused = !exact(v);
-            far[k] = static_cast<float>(v);
-          }
-          break;
-        case DT_INT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int8_t *>(src)[k]; break;
-        case DT_FLOAT64:
-          for (int64_t k = 0; k < nv && !refused; ++k) {
-            const double v = static_cast<const double *>(src)[k];
-            refused = std::isfinite(v) && !exact(v);
-            far[k] = static_cast<float>(v);
-          }
-          nbad += zero_floats(nv, far);
-          break;
-        default: break;
-      }
-      std::free(nbl.bricks[i]);
-      nbl.bricks[i] = nullptr;
-    }
-    if (refused) {
-      nifti_free_NBL(&nbl);
+  int n = 0;
+  if (nim->datatype == DT_FLOAT32 || nim->datatype == DT_COMPLEX64 || nim->datatype == DT_FLOAT64) {
+    const int64_t nb = mastered ? dblk->nvals : nim->nt * nim->nu * nim->nv * nim->nw;
+    n = static_cast<int>(std::min<int64_t>(nb, dk->nvals));
+    if (!load_float_bricks(dblk, nim, dk->brick_name, mastered ? dblk->master_index : nullptr, n, &nbad)) {
       THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
       RETURN(1);
     }
   } else {
-    for (int i = 0; i < n; ++i) {
-      MRI_IMAGE *im = DBLK_BRICK(dblk, i);
-      if (im->data != nullptr) std::free(im->data);
-      mri_set_data_pointer(nbl.bricks[i], im);
-      nbl.bricks[i] = nullptr;
-      // A brick with no non-finite value left by the re-read has nothing to
-      // zero or count.
-      if (finite[static_cast<size_t>(i)] != 0) continue;
-      if (im->kind == MRI_float) nbad += zero_floats(im->nvox, static_cast<float *>(im->data));
-      if (im->kind == MRI_complex) nbad += zero_complex(im->nvox, static_cast<complex *>(im->data));
+    int64_t *list = mastered ? copy_ints_as_int64(dblk->master_index, dblk->nvals) : nullptr;
+    if (mastered && list == nullptr) RETURN(1);
+    nifti_brick_list nbl;
+    std::memset(&nbl, 0, sizeof nbl);
+    const int got = nifti_image_load_bricks(nim, mastered ? dblk->nvals : 0, list, &nbl);
+    std::free(list);
+    if (got <= 0 || nbl.nbricks <= 0 || nbl.bricks == nullptr) {
+      if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
+      ERROR_message("file %s: can't read its voxel data", dk->brick_name);
+      RETURN(1);
     }
+    n = static_cast<int>(std::min<int64_t>(nbl.nbricks, dk->nvals));
+    if (convert) {
+      // Under the exact-integer option an integer that float cannot hold
+      // (above 2^24 in magnitude, and not a multiple of the float step
+      // there) fails the load rather than merging with a neighbour.
+      auto exact = [&](double v) {
+        if (!g_read_options.exact_integers || float_exact(v) || v != std::floor(v)) return true;
+        ERROR_message("file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude are "
+                      "not supported as labels)",
+                      dk->brick_name, v);
+        return false;
+      };
+      bool refused = false;
+      for (int i = 0; i < n && !refused; ++i) {
+        MRI_IMAGE *im = DBLK_BRICK(dblk, i);
+        if (im->data == nullptr) {
+          void *buf = std::calloc(1, static_cast<size_t>(dblk->brick_bytes[i]));
+          if (buf == nullptr) ERROR_message("malloc fails for NIfTI sub-brick #%d", i);
+          mri_set_data_pointer(buf, im);
+        }
+        if (im->data == nullptr) break;
+        float *far = static_cast<float *>(im->data);
+        const void *src = nbl.bricks[i];
+        const int64_t nv = std::min<int64_t>(nxyz, dblk->brick_bytes[i] / static_cast<int64_t>(sizeof(float)));
+        switch (nim->datatype) {
+          case DT_UINT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint8_t *>(src)[k]; break;
+          case DT_INT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int16_t *>(src)[k]; break;
+          case DT_INT32:
+            for (int64_t k = 0; k < nv && !refused; ++k) {
+              const int32_t v = static_cast<const int32_t *>(src)[k];
+              refused = !exact(v);
+              far[k] = static_cast<float>(v);
+            }
+            break;
+          case DT_UINT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint16_t *>(src)[k]; break;
+          case DT_UINT32:
+            for (int64_t k = 0; k < nv && !refused; ++k) {
+              const uint32_t v = static_cast<const uint32_t *>(src)[k];
+              refused = !exact(v);
+              far[k] = static_cast<float>(v);
+            }
+            break;
+          case DT_INT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int8_t *>(src)[k]; break;
+          default: break;
+        }
+        std::free(nbl.bricks[i]);
+        nbl.bricks[i] = nullptr;
+      }
+      if (refused) {
+        nifti_free_NBL(&nbl);
+        THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+        RETURN(1);
+      }
+    } else {
+      // Integer and colour bricks are used as nifticlib read them.
+      for (int i = 0; i < n; ++i) {
+        MRI_IMAGE *im = DBLK_BRICK(dblk, i);
+        if (im->data != nullptr) std::free(im->data);
+        mri_set_data_pointer(nbl.bricks[i], im);
+        nbl.bricks[i] = nullptr;
+      }
+    }
+    nifti_free_NBL(&nbl);
   }
-  nifti_free_NBL(&nbl);
 
   const double slope = nim->scl_slope, inter = nim->scl_inter;
   if (std::isfinite(slope)) {

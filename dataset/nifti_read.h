@@ -31,8 +31,12 @@ void THD_nifti_set_read_options(THD_nifti_read_options opts);
 // dimensions cannot be held, is refused with a message naming it.
 THD_3DIM_DATASET *THD_open_nifti(const char *fname);
 // Reads the sub-bricks of a NIfTI datablock: 0 on success, 1 on failure
-// (with a message when an integer cannot be held exactly under the
-// exact_integers option).
+// after an "** ERROR: " message naming the file (a file shorter than its
+// header says, a compressed stream that ends early, a file gone since it
+// was opened, an integer that cannot be held exactly under the
+// exact_integers option); no sub-brick keeps data after a failure.
+// float32, float64 and complex64 data are read once, straight from the
+// file, in file order; other types through nifticlib.
 int THD_load_nifti(THD_DATABLOCK *dblk);
 // 1 when fname (a .hdr, or the .img of a pair) has a header with a NIfTI
 // magic ("ni1", "n+1", "ni2", "n+2"), so that it opens as NIfTI rather than
