@@ -587,12 +587,11 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   }
 
   // the dataset
-  THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
+  // The identifier code is made below, once it is known which one is kept.
+  THD_3DIM_DATASET *dset = EDIT_empty_copy_without_idcode(nullptr);
   std::string prefix = THD_trailname(nm, 0);
   if (prefix.size() > 999) prefix.resize(999);
   THD_init_diskptr_names(dset->dblk->diskptr, THD_path_dirpart(nm), nullptr, prefix.c_str(), dset->view_type, 1);
-  std::memcpy(dset->idcode.str, "NII", 3);
-  const THD_IDCODE before_edit = dset->idcode;
 
   int view = 0;
   if (use == 1) view = NIFTI_code_to_view(nim->qform_code, nullptr);
@@ -602,10 +601,14 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del,
                   EKV_xyzorg, org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type,
                   DATABLOCK_MEM_MALLOC, EKV_type, statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none);
-  // The new prefix gives the dataset a fresh identifier code; the code made
-  // from the file's real path stays only when the edit was refused before
-  // renaming (its code unchanged), so it is made only then.
-  if (std::memcmp(&dset->idcode, &before_edit, sizeof before_edit) == 0) KDX_hash_idcode(nm, dset);
+  // The new prefix gives the dataset a fresh identifier code.  When the
+  // edit was refused before renaming (the code still empty), the dataset
+  // keeps a code with the prefix "NII" made from the file's real path.
+  if (dset->idcode.str[0] == '\0') {
+    dset->idcode = KDX_new_idcode();
+    std::memcpy(dset->idcode.str, "NII", 3);
+    KDX_hash_idcode(nm, dset);
+  }
   dset->daxes->ijk_to_dicom_real = M;
 
   if (ntt == 1) {
