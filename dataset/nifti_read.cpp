@@ -50,9 +50,9 @@ int64_t zero_complex(int64_t n, complex *ar) {
 // a vox_offset inside the header by the header size, and takes a negative
 // one as "counted from the end"), read with one open.
 struct StoredHeader {
-  int version = 0;                  // 1 or 2; 0 when the header could not be read
-  double vox_offset = std::nan(""); // NaN when the header could not be read
-  int64_t file_size = -1;           // bytes in an uncompressed file; -1 for a compressed one
+  int version = 0;                   // 1 or 2; 0 when the header could not be read
+  double vox_offset = std::nan("");  // NaN when the header could not be read
+  int64_t file_size = -1;            // bytes in an uncompressed file; -1 for a compressed one
 };
 
 uint32_t swapped32(uint32_t v) { return __builtin_bswap32(v); }
@@ -113,7 +113,7 @@ bool data_offset_ok(const nifti_image *nim, const char *name) {
   const bool single = nim->nifti_type == NIFTI_FTYPE_NIFTI1_1 || nim->nifti_type == NIFTI_FTYPE_NIFTI2_1;
   int64_t need = 0;
   if (single) {
-    need = stored.version == 2 ? static_cast<int64_t>(sizeof(nifti_2_header)) : static_cast<int64_t>(sizeof(nifti_1_header));
+    need = static_cast<int64_t>(stored.version == 2 ? sizeof(nifti_2_header) : sizeof(nifti_1_header));
     if (nim->num_ext > 0) {
       need += 4;
       for (int i = 0; i < nim->num_ext; ++i) need += nim->ext_list[i].esize;

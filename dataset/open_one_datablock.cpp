@@ -305,7 +305,8 @@ void THD_init_datablock_brick(THD_DATABLOCK *dblk, int ntype, void *btype) {
     else if (itype != nullptr) kind = itype[k < ntype ? k : ntype - 1];
     else kind = ntype;
     // A brick of the same kind as the one before is a copy of that record.
-    MRI_IMAGE *qim = (prev != nullptr && prev->kind == kind) ? copy_bare_image(prev) : mri_new_3D_nodata(nx, ny, nz, kind);
+    MRI_IMAGE *qim =
+        (prev != nullptr && prev->kind == kind) ? copy_bare_image(prev) : mri_new_3D_nodata(nx, ny, nz, kind);
     prev = qim;
     ADDTO_IMARR(dblk->brick, qim);
     dblk->brick_bytes[k] = static_cast<int64_t>(qim->pixel_size) * qim->nvox;
