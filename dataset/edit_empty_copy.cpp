@@ -100,7 +100,13 @@ void THD_free_dataset(THD_3DIM_DATASET *dset) {
 }
 
 // ---------------------------------------------------------------- empty copy
-THD_3DIM_DATASET *EDIT_empty_copy(THD_3DIM_DATASET *tmpl) {
+static THD_3DIM_DATASET *empty_copy(THD_3DIM_DATASET *tmpl, bool with_idcode);
+
+THD_3DIM_DATASET *EDIT_empty_copy(THD_3DIM_DATASET *tmpl) { return empty_copy(tmpl, true); }
+
+THD_3DIM_DATASET *EDIT_empty_copy_without_idcode(THD_3DIM_DATASET *tmpl) { return empty_copy(tmpl, false); }
+
+static THD_3DIM_DATASET *empty_copy(THD_3DIM_DATASET *tmpl, bool with_idcode) {
   ENTRY("EDIT_empty_copy");
   const bool have_t = ISVALID_DSET(tmpl);
 
@@ -126,7 +132,7 @@ THD_3DIM_DATASET *EDIT_empty_copy(THD_3DIM_DATASET *tmpl) {
   THD_kill_add(&nds->kill_list, nds->ondemand_axes);
   nds->ondemand_active = 0;
 
-  nds->idcode = KDX_new_idcode();
+  nds->idcode = with_idcode ? KDX_new_idcode() : THD_IDCODE{};
   nds->anat_parent_idcode = THD_IDCODE{};
   nds->warp_parent_idcode = THD_IDCODE{};
 

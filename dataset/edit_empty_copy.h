@@ -13,6 +13,9 @@ THD_DATABLOCK *EDIT_empty_datablock(void);
 // short default grid for none), a new identifier code and no voxel data.
 // Never fails; the caller owns the result (THD_delete_3dim_dataset + free).
 THD_3DIM_DATASET *EDIT_empty_copy(THD_3DIM_DATASET *tmpl);
+// The same with an empty identifier code, for a caller that gives the
+// dataset its code itself (making one costs system calls and a digest).
+THD_3DIM_DATASET *EDIT_empty_copy_without_idcode(THD_3DIM_DATASET *tmpl);
 // A new dataset with the same header and a copy of every sub-brick's data
 // (loading the input first when needed), renamed to prefix when given;
 // null after a message on failure.

@@ -1,5 +1,9 @@
 #include "dataset/nifti_read.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -74,58 +78,91 @@ int64_t zero_complex(int64_t n, complex *ar) {
   return nbad;
 }
 
-// Size of the header of a file of this NIfTI type (348 or 540 bytes).
-int64_t header_size(int nifti_type) {
-  return (nifti_type == NIFTI_FTYPE_NIFTI2_1 || nifti_type == NIFTI_FTYPE_NIFTI2_2) ? 540 : 348;
-}
+// The header of a file as stored, before nifticlib adjusts it (it replaces
+// a vox_offset inside the header by the header size, and takes a negative
+// one as "counted from the end"), read with one open.
+struct StoredHeader {
+  int version = 0;                   // 1 or 2; 0 when the header could not be read
+  double vox_offset = std::nan("");  // NaN when the header could not be read
+  int64_t file_size = -1;            // bytes in an uncompressed file; -1 for a compressed one
+};
 
-// The vox_offset stored in the header of the file (nifticlib replaces one
-// inside the header by the header size, and takes a negative one as
-// "counted from the end"); NaN when the header cannot be read again.
-double stored_offset(const char *name) {
-  int nver = 0;
-  void *raw = nifti_read_header(name, &nver, 0);
-  if (raw == nullptr) return std::nan("");
-  // The header comes as stored: one of the other byte order has its size
-  // field, and so its offset, swapped.
-  double off = std::nan("");
-  if (nver == 1) {
-    nifti_1_header *h = static_cast<nifti_1_header *>(raw);
-    if (h->sizeof_hdr != 348) nifti_swap_4bytes(1, &h->vox_offset);
-    off = h->vox_offset;
+uint32_t swapped32(uint32_t v) { return __builtin_bswap32(v); }
+
+// Reads the first bytes of the header file hname (compressed when its name
+// says so) and takes the version from the header size field, in either
+// byte order: one of the other byte order has its vox_offset swapped.
+StoredHeader read_stored_header(const char *hname) {
+  StoredHeader out;
+  unsigned char raw[sizeof(nifti_2_header)];
+  static_assert(sizeof(nifti_2_header) >= sizeof(nifti_1_header), "the buffer holds either header");
+  int64_t got = 0;
+  if (nifti_is_gzfile(hname)) {
+    znzFile fp = znzopen(hname, "rb", 1);
+    if (znz_isnull(fp)) return out;
+    got = static_cast<int64_t>(znzread(raw, 1, sizeof raw, fp));
+    znzclose(fp);
+  } else {
+    const int fd = ::open(hname, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) out.file_size = static_cast<int64_t>(st.st_size);
+    while (got < static_cast<int64_t>(sizeof raw)) {
+      const ssize_t n = ::pread(fd, raw + got, sizeof raw - static_cast<size_t>(got), static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    ::close(fd);
   }
-  if (nver == 2) {
-    nifti_2_header *h = static_cast<nifti_2_header *>(raw);
-    if (h->sizeof_hdr != 540) nifti_swap_8bytes(1, &h->vox_offset);
-    off = static_cast<double>(h->vox_offset);
+  if (got < 4) return out;
+  uint32_t size_field = 0;
+  std::memcpy(&size_field, raw, sizeof size_field);
+  if ((size_field == 348 || swapped32(size_field) == 348) && got >= static_cast<int64_t>(sizeof(nifti_1_header))) {
+    nifti_1_header h;
+    std::memcpy(&h, raw, sizeof h);
+    if (size_field != 348) nifti_swap_4bytes(1, &h.vox_offset);
+    out.version = 1;
+    out.vox_offset = h.vox_offset;
+  } else if ((size_field == 540 || swapped32(size_field) == 540) &&
+             got >= static_cast<int64_t>(sizeof(nifti_2_header))) {
+    nifti_2_header h;
+    std::memcpy(&h, raw, sizeof h);
+    if (size_field != 540) nifti_swap_8bytes(1, &h.vox_offset);
+    out.version = 2;
+    out.vox_offset = static_cast<double>(h.vox_offset);
   }
-  std::free(raw);
-  return off;
+  return out;
 }
 
 // Checks that the voxel data of nim lie after its header (and its
 // extensions) and within its file; false after a message naming the file.
 bool data_offset_ok(const nifti_image *nim, const char *name) {
+  // nifticlib gives NIfTI-2 files the NIfTI-1 file types: the size of the
+  // header comes from the header itself.
+  const char *header_file = nim->fname != nullptr ? nim->fname : name;
+  const StoredHeader stored = read_stored_header(header_file);
   const bool single = nim->nifti_type == NIFTI_FTYPE_NIFTI1_1 || nim->nifti_type == NIFTI_FTYPE_NIFTI2_1;
   int64_t need = 0;
   if (single) {
-    need = header_size(nim->nifti_type);
+    need = static_cast<int64_t>(stored.version == 2 ? sizeof(nifti_2_header) : sizeof(nifti_1_header));
     if (nim->num_ext > 0) {
       need += 4;
       for (int i = 0; i < nim->num_ext; ++i) need += nim->ext_list[i].esize;
     }
   }
-  const double stored = stored_offset(name);
-  if (!(stored >= static_cast<double>(need))) {
+  if (!(stored.vox_offset >= static_cast<double>(need))) {
     ERROR_message("NIfTI file %s: vox_offset %g lies inside its header (the data must start at byte %lld or later)",
-                  name, stored, static_cast<long long>(need));
+                  name, stored.vox_offset, static_cast<long long>(need));
     return false;
   }
   const int64_t off = nim->iname_offset;
   const char *data_file = nim->iname != nullptr ? nim->iname : name;
   if (nifti_is_gzfile(data_file)) return true;  // a short compressed file fails when it is read
   // A file cut short after the offset opens, and fails when it is loaded.
-  const int64_t have = THD_filesize(data_file);
+  // A single file's size is known from reading its header.
+  const bool same_file = stored.file_size >= 0 && std::strcmp(data_file, header_file) == 0;
+  const int64_t have = same_file ? stored.file_size : THD_filesize(data_file);
   if (have >= 0 && off >= have && nim->nvox > 0) {
     ERROR_message("NIfTI file %s: vox_offset %lld lies past the end of %s (%lld bytes)", name,
                   static_cast<long long>(off), data_file, static_cast<long long>(have));
@@ -308,6 +345,7 @@ int64_t *copy_ints_as_int64(const int *ar, int n) {
 
 THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   ENTRY("THD_open_nifti");
+  const ORNU_environ_once_scope env_once;  // the many settings read below check the resource files once
   const char *dbg = my_getenv("ORNU_NIFTI_DEBUG");
   if (dbg != nullptr) nifti_set_debug_level(std::atoi(dbg));
   nifti_set_alter_cifti(1);
@@ -496,12 +534,11 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   }
 
   // the dataset
-  THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
+  // The identifier code is made below, once it is known which one is kept.
+  THD_3DIM_DATASET *dset = EDIT_empty_copy_without_idcode(nullptr);
   std::string prefix = THD_trailname(nm, 0);
   if (prefix.size() > 999) prefix.resize(999);
   THD_init_diskptr_names(dset->dblk->diskptr, THD_path_dirpart(nm), nullptr, prefix.c_str(), dset->view_type, 1);
-  std::memcpy(dset->idcode.str, "NII", 3);
-  KDX_hash_idcode(nm, dset);
 
   int view = 0;
   if (use == 1) view = NIFTI_code_to_view(nim->qform_code, nullptr);
@@ -511,6 +548,14 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del,
                   EKV_xyzorg, org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type,
                   DATABLOCK_MEM_MALLOC, EKV_type, statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none);
+  // The new prefix gives the dataset a fresh identifier code.  When the
+  // edit was refused before renaming (the code still empty), the dataset
+  // keeps a code with the prefix "NII" made from the file's real path.
+  if (dset->idcode.str[0] == '\0') {
+    dset->idcode = KDX_new_idcode();
+    std::memcpy(dset->idcode.str, "NII", 3);
+    KDX_hash_idcode(nm, dset);
+  }
   dset->daxes->ijk_to_dicom_real = M;
 
   if (ntt == 1) {

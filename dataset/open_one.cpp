@@ -29,6 +29,7 @@
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
+#include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -58,6 +59,7 @@ void missing_reader(const char *fmt, const char *name) {
 THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
   ENTRY("THD_open_one_dataset");
   if (pathname == nullptr || *pathname == '\0') RETURN(nullptr);
+  const ORNU_environ_once_scope env_once;  // one dataset checks the resource files once
   size_t plen = strlen(pathname);
   if (pathname[plen - 1] == '/') RETURN(nullptr);
 

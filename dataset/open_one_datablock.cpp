@@ -58,6 +58,16 @@ template <typename F> void for_each_piece(const THD_ATR *a, int maxpieces, F fn)
   }
 }
 
+// A new image record equal to im, which must own nothing (no pixels,
+// name, file name or comments): a further sub-brick of the same shape and
+// kind, made without repeating the checks of the image constructor.
+MRI_IMAGE *copy_bare_image(const MRI_IMAGE *im) {
+  MRI_IMAGE *out = static_cast<MRI_IMAGE *>(malloc(sizeof(MRI_IMAGE)));
+  if (out == nullptr) ORNU_fatal_stop(__func__, "out of memory for a sub-brick image");
+  memcpy(out, im, sizeof(MRI_IMAGE));  // padding included, as zeroed by the constructor
+  return out;
+}
+
 }  // namespace
 
 void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym) {
@@ -288,12 +298,16 @@ void THD_init_datablock_brick(THD_DATABLOCK *dblk, int ntype, void *btype) {
   dblk->total_bytes = 0;
   if (dblk->brick != nullptr) DESTROY_IMARR(dblk->brick);
   INIT_IMARR(dblk->brick);
+  MRI_IMAGE *prev = nullptr;
   for (int k = 0; k < nvals; k++) {
     int kind;
     if (pblk != nullptr) kind = (k < pblk->nvals) ? DBLK_BRICK_TYPE(pblk, k) : DBLK_BRICK_TYPE(pblk, pblk->nvals - 1);
     else if (itype != nullptr) kind = itype[k < ntype ? k : ntype - 1];
     else kind = ntype;
-    MRI_IMAGE *qim = mri_new_3D_nodata(nx, ny, nz, kind);
+    // A brick of the same kind as the one before is a copy of that record.
+    MRI_IMAGE *qim =
+        (prev != nullptr && prev->kind == kind) ? copy_bare_image(prev) : mri_new_3D_nodata(nx, ny, nz, kind);
+    prev = qim;
     ADDTO_IMARR(dblk->brick, qim);
     dblk->brick_bytes[k] = static_cast<int64_t>(qim->pixel_size) * qim->nvox;
     dblk->total_bytes += dblk->brick_bytes[k];

@@ -40,16 +40,20 @@ elif kind == 'labels':
 elif kind == 'small_labels':
     d = np.array([0, 1, 2, 16777216, 3, 3], dtype=np.int32)
     nib.save(nib.Nifti1Image(d.reshape(6, 1, 1), aff), path)
-elif kind in ('offset1', 'offset2'):
-    # vox_offset patched to sys.argv[3]: a float32 in NIfTI-1, an int64 in NIfTI-2
+elif kind in ('offset1', 'offset2', 'offset1be', 'offset2be'):
+    # vox_offset patched to sys.argv[3]: a float32 in NIfTI-1, an int64 in
+    # NIfTI-2; the header in big-endian order for the 'be' kinds
     d = np.arange(24, dtype=np.float32).reshape(2, 3, 4)
-    img = (nib.Nifti1Image if kind == 'offset1' else nib.Nifti2Image)(d, aff)
+    one = kind.startswith('offset1')
+    order = '>' if kind.endswith('be') else '<'
+    hdr = (nib.Nifti1Header if one else nib.Nifti2Header)(endianness=order)
+    img = (nib.Nifti1Image if one else nib.Nifti2Image)(d.astype(order + 'f4'), aff, header=hdr)
     nib.save(img, path)
     b = bytearray(open(path, 'rb').read())
-    if kind == 'offset1':
-        b[108:112] = struct.pack('<f', float(sys.argv[3]))
+    if one:
+        b[108:112] = struct.pack(order + 'f', float(sys.argv[3]))
     else:
-        b[168:176] = struct.pack('<q', int(sys.argv[3]))
+        b[168:176] = struct.pack(order + 'q', int(sys.argv[3]))
     open(path, 'wb').write(bytes(b))
 elif kind == 'pair':
     d = np.arange(24, dtype=np.float32).reshape(2, 3, 4)
@@ -182,8 +186,10 @@ TEST_F(NiftiSafety, IntegerLabelsReadExactlyOrRefused) {
 TEST_F(NiftiSafety, DataOffsetInsideHeaderOrPastEndIsRefused) {
   struct Case {
     const char *kind, *offset;
-  } cases[] = {{"offset1", "100"}, {"offset1", "-352"}, {"offset1", "nan"}, {"offset1", "1000000"},
-               {"offset2", "-1"},  {"offset2", "100"},  {"offset2", "5000000"}};
+  } cases[] = {{"offset1", "100"},   {"offset1", "-352"},   {"offset1", "nan"},    {"offset1", "1000000"},
+               {"offset2", "-1"},    {"offset2", "100"},    {"offset2", "5000000"},
+               {"offset2", "400"},     // inside the 540-byte NIfTI-2 header
+               {"offset1be", "100"}, {"offset2be", "400"}, {"offset1be", "1000000"}};
   int i = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.offset);
@@ -200,6 +206,8 @@ TEST_F(NiftiSafety, DataOffsetInsideHeaderOrPastEndIsRefused) {
   std::string err;
   EXPECT_EQ(load_values(make("offset1", "ok1.nii", "352"), &err).size(), 24u) << err;
   EXPECT_EQ(load_values(make("offset2", "ok2.nii", "544"), &err).size(), 24u) << err;
+  EXPECT_EQ(load_values(make("offset1be", "ok1be.nii", "352"), &err).size(), 24u) << err;
+  EXPECT_EQ(load_values(make("offset2be", "ok2be.nii", "544"), &err).size(), 24u) << err;
 }
 
 // A pair with the NIfTI magic opens as NIfTI by either name; a real

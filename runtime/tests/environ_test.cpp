@@ -214,4 +214,43 @@ TEST_F(Environ, FirstLookupsOnSeveralThreadsAllSeeTheResourceFile) {
   ORNU_mark_environ_done();
 }
 
+TEST_F(Environ, OnceScopeChecksForTheResourceFileOnce) {
+  TempDir d;
+  const char* h = std::getenv("HOME");
+  const std::string old_home = h != nullptr ? h : "";
+  ::setenv("HOME", d.path.c_str(), 1);
+  ::unsetenv("RT10_LATE");
+  ::unsetenv("ORNU_SYSTEM_ORNURC");
+  ORNU_unmark_environ_done();
+  {
+    ORNU_environ_once_scope outer;
+    EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);  // the one check: no file yet
+    d.write(".ornurc", "***ENVIRONMENT\nRT10_LATE = 3\n");
+    {
+      ORNU_environ_once_scope inner;  // nested: still the same operation
+      EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);
+    }
+    EXPECT_EQ(my_getenv("RT10_LATE"), nullptr);
+    EXPECT_EQ(ORNU_environ_done(), 0);
+  }
+  // Outside the scope the next lookup checks again and finds the file.
+  const char* v = my_getenv("RT10_LATE");
+  EXPECT_STREQ(v != nullptr ? v : "<unset>", "3");
+  EXPECT_EQ(ORNU_environ_done(), 1);
+  // A later scope's first lookup checks too.
+  ::unsetenv("RT10_LATE");
+  ORNU_unmark_environ_done();
+  {
+    ORNU_environ_once_scope again;
+    v = my_getenv("RT10_LATE");
+    EXPECT_STREQ(v != nullptr ? v : "<unset>", "3");
+  }
+  if (old_home.empty())
+    ::unsetenv("HOME");
+  else
+    ::setenv("HOME", old_home.c_str(), 1);
+  ::unsetenv("RT10_LATE");
+  ORNU_mark_environ_done();
+}
+
 }  // namespace

@@ -1,0 +1,94 @@
+// Identifier codes of datasets opened from NIfTI files: a fresh code for
+// every open, or (when the header's grid is refused by the editor) the code
+// with the prefix "NII" made from the file's real path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dataset/dataset.h"
+#include "dataset/idcodes.h"
+#include "runtime/ni_uniq.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+const char kFixtures[] = R"PY(
+import sys, struct
+import numpy as np
+import nibabel as nib
+
+kind, path = sys.argv[1], sys.argv[2]
+img = nib.Nifti1Image(np.arange(24, dtype=np.float32).reshape(4, 3, 2), None)
+img.header.set_qform(np.diag([2.0, 2.0, 2.0, 1.0]), 1)
+img.header.set_sform(None, 0)
+if kind == 'tiny':
+    # the smallest positive x spacing, in micrometres: zero once in mm
+    img.header.set_xyzt_units('micron', 'sec')
+nib.save(img, path)
+if kind == 'tiny':
+    b = bytearray(open(path, 'rb').read())
+    b[80:84] = struct.pack('<I', 1)
+    open(path, 'wb').write(bytes(b))
+)PY";
+
+class NiftiIdentifierCodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp_.ok());
+    script_ = tmp_.write("fixtures.py", kFixtures);
+  }
+  std::string make(const std::string &kind, const std::string &name) {
+    const std::string path = tmp_.file(name);
+    ornu_test::RunResult r =
+        ornu_test::run_python_file(script_, {kind, path}, ornu_test::error_to(ornu_test::ErrorStream::merge));
+    EXPECT_EQ(r.status, 0) << r.out;
+    return path;
+  }
+  // The identifier code and date of the dataset opened from path ("" when
+  // it does not open), with what was written on stderr.
+  THD_IDCODE open_code(const std::string &path, std::string *err) {
+    testing::internal::CaptureStderr();
+    THD_3DIM_DATASET *ds = THD_open_dataset(path.c_str());
+    *err = testing::internal::GetCapturedStderr();
+    THD_IDCODE id{};
+    EXPECT_NE(ds, nullptr) << *err;
+    if (ds != nullptr) {
+      id = ds->idcode;
+      THD_free_dataset(ds);
+    }
+    return id;
+  }
+  ornu_test::TempDir tmp_{"nifti_idcodes"};
+  std::string script_;
+};
+
+}  // namespace
+
+TEST_F(NiftiIdentifierCodes, FreshForEachOpenOrMadeFromThePath) {
+  const std::string plain = make("plain", "plain.nii");
+  std::string err;
+  const THD_IDCODE a = open_code(plain, &err), b = open_code(plain, &err);
+  const std::string prefix = std::string(UNIQ_idcode_prefix()) + "_";
+  for (const THD_IDCODE &id : {a, b}) {
+    EXPECT_EQ(std::string(id.str).compare(0, prefix.size(), prefix), 0) << id.str;
+    EXPECT_EQ(std::strlen(id.str), prefix.size() + 22) << id.str;
+    EXPECT_GT(std::strlen(id.date), 0u);
+  }
+  EXPECT_STRNE(a.str, b.str);
+
+  // A grid the editor refuses keeps the code made from the file's path:
+  // the same at every open.
+  const std::string tiny = make("tiny", "tiny.nii");
+  const THD_IDCODE c = open_code(tiny, &err);
+  EXPECT_NE(err.find("illegal new xyzdel"), std::string::npos) << err;
+  const THD_IDCODE d = open_code(tiny, &err);
+  EXPECT_EQ(std::strncmp(c.str, "NII_", 4), 0) << c.str;
+  EXPECT_STREQ(c.str, d.str);
+  EXPECT_GT(std::strlen(c.date), 0u);
+  THD_3DIM_DATASET *probe = EDIT_empty_copy(nullptr);
+  std::memcpy(probe->idcode.str, "NII", 3);
+  KDX_hash_idcode(tiny.c_str(), probe);
+  EXPECT_STREQ(c.str, probe->idcode.str);
+  THD_free_dataset(probe);
+}
