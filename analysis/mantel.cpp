@@ -337,6 +337,58 @@ bool cache_row_in_block(const THD_rdm_mantel_cache *c, int k) {
   return k < c->nperm - c->nperm % kLanes;
 }
 
+// Fills one block of kLanes cached rows (rows k0 .. k0+kLanes-1, in the
+// interleaved layout above) from src relabelled by each row, and returns the
+// rows' scales in ss: with centred ranks (ranked true) the sum of squares in
+// pair order, else the values are centred as prepare_vector centres them.
+// Each lane adds its terms in increasing pair order with separate multiply
+// and add, so every value and scale is the bit pattern of the one-row fill;
+// the lanes only run side by side.  map holds kLanes * n ints of scratch.
+void fill_cache_block(const THD_rdm *src, bool ranked, const THD_perm_set *set, int k0, float *blk, float *ss,
+                      int *map) {
+  const int n = src->n, P = n * (n - 1) / 2;
+  const float *mat = src->mat;
+  for (int t = 0; t < kLanes; t++) {  // map[i*kLanes + t]: source of position i under row k0 + t
+    const int *row = perm_row(set, k0 + t);
+    for (int i = 0; i < n; i++) map[(size_t)i * kLanes + t] = row[i];
+  }
+  vf4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+  size_t q = 0;
+  for (int i = 0; i < n; i++) {
+    const float *rows[kLanes];
+    for (int t = 0; t < kLanes; t++) rows[t] = mat + (size_t)map[(size_t)i * kLanes + t] * n;
+    for (int j = i + 1; j < n; j++, q++) {
+      const int *mj = map + (size_t)j * kLanes;
+      float *out = blk + q * kLanes;
+      for (int t = 0; t < kLanes; t++) out[t] = rows[t][mj[t]];
+      if (ranked) {
+        const vf4 v0 = load4(out), v1 = load4(out + 4), v2 = load4(out + 8), v3 = load4(out + 12);
+        s0 += v0 * v0, s1 += v1 * v1, s2 += v2 * v2, s3 += v3 * v3;
+      } else {
+        s0 += load4(out), s1 += load4(out + 4), s2 += load4(out + 8), s3 += load4(out + 12);
+      }
+    }
+  }
+  if (!ranked) {  // centre: mean = sum / P, then the sum of squares of the centred values
+    const float fp = (float)P;
+    const vf4 m0 = s0 / fp, m1 = s1 / fp, m2 = s2 / fp, m3 = s3 / fp;
+    s0 = vf4{}, s1 = vf4{}, s2 = vf4{}, s3 = vf4{};
+    for (size_t k = 0; k < (size_t)P; k++) {
+      float *out = blk + k * kLanes;
+      const vf4 v0 = load4(out) - m0, v1 = load4(out + 4) - m1, v2 = load4(out + 8) - m2, v3 = load4(out + 12) - m3;
+      std::memcpy(out, &v0, sizeof v0);
+      std::memcpy(out + 4, &v1, sizeof v1);
+      std::memcpy(out + 8, &v2, sizeof v2);
+      std::memcpy(out + 12, &v3, sizeof v3);
+      s0 += v0 * v0, s1 += v1 * v1, s2 += v2 * v2, s3 += v3 * v3;
+    }
+  }
+  std::memcpy(ss, &s0, sizeof s0);
+  std::memcpy(ss + 4, &s1, sizeof s1);
+  std::memcpy(ss + 8, &s2, sizeof s2);
+  std::memcpy(ss + 12, &s3, sizeof s3);
+}
+
 // Signed null values of cache slot for every row (into out), the values of
 // cached_null row by row.
 void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, float S, float *out, int k0 = 0,
@@ -494,11 +546,14 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
   c->nperm = set->nperm;
   c->metric = metric;
   c->set = set;
-  // One scratch row per worker; the workers fill whole blocks of rows.
+  // One relabelling map and row per worker; the workers fill whole blocks
+  // of rows.
   const int nblock = (set->nperm + kLanes - 1) / kLanes;
   const int nwork = nthreads < 1 ? 1 : (nthreads < nblock ? nthreads : nblock);
-  std::vector<std::vector<float>> rows;
+  std::vector<std::vector<int>> maps;
+  std::vector<std::vector<float>> rows;  // a row of a metric ranked row by row
   try {
+    maps.assign((size_t)nwork, std::vector<int>((size_t)kLanes * n));
     rows.assign((size_t)nwork, std::vector<float>((size_t)P));
   } catch (const std::bad_alloc &) {
     THD_rdm_mantel_cache_free(c);
@@ -546,16 +601,22 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
     if (ranked != nullptr) centred_rank_matrix(models[j], tri.data(), ranked);
     // Every row is filled on its own (the same values on any worker).
     ORNU_parallel_for(nblock, nwork, [&](int b, int w) {
-      float *row = rows[(size_t)w].data();
-      const int k1 = (b + 1) * kLanes < set->nperm ? (b + 1) * kLanes : set->nperm;
-      for (int k = b * kLanes; k < k1; k++) {
+      std::vector<float> &row = rows[(size_t)w];
+      const int k0 = b * kLanes;
+      const size_t first = (size_t)j * set->nperm + k0;
+      if (cache_row_in_block(c, k0) && (ranked != nullptr || metric == 2)) {  // a whole interleaved block
+        fill_cache_block(ranked != nullptr ? ranked : models[j], ranked != nullptr, set, k0,
+                         c->vecs + first * (size_t)P, c->ss + first, maps[(size_t)w].data());
+        return;
+      }
+      const int k1 = k0 + kLanes < set->nperm ? k0 + kLanes : set->nperm;
+      for (int k = k0; k < k1; k++) {
         const size_t slot = (size_t)j * set->nperm + k;
-        float *v = c->vecs + slot * (size_t)P;
-        if (!cache_row_in_block(c, k)) {
-          c->ss[slot] = fill(j, k, v);
+        if (!cache_row_in_block(c, k)) {  // the rows after the last block, one after the other
+          c->ss[slot] = fill(j, k, c->vecs + slot * (size_t)P);
           continue;
         }
-        c->ss[slot] = fill(j, k, row);
+        c->ss[slot] = fill(j, k, row.data());  // a block row of a metric ranked row by row
         float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
         for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
       }
