@@ -428,6 +428,30 @@ void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, fl
   for (; k < R; k++) out[k] = cached_null(P, metric, prep, S, mv + (size_t)k * P, c->ss[base + k]);
 }
 
+// cached_nulls for count prepared neural vectors at once (prep[i] with
+// scale S[i] into out[i]): each group of kWide blocks of rows is taken for
+// every vector while it is in the core's cache, which spares the memory
+// traffic of reading the whole cache once per vector.  Every vector's values
+// are those of its own cached_nulls call (the same kernels on the same rows).
+void cached_nulls_many(const THD_rdm_mantel_cache *c, int slot, int count, const float *const *prep, const float *S,
+                       float *const *out) {
+  const int P = c->npair, R = c->nperm;
+  const size_t base = (size_t)slot * c->nperm;
+  const float *mv = c->vecs + base * (size_t)P;
+  int done = 0;  // rows every vector of the fast path has
+  if (c->metric != 7 && have_avx2()) {
+    constexpr int kRun = kWide * kLanes;
+    float s[kRun];
+    for (int k = 0; k + kRun <= R && cache_row_in_block(c, k + kRun - 1); k += kRun, done = k)
+      for (int i = 0; i < count; i++)
+        if (S[i] > 0.0f) {
+          dot_blocks_avx2(P, prep[i], mv + (size_t)k * P, (size_t)kLanes * P, s);
+          scale_rows_avx2(kRun, s, c->ss + base + k, S[i], out[i] + k);
+        }
+  }
+  for (int i = 0; i < count; i++) cached_nulls(c, slot, prep[i], S[i], out[i], S[i] > 0.0f ? done : 0);
+}
+
 }  // namespace
 
 THD_rdm_work *THD_rdm_work_new(int n, int nmodel) {
@@ -698,6 +722,43 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
     nv[k] = v;
   }
   return finish_result(stat, count, cache->nperm);
+}
+
+int THD_rdm_mantel_cached_many(int count, const THD_rdm *const *neurals, const THD_rdm *model,
+                               const THD_rdm_mantel_cache *cache, int slot, THD_rdm_work *work,
+                               float *const *null_stores, THD_rdm_test *tests) {
+  if (count < 1 || neurals == nullptr || model == nullptr || cache == nullptr || work == nullptr ||
+      null_stores == nullptr || tests == nullptr || slot < 0 || slot >= cache->nmodel || model->n != cache->n ||
+      work->npair < cache->npair)
+    return -1;
+  for (int i = 0; i < count; i++)
+    if (neurals[i] == nullptr || neurals[i]->n != cache->n || null_stores[i] == nullptr) return -1;
+  const int P = cache->npair, R = cache->nperm;
+  std::vector<float> preps, S((size_t)count), stat((size_t)count);
+  std::vector<const float *> pp((size_t)count);
+  try {
+    preps.resize((size_t)count * P);
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
+  for (int i = 0; i < count; i++) {
+    stat[i] = cached_observed(neurals[i], model, cache, slot, work, &S[i]);
+    std::memcpy(preps.data() + (size_t)i * P, work->vec[3], sizeof(float) * (size_t)P);
+    pp[i] = preps.data() + (size_t)i * P;
+  }
+  cached_nulls_many(cache, slot, count, pp.data(), S.data(), null_stores);
+  for (int i = 0; i < count; i++) {
+    const float as = std::fabs(stat[i]);
+    float *nv = null_stores[i];
+    int extreme = 0;
+    for (int k = 0; k < R; k++) {
+      const float v = std::fabs(nv[k]);
+      if (v >= as) extreme++;
+      nv[k] = v;
+    }
+    tests[i] = finish_result(stat[i], extreme, R);
+  }
+  return 0;
 }
 
 int THD_rdm_mantel_cached_rows(const THD_rdm *neural, const THD_rdm *model, const THD_rdm_mantel_cache *cache,
