@@ -26,3 +26,4 @@
 #if __has_include("analysis/option_table.h")
 #include "analysis/option_table.h"
 #endif
+#include "analysis/rand48_stream.h"

@@ -337,6 +337,58 @@ bool cache_row_in_block(const THD_rdm_mantel_cache *c, int k) {
   return k < c->nperm - c->nperm % kLanes;
 }
 
+// Fills one block of kLanes cached rows (rows k0 .. k0+kLanes-1, in the
+// interleaved layout above) from src relabelled by each row, and returns the
+// rows' scales in ss: with centred ranks (ranked true) the sum of squares in
+// pair order, else the values are centred as prepare_vector centres them.
+// Each lane adds its terms in increasing pair order with separate multiply
+// and add, so every value and scale is the bit pattern of the one-row fill;
+// the lanes only run side by side.  map holds kLanes * n ints of scratch.
+void fill_cache_block(const THD_rdm *src, bool ranked, const THD_perm_set *set, int k0, float *blk, float *ss,
+                      int *map) {
+  const int n = src->n, P = n * (n - 1) / 2;
+  const float *mat = src->mat;
+  for (int t = 0; t < kLanes; t++) {  // map[i*kLanes + t]: source of position i under row k0 + t
+    const int *row = perm_row(set, k0 + t);
+    for (int i = 0; i < n; i++) map[(size_t)i * kLanes + t] = row[i];
+  }
+  vf4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+  size_t q = 0;
+  for (int i = 0; i < n; i++) {
+    const float *rows[kLanes];
+    for (int t = 0; t < kLanes; t++) rows[t] = mat + (size_t)map[(size_t)i * kLanes + t] * n;
+    for (int j = i + 1; j < n; j++, q++) {
+      const int *mj = map + (size_t)j * kLanes;
+      float *out = blk + q * kLanes;
+      for (int t = 0; t < kLanes; t++) out[t] = rows[t][mj[t]];
+      if (ranked) {
+        const vf4 v0 = load4(out), v1 = load4(out + 4), v2 = load4(out + 8), v3 = load4(out + 12);
+        s0 += v0 * v0, s1 += v1 * v1, s2 += v2 * v2, s3 += v3 * v3;
+      } else {
+        s0 += load4(out), s1 += load4(out + 4), s2 += load4(out + 8), s3 += load4(out + 12);
+      }
+    }
+  }
+  if (!ranked) {  // centre: mean = sum / P, then the sum of squares of the centred values
+    const float fp = (float)P;
+    const vf4 m0 = s0 / fp, m1 = s1 / fp, m2 = s2 / fp, m3 = s3 / fp;
+    s0 = vf4{}, s1 = vf4{}, s2 = vf4{}, s3 = vf4{};
+    for (size_t k = 0; k < (size_t)P; k++) {
+      float *out = blk + k * kLanes;
+      const vf4 v0 = load4(out) - m0, v1 = load4(out + 4) - m1, v2 = load4(out + 8) - m2, v3 = load4(out + 12) - m3;
+      std::memcpy(out, &v0, sizeof v0);
+      std::memcpy(out + 4, &v1, sizeof v1);
+      std::memcpy(out + 8, &v2, sizeof v2);
+      std::memcpy(out + 12, &v3, sizeof v3);
+      s0 += v0 * v0, s1 += v1 * v1, s2 += v2 * v2, s3 += v3 * v3;
+    }
+  }
+  std::memcpy(ss, &s0, sizeof s0);
+  std::memcpy(ss + 4, &s1, sizeof s1);
+  std::memcpy(ss + 8, &s2, sizeof s2);
+  std::memcpy(ss + 12, &s3, sizeof s3);
+}
+
 // Signed null values of cache slot for every row (into out), the values of
 // cached_null row by row.
 void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, float S, float *out, int k0 = 0,
@@ -374,6 +426,30 @@ void cached_nulls(const THD_rdm_mantel_cache *c, int slot, const float *prep, fl
     }
   }
   for (; k < R; k++) out[k] = cached_null(P, metric, prep, S, mv + (size_t)k * P, c->ss[base + k]);
+}
+
+// cached_nulls for count prepared neural vectors at once (prep[i] with
+// scale S[i] into out[i]): each group of kWide blocks of rows is taken for
+// every vector while it is in the core's cache, which spares the memory
+// traffic of reading the whole cache once per vector.  Every vector's values
+// are those of its own cached_nulls call (the same kernels on the same rows).
+void cached_nulls_many(const THD_rdm_mantel_cache *c, int slot, int count, const float *const *prep, const float *S,
+                       float *const *out) {
+  const int P = c->npair, R = c->nperm;
+  const size_t base = (size_t)slot * c->nperm;
+  const float *mv = c->vecs + base * (size_t)P;
+  int done = 0;  // rows every vector of the fast path has
+  if (c->metric != 7 && have_avx2()) {
+    constexpr int kRun = kWide * kLanes;
+    float s[kRun];
+    for (int k = 0; k + kRun <= R && cache_row_in_block(c, k + kRun - 1); k += kRun, done = k)
+      for (int i = 0; i < count; i++)
+        if (S[i] > 0.0f) {
+          dot_blocks_avx2(P, prep[i], mv + (size_t)k * P, (size_t)kLanes * P, s);
+          scale_rows_avx2(kRun, s, c->ss + base + k, S[i], out[i] + k);
+        }
+  }
+  for (int i = 0; i < count; i++) cached_nulls(c, slot, prep[i], S[i], out[i], S[i] > 0.0f ? done : 0);
 }
 
 }  // namespace
@@ -494,11 +570,14 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
   c->nperm = set->nperm;
   c->metric = metric;
   c->set = set;
-  // One scratch row per worker; the workers fill whole blocks of rows.
+  // One relabelling map and row per worker; the workers fill whole blocks
+  // of rows.
   const int nblock = (set->nperm + kLanes - 1) / kLanes;
   const int nwork = nthreads < 1 ? 1 : (nthreads < nblock ? nthreads : nblock);
-  std::vector<std::vector<float>> rows;
+  std::vector<std::vector<int>> maps;
+  std::vector<std::vector<float>> rows;  // a row of a metric ranked row by row
   try {
+    maps.assign((size_t)nwork, std::vector<int>((size_t)kLanes * n));
     rows.assign((size_t)nwork, std::vector<float>((size_t)P));
   } catch (const std::bad_alloc &) {
     THD_rdm_mantel_cache_free(c);
@@ -546,16 +625,22 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
     if (ranked != nullptr) centred_rank_matrix(models[j], tri.data(), ranked);
     // Every row is filled on its own (the same values on any worker).
     ORNU_parallel_for(nblock, nwork, [&](int b, int w) {
-      float *row = rows[(size_t)w].data();
-      const int k1 = (b + 1) * kLanes < set->nperm ? (b + 1) * kLanes : set->nperm;
-      for (int k = b * kLanes; k < k1; k++) {
+      std::vector<float> &row = rows[(size_t)w];
+      const int k0 = b * kLanes;
+      const size_t first = (size_t)j * set->nperm + k0;
+      if (cache_row_in_block(c, k0) && (ranked != nullptr || metric == 2)) {  // a whole interleaved block
+        fill_cache_block(ranked != nullptr ? ranked : models[j], ranked != nullptr, set, k0,
+                         c->vecs + first * (size_t)P, c->ss + first, maps[(size_t)w].data());
+        return;
+      }
+      const int k1 = k0 + kLanes < set->nperm ? k0 + kLanes : set->nperm;
+      for (int k = k0; k < k1; k++) {
         const size_t slot = (size_t)j * set->nperm + k;
-        float *v = c->vecs + slot * (size_t)P;
-        if (!cache_row_in_block(c, k)) {
-          c->ss[slot] = fill(j, k, v);
+        if (!cache_row_in_block(c, k)) {  // the rows after the last block, one after the other
+          c->ss[slot] = fill(j, k, c->vecs + slot * (size_t)P);
           continue;
         }
-        c->ss[slot] = fill(j, k, row);
+        c->ss[slot] = fill(j, k, row.data());  // a block row of a metric ranked row by row
         float *blk = c->vecs + ((size_t)j * set->nperm + (size_t)(k - k % kLanes)) * (size_t)P + k % kLanes;
         for (int q = 0; q < P; q++) blk[(size_t)q * kLanes] = row[q];
       }
@@ -637,6 +722,43 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
     nv[k] = v;
   }
   return finish_result(stat, count, cache->nperm);
+}
+
+int THD_rdm_mantel_cached_many(int count, const THD_rdm *const *neurals, const THD_rdm *model,
+                               const THD_rdm_mantel_cache *cache, int slot, THD_rdm_work *work,
+                               float *const *null_stores, THD_rdm_test *tests) {
+  if (count < 1 || neurals == nullptr || model == nullptr || cache == nullptr || work == nullptr ||
+      null_stores == nullptr || tests == nullptr || slot < 0 || slot >= cache->nmodel || model->n != cache->n ||
+      work->npair < cache->npair)
+    return -1;
+  for (int i = 0; i < count; i++)
+    if (neurals[i] == nullptr || neurals[i]->n != cache->n || null_stores[i] == nullptr) return -1;
+  const int P = cache->npair, R = cache->nperm;
+  std::vector<float> preps, S((size_t)count), stat((size_t)count);
+  std::vector<const float *> pp((size_t)count);
+  try {
+    preps.resize((size_t)count * P);
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
+  for (int i = 0; i < count; i++) {
+    stat[i] = cached_observed(neurals[i], model, cache, slot, work, &S[i]);
+    std::memcpy(preps.data() + (size_t)i * P, work->vec[3], sizeof(float) * (size_t)P);
+    pp[i] = preps.data() + (size_t)i * P;
+  }
+  cached_nulls_many(cache, slot, count, pp.data(), S.data(), null_stores);
+  for (int i = 0; i < count; i++) {
+    const float as = std::fabs(stat[i]);
+    float *nv = null_stores[i];
+    int extreme = 0;
+    for (int k = 0; k < R; k++) {
+      const float v = std::fabs(nv[k]);
+      if (v >= as) extreme++;
+      nv[k] = v;
+    }
+    tests[i] = finish_result(stat[i], extreme, R);
+  }
+  return 0;
 }
 
 int THD_rdm_mantel_cached_rows(const THD_rdm *neural, const THD_rdm *model, const THD_rdm_mantel_cache *cache,

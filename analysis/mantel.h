@@ -86,6 +86,16 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
                                    const THD_rdm_mantel_cache *cache, int slot,
                                    THD_rdm_work *work, float *null_store);
 
+// THD_rdm_mantel_cached of count neural RDMs against one cached model at
+// once: tests[i] and null_stores[i] (nperm floats each) are the result and
+// the stored nulls of THD_rdm_mantel_cached(neurals[i], ...), bit for bit,
+// while the cache is read once for all of them instead of once each.
+// 0 on success; -1 (nothing written) for a null pointer, a count below 1,
+// an unusable slot or size.
+int THD_rdm_mantel_cached_many(int count, const THD_rdm *const *neurals, const THD_rdm *model,
+                               const THD_rdm_mantel_cache *cache, int slot, THD_rdm_work *work,
+                               float *const *null_stores, THD_rdm_test *tests);
+
 // The cached test over rows k0 <= k < k1 of the set only, so that blocks
 // of rows can run side by side: null_store[k] = |null value| for those rows
 // (the values THD_rdm_mantel_cached stores), *stat_out = the observed

@@ -68,6 +68,42 @@ float THD_perm_tail_fraction(const float *sorted, int count, float x) {
   return (float)(count - lo) / (float)count;
 }
 
+void THD_perm_tail_fractions(const float *sample, int count, int nx, const float *x, float *out) {
+  if (!x || !out || nx < 1) return;
+  for (int i = 0; i < nx; i++) out[i] = 1.0f;
+  if (!sample || count < 1) return;
+  std::vector<std::pair<float, int>> qs;  // the finite values, ascending
+  std::vector<float> q;
+  std::vector<int> reach;
+  try {
+    qs.reserve((size_t)nx);
+    for (int i = 0; i < nx; i++)
+      if (std::isfinite(x[i])) qs.emplace_back(x[i], i);
+    std::sort(qs.begin(), qs.end());
+    q.resize(qs.size());
+    reach.assign(qs.size() + 1, 0);
+  } catch (const std::bad_alloc &) {  // one search per value instead
+    std::vector<float> sorted;
+    try {
+      sorted.assign(sample, sample + count);
+    } catch (const std::bad_alloc &) {
+      return;
+    }
+    std::sort(sorted.begin(), sorted.end(), nan_first_less);
+    for (int i = 0; i < nx; i++) out[i] = THD_perm_tail_fraction(sorted.data(), count, x[i]);
+    return;
+  }
+  for (size_t j = 0; j < qs.size(); j++) q[j] = qs[j].first;
+  // reach[j]: sample entries at or above exactly the j smallest values
+  for (int k = 0; k < count; k++)
+    if (!std::isnan(sample[k])) reach[(size_t)(std::upper_bound(q.begin(), q.end(), sample[k]) - q.begin())]++;
+  int above = 0;  // entries at or above value j: those reaching more than j values
+  for (size_t j = qs.size(); j-- > 0;) {
+    above += reach[j + 1];
+    out[qs[j].second] = (float)above / (float)count;
+  }
+}
+
 float THD_perm_p2z(int one_sided, float p, float stat) {
   double pp = (double)p;
   if (std::isnan(pp)) pp = 1.0;
@@ -138,6 +174,7 @@ void THD_fdr_qvalues(int n, const float *p, float *q) { THD_fdr_qvalues_mask(n, 
 
 void THD_float_max_into(int n, float *dst, const float *src) {
   if (n < 1 || !dst || !src) return;
-  for (int i = 0; i < n; i++)
-    if (src[i] > dst[i]) dst[i] = src[i];
+  // Written as a select so that it compiles to vector max instructions
+  // (which take dst, as the comparison does, when src is NaN).
+  for (int i = 0; i < n; i++) dst[i] = src[i] > dst[i] ? src[i] : dst[i];
 }

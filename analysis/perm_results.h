@@ -38,6 +38,13 @@ void THD_perm_result_finish(THD_perm_result *res, const unsigned char *mask);
 // count < 1, or a non-finite x (never extreme).  NaN entries of the sample
 // must come first (THD_perm_result_finish sorts them there).
 float THD_perm_tail_fraction(const float *sorted, int count, float x);
+// The tail fractions of nx values at once, without sorting the sample:
+// out[i] = THD_perm_tail_fraction of the sample in THD_perm_result_finish's
+// order at x[i] (NaN entries of the sample never reach a value; 1 for a
+// non-finite x).  Costs (nx + count) log nx, so it pays when nx < count.
+// Nothing is written for a null array or nx < 1; every out[i] is 1 for a
+// null sample or count < 1.
+void THD_perm_tail_fractions(const float *sample, int count, int nx, const float *x, float *out);
 // z of p (limited to [1e-15, 0.999999999999999]): one-sided upper z, or
 // two-sided z of p/2 negated when stat < 0.
 float THD_perm_p2z(int one_sided, float p, float stat);

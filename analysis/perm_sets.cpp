@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/rand48_stream.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -187,18 +188,15 @@ bool next_order(std::vector<int> &v) {
 }
 
 // drand48-equivalent private generator: srand48(seed) sets the state to
-// (low 32 bits of seed) << 16 | 0x330E; erand48 on that state continues the
-// same sequence without touching the process-wide generator.
-void seed48_state(unsigned short xs[3], uint64_t seed) {
-  uint32_t lo = (uint32_t)(seed & 0xffffffffu);
-  xs[0] = 0x330E;
-  xs[1] = (unsigned short)(lo & 0xffffu);
-  xs[2] = (unsigned short)(lo >> 16);
+// (low 32 bits of seed) << 16 | 0x330E; the private stream on that state
+// gives drand48's sequence without touching the process-wide generator.
+THD_rand48 seeded_stream(uint64_t seed) {
+  return THD_rand48{((uint64_t)(uint32_t)(seed & 0xffffffffu) << 16) | 0x330Eu};
 }
 
-void shuffle_uniform(std::vector<int> &v, unsigned short xs[3]) {
+void shuffle_uniform(std::vector<int> &v, THD_rand48 &rng) {
   for (int m = (int)v.size(); m >= 2; m--) {
-    int j = (int)(erand48(xs) * m);
+    int j = (int)(THD_rand48_uniform(&rng) * m);
     if (j >= m) j = m - 1;
     std::swap(v[m - 1], v[j]);
   }
@@ -404,21 +402,20 @@ static THD_perm_set *build_set(const THD_perm_scheme *scheme) {
   }
 
   // random draws: arrangements start in observation order, labels unused
-  unsigned short xs[3];
-  seed48_state(xs, scheme->seed);
+  THD_rand48 rng = seeded_stream(scheme->seed);
   for (Block &b : st.blocks) b.arr = b.members;
   for (int i = 0; i < st.nblock; i++) st.order[i] = i;
   for (int u = 0; u < st.nunit; u++) st.usign[u] = 1;
   st.write_row(set->perm, set->sign);
   for (int r = 1; r < rows; r++) {
-    if (st.whole && st.nblock >= 2) shuffle_uniform(st.order, xs);
+    if (st.whole && st.nblock >= 2) shuffle_uniform(st.order, rng);
     if (st.within) {
       for (Block &b : st.blocks) {
         b.arr = b.members;
-        if (b.arr.size() >= 2) shuffle_uniform(b.arr, xs);
+        if (b.arr.size() >= 2) shuffle_uniform(b.arr, rng);
       }
     }
-    for (int u = 0; u < st.nunit; u++) st.usign[u] = (erand48(xs) < 0.5) ? -1 : 1;
+    for (int u = 0; u < st.nunit; u++) st.usign[u] = (THD_rand48_uniform(&rng) < 0.5) ? -1 : 1;
     st.write_row(set->perm + (size_t)r * n, set->sign + (size_t)r * n);
   }
   RETURN(set);

@@ -254,3 +254,45 @@ TEST(MantelLanes, FlatModelNullsAreZeroOnEveryPath) {
   THD_rdm_free(neural);
   THD_rdm_free(flat);
 }
+
+TEST(MantelLanes, SeveralNeuralRdmsAtOnceMatchOneAtATime) {
+  // A flat neural RDM (scale 0) among ordinary ones; sets with and without
+  // whole groups of blocks, and rows after the last block.
+  std::mt19937 g(41);
+  const int n = 9;
+  THD_rdm *model = btest::random_rdm(g, n);
+  std::vector<THD_rdm *> neurals;
+  for (int i = 0; i < 4; i++) neurals.push_back(btest::random_rdm(g, n));
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++) neurals[2]->mat[a * n + b] = a == b ? 0.0f : 0.5f;
+  THD_rdm_work *w = THD_rdm_work_new(n, 1);
+  for (int nperm : {37, 300}) {
+    THD_perm_set *set = random_set(n, nperm);
+    ASSERT_NE(set, nullptr);
+    const int R = set->nperm;
+    for (int metric : {1, 2, 7}) {
+      THD_rdm_mantel_cache *cache = THD_rdm_mantel_cache_new(1, &model, metric, set);
+      ASSERT_NE(cache, nullptr);
+      std::vector<std::vector<float>> one(4, std::vector<float>(R)), many(4, std::vector<float>(R, -1.0f));
+      std::vector<float *> stores;
+      for (auto &v : many) stores.push_back(v.data());
+      std::vector<THD_rdm_test> tests(4);
+      ASSERT_EQ(THD_rdm_mantel_cached_many(4, neurals.data(), model, cache, 0, w, stores.data(), tests.data()), 0);
+      for (int i = 0; i < 4; i++) {
+        const THD_rdm_test t = THD_rdm_mantel_cached(neurals[i], model, cache, 0, w, one[i].data());
+        EXPECT_EQ(0, std::memcmp(one[i].data(), many[i].data(), sizeof(float) * (size_t)R))
+            << "metric " << metric << " nperm " << nperm << " neural " << i;
+        EXPECT_EQ(0, std::memcmp(&t, &tests[i], sizeof t)) << "metric " << metric << " neural " << i;
+      }
+      const THD_rdm *none[] = {neurals[0], nullptr};
+      EXPECT_EQ(THD_rdm_mantel_cached_many(2, none, model, cache, 0, w, stores.data(), tests.data()), -1);
+      EXPECT_EQ(THD_rdm_mantel_cached_many(0, neurals.data(), model, cache, 0, w, stores.data(), tests.data()), -1);
+      EXPECT_EQ(THD_rdm_mantel_cached_many(1, neurals.data(), model, cache, 1, w, stores.data(), tests.data()), -1);
+      THD_rdm_mantel_cache_free(cache);
+    }
+    THD_perm_set_free(set);
+  }
+  THD_rdm_work_free(w);
+  for (THD_rdm *r : neurals) THD_rdm_free(r);
+  THD_rdm_free(model);
+}

@@ -2,8 +2,11 @@
 // BH q-values, checked on the worked values and against numpy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "analysis/perm_results.h"
@@ -142,6 +145,36 @@ for a in (pu, pf, q): print(' '.join('%.9g' % x for x in a))
   THD_perm_result_free(r);
 }
 
+TEST(PermResults, TailFractionsMatchTheSearchInTheSortedSample) {
+  // Ties between values and sample entries, NaN in the sample, non-finite
+  // values, and more values than entries as well as fewer.
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> pick(0, 40);
+  for (const auto &[count, nx] : std::vector<std::pair<int, int>>{{500, 37}, {60, 300}, {1, 5}, {9, 1}}) {
+    std::vector<float> sample(count), x(nx), got(nx, -7.0f);
+    for (float &v : sample) v = pick(gen) / 4.0f;
+    for (float &v : x) v = pick(gen) / 4.0f - 0.125f * (pick(gen) % 2);
+    if (count > 3) sample[1] = sample[count - 2] = NAN;
+    if (nx > 3) x[0] = NAN, x[2] = INFINITY, x[nx - 1] = 0.0f;
+    THD_perm_tail_fractions(sample.data(), count, nx, x.data(), got.data());
+    std::vector<float> sorted;  // NaN first, then ascending
+    for (float v : sample)
+      if (std::isnan(v)) sorted.push_back(v);
+    std::vector<float> rest;
+    for (float v : sample)
+      if (!std::isnan(v)) rest.push_back(v);
+    std::sort(rest.begin(), rest.end());
+    sorted.insert(sorted.end(), rest.begin(), rest.end());
+    for (int i = 0; i < nx; i++)
+      EXPECT_EQ(got[i], THD_perm_tail_fraction(sorted.data(), count, x[i])) << count << " " << nx << " " << i;
+  }
+  float out[2] = {0.0f, 0.0f};
+  const float x2[2] = {0.5f, 1.0f};
+  THD_perm_tail_fractions(nullptr, 4, 2, x2, out);  // no sample: never extreme
+  EXPECT_EQ(out[0], 1.0f);
+  EXPECT_EQ(out[1], 1.0f);
+}
+
 TEST(PermResults, FloatMaxInto) {
   float d[3] = {1, 5, -2};
   const float s[3] = {2, 4, NAN};
@@ -150,6 +183,17 @@ TEST(PermResults, FloatMaxInto) {
   EXPECT_EQ(d[1], 5.0f);
   EXPECT_EQ(d[2], -2.0f);
   THD_float_max_into(3, nullptr, s);
+  // Long enough for the vector body: NaN never enters, a NaN already in
+  // dst stays, and of +0 and -0 the value already in dst stays.
+  std::vector<float> dst(37), src(37);
+  for (int i = 0; i < 37; i++) dst[i] = (float)((i * 7) % 11) - 5.0f, src[i] = (float)((i * 5) % 13) - 6.0f;
+  src[3] = src[20] = NAN, dst[9] = dst[33] = NAN;
+  dst[12] = -0.0f, src[12] = 0.0f, dst[25] = 0.0f, src[25] = -0.0f;
+  std::vector<float> want = dst;
+  for (int i = 0; i < 37; i++)
+    if (src[i] > want[i]) want[i] = src[i];
+  THD_float_max_into(37, dst.data(), src.data());
+  EXPECT_EQ(std::memcmp(dst.data(), want.data(), sizeof(float) * 37), 0);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "analysis/perm_sets.h"
+#include "analysis/rand48_stream.h"
 #include "analysis/tests/numpy_oracle.h"
 #include "runtime/messages.h"
 
@@ -204,6 +206,29 @@ TEST(PermSets, SampledRowsFollowTheDrand48Stream) {
   }
   THD_perm_set_free(s);
   THD_perm_scheme_free(sc);
+}
+
+TEST(PermSets, PrivateStreamGivesErand48sDoubles) {
+  // Long streams from several states (the srand48 form, all bits set, zero,
+  // arbitrary words): every double is erand48's bit for bit, and the state
+  // written back continues erand48's stream.
+  const unsigned short starts[][3] = {{0x330E, 0x0001, 0x0000}, {0xffff, 0xffff, 0xffff}, {0, 0, 0},
+                                      {0x1234, 0xabcd, 0x8001}, {0x330E, 0xcdef, 0x89ab}};
+  for (const auto &start : starts) {
+    unsigned short ref[3] = {start[0], start[1], start[2]};
+    THD_rand48 g = THD_rand48_from_state(start);
+    int mismatches = 0;
+    for (int i = 0; i < 1000000; i++) {
+      const double want = erand48(ref), got = THD_rand48_uniform(&g);
+      if (std::memcmp(&want, &got, sizeof want) != 0) mismatches++;
+    }
+    EXPECT_EQ(mismatches, 0) << start[0] << " " << start[1] << " " << start[2];
+    unsigned short back[3];
+    THD_rand48_to_state(&g, back);
+    EXPECT_EQ(std::vector<unsigned short>(back, back + 3), std::vector<unsigned short>(ref, ref + 3));
+    const double next = erand48(back), want = erand48(ref);
+    EXPECT_EQ(std::memcmp(&next, &want, sizeof next), 0);
+  }
 }
 
 TEST(PermSets, PreferExactZeroChoosesByRequestedCount) {

@@ -18,6 +18,7 @@ class commonality_step : public rsa_feature {
     for (const auto &c : run.comm) NK += (int)c.names.size();
     run.families.kfam.resize(NK);
     for (auto &f : run.families.kfam) rsa_make_family(f, lp.L, lp.R);
+    if (run.comm.empty()) return;  // the scratch serves commonality tests only
     ws_.resize(lp.nworkers);
     for (auto &w : ws_) {
       w.kval.assign(10, 0.0f), w.kp.assign(10, 0.0f), w.kz.assign(10, 0.0f);
@@ -30,6 +31,7 @@ class commonality_step : public rsa_feature {
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     const THD_perm_set *set = lp.set;
     const int R = lp.R;
+    if (run.comm.empty()) return;
     scratch &w = ws_[lp.worker];
     for (const auto &c : run.comm) {
       const int S = (int)c.names.size();

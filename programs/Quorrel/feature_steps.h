@@ -110,6 +110,10 @@ class rsa_feature {
   // their scratch per worker (lp.worker) and raise maxima through
   // rsa_loop_max_into.  Any false runs the whole loop on one worker.
   virtual bool concurrent(const rsa_run &, const rsa_loop &) const { return false; }
+  // After the last location of a part (lp.part still set), or of the loop
+  // on one worker: completes what the location steps of the part left for
+  // several locations at once.
+  virtual void part_done(rsa_run &, rsa_loop &) {}
   virtual void reduce(rsa_run &) {}
   virtual void report_lines(const rsa_run &, FILE *, rsa_report_place) {}
   // Writes the whole location table of a layout of its own: true if it did.

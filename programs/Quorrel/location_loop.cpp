@@ -136,6 +136,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
       run_location(run, fs, lp, scr, l);
       prog.step(l + 1);
     }
+    for (auto &f : fs.steps) f->part_done(run, lp);
   } else {
     // Each worker has its own loop record and scratch; the parts are
     // consecutive location ranges whose maxima are combined in order below.
@@ -157,6 +158,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
         std::lock_guard<std::mutex> hold(shown);
         prog.step(l + 1);
       }
+      for (auto &f : fs.steps) f->part_done(run, mine);
       mine.part = nullptr;
     });
     for (int w = 1; w < nw; w++) THD_rdm_work_free(wlp[w].work);

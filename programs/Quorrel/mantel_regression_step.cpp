@@ -4,6 +4,7 @@
 // maxima of their nulls.  Temporal nulls test the models themselves.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -47,9 +48,15 @@ class mantel_step : public rsa_feature {
 
   ~mantel_step() override {
     for (THD_rdm_work *w : row_work_) THD_rdm_work_free(w);
+    for (auto &w : ws_)
+      for (THD_rdm *r : w.pending) THD_rdm_free(r);
   }
 
   bool concurrent(const rsa_run &, const rsa_loop &) const override { return true; }
+
+  void part_done(rsa_run &run, rsa_loop &lp) override {
+    if (!ws_.empty()) flush(run, lp);
+  }
 
   void location(rsa_run &run, rsa_loop &lp, int l) override {
     if (lp.temporal.ndraw > 0) return;  // temporal nulls
@@ -63,7 +70,13 @@ class mantel_step : public rsa_feature {
   // Scratch of one worker.
   struct scratch {
     std::vector<float> nullrow, nulltab, wts, prs, pvs;
+    // Locations whose cached tests wait to be run together: their numbers
+    // and copies of their neural RDMs (owned), and the tests' null rows.
+    std::vector<int> where;
+    std::vector<THD_rdm *> pending;
+    std::vector<float> nulls;
   };
+  static constexpr int kBatch = 8;  // locations tested together at most
   std::vector<scratch> ws_;  // per worker
   std::vector<THD_rdm_work *> row_work_;  // per row worker (owned)
 
@@ -167,15 +180,73 @@ class mantel_step : public rsa_feature {
     }
   }
 
+  // Splitting pays from about 4 million products per test.
+  static bool split_model(const rsa_loop &lp, int m) {
+    return lp.row_workers > 1 && lp.slot[m] >= 0 && (double)lp.R * lp.n * (lp.n - 1) / 2.0 >= 4.0e6;
+  }
+  // A cached test that waits for the next locations of the part, so that
+  // the cache is read once for several of them.
+  static bool batched(const rsa_loop &lp, int m) { return lp.slot[m] >= 0 && !split_model(lp, m); }
+
+  // The stored results of a test of model m at location l.
+  static void keep(rsa_run &run, rsa_loop &lp, int m, int l, const THD_rdm_test &t, bool tested, const float *nulls) {
+    store(run.families.mfam[m], l, t, lp.set != nullptr);
+    run.families.mfam[m].second[l] = run.families.mfam[m].effect[l];
+    if (tested && lp.R > 0 && std::isfinite(t.stat)) rsa_loop_max_into(lp, run.families.mfam[m], lp.R, nulls);
+  }
+
+  // Runs the waiting cached tests of this worker: per model, every waiting
+  // location in order (each family's maxima are raised in location order,
+  // as one location at a time would).
+  void flush(rsa_run &run, rsa_loop &lp) {
+    scratch &w = ws_[lp.worker];
+    const int count = (int)w.pending.size(), R = lp.R;
+    if (count == 0) return;
+    if (w.nulls.size() < (size_t)kBatch * R) w.nulls.assign((size_t)kBatch * R, 0.0f);
+    std::vector<float *> stores(count);
+    for (int i = 0; i < count; i++) stores[i] = w.nulls.data() + (size_t)i * R;
+    std::vector<THD_rdm_test> tests(count);
+    for (int m = 0; m < lp.M; m++) {
+      if (!batched(lp, m)) continue;
+      const bool together = THD_rdm_mantel_cached_many(count, w.pending.data(), lp.mrdm[m], lp.cache, lp.slot[m],
+                                                       lp.work, stores.data(), tests.data()) == 0;
+      for (int i = 0; i < count; i++) {
+        if (!together)  // refused: one at a time (the same values)
+          tests[i] = THD_rdm_mantel_cached(w.pending[i], lp.mrdm[m], lp.cache, lp.slot[m], lp.work, stores[i]);
+        keep(run, lp, m, w.where[i], tests[i], true, stores[i]);
+      }
+    }
+    for (THD_rdm *r : w.pending) THD_rdm_free(r);
+    w.pending.clear();
+    w.where.clear();
+  }
+
+  // Leaves a copy of the location's neural RDM for the batched tests.
+  void defer(rsa_run &run, rsa_loop &lp, int l) {
+    scratch &w = ws_[lp.worker];
+    THD_rdm *copy = THD_rdm_new(lp.neural->n);
+    if (copy == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
+    std::memcpy(copy->mat, lp.neural->mat, sizeof(float) * (size_t)lp.neural->n * lp.neural->n);
+    copy->is_dist = lp.neural->is_dist;
+    w.pending.push_back(copy);
+    w.where.push_back(l);
+    if ((int)w.pending.size() >= kBatch) flush(run, lp);
+  }
+
   void mantel(rsa_run &run, rsa_loop &lp, int l) {
     const rsa_opts &o = *run.opts;
     const int R = lp.R;
     float *nullrow = ws_[lp.worker].nullrow.data();
+    bool deferred = false;
     for (int m = 0; m < lp.M; m++) {
       THD_rdm_test t{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 0};
       bool tested = false;
-      // Splitting pays from about 4 million products per test.
-      const bool split = lp.row_workers > 1 && lp.slot[m] >= 0 && (double)R * lp.n * (lp.n - 1) / 2.0 >= 4.0e6;
+      if (lp.neural != nullptr && batched(lp, m)) {
+        if (!deferred) defer(run, lp, l);
+        deferred = true;
+        continue;
+      }
+      const bool split = split_model(lp, m);
       if (lp.neural != nullptr && split && split_rows(run, lp, m, nullrow, t)) {
         tested = true;
       } else if (lp.neural != nullptr) {
@@ -184,10 +255,7 @@ class mantel_step : public rsa_feature {
                 : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow : nullptr);
         tested = true;
       }
-      store(run.families.mfam[m], l, t, lp.set != nullptr);
-      run.families.mfam[m].second[l] = run.families.mfam[m].effect[l];
-      if (tested && R > 0 && std::isfinite(t.stat))
-        rsa_loop_max_into(lp, run.families.mfam[m], R, nullrow);
+      keep(run, lp, m, l, t, tested, nullrow);
     }
   }
 };

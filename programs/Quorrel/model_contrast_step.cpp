@@ -23,7 +23,7 @@ class contrast_step : public rsa_feature {
     nsup_ = lp.boot.sup != nullptr ? lp.boot.sup->nboot : 0;
     run.families.cfam.resize(lp.K);
     for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
-    nullrow_.assign(lp.nworkers, std::vector<float>(lp.R > 0 ? lp.R : 1, 0.0f));
+    if (lp.K > 0) nullrow_.assign(lp.nworkers, std::vector<float>(lp.R > 0 ? lp.R : 1, 0.0f));  // only contrasts use it
   }
 
   // The superiority draws share their scratch (lp.boot).

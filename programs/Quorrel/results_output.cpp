@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
@@ -42,8 +43,25 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
     std::fill(f.q.begin(), f.q.end(), -1.0f);
   if (R <= 0) return;
   std::vector<float> row = f.maxnull;
-  for (float &v : row)
+  bool nan = false;
+  for (float &v : row) {
     if (v == -3.4028235e38f) v = 0.0f;
+    nan = nan || std::isnan(v);
+  }
+  if (!nan && (size_t)R == row.size() && L < R) {  // fewer locations than maxima: count, sort nothing large
+    const std::vector<float> &s = by_second ? f.second : f.effect;
+    std::vector<float> mag(L);
+    for (int l = 0; l < L; l++) mag[l] = std::fabs(s[l]);
+    THD_perm_tail_fractions(row.data(), R, L, mag.data(), f.pfwe.data());
+    for (int l = 0; l < L; l++) {
+      if (!std::isfinite(s[l])) {  // never extreme
+        f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
+        continue;
+      }
+      f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s[l]);
+    }
+    return;
+  }
   std::sort(row.begin(), row.end());
   for (int l = 0; l < L; l++) {
     const float s = by_second ? f.second[l] : f.effect[l];
