@@ -1,9 +1,5 @@
 #include "dataset/nifti_read.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -87,51 +83,27 @@ struct StoredHeader {
   int64_t file_size = -1;            // bytes in an uncompressed file; -1 for a compressed one
 };
 
-uint32_t swapped32(uint32_t v) { return __builtin_bswap32(v); }
-
-// Reads the first bytes of the header file hname (compressed when its name
-// says so) and takes the version from the header size field, in either
-// byte order: one of the other byte order has its vox_offset swapped.
+// The header of file hname as stored (nifticlib's raw header read, in the
+// file's byte order: one of the other order has its size field, and so its
+// offset, swapped), with the size of an uncompressed file.
 StoredHeader read_stored_header(const char *hname) {
   StoredHeader out;
-  unsigned char raw[sizeof(nifti_2_header)];
-  static_assert(sizeof(nifti_2_header) >= sizeof(nifti_1_header), "the buffer holds either header");
-  int64_t got = 0;
-  if (nifti_is_gzfile(hname)) {
-    znzFile fp = znzopen(hname, "rb", 1);
-    if (znz_isnull(fp)) return out;
-    got = static_cast<int64_t>(znzread(raw, 1, sizeof raw, fp));
-    znzclose(fp);
-  } else {
-    const int fd = ::open(hname, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0) out.file_size = static_cast<int64_t>(st.st_size);
-    while (got < static_cast<int64_t>(sizeof raw)) {
-      const ssize_t n = ::pread(fd, raw + got, sizeof raw - static_cast<size_t>(got), static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += n;
-    }
-    ::close(fd);
-  }
-  if (got < 4) return out;
-  uint32_t size_field = 0;
-  std::memcpy(&size_field, raw, sizeof size_field);
-  if ((size_field == 348 || swapped32(size_field) == 348) && got >= static_cast<int64_t>(sizeof(nifti_1_header))) {
-    nifti_1_header h;
-    std::memcpy(&h, raw, sizeof h);
-    if (size_field != 348) nifti_swap_4bytes(1, &h.vox_offset);
+  int nver = 0;
+  void *raw = nifti_read_header(hname, &nver, 0);
+  if (raw == nullptr) return out;
+  if (nver == 1) {
+    nifti_1_header *h = static_cast<nifti_1_header *>(raw);
+    if (h->sizeof_hdr != 348) nifti_swap_4bytes(1, &h->vox_offset);
     out.version = 1;
-    out.vox_offset = h.vox_offset;
-  } else if ((size_field == 540 || swapped32(size_field) == 540) &&
-             got >= static_cast<int64_t>(sizeof(nifti_2_header))) {
-    nifti_2_header h;
-    std::memcpy(&h, raw, sizeof h);
-    if (size_field != 540) nifti_swap_8bytes(1, &h.vox_offset);
+    out.vox_offset = h->vox_offset;
+  } else if (nver == 2) {
+    nifti_2_header *h = static_cast<nifti_2_header *>(raw);
+    if (h->sizeof_hdr != 540) nifti_swap_8bytes(1, &h->vox_offset);
     out.version = 2;
-    out.vox_offset = static_cast<double>(h.vox_offset);
+    out.vox_offset = static_cast<double>(h->vox_offset);
   }
+  std::free(raw);
+  if (!nifti_is_gzfile(hname)) out.file_size = THD_filesize(hname);
   return out;
 }
 
