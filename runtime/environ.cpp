@@ -19,6 +19,11 @@
 namespace {
 
 std::atomic<bool> environ_done{false};  // the user's resource file has been chosen
+// Set once a lookup's loading has finished with the file chosen (or loading
+// was marked done): lookups that see it read the environment without the
+// lock.  The environ-done flag itself is set before the file is applied, so
+// another thread seeing only that one could read a value not yet set.
+std::atomic<bool> loaded{false};
 bool inside = false;                     // ORNU_process_environ is running (on the thread holding the lock)
 bool warned_once = false;                // the first resource file has been parsed
 // One thread at a time reads a resource file into the environment; lookups
@@ -217,8 +222,16 @@ int ORNU_process_environ(const char* fname) {
   RETURN(nused);
 }
 
-void ORNU_mark_environ_done(void) { environ_done = true; }
-void ORNU_unmark_environ_done(void) { environ_done = false; }
+void ORNU_mark_environ_done(void) {
+  const std::lock_guard<std::recursive_mutex> hold(environ_lock);
+  environ_done = true;
+  loaded.store(true, std::memory_order_release);
+}
+void ORNU_unmark_environ_done(void) {
+  const std::lock_guard<std::recursive_mutex> hold(environ_lock);
+  environ_done = false;
+  loaded.store(false, std::memory_order_release);
+}
 int ORNU_environ_done(void) { return environ_done ? 1 : 0; }
 
 void ORNU_environ_once_begin(void) {
@@ -230,19 +243,22 @@ void ORNU_environ_once_end(void) {
 }
 
 void ORNU_environ_load_once(void) {
-  if (environ_done) return;
+  if (loaded.load(std::memory_order_acquire)) return;
   if (once_depth > 0) {
     if (once_checked) return;
     once_checked = true;
   }
   const std::lock_guard<std::recursive_mutex> hold(environ_lock);
-  if (inside || environ_done) return;
-  const char* sys = std::getenv("ORNU_SYSTEM_ORNURC");
-  if (sys != nullptr) {
-    std::string copy(sys);  // the environment may change while it is read
-    ORNU_process_environ(copy.c_str());
+  if (inside) return;
+  if (!environ_done) {
+    const char* sys = std::getenv("ORNU_SYSTEM_ORNURC");
+    if (sys != nullptr) {
+      std::string copy(sys);  // the environment may change while it is read
+      ORNU_process_environ(copy.c_str());
+    }
+    ORNU_process_environ(nullptr);
   }
-  ORNU_process_environ(nullptr);
+  if (environ_done) loaded.store(true, std::memory_order_release);
 }
 
 char* my_getenv(const char* name) {
