@@ -9,6 +9,7 @@
 
 #include "dataset/detrend.h"
 #include "dataset/load.h"
+#include "dataset/nifti_read.h"
 #include "image/mri_image.h"
 
 namespace {
@@ -80,28 +81,18 @@ bool float_block(THD_3DIM_DATASET *ds, int t, int n, const int *ijk, float *seri
   return true;
 }
 
-// The means of disjoint lists, each in increasing voxel order (an atlas's
-// ROIs), in one sweep of every float brick: the voxels are visited in
-// increasing order and each is added to its list's sum, so that every sum
-// adds its list's voxels in list order, as the one-brick loop does, value
-// for value; kBlock bricks are swept side by side.  False (nothing written)
-// when some brick is not a float brick in memory, a list is not strictly
-// increasing, or two lists share a voxel.  Empty lists and lists off the
-// grid are left to the caller (`swept[i]` stays 0).
-bool sweep_disjoint(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort, float *const *series,
-                    std::vector<unsigned char> &swept) {
-  const int T = DSET_NVALS(ds);
-  const int64_t nvox = DSET_NVOX(ds);
-  if (T < 1 || nvox < 1 || !ds->daxes) return false;
-  std::vector<const float *> a((size_t)T);
-  std::vector<float> fac((size_t)T);
-  for (int t = 0; t < T; t++) {
-    void *p = brick_data(ds, t);
-    if (p == nullptr || brick_kind(ds, t) != MRI_float) return false;
-    a[(size_t)t] = static_cast<const float *>(p);
-    fac[(size_t)t] = scale_of(ds, t);
-  }
-  // Runs of consecutive voxels of one list, in voxel order.
+// Runs of consecutive voxels of one list, in voxel order.
+struct run_of {
+  int64_t q0;
+  int len, list;
+};
+
+// The runs of disjoint lists, each in increasing voxel order (an atlas's
+// ROIs), on a grid of nvox voxels; swept[i] is set for each list that has
+// runs.  False when a list is not strictly increasing or two lists share a
+// voxel.  Empty lists and lists off the grid get no runs (`swept[i]` 0).
+bool disjoint_runs(THD_3DIM_DATASET *ds, int64_t nvox, int nlist, const THD_roi_vlist *vl,
+                   std::vector<unsigned char> &swept, std::vector<run_of> &runs) {
   std::vector<int> owner;
   try {
     owner.assign((size_t)nvox, -1);
@@ -118,11 +109,7 @@ bool sweep_disjoint(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, in
     }
     swept[(size_t)i] = 1;
   }
-  struct run_of {
-    int64_t q0;
-    int len, list;
-  };
-  std::vector<run_of> runs;
+  runs.clear();
   for (int64_t q = 0; q < nvox;) {
     const int i = owner[(size_t)q];
     int64_t e = q + 1;
@@ -130,47 +117,80 @@ bool sweep_disjoint(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, in
     if (i >= 0) runs.push_back({q, (int)(e - q), i});
     q = e;
   }
-  constexpr int kBlock = 8;
+  return true;
+}
+
+constexpr int kBlock = 8;  // bricks swept side by side
+
+// The means of the swept lists at bricks t0 .. t0+B-1 (b[j] the values of
+// brick t0+j, f[j] its factor) into series: the voxels are visited in
+// increasing order and each is added to its list's sum, so that every sum
+// adds its list's voxels in list order, as the one-brick loop does, value
+// for value.  acc holds nlist * kBlock floats of scratch.
+void sweep_block(const std::vector<run_of> &runs, int nlist, const THD_roi_vlist *vl,
+                 const std::vector<unsigned char> &swept, int t0, int B, const float *const *b, const float *f,
+                 float *acc, float *const *series) {
+  std::fill(acc, acc + (size_t)nlist * kBlock, 0.0f);
+  bool scaled = false;
+  for (int j = 0; j < B; j++) scaled = scaled || f[j] != 1.0f;
+  if (B == kBlock && !scaled) {
+    for (const run_of &r : runs) {
+      float *s = acc + (size_t)r.list * kBlock;
+      float x[kBlock];
+      for (int j = 0; j < kBlock; j++) x[j] = s[j];
+      for (int64_t q = r.q0; q < r.q0 + r.len; q++)
+        for (int j = 0; j < kBlock; j++) x[j] += b[j][q];
+      for (int j = 0; j < kBlock; j++) s[j] = x[j];
+    }
+  } else {
+    for (const run_of &r : runs) {
+      float *s = acc + (size_t)r.list * kBlock;
+      for (int64_t q = r.q0; q < r.q0 + r.len; q++)
+        for (int j = 0; j < B; j++) {
+          float x = b[j][q];
+          if (f[j] != 1.0f) x *= f[j];
+          s[j] += x;
+        }
+    }
+  }
+  for (int i = 0; i < nlist; i++) {
+    if (!swept[(size_t)i]) continue;
+    const float n = (float)vl[i].nvox;
+    for (int j = 0; j < B; j++) series[i][t0 + j] = acc[(size_t)i * kBlock + j] / n;
+  }
+}
+
+void detrend_swept(int T, int nlist, const std::vector<unsigned char> &swept, int polort, float *const *series) {
+  for (int i = 0; i < nlist; i++)
+    if (swept[(size_t)i] && polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
+}
+
+// The means of disjoint lists (see disjoint_runs) in one sweep of every
+// float brick in memory, kBlock bricks side by side.  False (nothing
+// written) when some brick is not a float brick in memory or the lists are
+// not disjoint.  Empty lists and lists off the grid are left to the caller
+// (`swept[i]` stays 0).
+bool sweep_disjoint(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort, float *const *series,
+                    std::vector<unsigned char> &swept) {
+  const int T = DSET_NVALS(ds);
+  const int64_t nvox = DSET_NVOX(ds);
+  if (T < 1 || nvox < 1 || !ds->daxes) return false;
+  std::vector<const float *> a((size_t)T);
+  std::vector<float> fac((size_t)T);
+  for (int t = 0; t < T; t++) {
+    void *p = brick_data(ds, t);
+    if (p == nullptr || brick_kind(ds, t) != MRI_float) return false;
+    a[(size_t)t] = static_cast<const float *>(p);
+    fac[(size_t)t] = scale_of(ds, t);
+  }
+  std::vector<run_of> runs;
+  if (!disjoint_runs(ds, nvox, nlist, vl, swept, runs)) return false;
   std::vector<float> acc((size_t)nlist * kBlock);
   for (int t0 = 0; t0 < T; t0 += kBlock) {
     const int B = T - t0 < kBlock ? T - t0 : kBlock;
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    const float *b[kBlock];
-    float f[kBlock];
-    bool scaled = false;
-    for (int j = 0; j < B; j++) {
-      b[j] = a[(size_t)(t0 + j)];
-      f[j] = fac[(size_t)(t0 + j)];
-      scaled = scaled || f[j] != 1.0f;
-    }
-    if (B == kBlock && !scaled) {
-      for (const run_of &r : runs) {
-        float *s = acc.data() + (size_t)r.list * kBlock;
-        float x[kBlock];
-        for (int j = 0; j < kBlock; j++) x[j] = s[j];
-        for (int64_t q = r.q0; q < r.q0 + r.len; q++)
-          for (int j = 0; j < kBlock; j++) x[j] += b[j][q];
-        for (int j = 0; j < kBlock; j++) s[j] = x[j];
-      }
-    } else {
-      for (const run_of &r : runs) {
-        float *s = acc.data() + (size_t)r.list * kBlock;
-        for (int64_t q = r.q0; q < r.q0 + r.len; q++)
-          for (int j = 0; j < B; j++) {
-            float x = b[j][q];
-            if (f[j] != 1.0f) x *= f[j];
-            s[j] += x;
-          }
-      }
-    }
-    for (int i = 0; i < nlist; i++) {
-      if (!swept[(size_t)i]) continue;
-      const float n = (float)vl[i].nvox;
-      for (int j = 0; j < B; j++) series[i][t0 + j] = acc[(size_t)i * kBlock + j] / n;
-    }
+    sweep_block(runs, nlist, vl, swept, t0, B, a.data() + t0, fac.data() + t0, acc.data(), series);
   }
-  for (int i = 0; i < nlist; i++)
-    if (swept[(size_t)i] && polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
+  detrend_swept(T, nlist, swept, polort, series);
   return true;
 }
 
@@ -414,4 +434,42 @@ int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat) 
     }
   }
   return 0;
+}
+
+int THD_roi_mean_series_lists_stream(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
+                                     float *const *series) {
+  if (!ds || !ds->dblk || !ds->daxes || !vl || !series || nlist < 1) return 0;
+  const int T = DSET_NVALS(ds);
+  const int64_t nvox = DSET_NVOX(ds);
+  if (T < 1 || nvox < 1) return 0;
+  std::vector<unsigned char> swept;
+  std::vector<run_of> runs;
+  std::vector<float> buf, acc;
+  try {
+    if (!disjoint_runs(ds, nvox, nlist, vl, swept, runs)) return 0;
+    buf.resize((size_t)nvox * kBlock);
+    acc.resize((size_t)nlist * kBlock);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  THD_nifti_float_reader *rd = THD_nifti_float_reader_open(ds);
+  if (rd == nullptr) return 0;
+  const float *b[kBlock];
+  for (int j = 0; j < kBlock; j++) b[j] = buf.data() + (size_t)j * (size_t)nvox;
+  float f[kBlock];
+  for (int t0 = 0; t0 < T; t0 += kBlock) {
+    const int B = T - t0 < kBlock ? T - t0 : kBlock;
+    if (!THD_nifti_float_reader_next(rd, B, buf.data())) {
+      THD_nifti_float_reader_close(rd);
+      return -1;
+    }
+    for (int j = 0; j < B; j++) f[j] = scale_of(ds, t0 + j);
+    sweep_block(runs, nlist, vl, swept, t0, B, b, f, acc.data(), series);
+  }
+  THD_nifti_float_reader_close(rd);
+  detrend_swept(T, nlist, swept, polort, series);
+  // Lists without runs are all zeros, as THD_roi_mean_series gives them.
+  for (int i = 0; i < nlist; i++)
+    if (!swept[(size_t)i]) std::fill(series[i], series[i] + T, 0.0f);
+  return 1;
 }

@@ -33,3 +33,13 @@ void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vl
 // mat[t * nvox + v] = scaled value of voxel v of the list in sub-brick t,
 // colour kinds by luminance.  Returns 0 (the value carries no meaning).
 int THD_roi_patterns(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, float *mat);
+// THD_roi_mean_series_lists for disjoint lists, each in increasing voxel
+// order (an atlas's ROIs), of a float32 NIfTI dataset not in memory: its
+// sub-bricks are read a few at a time into a small buffer and swept as they
+// come (THD_nifti_float_reader), giving the same values as loading the
+// dataset and calling THD_roi_mean_series_lists.  1 when done; 0 (nothing
+// printed) when that cannot be done (the lists overlap, the dataset is in
+// memory or not such a file): the caller then loads the dataset; -1 after
+// a read error with the loader's message (series unspecified).
+int THD_roi_mean_series_lists_stream(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, int polort,
+                                     float *const *series);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -754,6 +755,13 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
   return true;
 }
 
+// True when the loader changes float32 values with the header's slope and
+// intercept (rather than leaving the slope to the sub-brick factors).
+bool rescaled_on_load(const nifti_image *nim, bool convert) {
+  const double slope = nim->scl_slope, inter = nim->scl_inter;
+  return std::isfinite(slope) && std::isfinite(inter) && slope != 0.0 && (inter != 0.0 || convert || slope < 0.0);
+}
+
 }  // namespace
 
 int THD_load_nifti(THD_DATABLOCK *dblk) {
@@ -874,7 +882,7 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 
   const double slope = nim->scl_slope, inter = nim->scl_inter;
   if (std::isfinite(slope)) {
-    if (std::isfinite(inter) && slope != 0.0 && (inter != 0.0 || convert || slope < 0.0)) {
+    if (rescaled_on_load(nim, convert)) {
       for (int i = 0; i < n; ++i) {
         MRI_IMAGE *im = DBLK_BRICK(dblk, i);
         if (im->data == nullptr) continue;
@@ -905,4 +913,86 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
                    (dblk->master_value_count > 0 && dblk->master_values != nullptr)))
     THD_apply_master_limits(dblk);
   RETURN(0);
+}
+
+struct THD_nifti_float_reader {
+  NiftiImage img;
+  VoxelFile vf;
+  std::string name;  // the dataset's file, as the loader names it
+  int64_t bsize = 0;  // bytes a brick
+  int next = 0, nvals = 0;
+  bool swap = false, failed = false;
+  int64_t nbad = 0;
+  explicit THD_nifti_float_reader(nifti_image *nim) : img(nim) {}
+};
+
+THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset) {
+  if (!ISVALID_DSET(dset) || dset->dblk == nullptr || dset->dblk->brick == nullptr) return nullptr;
+  THD_DATABLOCK *dblk = dset->dblk;
+  THD_DISKPTR *dk = dblk->diskptr;
+  if (dk == nullptr || dk->storage_mode != STORAGE_BY_NIFTI || dblk->master_count > 0 ||
+      THD_count_databricks(dblk) != 0 || dblk->nvals < 1)
+    return nullptr;
+  const int64_t nxyz = static_cast<int64_t>(dk->dimsizes[0]) * dk->dimsizes[1] * dk->dimsizes[2];
+  for (int i = 0; i < dblk->nvals; ++i)
+    if (DBLK_BRICK_TYPE(dblk, i) != MRI_float || dblk->brick_bytes[i] != nxyz * 4) return nullptr;
+  nifti_image *nim = nifti_image_read(dk->brick_name, 0);
+  if (nim == nullptr) return nullptr;
+  auto *r = new (std::nothrow) THD_nifti_float_reader(nim);
+  if (r == nullptr) {
+    nifti_image_free(nim);
+    return nullptr;
+  }
+  const double slope = nim->scl_slope;
+  const bool factor = std::isfinite(slope) && slope != 0.0 && slope != 1.0;
+  const int64_t total = nim->nt * nim->nu * nim->nv * nim->nw;
+  const bool plain = nim->datatype == DT_FLOAT32 && !rescaled_on_load(nim, false) && !factor &&
+                     nim->iname != nullptr && nim->iname[0] != '\0' && nim->iname_offset >= 0 &&
+                     nim->nx * nim->ny * nim->nz == nxyz && nim->nbyper == 4 && total >= dk->nvals;
+  if (plain) {
+    errno = 0;
+    r->vf.fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
+  }
+  if (!plain || znz_isnull(r->vf.fp) ||
+      znzseek(r->vf.fp, static_cast<znz_off_t>(nim->iname_offset), SEEK_SET) < 0) {
+    delete r;
+    return nullptr;
+  }
+  if (r->vf.fp->withz == 0 && r->vf.fp->nzfptr != nullptr) (void)std::setvbuf(r->vf.fp->nzfptr, nullptr, _IONBF, 0);
+  r->name = dk->brick_name;
+  r->bsize = nxyz * 4;
+  r->nvals = static_cast<int>(std::min<int64_t>(total, dk->nvals));
+  r->swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
+  return r;
+}
+
+int THD_nifti_float_reader_next(THD_nifti_float_reader *r, int count, float *dst) {
+  if (r == nullptr || r->failed || count < 1 || dst == nullptr || count > r->nvals - r->next) return 0;
+  const nifti_image *nim = r->img.nim;
+  unsigned char *out = reinterpret_cast<unsigned char *>(dst);
+  for (int j = 0; j < count; ++j, ++r->next) {
+    // Brick by brick in pieces, as the loader reads, so that a short file
+    // is reported at the same brick with the same message.
+    const int64_t off = nim->iname_offset + static_cast<int64_t>(r->next) * r->bsize;
+    for (int64_t done = 0; done < r->bsize;) {
+      const int64_t piece = std::min(kReadPiece, r->bsize - done);
+      unsigned char *p = out + static_cast<size_t>(j) * static_cast<size_t>(r->bsize) + done;
+      if (znzread(p, 1, static_cast<size_t>(piece), r->vf.fp) != static_cast<size_t>(piece)) {
+        report_short_data(r->name.c_str(), nim->iname, off + r->bsize);
+        r->failed = true;
+        return 0;
+      }
+      if (r->swap) nifti_swap_Nbytes(piece / nim->swapsize, nim->swapsize, p);
+      r->nbad += zero_floats(piece / 4, reinterpret_cast<float *>(p));
+      done += piece;
+    }
+  }
+  return 1;
+}
+
+void THD_nifti_float_reader_close(THD_nifti_float_reader *r) {
+  if (r == nullptr) return;
+  if (!r->failed && r->next == r->nvals && r->nbad > 0)
+    WARNING_message("file %s: corrected %lld float errors\n", r->name.c_str(), static_cast<long long>(r->nbad));
+  delete r;
 }

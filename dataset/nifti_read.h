@@ -38,6 +38,26 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname);
 // float32, float64 and complex64 data are read once, straight from the
 // file, in file order; other types through nifticlib.
 int THD_load_nifti(THD_DATABLOCK *dblk);
+// Reading the sub-bricks of a float32 NIfTI dataset in order, a few at a
+// time, without loading them (a caller that reduces each brick as it comes
+// needs no memory for the whole dataset).  Each brick's values are exactly
+// those THD_load_nifti would leave in memory (byte order, the non-finite
+// values and their count under the read options); the dataset's own brick
+// factors still apply.
+typedef struct THD_nifti_float_reader THD_nifti_float_reader;
+// A reader, or null (nothing printed) when dset's bricks cannot be read this
+// way: not a float32 NIfTI file opened without a sub-brick selector and not
+// yet loaded, a header that no longer matches the dataset, values the
+// loader would rescale, or a file that cannot be opened; the caller then
+// loads the dataset, which reports any fault.
+THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset);
+// Reads the next count sub-bricks (nvox floats each, one after the other)
+// into dst: 1 on success, 0 after an "** ERROR: " message naming the file
+// (the same as the loader's) or when fewer than count bricks are left.
+int THD_nifti_float_reader_next(THD_nifti_float_reader *reader, int count, float *dst);
+// Closes the reader; when every sub-brick was read, gives the loader's
+// warning about the non-finite values set to 0.
+void THD_nifti_float_reader_close(THD_nifti_float_reader *reader);
 // 1 when fname (a .hdr, or the .img of a pair) has a header with a NIfTI
 // magic ("ni1", "n+1", "ni2", "n+2"), so that it opens as NIfTI rather than
 // as ANALYZE 7.5; 0 otherwise (no such file, or a plain ANALYZE header).

@@ -274,14 +274,18 @@ void rsa_stage2(rsa_run &run, int expected_models) {
     rsa_subjects_in_order(
         n, rsa_loader_count(in),
         [&](int r) {
-          THD_load_datablock(in[r]->dblk);
-          if (ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r])) {
+          std::vector<float *> dst((size_t)L);
+          for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * feat[l];
+          // A float NIfTI subject is swept as it is read, a few bricks at a
+          // time; others are loaded whole first.
+          const int streamed = THD_roi_mean_series_lists_stream(in[r], L, lists.data(), o.polort, dst.data());
+          if (streamed == 0) THD_load_datablock(in[r]->dblk);
+          if (streamed < 0 ||
+              (streamed == 0 && ISVALID_DSET(in[r]) && THD_count_databricks(in[r]->dblk) != DSET_NVALS(in[r]))) {
             bad[(size_t)r] = std::string("Can't load dataset '") + DSET_BRIKNAME(in[r]) + "': is it complete?";
             return false;
           }
-          std::vector<float *> dst((size_t)L);
-          for (int l = 0; l < L; l++) dst[(size_t)l] = run.series[l].data() + (size_t)r * feat[l];
-          THD_roi_mean_series_lists(in[r], L, lists.data(), o.polort, dst.data());
+          if (streamed == 0) THD_roi_mean_series_lists(in[r], L, lists.data(), o.polort, dst.data());
           bool finite = true;
           for (int l = 0; l < L && finite; l++)
             for (int t = 0; t < feat[l]; t++) finite = finite && std::isfinite(dst[(size_t)l][t]);
