@@ -447,13 +447,19 @@ int THD_roi_mean_series_lists_stream(THD_3DIM_DATASET *ds, int nlist, const THD_
   std::vector<float> buf, acc;
   try {
     if (!disjoint_runs(ds, nvox, nlist, vl, swept, runs)) return 0;
-    buf.resize((size_t)nvox * kBlock);
-    acc.resize((size_t)nlist * kBlock);
   } catch (const std::bad_alloc &) {
     return 0;
   }
+  // The buffers are taken only for a dataset that can be read this way.
   THD_nifti_float_reader *rd = THD_nifti_float_reader_open(ds);
   if (rd == nullptr) return 0;
+  try {
+    buf.resize((size_t)nvox * kBlock);
+    acc.resize((size_t)nlist * kBlock);
+  } catch (const std::bad_alloc &) {
+    THD_nifti_float_reader_close(rd);
+    return 0;
+  }
   const float *b[kBlock];
   for (int j = 0; j < kBlock; j++) b[j] = buf.data() + (size_t)j * (size_t)nvox;
   float f[kBlock];
