@@ -1,7 +1,8 @@
 #!/bin/sh
 # Pairwise and leave-one-out synchrony maps (Pearson/Spearman, median/Fisher
 # mean, one and two groups, a zero-variance series, a common censor and
-# -missing common, -zcensor, the 16-bit store) against an independent numpy
+# -missing common, -zcensor, the 16-bit store, inputs of several storage kinds)
+# against an independent numpy
 # computation; bootstrap limits are ordered.
 set -e
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -12,3 +13,4 @@ trap 'rm -rf "$W"' EXIT
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/censor" censor
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/float16" float16
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/zcensor" zcensor
+"$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/inputs" inputs

@@ -704,6 +704,70 @@ def check_zcensor_boot(bin_dir, work):
     return bad
 
 
+def check_input_kinds(bin_dir, work):
+    """Subjects stored as float32 .nii (the first), compressed float32,
+    big-endian float32, scaled int16 and NaN-carrying float32 give the maps
+    of the values nibabel reads from them; an input cut short stops the run
+    with status 1 and a message naming it."""
+    rng = np.random.default_rng(5)
+    data = fixture(rng, 6)
+    data[5][1, 0, 1, 3] = np.nan
+    names, values = [], []
+    for s, d in enumerate(data):
+        if s == 1:
+            name = os.path.join(work, "s1.nii.gz")
+            nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+        elif s == 2:
+            name = os.path.join(work, "s2.nii")
+            nib.save(nib.Nifti1Image(d, np.eye(4), nib.Nifti1Header(endianness=">")), name)
+            if nib.load(name).header.endianness != ">":
+                print("the big-endian fixture is not big-endian")
+                return 1
+        elif s == 3:
+            name = os.path.join(work, "s3.nii")
+            img = nib.Nifti1Image(d, np.eye(4))
+            img.set_data_dtype(np.int16)
+            nib.save(img, name)
+        else:
+            name = os.path.join(work, "s%d.nii" % s)
+            nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+        names.append(name)
+        values.append(np.asarray(nib.load(name).get_fdata(), np.float64).astype(np.float32))
+    if nib.load(names[3]).dataobj.slope == 1.0:
+        print("the int16 fixture is not scaled")
+        return 1
+    tab = os.path.join(work, "table.txt")
+    with open(tab, "w") as f:
+        f.write("Subj InputFile\n")
+        for s, name in enumerate(names):
+            f.write("sub%d %s\n" % (s, name))
+    bad = 0
+    for method in ("pairwise", "loo"):
+        prefix = os.path.join(work, "kinds_%s.nii" % method)
+        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-missing", "common", "-quiet"])
+        out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(data[0].shape[:3] + (-1,))
+        for idx in np.ndindex(data[0].shape[:3]):
+            series = np.array([v[idx] for v in values], np.float32)
+            series = series[:, np.all(np.isfinite(series), axis=0)]
+            v, N = group_isc(series, list(range(6)), method, "pearson", "median")
+            want = v if np.isfinite(v) else 0.0
+            if abs(out[idx + (0,)] - want) > 2e-5 or out[idx + (1,)] != N:
+                print("input kinds", method, idx, out[idx + (0,)], out[idx + (1,)], "want", want, N)
+                bad += 1
+    # the fourth subject's file cut short, after the others were read
+    with open(names[4], "rb") as f:
+        whole = f.read()
+    with open(names[4], "wb") as f:
+        f.write(whole[: len(whole) - 100])
+    prefix = os.path.join(work, "short.nii")
+    r = subprocess.run([os.path.join(bin_dir, "Dravik"), "-dataTable", "@" + tab, "-prefix", prefix, "-quiet"],
+                       capture_output=True, text=True)
+    if r.returncode != 1 or names[4] not in r.stderr or os.path.exists(prefix) or "Sanitizer" in r.stderr:
+        print("short input: status", r.returncode, r.stderr)
+        bad += 1
+    return bad
+
+
 def main():
     bin_dir, work, case = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -762,6 +826,8 @@ def main():
         for method in ("pairwise", "loo"):
             bad += check_roi(bin_dir, work, method)
             bad += check_roi_only(bin_dir, work, method)
+    elif case == "inputs":
+        bad += check_input_kinds(bin_dir, work)
     elif case == "float16":
         for method in ("pairwise", "loo"):
             bad += check_float16(bin_dir, work, method)

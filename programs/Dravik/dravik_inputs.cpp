@@ -10,6 +10,7 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <string>
 
@@ -274,22 +275,52 @@ struct load_status {
   std::vector<unsigned char> zflag;  // T all-zero flags (with -zcensor)
 };
 
+// True when every sub-brick of ds is float without a scale factor, so that
+// its values are the file's own.
+bool unscaled_floats(THD_3DIM_DATASET *ds) {
+  for (int t = 0; t < DSET_NVALS(ds); t++) {
+    const float f = DSET_BRICK_FACTOR(ds, t);
+    if (DSET_BRICK_TYPE(ds, t) != MRI_float || !(f == 0.0f || f == 1.0f)) return false;
+  }
+  return true;
+}
+
+struct reader_closer {
+  void operator()(THD_nifti_float_reader *r) const { THD_nifti_float_reader_close(r); }
+};
+
+// Volumes a float NIfTI file is read by at once (each unit row is then
+// written in runs of that many values), within 8 M floats.
+int stream_volumes(int T, int64_t V) {
+  return int(std::max<int64_t>(1, std::min<int64_t>({64, T, (int64_t(8) << 20) / V})));
+}
+
 // Loads dataset dd into its store (time-major volumes gathered into unit
 // rows a block of time points at a time), z-scores it into binary16 with
-// -float16, and releases its bricks (dataset 0 keeps them).
+// -float16, and releases its bricks (dataset 0, loaded first, keeps them).
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out) {
   const int T = in.T, U = in.U;
   THD_3DIM_DATASET *ds = in.dsets[dd];
-  THD_load_datablock(ds->dblk);
-  if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds)) {
-    st_out.error = 1;
-    return;
+  // A float NIfTI file without scale factors is read a few volumes at a time
+  // straight into a small buffer (the same values as loading it), so that
+  // its bricks are never held whole; other datasets are loaded.
+  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(
+      DSET_NVOX(ds) == in.V && unscaled_floats(ds) ? THD_nifti_float_reader_open(ds) : nullptr);
+  if (!reader) {
+    THD_load_datablock(ds->dblk);
+    if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds)) {
+      st_out.error = 1;
+      return;
+    }
   }
+  const int64_t V = std::max<int64_t>(in.V, 1);
   isc_float_rows staging;
   isc_float_rows &st = in.f16 ? staging : in.store[dd];
+  std::vector<float> buffer;
   try {
     st.resize(size_t(U) * T);  // every entry is written below
     if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
+    if (reader) buffer.resize(size_t(V) * size_t(stream_volumes(T, V)));
   } catch (...) {
     st_out.error = 2;
     return;
@@ -297,14 +328,14 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   // Float sub-bricks without a scale factor are read in place; others are
   // converted one volume at a time (THD_extract_to_float_keep_nonfinite).
   bool in_place = true;
-  for (int t = 0; t < T && in_place; t++) {
+  for (int t = 0; t < T && in_place && !reader; t++) {
     const float f = DSET_BRICK_FACTOR(ds, t);
     in_place = DSET_BRICK_TYPE(ds, t) == MRI_float && (f == 0.0f || f == 1.0f) && DSET_ARRAY(ds, t) != nullptr;
   }
   // Volumes of a block of time points, so each unit row is written in runs
   // (converted volumes: at most 8 M floats at once).
-  const int64_t V = std::max<int64_t>(in.V, 1);
-  const int tb = in_place ? 64 : int(std::max<int64_t>(1, std::min<int64_t>(16, (int64_t(8) << 20) / V)));
+  const int tb = reader ? stream_volumes(T, V)
+                        : (in_place ? 64 : int(std::max<int64_t>(1, std::min<int64_t>(16, (int64_t(8) << 20) / V))));
   std::vector<const float *> vols(size_t(tb), nullptr);
   auto release = [&](int t0, int t1) {
     if (in_place) return;
@@ -312,9 +343,14 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   };
   for (int t0 = 0; t0 < T; t0 += tb) {
     const int t1 = std::min(T, t0 + tb);
+    if (reader && !THD_nifti_float_reader_next(reader.get(), t1 - t0, buffer.data())) {
+      st_out.error = 1;
+      return;
+    }
     for (int t = t0; t < t1; t++) {
-      const float *vol = in_place ? static_cast<const float *>(DSET_ARRAY(ds, t))
-                                  : THD_extract_to_float_keep_nonfinite(t, ds);
+      const float *vol = reader ? buffer.data() + size_t(t - t0) * size_t(V)
+                                : in_place ? static_cast<const float *>(DSET_ARRAY(ds, t))
+                                           : THD_extract_to_float_keep_nonfinite(t, ds);
       vols[size_t(t - t0)] = vol;
       if (vol == nullptr) {
         release(t0, t);
