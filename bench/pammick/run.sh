@@ -8,7 +8,7 @@
 #      p-values of both tests are compared).
 # Usage: bench/pammick/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
 set -e
-BIN=${1:?usage: run.sh BINDIR [WORKDIR]}/Pammick
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Pammick
 WORK=${2:-$(mktemp -d /tmp/pammick_bench_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
