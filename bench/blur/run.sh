@@ -11,9 +11,7 @@ BIN=${1:?usage: run.sh BENCH_BINARY [N] [FWHM]}
 N=${2:-256}
 FWHM=${3:-6}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  echo "** libopenblas0-pthread is not installed: numpy uses the reference BLAS" >&2
-fi
+. "$(dirname "$0")/../blas_setup.sh"
 OURS=$("$BIN" "$N" "$FWHM")
 echo "$OURS"
 secs() { echo "$OURS" | awk -v key="$1" '$1 == key { for (i = 1; i <= NF; i++) if ($i ~ /^seconds=/) { sub("seconds=", "", $i); print $i } }'; }

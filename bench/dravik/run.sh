@@ -18,14 +18,7 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
 
-# A fair comparison needs an optimised BLAS under numpy.
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libopenblas0-pthread > /dev/null
-  else
-    echo "** libopenblas0-pthread is not installed (needs root); numpy may use the reference BLAS"
-  fi
-fi
+. "$(dirname "$0")/../blas_setup.sh"
 echo "== load: $(uptime)"
 
 mkdir -p "$WORK" && cd "$WORK"

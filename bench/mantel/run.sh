@@ -12,9 +12,7 @@ NLOC=${2:-300}
 NPERM=${3:-5000}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  echo "** libopenblas0-pthread is not installed: numpy uses the reference BLAS" >&2
-fi
+. "$(dirname "$0")/../blas_setup.sh"
 OUT=$(mktemp -d /tmp/ornu_mantel_bench.XXXXXX)
 trap 'rm -rf "$OUT"' EXIT
 for th in 8 1; do

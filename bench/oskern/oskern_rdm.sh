@@ -13,19 +13,7 @@ WORK=${2:-$(mktemp -d /tmp/oskern_bench_XXXXXX)}
 PAIRS=${3:-5}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 S=20 C=40 T=500 F=200
-echo "== machine: $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1), $(nproc) processors;" \
-     "load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "== BLAS behind numpy"
-"$PY" - <<'PY'
-import os, numpy as np
-np.dot(np.ones((64, 64)), np.ones((64, 64)))
-libs = sorted({l.split()[-1] for l in open('/proc/self/maps') if 'blas' in l.lower() and '/' in l})
-print('  numpy', np.__version__)
-for l in libs:
-    print('  loaded:', l, '->', os.path.realpath(l))
-if not any('openblas' in os.path.realpath(l).lower() or 'blis' in l.lower() or 'mkl' in l.lower() for l in libs):
-    print('  (the reference BLAS: numpy matrix products are unoptimised on this machine)')
-PY
+. "$(dirname "$0")/../blas_setup.sh"
 "$PY" - "$WORK" $S $C $T $F <<'PY'
 import sys, os, numpy as np
 work, S, C, T, F = sys.argv[1], *map(int, sys.argv[2:])

@@ -8,31 +8,13 @@
 #      p-values of both tests are compared).
 # Usage: bench/pammick/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
 set -e
-BIN=${1:?usage: run.sh BINDIR [WORKDIR]}/Pammick
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Pammick
 WORK=${2:-$(mktemp -d /tmp/pammick_bench_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
 
-# A fair comparison needs an optimised BLAS under numpy.
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libopenblas0-pthread > /dev/null
-  else
-    echo "** libopenblas0-pthread is not installed (needs root); numpy may use the reference BLAS"
-  fi
-fi
-echo "== BLAS used by numpy"
-"$PY" - <<'PY'
-import numpy as np
-np.dot(np.ones((64, 64)), np.ones((64, 64)))
-libs = sorted({l.split()[-1] for l in open('/proc/self/maps') if 'blas' in l.lower() and '/' in l})
-import os
-for l in libs:
-    print('  loaded:', l, '->', os.path.realpath(l))
-if not any(k in os.path.realpath(l).lower() for l in libs for k in ('openblas', 'blis', 'mkl')):
-    print('  (the reference BLAS: numpy matrix products are unoptimised on this machine)')
-PY
+. "$(dirname "$0")/../blas_setup.sh"
 
 mkdir -p "$WORK" && cd "$WORK"
 "$PY" "$HERE/pammick_bench.py" make "$WORK"

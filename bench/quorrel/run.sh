@@ -17,22 +17,7 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
 
-# A fair comparison needs an optimised BLAS under numpy.
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libopenblas0-pthread > /dev/null
-  else
-    echo "** libopenblas0-pthread is not installed (needs root); numpy may use the reference BLAS"
-  fi
-fi
-echo "== BLAS used by numpy"
-"$PY" - <<'PY'
-import os
-import numpy as np
-np.dot(np.ones((64, 64)), np.ones((64, 64)))
-for l in sorted({l.split()[-1] for l in open('/proc/self/maps') if 'blas' in l.lower() and '/' in l}):
-    print('  loaded:', l, '->', os.path.realpath(l))
-PY
+. "$(dirname "$0")/../blas_setup.sh"
 
 mkdir -p "$WORK" && cd "$WORK"
 # The inputs are made once per WORKDIR, and written out before any timing

@@ -9,10 +9,7 @@ BIN=${1:?usage: run.sh BENCH_BINARY [NVOX] [NVOX_PAIRWISE]}
 NVOX=${2:-50000}
 NPV=${3:-5000}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
-# A fair comparison needs an optimised BLAS under numpy.
-if ! dpkg -s libopenblas0-pthread > /dev/null 2>&1; then
-  echo "** libopenblas0-pthread is not installed: numpy uses the reference BLAS" >&2
-fi
+. "$(dirname "$0")/../blas_setup.sh"
 OURS=$("$BIN" "$NVOX" "$NPV")
 echo "$OURS"
 T1=$(echo "$OURS" | awk '/^reference_corr/ { for (i = 1; i <= NF; i++) if ($i ~ /^seconds=/) { sub("seconds=", "", $i); print $i } }')
