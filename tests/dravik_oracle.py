@@ -707,8 +707,8 @@ def check_zcensor_boot(bin_dir, work):
 def check_input_kinds(bin_dir, work):
     """Subjects stored as float32 .nii (the first), compressed float32,
     big-endian float32, scaled int16 and NaN-carrying float32 give the maps
-    of the values nibabel reads from them; an input cut short stops the run
-    with status 1 and a message naming it."""
+    of the values nibabel reads from them, with and without the int16 one;
+    an input cut short stops the run with status 1 and a message naming it."""
     rng = np.random.default_rng(5)
     data = fixture(rng, 6)
     data[5][1, 0, 1, 3] = np.nan
@@ -736,35 +736,43 @@ def check_input_kinds(bin_dir, work):
     if nib.load(names[3]).dataobj.slope == 1.0:
         print("the int16 fixture is not scaled")
         return 1
-    tab = os.path.join(work, "table.txt")
-    with open(tab, "w") as f:
-        f.write("Subj InputFile\n")
-        for s, name in enumerate(names):
-            f.write("sub%d %s\n" % (s, name))
+    def table(name, subjects):
+        path = os.path.join(work, name)
+        with open(path, "w") as f:
+            f.write("Subj InputFile\n")
+            for k in subjects:
+                f.write("sub%d %s\n" % (k, names[k]))
+        return path
+
+    # every kind, and the float files alone (none of them is then loaded whole)
+    mixed, floats = table("mixed.txt", range(6)), table("floats.txt", (0, 1, 2, 4, 5))
     bad = 0
-    for method in ("pairwise", "loo"):
-        prefix = os.path.join(work, "kinds_%s.nii" % method)
-        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-missing", "common", "-quiet"])
-        out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(data[0].shape[:3] + (-1,))
-        for idx in np.ndindex(data[0].shape[:3]):
-            series = np.array([v[idx] for v in values], np.float32)
-            series = series[:, np.all(np.isfinite(series), axis=0)]
-            v, N = group_isc(series, list(range(6)), method, "pearson", "median")
-            want = v if np.isfinite(v) else 0.0
-            if abs(out[idx + (0,)] - want) > 2e-5 or out[idx + (1,)] != N:
-                print("input kinds", method, idx, out[idx + (0,)], out[idx + (1,)], "want", want, N)
-                bad += 1
-    # the fourth subject's file cut short, after the others were read
+    for tab, subjects, methods in ((mixed, range(6), ("pairwise", "loo")), (floats, (0, 1, 2, 4, 5), ("pairwise",))):
+        for method in methods:
+            prefix = os.path.join(work, "kinds_%s_%d.nii" % (method, len(subjects)))
+            run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-missing", "common",
+                          "-quiet"])
+            out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(data[0].shape[:3] + (-1,))
+            for idx in np.ndindex(data[0].shape[:3]):
+                series = np.array([values[k][idx] for k in subjects], np.float32)
+                series = series[:, np.all(np.isfinite(series), axis=0)]
+                v, N = group_isc(series, list(range(len(subjects))), method, "pearson", "median")
+                want = v if np.isfinite(v) else 0.0
+                if abs(out[idx + (0,)] - want) > 2e-5 or out[idx + (1,)] != N:
+                    print("input kinds", method, idx, out[idx + (0,)], out[idx + (1,)], "want", want, N)
+                    bad += 1
+    # the fifth subject's file cut short
     with open(names[4], "rb") as f:
         whole = f.read()
     with open(names[4], "wb") as f:
         f.write(whole[: len(whole) - 100])
-    prefix = os.path.join(work, "short.nii")
-    r = subprocess.run([os.path.join(bin_dir, "Dravik"), "-dataTable", "@" + tab, "-prefix", prefix, "-quiet"],
-                       capture_output=True, text=True)
-    if r.returncode != 1 or names[4] not in r.stderr or os.path.exists(prefix) or "Sanitizer" in r.stderr:
-        print("short input: status", r.returncode, r.stderr)
-        bad += 1
+    for tab in (mixed, floats):
+        prefix = os.path.join(work, "short.nii")
+        r = subprocess.run([os.path.join(bin_dir, "Dravik"), "-dataTable", "@" + tab, "-prefix", prefix, "-quiet"],
+                           capture_output=True, text=True)
+        if r.returncode != 1 or names[4] not in r.stderr or os.path.exists(prefix) or "Sanitizer" in r.stderr:
+            print("short input: status", r.returncode, r.stderr)
+            bad += 1
     return bad
 
 

@@ -297,15 +297,29 @@ int stream_volumes(int T, int64_t V) {
 
 // Loads dataset dd into its store (time-major volumes gathered into unit
 // rows a block of time points at a time), z-scores it into binary16 with
-// -float16, and releases its bricks (dataset 0, loaded first, keeps them).
-void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out) {
+// -float16, and releases its bricks (dataset 0, when loaded first, keeps them
+// until every dataset is in).
+// True when ds is a NIfTI dataset that load_one can read a block of volumes
+// at a time.
+bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds) {
+  return ds->dblk->diskptr != nullptr && ds->dblk->diskptr->storage_mode == STORAGE_BY_NIFTI &&
+         DSET_NVOX(ds) == in.V && unscaled_floats(ds);
+}
+
+// With stream_only, a dataset that cannot be read a block at a time is left
+// for a later call (error -1) instead of being loaded.
+void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, bool stream_only = false) {
   const int T = in.T, U = in.U;
   THD_3DIM_DATASET *ds = in.dsets[dd];
   // A float NIfTI file without scale factors is read a few volumes at a time
   // straight into a small buffer (the same values as loading it), so that
   // its bricks are never held whole; other datasets are loaded.
   std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(
-      DSET_NVOX(ds) == in.V && unscaled_floats(ds) ? THD_nifti_float_reader_open(ds) : nullptr);
+      streamable(in, ds) ? THD_nifti_float_reader_open(ds) : nullptr);
+  if (!reader && stream_only) {
+    st_out.error = -1;
+    return;
+  }
   if (!reader) {
     THD_load_datablock(ds->dblk);
     if (THD_count_databricks(ds->dblk) != DSET_NVALS(ds)) {
@@ -474,23 +488,34 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
   {
     // Non-finite values reach the -missing policy unchanged.
     THD_nifti_read_options_scope keep({1, 0});
-    // Dataset 0 is read first, on this thread (it settles the loader's
-    // process-wide choices), then every dataset is filed into the store, and
-    // the others read, on several threads.
-    THD_load_datablock(in.dsets[0]->dblk);
+    // When every dataset can be read a block of volumes at a time, all are
+    // read on several threads (reading that way changes no process-wide
+    // state), and any whose file then cannot be read so is loaded
+    // afterwards on this thread.  Otherwise dataset 0 is loaded first, on
+    // this thread (it settles the loader's process-wide choices), then every
+    // dataset is filed into the store, and the others read, on several
+    // threads.
+    bool all_stream = true;
+    for (auto *ds : in.dsets) all_stream = all_stream && streamable(in, ds);
+    if (!all_stream) THD_load_datablock(in.dsets[0]->dblk);
     const int nl = loader_count(cfg, d, in);
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     auto body = [&]() {
       for (int dd = next.fetch_add(1); dd < d.nd && !failed.load(); dd = next.fetch_add(1)) {
-        load_one(cfg, in, dd, status[size_t(dd)]);
-        if (dd == 0 && status[0].error) failed = true;
+        load_one(cfg, in, dd, status[size_t(dd)], all_stream);
+        if (dd == 0 && status[0].error > 0) failed = true;
       }
     };
     std::vector<std::thread> threads;
     for (int k = 1; k < nl; k++) threads.emplace_back(body);
     body();
     for (auto &th : threads) th.join();
+    for (int dd = 0; dd < d.nd && !failed.load(); dd++)
+      if (status[size_t(dd)].error == -1) {
+        status[size_t(dd)] = load_status();
+        load_one(cfg, in, dd, status[size_t(dd)]);
+      }
   }
   std::vector<int> zcount(size_t(d.nd), 0);
   std::vector<unsigned char> zflag(size_t(T), 0);
