@@ -1,5 +1,7 @@
 #include "analysis/roi_series.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +29,68 @@ void *brick_data(THD_3DIM_DATASET *ds, int t) {
 }
 
 int brick_kind(THD_3DIM_DATASET *ds, int t) { return DSET_BRICK(ds, t)->kind; }
+
+// The means of nv rows (rowp[v] + t0, w floats each, 8 * NVEC - 7 <= w <=
+// 8 * NVEC): every element's sum adds the rows in order from 0, as the
+// scalar loop does, then is divided by n; the NVEC vectors' chains of
+// additions run side by side.
+template <int NVEC>
+__attribute__((target("avx2"))) void row_means_avx2(const float *const *rowp, int nv, int t0, int w, float n,
+                                                    float *out) {
+  __m256 acc[NVEC];
+  for (int k = 0; k < NVEC; k++) acc[k] = _mm256_setzero_ps();
+  const int last = w - 8 * (NVEC - 1);  // lanes of the last vector, 1..8
+  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(last), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int v = 0; v < nv; v++) {
+    const float *row = rowp[v] + t0;
+    for (int k = 0; k < NVEC - 1; k++) acc[k] = _mm256_add_ps(acc[k], _mm256_loadu_ps(row + 8 * k));
+    const float *end = row + 8 * (NVEC - 1);
+    const __m256 tail = last == 8 ? _mm256_loadu_ps(end) : _mm256_maskload_ps(end, mask);
+    acc[NVEC - 1] = _mm256_add_ps(acc[NVEC - 1], tail);
+  }
+  const __m256 d = _mm256_set1_ps(n);
+  for (int k = 0; k < NVEC - 1; k++) _mm256_storeu_ps(out + t0 + 8 * k, _mm256_div_ps(acc[k], d));
+  _mm256_maskstore_ps(out + t0 + 8 * (NVEC - 1), mask, _mm256_div_ps(acc[NVEC - 1], d));
+}
+
+// out[t] = (sum over v of rowp[v][t], in row order) / nv for t < T.
+void row_means(const float *const *rowp, int nv, int T, float *out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const float n = (float)nv;
+  if (avx2) {
+    for (int t0 = 0; t0 < T; t0 += 64) {
+      const int w = T - t0 < 64 ? T - t0 : 64;
+      switch ((w + 7) / 8) {
+        case 1: row_means_avx2<1>(rowp, nv, t0, w, n, out); break;
+        case 2: row_means_avx2<2>(rowp, nv, t0, w, n, out); break;
+        case 3: row_means_avx2<3>(rowp, nv, t0, w, n, out); break;
+        case 4: row_means_avx2<4>(rowp, nv, t0, w, n, out); break;
+        case 5: row_means_avx2<5>(rowp, nv, t0, w, n, out); break;
+        case 6: row_means_avx2<6>(rowp, nv, t0, w, n, out); break;
+        case 7: row_means_avx2<7>(rowp, nv, t0, w, n, out); break;
+        default: row_means_avx2<8>(rowp, nv, t0, w, n, out); break;
+      }
+    }
+    return;
+  }
+  // Every sum adds the rows in order; kBlock sums at a time stay in
+  // registers.
+  constexpr int kBlock = 16;
+  int t0 = 0;
+  for (; t0 + kBlock <= T; t0 += kBlock) {
+    float acc[kBlock] = {};
+    for (int v = 0; v < nv; v++) {
+      const float *row = rowp[v] + t0;
+      for (int j = 0; j < kBlock; j++) acc[j] += row[j];
+    }
+    for (int j = 0; j < kBlock; j++) out[t0 + j] = acc[j] / n;
+  }
+  for (int t = t0; t < T; t++) {
+    float acc = 0.0f;
+    for (int v = 0; v < nv; v++) acc += rowp[v][t];
+    out[t] = acc / n;
+  }
+}
 
 // True when every index of the list lies on the dataset's grid; a list from
 // another grid must never read outside the bricks.
@@ -350,24 +414,8 @@ void THD_roi_mean_series_lists(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vl
     const int nv = vl[i].nvox;
     rowp.resize((size_t)nv);
     for (int v = 0; v < nv; v++) rowp[(size_t)v] = x.data() + (size_t)(slot[(size_t)vl[i].ijk[v]] - 1) * T;
-    // Every sum adds the voxels in list order, as the one-brick loop does;
-    // kBlock sums at a time stay in registers.
-    constexpr int kBlock = 16;
-    const float n = (float)nv;
-    int t0 = 0;
-    for (; t0 + kBlock <= T; t0 += kBlock) {
-      float acc[kBlock] = {};
-      for (int v = 0; v < nv; v++) {
-        const float *row = rowp[(size_t)v] + t0;
-        for (int j = 0; j < kBlock; j++) acc[j] += row[j];
-      }
-      for (int j = 0; j < kBlock; j++) series[i][t0 + j] = acc[j] / n;
-    }
-    for (int t = t0; t < T; t++) {
-      float acc = 0.0f;
-      for (int v = 0; v < nv; v++) acc += rowp[(size_t)v][t];
-      series[i][t] = acc / n;
-    }
+    // Every sum adds the voxels in list order, as the one-brick loop does.
+    row_means(rowp.data(), nv, T, series[i]);
     if (polort >= 0) THD_generic_detrend_LSQ(T, series[i], polort, 0, nullptr, nullptr);
   }
 }

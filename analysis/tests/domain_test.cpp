@@ -237,32 +237,36 @@ void expect_lists_match_one_at_a_time(THD_3DIM_DATASET *ds, std::vector<std::vec
 // Many lists read at once give THD_roi_mean_series's values bit for bit:
 // float bricks (gathered path: lists sharing voxels, NaN, repeated voxels,
 // a list off the grid, an empty list, detrending), and a scaled brick (list
-// by list).
+// by list); series lengths that fill whole vectors of eight, part of one,
+// and more than one block of 64.
 TEST(RoiSeries, ListsMatchOneListAtATime) {
-  const int nx = 6, ny = 5, nz = 4, nvox = nx * ny * nz, T = 37;
-  for (int scaled = 0; scaled < 2; scaled++)
-    for (int polort = -1; polort <= 1; polort++) {
-      THD_3DIM_DATASET *ds = make_dset(nx, ny, nz, std::vector<int>(T, MRI_float));
-      unsigned s = 7;
-      for (int t = 0; t < T; t++)
-        for (int v = 0; v < nvox; v++) {
-          s = s * 1103515245u + 12345u;
-          arr<float>(ds, t)[v] = (float)(s >> 8) * 1e-4f - 800.0f + 0.37f * (float)t;
+  const int nx = 6, ny = 5, nz = 4, nvox = nx * ny * nz;
+  for (int T : {1, 8, 37, 64, 130})
+    for (int scaled = 0; scaled < 2; scaled++)
+      for (int polort = -1; polort <= 1; polort++) {
+        THD_3DIM_DATASET *ds = make_dset(nx, ny, nz, std::vector<int>(T, MRI_float));
+        unsigned s = 7;
+        for (int t = 0; t < T; t++)
+          for (int v = 0; v < nvox; v++) {
+            s = s * 1103515245u + 12345u;
+            arr<float>(ds, t)[v] = (float)(s >> 8) * 1e-4f - 800.0f + 0.37f * (float)t;
+          }
+        arr<float>(ds, std::min(5, T - 1))[17] = NAN;
+        if (scaled) {
+          EDIT_dset_items(ds, EKV_brick_fac_one + std::min(3, T - 1), 0.25, EKV_none);
+          ASSERT_NE(ds->dblk->brick_fac, nullptr);
         }
-      arr<float>(ds, 5)[17] = NAN;
-      if (scaled) {
-        EDIT_dset_items(ds, EKV_brick_fac_one + 3, 0.25, EKV_none);
-        ASSERT_NE(ds->dblk->brick_fac, nullptr);
+        std::vector<std::vector<int>> ijk = {
+            {0, 1, 2, 3}, {17, 4, 17, 90, 33}, {}, {5, 1000}, {119, 0, 60, 61, 62, 63, 64}};
+        for (int v = 0; v < nvox; v += 3) ijk[0].push_back(v);
+        for (int w = 0; w < 30; w++) {  // overlapping windows, as spheres share voxels
+          ijk.emplace_back();
+          for (int v = 0; v < 10; v++) ijk.back().push_back((2 * w + 7 * v) % 70);
+        }
+        expect_lists_match_one_at_a_time(ds, ijk, polort,
+                                         "T " + std::to_string(T) + " scaled " + std::to_string(scaled));
+        free_dset(ds);
       }
-      std::vector<std::vector<int>> ijk = {{0, 1, 2, 3}, {17, 4, 17, 90, 33}, {}, {5, 1000}, {119, 0, 60, 61, 62, 63, 64}};
-      for (int v = 0; v < nvox; v += 3) ijk[0].push_back(v);
-      for (int w = 0; w < 30; w++) {  // overlapping windows, as spheres share voxels
-        ijk.emplace_back();
-        for (int v = 0; v < 10; v++) ijk.back().push_back((2 * w + 7 * v) % 70);
-      }
-      expect_lists_match_one_at_a_time(ds, ijk, polort, "scaled " + std::to_string(scaled));
-      free_dset(ds);
-    }
 }
 
 // The ROIs of an atlas (disjoint lists in increasing voxel order) are swept
