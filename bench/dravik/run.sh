@@ -23,6 +23,9 @@ echo "== load: $(uptime)"
 
 mkdir -p "$WORK" && cd "$WORK"
 [ -f temporal.txt ] || "$PY" "$HERE/dravik_bench.py" make "$WORK"
+# Both sides read the inputs from the page cache: the first timed run would
+# otherwise be the only one to wait for the disk.
+cat s[0-9]*.nii t[0-9]*.nii.gz > /dev/null
 now() { date +%s.%N; }
 # timed NAME THREADS ARGS...: one run, its wall time, and the bytes of its
 # output beside the 8-thread run of the same case.
@@ -47,6 +50,11 @@ timed() {
   "$PY" -c "print('$name $nt %.3f' % ($t1 - $t0))" >> times.txt
 }
 rm -f times.txt
+# One untimed run first: the first process after the inputs were made (or
+# after another benchmark) also pays for the kernel's first handing out of
+# the memory that later runs reuse.
+OMP_NUM_THREADS=8 "$BIN" -prefix warmup.nii -overwrite -quiet -progress off -dataTable @table.txt
+rm -f warmup.nii
 if [ -n "$SMALL" ]; then TMASK="-mask mask480.nii"; else TMASK=""; fi
 for nt in 8 1; do
   timed pairwise $nt -dataTable @table.txt
