@@ -295,10 +295,6 @@ int stream_volumes(int T, int64_t V) {
   return int(std::max<int64_t>(1, std::min<int64_t>({64, T, (int64_t(8) << 20) / V})));
 }
 
-// Loads dataset dd into its store (time-major volumes gathered into unit
-// rows a block of time points at a time), z-scores it into binary16 with
-// -float16, and releases its bricks (dataset 0, when loaded first, keeps them
-// until every dataset is in).
 // True when ds is a NIfTI dataset that load_one can read a block of volumes
 // at a time.
 bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds) {
@@ -306,6 +302,10 @@ bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds) {
          DSET_NVOX(ds) == in.V && unscaled_floats(ds);
 }
 
+// Loads dataset dd into its store (time-major volumes gathered into unit
+// rows a block of time points at a time), z-scores it into binary16 with
+// -float16, and releases its bricks (dataset 0, when loaded first, keeps them
+// until every dataset is in).
 // With stream_only, a dataset that cannot be read a block at a time is left
 // for a later call (error -1) instead of being loaded.
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, bool stream_only = false) {
@@ -339,13 +339,11 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     st_out.error = 2;
     return;
   }
-  // Float sub-bricks without a scale factor are read in place; others are
-  // converted one volume at a time (THD_extract_to_float_keep_nonfinite).
-  bool in_place = true;
-  for (int t = 0; t < T && in_place && !reader; t++) {
-    const float f = DSET_BRICK_FACTOR(ds, t);
-    in_place = DSET_BRICK_TYPE(ds, t) == MRI_float && (f == 0.0f || f == 1.0f) && DSET_ARRAY(ds, t) != nullptr;
-  }
+  // Float sub-bricks without a scale factor are read in place (or come
+  // from the reader); others are converted one volume at a time
+  // (THD_extract_to_float_keep_nonfinite).
+  bool in_place = reader || unscaled_floats(ds);
+  for (int t = 0; t < T && in_place && !reader; t++) in_place = DSET_ARRAY(ds, t) != nullptr;
   // Volumes of a block of time points, so each unit row is written in runs
   // (converted volumes: at most 8 M floats at once).
   const int tb = reader ? stream_volumes(T, V)
