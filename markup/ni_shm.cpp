@@ -20,6 +20,9 @@
 
 namespace {
 constexpr int kHeader = 128;
+// How long an acceptor waits for a creator that has made the segment but
+// not yet attached it or written its header (ms).
+constexpr int kCreatorWait = 1000;
 
 int wait_limit(int msec) { return msec < 0 ? 999999999 : msec; }
 
@@ -142,10 +145,19 @@ int SHM_attach(NI_shm_channel *ioc) {
     ioc->state = SHM_IS_DEAD;
     return -1;
   };
+  // The creator makes the segment, then attaches it, then writes the
+  // header.  On a busy machine it can be held up between those steps, so a
+  // count of 1 or an unwritten header is waited for (up to a second) rather
+  // than taken for a broken pair; more than 2 attached fails at once.
   int na = SHM_nattach(ioc->id);
   if (na != 2) {
     NI_sleep(10);
     na = SHM_nattach(ioc->id);
+    for (int spent = 10, pause = 0; na >= 0 && na < 2 && spent < kCreatorWait; spent += pause) {
+      pause = NI_backoff_next(pause);
+      NI_sleep(pause);
+      na = SHM_nattach(ioc->id);
+    }
     if (na != 2) return fail();
   }
   struct shmid_ds buf;
@@ -156,6 +168,11 @@ int SHM_attach(NI_shm_channel *ioc) {
   size_t segsize = buf.shm_segsz;
   if (segsize <= (size_t)kHeader) return fail();
   int *h = (int *)ioc->segment;
+  for (int spent = 0, pause = 0; __atomic_load_n(&h[3], __ATOMIC_ACQUIRE) == 0 && spent < kCreatorWait;
+       spent += pause) {
+    pause = NI_backoff_next(pause);
+    NI_sleep(pause);
+  }
   if (h[0] <= 1 || h[3] <= 1 || (size_t)h[0] + (size_t)h[3] + kHeader > segsize) return fail();
   set_ring_pointers(ioc);
   if (!ring_ok(ioc->size1, *ioc->start1, *ioc->end1) || !ring_ok(ioc->size2, *ioc->start2, *ioc->end2))
@@ -205,12 +222,13 @@ NI_shm_channel *SHM_init(const char *name, const char *mode) {
       return nullptr;
     }
     int *h = (int *)ioc->segment;
+    // size2 goes last: an acceptor takes the header as written once it is set
     h[0] = size1;
     h[1] = 0;
     h[2] = size1 - 1;
-    h[3] = size2;
     h[4] = 0;
     h[5] = size2 - 1;
+    __atomic_store_n(&h[3], size2, __ATOMIC_RELEASE);
     set_ring_pointers(ioc);
     NI_sleep(3);
     int na = SHM_nattach(ioc->id);

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "markup/zarl.h"
@@ -27,6 +29,21 @@ int free_port() {
   int port = ntohs(sin.sin_port);
   close(sd);
   return port;
+}
+
+// A key name no segment uses yet.  Keys are sums of the name's characters,
+// so names built from similar numbers (process ids of tests run side by
+// side) can share a key: the name is drawn at random and checked free.
+std::string free_shm_name(const char *tag) {
+  static std::mt19937 rng(std::random_device{}());
+  auto in_use = [](const std::string &n) {
+    return shmget((key_t)SHM_key_from_name(n.c_str()), 0, 0) >= 0 || errno != ENOENT;
+  };
+  for (;;) {
+    std::string name = tag;
+    for (int i = 0; i < 9; i++) name += "abcdefghijklmnopqrstuvwxyz"[rng() % 26];
+    if (!in_use(name)) return name;
+  }
 }
 
 NI_element *payload(int nrow) {
@@ -71,7 +88,7 @@ void check_payload(NI_element *nel, int nrow) {
 // Child side: writes the payload in the three forms and a group, then closes.
 [[noreturn]] void writer_child(const std::string &name, int nrow) {
   NI_stream ns = NI_stream_open(name.c_str(), "w");
-  int ok = ns && NI_stream_goodcheck(ns, 5000) > 0;
+  int ok = ns && NI_stream_goodcheck(ns, 20000) > 0;
   if (ok) {
     // the reader learns the user type from the in-band typedef
     NI_element *first = payload(1);
@@ -148,20 +165,54 @@ TEST(MarkupTransport, TcpLoopbackBetweenProcesses) {
 }
 
 TEST(MarkupTransport, ShmBetweenProcesses) {
-  std::string name = "shm:mkt" + std::to_string(getpid()) + ":8K";
+  const std::string key = free_shm_name("mkt");
+  std::string name = "shm:" + key + ":8K";
   const int nrow = 3000;  // more than one ring's worth: the sender must wait
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) writer_child(name, nrow);
-  NI_stream ns = NI_stream_open(("shm:mkt" + std::to_string(getpid())).c_str(), "r");
+  NI_stream ns = NI_stream_open(("shm:" + key).c_str(), "r");
   ASSERT_NE(ns, nullptr);
   ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
   EXPECT_EQ(ns->shm->size1, 8192);
   read_all(ns, nrow);
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
   NI_stream_close(ns);
+}
+
+// A creator held up after making its segment (before attaching it, or
+// before writing the header) is waited for by the acceptor, not refused.
+TEST(MarkupTransport, ShmAcceptorWaitsForASlowCreator) {
+  struct {
+    int attach_delay, header_delay;
+  } cases[] = {{60, 0}, {0, 60}};
+  for (auto &c : cases) {
+    std::string key = free_shm_name("slow");
+    SCOPED_TRACE(key);
+    const int size = 4096;
+    int id = shmget((key_t)SHM_key_from_name(key.c_str()), 2 * size + 132, 0600 | IPC_CREAT | IPC_EXCL);
+    ASSERT_GE(id, 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      NI_stream ns = NI_stream_open(("shm:" + key).c_str(), "r");
+      int ok = ns && NI_stream_goodcheck(ns, 2000) == 1 && ns->shm->size1 == size && ns->shm->size2 == size;
+      _exit(ok ? 0 : 3);
+    }
+    NI_sleep(c.attach_delay);
+    int *h = (int *)shmat(id, nullptr, 0);
+    ASSERT_NE((void *)h, (void *)-1);
+    NI_sleep(c.header_delay);
+    int header[6] = {size, 0, size - 1, size, 0, size - 1};
+    memcpy(h, header, sizeof header);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    shmdt(h);
+    shmctl(id, IPC_RMID, nullptr);
+  }
 }
 
 TEST(MarkupTransport, WriterWaitsAndSurvivesClosedPeer) {
@@ -194,7 +245,7 @@ TEST(MarkupTransport, WriterWaitsAndSurvivesClosedPeer) {
 }
 
 TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
-  std::string key = "shm:out" + std::to_string(getpid());
+  std::string key = "shm:" + free_shm_name("out");
   NI_free_element(payload(1));  // this side knows the user type already
   NI_stream ns = NI_stream_open(key.c_str(), "r");
   ASSERT_NE(ns, nullptr);
@@ -225,9 +276,8 @@ TEST(MarkupTransport, ShmRingSizesFromTheName) {
     const char *sizes;
     int s1, s2;
   } cases[] = {{":64K", 65536, 65536}, {":1M+4K", 1048576, 4096}, {"", 196689, 196689}, {":0", 196689, 196689}};
-  int k = 0;
   for (auto &c : cases) {
-    std::string name = "shm:sz" + std::to_string(getpid()) + "x" + std::to_string(k++) + c.sizes;
+    std::string name = "shm:" + free_shm_name("sz") + c.sizes;
     NI_stream ns = NI_stream_open(name.c_str(), "w");
     ASSERT_NE(ns, nullptr) << name;
     EXPECT_EQ(ns->shm->state, SHM_WAIT_ACCEPT);
