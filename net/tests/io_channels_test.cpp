@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +60,22 @@ void exchange(IOCHAN *one, IOCHAN *two, size_t na, size_t nb) {
   EXPECT_TRUE(got_b == b);
 }
 
-std::string uniq(const char *tag) { return std::string(tag) + std::to_string(getpid()); }
+// A key name whose segments (the ring and a second ring "++") are not in use.
+// Keys are sums of the name's characters, so names made of similar numbers
+// (process ids of tests run side by side) can share one: the name is drawn
+// at random and checked free.
+std::string uniq(const char *tag) {
+  static std::mt19937 rng(std::random_device{}());
+  auto in_use = [](const std::string &key) {
+    const std::string segment = key + "_u" + std::to_string((long)getuid());
+    return shmget((key_t)shm_key_of_name(segment.c_str()), 0, 0) >= 0 || errno != ENOENT;
+  };
+  for (;;) {
+    std::string key = tag;
+    for (int i = 0; i < 9; i++) key += "abcdefghijklmnopqrstuvwxyz"[rng() % 26];
+    if (!in_use(key) && !in_use(key + "++")) return key;
+  }
+}
 }  // namespace
 
 TEST(IoChannels, TcpPairPassesDataBothWays) {
