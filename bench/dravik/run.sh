@@ -19,7 +19,6 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 export ORNU_DONT_LOGFILE=YES
 
 . "$(dirname "$0")/../blas_setup.sh"
-echo "== load: $(uptime)"
 
 mkdir -p "$WORK" && cd "$WORK"
 [ -f temporal.txt ] || "$PY" "$HERE/dravik_bench.py" make "$WORK"

@@ -289,10 +289,9 @@ struct reader_closer {
   void operator()(THD_nifti_float_reader *r) const { THD_nifti_float_reader_close(r); }
 };
 
-// Volumes a float NIfTI file is read by at once (each unit row is then
-// written in runs of that many values), within 8 M floats.
-int stream_volumes(int T, int64_t V) {
-  return int(std::max<int64_t>(1, std::min<int64_t>({64, T, (int64_t(8) << 20) / V})));
+// Volumes of V voxels handled at once: at most cap, T and 8 M floats.
+int block_volumes(int cap, int T, int64_t V) {
+  return int(std::max<int64_t>(1, std::min<int64_t>({cap, T, (int64_t(8) << 20) / V})));
 }
 
 // True when ds is a NIfTI dataset that load_one can read a block of volumes
@@ -334,7 +333,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   try {
     st.resize(size_t(U) * T);  // every entry is written below
     if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
-    if (reader) buffer.resize(size_t(V) * size_t(stream_volumes(T, V)));
+    if (reader) buffer.resize(size_t(V) * size_t(block_volumes(64, T, V)));
   } catch (...) {
     st_out.error = 2;
     return;
@@ -346,8 +345,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   for (int t = 0; t < T && in_place && !reader; t++) in_place = DSET_ARRAY(ds, t) != nullptr;
   // Volumes of a block of time points, so each unit row is written in runs
   // (converted volumes: at most 8 M floats at once).
-  const int tb = reader ? stream_volumes(T, V)
-                        : (in_place ? 64 : int(std::max<int64_t>(1, std::min<int64_t>(16, (int64_t(8) << 20) / V))));
+  const int tb = reader ? block_volumes(64, T, V) : in_place ? 64 : block_volumes(16, T, V);
   std::vector<const float *> vols(size_t(tb), nullptr);
   auto release = [&](int t0, int t1) {
     if (in_place) return;
