@@ -8,7 +8,7 @@
 
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/matrix.h"
+#include "dataset/series/matrix.h"
 #include "image/mri_image.h"
 
 int THD_vec_standardize(int P, float *v) {

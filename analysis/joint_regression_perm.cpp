@@ -8,7 +8,7 @@
 #include "analysis/joint_regression.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 
 namespace {
 

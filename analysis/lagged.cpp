@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 
 int THD_rdm_lagged_pairs(int n, int T, const float *series, int metric, const unsigned char *mask,
                          float *table, float *work, float *ss) {

@@ -11,7 +11,7 @@
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 #include "numeric/stat_convert.h"
 #include "runtime/worker_threads.h"
 

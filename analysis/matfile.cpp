@@ -4,8 +4,8 @@
 
 #include "analysis/failure_text.h"
 #include "image/mri_image.h"
-#include "image/mri_read_1D.h"
-#include "image/mri_write.h"
+#include "image/files/mri_read_1D.h"
+#include "image/files/mri_write.h"
 #include "runtime/messages.h"
 
 #include <cstdarg>

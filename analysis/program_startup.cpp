@@ -5,12 +5,12 @@
 
 #include "analysis/history_logger.h"
 #include "atlas/atlas_hooks.h"
-#include "dataset/image_file_datasets.h"
+#include "dataset/formats/image_file_datasets.h"
 #include "runtime/arg_lists.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_start.h"
 #include "runtime/startup.h"
-#include "surface/gifti_volume_datasets.h"
+#include "surface/gifti/gifti_volume_datasets.h"
 
 int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
   (void)argv;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/rdm_allpairs.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 #include "numeric/sort.h"
 
 THD_rdm *THD_rdm_new(int n) {

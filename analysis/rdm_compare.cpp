@@ -7,7 +7,7 @@
 
 #include "analysis/rdm.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "dataset/detrend.h"
+#include "dataset/series/detrend.h"
 #include "dataset/load.h"
-#include "dataset/nifti_read.h"
+#include "dataset/formats/nifti_read.h"
 #include "image/mri_image.h"
 
 namespace {

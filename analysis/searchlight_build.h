@@ -3,7 +3,7 @@
 // voxel sizes dx, dy, dz in mm.
 #pragma once
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 
 // The neighbourhood list (caller releases it with KDX_free_cluster), or null
 // when the text is refused; then the reason is in msg (truncated to msize;

@@ -18,7 +18,7 @@
 #include "atlas/where_am_i_report.h"
 #include "atlas/where_am_i_search.h"
 #include "atlas/xform_apply.h"
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "dataset/dataset.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

@@ -9,7 +9,7 @@
 #include "atlas/atlas_labels.h"
 #include "atlas/atlas_load.h"
 #include "atlas/web_queries.h"
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "dataset/coordinates.h"
 #include "dataset/dataset.h"
 #include "runtime/messages.h"

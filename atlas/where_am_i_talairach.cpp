@@ -10,7 +10,7 @@
 #include "atlas/builtin_xforms.h"
 #include "atlas/where_am_i_coords.h"
 #include "atlas/where_am_i_search.h"
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "dataset/dataset.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

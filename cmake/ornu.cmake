@@ -1,9 +1,18 @@
 # ornu_layer(name [below...]): the static library ornu_<name> from every
-# .cpp/.c in the folder, linked with the libraries of the layers below it
-# (and nothing above: scripts/check-layers.py fails the test run on an
-# upward call).
+# .cpp/.c in the folder and its part folders (any depth), linked with the
+# given libraries.  Folders that hold no library code are left out: tests,
+# benchmarks, fuzzers and helper programs.
+# (Nothing above the layer: scripts/check-layers.py fails the test run on an
+# upward call.)
 function(ornu_layer name)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(_src "")
+  foreach(f IN LISTS _all)
+    file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+    if(NOT _rel MATCHES "(^|/)(tests|bench|fuzz|driver)/")
+      list(APPEND _src ${f})
+    endif()
+  endforeach()
   if(NOT _src)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -16,10 +25,29 @@ endfunction()
 # ornu_tests(name lib...): one GoogleTest program from tests/*.cpp of the
 # current folder, linked with the given libraries.
 function(ornu_tests name)
+  ornu_tests_in(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests ${ARGN})
+endfunction()
+
+# ornu_part_tests(layer lib...): one GoogleTest program per part folder of
+# the layer that has a tests/ folder of its own (<layer>_<part>_tests).
+function(ornu_part_tests layer)
+  file(GLOB _parts LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(p IN LISTS _parts)
+    if(IS_DIRECTORY ${p}/tests)
+      get_filename_component(_part ${p} NAME)
+      if(NOT _part STREQUAL "tests")
+        ornu_tests_in(${layer}_${_part} ${p}/tests ${ARGN})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# ornu_tests_in(name dir lib...): one GoogleTest program from dir/*.cpp.
+function(ornu_tests_in name dir)
   if(NOT ORNU_TESTS)
     return()
   endif()
-  file(GLOB _tsrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB _tsrc CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _tsrc)
     return()
   endif()

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dataset/dataset.h"
-#include "dataset/gaussian_blur_volume.h"
+#include "dataset/volume/gaussian_blur_volume.h"
 #include "runtime/runtime.h"
 #include "runtime/messages.h"
 

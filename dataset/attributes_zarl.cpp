@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "dataset/disk_internal.h"
-#include "dataset/zarl_datasets.h"
+#include "dataset/formats/zarl_datasets.h"
 #include "markup/ni_element.h"
 #include "runtime/ni_memory.h"
 #include "markup/ni_read.h"

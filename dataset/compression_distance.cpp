@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/histogram_2d.h"
+#include "dataset/series/histogram_2d.h"
 #include "image/zz_compress.h"
 #include "runtime/trace.h"
 

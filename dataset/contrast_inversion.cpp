@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dataset/automask.h"
+#include "dataset/volume/automask.h"
 #include "image/mri_to_float.h"
 #include "numeric/sort.h"
 #include "runtime/messages.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/template_spaces.h"
 #include "dataset/disk.h"
 #include "dataset/idcodes.h"

@@ -8,7 +8,7 @@
 
 #include "dataset/attributes.h"
 #include "dataset/coordinates.h"
-#include "dataset/geometry_strings.h"
+#include "dataset/editing/geometry_strings.h"
 #include "dataset/load.h"
 #include "dataset/notes.h"
 #include "image/mri_image.h"

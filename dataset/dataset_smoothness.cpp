@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "dataset/brick_stats.h"
+#include "dataset/volume/brick_stats.h"
 #include "dataset/file_system.h"
 #include "dataset/image_acf.h"
 #include "dataset/load.h"
-#include "dataset/mask.h"
+#include "dataset/series/mask.h"
 #include "image/mri_allzero.h"
 #include "image/mri_to_float.h"
 #include "numeric/acf_model.h"

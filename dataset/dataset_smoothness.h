@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "dataset/records.h"
 #include "numeric/fwhm_estimates.h"
 

@@ -5,7 +5,7 @@
 
 #include <nifti2_io.h>
 
-#include "image/dicom_reader_settings.h"
+#include "image/dicom/dicom_reader_settings.h"
 
 void dicom_obliquity_to_axes(THD_3DIM_DATASET *dset) {
   if (dset == nullptr || !ISVALID_DATAXES(dset->daxes)) return;

@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "dataset/template_spaces.h"
-#include "dataset/edit_items.h"
+#include "dataset/editing/edit_items.h"
 #include "dataset/compression.h"
 #include "dataset/disk_internal.h"
 #include "dataset/file_system.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "image/mri_image.h"
 
 // A new offset list (caller frees with KDX_free_cluster) of the ball of the

@@ -5,7 +5,7 @@
 //   float med = localstat_code_value(4, n, vals, nbhd, centre);   // median
 #pragma once
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 
 // Statistic `code` of the n values x (which codes 5 and 21-24 leave sorted
 // ascending); v is the centre voxel's value, nbhd the neighbourhood list

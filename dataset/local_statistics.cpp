@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "dataset/coordinates.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_substitute_brick.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/extract.h"
 #include "dataset/local_statistic_kernels.h"
-#include "dataset/mask.h"
+#include "dataset/series/mask.h"
 #include "dataset/neighbourhood_smoothness.h"
 #include "dataset/neighbourhoods.h"
-#include "dataset/resample_dataset.h"
+#include "dataset/slicing/resample_dataset.h"
 #include "numeric/percentate.h"
 #include "runtime/messages.h"
 

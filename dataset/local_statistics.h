@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "dataset/records.h"
 
 // Codes (each entry one output sub-brick per input sub-brick; a code with

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dataset/disk.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_substitute_brick.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/auxiliary_data.h"
 #include "dataset/dataset_selectors.h"
 #include "numeric/floatvec.h"

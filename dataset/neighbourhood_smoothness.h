@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "image/mri_image.h"
 
 struct THD_fvec3;

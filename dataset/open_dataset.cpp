@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "dataset/text_datasets.h"
-#include "dataset/geometry_strings.h"
+#include "dataset/formats/text_datasets.h"
+#include "dataset/editing/geometry_strings.h"
 #include "dataset/dataset_selectors.h"
 #include "dataset/mastery.h"
-#include "dataset/time_concatenation.h"
+#include "dataset/formats/time_concatenation.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/runtime.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "dataset/edit_items.h"
+#include "dataset/editing/edit_items.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "image/mri_allzero.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/edit_items.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_substitute_brick.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/purge.h"

@@ -1,9 +1,9 @@
 #include "image/image_reader_hooks.h"
 
-#include "image/converted_pictures.h"
-#include "image/mpeg_frames.h"
+#include "image/files/converted_pictures.h"
+#include "image/files/mpeg_frames.h"
 #include "image/scanner_geometry.h"
-#include "image/scanner_images.h"
+#include "image/files/scanner_images.h"
 
 MRI_IMARR *(*mri_dataset_slices_hook)(const char *) = nullptr;
 MRI_IMAGE *(*mri_dataset_volume_hook)(const char *) = nullptr;

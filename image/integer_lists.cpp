@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_read_1D.h"
+#include "image/files/mri_read_1D.h"
 #include "image/random_order.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"

@@ -10,7 +10,7 @@
 
 #include "image/image.h"
 #include "image/integer_lists.h"
-#include "image/mri_write.h"
+#include "image/files/mri_write.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_strings.h"
 #include "markup/ni_write.h"

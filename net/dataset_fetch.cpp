@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "dataset/dataset_from_datablock.h"
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
-#include "image/mri_read_1D.h"
+#include "image/files/mri_read_1D.h"
 #include "net/io_channels.h"
 #include "net/url_reader.h"
 #include "runtime/messages.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/mri_read_1D.h"
+#include "image/files/mri_read_1D.h"
 #include "runtime/messages.h"
 
 namespace {

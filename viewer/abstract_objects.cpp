@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "markup/ni_element.h"
-#include "surface/dataset_identity.h"
-#include "surface/object_type_names.h"
-#include "surface/surface_dataset.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset.h"
 
 int PLIV_ADO_type(const void *ado) {
   if (ado == nullptr) return NOT_SET_type;

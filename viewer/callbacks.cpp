@@ -5,11 +5,11 @@
 #include <string>
 
 #include "runtime/text_buffer.h"
-#include "surface/dataset_identity.h"
-#include "surface/report.h"
-#include "surface/surface_dataset_element_text.h"
-#include "surface/surface_dataset_list.h"
-#include "surface/surface_markup.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_element_text.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_markup.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"

@@ -10,9 +10,9 @@
 #include <cstdio>
 
 #include "markup/ni_element.h"
-#include "surface/lists.h"
-#include "surface/surface_dataset.h"
-#include "surface/surface_object.h"
+#include "surface/mesh/lists.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/objects/surface_object.h"
 
 #define PLIV_CALLBACK_MAX_PARENTS 32
 #define PLIV_CALLBACK_CODE_LENGTH 50

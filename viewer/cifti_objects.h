@@ -13,9 +13,9 @@
 // PLIVg_DOv and the common dataset list once registered.
 #pragma once
 
-#include "surface/cifti_domain_objects.h"
-#include "surface/overlay_record.h"
-#include "surface/surface_dataset.h"
+#include "surface/objects/cifti_domain_objects.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/surface_dataset.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_controller.h"
 

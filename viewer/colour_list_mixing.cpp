@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "runtime/trace.h"
-#include "surface/object_type_names.h"
-#include "surface/plain_report.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/colour_lists.h"
 #include "viewer/object_lookups.h"
 #include "viewer/surface_colour_mixing.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "surface/dataset_identity.h"
-#include "surface/object_type_names.h"
-#include "surface/plain_report.h"
-#include "surface/report.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/object_lookups.h"
 #include "viewer/surface_relations.h"

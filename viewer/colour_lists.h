@@ -6,7 +6,7 @@
 // after the first of PLIVg_SVv links to the first viewer's record.
 #pragma once
 
-#include "surface/linked_records.h"
+#include "surface/datasets/linked_records.h"
 #include "viewer/surface_viewer.h"
 
 #define PLIV_LINKED_COLOR_LIST 6  // LinkedPtrType of a colour list

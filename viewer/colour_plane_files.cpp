@@ -2,9 +2,9 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/trace.h"
-#include "surface/number_files.h"
-#include "surface/report.h"
-#include "surface/surface_dataset_list.h"
+#include "surface/mesh/number_files.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/explicit_colour_planes.h"

@@ -7,7 +7,7 @@
 //   PLIV_LoadColorPlaneFile("colours.1D.col", SO);
 #pragma once
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 
 // Loads fname onto SO (through PLIV_iRGB_to_OverlayPointer with PLIVg_DOv
 // and the common dataset list).  Reports, and changes nothing on the

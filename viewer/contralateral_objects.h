@@ -6,8 +6,8 @@
 // under the surface library's head; none is logged.
 #pragma once
 
-#include "surface/surface_dataset.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
 
 // The first surface of the vector in S's group and state on the other side

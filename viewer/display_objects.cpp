@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "surface/arrays_2d.h"
-#include "surface/drawn_rois.h"
-#include "surface/plain_report.h"
-#include "surface/report.h"
-#include "surface/surface_dataset.h"
-#include "surface/surface_object.h"
-#include "surface/tract_objects.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/objects/drawn_rois.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view_states.h"

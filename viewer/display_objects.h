@@ -8,7 +8,7 @@
 // identifier code.
 #pragma once
 
-#include "surface/object_type_names.h"
+#include "surface/datasets/object_type_names.h"
 
 #define PLIV_MAX_DISPLAYABLE_OBJECTS 1000
 // Room for an identifier code in a fixed record, terminating zero included.

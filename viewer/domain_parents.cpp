@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "surface/report.h"
+#include "surface/log/report.h"
 #include "viewer/object_lookups.h"
 
 bool PLIV_isLocalDomainParent(const PLIV_SurfaceObject *SO) {

@@ -3,7 +3,7 @@
 // its identifier code.  Nothing here changes a surface or the vector.
 #pragma once
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
 
 // True when the surface's LocalDomainParentID is set and equals its own

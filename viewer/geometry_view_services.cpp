@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/pliv_env.h"
-#include "surface/object_type_names.h"
-#include "surface/report.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/standard_views.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "surface/object_type_names.h"
-#include "surface/printed_reports.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
 
 const char *PLIV_OrnuOverlayLabel(const void *ado, int n) {

@@ -4,8 +4,8 @@
 //   if (!PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, DsetList)) ...;
 //   PLIV_Load_SO_NodeMarker(SO, "marker.zarl.do");
 #pragma once
-#include "surface/lists.h"
-#include "surface/surface_object.h"
+#include "surface/mesh/lists.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_controller.h"
 

@@ -8,8 +8,8 @@
 #include <initializer_list>
 
 #include "runtime/string_join.h"
-#include "surface/object_type_names.h"
-#include "surface/report.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/standard_views.h"
 

@@ -7,7 +7,7 @@
 // (the global mask controller) hold links counted in N_links.
 #pragma once
 
-#include "surface/linked_records.h"
+#include "surface/datasets/linked_records.h"
 #include "viewer/common_fields.h"
 #include "viewer/menu_widget.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "runtime/string_arrays.h"
-#include "surface/object_type_names.h"
-#include "surface/report.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "markup/ni_element.h"
-#include "surface/dataset_identity.h"
-#include "surface/plain_report.h"
-#include "surface/surface_dataset.h"
-#include "surface/surface_dataset_types.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/log/plain_report.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/trace.h"
-#include "surface/overlay_planes.h"
+#include "surface/colour/overlay_planes.h"
 
 bool PLIV_ReleaseOverlay(PLIV_OVERLAYS *Overlays, PLIV_Inode *Overlays_Inode) {
   ENTRY("PLIV_ReleaseOverlay");

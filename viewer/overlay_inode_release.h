@@ -3,7 +3,7 @@
 // and the inode.
 #pragma once
 
-#include "surface/overlay_record.h"
+#include "surface/colour/overlay_record.h"
 #include "viewer/inode_links.h"
 
 // Gives back one link of the inode IN.  When that was the last link

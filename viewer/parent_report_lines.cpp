@@ -1,7 +1,7 @@
 #include "viewer/parent_report_lines.h"
 
 #include "markup/ni_element.h"
-#include "surface/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "viewer/domain_parents.h"
 
 namespace {

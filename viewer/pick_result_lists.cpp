@@ -8,7 +8,7 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
-#include "surface/plain_report.h"
+#include "surface/log/plain_report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"

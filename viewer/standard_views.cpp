@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "surface/report.h"
-#include "surface/surface_object.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/trackball.h"
 
 namespace {

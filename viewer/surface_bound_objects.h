@@ -6,9 +6,9 @@
 // excluded from sending.
 #pragma once
 
-#include "surface/drawn_rois.h"
-#include "surface/markup_objects.h"
-#include "surface/surface_object.h"
+#include "surface/objects/drawn_rois.h"
+#include "surface/objects/markup_objects.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/assemble_lists.h"
 #include "viewer/display_objects.h"
 

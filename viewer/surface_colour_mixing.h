@@ -10,7 +10,7 @@
 //   if (!PLIV_Overlays_2_GLCOLAR4_SO(SO, sv, K)) ...
 #pragma once
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 
 // The colour mixing mode of the common fields (0 "ORIG", 1 "MOD1"); 0 without

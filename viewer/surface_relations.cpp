@@ -5,11 +5,11 @@
 #include <string>
 
 #include "runtime/parsed_names.h"
-#include "surface/object_type_names.h"
-#include "surface/plain_report.h"
-#include "surface/surface_file_codes.h"
-#include "surface/report.h"
-#include "surface/word_tests.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
+#include "surface/mesh/word_tests.h"
 #include "viewer/abstract_objects.h"
 
 namespace {

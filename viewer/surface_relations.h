@@ -7,8 +7,8 @@
 // those marked "logged" also reach the message log.
 #pragma once
 
-#include "surface/surface_object.h"
-#include "surface/volume_objects.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/volume_objects.h"
 #include "viewer/display_objects.h"
 
 // Kinship codes of PLIV_WhatAreYouToMe.

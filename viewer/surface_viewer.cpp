@@ -11,8 +11,8 @@
 
 #include "runtime/number_strings.h"
 #include "runtime/pliv_env.h"
-#include "surface/command_lists.h"
-#include "surface/report.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/report.h"
 #include "viewer/colour_lists.h"
 #include "viewer/geometry_view_services.h"
 #include "viewer/object_display_order.h"

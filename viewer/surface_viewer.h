@@ -18,8 +18,8 @@
 // without them the allocator leaves those fields null.
 #pragma once
 
-#include "surface/axis_objects.h"
-#include "surface/lists.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/mesh/lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/convolution_kernel.h"
 #include "viewer/display_objects.h"

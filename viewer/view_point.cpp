@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "surface/report.h"
-#include "surface/surface_object.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/visual_transform_chain.h"
 

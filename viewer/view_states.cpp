@@ -6,9 +6,9 @@
 
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
-#include "surface/object_type_names.h"
-#include "surface/report.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/display_objects.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/text_tools.h"
-#include "surface/report.h"
+#include "surface/log/report.h"
 
 bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname) {
   static const char FuncName[] = "PLIV_RegisterGroup";

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "surface/object_type_names.h"
-#include "surface/report.h"
-#include "surface/surface_dataset_list.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"

@@ -7,7 +7,7 @@
 // through hooks; without them nothing is visible and no controller open.
 #pragma once
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 
 typedef struct {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "surface/object_type_names.h"
-#include "surface/report.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/object_type_names.h"
-#include "surface/arrays_2d.h"
-#include "surface/plain_report.h"
-#include "surface/report.h"
-#include "surface/surface_file_codes.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/formats/surface_file_codes.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/geometry_view_services.h"
 #include "viewer/object_lookups.h"
@@ -19,7 +19,7 @@
 #include "viewer/viewer_groups.h"
 #include "viewer/viewer_registration.h"
 #include "viewer/viewer_surface_list_groups.h"
-#include "surface/standard_axes.h"
+#include "surface/objects/standard_axes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "surface/surface_list_file.h"
-#include "surface/surface_object.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 
 // Update flags of PLIV_SetupSVforDOs (0 means all four).

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "surface/object_type_names.h"
-#include "surface/report.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/surface_relations.h"
 #include "viewer/view_states.h"

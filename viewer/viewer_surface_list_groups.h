@@ -3,8 +3,8 @@
 // view states with their member lists from the objects of a vector.
 #pragma once
 
-#include "surface/surface_list_file.h"
-#include "surface/surface_object.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
 

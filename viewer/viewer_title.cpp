@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/text_buffer.h"
-#include "surface/object_type_names.h"
+#include "surface/datasets/object_type_names.h"
 #include "viewer/display_objects.h"
 #include "viewer/viewer_lookups.h"
 

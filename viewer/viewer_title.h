@@ -5,7 +5,7 @@
 // record are left alone.
 #pragma once
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 
 // Standard cursor-font glyphs used here.

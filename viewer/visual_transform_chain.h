@@ -6,8 +6,8 @@
 // "CoordBias" (before "Prying" in VisX) and "Prying" (after "CoordBias").
 #pragma once
 
-#include "surface/lists.h"
-#include "surface/visual_transforms.h"
+#include "surface/mesh/lists.h"
+#include "surface/objects/visual_transforms.h"
 
 // The transform kinds under their chain names (same codes as
 // PLIV_VisXdatumType).

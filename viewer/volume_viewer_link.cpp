@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/standard_views.h"
 
 bool PLIV_CanTalkToOrnu(const PLIV_DO *dov, int N_dov) {

@@ -16,7 +16,7 @@
 #include "analysis/rdm_vector.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 #include "numpy_fixtures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "analysis/mantel.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_vector.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 #include "numpy_fixtures.h"
 
 namespace {

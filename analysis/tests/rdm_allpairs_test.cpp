@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/rdm_allpairs.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 
 namespace {
 

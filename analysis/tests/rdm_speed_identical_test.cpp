@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/rdm.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 
 namespace {
 

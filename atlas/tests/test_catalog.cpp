@@ -14,7 +14,7 @@
 #include "atlas/where_am_i_coords.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
-#include "dataset/nifti_write.h"
+#include "dataset/formats/nifti_write.h"
 
 using atlas_test::RegistryEnv;
 

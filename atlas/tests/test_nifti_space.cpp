@@ -8,7 +8,7 @@
 #include "atlas/dataset_space.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
-#include "dataset/nifti_write.h"
+#include "dataset/formats/nifti_write.h"
 
 using atlas_test::RegistryEnv;
 

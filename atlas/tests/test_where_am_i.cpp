@@ -23,7 +23,7 @@
 #include "atlas/where_am_i_search.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
-#include "dataset/nifti_write.h"
+#include "dataset/formats/nifti_write.h"
 
 using atlas_test::RegistryEnv;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dataset/add_bricks.h"
-#include "dataset/gaussian_blur_volume.h"
+#include "dataset/volume/gaussian_blur_volume.h"
 #include "image/mri_image.h"
 
 int main(int argc, char **argv) {

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "surface/arrays_2d.h"
-#include "surface/edge_list.h"
-#include "surface/heat_kernel_smoothing.h"
-#include "surface/heat_kernel_weights.h"
-#include "surface/icosahedron.h"
-#include "surface/surface_dataset.h"
-#include "surface/surface_dataset_add_columns.h"
-#include "surface/surface_dataset_column_types.h"
-#include "surface/surface_dataset_types.h"
-#include "surface/surface_fwhm.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/smoothing/heat_kernel_smoothing.h"
+#include "surface/smoothing/heat_kernel_weights.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/smoothing/surface_fwhm.h"
 
 namespace {
 

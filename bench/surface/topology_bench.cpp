@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "surface/edge_list.h"
-#include "surface/first_neighbours.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
 
 namespace {
 

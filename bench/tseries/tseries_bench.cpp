@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "dataset/correlation.h"
-#include "dataset/series_vectors.h"
+#include "dataset/series/correlation.h"
+#include "dataset/series/series_vectors.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dataset/dataset_smoothness.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_substitute_brick.h"
-#include "dsrec_test_util.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/tests/dsrec_test_util.h"
 
 namespace {
 

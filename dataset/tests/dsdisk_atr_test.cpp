@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dataset/dataset.h"
-#include "dataset/edit_empty_copy.h"
-#include "dsdisk_util.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/tests/dsdisk_util.h"
 
 // GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
 // insert and replace inline (GCC bugs 105329 and 105651) for the string

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_substitute_brick.h"
-#include "dsdisk_util.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/tests/dsdisk_util.h"
 
 #include <sys/shm.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "dataset/dataset.h"
-#include "dataset/edit_empty_copy.h"
-#include "dsdisk_util.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/tests/dsdisk_util.h"
 
 using dsdisk_test::exists;
 using dsdisk_test::slurp;

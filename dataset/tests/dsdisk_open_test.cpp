@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dataset/dataset.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_substitute_brick.h"
-#include "dsdisk_util.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/tests/dsdisk_util.h"
 
 using dsdisk_test::exists;
 using dsdisk_test::slurp;

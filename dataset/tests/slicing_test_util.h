@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_substitute_brick.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 
 namespace slicing_test {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "dataset/analysis.h"
-#include "dataset/edit_items.h"
+#include "dataset/editing/edit_items.h"
 #include "dataset/tests/tseries_util.h"
 
 using namespace tseries_test;

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "dataset/analysis.h"
-#include "dataset/entropy.h"
-#include "dataset/flip_scale.h"
+#include "dataset/series/entropy.h"
+#include "dataset/volume/flip_scale.h"
 #include "dataset/neighbourhoods.h"
 #include "dataset/tests/tseries_util.h"
 
@@ -117,7 +117,7 @@ TEST(TseriesCmass, ImagesAndRois) {
   EXPECT_EQ(THD_roi_cmass(ds.get(), 3, rois, 2, 1), nullptr);
 }
 
-#include "dataset/picture.h"
+#include "dataset/formats/picture.h"
 
 TEST(TseriesPicture, ImageBecomesOneSliceDataset) {
   MRI_IMAGE *im = mri_new(640, 480, MRI_rgb);

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "image/dicom_compressed_value.h"
-#include "image/dicom_conditions.h"
-#include "image/dicom_dictionary.h"
-#include "image/dicom_dump.h"
-#include "image/dicom_object_scan.h"
-#include "image/dicom_parser.h"
+#include "image/dicom/dicom_compressed_value.h"
+#include "image/dicom/dicom_conditions.h"
+#include "image/dicom/dicom_dictionary.h"
+#include "image/dicom/dicom_dump.h"
+#include "image/dicom/dicom_object_scan.h"
+#include "image/dicom/dicom_parser.h"
 
 void ignore_fragment(void *, uint32_t, int, int, int, int, void *) {}
 DCM_CONDITION ignore_element(const DCM_ElementRecord *, void *) { return DCM_OK; }

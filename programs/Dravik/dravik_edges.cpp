@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_resample.h"

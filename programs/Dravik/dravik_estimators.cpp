@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "analysis/pearson_dsum.h"
-#include "dataset/correlation.h"
+#include "dataset/series/correlation.h"
 #include "analysis/rdm.h"
 #include "analysis/rdm_allpairs.h"
 #include "programs/Dravik/dravik_loo_lanes.h"

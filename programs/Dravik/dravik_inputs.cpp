@@ -14,19 +14,19 @@
 #include <thread>
 #include <string>
 
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "numeric/vector_transpose.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
-#include "dataset/mask.h"
-#include "dataset/nifti_read.h"
+#include "dataset/series/mask.h"
+#include "dataset/formats/nifti_read.h"
 #include "dataset/open_one.h"
 #include "dataset/purge.h"
 #include "image/mri_image.h"
 #include "programs/Dravik/dravik_roi.h"
-#include "image/mri_read_1D.h"
+#include "image/files/mri_read_1D.h"
 #include "image/mri_to_float.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "analysis/resample_sets.h"
-#include "dataset/fft.h"
+#include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_pair_summary.h"

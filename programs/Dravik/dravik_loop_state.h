@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "dataset/fft.h"
+#include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "programs/Dravik/dravik_loop.h"

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "analysis/domain.h"
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
-#include "dataset/nifti_read.h"
+#include "dataset/formats/nifti_read.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"

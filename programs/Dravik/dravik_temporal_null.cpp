@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "analysis/resample_sets.h"
-#include "dataset/fft_batch.h"
+#include "dataset/series/fft_batch.h"
 
 namespace isc_loop {
 

@@ -6,7 +6,7 @@
 
 #include "analysis/program_startup.h"
 #include "analysis/resample_sets.h"
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/disk_delete.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"

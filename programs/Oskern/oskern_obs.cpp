@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "image/mri_image.h"
-#include "image/mri_read_1D.h"
+#include "image/files/mri_read_1D.h"
 #include "programs/Oskern/oskern_support.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"

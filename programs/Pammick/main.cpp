@@ -3,7 +3,7 @@
 #include <new>
 
 #include "analysis/program_startup.h"
-#include "dataset/edit_empty_copy.h"
+#include "dataset/editing/edit_empty_copy.h"
 #include "programs/Pammick/pammick_engine.h"
 #include "programs/Pammick/pammick_inputs.h"
 #include "programs/Pammick/pammick_opts.h"

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/automask.h"
+#include "dataset/volume/automask.h"
 #include "dataset/disk_delete.h"
 #include "dataset/extract.h"
 #include "runtime/file_name_lists.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
-#include "dataset/mask.h"
-#include "dataset/nifti_read.h"
+#include "dataset/series/mask.h"
+#include "dataset/formats/nifti_read.h"
 #include "dataset/open_dataset.h"
 #include "image/mri_image.h"
 #include "runtime/messages.h"

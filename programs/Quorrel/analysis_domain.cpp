@@ -13,7 +13,7 @@
 #include "analysis/searchlight.h"
 #include "analysis/roi_series.h"
 #include "analysis/searchlight_build.h"
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "runtime/messages.h"

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "dataset/nifti_read.h"
+#include "dataset/formats/nifti_read.h"
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/subject_model_series.h"
 #include "analysis/runwise.h"

@@ -17,7 +17,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
-#include "dataset/nifti_read.h"
+#include "dataset/formats/nifti_read.h"
 #include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/crossnobis_rdm.h"
 #include "programs/Quorrel/condition_rdms.h"

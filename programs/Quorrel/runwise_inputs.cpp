@@ -11,7 +11,7 @@
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
-#include "dataset/nifti_read.h"
+#include "dataset/formats/nifti_read.h"
 #include "programs/Quorrel/output_set.h"
 
 #include "analysis/grid_mismatch.h"

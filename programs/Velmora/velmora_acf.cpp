@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "dataset/clusters.h"
+#include "dataset/editing/clusters.h"
 #include "numeric/acf_model.h"
 #include "numeric/powell.h"
 #include "numeric/ziggurat.h"

@@ -28,8 +28,8 @@
 
 #include "numeric/numeric_types.h"
 #include "programs/Velmora/velmora_opts.h"
-#include "surface/geodesic_offsets.h"
-#include "surface/surface_object.h"
+#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/surface_object.h"
 
 // The smoothing services of the run the calibration borrows: the kernel
 // pass of the run's weights and the FWHM estimate of one field.

@@ -7,18 +7,18 @@
 #include <limits>
 #include <new>
 
-#include "dataset/mask.h"
-#include "image/mri_read_1D.h"
+#include "dataset/series/mask.h"
+#include "image/files/mri_read_1D.h"
 #include "numeric/ziggurat.h"
 #include "programs/Velmora/velmora_acf.h"
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_noise.h"
 #include "runtime/messages.h"
-#include "surface/geodesic_offsets.h"
-#include "surface/node_areas.h"
-#include "surface/surface_list_from_args.h"
-#include "surface/surface_list_entry_loading.h"
-#include "surface/surface_metrics.h"
+#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/stats/node_areas.h"
+#include "surface/loading/surface_list_from_args.h"
+#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/loading/surface_metrics.h"
 
 namespace {
 

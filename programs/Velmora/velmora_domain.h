@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "programs/Velmora/velmora_stages.h"
-#include "surface/surface_io_args.h"
-#include "surface/surface_object.h"
+#include "surface/formats/surface_io_args.h"
+#include "surface/objects/surface_object.h"
 
 // Which nodes touch for clustering, in compressed rows: the links of node i
 // are links[offsets[i] .. offsets[i+1]-1].  Each linked pair is listed from

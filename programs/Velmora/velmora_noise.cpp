@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/detrend.h"
+#include "dataset/series/detrend.h"
 #include "dataset/statistics.h"
 #include "numeric/ziggurat.h"
 #include "programs/Velmora/velmora_acf.h"
 #include "runtime/messages.h"
-#include "surface/arrays_2d.h"
-#include "surface/fwhm_kernel_width.h"
-#include "surface/heat_kernel_weights.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/smoothing/fwhm_kernel_width.h"
+#include "surface/smoothing/heat_kernel_weights.h"
 
 namespace {
 

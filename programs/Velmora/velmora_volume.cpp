@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_substitute_brick.h"
-#include "dataset/mask.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/series/mask.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
 #include "programs/Velmora/velmora_noise.h"
 #include "runtime/messages.h"
 #include "runtime/ni_uniq.h"
-#include "surface/vol2surf_engine.h"
+#include "surface/vol2surf/vol2surf_engine.h"
 
 // The run's volume state: the mask dataset (the grid template of every
 // block), its byte mask and the two mapping records.

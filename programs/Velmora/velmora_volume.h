@@ -17,7 +17,7 @@
 #include <cstddef>
 
 #include "programs/Velmora/velmora_domain.h"
-#include "surface/vol2surf_options.h"
+#include "surface/vol2surf/vol2surf_options.h"
 
 // Upper bound on the noise sub-bricks held by one mapping call (bytes).
 constexpr size_t VELMORA_VOLUME_NOISE_BYTES = size_t(256) << 20;

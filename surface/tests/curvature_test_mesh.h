@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "surface/edge_list.h"
-#include "surface/first_neighbours.h"
-#include "surface/triangle_normals.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/mesh/triangle_normals.h"
 
 namespace curvature_test {
 

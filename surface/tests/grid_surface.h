@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/first_neighbours.h"
-#include "surface/surface_object.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/objects/surface_object.h"
 
 namespace grid_test {
 

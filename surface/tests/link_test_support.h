@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "surface/link_streams.h"
+#include "surface/link/link_streams.h"
 
 namespace link_test {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/mask_object_parameters.h"
-#include "surface/mask_objects.h"
+#include "surface/objects/mask_object_parameters.h"
+#include "surface/objects/mask_objects.h"
 
 namespace mask_test {
 

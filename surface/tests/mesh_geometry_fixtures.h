@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_substitute_brick.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "image/mri_image.h"
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 
 namespace mesh_fixture {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dataset/coordinates.h"
-#include "dataset/edit_empty_copy.h"
-#include "dataset/edit_items.h"
-#include "dataset/edit_substitute_brick.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "image/mri_image.h"
 
 namespace skull_fixture {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "curvature_test_mesh.h"
-#include "surface/first_neighbours.h"
-#include "surface/surface_object.h"
+#include "surface/tests/curvature_test_mesh.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/objects/surface_object.h"
 
 namespace smoothing_test {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/overlay_planes.h"
-#include "surface/surface_object.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "surface/overlay_planes.h"
-#include "surface/standard_colour_maps.h"
-#include "surface/surface_object.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 
 namespace {

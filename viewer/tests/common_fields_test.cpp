@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/env_guard.h"
-#include "surface/link_streams.h"
+#include "surface/link/link_streams.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/viewer_groups.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "markup/ni_element.h"
-#include "surface/dataset_identity.h"
-#include "surface/surface_dataset.h"
-#include "surface/surface_dataset_types.h"
-#include "surface/surface_object.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 
 namespace {

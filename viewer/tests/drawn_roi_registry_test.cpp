@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/drawn_rois.h"
-#include "surface/surface_object.h"
+#include "surface/objects/drawn_rois.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "surface/icosahedron.h"
-#include "surface/object_type_names.h"
-#include "surface/overlay_planes.h"
-#include "surface/plane_contour_rois.h"
-#include "surface/plane_contours.h"
-#include "surface/volume_objects.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/formats/plane_contour_rois.h"
+#include "surface/colour/plane_contours.h"
+#include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

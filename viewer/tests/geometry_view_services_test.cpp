@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/env_guard.h"
 #include "viewer/viewer.h"
 

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "surface/icosahedron.h"
-#include "surface/object_type_names.h"
-#include "surface/overlay_planes.h"
-#include "surface/overlay_record.h"
-#include "surface/surface_list_file.h"
-#include "surface/surface_list_reader.h"
-#include "surface/surface_list_registry_loading.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_registry_loading.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

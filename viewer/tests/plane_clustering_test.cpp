@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "surface/column_types.h"
-#include "surface/icosahedron.h"
-#include "surface/interactive_colouring.h"
-#include "surface/overlay_planes.h"
-#include "surface/plane_order.h"
-#include "surface/surface_clusters.h"
-#include "surface/surface_dataset_add_columns.h"
-#include "surface/surface_dataset_list.h"
-#include "surface/surface_dataset_types.h"
+#include "surface/datasets/column_types.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/colour/interactive_colouring.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
+#include "surface/stats/surface_clusters.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

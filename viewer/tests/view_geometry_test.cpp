@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/surface_object.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/standard_views.h"
 #include "viewer/surface_viewer.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "surface/surface_file_codes.h"
-#include "surface/surface_object.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "surface/axis_objects.h"
-#include "surface/surface_list_file.h"
-#include "surface/surface_object.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 
 namespace {

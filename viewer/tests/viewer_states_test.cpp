@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/surface_file_codes.h"
-#include "surface/surface_object.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_object.h"
 #include "markup/ni_element.h"
 #include "viewer/viewer.h"
 

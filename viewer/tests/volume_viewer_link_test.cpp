@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "surface/surface_object.h"
-#include "surface/volume_parent.h"
+#include "surface/objects/surface_object.h"
+#include "surface/link/volume_parent.h"
 #include "viewer/standard_views.h"
 #include "viewer/volume_viewer_link.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/first_neighbours.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "programs/Velmora/velmora_volume.h"
-#include "surface/vol2surf_engine.h"
+#include "surface/vol2surf/vol2surf_engine.h"
 
 namespace {
 

@@ -1,0 +1,165 @@
+#include "surface/colour/colour_map_surface.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/ni_uniq.h"
+#include "surface/objects/child_surfaces.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_normals.h"
+
+namespace {
+
+// The map's name as a plain file name in the working directory: the part
+// after the last '/', with only letters, digits, '_', '-' and '.' kept.
+std::string plain_file_name(const char *name) {
+  std::string s = name ? name : "";
+  const size_t slash = s.rfind('/');
+  if (slash != std::string::npos) s = s.substr(slash + 1);
+  std::string out;
+  for (char c : s)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+        c == '.')
+      out += c;
+  while (!out.empty() && out[0] == '.') out.erase(0, 1);
+  return out.empty() ? std::string("cmap") : out;
+}
+
+// Opens a new file for writing; null when it exists or cannot be made.
+FILE *open_new_file(const std::string &path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return nullptr;
+  FILE *f = fdopen(fd, "w");
+  if (!f) close(fd);
+  return f;
+}
+
+void write_debug_files(const PLIV_SurfaceObject *SO, const char *map_name) {
+  static const char FuncName[] = {"PLIV_Cmap_To_SO"};
+  const std::string base = plain_file_name(map_name);
+  struct Target {
+    const char *suffix;
+    const char *failure;
+  };
+  const Target targets[] = {{".1D.NodeList", "Failed to write NodeList"},
+                            {".1D.FaceSetList", "Failed to write FaceSetList"},
+                            {".1D.col", "Failed to write Col file"}};
+  for (int t = 0; t < 3; ++t) {
+    const std::string path = base + targets[t].suffix;
+    FILE *f = open_new_file(path);
+    if (!f) {
+      PLIV_SL_Err("%s (%s exists or cannot be created)", targets[t].failure, path.c_str());
+      return;
+    }
+    if (t == 0)
+      for (int i = 0; i < SO->N_Node; ++i)
+        fprintf(f, "%f %f %f\n", SO->NodeList[3 * i], SO->NodeList[3 * i + 1], SO->NodeList[3 * i + 2]);
+    else if (t == 1)
+      for (int i = 0; i < SO->N_FaceSet; ++i)
+        fprintf(f, "%d %d %d\n", SO->FaceSetList[3 * i], SO->FaceSetList[3 * i + 1], SO->FaceSetList[3 * i + 2]);
+    else
+      for (int i = 0; i < SO->N_Node; ++i)
+        fprintf(f, "%d %f %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2],
+                SO->PermCol[4 * i + 3]);
+    if (fclose(f) != 0) {
+      PLIV_SL_Err("%s (%s)", targets[t].failure, path.c_str());
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+PLIV_SurfaceObject *PLIV_Cmap_To_SO(const PLIV_CmapRows *Cmap, const float ll[3], const float ur[3], int verb) {
+  static const char FuncName[] = {"PLIV_Cmap_To_SO"};
+  if (!Cmap) {
+    PLIV_SL_Err("No Cmap");
+    return nullptr;
+  }
+  const int N = Cmap->N_Col;
+  if (N < 1 || !Cmap->M) {
+    PLIV_SL_Err("No colours");
+    return nullptr;
+  }
+  if (Cmap->N_Comp != 3 && Cmap->N_Comp != 4) {
+    PLIV_SL_Err("Colour map has %d components per colour, not 3 or 4", Cmap->N_Comp);
+    return nullptr;
+  }
+  const float W = ur[0] - ll[0];
+  const float H = ur[1] - ll[1];
+  const float dh = H / static_cast<float>(N);
+  if (!(dh > 0.0f) || !(W > 0.0f)) {
+    PLIV_SL_Err("%s: Bad corners: height per colour %f and width %f must be above 0", FuncName, dh, W);
+    return nullptr;
+  }
+  std::vector<float> b(static_cast<size_t>(N) + 1, 0.0f);
+  for (int i = 0; i < N; ++i) {
+    if (!Cmap->frac) {
+      b[i + 1] = b[i] + dh;
+    } else {
+      const float v = Cmap->frac[i] / Cmap->frac[N - 1];
+      b[i + 1] = Cmap->Sgn < 0 ? static_cast<float>((static_cast<double>(v) + 1.0) * 0.5 * H) : v * H;
+    }
+    if (!std::isfinite(b[i + 1])) {
+      PLIV_SL_Err("Pane fractions of the map give a band boundary that is not finite");
+      return nullptr;
+    }
+  }
+
+  const size_t n_node = 4 * static_cast<size_t>(N);
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->FileType = 7;
+  SO->N_Node = static_cast<int>(n_node);
+  SO->NodeDim = 3;
+  SO->EmbedDim = 2;
+  SO->N_FaceSet = 2 * N;
+  SO->FaceSetDim = 3;
+  SO->idcode_str = static_cast<char *>(calloc(50, 1));
+  SO->NodeList = static_cast<float *>(calloc(3 * n_node, sizeof(float)));
+  SO->FaceSetList = static_cast<int *>(calloc(6 * static_cast<size_t>(N), sizeof(int)));
+  SO->PermCol = static_cast<float *>(calloc(4 * n_node, sizeof(float)));
+  if (!SO->idcode_str || !SO->NodeList || !SO->FaceSetList || !SO->PermCol) {
+    PLIV_SL_Crit("Failed to allocate");
+    PLIV_Free_Surface_Object(SO);
+    return nullptr;
+  }
+  UNIQ_idcode_fill(SO->idcode_str);
+  for (int i = 0; i < N; ++i) {
+    float *nd = SO->NodeList + 12 * static_cast<size_t>(i);
+    const float y0 = ll[1] + b[i], y1 = ll[1] + b[i + 1];
+    const float xs[4] = {ll[0], ll[0] + W, ll[0] + W, ll[0]};
+    const float ys[4] = {y0, y0, y1, y1};
+    for (int k = 0; k < 4; ++k) {
+      nd[3 * k] = xs[k];
+      nd[3 * k + 1] = ys[k];
+      nd[3 * k + 2] = 0.0f;
+    }
+  }
+  PLIV_SO_MeasureBounds(SO);
+  for (int i = 0; i < N; ++i) {
+    int *t = SO->FaceSetList + 6 * static_cast<size_t>(i);
+    const int n0 = 4 * i;
+    const int tri[6] = {n0, n0 + 1, n0 + 2, n0, n0 + 2, n0 + 3};
+    for (int k = 0; k < 6; ++k) t[k] = tri[k];
+    const float *c = Cmap->M[i];
+    const float alpha = Cmap->N_Comp == 4 ? c[3] : 1.0f;
+    for (int k = 0; k < 4; ++k) {
+      float *pc = SO->PermCol + 4 * static_cast<size_t>(n0 + k);
+      pc[0] = c[0];
+      pc[1] = c[1];
+      pc[2] = c[2];
+      pc[3] = alpha;
+    }
+  }
+  if (verb >= 2) write_debug_files(SO, Cmap->Name);
+  PLIV_SO_recompute_normals(SO);
+  SO->glar_NodeList = SO->NodeList;
+  SO->glar_FaceSetList = SO->FaceSetList;
+  return SO;
+}

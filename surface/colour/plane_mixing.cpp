@@ -1,0 +1,121 @@
+#include "surface/colour/plane_mixing.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/trace.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+
+int (*PLIV_colour_mix_mode_hook)(void) = nullptr;
+
+namespace {
+
+constexpr float kGrey = 0.3f;
+
+float clamp1(float v) { return v > 1.0f ? 1.0f : v; }
+
+}  // namespace
+
+bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDef, int *N_NodeDef,
+                              float **LocalOpacity) {
+  static const char FuncName[] = {"PLIV_ElementarizeOverlay"};
+  ENTRY("PLIV_ElementarizeOverlay");
+  if (Sover == nullptr || ColVec == nullptr || NodeDef == nullptr || N_NodeDef == nullptr ||
+      LocalOpacity == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL Overlay, or NULL return slots\n", FuncName);
+    RETURN(false);
+  }
+  if (Sover->dtlvl == 0) {
+    *ColVec = Sover->ColVec;
+    *NodeDef = Sover->NodeDef;
+    *N_NodeDef = Sover->N_NodeDef;
+    *LocalOpacity = Sover->LocalOpacity;
+    RETURN(true);
+  }
+  PLR_Err("Can't get owner ado");
+  RETURN(false);
+}
+
+bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowOverlays, int NshowOverlays,
+                      float *glcolar, int N_Node, unsigned char *isColored, bool FillBlank) {
+  static const char FuncName[] = {"PLIV_MixOverlays"};
+  ENTRY("PLIV_MixOverlays");
+  if (Overlays == nullptr) {
+    PLIV_SL_Err("Null Overlays!");
+    RETURN(false);
+  }
+  if (glcolar == nullptr) {
+    PLIV_SL_Err("Null glcolar!");
+    PLR_Note("Null glcolar!");
+    RETURN(false);
+  }
+  if (isColored == nullptr) {
+    std::fprintf(stderr, "Error %s: isColored is NULL.\n", FuncName);
+    RETURN(false);
+  }
+  const int mode = PLIV_colour_mix_mode_hook ? PLIV_colour_mix_mode_hook() : 0;
+  const int n_mix = ShowOverlays ? NshowOverlays : N_Overlays;
+  for (int p = 0; p < n_mix; ++p) {
+    const int ind = ShowOverlays ? ShowOverlays[p] : p;
+    if (ind < 0 || ind >= N_Overlays || Overlays[ind] == nullptr) {
+      std::fprintf(stderr, "Error %s:\nNULL ShowOverlays[%d]\n", FuncName, ind);
+      RETURN(false);
+    }
+    PLIV_OVERLAYS *S = Overlays[ind];
+    const bool Full = S->FullList != 0;
+    bool Glob = false, Loc = false;
+    if (p > 0) {
+      Glob = S->GlobalOpacity >= 0.0f;
+      if (S->LocalOpacity == nullptr) {
+        PLR_Err("NULL Overlays[%d]->LocalOpacity\n", ind);
+        RETURN(false);
+      }
+      Loc = S->LocalOpacity[0] >= 0.0f;
+    }
+    float *col = nullptr, *locop = nullptr;
+    int *def = nullptr, n_def = 0;
+    if (!PLIV_ElementarizeOverlay(S, &col, &def, &n_def, &locop)) {
+      PLR_Err("Failed to elementarize overlay");
+      RETURN(false);
+    }
+    if (col == nullptr || (!Full && def == nullptr) || (Loc && locop == nullptr)) {
+      PLR_Err("Plane %s has no colours to mix", S->Name ? S->Name : "(unnamed)");
+      RETURN(false);
+    }
+    // Entries in use never exceed the plane's arrays (its dataset's rows).
+    const int n_alloc = (S->dset_link && S->dset_link->dnel) ? S->dset_link->dnel->vec_len : n_def;
+    int n_entries = n_def < n_alloc ? n_def : n_alloc;
+    if (Full && n_entries > N_Node) n_entries = N_Node;
+    const float g = S->GlobalOpacity;
+    for (int k = 0; k < n_entries; ++k) {
+      const int e = Full ? k : def[k];
+      if (e < 0 || e >= N_Node) continue;
+      const float *c = col + 3 * k;
+      const float l = Loc ? locop[k] : 1.0f;
+      float *o = glcolar + 4 * e;
+      for (int j = 0; j < 3; ++j) {
+        float v;
+        if (!isColored[e]) {
+          v = Loc ? l * c[j] : c[j];
+          if (Glob && Loc && mode == 1 && Full) v = clamp1(v);
+        } else if (!Glob) {
+          v = Loc ? l * c[j] : c[j];
+        } else if (mode == 0) {
+          v = Loc ? (1.0f - g) * o[j] + g * l * c[j] : (1.0f - g) * o[j] + g * c[j];
+        } else {
+          v = clamp1(Loc ? (1.0f - g) * o[j] + l * c[j] : (1.0f - g) * o[j] + c[j]);
+        }
+        o[j] = v;
+      }
+      isColored[e] = 1;
+    }
+  }
+  if (FillBlank) {
+    for (int e = 0; e < N_Node; ++e) {
+      if (isColored[e]) continue;
+      glcolar[4 * e] = glcolar[4 * e + 1] = glcolar[4 * e + 2] = kGrey;
+    }
+  }
+  RETURN(true);
+}

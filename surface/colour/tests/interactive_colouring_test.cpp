@@ -1,0 +1,165 @@
+// Recolouring a plane from its dataset: threshold tests, node lists, rows
+// that do not fit the owner surface, and explicit-colour planes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "surface/mesh/arrays_2d.h"
+#include "surface/datasets/column_types.h"
+#include "surface/colour/interactive_colouring.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
+
+namespace {
+
+PLIV_COLOR_MAP *g_map = nullptr;
+PLIV_SurfaceObject *g_surface = nullptr;
+
+const PLIV_COLOR_MAP *find_map(const char *name) {
+  return std::strcmp(name, "grey4") == 0 ? g_map : nullptr;
+}
+void *find_object(const char *id, int *kind) {
+  if (g_surface == nullptr || std::strcmp(id, "SURF") != 0) return nullptr;
+  *kind = g_surface->do_type;
+  return g_surface;
+}
+
+struct Fixture {
+  const PLIV_COLOR_MAP *(*saved_map_hook)(const char *) = PLIV_find_colour_map_hook;
+  void *(*saved_object_hook)(const char *, int *) = PLIV_find_object_hook;
+  Fixture(int n_node) {
+    g_map = static_cast<PLIV_COLOR_MAP *>(std::calloc(1, sizeof(PLIV_COLOR_MAP)));
+    g_map->N_Col = 4;
+    g_map->N_Comp = 3;
+    g_map->M = static_cast<float **>(PLIV_allocate2D(4, 3, 4));
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j) g_map->M[i][j] = 0.25f * static_cast<float>(i + 1);
+    g_surface = PLIV_Alloc_SurfObject_Struct(1);
+    g_surface->N_Node = n_node;
+    PLIV_find_colour_map_hook = find_map;
+    PLIV_find_object_hook = find_object;
+  }
+  ~Fixture() {
+    PLIV_find_colour_map_hook = saved_map_hook;
+    PLIV_find_object_hook = saved_object_hook;
+    (void)PLIV_Free_Surface_Object(g_surface);
+    g_surface = nullptr;
+    PLIV_Free_ColorMap(g_map);
+    g_map = nullptr;
+  }
+};
+
+// A plane over intensity v and threshold t, with node indices when given.
+struct Plane {
+  PLIV_DSET *d;
+  PLIV_OVERLAYS *S;
+  Plane(std::vector<float> v, std::vector<float> t, std::vector<int> idx = {}) {
+    d = PLIV_CreateDsetPointer("p.dset", PLIV_NODE_BUCKET, nullptr, nullptr, static_cast<int>(v.size()));
+    EXPECT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
+    EXPECT_EQ(PLIV_AddDsetNelCol(d, "t", PLIV_NODE_FLOAT, t.data(), nullptr, 1), 1);
+    if (!idx.empty()) {
+      EXPECT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, idx.data(), nullptr, 1), 1);
+    }
+    S = PLIV_CreateOverlayPointer("p.dset", d, "SURF", nullptr);
+    std::free(S->cmapname);
+    S->cmapname = strdup("grey4");
+    S->OptScl->find = 0;
+    S->OptScl->tind = 1;
+    S->OptScl->MaskZero = false;
+    S->OptScl->interpmode = PLIV_NEAREST_NEIGHBOR;
+    S->OptScl->IntRange[0] = 0;
+    S->OptScl->IntRange[1] = 4;
+  }
+  ~Plane() {
+    (void)PLIV_FreeOverlayPointer(S);
+    PLIV_FreeDset(d);
+  }
+  std::vector<int> nodes() const { return std::vector<int>(S->NodeDef, S->NodeDef + S->N_NodeDef); }
+};
+
+}  // namespace
+
+TEST(InteractiveColouring, ThresholdModes) {
+  Fixture f(10);
+  const std::vector<float> t = {-1.9f, 0.0f, 1.99f, -2.0f, 2.0f, 5.0f, 0.99f, 3.01f, 1.0f, 3.0f};
+  const std::vector<float> v(10, 1.5f);
+  struct Row {
+    int mode;
+    double lo, hi;
+    std::vector<int> kept;
+  } rows[] = {
+      {2, 2, 0, {3, 4, 5, 7, 9}},            // |t| below 2 fails
+      {1, 2, 0, {4, 5, 7, 9}},               // t below 2 fails
+      {3, 1, 3, {0, 1, 3, 5, 6, 7}},         // inside [1, 3] fails, bounds too
+      {4, 1, 3, {2, 4, 8, 9}},               // outside [1, 3] fails
+      {0, 1, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+  };
+  for (const Row &r : rows) {
+    Plane p(v, t);
+    p.S->OptScl->ThrMode = r.mode;
+    p.S->OptScl->ThreshRange[0] = r.lo;
+    p.S->OptScl->ThreshRange[1] = r.hi;
+    ASSERT_TRUE(PLIV_ColorizePlane(p.S)) << r.mode;
+    EXPECT_EQ(p.nodes(), r.kept) << "mode " << r.mode;
+    EXPECT_EQ(p.S->RemixID, 1);
+    EXPECT_FLOAT_EQ(p.S->ColVec[0], 0.5f);  // 1.5 of [0, 4] on 4 rows: row 1
+  }
+  Plane bad(v, t);
+  bad.S->OptScl->ThrMode = 7;
+  EXPECT_FALSE(PLIV_ColorizePlane(bad.S));
+  bad.S->OptScl->ThrMode = 0;
+  bad.S->OptScl->find = -1;
+  EXPECT_FALSE(PLIV_ColorizePlane(bad.S));
+}
+
+TEST(InteractiveColouring, NodeIndicesAndRowsThatDoNotFit) {
+  Fixture f(13);
+  {
+    Plane p({3.5f, 0.5f, 2.5f}, {0.0f, 5.0f, 0.0f}, {7, 9, 12});
+    p.S->OptScl->ThrMode = 1;
+    p.S->OptScl->ThreshRange[0] = 1;
+    ASSERT_TRUE(PLIV_ColorizePlane(p.S));
+    EXPECT_EQ(p.nodes(), std::vector<int>{9});
+    EXPECT_FLOAT_EQ(p.S->ColVec[0], 0.25f);
+  }
+  {
+    Plane p({1, 2, 3}, {1, 1, 1}, {7, 9, 13});  // node 13 is not on the surface
+    EXPECT_FALSE(PLIV_ColorizePlane(p.S));
+  }
+  g_surface->N_Node = 2;  // three rows, two nodes
+  Plane p({1, 2, 3}, {1, 1, 1});
+  EXPECT_FALSE(PLIV_ColorizePlane(p.S));
+  // Without a map of that name nothing is coloured.
+  std::free(p.S->cmapname);
+  p.S->cmapname = strdup("unknown");
+  g_surface->N_Node = 3;
+  EXPECT_FALSE(PLIV_ColorizePlane(p.S));
+}
+
+TEST(InteractiveColouring, ExplicitColourPlane) {
+  PLIV_DSET *d = PLIV_CreateDsetPointer("rgb.dset", PLIV_NODE_RGB, nullptr, nullptr, 2);
+  std::vector<int> idx = {4, 1};
+  std::vector<float> r = {1.0f, 0.2f}, g = {0.5f, 0.4f}, b = {0.0f, 0.6f};
+  ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "node index", PLIV_NODE_INDEX, idx.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "red", R_col, r.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "green", G_col, g.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "blue", B_col, b.data(), nullptr, 1), 1);
+  PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("rgb", d, nullptr, nullptr);
+  ASSERT_NE(S, nullptr);
+  std::free(S->cmapname);
+  S->cmapname = strdup("explicit");
+  S->DimFact = 0.5f;
+  ASSERT_TRUE(PLIV_ColorizePlane(S));
+  EXPECT_EQ(S->N_NodeDef, 2);
+  EXPECT_EQ(S->NodeDef[0], 4);
+  EXPECT_FLOAT_EQ(S->ColVec[0], 0.5f);
+  EXPECT_FLOAT_EQ(S->ColVec[5], 0.3f);
+  EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+  PLIV_FreeDset(d);
+}

@@ -1,0 +1,528 @@
+#include "surface/datasets/opendx_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/file_extensions.h"
+#include "runtime/ni_uniq.h"
+#include "runtime/stand_ins.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_files.h"
+#include "surface/datasets/value_types.h"
+#include "surface/datasets/work_log.h"
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Whole text into tokens: quoted stretches stay inside their token with
+// their quotes; '#' outside quotes comments out the rest of the line.
+Tokens tokenize(const char *s, size_t n) {
+  Tokens out;
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && is_blank(s[i])) ++i;
+    if (i >= n) break;
+    if (s[i] == '#') {
+      while (i < n && s[i] != '\n') ++i;
+      continue;
+    }
+    std::string tok;
+    char quote = 0;
+    while (i < n && (quote || (!is_blank(s[i]) && s[i] != '#'))) {
+      if (quote) {
+        if (s[i] == quote) quote = 0;
+      } else if (s[i] == '"' || s[i] == '\'') {
+        quote = s[i];
+      }
+      tok += s[i++];
+    }
+    out.push_back(std::move(tok));
+  }
+  return out;
+}
+
+char *dup(const std::string &s) { return ::strdup(s.c_str()); }
+
+// Position of the first token `word` in [b, e), or e.
+size_t find_word(const Tokens &t, size_t b, size_t e, const char *word) {
+  for (size_t i = b; i < e; ++i)
+    if (t[i] == word) return i;
+  return e;
+}
+
+bool parse_long(const std::string &s, long long *v) {
+  if (s.empty()) return false;
+  errno = 0;
+  char *end = nullptr;
+  *v = std::strtoll(s.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+bool parse_double(const std::string &s, double *v) {
+  if (s.empty()) return false;
+  char *end = nullptr;
+  *v = std::strtod(s.c_str(), &end);
+  return end && *end == '\0';
+}
+
+int int_or_zero(const std::string &s) {
+  long long v = 0;
+  if (!parse_long(s, &v) || v < INT_MIN || v > INT_MAX) return 0;
+  return static_cast<int>(v);
+}
+
+// Consecutive numbers after position k, up to the range end.
+template <typename T>
+std::vector<T> numbers_after(const Tokens &t, size_t k, size_t e) {
+  std::vector<T> v;
+  for (size_t i = k + 1; i < e; ++i) {
+    double d = 0;
+    if (!parse_double(t[i], &d)) break;
+    v.push_back(static_cast<T>(d));
+  }
+  return v;
+}
+
+bool storable_type(int vt) { return vt >= 0 && vt <= 4; }
+
+// Reads n values of value type vt from tokens [b, e) into a new array;
+// *nread gets how many were read (the rest stay 0).
+void *read_values(const Tokens &t, size_t b, size_t e, int vt, long long n, long long *nread) {
+  *nread = 0;
+  void *arr = std::calloc(static_cast<size_t>(n > 0 ? n : 1), static_cast<size_t>(PLIV_SizeOf(vt)));
+  if (!arr) return nullptr;
+  for (size_t i = b; i < e && *nread < n; ++i) {
+    double d = 0;
+    long long l = 0;
+    const bool integral = vt <= 2;
+    if (integral ? !parse_long(t[i], &l) : !parse_double(t[i], &d)) break;
+    const long long k = (*nread)++;
+    switch (vt) {
+      case 0: static_cast<unsigned char *>(arr)[k] = static_cast<unsigned char>(l); break;
+      case 1: static_cast<short *>(arr)[k] = static_cast<short>(l); break;
+      case 2: static_cast<int *>(arr)[k] = static_cast<int>(l); break;
+      case 3: static_cast<float *>(arr)[k] = static_cast<float>(d); break;
+      default: static_cast<double *>(arr)[k] = d; break;
+    }
+  }
+  return arr;
+}
+
+int per_item(const PLIV_OPENDX_STRUCT *dx) { return dx->shape > 0 ? dx->shape : 1; }
+
+// Header keywords, grid, and data of one object spanning tokens [b, e).
+void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+  size_t he = e;  // header range: up to "follows" when there is inline data
+  const size_t dpos = find_word(t, b, e, "data");
+  if (dpos < e && dpos + 1 < e && t[dpos + 1] == "follows") he = dpos + 1;
+  auto value_of = [&](const char *kw) -> const std::string * {
+    const size_t k = find_word(t, b, he, kw);
+    return (k + 1 < he) ? &t[k + 1] : nullptr;
+  };
+  if (auto v = value_of("rank")) dx->rank = int_or_zero(*v);
+  if (auto v = value_of("shape")) dx->shape = int_or_zero(*v);
+  if (auto v = value_of("items")) dx->items = int_or_zero(*v);
+  if (auto v = value_of("object")) dx->object = dup(*v);
+  if (auto v = value_of("class")) dx->class_ = dup(*v);
+  else if (find_word(t, b, he, "field") < he) dx->class_ = dup("field");
+  if (auto v = value_of("type")) dx->type = dup(*v);
+
+  if (size_t k = find_word(t, b, he, "counts"); k < he) {
+    std::vector<int> c = numbers_after<int>(t, k, he);
+    if (!c.empty()) {
+      dx->counts = static_cast<int *>(std::malloc(c.size() * sizeof(int)));
+      if (dx->counts) {
+        std::memcpy(dx->counts, c.data(), c.size() * sizeof(int));
+        dx->n_counts = static_cast<int>(c.size());
+      }
+    }
+  }
+  if (size_t k = find_word(t, b, he, "origin"); k < he) {
+    std::vector<float> o = numbers_after<float>(t, k, he);
+    if (!o.empty()) {
+      dx->origin = static_cast<float *>(std::malloc(o.size() * sizeof(float)));
+      if (dx->origin) {
+        std::memcpy(dx->origin, o.data(), o.size() * sizeof(float));
+        dx->n_origin = static_cast<int>(o.size());
+      }
+    }
+  }
+  if (dx->n_counts > 0) {
+    const int nc = dx->n_counts;
+    size_t from = b;
+    for (int i = 0; i < nc; ++i) {
+      const size_t k = find_word(t, from, he, "delta");
+      if (k + 1 >= he) {
+        if (i > 0) PLIV_SL_Warn("Expect as many deltas as counts!\nThat was not the case.");
+        break;
+      }
+      std::vector<float> d = numbers_after<float>(t, k, he);
+      if (static_cast<int>(d.size()) < nc) PLIV_SL_Warn("Bad assumption about delta field.\nExpect disasters!");
+      else if (static_cast<int>(d.size()) > nc) {
+        PLIV_SL_Err("More values in delta that counts! Limiting to counts.\nExpect tragedy.");
+        d.resize(static_cast<size_t>(nc));
+      }
+      if (i == 0) {
+        dx->delta = static_cast<float *>(std::calloc(static_cast<size_t>(nc) * static_cast<size_t>(nc), sizeof(float)));
+        if (!dx->delta) break;
+        dx->n_delta = nc * nc;
+      }
+      for (size_t j = 0; j < d.size(); ++j) dx->delta[static_cast<size_t>(i) * nc + j] = d[j];
+      from = k + 1;
+    }
+  }
+
+  // Data.
+  if (dpos + 1 >= e) return;
+  const std::string &what = t[dpos + 1];
+  dx->data = dup(what);
+  if (what.find("follows") != std::string::npos) {
+    const int vt = PLIV_CTypeName2VarType(dx->type);
+    const long long want = static_cast<long long>(per_item(dx)) * dx->items;
+    // Numbers cannot outnumber the tokens that remain, which bounds memory.
+    const long long avail = static_cast<long long>(e - (dpos + 2));
+    if (!storable_type(vt) || dx->items < 0 || want > INT_MAX) {
+      PLIV_SL_Err("Failed to get data");
+      dx->bad_data = 1;
+      return;
+    }
+    long long got = 0;
+    // Too few numbers to fill the array: keep no array that consumers could
+    // read past; with enough tokens, missing values stay 0.
+    if (want <= avail) dx->datap = read_values(t, dpos + 2, e, vt, want, &got);
+    else std::free(read_values(t, dpos + 2, e, vt, avail, &got));
+    if (got < want) {
+      std::fprintf(stderr, "Error %s: read in %lld values, expected %lld \n", FuncName, got, want);
+      PLIV_SL_Err("Failed to get data");
+      dx->bad_data = 1;
+    }
+  } else if (what.find("file") != std::string::npos) {
+    if (dpos + 2 < e) {
+      std::string ref = t[dpos + 2];
+      const size_t comma = ref.rfind(',');
+      if (comma != std::string::npos) {
+        dx->data_off = dup(ref.substr(comma + 1));
+        ref.resize(comma);
+      }
+      std::free(dx->data);
+      dx->data = dup(ref);
+    }
+    dx->data_format = 0;
+    if (find_word(t, b, e, "binary") < e) dx->data_format = 2;
+    if (find_word(t, b, e, "msb") < e) dx->data_format = 2;
+    else if (find_word(t, b, e, "lsb") < e) dx->data_format = 1;
+  }
+}
+
+void read_attributes_and_components(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+  for (size_t k = find_word(t, b, e, "attribute"); k < e; k = find_word(t, k + 1, e, "attribute")) {
+    if (k + 1 >= e) break;
+    if (dx->n_attr >= PLIV_MAX_OPEN_DX_FIELD_ATTRIBUTES) {
+      PLIV_SL_Err("More than %d attributes in object %s, ignoring the rest", PLIV_MAX_OPEN_DX_FIELD_ATTRIBUTES,
+                  dx->object ? dx->object : "(no name)");
+      break;
+    }
+    dx->attr_name[dx->n_attr] = dup(t[k + 1]);
+    const size_t s = find_word(t, k + 2, e, "string");
+    if (s + 1 < e) {
+      dx->attr_string[dx->n_attr] = dup(t[s + 1]);
+      k = s + 1;
+    } else {
+      k = k + 1;
+    }
+    ++dx->n_attr;
+  }
+  for (size_t k = find_word(t, b, e, "component"); k < e; k = find_word(t, k + 1, e, "component")) {
+    if (k + 1 >= e) break;
+    if (dx->n_comp >= PLIV_MAX_OPEN_DX_FIELD_COMPONENTS) {
+      PLIV_SL_Err("More than %d components in object %s, ignoring the rest", PLIV_MAX_OPEN_DX_FIELD_COMPONENTS,
+                  dx->object ? dx->object : "(no name)");
+      break;
+    }
+    dx->comp_name[dx->n_comp] = dup(t[k + 1]);
+    const size_t v = find_word(t, k + 2, e, "value");
+    size_t at = k + 1;
+    if (v < e) {
+      if (v + 1 < e) {
+        dx->comp_value[dx->n_comp] = dup(t[v + 1]);
+        at = v + 1;
+      } else {
+        PLIV_SL_Err("No value!");
+        at = v;
+      }
+    } else if (k + 2 < e) {
+      dx->comp_value[dx->n_comp] = dup(t[k + 2]);
+      at = k + 2;
+    } else {
+      PLIV_SL_Err("No value at all");
+    }
+    ++dx->n_comp;
+    k = at;
+  }
+}
+
+}  // namespace
+
+PLIV_OPENDX_STRUCT *PLIV_Alloc_OpenDX_Struct(void) {
+  return static_cast<PLIV_OPENDX_STRUCT *>(std::calloc(1, sizeof(PLIV_OPENDX_STRUCT)));
+}
+
+PLIV_OPENDX_STRUCT *PLIV_Free_OpenDX_Struct(PLIV_OPENDX_STRUCT *dx) {
+  if (!dx) return nullptr;
+  std::free(dx->object);
+  std::free(dx->class_);
+  std::free(dx->data);
+  std::free(dx->data_off);
+  std::free(dx->datap);
+  std::free(dx->type);
+  for (int i = 0; i < dx->n_comp; ++i) {
+    std::free(dx->comp_name[i]);
+    std::free(dx->comp_value[i]);
+  }
+  for (int i = 0; i < dx->n_attr; ++i) {
+    std::free(dx->attr_name[i]);
+    std::free(dx->attr_string[i]);
+  }
+  std::free(dx->origin);
+  std::free(dx->delta);
+  std::free(dx->counts);
+  std::free(dx);
+  return nullptr;
+}
+
+PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
+  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+  int dummy = 0;
+  if (!nobj) nobj = &dummy;
+  *nobj = 0;
+  char *text = nullptr;
+  const int nread = fname ? PLIV_suck_file(fname, &text) : 0;
+  if (nread < 1 || !text) {
+    std::free(text);
+    PLIV_SL_Err("Failed to read file.");
+    return nullptr;
+  }
+  const Tokens t = tokenize(text, static_cast<size_t>(nread));
+  std::free(text);
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] == "object") starts.push_back(i);
+  if (starts.size() > PLIV_MAX_OPEN_DX_OBJECTS) {
+    PLIV_SL_Warn("Too many objects, processing first PLIV_MAX_OPEN_DX_OBJECTS only");
+    starts.resize(PLIV_MAX_OPEN_DX_OBJECTS);
+  }
+  auto **dxv = static_cast<PLIV_OPENDX_STRUCT **>(std::calloc(PLIV_MAX_OPEN_DX_OBJECTS, sizeof(PLIV_OPENDX_STRUCT *)));
+  if (!dxv) {
+    PLIV_SL_Crit("Failed To Allocate");
+    return nullptr;
+  }
+  for (size_t o = 0; o < starts.size(); ++o) {
+    const size_t b = starts[o];
+    const size_t e = (o + 1 < starts.size()) ? starts[o + 1] : t.size();
+    PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
+    if (!dx) {
+      PLIV_SL_Crit("Failed To Allocate");
+      break;
+    }
+    read_object(t, b, e, dx);
+    read_attributes_and_components(t, b, e, dx);
+    dxv[(*nobj)++] = dx;
+  }
+  return dxv;
+}
+
+void PLIV_Show_OpenDX_Struct(PLIV_OPENDX_STRUCT **dxv, int N_dxv, std::FILE *out) {
+  if (!out) out = stdout;
+  std::string s;
+  auto add = [&s](const char *a, const char *b = nullptr) {
+    s += a;
+    if (b) s += b;
+  };
+  auto addi = [&s](const char *fmt, int v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    s += buf;
+  };
+  auto some = [&s](const void *arr, int tp, int n, int m) {
+    char *t = PLIV_ShowMeSome(arr, tp, n, m, nullptr);
+    s += "\t";
+    s += t ? t : "";
+    s += "\n";
+    std::free(t);
+  };
+  if (!dxv) {
+    add("NULL dxv\n");
+  } else {
+    for (int k = 0; k < N_dxv; ++k) {
+      char head[64];
+      std::snprintf(head, sizeof head, "Object Struct %d/%d\n", k + 1, N_dxv);
+      s += head;
+      const PLIV_OPENDX_STRUCT *dx = dxv[k];
+      if (!dx) {
+        add("NULL dx\n");
+        continue;
+      }
+      add("object: ", dx->object ? dx->object : "NULL");
+      add("\nclass: ", dx->class_ ? dx->class_ : "NULL");
+      add("\ntype: ", dx->type ? dx->type : "NULL");
+      add("\n");
+      addi("rank: %d\n", dx->rank);
+      addi("shape: %d\n", dx->shape);
+      addi("items: %d\n", dx->items);
+      if (dx->counts) {
+        addi("counts: (%d vals)\n", dx->n_counts);
+        some(dx->counts, 2, dx->n_counts, 5);
+      } else add("counts: NULL\n");
+      if (dx->origin) {
+        addi("origin: (%d vals)\n", dx->n_origin);
+        some(dx->origin, 3, dx->n_origin, 5);
+      } else add("origin: NULL\n");
+      if (dx->delta) {
+        addi("delta: (%d vals)\n", dx->n_delta);
+        some(dx->delta, 3, dx->n_delta, 9);
+      } else add("delta: NULL\n");
+      if (dx->data) {
+        add("data: ", dx->data);
+        addi(" (Data load error %d)\n", dx->bad_data);
+      } else add("data: NULL\n");
+      if (dx->data_off) {
+        add("data_off: ", dx->data_off);
+        add(" \n");
+      } else add("data_off: NULL\n");
+      addi("data_format: %d \n", dx->data_format);
+      if (dx->datap) some(dx->datap, PLIV_CTypeName2VarType(dx->type), per_item(dx) * dx->items, 5);
+      addi("components: %d\n", dx->n_comp);
+      for (int i = 0; i < dx->n_comp; ++i) {
+        add("\tname: ", dx->comp_name[i] ? dx->comp_name[i] : "NULL");
+        add("\t\ttype: ", dx->comp_value[i] ? dx->comp_value[i] : "NULL");
+        add("\n");
+      }
+      addi("attributes: %d\n", dx->n_attr);
+      for (int i = 0; i < dx->n_attr; ++i) {
+        add("\tname: ", dx->attr_name[i] ? dx->attr_name[i] : "NULL");
+        add("\t\tstring: ", dx->attr_string[i] ? dx->attr_string[i] : "NULL");
+        add("\n");
+      }
+    }
+  }
+  std::fputs(s.c_str(), out);
+}
+
+PLIV_DSET *PLIV_OpenDX2dset(const char *FullName, const char *dset_id, const char *dom_id, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDX2dset"};
+  if (!FullName) {
+    PLIV_SL_Err("Need a FullName");
+    return nullptr;
+  }
+  if (!dx) {
+    PLIV_SL_Err("NULL dx");
+    return nullptr;
+  }
+  const int vt = PLIV_CTypeName2VarType(dx->type);
+  if (!dx->datap || dx->items < 1 || !storable_type(vt)) {
+    PLIV_SL_Err("Object %s of %s has no usable data", dx->object ? dx->object : "(no name)", FullName);
+    return nullptr;
+  }
+  PLIV_DSET *dset = PLIV_CreateDsetPointer(FullName, 1, dset_id, dom_id, dx->items);
+  if (!dset) return nullptr;
+  const int m = per_item(dx);
+  std::vector<int> widened;
+  const void *base = dx->datap;
+  int ctype = PLIV_VarType2ColType(dx->type);
+  int size = PLIV_SizeOf(vt);
+  if (vt == 1) {  // short columns are not kept as short
+    const short *sp = static_cast<const short *>(dx->datap);
+    widened.assign(sp, sp + static_cast<size_t>(m) * dx->items);
+    base = widened.data();
+    ctype = PLIV_VarType2ColType("int");
+    size = static_cast<int>(sizeof(int));
+  }
+  for (int c = 0; c < m; ++c) {
+    const void *col = static_cast<const char *>(base) + static_cast<size_t>(c) * size;
+    if (!PLIV_AddDsetNelCol(dset, "dx_col", ctype, col, nullptr, m)) {
+      PLIV_SL_Crit("Failed in PLIV_AddDsetNelCol");
+      PLIV_FreeDset(dset);
+      return nullptr;
+    }
+  }
+  return dset;
+}
+
+PLIV_DSET *PLIV_LoadDXDset_eng(const char *Name, int verb) {
+  static const char FuncName[] = {"PLIV_LoadDXDset_eng"};
+  if (!Name) {
+    PLIV_PushWorkErrLog("SL_Err", "Null Name", FuncName);
+    return nullptr;
+  }
+  std::string full;
+  for (const char *ext : {"", ".dx.dset", ".dx"}) {
+    std::string cand = std::string(Name) + ext;
+    if (PLIV_filexists(cand.c_str())) {
+      full = cand;
+      break;
+    }
+  }
+  if (full.empty()) {
+    if (verb) PLIV_PushWorkErrLog("SL_Err", "Failed to find dset file.", FuncName);
+    return nullptr;
+  }
+  int n = 0;
+  PLIV_OPENDX_STRUCT **dxv = PLIV_OpenDX_Read(full.c_str(), &n);
+  if (!dxv) {
+    if (verb) PLIV_PushWorkErrLog("SL_Err", "Failed to read OpenDx File", FuncName);
+    return nullptr;
+  }
+  auto release = [&]() {
+    for (int i = 0; i < n; ++i) PLIV_Free_OpenDX_Struct(dxv[i]);
+    std::free(dxv);
+  };
+  if (n == 0) {
+    PLIV_PushWorkErrLog("SL_Err", "no objects in file", FuncName);
+    release();
+    return nullptr;
+  }
+  if (n > 1) PLIV_SL_Warn("More than one object found in file.\nUsing first applicable one.");
+  PLIV_OPENDX_STRUCT *pick = nullptr;
+  for (int i = 0; i < n && !pick; ++i)
+    if (dxv[i]->datap && dxv[i]->items > 0 && !dxv[i]->bad_data) pick = dxv[i];
+  if (!pick) {
+    PLIV_PushWorkErrLog("SL_Err", "No appropriate objects found", FuncName);
+    PLIV_Show_OpenDX_Struct(dxv, n, stdout);
+    std::fflush(stdout);
+    release();
+    return nullptr;
+  }
+  const char *parent = PLIV_get_dset_load_parent();
+  const std::string src = parent ? std::string(parent) + full : full;
+  char *id = UNIQ_hashcode(src.c_str());
+  char fresh[50] = {0};
+  if (!id) UNIQ_idcode_fill(fresh);
+  PLIV_DSET *dset = PLIV_OpenDX2dset(full.c_str(), id ? id : fresh, nullptr, pick);
+  std::free(id);
+  if (!dset) PLIV_PushWorkErrLog("SLP_Err", "Failed in PLIV_OpenDX2dset\n", FuncName);
+  release();
+  return dset;
+}
+
+PLIV_DSET *PLIV_LoadDXDset_s(const char *Name, int verb) {
+  PLIV_DSET *d = PLIV_LoadDXDset_eng(Name, verb);
+  WorkErrLog_s();
+  return d;
+}
+
+PLIV_DSET *PLIV_LoadDXDset_ns(const char *Name, int verb) {
+  PLIV_DSET *d = PLIV_LoadDXDset_eng(Name, verb);
+  WorkErrLog_ns();
+  return d;
+}

@@ -1,0 +1,181 @@
+// OpenDX files: inline arrays into datasets through the dataset loader,
+// grids, data-file references, attributes and components, quoted names and
+// comments, bad objects, the object limit and the report.
+#include "surface/datasets/opendx_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/datasets/surface_dataset_files.h"
+#include "surface/datasets/surface_dataset_labels.h"
+#include "surface/datasets/surface_dataset_values.h"
+#include "surface/datasets/work_log.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+struct DxFile {
+  PLIV_OPENDX_STRUCT **v = nullptr;
+  int n = 0;
+  std::string err;
+  DxFile(const std::string &path, const std::string &text) {
+    EXPECT_TRUE(ornu_test::write_file(path, text));
+    testing::internal::CaptureStderr();
+    v = PLIV_OpenDX_Read(path.c_str(), &n);
+    err = testing::internal::GetCapturedStderr();
+  }
+  ~DxFile() {
+    for (int i = 0; i < n; ++i) PLIV_Free_OpenDX_Struct(v[i]);
+    std::free(v);
+  }
+  PLIV_OPENDX_STRUCT *operator[](int i) const { return v[i]; }
+};
+
+std::vector<double> column(const PLIV_DSET *d, int c) {
+  std::vector<double> out;
+  for (int r = 0; r < d->dnel->vec_len; ++r) out.push_back(PLIV_GetDsetValInCol2(d, c, r));
+  return out;
+}
+
+const char *kArray = "object 1 class array type float rank 1 shape 3 items 2 data follows\n1 2 3\n4 5 6";
+
+}  // namespace
+
+TEST(OpenDX, InlineArrayLoadsAsDataset) {
+  ornu_test::TempDir dir;
+  // No final line feed: the last number still counts.
+  ASSERT_TRUE(ornu_test::write_file(dir.file("a.dx"), kArray));
+  ASSERT_TRUE(ornu_test::write_file(dir.file("plain"), std::string(kArray) + "\n"));
+  for (const char *name : {"a.dx", "a", "plain"}) {
+    int form = 0;
+    PLIV_DSET *d = PLIV_LoadDset_ns(dir.file(name).c_str(), &form, 0);
+    ASSERT_NE(d, nullptr) << name;
+    EXPECT_EQ(form, 6) << name;
+    ASSERT_EQ(d->dnel->vec_num, 3);
+    EXPECT_EQ(column(d, 0), (std::vector<double>{1, 4}));
+    EXPECT_EQ(column(d, 1), (std::vector<double>{2, 5}));
+    EXPECT_EQ(column(d, 2), (std::vector<double>{3, 6}));
+    char *lab = PLIV_DsetColLabelCopy(d, 2, 0);
+    EXPECT_STREQ(lab, "dx_col");
+    std::free(lab);
+    PLIV_FreeDset(d);
+  }
+  // The same object without shape reads items values into one column.
+  ASSERT_TRUE(ornu_test::write_file(dir.file("one.dx"), "object 1 class array type int rank 0 items 2 data follows 7 -8\n"));
+  PLIV_DSET *d = PLIV_LoadDXDset_ns(dir.file("one.dx").c_str(), 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->dnel->vec_num, 1);
+  EXPECT_EQ(column(d, 0), (std::vector<double>{7, -8}));
+  PLIV_FreeDset(d);
+}
+
+TEST(OpenDX, ShortDataIsBadAndNotChosen) {
+  ornu_test::TempDir dir;
+  {
+    DxFile f(dir.file("short.dx"), "object 1 class array type float shape 3 items 2 data follows 1 2 3 4 5\n");
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f[0]->bad_data, 1);
+    EXPECT_EQ(f[0]->datap, nullptr);
+    EXPECT_NE(f.err.find("read in 5 values, expected 6"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("Failed to get data"), std::string::npos);
+  }
+  // The loader passes a bad object over and takes the next complete one.
+  ASSERT_TRUE(ornu_test::write_file(dir.file("two.dx"),
+                                    "object 1 class array type float items 3 data follows 1 2\n"
+                                    "object 2 class array type float items 2 data follows 9 8\n"));
+  testing::internal::CaptureStderr();
+  PLIV_DSET *d = PLIV_LoadDXDset_ns(dir.file("two.dx").c_str(), 0);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(column(d, 0), (std::vector<double>{9, 8}));
+  PLIV_FreeDset(d);
+  // Keywords after the numbers are not header keywords: items stays 0.
+  ASSERT_TRUE(ornu_test::write_file(dir.file("late.dx"), "object 1 class array type float data follows 1 2 items 2\n"));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_LoadDXDset_ns(dir.file("late.dx").c_str(), 1), nullptr);
+  const std::string report = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("No appropriate objects found"), std::string::npos) << err;
+  EXPECT_NE(report.find("Object Struct 1/1\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("items: 0\n"), std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_LoadDXDset_ns(dir.file("nothing").c_str(), 1), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to find dset file."), std::string::npos);
+}
+
+TEST(OpenDX, GridsReferencesAttributesAndComponents) {
+  ornu_test::TempDir dir;
+  DxFile f(dir.file("grid.dx"),
+           "# a comment naming objects and a data keyword\n"
+           "object \"grid pos\" class gridpositions counts 3 3 3\n origin 1 2 3\n"
+           " delta 1 0 0\n delta 0 2 0\n delta 0 0 3\n"
+           "object 2 class gridpositions counts 2 2 origin 0 0 delta 1 0\n"
+           "object 3 class gridpositions counts 2 2 origin 0 0\n"
+           "object 4 class array type float rank 0 items 27 data file vol.bin,1024 binary lsb\n"
+           "object 5 class array type float items 27 data file vol.bin,8 msb\n"
+           "object 6 class array type float items 27 data file vol.bin binary\n"
+           "object 7 class array type float items 27 data file vol.bin\n"
+           "object \"vol\" class field\n component \"positions\" value \"grid pos\"\n"
+           " component \"data\" value 4\n attribute \"dep\" string \"positions\"\n");
+  ASSERT_EQ(f.n, 8);
+  EXPECT_STREQ(f[0]->object, "\"grid pos\"");
+  EXPECT_STREQ(f[0]->class_, "gridpositions");
+  ASSERT_EQ(f[0]->n_counts, 3);
+  EXPECT_EQ(f[0]->n_origin, 3);
+  ASSERT_EQ(f[0]->n_delta, 9);
+  EXPECT_EQ(std::vector<float>(f[0]->delta, f[0]->delta + 9), (std::vector<float>{1, 0, 0, 0, 2, 0, 0, 0, 3}));
+  EXPECT_EQ(f[1]->n_delta, 4);  // one delta line for two counts: second row zero
+  EXPECT_EQ(f[1]->delta[3], 0.f);
+  EXPECT_NE(f.err.find("Expect as many deltas as counts!"), std::string::npos);
+  EXPECT_EQ(f[2]->delta, nullptr);
+  struct Ref {
+    const char *data, *off;
+    int format;
+  } refs[] = {{"vol.bin", "1024", 1}, {"vol.bin", "8", 2}, {"vol.bin", nullptr, 2}, {"vol.bin", nullptr, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(f[3 + i]->data, refs[i].data);
+    if (refs[i].off) EXPECT_STREQ(f[3 + i]->data_off, refs[i].off);
+    else EXPECT_EQ(f[3 + i]->data_off, nullptr);
+    EXPECT_EQ(f[3 + i]->data_format, refs[i].format) << i;
+    EXPECT_EQ(f[3 + i]->datap, nullptr);
+  }
+  PLIV_OPENDX_STRUCT *field = f[7];
+  EXPECT_STREQ(field->class_, "field");
+  ASSERT_EQ(field->n_comp, 2);
+  EXPECT_STREQ(field->comp_name[0], "\"positions\"");
+  EXPECT_STREQ(field->comp_value[0], "\"grid pos\"");
+  EXPECT_STREQ(field->comp_value[1], "4");
+  ASSERT_EQ(field->n_attr, 1);
+  EXPECT_STREQ(field->attr_string[0], "\"positions\"");
+  char buf[4096] = {0};
+  std::FILE *mem = fmemopen(buf, sizeof buf - 1, "w");
+  PLIV_Show_OpenDX_Struct(f.v, 1, mem);
+  std::fclose(mem);
+  EXPECT_NE(std::strstr(buf, "counts: (3 vals)\n"), nullptr) << buf;
+  EXPECT_NE(std::strstr(buf, "delta: (9 vals)\n"), nullptr);
+}
+
+TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
+  ornu_test::TempDir dir;
+  for (int count : {500, 501}) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "object " + std::to_string(i) + " class array type int items 1 data follows 5\n";
+    DxFile f(dir.file("many.dx"), text);
+    EXPECT_EQ(f.n, 500);
+    EXPECT_EQ(f.err.find("Too many objects") != std::string::npos, count == 501);
+  }
+  {
+    DxFile f(dir.file("none.dx"), "no such things here\n");
+    EXPECT_NE(f.v, nullptr);
+    EXPECT_EQ(f.n, 0);
+  }
+  DxFile e(dir.file("empty.dx"), "");
+  EXPECT_EQ(e.v, nullptr);
+  EXPECT_NE(e.err.find("Failed to read file."), std::string::npos);
+  WorkErrLog_ns();
+}

@@ -1,0 +1,211 @@
+#include "surface/datasets/volume_surface_conversion.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/extract.h"
+#include "dataset/load.h"
+#include "dataset/formats/surface_group_reading.h"
+#include "dataset/formats/surface_group_writing.h"
+#include "dataset/formats/zarl_files.h"
+#include "image/floatvec.h"
+#include "image/mri_image.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_rowtype.h"
+#include "runtime/file_system.h"
+#include "surface/datasets/column_types.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/datasets/surface_dataset_copies.h"
+#include "surface/datasets/surface_dataset_lookups.h"
+#include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_types.h"
+
+namespace {
+
+std::string head_name(THD_3DIM_DATASET *ds) {
+  if (ds->tcat_list) return ds->tcat_list;
+  if (ds->dblk && ds->dblk->diskptr) return DSET_HEADNAME(ds);
+  return "";
+}
+
+PLIV_DSET *convert(THD_3DIM_DATASET *ds, int copy_data) {
+  static const char FuncName[] = {"PLIV_ornudset2plivdset"};
+  const int64_t nvox = DSET_NVOX(ds);
+  if (nvox < 1 || nvox > 2147483647LL) {
+    PLIV_SL_Err("Dataset grid of %lld voxels cannot become a surface dataset", static_cast<long long>(nvox));
+    return nullptr;
+  }
+  if (copy_data && !DSET_load(ds)) {
+    PLIV_SL_Err("Failed to load the values of %s", head_name(ds).c_str());
+    return nullptr;
+  }
+  NI_group *ngr = THD_dset_to_ni_surf_dset(ds, copy_data);
+  if (!ngr) {
+    PLIV_SL_Err("Failed in THD_dset_to_ni_surf_dset");
+    return nullptr;
+  }
+  NI_set_attribute(ngr, "DSET_HEADNAME", head_name(ds).c_str());
+  PLIV_DSET *d = PLIV_ngr_2_dset(ngr, 0);
+  if (!d) NI_free_element(ngr);  // refused groups stay ours
+  return d;
+}
+
+// Spreads the rows of a dataset read with a node list onto a grid of
+// (largest node index + 1) nodes, row r going to node node_list[r]; a
+// dataset whose rows are nodes 0..n-1 in order is left as it is.
+bool spread_to_node_grid(THD_3DIM_DATASET *ds) {
+  THD_DATABLOCK *blk = ds->dblk;
+  const int rows = DSET_NX(ds);
+  if (blk->nnodes != rows || !blk->node_list) return true;
+  int nx = 0;
+  bool explicit_rows = true;
+  for (int r = 0; r < rows; ++r) {
+    if (blk->node_list[r] < 0 || blk->node_list[r] == 2147483647) return false;
+    explicit_rows = explicit_rows && blk->node_list[r] == r;
+    if (blk->node_list[r] + 1 > nx) nx = blk->node_list[r] + 1;
+  }
+  if (explicit_rows) return true;
+  const int nv = DSET_NVALS(ds);
+  const int kind = DSET_BRICK_TYPE(ds, 0);
+  const size_t sz = static_cast<size_t>(mri_kind_bytes(kind));
+  std::vector<void *> grids(static_cast<size_t>(nv), nullptr);
+  for (int k = 0; k < nv; ++k) {
+    grids[static_cast<size_t>(k)] = std::calloc(static_cast<size_t>(nx), sz);
+    const auto *in = static_cast<const unsigned char *>(DSET_ARRAY(ds, k));
+    if (!grids[static_cast<size_t>(k)] || !in) {
+      for (void *g : grids) std::free(g);
+      return false;
+    }
+    auto *out = static_cast<unsigned char *>(grids[static_cast<size_t>(k)]);
+    for (int r = 0; r < rows; ++r) std::memcpy(out + sz * static_cast<size_t>(blk->node_list[r]), in + sz * r, sz);
+  }
+  for (int k = 0; k < nv; ++k) {  // the row arrays are done with: empty the bricks to regrid them
+    MRI_IMAGE *im = DSET_BRICK(ds, k);
+    std::free(im->data);
+    mri_set_data_pointer(nullptr, im);
+  }
+  const THD_ivec3 nxyz{{nx, 1, 1}};
+  if (EDIT_dset_items(ds, EKV_nxyz, nxyz, EKV_none) != 0) {
+    for (void *g : grids) std::free(g);
+    return false;
+  }
+  for (int k = 0; k < nv; ++k) EDIT_substitute_brick(ds, k, kind, grids[static_cast<size_t>(k)]);
+  std::free(blk->node_list);
+  blk->node_list = nullptr;
+  blk->nnodes = 0;
+  return true;
+}
+
+}  // namespace
+
+PLIV_DSET *PLIV_ornudset2plivdset(THD_3DIM_DATASET **dsetp, int copy_data, int clear_dset, int float_override) {
+  static const char FuncName[] = {"PLIV_ornudset2plivdset"};
+  if (!dsetp) {
+    PLIV_SL_Err("Null of Null you are!");
+    return nullptr;
+  }
+  if (!copy_data && clear_dset) {
+    PLIV_SL_Err("Requesting no datacopy and cleardset. \nThat's a combo I can refuse.\n");
+    return nullptr;
+  }
+  if (!*dsetp) {
+    PLIV_SL_Err("NULL *dsetp.");
+    return nullptr;
+  }
+  PLIV_DSET *d = nullptr;
+  if (float_override == -1) {
+    set_ni_globs_from_env();
+    d = convert(*dsetp, copy_data);
+  } else {
+    const int was = get_ni_dset_to_float();
+    set_ni_dset_to_float(float_override);
+    d = convert(*dsetp, copy_data);
+    set_ni_dset_to_float(was);
+  }
+  if (!d) {
+    PLIV_SL_Err("Failed to go from ngr to dset");
+    return nullptr;
+  }
+  if (clear_dset) {
+    THD_free_dataset(*dsetp);
+    *dsetp = nullptr;
+  }
+  return d;
+}
+
+THD_3DIM_DATASET *PLIV_plivdset2ornudset(PLIV_DSET **dsetp, int copy_data, int clear_dset) {
+  static const char FuncName[] = {"PLIV_plivdset2ornudset"};
+  if (!dsetp) {
+    PLIV_SL_Err("Null of Null you are!");
+    return nullptr;
+  }
+  PLIV_DSET *d = *dsetp;
+  if (!d) {
+    PLIV_SL_Err("NULL *dsetp.");
+    return nullptr;
+  }
+  if (!copy_data && clear_dset) {
+    PLIV_SL_Err("Requesting no datacopy and cleardset. \nThat's a combo I can refuse.\n");
+    return nullptr;
+  }
+  if (!PLIV_is_AllNumeric_dset(d)) {
+    PLIV_SL_Err("*dsetp is not all numeric");
+    return nullptr;
+  }
+  if (!d->ngr || !d->dnel) {
+    std::fprintf(stderr, "Error %s: NULL dset contents: ngr=%p , dnel=%p\n", FuncName, static_cast<void *>(d->ngr),
+                 static_cast<void *>(d->dnel));
+    return nullptr;
+  }
+  if (!d->inel || d->inel->vec_num < 1) {
+    if (!PLIV_PopulateDsetNodeIndexNel(d, 1)) {
+      PLIV_SL_Err("Failed to add node index column");
+      return nullptr;
+    }
+  }
+  set_ni_globs_from_env();
+  THD_3DIM_DATASET *ds = THD_ni_surf_dset_to_ornu(d->ngr);
+  if (!ds) return nullptr;
+  if (copy_data) {
+    // The load takes the columns out of the group it is given: a dataset
+    // the caller keeps lends a copy of its data element.
+    NI_group *src = d->ngr;
+    NI_group *lent = nullptr;
+    if (!clear_dset) {
+      lent = NI_new_group_element();
+      NI_add_to_group(lent, NI_duplicate_element(d->dnel, 1));
+      src = lent;
+    }
+    const int nbr = THD_add_sparse_data(ds, src);
+    if (lent) NI_free_element(lent);
+    const char *lab = NI_get_attribute(d->ngr, "label") ? NI_get_attribute(d->ngr, "label") : "";
+    if (nbr < 1) {
+      std::fprintf(stderr, "Error %s: add sdata returned %d for '%s'\n", FuncName, nbr, lab);
+      THD_free_dataset(ds);
+      return nullptr;
+    }
+    if (nbr < DSET_NVALS(ds)) {
+      std::fprintf(stderr, "Error %s: loaded only %d vols for '%s'\n", FuncName, nbr, lab);
+      THD_free_dataset(ds);
+      return nullptr;
+    }
+    if (!spread_to_node_grid(ds)) {
+      PLIV_SL_Err("Failed to place the rows of %s at their nodes", lab);
+      THD_free_dataset(ds);
+      return nullptr;
+    }
+  }
+  if (clear_dset) {
+    PLIV_FreeDset(d);
+    *dsetp = nullptr;
+  }
+  return ds;
+}

@@ -1,0 +1,58 @@
+// The markup form of a drawn ROI: one row per stroke in the row type
+// "PLIV_ZARL_ROI_DATUM" ("int,int,int,int[#3]": action, datum type, node
+// count, node indices) with the ROI's properties, and the conversions
+// between it and the drawn-ROI record.
+//
+//   PLIV_ZARL_DRAWN_ROI *z = PLIV_DrawnROI_to_ZARLDrawnROI(roi);
+//   ... z->ROI_datum[i] ...
+//   PLIV_Free_ZARLDrawnROI(z);
+#pragma once
+
+#include "surface/objects/drawn_rois.h"
+
+// One stroke; the layout of the markup row type.
+typedef struct {
+  int action;
+  int Type;
+  int N_n;
+  int *nPath;
+} PLIV_ZARL_ROI_DATUM;
+
+// A drawn ROI in its markup form; owns every text and row path.
+typedef struct {
+  int Type;
+  char *idcode_str;
+  char *Parent_idcode_str;
+  int Parent_side;
+  char *Label;
+  char *ColPlaneName;
+  float FillColor[4];
+  float EdgeColor[4];
+  int EdgeThickness;
+  int iLabel;
+  PLIV_ZARL_ROI_DATUM *ROI_datum;
+  int N_ROI_datum;
+} PLIV_ZARL_DRAWN_ROI;
+
+// The markup type code of "PLIV_ZARL_ROI_DATUM", defined on first need;
+// negative when the type cannot be defined.
+int PLIV_ZARL_ROI_DatumCode(void);
+
+// Side names of ROI parents: "side_error", "no_side", "LR", "L", "R"; the
+// code of a name (0 for null or an unknown name).
+const char *PLIV_ROI_SideName(int side);
+int PLIV_ROI_SideCode(const char *name);
+
+// A new markup form with copies of the ROI's texts and strokes (stroke-list
+// order), or null for a null ROI or no memory.  Freed with
+// PLIV_Free_ZARLDrawnROI.
+PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi);
+// A new finished drawn ROI from the form: its texts copied, its strokes
+// taken over in row order (the rows' paths move to the ROI and are nulled
+// in the form), DrawStatus finished.  With ForDisplay every node is checked
+// against the parent surface found in dov and the contour is computed
+// through PLIV_roi_contour_hook.  Null after a message for a null form, no
+// memory, a missing parent or a node outside it.  The caller owns it.
+PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDisplay, PLIV_DO *dov, int N_dov);
+// Releases the form with its texts and row paths; null is ignored.
+void PLIV_Free_ZARLDrawnROI(PLIV_ZARL_DRAWN_ROI *z);

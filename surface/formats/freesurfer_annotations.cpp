@@ -1,0 +1,413 @@
+#include "surface/formats/freesurfer_annotations.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/file_extensions.h"
+#include "runtime/prefilter.h"
+#include "surface/colour/colour_map_label_table.h"
+#include "surface/datasets/column_types.h"
+#include "surface/formats/freesurfer_colour_tables.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_series_attributes.h"
+#include "surface/datasets/surface_dataset_types.h"
+
+namespace {
+
+// The annotation file in memory, read as 4-byte integers of one byte order.
+struct AnnotBytes {
+  std::vector<unsigned char> data;
+  size_t pos = 0;
+  bool big_endian = true;
+
+  size_t left() const { return data.size() - pos; }
+  int32_t decode(size_t at) const {
+    const unsigned char *b = data.data() + at;
+    const uint32_t u = big_endian ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
+                                  : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
+    return static_cast<int32_t>(u);
+  }
+  bool next(int32_t *v) {
+    if (left() < 4) return false;
+    *v = decode(pos);
+    pos += 4;
+    return true;
+  }
+  bool bytes(size_t n, std::string *out) {
+    if (left() < n) return false;
+    out->assign(reinterpret_cast<const char *>(data.data() + pos), n);
+    pos += n;
+    return true;
+  }
+};
+
+// The text up to its first NUL.
+std::string until_nul(const std::string &s) { return s.substr(0, s.find('\0')); }
+
+void set_name(PLIV_FS_ColorTableEntry *e, const std::string &name) {
+  const std::string s = until_nul(name);
+  std::memset(e->name, 0, sizeof e->name);
+  std::memcpy(e->name, s.data(), s.size() < sizeof e->name - 1 ? s.size() : sizeof e->name - 1);
+}
+
+enum class TableRead { none, table, failed };
+
+// The older table form after tag 1 and its bin count: name length, name,
+// then per bin name length (0..50), name, r, g, b, flag.
+TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in, int nbins,
+                        PLIV_FS_ColorTable **ctp) {
+  int32_t len = 0;
+  if (!in.next(&len)) {
+    PLIV_SL_Err("Truncated color table in %s", fname);
+    return TableRead::failed;
+  }
+  if (nbins < 1 || nbins > 500 || len < 1 || len > 500) {
+    PLIV_SL_Warn(
+        "bad nbins (%d) or len (%d).\nColor table will not be created, \nand annotation values will be used "
+        "instead \nof indices into a colormap.\n\nYou can use -FScmap option to specify\na colormap in an external "
+        "file.\n\n(file %s)",
+        nbins, len, fname);
+    return TableRead::none;
+  }
+  PLIV_FS_ColorTable *ct = PLIV_CreateFS_ColorTable(nbins, len, nullptr);
+  if (ct == nullptr) return TableRead::failed;
+  *ctp = ct;
+  std::string text;
+  if (!in.bytes(static_cast<size_t>(len), &text)) {
+    PLIV_SL_Err("Truncated color table in %s", fname);
+    return TableRead::failed;
+  }
+  const std::string stored = until_nul(text);
+  std::memcpy(ct->fname, stored.c_str(), stored.size() + 1);
+  for (int k = 0; k < nbins; ++k) {
+    PLIV_FS_ColorTableEntry &e = ct->bins[k];
+    e.iLabel = k;
+    int32_t nlen = 0;
+    if (!in.next(&nlen)) {
+      PLIV_SL_Err("Truncated color table in %s", fname);
+      return TableRead::failed;
+    }
+    if (nlen < 0 || nlen > 50) {
+      PLIV_SL_Err("Too long a name\n(bin %d of %s has a name length of %d)", k, fname, nlen);
+      return TableRead::failed;
+    }
+    int32_t v[4];
+    if (!in.bytes(static_cast<size_t>(nlen), &text) || !in.next(&v[0]) || !in.next(&v[1]) || !in.next(&v[2]) ||
+        !in.next(&v[3])) {
+      PLIV_SL_Err("Truncated color table in %s", fname);
+      return TableRead::failed;
+    }
+    set_name(&e, text);
+    e.r = v[0];
+    e.g = v[1];
+    e.b = v[2];
+    e.flag = v[3];
+  }
+  return TableRead::table;
+}
+
+// The versioned table form (version -2) after tag 1 and the version: the
+// largest structure number + 1, the table's file name (length, bytes), the
+// number of entries, then per entry its structure number, name (length,
+// bytes), r, g, b, flag.
+TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in, int version,
+                        PLIV_FS_ColorTable **ctp) {
+  if (version != -2) {
+    PLIV_SL_Warn("Color table version %d of %s is not supported.\nColor table will not be created.", -version,
+                 fname);
+    return TableRead::none;
+  }
+  int32_t maxstruct = 0, len = 0, nentries = 0;
+  std::string text;
+  if (!in.next(&maxstruct) || !in.next(&len) || len < 0 || !in.bytes(static_cast<size_t>(len), &text) ||
+      !in.next(&nentries)) {
+    PLIV_SL_Err("Truncated or bad color table in %s", fname);
+    return TableRead::failed;
+  }
+  // Every entry takes at least 24 bytes.
+  if (nentries < 1 || static_cast<size_t>(nentries) > in.left() / 24) {
+    PLIV_SL_Err("Bad number of color table entries (%d) in %s", nentries, fname);
+    return TableRead::failed;
+  }
+  const std::string stored = until_nul(text);
+  PLIV_FS_ColorTable *ct = PLIV_CreateFS_ColorTable(nentries, static_cast<int>(stored.size()), nullptr);
+  if (ct == nullptr) return TableRead::failed;
+  *ctp = ct;
+  std::memcpy(ct->fname, stored.c_str(), stored.size() + 1);
+  for (int k = 0; k < nentries; ++k) {
+    PLIV_FS_ColorTableEntry &e = ct->bins[k];
+    int32_t idx = 0, nlen = 0, v[4];
+    if (!in.next(&idx) || !in.next(&nlen) || nlen < 0 || !in.bytes(static_cast<size_t>(nlen), &text) ||
+        !in.next(&v[0]) || !in.next(&v[1]) || !in.next(&v[2]) || !in.next(&v[3])) {
+      PLIV_SL_Err("Truncated or bad color table entry %d in %s", k, fname);
+      return TableRead::failed;
+    }
+    e.iLabel = idx;
+    set_name(&e, text);
+    e.r = v[0];
+    e.g = v[1];
+    e.b = v[2];
+    e.flag = v[3];
+  }
+  return TableRead::table;
+}
+
+// Writes text to a new file; false (and no file left) after the message.
+bool write_output(const char *FuncName, const char *path, const std::string &text) {
+  FILE *f = std::fopen(path, "w");
+  if (f == nullptr) {
+    PLIV_SL_Err("Failed to open file for writing.\n(%s)", path);
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !ok) {
+    PLIV_SL_Err("Failed to write %s", path);
+    std::remove(path);
+    return false;
+  }
+  return true;
+}
+
+void appendf(std::string *s, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string *s, const char *fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (n > 0) s->append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+float unit(int c) { return static_cast<float>(c) / 255.0f; }
+
+}  // namespace
+
+bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap, const char *f_col, int Showct,
+                      const char *ctfile, int lbl1, int lbl2, PLIV_DSET **dset) {
+  static const char FuncName[] = "PLIV_readFSannot";
+  if (dset != nullptr) *dset = nullptr;
+  if (f_name == nullptr || !PLIV_filexists(f_name)) {
+    PLIV_SL_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
+    return false;
+  }
+  PLIV_FS_ColorTable *ct = nullptr;
+  auto fail = [&ct]() {
+    PLIV_FreeFS_ColorTable(ct);
+    return false;
+  };
+  if (ctfile != nullptr && !PLIV_readFScolorLUT(ctfile, &ct)) {
+    PLIV_SL_Err("Failed to read FS color table %s\n", ctfile);
+    return fail();
+  }
+  for (const char *out : {f_ROI, f_cmap, f_col}) {
+    if (out != nullptr && PLIV_filexists(out) && !THD_overwrite_allowed()) {
+      std::fprintf(stderr, "Error %s: File %s exists, will not overwrite.\n", FuncName, out);
+      return fail();
+    }
+  }
+
+  AnnotBytes in;
+  {
+    std::ifstream file(f_name, std::ios::binary);
+    if (!file) {
+      PLIV_SL_Err("Failed to open file for reading.\n(%s)", f_name);
+      return fail();
+    }
+    in.data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+      PLIV_SL_Err("Failed to read %s", f_name);
+      return fail();
+    }
+  }
+  if (in.data.size() < 4) {
+    PLIV_SL_Err("File %s is too short for an annotation file (%zu bytes)", f_name, in.data.size());
+    return fail();
+  }
+  // The format is big-endian; a little-endian file is accepted only when
+  // its node count fits the file and the big-endian one does not.
+  const size_t room = (in.data.size() - 4) / 8;
+  auto fits = [room](int32_t n) { return n >= 0 && static_cast<size_t>(n) <= room; };
+  int32_t N = in.decode(0);
+  if (!fits(N)) {
+    in.big_endian = false;
+    const int32_t little = in.decode(0);
+    if (!fits(little)) {
+      in.big_endian = true;
+      PLIV_SL_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N,
+                  f_name, room);
+      return fail();
+    }
+    N = little;
+  }
+  in.pos = 4;
+
+  const size_t n = static_cast<size_t>(N);
+  std::vector<int> node(n), annot(n), r(n), g(n), b(n);
+  for (size_t i = 0; i < n; ++i) {
+    int32_t idx = 0, val = 0;
+    (void)in.next(&idx);  // the count was checked against the file size
+    (void)in.next(&val);
+    if (idx < 0 || idx >= N) {
+      std::fprintf(stderr, "Error %s:\n Read a node index of %d. Bad because  < 0 or > %d\n(file %s, record %zu)\n",
+                   FuncName, idx, N, f_name, i);
+      return fail();
+    }
+    node[i] = idx;
+    annot[i] = val;
+    r[i] = val & 0xFF;
+    g[i] = (val >> 8) & 0xFF;
+    b[i] = (val >> 16) & 0xFF;
+  }
+
+  if (ctfile == nullptr) {
+    bool have = false;
+    while (in.left() > 0) {
+      int32_t tag = 0;
+      if (!in.next(&tag)) {
+        PLIV_SL_Err("Truncated tag at the end of %s", f_name);
+        return fail();
+      }
+      if (tag != 1) continue;
+      if (have) {
+        PLIV_SL_Warn(
+            "Already have a color table\nignoring second one in file.\nIf you want it, post a message to\nORNU's "
+            "message board\n");
+        break;
+      }
+      int32_t nbins = 0;
+      if (!in.next(&nbins)) {
+        PLIV_SL_Err("Truncated color table in %s", f_name);
+        return fail();
+      }
+      const TableRead got = nbins < 0 ? read_table_v2(FuncName, f_name, in, nbins, &ct)
+                                      : read_table_v1(FuncName, f_name, in, nbins, &ct);
+      if (got == TableRead::failed) return fail();
+      if (got == TableRead::none) break;
+      have = true;
+    }
+    // A repeated label is reported and left out of the hash; not a failure.
+    if (ct != nullptr) (void)PLIV_FS_ColorTable_BuildHash(ct);
+  }
+
+  // Everything is read; build the products in memory first.
+  PLIV_DSET *out = nullptr;
+  auto fail_dset = [&]() {
+    PLIV_FreeDset(out);
+    return fail();
+  };
+  if (dset != nullptr && ct != nullptr) {
+    PLIV_COLOR_MAP *cm = PLIV_FScolutToColorMap_eng(ct, ctfile ? lbl1 : -1, ctfile ? lbl2 : -1, 0, 0);
+    if (cm == nullptr) {
+      PLIV_SL_Err("Failed to make a colour map of the table for %s", f_name);
+      return fail();
+    }
+    out = PLIV_CreateDsetPointer("PLIV_readFSannot", PLIV_NODE_LABEL, nullptr, nullptr, N);
+    if (out == nullptr || !PLIV_AddDsetNelCol(out, "node index", Node_Index, node.data(), nullptr, 1) ||
+        !PLIV_AddDsetNelCol(out, "node label", Node_Index_Label, annot.data(), nullptr, 1)) {
+      PLIV_Free_ColorMap(cm);
+      PLIV_SL_Err("Failed to add the node columns of %s (repeated node index?)", f_name);
+      return fail_dset();
+    }
+    if (!PLIV_SetUniqueValsAttr(out, 0, 1)) {
+      PLIV_Free_ColorMap(cm);
+      PLIV_SL_Err("Failed to add unique vals attribute");
+      return fail_dset();
+    }
+    NI_group *lt = PLIV_CmapToNICmap(cm);
+    PLIV_Free_ColorMap(cm);
+    if (lt == nullptr) {
+      PLIV_SL_Err("Failed to attach the label table to the dataset of %s", f_name);
+      return fail_dset();
+    }
+    NI_add_to_group(out->ngr, lt);
+  }
+
+  std::vector<std::string> written;
+  auto fail_files = [&]() {
+    for (const std::string &w : written) std::remove(w.c_str());
+    return fail_dset();
+  };
+  const char *source = ctfile ? ctfile : "annotation file";
+  if (f_cmap != nullptr) {
+    std::string text;
+    if (ct != nullptr) {
+      appendf(&text,
+              "#Cmap from %s.\n#Comment line content:\n  #name (ilabel) (r g b) (surf annotation)\n#Data line "
+              "content:\n  #bin  r  g  b  flag \n",
+              source);
+      for (int k = 0; k < ct->nbins; ++k) {
+        const PLIV_FS_ColorTableEntry &e = ct->bins[k];
+        const long long packed = e.r + 256LL * e.g + 65536LL * e.b;
+        appendf(&text, "#%s (%d) (%d %d %d) (%lld)\n", e.name, e.iLabel, e.r, e.g, e.b, packed);
+        appendf(&text, "%d   %f %f %f %d\n", k, static_cast<double>(unit(e.r)), static_cast<double>(unit(e.g)),
+                static_cast<double>(unit(e.b)), e.flag);
+      }
+    }
+    if (!write_output(FuncName, f_cmap, text)) return fail_files();
+    written.emplace_back(f_cmap);
+  }
+  if (f_ROI != nullptr) {
+    std::string text;
+    if (ct != nullptr) {
+      if (ctfile)
+        appendf(&text, "#NodeID  ROI(indexed into labels cmap %s)  r  g  b \n", ctfile);
+      else
+        text = "#NodeID  ROI(indexed into labels cmap)  r  g  b \n";
+      std::unordered_map<int64_t, int> lowest_bin;
+      for (int k = ct->nbins - 1; k >= 0; --k) {
+        const PLIV_FS_ColorTableEntry &e = ct->bins[k];
+        const bool bytes = e.r >= 0 && e.r < 256 && e.g >= 0 && e.g < 256 && e.b >= 0 && e.b < 256;
+        if (bytes) lowest_bin[e.r + 256LL * e.g + 65536LL * e.b] = k;
+      }
+      bool warned = false;
+      for (size_t i = 0; i < n; ++i) {
+        const auto it = lowest_bin.find(r[i] + 256LL * g[i] + 65536LL * b[i]);
+        int label = annot[i];
+        if (it != lowest_bin.end()) {
+          label = it->second;
+        } else if (!warned) {
+          PLIV_SL_Warn(
+              "Node Color (label) not found in cmap.\nMarking with annotation value.\nFurther occurrences will not "
+              "be reported.\n(node %d, annotation value %d, file %s)",
+              node[i], annot[i], f_name);
+          warned = true;
+        }
+        appendf(&text, "%d  %d  %f %f %f   \n", node[i], label, static_cast<double>(unit(r[i])),
+                static_cast<double>(unit(g[i])), static_cast<double>(unit(b[i])));
+      }
+    } else {
+      text = "#NodeID  Annotation  r  g  b \n";
+      for (size_t i = 0; i < n; ++i)
+        appendf(&text, "%d  %d  %f %f %f   \n", node[i], annot[i], static_cast<double>(unit(r[i])),
+                static_cast<double>(unit(g[i])), static_cast<double>(unit(b[i])));
+    }
+    if (!write_output(FuncName, f_ROI, text)) return fail_files();
+    written.emplace_back(f_ROI);
+  }
+  if (f_col != nullptr) {
+    std::string text = "#NodeID  r  g  b \n";
+    for (size_t i = 0; i < n; ++i)
+      appendf(&text, "%d  %f %f %f   \n", node[i], static_cast<double>(unit(r[i])), static_cast<double>(unit(g[i])),
+              static_cast<double>(unit(b[i])));
+    if (!write_output(FuncName, f_col, text)) return fail_files();
+    written.emplace_back(f_col);
+  }
+
+  if (Showct) {
+    if (ct != nullptr)
+      (void)PLIV_Show_FS_ColorTable(ct, nullptr);
+    else
+      std::fprintf(stdout, "No color table found.\n");
+  }
+  PLIV_FreeFS_ColorTable(ct);
+  if (dset != nullptr) *dset = out;
+  return true;
+}

@@ -1,0 +1,333 @@
+#include "surface/formats/roi_datasets.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "surface/mesh/arrays_2d.h"
+#include "surface/datasets/column_types.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_columns.h"
+#include "surface/datasets/surface_dataset_types.h"
+
+namespace {
+
+// The ROI's distinct nodes in ascending order.
+std::vector<int> distinct_nodes(const PLIV_DrawnROI *roi) {
+  std::vector<int> v;
+  for (DListElmt *el = roi->ROIstrokelist ? roi->ROIstrokelist->head : nullptr; el; el = el->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
+    if (d->nPath) v.insert(v.end(), d->nPath, d->nPath + std::max(d->N_n, 0));
+  }
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+// A colour map "Holtmere" of one row per distinct label in ROI order, plus
+// an optional last row "NothingHere" keyed pad_key.
+PLIV_COLOR_MAP *label_colour_map(PLIV_DrawnROI **ROIv, int N, bool nothing_row, int pad_key) {
+  std::vector<int> first;  // ROI index of each new label
+  for (int i = 0; i < N; ++i) {
+    bool seen = false;
+    for (int f : first) seen = seen || ROIv[f]->iLabel == ROIv[i]->iLabel;
+    if (!seen) first.push_back(i);
+  }
+  const int rows = static_cast<int>(first.size()) + (nothing_row ? 1 : 0);
+  auto *cm = static_cast<PLIV_COLOR_MAP *>(calloc(1, sizeof(PLIV_COLOR_MAP)));
+  if (cm == nullptr || rows < 1) {
+    free(cm);
+    return nullptr;
+  }
+  cm->Name = strdup("Holtmere");
+  cm->N_Col = rows;
+  cm->N_Comp = 4;
+  cm->M = static_cast<float **>(PLIV_allocate2D(rows, 4, 4));
+  cm->cname = static_cast<char **>(calloc(rows, sizeof(char *)));
+  cm->idvec = static_cast<int *>(calloc(rows, sizeof(int)));
+  if (cm->Name == nullptr || cm->M == nullptr || cm->cname == nullptr || cm->idvec == nullptr) {
+    PLIV_Free_ColorMap(cm);
+    return nullptr;
+  }
+  for (size_t r = 0; r < first.size(); ++r) {
+    const PLIV_DrawnROI *roi = ROIv[first[r]];
+    for (int k = 0; k < 4; ++k) cm->M[r][k] = roi->FillColor[k];
+    cm->idvec[r] = roi->iLabel;
+    cm->cname[r] = strdup(roi->Label ? roi->Label : "");
+  }
+  if (nothing_row) {
+    cm->idvec[rows - 1] = pad_key;
+    cm->cname[rows - 1] = strdup("NothingHere");
+  }
+  for (int k = 0; k < 4; ++k) cm->M0[k] = cm->M[0][k];
+  return cm;
+}
+
+void report_map(const char *FuncName, int rows, int N) {
+  char when[16];
+  const time_t now = time(nullptr);
+  strftime(when, sizeof when, "%H:%M:%S", localtime(&now));
+  fprintf(stderr, "++     Notice %s (%s:%d @%s):\nHave %d/%d new entries in colormap\n", FuncName, __FILE__, __LINE__,
+          when, rows, N);
+}
+
+bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N) {
+  if (ROIv == nullptr || N < 1) {
+    PLIV_SL_Err("No ROIs");
+    return false;
+  }
+  for (int i = 0; i < N; ++i) {
+    int mn = -1, mx = -1;
+    const int cnt = ROIv[i] ? PLIV_NodeRange_DrawnROI(ROIv[i], &mn, &mx) : -1;
+    if (cnt < 0) {
+      PLIV_SL_Err("Null ROI %d", i);
+      return false;
+    }
+    if (cnt > 0 && mn < 0) {
+      PLIV_SL_Err("ROI %d holds a negative node index", i);
+      return false;
+    }
+  }
+  return true;
+}
+
+void release_rois(PLIV_DrawnROI **ROIv, int N) {
+  for (int i = 0; i < N; ++i) {
+    PLIV_freeDrawnROI(ROIv[i]);
+    ROIv[i] = nullptr;
+  }
+}
+
+PLIV_DSET *new_roi_dset(const char *FuncName, const char *parent, const std::vector<int> &nodes) {
+  PLIV_DSET *dset = PLIV_CreateDsetPointer(nullptr, PLIV_NODE_ROI, nullptr, parent, static_cast<int>(nodes.size()));
+  if (dset == nullptr) {
+    PLIV_SL_Err("Failed in PLIV_CreateDsetPointer");
+    return nullptr;
+  }
+  if (!PLIV_AddDsetNelCol(dset, "node index", Node_Index, nodes.data(), nullptr, 1)) {
+    PLIV_SL_Err("Failed in PLIV_AddNelCol");
+    PLIV_FreeDset(dset);
+    return nullptr;
+  }
+  return dset;
+}
+
+}  // namespace
+
+int PLIV_NodeRange_DrawnROI(const PLIV_DrawnROI *D_ROI, int *min, int *max) {
+  static const char FuncName[] = {"PLIV_NodeRange_DrawnROI"};
+  if (D_ROI == nullptr || min == nullptr || max == nullptr) {
+    PLIV_SL_Err("Null ROI");
+    return -1;
+  }
+  *min = *max = -1;
+  int n = 0;
+  bool any = false;
+  for (DListElmt *el = D_ROI->ROIstrokelist ? D_ROI->ROIstrokelist->head : nullptr; el; el = el->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
+    for (int k = 0; d->nPath && k < d->N_n; ++k) {
+      const int v = d->nPath[k];
+      if (!any || v < *min) *min = v;
+      if (!any || v > *max) *max = v;
+      any = true;
+      ++n;
+    }
+  }
+  return n;
+}
+
+PLIV_ROI_EXTRACT *PLIV_GetROIExtractLabeled(DList *dlist, int label) {
+  for (DListElmt *el = dlist ? dlist->head : nullptr; el; el = el->next) {
+    auto *x = static_cast<PLIV_ROI_EXTRACT *>(el->data);
+    if (x && x->label == label) return x;
+  }
+  return nullptr;
+}
+
+void PLIV_FreeROIExtract(void *dd) {
+  auto *x = static_cast<PLIV_ROI_EXTRACT *>(dd);
+  if (x == nullptr) return;
+  free(x->nodes);
+  free(x->name);
+  free(x);
+}
+
+DList *PLIV_ROIv2NodeLists(PLIV_DrawnROI **ROIv, int N_ROIv, int Unique) {
+  static const char FuncName[] = {"PLIV_ROIv2NodeLists"};
+  if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
+  auto *list = static_cast<DList *>(malloc(sizeof(DList)));
+  if (list == nullptr) return nullptr;
+  dlist_init(list, PLIV_FreeROIExtract);
+  int M = -1;
+  for (int i = 0; i < N_ROIv; ++i) {
+    int mn, mx;
+    const int cnt = PLIV_NodeRange_DrawnROI(ROIv[i], &mn, &mx);
+    M = std::max(M, mx);
+    PLIV_ROI_EXTRACT *x = PLIV_GetROIExtractLabeled(list, ROIv[i]->iLabel);
+    if (x == nullptr) {
+      x = static_cast<PLIV_ROI_EXTRACT *>(calloc(1, sizeof(PLIV_ROI_EXTRACT)));
+      if (x == nullptr) return PLIV_EmptyDestroyList(list);
+      x->label = ROIv[i]->iLabel;
+      x->name = strdup(ROIv[i]->Label ? ROIv[i]->Label : "");
+      dlist_ins_next(list, list->tail, x);
+    }
+    x->N_alloc += cnt;
+  }
+  std::vector<unsigned char> seen(Unique ? static_cast<size_t>(M + 1) : 0);
+  for (DListElmt *el = list->head; el; el = el->next) {
+    auto *x = static_cast<PLIV_ROI_EXTRACT *>(el->data);
+    x->nodes = static_cast<int *>(malloc(sizeof(int) * std::max(x->N_alloc, 1)));
+    if (x->nodes == nullptr) return PLIV_EmptyDestroyList(list);
+    std::fill(seen.begin(), seen.end(), 0);
+    for (int i = 0; i < N_ROIv; ++i) {
+      if (ROIv[i]->iLabel != x->label) continue;
+      for (DListElmt *s = ROIv[i]->ROIstrokelist ? ROIv[i]->ROIstrokelist->head : nullptr; s; s = s->next) {
+        const auto *d = static_cast<const PLIV_ROI_DATUM *>(s->data);
+        for (int k = 0; d->nPath && k < d->N_n; ++k) {
+          const int v = d->nPath[k];
+          if (Unique) {
+            if (seen[v]) continue;
+            seen[v] = 1;
+          }
+          x->nodes[x->N++] = v;
+        }
+      }
+    }
+  }
+  return list;
+}
+
+PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to,
+                                int Pad_val, PLIV_COLOR_MAP **cmapp) {
+  static const char FuncName[] = {"PLIV_ROIv2Grpdataset"};
+  if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
+  std::vector<int> nodes, labels;
+  int maxnode = -1;
+  for (int i = 0; i < N_ROIv; ++i)
+    for (int v : distinct_nodes(ROIv[i])) {
+      nodes.push_back(v);
+      labels.push_back(ROIv[i]->iLabel);
+      maxnode = std::max(maxnode, v);
+    }
+  // Sort by node; the first entry of each node survives.
+  std::vector<int> perm(nodes.size());
+  std::iota(perm.begin(), perm.end(), 0);
+  std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return nodes[a] < nodes[b]; });
+  std::vector<int> un, ul;
+  for (int p : perm)
+    if (un.empty() || un.back() != nodes[p]) un.push_back(nodes[p]), ul.push_back(labels[p]);
+  if (un.size() < nodes.size())
+    PLIV_SLP_Warn("%d/%d nodes had duplicate entries.\n(ie same node part of more than 1 ROI)\n"
+                  "Duplicate entries were eliminated.",
+                  static_cast<int>(nodes.size() - un.size()), static_cast<int>(nodes.size()));
+  if (Pad_to > 0) {
+    if (maxnode > Pad_to) {
+      PLIV_SL_Err("ROI contains node index > padding limit\nNo padding done.");
+      return nullptr;
+    }
+    std::vector<int> pn(Pad_to + 1), pl(Pad_to + 1, Pad_val);
+    std::iota(pn.begin(), pn.end(), 0);
+    for (size_t r = 0; r < un.size(); ++r) pl[un[r]] = ul[r];
+    un.swap(pn);
+    ul.swap(pl);
+  }
+  PLIV_DSET *dset = new_roi_dset(FuncName, Parent_idcode_str, un);
+  if (dset == nullptr) return nullptr;
+  if (!PLIV_AddDsetNelCol(dset, "integer label", Node_Index_Label, ul.data(), nullptr, 1)) {
+    PLIV_SL_Err("Failed in PLIV_AddNelCol");
+    PLIV_FreeDset(dset);
+    return nullptr;
+  }
+  (void)PLIV_FindDsetDataElement(dset);
+  (void)PLIV_FindSDsetNodeIndexElement(dset);
+  if (cmapp) {
+    *cmapp = label_colour_map(ROIv, N_ROIv, false, 0);
+    if (*cmapp) report_map(FuncName, (*cmapp)->N_Col, N_ROIv);
+  }
+  release_rois(ROIv, N_ROIv);
+  return dset;
+}
+
+PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to,
+                               int Pad_val, PLIV_COLOR_MAP **cmapp) {
+  static const char FuncName[] = {"PLIV_ROIv2MultiDset"};
+  if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
+  std::vector<int> order;  // ROI index of each new label
+  for (int i = 0; i < N_ROIv; ++i) {
+    bool seen = false;
+    for (int f : order) seen = seen || ROIv[f]->iLabel == ROIv[i]->iLabel;
+    if (!seen) order.push_back(i);
+  }
+  std::vector<int> rows_nodes;
+  if (Pad_to < 0) {
+    for (int i = 0; i < N_ROIv; ++i) {
+      const std::vector<int> v = distinct_nodes(ROIv[i]);
+      rows_nodes.insert(rows_nodes.end(), v.begin(), v.end());
+    }
+    std::sort(rows_nodes.begin(), rows_nodes.end());
+    rows_nodes.erase(std::unique(rows_nodes.begin(), rows_nodes.end()), rows_nodes.end());
+  } else {
+    rows_nodes.resize(static_cast<size_t>(Pad_to) + 1);
+    std::iota(rows_nodes.begin(), rows_nodes.end(), 0);
+  }
+  std::unordered_map<int, int> row_of;
+  if (Pad_to < 0)
+    for (size_t r = 0; r < rows_nodes.size(); ++r) row_of[rows_nodes[r]] = static_cast<int>(r);
+  const int nrows = static_cast<int>(rows_nodes.size());
+  PLIV_DSET *dset = new_roi_dset(FuncName, Parent_idcode_str, rows_nodes);
+  if (dset == nullptr) return nullptr;
+  for (int f : order) {
+    const int label = ROIv[f]->iLabel;
+    std::vector<int> col(nrows, Pad_val);
+    for (int i = 0; i < N_ROIv; ++i) {
+      if (ROIv[i]->iLabel != label) continue;
+      for (DListElmt *s = ROIv[i]->ROIstrokelist ? ROIv[i]->ROIstrokelist->head : nullptr; s; s = s->next) {
+        const auto *d = static_cast<const PLIV_ROI_DATUM *>(s->data);
+        for (int k = 0; d->nPath && k < d->N_n; ++k) {
+          const int v = d->nPath[k];
+          int r = -1;
+          if (Pad_to >= 0) {
+            r = v <= Pad_to ? v : -1;
+          } else {
+            const auto it = row_of.find(v);
+            r = it == row_of.end() ? -1 : it->second;
+          }
+          if (r < 0) {
+            fprintf(stderr, "--     Error %s (%s:%d):\nFailed to get row for node %d\n", FuncName, __FILE__, __LINE__,
+                    v);
+            PLIV_FreeDset(dset);
+            return nullptr;
+          }
+          col[r] = label;
+        }
+      }
+    }
+    if (!PLIV_AddDsetNelCol(dset, ROIv[f]->Label ? ROIv[f]->Label : "", Node_Index_Label, col.data(), nullptr, 1)) {
+      PLIV_SL_Err("Failed in PLIV_AddNelCol");
+      PLIV_FreeDset(dset);
+      return nullptr;
+    }
+  }
+  (void)PLIV_FindDsetDataElement(dset);
+  (void)PLIV_FindSDsetNodeIndexElement(dset);
+  for (size_t c = 0; c < order.size(); ++c) (void)PLIV_UpdateDsetColRange(dset, static_cast<int>(c));
+  if (cmapp) {
+    *cmapp = label_colour_map(ROIv, N_ROIv, true, Pad_val);
+    if (*cmapp) report_map(FuncName, (*cmapp)->N_Col, N_ROIv);
+  }
+  release_rois(ROIv, N_ROIv);
+  return dset;
+}
+
+PLIV_DSET *PLIV_ROIv2dataset(PLIV_DrawnROI **, int, const char *, int, int) {
+  static const char FuncName[] = {"PLIV_ROIv2dataset"};
+  PLIV_SL_Err("Obsolete, use PLIV_ROIv2Grpdataset");
+  return nullptr;
+}

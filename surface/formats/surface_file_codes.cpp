@@ -1,0 +1,173 @@
+#include "surface/formats/surface_file_codes.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/file_extensions.h"
+#include "surface/log/report.h"
+#include "surface/loading/predefined_surfaces.h"
+#include "surface/mesh/word_tests.h"
+
+namespace {
+
+struct TypeSpelling {
+  const char *text;
+  PLIV_SurfFileType code;
+};
+
+const TypeSpelling kTypeSpellings[] = {
+    {"NotSpecified", PLIV_TYPE_NOT_SPECIFIED},
+    {"FreeSurfer", PLIV_FREE_SURFER}, {"FS", PLIV_FREE_SURFER}, {"fs", PLIV_FREE_SURFER},
+    {"SureFit", PLIV_SUREFIT}, {"SF", PLIV_SUREFIT}, {"sf", PLIV_SUREFIT},
+    {"GenericInventor", PLIV_GENERIC_INVENTOR}, {"INV", PLIV_GENERIC_INVENTOR}, {"inv", PLIV_GENERIC_INVENTOR},
+    {"Ply", PLIV_PLY}, {"PLY", PLIV_PLY}, {"ply", PLIV_PLY},
+    {"1D", PLIV_VEC}, {"VEC", PLIV_VEC}, {"1d", PLIV_VEC},
+    {"BrainVoyager", PLIV_BRAIN_VOYAGER}, {"BV", PLIV_BRAIN_VOYAGER}, {"bv", PLIV_BRAIN_VOYAGER},
+    {"DX", PLIV_OPENDX_MESH}, {"dx", PLIV_OPENDX_MESH}, {"OpenDX", PLIV_OPENDX_MESH}, {"opendx", PLIV_OPENDX_MESH},
+    {"BYU", PLIV_BYU}, {"Byu", PLIV_BYU}, {"byu", PLIV_BYU},
+    {"GIFTI", PLIV_GIFTI}, {"Gifti", PLIV_GIFTI}, {"gifti", PLIV_GIFTI}, {"gii", PLIV_GIFTI}, {"GII", PLIV_GIFTI},
+    {"Mni", PLIV_MNI_OBJ}, {"MNI", PLIV_MNI_OBJ}, {"mni", PLIV_MNI_OBJ},
+    {"Predefined", PLIV_PREDEFINED}, {"PREDEFINED", PLIV_PREDEFINED}, {"pre", PLIV_PREDEFINED},
+    {"Pre", PLIV_PREDEFINED},
+    {"OBJ", PLIV_OBJ_MESH}, {"obj", PLIV_OBJ_MESH},
+    {"Stl", PLIV_STL}, {"STL", PLIV_STL}, {"stl", PLIV_STL},
+};
+
+const char *const kFormatNames[] = {"NotSpecified",   "ASCII",        "BINARY",        "BINARY_BE", "BINARY_LE",
+                                    "XML_SURF",       "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
+
+}  // namespace
+
+const char *PLIV_SurfaceTypeString(PLIV_SurfFileType tp) {
+  switch (tp) {
+    case PLIV_TYPE_NOT_SPECIFIED: return "NotSpecified";
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH: return "FreeSurfer";
+    case PLIV_SUREFIT: return "SureFit";
+    case PLIV_GENERIC_INVENTOR: return "GenericInventor";
+    case PLIV_PLY: return "Ply";
+    case PLIV_VEC: return "1D";
+    case PLIV_BRAIN_VOYAGER: return "BrainVoyager";
+    case PLIV_OPENDX_MESH: return "OpenDX";
+    case PLIV_BYU: return "BYU";
+    case PLIV_GIFTI: return "GIFTI";
+    case PLIV_MNI_OBJ: return "MNI";
+    case PLIV_PREDEFINED: return "Predefined";
+    case PLIV_OBJ_MESH: return "OBJ";
+    case PLIV_STL: return "STL";
+    default: return "Error";
+  }
+}
+
+PLIV_SurfFileType PLIV_SurfaceTypeCode(const char *cd) {
+  if (!cd) return PLIV_TYPE_ERROR;
+  for (const TypeSpelling &s : kTypeSpellings)
+    if (strcmp(cd, s.text) == 0) return s.code;
+  return PLIV_TYPE_ERROR;
+}
+
+const char *PLIV_SurfaceFormatString(PLIV_SurfFileFormat ff) {
+  if (ff < PLIV_FORMAT_NOT_SPECIFIED || ff > PLIV_XML_B64GZ_SURF) return "Error";
+  return kFormatNames[ff];
+}
+
+PLIV_SurfFileFormat PLIV_SurfaceFormatCode(const char *cd) {
+  if (!cd) return PLIV_FORMAT_ERROR;
+  for (int i = PLIV_FORMAT_NOT_SPECIFIED; i <= PLIV_XML_B64GZ_SURF; ++i)
+    if (strcmp(cd, kFormatNames[i]) == 0) return i;
+  return PLIV_FORMAT_ERROR;
+}
+
+PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str) {
+  if (!str) return PLIV_TYPE_NOT_SPECIFIED;
+  struct WordTest {
+    const char *words[3];
+    PLIV_SurfFileType code;
+  };
+  static const WordTest tests[] = {
+      {{"FreeSurfer", "fs", nullptr}, PLIV_FREE_SURFER},
+      {{"SureFit", "sf", "caret"}, PLIV_SUREFIT},
+      {{"Inventor", "iv", "inv"}, PLIV_GENERIC_INVENTOR},
+      {{"dx", nullptr, nullptr}, PLIV_OPENDX_MESH},
+      {{"obj", nullptr, nullptr}, PLIV_OBJ_MESH},
+      {{"pre", nullptr, nullptr}, PLIV_PREDEFINED},
+      {{"ply", nullptr, nullptr}, PLIV_PLY},
+      {{"stl", nullptr, nullptr}, PLIV_STL},
+      {{"mni", nullptr, nullptr}, PLIV_MNI_OBJ},
+      {{"vec", "1d", nullptr}, PLIV_VEC},
+      {{"BrainVoyager", "bv", nullptr}, PLIV_BRAIN_VOYAGER},
+      {{"BYU", nullptr, nullptr}, PLIV_BYU},
+      {{"GIFTI", "GII", nullptr}, PLIV_GIFTI},
+      {{"cmap", nullptr, nullptr}, PLIV_CMAP_SURF},
+  };
+  for (const WordTest &t : tests)
+    for (const char *w : t.words)
+      if (w && PLIV_iswordin_ci(str, w) == 1) return t.code;
+  return PLIV_TYPE_NOT_SPECIFIED;
+}
+
+PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **psname, char **pvname,
+                                                         char **pdsname) {
+  static const char FuncName[] = {"PLIV_GuessSurfFormatFromExtension_core"};
+  if (!Name) return PLIV_TYPE_NOT_SPECIFIED;
+  if (pdsname && *pdsname) {
+    PLIV_SL_Err("Bad init for pdsname");
+    return PLIV_TYPE_NOT_SPECIFIED;
+  }
+  // Predefined names: spheres are type 13; a template surface is guessed
+  // by the file it resolves to.
+  char *resolved = nullptr;
+  const int code = PLIV_is_predefined_SO_name(Name, nullptr, psname, pvname, &resolved);
+  // (a bare "ld" or "rd" names no depth and is no sphere name here)
+  if ((code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO) && std::strlen(Name) > 2) {
+    free(resolved);
+    return PLIV_PREDEFINED;
+  }
+  const char *tested = code == PLIV_PREDEF_TEMPLATE_SURF && resolved ? resolved : Name;
+  PLIV_SurfFileType found = PLIV_TYPE_NOT_SPECIFIED;
+  struct Ending {
+    const char *ext;
+    PLIV_SurfFileType code;
+  };
+  static const Ending endings[] = {
+      {".1D.coord", PLIV_VEC}, {".1D.topo", PLIV_VEC},         {".1D", PLIV_VEC},      {".asc", PLIV_FREE_SURFER},
+      {".topo", PLIV_SUREFIT}, {".coord", PLIV_SUREFIT},       {".iv", PLIV_GENERIC_INVENTOR},
+      {".dx", PLIV_OPENDX_MESH}, {".obj", PLIV_OBJ_MESH},      {".stl", PLIV_STL},     {".ply", PLIV_PLY},
+      {".srf", PLIV_BRAIN_VOYAGER}, {".gii", PLIV_GIFTI},      {".byu", PLIV_BYU},     {".g", PLIV_BYU},
+      {".go", PLIV_BYU},       {".cmap", PLIV_CMAP_SURF},
+  };
+  for (const Ending &e : endings)
+    if (PLIV_isExtension(tested, e.ext)) {
+      found = e.code;
+      break;
+    }
+  if (pdsname)
+    *pdsname = resolved;
+  else
+    free(resolved);
+  return found;
+}
+
+PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname) {
+  const char *tried = Name ? Name : fallbackname;
+  PLIV_SurfFileType tp = PLIV_GuessSurfFormatFromExtension_core(tried, nullptr, nullptr, nullptr);
+  if (tp == PLIV_TYPE_NOT_SPECIFIED && fallbackname && tried != fallbackname &&
+      (!tried || strcmp(tried, fallbackname) != 0))
+    tp = PLIV_GuessSurfFormatFromExtension_core(fallbackname, nullptr, nullptr, nullptr);
+  return tp;
+}
+
+const char *PLIV_WarpTypeName(int tp) {
+  switch (tp) {
+    case -1: return "Bad Warp";
+    case 0: return "No Warp";
+    case 1: return "Kambrel Warp";
+    case 2: return "Tesmori Warp";
+    case 3: return "Pundavi Warp";
+    case 4: return "Olmeset Warp";
+    case 5: return "Brisquel Warp";
+    case 6: return "Number of Warp Types";
+    default: return "You're a warped type";
+  }
+}

@@ -1,0 +1,504 @@
+#include "surface/formats/surface_io_args.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/file_extensions.h"
+#include "surface/log/report.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/formats/surface_file_names.h"
+#include "surface/formats/surface_io_display_args.h"
+#include "surface/mesh/word_tests.h"
+
+namespace {
+
+const char kParser[] = "PLIV_Parse_IO_Args";
+
+char *dup(const char *s) {
+  if (s == nullptr) return nullptr;
+  size_t n = std::strlen(s) + 1;
+  char *c = static_cast<char *>(std::malloc(n));
+  if (c) std::memcpy(c, s, n);
+  return c;
+}
+
+// An option error: the message under the error header, then exit status 1.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void stop(int line, const char *fmt, ...) {
+  char buf[2048];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  PLIV_report(MLK_Error, MLA_Log, kParser, __FILE__, line, "%s", buf);
+  std::exit(1);
+}
+// The same without the header.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void stop_plain(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  std::exit(1);
+}
+
+bool accepts(const char *optflags, const char *word) {
+  return optflags == nullptr || PLIV_iswordin(optflags, word) == 1;
+}
+
+// One row of the surface-file option tables.
+struct SurfRow {
+  const char *words[4];
+  int type;
+  int format;      // PLIV_FORMAT_NOT_SPECIFIED with fs_format: by ".asc"
+  bool fs_format;  // ASCII for a name ending in ".asc", else BINARY_BE
+  int names;
+  const char *missing;
+};
+
+const SurfRow kInputRows[] = {
+    {{"-i_fs", "-i_FS"}, PLIV_FREE_SURFER, 0, true, 1, "need argument after -i_fs "},
+    {{"-i_sf", "-i_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 2, "need 2 arguments after -i_sf"},
+    {{"-i_vec", "-i_1d", "-i_VEC", "-i_1D"}, PLIV_VEC, PLIV_ASCII, false, 2, "need 2 argument after -i_vec or -i_1d"},
+    {{"-i_ply", "-i_Ply", "-i_PLY"}, PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED, false, 1, "need argument after -i_ply "},
+    {{"-i_stl", "-i_Stl", "-i_STL"}, PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED, false, 1, "need argument after -i_stl "},
+    {{"-i_mni", "-i_Mni", "-i_MNI"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -i_mni "},
+    {{"-i_byu", "-i_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -i_byu "},
+    {{"-i_bv", "-i_BV"}, PLIV_BRAIN_VOYAGER, PLIV_BINARY, false, 1, "need argument after -i_bv "},
+    {{"-i_dx", "-i_DX", "-i_Dx"}, PLIV_OPENDX_MESH, PLIV_ASCII, false, 1, "need argument after -i_dx "},
+    {{"-i_gii", "-i_GII"}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -i_gii "},
+    {{"-i_obj", "-i_OBJ", "-i_Obj"}, PLIV_OBJ_MESH, PLIV_ASCII, false, 1, "need argument after -i_obj "},
+    {{"-i_iv", "-i_IV"}, PLIV_GENERIC_INVENTOR, PLIV_ASCII, false, 1, "need argument after -i_iv "},
+    {{"-i_pre", "-i_PRE", "-i_Pre"}, PLIV_PREDEFINED, PLIV_ASCII, false, 1, "need argument after -i_pre "},
+};
+
+const SurfRow kParentRows[] = {
+    {{"-ipar_fs", "-ipar_FS"}, PLIV_FREE_SURFER, 0, true, 1, "need argument after -ipar_fs "},
+    {{"-ipar_sf", "-ipar_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 2, "need 2 arguments after -ipar_sf"},
+    {{"-ipar_vec", "-ipar_1d", "-ipar_VEC", "-ipar_1D"},
+     PLIV_VEC,
+     PLIV_ASCII,
+     false,
+     2,
+     "need 2 argument after -ipar_vec or -ipar_1d"},
+    {{"-ipar_ply", "-ipar_Ply", "-ipar_PLY"},
+     PLIV_PLY,
+     PLIV_FORMAT_NOT_SPECIFIED,
+     false,
+     1,
+     "need argument after -ipar_ply "},
+    {{"-ipar_stl", "-ipar_Stl", "-ipar_STL"},
+     PLIV_STL,
+     PLIV_FORMAT_NOT_SPECIFIED,
+     false,
+     1,
+     "need argument after -ipar_stl "},
+    {{"-ipar_mni", "-ipar_Mni", "-ipar_MNI"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -ipar_mni "},
+    {{"-ipar_byu", "-ipar_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -ipar_byu "},
+    {{"-ipar_bv", "-ipar_BV"}, PLIV_BRAIN_VOYAGER, PLIV_BINARY, false, 1, "need argument after -ipar_bv "},
+    {{"-ipar_dx", "-ipar_DX", "-ipar_Dx"}, PLIV_OPENDX_MESH, PLIV_ASCII, false, 1, "need argument after -ipar_dx "},
+    {{"-ipar_gii", "-ipar_GII"}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -ipar_gii "},
+    {{"-ipar_obj", "-ipar_OBJ", "-ipar_Obj"}, PLIV_OBJ_MESH, PLIV_ASCII, false, 1, "need argument after -ipar_obj "},
+    {{"-ipar_iv", "-ipar_IV"}, PLIV_GENERIC_INVENTOR, PLIV_ASCII, false, 1, "need argument after -ipar_iv "},
+};
+
+const SurfRow kOutputRows[] = {
+    {{"-o_fs", "-o_FS"}, PLIV_FREE_SURFER, PLIV_ASCII, false, 1, "need argument after -o_fs "},
+    {{"-o_fsp", "-o_FSP"}, PLIV_FREE_SURFER_PATCH, PLIV_BINARY, false, 1, "need argument after -o_fsp "},
+    {{"-o_sf", "-o_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 1, "need 1 or 2 argument after -o_sf "},
+    {{"-o_vec", "-o_1d", "-o_VEC", "-o_1D"}, PLIV_VEC, PLIV_ASCII, false, 1, "need argument after -o_vec or -o_1d "},
+    {{"-o_dx", "-o_DX", "-o_Dx"}, PLIV_OPENDX_MESH, PLIV_ASCII, false, 1, "need argument after -o_dx \n"},
+    {{"-o_obj", "-o_OBJ", "-o_Obj"}, PLIV_OBJ_MESH, PLIV_ASCII, false, 1, "need argument after -o_obj \n"},
+    {{"-o_ply", "-o_PLY", "-o_Ply"}, PLIV_PLY, PLIV_ASCII, false, 1, "need argument after -o_ply \n"},
+    {{"-o_stl", "-o_STL", "-o_Stl"}, PLIV_STL, PLIV_ASCII, false, 1, "need argument after -o_stl \n"},
+    {{"-o_mni", "-o_MNI", "-o_Mni"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -o_mni \n"},
+    {{"-o_byu", "-o_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -o_byu \n"},
+};
+const char *const kGiftiOutputWords[] = {"-o_gii", "-o_GII", "-o_gifti", "-o_GIFTI"};
+
+const SurfRow *row_of_word(const SurfRow *rows, size_t n, const char *opt) {
+  for (size_t r = 0; r < n; ++r)
+    for (const char *w : rows[r].words)
+      if (w && std::strcmp(w, opt) == 0) return &rows[r];
+  return nullptr;
+}
+
+const SurfRow *row_of_type(const SurfRow *rows, size_t n, int type) {
+  if (type == PLIV_FREE_SURFER_PATCH) type = PLIV_FREE_SURFER;
+  for (size_t r = 0; r < n; ++r)
+    if (rows[r].type == type) return &rows[r];
+  return nullptr;
+}
+
+int row_format(const SurfRow &row, const char *name) {
+  if (!row.fs_format) return row.format;
+  return PLIV_isExtension(name, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
+}
+
+// Format that goes with a type given by name (-tn, -tsn).
+int format_of_type(int type, const char *name) {
+  switch (type) {
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH: return PLIV_isExtension(name, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
+    case PLIV_SUREFIT:
+    case PLIV_GENERIC_INVENTOR:
+    case PLIV_VEC:
+    case PLIV_OPENDX_MESH:
+    case PLIV_BYU:
+    case PLIV_MNI_OBJ:
+    case PLIV_OBJ_MESH: return PLIV_ASCII;
+    case PLIV_BRAIN_VOYAGER: return PLIV_BINARY;
+    case PLIV_GIFTI: return PLIV_XML_SURF;
+    default: return PLIV_FORMAT_NOT_SPECIFIED;
+  }
+}
+
+// The name without the file extensions of its surface type (output
+// prefixes).
+char *prefix_of(const char *name, int type) { return PLIV_RemoveSurfNameExtension(name, type); }
+
+// The four lists of one surface block.
+struct Block {
+  char **surfnames, **toponames, **states, **groups;
+  int *N, *formats, *types;
+};
+
+Block input_block(PLIV_GenericArgParse *p) {
+  return {p->i_surfnames, p->i_toponames, p->i_states, p->i_groups, &p->N_i_surfnames, p->i_formats, p->i_types};
+}
+Block parent_block(PLIV_GenericArgParse *p) {
+  return {p->ipar_surfnames,    p->ipar_toponames, p->ipar_states, p->ipar_groups,
+          &p->N_ipar_surfnames, p->ipar_formats,   p->ipar_types};
+}
+Block typed_block(PLIV_GenericArgParse *p) {
+  return {p->t_surfnames, p->t_toponames, p->t_states, p->t_groups, &p->N_t_surfnames, p->t_formats, p->t_types};
+}
+Block output_block(PLIV_GenericArgParse *p) {
+  return {p->o_surfnames, p->o_toponames, p->o_states, p->o_groups, &p->N_o_surfnames, p->o_formats, p->o_types};
+}
+
+// Stores one or two names of a surface (the ".topo" one of two is the
+// topology file) and returns its index.
+int store_surface(Block b, const SurfRow &row, char **names) {
+  if (*b.N >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+  int n = (*b.N)++;
+  if (row.names == 2) {
+    bool first_is_topo = PLIV_isExtension(names[0], ".topo");
+    b.surfnames[n] = dup(first_is_topo ? names[1] : names[0]);
+    b.toponames[n] = dup(first_is_topo ? names[0] : names[1]);
+  } else {
+    b.surfnames[n] = dup(names[0]);
+  }
+  b.types[n] = row.type;
+  b.formats[n] = row_format(row, b.surfnames[n]);
+  return n;
+}
+
+// Input surfaces: -i, -i_ (type guessed from each name) or -i_TYPE, then a
+// run of further names while they exist or are predefined names.
+bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
+  const char *opt = argv[k];
+  bool guess = std::strcmp(opt, "-i") == 0 || std::strcmp(opt, "-i_") == 0;
+  const size_t nrows = sizeof kInputRows / sizeof kInputRows[0];
+  const SurfRow *fixed = guess ? nullptr : row_of_word(kInputRows, nrows, opt);
+  if (!guess && !fixed) return false;
+  int pos = k + 1, last = -1;
+  for (bool first = true;; first = false) {
+    if (first) {
+      if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing);
+    } else if (pos >= argc || argv[pos][0] == '-' ||
+               !(PLIV_filexists(argv[pos]) ||
+                 PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr) == PLIV_PREDEFINED)) {
+      break;
+    }
+    const SurfRow *row = fixed;
+    if (guess) {
+      row =
+          row_of_type(kInputRows, nrows, PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr));
+      if (row == nullptr) {  // a name of no known type is passed over
+        ++pos;
+        continue;
+      }
+    }
+    if (pos + row->names > argc) stop(__LINE__, "%s", row->missing);
+    store_surface(input_block(ps), *row, argv + pos);
+    ps->arg_consumed[k] = 1;
+    for (int j = 0; j < row->names; ++j) ps->arg_consumed[pos + j] = 1;
+    last = pos + row->names - 1;
+    pos += row->names;
+  }
+  if (last < 0) return false;
+  k = last;
+  return true;
+}
+
+bool parent_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
+  const SurfRow *row = row_of_word(kParentRows, sizeof kParentRows / sizeof kParentRows[0], argv[k]);
+  if (row == nullptr) return false;
+  if (k + row->names >= argc) stop(__LINE__, "%s", row->missing);
+  store_surface(parent_block(ps), *row, argv + k + 1);
+  for (int j = 0; j <= row->names; ++j) ps->arg_consumed[k + j] = 1;
+  k += row->names;
+  return true;
+}
+
+// -tn TYPE NAME [NAME2] and -tsn TYPE STATE NAME [NAME2].
+bool typed_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
+  bool with_state = std::strcmp(argv[k], "-tsn") == 0;
+  if (!with_state && std::strcmp(argv[k], "-tn") != 0) return false;
+  if (k + 1 >= argc) stop(__LINE__, "Type argument must follow %s ", argv[k]);
+  Block b = typed_block(ps);
+  if (*b.N >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+  ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+  int type = PLIV_SurfaceTypeCode(argv[k + 1]);
+  if (type == PLIV_TYPE_ERROR || type == PLIV_TYPE_NOT_SPECIFIED) stop_plain("%s is a bad file type.\n", argv[k + 1]);
+  int at = k + 2;
+  const char *state = nullptr;
+  if (with_state) {
+    if (at >= argc) stop(__LINE__, "STATE argument must follow TYPE with -tsn ");
+    state = argv[at];
+    ps->arg_consumed[at++] = 1;
+  }
+  int names = (type == PLIV_SUREFIT || type == PLIV_VEC) ? 2 : 1;
+  if (at + names > argc) {
+    if (with_state) stop_plain("Error %s:\nneed %d elements for NAME \n", kParser, names);
+    stop_plain("need %d elements for NAME \n", names);
+  }
+  int n = (*b.N)++;
+  const char *first = argv[at], *second = names == 2 ? argv[at + 1] : nullptr;
+  if (PLIV_isExtension(first, ".topo")) {
+    if (names == 1) {
+      b.surfnames[n] = PLIV_Extension(first, ".topo", 1);
+    } else {
+      b.toponames[n] = dup(first);
+      b.surfnames[n] = dup(second);
+    }
+  } else {
+    b.surfnames[n] = dup(first);
+    if (second) b.toponames[n] = dup(second);
+  }
+  if (state) b.states[n] = dup(state);
+  b.types[n] = type;
+  // -tn derives its format as -tsn does, so a binary FreeSurfer file is
+  // not handed to the text reader.
+  b.formats[n] = format_of_type(type, b.surfnames[n]);
+  for (int j = 0; j < names; ++j) ps->arg_consumed[at + j] = 1;
+  k = at + names - 1;
+  return true;
+}
+
+bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
+  const char *opt = argv[k];
+  const size_t nrows = sizeof kOutputRows / sizeof kOutputRows[0];
+  SurfRow gifti{{nullptr}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -o_gii \n"};
+  const SurfRow *row = nullptr;
+  if (std::strcmp(opt, "-o") == 0 || std::strcmp(opt, "-o_") == 0) {
+    if (k + 1 >= argc) stop(__LINE__, "need argument after -o_ ");
+    int type = PLIV_GuessSurfFormatFromExtension_core(argv[k + 1], nullptr, nullptr, nullptr);
+    row = type == PLIV_GIFTI ? &gifti : row_of_type(kOutputRows, nrows, type);
+    if (row == nullptr) return false;
+  } else {
+    row = row_of_word(kOutputRows, nrows, opt);
+    for (const char *w : kGiftiOutputWords)
+      if (row == nullptr && std::strncmp(opt, w, std::strlen(w)) == 0) {
+        gifti.format = PLIV_iswordin_ci(opt, "asc") == 1   ? PLIV_XML_ASCII_SURF
+                       : PLIV_iswordin_ci(opt, "gz") == 1  ? PLIV_XML_B64GZ_SURF
+                       : PLIV_iswordin_ci(opt, "b64") == 1 ? PLIV_XML_B64_SURF
+                                                           : PLIV_XML_SURF;
+        row = &gifti;
+      }
+    if (row == nullptr) return false;
+    if (k + 1 >= argc) stop(__LINE__, "%s", row->missing);
+  }
+  Block b = output_block(ps);
+  if (*b.N >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+  int n = (*b.N)++;
+  ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+  b.surfnames[n] = prefix_of(argv[k + 1], row->type);
+  b.types[n] = row->type;
+  b.formats[n] = row->format;
+  k += 1;
+  if (row->type == PLIV_SUREFIT || row->type == PLIV_VEC) {
+    if (k + 1 < argc && argv[k + 1][0] != '-') {
+      b.toponames[n] = prefix_of(argv[k + 1], row->type);
+      ps->arg_consumed[++k] = 1;
+    } else {
+      b.toponames[n] = dup(b.surfnames[n]);
+    }
+  }
+  return true;
+}
+
+void free_names(char **names, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::free(names[i]);
+    names[i] = nullptr;
+  }
+}
+
+}  // namespace
+
+PLIV_GenericArgParse *PLIV_CreateGenericArgParse(const char *optflags) {
+  auto *ps = static_cast<PLIV_GenericArgParse *>(std::calloc(1, sizeof(PLIV_GenericArgParse)));
+  if (ps == nullptr) return nullptr;
+  for (int &t : ps->do_types) t = -1;
+  ps->check_files = 1;
+  ps->accept_t = accepts(optflags, "-t;");
+  ps->accept_s = accepts(optflags, "-s;");
+  ps->accept_i = accepts(optflags, "-i;");
+  ps->accept_ipar = accepts(optflags, "-ipar;");
+  ps->accept_o = accepts(optflags, "-o;");
+  ps->accept_spec = accepts(optflags, "-spec;");
+  ps->accept_sv = accepts(optflags, "-sv;");
+  ps->accept_talk_pliv = accepts(optflags, "-talk;");
+  ps->accept_mask = accepts(optflags, "-m;") || accepts(optflags, "-mask;");
+  ps->accept_dset = accepts(optflags, "-dset;") || accepts(optflags, "-d;");
+  ps->accept_do = accepts(optflags, "-do;") || accepts(optflags, "-d;");
+  ps->accept_cmap = accepts(optflags, "-cmap;");
+  return ps;
+}
+
+void PLIV_FreeGenericArgParse(PLIV_GenericArgParse *ps) {
+  if (ps == nullptr) return;
+  const int N = PLIV_MAX_SURF_ON_COMMAND;
+  for (char **list : {ps->spec_names,  ps->s_surfnames,    ps->i_surfnames,    ps->i_toponames, ps->i_states,
+                      ps->i_groups,    ps->ipar_surfnames, ps->ipar_toponames, ps->ipar_states, ps->ipar_groups,
+                      ps->o_surfnames, ps->o_toponames,    ps->o_states,       ps->o_groups,    ps->t_surfnames,
+                      ps->t_toponames, ps->t_states,       ps->t_groups,       ps->sv,          ps->vp,
+                      ps->dset_names})
+    free_names(list, N);
+  free_names(ps->do_names, PLIV_MAX_DO_ON_COMMAND);
+  for (char *s : {ps->cmask, ps->bmaskname, ps->nmaskname, ps->cmap_name, ps->cmap_file, ps->cmap_db}) std::free(s);
+  std::free(ps);
+}
+
+PLIV_GenericProgOptions *PLIV_Alloc_Generic_Prog_Options_Struct(void) {
+  return static_cast<PLIV_GenericProgOptions *>(std::calloc(1, sizeof(PLIV_GenericProgOptions)));
+}
+
+void PLIV_Free_Generic_Prog_Options_Struct(PLIV_GenericProgOptions *opt) {
+  if (opt == nullptr) return;
+  if (opt->com) free_names(opt->com, opt->N_com);
+  std::free(opt->com);
+  std::free(opt->ni_echo_name);
+  std::free(opt);
+}
+
+bool PLIV_setenv_option(const char *s) {
+  static const char FuncName[] = {"PLIV_setenv_option"};
+  if (s == nullptr) {
+    PLIV_SL_Err("NULL input");
+    return false;
+  }
+  if (s[0] != '"' && s[0] != '\'') {
+    PLIV_SL_Err("You must enclose env expression with ' or \" quotes\nHave >>%s<<\n", s);
+    return false;
+  }
+  const char *close = std::strchr(s + 1, s[0]);
+  std::string inner = close ? std::string(s + 1, size_t(close - s - 1)) : std::string(s + 1);
+  if (inner.empty() && close) {
+    PLIV_SL_Err("Failed to get env value");
+    return false;
+  }
+  if (close == nullptr) {
+    PLIV_SL_Err("You must enclose env expression with ' or \" quotes\nHave unterminated %s\n", inner.c_str());
+    return false;
+  }
+  std::string lhs(inner.size() + 1, '\0'), rhs(inner.size() + 1, '\0');
+  if (!PLIV_ParseLHS_RHS(inner.c_str(), lhs.data(), lhs.size(), rhs.data(), rhs.size()) || lhs[0] == '\0') {
+    PLIV_SL_Err("Failed to parse >%s<\n", s);
+    return true;
+  }
+  if (setenv(lhs.c_str(), rhs.c_str(), 1) != 0) PLIV_SL_Err("Failed to set %s", lhs.c_str());
+  return true;
+}
+
+PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *optflags) {
+  static const char FuncName[] = {"PLIV_Parse_IO_Args"};
+  if (argc >= PLIV_MAX_COMMAND_ARGS) {
+    PLIV_SL_Err("Number of arguments exceeds PLIV's parsing limit.");
+    return nullptr;
+  }
+  PLIV_GenericArgParse *ps = PLIV_CreateGenericArgParse(optflags);
+  if (ps == nullptr) {
+    PLIV_SL_Err("Failed to create parse structure.");
+    return nullptr;
+  }
+  ps->N_arguments = argc;
+  ps->N_do = 0;
+  for (int k = 1; k < argc; ++k) {
+    const char *a = argv[k];
+    bool done = false;
+    if (std::strcmp(a, "-setenv") == 0) {
+      if (k + 1 >= argc) stop_plain("need quoted env string after %s \n", a);
+      ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+      if (!PLIV_setenv_option(argv[++k])) std::exit(1);
+      done = true;
+    }
+    if (!done && PLIV_Parse_Display_IO_Arg(ps, argc, argv, &k)) done = true;
+    if (!done && ps->accept_sv && std::strcmp(a, "-sv") == 0) {
+      if (k + 1 >= argc) stop(__LINE__, "need 1 or 2 arguments after -sv ");
+      if (ps->N_sv >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed sv files...");
+      ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+      ps->sv[ps->N_sv++] = dup(argv[++k]);
+      if (k + 1 < argc && argv[k + 1][0] != '-') {
+        if (ps->N_vp >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed sv files...");
+        ps->vp[ps->N_vp++] = dup(argv[k + 1]);
+        ps->arg_consumed[++k] = 1;
+      }
+      done = true;
+    }
+    if (!done && (ps->accept_spec || ps->accept_s) && std::strcmp(a, "-spec") == 0) {
+      if (k + 1 >= argc) stop(__LINE__, "need argument after -spec ");
+      if (ps->N_spec_names >= PLIV_MAX_SURF_ON_COMMAND)
+        stop(__LINE__, "Exceeding maximum number of allowed spec files...");
+      ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+      ps->spec_names[ps->N_spec_names++] = dup(argv[++k]);
+      done = true;
+    }
+    if (!done && ps->accept_s && std::strlen(a) == 7 && std::strncmp(a, "-surf_", 6) == 0) {
+      if (k + 1 >= argc) stop(__LINE__, "need argument after -surf_X SURF_NAME \n");
+      int slot = a[6] - 'A';
+      if (slot < 0 || slot >= PLIV_MAX_SURF_SELECTORS)
+        stop_plain(
+            "Error %s:\n -surf_X SURF_NAME option (%s)is out of range.\nOnly %d surfaces are allowed. \n"
+            "Must start with surf_A for first surface.\n",
+            kParser, a, PLIV_MAX_SURF_SELECTORS);
+      if (ps->s_surfnames[slot]) stop(__LINE__, "It looks like %s has been used already.\n", a);
+      if (ps->N_s_surfnames >= PLIV_MAX_SURF_ON_COMMAND)
+        stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+      ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+      ps->s_surfnames[slot] = dup(argv[++k]);
+      ++ps->N_s_surfnames;
+      done = true;
+    }
+    if (!done && ps->accept_s && std::strcmp(a, "-surf") == 0) {
+      if (k + 1 >= argc) stop(__LINE__, "need argument after -surf SURF_NAME \n");
+      if (ps->N_s_surfnames >= PLIV_MAX_SURF_ON_COMMAND)
+        stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
+      if (ps->s_surfnames[ps->N_s_surfnames]) stop(__LINE__, "surface (A) already specified.");
+      ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+      ps->s_surfnames[ps->N_s_surfnames++] = dup(argv[++k]);
+      done = true;
+    }
+    if (!done && std::strcmp(a, "-anatomical") == 0) {
+      ps->arg_consumed[k] = 1;
+      ps->anatomical_flag = 1;
+      done = true;
+    }
+    if (!done && ps->accept_i && std::strcmp(a, "-onestate") == 0) {
+      ps->arg_consumed[k] = 1;
+      ps->one_state = 1;
+      done = true;
+    }
+    if (done) continue;
+    if (ps->accept_i && input_surfaces(ps, argc, argv, k)) continue;
+    if (ps->accept_ipar && parent_surfaces(ps, argc, argv, k)) continue;
+    if (ps->accept_t && typed_surfaces(ps, argc, argv, k)) continue;
+    if (ps->accept_o) output_surfaces(ps, argc, argv, k);
+  }
+  return ps;
+}

@@ -1,0 +1,55 @@
+#include "surface/formats/temporary_output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dataset/temporary_output.h"
+
+PLIV_TemporaryOutput::~PLIV_TemporaryOutput() { discard(); }
+
+void PLIV_TemporaryOutput::discard() {
+  if (fp_) std::fclose(fp_);
+  fp_ = nullptr;
+  if (!tmp_.empty()) THD_discard_temporary_output(tmp_);
+  tmp_.clear();
+}
+
+bool PLIV_TemporaryOutput::open(const std::string &final_name) {
+  discard();
+  if (final_name.empty()) return false;
+  const int fd = THD_create_temporary_output(final_name, "", tmp_);
+  if (fd < 0) {
+    tmp_.clear();
+    return false;
+  }
+  fp_ = ::fdopen(fd, "w");
+  if (!fp_) {
+    ::close(fd);
+    discard();
+    return false;
+  }
+  final_ = final_name;
+  return true;
+}
+
+bool PLIV_TemporaryOutput::commit(bool overwrite) {
+  if (!fp_) return false;
+  bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  ok = (std::fclose(fp_) == 0) && ok;
+  fp_ = nullptr;
+  if (!ok) {
+    discard();
+    return false;
+  }
+  if (overwrite) {
+    ok = THD_commit_temporary_output(tmp_, final_);
+    tmp_.clear();
+    return ok;
+  }
+  // link() fails when the final name exists, so nothing is replaced.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ok = ::chmod(tmp_.c_str(), 0666 & ~mask) == 0 && ::link(tmp_.c_str(), final_.c_str()) == 0;
+  discard();
+  return ok;
+}

@@ -1,0 +1,184 @@
+// Drawn ROIs from table columns, and drawn ROIs into label datasets, the
+// multi-column dataset and node lists by label.
+#include "surface/formats/roi_datasets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/log/command_lists.h"
+#include "surface/formats/roi_table_columns.h"
+
+namespace {
+
+PLIV_DrawnROI *make_roi(int ilabel, const std::vector<std::vector<int>> &strokes, const char *label = "r") {
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI("P", 1, 3, label, ilabel);
+  for (const auto &s : strokes) {
+    PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+    d->N_n = static_cast<int>(s.size());
+    d->nPath = static_cast<int *>(malloc(sizeof(int) * (s.empty() ? 1 : s.size())));
+    if (!s.empty()) memcpy(d->nPath, s.data(), sizeof(int) * s.size());
+    dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+  }
+  return roi;
+}
+
+std::vector<int> column(PLIV_DSET *d, int c) {
+  const int n = d->dnel->vec_len;
+  const int *v = static_cast<const int *>(d->dnel->vec[c]);
+  return std::vector<int>(v, v + n);
+}
+std::vector<int> node_index(PLIV_DSET *d) {
+  const int *v = static_cast<const int *>(d->inel->vec[0]);
+  return std::vector<int>(v, v + d->inel->vec_len);
+}
+std::vector<int> stroke_nodes(const PLIV_DrawnROI *roi) {
+  auto *d = static_cast<PLIV_ROI_DATUM *>(roi->ROIstrokelist->head->data);
+  return std::vector<int>(d->nPath, d->nPath + d->N_n);
+}
+
+TEST(ColumnsToDrawnROI, LabelsSortIntoOneROIEach) {
+  const float nodes[] = {4, 10.99f, 6, 2, 6};
+  const float labels[] = {3, 1, 3, 2.9f, -0.5f};
+  int n = -1;
+  PLIV_DrawnROI **r = PLIV_MultiColumnsToDrawnROI(5, nodes, 3, labels, 3, nullptr, -1, nullptr, -1, nullptr, -1,
+                                                  nullptr, 0, "/some/dir/lh.1D.roi", "P", &n, false, 0, nullptr, 0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(n, 4);  // labels 0, 1, 2, 3
+  const int want_label[] = {0, 1, 2, 3};
+  const std::vector<int> want_nodes[] = {{6}, {10}, {2}, {4, 6}};
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(r[i]->iLabel, want_label[i]);
+    EXPECT_EQ(stroke_nodes(r[i]), want_nodes[i]);
+    EXPECT_FLOAT_EQ(r[i]->EdgeColor[2], 1.0f);
+    EXPECT_EQ(r[i]->EdgeThickness, 3);
+  }
+  EXPECT_STREQ(r[3]->Label, "(3)lh.1D");
+  for (int i = 0; i < n; ++i) PLIV_freeDrawnROI(r[i]);
+  free(r);
+
+  // Five columns: the colour of each label's first row after the sort; drop strokes.
+  const int in[] = {1, 2, 3}, il[] = {7, 7, 8};
+  const float R[] = {0.1f, 0.9f, 0.3f}, G[] = {0.2f, 0.9f, 0.4f}, B[] = {0.3f, 0.9f, 0.5f};
+  r = PLIV_MultiColumnsToDrawnROI(3, in, 2, il, 2, R, 3, G, 3, B, 3, nullptr, 1, nullptr, "P", &n, false, 0, nullptr,
+                                  0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(r[0]->FillColor[0], 0.1f);
+  EXPECT_FLOAT_EQ(r[1]->FillColor[2], 0.5f);
+  EXPECT_EQ(r[0]->ColorByLabel, 0);
+  EXPECT_EQ(r[0]->ROIstrokelist, nullptr);
+  EXPECT_EQ(r[0]->ActionStack, nullptr);
+  EXPECT_STREQ(r[0]->Label, "BadLabel");
+  for (int i = 0; i < n; ++i) PLIV_freeDrawnROI(r[i]);
+  free(r);
+}
+
+TEST(ColumnsToDrawnROI, Refusals) {
+  const int nodes[] = {1, -2}, labels[] = {1, 1};
+  struct Case {
+    int N;
+    const void *c2, *c3;
+    const char *msg;
+  } cases[] = {{0, nullptr, nullptr, "or no nodes (0)"},
+               {2, labels, nullptr, "Bad number of input columns"},
+               {2, nullptr, nullptr, "negative"}};
+  for (const Case &c : cases) {
+    int n = 99;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_MultiColumnsToDrawnROI(c.N, nodes, 2, labels, 2, c.c2, c.c2 ? 2 : -1, c.c3, -1, nullptr, -1,
+                                          nullptr, 0, "x", "P", &n, false, 0, nullptr, 0),
+              nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.msg), std::string::npos) << c.msg;
+    EXPECT_EQ(n, 99);
+  }
+}
+
+TEST(ROIDatasets, LabelDatasetWithAndWithoutPadding) {
+  PLIV_DrawnROI *v[2] = {make_roi(3, {{1, 2}}), make_roi(5, {{2, 4}})};
+  testing::internal::CaptureStderr();
+  PLIV_DSET *d = PLIV_ROIv2Grpdataset(v, 2, "P", 0, 0, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("1/4 nodes had duplicate entries."), std::string::npos);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(v[0], nullptr);
+  EXPECT_EQ(node_index(d), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(column(d, 0), (std::vector<int>{3, 3, 5}));
+  PLIV_FreeDset(d);
+
+  PLIV_DrawnROI *w[1] = {make_roi(7, {{2, 3}})};
+  d = PLIV_ROIv2Grpdataset(w, 1, "P", 10, -1, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(column(d, 0), (std::vector<int>{-1, -1, 7, 7, -1, -1, -1, -1, -1, -1, -1}));
+  PLIV_FreeDset(d);
+
+  // Beyond the padding limit: refused, and the ROIs stay the caller's.
+  PLIV_DrawnROI *x[1] = {make_roi(7, {{12}})};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ROIv2Grpdataset(x, 1, "P", 10, -1, nullptr), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("node index > padding limit"), std::string::npos);
+  ASSERT_NE(x[0], nullptr);
+  PLIV_freeDrawnROI(x[0]);
+}
+
+TEST(ROIDatasets, ColourMapsAndMultiColumnDataset) {
+  for (bool multi : {false, true}) {
+    PLIV_DrawnROI *v[3] = {make_roi(1, {{0, 1}}, "one"), make_roi(1, {{5}}, "uno"), make_roi(2, {{1, 3}}, "two")};
+    v[2]->FillColor[1] = 0.5f;
+    PLIV_COLOR_MAP *cm = nullptr;
+    testing::internal::CaptureStderr();
+    PLIV_DSET *d = multi ? PLIV_ROIv2MultiDset(v, 3, "P", -1, 0, &cm) : PLIV_ROIv2Grpdataset(v, 3, "P", 0, 0, &cm);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(cm, nullptr);
+    EXPECT_STREQ(cm->Name, "Holtmere");
+    EXPECT_EQ(cm->N_Col, multi ? 3 : 2);
+    EXPECT_NE(err.find(multi ? "Have 3/3 new entries" : "Have 2/3 new entries"), std::string::npos) << err;
+    EXPECT_EQ(cm->idvec[1], 2);
+    EXPECT_FLOAT_EQ(cm->M[1][1], 0.5f);
+    EXPECT_STREQ(cm->cname[0], "one");
+    if (multi) {
+      EXPECT_STREQ(cm->cname[2], "NothingHere");
+      EXPECT_EQ(node_index(d), (std::vector<int>{0, 1, 3, 5}));
+      EXPECT_EQ(column(d, 0), (std::vector<int>{1, 1, 0, 1}));
+      EXPECT_EQ(column(d, 1), (std::vector<int>{0, 2, 2, 0}));
+    }
+    PLIV_Free_ColorMap(cm);
+    PLIV_FreeDset(d);
+  }
+  // Padding limit 0: one row, node 0 only; another node has no row, ROIs kept.
+  PLIV_DrawnROI *v[1] = {make_roi(1, {{0, 2}})};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ROIv2MultiDset(v, 1, "P", 0, 0, nullptr), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get row for node 2"), std::string::npos);
+  ASSERT_NE(v[0], nullptr);
+  PLIV_freeDrawnROI(v[0]);
+}
+
+TEST(ROIDatasets, NodeListsAndRanges) {
+  PLIV_DrawnROI *v[2] = {make_roi(4, {{5, 6, 7}, {7, 2}}), make_roi(9, {})};
+  int mn = 0, mx = 0;
+  EXPECT_EQ(PLIV_NodeRange_DrawnROI(v[0], &mn, &mx), 5);
+  EXPECT_EQ(mn, 2);
+  EXPECT_EQ(mx, 7);
+  EXPECT_EQ(PLIV_NodeRange_DrawnROI(v[1], &mn, &mx), 0);
+  EXPECT_EQ(mn, -1);
+  EXPECT_EQ(mx, -1);
+  for (int unique : {1, 0}) {
+    DList *l = PLIV_ROIv2NodeLists(v, 2, unique);
+    ASSERT_NE(l, nullptr);
+    PLIV_ROI_EXTRACT *x = PLIV_GetROIExtractLabeled(l, 4);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(std::vector<int>(x->nodes, x->nodes + x->N),
+              unique ? (std::vector<int>{5, 6, 7, 2}) : (std::vector<int>{5, 6, 7, 7, 2}));
+    EXPECT_EQ(PLIV_GetROIExtractLabeled(l, 9)->N, 0);
+    EXPECT_EQ(PLIV_GetROIExtractLabeled(l, 1), nullptr);
+    l = PLIV_EmptyDestroyList(l);
+  }
+  PLIV_freeDrawnROI(v[0]);
+  PLIV_freeDrawnROI(v[1]);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "surface/geometry/hull_triangulation.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "surface/log/report.h"
+
+namespace {
+
+// Whether the points span dim dimensions: not all on a line (dim 2 and 3)
+// and, for dim 3, not all in one plane, to a tolerance relative to the
+// points' extent.  Only the first dim coordinates are looked at.
+const char *degenerate_spread(int npt, const float *xyz, int dim) {
+  auto pt = [&](int i, double *p) {
+    for (int k = 0; k < 3; ++k) p[k] = k < dim ? xyz[3 * static_cast<size_t>(i) + k] : 0.0;
+  };
+  double p0[3], p[3];
+  pt(0, p0);
+  int far = 0;
+  double dmax = 0.0;
+  for (int i = 1; i < npt; ++i) {
+    pt(i, p);
+    const double d = std::hypot(p[0] - p0[0], p[1] - p0[1], p[2] - p0[2]);
+    if (d > dmax) dmax = d, far = i;
+  }
+  if (!(dmax > 0.0)) return "all points coincide";
+  const double eps = 1e-6 * dmax;
+  double u[3];
+  pt(far, p);
+  for (int k = 0; k < 3; ++k) u[k] = (p[k] - p0[k]) / dmax;
+  // Farthest point from the line p0 + t u.
+  double lmax = 0.0, w[3] = {0, 0, 0};
+  for (int i = 1; i < npt; ++i) {
+    pt(i, p);
+    double d[3] = {p[0] - p0[0], p[1] - p0[1], p[2] - p0[2]};
+    const double t = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
+    for (int k = 0; k < 3; ++k) d[k] -= t * u[k];
+    const double l = std::hypot(d[0], d[1], d[2]);
+    if (l > lmax) {
+      lmax = l;
+      for (int k = 0; k < 3; ++k) w[k] = d[k] / l;
+    }
+  }
+  if (!(lmax > eps)) return "all points lie on one line";
+  if (dim < 3) return nullptr;
+  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  for (int i = 1; i < npt; ++i) {
+    pt(i, p);
+    if (std::fabs((p[0] - p0[0]) * n[0] + (p[1] - p0[1]) * n[1] + (p[2] - p0[2]) * n[2]) > eps) return nullptr;
+  }
+  return "all points lie in one plane";
+}
+
+// Runs prog with argv, standard input from in_fd, standard output captured
+// into out.  Returns the exit status, 127 + a message in *why when the
+// program cannot be started, -1 when the process machinery fails.
+int run_with_input(const std::vector<std::string> &args, int in_fd, std::string *out, std::string *why) {
+  std::vector<char *> argv;
+  for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  int outp[2], errp[2];
+  if (pipe2(outp, O_CLOEXEC) != 0) return -1;
+  if (pipe2(errp, O_CLOEXEC) != 0) {
+    close(outp[0]), close(outp[1]);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(outp[0]), close(outp[1]), close(errp[0]), close(errp[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    dup2(in_fd, 0);
+    dup2(outp[1], 1);
+    execvp(argv[0], argv.data());
+    const int e = errno;
+    ssize_t w = write(errp[1], &e, sizeof e);
+    (void)w;
+    _exit(127);
+  }
+  close(outp[1]);
+  close(errp[1]);
+  char buf[4096];
+  for (;;) {
+    const ssize_t r = read(outp[0], buf, sizeof buf);
+    if (r > 0) {
+      out->append(buf, static_cast<size_t>(r));
+    } else if (r == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(outp[0]);
+  int e = 0;
+  const bool exec_failed = read(errp[0], &e, sizeof e) == static_cast<ssize_t>(sizeof e);
+  close(errp[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  if (exec_failed) {
+    *why = std::strerror(e);
+    return 127;
+  }
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  return 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+}
+
+}  // namespace
+
+int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char *qprog, const char *qopt, int dim) {
+  static const char FuncName[] = {"PLIV_q_wrap"};
+  if (npt < 3 || !xyz || !ijk) {
+    PLIV_SL_Err("bad inputs %d %p %p\n", npt, static_cast<const void *>(xyz), static_cast<void *>(ijk));
+    return 0;
+  }
+  if (!qprog || !*qprog || (dim != 2 && dim != 3)) {
+    PLIV_SL_Err("bad program or dimension (%s, %d)\n", qprog ? qprog : "(null)", dim);
+    return 0;
+  }
+  if (const char *why = degenerate_spread(npt, xyz, dim)) {
+    PLIV_SL_Err("Cannot triangulate %d points with %s: %s.", npt, qprog, why);
+    return 0;
+  }
+  char tmpl[] = "/tmp/ornuXXXXXX";
+  const int fd = mkstemp(tmpl);
+  if (fd < 0) {
+    PLIV_SL_Err(" mkstemp fails\n");
+    return 0;
+  }
+  std::string text = std::to_string(npt) + "\n" + std::to_string(dim) + "\n";
+  char num[64];
+  for (int i = 0; i < npt; ++i) {
+    for (int k = 0; k < dim; ++k) {
+      snprintf(num, sizeof num, "%g ", static_cast<double>(xyz[3 * static_cast<size_t>(i) + k]));
+      text += num;
+    }
+    text += "\n";
+  }
+  bool wrote = true;
+  for (size_t off = 0; off < text.size();) {
+    const ssize_t w = write(fd, text.data() + off, text.size() - off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      wrote = false;
+      break;
+    }
+    off += static_cast<size_t>(w);
+  }
+  if (!wrote || lseek(fd, 0, SEEK_SET) != 0) {
+    PLIV_SL_Err(" Failed to write the point file %s: %s\n", tmpl, std::strerror(errno));
+    close(fd);
+    unlink(tmpl);
+    return 0;
+  }
+  std::vector<std::string> args{qprog};
+  {
+    std::istringstream words(qopt ? qopt : "");
+    for (std::string w; words >> w;) args.push_back(w);
+  }
+  std::string out, why;
+  const int status = run_with_input(args, fd, &out, &why);
+  close(fd);
+  unlink(tmpl);
+  if (status == 127 && !why.empty()) {
+    PLIV_SL_Err("Cannot run the program \"%s\" (%s).\nIs the Qhull package (qhull-bin) installed?", qprog,
+                why.c_str());
+    return 0;
+  }
+  if (status != 0) {
+    PLIV_SL_Err("The program \"%s\" failed (status %d).", qprog, status);
+    return 0;
+  }
+  std::istringstream in(out);
+  long F = 0;
+  if (!(in >> F) || F <= 0 || F > 1000000000L / 3) {
+    PLIV_SL_Err(" 1st fscanf fails\n");
+    return 0;
+  }
+  int *tri = static_cast<int *>(malloc(3 * static_cast<size_t>(F) * sizeof(int)));
+  if (!tri) {
+    PLIV_SL_Err(" malloc fails\n");
+    return 0;
+  }
+  for (long t = 0; t < F; ++t) {
+    long v[3];
+    if (!(in >> v[0] >> v[1] >> v[2])) {
+      PLIV_SL_Err(" fscanf fails at ii=%ld\n", t);
+      free(tri);
+      return 0;
+    }
+    for (long x : v)
+      if (x < 0 || x >= npt) {
+        PLIV_SL_Err("Facet %ld names the point %ld, outside 0..%d.", t, x, npt - 1);
+        free(tri);
+        return 0;
+      }
+    for (int k = 0; k < 3; ++k) tri[3 * t + k] = static_cast<int>(fliporient ? v[2 - k] : v[k]);
+  }
+  *ijk = tri;
+  return static_cast<int>(F);
+}
+
+int PLIV_qhull_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char *qopt) {
+  static const char FuncName[] = {"PLIV_qhull_wrap"};
+  if (!qopt || !strcmp(qopt, "convex_hull")) {
+    qopt = "QJ i";
+  } else {
+    PLIV_SL_Note("Have user defined qhull option of: %s\n", qopt);
+  }
+  return PLIV_q_wrap(npt, xyz, ijk, fliporient, "qhull", qopt, 3);
+}
+
+int PLIV_qdelaunay_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char *qopt) {
+  static const char FuncName[] = {"PLIV_qdelaunay_wrap"};
+  if (!qopt || !strcmp(qopt, "triangulate_xy")) {
+    qopt = "Qt i";
+  } else {
+    PLIV_SL_Note("Have user defined qdelaunay option of: %s\n", qopt);
+  }
+  return PLIV_q_wrap(npt, xyz, ijk, fliporient, "qdelaunay", qopt, 2);
+}

@@ -1,0 +1,101 @@
+// The volume between two concentric icospheres over complementary regions:
+// the two stitched volumes add up to the shell, 4/3 pi (R2^3 - R1^3) to
+// the mesh's accuracy; whole-surface regions and filled outputs are refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "surface/mapping/icosahedron.h"
+#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/geometry/volume_between_surfaces.h"
+
+namespace {
+
+class Shell : public testing::Test {
+ protected:
+  void SetUp() override {
+    inner = PLIV_Bexalite(R1, 4, nullptr, "y", 1);
+    outer = PLIV_Bexalite(R2, 4, nullptr, "y", 1);
+    ASSERT_TRUE(inner && outer);
+    ASSERT_EQ(inner->N_Node, outer->N_Node);
+    for (int n = 0; n < inner->N_Node; ++n)
+      (inner->NodeList[3 * n + 2] > 1.234f ? top : bottom).push_back(n);
+  }
+  void TearDown() override {
+    PLIV_Free_Surface_Object(inner);
+    PLIV_Free_Surface_Object(outer);
+  }
+  const float R1 = 10.0f, R2 = 20.0f;
+  PLIV_SurfaceObject *inner = nullptr, *outer = nullptr;
+  std::vector<int> top, bottom;
+};
+
+TEST_F(Shell, ComplementaryRegionsAddUpToTheShell) {
+  // Top: triangles with all corners selected; bottom: every other triangle.
+  // The two bands lie on the same boundary, so the volumes add up exactly.
+  const double vt = PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0,
+                                       nullptr, 0);
+  const double vb = PLIV_Corvel_Volume(inner, outer, bottom.data(), static_cast<int>(bottom.size()), nullptr, 1, 0,
+                                       0, nullptr, 0);
+  ASSERT_NE(vt, 0.0);
+  ASSERT_NE(vb, 0.0);
+  int warn = 0;
+  const double mesh_shell = PLIV_Mesh_Volume(outer, nullptr, -1, 0, &warn) - PLIV_Mesh_Volume(inner, nullptr, -1, 0, &warn);
+  EXPECT_NEAR(std::fabs(vt) + std::fabs(vb), mesh_shell, 1e-4 * mesh_shell);
+  const double exact = 4.0 / 3.0 * M_PI * (std::pow(R2, 3) - std::pow(R1, 3));
+  EXPECT_NEAR(std::fabs(vt) + std::fabs(vb), exact, 0.02 * exact);
+  // The top cap (z above 1.234 of 10) holds a little under half the shell.
+  EXPECT_GT(std::fabs(vt), 0.35 * exact);
+  EXPECT_LT(std::fabs(vt), 0.5 * exact);
+}
+
+TEST_F(Shell, StitchedSurfaceIsHandedOverAndFilledOnesRefused) {
+  PLIV_SurfaceObject *S = PLIV_Alloc_SurfObject_Struct(1);
+  const double v = PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), S, 3, 0, 0, nullptr, 0);
+  EXPECT_NE(v, 0.0);
+  EXPECT_EQ(S->N_Node % 2, 0);
+  EXPECT_GT(S->N_Node, 2 * static_cast<int>(top.size()) - 1);
+  ASSERT_NE(S->EL, nullptr);
+  EXPECT_EQ(S->EL->min_N_Hosts, 2);
+  EXPECT_EQ(S->EL->max_N_Hosts, 2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), S, 3, 0, 0, nullptr, 0), 0.0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("How rude!"), std::string::npos);
+  PLIV_Free_Surface_Object(S);
+}
+
+TEST_F(Shell, RefusedRegions) {
+  std::vector<int> all(inner->N_Node);
+  for (int n = 0; n < inner->N_Node; ++n) all[n] = n;
+  PLIV_SurfaceObject *small = PLIV_Bexalite(5.0f, 2, nullptr, "y", 1);
+  struct Case {
+    const char *what;
+    PLIV_SurfaceObject *b;
+    std::vector<int> nodes;
+    const char *message;
+  };
+  const std::vector<Case> cases = {
+      {"whole surface", outer, all, "No contour edges found"},
+      {"different meshes", small, top, "Surfaces Not Isotopic"},
+      {"no nodes", outer, {}, "Bad input."},
+      {"node outside the surface", outer, {0, inner->N_Node}, "does not belong on this surface"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Corvel_Volume(inner, c.b, c.nodes.data(), static_cast<int>(c.nodes.size()), nullptr, 3, 0, 0,
+                                 nullptr, 0),
+              0.0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  PLIV_Free_Surface_Object(small);
+  // A failed call leaves no marks behind: the next one measures as before.
+  const double v1 = PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0,
+                                       nullptr, 0);
+  EXPECT_NE(v1, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The listener over loopback TCP in one process: connections, tracking,
+// unknown elements, untrusted peers, peers that leave mid-element, ports in
+// use, and the element processor's refusal of engine commands.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "surface/tests/link_test_support.h"
+#include "markup/ni_element.h"
+#include "markup/ni_stream.h"
+#include "markup/ni_write.h"
+#include "runtime/ni_memory.h"
+#include "surface/link/link_incoming.h"
+#include "surface/link/link_listener.h"
+#include "surface/link/link_streams.h"
+
+namespace {
+
+bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
+
+class Listener : public testing::Test {
+ protected:
+  void SetUp() override {
+    port = link_test::listen_only_on(3);
+    PLIV_zarl_workproc(nullptr);  // the first pass opens the link for listening
+    ASSERT_EQ(cf->StreamFlags[3], 1);
+  }
+  void TearDown() override {
+    if (sender != nullptr) NI_stream_close(sender);
+    link_test::reset_links();
+    PLIV_set_zarl_viewer_handlers(nullptr);
+  }
+  // Runs listener passes until done() holds (at most about two seconds).
+  bool pump(const std::function<bool()> &done, int passes = 400) {
+    for (int i = 0; i < passes; i++) {
+      PLIV_zarl_workproc(nullptr);
+      if (done()) return true;
+      NI_sleep(5);
+    }
+    return false;
+  }
+  // Connects a trusted sender and waits for the listener to accept it.
+  void connect() {
+    sender = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), "w");
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 2 && NI_stream_writecheck(sender, 1) == 1; }));
+  }
+  // Sends one element or group and runs passes until the listener has
+  // read everything.
+  void send(void *nini) {
+    ASSERT_GT(NI_write_element(sender, nini, NI_TEXT_MODE), 0);
+    NI_free_element(nini);
+    int idle = 0;
+    pump([&] {
+      idle = (cf->OpenStream[3] == nullptr || NI_stream_hasinput(cf->OpenStream[3], 1) <= 0) ? idle + 1 : 0;
+      return idle >= 3;
+    });
+  }
+  NI_element *element(const char *name) { return NI_new_data_element(name, 0); }
+  PLIV_LinkFields *cf = PLIV_link_fields();
+  NI_stream sender = nullptr;
+  int port = 0;
+};
+
+TEST_F(Listener, TrackingAndUnknownElements) {
+  testing::internal::CaptureStderr();
+  connect();
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "ZARL connection opened from 127.0.0.1"));
+
+  NI_element *st = element("StartTracking");
+  NI_set_attribute(st, "ni_stream_name", cf->ZarlStream[3]);
+  send(st);
+  EXPECT_EQ(cf->TrackingId[3], 1);
+
+  NI_element *u = element("underlay_array");
+  NI_set_attribute(u, "Tracking_ID", "3");
+  testing::internal::CaptureStderr();
+  send(u);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Expected element 2, received element 3.")) << err;
+  EXPECT_TRUE(has(err, "Have underlay array!"));
+  EXPECT_EQ(cf->TrackingId[3], 3);
+
+  testing::internal::CaptureStderr();
+  send(element("Bogus_Element"));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Unknown ZARL input: Bogus_Element")) << err;
+  EXPECT_TRUE(has(err, "Failed in PLIV_process_ZARL_data."));
+  EXPECT_EQ(cf->StreamFlags[3], 2);  // ignored; the link stays up
+
+  NI_element *stop = element("StopTracking");
+  NI_set_attribute(stop, "ni_stream_name", cf->ZarlStream[3]);
+  send(stop);
+  EXPECT_EQ(cf->TrackingId[3], 0);
+}
+
+TEST_F(Listener, UntrustedPeerIsRefused) {
+  const int sd = link_test::raw_peer("127.0.0.2", port);
+  if (sd < 0) GTEST_SKIP() << "cannot bind 127.0.0.2 here";
+  testing::internal::CaptureStderr();
+  pump([&] { return false; }, 20);
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "ILLEGAL attempt to connect from host 127.0.0.2"));
+  EXPECT_EQ(cf->StreamFlags[3], 1);  // still waiting for a trusted peer
+  close(sd);
+  testing::internal::CaptureStderr();
+  connect();
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Listener, PeerLeavingMidElementClosesTheLink) {
+  const int sd = link_test::raw_peer("127.0.0.1", port);
+  ASSERT_GE(sd, 0);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 2; }));
+  const std::string part = "<Node_XYZ ni_type=\"float\" ni_dimen=\"9\" ni_form=\"binary.lsbfirst\">abcd";
+  ASSERT_EQ(write(sd, part.data(), part.size()), (ssize_t)part.size());
+  close(sd);
+  EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Stream 3: element Node_XYZ holds 1 of its 9 rows")) << err;
+  EXPECT_EQ(cf->StreamFlags[3], 0);
+  EXPECT_FALSE(has(err, "No viewer to receive Node_XYZ"));  // the partial element was never acted on
+}
+
+TEST_F(Listener, WrongCountsAndVanishedPeersTurnTheLinkOff) {
+  connect();
+  // A text element declaring 9 rows but holding 3.
+  const std::string bad = "<Node_XYZ ni_type=\"float\" ni_dimen=\"9\">1 2 3</Node_XYZ>";
+  testing::internal::CaptureStderr();
+  ASSERT_GT(NI_stream_write(sender, bad.data(), (int)bad.size()), 0);
+  EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "element Node_XYZ holds 3 of its 9 rows")) << err;
+  EXPECT_FALSE(has(err, "No viewer to receive"));
+  NI_stream_close(sender);
+  sender = nullptr;
+
+  // The next pass listens again; a peer that connects and leaves is seen
+  // as a bad link and closed.
+  pump([&] { return cf->StreamFlags[3] == 1; });
+  connect();
+  NI_stream_close(sender);
+  sender = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Stream 3 gone bad. Stream closed.")) << err;
+}
+
+TEST_F(Listener, PortInUseIsAClearError) {
+  // Something else already listens on the link's port.
+  link_test::reset_links();
+  port = link_test::listen_only_on(3);
+  int sd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(static_cast<unsigned short>(port));
+  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(sd, reinterpret_cast<sockaddr *>(&sin), sizeof sin), 0);
+  ASSERT_EQ(listen(sd, 1), 0);
+  cf->Listening = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_zarl_workproc(nullptr));  // nothing left to watch
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Address already in use")) << err;
+  EXPECT_TRUE(has(err, ("Stream 3, " + std::string(cf->ZarlStream[3]) + " open returned NULL").c_str()));
+  EXPECT_EQ(cf->StreamFlags[3], 4);
+  EXPECT_EQ(cf->Listening, 0);
+  EXPECT_EQ(cf->WorkProcOn, 0);
+  close(sd);
+}
+
+// ---- the processor without a link
+
+int engine_groups = 0;
+bool count_engine(void *, void *) { return ++engine_groups > 0; }
+
+TEST(LinkIncoming, EngineCommandRefusedUnlessEnabled) {
+  PLIV_ZarlViewerHandlers h = {};
+  h.EngineCommand = count_engine;
+  PLIV_set_zarl_viewer_handlers(&h);
+  NI_group *g = NI_new_group_element();
+  NI_rename_group(g, "EngineCommand");
+  engine_groups = 0;
+  unsetenv("PLIV_AllowEngineCommand");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_process_ZARL_data(g, nullptr));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "EngineCommand from a peer refused."));
+  EXPECT_EQ(engine_groups, 0);
+  setenv("PLIV_AllowEngineCommand", "YES", 1);
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, nullptr));
+  EXPECT_EQ(engine_groups, 1);
+  unsetenv("PLIV_AllowEngineCommand");
+  NI_free_element(g);
+  PLIV_set_zarl_viewer_handlers(nullptr);
+}
+
+TEST(LinkIncoming, GroupsOfElementsAndLinkElements) {
+  link_test::reset_links();
+  NI_group *g = NI_new_group_element();
+  NI_rename_group(g, "Whatever");
+  NI_add_to_group(g, NI_new_data_element("NoSuchThing", 0));
+  NI_add_to_group(g, NI_new_data_element("underlay_array", 0));
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, nullptr));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Unknown ZARL input: NoSuchThing"));
+  EXPECT_TRUE(has(err, "group Whatever's element NoSuchThing"));
+  EXPECT_TRUE(has(err, "Have underlay array!"));
+  EXPECT_LT(err.find("NoSuchThing"), err.find("Have underlay array!"));
+  NI_free_element(g);
+
+  PLIV_LinkFields *cf = PLIV_link_fields();
+  PLIV_Assign_HostName(cf, nullptr, -1);
+  NI_element *st = NI_new_data_element("StartTracking", 0);
+  NI_set_attribute(st, "ni_stream_name", cf->ZarlStream[8]);
+  NI_set_attribute(st, "Tracking_ID", "3");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(st, nullptr));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "First tracking element is not 1."));
+  EXPECT_EQ(cf->TrackingId[8], 0);
+  NI_set_attribute(st, "ni_stream_name", "tcp:nowhere:1");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_process_ZARL_data(st, nullptr));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Failed to find stream!"));
+  NI_free_element(st);
+
+  cf->Connected[0] = 1;
+  NI_element *bye = NI_new_data_element("AuRevoir", 0);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(bye, nullptr));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "ORNU has bid us farewell"));
+  EXPECT_EQ(cf->Connected[0], 0);
+  NI_free_element(bye);
+  link_test::reset_links();
+}
+
+}  // namespace

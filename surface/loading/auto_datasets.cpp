@@ -1,0 +1,36 @@
+#include "surface/loading/auto_datasets.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/file_extensions.h"
+#include "surface/colour/dataset_loading.h"
+#include "surface/log/report.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/formats/surface_file_names.h"
+#include "surface/loading/surface_loading_engine.h"
+
+bool (*PLIV_LoadDsetOntoSO_hook)(const char *file, PLIV_SurfaceObject *SO) = PLIV_LoadDsetOntoSO;
+
+bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
+  static const char FuncName[] = {"PLIV_AutoLoad_SO_Dsets"};
+  if (SO == nullptr) return true;
+  char *full = PLIV_SurfaceFileName(SO, true);
+  const std::string name = full ? full : "No_SO_name.gii";
+  std::free(full);
+  char *stripped = PLIV_RemoveSurfNameExtension(name.c_str(), SO->FileType);
+  const std::string base = stripped ? stripped : name;
+  std::free(stripped);
+  for (const char *ext : {".zarl.dset", ".1D.dset", ".gii.dset", ".gii"}) {
+    if (SO->FileType == PLIV_GIFTI && std::string(ext) == ".gii") continue;
+    const std::string file = base + ext;
+    if (!PLIV_filexists(file.c_str())) continue;
+    PLIV_SL_Note("Auto Loading %s onto %s\n", file.c_str(), name.c_str());
+    if (PLIV_LoadDsetOntoSO_hook == nullptr)
+      PLIV_SL_Warn("No surface-dataset loader in this build: %s is not loaded.", file.c_str());
+    else if (!PLIV_LoadDsetOntoSO_hook(file.c_str(), SO))
+      PLIV_SL_Warn("Failed to load %s onto %s.", file.c_str(), name.c_str());
+    break;
+  }
+  return true;
+}

@@ -1,0 +1,244 @@
+#include "surface/loading/predefined_surfaces.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/random_order.h"
+#include "runtime/ni_lists.h"
+#include "runtime/program_lookup.h"
+#include "runtime/string_arrays.h"
+#include "surface/log/report.h"
+#include "surface/geometry/sphere_centre_distortion.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/objects/visual_transforms.h"
+#include "surface/mesh/word_tests.h"
+
+const char *(*PLIV_aSO_geometric_type_hook)(const PLIV_SurfaceObject *SO) = nullptr;
+
+namespace {
+
+// Surface file types consulted by the sphere test.
+enum { FT_FREE_SURFER = 1, FT_FREE_SURFER_PATCH = 2, FT_SURE_FIT = 3, FT_GIFTI = 11, FT_PREDEFINED = 13 };
+
+// The leading decimal integer of text (after white space and a sign), 0
+// when there is none; clamped to the int range.
+long long leading_int(const char *text) {
+  errno = 0;
+  char *end = nullptr;
+  const long long v = strtoll(text, &end, 10);
+  if (end == text) return 0;
+  return v;
+}
+
+bool same_ci(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
+
+char *dup_text(const std::string &s) { return strdup(s.c_str()); }
+
+std::string found_file(const std::string &name) {
+  const char *f = find_ornu_file(name.c_str(), 0, nullptr);
+  return f ? std::string(f) : std::string();
+}
+
+// Sets *file to a new copy of the file of the one surface of the .spec file
+// whose file name holds word: 1.  0 when no surface or several do, -1 when
+// the .spec file cannot be read.
+int unique_spec_surface_file(const char *spec, const char *word, char **file) {
+  PLIV_SurfSpecFile S{};
+  int got = -1;
+  if (PLIV_AllocSpecFields(&S) && PLIV_Read_SpecFile(spec, &S)) {
+    int n = 0;
+    const char *match = nullptr;
+    for (int i = 0; i < S.N_Surfs; ++i) {
+      const char *f = S.SurfFileName[i][0] ? S.SurfFileName[i] : S.CoordFile[i];
+      if (strstr(f, word)) {
+        ++n;
+        match = f;
+      }
+    }
+    got = n == 1 ? 1 : 0;
+    if (got == 1) *file = strdup(match);
+  }
+  (void)PLIV_FreeSpecFields(&S);
+  return got;
+}
+
+bool name_says_sphere(const char *name) {
+  return name && (PLIV_iswordin_ci(name, "sphere.reg") == 1 || PLIV_iswordin(name, "sphere") == 1);
+}
+
+}  // namespace
+
+int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, char **svname, char **surfname) {
+  static const char FuncName[] = {"PLIV_is_predefined_SO_name"};
+  if ((specfile && *specfile) || (svname && *svname) || (surfname && *surfname)) {
+    PLIV_SL_Err("Must sent pointer to null char * pointer, or just NULL");
+    return 0;
+  }
+  if (depth) *depth = -1;
+  if (!name) return 0;
+  NI_str_array *words = PLIV_comp_str_2_NI_str_ar(name, ":");
+  if (!words) return 0;
+  if (words->num < 1) {
+    NI_delete_str_array(words);
+    return 0;
+  }
+  int result = 0, dd = -1;
+  std::string tmpl, dir, side = "_both", surf;
+  bool have_surf = false;
+  for (int i = 0; i < words->num; ++i) {
+    const char *w = words->str[i] ? words->str[i] : "";
+    const bool is_ld = strncmp(w, "ld", 2) == 0, is_rd = strncmp(w, "rd", 2) == 0;
+    if ((is_ld || is_rd) && strlen(w) <= 5) {
+      const long long n = leading_int(w + 2);
+      if (is_rd && n >= 0 && n <= 100) {
+        result = PLIV_PREDEF_BINARY_ICO;
+        dd = static_cast<int>(n);
+      } else if (is_ld && n >= 0 && n <= 1000) {
+        result = PLIV_PREDEF_LINEAR_ICO;
+        dd = static_cast<int>(n);
+      }
+      if (dd == -1) break;
+    } else if (strcmp(w, "TT_N27") == 0 || strcmp(w, "MNI_N27") == 0) {
+      tmpl = w;
+      dir = std::string("pliv_") + w;
+    } else if (same_ci(w, "l") || same_ci(w, "lh") || same_ci(w, "left")) {
+      side = "_lh";
+    } else if (same_ci(w, "r") || same_ci(w, "rh") || same_ci(w, "right")) {
+      side = "_rh";
+    } else if (same_ci(w, "lr") || same_ci(w, "both") || same_ci(w, "rl")) {
+      side = "_both";
+    } else {
+      if (have_surf) break;
+      have_surf = true;
+      surf = w;
+    }
+  }
+  NI_delete_str_array(words);
+  if (surf.empty()) have_surf = false;
+  if (tmpl.empty()) {
+    if (have_surf) return 0;
+    if (depth) *depth = dd;
+    return result;
+  }
+  std::string spec_name = dir + "/";
+  if (dd > 0) spec_name += "std." + std::to_string(dd) + ".";
+  spec_name += tmpl + side + ".spec";
+  const std::string spec = found_file(spec_name);
+  if (spec.empty()) {
+    PLIV_SL_Err("Spec file %s not found despite effort", spec_name.c_str());
+    return 0;
+  }
+  const std::string sv_name = dir + "/" + tmpl + "_SurfVol.nii";
+  std::string sv = found_file(sv_name);
+  if (sv.empty()) sv = found_file(sv_name + ".gz");
+  if (sv.empty()) PLIV_SL_Warn("No sv found for %s", spec.c_str());
+  char *surf_file = nullptr;
+  if (have_surf) {
+    const int got = unique_spec_surface_file(spec.c_str(), surf.c_str(), &surf_file);
+    if (got < 0) {
+      PLIV_SL_Err("Failed to read SpecFile %s", spec.c_str());
+      free(surf_file);
+      return 0;
+    }
+    if (got == 0 || !surf_file) {
+      PLIV_SL_Err("Failed to get %s from %s", surf.c_str(), spec.c_str());
+      free(surf_file);
+      return 0;
+    }
+    result = PLIV_PREDEF_TEMPLATE_SURF;
+  } else {
+    result = PLIV_PREDEF_TEMPLATE_SPEC;
+  }
+  if (specfile) *specfile = dup_text(spec);
+  if (svname && !sv.empty()) *svname = dup_text(sv);
+  if (surfname)
+    *surfname = surf_file;
+  else
+    free(surf_file);
+  return result;
+}
+
+bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
+  static const char FuncName[] = {"PLIV_SetSphereParams"};
+  if (!SO || SO->EmbedDim == 1 || SO->EmbedDim == 2) return false;
+  bool fit_now = false;
+  if (SO->isSphere == 1 || SO->isSphere == 2) {
+    if (SO->SphereRadius >= 0.0f) return true;
+    fit_now = true;
+  }
+  if (!fit_now) {
+    int hint = -1;
+    const char *fname = SO->Name.FileName;
+    switch (SO->FileType) {
+      case FT_FREE_SURFER:
+      case FT_FREE_SURFER_PATCH:
+        if (name_says_sphere(fname)) hint = 1;
+        break;
+      case FT_SURE_FIT:
+        if (SO->Name_coord.FileName && PLIV_iswordin_ci(SO->Name_coord.FileName, "sphere") == 1) hint = 1;
+        break;
+      case FT_GIFTI: {
+        const char *gt = (SO->aSO && PLIV_aSO_geometric_type_hook) ? PLIV_aSO_geometric_type_hook(SO) : nullptr;
+        if (gt)
+          hint = PLIV_iswordsame_ci(gt, "spherical") == 1 ? 1 : -1;
+        else if (name_says_sphere(fname))
+          hint = 1;
+        break;
+      }
+      case FT_PREDEFINED:
+        if (fname && strncmp(fname, "ld", 2) == 0) hint = 1;
+        break;
+      default:
+        break;
+    }
+    if (!PLIV_SO_dims_block_set(SO) && !PLIV_SetSODims(SO)) {
+      PLIV_SL_Err("Failed to set dims!");
+      return false;
+    }
+    const double ex = static_cast<double>(SO->MaxDims[0]) - SO->MinDims[0];
+    const double ey = static_cast<double>(SO->MaxDims[1]) - SO->MinDims[1];
+    const double ez = static_cast<double>(SO->MaxDims[2]) - SO->MinDims[2];
+    const double m = (ex + ey + ez) / 3.0;
+    if (ex < 0.001 || ey < 0.001 || ez < 0.001 || ex / m < 0.8 || ey / m < 0.8 || ez / m < 0.8) {
+      SO->isSphere = 0;
+      return true;
+    }
+    if (hint == 1 && SO->SphereRadius >= 0.0f) {
+      SO->isSphere = 1;
+      return true;
+    }
+  }
+  double mean_c[3], c[3];
+  if (!SO->NodeList || !PLIV_GetCenterOfSphereSurface(SO, 500, mean_c, c)) {
+    PLIV_SL_Warn("Failed to guess at spheriosity.");
+    return false;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (!(SO->MinDims[i] < c[i] && c[i] < SO->MaxDims[i])) {
+      SO->isSphere = 0;
+      return true;
+    }
+  auto dist = [&](int n) {
+    const float *p = SO->NodeList + 3 * static_cast<size_t>(n);
+    return std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]));
+  };
+  const double r = dist(0), t = tol < 0.0f ? 0.2 : tol;
+  for (int n = 1; n < SO->N_Node; ++n) {
+    const double d = dist(n);
+    if (d < (100.0 - t) * r / 100.0 || d > (100.0 + t) * r / 100.0) {
+      SO->isSphere = 0;
+      return true;
+    }
+  }
+  SO->SphereRadius = static_cast<float>(r);
+  for (int i = 0; i < 3; ++i) SO->SphereCenter[i] = static_cast<float>(c[i]);
+  SO->isSphere = 1;
+  return true;
+}

@@ -1,0 +1,46 @@
+// Surfaces that need no file of their own, and the sphere test of loaded
+// surfaces.
+//
+// Predefined names are words joined by ':' in any order: "ldN" (icosahedron
+// of linear depth N, 0..1000) or "rdN" (recursive depth N, 0..100), the
+// template brains "TT_N27" and "MNI_N27", a side ("l", "lh", "left", "r",
+// "rh", "right", "lr", "both", "rl"; any case) and the name of one surface
+// of the template.
+//
+//   int depth = -1;
+//   PLIV_is_predefined_SO_name("ld20", &depth, nullptr, nullptr, nullptr);  // 1, depth 20
+#pragma once
+
+#include "surface/objects/surface_object.h"
+
+// Result codes of PLIV_is_predefined_SO_name.
+enum {
+  PLIV_PREDEF_NONE = 0,       // not predefined, or resolution failed
+  PLIV_PREDEF_LINEAR_ICO = 1,  // "ldN"
+  PLIV_PREDEF_BINARY_ICO = 2,  // "rdN"
+  PLIV_PREDEF_TEMPLATE_SPEC = 3,
+  PLIV_PREDEF_TEMPLATE_SURF = 4
+};
+
+// The code of a predefined name (table above).  depth (or null) gets -1,
+// or the accepted depth when no template is named.  specfile, svname and
+// surfname are each null or the address of a null pointer; on a non-zero
+// result for a template they receive new texts (the caller frees them):
+// the .spec file found, the surface volume (null when none was
+// found) and, for code 4, the surface's file.  0 after a message when an
+// output already holds a text or a template cannot be resolved; nothing is
+// handed out then.
+int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, char **svname, char **surfname);
+
+// The markup-surface module's view of SO->aSO: the "GeometricType" of its
+// "Node_XYZ" element, or null.  Null hook (the default): no such attribute.
+extern const char *(*PLIV_aSO_geometric_type_hook)(const PLIV_SurfaceObject *SO);
+
+// Decides whether SO is a sphere and, when it is, sets SphereCenter and
+// SphereRadius and isSphere 1; otherwise isSphere 0.  tol is the allowed
+// spread of node distances in percent of the radius (negative: 0.2).
+// Measures the bounding box when it is missing.  True when the decision
+// was made; false, isSphere unchanged, for a flat surface (EmbedDim 1 or
+// 2), a null one, or after "Failed to set dims!" or "Failed to guess at
+// spheriosity.".
+bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol);

@@ -1,0 +1,325 @@
+#include "surface/loading/surface_list_entry_loading.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "runtime/parsed_names.h"
+#include "surface/formats/gifti_surfaces.h"
+#include "surface/log/plain_report.h"
+#include "surface/loading/predefined_surfaces.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/formats/surface_file_names.h"
+#include "surface/loading/surface_loading_engine.h"
+#include "surface/datasets/surface_markup.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/mesh/word_tests.h"
+
+PLIV_ObjectRegistry PLIV_object_registry = {nullptr, nullptr, nullptr};
+
+namespace {
+
+const char kLoader[] = "PLIV_Load_Spec_Surf";
+
+bool has(const char *text, const char *word) { return PLIV_iswordin(text, word) == 1; }
+bool has_ci(const char *text, const char *word) { return PLIV_iswordin_ci(text, word) == 1; }
+bool has_any(const char *text, std::initializer_list<const char *> words, bool ci) {
+  for (const char *w : words)
+    if (ci ? has_ci(text, w) : has(text, w)) return true;
+  return false;
+}
+
+// A copy of a spec text, null for an empty one.
+char *copy_unless_empty(const char *s) { return s && s[0] ? PLIV_copy_string(s) : nullptr; }
+
+void replace_text(char **field, char *value) {
+  std::free(*field);
+  *field = value;
+}
+
+// Side from a GIFTI anatomical-structure text: "Left" without "Right" 2,
+// "Right" without "Left" 3, both 1, neither 0 (case ignored).
+int side_of_structure_text(const char *s) {
+  if (s == nullptr) return PLIV_NO_SIDE;
+  const bool left = has_ci(s, "left"), right = has_ci(s, "right");
+  if (left && right) return PLIV_LR;
+  if (left) return PLIV_LEFT;
+  if (right) return PLIV_RIGHT;
+  return PLIV_NO_SIDE;
+}
+
+const char *node_xyz_attr(const PLIV_SurfaceObject *SO, const char *attr) {
+  NI_group *ngr = PLIV_SO_markup_group(SO);
+  return ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", attr) : nullptr;
+}
+
+// Loader type and format from the entry's words; false after a message.
+struct Choice {
+  int type = PLIV_TYPE_NOT_SPECIFIED;
+  int format = PLIV_FORMAT_NOT_SPECIFIED;
+  bool two_files = false;
+};
+
+bool choose_reader(const PLIV_SurfSpecFile *spec, int i, const char *vp_name, Choice *c) {
+  const char *tp = spec->Type[i];
+  const char *ff = spec->Format[i];
+  const bool ascii = has(ff, "ASCII");
+  struct Row {
+    const char *word;
+    int type;
+    int format;  // -2: decided below
+  };
+  static const Row rows[] = {
+      {"SureFit", PLIV_SUREFIT, -2},          {"1D", PLIV_VEC, -2},
+      {"FreeSurfer", PLIV_FREE_SURFER, -2},   {"Ply", PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED},
+      {"STL", PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED}, {"MNI", PLIV_MNI_OBJ, PLIV_ASCII},
+      {"OpenDX", PLIV_OPENDX_MESH, PLIV_ASCII},   {"OBJ", PLIV_OBJ_MESH, PLIV_ASCII},
+      {"Predefined", PLIV_PREDEFINED, PLIV_ASCII}, {"BrainVoyager", PLIV_BRAIN_VOYAGER, PLIV_FORMAT_NOT_SPECIFIED},
+      {"BYU", PLIV_BYU, PLIV_FORMAT_NOT_SPECIFIED}, {"GIFTI", PLIV_GIFTI, PLIV_FORMAT_NOT_SPECIFIED},
+      {"GenericInventor", PLIV_GENERIC_INVENTOR, -2}};
+  for (const Row &r : rows) {
+    if (!has(tp, r.word)) continue;
+    c->type = r.type;
+    c->format = r.format;
+    c->two_files = r.type == PLIV_SUREFIT || r.type == PLIV_VEC;
+    switch (r.type) {
+      case PLIV_SUREFIT:
+        if (!ascii) {
+          std::fprintf(stderr, "Error %s: Only ASCII surfaces can be read for now.\n", kLoader);
+          return false;
+        }
+        c->format = PLIV_ASCII;
+        break;
+      case PLIV_VEC:
+        if (!ascii) {
+          std::fprintf(stderr, "Error %s: Only ASCII allowed for 1D files.\n", kLoader);
+          return false;
+        }
+        c->format = PLIV_ASCII;
+        break;
+      case PLIV_FREE_SURFER:
+        if (ascii) {
+          c->format = PLIV_ASCII;
+        } else if (has(ff, "BINARY")) {
+          c->format = PLIV_BINARY_BE;
+        } else {
+          std::fprintf(stderr, "Error %s: could not load SO\n", kLoader);
+          return false;
+        }
+        break;
+      case PLIV_GENERIC_INVENTOR:
+        if (vp_name) {
+          std::fprintf(stderr,
+                       "Error %s: Sorry, but Parent volumes are not supported for generic inventor surfaces.\n",
+                       kLoader);
+          return false;
+        }
+        if (!ascii) {
+          std::fprintf(stderr, "Error %s: Only ASCII surfaces can be read for now.\n", kLoader);
+          return false;
+        }
+        c->format = PLIV_ASCII;
+        break;
+      default: break;
+    }
+    return true;
+  }
+  std::fprintf(stderr, "Error %s: Unknown SurfaceFormat %s.\n(Format syntax is case sensitive)\n", kLoader, tp);
+  return false;
+}
+
+// The entry's attributes into a freshly loaded surface; false (SO kept for
+// the caller to release) when a copy cannot be made.
+bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
+  replace_text(&SO->Group, PLIV_copy_string(spec->Group[i]));
+  replace_text(&SO->State, PLIV_copy_string(spec->State[i]));
+  char *label = copy_unless_empty(spec->SurfaceLabel[i]);
+  if (!label) label = PLIV_SurfaceFileName(SO, false);
+  if (!label) label = PLIV_copy_string("Who_Am_I");
+  replace_text(&SO->Label, label);
+  if (SO->isSphere == -1) (void)PLIV_SetSphereParams(SO, -0.1f);
+  if (!SO->Group || !SO->State || !SO->Label) {
+    std::fprintf(stderr, "Error %s: Error allocating lameness.\n", kLoader);
+    return false;
+  }
+  SO->EmbedDim = spec->EmbedDim[i];
+  switch (spec->Hemisphere[i][0]) {
+    case 'B': SO->Side = PLIV_LR; break;
+    case 'L': SO->Side = PLIV_LEFT; break;
+    case 'R': SO->Side = PLIV_RIGHT; break;
+    default: SO->Side = PLIV_GuessSide(SO); break;
+  }
+  replace_text(&SO->OriginatorID, copy_unless_empty(spec->OriginatorID[i]));
+  replace_text(&SO->DomainGrandParentID, copy_unless_empty(spec->DomainGrandParentID[i]));
+  replace_text(&SO->LocalCurvatureParent, copy_unless_empty(spec->LocalCurvatureParent[i]));
+  replace_text(&SO->LocalDomainParent, copy_unless_empty(spec->LocalDomainParent[i]));
+  if (spec->AnatCorrect[i][0] == '\0') {
+    const char guess = PLIV_GuessAnatCorrect(SO);
+    spec->AnatCorrect[i][0] = guess;
+    spec->AnatCorrect[i][1] = '\0';
+  }
+  SO->AnatCorrect = spec->AnatCorrect[i][0] == 'Y' ? 1 : 0;
+  if (spec->SpecFilePath && spec->SpecFilePath[0]) replace_text(&SO->SpecFile.Path, PLIV_copy_string(spec->SpecFilePath));
+  if (spec->SpecFileName && spec->SpecFileName[0])
+    replace_text(&SO->SpecFile.FileName, PLIV_copy_string(spec->SpecFileName));
+  return true;
+}
+
+}  // namespace
+
+bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
+  const PLIV_ObjectRegistry &r = PLIV_object_registry;
+  if (!SO || !SO->idcode_str || !r.common || !r.find_surface) return false;
+  int *N_dov = nullptr;
+  PLIV_DO *dov = r.common(&N_dov);
+  return N_dov && r.find_surface(dov, *N_dov, SO->idcode_str) == SO;
+}
+
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, int i, const char *vp_name,
+                                                     int debug) {
+  if (spec == nullptr || i < 0 || i >= spec->N_Surfs) {
+    std::fprintf(stderr, "Error %s: No surface %d in the specification.\n", kLoader, i);
+    return nullptr;
+  }
+  Choice c;
+  if (!choose_reader(spec, i, vp_name, &c)) return nullptr;
+  PLIV_SurfaceObject *SO = nullptr;
+  if (c.two_files) {
+    PLIV_CoordTopoNames *names = PLIV_New_SurfFileNames(spec->CoordFile[i], spec->TopoFile[i],
+                                                        c.type == PLIV_SUREFIT ? spec->SureFitVolParam[i] : nullptr);
+    if (names) SO = PLIV_Load_Surface_Object_eng(names, c.type, c.format, vp_name, debug);
+    std::free(names);
+  } else {
+    SO = PLIV_Load_Surface_Object_eng(spec->SurfFileName[i], c.type, c.format,
+                                      c.type == PLIV_GENERIC_INVENTOR ? nullptr : vp_name, debug);
+  }
+  if (SO == nullptr) {
+    std::fprintf(stderr, "Error %s: could not load SO\n", kLoader);
+    return nullptr;
+  }
+  if (!take_attributes(spec, i, SO)) {
+    PLIV_Free_Surface_Object(SO);
+    return nullptr;
+  }
+  return SO;
+}
+
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
+  PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf_unregistered(spec, i, vp_name, debug);
+  const PLIV_ObjectRegistry &r = PLIV_object_registry;
+  if (SO == nullptr || !r.common || !r.add) return SO;
+  int *N_dov = nullptr;
+  PLIV_DO *dov = r.common(&N_dov);
+  if (N_dov == nullptr) return SO;
+  // A surface of the same identity already in the vector stays the
+  // registered one; this copy stays with the caller.
+  if (r.find_surface && r.find_surface(dov, *N_dov, SO->idcode_str)) return SO;
+  if (!r.add(dov, N_dov, SO, SO->do_type, 2))
+    std::fprintf(stderr, "Error %s: Failed to register surface %s; it stays with the caller.\n", kLoader,
+                 SO->Label);
+  return SO;
+}
+
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, int i, const char *vp_name,
+                                                     int debug) {
+  static const char FuncName[] = {"PLIV_Load_Spec_Surf_with_Metrics"};
+  if (spec == nullptr) return nullptr;
+  PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf(spec, i, vp_name, debug);
+  if (SO == nullptr) {
+    const bool in_range = i >= 0 && i < spec->N_Surfs;
+    const char *name = in_range && spec->SurfFileName[i][0] ? spec->SurfFileName[i]
+                       : in_range && spec->CoordFile[i][0]  ? spec->CoordFile[i]
+                                                            : "NULL??";
+    PLR_Err("Failed to find surface %s %s.\n", name, in_range ? spec->TopoFile[i] : "");
+    return nullptr;
+  }
+  if (!SO->EL) (void)PLIV_Mensoral_eng(SO, "EdgeList", nullptr, debug, PLIV_Mensoral_dset_list());
+  if (!SO->MF) (void)PLIV_Mensoral_eng(SO, "MemberFace", nullptr, debug, PLIV_Mensoral_dset_list());
+  return SO;
+}
+
+int PLIV_GuessSide(const PLIV_SurfaceObject *SO) {
+  if (SO == nullptr) return PLIV_NO_SIDE;
+  const char *fn = SO->Name.FileName;
+  const char *cfn = SO->Name_coord.FileName;
+  switch (SO->FileType) {
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH:
+      if (has(fn, "lh")) return PLIV_LEFT;
+      if (has(fn, "rh")) return PLIV_RIGHT;
+      if (has_any(fn, {"_lh", ".lh", "lh_", "lh."}, true)) return PLIV_LEFT;
+      if (has_any(fn, {"_rh", ".rh", "rh_", "rh."}, true)) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_SUREFIT:
+      if (has_ci(cfn, "left") || has(cfn, ".L.")) return PLIV_LEFT;
+      if (has_ci(cfn, "right") || has(cfn, ".R.")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_VEC:
+      if (has(cfn, "lh") || has(cfn, "left")) return PLIV_LEFT;
+      if (has(cfn, "rh") || has(cfn, "right")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_BRAIN_VOYAGER:
+      if (has(fn, "_LH")) return PLIV_LEFT;
+      if (has(fn, "_RH")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_GIFTI: {
+      if (PLIV_SO_markup_group(SO) == nullptr) return PLIV_NO_SIDE;
+      const char *s = node_xyz_attr(SO, "AnatomicalStructurePrimary");
+      if (s && std::strcmp(s, "Unknown") != 0) return side_of_structure_text(s);
+      if (has(fn, "lh")) return PLIV_LEFT;
+      if (has(fn, "rh")) return PLIV_RIGHT;
+      if (has(cfn, "lh")) return PLIV_LEFT;
+      if (has(cfn, "rh")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    }
+    case PLIV_PLY:
+    case PLIV_OPENDX_MESH:
+    case PLIV_BYU:
+    case PLIV_MNI_OBJ:
+    case PLIV_PREDEFINED:
+    case PLIV_OBJ_MESH:
+    case PLIV_STL:
+      if (has(fn, "lh") || has(fn, "left")) return PLIV_LEFT;
+      if (has(fn, "rh") || has(fn, "right")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    default: return PLIV_NO_SIDE;
+  }
+}
+
+char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO) {
+  if (SO == nullptr) return 0;
+  const char *fn = SO->Name.FileName;
+  const char *cfn = SO->Name_coord.FileName;
+  switch (SO->FileType) {
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH:
+    case PLIV_GENERIC_INVENTOR:
+    case PLIV_PLY:
+    case PLIV_BRAIN_VOYAGER:
+    case PLIV_OPENDX_MESH:
+    case PLIV_BYU:
+    case PLIV_MNI_OBJ:
+    case PLIV_PREDEFINED:
+    case PLIV_OBJ_MESH:
+    case PLIV_STL:
+      if (has_any(fn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
+          has_any(fn, {"_WM", "_GM"}, true))
+        return 'Y';
+      if (has(fn, "_RECO") && !has(fn, "_inf")) return 'Y';
+      return 'N';
+    case PLIV_SUREFIT:
+    case PLIV_VEC:
+      if (has_any(cfn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
+          has_any(cfn, {".Fiducial", ".Raw"}, true) || has_any(fn, {"_WM", "_GM"}, false))
+        return 'Y';
+      return 'N';
+    case PLIV_GIFTI: {
+      const char *g = node_xyz_attr(SO, "GeometricType");
+      if (g && (PLIV_iswordsame_ci(g, "Reconstruction") == 1 || PLIV_iswordsame_ci(g, "Anatomical") == 1)) return 'Y';
+      return 'N';
+    }
+    default: return 0;
+  }
+}

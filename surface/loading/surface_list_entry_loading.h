@@ -1,0 +1,58 @@
+// Loading one surface entry of a specification record: the entry's type
+// and format words choose the reader, the loading engine reads the file,
+// and the entry's attributes (group, state, label, embedding dimension,
+// hemisphere, related surfaces, anatomical flag, spec file) go into the
+// surface, the hemisphere and the anatomical flag being guessed from the
+// file names and file metadata when the entry leaves them open.
+//
+//   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf(&spec, 0, nullptr, 0);
+//   if (SO && !PLIV_SO_is_registered(SO)) ... the caller owns SO ...
+//
+// Loaded surfaces are registered in the displayable-object vector of the
+// viewer state, which a module above this library installs through
+// PLIV_object_registry; the vector then owns them.
+#pragma once
+
+#include "surface/loading/surface_list_file.h"
+#include "surface/objects/surface_object.h"
+
+// The displayable-object vector, installed by the viewer-state module.
+// Every member may be null; with common or add null there is no vector and
+// loaded surfaces stay with their caller.
+typedef struct {
+  // The common vector of the viewer state and the address of its count.
+  PLIV_DO *(*common)(int **N_dov);
+  // Registers object (of kind do_type, coordinate type 1 fixed or 2
+  // world) in dov; the vector owns it from then on.  False when it cannot.
+  bool (*add)(PLIV_DO *dov, int *N_dov, void *object, int do_type, int coord_type);
+  // The registered surface of that identifier in dov, or null.
+  PLIV_SurfaceObject *(*find_surface)(PLIV_DO *dov, int N_dov, const char *idcode);
+} PLIV_ObjectRegistry;
+extern PLIV_ObjectRegistry PLIV_object_registry;
+
+// True when SO is registered in the installed vector (then the vector owns
+// it); false without a vector.
+bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO);
+
+// Loads surface entry i of spec (the volume parent vp_name or null and
+// debug go to the engine) and registers it in the installed vector.  A new
+// surface, or null after a message ("Error PLIV_Load_Spec_Surf: ..."): an
+// unknown SurfaceType, a format the type cannot be read in, a generic
+// Inventor surface with a volume parent, a failed load (the reader names
+// the file), or an index outside the record.  May fill the entry's empty
+// Anatomical value with "Y" or "N".
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
+// As PLIV_Load_Spec_Surf, without registering: the caller owns the result
+// (the spec loader checks identities before it registers).
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
+// PLIV_Load_Spec_Surf, then the missing edge list and member face sets.
+// Null, silently, for a null record; null after "Failed to find surface
+// ..." when the load fails.
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
+
+// The side a surface's file names (or its GIFTI metadata) tell: 0 no side,
+// 1 both (GIFTI metadata only), 2 left, 3 right.
+int PLIV_GuessSide(const PLIV_SurfaceObject *SO);
+// 'Y' when the surface's file names (or GIFTI geometric type) say it is
+// anatomically correct, 'N' when not, 0 when its type gives no rule.
+char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO);

@@ -1,0 +1,510 @@
+#include "surface/loading/surface_list_reader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
+#include "runtime/parsed_names.h"
+#include "runtime/pliv_env.h"
+#include "surface/log/report.h"
+#include "surface/mesh/word_tests.h"
+
+namespace {
+
+const char kReader[] = "PLIV_Read_SpecFile";
+const int kMaxLine = 1999;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string trimmed(const std::string &s) {
+  size_t b = 0, e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Position of the first "=" outside quotes, or npos.
+size_t unquoted_equals(const std::string &s) {
+  char quote = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '=') {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// The keywords in the order in which a line's left side is tested.
+enum Key {
+  kNewSurface,
+  kStateDef,
+  kGroup,
+  kAnatomical,
+  kHemisphere,
+  kDomainGrandParentID,
+  kOriginatorID,
+  kLocalCurvatureParent,
+  kLocalDomainParent,
+  kLabelDset,
+  kNodeMarker,
+  kEmbedDimension,
+  kSurfaceState,
+  kSurfaceFormat,
+  kSurfaceType,
+  kTopoFile,
+  kSureFitTopo,
+  kCoordFile,
+  kSureFitCoord,
+  kMappingRef,
+  kSureFitVolParam,
+  kFreeSurferSurface,
+  kSurfaceName,
+  kInventorSurface,
+  kSurfaceVolume,
+  kSurfaceLabel,
+  kNKeys
+};
+
+struct KeyInfo {
+  const char *word;
+  char **PLIV_SurfSpecFile::*field;  // null for NewSurface, StateDef, EmbedDimension
+  bool is_path;                      // spec directory in front
+  int allowance;                     // once-per-block group
+};
+
+const KeyInfo kKeys[kNKeys] = {
+    {"NewSurface", nullptr, false, -1},
+    {"StateDef", nullptr, false, -1},
+    {"Group", &PLIV_SurfSpecFile::Group, false, 0},
+    {"Anatomical", &PLIV_SurfSpecFile::AnatCorrect, false, 1},
+    {"Hemisphere", &PLIV_SurfSpecFile::Hemisphere, false, 2},
+    {"DomainGrandParentID", &PLIV_SurfSpecFile::DomainGrandParentID, false, 3},
+    {"OriginatorID", &PLIV_SurfSpecFile::OriginatorID, false, 4},
+    {"LocalCurvatureParent", &PLIV_SurfSpecFile::LocalCurvatureParent, true, 5},
+    {"LocalDomainParent", &PLIV_SurfSpecFile::LocalDomainParent, true, 6},
+    {"LabelDset", &PLIV_SurfSpecFile::LabelDset, true, 7},
+    {"NodeMarker", &PLIV_SurfSpecFile::NodeMarker, true, 8},
+    {"EmbedDimension", nullptr, false, 9},
+    {"SurfaceState", &PLIV_SurfSpecFile::State, false, 10},
+    {"SurfaceFormat", &PLIV_SurfSpecFile::Format, false, 11},
+    {"SurfaceType", &PLIV_SurfSpecFile::Type, false, 12},
+    {"TopoFile", &PLIV_SurfSpecFile::TopoFile, true, 13},
+    {"SureFitTopo", &PLIV_SurfSpecFile::TopoFile, true, 13},
+    {"CoordFile", &PLIV_SurfSpecFile::CoordFile, true, 14},
+    {"SureFitCoord", &PLIV_SurfSpecFile::CoordFile, true, 14},
+    {"MappingRef", &PLIV_SurfSpecFile::MappingRef, true, 15},
+    {"SureFitVolParam", &PLIV_SurfSpecFile::SureFitVolParam, true, 16},
+    {"FreeSurferSurface", &PLIV_SurfSpecFile::SurfFileName, true, 17},
+    {"SurfaceName", &PLIV_SurfSpecFile::SurfFileName, true, 17},
+    {"InventorSurface", &PLIV_SurfSpecFile::SurfFileName, true, 18},
+    {"SurfaceVolume", &PLIV_SurfSpecFile::VolParName, false, 19},
+    {"SurfaceLabel", &PLIV_SurfSpecFile::SurfaceLabel, false, 20},
+};
+const int kNAllowances = 21;
+
+// Capacity of a field's slots.
+int slot_size(char **PLIV_SurfSpecFile::*field) {
+  if (field == &PLIV_SurfSpecFile::Type || field == &PLIV_SurfSpecFile::Format || field == &PLIV_SurfSpecFile::State ||
+      field == &PLIV_SurfSpecFile::Group || field == &PLIV_SurfSpecFile::SurfaceLabel ||
+      field == &PLIV_SurfSpecFile::AnatCorrect || field == &PLIV_SurfSpecFile::Hemisphere ||
+      field == &PLIV_SurfSpecFile::DomainGrandParentID || field == &PLIV_SurfSpecFile::OriginatorID)
+    return PLIV_SPEC_TEXT_SIZE;
+  return PLIV_SPEC_NAME_SIZE;
+}
+
+void put(char *slot, const std::string &v, int size) { std::snprintf(slot, size_t(size), "%s", v.c_str()); }
+
+// A state name without its hemisphere ending, when unification is on.
+std::string unified_state(std::string v, bool unify) {
+  if (!unify) return v;
+  for (const char *end : {"_lh_lh", "_rh_rh", "_lh", "_rh"}) {
+    size_t n = std::strlen(end);
+    if (v.size() >= n && v.compare(v.size() - n, n, end) == 0) v.erase(v.size() - n);
+  }
+  return v;
+}
+
+// True when name is one of the "|"-closed names of the list.
+bool state_is_defined(const char *list, const std::string &name) {
+  std::string all = list ? list : "";
+  size_t b = 0;
+  while (b < all.size()) {
+    size_t e = all.find('|', b);
+    if (e == std::string::npos) e = all.size();
+    if (all.compare(b, e - b, name) == 0 && e - b == name.size()) return true;
+    b = e + 1;
+  }
+  return false;
+}
+
+class SpecReader {
+ public:
+  SpecReader(PLIV_SurfSpecFile *spec, bool unify) : spec_(spec), unify_(unify) {}
+
+  bool read_lines(const std::string &text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t nl = text.find('\n', pos);
+      if (nl == std::string::npos) nl = text.size();  // a last line without newline is read too
+      ++line_no_;
+      std::string line = text.substr(pos, nl - pos);
+      pos = nl + 1;
+      if (!handle_line(line)) return false;
+    }
+    return true;
+  }
+
+  int line_no() const { return line_no_; }
+
+ private:
+  bool fail_line(const char *what) {
+    std::fprintf(stderr, "Error %s: %s\n", kReader, what);
+    return false;
+  }
+
+  bool handle_line(std::string line) {
+    line = trimmed(line);
+    if (line.empty() || line[0] == '#') return true;
+    if (line.find('\0') != std::string::npos) return fail_line("Line holds a zero byte.");
+    if (int(line.size()) > kMaxLine) {
+      std::fprintf(stderr, "Error %s: Line longer than %d characters.\n", kReader, kMaxLine);
+      return false;
+    }
+    size_t hash = line.find('#');  // a remark after the value
+    if (hash != std::string::npos) line = trimmed(line.substr(0, hash));
+    size_t eq = unquoted_equals(line);
+    std::string lhs = eq == std::string::npos ? line : line.substr(0, eq);
+    int key = -1;
+    for (int k = 0; k < kNKeys && key < 0; ++k)
+      if (lhs.find(kKeys[k].word) != std::string::npos) key = k;
+    if (key < 0) {
+      std::fprintf(stderr, "Error %s: Your spec file contains uncommented gibberish:\n  %s\nPlease deal with it.\n",
+                   kReader, line.c_str());
+      return false;
+    }
+    if (key == kNewSurface) return new_surface();
+    const KeyInfo &K = kKeys[key];
+    int cur = spec_->N_Surfs - 1;
+    if (key != kStateDef && key != kGroup && cur < 0) {
+      std::fprintf(stderr, "Error %s: %s\n", kReader,
+                   "Bad format in specfile. You must start with NewSurface line before any other field.");
+      return false;
+    }
+    if (eq == std::string::npos) {
+      std::fprintf(stderr, "Error %s: Error in PLIV_ParseLHS_RHS.\n", kReader);
+      return false;
+    }
+    std::string value = trimmed(line.substr(eq + 1));
+    if (key == kStateDef) return state_def(value);
+    int slot = cur < 0 ? 0 : cur;
+    if (K.allowance >= 0 && !allow_[K.allowance]) {
+      std::fprintf(stderr, "Error %s: %s %s\n", kReader,
+                   "Bad format in specfile (you may need a NewSurface line). Duplicate specification of", K.word);
+      return false;
+    }
+    if (key == kEmbedDimension) {
+      errno = 0;
+      long d = std::strtol(value.c_str(), nullptr, 10);
+      if (errno != 0 || d < INT_MIN || d > INT_MAX) d = 0;
+      spec_->EmbedDim[slot] = int(d);
+      if (d != 2 && d != 3) {
+        std::fprintf(stderr, "Error %s: Bad Embedding dimension %d.\nOnly 2 and 3 allowed.\n", kReader, int(d));
+        return false;
+      }
+      allow_[K.allowance] = false;
+      return true;
+    }
+    if (key == kSurfaceState) value = unified_state(value, unify_);
+    std::string stored = value;
+    if (K.is_path && !value.empty() && value[0] != '/') stored = std::string(spec_->SpecFilePath) + value;
+    int size = slot_size(K.field);
+    if (int(stored.size()) > size - 1) {
+      std::fprintf(stderr, "Error %s: Value of %s is longer than %d characters.\n", kReader, K.word, size - 1);
+      return false;
+    }
+    put((spec_->*(K.field))[slot], stored, size);
+    if (!check_value(key, slot, value)) return false;
+    allow_[K.allowance] = false;
+    if (key == kSurfaceName) old_template_warning(slot);
+    return true;
+  }
+
+  bool check_value(int key, int slot, const std::string &value) {
+    static const char FuncName[] = {"PLIV_Read_SpecFile"};
+    switch (key) {
+      case kGroup:
+        if (spec_->N_Surfs <= 0) {
+          ++spec_->N_GroupCount;
+        } else {
+          spec_->N_GroupCount = 1;
+          for (int i = 1; i <= slot; ++i)
+            if (std::strcmp(spec_->Group[i], spec_->Group[0]) != 0) spec_->N_GroupCount = 2;
+        }
+        return true;
+      case kAnatomical:
+        if (value != "Y" && value != "N") {
+          PLIV_SL_Err("Anatomical can only be Y ot N");
+          return false;
+        }
+        return true;
+      case kHemisphere:
+        if (value != "L" && value != "R" && value != "B") {
+          PLIV_SL_Err("Hemisphere can only be L or R or B");
+          return false;
+        }
+        return true;
+      case kSurfaceState:
+        if (!state_is_defined(spec_->StateDefList, value)) {
+          std::fprintf(stderr,
+                       "Error %s: State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
+                       kReader, value.c_str(), spec_->StateDefList);
+          return false;
+        }
+        return true;
+      case kSurfaceVolume:
+        std::printf("Note %s: Found SurfaceVolume in Spec File, Name must include path to volume.\n", kReader);
+        return true;
+      default: return true;
+    }
+  }
+
+  bool state_def(const std::string &raw) {
+    std::string v = unified_state(raw, unify_);
+    if (v.find('|') != std::string::npos) return fail_line("A state name cannot hold \"|\".");
+    size_t have = std::strlen(spec_->StateDefList);
+    std::string list = std::string(spec_->StateDefList) + v + "|";
+    if (list.size() + 1 > PLIV_SPEC_STATE_LIST_SIZE) {
+      char *grown = static_cast<char *>(std::realloc(spec_->StateDefList, list.size() + 1));
+      if (grown == nullptr) return fail_line("Failed to allocate");
+      spec_->StateDefList = grown;
+    }
+    std::memcpy(spec_->StateDefList + have, list.c_str() + have, list.size() - have + 1);
+    ++spec_->N_DefinedStates;
+    return true;
+  }
+
+  bool new_surface() {
+    PLIV_SurfSpecFile *S = spec_;
+    if (S->N_Surfs >= PLIV_SPEC_MAX_SURFS) {
+      std::fprintf(stderr, "Error %s: Cannot read in more than %d new surfaces.\n", kReader, PLIV_SPEC_MAX_SURFS);
+      return false;
+    }
+    if (S->N_Surfs > 0 && S->Type[S->N_Surfs - 1][0] == '\0') {
+      std::fprintf(stderr, "Error %s: Failed to specify surface type for surface %d\n", kReader, S->N_Surfs - 1);
+      return false;
+    }
+    int i = S->N_Surfs++;
+    if (i == 0) {
+      put(S->Format[0], "ASCII", PLIV_SPEC_TEXT_SIZE);
+      S->EmbedDim[0] = 3;
+      for (char **f : {S->Type, S->CoordFile, S->TopoFile, S->MappingRef, S->SureFitVolParam, S->SurfFileName, S->State,
+                       S->VolParName, S->SurfaceLabel})
+        f[0][0] = '\0';
+    } else {
+      for (char **PLIV_SurfSpecFile::*f :
+           {&PLIV_SurfSpecFile::Format, &PLIV_SurfSpecFile::Type, &PLIV_SurfSpecFile::TopoFile,
+            &PLIV_SurfSpecFile::MappingRef, &PLIV_SurfSpecFile::SureFitVolParam, &PLIV_SurfSpecFile::Group,
+            &PLIV_SurfSpecFile::State})
+        put((S->*f)[i], (S->*f)[i - 1], slot_size(f));
+      S->EmbedDim[i] = S->EmbedDim[i - 1];
+      for (char **f : {S->CoordFile, S->SurfFileName, S->VolParName, S->SurfaceLabel}) f[i][0] = '\0';
+    }
+    S->IDcode[i] = nullptr;
+    for (char **f : {S->AnatCorrect, S->Hemisphere, S->DomainGrandParentID, S->OriginatorID, S->LocalCurvatureParent,
+                     S->LocalDomainParent, S->LabelDset, S->NodeMarker})
+      f[i][0] = '\0';
+    for (bool &a : allow_) a = true;
+    return true;
+  }
+
+  void old_template_warning(int slot) {
+    static const char FuncName[] = {"PLIV_Read_SpecFile"};
+    const char *name = spec_->SurfFileName[slot];
+    if (!std::strstr(spec_->SpecFileName, "N27") || !PLIV_isExtension(name, ".gii")) return;
+    if (THD_file_date_compare(name, 2013, 8, 1) != -1) return;
+    const std::string stars(55, '*');
+    PLIV_SL_Warn(
+        "%s\n"
+        "The surface %s\n"
+        "may be one of the old N27 template GIFTI surfaces, stored in RAI\n"
+        "orientation while GIFTI surfaces must now be in LPI.  Correct those\n"
+        "surfaces, or get a new copy of the template surface archives from\n"
+        "the package's distribution site.  Results obtained with older\n"
+        "versions on the old files remain valid, but old files cannot be\n"
+        "mixed with versions made after 1 August 2013.\n%s",
+        stars.c_str(), name, stars.c_str());
+  }
+
+  PLIV_SurfSpecFile *spec_;
+  bool unify_;
+  int line_no_ = 0;
+  bool allow_[kNAllowances] = {true};  // before the first block only "Group" is open
+};
+
+// The files a surface is loaded from must be readable.
+bool surface_files_exist(const PLIV_SurfSpecFile *S, const char *f_name) {
+  for (int i = 0; i < S->N_Surfs; ++i) {
+    if (std::strcmp(S->Type[i], "Predefined") == 0) continue;
+    std::vector<const char *> names;
+    if (S->SurfFileName[i][0]) {
+      names.push_back(S->SurfFileName[i]);
+    } else {
+      if (S->CoordFile[i][0]) names.push_back(S->CoordFile[i]);
+      if (S->TopoFile[i][0]) names.push_back(S->TopoFile[i]);
+    }
+    if (names.empty()) {
+      std::fprintf(stderr, "Error %s: Surface %d of spec file %s names no surface file.\n", kReader, i, f_name);
+      return false;
+    }
+    for (const char *n : names)
+      if (!PLIV_filexists(n)) {
+        std::fprintf(stderr,
+                     "Error %s: Surface file %s (surface %d of spec file %s) does not exist or cannot be read.\n",
+                     kReader, n, i, f_name);
+        return false;
+      }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PLIV_ParseLHS_RHS(const char *s, char *lhs, size_t lhs_size, char *rhs, size_t rhs_size) {
+  static const char FuncName[] = {"PLIV_ParseLHS_RHS"};
+  if (s == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL s\n", FuncName);
+    return false;
+  }
+  if (rhs == nullptr || rhs_size == 0 || lhs == nullptr || lhs_size == 0) {
+    PLIV_SL_Err("NULL buffer");
+    return false;
+  }
+  rhs[0] = '\0';
+  std::string line = s;
+  size_t b = 0;
+  while (b < line.size() && is_blank(line[b])) ++b;
+  line.erase(0, b);
+  size_t eq = unquoted_equals(line);
+  if (lhs[0] == '\0') {
+    std::string left = trimmed(eq == std::string::npos ? line : line.substr(0, eq));
+    if (left.size() + 1 > lhs_size) {
+      PLIV_SL_Err("Left side longer than %zu characters", lhs_size - 1);
+      return false;
+    }
+    std::memcpy(lhs, left.c_str(), left.size() + 1);
+  }
+  if (eq == std::string::npos) return false;
+  std::string right = trimmed(line.substr(eq + 1));
+  if (right.size() + 1 > rhs_size) {
+    PLIV_SL_Err("Right side longer than %zu characters", rhs_size - 1);
+    return false;
+  }
+  std::memcpy(rhs, right.c_str(), right.size() + 1);
+  return true;
+}
+
+bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
+  static const char FuncName[] = {"PLIV_Read_SpecFile"};
+  bool unify = PLIV_isEnv("PLIV_LHunify", "YES") != nullptr;
+  if (f_name == nullptr || !PLIV_filexists(f_name)) {
+    std::fprintf(stderr, "Error %s: File %s does not exist or cannot be read.\n", FuncName, f_name ? f_name : "(null)");
+    return false;
+  }
+  if (spec == nullptr || spec->N_Surfs != -1) {
+    std::fprintf(stderr,
+                 "Error %s: Spec is not fresh after PLIV_AllocSpecFields.\n"
+                 "Perhaps you have redundant definitions of the input surface\n",
+                 FuncName);
+    return false;
+  }
+  spec->N_Surfs = 0;
+  PLIV_PATH_FILE pf = PLIV_StripPath(f_name);
+  std::string path = pf.Path ? pf.Path : "./", name = pf.FileName ? pf.FileName : "";
+  std::free(pf.Path);
+  std::free(pf.FileName);
+  if (int(path.size()) > PLIV_SPEC_PATH_SIZE - 1) {
+    std::fprintf(stderr, "Error %s: Path of specfile > %d characters.\n", FuncName, PLIV_SPEC_PATH_SIZE - 1);
+    return false;
+  }
+  if (int(name.size()) > PLIV_SPEC_FILENAME_SIZE - 1) {
+    std::fprintf(stderr, "Error %s: Name of specfile > %d characters.\n", FuncName, PLIV_SPEC_FILENAME_SIZE - 1);
+    return false;
+  }
+  put(spec->SpecFilePath, path, PLIV_SPEC_PATH_SIZE);
+  put(spec->SpecFileName, name, PLIV_SPEC_FILENAME_SIZE);
+  std::ifstream in(f_name, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "Error %s: Could not open file for read\n", FuncName);
+    return false;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  std::string text = buf.str();
+  spec->StateDefList[0] = '\0';
+  spec->Group[0][0] = '\0';
+  spec->N_GroupCount = spec->N_Surfs = spec->N_DefinedStates = 0;
+  SpecReader reader(spec, unify);
+  if (!reader.read_lines(text)) {
+    std::fprintf(stderr, "Error %s: Failed reading spec file %s at line %d.\n", FuncName, f_name, reader.line_no());
+    return false;
+  }
+  if (spec->N_Surfs == 0) {
+    std::fprintf(stderr, "Error %s: Spec file %s defines no surface (no NewSurface line).\n", FuncName, f_name);
+    return false;
+  }
+  if (spec->Type[spec->N_Surfs - 1][0] == '\0') {
+    std::fprintf(stderr, "Error %s: Failed to specify surface type for surface %d\n", FuncName, spec->N_Surfs - 1);
+    std::fprintf(stderr, "Error %s: Failed reading spec file %s.\n", FuncName, f_name);
+    return false;
+  }
+  if (!PLIV_CheckOnSpecFile(spec)) {
+    PLIV_SL_Err("Badness in the spec file.\n");
+    std::fprintf(stderr, "Error %s: Failed checking spec file %s.\n", FuncName, f_name);
+    return false;
+  }
+  return surface_files_exist(spec, f_name);
+}
+
+bool PLIV_CheckOnSpecFile(PLIV_SurfSpecFile *spec) {
+  static const char FuncName[] = {"PLIV_CheckOnSpecFile"};
+  if (spec == nullptr || spec->N_Surfs == -1) {
+    PLIV_SL_Err("Struct fresh out of PLIV_AllocSpecFields");
+    return false;
+  }
+  for (int i = 0; i < spec->N_Surfs; ++i) {
+    char *ldp = spec->LocalDomainParent[i], *lcp = spec->LocalCurvatureParent[i], *mref = spec->MappingRef[i];
+    if (mref[0]) {
+      if (ldp[0] || lcp[0] || spec->OriginatorID[i][0] || spec->DomainGrandParentID[i][0]) {
+        PLIV_SL_Err(
+            "You cannot mix MappingRef with\nnewer fields such as:\nLocalDomainParent, LocalCurvatureParent\n"
+            "OriginatorID or DomainGrandParentID  ");
+        return false;
+      }
+      put(ldp, mref, PLIV_SPEC_NAME_SIZE);
+      put(lcp, mref, PLIV_SPEC_NAME_SIZE);
+      mref[0] = '\0';
+    }
+    if (lcp[0] == '\0') {
+      put(lcp, ldp, PLIV_SPEC_NAME_SIZE);
+    } else if (!std::strstr(lcp, ldp)) {
+      PLIV_SL_Err("Fields LocalCurvatureParent and LocalDomainParent \nmust be identical.\n");
+      return false;
+    }
+    if (ldp[0] && PLIV_iswordsame(ldp, spec->SurfFileName[i]) == 1)
+      put(ldp, std::string(spec->SpecFilePath) + "SAME", PLIV_SPEC_NAME_SIZE);
+  }
+  return true;
+}

@@ -1,0 +1,59 @@
+// Loading every surface and displayable object of a specification record
+// into the displayable-object vector.  Surfaces come in two passes: first
+// those that are their own local domain parent ("SAME"), prepared as
+// mappable surfaces; then those that map onto one of them, which share the
+// parent's edge list and member face sets when their meshes match.  A third
+// pass loads the further displayable objects of the record.
+//
+//   if (!PLIV_LoadSpec_eng(&spec, dov, &N_dov, nullptr, 0, PLIV_Mensoral_dset_list())) ...
+//
+// The vector is the one of PLIV_object_registry (surface/spec_surface_loading.h).
+// Steps that belong to modules above this library (mappable-surface
+// preparation, label datasets, node markers, mesh axes, controllers,
+// further object kinds) run through the hooks below; a missing hook is
+// described at each.  With PLIV_AutoLoad_Matching_Dset YES (its default)
+// every loaded surface also gets the dataset beside it
+// (surface/auto_datasets.h).
+#pragma once
+
+#include "surface/mesh/lists.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/objects/surface_object.h"
+
+// Full preparation of a surface that is its own domain parent, ending with
+// its registration in dov.  Null (the default): the edge list and member
+// face sets are computed and the surface is registered as it is.
+extern bool (*PLIV_PrepAddmappableSO_hook)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug,
+                                           DList *DsetList);
+// Loads the label dataset file onto SO as a colour plane (opacity from
+// PLIV_LabelDsetOpacity, shown as PLIV_ShowLabelDsetAtStartup says).  Null
+// (the default): no label dataset can be loaded, which fails the call.
+extern bool (*PLIV_load_label_dset_hook)(const char *file, PLIV_SurfaceObject *SO);
+// Loads a node-marker file onto SO.  Null: markers cannot be loaded (the
+// call goes on after a message).
+extern bool (*PLIV_load_node_marker_hook)(PLIV_SurfaceObject *SO, const char *file);
+// Gives a mappable surface its mesh axis and, with parent (or null), its
+// surface controller.  Null: nothing is given.
+extern bool (*PLIV_mappable_extras_hook)(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent);
+// Loads a further displayable object of kind code kind from file into dov.
+// Null: such objects are reported and skipped.
+extern void (*PLIV_load_extra_do_hook)(int kind, const char *file, PLIV_DO *dov, int *N_dov);
+
+// Loads the record into dov (count *N_dov).  vp_name (or null) is the
+// volume parent of entries without a SurfaceVolume; debug 0 is quiet.
+// Empty LocalDomainParent values become "SAME" and every loaded entry's
+// IDcode names its surface's identifier (not a copy).  A surface of an
+// identifier already in the vector is dropped after a message (a different
+// file of the same identifier gets a new identifier from its file name
+// instead).  True when every step succeeded; false at the first failing
+// one (a surface that cannot be read, a preparation, registration or
+// metrics failure, a label dataset that cannot be loaded); what was
+// registered before stays registered.
+bool PLIV_LoadSpec_eng(PLIV_SurfSpecFile *spec, PLIV_DO *dov, int *N_dov, const char *vp_name, int debug,
+                       DList *DsetList);
+// PLIV_LoadSpec_eng with debug 1 and PLIV_Mensoral_dset_list().
+bool PLIV_LoadSpec(PLIV_SurfSpecFile *spec, PLIV_DO *dov, int *N_dov, const char *vp_name);
+// The progress flag: when not 0 the progress lines are printed at any
+// debug level.  Process-wide, 0 at start.
+void PLIV_LoadSpec_set_verb(int v);
+int PLIV_LoadSpec_get_verb(void);

@@ -1,0 +1,47 @@
+#include "surface/log/printed_reports.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "surface/mesh/time_strings.h"
+
+namespace {
+
+const char *base_name(const char *file) {
+  const char *b = file;
+  for (const char *p = file; p && *p; ++p)
+    if (*p == '/') b = p + 1;
+  return b ? b : "";
+}
+
+}  // namespace
+
+void PLIV_report_head(int kind, const char *routine, const char *file, int line) {
+  const char *src = base_name(file);
+  if (routine == nullptr) routine = "";
+  switch (kind) {
+    case MLK_Notice:
+      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time());
+      break;
+    case MLK_Warning:
+      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line);
+      break;
+    case MLK_Error:
+      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, src, line);
+      break;
+    case MLK_Critical:
+      std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, src, line);
+      break;
+    default:
+      break;
+  }
+}
+
+void PLIV_report_printed(int kind, const char *routine, const char *file, int line, const char *fmt, ...) {
+  PLIV_report_head(kind, routine, file, line);
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  std::fputc('\n', stderr);
+}

@@ -1,0 +1,65 @@
+// Principal curvatures and principal directions of a triangle mesh, per
+// node, from each node's first-neighbour ring: every neighbour gives a
+// normal curvature along its edge and a unit tangent direction, weighted by
+// the areas of the triangles sharing the edge.  In the tangent plane (a
+// Householder reflection of the node normal gives its basis) a weighted
+// least-squares fit of the second fundamental form to these curvatures is
+// diagonalised to give both curvatures and both directions; the fit does
+// not need the neighbours spread evenly in direction.
+#pragma once
+
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
+
+// Curvature of every node of a surface.  A node for which no estimate could
+// be made has zeros in P1, P2, Kp1 and Kp2 and is counted in N_Skipped.
+typedef struct {
+  int N_Node;     // number of nodes
+  float **P1;     // N_Node rows of 3 (PLIV_allocate2D): first principal direction
+  float **P2;     // N_Node rows of 3: second principal direction
+  float *Kp1;     // N_Node values: first (larger) principal curvature
+  float *Kp2;     // N_Node values: second (smaller) principal curvature
+  int N_Skipped;  // nodes without an estimate
+} PLIV_SURFACE_CURVATURE;
+
+// Principal curvatures of N_Node nodes (NodeList, 3 floats each) with unit
+// normals NodeNormList (3 floats each), triangle areas PolyArea (N_FaceSet
+// floats, at least one per triangle of SEL), first-neighbour rings FN and
+// edge list SEL of the same mesh.
+// The normal curvature of edge i-j is 2 N.(vj - vi) / |vj - vi|^2: positive
+// when the neighbour lies on the side the normal points to, so a sphere of
+// radius R gives -1/R with outward normals and +1/R with inward ones.
+// For neighbour j with tangent direction (u, v) and normal curvature k_j,
+// [a b c] minimises sum_j w_j (a u^2 + 2 b u v + c v^2 - k_j)^2; Kp1 >= Kp2
+// are the eigenvalues of [[a, b], [b, c]]; P1 and P2 are unit tangent
+// vectors, P1 along Kp1.  A node whose fitted form has no off-diagonal term
+// and equal diagonal ones (a flat ring) gets its tangent basis as directions.
+// A node with fewer than 3 neighbours, or whose neighbour directions lie on
+// fewer than 3 lines (a singular fit), keeps the ring-tensor estimate
+// instead: the eigenvalues l1 >= l2 of sum_j w_j k_j t_j t_j^T / sum_j w_j
+// give Kp1 = 3 l1 - l2 and Kp2 = 3 l2 - l1, right for neighbours spread
+// evenly in direction; their mean is the weighted mean of the k_j.
+// Per-node problems skip the node: a neighbour along the normal, an edge
+// with no incident triangle or more than two, zero weights, a non-finite
+// normal.
+// With OutName, writes "%f %f\n" (Kp1, Kp2) per node to that file; an
+// existing file is replaced only when overwriting is allowed (-overwrite).
+// verbose prints progress and the skipped nodes on standard error.
+// Returns a new record that the caller frees with
+// PLIV_Free_SURFACE_CURVATURE, or null after a message: null inputs,
+// N_Node < 1, N_Neighb_max < 1, a neighbour index outside 0..N_Node-1,
+// fewer areas than triangles, a failed incidence query, no memory.
+PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node, const float *NodeNormList,
+                                               const float *PolyArea, int N_FaceSet,
+                                               const PLIV_NODE_FIRST_NEIGHB *FN, const PLIV_EDGE_LIST *SEL,
+                                               const char *OutName, int verbose);
+
+// Releases the record and whichever of its arrays are set.  Null is ignored.
+void PLIV_Free_SURFACE_CURVATURE(PLIV_SURFACE_CURVATURE *SC);
+
+// Householder reflection Q = I - 2 W W^T that takes (1, 0, 0) to the unit
+// normal N up to sign: Q is symmetric and orthogonal, its first column is
+// +-N and its second and third columns span the plane perpendicular to N.
+// Returns 1 for every finite N ((+-1, 0, 0) included), or 0 with
+// "Error PLIV_Householder: nd || ns = 0" for a non-finite one.
+int PLIV_Householder(const float *N, float Q[3][3]);

@@ -1,0 +1,121 @@
+// Edge list: the rows, flags, host counts and tables of small meshes, the
+// searches, links, and refusal of bad face lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "surface/mesh/edge_list.h"
+#include "surface/datasets/linked_records.h"
+
+namespace {
+
+std::vector<int> row(int **t, int k, int n) { return std::vector<int>(t[k], t[k] + n); }
+
+TEST(EdgeList, OneTriangle) {
+  const int fl[] = {0, 1, 2};
+  const float xyz[] = {0, 0, 0, 3, 0, 0, 0, 4, 0};
+  testing::internal::CaptureStderr();
+  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List(fl, 1, 3, xyz, "surf01");
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(el, nullptr);
+  EXPECT_NE(err.find("You have edges that form a border"), std::string::npos);
+  EXPECT_EQ(row(el->EL, 0, 2), (std::vector<int>{0, 1}));
+  EXPECT_EQ(row(el->EL, 1, 2), (std::vector<int>{0, 2}));
+  EXPECT_EQ(row(el->EL, 2, 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(row(el->ELps, 0, 3), (std::vector<int>{-1, 0, 1}));
+  EXPECT_EQ(row(el->ELps, 1, 3), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(row(el->ELps, 2, 3), (std::vector<int>{-1, 0, 1}));
+  EXPECT_EQ(row(el->Tri_limb, 0, 3), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(std::vector<int>(el->ELloc, el->ELloc + el->N_ELloc), (std::vector<int>{0, 2, -1}));
+  EXPECT_EQ(el->N_Unique_Edges, 3);
+  EXPECT_EQ(el->min_N_Hosts, 1);
+  EXPECT_EQ(el->max_N_Hosts, 1);
+  EXPECT_FLOAT_EQ(el->Le[2], 5.0f);
+  EXPECT_FLOAT_EQ(el->AvgLe, 4.0f);
+  EXPECT_STREQ(el->owner_id, "surf01");
+  EXPECT_EQ(el->LinkedPtrType, PLIV_LINKED_EDGE_LIST);
+  EXPECT_GT(std::string(el->idcode_str).size(), 10u);
+  PLIV_free_Edge_List(el);
+}
+
+TEST(EdgeList, SharedAndTripleEdgesAndSearches) {
+  const int two[] = {0, 1, 2, 2, 1, 3};
+  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(two, 2, 4, nullptr, 0, nullptr);
+  ASSERT_NE(el, nullptr);
+  EXPECT_EQ(row(el->EL, 2, 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(row(el->EL, 3, 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(el->ELps[2][0] * el->ELps[3][0], -1);
+  EXPECT_EQ(el->ELps[2][2], 2);
+  EXPECT_EQ(el->ELps[3][2], -1);
+  EXPECT_EQ(el->N_Unique_Edges, 5);
+  EXPECT_EQ(el->AvgLe, 0.0f);
+  EXPECT_EQ(PLIV_FindEdge(el, 2, 1), 2);
+  EXPECT_EQ(PLIV_FindEdgeInTri(el, 1, 2, el->ELps[3][1]), 3);
+  EXPECT_EQ(PLIV_FindEdgeInTri(el, 1, 2, 7), -1);
+  EXPECT_EQ(PLIV_FindEdge(el, 0, 3), -1);  // not an edge; node 0 has rows: silent
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_FindEdge(el, 3, 9), -1);
+  EXPECT_EQ(PLIV_FindEdge(el, -4, 1), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Edge location of n1 not found. WEIRD"), std::string::npos);
+  testing::internal::CaptureStdout();
+  PLIV_Show_Edge_List(el, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("t1-\t[3 4 5]"), std::string::npos);
+  PLIV_free_Edge_List(el);
+
+  const int three[] = {0, 1, 2, 1, 0, 3, 0, 1, 4};
+  testing::internal::CaptureStderr();
+  el = PLIV_Make_Edge_List_eng(three, 3, 5, nullptr, 0, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(el, nullptr);
+  EXPECT_EQ(el->ELps[0][2], 3);
+  EXPECT_EQ(el->max_N_Hosts, 3);
+  EXPECT_NE(err.find("You have edges that belong to more than two triangles."), std::string::npos);
+  PLIV_free_Edge_List(el);
+}
+
+TEST(EdgeList, BadFaceListsAreRefused) {
+  const int neg[] = {0, -1, 2};
+  const int big[] = {0, 1, 7};
+  const float xyz[9] = {};
+  struct Case {
+    const int *fl;
+    int nfl;
+    const float *nodes;
+    const char *message;
+  } cases[] = {{nullptr, 1, nullptr, "Null FL"},
+               {big, 0, nullptr, "zero N_FL"},
+               {big, -2, nullptr, "Bad number of triangles"},
+               {neg, 1, nullptr, "out of range"},
+               {big, 1, xyz, "Node index 7 of triangle 0 is out of range (3 nodes)"}};
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Make_Edge_List_eng(c.fl, c.nfl, 3, c.nodes, 0, nullptr), nullptr) << c.message;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.message;
+  }
+  // Without coordinates the node count is not consulted.
+  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(big, 1, 3, nullptr, 0, nullptr);
+  ASSERT_NE(el, nullptr);
+  EXPECT_EQ(el->N_ELloc, 8);
+  PLIV_free_Edge_List(el);
+}
+
+TEST(EdgeList, LinksKeepTheRecordUntilTheLastHolderFrees) {
+  const int fl[] = {0, 1, 2};
+  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(fl, 1, 3, nullptr, 0, nullptr);
+  EXPECT_EQ(PLIV_LinkToPointer(el), el);
+  EXPECT_EQ(el->N_links, 1);
+  PLIV_free_Edge_List(el);  // gives the link back
+  EXPECT_EQ(el->N_links, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_UnlinkFromPointer(el), nullptr);
+  EXPECT_EQ(PLIV_LinkToPointer(nullptr), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("N_links ==0"), std::string::npos);
+  EXPECT_NE(err.find("NULL pointer"), std::string::npos);
+  EXPECT_EQ(el->N_links, 0);
+  PLIV_free_Edge_List(el);  // frees (leak detection checks it)
+  PLIV_free_Edge_List(nullptr);
+}
+
+}  // namespace

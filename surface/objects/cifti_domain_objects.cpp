@@ -1,0 +1,101 @@
+#include "surface/objects/cifti_domain_objects.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/ni_uniq.h"
+#include "runtime/parsed_names.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/objects/volume_objects.h"
+
+PLIV_CIFTIHooks PLIV_cifti_hooks = {nullptr, nullptr};
+
+PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
+  static const char FuncName[] = {"PLIV_CreateCIFTIObject"};
+  auto *CO = static_cast<PLIV_CIFTI_DO *>(calloc(1, sizeof(PLIV_CIFTI_DO)));
+  if (CO) CO->Label = PLIV_copy_string(Label ? Label : "NoLabel");
+  if (!CO || !CO->Label) {
+    PLR_Crit("Failed to allocate");
+    free(CO);
+    return nullptr;
+  }
+  CO->do_type = CDOM_type;
+  CO->idcode_str = UNIQ_hashcode(CO->Label);
+  if (PLIV_cifti_hooks.add_saux && !PLIV_cifti_hooks.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
+  return CO;
+}
+
+PLIV_CIFTI_DO *PLIV_FreeCIFTIObject(PLIV_CIFTI_DO *CO) {
+  static const char FuncName[] = {"PLIV_FreeCIFTIObject"};
+  if (!CO) return nullptr;
+  if (CO->Saux) {
+    if (CO->FreeSaux)
+      CO->FreeSaux(CO->Saux);
+    else
+      PLR_Err("You're leaky, you're leaky");
+  }
+  free(CO->idcode_str);
+  free(CO->Label);
+  if (CO->subdoms_id) {
+    for (int i = 0; i < CO->N_subdoms; ++i) free(CO->subdoms_id[i]);
+    free(CO->subdoms_id);
+  }
+  free(CO);
+  return nullptr;
+}
+
+bool PLIV_CIFTI_DO_AddSubdom(PLIV_CIFTI_DO *CO, const char *idcode) {
+  if (!CO || !idcode) return false;
+  char *copy = PLIV_copy_string(idcode);
+  auto **grown = static_cast<char **>(realloc(CO->subdoms_id, sizeof(char *) * (size_t)(CO->N_subdoms + 1)));
+  if (!copy || !grown) {
+    free(copy);
+    if (grown) CO->subdoms_id = grown;
+    return false;
+  }
+  CO->subdoms_id = grown;
+  CO->subdoms_id[CO->N_subdoms++] = copy;
+  return true;
+}
+
+void *PLIV_CIFTI_subdom_ado(const PLIV_CIFTI_DO *CO, int i) {
+  if (!CO || i < 0 || i >= CO->N_subdoms || !CO->subdoms_id || !CO->subdoms_id[i]) return nullptr;
+  if (!PLIV_cifti_hooks.find_object) return nullptr;
+  return PLIV_cifti_hooks.find_object(CO->subdoms_id[i]);
+}
+
+float *PLIV_CIFTI_DO_XYZ_Range(const PLIV_CIFTI_DO *CO, float *mM) {
+  static const char FuncName[] = {"PLIV_CIFTI_DO_XYZ_Range"};
+  static float ring[10][6];
+  static int which = 0;
+  if (!mM) {
+    which = (which + 1) % 10;
+    mM = ring[which];
+  }
+  for (int k = 0; k < 3; ++k) {
+    mM[2 * k] = -20.0f;
+    mM[2 * k + 1] = 20.0f;
+  }
+  if (!CO) return mM;
+  bool first = true;
+  for (int i = 0; i < CO->N_subdoms; ++i) {
+    void *ado = PLIV_CIFTI_subdom_ado(CO, i);
+    if (!ado) continue;
+    float r[6] = {-20, 20, -20, 20, -20, 20};
+    int kind = *static_cast<const int *>(ado);
+    if (kind == VO_type)
+      PLIV_VO_XYZ_Range(static_cast<const PLIV_VolumeObject *>(ado), r);
+    else if (kind == SO_type)
+      PLIV_SDO_XYZ_Range(static_cast<const PLIV_SurfaceObject *>(ado), r);
+    else
+      PLR_Warn("Not ready for %d in CIFTI", kind);
+    for (int k = 0; k < 3; ++k) {
+      if (first || r[2 * k] < mM[2 * k]) mM[2 * k] = r[2 * k];
+      if (first || r[2 * k + 1] > mM[2 * k + 1]) mM[2 * k + 1] = r[2 * k + 1];
+    }
+    first = false;
+  }
+  return mM;
+}

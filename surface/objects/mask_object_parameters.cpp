@@ -1,0 +1,165 @@
+#include "surface/objects/mask_object_parameters.h"
+
+#include "surface/log/report.h"
+#include "surface/mesh/word_tests.h"
+
+PLIV_MaskDO *(*PLIV_registered_mask_hook)(int i) = nullptr;
+
+namespace {
+
+bool type_is(const char *mtype, const char *a, const char *b) {
+  return PLIV_iswordsame_ci(mtype, a) == 1 || PLIV_iswordsame_ci(mtype, b) == 1;
+}
+
+PLIV_MaskDO *registered_mask(int i) { return PLIV_registered_mask_hook ? PLIV_registered_mask_hook(i) : nullptr; }
+
+bool mode_ok(int trans) { return trans >= 0 && trans <= 17; }
+
+// The first letter 'a'..'y' that no registered mask uses and that is not
+// `taken` (the letter just given to a mask that may not be registered yet).
+void give_automatic_name(PLIV_MaskDO *mdo, char taken) {
+  static const char FuncName[] = "PLIV_MDO_SetVarName";
+  mdo->varname[0] = '\0';
+  bool used[26] = {};
+  if (taken >= 'a' && taken <= 'z') used[taken - 'a'] = true;
+  for (int i = 0;; ++i) {
+    const PLIV_MaskDO *m = registered_mask(i);
+    if (m == nullptr) break;
+    if (m->varname[0] == '\0') continue;
+    if (m->varname[0] < 'a' || m->varname[0] > 'z') {
+      PLIV_SL_Err("Bad variable name for mdo %s", m->Label ? m->Label : "NULL");
+      continue;
+    }
+    used[m->varname[0] - 'a'] = true;
+  }
+  for (int c = 0; c < 25; ++c)
+    if (!used[c]) {
+      mdo->varname[0] = static_cast<char>('a' + c);
+      mdo->varname[1] = '\0';
+      return;
+    }
+}
+
+}  // namespace
+
+bool PLIV_is_mask_type_ok(const char *mtype) {
+  // One test for what may be stored and what the surfaces can draw, so a
+  // type change can never leave a mask with a type it cannot be drawn as.
+  return mtype != nullptr && (type_is(mtype, "box", "cube") || type_is(mtype, "ball", "sphere"));
+}
+
+int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, const float *col, const char *label,
+                        const char *mtype, float alpha, float dim_fac, int trans) {
+  static const char FuncName[] = "PLIV_MDO_New_Params";
+  if (mdo == nullptr) return -1;
+  const unsigned char sent = mdo->SO != nullptr ? mdo->SO->SentToOrnu : 0;
+  bool rebuild = false;
+  const bool any_pointer = cen || hdim || col || label || mtype;
+  if (!any_pointer && alpha < 0.0f && dim_fac < 0.0f && !mode_ok(trans)) return -1;
+
+  float made_hdim[3], made_init_hdim[3];
+  const float *new_hdim = hdim;
+  bool made = false;
+  if (any_pointer) {
+    if (hdim != nullptr && !PLIV_is_mask_type_ok(mdo->mtype)) {
+      PLIV_SL_Err("Cannot change dims for type %s", mdo->mtype);
+      return -2;
+    }
+    if (mtype != nullptr && !PLIV_is_mask_type_ok(mtype)) {
+      PLIV_SL_Err("Not ready for type %s", mtype);
+      return -2;
+    }
+    if (mtype != nullptr) {
+      (void)PLIV_Set_MaskDO_Type(mdo, mtype);
+      rebuild = true;
+      if (type_is(mdo->mtype, "ball", "sphere") && hdim == nullptr && mdo->N_obj > 0) {
+        for (int k = 0; k < 3; ++k) {
+          made_hdim[k] = mdo->hdim[0];
+          made_init_hdim[k] = mdo->init_hdim[0];
+        }
+        new_hdim = made_hdim;
+        made = true;
+      }
+    }
+    if (label != nullptr) (void)PLIV_Set_MaskDO_Label(mdo, label);
+    if (cen != nullptr) {
+      if (PLIV_is_mask_type_ok(mdo->mtype)) {
+        if (mdo->N_obj > 0) {
+          float d[3];
+          for (int k = 0; k < 3; ++k) d[k] = cen[k] - mdo->init_cen[k];
+          for (int i = 0; i < mdo->N_obj; ++i)
+            for (int k = 0; k < 3; ++k) mdo->cen[3 * i + k] = mdo->init_cen[3 * i + k] + d[k];
+        }
+        rebuild = true;
+      } else if (PLIV_iswordsame_ci(mdo->mtype, "surf") == 1 && mdo->SO != nullptr) {
+        PLIV_SL_Warn(
+            "Not quite, you cannot revert to initial positions this wayNeed at least to store initial center "
+            "somewhere...");
+        PLIV_SurfaceObject *SO = mdo->SO;
+        float d[3];
+        for (int k = 0; k < 3; ++k) d[k] = cen[k] - SO->Center[k];
+        for (int n = 0; n < SO->N_Node; ++n)
+          for (int k = 0; k < 3; ++k) SO->NodeList[SO->NodeDim * n + k] += d[k];
+        for (int k = 0; k < 3; ++k) SO->Center[k] = cen[k];
+      }
+    }
+    if (new_hdim != nullptr) {
+      (void)PLIV_Set_MaskDO_Dim(mdo, new_hdim);
+      if (made) (void)PLIV_Set_MaskDO_InitDim(mdo, made_init_hdim);
+      rebuild = true;
+    }
+    if (col != nullptr) {
+      (void)PLIV_Set_MaskDO_Color(mdo, col, -1.0f);
+      rebuild = true;
+    }
+  }
+  if (mode_ok(trans)) {
+    (void)PLIV_Set_MaskDO_Trans(mdo, trans);
+    rebuild = true;
+  }
+  if (alpha >= 0.0f) {
+    (void)PLIV_Set_MaskDO_Alpha(mdo, alpha);
+    rebuild = true;
+  }
+  if (dim_fac >= 0.0f) {
+    (void)PLIV_Set_MaskDO_Color(mdo, nullptr, dim_fac);
+    rebuild = true;
+  }
+  if (rebuild && !PLIV_AccessorizeMDO(mdo)) {
+    PLIV_SL_Err("Failed to create SO etc!");
+    return -1;
+  }
+  if (mtype == nullptr && hdim == nullptr && col == nullptr && mdo->SO != nullptr) mdo->SO->SentToOrnu = sent;
+  return 1;
+}
+
+bool PLIV_is_single_lowercase_letter(const char *s) {
+  return s != nullptr && s[0] >= 'a' && s[0] <= 'z' && s[1] == '\0';
+}
+
+PLIV_MaskDO *PLIV_MDO_GetVar(const char *name) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  for (int i = 0;; ++i) {
+    PLIV_MaskDO *m = registered_mask(i);
+    if (m == nullptr) return nullptr;
+    if (m->varname[0] == name[0]) return m;
+  }
+}
+
+bool PLIV_MDO_SetVarName(PLIV_MaskDO *mdo, const char *name) {
+  static const char FuncName[] = "PLIV_MDO_SetVarName";
+  if (mdo == nullptr) return false;
+  if (name == nullptr) {
+    give_automatic_name(mdo, '\0');
+    return true;
+  }
+  if (name[0] < 'a' || name[0] > 'z') {
+    PLIV_SL_Err("Bad variable name %s", name);
+    return false;
+  }
+  PLIV_MaskDO *holder = PLIV_MDO_GetVar(name);
+  mdo->varname[0] = name[0];
+  mdo->varname[1] = '\0';
+  if (holder != nullptr && holder != mdo) give_automatic_name(holder, mdo->varname[0]);
+  return true;
+}

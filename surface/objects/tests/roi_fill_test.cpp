@@ -1,0 +1,133 @@
+// Flood fill inside an outline on a grid surface (checked against a
+// breadth-first search written in python) and node-list ROIs.
+#include "surface/objects/roi_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/tests/grid_surface.h"
+#include "surface/loading/surface_list_entry_loading.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+std::vector<int> nodes_of(const PLIV_ROI_DATUM *d) { return std::vector<int>(d->nPath, d->nPath + d->N_n); }
+
+TEST(ROIFill, RingOnGridMatchesIndependentSearch) {
+  grid_test::Grid g(7, 7);
+  ASSERT_NE(g.SO, nullptr);
+  std::vector<int> mask(49, 0);
+  for (int j = 1; j <= 5; ++j)
+    for (int i = 1; i <= 5; ++i)
+      if (i == 1 || i == 5 || j == 1 || j == 5) mask[i + 7 * j] = 1;  // a square ring
+  PLIV_ROI_DATUM *d = PLIV_FillToMask(g.SO, mask.data(), 3 + 7 * 3);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Type, 1);
+  EXPECT_EQ(d->N_t, 0);
+  std::string m, f;
+  for (int v : mask) m += std::to_string(v) + " ";
+  for (int v : g.faces) f += std::to_string(v) + " ";
+  std::string py =
+      "import numpy as np\n"
+      "m=np.array('" + m + "'.split(),int)\n"
+      "f=np.array('" + f + "'.split(),int).reshape(-1,3)\n"
+      "nb={i:set() for i in range(len(m))}\n"
+      "for a,b,c in f:\n"
+      "  for u,v in ((a,b),(b,c),(c,a)): nb[u].add(v); nb[v].add(u)\n"
+      "seen={24}; todo=[24]\n"
+      "while todo:\n"
+      "  n=todo.pop()\n"
+      "  for k in nb[n]:\n"
+      "    if k not in seen and not m[k]: seen.add(k); todo.append(k)\n"
+      "print(' '.join(map(str,sorted(seen))))\n";
+  std::vector<double> expect = ornu_test::parse_numbers(ornu_test::run_python(py).out);
+  std::vector<int> got = nodes_of(d);
+  ASSERT_EQ(got.size(), expect.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], (int)expect[i]);
+  for (int n : got) EXPECT_EQ(mask[n], 0);
+  EXPECT_EQ(got.size(), 9u);
+  PLIV_FreeROIDatum(d);
+
+  // Open outline: the fill leaks round it and takes every unmasked node.
+  std::vector<int> line(49, 0);
+  for (int j = 0; j < 6; ++j) line[3 + 7 * j] = 1;
+  d = PLIV_FillToMask(g.SO, line.data(), 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->N_n, 49 - 6);
+  PLIV_FreeROIDatum(d);
+}
+
+TEST(ROIFill, SeedCasesAndErrors) {
+  grid_test::Grid g(3, 3);
+  ASSERT_NE(g.SO, nullptr);
+  std::vector<int> mask(9, 1);
+  mask[4] = 0;  // the centre, every neighbour masked
+  PLIV_ROI_DATUM *d = PLIV_FillToMask(g.SO, mask.data(), 4);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(nodes_of(d), std::vector<int>{4});
+  PLIV_FreeROIDatum(d);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_FillToMask(g.SO, mask.data(), 0), nullptr);
+  EXPECT_EQ(PLIV_FillToMask(g.SO, nullptr, 4), nullptr);
+  EXPECT_EQ(PLIV_FillToMask(g.SO, mask.data(), 9), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("seed is on the edge."), std::string::npos);
+  EXPECT_NE(err.find("NULL Mask."), std::string::npos);
+  EXPECT_NE(err.find("seed 9 is outside"), std::string::npos);
+}
+
+PLIV_SurfaceObject *known = nullptr;
+PLIV_SurfaceObject *fake_find(PLIV_DO *, int, const char *idcode) {
+  return (known && idcode && !strcmp(idcode, known->idcode_str)) ? known : nullptr;
+}
+
+TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
+  grid_test::Grid g(3, 3);
+  ASSERT_NE(g.SO, nullptr);
+  PLIV_ObjectRegistry saved = PLIV_object_registry;
+  PLIV_object_registry.find_surface = fake_find;
+  known = g.SO;
+  char dov[8];
+  const float fill[4] = {0.1f, 0.2f, 0.3f, 1}, edge[4] = {1, 1, 0, 1};
+  const int nodes[4] = {7, 3, 7, 5};
+  for (bool display : {false, true}) {
+    PLIV_DrawnROI *roi = PLIV_1DROI_to_DrawnROI(nodes, 4, 12, g.SO->idcode_str, "grp", fill, edge, 3,
+                                                reinterpret_cast<PLIV_DO *>(dov), 1, display);
+    ASSERT_NE(roi, nullptr);
+    EXPECT_EQ(roi->Type, 3);
+    EXPECT_EQ(roi->DrawStatus, 1);
+    EXPECT_EQ(roi->iLabel, 12);
+    EXPECT_EQ(roi->EdgeThickness, 3);
+    EXPECT_FLOAT_EQ(roi->FillColor[2], 0.3f);
+    EXPECT_FLOAT_EQ(roi->EdgeColor[1], 1.0f);
+    ASSERT_EQ(roi->ROIstrokelist->size, 1);
+    auto *d = static_cast<PLIV_ROI_DATUM *>(roi->ROIstrokelist->head->data);
+    EXPECT_EQ(nodes_of(d), (std::vector<int>{3, 5, 7}));
+    EXPECT_EQ(d->Type, 1);
+    EXPECT_EQ(d->action, 0);
+    EXPECT_EQ(roi->ActionStack->size, 0);
+    PLIV_freeDrawnROI(roi);
+  }
+  EXPECT_EQ(PLIV_1DROI_to_DrawnROI(nullptr, 0, 1, "P", "x", fill, edge, 3, nullptr, 0, false), nullptr);
+  const int outside[2] = {2, 9};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_1DROI_to_DrawnROI(nodes, 0, 1, "P", "x", fill, edge, 3, nullptr, 0, false), nullptr);
+  EXPECT_EQ(PLIV_1DROI_to_DrawnROI(outside, 2, 1, g.SO->idcode_str, "x", fill, edge, 3,
+                                   reinterpret_cast<PLIV_DO *>(dov), 1, true),
+            nullptr);
+  EXPECT_EQ(PLIV_1DROI_to_DrawnROI(nodes, 4, 1, "UNKNOWN", "x", fill, edge, 3, reinterpret_cast<PLIV_DO *>(dov), 1,
+                                   true),
+            nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to allocate"), std::string::npos);
+  EXPECT_NE(err.find("Nodes in ROI negative, or >= SO->N_Node"), std::string::npos);
+  EXPECT_NE(err.find("No surface found"), std::string::npos);
+  PLIV_object_registry = saved;
+  known = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "surface/objects/visual_transforms.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "surface/objects/surface_object.h"
+
+PLIV_VisXdatum *PLIV_NewVisXdatum(const char *label) {
+  auto *d = static_cast<PLIV_VisXdatum *>(calloc(1, sizeof(PLIV_VisXdatum)));
+  if (!d) return nullptr;
+  snprintf(d->label, sizeof d->label, "%s", label ? label : "unlabeled");
+  return d;
+}
+
+void PLIV_FreeVisXdatum(void *datum) {
+  auto *d = static_cast<PLIV_VisXdatum *>(datum);
+  if (!d) return;
+  free(d->dxyz);
+  free(d);
+}
+
+bool PLIV_EmptyVisXform(PLIV_VisXform *VisX) {
+  if (!VisX) return false;
+  free(VisX->XformedCoords);
+  VisX->XformedCoords = nullptr;
+  VisX->Applied = 0;
+  if (VisX->Xchain) {
+    dlist_destroy(VisX->Xchain);
+    free(VisX->Xchain);
+  }
+  VisX->Xchain = static_cast<DList *>(calloc(1, sizeof(DList)));
+  if (VisX->Xchain) dlist_init(VisX->Xchain, PLIV_FreeVisXdatum);
+  return true;
+}
+
+const char *PLIV_VisX_TypeName(int type) {
+  switch (type) {
+    case ID: return "Identity";
+    case SHIFT: return "Translation";
+    case AFFINE: return "Affine";
+    case DISP: return "Displacement";
+    default: return "Transform Type Unknown";
+  }
+}
+
+bool PLIV_SetSODims(PLIV_SurfaceObject *SO) {
+  if (!SO) return false;
+  if (SO->N_Node < 1 || !SO->NodeList || SO->NodeDim < 1) return true;
+  const int dim = SO->NodeDim < 3 ? SO->NodeDim : 3;
+  for (int i = 0; i < dim; ++i) {
+    float mx = SO->NodeList[i], mn = SO->NodeList[i];
+    double sum = SO->NodeList[i];
+    for (int n = 1; n < SO->N_Node; ++n) {
+      const float v = SO->NodeList[static_cast<size_t>(n) * SO->NodeDim + i];
+      if (v > mx) mx = v;
+      if (v < mn) mn = v;
+      sum += v;
+    }
+    SO->MaxDims[i] = mx;
+    SO->MinDims[i] = mn;
+    SO->Center[i] = static_cast<float>(sum / SO->N_Node);
+  }
+  SO->aMinDims = SO->MinDims[0];
+  SO->aMaxDims = SO->MaxDims[0];
+  for (int i = 1; i < 3; ++i) {
+    if (SO->MinDims[i] < SO->aMinDims) SO->aMinDims = SO->MinDims[i];
+    if (SO->MaxDims[i] > SO->aMaxDims) SO->aMaxDims = SO->MaxDims[i];
+  }
+  SO->MaxCentDist = 0;
+  SO->MaxCentDistNode = -1;
+  SO->MinCentDist = 0;
+  SO->MinCentDistNode = -1;
+  double dmax = 0.0, dmin = 11111111110.0;
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *p = SO->NodeList + static_cast<size_t>(n) * 3;
+    const float dx = p[0] - SO->Center[0], dy = p[1] - SO->Center[1], dz = p[2] - SO->Center[2];
+    const float d = dx * dx + dy * dy + dz * dz;
+    if (d > dmax) {
+      dmax = d;
+      SO->MaxCentDistNode = n;
+    }
+    if (d < dmin) {
+      dmin = d;
+      SO->MinCentDistNode = n;
+    }
+  }
+  if (SO->MaxCentDistNode >= 0) SO->MaxCentDist = static_cast<float>(std::sqrt(dmax));
+  if (SO->MinCentDistNode >= 0) SO->MinCentDist = static_cast<float>(std::sqrt(dmin));
+  return true;
+}

@@ -1,0 +1,168 @@
+// Skull touch-ups on a sphere inside a volume whose edge mask is a shell of
+// radius 10 mm: the outer-skull push proposes the farthest edge along the
+// radial rays, the inner-skull push the nearest usable edge toward the
+// outer skull and takes it as the node's target; neighbourhood points.
+#include "surface/skullstrip/skull_touchups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "surface/skullstrip/brain_surface_expansion.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/skullstrip/skull_mask_gradient.h"
+#include "surface/skullstrip/skull_pushes.h"
+#include "surface/tests/skull_strip_fixtures.h"
+
+namespace {
+
+struct EdgeShell : ::testing::Test {
+  static constexpr int kN = 31;
+  THD_3DIM_DATASET *ds = nullptr;
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = nullptr;
+  void SetUp() override {
+    ds = skull_fixture::volume(kN, kN, kN, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{-15, -15, -15}});
+    Opt = PLIV_Alloc_SkullStrip_Options();
+    Opt->anat_vol = ds;
+    Opt->n_vox = kN * kN * kN;
+    Opt->fvec = static_cast<float *>(std::malloc(sizeof(float) * Opt->n_vox));
+    Opt->emask = static_cast<float *>(std::calloc(Opt->n_vox, sizeof(float)));
+    for (int k = 0, v = 0; k < kN; ++k)
+      for (int j = 0; j < kN; ++j)
+        for (int i = 0; i < kN; ++i, ++v) {
+          const THD_fvec3 p = skull_fixture::dicom_of(ds, i, j, k);
+          const float r = std::sqrt(p.xyz[0] * p.xyz[0] + p.xyz[1] * p.xyz[1] + p.xyz[2] * p.xyz[2]);
+          Opt->fvec[v] = 100.0f;
+          Opt->emask[v] = std::fabs(r - 10.0f) < 0.6f ? 1.0f : 0.0f;
+        }
+    Opt->t2 = 10, Opt->t = 20, Opt->tm = 100, Opt->t98 = 120;
+    Opt->trav_step = 1.0f;
+    Opt->depth_in = 3.0f;
+    SO = PLIV_Bexalite(6.0f, 2, nullptr, "y", 1);
+    ASSERT_NE(SO, nullptr);
+  }
+  void TearDown() override {
+    PLIV_Free_Surface_Object(SO);
+    PLIV_Free_SkullStrip_Options(Opt);
+    THD_free_dataset(ds);
+  }
+};
+
+TEST_F(EdgeShell, OuterSkullPushReachesTheFarthestEdge) {
+  int n = -1;
+  float *tu = PLIV_Suggest_Touchup_PushOuterSkull(SO, Opt, 8.0f, &n, 1);
+  ASSERT_NE(tu, nullptr);
+  EXPECT_FLOAT_EQ(Opt->depth_out, 9.0f);
+  EXPECT_EQ(n, SO->N_Node);
+  // The shell lies 3.4 to 4.6 mm out; the proposal is one step past the
+  // farthest marked sample.
+  for (int q = 0; q < SO->N_Node; ++q) {
+    EXPECT_GE(tu[q], 4.0f) << q;
+    EXPECT_LE(tu[q], 6.0f) << q;
+  }
+  std::free(tu);
+}
+
+TEST_F(EdgeShell, InnerSkullPushTakesTheNearestEdgeAsTarget) {
+  const size_t n3 = 3 * static_cast<size_t>(SO->N_Node);
+  Opt->skull_outer_xyz = static_cast<float *>(std::malloc(sizeof(float) * n3));
+  Opt->brain_hull_xyz = static_cast<float *>(std::calloc(n3, sizeof(float)));
+  Opt->Stop = static_cast<float *>(std::malloc(sizeof(float) * SO->N_Node));
+  for (size_t q = 0; q < n3; ++q) Opt->skull_outer_xyz[q] = SO->NodeList[q] * (14.0f / 6.0f);
+  for (int q = 0; q < SO->N_Node; ++q) Opt->Stop[q] = -1.0f;
+  int n = -1;
+  float *tu = PLIV_Suggest_Touchup_PushInnerSkull(SO, Opt, 8.0f, &n);
+  ASSERT_NE(tu, nullptr);
+  EXPECT_EQ(n, SO->N_Node);
+  for (int q = 0; q < SO->N_Node; ++q) {
+    EXPECT_GE(tu[q], 3.0f) << q;
+    EXPECT_LE(tu[q], 5.0f) << q;
+    EXPECT_GE(Opt->Stop[q], 3.0f) << q;  // the neighbours' median of the new targets
+    EXPECT_LE(Opt->Stop[q], 5.0f) << q;
+  }
+  std::free(tu);
+}
+
+TEST_F(EdgeShell, RefusalsAndNeighbourhoodPoints) {
+  int n = -1;
+  std::free(Opt->emask);
+  Opt->emask = nullptr;
+  EXPECT_EQ(PLIV_Suggest_Touchup_PushOuterSkull(SO, Opt, 8.0f, &n, 1), nullptr);
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(PLIV_PushToInnerSkull(SO, Opt, nullptr, 5.0f), -1);  // no brain hull nor outer skull
+  std::vector<float> hood(3 * (SO->FN->N_Neighb_max + 1));
+  EXPECT_EQ(PLIV_GetNodeHood(SO, 0, 1.5f, hood.data()), -1);
+  ASSERT_EQ(PLIV_GetNodeHood(SO, 0, 0.0f, hood.data()), 0);
+  for (int q = 0; q <= SO->FN->N_Neighb[0]; ++q)
+    for (int a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(hood[3 * q + a], SO->NodeList[a]);
+  ASSERT_EQ(PLIV_GetNodeHood(SO, 0, 1.0f, hood.data()), 0);
+  const int nb = SO->FN->FirstNeighb[0][0];
+  for (int a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(hood[3 + a], SO->NodeList[3 * nb + a]);
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere of radius 10 with a few nodes pressed 2 mm inward: the hull push
+// brings them back onto the hull of the others.
+TEST(HullPush, DentedNodesReturnToTheHull) {
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(10.0f, 3, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  const int dented[3] = {5, 77, 300};
+  for (int n : dented)
+    for (int a = 0; a < 3; ++a) SO->NodeList[3 * n + a] *= 0.8f;
+  PLIV_SkullStripRebuildNormals(SO);
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = PLIV_Alloc_SkullStrip_Options();
+  PLIV_Push_Nodes_To_Hull(SO, Opt, nullptr, 0);  // one projection pass, no smoothing
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *p = SO->NodeList + 3 * n;
+    const float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    EXPECT_GT(r, 9.5f) << n;
+    EXPECT_LT(r, 10.05f) << n;
+  }
+  PLIV_Free_SkullStrip_Options(Opt);
+  PLIV_Free_Surface_Object(SO);
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere of radius 14 in a volume bright beyond 11 mm and dark inside:
+// the gradient pass moves every node in to the last bright sample.
+TEST(SkullMaskGradient, NodesStopBeforeTheSteepestDrop) {
+  constexpr int kN = 41;
+  THD_3DIM_DATASET *ds = skull_fixture::volume(kN, kN, kN, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{-20, -20, -20}});
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = PLIV_Alloc_SkullStrip_Options();
+  Opt->anat_vol = ds;
+  Opt->n_vox = kN * kN * kN;
+  Opt->fvec = static_cast<float *>(std::malloc(sizeof(float) * Opt->n_vox));
+  for (int k = 0, v = 0; k < kN; ++k)
+    for (int j = 0; j < kN; ++j)
+      for (int i = 0; i < kN; ++i, ++v) {
+        const THD_fvec3 p = skull_fixture::dicom_of(ds, i, j, k);
+        const float r = std::sqrt(p.xyz[0] * p.xyz[0] + p.xyz[1] * p.xyz[1] + p.xyz[2] * p.xyz[2]);
+        Opt->fvec[v] = r < 11.0f ? 20.0f : 100.0f;
+      }
+  Opt->trav_step = 1.0f;
+  Opt->depth_in = 10.0f;
+  Opt->depth_out = 20.0f;
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(14.0f, 3, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  ASSERT_EQ(PLIV_SkullMask(SO, Opt, nullptr), 1);
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *p = SO->NodeList + 3 * n;
+    const float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    EXPECT_GT(r, 10.0f) << n;
+    EXPECT_LT(r, 12.5f) << n;
+  }
+  PLIV_Free_Surface_Object(SO);
+  PLIV_Free_SkullStrip_Options(Opt);
+  THD_free_dataset(ds);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The surface side of the link with the group-correlation program: its
+// set-up element ("Gavelon_setup") fills the set record, its result
+// elements ("Gavelon_dataset") fill one output dataset per hemisphere
+// surface, and a selected node goes back as a "SETREF_ijk" element.
+//
+// Everything that needs the viewer (finding the surfaces in the
+// displayable objects, creating or finding the output datasets and their
+// colour planes, showing and saving results) goes through the hooks the
+// viewer installs (PLIV_SetGavcorHooks); without them the set-up and the
+// result steps fail after their message and nothing else happens.
+//
+// Peer input is checked before use: the grid is at most
+// PLIV_GAVCOR_MAX_GRID points, set indices must ascend inside the grid,
+// and every result row must name a node of its dataset.
+#pragma once
+
+#include <cstdio>
+
+#include "markup/ni_element.h"
+#include "markup/ni_stream.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/objects/surface_object.h"
+
+// Largest grid of a set-up (points), and room of a label text.
+#define PLIV_GAVCOR_MAX_GRID (512LL * 512 * 512)
+
+// The set record, one per process (PLIV_GAVCOR_set).
+typedef struct {
+  int ready;
+  int ndset_A;
+  int ndset_B;
+  int nvec;
+  int ttestopcode;
+  int vmul;
+  float seedrad;
+  NI_stream ns;
+  void *session;  // null
+  void *dset;     // null: the grid is not kept
+  int nds;
+  int nvox;
+  int nivec;
+  int *ivec;      // nvec slots, nivec ascending indices, or null
+  char sdset_ID[2][50];
+  int nnode_domain[2];
+  int nnode_mask[2];
+  char *target_labels;
+  int target_nvals;
+} PLIV_GAVSET;
+
+// The viewer's services.  find_surfaces fills SO[0] (left or only domain,
+// nnode_domain[0] nodes) and SO[1] (right, when nnode_domain[1]); datasets
+// finds or creates the output datasets of the set (target name null:
+// reuse) and stores them in dset[0..1]; show makes the filled datasets
+// visible and saves them under the seed text.  Each returns false after
+// its own message.
+typedef struct {
+  bool (*find_surfaces)(const PLIV_GAVSET *set, PLIV_SurfaceObject *SO[2]);
+  bool (*datasets)(PLIV_SurfaceObject *SO[2], PLIV_GAVSET *set, const char *target_name, PLIV_DSET *dset[2],
+                   NI_element *setup);
+  bool (*show)(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text);
+  bool (*is_related)(const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b);
+} PLIV_GAVCOR_HOOKS;
+
+// Installs the hooks (copied; null uninstalls).
+void PLIV_SetGavcorHooks(const PLIV_GAVCOR_HOOKS *hooks);
+
+// The process's set record (null before the first set-up).
+PLIV_GAVSET *PLIV_GAVCOR_set(void);
+// Releases the set record; the pointer becomes null.
+void PLIV_GAVCOR_free_set(void);
+
+// Fills set from a "Gavelon_setup" element (attributes ndset_A > 1,
+// ndset_B, nvec > 1, geometry_string of more than 1 and at most
+// PLIV_GAVCOR_MAX_GRID points, optional seedrad, ttest_opcode,
+// LRpair_nnode, LRpair_ninmask, target_labels, target_nvals; first column,
+// when present, the ascending indices of the set, at most nvec).  False
+// after a message for every missing or bad value; set is then partly
+// filled.
+bool PLIV_init_GAVSET_setup(PLIV_GAVSET *set, NI_stream ns, const NI_element *nel);
+
+// The set-up step: true at once when the set is ready; otherwise the set
+// is (re)filled, its surfaces and datasets found or made through the
+// hooks, and marked ready.  False after a message ("Failed to find
+// surfaces for gavset", "Failed to find/create dsets for gavset").
+bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel);
+
+// Copies the column pairs of a "Gavelon_dataset" element into data
+// columns 2i and 2i+1 of the datasets at the nodes its rows stand for
+// (ivec entries, or every grid point: left nodes first, then right ones
+// offset by nnode_domain[0]); recomputes the column ranges.  False after a
+// message for a row count that fits neither, a node outside its dataset,
+// or more column pairs than the datasets have room for.
+bool PLIV_PopulateDsetsFromGAVCORnel(const NI_element *nel, const PLIV_GAVSET *set, PLIV_DSET *dset[2]);
+
+// The result step: checks the element (at least 2 and an even number of
+// float columns) and the set, fills the datasets and shows them.  False
+// after a message.
+bool PLIV_GAVCOR_process_dataset(NI_element *nel);
+
+// Sends the set reference of node on SO ("SETREF_ijk").  0 when sent or
+// nothing was to be done (negative node, node outside the set's points),
+// -1 on failure (no set, a dead stream, an unrelated surface, a failed
+// write).
+int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node);
+
+// The report text of the set (new, caller frees); detail is not used.
+char *PLIV_GAVSET_Info(const PLIV_GAVSET *set, int detail);
+// Prints the report and a line end to out (standard output when null).
+void PLIV_Show_GAVSET(const PLIV_GAVSET *set, FILE *out);

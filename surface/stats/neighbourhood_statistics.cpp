@@ -1,0 +1,391 @@
+#include "surface/stats/neighbourhood_statistics.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "markup/ni_element.h"
+#include "numeric/sort.h"
+#include "runtime/prefilter.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/stats/node_areas.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_sorted_columns.h"
+#include "surface/datasets/surface_dataset_column_writes.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_copies.h"
+#include "surface/datasets/surface_dataset_labels.h"
+#include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/smoothing/surface_fwhm.h"
+
+namespace {
+
+bool in_mask(const unsigned char *mask, int n) { return mask == nullptr || mask[n] != 0; }
+
+// Neighbour j of n counts: mask rule and within the radius (NaN never).
+bool counts(const PLIV_NEIGHB_OFFSET &o, int j, const unsigned char *mask, unsigned char strict, float rhood) {
+  if (mask != nullptr && strict && !mask[o.Neighb[j]]) return false;
+  return o.Dist[j] <= rhood;
+}
+
+// Mode of vals (sorted in place): the value of the longest run, the
+// smallest value among equally long runs.
+float list_mode(std::vector<float> &vals, int *run, int *index) {
+  *run = 1;
+  *index = 0;
+  if (vals.size() == 1) return vals[0];
+  qsort_float(static_cast<int>(vals.size()), vals.data());
+  float cur = vals[0], mode = vals[0];
+  int cur_run = 1, cur_start = 0;
+  for (size_t i = 1; i < vals.size(); ++i) {
+    if (vals[i] == cur) {
+      ++cur_run;
+      continue;
+    }
+    if (cur_run > *run) {
+      mode = cur;
+      *index = cur_start;
+      *run = cur_run;
+    }
+    cur = vals[i];
+    cur_run = 1;
+    cur_start = static_cast<int>(i);
+  }
+  if (cur_run > *run) {
+    mode = cur;
+    *index = cur_start;
+    *run = cur_run;
+  }
+  return mode;
+}
+
+// Opens a debug file under the overwrite rule; null after a message.
+FILE *open_debug(const char *name, const char *FuncName) {
+  struct stat st;
+  if (stat(name, &st) == 0 && !THD_overwrite_allowed()) {
+    PLR_Err("Debug file %s exists; not replaced without -overwrite.", name);
+    return nullptr;
+  }
+  FILE *f = std::fopen(name, "w");
+  if (f == nullptr) PLR_Err("Failed to open %s for writing.\n", name);
+  return f;
+}
+
+// Writes the debug file of one node: its neighbours that went into the
+// output, under the overwrite rule; index_name is how the mask line names
+// the node.
+void write_node_debug(const char *FuncName, const char *index_name, const PLIV_NEIGHB_OFFSET *OffS, int node,
+                      int count, const char *label, const unsigned char *mask, unsigned char strict_mask, float rhood,
+                      const float *fin, const float *fout) {
+  char *name = PLIV_local_stats_debug_name(node, label);
+  if (name == nullptr) return;
+  FILE *f = open_debug(name, FuncName);
+  if (f != nullptr) {
+    const PLIV_NEIGHB_OFFSET &o = OffS[node];
+    std::fprintf(f, "#Node %d in mask, total of %d neighbs of which %d went into output of (%f).\n", node,
+                 o.N_Neighb, count - 1, fout[node]);
+    if (mask != nullptr)
+      std::fprintf(f, "#nmask in use, nmask[%s]=%d, strict_mask = %d\n", index_name, mask[node], strict_mask);
+    else
+      std::fprintf(f, "#No masking\n");
+    std::fprintf(f, "#Col. 0: Node index of neighbor (1st row is debug node itself)\n#Col. 1: Graph distance of "
+                    "neighbor from debug node\n#Col. 2: Neighbor value\n");
+    if (mask != nullptr) {
+      std::fprintf(f, "#Col. 3: nmask value of neighbor (see strict_mask flag also)\n");
+      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", node, 0.0, fin[node], mask[node]);
+    } else {
+      std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", node, 0.0, fin[node]);
+    }
+    for (int j = 0; j < o.N_Neighb; ++j) {
+      if (!counts(o, j, mask, strict_mask, rhood)) continue;
+      const int m = o.Neighb[j];
+      if (mask != nullptr)
+        std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", m, o.Dist[j], fin[m], mask[m]);
+      else
+        std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\n", m, o.Dist[j], fin[m]);
+    }
+    std::fclose(f);
+    PLR_Note("Node %d in mask, total of %d neighbs of which %d went into output of (%f).\nSee also %s\n", node,
+             o.N_Neighb, count - 1, fout[node], name);
+  }
+  std::free(name);
+}
+
+// The FWHM statistics' own form of the debug file.
+void fwhm_debug_file(const PLIV_NEIGHB_OFFSET *OffS, int n, int count, const char *label, const unsigned char *mask,
+                     unsigned char strict, float rhood, const float *fin, const float *fout) {
+  write_node_debug("PLIV_CalculateLocalStats", "n", OffS, n, count, label, mask, strict, rhood, fin, fout);
+}
+
+}  // namespace
+
+char *PLIV_local_stats_debug_name(int node, const char *label) {
+  char head[64];
+  std::snprintf(head, sizeof head, "PLIV_Ostrell_node%ddbg_Col_", node);
+  std::string s = head;
+  for (const char *c = label != nullptr ? label : ""; *c != '\0'; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || *c == '-' || *c == '.') s += *c;
+  s += ".1D.dset";
+  char *r = static_cast<char *>(std::malloc(s.size() + 1));
+  if (r != nullptr) std::memcpy(r, s.c_str(), s.size() + 1);
+  return r;
+}
+
+void PLIV_world_stats_node_dbg_f(const PLIV_NEIGHB_OFFSET *OffS, int node, int count, const char *label,
+                                 const unsigned char *mask, unsigned char strict_mask, float rhood, const float *fin,
+                                 const float *fout) {
+  static const char FuncName[] = {"PLIV_world_stats_node_dbg_f"};
+  if (OffS == nullptr || fin == nullptr || fout == nullptr || node < 0) {
+    PLR_Err("NULL input");
+    return;
+  }
+  write_node_debug(FuncName, "node", OffS, node, count, label, mask, strict_mask, rhood, fin, fout);
+}
+
+PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsigned char *nmask,
+                                    unsigned char strict_mask, float rhood, PLIV_NEIGHB_OFFSET *OffS_in, int ncode,
+                                    const int *code, PLIV_DSET *UseThisDout, int dnode, PLIV_SurfaceObject *SOsph) {
+  static const char FuncName[] = {"PLIV_CalculateLocalStats"};
+  (void)SOsph;
+  if (din == nullptr || SO == nullptr || !(rhood > 0.0f) || ncode < 1 || code == nullptr || din->dnel == nullptr) {
+    PLR_Err("Bad input: SO=%p, din=%p, nmask=%p, rhood=%f, ncode=%d,code=%p, UseThisDout=%p\n",
+            static_cast<void *>(SO), static_cast<void *>(din), static_cast<void *>(nmask), rhood, ncode,
+            static_cast<const void *>(code), static_cast<void *>(UseThisDout));
+    return nullptr;
+  }
+  const int N = SO->N_Node;
+  int N_cols = 0;
+  int *cp = PLIV_FindNumericDataDsetCols(din, &N_cols);
+  if (cp == nullptr || N_cols <= 0) {
+    std::free(cp);
+    PLIV_SL_Err("No appropriate data columns in dset");
+    return nullptr;
+  }
+  const std::vector<int> cols(cp, cp + N_cols);
+  std::free(cp);
+  for (int i = 0; i < ncode; ++i)
+    if (code[i] != NSTAT_MEAN && code[i] != NSTAT_MODE && code[i] != NSTAT_NUM && code[i] != NSTAT_FWHM_GEODESIC) {
+      if (code[i] == NSTAT_FWHM_SPHERE)
+        PLR_Err("The FWHM over a sphere needs the segment distortion of the sphere module, not available here");
+      else
+        PLR_Err("Should not be here, not ready to deal with this stat (%d)\n", code[i]);
+      return nullptr;
+    }
+  const int in_rows = din->dnel->vec_len;
+  int *ind = PLIV_GetNodeDef(din);
+  if (ind == nullptr) {
+    PLIV_report_nolog(MLK_Notice, FuncName, __FILE__, __LINE__, "Trying to populate the node index element");
+    if (!PLIV_PopulateDsetNodeIndexNel(din, 0)) {
+      PLR_Err("Failed to populate NodeIndex Nel");
+      return nullptr;
+    }
+    if ((ind = PLIV_GetNodeDef(din)) == nullptr) {
+      PLR_Err("Do not have node indices in input dset!\n and could not create one.");
+      return nullptr;
+    }
+  }
+  for (int r = 0; r < in_rows; ++r)
+    if (ind[r] < 0 || ind[r] >= N) {
+      PLR_Err("Node index %d of the dataset is outside the surface's %d nodes", ind[r], N);
+      return nullptr;
+    }
+  // Output rows and their nodes.
+  std::vector<int> out_nodes;
+  PLIV_DSET *dout = UseThisDout;
+  if (dout != nullptr) {
+    const int rows = dout->dnel != nullptr ? dout->dnel->vec_len : -1;
+    const int ncol = dout->dnel != nullptr ? dout->dnel->vec_num : -1;
+    if (rows != in_rows) {
+      PLR_Err("Mismatch in recycled dset (%d rows) and input dset (%d rows)\n", rows, in_rows);
+      PLIV_FreeDset(dout);
+      return nullptr;
+    }
+    if (ncol != ncode * N_cols) {
+      PLR_Err("Mismatch in recycled dset (%d cols) and input dset (%d cols)\n", ncol, ncode * N_cols);
+      PLIV_FreeDset(dout);
+      return nullptr;
+    }
+    out_nodes.assign(ind, ind + in_rows);
+  } else {
+    for (int r = 0; r < in_rows; ++r)
+      if (in_mask(nmask, ind[r])) out_nodes.push_back(ind[r]);
+    if (out_nodes.empty()) {
+      PLIV_SL_Err("No index data got copied.");
+      return nullptr;
+    }
+    dout = PLIV_CreateDsetPointer("LocalStat", PLIV_NODE_BUCKET, nullptr, PLIV_sdset_idmdom(din),
+                                  static_cast<int>(out_nodes.size()));
+    if (dout == nullptr) return nullptr;
+    const char *lab = din->inel != nullptr ? NI_get_attribute(din->inel, "COLMS_LABS") : nullptr;
+    if (!PLIV_AddDsetNelCol(dout, lab != nullptr ? lab : "Node Index", PLIV_NODE_INDEX, out_nodes.data(), nullptr,
+                            1)) {
+      PLIV_SL_Crit("Failed in PLIV_AddDsetNelCol");
+      PLIV_FreeDset(dout);
+      return nullptr;
+    }
+  }
+  // A recycled dataset stays the caller's on failure; one made here goes.
+  auto fail = [&]() -> PLIV_DSET * {
+    if (dout != UseThisDout) PLIV_FreeDset(dout);
+    return nullptr;
+  };
+  const float min_area = static_cast<float>(PLIV_GetFWHMMinArea());
+  std::vector<float> areas;
+  if (min_area > 0.0f) {
+    float *a = PLIV_CalculateNodeAreas(SO, nullptr);
+    if (a == nullptr) return fail();
+    areas.assign(a, a + N);
+    std::free(a);
+  }
+  if (PLIV_FWHM_get_slicewise()) {
+    PLR_Err("Failed to slice along plane");
+    return fail();
+  }
+  const bool debug_on = dnode >= 0 && dnode < N;
+  for (int ic = 0; ic < ncode; ++ic) {
+    const int c = code[ic];
+    const char *prefix = c == NSTAT_FWHM_GEODESIC ? "fwhm_" : "mean_";
+    unsigned char *mask = nullptr;
+    std::vector<unsigned char> presence;
+    PLIV_NEIGHB_OFFSET *built = nullptr;
+    const PLIV_NEIGHB_OFFSET *OffS = OffS_in;
+    for (int k = 0; k < N_cols; ++k) {
+      unsigned char *rows = nullptr;
+      float *v = PLIV_DsetCol2FloatFullSortedColumn(din, cols[k], k == 0 ? &rows : nullptr, 0.0f, N, nullptr, k == 0);
+      if (v == nullptr) {
+        PLR_Err("Failed to get full column vector");
+        PLIV_free_NeighbOffset(SO, built);
+        return fail();
+      }
+      std::vector<float> fin(v, v + N);
+      std::free(v);
+      if (k == 0) {
+        if (rows != nullptr) presence.assign(rows, rows + N);
+        std::free(rows);
+        if (nmask != nullptr && !presence.empty()) {
+          for (int n = 0; n < N; ++n)
+            if (!presence[n]) nmask[n] = 0;
+          mask = nmask;
+        } else if (nmask != nullptr) {
+          mask = nmask;
+        } else if (!presence.empty()) {
+          mask = presence.data();
+        }
+        if (mask != nullptr) {
+          bool any = false;
+          for (int n = 0; n < N && !any; ++n) any = mask[n] != 0;
+          if (!any) PLR_Warn("Empty mask, nothing to do");
+        }
+        if (OffS == nullptr) {
+          built = PLIV_FormNeighbOffset(SO, nullptr, mask, rhood, -1.0f);
+          OffS = built;
+        }
+      }
+      if (OffS == nullptr) {
+        PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<void *>(din),
+                static_cast<void *>(dout), nullptr, nullptr);
+        return fail();
+      }
+      char *inlab = PLIV_DsetColLabelCopy(din, cols[k], 1);
+      const std::string label = std::string(prefix) + (inlab != nullptr ? inlab : "");
+      std::free(inlab);
+      std::vector<float> fout(static_cast<size_t>(N), 0.0f);
+      std::vector<float> list;
+      list.reserve(256);
+      std::vector<unsigned char> fmask;
+      if (c == NSTAT_FWHM_GEODESIC) {
+        fmask.assign(static_cast<size_t>(N), 0);
+        if (mask != nullptr && !strict_mask) PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
+      }
+      for (int n = 0; n < N; ++n) {
+        if (!in_mask(mask, n)) continue;
+        const PLIV_NEIGHB_OFFSET &o = OffS[n];
+        const bool dbg = debug_on && n == dnode;
+        if (c == NSTAT_MEAN || c == NSTAT_NUM) {
+          float sum = fin[n];
+          int cnt = 1;
+          for (int j = 0; j < o.N_Neighb; ++j)
+            if (counts(o, j, mask, strict_mask, rhood)) {
+              sum += fin[o.Neighb[j]];
+              ++cnt;
+            }
+          fout[n] = c == NSTAT_MEAN ? sum / static_cast<float>(cnt) : static_cast<float>(cnt);
+          if (dbg)
+            PLIV_world_stats_node_dbg_f(OffS, n, cnt, label.c_str(), mask, strict_mask, rhood, fin.data(),
+                                        fout.data());
+        } else if (c == NSTAT_MODE) {
+          list.clear();
+          list.push_back(fin[n]);
+          for (int j = 0; j < o.N_Neighb; ++j)
+            if (counts(o, j, mask, strict_mask, rhood)) list.push_back(fin[o.Neighb[j]]);
+          int run = 0, index = 0;
+          fout[n] = list_mode(list, &run, &index);
+          if (dbg) {
+            PLIV_world_stats_node_dbg_f(OffS, n, static_cast<int>(list.size()), label.c_str(), mask, strict_mask,
+                                        rhood, fin.data(), fout.data());
+            std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
+          }
+        } else {  // geodesic FWHM
+          fmask[n] = 1;
+          float area = areas.empty() ? -1.0f : areas[n];
+          int marked = 1;
+          for (int j = 0; j < o.N_Neighb; ++j)
+            if (counts(o, j, mask, strict_mask, rhood)) {
+              if (!areas.empty()) area += areas[o.Neighb[j]];
+              fmask[o.Neighb[j]] = 1;
+              ++marked;
+            }
+          const bool too_small = area > 0.0f && area < min_area;
+          if (too_small) {
+            fout[n] = -1.0f;
+          } else {
+            if (dbg) PLIV_FWHM_set_debug(1);
+            fout[n] = PLIV_estimate_FWHM_1dif(SO, fin.data(), fmask.data(), 1);
+            if (dbg) PLIV_FWHM_set_debug(0);
+          }
+          if (dbg) {
+            if (too_small && mask != nullptr)
+              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum accepted\n", n,
+                       area, min_area);
+            else if (too_small)
+              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Bad for node.\n",
+                       n, area, min_area);
+            else
+              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Looks good.\n", n,
+                       area, min_area);
+            fwhm_debug_file(OffS, n, marked, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
+          }
+          fmask[n] = 0;
+          for (int j = 0; j < o.N_Neighb; ++j) fmask[o.Neighb[j]] = 0;
+        }
+      }
+      // Rows of nodes in the effective mask get their node's value.
+      std::vector<float> col(out_nodes.size() + 1, 0.0f);
+      for (size_t r = 0; r < out_nodes.size(); ++r)
+        if (in_mask(mask, out_nodes[r])) col[r] = fout[out_nodes[r]];
+      if (UseThisDout != nullptr) {
+        const int oc = ic * N_cols + k;
+        if (!PLIV_Float2DsetCol(dout, oc, fout.data(), 1, mask, N)) {
+          PLR_Err("Failed to update dset's values");
+          PLIV_free_NeighbOffset(SO, built);
+          return fail();
+        }
+      } else if (!PLIV_AddDsetNelCol(dout, label.c_str(), PLIV_NODE_FLOAT, col.data(), nullptr, 1)) {
+        PLR_Crit("Failed to add dset column");
+        PLIV_free_NeighbOffset(SO, built);
+        return fail();
+      }
+    }
+    PLIV_free_NeighbOffset(SO, built);
+  }
+  return dout;
+}

@@ -1,0 +1,220 @@
+// Neighbourhood statistics: mean, count and mode against numpy on a grid
+// (a neighbour at exactly the radius counts), the mode's tie rule, column
+// order and labels for two statistics over two columns, missing rows and
+// the caller's mask, the geodesic FWHM and its minimum area, the debug
+// file and its safe name, and the refusals.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "surface/tests/smoothing_test_surface.h"
+#include "surface/stats/neighbourhood_statistics.h"
+#include "surface/stats/node_areas.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_labels.h"
+#include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+using smoothing_test::as_text;
+
+PLIV_DSET *node_dset(const std::vector<int> &nodes, const std::vector<std::vector<float>> &cols) {
+  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, PLIV_NODE_BUCKET, nullptr, "SURF", static_cast<int>(nodes.size()));
+  for (const auto &c : cols) EXPECT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, c.data(), nullptr, 1), 1);
+  EXPECT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1), 1);
+  return d;
+}
+
+std::vector<int> all_nodes(int n) {
+  std::vector<int> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i;
+  return v;
+}
+
+std::vector<float> col(const PLIV_DSET *d, int c) {
+  const float *v = static_cast<const float *>(d->dnel->vec[c]);
+  return std::vector<float>(v, v + d->dnel->vec_len);
+}
+
+TEST(NeighbourhoodStatistics, MeanCountModeAgreeWithNumpy) {
+  auto SO = smoothing_test::flat_grid(6);
+  const int N = SO->N_Node;
+  std::vector<float> v(N);
+  for (int i = 0; i < N; ++i) v[i] = static_cast<float>((i * 7) % 4);
+  PLIV_DSET *d = node_dset(all_nodes(N), {v});
+  const int codes[] = {NSTAT_MEAN, NSTAT_NUM, NSTAT_MODE};
+  testing::internal::CaptureStderr();
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 3, codes, nullptr, -1, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->dnel->vec_num, 3);
+  ornu_test::TempDir dir;
+  const std::string nf = dir.file("n"), vf = dir.file("v");
+  ASSERT_TRUE(ornu_test::write_file(nf, as_text(SO->NodeList, 3 * N)));
+  ASSERT_TRUE(ornu_test::write_file(vf, as_text(v.data(), N)));
+  // Within radius 1 along the grid: the node and its 4-connected neighbours.
+  auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "X = np.loadtxt(sys.argv[1]).reshape(-1, 3); v = np.loadtxt(sys.argv[2])\n"
+      "D = np.linalg.norm(X[:, None, :] - X[None, :, :], axis=2)\n"
+      "m, c, md = [], [], []\n"
+      "for i in range(len(X)):\n"
+      "    s = v[D[i] <= 1.0]; m.append(s.mean()); c.append(len(s))\n"
+      "    u, k = np.unique(s, return_counts=True); md.append(u[np.argmax(k)])\n"
+      "for row in (m, c, md): print(' '.join('%.9g' % z for z in row))\n",
+      {nf, vf});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const auto ref = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(ref.size(), 3u * N);
+  for (int s = 0; s < 3; ++s) {
+    const auto o = col(out, s);
+    for (int i = 0; i < N; ++i) EXPECT_NEAR(o[i], ref[s * N + i], 1e-5) << "stat " << s << " node " << i;
+  }
+  char *lab = PLIV_DsetColLabelCopy(out, 2, 0);
+  EXPECT_EQ(std::string(lab).rfind("mean_", 0), 0u);
+  std::free(lab);
+  PLIV_FreeDset(out);
+  PLIV_FreeDset(d);
+}
+
+TEST(NeighbourhoodStatistics, ModeTiesTwoCodesTwoColumnsAndMissingRows) {
+  auto SO = smoothing_test::flat_grid(6);
+  const int N = SO->N_Node;
+  // Node 7 and its 4-connected neighbours 1, 6, 8, 13 hold {3, 1, 3, 1, 2}.
+  std::vector<float> v(N, 9.0f), w(N);
+  v[7] = 3;
+  v[1] = 1;
+  v[6] = 3;
+  v[8] = 1;
+  v[13] = 2;
+  for (int i = 0; i < N; ++i) w[i] = static_cast<float>(i);
+  // Node 30 has no row.
+  std::vector<int> nodes;
+  std::vector<float> vr, wr;
+  for (int i = 0; i < N; ++i)
+    if (i != 30) nodes.push_back(i), vr.push_back(v[i]), wr.push_back(w[i]);
+  PLIV_DSET *d = node_dset(nodes, {vr, wr});
+  std::vector<unsigned char> mask(N, 1);
+  const int codes[] = {NSTAT_MODE, NSTAT_FWHM_GEODESIC};
+  testing::internal::CaptureStderr();
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, mask.data(), 1, 1.0f, nullptr, 2, codes, nullptr, -1, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(mask[30], 0);
+  EXPECT_EQ(out->dnel->vec_len, N - 1);
+  ASSERT_EQ(out->dnel->vec_num, 4);
+  const char *prefixes[] = {"mean_", "mean_", "fwhm_", "fwhm_"};
+  for (int c = 0; c < 4; ++c) {
+    char *lab = PLIV_DsetColLabelCopy(out, c, 0);
+    EXPECT_EQ(std::string(lab).rfind(prefixes[c], 0), 0u) << lab;
+    std::free(lab);
+  }
+  EXPECT_EQ(col(out, 0)[7], 1.0f);
+  EXPECT_EQ(col(out, 1)[7], 1.0f);  // distinct values 7, 1, 6, 8, 13: the smallest
+  // Only five nodes per neighbourhood: too few for an estimate.
+  EXPECT_EQ(col(out, 2)[7], -1.0f);
+  PLIV_FreeDset(out);
+  PLIV_FreeDset(d);
+}
+
+TEST(NeighbourhoodStatistics, GeodesicFWHMAndMinimumArea) {
+  auto SO = smoothing_test::flat_grid(12);
+  const int N = SO->N_Node;
+  std::mt19937 gen(3);
+  std::normal_distribution<float> g;
+  std::vector<float> v(N);
+  for (auto &x : v) x = g(gen);
+  PLIV_DSET *d = node_dset(all_nodes(N), {v});
+  const int codes[] = {NSTAT_FWHM_GEODESIC, NSTAT_NUM};
+  testing::internal::CaptureStderr();
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 1, 3.0f, nullptr, 2, codes, nullptr, -1, nullptr);
+  ASSERT_NE(out, nullptr);
+  const int centre = 6 * 12 + 6;
+  EXPECT_GE(col(out, 0)[centre], 0.0f);
+  const float nb = col(out, 1)[centre];
+  EXPECT_GT(nb, 20.0f);  // about the disc of radius 3
+  PLIV_FreeDset(out);
+  // A minimum area above the neighbourhood's: -1 everywhere.
+  PLIV_SetFWHMMinArea(nb + 50.0);
+  out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 1, 3.0f, nullptr, 1, codes, nullptr, -1, nullptr);
+  PLIV_SetFWHMMinArea(-1.0);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(out, nullptr);
+  for (float x : col(out, 0)) EXPECT_EQ(x, -1.0f);
+  PLIV_FreeDset(out);
+  PLIV_FreeDset(d);
+}
+
+TEST(NeighbourhoodStatistics, DebugFileWithSafeName) {
+  char *name = PLIV_local_stats_debug_name(3, "mean_0: ../x/y z#");
+  EXPECT_STREQ(name, "PLIV_Ostrell_node3dbg_Col_mean_0..xyz.1D.dset");
+  std::free(name);
+  auto SO = smoothing_test::flat_grid(5);
+  const int N = SO->N_Node;
+  std::vector<float> v(N, 2.0f);
+  PLIV_DSET *d = node_dset(all_nodes(N), {v});
+  ornu_test::TempDir dir;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const int codes[] = {NSTAT_MEAN};
+  testing::internal::CaptureStderr();
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, codes, nullptr, 12, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_NE(out, nullptr);
+  char *lab = PLIV_DsetColLabelCopy(out, 0, 0);
+  char *fname = PLIV_local_stats_debug_name(12, lab);
+  const std::string text = ornu_test::read_file(dir.file(fname));
+  EXPECT_EQ(text.rfind("#Node 12 in mask, total of ", 0), 0u) << err;
+  EXPECT_NE(text.find("4 went into output of (2.000000)"), std::string::npos) << text;
+  EXPECT_NE(text.find("#No masking\n"), std::string::npos);
+  EXPECT_NE(text.find("    12\t+0.000\t+2.000\n"), std::string::npos);
+  EXPECT_NE(err.find("See also"), std::string::npos);
+  std::free(fname);
+  std::free(lab);
+  PLIV_FreeDset(out);
+  PLIV_FreeDset(d);
+}
+
+TEST(NeighbourhoodStatistics, Refusals) {
+  auto SO = smoothing_test::flat_grid(4);
+  const int N = SO->N_Node;
+  PLIV_DSET *d = node_dset(all_nodes(N), {std::vector<float>(N, 1.0f)});
+  const int mean[] = {NSTAT_MEAN}, sphere[] = {NSTAT_FWHM_SPHERE}, bad[] = {5};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 0.0f, nullptr, 1, mean, nullptr, -1, nullptr), nullptr);
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 0, mean, nullptr, -1, nullptr), nullptr);
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, bad, nullptr, -1, nullptr), nullptr);
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, sphere, nullptr, -1, nullptr),
+            nullptr);
+  // A recycled dataset with a column too many is released.
+  PLIV_DSET *rec = node_dset(all_nodes(N), {std::vector<float>(N), std::vector<float>(N)});
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, mean, rec, -1, nullptr), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Bad input: SO="), std::string::npos);
+  EXPECT_NE(err.find("not ready to deal with this stat (5)"), std::string::npos);
+  EXPECT_NE(err.find("Mismatch in recycled dset (2 cols) and input dset (1 cols)"), std::string::npos);
+  // A fitting recycled dataset is refilled in place.
+  rec = node_dset(all_nodes(N), {std::vector<float>(N, -5.0f)});
+  testing::internal::CaptureStderr();
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, mean, rec, -1, nullptr);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, rec);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->dnel->vec_num, 1);
+  for (float x : col(out, 0)) EXPECT_FLOAT_EQ(x, 1.0f);
+  PLIV_FreeDset(out);
+  PLIV_FreeDset(d);
+}
+
+}  // namespace
