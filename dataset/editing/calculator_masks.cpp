@@ -97,9 +97,7 @@ bool read_shift(CalcState& st, int L, const std::string& arg) {
       case 'j': sh[1] = d; break;
       case 'k': sh[2] = d; break;
       case 'l': sh[3] = d; break;
-      default:
-        std::fprintf(stderr, "** -cmask: Bad differential subscripting %s\n", arg.c_str());
-        return false;
+      default: std::fprintf(stderr, "** -cmask: Bad differential subscripting %s\n", arg.c_str()); return false;
     }
   }
   if (sh[3] != 0) {
@@ -327,7 +325,8 @@ unsigned char* EDT_calcmask(const char* cmd, int* ninmask, int forced_mask_lengt
         for (int q = 0; q < nb; ++q) {
           long n = b0 + q;
           long idx[3] = {n % gnx, (n / gnx) % gny, n / (static_cast<long>(gnx) * gny)};
-          if (c == 'i' || c == 'j' || c == 'k') v[q] = static_cast<double>(idx[c - 'i']);
+          if (c == 'i' || c == 'j' || c == 'k')
+            v[q] = static_cast<double>(idx[c - 'i']);
           else {
             int a = c - 'x';
             v[q] = static_cast<double>(org[a] + static_cast<float>(idx[a]) * del[a]);

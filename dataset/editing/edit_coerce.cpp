@@ -99,7 +99,8 @@ void EDIT_coerce_type(int nxyz, int itype, void *ivol, int otype, void *ovol) {
   switch (itype) {
     case MRI_byte: {
       const uint8_t *in = static_cast<const uint8_t *>(ivol);
-      store_from_float(n, [in](int i) { return (float)in[i]; }, otype, ovol);
+      store_from_float(
+          n, [in](int i) { return (float)in[i]; }, otype, ovol);
     } break;
     case MRI_short: {
       const int16_t *in = static_cast<const int16_t *>(ivol);
@@ -107,12 +108,14 @@ void EDIT_coerce_type(int nxyz, int itype, void *ivol, int otype, void *ovol) {
         uint8_t *o = static_cast<uint8_t *>(ovol);
         for (int i = 0; i < n; i++) o[i] = (in[i] <= 0) ? 0 : (in[i] >= 255) ? 255 : (uint8_t)in[i];
       } else {
-        store_from_float(n, [in](int i) { return (float)in[i]; }, otype, ovol);
+        store_from_float(
+            n, [in](int i) { return (float)in[i]; }, otype, ovol);
       }
     } break;
     case MRI_float: {
       const float *in = static_cast<const float *>(ivol);
-      store_from_float(n, [in](int i) { return in[i]; }, otype, ovol);
+      store_from_float(
+          n, [in](int i) { return in[i]; }, otype, ovol);
     } break;
     case MRI_double: {
       const double *in = static_cast<const double *>(ivol);
@@ -126,12 +129,14 @@ void EDIT_coerce_type(int nxyz, int itype, void *ivol, int otype, void *ovol) {
           for (int i = 0; i < n; i++) o[i] = short_rule(in[i]);
         } break;
         default:
-          store_from_float(n, [in](int i) { return (float)in[i]; }, otype, ovol);
+          store_from_float(
+              n, [in](int i) { return (float)in[i]; }, otype, ovol);
       }
     } break;
     case MRI_complex: {
       const complex *in = static_cast<const complex *>(ivol);
-      store_from_float(n, [in](int i) { return complex_abs(in[i]); }, otype, ovol);
+      store_from_float(
+          n, [in](int i) { return complex_abs(in[i]); }, otype, ovol);
     } break;
   }
   EXRETURN;
@@ -156,15 +161,18 @@ void EDIT_coerce_scale_type(int nxyz, float fac, int itype, void *ivol, int otyp
   switch (itype) {
     case MRI_byte: {
       const uint8_t *in = static_cast<const uint8_t *>(ivol);
-      store_from_float(n, [in, fac](int i) { return (float)in[i] * fac; }, otype, ovol);
+      store_from_float(
+          n, [in, fac](int i) { return (float)in[i] * fac; }, otype, ovol);
     } break;
     case MRI_short: {
       const int16_t *in = static_cast<const int16_t *>(ivol);
-      store_from_float(n, [in, fac](int i) { return (float)in[i] * fac; }, otype, ovol);
+      store_from_float(
+          n, [in, fac](int i) { return (float)in[i] * fac; }, otype, ovol);
     } break;
     case MRI_float: {
       const float *in = static_cast<const float *>(ivol);
-      store_from_float(n, [in, fac](int i) { return in[i] * fac; }, otype, ovol);
+      store_from_float(
+          n, [in, fac](int i) { return in[i] * fac; }, otype, ovol);
     } break;
     case MRI_double: {
       const double *in = static_cast<const double *>(ivol);
@@ -179,7 +187,8 @@ void EDIT_coerce_scale_type(int nxyz, float fac, int itype, void *ivol, int otyp
           for (int i = 0; i < n; i++) o[i] = in[i] * dfac;
         } break;
         default:
-          store_from_float(n, [in, dfac](int i) { return (float)(in[i] * dfac); }, otype, ovol);
+          store_from_float(
+              n, [in, dfac](int i) { return (float)(in[i] * dfac); }, otype, ovol);
       }
     } break;
     case MRI_complex: {
@@ -191,7 +200,8 @@ void EDIT_coerce_scale_type(int nxyz, float fac, int itype, void *ivol, int otyp
           o[i].i = in[i].i * fac;
         }
       } else {
-        store_from_float(n, [in, fac](int i) { return complex_abs(in[i]) * fac; }, otype, ovol);
+        store_from_float(
+            n, [in, fac](int i) { return complex_abs(in[i]) * fac; }, otype, ovol);
       }
     } break;
   }
@@ -204,7 +214,8 @@ static float kind_top(int otype) {
     case MRI_byte: return 255.0f;
     case MRI_short: return 32767.0f;
     case MRI_int: return 2147483647.0f;
-    case MRI_rgb: case MRI_rgba: return 255.0f;
+    case MRI_rgb:
+    case MRI_rgba: return 255.0f;
     default: return 0.0f;
   }
 }
@@ -326,19 +337,23 @@ void EDIT_warn_scale_misfit(const char *lab, int ib, int nxyz, float fac, short 
                       : (m <= 39.0f) ? "**** Red Alert ****"
                                      : "***** Purple Alert! *****";
   if (!misfit_explained) WARNING_message("%s", std::string(59, '+').c_str());
-  WARNING_message("%s[%d] scale to shorts mean misfit error = %.1f%% -- %s", lab != nullptr ? lab : "",
-                  ib, (double)m, grade);
+  WARNING_message("%s[%d] scale to shorts mean misfit error = %.1f%% -- %s", lab != nullptr ? lab : "", ib, (double)m,
+                  grade);
   if (!misfit_explained) {
-    ININFO_message("a) Numerical precision has been lost when truncating results\n"
-                   "       from 32-bit floating point to 16-bit integers (shorts).");
-    ININFO_message("b) Consider writing datasets out in float format.\n"
-                   "       In most ORNU programs, use the '-float' option.");
-    ININFO_message("c) This warning is a new message, but is an old issue\n"
-                   "       that arises when storing results in an integer format.");
-    ININFO_message("d) Don't panic! These messages likely originate in peripheral\n"
-                   "       or unimportant voxels. They mean that you must examine your output.\n"
-                   "       \"Assess the situation and keep a calm head about you,\n"
-                   "        because it doesn't do anybody any good to panic.\"\n");
+    ININFO_message(
+        "a) Numerical precision has been lost when truncating results\n"
+        "       from 32-bit floating point to 16-bit integers (shorts).");
+    ININFO_message(
+        "b) Consider writing datasets out in float format.\n"
+        "       In most ORNU programs, use the '-float' option.");
+    ININFO_message(
+        "c) This warning is a new message, but is an old issue\n"
+        "       that arises when storing results in an integer format.");
+    ININFO_message(
+        "d) Don't panic! These messages likely originate in peripheral\n"
+        "       or unimportant voxels. They mean that you must examine your output.\n"
+        "       \"Assess the situation and keep a calm head about you,\n"
+        "        because it doesn't do anybody any good to panic.\"\n");
     INFO_message("%s", std::string(68, '+').c_str());
     misfit_explained = true;
   }
@@ -393,7 +408,6 @@ float KDX_vol_amax(int nx, int ny, int nz, int kind, void *ar) {
       }
       RETURN(m);
     }
-    default:
-      RETURN(0.0f);
+    default: RETURN(0.0f);
   }
 }

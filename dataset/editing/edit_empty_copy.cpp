@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dataset/auxiliary_data.h"
 #include "dataset/disk.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/auxiliary_data.h"
 #include "dataset/idcodes.h"
 #include "dataset/orientation.h"
 #include "runtime/messages.h"
@@ -50,9 +50,8 @@ THD_DATABLOCK *EDIT_empty_datablock(void) {
 }
 
 // ---------------------------------------------------------------- markers
-static const char *const default_mark_labels[5] = {"AC superior edge", "AC posterior margin",
-                                                   "PC inferior edge", "First mid-sag pt",
-                                                   "Another mid-sag pt"};
+static const char *const default_mark_labels[5] = {"AC superior edge", "AC posterior margin", "PC inferior edge",
+                                                   "First mid-sag pt", "Another mid-sag pt"};
 static const char *const midsag_help =
     "You must also specify two other points in the\n"
     "mid-sagittal plane, ABOVE the corpus callosum\n"
@@ -62,8 +61,7 @@ static const char *const default_mark_help[5] = {
     "This is the uppermost point\non the anterior commisure,\nin the mid-sagittal plane.",
     "This is the rearmost point\non the anterior commisure,\nin the mid-sagittal plane.\n"
     "[Just a couple mm behind and\n below the AC superior edge.]",
-    "This is the bottommost point\non the posterior commissure,\nin the mid-sagittal plane.",
-    midsag_help, midsag_help};
+    "This is the bottommost point\non the posterior commissure,\nin the mid-sagittal plane.", midsag_help, midsag_help};
 
 THD_MARKER_SET *EDIT_default_markers(void) {
   THD_MARKER_SET *mk = static_cast<THD_MARKER_SET *>(calloc(1, sizeof(THD_MARKER_SET)));
@@ -78,13 +76,12 @@ THD_MARKER_SET *EDIT_default_markers(void) {
 }
 
 int EDIT_is_single_orig_anat(const THD_3DIM_DATASET *dset) {
-  if (dset == nullptr || dset->type != HEAD_ANAT_TYPE || dset->view_type != 0 ||
-      dset->dblk == nullptr || dset->dblk->nvals != 1)
+  if (dset == nullptr || dset->type != HEAD_ANAT_TYPE || dset->view_type != 0 || dset->dblk == nullptr ||
+      dset->dblk->nvals != 1)
     return 0;
   if (dset->taxis != nullptr && dset->taxis->ntt > 1) return 0;
   return 1;
 }
-
 
 const char *THD_dset_display_name(const THD_3DIM_DATASET *dset) {
   if (dset == nullptr) return "";

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "dataset/template_spaces.h"
-#include "dataset/disk.h"
 #include "dataset/auxiliary_data.h"
+#include "dataset/disk.h"
 #include "dataset/idcodes.h"
 #include "dataset/orientation.h"
+#include "dataset/template_spaces.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -31,7 +31,7 @@ bool ends_with(const std::string &s, const char *suf) {
 // Removes a trailing "+view.BRIK" or "+view.BRIK.gz".
 void cut_view_suffix(char *name, size_t size) {
   std::string s(name);
-  static const char *const sufs[] = {"+orig.BRIK", "+acpc.BRIK", "+tlrc.BRIK",
+  static const char *const sufs[] = {"+orig.BRIK",    "+acpc.BRIK",    "+tlrc.BRIK",
                                      "+orig.BRIK.gz", "+acpc.BRIK.gz", "+tlrc.BRIK.gz"};
   for (const char *suf : sufs) {
     if (ends_with(s, suf)) {
@@ -102,8 +102,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
   int new_ntt = 0, new_nsl = 0, new_tunits = 0;
   bool have_ntt = false, have_nsl = false, have_tunits = false;
   float new_ttorg = 0, new_ttdel = 0, new_ttdur = 0, new_zorg_sl = 0, new_dz_sl = 0;
-  bool have_ttorg = false, have_ttdel = false, have_ttdur = false, have_zorg_sl = false,
-       have_dz_sl = false;
+  bool have_ttorg = false, have_ttdel = false, have_ttdur = false, have_zorg_sl = false, have_dz_sl = false;
   float *new_toff_sl = nullptr;
   bool have_toff_sl = false;
   int new_type = 0, new_view = 0, new_func = 0;
@@ -154,16 +153,14 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
       iarg++;
       continue;
     }
-    if (flag >= EKV_brick_keywords_replace_one &&
-        flag < EKV_brick_keywords_replace_one + EKV_ONE_RANGE) {
+    if (flag >= EKV_brick_keywords_replace_one && flag < EKV_brick_keywords_replace_one + EKV_ONE_RANGE) {
       kwr_k = flag - EKV_brick_keywords_replace_one;
       kwr_val = va_arg(ap, char *);
       have_kwr = true;
       iarg++;
       continue;
     }
-    if (flag >= EKV_brick_keywords_append_one &&
-        flag < EKV_brick_keywords_append_one + EKV_ONE_RANGE) {
+    if (flag >= EKV_brick_keywords_append_one && flag < EKV_brick_keywords_append_one + EKV_ONE_RANGE) {
       kwa_k = flag - EKV_brick_keywords_append_one;
       kwa_val = va_arg(ap, char *);
       have_kwa = true;
@@ -408,12 +405,8 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
         }
         THD_STRCPY(dset->self_name, s);
       } break;
-      case EKV_keywords_replace:
-        THD_store_dset_keywords(dset, va_arg(ap, char *));
-        break;
-      case EKV_keywords_append:
-        THD_append_dset_keywords(dset, va_arg(ap, char *));
-        break;
+      case EKV_keywords_replace: THD_store_dset_keywords(dset, va_arg(ap, char *)); break;
+      case EKV_keywords_append: THD_append_dset_keywords(dset, va_arg(ap, char *)); break;
       case EKV_warp_parent: {
         THD_3DIM_DATASET *wp = va_arg(ap, THD_3DIM_DATASET *);
         if (!ISVALID_DSET(wp)) {
@@ -487,8 +480,8 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
   // ---- renaming
   if (have_prefix || have_dirname || have_view) {
     char *nprefix = EDIT_strip_view_suffix(new_prefix);
-    THD_init_diskptr_names(dkptr, have_dirname ? new_dirname : nullptr, nullptr, nprefix,
-                           have_view ? new_view : -666, 1);
+    THD_init_diskptr_names(dkptr, have_dirname ? new_dirname : nullptr, nullptr, nprefix, have_view ? new_view : -666,
+                           1);
     if (new_prefix != nullptr) {
       int sm = storage_mode_from_filename(new_prefix);
       if (sm != STORAGE_UNDEFINED) dkptr->storage_mode = sm;
@@ -525,8 +518,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
         append_unless(dkptr->brick_name, bsz, ".gii", ".gii.dset");
         append_unless(dkptr->prefix, psz, ".gii", ".gii.dset");
         break;
-      default:
-        break;
+      default: break;
     }
     std::string sp = (nprefix != nullptr) ? nprefix : "";
     if (ends_with(sp, ".nii") || ends_with(sp, ".nii.gz")) {
@@ -645,8 +637,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
       dblk->brick_fac = static_cast<float *>(calloc((size_t)dblk->nvals, sizeof(float)));
       if (dblk->brick_fac == nullptr) ORNU_fatal_stop(__func__, "out of memory for scale factors");
     }
-    for (int i = 0; i < dblk->nvals; i++)
-      dblk->brick_fac[i] = (new_brick_fac != nullptr) ? new_brick_fac[i] : 0.0f;
+    for (int i = 0; i < dblk->nvals; i++) dblk->brick_fac[i] = (new_brick_fac != nullptr) ? new_brick_fac[i] : 0.0f;
   }
 
   if (have_fac_one) {
@@ -706,12 +697,9 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
 
   // ---- time axis
   {
-    int ntt = have_ntt ? new_ntt
-              : (have_nvals && new_nvals == 1) ? 0
-              : (dset->taxis != nullptr) ? dset->taxis->ntt
-                                         : 0;
-    const bool any_t = have_ntt || have_ttorg || have_ttdel || have_ttdur || have_nsl ||
-                       have_toff_sl || have_zorg_sl || have_dz_sl;
+    int ntt = have_ntt ? new_ntt : (have_nvals && new_nvals == 1) ? 0 : (dset->taxis != nullptr) ? dset->taxis->ntt : 0;
+    const bool any_t =
+        have_ntt || have_ttorg || have_ttdel || have_ttdur || have_nsl || have_toff_sl || have_zorg_sl || have_dz_sl;
     if (ntt == 0) {
       free_timeaxis(dset);
     } else if (have_nsl && new_nsl > 0 && new_toff_sl == nullptr) {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "dataset/auxiliary_data.h"
 #include "dataset/editing/edit_coerce.h"
 #include "dataset/editing/edit_items.h"
-#include "dataset/auxiliary_data.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -27,8 +27,7 @@ void EDIT_substitute_brick(THD_3DIM_DATASET *dset, int k, int kind, void *arr) {
   MRI_IMAGE *old = DBLK_BRICK(db, k);
   if (old == nullptr) EXRETURN;
 
-  MRI_IMAGE *nim = mri_new_7D_generic(old->nx, old->ny, old->nz, old->nt, old->nu, old->nv, old->nw,
-                                      kind, 0);
+  MRI_IMAGE *nim = mri_new_7D_generic(old->nx, old->ny, old->nz, old->nt, old->nu, old->nv, old->nw, kind, 0);
   int64_t nbytes = nim->nvox * (int64_t)nim->pixel_size;
   mri_free(old);
   DBLK_BRICK(db, k) = nullptr;
@@ -157,9 +156,7 @@ void EDIT_substscale_brick(THD_3DIM_DATASET *dset, int k, int itype, void *arr, 
     float sf = (m != 1.0f) ? 1.0f / m : 0.0f;
     set_fac(dset, k, sf);
     if (far != nullptr) {
-      const char *fc = (dset->dblk != nullptr && dset->dblk->diskptr != nullptr)
-                           ? dset->dblk->diskptr->filecode
-                           : "";
+      const char *fc = (dset->dblk != nullptr && dset->dblk->diskptr != nullptr) ? dset->dblk->diskptr->filecode : "";
       EDIT_warn_scale_misfit(fc, k, n, sf, sar, far);
     }
   } else {

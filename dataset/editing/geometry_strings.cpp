@@ -23,9 +23,8 @@ bool read_matrix(const char *gstr, float m[12], int n[3]) {
   std::string s(gstr);
   for (char &c : s)
     if (c == ',') c = ' ';
-  const int got = std::sscanf(s.c_str() + 7, "%f%f%f%f%f%f%f%f%f%f%f%f):%d%d%d", &m[0], &m[1], &m[2],
-                              &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &n[0],
-                              &n[1], &n[2]);
+  const int got = std::sscanf(s.c_str() + 7, "%f%f%f%f%f%f%f%f%f%f%f%f):%d%d%d", &m[0], &m[1], &m[2], &m[3], &m[4],
+                              &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &n[0], &n[1], &n[2]);
   return got == 15;
 }
 
@@ -59,8 +58,8 @@ char *EDIT_convert_to_geometry_string(const char *gstr) {
   const bool dicom_origin = (s.size() >= 6 && s[4] == 'D' && s[5] == ':');
   int nx = -1, ny = -1, nz = -1;
   float xo = 0, yo = 0, zo = 0, dx = -1, dy = -1, dz = -1;
-  const int got = std::sscanf(s.c_str() + (dicom_origin ? 6 : 4), "%d%f%f%d%f%f%d%f%f", &nx, &xo, &dx,
-                              &ny, &yo, &dy, &nz, &zo, &dz);
+  const int got = std::sscanf(s.c_str() + (dicom_origin ? 6 : 4), "%d%f%f%d%f%f%d%f%f", &nx, &xo, &dx, &ny, &yo, &dy,
+                              &nz, &zo, &dz);
   if (got < 9 || nx < 1 || ny < 1 || nz < 1 || !(dx > 0) || !(dy > 0) || !(dz > 0)) {
     if (dicom_origin) ERROR_message("Negative or 0 voxel counts or voxel sizes");
     RETURN(nullptr);
@@ -75,10 +74,9 @@ char *EDIT_convert_to_geometry_string(const char *gstr) {
     for (int c = 0; c < 3; ++c) M[r][c] = col[c][r];
     M[r][3] = org[r];
   }
-  std::snprintf(buf, sizeof buf,
-                "MATRIX(%.4f,%.4f,%.4f,%.4f , %.4f,%.4f,%.4f,%.4f , %.4f,%.4f,%.4f,%.4f):%d,%d,%d",
-                M[0][0], M[0][1], M[0][2], M[0][3], M[1][0], M[1][1], M[1][2], M[1][3], M[2][0], M[2][1],
-                M[2][2], M[2][3], nx, ny, nz);
+  std::snprintf(buf, sizeof buf, "MATRIX(%.4f,%.4f,%.4f,%.4f , %.4f,%.4f,%.4f,%.4f , %.4f,%.4f,%.4f,%.4f):%d,%d,%d",
+                M[0][0], M[0][1], M[0][2], M[0][3], M[1][0], M[1][1], M[1][2], M[1][3], M[2][0], M[2][1], M[2][2],
+                M[2][3], nx, ny, nz);
   RETURN(dup(buf));
 }
 
@@ -108,9 +106,9 @@ THD_3DIM_DATASET *EDIT_geometry_constructor(const char *gstr, const char *prefix
   THD_ivec3 orc = THD_mat44_to_orient_codes(R);
   THD_fvec3 del, org;
   for (int a = 0; a < 3; ++a) {
-    const double len = std::sqrt(static_cast<double>(M.m[0][a]) * M.m[0][a] +
-                                 static_cast<double>(M.m[1][a]) * M.m[1][a] +
-                                 static_cast<double>(M.m[2][a]) * M.m[2][a]);
+    const double len =
+        std::sqrt(static_cast<double>(M.m[0][a]) * M.m[0][a] + static_cast<double>(M.m[1][a]) * M.m[1][a] +
+                  static_cast<double>(M.m[2][a]) * M.m[2][a]);
     const int code = orc.ijk[a];
     del.xyz[a] = static_cast<float>((code == 1 || code == 2 || code == 5) ? -len : len);
     org.xyz[a] = M.m[code / 2][3];
@@ -119,8 +117,8 @@ THD_3DIM_DATASET *EDIT_geometry_constructor(const char *gstr, const char *prefix
   EDIT_dset_items(dset, EKV_nxyz, nxyz, EKV_none);
   EDIT_dset_items(dset, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orc, EKV_none);
   const char *pfx = (prefix != nullptr && THD_filename_is_safe(prefix)) ? prefix : "gggeom";
-  EDIT_dset_items(dset, EKV_prefix, pfx, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_view_type, view,
-                  EKV_type, HEAD_FUNC_TYPE, EKV_func_type, FUNC_BUCK_TYPE, EKV_none);
+  EDIT_dset_items(dset, EKV_prefix, pfx, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_view_type, view, EKV_type,
+                  HEAD_FUNC_TYPE, EKV_func_type, FUNC_BUCK_TYPE, EKV_none);
   // the identifier code tells where the dataset came from
   std::memcpy(dset->idcode.str, "GEO", 3);
   RETURN(dset);
@@ -241,8 +239,8 @@ char *EDIT_geomstring_from_collection(int nstr, char **gsar) {
   RETURN(EDIT_mat44_to_geomstring(n[0], n[1], n[2], M));
 }
 
-char *EDIT_geomstring_from_corners(float x1, float x2, float y1, float y2, float z1, float z2, float dx,
-                                   float dy, float dz) {
+char *EDIT_geomstring_from_corners(float x1, float x2, float y1, float y2, float z1, float z2, float dx, float dy,
+                                   float dz) {
   if (dx == 0.0f || dy == 0.0f || dz == 0.0f) return nullptr;
   const float c1[3] = {x1, y1, z1}, c2[3] = {x2, y2, z2}, st[3] = {dx, dy, dz};
   int n[3];

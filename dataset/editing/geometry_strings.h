@@ -25,8 +25,8 @@ THD_fvec3 EDIT_geomstring_voxel_sizes(const char *gstr);
 float EDIT_geomstring_diff(const char *gs1, const char *gs2);
 char *EDIT_geomstring_pad(const char *gs, int n);
 char *EDIT_geomstring_from_collection(int nstr, char **gsar);
-char *EDIT_geomstring_from_corners(float x1, float x2, float y1, float y2, float z1, float z2,
-                                   float dx, float dy, float dz);
+char *EDIT_geomstring_from_corners(float x1, float x2, float y1, float y2, float z1, float z2, float dx, float dy,
+                                   float dz);
 
 // A float dataset of nsub sub-bricks (a time series when nsub >= 2) on a
 // 1 mm grid of uniform values in [-1,1), from drand48; null for nx < 2.

@@ -110,10 +110,10 @@ THD_3DIM_DATASET *THD_open_ctfmri(const char *fname) {
   THD_fvec3 del{{mc, -ma, dz}};
   THD_fvec3 org{{-mc * hor[1], ma * hor[2], -dz * hor[0]}};
   THD_ivec3 orient{{ORI_A2P_TYPE, ORI_S2I_TYPE, (LS > RS) ? ORI_R2L_TYPE : ORI_L2R_TYPE}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, (dsize == 2) ? MRI_short : MRI_byte, EKV_nxyz,
-                  nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type,
-                  DATABLOCK_MEM_MALLOC, EKV_nvals, 1, EKV_type, HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE,
-                  EKV_func_type, ANAT_MRAN_TYPE, EKV_none);
+  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, (dsize == 2) ? MRI_short : MRI_byte, EKV_nxyz, nxyz,
+                  EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC,
+                  EKV_nvals, 1, EKV_type, HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type,
+                  ANAT_MRAN_TYPE, EKV_none);
   THD_DISKPTR *dk = dset->dblk->diskptr;
   dk->byte_order = swap ? other_order(mri_short_order()) : mri_short_order();
   dk->storage_mode = STORAGE_BY_CTFMRI;
@@ -215,8 +215,7 @@ THD_3DIM_DATASET *THD_open_ctfsam(const char *fname) {
   double lim[6];
   for (int i = 0; i < 6; ++i) lim[i] = getd(h, 272 + 8 * i, swap);
   double step = getd(h, 320, swap);
-  if (version < 1 || version > 3 || !(lim[0] < lim[1]) || !(lim[2] < lim[3]) || !(lim[4] < lim[5]) ||
-      !(step > 0.0))
+  if (version < 1 || version > 3 || !(lim[0] < lim[1]) || !(lim[2] < lim[3]) || !(lim[4] < lim[5]) || !(step > 0.0))
     RETURN(fail("bad header data"));
   step *= 1000.0;
   for (double &v : lim) v *= 1000.0;
@@ -237,9 +236,8 @@ THD_3DIM_DATASET *THD_open_ctfsam(const char *fname) {
   THD_fvec3 org{{static_cast<float>(lim[4]), static_cast<float>(lim[2]), static_cast<float>(-lim[0])}};
   THD_ivec3 orient{{ORI_I2S_TYPE, ORI_R2L_TYPE, ORI_P2A_TYPE}};
   EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel, del,
-                  EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, 1,
-                  EKV_type, HEAD_FUNC_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, FUNC_FIM_TYPE,
-                  EKV_none);
+                  EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, 1, EKV_type,
+                  HEAD_FUNC_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, FUNC_FIM_TYPE, EKV_none);
   THD_DISKPTR *dk = dset->dblk->diskptr;
   dk->byte_order = swap ? other_order(mri_short_order()) : mri_short_order();
   dk->storage_mode = STORAGE_BY_CTFSAM;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "dataset/disk.h"
 #include "dataset/dataset_from_datablock.h"
+#include "dataset/disk.h"
 #include "dataset/orientation.h"
+#include "dataset/template_spaces.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stat.h"
 #include "numeric/floatvec.h"
-#include "dataset/template_spaces.h"
 
 namespace {
 
@@ -148,16 +148,14 @@ void THD_set_dataset_attributes(THD_3DIM_DATASET *dset) {
   // 15: the real (possibly oblique) matrix
   if (!THD_get_no_dicom_real()) {
     THD_ensure_ijk_to_dicom_real(dset);
-    if (daxes->ijk_to_dicom_real.m[3][3] != 0.0f &&
-        THD_mat44_plumb_angle(0, daxes->ijk_to_dicom_real) == 0.0f) {
+    if (daxes->ijk_to_dicom_real.m[3][3] != 0.0f && THD_mat44_plumb_angle(0, daxes->ijk_to_dicom_real) == 0.0f) {
       double mat[3][3], org[3];
       THD_daxes_to_ijk_matrix(dset, mat, org);
       for (int r = 0; r < 3; r++) {
         for (int c = 0; c < 3; c++) daxes->ijk_to_dicom_real.m[r][c] = (float)mat[r][c];
         daxes->ijk_to_dicom_real.m[r][3] = (float)org[r];
       }
-      daxes->ijk_to_dicom_real.m[3][0] = daxes->ijk_to_dicom_real.m[3][1] =
-          daxes->ijk_to_dicom_real.m[3][2] = 0.0f;
+      daxes->ijk_to_dicom_real.m[3][0] = daxes->ijk_to_dicom_real.m[3][1] = daxes->ijk_to_dicom_real.m[3][2] = 0.0f;
       daxes->ijk_to_dicom_real.m[3][3] = 1.0f;
     }
   }
@@ -211,8 +209,7 @@ void THD_set_dataset_attributes(THD_3DIM_DATASET *dset) {
   }
 
   // 18: statistics
-  if (ISVALID_STATISTIC(dset->statistics) && dset->statistics->bstat != nullptr &&
-      dset->statistics->nbstat > 0) {
+  if (ISVALID_STATISTIC(dset->statistics) && dset->statistics->bstat != nullptr && dset->statistics->nbstat > 0) {
     std::vector<float> bs;
     bs.reserve(2 * (size_t)dset->statistics->nbstat);
     for (int i = 0; i < dset->statistics->nbstat; i++) {
@@ -324,8 +321,7 @@ void THD_set_dataset_attributes(THD_3DIM_DATASET *dset) {
         sa.push_back((float)k);
         sa.push_back((float)c);
         sa.push_back((float)np);
-        for (int p = 0; p < np; p++)
-          sa.push_back(blk->brick_stataux[k] != nullptr ? blk->brick_stataux[k][p] : 0.0f);
+        for (int p = 0; p < np; p++) sa.push_back(blk->brick_stataux[k] != nullptr ? blk->brick_stataux[k][p] : 0.0f);
       }
       if (!sa.empty()) {
         THD_set_float_atr(blk, "BRICK_STATAUX", (int)sa.size(), sa.data());
@@ -341,8 +337,8 @@ void THD_set_dataset_attributes(THD_3DIM_DATASET *dset) {
     } else {
       THD_erase_one_atr(blk, "BRICK_STATSYM");
     }
-    if (THD_find_atr(blk, "BRICK_STATSYM") == nullptr && ISFUNCTYPE(dset->type) &&
-        FUNC_IS_STAT(dset->func_type) && blk->nvals == 2) {
+    if (THD_find_atr(blk, "BRICK_STATSYM") == nullptr && ISFUNCTYPE(dset->type) && FUNC_IS_STAT(dset->func_type) &&
+        blk->nvals == 2) {
       std::string s = "none;" + stat_item(dset->func_type, dset->stat_aux);
       set_text(blk, "BRICK_STATSYM", s.c_str());
     }

@@ -4,10 +4,10 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
-#include "dataset/volume/image_blur.h"
 #include "dataset/load.h"
 #include "dataset/open_dataset.h"
 #include "dataset/records.h"
+#include "dataset/volume/image_blur.h"
 #include "image/image_reader_hooks.h"
 #include "image/mri_catvol.h"
 #include "image/mri_fvect.h"

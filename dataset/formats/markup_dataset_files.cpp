@@ -135,9 +135,7 @@ int THD_load_zarl(THD_DATABLOCK *blk) {
       if (dbg) std::fprintf(stderr, "-d loading 3D dataset '%s'\n", fname);
       THD_load_3D(blk);
       RETURN(0);
-    default:
-      std::fprintf(stderr, "** cannot load ZARL dataset '%s' of mode %d\n", fname, smode);
-      RETURN(1);
+    default: std::fprintf(stderr, "** cannot load ZARL dataset '%s' of mode %d\n", fname, smode); RETURN(1);
   }
 }
 
@@ -185,9 +183,7 @@ bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) {
         RETURN(false);
       }
       RETURN(true);
-    default:
-      std::fprintf(stderr, "** invalid storage mode %d to write '%s'\n", smode, fname.c_str());
-      RETURN(false);
+    default: std::fprintf(stderr, "** invalid storage mode %d to write '%s'\n", smode, fname.c_str()); RETURN(false);
   }
   const int bad = write_zarl_file(fname.c_str(), ngr);
   NI_free_element(ngr);

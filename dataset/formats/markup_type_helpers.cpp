@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dataset/records.h"
 #include "dataset/formats/zarl_files.h"
+#include "dataset/records.h"
 #include "markup/ni_base.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/runtime.h"
@@ -19,11 +19,15 @@ int NI_get_byte_order(NI_element *nel) {
     RETURN(-1);
   }
   int order = -1;
-  if (std::strstr(form, "msbfirst") != nullptr) order = MSB_FIRST;
-  else if (std::strstr(form, "lsbfirst") != nullptr) order = LSB_FIRST;
+  if (std::strstr(form, "msbfirst") != nullptr)
+    order = MSB_FIRST;
+  else if (std::strstr(form, "lsbfirst") != nullptr)
+    order = LSB_FIRST;
   if (dbg > 1)
     std::fprintf(stderr, "-d found byte order string, %s\n",
-                 order == MSB_FIRST ? "MSB_FIRST" : order == LSB_FIRST ? "LSB_FIRST" : "NATIVE_ORDER");
+                 order == MSB_FIRST   ? "MSB_FIRST"
+                 : order == LSB_FIRST ? "LSB_FIRST"
+                                      : "NATIVE_ORDER");
   RETURN(order);
 }
 
@@ -72,8 +76,7 @@ int zarl_get_major_label_order(const char *fname) {
     } else if (sar->num < 3) {
       if (dbg) std::fprintf(stderr, "** MLO: vec_num = %d\n", sar->num);
     } else {
-      if (dbg > 2)
-        std::fprintf(stderr, "== NGMLO: l[0]=%s, l[1]=%s, l[2]=%s\n", sar->str[0], sar->str[1], sar->str[2]);
+      if (dbg > 2) std::fprintf(stderr, "== NGMLO: l[0]=%s, l[1]=%s, l[2]=%s\n", sar->str[0], sar->str[1], sar->str[2]);
       const bool s0 = std::strncmp(sar->str[0], "s0", 2) == 0;
       if (s0 && std::strncmp(sar->str[1], "s0", 2) == 0) {
         order = 1;
@@ -93,7 +96,8 @@ int zarl_get_major_label_order(const char *fname) {
 
 int nifti_dtype_to_ni_type(int nifti_type) {
   switch (nifti_type) {
-    case 2: case 256: return NI_BYTE;
+    case 2:
+    case 256: return NI_BYTE;
     case 4: return NI_SHORT;
     case 8: return NI_INT;
     case 16: return NI_FLOAT;

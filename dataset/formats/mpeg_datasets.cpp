@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/load.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/idcodes.h"
+#include "dataset/load.h"
 #include "image/files/mpeg_frames.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -59,8 +59,8 @@ THD_3DIM_DATASET *THD_open_mpeg(const char *fname) {
                   org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nvals, EKV_type,
                   HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, ANAT_MRAN_TYPE, EKV_none);
   if (nvals > 1)
-    EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nvals, EKV_ttorg, 0.0, EKV_ttdel, 1.0, EKV_ttdur,
-                    0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_none);
+    EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nvals, EKV_ttorg, 0.0, EKV_ttdel, 1.0, EKV_ttdur, 0.0,
+                    EKV_tunits, UNITS_SEC_TYPE, EKV_none);
   dset->dblk->diskptr->storage_mode = STORAGE_BY_MPEG;
   THD_strlcpy(dset->dblk->diskptr->brick_name, fname, sizeof dset->dblk->diskptr->brick_name);
   RETURN(dset);
@@ -88,8 +88,7 @@ void THD_load_mpeg(THD_DATABLOCK *dblk) {
     MRI_IMAGE *fr = frames->imarr[f];
     // A frame that changed size or kind since the opening is not copied.
     if (fr == nullptr || fr->nx != nx || fr->ny != ny || fr->pixel_size != b0->pixel_size) continue;
-    char *dst = (nv == 1) ? static_cast<char *>(b0->data) + fsize * f
-                          : static_cast<char *>(DBLK_BRICK(dblk, f)->data);
+    char *dst = (nv == 1) ? static_cast<char *>(b0->data) + fsize * f : static_cast<char *>(DBLK_BRICK(dblk, f)->data);
     std::memcpy(dst, mri_data_pointer(fr), fsize);
     ++copied;
   }

@@ -21,8 +21,8 @@
 
 namespace {
 
-int g_type_warnings = 0;        // data-type conversion warnings given
-bool g_altered_newline = false; // newline before the first "dimensions altered"
+int g_type_warnings = 0;         // data-type conversion warnings given
+bool g_altered_newline = false;  // newline before the first "dimensions altered"
 bool g_bignz_warned = false;
 THD_nifti_read_options g_read_options = {0, 0};
 
@@ -232,8 +232,12 @@ void slice_timing(THD_3DIM_DATASET *dset, nifti_image *nim, float zorg, float zd
     t += dur;
   };
   switch (nim->slice_code) {
-    case NIFTI_SLICE_SEQ_INC: for (int64_t s = st; s <= en; ++s) put(s); break;
-    case NIFTI_SLICE_SEQ_DEC: for (int64_t s = en; s >= st; --s) put(s); break;
+    case NIFTI_SLICE_SEQ_INC:
+      for (int64_t s = st; s <= en; ++s) put(s);
+      break;
+    case NIFTI_SLICE_SEQ_DEC:
+      for (int64_t s = en; s >= st; --s) put(s);
+      break;
     case NIFTI_SLICE_ALT_INC:
       for (int64_t s = st; s <= en; s += 2) put(s);
       for (int64_t s = st + 1; s <= en; s += 2) put(s);
@@ -266,8 +270,10 @@ int THD_nifti_header_has_magic(const char *fname) {
   if (fname == nullptr || fname[0] == '\0') return 0;
   std::string hdr(fname);
   const size_t n = hdr.size();
-  if (n > 4 && hdr.compare(n - 4, 4, ".img") == 0) hdr.replace(n - 4, 4, ".hdr");
-  else if (n > 7 && hdr.compare(n - 7, 7, ".img.gz") == 0) hdr.replace(n - 7, 7, ".hdr.gz");
+  if (n > 4 && hdr.compare(n - 4, 4, ".img") == 0)
+    hdr.replace(n - 4, 4, ".hdr");
+  else if (n > 7 && hdr.compare(n - 7, 7, ".img.gz") == 0)
+    hdr.replace(n - 7, 7, ".hdr.gz");
   if (!THD_is_file(hdr.c_str())) return 0;
   // nifticlib tells NIfTI-1 and NIfTI-2 headers (either byte order) by
   // their sizes and magics; 0 is a plain ANALYZE header, -1 an error.
@@ -299,9 +305,7 @@ int NIFTI_code_to_view(int code, const char *space) {
       if (strcmp(space, "ORIG") == 0) return VIEW_ORIGINAL_TYPE;
       if (strcmp(space, "ACPC") == 0) return VIEW_ACPCALIGNED_TYPE;
       return VIEW_TALAIRACH_TYPE;
-    default:
-      WARNING_message("I don't think this sform code '%d' is allowed!", code);
-      return NIFTI_default_view();
+    default: WARNING_message("I don't think this sform code '%d' is allowed!", code); return NIFTI_default_view();
   }
 }
 
@@ -450,8 +454,8 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   }
   // An sform whose axes cannot be told apart gives no usable grid: it is
   // treated as absent.
-  const bool sform_ok = nim->sform_code > 0 && sform_codes[0] != ORI_GEN_TYPE &&
-                        sform_codes[1] != ORI_GEN_TYPE && sform_codes[2] != ORI_GEN_TYPE;
+  const bool sform_ok = nim->sform_code > 0 && sform_codes[0] != ORI_GEN_TYPE && sform_codes[1] != ORI_GEN_TYPE &&
+                        sform_codes[2] != ORI_GEN_TYPE;
   if (nim->qform_code > 0 && (!sform_ok || prio == 'Q'))
     use = 1;
   else if (sform_ok)
@@ -478,9 +482,10 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
     M = dicom_from_ras(nim->sto_xyz);
     for (int a = 0; a < 3; ++a) {
       orient.ijk[a] = sform_codes[a];
-      const double d = std::sqrt(nim->sto_xyz.m[0][a] * nim->sto_xyz.m[0][a] +
-                                 nim->sto_xyz.m[1][a] * nim->sto_xyz.m[1][a] +
-                                 nim->sto_xyz.m[2][a] * nim->sto_xyz.m[2][a]) * us;
+      const double d =
+          std::sqrt(nim->sto_xyz.m[0][a] * nim->sto_xyz.m[0][a] + nim->sto_xyz.m[1][a] * nim->sto_xyz.m[1][a] +
+                    nim->sto_xyz.m[2][a] * nim->sto_xyz.m[2][a]) *
+          us;
       axis_from_code(orient.ijk[a], d, nim->sto_xyz, &del.xyz[a], &org.xyz[a]);
     }
   } else {
@@ -518,9 +523,9 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   if (use == 2) view = NIFTI_code_to_view(nim->sform_code, nullptr);
 
   THD_ivec3 nxyz{{static_cast<int>(nim->nx), static_cast<int>(nim->ny), static_cast<int>(nim->nz)}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del,
-                  EKV_xyzorg, org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type,
-                  DATABLOCK_MEM_MALLOC, EKV_type, statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none);
+  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg,
+                  org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_type,
+                  statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none);
   // The new prefix gives the dataset a fresh identifier code.  When the
   // edit was refused before renaming (the code still empty), the dataset
   // keeps a code with the prefix "NII" made from the file's real path.
@@ -565,8 +570,9 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   if (statcode != 0) {
     const int npar = FUNC_need_stat_param(statcode);
     for (int i = 0; i < nvals && i < DSET_NVALS(dset); ++i) {
-      float aux[6] = {static_cast<float>(statcode), static_cast<float>(npar), static_cast<float>(nim->intent_p1),
-                      static_cast<float>(nim->intent_p2), static_cast<float>(nim->intent_p3), 0.0f};
+      float aux[6] = {static_cast<float>(statcode),       static_cast<float>(npar),
+                      static_cast<float>(nim->intent_p1), static_cast<float>(nim->intent_p2),
+                      static_cast<float>(nim->intent_p3), 0.0f};
       EDIT_dset_items(dset, EKV_brick_stataux_one + i, aux, EKV_none);
     }
   }
@@ -612,17 +618,18 @@ struct VoxelFile {
 // up to byte end of data_file.
 void report_short_data(const char *name, const char *data_file, int64_t end) {
   if (nifti_is_gzfile(data_file)) {
-    ERROR_message("file %s: the compressed voxel data in %s end early or are damaged (the header needs %lld "
-                  "uncompressed bytes)",
-                  name, data_file, static_cast<long long>(end));
+    ERROR_message(
+        "file %s: the compressed voxel data in %s end early or are damaged (the header needs %lld "
+        "uncompressed bytes)",
+        name, data_file, static_cast<long long>(end));
     return;
   }
   const int64_t have = THD_filesize(data_file);
   if (have < 0)
     ERROR_message("file %s: can't read the voxel data in %s (the file has gone or is unreadable)", name, data_file);
   else if (have < end)
-    ERROR_message("file %s: %s is shorter than its header says (%lld bytes, the voxel data need %lld)", name,
-                  data_file, static_cast<long long>(have), static_cast<long long>(end));
+    ERROR_message("file %s: %s is shorter than its header says (%lld bytes, the voxel data need %lld)", name, data_file,
+                  static_cast<long long>(have), static_cast<long long>(end));
   else
     ERROR_message("file %s: read error in the voxel data of %s", name, data_file);
 }
@@ -732,9 +739,10 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
           double v;
           std::memcpy(&v, dst + 8 * (k - k0), sizeof v);
           if (g_read_options.exact_integers && std::isfinite(v) && !float_exact(v) && v == std::floor(v)) {
-            ERROR_message("file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude "
-                          "are not supported as labels)",
-                          name, v);
+            ERROR_message(
+                "file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude "
+                "are not supported as labels)",
+                name, v);
             return false;
           }
           far[k] = static_cast<float>(v);
@@ -822,9 +830,10 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
       // there) fails the load rather than merging with a neighbour.
       auto exact = [&](double v) {
         if (!g_read_options.exact_integers || float_exact(v) || v != std::floor(v)) return true;
-        ERROR_message("file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude are "
-                      "not supported as labels)",
-                      dk->brick_name, v);
+        ERROR_message(
+            "file %s: integer value %.0f cannot be held exactly (integers above 16777216 in magnitude are "
+            "not supported as labels)",
+            dk->brick_name, v);
         return false;
       };
       bool refused = false;
@@ -840,8 +849,12 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
         const void *src = nbl.bricks[i];
         const int64_t nv = std::min<int64_t>(nxyz, dblk->brick_bytes[i] / static_cast<int64_t>(sizeof(float)));
         switch (nim->datatype) {
-          case DT_UINT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint8_t *>(src)[k]; break;
-          case DT_INT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int16_t *>(src)[k]; break;
+          case DT_UINT8:
+            for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint8_t *>(src)[k];
+            break;
+          case DT_INT16:
+            for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int16_t *>(src)[k];
+            break;
           case DT_INT32:
             for (int64_t k = 0; k < nv && !refused; ++k) {
               const int32_t v = static_cast<const int32_t *>(src)[k];
@@ -849,7 +862,9 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
               far[k] = static_cast<float>(v);
             }
             break;
-          case DT_UINT16: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint16_t *>(src)[k]; break;
+          case DT_UINT16:
+            for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const uint16_t *>(src)[k];
+            break;
           case DT_UINT32:
             for (int64_t k = 0; k < nv && !refused; ++k) {
               const uint32_t v = static_cast<const uint32_t *>(src)[k];
@@ -857,7 +872,9 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
               far[k] = static_cast<float>(v);
             }
             break;
-          case DT_INT8: for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int8_t *>(src)[k]; break;
+          case DT_INT8:
+            for (int64_t k = 0; k < nv; ++k) far[k] = static_cast<const int8_t *>(src)[k];
+            break;
           default: break;
         }
         std::free(nbl.bricks[i]);
@@ -909,8 +926,8 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 
   if (nbad > 0) WARNING_message("file %s: corrected %lld float errors\n", dk->brick_name, static_cast<long long>(nbad));
 
-  if (mastered && ((dblk->master_top >= dblk->master_bot) ||
-                   (dblk->master_value_count > 0 && dblk->master_values != nullptr)))
+  if (mastered &&
+      ((dblk->master_top >= dblk->master_bot) || (dblk->master_value_count > 0 && dblk->master_values != nullptr)))
     THD_apply_master_limits(dblk);
   RETURN(0);
 }
@@ -918,7 +935,7 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 struct THD_nifti_float_reader {
   NiftiImage img;
   VoxelFile vf;
-  std::string name;  // the dataset's file, as the loader names it
+  std::string name;   // the dataset's file, as the loader names it
   int64_t bsize = 0;  // bytes a brick
   int next = 0, nvals = 0;
   bool swap = false, failed = false;
@@ -946,15 +963,14 @@ THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset) {
   const double slope = nim->scl_slope;
   const bool factor = std::isfinite(slope) && slope != 0.0 && slope != 1.0;
   const int64_t total = nim->nt * nim->nu * nim->nv * nim->nw;
-  const bool plain = nim->datatype == DT_FLOAT32 && !rescaled_on_load(nim, false) && !factor &&
-                     nim->iname != nullptr && nim->iname[0] != '\0' && nim->iname_offset >= 0 &&
-                     nim->nx * nim->ny * nim->nz == nxyz && nim->nbyper == 4 && total >= dk->nvals;
+  const bool plain = nim->datatype == DT_FLOAT32 && !rescaled_on_load(nim, false) && !factor && nim->iname != nullptr &&
+                     nim->iname[0] != '\0' && nim->iname_offset >= 0 && nim->nx * nim->ny * nim->nz == nxyz &&
+                     nim->nbyper == 4 && total >= dk->nvals;
   if (plain) {
     errno = 0;
     r->vf.fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
   }
-  if (!plain || znz_isnull(r->vf.fp) ||
-      znzseek(r->vf.fp, static_cast<znz_off_t>(nim->iname_offset), SEEK_SET) < 0) {
+  if (!plain || znz_isnull(r->vf.fp) || znzseek(r->vf.fp, static_cast<znz_off_t>(nim->iname_offset), SEEK_SET) < 0) {
     delete r;
     return nullptr;
   }

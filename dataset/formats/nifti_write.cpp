@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 #include "dataset/editing/float_dataset.h"
 #include "dataset/formats/zarl_datasets.h"
 #include "dataset/notes.h"
-#include "dataset/temporary_output.h"
 #include "dataset/template_spaces.h"
+#include "dataset/temporary_output.h"
 #include "numeric/sort.h"
 #include "runtime/runtime.h"
 
@@ -103,7 +103,8 @@ class DescriptorSink {
       if (gz_ != nullptr) {
         const unsigned chunk = static_cast<unsigned>(std::min<size_t>(n, 1u << 30));
         const int w = gzwrite(gz_, p, chunk);
-        if (w <= 0) good_ = false;
+        if (w <= 0)
+          good_ = false;
         else {
           p += w;
           n -= static_cast<size_t>(w);
@@ -250,8 +251,8 @@ nifti_image *populate_nifti_image(THD_3DIM_DATASET *dset, int debug, const char 
     if (debug > 1) std::fprintf(stderr, "-- PNI: write one brick\n");
     if (ISFUNC(dset)) {
       if (debug > 1) std::fprintf(stderr, "-- PNI: functional brick\n");
-      int code = (blk->brick_statcode != nullptr && blk->brick_statcode[0] >= 0) ? blk->brick_statcode[0]
-                                                                                 : dset->func_type;
+      int code =
+          (blk->brick_statcode != nullptr && blk->brick_statcode[0] >= 0) ? blk->brick_statcode[0] : dset->func_type;
       if (code < 0 || code > 10) code = 0;
       if (debug > 1) std::fprintf(stderr, "-- PNI: stat code = %d !!!\n", code);
       nim->intent_code = code;
@@ -288,13 +289,34 @@ nifti_image *populate_nifti_image(THD_3DIM_DATASET *dset, int debug, const char 
   }
 
   switch (DSET_BRICK_TYPE(dset, 0)) {
-    case MRI_byte: nim->nbyper = 1; nim->datatype = DT_UINT8; break;
-    case MRI_short: nim->nbyper = 2; nim->datatype = DT_INT16; break;
-    case MRI_int: nim->nbyper = 4; nim->datatype = DT_INT32; break;
-    case MRI_float: nim->nbyper = 4; nim->datatype = DT_FLOAT32; break;
-    case MRI_double: nim->nbyper = 8; nim->datatype = DT_FLOAT64; break;
-    case MRI_complex: nim->nbyper = 8; nim->datatype = DT_COMPLEX64; break;
-    case MRI_rgb: nim->nbyper = 3; nim->datatype = DT_RGB24; break;
+    case MRI_byte:
+      nim->nbyper = 1;
+      nim->datatype = DT_UINT8;
+      break;
+    case MRI_short:
+      nim->nbyper = 2;
+      nim->datatype = DT_INT16;
+      break;
+    case MRI_int:
+      nim->nbyper = 4;
+      nim->datatype = DT_INT32;
+      break;
+    case MRI_float:
+      nim->nbyper = 4;
+      nim->datatype = DT_FLOAT32;
+      break;
+    case MRI_double:
+      nim->nbyper = 8;
+      nim->datatype = DT_FLOAT64;
+      break;
+    case MRI_complex:
+      nim->nbyper = 8;
+      nim->datatype = DT_COMPLEX64;
+      break;
+    case MRI_rgb:
+      nim->nbyper = 3;
+      nim->datatype = DT_RGB24;
+      break;
     case MRI_rgba:
       std::fprintf(stderr, "** ERROR: Can't write NIfTI file since dataset is RGBA: %s\n", fname ? fname : "");
       nifti_image_free(nim);
@@ -343,8 +365,8 @@ nifti_image *populate_nifti_image(THD_3DIM_DATASET *dset, int debug, const char 
     nim->sto_xyz = Q;
   }
   double qx, qy, qz, ddx, ddy, ddz;
-  nifti_dmat44_to_quatern(nim->qto_xyz, &nim->quatern_b, &nim->quatern_c, &nim->quatern_d, &qx, &qy, &qz, &ddx,
-                          &ddy, &ddz, &nim->qfac);
+  nifti_dmat44_to_quatern(nim->qto_xyz, &nim->quatern_b, &nim->quatern_c, &nim->quatern_d, &qx, &qy, &qz, &ddx, &ddy,
+                          &ddz, &nim->qfac);
   // The quaternion offsets come from the same matrix as the rotation, so
   // that the qform and the sform describe one affine.
   nim->qoffset_x = nim->qto_xyz.m[0][3];
@@ -381,8 +403,8 @@ nifti_image *populate_nifti_image(THD_3DIM_DATASET *dset, int debug, const char 
   nim->dim[6] = nim->dim[7] = 1;
   nim->nvox = nim->nx * nim->ny * nim->nz * nim->nt * nim->nu;
 
-  const bool fits1 = nim->nu < 32768 && nim->nt < 32768 && nim->nz < 32768 && nim->ny < 32768 &&
-                     nim->nx < 32768 && nim->ndim < 32768;
+  const bool fits1 =
+      nim->nu < 32768 && nim->nt < 32768 && nim->nz < 32768 && nim->ny < 32768 && nim->nx < 32768 && nim->ndim < 32768;
   const int wtype = static_cast<int>(ORNU_numenv("ORNU_NIFTI_WRITE_TYPE"));
   if (wtype == 1 && !fits1) WARNING_message("will try to write as NIFTI-1, though NIFTI-2 seems necessary");
   // nifticlib cannot put such dimensions into a NIfTI-1 header either (it
@@ -596,8 +618,7 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
     RETURN(1);
   }
   if (!THD_commit_temporary_output(tmpname, name)) {
-    ERROR_message("failed to write NIfTI file %s (can't rename %s: %s)", fname, tmpname.c_str(),
-                  std::strerror(errno));
+    ERROR_message("failed to write NIfTI file %s (can't rename %s: %s)", fname, tmpname.c_str(), std::strerror(errno));
     RETURN(1);
   }
   RETURN(0);

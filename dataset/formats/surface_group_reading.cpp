@@ -11,10 +11,10 @@
 #include "dataset/auxiliary_data.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
-#include "dataset/load.h"
 #include "dataset/formats/markup_type_helpers.h"
 #include "dataset/formats/zarl_datasets.h"
 #include "dataset/formats/zarl_files.h"
+#include "dataset/load.h"
 #include "image/mri_image.h"
 #include "markup/ni_base.h"
 #include "markup/ni_dtable.h"
@@ -113,7 +113,9 @@ bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
   dset->dblk->diskptr->byte_order = order;
   if (dbg > 1)
     std::fprintf(stderr, "+d using byte order %s\n",
-                 order == LSB_FIRST ? "LSB_FIRST" : order == MSB_FIRST ? "MSB_FIRST" : "Illegal Value");
+                 order == LSB_FIRST   ? "LSB_FIRST"
+                 : order == MSB_FIRST ? "MSB_FIRST"
+                                      : "Illegal Value");
 
   static const char *const kinds[] = {"Node_Bucket_data", "Node_ROI_data", "Node_Label_data", "Voxel_Bucket_data",
                                       "Graph_Bucket_data"};
@@ -128,7 +130,8 @@ bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
   }
   if (std::strcmp(dt, "Graph_Bucket_data") == 0 && dbg)
     std::fprintf(stderr, "+d Reading graph data but output will not retain type\n");
-  if (std::strcmp(dt, "Voxel_Bucket_data") == 0) std::fprintf(stderr, "** Voxel_Bucket dataset will be collapsed to 1D...\n");
+  if (std::strcmp(dt, "Voxel_Bucket_data") == 0)
+    std::fprintf(stderr, "** Voxel_Bucket dataset will be collapsed to 1D...\n");
 
   const int rows = nel->vec_len, cols = nel->vec_num;
   if (nel->vec_filled < rows) {
@@ -151,8 +154,8 @@ bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
       }
   }
   if (dbg > 1)
-    std::fprintf(stderr, "+d setting datum, nxyz, nvals to %s, %d, %d\n", datum == MRI_float ? "float" : "complex", rows,
-                 cols);
+    std::fprintf(stderr, "+d setting datum, nxyz, nvals to %s, %d, %d\n", datum == MRI_float ? "float" : "complex",
+                 rows, cols);
   const THD_ivec3 nxyz{{rows, 1, 1}};
   if (EDIT_dset_items(dset, EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_nvals, cols, EKV_none) != 0) {
     std::fprintf(stderr, "** ERROR: cannot make a dataset of %d rows and %d columns\n", rows, cols);
@@ -407,7 +410,8 @@ int THD_add_sparse_data(THD_3DIM_DATASET *dset, NI_group *ngr) {
     float *out = static_cast<float *>(arr);
     const void *in = nel->vec[c];
     switch (t) {
-      case NI_COMPLEX: case NI_FLOAT: std::memcpy(out, in, each * static_cast<size_t>(rows)); break;
+      case NI_COMPLEX:
+      case NI_FLOAT: std::memcpy(out, in, each * static_cast<size_t>(rows)); break;
       case NI_INT:
         for (int r = 0; r < rows; ++r) out[r] = static_cast<float>(static_cast<const int *>(in)[r]);
         break;

@@ -139,7 +139,9 @@ void get_blk_min_max_posn(THD_DATABLOCK *blk, int ind, int nvals, float *min, in
     };
     bool ok = true;
     switch (kind) {
-      case MRI_byte: scan([&](int i) { return static_cast<float>(static_cast<const unsigned char *>(data)[i]); }); break;
+      case MRI_byte:
+        scan([&](int i) { return static_cast<float>(static_cast<const unsigned char *>(data)[i]); });
+        break;
       case MRI_short: scan([&](int i) { return static_cast<float>(static_cast<const short *>(data)[i]); }); break;
       case MRI_int: scan([&](int i) { return static_cast<float>(static_cast<const int *>(data)[i]); }); break;
       case MRI_float: scan([&](int i) { return static_cast<const float *>(data)[i]; }); break;
@@ -379,8 +381,8 @@ NI_group *nsd_pad_to_node(NI_group *ngr) {
     }
     std::vector<unsigned char> col(sz * static_cast<size_t>(len), 0);
     for (int r = 0; r < rows; ++r)
-      std::memcpy(col.data() + sz * static_cast<size_t>(nodes[r]), static_cast<const unsigned char *>(dat->vec[c]) + sz * r,
-                  sz);
+      std::memcpy(col.data() + sz * static_cast<size_t>(nodes[r]),
+                  static_cast<const unsigned char *>(dat->vec[c]) + sz * r, sz);
     NI_add_column(pdat, t, col.data());
   }
   NI_element *pidx = NI_new_data_element("INDEX_LIST", len);
@@ -443,11 +445,14 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
       if (k > 0) types += ';';
       types += column_type_name(written_kind(blk, k, to_float));
     }
-    if (uniform) nsd_add_colms_type(nv, written_kind(blk, 0, to_float), ngr);
-    else add_text_atr(ngr, "COLMS_TYPE", types.c_str());
+    if (uniform)
+      nsd_add_colms_type(nv, written_kind(blk, 0, to_float), ngr);
+    else
+      add_text_atr(ngr, "COLMS_TYPE", types.c_str());
   }
   nsd_add_str_atr_to_group("BRICK_STATSYM", "COLMS_STATSYM", blk, ngr);
-  for (const char *a : {"HISTORY_NOTE", "ATLAS_LABEL_TABLE", "VALUE_LABEL_DTABLE"}) nsd_add_str_atr_to_group(a, nullptr, blk, ngr);
+  for (const char *a : {"HISTORY_NOTE", "ATLAS_LABEL_TABLE", "VALUE_LABEL_DTABLE"})
+    nsd_add_str_atr_to_group(a, nullptr, blk, ngr);
   for (int i = 0; i < nv; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "FDRCURVE_%06d", i);

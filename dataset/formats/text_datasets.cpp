@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dataset/load.h"
 #include "dataset/dataset.h"
 #include "dataset/formats/zarl_files.h"
+#include "dataset/load.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
@@ -117,7 +117,8 @@ THD_3DIM_DATASET *THD_open_1D(const char *pathname) {
       if (head[i] == '\0') head[i] = ' ';
     if (std::strstr(head, "<ORNU_") != nullptr && std::strstr(head, "dataset") != nullptr) {
       THD_3DIM_DATASET *ds = THD_open_3D(use.c_str());
-      if (ds != nullptr && use != name) std::fprintf(stderr, "** THD_open_1D(%s): substituted %s\n", pathname, use.c_str());
+      if (ds != nullptr && use != name)
+        std::fprintf(stderr, "** THD_open_1D(%s): substituted %s\n", pathname, use.c_str());
       RETURN(ds);
     }
   }
@@ -138,8 +139,8 @@ THD_3DIM_DATASET *THD_open_1D(const char *pathname) {
   THD_ivec3 nxyz{{flim->nx, 1, 1}};
   THD_fvec3 del{{1, 1, 1}}, org{{0, 0, 0}};
   EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel, del,
-                  EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, flim->ny, EKV_type,
-                  HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
+                  EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, flim->ny, EKV_type, HEAD_ANAT_TYPE,
+                  EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
   if (flim->ny >= 2 && ORNU_yesenv("ORNU_1D_TIME")) {
     double tr = ORNU_numenv("ORNU_1D_TIME_TR");
     if (!(tr > 0.0)) tr = 1.0;
@@ -189,8 +190,7 @@ void THD_load_1D(THD_DATABLOCK *dblk) {
     EXRETURN;
   }
   const float *src = mri_float_ptr(flim);
-  for (int k = 0; k < nv; ++k)
-    std::memcpy(DBLK_ARRAY(dblk, k), src + static_cast<size_t>(k) * nx, sizeof(float) * nx);
+  for (int k = 0; k < nv; ++k) std::memcpy(DBLK_ARRAY(dblk, k), src + static_cast<size_t>(k) * nx, sizeof(float) * nx);
   mri_free(flim);
   EXRETURN;
 }
@@ -268,9 +268,9 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
     std::memcpy(dset->idcode.str, "A3D", 3);
   }
   std::vector<int> kinds(nel->vec_type, nel->vec_type + nel->vec_num);
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg, org,
-                  EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nel->vec_num, EKV_type,
-                  HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
+  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient,
+                  orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nel->vec_num, EKV_type, HEAD_ANAT_TYPE,
+                  EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
   EDIT_dset_items(dset, EKV_datum_array, kinds.data(), EKV_none);
   dset->dblk->diskptr->storage_mode = STORAGE_BY_3D;
   THD_STRCPY(dset->dblk->diskptr->brick_name, pn);
@@ -321,8 +321,8 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
         p += used + 1;
       }
       if (ISVALID_DSET(dset) && i < DSET_NVALS(dset)) {
-        float aux[6] = {static_cast<float>(code), static_cast<float>(FUNC_need_stat_param(code)), par[0], par[1],
-                        par[2], par[3]};
+        float aux[6] = {
+            static_cast<float>(code), static_cast<float>(FUNC_need_stat_param(code)), par[0], par[1], par[2], par[3]};
         EDIT_dset_items(dset, EKV_brick_stataux_one + i, aux, EKV_none);
       }
     }
@@ -407,7 +407,8 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
       MRI_IMAGE *im = THD_dset_to_1Dmri(dset);
       if (im != nullptr) {
         MRI_IMAGE *t = mri_transpose(im);
-        if (t != nullptr && !mri_write_1D(prefix.c_str(), t)) ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
+        if (t != nullptr && !mri_write_1D(prefix.c_str(), t))
+          ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
         mri_free(t);
         mri_free(im);
       }
@@ -432,9 +433,9 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
       if (br != std::string::npos) fname.resize(br);
     }
     if (fname.size() >= 11 && fname.find(".BRIK") != std::string::npos) {
-      const char *suf = (dk && dk->storage_mode == STORAGE_BY_1D) ? ".1D"
+      const char *suf = (dk && dk->storage_mode == STORAGE_BY_1D)    ? ".1D"
                         : (DSET_NY(dset) != 1 || DSET_NZ(dset) != 1) ? ".3D"
-                                                                      : ".1D";
+                                                                     : ".1D";
       fname = fname.substr(0, fname.size() - 10) + suf;
     }
     if (fname.size() >= THD_MAX_NAME) fname.resize(THD_MAX_NAME - 1);
@@ -457,12 +458,13 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   if (!to_stdout) {
     const int nx = DSET_NX(dset), ny = DSET_NY(dset), nz = DSET_NZ(dset);
     const THD_DATAXES *ax = dset->daxes;
-    std::fprintf(fp,
-                 "%c <ORNU_3D_dataset\n%c  self_idcode = \"%s\"\n%c  ni_type     = \"%d*%s\"\n%c  ni_dimen    = \"%d,%d,%d\"\n"
-                 "%c  ni_delta    = \"%g,%g,%g\"\n%c  ni_origin   = \"%g,%g,%g\"\n%c  ni_axes     = \"%s,%s,%s\"\n",
-                 ch, ch, dset->idcode.str, ch, nv, cmplx ? "complex" : "float", ch, nx, ny, nz, ch, ax->xxdel,
-                 ax->yydel, ax->zzdel, ch, ax->xxorg, ax->yyorg, ax->zzorg, ch, axis_name(ax->xxorient),
-                 axis_name(ax->yyorient), axis_name(ax->zzorient));
+    std::fprintf(
+        fp,
+        "%c <ORNU_3D_dataset\n%c  self_idcode = \"%s\"\n%c  ni_type     = \"%d*%s\"\n%c  ni_dimen    = \"%d,%d,%d\"\n"
+        "%c  ni_delta    = \"%g,%g,%g\"\n%c  ni_origin   = \"%g,%g,%g\"\n%c  ni_axes     = \"%s,%s,%s\"\n",
+        ch, ch, dset->idcode.str, ch, nv, cmplx ? "complex" : "float", ch, nx, ny, nz, ch, ax->xxdel, ax->yydel,
+        ax->zzdel, ch, ax->xxorg, ax->yyorg, ax->zzorg, ch, axis_name(ax->xxorient), axis_name(ax->yyorient),
+        axis_name(ax->zzorient));
     if (HAS_TIMEAXIS(dset) && dset->taxis->ntt >= 2) {
       double tr = dset->taxis->ttdel;
       if (dset->taxis->units == UNITS_MSEC_TYPE) tr *= 0.001;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "dataset/formats/text_datasets.h"
 #include "dataset/extents.h"
+#include "dataset/formats/text_datasets.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
 #include "runtime/ni_lists.h"
@@ -150,7 +150,8 @@ THD_3DIM_DATASET *THD_open_tcat(const char *dlist) {
       bad = true;
       continue;
     }
-    if (!same_grid(a0, ai)) WARNING_message("THD_open_tcat: %s grid mismatch with %s\n", names[0].c_str(), names[i].c_str());
+    if (!same_grid(a0, ai))
+      WARNING_message("THD_open_tcat: %s grid mismatch with %s\n", names[0].c_str(), names[i].c_str());
     const double od = THD_dset_obliquity_diff(ds[i], ds[0], 0.01);
     if (od > 0.0)
       WARNING_message("dataset %s has an obliquity difference of %f degrees with %s\n", names[i].c_str(), od,
@@ -187,8 +188,8 @@ THD_3DIM_DATASET *THD_open_tcat(const char *dlist) {
   }
   int ntot = 0;
   for (THD_3DIM_DATASET *d : ds) ntot += DSET_NVALS(d);
-  EDIT_dset_items(out, EKV_prefix, "tcat", EKV_func_type, ISANAT(tmpl) ? static_cast<int>(ANAT_EPI_TYPE) : 0,
-                  EKV_ntt, ntot, EKV_nvals, ntot, EKV_none);
+  EDIT_dset_items(out, EKV_prefix, "tcat", EKV_func_type, ISANAT(tmpl) ? static_cast<int>(ANAT_EPI_TYPE) : 0, EKV_ntt,
+                  ntot, EKV_nvals, ntot, EKV_none);
   THD_set_memory_type(out->dblk, DATABLOCK_MEM_MALLOC);
   int k = 0;
   for (THD_3DIM_DATASET *d : ds)

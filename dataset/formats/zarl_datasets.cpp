@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dataset/dataset.h"
 #include "dataset/add_bricks.h"
-#include "dataset/formats/dataset_attributes.h"
+#include "dataset/dataset.h"
 #include "dataset/dataset_from_datablock.h"
+#include "dataset/formats/dataset_attributes.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
@@ -19,10 +19,9 @@
 #include "markup/ni_write.h"
 #include "runtime/runtime.h"
 
-
 namespace {
 
-constexpr int kPiece = 1000;  // characters per String row of a string attribute
+constexpr int kPiece = 1000;     // characters per String row of a string attribute
 constexpr int kAttrExtCode = 4;  // NIfTI extension code of the header-attribute markup
 
 const char *elem_attr2(const void *el, const char *a, const char *b) {
@@ -34,11 +33,24 @@ bool is_element(const void *p) { return NI_element_type(p) == NI_ELEMENT_TYPE; }
 bool is_group(const void *p) { return NI_element_type(p) == NI_GROUP_TYPE; }
 
 // The header attributes that the NIfTI header itself carries.
-const char *const kNiftiCarried[] = {
-    "IDCODE_STRING", "DATASET_RANK",  "DATASET_DIMENSIONS", "TYPESTRING",       "SCENE_DATA",
-    "ORIENT_SPECIFIC", "ORIGIN",      "DELTA",              "TAXIS_NUMS",       "TAXIS_FLOATS",
-    "TAXIS_OFFSETS",  "BYTEORDER_STRING", "BRICK_TYPES",    "BRICK_FLOAT_FACS", "STAT_AUX",
-    "LABEL_1",        "LABEL_2",      "DATASET_NAME"};
+const char *const kNiftiCarried[] = {"IDCODE_STRING",
+                                     "DATASET_RANK",
+                                     "DATASET_DIMENSIONS",
+                                     "TYPESTRING",
+                                     "SCENE_DATA",
+                                     "ORIENT_SPECIFIC",
+                                     "ORIGIN",
+                                     "DELTA",
+                                     "TAXIS_NUMS",
+                                     "TAXIS_FLOATS",
+                                     "TAXIS_OFFSETS",
+                                     "BYTEORDER_STRING",
+                                     "BRICK_TYPES",
+                                     "BRICK_FLOAT_FACS",
+                                     "STAT_AUX",
+                                     "LABEL_1",
+                                     "LABEL_2",
+                                     "DATASET_NAME"};
 
 }  // namespace
 
@@ -104,8 +116,8 @@ void THD_dblkatr_from_zarl(NI_group *ngr, THD_DATABLOCK *blk) {
     if (!is_element(part)) continue;
     NI_element *nel = static_cast<NI_element *>(part);
     const char *aname = elem_attr2(nel, "atr_name", "ORNU_name");
-    if (nel->name == nullptr || strcasecmp(nel->name, "ORNU_atr") != 0 || nel->vec_num != 1 ||
-        nel->vec_len < 1 || nel->vec == nullptr || nel->vec[0] == nullptr || aname == nullptr || aname[0] == '\0')
+    if (nel->name == nullptr || strcasecmp(nel->name, "ORNU_atr") != 0 || nel->vec_num != 1 || nel->vec_len < 1 ||
+        nel->vec == nullptr || nel->vec[0] == nullptr || aname == nullptr || aname[0] == '\0')
       continue;
     STATUS(aname);
     switch (nel->vec_type[0]) {
@@ -172,7 +184,8 @@ int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dse
   }
   if (!is_element(nini)) RETURN(0);
   NI_element *nel = static_cast<NI_element *>(nini);
-  if (nel->name != nullptr && strcasecmp(nel->name, "VOLUME_DATA_SPARSE") == 0) RETURN(THD_add_sparse_bricks(dset, nel));
+  if (nel->name != nullptr && strcasecmp(nel->name, "VOLUME_DATA_SPARSE") == 0)
+    RETURN(THD_add_sparse_bricks(dset, nel));
   if (nel->name == nullptr || strcasecmp(nel->name, "VOLUME_DATA") != 0) RETURN(0);
   const int64_t nxyz = DSET_NVOX(dset);
   const int64_t vlen = std::min<int64_t>(nel->vec_len, nxyz);
@@ -180,16 +193,19 @@ int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dse
 
   int kk = -1;
   const char *ks = elem_attr2(nel, "ORNU_index", "index");
-  if (ks != nullptr && std::isdigit(static_cast<unsigned char>(ks[0]))) kk = static_cast<int>(std::strtol(ks, nullptr, 10));
+  if (ks != nullptr && std::isdigit(static_cast<unsigned char>(ks[0])))
+    kk = static_cast<int>(std::strtol(ks, nullptr, 10));
   float fac = 0.0f;
   const char *fs = elem_attr2(nel, "scale_factor", "ORNU_factor");
-  if (fs != nullptr && (std::isdigit(static_cast<unsigned char>(fs[0])) || fs[0] == '+' || fs[0] == '-' || fs[0] == '.'))
+  if (fs != nullptr &&
+      (std::isdigit(static_cast<unsigned char>(fs[0])) || fs[0] == '+' || fs[0] == '-' || fs[0] == '.'))
     fac = static_cast<float>(std::strtod(fs, nullptr));
 
   int count = 0;
   for (int c = 0; c < nel->vec_num; ++c) {
     const int typ = nel->vec_type[c];
-    if (!(typ == NI_BYTE || typ == NI_SHORT || typ == NI_FLOAT || typ == NI_DOUBLE || typ == NI_COMPLEX || typ == NI_RGB))
+    if (!(typ == NI_BYTE || typ == NI_SHORT || typ == NI_FLOAT || typ == NI_DOUBLE || typ == NI_COMPLEX ||
+          typ == NI_RGB))
       continue;
     const int bytes = mri_kind_bytes(typ);
     void *arr = std::calloc(static_cast<size_t>(nxyz), static_cast<size_t>(bytes));
@@ -223,7 +239,8 @@ int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dse
       else if (c < DSET_NVALS(lab_dset) && lab_dset->dblk->brick_lab[c] != nullptr)
         EDIT_dset_items(dset, EKV_brick_label_one + target, lab_dset->dblk->brick_lab[c], EKV_none);
     }
-    if (!std::isnan(fac)) EDIT_dset_items(dset, EKV_brick_fac_one + target, fac > 0.0f ? static_cast<double>(fac) : 0.0, EKV_none);
+    if (!std::isnan(fac))
+      EDIT_dset_items(dset, EKV_brick_fac_one + target, fac > 0.0f ? static_cast<double>(fac) : 0.0, EKV_none);
     THD_STATISTICS *st = dset->statistics;
     if (ISVALID_STATISTIC(st) && target < st->nbstat && st->bstat[target].max >= st->bstat[target].min) {
       st->bstat[target].min = 1.0f;
@@ -267,7 +284,8 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel) {
       THD_fvec3 m = THD_dicomm_to_3dmm(dset, d);
       int out = 0;
       THD_ivec3 ijk = THD_3dmm_to_3dind_warn(dset, m, &out);
-      if (!out) place[r] = ijk.ijk[0] + static_cast<int64_t>(ijk.ijk[1]) * nx + static_cast<int64_t>(ijk.ijk[2]) * nx * ny;
+      if (!out)
+        place[r] = ijk.ijk[0] + static_cast<int64_t>(ijk.ijk[1]) * nx + static_cast<int64_t>(ijk.ijk[2]) * nx * ny;
     }
     first = 3;
   } else if (t[0] == NI_INT) {
@@ -281,10 +299,12 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel) {
 
   int kk = -1;
   const char *ks = elem_attr2(nel, "ORNU_index", "index");
-  if (ks != nullptr && std::isdigit(static_cast<unsigned char>(ks[0]))) kk = static_cast<int>(std::strtol(ks, nullptr, 10));
+  if (ks != nullptr && std::isdigit(static_cast<unsigned char>(ks[0])))
+    kk = static_cast<int>(std::strtol(ks, nullptr, 10));
   float fac = 0.0f;
   const char *fs = elem_attr2(nel, "scale_factor", "ORNU_factor");
-  if (fs != nullptr && (std::isdigit(static_cast<unsigned char>(fs[0])) || fs[0] == '+' || fs[0] == '-' || fs[0] == '.'))
+  if (fs != nullptr &&
+      (std::isdigit(static_cast<unsigned char>(fs[0])) || fs[0] == '+' || fs[0] == '-' || fs[0] == '.'))
     fac = static_cast<float>(std::strtod(fs, nullptr));
 
   int count = 0;
@@ -320,7 +340,8 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel) {
       EDIT_add_one_brick(dset, kind, 0.0f, arr);
       target = DSET_NVALS(dset) - 1;
     }
-    if (!std::isnan(fac)) EDIT_dset_items(dset, EKV_brick_fac_one + target, fac > 0.0f ? static_cast<double>(fac) : 0.0, EKV_none);
+    if (!std::isnan(fac))
+      EDIT_dset_items(dset, EKV_brick_fac_one + target, fac > 0.0f ? static_cast<double>(fac) : 0.0, EKV_none);
     THD_STATISTICS *st = dset->statistics;
     if (ISVALID_STATISTIC(st) && target < st->nbstat && st->bstat[target].max >= st->bstat[target].min) {
       st->bstat[target].min = 1.0f;
@@ -414,9 +435,11 @@ MRI_IMAGE *zarl_to_mri(NI_element *nel) {
   const int64_t ncopy = std::min<int64_t>(nel->vec_len, im->nvox);
   std::memcpy(mri_data_pointer(im), nel->vec[0], static_cast<size_t>(ncopy) * im->pixel_size);
   const char *dx = NI_get_attribute(nel, "mri_dxyz");
-  if (dx != nullptr) std::sscanf(dx, "%f,%f,%f,%f,%f,%f,%f", &im->dx, &im->dy, &im->dz, &im->dt, &im->du, &im->dv, &im->dw);
+  if (dx != nullptr)
+    std::sscanf(dx, "%f,%f,%f,%f,%f,%f,%f", &im->dx, &im->dy, &im->dz, &im->dt, &im->du, &im->dv, &im->dw);
   const char *xo = NI_get_attribute(nel, "mri_xyzo");
-  if (xo != nullptr) std::sscanf(xo, "%f,%f,%f,%f,%f,%f,%f", &im->xo, &im->yo, &im->zo, &im->to, &im->uo, &im->vo, &im->wo);
+  if (xo != nullptr)
+    std::sscanf(xo, "%f,%f,%f,%f,%f,%f,%f", &im->xo, &im->yo, &im->zo, &im->to, &im->uo, &im->vo, &im->wo);
   const char *nm = NI_get_attribute(nel, "mri_name");
   if (nm != nullptr) mri_add_name(nm, im);
   RETURN(im);

@@ -36,6 +36,5 @@ MRI_IMAGE *zarl_to_mri(NI_element *nel);
 // from nim (name for messages; *newline_done is the once-per-process flag
 // of the "dimensions altered" warning), and added to an image before it is
 // written (nothing when ORNU_NIFTI_NOEXT is yes).
-void THD_nifti_process_ornu_ext(THD_3DIM_DATASET *dset, nifti_image *nim, const char *name,
-                                bool *newline_done);
+void THD_nifti_process_ornu_ext(THD_3DIM_DATASET *dset, nifti_image *nim, const char *name, bool *newline_done);
 void add_ornu_attributes_extension(THD_3DIM_DATASET *dset, nifti_image *nim);

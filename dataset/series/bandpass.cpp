@@ -46,8 +46,8 @@ Band adjust(int n, float dt, float fbot, float ftop) {
 }
 
 void too_close(Band &b) {
-  WARNING_message("bandpass: fbot=%g and ftop=%g too close ==> jbot=%d jtop=%d [nfft=%d dt=%g]", b.fbot, b.ftop,
-                  b.jbot, b.jtop, b.nfft, b.dt);
+  WARNING_message("bandpass: fbot=%g and ftop=%g too close ==> jbot=%d jtop=%d [nfft=%d dt=%g]", b.fbot, b.ftop, b.jbot,
+                  b.jtop, b.nfft, b.dt);
   WARNING_message(" -- ignoring bandpass filter");
   b.jbot = 0;
   b.jtop = b.nyq;
@@ -67,8 +67,8 @@ int THD_bandpass_feasible(int ntime, float dt, float fbot, float ftop, int verb)
   }
   if (b.jtop <= b.jbot + 1) too_close(b);
   if (verb)
-    ININFO_message("bandpass: ntime=%d nFFT=%d dt=%.6g dFreq=%.6g Nyquist=%.6g passband indexes=%d..%d", ntime,
-                   b.nfft, b.dt, b.df, (b.nfft / 2) * b.df, b.jbot, b.jtop);
+    ININFO_message("bandpass: ntime=%d nFFT=%d dt=%.6g dFreq=%.6g Nyquist=%.6g passband indexes=%d..%d", ntime, b.nfft,
+                   b.dt, b.df, (b.nfft / 2) * b.df, b.jbot, b.jtop);
   return 1;
 }
 

@@ -165,8 +165,10 @@ float THD_bootstrap_vectcorr(int nlen, int nboot, int use_pv, int xtyp, int nx, 
   float *ws = use_pv ? pv_workspace_alloc(nlen, mxy) : nullptr;
   std::vector<float> u((size_t)nlen), v((size_t)nlen);
   auto summarise = [&](int m, int typ, void *set, const std::vector<float> &bar, std::vector<float> &out) {
-    if (use_pv) principal_vector(nlen, m, typ, set, out.data(), const_cast<float *>(bar.data()), ws, state);
-    else mean_vector(nlen, m, typ, set, out.data());
+    if (use_pv)
+      principal_vector(nlen, m, typ, set, out.data(), const_cast<float *>(bar.data()), ws, state);
+    else
+      mean_vector(nlen, m, typ, set, out.data());
   };
   summarise(nx, xtyp, xx, xbar, u);
   summarise(ny, xtyp, yy, ybar, v);

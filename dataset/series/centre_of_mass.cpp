@@ -1,9 +1,9 @@
 #include "dataset/series/centre_of_mass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "image/mri_to_float.h"
-#include <algorithm>
 #include "runtime/trace.h"
 
 void mri_get_cmass_3D(MRI_IMAGE *im, float *xcm, float *ycm, float *zcm) {

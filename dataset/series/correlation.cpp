@@ -387,13 +387,19 @@ float THD_ktaub_corr_pairwise(const float *x, const float *y, int n) {
   for (int i = 0; i < n; i++)
     for (int j = i + 1; j < n; j++) {
       if (y[i] > y[j]) {
-        if (x[i] > x[j]) score++;
-        else if (x[i] < x[j]) score--;
-        else tiex++;
+        if (x[i] > x[j])
+          score++;
+        else if (x[i] < x[j])
+          score--;
+        else
+          tiex++;
       } else if (y[i] < y[j]) {
-        if (x[i] > x[j]) score--;
-        else if (x[i] < x[j]) score++;
-        else tiex++;
+        if (x[i] > x[j])
+          score--;
+        else if (x[i] < x[j])
+          score++;
+        else
+          tiex++;
       } else {
         tiey++;
         if (x[i] == x[j]) tiex++;
@@ -418,8 +424,7 @@ void THD_pearson_corr_allpairs(int n, int m, const float *x, float *out) {
   // add per term, so it is bit-identical to the per-pair routine.
   constexpr int TA = 4, TB = 8;
   const int ms = (m + TB - 1) / TB * TB + TB;  // room for the last row tile
-  std::vector<float> d((size_t)n * ms, 0.0f), ss((size_t)m, 0.0f), mean((size_t)m, 0.0f),
-      xy((size_t)m * ms);
+  std::vector<float> d((size_t)n * ms, 0.0f), ss((size_t)m, 0.0f), mean((size_t)m, 0.0f), xy((size_t)m * ms);
   // Sums, means and sums of squares of all series advance together over the
   // time index (each series' own sum in index order); this keeps the adds of
   // different series independent instead of one long dependent chain.

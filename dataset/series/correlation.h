@@ -26,7 +26,7 @@ float THD_quadrant_corr_prepared(int n, float *x, const float *p, float sp);
 float THD_tictactoe_prepare(int n, float *a);
 float THD_tictactoe_corr_prepared(int n, float *x, const float *p, float sp);
 void THD_tictactoe_set_thresh(float bot, float top);  // no effect: fixed thresholds
-void THD_binned_rank_set_bins(int nb);                 // 2..99, else unchanged
+void THD_binned_rank_set_bins(int nb);                // 2..99, else unchanged
 float THD_binned_rank_prepare(int n, float *a);
 float THD_binned_rank_corr_prepared(int n, float *x, const float *p, float sp);
 

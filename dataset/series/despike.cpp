@@ -6,8 +6,8 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/series/mask.h"
 #include "dataset/purge.h"
+#include "dataset/series/mask.h"
 #include "numeric/order_stats.h"
 #include "runtime/trace.h"
 

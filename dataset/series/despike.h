@@ -8,8 +8,8 @@
 // Number of values replaced (0 for n < 9 or a zero deviation scale).
 int THD_despike9_vector(int n, float *vec);
 struct THD_despike_counts {
-  int nvec;   // vectors with at least one replacement
-  int ntot;   // values replaced
+  int nvec;  // vectors with at least one replacement
+  int ntot;  // values replaced
 };
 THD_despike_counts THD_vectim_despike9(THD_vectim *mrv);
 // A new all-float dataset holding the despiked masked voxels (0 elsewhere),

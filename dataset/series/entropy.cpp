@@ -16,8 +16,10 @@ int64_t total = 0;
 }  // namespace
 
 void ENTROPY_table_reset(void) {
-  if (table == nullptr) table = new std::vector<int64_t>(65536, 0);
-  else std::fill(table->begin(), table->end(), 0);
+  if (table == nullptr)
+    table = new std::vector<int64_t>(65536, 0);
+  else
+    std::fill(table->begin(), table->end(), 0);
   total = 0;
 }
 

@@ -1,9 +1,9 @@
 #include "dataset/series/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <vector>
 
 #include "runtime/messages.h"
@@ -338,7 +338,8 @@ int csfft_next_fast_length(int n) {
       }
     for (size_t a = 0; a < tab.size(); a++)  // bubble sort by ratio
       for (size_t b = 0; b + 1 < tab.size() - a; b++)
-        if ((float)tab[b].q / (float)tab[b].d > (float)tab[b + 1].q / (float)tab[b + 1].d) std::swap(tab[b], tab[b + 1]);
+        if ((float)tab[b].q / (float)tab[b].d > (float)tab[b + 1].q / (float)tab[b + 1].d)
+          std::swap(tab[b], tab[b + 1]);
   }
   if (n < 2) return 1;
   for (int64_t R = 1;; R *= 2) {
@@ -389,8 +390,10 @@ int csfft(int mode, int n, complex *x) {
       case 32768: fft_4dec(mode, n, x); break;
       default:
         nest_depth++;
-        if (n % 3 == 0) fft_3dec(mode, n, x);
-        else fft_5dec(mode, n, x);
+        if (n % 3 == 0)
+          fft_3dec(mode, n, x);
+        else
+          fft_5dec(mode, n, x);
         nest_depth--;
         break;
     }

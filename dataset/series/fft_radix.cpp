@@ -3,12 +3,12 @@
 // decimation over the factors of its length (special radices 2 to 5, a
 // direct butterfly for other odd factors), twiddles from direct double
 // precision cosines and sines.
-#include "dataset/series/fft.h"
-
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <vector>
+
+#include "dataset/series/fft.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ bool factorize(uint64_t n, std::vector<uint64_t> &fac, uint64_t &sqfree_product)
 
 // Recursive decimation in time over the factor list (out of place). W holds
 // exp(sgn 2 pi i t / N) for t = 0..N-1; a level of length n uses W[t*N/n].
-void mixed_fft(const cd *in, size_t istride, cd *out, size_t n, const uint64_t *fac, int nf, const cd *W,
-               size_t N) {
+void mixed_fft(const cd *in, size_t istride, cd *out, size_t n, const uint64_t *fac, int nf, const cd *W, size_t N) {
   if (n == 1) {
     out[0] = in[0];
     return;
@@ -139,13 +138,16 @@ int fftnf(int ndim, const int dims[], float Re[], float Im[], int sign, double s
   } else if (ndim > 0) {
     for (int k = 0; k < ndim; k++) dl.push_back(dims[k]);
   } else if (ndim == 0) {
-    if (dims == nullptr) bad = true;
+    if (dims == nullptr)
+      bad = true;
     else
       for (int k = 0; dims[k] != 0; k++) dl.push_back(dims[k]);
   }
   for (int d : dl) {
-    if (d <= 0) bad = true;
-    else ntot *= (uint64_t)d;
+    if (d <= 0)
+      bad = true;
+    else
+      ntot *= (uint64_t)d;
   }
   if (bad) {
     fprintf(stderr, "Error: fftnf() - dimension error\n");

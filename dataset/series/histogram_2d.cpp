@@ -85,8 +85,8 @@ inline int walk_bin(const std::vector<float> &b, int nb, float v, int &j) {
 }
 
 // Places sorted chunks by explicit boundaries: k and f per value.
-void place_explicit(const std::vector<float> &vals, const std::vector<float> &b, int nb, int chunk,
-                    std::vector<int> &k, std::vector<float> &f) {
+void place_explicit(const std::vector<float> &vals, const std::vector<float> &b, int nb, int chunk, std::vector<int> &k,
+                    std::vector<float> &f) {
   const int m = (int)vals.size();
   k.assign((size_t)m, 0);
   f.assign((size_t)m, 0.0f);

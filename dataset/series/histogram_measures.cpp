@@ -89,8 +89,8 @@ float THD_joint_entropy_negated_auto(int n, const float *x, const float *y) {
   return THD_joint_entropy_negated(n, x, y, nullptr, 1, -1, 1, -1);
 }
 
-float THD_joint_entropy_bits(int n, const float *x, const float *y, const float *w, float xbot, float xtop,
-                             float ybot, float ytop) {
+float THD_joint_entropy_bits(int n, const float *x, const float *y, const float *w, float xbot, float xtop, float ybot,
+                             float ytop) {
   normalised_histogram h;
   if (!prepare(n, x, y, w, xbot, xtop, ybot, ytop, true, &h)) return 0.0f;
   return -1.4427f * sum_joint_plogp(h);

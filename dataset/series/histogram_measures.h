@@ -17,8 +17,8 @@ float THD_joint_entropy_negated(int n, const float *x, const float *y, const flo
                                 float ybot, float ytop);
 float THD_joint_entropy_negated_auto(int n, const float *x, const float *y);
 // The joint entropy in bits.
-float THD_joint_entropy_bits(int n, const float *x, const float *y, const float *w, float xbot, float xtop,
-                             float ybot, float ytop);
+float THD_joint_entropy_bits(int n, const float *x, const float *y, const float *w, float xbot, float xtop, float ybot,
+                             float ytop);
 float THD_joint_entropy_bits_auto(int n, const float *x, const float *y);
 // H(x, y) / (H(x) + H(y)); 0 when the divisor is 0.
 float THD_entropy_ratio(int n, const float *x, const float *y, const float *w, float xbot, float xtop, float ybot,

@@ -9,8 +9,8 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
-#include "dataset/series/mask.h"
 #include "dataset/purge.h"
+#include "dataset/series/mask.h"
 #include "image/mri_image.h"
 
 namespace {
@@ -70,7 +70,9 @@ int THD_subbrick_is_integral(THD_3DIM_DATASET *dset, int ival, int check_factor)
   const int kind = DSET_BRICK_TYPE(dset, ival);
   const float fac = DSET_BRICK_FACTOR(dset, ival);
   switch (kind) {
-    case MRI_float: case MRI_double: case MRI_complex: {
+    case MRI_float:
+    case MRI_double:
+    case MRI_complex: {
       if (fac != 0.0f && fac != 1.0f) return 0;
       void *arr = DSET_ARRAY(dset, ival);
       if (arr == nullptr) {
@@ -79,10 +81,9 @@ int THD_subbrick_is_integral(THD_3DIM_DATASET *dset, int ival, int check_factor)
       }
       return is_integral_data(int(DSET_NVOX(dset)), kind, arr);
     }
-    case MRI_byte: case MRI_short:
-      return (check_factor && fac != 0.0f && fac != 1.0f) ? 0 : 1;
-    default:
-      return 0;
+    case MRI_byte:
+    case MRI_short: return (check_factor && fac != 0.0f && fac != 1.0f) ? 0 : 1;
+    default: return 0;
   }
 }
 

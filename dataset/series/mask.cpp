@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/template_spaces.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/purge.h"
+#include "dataset/template_spaces.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -98,8 +98,7 @@ void scan_brick(MRI_IMAGE *im, int64_t nvox, const Bounds &b, Put put) {
         put(i, v != 0.0 && v >= b.lo && v <= b.hi);
       }
     } break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -217,9 +216,7 @@ int THD_applydsetmask(THD_3DIM_DATASET *dset, const uint8_t *cmask) {
         for (int64_t i = 0; i < n; i++)
           if (!cmask[i]) static_cast<complex *>(arr)[i] = complex{0.0f, 0.0f}, nzero++;
         break;
-      default:
-        ERROR_message("THD_applydsetmask: Dset type %d for subbrick %d not supported\n", im->kind, iv);
-        break;
+      default: ERROR_message("THD_applydsetmask: Dset type %d for subbrick %d not supported\n", im->kind, iv); break;
     }
   }
   RETURN(nzero);
@@ -242,12 +239,18 @@ int THD_mask_clear_lone_voxels(int nx, int ny, int nz, uint8_t *mask) {
         const int64_t p = i + nx * (j + (int64_t)ny * k);
         if (!mask[p]) continue;
         bool lone = true;
-        if (i > 0 && mask[p - 1]) lone = false;
-        else if (i < nx - 1 && mask[p + 1]) lone = false;
-        else if (j > 0 && mask[p - nx]) lone = false;
-        else if (j < ny - 1 && mask[p + nx]) lone = false;
-        else if (k > 0 && mask[p - nxy]) lone = false;
-        else if (k < nz - 1 && mask[p + nxy]) lone = false;
+        if (i > 0 && mask[p - 1])
+          lone = false;
+        else if (i < nx - 1 && mask[p + 1])
+          lone = false;
+        else if (j > 0 && mask[p - nx])
+          lone = false;
+        else if (j < ny - 1 && mask[p + nx])
+          lone = false;
+        else if (k > 0 && mask[p - nxy])
+          lone = false;
+        else if (k < nz - 1 && mask[p + nxy])
+          lone = false;
         if (lone) {
           mask[p] = 0;
           nclear++;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "dataset/disk_delete.h"
-#include "dataset/series/mask.h"
 #include "dataset/open_one.h"
+#include "dataset/series/mask.h"
 #include "image/zz_compress.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"

@@ -224,8 +224,10 @@ MRI_IMAGE *mri_matrix_psinv(MRI_IMAGE *imc, const float *wt, float alpha) {
       }
       double t = N(j, j);
       for (int p = gj[j]; p < j; p++) t -= N(j, p) * N(j, p);
-      if (t < 1.e-12) ok = false;
-      else N(j, j) = std::sqrt(t);
+      if (t < 1.e-12)
+        ok = false;
+      else
+        N(j, j) = std::sqrt(t);
     }
     if (!ok) {
       if (!choleski_warned) WARNING_message("Choleski fails in mri_matrix_psinv()!\n");
@@ -314,13 +316,14 @@ void mri_matrix_print(FILE *fp, MRI_IMAGE *a, const char *label) {
   const float *ap = mri_float_ptr(a);
   if (label != nullptr) fprintf(fp, "Matrix [%dX%d] %s\n", m, n, label);
   bool ints = true;
-  for (int64_t p = 0; p < (int64_t)m * n && ints; p++)
-    ints = (ap[p] == std::floor(ap[p])) && std::fabs(ap[p]) <= 99.0f;
+  for (int64_t p = 0; p < (int64_t)m * n && ints; p++) ints = (ap[p] == std::floor(ap[p])) && std::fabs(ap[p]) <= 99.0f;
   for (int i = 0; i < m; i++) {
     for (int j = 0; j < n; j++) {
       const float v = ap[i + (size_t)j * m];
-      if (ints) fprintf(fp, " %3d", (int)v);
-      else fprintf(fp, " %11.5g", v);
+      if (ints)
+        fprintf(fp, " %3d", (int)v);
+      else
+        fprintf(fp, " %11.5g", v);
     }
     fprintf(fp, "\n");
   }

@@ -9,10 +9,10 @@
 
 #include "image/mri_image.h"
 
-MRI_IMAGE *mri_matrix_mult(MRI_IMAGE *a, MRI_IMAGE *b);       // A*B (1x1 acts as a scalar)
-MRI_IMAGE *mri_matrix_scale(MRI_IMAGE *a, float s);           // s*A
-MRI_IMAGE *mri_matrix_multranA(MRI_IMAGE *a, MRI_IMAGE *b);   // A'*B
-MRI_IMAGE *mri_matrix_multranB(MRI_IMAGE *a, MRI_IMAGE *b);   // A*B'
+MRI_IMAGE *mri_matrix_mult(MRI_IMAGE *a, MRI_IMAGE *b);                      // A*B (1x1 acts as a scalar)
+MRI_IMAGE *mri_matrix_scale(MRI_IMAGE *a, float s);                          // s*A
+MRI_IMAGE *mri_matrix_multranA(MRI_IMAGE *a, MRI_IMAGE *b);                  // A'*B
+MRI_IMAGE *mri_matrix_multranB(MRI_IMAGE *a, MRI_IMAGE *b);                  // A*B'
 MRI_IMAGE *mri_matrix_sadd(MRI_IMAGE *a, MRI_IMAGE *b, float fa, float fb);  // fa*A + fb*B
 // The (weighted, regularised) pseudo-inverse, n x m for an m x n input,
 // computed in double by Choleski on the normal equations or by the SVD.

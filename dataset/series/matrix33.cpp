@@ -111,9 +111,7 @@ dmat3x3 mat33_gram_power(dmat3x3 a, double p) {
   return r;
 }
 
-dmat3x3 mat33_orthogonal_by_power(dmat3x3 a) {
-  return mat33_mult(mat33_gram_power(a, -0.5), mat33_transpose(a));
-}
+dmat3x3 mat33_orthogonal_by_power(dmat3x3 a) { return mat33_mult(mat33_gram_power(a, -0.5), mat33_transpose(a)); }
 
 dmat3x3 mat33_orthogonal_by_eigen(dmat3x3 a) {
   double e[3];

@@ -13,8 +13,8 @@ struct dvec3 {
   double xyz[3];
 };
 struct daffine3 {
-  dvec3 vv;     // translation
-  dmat3x3 mm;   // matrix
+  dvec3 vv;    // translation
+  dmat3x3 mm;  // matrix
 };
 struct dsvd3x3 {
   dmat3x3 u, v;

@@ -3,9 +3,8 @@
 // the pseudo-inverse, and the square root of a 4x4 affine transform.
 #pragma once
 
-#include "nifti2_io.h"  // mat44: float m[row][col]
-
 #include "image/mri_image.h"
+#include "nifti2_io.h"  // mat44: float m[row][col]
 
 // A new n x n matrix Y with Y*Y close to A (mean absolute residual at most
 // 5e-5 times A's mean absolute value), freed by the caller with mri_free.

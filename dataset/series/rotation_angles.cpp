@@ -1,11 +1,12 @@
 #include "dataset/series/rotation_angles.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "dataset/series/mask.h"
 #include "runtime/messages.h"
@@ -50,7 +51,8 @@ int THD_handedness(THD_3DIM_DATASET *dset) {
   for (int a = 0; a < 3; a++)
     if (c[a] >= 0 && c[a] <= 5)
       for (int k = 0; k < 3; k++) m[a][k] = ori_vec[c[a]][k];
-  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
   RETURN((det > 0.0) ? 1 : -1);
 }
@@ -96,8 +98,8 @@ int mangle_angle(THD_3DIM_DATASET *dset, float thin, char ax, float *thout, int 
   }
 }
 
-int THD_rotangle_user_to_dset(THD_3DIM_DATASET *dset, float th1, char ax1, float th2, char ax2, float th3,
-                              char ax3, float *xth1, int *xax1, float *xth2, int *xax2, float *xth3, int *xax3) {
+int THD_rotangle_user_to_dset(THD_3DIM_DATASET *dset, float th1, char ax1, float th2, char ax2, float th3, char ax3,
+                              float *xth1, int *xax1, float *xth2, int *xax2, float *xth3, int *xax3) {
   ENTRY("THD_rotangle_user_to_dset");
   int bad = 0;
   bad |= mangle_angle(dset, th1, ax1, xth1, xax1);
@@ -141,8 +143,8 @@ daffine3 THD_rotcom_to_matvec(THD_3DIM_DATASET *dset, const char *rotcom) {
       if (isspace((unsigned char)cc[k])) cc[k] = (char)('x' + k);
     float xth[3] = {0, 0, 0};
     int xax[3] = {0, 1, 2};
-    if (THD_rotangle_user_to_dset(dset, th[0], cc[0], th[1], cc[1], th[2], cc[2], &xth[0], &xax[0], &xth[1],
-                                  &xax[1], &xth[2], &xax[2]) != 0) {
+    if (THD_rotangle_user_to_dset(dset, th[0], cc[0], th[1], cc[1], th[2], cc[2], &xth[0], &xax[0], &xth[1], &xax[1],
+                                  &xth[2], &xax[2]) != 0) {
       ERROR_message("rotation command '%s' names an axis this dataset does not have -- no rotation", rotcom);
       RETURN(tv);
     }
@@ -161,9 +163,12 @@ daffine3 THD_rotcom_to_matvec(THD_3DIM_DATASET *dset, const char *rotcom) {
     for (int k = 0; k < 3; k++) {
       const int a = THD_axcode(dset, c[k]);
       if (a == -99 && d[k] == 0.0f) continue;
-      if (a >= 1 && a <= 3) q.xyz[a - 1] = -d[k];
-      else if (a <= -1 && a >= -3) q.xyz[-a - 1] = d[k];
-      else q.xyz[k] = d[k];
+      if (a >= 1 && a <= 3)
+        q.xyz[a - 1] = -d[k];
+      else if (a <= -1 && a >= -3)
+        q.xyz[-a - 1] = d[k];
+      else
+        q.xyz[k] = d[k];
     }
     tv.vv = before ? mat33_vec(tv.mm, q) : q;
   }

@@ -16,8 +16,8 @@ int THD_handedness(THD_3DIM_DATASET *dset);
 // untouched), except that a zero angle with an unknown letter gives axis 0.
 int mangle_angle(THD_3DIM_DATASET *dset, float thin, char ax, float *thout, int *axout);
 // Converts three (angle, letter) pairs; 0, or -1 when a letter was rejected.
-int THD_rotangle_user_to_dset(THD_3DIM_DATASET *dset, float th1, char ax1, float th2, char ax2, float th3,
-                              char ax3, float *xth1, int *xax1, float *xth2, int *xax2, float *xth3, int *xax3);
+int THD_rotangle_user_to_dset(THD_3DIM_DATASET *dset, float th1, char ax1, float th2, char ax2, float th3, char ax3,
+                              float *xth1, int *xax1, float *xth2, int *xax2, float *xth3, int *xax3);
 // R3 R2 R1 of three elementary axis rotations (radians).
 dmat3x3 mat33_from_rotations(int ax1, double th1, int ax2, double th2, int ax3, double th3);
 // Parses "-rotate aR bA cI" and "-ashift/-bshift dR eA fI" clauses. An

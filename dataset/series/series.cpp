@@ -7,9 +7,9 @@
 
 #include "dataset/file_system.h"
 #include "dataset/load.h"
-#include "dataset/series/mask.h"
 #include "dataset/open_one.h"
 #include "dataset/purge.h"
+#include "dataset/series/mask.h"
 #include "image/mri_to_float.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -36,9 +36,7 @@ inline float voxel_float(MRI_IMAGE *im, int64_t ind, bool complex_real) {
   }
 }
 
-bool all_loaded(THD_3DIM_DATASET *dset) {
-  return THD_count_databricks(dset->dblk) == DSET_NVALS(dset);
-}
+bool all_loaded(THD_3DIM_DATASET *dset) { return THD_count_databricks(dset->dblk) == DSET_NVALS(dset); }
 
 // Time origin and step of an extracted series, in seconds.
 void set_series_time(MRI_IMAGE *im, int64_t ind, THD_3DIM_DATASET *dset) {
@@ -90,9 +88,17 @@ int THD_extract_voxel_array(int64_t ival, THD_3DIM_DATASET *dset, int raw, void 
     const uint8_t *p = &buf[(size_t)iv * psz];
     switch (kind) {
       case MRI_byte: far[iv] = *p; break;
-      case MRI_short: { int16_t s; memcpy(&s, p, 2); far[iv] = s; } break;
+      case MRI_short: {
+        int16_t s;
+        memcpy(&s, p, 2);
+        far[iv] = s;
+      } break;
       case MRI_float: memcpy(&far[iv], p, 4); break;
-      default: { complex c; memcpy(&c, p, 8); far[iv] = complex_abs(c); } break;
+      default: {
+        complex c;
+        memcpy(&c, p, 8);
+        far[iv] = complex_abs(c);
+      } break;
     }
   }
   THD_zero_nonfinite_floats(nv, far);
@@ -168,8 +174,10 @@ MRI_IMAGE *THD_extract_series(int64_t ind, THD_3DIM_DATASET *dset, int raw) {
     return nullptr;
   }
   set_series_time(im, ind, dset);
-  if (kind == MRI_float) THD_zero_nonfinite_floats(nv, mri_float_ptr(im));
-  else if (kind == MRI_complex) THD_zero_nonfinite_complex(nv, mri_complex_ptr(im));
+  if (kind == MRI_float)
+    THD_zero_nonfinite_floats(nv, mri_float_ptr(im));
+  else if (kind == MRI_complex)
+    THD_zero_nonfinite_complex(nv, mri_complex_ptr(im));
   return im;
 }
 
@@ -186,9 +194,9 @@ MRI_IMARR *THD_extract_many_series(int ns, const int *ind, THD_3DIM_DATASET *dse
     THD_load_datablock(dset->dblk);
     if (mri_data_pointer(DSET_BRICK(dset, 0)) == nullptr) {
       if (can_not_load_count < 2) {
-        const char *nm = (dset->tcat_list != nullptr)                  ? dset->tcat_list
-                         : (dset->dblk->diskptr != nullptr)            ? dset->dblk->diskptr->header_name
-                                                                       : "";
+        const char *nm = (dset->tcat_list != nullptr)       ? dset->tcat_list
+                         : (dset->dblk->diskptr != nullptr) ? dset->dblk->diskptr->header_name
+                                                            : "";
         ERROR_message("Can't load dataset %s", nm);
       }
       can_not_load_count++;
@@ -265,8 +273,7 @@ MRI_IMAGE *THD_dset_to_1D(THD_3DIM_DATASET *dset) {
   RETURN(im);
 }
 
-void THD_insert_voxel_series(int64_t ind, THD_3DIM_DATASET *dset, int npt, int typ, const void *dar,
-                             int raw) {
+void THD_insert_voxel_series(int64_t ind, THD_3DIM_DATASET *dset, int npt, int typ, const void *dar, int raw) {
   if (dset == nullptr || dar == nullptr || ind < 0 || npt < 1) return;
   if (!THD_mask_dset_ok(dset) || ind >= DSET_NVOX(dset)) return;
   if (dset->dblk->malloc_type != DATABLOCK_MEM_MALLOC) return;
@@ -321,12 +328,9 @@ void THD_insert_voxel_series(int64_t ind, THD_3DIM_DATASET *dset, int npt, int t
     if (ind >= im->nvox) continue;
     const float v = fv[i];
     switch (im->kind) {
-      case MRI_byte:
-        mri_byte_ptr(im)[ind] = (v < 0.0f) ? 0 : (v > 255.0f) ? 255 : (uint8_t)std::nearbyint(v);
-        break;
+      case MRI_byte: mri_byte_ptr(im)[ind] = (v < 0.0f) ? 0 : (v > 255.0f) ? 255 : (uint8_t)std::nearbyint(v); break;
       case MRI_short:
-        mri_short_ptr(im)[ind] =
-            (v < -32767.0f) ? -32767 : (v > 32767.0f) ? 32767 : (int16_t)std::nearbyint(v);
+        mri_short_ptr(im)[ind] = (v < -32767.0f) ? -32767 : (v > 32767.0f) ? 32767 : (int16_t)std::nearbyint(v);
         break;
       case MRI_float: mri_float_ptr(im)[ind] = v; break;
       case MRI_complex: mri_complex_ptr(im)[ind] = complex{v, 0.0f}; break;

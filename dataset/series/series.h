@@ -33,8 +33,7 @@ MRI_IMAGE *THD_dset_to_1D(THD_3DIM_DATASET *dset);
 // Writes npt values of datum kind typ (byte, short, float, complex) into
 // voxel ind of the first min(npt, nvals) sub-bricks; without raw the values
 // are divided by the factors of a scaled dataset. Silent refusals.
-void THD_insert_voxel_series(int64_t ind, THD_3DIM_DATASET *dset, int npt, int typ, const void *dar,
-                             int raw);
+void THD_insert_voxel_series(int64_t ind, THD_3DIM_DATASET *dset, int npt, int typ, const void *dar, int raw);
 
 // Acquisition time of sub-brick it at slice z coordinate zz (time axis units;
 // 0 without a time axis).

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/series/bootstrap.h"
 #include "dataset/editing/clusters.h"
-#include "dataset/series/correlation.h"
 #include "dataset/purge.h"
+#include "dataset/series/bootstrap.h"
+#include "dataset/series/correlation.h"
 #include "dataset/series/series_vectors.h"
 #include "numeric/sort.h"
 #include "runtime/trace.h"
@@ -77,8 +77,7 @@ void THD_vectim_tictactoe_corr(const THD_vectim *mv, const float *ref, float *ou
   if (args_ok(mv, ref, out)) prepared_family(mv, ref, out, THD_tictactoe_prepare, THD_tictactoe_corr_prepared);
 }
 void THD_vectim_binned_rank_corr(const THD_vectim *mv, const float *ref, float *out) {
-  if (args_ok(mv, ref, out))
-    prepared_family(mv, ref, out, THD_binned_rank_prepare, THD_binned_rank_corr_prepared);
+  if (args_ok(mv, ref, out)) prepared_family(mv, ref, out, THD_binned_rank_prepare, THD_binned_rank_corr_prepared);
 }
 
 void THD_vectim_ktaub(const THD_vectim *mv, const float *ref, float *out) {
@@ -181,11 +180,9 @@ void THD_vectim_pearson_range(const THD_vectim *mv, const float *ref, float *out
         xy[l] += d1 * d2;
       }
     }
-    for (int l = 0; l < B; l++)
-      out[r0 + l] = (xx[l] <= 0.0f || yy <= 0.0f) ? 0.0f : xy[l] / std::sqrt(xx[l] * yy);
+    for (int l = 0; l < B; l++) out[r0 + l] = (xx[l] <= 0.0f || yy <= 0.0f) ? 0.0f : xy[l] / std::sqrt(xx[l] * yy);
   }
-  for (int r = r0; r < mv->count; r++)
-    out[r] = THD_pearson_corr_float(m, y, mv->values + (int64_t)r * n + ibot);
+  for (int r = r0; r < mv->count; r++) out[r] = THD_pearson_corr_float(m, y, mv->values + (int64_t)r * n + ibot);
   clean(mv, out);
 }
 
@@ -241,8 +238,7 @@ void THD_vectim_pearsonBC(const THD_vectim *mv, float *out, float srad, int sijk
       if (c % 10 == 9) fputc('.', stderr);
     }
     neighbourhood_set(mv, nbhd, mv->voxels[r], set);
-    out[r] = THD_bootstrap_vectcorr(mv->length, 50, pv, 1, (int)seed.size(), seed.data(), (int)set.size(),
-                                    set.data());
+    out[r] = THD_bootstrap_vectcorr(mv->length, 50, pv, 1, (int)seed.size(), seed.data(), (int)set.size(), set.data());
   }
   fputc('\n', stderr);
   KDX_free_cluster(nbhd);

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/series/detrend.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
-#include "dataset/series/mask.h"
 #include "dataset/purge.h"
+#include "dataset/series/detrend.h"
+#include "dataset/series/mask.h"
 #include "dataset/series/series.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -146,14 +146,16 @@ THD_vectim *THD_dset_to_vectim_stend(THD_3DIM_DATASET *dset, const uint8_t *mask
   if (nvox > 2147483647LL) RETURN(nullptr);
   const int count = (mask != nullptr) ? THD_count_mask_voxels((int)nvox, mask) : (int)nvox;
   if (count < 1) RETURN(nullptr);
-  THD_vectim *mv = new_vectim(count, length, "THD_dset_to_vectim: out of memory G",
-                              "THD_dset_to_vectim: out of memory H");
+  THD_vectim *mv =
+      new_vectim(count, length, "THD_dset_to_vectim: out of memory G", "THD_dset_to_vectim: out of memory H");
   if (mv == nullptr) RETURN(nullptr);
   mv->ignore = start;
   const std::vector<int> idx = mask_indices(nvox, mask);
   memcpy(mv->voxels, idx.data(), sizeof(int) * count);
-  if (length < nv) fill_by_voxel(mv, dset, start);
-  else THD_extract_many_arrays(count, mv->voxels, dset, mv->values);
+  if (length < nv)
+    fill_by_voxel(mv, dset, start);
+  else
+    THD_extract_many_arrays(count, mv->voxels, dset, mv->values);
   set_header(mv, dset);
   scan_nonfinite(mv);
   RETURN(mv);
@@ -174,8 +176,8 @@ THD_vectim *THD_dset_censored_to_vectim(THD_3DIM_DATASET *dset, const uint8_t *m
   if (nvox > 2147483647LL) RETURN(nullptr);
   const int count = (mask != nullptr) ? THD_count_mask_voxels((int)nvox, mask) : (int)nvox;
   if (count < 1) RETURN(nullptr);
-  THD_vectim *mv = new_vectim(count, nkeep, "THD_dset_to_vectim: out of memory D",
-                              "THD_dset_to_vectim: out of memory E");
+  THD_vectim *mv =
+      new_vectim(count, nkeep, "THD_dset_to_vectim: out of memory D", "THD_dset_to_vectim: out of memory E");
   if (mv == nullptr) RETURN(nullptr);
   const std::vector<int> idx = mask_indices(nvox, mask);
   memcpy(mv->voxels, idx.data(), sizeof(int) * count);
@@ -194,8 +196,7 @@ THD_vectim *THD_dset_censored_to_vectim(THD_3DIM_DATASET *dset, const uint8_t *m
   RETURN(mv);
 }
 
-THD_vectim *THD_dset_to_vectim_byslice(THD_3DIM_DATASET *dset, const uint8_t *mask, int ignore, int kzbot,
-                                       int kztop) {
+THD_vectim *THD_dset_to_vectim_byslice(THD_3DIM_DATASET *dset, const uint8_t *mask, int ignore, int kzbot, int kztop) {
   ENTRY("THD_dset_to_vectim_byslice");
   if (!THD_mask_dset_ok(dset) || !loaded(dset)) RETURN(nullptr);
   if (DSET_NVALS(dset) <= 0) RETURN(nullptr);
@@ -226,8 +227,8 @@ THD_vectim *THD_2dset_to_vectim(THD_3DIM_DATASET *dseta, const uint8_t *maska, T
   if (ia.empty() || ib.empty()) RETURN(nullptr);
   const int ca = (int)ia.size(), cb = (int)ib.size();
   const int length = nv - ign;
-  THD_vectim *mv = new_vectim(ca + cb, length, "THD_2dset_to_vectim: out of memory J",
-                              "THD_2dset_to_vectim: out of memory K");
+  THD_vectim *mv =
+      new_vectim(ca + cb, length, "THD_2dset_to_vectim: out of memory J", "THD_2dset_to_vectim: out of memory K");
   if (mv == nullptr) RETURN(nullptr);
   mv->ignore = ign;
   for (int r = 0; r < ca; r++) mv->voxels[r] = ia[r];
@@ -336,8 +337,7 @@ THD_vectim *THD_xyzcat_vectims(int nvim, THD_vectim **vim) {
   int64_t total = 0;
   for (int q = 0; q < nvim; q++) {
     const THD_vectim *v = vim[q];
-    if (v == nullptr || v->nx != f->nx || v->ny != f->ny || v->nz != f->nz || v->length != f->length)
-      RETURN(nullptr);
+    if (v == nullptr || v->nx != f->nx || v->ny != f->ny || v->nz != f->nz || v->length != f->length) RETURN(nullptr);
     total += v->count;
   }
   if (total > 2147483647LL) RETURN(nullptr);
@@ -381,7 +381,8 @@ THD_vectim *THD_dset_list_to_vectim(int nds, THD_3DIM_DATASET **ds, const uint8_
   ENTRY("THD_dset_list_to_vectim");
   if (nds < 1 || ds == nullptr) RETURN(nullptr);
   if (nds == 1) RETURN(THD_dset_to_vectim(ds[0], mask, 0));
-  RETURN(list_build(nds, ds, [&](THD_3DIM_DATASET *d) { return THD_dset_to_vectim(d, mask, 0); }, false));
+  RETURN(list_build(
+      nds, ds, [&](THD_3DIM_DATASET *d) { return THD_dset_to_vectim(d, mask, 0); }, false));
 }
 
 THD_vectim *THD_dset_list_censored_to_vectim(int nds, THD_3DIM_DATASET **ds, const uint8_t *mask, int nkeep,
@@ -406,8 +407,10 @@ int bsearch_int_sorted(int val, int n, const int *ar) {
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
     if (ar[mid] == val) return mid;
-    if (ar[mid] < val) lo = mid;
-    else hi = mid;
+    if (ar[mid] < val)
+      lo = mid;
+    else
+      hi = mid;
   }
   return -1;
 }
@@ -444,8 +447,10 @@ int THD_vectim_subset_average(const THD_vectim *mv, int nind, const int *ind, fl
 MRI_IMAGE *THD_temp_subim_from_vectim(THD_vectim *mv, int start, int nrow) {
   ENTRY("THD_temp_subim_from_vectim");
   if (mv == nullptr || start < 0 || start >= mv->count) RETURN(nullptr);
-  if (nrow <= 0) nrow = mv->count - start;
-  else if (start + nrow > mv->count) RETURN(nullptr);
+  if (nrow <= 0)
+    nrow = mv->count - start;
+  else if (start + nrow > mv->count)
+    RETURN(nullptr);
   MRI_IMAGE *im = mri_new_3D_nodata(mv->length, nrow, 1, MRI_float);
   mri_set_data_pointer(VECTIM_PTR(mv, start), im);
   RETURN(im);
@@ -507,8 +512,10 @@ void THD_vectim_report_constant(const THD_vectim *mv, const char *label) {
   // The data of the sibling projection program are reported, not warned about.
   const bool info = strcmp(label, "Projecting input data") == 0;
   auto report = [&](const char *fmt, int n) {
-    if (info) INFO_message(fmt, label, n, (n == 1) ? " is" : "s are");
-    else WARNING_message(fmt, label, n, (n == 1) ? " is" : "s are");
+    if (info)
+      INFO_message(fmt, label, n, (n == 1) ? " is" : "s are");
+    else
+      WARNING_message(fmt, label, n, (n == 1) ? " is" : "s are");
   };
   int ncv = 0;
   if (mv->count > 0 && mv->length > 1) {

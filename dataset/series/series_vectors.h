@@ -31,8 +31,7 @@ THD_vectim *THD_dset_to_vectim_stend(THD_3DIM_DATASET *dset, const uint8_t *mask
 // The listed time points in list order; null (after a message) when an
 // entry lies outside 0..nvals-1.
 THD_vectim *THD_dset_censored_to_vectim(THD_3DIM_DATASET *dset, const uint8_t *mask, int nkeep, const int *keep);
-THD_vectim *THD_dset_to_vectim_byslice(THD_3DIM_DATASET *dset, const uint8_t *mask, int ignore, int kzbot,
-                                       int kztop);
+THD_vectim *THD_dset_to_vectim_byslice(THD_3DIM_DATASET *dset, const uint8_t *mask, int ignore, int kzbot, int kztop);
 THD_vectim *THD_2dset_to_vectim(THD_3DIM_DATASET *dseta, const uint8_t *maska, THD_3DIM_DATASET *dsetb,
                                 const uint8_t *maskb, int ignore);
 int64_t THD_vectim_size(THD_3DIM_DATASET *dset, const uint8_t *mask);

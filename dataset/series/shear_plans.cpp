@@ -159,8 +159,8 @@ shear_plan4 shear_plan_smallest(dmat3x3 Q, dvec3 d) {
   return best;
 }
 
-shear_plan4 rotation_to_shear_plan(int ax1, double th1, int ax2, double th2, int ax3, double th3, int dcode,
-                                   double dx, double dy, double dz, double xdel, double ydel, double zdel) {
+shear_plan4 rotation_to_shear_plan(int ax1, double th1, int ax2, double th2, int ax3, double th3, int dcode, double dx,
+                                   double dy, double dz, double xdel, double ydel, double zdel) {
   struct cached_call {
     bool valid = false;
     int ax[3] = {0, 0, 0};

@@ -42,7 +42,7 @@ shear_plan4 shear_plan_smallest(dmat3x3 Q, dvec3 d);
 // mm (mode 2: before the rotation; 3: about the fixed point d; else after);
 // rotations beyond 90 degrees mirror two axes first.  The last call's
 // result is reused for identical arguments.
-shear_plan4 rotation_to_shear_plan(int ax1, double th1, int ax2, double th2, int ax3, double th3, int dcode,
-                                   double dx, double dy, double dz, double xdel, double ydel, double zdel);
+shear_plan4 rotation_to_shear_plan(int ax1, double th1, int ax2, double th2, int ax3, double th3, int dcode, double dx,
+                                   double dy, double dz, double xdel, double ydel, double zdel);
 // The same for the orthogonal part of Q with the shift t after it.
 shear_plan4 matvec_to_shear_plan(dmat3x3 Q, dvec3 t, double xdel, double ydel, double zdel);

@@ -1,12 +1,13 @@
 #include "dataset/series/slice_timing.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "runtime/messages.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/series/detrend.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
+#include "dataset/series/detrend.h"
 #include "dataset/series/mask.h"
 #include "dataset/series/series.h"
 #include "numeric/order_stats.h"
@@ -34,8 +34,10 @@ MRI_IMARR *THD_time_fit_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, i
     if (mask != nullptr && !mask[iv]) continue;
     if (THD_extract_voxel_array(iv, dset, 0, far.data()) != 0) continue;
     std::fill(fit.begin(), fit.end(), 0.0f);
-    if (meth == 1) THD_generic_detrend_L1(nv, far.data(), -1, nref, ref, fit.data());
-    else THD_generic_detrend_LSQ(nv, far.data(), -1, nref, ref, fit.data());
+    if (meth == 1)
+      THD_generic_detrend_L1(nv, far.data(), -1, nref, ref, fit.data());
+    else
+      THD_generic_detrend_LSQ(nv, far.data(), -1, nref, ref, fit.data());
     for (int k = 0; k < nref; k++) pix[k][iv] = fit[k];
     float scale;
     if (meth == 1) {
@@ -57,8 +59,8 @@ MRI_IMARR *THD_time_fit_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, i
 void THD_extract_detrended_array(THD_3DIM_DATASET *dset, int nref, float **ref, MRI_IMARR *imar, int iv, int scl,
                                  float *far) {
   ENTRY("THD_extract_detrended_array");
-  if (!THD_mask_dset_ok(dset) || nref < 1 || ref == nullptr || imar == nullptr || far == nullptr ||
-      imar->num <= nref || iv < 0 || iv >= DSET_NVOX(dset))
+  if (!THD_mask_dset_ok(dset) || nref < 1 || ref == nullptr || imar == nullptr || far == nullptr || imar->num <= nref ||
+      iv < 0 || iv >= DSET_NVOX(dset))
     EXRETURN;
   for (int k = 0; k <= nref; k++)
     if (imar->imarr[k] == nullptr || imar->imarr[k]->nvox <= iv) EXRETURN;
@@ -101,13 +103,14 @@ THD_3DIM_DATASET *THD_detrend_dataset(THD_3DIM_DATASET *dset, int nref, float **
     }
     THD_insert_voxel_series(iv, nds, nv, MRI_float, far.data(), 0);
   }
-  if (imar_out != nullptr) *imar_out = imar;
-  else mri_imarr_destroy(imar);
+  if (imar_out != nullptr)
+    *imar_out = imar;
+  else
+    mri_imarr_destroy(imar);
   RETURN(nds);
 }
 
-int THD_retrend_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, int scl, const uint8_t *mask,
-                        MRI_IMARR *imar) {
+int THD_retrend_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, int scl, const uint8_t *mask, MRI_IMARR *imar) {
   ENTRY("THD_retrend_dataset");
   if (!THD_mask_dset_ok(dset) || imar == nullptr || ref == nullptr || nref < 1 || nref >= imar->num) RETURN(0);
   const int64_t nvox = DSET_NVOX(dset);

@@ -11,5 +11,4 @@ void THD_extract_detrended_array(THD_3DIM_DATASET *dset, int nref, float **ref, 
                                  float *far);
 THD_3DIM_DATASET *THD_detrend_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, int meth, int scl,
                                       const uint8_t *mask, MRI_IMARR **imar_out);
-int THD_retrend_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, int scl, const uint8_t *mask,
-                        MRI_IMARR *imar);
+int THD_retrend_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, int scl, const uint8_t *mask, MRI_IMARR *imar);

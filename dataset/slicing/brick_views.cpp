@@ -125,8 +125,7 @@ FD_brick **THD_setup_bricks(THD_3DIM_DATASET *dset) {
   int rl, ap, is;
   if (!THD_anatomical_axis_codes(ax, &rl, &ap, &is)) {
     // the codes come from a file's header: report and refuse, do not stop
-    ERROR_message("THD_setup_bricks: Illegal orientation codes: %d %d %d", ax->xxorient, ax->yyorient,
-                  ax->zzorient);
+    ERROR_message("THD_setup_bricks: Illegal orientation codes: %d %d %d", ax->xxorient, ax->yyorient, ax->zzorient);
     RETURN(nullptr);
   }
   FD_brick **br = static_cast<FD_brick **>(calloc(3, sizeof(FD_brick *)));

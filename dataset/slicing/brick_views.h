@@ -10,21 +10,21 @@
 #include "dataset/records.h"
 
 struct FD_brick {
-  int dset_n[3];            // sizes nxx, nyy, nzz of the current axes
-  int start_ijk[3];         // per dataset axis: 0, or size-1 when run backwards
-  int axis_code[3];         // signed dataset axis (+-1, +-2, +-3) of brick axes 1-3
-  int len1, step1, span1;   // brick axis 1: size, flat step, len1*step1
-  int len2, step2, span2;   // brick axis 2
-  int len3, step3;          // brick axis 3
-  int first_offset;         // flat index of brick voxel (0,0,0)
+  int dset_n[3];                 // sizes nxx, nyy, nzz of the current axes
+  int start_ijk[3];              // per dataset axis: 0, or size-1 when run backwards
+  int axis_code[3];              // signed dataset axis (+-1, +-2, +-3) of brick axes 1-3
+  int len1, step1, span1;        // brick axis 1: size, flat step, len1*step1
+  int len2, step2, span2;        // brick axis 2
+  int len3, step3;               // brick axis 3
+  int first_offset;              // flat index of brick voxel (0,0,0)
   float vsize1, vsize2, vsize3;  // voxel sizes along the brick axes (mm, > 0)
-  THD_3DIM_DATASET *dset;   // the dataset viewed (not owned)
-  int fim_resam_code;       // resampling mode of value sub-bricks (0-3)
-  int thr_resam_code;       // resampling mode of threshold sub-bricks (0-3)
-  int unused_flag;          // 0, read nowhere
-  char view_name[32];       // "Axial", "Sagittal", "Coronal" or empty
-  int unused_kind;          // -666
-  void *unused_ptr[3];      // null
+  THD_3DIM_DATASET *dset;        // the dataset viewed (not owned)
+  int fim_resam_code;            // resampling mode of value sub-bricks (0-3)
+  int thr_resam_code;            // resampling mode of threshold sub-bricks (0-3)
+  int unused_flag;               // 0, read nowhere
+  char view_name[32];            // "Axial", "Sagittal", "Coronal" or empty
+  int unused_kind;               // -666
+  void *unused_ptr[3];           // null
 };
 
 // Anatomical axis codes of a grid: the signed axes along which the body is

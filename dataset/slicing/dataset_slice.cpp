@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/slicing/brick_slice_copy.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
+#include "dataset/slicing/brick_slice_copy.h"
 #include "dataset/slicing/slice_interpolation.h"
 #include "dataset/slicing/warp_records.h"
 #include "image/mri_to_float.h"
@@ -37,7 +37,9 @@ void copy_plane(int kind, const THD_DATAXES *ax, int f, int n, void *src, void *
     case MRI_short: ORNU_br2sl_short(nx, ny, nz, f, n, static_cast<int16_t *>(src), static_cast<int16_t *>(dst)); break;
     case MRI_float: ORNU_br2sl_float(nx, ny, nz, f, n, static_cast<float *>(src), static_cast<float *>(dst)); break;
     case MRI_double: ORNU_br2sl_double(nx, ny, nz, f, n, static_cast<double *>(src), static_cast<double *>(dst)); break;
-    case MRI_complex: ORNU_br2sl_complex(nx, ny, nz, f, n, static_cast<complex *>(src), static_cast<complex *>(dst)); break;
+    case MRI_complex:
+      ORNU_br2sl_complex(nx, ny, nz, f, n, static_cast<complex *>(src), static_cast<complex *>(dst));
+      break;
     case MRI_rgb: ORNU_br2sl_rgbyte(nx, ny, nz, f, n, static_cast<rgbyte *>(src), static_cast<rgbyte *>(dst)); break;
     default: break;
   }
@@ -53,32 +55,32 @@ void run_slicer(Slicer<T> sx, Slicer<T> sy, Slicer<T> sz, int f, const THD_lmap 
   s(m, mode, pax, static_cast<const T *>(src), cax, n, static_cast<T *>(dst));
 }
 
-void slice_map(int kind, int f, const THD_lmap *m, int mode, const THD_DATAXES *pax, void *src,
-               const THD_DATAXES *cax, int n, void *dst) {
+void slice_map(int kind, int f, const THD_lmap *m, int mode, const THD_DATAXES *pax, void *src, const THD_DATAXES *cax,
+               int n, void *dst) {
   switch (kind) {
     case MRI_byte:
-      run_slicer<uint8_t>(ORNU_lmap_to_xslice_byte, ORNU_lmap_to_yslice_byte, ORNU_lmap_to_zslice_byte, f, m, mode,
-                          pax, src, cax, n, dst);
+      run_slicer<uint8_t>(ORNU_lmap_to_xslice_byte, ORNU_lmap_to_yslice_byte, ORNU_lmap_to_zslice_byte, f, m, mode, pax,
+                          src, cax, n, dst);
       break;
     case MRI_short:
-      run_slicer<int16_t>(ORNU_lmap_to_xslice_short, ORNU_lmap_to_yslice_short, ORNU_lmap_to_zslice_short, f, m,
-                          mode, pax, src, cax, n, dst);
+      run_slicer<int16_t>(ORNU_lmap_to_xslice_short, ORNU_lmap_to_yslice_short, ORNU_lmap_to_zslice_short, f, m, mode,
+                          pax, src, cax, n, dst);
       break;
     case MRI_float:
       run_slicer<float>(ORNU_lmap_to_xslice_float, ORNU_lmap_to_yslice_float, ORNU_lmap_to_zslice_float, f, m, mode,
                         pax, src, cax, n, dst);
       break;
     case MRI_double:
-      run_slicer<double>(ORNU_lmap_to_xslice_double, ORNU_lmap_to_yslice_double, ORNU_lmap_to_zslice_double, f, m,
-                         mode, pax, src, cax, n, dst);
+      run_slicer<double>(ORNU_lmap_to_xslice_double, ORNU_lmap_to_yslice_double, ORNU_lmap_to_zslice_double, f, m, mode,
+                         pax, src, cax, n, dst);
       break;
     case MRI_complex:
-      run_slicer<complex>(ORNU_lmap_to_xslice_complex, ORNU_lmap_to_yslice_complex, ORNU_lmap_to_zslice_complex, f,
-                          m, mode, pax, src, cax, n, dst);
+      run_slicer<complex>(ORNU_lmap_to_xslice_complex, ORNU_lmap_to_yslice_complex, ORNU_lmap_to_zslice_complex, f, m,
+                          mode, pax, src, cax, n, dst);
       break;
     case MRI_rgb:
-      run_slicer<rgbyte>(ORNU_lmap_to_xslice_rgbyte, ORNU_lmap_to_yslice_rgbyte, ORNU_lmap_to_zslice_rgbyte, f, m,
-                         mode, pax, src, cax, n, dst);
+      run_slicer<rgbyte>(ORNU_lmap_to_xslice_rgbyte, ORNU_lmap_to_yslice_rgbyte, ORNU_lmap_to_zslice_rgbyte, f, m, mode,
+                         pax, src, cax, n, dst);
       break;
     default: break;
   }
@@ -123,8 +125,8 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
   if (ival < 0) RETURN(im);
   void *out = mri_data_pointer(im);
 
-  const bool use_vedim = vedim_bypass == 0 && ival == dblk->vedim_index && dblk->vedim != nullptr &&
-                         dblk->vedim->kind == kind;
+  const bool use_vedim =
+      vedim_bypass == 0 && ival == dblk->vedim_index && dblk->vedim != nullptr && dblk->vedim->kind == kind;
   const bool ondisk = dblk->diskptr != nullptr && dblk->diskptr->storage_mode != STORAGE_UNDEFINED;
 
   if (!dset->ondemand_active && dblk->malloc_type != DATABLOCK_MEM_UNDEFINED && (ondisk || all_in_memory(dset))) {
@@ -182,7 +184,8 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
   }
   // the parent's sub-brick is read with this dataset's shape: it must exist
   // and hold the same datum kind
-  if (ival >= parent->dblk->nvals || parent->dblk->brick == nullptr || DSET_BRICK_TYPE(parent, ival) != kind || !ISVALID_DATAXES(parent->daxes)) {
+  if (ival >= parent->dblk->nvals || parent->dblk->brick == nullptr || DSET_BRICK_TYPE(parent, ival) != kind ||
+      !ISVALID_DATAXES(parent->daxes)) {
     ERROR_message("ORNU_dataset_slice: warp parent has no sub-brick #%d of the datum kind of this dataset", ival);
     mri_free(im);
     RETURN(nullptr);
@@ -231,9 +234,9 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
     }
   }
   // the parent's brick must hold its whole grid
-  const MRI_IMAGE *pim = (src == mri_data_pointer(dblk->vedim) && parent == dset) ? dblk->vedim : DSET_BRICK(parent, ival);
-  if (pim->nvox <
-      static_cast<int64_t>(parent->daxes->nxx) * parent->daxes->nyy * parent->daxes->nzz) {
+  const MRI_IMAGE *pim =
+      (src == mri_data_pointer(dblk->vedim) && parent == dset) ? dblk->vedim : DSET_BRICK(parent, ival);
+  if (pim->nvox < static_cast<int64_t>(parent->daxes->nxx) * parent->daxes->nyy * parent->daxes->nzz) {
     ERROR_message("ORNU_dataset_slice: warp parent's sub-brick #%d is smaller than its grid", ival);
     mri_free(im);
     RETURN(nullptr);
@@ -266,13 +269,20 @@ MRI_IMAGE *ORNU_slice_flip(int k, int ival, int resam, int code1, int code2, int
   const int d1 = dsl[f - 1][0], d2 = dsl[f - 1][1];
   int rot = 0, mirror = 0;
   if (code1 == d1 && code2 == d2) RETURN(im);
-  if (code1 == d1 && code2 == -d2) rot = 4, mirror = 1;
-  else if (code1 == -d1 && code2 == d2) rot = 1, mirror = 1;
-  else if (code1 == -d1 && code2 == -d2) rot = 4, mirror = 0;
-  else if (code1 == -d2 && code2 == d1) rot = 8, mirror = 0;
-  else if (code1 == d2 && code2 == d1) rot = 8, mirror = 1;
-  else if (code1 == d2 && code2 == -d1) rot = 2, mirror = 0;
-  else if (code1 == -d2 && code2 == -d1) rot = 2, mirror = 1;
+  if (code1 == d1 && code2 == -d2)
+    rot = 4, mirror = 1;
+  else if (code1 == -d1 && code2 == d2)
+    rot = 1, mirror = 1;
+  else if (code1 == -d1 && code2 == -d2)
+    rot = 4, mirror = 0;
+  else if (code1 == -d2 && code2 == d1)
+    rot = 8, mirror = 0;
+  else if (code1 == d2 && code2 == d1)
+    rot = 8, mirror = 1;
+  else if (code1 == d2 && code2 == -d1)
+    rot = 2, mirror = 0;
+  else if (code1 == -d2 && code2 == -d1)
+    rot = 2, mirror = 1;
   else {
     fprintf(stderr, "\a\n*** dsl_1=%d dsl_2=%d ax_1=%d ax_2=%d\n", d1, d2, code1, code2);
     mri_free(im);

@@ -8,8 +8,8 @@
 // image nyy x nzz (axes y, z), 2 (y) nzz x nxx (z, x), 3 (z) nxx x nyy (x, y).
 #pragma once
 
-#include "dataset/slicing/brick_views.h"
 #include "dataset/records.h"
+#include "dataset/slicing/brick_views.h"
 #include "image/mri_image.h"
 
 // The plane at fixed_index along fixed_axis (1-3) of sub-brick ival, cut

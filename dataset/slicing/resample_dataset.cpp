@@ -1,27 +1,28 @@
 // Dataset resampling to a new grid (see resample_dataset.h).
 #include "dataset/slicing/resample_dataset.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
-#include "dataset/slicing/dataset_slice.h"
+#include "dataset/coordinates.h"
 #include "dataset/disk_delete.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/coordinates.h"
 #include "dataset/file_names.h"
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/mastery.h"
 #include "dataset/orientation.h"
-#include "dataset/statistics.h"
+#include "dataset/slicing/dataset_slice.h"
 #include "dataset/slicing/warp_records.h"
+#include "dataset/statistics.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -64,8 +65,8 @@ bool parse_orient(const char *s, int codes[3]) {
 
 int r_mode_from_str(const char *name) {
   if (name == nullptr) return -1;
-  static const char *const names[8] = {"Nearest Neighbor",     "NN", "Linear Interpolation", "Li",
-                                       "Cubic Interpolation",  "Cu", "Blocky Interpolation", "Bk"};
+  static const char *const names[8] = {"Nearest Neighbor",    "NN", "Linear Interpolation", "Li",
+                                       "Cubic Interpolation", "Cu", "Blocky Interpolation", "Bk"};
   for (int k = 0; k < 8; k++)
     if (strncmp(name, names[k], 2) == 0) return k / 2;
   return -1;
@@ -88,8 +89,8 @@ bool r_orient_str_valid(const char *ostr) {
 
 int r_orient_str2vec(const char *ostr, int codes[3]) {
   if (ostr == nullptr || codes == nullptr) {
-    ERROR_message("%s: r_orient_str2vec - invalid parameter pair (%p,%p)", kModule,
-                  static_cast<const void *>(ostr), static_cast<void *>(codes));
+    ERROR_message("%s: r_orient_str2vec - invalid parameter pair (%p,%p)", kModule, static_cast<const void *>(ostr),
+                  static_cast<void *>(codes));
     return -1;
   }
   if (!parse_orient(ostr, codes)) {
@@ -199,8 +200,7 @@ int r_apply_brick_orientation(THD_3DIM_DATASET *dset, const FD_brick *br, const 
     d.xyz[j] = (codes[j] == 0 || codes[j] == 3 || codes[j] == 4) ? vs[j] : -vs[j];
     o.xyz[j] = org[a] + ((c < 0) ? float(len[j] - 1) * del[a] : 0.0f);
   }
-  if (EDIT_dset_items(dset, EKV_nxyz, n, EKV_xyzdel, d, EKV_xyzorg, o, EKV_xyzorient, ori, EKV_none) != 0)
-    return -1;
+  if (EDIT_dset_items(dset, EKV_nxyz, n, EKV_xyzdel, d, EKV_xyzorg, o, EKV_xyzorient, ori, EKV_none) != 0) return -1;
   return 0;
 }
 
@@ -214,15 +214,14 @@ void r_set_new_grid(THD_3DIM_DATASET *dset, const THD_DATAXES *axes) {
   if (dset->daxes != nullptr) *dset->daxes = *axes;
 }
 
-THD_3DIM_DATASET *r_new_resam_dset(THD_3DIM_DATASET *dset, THD_3DIM_DATASET *master, double dx, double dy,
-                                   double dz, const char *orient, int resam, const int *sublist, int fill,
-                                   int orphan) {
+THD_3DIM_DATASET *r_new_resam_dset(THD_3DIM_DATASET *dset, THD_3DIM_DATASET *master, double dx, double dy, double dz,
+                                   const char *orient, int resam, const int *sublist, int fill, int orphan) {
   return r_new_resam_dset_bound(dset, master, dx, dy, dz, orient, resam, sublist, fill, orphan, RESAM_BOUND_FOV);
 }
 
-THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET *min, double dx, double dy,
-                                         double dz, const char *orient_in, int resam, const int *sublist,
-                                         int fill, int orphan, int bound_type) {
+THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET *min, double dx, double dy, double dz,
+                                         const char *orient_in, int resam, const int *sublist, int fill, int orphan,
+                                         int bound_type) {
   ENTRY("r_new_resam_dset");
   if (!ISVALID_DSET(din) || !ISVALID_DATAXES(din->daxes)) {
     ERROR_message("<%s> - invalid input dataset", kModule);

@@ -13,8 +13,8 @@
 // 3 CENT as 2, mirrored for a negative spacing.
 #pragma once
 
-#include "dataset/slicing/brick_views.h"
 #include "dataset/records.h"
+#include "dataset/slicing/brick_views.h"
 
 enum { RESAM_NN_TYPE = 0, RESAM_LINEAR_TYPE = 1, RESAM_CUBIC_TYPE = 2, RESAM_BLOCK_TYPE = 3 };
 enum { RESAM_BOUND_FOV = 0, RESAM_BOUND_SLAB = 1, RESAM_BOUND_CENT_ORIG = 2, RESAM_BOUND_CENT = 3 };
@@ -34,9 +34,8 @@ int r_bound_type_from_str(const char *name);
 // memory with resam; orphan != 0 makes the result forget its source's name,
 // identifier and warp.  Without fill the source must outlive the result.
 // The caller owns the result (THD_free_dataset); null after a message.
-THD_3DIM_DATASET *r_new_resam_dset(THD_3DIM_DATASET *dset, THD_3DIM_DATASET *master, double dx, double dy,
-                                   double dz, const char *orient, int resam, const int *sublist, int fill,
-                                   int orphan);
+THD_3DIM_DATASET *r_new_resam_dset(THD_3DIM_DATASET *dset, THD_3DIM_DATASET *master, double dx, double dy, double dz,
+                                   const char *orient, int resam, const int *sublist, int fill, int orphan);
 // The same with a chosen bound type (0-3).
 THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *dset, THD_3DIM_DATASET *master, double dx, double dy,
                                          double dz, const char *orient, int resam, const int *sublist, int fill,

@@ -127,8 +127,7 @@ typename Kind<T>::A blend8(const Brick<T> &b, int i, int j, int k, Weights wx, W
 }
 
 template <typename T>
-typename Kind<T>::A blend64(const Brick<T> &b, int i, int j, int k, const Cubic &cx, const Cubic &cy,
-                            const Cubic &cz) {
+typename Kind<T>::A blend64(const Brick<T> &b, int i, int j, int k, const Cubic &cx, const Cubic &cy, const Cubic &cz) {
   using K = Kind<T>;
   auto ax = [&](int dj, int dk) {
     return K::load(b.at(i - 1, j + dj, k + dk)) * cx.wm + K::load(b.at(i, j + dj, k + dk)) * cx.w0 +
@@ -263,24 +262,24 @@ void lmap_slice(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *
 
 }  // namespace
 
-#define ORNU_LMAP_SLICER_DEF(kind, T)                                                                         \
-  void ORNU_lmap_to_xslice_##kind(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *brick,     \
-                                  const THD_DATAXES *cax, int fixed, T *out) {                               \
-    ENTRY("ORNU_lmap_to_xslice_" #kind);                                                                     \
-    lmap_slice<T>(map, mode, pax, brick, cax, fixed, out, 0, 1, 2);                                          \
-    EXRETURN;                                                                                                \
-  }                                                                                                          \
-  void ORNU_lmap_to_yslice_##kind(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *brick,     \
-                                  const THD_DATAXES *cax, int fixed, T *out) {                               \
-    ENTRY("ORNU_lmap_to_yslice_" #kind);                                                                     \
-    lmap_slice<T>(map, mode, pax, brick, cax, fixed, out, 1, 2, 0);                                          \
-    EXRETURN;                                                                                                \
-  }                                                                                                          \
-  void ORNU_lmap_to_zslice_##kind(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *brick,     \
-                                  const THD_DATAXES *cax, int fixed, T *out) {                               \
-    ENTRY("ORNU_lmap_to_zslice_" #kind);                                                                     \
-    lmap_slice<T>(map, mode, pax, brick, cax, fixed, out, 2, 0, 1);                                          \
-    EXRETURN;                                                                                                \
+#define ORNU_LMAP_SLICER_DEF(kind, T)                                                                    \
+  void ORNU_lmap_to_xslice_##kind(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *brick, \
+                                  const THD_DATAXES *cax, int fixed, T *out) {                           \
+    ENTRY("ORNU_lmap_to_xslice_" #kind);                                                                 \
+    lmap_slice<T>(map, mode, pax, brick, cax, fixed, out, 0, 1, 2);                                      \
+    EXRETURN;                                                                                            \
+  }                                                                                                      \
+  void ORNU_lmap_to_yslice_##kind(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *brick, \
+                                  const THD_DATAXES *cax, int fixed, T *out) {                           \
+    ENTRY("ORNU_lmap_to_yslice_" #kind);                                                                 \
+    lmap_slice<T>(map, mode, pax, brick, cax, fixed, out, 1, 2, 0);                                      \
+    EXRETURN;                                                                                            \
+  }                                                                                                      \
+  void ORNU_lmap_to_zslice_##kind(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *brick, \
+                                  const THD_DATAXES *cax, int fixed, T *out) {                           \
+    ENTRY("ORNU_lmap_to_zslice_" #kind);                                                                 \
+    lmap_slice<T>(map, mode, pax, brick, cax, fixed, out, 2, 0, 1);                                      \
+    EXRETURN;                                                                                            \
   }
 
 ORNU_LMAP_SLICER_DEF(byte, uint8_t)

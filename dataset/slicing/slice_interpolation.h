@@ -24,15 +24,15 @@
 
 #include "dataset/records.h"
 
-#define ORNU_LMAP_SLICER(kind, T)                                                                          \
-  void ORNU_lmap_to_xslice_##kind(const THD_lmap *map, int resam_mode, const THD_DATAXES *parent_axes,     \
-                                  const T *parent_brick, const THD_DATAXES *child_axes, int fixed_index,   \
-                                  T *slice_out);                                                           \
-  void ORNU_lmap_to_yslice_##kind(const THD_lmap *map, int resam_mode, const THD_DATAXES *parent_axes,     \
-                                  const T *parent_brick, const THD_DATAXES *child_axes, int fixed_index,   \
-                                  T *slice_out);                                                           \
-  void ORNU_lmap_to_zslice_##kind(const THD_lmap *map, int resam_mode, const THD_DATAXES *parent_axes,     \
-                                  const T *parent_brick, const THD_DATAXES *child_axes, int fixed_index,   \
+#define ORNU_LMAP_SLICER(kind, T)                                                                        \
+  void ORNU_lmap_to_xslice_##kind(const THD_lmap *map, int resam_mode, const THD_DATAXES *parent_axes,   \
+                                  const T *parent_brick, const THD_DATAXES *child_axes, int fixed_index, \
+                                  T *slice_out);                                                         \
+  void ORNU_lmap_to_yslice_##kind(const THD_lmap *map, int resam_mode, const THD_DATAXES *parent_axes,   \
+                                  const T *parent_brick, const THD_DATAXES *child_axes, int fixed_index, \
+                                  T *slice_out);                                                         \
+  void ORNU_lmap_to_zslice_##kind(const THD_lmap *map, int resam_mode, const THD_DATAXES *parent_axes,   \
+                                  const T *parent_brick, const THD_DATAXES *child_axes, int fixed_index, \
                                   T *slice_out);
 
 ORNU_LMAP_SLICER(byte, uint8_t)

@@ -184,8 +184,8 @@ THD_WARP *ORNU_make_voxel_warp(const THD_WARP *warp, THD_3DIM_DATASET *parent, T
     RETURN(nullptr);
   }
   const THD_DATAXES *p = parent->daxes;
-  const THD_DATAXES *c = (child->ondemand_active && child->ondemand_axes != nullptr) ? child->ondemand_axes
-                                                                                   : child->daxes;
+  const THD_DATAXES *c =
+      (child->ondemand_active && child->ondemand_axes != nullptr) ? child->ondemand_axes : child->daxes;
   if (!ISVALID_DATAXES(p) || !ISVALID_DATAXES(c)) {
     ERROR_message("ORNU_make_voxel_warp: a dataset has no valid grid axes");
     RETURN(nullptr);
@@ -286,8 +286,8 @@ void ORNU_compose_warps(THD_WARP *w1, const THD_WARP *w2) {
   *w1 = out;
 }
 
-THD_WARP *ORNU_affine_warp_rows(float a11, float a12, float a13, float b1, float a21, float a22, float a23,
-                                float b2, float a31, float a32, float a33, float b3) {
+THD_WARP *ORNU_affine_warp_rows(float a11, float a12, float a13, float b1, float a21, float a22, float a23, float b2,
+                                float a31, float a32, float a33, float b3) {
   mat33 A;
   A.m[0][0] = a11, A.m[0][1] = a12, A.m[0][2] = a13;
   A.m[1][0] = a21, A.m[1][1] = a22, A.m[1][2] = a23;
@@ -314,12 +314,12 @@ THD_WARP *ORNU_affine_warp_rows(float a11, float a12, float a13, float b1, float
 
 THD_WARP *ORNU_affine_warp_from_matrix(const float A[3][3]) {
   if (A == nullptr) return nullptr;
-  return ORNU_affine_warp_rows(A[0][0], A[0][1], A[0][2], 0.0f, A[1][0], A[1][1], A[1][2], 0.0f, A[2][0],
-                               A[2][1], A[2][2], 0.0f);
+  return ORNU_affine_warp_rows(A[0][0], A[0][1], A[0][2], 0.0f, A[1][0], A[1][1], A[1][2], 0.0f, A[2][0], A[2][1],
+                               A[2][2], 0.0f);
 }
 
 THD_WARP *ORNU_affine_warp_from_matvec(const float A[3][3], const float v[3]) {
   if (A == nullptr || v == nullptr) return nullptr;
-  return ORNU_affine_warp_rows(A[0][0], A[0][1], A[0][2], v[0], A[1][0], A[1][1], A[1][2], v[1], A[2][0],
-                               A[2][1], A[2][2], v[2]);
+  return ORNU_affine_warp_rows(A[0][0], A[0][1], A[0][2], v[0], A[1][0], A[1][1], A[1][2], v[1], A[2][0], A[2][1],
+                               A[2][2], v[2]);
 }

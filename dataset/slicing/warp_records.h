@@ -45,8 +45,8 @@ void ORNU_compose_warps(THD_WARP *w1, const THD_WARP *w2);
 // A new affine warp for x -> A x + b from the twelve numbers of the matrix,
 // row by row, each row followed by its component of b; null for a nearly
 // singular matrix (1e-5 * r^3 > |det A|, r the root of the sum of squares).
-THD_WARP *ORNU_affine_warp_rows(float a11, float a12, float a13, float b1, float a21, float a22, float a23,
-                                float b2, float a31, float a32, float a33, float b3);
+THD_WARP *ORNU_affine_warp_rows(float a11, float a12, float a13, float b1, float a21, float a22, float a23, float b2,
+                                float a31, float a32, float a33, float b3);
 // The same for x -> A x (A row-major) and for x -> A x + v.
 THD_WARP *ORNU_affine_warp_from_matrix(const float A[3][3]);
 THD_WARP *ORNU_affine_warp_from_matvec(const float A[3][3], const float v[3]);

@@ -179,8 +179,7 @@ uint8_t *mri_automask_image(MRI_IMAGE *im) {
 
 uint8_t *THD_automask(THD_3DIM_DATASET *dset) {
   ENTRY("THD_automask");
-  MRI_IMAGE *medim = THD_automask_settings_record().positive_only ? THD_avepos_brick(dset)
-                                                                   : THD_aveabs_brick(dset);
+  MRI_IMAGE *medim = THD_automask_settings_record().positive_only ? THD_avepos_brick(dset) : THD_aveabs_brick(dset);
   if (medim == nullptr) RETURN(nullptr);
   uint8_t *mmm = mri_automask_image(medim);
   mri_free(medim);
@@ -194,8 +193,8 @@ uint8_t *mri_automask_imarr(MRI_IMARR *imar) {
   MRI_IMAGE *first = imar->imarr[0];
   for (int k = 0; k < imar->num; k++)
     if (imar->imarr[k] == nullptr || imar->imarr[k]->nvox < first->nvox) RETURN(nullptr);
-  MRI_IMAGE *avim = mri_new_7D_generic(first->nx, first->ny, first->nz, first->nt, first->nu, first->nv,
-                                       first->nw, MRI_float, 1);
+  MRI_IMAGE *avim =
+      mri_new_7D_generic(first->nx, first->ny, first->nz, first->nt, first->nu, first->nv, first->nw, MRI_float, 1);
   float *avar = mri_float_ptr(avim);
   const int64_t nvox = first->nvox;
   for (int k = 0; k < imar->num; k++) {

@@ -9,18 +9,18 @@
 #include <cstdint>
 
 #include "dataset/records.h"
-#include "dataset/volume/clip_level.h"
 #include "dataset/series/mask.h"
+#include "dataset/volume/clip_level.h"
 
 // ---------------------------------------------------------------- settings
 // Process-wide settings read afresh by every call (no getters).
-void THD_automask_set_verbosity(int v);         // nonzero: progress lines
-void THD_automask_set_clip_fraction(float f);   // 0.1..0.9, else 0.5
+void THD_automask_set_verbosity(int v);                   // nonzero: progress lines
+void THD_automask_set_clip_fraction(float f);             // 0.1..0.9, else 0.5
 void THD_automask_set_peel_params(int peels, int nbhrs);  // peels<2 -> 1; nbhrs 6..26 else 17
-void THD_automask_set_gradual_clip(int v);      // initially on
-void THD_automask_set_exterior_clip(int v);     // initially off
-void THD_automask_set_one_pass(int v);          // cleared after one call honours it
-void THD_automask_set_positive_only(int v);     // THD_automask: positive parts
+void THD_automask_set_gradual_clip(int v);                // initially on
+void THD_automask_set_exterior_clip(int v);               // initially off
+void THD_automask_set_one_pass(int v);                    // cleared after one call honours it
+void THD_automask_set_positive_only(int v);               // THD_automask: positive parts
 
 // ---------------------------------------------------------------- automask
 // The automatic mask of one volume (2-D images go to mri_automask_image2D);
@@ -75,8 +75,8 @@ void THD_autobbox_set_pad_limit(int v);
 void MRI_autobbox_set_cleanup(int v);
 // Box of the object of a dataset; with a prefix, a new dataset cut to the
 // padded box (null otherwise, or when there is nothing to cut).
-THD_3DIM_DATASET *THD_autobbox(THD_3DIM_DATASET *dset, int *xm, int *xp, int *ym, int *yp, int *zm,
-                               int *zp, const char *prefix);
+THD_3DIM_DATASET *THD_autobbox(THD_3DIM_DATASET *dset, int *xm, int *xp, int *ym, int *yp, int *zm, int *zp,
+                               const char *prefix);
 void MRI_autobbox(MRI_IMAGE *im, int *xm, int *xp, int *ym, int *yp, int *zm, int *zp);
 void MRI_autobbox_byte(MRI_IMAGE *im, int *xm, int *xp, int *ym, int *yp, int *zm, int *zp);
 uint8_t *mri_automask_image2D(MRI_IMAGE *im);

@@ -1,18 +1,16 @@
 // Bounding boxes of objects and the 2-D automatic mask and morphology.
-#include "dataset/volume/automask.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "dataset/volume/automask.h"
 #include "dataset/volume/brick_stats.h"
 #include "dataset/zero_pad.h"
 #include "image/mri_to_float.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
-
 
 void THD_autobbox_set_clip(int v) { THD_automask_settings_record().box_clip = v; }
 void THD_autobbox_set_padding(int v) { THD_automask_settings_record().box_padding = v; }
@@ -27,8 +25,7 @@ void zero_outputs(int *xm, int *xp, int *ym, int *yp, int *zm, int *zp) {
 }
 
 // The inclusive index box of the set voxels (nx, -1, ... when none).
-void mask_box(int nx, int ny, int nz, const uint8_t *mmm, int *xm, int *xp, int *ym, int *yp, int *zm,
-              int *zp) {
+void mask_box(int nx, int ny, int nz, const uint8_t *mmm, int *xm, int *xp, int *ym, int *yp, int *zm, int *zp) {
   int a = nx, b = -1, c = ny, d = -1, e = nz, f = -1;
   int64_t p = 0;
   for (int k = 0; k < nz; k++)
@@ -49,8 +46,8 @@ void mask_box(int nx, int ny, int nz, const uint8_t *mmm, int *xm, int *xp, int 
 
 }  // namespace
 
-THD_3DIM_DATASET *THD_autobbox(THD_3DIM_DATASET *dset, int *xm, int *xp, int *ym, int *yp, int *zm,
-                               int *zp, const char *prefix) {
+THD_3DIM_DATASET *THD_autobbox(THD_3DIM_DATASET *dset, int *xm, int *xp, int *ym, int *yp, int *zm, int *zp,
+                               const char *prefix) {
   ENTRY("THD_autobbox");
   MRI_IMAGE *im = THD_maxabs_brick(dset);
   if (im == nullptr) RETURN(nullptr);
@@ -84,8 +81,8 @@ THD_3DIM_DATASET *THD_autobbox(THD_3DIM_DATASET *dset, int *xm, int *xp, int *ym
   }
   if (st.box_pad_limit && whole) RETURN(nullptr);
   // flag 8: the counts refer to the index axes
-  THD_3DIM_DATASET *cut = THD_zeropad(dset, -lo[0], hi[0] - (n[0] - 1), -lo[1], hi[1] - (n[1] - 1), -lo[2],
-                                      hi[2] - (n[2] - 1), prefix, 8);
+  THD_3DIM_DATASET *cut =
+      THD_zeropad(dset, -lo[0], hi[0] - (n[0] - 1), -lo[1], hi[1] - (n[1] - 1), -lo[2], hi[2] - (n[2] - 1), prefix, 8);
   if (cut == nullptr) ERROR_message("THD_autobbox: could not create cropped volume :(");
   RETURN(cut);
 }

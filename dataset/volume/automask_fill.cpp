@@ -1,10 +1,9 @@
 // Gap filling and hole filling of byte masks, and the small mask measures.
-#include "dataset/volume/automask.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "dataset/volume/automask.h"
 #include "numeric/typed_lists.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -41,8 +40,7 @@ int THD_mask_fillin_once(int nx, int ny, int nz, uint8_t *mmm, int nside) {
       for (int i = nsx; i <= nx - 1 - nsx; i++) {
         const int64_t p = i + nx * (j + (int64_t)ny * k);
         if (mmm[p]) continue;
-        if ((nsx > 0 && closes(p, 1, nsx)) || (nsy > 0 && closes(p, nx, nsy)) ||
-            (nsz > 0 && closes(p, nxy, nsz))) {
+        if ((nsx > 0 && closes(p, 1, nsx)) || (nsy > 0 && closes(p, nx, nsy)) || (nsz > 0 && closes(p, nxy, nsz))) {
           mark[p] = 1;
           nfill++;
         }
@@ -99,8 +97,7 @@ int find_connected_set(uint8_t *work, int nx, int ny, int nz, int64_t v, const i
       const int64_t u = cur.l.list[q];
       const int i = (int)(u % nx), j = (int)((u / nx) % ny), k = (int)(u / nxy);
       if (!edge)
-        edge = (ax && (i == 0 || i == nx - 1)) || (ay && (j == 0 || j == ny - 1)) ||
-               (az && (k == 0 || k == nz - 1));
+        edge = (ax && (i == 0 || i == nx - 1)) || (ay && (j == 0 || j == ny - 1)) || (az && (k == 0 || k == nz - 1));
       auto visit = [&](int64_t w) {
         if (work[w] == 0) {
           work[w] = 2;

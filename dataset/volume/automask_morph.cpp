@@ -1,11 +1,10 @@
 // Mask clusters, erosion and dilation of the mask module.
-#include "dataset/volume/automask.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "dataset/volume/automask.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -23,9 +22,12 @@ const std::vector<Off> &nbr_offsets() {
         for (int di = -1; di <= 1; di++) {
           const int nz = (di != 0) + (dj != 0) + (dk != 0);
           Off o{(int8_t)di, (int8_t)dj, (int8_t)dk};
-          if (nz == 1) f.push_back(o);
-          else if (nz == 2) e.push_back(o);
-          else if (nz == 3) c.push_back(o);
+          if (nz == 1)
+            f.push_back(o);
+          else if (nz == 2)
+            e.push_back(o);
+          else if (nz == 3)
+            c.push_back(o);
         }
     std::vector<Off> all = f;
     all.insert(all.end(), e.begin(), e.end());
@@ -308,8 +310,8 @@ short *THD_mask_peel_depth(int nx, int ny, int nz, uint8_t *mmm, uint8_t keep, s
     if (verb) INFO_message("Peeled %d voxels from mask of %d (now %d)\n", c - c2, c, c2);
     if (c2 == c) {
       WARNING_message(
-          "Nothing left to peel, after %d iterations.\n however %d voxels remain in cpmask!\n Jumping ship.\n",
-          passes, c);
+          "Nothing left to peel, after %d iterations.\n however %d voxels remain in cpmask!\n Jumping ship.\n", passes,
+          c);
       break;
     }
     if (c2 < 0) {

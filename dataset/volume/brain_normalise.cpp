@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "dataset/volume/automask.h"
-#include "dataset/volume/brain_normalise_clips.h"
-#include "dataset/volume/brain_normalise_head_mask.h"
-#include "dataset/volume/brain_normalise_settings.h"
 #include "dataset/coordinates.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/volume/flip_scale.h"
 #include "dataset/open_one.h"
-#include "dataset/volume/seeded_distance.h"
 #include "dataset/statistics.h"
+#include "dataset/volume/automask.h"
+#include "dataset/volume/brain_normalise_clips.h"
+#include "dataset/volume/brain_normalise_head_mask.h"
+#include "dataset/volume/brain_normalise_settings.h"
+#include "dataset/volume/flip_scale.h"
+#include "dataset/volume/seeded_distance.h"
 #include "dataset/write.h"
 #include "image/mri_copy.h"
 #include "image/mri_max.h"
@@ -148,8 +148,10 @@ void remask_standard(MRI_IMAGE *std_im, int verb) {
 void clip_top(MRI_IMAGE *std_im, int verb) {
   int16_t *v = mri_short_ptr(std_im);
   const int64_t nxyz = std_im->nxyz;
-  if (verb > 1) fprintf(stderr, "++mri_brainormalize: clipping top...\n");
-  else if (verb == 1) fprintf(stderr, "++mri_brainormalize: Clipping extreme values.\n");
+  if (verb > 1)
+    fprintf(stderr, "++mri_brainormalize: clipping top...\n");
+  else if (verb == 1)
+    fprintf(stderr, "++mri_brainormalize: Clipping extreme values.\n");
   std::vector<int> hist = level_histogram(v, nxyz);
   int64_t all = 0;
   for (int l = 0; l < 32767; ++l) all += hist[l];
@@ -348,7 +350,8 @@ MRI_IMAGE *normalise(MRI_IMAGE *sim, int xcode, int ycode, int zcode, MRI_IMAGE 
       };
       auto zero_cols = [&](int k, int ilo, int ihi) {
         for (int j = 0; j < ny; ++j)
-          for (int i = std::max(ilo, 0); i <= std::min(ihi, nx - 1); ++i) r[k * nxy + static_cast<int64_t>(j) * nx + i] = 0;
+          for (int i = std::max(ilo, 0); i <= std::min(ihi, nx - 1); ++i)
+            r[k * nxy + static_cast<int64_t>(j) * nx + i] = 0;
       };
       if (std::strchr(cuts, 'A') != nullptr) {
         if (verb > 0) INFO_message("AI cut");
@@ -360,7 +363,8 @@ MRI_IMAGE *normalise(MRI_IMAGE *sim, int xcode, int ycode, int zcode, MRI_IMAGE 
       if (std::strchr(cuts, 'P') != nullptr) {
         if (verb > 0) INFO_message("PI cut");
         const float D = (110.0f / dyp + cj) - cj;
-        for (int k = 0; k < zA && k < nz; ++k) zero_rows(k, static_cast<int>(static_cast<float>(k) * D / zA + cj), ny - 1);
+        for (int k = 0; k < zA && k < nz; ++k)
+          zero_rows(k, static_cast<int>(static_cast<float>(k) * D / zA + cj), ny - 1);
       }
       if (std::strchr(cuts, 'R') != nullptr) {
         if (verb > 0) INFO_message("RI cut");
@@ -372,7 +376,8 @@ MRI_IMAGE *normalise(MRI_IMAGE *sim, int xcode, int ycode, int zcode, MRI_IMAGE 
       if (std::strchr(cuts, 'L') != nullptr) {
         if (verb > 0) INFO_message("LI cut");
         const float D = (70.0f / dxp + ci) - ci;
-        for (int k = 0; k < zB && k < nz; ++k) zero_cols(k, static_cast<int>(static_cast<float>(k) * D / zB + ci), nx - 1);
+        for (int k = 0; k < zB && k < nz; ++k)
+          zero_cols(k, static_cast<int>(static_cast<float>(k) * D / zB + ci), nx - 1);
       }
     }
   }
@@ -419,10 +424,14 @@ MRI_IMAGE *normalise(MRI_IMAGE *sim, int xcode, int ycode, int zcode, MRI_IMAGE 
         for (int i = 0; i < snx; ++i, ++q) {
           const float val = static_cast<float>(sv[q]) * 1000.0f / octant_clip_at(oc, i, j, k);
           int16_t out;
-          if (val < -32767.0f) out = 0;
-          else if (val > 32767.0f) out = 32767;
-          else if (!(val == val)) out = 0;
-          else out = static_cast<int16_t>(std::max(0, static_cast<int>(std::rint(val))));
+          if (val < -32767.0f)
+            out = 0;
+          else if (val > 32767.0f)
+            out = 32767;
+          else if (!(val == val))
+            out = 0;
+          else
+            out = static_cast<int16_t>(std::max(0, static_cast<int>(std::rint(val))));
           sv[q] = out;
         }
   }
@@ -496,8 +505,7 @@ void brainorm_warp_inverse(float a, float b, float c, float *x, float *y, float 
   *z = (c - g_bz) / g_az;
 }
 
-MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI_IMAGE **back,
-                             MRI_IMAGE **second) {
+MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI_IMAGE **back, MRI_IMAGE **second) {
   ENTRY("mri_brainormalize");
   const int verb = mri_brainormalize_verbosity();
   if (verb > 0) fprintf(stderr, "++mri_brainormalize: normalizing\n");
@@ -537,8 +545,8 @@ MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI
   RETURN(normalise(sim, xcode, ycode, zcode, back, verb));
 }
 
-void brainorm_std_to_dicom(float a, float b, float c, THD_3DIM_DATASET *dset, float *i, float *j, float *k,
-                           float *x, float *y, float *z) {
+void brainorm_std_to_dicom(float a, float b, float c, THD_3DIM_DATASET *dset, float *i, float *j, float *k, float *x,
+                           float *y, float *z) {
   if (dset == nullptr || dset->daxes == nullptr) return;
   const float X = g_ax * a + g_bx, Y = g_ay * b + g_by, Z = g_az * c + g_bz;
   const THD_DATAXES *ax = (dset->ondemand_active && dset->ondemand_axes != nullptr) ? dset->ondemand_axes : dset->daxes;

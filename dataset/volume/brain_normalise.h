@@ -19,8 +19,7 @@
 // At verbosity 2 the intermediate images are written as datasets whose
 // prefixes begin with "sim" and "tim", under names that exist nowhere yet.
 // Leaves the warp kernel code at cubic (no back) or linear (back).
-MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI_IMAGE **back,
-                             MRI_IMAGE **second);
+MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI_IMAGE **back, MRI_IMAGE **second);
 
 // The index maps of the last normalisation: standard-grid voxel (a, b, c)
 // to the position in the reoriented input, and the reverse.
@@ -30,5 +29,5 @@ void brainorm_warp_inverse(float a, float b, float c, float *x, float *y, float 
 // For standard-grid voxel (a, b, c) of the last normalisation: the index
 // position (i, j, k) in the dataset's grid and the coordinates (x, y, z)
 // in DICOM order. Nothing for a null dataset.
-void brainorm_std_to_dicom(float a, float b, float c, THD_3DIM_DATASET *dset, float *i, float *j, float *k,
-                           float *x, float *y, float *z);
+void brainorm_std_to_dicom(float a, float b, float c, THD_3DIM_DATASET *dset, float *i, float *j, float *k, float *x,
+                           float *y, float *z);

@@ -105,8 +105,14 @@ octant_clips get_octant_clips(MRI_IMAGE *im) {
     const int a = n & 1, b = (n >> 1) & 1, d = (n >> 2) & 1;
     c[n] = std::max(g, partial_cliplevel(im, ilo[a], ihi[a], jlo[b], jhi[b], klo[d], khi[d]));
   }
-  oc.c000 = c[0]; oc.c100 = c[1]; oc.c010 = c[2]; oc.c110 = c[3];
-  oc.c001 = c[4]; oc.c101 = c[5]; oc.c011 = c[6]; oc.c111 = c[7];
+  oc.c000 = c[0];
+  oc.c100 = c[1];
+  oc.c010 = c[2];
+  oc.c110 = c[3];
+  oc.c001 = c[4];
+  oc.c101 = c[5];
+  oc.c011 = c[6];
+  oc.c111 = c[7];
   oc.cmin = *std::min_element(c, c + 8);
   oc.cmax = *std::max_element(c, c + 8);
   auto centres = [](int cen, int n, float &lo, float &hi, float &inv) {

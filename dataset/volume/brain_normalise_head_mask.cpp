@@ -40,8 +40,8 @@ uint8_t *mri_short2mask(MRI_IMAGE *im) {
       for (size_t n = 0; n < walk.size(); ++n) {
         const int64_t w = walk[n];
         const int i = static_cast<int>(w % nx), j = static_cast<int>((w % nxy) / nx), k = static_cast<int>(w / nxy);
-        const int64_t nb[6] = {i > 0 ? w - 1 : -1,        i < nx - 1 ? w + 1 : -1,   j > 0 ? w - nx : -1,
-                               j < ny - 1 ? w + nx : -1, k > 0 ? w - nxy : -1,      k < nz - 1 ? w + nxy : -1};
+        const int64_t nb[6] = {i > 0 ? w - 1 : -1,       i < nx - 1 ? w + 1 : -1, j > 0 ? w - nx : -1,
+                               j < ny - 1 ? w + nx : -1, k > 0 ? w - nxy : -1,    k < nz - 1 ? w + nxy : -1};
         for (int64_t u : nb)
           if (u >= 0 && mask[u]) {
             mask[u] = 0;

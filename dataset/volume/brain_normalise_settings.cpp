@@ -62,25 +62,47 @@ int mri_brainormalize_species(void) { return S().species; }
 int mri_brainormalize_initialize(float dx, float dy, float dz) {
   brainorm_settings &s = S();
   if (s.species == BRAINORM_MARMOSET) {
-    ERROR_message("mri_brainormalize_initialize:\nMARMOSET is handled only in Tormelin via XYZ scaling\n"
-                  "and MONKEY options.");
+    ERROR_message(
+        "mri_brainormalize_initialize:\nMARMOSET is handled only in Tormelin via XYZ scaling\n"
+        "and MONKEY options.");
     return -1;
   }
   brainorm_presets p;
   p.d = std::fmin(std::fabs(dx), std::fmin(std::fabs(dy), std::fabs(dz)));
   if (s.species == BRAINORM_RAT) {
-    p.xext = 83.0f; p.yext = 106.0f; p.zext = 87.0f;
-    p.xorg = -41.5f; p.yorg = -44.5f; p.zorg = -41.0f;
-    p.ycm = 10.0f; p.zcm = 10.0f; p.height = 85.0f; p.scale = 2.0f;
+    p.xext = 83.0f;
+    p.yext = 106.0f;
+    p.zext = 87.0f;
+    p.xorg = -41.5f;
+    p.yorg = -44.5f;
+    p.zorg = -41.0f;
+    p.ycm = 10.0f;
+    p.zcm = 10.0f;
+    p.height = 85.0f;
+    p.scale = 2.0f;
   } else if (s.species == BRAINORM_MONKEY) {
-    p.xext = 20.0f; p.yext = 26.0f; p.zext = 21.0f;
-    p.xorg = -10.375f; p.yorg = -11.125f; p.zorg = -10.25f;
-    p.ycm = 2.5f; p.zcm = 2.5f; p.height = 21.25f; p.scale = 8.0f;
+    p.xext = 20.0f;
+    p.yext = 26.0f;
+    p.zext = 21.0f;
+    p.xorg = -10.375f;
+    p.yorg = -11.125f;
+    p.zorg = -10.25f;
+    p.ycm = 2.5f;
+    p.zcm = 2.5f;
+    p.height = 21.25f;
+    p.scale = 8.0f;
   } else {
     p.d = 1.0f;
-    p.xext = 167.0f; p.yext = 212.0f; p.zext = 175.0f;
-    p.xorg = -83.0f; p.yorg = -89.0f; p.zorg = -82.0f;
-    p.ycm = 20.0f; p.zcm = 20.0f; p.height = 170.0f; p.scale = 1.0f;
+    p.xext = 167.0f;
+    p.yext = 212.0f;
+    p.zext = 175.0f;
+    p.xorg = -83.0f;
+    p.yorg = -89.0f;
+    p.zorg = -82.0f;
+    p.ycm = 20.0f;
+    p.zcm = 20.0f;
+    p.height = 170.0f;
+    p.scale = 1.0f;
   }
   if (!(p.d > 0.0f) || !std::isfinite(p.d)) {
     ERROR_message("mri_brainormalize_initialize: bad voxel spacings %g %g %g", dx, dy, dz);

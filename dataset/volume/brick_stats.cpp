@@ -74,9 +74,7 @@ MRI_IMAGE *one_brick(THD_3DIM_DATASET *dset, Shortcut s, F f) {
 
 MRI_IMAGE *THD_median_brick(THD_3DIM_DATASET *dset) {
   ENTRY("THD_median_brick");
-  RETURN(one_brick(dset, Shortcut::Plain, [](float *x, int n, float *o, float *) {
-    *o = median_float_inplace(n, x);
-  }));
+  RETURN(one_brick(dset, Shortcut::Plain, [](float *x, int n, float *o, float *) { *o = median_float_inplace(n, x); }));
 }
 
 MRI_IMAGE *THD_mad_brick(THD_3DIM_DATASET *dset) {
@@ -172,10 +170,10 @@ MRI_IMARR *IMARR_medmad_bricks(MRI_IMARR *imar) {
     ptrs[k] = mri_float_ptr(im);
     if (ptrs[k] == nullptr) RETURN(nullptr);
   }
-  MRI_IMAGE *a = mri_new_7D_generic(first->nx, first->ny, first->nz, first->nt, first->nu, first->nv,
-                                    first->nw, MRI_float, 1);
-  MRI_IMAGE *b = mri_new_7D_generic(first->nx, first->ny, first->nz, first->nt, first->nu, first->nv,
-                                    first->nw, MRI_float, 1);
+  MRI_IMAGE *a =
+      mri_new_7D_generic(first->nx, first->ny, first->nz, first->nt, first->nu, first->nv, first->nw, MRI_float, 1);
+  MRI_IMAGE *b =
+      mri_new_7D_generic(first->nx, first->ny, first->nz, first->nt, first->nu, first->nv, first->nw, MRI_float, 1);
   float *ma = mri_float_ptr(a), *mb = mri_float_ptr(b);
   std::vector<float> buf((size_t)nim + 1, 0.0f);
   for (int64_t v = 0; v < first->nvox; v++) {

@@ -8,9 +8,9 @@
 #include "dataset/records.h"
 
 MRI_IMAGE *THD_median_brick(THD_3DIM_DATASET *dset);
-MRI_IMAGE *THD_mad_brick(THD_3DIM_DATASET *dset);             // null for one sub-brick
-MRI_IMARR *THD_medmad_bricks(THD_3DIM_DATASET *dset);         // null for one sub-brick
-MRI_IMARR *THD_meansigma_bricks(THD_3DIM_DATASET *dset);      // null for one sub-brick
+MRI_IMAGE *THD_mad_brick(THD_3DIM_DATASET *dset);         // null for one sub-brick
+MRI_IMARR *THD_medmad_bricks(THD_3DIM_DATASET *dset);     // null for one sub-brick
+MRI_IMARR *THD_meansigma_bricks(THD_3DIM_DATASET *dset);  // null for one sub-brick
 MRI_IMAGE *THD_mean_brick(THD_3DIM_DATASET *dset);
 MRI_IMAGE *THD_rms_brick(THD_3DIM_DATASET *dset);
 MRI_IMAGE *THD_aveabs_brick(THD_3DIM_DATASET *dset);

@@ -161,8 +161,7 @@ float THD_cliplevel_abs(MRI_IMAGE *im, float mfrac) {
   RETURN(clip);
 }
 
-float THD_cliplevel_partial(MRI_IMAGE *im, float mfrac, int xa, int xb, int ya, int yb, int za,
-                            int zb) {
+float THD_cliplevel_partial(MRI_IMAGE *im, float mfrac, int xa, int xb, int ya, int yb, int za, int zb) {
   ENTRY("THD_cliplevel_partial");
   MRI_IMAGE *box = mri_cut_3D(im, xa, xb, ya, yb, za, zb);
   float clip = THD_cliplevel(box, mfrac);
@@ -215,8 +214,8 @@ void get_octant_clips(MRI_IMAGE *im, float mfrac, OctantClips &oc) {
 
   for (int q = 0; q < 8; q++) {
     const bool hx = q & 1, hy = q & 2, hz = q & 4;
-    oc.c[q] = THD_cliplevel_partial(im, mfrac, hx ? ilo : 0, hx ? nx - 1 : ihi, hy ? jlo : 0,
-                                    hy ? ny - 1 : jhi, hz ? klo : 0, hz ? nz - 1 : khi);
+    oc.c[q] = THD_cliplevel_partial(im, mfrac, hx ? ilo : 0, hx ? nx - 1 : ihi, hy ? jlo : 0, hy ? ny - 1 : jhi,
+                                    hz ? klo : 0, hz ? nz - 1 : khi);
   }
   const float floor = 0.333f * clip;
   for (float &c : oc.c)
@@ -242,8 +241,7 @@ MRI_IMAGE *THD_cliplevel_gradual(MRI_IMAGE *im, float mfrac) {
   if (im == nullptr) RETURN(nullptr);
   OctantClips oc;
   get_octant_clips(im, mfrac, oc);
-  MRI_IMAGE *cim =
-      mri_new_7D_generic(im->nx, im->ny, im->nz, im->nt, im->nu, im->nv, im->nw, MRI_float, 1);
+  MRI_IMAGE *cim = mri_new_7D_generic(im->nx, im->ny, im->nz, im->nt, im->nu, im->nv, im->nw, MRI_float, 1);
   float *car = mri_float_ptr(cim);
   const int nx = im->nx, ny = im->ny, nz = im->nz;
   const float *c = oc.c;

@@ -15,8 +15,7 @@ float THD_cliplevel(MRI_IMAGE *im, float mfrac);
 float THD_cliplevel_abs(MRI_IMAGE *im, float mfrac);
 // The clip level of the inclusive index box (clamped to the grid); 0 when
 // the box is empty.
-float THD_cliplevel_partial(MRI_IMAGE *im, float mfrac, int xa, int xb, int ya, int yb, int za,
-                            int zb);
+float THD_cliplevel_partial(MRI_IMAGE *im, float mfrac, int xa, int xb, int ya, int yb, int za, int zb);
 // A new float image with the input's axis lengths holding, per voxel, a clip
 // level blended trilinearly from the eight octants about the centre of mass;
 // null for null. The caller frees it.

@@ -60,8 +60,7 @@ MRI_IMAGE *mri_scalize(MRI_IMAGE *inim, int kind, float *sfac) {
     const float t = a / top;
     if (!(s > t)) s = t;
   }
-  MRI_IMAGE *out =
-      mri_new_7D_generic(inim->nx, inim->ny, inim->nz, inim->nt, inim->nu, inim->nv, inim->nw, kind, 1);
+  MRI_IMAGE *out = mri_new_7D_generic(inim->nx, inim->ny, inim->nz, inim->nt, inim->nu, inim->nv, inim->nw, kind, 1);
   if (s > 0.0f) {
     const float f = 1.0f / s;
     if (kind == MRI_int) {

@@ -84,7 +84,8 @@ void fir_blur_weights(int m, float *wt, float a) {
     const double h = (double)a / 22.0;
     for (int t = 0; t <= m; t++) {
       const double x = (double)(t * a);
-      double s = 0.5 * (std::exp(-0.5 * (x - 11.0 * h) * (x - 11.0 * h)) + std::exp(-0.5 * (x + 11.0 * h) * (x + 11.0 * h)));
+      double s =
+          0.5 * (std::exp(-0.5 * (x - 11.0 * h) * (x - 11.0 * h)) + std::exp(-0.5 * (x + 11.0 * h) * (x + 11.0 * h)));
       for (int j = -10; j <= 10; j++) {
         const double y = x + j * h;
         s += std::exp(-0.5 * y * y);
@@ -154,8 +155,7 @@ int fir_blurz(int m, const float *wt, int nx, int ny, int nz, float *vol) {
   return 1;
 }
 
-int FIR_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, float *vol, float sx, float sy,
-                       float sz) {
+int FIR_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, float *vol, float sx, float sy, float sz) {
   ENTRY("FIR_blur_volume_3d");
   double fac = ORNU_numenv("ORNU_BLUR_FIRFAC");
   if (!(fac >= 2.0) || !std::isfinite(fac)) fac = 2.5;

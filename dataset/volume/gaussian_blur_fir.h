@@ -35,8 +35,7 @@ int fir_blurz(int m, const float *wt, int nx, int ny, int nz, float *vol);
 // (also for those documented no-ops and a null volume); 0 after an error
 // message for bad dimensions, non-finite sigmas or spacings, non-finite
 // voxels (the volume is then unchanged) or an allocation failure.
-int FIR_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, float *vol, float sx, float sy,
-                       float sz);
+int FIR_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, float *vol, float sx, float sy, float sz);
 
 // FIR_blur_volume_3d with one sigma on all three axes; nothing when the
 // volume is null or sigma is not above 0.  Result as FIR_blur_volume_3d.

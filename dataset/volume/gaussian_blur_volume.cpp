@@ -121,11 +121,26 @@ struct FftPass {
     int n, across, outer;
     int64_t stride, step_across, step_outer;
     if (ax == 0) {
-      n = nx; stride = 1; across = ny; step_across = nx; outer = nz; step_outer = nxy;
+      n = nx;
+      stride = 1;
+      across = ny;
+      step_across = nx;
+      outer = nz;
+      step_outer = nxy;
     } else if (ax == 1) {
-      n = ny; stride = nx; across = nx; step_across = 1; outer = nz; step_outer = nxy;
+      n = ny;
+      stride = nx;
+      across = nx;
+      step_across = 1;
+      outer = nz;
+      step_outer = nxy;
     } else {
-      n = nz; stride = nxy; across = nx; step_across = 1; outer = ny; step_outer = nx;
+      n = nz;
+      stride = nxy;
+      across = nx;
+      step_across = 1;
+      outer = ny;
+      step_outer = nx;
     }
     for (int o = 0; o < outer; o++) {
       for (int c = 0; c < across; c += pairs ? 2 : 1) {
@@ -143,8 +158,8 @@ struct FftPass {
 
 }  // namespace
 
-int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sx,
-                        float sy, float sz) {
+int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sx, float sy,
+                        float sz) {
   ENTRY("EDIT_blur_volume_3d");
   double fac = ORNU_numenv("ORNU_BLUR_FIRFAC");
   if (!(fac > 0.0) || !std::isfinite(fac)) fac = 2.5;
@@ -169,8 +184,8 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
   for (int ax = 0; ax < 3; ax++) mw[ax] = half_width(fac, sig[ax], del[ax]);
 
   if (fir_on && !g_reported) {
-    INFO_message("edt_blur: sigx %g, dx %g, fwhm %g, sfac %g, firx %d", (double)sx, (double)ddx,
-                 (double)sx / 0.4246609, fac, mw[0]);
+    INFO_message("edt_blur: sigx %g, dx %g, fwhm %g, sfac %g, firx %d", (double)sx, (double)ddx, (double)sx / 0.4246609,
+                 fac, mw[0]);
     g_reported = true;
   }
 
@@ -179,8 +194,7 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
   bool take_range = true, converted = false;
   if (ftype == MRI_float) {
     mode = Mode::float_work;
-    if (fir_on && mw[0] <= FIR_BLUR_MAX_HALFWIDTH && mw[1] <= FIR_BLUR_MAX_HALFWIDTH &&
-        mw[2] <= FIR_BLUR_MAX_HALFWIDTH)
+    if (fir_on && mw[0] <= FIR_BLUR_MAX_HALFWIDTH && mw[1] <= FIR_BLUR_MAX_HALFWIDTH && mw[2] <= FIR_BLUR_MAX_HALFWIDTH)
       take_range = false;
   } else if (ftype == MRI_complex) {
     mode = Mode::complex_work;
@@ -227,9 +241,10 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
     how[ax] = How::fft;
     const double want = (double)n + std::trunc(3.0 * (double)s / (double)d);
     if (!(want <= kMaxFftLength)) {
-      ERROR_message("EDIT_blur_volume_3d: sigma %g (spacing %g) is too wide for an axis of %d voxels "
-                    "(FWHM %g); brick left unblurred",
-                    (double)s, (double)d, n, (double)s / 0.4246609);
+      ERROR_message(
+          "EDIT_blur_volume_3d: sigma %g (spacing %g) is too wide for an axis of %d voxels "
+          "(FWHM %g); brick left unblurred",
+          (double)s, (double)d, n, (double)s / 0.4246609);
       return 0;
     }
     nfft[ax] = csfft_next_even_length((int)want);
@@ -248,17 +263,19 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
   float vmin = 0.0f, vmax = 0.0f;
   if (take_range) {
     auto value = [&](int q) -> float {
-      return (ftype == MRI_byte) ? (float)static_cast<const uint8_t *>(vfim)[q]
+      return (ftype == MRI_byte)    ? (float)static_cast<const uint8_t *>(vfim)[q]
              : (ftype == MRI_short) ? (float)static_cast<const int16_t *>(vfim)[q]
-                                     : static_cast<const float *>(vfim)[q];
+                                    : static_cast<const float *>(vfim)[q];
     };
     vmin = vmax = value(0);
     if (converted) copy[0] = vmin;
     for (int q = 1; q < nxyz; q++) {
       const float v = value(q);
       if (converted) copy[q] = v;
-      if (v < vmin) vmin = v;
-      else if (v > vmax) vmax = v;
+      if (v < vmin)
+        vmin = v;
+      else if (v > vmax)
+        vmax = v;
     }
   }
   void *work = converted ? static_cast<void *>(copy.data()) : vfim;
@@ -299,8 +316,8 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
     } else if (ftype == MRI_short) {
       int16_t *b = static_cast<int16_t *>(vfim);
       for (int q = 0; q < nxyz; q++) {
-        const float v = converted ? (fwork[q] >= 0.0f ? std::trunc(fwork[q] + 0.5f) : std::trunc(fwork[q] - 0.5f))
-                                  : (float)b[q];
+        const float v =
+            converted ? (fwork[q] >= 0.0f ? std::trunc(fwork[q] + 0.5f) : std::trunc(fwork[q] - 0.5f)) : (float)b[q];
         b[q] = (int16_t)limit(v);
       }
     } else {

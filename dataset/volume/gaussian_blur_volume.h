@@ -19,5 +19,5 @@
 // dimensions below 1 or beyond an int's count, non-finite sigmas or
 // spacings, a sigma too wide for any FFT length, non-finite voxels of a
 // float or complex brick, or memory that cannot be had.
-int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sx,
-                        float sy, float sz);
+int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sx, float sy,
+                        float sz);

@@ -207,14 +207,20 @@ int GradientHessianGradient_2D(const void *in, int in_type, void *out, int out_t
     float *Ixy = (out_type == BUF_F32) ? static_cast<float *>(out) + z * nxy : Xs + nxy;
     if (isz == 0) return say(who, " Fatal error in %s:", " unable to compute Y^0 derivative."), 0;
     const void *sin = static_cast<const char *>(in) + z * nxy * isz;
-    if (!f(sin, in_type, Ys, -1, 0, -1)) return say(who, " Fatal error in %s:", " unable to compute Y^0 derivative."), 0;
-    if (!f(sin, in_type, Xs, 0, -1, -1)) return say(who, " Fatal error in %s:", " unable to compute X^0 derivative."), 0;
+    if (!f(sin, in_type, Ys, -1, 0, -1))
+      return say(who, " Fatal error in %s:", " unable to compute Y^0 derivative."), 0;
+    if (!f(sin, in_type, Xs, 0, -1, -1))
+      return say(who, " Fatal error in %s:", " unable to compute X^0 derivative."), 0;
     if (!f(sin, in_type, Ixy, 1, 1, -1))
       return say(who, " Fatal error in %s:", " unable to compute X^1Y^1 derivative."), 0;
-    if (!f(Ys, BUF_F32, Ixx, 2, -1, -1)) return say(who, " Fatal error in %s:", " unable to compute X^2 derivative."), 0;
-    if (!f(Xs, BUF_F32, Iyy, -1, 2, -1)) return say(who, " Fatal error in %s:", " unable to compute Y^2 derivative."), 0;
-    if (!f(Ys, BUF_F32, Ys, 11, -1, -1)) return say(who, " Fatal error in %s:", " unable to compute X^1 derivative."), 0;
-    if (!f(Xs, BUF_F32, Xs, -1, 11, -1)) return say(who, " Fatal error in %s:", " unable to compute Y^1 derivative."), 0;
+    if (!f(Ys, BUF_F32, Ixx, 2, -1, -1))
+      return say(who, " Fatal error in %s:", " unable to compute X^2 derivative."), 0;
+    if (!f(Xs, BUF_F32, Iyy, -1, 2, -1))
+      return say(who, " Fatal error in %s:", " unable to compute Y^2 derivative."), 0;
+    if (!f(Ys, BUF_F32, Ys, 11, -1, -1))
+      return say(who, " Fatal error in %s:", " unable to compute X^1 derivative."), 0;
+    if (!f(Xs, BUF_F32, Xs, -1, 11, -1))
+      return say(who, " Fatal error in %s:", " unable to compute Y^1 derivative."), 0;
     for (int64_t q = 0; q < nxy; q++) {
       const double gx = Ys[q], gy = Xs[q];
       const double num = gx * (gx * Ixx[q] + gy * Ixy[q]) + gy * (gx * Ixy[q] + gy * Iyy[q]);
@@ -262,8 +268,10 @@ int GradientHessianGradient(const void *in, int in_type, void *out, int out_type
       return say(who, " Fatal error in %s:", " unable to compute X^1Z^1 derivative."), 0;
     if (!fs(z1s, BUF_F32, Iyz, 0, 1, -1))
       return say(who, " Fatal error in %s:", " unable to compute Y^1Z^1 derivative."), 0;
-    if (!fs(z0s, BUF_F32, Ixx, 2, 0, -1)) return say(who, " Fatal error in %s:", " unable to compute X^2 derivative."), 0;
-    if (!fs(z0s, BUF_F32, Iyy, 0, 2, -1)) return say(who, " Fatal error in %s:", " unable to compute Y^2 derivative."), 0;
+    if (!fs(z0s, BUF_F32, Ixx, 2, 0, -1))
+      return say(who, " Fatal error in %s:", " unable to compute X^2 derivative."), 0;
+    if (!fs(z0s, BUF_F32, Iyy, 0, 2, -1))
+      return say(who, " Fatal error in %s:", " unable to compute Y^2 derivative."), 0;
     if (!fs(z0s, BUF_F32, Ixy, 1, 1, -1))
       return say(who, " Fatal error in %s:", " unable to compute X^1Y^1 derivative."), 0;
     if (!fs(z0s, BUF_F32, gx, 1, 0, -1))
@@ -273,8 +281,8 @@ int GradientHessianGradient(const void *in, int in_type, void *out, int out_type
     for (int64_t q = 0; q < nxy; q++) {
       const double a = gx[q], b = gy[q], c = gzs[q];
       const double hxx = Ixx[q], hyy = Iyy[q], hzz = rz[q], hxy = Ixy[q], hxz = Ixz[q], hyz = Iyz[q];
-      const double num = a * (a * hxx + b * hxy + c * hxz) + b * (a * hxy + b * hyy + c * hyz) +
-                         c * (a * hxz + b * hyz + c * hzz);
+      const double num =
+          a * (a * hxx + b * hxy + c * hxz) + b * (a * hxy + b * hyy + c * hyz) + c * (a * hxz + b * hyz + c * hzz);
       rz[q] = along_gradient(num, a * a + b * b + c * c);
     }
   }

@@ -47,9 +47,7 @@ void zero_border(float *m, int dimx, int dimy) {
   for (int y = 0; y < dimy; y++) m[(int64_t)y * dimx] = m[(int64_t)y * dimx + dimx - 1] = 0.0f;
 }
 
-bool in_range(double x, double y, int dimx, int dimy) {
-  return x >= 0.0 && x < dimx - 1 && y >= 0.0 && y < dimy - 1;
-}
+bool in_range(double x, double y, int dimx, int dimy) { return x >= 0.0 && x < dimx - 1 && y >= 0.0 && y < dimy - 1; }
 
 }  // namespace
 
@@ -88,8 +86,8 @@ void Keep_Gradient_Maxima_Slice_2D(float *maxima, const float *gx, const float *
                                 G(i, j + 1) * (1 - fx) * fy + G(i + 1, j + 1) * fx * fy;
               if (ip < g) {
                 const int ib = (int)bx, jb = (int)by;
-                const double im = G(ib, jb) * fx * fy + G(ib + 1, jb) * (1 - fx) * fy +
-                                  G(ib, jb + 1) * fx * (1 - fy) + G(ib + 1, jb + 1) * (1 - fx) * (1 - fy);
+                const double im = G(ib, jb) * fx * fy + G(ib + 1, jb) * (1 - fx) * fy + G(ib, jb + 1) * fx * (1 - fy) +
+                                  G(ib + 1, jb + 1) * (1 - fx) * (1 - fy);
                 if (!(im > g)) r = g;
               }
             }
@@ -127,18 +125,19 @@ void Keep_Gradient_Maxima_Slice_3D(float *maxima, const float *gx, const float *
             if (in_range(px, py, dimx, dimy) && in_range(bx, by, dimx, dimy)) {
               const int i = (int)px, j = (int)py, k = (int)pz;
               const double fx = px - i, fy = py - j, fz = pz - k;
-              const double ip = G(i, j, k) * (1 - fx) * (1 - fy) * (1 - fz) + G(i + 1, j, k) * fx * (1 - fy) * (1 - fz) +
-                                G(i, j + 1, k) * (1 - fx) * fy * (1 - fz) + G(i, j, k + 1) * (1 - fx) * (1 - fy) * fz +
-                                G(i + 1, j + 1, k) * fx * fy * (1 - fz) + G(i + 1, j, k + 1) * fx * (1 - fy) * fz +
-                                G(i, j + 1, k + 1) * (1 - fx) * fy * fz + G(i + 1, j + 1, k + 1) * fx * fy * fz;
+              const double ip = G(i, j, k) * (1 - fx) * (1 - fy) * (1 - fz) +
+                                G(i + 1, j, k) * fx * (1 - fy) * (1 - fz) + G(i, j + 1, k) * (1 - fx) * fy * (1 - fz) +
+                                G(i, j, k + 1) * (1 - fx) * (1 - fy) * fz + G(i + 1, j + 1, k) * fx * fy * (1 - fz) +
+                                G(i + 1, j, k + 1) * fx * (1 - fy) * fz + G(i, j + 1, k + 1) * (1 - fx) * fy * fz +
+                                G(i + 1, j + 1, k + 1) * fx * fy * fz;
               if (ip < g) {
                 const int ib = (int)bx, jb = (int)by, kb = (int)bz;
-                const double im =
-                    G(ib, jb, kb) * fx * fy * fz + G(ib + 1, jb, kb) * (1 - fx) * fy * fz +
-                    G(ib, jb + 1, kb) * fx * (1 - fy) * fz + G(ib, jb, kb + 1) * fx * fy * (1 - fz) +
-                    G(ib + 1, jb + 1, kb) * (1 - fx) * (1 - fy) * fz + G(ib + 1, jb, kb + 1) * (1 - fx) * fy * (1 - fz) +
-                    G(ib, jb + 1, kb + 1) * fx * (1 - fy) * (1 - fz) +
-                    G(ib + 1, jb + 1, kb + 1) * (1 - fx) * (1 - fy) * (1 - fz);
+                const double im = G(ib, jb, kb) * fx * fy * fz + G(ib + 1, jb, kb) * (1 - fx) * fy * fz +
+                                  G(ib, jb + 1, kb) * fx * (1 - fy) * fz + G(ib, jb, kb + 1) * fx * fy * (1 - fz) +
+                                  G(ib + 1, jb + 1, kb) * (1 - fx) * (1 - fy) * fz +
+                                  G(ib + 1, jb, kb + 1) * (1 - fx) * fy * (1 - fz) +
+                                  G(ib, jb + 1, kb + 1) * fx * (1 - fy) * (1 - fz) +
+                                  G(ib + 1, jb + 1, kb + 1) * (1 - fx) * (1 - fy) * (1 - fz);
                 if (!(im > g)) r = g;
               }
             }
@@ -287,11 +286,11 @@ int Extract_Gradient_Maxima_3D(const void *in, int in_type, void *out, int out_t
     return 0;
   for (int z = 1; z <= dimz - 2; z++) {
     if (!slice_gradients(z + 1, " unable to compute X gradient of slice #%d.",
-                                       " unable to compute Y gradient of slice #%d.", true))
+                         " unable to compute Y gradient of slice #%d.", true))
       return 0;
     float *rz = R + z * nxy;
-    Keep_Gradient_Maxima_Slice_3D(rz, gx[z % 2], gy[z % 2], rz, norm[(z - 1) % 3], norm[z % 3], norm[(z + 1) % 3],
-                                  dimx, dimy);
+    Keep_Gradient_Maxima_Slice_3D(rz, gx[z % 2], gy[z % 2], rz, norm[(z - 1) % 3], norm[z % 3], norm[(z + 1) % 3], dimx,
+                                  dimy);
   }
   const int zl = dimz - 1;
   Keep_Gradient_Maxima_Slice_2D(R + zl * nxy, gx[zl % 2], gy[zl % 2], norm[zl % 3], dimx, dimy);

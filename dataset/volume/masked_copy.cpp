@@ -43,8 +43,8 @@ THD_3DIM_DATASET *THD_masked_copy_dataset(THD_3DIM_DATASET *dset, const uint8_t 
   }
   THD_3DIM_DATASET *e = EDIT_empty_copy(dset);
   THD_copy_history_note(dset, e);
-  EDIT_dset_items(e, EKV_malloc_type, 2, EKV_prefix, prefix != nullptr ? prefix : "masked", EKV_label1, prefix != nullptr ? prefix : "masked", EKV_datum_all,
-                  DSET_BRICK_TYPE(dset, 0), EKV_none);
+  EDIT_dset_items(e, EKV_malloc_type, 2, EKV_prefix, prefix != nullptr ? prefix : "masked", EKV_label1,
+                  prefix != nullptr ? prefix : "masked", EKV_datum_all, DSET_BRICK_TYPE(dset, 0), EKV_none);
   const int64_t n = DSET_NVOX(dset);
   for (int k = 0; k < nvals; ++k) {
     MRI_IMAGE *b = DSET_BRICK(dset, k);
@@ -56,9 +56,12 @@ THD_3DIM_DATASET *THD_masked_copy_dataset(THD_3DIM_DATASET *dset, const uint8_t 
       RETURN(nullptr);
     }
     const void *in = mri_data_pointer(b);
-    if (kind == MRI_byte) copy_masked(static_cast<const uint8_t *>(in), static_cast<uint8_t *>(arr), n, mask);
-    else if (kind == MRI_short) copy_masked(static_cast<const int16_t *>(in), static_cast<int16_t *>(arr), n, mask);
-    else copy_masked(static_cast<const float *>(in), static_cast<float *>(arr), n, mask);
+    if (kind == MRI_byte)
+      copy_masked(static_cast<const uint8_t *>(in), static_cast<uint8_t *>(arr), n, mask);
+    else if (kind == MRI_short)
+      copy_masked(static_cast<const int16_t *>(in), static_cast<int16_t *>(arr), n, mask);
+    else
+      copy_masked(static_cast<const float *>(in), static_cast<float *>(arr), n, mask);
     EDIT_substitute_brick(e, k, kind, arr);
     if (DSET_ARRAY(e, k) != arr) {
       ERROR_message("THD_masked_copy_dataset: cannot store sub-brick %d", k);

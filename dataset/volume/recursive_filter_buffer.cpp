@@ -62,8 +62,8 @@ bool pair_implemented(int out, int in) {
     case BUF_U32: return in == BUF_S32 || is_float_code(in);
     case BUF_S32: return is_float_code(in);
     case BUF_F32:
-    case BUF_F64: return in == BUF_U8 || in == BUF_S8 || in == BUF_U16 || in == BUF_S16 || in == BUF_S32 ||
-                         is_float_code(in);
+    case BUF_F64:
+      return in == BUF_U8 || in == BUF_S8 || in == BUF_U16 || in == BUF_S16 || in == BUF_S32 || is_float_code(in);
     default: return false;
   }
 }
@@ -79,7 +79,9 @@ void convert_values(const void *in, int it, void *out, int ot, int64_t n) {
       case BUF_S16:
         store_as<int16_t>(out, i, (int16_t)(fin ? signed_rule(x, -32768.0, 32767.0) : (x < 32767.0 ? x : 32767.0)));
         break;
-      case BUF_U32: store_as<uint32_t>(out, i, (uint32_t)(fin ? unsigned_rule(x, 4294967295.0) : (x <= 0.0 ? 0.0 : x))); break;
+      case BUF_U32:
+        store_as<uint32_t>(out, i, (uint32_t)(fin ? unsigned_rule(x, 4294967295.0) : (x <= 0.0 ? 0.0 : x)));
+        break;
       case BUF_S32: {
         double v = std::isnan(x) ? 0.0 : std::trunc(x);
         if (v < -2147483648.0) v = -2147483648.0;
@@ -157,8 +159,7 @@ void ConvertFloatToU16(const float *in, unsigned short *out, int n) {
 }
 
 int RecursiveFilterOnBuffer(const void *in, int in_type, void *out, int out_type, const int dims[3],
-                            const int borders[3], const int derivatives[3], const float coefficients[3],
-                            int family) {
+                            const int borders[3], const int derivatives[3], const float coefficients[3], int family) {
   if (dims == nullptr || dims[0] < 1 || dims[1] < 1 || dims[2] < 1 ||
       (double)dims[0] * dims[1] * dims[2] > (double)std::numeric_limits<int>::max()) {
     say(" Fatal error in %s: improper buffer's dimension.", kFilter);

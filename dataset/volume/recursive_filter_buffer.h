@@ -46,5 +46,4 @@ void ConvertFloatToU16(const float *in, unsigned short *out, int n);
 // memory exhaustion (messages only while the buffer-filter flag is on; the
 // output may then hold partial results).
 int RecursiveFilterOnBuffer(const void *in, int in_type, void *out, int out_type, const int dims[3],
-                            const int borders[3], const int derivatives[3], const float coefficients[3],
-                            int family);
+                            const int borders[3], const int derivatives[3], const float coefficients[3], int family);

@@ -19,8 +19,8 @@ constexpr const char *kInit = "InitRecursiveCoefficients";
 constexpr const char *kLine = "RecursiveFilter1D";
 
 // Fourth-order record from amplitudes, frequencies and decays.
-void fourth_order(RecursiveCoefficients *r, int order, double a0, double a1, double c0, double c1, double w0,
-                  double w1, double b0, double b1) {
+void fourth_order(RecursiveCoefficients *r, int order, double a0, double a1, double c0, double c1, double w0, double w1,
+                  double b0, double b1) {
   const double C0 = std::cos(w0), S0 = std::sin(w0), C1 = std::cos(w1), S1 = std::sin(w1);
   const double E0 = std::exp(-b0), E1 = std::exp(-b1);
   r->P0 = a0 + c0;
@@ -151,12 +151,9 @@ bool family_three(RecursiveCoefficients *r, int order, double sigma) {
     return false;
   }
   static const double k[4][8] = {
-      {0.6570033214, 1.978946687, -0.2580640608, -0.2391206463, 0.6512453378, 2.05339943, 1.906154352,
-       1.881305409},
-      {-0.1726729496, -2.003565572, 0.1726730777, 0.4440126835, 0.6995461735, 2.144671764, 1.560644213,
-       1.594202256},
-      {-0.7241334169, 1.688628765, 0.3251949838, -0.7211796018, 0.7789803775, 2.233566862, 1.294951143,
-       1.427007123},
+      {0.6570033214, 1.978946687, -0.2580640608, -0.2391206463, 0.6512453378, 2.05339943, 1.906154352, 1.881305409},
+      {-0.1726729496, -2.003565572, 0.1726730777, 0.4440126835, 0.6995461735, 2.144671764, 1.560644213, 1.594202256},
+      {-0.7241334169, 1.688628765, 0.3251949838, -0.7211796018, 0.7789803775, 2.233566862, 1.294951143, 1.427007123},
       {1.285774106, -0.2896378408, -1.28577129, 0.26249833, 0.9474270928, 2.337607006, 1.01162886, 1.273344739},
   };
   int row;
@@ -200,8 +197,7 @@ RecursiveCoefficients *InitRecursiveCoefficients(int family, int derivative, dou
   return r;
 }
 
-int RecursiveFilter1D(const RecursiveCoefficients *rc, const double *x, double *out, double *yp, double *ym,
-                      int len) {
+int RecursiveFilter1D(const RecursiveCoefficients *rc, const double *x, double *out, double *yp, double *ym, int len) {
   if (rc == nullptr || rc->family == 0) {
     say("%s: unknown type of recursive filter.", kLine);
     return 0;

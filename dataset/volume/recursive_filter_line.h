@@ -5,12 +5,12 @@
 
 // Derivative orders.
 enum {
-  DERIV_NONE = -1,      // the axis is not filtered
-  DERIV_SMOOTH = 0,     // smoothing
-  DERIV_FIRST = 1,      // first derivative
-  DERIV_SECOND = 2,     // second derivative
-  DERIV_THIRD = 3,      // third derivative
-  DERIV_FIRST_EDGE = 11 // first derivative normalised for edges (step response 1)
+  DERIV_NONE = -1,       // the axis is not filtered
+  DERIV_SMOOTH = 0,      // smoothing
+  DERIV_FIRST = 1,       // first derivative
+  DERIV_SECOND = 2,      // second derivative
+  DERIV_THIRD = 3,       // third derivative
+  DERIV_FIRST_EDGE = 11  // first derivative normalised for edges (step response 1)
 };
 
 // Filter families (any other code is taken as FILTER_EXPONENTIAL).

@@ -32,8 +32,8 @@ int16_t *mask_seed_distance(int nx, int ny, int nz, uint8_t *mask, const uint8_t
     const int64_t v = list[n];
     const int i = static_cast<int>(v % nx), j = static_cast<int>((v % nxy) / nx), k = static_cast<int>(v / nxy);
     const int d = dist[v] + 1;
-    const int64_t nb[6] = {i > 0 ? v - 1 : -1,        i < nx - 1 ? v + 1 : -1,   j > 0 ? v - nx : -1,
-                           j < ny - 1 ? v + nx : -1, k > 0 ? v - nxy : -1,      k < nz - 1 ? v + nxy : -1};
+    const int64_t nb[6] = {i > 0 ? v - 1 : -1,       i < nx - 1 ? v + 1 : -1, j > 0 ? v - nx : -1,
+                           j < ny - 1 ? v + nx : -1, k > 0 ? v - nxy : -1,    k < nz - 1 ? v + nxy : -1};
     for (int64_t w : nb) {
       if (w < 0 || !open[w]) continue;
       if (d > 32766) {

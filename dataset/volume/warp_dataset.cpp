@@ -10,11 +10,11 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/file_system.h"
-#include "dataset/volume/flip_scale.h"
 #include "dataset/load.h"
 #include "dataset/orientation.h"
 #include "dataset/purge.h"
 #include "dataset/statistics.h"
+#include "dataset/volume/flip_scale.h"
 #include "dataset/zero_pad.h"
 #include "image/mri_to_float.h"
 #include "runtime/file_system.h"
@@ -33,7 +33,7 @@ bool invert_affine(const THD_affine_map &a, THD_affine_map *out) {
   if (!std::isfinite(det) || det == 0.0f) return false;
   const float f = 1.0f / det;
   if (!std::isfinite(f)) return false;
-  float (*r)[3] = out->mm.m;
+  float(*r)[3] = out->mm.m;
   r[0][0] = c00 * f;
   r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * f;
   r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * f;
@@ -102,7 +102,8 @@ void warp3D_matrix_out2in(float x, float y, float z, float *xo, float *yo, float
 // coordinates and through the forward map.
 void warp3D_bounding_box(THD_3DIM_DATASET *ds, warp3D_point_map fwd, float lo[3], float hi[3]) {
   const THD_affine_map a = index_to_coords(ds->daxes);
-  const float n[3] = {static_cast<float>(DSET_NX(ds)), static_cast<float>(DSET_NY(ds)), static_cast<float>(DSET_NZ(ds))};
+  const float n[3] = {static_cast<float>(DSET_NX(ds)), static_cast<float>(DSET_NY(ds)),
+                      static_cast<float>(DSET_NZ(ds))};
   for (int corner = 0; corner < 8; ++corner) {
     const float ii = (corner & 1) ? n[0] - 0.5f : -0.5f;
     const float jj = (corner & 2) ? n[1] - 0.5f : -0.5f;
@@ -153,8 +154,10 @@ THD_3DIM_DATASET *voxel_grid_dataset(THD_3DIM_DATASET *work, warp3D_point_map fw
 }
 
 void release_working(THD_3DIM_DATASET *work, THD_3DIM_DATASET *inset) {
-  if (work != inset) THD_free_dataset(work);
-  else THD_purge_datablock(inset->dblk, 6);
+  if (work != inset)
+    THD_free_dataset(work);
+  else
+    THD_purge_datablock(inset->dblk, 6);
 }
 
 }  // namespace
@@ -274,8 +277,8 @@ THD_3DIM_DATASET *THD_warp3D(THD_3DIM_DATASET *inset, warp3D_point_map fwd, warp
   RETURN(out);
 }
 
-THD_3DIM_DATASET *THD_warp3D_by_matrix(THD_3DIM_DATASET *inset, THD_affine_map out2in, void *grid,
-                                       const char *prefix, int zpad, int flag) {
+THD_3DIM_DATASET *THD_warp3D_by_matrix(THD_3DIM_DATASET *inset, THD_affine_map out2in, void *grid, const char *prefix,
+                                       int zpad, int flag) {
   ENTRY("THD_warp3D_by_matrix");
   THD_affine_map inv{};
   if (!invert_affine(out2in, &inv)) {

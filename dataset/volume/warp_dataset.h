@@ -31,8 +31,8 @@ THD_3DIM_DATASET *THD_warp3D(THD_3DIM_DATASET *inset, warp3D_point_map fwd, warp
 
 // THD_warp3D with an affine map taking output coordinates to input ones;
 // null after an error message when the matrix is singular or not finite.
-THD_3DIM_DATASET *THD_warp3D_by_matrix(THD_3DIM_DATASET *inset, THD_affine_map out2in, void *grid,
-                                       const char *prefix, int zpad, int flag);
+THD_3DIM_DATASET *THD_warp3D_by_matrix(THD_3DIM_DATASET *inset, THD_affine_map out2in, void *grid, const char *prefix,
+                                       int zpad, int flag);
 
 // THD_warp3D between the Talairach and MNI template coordinates.
 THD_3DIM_DATASET *THD_warp3D_talairach_to_mni(THD_3DIM_DATASET *inset, void *grid, const char *prefix, int zpad,

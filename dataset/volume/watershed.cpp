@@ -102,9 +102,8 @@ MRI_IMAGE *watershed_body(MRI_IMAGE *im, const int16_t *v, float prefac) {
     const shed_voxel &s = list[f];
     const int u = s.val;
     const int64_t here = s.i + nx * (s.j + static_cast<int64_t>(ny) * s.k);
-    const int64_t nb[6] = {s.i < nx - 1 ? here + 1 : -1, s.i > 0 ? here - 1 : -1,
-                           s.j < ny - 1 ? here + nx : -1, s.j > 0 ? here - nx : -1,
-                           s.k < nz - 1 ? here + nxy : -1, s.k > 0 ? here - nxy : -1};
+    const int64_t nb[6] = {s.i < nx - 1 ? here + 1 : -1, s.i > 0 ? here - 1 : -1,        s.j < ny - 1 ? here + nx : -1,
+                           s.j > 0 ? here - nx : -1,     s.k < nz - 1 ? here + nxy : -1, s.k > 0 ? here - nxy : -1};
     int found[6], nfound = 0;
     for (int64_t w : nb) {
       if (w < 0 || where[w] < 0) continue;

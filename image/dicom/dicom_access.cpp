@@ -28,8 +28,8 @@ DCM_GroupRecord *find_group(DCM_ObjectRecord *o, uint16_t group) {
 }
 
 DCM_CONDITION not_found(uint32_t tag, const char *routine) {
-  return PushCondition(DCM_ERR_ELEMENT_NOT_FOUND, "Requested element (%x %x) not found in %s", tag >> 16,
-                       tag & 0xFFFF, routine);
+  return PushCondition(DCM_ERR_ELEMENT_NOT_FOUND, "Requested element (%x %x) not found in %s", tag >> 16, tag & 0xFFFF,
+                       routine);
 }
 
 void exchange_halves(unsigned char *p, uint64_t n) {
@@ -117,7 +117,8 @@ DCM_CONDITION DCM_GetElementValue(DCM_OBJECT *object, DCM_ElementRecord *e, uint
   uint64_t *offsetp = context;
   const uint64_t offset = offsetp != nullptr ? *offsetp : 0;
   const uint64_t stored = it->element.length == 0xFFFFFFFFU ? 0 : it->element.length;
-  if (offset > stored) return PushCondition(DCM_ERR_ILLEGAL_CONTEXT, "DCM Illegal context value in %s", "DCM_GetElementValue");
+  if (offset > stored)
+    return PushCondition(DCM_ERR_ILLEGAL_CONTEXT, "DCM Illegal context value in %s", "DCM_GetElementValue");
   uint64_t n = stored - offset;
   if (e->length < n) n = e->length;
   if (!copyStoredValue(*object, it, offset, e->value, n))
@@ -148,10 +149,9 @@ DCM_CONDITION DCM_GetElementValueOffset(DCM_OBJECT *object, DCM_ElementRecord *e
     return PushCondition(DCM_ERR_OFFSET, "DCM Offset value (%d) larger than attribute length (%d) in %s",
                          static_cast<int>(offset), static_cast<int>(stored), "DCM_GetElementValueLength");
   if (offset + e->length > stored)
-    return PushCondition(DCM_ERR_OFFSET_LENGTH,
-                         "DCM Combination of offset, length (%d %d) is longer than element length (%d) in %s",
-                         static_cast<int>(offset), static_cast<int>(e->length), static_cast<int>(stored),
-                         "DCM_GetElementValueLength");
+    return PushCondition(
+        DCM_ERR_OFFSET_LENGTH, "DCM Combination of offset, length (%d %d) is longer than element length (%d) in %s",
+        static_cast<int>(offset), static_cast<int>(e->length), static_cast<int>(stored), "DCM_GetElementValueLength");
   if (!copyStoredValue(*object, it, offset, e->value, e->length))
     return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", (*object)->fileName,
                          "DCM_GetElementValueValue");
@@ -231,9 +231,25 @@ char *DCM_GetElementText(DCM_OBJECT *object, uint32_t tag) {
   }
   char out[32];
   switch (e.representation) {
-    case DCM_SL: case DCM_UL: { int32_t v; memcpy(&v, buf, 4); snprintf(out, sizeof out, "%d", v); break; }
-    case DCM_SS: { int16_t v; memcpy(&v, buf, 2); snprintf(out, sizeof out, "%d", v); break; }
-    case DCM_US: { uint16_t v; memcpy(&v, buf, 2); snprintf(out, sizeof out, "%d", v); break; }
+    case DCM_SL:
+    case DCM_UL: {
+      int32_t v;
+      memcpy(&v, buf, 4);
+      snprintf(out, sizeof out, "%d", v);
+      break;
+    }
+    case DCM_SS: {
+      int16_t v;
+      memcpy(&v, buf, 2);
+      snprintf(out, sizeof out, "%d", v);
+      break;
+    }
+    case DCM_US: {
+      uint16_t v;
+      memcpy(&v, buf, 2);
+      snprintf(out, sizeof out, "%d", v);
+      break;
+    }
     default: snprintf(out, sizeof out, "%s", "<Unimplemented>"); break;
   }
   return strdup(out);
@@ -257,11 +273,22 @@ DCM_CONDITION DCM_GetObjectSize(DCM_OBJECT *object, uint64_t *size) {
 
 int DCM_IsString(uint32_t representation) {
   switch (representation) {
-    case DCM_AE: case DCM_AS: case DCM_CS: case DCM_DA: case DCM_DS: case DCM_IS: case DCM_LO: case DCM_LT:
-    case DCM_SH: case DCM_ST: case DCM_TM: case DCM_UI: case DCM_PN: case DCM_DT: case DCM_UT:
-      return 1;
-    default:
-      return 0;
+    case DCM_AE:
+    case DCM_AS:
+    case DCM_CS:
+    case DCM_DA:
+    case DCM_DS:
+    case DCM_IS:
+    case DCM_LO:
+    case DCM_LT:
+    case DCM_SH:
+    case DCM_ST:
+    case DCM_TM:
+    case DCM_UI:
+    case DCM_PN:
+    case DCM_DT:
+    case DCM_UT: return 1;
+    default: return 0;
   }
 }
 
@@ -272,8 +299,9 @@ DCM_CONDITION DCM_GetElementValueList(DCM_OBJECT *object, uint32_t tag, uint64_t
   DCM_ElementItem *it = locateElement(object, tag);
   if (it == nullptr) return not_found(tag, "DCM_GetElementValueList");
   if (!DCM_IsString(it->element.representation))
-    return PushCondition(DCM_ERR_UNEXPECTED_REPRESENTATION, "DCM Routine %s expected %s representation for element %04x %04x",
-                         "DCM_GetElementValueList", "string", tag >> 16, tag & 0xFFFF);
+    return PushCondition(DCM_ERR_UNEXPECTED_REPRESENTATION,
+                         "DCM Routine %s expected %s representation for element %04x %04x", "DCM_GetElementValueList",
+                         "string", tag >> 16, tag & 0xFFFF);
   // the member's links come first: its text must lie behind them
   if (textOffset < sizeof(DCM_ListNode) || textOffset >= memberSize)
     return PushCondition(DCM_ERR_ILLEGAL_CONTEXT, "DCM Illegal context value in %s", "DCM_GetElementValueList");
@@ -321,8 +349,9 @@ DCM_CONDITION DCM_GetSequenceElement(DCM_OBJECT *object, uint32_t sequenceTag, D
   DCM_ElementItem *it = locateElement(object, sequenceTag);
   if (it == nullptr) return not_found(sequenceTag, "DCM_GetElementSequence");
   if (it->element.representation != DCM_SQ)
-    return PushCondition(DCM_ERR_UNEXPECTED_REPRESENTATION, "DCM Routine %s expected %s representation for element %04x %04x",
-                         "DCM_GetSequenceElement", "sequence", sequenceTag >> 16, sequenceTag & 0xFFFF);
+    return PushCondition(DCM_ERR_UNEXPECTED_REPRESENTATION,
+                         "DCM Routine %s expected %s representation for element %04x %04x", "DCM_GetSequenceElement",
+                         "sequence", sequenceTag >> 16, sequenceTag & 0xFFFF);
   DCM_ListHead *l = static_cast<DCM_ListHead *>(it->element.value);
   DCM_SequenceItem *first = l != nullptr ? static_cast<DCM_SequenceItem *>(l->first) : nullptr;
   if (first == nullptr) return not_found(e->tag, "DCM_GetSequenceElement");

@@ -62,8 +62,8 @@ DCM_CONDITION DCM_GetCompressedValue(DCM_OBJECT *object, uint32_t tag, void *buf
   uint64_t remaining = item->originalLength;
   bool first = true;
   std::vector<uint32_t> table;
-  int frame = 0;            // frame of the fragment before, 0 before the first
-  uint64_t position = 0;    // of the next fragment's item tag, from the first fragment's
+  int frame = 0;          // frame of the fragment before, 0 before the first
+  uint64_t position = 0;  // of the next fragment's item tag, from the first fragment's
   try {
     while (remaining > 0) {
       if (remaining < 8)
@@ -85,8 +85,8 @@ DCM_CONDITION DCM_GetCompressedValue(DCM_OBJECT *object, uint32_t tag, void *buf
         return PushCondition(DCM_ERR_ELEMENT_TOO_LONG,
                              "DCM Data Element (%04x %04x) longer (%ld) than remaining length (%ld) of data in "
                              "stream or file in %s",
-                             itemTag >> 16, itemTag & 0xFFFF, static_cast<long>(length),
-                             static_cast<long>(remaining), kName);
+                             itemTag >> 16, itemTag & 0xFFFF, static_cast<long>(length), static_cast<long>(remaining),
+                             kName);
       if (first) {
         first = false;
         if (length > 0) {

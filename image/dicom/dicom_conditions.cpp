@@ -37,7 +37,8 @@ const MessageEntry kMessages[] = {
     {DCM_ERR_ILLEGAL_CONTEXT, "DCM Illegal context value in %s"},
     {DCM_ERR_ILLEGAL_REPRESENTATION, "DCM Caller specified illegal representation for element (%04x %04x) in %s"},
     {DCM_ERR_ODD_LENGTH, "DCM attempt to add data element (%x %x) with uneven length (%ld)  in %s"},
-    {DCM_ERR_ELEMENT_TOO_LONG, "DCM Data Element (%04x %04x) longer (%ld) than remaining length (%ld) of data in stream or file in %s"},
+    {DCM_ERR_ELEMENT_TOO_LONG,
+     "DCM Data Element (%04x %04x) longer (%ld) than remaining length (%ld) of data in stream or file in %s"},
     {DCM_ERR_GROUP_NOT_FOUND, "Requested group (%x) not found in %s"},
     {DCM_ERR_FILE_CREATE, "DCM failed to create file %s (%s)"},
     {DCM_ERR_FILE_IO, "DCM io error on file %s (%s)"},
@@ -92,8 +93,10 @@ DCM_CONDITION PushCondition(DCM_CONDITION code, const char *format, ...) {
 
 DCM_CONDITION PopCondition(int clear) {
   DCM_CONDITION code = g_top < 0 ? DCM_COND_EMPTY : g_stack[g_top].code;
-  if (clear != 0 || g_top <= 0) g_top = -1;
-  else g_top--;
+  if (clear != 0 || g_top <= 0)
+    g_top = -1;
+  else
+    g_top--;
   return code;
 }
 

@@ -12,23 +12,29 @@ struct VRName {
   char name[4];
 };
 const VRName kVRNames[] = {
-    {DCM_AE, "AE"}, {DCM_AS, "AS"}, {DCM_AT, "AT"}, {DCM_CS, "CS"}, {DCM_DA, "DA"},
-    {DCM_DD, "DD"}, {DCM_DS, "DS"}, {DCM_FD, "FD"}, {DCM_FL, "FL"}, {DCM_IS, "IS"},
-    {DCM_LO, "LO"}, {DCM_LT, "LT"}, {DCM_OT, "OT"}, {DCM_SH, "SH"}, {DCM_SL, "SL"},
-    {DCM_SQ, "SQ"}, {DCM_SS, "SS"}, {DCM_ST, "ST"}, {DCM_TM, "TM"}, {DCM_UI, "UI"},
-    {DCM_UL, "UL"}, {DCM_UN, "UN"}, {DCM_US, "US"}, {DCM_RET, "RT"}, {DCM_CTX, "  "},
-    {DCM_PN, "PN"}, {DCM_OB, "OB"}, {DCM_OW, "OW"}, {DCM_DT, "DT"}, {DCM_UT, "UT"},
-    {DCM_DLM, "\x1e"},
+    {DCM_AE, "AE"}, {DCM_AS, "AS"}, {DCM_AT, "AT"},    {DCM_CS, "CS"},  {DCM_DA, "DA"}, {DCM_DD, "DD"}, {DCM_DS, "DS"},
+    {DCM_FD, "FD"}, {DCM_FL, "FL"}, {DCM_IS, "IS"},    {DCM_LO, "LO"},  {DCM_LT, "LT"}, {DCM_OT, "OT"}, {DCM_SH, "SH"},
+    {DCM_SL, "SL"}, {DCM_SQ, "SQ"}, {DCM_SS, "SS"},    {DCM_ST, "ST"},  {DCM_TM, "TM"}, {DCM_UI, "UI"}, {DCM_UL, "UL"},
+    {DCM_UN, "UN"}, {DCM_US, "US"}, {DCM_RET, "RT"},   {DCM_CTX, "  "}, {DCM_PN, "PN"}, {DCM_OB, "OB"}, {DCM_OW, "OW"},
+    {DCM_DT, "DT"}, {DCM_UT, "UT"}, {DCM_DLM, "\x1e"},
 };
 
 bool uses_backslash_rule(unsigned int vr) {
   switch (vr) {
-    case DCM_AE: case DCM_AS: case DCM_CS: case DCM_DA: case DCM_DS: case DCM_IS:
-    case DCM_LO: case DCM_SH: case DCM_TM: case DCM_UI: case DCM_PN: case DCM_DT:
-    case DCM_UT:
-      return true;
-    default:
-      return false;
+    case DCM_AE:
+    case DCM_AS:
+    case DCM_CS:
+    case DCM_DA:
+    case DCM_DS:
+    case DCM_IS:
+    case DCM_LO:
+    case DCM_SH:
+    case DCM_TM:
+    case DCM_UI:
+    case DCM_PN:
+    case DCM_DT:
+    case DCM_UT: return true;
+    default: return false;
   }
 }
 
@@ -76,8 +82,7 @@ DCM_CONDITION DCM_LookupElement(DCM_ElementRecord *e) {
       snprintf(e->description, sizeof e->description, "%s", "Unknown group length");
       return DCM_OK;
     }
-    return PushCondition(DCM_WARN_UNKNOWN_GROUP, "DCM unrecognized group: %04x in %s", group,
-                         "DCM_LookupElement");
+    return PushCondition(DCM_WARN_UNKNOWN_GROUP, "DCM unrecognized group: %04x in %s", group, "DCM_LookupElement");
   }
   for (unsigned long i = 0; i < g->entries; i++)
     if (g->dict[i].tag == e->tag) {
@@ -85,8 +90,8 @@ DCM_CONDITION DCM_LookupElement(DCM_ElementRecord *e) {
       snprintf(e->description, sizeof e->description, "%s", g->dict[i].description);
       return DCM_OK;
     }
-  return PushCondition(DCM_WARN_UNKNOWN_ELEMENT, "DCM unrecognized element: (%04x %04x) in %s", group,
-                       e->tag & 0xFFFF, "DCM_LookupElement");
+  return PushCondition(DCM_WARN_UNKNOWN_ELEMENT, "DCM unrecognized element: (%04x %04x) in %s", group, e->tag & 0xFFFF,
+                       "DCM_LookupElement");
 }
 
 DCM_CONDITION DCM_ForEachGroupName(unsigned short group, void *ctx,
@@ -124,9 +129,13 @@ void computeMultiplicity(DCM_ElementRecord *e) {
     return;
   }
   switch (vr) {
-    case DCM_AT: case DCM_FL: case DCM_SL: case DCM_UL: e->multiplicity = n / 4; break;
+    case DCM_AT:
+    case DCM_FL:
+    case DCM_SL:
+    case DCM_UL: e->multiplicity = n / 4; break;
     case DCM_FD: e->multiplicity = n / 8; break;
-    case DCM_SS: case DCM_US: e->multiplicity = n / 2; break;
+    case DCM_SS:
+    case DCM_US: e->multiplicity = n / 2; break;
     default: e->multiplicity = 1; break;
   }
 }
@@ -138,7 +147,13 @@ void tidyStringValue(DCM_ElementItem *item) {
   unsigned long n = e.length;
   bool padded = true;
   switch (e.representation) {
-    case DCM_AS: case DCM_CS: case DCM_DS: case DCM_IS: case DCM_LO: case DCM_SH: case DCM_UT: {
+    case DCM_AS:
+    case DCM_CS:
+    case DCM_DS:
+    case DCM_IS:
+    case DCM_LO:
+    case DCM_SH:
+    case DCM_UT: {
       unsigned long start = 0;
       while (start < n && s[start] == ' ') start++;
       n -= start;
@@ -146,15 +161,12 @@ void tidyStringValue(DCM_ElementItem *item) {
       n = trim_trailing(s, n);
       break;
     }
-    case DCM_DA:
-      n = filter_bytes(s, n, [](char c) { return (c >= '0' && c <= '9') || c == '\\' || c == '-'; });
-      break;
+    case DCM_DA: n = filter_bytes(s, n, [](char c) { return (c >= '0' && c <= '9') || c == '\\' || c == '-'; }); break;
     case DCM_TM:
       n = filter_bytes(s, n, [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '\\'; });
       break;
-    case DCM_LT: case DCM_ST:
-      n = trim_trailing(s, n);
-      break;
+    case DCM_LT:
+    case DCM_ST: n = trim_trailing(s, n); break;
     case DCM_PN: {
       n = trim_trailing(s, n);
       unsigned long out = 0;
@@ -174,8 +186,7 @@ void tidyStringValue(DCM_ElementItem *item) {
       if (n > 0 && s[n - 1] == '\0') n--;
       if (n > 0 && s[n - 1] == ' ') s[--n] = '\0';
       break;
-    default:
-      return;
+    default: return;
   }
   e.length = static_cast<unsigned int>(n);
   if (padded) {

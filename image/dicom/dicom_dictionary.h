@@ -6,14 +6,36 @@
 
 // VR codes (index of the VR name table).
 enum {
-  DCM_AE = 0, DCM_AS = 1, DCM_AT = 2, DCM_CS = 3, DCM_DA = 4, DCM_DD = 5,
-  DCM_DS = 6, DCM_FD = 7, DCM_FL = 8, DCM_IS = 9, DCM_LO = 10, DCM_LT = 11,
-  DCM_OT = 12, DCM_SH = 13, DCM_SL = 14, DCM_SQ = 15, DCM_SS = 16,
-  DCM_ST = 17, DCM_TM = 18, DCM_UI = 19, DCM_UL = 20, DCM_UN = 21,
-  DCM_US = 22, DCM_RET = 23,  // retired element without a VR of its own
-  DCM_CTX = 24,               // US or SS by the pixel representation
-  DCM_PN = 25, DCM_OB = 26, DCM_OW = 27, DCM_DT = 28,
-  DCM_DLM = 29,               // items and delimiters
+  DCM_AE = 0,
+  DCM_AS = 1,
+  DCM_AT = 2,
+  DCM_CS = 3,
+  DCM_DA = 4,
+  DCM_DD = 5,
+  DCM_DS = 6,
+  DCM_FD = 7,
+  DCM_FL = 8,
+  DCM_IS = 9,
+  DCM_LO = 10,
+  DCM_LT = 11,
+  DCM_OT = 12,
+  DCM_SH = 13,
+  DCM_SL = 14,
+  DCM_SQ = 15,
+  DCM_SS = 16,
+  DCM_ST = 17,
+  DCM_TM = 18,
+  DCM_UI = 19,
+  DCM_UL = 20,
+  DCM_UN = 21,
+  DCM_US = 22,
+  DCM_RET = 23,  // retired element without a VR of its own
+  DCM_CTX = 24,  // US or SS by the pixel representation
+  DCM_PN = 25,
+  DCM_OB = 26,
+  DCM_OW = 27,
+  DCM_DT = 28,
+  DCM_DLM = 29,  // items and delimiters
   DCM_UT = 30
 };
 

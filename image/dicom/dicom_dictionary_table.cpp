@@ -2393,14 +2393,10 @@ const DCM_DictEntry g0070[] = {
 };
 
 const DCM_DictEntry g0088[] = {
-    {0x00880000, DCM_UL, "MED Media Group Length "},
-    {0x00880130, DCM_SH, "MED Storage Media File-set ID"},
-    {0x00880140, DCM_UI, "MED Storage Media File-set UID"},
-    {0x00880200, DCM_SQ, "MED Icon Image Sequence"},
-    {0x00880904, DCM_LO, "MED Topic Title (RET)"},
-    {0x00880906, DCM_ST, "MED Topic Subject (RET)"},
-    {0x00880910, DCM_LO, "MED Topic Author (RET)"},
-    {0x00880912, DCM_LO, "MED Topic Keywords (RET)"},
+    {0x00880000, DCM_UL, "MED Media Group Length "},        {0x00880130, DCM_SH, "MED Storage Media File-set ID"},
+    {0x00880140, DCM_UI, "MED Storage Media File-set UID"}, {0x00880200, DCM_SQ, "MED Icon Image Sequence"},
+    {0x00880904, DCM_LO, "MED Topic Title (RET)"},          {0x00880906, DCM_ST, "MED Topic Subject (RET)"},
+    {0x00880910, DCM_LO, "MED Topic Author (RET)"},         {0x00880912, DCM_LO, "MED Topic Keywords (RET)"},
 };
 
 const DCM_DictEntry g2000[] = {
@@ -2517,10 +2513,8 @@ const DCM_DictEntry g2100[] = {
 };
 
 const DCM_DictEntry g2110[] = {
-    {0x21100000, DCM_UL, "PRINTER Group Length"},
-    {0x21100010, DCM_CS, "PRINTER Printer Status"},
-    {0x21100020, DCM_CS, "PRINTER Printer Status Info"},
-    {0x21100030, DCM_LO, "PRINTER Printer Name"},
+    {0x21100000, DCM_UL, "PRINTER Group Length"},         {0x21100010, DCM_CS, "PRINTER Printer Status"},
+    {0x21100020, DCM_CS, "PRINTER Printer Status Info"},  {0x21100030, DCM_LO, "PRINTER Printer Name"},
     {0x21100099, DCM_SH, "PRINTER Print Queue ID (RET)"},
 };
 
@@ -3309,10 +3303,8 @@ const DCM_DictEntry g300C[] = {
 };
 
 const DCM_DictEntry g300E[] = {
-    {0x300E0000, DCM_UL, "      Group Length"},
-    {0x300E0002, DCM_CS, "      Approval Status"},
-    {0x300E0004, DCM_DA, "      Review Date"},
-    {0x300E0005, DCM_TM, "      Review Time"},
+    {0x300E0000, DCM_UL, "      Group Length"},  {0x300E0002, DCM_CS, "      Approval Status"},
+    {0x300E0004, DCM_DA, "      Review Date"},   {0x300E0005, DCM_TM, "      Review Time"},
     {0x300E0008, DCM_PN, "      Reviewer Name"},
 };
 
@@ -3447,42 +3439,24 @@ const DCM_DictEntry gFFFE[] = {
 }  // namespace
 
 extern const DCM_GroupDictionary DCM_group_dictionary[] = {
-    {0x0000, sizeof(g0000) / sizeof(g0000[0]), g0000},
-    {0x0002, sizeof(g0002) / sizeof(g0002[0]), g0002},
-    {0x0004, sizeof(g0004) / sizeof(g0004[0]), g0004},
-    {0x0008, sizeof(g0008) / sizeof(g0008[0]), g0008},
-    {0x0010, sizeof(g0010) / sizeof(g0010[0]), g0010},
-    {0x0018, sizeof(g0018) / sizeof(g0018[0]), g0018},
-    {0x0020, sizeof(g0020) / sizeof(g0020[0]), g0020},
-    {0x0028, sizeof(g0028) / sizeof(g0028[0]), g0028},
-    {0x0032, sizeof(g0032) / sizeof(g0032[0]), g0032},
-    {0x0038, sizeof(g0038) / sizeof(g0038[0]), g0038},
-    {0x003A, sizeof(g003A) / sizeof(g003A[0]), g003A},
-    {0x0040, sizeof(g0040) / sizeof(g0040[0]), g0040},
-    {0x0050, sizeof(g0050) / sizeof(g0050[0]), g0050},
-    {0x0054, sizeof(g0054) / sizeof(g0054[0]), g0054},
-    {0x0070, sizeof(g0070) / sizeof(g0070[0]), g0070},
-    {0x0088, sizeof(g0088) / sizeof(g0088[0]), g0088},
-    {0x2000, sizeof(g2000) / sizeof(g2000[0]), g2000},
-    {0x2010, sizeof(g2010) / sizeof(g2010[0]), g2010},
-    {0x2020, sizeof(g2020) / sizeof(g2020[0]), g2020},
-    {0x2030, sizeof(g2030) / sizeof(g2030[0]), g2030},
-    {0x2040, sizeof(g2040) / sizeof(g2040[0]), g2040},
-    {0x2050, sizeof(g2050) / sizeof(g2050[0]), g2050},
-    {0x2100, sizeof(g2100) / sizeof(g2100[0]), g2100},
-    {0x2110, sizeof(g2110) / sizeof(g2110[0]), g2110},
-    {0x3002, sizeof(g3002) / sizeof(g3002[0]), g3002},
-    {0x3004, sizeof(g3004) / sizeof(g3004[0]), g3004},
-    {0x3006, sizeof(g3006) / sizeof(g3006[0]), g3006},
-    {0x300A, sizeof(g300A) / sizeof(g300A[0]), g300A},
-    {0x300C, sizeof(g300C) / sizeof(g300C[0]), g300C},
-    {0x300E, sizeof(g300E) / sizeof(g300E[0]), g300E},
-    {0x4008, sizeof(g4008) / sizeof(g4008[0]), g4008},
-    {0x5000, sizeof(g5000) / sizeof(g5000[0]), g5000},
-    {0x6000, sizeof(g6000) / sizeof(g6000[0]), g6000},
-    {0x7FE0, sizeof(g7FE0) / sizeof(g7FE0[0]), g7FE0},
-    {0xFFFC, sizeof(gFFFC) / sizeof(gFFFC[0]), gFFFC},
-    {0xFFFE, sizeof(gFFFE) / sizeof(gFFFE[0]), gFFFE},
+    {0x0000, sizeof(g0000) / sizeof(g0000[0]), g0000}, {0x0002, sizeof(g0002) / sizeof(g0002[0]), g0002},
+    {0x0004, sizeof(g0004) / sizeof(g0004[0]), g0004}, {0x0008, sizeof(g0008) / sizeof(g0008[0]), g0008},
+    {0x0010, sizeof(g0010) / sizeof(g0010[0]), g0010}, {0x0018, sizeof(g0018) / sizeof(g0018[0]), g0018},
+    {0x0020, sizeof(g0020) / sizeof(g0020[0]), g0020}, {0x0028, sizeof(g0028) / sizeof(g0028[0]), g0028},
+    {0x0032, sizeof(g0032) / sizeof(g0032[0]), g0032}, {0x0038, sizeof(g0038) / sizeof(g0038[0]), g0038},
+    {0x003A, sizeof(g003A) / sizeof(g003A[0]), g003A}, {0x0040, sizeof(g0040) / sizeof(g0040[0]), g0040},
+    {0x0050, sizeof(g0050) / sizeof(g0050[0]), g0050}, {0x0054, sizeof(g0054) / sizeof(g0054[0]), g0054},
+    {0x0070, sizeof(g0070) / sizeof(g0070[0]), g0070}, {0x0088, sizeof(g0088) / sizeof(g0088[0]), g0088},
+    {0x2000, sizeof(g2000) / sizeof(g2000[0]), g2000}, {0x2010, sizeof(g2010) / sizeof(g2010[0]), g2010},
+    {0x2020, sizeof(g2020) / sizeof(g2020[0]), g2020}, {0x2030, sizeof(g2030) / sizeof(g2030[0]), g2030},
+    {0x2040, sizeof(g2040) / sizeof(g2040[0]), g2040}, {0x2050, sizeof(g2050) / sizeof(g2050[0]), g2050},
+    {0x2100, sizeof(g2100) / sizeof(g2100[0]), g2100}, {0x2110, sizeof(g2110) / sizeof(g2110[0]), g2110},
+    {0x3002, sizeof(g3002) / sizeof(g3002[0]), g3002}, {0x3004, sizeof(g3004) / sizeof(g3004[0]), g3004},
+    {0x3006, sizeof(g3006) / sizeof(g3006[0]), g3006}, {0x300A, sizeof(g300A) / sizeof(g300A[0]), g300A},
+    {0x300C, sizeof(g300C) / sizeof(g300C[0]), g300C}, {0x300E, sizeof(g300E) / sizeof(g300E[0]), g300E},
+    {0x4008, sizeof(g4008) / sizeof(g4008[0]), g4008}, {0x5000, sizeof(g5000) / sizeof(g5000[0]), g5000},
+    {0x6000, sizeof(g6000) / sizeof(g6000[0]), g6000}, {0x7FE0, sizeof(g7FE0) / sizeof(g7FE0[0]), g7FE0},
+    {0xFFFC, sizeof(gFFFC) / sizeof(gFFFC[0]), gFFFC}, {0xFFFE, sizeof(gFFFE) / sizeof(gFFFE[0]), gFFFE},
 };
 extern const unsigned long DCM_group_dictionary_count = 36;
 

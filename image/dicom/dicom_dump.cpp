@@ -62,8 +62,10 @@ void print_csa_item(const unsigned char *item, long o, bool show, long remaining
     for (long i = 0; i < k && 16 + i < remaining; i++) {
       if (i > 0 && i % 32 == 0) fprintf(stderr, "\n%*s", 15, "");
       const unsigned char c = item[16 + i];
-      if (c >= 32 && c < 127) fputc(c, stderr);
-      else fprintf(stderr, " 0x%02x", c);
+      if (c >= 32 && c < 127)
+        fputc(c, stderr);
+      else
+        fprintf(stderr, " 0x%02x", c);
     }
     fprintf(stderr, "\n\n");
   }
@@ -97,14 +99,17 @@ void find_slice_times(const unsigned char *v, long len) {
   if (csa2) {
     ntags = u32(v + 8);
     if (L >= 2)
-      fprintf(stderr, "-- CSA 2 header (size = %d)\n   hdr_id  : %4.4s (SV10?)\n   unused1 : %u %u %u %u\n"
-                      "   ntags   : %u (in [1,128]?)\n   unused2 : %u (77?)\n\n",
+      fprintf(stderr,
+              "-- CSA 2 header (size = %d)\n   hdr_id  : %4.4s (SV10?)\n   unused1 : %u %u %u %u\n"
+              "   ntags   : %u (in [1,128]?)\n   unused2 : %u (77?)\n\n",
               16, reinterpret_cast<const char *>(v), v[4], v[5], v[6], v[7], ntags, u32(v + 12));
     at = 16;
   } else {
     if (len < 8) return;
     ntags = u32(v);
-    if (L >= 2) fprintf(stderr, "-- CSA 1 header (size = %d)\n   ntags   : %u (in [1,128]?)\n   unused  : %u (77?)\n\n", 8, ntags, u32(v + 4));
+    if (L >= 2)
+      fprintf(stderr, "-- CSA 1 header (size = %d)\n   ntags   : %u (in [1,128]?)\n   unused  : %u (77?)\n\n", 8, ntags,
+              u32(v + 4));
     at = 8;
   }
   if (ntags > 128) {
@@ -126,8 +131,9 @@ void find_slice_times(const unsigned char *v, long len) {
     const int vm = s32(tag + 64), syngodt = s32(tag + 72), nitems = s32(tag + 76), xx = s32(tag + 80);
     const bool wanted = strcmp(name, kName) == 0;
     if (L >= 3 || (wanted && L >= 2))
-      fprintf(stderr, "-- CSA tag (size = %d)\n   tag name  : %-64.64s\n   vm        : %d\n   vr        : %-4.4s\n"
-                      "   syngodt   : %d\n   nitems    : %d\n   xx        : %d (77 or 205?)\n\n",
+      fprintf(stderr,
+              "-- CSA tag (size = %d)\n   tag name  : %-64.64s\n   vm        : %d\n   vr        : %-4.4s\n"
+              "   syngodt   : %d\n   nitems    : %d\n   xx        : %d (77 or 205?)\n\n",
               84, name, vm, reinterpret_cast<const char *>(tag + 68), syngodt, nitems, xx);
     if (wanted) g_slice_times.clear();
     if (first_tag && !csa2) {
@@ -145,8 +151,10 @@ void find_slice_times(const unsigned char *v, long len) {
           if (L >= 2) fprintf(stderr, " %.*s", static_cast<int>(k), text.c_str());
           char *end = nullptr;
           const double x = strtod(text.c_str(), &end);
-          if (end != text.c_str()) g_slice_times.push_back(static_cast<float>(x));
-          else if (L >= 3) fprintf(stderr, " <empty item>");
+          if (end != text.c_str())
+            g_slice_times.push_back(static_cast<float>(x));
+          else if (L >= 3)
+            fprintf(stderr, " <empty item>");
         } else if (L >= 3) {
           fprintf(stderr, " <empty item>");
         }
@@ -169,8 +177,10 @@ void find_slice_times(const unsigned char *v, long len) {
   if (L >= 4) {
     fprintf(stderr, "-- remaining spaced hex or digit or '.' :\n");
     for (long i = off; i < off + region && i < len; i++) {
-      if ((v[i] >= '0' && v[i] <= '9') || v[i] == '.') fprintf(stderr, " '%c'", v[i]);
-      else fprintf(stderr, " %02x", v[i]);
+      if ((v[i] >= '0' && v[i] <= '9') || v[i] == '.')
+        fprintf(stderr, " '%c'", v[i]);
+      else
+        fprintf(stderr, " %02x", v[i]);
     }
     fprintf(stderr, "(end)done\n");
   }
@@ -188,46 +198,69 @@ void dump_value(const DCM_ElementItem *item, long v) {
   const unsigned char *p = static_cast<const unsigned char *>(e.value);
   const long n = e.length == 0xFFFFFFFFU ? 0 : static_cast<long>(e.length);
   switch (e.representation) {
-    case DCM_AE: case DCM_AS: case DCM_CS: case DCM_DA: case DCM_DS: case DCM_IS: case DCM_LO: case DCM_LT:
-    case DCM_SH: case DCM_ST: case DCM_TM: case DCM_UI: case DCM_PN: case DCM_DT: case DCM_UT: {
+    case DCM_AE:
+    case DCM_AS:
+    case DCM_CS:
+    case DCM_DA:
+    case DCM_DS:
+    case DCM_IS:
+    case DCM_LO:
+    case DCM_LT:
+    case DCM_SH:
+    case DCM_ST:
+    case DCM_TM:
+    case DCM_UI:
+    case DCM_PN:
+    case DCM_DT:
+    case DCM_UT: {
       const long k = n < 127 ? n : 127;
       XVQ_printf("%.*s\n", static_cast<int>(strnlen(reinterpret_cast<const char *>(p), static_cast<size_t>(k))),
                  reinterpret_cast<const char *>(p));
       break;
     }
-    case DCM_AT: case DCM_SL: case DCM_UL: {
+    case DCM_AT:
+    case DCM_SL:
+    case DCM_UL: {
       const int32_t x = n >= 4 ? s32(p) : 0;
-      if (g_decimal_values) XVQ_printf(" %d\n", x);
-      else XVQ_printf("%8x %d\n", static_cast<unsigned>(x), x);
+      if (g_decimal_values)
+        XVQ_printf(" %d\n", x);
+      else
+        XVQ_printf("%8x %d\n", static_cast<unsigned>(x), x);
       if (v >= 2) dumpValueList(p, e.representation, n / 4, v);
       break;
     }
     case DCM_SS: {
       const int x = n >= 2 ? static_cast<int16_t>(u16(p)) : 0;
-      if (g_decimal_values) XVQ_printf(" %d\n", x);
-      else XVQ_printf("%4x %d\n", static_cast<unsigned>(x) & 0xFFFFU, x);
+      if (g_decimal_values)
+        XVQ_printf(" %d\n", x);
+      else
+        XVQ_printf("%4x %d\n", static_cast<unsigned>(x) & 0xFFFFU, x);
       if (v >= 2) dumpValueList(p, e.representation, n / 2, v);
       break;
     }
     case DCM_US:
       for (long i = 0; i + 1 < n; i += 2) {
         const unsigned x = u16(p + i);
-        if (g_decimal_values) XVQ_printf(" %d", static_cast<int>(x));
-        else XVQ_printf("%4x %d", x, static_cast<int>(x));
+        if (g_decimal_values)
+          XVQ_printf(" %d", static_cast<int>(x));
+        else
+          XVQ_printf("%4x %d", x, static_cast<int>(x));
       }
       XVQ_printf("\n");
       if (v >= 2) dumpValueList(p, e.representation, n / 2, v);
       break;
-    case DCM_OB: case DCM_UN:
+    case DCM_OB:
+    case DCM_UN:
       dumpValueList(p, e.representation, n, g_dump_verbosity > 8 ? g_dump_verbosity : 8);
       if (e.tag == 0x00291010) find_slice_times(p, n);
       break;
-    case DCM_DD: case DCM_FD: case DCM_FL: case DCM_OT: case DCM_RET: case DCM_OW:
-      XVQ_printf("Unimplemented\n");
-      break;
-    default:
-      XVQ_printf("Some unimplemented logic if here\n");
-      break;
+    case DCM_DD:
+    case DCM_FD:
+    case DCM_FL:
+    case DCM_OT:
+    case DCM_RET:
+    case DCM_OW: XVQ_printf("Unimplemented\n"); break;
+    default: XVQ_printf("Some unimplemented logic if here\n"); break;
   }
 }
 
@@ -284,7 +317,8 @@ void dumpValueList(const void *value, uint32_t representation, long count, long 
   if (m < 2 || value == nullptr) return;
   const unsigned char *p = static_cast<const unsigned char *>(value);
   switch (representation) {
-    case DCM_OB: case DCM_UN:
+    case DCM_OB:
+    case DCM_UN:
       XVQ_printf("hex OB: (len %ld)", m);
       for (long i = 0; i < m; i++) {
         XVQ_printf("%02x ", p[i]);
@@ -292,21 +326,26 @@ void dumpValueList(const void *value, uint32_t representation, long count, long 
       }
       if (m % 8 != 0) XVQ_printf("\n");
       break;
-    case DCM_SL: case DCM_SS: case DCM_UL: case DCM_US: {
+    case DCM_SL:
+    case DCM_SS:
+    case DCM_UL:
+    case DCM_US: {
       XVQ_printf("decimal %s:", DCM_VRName(representation));
       for (long i = 0; i < m; i++) {
         int x;
-        if (representation == DCM_SS) x = static_cast<int16_t>(u16(p + 2 * i));
-        else if (representation == DCM_US) x = u16(p + 2 * i);
-        else x = s32(p + 4 * i);
+        if (representation == DCM_SS)
+          x = static_cast<int16_t>(u16(p + 2 * i));
+        else if (representation == DCM_US)
+          x = u16(p + 2 * i);
+        else
+          x = s32(p + 4 * i);
         XVQ_printf("%7d ", x);
         if ((i + 1) % 8 == 0) XVQ_printf("\n");
       }
       XVQ_printf("\n");
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -315,8 +354,10 @@ DCM_CONDITION DCM_DumpElements(DCM_OBJECT *object, long verbosity) {
   if (c != DCM_OK) return c;
   DCM_ObjectRecord *o = *object;
   const char *kind = kind_text(o->objectKind);
-  if (kind != nullptr) XVQ_printf("Object type: %s\n", kind);
-  else XVQ_printf("Object type: Unknown (error)\n");
+  if (kind != nullptr)
+    XVQ_printf("Object type: %s\n", kind);
+  else
+    XVQ_printf("Object type: Unknown (error)\n");
   XVQ_printf("Object size: %ld\n", static_cast<long>(o->byteCount));
   // walk without moving the lists' cursors, so a dump never disturbs a walk
   for (auto *g = static_cast<DCM_GroupRecord *>(o->groups->first); g != nullptr;
@@ -326,9 +367,12 @@ DCM_CONDITION DCM_DumpElements(DCM_OBJECT *object, long verbosity) {
          it = static_cast<DCM_ElementItem *>(it->node.next)) {
       const DCM_ElementRecord &e = it->element;
       XVQ_printf("%04x %04x ", e.tag >> 16, e.tag & 0xFFFF);
-      if (g_show_offsets) XVQ_printf("%8d [%-8lu] ", static_cast<int>(e.length), static_cast<unsigned long>(e.valueOffset));
-      if (g_no_descriptions) XVQ_printf("//");
-      else XVQ_printf("//%31s//", e.description);
+      if (g_show_offsets)
+        XVQ_printf("%8d [%-8lu] ", static_cast<int>(e.length), static_cast<unsigned long>(e.valueOffset));
+      if (g_no_descriptions)
+        XVQ_printf("//");
+      else
+        XVQ_printf("//%31s//", e.description);
       if (e.representation == DCM_SQ) {
         XVQ_printf("SEQUENCE\n");
         XVQ_printf("DCM Dump SEQUENCE{\n");
@@ -353,16 +397,20 @@ DCM_CONDITION DCM_DumpElementsIndented(DCM_OBJECT *object, long verbosity, const
   DCM_ObjectRecord *o = *object;
   XVQ_printf("\n%sDCM Dump Elements\n", prefix);
   const char *kind = kind_text(o->objectKind);
-  if (kind != nullptr) XVQ_printf("%sObject type: %s\n", prefix, kind);
-  else XVQ_printf("%sObject type: Unknown (error)\n", prefix);
+  if (kind != nullptr)
+    XVQ_printf("%sObject type: %s\n", prefix, kind);
+  else
+    XVQ_printf("%sObject type: Unknown (error)\n", prefix);
   XVQ_printf("%sObject size: %ld\n", prefix, static_cast<long>(o->byteCount));
   for (auto *g = static_cast<DCM_GroupRecord *>(o->groups->first); g != nullptr;
        g = static_cast<DCM_GroupRecord *>(g->node.next)) {
-    XVQ_printf("%sGroup: %04x, Length: %8d\n", prefix, g->group, static_cast<int>(static_cast<uint32_t>(g->contentLength)));
+    XVQ_printf("%sGroup: %04x, Length: %8d\n", prefix, g->group,
+               static_cast<int>(static_cast<uint32_t>(g->contentLength)));
     for (auto *it = static_cast<DCM_ElementItem *>(g->elements->first); it != nullptr;
          it = static_cast<DCM_ElementItem *>(it->node.next)) {
       const DCM_ElementRecord &e = it->element;
-      XVQ_printf("%s%04x %04x %8d //%31s//", prefix, e.tag >> 16, e.tag & 0xFFFF, static_cast<int>(e.length), e.description);
+      XVQ_printf("%s%04x %04x %8d //%31s//", prefix, e.tag >> 16, e.tag & 0xFFFF, static_cast<int>(e.length),
+                 e.description);
       const unsigned char *p = static_cast<const unsigned char *>(e.value);
       const long n = e.length == 0xFFFFFFFFU ? 0 : static_cast<long>(e.length);
       if (e.representation == DCM_SQ) {
@@ -385,10 +433,9 @@ DCM_CONDITION DCM_DumpElementsIndented(DCM_OBJECT *object, long verbosity, const
         const int32_t x = n >= 4 ? s32(p) : 0;
         XVQ_printf("%8x %d\n", static_cast<unsigned>(x), x);
         if (verbosity >= 2) dumpValueList(p, e.representation, n / 4, verbosity);
-      } else if (DCM_VRName(e.representation)[0] != '?' && e.representation != DCM_UN &&
-                 e.representation != DCM_CTX && e.representation != DCM_DLM &&
-                 e.representation != DCM_DD && e.representation != DCM_FD && e.representation != DCM_FL &&
-                 e.representation != DCM_OT && e.representation != DCM_RET) {
+      } else if (DCM_VRName(e.representation)[0] != '?' && e.representation != DCM_UN && e.representation != DCM_CTX &&
+                 e.representation != DCM_DLM && e.representation != DCM_DD && e.representation != DCM_FD &&
+                 e.representation != DCM_FL && e.representation != DCM_OT && e.representation != DCM_RET) {
         const long k = n < 127 ? n : 127;
         XVQ_printf("%.*s\n", static_cast<int>(strnlen(reinterpret_cast<const char *>(p), static_cast<size_t>(k))),
                    reinterpret_cast<const char *>(p));

@@ -41,11 +41,22 @@ void free_item(DCM_ElementItem *item) {
 
 bool is_text(uint32_t vr) {
   switch (vr) {
-    case DCM_AE: case DCM_AS: case DCM_CS: case DCM_DA: case DCM_DS: case DCM_IS: case DCM_LO: case DCM_LT:
-    case DCM_SH: case DCM_ST: case DCM_TM: case DCM_UI: case DCM_PN: case DCM_DT: case DCM_UT:
-      return true;
-    default:
-      return false;
+    case DCM_AE:
+    case DCM_AS:
+    case DCM_CS:
+    case DCM_DA:
+    case DCM_DS:
+    case DCM_IS:
+    case DCM_LO:
+    case DCM_LT:
+    case DCM_SH:
+    case DCM_ST:
+    case DCM_TM:
+    case DCM_UI:
+    case DCM_PN:
+    case DCM_DT:
+    case DCM_UT: return true;
+    default: return false;
   }
 }
 
@@ -81,8 +92,8 @@ DCM_CONDITION DCM_AddSequenceElement(DCM_OBJECT *object, DCM_ElementRecord *elem
   if (element == nullptr)
     return PushCondition(DCM_ERR_NULL_ADDRESS, "DCM NULL address passed to routine %s", "DCM_AddSequenceElement");
   if ((element->tag & 0xFFFF) == 0)
-    return PushCondition(DCM_ERR_ILLEGAL_ELEMENT, "DCM attempt to add illegal element: %x %x in %s",
-                         element->tag >> 16, 0U, "DCM_AddSequenceElement");
+    return PushCondition(DCM_ERR_ILLEGAL_ELEMENT, "DCM attempt to add illegal element: %x %x in %s", element->tag >> 16,
+                         0U, "DCM_AddSequenceElement");
   DCM_ElementRecord copy = *element;
   if (DCM_LookupElement(&copy) == DCM_OK) {
     copy.representation = element->representation;
@@ -142,7 +153,8 @@ DCM_CONDITION DCM_RemoveGroup(DCM_OBJECT *object, uint16_t group) {
   if (c != DCM_OK) return c;
   DCM_ObjectRecord *o = *object;
   DCM_GroupRecord *g = find_group(o, group);
-  if (g == nullptr) return PushCondition(DCM_ERR_GROUP_NOT_FOUND, "Requested group (%x) not found in %s", group, "DCM_RemoveGroup");
+  if (g == nullptr)
+    return PushCondition(DCM_ERR_GROUP_NOT_FOUND, "Requested group (%x) not found in %s", group, "DCM_RemoveGroup");
   while (auto *it = static_cast<DCM_ElementItem *>(DCM_ListDequeue(&g->elements))) free_item(it);
   (void)DCM_ListPosition(&o->groups, g);
   (void)DCM_ListRemove(&o->groups, 0xFFFFFFFFUL);

@@ -1,11 +1,12 @@
 #include "image/dicom/dicom_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "image/dicom/dicom_access.h"
 #include "image/dicom/dicom_dictionary.h"
@@ -130,8 +131,8 @@ void exportHeader(DCM_ElementRecord *e, unsigned char *out, uint32_t free_bytes,
   }
 }
 
-DCM_CONDITION exportData(DCM_OBJECT *object, DCM_ElementItem *item, uint64_t from, unsigned char *out,
-                         uint32_t count, int byteOrder, uint32_t *written) {
+DCM_CONDITION exportData(DCM_OBJECT *object, DCM_ElementItem *item, uint64_t from, unsigned char *out, uint32_t count,
+                         int byteOrder, uint32_t *written) {
   DCM_ObjectRecord *o = *object;
   DCM_ElementRecord *e = &item->element;
   *written = 0;
@@ -193,10 +194,14 @@ DCM_CONDITION exportStream(DCM_OBJECT *object, unsigned long options, unsigned c
     e.value = syntax;
     c = DCM_ParseObject(object, &e, 1, nullptr, 0, nullptr);
     if (c != DCM_OK) return c;
-    if (strcmp(syntax, "1.2.840.10008.1.2") == 0) datasetCode = 2;
-    else if (strcmp(syntax, "1.2.840.10008.1.2.1") == 0) datasetCode = 4;
-    else if (strcmp(syntax, "1.2.840.10008.1.2.2") == 0) datasetCode = 5;
-    else datasetCode = 6;
+    if (strcmp(syntax, "1.2.840.10008.1.2") == 0)
+      datasetCode = 2;
+    else if (strcmp(syntax, "1.2.840.10008.1.2.1") == 0)
+      datasetCode = 4;
+    else if (strcmp(syntax, "1.2.840.10008.1.2.2") == 0)
+      datasetCode = 5;
+    else
+      datasetCode = 6;
     options = (options & ~0x7FUL) | 4;
     meta = true;
   }
@@ -204,12 +209,32 @@ DCM_CONDITION exportStream(DCM_OBJECT *object, unsigned long options, unsigned c
   auto set_encoding = [&](unsigned long code) {
     encapsulated = 0;
     switch (code) {
-      case 1: case 2: order = 1; explicitVR = 0; break;
-      case 3: order = 2; explicitVR = 0; break;
-      case 4: order = 1; explicitVR = 1; break;
-      case 5: order = 2; explicitVR = 1; break;
-      case 6: order = 1; explicitVR = 1; encapsulated = 1; break;
-      default: order = 1; explicitVR = 0; break;
+      case 1:
+      case 2:
+        order = 1;
+        explicitVR = 0;
+        break;
+      case 3:
+        order = 2;
+        explicitVR = 0;
+        break;
+      case 4:
+        order = 1;
+        explicitVR = 1;
+        break;
+      case 5:
+        order = 2;
+        explicitVR = 1;
+        break;
+      case 6:
+        order = 1;
+        explicitVR = 1;
+        encapsulated = 1;
+        break;
+      default:
+        order = 1;
+        explicitVR = 0;
+        break;
     }
   };
   if ((options & 0x7F) == 0) return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");

@@ -48,5 +48,5 @@ void exportHeader(DCM_ElementRecord *e, unsigned char *out, uint32_t free_bytes,
 
 // Writes `count` bytes of the item's value from `from` on at `out` in
 // `byteOrder`.  DCM_OK or DCM_ERR_FILE_ACCESS (value on disk unreadable).
-DCM_CONDITION exportData(DCM_OBJECT *object, DCM_ElementItem *item, uint64_t from, unsigned char *out,
-                         uint32_t count, int byteOrder, uint32_t *written);
+DCM_CONDITION exportData(DCM_OBJECT *object, DCM_ElementItem *item, uint64_t from, unsigned char *out, uint32_t count,
+                         int byteOrder, uint32_t *written);

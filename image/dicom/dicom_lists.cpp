@@ -26,8 +26,10 @@ DCM_CONDITION DCM_ListPush(DCM_ListHead **list, void *member) {
   DCM_ListHead *l = *list;
   node(member)->previous = nullptr;
   node(member)->next = l->first;
-  if (l->first != nullptr) node(l->first)->previous = member;
-  else l->last = member;
+  if (l->first != nullptr)
+    node(l->first)->previous = member;
+  else
+    l->last = member;
   l->first = member;
   l->count++;
   return DCM_LIST_OK;
@@ -37,8 +39,10 @@ DCM_CONDITION DCM_ListEnqueue(DCM_ListHead **list, void *member) {
   DCM_ListHead *l = *list;
   node(member)->next = nullptr;
   node(member)->previous = l->last;
-  if (l->last != nullptr) node(l->last)->next = member;
-  else l->first = member;
+  if (l->last != nullptr)
+    node(l->last)->next = member;
+  else
+    l->first = member;
   l->last = member;
   l->count++;
   return DCM_LIST_OK;
@@ -52,8 +56,10 @@ void *DCM_ListDequeue(DCM_ListHead **list) {
   }
   void *m = l->first;
   l->first = node(m)->next;
-  if (l->first != nullptr) node(l->first)->previous = nullptr;
-  else l->last = nullptr;
+  if (l->first != nullptr)
+    node(l->first)->previous = nullptr;
+  else
+    l->last = nullptr;
   if (l->current == m) l->current = nullptr;
   node(m)->next = nullptr;
   l->count--;
@@ -80,14 +86,18 @@ DCM_CONDITION DCM_ListInsert(DCM_ListHead **list, void *member, unsigned long po
   if (position == 0) {
     node(member)->next = c;
     node(member)->previous = node(c)->previous;
-    if (node(c)->previous != nullptr) node(node(c)->previous)->next = member;
-    else l->first = member;
+    if (node(c)->previous != nullptr)
+      node(node(c)->previous)->next = member;
+    else
+      l->first = member;
     node(c)->previous = member;
   } else {
     node(member)->previous = c;
     node(member)->next = node(c)->next;
-    if (node(c)->next != nullptr) node(node(c)->next)->previous = member;
-    else l->last = member;
+    if (node(c)->next != nullptr)
+      node(node(c)->next)->previous = member;
+    else
+      l->last = member;
     node(c)->next = member;
   }
   l->current = member;
@@ -136,10 +146,14 @@ void *DCM_ListRemove(DCM_ListHead **list, unsigned long direction) {
   void *c = l->current;
   if (c == nullptr) return nullptr;
   void *prev = node(c)->previous, *next = node(c)->next;
-  if (prev != nullptr) node(prev)->next = next;
-  else l->first = next;
-  if (next != nullptr) node(next)->previous = prev;
-  else l->last = prev;
+  if (prev != nullptr)
+    node(prev)->next = next;
+  else
+    l->first = next;
+  if (next != nullptr)
+    node(next)->previous = prev;
+  else
+    l->last = prev;
   l->current = direction == 0 ? prev : next;
   node(c)->next = node(c)->previous = nullptr;
   l->count--;

@@ -40,10 +40,10 @@ DCM_CONDITION DCM_ScanParseObject(DCM_OBJECT *object, void *, uint32_t, DCM_Flag
   if (c != DCM_OK) return c;
   // Walk by the links themselves, so that a callback that reads the object
   // (and so moves the lists' current members) cannot disturb the scan.
-  for (auto *g = static_cast<DCM_GroupRecord *>((*object)->groups != nullptr ? (*object)->groups->first : nullptr); g != nullptr;
-       g = static_cast<DCM_GroupRecord *>(g->node.next)) {
-    for (auto *item = static_cast<DCM_ElementItem *>(g->elements != nullptr ? g->elements->first : nullptr); item != nullptr;
-         item = static_cast<DCM_ElementItem *>(item->node.next)) {
+  for (auto *g = static_cast<DCM_GroupRecord *>((*object)->groups != nullptr ? (*object)->groups->first : nullptr);
+       g != nullptr; g = static_cast<DCM_GroupRecord *>(g->node.next)) {
+    for (auto *item = static_cast<DCM_ElementItem *>(g->elements != nullptr ? g->elements->first : nullptr);
+         item != nullptr; item = static_cast<DCM_ElementItem *>(item->node.next)) {
       DCM_FlaggedElement *match = nullptr;
       for (int i = 0; i < nwanted && match == nullptr; i++)
         if (wanted[i].element.tag == item->element.tag) match = &wanted[i];

@@ -35,8 +35,7 @@ uint16_t read_u16(const void *p) {
 
 // Files `item` in the current group `g` of `object` (steps shared by the
 // two insertions): group length, long forms, ordered placement.
-DCM_CONDITION file_in_group(DCM_ObjectRecord *object, DCM_GroupRecord *g, DCM_ElementItem *item,
-                            const char *routine) {
+DCM_CONDITION file_in_group(DCM_ObjectRecord *object, DCM_GroupRecord *g, DCM_ElementItem *item, const char *routine) {
   if (g->contentLength != 0xFFFFFFFFUL) g->contentLength += item->paddedLength + 8;
   if (DCM_IsLongForm(item->element.representation)) {
     g->longFormCount++;
@@ -115,8 +114,8 @@ DCM_CONDITION DCM_AddElement(DCM_OBJECT *handle, DCM_ElementRecord *element) {
   if (element == nullptr)
     return PushCondition(DCM_ERR_NULL_ADDRESS, "DCM NULL address passed to routine %s", "DCM_AddElement");
   if ((element->tag & 0xFFFF) == 0)
-    return PushCondition(DCM_ERR_ILLEGAL_ELEMENT, "DCM attempt to add illegal element: %x %x in %s",
-                         element->tag >> 16, 0U, "DCM_AddElement");
+    return PushCondition(DCM_ERR_ILLEGAL_ELEMENT, "DCM attempt to add illegal element: %x %x in %s", element->tag >> 16,
+                         0U, "DCM_AddElement");
   DCM_ElementRecord copy = *element;
   if (DCM_LookupElement(&copy) == DCM_OK) {
     if (copy.representation == DCM_CTX || copy.representation == DCM_OT) {
@@ -154,8 +153,8 @@ DCM_CONDITION findCreateGroup(DCM_ObjectRecord **object, unsigned short group, D
   }
   DCM_GroupRecord *n = static_cast<DCM_GroupRecord *>(calloc(1, sizeof(DCM_GroupRecord)));
   if (n == nullptr)
-    return PushCondition(DCM_ERR_ELEMENT_CREATE, "DCM failed to create element in %s (%04x %04x %d)",
-                         "findCreateGroup", group, 0xFFFFU, static_cast<int>(sizeof(DCM_GroupRecord)));
+    return PushCondition(DCM_ERR_ELEMENT_CREATE, "DCM failed to create element in %s (%04x %04x %d)", "findCreateGroup",
+                         group, 0xFFFFU, static_cast<int>(sizeof(DCM_GroupRecord)));
   n->group = group;
   n->elements = DCM_ListCreate();
   if (n->elements == nullptr) {
@@ -193,7 +192,8 @@ DCM_CONDITION newElementItem(DCM_ElementRecord *src, int allocate, DCM_ElementIt
     storage = (static_cast<uint64_t>(src->length) + 1) & ~static_cast<uint64_t>(1);
   const uint64_t total = sizeof(DCM_ElementItem) + storage;
   DCM_ElementItem *it = static_cast<DCM_ElementItem *>(calloc(1, total));
-  if (DCM_debug_flag) fprintf(stderr, "newElementItem: VOK_MALLOC %8d %8d ", static_cast<int>(storage), static_cast<int>(total));
+  if (DCM_debug_flag)
+    fprintf(stderr, "newElementItem: VOK_MALLOC %8d %8d ", static_cast<int>(storage), static_cast<int>(total));
   if (it == nullptr)
     return PushCondition(DCM_ERR_ELEMENT_CREATE, "DCM failed to create element in %s (%04x %04x %d)", "newElementItem",
                          src->tag >> 16, src->tag & 0xFFFF, static_cast<int>(storage));
@@ -235,8 +235,7 @@ DCM_CONDITION noteSpecialElement(DCM_ObjectRecord **object, DCM_ElementItem *ite
       o->waveformSampleText[n] = '\0';
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return DCM_OK;
 }
@@ -257,18 +256,25 @@ DCM_CONDITION insertNewElement(DCM_ObjectRecord **object, DCM_ElementRecord *ele
     if (element->length % 2 == 1) {
       char *s = static_cast<char *>(item->element.value);
       switch (element->representation) {
-        case DCM_AE: case DCM_AS: case DCM_CS: case DCM_DA: case DCM_DS: case DCM_IS: case DCM_LO:
-        case DCM_LT: case DCM_SH: case DCM_ST: case DCM_TM: case DCM_PN: case DCM_UT:
-          s[element->length] = ' ';
-          break;
-        case DCM_UI:
-          s[element->length] = '\0';
-          break;
+        case DCM_AE:
+        case DCM_AS:
+        case DCM_CS:
+        case DCM_DA:
+        case DCM_DS:
+        case DCM_IS:
+        case DCM_LO:
+        case DCM_LT:
+        case DCM_SH:
+        case DCM_ST:
+        case DCM_TM:
+        case DCM_PN:
+        case DCM_UT: s[element->length] = ' '; break;
+        case DCM_UI: s[element->length] = '\0'; break;
         default:
           free(item);
-          return PushCondition(DCM_ERR_ODD_LENGTH, "DCM attempt to add data element (%x %x) with uneven length (%ld)  in %s",
-                               element->tag >> 16, element->tag & 0xFFFF, static_cast<long>(element->length),
-                               "insertNewElement");
+          return PushCondition(
+              DCM_ERR_ODD_LENGTH, "DCM attempt to add data element (%x %x) with uneven length (%ld)  in %s",
+              element->tag >> 16, element->tag & 0xFFFF, static_cast<long>(element->length), "insertNewElement");
       }
       item->paddedLength = element->length + 1;
     }
@@ -291,7 +297,8 @@ DCM_CONDITION insertThisElementItem(DCM_ObjectRecord **object, DCM_ElementItem *
   DCM_GroupRecord *g = nullptr;
   DCM_CONDITION c = findCreateGroup(object, static_cast<unsigned short>(item->element.tag >> 16), &g);
   if (c != DCM_OK) return c;
-  if (g == nullptr) return PushCondition(DCM_ERR_LIST, "DCM routine failed on list operation in %s", "insertThisElementItem");
+  if (g == nullptr)
+    return PushCondition(DCM_ERR_LIST, "DCM routine failed on list operation in %s", "insertThisElementItem");
   return file_in_group(*object, g, item, "insertThisElementItem");
 }
 

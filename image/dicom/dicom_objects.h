@@ -42,9 +42,9 @@ typedef struct {
   uint32_t representation;  // VR code (dicom_dictionary.h)
   char description[48];
   uint64_t multiplicity;
-  uint32_t length;          // 0xFFFFFFFF: undefined length
-  void *value;              // text, numbers, or a DCM_ListHead of DCM_SequenceItem for SQ
-  int64_t valueOffset;      // file offset of the value when read from a file
+  uint32_t length;      // 0xFFFFFFFF: undefined length
+  void *value;          // text, numbers, or a DCM_ListHead of DCM_SequenceItem for SQ
+  int64_t valueOffset;  // file offset of the value when read from a file
 } DCM_ElementRecord;
 
 // An element stored in a group; `allocatedLength` bytes of value storage
@@ -52,8 +52,8 @@ typedef struct {
 typedef struct {
   DCM_ListNode node;
   DCM_ElementRecord element;
-  int byteOrder;            // 1 little-endian, 2 big-endian
-  int64_t streamOffset;     // stream offset of a value left on disk
+  int byteOrder;         // 1 little-endian, 2 big-endian
+  int64_t streamOffset;  // stream offset of a value left on disk
   int64_t readProgress;
   uint64_t allocatedLength;
   uint64_t originalLength;
@@ -64,9 +64,9 @@ typedef struct {
 typedef struct {
   DCM_ListNode node;
   uint16_t group;
-  uint64_t contentLength;   // sum of paddedLength + 8 of the group's other elements
+  uint64_t contentLength;  // sum of paddedLength + 8 of the group's other elements
   int longFormCount;
-  DCM_ListHead *elements;   // DCM_ElementItem, ascending by element number
+  DCM_ListHead *elements;  // DCM_ElementItem, ascending by element number
 } DCM_GroupRecord;
 
 typedef struct DCM_ObjectRecord {
@@ -86,7 +86,7 @@ typedef struct DCM_ObjectRecord {
   void *streamContext;
   DCM_StreamRead streamRead;
   DCM_StreamSeek streamSeek;
-  DCM_ListHead *groups;     // DCM_GroupRecord, ascending
+  DCM_ListHead *groups;  // DCM_GroupRecord, ascending
   int hasPreamble;
   unsigned char preamble[128];
   uint64_t encodingCode;
@@ -103,16 +103,16 @@ typedef struct {
 typedef DCM_ObjectRecord *DCM_OBJECT;
 
 // ---- list operations (push no conditions) ----
-DCM_ListHead *DCM_ListCreate(void);                       // zeroed head, null on no memory
-DCM_CONDITION DCM_ListDestroy(DCM_ListHead **list);       // only an empty list: DCM_LIST_OK
+DCM_ListHead *DCM_ListCreate(void);                                // zeroed head, null on no memory
+DCM_CONDITION DCM_ListDestroy(DCM_ListHead **list);                // only an empty list: DCM_LIST_OK
 DCM_CONDITION DCM_ListPush(DCM_ListHead **list, void *member);     // at the front
 DCM_CONDITION DCM_ListEnqueue(DCM_ListHead **list, void *member);  // at the end
-void *DCM_ListDequeue(DCM_ListHead **list);               // first member off, or null
-void *DCM_ListPop(DCM_ListHead **list);                   // same as dequeue
+void *DCM_ListDequeue(DCM_ListHead **list);                        // first member off, or null
+void *DCM_ListPop(DCM_ListHead **list);                            // same as dequeue
 uint64_t DCM_ListCount(DCM_ListHead **list);
 void *DCM_ListCurrent(DCM_ListHead **list);
 void *DCM_ListTail(DCM_ListHead **list);
-void *DCM_ListFirst(DCM_ListHead **list);                 // `current` unchanged
+void *DCM_ListFirst(DCM_ListHead **list);  // `current` unchanged
 // Inserts before (position 0) or after (0xFFFFFFFF) `current`.
 DCM_CONDITION DCM_ListInsert(DCM_ListHead **list, void *member, unsigned long position);
 void *DCM_ListPrevious(DCM_ListHead **list);

@@ -25,8 +25,8 @@ void print3(const char *label, const float *v) {
 
 // v made unit length in place; false when it has no length.
 bool unit(float *v) {
-  const double len = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
-                               static_cast<double>(v[2]) * v[2]);
+  const double len =
+      std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] + static_cast<double>(v[2]) * v[2]);
   if (len <= 0.0) {
     v[0] = v[1] = v[2] = 0.0f;
     return false;

@@ -6,11 +6,11 @@
 #include "image/dicom/mri_process_siemens.h"
 
 typedef struct {
-  float xvec[3], yvec[3];    // unit row and column directions (snapped)
+  float xvec[3], yvec[3];      // unit row and column directions (snapped)
   float dfpos1[3], dfpos2[3];  // Image Position of the first and second image
-  float del[3];              // the two Pixel Spacing values, slice spacing
+  float del[3];                // the two Pixel Spacing values, slice spacing
   int mosaic, mos_ix, mos_nx, mos_ny, mos_nslice, nx, ny;
-  float Tr[16];              // the computed matrix, row-major
+  float Tr[16];  // the computed matrix, row-major
   float mos_first_pos[3], mos_last_pos[3];
   int mos_pos_ok;
   int flip_slices;

@@ -50,7 +50,7 @@ struct Source {
 
 struct Parse {
   Source *src;
-  int64_t *offset;    // running stream offset (shared with nested calls)
+  int64_t *offset;  // running stream offset (shared with nested calls)
   int keepOpen = 0;
   bool fromFile = false;  // DCM_OpenFile: the "DICM" seen in the file asks for a preamble
 };
@@ -190,8 +190,8 @@ DCM_CONDITION readVRLength(Parse &p, uint64_t *remaining, int order, DCM_OBJECT 
           g_vr_budget--;
           bool used = false;
           for (uint32_t t : kUsedTags) used = used || t == e->tag;
-          fprintf(stderr, used ? "   (danger: this field is used by ORNU)\n"
-                               : "   (okay: this field is not used by ORNU)\n");
+          fprintf(stderr,
+                  used ? "   (danger: this field is used by ORNU)\n" : "   (okay: this field is not used by ORNU)\n");
         }
       }
       if (DCM_HasLongLength(e->representation) || newer) {
@@ -228,8 +228,8 @@ DCM_CONDITION readVRLength(Parse &p, uint64_t *remaining, int order, DCM_OBJECT 
       debug_dump(object);
       (void)DCM_CloseObject(object);
       if (g_vr_budget > 0) {
-        fprintf(stderr, "** DICOM ERROR: oversize length=%d in element (%04x,%04x)\n", static_cast<int>(length),
-                group, element);
+        fprintf(stderr, "** DICOM ERROR: oversize length=%d in element (%04x,%04x)\n", static_cast<int>(length), group,
+                element);
         g_vr_budget--;
       }
       return PushCondition(DCM_ERR_ELEMENT_TOO_LONG,
@@ -292,7 +292,8 @@ DCM_CONDITION readSequence(Parse &p, DCM_OBJECT *object, DCM_ElementItem *item, 
     return PushCondition(DCM_ERR_STREAM_READ, "DCM sequences nested deeper than %d levels in %s", DCM_MAX_NESTING,
                          "readSequence");
   while (seqRemaining != 0) {
-    if (DCM_debug_flag) XVQ_printf("Sequence Length: %d %x\n", static_cast<int>(seqRemaining), static_cast<unsigned>(seqRemaining));
+    if (DCM_debug_flag)
+      XVQ_printf("Sequence Length: %d %x\n", static_cast<int>(seqRemaining), static_cast<unsigned>(seqRemaining));
     const int64_t itemOffset = *p.offset;
     DCM_ElementRecord h{};
     // The item headers count against the sequence and the enclosing item.
@@ -303,7 +304,8 @@ DCM_CONDITION readSequence(Parse &p, DCM_OBJECT *object, DCM_ElementItem *item, 
     if (c != DCM_OK) return c;
     *seqScanned += headerBytes;
     if (*remaining != kUnknown) *remaining = *remaining >= headerBytes ? *remaining - headerBytes : 0;
-    if (DCM_debug_flag) XVQ_printf("Sequence item: %4x %4x %d (%x)\n", h.tag >> 16, h.tag & 0xFFFF, static_cast<int>(h.length), h.length);
+    if (DCM_debug_flag)
+      XVQ_printf("Sequence item: %4x %4x %d (%x)\n", h.tag >> 16, h.tag & 0xFFFF, static_cast<int>(h.length), h.length);
     if (h.tag != 0xFFFEE000) break;
     DCM_OBJECT sub = nullptr;
     uint64_t itemScanned = 0;
@@ -318,7 +320,8 @@ DCM_CONDITION readSequence(Parse &p, DCM_OBJECT *object, DCM_ElementItem *item, 
     DCM_SequenceItem *si = static_cast<DCM_SequenceItem *>(calloc(1, sizeof(DCM_SequenceItem)));
     if (si == nullptr) {
       (void)DCM_CloseObject(&sub);
-      return PushCondition(DCM_ERR_MALLOC, "DCM Failed to malloc %ld bytes in %s", static_cast<long>(sizeof(DCM_SequenceItem)), "readFile");
+      return PushCondition(DCM_ERR_MALLOC, "DCM Failed to malloc %ld bytes in %s",
+                           static_cast<long>(sizeof(DCM_SequenceItem)), "readFile");
     }
     si->object = sub;
     DCM_ListEnqueue(&list, si);
@@ -358,7 +361,8 @@ DCM_CONDITION walkFragments(Parse &p, DCM_OBJECT *object, uint64_t *remaining, i
       (void)PopCondition(0);
       break;
     }
-    if (DCM_debug_flag) XVQ_printf("Sequence item: %4x %4x %d (%x)\n", f.tag >> 16, f.tag & 0xFFFF, static_cast<int>(f.length), f.length);
+    if (DCM_debug_flag)
+      XVQ_printf("Sequence item: %4x %4x %d (%x)\n", f.tag >> 16, f.tag & 0xFFFF, static_cast<int>(f.length), f.length);
     if (f.tag != 0xFFFEE000) break;
     if (f.length != 0 && f.length != kUndefined) {
       if (!skip_bytes(*p.src, f.length)) break;
@@ -377,8 +381,10 @@ DCM_CONDITION walkFragments(Parse &p, DCM_OBJECT *object, uint64_t *remaining, i
 DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long opt, DCM_ObjectRecord *parent,
                         DCM_OBJECT *object, uint64_t *scanned) {
   const bool part10 = (opt & (DCM_PART10FILE | DCM_EFILM)) != 0;
-  if (opt & DCM_EFILM) opt = (opt & ~0x7FUL) | DCM_ORDERLITTLEENDIAN;
-  else if (opt & DCM_PART10FILE) opt = (opt & ~0x7FUL) | DCM_EXPLICITLITTLEENDIAN;
+  if (opt & DCM_EFILM)
+    opt = (opt & ~0x7FUL) | DCM_ORDERLITTLEENDIAN;
+  else if (opt & DCM_PART10FILE)
+    opt = (opt & ~0x7FUL) | DCM_EXPLICITLITTLEENDIAN;
   auto order_of = [](unsigned long code) { return (code == 3 || code == 5) ? 2 : 1; };
   auto explicit_of = [](unsigned long code) { return code == 4 || code == 5; };
   int order = order_of(opt & 0x7F);
@@ -465,7 +471,8 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
           if (!skip_bytes(*p.src, e.length)) {
             free(item);
             (void)DCM_CloseObject(object);
-            return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", p.src->name.c_str(), "readFile");
+            return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", p.src->name.c_str(),
+                                 "readFile");
           }
         } else {
           uint64_t total = 0;
@@ -485,14 +492,17 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
         if (!read_exact(*p.src, item->element.value, e.length)) {
           free(item);
           (void)DCM_CloseObject(object);
-          return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", p.src->name.c_str(), "readFile");
+          return PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", p.src->name.c_str(),
+                               "readFile");
         }
       }
       if (item->element.value != nullptr && e.length > 0) {
         const uint32_t vr = item->element.representation;
         if (order == 2) {
-          if (vr == DCM_AT || vr == DCM_SS || vr == DCM_US || vr == DCM_OW) swap16(item->element.value, e.length);
-          else if (vr == DCM_SL || vr == DCM_UL) swap32(item->element.value, e.length);
+          if (vr == DCM_AT || vr == DCM_SS || vr == DCM_US || vr == DCM_OW)
+            swap16(item->element.value, e.length);
+          else if (vr == DCM_SL || vr == DCM_UL)
+            swap32(item->element.value, e.length);
         }
         if (vr == DCM_AT) exchange_halves(item->element.value, e.length);
         if (opt & DCM_FORMATCONVERSION) tidyStringValue(item);
@@ -549,7 +559,8 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
     if (part10 && o->byteCount == o->metaGroupLength + 144) {
       unsigned long code = DCM_EXPLICITLITTLEENDIAN;
       switch (o->encodingCode) {
-        case 1: case 2: code = DCM_ORDERLITTLEENDIAN; break;
+        case 1:
+        case 2: code = DCM_ORDERLITTLEENDIAN; break;
         case 3: code = DCM_ORDERBIGENDIAN; break;
         case 5: code = DCM_EXPLICITBIGENDIAN; break;
         default: code = DCM_EXPLICITLITTLEENDIAN; break;
@@ -704,8 +715,7 @@ DCM_CONDITION memory_seek(void *ctx, int64_t n, int) {
 
 DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long length, void *ctx, DCM_StreamRead read,
                              DCM_StreamSeek seek) {
-  if ((options & 0xFF) == 0)
-    return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");
+  if ((options & 0xFF) == 0) return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");
   if (object != nullptr) *object = nullptr;
   if (object == nullptr || read == nullptr)
     return PushCondition(DCM_ERR_NULL_ADDRESS, "DCM NULL address passed to routine %s", "DCM_ReadStream");
@@ -717,7 +727,8 @@ DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long len
   Parse p;
   p.src = &src;
   p.offset = &offset;
-  const uint64_t remaining = length < 0 || static_cast<uint64_t>(length) >= kUnknown ? kUnknown : static_cast<uint64_t>(length);
+  const uint64_t remaining =
+      length < 0 || static_cast<uint64_t>(length) >= kUnknown ? kUnknown : static_cast<uint64_t>(length);
   DCM_CONDITION c = readFile1(p, remaining, 0, options, nullptr, object, nullptr);
   if (c != DCM_OK) return PushCondition(DCM_ERR_STREAM_READ, "DCM Failed to read stream in %s", "DCM_ReadStream");
   return DCM_OK;
@@ -725,8 +736,7 @@ DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long len
 
 DCM_CONDITION DCM_ImportStream(const unsigned char *buffer, unsigned long length, unsigned long options,
                                DCM_OBJECT *object) {
-  if ((options & 0x7F) == 0)
-    return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");
+  if ((options & 0x7F) == 0) return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");
   if (object != nullptr) *object = nullptr;
   if (object == nullptr || (buffer == nullptr && length > 0))
     return PushCondition(DCM_ERR_NULL_ADDRESS, "DCM NULL address passed to routine %s", "DCM_ImportStream");
@@ -740,5 +750,6 @@ DCM_CONDITION DCM_ImportStream(const unsigned char *buffer, unsigned long length
   Parse p;
   p.src = &src;
   p.offset = &offset;
-  return readFile1(p, length >= kUnknown ? kUnknown : length, 0, options & ~DCM_DELETEONCLOSE, nullptr, object, nullptr);
+  return readFile1(p, length >= kUnknown ? kUnknown : length, 0, options & ~DCM_DELETEONCLOSE, nullptr, object,
+                   nullptr);
 }

@@ -12,19 +12,19 @@
 
 // Option bits (the low 7 bits are the encoding code: 1 native/2 little
 // implicit, 3 big implicit, 4 little explicit, 5 big explicit).
-#define DCM_ORDERNATIVE         0x01UL
-#define DCM_ORDERLITTLEENDIAN   0x02UL
-#define DCM_ORDERBIGENDIAN      0x03UL
+#define DCM_ORDERNATIVE 0x01UL
+#define DCM_ORDERLITTLEENDIAN 0x02UL
+#define DCM_ORDERBIGENDIAN 0x03UL
 #define DCM_EXPLICITLITTLEENDIAN 0x04UL
-#define DCM_EXPLICITBIGENDIAN   0x05UL
-#define DCM_PART10FILE          0x80UL
-#define DCM_FORMATCONVERSION    0x100UL
-#define DCM_DELETEONCLOSE       0x200UL
-#define DCM_NOGROUPLENGTH       0x400UL
-#define DCM_LENGTHTOEND         0x1000UL
+#define DCM_EXPLICITBIGENDIAN 0x05UL
+#define DCM_PART10FILE 0x80UL
+#define DCM_FORMATCONVERSION 0x100UL
+#define DCM_DELETEONCLOSE 0x200UL
+#define DCM_NOGROUPLENGTH 0x400UL
+#define DCM_LENGTHTOEND 0x1000UL
 #define DCM_CONVERTNAME_OR_REPEAT 0x2000UL
-#define DCM_ACCEPTVRMISMATCH    0x4000UL
-#define DCM_EFILM               0x8000UL
+#define DCM_ACCEPTVRMISMATCH 0x4000UL
+#define DCM_EFILM 0x8000UL
 
 // Deepest nesting of sequences the parser follows.
 #define DCM_MAX_NESTING 64
@@ -38,8 +38,8 @@ DCM_CONDITION DCM_OpenFile(const char *name, unsigned long options, DCM_OBJECT *
 
 // Parses a caller's stream of `length` bytes (0xFFFFFFFF: unknown) given
 // by callbacks.  DCM_OK or DCM_ERR_STREAM_READ / DCM_ERR_STREAM_OPTION.
-DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long length, void *ctx,
-                             DCM_StreamRead read, DCM_StreamSeek seek);
+DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long length, void *ctx, DCM_StreamRead read,
+                             DCM_StreamSeek seek);
 
 // Parses a memory buffer (explicit VRs are decoded as in files; pixel data
 // is copied like other values).  DCM_OK or a failure.

@@ -9,21 +9,32 @@
 
 dicom_globals_t dicom_globals = {0, 1, 1, 0, 0, 0};
 
-char *elist[NUM_ELIST + 1] = {
-    (char *)"0018 0050", (char *)"0018 0080", (char *)"0018 0088", (char *)"0018 1149", (char *)"0020 0020",
-    (char *)"0020 0032", (char *)"0020 0037", (char *)"0020 1041", (char *)"0028 0002", (char *)"0028 0008",
-    (char *)"0028 0010", (char *)"0028 0011", (char *)"0028 0030", (char *)"0028 0100", (char *)"0028 0101",
-    (char *)"0028 1052", (char *)"0028 1053", (char *)"0028 1054", (char *)"0028 0004", (char *)"0028 0103",
-    (char *)"0028 0102", (char *)"0028 1050", (char *)"0028 1051", (char *)"0008 0008", (char *)"0008 0032",
-    (char *)"0008 0070", (char *)"0018 1310", (char *)"0029 1010", (char *)"0029 1020", (char *)"0002 0010",
-    (char *)"0008 0018", (char *)"0018 0081", (char *)"0018 0086", (char *)"0019 10a2", (char *)"0020 1002",
-    (char *)"0018 0023", (char *)"0019 100a", (char *)"0020 0105", (char *)"0020 0010", (char *)"0020 0011",
-    (char *)"0020 0013", (char *)"0020 0100", (char *)"0020 9128", (char *)"0020 9057", (char *)"0054 1330",
-    nullptr};
+char *elist[NUM_ELIST + 1] = {(char *)"0018 0050", (char *)"0018 0080",
+                              (char *)"0018 0088", (char *)"0018 1149",
+                              (char *)"0020 0020", (char *)"0020 0032",
+                              (char *)"0020 0037", (char *)"0020 1041",
+                              (char *)"0028 0002", (char *)"0028 0008",
+                              (char *)"0028 0010", (char *)"0028 0011",
+                              (char *)"0028 0030", (char *)"0028 0100",
+                              (char *)"0028 0101", (char *)"0028 1052",
+                              (char *)"0028 1053", (char *)"0028 1054",
+                              (char *)"0028 0004", (char *)"0028 0103",
+                              (char *)"0028 0102", (char *)"0028 1050",
+                              (char *)"0028 1051", (char *)"0008 0008",
+                              (char *)"0008 0032", (char *)"0008 0070",
+                              (char *)"0018 1310", (char *)"0029 1010",
+                              (char *)"0029 1020", (char *)"0002 0010",
+                              (char *)"0008 0018", (char *)"0018 0081",
+                              (char *)"0018 0086", (char *)"0019 10a2",
+                              (char *)"0020 1002", (char *)"0018 0023",
+                              (char *)"0019 100a", (char *)"0020 0105",
+                              (char *)"0020 0010", (char *)"0020 0011",
+                              (char *)"0020 0013", (char *)"0020 0100",
+                              (char *)"0020 9128", (char *)"0020 9057",
+                              (char *)"0054 1330", nullptr};
 
 int g_is_oblique = 0;
 dicom_image_attrs_t g_image_attrs = {0, 0, 0, -1, 0.0f, 0.0f, 0, 0, 0, 0, 0};
-
 
 void dicom_image_attrs_clear(void) {
   memset(&g_image_attrs, 0, sizeof(g_image_attrs));
@@ -33,10 +44,12 @@ void dicom_image_attrs_clear(void) {
 void dicom_globals_from_env(void) {
   memset(&dicom_globals, 0, sizeof(dicom_globals));
   dicom_globals.read_data = 1;
-  if (ORNU_yesenv("ORNU_DICOM_VERBOSE")) dicom_globals.verb = 3;
+  if (ORNU_yesenv("ORNU_DICOM_VERBOSE"))
+    dicom_globals.verb = 3;
   else if (my_getenv("ORNU_DICOM_VERBOSE") != nullptr)
     dicom_globals.verb = static_cast<int>(ORNU_numenv("ORNU_DICOM_VERBOSE"));
-  else dicom_globals.verb = 1;
+  else
+    dicom_globals.verb = 1;
   dicom_globals.rescale = ORNU_yesenv("ORNU_DICOM_RESCALE");
   dicom_globals.window = ORNU_yesenv("ORNU_DICOM_WINDOW");
   if (my_getenv("ORNU_DICOM_USE_LAST_ELEMENT") != nullptr)
@@ -199,7 +212,8 @@ float dicom_slice_spacing(char **posns) {
       } else {
         dz = sp > th ? sp : th;
       }
-      if (th > sp && counter == 2) fprintf(stderr, "++ DICOM WARNING: no more Slice_Spacing messages will be printed\n");
+      if (th > sp && counter == 2)
+        fprintf(stderr, "++ DICOM WARNING: no more Slice_Spacing messages will be printed\n");
     }
     counter++;
   }

@@ -1,10 +1,11 @@
 #include "image/dicom/dicom_summaries.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "image/dicom/dicom_dump.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const char *const kManufacturers[] = {"UNKNOWN", "Siemens", "GE",   "Philips", "Toshiba", "Fonar",
+const char *const kManufacturers[] = {"UNKNOWN", "Siemens",   "GE",   "Philips", "Toshiba", "Fonar",
                                       "Hitachi", "Magnaserv", "Odin", "ONI",     "Bruker",  "Varian"};
 const int kNumManufacturers = 12;
 
@@ -52,8 +53,10 @@ char *hdrinfo(char *fname, int ntag, char **tags, int name_pos, char *sep, bool 
           value.assign(v, eol != nullptr ? static_cast<size_t>(eol - v) : strlen(v));
         } else {
           char token[256] = "";
-          if (sscanf(v, "%254s", token) == 1) value = token;
-          else value = "";
+          if (sscanf(v, "%254s", token) == 1)
+            value = token;
+          else
+            value = "";
         }
       }
       if (i > 0 || name_pos == -1) out += separator;
@@ -230,8 +233,10 @@ void dicom_summary_free(dicom_summary_t *rec) {
   free(rec->aux);
   if (rec->extra_info != nullptr) {
     const int code = *static_cast<int *>(rec->extra_info);
-    if (code == DICOM_MANUFACTURER_SIEMENS) dicom_siemens_extra_free(rec->extra_info);
-    else WARNING_message("Unknown DICOM extra_info type=%d\n", code);
+    if (code == DICOM_MANUFACTURER_SIEMENS)
+      dicom_siemens_extra_free(rec->extra_info);
+    else
+      WARNING_message("Unknown DICOM extra_info type=%d\n", code);
   }
   free(rec);
 }

@@ -32,7 +32,7 @@ typedef struct {
 typedef struct {
   int manufacturer_code;  // DICOM_MANUFACTURER_SIEMENS
   int nbuffers;
-  void *buffers[7];       // owned, each may be null
+  void *buffers[7];  // owned, each may be null
 } dicom_siemens_extra_t;
 
 typedef struct {

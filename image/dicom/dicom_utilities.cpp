@@ -50,9 +50,12 @@ DCM_CONDITION match_range(const char *pattern, char *value, Number number) {
   if (dash == std::string::npos) return p == v ? UTL_MATCHED : UTL_NOT_MATCHED;
   const auto x = number(v);
   bool ok;
-  if (dash == 0) ok = x <= number(p.substr(1));
-  else if (dash + 1 == p.size()) ok = x >= number(p.substr(0, dash));
-  else ok = x >= number(p.substr(0, dash)) && x <= number(p.substr(dash + 1));
+  if (dash == 0)
+    ok = x <= number(p.substr(1));
+  else if (dash + 1 == p.size())
+    ok = x >= number(p.substr(0, dash));
+  else
+    ok = x >= number(p.substr(0, dash)) && x <= number(p.substr(dash + 1));
   return ok ? UTL_MATCHED : UTL_NOT_MATCHED;
 }
 
@@ -177,7 +180,8 @@ double UTL_ElapsedSeconds(const UTL_TimeStamp *stamp) {
   if (stamp == nullptr || strcmp(stamp->key, kStampKey) != 0) return -1.0;
   struct timeval tv;
   gettimeofday(&tv, nullptr);
-  return static_cast<double>(tv.tv_usec - stamp->microseconds) / 1.0e6 + static_cast<double>(tv.tv_sec - stamp->seconds);
+  return static_cast<double>(tv.tv_usec - stamp->microseconds) / 1.0e6 +
+         static_cast<double>(tv.tv_sec - stamp->seconds);
 }
 
 void UTL_FreeTimeStamp(UTL_TimeStamp *stamp) {
@@ -271,7 +275,8 @@ char **UTL_SplitToArray(const char *text, const char *delimiters, int *count) {
   memcpy(copy, text, len + 1);
   int i = 0;
   char *save = nullptr;
-  for (char *tok = strtok_r(copy, delimiters, &save); tok != nullptr && i < n; tok = strtok_r(nullptr, delimiters, &save))
+  for (char *tok = strtok_r(copy, delimiters, &save); tok != nullptr && i < n;
+       tok = strtok_r(nullptr, delimiters, &save))
     block[i++] = tok;
   return block;
 }

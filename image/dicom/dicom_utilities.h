@@ -8,13 +8,13 @@
 
 #include "image/dicom/dicom_conditions.h"
 
-#define UTL_OK                   0x00010181UL
-#define UTL_MATCHED              0x00030181UL
-#define UTL_NOT_MATCHED          0x00040181UL
-#define UTL_ERR_NOT_DIRECTORY    0x00050182UL
+#define UTL_OK 0x00010181UL
+#define UTL_MATCHED 0x00030181UL
+#define UTL_NOT_MATCHED 0x00040181UL
+#define UTL_ERR_NOT_DIRECTORY 0x00050182UL
 #define UTL_ERR_CREATE_DIRECTORY 0x00060182UL
-#define UTL_ERR_NO_TARGET        0x00070182UL
-#define UTL_ERR_DELETE           0x00080182UL
+#define UTL_ERR_NO_TARGET 0x00070182UL
+#define UTL_ERR_DELETE 0x00080182UL
 
 // A moment to measure elapsed time from; `key` holds "UTL STAMP".
 typedef struct {

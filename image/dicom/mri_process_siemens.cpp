@@ -160,8 +160,8 @@ int process_siemens_mosaic(Siemens_extra_info *mi, char **str, char **posns, con
   }
   if (v >= 1) {
     if (notice_count <= 1)
-      fprintf(stderr, "\n++ DICOM NOTICE: %dx%d Siemens Mosaic of %d %dx%d images in file %s\n", ix, ix,
-              mi->mos_nslice, mi->mos_nx, mi->mos_ny, fname);
+      fprintf(stderr, "\n++ DICOM NOTICE: %dx%d Siemens Mosaic of %d %dx%d images in file %s\n", ix, ix, mi->mos_nslice,
+              mi->mos_nx, mi->mos_ny, fname);
     notice_count++;
   }
   return 1;
@@ -228,9 +228,12 @@ int get_siemens_extra_info(char *str, Siemens_extra_info *mi, char **posns) {
     const char *cur = q;
     while (m >= 0 && m <= 255) {
       int axis = -1;
-      if (strcmp(key.data(), "sPosition.dSag") == 0) axis = 0;
-      else if (strcmp(key.data(), "sPosition.dCor") == 0) axis = 1;
-      else if (strcmp(key.data(), "sPosition.dTra") == 0) axis = 2;
+      if (strcmp(key.data(), "sPosition.dSag") == 0)
+        axis = 0;
+      else if (strcmp(key.data(), "sPosition.dCor") == 0)
+        axis = 1;
+      else if (strcmp(key.data(), "sPosition.dTra") == 0)
+        axis = 2;
       if (axis >= 0) {
         mi->slice_xyz[m][axis] = value;
         if (m == 0) seen0[axis] = true;
@@ -286,8 +289,8 @@ int flip_slices_mosaic(Siemens_extra_info *mi, int kor) {
   }
 }
 
-int read_mosaic_data(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemens_extra_info *mi, int datum, int bpp,
-                     int kor, int swap, float dx, float dy, float dz, float dt) {
+int read_mosaic_data(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemens_extra_info *mi, int datum, int bpp, int kor,
+                     int swap, float dx, float dy, float dz, float dt) {
   return read_mosaic_data_checked(fp, imar, flip_slices, mi, datum, bpp, kor, swap, dx, dy, dz, dt, -1, "mosaic");
 }
 
@@ -303,11 +306,11 @@ int read_mosaic_data_checked(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemen
   if (flip_slices != nullptr) *flip_slices = flip;
   const int ix = mi->mos_ix, nx = mi->mos_nx, ny = mi->mos_ny;
   if (v >= 2)
-    fprintf(stderr, "-- read_mosaic_data flip_slices %d mos_nx,ny,nz = %d,%d,%d  mos_ix = %d\n", flip, nx, ny,
-            ix * ix, ix);
+    fprintf(stderr, "-- read_mosaic_data flip_slices %d mos_nx,ny,nz = %d,%d,%d  mos_ix = %d\n", flip, nx, ny, ix * ix,
+            ix);
   if (ix < 1 || nx < 1 || ny < 1 || mi->mos_nslice < 1 || mi->mos_nslice > ix * ix || bpp < 1) {
-    ERROR_message("DICOM file %s: impossible mosaic layout (%d slices in %dx%d tiles of %dx%d)", fname,
-                  mi->mos_nslice, ix, ix, nx, ny);
+    ERROR_message("DICOM file %s: impossible mosaic layout (%d slices in %dx%d tiles of %dx%d)", fname, mi->mos_nslice,
+                  ix, ix, nx, ny);
     return 1;
   }
   const int64_t npix = static_cast<int64_t>(ix) * ix * nx * ny;
@@ -331,9 +334,12 @@ int read_mosaic_data_checked(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemen
       return 1;
     }
     if (swap) {
-      if (bpp == 2) swap_2byte_array(static_cast<int>(npix), mosaic.data());
-      else if (bpp == 4) swap_4byte_array(static_cast<int>(npix), mosaic.data());
-      else if (bpp == 8) swap_4byte_array(static_cast<int>(2 * npix), mosaic.data());
+      if (bpp == 2)
+        swap_2byte_array(static_cast<int>(npix), mosaic.data());
+      else if (bpp == 4)
+        swap_4byte_array(static_cast<int>(npix), mosaic.data());
+      else if (bpp == 8)
+        swap_4byte_array(static_cast<int>(2 * npix), mosaic.data());
     }
   }
   const size_t row_bytes = static_cast<size_t>(nx) * bpp;
@@ -389,8 +395,10 @@ int apply_z_orient(Siemens_extra_info *mi, char *orients, int *kor, float *zoff)
     z1 = mi->slice_xyz[1][k - 1];
     if (z0 > z1) *kor = -k;
   } else {
-    if (coord_count <= 1) fprintf(stderr, "++ DICOM WARNING: Unusable coords in Siemens Mosaic\n");
-    else if (coord_count == 2) fprintf(stderr, "++ DICOM NOTICE: no more Siemens coord messages\n");
+    if (coord_count <= 1)
+      fprintf(stderr, "++ DICOM WARNING: Unusable coords in Siemens Mosaic\n");
+    else if (coord_count == 2)
+      fprintf(stderr, "++ DICOM NOTICE: no more Siemens coord messages\n");
     coord_count++;
   }
   if (orients[4] == '\0') {

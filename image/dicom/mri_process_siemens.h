@@ -9,11 +9,11 @@
 
 // Facts from the protocol text and the tile layout (caller-owned).
 typedef struct {
-  int good;               // 1 when at least one slice position was parsed
-  int have_data[3];       // per axis (sag, cor, tra): slices 0 and 1 gave a value
-  int mos_ix;             // tiles per mosaic side
-  int mos_nx, mos_ny;     // columns and rows of one tile
-  int mos_nslice;         // slices (set by the caller first; the reader sets 1)
+  int good;                 // 1 when at least one slice position was parsed
+  int have_data[3];         // per axis (sag, cor, tra): slices 0 and 1 gave a value
+  int mos_ix;               // tiles per mosaic side
+  int mos_nx, mos_ny;       // columns and rows of one tile
+  int mos_nslice;           // slices (set by the caller first; the reader sets 1)
   float slice_xyz[256][3];  // dSag, dCor, dTra per slice; -9999.9 where absent
   unsigned int ImageNumbSag, ImageNumbTra, ImageNumbCor;
 } Siemens_extra_info;
@@ -45,8 +45,8 @@ int get_siemens_extra_info(char *str, Siemens_extra_info *mi, char **posns);
 // whether the tiles were taken in reverse order.  0 on success, 1 on
 // failure (not a mosaic, no memory, or the file ended inside the pixels;
 // no images appended then).
-int read_mosaic_data(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemens_extra_info *mi, int datum, int bpp,
-                     int kor, int swap, float dx, float dy, float dz, float dt);
+int read_mosaic_data(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemens_extra_info *mi, int datum, int bpp, int kor,
+                     int swap, float dx, float dy, float dz, float dt);
 
 // As read_mosaic_data; `available` is the byte count of the pixel data
 // (negative: unknown) and a mosaic that needs more fails with a message

@@ -30,8 +30,8 @@ namespace {
 // Series state kept between files.
 struct SeriesState {
   int nzoff = 0;
-  float zoff_first = 0.0f;     // slice-axis coordinate of the first image
-  float sloc_first = 0.0f;     // Slice Location of the first image
+  float zoff_first = 0.0f;  // slice-axis coordinate of the first image
+  float sloc_first = 0.0f;  // Slice Location of the first image
   float row0[3] = {0, 0, 0}, col0[3] = {0, 0, 0};
   bool have_row0 = false, have_col0 = false;
   bool ushort_warned = false;
@@ -192,11 +192,13 @@ MRI_IMARR *mri_read_dicom(char *fname) {
         data_big = true;
       } else if (strcmp(ts, "1.2.840.10008.1.2") != 0 && strcmp(ts, "1.2.840.10008.1.2.1") != 0) {
         if (ts_count <= 1)
-          WARNING_message("DICOM file %s: unsupported Transfer Syntax '%s'\n"
-                          "***** Reading this data is likely to fail because this format is not understood\n"
-                          "***** ORNU reads only uncompressed DICOM. Other formats are not supported.",
-                          fname, ts);
-        else if (ts_count == 2) WARNING_message("DICOM: no more Transfer Syntax messages  will be printed");
+          WARNING_message(
+              "DICOM file %s: unsupported Transfer Syntax '%s'\n"
+              "***** Reading this data is likely to fail because this format is not understood\n"
+              "***** ORNU reads only uncompressed DICOM. Other formats are not supported.",
+              fname, ts);
+        else if (ts_count == 2)
+          WARNING_message("DICOM: no more Transfer Syntax messages  will be printed");
         ts_count++;
       }
     }
@@ -244,9 +246,7 @@ MRI_IMARR *mri_read_dicom(char *fname) {
     case 8: datum = MRI_byte; break;
     case 16: datum = MRI_short; break;
     case 32: datum = MRI_int; break;
-    default:
-      ERROR_message("DICOM file %s: unsupported Bits Allocated = %d", fname, bits);
-      return fail();
+    default: ERROR_message("DICOM file %s: unsupported Bits Allocated = %d", fname, bits); return fail();
   }
   if (verb > 2) fprintf(stderr, "-d dicom: datum %d\n", datum);
   const int bpp = bits / 8;
@@ -255,8 +255,7 @@ MRI_IMARR *mri_read_dicom(char *fname) {
   const bool have_bs = read_int(epos[14], &bits_stored), have_hb = read_int(epos[20], &high_bit);
   if (epos[14] != nullptr && epos[20] != nullptr && have_bs && have_hb && bits_stored != high_bit + 1) {
     if (bits_stored_count <= 1)
-      fprintf(stderr, "++ DICOM WARNING: file %s has Bits_Stored=%d and High_Bit=%d\n", fname, bits_stored,
-              high_bit);
+      fprintf(stderr, "++ DICOM WARNING: file %s has Bits_Stored=%d and High_Bit=%d\n", fname, bits_stored, high_bit);
     else if (bits_stored_count == 2)
       fprintf(stderr, "++ DICOM WARNING: no more Bits_Stored messages will be printed\n");
     bits_stored_count++;
@@ -269,7 +268,8 @@ MRI_IMARR *mri_read_dicom(char *fname) {
       (void)read_float(epos[16], &slope);
     } else {
       if (rescale_count <= 1)
-        fprintf(stderr, "++ DICOM WARNING: file %s has Rescale tags\n   setenv ORNU_DICOM_RESCALE YES to enforce them\n",
+        fprintf(stderr,
+                "++ DICOM WARNING: file %s has Rescale tags\n   setenv ORNU_DICOM_RESCALE YES to enforce them\n",
                 fname);
       else if (rescale_count == 2)
         fprintf(stderr, "++ DICOM WARNING: no more Rescale tags messages will be printed\n");
@@ -338,14 +338,16 @@ MRI_IMARR *mri_read_dicom(char *fname) {
   const float dz = dicom_slice_spacing(epos);
   if (verb > 2) fprintf(stderr, "-- DICOM dxyz = %f, %f, %f\n", dx, dy, dz);
   float dt = 0.0f;
-  if (read_float(epos[1], &dt)) dt *= 0.001f;
-  else dt = 0.0f;
+  if (read_float(epos[1], &dt))
+    dt *= 0.001f;
+  else
+    dt = 0.0f;
   if (verb > 2) fprintf(stderr, "-- DICOM REP TIME dt = %f s\n", dt);
 
   g_ushort_negative = 0;
   int pixrep = -1;
-  const bool ushort_check = bits == 16 && read_int(epos[19], &pixrep) && pixrep == 0 &&
-                            (epos[20] == nullptr || !have_hb || high_bit >= 15);
+  const bool ushort_check =
+      bits == 16 && read_int(epos[19], &pixrep) && pixrep == 0 && (epos[20] == nullptr || !have_hb || high_bit >= 15);
 
   dicom_image_attrs_clear();
   if ((val = dicom_value_text(epos[38])) != nullptr) (void)sscanf(val, "%d", &g_image_attrs.study);
@@ -538,8 +540,10 @@ MRI_IMARR *mri_read_dicom(char *fname) {
           return fail();
         }
         if (swap) {
-          if (bpp == 2) swap_2byte_array(nx * ny, data);
-          else if (bpp == 4) swap_4byte_array(nx * ny, data);
+          if (bpp == 2)
+            swap_2byte_array(nx * ny, data);
+          else if (bpp == 4)
+            swap_4byte_array(nx * ny, data);
           if (bpp > 1) im->was_swapped = 1;
         }
       }
@@ -567,9 +571,10 @@ MRI_IMARR *mri_read_dicom(char *fname) {
     if (count > 0) {
       g_ushort_negative = 1;
       g_series.ushort_warned = true;
-      WARNING_message("DICOM file %s:\n  --> unsigned 16-bit; ORNU stores as signed; %d pixels < 0\n"
-                      "  --> consider 'mekra -ushort2float', if not already being applied",
-                      fname, static_cast<int>(count));
+      WARNING_message(
+          "DICOM file %s:\n  --> unsigned 16-bit; ORNU stores as signed; %d pixels < 0\n"
+          "  --> consider 'mekra -ushort2float', if not already being applied",
+          fname, static_cast<int>(count));
     }
   }
 
@@ -585,8 +590,10 @@ MRI_IMARR *mri_read_dicom(char *fname) {
 
   if (wwid >= 1.0f && read_data && imar->num > 0) {
     int64_t top;
-    if (have_bs && bits_stored >= 1 && bits_stored <= 31) top = (INT64_C(1) << bits_stored) - 1;
-    else top = imar->imarr[0]->kind == MRI_byte ? 255 : imar->imarr[0]->kind == MRI_short ? 32767 : 2147483647;
+    if (have_bs && bits_stored >= 1 && bits_stored <= 31)
+      top = (INT64_C(1) << bits_stored) - 1;
+    else
+      top = imar->imarr[0]->kind == MRI_byte ? 255 : imar->imarr[0]->kind == MRI_short ? 32767 : 2147483647;
     const float c = wcen - 0.5f;
     for (int i = 0; i < imar->num; i++) {
       MRI_IMAGE *im = imar->imarr[i];
@@ -598,9 +605,12 @@ MRI_IMARR *mri_read_dicom(char *fname) {
         const float s = static_cast<float>(top / w);
         for (int64_t j = 0; j < im->nvox; j++) {
           const float v = static_cast<float>(pixel_get(im, j));
-          if (v <= lo) pixel_set(im, j, 0);
-          else if (v > hi) pixel_set(im, j, top);
-          else pixel_set(im, j, trunc64((v - lo) * s + 0.499f));
+          if (v <= lo)
+            pixel_set(im, j, 0);
+          else if (v > hi)
+            pixel_set(im, j, top);
+          else
+            pixel_set(im, j, trunc64((v - lo) * s + 0.499f));
         }
       }
     }

@@ -95,8 +95,8 @@ MRI_IMARR *read_analyze(const char *hname, bool three_d) {
   {
     const int ox = originator_value(h, 253, swapped), oy = originator_value(h, 255, swapped);
     const int oz = originator_value(h, 257, swapped);
-    if (originator_value(h, 259, swapped) == 0 && originator_value(h, 261, swapped) == 0 && ox >= 1 &&
-        ox < nx && oy >= 1 && oy < ny && oz >= 1 && oz < h.dim[3])
+    if (originator_value(h, 259, swapped) == 0 && originator_value(h, 261, swapped) == 0 && ox >= 1 && ox < nx &&
+        oy >= 1 && oy < ny && oz >= 1 && oz < h.dim[3])
       memcpy(MRILIB_orients, "LRPAIS", 7);
   }
 
@@ -162,14 +162,14 @@ MRI_IMARR *read_analyze(const char *hname, bool three_d) {
       fprintf(stderr,
               "*** ANALYZE file %s is %lld bytes long but must be at least %lld bytes long\n"
               "*** for nx=%d ny=%d nz=%d nt=%d and voxel=%d bytes\n",
-              iname.c_str(), static_cast<long long>(fsize), static_cast<long long>(need), nx, ny,
-              static_cast<int>(nz), static_cast<int>(nt), b);
+              iname.c_str(), static_cast<long long>(fsize), static_cast<long long>(need), nx, ny, static_cast<int>(nz),
+              static_cast<int>(nt), b);
     else
       fprintf(stderr,
               "*** ANALYZE file %s is %lld bytes long but must be at least %lld bytes long\n"
               "*** for nx=%d ny=%d nz=%d and voxel=%d bytes\n",
-              iname.c_str(), static_cast<long long>(fsize), static_cast<long long>(need), nx, ny,
-              static_cast<int>(nz), b);
+              iname.c_str(), static_cast<long long>(fsize), static_cast<long long>(need), nx, ny, static_cast<int>(nz),
+              b);
     fclose(fp);
     return nullptr;
   }

@@ -14,7 +14,7 @@ namespace {
 
 enum Converter { kJpeg, kGif, kCat, kTiff, kBmp, kPng, kMagick, kConverterCount };
 
-const char *const kProgramNames[kConverterCount] = {"djpeg", "giftopnm", "cat", "tifftopnm",
+const char *const kProgramNames[kConverterCount] = {"djpeg",    "giftopnm", "cat",   "tifftopnm",
                                                     "bmptoppm", "pngtopnm", "magick"};
 
 struct Suffix {
@@ -22,12 +22,11 @@ struct Suffix {
   Converter which;
 };
 
-const Suffix kSuffixes[] = {
-    {".jpg", kJpeg},  {".JPG", kJpeg},  {".jpeg", kJpeg}, {".JPEG", kJpeg}, {".gif", kGif},
-    {".GIF", kGif},   {".pbm", kCat},   {".PBM", kCat},   {".pgm", kCat},   {".PGM", kCat},
-    {".ppm", kCat},   {".PPM", kCat},   {".tif", kTiff},  {".TIF", kTiff},  {".tiff", kTiff},
-    {".TIFF", kTiff}, {".bmp", kBmp},   {".BMP", kBmp},   {".png", kPng},   {".PNG", kPng},
-    {".heic", kMagick}, {".HEIC", kMagick}};
+const Suffix kSuffixes[] = {{".jpg", kJpeg},    {".JPG", kJpeg},   {".jpeg", kJpeg}, {".JPEG", kJpeg}, {".gif", kGif},
+                            {".GIF", kGif},     {".pbm", kCat},    {".PBM", kCat},   {".pgm", kCat},   {".PGM", kCat},
+                            {".ppm", kCat},     {".PPM", kCat},    {".tif", kTiff},  {".TIF", kTiff},  {".tiff", kTiff},
+                            {".TIFF", kTiff},   {".bmp", kBmp},    {".BMP", kBmp},   {".png", kPng},   {".PNG", kPng},
+                            {".heic", kMagick}, {".HEIC", kMagick}};
 
 // The converter table: full program path per converter, and whether the
 // path is magick standing in.
@@ -144,8 +143,7 @@ void mri_inflate_pbm(MRI_IMAGE *im) {
   std::vector<unsigned char> out(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
     const unsigned char *row = pix + static_cast<size_t>(b) * y;
-    for (int x = 0; x < w; ++x)
-      out[static_cast<size_t>(y) * w + x] = (row[x / 8] & (0x80 >> (x % 8))) ? 1 : 0;
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = (row[x / 8] & (0x80 >> (x % 8))) ? 1 : 0;
   }
   std::memcpy(pix, out.data(), out.size());
 }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "image/dicom/mri_read_dicom.h"
 #include "image/files/mpeg_frames.h"
 #include "image/files/mri_read_3D.h"
-#include "image/dicom/mri_read_dicom.h"
-#include "image/mri_swap.h"
 #include "image/files/scanner_images.h"
+#include "image/mri_swap.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -19,7 +19,7 @@
 // The reader by name, the image-size table and the ANALYZE reader live in
 // their own modules; without them (a partial build) their steps are skipped.
 #if __has_include("image/read_by_name.h") && __has_include("image/image_size_table.h") && \
-    __has_include("image/analyze_images.h")
+                                                           __has_include("image/analyze_images.h")
 #include "image/files/analyze_images.h"
 #include "image/files/image_size_table.h"
 #include "image/files/read_by_name.h"

@@ -41,15 +41,12 @@ bool read_at(FILE *fp, long off, void *dest, size_t n) {
   return std::fseek(fp, off, SEEK_SET) == 0 && std::fread(dest, 1, n, fp) == n;
 }
 
-const char *code_name(int v, const char *const *names, int n) {
-  return (v >= 0 && v < n) ? names[v] : "out-of-range";
-}
+const char *code_name(int v, const char *const *names, int n) { return (v >= 0 && v < n) ? names[v] : "out-of-range"; }
 
 const char *const kModes[] = {"2D single", "2D multiple", "3D volume", "cine", "spectroscopy"};
-const char *const kPulses[] = {"memp",    "ir",      "ps",      "rm",       "rmge",     "gre",      "vemp",
-                               "mpgr",    "mpgrv",   "mpirs",   "mpiri",    "3d/gre",   "cine/gre", "spgr",
-                               "sspf",    "cin/spgr", "3d/spgr", "fse",     "fve",      "fspr",     "fgr",
-                               "fmpspgr", "fmpgr",   "fmpir",   "probe.s",  "probe.p"};
+const char *const kPulses[] = {"memp",  "ir",    "ps",     "rm",       "rmge",  "gre",   "vemp",     "mpgr",    "mpgrv",
+                               "mpirs", "mpiri", "3d/gre", "cine/gre", "spgr",  "sspf",  "cin/spgr", "3d/spgr", "fse",
+                               "fve",   "fspr",  "fgr",    "fmpspgr",  "fmpgr", "fmpir", "probe.s",  "probe.p"};
 const char *const kOrients[] = {"supine", "prone", "Lt", "Rt"};
 
 }  // namespace
@@ -86,8 +83,7 @@ int ge4_check_header(ge4_info_t *info) {
 
 int ge4_read_header(ge4_info_t *info, const char *name, int read_pixels) {
   if (info == nullptr || name == nullptr) {
-    std::fprintf(stderr, "** rg4h : bad params: %p, %p\n", static_cast<const void *>(name),
-                 static_cast<void *>(info));
+    std::fprintf(stderr, "** rg4h : bad params: %p, %p\n", static_cast<const void *>(name), static_cast<void *>(info));
     return -1;
   }
   if (THD_filesize(name) != kFileSize) return 1;
@@ -112,18 +108,15 @@ int ge4_read_header(ge4_info_t *info, const char *name, int read_pixels) {
   ge4_series_t &s = info->ser_h;
   ge4_image_t &im = info->im_h;
   const Field fields[] = {
-      {3072, st.title, 16},        {3136, st.num, 5},          {3150, st.date, 9},
-      {3166, st.time, 8},          {3180, st.pat_name, 32},    {3212, st.pat_id, 12},
-      {3228, st.age, 3},           {3232, &st.sex, 1},         {4096, s.title, 16},
-      {4158, s.series_num, 3},     {4372, &s.plane_type, 2},   {4374, s.plane_desc, 12},
-      {4390, &s.image_mode, 2},    {4394, &s.pulse_seq, 2},    {4398, &s.fov, 4},
-      {4402, s.center, 12},        {4414, &s.orient, 2},       {4494, &s.scan_mat_x, 2},
-      {4496, &s.scan_mat_y, 2},    {4498, &s.im_mat, 2},       {5120, im.title, 16},
-      {5208, im.im_num, 3},        {5266, &im.im_loc, 4},      {5270, &im.table_posn, 4},
-      {5274, &im.im_thickness, 4}, {5278, &im.im_spacing, 4},  {5284, &im.tr, 4},
-      {5292, &im.te, 4},           {5296, &im.ti, 4},          {5316, &im.num_echoes, 2},
-      {5318, &im.echo_num, 2},     {5322, &im.iNEX, 2},        {5412, &im.fNEX, 4},
-      {5470, &im.flip_angle, 2}};
+      {3072, st.title, 16},        {3136, st.num, 5},         {3150, st.date, 9},       {3166, st.time, 8},
+      {3180, st.pat_name, 32},     {3212, st.pat_id, 12},     {3228, st.age, 3},        {3232, &st.sex, 1},
+      {4096, s.title, 16},         {4158, s.series_num, 3},   {4372, &s.plane_type, 2}, {4374, s.plane_desc, 12},
+      {4390, &s.image_mode, 2},    {4394, &s.pulse_seq, 2},   {4398, &s.fov, 4},        {4402, s.center, 12},
+      {4414, &s.orient, 2},        {4494, &s.scan_mat_x, 2},  {4496, &s.scan_mat_y, 2}, {4498, &s.im_mat, 2},
+      {5120, im.title, 16},        {5208, im.im_num, 3},      {5266, &im.im_loc, 4},    {5270, &im.table_posn, 4},
+      {5274, &im.im_thickness, 4}, {5278, &im.im_spacing, 4}, {5284, &im.tr, 4},        {5292, &im.te, 4},
+      {5296, &im.ti, 4},           {5316, &im.num_echoes, 2}, {5318, &im.echo_num, 2},  {5322, &im.iNEX, 2},
+      {5412, &im.fNEX, 4},         {5470, &im.flip_angle, 2}};
   for (const Field &f : fields) {
     if (!read_at(fp, f.offset, f.dest, f.bytes)) {
       std::fprintf(stderr, "** failed to read ge4 header for '%s'\n", name);
@@ -166,17 +159,18 @@ int r_idisp_ge4_study_t(const char *info_text, const ge4_study_t *st) {
     std::printf("r_idisp_ge4_study_t: st == NULL");
     return -1;
   }
-  std::printf(" ge4_study_t at %p :\n"
-              "    title                    = %s\n"
-              "    num                      = %s\n"
-              "    date                     = %s\n"
-              "    time                     = %s\n"
-              "    pat_name                 = %s\n"
-              "    pat_id                   = %s\n"
-              "    age                      = %s\n"
-              "    sex                      = %c\n",
-              static_cast<const void *>(st), st->title, st->num, st->date, st->time, st->pat_name, st->pat_id,
-              st->age, st->sex);
+  std::printf(
+      " ge4_study_t at %p :\n"
+      "    title                    = %s\n"
+      "    num                      = %s\n"
+      "    date                     = %s\n"
+      "    time                     = %s\n"
+      "    pat_name                 = %s\n"
+      "    pat_id                   = %s\n"
+      "    age                      = %s\n"
+      "    sex                      = %c\n",
+      static_cast<const void *>(st), st->title, st->num, st->date, st->time, st->pat_name, st->pat_id, st->age,
+      st->sex);
   return 0;
 }
 
@@ -186,21 +180,22 @@ int r_idisp_ge4_series_t(const char *info_text, const ge4_series_t *s) {
     std::printf("r_idisp_ge4_series_t: s == NULL");
     return -1;
   }
-  std::printf(" ge4_series_t at %p :\n"
-              "    title                    = %s\n"
-              "    series_num               = %s\n"
-              "    plane_type, plane_desc   = %d, %s\n"
-              "    image_mode               = %d (%s)\n"
-              "    pulse_seq                = %d (%s)\n"
-              "    FOV (in mm)              = %.3f\n"
-              "    center[0], c[1], c[2]    = %.3f, %.3f, %.3f\n"
-              "    orient                   = %d (%s)\n"
-              "    scan_mat_x, scan_mat_y   = %d, %d\n"
-              "    im_mat                   = %d\n",
-              static_cast<const void *>(s), s->title, s->series_num, s->plane_type, s->plane_desc, s->image_mode,
-              code_name(s->image_mode, kModes, 5), s->pulse_seq, code_name(s->pulse_seq, kPulses, 26), s->fov,
-              s->center[0], s->center[1], s->center[2], s->orient, code_name(s->orient, kOrients, 4), s->scan_mat_x,
-              s->scan_mat_y, s->im_mat);
+  std::printf(
+      " ge4_series_t at %p :\n"
+      "    title                    = %s\n"
+      "    series_num               = %s\n"
+      "    plane_type, plane_desc   = %d, %s\n"
+      "    image_mode               = %d (%s)\n"
+      "    pulse_seq                = %d (%s)\n"
+      "    FOV (in mm)              = %.3f\n"
+      "    center[0], c[1], c[2]    = %.3f, %.3f, %.3f\n"
+      "    orient                   = %d (%s)\n"
+      "    scan_mat_x, scan_mat_y   = %d, %d\n"
+      "    im_mat                   = %d\n",
+      static_cast<const void *>(s), s->title, s->series_num, s->plane_type, s->plane_desc, s->image_mode,
+      code_name(s->image_mode, kModes, 5), s->pulse_seq, code_name(s->pulse_seq, kPulses, 26), s->fov, s->center[0],
+      s->center[1], s->center[2], s->orient, code_name(s->orient, kOrients, 4), s->scan_mat_x, s->scan_mat_y,
+      s->im_mat);
   return 0;
 }
 
@@ -210,23 +205,23 @@ int r_idisp_ge4_image_t(const char *info_text, const ge4_image_t *im) {
     std::printf("r_idisp_ge4_image_t: im == NULL");
     return -1;
   }
-  std::printf(" ge4_image_t at %p :\n"
-              "    title                    = %s\n"
-              "    im_num                   = %s\n"
-              "    im_loc                   = %.3f\n"
-              "    table_posn               = %.3f\n"
-              "    im_thickness             = %.3f\n"
-              "    im_spacing               = %.3f\n"
-              "    tr (in ms)               = %.3f\n"
-              "    te (in ms)               = %.3f\n"
-              "    ti (in ms)               = %.3f\n"
-              "    num_echoes               = %d\n"
-              "    echo_num                 = %d\n"
-              "    iNEX                     = %d\n"
-              "    fNEX                     = %.3f\n"
-              "    flip_angle               = %d\n",
-              static_cast<const void *>(im), im->title, im->im_num, im->im_loc, im->table_posn, im->im_thickness,
-              im->im_spacing, im->tr, im->te, im->ti, im->num_echoes, im->echo_num, im->iNEX, im->fNEX,
-              im->flip_angle);
+  std::printf(
+      " ge4_image_t at %p :\n"
+      "    title                    = %s\n"
+      "    im_num                   = %s\n"
+      "    im_loc                   = %.3f\n"
+      "    table_posn               = %.3f\n"
+      "    im_thickness             = %.3f\n"
+      "    im_spacing               = %.3f\n"
+      "    tr (in ms)               = %.3f\n"
+      "    te (in ms)               = %.3f\n"
+      "    ti (in ms)               = %.3f\n"
+      "    num_echoes               = %d\n"
+      "    echo_num                 = %d\n"
+      "    iNEX                     = %d\n"
+      "    fNEX                     = %.3f\n"
+      "    flip_angle               = %d\n",
+      static_cast<const void *>(im), im->title, im->im_num, im->im_loc, im->table_posn, im->im_thickness,
+      im->im_spacing, im->tr, im->te, im->ti, im->num_echoes, im->echo_num, im->iNEX, im->fNEX, im->flip_angle);
   return 0;
 }

@@ -24,7 +24,7 @@ struct ge4_series_t {
   char plane_desc[13];
   short image_mode;
   short pulse_seq;
-  float fov;        // field of view in mm
+  float fov;  // field of view in mm
   float center[3];
   short orient;
   short scan_mat_x;

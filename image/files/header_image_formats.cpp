@@ -115,9 +115,8 @@ MRI_IMAGE *mri_try_7D(FILE *fp, int *offset) {
   const long pos = ftell(fp);
   if (pos < 0 || !pixels_fit(fp, pos, nvox, mri_kind_bytes(static_cast<int>(kind)))) return nullptr;
   *offset = static_cast<int>(pos);
-  return mri_new_7D_generic(static_cast<int>(len[0]), static_cast<int>(len[1]),
-                            static_cast<int>(len[2]), static_cast<int>(len[3]),
-                            static_cast<int>(len[4]), static_cast<int>(len[5]),
+  return mri_new_7D_generic(static_cast<int>(len[0]), static_cast<int>(len[1]), static_cast<int>(len[2]),
+                            static_cast<int>(len[3]), static_cast<int>(len[4]), static_cast<int>(len[5]),
                             static_cast<int>(len[6]), static_cast<int>(kind), 1);
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "image/files/analyze_images.h"
 #include "image/dicom/dicom_parser.h"
+#include "image/dicom/mri_imcount_dicom.h"
+#include "image/files/analyze_images.h"
+#include "image/files/image_size_table.h"
+#include "image/files/read_by_name.h"
 #include "image/histogram_square_size.h"
 #include "image/image_reader_hooks.h"
-#include "image/files/image_size_table.h"
-#include "image/dicom/mri_imcount_dicom.h"
-#include "image/files/read_by_name.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -60,9 +60,7 @@ int count_analyze(const char *name) {
   return n < 1 ? 1 : static_cast<int>(n);
 }
 
-uint32_t reverse4(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
+uint32_t reverse4(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24); }
 
 // Number of leading mosaic tiles up to the last one that holds data.
 int count_siemens(const char *name) {
@@ -136,8 +134,7 @@ int mri_imcount(const char *fname) {
     if (r[1] == 'D' && r[2] == ':') RETURN(count_3D(r.c_str() + 3));
     if (r[1] == 'D' && isalpha(static_cast<unsigned char>(r[2])) && r[3] == ':')
       RETURN(strchr("bcdfirs", r[2]) != nullptr ? count_3D(r.c_str() + 4) : 0);
-    if (r[1] == 'A' && r[3] == ':')
-      RETURN((r[2] == 's' || r[2] == 'f' || r[2] == 'b') ? count_3A(r.c_str() + 4) : 0);
+    if (r[1] == 'A' && r[3] == ':') RETURN((r[2] == 's' || r[2] == 'f' || r[2] == 'b') ? count_3A(r.c_str() + 4) : 0);
   }
 
   if (has(r, ".hdr") || has(r, ".HDR")) {
@@ -148,8 +145,7 @@ int mri_imcount(const char *fname) {
     const int n = count_siemens(r.c_str());
     if (n > 0) RETURN(n);
   }
-  if ((has(r, ".mpg") || has(r, ".MPG") || has(r, ".mpeg") || has(r, ".MPEG")) &&
-      mri_imcount_mpeg_hook != nullptr) {
+  if ((has(r, ".mpg") || has(r, ".MPG") || has(r, ".mpeg") || has(r, ".MPEG")) && mri_imcount_mpeg_hook != nullptr) {
     const int n = mri_imcount_mpeg_hook(r.c_str());
     if (n > 0) RETURN(n);
   }

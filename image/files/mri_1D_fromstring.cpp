@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "image/image.h"
-#include "runtime/ni_lists.h"
 #include "runtime/messages.h"
+#include "runtime/ni_lists.h"
 #include "runtime/trace.h"
 
 namespace {
 
-bool is_column_break(const char *tok) {
-  return std::strcmp(tok, "|") == 0 || std::strcmp(tok, "\\") == 0;
-}
+bool is_column_break(const char *tok) { return std::strcmp(tok, "|") == 0 || std::strcmp(tok, "\\") == 0; }
 
 // Columns of values into one float image (pads with `pad`).
 MRI_IMAGE *columns_to_image(std::vector<std::vector<float>> &cols, float pad) {
@@ -34,8 +32,7 @@ MRI_IMAGE *columns_to_image(std::vector<std::vector<float>> &cols, float pad) {
   MRI_IMAGE *im = mri_new(static_cast<int>(nx), ny, MRI_float);
   float *far = mri_float_ptr(im);
   for (int y = 0; y < ny; ++y)
-    for (size_t x = 0; x < nx; ++x)
-      far[x + y * nx] = (x < cols[y].size()) ? cols[y][x] : pad;
+    for (size_t x = 0; x < nx; ++x) far[x + y * nx] = (x < cols[y].size()) ? cols[y][x] : pad;
   return im;
 }
 

@@ -149,9 +149,7 @@ char *mri_read_1D_headerlines(const char *name) {
 
 THD_STRING_LIST *mri_read_1D_headerline(const char *name) {
   ENTRY("mri_read_1D_headerline");
-  if (name == nullptr || name[0] == '\0' || names_stdin(name) ||
-      std::strncmp(name, "1D:", 3) == 0)
-    RETURN(nullptr);
+  if (name == nullptr || name[0] == '\0' || names_stdin(name) || std::strncmp(name, "1D:", 3) == 0) RETURN(nullptr);
   std::string copy(name);
   if (copy.back() == '\'') copy.pop_back();
   if (copy.empty() || copy[0] == '[' || copy[0] == '{') RETURN(nullptr);

@@ -12,18 +12,17 @@
 
 #include "image/files/mri_1D_fromstring.h"
 #include "image/files/mri_1D_pipe.h"
+#include "image/files/mri_read_3D.h"
 #include "image/floatvec.h"
 #include "image/image.h"
 #include "image/integer_lists.h"
 #include "image/mri_random.h"
-#include "image/files/mri_read_3D.h"
 #include "image/tables.h"
 #include "markup/ni_base.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
-
 
 namespace {
 
@@ -32,15 +31,15 @@ constexpr int kTokenMax = 63;       // longest token of the token reader
 constexpr int kMessageLimit = 8;    // parse messages per kind per process
 
 struct ModuleState {
-  std::vector<char> line;    // module line buffer of the line reader
-  std::string comments;      // comment text collected while collect is on
+  std::vector<char> line;  // module line buffer of the line reader
+  std::string comments;    // comment text collected while collect is on
   bool have_comments = false;
-  bool collect = false;      // on only while mri_read_ascii reads line 0
+  bool collect = false;  // on only while mri_read_ascii reads line 0
   float fill = 0.0f;
   int zero_text = 0;
   int text_found = 0;
-  int msg_first = 0;         // first-row messages printed
-  int msg_later = 0;         // later-row messages printed
+  int msg_first = 0;  // first-row messages printed
+  int msg_later = 0;  // later-row messages printed
 };
 
 ModuleState &state() {
@@ -193,8 +192,7 @@ bool is_stdin_name(const std::string &name) {
   if (n == 0) return false;
   if (name[0] == '-' && n <= 2) return true;
   if (n <= 6 && name.compare(0, 5, "stdin") == 0) return true;
-  if (n <= 9 && (name.compare(0, 8, "1D:stdin") == 0 || name.compare(0, 8, "/dev/fd0") == 0))
-    return true;
+  if (n <= 9 && (name.compare(0, 8, "1D:stdin") == 0 || name.compare(0, 8, "/dev/fd0") == 0)) return true;
   return false;
 }
 
@@ -230,9 +228,7 @@ int mri_1D_text_found(void) { return state().text_found; }
 bool mri_1D_char_is_text(const char *str, int pos) {
   if (str == nullptr || pos < 0) return true;
   char c = str[pos];
-  if (is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == '*' || c == ',' ||
-      c == '@')
-    return false;
+  if (is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == '*' || c == ',' || c == '@') return false;
   if (c == 'i' && pos > 0 && is_digit(str[pos - 1])) return false;
   return true;
 }
@@ -542,8 +538,7 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
     MRI_IMAGE *sel = mri_new(nx, nc, MRI_float);
     float *src = mri_float_ptr(im), *dst = mri_float_ptr(sel);
     for (int j = 0; j < nc; ++j)
-      std::memcpy(dst + static_cast<size_t>(j) * nx, src + static_cast<size_t>(clist[j + 1]) * nx,
-                  sizeof(float) * nx);
+      std::memcpy(dst + static_cast<size_t>(j) * nx, src + static_cast<size_t>(clist[j + 1]) * nx, sizeof(float) * nx);
     mri_free(im);
     im = sel;
   }

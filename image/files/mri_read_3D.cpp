@@ -87,13 +87,35 @@ int mri_parse_3D_spec(const char *spec, mri_3D_spec *out) {
     p = spec + 3;
   } else if (spec[3] == ':') {
     switch (spec[2]) {
-      case 'b': kind = MRI_byte; nbytes = 1; break;
-      case 's': kind = MRI_short; nbytes = 2; swap = 1; break;
-      case 'i': kind = MRI_int; nbytes = 4; break;
-      case 'f': kind = MRI_float; nbytes = 4; break;
-      case 'd': kind = MRI_double; nbytes = 8; break;
-      case 'c': kind = MRI_complex; nbytes = 8; break;
-      case 'r': kind = MRI_rgb; nbytes = 3; break;
+      case 'b':
+        kind = MRI_byte;
+        nbytes = 1;
+        break;
+      case 's':
+        kind = MRI_short;
+        nbytes = 2;
+        swap = 1;
+        break;
+      case 'i':
+        kind = MRI_int;
+        nbytes = 4;
+        break;
+      case 'f':
+        kind = MRI_float;
+        nbytes = 4;
+        break;
+      case 'd':
+        kind = MRI_double;
+        nbytes = 8;
+        break;
+      case 'c':
+        kind = MRI_complex;
+        nbytes = 8;
+        break;
+      case 'r':
+        kind = MRI_rgb;
+        nbytes = 3;
+        break;
       default: return 0;  // the plain format does not match such a text
     }
     p = spec + 4;
@@ -157,8 +179,7 @@ MRI_IMARR *mri_read_3D(const char *spec) {
     const long long off = hglobal + static_cast<long long>(sp.himage) * (k + 1) + k * npix * sp.nbytes;
     MRI_IMAGE *im = mri_new(sp.nx, sp.ny, sp.kind);
     if (fseeko(fp, static_cast<off_t>(off), SEEK_SET) == 0) {
-      size_t got = std::fread(mri_data_pointer(im), static_cast<size_t>(sp.nbytes),
-                              static_cast<size_t>(npix), fp);
+      size_t got = std::fread(mri_data_pointer(im), static_cast<size_t>(sp.nbytes), static_cast<size_t>(npix), fp);
       (void)got;  // what is not read stays zero
     }
     if (sp.swap) {
@@ -194,8 +215,7 @@ MRI_IMARR *mri_read_3A(const char *spec) {
   const long long n = static_cast<long long>(nx) * ny * nz;
   const long long count = static_cast<long long>(vals.size());
   if (count < n) {
-    std::fprintf(stderr, "\n** WARNING: %s is too short - padding with %d zeros\n", spec,
-                 static_cast<int>(n - count));
+    std::fprintf(stderr, "\n** WARNING: %s is too short - padding with %d zeros\n", spec, static_cast<int>(n - count));
     vals.resize(static_cast<size_t>(n), 0.0f);
   } else if (count > n) {
     std::fprintf(stderr, "\n** WARNING: %s is too long - truncating off last %d values\n", spec,

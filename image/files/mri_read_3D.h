@@ -16,12 +16,12 @@ MRI_IMARR *mri_read_3A(const char *spec);
 
 // The parsed fields of a "3D" specification; used by the delayed reader.
 struct mri_3D_spec {
-  int hglobal;   // bytes before the first image (-1: end-aligned)
-  int himage;    // bytes before every image
+  int hglobal;  // bytes before the first image (-1: end-aligned)
+  int himage;   // bytes before every image
   int nx, ny, nz;
-  int kind;      // datum kind
-  int nbytes;    // bytes per voxel
-  int swap;      // 1 for byte-reversed 16-bit values
+  int kind;    // datum kind
+  int nbytes;  // bytes per voxel
+  int swap;    // 1 for byte-reversed 16-bit values
   char fname[256];
 };
 

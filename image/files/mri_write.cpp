@@ -19,8 +19,8 @@
 #include "image/tables.h"
 #include "markup/ni_base.h"
 #include "runtime/file_system.h"
-#include "runtime/runtime.h"
 #include "runtime/program_lookup.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ bool write_and_close(FILE *fp, const void *data, size_t nbytes) {
 // The PNM stream (P5 or P6) of a byte or rgb image.
 bool write_pnm_stream(FILE *fp, MRI_IMAGE *im) {
   const bool grey = (im->kind == MRI_byte);
-  if (std::fprintf(fp, grey ? "P5\n%d %d\n255\n" : "P6\n%d %d\n255\n", im->nx, im->ny) < 0)
-    return false;
+  if (std::fprintf(fp, grey ? "P5\n%d %d\n255\n" : "P6\n%d %d\n255\n", im->nx, im->ny) < 0) return false;
   const size_t nbytes = static_cast<size_t>(im->nvox) * (grey ? 1 : 3);
   const void *data = mri_data_pointer(im);
   if (data == nullptr) return false;
@@ -122,8 +121,7 @@ bool output_allowed(const char *name) {
   return false;
 }
 
-int write_with_converter(const char *prog, std::vector<std::string> opts, const char *name,
-                         MRI_IMAGE *im) {
+int write_with_converter(const char *prog, std::vector<std::string> opts, const char *name, MRI_IMAGE *im) {
   const char *path = THD_find_executable(prog);
   if (path == nullptr) {
     ERROR_message("missing program %s, cannot write %s", prog, name);
@@ -143,8 +141,7 @@ int write_with_converter(const char *prog, std::vector<std::string> opts, const 
 FILE *fopen_output_or_std(const char *name) {
   if (name == nullptr || name[0] == '\0') return nullptr;
   std::string test(name);
-  if (test.size() >= 4 && test.compare(test.size() - 3, 3, ".1D") == 0)
-    test.resize(test.size() - 3);
+  if (test.size() >= 4 && test.compare(test.size() - 3, 3, ".1D") == 0) test.resize(test.size() - 3);
   if (test == "-" || test == "stdout" || test.compare(0, 7, "stdout:") == 0) return stdout;
   if (test == "stderr" || test.compare(0, 7, "stderr:") == 0) return stderr;
 
@@ -184,8 +181,7 @@ int mri_write(const char *name, MRI_IMAGE *im) {
   if (fp == nullptr) RETURN(0);
   const size_t nbytes = static_cast<size_t>(im->nx) * im->ny * im->pixel_size;
   bool ok = true;
-  if (im->kind == MRI_short &&
-      (nbytes == 8192 || nbytes == 32768 || nbytes == 524288 || nbytes == 2097152)) {
+  if (im->kind == MRI_short && (nbytes == 8192 || nbytes == 32768 || nbytes == 524288 || nbytes == 2097152)) {
     // these sizes are recognised by size alone: no header
   } else if (im->kind == MRI_short && nbytes == 131072) {
     std::vector<char> zeros(14336, 0);
@@ -252,8 +248,7 @@ int mri_write_pnm_pipe(const char *command, MRI_IMAGE *im) {
     p = q;
   }
   if (args.empty()) RETURN(0);
-  RETURN(pipe_to_program(args, nullptr, [im](FILE *fp) { return write_pnm_stream(fp, im); }) ? 1
-                                                                                              : 0);
+  RETURN(pipe_to_program(args, nullptr, [im](FILE *fp) { return write_pnm_stream(fp, im); }) ? 1 : 0);
 }
 
 int mri_write_jpg(const char *name, MRI_IMAGE *im) {
@@ -266,8 +261,7 @@ int mri_write_jpg(const char *name, MRI_IMAGE *im) {
   if (std::strlen(name) >= 4) {
     if (ends_with_ci(name, ".png")) {
       result = mri_write_png(name, bim);
-    } else if (ends_with_ci(name, ".ppm") || ends_with_ci(name, ".pgm") ||
-               ends_with_ci(name, ".pnm")) {
+    } else if (ends_with_ci(name, ".ppm") || ends_with_ci(name, ".pgm") || ends_with_ci(name, ".pnm")) {
       result = mri_write_pnm(name, bim);
     }
   }
@@ -324,9 +318,7 @@ int mri_write_ascii(const char *name, MRI_IMAGE *im) {
 
   if (im->kind == MRI_float || im->kind == MRI_complex) {
     long long nz = static_cast<long long>(mri_zero_nonfinite(im));
-    if (nz > 0)
-      WARNING_message("Zeroed %lld float error%s while writing 1D file %s", nz, nz == 1 ? "" : "s",
-                      name);
+    if (nz > 0) WARNING_message("Zeroed %lld float error%s while writing 1D file %s", nz, nz == 1 ? "" : "s", name);
   }
 
   const int nx = im->nx, ny = im->ny;
@@ -339,9 +331,7 @@ int mri_write_ascii(const char *name, MRI_IMAGE *im) {
         case MRI_byte: rc = std::fprintf(fp, " %3d", static_cast<uint8_t *>(data)[k]); break;
         case MRI_short: rc = std::fprintf(fp, " %6d", static_cast<int16_t *>(data)[k]); break;
         case MRI_int: rc = std::fprintf(fp, " %6d", static_cast<int32_t *>(data)[k]); break;
-        case MRI_float:
-          rc = std::fprintf(fp, " %14g", static_cast<double>(static_cast<float *>(data)[k]));
-          break;
+        case MRI_float: rc = std::fprintf(fp, " %14g", static_cast<double>(static_cast<float *>(data)[k])); break;
         case MRI_double: rc = std::fprintf(fp, " %16g", static_cast<double *>(data)[k]); break;
         case MRI_complex: {
           const complex c = static_cast<complex *>(data)[k];

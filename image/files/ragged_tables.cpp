@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "image/floatvec.h"
 #include "image/files/mri_1D_fromstring.h"
 #include "image/files/mri_read_1D.h"
+#include "image/floatvec.h"
 #include "runtime/messages.h"
 #include "runtime/ni_lists.h"
 #include "runtime/trace.h"
@@ -182,12 +182,13 @@ MRI_IMAGE *mri_read_ascii_ragged_fvect(const char *path, float fill, int vdim) {
   if (D <= 0) {
     D = 0;
     for (const auto &r : rows)
-      for (const std::string &w : r) D = std::max(D, mri_1D_parse_vector_word(w.c_str(), kMaxWordValues, nullptr, fill));
+      for (const std::string &w : r)
+        D = std::max(D, mri_1D_parse_vector_word(w.c_str(), kMaxWordValues, nullptr, fill));
   }
   if (rows.empty() || L == 0 || D <= 0) RETURN(nullptr);
   if (static_cast<long long>(L) * static_cast<long long>(rows.size()) * D > MRI_MAX_NVOX) {
-    ERROR_message("mri_read_ascii_ragged_fvect: table %s is too large (%zu x %zu vectors of %d)", path, L,
-                  rows.size(), D);
+    ERROR_message("mri_read_ascii_ragged_fvect: table %s is too large (%zu x %zu vectors of %d)", path, L, rows.size(),
+                  D);
     RETURN(nullptr);
   }
   MRI_IMAGE *im = mri_new_fvect_3D(static_cast<int>(L), static_cast<int>(rows.size()), 1, D);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "image/dicom/mri_read_dicom.h"
 #include "image/files/analyze_images.h"
 #include "image/files/header_image_formats.h"
-#include "image/image_reader_hooks.h"
 #include "image/files/image_size_table.h"
 #include "image/files/mri_read_1D.h"
 #include "image/files/mri_read_3D.h"
-#include "image/dicom/mri_read_dicom.h"
+#include "image/image_reader_hooks.h"
 #include "image/mri_swap.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
@@ -43,13 +43,9 @@ MRI_IMARR *one_image_array(MRI_IMAGE *im) {
   return arr;
 }
 
-MRI_IMAGE *read_stuff(const char *name) {
-  return mri_read_stuff_hook != nullptr ? mri_read_stuff_hook(name) : nullptr;
-}
+MRI_IMAGE *read_stuff(const char *name) { return mri_read_stuff_hook != nullptr ? mri_read_stuff_hook(name) : nullptr; }
 
-MRI_IMAGE *read_ge4(const char *name) {
-  return mri_read_ge4_hook != nullptr ? mri_read_ge4_hook(name) : nullptr;
-}
+MRI_IMAGE *read_ge4(const char *name) { return mri_read_ge4_hook != nullptr ? mri_read_ge4_hook(name) : nullptr; }
 
 // One fixed-size raw file: image size, kind and data offset by byte count.
 struct SizeRule {
@@ -60,14 +56,12 @@ struct SizeRule {
 };
 
 const SizeRule kSizeRules[] = {
-    {512, 16, MRI_short, 512},          {2048, 32, MRI_short, 2048},
-    {4096, 64, MRI_byte, 4096},         {8192, 64, MRI_short, 8192},
-    {16096, 64, MRI_short, 8192},       {16384, 128, MRI_byte, 16384},
-    {32768, 128, MRI_short, 32768},     {40672, 128, MRI_short, 32768},
-    {65536, 256, MRI_byte, 65536},      {131072, 256, MRI_short, 131072},
-    {138976, 256, MRI_short, 131072},   {145408, 256, MRI_short, 131072},
-    {262144, 512, MRI_byte, 262144},    {524288, 512, MRI_short, 524288},
-    {1048576, 1024, MRI_byte, 1048576}, {2097152, 1024, MRI_short, 2097152},
+    {512, 16, MRI_short, 512},           {2048, 32, MRI_short, 2048},      {4096, 64, MRI_byte, 4096},
+    {8192, 64, MRI_short, 8192},         {16096, 64, MRI_short, 8192},     {16384, 128, MRI_byte, 16384},
+    {32768, 128, MRI_short, 32768},      {40672, 128, MRI_short, 32768},   {65536, 256, MRI_byte, 65536},
+    {131072, 256, MRI_short, 131072},    {138976, 256, MRI_short, 131072}, {145408, 256, MRI_short, 131072},
+    {262144, 512, MRI_byte, 262144},     {524288, 512, MRI_short, 524288}, {1048576, 1024, MRI_byte, 1048576},
+    {2097152, 1024, MRI_short, 2097152},
 };
 
 }  // namespace
@@ -76,9 +70,8 @@ MRI_IMAGE *mri_read(const char *fname) {
   ENTRY("mri_read");
   if (fname == nullptr || fname[0] == '\0') RETURN(nullptr);
 
-  if (has_any(fname, {".jpg", ".JPG", ".jpeg", ".JPEG", ".gif", ".GIF", ".tif", ".TIF", ".tiff", ".TIFF",
-                      ".heic", ".HEIC", ".bmp", ".BMP", ".pbm", ".PBM", ".pgm", ".PGM", ".ppm", ".PPM",
-                      ".png", ".PNG"})) {
+  if (has_any(fname, {".jpg",  ".JPG", ".jpeg", ".JPEG", ".gif", ".GIF", ".tif", ".TIF", ".tiff", ".TIFF", ".heic",
+                      ".HEIC", ".bmp", ".BMP",  ".pbm",  ".PBM", ".pgm", ".PGM", ".ppm", ".PPM",  ".png",  ".PNG"})) {
     MRI_IMAGE *im = read_stuff(fname);
     if (im != nullptr) RETURN(im);
   }
@@ -183,7 +176,7 @@ MRI_IMARR *mri_read_file(const char *fname) {
   if (!done && has_any(fname, {".HEAD", ".nii"})) {
     MRI_IMARR *ds = mri_dataset_slices_hook != nullptr ? mri_dataset_slices_hook(fname) : nullptr;
     if (ds != nullptr) RETURN(ds);  // dataset images keep their own names
-    done = true;                     // did not open: fallback
+    done = true;                    // did not open: fallback
   }
   if (!done && mri_check_dicom_magic_hook != nullptr && mri_check_dicom_magic_hook(r)) {
     arr = read_dicom(r);
@@ -208,8 +201,8 @@ MRI_IMARR *mri_read_file(const char *fname) {
     arr = one_image_array(read_ge4(r));
     done = true;
   }
-  if (!done && has_any(r, {".jpg", ".JPG", ".jpeg", ".JPEG", ".gif", ".GIF", ".tif", ".TIF", ".tiff", ".TIFF",
-                           ".heic", ".HEIC", ".bmp", ".BMP", ".pbm", ".PBM", ".png", ".PNG"})) {
+  if (!done && has_any(r, {".jpg", ".JPG", ".jpeg", ".JPEG", ".gif", ".GIF", ".tif", ".TIF", ".tiff", ".TIFF", ".heic",
+                           ".HEIC", ".bmp", ".BMP", ".pbm", ".PBM", ".png", ".PNG"})) {
     arr = one_image_array(read_stuff(r));
     done = true;
   }

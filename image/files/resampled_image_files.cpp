@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "image/files/read_by_name.h"
 #include "image/image_reader_hooks.h"
 #include "image/mri_pad.h"
 #include "image/mri_warp2D.h"
-#include "image/files/read_by_name.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -38,16 +38,20 @@ MRI_IMAGE *to_target(MRI_IMAGE *im, int tw, int th, bool keepAspect, uint8_t fil
       MRI_IMAGE *sized = mri_resize(src, tw, ny);
       const int bottom = (th - ny) / 2;
       out = mri_valpad_2D(0, 0, bottom, th - ny - bottom, sized, fill);
-      if (out != nullptr) mri_free(sized);
-      else out = sized;
+      if (out != nullptr)
+        mri_free(sized);
+      else
+        out = sized;
     } else {
       int nx = static_cast<int>(fy * static_cast<float>(src->nx));
       if (nx < 1) nx = 1;
       MRI_IMAGE *sized = mri_resize(src, nx, th);
       const int left = (tw - nx) / 2;
       out = mri_valpad_2D(left, tw - nx - left, 0, 0, sized, fill);
-      if (out != nullptr) mri_free(sized);
-      else out = sized;
+      if (out != nullptr)
+        mri_free(sized);
+      else
+        out = sized;
     }
   } else {
     out = mri_resize(src, tw, th);

@@ -36,9 +36,7 @@ double get_f64(const unsigned char *p, bool swap) {
   return d;
 }
 
-uint32_t swap32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
+uint32_t swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24); }
 
 char orient_letter(unsigned char c) {
   if (c == 'H') return 'S';

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "image/files/mri_read_1D.h"
 #include "image/floatvec.h"
 #include "image/integer_lists.h"
-#include "image/files/mri_read_1D.h"
 #include "image/mri_transpose.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
@@ -170,8 +170,10 @@ bool read_rows(FILE *fp, const char *path, const char *who, MessageCounts &mc, P
     return false;
   }
   if (!parse(line, vals, text)) {
-    if (text) parse_message(mc, 0, path, line);
-    else nothing = true;
+    if (text)
+      parse_message(mc, 0, path, line);
+    else
+      nothing = true;
     return false;
   }
   nc = vals.size();
@@ -275,8 +277,7 @@ MRI_IMAGE *read_selected(const char *name, bool complex_kind) {
     auto *src = static_cast<char *>(mri_data_pointer(im));
     auto *dst = static_cast<char *>(mri_data_pointer(sel));
     for (int j = 0; j < nc; ++j)
-      std::memcpy(dst + static_cast<size_t>(j) * nx * ps, src + static_cast<size_t>(clist[j + 1]) * nx * ps,
-                  ps * nx);
+      std::memcpy(dst + static_cast<size_t>(j) * nx * ps, src + static_cast<size_t>(clist[j + 1]) * nx * ps, ps * nx);
     mri_free(im);
     im = sel;
   }
@@ -337,8 +338,8 @@ MRI_IMAGE *mri_read_double_ascii(const char *path) {
   size_t nc = 0;
   int nr = 0;
   bool nothing = false;
-  const bool ok = read_rows<double>(fp, path, "mri_read_double_ascii", g_double_msgs, line_as_doubles, rows, nc,
-                                    nr, nothing);
+  const bool ok =
+      read_rows<double>(fp, path, "mri_read_double_ascii", g_double_msgs, line_as_doubles, rows, nc, nr, nothing);
   std::fclose(fp);
   mri_1D_read_line(nullptr, 0, nullptr);
   if (!ok) RETURN(nullptr);
@@ -365,8 +366,8 @@ MRI_IMAGE *mri_read_complex_ascii(const char *path) {
   size_t nc = 0;
   int nr = 0;
   bool nothing = false;
-  const bool ok = read_rows<float>(fp, path, "mri_read_complex_ascii", g_complex_msgs, line_as_floats, rows, nc,
-                                   nr, nothing);
+  const bool ok =
+      read_rows<float>(fp, path, "mri_read_complex_ascii", g_complex_msgs, line_as_floats, rows, nc, nr, nothing);
   std::fclose(fp);
   mri_1D_read_line(nullptr, 0, nullptr);
   if (!ok) RETURN(nullptr);

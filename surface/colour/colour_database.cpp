@@ -25,8 +25,8 @@ PLIV_NAMED_COLOR *PLIV_Add_Color(const char *Name, float r, float g, float b, fl
   int at = (Cv == nullptr) ? -1 : PLIV_Find_Color(Name, Cv, *N_cols);
   if (Cv == nullptr) *N_cols = 0;
   if (at < 0) {
-    auto *nv = static_cast<PLIV_NAMED_COLOR *>(
-        std::realloc(Cv, sizeof(PLIV_NAMED_COLOR) * static_cast<size_t>(*N_cols + 1)));
+    auto *nv =
+        static_cast<PLIV_NAMED_COLOR *>(std::realloc(Cv, sizeof(PLIV_NAMED_COLOR) * static_cast<size_t>(*N_cols + 1)));
     if (nv == nullptr) {
       PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to grow the colour vector.\nNothing done.");
       return Cv;
@@ -69,8 +69,8 @@ PLIV_COLOR_MAP **PLIV_Add_ColorMap(PLIV_COLOR_MAP *CM, PLIV_COLOR_MAP **CMv, int
     CMv[at] = CM;
     return CMv;
   }
-  auto **nv = static_cast<PLIV_COLOR_MAP **>(
-      std::realloc(CMv, sizeof(PLIV_COLOR_MAP *) * static_cast<size_t>(*N_maps + 1)));
+  auto **nv =
+      static_cast<PLIV_COLOR_MAP **>(std::realloc(CMv, sizeof(PLIV_COLOR_MAP *) * static_cast<size_t>(*N_maps + 1)));
   if (nv == nullptr) {
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to grow the map vector.");
     PLIV_Free_ColorMap(CM);

@@ -17,8 +17,8 @@
 #define PLIV_MAX_COLOR_NAME 50
 
 typedef struct {
-  float rgba[4];                    // red, green, blue, alpha; rgb all -1: no colour
-  char Name[PLIV_MAX_COLOR_NAME];   // compared exactly
+  float rgba[4];                   // red, green, blue, alpha; rgb all -1: no colour
+  char Name[PLIV_MAX_COLOR_NAME];  // compared exactly
 } PLIV_NAMED_COLOR;
 
 typedef struct PLIV_ColorDatabase {

@@ -11,8 +11,8 @@
 #include "runtime/text_buffer.h"
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_key_hash.h"
-#include "surface/log/report.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ void row_line(std::string &s, const PLIV_COLOR_MAP *cm, int r, bool top) {
   auto d = [](float v) { return static_cast<double>(v); };
   if (cm->frac) {
     if (cm->N_Comp == 3)
-      add(s, "%03d:\t%6d\t [% .3f\t% .3f\t% .3f\t\t% .3f]\t%s\n", r, key, d(m[0]), d(m[1]), d(m[2]), d(cm->frac[r]), nm);
+      add(s, "%03d:\t%6d\t [% .3f\t% .3f\t% .3f\t\t% .3f]\t%s\n", r, key, d(m[0]), d(m[1]), d(m[2]), d(cm->frac[r]),
+          nm);
     else if (top)
       add(s, "%03d:\t%6d\t [% .3f\t% .3f\t% .3f\t\t% .3f\t\t% .3f]%s\n", r, key, d(m[0]), d(m[1]), d(m[2]), d(m[3]),
           d(cm->frac[r]), nm);
@@ -62,8 +63,9 @@ char *PLIV_ColorVec_Info(const PLIV_NAMED_COLOR *Cv, int N_cols) {
   std::string s;
   for (int i = 0; i < N_cols; ++i) {
     const float *c = Cv[i].rgba;
-    add(s, Cv[i].rgba[0] == -1.0f ? "%d/%d: color(%d) No Color(%s): [%f %f %f %f]\n"
-                                  : "%d/%d: color(%d) %s: [%f %f %f %f]\n",
+    add(s,
+        Cv[i].rgba[0] == -1.0f ? "%d/%d: color(%d) No Color(%s): [%f %f %f %f]\n"
+                               : "%d/%d: color(%d) %s: [%f %f %f %f]\n",
         i + 1, N_cols, i, Cv[i].Name, static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]),
         static_cast<double>(c[3]));
   }
@@ -121,7 +123,8 @@ char *PLIV_ColorMapVec_Info(PLIV_COLOR_MAP *const *CMv, int N_maps, int detail) 
         s += cm->N_Comp == 3 ? "rank (i):\tid\t[R    \tG    \tB    \t\tf]\tName\n"
                              : "rank (i):\tid\t[R    \tG    \tB    \tA\t\tf]\tName\n";
       else
-        s += cm->N_Comp == 3 ? "rank (i):\tid\t[R    \tG    \tB    ]\n" : "rank (i):\tid\t[R    \tG    \tB    \tA    ]\n";
+        s += cm->N_Comp == 3 ? "rank (i):\tid\t[R    \tG    \tB    ]\n"
+                             : "rank (i):\tid\t[R    \tG    \tB    \tA    ]\n";
     }
     for (int r = k - 1; r >= 0; --r) row_line(s, cm, r, false);
     if (k < cm->N_Col - 1) s += cm->frac ? "..:\t [.....\t....\t....\t\t....]\n" : "..:\t [.....\t....\t....]\n";
@@ -166,10 +169,14 @@ bool PLIV_a_good_col(const char *Name, int i, float acol[4]) {
     if (end != Name) {
       const char *pick = nullptr;
       const long iv = static_cast<long>(v);
-      if (iv < 32) pick = "ROI_i32";
-      else if (iv <= 63) pick = "ROI_i64";
-      else if (iv <= 127) pick = "ROI_i128";
-      else if (iv <= 255) pick = "ROI_i256";
+      if (iv < 32)
+        pick = "ROI_i32";
+      else if (iv <= 63)
+        pick = "ROI_i64";
+      else if (iv <= 127)
+        pick = "ROI_i128";
+      else if (iv <= 255)
+        pick = "ROI_i256";
       if (pick != nullptr && row_of(PLIV_FindNamedColMap(pick), i, acol)) return true;
     }
     PLIV_report(MLK_Warning, 0, FuncName, __FILE__, __LINE__,

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "surface/mesh/arrays_2d.h"
 #include "surface/colour/colour_map_surface.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 PLIV_COLOR_MAP *PLIV_NewColorMap(int N_Col, int N_Comp, const char *Name) {
   if (N_Col < 1 || N_Comp < 1) return nullptr;
@@ -157,8 +157,7 @@ PLIV_COLOR_MAP *PLIV_Sorvant_v2(float **Fiducials, int N_Fid, unsigned char alph
     if (d <= 0) continue;
     const float *A = Fiducials[j], *B = Fiducials[j + 1];
     for (int k = 0; k < d && row < N; ++k, ++row) {
-      for (int c = 0; c < 3; ++c)
-        M[row][c] = A[c] + static_cast<float>(k) * (B[c] - A[c]) / static_cast<float>(d);
+      for (int c = 0; c < 3; ++c) M[row][c] = A[c] + static_cast<float>(k) * (B[c] - A[c]) / static_cast<float>(d);
       M[row][3] = alpha ? A[3] + static_cast<float>(k) * (B[3] - A[3]) / static_cast<float>(d) : 1.0f;
     }
   }

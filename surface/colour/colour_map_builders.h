@@ -16,8 +16,8 @@
 // after a message when `alpha` > 1, fewer than two fiducials, a component
 // outside 0..1 ("Fiducial colors must be between 0 & 1"), or an `Ncols`
 // that does not split into equal segments ("Try Ncols = %d").
-PLIV_COLOR_MAP *PLIV_Sorvant(float **Fiducials, int N_Fid, unsigned char alpha, int Ncols,
-                             unsigned char SkipLast, const char *Name);
+PLIV_COLOR_MAP *PLIV_Sorvant(float **Fiducials, int N_Fid, unsigned char alpha, int Ncols, unsigned char SkipLast,
+                             const char *Name);
 
 // A map whose fiducial colours sit at the rows `Nind` names (Nind[0] must
 // be 0, the indices non-decreasing); Nind[N_Fid-1] + 1 rows, or

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
@@ -34,8 +34,8 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   std::unique_ptr<MRI_IMAGE, void (*)(MRI_IMAGE *)> hold(im, mri_free);
   const int nrow = im->nx, ncol = im->ny;
   if (ncol < 3 || ncol > 5) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__,
-                "Colormap file %s must contain 3, 4, or 5 columns only.\n", path);
+    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Colormap file %s must contain 3, 4, or 5 columns only.\n",
+                path);
     return nullptr;
   }
   if (nrow < 1) {
@@ -52,7 +52,8 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
         return nullptr;
       }
   PLIV_COLOR_MAP *cm = PLIV_NewColorMap(nrow, 4, path);
-  if (cm != nullptr && ncol == 4) cm->frac = static_cast<float *>(std::calloc(static_cast<size_t>(nrow), sizeof(float)));
+  if (cm != nullptr && ncol == 4)
+    cm->frac = static_cast<float *>(std::calloc(static_cast<size_t>(nrow), sizeof(float)));
   if (cm == nullptr || (ncol == 4 && cm->frac == nullptr)) {
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to allocate for the map of %s", path);
     PLIV_Free_ColorMap(cm);
@@ -143,8 +144,7 @@ bool may_write(const char *FuncName, const std::string &fname) {
     return false;
   }
   if (PLIV_filexists(fname.c_str()) && !THD_overwrite_allowed()) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Output file %s exists; not overwritten.",
-                fname.c_str());
+    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Output file %s exists; not overwritten.", fname.c_str());
     return false;
   }
   return true;
@@ -191,8 +191,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_ZARL(const char *path) {
   if (!PLIV_filexists(path)) {
     fname = with_extension(path, ".zarl.cmap");
     if (!PLIV_filexists(fname.c_str())) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to find cmap file %s or %s", path,
-                  fname.c_str());
+      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to find cmap file %s or %s", path, fname.c_str());
       return nullptr;
     }
   }

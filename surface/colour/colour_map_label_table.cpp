@@ -3,20 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "markup/ni_rowtype.h"
 #include "runtime/parsed_names.h"
 #include "surface/colour/colour_map_builders.h"
 #include "surface/datasets/column_types.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/report.h"
 
 NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
   static const char FuncName[] = "PLIV_CmapToNICmap";

@@ -33,9 +33,12 @@ int PLIV_StandardMapIndex(const char *Name) {
   const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
   if (db == nullptr) RETURN(-1);
   const char *look = Name;
-  if (std::strcmp(Name, "roi64") == 0) look = "ygbrp64";
-  else if (std::strcmp(Name, "roi128") == 0) look = "ygbrp128";
-  else if (std::strcmp(Name, "roi256") == 0) look = "ygbrp256";
+  if (std::strcmp(Name, "roi64") == 0)
+    look = "ygbrp64";
+  else if (std::strcmp(Name, "roi128") == 0)
+    look = "ygbrp128";
+  else if (std::strcmp(Name, "roi256") == 0)
+    look = "ygbrp256";
   RETURN(PLIV_Find_ColorMap(look, db->CMv, db->N_maps, -2));
 }
 

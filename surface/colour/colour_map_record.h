@@ -12,18 +12,18 @@ struct PLIV_SurfaceObject;
 typedef struct PLIV_CmapKeyHash PLIV_CmapKeyHash;
 
 typedef struct PLIV_ColorMap {
-  float **M;        // N_Col rows of N_Comp floats in 0..1 (PLIV_allocate2D)
-  char **cname;     // N_Col owned names, or null
-  int N_Col;        // number of rows
-  int N_Comp;       // components per row (4: red, green, blue, alpha)
-  float *frac;      // N_Col pane fractions, or null
-  float top_frac;   // top pane fraction; 0 when not set
-  int Sgn;          // +1 positive values, -1 both signs, 0 not set
-  char *Name;       // owned name
+  float **M;                          // N_Col rows of N_Comp floats in 0..1 (PLIV_allocate2D)
+  char **cname;                       // N_Col owned names, or null
+  int N_Col;                          // number of rows
+  int N_Comp;                         // components per row (4: red, green, blue, alpha)
+  float *frac;                        // N_Col pane fractions, or null
+  float top_frac;                     // top pane fraction; 0 when not set
+  int Sgn;                            // +1 positive values, -1 both signs, 0 not set
+  char *Name;                         // owned name
   struct PLIV_SurfaceObject *bar_SO;  // colour bar surface, or null (owned)
-  float M0[4];      // copy of row 0
+  float M0[4];                        // copy of row 0
   unsigned char flipped;
-  int *idvec;       // N_Col keys, or null
+  int *idvec;             // N_Col keys, or null
   PLIV_CmapKeyHash *chd;  // key hash of idvec, or null
 } PLIV_COLOR_MAP;
 

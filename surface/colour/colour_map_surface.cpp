@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
-#include "surface/objects/child_surfaces.h"
 #include "surface/log/report.h"
+#include "surface/objects/child_surfaces.h"
 #include "surface/objects/surface_normals.h"
 
 namespace {
@@ -24,8 +24,7 @@ std::string plain_file_name(const char *name) {
   if (slash != std::string::npos) s = s.substr(slash + 1);
   std::string out;
   for (char c : s)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-        c == '.')
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.')
       out += c;
   while (!out.empty() && out[0] == '.') out.erase(0, 1);
   return out.empty() ? std::string("cmap") : out;

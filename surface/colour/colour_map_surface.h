@@ -12,7 +12,7 @@
 // What the strip builder reads of a colour map; the colour-map code fills
 // it from its own record (nothing here is owned).
 typedef struct {
-  float **M;          // N_Col rows of N_Comp floats in 0..1, row 0 at the bottom
+  float **M;  // N_Col rows of N_Comp floats in 0..1, row 0 at the bottom
   int N_Col;
   int N_Comp;         // 3 or 4; with 4 the fourth component is the alpha
   const float *frac;  // N_Col increasing pane fractions, the last the largest; null: equal bands

@@ -6,9 +6,9 @@
 namespace {
 
 const char *const kNames[PLIV_N_COMPUTED_SCALES] = {
-    "Spectrum:red_to_blue", "Spectrum:red_to_blue+gap", "Spectrum:yellow_to_cyan",
-    "Spectrum:yellow_to_cyan+gap", "Spectrum:yellow_to_red", "Color_circle_KWZ",
-    "Color_circle_FQX", "Reds_and_Blues", "Reds_and_Blues_w_Green"};
+    "Spectrum:red_to_blue",   "Spectrum:red_to_blue+gap", "Spectrum:yellow_to_cyan", "Spectrum:yellow_to_cyan+gap",
+    "Spectrum:yellow_to_red", "Color_circle_KWZ",         "Color_circle_FQX",        "Reds_and_Blues",
+    "Reds_and_Blues_w_Green"};
 
 struct Rgb8 {
   unsigned char r, g, b;
@@ -72,17 +72,23 @@ bool PLIV_ComputedScale(int k, unsigned char rgb[256][3]) {
         break;
       case 2:
       case 3:
-        if (i < h) c = hue_circle(60 - 60.0 * di / (h - 1), 0.8);
-        else if (i <= kk) c = (k == 3) ? black : hue_circle(360 - 120.0 * (di - h + 1) / (2 * m + 2), 0.8);
-        else c = hue_circle(240 - 60.0 * (di - 1 - kk) / (N - kk - 2), 0.8);
+        if (i < h)
+          c = hue_circle(60 - 60.0 * di / (h - 1), 0.8);
+        else if (i <= kk)
+          c = (k == 3) ? black : hue_circle(360 - 120.0 * (di - h + 1) / (2 * m + 2), 0.8);
+        else
+          c = hue_circle(240 - 60.0 * (di - 1 - kk) / (N - kk - 2), 0.8);
         break;
       case 4: c = hue_circle(60 - 60.0 * di / (N - 1), 0.7); break;
       case 5: c = hue_circle(360.0 * di / (N - 1), 0.8); break;
       case 6: c = hue_quadrant(360 - 360.0 * di / (N - 1), 1); break;
       default:
-        if (k == 8 && (i == N / 2 - 1 || i == N / 2)) c = hue_circle(248.0 * (N / 2) / (N - 1) - 4, 0.8);
-        else if (i < N / 2) c = hue_circle(60 - 60.0 * di / (N / 2 - 1), 0.8);
-        else c = hue_circle(240 - 60.0 * (di - 1 - kk) / (N - N / 2 - 2), 0.8);
+        if (k == 8 && (i == N / 2 - 1 || i == N / 2))
+          c = hue_circle(248.0 * (N / 2) / (N - 1) - 4, 0.8);
+        else if (i < N / 2)
+          c = hue_circle(60 - 60.0 * di / (N / 2 - 1), 0.8);
+        else
+          c = hue_circle(240 - 60.0 * (di - 1 - kk) / (N - N / 2 - 2), 0.8);
         break;
     }
     rgb[i][0] = c.r;

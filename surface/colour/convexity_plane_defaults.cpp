@@ -10,9 +10,9 @@
 #include "surface/colour/colour_database.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_value_vectors.h"
-#include "surface/log/report.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/surface_dataset_values.h"
+#include "surface/log/report.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/colour/overlay_planes.h"
-#include "surface/log/report.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/log/report.h"
 #include "surface/objects/visual_transforms.h"
 
 PLIV_SurfaceObject *(*PLIV_registered_surface_hook)(int i) = nullptr;
@@ -97,9 +97,7 @@ bool PLIV_AddVisX_CoordBias(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *ovr, int dir,
       case PLIV_BIAS_N:
         for (int k = 0; k < 3; ++k) d[b + k] = bias[i] * SO->NodeNormList[b + k];
         break;
-      default:
-        PLIV_SL_Err("This should not be.\nWhy, oh why ?\n");
-        RETURN(true);
+      default: PLIV_SL_Err("This should not be.\nWhy, oh why ?\n"); RETURN(true);
     }
   }
   RETURN(true);

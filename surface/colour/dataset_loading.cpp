@@ -13,22 +13,22 @@
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/coordinate_bias.h"
-#include "surface/datasets/dataset_identity.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/interactive_colouring.h"
-#include "surface/datasets/label_datasets.h"
 #include "surface/colour/overlay_planes.h"
-#include "surface/log/plain_report.h"
 #include "surface/colour/plane_order.h"
-#include "surface/log/report.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/tracts/tract_records.h"
 
 PLIV_DsetLoadViewerHooks PLIV_dset_load_viewer_hooks = {nullptr, nullptr, nullptr, nullptr,
@@ -220,10 +220,9 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       } else {
         int N_dov = 0;
         PLIV_DO *dov = common_vector(&N_dov);
-        PLIV_SurfaceObject *parent =
-            (SO->LocalDomainParentID && PLIV_object_registry.find_surface)
-                ? PLIV_object_registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
-                : nullptr;
+        PLIV_SurfaceObject *parent = (SO->LocalDomainParentID && PLIV_object_registry.find_surface)
+                                         ? PLIV_object_registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
+                                         : nullptr;
         if (parent == nullptr || parent == SO) {
           PLIV_SLP_Err("Cannot assign dset to SO.");
           PLIV_FreeDset(dset);

@@ -8,13 +8,13 @@
 
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_text.h"
 #include "surface/colour/default_colour_tables.h"
-#include "surface/log/report.h"
 #include "surface/colour/resource_file_colours.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -76,14 +76,15 @@ Palette computed_palette(int N, bool positive) {
   return p;
 }
 
-PLIV_COLOR_MAP *palette_map(const char *FuncName, const Palette &p, bool positive, int N,
-                            const PLIV_NAMED_COLOR *Cv, int N_cols) {
+PLIV_COLOR_MAP *palette_map(const char *FuncName, const Palette &p, bool positive, int N, const PLIV_NAMED_COLOR *Cv,
+                            int N_cols) {
   char name[32];
   std::snprintf(name, sizeof name, positive ? "ornu_p%d" : "ornu_n%d", N);
   PLIV_COLOR_MAP *cm = PLIV_NewColorMap(N, 4, name);
   if (cm != nullptr) cm->frac = static_cast<float *>(std::calloc(static_cast<size_t>(N), sizeof(float)));
   if (cm == nullptr || cm->frac == nullptr) {
-    PLIV_SL_Crit(cm == nullptr ? "Failed to allocate for CMp &/| CMn." : "Failed to allocate for fields of CMp &/| CMn.");
+    PLIV_SL_Crit(cm == nullptr ? "Failed to allocate for CMp &/| CMn."
+                               : "Failed to allocate for fields of CMp &/| CMn.");
     PLIV_Free_ColorMap(cm);
     return nullptr;
   }
@@ -94,8 +95,9 @@ PLIV_COLOR_MAP *palette_map(const char *FuncName, const Palette &p, bool positiv
     const int at = std::strcmp(lab, "none") == 0 ? -1 : PLIV_Find_Color(lab, Cv, N_cols);
     if (at < 0) {
       if (std::strcmp(lab, "none") != 0)
-        std::fprintf(stderr, positive ? "Error%s: Failed to find color %s\nUsing no-color in its place\n"
-                                      : "Error%s: Failed to find color %s\nUsing no-color in its place",
+        std::fprintf(stderr,
+                     positive ? "Error%s: Failed to find color %s\nUsing no-color in its place\n"
+                              : "Error%s: Failed to find color %s\nUsing no-color in its place",
                      FuncName, lab);
       row[0] = row[1] = row[2] = -1.0f;
       row[3] = 0.0f;

@@ -6,16 +6,16 @@
 #include <vector>
 
 const PLIV_DEFAULT_COLOUR PLIV_DefaultColours[PLIV_N_DEFAULT_COLOURS] = {
-    {"yellow", "#ffff00"},     {"yell-oran", "#ffcc00"},  {"oran-yell", "#ff9900"},  {"orange", "#ff6900"},
-    {"oran-red", "#ff4400"},   {"red", "#ff0000"},        {"dk-blue", "#0000ff"},    {"blue", "#0044ff"},
-    {"lt-blue1", "#0069ff"},   {"lt-blue2", "#0099ff"},   {"blue-cyan", "#00ccff"},  {"cyan", "#00ffff"},
-    {"green", "green"},        {"limegreen", "limegreen"}, {"violet", "violet"},     {"hotpink", "hotpink"},
-    {"white", "white"},        {"gry-dd", "#dddddd"},     {"gry-bb", "#bbbbbb"},     {"black", "#010101"},
-    {"rbgyr20_01", "#cc1033"}, {"rbgyr20_02", "#992066"}, {"rbgyr20_03", "#663199"}, {"rbgyr20_04", "#3341cc"},
-    {"rbgyr20_05", "#0051ff"}, {"rbgyr20_06", "#0074cc"}, {"rbgyr20_07", "#009799"}, {"rbgyr20_08", "#00b966"},
-    {"rbgyr20_09", "#00dc33"}, {"rbgyr20_10", "#00ff00"}, {"rbgyr20_11", "#33ff00"}, {"rbgyr20_12", "#66ff00"},
-    {"rbgyr20_13", "#99ff00"}, {"rbgyr20_14", "#ccff00"}, {"rbgyr20_15", "#ffff00"}, {"rbgyr20_16", "#ffcc00"},
-    {"rbgyr20_17", "#ff9900"}, {"rbgyr20_18", "#ff6600"}, {"rbgyr20_19", "#ff3300"}, {"rbgyr20_20", "#ff0000"},
+    {"yellow", "#ffff00"},     {"yell-oran", "#ffcc00"},   {"oran-yell", "#ff9900"},  {"orange", "#ff6900"},
+    {"oran-red", "#ff4400"},   {"red", "#ff0000"},         {"dk-blue", "#0000ff"},    {"blue", "#0044ff"},
+    {"lt-blue1", "#0069ff"},   {"lt-blue2", "#0099ff"},    {"blue-cyan", "#00ccff"},  {"cyan", "#00ffff"},
+    {"green", "green"},        {"limegreen", "limegreen"}, {"violet", "violet"},      {"hotpink", "hotpink"},
+    {"white", "white"},        {"gry-dd", "#dddddd"},      {"gry-bb", "#bbbbbb"},     {"black", "#010101"},
+    {"rbgyr20_01", "#cc1033"}, {"rbgyr20_02", "#992066"},  {"rbgyr20_03", "#663199"}, {"rbgyr20_04", "#3341cc"},
+    {"rbgyr20_05", "#0051ff"}, {"rbgyr20_06", "#0074cc"},  {"rbgyr20_07", "#009799"}, {"rbgyr20_08", "#00b966"},
+    {"rbgyr20_09", "#00dc33"}, {"rbgyr20_10", "#00ff00"},  {"rbgyr20_11", "#33ff00"}, {"rbgyr20_12", "#66ff00"},
+    {"rbgyr20_13", "#99ff00"}, {"rbgyr20_14", "#ccff00"},  {"rbgyr20_15", "#ffff00"}, {"rbgyr20_16", "#ffcc00"},
+    {"rbgyr20_17", "#ff9900"}, {"rbgyr20_18", "#ff6600"},  {"rbgyr20_19", "#ff3300"}, {"rbgyr20_20", "#ff0000"},
 };
 
 namespace {
@@ -37,8 +37,12 @@ struct TextMap {
 const std::vector<TextMap> &text_maps() {
   static const std::vector<TextMap> t = {
       {"Reds_and_Blues_Inv", kRamp, 256, {0xff0b00, 0xffc800, 0x202020, 0x00c8ff, 0x2500ff}, nullptr, 0},
-      {"GoogleTurbo", kRamp, 256,
-       {0x7a0402, 0xd93806, 0xfe9b2d, 0xd1e935, 0x62fc6b, 0x1bcfd4, 0x4686fb, 0x30123b}, nullptr, 0},
+      {"GoogleTurbo",
+       kRamp,
+       256,
+       {0x7a0402, 0xd93806, 0xfe9b2d, 0xd1e935, 0x62fc6b, 0x1bcfd4, 0x4686fb, 0x30123b},
+       nullptr,
+       0},
       {"Inferno", kRamp, 256, {0xfcfea4, 0xf8c932, 0xf1731d, 0xbc3754, 0x6a176e, 0x1f0c48, 0x000003}, nullptr, 0},
       {"Magma", kRamp, 256, {0xfbfcbf, 0xfd9f6c, 0xde4968, 0x8c2981, 0x3b0f70, 0x000003}, nullptr, 0},
       {"Plasma", kRamp, 256, {0xeff821, 0xfca636, 0xe16462, 0xb12a90, 0x6a00a8, 0x0c0786}, nullptr, 0},
@@ -96,11 +100,31 @@ unsigned distinct_colour(int j, int variant) {
   const double p = v * (1 - s), q = v * (1 - s * f), u = v * (1 - s * (1 - f));
   double r = v, g = u, b = p;
   switch (sector) {
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = u; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = u; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
+    case 1:
+      r = q;
+      g = v;
+      b = p;
+      break;
+    case 2:
+      r = p;
+      g = v;
+      b = u;
+      break;
+    case 3:
+      r = p;
+      g = q;
+      b = v;
+      break;
+    case 4:
+      r = u;
+      g = p;
+      b = v;
+      break;
+    case 5:
+      r = v;
+      g = p;
+      b = q;
+      break;
     default: break;
   }
   auto byte = [](double x) { return static_cast<unsigned>(std::lround(x * 255.0)); };

@@ -8,25 +8,25 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
-#include "surface/stats/cluster_reports.h"
 #include "surface/colour/colour_database.h"
-#include "surface/colour/coordinate_bias.h"
-#include "surface/datasets/dataset_identity.h"
 #include "surface/colour/colour_map_linearise.h"
-#include "surface/datasets/column_types.h"
+#include "surface/colour/coordinate_bias.h"
 #include "surface/colour/default_colour_database.h"
+#include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/value_colour_mapping.h"
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/colour/overlay_value_vectors.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/stats/surface_clusters.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "surface/colour/value_colour_mapping.h"
+#include "surface/stats/cluster_reports.h"
+#include "surface/stats/surface_clusters.h"
 
 namespace {
 // A map of the process's colour database, which is built on first need.
@@ -125,8 +125,8 @@ bool PLIV_ClusterizePlaneRows(PLIV_OVERLAYS *Sover, int N, const int *ind, unsig
       }
       PLIV_Brenlow_Opt *C = O->ClustOpt;
       C->DataColumn = O->find;
-      C->InputName = Sover->dset_link ? const_cast<char *>(NI_get_attribute(Sover->dset_link->ngr, "filename"))
-                                      : nullptr;
+      C->InputName =
+          Sover->dset_link ? const_cast<char *>(NI_get_attribute(Sover->dset_link->ngr, "filename")) : nullptr;
       C->ThresholdColumn = O->tind;
       C->ThresholdMode = O->ThrMode;
       if (O->ThrMode >= 0 && O->ThrMode <= 2) {
@@ -164,11 +164,17 @@ void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
   void *ado = PLIV_find_object_hook(Sover->owner_id, &kind);
   if (ado == nullptr) RETURN(nullptr);
   switch (kind) {
-    case SO_type: case VO_type: case GDSET_type: case TRACT_type: case 24: case CDOM_type: RETURN(ado);
+    case SO_type:
+    case VO_type:
+    case GDSET_type:
+    case TRACT_type:
+    case 24:
+    case CDOM_type: RETURN(ado);
     default:
-      PLR_Warn("Object type %d (%s) is not expected to have overlays.\nThis comes up for CIFTI at the moment, need "
-               "to think\nramifications through...\n",
-               kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
+      PLR_Warn(
+          "Object type %d (%s) is not expected to have overlays.\nThis comes up for CIFTI at the moment, need "
+          "to think\nramifications through...\n",
+          kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
       PLR_Note("At Warning");
       RETURN(nullptr);
   }
@@ -177,8 +183,14 @@ void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
 bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
   static const char FuncName[] = {"PLIV_Huemark_Interactive"};
   ENTRY("PLIV_Huemark_Interactive");
-  if (Sover == nullptr) { PLIV_SL_Err("NULL Sover"); RETURN(false); }
-  if (Sover->cmapname == nullptr) { PLIV_SL_Err("NULL Colormap name"); RETURN(false); }
+  if (Sover == nullptr) {
+    PLIV_SL_Err("NULL Sover");
+    RETURN(false);
+  }
+  if (Sover->cmapname == nullptr) {
+    PLIV_SL_Err("NULL Colormap name");
+    RETURN(false);
+  }
   PLIV_HUEMARK_OPT *O = Sover->OptScl;
   PLIV_DSET *D = Sover->dset_link;
   if (O == nullptr || D == nullptr || D->dnel == nullptr || Sover->NodeDef == nullptr || Sover->ColVec == nullptr) {
@@ -197,8 +209,9 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     if (PLIV_NeedsLinearizing(M)) {
       contour = 0;
       if (!contour_notice_shown) {
-        PLIV_SLP_Note("Cannot do contouring with colormaps\nthat panes of unequal sizes.\nNotice shown once per "
-                      "session.");
+        PLIV_SLP_Note(
+            "Cannot do contouring with colormaps\nthat panes of unequal sizes.\nNotice shown once per "
+            "session.");
         contour_notice_shown = true;
       }
     }
@@ -306,8 +319,7 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     ok = PLIV_Huemark_alaORNU(Sover->V, N, r, M, O, SV);
     if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_alaORNU");
   } else {
-    ok = PLIV_Huemark(Sover->V, N, static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1]), M, O,
-                      SV);
+    ok = PLIV_Huemark(Sover->V, N, static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1]), M, O, SV);
     if (!ok) PLIV_SL_Err("Failed in  PLIV_Huemark");
   }
   if (!ok) RETURN(false);
@@ -323,8 +335,10 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     if (O->BrightRange[0] != 0.0 && O->BrightRange[1] != 0.0) {
       for (int i = 0; i < N; ++i) {
         if (SV->isMasked[i]) continue;
-        if (B[i] < O->BrightRange[0]) B[i] = static_cast<float>(O->BrightRange[0]);
-        else if (B[i] > O->BrightRange[1]) B[i] = static_cast<float>(O->BrightRange[1]);
+        if (B[i] < O->BrightRange[0])
+          B[i] = static_cast<float>(O->BrightRange[0]);
+        else if (B[i] > O->BrightRange[1])
+          B[i] = static_cast<float>(O->BrightRange[1]);
       }
       blo = O->BrightRange[0];
       bhi = O->BrightRange[1];
@@ -415,13 +429,15 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
         const float *c = Sover->ColVec + 3 * i;
         switch (Sover->AlphaVal) {
           case 2: Sover->ColAlpha[i] = static_cast<unsigned char>((c[0] + c[1] + c[2]) * 85.0f); break;
-          case 3: Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmin(c[0], std::fmin(c[1], c[2])) * 255.0f);
+          case 3:
+            Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmin(c[0], std::fmin(c[1], c[2])) * 255.0f);
             break;
-          case 4: case 5: case 6:
+          case 4:
+          case 5:
+          case 6:
             if (!prep.empty()) Sover->ColAlpha[i] = prep[i];
             break;
-          default:
-            Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmax(c[0], std::fmax(c[1], c[2])) * 255.0f);
+          default: Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmax(c[0], std::fmax(c[1], c[2])) * 255.0f);
         }
       }
     }
@@ -433,10 +449,22 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
 bool PLIV_ColorizePlane(PLIV_OVERLAYS *cp) {
   static const char FuncName[] = {"PLIV_ColorizePlane"};
   ENTRY("PLIV_ColorizePlane");
-  if (cp == nullptr) { PLIV_SL_Err("NULL cp"); RETURN(false); }
-  if (cp->dset_link == nullptr) { PLIV_SL_Err("Where's your dset_link?"); RETURN(false); }
-  if (cp->cmapname == nullptr) { PLIV_SL_Err("Where's your cmapname?"); RETURN(false); }
-  if (cp->ColVec == nullptr) { PLIV_SL_Err("NULL cV"); RETURN(false); }
+  if (cp == nullptr) {
+    PLIV_SL_Err("NULL cp");
+    RETURN(false);
+  }
+  if (cp->dset_link == nullptr) {
+    PLIV_SL_Err("Where's your dset_link?");
+    RETURN(false);
+  }
+  if (cp->cmapname == nullptr) {
+    PLIV_SL_Err("Where's your cmapname?");
+    RETURN(false);
+  }
+  if (cp->ColVec == nullptr) {
+    PLIV_SL_Err("NULL cV");
+    RETURN(false);
+  }
   if (std::strcmp(cp->cmapname, "explicit") != 0) {
     const bool ok = PLIV_Huemark_Interactive(cp);
     if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_Interactive.");
@@ -459,8 +487,7 @@ bool PLIV_ColorizePlane(PLIV_OVERLAYS *cp) {
     RETURN(false);
   }
   const int types[3] = {R_col, G_col, B_col};
-  const char *what[3] = {"Failed to find red column.", "Failed to find green column.",
-                         "Failed to find blue column."};
+  const char *what[3] = {"Failed to find red column.", "Failed to find green column.", "Failed to find blue column."};
   float *rgb[3] = {nullptr, nullptr, nullptr};
   bool ok = true;
   for (int c = 0; c < 3 && ok; ++c) {
@@ -478,8 +505,7 @@ bool PLIV_ColorizePlane(PLIV_OVERLAYS *cp) {
   if (ok) {
     for (int i = 0; i < n; ++i) {
       cp->NodeDef[i] = ind[i];
-      for (int c = 0; c < 3; ++c)
-        cp->ColVec[3 * i + c] = cp->DimFact != 1.0f ? rgb[c][i] * cp->DimFact : rgb[c][i];
+      for (int c = 0; c < 3; ++c) cp->ColVec[3 * i + c] = cp->DimFact != 1.0f ? rgb[c][i] * cp->DimFact : rgb[c][i];
     }
     cp->N_NodeDef = n;
   }

@@ -15,11 +15,11 @@
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_label_table.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/label_datasets.h"
-#include "surface/log/report.h"
-#include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/log/report.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
 #include "surface/colour/interactive_colouring.h"
+#include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/colour/overlay_value_vectors.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "surface/colour/value_colour_mapping.h"
 
 PLIV_OVERLAYS **(*PLIV_object_overlays_hook)(void *ado, int *N_Overlays) = nullptr;
 
@@ -35,8 +35,8 @@ int font_code(const char *s) {
 
 // Connection display code for a name.
 int through_code(const char *s) {
-  static const char *const names[][2] = {{"edge", "edg"}, {"color", "col"}, {"radius", "rad"}, {"c&r", "c&r"},
-                                         {"xxx", "xxx"}};
+  static const char *const names[][2] = {
+      {"edge", "edg"}, {"color", "col"}, {"radius", "rad"}, {"c&r", "c&r"}, {"xxx", "xxx"}};
   for (int i = 0; s != nullptr && i < 5; ++i)
     if (strcasecmp(s, names[i][0]) == 0 || strcasecmp(s, names[i][1]) == 0) return i + 1;
   return 1;
@@ -92,7 +92,7 @@ bool object_planes(void *ado, PLIV_OVERLAYS ***planes, int *N) {
 void PLIV_install_overlay_releaser(void) { PLIV_so_releasers.overlay = release_for_surface; }
 
 PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Name, PLIV_DSET *dset,
-                                                     const char *ownerid) {
+                                                    const char *ownerid) {
   static const char FuncName[] = {"PLIV_CreateOverlayPointerIdentifiers"};
   ENTRY("PLIV_CreateOverlayPointerIdentifiers");
   if (Name == nullptr) {
@@ -110,8 +110,10 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
   Sover->LinkedPtrType = PLIV_LINKED_OVERLAY;
   Sover->dset_link = static_cast<PLIV_DSET *>(PLIV_LinkToPointer(dset));
   if (dset == nullptr || dset->dnel == nullptr || dset->dnel->vec_len != N_Nodes) {
-    if (dset == nullptr || dset->dnel == nullptr) PLIV_SL_Err("No nel yet !");
-    else PLIV_SL_Err("N_Nodes (%d) not equal to vec_len (%d)", N_Nodes, dset->dnel->vec_len);
+    if (dset == nullptr || dset->dnel == nullptr)
+      PLIV_SL_Err("No nel yet !");
+    else
+      PLIV_SL_Err("N_Nodes (%d) not equal to vec_len (%d)", N_Nodes, dset->dnel->vec_len);
     if (Sover->dset_link) Sover->dset_link = static_cast<PLIV_DSET *>(PLIV_UnlinkFromPointer(Sover->dset_link));
     std::free(Sover);
     RETURN(nullptr);
@@ -122,9 +124,12 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
   Sover->Label = pf.FileName ? pf.FileName : PLIV_copy_string(Name);
   std::free(pf.Path);
   Sover->LinkMode = 4;
-  if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "None", 1, nullptr)) Sover->LinkMode = 1;
-  else if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "Pls1", 1, nullptr)) Sover->LinkMode = 2;
-  else if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "Same", 1, nullptr)) Sover->LinkMode = 3;
+  if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "None", 1, nullptr))
+    Sover->LinkMode = 1;
+  else if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "Pls1", 1, nullptr))
+    Sover->LinkMode = 2;
+  else if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "Same", 1, nullptr))
+    Sover->LinkMode = 3;
   if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
   Sover->AlphaThresh = 0.1f;
   Sover->AlphaVal = 1;
@@ -198,8 +203,10 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
   NI_group *cmap = nullptr;
   const bool is_label = PLIV_is_Label_dset(dset, &cmap) != 0;
   if (PLIV_Dset_Has_2nd_Dim(dset)) {
-    if (is_label) label_map(FuncName, Sover, cmap);
-    else Sover->cmapname = map_from_env(FuncName, "PLIV_VO_ColorMap", "bw20");
+    if (is_label)
+      label_map(FuncName, Sover, cmap);
+    else
+      Sover->cmapname = map_from_env(FuncName, "PLIV_VO_ColorMap", "bw20");
     Sover->SymIrange = 0;
     decided = true;
   } else if (is_label) {
@@ -293,8 +300,7 @@ bool PLIV_FreeOverlayPointer(PLIV_OVERLAYS *Sover) {
   RETURN(true);
 }
 
-PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer_arr(PLIV_OVERLAYS **Overlays, int N_Overlays, const char *Name,
-                                             int *OverInd) {
+PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer_arr(PLIV_OVERLAYS **Overlays, int N_Overlays, const char *Name, int *OverInd) {
   ENTRY("PLIV_Fetch_OverlayPointer_arr");
   if (Overlays == nullptr || Name == nullptr || N_Overlays <= 0) RETURN(nullptr);
   for (int i = 0; i < N_Overlays; ++i) {
@@ -331,23 +337,25 @@ PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer(void *ado, const char *Name, int *OverI
     case VO_type: RETURN(nullptr);
     case ANY_DSET_type: PLIV_SL_Err("Why any here?"); RETURN(nullptr);
     case MD_DSET_type:
-      PLIV_SL_Warn("You could get an overlay pointer associated with a subdomain, but that is usually not done "
-                   "with this function. One uses CDOM_type instead.");
+      PLIV_SL_Warn(
+          "You could get an overlay pointer associated with a subdomain, but that is usually not done "
+          "with this function. One uses CDOM_type instead.");
       RETURN(nullptr);
-    case SO_type: case TRACT_type: case CDOM_type: case GDSET_type: {
+    case SO_type:
+    case TRACT_type:
+    case CDOM_type:
+    case GDSET_type: {
       PLIV_OVERLAYS **planes;
       int N;
       if (!object_planes(ado, &planes, &N)) RETURN(nullptr);
       RETURN(PLIV_Fetch_OverlayPointer_arr(planes, N, Name, OverInd));
     }
-    default:
-      PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
-      RETURN(nullptr);
+    default: PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); RETURN(nullptr);
   }
 }
 
-PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset_arr(PLIV_OVERLAYS **Overlays, int N_Overlays,
-                                                   const PLIV_DSET *dset, int *OverInd) {
+PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset_arr(PLIV_OVERLAYS **Overlays, int N_Overlays, const PLIV_DSET *dset,
+                                                   int *OverInd) {
   static const char FuncName[] = {"PLIV_Fetch_OverlayPointerByDset_arr"};
   ENTRY("PLIV_Fetch_OverlayPointerByDset_arr");
   if (dset == nullptr) {
@@ -380,7 +388,10 @@ PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset(void *ado, const PLIV_DSET *dset,
   switch (kind) {
     case ANY_DSET_type: PLIV_SL_Err("Why any?"); RETURN(nullptr);
     case MD_DSET_type: PLIV_SL_Err("Why MD?"); RETURN(nullptr);
-    case SO_type: case VO_type: case CDOM_type: case GDSET_type: {
+    case SO_type:
+    case VO_type:
+    case CDOM_type:
+    case GDSET_type: {
       PLIV_OVERLAYS **planes;
       int N;
       if (!object_planes(ado, &planes, &N)) RETURN(nullptr);
@@ -424,9 +435,9 @@ char *PLIV_ColorOverlayPlane_Info(PLIV_OVERLAYS **Overlays, int N_Overlays, int 
         if (detail < 2 && n > 4) n = 5;
         for (int j = 0; j < n; ++j) {
           const float v = j < S->N_V ? S->V[j] : 0.0f;
-          SS = PLIV_StringAppend_va(SS, "\t%d\t%.3f\t%.3f\t%.3f\t%.3f\t\t%.3f\n", S->NodeDef ? S->NodeDef[j] : -1,
-                                    S->ColVec[3 * j], S->ColVec[3 * j + 1], S->ColVec[3 * j + 2],
-                                    S->LocalOpacity[j], v);
+          SS =
+              PLIV_StringAppend_va(SS, "\t%d\t%.3f\t%.3f\t%.3f\t%.3f\t\t%.3f\n", S->NodeDef ? S->NodeDef[j] : -1,
+                                   S->ColVec[3 * j], S->ColVec[3 * j + 1], S->ColVec[3 * j + 2], S->LocalOpacity[j], v);
         }
         SS = PLIV_StringAppend(SS, "\n");
       } else {
@@ -434,12 +445,15 @@ char *PLIV_ColorOverlayPlane_Info(PLIV_OVERLAYS **Overlays, int N_Overlays, int 
                                   static_cast<const void *>(S->ColVec), static_cast<const void *>(S->LocalOpacity),
                                   static_cast<const void *>(S->V));
       }
-      if (S->cmapname) SS = PLIV_StringAppend_va(SS, "cmapname = %s\n", S->cmapname);
-      else SS = PLIV_StringAppend(SS, "cmapname = NULL\n");
+      if (S->cmapname)
+        SS = PLIV_StringAppend_va(SS, "cmapname = %s\n", S->cmapname);
+      else
+        SS = PLIV_StringAppend(SS, "cmapname = NULL\n");
       if (S->Contours)
         SS = PLIV_StringAppend_va(SS, "%d contours, pointer %p\n", S->N_Contours,
                                   static_cast<const void *>(S->Contours));
-      else SS = PLIV_StringAppend_va(SS, "%d contours, NULL pointer\n", S->N_Contours);
+      else
+        SS = PLIV_StringAppend_va(SS, "%d contours, NULL pointer\n", S->N_Contours);
       char *opt = PLIV_HuemarkOpt_Info(S->OptScl);
       if (opt) SS = PLIV_StringAppend(SS, opt);
       std::free(opt);

@@ -28,7 +28,7 @@ void PLIV_install_overlay_releaser(void);
 // boy! Name should never be NULL here.", "No nel yet !", row mismatch); on
 // failure the dataset's link count is unchanged.
 PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Name, PLIV_DSET *dset,
-                                                     const char *ownerid);
+                                                    const char *ownerid);
 // A plane for the dataset, ready to be coloured: per-datum arrays for every
 // row (NodeDef 0..N-1), display defaults, colour map and options by dataset
 // kind.  With `Recycle`, that plane's per-datum arrays are made again and
@@ -48,13 +48,12 @@ void PLIV_KillOverlayContours(PLIV_OVERLAYS *Sover);
 // part equals Name) and its position in *OverInd, or null (index -1).
 // `ado` is a displayable object (first field its kind code).
 PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer(void *ado, const char *Name, int *OverInd);
-PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer_arr(PLIV_OVERLAYS **Overlays, int N_Overlays, const char *Name,
-                                             int *OverInd);
+PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer_arr(PLIV_OVERLAYS **Overlays, int N_Overlays, const char *Name, int *OverInd);
 // The object's one plane showing dset and its position, or null (index -1;
 // "Multiple overlays found for dset!" when more than one shows it).
 PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset(void *ado, const PLIV_DSET *dset, int *OverInd);
-PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset_arr(PLIV_OVERLAYS **Overlays, int N_Overlays,
-                                                   const PLIV_DSET *dset, int *OverInd);
+PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset_arr(PLIV_OVERLAYS **Overlays, int N_Overlays, const PLIV_DSET *dset,
+                                                   int *OverInd);
 // A new text describing the planes (detail < 2: first 5 entries of each);
 // the caller frees it.
 char *PLIV_ColorOverlayPlane_Info(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail);

@@ -9,9 +9,9 @@
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/mesh/index_sort.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/log/report.h"
+#include "surface/mesh/index_sort.h"
 
 void (*PLIV_overlay_visit_hook)(void (*visit)(PLIV_OVERLAYS *, void *), void *data) = nullptr;
 
@@ -297,8 +297,7 @@ double *PLIV_dPercRange(const double *V, double *Vsort, int N_V, double *PercRan
   ENTRY("PLIV_dPercRange");
   const double P0 = PercRange[0], P1 = PercRange[1];
   if (!(P0 >= 0.0 && P0 <= 100.0 && P1 >= 0.0 && P1 <= 100.0)) {
-    std::fprintf(stderr, "Error %s: Values in PercRange must be between 0 and 100.\nVsort will be freed.\n",
-                 FuncName);
+    std::fprintf(stderr, "Error %s: Values in PercRange must be between 0 and 100.\nVsort will be freed.\n", FuncName);
     std::free(Vsort);
     RETURN(nullptr);
   }

@@ -53,8 +53,7 @@ float *PLIV_PercRangeVol(const float *V, unsigned char *mask, int N_V, const flo
 // given it is used as the sorted copy (it is freed on failure!); otherwise
 // a new sorted copy is made.  P and PercVal may be the same array.  Returns
 // the sorted copy (caller owns it), or null.
-float *PLIV_PercRange(const float *V, float *Vsort, int N_V, float *PercRange, float *PercRangeVal,
-                      int *iPercRangeVal);
+float *PLIV_PercRange(const float *V, float *Vsort, int N_V, float *PercRange, float *PercRangeVal, int *iPercRangeVal);
 // The same in double precision.
 double *PLIV_dPercRange(const double *V, double *Vsort, int N_V, double *PercRange, double *PercRangeVal,
                         int *iPercRangeVal);

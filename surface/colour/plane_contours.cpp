@@ -5,16 +5,16 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
-#include "surface/colour/overlay_planes.h"
-#include "surface/log/report.h"
-#include "surface/formats/plane_contour_rois.h"
-#include "surface/colour/standard_colour_maps.h"
-#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/formats/plane_contour_rois.h"
+#include "surface/log/report.h"
 
 PLIV_DrawnROI **(*PLIV_columns_to_drawn_rois_hook)(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm,
                                                    int direct, const char *label, const char *parent_id,
@@ -28,8 +28,8 @@ void build(PLIV_OVERLAYS *cp, int n, const int *nodes, const int *values, int di
   if (PLIV_columns_to_drawn_rois_hook == nullptr || n <= 0) return;
   PLIV_COLOR_MAP *cm = cp->cmapname ? PLIV_FindNamedColMap(cp->cmapname) : nullptr;
   int N = 0;
-  cp->Contours = PLIV_columns_to_drawn_rois_hook(n, nodes, values, cm, direct, cp->Label,
-                                                 PLIV_sdset_idmdom(cp->dset_link), &N);
+  cp->Contours =
+      PLIV_columns_to_drawn_rois_hook(n, nodes, values, cm, direct, cp->Label, PLIV_sdset_idmdom(cp->dset_link), &N);
   cp->N_Contours = cp->Contours ? N : 0;
 }
 
@@ -91,8 +91,8 @@ bool PLIV_ContourateDsetOverlay_Box(int n, const int *rows, PLIV_OVERLAYS *cp) {
   PLIV_KillOverlayContours(cp);
   if (PLIV_columns_to_drawn_rois_hook != nullptr && n > 0 && rows != nullptr) {
     int N = 0;
-    cp->Contours = PLIV_columns_to_drawn_rois_hook(n, rows, nullptr, nullptr, 1, cp->Label,
-                                                   PLIV_sdset_idmdom(cp->dset_link), &N);
+    cp->Contours =
+        PLIV_columns_to_drawn_rois_hook(n, rows, nullptr, nullptr, 1, cp->Label, PLIV_sdset_idmdom(cp->dset_link), &N);
     cp->N_Contours = cp->Contours ? N : 0;
     if (cp->N_Contours > 0 && cp->Contours[0] != nullptr)
       for (float &c : cp->Contours[0]->FillColor) c = 0.0f;

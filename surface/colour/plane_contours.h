@@ -10,8 +10,8 @@
 #pragma once
 
 #include "surface/colour/colour_map_record.h"
-#include "surface/objects/drawn_rois.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/objects/drawn_rois.h"
 
 // Drawn ROIs of the n data points `nodes` (null: rows 0..n-1) grouped by
 // `values` (null: one group), coloured from `cm` by row (direct 1) or by

@@ -21,8 +21,7 @@ bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDe
                               float **LocalOpacity) {
   static const char FuncName[] = {"PLIV_ElementarizeOverlay"};
   ENTRY("PLIV_ElementarizeOverlay");
-  if (Sover == nullptr || ColVec == nullptr || NodeDef == nullptr || N_NodeDef == nullptr ||
-      LocalOpacity == nullptr) {
+  if (Sover == nullptr || ColVec == nullptr || NodeDef == nullptr || N_NodeDef == nullptr || LocalOpacity == nullptr) {
     std::fprintf(stderr, "Error %s: NULL Overlay, or NULL return slots\n", FuncName);
     RETURN(false);
   }

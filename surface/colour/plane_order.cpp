@@ -5,11 +5,11 @@
 
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
-#include "surface/log/report.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_labels.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 
 bool (*PLIV_append_object_overlay_hook)(void *ado, PLIV_OVERLAYS *Sover) = nullptr;
@@ -33,9 +33,7 @@ PLIV_OVERLAYS **planes_of(void *ado, int *N) {
   return p;
 }
 
-PLIV_OVERLAYS *datum_plane(const DListElmt *el) {
-  return static_cast<PLIV_OVERLAY_LIST_DATUM *>(el->data)->Overlay;
-}
+PLIV_OVERLAYS *datum_plane(const DListElmt *el) { return static_cast<PLIV_OVERLAY_LIST_DATUM *>(el->data)->Overlay; }
 
 int sort_key(const PLIV_OVERLAYS *S, int N) { return S->isBackGrnd ? S->PlaneOrder - N : S->PlaneOrder; }
 
@@ -113,8 +111,10 @@ DList *PLIV_OverlaysToOrderedList(void *ado, int Opt) {
     const int key = sort_key(S, N);
     DListElmt *el = list->head;
     while (el != nullptr && sort_key(datum_plane(el), N) < key) el = el->next;
-    if (el != nullptr) (void)dlist_ins_prev(list, el, d);
-    else (void)dlist_ins_next(list, list->tail, d);
+    if (el != nullptr)
+      (void)dlist_ins_prev(list, el, d);
+    else
+      (void)dlist_ins_next(list, list->tail, d);
   }
   (void)PLIV_ListOrderToPlaneOrder(list);
   RETURN(list);
@@ -225,9 +225,10 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
       PLIV_SL_Note("Plane exists in Overlays. Preserving old one.");
       RETURN(true);
     }
-    PLIV_SL_Err("Plane exists in Overlays either \nby pointer %p or by name (%s).\nBoth of these must be unique "
-                "because DuplicateFlag=%d\n",
-                static_cast<void *>(Overlay), Overlay->Name ? Overlay->Name : "NULL", DuplicateFlag);
+    PLIV_SL_Err(
+        "Plane exists in Overlays either \nby pointer %p or by name (%s).\nBoth of these must be unique "
+        "because DuplicateFlag=%d\n",
+        static_cast<void *>(Overlay), Overlay->Name ? Overlay->Name : "NULL", DuplicateFlag);
     PLIV_SL_Note("Allora");
     if (DBG_num < 0) {
       std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
@@ -266,16 +267,14 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
         PLIV_share_surface_overlay_hook(SO, Overlay, dov, N_dov);
       break;
     }
-    case VO_type: case TRACT_type: case CDOM_type:
+    case VO_type:
+    case TRACT_type:
+    case CDOM_type:
       attached = PLIV_append_object_overlay_hook != nullptr && PLIV_append_object_overlay_hook(ado, Overlay);
       if (!attached) PLIV_SL_Err("Failed to append Overlay");
       break;
-    case GDSET_type:
-      PLIV_SL_Warn("Should not have multiple planes for graph dsets");
-      break;
-    default:
-      PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
-      break;
+    case GDSET_type: PLIV_SL_Warn("Should not have multiple planes for graph dsets"); break;
+    default: PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); break;
   }
   if (!attached) Overlay->PlaneOrder = old_order;
   free_list(fore);

@@ -14,8 +14,8 @@
 
 #include <cstdio>
 
-#include "surface/mesh/lists.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/mesh/lists.h"
 
 // Element data of an ordered plane list; the list owns the datum, never the
 // plane.

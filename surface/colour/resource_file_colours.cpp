@@ -69,14 +69,28 @@ int PLIV_ORNU_Extract_Colors(const char *fname, PLIV_ORNU_COLORS *db) {
     if (section == "***COLORS") {
       while (have && !is_header(tok)) {
         std::string lab = tok, sep, def;
-        if (!tk.next(sep)) { have = false; break; }
-        if (is_header(sep)) { tok = sep; break; }
-        if (!tk.next(def)) { have = false; break; }
-        if (is_header(def)) { tok = def; break; }
+        if (!tk.next(sep)) {
+          have = false;
+          break;
+        }
+        if (is_header(sep)) {
+          tok = sep;
+          break;
+        }
+        if (!tk.next(def)) {
+          have = false;
+          break;
+        }
+        if (is_header(def)) {
+          tok = def;
+          break;
+        }
         if (THD_filename_pure(lab.c_str())) {
           float rgb[3] = {-1, -1, -1};
-          if (lab == "none" || def == "none") lab = "none";
-          else (void)PLIV_Interpret_ORNUColor(def.c_str(), rgb);
+          if (lab == "none" || def == "none")
+            lab = "none";
+          else
+            (void)PLIV_Interpret_ORNUColor(def.c_str(), rgb);
           db->Cv = PLIV_Add_Color(lab.c_str(), rgb[0], rgb[1], rgb[2], 1.0f, db->Cv, &db->N_cols);
         }
         tok.clear();
@@ -93,7 +107,10 @@ int PLIV_ORNU_Extract_Colors(const char *fname, PLIV_ORNU_COLORS *db) {
             std::free(text);
             return -1;
           }
-          if (!tk.next(count)) { have = false; break; }
+          if (!tk.next(count)) {
+            have = false;
+            break;
+          }
           if (count[0] != '[') {
             std::fprintf(stderr, "Error %s: In setup file %s, expected palette '[n]' here: %s.\n", FuncName, fname,
                          count.c_str());

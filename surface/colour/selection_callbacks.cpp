@@ -10,10 +10,10 @@
 #include "runtime/environ.h"
 #include "runtime/trace.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/plain_report.h"
 
 PLIV_SelectionCallbackHooks PLIV_selection_callback_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 

@@ -12,12 +12,12 @@
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_files.h"
 #include "surface/colour/default_colour_database.h"
-#include "surface/datasets/file_format_codes.h"
 #include "surface/colour/overlay_record.h"
-#include "surface/log/report.h"
+#include "surface/datasets/file_format_codes.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
+#include "surface/log/report.h"
 
-const char *const PLIV_StandardMapBuildList[12] = {"rgybr20", "bgyr19", "gray02", "gray_i02", "gray20",  "ngray20",
+const char *const PLIV_StandardMapBuildList[12] = {"rgybr20", "bgyr19", "gray02", "gray_i02", "gray20",   "ngray20",
                                                    "bw20",    "byr64",  "bgyr64", "ygbrp256", "ygbrp128", "ygbrp64"};
 
 namespace {
@@ -37,8 +37,8 @@ struct StandardMap {
 const std::vector<StandardMap> &standard_maps() {
   static const Rgb red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1}, yellow{1, 1, 0}, cyan{0, 1, 1}, purple{1, 0, 1},
       black{0, 0, 0}, white{1, 1, 1};
-  static const std::vector<Rgb> byr = {{0, 0, 0.5625f}, {0, 0, 1},       {0, 0.5f, 1}, {0, 1, 1},    {0.5f, 1, 0.5625f},
-                                       {0.5625f, 1, 0.5f}, {1, 1, 0},    {1, 0.5f, 0}, {1, 0, 0},    {0.5625f, 0, 0}};
+  static const std::vector<Rgb> byr = {{0, 0, 0.5625f},    {0, 0, 1}, {0, 0.5f, 1}, {0, 1, 1}, {0.5f, 1, 0.5625f},
+                                       {0.5625f, 1, 0.5f}, {1, 1, 0}, {1, 0.5f, 0}, {1, 0, 0}, {0.5625f, 0, 0}};
   static const std::vector<Rgb> bgyr = {{0, 0, 0.5625f}, {0, 0, 1}, {0, 0.5f, 1}, {0, 1, 1}, {0, 0.5f, 0},
                                         {0, 1, 0},       {1, 1, 0}, {1, 0.5f, 0}, {1, 0, 0}, {0.5625f, 0, 0}};
   static const std::vector<Rgb> ygbrp = {yellow, green, blue, red, cyan, purple};
@@ -89,9 +89,8 @@ PLIV_COLOR_MAP *PLIV_MakeStandardMap(const char *Name) {
     fid[i] = &store[3 * i];
   }
   const int n = static_cast<int>(fid.size());
-  PLIV_COLOR_MAP *cm = sm->rows.empty()
-                           ? PLIV_Sorvant(fid.data(), n, 0, sm->ncols, sm->skip_last ? 1 : 0, Name)
-                           : PLIV_Sorvant_v2(fid.data(), n, 0, sm->rows.data(), 0, Name);
+  PLIV_COLOR_MAP *cm = sm->rows.empty() ? PLIV_Sorvant(fid.data(), n, 0, sm->ncols, sm->skip_last ? 1 : 0, Name)
+                                        : PLIV_Sorvant_v2(fid.data(), n, 0, sm->rows.data(), 0, Name);
   if (cm == nullptr) std::fprintf(stderr, "Error %s: Failed to create CM.\n", FuncName);
   return cm;
 }

@@ -5,14 +5,14 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
-#include "surface/objects/contour_edges.h"
 #include "surface/colour/dataset_relations.h"
-#include "surface/mesh/first_neighbours.h"
-#include "surface/log/message_log.h"
 #include "surface/colour/overlay_planes.h"
-#include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/log/message_log.h"
+#include "surface/log/report.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/mesh/ray_intersection.h"
+#include "surface/objects/contour_edges.h"
 
 PLIV_OutlineViewerHooks PLIV_outline_viewer_hooks = {nullptr, nullptr, nullptr, nullptr};
 
@@ -79,8 +79,8 @@ bool drawThresholdOutline(PLIV_SurfaceObject *SO, const void *sv) {
   ENTRY(FuncName);
   DList *list = PLIV_CommonDsetList();
   if (SO == nullptr || list == nullptr) RETURN(true);
-  const float width = PLIV_outline_viewer_hooks.contour_thickness ? PLIV_outline_viewer_hooks.contour_thickness(sv)
-                                                                   : 1.0f;
+  const float width =
+      PLIV_outline_viewer_hooks.contour_thickness ? PLIV_outline_viewer_hooks.contour_thickness(sv) : 1.0f;
   for (DListElmt *el = list->head; el != nullptr; el = el->next) {
     auto *dset = static_cast<PLIV_DSET *>(el->data);
     if (dset == nullptr || !PLIV_isDsetRelated(dset, SO)) continue;

@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "surface/objects/drawn_rois.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 
 // What the outline routines need of a viewer (opaque here).  Every member

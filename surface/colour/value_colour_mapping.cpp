@@ -6,11 +6,11 @@
 
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_linearise.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ bool yes_no_env(const char *FuncName, const char *env) {
   const char *v = std::getenv(env);
   if (v == nullptr || std::strcmp(v, "YES") == 0) return true;
   if (std::strcmp(v, "NO") == 0) return false;
-  std::fprintf(stderr, "Warning %s:\nBad value for environment variable %s\nAssuming default of YES", FuncName,
-               env);
+  std::fprintf(stderr, "Warning %s:\nBad value for environment variable %s\nAssuming default of YES", FuncName, env);
   return true;
 }
 
@@ -56,8 +55,8 @@ bool empty_row(const float *row) { return !(row[0] >= 0.0f); }
 
 // The map's rows, scaled by a brightness factor for the call (owned here).
 struct MapRows {
-  float **rows = nullptr;   // rows used by the mapping
-  float **scaled = nullptr; // owned scaled copy, or null
+  float **rows = nullptr;    // rows used by the mapping
+  float **scaled = nullptr;  // owned scaled copy, or null
   int n = 0;
   ~MapRows() {
     if (scaled != nullptr) PLIV_free2D(scaled, n);
@@ -199,8 +198,7 @@ char *PLIV_HuemarkOpt_Info(const PLIV_HUEMARK_OPT *opt) {
     SS = PLIV_StringAppend_va(SS, "BiasMode = %d, Range=%f, %f \n", opt->BiasMode, opt->CoordBiasRange[0],
                               opt->CoordBiasRange[1]);
     SS = PLIV_StringAppend(SS, opt->BiasVect ? "BiasVect is NOT NULL\n" : "BiasVect is NULL\n");
-    SS = PLIV_StringAppend_va(SS, "Clusterize = %d, RecomputeCluseters = %d\n", opt->Clusterize,
-                              opt->RecomputeClust);
+    SS = PLIV_StringAppend_va(SS, "Clusterize = %d, RecomputeCluseters = %d\n", opt->Clusterize, opt->RecomputeClust);
     SS = PLIV_StringAppend(SS, opt->ClustOpt ? "Have ClustOpt, should show it ...\n" : "NULL ClustOpt\n");
   }
   SS = PLIV_StringAppend(SS, nullptr);
@@ -256,10 +254,22 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
                   PLIV_COLOR_SCALED_VECT *SV) {
   static const char FuncName[] = {"PLIV_Huemark"};
   ENTRY("PLIV_Huemark");
-  if (ColMap == nullptr) { PLIV_SL_Err("NULL ColMap"); RETURN(false); }
-  if (Opt == nullptr) { PLIV_SL_Err("NULL Opt"); RETURN(false); }
-  if (SV == nullptr) { PLIV_SL_Err("NULL SV"); RETURN(false); }
-  if (V == nullptr) { PLIV_SL_Err("NULL V"); RETURN(false); }
+  if (ColMap == nullptr) {
+    PLIV_SL_Err("NULL ColMap");
+    RETURN(false);
+  }
+  if (Opt == nullptr) {
+    PLIV_SL_Err("NULL Opt");
+    RETURN(false);
+  }
+  if (SV == nullptr) {
+    PLIV_SL_Err("NULL SV");
+    RETURN(false);
+  }
+  if (V == nullptr) {
+    PLIV_SL_Err("NULL V");
+    RETURN(false);
+  }
   if (N_V < 0 || N_V > SV->N_Node) {
     PLIV_SL_Err("%d values do not fit a scaled vector of %d entries", N_V, SV->N_Node);
     RETURN(false);
@@ -273,9 +283,10 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
 
   if (ColMap->top_frac > 0.0f) {
     if (top_frac_calls % 25 == 0) {
-      PLIV_SL_Warn("\nColormaps for PLIV usage must have 1 for top value.\nAny scaling should be done using the "
-                   "range options.\nThe top value for this colormap will be forced to 1.0\nThis warning will be "
-                   "shown intermittently when using.\nPLIV's GUI.\n");
+      PLIV_SL_Warn(
+          "\nColormaps for PLIV usage must have 1 for top value.\nAny scaling should be done using the "
+          "range options.\nThe top value for this colormap will be forced to 1.0\nThis warning will be "
+          "shown intermittently when using.\nPLIV's GUI.\n");
     }
     ++top_frac_calls;
   }
@@ -322,8 +333,9 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
       }
       ColMap = lin.cm;
       if (contour && !no_contour_warned) {
-        PLIV_SLP_Warn("No contouring for colormaps that \ndo not have equal size panes. \nThis warning will be "
-                      "shown once this session.");
+        PLIV_SLP_Warn(
+            "No contouring for colormaps that \ndo not have equal size panes. \nThis warning will be "
+            "shown once this session.");
         no_contour_warned = true;
       }
       contour = false;
@@ -359,13 +371,24 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
     }
     if (D > 0.0f) {
       for (int i = 0; i < N_V; ++i) {
-        if (isMasked[i]) { put_colour(cV, i, Opt->MaskColor); continue; }
-        if (std::isnan(V[i])) { isMasked[i] = 1; put_colour(cV, i, Opt->MaskColor); continue; }
+        if (isMasked[i]) {
+          put_colour(cV, i, Opt->MaskColor);
+          continue;
+        }
+        if (std::isnan(V[i])) {
+          isMasked[i] = 1;
+          put_colour(cV, i, Opt->MaskColor);
+          continue;
+        }
         const float p = range_position(V[i], Vmin, D, N);
         int r = static_cast<int>(p);
         if (r >= N) r = N - 1;
         if (bias) bias[i] = p;
-        if (empty_row(M[r])) { isMasked[i] = 1; put_colour(cV, i, Opt->MaskColor); continue; }
+        if (empty_row(M[r])) {
+          isMasked[i] = 1;
+          put_colour(cV, i, Opt->MaskColor);
+          continue;
+        }
         if (contour) SV->VCont[SV->N_VCont++] = r;
         float c[3];
         range_colour(M, N, mode, p, r, c);
@@ -374,7 +397,10 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
     } else {
       const int mid = (N - 1) / 2;
       for (int i = 0; i < N_V; ++i) {
-        if (isMasked[i]) { put_colour(cV, i, Opt->MaskColor); continue; }
+        if (isMasked[i]) {
+          put_colour(cV, i, Opt->MaskColor);
+          continue;
+        }
         put_colour(cV, i, M[mid]);
         if (bias) bias[i] = static_cast<float>(mid);
       }
@@ -387,14 +413,21 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
       key_mode = false;
     }
     for (int i = 0; i < N_V; ++i) {
-      if (isMasked[i]) { put_colour(cV, i, Opt->MaskColor); continue; }
+      if (isMasked[i]) {
+        put_colour(cV, i, Opt->MaskColor);
+        continue;
+      }
       int r = -1;
       if (key_mode) {
         if (!std::isnan(V[i]) && std::fabs(V[i]) < 2.0e9f) r = PLIV_CmapKeyRow(ColMap, static_cast<int>(V[i]));
       } else {
         r = direct_row(V[i], N);
       }
-      if (r < 0 || r >= N || empty_row(M[r])) { isMasked[i] = 1; put_colour(cV, i, Opt->MaskColor); continue; }
+      if (r < 0 || r >= N || empty_row(M[r])) {
+        isMasked[i] = 1;
+        put_colour(cV, i, Opt->MaskColor);
+        continue;
+      }
       if (contour) SV->VCont[SV->N_VCont++] = r;
       put_colour(cV, i, M[r]);
       if (bias) bias[i] = static_cast<float>(r);
@@ -478,7 +511,10 @@ bool PLIV_Huemark_alaORNU(float *V, int N_V, float Range, const PLIV_COLOR_MAP *
     RETURN(false);
   }
   for (int i = 0; i < N_V; ++i) {
-    if (isMasked[i]) { put_colour(cV, i, Opt->MaskColor); continue; }
+    if (isMasked[i]) {
+      put_colour(cV, i, Opt->MaskColor);
+      continue;
+    }
     int r;
     float p = 0.0f;
     if (mode == PLIV_DIRECT) {
@@ -492,7 +528,11 @@ bool PLIV_Huemark_alaORNU(float *V, int N_V, float Range, const PLIV_COLOR_MAP *
     } else {
       r = (N - 1) / 2;
     }
-    if (r < 0 || empty_row(M[r])) { isMasked[i] = 1; put_colour(cV, i, Opt->MaskColor); continue; }
+    if (r < 0 || empty_row(M[r])) {
+      isMasked[i] = 1;
+      put_colour(cV, i, Opt->MaskColor);
+      continue;
+    }
     if (mode == PLIV_DIRECT || D == 0.0f) {
       put_colour(cV, i, M[r]);
     } else {

@@ -42,8 +42,8 @@ void PLIV_Free_ColorScaledVect(PLIV_COLOR_SCALED_VECT *SV);
 // Direct mode with Vmin = Vmax = -1 treats the values as label keys of the
 // map's key vector.  False after a message for null input, a bad mode,
 // Vmax < Vmin (modes 2 and 3), N_V above SV's size, or a map it cannot use.
-bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MAP *ColMap,
-                  PLIV_HUEMARK_OPT *Opt, PLIV_COLOR_SCALED_VECT *SV);
+bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MAP *ColMap, PLIV_HUEMARK_OPT *Opt,
+                  PLIV_COLOR_SCALED_VECT *SV);
 // PLIV_Huemark with Vmin = Vmax = -1 (label keys in direct mode).
 bool PLIV_Huemark_alaHASH(float *V, int N_V, const PLIV_COLOR_MAP *ColMap, PLIV_HUEMARK_OPT *Opt,
                           PLIV_COLOR_SCALED_VECT *SV);

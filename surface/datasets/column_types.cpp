@@ -52,18 +52,11 @@ int PLIV_TypeOfColNumb(NI_element *nel, int col) {
   const int rowtype = types->ar[col];
   NI_delete_int_array(types);
   switch (rowtype) {
-    case PLIV_byte:
-      return Generic_Byte;
-    case PLIV_short:
-      return Generic_Short;
-    case PLIV_int:
-      return Generic_Int;
-    case PLIV_float:
-      return Generic_Float;
-    case PLIV_complex:
-      return Generic_Complex;
-    default:
-      col_error(FuncName, __LINE__, "ORNU column type not supported at the moment.\n");
-      return -1;
+    case PLIV_byte: return Generic_Byte;
+    case PLIV_short: return Generic_Short;
+    case PLIV_int: return Generic_Int;
+    case PLIV_float: return Generic_Float;
+    case PLIV_complex: return Generic_Complex;
+    default: col_error(FuncName, __LINE__, "ORNU column type not supported at the moment.\n"); return -1;
   }
 }

@@ -36,7 +36,6 @@ int PLIV_NewNgrID(NI_group *ngr);
 // Texts returned below belong to the dataset's group (never freed by the
 // caller).  None prints a message.
 
-
 // The dataset's "self_idcode", else its "idcode"; null for a null dataset,
 // one without a group, or one with neither attribute.
 const char *PLIV_sdset_id(const PLIV_DSET *dset);

@@ -39,8 +39,10 @@ void list_rows(std::string &s, NI_element *nel, int d, int rows, bool ints) {
     add(s, "   %6d: ", k);
     for (int j = 0; j < d; ++j) {
       const long long at = static_cast<long long>(k) * d + j;
-      if (ints) add(s, "%6d\t", static_cast<int *>(nel->vec[0])[at]);
-      else add(s, "%4.3f\t", static_cast<double>(static_cast<float *>(nel->vec[0])[at]));
+      if (ints)
+        add(s, "%6d\t", static_cast<int *>(nel->vec[0])[at]);
+      else
+        add(s, "%4.3f\t", static_cast<double>(static_cast<float *>(nel->vec[0])[at]));
     }
     s += "\n";
   }
@@ -72,8 +74,10 @@ char *PLIV_OrnuSurfaceObject_Info(NI_group *aSO, const char *title) {
     const int d = dim_of(xyz, "NodeDim");
     nnode = d < 1 ? -1 : xyz->vec_len / d;
     add(s, "Have %d (%dD) nodes:\n", nnode, d);
-    if (!has_column(xyz)) s += "   NULL NodeList\n";
-    else list_rows(s, xyz, d, nnode, false);
+    if (!has_column(xyz))
+      s += "   NULL NodeList\n";
+    else
+      list_rows(s, xyz, d, nnode, false);
   } else {
     s += "NULL ps\n";
   }
@@ -82,8 +86,10 @@ char *PLIV_OrnuSurfaceObject_Info(NI_group *aSO, const char *title) {
     const int d = dim_of(ijk, "FaceSetDim");
     const int m = d < 1 ? -1 : ijk->vec_len / d;
     add(s, "Have %d (%dD) polygons:\n", m, d);
-    if (!has_column(ijk)) s += "   NULL FaceSetList\n";
-    else list_rows(s, ijk, d, m, true);
+    if (!has_column(ijk))
+      s += "   NULL FaceSetList\n";
+    else
+      list_rows(s, ijk, d, m, true);
   } else {
     s += "NULL tr\n";
   }
@@ -95,8 +101,10 @@ char *PLIV_OrnuSurfaceObject_Info(NI_group *aSO, const char *title) {
   } else {
     const int d = dim_of(xyz, "NodeDim");
     add(s, "Have %d (%dD) node normals:\n", d < 1 ? -1 : nrm->vec_len / d, d);
-    if (!has_column(nrm)) s += "NULL Node Normals Vector\n";
-    else list_rows(s, nrm, d, nnode, false);
+    if (!has_column(nrm))
+      s += "NULL Node Normals Vector\n";
+    else
+      list_rows(s, nrm, d, nnode, false);
   }
   NI_element *cs = PLIV_FindNgrNamedElement(aSO, "Coord_System");
   if (cs) {

@@ -171,8 +171,7 @@ bool PLIV_Dset_to_GDSET(PLIV_DSET **dsetp, const char *mat_shape, int stack, con
       const bool diag = named == MAT_TRI_DIAG || lower_diag;
       const int64_t s = triangle_side(N, diag);
       if (s < 1) {
-        PLIV_DSET_ERR("Can't get %s triangular matrix from %d values\n", diag ? "diagonal and lower" : "lower",
-                      int(N));
+        PLIV_DSET_ERR("Can't get %s triangular matrix from %d values\n", diag ? "diagonal and lower" : "lower", int(N));
         return false;
       }
       shape = diag ? MAT_TRI_DIAG : MAT_TRI;
@@ -230,9 +229,8 @@ bool PLIV_Dset_to_GDSET(PLIV_DSET **dsetp, const char *mat_shape, int stack, con
   return true;
 }
 
-NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const float *X, const float *Y,
-                                         const float *Z, char **names, const int *cgroups, const float *cols,
-                                         int N_Alloc) {
+NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const float *X, const float *Y, const float *Z,
+                                         char **names, const int *cgroups, const float *cols, int N_Alloc) {
   static const char FuncName[] = "PLIV_AddGDsetNodeListElement";
   if (dset == nullptr || dset->ngr == nullptr) {
     PLIV_DSET_ERR("NUll input ");

@@ -64,9 +64,8 @@ bool PLIV_Dset_to_GDSET(PLIV_DSET **dsetp, const char *mat_shape, int stack, con
 // column failed (message given); null after a message for a null dataset,
 // groups without colours, a dataset that is not a graph or whose shape
 // cannot be set.
-NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const float *X, const float *Y,
-                                         const float *Z, char **names, const int *cgroups, const float *cols,
-                                         int N_Alloc);
+NI_element *PLIV_AddGDsetNodeListElement(PLIV_DSET *dset, const int *I, const float *X, const float *Y, const float *Z,
+                                         char **names, const int *cgroups, const float *cols, int N_Alloc);
 
 // Point columns of the node list, owned by it (valid while the dataset
 // lives).  *N_vals gets the row count, or -2 without a node list, -1 when

@@ -10,8 +10,8 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/messages.h"
 #include "runtime/string_arrays.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_columns.h"
+#include "surface/log/report.h"
 
 namespace {
 

@@ -13,24 +13,24 @@
 // The set-up record, allocated zero-filled and owned by the correlation
 // code; the texts and arrays it holds are owned by it.
 typedef struct {
-  int ready;            // 1 once the datasets of the analysis exist
-  int ndset[2];         // datasets in sets A and B
-  int nvec;             // values per dataset vector
+  int ready;     // 1 once the datasets of the analysis exist
+  int ndset[2];  // datasets in sets A and B
+  int nvec;      // values per dataset vector
   int ttestopcode;
   int vmul;
   float seedrad;
-  NI_stream ns;         // the stream the set-up came on
+  NI_stream ns;  // the stream the set-up came on
   void *session;
   THD_3DIM_DATASET *dset;  // the geometry dataset, when kept
   int nds;
-  int nvox;             // voxels of the grid
-  int nivec;            // entries filled from the element
-  int *ivec;            // nvec node indices, or null
-  char sdset_ID[2][50]; // id codes of the left and right datasets
-  int nnode_domain[2];  // node counts of the left and right domains
-  int nnode_mask[2];    // in-mask node counts of the two domains
-  char *target_labels;  // labels of the result columns, or null
-  int target_nvals;     // values per target (1 at least)
+  int nvox;              // voxels of the grid
+  int nivec;             // entries filled from the element
+  int *ivec;             // nvec node indices, or null
+  char sdset_ID[2][50];  // id codes of the left and right datasets
+  int nnode_domain[2];   // node counts of the left and right domains
+  int nnode_mask[2];     // in-mask node counts of the two domains
+  char *target_labels;   // labels of the result columns, or null
+  int target_nvals;      // values per target (1 at least)
 } TELVOR_setup;
 
 // Fills `setup` from the set-up element; the geometry dataset is kept in

@@ -27,8 +27,7 @@ NI_element *find_history_element(NI_group *ngr) {
 
 // Row 0 of the note's string column, or null.
 char **history_slot(NI_element *nel) {
-  if (nel == nullptr || nel->vec_num < 1 || nel->vec_len < 1 || nel->vec_type[0] != NI_STRING ||
-      nel->vec[0] == nullptr)
+  if (nel == nullptr || nel->vec_num < 1 || nel->vec_len < 1 || nel->vec_type[0] != NI_STRING || nel->vec[0] == nullptr)
     return nullptr;
   return &static_cast<char **>(nel->vec[0])[0];
 }

@@ -26,8 +26,8 @@ NI_group *PLIV_NICmapToNICmap(NI_group *ngr) {
     PLIV_DSET_ERR("Colormap object has no usable data element");
     return nullptr;
   }
-  PLIV_DSET *out = PLIV_CreateDsetPointer(NI_get_attribute(ngr, "Name"), PLIV_LABEL_TABLE_OBJECT, nullptr, nullptr,
-                                          in->vec_len);
+  PLIV_DSET *out =
+      PLIV_CreateDsetPointer(NI_get_attribute(ngr, "Name"), PLIV_LABEL_TABLE_OBJECT, nullptr, nullptr, in->vec_len);
   if (out == nullptr) return nullptr;
   for (int k = 0; k < in->vec_num; ++k) {
     char *lab = PLIV_DsetColLabelCopy(&src, k, 0);
@@ -40,7 +40,8 @@ NI_group *PLIV_NICmapToNICmap(NI_group *ngr) {
       return nullptr;
     }
   }
-  for (const char *a : {"Name", "flipped", "Sgn", "top_frac", "M0"}) NI_set_attribute(out->ngr, a, NI_get_attribute(ngr, a));
+  for (const char *a : {"Name", "flipped", "Sgn", "top_frac", "M0"})
+    NI_set_attribute(out->ngr, a, NI_get_attribute(ngr, a));
   if (out->inel != nullptr) {
     NI_remove_from_group(out->ngr, out->inel);
     NI_free_element(out->inel);

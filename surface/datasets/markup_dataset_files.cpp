@@ -33,12 +33,10 @@ PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, const char *FuncName, con
     return nullptr;
   }
   // A file without node indices (most GIFTI files) holds nodes 0, 1, 2, ...
-  if (dset->inel && dset->inel->vec_num < 1 && dset->inel->vec_filled >= 1 && dset->dnel &&
-      dset->dnel->vec_num >= 1)
+  if (dset->inel && dset->inel->vec_num < 1 && dset->inel->vec_filled >= 1 && dset->dnel && dset->dnel->vec_num >= 1)
     PLIV_PopulateDsetNodeIndexNel(dset, 0);
   if (!dset->inel || dset->inel->vec_num < 1 || dset->inel->vec_len < 1 || dset->inel->vec_filled < 1) {
-    PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Bad dset->inel\nOld zarl dset? (file %s)",
-                    fname);
+    PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Bad dset->inel\nOld zarl dset? (file %s)", fname);
     PLIV_ShowDset(dset, 0, stderr);
     PLIV_DsetReport(PLIV_DREP_NOTICE, FuncName, __FILE__, __LINE__, "Bad dset->inel, dumping trace for debug:");
     PLIV_FreeDset(dset);
@@ -91,9 +89,8 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
   }
   if (kind == NI_GROUP_TYPE) return dataset_from_group(static_cast<NI_group *>(nini), verb, FuncName, fname.c_str());
   if (nini) NI_free_element(nini);
-  std::fprintf(stderr,
-               "Note %s: %s has no element and no group. \nPerhaps it is a .1D read in as a zarl dset.\n", FuncName,
-               name);
+  std::fprintf(stderr, "Note %s: %s has no element and no group. \nPerhaps it is a .1D read in as a zarl dset.\n",
+               FuncName, name);
   return nullptr;
 }
 

@@ -14,11 +14,11 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -55,8 +55,10 @@ std::vector<int> read_ints(const char *FuncName, const char *txt, int want) {
     ++got;
     p = end;
   }
-  if (got < want) PLIV_SL_Warn("Fewer values in field\nProceeding...");
-  else if (got > want) PLIV_SL_Warn("More values in field\nProceeding...");
+  if (got < want)
+    PLIV_SL_Warn("Fewer values in field\nProceeding...");
+  else if (got > want)
+    PLIV_SL_Warn("More values in field\nProceeding...");
   return out;
 }
 
@@ -137,9 +139,8 @@ int PLIV_CIFTI_Set_Domains(PLIV_DSET *dset, int N_doms, const int *NodeIndex, co
   }
   NI_set_attribute(inel, "Model_Types", types.empty() ? "~" : types.c_str());
   NI_set_attribute(inel, "COLMS_RANGE", N_doms > 0 ? ranges.c_str() : nullptr);
-  NI_set_attribute(inel, "Domain_Sources", (N_doms == 0 || sources.find_first_not_of(';') == std::string::npos)
-                                               ? "~"
-                                               : sources.c_str());
+  NI_set_attribute(inel, "Domain_Sources",
+                   (N_doms == 0 || sources.find_first_not_of(';') == std::string::npos) ? "~" : sources.c_str());
   NI_set_attribute(inel, "sorted_node_def", sorted ? "Yes" : "No");
   if (inel->vec_num > 0 && inel->vec && inel->vec[0] && inel->vec_type[0] == NI_INT) {
     const int n = rows < inel->vec_len ? rows : inel->vec_len;
@@ -248,7 +249,8 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
     aux->domain_count = -1;
     return 0;
   }
-  aux->doms = static_cast<PLIV_DSET_DOMAIN **>(std::calloc(static_cast<size_t>(N > 0 ? N : 1), sizeof(PLIV_DSET_DOMAIN *)));
+  aux->doms =
+      static_cast<PLIV_DSET_DOMAIN **>(std::calloc(static_cast<size_t>(N > 0 ? N : 1), sizeof(PLIV_DSET_DOMAIN *)));
   if (!aux->doms) {
     PLIV_SL_Crit("Failed to allocate");
     aux->domain_count = -1;
@@ -269,8 +271,8 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
     }
   }
   if (rv.size() != static_cast<size_t>(4 * N)) {
-    std::fprintf(stderr, "Error %s (%s:%d):\nFailed to read %d nums from range string %s. Got %d\n", FuncName,
-                 __FILE__, __LINE__, 4 * N, range, static_cast<int>(rv.size()));
+    std::fprintf(stderr, "Error %s (%s:%d):\nFailed to read %d nums from range string %s. Got %d\n", FuncName, __FILE__,
+                 __LINE__, 4 * N, range, static_cast<int>(rv.size()));
     rv.assign(static_cast<size_t>(4 * N), -1.0);
   }
   for (int i = 0; i < N; ++i) {
@@ -309,8 +311,9 @@ int PLIV_CIFTI_NgrFromDomains(PLIV_DSET *dset) {
     PLIV_SL_Err("I'm calling my mom!");
     return 0;
   }
-  PLIV_SL_Warn("Function not ready to take elementary datasets and recreate the multidomain version. See "
-               "PLIV_CIFTI_2_Edset() ");
+  PLIV_SL_Warn(
+      "Function not ready to take elementary datasets and recreate the multidomain version. See "
+      "PLIV_CIFTI_2_Edset() ");
   const PLIV_DSET_AUX *aux = dset->Aux;
   const int N = aux->domain_count;
   if (N > PLIV_MAX_DSET_DOMAINS) {

@@ -14,8 +14,8 @@
 // empties the columns of the multi-domain dataset.
 #pragma once
 
-#include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/mesh/lists.h"
 
 #define PLIV_MAX_DSET_DOMAINS 50
 

@@ -6,20 +6,20 @@ typedef int PLIV_DO_Types;
 enum {
   NOT_SET_type = -1,
   not_DO = 0,
-  SO_type = 1,      // "Surface"
-  AO_type = 2,      // "Axis"
-  ROIdO_type = 3,   // "ROI_drawn"
-  ROIO_type = 4,    // "ROI"
+  SO_type = 1,     // "Surface"
+  AO_type = 2,     // "Axis"
+  ROIdO_type = 3,  // "ROI_drawn"
+  ROIO_type = 4,   // "ROI"
   GO_type = 5,
-  LS_type = 6,      // "Line_Segment"
+  LS_type = 6,  // "Line_Segment"
   NBLS_type = 7,
   OLS_type = 8,
   NBOLS_type = 9,
   NBV_type = 10,
   ONBV_type = 11,
-  SP_type = 12,     // "Sphere"
+  SP_type = 12,  // "Sphere"
   NBSP_type = 13,
-  PL_type = 14,     // "Plane"
+  PL_type = 14,  // "Plane"
   VO_type = 15,
   NBT_type = 16,
   SBT_type = 17,
@@ -35,7 +35,7 @@ enum {
   ONDIR_type = 27,
   PNT_type = 28,
   CDOM_type = 29,
-  N_DO_TYPES = 30   // a count, not a kind of object
+  N_DO_TYPES = 30  // a count, not a kind of object
 };
 
 // The name of a displayable-object type code, a constant text:

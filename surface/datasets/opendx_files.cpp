@@ -11,11 +11,11 @@
 #include "runtime/file_extensions.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/stand_ins.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/value_types.h"
 #include "surface/datasets/work_log.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -133,8 +133,10 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
   if (auto v = value_of("shape")) dx->shape = int_or_zero(*v);
   if (auto v = value_of("items")) dx->items = int_or_zero(*v);
   if (auto v = value_of("object")) dx->object = dup(*v);
-  if (auto v = value_of("class")) dx->class_ = dup(*v);
-  else if (find_word(t, b, he, "field") < he) dx->class_ = dup("field");
+  if (auto v = value_of("class"))
+    dx->class_ = dup(*v);
+  else if (find_word(t, b, he, "field") < he)
+    dx->class_ = dup("field");
   if (auto v = value_of("type")) dx->type = dup(*v);
 
   if (size_t k = find_word(t, b, he, "counts"); k < he) {
@@ -167,7 +169,8 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
         break;
       }
       std::vector<float> d = numbers_after<float>(t, k, he);
-      if (static_cast<int>(d.size()) < nc) PLIV_SL_Warn("Bad assumption about delta field.\nExpect disasters!");
+      if (static_cast<int>(d.size()) < nc)
+        PLIV_SL_Warn("Bad assumption about delta field.\nExpect disasters!");
       else if (static_cast<int>(d.size()) > nc) {
         PLIV_SL_Err("More values in delta that counts! Limiting to counts.\nExpect tragedy.");
         d.resize(static_cast<size_t>(nc));
@@ -199,8 +202,10 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
     long long got = 0;
     // Too few numbers to fill the array: keep no array that consumers could
     // read past; with enough tokens, missing values stay 0.
-    if (want <= avail) dx->datap = read_values(t, dpos + 2, e, vt, want, &got);
-    else std::free(read_values(t, dpos + 2, e, vt, avail, &got));
+    if (want <= avail)
+      dx->datap = read_values(t, dpos + 2, e, vt, want, &got);
+    else
+      std::free(read_values(t, dpos + 2, e, vt, avail, &got));
     if (got < want) {
       std::fprintf(stderr, "Error %s: read in %lld values, expected %lld \n", FuncName, got, want);
       PLIV_SL_Err("Failed to get data");
@@ -219,8 +224,10 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
     }
     dx->data_format = 0;
     if (find_word(t, b, e, "binary") < e) dx->data_format = 2;
-    if (find_word(t, b, e, "msb") < e) dx->data_format = 2;
-    else if (find_word(t, b, e, "lsb") < e) dx->data_format = 1;
+    if (find_word(t, b, e, "msb") < e)
+      dx->data_format = 2;
+    else if (find_word(t, b, e, "lsb") < e)
+      dx->data_format = 1;
   }
 }
 
@@ -383,23 +390,28 @@ void PLIV_Show_OpenDX_Struct(PLIV_OPENDX_STRUCT **dxv, int N_dxv, std::FILE *out
       if (dx->counts) {
         addi("counts: (%d vals)\n", dx->n_counts);
         some(dx->counts, 2, dx->n_counts, 5);
-      } else add("counts: NULL\n");
+      } else
+        add("counts: NULL\n");
       if (dx->origin) {
         addi("origin: (%d vals)\n", dx->n_origin);
         some(dx->origin, 3, dx->n_origin, 5);
-      } else add("origin: NULL\n");
+      } else
+        add("origin: NULL\n");
       if (dx->delta) {
         addi("delta: (%d vals)\n", dx->n_delta);
         some(dx->delta, 3, dx->n_delta, 9);
-      } else add("delta: NULL\n");
+      } else
+        add("delta: NULL\n");
       if (dx->data) {
         add("data: ", dx->data);
         addi(" (Data load error %d)\n", dx->bad_data);
-      } else add("data: NULL\n");
+      } else
+        add("data: NULL\n");
       if (dx->data_off) {
         add("data_off: ", dx->data_off);
         add(" \n");
-      } else add("data_off: NULL\n");
+      } else
+        add("data_off: NULL\n");
       addi("data_format: %d \n", dx->data_format);
       if (dx->datap) some(dx->datap, PLIV_CTypeName2VarType(dx->type), per_item(dx) * dx->items, 5);
       addi("components: %d\n", dx->n_comp);

@@ -26,13 +26,13 @@
 // setting its field to null before freeing the record.
 typedef struct {
   int rank;
-  int shape;     // values per item; 0 counts as 1
+  int shape;  // values per item; 0 counts as 1
   int items;
-  int bad_data;  // 1 when the inline data could not be read whole
-  char *type;    // value type as written ("float", "int", ...)
-  char *object;  // name or number, quotes kept
-  char *class_;  // "array", "field", "gridpositions", ...
-  char *data;    // token after "data", or the data file name of a reference
+  int bad_data;     // 1 when the inline data could not be read whole
+  char *type;       // value type as written ("float", "int", ...)
+  char *object;     // name or number, quotes kept
+  char *class_;     // "array", "field", "gridpositions", ...
+  char *data;       // token after "data", or the data file name of a reference
   char *data_off;   // offset part of a data file reference, or null
   int data_format;  // 0 text, 1 binary lsb first, 2 binary msb first
   void *datap;      // (shape or 1) x items inline values of `type`

@@ -7,8 +7,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
-#include "surface/log/report.h"
 #include "surface/datasets/value_types.h"
+#include "surface/log/report.h"
 
 namespace {
 

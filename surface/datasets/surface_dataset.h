@@ -35,9 +35,9 @@ typedef struct {
 
 // Auxiliary record of a dataset, zero-filled at creation and owned by it.
 typedef struct {
-  void *Saux;                       // attachment of the code using the dataset
-  void (*FreeSaux)(void *Saux);     // its release routine
-  int matrix_shape;                 // graph matrix shape; -1 when not applicable
+  void *Saux;                    // attachment of the code using the dataset
+  void (*FreeSaux)(void *Saux);  // its release routine
+  int matrix_shape;              // graph matrix shape; -1 when not applicable
   int64_t matrix_max_index;
   int64_t matrix_size[2];
   int64_t matrix_2M;
@@ -45,9 +45,9 @@ typedef struct {
   int64_t range_node_index[2];
   int64_t N_seg_nodes;
   int64_t N_all_nodes;
-  int isGraph;                      // 1 graph, 2 tract, 4 multi-domain, 0 other
-  PLIV_DSET_DOMAIN **doms;          // domains of a multi-domain dataset
-  int domain_count;                 // number of domains; -1 once released
+  int isGraph;              // 1 graph, 2 tract, 4 multi-domain, 0 other
+  PLIV_DSET_DOMAIN **doms;  // domains of a multi-domain dataset
+  int domain_count;         // number of domains; -1 once released
 } PLIV_DSET_AUX;
 
 // The dataset record; its first four fields are the shared-record header.
@@ -56,10 +56,10 @@ typedef struct {
   int LinkedPtrType;  // PLIV_LINKED_DSET
   int N_links;        // holders linked to the record
   char owner_id[PLIV_OWNER_ID_SIZE];
-  NI_group *ngr;      // the dataset's group, owned by the record
-  NI_element *dnel;   // its data element (part of ngr)
-  NI_element *inel;   // its index element (part of ngr)
-  PLIV_DSET_AUX *Aux; // made on first need, owned by the record
+  NI_group *ngr;       // the dataset's group, owned by the record
+  NI_element *dnel;    // its data element (part of ngr)
+  NI_element *inel;    // its index element (part of ngr)
+  PLIV_DSET_AUX *Aux;  // made on first need, owned by the record
 } PLIV_DSET;
 
 // A new dataset of `rows` rows with empty data and index elements.  The

@@ -63,8 +63,7 @@ bool node_indices_valid(const char *FuncName, const int *col, int n, int stride)
   std::sort(seen.begin(), seen.end());
   for (size_t i = 1; i < seen.size(); ++i)
     if (seen[i].first == seen[i - 1].first) {
-      PLIV_DSET_ERR("Node index %d appears in rows %d and %d", seen[i].first, seen[i - 1].second,
-                    seen[i].second);
+      PLIV_DSET_ERR("Node index %d appears in rows %d and %d", seen[i].first, seen[i - 1].second, seen[i].second);
       return false;
     }
   return true;
@@ -81,13 +80,12 @@ bool put_column(NI_element *nel, int tp, const void *col, int stride, int icol) 
 
 }  // namespace
 
-int PLIV_AddDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs,
-                       int stride) {
+int PLIV_AddDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs, int stride) {
   return PLIV_InsertDsetNelCol(dset, label, ctp, col, attrs, stride, -1);
 }
 
-int PLIV_InsertDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs,
-                          int stride, int icol) {
+int PLIV_InsertDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs, int stride,
+                          int icol) {
   static const char FuncName[] = "PLIV_InsertDsetNelCol";
   if (PLIV_IsIndexColType(ctp)) return PLIV_AddDsetNelIndexCol(dset, label, ctp, col, attrs, stride);
   if (dset != nullptr && PLIV_NodeListColTypePosition(ctp) >= 0 && PLIV_isGraphDset(dset))

@@ -8,14 +8,13 @@
 #include "surface/datasets/surface_dataset.h"
 
 // Appends a column: PLIV_InsertDsetNelCol at position -1.
-int PLIV_AddDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs,
-                       int stride);
+int PLIV_AddDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs, int stride);
 // Inserts a data column at `icol` (negative or past the end: appended) and
 // inserts its label, type, statistic and range parts at the same place.
 // 1 added; 0 after "Null input", "Error <routine>: Bad column type." or
 // when the element cannot take the column.
-int PLIV_InsertDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs,
-                          int stride, int icol);
+int PLIV_InsertDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs, int stride,
+                          int icol);
 // Appends an index column (Node_Index, Edge_P1_Index, Edge_P2_Index) to the
 // index element.  A Node_Index column gets "sorted_node_def" ("Yes", "No",
 // "Unknown" without values) and is refused when an index is negative or

@@ -200,8 +200,8 @@ bool PLIV_FindInAttrList(char *const *list, const char *name, int icol, int *pos
 void PLIV_set_dset_quiet(int flag) { dset_quiet = (flag != 0); }
 bool PLIV_dset_quiet(void) { return dset_quiet; }
 
-NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_idcode, int rows,
-                        const char *filename, const char *idcode) {
+NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_idcode, int rows, const char *filename,
+                        const char *idcode) {
   static const char FuncName[] = "PLIV_NewNel";
   if (!dset_quiet) PLIV_DSET_WARN("Obsolete, perhaps. Check on caller.");
   NI_element *nel = nullptr;

@@ -55,8 +55,8 @@ bool PLIV_dset_quiet(void);
 // NI_free_element.  Warns "Obsolete, perhaps. Check on caller." unless the
 // quiet switch is on, and turns the switch off.  Null after "Failed to
 // create nel" for a negative row count.
-NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_idcode, int rows,
-                        const char *filename, const char *idcode);
+NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_idcode, int rows, const char *filename,
+                        const char *idcode);
 
 // Sets entry `icol` of the composite string of the multi-column attribute
 // element `nel` to `label` (may be null) with separator `sep`: appends when

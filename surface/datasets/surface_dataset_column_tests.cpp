@@ -9,12 +9,12 @@
 #include "image/mri_image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_bare_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
-#include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_report.h"
 
 namespace {
@@ -44,8 +44,7 @@ const char *sorted_answer(const void *vals, int n, int stride) {
 }
 
 // Shared part of the two conversions: a checked column and a zeroed array.
-void *conversion_array(const char *FuncName, const PLIV_DSET *dset, int &icol, int filled_only, size_t elsize,
-                       int &n) {
+void *conversion_array(const char *FuncName, const PLIV_DSET *dset, int &icol, int filled_only, size_t elsize, int &n) {
   if (dset == nullptr) return nullptr;
   const int nc = n_columns(dset);
   if (icol < 0) icol = nc - 1;
@@ -206,8 +205,8 @@ int PLIV_FillDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void 
   return 1;
 }
 
-int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, const void *vals,
-                                 const float *col_attr, int stride) {
+int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, const void *vals, const float *col_attr,
+                                 int stride) {
   static const char FuncName[] = "PLIV_FillDsetNelNodeIndexCol";
   if (dset == nullptr || dset->inel == nullptr) {
     PLIV_DSET_ERR("NULL input");
@@ -244,8 +243,7 @@ int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, co
   return 1;
 }
 
-int PLIV_FillNelCol(NI_element *nel, const char *label, int ctp, const void *vals, const float *ignored,
-                    int stride) {
+int PLIV_FillNelCol(NI_element *nel, const char *label, int ctp, const void *vals, const float *ignored, int stride) {
   static const char FuncName[] = "PLIV_FillNelCol";
   (void)ignored;
   if (!PLIV_dset_quiet()) PLIV_DSET_WARN("Obsolete, use new version.");

@@ -51,8 +51,8 @@ int PLIV_FillDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void 
 // Edge_P1_Index column 1, Edge_P2_Index column 2 (refused when the element
 // has no such column).  1 filled, 0 after "NULL input", "Not for you!",
 // "Error <routine>: Bad column type." or a missing column.
-int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, const void *vals,
-                                 const float *col_attr, int stride);
+int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, const void *vals, const float *col_attr,
+                                 int stride);
 
 // Superseded form over a bare element; results as PLIV_FillDsetNelCol.
 int PLIV_FillNelCol(NI_element *nel, const char *label, int ctp, const void *vals, const float *ignored, int stride);

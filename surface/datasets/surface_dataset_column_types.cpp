@@ -6,14 +6,43 @@ namespace {
 
 // Names of codes -1 .. 35, in code order.
 const char *const kColTypeNames[] = {
-    "Error_Col_Type", "Col_Type_Undefined", "Generic_Int",   "Node_Index",      "Node_Index_Label",
-    "Node_String_Label", "GNode_Group",     "Generic_Float", "Convexity",       "X_coord",
-    "Y_coord",        "Z_coord",            "XYZ_triplets",  "R_col",           "G_col",
-    "B_col",          "A_col",              "Generic_Byte",  "Rb_col",          "Gb_col",
-    "Bb_col",         "Ab_col",             "Generic_String", "Generic_Short",  "Generic_Double",
-    "Generic_Complex", "Cross_Corr_Coeff",  "Z_score",       "VFR",             "Phase",
-    "Area",           "Volume",             "Thickness",     "GNode_Index",     "Edge_P1_Index",
-    "Edge_P2_Index",  "MD_Node_Index",
+    "Error_Col_Type",
+    "Col_Type_Undefined",
+    "Generic_Int",
+    "Node_Index",
+    "Node_Index_Label",
+    "Node_String_Label",
+    "GNode_Group",
+    "Generic_Float",
+    "Convexity",
+    "X_coord",
+    "Y_coord",
+    "Z_coord",
+    "XYZ_triplets",
+    "R_col",
+    "G_col",
+    "B_col",
+    "A_col",
+    "Generic_Byte",
+    "Rb_col",
+    "Gb_col",
+    "Bb_col",
+    "Ab_col",
+    "Generic_String",
+    "Generic_Short",
+    "Generic_Double",
+    "Generic_Complex",
+    "Cross_Corr_Coeff",
+    "Z_score",
+    "VFR",
+    "Phase",
+    "Area",
+    "Volume",
+    "Thickness",
+    "GNode_Index",
+    "Edge_P1_Index",
+    "Edge_P2_Index",
+    "MD_Node_Index",
 };
 static_assert(sizeof kColTypeNames / sizeof kColTypeNames[0] == PLIV_N_COL_TYPES + 1, "one name per code");
 
@@ -58,7 +87,7 @@ bool PLIV_IsIndexColType(int tp) {
 }
 
 int PLIV_NodeListColTypePosition(int tp) {
-  static const int kOrder[] = {PLIV_GNODE_INDEX, PLIV_NODE_X, PLIV_NODE_Y, PLIV_NODE_Z, PLIV_NODE_SLABEL,
+  static const int kOrder[] = {PLIV_GNODE_INDEX,  PLIV_NODE_X, PLIV_NODE_Y, PLIV_NODE_Z, PLIV_NODE_SLABEL,
                                PLIV_GNODE_IGROUP, PLIV_NODE_R, PLIV_NODE_G, PLIV_NODE_B};
   for (int k = 0; k < 9; ++k)
     if (kOrder[k] == tp) return k;

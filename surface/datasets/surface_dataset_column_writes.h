@@ -21,8 +21,7 @@
 // col index (%d/%d)", a null vector, a row whose node index lies outside
 // [0, N_V) or a missing node index, or "This type is not supported.\n"
 // (any other column type).
-bool PLIV_Float2DsetCol(PLIV_DSET *dset, int icol, const float *V, int filled_only, const unsigned char *mask,
-                        int N_V);
+bool PLIV_Float2DsetCol(PLIV_DSET *dset, int icol, const float *V, int filled_only, const unsigned char *mask, int N_V);
 
 // The same for a vector of value type vtype (2 int, 3 float, 4 double):
 // into a float column double rounds to the nearest float and int converts

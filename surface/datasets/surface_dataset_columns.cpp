@@ -76,8 +76,7 @@ int PLIV_TypeOfDsetColNumb(const PLIV_DSET *dset, int n) {
     return -1;
   }
   if (const NI_element *ct = PLIV_FindDsetAttributeElement(dset, "COLMS_TYPE")) {
-    const char *cs = (ct->vec_num > 0 && ct->vec_type[0] == NI_STRING) ? static_cast<char **>(ct->vec[0])[0]
-                                                                        : nullptr;
+    const char *cs = (ct->vec_num > 0 && ct->vec_type[0] == NI_STRING) ? static_cast<char **>(ct->vec[0])[0] : nullptr;
     if (cs != nullptr) {
       char *part = PLIV_Get_Sub_String(cs, ";", n);
       if (part != nullptr) {

@@ -105,7 +105,8 @@ int PLIV_PopulateDsetNodeIndexNel(PLIV_DSET *dset, int verb) {
   for (int r = 0; r < R; ++r) e[size_t(r)] = r;
   if (!PLIV_isGraphDset(dset)) {
     if (verb) PLIV_DSET_NOTE("Assuming node indexing\nis explicit. \n1st row is for node 0\n2nd is for node 1, etc.\n");
-    if (dset->inel == nullptr || !PLIV_AddDsetNelCol(dset, "Node Index (inferred)", PLIV_NODE_INDEX, e.data(), nullptr, 1)) {
+    if (dset->inel == nullptr ||
+        !PLIV_AddDsetNelCol(dset, "Node Index (inferred)", PLIV_NODE_INDEX, e.data(), nullptr, 1)) {
       PLIV_DSET_ERR("Failed to add column");
       return 0;
     }
@@ -125,8 +126,8 @@ int PLIV_PopulateDsetNodeIndexNel(PLIV_DSET *dset, int verb) {
       return 0;
     }
     if (verb >= 3)
-      PLIV_DSET_NOTE("Now have Graph Dset matrix %ldx%ld for %d elements, shape now %d\n",
-                     long(aux->matrix_size[0]), long(aux->matrix_size[1]), R, aux->matrix_shape);
+      PLIV_DSET_NOTE("Now have Graph Dset matrix %ldx%ld for %d elements, shape now %d\n", long(aux->matrix_size[0]),
+                     long(aux->matrix_size[1]), R, aux->matrix_shape);
   }
   const long S = long(aux->matrix_size[0]);
   std::vector<int> p1(e.size(), 0), p2(e.size(), 0);
@@ -289,7 +290,8 @@ PLIV_DSET *PLIV_MaskedCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, c
       PLIV_FreeDset(cp);
       return nullptr;
     }
-    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1)) PLIV_DSET_ERR("Failed to copy dset attributes");
+    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1))
+      PLIV_DSET_ERR("Failed to copy dset attributes");
   }
   return cp;
 }

@@ -20,8 +20,7 @@ PLIV_DSET *PLIV_NewDerivedDset(const PLIV_DSET *src, const char *suffix, int row
   const int tp = dtype ? PLIV_Dset_Type(dtype) : PLIV_NO_DSET_TYPE;
   char idcode[64] = {0};
   UNIQ_idcode_fill(idcode);
-  return PLIV_CreateDsetPointer(name.c_str(), tp, idcode, NI_get_attribute(src->ngr, "domain_parent_idcode"),
-                                rows);
+  return PLIV_CreateDsetPointer(name.c_str(), tp, idcode, NI_get_attribute(src->ngr, "domain_parent_idcode"), rows);
 }
 
 namespace {
@@ -80,6 +79,4 @@ bool PLIV_CopyDsetColAttrsForCopy(const PLIV_DSET *src, int scol, PLIV_DSET *dst
   return ok;
 }
 
-int *PLIV_DsetNodeIndexValues(const PLIV_DSET *dset) {
-  return const_cast<int *>(PLIV_NodeIndexColumn(dset, nullptr));
-}
+int *PLIV_DsetNodeIndexValues(const PLIV_DSET *dset) { return const_cast<int *>(PLIV_NodeIndexColumn(dset, nullptr)); }

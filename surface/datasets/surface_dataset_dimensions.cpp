@@ -67,9 +67,7 @@ const int *PLIV_GetDatasetDimensions(const PLIV_DSET *dset) {
   return slot;
 }
 
-bool PLIV_Dset_Has_2nd_Dim(const PLIV_DSET *dset) {
-  return dset != nullptr && PLIV_GetDatasetDimensions(dset)[1] > 1;
-}
+bool PLIV_Dset_Has_2nd_Dim(const PLIV_DSET *dset) { return dset != nullptr && PLIV_GetDatasetDimensions(dset)[1] > 1; }
 
 const float *PLIV_GetDatasetI2X(const PLIV_DSET *dset, float I2X[4][4]) {
   const NI_element *nel = typed_attr(dset, "IJK_TO_DICOM_REAL", NI_FLOAT);

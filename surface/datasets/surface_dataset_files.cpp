@@ -16,7 +16,6 @@
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/gifti/gifti_datasets.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/opendx_files.h"
@@ -32,6 +31,7 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/text_dataset_files.h"
 #include "surface/datasets/work_log.h"
+#include "surface/gifti/gifti_datasets.h"
 
 namespace {
 
@@ -61,8 +61,10 @@ std::optional<std::string> attr_copy(const void *nini, const char *name) {
 }
 
 void attr_restore(void *nini, const char *name, const std::optional<std::string> &v) {
-  if (v) NI_set_attribute(nini, name, v->c_str());
-  else NI_remove_attribute(nini, name);
+  if (v)
+    NI_set_attribute(nini, name, v->c_str());
+  else
+    NI_remove_attribute(nini, name);
 }
 
 bool is_stream_form(int code) { return code >= PLIV_1D_STDOUT && code <= PLIV_1D_PURE_TRANSPOSE_STDERR; }
@@ -70,8 +72,8 @@ bool is_stream_form(int code) { return code >= PLIV_1D_STDOUT && code <= PLIV_1D
 // Pure numbers, one line per row (rows) or per column (!rows).
 void write_numbers(FILE *fp, const PLIV_DSET *dset, bool rows, bool with_nodes) {
   const NI_element *nel = dset->dnel;
-  const int *ni = (with_nodes && dset->inel && dset->inel->vec_num > 0) ? static_cast<const int *>(dset->inel->vec[0])
-                                                                        : nullptr;
+  const int *ni =
+      (with_nodes && dset->inel && dset->inel->vec_num > 0) ? static_cast<const int *>(dset->inel->vec[0]) : nullptr;
   if (rows) {
     for (int r = 0; r < nel->vec_len; ++r) {
       if (ni) std::fprintf(fp, "%d   ", ni[r]);
@@ -183,14 +185,10 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
         if (form) *form = PLIV_ASCII_OPEN_DX_DSET;
       }
       break;
-    case PLIV_ASCII_OPEN_DX_DSET:
-      dset = PLIV_LoadDXDset_eng(full.c_str(), verb);
-      break;
+    case PLIV_ASCII_OPEN_DX_DSET: dset = PLIV_LoadDXDset_eng(full.c_str(), verb); break;
     case PLIV_ASCII_ZARL:
     case PLIV_BINARY_ZARL:
-    case PLIV_ZARL:
-      dset = PLIV_LoadZarlDset(full.c_str(), verb);
-      break;
+    case PLIV_ZARL: dset = PLIV_LoadZarlDset(full.c_str(), verb); break;
     case PLIV_1D:
       dset = PLIV_Load1DDset_eng(full.c_str(), verb);
       WorkErrLog_ns();
@@ -198,9 +196,7 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
     case PLIV_XML_DSET:
     case PLIV_XML_ASCII_DSET:
     case PLIV_XML_B64_DSET:
-    case PLIV_XML_B64GZ_DSET:
-      dset = PLIV_LoadGIFTIDset(full.c_str(), verb);
-      break;
+    case PLIV_XML_B64GZ_DSET: dset = PLIV_LoadGIFTIDset(full.c_str(), verb); break;
     default:
       if (verb) PLIV_PushWorkErrLog("SLP_Err", "Bad format specification", FuncName);
       return nullptr;
@@ -282,8 +278,10 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
     if (!copy) return fail("Failed in creating masked dset");
     replace(copy);
   }
-  if (PLIV_isGraphDset(dset)) dset->do_type = kGraphDoType;
-  else PLIV_isCIFTIDset(dset);
+  if (PLIV_isGraphDset(dset))
+    dset->do_type = kGraphDoType;
+  else
+    PLIV_isCIFTIDset(dset);
   return dset;
 }
 
@@ -324,8 +322,7 @@ float *PLIV_Load1D_s(const char *name, int *ncol, int *nrow, int transpose, int 
   return f;
 }
 
-int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb,
-                                 char **NameOut) {
+int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb, char **NameOut) {
   static const char FuncName[] = {"PLIV_WriteDset_NameCheck_eng"};
   if (NameOut) *NameOut = nullptr;
   if (is_stream_form(form)) return 0;
@@ -360,8 +357,10 @@ int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FO
   char *out = PLIV_Extension(stripped, PLIV_WrittenDsetExtension(form, name), 0);
   std::free(stripped);
   int exists = PLIV_filexists(out) ? 1 : 0;
-  if (NameOut) *NameOut = out;
-  else std::free(out);
+  if (NameOut)
+    *NameOut = out;
+  else
+    std::free(out);
   return exists;
 }
 
@@ -371,8 +370,7 @@ int PLIV_WriteDset_NameCheck_s(const char *name, PLIV_DSET *dset, PLIV_DSET_FORM
   return r;
 }
 
-int PLIV_WriteDset_NameCheck_ns(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb,
-                                char **NameOut) {
+int PLIV_WriteDset_NameCheck_ns(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb, char **NameOut) {
   int r = PLIV_WriteDset_NameCheck_eng(name, dset, form, verb, NameOut);
   WorkErrLog_ns();
   return r;
@@ -391,8 +389,10 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
   }
   const char *own = NI_get_attribute(dset->ngr, "filename");
   std::string outname_given;
-  if (name) outname_given = name;
-  else if (own) outname_given = own;
+  if (name)
+    outname_given = name;
+  else if (own)
+    outname_given = own;
   else {
     PLIV_PushWorkErrLog("SL_Err", "NULL Name and no filename", FuncName);
     return nullptr;
@@ -465,9 +465,7 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
         ok = write_1d_element(FuncName, (std::string("file:") + out).c_str(), dset);
         break;
       case PLIV_1D_STDOUT:
-      case PLIV_1D_STDERR:
-        ok = write_1d_element(FuncName, code == PLIV_1D_STDOUT ? "stdout:" : "stderr:", dset);
-        break;
+      case PLIV_1D_STDERR: ok = write_1d_element(FuncName, code == PLIV_1D_STDOUT ? "stdout:" : "stderr:", dset); break;
       case PLIV_ZARL_STDOUT:
       case PLIV_ZARL_STDERR:
         failmsg = "Failed to write element";
@@ -504,9 +502,7 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
         failmsg = "Failed to write GIFTI dset";
         ok = NI_write_gifti(dset->ngr, out, code - PLIV_XML_DSET) == 0;
         break;
-      default:
-        PLIV_PushWorkErrLog("SLP_Err", "Bad format specification", FuncName);
-        break;
+      default: PLIV_PushWorkErrLog("SLP_Err", "Bad format specification", FuncName); break;
     }
   }
   restore_modes();
@@ -538,8 +534,7 @@ char *PLIV_WriteDset_ns(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form
   return r;
 }
 
-char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite,
-                                int verb) {
+char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite, int verb) {
   static const char FuncName[] = {"PLIV_WriteDset_PreserveID"};
   if (!dset || !dset->ngr) {
     PLIV_PushWorkErrLog("SL_Err", "NULL dset", FuncName);
@@ -551,8 +546,10 @@ char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FOR
   if (name) PLIV_NewDsetID2(dset, name);
   char *r = PLIV_WriteDset_eng(name, dset, form, overwrite, verb, 1);
   attr_restore(dset->ngr, "self_idcode", old_id);
-  if (old_fname) NI_set_attribute(dset->ngr, "filename", old_fname->c_str());
-  else NI_set_attribute(dset->ngr, "filename", nullptr);
+  if (old_fname)
+    NI_set_attribute(dset->ngr, "filename", old_fname->c_str());
+  else
+    NI_set_attribute(dset->ngr, "filename", nullptr);
   attr_restore(dset->ngr, "label", old_label);
   return r;
 }

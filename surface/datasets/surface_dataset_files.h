@@ -43,23 +43,19 @@ const char *PLIV_get_dset_load_parent(void);
 // the file written, a new text the caller frees ("stdout" or "stderr" for
 // the standard-stream forms), or null after log entries; after a failure
 // the dataset's file name, id code and label are as before the call.
-char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite, int verb,
-                         int autoid);
+char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite, int verb, int autoid);
 char *PLIV_WriteDset_s(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite, int verb);
 char *PLIV_WriteDset_ns(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite, int verb);
 // Writes a copy under an id code made from `name` while the dataset in
 // memory keeps its id code and file name.
-char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite,
-                                int verb);
+char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int overwrite, int verb);
 
 // The output file name of a write (through *NameOut, a new text, not for
 // the standard-stream forms): 1 when that file exists, 0 when not, -1 after
 // a log entry (no name, bad form).
-int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb,
-                                 char **NameOut);
+int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb, char **NameOut);
 int PLIV_WriteDset_NameCheck_s(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb, char **NameOut);
-int PLIV_WriteDset_NameCheck_ns(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb,
-                                char **NameOut);
+int PLIV_WriteDset_NameCheck_ns(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT form, int verb, char **NameOut);
 
 // The process-wide switch that puts node indices into 1-D output.
 void PLIV_Set1DNodeIndexOutput(int v);

@@ -1,8 +1,9 @@
 #include "surface/datasets/surface_dataset_format_guess.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
@@ -19,9 +20,17 @@ struct ExtensionForm {
 
 // Tried in this order; the first match wins.
 const ExtensionForm kExtensionForms[] = {
-    {".zarl.dset", PLIV_ZARL}, {".zarl.do", PLIV_ZARL}, {".zarl.mo", PLIV_ZARL},  {".zarl.tract", PLIV_ZARL},
-    {".gii.dset", PLIV_XML_DSET}, {".gii", PLIV_XML_DSET}, {".1D.dset", PLIV_1D}, {".zarl.cmap", PLIV_ZARL},
-    {".1D.cmap", PLIV_1D},     {".dx.dset", PLIV_ASCII_OPEN_DX_DSET}, {".dx", PLIV_ASCII_OPEN_DX_DSET},
+    {".zarl.dset", PLIV_ZARL},
+    {".zarl.do", PLIV_ZARL},
+    {".zarl.mo", PLIV_ZARL},
+    {".zarl.tract", PLIV_ZARL},
+    {".gii.dset", PLIV_XML_DSET},
+    {".gii", PLIV_XML_DSET},
+    {".1D.dset", PLIV_1D},
+    {".zarl.cmap", PLIV_ZARL},
+    {".1D.cmap", PLIV_1D},
+    {".dx.dset", PLIV_ASCII_OPEN_DX_DSET},
+    {".dx", PLIV_ASCII_OPEN_DX_DSET},
     {".1D", PLIV_1D},
 };
 
@@ -73,19 +82,14 @@ const char *PLIV_ExtensionOfDsetFormat(PLIV_DSET_FORMAT form) {
   switch (form) {
     case PLIV_ASCII_ZARL:
     case PLIV_BINARY_ZARL:
-    case PLIV_ZARL:
-      return ".zarl.dset";
-    case PLIV_1D:
-      return ".1D.dset";
-    case PLIV_ASCII_OPEN_DX_DSET:
-      return ".dx.dset";
+    case PLIV_ZARL: return ".zarl.dset";
+    case PLIV_1D: return ".1D.dset";
+    case PLIV_ASCII_OPEN_DX_DSET: return ".dx.dset";
     case PLIV_XML_DSET:
     case PLIV_XML_ASCII_DSET:
     case PLIV_XML_B64_DSET:
-    case PLIV_XML_B64GZ_DSET:
-      return ".gii.dset";
-    default:
-      return "";
+    case PLIV_XML_B64GZ_DSET: return ".gii.dset";
+    default: return "";
   }
 }
 
@@ -110,9 +114,7 @@ char *PLIV_RemoveDsetExtension_eng(const char *name, PLIV_DSET_FORMAT *form) {
   switch (code) {
     case PLIV_ASCII_ZARL:
     case PLIV_BINARY_ZARL:
-    case PLIV_ZARL:
-      strip(&out, ".zarl.dset");
-      break;
+    case PLIV_ZARL: strip(&out, ".zarl.dset"); break;
     case PLIV_1D:
     case PLIV_1D_PURE:
     case PLIV_1D_PURE_TRANSPOSE:
@@ -138,8 +140,10 @@ char *PLIV_RemoveDsetExtension_eng(const char *name, PLIV_DSET_FORMAT *form) {
       gii = strip(&out, ".gii.dset") || gii;
       bool dx = strip(&out, ".dx");
       dx = strip(&out, ".dx.dset") || dx;
-      if (zarl) code = PLIV_ZARL;
-      else if (d1) code = PLIV_1D;
+      if (zarl)
+        code = PLIV_ZARL;
+      else if (d1)
+        code = PLIV_1D;
       if (gii) code = PLIV_XML_DSET;
       if (dx) code = PLIV_ASCII_OPEN_DX_DSET;
       if (form) *form = code;

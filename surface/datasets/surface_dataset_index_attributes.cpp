@@ -369,8 +369,9 @@ int PLIV_GDSET_Set_Aux_matrix_shape(PLIV_DSET *dset) {
     case 1:
     case 2:
     case 3:
-      aux->matrix_max_index = aux->matrix_shape == 1 ? s * s - 1 : aux->matrix_shape == 2 ? s * (s - 1) / 2
-                                                                                            : s * (s + 1) / 2;
+      aux->matrix_max_index = aux->matrix_shape == 1   ? s * s - 1
+                              : aux->matrix_shape == 2 ? s * (s - 1) / 2
+                                                       : s * (s + 1) / 2;
       aux->range_edge_index[0] = 0;
       aux->range_edge_index[1] = aux->matrix_max_index;
       aux->range_node_index[0] = 0;

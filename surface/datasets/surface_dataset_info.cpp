@@ -44,7 +44,8 @@ PLIV_STRING *append_aux(PLIV_STRING *SS, const PLIV_DSET_AUX *a) {
   SS = PLIV_StringAppend_va(SS, "matrix_max_index: %ld, matrix_size: %ld %ld, matrix_2M: %ld\n",
                             long(a->matrix_max_index), long(a->matrix_size[0]), long(a->matrix_size[1]),
                             long(a->matrix_2M));
-  SS = PLIV_StringAppend_va(SS, "range_edge_index: %ld %ld, range_node_index: %ld %ld\nN_seg_nodes: %ld, "
+  SS = PLIV_StringAppend_va(SS,
+                            "range_edge_index: %ld %ld, range_node_index: %ld %ld\nN_seg_nodes: %ld, "
                             "N_all_nodes: %ld\n",
                             long(a->range_edge_index[0]), long(a->range_edge_index[1]), long(a->range_node_index[0]),
                             long(a->range_node_index[1]), long(a->N_seg_nodes), long(a->N_all_nodes));
@@ -60,8 +61,8 @@ PLIV_STRING *append_aux(PLIV_STRING *SS, const PLIV_DSET_AUX *a) {
                               "   dom[%d]:\n      edset_id %s\n      Source: %s\n      IndexOffset: %d\n      "
                               "IndexCount: %d\n      Max_N_Data: %d\n      ModelType: %d %s\n      Range: %d %d %d "
                               "%d\n",
-                              i, d->edset_id ? d->edset_id : "(NULL)", d->Source ? d->Source : "(NULL)",
-                              d->IndexOffset, d->IndexCount, d->Max_N_Data, d->ModelType,
+                              i, d->edset_id ? d->edset_id : "(NULL)", d->Source ? d->Source : "(NULL)", d->IndexOffset,
+                              d->IndexCount, d->Max_N_Data, d->ModelType,
                               PLIV_ObjectTypeCode2ObjectTypeName(d->ModelType), d->Range[0], d->Range[1], d->Range[2],
                               d->Range[3]);
   }

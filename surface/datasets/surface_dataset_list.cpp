@@ -85,8 +85,8 @@ PLIV_DSET *PLIV_FindDset_eng(const char *text, DList *list, DListElmt **elp, con
   for (DListElmt *el = list->head; el != nullptr; el = el->next) {
     auto *dset = static_cast<PLIV_DSET *>(el->data);
     if (dset == nullptr) {
-      const std::string msg = std::string("Unexpected NULL dset element in list!\nPlease report this occurrence to ") +
-                              kContact;
+      const std::string msg =
+          std::string("Unexpected NULL dset element in list!\nPlease report this occurrence to ") + kContact;
       PLIV_PushWorkErrLog("SLP_Err", msg.c_str(), FuncName);
       continue;
     }

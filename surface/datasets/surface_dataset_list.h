@@ -15,8 +15,8 @@
 //   PLIV_FreeDsetList(list);             // frees every listed dataset
 #pragma once
 
-#include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/mesh/lists.h"
 
 // A new empty list whose element destructor is PLIV_FreeDset; the caller
 // releases it with PLIV_FreeDsetList.  Null when memory runs out.

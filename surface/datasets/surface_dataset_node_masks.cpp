@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dataset/editing/calculator_masks.h"
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "surface/datasets/surface_dataset_report.h"
 
 namespace {
@@ -105,8 +105,7 @@ struct Ignored {
   }
   void summary(int N) const {
     if (n > 0)
-      std::fprintf(stderr, "%s:   %d values in indexlist ignored because they are >= N_mask of %d\n", FuncName, n,
-                   N);
+      std::fprintf(stderr, "%s:   %d values in indexlist ignored because they are >= N_mask of %d\n", FuncName, n, N);
   }
 };
 
@@ -152,8 +151,7 @@ unsigned char *PLIV_load_1D_b_mask(const char *fname, int N_Node, unsigned char 
   return finish(FuncName, own, N_Node, mask, oper, N_inmask);
 }
 
-unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask, const char *oper,
-                               int *N_inmask) {
+unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask, const char *oper, int *N_inmask) {
   static const char FuncName[] = {"PLIV_get_c_mask"};
   if (N_inmask) *N_inmask = -1;
   if (expr == nullptr) {
@@ -182,8 +180,8 @@ unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask
   return finish(FuncName, own, N_Node, mask, oper, N_inmask);
 }
 
-unsigned char *PLIV_load_all_command_masks(const char *bmaskname, const char *nmaskname, const char *cmask,
-                                           int N_Node, int *N_inmask) {
+unsigned char *PLIV_load_all_command_masks(const char *bmaskname, const char *nmaskname, const char *cmask, int N_Node,
+                                           int *N_inmask) {
   static const char FuncName[] = {"PLIV_load_all_command_masks"};
   int scratch = -1;
   int *count = N_inmask ? N_inmask : &scratch;

@@ -23,28 +23,25 @@
 // [0, N_Node) (tested on the value, then truncated toward zero); repeats
 // are harmless.  Returns a new mask (caller frees) when `mask` is null,
 // else `mask` itself, joined in place with the file's nodes by `oper`.
-unsigned char *PLIV_load_1D_n_mask(const char *fname, int N_Node, unsigned char *mask, const char *oper,
-                                   int *N_inmask);
+unsigned char *PLIV_load_1D_n_mask(const char *fname, int N_Node, unsigned char *mask, const char *oper, int *N_inmask);
 
 // Binary-mask file `fname`: one column and exactly N_Node rows; row i keeps
 // node i when its value truncated toward zero is not 0.  Results as for
 // PLIV_load_1D_n_mask.
-unsigned char *PLIV_load_1D_b_mask(const char *fname, int N_Node, unsigned char *mask, const char *oper,
-                                   int *N_inmask);
+unsigned char *PLIV_load_1D_b_mask(const char *fname, int N_Node, unsigned char *mask, const char *oper, int *N_inmask);
 
 // Expression mask: the calculator mask of the "-cmask" text (EDT_calcmask,
 // dataset/calculator_masks.h) with N_Node as its forced length, which must
 // come out N_Node bytes long.  Results as for PLIV_load_1D_n_mask; a
 // refused operator leaves a handed-in mask unchanged and its owner's.
-unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask, const char *oper,
-                               int *N_inmask);
+unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask, const char *oper, int *N_inmask);
 
 // The intersection of whichever masks are given, in the order binary file,
 // expression, index file.  N_inmask is required.  Returns a new mask the
 // caller frees; null with *N_inmask 0 when none is given; null with
 // *N_inmask -1 after "Failed loading mask" (nothing stays allocated).
-unsigned char *PLIV_load_all_command_masks(const char *bmaskname, const char *nmaskname, const char *cmask,
-                                           int N_Node, int *N_inmask);
+unsigned char *PLIV_load_all_command_masks(const char *bmaskname, const char *nmaskname, const char *cmask, int N_Node,
+                                           int *N_inmask);
 
 // A new byte array of N_mask bytes (caller frees) with 1 at every listed
 // index in [0, N_mask).  Entries outside that range are ignored, warned

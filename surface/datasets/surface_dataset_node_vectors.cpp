@@ -233,8 +233,8 @@ void **PLIV_Dset2VecArray(const PLIV_DSET *dset, const int *cols, int N_cols, co
   return vecs;
 }
 
-PLIV_DSET *PLIV_VecArray2Dset(void **vecs, PLIV_DSET *dset, const int *cols, int N_cols, const int *nodes,
-                              int N_nodes, int Max_Node_Index, int vtype) {
+PLIV_DSET *PLIV_VecArray2Dset(void **vecs, PLIV_DSET *dset, const int *cols, int N_cols, const int *nodes, int N_nodes,
+                              int Max_Node_Index, int vtype) {
   static const char FuncName[] = "PLIV_VecArray2Dset";
   if (dset == nullptr) {
     PLIV_DSET_ERR("Not ready to create a new dset from scratch");

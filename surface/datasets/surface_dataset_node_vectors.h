@@ -42,5 +42,5 @@ void **PLIV_Dset2VecArray(const PLIV_DSET *dset, const int *cols, int N_cols, co
 // "Bad otype"); null for a null dataset ("Not ready to create a new dset
 // from scratch") and, with nothing written, for a column of an unsupported
 // type ("Type not supported.").
-PLIV_DSET *PLIV_VecArray2Dset(void **vecs, PLIV_DSET *dset, const int *cols, int N_cols, const int *nodes,
-                              int N_nodes, int Max_Node_Index, int vtype);
+PLIV_DSET *PLIV_VecArray2Dset(void **vecs, PLIV_DSET *dset, const int *cols, int N_cols, const int *nodes, int N_nodes,
+                              int Max_Node_Index, int vtype);

@@ -121,7 +121,8 @@ PLIV_DSET *PLIV_PaddedCopyofDset(PLIV_DSET *src, int MaxNodeIndex) {
       PLIV_FreeDset(cp);
       return nullptr;
     }
-    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1)) PLIV_DSET_ERR("Failed to copy dset attributes");
+    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1))
+      PLIV_DSET_ERR("Failed to copy dset attributes");
   }
   return cp;
 }
@@ -180,7 +181,8 @@ PLIV_DSET *PLIV_CoercedCopyofDset(PLIV_DSET *src, int vartype, const unsigned ch
       PLIV_FreeDset(cp);
       return nullptr;
     }
-    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1)) PLIV_DSET_ERR("Failed to copy dset attributes");
+    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1))
+      PLIV_DSET_ERR("Failed to copy dset attributes");
   }
   return cp;
 }

@@ -155,8 +155,8 @@ T *read_full_sorted(const char *FuncName, const PLIV_DSET *dset, T *copy, unsign
 
 }  // namespace
 
-bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp,
-                                     const PLIV_DSET *dset, int N_Node) {
+bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp, const PLIV_DSET *dset,
+                                     int N_Node) {
   static const char FuncName[] = {"PLIV_MakeSparseColumnFullSorted"};
   return make_full_sorted<float>(FuncName, vp, N_v, mask_val, bmp, dset, N_Node);
 }
@@ -174,8 +174,8 @@ float *PLIV_DsetCol2FloatFullSortedColumn(const PLIV_DSET *dset, int icol, unsig
   return read_full_sorted<float>(FuncName, dset, copy, nmaskp, mask_val, N_Node, N_inmask, masknodes);
 }
 
-double *PLIV_DsetCol2DoubleFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp,
-                                            double mask_val, int N_Node, int *N_inmask, bool masknodes) {
+double *PLIV_DsetCol2DoubleFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, double mask_val,
+                                            int N_Node, int *N_inmask, bool masknodes) {
   static const char FuncName[] = {"PLIV_DsetCol2DoubleFullSortedColumn"};
   double *copy = (dset != nullptr && dset->dnel != nullptr) ? PLIV_DsetCol2Double(dset, icol, 1) : nullptr;
   return read_full_sorted<double>(FuncName, dset, copy, nmaskp, mask_val, N_Node, N_inmask, masknodes);

@@ -30,8 +30,8 @@
 // [0, N_Node[", a repeated node index, "Number of values in v not equal to
 // vec_filled.\nCannot proceed.", "*bmp must be NULL"); *vp and *bmp are
 // then as they were.
-bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp,
-                                     const PLIV_DSET *dset, int N_Node);
+bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp, const PLIV_DSET *dset,
+                                     int N_Node);
 bool PLIV_MakeSparseDoubleColumnFullSorted(double **vp, int N_v, double mask_val, unsigned char **bmp,
                                            const PLIV_DSET *dset, int N_Node);
 
@@ -51,8 +51,8 @@ bool PLIV_MakeSparseDoubleColumnFullSorted(double **vp, int N_v, double mask_val
 float *PLIV_DsetCol2FloatFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, float mask_val,
                                           int N_Node, int *N_inmask, bool masknodes);
 // The same in double precision, read through PLIV_DsetCol2Double.
-double *PLIV_DsetCol2DoubleFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp,
-                                            double mask_val, int N_Node, int *N_inmask, bool masknodes);
+double *PLIV_DsetCol2DoubleFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, double mask_val,
+                                            int N_Node, int *N_inmask, bool masknodes);
 
 // Column icol of dset as new doubles, one per filled row (filled_only) or
 // per row: byte, int, float and double columns exactly, complex columns as

@@ -8,12 +8,32 @@ namespace {
 
 // Names of codes -1 .. 24, in code order.
 const char *const kDsetTypeNames[] = {
-    "Error_Dset_Type",  "Dset_Type_Undefined",   "Node_Bucket",         "Voxel_Bucket",  "ORNU_3D_dataset",
-    "Node_ROI",         "Node_RGB",              "Node_RGBb",           "Node_RGBA",     "Node_RGBAb",
-    "Node_Label",       "Node_XYZ",              "NewNode_XYZ",         "Node_Convexity", "NewMesh_IJK",
-    "Mesh_IJK",         "PrepNewSurface",        "Viewer_Visual_Setting", "SurfaceVolumeParent",
-    "SurfaceObject",    "EngineInstruction",     "SegmentObject",       "LabelTableObject", "Graph_Bucket",
-    "Tract_Bucket",     "CIFTI_Bucket",
+    "Error_Dset_Type",
+    "Dset_Type_Undefined",
+    "Node_Bucket",
+    "Voxel_Bucket",
+    "ORNU_3D_dataset",
+    "Node_ROI",
+    "Node_RGB",
+    "Node_RGBb",
+    "Node_RGBA",
+    "Node_RGBAb",
+    "Node_Label",
+    "Node_XYZ",
+    "NewNode_XYZ",
+    "Node_Convexity",
+    "NewMesh_IJK",
+    "Mesh_IJK",
+    "PrepNewSurface",
+    "Viewer_Visual_Setting",
+    "SurfaceVolumeParent",
+    "SurfaceObject",
+    "EngineInstruction",
+    "SegmentObject",
+    "LabelTableObject",
+    "Graph_Bucket",
+    "Tract_Bucket",
+    "CIFTI_Bucket",
 };
 static_assert(sizeof kDsetTypeNames / sizeof kDsetTypeNames[0] == PLIV_N_DSET_TYPES + 1, "one name per code");
 

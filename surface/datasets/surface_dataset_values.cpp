@@ -17,7 +17,6 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
 
-
 namespace {
 
 double complex_magnitude(const PLIV_complex_t &c) {
@@ -176,8 +175,8 @@ double PLIV_GetDsetValInCol_at_node(const PLIV_DSET *dset, int icol, int node, i
   return PLIV_GetDsetValInCol2(dset, icol, row);
 }
 
-void *PLIV_GetDsetAllNodeValsInCols2(const PLIV_DSET *dset, const int *cols, int N_cols, int node,
-                                     int Max_Node_Index, int *N_vals, int otype) {
+void *PLIV_GetDsetAllNodeValsInCols2(const PLIV_DSET *dset, const int *cols, int N_cols, int node, int Max_Node_Index,
+                                     int *N_vals, int otype) {
   static const char FuncName[] = "PLIV_GetDsetAllNodeValsInCols2";
   if (N_vals) *N_vals = -1;
   if (dset == nullptr || dset->dnel == nullptr || N_vals == nullptr) {

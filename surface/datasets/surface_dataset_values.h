@@ -11,8 +11,8 @@
 #pragma once
 
 #include "markup/ni_element.h"
-#include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/mesh/lists.h"
 
 // The value of data column `icol` at row `ival` as a double; 0 after
 // "NULL input", "Bad column index", "ival < 0", "ival too large" or "This
@@ -37,8 +37,8 @@ double PLIV_GetDsetValInCol_at_node(const PLIV_DSET *dset, int icol, int node, i
 // first).  Null after "NULL input", "Bad otype", "no columns selected",
 // "More columns than in dset", "Failed to allocate", or silently when the
 // node has no row.
-void *PLIV_GetDsetAllNodeValsInCols2(const PLIV_DSET *dset, const int *cols, int N_cols, int node,
-                                     int Max_Node_Index, int *N_vals, int otype);
+void *PLIV_GetDsetAllNodeValsInCols2(const PLIV_DSET *dset, const int *cols, int N_cols, int node, int Max_Node_Index,
+                                     int *N_vals, int otype);
 
 // Older single-element form (a bare data element whose column types are
 // "TypeCol_<n>" attributes).  Every call warns "Obsolete, check caller".

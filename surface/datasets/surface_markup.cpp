@@ -95,9 +95,7 @@ void PLIV_FindNgrNamedElementRec(NI_group *ngr, const char *name, void **found) 
         PLIV_FindNgrNamedElementRec(sub, name, found);
         break;
       }
-      default:
-        markup_error(FuncName, __LINE__, "Don't know what to make of this group element\nignoring.");
-        break;
+      default: markup_error(FuncName, __LINE__, "Don't know what to make of this group element\nignoring."); break;
     }
   }
 }
@@ -129,8 +127,8 @@ const char *PLIV_NI_AttrOfNamedElement(NI_group *ngr, const char *elname, const 
   static const char FuncName[] = "PLIV_NI_AttrOfNamedElement";
   if (ngr == nullptr || elname == nullptr || attrname == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input");
-    std::fprintf(stderr, "%s: %p %p %p\n", FuncName, static_cast<void *>(ngr),
-                 static_cast<const void *>(elname), static_cast<const void *>(attrname));
+    std::fprintf(stderr, "%s: %p %p %p\n", FuncName, static_cast<void *>(ngr), static_cast<const void *>(elname),
+                 static_cast<const void *>(attrname));
     return nullptr;
   }
   NI_element *nel = PLIV_FindNgrNamedElement(ngr, elname);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "image/mri_transpose.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/file_extensions.h"
@@ -31,9 +31,8 @@ const char kTransposeWarning[] =
     "PLIV_1D_Transpose_Warn = NO\nin .plivrc if you do not want to see\nthis warning ever again.\n";
 
 template <typename T>
-PLIV_DSET *array_to_dset(const char *FuncName, const char *FullName, const char *dset_id, const char *dom_id,
-                         T **arp, int vec_len, int vec_num, int ptr_cpy, int ctp, const char *nullp,
-                         const char *nullarr) {
+PLIV_DSET *array_to_dset(const char *FuncName, const char *FullName, const char *dset_id, const char *dom_id, T **arp,
+                         int vec_len, int vec_num, int ptr_cpy, int ctp, const char *nullp, const char *nullarr) {
   if (!FullName) {
     PLIV_PushWorkErrLog("SL_Err", "Need a FullName", FuncName);
     return nullptr;
@@ -73,8 +72,8 @@ PLIV_DSET *array_to_dset(const char *FuncName, const char *FullName, const char 
 
 int PLIV_1D_transpose_warnings(void) { return transpose_warnings; }
 
-PLIV_DSET *PLIV_far2dset_eng(const char *FullName, const char *dset_id, const char *dom_id, float **farp,
-                             int vec_len, int vec_num, int ptr_cpy) {
+PLIV_DSET *PLIV_far2dset_eng(const char *FullName, const char *dset_id, const char *dom_id, float **farp, int vec_len,
+                             int vec_num, int ptr_cpy) {
   static const char FuncName[] = {"PLIV_far2dset_eng"};
   if (FullName && farp && *farp && vec_len >= 0 && vec_num >= 0 && !ptr_cpy &&
       (static_cast<int64_t>(vec_len) * 200 < vec_num || vec_num > 50000)) {
@@ -98,8 +97,8 @@ PLIV_DSET *PLIV_far2dset(const char *FullName, const char *dset_id, const char *
 PLIV_DSET *PLIV_iar2dset_eng(const char *FullName, const char *dset_id, const char *dom_id, int **iarp, int vec_len,
                              int vec_num, int ptr_cpy) {
   static const char FuncName[] = {"PLIV_iar2dset_eng"};
-  return array_to_dset(FuncName, FullName, dset_id, dom_id, iarp, vec_len, vec_num, ptr_cpy, PLIV_NODE_INT,
-                       "NULL iarp", "NULL *iarp");
+  return array_to_dset(FuncName, FullName, dset_id, dom_id, iarp, vec_len, vec_num, ptr_cpy, PLIV_NODE_INT, "NULL iarp",
+                       "NULL *iarp");
 }
 
 PLIV_DSET *PLIV_iar2dset_ns(const char *FullName, const char *dset_id, const char *dom_id, int **iarp, int vec_len,

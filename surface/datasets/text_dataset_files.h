@@ -26,8 +26,8 @@ PLIV_DSET *PLIV_Load1DDset_eng(const char *name, int verb);
 // transposed (vec_len * 200 < vec_num, or vec_num > 50000) gets one warning
 // per process (unless PLIV_1D_Transpose_Warn is "NO") and is still built.
 // Null after a log entry on bad arguments.
-PLIV_DSET *PLIV_far2dset_eng(const char *FullName, const char *dset_id, const char *dom_id, float **farp,
-                             int vec_len, int vec_num, int ptr_cpy);
+PLIV_DSET *PLIV_far2dset_eng(const char *FullName, const char *dset_id, const char *dom_id, float **farp, int vec_len,
+                             int vec_num, int ptr_cpy);
 // PLIV_far2dset_eng, then WorkErrLog_ns.
 PLIV_DSET *PLIV_far2dset(const char *FullName, const char *dset_id, const char *dom_id, float **farp, int vec_len,
                          int vec_num, int ptr_cpy);

@@ -21,20 +21,13 @@ int PLIV_CTypeName2VarType(const char *name) {
 
 int PLIV_VarType2ColType(const char *name) {
   switch (PLIV_CTypeName2VarType(name)) {
-    case PLIV_int:
-      return Generic_Int;
-    case PLIV_float:
-      return Generic_Float;
-    case PLIV_byte:
-      return Generic_Byte;
-    case PLIV_double:
-      return Generic_Double;
-    case PLIV_short:
-      return Generic_Short;
-    case PLIV_complex:
-      return Generic_Complex;
-    default:
-      return Error_Col_Type;
+    case PLIV_int: return Generic_Int;
+    case PLIV_float: return Generic_Float;
+    case PLIV_byte: return Generic_Byte;
+    case PLIV_double: return Generic_Double;
+    case PLIV_short: return Generic_Short;
+    case PLIV_complex: return Generic_Complex;
+    default: return Error_Col_Type;
   }
 }
 
@@ -55,21 +48,11 @@ namespace {
 void append_value(std::string &out, const void *array, int tp, int k) {
   char buf[128];
   switch (tp) {
-    case PLIV_byte:
-      std::snprintf(buf, sizeof buf, "%d", static_cast<const unsigned char *>(array)[k]);
-      break;
-    case PLIV_short:
-      std::snprintf(buf, sizeof buf, "%d", static_cast<const short *>(array)[k]);
-      break;
-    case PLIV_int:
-      std::snprintf(buf, sizeof buf, "%d", static_cast<const int *>(array)[k]);
-      break;
-    case PLIV_float:
-      std::snprintf(buf, sizeof buf, "%f", static_cast<const float *>(array)[k]);
-      break;
-    case PLIV_double:
-      std::snprintf(buf, sizeof buf, "%lf", static_cast<const double *>(array)[k]);
-      break;
+    case PLIV_byte: std::snprintf(buf, sizeof buf, "%d", static_cast<const unsigned char *>(array)[k]); break;
+    case PLIV_short: std::snprintf(buf, sizeof buf, "%d", static_cast<const short *>(array)[k]); break;
+    case PLIV_int: std::snprintf(buf, sizeof buf, "%d", static_cast<const int *>(array)[k]); break;
+    case PLIV_float: std::snprintf(buf, sizeof buf, "%f", static_cast<const float *>(array)[k]); break;
+    case PLIV_double: std::snprintf(buf, sizeof buf, "%lf", static_cast<const double *>(array)[k]); break;
     case PLIV_complex: {
       const PLIV_complex_t c = static_cast<const PLIV_complex_t *>(array)[k];
       std::snprintf(buf, sizeof buf, "(%f %+fi)", c.r, c.i);

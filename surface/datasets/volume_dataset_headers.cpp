@@ -6,8 +6,8 @@
 #include "image/floatvec.h"
 #include "markup/ni_rowtype.h"
 #include "numeric/floatvec.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/log/report.h"
 
 const char *PLIV_Dset_orcode(PLIV_DSET *dset) {
   static const char FuncName[] = {"PLIV_Dset_orcode"};

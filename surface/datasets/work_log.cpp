@@ -14,19 +14,19 @@ DList *work_log = nullptr;
 
 struct KindRow {
   const char *name;
-  bool printed;   // SL_ and SLP_ kinds go to standard error in WorkErrLog_s
-  int kind;       // message-log kind
-  int action;     // message-log action
-  size_t limit;   // bytes of the message handed to the message log
+  bool printed;  // SL_ and SLP_ kinds go to standard error in WorkErrLog_s
+  int kind;      // message-log kind
+  int action;    // message-log action
+  size_t limit;  // bytes of the message handed to the message log
 };
 
 const KindRow kKinds[] = {
-    {"L_Err", false, MLK_Error, MLA_Log, 255},       {"SL_Err", true, MLK_Error, MLA_Log, 255},
-    {"SLP_Err", true, MLK_Error, MLA_PopUp, 1022},   {"L_Warn", false, MLK_Warning, MLA_Log, 255},
-    {"SL_Warn", true, MLK_Warning, MLA_Log, 511},    {"SLP_Warn", true, MLK_Warning, MLA_PopUp, 511},
-    {"L_Note", false, MLK_Notice, MLA_Log, 255},     {"SL_Note", true, MLK_Notice, MLA_Log, 255},
-    {"SLP_Note", true, MLK_Notice, MLA_PopUp, 255},  {"L_Crit", false, MLK_Critical, MLA_Log, 511},
-    {"SL_Crit", true, MLK_Critical, MLA_Log, 511},   {"SLP_Crit", true, MLK_Critical, MLA_PopUp, 511},
+    {"L_Err", false, MLK_Error, MLA_Log, 255},      {"SL_Err", true, MLK_Error, MLA_Log, 255},
+    {"SLP_Err", true, MLK_Error, MLA_PopUp, 1022},  {"L_Warn", false, MLK_Warning, MLA_Log, 255},
+    {"SL_Warn", true, MLK_Warning, MLA_Log, 511},   {"SLP_Warn", true, MLK_Warning, MLA_PopUp, 511},
+    {"L_Note", false, MLK_Notice, MLA_Log, 255},    {"SL_Note", true, MLK_Notice, MLA_Log, 255},
+    {"SLP_Note", true, MLK_Notice, MLA_PopUp, 255}, {"L_Crit", false, MLK_Critical, MLA_Log, 511},
+    {"SL_Crit", true, MLK_Critical, MLA_Log, 511},  {"SLP_Crit", true, MLK_Critical, MLA_PopUp, 511},
 };
 
 const KindRow *find_kind(const char *name) {
@@ -37,18 +37,12 @@ const KindRow *find_kind(const char *name) {
 
 void print_head(int kind, const char *routine, int line) {
   switch (kind) {
-    case MLK_Error:
-      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, __FILE__, line);
-      break;
-    case MLK_Warning:
-      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, __FILE__, line);
-      break;
+    case MLK_Error: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, __FILE__, line); break;
+    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, __FILE__, line); break;
     case MLK_Notice:
       std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, __FILE__, line, PLIV_time());
       break;
-    default:
-      std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, __FILE__, line);
-      break;
+    default: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, __FILE__, line); break;
   }
 }
 
@@ -127,18 +121,10 @@ void WorkErrLog_ns(void) {
       continue;
     }
     switch (k->kind) {
-      case MLK_Error:
-        std::fprintf(stderr, "Error %s (%s:%d):\n", entry->FuncName, __FILE__, __LINE__);
-        break;
-      case MLK_Warning:
-        std::fprintf(stderr, "Warning %s:\n ", entry->FuncName);
-        break;
-      case MLK_Notice:
-        std::fprintf(stderr, "Notice %s:\n", entry->FuncName);
-        break;
-      default:
-        std::fprintf(stderr, "Critical error %s (%s:%d):\n", entry->FuncName, __FILE__, __LINE__);
-        break;
+      case MLK_Error: std::fprintf(stderr, "Error %s (%s:%d):\n", entry->FuncName, __FILE__, __LINE__); break;
+      case MLK_Warning: std::fprintf(stderr, "Warning %s:\n ", entry->FuncName); break;
+      case MLK_Notice: std::fprintf(stderr, "Notice %s:\n", entry->FuncName); break;
+      default: std::fprintf(stderr, "Critical error %s (%s:%d):\n", entry->FuncName, __FILE__, __LINE__); break;
     }
     std::fprintf(stderr, "%s\n", entry->msg);
   }

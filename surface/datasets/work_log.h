@@ -13,7 +13,7 @@
 typedef struct {
   char macroname[100];  // kind: "L_Err", "SL_Warn", "SLP_Note", ...
   char msg[1000];
-  char FuncName[200];   // the routine that pushed it
+  char FuncName[200];  // the routine that pushed it
 } PLIV_WorkErrLogEntry;
 
 // The log's element destructor: frees a non-null entry.

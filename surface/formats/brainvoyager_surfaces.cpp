@@ -12,8 +12,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "runtime/stand_ins.h"
-#include "surface/mesh/edge_list.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/objects/surface_object.h"
 #include "surface/formats/text_file_writes.h"
+#include "surface/log/report.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -166,8 +166,9 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     for (size_t i = 0; i < size_t(N) * 3; ++i) --SO->FaceSetList[i];
     M -= 1;
   } else if (m >= 1 && M >= 0 && M < nn) {
-    PLIV_SL_Warn("No node index of %s is 0 and the largest is %d, below VERTEX_NUM %d:\nthe indices are taken as 0-based",
-                 f_name, M, nn);
+    PLIV_SL_Warn(
+        "No node index of %s is 0 and the largest is %d, below VERTEX_NUM %d:\nthe indices are taken as 0-based",
+        f_name, M, nn);
   }
   if (M >= nn) {
     PLIV_SL_Err("Node indices not strictly between [0, %d]\nhave [%d, %d]\n(file %s)", nn - 1, m, M, f_name);
@@ -201,9 +202,10 @@ bool PLIV_BYU_Write(const char *f_name, const PLIV_SurfaceObject *SO, int base1)
     PLIV_SL_Warn("Not sure what to do when base1 is off.\n");
     for (int t = 0; t < SO->N_FaceSet; ++t)
       if (SO->FaceSetList[3 * t + 2] == 0) {
-        PLIV_SL_Err("Triangle %d of the surface ends in node 0, whose end mark cannot be written with 0-based "
-                    "indices; %s not written",
-                    t, f_name);
+        PLIV_SL_Err(
+            "Triangle %d of the surface ends in node 0, whose end mark cannot be written with 0-based "
+            "indices; %s not written",
+            t, f_name);
         return false;
       }
   }

@@ -13,10 +13,10 @@ typedef struct {
   char *idcode_str;         // borrowed from the ROI
   char *Parent_idcode_str;  // borrowed from the ROI
   int Parent_side;
-  char *Label;              // borrowed from the ROI
-  int *iNode;               // owned: distinct node indices, ascending
-  int *iLabel;              // owned: one integer label per node
-  int N;                    // entries of both arrays
+  char *Label;  // borrowed from the ROI
+  int *iNode;   // owned: distinct node indices, ascending
+  int *iLabel;  // owned: one integer label per node
+  int N;        // entries of both arrays
 } PLIV_1D_DRAWN_ROI;
 
 // A new 1-D form of the ROI (the nodes of all strokes, sorted, each kept

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
@@ -22,9 +22,9 @@
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/replacing_output.h"
-#include "surface/log/report.h"
 #include "surface/formats/roi_table_columns.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/log/report.h"
 
 PLIV_DrawnROIDisplayServices PLIV_drawn_roi_display = {nullptr, nullptr, nullptr, nullptr};
 
@@ -299,17 +299,14 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
         } else if (!yes_to_all) {
           const char *lab = attr(nel, "Label");
           char q[600];
-          snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "",
-                   id);
+          snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "", id);
           const int ans = PLIV_drawn_roi_display.ask_replace ? PLIV_drawn_roi_display.ask_replace(q) : 2;
           switch (ans) {
             case 1: keep = true; break;
             case 2: keep = false; break;
             case 5: keep = yes_to_all = true; break;
             case 6: keep = false, no_to_all = true; break;
-            default:
-              PLIV_SLP_Crit("Don't know what to do with this button.");
-              return fail(nel);
+            default: PLIV_SLP_Crit("Don't know what to do with this button."); return fail(nel);
           }
         }
         if (!keep) {
@@ -332,8 +329,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           adoption_warned = true;
         }
         const int side = PLIV_ROI_SideCode(attr(nel, "Parent_side"));
-        const char *adopt = PLIV_drawn_roi_display.adoptive_parent ? PLIV_drawn_roi_display.adoptive_parent(side)
-                                                                   : nullptr;
+        const char *adopt =
+            PLIV_drawn_roi_display.adoptive_parent ? PLIV_drawn_roi_display.adoptive_parent(side) : nullptr;
         if (adopt == nullptr) {
           fprintf(stderr,
                   "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
@@ -405,8 +402,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
       const PLIV_ZARL_ROI_DATUM &src = rows[r];
       PLIV_ZARL_ROI_DATUM &dst = z->ROI_datum[r];
       if (src.N_n < 0 || (src.N_n > 0 && src.nPath == nullptr)) {
-        PLIV_SLP_Err("Stroke %d of ROI %s in file %s has a bad node count %d.", r, z->idcode_str, filename,
-                     src.N_n);
+        PLIV_SLP_Err("Stroke %d of ROI %s in file %s has a bad node count %d.", r, z->idcode_str, filename, src.N_n);
         PLIV_Free_ZARLDrawnROI(z);
         return fail_convert();
       }
@@ -457,8 +453,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   return arr;
 }
 
-PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_idcode_str, int *N_ROI,
-                                     bool ForDisplay, PLIV_DO *dov, int N_dov) {
+PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_idcode_str, int *N_ROI, bool ForDisplay,
+                                     PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_OpenDrawnROI_1D"};
   if (N_ROI == nullptr) return nullptr;
   *N_ROI = 0;
@@ -506,9 +502,9 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
   mri_free(im);
   auto col = [&](int c) -> const void * { return c < ncol ? cols[c].data() : nullptr; };
   auto tp = [&](int c) { return c < ncol ? 3 : -1; };
-  PLIV_DrawnROI **rois = PLIV_MultiColumnsToDrawnROI(nrow, col(0), 3, col(1), tp(1), col(2), tp(2), col(3), tp(3),
-                                                     col(4), tp(4), nullptr, 0, filename, Parent_idcode_str, N_ROI,
-                                                     ForDisplay, 0, dov, N_dov);
+  PLIV_DrawnROI **rois =
+      PLIV_MultiColumnsToDrawnROI(nrow, col(0), 3, col(1), tp(1), col(2), tp(2), col(3), tp(3), col(4), tp(4), nullptr,
+                                  0, filename, Parent_idcode_str, N_ROI, ForDisplay, 0, dov, N_dov);
   if (rois == nullptr) *N_ROI = 0;
   return rois;
 }

@@ -59,5 +59,5 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
 // R, G, B; node, label, R, G, B) into one ROI per label over
 // Parent_idcode_str.  Node indices are checked against the parent when it
 // is registered in dov.  Null (N_ROI 0) after a message naming the file.
-PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_idcode_str, int *N_ROI,
-                                     bool ForDisplay, PLIV_DO *dov, int N_dov);
+PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_idcode_str, int *N_ROI, bool ForDisplay,
+                                     PLIV_DO *dov, int N_dov);

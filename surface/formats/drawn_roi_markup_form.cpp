@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "markup/ni_rowtype.h"
+#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/objects/roi_fill.h"
-#include "surface/loading/surface_list_entry_loading.h"
 
 namespace {
 

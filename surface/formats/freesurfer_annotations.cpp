@@ -14,11 +14,11 @@
 #include "runtime/prefilter.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/datasets/column_types.h"
-#include "surface/formats/freesurfer_colour_tables.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/formats/freesurfer_colour_tables.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ enum class TableRead { none, table, failed };
 
 // The older table form after tag 1 and its bin count: name length, name,
 // then per bin name length (0..50), name, r, g, b, flag.
-TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in, int nbins,
-                        PLIV_FS_ColorTable **ctp) {
+TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in, int nbins, PLIV_FS_ColorTable **ctp) {
   int32_t len = 0;
   if (!in.next(&len)) {
     PLIV_SL_Err("Truncated color table in %s", fname);
@@ -121,8 +120,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
 TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in, int version,
                         PLIV_FS_ColorTable **ctp) {
   if (version != -2) {
-    PLIV_SL_Warn("Color table version %d of %s is not supported.\nColor table will not be created.", -version,
-                 fname);
+    PLIV_SL_Warn("Color table version %d of %s is not supported.\nColor table will not be created.", -version, fname);
     return TableRead::none;
   }
   int32_t maxstruct = 0, len = 0, nentries = 0;
@@ -241,8 +239,8 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
     const int32_t little = in.decode(0);
     if (!fits(little)) {
       in.big_endian = true;
-      PLIV_SL_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N,
-                  f_name, room);
+      PLIV_SL_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N, f_name,
+                  room);
       return fail();
     }
     N = little;
@@ -287,8 +285,8 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
         PLIV_SL_Err("Truncated color table in %s", f_name);
         return fail();
       }
-      const TableRead got = nbins < 0 ? read_table_v2(FuncName, f_name, in, nbins, &ct)
-                                      : read_table_v1(FuncName, f_name, in, nbins, &ct);
+      const TableRead got =
+          nbins < 0 ? read_table_v2(FuncName, f_name, in, nbins, &ct) : read_table_v1(FuncName, f_name, in, nbins, &ct);
       if (got == TableRead::failed) return fail();
       if (got == TableRead::none) break;
       have = true;

@@ -12,8 +12,8 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/stand_ins.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 struct PLIV_FS_LabelHash {
   std::unordered_map<int, int> bin_of;
@@ -89,8 +89,8 @@ PLIV_FS_ColorTable *PLIV_CreateFS_ColorTable(int nbins, int flen, PLIV_FS_ColorT
       PLIV_SL_Crit("Failed to allocate for ct");
       return nullptr;
     }
-    ct->bins = nbins > 0 ? static_cast<PLIV_FS_ColorTableEntry *>(std::calloc(static_cast<size_t>(nbins),
-                                                                               sizeof(PLIV_FS_ColorTableEntry)))
+    ct->bins = nbins > 0 ? static_cast<PLIV_FS_ColorTableEntry *>(
+                               std::calloc(static_cast<size_t>(nbins), sizeof(PLIV_FS_ColorTableEntry)))
                          : nullptr;
     ct->fname = static_cast<char *>(std::calloc(static_cast<size_t>(flen > 0 ? flen : 0) + 1, 1));
     if ((nbins > 0 && ct->bins == nullptr) || ct->fname == nullptr) {
@@ -253,8 +253,7 @@ bool PLIV_readFScolorLUT(const char *fname, PLIV_FS_ColorTable **ctp) {
     if (tok.size() > 5000) PLIV_SL_Warn("Unexpectedly large field!");
     std::memset(e.name, 0, sizeof e.name);
     std::memcpy(e.name, tok.data(), tok.size() < PLIV_FS_CT_NAME_KEEP ? tok.size() : PLIV_FS_CT_NAME_KEEP);
-    static const char *const what[] = {"Failed to read r", "Failed to read g", "Failed to read b",
-                                       "Failed to read v"};
+    static const char *const what[] = {"Failed to read r", "Failed to read g", "Failed to read b", "Failed to read v"};
     for (int c = 0; c < 4; ++c) {
       // |value| at most 2e6 keeps every held and scaled value an int.
       if (!in.number(&v) || std::fabs(v) > 2.0e6) {

@@ -17,20 +17,20 @@
 #define PLIV_FS_CT_NAME_KEEP 48
 
 typedef struct {
-  int iLabel;      // label number (bin index for a table of an annotation file)
-  int r, g, b;     // 0..255
-  int flag;        // fourth value of the bin (transparency), carried only
-  char name[52];   // the label's name, NUL-terminated
+  int iLabel;     // label number (bin index for a table of an annotation file)
+  int r, g, b;    // 0..255
+  int flag;       // fourth value of the bin (transparency), carried only
+  char name[52];  // the label's name, NUL-terminated
 } PLIV_FS_ColorTableEntry;
 
 // iLabel-to-bin look-up (opaque; owned by the table).
 typedef struct PLIV_FS_LabelHash PLIV_FS_LabelHash;
 
 typedef struct {
-  char *fname;                     // file the table came from
-  int nbins;                       // number of bins
-  PLIV_FS_ColorTableEntry *bins;   // nbins bins in file order
-  PLIV_FS_LabelHash *labelHash;    // iLabel -> bin index, or null
+  char *fname;                    // file the table came from
+  int nbins;                      // number of bins
+  PLIV_FS_ColorTableEntry *bins;  // nbins bins in file order
+  PLIV_FS_LabelHash *labelHash;   // iLabel -> bin index, or null
 } PLIV_FS_ColorTable;
 
 // No table: a new table of `nbins` zero-filled bins and an empty fname

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "runtime/file_extensions.h"
 #include "surface/log/report.h"
 

@@ -14,12 +14,12 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
-#include "surface/log/report.h"
-#include "surface/objects/surface_object.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -214,7 +214,8 @@ bool read_patch_records(const char *FuncName, const char *f_name, std::string_vi
     return false;
   }
   for (int i = 0; i < FS->N_Node; ++i)
-    for (int k = 0; k < 3; ++k) nodes[3 * static_cast<size_t>(FS->NodeId[i]) + k] = FS->NodeList[3 * static_cast<size_t>(i) + k];
+    for (int k = 0; k < 3; ++k)
+      nodes[3 * static_cast<size_t>(FS->NodeId[i]) + k] = FS->NodeList[3 * static_cast<size_t>(i) + k];
   for (size_t k = 0; k < n; ++k) ids[k] = static_cast<int>(k);
   free(FS->NodeList);
   free(FS->NodeId);
@@ -250,7 +251,8 @@ void PLIV_Show_FreeSurfer(const PLIV_FreeSurferMesh *FS, FILE *out) {
   const int nn = X ? FS->N_Node : 0;
   if (FS->NodeId) {
     if (nn >= 1) fprintf(out, "First 2 points [id] X Y Z:\n");
-    for (int i = 0; i < nn && i < 2; ++i) fprintf(out, "\t[%d] %f %f %f\n", FS->NodeId[i], xyz(i, 0), xyz(i, 1), xyz(i, 2));
+    for (int i = 0; i < nn && i < 2; ++i)
+      fprintf(out, "\t[%d] %f %f %f\n", FS->NodeId[i], xyz(i, 0), xyz(i, 1), xyz(i, 2));
     if (nn >= 3) {
       fprintf(out, "Last 2 points [id] X Y Z:\n");
       for (int i = nn - 2; i < nn; ++i)
@@ -289,7 +291,9 @@ void PLIV_Show_FreeSurfer(const PLIV_FreeSurferMesh *FS, FILE *out) {
   }
 }
 
-bool PLIV_FreeSurfer_Read(const char *f_name, PLIV_FreeSurferMesh *FS) { return PLIV_FreeSurfer_Read_eng(f_name, FS, 1); }
+bool PLIV_FreeSurfer_Read(const char *f_name, PLIV_FreeSurferMesh *FS) {
+  return PLIV_FreeSurfer_Read_eng(f_name, FS, 1);
+}
 
 bool PLIV_FreeSurfer_Read_eng(const char *f_name, PLIV_FreeSurferMesh *FS, int debug) {
   static const char FuncName[] = {"PLIV_FreeSurfer_Read_eng"};
@@ -332,8 +336,7 @@ bool PLIV_FreeSurfer_Read_eng(const char *f_name, PLIV_FreeSurferMesh *FS, int d
   bool counts_ok = rd.next(w) && word_to_int(w, nn);
   counts_ok = counts_ok && rd.next(w) && word_to_int(w, nf);
   if (!counts_ok || nn < 1 || nf < 1) {
-    PLIV_SL_Crit("Trouble parsing FreeSurfer file.\nNull or negative number of nodes &/| facesets.\nFile %s",
-                 f_name);
+    PLIV_SL_Crit("Trouble parsing FreeSurfer file.\nNull or negative number of nodes &/| facesets.\nFile %s", f_name);
     return false;
   }
   // Every node and triangle record needs at least four numbers of one

@@ -22,10 +22,10 @@ struct PLIV_SurfaceObject;
 typedef struct {
   char name[PLIV_FS_MAX_NAME_LENGTH];  // the file name read (cut to 499 characters)
   int N_Node;
-  int *NodeId;     // N_Node identifiers (the node's index after reading)
+  int *NodeId;      // N_Node identifiers (the node's index after reading)
   float *NodeList;  // 3 x N_Node coordinates
   int N_FaceSet;
-  int *FaceSetList;  // 3 x N_FaceSet node indices
+  int *FaceSetList;                          // 3 x N_FaceSet node indices
   char comment[PLIV_FS_MAX_COMMENT_LENGTH];  // the "#" first line with its newline, or empty
   bool isPatch;                              // the comment holds the word "patch"
   int *FaceSetIndexInParent;                 // patches: N_FaceSet parent triangle indices; else null

@@ -17,10 +17,10 @@ extern "C" {
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/log/report.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -281,8 +281,8 @@ bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
   if (problem.empty()) {
     for (size_t i = 0; i < ijk.size(); ++i)
       if (ijk[i] < 0 || ijk[i] >= n_node) {
-        problem = "has triangle " + std::to_string(i / 3) + " naming node " + std::to_string(ijk[i]) +
-                  ", outside 0.." + std::to_string(n_node - 1);
+        problem = "has triangle " + std::to_string(i / 3) + " naming node " + std::to_string(ijk[i]) + ", outside 0.." +
+                  std::to_string(n_node - 1);
         break;
       }
   }
@@ -410,12 +410,16 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
       PLIV_SL_Warn("Normals are not be properly handled when,\npointset xform is not identity matrix.");
   }
   if (!nxyz) nxyz = form_element(SO, "Node_XYZ");
-  if (nxyz && structure_of_side(SO->Side)) NI_set_attribute(nxyz, "AnatomicalStructurePrimary", structure_of_side(SO->Side));
+  if (nxyz && structure_of_side(SO->Side))
+    NI_set_attribute(nxyz, "AnatomicalStructurePrimary", structure_of_side(SO->Side));
 
   int encoding = GIFTI_ENCODING_B64GZ;
-  if (FileFormat == PLIV_XML_ASCII_SURF) encoding = GIFTI_ENCODING_ASCII;
-  else if (FileFormat == PLIV_XML_B64_SURF) encoding = GIFTI_ENCODING_B64BIN;
-  else if (FileFormat == PLIV_XML_B64GZ_SURF) encoding = GIFTI_ENCODING_B64GZ;
+  if (FileFormat == PLIV_XML_ASCII_SURF)
+    encoding = GIFTI_ENCODING_ASCII;
+  else if (FileFormat == PLIV_XML_B64_SURF)
+    encoding = GIFTI_ENCODING_B64BIN;
+  else if (FileFormat == PLIV_XML_B64GZ_SURF)
+    encoding = GIFTI_ENCODING_B64GZ;
 
   const int n_da = SO->NodeNormList ? 3 : 2;
   const int dims[2] = {SO->N_Node, 3};
@@ -423,10 +427,11 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
   bool ok = gim != nullptr && gim->numDA == n_da;
   if (ok) {
     giiDataArray *pts = gim->darray[0];
-    ok = fill_array(pts, NIFTI_INTENT_POINTSET, NIFTI_TYPE_FLOAT32, SO->N_Node, coords.data(), encoding) &&
-         fill_array(gim->darray[1], NIFTI_INTENT_TRIANGLE, NIFTI_TYPE_INT32, SO->N_FaceSet, SO->FaceSetList, encoding) &&
-         (n_da < 3 ||
-          fill_array(gim->darray[2], NIFTI_INTENT_VECTOR, NIFTI_TYPE_FLOAT32, SO->N_Node, SO->NodeNormList, encoding));
+    ok =
+        fill_array(pts, NIFTI_INTENT_POINTSET, NIFTI_TYPE_FLOAT32, SO->N_Node, coords.data(), encoding) &&
+        fill_array(gim->darray[1], NIFTI_INTENT_TRIANGLE, NIFTI_TYPE_INT32, SO->N_FaceSet, SO->FaceSetList, encoding) &&
+        (n_da < 3 ||
+         fill_array(gim->darray[2], NIFTI_INTENT_VECTOR, NIFTI_TYPE_FLOAT32, SO->N_Node, SO->NodeNormList, encoding));
     if (ok && nxyz) {
       for (const char *key : kPointsetMeta) {
         const char *v = NI_get_attribute(nxyz, key);

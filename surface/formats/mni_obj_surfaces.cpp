@@ -11,11 +11,11 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "runtime/stand_ins.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/formats/text_file_writes.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
-#include "surface/formats/text_file_writes.h"
 
 namespace {
 
@@ -73,8 +73,10 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   char quote = 0;
   while (*p && (quote || !is_blank(*p))) {
-    if (quote && *p == quote) quote = 0;
-    else if (!quote && (*p == '\'' || *p == '"')) quote = *p;
+    if (quote && *p == quote)
+      quote = 0;
+    else if (!quote && (*p == '\'' || *p == '"'))
+      quote = *p;
     ++p;
   }
   double v = 0;
@@ -100,8 +102,8 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   for (size_t i = 0; i < n3; ++i) {
     if (!next_double(p, v)) {
-      PLIV_SL_Err("Failed to read node XYZ of %s: the file ends or holds a non-number after %zu of %zu values",
-                  f_name, i, n3);
+      PLIV_SL_Err("Failed to read node XYZ of %s: the file ends or holds a non-number after %zu of %zu values", f_name,
+                  i, n3);
       return false;
     }
     SO->NodeList[i] = float(v);

@@ -11,8 +11,8 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -158,8 +158,8 @@ bool numbers_in_range(const char *FuncName, const char *f_name, const int *value
                       const char *what) {
   for (long long k = 0; k < count; ++k) {
     if (values[k] < 1 || values[k] > n) {
-      PLIV_SL_Err("File %s: %s %lld names vertex %d, outside 1..%d.", f_name ? f_name : "(memory)", what, k,
-                  values[k], n);
+      PLIV_SL_Err("File %s: %s %lld names vertex %d, outside 1..%d.", f_name ? f_name : "(memory)", what, k, values[k],
+                  n);
       return false;
     }
   }
@@ -268,8 +268,8 @@ char *PLIV_OBJ_Info(const PLIV_OBJ *obj, const char *title) {
     std::snprintf(line, sizeof line, "%d vertices at %p (%d alloc)\n", obj->N_vertices,
                   static_cast<const void *>(obj->vertices), obj->N_vertices_alloc);
     s += line;
-    std::snprintf(line, sizeof line, "%d faces at %p (%d alloc)\n", obj->N_faces,
-                  static_cast<const void *>(obj->faces), obj->N_faces_alloc);
+    std::snprintf(line, sizeof line, "%d faces at %p (%d alloc)\n", obj->N_faces, static_cast<const void *>(obj->faces),
+                  obj->N_faces_alloc);
     s += line;
     std::snprintf(line, sizeof line, "%d points at %p (%d alloc)\n", obj->N_points,
                   static_cast<const void *>(obj->points), obj->N_points_alloc);

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "runtime/parsed_names.h"
-#include "surface/formats/opendx_objects.h"
-#include "surface/log/report.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/objects/surface_object.h"
 #include "surface/datasets/value_types.h"
+#include "surface/formats/opendx_objects.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 

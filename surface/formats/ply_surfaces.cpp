@@ -10,9 +10,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/mapping/polygon_files.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
+#include "surface/mapping/polygon_files.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -31,8 +31,14 @@ const PLY_PROPERTY kVertexProps[] = {
     {const_cast<char *>("y"), PLY_FLOAT, PLY_FLOAT, offsetof(Vertex, y), 0, 0, 0, 0},
     {const_cast<char *>("z"), PLY_FLOAT, PLY_FLOAT, offsetof(Vertex, z), 0, 0, 0, 0},
 };
-const PLY_PROPERTY kFaceProp = {const_cast<char *>("vertex_indices"), PLY_INT, PLY_INT, offsetof(Face, verts), 1,
-                                PLY_UCHAR, PLY_INT, offsetof(Face, nverts)};
+const PLY_PROPERTY kFaceProp = {const_cast<char *>("vertex_indices"),
+                                PLY_INT,
+                                PLY_INT,
+                                offsetof(Face, verts),
+                                1,
+                                PLY_UCHAR,
+                                PLY_INT,
+                                offsetof(Face, nverts)};
 
 // Releases the names and the handle whatever happens.
 struct OpenFile {
@@ -93,9 +99,10 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     for (int k = 0; k < nprops; ++k) {
       const PLY_PROPERTY *p = props[k];
       if (ply_type_size(p->external_type) == 0 || (p->is_list && ply_type_size(p->count_external) == 0)) {
-        PLIV_SL_Err("File %s: property '%s' of element '%s' has a type that is not char, uint8, short, int, "
-                    "int32, uchar, ushort, uint, float, float32 or double.",
-                    file, p->name, name);
+        PLIV_SL_Err(
+            "File %s: property '%s' of element '%s' has a type that is not char, uint8, short, int, "
+            "int32, uchar, ushort, uint, float, float32 or double.",
+            file, p->name, name);
         types_ok = false;
       }
     }
@@ -103,8 +110,8 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     ply_free_properties(props, nprops);
     if (!types_ok) return fail();
     if (need > ply->bytes_left) {
-      PLIV_SL_Err("File %s: element '%s' declares %d items, more than the %ld bytes left can hold.", file, name,
-                  count, ply->bytes_left);
+      PLIV_SL_Err("File %s: element '%s' declares %d items, more than the %ld bytes left can hold.", file, name, count,
+                  ply->bytes_left);
       return fail();
     }
     if (ply_equal_strings(name, "vertex")) {
@@ -253,8 +260,7 @@ bool PLIV_Ply_Write(const char *f_name, const PLIV_SurfaceObject *SO) {
     return false;
   }
   std::vector<Face> faces(static_cast<size_t>(SO->N_FaceSet));
-  for (size_t i = 0; i < faces.size(); ++i)
-    faces[i] = Face{SO->FaceSetDim, SO->FaceSetList + i * SO->FaceSetDim};
+  for (size_t i = 0; i < faces.size(); ++i) faces[i] = Face{SO->FaceSetDim, SO->FaceSetList + i * SO->FaceSetDim};
   int type = PLY_ASCII;
   if (SO->FileFormat == PLIV_BINARY || SO->FileFormat == PLIV_BINARY_BE) type = PLY_BINARY_BE;
   if (SO->FileFormat == PLIV_BINARY_LE) type = PLY_BINARY_LE;

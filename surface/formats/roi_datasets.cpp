@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
 #include "surface/datasets/column_types.h"
-#include "surface/log/command_lists.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 namespace {
 
@@ -224,9 +224,10 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
   for (int p : perm)
     if (un.empty() || un.back() != nodes[p]) un.push_back(nodes[p]), ul.push_back(labels[p]);
   if (un.size() < nodes.size())
-    PLIV_SLP_Warn("%d/%d nodes had duplicate entries.\n(ie same node part of more than 1 ROI)\n"
-                  "Duplicate entries were eliminated.",
-                  static_cast<int>(nodes.size() - un.size()), static_cast<int>(nodes.size()));
+    PLIV_SLP_Warn(
+        "%d/%d nodes had duplicate entries.\n(ie same node part of more than 1 ROI)\n"
+        "Duplicate entries were eliminated.",
+        static_cast<int>(nodes.size() - un.size()), static_cast<int>(nodes.size()));
   if (Pad_to > 0) {
     if (maxnode > Pad_to) {
       PLIV_SL_Err("ROI contains node index > padding limit\nNo padding done.");
@@ -255,8 +256,8 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
   return dset;
 }
 
-PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to,
-                               int Pad_val, PLIV_COLOR_MAP **cmapp) {
+PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to, int Pad_val,
+                               PLIV_COLOR_MAP **cmapp) {
   static const char FuncName[] = {"PLIV_ROIv2MultiDset"};
   if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
   std::vector<int> order;  // ROI index of each new label

@@ -9,17 +9,17 @@
 #pragma once
 
 #include "surface/colour/colour_map_record.h"
-#include "surface/objects/drawn_rois.h"
-#include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/mesh/lists.h"
+#include "surface/objects/drawn_rois.h"
 
 // The nodes of all ROIs that share one integer label.
 typedef struct {
   int label;
-  char *name;     // owned copy of the first such ROI's Label
-  int N;          // node indices filled in
-  int N_alloc;    // capacity of nodes
-  int *nodes;     // owned
+  char *name;   // owned copy of the first such ROI's Label
+  int N;        // node indices filled in
+  int N_alloc;  // capacity of nodes
+  int *nodes;   // owned
 } PLIV_ROI_EXTRACT;
 
 // The number of node entries of all strokes (a junction node counts in
@@ -48,7 +48,7 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
 // its first ROI), rows the distinct ROI nodes (Pad_to < 0) or 0..Pad_to,
 // Pad_val where a label's ROIs are absent.  With cmapp the map also has a
 // last row "NothingHere" of key Pad_val.  ROIs released on success only.
-PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to,
-                               int Pad_val, PLIV_COLOR_MAP **cmapp);
+PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to, int Pad_val,
+                               PLIV_COLOR_MAP **cmapp);
 // Obsolete entry point: logs "Obsolete, use PLIV_ROIv2Grpdataset", null.
 PLIV_DSET *PLIV_ROIv2dataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to, int Pad_val);

@@ -57,9 +57,9 @@ std::string roi_label_text(int label, const char *FileName) {
 
 PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int nodetp, const void *col1, int tp1,
                                             const void *col2, int tp2, const void *col3, int tp3, const void *col4,
-                                            int tp4, const PLIV_COLOR_MAP *ColMap, int NoStroke,
-                                            const char *FileName, const char *Parent_idcode_str, int *N_ROI,
-                                            bool ForDisplay, int DirectIndex, PLIV_DO *dov, int N_dov) {
+                                            int tp4, const PLIV_COLOR_MAP *ColMap, int NoStroke, const char *FileName,
+                                            const char *Parent_idcode_str, int *N_ROI, bool ForDisplay, int DirectIndex,
+                                            PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_MultiColumnsToDrawnROI"};
   if (nodecol == nullptr || N <= 0) {
     fprintf(stderr, "--     Error %s (%s:%d):\nNULL index (%p), or no nodes (%d)\n", FuncName, __FILE__, __LINE__,

@@ -33,6 +33,6 @@ extern bool (*PLIV_roi_good_colour_hook)(const char *map_name, int index, float 
 // success.  Null after a message on any failure (no ROI survives).
 PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int nodetp, const void *col1, int tp1,
                                             const void *col2, int tp2, const void *col3, int tp3, const void *col4,
-                                            int tp4, const PLIV_COLOR_MAP *ColMap, int NoStroke,
-                                            const char *FileName, const char *Parent_idcode_str, int *N_ROI,
-                                            bool ForDisplay, int DirectIndex, PLIV_DO *dov, int N_dov);
+                                            int tp4, const PLIV_COLOR_MAP *ColMap, int NoStroke, const char *FileName,
+                                            const char *Parent_idcode_str, int *N_ROI, bool ForDisplay, int DirectIndex,
+                                            PLIV_DO *dov, int N_dov);

@@ -16,8 +16,8 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
 
@@ -317,11 +317,13 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
     for (int t = 0; t < SO->N_FaceSet; ++t) {
       const float *fn = SO->FaceNormList + 3 * static_cast<size_t>(t);
       const int *tri = SO->FaceSetList + 3 * static_cast<size_t>(t);
-      std::fprintf(fp, "facet normal %f %f %f\n", static_cast<double>(fn[0]), static_cast<double>(fn[1]), static_cast<double>(fn[2]));
+      std::fprintf(fp, "facet normal %f %f %f\n", static_cast<double>(fn[0]), static_cast<double>(fn[1]),
+                   static_cast<double>(fn[2]));
       std::fprintf(fp, "   outer loop\n");
       for (int c = 0; c < 3; ++c) {
         const float *p = nl + 3 * static_cast<size_t>(tri[c]);
-        std::fprintf(fp, "      vertex %f %f %f\n", static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]));
+        std::fprintf(fp, "      vertex %f %f %f\n", static_cast<double>(p[0]), static_cast<double>(p[1]),
+                     static_cast<double>(p[2]));
       }
       std::fprintf(fp, "   endloop\n");
       std::fprintf(fp, "endfacet\n");

@@ -12,12 +12,12 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/log/report.h"
 #include "surface/formats/surefit_text.h"
-#include "surface/loading/surface_metrics.h"
-#include "surface/objects/surface_object.h"
 #include "surface/formats/temporary_output_file.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ bool set_neighbour_count(const char *FuncName, const char *f_name, PLIV_SureFitS
   }
   SF->FN.N_Neighb[i] = k;
   if (k > PLIV_SUREFIT_NEIGHB_SLOTS - 1) {
-    std::fprintf(stderr, "Error %s: Node %d has more neighbors (%d) than the maximum allowed (%d)\n", FuncName,
-                 node, k, PLIV_SUREFIT_NEIGHB_SLOTS - 1);
+    std::fprintf(stderr, "Error %s: Node %d has more neighbors (%d) than the maximum allowed (%d)\n", FuncName, node, k,
+                 PLIV_SUREFIT_NEIGHB_SLOTS - 1);
     SF->FN.N_Neighb[i] = 0;
     return false;
   }
@@ -145,8 +145,8 @@ bool settle_triangles(const char *FuncName, const char *f_name, PLIV_SureFitSurf
   for (long long k = 0; k < 3LL * SF->N_FaceSet; ++k) {
     const int v = SF->FaceSetList[k];
     if (v < 0 || v >= SF->N_Node) {
-      std::fprintf(stderr, "Error %s: Triangle %lld of %s names node %d, outside 0..%d.\n", FuncName, k / 3, f_name,
-                   v, SF->N_Node - 1);
+      std::fprintf(stderr, "Error %s: Triangle %lld of %s names node %d, outside 0..%d.\n", FuncName, k / 3, f_name, v,
+                   SF->N_Node - 1);
       return false;
     }
   }
@@ -248,8 +248,8 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
     bool ok = got == 4 && PLIV_SF_to_int(f[0], id);
     for (int k = 0; ok && k < 3; ++k) ok = PLIV_SF_to_double(f[k + 1], c[k]);
     if (!ok) {
-      std::fprintf(stderr, "Error %s: Node record %zu of %s is not a node number and three coordinates.\n",
-                   FuncName, ids.size(), f_name);
+      std::fprintf(stderr, "Error %s: Node record %zu of %s is not a node number and three coordinates.\n", FuncName,
+                   ids.size(), f_name);
       return false;
     }
     ids.push_back(id);
@@ -259,10 +259,9 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
   if (nread < n) {
     const float *a = nread ? xyz.data() : nullptr;
     const float *b = nread ? xyz.data() + 3 * (nread - 1) : nullptr;
-    std::fprintf(stderr,
-                 "Error %s: Expecting %d Nodes, read %d.\nFirst triplet: %f %f %f\nLast triplet: %f %f %f\n",
-                 FuncName, n, nread, a ? a[0] : 0.0, a ? a[1] : 0.0, a ? a[2] : 0.0, b ? b[0] : 0.0,
-                 b ? b[1] : 0.0, b ? b[2] : 0.0);
+    std::fprintf(stderr, "Error %s: Expecting %d Nodes, read %d.\nFirst triplet: %f %f %f\nLast triplet: %f %f %f\n",
+                 FuncName, n, nread, a ? a[0] : 0.0, a ? a[1] : 0.0, a ? a[2] : 0.0, b ? b[0] : 0.0, b ? b[1] : 0.0,
+                 b ? b[2] : 0.0);
     return false;
   }
   std::free(SF->NodeList);
@@ -350,8 +349,8 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
     // Each record takes at least 12 characters ("n k a b c d "), so a count
     // larger than that is false and is refused before any allocation.
     if (n > 0 && static_cast<size_t>(n) > (text.size() - pos) / 12 + 1) {
-      std::fprintf(stderr, "Error %s: %s claims %d node specifications, more than the file holds.\n", FuncName,
-                   f_name, n);
+      std::fprintf(stderr, "Error %s: %s claims %d node specifications, more than the file holds.\n", FuncName, f_name,
+                   n);
       return false;
     }
     if (!allocate_specs(FuncName, SF, n)) return false;
@@ -384,7 +383,8 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
     if (parse_number(text, pos, d)) {
       SF->tag_version = static_cast<float>(d);
       int tv = 0;
-      if (!as_count(d, tv) || tv != 1) PLIV_SL_Warn("tag-version not equal to 1.\nPLIV may not know how to read this file.\n");
+      if (!as_count(d, tv) || tv != 1)
+        PLIV_SL_Warn("tag-version not equal to 1.\nPLIV may not know how to read this file.\n");
     } else {
       SF->tag_version = 0.0f;
       while (pos < text.size() && text[pos] != '\n' && text[pos] != '\f' && text[pos] != '\r' && text[pos] != '\0')
@@ -421,8 +421,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
   std::free(SF->FaceSetList);
   SF->FaceSetList = nullptr;
   if (static_cast<long long>(tri.size()) < want) {
-    std::fprintf(stderr,
-                 "Error %s: Failed to read all FaceSets. Expected %lld vals, read %zu.\nOr NULL output.\n",
+    std::fprintf(stderr, "Error %s: Failed to read all FaceSets. Expected %lld vals, read %zu.\nOr NULL output.\n",
                  FuncName, want, tri.size());
     return false;
   }
@@ -477,8 +476,8 @@ bool PLIV_SureFit_Read_Topo_old_body(const char *FuncName, const char *f_name, P
   auto next_int = [&](int &v) { return words.next(w) && PLIV_SF_to_int(w, v); };
   if (n != 0 && !contains(word, "tag-")) {
     if (n < 0 || static_cast<size_t>(n) > text.size() / 12 + 1) {
-      std::fprintf(stderr, "Error %s: %s claims %d node specifications, more than the file holds.\n", FuncName,
-                   f_name, n);
+      std::fprintf(stderr, "Error %s: %s claims %d node specifications, more than the file holds.\n", FuncName, f_name,
+                   n);
       return false;
     }
     if (!allocate_specs(FuncName, SF, n)) return false;
@@ -551,13 +550,21 @@ bool PLIV_Read_SureFit_Param_body(const char *FuncName, const char *f_name, PLIV
     std::fprintf(stderr, "Error %s: Could not open input file ", FuncName);
     return false;
   }
-  float *dst[12] = {&SF->AC_WholeVolume[0], &SF->AC_WholeVolume[1], &SF->AC_WholeVolume[2],
-                    &SF->AC[0],             &SF->AC[1],             &SF->AC[2],
-                    &SF->CropMin[0],        &SF->CropMin[1],        &SF->CropMin[2],
-                    &SF->CropMax[0],        &SF->CropMax[1],        &SF->CropMax[2]};
-  static const char *const keys[12] = {"ACx_WholeVolume", "ACy_WholeVolume", "ACz_WholeVolume", "ACx", "ACy",
-                                       "ACz", "CropMinX", "CropMinY", "CropMinZ", "CropMaxX", "CropMaxY",
-                                       "CropMaxZ"};
+  float *dst[12] = {&SF->AC_WholeVolume[0],
+                    &SF->AC_WholeVolume[1],
+                    &SF->AC_WholeVolume[2],
+                    &SF->AC[0],
+                    &SF->AC[1],
+                    &SF->AC[2],
+                    &SF->CropMin[0],
+                    &SF->CropMin[1],
+                    &SF->CropMin[2],
+                    &SF->CropMax[0],
+                    &SF->CropMax[1],
+                    &SF->CropMax[2]};
+  static const char *const keys[12] = {
+      "ACx_WholeVolume", "ACy_WholeVolume", "ACz_WholeVolume", "ACx",      "ACy",      "ACz",
+      "CropMinX",        "CropMinY",        "CropMinZ",        "CropMaxX", "CropMaxY", "CropMaxZ"};
   for (float *p : dst) *p = 0.0f;
   PLIV_SF_Words words(text);
   std::string_view w;
@@ -580,16 +587,14 @@ bool PLIV_Read_SureFit_Param_body(const char *FuncName, const char *f_name, PLIV
       std::fprintf(stderr, "Warning %s: All values for AC are 0.0.\n", FuncName);
     if (SF->AC_WholeVolume[0] == 0.0f && SF->AC_WholeVolume[1] == 0.0f && SF->AC_WholeVolume[2] == 0.0f)
       std::fprintf(stderr, "Warning %s: All values for AC_WholeVolume are 0.0. \n", FuncName);
-    if (SF->AC[0] == SF->AC_WholeVolume[0] && SF->AC[1] == SF->AC_WholeVolume[1] &&
-        SF->AC[2] == SF->AC_WholeVolume[2])
+    if (SF->AC[0] == SF->AC_WholeVolume[0] && SF->AC[1] == SF->AC_WholeVolume[1] && SF->AC[2] == SF->AC_WholeVolume[2])
       PLIV_SL_Warn(
           "Idetincal values for AC and AC_WholeVolume.\nCheck your params file if not using Talairach-ed "
           "surfaces.\n");
   }
   for (int a = 0; a < 3; ++a) {
     if (SF->AC[a] < 0.0f || SF->AC_WholeVolume[a] < 0.0f) {
-      std::fprintf(stderr, "Error %s: Negative values in AC or AC_WholeVolume. Check your params file.\n",
-                   FuncName);
+      std::fprintf(stderr, "Error %s: Negative values in AC or AC_WholeVolume. Check your params file.\n", FuncName);
       return false;
     }
   }
@@ -610,8 +615,8 @@ void PLIV_Show_SureFit(const PLIV_SureFitSurface *SF, FILE *out) {
   if (!SF->NodeList) std::fprintf(out, "NULL NodeList:\n");
   if (SF->NodeId && SF->NodeList && SF->N_Node >= 2) {
     const float *p = SF->NodeList;
-    std::fprintf(out, "First 2 points [id] X Y Z:\n\t[%d] %f %f %f\n\t[%d] %f %f %f\n", SF->NodeId[0], p[0], p[1],
-                 p[2], SF->NodeId[1], p[3], p[4], p[5]);
+    std::fprintf(out, "First 2 points [id] X Y Z:\n\t[%d] %f %f %f\n\t[%d] %f %f %f\n", SF->NodeId[0], p[0], p[1], p[2],
+                 SF->NodeId[1], p[3], p[4], p[5]);
     if (SF->N_Node >= 3) {
       const int a = SF->N_Node - 2, b = SF->N_Node - 1;
       const float *q = SF->NodeList + 3 * static_cast<size_t>(a);

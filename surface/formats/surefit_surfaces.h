@@ -13,8 +13,8 @@
 
 #include <cstdio>
 
-#include "surface/mesh/first_neighbours.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/mesh/first_neighbours.h"
 
 struct PLIV_SurfaceObject;
 
@@ -38,8 +38,8 @@ typedef struct {
   char encoding_topo[PLIV_SUREFIT_TEXT_SIZE];
   char date[PLIV_SUREFIT_TEXT_SIZE];
   char perimeter_id[PLIV_SUREFIT_TEXT_SIZE];
-  int N_Node_Specs;   // -1 for a topology file without node specifications
-  int **Specs_mat;    // N_Node_Specs rows of 6
+  int N_Node_Specs;           // -1 for a topology file without node specifications
+  int **Specs_mat;            // N_Node_Specs rows of 6
   PLIV_NODE_FIRST_NEIGHB FN;  // N_Node, NodeId, FirstNeighb (rows of 100), N_Neighb, N_Neighb_max
   int N_FaceSet;
   int *FaceSetList;  // 3 per triangle

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "runtime/file_extensions.h"
-#include "surface/log/report.h"
 #include "surface/loading/predefined_surfaces.h"
+#include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {
@@ -18,24 +18,52 @@ struct TypeSpelling {
 
 const TypeSpelling kTypeSpellings[] = {
     {"NotSpecified", PLIV_TYPE_NOT_SPECIFIED},
-    {"FreeSurfer", PLIV_FREE_SURFER}, {"FS", PLIV_FREE_SURFER}, {"fs", PLIV_FREE_SURFER},
-    {"SureFit", PLIV_SUREFIT}, {"SF", PLIV_SUREFIT}, {"sf", PLIV_SUREFIT},
-    {"GenericInventor", PLIV_GENERIC_INVENTOR}, {"INV", PLIV_GENERIC_INVENTOR}, {"inv", PLIV_GENERIC_INVENTOR},
-    {"Ply", PLIV_PLY}, {"PLY", PLIV_PLY}, {"ply", PLIV_PLY},
-    {"1D", PLIV_VEC}, {"VEC", PLIV_VEC}, {"1d", PLIV_VEC},
-    {"BrainVoyager", PLIV_BRAIN_VOYAGER}, {"BV", PLIV_BRAIN_VOYAGER}, {"bv", PLIV_BRAIN_VOYAGER},
-    {"DX", PLIV_OPENDX_MESH}, {"dx", PLIV_OPENDX_MESH}, {"OpenDX", PLIV_OPENDX_MESH}, {"opendx", PLIV_OPENDX_MESH},
-    {"BYU", PLIV_BYU}, {"Byu", PLIV_BYU}, {"byu", PLIV_BYU},
-    {"GIFTI", PLIV_GIFTI}, {"Gifti", PLIV_GIFTI}, {"gifti", PLIV_GIFTI}, {"gii", PLIV_GIFTI}, {"GII", PLIV_GIFTI},
-    {"Mni", PLIV_MNI_OBJ}, {"MNI", PLIV_MNI_OBJ}, {"mni", PLIV_MNI_OBJ},
-    {"Predefined", PLIV_PREDEFINED}, {"PREDEFINED", PLIV_PREDEFINED}, {"pre", PLIV_PREDEFINED},
+    {"FreeSurfer", PLIV_FREE_SURFER},
+    {"FS", PLIV_FREE_SURFER},
+    {"fs", PLIV_FREE_SURFER},
+    {"SureFit", PLIV_SUREFIT},
+    {"SF", PLIV_SUREFIT},
+    {"sf", PLIV_SUREFIT},
+    {"GenericInventor", PLIV_GENERIC_INVENTOR},
+    {"INV", PLIV_GENERIC_INVENTOR},
+    {"inv", PLIV_GENERIC_INVENTOR},
+    {"Ply", PLIV_PLY},
+    {"PLY", PLIV_PLY},
+    {"ply", PLIV_PLY},
+    {"1D", PLIV_VEC},
+    {"VEC", PLIV_VEC},
+    {"1d", PLIV_VEC},
+    {"BrainVoyager", PLIV_BRAIN_VOYAGER},
+    {"BV", PLIV_BRAIN_VOYAGER},
+    {"bv", PLIV_BRAIN_VOYAGER},
+    {"DX", PLIV_OPENDX_MESH},
+    {"dx", PLIV_OPENDX_MESH},
+    {"OpenDX", PLIV_OPENDX_MESH},
+    {"opendx", PLIV_OPENDX_MESH},
+    {"BYU", PLIV_BYU},
+    {"Byu", PLIV_BYU},
+    {"byu", PLIV_BYU},
+    {"GIFTI", PLIV_GIFTI},
+    {"Gifti", PLIV_GIFTI},
+    {"gifti", PLIV_GIFTI},
+    {"gii", PLIV_GIFTI},
+    {"GII", PLIV_GIFTI},
+    {"Mni", PLIV_MNI_OBJ},
+    {"MNI", PLIV_MNI_OBJ},
+    {"mni", PLIV_MNI_OBJ},
+    {"Predefined", PLIV_PREDEFINED},
+    {"PREDEFINED", PLIV_PREDEFINED},
+    {"pre", PLIV_PREDEFINED},
     {"Pre", PLIV_PREDEFINED},
-    {"OBJ", PLIV_OBJ_MESH}, {"obj", PLIV_OBJ_MESH},
-    {"Stl", PLIV_STL}, {"STL", PLIV_STL}, {"stl", PLIV_STL},
+    {"OBJ", PLIV_OBJ_MESH},
+    {"obj", PLIV_OBJ_MESH},
+    {"Stl", PLIV_STL},
+    {"STL", PLIV_STL},
+    {"stl", PLIV_STL},
 };
 
-const char *const kFormatNames[] = {"NotSpecified",   "ASCII",        "BINARY",        "BINARY_BE", "BINARY_LE",
-                                    "XML_SURF",       "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
+const char *const kFormatNames[] = {"NotSpecified", "ASCII",          "BINARY",       "BINARY_BE",     "BINARY_LE",
+                                    "XML_SURF",     "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
 
 }  // namespace
 
@@ -131,11 +159,23 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
     PLIV_SurfFileType code;
   };
   static const Ending endings[] = {
-      {".1D.coord", PLIV_VEC}, {".1D.topo", PLIV_VEC},         {".1D", PLIV_VEC},      {".asc", PLIV_FREE_SURFER},
-      {".topo", PLIV_SUREFIT}, {".coord", PLIV_SUREFIT},       {".iv", PLIV_GENERIC_INVENTOR},
-      {".dx", PLIV_OPENDX_MESH}, {".obj", PLIV_OBJ_MESH},      {".stl", PLIV_STL},     {".ply", PLIV_PLY},
-      {".srf", PLIV_BRAIN_VOYAGER}, {".gii", PLIV_GIFTI},      {".byu", PLIV_BYU},     {".g", PLIV_BYU},
-      {".go", PLIV_BYU},       {".cmap", PLIV_CMAP_SURF},
+      {".1D.coord", PLIV_VEC},
+      {".1D.topo", PLIV_VEC},
+      {".1D", PLIV_VEC},
+      {".asc", PLIV_FREE_SURFER},
+      {".topo", PLIV_SUREFIT},
+      {".coord", PLIV_SUREFIT},
+      {".iv", PLIV_GENERIC_INVENTOR},
+      {".dx", PLIV_OPENDX_MESH},
+      {".obj", PLIV_OBJ_MESH},
+      {".stl", PLIV_STL},
+      {".ply", PLIV_PLY},
+      {".srf", PLIV_BRAIN_VOYAGER},
+      {".gii", PLIV_GIFTI},
+      {".byu", PLIV_BYU},
+      {".g", PLIV_BYU},
+      {".go", PLIV_BYU},
+      {".cmap", PLIV_CMAP_SURF},
   };
   for (const Ending &e : endings)
     if (PLIV_isExtension(tested, e.ext)) {

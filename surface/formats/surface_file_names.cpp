@@ -8,8 +8,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -53,9 +53,7 @@ const char *added_extension(int type) {
   }
 }
 
-void put_name(char *dst, const char *src) {
-  snprintf(dst, PLIV_MAX_SURF_NAME_LENGTH + 1, "%s", src ? src : "");
-}
+void put_name(char *dst, const char *src) { snprintf(dst, PLIV_MAX_SURF_NAME_LENGTH + 1, "%s", src ? src : ""); }
 
 }  // namespace
 
@@ -126,8 +124,8 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
   return PLIV_copy_string(base.c_str());
 }
 
-void *PLIV_2Prefix2SurfaceName(const char *namecoord_in, const char *nametopo_in, const char *path,
-                               const char *vp_name, int oType, int *exists) {
+void *PLIV_2Prefix2SurfaceName(const char *namecoord_in, const char *nametopo_in, const char *path, const char *vp_name,
+                               int oType, int *exists) {
   static const char FuncName[] = {"PLIV_2Prefix2SurfaceName"};
   if (exists) *exists = 1;
   if (!namecoord_in && !nametopo_in) return nullptr;
@@ -140,7 +138,8 @@ void *PLIV_2Prefix2SurfaceName(const char *namecoord_in, const char *nametopo_in
     return nullptr;
   }
   int ex_coord = 0, ex_topo = 0;
-  auto *coord = static_cast<PLIV_SurfFileNames *>(PLIV_Prefix2SurfaceName(namecoord_in, path, vp_name, oType, &ex_coord));
+  auto *coord =
+      static_cast<PLIV_SurfFileNames *>(PLIV_Prefix2SurfaceName(namecoord_in, path, vp_name, oType, &ex_coord));
   auto *topo = static_cast<PLIV_SurfFileNames *>(PLIV_Prefix2SurfaceName(nametopo_in, path, vp_name, oType, &ex_topo));
   if (!coord || !topo) {
     PLIV_SL_Err("Failed to create name");

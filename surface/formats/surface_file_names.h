@@ -38,5 +38,5 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
 // topology files have different prefixes (only types 3 and 6 may).  Null
 // when both prefixes are null (*exists stays 1) and after a message on
 // failure.
-void *PLIV_2Prefix2SurfaceName(const char *namecoord_in, const char *nametopo_in, const char *path,
-                               const char *vp_name, int oType, int *exists);
+void *PLIV_2Prefix2SurfaceName(const char *namecoord_in, const char *nametopo_in, const char *path, const char *vp_name,
+                               int oType, int *exists);

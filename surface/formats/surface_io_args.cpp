@@ -7,11 +7,11 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
-#include "surface/log/report.h"
-#include "surface/loading/surface_list_reader.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_io_display_args.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {

@@ -42,8 +42,7 @@ bool colour_maps(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   const bool is_cmap = std::strcmp(a, "-cmap") == 0, is_file = std::strcmp(a, "-cmapfile") == 0;
   if (is_cmap || is_file) {
     if (ps->cmap_name || ps->cmap_file)
-      stop_plain("Cmap already set to %s\nOption %s is redundant\n", ps->cmap_name ? ps->cmap_name : ps->cmap_file,
-                 a);
+      stop_plain("Cmap already set to %s\nOption %s is redundant\n", ps->cmap_name ? ps->cmap_name : ps->cmap_file, a);
     if (k + 1 >= argc) stop_plain("need 1 argument after %s \n", a);
     ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
     const char *v = argv[++k];
@@ -118,8 +117,8 @@ bool objects(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   static const struct {
     const char *word;
     int type;
-  } kinds[] = {{"-tract", TRACT_type}, {"-gdset", GDSET_type}, {"-vol", VO_type}, {"-cdset", CDOM_type},
-               {"-mask", MASK_type}};
+  } kinds[] = {
+      {"-tract", TRACT_type}, {"-gdset", GDSET_type}, {"-vol", VO_type}, {"-cdset", CDOM_type}, {"-mask", MASK_type}};
   int type = -1;
   for (const auto &kd : kinds)
     if (std::strcmp(argv[k], kd.word) == 0) type = kd.type;
@@ -129,8 +128,7 @@ bool objects(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   ps->arg_consumed[k] = 1;
   while (k + 1 < argc && argv[k + 1][0] != '-') {
     if (ps->N_do >= PLIV_MAX_DO_ON_COMMAND) {
-      PLIV_SL_Err("Too many displayable objects on command line.\nMaximum of %d is allowed.\n",
-                  PLIV_MAX_DO_ON_COMMAND);
+      PLIV_SL_Err("Too many displayable objects on command line.\nMaximum of %d is allowed.\n", PLIV_MAX_DO_ON_COMMAND);
       std::exit(1);
     }
     ps->arg_consumed[++k] = 1;
@@ -152,8 +150,9 @@ PLIV_STRING *append_owned(PLIV_STRING *sb, char *text) {
 bool PLIV_Parse_Display_IO_Arg(PLIV_GenericArgParse *ps, int argc, char *argv[], int *k) {
   if (ps == nullptr || argv == nullptr || k == nullptr || *k < 1 || *k >= argc) return false;
   int i = *k;
-  const bool took = (ps->accept_cmap && colour_maps(ps, argc, argv, i)) || (ps->accept_mask && masks(ps, argc, argv, i)) ||
-                    (ps->accept_dset && datasets(ps, argc, argv, i)) || (ps->accept_do && objects(ps, argc, argv, i));
+  const bool took = (ps->accept_cmap && colour_maps(ps, argc, argv, i)) ||
+                    (ps->accept_mask && masks(ps, argc, argv, i)) || (ps->accept_dset && datasets(ps, argc, argv, i)) ||
+                    (ps->accept_do && objects(ps, argc, argv, i));
   *k = i;
   return took;
 }
@@ -174,70 +173,69 @@ char *PLIV_help_IO_Args(const PLIV_GenericArgParse *ps) {
     const std::string d = dp ? dp : "";
     const char *dp0 = THD_datadir(0);
     const std::string d0 = dp0 ? dp0 : "";
-    sb = PLIV_StringAppend_va(
-        sb,
-        " Specifying input surfaces using -i or -i_TYPE options: \n"
-        "    -i_TYPE inSurf specifies the input surface,\n"
-        "            TYPE is one of the following:\n"
-        "       fs: FreeSurfer surface. \n"
-        "           If surface name has .asc it is assumed to be\n"
-        "           in ASCII format. Otherwise it is assumed to be\n"
-        "           in BINARY_BE (Big Endian) format.\n"
-        "           Patches in Binary format cannot be read at the moment.\n"
-        "       sf: SureFit surface. \n"
-        "           You must specify the .coord followed by the .topo file.\n"
-        "       vec (or 1D): Simple ascii matrix format. \n"
-        "            You must specify the coord (NodeList) file followed by \n"
-        "            the topo (FaceSetList) file.\n"
-        "            coord contains 3 floats per line, representing \n"
-        "            X Y Z vertex coordinates.\n"
-        "            topo contains 3 ints per line, representing \n"
-        "            v1 v2 v3 triangle vertices.\n"
-        "       ply: PLY format, ascii or binary.\n"
-        "       stl: STL format, ascii or binary (see also STL under option -i_TYPE).\n"
-        "            STL triangles share no edges: every triangle has nodes of its own,\n"
-        "            which suits 3-D printing more than analysis.\n"
-        "       mni: MNI .obj format, ascii only.\n"
-        "       byu: BYU format, ascii. Polygons with more than 3 edges are\n"
-        "            turned into triangles.\n"
-        "       bv: BrainVoyager format. \n"
-        "       dx: OpenDX ascii mesh format: a field of three objects, the\n"
-        "           positions, the connections (triangles) and the data.\n"
-        "       gii: GIFTI XML surface format.\n"
-        "       obj: OBJ file format for triangular meshes only. The following\n"
-        "            primitives are kept: vertices, triangular faces and points.\n"
-        "    Note that if the surface filename has the proper extension, \n"
-        "    it is enough to use the -i option and let the programs guess\n"
-        "    the type from the extension.\n"
-        "    You can also specify multiple surfaces after -i option. This makes\n"
-        "    it possible to use wildcards on the command line for reading in a bunch\n"
-        "    of surfaces at once.\n"
-        "    -onestate: Make all -i_* surfaces have the same state, i.e.\n"
-        "               they all appear at the same time in the viewer.\n"
-        "               By default, each -i_* surface has its own state. \n"
-        "               For -onestate to take effect, it must precede all -i\n"
-        "               options on the command line. \n"
-        "    -anatomical: Label all -i surfaces as anatomically correct.\n"
-        "               Again, this option should precede the -i_* options.\n"
-        "    More variants for option -i:\n"
-        "    -----------------------------\n"
-        "    You can also load standard-mesh spheres that are formed in memory\n"
-        "    with the following notation\n"
-        "       -i ldNUM: Where NUM is the parameter controlling\n"
-        "                 the mesh density exactly as the parameter -ld linDepth\n"
-        "                 does in the icosahedron builder. For example: \n"
-        "                 -i ld60\n"
-        "       -i rdNUM: Same as -i ldNUM but with NUM specifying the equivalent\n"
-        "                 of parameter -rd recDepth in the icosahedron builder.\n"
-        "    You can also load template surfaces with the notation\n"
-        "       -i HEMI:TEMPLATE:DENSITY:SURF\n"
-        "    in any order, where HEMI is l, r, lh or rh, TEMPLATE the template\n"
-        "    name, DENSITY a standard-mesh density such as ld60, and SURF a\n"
-        "    partial but unique surface name.  Template surfaces must be\n"
-        "    installed in %s (for example %stemplates/).\n"
-        "    See the contents of %s for what is installed.\n"
-        "    Template surfaces bring their surface volume with them.\n",
-        d.c_str(), d.c_str(), d0.c_str());
+    sb = PLIV_StringAppend_va(sb,
+                              " Specifying input surfaces using -i or -i_TYPE options: \n"
+                              "    -i_TYPE inSurf specifies the input surface,\n"
+                              "            TYPE is one of the following:\n"
+                              "       fs: FreeSurfer surface. \n"
+                              "           If surface name has .asc it is assumed to be\n"
+                              "           in ASCII format. Otherwise it is assumed to be\n"
+                              "           in BINARY_BE (Big Endian) format.\n"
+                              "           Patches in Binary format cannot be read at the moment.\n"
+                              "       sf: SureFit surface. \n"
+                              "           You must specify the .coord followed by the .topo file.\n"
+                              "       vec (or 1D): Simple ascii matrix format. \n"
+                              "            You must specify the coord (NodeList) file followed by \n"
+                              "            the topo (FaceSetList) file.\n"
+                              "            coord contains 3 floats per line, representing \n"
+                              "            X Y Z vertex coordinates.\n"
+                              "            topo contains 3 ints per line, representing \n"
+                              "            v1 v2 v3 triangle vertices.\n"
+                              "       ply: PLY format, ascii or binary.\n"
+                              "       stl: STL format, ascii or binary (see also STL under option -i_TYPE).\n"
+                              "            STL triangles share no edges: every triangle has nodes of its own,\n"
+                              "            which suits 3-D printing more than analysis.\n"
+                              "       mni: MNI .obj format, ascii only.\n"
+                              "       byu: BYU format, ascii. Polygons with more than 3 edges are\n"
+                              "            turned into triangles.\n"
+                              "       bv: BrainVoyager format. \n"
+                              "       dx: OpenDX ascii mesh format: a field of three objects, the\n"
+                              "           positions, the connections (triangles) and the data.\n"
+                              "       gii: GIFTI XML surface format.\n"
+                              "       obj: OBJ file format for triangular meshes only. The following\n"
+                              "            primitives are kept: vertices, triangular faces and points.\n"
+                              "    Note that if the surface filename has the proper extension, \n"
+                              "    it is enough to use the -i option and let the programs guess\n"
+                              "    the type from the extension.\n"
+                              "    You can also specify multiple surfaces after -i option. This makes\n"
+                              "    it possible to use wildcards on the command line for reading in a bunch\n"
+                              "    of surfaces at once.\n"
+                              "    -onestate: Make all -i_* surfaces have the same state, i.e.\n"
+                              "               they all appear at the same time in the viewer.\n"
+                              "               By default, each -i_* surface has its own state. \n"
+                              "               For -onestate to take effect, it must precede all -i\n"
+                              "               options on the command line. \n"
+                              "    -anatomical: Label all -i surfaces as anatomically correct.\n"
+                              "               Again, this option should precede the -i_* options.\n"
+                              "    More variants for option -i:\n"
+                              "    -----------------------------\n"
+                              "    You can also load standard-mesh spheres that are formed in memory\n"
+                              "    with the following notation\n"
+                              "       -i ldNUM: Where NUM is the parameter controlling\n"
+                              "                 the mesh density exactly as the parameter -ld linDepth\n"
+                              "                 does in the icosahedron builder. For example: \n"
+                              "                 -i ld60\n"
+                              "       -i rdNUM: Same as -i ldNUM but with NUM specifying the equivalent\n"
+                              "                 of parameter -rd recDepth in the icosahedron builder.\n"
+                              "    You can also load template surfaces with the notation\n"
+                              "       -i HEMI:TEMPLATE:DENSITY:SURF\n"
+                              "    in any order, where HEMI is l, r, lh or rh, TEMPLATE the template\n"
+                              "    name, DENSITY a standard-mesh density such as ld60, and SURF a\n"
+                              "    partial but unique surface name.  Template surfaces must be\n"
+                              "    installed in %s (for example %stemplates/).\n"
+                              "    See the contents of %s for what is installed.\n"
+                              "    Template surfaces bring their surface volume with them.\n",
+                              d.c_str(), d.c_str(), d0.c_str());
   }
   if (ps->accept_ipar)
     sb = PLIV_StringAppend(sb,

@@ -7,13 +7,13 @@
 #include "runtime/file_extensions.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/formats/freesurfer_surfaces.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
 
@@ -54,8 +54,8 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
       fprintf(stdout, "Reading %s ...\n", if_name);
   }
   if (sv_name && *sv_name)
-    PLIV_SL_Warn("Surface volume %s is not attached to %s: volume parents are not supported in this build.",
-                 sv_name, if_name);
+    PLIV_SL_Warn("Surface volume %s is not attached to %s: volume parents are not supported in this build.", sv_name,
+                 if_name);
   switch (SO_FT) {
     case PLIV_FREE_SURFER:
     case PLIV_FREE_SURFER_PATCH:
@@ -82,8 +82,6 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
       PLIV_SL_Err("Cannot read %s: surfaces of type %s are not supported in this build.", if_name,
                   PLIV_SurfaceTypeString(SO_FT));
       return nullptr;
-    default:
-      PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name);
-      return nullptr;
+    default: PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name); return nullptr;
   }
 }

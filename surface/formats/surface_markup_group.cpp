@@ -6,13 +6,13 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/link/surface_geometry_elements.h"
-#include "surface/objects/surface_object.h"
 #include "surface/link/volume_parent.h"
+#include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ NI_group *PLIV_SO2zarlSO(PLIV_SurfaceObject *SO, const char *optlist, int limite
       {"Polygon_Area_Element_ID", "PolyArea", "polyarea_idcode_str_%s", &SO->polyarea_idcode_str},
   };
   for (const auto &c : codes)
-    if (!limited || names(optlist, c.word))
-      NI_set_attribute(ngr, c.attr, or_tilde(element_code(SO, c.field, c.fmt)));
+    if (!limited || names(optlist, c.word)) NI_set_attribute(ngr, c.attr, or_tilde(element_code(SO, c.field, c.fmt)));
   if (!limited || names(optlist, "EdgeList"))
     NI_set_attribute(ngr, "PLIV_Edge_List_Element_ID", or_tilde(SO->EL ? SO->EL->idcode_str : nullptr));
   if (!limited || names(optlist, "MemberFace"))
@@ -208,10 +207,14 @@ PLIV_SurfaceObject *PLIV_zarlSO2SO(NI_group *ngr) {
     }
   }
   if ((v = given(ngr, "Side"))) {
-    if (!std::strcmp(v, "none")) SO->Side = PLIV_NO_SIDE;
-    else if (!std::strcmp(v, "lr")) SO->Side = PLIV_LR;
-    else if (!std::strcmp(v, "left")) SO->Side = PLIV_LEFT;
-    else if (!std::strcmp(v, "right")) SO->Side = PLIV_RIGHT;
+    if (!std::strcmp(v, "none"))
+      SO->Side = PLIV_NO_SIDE;
+    else if (!std::strcmp(v, "lr"))
+      SO->Side = PLIV_LR;
+    else if (!std::strcmp(v, "left"))
+      SO->Side = PLIV_LEFT;
+    else if (!std::strcmp(v, "right"))
+      SO->Side = PLIV_RIGHT;
   }
   if ((v = given(ngr, "Layer_Name"))) {
     std::free(SO->State);
@@ -263,8 +266,8 @@ PLIV_SurfaceObject *PLIV_zarlSO2SO(NI_group *ngr) {
   for (long long k = 0; k < 3LL * SO->N_FaceSet; ++k) {
     const int n = SO->FaceSetList[k];
     if (n < 0 || n >= SO->N_Node) {
-      PLIV_SL_Err("Triangle %lld of group %s names node %d, outside 0..%d.", k / 3, ngr->name ? ngr->name : "",
-                  n, SO->N_Node - 1);
+      PLIV_SL_Err("Triangle %lld of group %s names node %d, outside 0..%d.", k / 3, ngr->name ? ngr->name : "", n,
+                  SO->N_Node - 1);
       return fail();
     }
   }
@@ -282,8 +285,8 @@ PLIV_SurfaceObject *PLIV_zarlSO2SO(NI_group *ngr) {
                {"PLIV_Node_First_Neighb_Element_ID", "Node_First_Neighb", SO->FN != nullptr}};
   for (const auto &l : links) {
     if (!l.have && (v = given(ngr, l.attr)))
-      std::fprintf(stderr, "Warning %s:\n group %s called for %s element_ID %s which was not found.\n", FuncName,
-                   gname, l.what, v);
+      std::fprintf(stderr, "Warning %s:\n group %s called for %s element_ID %s which was not found.\n", FuncName, gname,
+                   l.what, v);
   }
   NI_set_attribute(ngr, "PLIV_Node_Face_Member_Element_ID", or_tilde(SO->MF ? SO->MF->idcode_str : nullptr));
   NI_set_attribute(ngr, "PLIV_Node_First_Neighb_Element_ID", or_tilde(SO->FN ? SO->FN->idcode_str : nullptr));

@@ -78,8 +78,8 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   }
   auto save = [&](int f, const std::string &text) {
     const std::string name = P + exts[f];
-    if (PLIV_write_replacing(name, exts[f], FuncName, [&](const std::string &tmp) { return write_text(tmp, text); },
-                             replace_ok))
+    if (PLIV_write_replacing(
+            name, exts[f], FuncName, [&](const std::string &tmp) { return write_text(tmp, text); }, replace_ok))
       return true;
     fprintf(stderr, "--     Error %s (%s:%d):\nCould not open file %s for writing.\n\n", FuncName, __FILE__, __LINE__,
             name.c_str());

@@ -20,8 +20,10 @@ bool PLIV_write_text_file_whole(const char *path, const std::string &text, const
   while (ok && done < text.size()) {
     const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else done += size_t(w);
+    if (w <= 0)
+      ok = false;
+    else
+      done += size_t(w);
   }
   if (::close(fd) != 0) ok = false;
   if (!ok) {

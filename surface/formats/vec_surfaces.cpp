@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/log/report.h"

@@ -10,9 +10,9 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/series/mask.h"
 #include "dataset/open_one.h"
 #include "dataset/orientation.h"
+#include "dataset/series/mask.h"
 #include "runtime/file_system.h"
 #include "surface/log/report.h"
 
@@ -127,7 +127,8 @@ THD_3DIM_DATASET *PLIV_FormOrnudset(const float *NodeList, const float *vals, in
     PLIV_SL_Err("Need a prefix and a prefix_path");
     return nullptr;
   }
-  if (!NodeList && !vals && !Opt->mmask) PLIV_SL_Warn("Creating a dataset of constants. (!NodeList && !vals && !Opt->mmask)");
+  if (!NodeList && !vals && !Opt->mmask)
+    PLIV_SL_Warn("Creating a dataset of constants. (!NodeList && !vals && !Opt->mmask)");
 
   THD_3DIM_DATASET *opened = nullptr;
   if (Opt->master) {
@@ -171,8 +172,8 @@ THD_3DIM_DATASET *PLIV_FormOrnudset(const float *NodeList, const float *vals, in
   if (tmpl) {
     dset = EDIT_empty_copy(tmpl);
     const int ftype = ISANATTYPE(tmpl->type) ? tmpl->func_type : 0;
-    EDIT_dset_items(dset, EKV_prefix, Opt->prefix, EKV_datum_all, datum, EKV_nvals, 1, EKV_ntt, 0,
-                    EKV_directory_name, Opt->prefix_path, EKV_func_type, ftype, EKV_none);
+    EDIT_dset_items(dset, EKV_prefix, Opt->prefix, EKV_datum_all, datum, EKV_nvals, 1, EKV_ntt, 0, EKV_directory_name,
+                    Opt->prefix_path, EKV_func_type, ftype, EKV_none);
     const int ori[3] = {tmpl->daxes->xxorient, tmpl->daxes->yyorient, tmpl->daxes->zzorient};
     for (int a = 0; a < 3; ++a) orcode[a] = (ori[a] >= 0 && ori[a] < 6) ? ORIENT_first[ori[a]] : 'R';
   } else {
@@ -306,8 +307,8 @@ THD_3DIM_DATASET *PLIV_FormOrnudset(const float *NodeList, const float *vals, in
           const bool ok = nearest_index(t[a], &q);
           if (!ok || q < 0 || q >= lim[a]) {
             if (a < 2)
-              fprintf(stderr, "Warning %s: entry %d: %s index=%d is invalid, ignoring...\n", FuncName, e,
-                      index_word[a], q);
+              fprintf(stderr, "Warning %s: entry %d: %s index=%d is invalid, ignoring...\n", FuncName, e, index_word[a],
+                      q);
             else
               fprintf(stderr, "Warning %s: entry %d: k index=%d is invalid\n", FuncName, e, q);
             skip = true;
@@ -323,8 +324,8 @@ THD_3DIM_DATASET *PLIV_FormOrnudset(const float *NodeList, const float *vals, in
         for (int a = 0; a < 3 && !skip; ++a) {
           const float c = mm.xyz[a];
           if (!(c >= lo[a]) || !(c <= hi[a])) {
-            fprintf(stderr, "+++ Warning %s: line %d: %s coord=%g is outside %g .. %g\n", FuncName, e, axis_word[a],
-                    c, lo[a], hi[a]);
+            fprintf(stderr, "+++ Warning %s: line %d: %s coord=%g is outside %g .. %g\n", FuncName, e, axis_word[a], c,
+                    lo[a], hi[a]);
             skip = true;
           }
         }

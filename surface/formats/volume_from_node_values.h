@@ -15,21 +15,21 @@
 #include "dataset/records.h"
 
 typedef struct {
-  char *master;       // owned: template dataset opened by file name, or null
-  char *mask;         // owned: mask dataset opened by file name, or null
-  char *prefix;       // owned: prefix of the new dataset
-  char *prefix_path;  // owned: directory of the new dataset
-  char *orcode;       // owned: three orientation letters of a grid built from dimen
-  int index_coords;   // 1: triples are voxel indices i j k; 0: millimetres
-  int dimen[3];       // grid size without a template
-  int datum;          // 0 byte, 1 short, 3 float
-  float dval;         // value of a listed voxel when there is no value array
-  float fval;         // value of every other voxel
-  unsigned char *mmask;  // owned: one byte per voxel of the new grid, or null
-  int full_list;      // 1: one value per voxel in index order, no node list
+  char *master;            // owned: template dataset opened by file name, or null
+  char *mask;              // owned: mask dataset opened by file name, or null
+  char *prefix;            // owned: prefix of the new dataset
+  char *prefix_path;       // owned: directory of the new dataset
+  char *orcode;            // owned: three orientation letters of a grid built from dimen
+  int index_coords;        // 1: triples are voxel indices i j k; 0: millimetres
+  int dimen[3];            // grid size without a template
+  int datum;               // 0 byte, 1 short, 3 float
+  float dval;              // value of a listed voxel when there is no value array
+  float fval;              // value of every other voxel
+  unsigned char *mmask;    // owned: one byte per voxel of the new grid, or null
+  int full_list;           // 1: one value per voxel in index order, no node list
   THD_3DIM_DATASET *mset;  // template in memory; not owned
-  int header_exists;  // out: 1 when the new dataset's header file exists
-  int reorder_coords; // mm mode: 1 triples in the template's axis-letter order, 0 in DICOM order
+  int header_exists;       // out: 1 when the new dataset's header file exists
+  int reorder_coords;      // mm mode: 1 triples in the template's axis-letter order, 0 in DICOM order
 } PLIV_FormOrnuDset_Opt;
 
 // A new options record with the defaults (index_coords 1, datum 1, dval 1,

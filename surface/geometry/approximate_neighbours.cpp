@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/log/plain_report.h"
-#include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/datasets/text_dataset_files.h"
+#include "surface/geometry/sphere_centre_distortion.h"
+#include "surface/log/plain_report.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ void release_state() {
 
 }  // namespace
 
-int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cnode, float dist,
-                         unsigned char *nmask) {
+int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cnode, float dist, unsigned char *nmask) {
   static const char FuncName[] = {"PLIV_ApproxNeighbors"};
   if (cnode == -1) {
     release_state();
@@ -59,8 +58,7 @@ int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cn
   }
   // Other surfaces than those of the set-up: the kept distortion is theirs
   // no more.
-  if (g_state.last != -2 && (g_state.so != SO || g_state.sof != SOf || g_state.n_node != SOf->N_Node))
-    release_state();
+  if (g_state.last != -2 && (g_state.so != SO || g_state.sof != SOf || g_state.n_node != SOf->N_Node)) release_state();
   if (g_state.last == -2) {
     g_state.distortion = PLIV_SegmentDistortion(SO, SOf);
     g_state.so = SO;

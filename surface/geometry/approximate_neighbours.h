@@ -17,8 +17,7 @@
 // 0.  Returns the number of nodes marked, or -1 after a message (the mask
 // untouched) for a null SO, no flat surface, a failed set-up, a node out of
 // range or a null nmask.
-int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cnode, float dist,
-                         unsigned char *nmask);
+int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cnode, float dist, unsigned char *nmask);
 
 // A dataset of N_Node rows and N_Col columns of random values: uniform in
 // [0, 1] from the platform generator seeded with seed (srand), or, with

@@ -190,8 +190,8 @@ int *PLIV_NodePath_to_TriPath_Inters(const PLIV_SurfaceObject *SO, const PLIV_SU
     }
     const int h = EL->ELps[E][2];
     if (h < 1) {
-      std::fprintf(stderr, "\aWarning %s: Nodes %d and %d of edge %d had no intersected hosting triangle.\n",
-                   FuncName, a, b, E);
+      std::fprintf(stderr, "\aWarning %s: Nodes %d and %d of edge %d had no intersected hosting triangle.\n", FuncName,
+                   a, b, E);
       continue;
     }
     if (h > 2)
@@ -212,8 +212,8 @@ int *PLIV_NodePath_to_TriPath_Inters(const PLIV_SurfaceObject *SO, const PLIV_SU
       int common[3] = {-1, -1, -1};
       const int nc = PLIV_isTriLinked(P, Tn, common);
       if (nc == 0) {
-        std::fprintf(stderr, "Warning %s: Triangles %d and %d are not linked.\nAdding triangle %d anyway.\n",
-                     FuncName, p, t, t);
+        std::fprintf(stderr, "Warning %s: Triangles %d and %d are not linked.\nAdding triangle %d anyway.\n", FuncName,
+                     p, t, t);
       } else if (nc == 1) {
         const int n = common[0];
         int po[2], to[2], np = 0, nt = 0;
@@ -232,8 +232,8 @@ int *PLIV_NodePath_to_TriPath_Inters(const PLIV_SurfaceObject *SO, const PLIV_SU
       path.push_back(t);
     }
     if (!any)
-      std::fprintf(stderr, "\aWarning %s: Nodes %d and %d of edge %d had no intersected hosting triangle.\n",
-                   FuncName, a, b, E);
+      std::fprintf(stderr, "\aWarning %s: Nodes %d and %d of edge %d had no intersected hosting triangle.\n", FuncName,
+                   a, b, E);
   }
   return to_c_array(path, N_tPath);
 }

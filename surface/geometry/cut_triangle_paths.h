@@ -5,9 +5,9 @@
 // triangle branch.  Every result is a new int array the caller frees.
 #pragma once
 
-#include "surface/mesh/edge_list.h"
 #include "surface/geometry/surface_plane_intersection.h"
 #include "surface/geometry/triangle_branches.h"
+#include "surface/mesh/edge_list.h"
 
 // True when rows E1 and E2 of EL join the same two nodes.
 bool PLIV_isSameEdge(const PLIV_EDGE_LIST *EL, int E1, int E2);

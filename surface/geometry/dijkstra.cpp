@@ -20,8 +20,8 @@ struct PathStep {
 
 int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int dist_metric, const int *N_Neighb,
                            int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
-                           unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number,
-                           float *finalDistance, int *N_Path, int verbose) {
+                           unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number, float *finalDistance,
+                           int *N_Path, int verbose) {
   return PLIV_Dijkstra_named("PLIV_Dijkstra_generic", N_Node, NodeList, NodeDim, dist_metric, N_Neighb, FirstNeighb,
                              FirstNeighbDist, Nx, Ny, isNodeInMesh, N_isNodeInMesh, Method_Number, finalDistance,
                              N_Path, verbose);
@@ -39,8 +39,7 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
   *N_Path = 0;
 
   if (N_Node <= 0 || Nx < 0 || Nx >= N_Node || Ny < 0 || Ny >= N_Node) {
-    std::fprintf(stderr, "\aError %s: Node %d (Nx) or %d (Ny) is outside range [0..%d[ \n", FuncName, Nx, Ny,
-                 N_Node);
+    std::fprintf(stderr, "\aError %s: Node %d (Nx) or %d (Ny) is outside range [0..%d[ \n", FuncName, Nx, Ny, N_Node);
     return nullptr;
   }
   std::vector<unsigned char> own_mask;
@@ -121,8 +120,8 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
           std::fprintf(stderr, "\aERROR %s: Dijkstra derailed. v = %d, Lmin = %f.\n Try another point.", FuncName, v,
                        Lmin);
         else
-          std::fprintf(stderr, "\aERROR %s: \nDijkstra derailed. v = %d, Lmin = %f\n.Try another point.", FuncName,
-                       v, Lmin);
+          std::fprintf(stderr, "\aERROR %s: \nDijkstra derailed. v = %d, Lmin = %f\n.Try another point.", FuncName, v,
+                       Lmin);
       }
       return nullptr;
     }
@@ -139,8 +138,8 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
       const int w = FirstNeighb[v][j];
       if (w < 0 || w >= N_Node) {
         if (!bad_neighbour_reported)
-          std::fprintf(stderr, "Error %s: neighbour %d of node %d is outside range [0..%d[, skipped.\n", FuncName, w,
-                       v, N_Node);
+          std::fprintf(stderr, "Error %s: neighbour %d of node %d is outside range [0..%d[, skipped.\n", FuncName, w, v,
+                       N_Node);
         bad_neighbour_reported = true;
         continue;
       }
@@ -198,8 +197,8 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
       if (Method_Number == 0)
         std::fprintf(stderr, "Error %s: No more nodes in mesh, failed to reach target.\n", FuncName);
       else
-        std::fprintf(stderr, "Error %s: No more nodes in mesh, failed to reach target %d. NLmins = %d\n", FuncName,
-                     Ny, NLmins);
+        std::fprintf(stderr, "Error %s: No more nodes in mesh, failed to reach target %d. NLmins = %d\n", FuncName, Ny,
+                     NLmins);
       *finalDistance = -1.0f;
       return nullptr;
     }

@@ -22,8 +22,8 @@
 // *N_Path 0, after a message on standard error.
 int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int dist_metric, const int *N_Neighb,
                            int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
-                           unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number,
-                           float *finalDistance, int *N_Path, int verbose);
+                           unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number, float *finalDistance,
+                           int *N_Path, int verbose);
 // The same search with its messages under the caller's routine name.
 int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList, int NodeDim, int dist_metric,
                          const int *N_Neighb, int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,

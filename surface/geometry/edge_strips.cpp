@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/log/plain_report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/incidence.h"
-#include "surface/log/plain_report.h"
 
 namespace {
 
@@ -209,8 +209,7 @@ DList *PLIV_SPI_to_EdgeStrips(const PLIV_SurfaceObject *SO, const PLIV_SURF_PLAN
       if (tri < 0) break;
       visited[tri] = 1;
       const int *T = SO->FaceSetList + 3 * static_cast<size_t>(tri);
-      const int cand[3] = {PLIV_FindEdge(EL, T[0], T[1]), PLIV_FindEdge(EL, T[0], T[2]),
-                           PLIV_FindEdge(EL, T[1], T[2])};
+      const int cand[3] = {PLIV_FindEdge(EL, T[0], T[1]), PLIV_FindEdge(EL, T[0], T[2]), PLIV_FindEdge(EL, T[1], T[2])};
       int next = -1;
       for (const int e : cand)
         if (e >= 0 && SPI->EdgeCut[e] && !placed[e]) {

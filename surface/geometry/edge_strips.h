@@ -3,8 +3,8 @@
 // element data are strips and whose destructor is PLIV_free_strip.
 #pragma once
 
-#include "surface/mesh/lists.h"
 #include "surface/geometry/surface_plane_intersection.h"
+#include "surface/mesh/lists.h"
 
 typedef struct {
   char *Parent_idcode_str;  // owned copy of the surface's identifier ("" when none)

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/smoothing/nn_geometry_smoothing.h"
 
 int PLIV_BuildRotationMatrix(const double *centre, const double *axis, double angle, double M[4][4]) {
   if (axis == nullptr || M == nullptr) return 0;

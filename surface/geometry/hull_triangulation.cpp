@@ -171,8 +171,7 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   close(fd);
   unlink(tmpl);
   if (status == 127 && !why.empty()) {
-    PLIV_SL_Err("Cannot run the program \"%s\" (%s).\nIs the Qhull package (qhull-bin) installed?", qprog,
-                why.c_str());
+    PLIV_SL_Err("Cannot run the program \"%s\" (%s).\nIs the Qhull package (qhull-bin) installed?", qprog, why.c_str());
     return 0;
   }
   if (status != 0) {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "surface/mesh/edge_list.h"
-#include "surface/log/printed_reports.h"
-#include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/ray_intersection.h"
 
 int PLIV_BoundaryTriangles(PLIV_SurfaceObject *SO, int *boundt, int boundt_asmask) {
   static const char FuncName[] = "PLIV_BoundaryTriangles";
@@ -162,8 +162,8 @@ int PLIV_isSelfIntersect(const PLIV_SurfaceObject *SO, int stopat, unsigned char
       // Position of the crossing along E1 -> E2, 0 at E1 and 1 at E2.
       double s = 0.0;
       for (int d = 0; d < 3; ++d) {
-        const double X = C1[d] + mti->u[t] * (static_cast<double>(C2[d]) - C1[d]) +
-                         mti->v[t] * (static_cast<double>(C3[d]) - C1[d]);
+        const double X =
+            C1[d] + mti->u[t] * (static_cast<double>(C2[d]) - C1[d]) + mti->v[t] * (static_cast<double>(C3[d]) - C1[d]);
         s += (X - P1[d]) * seg[d];
       }
       s = L2 > 0.0 ? s / L2 : -1.0;

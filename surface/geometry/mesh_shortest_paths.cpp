@@ -1,18 +1,17 @@
 #include "surface/geometry/mesh_shortest_paths.h"
 
-#include "surface/geometry/geometric_primitives.h"
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "surface/geometry/dijkstra.h"
-#include "surface/mesh/first_neighbours.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/geometry/surface_plane_intersection.h"
+#include "surface/mesh/first_neighbours.h"
 
 namespace {
 
-int *surface_search(const char *routine, const PLIV_SurfaceObject *SO, int Nx, int Ny, unsigned char *mask,
-                    int *N_mask, int method, float *Lfinal, int *N_Path) {
+int *surface_search(const char *routine, const PLIV_SurfaceObject *SO, int Nx, int Ny, unsigned char *mask, int *N_mask,
+                    int method, float *Lfinal, int *N_Path) {
   float dummy_len = 0.0f;
   int dummy_n = 0;
   if (Lfinal == nullptr) Lfinal = &dummy_len;
@@ -41,8 +40,8 @@ int *surface_search(const char *routine, const PLIV_SurfaceObject *SO, int Nx, i
     std::fprintf(stderr, "Error %s: SO does not have FN structure.\n", routine);
     return nullptr;
   }
-  return PLIV_Dijkstra_named(routine, SO->N_Node, SO->NodeList, SO->NodeDim, 0, SO->FN->N_Neighb,
-                             SO->FN->FirstNeighb, nullptr, Nx, Ny, mask, N_mask, method, Lfinal, N_Path, 1);
+  return PLIV_Dijkstra_named(routine, SO->N_Node, SO->NodeList, SO->NodeDim, 0, SO->FN->N_Neighb, SO->FN->FirstNeighb,
+                             nullptr, Nx, Ny, mask, N_mask, method, Lfinal, N_Path, 1);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 //   ... free(path);
 #pragma once
 
-#include "surface/objects/drawn_rois.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 
 // The shortest path from Nx to Ny over the first-neighbour lists of SO: a

@@ -12,10 +12,10 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/mesh/index_sort.h"
-#include "surface/log/printed_reports.h"
 #include "surface/link/volume_parent_alignment.h"
 #include "surface/link/volume_parent_coordinates.h"
+#include "surface/log/printed_reports.h"
+#include "surface/mesh/index_sort.h"
 
 namespace {
 
@@ -50,15 +50,9 @@ void zero_outside(THD_3DIM_DATASET *dset, const unsigned char *inside, const uns
   for (long v = 0; v < nvox; ++v) {
     if (!inside[v] || keep[v]) continue;
     switch (kind) {
-      case MRI_float:
-        static_cast<float *>(arr)[v] = 0.0f;
-        break;
-      case MRI_short:
-        static_cast<short *>(arr)[v] = 0;
-        break;
-      case MRI_byte:
-        static_cast<unsigned char *>(arr)[v] = 0;
-        break;
+      case MRI_float: static_cast<float *>(arr)[v] = 0.0f; break;
+      case MRI_short: static_cast<short *>(arr)[v] = 0; break;
+      case MRI_byte: static_cast<unsigned char *>(arr)[v] = 0; break;
       default:
         PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Dset type %d not supported\n", kind);
         return;
@@ -184,8 +178,8 @@ int PLIV_VoxelDepth(THD_3DIM_DATASET *dset, int prjdir, float **dpth, unsigned c
   }
   float *d = nullptr;
   unsigned char *dm = nullptr;
-  const int count = PLIV_NodeDepth(xyz.data(), n, prjdir, dpth != nullptr ? &d : nullptr, &dm, nullptr, maxdepth,
-                                   nullptr);
+  const int count =
+      PLIV_NodeDepth(xyz.data(), n, prjdir, dpth != nullptr ? &d : nullptr, &dm, nullptr, maxdepth, nullptr);
   if (count < 0) {
     std::free(cmask);
     return -1;
@@ -348,12 +342,13 @@ bool PLIV_WriteNodeDepth(const char *prefix, const PLIV_PC_XYZ_PROJ *pcp, const 
   std::fprintf(out,
                "#Coordinates in original space for:\n#   Center Of Mass               :   %f %f %f\n#   Top node's "
                "projection    & ID:   %f %f %f    %d\n#   Bottom node's projection & ID:   %f %f %f    %d\n",
-               pcp->CM[0], pcp->CM[1], pcp->CM[2], pcp->top_proj[0], pcp->top_proj[1], pcp->top_proj[2],
-               pcp->top_node, pcp->bottom_proj[0], pcp->bottom_proj[1], pcp->bottom_proj[2], pcp->bottom_node);
+               pcp->CM[0], pcp->CM[1], pcp->CM[2], pcp->top_proj[0], pcp->top_proj[1], pcp->top_proj[2], pcp->top_node,
+               pcp->bottom_proj[0], pcp->bottom_proj[1], pcp->bottom_proj[2], pcp->bottom_node);
   std::fprintf(out, "#   Principal Direction          :   %f %f %f\n", pcp->target_params[0], pcp->target_params[1],
                pcp->target_params[2]);
   std::fprintf(out, "#\n#Node depths along 1st principal direction\n");
-  std::fprintf(out, "#   Col. 0 == Node Index\n#   Col. 1 == Node Depth (from top)\n#   Col. 2 == Node Height (from bottom)\n");
+  std::fprintf(
+      out, "#   Col. 0 == Node Index\n#   Col. 1 == Node Depth (from top)\n#   Col. 2 == Node Height (from bottom)\n");
   for (int n = 0; n < pcp->N_xyz; ++n) std::fprintf(out, "%d %f %f\n", n, dpth[n], dmax - dpth[n]);
   if (out == stdout) {
     std::fflush(out);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/mesh/edge_list.h"
 
 PLIV_CONTOUR_EDGES *PLIV_GetContour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_Edges,
                                     int ContourMode, const PLIV_PATCH *Patch, unsigned char **isNodep, int verb) {
@@ -59,8 +59,8 @@ PLIV_CONTOUR_EDGES *PLIV_GetContour(const PLIV_SurfaceObject *SO, const int *Nod
       drop_mask(false);
       return nullptr;
     }
-    made = PLIV_getPatch(Nodes, N_Nodes, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->MF,
-                         ContourMode == 0 ? 2 : 1, 0, verb);
+    made = PLIV_getPatch(Nodes, N_Nodes, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->MF, ContourMode == 0 ? 2 : 1,
+                         0, verb);
     if (!made) {
       PLR_Err("Failed to form patch");
       drop_mask(false);
@@ -109,7 +109,8 @@ PLIV_CONTOUR_EDGES *PLIV_GetContour(const PLIV_SurfaceObject *SO, const int *Nod
     if (take) {
       CE[*N_Edges].n1 = EL->EL[i][0];
       CE[*N_Edges].n2 = EL->EL[i][1];
-      if (verb >= 2) fprintf(stderr, "%s: Found edge made up of nodes [%d %d]\n", FuncName, CE[*N_Edges].n1, CE[*N_Edges].n2);
+      if (verb >= 2)
+        fprintf(stderr, "%s: Found edge made up of nodes [%d %d]\n", FuncName, CE[*N_Edges].n1, CE[*N_Edges].n2);
       ++*N_Edges;
     }
     i += hosts > 0 ? hosts : 1;

@@ -2,8 +2,8 @@
 // list of mesh edges of its patch (surface/surface_patches.h).
 #pragma once
 
-#include "surface/objects/contour_edges.h"
 #include "surface/geometry/surface_patches.h"
+#include "surface/objects/contour_edges.h"
 
 // Contour edges (smaller node first, each once, ascending) of the N_Nodes
 // selected Nodes on SO (which needs its member face sets MF).

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "image/random_order.h"
-#include "surface/mesh/first_neighbours.h"
-#include "surface/log/plain_report.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/plain_report.h"
+#include "surface/mesh/first_neighbours.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ double det3(const double a[3], const double b[3], const double c[3]) {
 
 }  // namespace
 
-bool PLIV_CenterOfSphere(const double p1[3], const double p2[3], const double p3[3], const double p4[3],
-                         double c[3]) {
+bool PLIV_CenterOfSphere(const double p1[3], const double p2[3], const double p3[3], const double p4[3], double c[3]) {
   const double *p[3] = {p2, p3, p4};
   double d[3][3], r[3];
   const double s1 = p1[0] * p1[0] + p1[1] * p1[1] + p1[2] * p1[2];

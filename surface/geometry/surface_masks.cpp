@@ -1,7 +1,5 @@
 #include "surface/geometry/surface_masks.h"
 
-#include "surface/skullstrip/voxels_in_surface.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +13,17 @@
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/notes.h"
 #include "image/mri_image.h"
-#include "surface/mesh/distances.h"
+#include "surface/formats/volume_from_node_values.h"
 #include "surface/geometry/mesh_checks.h"
-#include "surface/log/printed_reports.h"
-#include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
 #include "surface/geometry/voxel_flood_fill.h"
 #include "surface/geometry/voxel_triangle_intersection.h"
 #include "surface/link/volume_parent.h"
-#include "surface/formats/volume_from_node_values.h"
 #include "surface/link/volume_parent_coordinates.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/mesh/distances.h"
+#include "surface/mesh/ray_intersection.h"
+#include "surface/skullstrip/voxels_in_surface.h"
 
 namespace {
 
@@ -74,8 +73,7 @@ THD_3DIM_DATASET *PLIV_MaskizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET *
   THD_3DIM_DATASET *out = EDIT_empty_copy(dset);
   THD_copy_history_note(dset, out);
   EDIT_dset_items(out, EKV_prefix, "PLIV_MaskizeSurface", EKV_type, HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE,
-                  EKV_datum_all, MRI_short, EKV_nvals, 1, EKV_ntt, 0, EKV_malloc_type, DATABLOCK_MEM_MALLOC,
-                  EKV_none);
+                  EKV_datum_all, MRI_short, EKV_nvals, 1, EKV_ntt, 0, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_none);
   EDIT_substitute_brick(out, 0, MRI_short, codes);
   PLIV_Free_VolPar(vp);
   return out;
@@ -162,7 +160,9 @@ THD_3DIM_DATASET *PLIV_VoxelizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET 
   } else if (automask == 0) {
     out = PLIV_VoxelToSurfaceDistances(SO, dset, nullptr, nullptr, 0);
   } else if (automask == 1 || automask == 2) {
-    short *codes = automask == 1 ? (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 0, nullptr) : nullptr) : (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 0) : nullptr);
+    short *codes = automask == 1
+                       ? (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 0, nullptr) : nullptr)
+                       : (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 0) : nullptr);
     if (codes == nullptr) {
       PLIV_S_Err("No voxels in closed surface!");
       PLIV_Free_VolPar(vp);

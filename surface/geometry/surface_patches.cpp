@@ -4,11 +4,11 @@
 #include <set>
 #include <vector>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/loading/geometry_preparation.h"
-#include "surface/mesh/incidence.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/incidence.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ int hosts_of_edge(const char *FuncName, const PLIV_EDGE_LIST *EL, int n1, int n2
 // message when the patch's edge list or an incidence query fails.
 bool find_bow_ties(const char *FuncName, const int *Nodes, int N_Nodes, int N_SurfNodes, const int *FaceSetList,
                    int N_FaceSet, const PLIV_MemberFaceSetsRecord *MF, const PLIV_PATCH *P, int n_patch,
-                   const std::vector<int> &BeenSelected, int MinHits, int BowTieMode, int verb,
-                   std::set<int> *repair) {
+                   const std::vector<int> &BeenSelected, int MinHits, int BowTieMode, int verb, std::set<int> *repair) {
   repair->clear();
   if (n_patch <= 0) return true;
   PLIV_EDGE_LIST *EL = PLIV_Make_Edge_List_eng(P->FaceSetList, n_patch, N_SurfNodes, nullptr, 0, nullptr);
@@ -62,12 +61,14 @@ bool find_bow_ties(const char *FuncName, const int *Nodes, int N_Nodes, int N_Su
     }
     if (!ok || exposed < 3) continue;
     if (verb)
-      PLR_Note("Bowtie at node %d in stiched surface. %d exposed edges.\nExposed edges > 2 are trouble for "
-                  "volume computations.\n%s\n",
-                  n, exposed, BowTieMode >= 2 ? "Patch will be modified" : "Patch will not be modified");
+      PLR_Note(
+          "Bowtie at node %d in stiched surface. %d exposed edges.\nExposed edges > 2 are trouble for "
+          "volume computations.\n%s\n",
+          n, exposed, BowTieMode >= 2 ? "Patch will be modified" : "Patch will not be modified");
     if (MinHits == 1) {
-      PLR_Warn("Bowtie artifact was not expected\nwith MinHits == 1. No repair can be made.\nIf initial "
-                  "surface is a 2-manifold, \nsend us the data and command you used.\n");
+      PLR_Warn(
+          "Bowtie artifact was not expected\nwith MinHits == 1. No repair can be made.\nIf initial "
+          "surface is a 2-manifold, \nsend us the data and command you used.\n");
     } else if (BowTieMode >= 2) {
       for (int k = 0; k < MF->N_Memb[n]; ++k) {
         const int t = MF->NodeMemberOfFaceSet[n][k];
@@ -85,14 +86,12 @@ PLIV_PATCH *PLIV_getPatch(const int *Nodes, int N_Nodes, int N_SurfNodes, const 
                           const PLIV_MemberFaceSetsRecord *MF, int MinHits, int BowTieMode, int verb) {
   static const char FuncName[] = {"PLIV_getPatch"};
   if (!Nodes || !FaceSetList || !MF || !MF->N_Memb || !MF->NodeMemberOfFaceSet) {
-    PLR_Err("NULL input %p, %p, %p\n",
-                static_cast<const void *>(Nodes), static_cast<const void *>(FaceSetList),
-                static_cast<const void *>(MF));
+    PLR_Err("NULL input %p, %p, %p\n", static_cast<const void *>(Nodes), static_cast<const void *>(FaceSetList),
+            static_cast<const void *>(MF));
     return nullptr;
   }
   if (N_Nodes < 0 || N_FaceSet < 0) {
-    PLR_Err("Negative counts (%d nodes, %d triangles)",
-                N_Nodes, N_FaceSet);
+    PLR_Err("Negative counts (%d nodes, %d triangles)", N_Nodes, N_FaceSet);
     return nullptr;
   }
   std::vector<int> BeenSelected(static_cast<size_t>(N_FaceSet), 0);
@@ -100,9 +99,10 @@ PLIV_PATCH *PLIV_getPatch(const int *Nodes, int N_Nodes, int N_SurfNodes, const 
   for (int i = 0; i < N_Nodes; ++i) {
     const int n = Nodes[i];
     if (n < 0 || n >= N_SurfNodes || n >= MF->NodeCount) {
-      PLR_Err("Have a node (%d) in the patch that does not belong on this surface of %d nodes.\nMake sure ROI "
-                  "is being loaded onto correct surface.\n",
-                  n, N_SurfNodes);
+      PLR_Err(
+          "Have a node (%d) in the patch that does not belong on this surface of %d nodes.\nMake sure ROI "
+          "is being loaded onto correct surface.\n",
+          n, N_SurfNodes);
       return nullptr;
     }
     for (int k = 0; k < MF->N_Memb[n]; ++k) {
@@ -143,8 +143,8 @@ PLIV_PATCH *PLIV_getPatch(const int *Nodes, int N_Nodes, int N_SurfNodes, const 
     }
     P->N_FaceSet = cnt;
     if (BowTieMode == 0) break;
-    if (!find_bow_ties(FuncName, Nodes, N_Nodes, N_SurfNodes, FaceSetList, N_FaceSet, MF, P, cnt, BeenSelected,
-                       MinHits, BowTieMode, verb, &repair)) {
+    if (!find_bow_ties(FuncName, Nodes, N_Nodes, N_SurfNodes, FaceSetList, N_FaceSet, MF, P, cnt, BeenSelected, MinHits,
+                       BowTieMode, verb, &repair)) {
       PLIV_freePatch(P);
       return nullptr;
     }

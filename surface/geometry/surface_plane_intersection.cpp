@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/formats/replacing_output.h"
+#include "surface/mesh/edge_list.h"
 #include "surface/objects/sphere_point_objects.h"
 
 PLIV_SPIViewerHooks PLIV_spi_viewer_hooks = {nullptr, nullptr, nullptr};
@@ -137,8 +137,8 @@ bool show_object(void *obj, int do_type, void *sv, Free release) {
 
 }  // namespace
 
-bool PLIV_Show_SPI(const PLIV_SURF_PLANE_INTERSECT *SPI, FILE *Out, const PLIV_SurfaceObject *SO,
-                   const char *opref, void *sv) {
+bool PLIV_Show_SPI(const PLIV_SURF_PLANE_INTERSECT *SPI, FILE *Out, const PLIV_SurfaceObject *SO, const char *opref,
+                   void *sv) {
   static const char FuncName[] = "PLIV_Show_SPI";
   if (Out == nullptr) Out = stderr;
   if (SPI == nullptr) {

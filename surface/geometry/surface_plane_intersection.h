@@ -14,15 +14,15 @@
 #include "surface/objects/surface_object.h"
 
 typedef struct {
-  int N_IntersEdges;           // number of crossed edges
-  int *IntersEdges;            // N_EL: first edge-list row of each crossed edge, in row order
-  unsigned char *EdgeCut;      // N_EL: 1 on every row of a crossed edge
-  float *CutPoints;            // 3 N_EL: crossing point at 3 x row (flagged rows only)
-  int *HitTri;                 // N_FaceSet: triangles hosting a crossed edge, in order met
-  int N_HitTri;                // used entries of HitTri
-  unsigned char *CutNode;      // N_Node: 1 for an end node of a crossed edge
-  int N_CutNodes;              // number of flagged nodes
-  unsigned char *TriHit;       // N_FaceSet: 1 for every triangle of HitTri
+  int N_IntersEdges;       // number of crossed edges
+  int *IntersEdges;        // N_EL: first edge-list row of each crossed edge, in row order
+  unsigned char *EdgeCut;  // N_EL: 1 on every row of a crossed edge
+  float *CutPoints;        // 3 N_EL: crossing point at 3 x row (flagged rows only)
+  int *HitTri;             // N_FaceSet: triangles hosting a crossed edge, in order met
+  int N_HitTri;            // used entries of HitTri
+  unsigned char *CutNode;  // N_Node: 1 for an end node of a crossed edge
+  int N_CutNodes;          // number of flagged nodes
+  unsigned char *TriHit;   // N_FaceSet: 1 for every triangle of HitTri
 } PLIV_SURF_PLANE_INTERSECT;
 
 // A zeroed record sized for SO (rows of SO->EL, triangles, nodes); the
@@ -59,5 +59,5 @@ extern PLIV_SPIViewerHooks PLIV_spi_viewer_hooks;
 // overwriting is allowed); with sv also shows the cut in viewer sv as a
 // segment and a sphere object.  False after "NULL POINTER." on Out for a
 // null record, or after a message when a file or an object fails.
-bool PLIV_Show_SPI(const PLIV_SURF_PLANE_INTERSECT *SPI, FILE *Out, const PLIV_SurfaceObject *SO,
-                   const char *opref, void *sv);
+bool PLIV_Show_SPI(const PLIV_SURF_PLANE_INTERSECT *SPI, FILE *Out, const PLIV_SurfaceObject *SO, const char *opref,
+                   void *sv);

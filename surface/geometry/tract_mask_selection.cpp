@@ -1,10 +1,11 @@
 #include "surface/geometry/tract_mask_selection.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "surface/log/plain_report.h"
 #include "surface/tracts/tract_records.h"
@@ -272,8 +273,7 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
   }
   TDO->UseTcols = 1;
   if (PLIV_tract_mask_hooks.bool_mask_eval == nullptr ||
-      !PLIV_tract_mask_hooks.bool_mask_eval(nt, 26, P->mark_vectors, P->expr, TDO->tmask, P->var_colours,
-                                            TDO->tcols)) {
+      !PLIV_tract_mask_hooks.bool_mask_eval(nt, 26, P->mark_vectors, P->expr, TDO->tmask, P->var_colours, TDO->tcols)) {
     PLR_Err("Failed to evaluate expr");
     return 0;
   }

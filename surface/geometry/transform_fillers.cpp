@@ -92,9 +92,7 @@ int PLIV_FillRandXform(double xform[4][4], int seed, int type) {
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) xform[r][c] = draw();
       break;
-    default:
-      PLR_Err("Bad random matrix type %d\n", type);
-      return 0;
+    default: PLR_Err("Bad random matrix type %d\n", type); return 0;
   }
   xform[3][3] = 1.0;
   return 1;

@@ -74,8 +74,8 @@ bool PLIV_Mark_Tri(const PLIV_EDGE_LIST *EL, int E, int k, int *TriBranch, int *
   }
 }
 
-PLIV_TRI_BRANCH *PLIV_AssignTriBranch(const PLIV_SurfaceObject *SO, PLIV_SURF_PLANE_INTERSECT *SPI, int Nx,
-                                      int *N_Bv, bool copy) {
+PLIV_TRI_BRANCH *PLIV_AssignTriBranch(const PLIV_SurfaceObject *SO, PLIV_SURF_PLANE_INTERSECT *SPI, int Nx, int *N_Bv,
+                                      bool copy) {
   static const char FuncName[] = "PLIV_AssignTriBranch";
   int dummy = 0;
   if (N_Bv == nullptr) N_Bv = &dummy;

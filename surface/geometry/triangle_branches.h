@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/geometry/surface_plane_intersection.h"
+#include "surface/mesh/edge_list.h"
 
 typedef struct {
   int BranchNumber;  // position of the record in the returned array
@@ -26,8 +26,8 @@ typedef struct {
 // consumed (N_IntersEdges is 0 afterwards).  A triangle numbered by two
 // branches is listed once, under the last.  Null after a message for bad
 // input, no memory or a 300th branch ("No more than 300 branches allowed.").
-PLIV_TRI_BRANCH *PLIV_AssignTriBranch(const PLIV_SurfaceObject *SO, PLIV_SURF_PLANE_INTERSECT *SPI, int Nx,
-                                      int *N_Bv, bool copy);
+PLIV_TRI_BRANCH *PLIV_AssignTriBranch(const PLIV_SurfaceObject *SO, PLIV_SURF_PLANE_INTERSECT *SPI, int Nx, int *N_Bv,
+                                      bool copy);
 
 // The first row of IsInter (N_IsInter rows) hosted by exactly Nhost
 // triangles, its position in *kk; -1 with *kk = N_IsInter when none.

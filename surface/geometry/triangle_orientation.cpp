@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "surface/mesh/edge_list.h"
-#include "surface/mesh/first_neighbours.h"
+#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ int PLIV_OrientSOTriangles(PLIV_SurfaceObject *SO, int Orient, int Force, const 
     return 0;
   }
   unsigned char flipped = 0;
-  const int r = PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, Orient, Force, Center,
-                                     &flipped);
+  const int r =
+      PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, Orient, Force, Center, &flipped);
   if (!r) {
     PLR_Err("Failed to set orientation");
     return 0;

@@ -6,18 +6,18 @@
 
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-#include "surface/mesh/incidence.h"
-#include "surface/mesh/matrix_print.h"
-#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/formats/surface_file_codes.h"
 #include "surface/geometry/patch_contours.h"
+#include "surface/geometry/surface_patches.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/loading/surface_saving.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/loading/surface_metrics.h"
-#include "surface/objects/surface_normals.h"
-#include "surface/geometry/surface_patches.h"
-#include "surface/loading/surface_saving.h"
+#include "surface/mesh/incidence.h"
+#include "surface/mesh/matrix_print.h"
 #include "surface/mesh/winding.h"
+#include "surface/objects/surface_normals.h"
+#include "surface/smoothing/mesh_area_volume.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
   }
   const int N = SurfA->N_Node;
   if (verb >= 3) PLR_Note("Forming patch...");
-  PLIV_PATCH *P = PLIV_getPatch(Nodes, N_Nodes, N, SurfA->FaceSetList, SurfA->N_FaceSet, SurfA->MF, MinHits,
-                                BowTieMode, verb);
+  PLIV_PATCH *P =
+      PLIV_getPatch(Nodes, N_Nodes, N, SurfA->FaceSetList, SurfA->N_FaceSet, SurfA->MF, MinHits, BowTieMode, verb);
   if (!P) {
     PLIV_SL_Err("Failed to create patches.\n");
     return 0.0;
@@ -159,14 +159,16 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
           const int nb = SurfA->FN->FirstNeighb[m][q];
           if (nb < 0 || nb >= N || !g_isNode[static_cast<size_t>(nb)]) continue;
           ++c;
-          for (int j = 0; j < 3; ++j) sa[j] += A[3 * static_cast<size_t>(nb) + j], sb[j] += B[3 * static_cast<size_t>(nb) + j];
+          for (int j = 0; j < 3; ++j)
+            sa[j] += A[3 * static_cast<size_t>(nb) + j], sb[j] += B[3 * static_cast<size_t>(nb) + j];
         }
       for (int j = 0; j < 3; ++j) a[j] = static_cast<float>(sa[j] / c), b[j] = static_cast<float>(sb[j] / c);
       if (Adjusted) Adjusted[m] = static_cast<unsigned char>(c - 1 > 255 ? 255 : c - 1);
       if (c >= 4 && (verb >= 2 || (verb && g_shrink_notices == 0))) {
-        PLR_Note("Contour correction will cause someshrinkage at node %d (becomes %d, and %d) \nwith %d selected "
-                 "neighbors\n%s",
-                 m, k, Pn + k, c - 1, verb < 2 ? "Use -verb 2 to see all similar notices.\n" : "");
+        PLR_Note(
+            "Contour correction will cause someshrinkage at node %d (becomes %d, and %d) \nwith %d selected "
+            "neighbors\n%s",
+            m, k, Pn + k, c - 1, verb < 2 ? "Use -verb 2 to see all similar notices.\n" : "");
         ++g_shrink_notices;
       }
       if (verb >= 3)
@@ -192,14 +194,15 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
       break;
     }
     if (S->EL->min_N_Hosts != 2 || S->EL->max_N_Hosts != 2) {
-      PLIV_SL_Err("Created surface is not a closed one.\nOr patches have tessellation problems.\nSmall holes in the "
-                  "ROI could cause such a problem.");
+      PLIV_SL_Err(
+          "Created surface is not a closed one.\nOr patches have tessellation problems.\nSmall holes in the "
+          "ROI could cause such a problem.");
       if (verb >= 3) {
         if (THD_is_file("BadPatch.ply") && !THD_overwrite_allowed()) {
           PLR_Warn("Not writing over the existing file BadPatch.ply (use -overwrite).");
         } else {
-          PLIV_CoordTopoNames *nm = PLIV_Save_Surface_Object_Wrap("BadPatch.ply", nullptr, S, PLIV_PLY, PLIV_ASCII,
-                                                                  nullptr);
+          PLIV_CoordTopoNames *nm =
+              PLIV_Save_Surface_Object_Wrap("BadPatch.ply", nullptr, S, PLIV_PLY, PLIV_ASCII, nullptr);
           if (!nm) fprintf(stderr, "Error %s: Failed to write surface object.\n", FuncName);
           free(nm);
         }
@@ -233,8 +236,9 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
     int precision = 0;
     volume = PLIV_Mesh_Volume(S, nullptr, -1, 1, &precision);
     if (precision)
-      PLR_Warn("Precision problem in Mesh_Volume.\nTry recalculating volume with a rotated\nversion of this "
-               "surface.\n");
+      PLR_Warn(
+          "Precision problem in Mesh_Volume.\nTry recalculating volume with a rotated\nversion of this "
+          "surface.\n");
     if (verb >= 3) {
       fprintf(stderr, "%s:\nVolume = %f\n", FuncName, volume);
       PLR_Note("Cleanup");

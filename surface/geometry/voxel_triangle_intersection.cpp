@@ -12,10 +12,10 @@
 #include "dataset/editing/edit_substitute_brick.h"
 #include "image/mri_image.h"
 #include "surface/geometry/geometric_primitives.h"
-#include "surface/log/printed_reports.h"
-#include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
 #include "surface/link/volume_parent_coordinates.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/mesh/ray_intersection.h"
 
 PLIV_VTI *PLIV_CreateVTI(int N, const int *TriIndex) {
   static const char FuncName[] = "PLIV_CreateVTI";
@@ -119,8 +119,8 @@ PLIV_VTI *PLIV_GetVoxelsIntersectingTriangle(const PLIV_SurfaceObject *SO, const
       const float *p = nodes + 3 * static_cast<long>(n);
       if (!(p[0] >= 0 && p[0] < nx && p[1] >= 0 && p[1] < ny && p[2] >= 0 && p[2] < nz)) {
         PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__,
-                            "Looks like NodeIJKlist is not in index units.\nAt node %d, have %f %f %f\n", n, p[0],
-                            p[1], p[2]);
+                            "Looks like NodeIJKlist is not in index units.\nAt node %d, have %f %f %f\n", n, p[0], p[1],
+                            p[2]);
         return nullptr;
       }
     }
@@ -156,8 +156,8 @@ PLIV_VTI *PLIV_GetVoxelsIntersectingTriangle(const PLIV_SurfaceObject *SO, const
       bmin[d] = std::fmin(p1[d], std::fmin(p2[d], p3[d]));
       bmax[d] = std::fmax(p1[d], std::fmax(p2[d], p3[d]));
     }
-    const double est = std::trunc(bmax[0] - bmin[0] + 5.0) * std::trunc(bmax[1] - bmin[1] + 5.0) *
-                       std::trunc(bmax[2] - bmin[2] + 5.0);
+    const double est =
+        std::trunc(bmax[0] - bmin[0] + 5.0) * std::trunc(bmax[1] - bmin[1] + 5.0) * std::trunc(bmax[2] - bmin[2] + 5.0);
     if (est > N_alloc) {
       if (N_realloc >= 5)
         PLIV_SL_Warn("Reallocating, increase limit to improve speed.\nEither triangles too large or grid too small");
@@ -252,13 +252,13 @@ THD_3DIM_DATASET *PLIV_SurfaceIntersectionVolume(const PLIV_SurfaceObject *SO, T
       if (vol[v] == 0.0f || std::fabs(vol[v]) > std::fabs(p)) vol[v] = p;
     }
   THD_3DIM_DATASET *out = EDIT_empty_copy(dset);
-  EDIT_dset_items(out, EKV_prefix, "PLIV_SurfaceIntersectionVolume", EKV_datum_all, MRI_short, EKV_nvals, 1,
-                  EKV_ntt, 0, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_none);
+  EDIT_dset_items(out, EKV_prefix, "PLIV_SurfaceIntersectionVolume", EKV_datum_all, MRI_short, EKV_nvals, 1, EKV_ntt, 0,
+                  EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_none);
   EDIT_substitute_brick(out, 0, MRI_short, nullptr);
-  const float fac = EDIT_coerce_autoscale_new(static_cast<int>(nxyz), MRI_float, vol.data(), MRI_short,
-                                              DSET_ARRAY(out, 0));
-  EDIT_dset_items(out, EKV_brick_fac_one + 0, fac > 0.0f ? 1.0 / fac : 0.0, EKV_brick_label_one + 0,
-                  "minIJKdistance", EKV_none);
+  const float fac =
+      EDIT_coerce_autoscale_new(static_cast<int>(nxyz), MRI_float, vol.data(), MRI_short, DSET_ARRAY(out, 0));
+  EDIT_dset_items(out, EKV_brick_fac_one + 0, fac > 0.0f ? 1.0 / fac : 0.0, EKV_brick_label_one + 0, "minIJKdistance",
+                  EKV_none);
   PLIV_FreeVTI(vti);
   PLIV_Free_VolPar(vp);
   return out;

@@ -8,17 +8,17 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "surface/objects/surface_object.h"
 #include "surface/link/volume_parent.h"
+#include "surface/objects/surface_object.h"
 
 // Crossings per listed triangle; position t of every per-triangle array
 // belongs to triangle TriIndex[t].  The record owns all its arrays.
 typedef struct {
-  int N_Tri;             // number of listed triangles
-  int *TriIndex;         // N_Tri rows of the surface's FaceSetList
-  int *N_HitVoxels;      // per triangle: voxels crossing it (0 until filled)
-  int **HitVoxels;       // per triangle: 1-D voxel indices i + nx (j + ny k), in the order found
-  float **HitDistance;   // per triangle: plane value at each voxel times the grid's handedness
+  int N_Tri;            // number of listed triangles
+  int *TriIndex;        // N_Tri rows of the surface's FaceSetList
+  int *N_HitVoxels;     // per triangle: voxels crossing it (0 until filled)
+  int **HitVoxels;      // per triangle: 1-D voxel indices i + nx (j + ny k), in the order found
+  float **HitDistance;  // per triangle: plane value at each voxel times the grid's handedness
 } PLIV_VTI;
 
 // A new record for N triangles: TriIndex a copy of `TriIndex` or 0 .. N-1

@@ -1,5 +1,8 @@
 #include "surface/gifti/gifti_datasets.h"
 
+#include <expat.h>
+#include <zlib.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -9,9 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <expat.h>
-#include <zlib.h>
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
@@ -257,8 +257,9 @@ void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
   }
   std::free(range);
   gnsd_add_atr_string(g, "COLMS_LABS", rgba ? "R;G;B;A;key;name" : "key;name");
-  gnsd_add_atr_string(g, "COLMS_TYPE", rgba ? "R_col;G_col;B_col;A_col;Node_Index_Label;Node_String_Label"
-                                            : "Node_Index_Label;Node_String_Label");
+  gnsd_add_atr_string(
+      g, "COLMS_TYPE",
+      rgba ? "R_col;G_col;B_col;A_col;Node_Index_Label;Node_String_Label" : "Node_Index_Label;Node_String_Label");
   gnsd_add_atr_string(g, "COLMS_STATSYM", rgba ? "none;none;none;none;none;none" : "none;none");
   if (lt.key && lt.label) {
     NI_element *sd = NI_new_data_element("SPARSE_DATA", n);
@@ -273,7 +274,6 @@ void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
   }
   NI_add_to_group(ngr, g);
 }
-
 
 // The data of a GIFTI file as gifticlib leaves it is not checked for size:
 // a Data element shorter than its dimensions is padded with zeros, and bad
@@ -454,8 +454,8 @@ bool gifti_data_sizes_match(const char *fname, const gifti_image *gim) {
     if (count < 0 || !da) continue;
     long long want = da->encoding == GIFTI_ENCODING_ASCII ? da->nvals : da->nvals * da->nbyper;
     if (count != want) {
-      std::fprintf(stderr, "** NI_read_gifti: '%s' data array %d holds %lld %s where its dimensions need %lld\n",
-                   fname, i, count, da->encoding == GIFTI_ENCODING_ASCII ? "values" : "bytes", want);
+      std::fprintf(stderr, "** NI_read_gifti: '%s' data array %d holds %lld %s where its dimensions need %lld\n", fname,
+                   i, count, da->encoding == GIFTI_ENCODING_ASCII ? "values" : "bytes", want);
       return false;
     }
   }
@@ -477,8 +477,7 @@ void gifti_globs_from_env(void) {
                  gifti_globs.verb);
 }
 
-void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, int *minpos, double *max,
-                            int *maxpos) {
+void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, int *minpos, double *max, int *maxpos) {
   if (!min || !minpos || !max || !maxpos) return;
   if (!vals || n < 1) return;
   switch (datatype) {
@@ -759,8 +758,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   int first = write_nodes ? 1 : 0;
   int numDA = sd->vec_num + first;
   int dims[1] = {nrows};
-  gifti_image *gim =
-      gifti_create_image(numDA, intent, nifti_type_of_column(sd->vec_type[0]), 1, dims, 0);
+  gifti_image *gim = gifti_create_image(numDA, intent, nifti_type_of_column(sd->vec_type[0]), 1, dims, 0);
   if (!gim) {
     std::fprintf(stderr, "** NSD2Gii: failed gifti_create_image\n");
     return nullptr;

@@ -59,8 +59,7 @@ void clear_gifti_pointers(gifti_image *gim);
 
 // Smallest and largest of n values of a NIfTI datatype and their first
 // positions (complex values by magnitude); nothing for null results.
-void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, int *minpos, double *max,
-                            int *maxpos);
+void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, int *minpos, double *max, int *maxpos);
 // Appends "min max minpos maxpos;" to *str (grown as needed; a null *str
 // with *len 0 starts a buffer).  0 on success, 1 on bad input or no memory.
 int append_vals(char **str, int *len, int minpos, int maxpos, float min, float max);

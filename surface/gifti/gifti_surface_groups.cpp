@@ -11,8 +11,8 @@
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-#include "surface/gifti/gifti_datasets.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/gifti/gifti_datasets.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ NI_group *gifti_surf_to_ornu_surf(gifti_image *gim, const char *fname) {
   const long long n_node = pts->dims[0], node_dim = second_dim(pts);
   const long long n_face = tri->dims[0], face_dim = second_dim(tri);
   // Triangles must be triangles naming nodes of the point set.
-  if (n_node < 0 || n_node > INT32_MAX / 3 || n_face < 0 || n_face > INT32_MAX / 3 ||
-      (n_face > 0 && face_dim != 3)) {
+  if (n_node < 0 || n_node > INT32_MAX / 3 || n_face < 0 || n_face > INT32_MAX / 3 || (n_face > 0 && face_dim != 3)) {
     std::fprintf(stderr, "** GIFTI surface %s: triangle array is not N x 3 (FaceSetDim %lld)\n", fname, face_dim);
     return nullptr;
   }
@@ -102,8 +101,8 @@ NI_group *gifti_surf_to_ornu_surf(gifti_image *gim, const char *fname) {
     ijk = row_major<int32_t>(tri);
     for (size_t i = 0; i < ijk.size(); ++i)
       if (ijk[i] < 0 || ijk[i] >= n_node) {
-        std::fprintf(stderr, "** GIFTI surface %s: triangle %zu names node %d, outside 0..%lld\n", fname, i / 3,
-                     ijk[i], n_node - 1);
+        std::fprintf(stderr, "** GIFTI surface %s: triangle %zu names node %d, outside 0..%lld\n", fname, i / 3, ijk[i],
+                     n_node - 1);
         return nullptr;
       }
   }
@@ -230,13 +229,13 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
   const int node_dim = PLIV_NI_intAttrOfNamedElement(aSO, "Node_XYZ", "NodeDim");
   const int n_face = PLIV_NI_intAttrOfNamedElement(aSO, "Mesh_IJK", "N_FaceSet");
   const int face_dim = PLIV_NI_intAttrOfNamedElement(aSO, "Mesh_IJK", "FaceSetDim");
-  const auto *xyz = static_cast<const float *>(
-      counted_column(aSO, "Node_XYZ", NI_FLOAT, (long long)n_node * node_dim));
+  const auto *xyz = static_cast<const float *>(counted_column(aSO, "Node_XYZ", NI_FLOAT, (long long)n_node * node_dim));
   const void *ijk = counted_column(aSO, "Mesh_IJK", NI_INT, (long long)n_face * face_dim);
   if (n_node < 0 || node_dim < 1 || n_face < 0 || face_dim < 1 || (!xyz && n_node * node_dim > 0) ||
       (!ijk && n_face * face_dim > 0)) {
-    std::fprintf(stderr, "** ornu_surf_to_gifti_surf: the node or triangle column does not hold "
-                         "N_Node x NodeDim / N_FaceSet x FaceSetDim values\n");
+    std::fprintf(stderr,
+                 "** ornu_surf_to_gifti_surf: the node or triangle column does not hold "
+                 "N_Node x NodeDim / N_FaceSet x FaceSetDim values\n");
     return nullptr;
   }
   if (gifti_get_verb() > 1) std::fprintf(stderr, "++ creating gifti_image \n");
@@ -246,8 +245,7 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
     return nullptr;
   }
   giiDataArray *pda = add_array(gim, NIFTI_INTENT_POINTSET, NIFTI_TYPE_FLOAT32, n_node, node_dim, xyz);
-  giiDataArray *tda =
-      pda ? add_array(gim, NIFTI_INTENT_TRIANGLE, NIFTI_TYPE_INT32, n_face, face_dim, ijk) : nullptr;
+  giiDataArray *tda = pda ? add_array(gim, NIFTI_INTENT_TRIANGLE, NIFTI_TYPE_INT32, n_face, face_dim, ijk) : nullptr;
   if (tda == nullptr) {
     gifti_free_image(gim);
     return nullptr;

@@ -31,10 +31,18 @@ bool column_to_float(const NI_element *nel, int c, float *out) {
   if (!v) return false;
   const int n = nel->vec_len;
   switch (nel->vec_type[c]) {
-    case NI_BYTE: for (int i = 0; i < n; ++i) out[i] = static_cast<const unsigned char *>(v)[i]; return true;
-    case NI_SHORT: for (int i = 0; i < n; ++i) out[i] = static_cast<const short *>(v)[i]; return true;
-    case NI_INT: for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<const int *>(v)[i]); return true;
-    case NI_FLOAT: for (int i = 0; i < n; ++i) out[i] = static_cast<const float *>(v)[i]; return true;
+    case NI_BYTE:
+      for (int i = 0; i < n; ++i) out[i] = static_cast<const unsigned char *>(v)[i];
+      return true;
+    case NI_SHORT:
+      for (int i = 0; i < n; ++i) out[i] = static_cast<const short *>(v)[i];
+      return true;
+    case NI_INT:
+      for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<const int *>(v)[i]);
+      return true;
+    case NI_FLOAT:
+      for (int i = 0; i < n; ++i) out[i] = static_cast<const float *>(v)[i];
+      return true;
     case NI_DOUBLE:
       for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<const double *>(v)[i]);
       return true;
@@ -60,9 +68,9 @@ THD_3DIM_DATASET *THD_open_gifti(const char *fname) {
   KDX_hash_idcode(fname, dset);
   THD_ivec3 nxyz{{nrow, 1, 1}};
   THD_fvec3 del{{1, 1, 1}}, org{{0, 0, 0}};
-  EDIT_dset_items(dset, EKV_prefix, THD_trailname(fname, 0), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel,
-                  del, EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, ncol, EKV_type,
-                  HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
+  EDIT_dset_items(dset, EKV_prefix, THD_trailname(fname, 0), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel, del,
+                  EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, ncol, EKV_type, HEAD_ANAT_TYPE,
+                  EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
   dset->dblk->diskptr->storage_mode = STORAGE_BY_GIFTI;
   THD_STRCPY(dset->dblk->diskptr->brick_name, fname);
   return dset;
@@ -102,8 +110,7 @@ int THD_load_gifti(THD_DATABLOCK *dblk) {
   }
   NI_free_element(ngr);
   if (bad) {
-    std::fprintf(stderr, "** failed to load GIFTI dset '%s': unsupported column type or no memory\n",
-                 dk->brick_name);
+    std::fprintf(stderr, "** failed to load GIFTI dset '%s': unsupported column type or no memory\n", dk->brick_name);
     return 1;
   }
   return 0;

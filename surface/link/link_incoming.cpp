@@ -7,12 +7,12 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/pliv_env.h"
+#include "surface/link/link_streams.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
-#include "surface/stats/group_correlation_link.h"
-#include "surface/link/link_streams.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/stats/group_correlation_link.h"
 
 namespace {
 PLIV_ZarlViewerHandlers g_handlers = {};
@@ -143,9 +143,7 @@ bool process_group(NI_group *ngr, void *sv) {
           PLIV_S_Err("Failed in PLIV_process_ZARL_data for\n group %s's subgroup %s\n", name,
                      static_cast<NI_group *>(part)->name ? static_cast<NI_group *>(part)->name : "");
         break;
-      default:
-        PLIV_SL_Err("Don't know what to make of this group element\nignoring.");
-        break;
+      default: PLIV_SL_Err("Don't know what to make of this group element\nignoring."); break;
     }
   }
   return true;
@@ -153,8 +151,10 @@ bool process_group(NI_group *ngr, void *sv) {
 }  // namespace
 
 void PLIV_set_zarl_viewer_handlers(const PLIV_ZarlViewerHandlers *h) {
-  if (h == nullptr) g_handlers = PLIV_ZarlViewerHandlers{};
-  else g_handlers = *h;
+  if (h == nullptr)
+    g_handlers = PLIV_ZarlViewerHandlers{};
+  else
+    g_handlers = *h;
 }
 
 bool PLIV_engine_command_allowed(void) {

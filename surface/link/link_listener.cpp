@@ -6,10 +6,10 @@
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "runtime/pliv_env.h"
-#include "surface/log/command_lists.h"
-#include "surface/log/engine_hook.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
@@ -21,9 +21,8 @@ void run_command(const char *FuncName, int code, int *ival, void *sv) {
   DList *list = PLIV_CreateList();
   if (list == nullptr) return;
   EngineData *ed = PLIV_InitializeEngineListData(code);
-  if (ed == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ed, ival ? SEF_i : SEF_Empty, ival, SES_Pliv, sv, false, SEI_AtHead,
-                                     nullptr) == nullptr) {
+  if (ed == nullptr || PLIV_RegisterEngineListCommand(list, ed, ival ? SEF_i : SEF_Empty, ival, SES_Pliv, sv, false,
+                                                      SEI_AtHead, nullptr) == nullptr) {
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
     if (ed != nullptr) PLIV_FreeEngineListData(ed);
     PLIV_EmptyDestroyList(list);
@@ -68,7 +67,8 @@ void recovery_notices(const char *FuncName) {
       "Ornu connection stream gone bad.\nIf Ornu did not shutdown, and you \ndid not close the connection, you \ncan "
       "recover by pressing 't' twice in PLIV.\nThe disconnection is a known bug with\nan as of yet unknown source. \n");
   PLIV_SLP_Note(
-      "\nYou can also turn on the automatic recovery mode,\nwith the environment variable \nPLIV_AttemptTalkRecover set "
+      "\nYou can also turn on the automatic recovery mode,\nwith the environment variable \nPLIV_AttemptTalkRecover "
+      "set "
       "to yes (see \npliv -environment or the environment section in\nPLIV's ctrl+h help output for details.)\n");
   PLIV_SLP_Note(
       "\nStarting the volume viewer's side with -ah %s makes the link\nuse sockets instead of shared memory.\nSuch a "
@@ -133,9 +133,10 @@ bool PLIV_zarl_workproc(void *sv) {
       void *nini = NI_read_element(cf->OpenStream[c], 1);
       if (nini != nullptr) {
         if (const NI_element *bad = incomplete_element(nini)) {
-          PLIV_S_Err("Stream %d: element %s holds %d of its %d rows\n(cut short or wrong counts). Element ignored, "
-                     "stream closed.",
-                     c, bad->name ? bad->name : "(unnamed)", bad->vec_filled, bad->vec_len);
+          PLIV_S_Err(
+              "Stream %d: element %s holds %d of its %d rows\n(cut short or wrong counts). Element ignored, "
+              "stream closed.",
+              c, bad->name ? bad->name : "(unnamed)", bad->vec_filled, bad->vec_len);
           NI_free_element(nini);
           close_bad_link(FuncName, cf, c, sv);
           continue;

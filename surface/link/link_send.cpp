@@ -8,15 +8,15 @@
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
 #include "runtime/ni_memory.h"
-#include "surface/link/node_colour_elements.h"
-#include "surface/link/link_incoming.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/link/surface_geometry_elements.h"
 #include "surface/formats/surface_markup_group.h"
-#include "surface/objects/surface_object.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/link/link_incoming.h"
+#include "surface/link/node_colour_elements.h"
+#include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_parent.h"
+#include "surface/log/report.h"
+#include "surface/mesh/time_strings.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -142,10 +142,8 @@ bool supported(int kind) {
     case PLIV_PREP_NEW_SURFACE:
     case PLIV_SURFACE_OBJECT:
     case PLIV_ENGINE_INSTRUCTION:
-    case PLIV_SEGMENT_OBJECT:
-      return true;
-    default:
-      return false;
+    case PLIV_SEGMENT_OBJECT: return true;
+    default: return false;
   }
 }
 
@@ -267,13 +265,9 @@ bool PLIV_SendToPliv(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, i
         return true;
       }
       return open_link(cs);
-    case 1:
-      return send_one(SO, cs, data, kind);
-    case 2:
-      return close_link(cs);
-    default:
-      PLIV_SL_Err("Flow error.\nThis should not be");
-      return false;
+    case 1: return send_one(SO, cs, data, kind);
+    case 2: return close_link(cs);
+    default: PLIV_SL_Err("Flow error.\nThis should not be"); return false;
   }
 }
 

@@ -18,8 +18,8 @@ bool g_quiet = false;
 int g_connect_wait = 0;
 
 const char *const kPortNames[PLIV_N_LINKS] = {
-    "ORNU_PLIV_ZARL",     "ORNU_DEFAULT_LISTEN_ZARL", "MATLAB_PLIV_ZARL",     "PLIV_DEFAULT_LISTEN_ZARL",
-    "PLIV_GEOMCOMP_ZARL", "PLIV_BRAINWRAP_ZARL",      "PLIV_PELVANE_ZARL",    "PLIV_Gavelon_ZARL",
+    "ORNU_PLIV_ZARL",       "ORNU_DEFAULT_LISTEN_ZARL", "MATLAB_PLIV_ZARL",  "PLIV_DEFAULT_LISTEN_ZARL",
+    "PLIV_GEOMCOMP_ZARL",   "PLIV_BRAINWRAP_ZARL",      "PLIV_PELVANE_ZARL", "PLIV_Gavelon_ZARL",
     "PLIV_RUREV_PLIV_ZARL", "PLIV_VIMBO_TRACT_ZARL"};
 
 // The ordinary links' close wait.  The historical 2,000,000 ms let a
@@ -35,8 +35,9 @@ int wait_from_env(const char *name, int dflt) {
   if (v != nullptr) {
     s = (float)std::atof(v);
     if (s < 0.0f || s > 60000.0f) {
-      PLIV_S_Warn("Environment variable %s %f is invalid.\nvalue must be between 0 and 60000 seconds.\nUsing default of %d\n",
-                  name, s, dflt);
+      PLIV_S_Warn(
+          "Environment variable %s %f is invalid.\nvalue must be between 0 and 60000 seconds.\nUsing default of %d\n",
+          name, s, dflt);
       s = (float)dflt;
     }
   }
@@ -154,8 +155,10 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
   if (cf->OpenStream[k] == nullptr) {
     cf->StreamFlags[k] = 0;
     cf->TrackingId[k] = 0;
-    if (popup) PLIV_SLP_Err("NI_stream_open failed (1p).");
-    else PLIV_SL_Err("NI_stream_open failed (1).");
+    if (popup)
+      PLIV_SLP_Err("NI_stream_open failed (1p).");
+    else
+      PLIV_SL_Err("NI_stream_open failed (1).");
     cf->Connected[k] = !cf->Connected[k];
     return false;
   }
@@ -190,8 +193,10 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
       }
     }
     if (cf->OpenStream[k] == nullptr) {
-      if (popup) PLIV_SLP_Err("NI_stream_open failed (2p)");
-      else PLIV_SL_Err("NI_stream_open failed (2)");
+      if (popup)
+        PLIV_SLP_Err("NI_stream_open failed (2p)");
+      else
+        PLIV_SL_Err("NI_stream_open failed (2)");
       cf->Connected[k] = !cf->Connected[k];
       cf->StreamFlags[k] = 0;
       cf->TrackingId[k] = 0;
@@ -210,19 +215,25 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
 bool PLIV_zarl_hangup(PLIV_LinkFields *cf, const char *s, int popup, int kill) {
   static const char FuncName[] = {"PLIV_zarl_hangup"};
   if (s == nullptr || cf == nullptr) {
-    if (popup) PLIV_SLP_Err("NULL stream name");
-    else PLIV_SL_Err("NULL stream name");
+    if (popup)
+      PLIV_SLP_Err("NULL stream name");
+    else
+      PLIV_SL_Err("NULL stream name");
     return false;
   }
   const int k = PLIV_which_stream_index(cf, s);
   if (k < 0) {
-    if (popup) PLIV_SLP_Err("Stream not found");
-    else PLIV_SL_Err("Stream not found");
+    if (popup)
+      PLIV_SLP_Err("Stream not found");
+    else
+      PLIV_SL_Err("Stream not found");
     return false;
   }
   if (cf->OpenStream[k] != nullptr) {
-    if (kill) NI_stream_kill(cf->OpenStream[k]);
-    else NI_stream_close(cf->OpenStream[k]);
+    if (kill)
+      NI_stream_kill(cf->OpenStream[k]);
+    else
+      NI_stream_close(cf->OpenStream[k]);
   }
   cf->OpenStream[k] = nullptr;
   cf->Connected[k] = 0;
@@ -291,7 +302,8 @@ void PLIV_Wait_Till_Stream_Goes_Bad(const PLIV_COMM_STRUCT *cs, int step, int ma
     if (verb) std::fprintf(stderr, ".");
   }
   if (verb)
-    PLIV_S_Warn("\nFailed to detect closed stream after %d ms.\n(You can change max. wait time with env. "
-                "PLIV_PelvaneMaxCloseWait)\nClosing shop anyway...",
-                maxwait);
+    PLIV_S_Warn(
+        "\nFailed to detect closed stream after %d ms.\n(You can change max. wait time with env. "
+        "PLIV_PelvaneMaxCloseWait)\nClosing shop anyway...",
+        maxwait);
 }

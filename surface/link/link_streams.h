@@ -30,15 +30,15 @@
 typedef struct {
   char HostName[PLIV_N_LINKS][PLIV_LINK_NAME_LEN + 1];    // "" until assigned
   char ZarlStream[PLIV_N_LINKS][PLIV_LINK_NAME_LEN + 1];  // "tcp:host:port"
-  NI_stream OpenStream[PLIV_N_LINKS];                      // owned; null when closed
-  int ConnectWait[PLIV_N_LINKS];                           // ms
-  int CloseWait[PLIV_N_LINKS];                             // ms
-  int StreamFlags[PLIV_N_LINKS];  // 0 closed, 1 listening, 2 connected, 4 listening failed
+  NI_stream OpenStream[PLIV_N_LINKS];                     // owned; null when closed
+  int ConnectWait[PLIV_N_LINKS];                          // ms
+  int CloseWait[PLIV_N_LINKS];                            // ms
+  int StreamFlags[PLIV_N_LINKS];                          // 0 closed, 1 listening, 2 connected, 4 listening failed
   int Port[PLIV_N_LINKS];
   unsigned char Connected[PLIV_N_LINKS];
-  int TrackingId[PLIV_N_LINKS];   // 0 tracking off, else the last number received
-  unsigned char Listening;        // the viewer listens for incoming links
-  unsigned char WorkProcOn;       // the listener work procedure is registered
+  int TrackingId[PLIV_N_LINKS];  // 0 tracking off, else the last number received
+  unsigned char Listening;       // the viewer listens for incoming links
+  unsigned char WorkProcOn;      // the listener work procedure is registered
 } PLIV_LinkFields;
 
 // The process's link state (zeroed at start; never null).
@@ -82,18 +82,18 @@ int PLIV_set_connect_wait(int msec);
 #define PLIV_N_COMM_KINDS 25
 struct PLIV_COMM_STRUCT {
   int Talk;
-  int ZarlMode;         // 1 binary, 0 text
-  float RefreshRate;    // updates per second; -1 unset
+  int ZarlMode;       // 1 binary, 0 text
+  float RefreshRate;  // updates per second; -1 unset
   float ElemsPerSec;
   int TrackId;
   unsigned char GoneBad;
   unsigned char Send;
   unsigned char OrnuGoneBad;
   unsigned char OrnuSend;
-  int ViewerStream;     // link number; -1 unset
+  int ViewerStream;  // link number; -1 unset
   int OrnuStream;
-  char *ViewerHost;     // owned; null: the link's default host
-  char *OrnuHost;       // owned
+  char *ViewerHost;  // owned; null: the link's default host
+  char *OrnuHost;    // owned
   int ElemCount[PLIV_N_COMM_KINDS];
   int Kth;
   int FeedOrnu;

@@ -7,21 +7,21 @@
 #include <vector>
 
 #include "surface/colour/overlay_value_vectors.h"
-#include "surface/log/report.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_bare_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "surface/colour/value_colour_mapping.h"
 
 namespace {
 
 // The colouring in progress: one for the whole program.
 struct ColouringContext {
-  std::string instance;  // empty at start
-  int count = 0;         // elements made for the instance
+  std::string instance;                  // empty at start
+  int count = 0;                         // elements made for the instance
   const PLIV_COLOR_MAP *cmap = nullptr;  // the database's own, never freed here
   PLIV_HUEMARK_OPT *opt = nullptr;
   PLIV_COLOR_SCALED_VECT *SV = nullptr;
@@ -95,8 +95,7 @@ bool build_context(const char *FuncName, const float *V, int N) {
 
 }  // namespace
 
-NI_element *PLIV_NodeVal2irgba_nel(const PLIV_SurfaceObject *SO, const float *V, const char *instanceID,
-                                   int cleanup) {
+NI_element *PLIV_NodeVal2irgba_nel(const PLIV_SurfaceObject *SO, const float *V, const char *instanceID, int cleanup) {
   static const char FuncName[] = {"PLIV_NodeVal2irgba_nel"};
   if (cleanup == PLIV_IRGBA_RELEASE) {
     release_context();
@@ -121,14 +120,13 @@ NI_element *PLIV_NodeVal2irgba_nel(const PLIV_SurfaceObject *SO, const float *V,
   if (ctx.count == 0 && !build_context(FuncName, V, N)) return nullptr;
 
   std::vector<float> vals(V, V + N);  // the mapping may clip in place
-  if (!PLIV_Huemark(vals.data(), N, static_cast<float>(ctx.opt->IntRange[0]),
-                    static_cast<float>(ctx.opt->IntRange[1]), ctx.cmap, ctx.opt, ctx.SV)) {
+  if (!PLIV_Huemark(vals.data(), N, static_cast<float>(ctx.opt->IntRange[0]), static_cast<float>(ctx.opt->IntRange[1]),
+                    ctx.cmap, ctx.opt, ctx.SV)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_Huemark.\n", FuncName);
     return nullptr;
   }
   for (size_t i = 0; i < static_cast<size_t>(N); ++i) {
-    for (size_t c = 0; c < 3; ++c)
-      ctx.rgba[4 * i + c] = static_cast<unsigned char>(ctx.SV->cV[3 * i + c] * 255.0f);
+    for (size_t c = 0; c < 3; ++c) ctx.rgba[4 * i + c] = static_cast<unsigned char>(ctx.SV->cV[3 * i + c] * 255.0f);
     ctx.rgba[4 * i + 3] = 255;
   }
 

@@ -26,5 +26,4 @@ enum { PLIV_IRGBA_KEEP = 0, PLIV_IRGBA_RELEASE = 1, PLIV_IRGBA_LAST = -1 };
 // (no other argument is read); -1 makes the element, then releases it.
 // Null after a message for a null identifier or surface, a surface without
 // nodes, null values, or a failed map, range, mapping or element.
-NI_element *PLIV_NodeVal2irgba_nel(const PLIV_SurfaceObject *SO, const float *V, const char *instanceID,
-                                   int cleanup);
+NI_element *PLIV_NodeVal2irgba_nel(const PLIV_SurfaceObject *SO, const float *V, const char *instanceID, int cleanup);

@@ -7,11 +7,11 @@
 
 #include "markup/ni_columns.h"
 #include "runtime/ni_uniq.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/objects/surface_object.h"
 #include "surface/link/volume_parent.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -324,9 +324,12 @@ bool PLIV_VolPar_nel2SOVolPar(PLIV_SurfaceObject *SO, const NI_element *nel) {
   struct {
     const char *name;
     char **dst;
-  } texts[] = {{"prefix", &VP->prefix},     {"filecode", &VP->filecode},
-               {"headname", &VP->headname}, {"dirname", &VP->dirname},
-               {"vol_idcode_str", &VP->vol_idcode_str}, {"vol_idcode_date", &VP->vol_idcode_date}};
+  } texts[] = {{"prefix", &VP->prefix},
+               {"filecode", &VP->filecode},
+               {"headname", &VP->headname},
+               {"dirname", &VP->dirname},
+               {"vol_idcode_str", &VP->vol_idcode_str},
+               {"vol_idcode_date", &VP->vol_idcode_date}};
   for (const auto &t : texts)
     if (const char *s = given(nel, t.name)) replace_text(t.dst, s);
   double v[12];

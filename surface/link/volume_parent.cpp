@@ -8,9 +8,9 @@
 #include "dataset/open_dataset.h"
 #include "dataset/series/rotation_angles.h"
 #include "runtime/text_buffer.h"
+#include "surface/formats/surface_file_codes.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

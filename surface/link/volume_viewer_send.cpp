@@ -6,8 +6,8 @@
 #include "dataset/formats/zarl_datasets.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -138,9 +138,7 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
       cs->OrnuSend = 0;
       cs->OrnuStream = -1;
       return true;
-    default:
-      PLIV_SL_Err("Flow error.\nThis should not be");
-      return false;
+    default: PLIV_SL_Err("Flow error.\nThis should not be"); return false;
   }
 }
 

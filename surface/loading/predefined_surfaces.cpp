@@ -13,12 +13,12 @@
 #include "runtime/ni_lists.h"
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
-#include "surface/log/report.h"
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
-#include "surface/objects/visual_transforms.h"
+#include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/visual_transforms.h"
 
 const char *(*PLIV_aSO_geometric_type_hook)(const PLIV_SurfaceObject *SO) = nullptr;
 
@@ -195,8 +195,7 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
       case FT_PREDEFINED:
         if (fname && strncmp(fname, "ld", 2) == 0) hint = 1;
         break;
-      default:
-        break;
+      default: break;
     }
     if (!PLIV_SO_dims_block_set(SO) && !PLIV_SetSODims(SO)) {
       PLIV_SL_Err("Failed to set dims!");

@@ -15,7 +15,7 @@
 
 // Result codes of PLIV_is_predefined_SO_name.
 enum {
-  PLIV_PREDEF_NONE = 0,       // not predefined, or resolution failed
+  PLIV_PREDEF_NONE = 0,        // not predefined, or resolution failed
   PLIV_PREDEF_LINEAR_ICO = 1,  // "ldN"
   PLIV_PREDEF_BINARY_ICO = 2,  // "rdN"
   PLIV_PREDEF_TEMPLATE_SPEC = 3,

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "runtime/parsed_names.h"
+#include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/log/plain_report.h"
-#include "surface/loading/predefined_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_loading_engine.h"
-#include "surface/datasets/surface_markup.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 
 PLIV_ObjectRegistry PLIV_object_registry = {nullptr, nullptr, nullptr};
@@ -71,14 +71,19 @@ bool choose_reader(const PLIV_SurfSpecFile *spec, int i, const char *vp_name, Ch
     int type;
     int format;  // -2: decided below
   };
-  static const Row rows[] = {
-      {"SureFit", PLIV_SUREFIT, -2},          {"1D", PLIV_VEC, -2},
-      {"FreeSurfer", PLIV_FREE_SURFER, -2},   {"Ply", PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED},
-      {"STL", PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED}, {"MNI", PLIV_MNI_OBJ, PLIV_ASCII},
-      {"OpenDX", PLIV_OPENDX_MESH, PLIV_ASCII},   {"OBJ", PLIV_OBJ_MESH, PLIV_ASCII},
-      {"Predefined", PLIV_PREDEFINED, PLIV_ASCII}, {"BrainVoyager", PLIV_BRAIN_VOYAGER, PLIV_FORMAT_NOT_SPECIFIED},
-      {"BYU", PLIV_BYU, PLIV_FORMAT_NOT_SPECIFIED}, {"GIFTI", PLIV_GIFTI, PLIV_FORMAT_NOT_SPECIFIED},
-      {"GenericInventor", PLIV_GENERIC_INVENTOR, -2}};
+  static const Row rows[] = {{"SureFit", PLIV_SUREFIT, -2},
+                             {"1D", PLIV_VEC, -2},
+                             {"FreeSurfer", PLIV_FREE_SURFER, -2},
+                             {"Ply", PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED},
+                             {"STL", PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED},
+                             {"MNI", PLIV_MNI_OBJ, PLIV_ASCII},
+                             {"OpenDX", PLIV_OPENDX_MESH, PLIV_ASCII},
+                             {"OBJ", PLIV_OBJ_MESH, PLIV_ASCII},
+                             {"Predefined", PLIV_PREDEFINED, PLIV_ASCII},
+                             {"BrainVoyager", PLIV_BRAIN_VOYAGER, PLIV_FORMAT_NOT_SPECIFIED},
+                             {"BYU", PLIV_BYU, PLIV_FORMAT_NOT_SPECIFIED},
+                             {"GIFTI", PLIV_GIFTI, PLIV_FORMAT_NOT_SPECIFIED},
+                             {"GenericInventor", PLIV_GENERIC_INVENTOR, -2}};
   for (const Row &r : rows) {
     if (!has(tp, r.word)) continue;
     c->type = r.type;
@@ -111,8 +116,7 @@ bool choose_reader(const PLIV_SurfSpecFile *spec, int i, const char *vp_name, Ch
         break;
       case PLIV_GENERIC_INVENTOR:
         if (vp_name) {
-          std::fprintf(stderr,
-                       "Error %s: Sorry, but Parent volumes are not supported for generic inventor surfaces.\n",
+          std::fprintf(stderr, "Error %s: Sorry, but Parent volumes are not supported for generic inventor surfaces.\n",
                        kLoader);
           return false;
         }
@@ -161,7 +165,8 @@ bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
     spec->AnatCorrect[i][1] = '\0';
   }
   SO->AnatCorrect = spec->AnatCorrect[i][0] == 'Y' ? 1 : 0;
-  if (spec->SpecFilePath && spec->SpecFilePath[0]) replace_text(&SO->SpecFile.Path, PLIV_copy_string(spec->SpecFilePath));
+  if (spec->SpecFilePath && spec->SpecFilePath[0])
+    replace_text(&SO->SpecFile.Path, PLIV_copy_string(spec->SpecFilePath));
   if (spec->SpecFileName && spec->SpecFileName[0])
     replace_text(&SO->SpecFile.FileName, PLIV_copy_string(spec->SpecFileName));
   return true;
@@ -177,8 +182,7 @@ bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
   return N_dov && r.find_surface(dov, *N_dov, SO->idcode_str) == SO;
 }
 
-PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, int i, const char *vp_name,
-                                                     int debug) {
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   if (spec == nullptr || i < 0 || i >= spec->N_Surfs) {
     std::fprintf(stderr, "Error %s: No surface %d in the specification.\n", kLoader, i);
     return nullptr;
@@ -217,13 +221,11 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const ch
   // registered one; this copy stays with the caller.
   if (r.find_surface && r.find_surface(dov, *N_dov, SO->idcode_str)) return SO;
   if (!r.add(dov, N_dov, SO, SO->do_type, 2))
-    std::fprintf(stderr, "Error %s: Failed to register surface %s; it stays with the caller.\n", kLoader,
-                 SO->Label);
+    std::fprintf(stderr, "Error %s: Failed to register surface %s; it stays with the caller.\n", kLoader, SO->Label);
   return SO;
 }
 
-PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, int i, const char *vp_name,
-                                                     int debug) {
+PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   static const char FuncName[] = {"PLIV_Load_Spec_Surf_with_Metrics"};
   if (spec == nullptr) return nullptr;
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf(spec, i, vp_name, debug);

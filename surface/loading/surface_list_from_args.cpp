@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "runtime/file_extensions.h"
-#include "surface/log/report.h"
-#include "surface/loading/surface_list_selection.h"
-#include "surface/loading/surface_list_reader.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_selection.h"
+#include "surface/log/report.h"
 
 namespace {
 

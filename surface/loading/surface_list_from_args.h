@@ -3,8 +3,8 @@
 // each -spec file one more, narrowed by the -surf_ selectors.
 #pragma once
 
-#include "surface/loading/surface_list_file.h"
 #include "surface/formats/surface_io_args.h"
+#include "surface/loading/surface_list_file.h"
 
 // Builds the records from a parse record of PLIV_Parse_IO_Args: first the
 // command-line record (SpecFilePath "./", SpecFileName

@@ -8,12 +8,12 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
-#include "surface/loading/auto_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/log/plain_report.h"
+#include "surface/loading/auto_datasets.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 
 bool (*PLIV_PrepAddmappableSO_hook)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug,
@@ -39,11 +39,15 @@ bool add_surface(PLIV_DO *dov, int *N_dov, PLIV_SurfaceObject *SO) {
 }
 
 std::string entry_name(const PLIV_SurfSpecFile *spec, int i) {
-  std::string name = spec->SurfFileName[i][0] ? spec->SurfFileName[i] : spec->CoordFile[i][0] ? spec->CoordFile[i] : "NULL??";
+  std::string name = spec->SurfFileName[i][0] ? spec->SurfFileName[i]
+                     : spec->CoordFile[i][0]  ? spec->CoordFile[i]
+                                              : "NULL??";
   return name + " " + spec->TopoFile[i];
 }
 
-bool is_own_parent(const PLIV_SurfSpecFile *spec, int i) { return PLIV_iswordin(spec->LocalDomainParent[i], "SAME") == 1; }
+bool is_own_parent(const PLIV_SurfSpecFile *spec, int i) {
+  return PLIV_iswordin(spec->LocalDomainParent[i], "SAME") == 1;
+}
 
 PLIV_SurfaceObject *load_entry(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   static const char FuncName[] = {"PLIV_LoadSpec_eng"};
@@ -90,10 +94,10 @@ bool load_domain_parent(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov
     PLIV_Free_Surface_Object(SO);
     return true;
   }
-  const bool prepared = PLIV_PrepAddmappableSO_hook
-                            ? PLIV_PrepAddmappableSO_hook(SO, dov, N_dov, debug, DsetList)
-                            : PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", nullptr, debug, DsetList) &&
-                                  add_surface(dov, N_dov, SO);
+  const bool prepared =
+      PLIV_PrepAddmappableSO_hook
+          ? PLIV_PrepAddmappableSO_hook(SO, dov, N_dov, debug, DsetList)
+          : PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", nullptr, debug, DsetList) && add_surface(dov, N_dov, SO);
   if (!prepared) {
     PLIV_SL_Err("Failed in PLIV_PrepAddmappableSO.");
     if (find_registered(dov, N_dov, SO->idcode_str) != SO) {
@@ -124,8 +128,7 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
   PLIV_SurfaceObject *SO = load_entry(spec, i, vp_name, debug);
   if (SO == nullptr) return false;
   if (find_registered(dov, N_dov, SO->idcode_str)) {
-    std::fprintf(stderr, "Error %s: Surface %d is specified more than once.\nMultiple copies ignored.\n", kLoadSpec,
-                 i);
+    std::fprintf(stderr, "Error %s: Surface %d is specified more than once.\nMultiple copies ignored.\n", kLoadSpec, i);
     PLIV_Free_Surface_Object(SO);
     return true;
   }
@@ -158,8 +161,9 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
     return false;
   }
   if (spec->LabelDset[i][0])
-    PLR_Note("Label dsets should only be attached to \nsurfaces with LocalDomainParent = SAME).\nLabelDset %s is ignored.\n",
-             spec->LabelDset[i]);
+    PLR_Note(
+        "Label dsets should only be attached to \nsurfaces with LocalDomainParent = SAME).\nLabelDset %s is ignored.\n",
+        spec->LabelDset[i]);
   if (spec->NodeMarker[i][0])
     PLR_Note("Will need to load NodeMarker %s for non mappable %s\n", spec->NodeMarker[i], SO->Label ? SO->Label : "");
   auto_load(SO);
@@ -179,9 +183,10 @@ bool PLIV_LoadSpec_eng(PLIV_SurfSpecFile *spec, PLIV_DO *dov, int *N_dov, const 
   for (int i = 0; i < spec->N_Surfs; ++i) {
     if (spec->LocalDomainParent[i][0] == '\0') {
       if (debug)
-        PLR_Warn("MappingRef field unavailable for %s in spec file, Assuming MappingRef = SAME\nYou might have "
-                 "problems linking to volume.\n",
-                 entry_name(spec, i).c_str());
+        PLR_Warn(
+            "MappingRef field unavailable for %s in spec file, Assuming MappingRef = SAME\nYou might have "
+            "problems linking to volume.\n",
+            entry_name(spec, i).c_str());
       std::snprintf(spec->LocalDomainParent[i], PLIV_SPEC_NAME_SIZE, "SAME");
     }
     if (!is_own_parent(spec, i)) continue;

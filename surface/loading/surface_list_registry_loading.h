@@ -16,8 +16,8 @@
 // (surface/auto_datasets.h).
 #pragma once
 
-#include "surface/mesh/lists.h"
 #include "surface/loading/surface_list_file.h"
+#include "surface/mesh/lists.h"
 #include "surface/objects/surface_object.h"
 
 // Full preparation of a surface that is its own domain parent, ending with

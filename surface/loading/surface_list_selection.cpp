@@ -36,7 +36,6 @@ constexpr TextField kFieldsAfterId[] = {
     {&PLIV_SurfSpecFile::SurfaceLabel, PLIV_SPEC_TEXT_SIZE},
 };
 
-
 }  // namespace
 
 int PLIV_spec_select_surfs(PLIV_SurfSpecFile *spec, char *const *names, int n_names, int debug) {
@@ -126,9 +125,11 @@ int swap_spec_entries(PLIV_SurfSpecFile *spec, int a, int b, int debug) {
   if (debug > 2) std::fprintf(stderr, "-- swapping spec entries %d and %d\n", a, b);
   if (a == b) return 0;
   std::vector<char> buf(PLIV_SPEC_NAME_SIZE);
-  for (const TextField &f : kFieldsBeforeId) (void)swap_strings((spec->*f.field)[a], (spec->*f.field)[b], buf.data(), f.size);
+  for (const TextField &f : kFieldsBeforeId)
+    (void)swap_strings((spec->*f.field)[a], (spec->*f.field)[b], buf.data(), f.size);
   std::swap(spec->IDcode[a], spec->IDcode[b]);
-  for (const TextField &f : kFieldsAfterId) (void)swap_strings((spec->*f.field)[a], (spec->*f.field)[b], buf.data(), f.size);
+  for (const TextField &f : kFieldsAfterId)
+    (void)swap_strings((spec->*f.field)[a], (spec->*f.field)[b], buf.data(), f.size);
   std::swap(spec->EmbedDim[a], spec->EmbedDim[b]);
   return 0;
 }

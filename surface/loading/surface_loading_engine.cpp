@@ -9,26 +9,26 @@
 #include "runtime/file_extensions.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/formats/brainvoyager_surfaces.h"
 #include "surface/formats/byu_surfaces.h"
 #include "surface/formats/freesurfer_surfaces.h"
-#include "surface/loading/geometry_preparation.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/formats/mni_obj_surfaces.h"
 #include "surface/formats/obj_surfaces.h"
 #include "surface/formats/opendx_surfaces.h"
 #include "surface/formats/ply_surfaces.h"
-#include "surface/loading/predefined_surfaces.h"
-#include "surface/log/report.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/objects/surface_normals.h"
 #include "surface/formats/vec_surfaces.h"
 #include "surface/link/volume_parent.h"
 #include "surface/link/volume_parent_alignment.h"
+#include "surface/loading/geometry_preparation.h"
+#include "surface/loading/predefined_surfaces.h"
+#include "surface/log/report.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/objects/surface_normals.h"
 
 namespace {
 
@@ -99,8 +99,7 @@ bool mesh_is_sound(const PLIV_SurfaceObject *SO, const char *file) {
 }
 
 // FreeSurfer surface (types 1, 2) into SO.  False after a message.
-bool read_freesurfer(PLIV_SurfaceObject *SO, const char *file, int type, int format, const char *vp_name,
-                     int debug) {
+bool read_freesurfer(PLIV_SurfaceObject *SO, const char *file, int type, int format, const char *vp_name, int debug) {
   static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
   PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
   if (FS == nullptr) {

@@ -6,30 +6,29 @@
 #include <cstring>
 #include <string>
 
-#include "surface/mesh/convexity.h"
-#include "surface/mesh/curvature.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/mesh/edge_list.h"
-#include "surface/mesh/first_neighbours.h"
 #include "surface/datasets/linked_records.h"
-#include "surface/objects/member_face_sets.h"
-#include "surface/mesh/neighbour_smoothing.h"
-#include "surface/log/report.h"
-#include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_values.h"
+#include "surface/log/report.h"
+#include "surface/mesh/convexity.h"
+#include "surface/mesh/curvature.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/mesh/neighbour_smoothing.h"
 #include "surface/mesh/triangle_normals.h"
 #include "surface/mesh/winding.h"
+#include "surface/objects/member_face_sets.h"
 
 PLIV_DrawMasks *(*PLIV_new_draw_masks_hook)(const char *owner_id) = nullptr;
 
 namespace {
 
 enum { FT_SURE_FIT = 3 };
-
 
 bool has_word(const char *text, const char *word) { return text && strstr(text, word) != nullptr; }
 
@@ -124,8 +123,7 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
     if (!SO->EL && !SO->FN)
       DoEL = true;
     else if (debug)
-      fprintf(stderr,
-              "Warning %s: SO->EL != NULL || SO->FN != NULL and thus appears to have been precomputed.\n",
+      fprintf(stderr, "Warning %s: SO->EL != NULL || SO->FN != NULL and thus appears to have been precomputed.\n",
               FuncName);
   }
 
@@ -160,8 +158,8 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
       SO->PolyArea = PLIV_TriSurf3v(SO->NodeList, SO->FaceSetList, SO->N_FaceSet);
     } else {
       if (debug) fprintf(stderr, "%s: Calculating polygon areas ...\n", FuncName);
-      SO->PolyArea = PLIV_PolySurf3(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->FaceSetDim,
-                                    SO->FaceNormList, 0);
+      SO->PolyArea =
+          PLIV_PolySurf3(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, SO->FaceSetDim, SO->FaceNormList, 0);
     }
     fflush(stderr);
     if (!SO->PolyArea) fprintf(stderr, "Error %s: Error in PLIV_PolySurf3 or PLIV_TriSurf3v\n", FuncName);
@@ -176,11 +174,10 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
     } else {
       bool built_el = false;
       if (!SO->EL) {
-        SO->EL = PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, debug,
-                                         SO->idcode_str);
+        SO->EL =
+            PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, debug, SO->idcode_str);
         if (!SO->EL)
-          fprintf(stderr, "Error %s: Failed in PLIV_Make_Edge_List.\n Neighbor list will not be created\n",
-                  FuncName);
+          fprintf(stderr, "Error %s: Failed in PLIV_Make_Edge_List.\n Neighbor list will not be created\n", FuncName);
         built_el = SO->EL != nullptr;
       }
       if (SO->EL) {
@@ -206,14 +203,14 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
         for (int i = 0; i < SO->N_Node; ++i) Cx[i] = -Cx[i];
       bool ok = true;
       const int passes = convexity_smoothing_passes();
-      if (passes > 0 &&
-          !PLIV_SmoothAttr_Neighb_Rec(Cx, SO->N_Node, Cx, SO->FN, 1, passes, nullptr, 1)) {
+      if (passes > 0 && !PLIV_SmoothAttr_Neighb_Rec(Cx, SO->N_Node, Cx, SO->FN, 1, passes, nullptr, 1)) {
         fprintf(stderr, "Error %s: Failed in PLIV_SmoothAttr_Neighb\n", FuncName);
         ok = false;
       }
       if (ok) {
         const std::string name = convexity_name(SO);
-        PLIV_DSET *dset = PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_CONVEXITY, nullptr, SO->idcode_str, SO->N_Node);
+        PLIV_DSET *dset =
+            PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_CONVEXITY, nullptr, SO->idcode_str, SO->N_Node);
         if (!dset || !PLIV_InsertDsetPointer(&dset, DsetList, 0)) {
           PLIV_SL_Err("Failed to insert dset into list");
           if (dset) PLIV_FreeDset(dset);

@@ -8,12 +8,12 @@
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/mni_obj_surfaces.h"
 #include "surface/formats/ply_surfaces.h"
-#include "surface/log/report.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/objects/surface_object.h"
 #include "surface/formats/vec_surfaces.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -63,15 +63,11 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
       return PLIV_SureFit_Write(names, SO) || failed("SureFit");
     case PLIV_GENERIC_INVENTOR: return refused("Not ready to deal with inventor surface writing");
     case PLIV_PLY: return PLIV_Ply_Write(file, SO) || failed("PLY");
-    case PLIV_VEC:
-      ascii_only(format, "vec surfaces");
-      return PLIV_VEC_Write(names, SO) || failed("vec");
+    case PLIV_VEC: ascii_only(format, "vec surfaces"); return PLIV_VEC_Write(names, SO) || failed("vec");
     case PLIV_BRAIN_VOYAGER: return refused("Not ready to deal with brain voyager surface writing");
     case PLIV_OPENDX_MESH:
       return refused("OpenDX surfaces cannot be written by this build. Failed to write PLIV_OPENDX_MESH surface");
-    case PLIV_BYU:
-      ascii_only(format, "BYU surfaces");
-      return PLIV_BYU_Write(file, SO, 1) || failed("BYU");
+    case PLIV_BYU: ascii_only(format, "BYU surfaces"); return PLIV_BYU_Write(file, SO, 1) || failed("BYU");
     case PLIV_GIFTI: return PLIV_GIFTI_Write(file, SO, format) || failed("GIFTI");
     case PLIV_MNI_OBJ: return PLIV_MNI_OBJ_Write(file, SO, nullptr, 0) || failed("MNI_OBJ");
     case PLIV_PREDEFINED: return PLIV_GIFTI_Write(file, SO, PLIV_ASCII) || failed("predefined GIFTI");
@@ -81,9 +77,8 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
   }
 }
 
-PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const char *topo_name,
-                                                   PLIV_SurfaceObject *SO, int type, int format,
-                                                   const PLIV_SurfaceObject *SOparent) {
+PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const char *topo_name, PLIV_SurfaceObject *SO,
+                                                   int type, int format, const PLIV_SurfaceObject *SOparent) {
   static const char FuncName[] = {"PLIV_Save_Surface_Object_Wrap"};
   if (f_name == nullptr || SO == nullptr) {
     PLIV_SL_Err("NULL input");

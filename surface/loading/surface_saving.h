@@ -30,6 +30,5 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
 // topo_name for the two-file types; the type's extension is added once) and
 // saves.  Returns the name record used (caller frees with free()), or null
 // after "NULL input", "Failed to form SO_name" or "Failed to save surface".
-PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const char *topo_name,
-                                                   PLIV_SurfaceObject *SO, int type, int format,
-                                                   const PLIV_SurfaceObject *SOparent);
+PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const char *topo_name, PLIV_SurfaceObject *SO,
+                                                   int type, int format, const PLIV_SurfaceObject *SOparent);

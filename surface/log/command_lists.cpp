@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "runtime/trace.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 // Prints the head of `kind` (MLK_*) for routine, file and line, then the
 // formatted text and a line end; nothing is logged.
-__attribute__((format(printf, 5, 6))) void PLIV_report_nolog(int kind, const char *routine, const char *file,
-                                                             int line, const char *fmt, ...);
+__attribute__((format(printf, 5, 6))) void PLIV_report_nolog(int kind, const char *routine, const char *file, int line,
+                                                             const char *fmt, ...);
 
 #define PLR_Err(...) PLIV_report_nolog(MLK_Error, FuncName, __FILE__, __LINE__, __VA_ARGS__)
 #define PLR_Crit(...) PLIV_report_nolog(MLK_Critical, FuncName, __FILE__, __LINE__, __VA_ARGS__)

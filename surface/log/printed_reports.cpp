@@ -20,20 +20,11 @@ void PLIV_report_head(int kind, const char *routine, const char *file, int line)
   const char *src = base_name(file);
   if (routine == nullptr) routine = "";
   switch (kind) {
-    case MLK_Notice:
-      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time());
-      break;
-    case MLK_Warning:
-      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line);
-      break;
-    case MLK_Error:
-      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, src, line);
-      break;
-    case MLK_Critical:
-      std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, src, line);
-      break;
-    default:
-      break;
+    case MLK_Notice: std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time()); break;
+    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line); break;
+    case MLK_Error: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, src, line); break;
+    case MLK_Critical: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, src, line); break;
+    default: break;
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const float kWheel[8][3] = {{0.75f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.0f},   {1.0f, 1.0f, 0.0f},  {0.0f, 0.75f, 0.0f},
+const float kWheel[8][3] = {{0.75f, 0.0f, 0.0f},  {1.0f, 0.5f, 0.0f},  {1.0f, 1.0f, 0.0f},  {0.0f, 0.75f, 0.0f},
                             {0.0f, 0.75f, 0.75f}, {0.0f, 0.0f, 0.75f}, {0.5f, 0.0f, 0.75f}, {0.75f, 0.0f, 0.0f}};
 
 [[noreturn]] void gradient_fatal() { exit(1); }

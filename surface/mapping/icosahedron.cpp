@@ -12,9 +12,9 @@
 #include "runtime/ni_uniq.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/mesh/winding.h"
 #include "surface/objects/member_face_sets.h"
 #include "surface/objects/surface_normals.h"
-#include "surface/mesh/winding.h"
 
 namespace {
 
@@ -91,8 +91,10 @@ bool PLIV_Bexalite_counts(int depth, bool binary, long long *n_node, long long *
   long long T = 20;
   if (depth > 0) {
     if (binary) {
-      if (depth > 28) T = LLONG_MAX / 4;  // far beyond any int count
-      else T = 20LL << (2 * depth);
+      if (depth > 28)
+        T = LLONG_MAX / 4;  // far beyond any int count
+      else
+        T = 20LL << (2 * depth);
     } else {
       T = 20LL * depth * depth;
     }
@@ -136,7 +138,8 @@ void PLIV_binTesselate(float *NodeList, int *FaceSetList, int *N_Node, int *N_Fa
   for (int m = 0; m < 3; ++m)
     for (int i = 0; i < 3; ++i)
       mid[m][i] = static_cast<float>(
-          (static_cast<double>(NodeList[3 * ends[m][0] + i]) + static_cast<double>(NodeList[3 * ends[m][1] + i])) / 2.0);
+          (static_cast<double>(NodeList[3 * ends[m][0] + i]) + static_cast<double>(NodeList[3 * ends[m][1] + i])) /
+          2.0);
   const int existing = node_count(N_Node);
   int id[3];
   for (int m = 0; m < 3; ++m) id[m] = find_node(NodeList, existing, mid[m]);
@@ -298,13 +301,13 @@ PLIV_SurfaceObject *PLIV_Bexalite(float r, int depth, const float *cen, const ch
     PLIV_Free_Surface_Object(SO);
     return nullptr;
   }
-  const float off[12][3] = {{0, a, -b}, {0, a, b},  {0, -a, b},  {0, -a, -b}, {-a, b, 0},  {-a, -b, 0},
-                            {a, b, 0},  {a, -b, 0}, {b, 0, a},   {-b, 0, -a}, {-b, 0, a},  {b, 0, -a}};
+  const float off[12][3] = {{0, a, -b}, {0, a, b},  {0, -a, b}, {0, -a, -b}, {-a, b, 0}, {-a, -b, 0},
+                            {a, b, 0},  {a, -b, 0}, {b, 0, a},  {-b, 0, -a}, {-b, 0, a}, {b, 0, -a}};
   int nodeCt = -1, triCt = -1;
   for (const auto &o : off) PLIV_addNode(icosaNode, &nodeCt, c[0] + o[0], c[1] + o[1], c[2] + o[2]);
   if (depth == 0) {
-    static const int faces0[20][3] = {{0, 4, 6},  {1, 6, 4},  {0, 9, 4},  {1, 8, 6},  {0, 3, 9},  {1, 2, 8},  {0, 11, 3},
-                                      {1, 10, 2}, {0, 6, 11}, {1, 4, 10}, {2, 7, 8},  {3, 11, 7}, {2, 5, 7},  {3, 7, 5},
+    static const int faces0[20][3] = {{0, 4, 6},  {1, 6, 4},  {0, 9, 4},  {1, 8, 6},  {0, 3, 9},  {1, 2, 8}, {0, 11, 3},
+                                      {1, 10, 2}, {0, 6, 11}, {1, 4, 10}, {2, 7, 8},  {3, 11, 7}, {2, 5, 7}, {3, 7, 5},
                                       {2, 10, 5}, {3, 5, 9},  {4, 9, 10}, {6, 8, 11}, {5, 10, 9}, {7, 11, 8}};
     for (const auto &f : faces0) PLIV_addTri(icosaTri, &triCt, f[0], f[1], f[2]);
   } else {

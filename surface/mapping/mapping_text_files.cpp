@@ -201,17 +201,10 @@ void PLIV_read1D(const char *fileNm, const int *i_colm, const int *icolm_info, P
           vals[v++].push_back(f);
           break;
         }
-        case 0:
-          r_idx = atoi(t);
-          break;
-        case 1:
-          r_a = atoi(t);
-          break;
-        case 5:
-          r_b = atoi(t);
-          break;
-        default:
-          r_t[role[k] - 2] = atoi(t);
+        case 0: r_idx = atoi(t); break;
+        case 1: r_a = atoi(t); break;
+        case 5: r_b = atoi(t); break;
+        default: r_t[role[k] - 2] = atoi(t);
       }
     }
     idx.push_back(r_idx);
@@ -247,8 +240,7 @@ void PLIV_read1D(const char *fileNm, const int *i_colm, const int *icolm_info, P
   }
 }
 
-void PLIV_write1D(const int *size, const float *array, const int *index, const char *firstLine,
-                  const char *outFileNm) {
+void PLIV_write1D(const int *size, const float *array, const int *index, const char *firstLine, const char *outFileNm) {
   FILE *fp = open_or_exit(outFileNm, "w", "Failed in opening %s for writing.\n", nullptr);
   if (firstLine) fprintf(fp, "%s\n", firstLine);
   for (int r = 0; r < size[0]; ++r) {

@@ -51,5 +51,4 @@ void PLIV_read1D(const char *fileNm, const int *i_colm, const int *icolm_info, P
 // Writes size[0] rows of size[1] values ("%10f   " each), row index[r] of
 // array after "%10d   " index[r] when index is given (array must hold
 // every row an index names); firstLine first.
-void PLIV_write1D(const int *size, const float *array, const int *index, const char *firstLine,
-                  const char *outFileNm);
+void PLIV_write1D(const int *size, const float *array, const int *index, const char *firstLine, const char *outFileNm);

@@ -5,17 +5,17 @@
 #include <string>
 
 #include "surface/datasets/dataset_content_tests.h"
-#include "surface/log/printed_reports.h"
-#include "surface/log/report.h"
+#include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attribute_copy.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
-#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 
 float *PLIV_M2M_interpolate(const PLIV_M2M_STRUCT *M, const float *far_data, int ncol, int nrow, int dtord,
                             int useClosest) {
@@ -50,8 +50,7 @@ float *PLIV_M2M_interpolate(const PLIV_M2M_STRUCT *M, const float *far_data, int
     const int nn = M->M2Nne_M1n[j];
     for (int c = 0; c < ncol; ++c) {
       auto in = [&](int k) {
-        return dtord == 1 ? far_data[static_cast<size_t>(k) * ncol + c]
-                          : far_data[static_cast<size_t>(c) * nrow + k];
+        return dtord == 1 ? far_data[static_cast<size_t>(k) * ncol + c] : far_data[static_cast<size_t>(c) * nrow + k];
       };
       float v = 0.0f;
       if (nn > 0) {
@@ -86,8 +85,8 @@ PLIV_DSET *PLIV_morphDsetToStd(PLIV_DSET *dset, const PLIV_M2M_STRUCT *M, int us
   const char *fn = NI_get_attribute(dset->ngr, "filename");
   const std::string name = std::string("copy.") + (fn ? fn : "");
   const char *tp = NI_get_attribute(dset->ngr, "dset_type");
-  PLIV_DSET *out = PLIV_CreateDsetPointer(name.c_str(), PLIV_Dset_Type(tp ? tp : ""), nullptr,
-                                          PLIV_sdset_idmdom(dset), M->M1_N_Nodes);
+  PLIV_DSET *out = PLIV_CreateDsetPointer(name.c_str(), PLIV_Dset_Type(tp ? tp : ""), nullptr, PLIV_sdset_idmdom(dset),
+                                          M->M1_N_Nodes);
   if (!out) {
     PLIV_S_Err("Failed to create output dataset");
     return nullptr;

@@ -7,8 +7,8 @@
 //   PLIV_DSET *std = PLIV_morphDsetToStd(dset_on_m2, M2M, 0);
 #pragma once
 
-#include "surface/mapping/mesh_to_mesh_maps.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/mapping/mesh_to_mesh_maps.h"
 
 // A new block of NC x M1Nn floats (the caller frees it).  order 1: values
 // node-major (node k, column c at k*NC + c; output j*NC + c); order 2:

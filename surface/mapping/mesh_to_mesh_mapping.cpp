@@ -1,14 +1,15 @@
 #include "surface/mapping/mesh_to_mesh_mapping.h"
 
+#include <sys/time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/time.h>
 
-#include "surface/mesh/ray_intersection.h"
 #include "surface/log/report.h"
-#include "surface/objects/surface_object.h"
+#include "surface/mesh/ray_intersection.h"
 #include "surface/mesh/time_strings.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ PLIV_M2M_STRUCT *PLIV_GetM2M_NN(const PLIV_SurfaceObject *M1, const PLIV_Surface
       }
       for (int a = 0; a < 3; ++a) M->M2ne_M1n[i][a] = tri[(near + a) % 3];
       if (n == dbg_node)
-        fprintf(stderr, "%s: Hit coords for node %d of M1: \n%f %f %f\n%f %f %f\n", FuncName, n, P[0], P[1], P[2],
-                P[0], P[1], P[2]);
+        fprintf(stderr, "%s: Hit coords for node %d of M1: \n%f %f %f\n%f %f %f\n", FuncName, n, P[0], P[1], P[2], P[0],
+                P[1], P[2]);
       M->M2pb_M1n[2 * i] = MTI->u[f];
       M->M2pb_M1n[2 * i + 1] = MTI->v[f];
       float v[3][3];
@@ -148,8 +149,8 @@ PLIV_M2M_STRUCT *PLIV_GetM2M_NN(const PLIV_SurfaceObject *M1, const PLIV_Surface
         for (int c = 0; c < 3; ++c) v[a][c] = M2->NodeList[3 * M->M2ne_M1n[i][a] + c] - P[c];
       auto half_cross = [](const float *x, const float *y) {
         const float cx = x[1] * y[2] - x[2] * y[1], cy = x[2] * y[0] - x[0] * y[2], cz = x[0] * y[1] - x[1] * y[0];
-        return 0.5 * std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy +
-                               static_cast<double>(cz) * cz);
+        return 0.5 *
+               std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy + static_cast<double>(cz) * cz);
       };
       const double A0 = half_cross(v[1], v[2]), A1 = half_cross(v[0], v[2]), A2 = half_cross(v[0], v[1]);
       const double s = A0 + A1 + A2;
@@ -180,8 +181,8 @@ PLIV_M2M_STRUCT *PLIV_GetM2M_NN(const PLIV_SurfaceObject *M1, const PLIV_Surface
     }
     if (i > 0 && i % 500 == 0) {
       const float E = PLIV_etime(&tt, 1);
-      fprintf(stderr, " [%d]/[%d] %.2f/100%% completed.   Dt = %.2f min done of %.2f min total\r", i, N,
-              100.0 * i / N, E / 60.0, E / i * N / 60.0);
+      fprintf(stderr, " [%d]/[%d] %.2f/100%% completed.   Dt = %.2f min done of %.2f min total\r", i, N, 100.0 * i / N,
+              E / 60.0, E / i * N / 60.0);
     }
   }
   PLIV_Free_MT_intersect_triangle(MTI);

@@ -1,10 +1,10 @@
 #include "surface/mapping/mesh_to_mesh_maps.h"
 
 #include <cstdio>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "markup/ni_columns.h"
@@ -16,9 +16,9 @@
 #include "runtime/number_text.h"
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
+#include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/datasets/surface_markup.h"
 
 PLIV_M2M_STRUCT *PLIV_NewM2M(const char *M1_IDcode, int N, const char *M2_IDcode, int M2_N_Nodes) {
   static const char FuncName[] = {"PLIV_NewM2M"};
@@ -88,8 +88,7 @@ char *PLIV_M2M_node_Info(const PLIV_M2M_STRUCT *M, int node) {
     if (i < 0) {
       SS = PLIV_StringAppend_va(SS, "Node %d not found in M2M->M1n", node);
     } else {
-      SS = PLIV_StringAppend_va(SS, "Mapping results for node %d (n1) of mesh 1 (M1 %d nodes):\n", node,
-                                M->M1_N_Nodes);
+      SS = PLIV_StringAppend_va(SS, "Mapping results for node %d (n1) of mesh 1 (M1 %d nodes):\n", node, M->M1_N_Nodes);
       SS = PLIV_StringAppend_va(SS, "Index of triangle (t2) in mesh 2 (M2 %d nodes) hosting n1: %d\n", M->M2_N_Nodes,
                                 M->M2t_M1n ? M->M2t_M1n[i] : -1);
       if (M->M2p_M1n)
@@ -102,8 +101,7 @@ char *PLIV_M2M_node_Info(const PLIV_M2M_STRUCT *M, int node) {
       SS = PLIV_StringAppend_va(SS, "Number of nodes (n2) in M2 considered neighbors to n1: %d\n", M->M2Nne_M1n[i]);
       SS = PLIV_StringAppend(SS, "n2   \tw2weight\n");
       for (int j = 0; j < M->M2Nne_M1n[i] && M->M2ne_M1n[i]; ++j)
-        SS = PLIV_StringAppend_va(SS, "%s\t%g\n",
-                                  format_float_compact_width(5, static_cast<float>(M->M2ne_M1n[i][j])),
+        SS = PLIV_StringAppend_va(SS, "%s\t%g\n", format_float_compact_width(5, static_cast<float>(M->M2ne_M1n[i][j])),
                                   M->M2we_M1n[i] ? M->M2we_M1n[i][j] : 0.0);
     }
   }

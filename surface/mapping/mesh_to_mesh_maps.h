@@ -13,18 +13,18 @@
 #include "surface/mapping/sphere_mapping.h"
 
 typedef struct {
-  char *M1_IDcode;   // identifier code of mesh 1, or null
-  int M1_N_Nodes;    // nodes of mesh 1
-  char *M2_IDcode;   // identifier code of mesh 2, or null
-  int M2_N_Nodes;    // nodes of mesh 2
-  int M1Nn;          // entries: length of every per-entry array below
-  int *M1n;          // mesh-1 node of each entry
-  int *M2t_M1n;      // hosting mesh-2 triangle, -1 when none
-  float *M2pb_M1n;   // 2 per entry: barycentric u, v; (-1, -1) when none
-  float *M2p_M1n;    // 3 per entry: landing point
-  double *PD;        // signed distance along the projection direction
-  int *M2Nne_M1n;    // number of carrying mesh-2 nodes per entry
-  int **M2ne_M1n;    // per entry its mesh-2 nodes (first: closest or heaviest), or null
+  char *M1_IDcode;    // identifier code of mesh 1, or null
+  int M1_N_Nodes;     // nodes of mesh 1
+  char *M2_IDcode;    // identifier code of mesh 2, or null
+  int M2_N_Nodes;     // nodes of mesh 2
+  int M1Nn;           // entries: length of every per-entry array below
+  int *M1n;           // mesh-1 node of each entry
+  int *M2t_M1n;       // hosting mesh-2 triangle, -1 when none
+  float *M2pb_M1n;    // 2 per entry: barycentric u, v; (-1, -1) when none
+  float *M2p_M1n;     // 3 per entry: landing point
+  double *PD;         // signed distance along the projection direction
+  int *M2Nne_M1n;     // number of carrying mesh-2 nodes per entry
+  int **M2ne_M1n;     // per entry its mesh-2 nodes (first: closest or heaviest), or null
   double **M2we_M1n;  // per entry the weights of those nodes, or null
 } PLIV_M2M_STRUCT;
 

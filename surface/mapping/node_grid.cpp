@@ -123,8 +123,7 @@ void PLIV_GridSearch_3NN(const PLIV_NodeGrid *G, const float *xyz, const float *
           for (int q = G->CellStart[c]; q < G->CellStart[c + 1]; ++q) {
             const int k = G->CellNodes[q];
             const float dx = P[0] - xyz[3 * k], dy = P[1] - xyz[3 * k + 1], dz = P[2] - xyz[3 * k + 2];
-            const double s = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
-                             static_cast<double>(dz) * dz;
+            const double s = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz;
             grid_insert(nodes, dist, k, static_cast<float>(std::sqrt(s)));
           }
         }

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char *const kTypeNames[] = {"invalid", "char",   "uint8", "short",   "int",   "int32",
+const char *const kTypeNames[] = {"invalid", "char",   "uint8", "short", "int",     "int32",
                                   "uchar",   "ushort", "uint",  "float", "float32", "double"};
 const int kTypeSizes[] = {0, 1, 1, 2, 4, 4, 1, 2, 4, 4, 4, 8};
 
@@ -273,8 +273,8 @@ bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, s
     char *end = nullptr;
     const double d = std::strtod(w.c_str(), &end);
     if (end != w.c_str() + w.size() || errno == ERANGE || !std::isfinite(d)) {
-      std::fprintf(stderr, "** ERROR: ply_get_element: %s: '%s' in element '%s' is not a number.\n",
-                   ply->file_name, w.c_str(), ply->which_elem->name);
+      std::fprintf(stderr, "** ERROR: ply_get_element: %s: '%s' in element '%s' is not a number.\n", ply->file_name,
+                   w.c_str(), ply->which_elem->name);
       return false;
     }
     if (is_float_type(t))
@@ -621,8 +621,7 @@ PLY_HANDLE *ply_read_from_stream(std::FILE *fp, int *nelems, char ***elem_names)
   return read_header(fp, "(polygon-file stream)", nelems, elem_names);
 }
 
-PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
-                                 float *version) {
+PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type, float *version) {
   if (!fname) return nullptr;
   const std::string name = with_extension(fname);
   std::FILE *fp = std::fopen(name.c_str(), "rb");
@@ -737,11 +736,11 @@ int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
     if (!read_value(ply, p->count_external, &words, &next, v)) return fail();
     const int n = v.i;
     const int item_size = type_ok(p->external_type) ? kTypeSizes[p->external_type] : 1;
-    const long room = ply->file_type == PLY_ASCII ? static_cast<long>(words.size() - next)
-                                                  : ply->bytes_left / item_size;
+    const long room =
+        ply->file_type == PLY_ASCII ? static_cast<long>(words.size() - next) : ply->bytes_left / item_size;
     if (n < 0 || n > room) {
-      std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' holds a list count of %d %s.\n",
-                   ply->file_name, e->name, n, n < 0 ? "(negative)" : "beyond the values that follow");
+      std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' holds a list count of %d %s.\n", ply->file_name,
+                   e->name, n, n < 0 ? "(negative)" : "beyond the values that follow");
       return fail();
     }
     unsigned char *items = nullptr;

@@ -104,10 +104,10 @@ typedef struct {
   char **comments;
   int num_obj_info;
   char **obj_info;
-  PLY_ELEMENT *which_elem;  // current element of item reads and writes
+  PLY_ELEMENT *which_elem;          // current element of item reads and writes
   PLY_OTHER_ELEMENTS *other_elems;  // pass-through elements (not owned by the handle) or null
-  char *file_name;          // the file's name, for messages
-  long bytes_left;          // bytes after the header (reading), for count checks
+  char *file_name;                  // the file's name, for messages
+  long bytes_left;                  // bytes after the header (reading), for count checks
 } PLY_HANDLE;
 
 // Byte size of a type code (0 outside 1..11).
@@ -141,8 +141,7 @@ int ply_describe_property(PLY_HANDLE *ply, const char *elem_name, const PLY_PROP
 // Sets the item count and replaces the element's properties by copies of
 // the nprops in prop_list (all stored from the caller's record).  -1 after
 // a message for an unknown element.
-int ply_describe_element(PLY_HANDLE *ply, const char *elem_name, int nelems, int nprops,
-                         const PLY_PROPERTY *prop_list);
+int ply_describe_element(PLY_HANDLE *ply, const char *elem_name, int nelems, int nprops, const PLY_PROPERTY *prop_list);
 // Appends a copy of the text to the comments / obj_info lines.
 void ply_put_comment(PLY_HANDLE *ply, const char *comment);
 void ply_put_obj_info(PLY_HANDLE *ply, const char *obj_info);
@@ -162,8 +161,7 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr);
 // header (first line not "ply", a bad or missing format line, a property
 // before any element, lines with too few words, a negative item count).
 // *elem_names is a new array of new names the caller frees.
-PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type,
-                                 float *version);
+PLY_HANDLE *ply_open_for_reading(const char *fname, int *nelems, char ***elem_names, int *file_type, float *version);
 // Parses the header of the open stream fp as ply_open_for_reading does; the
 // handle then reads (and ply_close closes) fp.  Null when fp is null or the
 // header is not sound; fp then stays open, to the caller.

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "runtime/sorted_search.h"
-#include "surface/mesh/index_sort.h"
+#include "surface/log/report.h"
 #include "surface/mapping/node_grid.h"
 #include "surface/mapping/node_triangle_search.h"
+#include "surface/mesh/index_sort.h"
 #include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
 MorphInfo *PLIV_Create_MorphInfo(void) {
@@ -99,8 +99,7 @@ bool PLIV_SlabSearch_3NN(const float *P, const float *sorted2, const float *sort
     if (pos[0] >= 0 && pos[1] >= 0 && pos[2] >= 0) break;
     W *= 1.5f;
     widen_down();
-    while (seg[1] < N2 - 1 && W > sortedX[seg[1]] - P[0])
-      seg[1] = N2 < 15 ? seg[1] + 1 : std::min(seg[1] + 10, N2 - 1);
+    while (seg[1] < N2 - 1 && W > sortedX[seg[1]] - P[0]) seg[1] = N2 < 15 ? seg[1] + 1 : std::min(seg[1] + 10, N2 - 1);
   }
   return true;
 }
@@ -125,9 +124,9 @@ void radius_stats(const std::vector<float> &ctr, double *mn, double *mean, doubl
   double sum = 0.0;
   const size_t n = ctr.size() / 3;
   for (size_t i = 0; i < n; ++i) {
-    const double r = std::sqrt(static_cast<double>(ctr[3 * i]) * ctr[3 * i] +
-                               static_cast<double>(ctr[3 * i + 1]) * ctr[3 * i + 1] +
-                               static_cast<double>(ctr[3 * i + 2]) * ctr[3 * i + 2]);
+    const double r =
+        std::sqrt(static_cast<double>(ctr[3 * i]) * ctr[3 * i] + static_cast<double>(ctr[3 * i + 1]) * ctr[3 * i + 1] +
+                  static_cast<double>(ctr[3 * i + 2]) * ctr[3 * i + 2]);
     if (r < *mn) *mn = r;
     if (r > *mx) *mx = r;
     sum += r;
@@ -186,14 +185,12 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
   double mn, mean, mx;
   if (verbose) {
     radius_stats(ctr1, &mn, &mean, &mx);
-    fprintf(stderr,
-            "-- MI: surf 1 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
+    fprintf(stderr, "-- MI: surf 1 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
             surf1->Label ? surf1->Label : "<noname>", c1[0], c1[1], c1[2], mn, mean, mx);
   }
   radius_stats(ctr2, &mn, &mean, &mx);
   if (verbose)
-    fprintf(stderr,
-            "-- MI: surf 2 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
+    fprintf(stderr, "-- MI: surf 2 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
             surf2->Label ? surf2->Label : "<noname>", c2[0], c2[1], c2[2], mn, mean, mx);
   const float R = static_cast<float>(mean);
   const double A = static_cast<double>(R) * R * static_cast<double>(12.566371f) / N2;
@@ -202,9 +199,8 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
   int reset = 0;
   for (int i = 0; i < N2; ++i) {
     float *p = &ctr2[3 * i];
-    const float rho = static_cast<float>(
-        std::sqrt(static_cast<double>(p[0]) * p[0] + static_cast<double>(p[1]) * p[1] +
-                  static_cast<double>(p[2]) * p[2]));
+    const float rho = static_cast<float>(std::sqrt(static_cast<double>(p[0]) * p[0] + static_cast<double>(p[1]) * p[1] +
+                                                   static_cast<double>(p[2]) * p[2]));
     if (std::fabs(rho - R) > R / 10) {
       if (reset > N2 / 1000 || !(rho > 0.0f)) {
         fprintf(stderr, "\nError %s: Too many outliers. Surface considered to be non-spherical.\n\n", FuncName);
@@ -259,8 +255,7 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
   const float origin[3] = {0.0f, 0.0f, 0.0f};
   for (int i = 0; i < N1 && ok; ++i) {
     const float *q = &ctr1[3 * i];
-    const float nq = static_cast<float>(std::sqrt(static_cast<double>(q[0]) * q[0] +
-                                                  static_cast<double>(q[1]) * q[1] +
+    const float nq = static_cast<float>(std::sqrt(static_cast<double>(q[0]) * q[0] + static_cast<double>(q[1]) * q[1] +
                                                   static_cast<double>(q[2]) * q[2]));
     if (!(nq > 0.0f)) {
       fprintf(stderr, "Error %s: node %d of surface 1 lies at its centre; it has no direction.\n", FuncName, i);
@@ -269,8 +264,7 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
     }
     const float s = R / nq;
     float P[3] = {s * q[0], s * q[1], s * q[2]};
-    if (dist_fp)
-      fprintf(dist_fp, "%8.3f  %8.3f  %8.3f\n", (1.0f - s) * q[0], (1.0f - s) * q[1], (1.0f - s) * q[2]);
+    if (dist_fp) fprintf(dist_fp, "%8.3f  %8.3f  %8.3f\n", (1.0f - s) * q[0], (1.0f - s) * q[1], (1.0f - s) * q[2]);
     int pos[3];
     if (classic) {
       if (!PLIV_SlabSearch_3NN(P, sorted2.data(), justX.data(), N2, R, static_cast<float>(A), pos)) {

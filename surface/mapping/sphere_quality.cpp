@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/convexity.h"
-#include "surface/mesh/index_sort.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/colour/value_colour_mapping.h"
+#include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/geometry/sphere_centre_distortion.h"
-#include "surface/colour/standard_colour_maps.h"
+#include "surface/mesh/convexity.h"
+#include "surface/mesh/index_sort.h"
 #include "surface/objects/surface_object.h"
-#include "surface/colour/value_colour_mapping.h"
 
 PLIV_SPHERE_QUALITY *PLIV_Alloc_SphereQuality(int N_node, int N_face) {
   static const char FuncName[] = {"PLIV_Alloc_SphereQuality"};
@@ -52,7 +52,8 @@ void PLIV_Free_SphereQuality(PLIV_SPHERE_QUALITY *S) {
 namespace {
 
 bool sq_usable(const PLIV_SurfaceObject *SO) {
-  return SO->N_Node > 0 && SO->NodeList && SO->NodeNormList && (SO->N_FaceSet == 0 || (SO->FaceSetList && SO->FaceNormList));
+  return SO->N_Node > 0 && SO->NodeList && SO->NodeNormList &&
+         (SO->N_FaceSet == 0 || (SO->FaceSetList && SO->FaceNormList));
 }
 
 const float *node_xyz(const PLIV_SurfaceObject *SO, int i) { return SO->NodeList + SO->NodeDim * i; }
@@ -92,7 +93,7 @@ std::vector<float> departures(const PLIV_SurfaceObject *SO, const double c[3], f
 }  // namespace
 
 PLIV_SPHERE_QUALITY *PLIV_SphericalDeviations(const PLIV_SurfaceObject *SO, PLIV_SPHERE_QUALITY *SSQ,
-                                             const char *opts) {
+                                              const char *opts) {
   static const char FuncName[] = {"PLIV_SphericalDeviations"};
   if (!SO) {
     PLIV_SL_Err("NULL SO");

@@ -12,12 +12,12 @@ struct PLIV_SurfaceObject;
 typedef struct {
   int N_node;
   int N_face;
-  float *dist;      // per node |distance from cm - AvgDist|
-  float *dot;       // per node 1 - |cos(normal, radial)|
-  float *conv;      // per node convexity (on request)
-  float *face_dot;  // per facet 1 - |cos(normal, radial through centroid)|
-  float cm[3];      // centre used (median estimate)
-  float AvgDist;    // mean distance from cm
+  float *dist;         // per node |distance from cm - AvgDist|
+  float *dot;          // per node 1 - |cos(normal, radial)|
+  float *conv;         // per node convexity (on request)
+  float *face_dot;     // per facet 1 - |cos(normal, radial through centroid)|
+  float cm[3];         // centre used (median estimate)
+  float AvgDist;       // mean distance from cm
   int N_bad_nodes;     // dot > 0.1; -1 until computed
   int N_bad_facesets;  // face_dot > 0.1; -1 until computed
 } PLIV_SPHERE_QUALITY;
@@ -30,8 +30,7 @@ void PLIV_Free_SphereQuality(PLIV_SPHERE_QUALITY *SSQ);
 // one is freed) with the measures of SO; opts (default "dist;dot") adds the
 // convexity with "conv".  Returns the record; SSQ unchanged (or null) after
 // a message when SO lacks nodes or normals or no centre can be estimated.
-PLIV_SPHERE_QUALITY *PLIV_SphericalDeviations(const PLIV_SurfaceObject *SO, PLIV_SPHERE_QUALITY *SSQ,
-                                             const char *opts);
+PLIV_SPHERE_QUALITY *PLIV_SphericalDeviations(const PLIV_SurfaceObject *SO, PLIV_SPHERE_QUALITY *SSQ, const char *opts);
 // Facets (of those whose mask byte is non-zero, or all) whose normal makes
 // a cosine below dot_cut with the radial direction from SO->Center through
 // the centroid; their indices and cosines go to the two lists (both or

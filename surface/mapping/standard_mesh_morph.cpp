@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
-#include "surface/mesh/incidence.h"
 #include "surface/log/printed_reports.h"
+#include "surface/mesh/incidence.h"
 #include "surface/objects/surface_object.h"
 
 PLIV_SO_map *PLIV_Create_SO_map(void) {
@@ -65,8 +65,8 @@ PLIV_SurfaceObject *PLIV_morphToStd(const PLIV_SurfaceObject *SO, const MorphInf
   } else {
     for (int k = 0; k < 3 * N; ++k)
       if (C[k] < 0 || C[k] >= SO->N_Node) {
-        fprintf(stderr, "Error %s: node %d of the mapping names node %d, outside surface %s (%d nodes).\n",
-                FuncName, k / 3, C[k], SO->Label ? SO->Label : "<noname>", SO->N_Node);
+        fprintf(stderr, "Error %s: node %d of the mapping names node %d, outside surface %s (%d nodes).\n", FuncName,
+                k / 3, C[k], SO->Label ? SO->Label : "<noname>", SO->N_Node);
         return nullptr;
       }
   }

@@ -39,8 +39,8 @@ FILE *open_text_output(const char *routine, const char *name) {
 
 }  // namespace
 
-float *PLIV_Convexity(const float *NodeList, int N_Node, const float *NodeNormList,
-                      const PLIV_NODE_FIRST_NEIGHB *FN, float *usethis) {
+float *PLIV_Convexity(const float *NodeList, int N_Node, const float *NodeNormList, const PLIV_NODE_FIRST_NEIGHB *FN,
+                      float *usethis) {
   return PLIV_Convexity_Engine(NodeList, N_Node, NodeNormList, FN, nullptr, usethis);
 }
 

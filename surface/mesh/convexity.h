@@ -17,8 +17,8 @@
 // Returns the array, or null after a message: null inputs, N_Node < 1, a
 // record covering fewer nodes, a ring longer than N_Neighb_max or naming a
 // node outside 0..N_Node-1, no memory.
-float *PLIV_Convexity(const float *NodeList, int N_Node, const float *NodeNormList,
-                      const PLIV_NODE_FIRST_NEIGHB *FN, float *usethis);
+float *PLIV_Convexity(const float *NodeList, int N_Node, const float *NodeNormList, const PLIV_NODE_FIRST_NEIGHB *FN,
+                      float *usethis);
 
 // The same, and with DetailFile a text file of the terms: per node a line
 // "%d   %d   " (node, neighbour count), then "%f\t%f\t%f\t" (height h above

@@ -9,9 +9,9 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
-#include "surface/log/plain_report.h"
 
 namespace {
 
@@ -155,9 +155,8 @@ void PLIV_Free_SURFACE_CURVATURE(PLIV_SURFACE_CURVATURE *SC) {
 }
 
 PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node, const float *NodeNormList,
-                                               const float *PolyArea, int N_FaceSet,
-                                               const PLIV_NODE_FIRST_NEIGHB *FN, const PLIV_EDGE_LIST *SEL,
-                                               const char *OutName, int verbose) {
+                                               const float *PolyArea, int N_FaceSet, const PLIV_NODE_FIRST_NEIGHB *FN,
+                                               const PLIV_EDGE_LIST *SEL, const char *OutName, int verbose) {
   static const char FuncName[] = "PLIV_Surface_Curvature";
   if (NodeList == nullptr || NodeNormList == nullptr || PolyArea == nullptr || FN == nullptr || SEL == nullptr) {
     std::fprintf(stderr, "Error %s: One of your inputs is NULL.\n", FuncName);
@@ -220,8 +219,7 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
       Kij[j] = -2.0f * nd / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 
       int N_Incident = 0;
-      if (!PLIV_Get_Incident(i, FN->FirstNeighb[i][j], SEL, Incident, &N_Incident, PLIV_MAX_EDGE_HOSTS, 0,
-                             !verbose)) {
+      if (!PLIV_Get_Incident(i, FN->FirstNeighb[i][j], SEL, Incident, &N_Incident, PLIV_MAX_EDGE_HOSTS, 0, !verbose)) {
         PLR_Err("Failed in PLIV_Get_Incident.\n");
         PLIV_free2D(Tij, nmax);
         PLIV_Free_SURFACE_CURVATURE(SC);

@@ -50,9 +50,8 @@ typedef struct {
 // N_Node < 1, N_Neighb_max < 1, a neighbour index outside 0..N_Node-1,
 // fewer areas than triangles, a failed incidence query, no memory.
 PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node, const float *NodeNormList,
-                                               const float *PolyArea, int N_FaceSet,
-                                               const PLIV_NODE_FIRST_NEIGHB *FN, const PLIV_EDGE_LIST *SEL,
-                                               const char *OutName, int verbose);
+                                               const float *PolyArea, int N_FaceSet, const PLIV_NODE_FIRST_NEIGHB *FN,
+                                               const PLIV_EDGE_LIST *SEL, const char *OutName, int verbose);
 
 // Releases the record and whichever of its arrays are set.  Null is ignored.
 void PLIV_Free_SURFACE_CURVATURE(PLIV_SURFACE_CURVATURE *SC);

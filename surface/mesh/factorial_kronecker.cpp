@@ -57,8 +57,7 @@ PLIV_MX_VEC *PLIV_KronProd(const PLIV_MX_VEC *va, const PLIV_MX_VEC *vb) {
     for (int i = 0; i < p; ++i) {
       const double a = va->double_data[i + j * p];
       for (int l = 0; l < s; ++l)
-        for (int k = 0; k < r; ++k)
-          out->double_data[(i * r + k) + (j * s + l) * nr] = vb->double_data[k + l * r] * a;
+        for (int k = 0; k < r; ++k) out->double_data[(i * r + k) + (j * s + l) * nr] = vb->double_data[k + l * r] * a;
     }
   return out;
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/log/debug_lines.h"
-#include "surface/mesh/incidence.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/mesh/incidence.h"
 
 PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_Node, const char *owner, int verb) {
   static const char FuncName[] = "PLIV_Build_FirstNeighb";
@@ -54,8 +54,7 @@ PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_N
     scratch_ok = false;
   }
   if (FN->N_Neighb == nullptr || FN->NodeId == nullptr || !scratch_ok) {
-    std::fprintf(stderr,
-                 "Error %s: Could not allocate space forFN->FirstNeighb &/|\nFN->N_Neighb &/| FN->NodeId.\n",
+    std::fprintf(stderr, "Error %s: Could not allocate space forFN->FirstNeighb &/|\nFN->N_Neighb &/| FN->NodeId.\n",
                  FuncName);
     PLIV_Free_FirstNeighb(FN);
     return nullptr;

@@ -6,8 +6,8 @@
 // and the first).  Built from the edge list and shared by links.
 #pragma once
 
-#include "surface/mesh/edge_list.h"
 #include "surface/datasets/linked_records.h"
+#include "surface/mesh/edge_list.h"
 
 // Most neighbours a node may have.
 #define PLIV_MAX_NUMBER_NODE_NEIGHB 100
@@ -19,9 +19,9 @@ typedef struct {
   int N_links;
   char owner_id[PLIV_OWNER_ID_SIZE];
 
-  char *idcode_str;  // the record's own identifier code (50-byte buffer)
-  int N_Node;        // node slots: the caller's count, raised to cover the edge list
-  int *NodeId;       // NodeId[n] = n for nodes with neighbours, 0 for the others
+  char *idcode_str;   // the record's own identifier code (50-byte buffer)
+  int N_Node;         // node slots: the caller's count, raised to cover the edge list
+  int *NodeId;        // NodeId[n] = n for nodes with neighbours, 0 for the others
   int **FirstNeighb;  // N_Node rows of N_Neighb_max: the neighbours, then zeros
   int *N_Neighb;      // neighbours of each node
   int N_Neighb_max;   // largest N_Neighb

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/mesh/arrays_2d.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
-bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident,
-                       int N_Incident_max, int trace_on, bool quiet) {
+bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident, int N_Incident_max,
+                       int trace_on, bool quiet) {
   static const char FuncName[] = "PLIV_Get_Incident";
   (void)trace_on;
   *N_Incident = 0;
@@ -41,8 +41,7 @@ bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, 
   }
   if (*N_Incident == 0 && !quiet) {
     if (j < EL->N_EL)
-      PLIV_SL_Warn("No incident triangle found for edge similar to %d\n   and formed by nodes %d and %d\n", k, lo,
-                   hi);
+      PLIV_SL_Warn("No incident triangle found for edge similar to %d\n   and formed by nodes %d and %d\n", k, lo, hi);
     else
       PLIV_SL_Warn("No edge found for nodes %d and %d\n", lo, hi);
   }
@@ -187,8 +186,7 @@ PLIV_FACESET_FIRST_EDGE_NEIGHB *PLIV_FaceSet_Edge_Neighb(int **EL, int **ELps, i
       const int T1 = ELps[i][1], T2 = ELps[i + 1][1];
       if (T1 < 0 || T2 < 0 || T1 >= S->N_FaceSet || T2 >= S->N_FaceSet || S->N_Neighb[T1] >= 3 ||
           S->N_Neighb[T2] >= 3) {
-        std::fprintf(stderr,
-                     "Error %s: A faceset has more than three neighbors. Bad surface or non triangular mesh\n",
+        std::fprintf(stderr, "Error %s: A faceset has more than three neighbors. Bad surface or non triangular mesh\n",
                      FuncName);
         PLIV_free_FaceSet_Edge_Neighb(S);
         return nullptr;

@@ -16,8 +16,8 @@
 // more hosts than the room (only the first N_Incident_max are stored);
 // otherwise true, with *N_Incident 0 when the edge does not exist.  quiet
 // suppresses every message; trace_on is accepted for callers' symmetry.
-bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident,
-                       int N_Incident_max, int trace_on, bool quiet);
+bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident, int N_Incident_max,
+                       int trace_on, bool quiet);
 // A triangle formed by nodes n1, n2, n3, or -1 (silently when there is
 // none; an error when an edge has PLIV_MAX_EDGE_HOSTS or more hosts).
 int PLIV_whichTri(const PLIV_EDGE_LIST *EL, int n1, int n2, int n3, int trace_on, bool quiet);

@@ -10,9 +10,7 @@ typedef TwoWayNode DListElmt;
 
 inline void dlist_init(DList *list, void (*destroy)(void *data)) { twl_init(list, destroy); }
 inline void dlist_destroy(DList *list) { twl_destroy(list); }
-inline int dlist_ins_next(DList *list, DListElmt *element, void *data) {
-  return twl_insert_after(list, element, data);
-}
+inline int dlist_ins_next(DList *list, DListElmt *element, void *data) { return twl_insert_after(list, element, data); }
 inline int dlist_ins_prev(DList *list, DListElmt *element, void *data) {
   return twl_insert_before(list, element, data);
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "surface/mesh/typed_array_ops.h"
 #include "surface/log/plain_report.h"
+#include "surface/mesh/typed_array_ops.h"
 
 namespace {
 
@@ -224,8 +224,7 @@ PLIV_MX_VEC *PLIV_MxVecMultRect(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC *r
   return PLIV_MxVecMultRect_Engine(va, vb, recycle, nullptr, info);
 }
 
-PLIV_MX_VEC *PLIV_MxVecMult_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC *recycle, PLIV_MX_VEC *vat,
-                                   int info) {
+PLIV_MX_VEC *PLIV_MxVecMult_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC *recycle, PLIV_MX_VEC *vat, int info) {
   static const char FuncName[] = "PLIV_MxVecMult_Engine";
   if (va && va->N_dims == 2 && va->dims[1] >= 1001 &&
       static_cast<float>(va->dims[1]) / static_cast<float>(va->dims[0]) > 100.0f)
@@ -262,7 +261,8 @@ PLIV_MX_VEC *PLIV_MxVecMult_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC
   if (out == nullptr) return nullptr;
   const int nr = va->dims[0], nc = vb->dims[1], n = va->dims[1];
   for (int i = 0; i < nc; ++i)
-    for (int j = 0; j < nr; ++j) inner_product(va, j, nr, vb, static_cast<long>(i) * n, n, out, j + static_cast<long>(i) * nr);
+    for (int j = 0; j < nr; ++j)
+      inner_product(va, j, nr, vb, static_cast<long>(i) * n, n, out, j + static_cast<long>(i) * nr);
   return out;
 }
 

@@ -26,8 +26,7 @@ PLIV_MX_VEC *PLIV_MxVecMultRect(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC *r
 // first operand of 1001 or more columns and over 100 times more columns
 // than rows goes to the rectangular engine.  `vat`, when given, holds the
 // transpose of va (checked for type and extents).
-PLIV_MX_VEC *PLIV_MxVecMult_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC *recycle, PLIV_MX_VEC *vat,
-                                   int info);
+PLIV_MX_VEC *PLIV_MxVecMult_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX_VEC *recycle, PLIV_MX_VEC *vat, int info);
 // The product formed from the transpose of va, so both factors of every
 // inner product are read along contiguous memory.  Under the symmetric bit
 // without `vat`, vb must be exactly the transpose of va (checked).

@@ -1,7 +1,7 @@
 #include "surface/mesh/matrix_print.h"
 
-#include "surface/log/report.h"
 #include "surface/datasets/value_types.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ void PLIV_disp_vecmat(const float *v, int nr, int nc, int SpcOpt, int d_order, F
               [v](FILE *o, long p, const char *s) { std::fprintf(o, "%f%s", v[p], s); });
 }
 
-void PLIV_disp_veccompmat(const void *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout,
-                          unsigned char addindex) {
+void PLIV_disp_veccompmat(const void *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout, unsigned char addindex) {
   const auto *c = static_cast<const PLIV_complex_t *>(v);
   flat_matrix("PLIV_disp_veccompmat", nr, nc, SpcOpt, d_order, fout, addindex,
               [c](FILE *o, long p, const char *s) { std::fprintf(o, "%f %+fi%s", c[p].r, c[p].i, s); });
@@ -79,9 +78,8 @@ void PLIV_disp_vecucmat(const unsigned char *v, int nr, int nc, int SpcOpt, int 
 
 void PLIV_disp_veccmat(const unsigned char *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout,
                        unsigned char addindex) {
-  flat_matrix("PLIV_disp_veccmat", nr, nc, SpcOpt, d_order, fout, addindex, [v](FILE *o, long p, const char *s) {
-    std::fprintf(o, "%d%s", static_cast<signed char>(v[p]), s);
-  });
+  flat_matrix("PLIV_disp_veccmat", nr, nc, SpcOpt, d_order, fout, addindex,
+              [v](FILE *o, long p, const char *s) { std::fprintf(o, "%d%s", static_cast<signed char>(v[p]), s); });
 }
 
 void PLIV_disp_dmat(int *const *v, int nr, int nc, int SpcOpt) {

@@ -18,8 +18,7 @@ void PLIV_disp_vecmat(const float *v, int nr, int nc, int SpcOpt, int d_order, F
 // Complex values: pairs of floats, real part first, printed "%f %+fi".
 void PLIV_disp_veccompmat(const void *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout, unsigned char addindex);
 void PLIV_disp_vecdmat(const int *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout, unsigned char addindex);
-void PLIV_disp_vecshortmat(const short *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout,
-                           unsigned char addindex);
+void PLIV_disp_vecshortmat(const short *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout, unsigned char addindex);
 void PLIV_disp_vecbytemat(const unsigned char *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout,
                           unsigned char addindex);
 void PLIV_disp_vecucmat(const unsigned char *v, int nr, int nc, int SpcOpt, int d_order, FILE *fout,

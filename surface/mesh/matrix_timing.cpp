@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "numeric/matrix.h"
-#include "surface/mesh/matrix_ops.h"
 #include "surface/log/plain_report.h"
+#include "surface/mesh/matrix_ops.h"
 #include "surface/mesh/typed_array_ops.h"
 
 namespace {

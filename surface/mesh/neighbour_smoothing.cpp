@@ -14,8 +14,8 @@ bool sizes_agree(const char *routine, int N_attr, int nr, const PLIV_NODE_FIRST_
     PLIV_report(MLK_Error, MLA_Log, routine, __FILE__, __LINE__,
                 "N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", N_attr, nr, fn->N_Node, want);
   else
-    std::fprintf(stderr, "Error %s: N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", routine,
-                 N_attr, nr, fn->N_Node, want);
+    std::fprintf(stderr, "Error %s: N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", routine, N_attr,
+                 nr, fn->N_Node, want);
   return false;
 }
 
@@ -28,8 +28,8 @@ float *result_array(const char *routine, float *attr_sm, int N_attr) {
 
 }  // namespace
 
-float *PLIV_SmoothAttr_Neighb(const float *attr, int N_attr, float *attr_sm, const PLIV_NODE_FIRST_NEIGHB *fn,
-                              int nr, const unsigned char *nmask, unsigned char strict_mask) {
+float *PLIV_SmoothAttr_Neighb(const float *attr, int N_attr, float *attr_sm, const PLIV_NODE_FIRST_NEIGHB *fn, int nr,
+                              const unsigned char *nmask, unsigned char strict_mask) {
   static const char FuncName[] = "PLIV_SmoothAttr_Neighb";
   if (attr_sm != nullptr && attr_sm == attr) {
     std::fprintf(stderr, "Error %s: attr and attr_sm point to the same location. BAD!\n", FuncName);
@@ -115,9 +115,8 @@ float *PLIV_SmoothAttr_Neighb_wght(const float *attr, int N_attr, const float *w
   return attr_sm;
 }
 
-float *PLIV_SmoothAttr_Neighb_Rec(const float *attr, int N_attr, float *attr_sm_orig,
-                                  const PLIV_NODE_FIRST_NEIGHB *fn, int nr, int N_rep, const unsigned char *nmask,
-                                  unsigned char strict_mask) {
+float *PLIV_SmoothAttr_Neighb_Rec(const float *attr, int N_attr, float *attr_sm_orig, const PLIV_NODE_FIRST_NEIGHB *fn,
+                                  int nr, int N_rep, const unsigned char *nmask, unsigned char strict_mask) {
   static const char FuncName[] = "PLIV_SmoothAttr_Neighb_Rec";
   if (N_rep < 1) {
     PLIV_SL_Err("N_rep < 1");

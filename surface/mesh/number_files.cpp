@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 

@@ -1,9 +1,10 @@
 #include "surface/mesh/stdin_answers.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "surface/log/plain_report.h"
 

@@ -13,13 +13,13 @@
 #define PLIV_MX_VEC_MAX_DIMS 50
 
 typedef struct {
-  int tp;       // value-type code (surface/value_types.h)
-  int N_dims;   // 1 to 49
-  int N_vals;   // product of the extents
+  int tp;                              // value-type code (surface/value_types.h)
+  int N_dims;                          // 1 to 49
+  int N_vals;                          // product of the extents
   int dims[PLIV_MX_VEC_MAX_DIMS];      // slots N_dims..49 hold 1
   int cum_dims[PLIV_MX_VEC_MAX_DIMS];  // running products; cum_dims[0] = dims[0]
-  void *data;   // N_vals elements of type tp, owned; null without storage
-  unsigned char *byte_data;  // typed views of data: only the one of tp is set
+  void *data;                          // N_vals elements of type tp, owned; null without storage
+  unsigned char *byte_data;            // typed views of data: only the one of tp is set
   short *short_data;
   int *int_data;
   float *float_data;

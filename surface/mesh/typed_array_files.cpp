@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/matrix_print.h"
-#include "surface/log/report.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/mesh/matrix_print.h"
 
 namespace {
 
@@ -155,8 +155,7 @@ int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title
     nr = mxv->dims[0];
     nc = mxv->dims[1];
   } else if (mxv->N_dims > 2) {
-    std::fprintf(out,
-                 "#MxVec is %d dimensional, writing results in column major (first dimension first) array form.\n",
+    std::fprintf(out, "#MxVec is %d dimensional, writing results in column major (first dimension first) array form.\n",
                  mxv->N_dims);
   }
   if (mxv->fdf != 1) {
@@ -173,9 +172,7 @@ int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title
     case PLIV_float: PLIV_disp_vecmat(mxv->float_data, nr, nc, 1, PLIV_COLUMN_MAJOR, out, 0); break;
     case PLIV_double: PLIV_disp_vecdoubmat(mxv->double_data, nr, nc, 1, PLIV_COLUMN_MAJOR, out, 0); break;
     case PLIV_complex: PLIV_disp_veccompmat(mxv->complex_data, nr, nc, 1, PLIV_COLUMN_MAJOR, out, 0); break;
-    default:
-      PLIV_SL_Err("Type not supported");
-      return finish(0);
+    default: PLIV_SL_Err("Type not supported"); return finish(0);
   }
   return finish(1);
 }

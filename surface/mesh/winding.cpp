@@ -140,7 +140,7 @@ int PLIV_isConsistent(const int *T, int *t) {
 }
 
 namespace {
-bool hike_started = false;   // a walk has started in this process
+bool hike_started = false;     // a walk has started in this process
 bool first_seed_done = false;  // the first seed has been chosen
 }  // namespace
 

@@ -54,7 +54,8 @@ int PLIV_wordswap_ci(const char *text, const char *word, const char *replacement
   const std::string t = folded(text), w = folded(word);
   const size_t p = t.find(w);
   if (p == std::string::npos) return 0;
-  const std::string result = t.substr(0, p) + (replacement ? folded(replacement) : std::string()) + t.substr(p + w.size());
+  const std::string result =
+      t.substr(0, p) + (replacement ? folded(replacement) : std::string()) + t.substr(p + w.size());
   if (out == nullptr || result.size() + 1 > out_size) {
     PLR_Err("Output buffer of %zu bytes too small, %zu needed", out_size, result.size() + 1);
     return -3;

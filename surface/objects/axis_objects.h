@@ -22,15 +22,15 @@ struct PLIV_Axis {
   float YColor[4];
   float ZColor[4];
   float LineWidth;
-  int Stipple;           // 0 solid, 1 dashed
-  float HalfLength[3];   // style 0: each line runs Center -/+ this
+  int Stipple;          // 0 solid, 1 dashed
+  float HalfLength[3];  // style 0: each line runs Center -/+ this
   float Center[3];
-  float BR[3][2];        // minimum and maximum along x, y and z
+  float BR[3][2];  // minimum and maximum along x, y and z
   double MajorSpacing;
   double MajorSize;
   double MinorSpacing;
   double MinorSize;
-  int CrossTicks;        // 1: ticks cross the line; 0: ticks on one side
+  int CrossTicks;  // 1: ticks cross the line; 0: ticks on one side
 };
 
 // A new axis of kind do_type: red, green and blue axes of half-length 800

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "surface/mapping/icosahedron.h"
 #include "surface/log/report.h"
+#include "surface/mapping/icosahedron.h"
 #include "surface/objects/surface_normals.h"
 
 namespace {
@@ -56,8 +56,8 @@ PLIV_SurfaceObject *PLIV_box_surface(float *hw, const float *cen, const float *c
     for (int t = 0; t < 12; ++t)
       for (int k = 0; k < 3; ++k) FaceSetList[36 * i + 3 * t + k] = base + kBoxTriangles[t][k];
   }
-  PLIV_SurfaceObject *SO = PLIV_NewSO(&NodeList, static_cast<int>(8 * nn), &FaceSetList, static_cast<int>(12 * nn),
-                                      nullptr);
+  PLIV_SurfaceObject *SO =
+      PLIV_NewSO(&NodeList, static_cast<int>(8 * nn), &FaceSetList, static_cast<int>(12 * nn), nullptr);
   free(NodeList);
   free(FaceSetList);
   if (!SO) return nullptr;

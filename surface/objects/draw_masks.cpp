@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "surface/log/mode_names.h"
-#include "surface/smoothing/neighbour_offsets.h"
 #include "surface/log/report.h"
+#include "surface/smoothing/neighbour_offsets.h"
 
 PLIV_DrawMaskHooks PLIV_draw_mask_hooks = {};
 
@@ -43,13 +43,8 @@ int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char
       *mask = m;
       return N_mask + 1;
     }
-    case SW_DrawMask_Node:
-      *node = cross;
-      return 1;
-    case SW_DrawMask_Nothing:
-      return 0;
-    default:
-      PLIV_SL_Err("Bad draw mask mode");
-      return -1;
+    case SW_DrawMask_Node: *node = cross; return 1;
+    case SW_DrawMask_Nothing: return 0;
+    default: PLIV_SL_Err("Bad draw mask mode"); return -1;
   }
 }

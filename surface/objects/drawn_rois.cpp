@@ -9,12 +9,12 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
+#include "surface/geometry/dijkstra.h"
+#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
-#include "surface/geometry/dijkstra.h"
-#include "surface/mesh/first_neighbours.h"
 #include "surface/log/plain_report.h"
-#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/mesh/first_neighbours.h"
 
 namespace {
 
@@ -124,8 +124,7 @@ bool PLIV_freeDrawnROI(PLIV_DrawnROI *D) {
   return true;
 }
 
-PLIV_ROI *PLIV_AllocateROI(const char *Parent_idcode_str, int Type, const char *Label, int N_ElInd,
-                           const int *ElInd) {
+PLIV_ROI *PLIV_AllocateROI(const char *Parent_idcode_str, int Type, const char *Label, int N_ElInd, const int *ElInd) {
   static const char FuncName[] = {"PLIV_AllocateROI"};
   auto *R = static_cast<PLIV_ROI *>(calloc(1, sizeof(PLIV_ROI)));
   if (R && N_ElInd >= 0) {

@@ -36,14 +36,14 @@ typedef struct {
   float FillColor[4];
   float EdgeColor[4];
   int EdgeThickness;
-  int iLabel;               // integer label value
+  int iLabel;                  // integer label value
   unsigned char ColorByLabel;  // fill colour from the ROI colour map at iLabel
-  int DrawStatus;           // 0 in creation, 1 finished
-  DList *ROIstrokelist;     // owned list of PLIV_ROI_DATUM, oldest first
-  DList *ActionStack;       // owned undo/redo stack
-  DListElmt *StackPos;      // position in ActionStack, null for none
-  int N_CE;                 // entries of CE, -1 when not computed
-  void *CE;                 // owned contour edges (malloc'ed block), null for none
+  int DrawStatus;              // 0 in creation, 1 finished
+  DList *ROIstrokelist;        // owned list of PLIV_ROI_DATUM, oldest first
+  DList *ActionStack;          // owned undo/redo stack
+  DListElmt *StackPos;         // position in ActionStack, null for none
+  int N_CE;                    // entries of CE, -1 when not computed
+  void *CE;                    // owned contour edges (malloc'ed block), null for none
 } PLIV_DrawnROI;
 
 // A plain region of element indices.
@@ -74,8 +74,7 @@ bool PLIV_freeDrawnROI(PLIV_DrawnROI *D_ROI);
 // null); without Label "auto label %d" with the plain-ROI counter (0 for
 // the first).  Null after "Error %s: Failed allocating." (also for a
 // negative count or a null parent code).  Freed with PLIV_freeROI.
-PLIV_ROI *PLIV_AllocateROI(const char *Parent_idcode_str, int Type, const char *Label, int N_ElInd,
-                           const int *ElInd);
+PLIV_ROI *PLIV_AllocateROI(const char *Parent_idcode_str, int Type, const char *Label, int N_ElInd, const int *ElInd);
 // Releases a plain ROI; null is ignored.  Always true.
 bool PLIV_freeROI(PLIV_ROI *ROI);
 

@@ -39,14 +39,12 @@ double leading_number(const std::string &w, bool integers) {
   return static_cast<double>(v < -2147483647LL - 1 ? -2147483647LL - 1 : (v > 2147483647LL ? 2147483647LL : v));
 }
 
-void report(const char *origin, const std::string &message) {
-  PLIV_error_message(origin, message.c_str(), 0);
-}
+void report(const char *origin, const std::string &message) { PLIV_error_message(origin, message.c_str(), 0); }
 
 // The values between the start words and the end word of the file, read as
 // doubles; false after a message.
-bool read_values(const char *fname, const char *origin, const char *const start[4], const char *end_word,
-                 bool integers, std::vector<double> &values) {
+bool read_values(const char *fname, const char *origin, const char *const start[4], const char *end_word, bool integers,
+                 std::vector<double> &values) {
   values.clear();
   if (!fname) {
     report(origin, "Could not open input file (null name)");
@@ -65,8 +63,8 @@ bool read_values(const char *fname, const char *origin, const char *const start[
       continue;
     }
     if (p == 3 && w.size() > strlen(start[3])) {
-      report(origin, "Must have a space character between first number and last character in start sequence ( " +
-                         w + " ) in " + fname);
+      report(origin, "Must have a space character between first number and last character in start sequence ( " + w +
+                         " ) in " + fname);
       fclose(f);
       return false;
     }
@@ -137,8 +135,7 @@ int *PLIV_IV_FaceSetsextract(const char *IV_filename, int *N_FaceSetList) {
   auto *out = static_cast<int *>(calloc(3 * n + 1, sizeof(int)));
   if (!out) PLIV_alloc_problem("IV_FaceSetextract : Could not allocate");
   for (size_t i = 0; i < n; ++i)
-    for (int k = 0; k < 3; ++k)
-      out[3 * i + k] = static_cast<int>(v[4 * i + k]);
+    for (int k = 0; k < 3; ++k) out[3 * i + k] = static_cast<int>(v[4 * i + k]);
   *N_FaceSetList = static_cast<int>(n);
   return out;
 }

@@ -10,8 +10,8 @@
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {
@@ -26,9 +26,7 @@ const BitmapFont kFonts[7] = {{"font8", "f8"},           {"font9", "f9"},       
 
 bool first_bad_node = true;
 
-const char *canonical_coord_type(const char *name) {
-  return PLIV_CoordType_Code2Name(PLIV_CoordType_Name2Code(name));
-}
+const char *canonical_coord_type(const char *name) { return PLIV_CoordType_Code2Name(PLIV_CoordType_Name2Code(name)); }
 
 }  // namespace
 
@@ -158,7 +156,7 @@ PLIV_NIDO *PLIV_ReadNIDO(const char *fname, const char *parent_idcode) {
 }
 
 PLIV_NIDO **PLIV_Multiply_NodeNIDOObjects(const PLIV_SurfaceObject *SO, const void *op, int ObjectType,
-                                         const int *NodeID, int N_NodeID) {
+                                          const int *NodeID, int N_NodeID) {
   static const char FuncName[] = {"PLIV_Multiply_NodeNIDOObjects"};
   if (!SO || !op) return nullptr;
   if (ObjectType != NIDO_type) {

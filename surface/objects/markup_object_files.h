@@ -55,4 +55,4 @@ PLIV_NIDO *PLIV_ReadNIDO(const char *fname, const char *parent_idcode);
 // array and the objects (PLIV_free_NIDO each, then free).  Null for null
 // arguments, another kind, or a failed copy.
 PLIV_NIDO **PLIV_Multiply_NodeNIDOObjects(const PLIV_SurfaceObject *SO, const void *op, int ObjectType,
-                                         const int *NodeID, int N_NodeID);
+                                          const int *NodeID, int N_NodeID);

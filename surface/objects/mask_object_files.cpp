@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "runtime/number_strings.h"
 #include "runtime/parsed_names.h"
-#include "surface/objects/mask_object_parameters.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/mask_object_parameters.h"
 
 namespace {
 

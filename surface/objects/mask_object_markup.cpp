@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runtime/text_tools.h"
-#include "surface/objects/mask_object_parameters.h"
 #include "surface/log/report.h"
+#include "surface/objects/mask_object_parameters.h"
 
 namespace {
 

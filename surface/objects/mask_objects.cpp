@@ -7,14 +7,18 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/objects/box_ball_surfaces.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/box_ball_surfaces.h"
 
 namespace {
-PLIV_SurfaceObject *build_box(float *hdim, float *cen, float *col, int n) { return PLIV_box_surface(hdim, cen, col, n); }
-PLIV_SurfaceObject *build_ball(float *hdim, float *cen, float *col, int n) { return PLIV_ball_surface(hdim, cen, col, n); }
+PLIV_SurfaceObject *build_box(float *hdim, float *cen, float *col, int n) {
+  return PLIV_box_surface(hdim, cen, col, n);
+}
+PLIV_SurfaceObject *build_ball(float *hdim, float *cen, float *col, int n) {
+  return PLIV_ball_surface(hdim, cen, col, n);
+}
 }  // namespace
 
 PLIV_MaskSurfaceBuilders PLIV_mask_surface_builders = {build_box, build_ball};

@@ -5,11 +5,11 @@
 
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
+#include "surface/datasets/surface_dataset_info.h"
+#include "surface/log/plain_report.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/mask_objects.h"
-#include "surface/log/plain_report.h"
 #include "surface/objects/segment_objects.h"
-#include "surface/datasets/surface_dataset_info.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
@@ -38,15 +38,10 @@ float *PLIV_ADO_Center(const void *ado, float *cen) {
   if (!ado) return cen;
   const int kind = kind_of(ado);
   switch (kind) {
-    case SO_type:
-      memcpy(cen, static_cast<const PLIV_SurfaceObject *>(ado)->Center, 3 * sizeof(float));
-      return cen;
-    case VO_type:
-      return PLIV_VO_Grid_Center(static_cast<const PLIV_VolumeObject *>(ado), cen);
-    case TRACT_type:
-      return PLIV_TDO_Cached_Center(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), cen);
-    case MASK_type:
-      return PLIV_MDO_Center(static_cast<const PLIV_MaskDO *>(ado), cen);
+    case SO_type: memcpy(cen, static_cast<const PLIV_SurfaceObject *>(ado)->Center, 3 * sizeof(float)); return cen;
+    case VO_type: return PLIV_VO_Grid_Center(static_cast<const PLIV_VolumeObject *>(ado), cen);
+    case TRACT_type: return PLIV_TDO_Cached_Center(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), cen);
+    case MASK_type: return PLIV_MDO_Center(static_cast<const PLIV_MaskDO *>(ado), cen);
     case CDOM_type: {
       const auto *CO = static_cast<const PLIV_CIFTI_DO *>(ado);
       float sum[3] = {0, 0, 0};
@@ -70,8 +65,7 @@ float *PLIV_ADO_Center(const void *ado, float *cen) {
         for (int k = 0; k < 3; ++k) cen[k] = sum[k] / (float)counted;
       return cen;
     }
-    default:
-      break;
+    default: break;
   }
   const PLIV_ADO_KindQueries *q = installed(kind);
   if (q && q->center) return q->center(ado, cen);
@@ -94,18 +88,12 @@ float *PLIV_ADO_Range(const void *ado, float *mM) {
   if (!ado) return mM;
   const int kind = kind_of(ado);
   switch (kind) {
-    case SO_type:
-      return PLIV_SDO_XYZ_Range(static_cast<const PLIV_SurfaceObject *>(ado), mM);
-    case VO_type:
-      return PLIV_VO_XYZ_Range(static_cast<const PLIV_VolumeObject *>(ado), mM);
-    case TRACT_type:
-      return PLIV_TDO_Cached_Range(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), mM);
-    case MASK_type:
-      return PLIV_MDO_XYZ_Range(static_cast<const PLIV_MaskDO *>(ado), mM);
-    case CDOM_type:
-      return PLIV_CIFTI_DO_XYZ_Range(static_cast<const PLIV_CIFTI_DO *>(ado), mM);
-    default:
-      break;
+    case SO_type: return PLIV_SDO_XYZ_Range(static_cast<const PLIV_SurfaceObject *>(ado), mM);
+    case VO_type: return PLIV_VO_XYZ_Range(static_cast<const PLIV_VolumeObject *>(ado), mM);
+    case TRACT_type: return PLIV_TDO_Cached_Range(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), mM);
+    case MASK_type: return PLIV_MDO_XYZ_Range(static_cast<const PLIV_MaskDO *>(ado), mM);
+    case CDOM_type: return PLIV_CIFTI_DO_XYZ_Range(static_cast<const PLIV_CIFTI_DO *>(ado), mM);
+    default: break;
   }
   const PLIV_ADO_KindQueries *q = installed(kind);
   if (q && q->range) return q->range(ado, mM);
@@ -126,17 +114,14 @@ char *PLIV_ADO_Info(const void *ado, DList *dset_list, int detail) {
   }
   const int kind = kind_of(ado);
   switch (kind) {
-    case SO_type:
-      return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado));
+    case SO_type: return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado));
     case ANY_DSET_type:
     case GDSET_type:
-    case MD_DSET_type:
-      return PLIV_DsetInfo(static_cast<PLIV_DSET *>(const_cast<void *>(ado)), detail);
+    case MD_DSET_type: return PLIV_DsetInfo(static_cast<PLIV_DSET *>(const_cast<void *>(ado)), detail);
     case CDOM_type:
       PLR_Err("Have not written PLIV_CIFTI_Info yet");
       return PLIV_copy_string("Have not written PLIV_CIFTI_Info yet");
-    default:
-      break;
+    default: break;
   }
   const PLIV_ADO_KindQueries *q = installed(kind);
   if (q && q->info) return q->info(ado, detail);

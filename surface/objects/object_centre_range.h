@@ -11,8 +11,8 @@
 //   char *txt = PLIV_ADO_Info(ado, dset_list, 1); ... free(txt);
 #pragma once
 
-#include "surface/mesh/lists.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/mesh/lists.h"
 
 // Routines of one kind installed from above; null members: not available.
 // center and range fill the caller's buffer and return it.

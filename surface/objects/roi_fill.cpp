@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/mesh/int_vectors.h"
 #include "surface/geometry/patch_contours.h"
-#include "surface/log/plain_report.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/log/plain_report.h"
+#include "surface/mesh/int_vectors.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ void *roi_contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, i
 
 void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) = roi_contour;
 
-void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed,
-                            int *N_Visited, int N_Node) {
+void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed, int *N_Visited,
+                            int N_Node) {
   static const char FuncName[] = {"PLIV_FillToMask_Engine"};
   if (!FN || !Visited || !Mask || !N_Visited || nseed < 0 || nseed >= N_Node) return;
   int *stack = static_cast<int *>(malloc(sizeof(int) * (size_t)(N_Node > 0 ? N_Node : 1)));

@@ -7,8 +7,8 @@
 //                                               fill, edge, 3, dov, N_dov, 0);
 #pragma once
 
-#include "surface/objects/drawn_rois.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/drawn_rois.h"
 
 // Every node reached from seed over mesh edges without entering a node
 // whose Mask entry is non-zero, as a new datum of Type 1 with the nodes in
@@ -21,8 +21,8 @@ PLIV_ROI_DATUM *PLIV_FillToMask(const PLIV_SurfaceObject *SO, const int *Mask, i
 // reaches through unmarked nodes outside Mask.  Nodes already marked are
 // neither counted nor crossed; neighbour indices outside 0..N_Node-1 are
 // skipped.
-void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed,
-                            int *N_Visited, int N_Node);
+void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed, int *N_Visited,
+                            int N_Node);
 // A new finished drawn ROI (Type 3, DrawStatus 1) over Parent_idcode_str
 // holding one datum (Type 1, action 0) with the distinct nodes of the list
 // in ascending order, the given colours and thickness.  With ForDisplay the

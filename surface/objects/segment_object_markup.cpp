@@ -9,8 +9,8 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/report.h"
 
 namespace {
 

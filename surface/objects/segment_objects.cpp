@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
-#include "surface/mesh/int_vectors.h"
 #include "surface/log/report.h"
+#include "surface/mesh/int_vectors.h"
 
 PLIV_QuadricHooks PLIV_quadric_hooks = {nullptr, nullptr};
 int (*PLIV_segment_graph_points)(const char *Parent_idcode_str) = nullptr;

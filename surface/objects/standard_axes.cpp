@@ -1,12 +1,13 @@
 #include "surface/objects/standard_axes.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
-#include "surface/objects/object_centre_range.h"
+#include <cstdlib>
+#include <cstring>
+
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
+#include "surface/objects/object_centre_range.h"
 #include "surface/objects/surface_object.h"
 
 const char *(*PLIV_axis_ado_variant)(const void *ado) = nullptr;
@@ -33,16 +34,13 @@ bool object_range(const void *ado, float mM[6]) {
     case SO_type:
     case VO_type:
     case MASK_type:
-    case CDOM_type:
-      PLIV_ADO_Range(ado, mM);
-      return true;
+    case CDOM_type: PLIV_ADO_Range(ado, mM); return true;
     case TRACT_type:
     case GRAPH_LINK_type:
       if (!PLIV_ado_kind_queries[kind].range) return false;
       PLIV_ado_kind_queries[kind].range(ado, mM);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -10,12 +10,12 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/formats/gifti_surfaces.h"
-#include "surface/loading/predefined_surfaces.h"
-#include "surface/log/report.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/formats/gifti_surfaces.h"
 #include "surface/link/volume_parent_alignment.h"
+#include "surface/loading/predefined_surfaces.h"
+#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {
@@ -78,8 +78,7 @@ bool merge_group(NI_group **ngrp, PLIV_SurfaceObject *SO) {
   const int *ijk = nullptr;
   const float *nrm = nullptr;
   if (N_Node < 0 || N_FaceSet < 0 || (has_column(nxyz) && NodeDim != 3) || (has_column(nijk) && FaceSetDim != 3)) {
-    PLIV_SL_Err("Bad counts or dimensions: %d nodes of %d, %d triangles of %d", N_Node, NodeDim, N_FaceSet,
-                FaceSetDim);
+    PLIV_SL_Err("Bad counts or dimensions: %d nodes of %d, %d triangles of %d", N_Node, NodeDim, N_FaceSet, FaceSetDim);
     return false;
   }
   if (has_column(nxyz) && !(xyz = static_cast<const float *>(column_of(nxyz, NI_FLOAT, n_xyz)))) {

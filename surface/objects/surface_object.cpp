@@ -1,16 +1,16 @@
 #include "surface/objects/surface_object.h"
-#include "surface/loading/surface_metrics.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_normals.h"
 
 PLIV_SO_releasers PLIV_so_releasers = {};
@@ -124,7 +124,8 @@ PLIV_SurfaceObject *PLIV_NewSO(float **NodeList, int N_Node, int **FaceSetList, 
       if (SO->MaxDims[i] - SO->Center[i] > d) d = SO->MaxDims[i] - SO->Center[i];
     if (d > 0) {
       const double g = static_cast<double>(opt->FitBoxSize) * 0.5 / d;
-      for (size_t i = 0; i < 3 * static_cast<size_t>(N_Node); ++i) SO->NodeList[i] = static_cast<float>(SO->NodeList[i] * g);
+      for (size_t i = 0; i < 3 * static_cast<size_t>(N_Node); ++i)
+        SO->NodeList[i] = static_cast<float>(SO->NodeList[i] * g);
       for (int i = 0; i < 3; ++i) {
         SO->Center[i] = static_cast<float>(SO->Center[i] * g);
         SO->MaxDims[i] = static_cast<float>(SO->MaxDims[i] * g);
@@ -262,7 +263,8 @@ char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO) {
     snprintf(line, sizeof line, fmt, a...);
     s += line;
   };
-  add("Surface Object (SO) %s (%s)\n", SO->Label ? SO->Label : "(no label)", SO->idcode_str ? SO->idcode_str : "(no id)");
+  add("Surface Object (SO) %s (%s)\n", SO->Label ? SO->Label : "(no label)",
+      SO->idcode_str ? SO->idcode_str : "(no id)");
   add("Name: %s%s\n", SO->Name.Path ? SO->Name.Path : "", SO->Name.FileName ? SO->Name.FileName : "(no name)");
   add("FileType: %d, FileFormat: %d\n", SO->FileType, SO->FileFormat);
   add("State: %s, Group: %s, Side: %d\n", SO->State ? SO->State : "(null)", SO->Group ? SO->Group : "(null)", SO->Side);
@@ -273,10 +275,10 @@ char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO) {
   add("Center: [%f %f %f]\n", SO->Center[0], SO->Center[1], SO->Center[2]);
   add("MaxDims: [%f %f %f] (%f)\n", SO->MaxDims[0], SO->MaxDims[1], SO->MaxDims[2], SO->aMaxDims);
   add("MinDims: [%f %f %f] (%f)\n", SO->MinDims[0], SO->MinDims[1], SO->MinDims[2], SO->aMinDims);
-  add("MaxCentDist: %f at node %d, MinCentDist: %f at node %d\n", SO->MaxCentDist, SO->MaxCentDistNode,
-      SO->MinCentDist, SO->MinCentDistNode);
-  add("isSphere: %d, SphereRadius: %f, SphereCenter: [%f %f %f]\n", SO->isSphere, SO->SphereRadius,
-      SO->SphereCenter[0], SO->SphereCenter[1], SO->SphereCenter[2]);
+  add("MaxCentDist: %f at node %d, MinCentDist: %f at node %d\n", SO->MaxCentDist, SO->MaxCentDistNode, SO->MinCentDist,
+      SO->MinCentDistNode);
+  add("isSphere: %d, SphereRadius: %f, SphereCenter: [%f %f %f]\n", SO->isSphere, SO->SphereRadius, SO->SphereCenter[0],
+      SO->SphereCenter[1], SO->SphereCenter[2]);
   add("SelectedNode: %d, SelectedFaceSet: %d\n", SO->SelectedNode, SO->SelectedFaceSet);
   add("RotationWeight: %d, ViewCenterWeight: %d, ShowMeshAxis: %d\n", SO->RotationWeight, SO->ViewCenterWeight,
       SO->ShowMeshAxis);

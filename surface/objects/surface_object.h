@@ -87,7 +87,7 @@ struct PLIV_SurfaceObject {
   char *LocalDomainParentID;
   unsigned char PLIV_VolPar_Aligned;
   int APPLIED_A2Exp_XFORM;
-  void *Saux;                   // auxiliary record (pick result)
+  void *Saux;                    // auxiliary record (pick result)
   void (*FreeSaux)(void *Saux);  // releases Saux
   unsigned char SentToOrnu;
   unsigned char Show;
@@ -114,10 +114,10 @@ struct PLIV_SurfaceObject {
   float patchaMaxDims;
   int RotationWeight;
   int ViewCenterWeight;
-  float *glar_NodeList;      // views of the arrays of the same name, never owned
+  float *glar_NodeList;  // views of the arrays of the same name, never owned
   int *glar_FaceSetList;
   float *glar_FaceNormList;
-  float *PermCol;            // N_Node x 4 permanent colours
+  float *PermCol;  // N_Node x 4 permanent colours
   float *glar_NodeNormList;
   int ShowMeshAxis;
   PLIV_Axis *MeshAxis;
@@ -147,11 +147,11 @@ struct PLIV_SurfaceObject {
 
 // Options of PLIV_NewSO.
 typedef struct {
-  char *idcode_str;           // identifier to give the surface; null makes a new one
-  char *LocalDomainParent;    // "SAME" by default
-  char *LocalDomainParentID;  // null: the surface's own identifier
-  int FileFormat;             // 1 by default
-  int FileType;               // 0 by default
+  char *idcode_str;              // identifier to give the surface; null makes a new one
+  char *LocalDomainParent;       // "SAME" by default
+  char *LocalDomainParentID;     // null: the surface's own identifier
+  int FileFormat;                // 1 by default
+  int FileType;                  // 0 by default
   unsigned char ComputeNormals;  // 1
   unsigned char ComputeMetrics;  // 1: edge list and member face sets
   unsigned char ComputeBounds;   // 1: Center, MaxDims, MinDims, aMinDims, aMaxDims

@@ -1,9 +1,5 @@
 #include "surface/objects/tract_objects.h"
 
-#include "surface/tracts/network_markup.h"
-#include "surface/geometry/tract_mask_selection.h"
-#include "surface/tracts/tract_records.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +8,10 @@
 #include "dataset/records.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/geometry/tract_mask_selection.h"
 #include "surface/log/plain_report.h"
+#include "surface/tracts/network_markup.h"
+#include "surface/tracts/tract_records.h"
 
 PLIV_TractNetworkOps PLIV_tract_network_ops = {nullptr, nullptr};
 
@@ -99,9 +98,7 @@ void PLIV_free_TractDO(PLIV_TractDO *TDO) {
 
 namespace {
 
-bool has_bundles(const PLIV_TractDO *TDO) {
-  return TDO && TDO->net && TDO->net->bundles && TDO->net->N_bundles > 0;
-}
+bool has_bundles(const PLIV_TractDO *TDO) { return TDO && TDO->net && TDO->net->bundles && TDO->net->N_bundles > 0; }
 
 // Calls f(x, y, z) for every whole point of every tract present.
 template <typename F>

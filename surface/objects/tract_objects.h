@@ -13,31 +13,31 @@ struct VANDREL_NETWORK;
 
 // The tract object; the first three fields are the common header.
 typedef struct {
-  int do_type;        // TRACT (23)
-  char *idcode_str;   // owned: hash code of label "_" parent (or label "NULL")
-  char *Label;        // owned, may be null
-  void *Saux;         // viewer's auxiliary record, owned
+  int do_type;       // TRACT (23)
+  char *idcode_str;  // owned: hash code of label "_" parent (or label "NULL")
+  char *Label;       // owned, may be null
+  void *Saux;        // viewer's auxiliary record, owned
   void (*FreeSaux)(void *Saux);
-  int N_datum;        // total number of points; -2 until counted
-  char *Parent_idcode_str;       // owned, may be null
-  struct VANDREL_NETWORK *net;   // owned once attached
-  float *colv;        // colour vector of the viewer being drawn (not owned)
-  float *thickv;      // per-tract line widths; stays null
-  int stippled;       // 1 while lines are drawn stippled
-  void *MaskEvalParams;          // owned mask-evaluation parameters of the masking code, null until made
-  unsigned char *tmask;          // owned: one byte per tract passing the masks
-  int N_tmask;        // tracts that pass
-  int MaskStateID;    // mask state at the last evaluation, -1 at creation
-  unsigned char *tcols;          // owned RGBA per tract from the masks
+  int N_datum;                  // total number of points; -2 until counted
+  char *Parent_idcode_str;      // owned, may be null
+  struct VANDREL_NETWORK *net;  // owned once attached
+  float *colv;                  // colour vector of the viewer being drawn (not owned)
+  float *thickv;                // per-tract line widths; stays null
+  int stippled;                 // 1 while lines are drawn stippled
+  void *MaskEvalParams;         // owned mask-evaluation parameters of the masking code, null until made
+  unsigned char *tmask;         // owned: one byte per tract passing the masks
+  int N_tmask;                  // tracts that pass
+  int MaskStateID;              // mask state at the last evaluation, -1 at creation
+  unsigned char *tcols;         // owned RGBA per tract from the masks
   unsigned char UseTcols;
-  float *Center_cache;   // owned: points centre (3 floats) once computed, or null
-  float *Range_cache;    // owned: extent (6 floats) once computed, or null
+  float *Center_cache;  // owned: points centre (3 floats) once computed, or null
+  float *Range_cache;   // owned: extent (6 floats) once computed, or null
 } PLIV_TractDO;
 
 // What the viewer code provides; null members: none.
 typedef struct {
-  bool (*add_saux)(PLIV_TractDO *TDO);           // gives TDO its Saux and FreeSaux
-  bool (*default_overlays)(PLIV_TractDO *TDO);   // the three default colour planes
+  bool (*add_saux)(PLIV_TractDO *TDO);          // gives TDO its Saux and FreeSaux
+  bool (*default_overlays)(PLIV_TractDO *TDO);  // the three default colour planes
 } PLIV_TractNetworkOps;
 extern PLIV_TractNetworkOps PLIV_tract_network_ops;
 

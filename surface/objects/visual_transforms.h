@@ -14,17 +14,17 @@ enum PLIV_VisXdatumType { ID = 0, SHIFT = 1, AFFINE = 2, DISP = 3 };
 
 // One elementary transform of a chain.
 typedef struct {
-  int XformType;          // a PLIV_VisXdatumType
-  double Xform[4][4];     // AFFINE: the matrix on (x, y, z, 1); SHIFT: its last column
-  float *dxyz;            // DISP: three offsets per node (owned, may be null)
-  char label[64];         // "unlabeled" when made without one
+  int XformType;       // a PLIV_VisXdatumType
+  double Xform[4][4];  // AFFINE: the matrix on (x, y, z, 1); SHIFT: its last column
+  float *dxyz;         // DISP: three offsets per node (owned, may be null)
+  char label[64];      // "unlabeled" when made without one
 } PLIV_VisXdatum;
 
 // A chain of transforms and its applied copy.
 typedef struct {
-  DList *Xchain;          // PLIV_VisXdatum elements, freed by PLIV_FreeVisXdatum
-  int Applied;            // 1 while the chain is applied
-  float *XformedCoords;   // VisX only: the transformed copy (owned; null when not applied)
+  DList *Xchain;         // PLIV_VisXdatum elements, freed by PLIV_FreeVisXdatum
+  int Applied;           // 1 while the chain is applied
+  float *XformedCoords;  // VisX only: the transformed copy (owned; null when not applied)
 } PLIV_VisXform;
 
 // A new all-zero datum (identity) with the label given (at most 63

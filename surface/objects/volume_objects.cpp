@@ -8,10 +8,10 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/log/plain_report.h"
 
 PLIV_VolumeHooks PLIV_volume_hooks = {nullptr, nullptr};
 
@@ -41,26 +41,26 @@ void PLIV_affine_inverse(const float in[4][4], float out[4][4]) {
   double r11 = in[0][0], r12 = in[0][1], r13 = in[0][2], v1 = in[0][3];
   double r21 = in[1][0], r22 = in[1][1], r23 = in[1][2], v2 = in[1][3];
   double r31 = in[2][0], r32 = in[2][1], r33 = in[2][2], v3 = in[2][3];
-  double deti = r11 * r22 * r33 - r11 * r32 * r23 - r21 * r12 * r33 + r21 * r32 * r13 + r31 * r12 * r23 -
-                r31 * r22 * r13;
+  double deti =
+      r11 * r22 * r33 - r11 * r32 * r23 - r21 * r12 * r33 + r21 * r32 * r13 + r31 * r12 * r23 - r31 * r22 * r13;
   double q[3][4] = {};
   if (deti != 0.0) {
     deti = 1.0 / deti;
     q[0][0] = deti * (r22 * r33 - r32 * r23);
     q[0][1] = deti * (-r12 * r33 + r32 * r13);
     q[0][2] = deti * (r12 * r23 - r22 * r13);
-    q[0][3] = deti * (-r12 * r23 * v3 + r12 * v2 * r33 + r22 * r13 * v3 - r22 * v1 * r33 - r32 * r13 * v2 +
-                      r32 * v1 * r23);
+    q[0][3] =
+        deti * (-r12 * r23 * v3 + r12 * v2 * r33 + r22 * r13 * v3 - r22 * v1 * r33 - r32 * r13 * v2 + r32 * v1 * r23);
     q[1][0] = deti * (-r21 * r33 + r31 * r23);
     q[1][1] = deti * (r11 * r33 - r31 * r13);
     q[1][2] = deti * (-r11 * r23 + r21 * r13);
-    q[1][3] = deti * (r11 * r23 * v3 - r11 * v2 * r33 - r21 * r13 * v3 + r21 * v1 * r33 + r31 * r13 * v2 -
-                      r31 * v1 * r23);
+    q[1][3] =
+        deti * (r11 * r23 * v3 - r11 * v2 * r33 - r21 * r13 * v3 + r21 * v1 * r33 + r31 * r13 * v2 - r31 * v1 * r23);
     q[2][0] = deti * (r21 * r32 - r31 * r22);
     q[2][1] = deti * (-r11 * r32 + r31 * r12);
     q[2][2] = deti * (r11 * r22 - r21 * r12);
-    q[2][3] = deti * (-r11 * r22 * v3 + r11 * r32 * v2 + r21 * r12 * v3 - r21 * r32 * v1 - r31 * r12 * v2 +
-                      r31 * r22 * v1);
+    q[2][3] =
+        deti * (-r11 * r22 * v3 + r11 * r32 * v2 + r21 * r12 * v3 - r21 * r32 * v1 - r31 * r12 * v2 + r31 * r22 * v1);
   }
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) out[r][c] = (float)q[r][c];
@@ -86,7 +86,7 @@ PLIV_VolumeObject *PLIV_CreateVolumeObject(const char *Label) {
   }
   VO->do_type = 15;
   VO->idcode_str = UNIQ_hashcode(VO->Label);
-  const double planes[6][4] = {{-1, 0, 0, 50}, {1, 0, 0, 50}, {0, -1, 0, 50},
+  const double planes[6][4] = {{-1, 0, 0, 50}, {1, 0, 0, 50},  {0, -1, 0, 50},
                                {0, 1, 0, 50},  {0, 0, -1, 50}, {0, 0, 1, 50}};
   memcpy(VO->CutPlane, planes, sizeof planes);
   for (int i = 0; i < 6; ++i) VO->UseCutPlane[i] = 1;
@@ -138,9 +138,10 @@ PLIV_VolumeObject *PLIV_FreeVolumeObject(PLIV_VolumeObject *VO) {
   if (VO->VE) {
     for (int i = 0; i <= PLIV_VO_MAX_VE && VO->VE[i]; ++i) {
       if (VO->VE[i]->dset_idcode_str)
-        PLR_Warn("Should one consider freeing DSET structure from dset list here?"
-                 "Is it not better to use pointer copies and"
-                 "free when there are no more copies?");
+        PLR_Warn(
+            "Should one consider freeing DSET structure from dset list here?"
+            "Is it not better to use pointer copies and"
+            "free when there are no more copies?");
       PLIV_FreeVolumeElement(VO->VE[i]);
       VO->VE[i] = nullptr;
     }
@@ -172,12 +173,13 @@ bool PLIV_AddDsetVolumeObject(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dsetp) {
     return false;
   }
   if (n > 0)
-    PLR_Warn("You need to decide what to do here"
-             "One thought is that each newly loaded volume"
-             "under the same VO should be on the grid of the"
-             "1st dset. This way all data will be defined"
-             "as multiple color planes on a surface. Can't beat"
-             "that idea. New grids should simply go under a different grid, a different VO.");
+    PLR_Warn(
+        "You need to decide what to do here"
+        "One thought is that each newly loaded volume"
+        "under the same VO should be on the grid of the"
+        "1st dset. This way all data will be defined"
+        "as multiple color planes on a surface. Can't beat"
+        "that idea. New grids should simply go under a different grid, a different VO.");
   if (!PLIV_volume_hooks.adset_to_VE) {
     PLR_Err("No volume conversion available");
     return false;
@@ -248,9 +250,18 @@ int PLIV_VE_N_Slices(PLIV_VolumeElement **VE, int i, const char *variant) {
   const int N[3] = {ve->Ni, ve->Nj, ve->Nk};
   char a, b;
   switch (variant[0]) {
-    case 'A': a = 'S'; b = 'I'; break;
-    case 'C': a = 'P'; b = 'A'; break;
-    case 'S': a = 'R'; b = 'L'; break;
+    case 'A':
+      a = 'S';
+      b = 'I';
+      break;
+    case 'C':
+      a = 'P';
+      b = 'A';
+      break;
+    case 'S':
+      a = 'R';
+      b = 'L';
+      break;
     case 'M': {
       int m = N[0];
       if (N[1] > m) m = N[1];

@@ -26,26 +26,26 @@ typedef struct {
   unsigned char *texvec;  // owned RGBA texture, Ni*Nj*Nk*4 bytes
   unsigned int *texName;  // owned holder of one texture name
   int Ni, Nj, Nk;
-  float I2X[4][4];        // voxel index to mm
-  float X2I[4][4];        // inverse of I2X
-  float X2T[4][4];        // mm to texture coordinates
-  float T2X[4][4];        // inverse of X2T
-  float EdgeCorners[8][3];    // box at the outer faces of the corner voxels
-  float CenterCorners[8][3];  // centres of the eight corner voxels
+  float I2X[4][4];                      // voxel index to mm
+  float X2I[4][4];                      // inverse of I2X
+  float X2T[4][4];                      // mm to texture coordinates
+  float T2X[4][4];                      // inverse of X2T
+  float EdgeCorners[8][3];              // box at the outer faces of the corner voxels
+  float CenterCorners[8][3];            // centres of the eight corner voxels
   float CenterFirst[3], CenterLast[3];  // centres of voxels (0,0,0) and (Ni-1,Nj-1,Nk-1)
   float EdgeFirst[3], EdgeLast[3];      // their outer corners (index -0.5 and N-0.5)
 } PLIV_VolumeElement;
 
 // The volume object; the first three fields are the common header.
 typedef struct {
-  int do_type;       // VO (15)
-  char *idcode_str;  // owned: hash code of the label
-  char *Label;       // owned
+  int do_type;              // VO (15)
+  char *idcode_str;         // owned: hash code of the label
+  char *Label;              // owned
   PLIV_VolumeElement **VE;  // owned: PLIV_VO_MAX_VE + 1 slots, elements from slot 0, null-ended
-  float TexEnvMode;  // texture-environment mode as the number of its constant
-  void *Saux;        // viewer's auxiliary record, owned
+  float TexEnvMode;         // texture-environment mode as the number of its constant
+  void *Saux;               // viewer's auxiliary record, owned
   void (*FreeSaux)(void *Saux);
-  double CutPlane[6][4];         // clip planes a x + b y + c z + d = 0, positive inside
+  double CutPlane[6][4];  // clip planes a x + b y + c z + d = 0, positive inside
   unsigned char UseCutPlane[6];
   int SelectedCutPlane;
   PLIV_SurfaceObject *CutPlaneSO[6];  // owned surfaces showing the clip planes

@@ -1,5 +1,6 @@
 #include "surface/skullstrip/brain_surface_expansion.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,22 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
-#include "surface/skullstrip/brain_touchups.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/mesh/matrix_print.h"
+#include "surface/mesh/stdin_answers.h"
+#include "surface/mesh/time_strings.h"
+#include "surface/objects/surface_normals.h"
+#include "surface/skullstrip/brain_touchups.h"
+#include "surface/skullstrip/normal_intensity_extremes.h"
+#include "surface/skullstrip/push_to_edge.h"
+#include "surface/skullstrip/skull_strip_edges.h"
 #include "surface/smoothing/mesh_area_volume.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
-#include "surface/skullstrip/normal_intensity_extremes.h"
-#include "surface/log/printed_reports.h"
-#include "surface/skullstrip/push_to_edge.h"
-#include "surface/log/report.h"
-#include "surface/skullstrip/skull_strip_edges.h"
-#include "surface/mesh/stdin_answers.h"
 #include "surface/smoothing/surface_matching.h"
-#include "surface/objects/surface_normals.h"
-#include "surface/mesh/time_strings.h"
 
 namespace {
 
@@ -71,18 +71,28 @@ float mean_radius(const PLIV_SurfaceObject *SO) {
 bool settings_ok(const PLIV_SurfaceObject *SO, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt) {
   static const char FuncName[] = "PLIV_StretchToFitLeCerveau";
   const char *why = nullptr;
-  if (SO->N_Node < 1 || SO->NodeList == nullptr || SO->FaceSetList == nullptr) why = "Surface has no nodes or triangles";
-  else if (SO->FN == nullptr || SO->EL == nullptr) why = "Surface has no neighbour or edge lists";
-  else if (SO->NodeNormList == nullptr) why = "Surface has no node normals";
-  else if (Opt->anat_vol == nullptr || Opt->fvec == nullptr) why = "Volume not prepared (no anat_vol or fvec)";
-  else if (Opt->n_vox != DSET_NVOX(Opt->anat_vol)) why = "fvec does not match anat_vol";
-  else if (!(Opt->trav_step > 0)) why = "trav_step must be positive";
-  else if (Opt->n_iter < 1) why = "n_iter must be positive";
-  else if (Opt->shrink_fac == nullptr || Opt->Stop == nullptr) why = "shrink_fac and Stop must hold one value per node";
+  if (SO->N_Node < 1 || SO->NodeList == nullptr || SO->FaceSetList == nullptr)
+    why = "Surface has no nodes or triangles";
+  else if (SO->FN == nullptr || SO->EL == nullptr)
+    why = "Surface has no neighbour or edge lists";
+  else if (SO->NodeNormList == nullptr)
+    why = "Surface has no node normals";
+  else if (Opt->anat_vol == nullptr || Opt->fvec == nullptr)
+    why = "Volume not prepared (no anat_vol or fvec)";
+  else if (Opt->n_vox != DSET_NVOX(Opt->anat_vol))
+    why = "fvec does not match anat_vol";
+  else if (!(Opt->trav_step > 0))
+    why = "trav_step must be positive";
+  else if (Opt->n_iter < 1)
+    why = "n_iter must be positive";
+  else if (Opt->shrink_fac == nullptr || Opt->Stop == nullptr)
+    why = "shrink_fac and Stop must hold one value per node";
   else if (Opt->nn_smooth != 0 && (Opt->nn_smooth % 2 != 0 || Opt->nn_smooth < 0))
     why = "nn_smooth must be an even positive number of passes";
-  else if (Opt->nn_smooth != 0 && Opt->smooth_every < 1) why = "smooth_every must be positive when smoothing";
-  else if (!(Opt->t98 > Opt->t2)) why = "Intensity levels not prepared (t98 must exceed t2)";
+  else if (Opt->nn_smooth != 0 && Opt->smooth_every < 1)
+    why = "smooth_every must be positive when smoothing";
+  else if (!(Opt->t98 > Opt->t2))
+    why = "Intensity levels not prepared (t98 must exceed t2)";
   if (why) PLIV_SL_Err("%s", why);
   return why == nullptr;
 }
@@ -95,7 +105,7 @@ struct FitState {
   PLIV_SurfaceObject *SO;
   PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt;
   PLIV_COMM_STRUCT *cs;
-  float *other = nullptr;    // the coordinate array not held by SO
+  float *other = nullptr;  // the coordinate array not held by SO
   float *refNodeList = nullptr;
   float *smooth_buf = nullptr;
   FILE *dbg = nullptr;
@@ -114,12 +124,28 @@ struct FitState {
 };
 
 void write_debug_header(FILE *f, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt) {
-  static const char *const lines[] = {
-      "#0 Node id (in)", "#1 Iteration (it)", "#2 Seg length (l)", "#3-5 Imin, Imax, tb", "     MinMaxdist, 2 col",
-      "     MinMaxover, 2 col", "     MinMaxover_dist, 2 col", "     Means (at, under, over), 3 col",
-      "#6-8 Node coord (n)", "#9 Norm . Disp (dp)", "#10-12 Mean Neighb Coord (mnc)", "#13-15 Normal direction (  )",
-      "#16-18 Disp (s)", "#19-21 DispT (st)", "#22-24 DispN (sn)", "#25-27 constants (su1 su2 su3)",
-      "#28-30 update vector (u)", "#31 t2", "#32 t", "#33 tm", "#34 t98", "#"};
+  static const char *const lines[] = {"#0 Node id (in)",
+                                      "#1 Iteration (it)",
+                                      "#2 Seg length (l)",
+                                      "#3-5 Imin, Imax, tb",
+                                      "     MinMaxdist, 2 col",
+                                      "     MinMaxover, 2 col",
+                                      "     MinMaxover_dist, 2 col",
+                                      "     Means (at, under, over), 3 col",
+                                      "#6-8 Node coord (n)",
+                                      "#9 Norm . Disp (dp)",
+                                      "#10-12 Mean Neighb Coord (mnc)",
+                                      "#13-15 Normal direction (  )",
+                                      "#16-18 Disp (s)",
+                                      "#19-21 DispT (st)",
+                                      "#22-24 DispN (sn)",
+                                      "#25-27 constants (su1 su2 su3)",
+                                      "#28-30 update vector (u)",
+                                      "#31 t2",
+                                      "#32 t",
+                                      "#33 tm",
+                                      "#34 t98",
+                                      "#"};
   for (const char *l : lines) std::fprintf(f, "%s\n", l);
   std::fprintf(f, "#t2 = %f, t = %f, tm = %f, t98 = %f\n", Opt->t2, Opt->t, Opt->tm, Opt->t98);
 }
@@ -240,12 +266,48 @@ bool iterate(FitState &S) {
       std::fprintf(stderr, "%s: Node %d, it %d, l %f\n MinMax %f %f, tb %f\n u %f %f %f\n", FuncName, n, S.it, l,
                    MinMax[0], MinMax[1], tb, u[0], u[1], u[2]);
       if (S.dbg) {
-        const float cols[42] = {l,      MinMax[0], MinMax[1], tb,     MinMax_dist[0], MinMax_dist[1],
-                                MinMax_over[0], MinMax_over[1], MinMax_over_dist[0], MinMax_over_dist[1],
-                                Means[0], Means[1], Means[2], p[0], p[1], p[2], dp, mnc[0], mnc[1], mnc[2],
-                                N[0],   N[1],      N[2],      s[0],   s[1],   s[2],   st[0], st[1], st[2],
-                                sn[0],  sn[1],     sn[2],     Opt->su1, su2, su3, u[0], u[1], u[2],
-                                Opt->t2, Opt->t,   Opt->tm,   Opt->t98};
+        const float cols[42] = {l,
+                                MinMax[0],
+                                MinMax[1],
+                                tb,
+                                MinMax_dist[0],
+                                MinMax_dist[1],
+                                MinMax_over[0],
+                                MinMax_over[1],
+                                MinMax_over_dist[0],
+                                MinMax_over_dist[1],
+                                Means[0],
+                                Means[1],
+                                Means[2],
+                                p[0],
+                                p[1],
+                                p[2],
+                                dp,
+                                mnc[0],
+                                mnc[1],
+                                mnc[2],
+                                N[0],
+                                N[1],
+                                N[2],
+                                s[0],
+                                s[1],
+                                s[2],
+                                st[0],
+                                st[1],
+                                st[2],
+                                sn[0],
+                                sn[1],
+                                sn[2],
+                                Opt->su1,
+                                su2,
+                                su3,
+                                u[0],
+                                u[1],
+                                u[2],
+                                Opt->t2,
+                                Opt->t,
+                                Opt->tm,
+                                Opt->t98};
         std::fprintf(S.dbg, " %d %d  ", n, S.it);
         for (int k = 0; k < 42; ++k) std::fprintf(S.dbg, k ? " %.6f" : "%.6f", cols[k]);
         std::fprintf(S.dbg, "\n");
@@ -387,7 +449,8 @@ int PLIV_StretchToFitLeCerveau(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS
       } else {
         const double darea = (area - pastarea) / pastarea;
         growing = std::fabs(darea) > 0.05;
-        if (!growing && Opt->debug) std::fprintf(stderr, "%s: \n Stage1: satiated, small area differential.\n", FuncName);
+        if (!growing && Opt->debug)
+          std::fprintf(stderr, "%s: \n Stage1: satiated, small area differential.\n", FuncName);
       }
     } else if (Opt->debug) {
       std::fprintf(stderr, "%s: \n Stage1: satiated, low MaxExp\n", FuncName);

@@ -11,8 +11,8 @@
 //   if (!PLIV_StretchToFitLeCerveau(SO, Opt, nullptr)) ...
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 struct PLIV_COMM_STRUCT;
 

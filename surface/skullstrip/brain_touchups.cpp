@@ -6,19 +6,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/skullstrip/normal_intensity_extremes.h"
 
 float PLIV_SkullStripSpeciesScale(int species) {
   switch (species) {
     case 1:
-    case 2:
-      return 2.0f;
-    case 3:
-      return 8.0f;
-    default:
-      return 1.0f;
+    case 2: return 2.0f;
+    case 3: return 8.0f;
+    default: return 1.0f;
   }
 }
 
@@ -44,7 +41,8 @@ float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
     PLIV_report_head(MLK_Notice, FuncName, __FILE__, __LINE__);
     std::fprintf(stderr, "************************* Using emask!!!\nShishMax = %d\n", ShishMax);
   }
-  auto *touchup = static_cast<float *>(std::calloc(static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1), sizeof(float)));
+  auto *touchup =
+      static_cast<float *>(std::calloc(static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1), sizeof(float)));
   if (touchup == nullptr) {
     PLIV_SL_Crit("Failed to allocate");
     return nullptr;
@@ -59,9 +57,9 @@ float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
     std::fill(over.begin(), over.end(), 0.0f);
     PLIV_Find_IminImax(xyz, dir, Opt, MinMax, MinMax_dist, MinMax_over, MinMax_over_dist, Means, under.data(),
                        over.data(), uvox.data(), ovox.data(), ShishMax, Opt->depth_in);
-    const bool A = MinMax_dist[0] > MinMax_over_dist[0] || (MinMax_dist[0] > 1 && MinMax[0] >= MinMax_over[0]) ||
-                   (MinMax_over[0] < MinMax[0] &&
-                    MinMax[0] > static_cast<float>(Opt->t2 + (MinMax[1] - Opt->t2) * 0.5));
+    const bool A =
+        MinMax_dist[0] > MinMax_over_dist[0] || (MinMax_dist[0] > 1 && MinMax[0] >= MinMax_over[0]) ||
+        (MinMax_over[0] < MinMax[0] && MinMax[0] > static_cast<float>(Opt->t2 + (MinMax[1] - Opt->t2) * 0.5));
     bool B = true;
     if (!Opt->emask && MinMax_over[1] > 1.2 * MinMax[1] && MinMax_over_dist[0] > MinMax_over_dist[1]) B = false;
     if (Opt->emask) {
@@ -97,10 +95,14 @@ float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
     const float e = static_cast<float>(downind) * Opt->trav_step, m = MinMax_over_dist[0];
     const float zalt = xyz[2] - SO->Center[2];
     float tu;
-    if (Thick > 0 && zalt < 10) tu = std::min(e, std::min(m, 4.0f));
-    else if (Thick > 0 && Thick < 3) tu = std::min(e, m);
-    else if (Thick > 0) tu = m;
-    else tu = zalt < 10 ? std::min(m, 4.0f) : m;
+    if (Thick > 0 && zalt < 10)
+      tu = std::min(e, std::min(m, 4.0f));
+    else if (Thick > 0 && Thick < 3)
+      tu = std::min(e, m);
+    else if (Thick > 0)
+      tu = m;
+    else
+      tu = zalt < 10 ? std::min(m, 4.0f) : m;
     touchup[n] = tu;
     ++*N_troub;
     if (Opt->emask && touchup[n] > 0) {

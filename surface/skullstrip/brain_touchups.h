@@ -7,8 +7,8 @@
 // the caller.
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 // Proposals for every node; *N_troub gets the number of non-zero entries.
 // Sets Opt->Stop[n] = -1 for nodes it freezes (Opt->Stop must hold N_Node

@@ -10,10 +10,10 @@
 
 // One member of a wedge neighbourhood.
 typedef struct {
-  int ijk;       // 1-D voxel index
-  int i, j, k;   // voxel indices
-  float d2;      // squared distance from the centre, mm^2
-  float cosf;    // cosine of the angle to the wedge axis
+  int ijk;      // 1-D voxel index
+  int i, j, k;  // voxel indices
+  float d2;     // squared distance from the centre, mm^2
+  float cosf;   // cosine of the angle to the wedge axis
 } PLIV_WEDGE_VOXEL;
 
 // Codes per voxel of the grid (only non-zero voxels keep theirs): 0 inside

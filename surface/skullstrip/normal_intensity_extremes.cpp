@@ -6,9 +6,9 @@
 
 #include "dataset/coordinates.h"
 #include "dataset/extract.h"
-#include "surface/mesh/incidence.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/mesh/incidence.h"
 
 namespace {
 
@@ -18,20 +18,20 @@ struct PassResult {
 
 // How a pass treats a sample outside the grid.
 enum EdgeRule {
-  kUseThenStop,   // used at its clamped voxel, then the pass ends
-  kStopBefore,    // the pass ends before it
-  kNeverStop      // every sample is taken at its clamped voxel
+  kUseThenStop,  // used at its clamped voxel, then the pass ends
+  kStopBefore,   // the pass ends before it
+  kNeverStop     // every sample is taken at its clamped voxel
 };
 
 struct PassSpec {
   THD_3DIM_DATASET *ds;
   const float *vals;
-  float tau, thr;     // spacing and run-mean threshold
-  float mn0, mx0;     // starting minimum and maximum
-  int hmax;           // last sample that may replace the maximum (-1: any)
+  float tau, thr;  // spacing and run-mean threshold
+  float mn0, mx0;  // starting minimum and maximum
+  int hmax;        // last sample that may replace the maximum (-1: any)
   EdgeRule edge;
-  int cap;            // samples stored below this index
-  bool always_term;   // terminator written whatever the capacity
+  int cap;           // samples stored below this index
+  bool always_term;  // terminator written whatever the capacity
 };
 
 // One pass of samples along s * dir up to the given depth.
@@ -95,8 +95,8 @@ int PLIV_ShishMax(const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt) {
   return static_cast<int>(1.2 * static_cast<double>(q));
 }
 
-int PLIV_Find_IminImax(const float *xyz, const float *dir, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt,
-                       float *MinMax, float *MinMax_dist, float *MinMax_over, float *MinMax_over_dist, float *Means,
+int PLIV_Find_IminImax(const float *xyz, const float *dir, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, float *MinMax,
+                       float *MinMax_dist, float *MinMax_over, float *MinMax_over_dist, float *Means,
                        float *UnderSamples, float *OverSamples, int *UnderVoxels, int *OverVoxels, int ShishMax,
                        float in_depth) {
   if (ShishMax > 0) {
@@ -128,9 +128,9 @@ int PLIV_Find_IminImax(const float *xyz, const float *dir, const PLIV_GENERIC_PR
 }
 
 int PLIV_Find_IminImax_2(const float *xyz, const float *dir, THD_3DIM_DATASET *dset, float **fvecp, float delta,
-                         float dist_in, float dist_out, float thr, float *MinMax, float *MinMax_dist, float *MinMax_over,
-                         float *MinMax_over_dist, float *Means, float *UnderSamples, float *OverSamples,
-                         int *UnderVoxels, int *OverVoxels) {
+                         float dist_in, float dist_out, float thr, float *MinMax, float *MinMax_dist,
+                         float *MinMax_over, float *MinMax_over_dist, float *Means, float *UnderSamples,
+                         float *OverSamples, int *UnderVoxels, int *OverVoxels) {
   static const char FuncName[] = "PLIV_Find_IminImax_2";
   if (fvecp == nullptr || dset == nullptr) return 0;
   if (*fvecp == nullptr) {

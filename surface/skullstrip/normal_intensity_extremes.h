@@ -7,8 +7,8 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 // Samples k = 0 .. ceil(depth / trav_step) at P + s k trav_step D (s = -1
 // inward, +1 outward), each at its nearest voxel clamped into the grid; a
@@ -20,8 +20,8 @@
 // MinMax_over_dist unclamped, Means[0] the value at P, Means[2] the run mean.
 // A run mean with no sample above t is not a number.  The optional sample
 // and voxel arrays hold at most ShishMax entries and end with -1.  Returns 1.
-int PLIV_Find_IminImax(const float *xyz, const float *dir, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt,
-                       float *MinMax, float *MinMax_dist, float *MinMax_over, float *MinMax_over_dist, float *Means,
+int PLIV_Find_IminImax(const float *xyz, const float *dir, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, float *MinMax,
+                       float *MinMax_dist, float *MinMax_over, float *MinMax_over_dist, float *Means,
                        float *UnderSamples, float *OverSamples, int *UnderVoxels, int *OverVoxels, int ShishMax,
                        float in_depth);
 
@@ -38,9 +38,9 @@ int PLIV_ShishMax(const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt);
 // terminator is always written.  Returns 1; 0 without a slot, or after
 // "Failed to extract brick".
 int PLIV_Find_IminImax_2(const float *xyz, const float *dir, THD_3DIM_DATASET *dset, float **fvecp, float delta,
-                         float dist_in, float dist_out, float thr, float *MinMax, float *MinMax_dist, float *MinMax_over,
-                         float *MinMax_over_dist, float *Means, float *UnderSamples, float *OverSamples,
-                         int *UnderVoxels, int *OverVoxels);
+                         float dist_in, float dist_out, float thr, float *MinMax, float *MinMax_dist,
+                         float *MinMax_over, float *MinMax_over_dist, float *Means, float *UnderSamples,
+                         float *OverSamples, int *UnderVoxels, int *OverVoxels);
 
 // PLIV_Find_IminImax at node ni of SO along its normal, with every sample
 // 0 .. N taken at its voxel clamped into the grid (no stop at the edge) and

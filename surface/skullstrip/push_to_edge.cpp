@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/skullstrip/brain_touchups.h"
-#include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/skullstrip/brain_touchups.h"
+#include "surface/skullstrip/normal_intensity_extremes.h"
 
 float *PLIV_Suggest_Touchup_PushEdge(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, int *N_troub) {
   static const char FuncName[] = "PLIV_Suggest_Touchup_PushEdge";
@@ -19,7 +19,8 @@ float *PLIV_Suggest_Touchup_PushEdge(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_O
     PLIV_SL_Err("NULL input");
     return nullptr;
   }
-  auto *touchup = static_cast<float *>(std::calloc(static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1), sizeof(float)));
+  auto *touchup =
+      static_cast<float *>(std::calloc(static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1), sizeof(float)));
   if (touchup == nullptr) {
     PLIV_SL_Crit("Failed to allocate");
     return nullptr;
@@ -39,7 +40,8 @@ float *PLIV_Suggest_Touchup_PushEdge(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_O
     for (int k = 0; k < ShishMax && uvox[k] >= 0 && eb < 0; ++k)
       if (Opt->emask[uvox[k]] != 0.0f) eb = static_cast<float>(k) * Opt->trav_step;
     if (n == Opt->node_debug)
-      std::fprintf(stderr, "%s: Node %d has an edge below it at %fmm (-1.0 means no edge in sight)!\n", FuncName, n, eb);
+      std::fprintf(stderr, "%s: Node %d has an edge below it at %fmm (-1.0 means no edge in sight)!\n", FuncName, n,
+                   eb);
     if (eb >= 0 && eb <= 1.0 / s) continue;
     // The sample tests below read samples 0, 1 and 3 on each side: a shorter
     // shish leaves the node alone.

@@ -4,8 +4,8 @@
 // node normals.
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 // Proposals (zero-filled, one per node, mm along the normal; caller frees)
 // with the number of non-zero entries in *N_troub.  Null after a message

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dataset/series/centre_of_mass.h"
 #include "dataset/extract.h"
+#include "dataset/series/centre_of_mass.h"
+#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"
 #include "surface/skullstrip/skull_strip_options.h"
-#include "surface/link/volume_parent_coordinates.h"
 
 int PLIV_THD_Radial_Avgs(THD_3DIM_DATASET *dset, const float *fvec, const unsigned char *cmask, const float *cen,
                          unsigned char zeropad, const int *Dfirst, float under_rad, float over_rad, float **under_vol,
@@ -34,8 +34,10 @@ int PLIV_THD_Radial_Avgs(THD_3DIM_DATASET *dset, const float *fvec, const unsign
     return 0;
   }
   THD_fvec3 c;
-  if (cen != nullptr) c = THD_fvec3{{cen[0], cen[1], cen[2]}};
-  else c = THD_roi_cmass_brick(dset, 0, cmask, 0);
+  if (cen != nullptr)
+    c = THD_fvec3{{cen[0], cen[1], cen[2]}};
+  else
+    c = THD_roi_cmass_brick(dset, 0, cmask, 0);
   float cijk[3];
   PLIV_THD_dicomm_to_3dfind(dset, c.xyz[0], c.xyz[1], c.xyz[2], cijk);
   const float d = std::min(std::fabs(DSET_DX(dset)), std::min(std::fabs(DSET_DY(dset)), std::fabs(DSET_DZ(dset))));

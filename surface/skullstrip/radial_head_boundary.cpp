@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dataset/volume/automask.h"
-#include "dataset/series/centre_of_mass.h"
 #include "dataset/editing/clusters.h"
 #include "dataset/editing/edit_coerce.h"
 #include "dataset/editing/edit_empty_copy.h"
@@ -16,15 +14,17 @@
 #include "dataset/extract.h"
 #include "dataset/neighbourhoods.h"
 #include "dataset/notes.h"
+#include "dataset/series/centre_of_mass.h"
+#include "dataset/volume/automask.h"
 #include "image/mri_image.h"
 #include "numeric/order_stats.h"
-#include "surface/skullstrip/head_neighbourhoods.h"
+#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
+#include "surface/skullstrip/head_neighbourhoods.h"
 #include "surface/skullstrip/radial_averages.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"
 #include "surface/skullstrip/skull_strip_edges.h"
 #include "surface/skullstrip/skull_strip_options.h"
-#include "surface/link/volume_parent_coordinates.h"
 
 namespace {
 
@@ -47,8 +47,10 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
   const int nx = DSET_NX(dset), ny = DSET_NY(dset), nz = DSET_NZ(dset);
   const size_t nvox = static_cast<size_t>(nx) * ny * nz;
   THD_fvec3 c;
-  if (cen != nullptr) c = THD_fvec3{{cen[0], cen[1], cen[2]}};
-  else c = THD_roi_cmass_brick(dset, 0, cmask, 0);
+  if (cen != nullptr)
+    c = THD_fvec3{{cen[0], cen[1], cen[2]}};
+  else
+    c = THD_roi_cmass_brick(dset, 0, cmask, 0);
   float cijk[3];
   PLIV_THD_dicomm_to_3dfind(dset, c.xyz[0], c.xyz[1], c.xyz[2], cijk);
   const int ci = static_cast<int>(cijk[0]), cj = static_cast<int>(cijk[1]), ck = static_cast<int>(cijk[2]);
@@ -86,8 +88,8 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
   float m = 0.0f, s = 1.0f;
   {
     MRI_IMAGE *im = THD_extract_float_brick(0, dset);
-    KDX_CLUSTER *box = KDX_box_mask(std::fabs(DSET_DX(dset)), std::fabs(DSET_DY(dset)), std::fabs(DSET_DZ(dset)),
-                                    40.0f, 40.0f, 40.0f);
+    KDX_CLUSTER *box =
+        KDX_box_mask(std::fabs(DSET_DX(dset)), std::fabs(DSET_DY(dset)), std::fabs(DSET_DZ(dset)), 40.0f, 40.0f, 40.0f);
     std::vector<float> nar(box ? static_cast<size_t>(box->num_pt) : 0);
     const int nb = (im && box) ? mri_nbhd_values_at(im, cmask, ci, cj, ck, box, nar.data()) : 0;
     float mad = 0.0f;
@@ -128,8 +130,10 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
           cd = 1;
         } else if (i >= 2 * w - 1 && j >= 2 * w - 1 && k >= 2 * w - 1 && i <= nx - 2 * w && j <= ny - 2 * w &&
                    k <= nz - 2 * w) {
-          if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && BrainZ[v] > -2.5f && NoizeZ[v] > 2.5f) cd = 3;
-          else if (BrainZ[v] > -2.5f && NoizeZ[v] > 5.0f && (s != 0 ? (o0 - m) / s : 0.0f) > -2.5f) cd = 4;
+          if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && BrainZ[v] > -2.5f && NoizeZ[v] > 2.5f)
+            cd = 3;
+          else if (BrainZ[v] > -2.5f && NoizeZ[v] > 5.0f && (s != 0 ? (o0 - m) / s : 0.0f) > -2.5f)
+            cd = 4;
         } else if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && BrainZ[v] > -2.0f && NoizeZ[v] > 2.0f) {
           cd = 2;
         }
@@ -138,10 +142,10 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
         Ow[v] = ow;
         rat[v] = o0 != 0 ? (o0 - ow) / o0 : 0.0f;
         if (static_cast<int>(v) == dbg)
-          PLIV_S_Note("At vox %d have val %f means=[%f %f], rat %f\nO(0)=%f, O(w)=%f, U(0)=%f, U(w)=%f, U(2w)=%f\n"
-                      "O(0)/U(w)=%f, U(w)/U(2w)=%f,U(2w)/CMavg=%f\nvoxZ=%f, voxNZ=%f, ok %d, CMstats %f %f\navgwin=%d\n",
-                      dbg, val, o0, ow, rat[v], o0, ow, u0, uw, u2w, r_ou, r_uu, r_um, BrainZ[v], NoizeZ[v], cd, m, s,
-                      w);
+          PLIV_S_Note(
+              "At vox %d have val %f means=[%f %f], rat %f\nO(0)=%f, O(w)=%f, U(0)=%f, U(w)=%f, U(2w)=%f\n"
+              "O(0)/U(w)=%f, U(w)/U(2w)=%f,U(2w)/CMavg=%f\nvoxZ=%f, voxNZ=%f, ok %d, CMstats %f %f\navgwin=%d\n",
+              dbg, val, o0, ow, rat[v], o0, ow, u0, uw, u2w, r_ou, r_uu, r_um, BrainZ[v], NoizeZ[v], cd, m, s, w);
       }
   // Morphological smoothing.
   {
@@ -152,8 +156,10 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
       THD_mask_dilate_nn(nx, ny, nz, mm.data(), 10, 2);
     }
     for (size_t q = 0; q < nvox; ++q) {
-      if (!mm[q]) code[q] = 0;
-      else if (code[q] == 0) code[q] = 5;
+      if (!mm[q])
+        code[q] = 0;
+      else if (code[q] == 0)
+        code[q] = 5;
     }
   }
   // Growth through wedge neighbourhoods.
@@ -195,7 +201,8 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
       int brought = 0;
       for (size_t q = 0; q < nvox; ++q) {
         if (!cand[q] || !(rat[q] > 0.5f) || code[q] < 1 || code[q] > 9) continue;
-        const int qi = static_cast<int>(q % nx), qj = static_cast<int>((q / nx) % ny), qk = static_cast<int>(q / (static_cast<size_t>(nx) * ny));
+        const int qi = static_cast<int>(q % nx), qj = static_cast<int>((q / nx) % ny),
+                  qk = static_cast<int>(q / (static_cast<size_t>(nx) * ny));
         float P[3];
         PLIV_THD_3dfind_to_dicomm(dset, static_cast<float>(qi), static_cast<float>(qj), static_cast<float>(qk), P);
         DList *hood = nullptr;

@@ -7,30 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "dataset/series/centre_of_mass.h"
 #include "dataset/editing/edit_coerce.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/extract.h"
 #include "dataset/notes.h"
+#include "dataset/series/centre_of_mass.h"
 #include "dataset/series/series.h"
 #include "dataset/statistics.h"
 #include "dataset/write.h"
 #include "image/mri_image.h"
+#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
 #include "surface/skullstrip/radial_averages.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"
 #include "surface/skullstrip/skull_strip_options.h"
-#include "surface/link/volume_parent_coordinates.h"
 
 namespace {
 
 // An empty copy of dset with nv zero-filled short sub-bricks.
 THD_3DIM_DATASET *short_copy(THD_3DIM_DATASET *dset, const char *prefix, int nv) {
   THD_3DIM_DATASET *out = EDIT_empty_copy(dset);
-  EDIT_dset_items(out, EKV_prefix, prefix, EKV_nvals, nv, EKV_ntt, nv, EKV_malloc_type, DATABLOCK_MEM_MALLOC,
-                  EKV_type, HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_datum_all, MRI_short, EKV_none);
+  EDIT_dset_items(out, EKV_prefix, prefix, EKV_nvals, nv, EKV_ntt, nv, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_type,
+                  HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_datum_all, MRI_short, EKV_none);
   const size_t n = static_cast<size_t>(DSET_NVOX(dset));
   for (int b = 0; b < nv; ++b) EDIT_substitute_brick(out, b, MRI_short, std::calloc(n, sizeof(short)));
   THD_copy_history_note(dset, out);
@@ -46,8 +46,10 @@ int PLIV_THD_Radial_Stats(THD_3DIM_DATASET *dset, const unsigned char *cmask, co
   if (dset == nullptr || dsetoutp == nullptr) return 0;
   const int w = std::max(avgwin, 1);
   THD_fvec3 c;
-  if (cen != nullptr) c = THD_fvec3{{cen[0], cen[1], cen[2]}};
-  else c = THD_roi_cmass_brick(dset, 0, cmask, 0);
+  if (cen != nullptr)
+    c = THD_fvec3{{cen[0], cen[1], cen[2]}};
+  else
+    c = THD_roi_cmass_brick(dset, 0, cmask, 0);
   float cijk[3];
   PLIV_THD_dicomm_to_3dfind(dset, c.xyz[0], c.xyz[1], c.xyz[2], cijk);
   const float step = std::min(std::fabs(DSET_DX(dset)), std::min(std::fabs(DSET_DY(dset)), std::fabs(DSET_DZ(dset))));
@@ -70,8 +72,10 @@ int PLIV_THD_Radial_Stats(THD_3DIM_DATASET *dset, const unsigned char *cmask, co
     char lab[64];
     const bool below = b < nu - w + 1;
     const int n = below ? nu - w - b : b - (nu - w + 1) + 1;
-    if (avgwin > 1) std::snprintf(lab, sizeof lab, below ? "avg(%d) %d below" : "avg(%d) %d above", w, n);
-    else std::snprintf(lab, sizeof lab, below ? "%d below" : "%d above", n);
+    if (avgwin > 1)
+      std::snprintf(lab, sizeof lab, below ? "avg(%d) %d below" : "avg(%d) %d above", w, n);
+    else
+      std::snprintf(lab, sizeof lab, below ? "%d below" : "%d above", n);
     EDIT_dset_items(prof, EKV_brick_fac_one + b, fac0, EKV_brick_label_one + b, lab, EKV_none);
   }
   std::vector<float> fu(static_cast<size_t>(nu) + 2), fo(static_cast<size_t>(no) + 2), vec(static_cast<size_t>(nv));

@@ -69,8 +69,7 @@ int PLIV_Vox_Radial_Stats(const float *fvec, int nx, int ny, int nz, const float
 int PLIV_Vox_Radial_Samples(const float *fvec, int nx, int ny, int nz, const float *txyz, const float *sxyz,
                             float *fvec_out, int *ivec_out) {
   static const char FuncName[] = "PLIV_Vox_Radial_Samples";
-  if (!(txyz[0] >= 0 && txyz[0] <= nx - 1 && txyz[1] >= 0 && txyz[1] <= ny - 1 && txyz[2] >= 0 &&
-        txyz[2] <= nz - 1)) {
+  if (!(txyz[0] >= 0 && txyz[0] <= nx - 1 && txyz[1] >= 0 && txyz[1] <= ny - 1 && txyz[2] >= 0 && txyz[2] <= nz - 1)) {
     PLIV_S_Err("Starting point outside volume!");
     return 0;
   }

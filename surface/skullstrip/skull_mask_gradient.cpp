@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "dataset/coordinates.h"
-#include "surface/skullstrip/brain_surface_expansion.h"
-#include "surface/mesh/matrix_print.h"
-#include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/matrix_print.h"
+#include "surface/skullstrip/brain_surface_expansion.h"
+#include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/smoothing/taubin_smoothing.h"
 
 int PLIV_SkullMask(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_COMM_STRUCT *cs) {
@@ -55,8 +55,8 @@ int PLIV_SkullMask(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt
   }
   std::free(SO->NodeList);
   SO->NodeList = next;
-  float *sm = PLIV_Taubin_Smooth(SO, nullptr, 0.6307f, -0.6732f, SO->NodeList, 8, 3, PLIV_ROW_MAJOR, nullptr, cs,
-                                 nullptr, 0);
+  float *sm =
+      PLIV_Taubin_Smooth(SO, nullptr, 0.6307f, -0.6732f, SO->NodeList, 8, 3, PLIV_ROW_MAJOR, nullptr, cs, nullptr, 0);
   if (sm != nullptr) {
     std::memcpy(SO->NodeList, sm, sizeof(float) * 3 * static_cast<size_t>(SO->N_Node));
     std::free(sm);

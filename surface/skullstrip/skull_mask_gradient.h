@@ -3,8 +3,8 @@
 // the steepest intensity drop, and the surface is then Taubin-smoothed.
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 struct PLIV_COMM_STRUCT;
 

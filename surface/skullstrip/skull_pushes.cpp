@@ -7,19 +7,19 @@
 #include <cstring>
 #include <vector>
 
-#include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/geometry/compact_merged_surfaces.h"
 #include "surface/geometry/hull_triangulation.h"
-#include "surface/mesh/matrix_print.h"
-#include "surface/smoothing/nn_geometry_smoothing.h"
-#include "surface/log/printed_reports.h"
-#include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
-#include "surface/skullstrip/skull_touchups.h"
-#include "surface/smoothing/surface_matching.h"
 #include "surface/loading/surface_metrics.h"
-#include "surface/smoothing/taubin_smoothing.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/mesh/matrix_print.h"
+#include "surface/mesh/ray_intersection.h"
 #include "surface/mesh/time_strings.h"
+#include "surface/skullstrip/brain_surface_expansion.h"
+#include "surface/skullstrip/skull_touchups.h"
+#include "surface/smoothing/nn_geometry_smoothing.h"
+#include "surface/smoothing/surface_matching.h"
+#include "surface/smoothing/taubin_smoothing.h"
 
 namespace {
 
@@ -131,7 +131,8 @@ int PLIV_PushToOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
   }
   if (Opt->debug > 2) std::fprintf(stderr, "%s: ********************* %d candidate nodes found\n", FuncName, N_touch);
   for (int i = 0; i < SO->N_Node; ++i) {
-    if (Opt->debug > 2 || i == Opt->node_debug) std::fprintf(stderr, "%s:  Touchup for node %d is %f\n", FuncName, i, tu[i]);
+    if (Opt->debug > 2 || i == Opt->node_debug)
+      std::fprintf(stderr, "%s:  Touchup for node %d is %f\n", FuncName, i, tu[i]);
     if (tu[i] != 0.0f) {
       float r[3];
       radial(SO, i, r);
@@ -140,7 +141,8 @@ int PLIV_PushToOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
       const float d = std::min(tu[i], max_shift);
       for (int a = 0; a < 3; ++a) SO->NodeList[3 * i + a] += d * factor * sgn * r[a];
       if (Opt->debug > 2)
-        std::fprintf(stderr, "%s: Acting on node %d, boosting by %f, original request of %fmm\n", FuncName, i, d, tu[i]);
+        std::fprintf(stderr, "%s: Acting on node %d, boosting by %f, original request of %fmm\n", FuncName, i, d,
+                     tu[i]);
     } else if (c >= 2 && Opt->smooth_mask) {
       Opt->smooth_mask[i] = 0;
     }

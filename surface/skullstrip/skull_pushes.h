@@ -6,8 +6,8 @@
 // The pass counters of the two skull pushes live for the whole process.
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 struct PLIV_COMM_STRUCT;
 

@@ -11,9 +11,9 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/statistics.h"
-#include "dataset/write.h"
 #include "dataset/volume/gradient_maxima.h"
 #include "dataset/volume/recursive_filter_buffer.h"
+#include "dataset/write.h"
 #include "image/mri_image.h"
 #include "runtime/messages.h"
 #include "surface/log/printed_reports.h"
@@ -52,9 +52,7 @@ int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask, THD_3DIM_DATASET **dsetou
         in = scaled.data();
       }
       break;
-    default:
-      std::fprintf(stderr, "ERROR: illegal input sub-brick datum\n");
-      return 0;
+    default: std::fprintf(stderr, "ERROR: illegal input sub-brick datum\n"); return 0;
   }
   if (!Extract_Gradient_Maxima_3D(in, in_type, emask, BUF_F32, dims, borders, coefs, 1)) {
     std::fprintf(stderr, "ERROR: gradient extraction failed.\n");
@@ -64,7 +62,8 @@ int PLIV_3dedge3(THD_3DIM_DATASET *dset, float *emask, THD_3DIM_DATASET **dsetou
   const int datum = DSET_BRICK_TYPE(dset, 0), nvals = DSET_NVALS(dset);
   THD_3DIM_DATASET *out = EDIT_empty_copy(dset);
   EDIT_dset_items(out, EKV_prefix, "DoRezUva", EKV_datum_all, datum, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_none);
-  if (datum != MRI_float) std::fprintf(stderr, "  ++ Scaling output to type %s brick(s)\n", datum == MRI_byte ? "byte" : "short");
+  if (datum != MRI_float)
+    std::fprintf(stderr, "  ++ Scaling output to type %s brick(s)\n", datum == MRI_byte ? "byte" : "short");
   const float top = datum == MRI_byte ? 255.0f : 32767.0f;
   for (int b = 0; b < nvals; ++b) {
     auto *fl = static_cast<float *>(std::calloc(nvox, sizeof(float)));
@@ -154,9 +153,8 @@ void fill_box(THD_3DIM_DATASET *dset) {
   const THD_fvec3 m0 = THD_3dind_to_3dmm(dset, i0), m1 = THD_3dind_to_3dmm(dset, i1);
   const THD_fvec3 d0 = THD_3dmm_to_dicomm(dset, m0), d1 = THD_3dmm_to_dicomm(dset, m1);
   for (int a = 0; a < 3; ++a) {
-    const float pairs[3][2] = {{static_cast<float>(i0.ijk[a]), static_cast<float>(i1.ijk[a])},
-                               {m0.xyz[a], m1.xyz[a]},
-                               {d0.xyz[a], d1.xyz[a]}};
+    const float pairs[3][2] = {
+        {static_cast<float>(i0.ijk[a]), static_cast<float>(i1.ijk[a])}, {m0.xyz[a], m1.xyz[a]}, {d0.xyz[a], d1.xyz[a]}};
     for (int u = 0; u < 3; ++u) {
       box_cache.lo[u][a] = std::min(pairs[u][0], pairs[u][1]);
       box_cache.hi[u][a] = std::max(pairs[u][0], pairs[u][1]);

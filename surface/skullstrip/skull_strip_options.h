@@ -26,23 +26,23 @@ typedef struct {
   // intensity levels (default -1)
   float t2, t, tm, t98;
   // volume preparation
-  float radius;           // mm; negative: estimate
-  float cog[3];           // DICOM mm; a coordinate below -8999: compute
-  float norm_centre[3];   // brain-normalisation target centre
-  int species;            // 0 human, 1 monkey, 2 marmoset, 3 rat
+  float radius;          // mm; negative: estimate
+  float cog[3];          // DICOM mm; a coordinate below -8999: compute
+  float norm_centre[3];  // brain-normalisation target centre
+  int species;           // 0 human, 1 monkey, 2 marmoset, 3 rat
   unsigned char cog_unweighted;
   int kill_high;
-  int *killed_voxels;     // owned
+  int *killed_voxels;  // owned
   int n_killed_voxels;
   // reporting
-  int debug;              // default 0
-  int node_debug;         // default -1
-  FILE *eye_debug_file;   // caller's, never closed here
+  int debug;             // default 0
+  int node_debug;        // default -1
+  FILE *eye_debug_file;  // caller's, never closed here
   // expansion
   float exp_frac;
   float su1;
   int n_iter;
-  float *shrink_fac;      // one per node, owned
+  float *shrink_fac;  // one per node, owned
   float shrink_fac_bot_lim;
   float var_shrink_fac;
   int use_over_extremes;

@@ -8,18 +8,18 @@
 #include "dataset/coordinates.h"
 #include "dataset/editing/edit_coerce.h"
 #include "image/mri_image.h"
-#include "surface/skullstrip/brain_touchups.h"
+#include "surface/colour/overlay_value_vectors.h"
 #include "surface/geometry/compact_merged_surfaces.h"
 #include "surface/geometry/hull_triangulation.h"
-#include "surface/mesh/index_sort.h"
-#include "surface/colour/overlay_value_vectors.h"
-#include "surface/log/printed_reports.h"
-#include "surface/mesh/regions.h"
-#include "surface/log/report.h"
-#include "surface/loading/surface_metrics.h"
-#include "surface/objects/surface_normals.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/link/voxel_node_utilities.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/mesh/index_sort.h"
+#include "surface/mesh/regions.h"
+#include "surface/mesh/time_strings.h"
+#include "surface/objects/surface_normals.h"
+#include "surface/skullstrip/brain_touchups.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ PLIV_SurfaceObject *skin_hull(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, const std::
   // compared with an intensity level).
   std::vector<float> pts;
   for (int v = 0; v < Opt->n_vox; ++v)
-    if (skin[v]) pts.insert(pts.end(), &CoordList[3 * static_cast<size_t>(v)], &CoordList[3 * static_cast<size_t>(v)] + 3);
+    if (skin[v])
+      pts.insert(pts.end(), &CoordList[3 * static_cast<size_t>(v)], &CoordList[3 * static_cast<size_t>(v)] + 3);
   std::free(skin);
   const int npt = static_cast<int>(pts.size() / 3);
   int *tri = nullptr;
@@ -92,8 +93,8 @@ float PLIV_LoadPrepInVol(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_SurfaceObje
   }
   // A surface cannot be fitted in a volume that is flat along an axis.
   if (nx < 3 || ny < 3 || nz < 3) {
-    PLIV_SL_Err("Volume of %d x %d x %d voxels is too thin for skull stripping (3 slices or more per axis needed).",
-                nx, ny, nz);
+    PLIV_SL_Err("Volume of %d x %d x %d voxels is too thin for skull stripping (3 slices or more per axis needed).", nx,
+                ny, nz);
     return -1.0f;
   }
   const float scale = PLIV_SkullStripSpeciesScale(Opt->species);
@@ -130,8 +131,7 @@ float PLIV_LoadPrepInVol(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_SurfaceObje
     const float diff = Opt->t98 - Opt->t2;
     Opt->t = static_cast<float>(static_cast<double>(Opt->t2) + 0.1 * static_cast<double>(diff));
     Opt->tm = -1.0f;
-    if (Opt->debug > 2)
-      std::fprintf(stderr, "%s: Wild shot tm = %f\n", FuncName, sorted[(ipval[0] + ipval[1]) / 2]);
+    if (Opt->debug > 2) std::fprintf(stderr, "%s: Wild shot tm = %f\n", FuncName, sorted[(ipval[0] + ipval[1]) / 2]);
     std::free(sorted);
   }
   // With no spread between the dark and the bright levels there is no brain
@@ -186,15 +186,15 @@ float PLIV_LoadPrepInVol(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_SurfaceObje
       case 1:
       case 2:
         Opt->radius /= scale;
-        if (Opt->debug) std::fprintf(stderr, "%s: Radius kept at %f, less brain, more muscle.\n", FuncName, Opt->radius);
+        if (Opt->debug)
+          std::fprintf(stderr, "%s: Radius kept at %f, less brain, more muscle.\n", FuncName, Opt->radius);
         break;
       case 3:
         Opt->radius /= scale;
         if (Opt->radius <= 6) Opt->radius = 6.0f;
         if (Opt->debug) std::fprintf(stderr, "%s: Radius at %f. RATS!.\n", FuncName, Opt->radius);
         break;
-      default:
-        break;
+      default: break;
     }
   } else if (Opt->debug) {
     std::fprintf(stderr, "%s: User set radius at %f.\n", FuncName, Opt->radius);

@@ -5,8 +5,8 @@
 // hull of the skin is built as a limit for the skull.
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 // Fills Opt->n_vox, fvec (new, owned by the record), norm_centre, and when
 // asked for by their settings t2, t, tm, t98 (t2 < 0), cog (a coordinate

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/skullstrip/normal_intensity_extremes.h"
 
 int PLIV_GetNodeHood(const PLIV_SurfaceObject *SO, int n, float frac, float *hood) {
   static const char FuncName[] = "PLIV_GetNodeHood";
@@ -92,8 +92,8 @@ float median_of(std::vector<float> v, size_t n) {
 
 }  // namespace
 
-float *PLIV_Suggest_Touchup_PushOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt,
-                                           float limit, int *N_touch, int centre_priority) {
+float *PLIV_Suggest_Touchup_PushOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, float limit,
+                                           int *N_touch, int centre_priority) {
   static const char FuncName[] = "PLIV_Suggest_Touchup_PushOuterSkull";
   RayWork W;
   float *touchup = nullptr;
@@ -113,18 +113,19 @@ float *PLIV_Suggest_Touchup_PushOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_
         if (candidate(Opt, W.over, W.ovox, m, W.ShishMax)) touchup[n] = static_cast<float>(m + 1) * Opt->trav_step;
       vals[j] = touchup[n];
     }
-    if (centre_priority && vals[0] > 0.001) touchup[n] = vals[0];
-    else touchup[n] = median_of(vals, static_cast<size_t>(nn));
+    if (centre_priority && vals[0] > 0.001)
+      touchup[n] = vals[0];
+    else
+      touchup[n] = median_of(vals, static_cast<size_t>(nn));
     if (touchup[n] != 0.0f) ++count;
-    if (n == Opt->node_debug)
-      std::fprintf(stderr, "%s: Node %d touchup %f mm\n", FuncName, n, touchup[n]);
+    if (n == Opt->node_debug) std::fprintf(stderr, "%s: Node %d touchup %f mm\n", FuncName, n, touchup[n]);
   }
   *N_touch = count;
   return touchup;
 }
 
-float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt,
-                                           float limit, int *N_touch) {
+float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, float limit,
+                                           int *N_touch) {
   static const char FuncName[] = "PLIV_Suggest_Touchup_PushInnerSkull";
   if (Opt != nullptr && Opt->emask != nullptr &&
       (Opt->skull_outer_xyz == nullptr || Opt->brain_hull_xyz == nullptr || Opt->Stop == nullptr)) {

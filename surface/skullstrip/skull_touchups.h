@@ -7,8 +7,8 @@
 // the caller.
 #pragma once
 
-#include "surface/skullstrip/skull_strip_options.h"
 #include "surface/objects/surface_object.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 // Point 0 = node n, point j = node + frac (neighbour j - node), for the
 // node's first neighbours in order, into hood (3 (1 + N_Neighb[n]) floats).
@@ -20,8 +20,8 @@ int PLIV_GetNodeHood(const PLIV_SurfaceObject *SO, int n, float frac, float *hoo
 // `centre_priority` and it found one).  Sets Opt->depth_out = limit + 1.
 // *N_touch: non-zero entries.  Null after a message without an edge mask
 // or neighbour lists, or without memory.
-float *PLIV_Suggest_Touchup_PushOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt,
-                                           float limit, int *N_touch, int centre_priority);
+float *PLIV_Suggest_Touchup_PushOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, float limit,
+                                           int *N_touch, int centre_priority);
 
 // Inner skull: along the direction toward Opt->skull_outer_xyz, the nearest
 // usable edge up and the median edge down; the move that brings the node
@@ -30,5 +30,5 @@ float *PLIV_Suggest_Touchup_PushOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_
 // then every Stop becomes its neighbours' median.  Sets Opt->depth_out =
 // limit + 1.  Null after a message without an edge mask, the two
 // coordinate lists, neighbour lists or memory.
-float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt,
-                                           float limit, int *N_touch);
+float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, float limit,
+                                           int *N_touch);

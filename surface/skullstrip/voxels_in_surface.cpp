@@ -6,23 +6,24 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/volume/automask.h"
 #include "dataset/editing/edit_coerce.h"
+#include "dataset/volume/automask.h"
 #include "image/mri_image.h"
 #include "surface/geometry/geometric_primitives.h"
-#include "surface/log/printed_reports.h"
-#include "surface/mesh/ray_intersection.h"
-#include "surface/log/report.h"
 #include "surface/geometry/voxel_flood_fill.h"
 #include "surface/geometry/voxel_triangle_intersection.h"
 #include "surface/link/volume_parent_coordinates.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/mesh/ray_intersection.h"
 
 namespace {
 
 // Index coordinates of the nodes in a new array (caller frees), or null
 // after a message.
 float *index_copy(const PLIV_SurfaceObject *SO, const PLIV_VOLPAR *VP, const char *FuncName) {
-  auto *ijk = static_cast<float *>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1)));
+  auto *ijk =
+      static_cast<float *>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1)));
   if (ijk == nullptr) {
     PLIV_SL_Crit("Faile to allocate");
     return nullptr;
@@ -140,7 +141,8 @@ short *PLIV_SurfGridIntersect(PLIV_SurfaceObject *SO, const float *NodeIJKlist, 
     }
     const double est = std::trunc(mx[0] - mn[0] + 3) * std::trunc(mx[1] - mn[1] + 3) * std::trunc(mx[2] - mn[2] + 3);
     if (est > room) {
-      if (growths >= 5) PLIV_SL_Warn("Reallocating, increase limit to improve speed.\nEither triangles too large or grid too small");
+      if (growths >= 5)
+        PLIV_SL_Warn("Reallocating, increase limit to improve speed.\nEither triangles too large or grid too small");
       room = static_cast<int>(2 * est);
       try {
         box.resize(3 * static_cast<size_t>(room));
@@ -214,8 +216,10 @@ short *PLIV_SurfGridIntersect(PLIV_SurfaceObject *SO, const float *NodeIJKlist, 
       for (int d = 0; d < 3; ++d) ix[d] = static_cast<int>(P[d] >= 0 ? P[d] + 0.5 : P[d] - 0.5);
       if (ix[0] < 0 || ix[0] >= nx || ix[1] < 0 || ix[1] >= ny || ix[2] < 0 || ix[2] >= nz) continue;
       const int64_t v = ix[0] + nx * static_cast<int64_t>(ix[1]) + nxy * ix[2];
-      if (barrier[v] == 0) seed = v;
-      else if (fallback < 0) fallback = v;
+      if (barrier[v] == 0)
+        seed = v;
+      else if (fallback < 0)
+        fallback = v;
     }
   }
   PLIV_Free_MT_intersect_triangle(mti);
@@ -232,8 +236,7 @@ short *PLIV_SurfGridIntersect(PLIV_SurfaceObject *SO, const float *NodeIJKlist, 
   std::vector<uint8_t> limit;
   if (fill_limit != nullptr && !fill_limit_bytes(fill_limit, nxyz, limit, FuncName)) return fail();
   int nfilled = 0;
-  unsigned char *filled =
-      PLIV_FillToVoxelMask(barrier.data(), static_cast<int>(seed), nx, ny, nz, &nfilled, nullptr);
+  unsigned char *filled = PLIV_FillToVoxelMask(barrier.data(), static_cast<int>(seed), nx, ny, nz, &nfilled, nullptr);
   if (filled == nullptr || nfilled == 0) {
     // A fill that reaches nothing gives no inside: a failure, not an empty mask.
     PLIV_SL_Err("Failed to FillToVoxelMask!");

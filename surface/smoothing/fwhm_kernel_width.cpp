@@ -94,7 +94,7 @@ double PLIV_SigForFWHM(float AvgLe, double FWHM, int *niter, const double *beta)
   const float avg2 = AvgLe * AvgLe;
   const double k = std::exp(-static_cast<double>(avg2) / (2.0 * sigma * sigma));
   std::fprintf(stderr,
-               "Kernel Bandwidth / Average Edge Distance = %f/%f = %f\n   Corresponding Kernel Numerator = %g\n",
-               sigma, avg, x, k);
+               "Kernel Bandwidth / Average Edge Distance = %f/%f = %f\n   Corresponding Kernel Numerator = %g\n", sigma,
+               avg, x, k);
   return x;
 }

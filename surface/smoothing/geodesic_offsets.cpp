@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
 #include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ bool PLIV_AddNodeToLayer(int n, int LayInd, PLIV_LAYERED_OFFSETS *OffS) {
   if (LayInd == OffS->N_layers) {
     int *nodes = static_cast<int *>(std::malloc(sizeof(int) * kLayerChunk));
     auto *layers = nodes == nullptr ? nullptr
-                                    : static_cast<PLIV_OFFSET_LAYER *>(std::realloc(
-                                          OffS->layers, sizeof(PLIV_OFFSET_LAYER) * (OffS->N_layers + 1)));
+                                    : static_cast<PLIV_OFFSET_LAYER *>(
+                                          std::realloc(OffS->layers, sizeof(PLIV_OFFSET_LAYER) * (OffS->N_layers + 1)));
     if (layers == nullptr) {
       std::free(nodes);
       PLIV_SL_Crit("Failed to allocate for a new layer");
@@ -128,8 +128,8 @@ bool PLIV_AddNodeToLayer(int n, int LayInd, PLIV_LAYERED_OFFSETS *OffS) {
   return true;
 }
 
-bool PLIV_getoffsets2(int centre, const PLIV_SurfaceObject *SO, float limit, PLIV_LAYERED_OFFSETS *OffS,
-                      int *CoverThis, int N_CoverThis) {
+bool PLIV_getoffsets2(int centre, const PLIV_SurfaceObject *SO, float limit, PLIV_LAYERED_OFFSETS *OffS, int *CoverThis,
+                      int N_CoverThis) {
   static const char FuncName[] = {"PLIV_getoffsets2"};
   if (OffS == nullptr) {
     PLIV_SL_Err("NULL OffS, or NULL SO->FN");
@@ -195,7 +195,8 @@ bool PLIV_getoffsets2(int centre, const PLIV_SurfaceObject *SO, float limit, PLI
           PLIV_SL_Crit("No precursor found for node.");
           return false;
         }
-        OffS->OffVect[v] = static_cast<float>(static_cast<double>(OffS->OffVect[p]) + std::sqrt(static_cast<double>(Q)));
+        OffS->OffVect[v] =
+            static_cast<float>(static_cast<double>(OffS->OffVect[p]) + std::sqrt(static_cast<double>(Q)));
         if (CoverThis != nullptr) {
           if (CoverThis[v] != 0) {
             CoverThis[v] = 0;

@@ -63,8 +63,8 @@ PLIV_LAYERED_OFFSETS *PLIV_Initialize_getoffsets(int N_Node);
 // node count, a centre outside [0, N_Node), or a reached node with no
 // neighbour in the previous ring (asymmetric lists).  After a failure the
 // record holds a partial neighbourhood: recycle or free it.
-bool PLIV_getoffsets2(int centre, const PLIV_SurfaceObject *SO, float limit, PLIV_LAYERED_OFFSETS *OffS,
-                      int *CoverThis, int N_CoverThis);
+bool PLIV_getoffsets2(int centre, const PLIV_SurfaceObject *SO, float limit, PLIV_LAYERED_OFFSETS *OffS, int *CoverThis,
+                      int N_CoverThis);
 
 // Marks every node of the latest neighbourhood unreached and empties the
 // layers; the layer count, allocations and distances stay.  Costs the size

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "surface/mesh/first_neighbours.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
-#include "surface/smoothing/surface_fwhm.h"
+#include "surface/log/report.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/time_strings.h"
+#include "surface/smoothing/surface_fwhm.h"
 
 namespace {
 
@@ -36,12 +36,8 @@ __attribute__((format(printf, 4, 5))) void say(int kind, const char *routine, in
     case MLK_Notice:
       std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, source_name(), line, PLIV_time());
       break;
-    case MLK_Warning:
-      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, source_name(), line);
-      break;
-    default:
-      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, source_name(), line);
-      break;
+    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, source_name(), line); break;
+    default: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, source_name(), line); break;
   }
   va_list ap;
   va_start(ap, fmt);
@@ -106,8 +102,8 @@ void pass_a(const Rings &r, const T *w, const T *in, T *out, int N_Node, const u
 }
 
 // One pass of rule B (cotangent weights at w[off[n] + j]).
-void pass_b(const Rings &r, const float *w, float s, const float *in, float *out, int N_Node,
-            const unsigned char *mask, unsigned char strict) {
+void pass_b(const Rings &r, const float *w, float s, const float *in, float *out, int N_Node, const unsigned char *mask,
+            unsigned char strict) {
   for (int n = 0; n < N_Node; ++n) {
     if (mask != nullptr && !mask[n]) {
       out[n] = in[n];
@@ -300,8 +296,8 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
   for (size_t ic = 0; ic < col_list.size(); ++ic) {
     const int col = col_list[ic];
     unsigned char *rows_mask = nullptr;
-    float *vals = PLIV_DsetCol2FloatFullSortedColumn(dset, col, ic == 0 ? &rows_mask : nullptr, 0.0f, N, nullptr,
-                                                     ic == 0);
+    float *vals =
+        PLIV_DsetCol2FloatFullSortedColumn(dset, col, ic == 0 ? &rows_mask : nullptr, 0.0f, N, nullptr, ic == 0);
     if (vals == nullptr) {
       std::free(rows_mask);
       return false;
@@ -479,9 +475,8 @@ float *PLIV_Chung_Smooth_05(PLIV_SurfaceObject *SO, float **wgt, int N_iter, con
                       strict);
 }
 
-float *PLIV_Chung_Smooth(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, const float *fin_orig,
-                         int vpn, int d_order, float *fout_final_user, const unsigned char *nmask,
-                         unsigned char strict) {
+float *PLIV_Chung_Smooth(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, const float *fin_orig, int vpn,
+                         int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth"};
   return smooth_array(FuncName, ArrayRule::B, SO, wgt, N_iter, FWHM, fin_orig, vpn, d_order, fout_final_user, nmask,
                       strict);

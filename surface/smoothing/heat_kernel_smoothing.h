@@ -52,9 +52,8 @@ float *PLIV_Chung_Smooth_05(PLIV_SurfaceObject *SO, float **wgt, int N_iter, con
 
 // Rule B in single precision on an array, with cotangent weights and the
 // step factor of FWHM; otherwise as PLIV_Chung_Smooth_05.
-float *PLIV_Chung_Smooth(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, const float *fin_orig,
-                         int vpn, int d_order, float *fout_final_user, const unsigned char *nmask,
-                         unsigned char strict);
+float *PLIV_Chung_Smooth(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, const float *fin_orig, int vpn,
+                         int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict);
 
 // Rule B on the numeric columns of dset (even N_iter).  Nodes without a row
 // are cleared in the caller's mask in place.  False after a message as for

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
-#include "surface/log/report.h"
 #include "surface/datasets/value_types.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 
 double PLIV_Mesh_Area(PLIV_SurfaceObject *SO, const int *FSI, int N_FaceSet) {
@@ -121,7 +121,8 @@ bool PLIV_NewSurfaceRadius(PLIV_SurfaceObject *SO, double R, const float *cen) {
   for (int n = 0; n < SO->N_Node; ++n) {
     float *p = SO->NodeList + 3 * static_cast<size_t>(n);
     const float dx = p[0] - O[0], dy = p[1] - O[1], dz = p[2] - O[2];
-    const double d = std::sqrt(static_cast<double>(dz) * dz + (static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    const double d =
+        std::sqrt(static_cast<double>(dz) * dz + (static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     if (d == 0.0) {
       PLIV_SL_Err("Identical points!\nNo coordinates modified");
       continue;

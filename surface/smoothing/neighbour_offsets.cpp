@@ -10,9 +10,9 @@
 
 #include "numeric/covariance.h"
 #include "runtime/text_buffer.h"
+#include "surface/log/report.h"
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/index_sort.h"
-#include "surface/log/report.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/mesh/word_tests.h"
 
@@ -116,7 +116,8 @@ PLIV_NEIGHB_OFFSET *PLIV_FormNeighbOffset(PLIV_SurfaceObject *SO, const char *op
       return nullptr;
     }
   }
-  auto *tab = static_cast<PLIV_NEIGHB_OFFSET *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(PLIV_NEIGHB_OFFSET)));
+  auto *tab =
+      static_cast<PLIV_NEIGHB_OFFSET *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(PLIV_NEIGHB_OFFSET)));
   PLIV_LAYERED_OFFSETS *OffS = tab ? PLIV_Initialize_getoffsets(SO->N_Node) : nullptr;
   if (OffS == nullptr) {
     PLIV_SL_Crit("Failed to allocate for the neighbour table");
@@ -268,8 +269,7 @@ char *PLIV_ShowOffset_ll_Info(const DList *list) {
       if (e == list->head) {
         SS = PLIV_StringAppend_va(SS, "#Node Offsets (graph distance) from node %d\n", d->node);
         SS = PLIV_StringAppend_va(
-            SS, "#Column 0 = Node index\n#column 1 = Neighborhood layer\n#Column 2 = Distance from node %d\n",
-            d->node);
+            SS, "#Column 0 = Node index\n#column 1 = Neighborhood layer\n#Column 2 = Distance from node %d\n", d->node);
       }
       SS = PLIV_StringAppend_va(SS, "%6d\t%6d\t%f\n", d->node, d->layer, d->off);
     }
@@ -318,7 +318,8 @@ bool PLIV_OffsetLayerPropagationLocation(const PLIV_SurfaceObject *SO, const PLI
       }
       const int k = static_cast<int>(set.size());
       if (k == 1) {
-        fprintf(stderr, "Warning %s: \nin_sur is %d\nCentral node: %d\nLayer %d, node %d.\n%d nodes in this layer are:\n",
+        fprintf(stderr,
+                "Warning %s: \nin_sur is %d\nCentral node: %d\nLayer %d, node %d.\n%d nodes in this layer are:\n",
                 FuncName, k, c, L, n, lay.N_Nodes);
         for (int j = 0; j < lay.N_Nodes; ++j) fprintf(stderr, "%d   ", lay.Nodes[j]);
         fprintf(stderr, "\nPropLoc[%d] is set to 0s.\n", h);

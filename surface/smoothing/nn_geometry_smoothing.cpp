@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "dataset/load.h"
-#include "surface/mesh/neighbour_smoothing.h"
 #include "surface/log/plain_report.h"
-#include "surface/mesh/ray_intersection.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/smoothing_inputs.h"
-#include "surface/smoothing/smoothed_coordinates.h"
+#include "surface/mesh/neighbour_smoothing.h"
+#include "surface/mesh/ray_intersection.h"
 #include "surface/objects/surface_normals.h"
+#include "surface/smoothing/smoothed_coordinates.h"
+#include "surface/smoothing/smoothing_inputs.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ struct Normals {
 };
 
 // Mean of the node and its neighbours, weighted by wgt when given.
-void weighted_mean_pass(const PLIV_NODE_FIRST_NEIGHB *FN, const float *in, float *out, int N_Node,
-                        const float *wgt) {
+void weighted_mean_pass(const PLIV_NODE_FIRST_NEIGHB *FN, const float *in, float *out, int N_Node, const float *wgt) {
   for (int n = 0; n < N_Node; ++n) {
     const float *x = in + 3 * static_cast<size_t>(n);
     float *y = out + 3 * static_cast<size_t>(n);
@@ -62,9 +61,8 @@ void weighted_mean_pass(const PLIV_NODE_FIRST_NEIGHB *FN, const float *in, float
 
 // The projection step after pass i; out holds the pass result.
 void project_pass(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, int i,
-                  int N_iter, float *out, const float *fin_initial, const unsigned char *nmask,
-                  const float *anchor_loc, const float *anchor_wght, Normals &normals,
-                  PLIV_MT_INTERSECT_TRIANGLE *&MTI) {
+                  int N_iter, float *out, const float *fin_initial, const unsigned char *nmask, const float *anchor_loc,
+                  const float *anchor_wght, Normals &normals, PLIV_MT_INTERSECT_TRIANGLE *&MTI) {
   const float *N = normals.of(SO, out);
   const float K = static_cast<float>(i + 1) / static_cast<float>(N_iter);
   for (int n = 0; n < SO->N_Node; ++n) {
@@ -87,17 +85,18 @@ void project_pass(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, PLIV
     const float Em[3] = {P[0] - 90000.0f * d[0], P[1] - 90000.0f * d[1], P[2] - 90000.0f * d[2]};
     const bool dbg = eng == Engine::Pushed && n == geom_debug_node;
     if (dbg)
-      PLIV_SL_Note("Node %d, iter %d at: %f %f %f, normal %f %f %f\nexpanding potential along: [%f %f %f] --> "
-                   "[%f %f %f] or \n                           [%f %f %f] --> [%f %f %f]",
-                   n, i, P[0], P[1], P[2], N[3 * n], N[3 * n + 1], N[3 * n + 2], P[0], P[1], P[2], Ep[0], Ep[1],
-                   Ep[2], P[0], P[1], P[2], Em[0], Em[1], Em[2]);
-    MTI = PLIV_MT_intersect_triangle(P, Ep, RefSO->NodeList, RefSO->N_Node, RefSO->FaceSetList, RefSO->N_FaceSet,
-                                     MTI, 1);
+      PLIV_SL_Note(
+          "Node %d, iter %d at: %f %f %f, normal %f %f %f\nexpanding potential along: [%f %f %f] --> "
+          "[%f %f %f] or \n                           [%f %f %f] --> [%f %f %f]",
+          n, i, P[0], P[1], P[2], N[3 * n], N[3 * n + 1], N[3 * n + 2], P[0], P[1], P[2], Ep[0], Ep[1], Ep[2], P[0],
+          P[1], P[2], Em[0], Em[1], Em[2]);
+    MTI =
+        PLIV_MT_intersect_triangle(P, Ep, RefSO->NodeList, RefSO->N_Node, RefSO->FaceSetList, RefSO->N_FaceSet, MTI, 1);
     if (dbg && MTI != nullptr) PLIV_Show_MT_intersect_triangle(MTI, stderr, "Forward intersection result\n");
     if (MTI != nullptr && MTI->N_posHit == 0) {
       if (dbg) PLR_Note("No hit for node %d, going backwards!\n", n);
-      MTI = PLIV_MT_intersect_triangle(P, Em, RefSO->NodeList, RefSO->N_Node, RefSO->FaceSetList,
-                                       RefSO->N_FaceSet, MTI, 1);
+      MTI = PLIV_MT_intersect_triangle(P, Em, RefSO->NodeList, RefSO->N_Node, RefSO->FaceSetList, RefSO->N_FaceSet, MTI,
+                                       1);
       if (dbg && MTI != nullptr) {
         PLIV_SL_Note("Reverse intersection result");
         PLIV_Show_MT_intersect_triangle(MTI, stderr, "Reverse intersection result\n");
@@ -106,17 +105,18 @@ void project_pass(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, PLIV
     if (MTI != nullptr && MTI->N_posHit > 0) {
       const double a = 1.0 - static_cast<double>(K);
       for (int c = 0; c < 3; ++c) P[c] = static_cast<float>(a * P[c] + K * MTI->P[c]);
-      if (dbg) PLIV_SL_Note("Node %d, hit at %f %f %f, expansion fraction: %f\n", n, MTI->P[0], MTI->P[1], MTI->P[2], K);
+      if (dbg)
+        PLIV_SL_Note("Node %d, hit at %f %f %f, expansion fraction: %f\n", n, MTI->P[0], MTI->P[1], MTI->P[2], K);
     } else {
       PLR_Warn("No hits for node %d\n", n);
     }
   }
 }
 
-float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig,
-                 int vpn, int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict,
-                 int k, PLIV_SurfaceObject *RefSO, const float *anchor_loc, const float *anchor_wght,
-                 const float *wgt, THD_3DIM_DATASET *voxelize) {
+float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn,
+                 int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict, int k,
+                 PLIV_SurfaceObject *RefSO, const float *anchor_loc, const float *anchor_wght, const float *wgt,
+                 THD_3DIM_DATASET *voxelize) {
   if (eng != Engine::Plain && RefSO == nullptr) {
     PLIV_SL_Err("NULL SO");
     return nullptr;
@@ -235,8 +235,8 @@ float *PLIV_NN_GeomSmooth2(PLIV_SurfaceObject *SO, int N_iter, const float *fin_
                            PLIV_SurfaceObject *RefSO, const float *anchor_loc, const float *anchor_wght) {
   static const char FuncName[] = {"PLIV_NN_GeomSmooth2"};
   (void)cs;
-  return nn_engine(FuncName, Engine::Anchored, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, 0, k,
-                   RefSO, anchor_loc, anchor_wght, nullptr, nullptr);
+  return nn_engine(FuncName, Engine::Anchored, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, 0, k, RefSO,
+                   anchor_loc, anchor_wght, nullptr, nullptr);
 }
 
 float *PLIV_NN_GeomSmooth3(PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn, int d_order,
@@ -244,8 +244,8 @@ float *PLIV_NN_GeomSmooth3(PLIV_SurfaceObject *SO, int N_iter, const float *fin_
                            PLIV_SurfaceObject *RefSO, const float *wgt, THD_3DIM_DATASET *voxelize) {
   static const char FuncName[] = {"PLIV_NN_GeomSmooth3"};
   (void)cs;
-  return nn_engine(FuncName, Engine::Pushed, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, 0, k,
-                   RefSO, nullptr, nullptr, wgt, voxelize);
+  return nn_engine(FuncName, Engine::Pushed, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, 0, k, RefSO,
+                   nullptr, nullptr, wgt, voxelize);
 }
 
 bool PLIV_NN_GeomSmooth_SO(PLIV_SurfaceObject *SO, const unsigned char *nmask, unsigned char strict, int N_iter) {
@@ -280,6 +280,6 @@ bool PLIV_NN_GeomSmooth3_SO(PLIV_SurfaceObject *SO, const unsigned char *nmask, 
     return false;
   }
   return install(FuncName, SO,
-                 PLIV_NN_GeomSmooth3(SO, N_iter ? N_iter : 100, SO->NodeList, SO->NodeDim, PLIV_ROW_MAJOR, nullptr,
-                                     cs, nmask, k, RefSO, wgt, voxelize));
+                 PLIV_NN_GeomSmooth3(SO, N_iter ? N_iter : 100, SO->NodeList, SO->NodeDim, PLIV_ROW_MAJOR, nullptr, cs,
+                                     nmask, k, RefSO, wgt, voxelize));
 }

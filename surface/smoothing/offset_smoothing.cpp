@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/smoothing/neighbour_offsets.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/smoothing_inputs.h"
 #include "surface/mesh/time_strings.h"
+#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/smoothing/smoothing_inputs.h"
 
 float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn, int d_order,
                               float *fout_final_user, float OffsetLim, PLIV_COMM_STRUCT *cs) {

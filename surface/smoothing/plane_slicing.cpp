@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/geometry/surface_plane_intersection.h"
 #include "surface/log/plain_report.h"
+#include "surface/mesh/edge_list.h"
 
 namespace {
 
@@ -98,8 +98,7 @@ bool PLIV_isEdgeStripClosed(const DList *edges, const PLIV_SurfaceObject *SO) {
   if (edges->size < 2) return false;
   const intptr_t e0 = row_of(edges->head), e1 = row_of(edges->tail);
   if (e0 < 0 || e1 < 0 || e0 >= SO->EL->N_EL || e1 >= SO->EL->N_EL) {
-    PLR_Err("Edge %d or %d is >= than SO->EL->N_EL (%d)\n", static_cast<int>(e0), static_cast<int>(e1),
-            SO->EL->N_EL);
+    PLR_Err("Edge %d or %d is >= than SO->EL->N_EL (%d)\n", static_cast<int>(e0), static_cast<int>(e1), SO->EL->N_EL);
     return false;
   }
   const int *a = SO->EL->EL[e0], *b = SO->EL->EL[e1];

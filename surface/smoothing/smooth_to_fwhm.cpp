@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
+#include "surface/datasets/surface_dataset_column_writes.h"
+#include "surface/datasets/surface_dataset_sorted_columns.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/smoothing/fwhm_kernel_width.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
 #include "surface/smoothing/heat_kernel_weights.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
-#include "surface/datasets/surface_dataset_sorted_columns.h"
-#include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/smoothing/surface_fwhm.h"
-#include "surface/loading/surface_metrics.h"
 
 namespace {
 
@@ -68,9 +68,9 @@ void heat_pass(const PLIV_SurfaceObject *SO, double **wgt, const float *in, floa
 
 }  // namespace
 
-bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter, double *FWHM,
-                                      PLIV_DSET *dset, const unsigned char *nmask, unsigned char strict,
-                                      const char *FWHM_mixmode, float **hist) {
+bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter, double *FWHM, PLIV_DSET *dset,
+                                      const unsigned char *nmask, unsigned char strict, const char *FWHM_mixmode,
+                                      float **hist) {
   static const char FuncName[] = {"PLIV_Chung_Smooth_07_toFWHM_dset"};
   if (N_iter == nullptr || FWHM == nullptr) {
     PLIV_SL_Err("NULL SO or wgt or dset\n");
@@ -179,12 +179,14 @@ bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int 
         PLR_Err("Failed to get mean fwhm");
         return fail();
       }
-      history[i] = geom ? static_cast<float>(std::exp(static_cast<double>(sum) / used)) : sum / static_cast<float>(used);
+      history[i] =
+          geom ? static_cast<float>(std::exp(static_cast<double>(sum) / used)) : sum / static_cast<float>(used);
       if (history[i] > *FWHM) break;
       if (i >= PLIV_TO_FWHM_MAX_PASSES) {
-        PLR_Warn("More than %d iterations failed to reach target of %f.\nStopping at fwhm of %f.\nConsider "
-                 "increasing kernel bandwidth\n",
-                 i - 1, *FWHM, history[i]);
+        PLR_Warn(
+            "More than %d iterations failed to reach target of %f.\nStopping at fwhm of %f.\nConsider "
+            "increasing kernel bandwidth\n",
+            i - 1, *FWHM, history[i]);
         break;
       }
     }
@@ -241,8 +243,7 @@ bool PLIV_WriteSmoothingRecord(PLIV_SurfaceObject *SO, const float *hist, int Ni
                "FWHM of %f\n#Col.0 : iteration number\n#Col.1 : estimated fwhm\n#Col.2 : kernel bandwidth "
                "(sigma)\n",
                SO->Label != nullptr ? SO->Label : "NULL", SO->EL->AvgLe, hist[0]);
-  for (int i = 0; i <= Niter; ++i)
-    std::fprintf(f, "%d   %f   %f\n", i, hist[i], constant_sigma ? sigma[0] : sigma[i]);
+  for (int i = 0; i <= Niter; ++i) std::fprintf(f, "%d   %f   %f\n", i, hist[i], constant_sigma ? sigma[0] : sigma[i]);
   if (std::fclose(f) != 0) {
     PLR_Err("Failed to write %s", name.c_str());
     return false;

@@ -28,9 +28,9 @@
 // neighbours, no numeric column, a mask that leaves no node ("Empty mask,
 // nothing to do"), a failed estimate or mix, a failed write.  Columns
 // smoothed before a failure stay smoothed.
-bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter, double *FWHM,
-                                      PLIV_DSET *dset, const unsigned char *nmask, unsigned char strict,
-                                      const char *FWHM_mixmode, float **hist);
+bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter, double *FWHM, PLIV_DSET *dset,
+                                      const unsigned char *nmask, unsigned char strict, const char *FWHM_mixmode,
+                                      float **hist);
 
 // Writes PREFIX.1D.smrec (prefix null: "anonyme"): a comment header with the
 // surface label, its average edge length and hist[0], then rows "%d   %f

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "surface/log/plain_report.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/plain_report.h"
 #include "surface/objects/surface_normals.h"
 
 void PLIV_SO_install_smoothed_coords(PLIV_SurfaceObject *SO, float *coords, const char *routine) {
@@ -16,7 +16,8 @@ void PLIV_SO_install_smoothed_coords(PLIV_SurfaceObject *SO, float *coords, cons
   PLIV_SO_recompute_normals(SO);
   std::free(SO->PolyArea);
   SO->PolyArea = nullptr;
-  if (!PLIV_Mensoral_eng(SO, "PolyArea", nullptr, 0, PLIV_Mensoral_dset_list())) PLR_Err("Failed to recompute poly areas");
+  if (!PLIV_Mensoral_eng(SO, "PolyArea", nullptr, 0, PLIV_Mensoral_dset_list()))
+    PLR_Err("Failed to recompute poly areas");
   const int dim = std::min(SO->NodeDim, 3);
   for (int k = 0; k < dim && SO->N_Node > 0; ++k) {
     float mx = SO->NodeList[k], mn = SO->NodeList[k], s = 0.0f;

@@ -11,17 +11,17 @@
 #include "dataset/statistics.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/prefilter.h"
-#include "surface/mesh/edge_list.h"
-#include "surface/mesh/first_neighbours.h"
-#include "surface/stats/node_areas.h"
-#include "surface/smoothing/plane_slicing.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
+#include "surface/log/report.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/time_strings.h"
+#include "surface/smoothing/plane_slicing.h"
+#include "surface/stats/node_areas.h"
 
 namespace {
 
@@ -38,21 +38,14 @@ bool keeps_every_node(const unsigned char *mask, int N_Node) {
 }
 
 // Head and text on standard error, not logged.
-__attribute__((format(printf, 4, 5))) void geom_report(int kind, const char *routine, int line, const char *fmt,
-                                                        ...) {
+__attribute__((format(printf, 4, 5))) void geom_report(int kind, const char *routine, int line, const char *fmt, ...) {
   switch (kind) {
     case MLK_Notice:
       std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, module_name, line, PLIV_time());
       break;
-    case MLK_Warning:
-      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, module_name, line);
-      break;
-    case MLK_Critical:
-      std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, module_name, line);
-      break;
-    default:
-      std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, module_name, line);
-      break;
+    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, module_name, line); break;
+    case MLK_Critical: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, module_name, line); break;
+    default: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, module_name, line); break;
   }
   va_list ap;
   va_start(ap, fmt);
@@ -85,8 +78,8 @@ float fwhm_statistic(const char *routine, int N_Node, double var, int counts, do
                      FILE *dbg) {
   double varss = 0.0;
   if (counts >= 36) varss = (ss - s * s / counts) / (counts - 1);
-  const float ratio = static_cast<float>(varss / (2.0 * var) > 2.0 * var / varss ? varss / (2.0 * var)
-                                                                                  : 2.0 * var / varss);
+  const float ratio =
+      static_cast<float>(varss / (2.0 * var) > 2.0 * var / varss ? varss / (2.0 * var) : 2.0 * var / varss);
   const float aux[3] = {static_cast<float>(N_Node), static_cast<float>(N_Node), 0.0f};
   const double p = THD_stat_to_pval(ratio, FUNC_FT_TYPE, aux);
   if (p > 0.01) {
@@ -319,8 +312,8 @@ float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, co
           s += d;
           ss += d * d;
           if (dbg)
-            std::fprintf(dbg, "%5d %5d %5d %5d   %.3f  %.3f\n", EL->EL[a][0], EL->EL[a][1], EL->EL[b][0],
-                         EL->EL[b][1], dist, d);
+            std::fprintf(dbg, "%5d %5d %5d %5d   %.3f  %.3f\n", EL->EL[a][0], EL->EL[a][1], EL->EL[b][0], EL->EL[b][1],
+                         dist, d);
         }
         if (e1->next == nullptr) break;  // the closing pair was the last
         e1 = e1->next;
@@ -376,8 +369,8 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
   EdgePairs pairs;
   if (!slicewise_switch && SO->FN->N_Node >= SO->N_Node) pairs = edge_pairs(SO);
   for (int k = 0; k < N_icols; ++k) {
-    float *col = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[k], k == 0 ? &dset_mask : nullptr, 0.0f,
-                                                    SO->N_Node, nullptr, k == 0);
+    float *col = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[k], k == 0 ? &dset_mask : nullptr, 0.0f, SO->N_Node,
+                                                    nullptr, k == 0);
     if (k == 0 && dset_mask != nullptr && keeps_every_node(dset_mask, SO->N_Node)) {
       std::free(dset_mask);
       dset_mask = nullptr;

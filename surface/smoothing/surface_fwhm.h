@@ -13,8 +13,8 @@
 // Warning" and "++     Notice" with the module name PLIV_GeomComp.
 #pragma once
 
-#include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/mesh/lists.h"
 #include "surface/objects/surface_object.h"
 
 // The slice-wise switch: with it set, PLIV_estimate_dset_FWHM_1dif uses
@@ -59,4 +59,3 @@ float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, co
 // slice-wise estimator is used (nodup is then not read).
 float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
                                     unsigned char *mask, int nodup);
-

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "surface/smoothing/geodesic_offsets.h"
-#include "surface/smoothing/mesh_area_volume.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/smoothing/mesh_area_volume.h"
 
 // The viewer link is not part of this library: a given link is accepted
 // and nothing is sent through it.
@@ -182,8 +182,7 @@ bool PLIV_EquateSurfaceAreas(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, 
   static const char FuncName[] = {"PLIV_EquateSurfaceAreas"};
   return equate(SO, RefSO, tol, cs, false, FuncName);
 }
-bool PLIV_EquateSurfaceVolumes(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, float tol,
-                               PLIV_COMM_STRUCT *cs) {
+bool PLIV_EquateSurfaceVolumes(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, float tol, PLIV_COMM_STRUCT *cs) {
   static const char FuncName[] = {"PLIV_EquateSurfaceVolumes"};
   return equate(SO, RefSO, tol, cs, true, FuncName);
 }

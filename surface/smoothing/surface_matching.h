@@ -66,5 +66,4 @@ bool PLIV_EquateSurfaceSize(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, f
 // marks SO a sphere (isSphere 1, SphereRadius, SphereCenter).  A node at
 // the centre is reported and left.  False after "NULL surface" (also for a
 // link without naming surface SOref).
-bool PLIV_ProjectSurfaceToSphere(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOref, PLIV_COMM_STRUCT *cs,
-                                 float radius);
+bool PLIV_ProjectSurfaceToSphere(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOref, PLIV_COMM_STRUCT *cs, float radius);

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "surface/mesh/arrays_2d.h"
-#include "surface/mesh/incidence.h"
+#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/smoothed_coordinates.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/mesh/incidence.h"
 #include "surface/objects/surface_normals.h"
+#include "surface/smoothing/smoothed_coordinates.h"
 
 namespace {
 unsigned char taubin_weights = 0;
@@ -276,9 +276,7 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
         case PLIV_FUJIWARA_WEIGHTS:
           if (PLIV_Taubin_Fujiwara_Smooth_Weights(SO, in, &w) == nullptr) PLIV_SL_Err("Weights not set");
           break;
-        default:
-          PLIV_SL_Err("Weights not set");
-          break;
+        default: PLIV_SL_Err("Weights not set"); break;
       }
     }
     for (size_t n = 0; n < N; ++n) {

@@ -10,8 +10,6 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/text_buffer.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_copies.h"
@@ -19,6 +17,8 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -43,14 +43,10 @@ __attribute__((format(printf, 2, 3))) void add(std::string &s, const char *fmt, 
 
 const char *rank_suffix(int r) {
   switch (r) {
-    case 1:
-      return "st";
-    case 2:
-      return "nd";
-    case 3:
-      return "rd";
-    default:
-      return "th";
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
   }
 }
 
@@ -64,11 +60,11 @@ struct TableColumn {
   const char *title;
   int width;
 };
-const TableColumn kColumns[23] = {{"# Rank", 6},  {"num Nd", 6},  {"Area", 9},    {"Mean", 9},    {"|Mean|", 9},
-                                  {"Cent", 6},    {"W Cent", 6},  {"Min V", 9},   {"Min Nd", 6},  {"Max V", 9},
-                                  {"Max Nd", 6},  {"Var", 9},     {"SEM", 9},     {"Min |V|", 9}, {"|Min| Nd", 8},
-                                  {"Max |V|", 9}, {"|Max| Nd", 8}, {"COM x", 9},  {"COM y", 9},   {"COM z", 9},
-                                  {"Cent x", 9},  {"Cent y", 9},  {"Cent z", 9}};
+const TableColumn kColumns[23] = {{"# Rank", 6},  {"num Nd", 6},   {"Area", 9},  {"Mean", 9},    {"|Mean|", 9},
+                                  {"Cent", 6},    {"W Cent", 6},   {"Min V", 9}, {"Min Nd", 6},  {"Max V", 9},
+                                  {"Max Nd", 6},  {"Var", 9},      {"SEM", 9},   {"Min |V|", 9}, {"|Min| Nd", 8},
+                                  {"Max |V|", 9}, {"|Max| Nd", 8}, {"COM x", 9}, {"COM y", 9},   {"COM z", 9},
+                                  {"Cent x", 9},  {"Cent y", 9},   {"Cent z", 9}};
 
 const char kColumnBlock[] =
     "#Col. 0  = Rank \n#Col. 1  = Number of nodes\n#Col. 2  = Total area (units^2)\n#Col. 3  = Mean value\n#Col. "
@@ -82,12 +78,13 @@ void add_row(std::string &s, int rank, const PLIV_CLUST_DATUM *cd) {
   const float nn = static_cast<float>(cd->N_Node);
   const float mean = cd->TotalValue / nn, amean = cd->TotalAbsValue / nn;
   const double sem = std::sqrt(static_cast<double>(cd->Variance / nn));
-  add(s, "%6d   %6d   %9.2f   %9.3f   %9.3f   %6d   %6d   %9.3f   %6d   %9.3f   %6d   %9.3f   %9.3f   %9.3f   %8d   "
-         "%9.3f   %8d   %9.3f   %9.3f   %9.3f   %9.3f   %9.3f   %9.3f",
-      rank, cd->N_Node, cd->TotalArea, mean, amean, cd->CentralNode, cd->WeightedCentralNode, cd->MinValue,
-      cd->MinNode, cd->MaxValue, cd->MaxNode, cd->Variance, sem, cd->MinAbsValue, cd->MinAbsNode, cd->MaxAbsValue,
-      cd->MaxAbsNode, cd->CenterOfMass[0] / cd->TotalValue, cd->CenterOfMass[1] / cd->TotalValue,
-      cd->CenterOfMass[2] / cd->TotalValue, cd->Centroid[0] / nn, cd->Centroid[1] / nn, cd->Centroid[2] / nn);
+  add(s,
+      "%6d   %6d   %9.2f   %9.3f   %9.3f   %6d   %6d   %9.3f   %6d   %9.3f   %6d   %9.3f   %9.3f   %9.3f   %8d   "
+      "%9.3f   %8d   %9.3f   %9.3f   %9.3f   %9.3f   %9.3f   %9.3f",
+      rank, cd->N_Node, cd->TotalArea, mean, amean, cd->CentralNode, cd->WeightedCentralNode, cd->MinValue, cd->MinNode,
+      cd->MaxValue, cd->MaxNode, cd->Variance, sem, cd->MinAbsValue, cd->MinAbsNode, cd->MaxAbsValue, cd->MaxAbsNode,
+      cd->CenterOfMass[0] / cd->TotalValue, cd->CenterOfMass[1] / cd->TotalValue, cd->CenterOfMass[2] / cd->TotalValue,
+      cd->Centroid[0] / nn, cd->Centroid[1] / nn, cd->Centroid[2] / nn);
 }
 
 }  // namespace
@@ -106,25 +103,16 @@ char *PLIV_ClustCommandLineFromOpt(const char *prog, const PLIV_SurfaceObject *S
       opt->InputName != nullptr ? opt->InputName : "NO_INPUT_NAME", opt->DataColumn, opt->MinDistance);
   if (opt->ThresholdColumn >= 0) {
     switch (opt->ThresholdMode) {
-      case 0:
-        break;
-      case 1:
-        add(s, "-thresh_col %d -thresh %f ", opt->ThresholdColumn, opt->ThresholdRange[0]);
-        break;
-      case 2:
-        add(s, "-thresh_col %d -athresh %f ", opt->ThresholdColumn, opt->ThresholdRange[0]);
-        break;
+      case 0: break;
+      case 1: add(s, "-thresh_col %d -thresh %f ", opt->ThresholdColumn, opt->ThresholdRange[0]); break;
+      case 2: add(s, "-thresh_col %d -athresh %f ", opt->ThresholdColumn, opt->ThresholdRange[0]); break;
       case 3:
-        add(s, "-thresh_col %d -ex_range %f %f ", opt->ThresholdColumn, opt->ThresholdRange[0],
-            opt->ThresholdRange[1]);
+        add(s, "-thresh_col %d -ex_range %f %f ", opt->ThresholdColumn, opt->ThresholdRange[0], opt->ThresholdRange[1]);
         break;
       case 4:
-        add(s, "-thresh_col %d -in_range %f %f ", opt->ThresholdColumn, opt->ThresholdRange[0],
-            opt->ThresholdRange[1]);
+        add(s, "-thresh_col %d -in_range %f %f ", opt->ThresholdColumn, opt->ThresholdRange[0], opt->ThresholdRange[1]);
         break;
-      default:
-        s += "NO_COMPARABLE_THRESHOLD ";
-        break;
+      default: s += "NO_COMPARABLE_THRESHOLD "; break;
     }
   }
   if (opt->MinArea < 0)
@@ -194,8 +182,8 @@ NI_element *PLIV_Brenlow_list_2_nel(DList *list, const PLIV_Brenlow_Opt *opt, co
   const int n = list->size;
   NI_element *nel = NI_new_data_element("Brenlow", n);
   if (nel == nullptr) return nullptr;
-  static const char *const labels[17] = {"Rank",   "num Nd", "Area",  "Mean",   "|Mean|",  "Cent",
-                                         "W Cent", "Min V",  "Min Nd", "Max V", "Max Nd",  "Var",
+  static const char *const labels[17] = {"Rank",   "num Nd",  "Area",     "Mean",    "|Mean|",  "Cent",
+                                         "W Cent", "Min V",   "Min Nd",   "Max V",   "Max Nd",  "Var",
                                          "SEM",    "Min |V|", "|Min| Nd", "Max |V|", "|Max| Nd"};
   std::string joined;
   for (int k = 0; k < 17; ++k) {
@@ -204,7 +192,7 @@ NI_element *PLIV_Brenlow_list_2_nel(DList *list, const PLIV_Brenlow_Opt *opt, co
   }
   NI_set_attribute(nel, "ColumnLabels", joined.c_str());
   NI_set_attribute(nel, "CommandLine", cmd != nullptr ? cmd : "");
-  static const bool is_int[17] = {true, true, false, false, false, true, true, false, true,
+  static const bool is_int[17] = {true,  true, false, false, false, true, true,  false, true,
                                   false, true, false, false, false, true, false, true};
   std::vector<const PLIV_CLUST_DATUM *> rows;
   int pos = 0;
@@ -248,8 +236,7 @@ NI_element *PLIV_Brenlow_list_2_nel(DList *list, const PLIV_Brenlow_Opt *opt, co
   return nel;
 }
 
-PLIV_DSET *PLIV_MaskDsetByClustList(PLIV_DSET *dset, const PLIV_SurfaceObject *SO, DList *list,
-                                    unsigned char full) {
+PLIV_DSET *PLIV_MaskDsetByClustList(PLIV_DSET *dset, const PLIV_SurfaceObject *SO, DList *list, unsigned char full) {
   static const char FuncName[] = {"PLIV_MaskDsetByClustList"};
   if (list == nullptr || list->size == 0) {
     PLIV_SL_Err("NULL or empty list");

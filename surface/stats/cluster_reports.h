@@ -13,9 +13,9 @@
 #include <cstdio>
 
 #include "markup/ni_element.h"
+#include "surface/datasets/surface_dataset.h"
 #include "surface/mesh/lists.h"
 #include "surface/stats/surface_clusters.h"
-#include "surface/datasets/surface_dataset.h"
 
 // The options as one command line (new text, caller frees): "%s -i %s
 // -input %s %d -rmm %f " (program, default "Brenlow"; the surface's file
@@ -47,8 +47,7 @@ NI_element *PLIV_Brenlow_list_2_nel(DList *list, const PLIV_Brenlow_Opt *opt, co
 // holding 0), otherwise only the rows of clustered nodes.  Null after "NULL
 // or empty list", "No nodes in list or bad list", "Failed to find node
 // index column" or "Failed to create masked copy of input".
-PLIV_DSET *PLIV_MaskDsetByClustList(PLIV_DSET *dset, const PLIV_SurfaceObject *SO, DList *list,
-                                    unsigned char full);
+PLIV_DSET *PLIV_MaskDsetByClustList(PLIV_DSET *dset, const PLIV_SurfaceObject *SO, DList *list, unsigned char full);
 
 // A new "Node_ROI" dataset named `name` (caller owns) with columns "le Node
 // Def" (Node_Index) and "Cluster Rank" (Generic_Int): every surface node

@@ -9,8 +9,8 @@
 #include "markup/ni_rowtype.h"
 #include "markup/ni_write.h"
 #include "runtime/messages.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_columns.h"
+#include "surface/log/report.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ typedef struct {
   int nds;
   int nvox;
   int nivec;
-  int *ivec;      // nvec slots, nivec ascending indices, or null
+  int *ivec;  // nvec slots, nivec ascending indices, or null
   char sdset_ID[2][50];
   int nnode_domain[2];
   int nnode_mask[2];

@@ -14,18 +14,18 @@
 #include "numeric/sort.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/stats/node_areas.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
-#include "surface/datasets/surface_dataset_sorted_columns.h"
-#include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/smoothing/surface_fwhm.h"
+#include "surface/stats/node_areas.h"
 
 namespace {
 
@@ -83,22 +83,23 @@ FILE *open_debug(const char *name, const char *FuncName) {
 // Writes the debug file of one node: its neighbours that went into the
 // output, under the overwrite rule; index_name is how the mask line names
 // the node.
-void write_node_debug(const char *FuncName, const char *index_name, const PLIV_NEIGHB_OFFSET *OffS, int node,
-                      int count, const char *label, const unsigned char *mask, unsigned char strict_mask, float rhood,
+void write_node_debug(const char *FuncName, const char *index_name, const PLIV_NEIGHB_OFFSET *OffS, int node, int count,
+                      const char *label, const unsigned char *mask, unsigned char strict_mask, float rhood,
                       const float *fin, const float *fout) {
   char *name = PLIV_local_stats_debug_name(node, label);
   if (name == nullptr) return;
   FILE *f = open_debug(name, FuncName);
   if (f != nullptr) {
     const PLIV_NEIGHB_OFFSET &o = OffS[node];
-    std::fprintf(f, "#Node %d in mask, total of %d neighbs of which %d went into output of (%f).\n", node,
-                 o.N_Neighb, count - 1, fout[node]);
+    std::fprintf(f, "#Node %d in mask, total of %d neighbs of which %d went into output of (%f).\n", node, o.N_Neighb,
+                 count - 1, fout[node]);
     if (mask != nullptr)
       std::fprintf(f, "#nmask in use, nmask[%s]=%d, strict_mask = %d\n", index_name, mask[node], strict_mask);
     else
       std::fprintf(f, "#No masking\n");
-    std::fprintf(f, "#Col. 0: Node index of neighbor (1st row is debug node itself)\n#Col. 1: Graph distance of "
-                    "neighbor from debug node\n#Col. 2: Neighbor value\n");
+    std::fprintf(f,
+                 "#Col. 0: Node index of neighbor (1st row is debug node itself)\n#Col. 1: Graph distance of "
+                 "neighbor from debug node\n#Col. 2: Neighbor value\n");
     if (mask != nullptr) {
       std::fprintf(f, "#Col. 3: nmask value of neighbor (see strict_mask flag also)\n");
       std::fprintf(f, "%6d\t%+2.3f\t%+2.3f\t%2d\n", node, 0.0, fin[node], mask[node]);
@@ -157,9 +158,9 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
   static const char FuncName[] = {"PLIV_CalculateLocalStats"};
   (void)SOsph;
   if (din == nullptr || SO == nullptr || !(rhood > 0.0f) || ncode < 1 || code == nullptr || din->dnel == nullptr) {
-    PLR_Err("Bad input: SO=%p, din=%p, nmask=%p, rhood=%f, ncode=%d,code=%p, UseThisDout=%p\n",
-            static_cast<void *>(SO), static_cast<void *>(din), static_cast<void *>(nmask), rhood, ncode,
-            static_cast<const void *>(code), static_cast<void *>(UseThisDout));
+    PLR_Err("Bad input: SO=%p, din=%p, nmask=%p, rhood=%f, ncode=%d,code=%p, UseThisDout=%p\n", static_cast<void *>(SO),
+            static_cast<void *>(din), static_cast<void *>(nmask), rhood, ncode, static_cast<const void *>(code),
+            static_cast<void *>(UseThisDout));
     return nullptr;
   }
   const int N = SO->N_Node;
@@ -226,8 +227,7 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
                                   static_cast<int>(out_nodes.size()));
     if (dout == nullptr) return nullptr;
     const char *lab = din->inel != nullptr ? NI_get_attribute(din->inel, "COLMS_LABS") : nullptr;
-    if (!PLIV_AddDsetNelCol(dout, lab != nullptr ? lab : "Node Index", PLIV_NODE_INDEX, out_nodes.data(), nullptr,
-                            1)) {
+    if (!PLIV_AddDsetNelCol(dout, lab != nullptr ? lab : "Node Index", PLIV_NODE_INDEX, out_nodes.data(), nullptr, 1)) {
       PLIV_SL_Crit("Failed in PLIV_AddDsetNelCol");
       PLIV_FreeDset(dout);
       return nullptr;
@@ -304,7 +304,8 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
       std::vector<unsigned char> fmask;
       if (c == NSTAT_FWHM_GEODESIC) {
         fmask.assign(static_cast<size_t>(N), 0);
-        if (mask != nullptr && !strict_mask) PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
+        if (mask != nullptr && !strict_mask)
+          PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
       }
       for (int n = 0; n < N; ++n) {
         if (!in_mask(mask, n)) continue;
@@ -320,8 +321,7 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
             }
           fout[n] = c == NSTAT_MEAN ? sum / static_cast<float>(cnt) : static_cast<float>(cnt);
           if (dbg)
-            PLIV_world_stats_node_dbg_f(OffS, n, cnt, label.c_str(), mask, strict_mask, rhood, fin.data(),
-                                        fout.data());
+            PLIV_world_stats_node_dbg_f(OffS, n, cnt, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
         } else if (c == NSTAT_MODE) {
           list.clear();
           list.push_back(fin[n]);
@@ -330,8 +330,8 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
           int run = 0, index = 0;
           fout[n] = list_mode(list, &run, &index);
           if (dbg) {
-            PLIV_world_stats_node_dbg_f(OffS, n, static_cast<int>(list.size()), label.c_str(), mask, strict_mask,
-                                        rhood, fin.data(), fout.data());
+            PLIV_world_stats_node_dbg_f(OffS, n, static_cast<int>(list.size()), label.c_str(), mask, strict_mask, rhood,
+                                        fin.data(), fout.data());
             std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
           }
         } else {  // geodesic FWHM
@@ -354,11 +354,11 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
           }
           if (dbg) {
             if (too_small && mask != nullptr)
-              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum accepted\n", n,
-                       area, min_area);
+              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum accepted\n", n, area,
+                       min_area);
             else if (too_small)
-              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Bad for node.\n",
-                       n, area, min_area);
+              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Bad for node.\n", n,
+                       area, min_area);
             else
               PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Looks good.\n", n,
                        area, min_area);

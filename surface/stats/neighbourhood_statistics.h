@@ -9,17 +9,17 @@
 //   PLIV_FreeDset(out);
 #pragma once
 
-#include "surface/smoothing/neighbour_offsets.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/surface_object.h"
+#include "surface/smoothing/neighbour_offsets.h"
 
 // Statistic codes.
 enum PLIV_NSTAT_CODE {
-  NSTAT_MEAN = 0,              // "mean_" column: mean of the node and its counted neighbours
-  NSTAT_MODE = 9,              // "mean_": most frequent of those values (smallest on ties)
-  NSTAT_NUM = 18,              // "mean_": how many values entered the mean
-  NSTAT_FWHM_SPHERE = 63,      // "fwhm_": FWHM within a ball on the sphere (not available here)
-  NSTAT_FWHM_GEODESIC = -666   // "fwhm_": FWHM over the geodesic neighbourhood
+  NSTAT_MEAN = 0,             // "mean_" column: mean of the node and its counted neighbours
+  NSTAT_MODE = 9,             // "mean_": most frequent of those values (smallest on ties)
+  NSTAT_NUM = 18,             // "mean_": how many values entered the mean
+  NSTAT_FWHM_SPHERE = 63,     // "fwhm_": FWHM within a ball on the sphere (not available here)
+  NSTAT_FWHM_GEODESIC = -666  // "fwhm_": FWHM over the geodesic neighbourhood
 };
 
 // For every node in the effective mask (nmask reduced in place to nodes

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/objects/member_face_sets.h"
-#include "surface/log/report.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/report.h"
+#include "surface/objects/member_face_sets.h"
 
 namespace {
 double fwhm_min_area = -1.0;
 }  // namespace
 
 bool PLIV_SO_fill_area_metrics(PLIV_SurfaceObject *SO, const char *routine) {
-  bool ok = SO != nullptr && SO->N_Node > 0 && SO->NodeList != nullptr && SO->FaceSetList != nullptr &&
-            SO->N_FaceSet > 0;
+  bool ok =
+      SO != nullptr && SO->N_Node > 0 && SO->NodeList != nullptr && SO->FaceSetList != nullptr && SO->N_FaceSet > 0;
   if (ok && (SO->PolyArea == nullptr || SO->MF == nullptr))
     ok = PLIV_Mensoral_eng(SO, "PolyArea|MemberFace", nullptr, 0, PLIV_Mensoral_dset_list()) &&
          SO->PolyArea != nullptr && SO->MF != nullptr;
@@ -30,7 +30,8 @@ float *PLIV_CalculateNodeAreas(PLIV_SurfaceObject *SO, const unsigned char *mask
     std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", FuncName);
     return nullptr;
   }
-  float *areas = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1)));
+  float *areas =
+      static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(SO->N_Node > 0 ? SO->N_Node : 1)));
   if (areas == nullptr) {
     PLIV_report(MLK_Critical, MLA_Log, FuncName, "PLIV_LocalStat", __LINE__, "Failed to allocate for NodeAreas");
     return nullptr;

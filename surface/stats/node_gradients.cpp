@@ -12,22 +12,22 @@
 #include "markup/ni_element.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/smoothing/geodesic_offsets.h"
-#include "surface/mesh/index_sort.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
-#include "surface/datasets/surface_dataset_column_writes.h"
-#include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/smoothing/surface_fwhm.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/mesh/index_sort.h"
+#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/smoothing/surface_fwhm.h"
 
 float *PLIV_AvgGradient(const PLIV_SurfaceObject *SO, float **dists, const float *values, unsigned char *mask,
                         unsigned char mask_zeros, int normalize) {
@@ -352,8 +352,8 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
       cand[n] = 0;
       if (out.f != nullptr) {
         const float *x = SO->NodeList + static_cast<size_t>(SO->NodeDim) * n;
-        std::fprintf(out.f, "%d , %c , %d , %f , %f , %f %f %f , %d , %s\n", n, side, counter, values[n], grad[n],
-                     x[0], x[1], x[2], job.cols[k], lab.c_str());
+        std::fprintf(out.f, "%d , %c , %d , %f , %f , %f %f %f , %d , %s\n", n, side, counter, values[n], grad[n], x[0],
+                     x[1], x[2], job.cols[k], lab.c_str());
       }
       if (!(r > 0.0f)) {
         PLR_Err("Not ready to deal with negative r");
@@ -393,8 +393,8 @@ PLIV_CLUST_DATUM *PLIV_Build_Cluster_From_Node_Extrema(int dothisnode, float *To
     PLIV_SL_Err("Unexpected negative index.");
     return nullptr;
   }
-  if (SO == nullptr || ToBeAssigned == nullptr || N_TobeAssigned == nullptr || NodeArea == nullptr ||
-      opt == nullptr || SO->FN == nullptr || dothisnode >= SO->N_Node) {
+  if (SO == nullptr || ToBeAssigned == nullptr || N_TobeAssigned == nullptr || NodeArea == nullptr || opt == nullptr ||
+      SO->FN == nullptr || dothisnode >= SO->N_Node) {
     PLIV_SL_Err("NULL input");
     return nullptr;
   }

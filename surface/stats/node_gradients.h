@@ -11,9 +11,9 @@
 //   PLIV_free2D(d, SO->FN->N_Node); PLIV_FreeDset(ext);
 #pragma once
 
-#include "surface/stats/surface_clusters.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/surface_object.h"
+#include "surface/stats/surface_clusters.h"
 
 // Gradient of values (one float per node) at every node: the mean of
 // (v[i] - v[m]) / dists[i][k] over the first neighbours m in the mask (0

@@ -15,7 +15,6 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/label_datasets.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_copies.h"
@@ -26,6 +25,7 @@
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
+#include "surface/log/report.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ bool PLIV_DotXform_MakeOrts(NI_element *opts, int ts_len, int polort, const char
     std::free(far);
   }
   if (polort + 1 >= ts_len - 3) {
-    PLIV_SL_Err("Number of baseline regressors(%d) \nis too high compared to the number of samples (%d)\n",
-                polort + 1, ts_len);
+    PLIV_SL_Err("Number of baseline regressors(%d) \nis too high compared to the number of samples (%d)\n", polort + 1,
+                ts_len);
     return false;
   }
   std::vector<std::vector<float>> all;
@@ -247,8 +247,8 @@ PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts) {
   const float fbot = static_cast<float>(std::atof(attr_or(opts, "filter_below", "0").c_str()));
   const float ftop = static_cast<float>(std::atof(attr_or(opts, "filter_above", "0").c_str()));
   int nops = -1;
-  PLIV_DSET *copy = PLIV_DotDetrendDset(dset, reinterpret_cast<float **>(opts->vec), opts->vec_num, 1, &nops, fbot,
-                                        ftop);
+  PLIV_DSET *copy =
+      PLIV_DotDetrendDset(dset, reinterpret_cast<float **>(opts->vec), opts->vec_num, 1, &nops, fbot, ftop);
   if (copy == nullptr) return nullptr;
   set_attr_d(opts, "num_ort_parameters", nops);
   NI_set_attribute(copy->ngr, "self_idcode", id.c_str());
@@ -277,8 +277,7 @@ double *PLIV_DotPreProcessTimeSeries(float *ts, int n, const NI_element *opts, f
     const float ftop = static_cast<float>(std::atof(attr_or(opts, "filter_above", "1.0e8").c_str()));
     const float fbot = static_cast<float>(std::atof(attr_or(opts, "filter_below", "0").c_str()));
     float *one[1] = {ts};
-    if (THD_bandpass_vectors(n, 1, one, TR, fbot, ftop, 0, opts->vec_num, reinterpret_cast<float **>(opts->vec)) ==
-        0) {
+    if (THD_bandpass_vectors(n, 1, one, TR, fbot, ftop, 0, opts->vec_num, reinterpret_cast<float **>(opts->vec)) == 0) {
       PLIV_SL_Err("Bad bandpass call");
       return nullptr;
     }
@@ -332,8 +331,8 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
     dbl = prec == 2;
     const char *fname = group_attr(dset, "filename");
     const std::string name = std::string("dot.") + (fname != nullptr ? fname : "");
-    out = PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, group_attr(dset, "domain_parent_idcode"),
-                                 nrow);
+    out =
+        PLIV_CreateDsetPointer(name.c_str(), PLIV_NODE_BUCKET, nullptr, group_attr(dset, "domain_parent_idcode"), nrow);
     if (out == nullptr) {
       PLIV_SL_Err("Failed to add col");
       return false;
@@ -390,9 +389,7 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
         case NI_INT: v = static_cast<const int *>(col)[j]; break;
         case NI_FLOAT: v = static_cast<const float *>(col)[j]; break;
         case NI_DOUBLE: v = static_cast<const double *>(col)[j]; break;
-        default:
-          PLIV_SL_Err("What kind of numeric type is this?");
-          return false;
+        default: PLIV_SL_Err("What kind of numeric type is this?"); return false;
       }
       if (dbl)
         od[j] += v * ts[i];

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "runtime/trace.h"
+#include "surface/log/report.h"
+#include "surface/mesh/time_strings.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "surface/smoothing/neighbour_offsets.h"
 #include "surface/stats/node_areas.h"
-#include "surface/log/report.h"
-#include "surface/mesh/time_strings.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ PLIV_CLUST_DATUM *new_cluster(int seed, float x, int room) {
 }
 
 // Adds node v with its work value to the record, all in single precision.
-void add_node(PLIV_CLUST_DATUM *cd, int v, float *work, int *N_left, const float *area,
-              const PLIV_SurfaceObject *SO) {
+void add_node(PLIV_CLUST_DATUM *cd, int v, float *work, int *N_left, const float *area, const PLIV_SurfaceObject *SO) {
   const float x = work[v];
   const float ax = std::fabs(x);
   cd->NodeList[cd->N_Node] = v;
@@ -237,8 +236,8 @@ PLIV_CLUST_DATUM *PLIV_Build_Cluster_From_Node_NoRec(int dothisnode, float *ToBe
 }
 
 PLIV_CLUST_DATUM *PLIV_Build_Cluster_From_Node(int dothisnode, PLIV_CLUST_DATUM *Clust, float *ToBeAssigned,
-                                               int *N_TobeAssigned, const float *NodeArea,
-                                               const PLIV_SurfaceObject *SO, PLIV_Brenlow_Opt *opt) {
+                                               int *N_TobeAssigned, const float *NodeArea, const PLIV_SurfaceObject *SO,
+                                               PLIV_Brenlow_Opt *opt) {
   static const char FuncName[] = {"PLIV_Build_Cluster_From_Node"};
   if (dothisnode < 0 || dothisnode >= SO->N_Node) {
     PLIV_SL_Err("Unexpected negative index.");
@@ -424,8 +423,7 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
     } else if (cluster_method == 1 || cluster_method == 2) {
       cd = PLIV_Build_Cluster_From_Node(dothisnode, nullptr, work.data(), &N_left, area, SO, opt);
     } else {
-      fprintf(stderr, "--     Error %s (%s:%d):\nNo Such Method (%d)!\n", FuncName, __FILE__, __LINE__,
-              cluster_method);
+      fprintf(stderr, "--     Error %s (%s:%d):\nNo Such Method (%d)!\n", FuncName, __FILE__, __LINE__, cluster_method);
       fprintf(stderr, "++     Notice %s (%s:%d @%s):\n%s\n", FuncName, __FILE__, __LINE__, PLIV_time(), FuncName);
       DBG_traceback();
       return fail();
@@ -435,9 +433,12 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
       return fail();
     }
     bool drop = false;
-    if (opt->MinArea > 0 && cd->TotalArea < opt->MinArea) drop = true;
-    else if (opt->MinNodes > 0) drop = cd->N_Node < opt->MinNodes;
-    else if (opt->MinNodes < 0 && opt->MinArea < 0) drop = static_cast<float>(cd->N_Node) < -opt->MinArea;
+    if (opt->MinArea > 0 && cd->TotalArea < opt->MinArea)
+      drop = true;
+    else if (opt->MinNodes > 0)
+      drop = cd->N_Node < opt->MinNodes;
+    else if (opt->MinNodes < 0 && opt->MinArea < 0)
+      drop = static_cast<float>(cd->N_Node) < -opt->MinArea;
     if (drop) {
       PLIV_FreeClustDatum(cd);
       continue;

@@ -46,12 +46,12 @@ typedef struct {
 typedef struct {
   char *InputName;  // clustered file, for echoes; not owned
   int reserved_int1;
-  int DataColumn;  // clustered column, for echoes
+  int DataColumn;       // clustered column, for echoes
   char *reserved_text;  // owned; released with the record
-  float MinDistance;  // >= 0: distance along the surface; < 0: -MinDistance edges (truncated)
-  float MinArea;      // > 0: minimum area; < 0: minimum node count -MinArea (with MinNodes < 0)
-  int MinNodes;       // > 0: minimum node count; 0: none; < 0: from MinArea
-  int ThresholdMode;  // 0 none, 1 value above, 2 |value| above, 3 outside, 4 inside; echoed
+  float MinDistance;    // >= 0: distance along the surface; < 0: -MinDistance edges (truncated)
+  float MinArea;        // > 0: minimum area; < 0: minimum node count -MinArea (with MinNodes < 0)
+  int MinNodes;         // > 0: minimum node count; 0: none; < 0: from MinArea
+  int ThresholdMode;    // 0 none, 1 value above, 2 |value| above, 3 outside, 4 inside; echoed
   float ThresholdRange[2];
   int ThresholdColumn;
   float Update;     // progress dot every Update nodes; 0 quiet; < 0 restart the count
@@ -100,8 +100,8 @@ PLIV_CLUST_DATUM *PLIV_Build_Cluster_From_Node_NoRec(int dothisnode, float *ToBe
 // or null after a message (a given Clust stays the caller's; a new one is
 // released).
 PLIV_CLUST_DATUM *PLIV_Build_Cluster_From_Node(int dothisnode, PLIV_CLUST_DATUM *Clust, float *ToBeAssigned,
-                                               int *N_TobeAssigned, const float *NodeArea,
-                                               const PLIV_SurfaceObject *SO, PLIV_Brenlow_Opt *opt);
+                                               int *N_TobeAssigned, const float *NodeArea, const PLIV_SurfaceObject *SO,
+                                               PLIV_Brenlow_Opt *opt);
 
 // Fills CentralNode and WeightedCentralNode: the nodes round the seed
 // (reached before every cluster node is) whose offset best balances the

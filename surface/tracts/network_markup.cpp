@@ -24,9 +24,7 @@ const char kTractExt[] = ".zarl.tract";
 bool contains_nocase(const char *s, const char *p) { return s && ORNU_strcasestr(s, p) != nullptr; }
 
 // "<name without a known dataset ending>.zarl.tract".
-std::string tract_file_name(const char *name) {
-  return std::string(without_ornu_filename_extension(name)) + kTractExt;
-}
+std::string tract_file_name(const char *name) { return std::string(without_ornu_filename_extension(name)) + kTractExt; }
 
 int int_attr(const void *nini, const char *name, int dflt) {
   const char *s = NI_get_attribute(nini, name);

@@ -100,9 +100,7 @@ bool read_six(const char *fname, int nfloat, double v[6]) {
   return true;
 }
 
-void copy_name(char *dst, const char *src) {
-  std::snprintf(dst, PLIV_DTI_NAME_SIZE, "%s", src);
-}
+void copy_name(char *dst, const char *src) { std::snprintf(dst, PLIV_DTI_NAME_SIZE, "%s", src); }
 
 }  // namespace
 
@@ -218,8 +216,8 @@ NI_element *ReadDTI_inputs(const char *fname) {
   return read_markup_opts(fname);
 }
 
-int NI_getDTI_inputs(NI_element *nel, char **NameVECT, char *NameXF, char **NameSCAL, char **NamePLUS,
-                     int *extrafile, int *pars_N) {
+int NI_getDTI_inputs(NI_element *nel, char **NameVECT, char *NameXF, char **NameSCAL, char **NamePLUS, int *extrafile,
+                     int *pars_N) {
   if (nel == nullptr) return 1;
   static const char *const vect[3] = {"dti_V1", "dti_V2", "dti_V3"};
   static const char *const scal[4] = {"dti_FA", "dti_MD", "dti_L1", "dti_RD"};

@@ -51,5 +51,5 @@ NI_element *ReadDTI_inputs(const char *fname);
 // bytes each; plus names required): *extrafile becomes 1 when dti_XF is
 // present (else untouched), *pars_N gets 1 + the scalar and plus names
 // found.  Missing plus names become "".  0, or 1 for a null element.
-int NI_getDTI_inputs(NI_element *nel, char **NameVECT, char *NameXF, char **NameSCAL, char **NamePLUS,
-                     int *extrafile, int *pars_N);
+int NI_getDTI_inputs(NI_element *nel, char **NameVECT, char *NameXF, char **NameSCAL, char **NamePLUS, int *extrafile,
+                     int *pars_N);

@@ -125,8 +125,7 @@ VANDREL_BUNDLE *AppCreateBundle(VANDREL_BUNDLE *bundle, int n, const VANDREL_TRA
       return nullptr;
     }
     if (nc > 0) std::memcpy(dst.pts, tracts[i].pts, sizeof(float) * static_cast<size_t>(nc));
-    bundle->tract_first_point[k] =
-        k == 0 ? 0 : bundle->tract_first_point[k - 1] + bundle->tracts[k - 1].N_coords / 3;
+    bundle->tract_first_point[k] = k == 0 ? 0 : bundle->tract_first_point[k - 1] + bundle->tracts[k - 1].N_coords / 3;
     if (tract_verb >= 2 && i <= 2)
       std::fprintf(stderr, "AppCreateBundle %d , id %d, N_pts %d, pts %p\n", i, tracts[i].id, tracts[i].N_coords / 3,
                    static_cast<const void *>(tracts[i].pts));

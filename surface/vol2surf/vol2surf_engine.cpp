@@ -11,8 +11,8 @@
 
 #include "dataset/coordinates.h"
 #include "dataset/load.h"
-#include "dataset/series/mask.h"
 #include "dataset/open_one.h"
+#include "dataset/series/mask.h"
 #include "dataset/series/series.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"

@@ -60,7 +60,9 @@ class CalcMask : public testing::Test {
         "import numpy as np\n"
         "i,j,k=np.meshgrid(np.arange(10),np.arange(10),np.arange(10),indexing='ij')\n"
         "v=(i+10*j+100*k).astype(np.float64)\n"
-        "m=(" + expr + ")\n"
+        "m=(" +
+        expr +
+        ")\n"
         "print(''.join('1' if x else '0' for x in m.reshape(-1,order='F')))\n");
     std::string s = r.out;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -117,7 +119,8 @@ TEST_F(CalcMask, ErrorsLeaveNothingBehind) {
       {"-a " + d1 + " -b a[1,0]", "** -cmask: Illegal differential subscripting a[1,0]\n"},
       {"-a " + d1 + " -b a+m", "** -cmask: Bad differential subscripting a+m\n"},
       {"-a " + path("nosuch.nii"), "** -cmask: can't open dataset " + path("nosuch.nii") + "[0]\n"},
-      {"-a " + d1 + " -b " + path("small.nii"), "** -cmask: dataset " + path("small.nii") + " differs in size from others\n"},
+      {"-a " + d1 + " -b " + path("small.nii"),
+       "** -cmask: dataset " + path("small.nii") + " differs in size from others\n"},
       {"-expr a", "** -cmask: No actual input datasets given!\n"},
       {"-a " + d1 + " stray -expr a", "** -cmask: No expression given!\n"},
   };

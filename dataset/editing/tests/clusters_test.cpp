@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -79,8 +79,8 @@ CASES
 )PY";
 
 struct Case {
-  std::string py;                            // python call
-  std::function<KDX_CLUSTER *()> build;      // our builder
+  std::string py;                        // python call
+  std::function<KDX_CLUSTER *()> build;  // our builder
 };
 
 std::vector<Case> cases() {
@@ -211,9 +211,9 @@ TEST(KdxCluster, GrowthRuleAndSorts) {
   }
   // Radial sort: distance with dz = 0 treated as 1; mags travel with points.
   ClPtr r(KDX_new_cluster());
-  KDX_add_point(r.get(), 0, 0, 3, 7.0f);   // distance 3
-  KDX_add_point(r.get(), 2, 0, 0, 8.0f);   // distance 1 (dx = 0.5)
-  KDX_add_point(r.get(), 0, 1, 0, 9.0f);   // distance 2 (dy = 2)
+  KDX_add_point(r.get(), 0, 0, 3, 7.0f);  // distance 3
+  KDX_add_point(r.get(), 2, 0, 0, 8.0f);  // distance 1 (dx = 0.5)
+  KDX_add_point(r.get(), 0, 1, 0, 9.0f);  // distance 2 (dy = 2)
   KDX_radsort_cluster(r.get(), 0.5f, 2.0f, 0.0f);
   EXPECT_EQ(offsets(r.get()), (std::vector<Off>{Off(2, 0, 0), Off(0, 1, 0), Off(0, 0, 3)}));
   EXPECT_EQ(r->mag[0], 8.0f);

@@ -1,12 +1,13 @@
 // Datasets named where an image file is expected: the dataset hooks of the
 // image layer's reader by file name, on a NIfTI file written by nibabel.
+#include "dataset/formats/image_file_datasets.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "dataset/formats/image_file_datasets.h"
 #include "image/image.h"
 #include "tests/support/oracle.h"
 

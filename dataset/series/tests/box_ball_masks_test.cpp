@@ -1,11 +1,12 @@
 // Box and ball masks from command-line options.
+#include "dataset/series/box_ball_masks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "dataset/series/box_ball_masks.h"
 #include "dataset/dataset.h"
 #include "dataset/editing/edit_items.h"
 

@@ -1,4 +1,6 @@
 // Threshold and label masks from one sub-brick.
+#include "dataset/series/brick_masks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dataset/series/brick_masks.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/tests/dsrec_test_util.h"
@@ -38,10 +39,14 @@ TEST(BrickMasks, ThresholdsByKind) {
   };
   for (const Case &c : cases) {
     THD_3DIM_DATASET *ds = nullptr;
-    if (c.kind == MRI_short) ds = dsrec_test::one_brick(c.kind, std::vector<int16_t>(c.values.begin(), c.values.end()), c.fac);
-    if (c.kind == MRI_int) ds = dsrec_test::one_brick(c.kind, std::vector<int32_t>(c.values.begin(), c.values.end()), c.fac);
-    if (c.kind == MRI_float) ds = dsrec_test::one_brick(c.kind, std::vector<float>(c.values.begin(), c.values.end()), c.fac);
-    if (c.kind == MRI_byte) ds = dsrec_test::one_brick(c.kind, std::vector<uint8_t>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_short)
+      ds = dsrec_test::one_brick(c.kind, std::vector<int16_t>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_int)
+      ds = dsrec_test::one_brick(c.kind, std::vector<int32_t>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_float)
+      ds = dsrec_test::one_brick(c.kind, std::vector<float>(c.values.begin(), c.values.end()), c.fac);
+    if (c.kind == MRI_byte)
+      ds = dsrec_test::one_brick(c.kind, std::vector<uint8_t>(c.values.begin(), c.values.end()), c.fac);
     uint8_t *m = nullptr;
     int want_count = 0;
     for (int w : c.want) want_count += w;

@@ -1,4 +1,6 @@
 // Eight transforms side by side give the same bits as csfft on each vector.
+#include "dataset/series/fft_batch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "dataset/series/fft.h"
-#include "dataset/series/fft_batch.h"
 
 namespace {
 
@@ -38,8 +39,11 @@ void expect_same_as_one_at_a_time(int mode, int n, unsigned seed) {
   for (int l = 0; l < 8; l++)
     for (int t = 0; t < n; t++) {
       const float r = x[16 * size_t(t) + l], i = x[16 * size_t(t) + 8 + l];
-      ASSERT_EQ(std::memcmp(&r, &want[size_t(l)][size_t(t)].r, 4), 0) << r << " vs " << want[size_t(l)][size_t(t)].r << " n " << n << " mode " << mode << " lane " << l << " t " << t;
-      ASSERT_EQ(std::memcmp(&i, &want[size_t(l)][size_t(t)].i, 4), 0) << "n " << n << " mode " << mode << " lane " << l << " t " << t;
+      ASSERT_EQ(std::memcmp(&r, &want[size_t(l)][size_t(t)].r, 4), 0)
+          << r << " vs " << want[size_t(l)][size_t(t)].r << " n " << n << " mode " << mode << " lane " << l << " t "
+          << t;
+      ASSERT_EQ(std::memcmp(&i, &want[size_t(l)][size_t(t)].i, 4), 0)
+          << "n " << n << " mode " << mode << " lane " << l << " t " << t;
     }
 }
 
@@ -48,9 +52,9 @@ void expect_same_as_one_at_a_time(int mode, int n, unsigned seed) {
 TEST(FftBatch8, SameBitsAsCsfftForEveryLengthClass) {
   // Fast kernels, the 64 halves, quarter kernels and the radix-4 recursion,
   // 3- and 5-decimation with nested lengths, and general-engine lengths.
-  const int lens[] = {2,   4,   8,   16,   32,   64,   128,  256,  512,  1024, 2048, 4096, 6,    10,   12,  20,
-                      30,  40,  54,  60,   96,   100,  120,  200,  250,  270,  300,  1000, 6750, 3,    5,   7,
-                      9,   14,  25,  97,   162,  1250, 32770};
+  const int lens[] = {2,   4,    8,    16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 6,
+                      10,  12,   20,   30, 40, 54, 60,  96,  100, 120,  200,  250,  270,
+                      300, 1000, 6750, 3,  5,  7,  9,   14,  25,  97,   162,  1250, 32770};
   for (const int n : lens)
     for (const int mode : {-1, 1}) expect_same_as_one_at_a_time(mode, n, unsigned(n * 7 + (mode > 0)));
 }

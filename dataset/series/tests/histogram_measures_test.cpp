@@ -1,5 +1,7 @@
 // Dependence measures from the joint histogram, against numpy working on
 // the same normalised histogram.
+#include "dataset/series/histogram_measures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "dataset/series/histogram_2d.h"
-#include "dataset/series/histogram_measures.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -110,7 +111,8 @@ TEST(HistogramMeasures, EdgeCases) {
   EXPECT_FLOAT_EQ(bad.b, 666.6f);
   // Two disjoint samples against two identical ones.
   std::vector<float> u(200), v(200), w(200);
-  for (int i = 0; i < 200; i++) u[size_t(i)] = float(i % 50), v[size_t(i)] = float(100 + i % 50), w[size_t(i)] = u[size_t(i)];
+  for (int i = 0; i < 200; i++)
+    u[size_t(i)] = float(i % 50), v[size_t(i)] = float(100 + i % 50), w[size_t(i)] = u[size_t(i)];
   const float_pair apart = THD_two_sample_hist_divergence(200, u.data(), 200, v.data());
   const float_pair same = THD_two_sample_hist_divergence(200, u.data(), 200, w.data());
   EXPECT_TRUE(std::isfinite(apart.a) && std::isfinite(same.a));

@@ -1,4 +1,6 @@
 // Integrality tests, distinct values and rank maps of sub-bricks.
+#include "dataset/series/integral_bricks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
-#include "dataset/series/integral_bricks.h"
 #include "dataset/tests/dsrec_test_util.h"
 #include "tests/support/oracle.h"
 

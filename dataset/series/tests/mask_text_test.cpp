@@ -1,11 +1,12 @@
 // Masks as text, and masks from a specification.
+#include "dataset/series/mask_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "dataset/series/mask_text.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Projections, pseudo-inverse pairs and singular-value summaries, against
 // numpy.
+#include "dataset/series/matrix_projections.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "dataset/series/matrix_projections.h"
 #include "image/mri_image.h"
 #include "tests/support/oracle.h"
 
@@ -50,8 +51,8 @@ print(f(X - A @ (np.linalg.pinv(A) @ X)))
   ASSERT_EQ(o.status, 0);
   const std::vector<double> v = ornu_test::parse_numbers(o.out);
   ASSERT_EQ(v.size(), 18u + 12 + 36 + 36 + 18 + 9 + 3 + 3 + 6 + 12);
-  const double *A = v.data(), *X = A + 18, *P = X + 12, *Q = P + 36, *pinv = Q + 36, *inv = pinv + 18,
-               *sv = inv + 9, *svn = sv + 3, *pc = svn + 3, *res = pc + 6;
+  const double *A = v.data(), *X = A + 18, *P = X + 12, *Q = P + 36, *pinv = Q + 36, *inv = pinv + 18, *sv = inv + 9,
+               *svn = sv + 3, *pc = svn + 3, *res = pc + 6;
   MRI_IMAGE *a = matrix(6, 3, A);
   MRI_IMAGE *p = mri_matrix_ortproj(a, 0);
   expect_near(values(p), P, 36, 1e-5, "projection");

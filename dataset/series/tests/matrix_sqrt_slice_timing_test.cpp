@@ -111,14 +111,22 @@ TEST(SliceTiming, NamedPatterns) {
     std::vector<float> want;
   };
   const std::vector<Case> cases = {
-      {4, "alt+z", 2, {0, 1, 0.5f, 1.5f}},       {4, "altplus", 2, {0, 1, 0.5f, 1.5f}},
-      {4, "alt+z2", 2, {1, 0, 1.5f, 0.5f}},      {4, "alt-z", 2, {1.5f, 0.5f, 1, 0}},
-      {4, "altminus", 2, {1.5f, 0.5f, 1, 0}},    {4, "alt-z2", 2, {0.5f, 1.5f, 0, 1}},
-      {4, "seq+z", 2, {0, 0.5f, 1, 1.5f}},       {4, "seqminus", 2, {1.5f, 1, 0.5f, 0}},
-      {5, "alt+z", 5, {0, 3, 1, 4, 2}},          {5, "alt-z", 5, {2, 4, 1, 3, 0}},
-      {4, "seq+z", -3, {0, 0.25f, 0.5f, 0.75f}}, {4, "alt+z", 0, {0, 0, 0, 0}},
-      {1, "alt-z2", 2, {0}},                     {3, "ZeRo", 2, {0, 0, 0}},
-      {3, "SIMULT", 2, {0, 0, 0}},               {2, "", 2, {0, 0}},
+      {4, "alt+z", 2, {0, 1, 0.5f, 1.5f}},
+      {4, "altplus", 2, {0, 1, 0.5f, 1.5f}},
+      {4, "alt+z2", 2, {1, 0, 1.5f, 0.5f}},
+      {4, "alt-z", 2, {1.5f, 0.5f, 1, 0}},
+      {4, "altminus", 2, {1.5f, 0.5f, 1, 0}},
+      {4, "alt-z2", 2, {0.5f, 1.5f, 0, 1}},
+      {4, "seq+z", 2, {0, 0.5f, 1, 1.5f}},
+      {4, "seqminus", 2, {1.5f, 1, 0.5f, 0}},
+      {5, "alt+z", 5, {0, 3, 1, 4, 2}},
+      {5, "alt-z", 5, {2, 4, 1, 3, 0}},
+      {4, "seq+z", -3, {0, 0.25f, 0.5f, 0.75f}},
+      {4, "alt+z", 0, {0, 0, 0, 0}},
+      {1, "alt-z2", 2, {0}},
+      {3, "ZeRo", 2, {0, 0, 0}},
+      {3, "SIMULT", 2, {0, 0, 0}},
+      {2, "", 2, {0, 0}},
   };
   for (const Case &c : cases) {
     float *off = THD_tpattern_offsets(c.n, c.pattern, c.tr);
@@ -140,8 +148,10 @@ TEST(SliceTimingDeathTest, FileOfTimes) {
   ASSERT_NE(off, nullptr);
   EXPECT_EQ(std::vector<float>(off, off + 6), (std::vector<float>{0, 0.5f, 1, 1.5f, 1, 0.25f}));
   free(off);
-  EXPECT_EXIT(THD_tpattern_offsets(7, at.c_str(), 2.0f), ::testing::ExitedWithCode(1), "has 6 values but have 7 slices");
-  EXPECT_EXIT(THD_tpattern_offsets(6, at.c_str(), 1.2f), ::testing::ExitedWithCode(1), "Illegal value 1.5 in tpattern file");
+  EXPECT_EXIT(THD_tpattern_offsets(7, at.c_str(), 2.0f), ::testing::ExitedWithCode(1),
+              "has 6 values but have 7 slices");
+  EXPECT_EXIT(THD_tpattern_offsets(6, at.c_str(), 1.2f), ::testing::ExitedWithCode(1),
+              "Illegal value 1.5 in tpattern file");
   EXPECT_EXIT(THD_tpattern_offsets(2, at.c_str(), 0.0f), ::testing::ExitedWithCode(1), "Illegal value 0.5");
   std::string missing = "@";
   missing += dir.file("none.1D");

@@ -62,16 +62,25 @@ TEST(SeriesVectorNeighbourhood, SmallSetsCorrelateMeanVectorsAsNumpy) {
     float dx, srad;
     std::vector<int> voxels;
     int seed;
-    float oracle_radius;     // the ball in the oracle's units
-    float ox, oy, oz;        // the oracle's spacings
+    float oracle_radius;  // the ball in the oracle's units
+    float ox, oy, oz;     // the oracle's spacings
   } cases[] = {
       {"line, one voxel", 12, 1, 1.0f, -1.0f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 5, 1.01f, 1, 1, 1},
       {"line, two voxels", 12, 1, 1.0f, -2.5f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0, 2.5f, 1, 1, 1},
       // 2 mm spacing, radius 5 mm: two voxels each way; radius 0: one.
       {"line, millimetres", 12, 1, 2.0f, 5.0f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11, 5.005f, 2, 1, 1},
       {"line, at least one spacing", 12, 1, 2.0f, 0.0f, {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}, 3, 2.002f, 2, 1, 1},
-      {"plane with holes", 6, 5, 1.0f, -1.0f, {0, 1, 2, 4, 6, 7, 8, 9, 13, 14, 15, 20, 21, 22, 27, 28, 29}, 14, 1.01f,
-       1, 1, 1},
+      {"plane with holes",
+       6,
+       5,
+       1.0f,
+       -1.0f,
+       {0, 1, 2, 4, 6, 7, 8, 9, 13, 14, 15, 20, 21, 22, 27, 28, 29},
+       14,
+       1.01f,
+       1,
+       1,
+       1},
   };
   const int n = 20;
   unsigned rng_seed = 11;

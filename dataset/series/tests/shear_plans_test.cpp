@@ -1,11 +1,12 @@
 // Four-pass shear plans reproduce the matrix and shift they were made for.
+#include "dataset/series/shear_plans.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "dataset/series/rotation_angles.h"
-#include "dataset/series/shear_plans.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ TEST(ShearPlans, DecompositionsReproduceTheMap) {
   // by about a microradian and plan that.
   const dmat3x3 Z = mat33_from_rotations(0, 0.0, 1, 0.0, 2, std::acos(-1.0) / 2);
   EXPECT_LT(shear_plan_smallest(Z, d).axis[0], 0);
-  expect_carries_out(rotation_to_shear_plan(0, 0.0, 1, 0.0, 2, std::acos(-1.0) / 2, 1, d.xyz[0], d.xyz[1], d.xyz[2],
-                                            1, 1, 1),
-                     Z, d, 2e-5);
+  expect_carries_out(
+      rotation_to_shear_plan(0, 0.0, 1, 0.0, 2, std::acos(-1.0) / 2, 1, d.xyz[0], d.xyz[1], d.xyz[2], 1, 1, 1), Z, d,
+      2e-5);
   // Voxel units and a rotation about the fixed point d: voxel index x goes to
   // D^-1 (Q (D x - d) + d) with D the voxel sizes.
   {

@@ -25,9 +25,9 @@ std::vector<complex> random_vec(int n, unsigned seed) {
 TEST(TseriesFft, MatchesNumpyForEveryLengthClass) {
   // Fast kernels, radix-4 recursion, 3- and 5-decimation, and the general
   // engine (odd, large primes, 3^4, 5^4, beyond 32768).
-  const std::vector<int> lens = {2,   4,   8,    16,   32,   64,   128,  256,  512,  1024, 2048, 4096, 32768, 6,
-                                 10,  12,  30,   40,   54,   96,   250,  270,  1000, 6750, 24576, 32000, 3,
-                                 5,   7,   9,    11,   13,   14,   25,   97,   162,  1250, 32770, 1001};
+  const std::vector<int> lens = {2, 4,  8,  16, 32, 64, 128, 256, 512, 1024, 2048, 4096,  32768,
+                                 6, 10, 12, 30, 40, 54, 96,  250, 270, 1000, 6750, 24576, 32000,
+                                 3, 5,  7,  9,  11, 13, 14,  25,  97,  162,  1250, 32770, 1001};
   std::ostringstream py;
   py << "import numpy as np, sys\n";
   py << "data=sys.stdin.read().split('\\n')\n";
@@ -48,7 +48,8 @@ TEST(TseriesFft, MatchesNumpyForEveryLengthClass) {
   py << "for line in open('" << tmpl << "'):\n";
   py << "  v=np.array(line.split(),dtype=np.float64)\n  if v.size==0: continue\n";
   py << "  z=v[0::2]+1j*v[1::2]\n  X=np.fft.fft(z); Y=np.fft.ifft(z)*len(z)\n";
-  py << "  print(' '.join('%.9g %.9g'%(a.real,a.imag) for a in X)); print(' '.join('%.9g %.9g'%(a.real,a.imag) for a in Y))\n";
+  py << "  print(' '.join('%.9g %.9g'%(a.real,a.imag) for a in X)); print(' '.join('%.9g %.9g'%(a.real,a.imag) for a "
+        "in Y))\n";
   const auto ref = parse_numbers(run_python(py.str()));
   size_t pos = 0;
   for (size_t c = 0; c < lens.size(); c++) {

@@ -1,4 +1,6 @@
 // Further measures between float vectors, against numpy where it has them.
+#include "dataset/series/vector_measures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "dataset/series/correlation.h"
-#include "dataset/series/vector_measures.h"
 #include "tests/support/oracle.h"
 
 TEST(VectorMeasures, EdgeCasesOfTheDefinitions) {

@@ -1,4 +1,6 @@
 // Dataset slicing with warp on demand, and resampling to new grids.
+#include "dataset/slicing/resample_dataset.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "dataset/formats/nifti_write.h"
 #include "dataset/slicing/brick_slice_copy.h"
 #include "dataset/slicing/brick_views.h"
 #include "dataset/slicing/dataset_slice.h"
-#include "dataset/formats/nifti_write.h"
-#include "dataset/slicing/resample_dataset.h"
 #include "dataset/slicing/warp_records.h"
-#include "runtime/messages.h"
 #include "dataset/tests/slicing_test_util.h"
+#include "runtime/messages.h"
 #include "tests/support/oracle.h"
 
 using slicing_test::DsetPtr;
@@ -145,7 +146,8 @@ TEST(Resample, KeepsWorldCoordinatesOfFeatures) {
     double d[3];
     int mode;
     const char *file;
-  } cases[] = {{"LPI", {1.0, 1.25, 1.5}, 1, "lpi.nii"}, {"ASR", {1.5, 1.5, 1.5}, 2, "asr.nii"},
+  } cases[] = {{"LPI", {1.0, 1.25, 1.5}, 1, "lpi.nii"},
+               {"ASR", {1.5, 1.5, 1.5}, 2, "asr.nii"},
                {nullptr, {3.0, 3.0, 3.0}, 1, "coarse.nii"}};
   std::vector<std::string> args = {tmp.file("in.nii")};
   for (const Case &c : cases) {
@@ -211,7 +213,8 @@ TEST(Resample, MasterGridIdentityAndSubBrickList) {
   DsetPtr sub(r_new_resam_dset(in.get(), nullptr, 0, 0, 0, "LPI", 0, list, 1, 0));
   ASSERT_TRUE(sub);
   EXPECT_EQ(sub->warp_parent, nullptr);
-  EXPECT_EQ(static_cast<const float *>(DSET_ARRAY(sub.get(), 0))[0], a[9 + 10 * 8]);  // left-, posterior-, inferior-most voxel first
+  EXPECT_EQ(static_cast<const float *>(DSET_ARRAY(sub.get(), 0))[0],
+            a[9 + 10 * 8]);  // left-, posterior-, inferior-most voxel first
 }
 
 TEST(Resample, BadRequestsFailWithAMessage) {
@@ -220,9 +223,10 @@ TEST(Resample, BadRequestsFailWithAMessage) {
     double d[3];
     const char *orient;
     int mode;
-  } bad[] = {{{2, 2, 0}, nullptr, 0}, {{-1, 1, 1}, nullptr, 0}, {{0, 0, 0}, "APA", 0},
-             {{0, 0, 0}, "RAX", 0},   {{0, 0, 0}, nullptr, 4},   {{0, 0, 0}, nullptr, -1},
-             {{40, 40, 40}, nullptr, 0}};  // a voxel bigger than twice the field of view: no voxel left
+  } bad[] = {
+      {{2, 2, 0}, nullptr, 0}, {{-1, 1, 1}, nullptr, 0}, {{0, 0, 0}, "APA", 0},     {{0, 0, 0}, "RAX", 0},
+      {{0, 0, 0}, nullptr, 4}, {{0, 0, 0}, nullptr, -1}, {{40, 40, 40}, nullptr, 0}};  // a voxel bigger than twice the
+                                                                                       // field of view: no voxel left
   for (const Case &c : bad)
     EXPECT_EQ(r_new_resam_dset(in.get(), nullptr, c.d[0], c.d[1], c.d[2], c.orient, c.mode, nullptr, 1, 0), nullptr);
   EXPECT_EQ(r_new_resam_dset(nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, 0), nullptr);
@@ -275,8 +279,10 @@ TEST(ResampleGrid, BoundTypesFitTheOldExtent) {
     double d;
     int want_n;
     float want_del, want_shift;
-  } cases[] = {{64, 3, RESAM_BOUND_FOV, 2, 96, 2, -0.5f},   {64, 3, RESAM_BOUND_SLAB, 2, 95, 2, 0.5f},
-               {64, -3, RESAM_BOUND_FOV, 2, 96, -2, 0.5f},  {10, 4, RESAM_BOUND_CENT_ORIG, 1, 39, 1, -2.0f},
+  } cases[] = {{64, 3, RESAM_BOUND_FOV, 2, 96, 2, -0.5f},
+               {64, 3, RESAM_BOUND_SLAB, 2, 95, 2, 0.5f},
+               {64, -3, RESAM_BOUND_FOV, 2, 96, -2, 0.5f},
+               {10, 4, RESAM_BOUND_CENT_ORIG, 1, 39, 1, -2.0f},
                {12, 1, RESAM_BOUND_CENT_ORIG, 3, 4, 3, 1.0f}};
   for (const Case &c : cases) {
     const THD_DATAXES a = axis(c.n, c.del, 10.0f);

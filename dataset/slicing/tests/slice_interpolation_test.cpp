@@ -1,5 +1,7 @@
 // Linear-map slicers against scipy's map_coordinates, and their stores,
 // bounds and boxes.
+#include "dataset/slicing/slice_interpolation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "dataset/slicing/slice_interpolation.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -71,7 +72,9 @@ TEST(LmapSlicers, AgreeWithScipyOnSmoothData) {
       const int nu = axis == 0 ? cax.nyy : axis == 1 ? cax.nzz : cax.nxx;
       const int nv = axis == 0 ? cax.nzz : axis == 1 ? cax.nxx : cax.nyy;
       std::vector<float> out(size_t(nu) * nv, -99.0f);
-      auto fn = axis == 0 ? ORNU_lmap_to_xslice_float : axis == 1 ? ORNU_lmap_to_yslice_float : ORNU_lmap_to_zslice_float;
+      auto fn = axis == 0   ? ORNU_lmap_to_xslice_float
+                : axis == 1 ? ORNU_lmap_to_yslice_float
+                            : ORNU_lmap_to_zslice_float;
       fn(&m, mode, &pax, brick.data(), &cax, fixed, out.data());
       char name[32];
       snprintf(name, sizeof name, "s%d%d.raw", axis, mode);

@@ -1,4 +1,6 @@
 // Warp records, voxel maps, brick views and brick-to-slice copies.
+#include "dataset/slicing/warp_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "dataset/slicing/brick_slice_copy.h"
 #include "dataset/slicing/brick_views.h"
-#include "dataset/slicing/warp_records.h"
 #include "dataset/tests/slicing_test_util.h"
 
 using slicing_test::DsetPtr;

@@ -4,6 +4,8 @@
 // Clip level and automatic mask of float volumes holding infinities or
 // NaNs: such voxels are left out of the histogram scale and of the octant
 // centre instead of collapsing the scale (and indexing outside the histogram).
+#include "dataset/volume/automask.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +14,9 @@
 #include <random>
 
 #include "dataset/analysis.h"
-#include "dataset/volume/automask.h"
-#include "dataset/volume/clip_level.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/tests/tseries_util.h"
+#include "dataset/volume/clip_level.h"
 #include "image/mri_image.h"
 #include "image/mri_max.h"
 
@@ -37,8 +38,8 @@ ImPtr ellipsoid(int nx, int ny, int nz, float cavity, std::vector<uint8_t> *trut
   for (int k = 0; k < nz; k++)
     for (int j = 0; j < ny; j++)
       for (int i = 0; i < nx; i++, p++) {
-        const float r2 = (i - cx) * (i - cx) / (ax * ax) + (j - cy) * (j - cy) / (ay * ay) +
-                         (k - cz) * (k - cz) / (az * az);
+        const float r2 =
+            (i - cx) * (i - cx) / (ax * ax) + (j - cy) * (j - cy) / (ay * ay) + (k - cz) * (k - cz) / (az * az);
         const bool in = r2 <= 1.0f;
         f[p] = noise(rng);
         if (in && r2 >= cavity * cavity) f[p] += 1000.0f;
@@ -402,8 +403,8 @@ namespace {
 // Odd grid shapes (a line, a plane on its side, two voxels thick, a single
 // voxel pair, a single plane) with bright voxels: the automatic mask must run to the end on each.
 TEST(AutomaskNonFinite, OddGridShapesDoNotFail) {
-  const int shapes[][3] = {{1, 1, 2}, {20, 20, 1}, {1, 1, 300}, {1, 20, 20}, {20, 1, 20}, {2, 2, 2}, {2, 30, 30}, {30, 30, 2},
-                           {3, 3, 3}, {40, 3, 40}, {5, 5, 400}};
+  const int shapes[][3] = {{1, 1, 2},   {20, 20, 1}, {1, 1, 300}, {1, 20, 20}, {20, 1, 20}, {2, 2, 2},
+                           {2, 30, 30}, {30, 30, 2}, {3, 3, 3},   {40, 3, 40}, {5, 5, 400}};
   for (const auto &s : shapes) {
     MRI_IMAGE *im = mri_new_3D(s[0], s[1], s[2], MRI_float);
     float *f = mri_float_ptr(im);

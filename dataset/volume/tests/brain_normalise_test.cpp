@@ -1,14 +1,13 @@
 // Brain normalisation of a synthetic head, its settings and presets, the
 // octant clip levels and the head mask.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "dataset/dataset.h"
 #include "dataset/tests/tseries_util.h"
@@ -37,8 +36,10 @@ ImPtr synthetic_head(int kind) {
         if (shell <= 1.0) v = 300.0 + 20.0 * drand48();
         if (brain <= 1.0) v = 900.0 + 3.0 * i + 30.0 * drand48();
         const int q = i + HX * (j + HY * k);
-        if (kind == MRI_float) mri_float_ptr(im.get())[q] = float(v / 7.0);
-        else mri_short_ptr(im.get())[q] = int16_t(v);
+        if (kind == MRI_float)
+          mri_float_ptr(im.get())[q] = float(v / 7.0);
+        else
+          mri_short_ptr(im.get())[q] = int16_t(v);
       }
   return im;
 }
@@ -162,8 +163,10 @@ TEST(BrainNormalise, RefusalsAreReported) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(back, nullptr);
-    if (c.message != nullptr) EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    else EXPECT_EQ(err, "");
+    if (c.message != nullptr)
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    else
+      EXPECT_EQ(err, "");
   }
   ImPtr head = synthetic_head(MRI_float);
   mri_float_ptr(head.get())[100] = NAN;
@@ -192,10 +195,10 @@ TEST(BrainNormalise, SpeciesPresetsAndSettings) {
     int nx, ny, nz;
     float scale;
   };
-  const Case cases[] = {{BRAINORM_HUMAN, 0.5f, 0.5f, 0.5f, 1.0f, 167, 212, 175, 1.0f},
-                        {BRAINORM_RAT, 0.2f, -0.1f, 0.3f, 0.1f, int(83.0f / 0.1f), int(106.0f / 0.1f),
-                         int(87.0f / 0.1f), 2.0f},
-                        {BRAINORM_MONKEY, 0.5f, 0.5f, 0.5f, 0.5f, 40, 52, 42, 8.0f}};
+  const Case cases[] = {
+      {BRAINORM_HUMAN, 0.5f, 0.5f, 0.5f, 1.0f, 167, 212, 175, 1.0f},
+      {BRAINORM_RAT, 0.2f, -0.1f, 0.3f, 0.1f, int(83.0f / 0.1f), int(106.0f / 0.1f), int(87.0f / 0.1f), 2.0f},
+      {BRAINORM_MONKEY, 0.5f, 0.5f, 0.5f, 0.5f, 40, 52, 42, 8.0f}};
   for (const Case &c : cases) {
     mri_brainormalize_set_species(c.species);
     ASSERT_EQ(mri_brainormalize_initialize(c.dx, c.dy, c.dz), 0);

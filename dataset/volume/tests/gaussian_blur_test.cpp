@@ -126,7 +126,7 @@ print(np.abs(ours - sp)[inner].max() if old else 0.0)
     const std::vector<double> e = ornu_test::parse_numbers(r.out);
     ASSERT_EQ(e.size(), 2u) << r.out;
     EXPECT_LT(e[0], old[0] == 'Y' ? 2e-5 : 4e-4) << old;  // ends included (23-point rule vs erf)
-    EXPECT_LT(e[1], 2e-5) << old;                          // scipy, interior
+    EXPECT_LT(e[1], 2e-5) << old;                         // scipy, interior
   }
 }
 

@@ -2,15 +2,15 @@
 // numpy form of the same recursions (recursive_filter_oracle.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <tuple>
-#include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dataset/volume/gradient_derivatives.h"
@@ -104,9 +104,8 @@ TEST(RecursiveCoefficients, ImpulseResponses) {
     int power;
     double value, tol;
   } cases[] = {
-      {1, 0, 1.0, 0, 1.0, 1e-9},  {1, 1, 1.0, 1, -1.0, 1e-9}, {1, 2, 1.0, 0, 0.0, 1e-9}, {1, 2, 1.0, 2, 2.0, 1e-8},
-      {2, 0, 2.0, 0, 1.0, 1e-6},  {2, 1, 2.0, 1, -1.0, 1e-6}, {2, 2, 2.0, 2, 2.0, 1e-5},
-      {3, 0, 2.0, 0, 0.99988, 2e-5},
+      {1, 0, 1.0, 0, 1.0, 1e-9}, {1, 1, 1.0, 1, -1.0, 1e-9}, {1, 2, 1.0, 0, 0.0, 1e-9}, {1, 2, 1.0, 2, 2.0, 1e-8},
+      {2, 0, 2.0, 0, 1.0, 1e-6}, {2, 1, 2.0, 1, -1.0, 1e-6}, {2, 2, 2.0, 2, 2.0, 1e-5}, {3, 0, 2.0, 0, 0.99988, 2e-5},
   };
   for (const Case &c : cases) {
     Coefs rc(InitRecursiveCoefficients(c.family, c.order, c.coef));
@@ -338,7 +337,8 @@ TEST(GradientMaxima, VolumeShell) {
   for (int z = 0; z < n; z++)
     for (int y = 0; y < n; y++)
       for (int x = 0; x < n; x++)
-        ball[((size_t)z * n + y) * n + x] = std::sqrt((x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) + (z - 9.5) * (z - 9.5)) < 6 ? 100.0f : 0.0f;
+        ball[((size_t)z * n + y) * n + x] =
+            std::sqrt((x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) + (z - 9.5) * (z - 9.5)) < 6 ? 100.0f : 0.0f;
   std::vector<float> out(ball.size()), inplace = ball;
   ASSERT_EQ(Extract_Gradient_Maxima_3D(ball.data(), BUF_F32, out.data(), BUF_F32, dims, borders, coef, 1), 1);
   ASSERT_EQ(Extract_Gradient_Maxima_3D(inplace.data(), BUF_F32, inplace.data(), BUF_F32, dims, borders, coef, 1), 1);

@@ -31,8 +31,10 @@ THD_3DIM_DATASET *coded(int nx, int ny, int nz, int kind = MRI_float) {
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) {
         const int q = i + nx * (j + ny * k);
-        if (kind == MRI_float) static_cast<float *>(DSET_ARRAY(ds, 0))[q] = 1.0f + i + 10.0f * j + 100.0f * k;
-        else static_cast<int16_t *>(DSET_ARRAY(ds, 0))[q] = int16_t(1 + i + 10 * j + 100 * k);
+        if (kind == MRI_float)
+          static_cast<float *>(DSET_ARRAY(ds, 0))[q] = 1.0f + i + 10.0f * j + 100.0f * k;
+        else
+          static_cast<int16_t *>(DSET_ARRAY(ds, 0))[q] = int16_t(1 + i + 10 * j + 100 * k);
       }
   return ds;
 }
@@ -89,7 +91,7 @@ TEST(WarpDataset, VoxelSizeGridEnclosesTheInput) {
   EXPECT_EQ(DSET_NY(out.get()), 10);
   EXPECT_EQ(out->daxes->xxdel, 2.0f);
   EXPECT_FLOAT_EQ(out->daxes->xxorg, 0.5f);  // centred: 9.5 - 4.5*2
-  float tiny = 1e-6f;  // a grid far beyond what an image may hold
+  float tiny = 1e-6f;                        // a grid far beyond what an image may hold
   DsetPtr in3(coded(20, 20, 20));
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_warp3D(in3.get(), identity_point, identity_point, &tiny, "vox", 0, 1), nullptr);

@@ -107,11 +107,14 @@ TEST(DicomAccess, ValuesInPiecesTextAndLists) {
   ASSERT_EQ(add(&other, 0x00080020, DCM_DA, "20240102"), DCM_OK);
   ASSERT_EQ(add(&other, 0x00080070, DCM_LO, "xyz "), DCM_OK);
   std::vector<std::string> seen;
-  DCM_CompareAttributes(&obj, &other, [](const DCM_ElementRecord *a, const DCM_ElementRecord *b, void *ctx) {
-    char line[64];
-    snprintf(line, sizeof line, "%08x %08x", a ? a->tag : 0U, b ? b->tag : 0U);
-    static_cast<std::vector<std::string> *>(ctx)->push_back(line);
-  }, &seen);
+  DCM_CompareAttributes(
+      &obj, &other,
+      [](const DCM_ElementRecord *a, const DCM_ElementRecord *b, void *ctx) {
+        char line[64];
+        snprintf(line, sizeof line, "%08x %08x", a ? a->tag : 0U, b ? b->tag : 0U);
+        static_cast<std::vector<std::string> *>(ctx)->push_back(line);
+      },
+      &seen);
   ASSERT_GE(seen.size(), 2U);
   EXPECT_EQ(seen[0], "00000000 00080020");
   EXPECT_EQ(seen[1], "00080070 00080070");
@@ -122,7 +125,8 @@ TEST(DicomAccess, ValuesInPiecesTextAndLists) {
 TEST(DicomAccess, PixelDataLeftInABigEndianFile) {
   ornu_test::TempDir dir("dicomacc");
   ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/image/tests/dicom_fixtures.py", {dir.path()}).ok());
+  ASSERT_TRUE(
+      ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/image/tests/dicom_fixtures.py", {dir.path()}).ok());
   DCM_OBJECT obj = nullptr;
   ASSERT_EQ(DCM_OpenFile(dir.file("explicit_big.dcm").c_str(), DCM_ORDERLITTLEENDIAN | DCM_PART10FILE, &obj), DCM_OK);
   uint16_t pixels[12] = {0};

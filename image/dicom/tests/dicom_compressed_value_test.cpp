@@ -35,10 +35,10 @@ class DicomCompressedValue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new ornu_test::TempDir("dicomenc");
-    made = dir->ok() && ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) +
-                                                       "/image/tests/dicom_encapsulated_fixtures.py",
-                                                   {dir->path()})
-                            .ok();
+    made =
+        dir->ok() && ornu_test::run_python_file(
+                         std::string(ORNU_SOURCE_ROOT) + "/image/tests/dicom_encapsulated_fixtures.py", {dir->path()})
+                         .ok();
   }
   static void TearDownTestSuite() {
     delete dir;
@@ -68,15 +68,15 @@ TEST_F(DicomCompressedValue, FramesComeBackByteForByte) {
     const char *name;
     int perFrame;
     bool table;
-  } cases[] = {{"encapsulated_table", 1, true}, {"encapsulated_no_table", 1, false},
-               {"encapsulated_two_fragments", 2, true}};
+  } cases[] = {
+      {"encapsulated_table", 1, true}, {"encapsulated_no_table", 1, false}, {"encapsulated_two_fragments", 2, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> want = frames(c.name);
     DCM_OBJECT obj = nullptr;
-    ASSERT_EQ(DCM_OpenFile(dir->file(std::string(c.name) + ".dcm").c_str(), DCM_ORDERLITTLEENDIAN | DCM_PART10FILE,
-                           &obj),
-              DCM_OK);
+    ASSERT_EQ(
+        DCM_OpenFile(dir->file(std::string(c.name) + ".dcm").c_str(), DCM_ORDERLITTLEENDIAN | DCM_PART10FILE, &obj),
+        DCM_OK);
     char buf[100];  // smaller than the largest fragment: chunks
     std::vector<Piece> got;
     EXPECT_EQ(DCM_GetCompressedValue(&obj, 0x7FE00010, buf, sizeof buf, collect, &got), DCM_OK);

@@ -59,9 +59,11 @@ DCM_OBJECT with_sequence() {
 const std::string kSequenceBytes = std::string(
     "\x08\x00\x40\x11\xff\xff\xff\xff"
     "\xfe\xff\x00\xe0\xff\xff\xff\xff"
-    "\x08\x00\x50\x11\x04\x00\x00\x00" "1.2\0"
+    "\x08\x00\x50\x11\x04\x00\x00\x00"
+    "1.2\0"
     "\xfe\xff\x0d\xe0\x00\x00\x00\x00"
-    "\xfe\xff\xdd\xe0\x00\x00\x00\x00", 44);
+    "\xfe\xff\xdd\xe0\x00\x00\x00\x00",
+    44);
 
 TEST(DicomEditing, SequencesCopiesAndMerges) {
   DCM_OBJECT obj = with_sequence();
@@ -74,7 +76,9 @@ TEST(DicomEditing, SequencesCopiesAndMerges) {
   ASSERT_EQ(DCM_CreateObject(&dst, DCM_NOGROUPLENGTH), DCM_OK);
   ASSERT_EQ(add(dst, 0x00100010, DCM_PN, "A^B ", 4), DCM_OK);
   ASSERT_EQ(DCM_MergeObject(&copy, &dst), DCM_OK);
-  EXPECT_EQ(export_bytes(dst, 2), kSequenceBytes + std::string("\x10\x00\x10\x00\x04\x00\x00\x00" "A^B ", 12));
+  EXPECT_EQ(export_bytes(dst, 2), kSequenceBytes + std::string("\x10\x00\x10\x00\x04\x00\x00\x00"
+                                                               "A^B ",
+                                                               12));
   EXPECT_EQ(DCM_MergeObject(&copy, nullptr), DCM_ERR_OBJECT_CREATE);
   (void)PopCondition(1);
   (void)DCM_CloseObject(&copy);
@@ -166,7 +170,8 @@ TEST(DicomEditing, FragmentsAndListTexts) {
       "\xfe\xff\x00\xe0\x00\x00\x00\x00"
       "\xfe\xff\x00\xe0\x04\x00\x00\x00\x01\x02\x03\x04"
       "\xfe\xff\x00\xe0\x06\x00\x00\x00\x05\x06\x07\x08\x09\x0a"
-      "\xfe\xff\xdd\xe0\x00\x00\x00\x00", 54);
+      "\xfe\xff\xdd\xe0\x00\x00\x00\x00",
+      54);
   mri_dicom_print_direct(0);
   EXPECT_EQ(export_bytes(obj, 6), want);
   free(XVQ_take_buffer());  // the "Fragment size" lines

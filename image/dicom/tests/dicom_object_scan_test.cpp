@@ -38,9 +38,8 @@ DCM_FlaggedElement wanted(uint32_t tag, uint32_t vr, void *buf, uint32_t length,
 TEST(DicomObjectScan, WantedCopiedOthersToCallbackInOrder) {
   ornu_test::TempDir dir("dicomscan");
   ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/image/tests/dicom_fixtures.py",
-                                         {dir.path()})
-                  .ok());
+  ASSERT_TRUE(
+      ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/image/tests/dicom_fixtures.py", {dir.path()}).ok());
   DCM_OBJECT obj = nullptr;
   ASSERT_EQ(DCM_OpenFile(dir.file("explicit_big.dcm").c_str(), DCM_ORDERLITTLEENDIAN | DCM_PART10FILE, &obj), DCM_OK);
 
@@ -52,7 +51,7 @@ TEST(DicomObjectScan, WantedCopiedOthersToCallbackInOrder) {
 
   uint16_t rows = 0;
   uint16_t pixels[12] = {};
-  char maker[5 + 1];                      // text buffers hold length + 1
+  char maker[5 + 1];  // text buffers hold length + 1
   char modality[10 + 1];
   memset(modality, 'x', sizeof modality);
   uint64_t word = 0;

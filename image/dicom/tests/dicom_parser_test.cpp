@@ -39,11 +39,22 @@ bool DicomFiles::made = false;
 
 bool is_text(uint32_t vr) {
   switch (vr) {
-    case DCM_AE: case DCM_AS: case DCM_CS: case DCM_DA: case DCM_DS: case DCM_IS: case DCM_LO: case DCM_LT:
-    case DCM_SH: case DCM_ST: case DCM_TM: case DCM_UI: case DCM_PN: case DCM_DT: case DCM_UT:
-      return true;
-    default:
-      return false;
+    case DCM_AE:
+    case DCM_AS:
+    case DCM_CS:
+    case DCM_DA:
+    case DCM_DS:
+    case DCM_IS:
+    case DCM_LO:
+    case DCM_LT:
+    case DCM_SH:
+    case DCM_ST:
+    case DCM_TM:
+    case DCM_UI:
+    case DCM_PN:
+    case DCM_DT:
+    case DCM_UT: return true;
+    default: return false;
   }
 }
 
@@ -62,10 +73,23 @@ std::string value_text(const DCM_ElementRecord &e) {
     const size_t w = (e.representation == DCM_US || e.representation == DCM_SS) ? 2 : 4;
     for (size_t i = 0; i + w <= n; i += w) {
       long v;
-      if (e.representation == DCM_US) { uint16_t x; memcpy(&x, p + i, 2); v = x; }
-      else if (e.representation == DCM_SS) { int16_t x; memcpy(&x, p + i, 2); v = x; }
-      else if (e.representation == DCM_UL) { uint32_t x; memcpy(&x, p + i, 4); v = x; }
-      else { int32_t x; memcpy(&x, p + i, 4); v = x; }
+      if (e.representation == DCM_US) {
+        uint16_t x;
+        memcpy(&x, p + i, 2);
+        v = x;
+      } else if (e.representation == DCM_SS) {
+        int16_t x;
+        memcpy(&x, p + i, 2);
+        v = x;
+      } else if (e.representation == DCM_UL) {
+        uint32_t x;
+        memcpy(&x, p + i, 4);
+        v = x;
+      } else {
+        int32_t x;
+        memcpy(&x, p + i, 4);
+        v = x;
+      }
       out << (i ? "," : "") << v;
     }
     return out.str();
@@ -163,7 +187,8 @@ TEST_F(DicomFiles, HeaderDumpListsTheElements) {
       char head[64];
       const unsigned tag = static_cast<unsigned>(std::stoul(f[1], nullptr, 16));
       if (f[2] == "SQ") {
-        snprintf(head, sizeof head, "%04x %04x %8d [%-8lu] //SEQUENCE\n", tag >> 16, tag & 0xFFFF, std::stoi(f[3]), 0UL);
+        snprintf(head, sizeof head, "%04x %04x %8d [%-8lu] //SEQUENCE\n", tag >> 16, tag & 0xFFFF, std::stoi(f[3]),
+                 0UL);
       } else {
         snprintf(head, sizeof head, "%04x %04x %8d [%-8lu] //", tag >> 16, tag & 0xFFFF, std::stoi(f[3]),
                  std::stoul(f[4]));
@@ -199,31 +224,40 @@ TEST_F(DicomFiles, HeaderDumpListsTheElements) {
 
 std::string le16(unsigned v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-std::string elem(unsigned g, unsigned e, const std::string &value) { return le16(g) + le16(e) + le32(uint32_t(value.size())) + value; }
+std::string elem(unsigned g, unsigned e, const std::string &value) {
+  return le16(g) + le16(e) + le32(uint32_t(value.size())) + value;
+}
 std::string header(unsigned g, unsigned e, uint32_t length) { return le16(g) + le16(e) + le32(length); }
-std::string some_elements() { return elem(0x0008, 0x0060, "MR") + elem(0x0008, 0x0070, "ACME") + elem(0x0010, 0x0010, "Doe^John"); }
+std::string some_elements() {
+  return elem(0x0008, 0x0060, "MR") + elem(0x0008, 0x0070, "ACME") + elem(0x0010, 0x0010, "Doe^John");
+}
 
 struct BadCase {
   const char *what;
   std::string bytes;
-  DCM_CONDITION cause;   // expected below DCM_ERR_FILE_OPEN on the stack (0: none)
-  const char *message;   // expected in the stack's text
+  DCM_CONDITION cause;  // expected below DCM_ERR_FILE_OPEN on the stack (0: none)
+  const char *message;  // expected in the stack's text
 };
 
 std::vector<BadCase> bad_cases() {
-  const std::string good = some_elements() + elem(0x0028, 0x0010, le16(4)) + elem(0x0028, 0x0011, le16(3)) +
-                           elem(0x0028, 0x0100, le16(16));
+  const std::string good =
+      some_elements() + elem(0x0028, 0x0010, le16(4)) + elem(0x0028, 0x0011, le16(3)) + elem(0x0028, 0x0100, le16(16));
   std::string nested;
   for (int i = 0; i < 200; i++) nested += header(0x0008, 0x1140, 0xFFFFFFFF) + header(0xFFFE, 0xE000, 0xFFFFFFFF);
   return {
-      {"truncated inside a value", good.substr(0, good.size() - 1), DCM_ERR_ELEMENT_TOO_LONG, "longer (2) than remaining length (1)"},
+      {"truncated inside a value", good.substr(0, good.size() - 1), DCM_ERR_ELEMENT_TOO_LONG,
+       "longer (2) than remaining length (1)"},
       {"trailing bytes shorter than a tag", good + "\x01\x02", DCM_ERR_STREAM_LENGTH, "Illegal Stream Length (2)"},
-      {"tag without its length", good + header(0x0028, 0x0101, 2).substr(0, 4), DCM_ERR_STREAM_LENGTH, "Illegal Stream Length"},
-      {"element length beyond the file", good + header(0x0028, 0x0101, 1000) + "ab", DCM_ERR_ELEMENT_TOO_LONG, "(0028 0101) longer (1000)"},
-      {"2 GB declared length", good + header(0x0028, 0x0101, 0x80000000U) + "ab", DCM_ERR_ELEMENT_TOO_LONG, "longer (2147483648)"},
+      {"tag without its length", good + header(0x0028, 0x0101, 2).substr(0, 4), DCM_ERR_STREAM_LENGTH,
+       "Illegal Stream Length"},
+      {"element length beyond the file", good + header(0x0028, 0x0101, 1000) + "ab", DCM_ERR_ELEMENT_TOO_LONG,
+       "(0028 0101) longer (1000)"},
+      {"2 GB declared length", good + header(0x0028, 0x0101, 0x80000000U) + "ab", DCM_ERR_ELEMENT_TOO_LONG,
+       "longer (2147483648)"},
       {"odd element length", some_elements() + elem(0x0020, 0x0010, "abc"), DCM_ERR_ODD_LENGTH, "uneven length (3)"},
       {"undefined-length sequence without an end",
-       some_elements() + header(0x0010, 0x1002, 0xFFFFFFFF) + header(0xFFFE, 0xE000, 0xFFFFFFFF) + elem(0x0010, 0x0020, "ID"),
+       some_elements() + header(0x0010, 0x1002, 0xFFFFFFFF) + header(0xFFFE, 0xE000, 0xFFFFFFFF) +
+           elem(0x0010, 0x0020, "ID"),
        DCM_ERR_FILE_ACCESS, "failed to access file"},
       {"item longer than its sequence",
        some_elements() + header(0x0010, 0x1002, 8 + 10) + header(0xFFFE, 0xE000, 40) + elem(0x0010, 0x0020, "ID"),
@@ -308,15 +342,18 @@ TEST(DicomStreams, ImportStreamDecodesExplicitVRs) {
   buf += le16(0x0028) + le16(0x0010) + "US" + le16(2) + le16(512);
   buf += le16(0x0029) + le16(0x1010) + "OB" + le16(0) + le32(4) + "abcd";
   DCM_OBJECT obj = nullptr;
-  ASSERT_EQ(DCM_ImportStream(reinterpret_cast<const unsigned char *>(buf.data()), buf.size(),
-                             DCM_EXPLICITLITTLEENDIAN, &obj), DCM_OK);
+  ASSERT_EQ(
+      DCM_ImportStream(reinterpret_cast<const unsigned char *>(buf.data()), buf.size(), DCM_EXPLICITLITTLEENDIAN, &obj),
+      DCM_OK);
   std::vector<std::string> got;
   walk(obj, 0, got);
-  EXPECT_EQ(got, (std::vector<std::string>{"0|00080060|CS|2|0|MR", "0|00280010|US|2|0|512", "0|00291010|OB|4|0|61626364"}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"0|00080060|CS|2|0|MR", "0|00280010|US|2|0|512", "0|00291010|OB|4|0|61626364"}));
   EXPECT_EQ(DCM_CloseObject(&obj), DCM_OK);
   // cut short: a failure, and nothing left to free
   ASSERT_NE(DCM_ImportStream(reinterpret_cast<const unsigned char *>(buf.data()), buf.size() - 3,
-                             DCM_EXPLICITLITTLEENDIAN, &obj), DCM_OK);
+                             DCM_EXPLICITLITTLEENDIAN, &obj),
+            DCM_OK);
   if (obj != nullptr) (void)DCM_CloseObject(&obj);
   (void)PopCondition(1);
 }

@@ -72,8 +72,9 @@ TEST(DicomUtilities, DatesAndTimesAgreeWithPython) {
   const struct {
     const char *text;
     double seconds;
-  } partial[] = {{"123456.5", 45296.5}, {"12", 43200}, {"1230", 45000}, {"12a456", 43200},
-                 {"1234x6", 45240}, {"123456.1234567", 45296.123456}, {"123456", 45296}};
+  } partial[] = {{"123456.5", 45296.5}, {"12", 43200},     {"1230", 45000},
+                 {"12a456", 43200},     {"1234x6", 45240}, {"123456.1234567", 45296.123456},
+                 {"123456", 45296}};
   for (const auto &p : partial) EXPECT_NEAR(UTL_TimeToSeconds(p.text), p.seconds, 1e-9) << p.text;
   char now[14];
   UTL_NowTime(now);
@@ -86,14 +87,14 @@ TEST(DicomUtilities, DateAndTimeMatching) {
     const char *pattern, *value;
     bool date, match;
   } cases[] = {
-      {"20200115", "20200115", true, true},        {"20200115", "20200116", true, false},
+      {"20200115", "20200115", true, true},          {"20200115", "20200116", true, false},
       {"20200101-20200131", "20200115", true, true}, {"20200101-20200131", "20200201", true, false},
       {"20200101-20200131", "20200131", true, true}, {"-20200131", "20200201", true, false},
-      {"-20200131", "19991231", true, true},        {"20200101-", "20200101", true, true},
-      {"20200101-", "20191231", true, false},       {"2020 0101-2020 0131", "2020 01 15", true, true},
-      {"120000-130000", "123000", false, true},     {"120000-130000", "130000.5", false, false},
-      {"-1200", "115959.999", false, true},         {"12-", "11", false, false},
-      {"123456", "12 34 56", false, true},          {"123456", "123457", false, false},
+      {"-20200131", "19991231", true, true},         {"20200101-", "20200101", true, true},
+      {"20200101-", "20191231", true, false},        {"2020 0101-2020 0131", "2020 01 15", true, true},
+      {"120000-130000", "123000", false, true},      {"120000-130000", "130000.5", false, false},
+      {"-1200", "115959.999", false, true},          {"12-", "11", false, false},
+      {"123456", "12 34 56", false, true},           {"123456", "123457", false, false},
   };
   for (const auto &c : cases) {
     char value[32];
@@ -174,25 +175,34 @@ TEST(DicomUtilities, ConfigurationAndSplitting) {
   EXPECT_EQ(UTL_SetConfigPath(""), UTL_OK);  // $VOK_TARGET/runtime/vok_cfg.txt
   unsetenv("VOK_TARGET");
   ASSERT_EQ(mkdir(dir.file("runtime").c_str(), 0700), 0);
-  const std::string cfg = "# comment line\n"
-                          "\n"
-                          "archive/node  /data/one   ignored words\n"
-                          "archive  /data/top\n"
-                          "lonely\n"
-                          "\t spaced\tvalue\n"
-                          "/rooted /data/rooted\n"
-                          "archive/node /data/second\n";
+  const std::string cfg =
+      "# comment line\n"
+      "\n"
+      "archive/node  /data/one   ignored words\n"
+      "archive  /data/top\n"
+      "lonely\n"
+      "\t spaced\tvalue\n"
+      "/rooted /data/rooted\n"
+      "archive/node /data/second\n";
   dir.write("runtime/vok_cfg.txt", cfg);
   const struct {
     const char *key, *value;
-  } cases[] = {{"archive/node", "/data/one"},   {"archive/node/leaf", "/data/one"}, {"archive/other", "/data/top"},
-               {"archive", "/data/top"},        {"spaced", "value"},                {"lonely", nullptr},
-               {"/rooted", "/data/rooted"},     {"/nothing", nullptr},              {"", nullptr},
+  } cases[] = {{"archive/node", "/data/one"},
+               {"archive/node/leaf", "/data/one"},
+               {"archive/other", "/data/top"},
+               {"archive", "/data/top"},
+               {"spaced", "value"},
+               {"lonely", nullptr},
+               {"/rooted", "/data/rooted"},
+               {"/nothing", nullptr},
+               {"", nullptr},
                {"# comment", nullptr}};
   for (const auto &c : cases) {
     const char *v = UTL_ConfigValue(c.key);
-    if (c.value == nullptr) EXPECT_EQ(v, nullptr) << c.key;
-    else EXPECT_STREQ(v, c.value) << c.key;
+    if (c.value == nullptr)
+      EXPECT_EQ(v, nullptr) << c.key;
+    else
+      EXPECT_STREQ(v, c.value) << c.key;
   }
   // loaded once: a later path changes nothing, and the file is not written
   EXPECT_EQ(UTL_SetConfigPath(dir.file("other.txt").c_str()), UTL_OK);
@@ -214,8 +224,10 @@ TEST(DicomUtilities, ConfigurationAndSplitting) {
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(count, static_cast<int>(s.tokens.size())) << s.text;
     for (int i = 0; i < count; i++) {
-      if (s.tokens[i] == nullptr) EXPECT_EQ(block[i], nullptr) << s.text << " " << i;
-      else EXPECT_STREQ(block[i], s.tokens[i]) << s.text << " " << i;
+      if (s.tokens[i] == nullptr)
+        EXPECT_EQ(block[i], nullptr) << s.text << " " << i;
+      else
+        EXPECT_STREQ(block[i], s.tokens[i]) << s.text << " " << i;
     }
     free(block);
   }

@@ -48,8 +48,8 @@ class Analyze : public ::testing::Test {
   }
   // Copies a header file with 16-bit fields changed (byte offset, value in
   // this machine's order).
-  static std::string patched(const std::string &from, const std::string &to,
-                             std::vector<std::pair<int, int16_t>> edits, size_t keep = 348) {
+  static std::string patched(const std::string &from, const std::string &to, std::vector<std::pair<int, int16_t>> edits,
+                             size_t keep = 348) {
     std::string h = raw(from).substr(0, keep);
     for (auto [at, v] : edits) memcpy(&h[static_cast<size_t>(at)], &v, 2);
     const std::string out = dir_->write(to, h);
@@ -67,8 +67,8 @@ TEST_F(Analyze, EveryDatumKindInBothByteOrders) {
   const struct {
     const char *name;
     int kind;
-  } kinds[] = {{"u1", MRI_byte}, {"i2", MRI_short}, {"i4", MRI_int}, {"f4", MRI_float}, {"f8", MRI_double},
-               {"c8", MRI_complex}};
+  } kinds[] = {{"u1", MRI_byte},  {"i2", MRI_short},  {"i4", MRI_int},
+               {"f4", MRI_float}, {"f8", MRI_double}, {"c8", MRI_complex}};
   for (const auto &k : kinds) {
     const std::string want = raw(std::string(k.name) + ".raw");
     for (const char *end : {"le", "be"}) {

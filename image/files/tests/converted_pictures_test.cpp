@@ -2,9 +2,8 @@
 // decoder. The converters here are small scripts the tests write, found on
 // a PATH that the test sets before the first lookup; they record the
 // arguments they were given.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -50,9 +49,10 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
   const std::string log = dir.file("args.log");
-  put_script(dir, "bin/djpeg",
-             "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log +
-                 "'\nprintf 'P5\\n# made by the test\\n4 2\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000'\n");
+  put_script(
+      dir, "bin/djpeg",
+      "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log +
+          "'\nprintf 'P5\\n# made by the test\\n4 2\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000'\n");
   EnvGuard env;
   use_path(env, dir);
   // Blanks, a ';' and a quote in the name reach the program as one argument.
@@ -70,7 +70,8 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
   mri_free(im);
 
   // A picture that ends early is refused, not filled with black.
-  put_script(dir, "bin/djpeg", "#!/bin/sh\nprintf 'P5\\n4 4\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000\\001\\002'\n");
+  put_script(dir, "bin/djpeg",
+             "#!/bin/sh\nprintf 'P5\\n4 4\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000\\001\\002'\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(mri_read_stuff(name.c_str()), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("ends after 10 of its 16 bytes"), std::string::npos);

@@ -1,7 +1,6 @@
 // Delayed image input: records made from "3D" specifications read their
 // pixels only when first touched, and can be dropped and read again.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>

@@ -165,18 +165,18 @@ TEST_F(HeaderFormats, HeaderSyntaxCases) {
   const Case cases[] = {
       {"MRI 3 64 64\n", 16384, 0, true, 64, 64, 12},
       {"MRI3 64 64\n", 16384, 0, true, 64, 64, 11},
-      {"MRI 1 -4 2 ", 16, 0, true, 4, 2, 11},           // a minus sign is a separator
-      {"MRI 1 4 ", 0, 0, false, 0, 0, 0},               // ends before ny: ny reads 0
-      {"MRI 1 4 4 ", 31, 0, false, 0, 0, 0},            // one pixel byte short
-      {"MRI 9 4 4 ", 64, 0, false, 0, 0, 0},            // unknown kind: refused, not fatal
-      {"MRI 8 4 4 ", 64, 0, false, 0, 0, 0},            // vector kind needs a length
-      {"MRI 0 99999 99999 ", 16, 0, false, 0, 0, 0},    // impossible size for the file
-      {"MRI 0 4294967296 1 ", 16, 0, false, 0, 0, 0},   // beyond 32 bits
+      {"MRI 1 -4 2 ", 16, 0, true, 4, 2, 11},               // a minus sign is a separator
+      {"MRI 1 4 ", 0, 0, false, 0, 0, 0},                   // ends before ny: ny reads 0
+      {"MRI 1 4 4 ", 31, 0, false, 0, 0, 0},                // one pixel byte short
+      {"MRI 9 4 4 ", 64, 0, false, 0, 0, 0},                // unknown kind: refused, not fatal
+      {"MRI 8 4 4 ", 64, 0, false, 0, 0, 0},                // vector kind needs a length
+      {"MRI 0 99999 99999 ", 16, 0, false, 0, 0, 0},        // impossible size for the file
+      {"MRI 0 4294967296 1 ", 16, 0, false, 0, 0, 0},       // beyond 32 bits
       {"MRI 0 000000000000004 1 ", 16, 0, false, 0, 0, 0},  // over ten digits
       {"MR3 1 99999 99999 99999 ", 16, 1, false, 0, 0, 0},  // product overflows the record
       {"MR8 1 2 2 ", 8, 1, false, 0, 0, 0},
       {"MR0 1 2 ", 4, 1, false, 0, 0, 0},
-      {"MRI 1 2 2 ", 8, 1, false, 0, 0, 0},             // "MRI" is never the n-axis form
+      {"MRI 1 2 2 ", 8, 1, false, 0, 0, 0},  // "MRI" is never the n-axis form
       {"MR2 1 2 0 ", 8, 1, false, 0, 0, 0},
       {"P5 4 4 256\n", 16, 2, false, 0, 0, 0},
       {"P5 4 4 0\n", 16, 2, false, 0, 0, 0},

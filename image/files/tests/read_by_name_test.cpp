@@ -1,7 +1,6 @@
 // The reader by file name, the image-size table, image counting and the
 // multi-file readers, on fixtures written by numpy.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,8 +93,8 @@ TEST_F(ReadByName, ImageSizeTable) {
                                     {"ORNU_IMSIZE_2", "100=x"},
                                     {"ORNU_IMSIZE_6", "%100+-1=abc"}},
                                    {f8192, f3100, f3099, f100, f1000, file("missing")}, &err);
-  const std::string want = "3D:0:0:64:64:1:" + f8192 + "\n" + "3D:100:0:10:50:3:" + f3100 + "\n" + f3099 + "\n" +
-                           f100 + "\n" + "lower:1:" + f1000 + "\n" + file("missing") + "\n";
+  const std::string want = "3D:0:0:64:64:1:" + f8192 + "\n" + "3D:100:0:10:50:3:" + f3100 + "\n" + f3099 + "\n" + f100 +
+                           "\n" + "lower:1:" + f1000 + "\n" + file("missing") + "\n";
   EXPECT_EQ(out, want);
   for (const char *bad : {"bad environment ORNU_IMSIZE_1 = 1=ab", "bad environment ORNU_IMSIZE_2 = 100=x",
                           "bad environment ORNU_IMSIZE_6 = %100+-1=abc"})
@@ -110,7 +109,8 @@ TEST_F(ReadByName, FixedSizeRawFilesAndSpecsOfEveryKind) {
      "open(D+'/t512','w').write(('1 2 3 4 5 6 7\\n'*40)[:512])\n"
      "for c,dt in [('b','u1'),('','<i2'),('i','<i4'),('f','<f4'),('d','<f8'),('c','<c8'),('r','u1')]:\n"
      "  m=3 if c=='r' else 1\n"
-     "  v=(rng.standard_normal(6*5*2*m)*900).astype(dt) if dt[-2] not in 'ui' or dt=='<i2' or dt=='<i4' else rng.integers(0,255,6*5*2*m).astype(dt)\n"
+     "  v=(rng.standard_normal(6*5*2*m)*900).astype(dt) if dt[-2] not in 'ui' or dt=='<i2' or dt=='<i4' else "
+     "rng.integers(0,255,6*5*2*m).astype(dt)\n"
      "  if dt=='<c8': v=(rng.standard_normal(60)+1j*rng.standard_normal(60)).astype(dt)\n"
      "  open(D+'/s%s.bin'%(c or 's'),'wb').write(b'\\0'*16+v.tobytes()); v.tofile(D+'/s%s.want'%(c or 's'))\n");
   // 16096 bytes: a 64 x 64 short image from byte 7904.
@@ -132,7 +132,7 @@ TEST_F(ReadByName, FixedSizeRawFilesAndSpecsOfEveryKind) {
     const char *tag;
     const char *prefix;
     int kind;
-  } kinds[] = {{"b", "3Db", MRI_byte},     {"s", "3D", MRI_short},     {"i", "3Di", MRI_int}, {"f", "3Df", MRI_float},
+  } kinds[] = {{"b", "3Db", MRI_byte},   {"s", "3D", MRI_short},    {"i", "3Di", MRI_int}, {"f", "3Df", MRI_float},
                {"d", "3Dd", MRI_double}, {"c", "3Dc", MRI_complex}, {"r", "3Dr", MRI_rgb}};
   for (const auto &k : kinds) {
     const std::string spec = std::string(k.prefix) + ":16:0:6:5:2:" + file(std::string("s") + k.tag + ".bin");
@@ -140,7 +140,8 @@ TEST_F(ReadByName, FixedSizeRawFilesAndSpecsOfEveryKind) {
     ASSERT_NE(s, nullptr) << spec;
     ASSERT_EQ(s->num, 2) << spec;
     EXPECT_EQ(s->imarr[0]->kind, k.kind);
-    EXPECT_TRUE(bytes(s->imarr[0]) + bytes(s->imarr[1]) == ornu_test::read_file(file(std::string("s") + k.tag + ".want")))
+    EXPECT_TRUE(bytes(s->imarr[0]) + bytes(s->imarr[1]) ==
+                ornu_test::read_file(file(std::string("s") + k.tag + ".want")))
         << spec;
     EXPECT_EQ(mri_imcount(spec.c_str()), 2);
     mri_imarr_destroy(s);

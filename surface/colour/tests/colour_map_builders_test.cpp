@@ -1,10 +1,11 @@
 // Interpolating map builders, copies and flips.
+#include "surface/colour/colour_map_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_linearise.h"
 

@@ -1,5 +1,7 @@
 // Colour-map files in text and markup form, the label-table group and the
 // resource-file colour and palette sections.
+#include "surface/colour/colour_map_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include "runtime/prefilter.h"
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/colour_map_builders.h"
-#include "surface/colour/colour_map_files.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/resource_file_colours.h"
@@ -129,8 +130,8 @@ TEST(ColourMapFiles, TextFileRoundTripAndNumpyAgrees) {
   ASSERT_TRUE(PLIV_Write_Color_Map_1D(cm, base.c_str()));
   const std::string f = base + ".1D.cmap";
   // Another reader sees 20 rows, top colour first.
-  const auto r = ornu_test::run_python("import numpy,sys; a=numpy.loadtxt(sys.argv[1]); print(a.shape[0], a.shape[1], *a[0])",
-                                       {f});
+  const auto r = ornu_test::run_python(
+      "import numpy,sys; a=numpy.loadtxt(sys.argv[1]); print(a.shape[0], a.shape[1], *a[0])", {f});
   const std::vector<double> v = ornu_test::parse_numbers(r.out);
   ASSERT_EQ(v.size(), 5u) << r.out << r.err;
   EXPECT_EQ(v[0], 20);
@@ -173,7 +174,8 @@ TEST(ColourMapFiles, MarkupFileRoundTripKeepsDirectory) {
   ASSERT_TRUE(PLIV_Write_Color_Map_ZARL(cm, base.c_str()));
   ASSERT_TRUE(PLIV_filexists((base + ".zarl.cmap").c_str()));
   // Given the extension, no second one is added; the file exists now.
-  const std::string err = capture_err([&] { EXPECT_FALSE(PLIV_Write_Color_Map_ZARL(cm, (base + ".zarl.cmap").c_str())); });
+  const std::string err =
+      capture_err([&] { EXPECT_FALSE(PLIV_Write_Color_Map_ZARL(cm, (base + ".zarl.cmap").c_str())); });
   EXPECT_NE(err.find("exists"), std::string::npos);
   PLIV_COLOR_MAP *back = PLIV_Read_Color_Map_ZARL(base.c_str());  // the extension is tried
   expect_same_map(cm, back, 1e-5f);
@@ -240,7 +242,8 @@ TEST(ColourMapLabelTables, RoundTripThroughElementForm) {
   PLIV_Free_ColorMap(cm);
 
   const int dup[] = {3, 3};
-  const std::string e2 = capture_err([&] { EXPECT_EQ(PLIV_LabelsKeys2Cmap(nullptr, 2, dup, nullptr, 0, "d"), nullptr); });
+  const std::string e2 =
+      capture_err([&] { EXPECT_EQ(PLIV_LabelsKeys2Cmap(nullptr, 2, dup, nullptr, 0, "d"), nullptr); });
   EXPECT_NE(e2.find("Duplicate key 3"), std::string::npos);
   float c0[] = {0.1f, 0.2f, 0.3f}, c1[] = {0.4f, 0.5f, 0.6f};
   float *cols[] = {c0, c1};

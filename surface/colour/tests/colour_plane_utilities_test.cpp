@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
 #include "surface/colour/colour_hex_text.h"
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/colour_map_names.h"
-#include "surface/datasets/column_types.h"
 #include "surface/colour/label_colour_maps.h"
-#include "surface/datasets/label_datasets.h"
 #include "surface/colour/plane_node_rows.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/arrays_2d.h"
 
 namespace {
 
@@ -42,15 +42,15 @@ TEST(LabelColourMaps, KeysNamesAndColoursFromTheBaseMap) {
   struct Case {
     std::vector<int> values;
     bool classic_env;
-    std::vector<int> keys;      // first keys
-    std::vector<int> rows;      // base-map rows of their colours
-    std::string name;           // map name
+    std::vector<int> keys;  // first keys
+    std::vector<int> rows;  // base-map rows of their colours
+    std::string name;       // map name
   };
   const std::vector<Case> cases = {
       {{0, 3, 7, 3}, false, {3, 7, 8, 9}, {253, 249}, "parc_ROI_i256"},
       {{0, 3, 7, 3}, true, {3, 7, 8, 9}, {0, 1, 2}, "ROI_i256"},
       {{0, 5, 300}, false, {5, 300, 301}, {0, 1}, "ROI_i256"},  // largest not below 255: classic
-      {{0, 0}, false, {1, 2, 3}, {0, 1}, "ROI_i256"},            // no key: classic from 1
+      {{0, 0}, false, {1, 2, 3}, {0, 1}, "ROI_i256"},           // no key: classic from 1
   };
   for (const auto &c : cases) {
     if (c.classic_env) setenv("PLIV_Classic_Label_Colors", "YES", 1);
@@ -124,7 +124,10 @@ TEST(ColourMapNames, ModesIndicesAndRotation) {
   for (int r = 0; r < 10; ++r)
     for (int k = 0; k < 3; ++k) cm->M[r][k] = 0.1f * static_cast<float>(r);
   for (int k = 0; k < 3; ++k) cm->M0[k] = 0.0f;
-  struct { float f; int s; } shifts[] = {{0.25f, 3}, {0.95f, 5}, {0.1f, 1}, {1.0f, 1}, {-1.0f, 1}};
+  struct {
+    float f;
+    int s;
+  } shifts[] = {{0.25f, 3}, {0.95f, 5}, {0.1f, 1}, {1.0f, 1}, {-1.0f, 1}};
   for (auto c : shifts) EXPECT_EQ(PLIV_Rotate_Color_Map(cm, c.f), c.s) << c.f;
   // Net shift so far: 3 + 5 + 1 + 1 - 1 = 9: row 9 holds the first colour.
   EXPECT_FLOAT_EQ(cm->M[9][0], 0.0f);

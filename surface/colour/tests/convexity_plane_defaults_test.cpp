@@ -1,4 +1,6 @@
 // Defaults of a surface's "Convexity" plane, with percentiles from numpy.
+#include "surface/colour/convexity_plane_defaults.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "markup/ni_element.h"
-#include "surface/colour/convexity_plane_defaults.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"

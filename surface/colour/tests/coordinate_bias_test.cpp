@@ -1,4 +1,6 @@
 // Coordinate bias of colour planes in a surface's VisX chain.
+#include "surface/colour/coordinate_bias.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "surface/colour/coordinate_bias.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
 
@@ -30,7 +31,8 @@ PLIV_SurfaceObject *biased_surface(int n, bool prying) {
 
 std::vector<std::string> labels(const PLIV_SurfaceObject *SO) {
   std::vector<std::string> out;
-  for (DListElmt *el = SO->VisX.Xchain->head; el; el = el->next) out.push_back(static_cast<PLIV_VisXdatum *>(el->data)->label);
+  for (DListElmt *el = SO->VisX.Xchain->head; el; el = el->next)
+    out.push_back(static_cast<PLIV_VisXdatum *>(el->data)->label);
   return out;
 }
 

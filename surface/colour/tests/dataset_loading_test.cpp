@@ -1,6 +1,8 @@
 // Loading dataset files onto surfaces: relation and assignment rules,
 // listing, plane set-up, reloads that keep a plane's settings and settings
 // carried over to a new plane of the same column layout.
+#include "surface/colour/dataset_loading.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,15 +10,14 @@
 #include <string>
 
 #include "markup/ni_element.h"
-#include "surface/datasets/dataset_identity.h"
-#include "surface/colour/dataset_loading.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
-#include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
@@ -49,8 +50,8 @@ struct Loading : testing::Test {
   int listed() const { return list->size; }
   // A markup dataset of the values, made on mesh `domain` (or none).
   std::string markup_file(const std::string &name, std::vector<float> v, const char *domain) {
-    PLIV_DSET *d = PLIV_CreateDsetPointer(dir.file(name).c_str(), PLIV_NODE_BUCKET, nullptr, domain,
-                                          static_cast<int>(v.size()));
+    PLIV_DSET *d =
+        PLIV_CreateDsetPointer(dir.file(name).c_str(), PLIV_NODE_BUCKET, nullptr, domain, static_cast<int>(v.size()));
     EXPECT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
     char *out = PLIV_WriteDset_s(dir.file(name).c_str(), d, PLIV_ASCII_ZARL, 1, 0);
     EXPECT_NE(out, nullptr);
@@ -70,8 +71,7 @@ TEST_F(Loading, RelationAndAssignmentRules) {
   PLIV_FreeDset(d);
   // Without domain parent: node indices must lie within 0..N_Node-1 (an
   // index equal to N_Node is refused), rows no more than N_Node.
-  for (auto [idx, ok] : std::vector<std::pair<std::vector<int>, bool>>{
-           {{0, 1, 2, 3, 4}, true}, {{1, 5}, false}}) {
+  for (auto [idx, ok] : std::vector<std::pair<std::vector<int>, bool>>{{{0, 1, 2, 3, 4}, true}, {{1, 5}, false}}) {
     d = PLIV_CreateDsetPointer("b.dset", PLIV_NODE_BUCKET, nullptr, nullptr, static_cast<int>(idx.size()));
     std::vector<float> v(idx.size(), 1.0f);
     ASSERT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);

@@ -1,19 +1,20 @@
 // Recolouring a plane from its dataset: threshold tests, node lists, rows
 // that do not fit the owner surface, and explicit-colour planes.
+#include "surface/colour/interactive_colouring.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
-#include "surface/datasets/column_types.h"
-#include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -21,9 +22,7 @@ namespace {
 PLIV_COLOR_MAP *g_map = nullptr;
 PLIV_SurfaceObject *g_surface = nullptr;
 
-const PLIV_COLOR_MAP *find_map(const char *name) {
-  return std::strcmp(name, "grey4") == 0 ? g_map : nullptr;
-}
+const PLIV_COLOR_MAP *find_map(const char *name) { return std::strcmp(name, "grey4") == 0 ? g_map : nullptr; }
 void *find_object(const char *id, int *kind) {
   if (g_surface == nullptr || std::strcmp(id, "SURF") != 0) return nullptr;
   *kind = g_surface->do_type;
@@ -94,10 +93,10 @@ TEST(InteractiveColouring, ThresholdModes) {
     double lo, hi;
     std::vector<int> kept;
   } rows[] = {
-      {2, 2, 0, {3, 4, 5, 7, 9}},            // |t| below 2 fails
-      {1, 2, 0, {4, 5, 7, 9}},               // t below 2 fails
-      {3, 1, 3, {0, 1, 3, 5, 6, 7}},         // inside [1, 3] fails, bounds too
-      {4, 1, 3, {2, 4, 8, 9}},               // outside [1, 3] fails
+      {2, 2, 0, {3, 4, 5, 7, 9}},     // |t| below 2 fails
+      {1, 2, 0, {4, 5, 7, 9}},        // t below 2 fails
+      {3, 1, 3, {0, 1, 3, 5, 6, 7}},  // inside [1, 3] fails, bounds too
+      {4, 1, 3, {2, 4, 8, 9}},        // outside [1, 3] fails
       {0, 1, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
   };
   for (const Row &r : rows) {

@@ -1,5 +1,7 @@
 // Colour planes: creation, recycling, links, look-ups, stacking order, the
 // cached value columns and the percentile rules.
+#include "surface/colour/overlay_planes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "markup/ni_element.h"
-#include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_value_vectors.h"
 #include "surface/colour/plane_order.h"
 #include "surface/datasets/surface_dataset.h"

@@ -1,4 +1,6 @@
 // Mixing colour planes into node colours, against a numpy form of the rule.
+#include "surface/colour/plane_mixing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
-#include "surface/colour/plane_mixing.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST(PlaneMixing, TwoPlanesAgreeWithNumpy) {
     int mode;
     float g;
     bool loc, second_full, fill;
-  } cases[] = {{0, 0.4f, false, false, true},  {1, 0.4f, false, false, true}, {0, 0.7f, true, false, false},
-               {1, 0.7f, true, true, true},    {1, 0.9f, true, false, true},  {0, -1.0f, true, false, true},
+  } cases[] = {{0, 0.4f, false, false, true}, {1, 0.4f, false, false, true}, {0, 0.7f, true, false, false},
+               {1, 0.7f, true, true, true},   {1, 0.9f, true, false, true},  {0, -1.0f, true, false, true},
                {0, 0.5f, false, true, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " g " << c.g << " loc " << c.loc);
@@ -86,8 +87,8 @@ TEST(PlaneMixing, TwoPlanesAgreeWithNumpy) {
     ASSERT_TRUE(ornu_test::write_file(input, in.str()));
 
     ASSERT_TRUE(PLIV_MixOverlays(planes, 2, nullptr, 0, glcolar.data(), n_node, covered.data(), c.fill));
-    const auto r = ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/surface/tests/plane_mixing_oracle.py",
-                                              {input});
+    const auto r =
+        ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/surface/tests/plane_mixing_oracle.py", {input});
     ASSERT_TRUE(r.ok());
     const auto want = ornu_test::parse_numbers(r.out);
     ASSERT_EQ(want.size(), glcolar.size());

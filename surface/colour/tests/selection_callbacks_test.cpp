@@ -1,5 +1,7 @@
 // Node-selection callbacks: event parameters and time series of a
 // selection made in the volume viewer.
+#include "surface/colour/selection_callbacks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/colour/selection_callbacks.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"

@@ -1,4 +1,6 @@
 // The standard maps, the default database and the look-ups by name.
+#include "surface/colour/standard_colour_maps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/colour_text.h"
 #include "surface/colour/default_colour_database.h"
-#include "surface/colour/standard_colour_maps.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -24,8 +25,10 @@ class NoResourceFile {
     setenv("HOME", dir_.path().c_str(), 1);
   }
   ~NoResourceFile() {
-    if (had_) setenv("HOME", old_.c_str(), 1);
-    else unsetenv("HOME");
+    if (had_)
+      setenv("HOME", old_.c_str(), 1);
+    else
+      unsetenv("HOME");
   }
   const ornu_test::TempDir &dir() const { return dir_; }
 
@@ -130,9 +133,12 @@ TEST(StandardColourMaps, DefaultDatabaseContent) {
     const char *name;
     int rows;
     unsigned top, bottom;
-  } bigs[] = {{"gray_scale", 257, 0xffffff, 0x010101}, {"Viridis", 256, 0xfde724, 0x440154},
-              {"cb_spiral35", 128, 0xc776ee, 0x7b0354}, {"FreeSurfer_Seg_i255", 255, 0x8b8b8b, 0xcd3e4e},
-              {"ROI_glasbey_2048", 256, 0x00008f, 0xfe83c1}, {"inverted_gray_circle", 257, 0x010101, 0x010101},
+  } bigs[] = {{"gray_scale", 257, 0xffffff, 0x010101},
+              {"Viridis", 256, 0xfde724, 0x440154},
+              {"cb_spiral35", 128, 0xc776ee, 0x7b0354},
+              {"FreeSurfer_Seg_i255", 255, 0x8b8b8b, 0xcd3e4e},
+              {"ROI_glasbey_2048", 256, 0x00008f, 0xfe83c1},
+              {"inverted_gray_circle", 257, 0x010101, 0x010101},
               {"ROI_i32", 32, 0x43d344, 0xdf5146}};
   for (const Big &b : bigs) {
     SCOPED_TRACE(b.name);

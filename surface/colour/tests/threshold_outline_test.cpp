@@ -1,4 +1,6 @@
 // Contour strips, opacity fall-off and threshold boundary of colour planes.
+#include "surface/colour/threshold_outline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,12 +8,11 @@
 #include <sstream>
 #include <vector>
 
-#include "surface/objects/contour_edges.h"
+#include "surface/colour/overlay_planes.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
-#include "surface/colour/overlay_planes.h"
+#include "surface/objects/contour_edges.h"
 #include "surface/objects/surface_object.h"
-#include "surface/colour/threshold_outline.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -75,8 +76,7 @@ TEST(ThresholdOutline, ContourStripsBreakWhereTheChainBreaks) {
   PLIV_SurfaceObject *SO = line_surface(10);
   std::vector<PLIV_CONTOUR_EDGES> e = {{1, 2}, {2, 3}, {5, 6}, {6, 7}, {7, 8}};
   PLIV_DrawnROI roi = contour_of(e);
-  EXPECT_EQ(strip_nodes(PLIV_ContourLineStrips(SO, &roi)),
-            (std::vector<std::vector<int>>{{1, 2, 3}, {5, 6, 7, 8}}));
+  EXPECT_EQ(strip_nodes(PLIV_ContourLineStrips(SO, &roi)), (std::vector<std::vector<int>>{{1, 2, 3}, {5, 6, 7, 8}}));
 
   // On a patch without node 6 the edges touching 6 are not drawn and the
   // next edge inside the patch starts a new strip.

@@ -1,5 +1,7 @@
 // The value-to-colour mapping against an independent numpy form of its
 // rules, on random values and maps, plus the cases where it must refuse.
+#include "surface/colour/value_colour_mapping.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/oracle.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/colour/colour_map_linearise.h"
-#include "surface/colour/value_colour_mapping.h"
+#include "surface/mesh/arrays_2d.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ struct Case {
   float bright;
   bool keys;
   int empty_row;
-  float lo, hi;    // range of the random values
-  bool integers;   // round the values (direct and key modes)
+  float lo, hi;   // range of the random values
+  bool integers;  // round the values (direct and key modes)
 };
 
 const Case kCases[] = {
@@ -113,9 +114,11 @@ TEST(ValueColourMapping, AgreesWithNumpyOnRandomData) {
       in << "\n" << (c.keys ? 1 : 0) << "\n";
       if (c.keys)
         for (int i = 0; i < ncol; ++i) in << map.cm->idvec[i] << " ";
-      in << "\n" << c.mode << " " << fmt(c.vmin) << " " << fmt(c.vmax) << " " << c.maskzero << " " << c.applymask
-         << " " << fmt(c.mr0) << " " << fmt(c.mr1) << " " << c.applyclip << " " << fmt(c.ir0) << " " << fmt(c.ir1)
-         << " " << fmt(c.bright) << " 0.9 0.5 0.25\n" << nv << "\n";
+      in << "\n"
+         << c.mode << " " << fmt(c.vmin) << " " << fmt(c.vmax) << " " << c.maskzero << " " << c.applymask << " "
+         << fmt(c.mr0) << " " << fmt(c.mr1) << " " << c.applyclip << " " << fmt(c.ir0) << " " << fmt(c.ir1) << " "
+         << fmt(c.bright) << " 0.9 0.5 0.25\n"
+         << nv << "\n";
       for (float x : v) in << fmt(x) << " ";
       in << "\n";
       for (unsigned char m : pre) in << int(m) << " ";

@@ -18,11 +18,11 @@ namespace {
 
 struct CodeTable {
   const char *what;
-  int first, last;                 // every code in [first, last] is probed
+  int first, last;  // every code in [first, last] is probed
   const char *(*name)(int);
-  int (*code)(const char *);       // null: the table has no name-to-code routine
-  const char *fallback;            // name of a code outside the table
-  int bad_code;                    // code of an unknown name
+  int (*code)(const char *);  // null: the table has no name-to-code routine
+  const char *fallback;       // name of a code outside the table
+  int bad_code;               // code of an unknown name
 };
 
 int object_type_code(const char *) { return 0; }
@@ -67,10 +67,9 @@ TEST(DatasetCodes, ValueTypeNamesAreSubstringTests) {
     const char *name;
     int var, col;
   } cases[] = {
-      {"short int", 2, 1}, {"unsigned int", 2, 1}, {"uint8", 2, 1},   {"floatint", 2, 1},
-      {"Int", -1, -1},     {"FLOAT", -1, -1},      {"", -1, -1},      {"bytes", 0, 16},
-      {"doubles", 4, 23},  {"complex64", 5, 24},   {"short", 1, 22},  {"string", -1, -1},
-      {"float", 3, 6},
+      {"short int", 2, 1}, {"unsigned int", 2, 1}, {"uint8", 2, 1},  {"floatint", 2, 1}, {"Int", -1, -1},
+      {"FLOAT", -1, -1},   {"", -1, -1},           {"bytes", 0, 16}, {"doubles", 4, 23}, {"complex64", 5, 24},
+      {"short", 1, 22},    {"string", -1, -1},     {"float", 3, 6},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(PLIV_CTypeName2VarType(c.name), c.var) << c.name;
@@ -98,7 +97,8 @@ TEST(DatasetCodes, ColumnTypeNamesAreExactAndCastToTheirStorage) {
   EXPECT_EQ(PLIV_ColType2TypeCast(Rb_col), PLIV_byte);
   EXPECT_EQ(PLIV_ColType2TypeCast(Generic_Double), PLIV_double);
   // The generic column type of every value type casts back to it.
-  for (int vt = 0; vt <= 5; ++vt) EXPECT_EQ(PLIV_ColType2TypeCast(PLIV_VarType2ColType(PLIV_VarType2CTypeName(vt))), vt);
+  for (int vt = 0; vt <= 5; ++vt)
+    EXPECT_EQ(PLIV_ColType2TypeCast(PLIV_VarType2ColType(PLIV_VarType2CTypeName(vt))), vt);
 }
 
 // An older single-element dataset: columns int, short, double.

@@ -33,8 +33,10 @@ PLIV_DSET *dset_with(const std::vector<int> &types, const std::vector<std::strin
     char dflt[32];
     std::snprintf(dflt, sizeof dflt, "c%zu", i);
     const std::string lab = i < labels.size() ? labels[i] : std::string(dflt);
-    if (t == Node_Index) EXPECT_EQ(PLIV_AddDsetNelIndexCol(d, lab.c_str(), t, kN, nullptr, 1), 1);
-    else EXPECT_EQ(PLIV_AddDsetNelCol(d, lab.c_str(), t, v, nullptr, 1), 1) << t;
+    if (t == Node_Index)
+      EXPECT_EQ(PLIV_AddDsetNelIndexCol(d, lab.c_str(), t, kN, nullptr, 1), 1);
+    else
+      EXPECT_EQ(PLIV_AddDsetNelCol(d, lab.c_str(), t, v, nullptr, 1), 1) << t;
   }
   return d;
 }

@@ -21,8 +21,7 @@
 namespace {
 
 // A graph dataset of one column of n rows (values 0..n-1).
-PLIV_DSET *graph(int n, const char *shape, const int *ind = nullptr, const int *i0 = nullptr,
-                 const int *i1 = nullptr) {
+PLIV_DSET *graph(int n, const char *shape, const int *ind = nullptr, const int *i0 = nullptr, const int *i1 = nullptr) {
   std::vector<float> v(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) v[size_t(i)] = float(i);
   float *cols[1] = {v.data()};
@@ -65,7 +64,7 @@ TEST(GraphDatasets, ShapeNamesAndCodes) {
   struct {
     const char *name;
     int code;
-  } cases[] = {{"full", 1}, {"tri", 2}, {"tri_diag", 3}, {"sparse", 4}, {"festus", 0},
+  } cases[] = {{"full", 1}, {"tri", 2},  {"tri_diag", 3}, {"sparse", 4}, {"festus", 0},
                {"NA", -1},  {"NAN", -2}, {nullptr, -2},   {"Full", -2}};
   for (const auto &c : cases) EXPECT_EQ(PLIV_matrix_shape_name2code(c.name), c.code) << (c.name ? c.name : "null");
   testing::internal::CaptureStderr();
@@ -188,8 +187,7 @@ TEST(GraphDatasets, NodeListSortsEveryPointArrayTogether) {
   EXPECT_EQ(PLIV_GDSET_NodeIndex_To_Index(d, 4), -1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_GDSET_Index_To_NodeIndex(d, 3), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad news, index 3 exceeds array length 3"),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad news, index 3 exceeds array length 3"), std::string::npos);
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_AddGDsetNodeListElement(d, idx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 3), nl);
@@ -351,10 +349,12 @@ TEST(GraphDatasets, ObjectTypeNameCodes) {
   struct {
     const char *name;
     int code;
-  } cases[] = {{"GDSET", 21}, {"GO", 5}, {"Number_Of_DO_Types", 30}, {"NOT_SET_type", -1}, {"WhatTheWhat", -1},
-               {"gdset", -1}, {"", -1},  {nullptr, -1}};
+  } cases[] = {
+      {"GDSET", 21}, {"GO", 5},    {"Number_Of_DO_Types", 30}, {"NOT_SET_type", -1}, {"WhatTheWhat", -1}, {"gdset", -1},
+      {"", -1},      {nullptr, -1}};
   for (const auto &c : cases) EXPECT_EQ(PLIV_ObjectTypeName2ObjectTypeCode(c.name), c.code);
-  for (int c = -1; c <= 30; ++c) EXPECT_EQ(PLIV_ObjectTypeName2ObjectTypeCode(PLIV_ObjectTypeCode2ObjectTypeName(c)), c);
+  for (int c = -1; c <= 30; ++c)
+    EXPECT_EQ(PLIV_ObjectTypeName2ObjectTypeCode(PLIV_ObjectTypeCode2ObjectTypeName(c)), c);
 }
 
 TEST(GraphDatasets, TractDatasetTest) {

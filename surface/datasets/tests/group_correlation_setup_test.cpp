@@ -76,9 +76,9 @@ TEST(GroupCorrelation, SetupFields) {
   {
     SetupRecord st;
     std::string err;
-    EXPECT_EQ(init(st, setup_element({{"ndset_A", "1"}, {"ndset_B", "3"}, {"nvec", "5"}, {"geometry_string", kGrid}}),
-                   &err),
-              0);
+    EXPECT_EQ(
+        init(st, setup_element({{"ndset_A", "1"}, {"ndset_B", "3"}, {"nvec", "5"}, {"geometry_string", kGrid}}), &err),
+        0);
     EXPECT_EQ(err, "");
   }
   {
@@ -89,8 +89,12 @@ TEST(GroupCorrelation, SetupFields) {
   }
   {
     SetupRecord st;
-    ASSERT_EQ(init(st, setup_element({{"ndset_A", "4"}, {"ndset_B", "0"}, {"nvec", "1000"}, {"geometry_string", kGrid},
-                                      {"target_nvals", "0"}, {"seedrad", "2.5"}})),
+    ASSERT_EQ(init(st, setup_element({{"ndset_A", "4"},
+                                      {"ndset_B", "0"},
+                                      {"nvec", "1000"},
+                                      {"geometry_string", kGrid},
+                                      {"target_nvals", "0"},
+                                      {"seedrad", "2.5"}})),
               1);
     EXPECT_EQ(st.s.nvox, 1000);
     EXPECT_EQ(st.s.nnode_domain[0], 1000);
@@ -103,9 +107,11 @@ TEST(GroupCorrelation, SetupFields) {
   {
     SetupRecord st;
     NI_element *withrows = NI_new_data_element("Gavelon_setup", 3);
-    for (const auto &[k, v] : std::vector<std::pair<const char *, const char *>>{
-             {"ndset_A", "4"}, {"ndset_B", "2"}, {"nvec", "5"}, {"geometry_string", kGrid},
-             {"LRpair_nnode", "40962,40962"}})
+    for (const auto &[k, v] : std::vector<std::pair<const char *, const char *>>{{"ndset_A", "4"},
+                                                                                 {"ndset_B", "2"},
+                                                                                 {"nvec", "5"},
+                                                                                 {"geometry_string", kGrid},
+                                                                                 {"LRpair_nnode", "40962,40962"}})
       NI_set_attribute(withrows, k, v);
     const int iv[] = {7, 8, 9};
     NI_add_column(withrows, NI_INT, iv);

@@ -212,8 +212,8 @@ TEST(SeriesAttributes, TimeSteps) {
     bool ok;
     int warnings;
   };
-  const Case cases[] = {{"2.5", 2.5, true, 0}, {"150", 150, true, 1}, {"2000", 2, true, 2}, {"-1", -1, false, 0},
-                        {"abc", 0, true, 0}};
+  const Case cases[] = {
+      {"2.5", 2.5, true, 0}, {"150", 150, true, 1}, {"2000", 2, true, 2}, {"-1", -1, false, 0}, {"abc", 0, true, 0}};
   for (const Case &c : cases) {
     NI_set_attribute(d->dnel, "ni_timestep", c.text);
     double tr = 99;

@@ -12,13 +12,13 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/column_types.h"
+#include "surface/datasets/label_table_groups.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attribute_copy.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
-#include "surface/datasets/label_table_groups.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {

@@ -65,7 +65,7 @@ TEST(MultiDomain, DescriptionRanges) {
   EXPECT_EQ(attr(d->inel, "Domain_Sources"), "~");
   ASSERT_EQ(PLIV_CIFTI_Set_Domains(d, 2, sorted, off, nd, mt, nullptr), 1);
   EXPECT_EQ(attr(d->inel, "COLMS_RANGE"), "3 9 0 2;7 8 3 4");
-  EXPECT_EQ(attr(d->inel, "sorted_node_def"), "Yes");  // the border between domains does not count
+  EXPECT_EQ(attr(d->inel, "sorted_node_def"), "Yes");    // the border between domains does not count
   EXPECT_EQ(static_cast<int *>(d->inel->vec[0])[0], 3);  // written over the existing column
   const int bad[] = {0, 4, 3};
   testing::internal::CaptureStderr();
@@ -132,7 +132,7 @@ TEST(MultiDomain, RefusedDescriptions) {
   } cases[] = {
       {"N_Domains", "51", "No setup to deal with so many doms. Fix me"},
       {"COLMS_RANGE", "~", "Malformation suspected"},
-      {"Index_Offsets", " 0 100 250", "Fewer values in field"},      // then refused: the last offset is 0
+      {"Index_Offsets", " 0 100 250", "Fewer values in field"},           // then refused: the last offset is 0
       {"Index_Offsets", " 0 100 250 400", "non-decreasing row offsets"},  // past the rows
   };
   for (const Case &c : cases) {

@@ -65,7 +65,8 @@ TEST(OpenDX, InlineArrayLoadsAsDataset) {
     PLIV_FreeDset(d);
   }
   // The same object without shape reads items values into one column.
-  ASSERT_TRUE(ornu_test::write_file(dir.file("one.dx"), "object 1 class array type int rank 0 items 2 data follows 7 -8\n"));
+  ASSERT_TRUE(
+      ornu_test::write_file(dir.file("one.dx"), "object 1 class array type int rank 0 items 2 data follows 7 -8\n"));
   PLIV_DSET *d = PLIV_LoadDXDset_ns(dir.file("one.dx").c_str(), 0);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->dnel->vec_num, 1);
@@ -139,8 +140,10 @@ TEST(OpenDX, GridsReferencesAttributesAndComponents) {
   } refs[] = {{"vol.bin", "1024", 1}, {"vol.bin", "8", 2}, {"vol.bin", nullptr, 2}, {"vol.bin", nullptr, 0}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_STREQ(f[3 + i]->data, refs[i].data);
-    if (refs[i].off) EXPECT_STREQ(f[3 + i]->data_off, refs[i].off);
-    else EXPECT_EQ(f[3 + i]->data_off, nullptr);
+    if (refs[i].off)
+      EXPECT_STREQ(f[3 + i]->data_off, refs[i].off);
+    else
+      EXPECT_EQ(f[3 + i]->data_off, nullptr);
     EXPECT_EQ(f[3 + i]->data_format, refs[i].format) << i;
     EXPECT_EQ(f[3 + i]->datap, nullptr);
   }
@@ -164,7 +167,8 @@ TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
   ornu_test::TempDir dir;
   for (int count : {500, 501}) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "object " + std::to_string(i) + " class array type int items 1 data follows 5\n";
+    for (int i = 0; i < count; ++i)
+      text += "object " + std::to_string(i) + " class array type int items 1 data follows 5\n";
     DxFile f(dir.file("many.dx"), text);
     EXPECT_EQ(f.n, 500);
     EXPECT_EQ(f.err.find("Too many objects") != std::string::npos, count == 501);

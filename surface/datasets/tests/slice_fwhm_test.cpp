@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
-#include "surface/mesh/edge_list.h"
-#include "surface/smoothing/plane_slicing.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/smoothing/plane_slicing.h"
 #include "surface/smoothing/surface_fwhm.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -62,7 +62,8 @@ TEST(SliceAlongPlane, StripsCoverEveryCrossedEdgeAndClose) {
     }
   }
   // Independent count: planes y + d = 0 from the top node down, 30 apart.
-  const auto r = ornu_test::run_python(R"(
+  const auto r = ornu_test::run_python(
+      R"(
 import sys, numpy as np
 X = np.array(sys.argv[1].split(), dtype=np.float32).reshape(-1, 3)
 F = np.array(sys.argv[2].split(), dtype=int).reshape(-1, 3)
@@ -77,9 +78,8 @@ while True:
     if dd > end: break
 print(n, dd)
 )",
-                                       {as_text(SO->NodeList, 3 * static_cast<size_t>(SO->N_Node)),
-                                        as_text(SO->FaceSetList, 3 * static_cast<size_t>(SO->N_FaceSet)),
-                                        as_text(&SO->Center[1], 1)});
+      {as_text(SO->NodeList, 3 * static_cast<size_t>(SO->N_Node)),
+       as_text(SO->FaceSetList, 3 * static_cast<size_t>(SO->N_FaceSet)), as_text(&SO->Center[1], 1)});
   ASSERT_TRUE(r.ok()) << r.err;
   const auto want = ornu_test::parse_numbers(r.out);
   ASSERT_EQ(want.size(), 2u);
@@ -156,10 +156,10 @@ TEST(SliceFWHM, MatchesAngularOrderOracle) {
   const float fwhm = PLIV_estimate_slice_FWHM_1dif(SO.get(), v.data(), nullptr, 0, xyz, nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_GT(fwhm, 0.0f) << err;
-  const auto r = ornu_test::run_python(kSliceOracle, {as_text(SO->NodeList, 3 * static_cast<size_t>(SO->N_Node)),
-                                                      as_text(SO->FaceSetList, 3 * static_cast<size_t>(SO->N_FaceSet)),
-                                                      as_text(v.data(), v.size()), as_text(SO->Center, 3),
-                                                      as_text(&SO->EL->AvgLe, 1)});
+  const auto r = ornu_test::run_python(
+      kSliceOracle, {as_text(SO->NodeList, 3 * static_cast<size_t>(SO->N_Node)),
+                     as_text(SO->FaceSetList, 3 * static_cast<size_t>(SO->N_FaceSet)), as_text(v.data(), v.size()),
+                     as_text(SO->Center, 3), as_text(&SO->EL->AvgLe, 1)});
   ASSERT_TRUE(r.ok()) << r.err;
   const auto want = ornu_test::parse_numbers(r.out);
   ASSERT_EQ(want.size(), 4u);
@@ -173,7 +173,8 @@ TEST(SliceFWHM, MatchesAngularOrderOracle) {
     lists[k] = PLIV_SliceAlongPlane(SO.get(), plane, SO->EL->AvgLe);
     ASSERT_NE(lists[k], nullptr);
   }
-  const int before = lists[0]->head != nullptr ? static_cast<const PLIV_EDGE_STRIP *>(lists[0]->tail->data)->Edges->size : 0;
+  const int before =
+      lists[0]->head != nullptr ? static_cast<const PLIV_EDGE_STRIP *>(lists[0]->tail->data)->Edges->size : 0;
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_estimate_slice_FWHM_1dif(SO.get(), v.data(), nullptr, 0, nullptr, lists), fwhm);
   testing::internal::GetCapturedStderr();

@@ -1,5 +1,7 @@
 // Attribute elements: kinds by name, single-column names, lookups, the
 // quiet switch and bare elements, and edits of composite strings.
+#include "surface/datasets/surface_dataset_attributes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "markup/ni_strings.h"
 #include "runtime/ni_memory.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {
@@ -144,11 +145,16 @@ TEST(DsetCompString, EditsOfTheEntries) {
     bool insert, ok;
     const char *after;
   } cases[] = {
-      {nullptr, 5, "P", false, true, "P"},          {"P", 1, "Q", false, true, "P;Q"},
-      {"P;Q;", 2, "R", false, true, "P;Q;R"},       {"P;Q;R", 1, "Z", false, true, "P;Z;R;"},
-      {"P;Q;R", 1, "Z", true, true, "P;Z;Q;R;"},    {"P;Q;R", 1, nullptr, false, true, "P;Q;R"},
-      {"P;Q;R", 1, nullptr, true, true, "P;;Q;R;"}, {"P;Q", 3, "X", false, false, "P;Q"},
-      {"", 0, "X", false, false, ""},               {"P;Q", -1, "X", false, false, "P;Q"},
+      {nullptr, 5, "P", false, true, "P"},
+      {"P", 1, "Q", false, true, "P;Q"},
+      {"P;Q;", 2, "R", false, true, "P;Q;R"},
+      {"P;Q;R", 1, "Z", false, true, "P;Z;R;"},
+      {"P;Q;R", 1, "Z", true, true, "P;Z;Q;R;"},
+      {"P;Q;R", 1, nullptr, false, true, "P;Q;R"},
+      {"P;Q;R", 1, nullptr, true, true, "P;;Q;R;"},
+      {"P;Q", 3, "X", false, false, "P;Q"},
+      {"", 0, "X", false, false, ""},
+      {"P;Q", -1, "X", false, false, "P;Q"},
   };
   for (const auto &c : cases) {
     NI_element *nel = atr_element("COLMS_LABS", c.before);

@@ -1,12 +1,13 @@
 // Superseded bare-element columns: attributes per column, the obsolescence
 // warning and its quiet switch, ranges and node-index checks.
+#include "surface/datasets/surface_dataset_bare_columns.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset_attributes.h"
-#include "surface/datasets/surface_dataset_bare_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Writing per-node vectors into dataset columns (node order, masks, types,
 // vector lengths, the refreshed range), the column-type comparison and the
 // numeric data column list.
+#include "surface/datasets/surface_dataset_column_writes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 

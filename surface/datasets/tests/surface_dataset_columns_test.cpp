@@ -1,5 +1,7 @@
 // Data columns and their per-column attributes: appending and inserting,
 // ranges, statistics, column types, and the index columns.
+#include "surface/datasets/surface_dataset_columns.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {
@@ -132,7 +133,9 @@ TEST(DsetColumns, NodeIndexColumns) {
     std::vector<int> nodes;
     bool ok;
     const char *sorted;
-  } cases[] = {{{3, 5, 7, 9}, true, "Yes"}, {{3, 9, 5, 4}, true, "No"}, {{3, 5, 5, 9}, false, nullptr},
+  } cases[] = {{{3, 5, 7, 9}, true, "Yes"},
+               {{3, 9, 5, 4}, true, "No"},
+               {{3, 5, 5, 9}, false, nullptr},
                {{3, -1, 5, 9}, false, nullptr}};
   for (const auto &c : cases) {
     PLIV_DSET *d = node_bucket(4);

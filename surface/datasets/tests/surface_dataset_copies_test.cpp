@@ -1,5 +1,7 @@
 // Column tests and conversions, masked, empty, padded, coerced and
 // concatenated copies of surface datasets.
+#include "surface/datasets/surface_dataset_copies.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +19,6 @@
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
-#include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_copy_support.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_padded_copies.h"
@@ -369,13 +370,13 @@ TEST(DsetPaddedCopies, VerticalConcatenation) {
   // Appending an int part to a float join is refused; the join stays.
   void *joined = nullptr;
   int kind = -1, jrows = -1;
-  ASSERT_EQ(PLIV_Append_Copy_Part_Column(d->dnel->vec[0], NI_rowtype_by_code(NI_FLOAT), 3, nullptr, 0, &joined,
-                                         &kind, &jrows),
+  ASSERT_EQ(PLIV_Append_Copy_Part_Column(d->dnel->vec[0], NI_rowtype_by_code(NI_FLOAT), 3, nullptr, 0, &joined, &kind,
+                                         &jrows),
             1);
   CaptureStderr();
-  EXPECT_EQ(PLIV_Append_Copy_Part_Column(d->dnel->vec[2], NI_rowtype_by_code(NI_INT), 3, nullptr, 0, &joined, &kind,
-                                         &jrows),
-            0);
+  EXPECT_EQ(
+      PLIV_Append_Copy_Part_Column(d->dnel->vec[2], NI_rowtype_by_code(NI_INT), 3, nullptr, 0, &joined, &kind, &jrows),
+      0);
   EXPECT_NE(GetCapturedStderr().find("Type mismatch"), std::string::npos);
   EXPECT_EQ(jrows, 3);
   EXPECT_EQ(std::vector<float>(static_cast<float *>(joined), static_cast<float *>(joined) + 3),

@@ -1,5 +1,7 @@
 // Dimensions, scale factors, the index-to-coordinate matrix and brick types
 // of surface datasets, with short attributes from files.
+#include "surface/datasets/surface_dataset_dimensions.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // labels and column types; GIFTI is checked against nibabel both ways; the
 // loader's format guess, fall-back chain and selectors; broken input fails
 // cleanly with the file named; writers keep existing files.
+#include "surface/datasets/surface_dataset_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +14,11 @@
 
 #include "runtime/prefilter.h"
 #include "surface/datasets/file_format_codes.h"
-#include "surface/gifti/gifti_datasets.h"
 #include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_lookups.h"
@@ -26,6 +26,7 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/text_dataset_files.h"
 #include "surface/datasets/work_log.h"
+#include "surface/gifti/gifti_datasets.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -105,8 +106,8 @@ TEST(DatasetFormatGuess, ExtensionsStripsFormTextsAndOutputNames) {
   struct {
     const char *name;
     int form;
-  } guesses[] = {{"a.1D.dset", 4}, {"dir.x/a.1D", 4}, {"a.1D.dset[0,2]", 4}, {"a.zarl", 0},   {"a.1d", 0},
-                 {"b.gii", 16},    {"b.gii.dset", 16}, {"c.zarl.dset", 3},   {"d.dx", 6},     {"e.1D.cmap", 4}};
+  } guesses[] = {{"a.1D.dset", 4}, {"dir.x/a.1D", 4},  {"a.1D.dset[0,2]", 4}, {"a.zarl", 0}, {"a.1d", 0},
+                 {"b.gii", 16},    {"b.gii.dset", 16}, {"c.zarl.dset", 3},    {"d.dx", 6},   {"e.1D.cmap", 4}};
   for (auto &g : guesses) EXPECT_EQ(PLIV_GuessFormatFromExtension(g.name, nullptr), g.form) << g.name;
   EXPECT_EQ(PLIV_GuessFormatFromExtension(nullptr, nullptr), 0);
   EXPECT_EQ(PLIV_GuessFormatFromExtension("a.zarl", "lazybum.zarl.dset"), 3);
@@ -116,7 +117,7 @@ TEST(DatasetFormatGuess, ExtensionsStripsFormTextsAndOutputNames) {
     const char *name;
     int in, out_form;
     const char *out;
-  } strips[] = {{"b.1D.dset", 0, 4, "b"}, {"c.gii.dset", 0, 16, "c"}, {"d.zarl.dset", 0, 3, "d"},
+  } strips[] = {{"b.1D.dset", 0, 4, "b"}, {"c.gii.dset", 0, 16, "c"},           {"d.zarl.dset", 0, 3, "d"},
                 {"e.txt", 0, 0, "e.txt"}, {"f.zarl.dset", 4, 4, "f.zarl.dset"}, {"g.gii", 16, 16, "g"},
                 {".1D", 0, 0, ".1D"}};
   for (auto &s : strips) {
@@ -136,8 +137,8 @@ TEST(DatasetFormatGuess, ExtensionsStripsFormTextsAndOutputNames) {
   struct {
     const char *text;
     int form;
-  } texts[] = {{"gii_b64gz", 19}, {"gifti_ASC", 17}, {"GIFTI", -1},  {"zarl_binary", 2}, {"zarl_ascii", 1},
-               {"1dpt_stderr", 15}, {"nii", 3},       {"gii_b64", 18}, {"gifti", 16},      {"what", -1}};
+  } texts[] = {{"gii_b64gz", 19},   {"gifti_ASC", 17}, {"GIFTI", -1},   {"zarl_binary", 2}, {"zarl_ascii", 1},
+               {"1dpt_stderr", 15}, {"nii", 3},        {"gii_b64", 18}, {"gifti", 16},      {"what", -1}};
   for (auto &t : texts) EXPECT_EQ(PLIV_FormatFromFormString(t.text), t.form) << t.text;
   EXPECT_EQ(PLIV_FormatFromFormString(nullptr), -1);
 
@@ -147,7 +148,9 @@ TEST(DatasetFormatGuess, ExtensionsStripsFormTextsAndOutputNames) {
     int in;
     int out_form;
     const char *out;
-  } outs[] = {{"out", 0, 3, "out.zarl.dset"}, {"out", 5, 5, "out.1D.dset"}, {"out.1D.dset", 4, 4, "out.1D.dset"},
+  } outs[] = {{"out", 0, 3, "out.zarl.dset"},
+              {"out", 5, 5, "out.1D.dset"},
+              {"out.1D.dset", 4, 4, "out.1D.dset"},
               {"y.gii", 0, 16, "y.gii"}};
   for (auto &o : outs) {
     int f = o.in, ex = -1;
@@ -167,10 +170,14 @@ TEST_F(DatasetFiles, EveryWriterRoundTripsValuesNodesLabelsAndTypes) {
     bool nodes, labels;
     int node_switch;
   } cases[] = {
-      {"m_text", PLIV_ASCII_ZARL, true, true, 0},   {"m_bin", PLIV_BINARY_ZARL, true, true, 0},
-      {"m_auto", 0, true, true, 0},                 {"g_def.gii", PLIV_XML_DSET, true, true, 0},
-      {"g_asc", PLIV_XML_ASCII_DSET, true, true, 0}, {"g_b64", PLIV_XML_B64_DSET, true, true, 0},
-      {"g_gz", PLIV_XML_B64GZ_DSET, true, true, 0}, {"t_1d.1D.dset", 0, false, false, 0},
+      {"m_text", PLIV_ASCII_ZARL, true, true, 0},
+      {"m_bin", PLIV_BINARY_ZARL, true, true, 0},
+      {"m_auto", 0, true, true, 0},
+      {"g_def.gii", PLIV_XML_DSET, true, true, 0},
+      {"g_asc", PLIV_XML_ASCII_DSET, true, true, 0},
+      {"g_b64", PLIV_XML_B64_DSET, true, true, 0},
+      {"g_gz", PLIV_XML_B64GZ_DSET, true, true, 0},
+      {"t_1d.1D.dset", 0, false, false, 0},
       {"t_pure", PLIV_1D_PURE, false, false, 0},
   };
   for (auto &c : cases) {
@@ -540,7 +547,6 @@ TEST_F(DatasetFiles, NibabelGiftiFilesLoadWithTheirValues) {
   }
 }
 
-
 TEST_F(DatasetFiles, GiftiWeWriteLoadsInNibabelWithDataIntentsAndMetadata) {
   struct {
     int form;
@@ -601,7 +607,8 @@ nib.save(GiftiImage(darrays=[d]), sys.argv[1])
       {"twodims.gii", replaced("Dim0=\"6\"", "Dim0=\"3\" Dim1=\"2\"")},
       {"shortascii.gii", dims600(ornu_test::read_file(ga))},
       {"shortgz.gii", dims600(ornu_test::read_file(gz))},
-      {"longgz.gii", [&] {
+      {"longgz.gii",
+       [&] {
          std::string t = ornu_test::read_file(gz);
          size_t p = t.find("Dim0=\"6\"");
          if (p != std::string::npos) t.replace(p, 8, "Dim0=\"5\"");

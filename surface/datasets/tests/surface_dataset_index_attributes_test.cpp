@@ -1,5 +1,7 @@
 // Index-element and node-list attributes: label, type and range parts, the
 // node-index range and the matrix geometry of graph datasets.
+#include "surface/datasets/surface_dataset_index_attributes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {
@@ -93,8 +94,7 @@ TEST(DsetIndexAttrs, DefaultsAndMissingRanges) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(PLIV_AddGenDsetNodeIndexColAttr(e, 2, idx, 1), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad dset->inel, dumping trace for debug:"),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad dset->inel, dumping trace for debug:"), std::string::npos);
   PLIV_FreeDset(e);
 }
 

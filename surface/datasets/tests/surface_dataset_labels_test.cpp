@@ -1,5 +1,7 @@
 // Column labels: parts of the label attribute, their fall-backs, the
 // rotating static buffers, lookup by label and bare-element labels.
+#include "surface/datasets/surface_dataset_labels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {
@@ -41,9 +42,9 @@ TEST(DsetLabels, PartsAndFallBacks) {
     int icol, prefix;
     const char *want;
   } cases[] = {
-      {"alpha;beta;gamma;", 1, 0, "beta"}, {"alpha;beta;gamma;", 1, 1, "1: beta"},
+      {"alpha;beta;gamma;", 1, 0, "beta"},   {"alpha;beta;gamma;", 1, 1, "1: beta"},
       {"alpha;beta;gamma;", 3, 0, "(null)"}, {"alpha;beta;gamma;", -1, 0, "(null)"},
-      {"alpha;;gamma;", 1, 0, "gamma"},     {"alpha;;gamma;", 2, 0, "mylabel"},
+      {"alpha;;gamma;", 1, 0, "gamma"},      {"alpha;;gamma;", 2, 0, "mylabel"},
       {"alpha;;gamma;", 2, 1, "2: mylabel"}, {nullptr, 0, 0, "no_label"},
   };
   for (const auto &c : cases) {

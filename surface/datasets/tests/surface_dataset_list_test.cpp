@@ -94,8 +94,8 @@ TEST_F(List, NullEntriesAreReportedAndSkipped) {
   EXPECT_EQ(PLIV_FindDset_eng("ID_A", list, nullptr, nullptr), a);
   ASSERT_EQ(PLIV_WorkErrLog_size(), 1);
   DListElmt *el = PLIV_WorkErrLog_next(nullptr);
-  EXPECT_EQ(std::string(static_cast<PLIV_WorkErrLogEntry *>(el->data)->msg).rfind(
-                "Unexpected NULL dset element in list!\nPlease report this occurrence to ", 0),
+  EXPECT_EQ(std::string(static_cast<PLIV_WorkErrLogEntry *>(el->data)->msg)
+                .rfind("Unexpected NULL dset element in list!\nPlease report this occurrence to ", 0),
             0u);
   while ((el = PLIV_WorkErrLog_next(el)) != nullptr) {
   }

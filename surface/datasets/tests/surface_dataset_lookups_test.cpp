@@ -1,5 +1,7 @@
 // Node index to row and row to node index of surface datasets: full,
 // indexed, sorted and sparse datasets, and the messages of bad requests.
+#include "surface/datasets/surface_dataset_lookups.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
-#include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/work_log.h"
 
@@ -58,7 +59,7 @@ TEST(DsetLookups, IndexedDatasets) {
     bool sorted_yes;
     int node, max, row;
   } cases[] = {
-      {{7, 3, 9}, false, 3, -1, 1},  {{7, 3, 9}, false, 4, -1, -1}, {{7, 3, 9}, false, 9, 9, 2},
+      {{7, 3, 9}, false, 3, -1, 1},  {{7, 3, 9}, false, 4, -1, -1},   {{7, 3, 9}, false, 9, 9, 2},
       {{7, 3, 9}, false, 10, 9, -1}, {{3, 1, 2, 0}, false, 0, -1, 3}, {{2, 5, 9}, true, 5, -1, 1},
       {{2, 5, 9}, true, 6, -1, -1},
   };
@@ -106,8 +107,9 @@ TEST(DsetLookups, LoggedFailures) {
   d->dnel->vec_filled = 2;
   EXPECT_EQ(PLIV_GetNodeIndex_FromNodeRow_eng(d, 3, -1), -1);
   EXPECT_EQ(PLIV_GetNodeIndex_FromNodeRow_eng(d, 1, -1), 10);
-  EXPECT_EQ(drain_log(), (std::vector<std::string>{"row index >= N_Node\nWill somebody please think of the children!",
-                                                   "row index >= nel->vec_len\nBad logic!", "row >= nel->vec_filled.\n"}));
+  EXPECT_EQ(drain_log(),
+            (std::vector<std::string>{"row index >= N_Node\nWill somebody please think of the children!",
+                                      "row index >= nel->vec_len\nBad logic!", "row >= nel->vec_filled.\n"}));
   NI_element *saved = d->dnel;
   d->dnel = nullptr;
   EXPECT_EQ(PLIV_GetNodeRow_FromNodeIndex_eng(d, 1, -1), -1);

@@ -1,12 +1,13 @@
 // Node masks from index and binary mask files, their combination with a
 // handed-in mask, and the index-list conversions.
+#include "surface/datasets/surface_dataset_node_masks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "surface/datasets/surface_dataset_node_masks.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(NodeMasks, OperatorTexts) {
   const struct {
     const char *oper;
     Bytes want;  // from the handed-in mask 0,1,1
-  } cases[] = {{nullptr, {1, 1, 1}}, {"", {1, 1, 1}},  {"or", {1, 1, 1}}, {"xor", {1, 1, 1}},
+  } cases[] = {{nullptr, {1, 1, 1}}, {"", {1, 1, 1}},    {"or", {1, 1, 1}},  {"xor", {1, 1, 1}},
                {"nor", {1, 1, 1}},   {"and", {0, 1, 0}}, {"band", {0, 1, 0}}};
   for (const auto &c : cases) {
     Bytes m{0, 1, 1};

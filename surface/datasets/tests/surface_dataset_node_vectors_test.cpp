@@ -1,5 +1,7 @@
 // Node vectors of surface datasets: transposing chosen columns into one
 // vector per node, value conversion, writing back, and refused input.
+#include "surface/datasets/surface_dataset_node_vectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_node_vectors.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
 
@@ -36,14 +37,13 @@ void free_vecs(void **v, int n) {
   std::free(v);
 }
 
-
 TEST(DsetNodeVectors, NodeOrderColumnListsAndConversions) {
   PLIV_DSET *d = make_dset();
   int len = 0;
   void **v = PLIV_Dset2VecArray(d, nullptr, 0, nullptr, 0, -1, &len, PLIV_float);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(len, 4);
-  EXPECT_EQ(static_cast<float *>(v[0])[1], 10.0f);  // node 4, column b
+  EXPECT_EQ(static_cast<float *>(v[0])[1], 10.0f);   // node 4, column b
   EXPECT_EQ(static_cast<float *>(v[2])[3], 255.0f);  // node 9, byte column
   free_vecs(v, 3);
 

@@ -114,8 +114,7 @@ TEST(DsetRecords, ColumnlessIndexElementIsReplacedAndShortIndexIsReported) {
   testing::internal::CaptureStderr();
   EXPECT_NE(PLIV_GetNodeDef(s), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Veclen and/or vecfilled for\nnode indices is less \nthan that of dset data!"),
-            std::string::npos);
+  EXPECT_NE(err.find("Veclen and/or vecfilled for\nnode indices is less \nthan that of dset data!"), std::string::npos);
   EXPECT_NE(err.find("Discrepancy in veclen, dumping trace:"), std::string::npos);
   s->inel->vec_filled = 3;
   PLIV_FreeDset(s);

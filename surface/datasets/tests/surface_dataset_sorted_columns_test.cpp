@@ -1,6 +1,8 @@
 // Full sorted columns: rows out of node order, missing and repeated nodes,
 // indices outside the surface, the has-row mask with and without a
 // caller's mask, and the double copy of a column.
+#include "surface/datasets/surface_dataset_sorted_columns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "tests/support/oracle.h"
 

@@ -1,5 +1,7 @@
 // Single values of surface dataset columns as numbers and texts, one
 // node's values across columns, and the convexity column of a surface.
+#include "surface/datasets/surface_dataset_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +17,6 @@
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/value_types.h"
 
 namespace {
@@ -49,8 +50,10 @@ TEST(DsetValues, NumbersAndTextsByColumnType) {
     int col, row;
     double num;
     const char *text;
-  } cases[] = {{0, 3, 2.5, "2.500000"},        {1, 1, -8, "-8"},
-               {2, 0, 5, "3.000000 i4.000000"}, {2, 3, 10, "-6.000000 i8.000000"},
+  } cases[] = {{0, 3, 2.5, "2.500000"},
+               {1, 1, -8, "-8"},
+               {2, 0, 5, "3.000000 i4.000000"},
+               {2, 3, 10, "-6.000000 i8.000000"},
                {3, 0, 200, "200"}};
   for (const auto &c : cases) {
     EXPECT_DOUBLE_EQ(PLIV_GetDsetValInCol2(d, c.col, c.row), c.num);

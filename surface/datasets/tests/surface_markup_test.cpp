@@ -56,7 +56,9 @@ TEST(SurfaceMarkup, OuterMatchReplacesOneInsideAnEarlierSubgroup) {
   EXPECT_EQ(PLIV_FindNgrNamedElement(top, "Y"), later);
   const std::string err = testing::internal::GetCapturedStderr();
   size_t n = 0;
-  for (size_t p = 0; (p = err.find("Don't know what to make of this group element\nignoring.", p)) != std::string::npos; ++p) ++n;
+  for (size_t p = 0; (p = err.find("Don't know what to make of this group element\nignoring.", p)) != std::string::npos;
+       ++p)
+    ++n;
   EXPECT_EQ(n, 2u) << err;
   NI_free_element(top);
 }

@@ -2,12 +2,13 @@
 // orders, coordinates checked with numpy, hidden nodes, and broken files
 // (truncated bodies, negative or impossible counts, bad indices) that fail
 // naming the file.
+#include "surface/formats/brainvoyager_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "surface/formats/brainvoyager_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/objects/surface_object.h"
@@ -129,8 +130,8 @@ TEST(BrainVoyagerSurfaces, BrokenFilesFailNamingTheFile) {
     PLIV_Free_Surface_Object(SO);
   }
   // A header promising more than the file holds is refused before allocation.
-  const std::string huge = dir.write("huge.srf", std::string("\x00\x00\x80\x40\0\0\0\0\xff\xff\xff\x0f\x01\0\0\0", 16) +
-                                                     std::string(12, '\0'));
+  const std::string huge = dir.write(
+      "huge.srf", std::string("\x00\x00\x80\x40\0\0\0\0\xff\xff\xff\x0f\x01\0\0\0", 16) + std::string(12, '\0'));
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_BrainVoyager_Read(huge.c_str(), SO, 0, 1));

@@ -4,7 +4,6 @@
 #include "surface/formats/drawn_roi_files.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -12,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/grid_surface.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/tests/grid_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -220,12 +219,13 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
     return "<Node_ROI ni_type=\"PLIV_ZARL_ROI_DATUM\" ni_dimen=\"" + std::to_string(n) + "\" " + attrs + " >" + rows +
            "</Node_ROI>\n";
   };
-  const std::string good_attrs = "FillColor=\"1 0 0\" EdgeColor=\"0 0 1 0.5\" Type=\"1\" iLabel=\"9\" EdgeThickness=\"2\"";
+  const std::string good_attrs =
+      "FillColor=\"1 0 0\" EdgeColor=\"0 0 1 0.5\" Type=\"1\" iLabel=\"9\" EdgeThickness=\"2\"";
   const std::string f = tmp.path() + "/t.zarl.roi";
   // Old id names; a fresh code when no id is given; three colour numbers give alpha 1.
-  ASSERT_TRUE(ornu_test::write_file(
-      f, element("idcode_str=\"OLD_ID\" Parent_ID=\"OLD_P\" " + good_attrs, "1 4 2 3 4\n", 1) +
-             element("Parent_idcode_str=\"OLD_P\" " + good_attrs, "1 4 1 8\n", 1)));
+  ASSERT_TRUE(
+      ornu_test::write_file(f, element("idcode_str=\"OLD_ID\" Parent_ID=\"OLD_P\" " + good_attrs, "1 4 2 3 4\n", 1) +
+                                   element("Parent_idcode_str=\"OLD_P\" " + good_attrs, "1 4 1 8\n", 1)));
   int n = 0;
   PLIV_DrawnROI **back = PLIV_OpenDrawnROI_ZARL(f.c_str(), &n, false, nullptr, 0);
   ASSERT_NE(back, nullptr);

@@ -2,6 +2,8 @@
 // written here load exactly; broken files fail with a message naming the
 // file; patches are laid out in the parent numbering; the writers' output
 // reads back.
+#include "surface/formats/freesurfer_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/curvature_test_mesh.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/freesurfer_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -75,7 +76,8 @@ struct ReadResult {
 ReadResult read_fs(const std::string &path, bool binary) {
   PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
   testing::internal::CaptureStderr();
-  const bool ok = binary ? PLIV_FreeSurfer_ReadBin_eng(path.c_str(), FS, 0) : PLIV_FreeSurfer_Read_eng(path.c_str(), FS, 0);
+  const bool ok =
+      binary ? PLIV_FreeSurfer_ReadBin_eng(path.c_str(), FS, 0) : PLIV_FreeSurfer_Read_eng(path.c_str(), FS, 0);
   ReadResult r{ok, testing::internal::GetCapturedStderr()};
   if (binary && !ok) {
     EXPECT_TRUE(FS->NodeList == nullptr || FS->N_Node > 0);
@@ -161,14 +163,14 @@ TEST(FreeSurferSurfaces, BrokenBinaryFilesFailNamingTheFile) {
 TEST(FreeSurferSurfaces, AsciiWrittenByHandLoadsExactly) {
   ornu_test::TempDir dir;
   ASSERT_TRUE(dir.ok());
-  const std::string path = dir.write(
-      "lh.test.asc", ascii_surface("#!ascii version of lh.test\n4 2\n",
-                                   {"1.5 -2.25 3e1 0", "0.1 0.2 0.3 0", "-7 8 9.125 0", "1e-3  2  3  0"},
-                                   {"0 1 2 0", "1 2 3 0"}));
+  const std::string path =
+      dir.write("lh.test.asc", ascii_surface("#!ascii version of lh.test\n4 2\n",
+                                             {"1.5 -2.25 3e1 0", "0.1 0.2 0.3 0", "-7 8 9.125 0", "1e-3  2  3  0"},
+                                             {"0 1 2 0", "1 2 3 0"}));
   Expected e{4, 2, {1.5, -2.25, 30, 0.1, 0.2, 0.3, -7, 8, 9.125, 1e-3, 2, 3}, {0, 1, 2, 1, 2, 3}};
   testing::internal::CaptureStderr();
-  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_Wrapper(path.c_str(), nullptr, nullptr, PLIV_FREE_SURFER_PATCH,
-                                                            0, nullptr, 0);
+  PLIV_SurfaceObject *SO =
+      PLIV_Load_Surface_Object_Wrapper(path.c_str(), nullptr, nullptr, PLIV_FREE_SURFER_PATCH, 0, nullptr, 0);
   testing::internal::GetCapturedStderr();
   expect_surface(SO, e);
   if (SO) {
@@ -179,7 +181,8 @@ TEST(FreeSurferSurfaces, AsciiWrittenByHandLoadsExactly) {
 
   // Without a comment line the counts start the file.
   PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
-  const std::string plain = dir.write("plain.asc", ascii_surface("3 1\n", {"0 0 0 0", "1 0 0 0", "0 1 0 0"}, {"0 1 2 0"}));
+  const std::string plain =
+      dir.write("plain.asc", ascii_surface("3 1\n", {"0 0 0 0", "1 0 0 0", "0 1 0 0"}, {"0 1 2 0"}));
   ASSERT_TRUE(PLIV_FreeSurfer_Read_eng(plain.c_str(), FS, 0));
   EXPECT_FALSE(FS->isPatch);
   EXPECT_STREQ(FS->comment, "");
@@ -199,7 +202,8 @@ TEST(FreeSurferSurfaces, BrokenAsciiFilesFailNamingTheFile) {
     const char *message;
   } cases[] = {
       {"letters.asc", ascii_surface(head, {"0 0 0 0", "1 abc 0 0", "0 1 0 0", "0 0 1 0"}, tris), "is not a number"},
-      {"letters_glued.asc", ascii_surface(head, {"0 0 0 0", "1 0x 0 0", "0 1 0 0", "0 0 1 0"}, tris), "is not a number"},
+      {"letters_glued.asc", ascii_surface(head, {"0 0 0 0", "1 0x 0 0", "0 1 0 0", "0 0 1 0"}, tris),
+       "is not a number"},
       {"index_at_n.asc", ascii_surface(head, nodes, {"0 1 4 0", "0 2 3 0"}), "outside 0..3"},
       {"index_negative.asc", ascii_surface(head, nodes, {"0 -1 2 0", "0 2 3 0"}), "outside 0..3"},
       {"index_letters.asc", ascii_surface(head, nodes, {"0 1 two 0", "0 2 3 0"}), "is not an integer"},
@@ -245,9 +249,8 @@ TEST(FreeSurferSurfaces, PatchesUseTheParentNumbering) {
   ornu_test::TempDir dir;
   ASSERT_TRUE(dir.ok());
   for (const char *marker : {"", "vno="}) {
-    const std::string p = dir.write(
-        "p.asc", std::string("#!ascii version of patch x\n2 1\n") + marker + "5\n1.5 2 3\n" + marker +
-                     "9\n-1 -2 -3\n41\n5 9 7\n");
+    const std::string p = dir.write("p.asc", std::string("#!ascii version of patch x\n2 1\n") + marker +
+                                                 "5\n1.5 2 3\n" + marker + "9\n-1 -2 -3\n41\n5 9 7\n");
     PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
     testing::internal::CaptureStderr();
     ASSERT_TRUE(PLIV_FreeSurfer_Read_eng(p.c_str(), FS, 0)) << testing::internal::GetCapturedStderr();
@@ -256,8 +259,15 @@ TEST(FreeSurferSurfaces, PatchesUseTheParentNumbering) {
     ASSERT_EQ(FS->N_Node, 10);
     for (int i = 0; i < 10; ++i) {
       EXPECT_EQ(FS->NodeId[i], i);
-      const float want[3] = {i == 5 ? 1.5f : i == 9 ? -1.0f : 0.0f, i == 5 ? 2.0f : i == 9 ? -2.0f : 0.0f,
-                             i == 5 ? 3.0f : i == 9 ? -3.0f : 0.0f};
+      const float want[3] = {i == 5   ? 1.5f
+                             : i == 9 ? -1.0f
+                                      : 0.0f,
+                             i == 5   ? 2.0f
+                             : i == 9 ? -2.0f
+                                      : 0.0f,
+                             i == 5   ? 3.0f
+                             : i == 9 ? -3.0f
+                                      : 0.0f};
       for (int k = 0; k < 3; ++k) EXPECT_EQ(FS->NodeList[3 * i + k], want[k]) << marker << i;
     }
     ASSERT_EQ(FS->N_FaceSet, 1);
@@ -301,8 +311,8 @@ TEST(FreeSurferSurfaces, WrittenSurfaceReadsBackAndIsNotOverwritten) {
   ASSERT_TRUE(PLIV_FS_Write(path.c_str(), SO, "!my first line"));
   EXPECT_EQ(ornu_test::read_file(path).rfind("#!my first line\n", 0), 0u);
   testing::internal::CaptureStderr();
-  PLIV_SurfaceObject *back = PLIV_Load_Surface_Object_Wrapper(path.c_str(), nullptr, nullptr, PLIV_FREE_SURFER, 0,
-                                                              nullptr, 0);
+  PLIV_SurfaceObject *back =
+      PLIV_Load_Surface_Object_Wrapper(path.c_str(), nullptr, nullptr, PLIV_FREE_SURFER, 0, nullptr, 0);
   testing::internal::GetCapturedStderr();
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->N_Node, SO->N_Node);
@@ -331,8 +341,15 @@ TEST(FreeSurferSurfaces, WrittenPatchCountsOnlyTheTrianglesItWrites) {
   ASSERT_NE(parent, nullptr);
   ASSERT_NE(parent->EL, nullptr);
   // The patch: parent triangles 3 and 7, and one triangle the parent lacks.
-  std::vector<int> tri = {parent->FaceSetList[9], parent->FaceSetList[10], parent->FaceSetList[11],
-                          parent->FaceSetList[21], parent->FaceSetList[22], parent->FaceSetList[23], 0, 20, 41};
+  std::vector<int> tri = {parent->FaceSetList[9],
+                          parent->FaceSetList[10],
+                          parent->FaceSetList[11],
+                          parent->FaceSetList[21],
+                          parent->FaceSetList[22],
+                          parent->FaceSetList[23],
+                          0,
+                          20,
+                          41};
   float *nodes = static_cast<float *>(malloc(3 * parent->N_Node * sizeof(float)));
   memcpy(nodes, parent->NodeList, 3 * parent->N_Node * sizeof(float));
   int *faces = static_cast<int *>(malloc(tri.size() * sizeof(int)));

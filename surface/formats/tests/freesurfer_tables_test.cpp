@@ -13,11 +13,11 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/colour/colour_map_record.h"
+#include "surface/datasets/label_datasets.h"
+#include "surface/datasets/surface_dataset.h"
 #include "surface/formats/freesurfer_annotations.h"
 #include "surface/formats/freesurfer_colour_tables.h"
 #include "surface/formats/freesurfer_curvature.h"
-#include "surface/datasets/label_datasets.h"
-#include "surface/datasets/surface_dataset.h"
 #include "tests/support/oracle.h"
 
 using namespace std::string_literals;
@@ -58,8 +58,7 @@ TEST(FreeSurferColourTable, ScalesNamesAndComments) {
   }
   // Comments at the top and between entries, a quoted name with a blank,
   // a long name cut to 48 characters, more than 256 entries.
-  std::string text = "# header\n  # indented comment\n7 \"two words\" 10 20 30 0\n# between\n9 " + sixty +
-                     " 1 2 3 4\n";
+  std::string text = "# header\n  # indented comment\n7 \"two words\" 10 20 30 0\n# between\n9 " + sixty + " 1 2 3 4\n";
   for (int i = 0; i < 300; ++i) text += std::to_string(100 + i) + " n" + std::to_string(i) + " 5 6 7 0\n";
   TableHolder t;
   ASSERT_TRUE(PLIV_readFScolorLUT(dir.write("lut.txt", text).c_str(), &t.ct));
@@ -102,15 +101,18 @@ TEST(FreeSurferColourTable, BadFilesFail) {
   setenv("FREESURFER_HOME", dir.path().c_str(), 1);
   dir.write("FreeSurferColorLUT.txt", "3 c 1 2 3 0\n");
   EXPECT_TRUE(PLIV_readFScolorLUT(nullptr, &t.ct));
-  if (home) setenv("FREESURFER_HOME", saved.c_str(), 1); else unsetenv("FREESURFER_HOME");
+  if (home)
+    setenv("FREESURFER_HOME", saved.c_str(), 1);
+  else
+    unsetenv("FREESURFER_HOME");
 }
 
 TEST(FreeSurferColourTable, ToColourMap) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());
   TableHolder t;
-  ASSERT_TRUE(PLIV_readFScolorLUT(dir.write("MyLUT.txt", "0 a 220 20 10 0\n2 b 0 255 0 0\n3 c 0 0 255 0\n").c_str(),
-                                  &t.ct));
+  ASSERT_TRUE(
+      PLIV_readFScolorLUT(dir.write("MyLUT.txt", "0 a 220 20 10 0\n2 b 0 255 0 0\n3 c 0 0 255 0\n").c_str(), &t.ct));
   PLIV_COLOR_MAP *cm = PLIV_FScolutToColorMap_eng(t.ct, -1, -1, 0, 0);
   ASSERT_NE(cm, nullptr);
   EXPECT_STREQ(cm->Name, "MyLUT-0_3");
@@ -205,8 +207,8 @@ TEST(FreeSurferAnnotation, NibabelFileReadsBack) {
   const int *key = static_cast<const int *>(rows->vec[4]);
   char **cname = static_cast<char **>(rows->vec[5]);
   EXPECT_FLOAT_EQ(red[0], 220.0f / 255.0f);
-  EXPECT_EQ((std::vector<int>{key[0], key[1], key[2]}), (std::vector<int>{660700, 10 + 256 * 200 + 65536 * 30,
-                                                                           25 + 256 * 5 + 65536 * 25}));
+  EXPECT_EQ((std::vector<int>{key[0], key[1], key[2]}),
+            (std::vector<int>{660700, 10 + 256 * 200 + 65536 * 30, 25 + 256 * 5 + 65536 * 25}));
   for (int k = 0; k < 3; ++k) EXPECT_EQ(names[static_cast<size_t>(k)], cname[k]);
   PLIV_FreeDset(d);
 
@@ -304,8 +306,8 @@ TEST(FreeSurferAnnotation, BadFilesFailWithNothingWritten) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.write("bad.annot", c.bytes);
     PLIV_DSET *d = reinterpret_cast<PLIV_DSET *>(&d);
-    EXPECT_FALSE(PLIV_readFSannot(f.c_str(), dir.file("roi").c_str(), dir.file("cm").c_str(), nullptr, 0, nullptr,
-                                  -1, -1, &d));
+    EXPECT_FALSE(
+        PLIV_readFSannot(f.c_str(), dir.file("roi").c_str(), dir.file("cm").c_str(), nullptr, 0, nullptr, -1, -1, &d));
     EXPECT_EQ(d, nullptr);
     EXPECT_FALSE(PLIV_filexists(dir.file("roi").c_str()));
   }

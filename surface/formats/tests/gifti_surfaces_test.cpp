@@ -1,6 +1,8 @@
 // GIFTI surfaces: files written by nibabel load with their transform, what
 // we write nibabel reads back with the same geometry, transform and
 // encoding, and broken files or refused writes fail cleanly.
+#include "surface/formats/gifti_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/curvature_test_mesh.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -174,8 +175,11 @@ TEST(GiftiSurfaces, NewSurfaceWrittenInEachEncodingReadsBackInNibabel) {
   const struct {
     int format;
     const char *encoding;
-  } cases[] = {{PLIV_XML_ASCII_SURF, "ENC 1 1"}, {PLIV_XML_B64_SURF, "ENC 2 2"},
-               {PLIV_XML_B64GZ_SURF, "ENC 3 3"}, {PLIV_ASCII, "ENC 3 3"}, {PLIV_XML_SURF, "ENC 3 3"}};
+  } cases[] = {{PLIV_XML_ASCII_SURF, "ENC 1 1"},
+               {PLIV_XML_B64_SURF, "ENC 2 2"},
+               {PLIV_XML_B64GZ_SURF, "ENC 3 3"},
+               {PLIV_ASCII, "ENC 3 3"},
+               {PLIV_XML_SURF, "ENC 3 3"}};
   for (const auto &c : cases) {
     PLIV_SurfaceObject *SO = icosphere_surface();
     ASSERT_NE(SO, nullptr);
@@ -233,7 +237,9 @@ import sys, numpy as np, nibabel as nib
 from nibabel.gifti import GiftiImage, GiftiDataArray
 xyz = np.zeros((4, 3), np.float32)
 nib.save(GiftiImage(darrays=[GiftiDataArray(xyz, intent='NIFTI_INTENT_POINTSET')]), sys.argv[1])
-)", {no_tri}).ok());
+)",
+                                    {no_tri})
+                  .ok());
   const std::string garbage = dir.write("garbage.gii", "<?xml version=\"1.0\"?>\n<GIFTI><DataArray");
   const struct {
     std::string path;

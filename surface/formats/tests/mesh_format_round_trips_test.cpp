@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/curvature_test_mesh.h"
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/ply_surfaces.h"
@@ -17,8 +16,9 @@
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_load.h"
-#include "surface/objects/surface_object.h"
 #include "surface/formats/vec_surfaces.h"
+#include "surface/objects/surface_object.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -51,7 +51,8 @@ bool write_case(const Case &c, const std::string &dir, PLIV_SurfaceObject *SO) {
     case PLIV_PLY: return PLIV_Ply_Write(base.c_str(), SO);
     case PLIV_STL: return PLIV_STL_Write(base.c_str(), SO);
     default: {
-      PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames((base + ".1D.coord").c_str(), (base + ".1D.topo").c_str(), nullptr);
+      PLIV_SurfFileNames *nm =
+          PLIV_New_SurfFileNames((base + ".1D.coord").c_str(), (base + ".1D.topo").c_str(), nullptr);
       const bool ok = PLIV_VEC_Write(nm, SO);
       std::free(nm);
       return ok;

@@ -11,9 +11,9 @@
 
 #include "runtime/prefilter.h"
 #include "surface/formats/byu_surfaces.h"
-#include "surface/mesh/edge_list.h"
 #include "surface/formats/mni_obj_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/mesh/edge_list.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 
@@ -186,8 +186,9 @@ TEST(ByuSurfaces, WrittenLayout) {
   PLIV_SurfaceObject *SO = strip(2);
   ASSERT_TRUE(PLIV_BYU_Write(dir.file("a.byu").c_str(), SO, 1));
   const std::string text = ornu_test::read_file(dir.file("a.byu"));
-  EXPECT_EQ(text.rfind("      1       4       2      -1\n       1       2\n0.000000e+00  0.000000e+00  0.000000e+00 \n", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("      1       4       2      -1\n       1       2\n0.000000e+00  0.000000e+00  0.000000e+00 \n", 0),
+      0u)
       << text;
   EXPECT_NE(text.find("      3       2      -4\n"), std::string::npos) << text;
   testing::internal::CaptureStderr();

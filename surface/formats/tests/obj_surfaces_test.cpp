@@ -1,11 +1,12 @@
 // Wavefront OBJ surfaces: the records used and those skipped, the face
 // references after "/", and bad records failing with the record's text.
+#include "surface/formats/obj_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "surface/formats/obj_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
 #include "surface/objects/surface_object.h"

@@ -1,12 +1,13 @@
 // OpenDX surfaces: a hand-written field of positions, connections and an
 // origin read through the loader, origin problems that are only logged,
 // and broken objects that fail naming the file.
+#include "surface/formats/opendx_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "surface/formats/opendx_objects.h"
-#include "surface/formats/opendx_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/objects/surface_object.h"
@@ -20,15 +21,18 @@ struct Parts {
   std::string con_head = "class array type int rank 1 shape 3 items 3";
   std::string con_data = "0 1 2\n0 2 3\n1 3 2\n";
   std::string org_head = "class array type float rank 0 items 3";
-  std::string components = "component \"positions\" value 1\ncomponent \"connections\" value 2\n"
-                           "component \"origin\" value 3\n";
+  std::string components =
+      "component \"positions\" value 1\ncomponent \"connections\" value 2\n"
+      "component \"origin\" value 3\n";
 };
 
 std::string dx_text(const Parts &p) {
   return "# made by hand\nobject 1 " + p.pos_head + " data follows\n" + p.pos_data +
          "attribute \"dep\" string \"positions\"\n#\nobject 2 " + p.con_head + " data follows\n" + p.con_data +
-         "attribute \"ref\" string \"positions\"\n#\nobject 3 " + p.org_head + " data follows\n10 20 30\n#\n"
-         "object \"surf\" class field\n" + p.components + "end\n";
+         "attribute \"ref\" string \"positions\"\n#\nobject 3 " + p.org_head +
+         " data follows\n10 20 30\n#\n"
+         "object \"surf\" class field\n" +
+         p.components + "end\n";
 }
 
 TEST(OpenDXSurfaces, FieldWithOriginThroughTheLoader) {
@@ -79,7 +83,8 @@ TEST(OpenDXSurfaces, OriginProblemsAndBrokenObjects) {
       {"node outside the surface", [](Parts &p) { p.con_data = "0 1 2\n0 2 4\n1 3 2\n"; }, "names node 4", false},
       {"negative item count", [](Parts &p) { p.con_head = "class array type int rank 1 shape 3 items -3"; },
        "Problem reading data for connections", false},
-      {"item count beyond the file", [](Parts &p) { p.pos_head = "class array type float rank 1 shape 3 items 2000000000"; },
+      {"item count beyond the file",
+       [](Parts &p) { p.pos_head = "class array type float rank 1 shape 3 items 2000000000"; },
        "Problem reading data for positions", false},
   };
   for (const auto &c : cases) {

@@ -2,6 +2,8 @@
 // before the faces, both byte orders) read as they were written; the
 // writer's ascii layout; unsupported types, negative list counts and
 // truncated bodies fail naming the file.
+#include "surface/formats/ply_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "runtime/prefilter.h"
-#include "surface/formats/ply_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
 #include "surface/objects/surface_object.h"
@@ -80,9 +81,10 @@ TEST(PlySurfaces, AsciiLayoutAsWritten) {
   const std::string text = ornu_test::read_file(dir.file("t.ply"));
   const std::string head = "ply\nformat ascii 1.0\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
-  const size_t info = text.find("\nobj_info random information\nelement vertex 3\nproperty float x\nproperty float "
-                                "y\nproperty float z\nelement face 1\nproperty list uchar int vertex_indices\n"
-                                "end_header\n0.5 1 -2 \n123.457 0 0 \n0 1 0 \n3 0 1 2 \n");
+  const size_t info = text.find(
+      "\nobj_info random information\nelement vertex 3\nproperty float x\nproperty float "
+      "y\nproperty float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+      "end_header\n0.5 1 -2 \n123.457 0 0 \n0 1 0 \n3 0 1 2 \n");
   EXPECT_NE(info, std::string::npos) << text;
   EXPECT_EQ(text.find("comment "), head.size()) << text;
 }
@@ -100,7 +102,8 @@ TEST(PlySurfaces, BadFilesFailNamingTheFile) {
       {"int16 property", head + "property int16 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n"},
       {"uint32 list count",
        head + xyz + "element face 1\nproperty list uint32 int vertex_indices\nend_header\n" + nodes + "3 0 1 2\n"},
-      {"float64 property", head + "property float64 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n"},
+      {"float64 property",
+       head + "property float64 x\nproperty float y\nproperty float z\n" + faces + nodes + "3 0 1 2\n"},
       {"negative list count",
        head + xyz + "element face 1\nproperty list int int vertex_indices\nend_header\n" + nodes + "-1 0 1 2\n"},
       {"letters in a number", head + xyz + faces + "0 0 0\n1 x 0\n0 1 0\n3 0 1 2\n"},

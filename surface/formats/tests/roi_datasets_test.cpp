@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/log/command_lists.h"
 #include "surface/formats/roi_table_columns.h"
+#include "surface/log/command_lists.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ TEST(ColumnsToDrawnROI, Refusals) {
   for (const Case &c : cases) {
     int n = 99;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PLIV_MultiColumnsToDrawnROI(c.N, nodes, 2, labels, 2, c.c2, c.c2 ? 2 : -1, c.c3, -1, nullptr, -1,
-                                          nullptr, 0, "x", "P", &n, false, 0, nullptr, 0),
+    EXPECT_EQ(PLIV_MultiColumnsToDrawnROI(c.N, nodes, 2, labels, 2, c.c2, c.c2 ? 2 : -1, c.c3, -1, nullptr, -1, nullptr,
+                                          0, "x", "P", &n, false, 0, nullptr, 0),
               nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(c.msg), std::string::npos) << c.msg;
     EXPECT_EQ(n, 99);

@@ -1,6 +1,8 @@
 // STL surfaces: a binary file written with Python's struct (its header
 // holding the word "solid") reads as binary; the binary header the writer
 // makes has the fixed layout; broken files fail naming the file.
+#include "surface/formats/stl_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
@@ -112,18 +113,22 @@ TEST(StlSurfaces, WrittenLayouts) {
 
 TEST(StlSurfaces, BrokenAsciiFilesFailNamingTheFile) {
   ornu_test::TempDir dir;
-  const std::string facet = "facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n endloop\nendfacet\n";
+  const std::string facet =
+      "facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n endloop\nendfacet\n";
   const struct {
     const char *what;
     std::string text;
   } cases[] = {
-      {"letters in a number", "solid x\n" + std::string("facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 zero 0\n "
-                                                        "vertex 0 1 0\n endloop\nendfacet\nendsolid x\n")},
-      {"normal of two numbers", "solid x\nfacet normal 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n "
-                                "endloop\nendfacet\nendsolid x\n"},
+      {"letters in a number",
+       "solid x\n" + std::string("facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 zero 0\n "
+                                 "vertex 0 1 0\n endloop\nendfacet\nendsolid x\n")},
+      {"normal of two numbers",
+       "solid x\nfacet normal 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n "
+       "endloop\nendfacet\nendsolid x\n"},
       {"no endsolid", "solid x\n" + facet},
-      {"missing vertex", "solid x\nfacet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n endloop\nendfacet\n"
-                         "endsolid x\n"},
+      {"missing vertex",
+       "solid x\nfacet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n endloop\nendfacet\n"
+       "endsolid x\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,8 @@
 // through the loader (coordinates checked with numpy), both topology forms,
 // all-zero nodes, parameter files, and broken files that fail naming the
 // file.
+#include "surface/formats/surefit_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/surface_loading_engine.h"
@@ -58,8 +59,7 @@ TEST(SureFitSurfaces, WriteReadRoundTripWithFixedLayouts) {
   ornu_test::TempDir dir;
   THD_set_overwrite(0);
   PLIV_SurfaceObject *SO = tetrahedron();
-  PLIV_SurfFileNames *nm =
-      PLIV_New_SurfFileNames(dir.file("t.coord").c_str(), dir.file("t.topo").c_str(), nullptr);
+  PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames(dir.file("t.coord").c_str(), dir.file("t.topo").c_str(), nullptr);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_SureFit_Write(nm, SO));
   testing::internal::GetCapturedStderr();
@@ -105,8 +105,7 @@ TEST(SureFitSurfaces, WriteReadRoundTripWithFixedLayouts) {
 TEST(SureFitSurfaces, TopologyFormsZeroNodesAndTagVersion) {
   ornu_test::TempDir dir;
   // Node 3 is all zero (1e-6 held in single precision is below the bound).
-  const std::string c = dir.write(
-      "z.coord", coord_text(4, "0 1 0 0\n1 0 1 0\n2 0 0 1\n3 0.000001 0 -0.0000009\n"));
+  const std::string c = dir.write("z.coord", coord_text(4, "0 1 0 0\n1 0 1 0\n2 0 0 1\n3 0.000001 0 -0.0000009\n"));
   const std::string a = dir.write("a.topo",
                                   "BeginHeader\ndate today\nencoding ASCII\nEndHeader\n2\n"
                                   "0 2 0 0 0 0\n0 1\n1 2\n1 1 0 0 0 0\n0 0\n3\n0 1 2\n0 1 3\n1 2 0\n");
@@ -177,10 +176,9 @@ TEST(SureFitSurfaces, BrokenFilesFailNamingTheFile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.write(c.coord ? "bad.coord" : "bad.topo", c.text);
-    PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames(c.coord ? f.c_str() : good_coord.c_str(),
-                                                    c.coord ? dir.write("ok.topo", hdr + "tag-version 1\n3\n0 1 2\n0 1 3\n1 2 3\n").c_str()
-                                                            : f.c_str(),
-                                                    nullptr);
+    PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames(
+        c.coord ? f.c_str() : good_coord.c_str(),
+        c.coord ? dir.write("ok.topo", hdr + "tag-version 1\n3\n0 1 2\n0 1 3\n1 2 3\n").c_str() : f.c_str(), nullptr);
     testing::internal::CaptureStderr();
     PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(nm, PLIV_SUREFIT, PLIV_ASCII, nullptr, 0);
     const std::string err = testing::internal::GetCapturedStderr();

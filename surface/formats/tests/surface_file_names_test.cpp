@@ -1,12 +1,13 @@
 // Surface file names: stripping a type's extensions and building the file
 // name or the two-file record of a type from a prefix.
+#include "surface/formats/surface_file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_file_names.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -22,11 +23,16 @@ TEST(SurfaceFileNames, Stripping) {
     const char *name;
     int type;
     const char *want;
-  } cases[] = {{"lh.pial.asc", 1, "lh.pial"},       {"brain.topo.coord", 3, "brain"},
-               {"brain.coord.topo", 3, "brain.coord"}, {".asc", 1, ".asc"},
-               {"brain.go", 10, "brain.go"},          {"brain.byu", 10, "brain"},
-               {"brain.gii", 13, "brain.gii"},        {"brain.ply", 0, "brain"},
-               {"b.1D.coord", 6, "b"},                {"x.asc", 7, "x.asc"}};
+  } cases[] = {{"lh.pial.asc", 1, "lh.pial"},
+               {"brain.topo.coord", 3, "brain"},
+               {"brain.coord.topo", 3, "brain.coord"},
+               {".asc", 1, ".asc"},
+               {"brain.go", 10, "brain.go"},
+               {"brain.byu", 10, "brain"},
+               {"brain.gii", 13, "brain.gii"},
+               {"brain.ply", 0, "brain"},
+               {"b.1D.coord", 6, "b"},
+               {"x.asc", 7, "x.asc"}};
   for (const auto &c : cases) EXPECT_EQ(take(PLIV_RemoveSurfNameExtension(c.name, c.type)), c.want) << c.name;
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_RemoveSurfNameExtension(nullptr, 1), nullptr);
@@ -92,7 +98,8 @@ TEST(SurfaceFileNames, TwoFileRecords) {
 
   // A name beyond the record's room is cut, never overflowing it.
   const std::string longname(3000, 'a');
-  auto *cut = static_cast<PLIV_SurfFileNames *>(PLIV_Prefix2SurfaceName(longname.c_str(), nullptr, nullptr, 3, nullptr));
+  auto *cut =
+      static_cast<PLIV_SurfFileNames *>(PLIV_Prefix2SurfaceName(longname.c_str(), nullptr, nullptr, 3, nullptr));
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(std::string(cut->coord_name), std::string(PLIV_MAX_SURF_NAME_LENGTH, 'a'));
   free(cut);

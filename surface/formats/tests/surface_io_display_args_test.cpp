@@ -110,8 +110,8 @@ TEST(SurfaceIODisplayArgs, HelpHasTheSectionsOfTheFamiliesInOrder) {
   char *h = PLIV_help_IO_Args(ps);
   ASSERT_NE(h, nullptr);
   const std::string t = h;
-  const char *heads[] = {" Specifying input surfaces using -i or -i_TYPE options: \n", " Specifying a Surface Volume:\n",
-                         " Specifying a surface specification (spec) file:\n",
+  const char *heads[] = {" Specifying input surfaces using -i or -i_TYPE options: \n",
+                         " Specifying a Surface Volume:\n", " Specifying a surface specification (spec) file:\n",
                          " Specifying a surface using -surf_? method:\n"};
   size_t at = 0;
   for (const char *hd : heads) {

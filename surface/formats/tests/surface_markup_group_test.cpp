@@ -1,6 +1,8 @@
 // The surface as a "SurfaceObject" markup group: attribute order and
 // element links of the limited and full forms, a write-read round trip
 // (also through markup text), and groups a reader must refuse.
+#include "surface/formats/surface_markup_group.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,9 +13,8 @@
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_markup_group.h"
-#include "surface/objects/surface_object.h"
 #include "surface/link/volume_parent.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -50,11 +51,23 @@ std::vector<std::string> part_names(const NI_group *ngr) {
   return v;
 }
 
-const std::vector<std::string> kHeader = {
-    "Object_Type", "self_idcode", "Object_Label", "domain_parent_idcode", "Grand_domain_parent_idcode",
-    "Subject_ID", "Subject_Label", "Instance_ID", "Instance_Label", "do_type", "Side", "Layer_Name",
-    "Anatomically_Correct", "Embedding_Dimension", "Surface_Creation_Software", "Surface_Creation_History",
-    "Node_Normal_Direction"};
+const std::vector<std::string> kHeader = {"Object_Type",
+                                          "self_idcode",
+                                          "Object_Label",
+                                          "domain_parent_idcode",
+                                          "Grand_domain_parent_idcode",
+                                          "Subject_ID",
+                                          "Subject_Label",
+                                          "Instance_ID",
+                                          "Instance_Label",
+                                          "do_type",
+                                          "Side",
+                                          "Layer_Name",
+                                          "Anatomically_Correct",
+                                          "Embedding_Dimension",
+                                          "Surface_Creation_Software",
+                                          "Surface_Creation_History",
+                                          "Node_Normal_Direction"};
 
 TEST(SurfaceMarkupGroup, LimitedFormRoundTrip) {
   PLIV_SurfaceObject *SO = square(true);
@@ -154,8 +167,8 @@ TEST(SurfaceMarkupGroup, FullFormAndRefusedGroups) {
     void (*spoil)(NI_group *);
     const char *message;  // null: read
   } cases[] = {
-      {"triangle outside the nodes", [](NI_group *g) { static_cast<int *>(static_cast<NI_element *>(g->part[1])->vec[0])[4] = 4; },
-       "names node 4"},
+      {"triangle outside the nodes",
+       [](NI_group *g) { static_cast<int *>(static_cast<NI_element *>(g->part[1])->vec[0])[4] = 4; }, "names node 4"},
       {"negative index", [](NI_group *g) { static_cast<int *>(static_cast<NI_element *>(g->part[1])->vec[0])[0] = -1; },
        "names node -1"},
       {"foreign parent", [](NI_group *g) { NI_set_attribute(g->part[0], "domain_parent_idcode", "other"); },

@@ -40,8 +40,8 @@ TEST(SurfaceTextExport, ThreeTablesAndTheOverwriteQuestion) {
   const std::string P = tmp.path() + "/lh";
   save(P + ".1D.col", g.SO);
   const std::string xyz = ornu_test::read_file(P + ".1D.xyz");
-  EXPECT_EQ(xyz.rfind("#FileContents = Node coordinates\n#RowFormat = X Y Z\n#N_Nodes = 6\n#Source = PLIV, surface ", 0),
-            0u);
+  EXPECT_EQ(
+      xyz.rfind("#FileContents = Node coordinates\n#RowFormat = X Y Z\n#N_Nodes = 6\n#Source = PLIV, surface ", 0), 0u);
   EXPECT_NE(xyz.find("\n1.000000\t1.000000\t0.000000\n"), std::string::npos);
   const auto r = ornu_test::run_python(
       "import sys, numpy as np\n"

@@ -1,6 +1,8 @@
 // VEC (1-D) surfaces: the written lines have the fixed layout; indices are
 // truncated toward zero and checked against the node count; tables of the
 // wrong shape fail naming the file.
+#include "surface/formats/vec_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/objects/surface_object.h"
-#include "surface/formats/vec_surfaces.h"
 #include "tests/support/oracle.h"
 
 namespace {

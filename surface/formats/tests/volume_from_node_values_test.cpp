@@ -36,8 +36,7 @@ TEST(VolumeFromNodeValues, IndexEntriesFillTheGridNibabelReads) {
   PLIV_FormOrnuDset_Opt *o = grid_opt(4, 5, 6, 3, "RAI", tmp.path());
   o->fval = -1.0f;
   // Triples with halves and out-of-range entries; the last entry of a voxel wins.
-  const std::vector<float> ijk = {0, 0, 0, 3, 4, 5, 2.5f, 1, 1, -0.4f, 2, 3, -0.6f, 0, 0, 1, 5, 0, 1, 1, 6,
-                                  3, 4, 5};
+  const std::vector<float> ijk = {0, 0, 0, 3, 4, 5, 2.5f, 1, 1, -0.4f, 2, 3, -0.6f, 0, 0, 1, 5, 0, 1, 1, 6, 3, 4, 5};
   const std::vector<float> vals = {10, 20, 30, 40, 50, 60, 70, 25};
   testing::internal::CaptureStderr();
   THD_3DIM_DATASET *d = PLIV_FormOrnudset(ijk.data(), vals.data(), 8, o);

@@ -1,5 +1,7 @@
 // Compact surfaces of the nodes a triangle list uses, and merged surfaces
 // that keep every node and triangle with shifted indices.
+#include "surface/geometry/compact_merged_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "surface/geometry/compact_merged_surfaces.h"
 #include "surface/mapping/icosahedron.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/oracle.h"

@@ -56,11 +56,13 @@ Path run(Graph &g, int x, int y, int method, unsigned char *mask = nullptr, int 
   g.finish();
   Path p;
   int np = -1;
-  int *nodes = PLIV_Dijkstra_generic(g.n, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), g.len_ptr.data(), x, y,
-                                     mask, count, method, &p.dist, &np, 0);
+  int *nodes = PLIV_Dijkstra_generic(g.n, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), g.len_ptr.data(), x, y, mask,
+                                     count, method, &p.dist, &np, 0);
   p.found = nodes != nullptr;
-  if (nodes) p.nodes.assign(nodes, nodes + np);
-  else EXPECT_EQ(np, 0);
+  if (nodes)
+    p.nodes.assign(nodes, nodes + np);
+  else
+    EXPECT_EQ(np, 0);
   std::free(nodes);
   return p;
 }
@@ -98,7 +100,8 @@ TEST(Dijkstra, AgreesWithScipyOnRandomGraphs) {
   ornu_test::TempDir dir("dijkstra");
   ASSERT_TRUE(dir.ok());
   const std::string input = dir.write("graphs.txt", file.str());
-  const auto r = ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/surface/tests/dijkstra_oracle.py", {input});
+  const auto r =
+      ornu_test::run_python_file(std::string(ORNU_SOURCE_ROOT) + "/surface/tests/dijkstra_oracle.py", {input});
   ASSERT_TRUE(r.ok()) << r.out;
   std::istringstream answers(r.out);
 
@@ -244,8 +247,8 @@ TEST(Dijkstra, BadInputFailsWithAMessage) {
     float dd = 0;
     int nn = 0;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PLIV_Dijkstra_generic(5, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), g.len_ptr.data(), 0, 4,
-                                    nullptr, nullptr, 0, &dd, &nn, 0),
+    EXPECT_EQ(PLIV_Dijkstra_generic(5, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), g.len_ptr.data(), 0, 4, nullptr,
+                                    nullptr, 0, &dd, &nn, 0),
               nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("node 1 has 2 neighbours but no neighbour list"),
               std::string::npos);
@@ -275,8 +278,8 @@ TEST(Dijkstra, BadInputFailsWithAMessage) {
     EXPECT_NE(err.find(c.msg), std::string::npos) << err;
   }
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Dijkstra_generic(5, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), nullptr, 0, 4, nullptr, nullptr,
-                                  0, &d, &np, 0),
+  EXPECT_EQ(PLIV_Dijkstra_generic(5, nullptr, 0, 0, g.count.data(), g.nb_ptr.data(), nullptr, 0, 4, nullptr, nullptr, 0,
+                                  &d, &np, 0),
             nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("need at least NodeList or FirstNeighbDist."),
             std::string::npos);

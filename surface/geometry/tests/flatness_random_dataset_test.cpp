@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "surface/geometry/approximate_neighbours.h"
-#include "surface/geometry/flatness_tests.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/geometry/approximate_neighbours.h"
+#include "surface/geometry/flatness_tests.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // Convex hulls and Delaunay triangulations through the Qhull programs,
 // checked against scipy.spatial on the same points; degenerate point sets
 // and missing programs are refused.
+#include "surface/geometry/hull_triangulation.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "surface/geometry/hull_triangulation.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/mapping/icosahedron.h"
+#include "surface/mesh/edge_list.h"
 #include "surface/tests/mesh_geometry_fixtures.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct BorderCase {
 
 TEST(BoundaryTriangles, FindsTheTrianglesOfHolesOnly) {
   std::vector<int> flipped = kOctaTris;
-  std::swap(flipped[0], flipped[2]);  // one triangle wound the other way
+  std::swap(flipped[0], flipped[2]);                               // one triangle wound the other way
   std::vector<int> holed(kOctaTris.begin() + 3, kOctaTris.end());  // triangle 0 removed
   // Non-manifold: a fin triangle (0, 2, 6) sharing the edge 0-2 with two octahedron triangles.
   std::vector<float> finnodes = kOcta;

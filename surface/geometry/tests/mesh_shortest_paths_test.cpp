@@ -1,6 +1,8 @@
 // Shortest paths along a mesh's edges against scipy's shortest_path on the
 // same edge graph (both search methods, full and masked), the consumption
 // of the node mask, and the failures.
+#include "surface/geometry/mesh_shortest_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
 #include "surface/mesh/edge_list.h"
-#include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -74,8 +75,8 @@ TEST(MeshShortestPaths, AgreeWithScipyOnTheEdgeGraph) {
         float len = 0.0f;
         int n = -1;
         testing::internal::CaptureStderr();
-        int *path = PLIV_Dijkstra(SO.get(), x, y, masked ? mask.data() : nullptr, masked ? &count : nullptr, method,
-                                  &len, &n);
+        int *path =
+            PLIV_Dijkstra(SO.get(), x, y, masked ? mask.data() : nullptr, masked ? &count : nullptr, method, &len, &n);
         testing::internal::GetCapturedStderr();
         if (!reachable) {
           EXPECT_EQ(path, nullptr);
@@ -127,10 +128,8 @@ TEST(MeshShortestPaths, FailuresAndEdgePaths) {
     int Nx, Ny, method;
     const char *message;
   } cases[] = {
-      {-1, 3, 1, "is outside range [0..16["},
-      {0, 16, 0, "is outside range"},
-      {5, 3, 1, "Node 5 (Nx) is not in mesh."},
-      {3, 5, 0, "Node 5 (Ny) is not in mesh."},
+      {-1, 3, 1, "is outside range [0..16["},   {0, 16, 0, "is outside range"},
+      {5, 3, 1, "Node 5 (Nx) is not in mesh."}, {3, 5, 0, "Node 5 (Ny) is not in mesh."},
       {0, 3, 2, "No such method (2)."},
   };
   for (const auto &c : cases) {

@@ -1,16 +1,17 @@
 // Plane-box polygons against a numpy computation of the edge crossings
 // (same vertex set, in order round a convex boundary), the fixed cases of
 // the unit cube, and slicing a box into evenly spaced planes.
+#include "surface/geometry/plane_box_slices.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "surface/geometry/plane_box_slices.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -116,11 +117,11 @@ TEST(PlaneBoxIntersect, UnitCubeCases) {
     float plane[4];
     int result;
   } cases[] = {
-      {{0, 0, 1, -0.5f}, 4},      // square
-      {{1, 1, 1, -1.5f}, 6},      // regular hexagon
-      {{1, 1, 1, -0.5f}, 3},      // corner triangle
-      {{1, 0, 0, -3.0f}, 0},      // beside the box
-      {{1, 1, 1, 0.0f}, 0},       // through corner 0 only
+      {{0, 0, 1, -0.5f}, 4},  // square
+      {{1, 1, 1, -1.5f}, 6},  // regular hexagon
+      {{1, 1, 1, -0.5f}, 3},  // corner triangle
+      {{1, 0, 0, -3.0f}, 0},  // beside the box
+      {{1, 1, 1, 0.0f}, 0},   // through corner 0 only
   };
   for (const auto &c : cases) {
     float P[18];

@@ -10,16 +10,16 @@
 #include <set>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
 #include "surface/geometry/cut_triangle_paths.h"
-#include "surface/mesh/edge_list.h"
 #include "surface/geometry/edge_strips.h"
-#include "surface/mesh/incidence.h"
-#include "surface/smoothing/plane_slicing.h"
-#include "surface/objects/sphere_point_objects.h"
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/geometry/surface_plane_intersection.h"
 #include "surface/geometry/triangle_branches.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/mesh/incidence.h"
+#include "surface/objects/sphere_point_objects.h"
+#include "surface/smoothing/plane_slicing.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -37,7 +37,9 @@ void free_list(DList *l) {
 
 int edge_row(const DListElmt *e) { return static_cast<int>(reinterpret_cast<intptr_t>(e->data)); }
 
-float value(const float *plane, const float *p) { return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]; }
+float value(const float *plane, const float *p) {
+  return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3];
+}
 
 // Invariants of a cut checked against the signs of the node values.
 void check_cut(const PLIV_SurfaceObject *SO, const float *plane, const PLIV_SURF_PLANE_INTERSECT *S) {
@@ -115,14 +117,13 @@ TEST(PlaneCut, SphereCutGivesOneClosedContourOfTheCircleRadius) {
     ASSERT_NE(Bv, nullptr);
     ASSERT_EQ(N_Bv, 1);
     EXPECT_EQ(Bv[0].N_TriList, S->N_HitTri);
-    EXPECT_EQ(std::set<int>(Bv[0].TriList, Bv[0].TriList + Bv[0].N_TriList).size(),
-              static_cast<size_t>(S->N_HitTri));
+    EXPECT_EQ(std::set<int>(Bv[0].TriList, Bv[0].TriList + Bv[0].N_TriList).size(), static_cast<size_t>(S->N_HitTri));
     EXPECT_EQ(Bv[0].TriList[0], SO->EL->ELps[S->IntersEdges[0]][1]);
     for (int i = 0; i + 1 < Bv[0].N_TriList; ++i) {
       int common[3];
-      EXPECT_EQ(PLIV_isTriLinked(SO->FaceSetList + 3 * Bv[0].TriList[i], SO->FaceSetList + 3 * Bv[0].TriList[i + 1],
-                                 common),
-                2);
+      EXPECT_EQ(
+          PLIV_isTriLinked(SO->FaceSetList + 3 * Bv[0].TriList[i], SO->FaceSetList + 3 * Bv[0].TriList[i + 1], common),
+          2);
     }
     EXPECT_GT(S->N_IntersEdges, 0);  // copy flag: the cut is unchanged
     // Without the copy flag the same branch comes back and the cut's list is consumed.
@@ -144,7 +145,8 @@ TEST(PlaneCut, TwoSeparateContoursStaySeparate) {
   curvature_test::icosphere(a, 2, 10.0f);
   curvature_test::icosphere(b, 2, 10.0f);
   const int na = static_cast<int>(a.nodes.size() / 3);
-  for (size_t i = 0; i < b.nodes.size(); i += 3) a.nodes.insert(a.nodes.end(), {b.nodes[i] + 30.0f, b.nodes[i + 1], b.nodes[i + 2]});
+  for (size_t i = 0; i < b.nodes.size(); i += 3)
+    a.nodes.insert(a.nodes.end(), {b.nodes[i] + 30.0f, b.nodes[i + 1], b.nodes[i + 2]});
   for (int f : b.faces) a.faces.push_back(f + na);
   auto SO = smoothing_test::make_surface(a.nodes, a.faces);
   ASSERT_NE(SO, nullptr);
@@ -295,8 +297,7 @@ TEST(PlaneCut, ShownCutBecomesSegmentAndSphereObjects) {
 
 TEST(PlaneCut, EdgeOfThreeTrianglesStopsTheStripBuilder) {
   // Three triangles on the edge 0-1 (z axis), and a plane z = 0.5.
-  auto SO = smoothing_test::make_surface({0, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0, 0, 0, 1, 0},
-                                         {0, 1, 2, 1, 0, 3, 0, 1, 4});
+  auto SO = smoothing_test::make_surface({0, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0, 0, 0, 1, 0}, {0, 1, 2, 1, 0, 3, 0, 1, 4});
   ASSERT_NE(SO, nullptr);
   const float plane[4] = {0.0f, 0.0f, 1.0f, -0.5f};
   Spi S(PLIV_Surf_Plane_Intersect(SO.get(), plane));

@@ -1,6 +1,8 @@
 // Sphere centres from four points and from a spherical surface, edge
 // distortion between two surfaces of one mesh, and the approximate
 // neighbourhoods built on it.
+#include "surface/geometry/sphere_centre_distortion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "surface/geometry/approximate_neighbours.h"
 #include "surface/mapping/icosahedron.h"
-#include "surface/geometry/sphere_centre_distortion.h"
 
 namespace {
 
@@ -92,8 +93,9 @@ TEST(ApproxNeighbors, SixtyDegreesOnASphereIsTheRadius) {
   const int n1 = PLIV_ApproxNeighbors(SO, nullptr, centre, R * static_cast<float>(M_PI) / 3.0f, mask.data());
   int expected = 0;
   for (int n = 0; n < SO->N_Node; ++n) {
-    if (std::fabs(std::hypot(SO->NodeList[3 * n] - c[0], SO->NodeList[3 * n + 1] - c[1],
-                             SO->NodeList[3 * n + 2] - c[2]) - R) < 1e-3f)
+    if (std::fabs(
+            std::hypot(SO->NodeList[3 * n] - c[0], SO->NodeList[3 * n + 1] - c[1], SO->NodeList[3 * n + 2] - c[2]) -
+            R) < 1e-3f)
       continue;  // on the rim: rounding decides
     EXPECT_EQ(mask[n], within(n, R) ? 1 : 0) << n;
     expected += within(n, R);

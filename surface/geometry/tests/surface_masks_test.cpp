@@ -34,7 +34,11 @@ struct Sphere : ::testing::Test {
     PLIV_Free_Surface_Object(SO);
   }
   std::vector<std::string> args(const std::string &name) const {
-    return {name, std::to_string(kN), std::to_string(kR), std::to_string(kCentre[0]), std::to_string(kCentre[1]),
+    return {name,
+            std::to_string(kN),
+            std::to_string(kR),
+            std::to_string(kCentre[0]),
+            std::to_string(kCentre[1]),
             std::to_string(kCentre[2])};
   }
 };
@@ -135,8 +139,8 @@ TEST_F(Sphere, BoxChoiceLeavesVoxelsOutsideTheBoxEmpty) {
   THD_3DIM_DATASET *v = PLIV_VoxelizeSurface(SO, ds, 3, nullptr);
   ASSERT_NE(v, nullptr);
   const auto *s = static_cast<const short *>(DSET_ARRAY(v, 0));
-  EXPECT_EQ(s[0], 0);                                // corner of the grid: outside the box
-  const int c = 12 + kN * (12 + kN * 12);            // near the centre: deep inside
+  EXPECT_EQ(s[0], 0);                      // corner of the grid: outside the box
+  const int c = 12 + kN * (12 + kN * 12);  // near the centre: deep inside
   EXPECT_GT(s[c] * DSET_BRICK_FACTOR(v, 0), 9.0f);
   THD_free_dataset(v);
 }

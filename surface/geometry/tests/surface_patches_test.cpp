@@ -1,5 +1,7 @@
 // Patches of selected nodes and their contours, on an icosphere cap and on
 // a small fan built to hold a bow-tie.
+#include "surface/geometry/surface_patches.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,10 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "surface/geometry/patch_contours.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/member_face_sets.h"
-#include "surface/geometry/patch_contours.h"
-#include "surface/geometry/surface_patches.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ class Cap : public testing::Test {
 TEST_F(Cap, MinHitsSelectsTrianglesBySelectedCorners) {
   for (int minhits : {1, 2, 3}) {
     SCOPED_TRACE(minhits);
-    PLIV_PATCH *P = PLIV_getPatch(cap.data(), static_cast<int>(cap.size()), SO->N_Node, SO->FaceSetList,
-                                  SO->N_FaceSet, SO->MF, minhits, 0, 0);
+    PLIV_PATCH *P = PLIV_getPatch(cap.data(), static_cast<int>(cap.size()), SO->N_Node, SO->FaceSetList, SO->N_FaceSet,
+                                  SO->MF, minhits, 0, 0);
     ASSERT_NE(P, nullptr);
     int expected = 0;
     for (int t = 0; t < SO->N_FaceSet; ++t) {
@@ -161,8 +162,8 @@ TEST(PatchBowTie, ReportedOrRepaired) {
     int triangles;
     const char *message;
   };
-  for (const Case &c : {Case{0, 3, 2, nullptr}, Case{1, 3, 2, "Patch will not be modified"},
-                        Case{2, 3, 6, "Patch will be modified"}}) {
+  for (const Case &c :
+       {Case{0, 3, 2, nullptr}, Case{1, 3, 2, "Patch will not be modified"}, Case{2, 3, 6, "Patch will be modified"}}) {
     SCOPED_TRACE(c.mode * 10 + c.minhits);
     testing::internal::CaptureStderr();
     PLIV_PATCH *P = PLIV_getPatch(sel, 5, 7, faces.data(), 6, MF, c.minhits, c.mode, 1);

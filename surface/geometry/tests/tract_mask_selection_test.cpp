@@ -2,6 +2,8 @@
 // radius hdim x, "or" counting each tract once, "and" with an empty mask,
 // expressions over mask letters (with a test evaluator in place of the
 // viewer's), the cache on the mask-change counter, and the shadow mask.
+#include "surface/geometry/tract_mask_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "surface/objects/mask_objects.h"
-#include "surface/geometry/tract_mask_selection.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 
@@ -58,8 +59,8 @@ VANDREL_NETWORK *make_network() {
   return AppAddBundleToNetwork(nullptr, &b, 0, 0, nullptr, nullptr);
 }
 
-PLIV_MaskDO *make_mask(const char *name, const char *type, float cx, float cy, float cz, float hx, float hy,
-                       float hz, char letter) {
+PLIV_MaskDO *make_mask(const char *name, const char *type, float cx, float cy, float cz, float hx, float hy, float hz,
+                       char letter) {
   PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, name, name, nullptr, 1);
   std::snprintf(m->mtype, sizeof m->mtype, "%s", type);
   m->cen[0] = cx, m->cen[1] = cy, m->cen[2] = cz;
@@ -100,12 +101,10 @@ TEST_F(TractMasks, BoxesAndBallsWithStrictBorders) {
     float cy, hx, hy;
     int count;
   } cases[] = {
-      {"box", 4.0f, 2.0f, 2.0f, 3},   // y = 3, 4, 5 (|dy| = 2 is on the face)
-      {"Cube", 0.0f, 2.0f, 0.5f, 1},
-      {"ball", 4.0f, 2.0f, 5.0f, 3},  // radius 2: y = 3, 4, 5; y = 0 .. 8 are inside the box
-      {"sphere", 4.0f, 1.2f, 5.0f, 1},
-      {"torus", 4.0f, 2.0f, 5.0f, 0},
-      {"VURAZO", 4.0f, 9.0f, 9.0f, 0},
+      {"box", 4.0f, 2.0f, 2.0f, 3},                                    // y = 3, 4, 5 (|dy| = 2 is on the face)
+      {"Cube", 0.0f, 2.0f, 0.5f, 1},   {"ball", 4.0f, 2.0f, 5.0f, 3},  // radius 2: y = 3, 4, 5; y = 0 .. 8 are inside
+                                                                       // the box
+      {"sphere", 4.0f, 1.2f, 5.0f, 1}, {"torus", 4.0f, 2.0f, 5.0f, 0}, {"VURAZO", 4.0f, 9.0f, 9.0f, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.type);
@@ -130,7 +129,7 @@ TEST_F(TractMasks, BoxesAndBallsWithStrictBorders) {
 TEST_F(TractMasks, OrAndAndSelections) {
   g_masks.push_back(make_mask("m1", "box", 0.0f, 4.5f, 0.0f, 2.0f, 10.0f, 1.0f, 'a'));  // all ten
   g_masks.push_back(make_mask("m2", "box", 0.5f, 4.5f, 0.0f, 2.0f, 10.0f, 1.0f, 'b'));  // the same ten
-  EXPECT_EQ(PLIV_TractMasksIntersect(TDO, ""), 10);  // not 20
+  EXPECT_EQ(PLIV_TractMasksIntersect(TDO, ""), 10);                                     // not 20
   EXPECT_EQ(TDO->N_tmask, 10);
   // No change of the counter: the stored count, without testing.
   g_masks[0]->cen[1] = 100.0f;

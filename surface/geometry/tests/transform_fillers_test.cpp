@@ -1,11 +1,11 @@
 // Fixed and seeded random 4 x 4 transforms.
+#include "surface/geometry/transform_fillers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include "surface/geometry/transform_fillers.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Triangle orientation about a centre: a planted flipped triangle is put
 // back, whole-list decisions describe the list before the change, and the
 // node normals of an outward sphere point away from its centre.
+#include "surface/geometry/triangle_orientation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
-#include "surface/geometry/triangle_orientation.h"
 
 namespace {
 
@@ -48,20 +49,22 @@ TEST_F(Orientation, WholeListDecisions) {
   unsigned char flipped = 9;
   // Outward asked for an outward sphere: nothing; orient 0: nothing.
   for (int orient : {1, 0}) {
-    EXPECT_EQ(PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, orient, 0, nullptr,
-                                   &flipped),
-              1);
+    EXPECT_EQ(
+        PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, orient, 0, nullptr, &flipped),
+        1);
     EXPECT_EQ(flipped, 0);
     EXPECT_EQ(faces(), original);
   }
   // Inward: every triangle flips, the result still describes the list before.
-  EXPECT_EQ(PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, -1, 0, nullptr, &flipped), 1);
+  EXPECT_EQ(PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, -1, 0, nullptr, &flipped),
+            1);
   EXPECT_EQ(flipped, 1);
   for (int t = 0; t < SO->N_FaceSet; ++t) {
     EXPECT_EQ(SO->FaceSetList[3 * t], original[3 * t + 2]);
     EXPECT_EQ(SO->FaceSetList[3 * t + 2], original[3 * t]);
   }
-  EXPECT_EQ(PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, 1, 0, nullptr, &flipped), -1);
+  EXPECT_EQ(PLIV_OrientTriangles(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, 1, 0, nullptr, &flipped),
+            -1);
   EXPECT_EQ(faces(), original);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_OrientTriangles(nullptr, SO->N_Node, SO->FaceSetList, SO->N_FaceSet, 1, 0, nullptr, &flipped), 0);

@@ -1,6 +1,8 @@
 // The volume between two concentric icospheres over complementary regions:
 // the two stitched volumes add up to the shell, 4/3 pi (R2^3 - R1^3) to
 // the mesh's accuracy; whole-surface regions and filled outputs are refused.
+#include "surface/geometry/volume_between_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "surface/mapping/icosahedron.h"
 #include "surface/smoothing/mesh_area_volume.h"
-#include "surface/geometry/volume_between_surfaces.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ class Shell : public testing::Test {
     outer = PLIV_Bexalite(R2, 4, nullptr, "y", 1);
     ASSERT_TRUE(inner && outer);
     ASSERT_EQ(inner->N_Node, outer->N_Node);
-    for (int n = 0; n < inner->N_Node; ++n)
-      (inner->NodeList[3 * n + 2] > 1.234f ? top : bottom).push_back(n);
+    for (int n = 0; n < inner->N_Node; ++n) (inner->NodeList[3 * n + 2] > 1.234f ? top : bottom).push_back(n);
   }
   void TearDown() override {
     PLIV_Free_Surface_Object(inner);
@@ -35,14 +35,15 @@ class Shell : public testing::Test {
 TEST_F(Shell, ComplementaryRegionsAddUpToTheShell) {
   // Top: triangles with all corners selected; bottom: every other triangle.
   // The two bands lie on the same boundary, so the volumes add up exactly.
-  const double vt = PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0,
-                                       nullptr, 0);
-  const double vb = PLIV_Corvel_Volume(inner, outer, bottom.data(), static_cast<int>(bottom.size()), nullptr, 1, 0,
-                                       0, nullptr, 0);
+  const double vt =
+      PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0, nullptr, 0);
+  const double vb =
+      PLIV_Corvel_Volume(inner, outer, bottom.data(), static_cast<int>(bottom.size()), nullptr, 1, 0, 0, nullptr, 0);
   ASSERT_NE(vt, 0.0);
   ASSERT_NE(vb, 0.0);
   int warn = 0;
-  const double mesh_shell = PLIV_Mesh_Volume(outer, nullptr, -1, 0, &warn) - PLIV_Mesh_Volume(inner, nullptr, -1, 0, &warn);
+  const double mesh_shell =
+      PLIV_Mesh_Volume(outer, nullptr, -1, 0, &warn) - PLIV_Mesh_Volume(inner, nullptr, -1, 0, &warn);
   EXPECT_NEAR(std::fabs(vt) + std::fabs(vb), mesh_shell, 1e-4 * mesh_shell);
   const double exact = 4.0 / 3.0 * M_PI * (std::pow(R2, 3) - std::pow(R1, 3));
   EXPECT_NEAR(std::fabs(vt) + std::fabs(vb), exact, 0.02 * exact);
@@ -85,16 +86,16 @@ TEST_F(Shell, RefusedRegions) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PLIV_Corvel_Volume(inner, c.b, c.nodes.data(), static_cast<int>(c.nodes.size()), nullptr, 3, 0, 0,
-                                 nullptr, 0),
-              0.0);
+    EXPECT_EQ(
+        PLIV_Corvel_Volume(inner, c.b, c.nodes.data(), static_cast<int>(c.nodes.size()), nullptr, 3, 0, 0, nullptr, 0),
+        0.0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
   PLIV_Free_Surface_Object(small);
   // A failed call leaves no marks behind: the next one measures as before.
-  const double v1 = PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0,
-                                       nullptr, 0);
+  const double v1 =
+      PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0, nullptr, 0);
   EXPECT_NE(v1, 0.0);
 }
 

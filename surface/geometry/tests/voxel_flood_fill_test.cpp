@@ -25,8 +25,7 @@ TEST(VoxelNeighbors, OrderAndCountsOnA3Grid) {
   EXPECT_EQ(neighbours(0, 3, 2), (std::vector<int>{1, 3, 9, 4, 10, 12, 13}));
   // The edge neighbours of the centre, in their order.
   const std::vector<int> e = neighbours(13, 3, 1);
-  EXPECT_EQ(std::vector<int>(e.begin() + 6, e.end()),
-            (std::vector<int>{9, 15, 3, 21, 1, 19, 11, 17, 5, 23, 7, 25}));
+  EXPECT_EQ(std::vector<int>(e.begin() + 6, e.end()), (std::vector<int>{9, 15, 3, 21, 1, 19, 11, 17, 5, 23, 7, 25}));
 }
 
 TEST(VoxelNeighbors, VoxelsOutsideTheGridAreRefused) {

@@ -81,8 +81,7 @@ TEST_F(Crossing, TriangleVoxelsHoldPlaneValuesSignedByHandedness) {
 TEST_F(Crossing, TinyTriangleInsideOneVoxelAndBoxOutsideTheGrid) {
   // Triangle 0 lies inside voxel (4, 4, 4) touching none of its edges;
   // triangle 1 lies beyond the grid.
-  std::vector<float> n = {3.9f, 3.9f, 4.1f, 4.1f, 3.9f, 4.1f, 3.9f, 4.1f, 4.1f,
-                          20, 20, 20, 21, 20, 20, 20, 21, 20};
+  std::vector<float> n = {3.9f, 3.9f, 4.1f, 4.1f, 3.9f, 4.1f, 3.9f, 4.1f, 4.1f, 20, 20, 20, 21, 20, 20, 20, 21, 20};
   PLIV_SurfaceObject *SO = mesh_fixture::surface(n, {0, 1, 2, 3, 4, 5});
   ASSERT_NE(SO, nullptr);
   THD_3DIM_DATASET *ds = mesh_fixture::grid(8, 8, 8);

@@ -84,8 +84,7 @@ TEST(GiftiSurfaceGroups, ReadsIntoRaiAndWritesBack) {
   EXPECT_EQ(column(g, "Mesh_IJK"), (std::vector<double>{0, 1, 2, 1, 2, 3}));
   EXPECT_EQ(column(g, "Node_Normals"), (std::vector<double>{0, 0, 1, 0, -1, 0, -1, 0, 0, -0.5, -0.5, 0}));
   // D M D: m02 m03 m12 m13 m20 m21 change sign.
-  EXPECT_EQ(column(g, "Coord_System"),
-            (std::vector<double>{0, 1, -2, -3, 4, 5, -6, -7, -8, -9, 10, 11, 0, 0, 0, 1}));
+  EXPECT_EQ(column(g, "Coord_System"), (std::vector<double>{0, 1, -2, -3, 4, 5, -6, -7, -8, -9, 10, 11, 0, 0, 0, 1}));
   EXPECT_STREQ(PLIV_NI_AttrOfNamedElement(g, "Node_XYZ", "AnatomicalStructurePrimary"), "CortexLeft");
   EXPECT_STREQ(PLIV_NI_AttrOfNamedElement(g, "Node_XYZ", "AnatomicalStructureSecondary"), "Unknown");
   EXPECT_STREQ(PLIV_NI_AttrOfNamedElement(g, "Mesh_IJK", "TopologicalType"), "Closed");

@@ -2,20 +2,21 @@
 // unknown elements, untrusted peers, peers that leave mid-element, ports in
 // use, and the element processor's refusal of engine commands.
 
+#include "surface/link/link_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 
-#include "surface/tests/link_test_support.h"
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/ni_memory.h"
 #include "surface/link/link_incoming.h"
-#include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
+#include "surface/tests/link_test_support.h"
 
 namespace {
 

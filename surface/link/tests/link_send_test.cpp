@@ -3,6 +3,8 @@
 // markup library and rebuilds the surface from it.  Also a peer that is not
 // there, a peer that closes while the sender goes on, calls out of order and
 // sending inside one program.
+#include "surface/link/link_send.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,21 +20,20 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/formats/zarl_datasets.h"
-#include "surface/tests/grid_surface.h"
-#include "surface/tests/link_test_support.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
-#include "surface/link/link_incoming.h"
-#include "surface/link/link_send.h"
-#include "surface/link/link_streams.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/link/surface_geometry_elements.h"
 #include "surface/formats/surface_markup_group.h"
-#include "surface/objects/surface_object.h"
+#include "surface/link/link_incoming.h"
+#include "surface/link/link_streams.h"
+#include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_parent.h"
 #include "surface/link/volume_viewer_send.h"
+#include "surface/objects/surface_object.h"
+#include "surface/tests/grid_surface.h"
+#include "surface/tests/link_test_support.h"
 
 namespace {
 
@@ -290,8 +291,7 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Data type not supported."), std::string::npos);
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
   PLIV_local_zarl_hook = installed;
-  EXPECT_EQ(processed,
-            (std::vector<std::string>{"Node_XYZ", "PrepNewSurface", "PrepNewSurface /data//anat+orig"}));
+  EXPECT_EQ(processed, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface", "PrepNewSurface /data//anat+orig"}));
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
 }
 

@@ -1,16 +1,17 @@
 // Link names, settings, opening with a bounded wait and closing; the
 // work-procedure registry.
 
+#include "surface/link/link_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "surface/tests/link_test_support.h"
 #include "markup/ni_stream.h"
 #include "net/port_registry.h"
-#include "surface/link/link_streams.h"
 #include "surface/link/work_procedures.h"
+#include "surface/tests/link_test_support.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST(WorkProcedures, FinishedEntriesAndRemoval) {
   EXPECT_FALSE(PLIV_workproc_callback(nullptr));  // f done, g live
   EXPECT_EQ(PLIV_workproc_count(), 2);
   EXPECT_FALSE(PLIV_workproc_callback(nullptr));
-  EXPECT_TRUE(PLIV_workproc_callback(nullptr));   // g done: registry emptied
+  EXPECT_TRUE(PLIV_workproc_callback(nullptr));  // g done: registry emptied
   EXPECT_EQ(calls_f, 1);
   EXPECT_EQ(calls_g, 3);
   EXPECT_EQ(PLIV_workproc_count(), 0);

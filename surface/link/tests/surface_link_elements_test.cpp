@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/grid_surface.h"
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
-#include "tests/support/oracle.h"
-#include "surface/link/node_colour_elements.h"
 #include "surface/colour/standard_colour_maps.h"
-#include "surface/datasets/surface_dataset_types.h"
-#include "surface/link/surface_geometry_elements.h"
-#include "surface/objects/surface_object.h"
 #include "surface/colour/value_colour_mapping.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/link/node_colour_elements.h"
+#include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_viewer_elements.h"
+#include "surface/objects/surface_object.h"
+#include "surface/tests/grid_surface.h"
+#include "tests/support/oracle.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Dataset names and views, the nearest node of each voxel (against numpy)
 // and the skin of a volume.
 
+#include "surface/link/volume_dataset_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,10 +13,9 @@
 #include <vector>
 
 #include "dataset/records.h"
-#include "surface/objects/surface_object.h"
-#include "surface/link/volume_dataset_names.h"
 #include "surface/link/volume_parent.h"
 #include "surface/link/voxel_node_utilities.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -58,8 +59,11 @@ TEST(VolumeDatasetNames, PrefixViewAndExistence) {
 TEST(VolumeDatasetNames, ViewOfName) {
   const struct {
     const char *name, *view;
-  } cases[] = {{"anat+orig.BRIK", "+orig"}, {"anat+orig.", "+orig"}, {"anat+acpc.HEAD", "+acpc"},
-               {"anat+orig.BRIK.gz", ""},   {"anat.nii", ""}};
+  } cases[] = {{"anat+orig.BRIK", "+orig"},
+               {"anat+orig.", "+orig"},
+               {"anat+acpc.HEAD", "+acpc"},
+               {"anat+orig.BRIK.gz", ""},
+               {"anat.nii", ""}};
   for (const auto &c : cases) {
     char view[8] = "junk";
     EXPECT_TRUE(PLIV_OrnuView(c.name, view));

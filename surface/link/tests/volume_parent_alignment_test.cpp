@@ -13,9 +13,9 @@
 
 #include "runtime/pliv_basics.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/link/volume_parent.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
-#include "surface/link/volume_parent.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -17,9 +17,9 @@ TEST(PredefinedNames, IcosahedronWordsGiveCodeAndDepth) {
   struct {
     const char *name;
     int code, depth;
-  } cases[] = {{"ld20", 1, 20},      {"rd4:lh", 2, 4},     {"rd200", 0, -1},   {"ld1000", 0, -1},
-               {"ld0", 1, 0},        {"rd100", 2, 100},    {"ld", 1, 0},       {"smoothwm", 0, -1},
-               {"ld20:rd3", 2, 3},   {"ld60:rd200", 1, 60}, {"rd200:ld20", 0, -1}, {"lh:ld7:both", 1, 7}};
+  } cases[] = {{"ld20", 1, 20},    {"rd4:lh", 2, 4},      {"rd200", 0, -1},      {"ld1000", 0, -1},
+               {"ld0", 1, 0},      {"rd100", 2, 100},     {"ld", 1, 0},          {"smoothwm", 0, -1},
+               {"ld20:rd3", 2, 3}, {"ld60:rd200", 1, 60}, {"rd200:ld20", 0, -1}, {"lh:ld7:both", 1, 7}};
   for (const auto &c : cases) {
     int depth = 99;
     EXPECT_EQ(PLIV_is_predefined_SO_name(c.name, &depth, nullptr, nullptr, nullptr), c.code) << c.name;
@@ -38,10 +38,11 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
   dir.write("pliv_TT_N27/std.60.TT_N27_lh.spec", "x\n");
   dir.write("pliv_TT_N27/rh.pial.asc", "x\n");
   dir.write("pliv_TT_N27/rh.white.asc", "x\n");
-  dir.write("pliv_TT_N27/TT_N27_rh.spec",
-            "Group = TT\nStateDef = pial\nStateDef = white\n"
-            "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = rh.pial.asc\nSurfaceState = pial\n"
-            "NewSurface\nSurfaceName = rh.white.asc\nSurfaceState = white\n");
+  dir.write(
+      "pliv_TT_N27/TT_N27_rh.spec",
+      "Group = TT\nStateDef = pial\nStateDef = white\n"
+      "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = rh.pial.asc\nSurfaceState = pial\n"
+      "NewSurface\nSurfaceName = rh.white.asc\nSurfaceState = white\n");
   dir.write("pliv_TT_N27/TT_N27_SurfVol.nii.gz", "x\n");
   setenv("ORNU_TTAPATH", dir.path().c_str(), 1);
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/loading/surface_list_file.h"
 #include "surface/formats/surface_io_args.h"
+#include "surface/loading/surface_list_file.h"
 #include "tests/support/oracle.h"
 
 namespace {

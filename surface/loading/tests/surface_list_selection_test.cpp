@@ -1,4 +1,6 @@
 // Selecting, exchanging and copying the surface entries of a spec record.
+#include "surface/loading/surface_list_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "surface/loading/surface_list_selection.h"
 #include "surface/loading/surface_list_file.h"
 
 namespace {
@@ -74,17 +75,22 @@ TEST(SpecEntrySelection, SelectorsNarrowTheRecord) {
     int index;
     const char *message;
   } cases[] = {
-      {"two matches", {{"FreeSurfer", "lh.smoothwm.asc"}, {"FreeSurfer", "lh.pial.asc"}}, "lh", -2,
+      {"two matches",
+       {{"FreeSurfer", "lh.smoothwm.asc"}, {"FreeSurfer", "lh.pial.asc"}},
+       "lh",
+       -2,
        "** surf name 1, 'lh': multiple matches\n   'lh.pial.asc' and 'lh.smoothwm.asc'\n"},
       {"none", {{"FreeSurfer", "lh.pial.asc"}}, "white", -1, "** surface name 'white' not found\n"},
-      {"NotSpecified entry first", {{"NotSpecified", "x"}, {"FreeSurfer", "lh.pial.asc"}}, "pial", -3,
+      {"NotSpecified entry first",
+       {{"NotSpecified", "x"}, {"FreeSurfer", "lh.pial.asc"}},
+       "pial",
+       -3,
        "** surf 0, no coord file\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     Spec sp(c.entries);
-    EXPECT_EQ(captured([&] { EXPECT_EQ(unique_name_ind(&sp.s, c.name), c.index); }),
-              c.index == -1 ? "" : c.message);
+    EXPECT_EQ(captured([&] { EXPECT_EQ(unique_name_ind(&sp.s, c.name), c.index); }), c.index == -1 ? "" : c.message);
     char *names[] = {const_cast<char *>(c.name)};
     const std::string err = captured([&] { EXPECT_EQ(PLIV_spec_select_surfs(&sp.s, names, 1, 0), -1); });
     EXPECT_NE(err.find(c.message), std::string::npos) << err;

@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/curvature_test_mesh.h"
+#include "surface/formats/surface_file_codes.h"
+#include "surface/formats/surface_io_args.h"
+#include "surface/link/volume_parent.h"
 #include "surface/loading/auto_datasets.h"
+#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_from_args.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
-#include "surface/loading/surface_list_entry_loading.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_io_args.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_metrics.h"
 #include "surface/objects/surface_object.h"
-#include "surface/link/volume_parent.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -182,10 +182,10 @@ TEST_F(SurfaceLoading, FreeSurferBinaryAndGiftiMatchNibabel) {
   EXPECT_EQ(g.SO()->FileType, PLIV_GIFTI);
   expect_nodes(g.SO(), gii_oracle);
   expect_faces(g.SO());
-  EXPECT_EQ(g.SO()->normdir, 1);            // outward icosphere
-  EXPECT_EQ(g.SO()->Side, PLIV_RIGHT);      // from the file's metadata
-  EXPECT_EQ(g.SO()->AnatCorrect, 1);        // geometric type "Anatomical"
-  EXPECT_STREQ(g.SO()->State, "iS_0");      // the entry's state replaces the reader's
+  EXPECT_EQ(g.SO()->normdir, 1);        // outward icosphere
+  EXPECT_EQ(g.SO()->Side, PLIV_RIGHT);  // from the file's metadata
+  EXPECT_EQ(g.SO()->AnatCorrect, 1);    // geometric type "Anatomical"
+  EXPECT_STREQ(g.SO()->State, "iS_0");  // the entry's state replaces the reader's
 }
 
 TEST_F(SurfaceLoading, PredefinedSphere) {
@@ -225,8 +225,9 @@ TEST_F(SurfaceLoading, SpecFileWithSelector) {
 }
 
 TEST_F(SurfaceLoading, FailuresNameTheProblem) {
-  dir->write("gone.spec", "Group = g\nStateDef = s\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\n"
-                          "SurfaceName = lh.gone.asc\nSurfaceState = s\n");
+  dir->write("gone.spec",
+             "Group = g\nStateDef = s\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\n"
+             "SurfaceName = lh.gone.asc\nSurfaceState = s\n");
   dir->write("nofaces.asc", "#!ascii\n3 0\n0 0 0 0\n1 0 0 0\n0 1 0 0\n");
   dir->write("badindex.asc", "#!ascii\n3 1\n0 0 0 0\n1 0 0 0\n0 1 0 0\n0 1 3 0\n");
   struct Case {
@@ -277,7 +278,9 @@ TEST_F(SurfaceLoading, TypeAndFormatWordsOfAnEntry) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(h.SO != nullptr, c.loads) << c.type << " " << c.format << ": " << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.type << ": " << err;
-    if (h.SO) { EXPECT_EQ(h.SO->Side, PLIV_LEFT); }
+    if (h.SO) {
+      EXPECT_EQ(h.SO->Side, PLIV_LEFT);
+    }
   }
   std::snprintf(spec.Type[0], PLIV_SPEC_TEXT_SIZE, "GenericInventor");
   std::snprintf(spec.Format[0], PLIV_SPEC_TEXT_SIZE, "ASCII");
@@ -295,8 +298,8 @@ TEST_F(SurfaceLoading, SideAndAnatomyGuessesFromFileNames) {
     const char *file;
     int side;
     const char *anat;
-  } cases[] = {{"lh.pial.asc", PLIV_LEFT, "Y"}, {"rh.inflated.asc", PLIV_RIGHT, "N"},
-               {"both_RECO_inf.asc", PLIV_NO_SIDE, "N"}};
+  } cases[] = {
+      {"lh.pial.asc", PLIV_LEFT, "Y"}, {"rh.inflated.asc", PLIV_RIGHT, "N"}, {"both_RECO_inf.asc", PLIV_NO_SIDE, "N"}};
   for (const Case &c : cases) {
     PLIV_SurfSpecFile spec;
     ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
@@ -341,7 +344,9 @@ TEST_F(SurfaceLoading, EngineTypeRules) {
     h.SO = PLIV_Load_Surface_Object_eng(c.name.c_str(), c.type, PLIV_FORMAT_NOT_SPECIFIED, nullptr, 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(h.SO != nullptr, c.loads) << c.name << " " << c.type << ": " << err;
-    if (h.SO) { EXPECT_EQ(h.SO->FileType, c.loaded_type); }
+    if (h.SO) {
+      EXPECT_EQ(h.SO->FileType, c.loaded_type);
+    }
     EXPECT_NE(err.find(c.message), std::string::npos) << c.name << " " << c.type << ": " << err;
   }
 }
@@ -522,8 +527,9 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
 
   // A label dataset that cannot be loaded fails the call after the surface
   // was registered.
-  dir->write("label.spec", "Group = g\nStateDef = s\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\n"
-                           "SurfaceName = rh.inflated.asc\nSurfaceState = s\nLabelDset = rh.labels.niml.dset\n");
+  dir->write("label.spec",
+             "Group = g\nStateDef = s\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\n"
+             "SurfaceName = rh.inflated.asc\nSurfaceState = s\nLabelDset = rh.labels.niml.dset\n");
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   testing::internal::CaptureStderr();
   const bool read = PLIV_Read_SpecFile(f("label.spec").c_str(), &spec);
@@ -560,9 +566,9 @@ TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
     int type;
     const char *loaded;  // "" when nothing is
   } cases[] = {
-      {"s.gii", PLIV_GIFTI, "s.zarl.dset"},     // the first of several
-      {"t.asc", PLIV_FREE_SURFER, "t.gii"},     // a GIFTI dataset beside a FreeSurfer surface
-      {"t.gii", PLIV_GIFTI, ""},                // a GIFTI surface is not its own dataset
+      {"s.gii", PLIV_GIFTI, "s.zarl.dset"},  // the first of several
+      {"t.asc", PLIV_FREE_SURFER, "t.gii"},  // a GIFTI dataset beside a FreeSurfer surface
+      {"t.gii", PLIV_GIFTI, ""},             // a GIFTI surface is not its own dataset
       {"u.asc", PLIV_FREE_SURFER, "u.gii.dset"},
   };
   PLIV_LoadDsetOntoSO_hook = record_dset;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "markup/ni_element.h"
-#include "surface/mapping/icosahedron.h"
-#include "surface/mesh/neighbour_smoothing.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_values.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/mesh/neighbour_smoothing.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -116,7 +116,8 @@ TEST(SurfaceMetrics, EdgeListAreasAndConvexityAgreeWithNumpy) {
   dir.write("cx.txt", rows(SO->N_Node, [&](int i) { return std::to_string(cx[i]); }));
   std::string edges;
   for (int r = 0; r < SO->EL->N_EL; ++r)
-    if (SO->EL->ELps[r][2] > 0) edges += std::to_string(SO->EL->EL[r][0]) + " " + std::to_string(SO->EL->EL[r][1]) + "\n";
+    if (SO->EL->ELps[r][2] > 0)
+      edges += std::to_string(SO->EL->EL[r][0]) + " " + std::to_string(SO->EL->EL[r][1]) + "\n";
   dir.write("edges.txt", edges);
   dir.write("rings.txt", rows(SO->N_Node, [&](int i) {
               std::string s;
@@ -136,8 +137,7 @@ TEST(SurfaceMetrics, EdgeListAreasAndConvexityAgreeWithNumpy) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Mensoral_eng(SO, "EdgeList,Convexity", nullptr, 1, &dl.list));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("SO->EL != NULL || SO->FN != NULL and thus appears to have been precomputed."),
-            std::string::npos);
+  EXPECT_NE(err.find("SO->EL != NULL || SO->FN != NULL and thus appears to have been precomputed."), std::string::npos);
   EXPECT_NE(err.find("SOCx != NULL"), std::string::npos);
   EXPECT_EQ(SO->EL, el);
   EXPECT_EQ(dl.list.size, 1);
@@ -172,7 +172,8 @@ TEST(SurfaceMetrics, ConvexitySignFollowsNormalDirectionAndSmoothingSetting) {
     setenv("PLIV_NumConvSmooth", c.value, 1);
     const std::vector<float> got = convexity(1, 0);
     std::vector<float> want = out;
-    ASSERT_NE(PLIV_SmoothAttr_Neighb_Rec(want.data(), SO->N_Node, want.data(), SO->FN, 1, c.passes, nullptr, 1), nullptr);
+    ASSERT_NE(PLIV_SmoothAttr_Neighb_Rec(want.data(), SO->N_Node, want.data(), SO->FN, 1, c.passes, nullptr, 1),
+              nullptr);
     ASSERT_EQ(got.size(), want.size());
     for (int i = 0; i < SO->N_Node; ++i) ASSERT_EQ(got[i], want[i]) << c.value << " node " << i;
   }

@@ -3,6 +3,8 @@
 // text formats) and loaded back by the loading engine with the same mesh;
 // formats without a writer and bad types are refused with nothing written;
 // an existing file is never replaced unless overwriting is allowed.
+#include "surface/loading/surface_saving.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/curvature_test_mesh.h"
 #include "runtime/prefilter.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
+#include "surface/mapping/icosahedron.h"
 #include "surface/objects/surface_object.h"
-#include "surface/loading/surface_saving.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -134,8 +135,8 @@ TEST(SurfaceSaving, EveryWriterThroughTheWrapper) {
     testing::internal::CaptureStderr();
     const bool two_files = c.type == PLIV_VEC || c.type == PLIV_SUREFIT;
     PLIV_SurfaceObject *back =
-        PLIV_Load_Surface_Object_Wrapper(dir.file(c.written).c_str(), two_files ? topo.c_str() : nullptr,
-                                         nullptr, c.load_type, PLIV_FORMAT_NOT_SPECIFIED, nullptr, 0);
+        PLIV_Load_Surface_Object_Wrapper(dir.file(c.written).c_str(), two_files ? topo.c_str() : nullptr, nullptr,
+                                         c.load_type, PLIV_FORMAT_NOT_SPECIFIED, nullptr, 0);
     const std::string lerr = testing::internal::GetCapturedStderr();
     ASSERT_NE(back, nullptr) << lerr;
     EXPECT_EQ(back->FileType, c.load_type);

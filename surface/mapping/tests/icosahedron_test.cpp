@@ -20,9 +20,9 @@ struct CountCase {
 };
 
 TEST(Icosahedron, CountsMatchTheTableForBothSchemes) {
-  const CountCase cases[] = {{0, "n", 12, 20},   {0, "y", 12, 20},     {1, "n", 12, 20},   {2, "n", 42, 80},
-                             {1, "y", 42, 80},   {2, "y", 162, 320},   {5, "n", 252, 500}, {5, "yes", 252, 500},
-                             {2, "Y", 42, 80},   {3, "y", 642, 1280},  {20, "n", 4002, 8000}, {2, nullptr, 42, 80}};
+  const CountCase cases[] = {{0, "n", 12, 20}, {0, "y", 12, 20},    {1, "n", 12, 20},      {2, "n", 42, 80},
+                             {1, "y", 42, 80}, {2, "y", 162, 320},  {5, "n", 252, 500},    {5, "yes", 252, 500},
+                             {2, "Y", 42, 80}, {3, "y", 642, 1280}, {20, "n", 4002, 8000}, {2, nullptr, 42, 80}};
   for (const auto &c : cases) {
     PLIV_SurfaceObject *SO = PLIV_Bexalite(30.0f, c.depth, nullptr, c.bin, 1);
     ASSERT_NE(SO, nullptr) << c.depth << " " << (c.bin ? c.bin : "null");
@@ -72,9 +72,9 @@ std::string check_with_numpy(const PLIV_SurfaceObject *SO, const float *c, float
   nodes.precision(9);
   for (int i = 0; i < 3 * SO->N_Node; ++i) nodes << SO->NodeList[i] << (i % 3 == 2 ? '\n' : ' ');
   for (int i = 0; i < 3 * SO->N_FaceSet; ++i) tris << SO->FaceSetList[i] << (i % 3 == 2 ? '\n' : ' ');
-  auto res = ornu_test::run_python(kCheck, {dir.write("n.txt", nodes.str()), dir.write("t.txt", tris.str()),
-                                            std::to_string(c[0]), std::to_string(c[1]), std::to_string(c[2]),
-                                            std::to_string(r), proj ? "1" : "0"});
+  auto res = ornu_test::run_python(
+      kCheck, {dir.write("n.txt", nodes.str()), dir.write("t.txt", tris.str()), std::to_string(c[0]),
+               std::to_string(c[1]), std::to_string(c[2]), std::to_string(r), proj ? "1" : "0"});
   return res.out;
 }
 
@@ -105,7 +105,7 @@ TEST(Icosahedron, DepthZeroKeepsItsFaceOrderAndNodeTable) {
   const int first[3][3] = {{0, 4, 6}, {1, 6, 4}, {0, 9, 4}};
   for (int t = 0; t < 3; ++t)
     for (int k = 0; k < 3; ++k) EXPECT_EQ(SO->FaceSetList[3 * t + k], first[t][k]);
-  EXPECT_NEAR(SO->NodeList[1], 0.5257311121191336, 1e-6);   // node 0: (0, A, -B)
+  EXPECT_NEAR(SO->NodeList[1], 0.5257311121191336, 1e-6);  // node 0: (0, A, -B)
   EXPECT_NEAR(SO->NodeList[2], -0.85065080835204, 1e-6);
   EXPECT_NEAR(SO->NodeList[3 * 8], 0.85065080835204, 1e-6);  // node 8: (B, 0, A)
   PLIV_Free_Surface_Object(SO);

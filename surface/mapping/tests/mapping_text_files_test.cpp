@@ -53,9 +53,10 @@ TEST(MappingTextFiles, SpecAndOneDimensionalTables) {
   }
   PLIV_writeSpecFile(e, 3, "prog", "grp", dir.file("a.spec").c_str(), nullptr);
   const std::string s = ornu_test::read_file(dir.file("a.spec"));
-  EXPECT_EQ(s.find("# prog spec file for grp\n\n#define the group\n\tGroup = grp\n\n#define various States\n\tStateDef = "
-                   "pial\n\tStateDef = inflated\n\nNewSurface\n"),
-            0u);
+  EXPECT_EQ(
+      s.find("# prog spec file for grp\n\n#define the group\n\tGroup = grp\n\n#define various States\n\tStateDef = "
+             "pial\n\tStateDef = inflated\n\nNewSurface\n"),
+      0u);
 
   dir.write("t.1D", "# head\n#more\n0 10 1.5 2.5\n1 11 3.5 4.5\n2 12 5.5 6.5\n# stop\n3 13 7 8\n");
   PLIV_1dData *d = PLIV_Create_1dData();
@@ -64,7 +65,7 @@ TEST(MappingTextFiles, SpecAndOneDimensionalTables) {
   PLIV_read1D(dir.file("t.1D").c_str(), cols, info, d);
   ASSERT_EQ(d->N_Row, 3);
   EXPECT_EQ(d->NodeIndex[2], 12);
-  EXPECT_EQ(d->Values[0], 1.5f);       // column 2, row 0
+  EXPECT_EQ(d->Values[0], 1.5f);      // column 2, row 0
   EXPECT_EQ(d->Values[3 + 2], 6.5f);  // column 3, row 2
   const int cols2[2] = {1, 2};
   PLIV_read1D(dir.file("t.1D").c_str(), cols2, info, d);  // no index column: rows numbered
@@ -90,7 +91,7 @@ TEST(MappingTextFiles, SpecAndOneDimensionalTables) {
 TEST(ColourGradients, WheelGradientsSnappingAndBins) {
   float *g = PLIV_createColGradient(nullptr, 8, false);
   ASSERT_NE(g, nullptr);
-  const float wheel[8][3] = {{0.75f, 0, 0}, {1, 0.5f, 0},    {1, 1, 0},       {0, 0.75f, 0},
+  const float wheel[8][3] = {{0.75f, 0, 0},     {1, 0.5f, 0},  {1, 1, 0},        {0, 0.75f, 0},
                              {0, 0.75f, 0.75f}, {0, 0, 0.75f}, {0.5f, 0, 0.75f}, {0.75f, 0, 0}};
   for (int i = 0; i < 8; ++i)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(g[3 * i + c], wheel[i][c], 1e-5f) << i;

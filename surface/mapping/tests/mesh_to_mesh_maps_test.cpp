@@ -13,13 +13,13 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
-#include "surface/mapping/icosahedron.h"
-#include "surface/mapping/mesh_to_mesh_data.h"
-#include "surface/mapping/mesh_to_mesh_mapping.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/mapping/mesh_to_mesh_data.h"
+#include "surface/mapping/mesh_to_mesh_mapping.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

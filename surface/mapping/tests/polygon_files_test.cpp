@@ -3,7 +3,10 @@
 // reader of the format); the pass-through block layout; lookups and
 // element descriptions; malformed headers and bad pass-through input fail
 // with a message and the process goes on.
+#include "surface/mapping/polygon_files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -11,10 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "surface/mapping/polygon_files.h"
 #include "tests/support/oracle.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -89,8 +89,14 @@ struct Face {
 const PLY_PROPERTY kXyz[3] = {{const_cast<char *>("x"), PLY_FLOAT, PLY_FLOAT, offsetof(Vertex, x), 0, 0, 0, 0},
                               {const_cast<char *>("y"), PLY_FLOAT, PLY_FLOAT, offsetof(Vertex, y), 0, 0, 0, 0},
                               {const_cast<char *>("z"), PLY_FLOAT, PLY_FLOAT, offsetof(Vertex, z), 0, 0, 0, 0}};
-const PLY_PROPERTY kFace = {const_cast<char *>("vertex_indices"), PLY_INT, PLY_INT, offsetof(Face, verts), 1,
-                            PLY_UCHAR, PLY_UCHAR, offsetof(Face, n)};
+const PLY_PROPERTY kFace = {const_cast<char *>("vertex_indices"),
+                            PLY_INT,
+                            PLY_INT,
+                            offsetof(Face, verts),
+                            1,
+                            PLY_UCHAR,
+                            PLY_UCHAR,
+                            offsetof(Face, n)};
 
 void free_names(char **names, int n) {
   for (int k = 0; k < n; ++k) std::free(names[k]);

@@ -1,8 +1,8 @@
 // Two-dimensional arrays: bad counts and codes give null, rows are separate
 // zero-filled blocks; the fatal reports end the program with status 1.
-#include <gtest/gtest.h>
-
 #include "surface/mesh/arrays_2d.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,8 +35,10 @@ TEST(Arrays2D, RowsAreZeroFilledAndSeparate) {
 }
 
 TEST(Arrays2DDeathTest, FatalReportsExitWithStatusOne) {
-  EXPECT_EXIT(PLIV_alloc_problem("PLIV_caller"), testing::ExitedWithCode(1), "FATAL ERROR:.* PLIV_caller: Error in memory allocation");
-  EXPECT_EXIT(PLIV_error_message("PLIV_caller", "gave up", 1), testing::ExitedWithCode(1), "FATAL ERROR:.* PLIV_caller: gave up");
+  EXPECT_EXIT(PLIV_alloc_problem("PLIV_caller"), testing::ExitedWithCode(1),
+              "FATAL ERROR:.* PLIV_caller: Error in memory allocation");
+  EXPECT_EXIT(PLIV_error_message("PLIV_caller", "gave up", 1), testing::ExitedWithCode(1),
+              "FATAL ERROR:.* PLIV_caller: gave up");
   testing::internal::CaptureStderr();
   PLIV_error_message("PLIV_caller", "went on", 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("went on"), std::string::npos);

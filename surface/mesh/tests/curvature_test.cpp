@@ -98,18 +98,24 @@ TEST(SurfaceCurvature, QuadricPatchesGiveTheirPrincipalCurvaturesAndDirections) 
   struct Case {
     float k1, k2, alpha;
   } cases[] = {
-      {1.0f, 0.5f, 0.3f},   // elliptic, unequal
-      {2.0f, -1.0f, 1.0f},  // saddle: curvatures of both signs
-      {0.0f, 1.0f, 0.7f},   // cylinder: one curvature zero
-      {-0.4f, -3.0f, 2.2f}, // a pit seen from outside
-      {0.8f, 0.8f, 0.0f},   // umbilic: any tangent pair
-      {0.0f, 0.0f, 0.4f},   // flat: no preferred direction
+      {1.0f, 0.5f, 0.3f},    // elliptic, unequal
+      {2.0f, -1.0f, 1.0f},   // saddle: curvatures of both signs
+      {0.0f, 1.0f, 0.7f},    // cylinder: one curvature zero
+      {-0.4f, -3.0f, 2.2f},  // a pit seen from outside
+      {0.8f, 0.8f, 0.0f},    // umbilic: any tangent pair
+      {0.0f, 0.0f, 0.4f},    // flat: no preferred direction
   };
   // A rotation that leaves no axis in place.
   const double a = 0.6, b = -1.1;
-  const double Rm[9] = {std::cos(a), -std::sin(a) * std::cos(b), std::sin(a) * std::sin(b),
-                        std::sin(a), std::cos(a) * std::cos(b),  -std::cos(a) * std::sin(b),
-                        0,           std::sin(b),                std::cos(b)};
+  const double Rm[9] = {std::cos(a),
+                        -std::sin(a) * std::cos(b),
+                        std::sin(a) * std::sin(b),
+                        std::sin(a),
+                        std::cos(a) * std::cos(b),
+                        -std::cos(a) * std::sin(b),
+                        0,
+                        std::sin(b),
+                        std::cos(b)};
   for (const Case &c : cases) {
     Mesh m;
     curvature_test::quadric_patch(m, c.k1, c.k2, c.alpha, 0.01f, Rm);
@@ -162,9 +168,15 @@ TEST(SurfaceCurvature, UnevenRingsGiveTheQuadricCurvatures) {
        {0.01, 0.009, 0.011, 0.01, 0.012, 0.008, 0.01, 0.014}},
   };
   const double a = 0.6, b = -1.1;
-  const double Rm[9] = {std::cos(a), -std::sin(a) * std::cos(b), std::sin(a) * std::sin(b),
-                        std::sin(a), std::cos(a) * std::cos(b),  -std::cos(a) * std::sin(b),
-                        0,           std::sin(b),                std::cos(b)};
+  const double Rm[9] = {std::cos(a),
+                        -std::sin(a) * std::cos(b),
+                        std::sin(a) * std::sin(b),
+                        std::sin(a),
+                        std::cos(a) * std::cos(b),
+                        -std::cos(a) * std::sin(b),
+                        0,
+                        std::sin(b),
+                        std::cos(b)};
   for (const Case &c : cases) {
     Mesh m;
     curvature_test::quadric_ring(m, c.k1, c.k2, c.alpha, c.theta, c.rho, Rm);

@@ -1,11 +1,12 @@
 // Edge list: the rows, flags, host counts and tables of small meshes, the
 // searches, links, and refusal of bad face lists.
+#include "surface/mesh/edge_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "surface/mesh/edge_list.h"
 #include "surface/datasets/linked_records.h"
 
 namespace {

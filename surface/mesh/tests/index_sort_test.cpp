@@ -1,11 +1,12 @@
 // Index sorts, row sorts, comparisons and the int vector helpers.
+#include "surface/mesh/index_sort.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "surface/mesh/index_sort.h"
 #include "surface/mesh/int_vectors.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Matrix inverse, products, Kronecker product and transposes against numpy;
 // the refusals of bad shapes, types, recycled outputs and aliasing.
+#include "surface/mesh/matrix_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "surface/mesh/factorial_kronecker.h"
-#include "surface/mesh/matrix_ops.h"
 #include "surface/mesh/typed_array_ops.h"
 #include "tests/support/oracle.h"
 
@@ -121,8 +122,8 @@ TEST(MatrixOps, ProductsAgainstNumpy) {
   std::srand(5);
   struct Case {
     int ta, tb, p, q, s;
-  } cases[] = {{PLIV_double, PLIV_double, 3, 2, 4}, {PLIV_double, PLIV_complex, 3, 2, 4},
-               {PLIV_complex, PLIV_double, 2, 5, 3}, {PLIV_complex, PLIV_complex, 4, 3, 2},
+  } cases[] = {{PLIV_double, PLIV_double, 3, 2, 4},    {PLIV_double, PLIV_complex, 3, 2, 4},
+               {PLIV_complex, PLIV_double, 2, 5, 3},   {PLIV_complex, PLIV_complex, 4, 3, 2},
                {PLIV_double, PLIV_double, 2, 1200, 3},  // the rectangular engine
                {PLIV_complex, PLIV_double, 2, 1200, 2}};
   for (const Case &c : cases) {

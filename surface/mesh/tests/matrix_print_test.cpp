@@ -1,11 +1,12 @@
 // Matrix and vector printers: orders, separators, row indices, the leading
 // empty line of standard output and the refused order code.
+#include "surface/mesh/matrix_print.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "surface/mesh/matrix_print.h"
 #include "surface/datasets/value_types.h"
 
 namespace {
@@ -49,8 +50,7 @@ TEST(MatrixPrint, FlatArraysAndVectors) {
   PLIV_disp_vect(fv, 1);
   PLIV_disp_vect(fv, 3);
   PLIV_disp_vect(fv, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\n3.14 1.00 \n\n1.000000\n\n1.000000\t2.000000\t3.000000\t\n\n\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n3.14 1.00 \n\n1.000000\n\n1.000000\t2.000000\t3.000000\t\n\n\n");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(Incidence, EdgeHostsAndTriangleQueries) {
   EXPECT_EQ(std::vector<int>(hosts, hosts + n), (std::vector<int>{0, 1}));
   EXPECT_EQ(PLIV_whichTri(el, 1, 2, 3, 0, false), 1);
   EXPECT_EQ(PLIV_whichTri(el, 0, 1, 3, 0, true), -1);
-  EXPECT_EQ(PLIV_whichTri_e(el, 2, 4, 0, true), 1);  // rows (1,2) and (1,3)
+  EXPECT_EQ(PLIV_whichTri_e(el, 2, 4, 0, true), 1);   // rows (1,2) and (1,3)
   EXPECT_EQ(PLIV_whichTri_e(el, 2, 3, 0, true), -1);  // two copies of one edge
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Get_Incident(3, 0, el, hosts, &n, 4, 0, false));
@@ -138,8 +138,11 @@ TEST(Incidence, TrianglesRoundANodeAndTriangleAdjacency) {
   struct Case {
     int node, room;
     const char *message;
-  } cases[] = {{0, 0, "Likely junk"}, {0, 1001, "Likely junk"}, {0, 3, "More incident triangles than allocated"},
-               {6, 8, "out of range"}, {-1, 8, "out of range"}};
+  } cases[] = {{0, 0, "Likely junk"},
+               {0, 1001, "Likely junk"},
+               {0, 3, "More incident triangles than allocated"},
+               {6, 8, "out of range"},
+               {-1, 8, "out of range"}};
   testing::internal::CaptureStderr();
   for (const Case &c : cases) {
     n = c.room;

@@ -33,15 +33,12 @@ Mesh read_faces(const std::string &path) {
   return m;
 }
 
-void write_ours(const std::string &path, const Mesh &m, const PLIV_EDGE_LIST *el,
-                const PLIV_NODE_FIRST_NEIGHB *fn) {
+void write_ours(const std::string &path, const Mesh &m, const PLIV_EDGE_LIST *el, const PLIV_NODE_FIRST_NEIGHB *fn) {
   FILE *out = std::fopen(path.c_str(), "w");
   ASSERT_NE(out, nullptr);
-  std::fprintf(out, "EL %d %d %d %d %d\n", el->N_EL, el->N_Unique_Edges, el->max_N_Hosts, el->min_N_Hosts,
-               el->N_ELloc);
+  std::fprintf(out, "EL %d %d %d %d %d\n", el->N_EL, el->N_Unique_Edges, el->max_N_Hosts, el->min_N_Hosts, el->N_ELloc);
   for (int k = 0; k < el->N_EL; ++k)
-    std::fprintf(out, "%d %d %d %d %d\n", el->EL[k][0], el->EL[k][1], el->ELps[k][0], el->ELps[k][1],
-                 el->ELps[k][2]);
+    std::fprintf(out, "%d %d %d %d %d\n", el->EL[k][0], el->EL[k][1], el->ELps[k][0], el->ELps[k][1], el->ELps[k][2]);
   std::fprintf(out, "TL\n");
   for (int t = 0; t < el->N_EL / 3; ++t)
     std::fprintf(out, "%d %d %d\n", el->Tri_limb[t][0], el->Tri_limb[t][1], el->Tri_limb[t][2]);

@@ -1,12 +1,13 @@
 // Number files: short and garbage files give the count actually stored and
 // a message, never a prompt or an exit; node-colour files of four columns.
+#include "surface/mesh/number_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "surface/mesh/arrays_2d.h"
-#include "surface/mesh/number_files.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -52,8 +53,7 @@ TEST_F(NumberFiles, MatrixReadersCountFullRows) {
   auto **m = static_cast<float **>(PLIV_allocate2D(3, 2, 4));
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Read_2Dfile(write("m.txt", "1 2\n3 4\n5\n").c_str(), m, 2, 3), 2);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_Read_2Dfile: Premature EOF\n"),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_Read_2Dfile: Premature EOF\n"), std::string::npos);
   EXPECT_FLOAT_EQ(m[1][1], 4.0f);
   EXPECT_FLOAT_EQ(m[2][0], 5.0f);
   testing::internal::CaptureStderr();

@@ -1,13 +1,13 @@
 // Answers from a stream, and from standard input that is not a terminal:
 // the default is taken at once and said, never waited for.
-#include <gtest/gtest.h>
+#include "surface/mesh/stdin_answers.h"
 
-#include <cstdio>
 #include <fcntl.h>
-#include <string>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "surface/mesh/stdin_answers.h"
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -25,9 +25,9 @@ TEST(StdinAnswers, CharAnswers) {
     const char *allowed;
     int want;
   } cases[] = {
-      {"\n", 0, "csp", 'c'},       {"Save\n", 0, "csp", 's'}, {"x\np\n", 0, "csp", 'p'},
-      {"  p\n", 0, "csp", 'c'},    {"S\ns\n", 1, "csp", 's'}, {"Q\n", 0, nullptr, 'q'},
-      {"", 0, "csp", 'c'},         {"x\n", 0, "csp", 'c'},  // end of input after a refusal: the default
+      {"\n", 0, "csp", 'c'},    {"Save\n", 0, "csp", 's'}, {"x\np\n", 0, "csp", 'p'},
+      {"  p\n", 0, "csp", 'c'}, {"S\ns\n", 1, "csp", 's'}, {"Q\n", 0, nullptr, 'q'},
+      {"", 0, "csp", 'c'},      {"x\n", 0, "csp", 'c'},  // end of input after a refusal: the default
   };
   for (const Case &c : cases) {
     FILE *f = stream_of(c.input);

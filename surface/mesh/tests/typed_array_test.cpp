@@ -1,16 +1,17 @@
 // The typed array record: shapes and refusals, the description text, the
 // element-wise operations, factorials and the text files round trip.
+#include "surface/mesh/typed_array.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <vector>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "surface/mesh/factorial_kronecker.h"
-#include "surface/mesh/typed_array.h"
 #include "surface/mesh/typed_array_files.h"
 #include "surface/mesh/typed_array_ops.h"
 #include "tests/support/oracle.h"
@@ -33,8 +34,10 @@ TEST(TypedArray, ShapesAndRefusals) {
     int n;
     std::vector<int> dims;
     const char *msg;
-  } refused[] = {{50, std::vector<int>(50, 1), "N_dims > 49"}, {0, {1}, "N_dims < 1"},
-                 {2, {3, 0}, "Negative dims"}, {2, {65536, 65536}, "Negative dims"}};
+  } refused[] = {{50, std::vector<int>(50, 1), "N_dims > 49"},
+                 {0, {1}, "N_dims < 1"},
+                 {2, {3, 0}, "Negative dims"},
+                 {2, {65536, 65536}, "Negative dims"}};
   for (const Case &c : refused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_NewMxNullVec(PLIV_double, c.n, c.dims.data(), 1), nullptr);
@@ -83,8 +86,7 @@ TEST(TypedArray, DescriptionText) {
   for (int k = 0; k < 20; ++k) v->double_data[k] = k;
   std::string s = take(PLIV_MxVec_Info(v, 1, "T:"));
   EXPECT_EQ(s.rfind("T:mxv: ", 0), 0u);
-  EXPECT_NE(s.find("data type: 4 (double)\nfdf: 1\nN_dims: 1\nN_vals: 20\nm is NULL\ndims: 20 \n"),
-            std::string::npos);
+  EXPECT_NE(s.find("data type: 4 (double)\nfdf: 1\nN_dims: 1\nN_vals: 20\nm is NULL\ndims: 20 \n"), std::string::npos);
   EXPECT_NE(s.find("         0.000000, 1.000000, ..., 17.000000, 18.000000, 19.000000\n"), std::string::npos);
   EXPECT_NE(take(PLIV_MxVec_Info(v, -1, nullptr)).find("18.000000, 19.000000"), std::string::npos);
   EXPECT_NE(take(PLIV_MxVec_Info(v, 0, nullptr)).find("         Empty vector.\n"), std::string::npos);

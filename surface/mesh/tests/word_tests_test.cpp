@@ -1,12 +1,12 @@
 // Word tests are real substring tests (the text aab contains ab), equality
 // tests fold only A-Z, and the word swap never writes past its buffer.
+#include "surface/mesh/word_tests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "surface/mesh/word_tests.h"
 
 namespace {
 
@@ -15,12 +15,21 @@ TEST(WordTests, TableOfCases) {
     const char *text, *word;
     int in, in_ci;
   } cases[] = {
-      {nullptr, nullptr, -2, -2}, {"abc", nullptr, -1, -1}, {nullptr, "a", -1, -1},
-      {"brain.1D.dset", ".1D", 1, 1}, {"brain.1D.dset", ".1d", 0, 1}, {"ab", "abc", 0, 0},
-      {"", "", 1, 1}, {"xyz", "", 1, 1},
+      {nullptr, nullptr, -2, -2},
+      {"abc", nullptr, -1, -1},
+      {nullptr, "a", -1, -1},
+      {"brain.1D.dset", ".1D", 1, 1},
+      {"brain.1D.dset", ".1d", 0, 1},
+      {"ab", "abc", 0, 0},
+      {"", "", 1, 1},
+      {"xyz", "", 1, 1},
       // A partial match that breaks does not hide a later occurrence.
-      {"aab", "ab", 1, 1}, {"x.1.1D", ".1D", 1, 1}, {"abab", "ab", 1, 1}, {"xab", "ab", 1, 1},
-      {"SHOW_LEFT", "left", 0, 1}, {"\xC9t\xC9", "\xE9", 0, 0},  // only A-Z fold
+      {"aab", "ab", 1, 1},
+      {"x.1.1D", ".1D", 1, 1},
+      {"abab", "ab", 1, 1},
+      {"xab", "ab", 1, 1},
+      {"SHOW_LEFT", "left", 0, 1},
+      {"\xC9t\xC9", "\xE9", 0, 0},  // only A-Z fold
   };
   for (const Case &c : cases) {
     EXPECT_EQ(PLIV_iswordin(c.text, c.word), c.in) << (c.text ? c.text : "NULL") << " / " << (c.word ? c.word : "NULL");

@@ -1,5 +1,7 @@
 // Child surfaces: new children from new nodes or new triangles, in-place
 // node replacement, and the refusals, which leave parent and arrays alone.
+#include "surface/objects/child_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "surface/objects/child_surfaces.h"
 #include "surface/mapping/icosahedron.h"
 #include "tests/support/oracle.h"
 
@@ -159,9 +160,8 @@ TEST_F(ChildSurfaces, Refusals) {
 
 TEST_F(ChildSurfaces, BuildAndFreeInALoop) {
   for (int round = 0; round < 50; ++round) {
-    PLIV_SurfaceObject *child =
-        PLIV_CreateChildSO(parent, scaled_nodes(parent, 1.5f, 0.0f), parent->N_Node, flipped_faces(parent),
-                           parent->N_FaceSet, 0);
+    PLIV_SurfaceObject *child = PLIV_CreateChildSO(parent, scaled_nodes(parent, 1.5f, 0.0f), parent->N_Node,
+                                                   flipped_faces(parent), parent->N_FaceSet, 0);
     ASSERT_NE(child, nullptr);
     PLIV_Free_Surface_Object(child);
   }

@@ -1,15 +1,16 @@
 // Draw masks of node objects through a stand-in viewer installed in the
 // hooks: every mode with the crosshair on this surface, elsewhere, or off
 // the surface's nodes.
+#include "surface/objects/draw_masks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "surface/objects/draw_masks.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/log/mode_names.h"
+#include "surface/mapping/icosahedron.h"
 #include "surface/smoothing/neighbour_offsets.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/grid_surface.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/tests/grid_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -239,8 +239,12 @@ TEST(DrawnROIs, DistanceReportAllModeMatchesScipyShortestPath) {
       "import numpy as np\n"
       "from scipy.sparse import coo_matrix\n"
       "from scipy.sparse.csgraph import dijkstra\n"
-      "x=np.array('" + nodes + "'.split(),float).reshape(-1,3)\n"
-      "f=np.array('" + faces + "'.split(),int).reshape(-1,3)\n"
+      "x=np.array('" +
+      nodes +
+      "'.split(),float).reshape(-1,3)\n"
+      "f=np.array('" +
+      faces +
+      "'.split(),int).reshape(-1,3)\n"
       "e=np.unique(np.sort(np.vstack([f[:,[0,1]],f[:,[1,2]],f[:,[2,0]]]),axis=1),axis=0)\n"
       "w=np.linalg.norm(x[e[:,0]]-x[e[:,1]],axis=1)\n"
       "n=len(x)\n"

@@ -1,13 +1,14 @@
 // Coordinates and triangles scanned from OpenInventor text files: the
 // normal layout, numbers against brackets, odd value counts, missing
 // sequences and unreadable files.
+#include "surface/objects/inventor_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "surface/objects/inventor_surfaces.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -76,7 +77,9 @@ TEST(InventorSurfaces, Triangles) {
       {"the usual layout", kGood, {0, 1, 2, 1, 3, 2}, ""},
       {"terminator against the bracket", "IndexedFaceSet { coordIndex [ 4, 5, 6, -1] }", {4, 5, 6}, ""},
       {"six values", "IndexedFaceSet { coordIndex [ 0 1 2 -1 7 8 ]", {0, 1, 2}, "not multiple of 4"},
-      {"no coordIndex", "Coordinate3 { point [ 0 0 0 ] } IndexedFaceSet { }", {},
+      {"no coordIndex",
+       "Coordinate3 { point [ 0 0 0 ] } IndexedFaceSet { }",
+       {},
        "Could not find specified starting sequence"},
   };
   ornu_test::TempDir dir("inventor");

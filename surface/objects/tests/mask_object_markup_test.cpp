@@ -10,8 +10,8 @@
 
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
-#include "surface/tests/mask_test_support.h"
 #include "surface/objects/mask_object_files.h"
+#include "surface/tests/mask_test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "surface/tests/mask_test_support.h"
 #include "runtime/ni_uniq.h"
+#include "surface/tests/mask_test_support.h"
 
 namespace {
 

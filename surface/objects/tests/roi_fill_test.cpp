@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/grid_surface.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/tests/grid_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -33,8 +33,12 @@ TEST(ROIFill, RingOnGridMatchesIndependentSearch) {
   for (int v : g.faces) f += std::to_string(v) + " ";
   std::string py =
       "import numpy as np\n"
-      "m=np.array('" + m + "'.split(),int)\n"
-      "f=np.array('" + f + "'.split(),int).reshape(-1,3)\n"
+      "m=np.array('" +
+      m +
+      "'.split(),int)\n"
+      "f=np.array('" +
+      f +
+      "'.split(),int).reshape(-1,3)\n"
       "nb={i:set() for i in range(len(m))}\n"
       "for a,b,c in f:\n"
       "  for u,v in ((a,b),(b,c),(c,a)): nb[u].add(v); nb[v].add(u)\n"
@@ -119,9 +123,9 @@ TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
   EXPECT_EQ(PLIV_1DROI_to_DrawnROI(outside, 2, 1, g.SO->idcode_str, "x", fill, edge, 3,
                                    reinterpret_cast<PLIV_DO *>(dov), 1, true),
             nullptr);
-  EXPECT_EQ(PLIV_1DROI_to_DrawnROI(nodes, 4, 1, "UNKNOWN", "x", fill, edge, 3, reinterpret_cast<PLIV_DO *>(dov), 1,
-                                   true),
-            nullptr);
+  EXPECT_EQ(
+      PLIV_1DROI_to_DrawnROI(nodes, 4, 1, "UNKNOWN", "x", fill, edge, 3, reinterpret_cast<PLIV_DO *>(dov), 1, true),
+      nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Failed to allocate"), std::string::npos);
   EXPECT_NE(err.find("Nodes in ROI negative, or >= SO->N_Node"), std::string::npos);

@@ -2,7 +2,6 @@
 // geometry (numpy where a number comes out), colours, refusals, debug
 // files, and building and freeing them in a loop.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/objects/box_ball_surfaces.h"
 #include "surface/colour/colour_map_surface.h"
+#include "surface/objects/box_ball_surfaces.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // form: words from the surface's own fields and from a form, topology
 // words, merging a form's columns (and refusing inconsistent ones), making
 // a form.
+#include "surface/objects/surface_metadata.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,12 +13,11 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
-#include "surface/objects/box_ball_surfaces.h"
-#include "surface/mesh/edge_list.h"
+#include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/datasets/surface_markup.h"
-#include "surface/objects/surface_metadata.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/objects/box_ball_surfaces.h"
 
 namespace {
 
@@ -142,8 +143,7 @@ TEST(SurfaceMarkupForm, MergeMovesColumnsIntoTheSurface) {
   testing::internal::CaptureStderr();
   NI_group *again = triangle_form(3, 3, 9, {0, 1, 2});
   EXPECT_FALSE(PLIV_MergeOrnuSO_In_PlivSO(&again, SO));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready to merge with pre-existing aSO"),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready to merge with pre-existing aSO"), std::string::npos);
   PLIV_FreeOrnuSurfaceObject(again);
   PLIV_Free_Surface_Object(SO);
 }

@@ -1,5 +1,7 @@
 // The surface object: start values, building from arrays, release, normals
 // against numpy, member face sets and the dimension block.
+#include "surface/objects/surface_object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/curvature_test_mesh.h"
 #include "surface/objects/surface_normals.h"
-#include "surface/objects/surface_object.h"
+#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -126,8 +126,8 @@ TEST(TractObjects, CountsCentresAndExtent) {
   EXPECT_EQ(PLIV_TDO_N_tracts(nullptr), -1);
   EXPECT_EQ(PLIV_TDO_Max_tract_points(nullptr), -1);
   // three bundles, the middle slot empty: it counts nothing and holds no point
-  PLIV_TractDO *t = PLIV_Net2TractDO(network({{0, 0, 0, 2, 4, 6, 4, 8, 12}, {100, 100, 100}, {-2, 1, 3, 6, 1, -9}}, {1}),
-                                     "t", nullptr);
+  PLIV_TractDO *t = PLIV_Net2TractDO(
+      network({{0, 0, 0, 2, 4, 6, 4, 8, 12}, {100, 100, 100}, {-2, 1, 3, 6, 1, -9}}, {1}), "t", nullptr);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(PLIV_TDO_N_tracts(t), 2);
   EXPECT_EQ(PLIV_TDO_Max_tract_points(t), 3);

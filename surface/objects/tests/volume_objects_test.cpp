@@ -77,7 +77,7 @@ TEST(VolumeObjects, CreationDefaults) {
   EXPECT_EQ(PLIV_VO_NumVE(nullptr), -1);
   EXPECT_EQ(VO->Show, 1);
   EXPECT_EQ(VO->TexEnvMode, 0.0f);
-  const double planes[6][4] = {{-1, 0, 0, 50}, {1, 0, 0, 50}, {0, -1, 0, 50},
+  const double planes[6][4] = {{-1, 0, 0, 50}, {1, 0, 0, 50},  {0, -1, 0, 50},
                                {0, 1, 0, 50},  {0, 0, -1, 50}, {0, 0, 1, 50}};
   for (int p = 0; p < 6; ++p) {
     EXPECT_EQ(VO->UseCutPlane[p], 1);

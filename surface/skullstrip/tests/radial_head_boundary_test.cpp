@@ -19,8 +19,8 @@
 #include "surface/skullstrip/radial_averages.h"
 #include "surface/skullstrip/radial_statistics_volume.h"
 #include "surface/skullstrip/skull_strip_options.h"
-#include "tests/support/oracle.h"
 #include "surface/tests/skull_strip_fixtures.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ TEST(RadialHeadBoundary, CodesMarkTheHeadAndNotTheBackground) {
   EXPECT_EQ(DSET_NVALS(out), 9);
   EXPECT_NEAR(brain[0], 100.0f, 3.0f);
   EXPECT_NEAR(noise[0], 5.0f, 3.0f);
-  const char *labels[9] = {"UnderMean", "OverMean", "(U-O)/U", "ok", "Edges", "BrainZ", "NoizeZ", "DeltaRat", "-ProdRat"};
+  const char *labels[9] = {"UnderMean", "OverMean", "(U-O)/U",  "ok",      "Edges",
+                           "BrainZ",    "NoizeZ",   "DeltaRat", "-ProdRat"};
   for (int b = 0; b < 9; ++b) EXPECT_STREQ(DSET_BRICK_LAB(out, b), labels[b]) << b;
   const auto *codes = static_cast<const short *>(DSET_ARRAY(out, 3));
   long head_in = 0, head_n = 0, far_marked = 0;
@@ -159,7 +160,7 @@ TEST(RadialAverages, WindowMeansUseRecordedSamplesOnly) {
   };
   const Case cases[] = {
       {{1, 2, 3, 4, 5, 6}, 6, 3, {2, 3, 4, 5, 0, 0}},
-      {{1, 2, 3}, 3, 3, {1, 2, 3}},                  // one window: left as sampled
+      {{1, 2, 3}, 3, 3, {1, 2, 3}},                     // one window: left as sampled
       {{4, 6, -1, 9, 9, 9}, 2, 3, {5, 0, 0, 0, 0, 0}},  // stale slots after the stop are not used
       {{2, 4, 6, 8, -1, 7}, 4, 2, {3, 5, 7, 0, 0, 0}},
   };

@@ -7,24 +7,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
-#include "surface/skullstrip/brain_surface_expansion.h"
+#include "dataset/editing/edit_items.h"
+#include "surface/link/volume_parent.h"
 #include "surface/mapping/icosahedron.h"
+#include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"
 #include "surface/skullstrip/skull_strip_edges.h"
 #include "surface/skullstrip/skull_strip_options.h"
 #include "surface/skullstrip/skull_strip_volume_prep.h"
-#include "surface/tests/skull_strip_fixtures.h"
-#include "surface/link/volume_parent.h"
 #include "surface/skullstrip/voxels_in_surface.h"
+#include "surface/tests/skull_strip_fixtures.h"
 #include "tests/support/oracle.h"
-#include "dataset/editing/edit_items.h"
 
 namespace {
 
@@ -61,9 +60,12 @@ TEST(SkullStrip, SyntheticHeadBrainMaskOverlapsTheTrueBrain) {
         const THD_fvec3 p = dicom_of(ds, i, j, k);
         const float r = level(p, c, brain);  // 1 on the brain boundary
         float val = 2.0f;
-        if (r <= 1.0f) val = 100.0f;
-        else if (r <= 1.12f) val = 25.0f;   // dark shell, about 7 mm
-        else if (r <= 1.28f) val = 75.0f;   // bright skull and scalp
+        if (r <= 1.0f)
+          val = 100.0f;
+        else if (r <= 1.12f)
+          val = 25.0f;  // dark shell, about 7 mm
+        else if (r <= 1.28f)
+          val = 75.0f;  // bright skull and scalp
         truth[v] = r <= 1.0f;
         vals[v] = std::fmax(0.0f, val + noise(gen));
       }
@@ -128,7 +130,8 @@ TEST(SkullStrip, VolumePreparationRefusesBadVolumes) {
   };
   for (const Case &cs : cases) {
     const std::vector<float> vals(static_cast<size_t>(cs.nx) * cs.ny * cs.nz, cs.fill);
-    THD_3DIM_DATASET *ds = volume(cs.nx, cs.ny, cs.nz, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{0, 0, 0}}, vals, cs.nvals);
+    THD_3DIM_DATASET *ds =
+        volume(cs.nx, cs.ny, cs.nz, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{0, 0, 0}}, vals, cs.nvals);
     Options o;
     o.Opt->anat_vol = ds;
     PLIV_SurfaceObject *hull = nullptr;
@@ -234,9 +237,9 @@ TEST(SkullStrip, ExtremesAlongANormal) {
   const float P[3] = {2, 1, 1}, N[3] = {-1, 0, 0};  // inward runs toward +x
   float MinMax[2], MinMax_dist[2], MinMax_over[2], MinMax_over_dist[2], Means[3], us[8], os[8];
   int uv[8], ov[8];
-  ASSERT_EQ(PLIV_Find_IminImax(P, N, Opt, MinMax, MinMax_dist, MinMax_over, MinMax_over_dist, Means, us, os, uv, ov, 8,
-                               3.0f),
-            1);
+  ASSERT_EQ(
+      PLIV_Find_IminImax(P, N, Opt, MinMax, MinMax_dist, MinMax_over, MinMax_over_dist, Means, us, os, uv, ov, 8, 3.0f),
+      1);
   EXPECT_FLOAT_EQ(Means[1], 65.0f);  // the run stops at 20
   EXPECT_FLOAT_EQ(MinMax[0], 20.0f);
   EXPECT_FLOAT_EQ(MinMax_dist[0], 2.0f);
@@ -325,8 +328,8 @@ TEST(SkullStrip, EdgeVolumeOfACube) {
       for (int i = 0; i < kN; ++i, ++v) {
         if (e1[v] == 0.0f) continue;
         ++n_edge;
-        const int dmin = std::min({std::abs(i - 7), std::abs(i - 16), std::abs(j - 7), std::abs(j - 16),
-                                   std::abs(k - 7), std::abs(k - 16)});
+        const int dmin = std::min(
+            {std::abs(i - 7), std::abs(i - 16), std::abs(j - 7), std::abs(j - 16), std::abs(k - 7), std::abs(k - 16)});
         EXPECT_LE(dmin, 2) << i << " " << j << " " << k;
       }
   EXPECT_GT(n_edge, 6 * 8 * 8 / 2);

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/mapping/icosahedron.h"
+#include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/skull_mask_gradient.h"
 #include "surface/skullstrip/skull_pushes.h"
 #include "surface/tests/skull_strip_fixtures.h"

@@ -54,9 +54,9 @@ struct Icosphere : ::testing::Test {
   // numpy's three counts and verdict for the values.
   std::vector<std::string> check(const short *v) {
     const std::string f = dir.write("v.txt", mesh_fixture::lines(v, kN * kN * kN));
-    const auto r = ornu_test::run_python(kSphereCheck, {f, std::to_string(kN), std::to_string(kR),
-                                                        std::to_string(kCentre[0]), std::to_string(kCentre[1]),
-                                                        std::to_string(kCentre[2])});
+    const auto r =
+        ornu_test::run_python(kSphereCheck, {f, std::to_string(kN), std::to_string(kR), std::to_string(kCentre[0]),
+                                             std::to_string(kCentre[1]), std::to_string(kCentre[2])});
     EXPECT_TRUE(r.ok());
     std::vector<std::string> words;
     size_t p = 0;

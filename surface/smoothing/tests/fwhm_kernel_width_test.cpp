@@ -1,11 +1,11 @@
 // Kernel width for a target FWHM: the cases of the built-in curve, the
 // curve's inverse, and refused requests.
+#include "surface/smoothing/fwhm_kernel_width.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include "surface/smoothing/fwhm_kernel_width.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(FwhmKernelWidth, ChoicesOfTheBuiltInCurve) {
   struct Case {
     float avg;
     double fwhm;
-    double x;  // expected ratio
-    int niter; // expected count
+    double x;   // expected ratio
+    int niter;  // expected count
     const char *notice;
   } cases[] = {
       {1.0f, 4.0, 0.5, 59, "Low Sigma/AvgLe, increased it to 0.500\nExpected niter now: 59"},
@@ -50,8 +50,7 @@ TEST(FwhmKernelWidth, ChoicesOfTheBuiltInCurve) {
   int n = -100;
   PLIV_SigForFWHM(1.0f, 4.0, &n, nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("= 0.500000/1.000000 = 0.500000\n   Corresponding Kernel Numerator = 0.135335"),
-            std::string::npos)
+  EXPECT_NE(err.find("= 0.500000/1.000000 = 0.500000\n   Corresponding Kernel Numerator = 0.135335"), std::string::npos)
       << err;
 }
 
@@ -81,7 +80,7 @@ TEST(FwhmKernelWidth, StartingCountAndNullCount) {
   const double x_null = PLIV_SigForFWHM(1.0f, 10.0, nullptr, nullptr);
   testing::internal::GetCapturedStderr();
   EXPECT_NEAR(x, 0.5, 1e-9);  // raised to 0.5 (FWHM > 3 AvgLe)
-  EXPECT_EQ(niter, 374);     // (10 / y(0.5))^2
+  EXPECT_EQ(niter, 374);      // (10 / y(0.5))^2
   EXPECT_NEAR(x_null, 0.695804, 5e-7);
 }
 

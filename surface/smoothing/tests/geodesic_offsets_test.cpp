@@ -107,8 +107,8 @@ TEST(GeodesicOffsets, EdgeRelaxationAgreesWithDijkstra) {
     p[2] = 0.3f * std::cos(p[0] + 2.0f * p[1]);
   }
   PLIV_free_Edge_List(g.SO->EL);
-  g.SO->EL = PLIV_Make_Edge_List_eng(g.faces.data(), static_cast<int>(g.faces.size() / 3), g.SO->N_Node,
-                                     g.SO->NodeList, 0, nullptr);
+  g.SO->EL = PLIV_Make_Edge_List_eng(g.faces.data(), static_cast<int>(g.faces.size() / 3), g.SO->N_Node, g.SO->NodeList,
+                                     0, nullptr);
   ASSERT_NE(g.SO->EL, nullptr);
   const std::vector<int> centres = {g.node(5, 4), g.node(0, 8)};
   const auto want = scipy_paths(g, centres, true);

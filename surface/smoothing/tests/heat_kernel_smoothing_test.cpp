@@ -1,6 +1,8 @@
 // Heat-kernel smoothing of node data: passes against numpy, constant
 // fields, masks, counts and targets, white noise smoothed to a target FWHM
 // checked with an independent estimator, and the cotangent step's clamp.
+#include "surface/smoothing/heat_kernel_smoothing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,16 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/smoothing/fwhm_kernel_width.h"
-#include "surface/smoothing/heat_kernel_smoothing.h"
-#include "surface/smoothing/heat_kernel_weights.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/smoothing/fwhm_kernel_width.h"
+#include "surface/smoothing/heat_kernel_weights.h"
 #include "surface/smoothing/surface_fwhm.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {

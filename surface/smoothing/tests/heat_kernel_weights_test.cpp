@@ -1,6 +1,8 @@
 // Heat-kernel and cotangent smoothing weights: rows against numpy, row
 // sums, the width substitute, precision warnings, the hexagon fan's
 // cotangent weights and refused inputs.
+#include "surface/smoothing/heat_kernel_weights.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
 #include "surface/mesh/arrays_2d.h"
-#include "surface/smoothing/heat_kernel_weights.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -92,8 +93,7 @@ TEST(HeatKernelWeights, TinyWidthSubstituteAndPrecisionWarnings) {
   PLIV_free2D(w, SO->N_Node);
   EXPECT_NE(err.find("Weights sum < 1.0f+1e-8 at node 0\n"), std::string::npos) << err;
   EXPECT_NE(err.find("bandwidth of 0.010000 in float precision"), std::string::npos) << err;
-  EXPECT_NE(err.find("36 precision warnings out of 36 nodes forming surface (100.00000 %)."), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("36 precision warnings out of 36 nodes forming surface (100.00000 %)."), std::string::npos) << err;
   // 36 warned nodes: 20 shown, the first ten and the last ten.
   EXPECT_NE(err.find("0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ..., 26, 27, 28, 29, 30, 31, 32, 33, 34, 35"), std::string::npos)
       << err;
@@ -119,7 +119,8 @@ TEST(CotangentWeights, FlatHexagonFan) {
   std::vector<float> nodes = {0, 0, 0};
   std::vector<int> faces;
   for (int k = 0; k < 6; ++k) {
-    nodes.insert(nodes.end(), {static_cast<float>(std::cos(k * M_PI / 3)), static_cast<float>(std::sin(k * M_PI / 3)), 0});
+    nodes.insert(nodes.end(),
+                 {static_cast<float>(std::cos(k * M_PI / 3)), static_cast<float>(std::sin(k * M_PI / 3)), 0});
     faces.insert(faces.end(), {0, 1 + k, 1 + (k + 1) % 6});
   }
   auto SO = smoothing_test::make_surface(nodes, faces);

@@ -2,6 +2,8 @@
 // sphere's own formula, orientation, the axis-aligned cube's vanishing
 // weights, and the radial rescaling forms (the volume form measuring the
 // rescaled mesh itself, so it grows with the cube of the factor).
+#include "surface/smoothing/mesh_area_volume.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "surface/tests/smoothing_test_surface.h"
-#include "surface/smoothing/mesh_area_volume.h"
 #include "tests/support/oracle.h"
 
 namespace {

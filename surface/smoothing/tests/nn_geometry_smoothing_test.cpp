@@ -2,6 +2,8 @@
 // oracle (with a mask, strict and not), nodes in no triangle, refusals,
 // projection onto a reference sphere, blending toward the initial
 // positions, and the in-place wrapper.
+#include "surface/smoothing/nn_geometry_smoothing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "surface/tests/smoothing_test_surface.h"
-#include "surface/smoothing/nn_geometry_smoothing.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -68,8 +69,8 @@ TEST(NNGeomSmooth, PlainEngineMatchesSparseOracle) {
     float *out = PLIV_NN_GeomSmooth(SO.get(), 4, v.data(), vpn, PLIV_ROW_MAJOR, nullptr, nullptr,
                                     c.use_mask ? mask.data() : nullptr, c.strict);
     ASSERT_NE(out, nullptr);
-    const auto r = ornu_test::run_python(kOracle, {nodes, faces, as_text(v.data(), v.size()),
-                                                   c.use_mask ? mtext : ones, std::to_string(c.strict), "4", "2"});
+    const auto r = ornu_test::run_python(kOracle, {nodes, faces, as_text(v.data(), v.size()), c.use_mask ? mtext : ones,
+                                                   std::to_string(c.strict), "4", "2"});
     ASSERT_TRUE(r.ok()) << r.err;
     const auto want = ornu_test::parse_numbers(r.out);
     ASSERT_EQ(want.size(), v.size());
@@ -90,8 +91,7 @@ TEST(NNGeomSmooth, NodeInNoTriangleKeepsItsValue) {
   ASSERT_NE(SO->FN, nullptr);
   const std::vector<float> v = {0, 3, 6, 9, 42};
   std::vector<float> out(5, -1.0f);
-  ASSERT_EQ(PLIV_NN_GeomSmooth(SO.get(), 2, v.data(), 1, PLIV_ROW_MAJOR, out.data(), nullptr, nullptr, 0),
-            out.data());
+  ASSERT_EQ(PLIV_NN_GeomSmooth(SO.get(), 2, v.data(), 1, PLIV_ROW_MAJOR, out.data(), nullptr, nullptr, 0), out.data());
   EXPECT_EQ(out[4], 42.0f);
   for (int i = 0; i < 4; ++i) EXPECT_GT(out[i], 0.0f);
 }

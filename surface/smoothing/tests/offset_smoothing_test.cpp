@@ -3,6 +3,8 @@
 // ring, as the layered neighbourhoods keep the ring that first reaches
 // past the limit), the whole-mesh box, refusals and the obsolete dataset
 // entry point.
+#include "surface/smoothing/offset_smoothing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "surface/tests/smoothing_test_surface.h"
-#include "surface/smoothing/offset_smoothing.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -74,8 +75,7 @@ TEST(OffsetGeomSmooth, WholeMeshBox) {
   mean /= N;
   std::vector<float> out(N);
   testing::internal::CaptureStderr();
-  ASSERT_EQ(PLIV_Offset_GeomSmooth(SO.get(), 2, v.data(), 1, PLIV_ROW_MAJOR, out.data(), 100.0f, nullptr),
-            out.data());
+  ASSERT_EQ(PLIV_Offset_GeomSmooth(SO.get(), 2, v.data(), 1, PLIV_ROW_MAJOR, out.data(), 100.0f, nullptr), out.data());
   testing::internal::GetCapturedStderr();
   for (float x : out) EXPECT_NEAR(x, mean, 1e-5);
 }
@@ -88,11 +88,10 @@ TEST(OffsetGeomSmooth, RefusesBadArguments) {
     bool alias;
     const char *message;
   };
-  for (const Case c : {Case{3, 1, PLIV_ROW_MAJOR, false, "N_iter must be an even number"},
-                       Case{2, 0, PLIV_ROW_MAJOR, false, "vpn < 1"},
-                       Case{2, 1, PLIV_ROW_MAJOR, true, "fout_final_user == fin_orig"},
-                       Case{2, 1, PLIV_COLUMN_MAJOR, false, "Column Major not implemented"},
-                       Case{0, 1, PLIV_ROW_MAJOR, false, ""}}) {
+  for (const Case c :
+       {Case{3, 1, PLIV_ROW_MAJOR, false, "N_iter must be an even number"},
+        Case{2, 0, PLIV_ROW_MAJOR, false, "vpn < 1"}, Case{2, 1, PLIV_ROW_MAJOR, true, "fout_final_user == fin_orig"},
+        Case{2, 1, PLIV_COLUMN_MAJOR, false, "Column Major not implemented"}, Case{0, 1, PLIV_ROW_MAJOR, false, ""}}) {
     testing::internal::CaptureStderr();
     float *out = PLIV_Offset_GeomSmooth(SO.get(), c.N_iter, v.data(), c.vpn, c.order, c.alias ? v.data() : nullptr,
                                         2.0f, nullptr);
@@ -104,8 +103,8 @@ TEST(OffsetGeomSmooth, RefusesBadArguments) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Offset_Smooth_dset(SO.get(), 4.0f, 2.0f, 2, nullptr), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
-  for (const char *m : {"Niter is not treated properly", "No useful weighting in place",
-                        "Useless and obsolete. DO NOT USE"})
+  for (const char *m :
+       {"Niter is not treated properly", "No useful weighting in place", "Useless and obsolete. DO NOT USE"})
     EXPECT_NE(err.find(m), std::string::npos) << m;
 }
 

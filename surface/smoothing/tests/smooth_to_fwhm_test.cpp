@@ -2,6 +2,8 @@
 // estimator), count mode against the single-column smoother, the pass cap,
 // mixing modes and refusals, the smoothing record file, and the repair of
 // ties left by nearest-neighbour oversampling.
+#include "surface/smoothing/smooth_to_fwhm.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,16 +13,15 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
-#include "surface/tests/smoothing_test_surface.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/smoothing/fwhm_kernel_width.h"
-#include "surface/smoothing/heat_kernel_smoothing.h"
-#include "surface/smoothing/heat_kernel_weights.h"
-#include "surface/smoothing/smooth_to_fwhm.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/smoothing/fwhm_kernel_width.h"
+#include "surface/smoothing/heat_kernel_smoothing.h"
+#include "surface/smoothing/heat_kernel_weights.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // FWHM estimation from edge differences: agreement with an independent
 // numpy estimator, the edge-once flag, refusals and the dataset form's
 // masks.
-#include <gtest/gtest.h>
+#include "surface/smoothing/surface_fwhm.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/smoothing/surface_fwhm.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {

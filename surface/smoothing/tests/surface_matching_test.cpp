@@ -2,6 +2,8 @@
 // (a copy scaled by two, a reference out of reach), the zero search's
 // limits, centres with each recompute mode, local size, and projection
 // onto a sphere.
+#include "surface/smoothing/surface_matching.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
 #include "surface/smoothing/mesh_area_volume.h"
-#include "surface/smoothing/surface_matching.h"
+#include "surface/tests/smoothing_test_surface.h"
 
 namespace {
 

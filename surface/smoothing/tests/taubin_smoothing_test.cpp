@@ -3,6 +3,8 @@
 // neighbour averaging shrinks it (every weight scheme), one pass checked by
 // hand, masks (including a node with no neighbour left to count), and the
 // engine's argument checks.
+#include "surface/smoothing/taubin_smoothing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
 #include "surface/mesh/arrays_2d.h"
-#include "surface/smoothing/taubin_smoothing.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -93,10 +94,10 @@ TEST(TaubinSmoothing, NoisySphereKeepsRadiusWhileLaplacianShrinks) {
   float l = 0, m = 0;
   ASSERT_TRUE(PLIV_Taubin_Smooth_Coef(0.1f, &l, &m));
   const std::vector<float> before(SO->NodeList, SO->NodeList + 3 * SO->N_Node);
-  float *t = PLIV_Taubin_Smooth(SO.get(), nullptr, l, m, SO->NodeList, 100, 3, PLIV_ROW_MAJOR, nullptr, nullptr,
-                                nullptr, 0);
-  float *lap = PLIV_Taubin_Smooth(SO.get(), nullptr, l, l, SO->NodeList, 100, 3, PLIV_ROW_MAJOR, nullptr, nullptr,
-                                  nullptr, 0);
+  float *t =
+      PLIV_Taubin_Smooth(SO.get(), nullptr, l, m, SO->NodeList, 100, 3, PLIV_ROW_MAJOR, nullptr, nullptr, nullptr, 0);
+  float *lap =
+      PLIV_Taubin_Smooth(SO.get(), nullptr, l, l, SO->NodeList, 100, 3, PLIV_ROW_MAJOR, nullptr, nullptr, nullptr, 0);
   ASSERT_NE(t, nullptr);
   ASSERT_NE(lap, nullptr);
   EXPECT_EQ(std::vector<float>(SO->NodeList, SO->NodeList + 3 * SO->N_Node), before);
@@ -218,8 +219,8 @@ TEST(TaubinSmoothing, EngineArgumentChecksAndZeroWeights) {
   EXPECT_EQ(PLIV_Taubin_Smooth(SO.get(), nullptr, 0.5f, -0.6f, v.data(), 2, 0, 1, nullptr, nullptr, nullptr, 0),
             nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
-  for (const char *m : {"N_iter must be an even number", "fout_final_user == fin_orig", "Bad Major, very bad.",
-                        "vpn < 1"})
+  for (const char *m :
+       {"N_iter must be an even number", "fout_final_user == fin_orig", "Bad Major, very bad.", "vpn < 1"})
     EXPECT_NE(err.find(m), std::string::npos) << m;
   EXPECT_EQ(PLIV_Taubin_Smooth(SO.get(), nullptr, 0.5f, -0.6f, v.data(), 0, 3, 1, nullptr, nullptr, nullptr, 0),
             nullptr);

@@ -1,6 +1,8 @@
 // Cluster reports: the option echo, the text table of three planted blobs
 // against numpy's statistics of each cluster, the markup element, and the
 // rank and masked datasets (full and short forms).
+#include "surface/stats/cluster_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +14,12 @@
 #include <vector>
 
 #include "markup/ni_element.h"
-#include "surface/stats/cluster_reports.h"
-#include "surface/stats/node_areas.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/stats/node_areas.h"
 #include "surface/tests/grid_surface.h"
 #include "tests/support/oracle.h"
 

@@ -1,6 +1,8 @@
 // Group-correlation link: set-up checks on peer input, the report text,
 // result rows written at the nodes they stand for (and refused before any
 // write when one falls outside), and the steps without viewer hooks.
+#include "surface/stats/group_correlation_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
-#include "surface/stats/group_correlation_link.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -52,8 +53,8 @@ TEST(GroupCorrelationLink, SetupChecksPeerInput) {
   };
   for (const Case c : {Case{"ndset_A", "1"}, Case{"nvec", "1"}, Case{"geometry_string", "nonsense"},
                        Case{"geometry_string", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):1024,1024,1024"},
-                       Case{"geometry_string", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):1,1,1"},
-                       Case{"LRpair_nnode", "90,20"}, Case{"LRpair_nnode", "-3,2"}}) {
+                       Case{"geometry_string", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):1,1,1"}, Case{"LRpair_nnode", "90,20"},
+                       Case{"LRpair_nnode", "-3,2"}}) {
     Element e = setup_element();
     e.set(c.attr, c.value);
     testing::internal::CaptureStderr();

@@ -3,8 +3,9 @@
 // order and labels for two statistics over two columns, missing rows and
 // the caller's mask, the geodesic FWHM and its minimum area, the debug
 // file and its safe name, and the refusals.
-#include <gtest/gtest.h>
+#include "surface/stats/neighbourhood_statistics.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,14 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
-#include "surface/stats/neighbourhood_statistics.h"
-#include "surface/stats/node_areas.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/stats/node_areas.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -195,8 +195,7 @@ TEST(NeighbourhoodStatistics, Refusals) {
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 0.0f, nullptr, 1, mean, nullptr, -1, nullptr), nullptr);
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 0, mean, nullptr, -1, nullptr), nullptr);
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, bad, nullptr, -1, nullptr), nullptr);
-  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, sphere, nullptr, -1, nullptr),
-            nullptr);
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, sphere, nullptr, -1, nullptr), nullptr);
   // A recycled dataset with a column too many is released.
   PLIV_DSET *rec = node_dset(all_nodes(N), {std::vector<float>(N), std::vector<float>(N)});
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, mean, rec, -1, nullptr), nullptr);

@@ -1,6 +1,8 @@
 // Node areas: the grid's corner and total areas, agreement with an
 // independent numpy sum over triangles, masks, nodes of no triangle, and
 // metrics computed on demand.
+#include "surface/stats/node_areas.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "surface/tests/smoothing_test_surface.h"
-#include "surface/stats/node_areas.h"
 #include "tests/support/oracle.h"
 
 namespace {

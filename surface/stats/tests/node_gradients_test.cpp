@@ -2,6 +2,8 @@
 // numpy, masks and zero local means, the dataset form, ranked extrema with
 // suppression, the report file, the refusals, and the geodesic cluster
 // builder.
+#include "surface/stats/node_gradients.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "surface/tests/smoothing_test_surface.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/smoothing/geodesic_offsets.h"
-#include "surface/stats/node_gradients.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -100,7 +101,8 @@ TEST(NodeGradients, MasksZerosAndZeroLocalMean) {
   g = PLIV_AvgGradient(SO.get(), D.d, v.data(), nullptr, 1, 0);
   for (int i = 0; i < N; i += 5) EXPECT_EQ(g[i], 0.0f) << i;
   EXPECT_FLOAT_EQ(g[7], ((2.f - 1.f) + (2.f - 3.f) + (2.f - 2.f) + (2.f - 2.f) + (2.f - 3.f) / std::sqrt(2.f) +
-                         (2.f - 1.f) / std::sqrt(2.f)) / 6.f);
+                         (2.f - 1.f) / std::sqrt(2.f)) /
+                            6.f);
   std::free(g);
   // Values summing to 0 around a node: percent of a zero local mean.
   std::vector<float> w(N, 0.0f);

@@ -2,6 +2,8 @@
 // products in both precisions, the normalised transform against numpy
 // Pearson correlations of trend-free series, the cached preprocessed copy,
 // and refusals.
+#include "surface/stats/seed_correlation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +22,6 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/stats/seed_correlation.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -140,8 +141,8 @@ TEST(SeedCorrelation, PlainDotProductsInBothPrecisions) {
     for (int n = 0; n < s.N; ++n) {
       double want = 0;
       for (int t = 0; t < s.T; ++t) want += static_cast<double>(s.cols[t][n]) * seed[t];
-      const double got = prec == 2 ? static_cast<double *>(out->dnel->vec[0])[n]
-                                   : static_cast<float *>(out->dnel->vec[0])[n];
+      const double got =
+          prec == 2 ? static_cast<double *>(out->dnel->vec[0])[n] : static_cast<float *>(out->dnel->vec[0])[n];
       EXPECT_NEAR(got, want, prec == 2 ? 1e-9 : 1e-4) << n;
     }
     // A second product into the same output, with a zero seed, clears it.

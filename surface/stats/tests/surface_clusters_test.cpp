@@ -61,7 +61,8 @@ Oracle run_oracle(const Grid &g, const Blobs &b) {
   xyz.precision(9);
   for (int n = 0; n < g.SO->N_Node; ++n)
     xyz << g.SO->NodeList[3 * n] << ' ' << g.SO->NodeList[3 * n + 1] << ' ' << g.SO->NodeList[3 * n + 2] << '\n';
-  for (size_t k = 0; k < g.faces.size(); k += 3) tri << g.faces[k] << ' ' << g.faces[k + 1] << ' ' << g.faces[k + 2] << '\n';
+  for (size_t k = 0; k < g.faces.size(); k += 3)
+    tri << g.faces[k] << ' ' << g.faces[k + 1] << ' ' << g.faces[k + 2] << '\n';
   for (size_t k = 0; k < b.nodes.size(); ++k) val << b.nodes[k] << ' ' << b.values[k] << '\n';
   const std::string code = R"(
 import sys
@@ -194,7 +195,7 @@ TEST(SurfaceClusters, AcceptanceStatisticsAndSorting) {
   struct Case {
     float MinDistance, MinArea;
     int MinNodes;
-    std::vector<int> sizes;  // in discovery order
+    std::vector<int> sizes;                   // in discovery order
   } cases[] = {{-1.0f, -1.5f, -1, {2, 3}},    // preset: lone node dropped
                {-1.0f, -1.5f, 3, {3}},        // at least 3 nodes
                {-1.0f, 2.5f, 0, {3}},         // area at least 2.5
@@ -267,7 +268,8 @@ TEST(SurfaceClusters, RanksBeyond255StayDistinct) {
   for (int j = 0; j < 40; j += 2)
     for (int i = 0; i < 40; i += 2) nodes.push_back(g.node(i, j));
   const std::vector<float> vals(nodes.size(), 1.0f);
-  DList *list = PLIV_FindClusters(g.SO, nodes.data(), vals.data(), static_cast<int>(nodes.size()), -1, opt, area.data());
+  DList *list =
+      PLIV_FindClusters(g.SO, nodes.data(), vals.data(), static_cast<int>(nodes.size()), -1, opt, area.data());
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size, 400);
   int *ranks = PLIV_ClustList2Mask(list, g.SO->N_Node);
@@ -301,7 +303,8 @@ TEST(SurfaceClusters, CentralNodesAndWholeSurfaceClusters) {
       vals.push_back(1.0f);
     }
   }
-  DList *list = PLIV_FindClusters(g.SO, nodes.data(), vals.data(), static_cast<int>(nodes.size()), -1, opt, area.data());
+  DList *list =
+      PLIV_FindClusters(g.SO, nodes.data(), vals.data(), static_cast<int>(nodes.size()), -1, opt, area.data());
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size, 1);
   const auto *cd = static_cast<PLIV_CLUST_DATUM *>(list->head->data);

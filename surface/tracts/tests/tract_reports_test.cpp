@@ -127,10 +127,10 @@ TEST(TractReports, BinaryTractRecords) {
     EXPECT_EQ(v[4], 1);
     const double ijk = 2 + 10 * 3 + 200 * 1;
     if (single) {
-      EXPECT_EQ(v[5], 200);             // voxel 0 of dataset 2
+      EXPECT_EQ(v[5], 200);  // voxel 0 of dataset 2
       EXPECT_EQ(v[2 + m + 3], 200 + ijk);
     } else {
-      EXPECT_EQ(v[5], 100);             // datasets 1, 2, 3 at voxel 0
+      EXPECT_EQ(v[5], 100);  // datasets 1, 2, 3 at voxel 0
       EXPECT_EQ(v[7], 300);
       EXPECT_EQ(v[2 + m + 4], 200 + ijk);
     }

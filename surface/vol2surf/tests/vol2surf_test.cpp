@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "dataset/editing/edit_empty_copy.h"
+#include "dataset/formats/zarl_files.h"
 #include "dataset/load.h"
 #include "dataset/open_dataset.h"
 #include "dataset/records.h"
 #include "dataset/series/series.h"
-#include "dataset/formats/zarl_files.h"
 #include "markup/ni_element.h"
 #include "runtime/prefilter.h"
 #include "surface/vol2surf/vol2surf_engine.h"
