@@ -37,6 +37,15 @@ bool usage_due(const ORNU_program_setup &setup, int argc, char **argv) {
   return false;
 }
 
+// The argument list read from standard input ("-@") replaces the program's
+// own for the rest of the run; it is freed when the process ends.
+struct StdinArguments {
+  int count = 0;
+  char **list = nullptr;
+  ~StdinArguments() { free_arg_list(count, list); }
+};
+StdinArguments g_stdin_arguments;
+
 }  // namespace
 
 int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***argv) {
@@ -48,6 +57,9 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
     char **nargv = nullptr;
     args_from_stdin(*argc, *argv, &nargc, &nargv);
     if (nargv != nullptr) {
+      free_arg_list(g_stdin_arguments.count, g_stdin_arguments.list);
+      g_stdin_arguments.count = nargc;
+      g_stdin_arguments.list = nargv;
       *argc = nargc;
       *argv = nargv;
     }

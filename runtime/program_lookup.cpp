@@ -19,6 +19,12 @@ constexpr size_t kDirBuf = 5096;  // directory name, '/', terminator
 
 bool g_built = false;
 THD_STRING_LIST *g_progs = nullptr;
+// Lists dropped by THD_forget_path_programs: names found before stay valid
+// (never destroyed, so they stay reachable to the end).
+std::vector<THD_STRING_LIST *> &retired_lists() {
+  static auto *lists = new std::vector<THD_STRING_LIST *>;
+  return *lists;
+}
 
 // The entries of a search path: ':' and blanks separate them; each gets a
 // final '/'.  Entries too long for the directory buffer are left out.
@@ -132,6 +138,12 @@ THD_STRING_LIST *THD_getpathprogs(THD_STRING_LIST *elist, char exec_only) {
     }
   }
   RETURN(null_if_empty(result));
+}
+
+void THD_forget_path_programs(void) {
+  if (g_progs != nullptr) retired_lists().push_back(g_progs);
+  g_progs = nullptr;
+  g_built = false;
 }
 
 THD_STRING_LIST *THD_cached_path_programs(void) {

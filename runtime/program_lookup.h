@@ -18,6 +18,9 @@ typedef THD_STRING_LIST THD_name_array;
 THD_STRING_LIST *THD_getpathprogs(THD_STRING_LIST *elist, char exec_only);
 // The shared program list (built on first use; never destroy it).
 THD_STRING_LIST *THD_cached_path_programs(void);
+// Makes the next lookup scan PATH again (after the program changed it);
+// names returned by earlier lookups stay valid.
+void THD_forget_path_programs(void);
 // The first program on the search path whose trailing name equals that of
 // ename; the result points into the shared list (do not free), or null.
 char *THD_find_executable(const char *ename);

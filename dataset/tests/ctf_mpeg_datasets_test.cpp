@@ -159,10 +159,13 @@ class MovieDatasets : public ::testing::Test {
     ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0755), 0);
     const std::string dec = dir_.write("bin/mpegtoppm", kDecoder);
     ASSERT_EQ(chmod(dec.c_str(), 0755), 0);
-    env_.set("PATH", (dir_.path() + "/bin:/usr/bin:/bin").c_str());
+    env_.set("PATH", (dir_.path() + "/bin").c_str());
     env_.set("TMPDIR", dir_.path().c_str());
     env_.set("ORNU_MPEG_DATASETS", nullptr);
+    mri_forget_converters();  // this test's decoder and frame directory
   }
+  // Once PATH and TMPDIR are back, later tests look the decoder up again.
+  void TearDown() override { mri_forget_converters(); }
   EnvGuard env_;
   TempDir dir_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/files/mpeg_frames.h"
 #include "image/program_runner.h"
 #include "runtime/messages.h"
 #include "runtime/program_lookup.h"
@@ -36,8 +37,13 @@ struct ConverterTable {
   bool via_magick[kConverterCount] = {};
 };
 
-ConverterTable &converters() {
+ConverterTable &converter_table() {
   static ConverterTable table;
+  return table;
+}
+
+ConverterTable &converters() {
+  ConverterTable &table = converter_table();
   if (!table.built) {
     table.built = true;
     for (int k = 0; k < kConverterCount; ++k) {
@@ -55,6 +61,16 @@ ConverterTable &converters() {
   }
   return table;
 }
+
+}  // namespace
+
+void mri_forget_converters(void) {
+  converter_table() = ConverterTable{};
+  mri_forget_mpeg_decoder();
+  THD_forget_path_programs();
+}
+
+namespace {
 
 bool ends_with(const char *name, size_t len, const char *suf) {
   const size_t n = std::strlen(suf);

@@ -23,6 +23,12 @@
 // The caller frees the image.
 MRI_IMAGE *mri_read_stuff(const char *name);
 
+// Makes the next picture or movie read look its converters and decoder up
+// again on the current search path (after the program changed PATH or
+// TMPDIR): forgets the converter table, the movie decoder settings and the
+// shared program list.
+void mri_forget_converters(void);
+
 // Unpacks a byte image whose pixel array holds packed 1-bit rows (most
 // significant bit first, rows padded to whole bytes) into one byte (0 or 1)
 // per pixel, in place. Null and other kinds are left alone.

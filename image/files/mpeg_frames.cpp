@@ -26,8 +26,13 @@ struct DecoderSettings {
   std::string decoder;  // full path of mpegtoppm, empty when absent
 };
 
-DecoderSettings &settings() {
+DecoderSettings &stored_settings() {
   static DecoderSettings s;
+  return s;
+}
+
+DecoderSettings &settings() {
+  DecoderSettings &s = stored_settings();
   if (!s.fixed) {
     s.fixed = true;
     const char *base = std::getenv("TMPDIR");
@@ -82,6 +87,8 @@ const char *usable_decoder(const char *name, const char *caller) {
 }
 
 }  // namespace
+
+void mri_forget_mpeg_decoder(void) { stored_settings() = DecoderSettings{}; }
 
 MRI_IMARR *mri_read_mpeg(const char *name) {
   ENTRY("mri_read_mpeg");

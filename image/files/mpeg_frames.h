@@ -18,6 +18,10 @@
 // the decoding. The caller frees the array and its images.
 MRI_IMARR *mri_read_mpeg(const char *name);
 
+// Makes the next movie read settle its frame directory base and decoder
+// again (see mri_forget_converters, which calls it).
+void mri_forget_mpeg_decoder(void);
+
 // The number of frames the decoder reports for the movie; 0 when it cannot
 // be learned (empty or missing file, no decoder, no count written).
 int mri_imcount_mpeg(const char *name);

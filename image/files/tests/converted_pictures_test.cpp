@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -29,10 +30,20 @@ void put_script(const TempDir &dir, const std::string &name, const std::string &
   ASSERT_EQ(chmod(path.c_str(), 0755), 0);
 }
 
-// The test directory first, then the system's programs, until env goes.
+// Declared before the test's EnvGuard: once PATH is back, later tests look
+// their programs up on it again.
+struct LookupsAfresh {
+  ~LookupsAfresh() { mri_forget_converters(); }
+};
+
+// Only the test's own programs are found, whatever the machine has
+// installed; converters and decoder are looked up afresh on that path.
 void use_path(EnvGuard &env, const TempDir &dir) {
-  const std::string path = dir.path() + "/bin:/usr/bin:/bin";
+  const std::string path = dir.path() + "/bin";
+  // PNM files go through cat: the system's own, whatever else is there.
+  symlink("/bin/cat", (path + "/cat").c_str());
   env.set("PATH", path.c_str());
+  mri_forget_converters();
 }
 
 std::vector<std::string> entries(const std::string &d) {
@@ -53,6 +64,7 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
       dir, "bin/djpeg",
       "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log +
           "'\nprintf 'P5\\n# made by the test\\n4 2\\n15\\n'\nprintf '\\017\\001\\000\\007\\017\\017\\001\\000'\n");
+  LookupsAfresh afresh;
   EnvGuard env;
   use_path(env, dir);
   // Blanks, a ';' and a quote in the name reach the program as one argument.
@@ -80,6 +92,7 @@ TEST(ConvertedPictures, FilterGetsTheNameLiterallyAndGreyLevelsAreRescaled) {
 TEST(ConvertedPictures, BitmapsCommentsAndRefusals) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+  LookupsAfresh afresh;
   EnvGuard env;
   use_path(env, dir);
   const std::string pbm = dir.file("b.pbm"), big = dir.file("big.pgm"), thin = dir.file("thin.ppm"),
@@ -138,10 +151,11 @@ class MovieFrames : public ::testing::Test {
     ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir_.file("tmp").c_str(), 0700), 0);
     put_script(dir_, "bin/mpegtoppm", kDecoder);
-    use_path(env_, dir_);
     env_.set("TMPDIR", dir_.file("tmp").c_str());
     env_.set("ORNU_MPEG_GRAYIZE", nullptr);
+    use_path(env_, dir_);
   }
+  LookupsAfresh afresh_;
   EnvGuard env_;
   TempDir dir_;
 };
@@ -183,6 +197,7 @@ TEST_F(MovieFrames, GreyFramesEmptyMoviesAndAMissingDecoder) {
 TEST(MovieDecoder, MissingProgramIsNamed) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+  LookupsAfresh afresh;
   EnvGuard env;
   use_path(env, dir);
   const std::string movie = dir.write("m.mpg", "2\n");

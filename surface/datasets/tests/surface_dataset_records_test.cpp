@@ -104,7 +104,9 @@ TEST(DsetRecords, ColumnlessIndexElementIsReplacedAndShortIndexIsReported) {
   PLIV_DSET *d = PLIV_ngr_2_dset(g, 0);
   ASSERT_NE(d, nullptr);
   ASSERT_NE(d->inel, nullptr);
-  EXPECT_NE(d->inel, empty);
+  // The column-less element was freed and replaced (its address may be
+  // reused, so the new element is told by its content).
+  EXPECT_EQ(d->inel->vec_num, 1);
   EXPECT_EQ(d->inel->vec_len, 2);
   PLIV_FreeDset(d);
 
