@@ -63,3 +63,28 @@ function(ornu_tests_in name dir)
     PROPERTIES ENVIRONMENT "ORNU_BINARY_ROOT=${CMAKE_BINARY_DIR}"
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0")
 endfunction()
+
+# ornu_gui_tests(name dir lib...): one GoogleTest program of GUI tests from
+# dir/*.cpp.  It runs as one ctest test (label "gui"), so its tests share the
+# one private X server the harness starts for the program; run them alone
+# with `ctest -L gui`.  Leak detection stays on, with the narrow
+# suppressions of tests/support/gui/leaks.supp for the toolkit and GL driver.
+function(ornu_gui_tests name dir)
+  if(NOT ORNU_TESTS)
+    return()
+  endif()
+  file(GLOB _tsrc CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _tsrc)
+    return()
+  endif()
+  add_executable(${name}_gui_tests ${_tsrc})
+  target_link_libraries(${name}_gui_tests PRIVATE ${ARGN} ornu_gui_test_support GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name}_gui_tests PRIVATE
+    ORNU_PYTHON="${ORNU_PYTHON}"
+    ORNU_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
+    ORNU_BINARY_ROOT="${CMAKE_BINARY_DIR}")
+  add_test(NAME gui_${name} COMMAND ${name}_gui_tests)
+  set_tests_properties(gui_${name} PROPERTIES LABELS gui
+    ENVIRONMENT "ORNU_BINARY_ROOT=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/gui/leaks.supp"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0")
+endfunction()

@@ -1,0 +1,239 @@
+#include "tests/support/gui/private_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace ornu_test {
+namespace {
+
+struct Server {
+  bool tried = false;
+  pid_t pid = -1;
+  Display *dpy = nullptr;
+  std::string dir;  // private directory: authority file and server log
+  std::string name;
+  std::string error;
+};
+
+Server &server() {
+  static Server s;
+  return s;
+}
+
+std::string find_xvfb() {
+  for (const char *p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+    if (access(p, X_OK) == 0) return p;
+  return "";
+}
+
+// One authority entry that matches any display on this host: family Wild,
+// empty address and number, an MIT-MAGIC-COOKIE-1 of 16 random bytes.
+bool write_authority(const std::string &path, std::string &error) {
+  unsigned char cookie[16];
+  const int rnd = open("/dev/urandom", O_RDONLY);
+  if (rnd < 0 || read(rnd, cookie, sizeof cookie) != static_cast<ssize_t>(sizeof cookie)) {
+    if (rnd >= 0) close(rnd);
+    error = "cannot read /dev/urandom for the display cookie";
+    return false;
+  }
+  close(rnd);
+  std::vector<unsigned char> e;
+  auto put16 = [&](unsigned v) {
+    e.push_back(static_cast<unsigned char>(v >> 8));
+    e.push_back(static_cast<unsigned char>(v & 0xff));
+  };
+  auto field = [&](const void *p, unsigned n) {
+    put16(n);
+    e.insert(e.end(), static_cast<const unsigned char *>(p), static_cast<const unsigned char *>(p) + n);
+  };
+  static const char kMethod[] = "MIT-MAGIC-COOKIE-1";
+  put16(0xffff);  // FamilyWild
+  field("", 0);   // address
+  field("", 0);   // display number
+  field(kMethod, sizeof kMethod - 1);
+  field(cookie, sizeof cookie);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0 || write(fd, e.data(), e.size()) != static_cast<ssize_t>(e.size())) {
+    if (fd >= 0) close(fd);
+    error = "cannot write the authority file " + path;
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+std::string read_log(const std::string &path) {
+  std::string text;
+  if (FILE *f = std::fopen(path.c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 4000) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void stop_server() {
+  Server &s = server();
+  // The connection is left open: closing it unloads the GL driver, whose
+  // own allocations would then show as leaks of an unknown module that no
+  // narrow suppression can name.  It stays reachable to the end.
+  if (s.pid > 0) {
+    kill(s.pid, SIGTERM);
+    int st = 0;
+    waitpid(s.pid, &st, 0);
+    s.pid = -1;
+  }
+  if (!s.dir.empty()) {
+    unlink((s.dir + "/Xauthority").c_str());
+    unlink((s.dir + "/server.log").c_str());
+    rmdir(s.dir.c_str());
+  }
+}
+
+void start_server(Server &s) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) {
+    s.error = "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    return;
+  }
+  const char *tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ornu_display_XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    s.error = "cannot make a private directory for the display";
+    return;
+  }
+  s.dir = buf.data();
+  const std::string auth = s.dir + "/Xauthority", log = s.dir + "/server.log";
+  if (!write_authority(auth, s.error)) return;
+
+  int fds[2];
+  if (pipe(fds) != 0) {
+    s.error = "pipe failed";
+    return;
+  }
+  const std::string fdtext = std::to_string(fds[1]);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    s.error = "fork failed";
+    return;
+  }
+  if (pid == 0) {
+    // The server goes with the test program, also when it dies of a signal.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(fds[0]);
+    const int lfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (lfd >= 0) {
+      dup2(lfd, 1);
+      dup2(lfd, 2);
+    }
+    const char *argv[] = {xvfb.c_str(), "-displayfd", fdtext.c_str(), "-screen",    "0",   "1280x1024x24", "-nolisten",
+                          "tcp",        "-auth",      auth.c_str(),   "+extension", "GLX", "-noreset",     nullptr};
+    execv(argv[0], const_cast<char *const *>(argv));
+    _exit(127);
+  }
+  close(fds[1]);
+  s.pid = pid;
+
+  // The server writes its display number and a newline once it is ready.
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.find('\n') == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char c[16];
+    const ssize_t n = read(fds[0], c, sizeof c);
+    if (n <= 0) break;
+    number.append(c, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    s.error = "Xvfb did not report a display number; its log: " + read_log(log);
+    return;
+  }
+  number.resize(number.find('\n'));
+  s.name = ":" + number;
+  setenv("DISPLAY", s.name.c_str(), 1);
+  setenv("XAUTHORITY", auth.c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  s.dpy = XOpenDisplay(s.name.c_str());
+  if (s.dpy == nullptr) s.error = "cannot open the private display " + s.name + "; server log: " + read_log(log);
+}
+
+}  // namespace
+
+Display *private_display() {
+  Server &s = server();
+  if (!s.tried) {
+    s.tried = true;
+    start_server(s);
+    std::atexit(stop_server);
+    if (s.dpy == nullptr) s.name.clear();
+  }
+  return s.dpy;
+}
+
+const std::string &private_display_error() { return server().error; }
+
+const std::string &private_display_name() { return server().name; }
+
+bool wait_until(const std::function<bool()> &cond, int timeout_ms, Display *dpy, const std::function<void()> &pump) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (pump) pump();
+    if (cond()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (dpy != nullptr) {
+      XFlush(dpy);
+      if (XPending(dpy) == 0) {
+        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, 5);
+      }
+    } else {
+      usleep(2000);
+    }
+  }
+}
+
+unsigned long read_pixel(Display *dpy, unsigned long d, int x, int y) {
+  XImage *im = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (im == nullptr) return ~0UL;
+  const unsigned long px = XGetPixel(im, 0, 0);
+  auto channel = [px](unsigned long mask) {
+    if (mask == 0) return 0UL;
+    unsigned long v = px & mask;
+    while ((mask & 1UL) == 0) {
+      mask >>= 1;
+      v >>= 1;
+    }
+    // scale the channel to 8 bits
+    int bits = 0;
+    for (unsigned long m = mask; m != 0; m >>= 1) ++bits;
+    return bits >= 8 ? v >> (bits - 8) : (v * 255UL) / ((1UL << bits) - 1);
+  };
+  // Pixmaps carry no channel masks: those of the screen's visual hold for both.
+  const Visual *v = DefaultVisual(dpy, DefaultScreen(dpy));
+  const unsigned long rgb = (channel(v->red_mask) << 16) | (channel(v->green_mask) << 8) | channel(v->blue_mask);
+  XDestroyImage(im);
+  return rgb;
+}
+
+}  // namespace ornu_test
