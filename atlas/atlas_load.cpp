@@ -14,10 +14,9 @@
 #include "atlas/old_atlas_tables.h"
 #include "dataset/dataset.h"
 #include "dataset/zero_pad.h"
-#include "net/program_paths.h"
 #include "runtime/messages.h"
+#include "runtime/program_paths.h"
 #include "runtime/trace.h"
-
 
 namespace {
 

@@ -4,7 +4,7 @@
 // web page with its request mode, and opening an address in the browser.
 //
 // Nothing here goes through a shell: the HTTP client and the browser run
-// with argument vectors (net/program_launch.h).
+// with argument vectors (runtime/program_launch.h).
 #pragma once
 
 #include "atlas/space_registry.h"

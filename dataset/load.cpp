@@ -2,6 +2,12 @@
 // foreign format; memory kinds; byte order; voxel access.
 #include "dataset/load.h"
 
+#include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,38 +16,31 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/ipc.h>
-#include <sys/mman.h>
-#include <sys/shm.h>
-#include <unistd.h>
-
 #include "dataset/attributes.h"
 #include "dataset/compression.h"
 #include "dataset/coordinates.h"
-#include "dataset/formats/ctf_datasets.h"
-#include "dataset/formats/mpeg_datasets.h"
-#include "dataset/series/entropy.h"
-#include "dataset/formats/foreign_formats.h"
-#include "dataset/formats/gifti_reader_hook.h"
-#include "dataset/formats/nifti_read.h"
-#include "dataset/formats/nifti_write.h"
-#include "dataset/open_dataset.h"
-#include "dataset/purge.h"
-#include "dataset/records.h"
-#include "dataset/template_spaces.h"
-#include "dataset/template_spaces.h"
-#include "dataset/formats/text_datasets.h"
-#include "dataset/formats/time_concatenation.h"
-#include "markup/ni_dtable.h"
-#include "markup/ni_stat.h"
 #include "dataset/disk_internal.h"
 #include "dataset/file_names.h"
 #include "dataset/file_system.h"
+#include "dataset/formats/ctf_datasets.h"
+#include "dataset/formats/gifti_reader_hook.h"
+#include "dataset/formats/markup_dataset_files.h"
+#include "dataset/formats/mpeg_datasets.h"
+#include "dataset/formats/nifti_read.h"
+#include "dataset/formats/nifti_write.h"
+#include "dataset/formats/text_datasets.h"
+#include "dataset/formats/time_concatenation.h"
+#include "dataset/open_dataset.h"
+#include "dataset/purge.h"
+#include "dataset/records.h"
+#include "dataset/series/entropy.h"
 #include "dataset/statistics.h"
-#include "runtime/ni_uniq.h"
+#include "dataset/template_spaces.h"
+#include "markup/ni_dtable.h"
+#include "markup/ni_stat.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
+#include "runtime/ni_uniq.h"
 #include "runtime/number_text.h"
 #include "runtime/trace.h"
 
@@ -503,7 +502,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
     };
     switch (sm) {
       case STORAGE_BY_ANALYZE:
-        if (THD_load_analyze) THD_load_analyze(blk); else missing("ANALYZE");
+        missing("ANALYZE");  // no ANALYZE reader opens such datasets
         fixfloats = true;
         break;
       case STORAGE_BY_CTFMRI: THD_load_ctfmri(blk); break;

@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "dataset/dataset.h"
-#include "dataset/formats/text_datasets.h"
-#include "dataset/editing/geometry_strings.h"
 #include "dataset/dataset_selectors.h"
-#include "dataset/mastery.h"
+#include "dataset/editing/geometry_strings.h"
+#include "dataset/formats/dataset_fetch.h"
+#include "dataset/formats/text_datasets.h"
 #include "dataset/formats/time_concatenation.h"
+#include "dataset/mastery.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/runtime.h"
-
-// Fetching a dataset by URL (network layer; weak until it is built).
-THD_3DIM_DATASET *THD_fetch_dset(const char *url) __attribute__((weak));
 
 namespace {
 
@@ -68,10 +66,6 @@ THD_3DIM_DATASET *THD_open_dataset(const char *pathname) {
     RETURN(random_dataset(pathname));
 
   if (name.compare(0, 7, "http://") == 0 || name.compare(0, 6, "ftp://") == 0) {
-    if (THD_fetch_dset == nullptr) {
-      ERROR_message("Can't open %s: fetching datasets by URL is not available in this build", pathname);
-      RETURN(nullptr);
-    }
     RETURN(finish(THD_fetch_dset(pathname)));
   }
   if (name.compare(0, 8, "trennix(") == 0 || name.compare(0, 8, "trennix ") == 0)

@@ -6,29 +6,29 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/template_spaces.h"
-#include "dataset/editing/edit_items.h"
-#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/coordinates.h"
-#include "dataset/formats/ctf_datasets.h"
-#include "dataset/formats/mpeg_datasets.h"
+#include "dataset/dataset_from_datablock.h"
 #include "dataset/disk_delete.h"
-#include "dataset/series/entropy.h"
-#include "dataset/formats/foreign_formats.h"
+#include "dataset/disk_internal.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/file_system.h"
+#include "dataset/formats/ctf_datasets.h"
 #include "dataset/formats/gifti_reader_hook.h"
+#include "dataset/formats/markup_dataset_files.h"
+#include "dataset/formats/mpeg_datasets.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/formats/nifti_write.h"
+#include "dataset/formats/text_datasets.h"
+#include "dataset/formats/time_concatenation.h"
+#include "dataset/load.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
 #include "dataset/records.h"
-#include "dataset/formats/text_datasets.h"
-#include "dataset/formats/time_concatenation.h"
+#include "dataset/series/entropy.h"
+#include "dataset/template_spaces.h"
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
-#include "dataset/disk_internal.h"
-#include "dataset/dataset_from_datablock.h"
-#include "dataset/file_system.h"
-#include "dataset/load.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -91,7 +91,7 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     struct Row { bool match; Opener open; const char *what; bool sizetest; };
     const Row rows[] = {
         {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, "NIfTI", false},
-        {ends(".hdr"), THD_open_analyze, "ANALYZE", true},
+        {ends(".hdr"), nullptr, "ANALYZE", true},  // no ANALYZE reader: refused with a message
         {ends(".mri"), THD_open_ctfmri, "CTF MRI", true},
         {ends(".svl"), THD_open_ctfsam, "CTF SAM", true},
         {ends(".1D") || ends(".1D.dset"), THD_open_1D, "1-D text", true},

@@ -2,36 +2,35 @@
 // native header-and-brick writer.
 #include "dataset/write.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "dataset/attributes.h"
 #include "dataset/compression.h"
-#include "dataset/series/entropy.h"
-#include "dataset/formats/foreign_formats.h"
+#include "dataset/disk_internal.h"
+#include "dataset/file_names.h"
+#include "dataset/file_system.h"
+#include "dataset/formats/dataset_attributes.h"
+#include "dataset/formats/markup_dataset_files.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/formats/nifti_write.h"
+#include "dataset/formats/text_datasets.h"
+#include "dataset/formats/time_concatenation.h"
+#include "dataset/load.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
 #include "dataset/records.h"
+#include "dataset/series/entropy.h"
 #include "dataset/template_spaces.h"
-#include "dataset/template_spaces.h"
-#include "dataset/formats/text_datasets.h"
-#include "dataset/formats/time_concatenation.h"
+#include "image/mri_purge.h"
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
-#include "dataset/disk_internal.h"
-#include "dataset/formats/dataset_attributes.h"
-#include "dataset/file_names.h"
-#include "dataset/file_system.h"
-#include "dataset/load.h"
-#include "image/mri_purge.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"

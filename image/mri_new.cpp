@@ -1,22 +1,18 @@
 // Creation of image records, on-demand pixel access, the vector length of
 // float-vector images, small queries, the auxiliary copy, the complex
 // magnitude.
-#include "image/mri_image.h"
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "image/files/delayed_images.h"
+#include "image/mri_image.h"
 #include "image/mri_internal.h"
 #include "image/mri_purge.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
-
-// The delayed-input reader of the image-file code (declared weak until its
-// header exists, so the record code links on its own).
-void mri_input_delay(MRI_IMAGE *im) __attribute__((weak));
 
 namespace mri_internal {
 
@@ -203,13 +199,7 @@ void *mri_data_pointer(MRI_IMAGE *im) {
   if (im == nullptr) return nullptr;
   if (im->fname != nullptr) {
     if (im->fondisk & MRI_DELAYED) {
-      if (mri_input_delay != nullptr) {
-        mri_input_delay(im);
-      } else {
-        static bool told = false;
-        if (!told) ERROR_message("mri_data_pointer: delayed image input is not linked into this program");
-        told = true;
-      }
+      mri_input_delay(im);
     }
     else if (im->fondisk == MRI_PURGED)
       mri_unpurge(im);

@@ -2,8 +2,6 @@
 // written by the creator and one by the acceptor.  Each ring has a single
 // writer (which alone moves its end index) and a single reader (which alone
 // moves its start index), so no lock is needed.
-#include "markup/ni_stream.h"
-
 #include <errno.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -13,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/ni_memory.h"
+#include "markup/ni_stream.h"
 #include "markup/ni_strings.h"
-#include "runtime/stand_ins.h"
-
+#include "runtime/ni_memory.h"
+#include "runtime/port_offset.h"
 
 namespace {
 constexpr int kHeader = 128;

@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ni_memory.h"
 #include "markup/ni_strings.h"
 #include "markup/ni_url.h"
-
-const char *port_name_by_number(int port, int quiet) __attribute__((weak));
+#include "runtime/ni_memory.h"
+#include "runtime/port_names.h"
 
 // The third built-in trusted prefix stands for the installing site's own
 // network.  It is empty unless the build sets ORNU_SITE_TRUSTED_NET, so no
@@ -104,11 +103,8 @@ void close_socket(int sd) {
 }
 
 const char *port_label(int port) {
-  if (port_name_by_number != nullptr) {
-    const char *n = port_name_by_number(port, 1);
-    if (n != nullptr) return n;
-  }
-  return "unregistered";
+  const char *n = port_name_by_number(port, 1);
+  return n != nullptr ? n : "unregistered";
 }
 
 int tcp_listen(int port, in_addr_t addr) {

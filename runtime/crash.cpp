@@ -9,8 +9,8 @@
 #include <string>
 
 #include "runtime/home.h"
+#include "runtime/port_offset.h"
 #include "runtime/safe_text.h"
-#include "runtime/stand_ins.h"
 #include "runtime/temporary_files.h"
 #include "runtime/trace.h"
 #include "runtime/version.h"

@@ -319,3 +319,11 @@ int ORNU_setenv(const char* str) {
   }
   return 0;
 }
+
+int PLIV_suck_file(const char* fname, char** text) {
+  if (fname == nullptr || fname[0] == '\0' || text == nullptr) return 0;
+  char* t = ORNU_suck_file(fname);
+  if (t == nullptr) return 0;
+  *text = t;
+  return ORNU_suck_file_len();
+}

@@ -10,6 +10,9 @@ char* ORNU_suck_file(const char* fname);
 char* ORNU_suck_fifo(const char* fname);
 // Bytes read by the last ORNU_suck_file / ORNU_suck_fifo (0 after failure).
 int ORNU_suck_file_len(void);
+// The whole file into *text (new text, caller frees); returns the bytes
+// read, or 0 with *text untouched on any failure.
+int PLIV_suck_file(const char* fname, char** text);
 
 // Loads one resource file into the environment (null: the user's file);
 // returns the number of settings used.

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/program_lookup.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
-#include "runtime/stand_ins.h"
+#include "runtime/program_lookup.h"
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"
 

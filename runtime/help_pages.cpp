@@ -6,8 +6,10 @@
 #include <string>
 
 #include "runtime/help_markup.h"
+#include "runtime/help_viewers.h"
+#include "runtime/program_help.h"
+#include "runtime/program_option_lists.h"
 #include "runtime/program_options.h"
-#include "runtime/stand_ins.h"
 #include "runtime/string_edit.h"
 #include "runtime/trace.h"
 
@@ -80,7 +82,7 @@ char* sphinxize_prog_shelp(char* prog, char* oh, int verb) {
   char* fetched = nullptr;
   char* sh = oh;
   if (sh == nullptr) {
-    fetched = ORNU_phelp(prog, 3, verb);
+    fetched = phelp(prog, 3, verb);
     if (fetched == nullptr) {
       std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", "sphinxize_prog_shelp", kModule, __LINE__, "Weird, dude");
       RETURN(nullptr);
@@ -110,15 +112,15 @@ char* sphinxize_prog_shelp(char* prog, char* oh, int verb) {
   }
   std::memcpy(page, sh, size_t(len) + 1);
   std::string head = ":tocdepth: 2\n\n.. _" + std::string(prog) + ":\n\n" + prog + "\n" +
-                     std::string(std::strlen(prog), '-') + "\n\n`Link to classic view <" +
-                     ORNU_web_prog_help_link(prog, 0) + ">`_\n\n";
+                     std::string(std::strlen(prog), '-') + "\n\n`Link to classic view <" + web_prog_help_link(prog, 0) +
+                     ">`_\n\n";
   if (head.size() > 1020) head.resize(1020);
   page = PLIV_Insert_String(&page, page, head.c_str(), &nalloc);
 
   for (int i = 0; i < nws && ws[i] != nullptr; ++i) {
     const char* opt = ws[i];
     int nb = -1;
-    char* loc = ORNU_find_popt(page, opt, &nb);
+    char* loc = find_popt(page, opt, &nb);
     if (loc == nullptr) {
       std::fprintf(stderr, "Option %s not found\n\n", opt);
       continue;
@@ -149,7 +151,7 @@ char* sphinxize_prog_shelp(char* prog, char* oh, int verb) {
 char* sphinxize_prog_help(char* prog, int verb) {
   ENTRY("sphinxize_prog_help");
   if (prog == nullptr) RETURN(nullptr);
-  char* oh = ORNU_phelp(prog, 3, verb);
+  char* oh = phelp(prog, 3, verb);
   if (oh == nullptr) {
     std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", "sphinxize_prog_help", kModule, __LINE__, "Weird, dude");
     RETURN(nullptr);

@@ -8,8 +8,8 @@
 
 #include "runtime/environ.h"
 #include "runtime/pliv_env.h"
+#include "runtime/port_offset.h"
 #include "runtime/prefilter.h"
-#include "runtime/stand_ins.h"
 #include "runtime/text_buffer.h"
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"

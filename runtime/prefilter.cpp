@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ni_lists.h"
 #include "runtime/environ.h"
 #include "runtime/file_name_lists.h"
 #include "runtime/file_system.h"
 #include "runtime/help_pages.h"
+#include "runtime/help_viewers.h"
 #include "runtime/messages.h"
-#include "runtime/program_settings.h"
+#include "runtime/ni_lists.h"
+#include "runtime/port_offset.h"
 #include "runtime/program_options.h"
-#include "runtime/stand_ins.h"
+#include "runtime/program_settings.h"
 #include "runtime/trace.h"
 
 int ORNU_pad_to_node = -1;
@@ -242,12 +243,12 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
     }
     if (std::strcmp(a, "-h_view") == 0 || std::strcmp(a, "-hview") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -h_view or -hview \n", i);
-      ORNU_view_prog_help(prog);
+      view_prog_help(prog);
       std::exit(0);
     }
     if (std::strcmp(a, "-h_web") == 0 || std::strcmp(a, "-hweb") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -h_web or -hweb\n", i);
-      ORNU_web_prog_help(prog, 0);
+      web_prog_help(prog, 0);
       std::exit(0);
     }
     if (std::strcmp(a, "-ok_1D_text") == 0) {

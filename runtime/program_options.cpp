@@ -8,11 +8,6 @@
 
 extern char** environ;
 
-// Shell-completion lists belong to the program-lookup code; declared weak so
-// the help cache works (without completion files) while that routine is not
-// in the tree.
-int prog_complete_to_file(const char* prog, const char* ofile, int shtp) __attribute__((weak));
-
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -23,13 +18,14 @@ int prog_complete_to_file(const char* prog, const char* ofile, int shtp) __attri
 #include <string>
 #include <vector>
 
-#include "runtime/text_match.h"
-#include "runtime/permutation_sorts.h"
-#include "runtime/text_helpers.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/permutation_sorts.h"
 #include "runtime/program_lookup.h"
+#include "runtime/program_option_lists.h"
+#include "runtime/text_helpers.h"
+#include "runtime/text_match.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -341,9 +337,7 @@ char* get_updated_help_file(int recreate, unsigned char verb, const char* progna
   }
   std::snprintf(hout, sizeof hout, "%s/%s.%s.help", hdir, etr, (ts && *ts) ? ts : "NoTimeStamp");
   std::string cfile = std::string(hdir) + "/" + etr + ".complete";
-  auto write_completion = [&] {
-    if (prog_complete_to_file) prog_complete_to_file(etr, cfile.c_str(), shtp);
-  };
+  auto write_completion = [&] { prog_complete_to_file(etr, cfile.c_str(), shtp); };
   if (!recreate && THD_is_file(hout)) {
     if (verb) std::fprintf(stderr, "Reusing %s \n", hout);
     if (THD_filesize(cfile.c_str()) <= 0) write_completion();

@@ -8,11 +8,10 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/program_lookup.h"
 #include "runtime/environ.h"
 #include "runtime/line_reader.h"
+#include "runtime/program_lookup.h"
 #include "runtime/program_settings.h"
-#include "runtime/stand_ins.h"
 #include "runtime/trace.h"
 
 namespace {

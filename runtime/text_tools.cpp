@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/bounded_search.h"
 #include "runtime/ni_lists.h"
 #include "runtime/ni_memory.h"
-#include "runtime/stand_ins.h"
 #include "runtime/trace.h"
 
 namespace {

@@ -8,7 +8,8 @@ this script).  For each layer the script reads the static library
 BUILD_DIR/<layer>/libornu_<layer>.a, or failing that the object files below
 BUILD_DIR/<layer>/CMakeFiles/, with nm.  A symbol that an object of layer L
 leaves undefined is an upward call when no object of L or of a layer below L
-defines it and an object of a layer above L does.  A weak definition in a lower
+defines it and an object of a layer above L does; weak references (nm kinds
+"w" and "v") count as uses like "U".  A weak definition in a lower
 layer that a higher layer overrides with a strong one (a stand-in) is reported
 too.  Symbols defined nowhere in the layers (the C and C++ libraries,
 nifticlib, expat, zlib) are not checked.
@@ -63,15 +64,16 @@ def read_symbols(paths):
             where = where[where.index("[") + 1:-1]
         where = os.path.basename(where)
         strong, weak, undef = members.setdefault(where, (set(), set(), set()))
-        if kind == "U":
+        if kind == "U" or kind in ("w", "v") or (kind in ("V", "W") and len(parts) < 3):
+            # A weak reference is a use like any other: the program that
+            # links the defining layer calls it, so it binds the layers the
+            # same way (a weak symbol without a value is undefined).
             undef.add(sym)
-        elif kind in "TDBRGSVWuiI" or kind in "tdbrgs":
-            if kind.islower() and kind not in "uvw":
-                continue  # local to its object
-            if kind in "VWvw":
-                weak.add(sym)
-            else:
-                strong.add(sym)
+        elif kind in ("V", "W"):
+            weak.add(sym)
+        elif kind in "TDBRGSuiI":
+            strong.add(sym)
+        # lower-case t, d, b, r, g, s are local to their object
     return members
 
 

@@ -1,9 +1,12 @@
 #!/bin/sh
 # The layer check over the libraries of this build: no layer uses a symbol
-# that only a higher layer defines.  Then the same check over a copy of the
+# that only a higher layer defines.  Then the same check over copies of the
 # libraries into whose runtime archive one upward call is planted (a runtime
-# object that opens a dataset): it must fail and name the symbol, the planted
-# file and the dataset file that defines it.
+# object that opens a dataset), once as an ordinary and once as a weak
+# reference: each must fail and name the symbol, the planted file and the
+# dataset file that defines it.  Last, an nm reading of its own
+# (layer_graph.py) must find the graph of which folder uses which acyclic,
+# and must find the cycle that the planted weak reference closes.
 set -u
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 SRC=${ORNU_SOURCE_ROOT:?}
@@ -18,26 +21,57 @@ fi
 
 W=$(mktemp -d /tmp/layer_check_XXXXXX)
 trap 'rm -rf "$W"' EXIT
-for layer in $(sed 's/#.*//' "$SRC/scripts/layers.txt"); do
-  mkdir -p "$W/$layer"
-  cp "$BUILD/$layer/libornu_$layer.a" "$W/$layer/" || { echo "FAIL: no library for $layer" >&2; exit 1; }
-done
-cat > "$W/planted_upward.cpp" <<'CPP'
+
+# copy_libs DIR: this build's layer libraries under DIR/<layer>/
+copy_libs() {
+  for layer in $(sed 's/#.*//' "$SRC/scripts/layers.txt"); do
+    mkdir -p "$1/$layer"
+    cp "$BUILD/$layer/libornu_$layer.a" "$1/$layer/" || { echo "FAIL: no library for $layer" >&2; exit 1; }
+  done
+}
+
+# plant NAME ATTRIBUTE: a copy of the libraries under $W/NAME whose runtime
+# archive holds NAME.cpp.o, a call of the dataset opener declared with
+# ATTRIBUTE; then the check must fail and name it.
+plant() {
+  copy_libs "$W/$1"
+  cat > "$W/$1.cpp" <<CPP
 struct THD_3DIM_DATASET;
-THD_3DIM_DATASET *THD_open_dataset(const char *pathname);
-void *planted_upward_call(const char *name) { return THD_open_dataset(name); }
+THD_3DIM_DATASET *THD_open_dataset(const char *pathname) $2;
+void *$1_call(const char *name) { return THD_open_dataset(name); }
 CPP
-c++ -c "$W/planted_upward.cpp" -o "$W/planted_upward.cpp.o" || exit 1
-ar q "$W/runtime/libornu_runtime.a" "$W/planted_upward.cpp.o" || exit 1
-"$PY" "$CHECK" "$W" 2> "$W/err"
-rc=$?
-if [ "$rc" -ne 1 ]; then
-  echo "FAIL: a planted upward call gave status $rc, not 1" >&2
+  c++ -c "$W/$1.cpp" -o "$W/$1.cpp.o" || exit 1
+  ar q "$W/$1/runtime/libornu_runtime.a" "$W/$1.cpp.o" || exit 1
+  "$PY" "$CHECK" "$W/$1" 2> "$W/$1.err"
+  rc=$?
+  if [ "$rc" -ne 1 ]; then
+    echo "FAIL: a planted $1 call gave status $rc, not 1" >&2
+    fail=1
+  fi
+  if ! grep -q "^\*\* upward call: runtime: $1.cpp (runtime) uses _Z16THD_open_datasetPKc, defined only in dataset (" "$W/$1.err"; then
+    echo "FAIL: the planted $1 call is not named as expected:" >&2
+    cat "$W/$1.err" >&2
+    fail=1
+  fi
+}
+plant planted_upward ""
+plant planted_weak "__attribute__((weak))"
+if ! nm -P "$W/planted_weak.cpp.o" | grep -q '^_Z16THD_open_datasetPKc [wv]'; then
+  echo "FAIL: the planted weak call is not a weak reference" >&2
   fail=1
 fi
-if ! grep -q '^\*\* upward call: runtime: planted_upward.cpp (runtime) uses _Z16THD_open_datasetPKc, defined only in dataset (' "$W/err"; then
-  echo "FAIL: the planted call is not named as expected:" >&2
-  cat "$W/err" >&2
+
+GRAPH="$SRC/tests/layer_graph.py"
+if ! "$PY" "$GRAPH" "$BUILD" > "$W/graph.out"; then
+  echo "FAIL: the folders of this build use each other in a cycle:" >&2
+  cat "$W/graph.out" >&2
+  fail=1
+fi
+"$PY" "$GRAPH" "$W/planted_weak" > "$W/graph_weak.out"
+rc=$?
+if [ "$rc" -ne 1 ] || ! grep -q '^cycle: .*runtime -> .*dataset' "$W/graph_weak.out"; then
+  echo "FAIL: the reading of its own misses the cycle of the planted weak call (status $rc):" >&2
+  cat "$W/graph_weak.out" >&2
   fail=1
 fi
 exit $fail

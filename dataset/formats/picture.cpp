@@ -6,12 +6,8 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/file_system.h"
+#include "image/files/converted_pictures.h"
 #include "image/mri_copy.h"
-#include "runtime/messages.h"
-
-// The picture reader of the image layer (it runs the converter the suffix
-// selects). Referenced weakly so that a build without it still links.
-MRI_IMAGE *mri_read_stuff(const char *fname) __attribute__((weak));
 
 THD_3DIM_DATASET *THD_image_to_dset(MRI_IMAGE *im, const char *prefix) {
   if (im == nullptr) return nullptr;
@@ -33,10 +29,6 @@ THD_3DIM_DATASET *THD_image_to_dset(MRI_IMAGE *im, const char *prefix) {
 
 THD_3DIM_DATASET *THD_open_image(const char *fname) {
   if (fname == nullptr) return nullptr;
-  if (mri_read_stuff == nullptr) {
-    ERROR_message("Can't read picture %s: this build has no picture reader", fname);
-    return nullptr;
-  }
   MRI_IMAGE *im = mri_read_stuff(fname);
   if (im == nullptr) return nullptr;
   THD_3DIM_DATASET *ds = THD_image_to_dset(im, THD_trailname(fname, 0));

@@ -11,16 +11,13 @@
 #include "dataset/dataset.h"
 #include "dataset/formats/zarl_files.h"
 #include "dataset/load.h"
+#include "dataset/series/series.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stat.h"
 #include "markup/ni_stream.h"
 #include "runtime/runtime.h"
-
-// Dataset to table conversion of the numerical utilities (weak while it is
-// being written).
-MRI_IMAGE *THD_dset_to_1Dmri(THD_3DIM_DATASET *dset) __attribute__((weak));
 
 namespace {
 
@@ -401,17 +398,12 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
     to_stdout = (!prefix.empty() && prefix[0] == '-') || prefix.compare(0, 6, "stdout") == 0;
     const bool tran = ORNU_yesenv("ORNU_1D_TRANOUT") &&
                       ((prefix.size() >= 3 && prefix.compare(prefix.size() - 3, 3, ".1D") == 0) || to_stdout);
-    if (tran && THD_dset_to_1Dmri == nullptr)
-      WARNING_message("ORNU_1D_TRANOUT: transposed output is not part of this build; writing one row per voxel");
-    if (tran && THD_dset_to_1Dmri != nullptr) {
-      MRI_IMAGE *im = THD_dset_to_1Dmri(dset);
-      if (im != nullptr) {
-        MRI_IMAGE *t = mri_transpose(im);
-        if (t != nullptr && !mri_write_1D(prefix.c_str(), t))
-          ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
-        mri_free(t);
-        mri_free(im);
-      }
+    if (tran) {
+      // one row per sub-brick, one column per voxel
+      MRI_IMAGE *im = THD_dset_to_1D(dset);
+      if (im == nullptr || !mri_write_1D(prefix.c_str(), im))
+        ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
+      mri_free(im);
       EXRETURN;
     }
   }

@@ -181,6 +181,37 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   mri_free(im);
 }
 
+// With ORNU_1D_TRANOUT a ".1D" prefix gets one row per sub-brick and one
+// column per voxel.
+TEST_F(OpenByName, TransposedTextOutputHasOneRowPerSubBrick) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:3,0,1,1,0,1,1,0,1", "tran.1D");
+  ASSERT_NE(ds, nullptr);
+  EDIT_dset_items(ds, EKV_nvals, 2, EKV_none);
+  for (int k = 0; k < 2; ++k) {
+    float *v = static_cast<float *>(std::malloc(3 * sizeof(float)));
+    for (int i = 0; i < 3; ++i) v[i] = 10.0f * k + static_cast<float>(i);
+    EDIT_substitute_brick(ds, k, MRI_float, v);
+  }
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  setenv("ORNU_1D_TRANOUT", "YES", 1);
+  THD_write_1D(nullptr, nullptr, ds);
+  unsetenv("ORNU_1D_TRANOUT");
+  ASSERT_EQ(chdir(here), 0);
+  THD_free_dataset(ds);
+
+  std::ifstream in(dir_ + "/tran.1D");
+  std::vector<std::vector<float>> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    rows.emplace_back();
+    for (float x; words >> x;) rows.back().push_back(x);
+  }
+  EXPECT_EQ(rows, (std::vector<std::vector<float>>{{0, 1, 2}, {10, 11, 12}}));
+}
+
 TEST_F(OpenByName, TimeConcatenation) {
   std::string a = nifti("a", 2, 2, 2, 4), b = nifti("b", 2, 2, 2, 3);
   std::string list = a + " " + b;

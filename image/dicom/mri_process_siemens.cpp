@@ -8,8 +8,8 @@
 
 #include "image/dicom/dicom_reader_settings.h"
 #include "image/mri_swap.h"
+#include "runtime/bounded_search.h"
 #include "runtime/messages.h"
-#include "runtime/stand_ins.h"
 
 char *str_sexinfo = nullptr;
 

@@ -15,7 +15,7 @@
 
 #include "runtime/file_name_lists.h"
 #include "image/image.h"
-#include "net/program_paths.h"
+#include "runtime/program_paths.h"
 #include "tests/support/oracle.h"
 
 // GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/ni_uniq.h"
-#include "runtime/stand_ins.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/value_types.h"

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
-#include "runtime/stand_ins.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 

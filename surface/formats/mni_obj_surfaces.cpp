@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "runtime/stand_ins.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/port_registry.h"
 #include "runtime/ni_memory.h"
 #include "runtime/pliv_env.h"
+#include "runtime/port_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 

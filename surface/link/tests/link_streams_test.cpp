@@ -9,7 +9,7 @@
 #include <string>
 
 #include "markup/ni_stream.h"
-#include "net/port_registry.h"
+#include "runtime/port_names.h"
 #include "surface/link/work_procedures.h"
 #include "surface/tests/link_test_support.h"
 

@@ -2,7 +2,7 @@
 // text editor, or its page of the web help site in a browser.  The editor
 // (ORNU_GUI_EDITOR) and the browser (ORNU_WEB_BROWSER) start in the
 // background with the file or address as their one argument; no shell is
-// involved (see net/program_launch.h).
+// involved (see runtime/program_launch.h).
 //
 // The web help site is ORNU_WEB_HELP_SITE (scheme and host), by default
 // https://ornu-imaging.org.

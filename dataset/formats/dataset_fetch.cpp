@@ -1,4 +1,4 @@
-#include "net/dataset_fetch.h"
+#include "dataset/formats/dataset_fetch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

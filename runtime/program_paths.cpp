@@ -1,4 +1,4 @@
-#include "net/program_paths.h"
+#include "runtime/program_paths.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "net/port_registry.h"
+#include "runtime/port_names.h"
 
 namespace {
 const char *kNames[] = {"ORNU_PLIV_ZARL",       "ORNU_DEFAULT_LISTEN_ZARL", "ORNU_Gavelon_ZARL",

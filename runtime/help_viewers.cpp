@@ -1,4 +1,4 @@
-#include "net/help_viewers.h"
+#include "runtime/help_viewers.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "net/program_launch.h"
+#include "runtime/program_launch.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/program_lookup.h"

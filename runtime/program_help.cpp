@@ -1,4 +1,4 @@
-#include "net/program_help.h"
+#include "runtime/program_help.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "net/program_launch.h"
-#include "net/program_option_lists.h"
+#include "runtime/program_launch.h"
+#include "runtime/program_option_lists.h"
 #include "runtime/environ.h"
 #include "runtime/help_markup.h"
 #include "runtime/help_pages.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "net/program_paths.h"
+#include "runtime/program_paths.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -82,8 +82,13 @@ TEST_F(PathProgs, RegularFileSearch) {
 }
 
 // Everything that uses the shared program list, built from the PATH set
-// here on its first use.
+// here on its first use.  The list is built once per process, so the checks
+// run in a freshly started child (the death-test style that runs the
+// program again): what other tests of this program looked up before cannot
+// have built it already.
 TEST_F(PathProgs, SharedListAndBinDirectory) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string bin = dir_ + "/pkg/bin";
   make("pkg/bin/ornu", true);
   make("pkg/bin/tool", true);
@@ -94,33 +99,44 @@ TEST_F(PathProgs, SharedListAndBinDirectory) {
   make("pkg/bin/anat+orig.HEAD", false);
   make("pkg/bin/anat+orig.BRIK", false);
   make("pkg/bin/t.nii.gz", false);
-  std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
 
-  const char *sh = THD_find_executable("/some/where/sh");
-  ASSERT_NE(sh, nullptr);
-  EXPECT_EQ(std::string(sh).substr(std::string(sh).rfind('/')), "/sh");
-  EXPECT_EQ(THD_find_executable("no_such_program_here"), nullptr);
+  auto checks = [&]() -> std::string {
+    std::string bad;
+    auto want = [&](bool ok, const std::string &what) {
+      if (!ok) bad += what + "\n";
+    };
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    const char *sh = THD_find_executable("/some/where/sh");
+    want(sh != nullptr && std::string(sh).substr(std::string(sh).rfind('/')) == "/sh", "sh found by trailing name");
+    want(THD_find_executable("no_such_program_here") == nullptr, "unknown program not found");
 
-  char *b = THD_find_bin_dir(0);
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(std::string(b), bin);
-  std::free(b);
-  b = THD_find_bin_dir(1);
-  EXPECT_EQ(std::string(b), bin + "/");
-  std::free(b);
+    char *b = THD_find_bin_dir(0);
+    want(b != nullptr && std::string(b) == bin, "bin directory without slash");
+    std::free(b);
+    b = THD_find_bin_dir(1);
+    want(b != nullptr && std::string(b) == bin + "/", "bin directory with slash");
+    std::free(b);
 
-  THD_STRING_LIST *progs = THD_get_all_ornu_executables();
-  EXPECT_EQ(names(progs, true), (std::vector<std::string>{"ornu", "run_me.py", "tool"}));
-  THD_destroy_string_list(progs);
-  THD_STRING_LIST *readmes = THD_get_all_ornu_readmes();
-  EXPECT_EQ(names(readmes, true), (std::vector<std::string>{"README.install"}));
-  THD_destroy_string_list(readmes);
+    THD_STRING_LIST *progs = THD_get_all_ornu_executables();
+    want(names(progs, true) == std::vector<std::string>{"ornu", "run_me.py", "tool"}, "package executables");
+    THD_destroy_string_list(progs);
+    THD_STRING_LIST *readmes = THD_get_all_ornu_readmes();
+    want(names(readmes, true) == std::vector<std::string>{"README.install"}, "package readmes");
+    THD_destroy_string_list(readmes);
 
-  // a later change of PATH is not seen
-  setenv("PATH", "/nonexistent", 1);
-  EXPECT_NE(THD_find_executable("sh"), nullptr);
-  setenv("PATH", saved.c_str(), 1);
+    // a later change of PATH is not seen
+    setenv("PATH", "/nonexistent", 1);
+    want(THD_find_executable("sh") != nullptr, "list kept after PATH changes");
+    return bad;
+  };
+  EXPECT_EXIT(
+      {
+        const std::string bad = checks();
+        std::fputs(bad.c_str(), stderr);
+        std::exit(bad.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "net/program_option_lists.h"
+#include "runtime/program_option_lists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "net/program_paths.h"
+#include "runtime/program_paths.h"
 #include "runtime/file_name_lists.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"

@@ -25,7 +25,7 @@
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/write.h"
 #include "image/mri_image.h"
-#include "net/dataset_fetch.h"
+#include "dataset/formats/dataset_fetch.h"
 #include "net/url_reader.h"
 #include "tests/support/oracle.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "net/help_viewers.h"
-#include "net/program_help.h"
-#include "net/program_launch.h"
-#include "net/program_option_lists.h"
+#include "runtime/help_viewers.h"
+#include "runtime/program_help.h"
+#include "runtime/program_launch.h"
+#include "runtime/program_option_lists.h"
 #include "runtime/file_system.h"
 #include "runtime/program_options.h"
 #include "tests/support/oracle.h"

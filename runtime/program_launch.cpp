@@ -1,4 +1,4 @@
-#include "net/program_launch.h"
+#include "runtime/program_launch.h"
 
 #include <fcntl.h>
 #include <poll.h>
