@@ -1,7 +1,9 @@
 #include "surface/gifti/gifti_file_checks.h"
 
 #include <expat.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cctype>
@@ -23,6 +25,10 @@ struct ArrayFacts {
   std::string ext_name, ext_path;
   long long ext_offset = 0;
   int data_elements = 0;
+  // Where the DataArray start tag stands in the file, and its attributes.
+  long long tag_at = 0;
+  int tag_len = 0;
+  std::vector<std::pair<std::string, std::string>> attrs;
   // Measured content of the Data element.
   long long count = 0;       // ASCII values, or decoded (inflated) bytes
   long long compressed = 0;  // decoded bytes before inflating
@@ -194,6 +200,9 @@ void begin_array(Walk &w, const XML_Char **atts) {
                     " of external data file '" + a.ext_path + "', which holds " +
                     std::to_string(static_cast<long long>(st.st_size)) + " bytes");
   }
+  a.tag_at = static_cast<long long>(XML_GetCurrentByteIndex(w.parser));
+  a.tag_len = XML_GetCurrentByteCount(w.parser);
+  for (int i = 0; atts[i]; i += 2) a.attrs.emplace_back(atts[i], atts[i + 1]);
   w.arrays.push_back(a);
 }
 
@@ -461,47 +470,71 @@ bool walk_file(const char *fname, Walk &w) {
   return true;
 }
 
-// Reads the external data of the arrays from the checked files in the
-// GIFTI file's own directory (gifticlib would look in the current one).
-bool read_external(const char *fname, const Walk &w, gifti_image *gim) {
-  for (size_t i = 0; i < w.arrays.size(); ++i) {
-    const ArrayFacts &a = w.arrays[i];
-    if (a.encoding != GIFTI_ENCODING_EXTBIN) continue;
-    giiDataArray *da = gim->darray[i];
-    char *plain = da->ext_fname;
-    da->ext_fname = gifti_strdup(a.ext_path.c_str());
-    const int rc = da->ext_fname ? gifti_read_extern_DA_data(da) : 1;
-    std::free(da->ext_fname);
-    da->ext_fname = plain;
-    if (rc != 0 || !da->data) {
-      std::fprintf(stderr, "** ERROR: GIFTI file '%s' data array %d: external data file '%s' could not be read\n",
-                   fname, static_cast<int>(i), a.ext_path.c_str());
-      return false;
+std::string xml_escaped(const std::string &v) {
+  std::string out;
+  for (char c : v) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
     }
   }
-  return true;
+  return out;
 }
 
-// Moves the data of the inline arrays (read on their own) into the image.
-bool read_inline(const char *fname, const Walk &w, gifti_image *gim) {
-  std::vector<int> list;
-  for (size_t i = 0; i < w.arrays.size(); ++i)
-    if (w.arrays[i].encoding != GIFTI_ENCODING_EXTBIN) list.push_back(static_cast<int>(i));
-  if (list.empty()) return true;
-  gifti_image *part = gifti_read_da_list(fname, 1, list.data(), static_cast<int>(list.size()));
-  bool ok = part && part->numDA == static_cast<int>(list.size());
-  for (size_t k = 0; ok && k < list.size(); ++k) {
-    giiDataArray *src = part->darray[k], *dst = gim->darray[list[k]];
-    if (!src || !src->data || src->nvals != dst->nvals || src->nbyper != dst->nbyper) {
-      ok = false;
-      break;
-    }
-    dst->data = src->data;
-    src->data = nullptr;
+// gifticlib opens external data files by the name in the file, from the
+// current directory.  For a file with external arrays it reads instead a
+// private copy in which each such name is the checked path in the GIFTI
+// file's own directory.  The copy's directory and name, or "" after a
+// message.
+std::string private_copy(const char *fname, const Walk &w, std::string &tmpdir) {
+  std::string text;
+  {
+    FILE *fp = std::fopen(fname, "rb");
+    if (!fp) return "";
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
+    std::fclose(fp);
   }
-  if (part) gifti_free_image(part);
-  if (!ok) std::fprintf(stderr, "** ERROR: GIFTI file '%s': failed to read its data arrays\n", fname);
-  return ok;
+  std::string out;
+  size_t at = 0;
+  for (const ArrayFacts &a : w.arrays) {
+    if (a.encoding != GIFTI_ENCODING_EXTBIN) continue;
+    const size_t tag = static_cast<size_t>(a.tag_at);
+    if (tag < at || tag + static_cast<size_t>(a.tag_len) > text.size()) return "";
+    out.append(text, at, tag - at);
+    out += "<DataArray";
+    for (const auto &[k, v] : a.attrs)
+      out += " " + k + "=\"" + xml_escaped(k == "ExternalFileName" ? a.ext_path : v) + "\"";
+    out += ">";
+    at = tag + static_cast<size_t>(a.tag_len);
+  }
+  out.append(text, at, std::string::npos);
+  const char *base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ornu-gifti-XXXXXX";
+  std::vector<char> tmpl(pattern.begin(), pattern.end());
+  tmpl.push_back('\0');
+  if (!mkdtemp(tmpl.data())) return "";
+  tmpdir = tmpl.data();
+  const std::string copy = tmpdir + "/copy.gii";
+  int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < out.size();) {
+    ssize_t k = write(fd, out.data() + done, out.size() - done);
+    ok = k > 0;
+    if (ok) done += static_cast<size_t>(k);
+  }
+  if (fd >= 0) ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(copy.c_str());
+    rmdir(tmpdir.c_str());
+    tmpdir.clear();
+    return "";
+  }
+  return copy;
 }
 
 }  // namespace
@@ -521,7 +554,19 @@ gifti_image *gifti_read_checked(const char *fname, int read_data) {
   if (!walk_file(fname, w)) return nullptr;
   bool external = false;
   for (const ArrayFacts &a : w.arrays) external = external || a.encoding == GIFTI_ENCODING_EXTBIN;
-  gifti_image *gim = gifti_read_image(fname, external ? 0 : read_data);
+  std::string tmpdir, copy;
+  if (external) {
+    copy = private_copy(fname, w, tmpdir);
+    if (copy.empty()) {
+      std::fprintf(stderr, "** ERROR: GIFTI file '%s': could not prepare the reading of its external data\n", fname);
+      return nullptr;
+    }
+  }
+  gifti_image *gim = gifti_read_image(external ? copy.c_str() : fname, read_data);
+  if (external) {
+    unlink(copy.c_str());
+    rmdir(tmpdir.c_str());
+  }
   if (!gim) {
     std::fprintf(stderr, "** ERROR: GIFTI file '%s' could not be read\n", fname);
     return nullptr;
@@ -532,7 +577,6 @@ gifti_image *gifti_read_checked(const char *fname, int read_data) {
     ok = da && da->nvals == w.arrays[static_cast<size_t>(i)].nvals;
   }
   if (!ok) std::fprintf(stderr, "** ERROR: GIFTI file '%s': its data arrays were not read as declared\n", fname);
-  if (ok && read_data && external) ok = read_inline(fname, w, gim) && read_external(fname, w, gim);
   for (int i = 0; ok && read_data && i < gim->numDA; ++i) {
     if (!gim->darray[i]->data) {
       std::fprintf(stderr, "** ERROR: GIFTI file '%s': data array %d was not read\n", fname, i);
