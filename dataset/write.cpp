@@ -345,7 +345,10 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
   const char *opfx = ppp;  // the name being written decides the surface forms
   const bool is_gifti = sm == STORAGE_BY_GIFTI || thd_ends_with(opfx, ".gii") || thd_ends_with(opfx, ".gii.dset");
   const bool is_surf = sm == STORAGE_BY_NI_SURF_DSET || thd_ends_with(opfx, ".zarl.dset") || is_gifti;
-  const bool keep_fmt = is_surf || ORNU_yesenv("ORNU_WRITE_1D_AS_PREFIX");
+  // A name that asks for NIfTI gets NIfTI whatever the grid; only other
+  // names of one-row grids become 1-D text.
+  const bool nifti_name = thd_ends_with(opfx, ".nii") || thd_ends_with(opfx, ".nii.gz") || thd_ends_with(opfx, ".hdr");
+  const bool keep_fmt = is_surf || nifti_name || ORNU_yesenv("ORNU_WRITE_1D_AS_PREFIX");
 
   if (sm == STORAGE_BY_1D || (ISVALID_DATAXES(dset->daxes) && DSET_NY(dset) == 1 && DSET_NZ(dset) == 1 && !keep_fmt)) {
     if (!text_target_writable(new_sessname, new_prefixname, dkptr)) RETURN(fail_count());

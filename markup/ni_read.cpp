@@ -389,12 +389,29 @@ NI_group *make_empty_group_element(header_stuff *hs) {
 namespace {
 bool stream_gone(NI_stream ns) { return ns->state == MARKED_FOR_DEATH || ns->buf == nullptr; }
 
+// Groups nest at most this deep; a deeper group fails the whole read (the
+// reader recurses once per level).
+constexpr int kMaxGroupDepth = 256;
+thread_local int group_depth = 0;
+thread_local bool nesting_refused = false;
+
 void *read_group(NI_stream ns, header_stuff *hs) {
   read_header_only = 0;
   int empty = hs->empty;
+  if (group_depth >= kMaxGroupDepth) {
+    if (!nesting_refused)
+      fprintf(stderr, "** ERROR: ZARL stream '%s': groups nest deeper than %d levels\n", ns->name, kMaxGroupDepth);
+    nesting_refused = true;
+    destroy_header_stuff(hs);
+    return nullptr;
+  }
   NI_group *ngr = make_empty_group_element(hs);
   destroy_header_stuff(hs);
   if (empty) return ngr;
+  struct depth_guard {
+    depth_guard() { ++group_depth; }
+    ~depth_guard() { --group_depth; }
+  } guard;
   int start = NI_clock_time(), nretry = 0;
   while (true) {
     NI_debug_print("NI_read_element: ni_group scan_for_angles; num_restart=%d\n", nretry);
@@ -413,6 +430,11 @@ void *read_group(NI_stream ns, header_stuff *hs) {
       return ngr;
     }
     void *part = NI_read_element(ns, remaining > 0 ? remaining : 0);
+    if (nesting_refused) {
+      if (part != nullptr) NI_free_element(part);
+      NI_free_element(ngr);
+      return nullptr;
+    }
     if (part != nullptr) {
       NI_add_to_group(ngr, part);
       start = NI_clock_time();
@@ -443,6 +465,7 @@ void read_closing_tag(NI_stream ns) {
 
 void *NI_read_element(NI_stream ns, int msec) {
   ENTRY("NI_read_element");
+  if (group_depth == 0) nesting_refused = false;
   int t0 = NI_clock_time();
   if (ns == nullptr || stream_gone(ns)) RETURN(nullptr);
   NI_debug_print("ENTER NI_read_element\n");

@@ -452,7 +452,8 @@ TEST(DsdiskRoundtrip, AutoGzipFollowsEntropy) {
   unsetenv("ORNU_AUTOGZIP");
 }
 
-// A dataset with one row of voxels is written as text; a prefix argument
+// A dataset with one row of voxels is written as text under a name that
+// does not ask for NIfTI (a ".nii" name gets NIfTI); a prefix argument
 // that carries its own directory (absolute or relative) names the file by
 // itself, wherever the dataset's own directory is.
 TEST(DsdiskRoundtrip, OneRowDatasetUnderAPrefixWithItsDirectory) {
@@ -460,19 +461,19 @@ TEST(DsdiskRoundtrip, OneRowDatasetUnderAPrefixWithItsDirectory) {
   TempDir td, other;
   THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
   THD_ivec3 n{{2, 1, 1}};
-  ASSERT_EQ(EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_prefix, "row.nii", EKV_directory_name,
+  ASSERT_EQ(EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_prefix, "row.1D", EKV_directory_name,
                             other.path().c_str(), EKV_none),
             0);
   float *v = static_cast<float *>(malloc(2 * sizeof(float)));
   v[0] = 1.5f;
   v[1] = -2.0f;
   EDIT_substitute_brick(ds, 0, MRI_float, v);
-  const std::string target = td.file("row.nii");
+  const std::string target = td.file("row.1D");
   ASSERT_TRUE(THD_write_3dim_dataset(nullptr, target.c_str(), ds, true));
   EXPECT_TRUE(exists(target));
   const std::string text = slurp(target);
   EXPECT_NE(text.find("ni_dimen    = \"2,1,1\""), std::string::npos);
   EXPECT_NE(text.find("1.5"), std::string::npos);
-  EXPECT_FALSE(exists(other.file("row.nii")));
+  EXPECT_FALSE(exists(other.file("row.1D")));
   free_dataset(ds);
 }

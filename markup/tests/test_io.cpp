@@ -238,6 +238,48 @@ TEST(MarkupReadWrite, GroupsAndProcessingInstructions) {
   NI_free_element(x);
 }
 
+// Deeply nested groups fail the read with a message instead of exhausting
+// the stack; nesting within the bound reads whole.
+TEST(MarkupReadWrite, GroupNestingIsBounded) {
+  auto nested = [](int depth) {
+    std::string t;
+    for (int i = 0; i < depth; i++) t += "<g ni_form=\"ni_group\">";
+    t += "<e ni_type=\"int\" ni_dimen=\"2\">1 2</e>";
+    for (int i = 0; i < depth; i++) t += "</g>";
+    return t;
+  };
+  TempDir td;
+  const std::string deep = td.file("deep.zarl.dset");
+  {
+    FILE *fp = fopen(deep.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    fputs(nested(100000).c_str(), fp);
+    fclose(fp);
+  }
+  testing::internal::CaptureStderr();
+  void *r = NI_read_element_fromfile(deep.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r, nullptr);
+  EXPECT_NE(err.find("nest deeper"), std::string::npos) << err;
+  EXPECT_NE(err.find("deep.zarl.dset"), std::string::npos) << err;
+  void *s = NI_read_element_fromstring(nested(300).c_str());
+  EXPECT_EQ(s, nullptr);
+  // The refusal of one read does not stick to the next.
+  void *ok = NI_read_element_fromstring(nested(200).c_str());
+  ASSERT_EQ(NI_element_type(ok), NI_GROUP_TYPE);
+  void *p = ok;
+  int depth = 0;
+  while (NI_element_type(p) == NI_GROUP_TYPE) {
+    NI_group *g = (NI_group *)p;
+    ASSERT_EQ(g->part_num, 1);
+    p = g->part[0];
+    depth++;
+  }
+  EXPECT_EQ(depth, 200);
+  EXPECT_EQ(((NI_element *)p)->vec_len, 2);
+  NI_free_element(ok);
+}
+
 TEST(MarkupReadWrite, SyntaxEdgeCases) {
   struct Case {
     const char *text;

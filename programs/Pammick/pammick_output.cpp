@@ -62,8 +62,33 @@ int g_slot = -1;
 bool g_direct = false;
 }  // namespace
 
+namespace {
+bool ends_with(const std::string &s, const char *tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Refuses, before any computation, an output name the result cannot be
+// written as: surface data (GIFTI or surface-dataset inputs) go to a
+// surface dataset or 1-D text, and no result is written as GIFTI or a
+// picture.
+void check_output_form(const std::string &prefix, THD_3DIM_DATASET *tmpl) {
+  if (ends_with(prefix, ".gii") || ends_with(prefix, ".gii.dset"))
+    ERROR_exit("output '%s': GIFTI output is not available; name a .zarl.dset, .1D or NIfTI output", prefix.c_str());
+  if (ends_with(prefix, ".jpg") || ends_with(prefix, ".JPG") || ends_with(prefix, ".png") || ends_with(prefix, ".PNG"))
+    ERROR_exit("output '%s': a statistics bucket cannot be written as a picture", prefix.c_str());
+  if (DSET_IS_GIFTI(tmpl) || DSET_IS_NI_SURF_DSET(tmpl)) {
+    if (!ends_with(prefix, ".zarl.dset") && !ends_with(prefix, ".1D") && !ends_with(prefix, ".1D.dset"))
+      ERROR_exit("output '%s': the inputs are surface data (%s), whose results are written as a surface dataset "
+                 "(.zarl.dset) or 1-D text (.1D); name the output so",
+                 prefix.c_str(), DSET_BRIKNAME(tmpl));
+  }
+}
+}  // namespace
+
 THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATASET *tmpl) {
   ENTRY("pammick_prepare_output");
+  check_output_form(opts.prefix, tmpl);
   THD_3DIM_DATASET *out = EDIT_empty_copy(tmpl);
   if (EDIT_dset_items(out, EKV_prefix, opts.prefix.c_str(), EKV_none) != 0)
     ERROR_exit("bad output prefix '%s'", opts.prefix.c_str());

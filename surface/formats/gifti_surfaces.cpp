@@ -19,6 +19,7 @@ extern "C" {
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/gifti/gifti_file_checks.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
@@ -249,7 +250,8 @@ bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("File %s does not exist or cannot be read.", fname);
     return false;
   }
-  gifti_image *gim = gifti_read_image(fname, 1);
+  auto hold = gifti_library_lock();
+  gifti_image *gim = gifti_read_checked(fname, 1);
   if (!gim) {
     PLIV_SL_Err("Failed to read GIFTI file %s", fname);
     return false;
@@ -372,6 +374,7 @@ bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
 
 bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat) {
   static const char FuncName[] = {"PLIV_GIFTI_Write"};
+  auto hold = gifti_library_lock();
   if (!SO || !fname) {
     PLIV_SL_Err("NULL input");
     return false;

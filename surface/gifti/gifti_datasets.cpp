@@ -1,8 +1,5 @@
 #include "surface/gifti/gifti_datasets.h"
 
-#include <expat.h>
-#include <zlib.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +20,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/surface_dataset_report.h"
+#include "surface/gifti/gifti_file_checks.h"
 
 gifti_globs_t gifti_globs = {0, 1, 1, 1, 1};
 
@@ -273,193 +271,6 @@ void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
     NI_add_to_group(g, sd);
   }
   NI_add_to_group(ngr, g);
-}
-
-// The data of a GIFTI file as gifticlib leaves it is not checked for size:
-// a Data element shorter than its dimensions is padded with zeros, and bad
-// base64 characters are skipped.  This pass over the file (with expat, the
-// XML parser under gifticlib) measures each Data element: the number of
-// ASCII values, or the decoded (and, for GZipBase64Binary, inflated) byte
-// count, and notes characters that are not base64.
-struct DataMeasure {
-  std::string encoding;
-  bool in_data = false;
-  long long tokens = 0;
-  bool in_token = false;
-  long long bytes = 0;
-  int quad = 0;
-  unsigned acc = 0;
-  int pad = 0;
-  bool bad_chars = false;
-  bool gz_error = false;
-  z_stream zs{};
-  bool zs_open = false;
-  std::vector<std::pair<long long, bool>> results;  // (count, sound) per Data element
-};
-
-int b64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-void measure_bytes(DataMeasure *m, const unsigned char *b, size_t n) {
-  if (m->encoding != "GZipBase64Binary") {
-    m->bytes += static_cast<long long>(n);
-    return;
-  }
-  if (m->gz_error) return;
-  unsigned char out[16384];
-  m->zs.next_in = const_cast<unsigned char *>(b);
-  m->zs.avail_in = static_cast<uInt>(n);
-  while (m->zs.avail_in > 0) {
-    m->zs.next_out = out;
-    m->zs.avail_out = sizeof out;
-    int rc = inflate(&m->zs, Z_NO_FLUSH);
-    m->bytes += static_cast<long long>(sizeof out - m->zs.avail_out);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK) {
-      m->gz_error = true;
-      return;
-    }
-  }
-}
-
-void XMLCALL measure_start(void *ud, const XML_Char *name, const XML_Char **atts) {
-  auto *m = static_cast<DataMeasure *>(ud);
-  if (std::strcmp(name, "DataArray") == 0) {
-    m->encoding.clear();
-    for (int i = 0; atts[i]; i += 2)
-      if (std::strcmp(atts[i], "Encoding") == 0) m->encoding = atts[i + 1];
-  } else if (std::strcmp(name, "Data") == 0) {
-    m->in_data = true;
-    m->tokens = m->bytes = 0;
-    m->in_token = false;
-    m->quad = m->pad = 0;
-    m->acc = 0;
-    m->bad_chars = m->gz_error = false;
-    if (m->encoding == "GZipBase64Binary") {
-      m->zs = z_stream{};
-      m->zs_open = inflateInit(&m->zs) == Z_OK;
-      if (!m->zs_open) m->gz_error = true;
-    }
-  }
-}
-
-void XMLCALL measure_text(void *ud, const XML_Char *s, int len) {
-  auto *m = static_cast<DataMeasure *>(ud);
-  if (!m->in_data) return;
-  if (m->encoding == "ASCII") {
-    for (int i = 0; i < len; ++i) {
-      bool space = std::isspace(static_cast<unsigned char>(s[i])) != 0;
-      if (!space && !m->in_token) ++m->tokens;
-      m->in_token = !space;
-    }
-    return;
-  }
-  if (m->encoding != "Base64Binary" && m->encoding != "GZipBase64Binary") return;
-  for (int i = 0; i < len; ++i) {
-    char c = s[i];
-    if (std::isspace(static_cast<unsigned char>(c))) continue;
-    if (c == '=') {
-      ++m->pad;
-      continue;
-    }
-    int v = b64_value(c);
-    if (v < 0 || m->pad) {
-      m->bad_chars = true;
-      continue;
-    }
-    m->acc = (m->acc << 6) | static_cast<unsigned>(v);
-    if (++m->quad == 4) {
-      unsigned char b[3] = {static_cast<unsigned char>(m->acc >> 16), static_cast<unsigned char>(m->acc >> 8),
-                            static_cast<unsigned char>(m->acc)};
-      measure_bytes(m, b, 3);
-      m->quad = 0;
-      m->acc = 0;
-    }
-  }
-}
-
-void XMLCALL measure_end(void *ud, const XML_Char *name) {
-  auto *m = static_cast<DataMeasure *>(ud);
-  if (std::strcmp(name, "Data") != 0 || !m->in_data) return;
-  m->in_data = false;
-  bool sound = !m->bad_chars;
-  long long count = m->tokens;
-  if (m->encoding == "Base64Binary" || m->encoding == "GZipBase64Binary") {
-    if (m->quad == 2 || m->quad == 3) {
-      unsigned acc = m->acc << (6 * (4 - m->quad));
-      unsigned char b[2] = {static_cast<unsigned char>(acc >> 16), static_cast<unsigned char>(acc >> 8)};
-      measure_bytes(m, b, static_cast<size_t>(m->quad - 1));
-    } else if (m->quad == 1) {
-      sound = false;
-    }
-    if (m->zs_open) {
-      inflateEnd(&m->zs);
-      m->zs_open = false;
-    }
-    if (m->gz_error) sound = false;
-    count = m->bytes;
-  } else if (m->encoding != "ASCII") {
-    count = -1;  // external files and unknown encodings are not measured
-  }
-  m->results.emplace_back(count, sound);
-}
-
-// False, after a message naming the file, when a data array's Data element
-// holds fewer or more values than its dimensions say, or bad characters.
-bool gifti_data_sizes_match(const char *fname, const gifti_image *gim) {
-  DataMeasure m;
-  XML_Parser p = XML_ParserCreate(nullptr);
-  if (!p) return true;
-  XML_SetUserData(p, &m);
-  XML_SetElementHandler(p, measure_start, measure_end);
-  XML_SetCharacterDataHandler(p, measure_text);
-  FILE *fp = std::fopen(fname, "rb");
-  bool parsed = fp != nullptr;
-  if (fp) {
-    std::vector<char> buf(1 << 16);
-    size_t n;
-    do {
-      n = std::fread(buf.data(), 1, buf.size(), fp);
-      if (XML_Parse(p, buf.data(), static_cast<int>(n), n == 0) == XML_STATUS_ERROR) {
-        parsed = false;
-        break;
-      }
-    } while (n > 0);
-    std::fclose(fp);
-  }
-  if (m.zs_open) inflateEnd(&m.zs);
-  XML_ParserFree(p);
-  if (!parsed) {
-    std::fprintf(stderr, "** NI_read_gifti: '%s' is not well-formed XML\n", fname);
-    return false;
-  }
-  if (static_cast<int>(m.results.size()) != gim->numDA) {
-    std::fprintf(stderr, "** NI_read_gifti: '%s' holds %d Data elements for %d data arrays\n", fname,
-                 static_cast<int>(m.results.size()), gim->numDA);
-    return false;
-  }
-  for (int i = 0; i < gim->numDA; ++i) {
-    const giiDataArray *da = gim->darray[i];
-    auto [count, sound] = m.results[static_cast<size_t>(i)];
-    if (!sound) {
-      std::fprintf(stderr, "** NI_read_gifti: '%s' data array %d has corrupt encoded data\n", fname, i);
-      return false;
-    }
-    if (count < 0 || !da) continue;
-    long long want = da->encoding == GIFTI_ENCODING_ASCII ? da->nvals : da->nvals * da->nbyper;
-    if (count != want) {
-      std::fprintf(stderr, "** NI_read_gifti: '%s' data array %d holds %lld %s where its dimensions need %lld\n", fname,
-                   i, count, da->encoding == GIFTI_ENCODING_ASCII ? "values" : "bytes", want);
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -866,6 +677,7 @@ void clear_gifti_pointers(gifti_image *gim) {
 }
 
 NI_group *NI_read_gifti(const char *fname, int read_data) {
+  auto hold = gifti_library_lock();
   gifti_globs_from_env();
   if (!fname) {
     if (gifti_globs.verb >= 1) std::fprintf(stderr, "** NI_read_gifti: null filename\n");
@@ -873,15 +685,8 @@ NI_group *NI_read_gifti(const char *fname, int read_data) {
   }
   if (gifti_globs.verb > 2) std::fprintf(stderr, "-- NI_read_gifti from '%s'\n", fname);
   gifti_set_verb(gifti_globs.gverb);
-  gifti_image *gim = gifti_read_image(fname, read_data);
-  if (!gim) {
-    std::fprintf(stderr, "** NI_read_gifti: failed to read '%s'\n", fname);
-    return nullptr;
-  }
-  if (read_data && !gifti_data_sizes_match(fname, gim)) {
-    gifti_free_image(gim);
-    return nullptr;
-  }
+  gifti_image *gim = gifti_read_checked(fname, read_data);
+  if (!gim) return nullptr;
   if (!gifti_get_meta_value(&gim->meta, "filename")) gifti_add_to_nvpairs(&gim->meta, "filename", fname);
   NI_group *ngr = gifti_to_NSD(gim, read_data);
   if (!ngr) std::fprintf(stderr, "** NI_read_gifti: '%s' does not hold a surface dataset\n", fname);
@@ -893,6 +698,7 @@ NI_group *NI_read_gifti(const char *fname, int read_data) {
 }
 
 int NI_write_gifti(NI_group *ngr, const char *fname, int encoding) {
+  auto hold = gifti_library_lock();
   gifti_globs_from_env();
   gifti_set_verb(gifti_globs.gverb);
   if (!ngr || !fname) {

@@ -13,6 +13,7 @@
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/gifti/gifti_datasets.h"
+#include "surface/gifti/gifti_file_checks.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ NI_group *gifti_surf_to_ornu_surf(gifti_image *gim, const char *fname) {
 }
 
 bool is_gifti_surface(const char *fname) {
-  gifti_image *gim = gifti_read_image(fname, 0);
+  gifti_image *gim = gifti_read_checked(fname, 0);
   if (gim == nullptr) return false;
   const bool yes = first_of(gim, NIFTI_INTENT_POINTSET) && first_of(gim, NIFTI_INTENT_TRIANGLE);
   gifti_free_image(gim);
@@ -302,6 +303,7 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
 }  // namespace
 
 NI_group *ornu_open_gifti_surf(const char *fname, int read_data) {
+  auto hold = gifti_library_lock();
   gifti_globs_from_env();
   if (fname == nullptr) {
     if (gifti_globs.verb > 0) std::fprintf(stderr, "** ornu_open_gifti_surf: null filename\n");
@@ -313,11 +315,8 @@ NI_group *ornu_open_gifti_surf(const char *fname, int read_data) {
     std::fprintf(stderr, "** ornu_open_gifti_surf: %s is not a surface\n", fname);
     return nullptr;
   }
-  gifti_image *gim = gifti_read_image(fname, read_data);
-  if (gim == nullptr) {
-    std::fprintf(stderr, "-- NI_read_gifti: failed to read '%s'\n", fname);
-    return nullptr;
-  }
+  gifti_image *gim = gifti_read_checked(fname, read_data);
+  if (gim == nullptr) return nullptr;
   gifti_globs_from_env();
   NI_group *ngr = gifti_surf_to_ornu_surf(gim, fname);
   gifti_free_image(gim);
@@ -325,6 +324,7 @@ NI_group *ornu_open_gifti_surf(const char *fname, int read_data) {
 }
 
 int ornu_write_gifti_surf(NI_group *aSO, const char *fname, int write_data, int encoding) {
+  auto hold = gifti_library_lock();
   gifti_globs_from_env();
   if (fname == nullptr) {
     std::fprintf(stderr, "** gifti_write_image: missing filename\n");

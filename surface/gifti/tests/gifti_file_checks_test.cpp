@@ -1,0 +1,169 @@
+// Hostile and broken GIFTI files are refused on every road that reads GIFTI
+// (surface datasets and surfaces), naming the file; external data come
+// only from a plain file in the GIFTI file's own directory; valid files
+// read correctly on many threads at once.
+#include "surface/gifti/gifti_file_checks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "markup/ni_element.h"
+#include "surface/datasets/surface_markup.h"
+#include "surface/gifti/gifti_datasets.h"
+#include "surface/gifti/gifti_surface_groups.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+// Writes the fixtures into argv[1]: hand-made broken files and the data
+// files that external arrays name.
+const char kFixtures[] = R"(
+import sys, os, base64, zlib, struct
+d = sys.argv[1]
+def put(name, text):
+    open(os.path.join(d, name), 'w').write(text)
+def gifti(arrays, head='', n=None):
+    n = len(arrays) if n is None else n
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<GIFTI Version="1.0" NumberOfDataArrays="%d">\n%s%s</GIFTI>\n'
+            % (n, head, ''.join(arrays)))
+def array(data, enc='ASCII', dtype='NIFTI_TYPE_FLOAT32', dim0=4, extra='', inner=''):
+    return ('<DataArray Intent="NIFTI_INTENT_NONE" DataType="%s" ArrayIndexingOrder="RowMajorOrder" '
+            'Dimensionality="1" Dim0="%d" Encoding="%s" Endian="LittleEndian" ExternalFileName="" '
+            'ExternalFileOffset="0"%s>\n%s<Data>%s</Data>\n</DataArray>\n' % (dtype, dim0, enc, extra, inner, data))
+def ext(name, dim0=4, offset=0):
+    return array('', 'ExternalFileBinary', dim0=dim0).replace('ExternalFileName=""', 'ExternalFileName="%s"' % name) \
+        .replace('ExternalFileOffset="0"', 'ExternalFileOffset="%d"' % offset)
+vals = struct.pack('<4f', 1.5, -2.0, 3.25, 4.0)
+packed = zlib.compress(vals)
+b64 = lambda b: base64.b64encode(b).decode()
+put('nested_meta.gii', gifti([array('1 2 3 4')], '<MetaData><MetaData></MetaData></MetaData>\n'))
+put('meta_in_md.gii', gifti([array('1 2 3 4')], '<MetaData><MD><Name>a</Name><MetaData/></MD></MetaData>\n'))
+put('two_meta.gii', gifti([array('1 2 3 4')], '<MetaData></MetaData><MetaData></MetaData>\n'))
+put('unknown.gii', gifti([array('1 2 3 4')], '<Surprise/>\n'))
+put('data_in_data.gii', gifti([array('1 2 <Data>3</Data> 4')]))
+put('count.gii', gifti([array('1 2 3 4')], n=3))
+put('dims.gii', gifti([array('1 2 3 4').replace('Dimensionality="1"', 'Dimensionality="9"')]))
+put('word.gii', gifti([array('1 2 three 4')]))
+put('fraction_int.gii', gifti([array('1 2 3.5 4', dtype='NIFTI_TYPE_INT32')]))
+put('short_ascii.gii', gifti([array('1 2 3')]))
+put('bad_b64.gii', gifti([array(b64(vals)[:-4] + '!!!!', 'Base64Binary')]))
+bad = bytearray(packed); bad[4] ^= 0xff; bad[7] ^= 0x55
+put('gz_corrupt.gii', gifti([array(b64(bytes(bad)), 'GZipBase64Binary')]))
+put('gz_cut.gii', gifti([array(b64(packed[:-5]), 'GZipBase64Binary')]))
+put('gz_trailing.gii', gifti([array(b64(packed + b'\0\0\0'), 'GZipBase64Binary')]))
+n = 5 * 1024 * 1024
+put('gz_bomb.gii', gifti([array(b64(zlib.compress(bytes(4 * n), 9)), 'GZipBase64Binary', dim0=n)]))
+open(os.path.join(d, 'vals.bin'), 'wb').write(vals + struct.pack('<4f', 10, 20, 30, 40))
+open(os.path.join(d, '..', os.path.basename(d) + '_outside.bin'), 'wb').write(vals)
+os.symlink('vals.bin', os.path.join(d, 'link.bin'))
+put('ext_absolute.gii', gifti([ext('/etc/passwd')]))
+put('ext_parent.gii', gifti([ext('../' + os.path.basename(d) + '_outside.bin')]))
+put('ext_link.gii', gifti([ext('link.bin')]))
+put('ext_missing.gii', gifti([ext('nothere.bin')]))
+put('ext_short.gii', gifti([ext('vals.bin', dim0=100)]))
+put('ext_offset.gii', gifti([ext('vals.bin', offset=20)]))
+put('ext_good.gii', gifti([ext('vals.bin'), array('5 6 7 8'), ext('vals.bin', offset=16)]))
+)";
+
+std::vector<double> first_column(NI_group *ngr) {
+  std::vector<double> out;
+  NI_element *sd = PLIV_FindNgrNamedElement(ngr, "SPARSE_DATA");
+  if (!sd || sd->vec_num < 1) return out;
+  for (int c = 0; c < sd->vec_num; ++c)
+    for (int i = 0; i < sd->vec_len; ++i) out.push_back(static_cast<float *>(sd->vec[c])[i]);
+  return out;
+}
+
+class GiftiFileChecks : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.ok());
+    auto r = ornu_test::run_python(kFixtures, {dir.path()});
+    ASSERT_TRUE(r.ok()) << r.err;
+  }
+  void TearDown() override { std::remove((dir.path() + "_outside.bin").c_str()); }
+  ornu_test::TempDir dir{"gifti_checks"};
+};
+
+}  // namespace
+
+TEST_F(GiftiFileChecks, BrokenAndHostileFilesAreRefusedOnEveryRoad) {
+  struct {
+    const char *file, *names;  // the second file the message must name, if any
+  } cases[] = {
+      {"nested_meta.gii", nullptr},  {"meta_in_md.gii", nullptr},    {"two_meta.gii", nullptr},
+      {"unknown.gii", nullptr},      {"data_in_data.gii", nullptr},  {"count.gii", nullptr},
+      {"dims.gii", nullptr},         {"word.gii", nullptr},          {"fraction_int.gii", nullptr},
+      {"short_ascii.gii", nullptr},  {"bad_b64.gii", nullptr},       {"gz_corrupt.gii", nullptr},
+      {"gz_cut.gii", nullptr},       {"gz_trailing.gii", nullptr},   {"gz_bomb.gii", nullptr},
+      {"ext_absolute.gii", "/etc/passwd"}, {"ext_parent.gii", "_outside.bin"}, {"ext_link.gii", "link.bin"},
+      {"ext_missing.gii", "nothere.bin"},  {"ext_short.gii", "vals.bin"},      {"ext_offset.gii", "vals.bin"},
+  };
+  for (const auto &c : cases) {
+    const std::string f = dir.file(c.file);
+    testing::internal::CaptureStderr();
+    NI_group *ds = NI_read_gifti(f.c_str(), 1);
+    NI_group *hdr = NI_read_gifti(f.c_str(), 0);
+    NI_group *surf = ornu_open_gifti_surf(f.c_str(), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ds, nullptr) << c.file;
+    EXPECT_EQ(hdr, nullptr) << c.file;
+    EXPECT_EQ(surf, nullptr) << c.file;
+    EXPECT_NE(err.find(f), std::string::npos) << c.file << ": " << err;
+    if (c.names) {
+      EXPECT_NE(err.find(c.names), std::string::npos) << c.file << ": " << err;
+    }
+    if (ds) NI_free_element(ds);
+    if (hdr) NI_free_element(hdr);
+    if (surf) PLIV_FreeOrnuSurfaceObject(surf);
+  }
+}
+
+TEST_F(GiftiFileChecks, ExternalDataComeFromTheGiftiFilesOwnDirectory) {
+  // A decoy of the same name in the current directory is never opened
+  // (a named pipe would block the read).
+  ornu_test::TempDir elsewhere("gifti_cwd");
+  ASSERT_EQ(mkfifo(elsewhere.file("vals.bin").c_str(), 0600), 0);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+  NI_group *ngr = NI_read_gifti(dir.file("ext_good.gii").c_str(), 1);
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_NE(ngr, nullptr);
+  EXPECT_EQ(first_column(ngr), (std::vector<double>{1.5, -2.0, 3.25, 4.0, 5, 6, 7, 8, 10, 20, 30, 40}));
+  NI_free_element(ngr);
+}
+
+TEST_F(GiftiFileChecks, ValidFilesReadCorrectlyOnManyThreads) {
+  const char *make = R"(
+import sys, numpy as np, nibabel as nib
+from nibabel.gifti import GiftiImage, GiftiDataArray
+for i in range(8):
+    v = (np.arange(3000, dtype=np.float32) * (i + 1)) % 97
+    enc = ['B64GZ', 'B64BIN', 'ASCII'][i % 3]
+    nib.save(GiftiImage(darrays=[GiftiDataArray(v, datatype='NIFTI_TYPE_FLOAT32', encoding=enc)]),
+             '%s/t%d.gii' % (sys.argv[1], i))
+)";
+  auto r = ornu_test::run_python(make, {dir.path()});
+  ASSERT_TRUE(r.ok()) << r.err;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int rep = 0; rep < 6; ++rep) {
+        const int i = (t + rep) % 8;
+        NI_group *ngr = NI_read_gifti(dir.file("t" + std::to_string(i) + ".gii").c_str(), 1);
+        std::vector<double> v = ngr ? first_column(ngr) : std::vector<double>{};
+        if (v.size() != 3000 || v[50] != (50.0 * (i + 1)) - 97.0 * static_cast<int>((50.0 * (i + 1)) / 97)) ++wrong;
+        if (ngr) NI_free_element(ngr);
+      }
+    });
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
