@@ -1,8 +1,8 @@
 // The plot package: a small graph-drawing layer over the active in-memory
 // plot (plot/memplot.h).  It maps user coordinates (linear or logarithmic
 // per axis) to physical page coordinates, clips lines to a clip window,
-// breaks them into dashes, writes stroke-font text, draws axes with ticks
-// and labels, and draws perspective surfaces with hidden lines removed.
+// breaks them into dashes, writes stroke-font text and draws axes with
+// ticks and labels.
 //
 // The routines ending in '_' take every argument by reference (counts and
 // codes as 64-bit integers) and return 0; the plotpak_ entries take the same
@@ -140,15 +140,3 @@ void plotpak_periml(int mbx, int mlx, int mby, int mly);
 void plotpak_perimm(int mbx, int mlx, int mby, int mly, int ilab);
 void plotpak_tick4(int mx, int lx, int my, int ly);
 void plotpak_labmod(int jsizx, int jsizy);
-
-// ------------------------------------------------------------ surfaces
-// The wire-mesh surface of z (nx by ny, x fastest) seen from angles theta
-// (from the vertical) and phi (in the x-y plane), degrees, in the unit
-// square of the page; x, y null for 0..n-1.  Nothing for a null z, nx <= 1
-// or ny < 2.  Returns 0, or 1 when the page is too narrow for the unit
-// square (a message on standard error; nothing drawn).
-int plotpak_surface(const float *x, const float *y, const float *z, int nx, int ny, float theta,
-                    float phi);
-// Mode 0: stores the centre (a1..a3) and eye (a4..a6); other modes project
-// the point (a1, a2, a3) to the screen column and row in *a4, *a5.
-void plotpak_project3d(float *a1, float *a2, float *a3, float *a4, float *a5, float *a6, int mode);
