@@ -1,0 +1,110 @@
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plot/plotpak.h"
+#include "plot/tests/plot_fixture.h"
+
+namespace {
+
+using PlotpakTest = PlotTest;
+
+// The line elements written since element `from`.
+std::vector<memplot_element> lines_from(int from) {
+  const memplot_record *mp = memplot_get_active();
+  std::vector<memplot_element> v;
+  for (int i = from; i < mp->element_count; ++i)
+    if (mp->elements[i].thick >= 0.0f) v.push_back(mp->elements[i]);
+  return v;
+}
+
+TEST_F(PlotpakTest, PageOfANewPlotMapsUserToPlotUnits) {
+  memplot_create("p", 2.0f);
+  EXPECT_EQ(zzzplt_.xpgmax, 2.0f);
+  EXPECT_EQ(zzzplt_.xcltop, 2.0f);
+  plotpak_line(0, 0, 2, 1);
+  const auto v = lines_from(1);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].x2, 2.0f);
+  EXPECT_EQ(v[0].y2, 1.0f);
+}
+
+TEST_F(PlotpakTest, LogarithmicMappingAndRefusedParameters) {
+  memplot_create("p", 1.0f);
+  ASSERT_EQ(plotpak_set(0.1f, 0.9f, 0.1f, 0.9f, 1, 1000, 0, 1, 3), 0);
+  float px, py;
+  plotpak_zzphys(10, 0.5f, &px, &py);
+  EXPECT_NEAR(px, 0.1f + 0.8f / 3.0f, 1e-6);
+  EXPECT_NEAR(py, 0.5f, 1e-6);
+  plotpak_zzphys(0, 0, &px, &py);  // log10(1e-37) before scaling
+  EXPECT_NEAR(px, -37.0f * (0.8f / 3.0f) + 0.1f, 1e-4);
+  float ux;
+  plotpak_unphys(0.1f + 0.8f / 1.5f, 0.5f, &ux, nullptr);
+  EXPECT_NEAR(ux, 100.0f, 1e-3);
+  // Refused: the mapping stays, and the process goes on.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(plotpak_set(0.1f, 0.9f, 0.1f, 0.9f, 5, 5, 0, 1, 1), 1);
+  EXPECT_EQ(plotpak_set(0.1f, 0.9f, 0.1f, 0.9f, 0, 5, 0, 1, 3), 1);  // log of 0
+  EXPECT_EQ(plotpak_set(0.0f, 2.0f, 0.0f, 1.0f, 0, 5, 0, 1, 1), 1);  // beyond the page
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(" ********** Illegal parameters in SET **********"), std::string::npos);
+  EXPECT_EQ(zzzplt_.ixcoor, -1);
+  EXPECT_EQ(zzzplt_.xmax, 1000.0f);
+}
+
+TEST_F(PlotpakTest, DashesContinueAcrossLines) {
+  memplot_create("p", 1.0f);
+  plotpak_setlin(2);
+  plotpak_phline(0, 0.5f, 0.021f, 0.5f);
+  auto v = lines_from(1);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0].x1, 0.0f, 1e-6);
+  EXPECT_NEAR(v[0].x2, 0.007f, 1e-6);
+  EXPECT_NEAR(v[1].x1, 0.014f, 1e-6);
+  EXPECT_NEAR(v[1].x2, 0.021f, 1e-6);
+  // The last dash ended with the line: the pattern goes on with its gap.
+  plotpak_phline(0.021f, 0.5f, 0.028f, 0.5f);
+  EXPECT_EQ(lines_from(1).size(), 2u);
+  plotpak_phline(0.028f, 0.5f, 0.031f, 0.5f);
+  v = lines_from(1);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_NEAR(v[2].x1, 0.028f, 1e-6);
+  EXPECT_NEAR(v[2].x2, 0.031f, 1e-6);
+  // A solid pattern draws even a zero-length line (a dot).
+  plotpak_setlin(1);
+  plotpak_phline(0.3f, 0.3f, 0.3f, 0.3f);
+  EXPECT_EQ(lines_from(1).size(), 4u);
+}
+
+TEST_F(PlotpakTest, ClippingKeepsDirectionAndMovesThePenToTheUnclippedEnd) {
+  memplot_create("p", 2.0f);
+  plotpak_setclip(0, 0, 1, 1);
+  plotpak_line(2, 0.5f, -1, 0.5f);
+  auto v = lines_from(1);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_FLOAT_EQ(v[0].x1, 1.0f);
+  EXPECT_FLOAT_EQ(v[0].x2, 0.0f);
+  EXPECT_FLOAT_EQ(zzzplt_.xphold, -1.0f);
+  plotpak_dotpt(1.5f, 0.5f);  // outside: no dot, the pen moves
+  EXPECT_EQ(lines_from(1).size(), 1u);
+  EXPECT_FLOAT_EQ(zzzplt_.xphold, 1.5f);
+  plotpak_setclip(0.5f, 0, 0.2f, 1);  // x min >= x max: the whole page
+  EXPECT_EQ(zzzplt_.xclbot, 0.0f);
+  EXPECT_EQ(zzzplt_.xcltop, 2.0f);
+}
+
+TEST_F(PlotpakTest, ColourIndexTableIsClamped) {
+  memplot_create("p", 1.0f);
+  struct Case {
+    pp_int index;
+    float packed;
+  } cases[] = {{0, 0.0f}, {2, 255.0f * 65536}, {3, 255.0f}, {9, 255.0f * 256 + 255}};
+  for (const Case &c : cases) {
+    pp_int i = c.index;
+    colidx_(&i);
+    EXPECT_EQ(memplot_get_color(), c.packed) << c.index;
+  }
+}
+
+}  // namespace

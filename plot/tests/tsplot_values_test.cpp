@@ -1,0 +1,254 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/mri_image.h"
+#include "plot/colour_names.h"
+#include "plot/colour_scales.h"
+#include "plot/memplot_rgb.h"
+#include "plot/plotpak.h"
+#include "plot/tests/plot_fixture.h"
+#include "plot/value_text.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+TEST(ValueText, TableOfCases) {
+  struct Case {
+    float x;
+    const char *text;
+  } cases[] = {
+      {0, " 0"},           {7, " 7"},           {-7, "-7"},           {9999998, " 9999998"},
+      {9999999, "1.000e+07"}, {0.5f, " 0.5"},    {3.14159f, " 3.14159"}, {123.456f, " 123.456"},
+      {12345.678f, " 12345.68"}, {0.0001f, " 0.0001"}, {0.00001f, "1.000e-05"},
+      {-0.00001f, "-1.00e-05"}, {1e8f, "1.000e+08"}, {9.9999f, "  9.9999"}, {-0.0f, " 0"},
+  };
+  for (const Case &c : cases) {
+    char buf[16];
+    AV_format_fval(buf, c.x);
+    EXPECT_STREQ(buf, c.text) << c.x;
+  }
+  EXPECT_STREQ(AV_fval_text_noblank(7), "7");
+  EXPECT_STREQ(AV_fval_text_noblank(-7), "-7");
+  EXPECT_STREQ(AV_fval_text_noblank(9.9999f), " 9.9999");
+  EXPECT_STREQ(AV_fval_text(0.5f), " 0.5");
+}
+
+TEST(ColourStrings, TableOfCases) {
+  struct Case {
+    const char *text;
+    int result;  // -1 failure, 0 numeric, 1 a table name
+    float r, g, b;
+  } cases[] = {
+      {"RGB:255/0/0", 0, 1, 0, 0},    {"rgb:1/0/0", 0, 1, 0, 0},     {"RGB:0.5/0.5/0.5", 0, 0.5f, 0.5f, 0.5f},
+      {"RGB:300/0/0", 0, 1, 0, 0},    {"RGB:1,0.5,0", 0, 1, 0.5f, 0}, {"RGB:1/2", -1, 0, 0, 0},
+      {"#FFF", 0, 1, 1, 1},           {"#f00", 0, 1, 0, 0},          {"#ff000080", 0, 1, 0, 0},
+      {"#ff8000", 0, 1, 128 / 255.0f, 0}, {"#ab", -1, 0, 0, 0},      {"", -1, 0, 0, 0},
+      {"darkslategrey", 1, 47 / 255.0f, 79 / 255.0f, 79 / 255.0f},   {"RebeccaPurple", 1, 0.4f, 0.2f, 0.6f},
+      {"nosuchcolour", -1, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    float r = -9, g = -9, b = -9;
+    const int got = find_color_name(c.text, &r, &g, &b);
+    if (c.result < 0) {
+      EXPECT_EQ(got, -1) << c.text;
+      EXPECT_EQ(r, -9.0f) << c.text;
+      continue;
+    }
+    if (c.result == 0) EXPECT_EQ(got, 0) << c.text;
+    else EXPECT_GT(got, 0) << c.text;
+    EXPECT_NEAR(r, c.r, 1e-6) << c.text;
+    EXPECT_NEAR(g, c.g, 1e-6) << c.text;
+    EXPECT_NEAR(b, c.b, 1e-6) << c.text;
+  }
+  float r, g, b;
+  EXPECT_EQ(find_color_name(nullptr, &r, &g, &b), -1);
+  EXPECT_EQ(find_color_name("red", &r, nullptr, &b), -1);
+  const int i = find_color_name("darkslategrey", &r, &g, &b);
+  EXPECT_STREQ(colour_name_table[i].name, "DarkSlateGrey");
+}
+
+int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+TEST(ColourScales, HueCirclesAndScales) {
+  struct Case {
+    double angle, gamma;
+    bool quadrant;
+    int colour;
+  } cases[] = {
+      {0, 1, false, rgb(255, 5, 0)},   {60, 1, false, rgb(255, 255, 0)}, {120, 1, false, rgb(0, 255, 5)},
+      {360, 1, false, rgb(255, 0, 5)}, {-30, 1, false, hue_circle_rgb(330, 1)},
+      {725, 1, false, hue_circle_rgb(5, 1)}, {30, 0, false, hue_circle_rgb(30, 1)},
+      {90, 1, true, rgb(0, 128, 255)}, {270, 1, true, rgb(255, 255, 0)}, {90, -2, true, rgb(0, 128, 255)},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.quadrant ? hue_quadrant_rgb(c.angle, c.gamma) : hue_circle_rgb(c.angle, c.gamma), c.colour)
+        << c.angle << " " << c.gamma;
+  char **names = nullptr;
+  uint8_t **maps = nullptr;
+  EXPECT_EQ(DC_init_bigmaps(8, &names, &maps), 1);
+  EXPECT_EQ(names, nullptr);
+  ASSERT_EQ(DC_init_bigmaps(9, &names, &maps), 0);
+  EXPECT_STREQ(names[0], "Spectrum:red_to_blue");
+  EXPECT_STREQ(names[8], "Reds_and_Blues_w_Green");
+  auto entry = [&](int s, int i) { return rgb(maps[s][3 * i], maps[s][3 * i + 1], maps[s][3 * i + 2]); };
+  for (int i = 120; i <= 136; ++i) {
+    EXPECT_EQ(entry(1, i), 0) << i;
+    EXPECT_EQ(entry(3, i), 0) << i;
+  }
+  EXPECT_EQ(entry(2, 128), hue_circle_rgb(300, 0.8));
+  EXPECT_EQ(entry(0, 0), hue_circle_rgb(356, 0.8));
+  EXPECT_EQ(entry(8, 127), entry(8, 128));
+  for (int s = 0; s < 9; ++s) {
+    free(names[s]);
+    free(maps[s]);
+  }
+  free(names);
+  free(maps);
+}
+
+using TsplotTest = PlotTest;
+
+TEST_F(TsplotTest, AxisRoundingTable) {
+  struct Case {
+    int nx;
+    float lo, hi;  // y data from lo to hi (a ramp)
+    int yround;
+    float ybot, ytop;
+  } cases[] = {
+      {10, 0, 37, 1, 0, 37.5f},
+      {10, 10, 20, 0, 9.95f, 20.05f},
+      {10, 4, 4, 1, 3.3f, 4.7f},  // all equal: 3.3..4.7 before rounding, then rounded
+  };
+  for (const Case &c : cases) {
+    memplot_delete_all();
+    plot_ts_set_axis_rounding(1, c.yround);
+    std::vector<float> y(c.nx);
+    for (int i = 0; i < c.nx; ++i) y[i] = c.lo + (c.hi - c.lo) * i / (c.nx - 1);
+    const float *ys[] = {y.data()};
+    ASSERT_NE(plot_ts_mem(c.nx, nullptr, 1, 0, ys, nullptr, nullptr, nullptr, nullptr), nullptr);
+    float xs1, xs2, ys1, ys2;
+    plotpak_getset(nullptr, nullptr, nullptr, nullptr, &xs1, &xs2, &ys1, &ys2);
+    EXPECT_FLOAT_EQ(xs1, 0.0f);
+    EXPECT_FLOAT_EQ(xs2, 9.0f);
+    if (c.lo != c.hi) {
+      EXPECT_NEAR(ys1, c.ybot, 1e-4) << c.lo << ".." << c.hi;
+      EXPECT_NEAR(ys2, c.ytop, 1e-4) << c.lo << ".." << c.hi;
+    } else {
+      EXPECT_LE(ys1, c.ybot);
+      EXPECT_GE(ys2, c.ytop);
+    }
+  }
+  plot_ts_set_axis_rounding(1, 1);
+  memplot_delete_all();
+  std::vector<float> x{0.5f, 97.0f}, y{1, 2};
+  const float *ys[] = {y.data()};
+  plot_ts_mem(2, x.data(), 1, 0, ys, nullptr, nullptr, nullptr, nullptr);
+  float xs1, xs2;
+  plotpak_getset(nullptr, nullptr, nullptr, nullptr, &xs1, &xs2, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(xs1, 0.0f);
+  EXPECT_FLOAT_EQ(xs2, 100.0f);
+}
+
+TEST_F(TsplotTest, BadInputGivesNoPlot) {
+  std::vector<float> y{1, 2, 3}, flat{5, 5, 5};
+  const float *ys[] = {y.data()};
+  const float *none[] = {nullptr};
+  EXPECT_EQ(plot_ts_mem(1, nullptr, 1, 0, ys, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(plot_ts_mem(3, nullptr, 0, 0, ys, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(plot_ts_mem(3, nullptr, 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(plot_ts_mem(3, nullptr, 1, 0, none, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(plot_ts_mem(3, flat.data(), 1, 0, ys, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(memplot_list_count(), 0);
+}
+
+TEST_F(TsplotTest, EnvironmentColoursAndThickness) {
+  EnvGuard env;
+  env.set("ORNU_SKERROW_COLOR_02", "#f00");
+  env.set("ORNU_SKERROW_COLOR_3", "pink");
+  env.set("ORNU_SKERROW_COLOR_O4", "not-a-colour");
+  env.set("ORNU_SKERROW_THIK", nullptr);
+  env.set("ORNU_SKERROW_THICK", "0.5");
+  testing::internal::CaptureStderr();
+  plot_ts_read_env();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("** ERROR: ORNU_SKERROW_COLOR_O4 = not-a-colour is not a recognizable color"),
+            std::string::npos);
+  float r, g, b;
+  plot_ts_series_colour(1, &r, &g, &b);  // entry 2: full red
+  EXPECT_FLOAT_EQ(r, 1.0f);
+  EXPECT_FLOAT_EQ(g, 0.0f);
+  plot_ts_series_colour(2, &r, &g, &b);
+  EXPECT_FLOAT_EQ(r, 0.9f);
+  EXPECT_FLOAT_EQ(b, 0.5f);
+  plot_ts_series_colour(3, &r, &g, &b);  // the count is 3: series 3 uses entry 1
+  EXPECT_FLOAT_EQ(r, 0.0f);
+  EXPECT_FLOAT_EQ(b, 0.0f);
+  plot_ts_set_thick_range(2, 1, 0.004f);
+  EXPECT_EQ(plot_ts_set_colors(0, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(TsplotTest, ThreeSeriesPlotRendersToAPngThatDecodesToItsImage) {
+  ornu_test::TempDir dir;
+  EnvGuard env;
+  env.set("ORNU_SKERROW_IMSIZE", "400");
+  const int n = 50;
+  std::vector<float> a(n), b(n), c(n);
+  for (int i = 0; i < n; ++i) {
+    a[i] = (float)i;
+    b[i] = 50.0f - i;
+    c[i] = 25.0f;
+  }
+  const float *ys[] = {a.data(), b.data(), c.data()};
+  const char *names[] = {"rising", "falling", "flat"};
+  memplot_record *mp = plot_ts_mem(n, nullptr, 3, 0, ys, "time", "value", "Three series", names);
+  ASSERT_NE(mp, nullptr);
+  const std::string png = dir.file("ts.png");
+  ASSERT_EQ(memplot_write_png(png.c_str(), mp), 1);
+  MRI_IMAGE *im = memplot_to_RGB_image(mp);
+  ASSERT_NE(im, nullptr);
+  const std::string raw = dir.file("ts.raw");
+  FILE *fp = fopen(raw.c_str(), "wb");
+  fwrite(mri_data_pointer(im), 1, (size_t)im->nx * im->ny * 3, fp);
+  fclose(fp);
+  // The PNG is decoded independently (zlib in python) and compared with
+  // the image; the colours of the three series are found in their places.
+  const ornu_test::RunResult r = ornu_test::run_python(R"(
+import sys, zlib, struct, numpy as np
+d = open(sys.argv[1], 'rb').read()
+assert d[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, w, h = 8, b'', 0, 0
+while pos < len(d):
+    n, t = struct.unpack('>I4s', d[pos:pos+8]); body = d[pos+8:pos+8+n]
+    if t == b'IHDR': w, h = struct.unpack('>II', body[:8])
+    if t == b'IDAT': idat += body
+    pos += 12 + n
+rows = np.frombuffer(zlib.decompress(idat), np.uint8).reshape(h, 3*w + 1)
+assert (rows[:, 0] == 0).all()
+img = rows[:, 1:].reshape(h, w, 3)
+ref = np.fromfile(sys.argv[2], np.uint8).reshape(h, w, 3)
+red = (img[..., 0] > 200) & (img[..., 1] < 60) & (img[..., 2] < 60)
+green = (img[..., 1] > 140) & (img[..., 0] < 60) & (img[..., 2] < 60)
+blue = (img[..., 2] > 200) & (img[..., 0] < 60) & (img[..., 1] < 60)
+dark = img.max(axis=2) < 80
+ry, rx = np.nonzero(red)
+print(w, h, int((img != ref).sum()), int(red.sum()), int(green.sum()), int(blue.sum()),
+      int(dark[: h // 8].sum()), np.corrcoef(rx, ry)[0, 1] if len(rx) > 2 else 0)
+)", {png, raw});
+  mri_free(im);
+  ASSERT_TRUE(r.ok()) << r.out;
+  const std::vector<double> v = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(v.size(), 8u) << r.out;
+  EXPECT_EQ(v[0], 400);
+  EXPECT_EQ(v[1], 307);
+  EXPECT_EQ(v[2], 0);       // the file holds exactly the rendered image
+  EXPECT_GT(v[3], 100);     // series 2 (falling) in red
+  EXPECT_GT(v[4], 100);     // series 3 (flat) in green
+  EXPECT_EQ(v[5], 0);       // no fourth colour
+  EXPECT_GT(v[6], 50);      // the title's strokes near the top
+  EXPECT_GT(v[7], 0.5);     // red falls: rows grow with columns (the legend line aside)
+}
+
+}  // namespace
