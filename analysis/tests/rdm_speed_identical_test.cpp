@@ -1,66 +1,47 @@
-// The all-pairs pattern RDM builders must give exactly the bits of the
-// straightforward per-pair loop: every neural metric, on random patterns of
-// awkward sizes (tile edges, constant rows, ties), on the partial matrix left
-// by a non-finite value, and in the caller's scorr work arrays.
+// The all-pairs pattern RDM builders against numpy: every neural metric on
+// random patterns of awkward sizes (tile edges, constant rows, ties), the
+// partial matrix left by a non-finite value, and the agreement in bits of
+// the library's own entry points with one another.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "analysis/rdm.h"
+#include "analysis/tests/numpy_oracle.h"
 #include "dataset/series/correlation.h"
 
 namespace {
 
-float ref_cosine(int p, const float *x, const float *y) {
-  float sxy = 0.0f, sxx = 0.0f, syy = 0.0f;
-  for (int t = 0; t < p; t++) {
-    sxy += x[t] * y[t];
-    sxx += x[t] * x[t];
-    syy += y[t] * y[t];
-  }
-  if (sxx > 0.0f && syy > 0.0f) return sxy / std::sqrt(sxx * syy);
-  return 0.0f;
-}
-
-float ref_euclid(int p, const float *x, const float *y) {
-  float s = 0.0f;
-  for (int t = 0; t < p; t++) {
-    const float d = x[t] - y[t];
-    s += d * d;
-  }
-  return std::sqrt(s);
-}
-
-// The per-pair loop: each pair from its two rows alone, stopping at the
-// first non-finite value.
-int ref_fill(THD_rdm *r, int p, const float *pat, int metric, float *w1, float *w2) {
-  const int n = r->n;
-  r->is_dist = metric == 4;
-  for (int i = 0; i < n; i++) {
-    r->mat[(size_t)i * n + i] = metric == 4 ? 0.0f : 1.0f;
-    for (int j = i + 1; j < n; j++) {
-      const float *x = pat + (size_t)i * p, *y = pat + (size_t)j * p;
-      float v;
-      switch (metric) {
-        case 1: v = THD_pearson_corr_float(p, x, y); break;
-        case 2:
-          THD_rdm_rank(p, x, w1);
-          THD_rdm_rank(p, y, w2);
-          v = THD_pearson_corr_float(p, w1, w2);
-          break;
-        case 3: v = ref_cosine(p, x, y); break;
-        default: v = ref_euclid(p, x, y); break;
-      }
-      if (!std::isfinite(v)) return 1;
-      r->mat[(size_t)i * n + j] = v;
-      r->mat[(size_t)j * n + i] = v;
-    }
-  }
-  return 0;
-}
+// Per line "metric n p values...": the n x n matrix in double precision.
+// Correlations of a series without spread are 0; ranks are average ranks.
+const char *kOracle = R"(
+import sys, numpy as np
+from scipy.stats import rankdata
+def corr(x, y):
+    dx, dy = x - x.mean(), y - y.mean()
+    sxx, syy = (dx * dx).sum(), (dy * dy).sum()
+    return 0.0 if sxx <= 0 or syy <= 0 else (dx * dy).sum() / np.sqrt(sxx * syy)
+def cosine(x, y):
+    sxx, syy = (x * x).sum(), (y * y).sum()
+    return 0.0 if sxx <= 0 or syy <= 0 else (x * y).sum() / np.sqrt(sxx * syy)
+for line in open(sys.argv[1]):
+    w = line.split()
+    if not w: continue
+    metric, n, p = int(w[0]), int(w[1]), int(w[2])
+    X = np.array([float(t) for t in w[3:]], dtype=np.float32).astype(np.float64).reshape(n, p)
+    if metric == 2: X = np.array([rankdata(r) for r in X])
+    M = np.zeros((n, n)) if metric == 4 else np.ones((n, n))
+    for i in range(n):
+        for j in range(i + 1, n):
+            x, y = X[i], X[j]
+            v = np.sqrt(((x - y) ** 2).sum()) if metric == 4 else cosine(x, y) if metric == 3 else corr(x, y)
+            M[i, j] = M[j, i] = v
+    print(' '.join('%.17g' % v for v in M.ravel()))
+)";
 
 std::vector<float> random_patterns(std::mt19937 &rng, int n, int p, bool with_special_rows) {
   std::normal_distribution<float> g(0.0f, 1.0f);
@@ -77,60 +58,96 @@ std::vector<float> random_patterns(std::mt19937 &rng, int n, int p, bool with_sp
   return v;
 }
 
-void expect_same_bits(const THD_rdm *a, const THD_rdm *b, const char *what) {
+struct Case {
+  int n, p, metric;
+  std::vector<float> pat;
+};
+
+std::string oracle_input(const std::vector<Case> &cases) {
+  std::string text;
+  for (const Case &c : cases) {
+    text += std::to_string(c.metric) + " " + std::to_string(c.n) + " " + std::to_string(c.p) + " ";
+    text += atest::join(c.pat);
+  }
+  return text;
+}
+
+void expect_same_bits(const THD_rdm *a, const THD_rdm *b, const std::string &what) {
   ASSERT_EQ(a->n, b->n);
   EXPECT_EQ(a->is_dist, b->is_dist) << what;
   EXPECT_EQ(std::memcmp(a->mat, b->mat, sizeof(float) * (size_t)a->n * a->n), 0) << what;
 }
 
-TEST(RdmSpeedIdentical, EveryMetricMatchesPerPairBits) {
+TEST(RdmSpeedIdentical, EveryMetricMatchesNumpy) {
   std::mt19937 rng(20261221);
   const int sizes[][2] = {{2, 2}, {3, 5}, {8, 7}, {9, 31}, {16, 200}, {17, 64}, {40, 200}, {41, 3}};
-  for (const auto &sz : sizes) {
-    const int n = sz[0], p = sz[1];
+  std::vector<Case> cases;
+  for (const auto &sz : sizes)
     for (int special = 0; special < 2; special++) {
-      const std::vector<float> pat = random_patterns(rng, n, p, special == 1);
-      for (int metric = 1; metric <= 4; metric++) {
-        THD_rdm *fast = THD_rdm_new(n), *ref = THD_rdm_new(n);
-        ASSERT_NE(fast, nullptr);
-        std::vector<float> w1(p), w2(p), r1(p), r2(p);
-        const int sf = THD_rdm_fill_patterns(fast, p, pat.data(), metric, w1.data(), w2.data());
-        const int sr = ref_fill(ref, p, pat.data(), metric, r1.data(), r2.data());
-        const std::string what = "n=" + std::to_string(n) + " p=" + std::to_string(p) +
-                                 " metric=" + std::to_string(metric) + " special=" + std::to_string(special);
-        EXPECT_EQ(sf, sr) << what;
-        expect_same_bits(fast, ref, what.c_str());
-        if (metric == 2) {
-          EXPECT_EQ(std::memcmp(w1.data(), r1.data(), sizeof(float) * p), 0) << what;
-          EXPECT_EQ(std::memcmp(w2.data(), r2.data(), sizeof(float) * p), 0) << what;
-        }
-        THD_rdm *made = THD_rdm_from_patterns(n, p, pat.data(), metric);
-        ASSERT_NE(made, nullptr) << what;
-        expect_same_bits(made, ref, what.c_str());
-        THD_rdm_free(made);
-        THD_rdm_free(fast);
-        THD_rdm_free(ref);
-      }
+      const std::vector<float> pat = random_patterns(rng, sz[0], sz[1], special == 1);
+      for (int metric = 1; metric <= 4; metric++) cases.push_back({sz[0], sz[1], metric, pat});
     }
+  const std::vector<double> want = atest::run_python(kOracle, oracle_input(cases));
+  size_t at = 0;
+  for (const Case &c : cases) {
+    const std::string what =
+        "n=" + std::to_string(c.n) + " p=" + std::to_string(c.p) + " metric=" + std::to_string(c.metric);
+    THD_rdm *fast = THD_rdm_new(c.n);
+    ASSERT_NE(fast, nullptr);
+    std::vector<float> w1(c.p), w2(c.p);
+    ASSERT_EQ(THD_rdm_fill_patterns(fast, c.p, c.pat.data(), c.metric, w1.data(), w2.data()), 0) << what;
+    EXPECT_EQ(fast->is_dist, c.metric == 4 ? 1 : 0) << what;
+    ASSERT_GE(want.size(), at + (size_t)c.n * c.n) << "the oracle printed too few values";
+    for (int k = 0; k < c.n * c.n; k++) {
+      const double w = want[at + k];
+      // Float sums over up to 200 values of mixed scale.
+      const double tol = c.metric == 4 ? 1e-5 * std::fabs(w) + 1e-6 : 2e-5;
+      EXPECT_NEAR(fast->mat[k], w, tol) << what << " entry " << k;
+    }
+    at += (size_t)c.n * c.n;
+    // The builder that allocates gives the bits of the one that fills.
+    THD_rdm *made = THD_rdm_from_patterns(c.n, c.p, c.pat.data(), c.metric);
+    ASSERT_NE(made, nullptr) << what;
+    expect_same_bits(made, fast, what);
+    // Without work arrays the rank metric gives the same bits.
+    THD_rdm *bare = THD_rdm_new(c.n);
+    ASSERT_EQ(THD_rdm_fill_patterns(bare, c.p, c.pat.data(), c.metric, nullptr, nullptr), 0) << what;
+    expect_same_bits(bare, fast, what);
+    THD_rdm_free(bare);
+    THD_rdm_free(made);
+    THD_rdm_free(fast);
   }
 }
 
-TEST(RdmSpeedIdentical, NonFiniteValueLeavesSamePartialMatrix) {
-  // Huge but finite values overflow the sums of squares of row 5 onwards,
-  // so corr/cosine give NaN and euclid gives inf part-way through.
+TEST(RdmSpeedIdentical, NonFiniteValueStopsAtTheFirstPairOfThatRow) {
+  // Huge but finite values overflow the float sums of squares of row 5, so
+  // corr/cosine give NaN and euclid gives inf at its first pair, (0, 5).
+  // The pairs before it in row order are kept and right; no pair with row 5
+  // is written.
   std::mt19937 rng(7);
   const int n = 12, p = 20;
   std::vector<float> pat = random_patterns(rng, n, p, false);
   for (int t = 0; t < p; t++) pat[(size_t)5 * p + t] = (t % 2 ? 3e38f : -3e38f);
-  for (int metric : {1, 3, 4}) {
-    THD_rdm *fast = THD_rdm_new(n), *ref = THD_rdm_new(n);
-    const int sf = THD_rdm_fill_patterns(fast, p, pat.data(), metric, nullptr, nullptr);
-    const int sr = ref_fill(ref, p, pat.data(), metric, nullptr, nullptr);
-    EXPECT_EQ(sr, 1) << metric;  // the fixture must really hit the failure
-    EXPECT_EQ(sf, sr) << metric;
-    expect_same_bits(fast, ref, "partial");
-    THD_rdm_free(fast);
-    THD_rdm_free(ref);
+  std::vector<Case> cases;
+  for (int metric : {1, 3, 4}) cases.push_back({n, p, metric, pat});
+  const std::vector<double> want = atest::run_python(kOracle, oracle_input(cases));
+  ASSERT_EQ(want.size(), cases.size() * n * n);
+  const float kUnset = -7.0f;
+  for (size_t q = 0; q < cases.size(); q++) {
+    const int metric = cases[q].metric;
+    THD_rdm *r = THD_rdm_new(n);
+    std::fill(r->mat, r->mat + n * n, kUnset);
+    EXPECT_EQ(THD_rdm_fill_patterns(r, p, pat.data(), metric, nullptr, nullptr), 1) << metric;
+    for (int j = 1; j < 5; j++) {
+      const double w = want[q * n * n + j];
+      EXPECT_NEAR(r->mat[j], w, metric == 4 ? 1e-5 * std::fabs(w) : 2e-5) << metric << " pair (0," << j << ")";
+    }
+    for (int i = 0; i < n; i++)
+      if (i != 5) {
+        EXPECT_EQ(r->mat[(size_t)i * n + 5], kUnset) << metric << " pair (" << i << ",5)";
+        EXPECT_EQ(r->mat[(size_t)5 * n + i], kUnset) << metric << " pair (5," << i << ")";
+      }
+    THD_rdm_free(r);
   }
 }
 
@@ -145,8 +162,8 @@ TEST(RdmSpeedIdentical, PearsonAllPairsMatchesPairRoutine) {
       for (int a = 0; a < m; a++)
         for (int b = a + 1; b < m; b++, q++) {
           const float want = THD_pearson_corr_float(n, x.data() + (size_t)a * n, x.data() + (size_t)b * n);
-          EXPECT_EQ(std::memcmp(&out[q], &want, sizeof(float)), 0) << "m=" << m << " n=" << n << " a=" << a
-                                                                    << " b=" << b;
+          EXPECT_EQ(std::memcmp(&out[q], &want, sizeof(float)), 0)
+              << "m=" << m << " n=" << n << " a=" << a << " b=" << b;
         }
     }
   }

@@ -1,10 +1,10 @@
-#include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_design.h"
 
 #include <cctype>
 #include <cstdio>
 #include <map>
 
+#include "programs/Dravik/dravik_output.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
@@ -35,107 +35,82 @@ void refuse_existing(const std::string &name, const char *msg) {
   isc_output_add(name, false);
 }
 
-}  // namespace
+// A long table: one row per subject and condition, every other column
+// constant within a subject.
+void long_condition_design(const dravik_tbl::THD_datatable *t, int cc, isc_design &d) {
+  if (t->subj_col < 0) ERROR_exit("Dravik: a long condition table requires Subj");
+  if (cc == t->subj_col || cc == t->inputfile_col) ERROR_exit("Dravik: -condition_column must name a separate column");
+  std::map<std::string, int> sidx, cidx;
+  for (int r = 0; r < t->nrow; r++) {
+    const std::string &s = t->at(r, t->subj_col), &c = t->at(r, cc);
+    if (s.empty() || c.empty()) ERROR_exit("Dravik: empty key cell in data-table row %d", r + 1);
+    if (!sidx.count(s)) {
+      sidx[s] = int(d.subj.size());
+      d.subj.push_back(s);
+    }
+    if (!cidx.count(c)) {
+      cidx[c] = int(d.cond.size());
+      d.cond.push_back(c);
+    }
+  }
+  d.n = int(d.subj.size());
+  d.nc = int(d.cond.size());
+  d.cell_row.assign(size_t(d.n) * d.nc, -1);
+  for (int r = 0; r < t->nrow; r++) {
+    const int s = sidx[t->at(r, t->subj_col)], c = cidx[t->at(r, cc)];
+    int &slot = d.cell_row[size_t(s) * d.nc + c];
+    if (slot >= 0)
+      ERROR_exit("Dravik: data-table rows %d and %d both hold Subj %s, %s %s", slot + 1, r + 1, d.subj[s].c_str(),
+                 t->colname[cc].c_str(), d.cond[c].c_str());
+    slot = r;
+  }
+  for (int s = 0; s < d.n; s++)
+    for (int c = 0; c < d.nc; c++)
+      if (d.cell_row[size_t(s) * d.nc + c] < 0)
+        ERROR_exit("Dravik: data table has no row for Subj %s, %s %s", d.subj[s].c_str(), t->colname[cc].c_str(),
+                   d.cond[c].c_str());
+  if (d.nc < 2) ERROR_exit("Dravik: condition column '%s' has only one level", t->colname[cc].c_str());
+  for (int s = 0; s < d.n; s++) {
+    const int r0 = d.cell_row[size_t(s) * d.nc];
+    for (int c = 1; c < d.nc; c++) {
+      const int r = d.cell_row[size_t(s) * d.nc + c];
+      for (int k = 0; k < t->ncol; k++) {
+        if (k == t->subj_col || k == t->inputfile_col || k == cc) continue;
+        if (t->at(r, k) != t->at(r0, k))
+          ERROR_exit("Dravik: column '%s' changes within Subj %s across conditions", t->colname[k].c_str(),
+                     d.subj[s].c_str());
+      }
+    }
+  }
+}
 
-void isc_build_design(const isc_config &cfg, isc_design &d) {
-  ENTRY("isc_build_design");
-  const dravik_tbl::THD_datatable *t = cfg.table;
-  const int cc = dravik_tbl::THD_datatable_colindex(t, cfg.condition_column.c_str());
-  d.cond_col = cc;
-  if (cc < 0) {
-    if (cfg.condition_column_given) ERROR_exit("Dravik: -condition_column '%s' is absent", cfg.condition_column.c_str());
-    d.nc = 1;
-    d.cond = {"All"};
-    d.n = t->nrow;
-    d.subj = t->rowlabel;
-    d.cell_row.resize(size_t(d.n));
-    for (int s = 0; s < d.n; s++) d.cell_row[s] = s;
-    for (int i = 0; i < t->nrow; i++)
-      for (int j = i + 1; j < t->nrow; j++)
-        if (t->rowlabel[i] == t->rowlabel[j])
-          ERROR_exit("Dravik: duplicate Subj '%s' in rows %d and %d", t->rowlabel[i].c_str(), i + 1, j + 1);
-  } else {
-    if (t->subj_col < 0) ERROR_exit("Dravik: a long condition table requires Subj");
-    if (cc == t->subj_col || cc == t->inputfile_col) ERROR_exit("Dravik: -condition_column must name a separate column");
-    std::map<std::string, int> sidx, cidx;
-    for (int r = 0; r < t->nrow; r++) {
-      const std::string &s = t->at(r, t->subj_col), &c = t->at(r, cc);
-      if (s.empty() || c.empty()) ERROR_exit("Dravik: empty key cell in data-table row %d", r + 1);
-      if (!sidx.count(s)) {
-        sidx[s] = int(d.subj.size());
-        d.subj.push_back(s);
-      }
-      if (!cidx.count(c)) {
-        cidx[c] = int(d.cond.size());
-        d.cond.push_back(c);
-      }
-    }
-    d.n = int(d.subj.size());
-    d.nc = int(d.cond.size());
-    d.cell_row.assign(size_t(d.n) * d.nc, -1);
-    for (int r = 0; r < t->nrow; r++) {
-      const int s = sidx[t->at(r, t->subj_col)], c = cidx[t->at(r, cc)];
-      int &slot = d.cell_row[size_t(s) * d.nc + c];
-      if (slot >= 0)
-        ERROR_exit("Dravik: data-table rows %d and %d both hold Subj %s, %s %s", slot + 1, r + 1, d.subj[s].c_str(),
-                   t->colname[cc].c_str(), d.cond[c].c_str());
-      slot = r;
-    }
-    for (int s = 0; s < d.n; s++)
-      for (int c = 0; c < d.nc; c++)
-        if (d.cell_row[size_t(s) * d.nc + c] < 0)
-          ERROR_exit("Dravik: data table has no row for Subj %s, %s %s", d.subj[s].c_str(), t->colname[cc].c_str(),
-                     d.cond[c].c_str());
-    if (d.nc < 2) ERROR_exit("Dravik: condition column '%s' has only one level", t->colname[cc].c_str());
-    for (int s = 0; s < d.n; s++) {
-      const int r0 = d.cell_row[size_t(s) * d.nc];
-      for (int c = 1; c < d.nc; c++) {
-        const int r = d.cell_row[size_t(s) * d.nc + c];
-        for (int k = 0; k < t->ncol; k++) {
-          if (k == t->subj_col || k == t->inputfile_col || k == cc) continue;
-          if (t->at(r, k) != t->at(r0, k))
-            ERROR_exit("Dravik: column '%s' changes within Subj %s across conditions", t->colname[k].c_str(),
-                       d.subj[s].c_str());
-        }
-      }
+// Existing text outputs stop the run before any input is read.
+void refuse_text_outputs(const isc_config &cfg, const isc_design &d) {
+  if (!cfg.atlas.empty()) {
+    refuse_existing(fmt("%s.roi.1D", cfg.prefix), "Dravik: ROI summary '%s' already exists");
+    if (!cfg.save_matrix.empty()) refuse_existing(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists");
+  }
+  if (cfg.edge.edges) refuse_existing(fmt("%s.%s.1D", cfg.prefix, "edge"), "Dravik: edge output '%s' already exists");
+  if (cfg.edge.rss || cfg.edge.events)
+    refuse_existing(fmt("%s.%s.1D", cfg.prefix, "frames"), "Dravik: edge output '%s' already exists");
+  if (cfg.save_pairwise_given) {
+    const std::string &P = cfg.save_pairwise;
+    const char *msg = "Dravik: Sarvelt table '%s' already exists";
+    if (d.nc == 1) {
+      refuse_existing(fmt("%s.Sarvelt.txt", P), msg);
+    } else {
+      refuse_existing(fmt("%s.Sarvelt.all.txt", P), msg);
+      for (int a = 0; a < d.nc; a++)
+        for (int b = 0; b < d.nc; b++)
+          refuse_existing(fmt("%s.%s__%s.Sarvelt.txt", P, isc_sanitize(d.cond[a], 63), isc_sanitize(d.cond[b], 63)),
+                          msg);
     }
   }
-  if (d.n < 3) ERROR_exit("Dravik: need at least 3 subjects; found %d", d.n);
-  d.nd = d.n * d.nc;
-  d.npairs = d.n * (d.n - 1) / 2;
-  if (cfg.contrast) {
-    for (int c = 0; c < d.nc; c++) {
-      if (d.cond[c] == cfg.c1) d.ci1 = c;
-      if (d.cond[c] == cfg.c2) d.ci2 = c;
-    }
-    if (d.ci1 < 0 || d.ci2 < 0 || d.ci1 == d.ci2)
-      ERROR_exit("Dravik: condition contrast '%s' vs '%s' does not name two table levels", cfg.c1.c_str(),
-                 cfg.c2.c_str());
-  }
-  // Existing text outputs stop the run before any input is read.
-  {
-    if (!cfg.atlas.empty()) {
-      refuse_existing(fmt("%s.roi.1D", cfg.prefix), "Dravik: ROI summary '%s' already exists");
-      if (!cfg.save_matrix.empty()) refuse_existing(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists");
-    }
-    if (cfg.edge.edges) refuse_existing(fmt("%s.%s.1D", cfg.prefix, "edge"), "Dravik: edge output '%s' already exists");
-    if (cfg.edge.rss || cfg.edge.events)
-      refuse_existing(fmt("%s.%s.1D", cfg.prefix, "frames"), "Dravik: edge output '%s' already exists");
-    if (cfg.save_pairwise_given) {
-      const std::string &P = cfg.save_pairwise;
-      const char *msg = "Dravik: Sarvelt table '%s' already exists";
-      if (d.nc == 1) {
-        refuse_existing(fmt("%s.Sarvelt.txt", P), msg);
-      } else {
-        refuse_existing(fmt("%s.Sarvelt.all.txt", P), msg);
-        for (int a = 0; a < d.nc; a++)
-          for (int b = 0; b < d.nc; b++)
-            refuse_existing(fmt("%s.%s__%s.Sarvelt.txt", P, isc_sanitize(d.cond[a], 63), isc_sanitize(d.cond[b], 63)),
-                            msg);
-      }
-    }
-  }
-  // Groups.
+}
+
+// The groups of the group column (one group "All" without), each of at
+// least 3 subjects.
+void group_design(const isc_config &cfg, const dravik_tbl::THD_datatable *t, isc_design &d) {
   const int gc = dravik_tbl::THD_datatable_colindex(t, cfg.group_column.c_str());
   d.group_col = gc;
   d.gcode.assign(size_t(d.n), 0);
@@ -159,6 +134,45 @@ void isc_build_design(const isc_config &cfg, isc_design &d) {
       ERROR_exit("Dravik: group '%s' has %d subjects; need at least 3", d.group[g].c_str(), d.gsize[g]);
     if (!cfg.quiet) INFO_message("Dravik: group %d '%s': %d subjects", g + 1, d.group[g].c_str(), d.gsize[g]);
   }
+}
+
+}  // namespace
+
+void isc_build_design(const isc_config &cfg, isc_design &d) {
+  ENTRY("isc_build_design");
+  const dravik_tbl::THD_datatable *t = cfg.table;
+  const int cc = dravik_tbl::THD_datatable_colindex(t, cfg.condition_column.c_str());
+  d.cond_col = cc;
+  if (cc < 0) {
+    if (cfg.condition_column_given)
+      ERROR_exit("Dravik: -condition_column '%s' is absent", cfg.condition_column.c_str());
+    d.nc = 1;
+    d.cond = {"All"};
+    d.n = t->nrow;
+    d.subj = t->rowlabel;
+    d.cell_row.resize(size_t(d.n));
+    for (int s = 0; s < d.n; s++) d.cell_row[s] = s;
+    for (int i = 0; i < t->nrow; i++)
+      for (int j = i + 1; j < t->nrow; j++)
+        if (t->rowlabel[i] == t->rowlabel[j])
+          ERROR_exit("Dravik: duplicate Subj '%s' in rows %d and %d", t->rowlabel[i].c_str(), i + 1, j + 1);
+  } else {
+    long_condition_design(t, cc, d);
+  }
+  if (d.n < 3) ERROR_exit("Dravik: need at least 3 subjects; found %d", d.n);
+  d.nd = d.n * d.nc;
+  d.npairs = d.n * (d.n - 1) / 2;
+  if (cfg.contrast) {
+    for (int c = 0; c < d.nc; c++) {
+      if (d.cond[c] == cfg.c1) d.ci1 = c;
+      if (d.cond[c] == cfg.c2) d.ci2 = c;
+    }
+    if (d.ci1 < 0 || d.ci2 < 0 || d.ci1 == d.ci2)
+      ERROR_exit("Dravik: condition contrast '%s' vs '%s' does not name two table levels", cfg.c1.c_str(),
+                 cfg.c2.c_str());
+  }
+  refuse_text_outputs(cfg, d);
+  group_design(cfg, t, d);
   if (cfg.want_perm && d.ng != 2) ERROR_exit("Dravik: group permutation requires exactly two groups");
   if (cfg.edge.edges && cfg.edge.matrix) {
     for (int c = 0; c < d.nc; c++)

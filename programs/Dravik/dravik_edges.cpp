@@ -1,4 +1,3 @@
-#include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_edges.h"
 
 #include <algorithm>
@@ -8,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/edge_statistics.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
 #include "programs/Dravik/dravik_estimators.h"
+#include "programs/Dravik/dravik_output.h"
 #include "programs/Dravik/dravik_resample.h"
 #include "programs/Dravik/dravik_roi.h"
 #include "runtime/messages.h"
@@ -19,444 +20,482 @@
 
 namespace {
 
-const float kLowest = -3.4028235e38f;
-
 FILE *open_out(const std::string &name) {
-  if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+  if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
+    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
   return isc_output_open(name);
 }
 
-void close_out(FILE *f, const std::string &name) { isc_output_close(f, name); }
-
-// One-sided upper-tail family: P, Z, PFWE, ZFWE and Q over the valid cells.
-struct upper_family {
-  std::vector<float> stat, p, z, pf, zf, q;
-  std::vector<int> exceed;
-  std::vector<unsigned char> valid;
-  std::vector<float> rowmax;
-  void init(size_t ncell, int nrow) {
-    stat.assign(ncell, 0.0f);
-    exceed.assign(ncell, 0);
-    valid.assign(ncell, 0);
-    rowmax.assign(size_t(nrow), kLowest);
-  }
-  void finish() {
-    const size_t n = stat.size();
-    for (float &m : rowmax)
-      if (m == kLowest) m = 0.0f;
-    std::vector<float> s(rowmax);
-    std::sort(s.begin(), s.end());
-    p.assign(n, 1.0f);
-    pf.assign(n, 1.0f);
-    z.assign(n, 0.0f);
-    zf.assign(n, 0.0f);
-    q.assign(n, 1.0f);
-    for (size_t k = 0; k < n; k++) {
-      if (!valid[k]) continue;
-      p[k] = float(double(exceed[k]) / double(rowmax.size()));
-      const auto it = std::lower_bound(s.begin(), s.end(), stat[k]);
-      pf[k] = float(double(s.end() - it) / double(s.size()));
-      z[k] = isc_perm_p2z(p[k], stat[k], 0);
-      zf[k] = isc_perm_p2z(pf[k], stat[k], 0);
-    }
-    isc_fdr_qvalues_mask(int(n), p.data(), valid.data(), q.data());
-  }
-};
-
-}  // namespace
-
-void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
-  ENTRY("isc_edge_analysis");
-  const isc_edge_options &eo = cfg.edge;
-  const int ns = d.n, nc = d.nc, G = d.ng, T = in.T;
-  if (G > 64) ERROR_exit("Dravik: cannot allocate edge workers (or more than 64 groups)");
-  THD_3DIM_DATASET *atlas = nullptr;
-  isc_roi_domain dom;
-  isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
+// What the edge analysis shares between its steps: the atlas regions with
+// their analysis units, their z-scored series on the common timeline, the
+// null shifts and the group-estimation scratch.
+struct edge_run {
+  const isc_config &cfg;
+  const isc_design &d;
+  const isc_inputs &in;
+  int ns = 0, nc = 0, G = 0, n = 0, Tr = 0, Tp = 0, N = 0;
+  unsigned long E = 0;
   std::vector<int> lab;
   std::vector<std::string> name;
   std::vector<std::vector<int>> units;
+  std::vector<float> R;   // per condition, region and subject its series (Tr, then Tp frames)
+  std::vector<int> keep;  // retained frames common to every series
+  std::vector<int> eshift, sshift;
+  std::vector<float> mat, buf, block, giv;
+  std::vector<int> gn;
+  isc_corr_work cw;
+
+  edge_run(const isc_config &c, const isc_design &dd, const isc_inputs &ii) : cfg(c), d(dd), in(ii) {}
+  float *series(int roi, int c, int s, int len) { return R.data() + ((size_t(roi) + size_t(n) * c) * ns + s) * len; }
+  const float *zs(int roi, int c, int s) { return series(roi, c, s, Tp); }
+  // The group estimates of one subjects x Tp block into giv and gn.
+  void groups_of(const float *b) {
+    isc_series_groups(b, ns, Tp, cfg.correlation, cfg.estimator, cfg.summary, G, d.members, mat, cw, buf, giv.data(),
+                      gn.data());
+  }
+};
+
+// The atlas regions that hold analysis units, in atlas order.
+void find_regions(edge_run &x) {
+  THD_3DIM_DATASET *atlas = nullptr;
+  isc_roi_domain dom;
+  isc_open_atlas(x.cfg.atlas, x.cfg.roi_sel_given ? x.cfg.roi_sel.c_str() : nullptr, x.in.ref, &atlas, dom);
   for (int r = 0; r < dom.nroi(); r++) {
     std::vector<int> u;
     for (int64_t v : dom.vox[r])
-      if (in.grid_to_unit[v] >= 0) u.push_back(in.grid_to_unit[v]);
+      if (x.in.grid_to_unit[v] >= 0) u.push_back(x.in.grid_to_unit[v]);
     if (u.empty()) continue;
-    lab.push_back(dom.label[r]);
-    name.push_back(isc_roi_display_name(dom, r));
-    units.push_back(std::move(u));
+    x.lab.push_back(dom.label[r]);
+    x.name.push_back(isc_roi_display_name(dom, r));
+    x.units.push_back(std::move(u));
   }
   THD_free_dataset(atlas);
-  const int n = int(lab.size());
-  if (n < 2) ERROR_exit("Dravik: edge analysis needs at least 2 ROIs; found %d", n);
-  const unsigned long E = (unsigned long)n * (n - 1) / 2;
-  if (eo.nnull > 0 && double(G) * nc * double(E) > 2147483647.0)
-    ERROR_exit("Dravik: too many edges (%lu) for a null family", E);
-  const int Tr = int(in.retained.size());
+  x.n = int(x.lab.size());
+  if (x.n < 2) ERROR_exit("Dravik: edge analysis needs at least 2 ROIs; found %d", x.n);
+  x.E = (unsigned long)x.n * (x.n - 1) / 2;
+  if (x.N > 0 && double(x.G) * x.nc * double(x.E) > 2147483647.0)
+    ERROR_exit("Dravik: too many edges (%lu) for a null family", x.E);
+}
+
+// The region-mean series of every condition and subject at the retained
+// frames; a frame with a non-finite unit value is NaN (fatal unless
+// missing values are allowed).
+void region_series(edge_run &x) {
+  const int n = x.n, nc = x.nc, ns = x.ns, Tr = x.Tr;
   const double gib = double(nc) * ns * n * Tr * 4.0 / 1073741824.0;
-  if (!cfg.quiet) INFO_message("Dravik: edge analysis: %d ROIs, %lu edges, %.2f GiB of ROI series", n, E, gib);
-  std::vector<float> R;
+  if (!x.cfg.quiet) INFO_message("Dravik: edge analysis: %d ROIs, %lu edges, %.2f GiB of ROI series", n, x.E, gib);
   try {
-    R.assign(size_t(nc) * ns * n * Tr, 0.0f);
+    x.R.assign(size_t(nc) * ns * n * Tr, 0.0f);
   } catch (...) {
     ERROR_exit("Dravik: cannot allocate %.2f GiB for ROI series; restrict with -roi_sel", gib);
   }
-  auto ser = [&](int roi, int c, int s) { return R.data() + ((size_t(roi) + size_t(n) * c) * ns + s) * Tr; };
-  // ROI mean series.
-  std::vector<float> full(static_cast<size_t>(T));
+  std::vector<float> full(static_cast<size_t>(x.in.T));
   int bad_roi = -1, bad_s = 0, bad_c = 0, bad_t = 0;
   for (int roi = 0; roi < n; roi++)
     for (int c = 0; c < nc; c++)
       for (int s = 0; s < ns; s++) {
         std::vector<double> sum(static_cast<size_t>(Tr), 0.0);
         std::vector<char> ok(static_cast<size_t>(Tr), 1);
-        for (int u : units[roi]) {
-          in.series(s * nc + c, u, full.data());
+        for (int u : x.units[roi]) {
+          x.in.series(s * nc + c, u, full.data());
           for (int k = 0; k < Tr; k++) {
-            const float x = full[in.retained[k]];
-            if (!std::isfinite(x)) ok[k] = 0;
-            else sum[k] += x;
+            const float v = full[x.in.retained[k]];
+            if (!std::isfinite(v))
+              ok[k] = 0;
+            else
+              sum[k] += v;
           }
         }
-        float *dst = ser(roi, c, s);
+        float *dst = x.series(roi, c, s, Tr);
         for (int k = 0; k < Tr; k++) {
-          dst[k] = ok[k] ? float(sum[k] / double(units[roi].size())) : std::numeric_limits<float>::quiet_NaN();
-          if (!ok[k] && cfg.missing == 0 && bad_roi < 0) {
+          dst[k] = ok[k] ? float(sum[k] / double(x.units[roi].size())) : std::numeric_limits<float>::quiet_NaN();
+          if (!ok[k] && x.cfg.missing == 0 && bad_roi < 0) {
             bad_roi = roi;
             bad_c = c;
             bad_s = s;
-            bad_t = in.retained[k];
+            bad_t = x.in.retained[k];
           }
         }
       }
   if (bad_roi >= 0)
-    ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", lab[bad_roi],
-               d.subj[bad_s].c_str(), d.cond[bad_c].c_str(), bad_t + 1);
-  // Common timeline.
-  std::vector<int> keep;
-  const size_t nser = size_t(nc) * ns * n;
+    ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", x.lab[bad_roi],
+               x.d.subj[bad_s].c_str(), x.d.cond[bad_c].c_str(), bad_t + 1);
+}
+
+// Keeps the frames finite in every series, z-scores each series there and
+// draws the null shifts of that timeline.
+void common_timeline(edge_run &x) {
+  const size_t nser = size_t(x.nc) * x.ns * x.n;
+  const int Tr = x.Tr;
   for (int k = 0; k < Tr; k++) {
     bool ok = true;
-    for (size_t q = 0; q < nser && ok; q++) ok = std::isfinite(R[q * Tr + k]);
-    if (ok) keep.push_back(k);
+    for (size_t q = 0; q < nser && ok; q++) ok = std::isfinite(x.R[q * Tr + k]);
+    if (ok) x.keep.push_back(k);
   }
-  const int Tp = int(keep.size());
+  const int Tp = x.Tp = int(x.keep.size());
   if (Tp <= 2) ERROR_exit("Dravik: edge analysis retains %d common time points; need at least 3", Tp);
   if (Tp < Tr) {
     for (size_t q = 0; q < nser; q++)
-      for (int k = 0; k < Tp; k++) R[q * Tp + k] = R[q * Tr + keep[k]];
-    if (!cfg.quiet) INFO_message("Dravik: edge analysis keeps %d of %d time points common to all ROIs", Tp, Tr);
+      for (int k = 0; k < Tp; k++) x.R[q * Tp + k] = x.R[q * Tr + x.keep[k]];
+    if (!x.cfg.quiet) INFO_message("Dravik: edge analysis keeps %d of %d time points common to all ROIs", Tp, Tr);
   }
-  auto zs = [&](int roi, int c, int s) { return R.data() + ((size_t(roi) + size_t(n) * c) * ns + s) * Tp; };
-  // Z-scoring with the sample SD.
-  for (size_t q = 0; q < nser; q++) {
-    float *x = R.data() + q * Tp;
-    double m = 0.0;
-    for (int t = 0; t < Tp; t++) m += x[t];
-    m /= Tp;
-    double ss = 0.0;
-    for (int t = 0; t < Tp; t++) ss += (x[t] - m) * (x[t] - m);
-    const double sd = std::sqrt(ss / (Tp - 1));
-    for (int t = 0; t < Tp; t++) x[t] = sd > 0 ? float((x[t] - m) / sd) : 0.0f;
-  }
-  // Shift sets.
-  std::vector<int> eshift, sshift;
-  if (eo.nnull > 0) {
-    if (!isc_build_shifts(2, Tp, eo.nnull, eo.min_shift, eo.seed, eshift) ||
-        !isc_build_shifts(ns, Tp, eo.nnull, eo.min_shift, eo.seed + 7919, sshift))
-      ERROR_exit("Dravik: cannot build edge null shifts; -min_shift %d is too large for %d time points", eo.min_shift,
-                 Tp);
-  }
-  std::vector<float> mat, buf, block(size_t(ns) * Tp);
-  isc_corr_work cw;
-  std::vector<float> giv(static_cast<size_t>(G));
-  std::vector<int> gn(static_cast<size_t>(G));
-  auto groups_of = [&](const float *b, int len) {
-    isc_series_groups(b, ns, len, cfg.correlation, cfg.estimator, cfg.summary, G, d.members, mat, cw, buf, giv.data(),
-                      gn.data());
-  };
-  const int N = eo.nnull;
-  if (eo.edges) {
-    std::vector<float> node(size_t(nc) * G * n, 0.0f);
-    for (int c = 0; c < nc; c++)
-      for (int roi = 0; roi < n; roi++) {
-        for (int s = 0; s < ns; s++) std::copy(zs(roi, c, s), zs(roi, c, s) + Tp, block.begin() + long(s) * Tp);
-        groups_of(block.data(), Tp);
-        for (int g = 0; g < G; g++) node[(size_t(c) * G + g) * n + roi] = std::isfinite(giv[g]) ? giv[g] : 0.0f;
+  for (size_t q = 0; q < nser; q++) THD_zscore_sample(x.R.data() + q * Tp, Tp);
+  const isc_edge_options &eo = x.cfg.edge;
+  if (eo.nnull > 0 && (!isc_build_shifts(2, Tp, eo.nnull, eo.min_shift, eo.seed, x.eshift) ||
+                       !isc_build_shifts(x.ns, Tp, eo.nnull, eo.min_shift, eo.seed + 7919, x.sshift)))
+    ERROR_exit("Dravik: cannot build edge null shifts; -min_shift %d is too large for %d time points", eo.min_shift,
+               Tp);
+  x.block.assign(size_t(x.ns) * Tp, 0.0f);
+}
+
+// Node and edge synchrony per condition and group, with the edge null.
+struct edge_results {
+  std::vector<float> node;                // (c, g, roi)
+  std::vector<float> eisc, en, nullmean;  // (c, g, edge)
+  THD_upper_family fam;
+  long long invalid = 0;
+};
+
+void node_synchrony(edge_run &x, edge_results &er) {
+  const int n = x.n, G = x.G;
+  er.node.assign(size_t(x.nc) * G * n, 0.0f);
+  for (int c = 0; c < x.nc; c++)
+    for (int roi = 0; roi < n; roi++) {
+      for (int s = 0; s < x.ns; s++)
+        std::copy(x.zs(roi, c, s), x.zs(roi, c, s) + x.Tp, x.block.begin() + long(s) * x.Tp);
+      x.groups_of(x.block.data());
+      for (int g = 0; g < G; g++) er.node[(size_t(c) * G + g) * n + roi] = std::isfinite(x.giv[g]) ? x.giv[g] : 0.0f;
+    }
+}
+
+// Edge (i, j) of condition c: the observed group estimates (draw 0) and,
+// with a null, the shifted draws until no group is valid.
+void one_edge(edge_run &x, edge_results &er, int c, int i, int j, unsigned long e, std::vector<float> &drawv,
+              std::vector<char> &gvalid) {
+  const int G = x.G, N = x.N, Tp = x.Tp;
+  const unsigned long E = x.E;
+  std::fill(gvalid.begin(), gvalid.end(), 1);
+  const int ndraw = N > 0 ? N : 1;
+  for (int dr = 0; dr < ndraw; dr++) {
+    const int sh = dr == 0 ? 0 : x.eshift[size_t(dr) * 2];
+    for (int s = 0; s < x.ns; s++) {
+      const float *zi = x.zs(i, c, s), *zj = x.zs(j, c, s);
+      float *b = x.block.data() + size_t(s) * Tp;
+      for (int t = 0; t < Tp; t++) b[t] = zi[t] * zj[(t + sh) % Tp];
+    }
+    x.groups_of(x.block.data());
+    bool any = false;
+    for (int g = 0; g < G; g++) {
+      const size_t cell = (size_t(c) * G + g) * E + e;
+      if (dr == 0) {
+        if (std::isfinite(x.giv[g])) {
+          er.eisc[cell] = x.giv[g];
+          er.en[cell] = float(x.gn[g]);
+        } else {
+          er.invalid++;
+          gvalid[g] = 0;
+        }
+      } else if (!std::isfinite(x.giv[g])) {
+        gvalid[g] = 0;
       }
-    const size_t ncell = size_t(nc) * G * E;
-    std::vector<float> eisc(ncell, 0.0f), en(ncell, 0.0f), nullmean(ncell, 0.0f);
-    upper_family fam;
-    if (N > 0) fam.init(ncell, N);
-    long long invalid = 0;
-    std::vector<float> drawv(size_t(G) * std::max(N, 1));
-    std::vector<char> gvalid(static_cast<size_t>(G));
-    for (int c = 0; c < nc; c++) {
+      drawv[size_t(g) * ndraw + dr] = x.giv[g];
+      any = any || gvalid[g];
+    }
+    if (N == 0 || !any) break;
+  }
+  if (N == 0) return;
+  for (int g = 0; g < G; g++) {
+    if (!gvalid[g]) continue;
+    const size_t cell = (size_t(c) * G + g) * E + e;
+    const float obs = er.eisc[cell];
+    er.fam.valid[cell] = 1;
+    er.fam.stat[cell] = obs;
+    int ex = 0;
+    double sum = 0.0;
+    for (int dr = 0; dr < N; dr++) {
+      const float v = drawv[size_t(g) * N + dr];
+      ex += v >= obs;
+      if (dr > 0) sum += v;
+      er.fam.rowmax[dr] = std::max(er.fam.rowmax[dr], v);
+    }
+    er.fam.exceed[cell] = ex;
+    er.nullmean[cell] = float(sum / (N - 1));
+  }
+}
+
+void edge_synchrony(edge_run &x, edge_results &er) {
+  const int N = x.N, n = x.n;
+  node_synchrony(x, er);
+  const size_t ncell = size_t(x.nc) * x.G * x.E;
+  er.eisc.assign(ncell, 0.0f);
+  er.en.assign(ncell, 0.0f);
+  er.nullmean.assign(ncell, 0.0f);
+  if (N > 0) er.fam.init(ncell, N);
+  std::vector<float> drawv(size_t(x.G) * std::max(N, 1));
+  std::vector<char> gvalid(static_cast<size_t>(x.G));
+  for (int c = 0; c < x.nc; c++) {
+    unsigned long e = 0;
+    for (int i = 0; i < n; i++)
+      for (int j = i + 1; j < n; j++, e++) one_edge(x, er, c, i, j, e, drawv, gvalid);
+  }
+  if (N > 0) {
+    unsigned long nvalid = 0;
+    for (unsigned char v : er.fam.valid) nvalid += v;
+    if (nvalid == 0) ERROR_exit("Dravik: no valid edge-null cells");
+    er.fam.finish();
+    if (!x.cfg.quiet)
+      INFO_message("Dravik: edge-null family contains %lu valid condition-by-group-by-edge cells", nvalid);
+  }
+}
+
+// PREFIX.edge.1D: one line per condition, group and edge.
+void write_edge_table(const edge_run &x, const edge_results &er) {
+  const int n = x.n, G = x.G, N = x.N;
+  const std::string ename = x.cfg.prefix + ".edge.1D";
+  FILE *f = open_out(ename);
+  fprintf(f, "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC");
+  if (N > 0) fprintf(f, " NullMean Excess P Z Q PFWE ZFWE");
+  fprintf(f, "\n");
+  for (int c = 0; c < x.nc; c++)
+    for (int g = 0; g < G; g++) {
       unsigned long e = 0;
+      const size_t cg = size_t(c) * G + g;
       for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++, e++) {
-          std::fill(gvalid.begin(), gvalid.end(), 1);
-          const int ndraw = N > 0 ? N : 1;
-          for (int dr = 0; dr < ndraw; dr++) {
-            const int sh = dr == 0 ? 0 : eshift[size_t(dr) * 2];
-            for (int s = 0; s < ns; s++) {
-              const float *zi = zs(i, c, s), *zj = zs(j, c, s);
-              float *b = block.data() + size_t(s) * Tp;
-              for (int t = 0; t < Tp; t++) b[t] = zi[t] * zj[(t + sh) % Tp];
-            }
-            groups_of(block.data(), Tp);
-            bool any = false;
-            for (int g = 0; g < G; g++) {
-              const size_t cell = (size_t(c) * G + g) * E + e;
-              if (dr == 0) {
-                if (std::isfinite(giv[g])) {
-                  eisc[cell] = giv[g];
-                  en[cell] = float(gn[g]);
-                } else {
-                  invalid++;
-                  gvalid[g] = 0;
-                }
-              } else if (!std::isfinite(giv[g])) {
-                gvalid[g] = 0;
-              }
-              drawv[size_t(g) * ndraw + dr] = giv[g];
-              any = any || gvalid[g];
-            }
-            if (N == 0) break;
-            if (!any) break;
-          }
-          if (N == 0) continue;
-          for (int g = 0; g < G; g++) {
-            if (!gvalid[g]) continue;
-            const size_t cell = (size_t(c) * G + g) * E + e;
-            const float obs = eisc[cell];
-            fam.valid[cell] = 1;
-            fam.stat[cell] = obs;
-            int ex = 0;
-            double sum = 0.0;
-            for (int dr = 0; dr < N; dr++) {
-              const float v = drawv[size_t(g) * N + dr];
-              ex += v >= obs;
-              if (dr > 0) sum += v;
-              fam.rowmax[dr] = std::max(fam.rowmax[dr], v);
-            }
-            fam.exceed[cell] = ex;
-            nullmean[cell] = float(sum / (N - 1));
-          }
-        }
-    }
-    if (N > 0) {
-      unsigned long nvalid = 0;
-      for (unsigned char v : fam.valid) nvalid += v;
-      if (nvalid == 0) ERROR_exit("Dravik: no valid edge-null cells");
-      fam.finish();
-      if (!cfg.quiet) INFO_message("Dravik: edge-null family contains %lu valid condition-by-group-by-edge cells", nvalid);
-    }
-    const std::string ename = cfg.prefix + ".edge.1D";
-    FILE *f = open_out(ename);
-    fprintf(f, "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC");
-    if (N > 0) fprintf(f, " NullMean Excess P Z Q PFWE ZFWE");
-    fprintf(f, "\n");
-    for (int c = 0; c < nc; c++)
-      for (int g = 0; g < G; g++) {
-        unsigned long e = 0;
-        for (int i = 0; i < n; i++)
-          for (int j = i + 1; j < n; j++, e++) {
-            const size_t cell = (size_t(c) * G + g) * E + e;
-            fprintf(f, "%s %s %d %d %s %s %.9g %d %.9g %.9g", d.cond[c].c_str(), d.group[g].c_str(), lab[i], lab[j],
-                    name[i].c_str(), name[j].c_str(), double(eisc[cell]), int(en[cell]),
-                    double(node[(size_t(c) * G + g) * n + i]), double(node[(size_t(c) * G + g) * n + j]));
-            if (N > 0) {
-              if (fam.valid[cell])
-                fprintf(f, " %.9g %.9g %.9g %.9g %.9g %.9g %.9g", double(nullmean[cell]),
-                        double(eisc[cell] - nullmean[cell]), double(fam.p[cell]), double(fam.z[cell]),
-                        double(fam.q[cell]), double(fam.pf[cell]), double(fam.zf[cell]));
-              else
-                fprintf(f, " 0 0 1 0 1 1 0");
-            }
-            fprintf(f, "\n");
-          }
-      }
-    close_out(f, ename);
-    if (eo.matrix) {
-      for (int c = 0; c < nc; c++)
-        for (int g = 0; g < G; g++) {
-          const std::string mname =
-              nc > 1 ? cfg.prefix + "_edge_" + isc_sanitize(d.cond[c], 127) + "_" + isc_sanitize(d.group[g], 127) +
-                           ".netcc"
-                     : cfg.prefix + "_edge_" + isc_sanitize(d.group[g], 127) + ".netcc";
-          std::vector<float> M(size_t(n) * n);
-          FILE *m = open_out(mname);
-          fprintf(m, "# %d  # Number of network ROIs\n", n);
-          fprintf(m, "# %d  # Number of netcc matrices\n", N > 0 ? 5 : 2);
-          fprintf(m, "# WITH_ROI_LABELS\n");
-          for (int i = 0; i < n; i++) fprintf(m, i < n - 1 ? " %10s \t" : "  %10s\n", name[i].c_str());
-          for (int i = 0; i < n; i++) fprintf(m, i < n - 1 ? " %10d \t" : "  %10d\n", lab[i]);
-          auto emit = [&](const char *title, auto value) {
-            fprintf(m, "# %s\n", title);
-            for (int i = 0; i < n; i++)
-              for (int j = 0; j < n; j++) fprintf(m, j < n - 1 ? "%12.4f\t" : "%12.4f\n", double(value(i, j)));
-          };
-          auto cell_of = [&](int i, int j) {
-            if (i > j) std::swap(i, j);
-            const size_t e = size_t(i) * (2 * n - i - 1) / 2 + (j - i - 1);
-            return (size_t(c) * G + g) * E + e;
-          };
-          auto cc = [&](int i, int j) {
-            return i == j ? node[(size_t(c) * G + g) * n + i] : eisc[cell_of(i, j)];
-          };
-          emit("CC", cc);
-          emit("FZ", [&](int i, int j) { return isc_fisher_z(cc(i, j)); });
+          const size_t cell = cg * x.E + e;
+          fprintf(f, "%s %s %d %d %s %s %.9g %d %.9g %.9g", x.d.cond[c].c_str(), x.d.group[g].c_str(), x.lab[i],
+                  x.lab[j], x.name[i].c_str(), x.name[j].c_str(), double(er.eisc[cell]), int(er.en[cell]),
+                  double(er.node[cg * n + i]), double(er.node[cg * n + j]));
           if (N > 0) {
-            emit("EX", [&](int i, int j) {
-              if (i == j || !fam.valid[cell_of(i, j)]) return 0.0f;
-              return eisc[cell_of(i, j)] - nullmean[cell_of(i, j)];
-            });
-            emit("P", [&](int i, int j) { return (i == j || !fam.valid[cell_of(i, j)]) ? 1.0f : fam.p[cell_of(i, j)]; });
-            emit("PFWE",
-                 [&](int i, int j) { return (i == j || !fam.valid[cell_of(i, j)]) ? 1.0f : fam.pf[cell_of(i, j)]; });
-          }
-          close_out(m, mname);
-        }
-      if (!cfg.quiet)
-        INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D and %d .netcc matri%s", E, cfg.prefix.c_str(),
-                     nc * G, nc * G == 1 ? "x" : "ces");
-    } else if (!cfg.quiet) {
-      INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D", E, cfg.prefix.c_str());
-    }
-    if (invalid > 0) WARNING_message("Dravik: %lld edge group estimates were invalid and stored as zero", invalid);
-  }
-  if (eo.rss || eo.events) {
-    // Amplitude RSS(c, s, t).
-    std::vector<float> rss(size_t(nc) * ns * Tp);
-    for (int c = 0; c < nc; c++)
-      for (int s = 0; s < ns; s++)
-        for (int t = 0; t < Tp; t++) {
-          double s1 = 0.0, s2 = 0.0;
-          for (int roi = 0; roi < n; roi++) {
-            const double z = zs(roi, c, s)[t];
-            s1 += z * z;
-            s2 += z * z * z * z;
-          }
-          rss[(size_t(c) * ns + s) * Tp + t] = float(std::sqrt(std::max(0.0, (s1 * s1 - s2) / 2.0)));
-        }
-    std::vector<float> risc(size_t(nc) * G, 0.0f), rnull(size_t(nc) * G, 0.0f), rp(size_t(nc) * G, 1.0f);
-    std::vector<int> rn(size_t(nc) * G, 0);
-    if (eo.rss) {
-      for (int c = 0; c < nc; c++) {
-        const float *b = rss.data() + size_t(c) * ns * Tp;
-        groups_of(b, Tp);
-        for (int g = 0; g < G; g++)
-          if (std::isfinite(giv[g])) {
-            risc[size_t(c) * G + g] = giv[g];
-            rn[size_t(c) * G + g] = gn[g];
-          }
-        if (N > 0) {
-          std::vector<float> obs(giv);
-          std::vector<int> cnt(static_cast<size_t>(G), 1);
-          for (int dr = 1; dr < N; dr++) {
-            for (int s = 0; s < ns; s++) {
-              const int sh = sshift[size_t(dr) * ns + s];
-              for (int t = 0; t < Tp; t++) block[size_t(s) * Tp + t] = b[size_t(s) * Tp + (t + sh) % Tp];
-            }
-            groups_of(block.data(), Tp);
-            for (int g = 0; g < G; g++)
-              if (std::isfinite(giv[g])) {
-                rnull[size_t(c) * G + g] += giv[g] / float(N - 1);
-                if (giv[g] >= obs[g]) cnt[g]++;
-              }
-          }
-          for (int g = 0; g < G; g++) rp[size_t(c) * G + g] = float(double(cnt[g]) / N);
-        }
-      }
-    }
-    int k = 0;
-    std::vector<unsigned char> ev;
-    std::vector<int> nhigh;
-    upper_family efam;
-    std::vector<float> evnull;
-    if (eo.events) {
-      k = int(std::ceil(double(eo.event_frac) * Tp - 1e-9));
-      if (k < 2) k = 1;
-      k = std::min(k, Tp - 1);
-      ev.assign(size_t(nc) * ns * Tp, 0);
-      std::vector<int> order(static_cast<size_t>(Tp));
-      for (int c = 0; c < nc; c++)
-        for (int s = 0; s < ns; s++) {
-          const float *r = rss.data() + (size_t(c) * ns + s) * Tp;
-          for (int t = 0; t < Tp; t++) order[t] = t;
-          std::sort(order.begin(), order.end(), [&](int a, int b) {
-            if (r[a] > r[b]) return true;
-            if (r[a] < r[b]) return false;
-            return a < b;
-          });
-          for (int q = 0; q < k; q++) ev[(size_t(c) * ns + s) * Tp + order[q]] = 1;
-        }
-      const size_t ncell = size_t(nc) * G * Tp;
-      nhigh.assign(ncell, 0);
-      for (int c = 0; c < nc; c++)
-        for (int g = 0; g < G; g++)
-          for (int t = 0; t < Tp; t++) {
-            int cnt = 0;
-            for (int m : d.members[g]) cnt += ev[(size_t(c) * ns + m) * Tp + t];
-            nhigh[(size_t(c) * G + g) * Tp + t] = cnt;
-          }
-      if (N > 0) {
-        efam.init(ncell, N);
-        evnull.assign(ncell, 0.0f);
-        for (size_t q = 0; q < ncell; q++) {
-          efam.valid[q] = 1;
-          efam.stat[q] = float(nhigh[q]);
-        }
-        for (int dr = 0; dr < N; dr++)
-          for (int c = 0; c < nc; c++)
-            for (int g = 0; g < G; g++)
-              for (int t = 0; t < Tp; t++) {
-                int cnt = 0;
-                for (int m : d.members[g]) {
-                  const int sh = dr == 0 ? 0 : sshift[size_t(dr) * ns + m];
-                  cnt += ev[(size_t(c) * ns + m) * Tp + (t + sh) % Tp];
-                }
-                const size_t q = (size_t(c) * G + g) * Tp + t;
-                if (cnt >= nhigh[q]) efam.exceed[q]++;
-                if (dr > 0) evnull[q] += float(cnt) / float(N - 1);
-                efam.rowmax[dr] = std::max(efam.rowmax[dr], float(cnt));
-              }
-        efam.finish();
-      }
-    }
-    const std::string fname = cfg.prefix + ".frames.1D";
-    FILE *f = open_out(fname);
-    fprintf(f, "Condition Group TR OrigTR MeanRSS");
-    if (eo.rss) fprintf(f, " RSS_ISC RSS_N%s", N > 0 ? " RSS_NullMean RSS_P" : "");
-    if (eo.events) fprintf(f, " NHigh NSubj Frac%s", N > 0 ? " EvNullMean EvP EvZ EvQ EvPFWE EvZFWE" : "");
-    fprintf(f, "\n");
-    for (int c = 0; c < nc; c++)
-      for (int g = 0; g < G; g++)
-        for (int t = 0; t < Tp; t++) {
-          double mr = 0.0;
-          for (int m : d.members[g]) mr += rss[(size_t(c) * ns + m) * Tp + t];
-          mr /= double(d.members[g].size());
-          fprintf(f, "%s %s %d %d %.9g", d.cond[c].c_str(), d.group[g].c_str(), t, in.retained[keep[t]], mr);
-          const size_t cg = size_t(c) * G + g;
-          if (eo.rss) {
-            fprintf(f, " %.9g %d", double(risc[cg]), rn[cg]);
-            if (N > 0) fprintf(f, " %.9g %.9g", double(rnull[cg]), double(rp[cg]));
-          }
-          if (eo.events) {
-            const size_t q = cg * Tp + t;
-            const int nsub = int(d.members[g].size());
-            fprintf(f, " %d %d %.6g", nhigh[q], nsub, double(float(nhigh[q]) / float(nsub)));
-            if (N > 0)
-              fprintf(f, " %.9g %.9g %.9g %.9g %.9g %.9g", double(evnull[q]), double(efam.p[q]), double(efam.z[q]),
-                      double(efam.q[q]), double(efam.pf[q]), double(efam.zf[q]));
+            if (er.fam.valid[cell])
+              fprintf(f, " %.9g %.9g %.9g %.9g %.9g %.9g %.9g", double(er.nullmean[cell]),
+                      double(er.eisc[cell] - er.nullmean[cell]), double(er.fam.p[cell]), double(er.fam.z[cell]),
+                      double(er.fam.q[cell]), double(er.fam.pf[cell]), double(er.fam.zf[cell]));
+            else
+              fprintf(f, " 0 0 1 0 1 1 0");
           }
           fprintf(f, "\n");
         }
-    close_out(f, fname);
-    if (!cfg.quiet) {
-      INFO_message("Dravik: wrote per-frame table to %s", fname.c_str());
-      if (eo.events) INFO_message("Dravik: events are the top %d of %d frames in each subject", k, Tp);
     }
+  isc_output_close(f, ename);
+}
+
+// One .netcc file per condition and group: CC, FZ and with a null EX, P
+// and PFWE matrices.
+void write_edge_matrix(const edge_run &x, const edge_results &er, int c, int g) {
+  const int n = x.n, N = x.N;
+  const std::string &prefix = x.cfg.prefix;
+  const std::string mname =
+      x.nc > 1 ? prefix + "_edge_" + isc_sanitize(x.d.cond[c], 127) + "_" + isc_sanitize(x.d.group[g], 127) + ".netcc"
+               : prefix + "_edge_" + isc_sanitize(x.d.group[g], 127) + ".netcc";
+  FILE *m = open_out(mname);
+  fprintf(m, "# %d  # Number of network ROIs\n", n);
+  fprintf(m, "# %d  # Number of netcc matrices\n", N > 0 ? 5 : 2);
+  fprintf(m, "# WITH_ROI_LABELS\n");
+  for (int i = 0; i < n; i++) fprintf(m, i < n - 1 ? " %10s \t" : "  %10s\n", x.name[i].c_str());
+  for (int i = 0; i < n; i++) fprintf(m, i < n - 1 ? " %10d \t" : "  %10d\n", x.lab[i]);
+  auto emit = [&](const char *title, auto value) {
+    fprintf(m, "# %s\n", title);
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) fprintf(m, j < n - 1 ? "%12.4f\t" : "%12.4f\n", double(value(i, j)));
+  };
+  const size_t cg = size_t(c) * x.G + g;
+  auto cell_of = [&](int i, int j) { return cg * x.E + THD_edge_index(n, i, j); };
+  auto cc = [&](int i, int j) { return i == j ? er.node[cg * n + i] : er.eisc[cell_of(i, j)]; };
+  auto valid = [&](int i, int j) { return i != j && er.fam.valid[cell_of(i, j)]; };
+  emit("CC", cc);
+  emit("FZ", [&](int i, int j) { return isc_fisher_z(cc(i, j)); });
+  if (N > 0) {
+    emit("EX", [&](int i, int j) { return valid(i, j) ? er.eisc[cell_of(i, j)] - er.nullmean[cell_of(i, j)] : 0.0f; });
+    emit("P", [&](int i, int j) { return valid(i, j) ? er.fam.p[cell_of(i, j)] : 1.0f; });
+    emit("PFWE", [&](int i, int j) { return valid(i, j) ? er.fam.pf[cell_of(i, j)] : 1.0f; });
   }
+  isc_output_close(m, mname);
+}
+
+void edge_outputs(edge_run &x) {
+  edge_results er;
+  edge_synchrony(x, er);
+  write_edge_table(x, er);
+  const bool quiet = x.cfg.quiet;
+  if (x.cfg.edge.matrix) {
+    for (int c = 0; c < x.nc; c++)
+      for (int g = 0; g < x.G; g++) write_edge_matrix(x, er, c, g);
+    if (!quiet)
+      INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D and %d .netcc matri%s", x.E,
+                   x.cfg.prefix.c_str(), x.nc * x.G, x.nc * x.G == 1 ? "x" : "ces");
+  } else if (!quiet) {
+    INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D", x.E, x.cfg.prefix.c_str());
+  }
+  if (er.invalid > 0) WARNING_message("Dravik: %lld edge group estimates were invalid and stored as zero", er.invalid);
+}
+
+// Frame statistics per condition, group and frame: the amplitude, its
+// synchrony with a shift null, and the event frames with their null family.
+struct frame_results {
+  std::vector<float> rss;              // (c, s, t)
+  std::vector<float> risc, rnull, rp;  // (c, g)
+  std::vector<int> rn;
+  int k = 0;               // event frames per subject
+  std::vector<int> nhigh;  // (c, g, t)
+  std::vector<float> evnull;
+  THD_upper_family efam;
+};
+
+void frame_amplitudes(edge_run &x, frame_results &fr) {
+  const int Tp = x.Tp;
+  fr.rss.assign(size_t(x.nc) * x.ns * Tp, 0.0f);
+  std::vector<const float *> z(static_cast<size_t>(x.n));
+  for (int c = 0; c < x.nc; c++)
+    for (int s = 0; s < x.ns; s++) {
+      for (int roi = 0; roi < x.n; roi++) z[roi] = x.zs(roi, c, s);
+      THD_cofluctuation_rss(x.n, Tp, z.data(), fr.rss.data() + (size_t(c) * x.ns + s) * Tp);
+    }
+}
+
+void amplitude_synchrony(edge_run &x, frame_results &fr) {
+  const int G = x.G, N = x.N, Tp = x.Tp, ns = x.ns;
+  for (int c = 0; c < x.nc; c++) {
+    const float *b = fr.rss.data() + size_t(c) * ns * Tp;
+    x.groups_of(b);
+    for (int g = 0; g < G; g++)
+      if (std::isfinite(x.giv[g])) {
+        fr.risc[size_t(c) * G + g] = x.giv[g];
+        fr.rn[size_t(c) * G + g] = x.gn[g];
+      }
+    if (N == 0) continue;
+    std::vector<float> obs(x.giv);
+    std::vector<int> cnt(static_cast<size_t>(G), 1);
+    for (int dr = 1; dr < N; dr++) {
+      for (int s = 0; s < ns; s++) {
+        const int sh = x.sshift[size_t(dr) * ns + s];
+        for (int t = 0; t < Tp; t++) x.block[size_t(s) * Tp + t] = b[size_t(s) * Tp + (t + sh) % Tp];
+      }
+      x.groups_of(x.block.data());
+      for (int g = 0; g < G; g++)
+        if (std::isfinite(x.giv[g])) {
+          fr.rnull[size_t(c) * G + g] += x.giv[g] / float(N - 1);
+          if (x.giv[g] >= obs[g]) cnt[g]++;
+        }
+    }
+    for (int g = 0; g < G; g++) fr.rp[size_t(c) * G + g] = float(double(cnt[g]) / N);
+  }
+}
+
+// Per subject its top amplitude frames; per group and frame how many of its
+// subjects have an event there, with the shifted-subjects null family.
+void event_frames(edge_run &x, frame_results &fr) {
+  const int G = x.G, N = x.N, Tp = x.Tp, ns = x.ns, nc = x.nc;
+  fr.k = THD_event_frame_count(x.cfg.edge.event_frac, Tp);
+  std::vector<unsigned char> ev(size_t(nc) * ns * Tp, 0);
+  for (int c = 0; c < nc; c++)
+    for (int s = 0; s < ns; s++) {
+      const size_t at = (size_t(c) * ns + s) * Tp;
+      THD_top_frames(fr.rss.data() + at, Tp, fr.k, ev.data() + at);
+    }
+  const size_t ncell = size_t(nc) * G * Tp;
+  fr.nhigh.assign(ncell, 0);
+  auto count = [&](int c, int g, int t, int dr) {
+    int cnt = 0;
+    for (int m : x.d.members[g]) {
+      const int sh = dr == 0 ? 0 : x.sshift[size_t(dr) * ns + m];
+      cnt += ev[(size_t(c) * ns + m) * Tp + (t + sh) % Tp];
+    }
+    return cnt;
+  };
+  for (int c = 0; c < nc; c++)
+    for (int g = 0; g < G; g++)
+      for (int t = 0; t < Tp; t++) fr.nhigh[(size_t(c) * G + g) * Tp + t] = count(c, g, t, 0);
+  if (N == 0) return;
+  fr.efam.init(ncell, N);
+  fr.evnull.assign(ncell, 0.0f);
+  for (size_t q = 0; q < ncell; q++) {
+    fr.efam.valid[q] = 1;
+    fr.efam.stat[q] = float(fr.nhigh[q]);
+  }
+  for (int dr = 0; dr < N; dr++)
+    for (int c = 0; c < nc; c++)
+      for (int g = 0; g < G; g++)
+        for (int t = 0; t < Tp; t++) {
+          const int cnt = count(c, g, t, dr);
+          const size_t q = (size_t(c) * G + g) * Tp + t;
+          if (cnt >= fr.nhigh[q]) fr.efam.exceed[q]++;
+          if (dr > 0) fr.evnull[q] += float(cnt) / float(N - 1);
+          fr.efam.rowmax[dr] = std::max(fr.efam.rowmax[dr], float(cnt));
+        }
+  fr.efam.finish();
+}
+
+// PREFIX.frames.1D: one line per condition, group and common frame.
+void write_frames(const edge_run &x, const frame_results &fr) {
+  const isc_edge_options &eo = x.cfg.edge;
+  const int G = x.G, N = x.N, Tp = x.Tp, ns = x.ns;
+  const std::string fname = x.cfg.prefix + ".frames.1D";
+  FILE *f = open_out(fname);
+  fprintf(f, "Condition Group TR OrigTR MeanRSS");
+  if (eo.rss) fprintf(f, " RSS_ISC RSS_N%s", N > 0 ? " RSS_NullMean RSS_P" : "");
+  if (eo.events) fprintf(f, " NHigh NSubj Frac%s", N > 0 ? " EvNullMean EvP EvZ EvQ EvPFWE EvZFWE" : "");
+  fprintf(f, "\n");
+  for (int c = 0; c < x.nc; c++)
+    for (int g = 0; g < G; g++)
+      for (int t = 0; t < Tp; t++) {
+        double mr = 0.0;
+        for (int m : x.d.members[g]) mr += fr.rss[(size_t(c) * ns + m) * Tp + t];
+        mr /= double(x.d.members[g].size());
+        fprintf(f, "%s %s %d %d %.9g", x.d.cond[c].c_str(), x.d.group[g].c_str(), t, x.in.retained[x.keep[t]], mr);
+        const size_t cg = size_t(c) * G + g;
+        if (eo.rss) {
+          fprintf(f, " %.9g %d", double(fr.risc[cg]), fr.rn[cg]);
+          if (N > 0) fprintf(f, " %.9g %.9g", double(fr.rnull[cg]), double(fr.rp[cg]));
+        }
+        if (eo.events) {
+          const size_t q = cg * Tp + t;
+          const int nsub = int(x.d.members[g].size());
+          fprintf(f, " %d %d %.6g", fr.nhigh[q], nsub, double(float(fr.nhigh[q]) / float(nsub)));
+          if (N > 0)
+            fprintf(f, " %.9g %.9g %.9g %.9g %.9g %.9g", double(fr.evnull[q]), double(fr.efam.p[q]),
+                    double(fr.efam.z[q]), double(fr.efam.q[q]), double(fr.efam.pf[q]), double(fr.efam.zf[q]));
+        }
+        fprintf(f, "\n");
+      }
+  isc_output_close(f, fname);
+  if (!x.cfg.quiet) {
+    INFO_message("Dravik: wrote per-frame table to %s", fname.c_str());
+    if (eo.events) INFO_message("Dravik: events are the top %d of %d frames in each subject", fr.k, Tp);
+  }
+}
+
+void frame_outputs(edge_run &x) {
+  frame_results fr;
+  const size_t ncg = size_t(x.nc) * x.G;
+  fr.risc.assign(ncg, 0.0f);
+  fr.rnull.assign(ncg, 0.0f);
+  fr.rp.assign(ncg, 1.0f);
+  fr.rn.assign(ncg, 0);
+  frame_amplitudes(x, fr);
+  if (x.cfg.edge.rss) amplitude_synchrony(x, fr);
+  if (x.cfg.edge.events) event_frames(x, fr);
+  write_frames(x, fr);
+}
+
+}  // namespace
+
+void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+  ENTRY("isc_edge_analysis");
+  const isc_edge_options &eo = cfg.edge;
+  if (d.ng > 64) ERROR_exit("Dravik: cannot allocate edge workers (or more than 64 groups)");
+  edge_run x(cfg, d, in);
+  x.ns = d.n;
+  x.nc = d.nc;
+  x.G = d.ng;
+  x.N = eo.nnull;
+  x.Tr = int(in.retained.size());
+  x.giv.assign(static_cast<size_t>(x.G), 0.0f);
+  x.gn.assign(static_cast<size_t>(x.G), 0);
+  find_regions(x);
+  region_series(x);
+  common_timeline(x);
+  if (eo.edges) edge_outputs(x);
+  if (eo.rss || eo.events) frame_outputs(x);
   EXRETURN;
 }

@@ -1,33 +1,32 @@
 #include "programs/Dravik/dravik_inputs.h"
 
-#include "analysis/grid_mismatch.h"
-
-#include <strings.h>
 #include <immintrin.h>
+#include <strings.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 
+#include "analysis/grid_mismatch.h"
 #include "dataset/editing/edit_empty_copy.h"
-#include "numeric/vector_transpose.h"
 #include "dataset/extract.h"
 #include "dataset/extract_keeping_nonfinite.h"
 #include "dataset/file_system.h"
-#include "dataset/load.h"
-#include "dataset/series/mask.h"
 #include "dataset/formats/nifti_read.h"
+#include "dataset/load.h"
 #include "dataset/open_one.h"
 #include "dataset/purge.h"
-#include "image/mri_image.h"
-#include "programs/Dravik/dravik_roi.h"
+#include "dataset/series/mask.h"
 #include "image/files/mri_read_1D.h"
+#include "image/mri_image.h"
 #include "image/mri_to_float.h"
+#include "numeric/vector_transpose.h"
+#include "programs/Dravik/dravik_roi.h"
 #include "runtime/messages.h"
 #include "runtime/startup.h"
 #include "runtime/trace.h"
@@ -54,9 +53,7 @@ bool same_grid(const THD_3DIM_DATASET *a, const THD_3DIM_DATASET *b) {
          std::fabs(x->zzdel - y->zzdel) < 0.001f;
 }
 
-const char *brik_name(THD_3DIM_DATASET *ds) {
-  return (ds->dblk && ds->dblk->diskptr) ? DSET_BRIKNAME(ds) : "";
-}
+const char *brik_name(THD_3DIM_DATASET *ds) { return (ds->dblk && ds->dblk->diskptr) ? DSET_BRIKNAME(ds) : ""; }
 
 void rebuild_retained(isc_inputs &in) {
   in.retained.clear();
@@ -82,8 +79,8 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
         continue;
       }
       if (!same_grid(in.ref, ds))
-        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid\n       differs in: %s", d.subj[s].c_str(), d.cond[c].c_str(),
-                   THD_grid_difference(ds, in.ref).c_str());
+        ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid\n       differs in: %s", d.subj[s].c_str(),
+                   d.cond[c].c_str(), THD_grid_difference(ds, in.ref).c_str());
       if (DSET_NVALS(ds) != in.T)
         ERROR_exit("Dravik: input for Subj %s, condition %s has %d time points; expected %d", d.subj[s].c_str(),
                    d.cond[c].c_str(), DSET_NVALS(ds), in.T);
@@ -109,8 +106,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
   if (!cfg.censor.empty()) {
     if (in.retained.size() < 3)
       ERROR_exit("Dravik: -censor retains %d time points; need at least 3", int(in.retained.size()));
-    if (!cfg.quiet)
-      INFO_message("Dravik: common censor retains %d of %d time points", int(in.retained.size()), in.T);
+    if (!cfg.quiet) INFO_message("Dravik: common censor retains %d of %d time points", int(in.retained.size()), in.T);
   }
   if (cfg.edge.nnull > 0 && 2 * cfg.edge.min_shift >= int(in.retained.size()))
     ERROR_exit("Dravik: -min_shift %d is too large for %d time points", cfg.edge.min_shift, int(in.retained.size()));
@@ -120,7 +116,9 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
     THD_load_datablock(m->dblk);
     if (THD_count_databricks(m->dblk) != DSET_NVALS(m))
       ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(m));
-    if (!same_grid(in.ref, m)) ERROR_exit("Dravik: mask is not on the input grid\n       differs in: %s", THD_grid_difference(m, in.ref).c_str());
+    if (!same_grid(in.ref, m))
+      ERROR_exit("Dravik: mask is not on the input grid\n       differs in: %s",
+                 THD_grid_difference(m, in.ref).c_str());
     uint8_t *mm = THD_makemask(m, 0, 1.0f, 0.0f);
     if (mm == nullptr) ERROR_exit("Dravik: mask is empty");
     int64_t cnt = 0;
@@ -181,14 +179,14 @@ void isc_resample_preflight(const isc_config &cfg, const isc_design &d) {
     if (!s.used) continue;
     const double bytes = s.count * double(d.n) * s.bytes_each;
     if (bytes > limit)
-      ERROR_exit("Dravik: %s %.0f with %d subjects needs %.3f GiB for its draws alone, above the %.3f GiB\n"
-                 "       memory limit; use fewer draws or set -memory_limit",
-                 s.option, s.count, d.n, bytes / gib, limit / gib);
+      ERROR_exit(
+          "Dravik: %s %.0f with %d subjects needs %.3f GiB for its draws alone, above the %.3f GiB\n"
+          "       memory limit; use fewer draws or set -memory_limit",
+          s.option, s.count, d.n, bytes / gib, limit / gib);
   }
 }
 
-void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np,
-                          int nb) {
+void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np, int nb) {
   ENTRY("isc_memory_preflight");
   const double n = d.n, nd = d.nd, U = in.U, T = in.T, V = double(in.V), Tp = double(in.retained.size());
   int B = 1;
@@ -219,7 +217,9 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
             "limit %.3f GiB",
             peak / gib, input / gib, (shared + output) / gib, 1, worker / gib, limit / gib);
       else
-        INFO_message("Dravik: estimated memory peak %.3f GiB; the physical RAM size is unavailable, so no limit applies", peak / gib);
+        INFO_message(
+            "Dravik: estimated memory peak %.3f GiB; the physical RAM size is unavailable, so no limit applies",
+            peak / gib);
     }
   }
   if (limit > 0 && peak > limit) {
@@ -237,8 +237,7 @@ namespace {
 
 // Eight units of eight consecutive grid voxels, time points t..t+7: the
 // volumes' runs of eight, transposed in registers into the units' rows.
-__attribute__((target("avx2"))) void file_eight_avx2(const float *const *vols, int64_t g, int T, int t,
-                                                     float *rows) {
+__attribute__((target("avx2"))) void file_eight_avx2(const float *const *vols, int64_t g, int T, int t, float *rows) {
   __m256 r[8];
   for (int k = 0; k < 8; k++) r[k] = _mm256_loadu_ps(vols[k] + g);
   ORNU_transpose8x8(r);
@@ -297,8 +296,91 @@ int block_volumes(int cap, int T, int64_t V) {
 // True when ds is a NIfTI dataset that load_one can read a block of volumes
 // at a time.
 bool streamable(const isc_inputs &in, THD_3DIM_DATASET *ds) {
-  return ds->dblk->diskptr != nullptr && ds->dblk->diskptr->storage_mode == STORAGE_BY_NIFTI &&
-         DSET_NVOX(ds) == in.V && unscaled_floats(ds);
+  return ds->dblk->diskptr != nullptr && ds->dblk->diskptr->storage_mode == STORAGE_BY_NIFTI && DSET_NVOX(ds) == in.V &&
+         unscaled_floats(ds);
+}
+
+// True when every voxel of the mask is zero in vol (a censored volume).
+bool all_zero_in_mask(const isc_inputs &in, const float *vol) {
+  for (int64_t v = 0; v < in.V; v++)
+    if (in.mask[v] && !(vol[v] == 0.0f)) return false;
+  return true;
+}
+
+// The ROI means of time points t0..t1-1 (vols[t - t0]) into the unit rows
+// of st; a ROI with a non-finite voxel gets NaN there, and the first one is
+// kept in st_out unless missing values are allowed.
+void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1, float *st,
+                     load_status &st_out) {
+  const int T = in.T, U = in.U;
+  for (int t = t0; t < t1; t++) {
+    const float *vol = vols[t - t0];
+    for (int r = 0; r < U; r++) {
+      double sum = 0.0;
+      bool ok = true;
+      for (int64_t v : in.roi_vox[r]) {
+        if (!std::isfinite(vol[v])) ok = false;
+        sum += vol[v];
+      }
+      if (!ok && cfg.missing == 0 && st_out.bad_t < 0) {
+        st_out.bad_t = t;
+        st_out.bad_r = r;
+      }
+      st[size_t(r) * T + t] = ok ? float(sum / double(in.roi_vox[r].size())) : std::nanf("");
+    }
+  }
+}
+
+// Z-scores every unit row of rows by its finite values into dataset dd's
+// binary16 store and keeps each unit's mean and standard deviation; false
+// (error 4 or 5, with the count of overflowing values) on failure.
+bool store_float16(isc_inputs &in, int dd, const isc_float_rows &rows, load_status &st_out) {
+  const int T = in.T, U = in.U;
+  std::vector<_Float16> &h = in.store16[dd];
+  std::vector<float> &sc = in.scale[dd];
+  try {
+    h.resize(size_t(U) * T);
+    sc.resize(2 * size_t(U));
+  } catch (...) {
+    st_out.error = 4;
+    return false;
+  }
+  int overflow = 0;
+  for (int u = 0; u < U; u++) {
+    const float *x = rows.data() + size_t(u) * T;
+    double s = 0.0;
+    int nf = 0;
+    for (int t = 0; t < T; t++)
+      if (std::isfinite(x[t])) {
+        s += x[t];
+        nf++;
+      }
+    const double mean = nf > 0 ? s / nf : 0.0;
+    double ss = 0.0;
+    for (int t = 0; t < T; t++)
+      if (std::isfinite(x[t])) ss += (x[t] - mean) * (x[t] - mean);
+    double sd = nf >= 2 ? std::sqrt(ss / nf) : 0.0;
+    if (sd == 0.0) sd = 1.0;
+    const float fm = float(mean), fsd = float(sd);
+    sc[2 * size_t(u)] = fm;
+    sc[2 * size_t(u) + 1] = fsd;
+    for (int t = 0; t < T; t++) {
+      if (!std::isfinite(x[t])) {
+        h[size_t(u) * T + t] = _Float16(x[t]);
+        continue;
+      }
+      const float z = float((double(x[t]) - double(fm)) / double(fsd));
+      const _Float16 hv = _Float16(z);
+      if (std::isinf(float(hv))) overflow++;
+      h[size_t(u) * T + t] = hv;
+    }
+  }
+  if (overflow > 0) {
+    st_out.error = 5;
+    st_out.overflow = overflow;
+    return false;
+  }
+  return true;
 }
 
 // Loads dataset dd into its store (time-major volumes gathered into unit
@@ -313,8 +395,8 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   // A float NIfTI file without scale factors is read a few volumes at a time
   // straight into a small buffer (the same values as loading it), so that
   // its bricks are never held whole; other datasets are loaded.
-  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(
-      streamable(in, ds) ? THD_nifti_float_reader_open(ds) : nullptr);
+  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(streamable(in, ds) ? THD_nifti_float_reader_open(ds)
+                                                                                   : nullptr);
   if (!reader && stream_only) {
     st_out.error = -1;
     return;
@@ -358,42 +440,22 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
       return;
     }
     for (int t = t0; t < t1; t++) {
-      const float *vol = reader ? buffer.data() + size_t(t - t0) * size_t(V)
-                                : in_place ? static_cast<const float *>(DSET_ARRAY(ds, t))
-                                           : THD_extract_to_float_keep_nonfinite(t, ds);
+      const float *vol = reader     ? buffer.data() + size_t(t - t0) * size_t(V)
+                         : in_place ? static_cast<const float *>(DSET_ARRAY(ds, t))
+                                    : THD_extract_to_float_keep_nonfinite(t, ds);
       vols[size_t(t - t0)] = vol;
       if (vol == nullptr) {
         release(t0, t);
         st_out.error = 1;
         return;
       }
-      if (cfg.zcensor) {
-        bool allzero = true;
-        for (int64_t v = 0; v < in.V && allzero; v++)
-          if (in.mask[v] && !(vol[v] == 0.0f)) allzero = false;
-        if (allzero) {
-          st_out.zcount++;
-          st_out.zflag[size_t(t)] = 1;
-        }
+      if (cfg.zcensor && all_zero_in_mask(in, vol)) {
+        st_out.zcount++;
+        st_out.zflag[size_t(t)] = 1;
       }
     }
     if (in.roi_mode) {
-      for (int t = t0; t < t1; t++) {
-        const float *vol = vols[size_t(t - t0)];
-        for (int r = 0; r < U; r++) {
-          double sum = 0.0;
-          bool ok = true;
-          for (int64_t v : in.roi_vox[r]) {
-            if (!std::isfinite(vol[v])) ok = false;
-            sum += vol[v];
-          }
-          if (!ok && cfg.missing == 0 && st_out.bad_t < 0) {
-            st_out.bad_t = t;
-            st_out.bad_r = r;
-          }
-          st[size_t(r) * T + t] = ok ? float(sum / double(in.roi_vox[r].size())) : std::nanf("");
-        }
-      }
+      roi_block_means(cfg, in, vols.data(), t0, t1, st.data(), st_out);
     } else {
       file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }
@@ -403,53 +465,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     st_out.error = 3;
     return;
   }
-  if (in.f16) {
-    // z-score each unit by its finite values and keep binary16 values.
-    std::vector<_Float16> &h = in.store16[dd];
-    std::vector<float> &sc = in.scale[dd];
-    try {
-      h.resize(size_t(U) * T);
-      sc.resize(2 * size_t(U));
-    } catch (...) {
-      st_out.error = 4;
-      return;
-    }
-    int overflow = 0;
-    for (int u = 0; u < U; u++) {
-      const float *x = staging.data() + size_t(u) * T;
-      double s = 0.0;
-      int nf = 0;
-      for (int t = 0; t < T; t++)
-        if (std::isfinite(x[t])) {
-          s += x[t];
-          nf++;
-        }
-      const double mean = nf > 0 ? s / nf : 0.0;
-      double ss = 0.0;
-      for (int t = 0; t < T; t++)
-        if (std::isfinite(x[t])) ss += (x[t] - mean) * (x[t] - mean);
-      double sd = nf >= 2 ? std::sqrt(ss / nf) : 0.0;
-      if (sd == 0.0) sd = 1.0;
-      const float fm = float(mean), fsd = float(sd);
-      sc[2 * size_t(u)] = fm;
-      sc[2 * size_t(u) + 1] = fsd;
-      for (int t = 0; t < T; t++) {
-        if (!std::isfinite(x[t])) {
-          h[size_t(u) * T + t] = _Float16(x[t]);
-          continue;
-        }
-        const float z = float((double(x[t]) - double(fm)) / double(fsd));
-        const _Float16 hv = _Float16(z);
-        if (std::isinf(float(hv))) overflow++;
-        h[size_t(u) * T + t] = hv;
-      }
-    }
-    if (overflow > 0) {
-      st_out.error = 5;
-      st_out.overflow = overflow;
-      return;
-    }
-  }
+  if (in.f16 && !store_float16(in, dd, staging, st_out)) return;
   if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
 }
 
@@ -522,7 +538,8 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
       case 1: ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
       case 2:
         ERROR_exit(in.f16 ? "Dravik: cannot allocate the 16-bit voxel store"
-                          : (in.roi_mode ? "Dravik: cannot allocate the ROI store" : "Dravik: cannot allocate the voxel store"));
+                          : (in.roi_mode ? "Dravik: cannot allocate the ROI store"
+                                         : "Dravik: cannot allocate the voxel store"));
       case 3: {
         const int s = dd / d.nc, c = dd % d.nc;
         ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", in.roi_label[ls.bad_r],
@@ -550,8 +567,9 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     if (in.retained.size() < 3)
       ERROR_exit("Dravik: -zcensor retains %d time points; need at least 3", int(in.retained.size()));
     if (!cfg.quiet)
-      INFO_message("Dravik: -zcensor found %d all-zero time points; removed %d and retained %d of %d common time points",
-                   found, removed, int(in.retained.size()), T);
+      INFO_message(
+          "Dravik: -zcensor found %d all-zero time points; removed %d and retained %d of %d common time points", found,
+          removed, int(in.retained.size()), T);
     for (int s = 0; s < d.n; s++)
       for (int c = 0; c < d.nc; c++) {
         const int dd = s * d.nc + c;

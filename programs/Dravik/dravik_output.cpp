@@ -7,17 +7,17 @@
 #include <string>
 
 #include "analysis/output_set.h"
-
-#include "dataset/editing/edit_items.h"
-#include "dataset/editing/edit_empty_copy.h"
-#include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/compression.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/file_system.h"
 #include "dataset/notes.h"
 #include "dataset/statistics.h"
 #include "dataset/write.h"
 #include "image/mri_image.h"
 #include "programs/Dravik/dravik_design.h"
+#include "programs/Dravik/dravik_roi.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
@@ -37,7 +37,8 @@ std::map<std::string, int> &output_index() {
 int output_slot(const std::string &name, bool dataset) {
   auto it = output_index().find(name);
   if (it != output_index().end()) return it->second;
-  const int k = dataset ? THD_outset_add_dataset(outputs(), name.c_str()) : THD_outset_add_file(outputs(), name.c_str());
+  const int k =
+      dataset ? THD_outset_add_dataset(outputs(), name.c_str()) : THD_outset_add_file(outputs(), name.c_str());
   output_index()[name] = k;
   return k;
 }
@@ -72,9 +73,7 @@ struct brick_info {
   float fill = 0.0f;
 };
 
-std::string label(const std::string &name, const std::string &part) {
-  return isc_sanitize(name + "_" + part, 63);
-}
+std::string label(const std::string &name, const std::string &part) { return isc_sanitize(name + "_" + part, 63); }
 
 std::vector<brick_info> brick_table(const isc_config &cfg, const isc_design &d, const isc_map_layout &L) {
   std::vector<brick_info> b(static_cast<size_t>(L.M));
@@ -213,8 +212,8 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
   EXRETURN;
 }
 
-void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res,
-                        int argc, char **argv) {
+void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res, int argc,
+                        char **argv) {
   ENTRY("isc_write_pairwise");
   const int nc = d.nc, n = d.n, np = d.npairs;
   const int nb = int(res.pairmaps.size());
@@ -272,10 +271,10 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
         const std::string &g1 = d.group[d.gcode[s1]], &g2 = d.group[d.gcode[s2]];
         const int lo = std::min(c1, c2), hi = std::max(c1, c2);
         fprintf(f, "%s %s %s %s %s__%s %s__%s %s %s", d.subj[s1].c_str(), d.subj[s2].c_str(), g1.c_str(), g2.c_str(),
-                g1.c_str(), g2.c_str(), d.cond[lo].c_str(), d.cond[hi].c_str(), d.cond[c1].c_str(),
-                d.cond[c2].c_str());
+                g1.c_str(), g2.c_str(), d.cond[lo].c_str(), d.cond[hi].c_str(), d.cond[c1].c_str(), d.cond[c2].c_str());
         for (int k : extra)
-          fprintf(f, " %s %s", t.at(d.cell_row[size_t(s1) * nc], k).c_str(), t.at(d.cell_row[size_t(s2) * nc], k).c_str());
+          fprintf(f, " %s %s", t.at(d.cell_row[size_t(s1) * nc], k).c_str(),
+                  t.at(d.cell_row[size_t(s2) * nc], k).c_str());
         fprintf(f, " %s[%lu]\n", H.c_str(), (unsigned long)(size_t(c1 * nc + c2) * np + p));
       }
   };
@@ -288,8 +287,8 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
   if (nc > 1)
     for (int c1 = 0; c1 < nc; c1++)
       for (int c2 = 0; c2 < nc; c2++) {
-        const std::string name = P + "." + isc_sanitize(d.cond[c1], 63) + "__" + isc_sanitize(d.cond[c2], 63) +
-                                 ".Sarvelt.txt";
+        const std::string name =
+            P + "." + isc_sanitize(d.cond[c1], 63) + "__" + isc_sanitize(d.cond[c2], 63) + ".Sarvelt.txt";
         FILE *g = open_table(name);
         rows(g, c1, c2);
         close_table(g, name);
@@ -305,12 +304,26 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
   if (!cfg.quiet)
     INFO_message("Dravik: estimator=%s correlation=%s summary=%s, %d subjects, %d condition%s, %d retained time points",
                  cfg.estimator == 1 ? "pairwise" : "loo", cfg.correlation == 1 ? "pearson" : "spearman",
-                 cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s",
-                 int(in.retained.size()));
+                 cfg.summary == 1 ? "median" : "fisher_mean", d.n, d.nc, d.nc == 1 ? "" : "s", int(in.retained.size()));
   if (res.invalid > 0) WARNING_message("Dravik: %lld group estimates were invalid and stored as zero", res.invalid);
   if (res.short_boot > 0)
     WARNING_message("Dravik: %lld bootstrap intervals had fewer than 10 usable draws", res.short_boot);
   if (res.invalid_temporal > 0) WARNING_message("Dravik: %lld temporal tests were invalid", res.invalid_temporal);
   if (res.invalid_effects > 0)
     WARNING_message("Dravik: %lld planned condition effects were invalid", res.invalid_effects);
+}
+
+THD_3DIM_DATASET *isc_check_outputs(const isc_config &cfg, const isc_inputs &in) {
+  THD_3DIM_DATASET *out = isc_prepare_output(cfg.prefix, in.ref);
+  if (cfg.save_pairwise_given) THD_free_dataset(isc_prepare_output(cfg.save_pairwise, in.ref));
+  if (!cfg.atlas.empty()) {
+    THD_3DIM_DATASET *atlas = nullptr;
+    isc_roi_domain dom;
+    isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
+    THD_free_dataset(atlas);
+  }
+  isc_output_add(cfg.prefix, true);
+  if (cfg.save_pairwise_given) isc_output_add(cfg.save_pairwise, true);
+  isc_outputs_check();
+  return out;
 }

@@ -14,13 +14,18 @@
 // Makes the empty output dataset and refuses an existing one now, before
 // the computation.
 THD_3DIM_DATASET *isc_prepare_output(const std::string &prefix, THD_3DIM_DATASET *ref);
+// Every output of the run checked before the computation and the first
+// write: the result bucket (returned, empty, owned by the caller), the
+// pair-map bucket, the atlas (a bad one stops the run now rather than after
+// the computation) and every name of the output set.
+THD_3DIM_DATASET *isc_check_outputs(const isc_config &cfg, const isc_inputs &in);
 // Labels, paints and writes the bucket; a refused or failed write exits 1.
 void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res,
                       THD_3DIM_DATASET *out, int argc, char **argv);
 // With -save_pairwise: the Fisher-z pair-map bucket and the group-model
 // tables that list every map.
-void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res,
-                        int argc, char **argv);
+void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res, int argc,
+                        char **argv);
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res);
 
 // The run's outputs form one set: every name is entered (and checked) before

@@ -1,7 +1,8 @@
 // Oskern: time-resolved representational dissimilarity matrices from 1-D
 // observation tables, with model comparison, RDM dynamics, cross-time
 // crossnobis and model series for Quorrel.
-// start-up, options, checks, load, compute, write.
+// Stages: start-up, options, axes, observations, model, windows, output
+// check, RDMs and dynamics, inference, write.
 #include <vector>
 
 #include "analysis/program_startup.h"
@@ -55,8 +56,8 @@ int main(int argc, char **argv) {
   trdm_windows win;
   trdm_make_windows(opts, tx, win);
   trdm_check_window_requests(opts, ob, win, nb);
-  // Every output name is known now: refuse existing files before the long
-  // computation; the same check runs again before anything is written.
+  // 5. every output name is known now: refuse existing files before the
+  // long computation (the same check runs again before anything is written)
   trdm_stores st;
   trdm_run run;
   run.opts = &opts;
@@ -67,46 +68,18 @@ int main(int argc, char **argv) {
   run.win = &win;
   run.st = &st;
   trdm_check_outputs(run);
-
   // 6. subject x window RDMs and their dynamics
   trdm_build_subject_store(opts, ob, fx, win, st);
-  const int S = ob.nsubj(), C = ob.ncond();
-  std::vector<THD_rdm *> dyn;
-  if (opts.dynamics) {
-    for (int s = 0; s < S; s++) {
-      dyn.push_back(trdm_dynamics_matrix(st.sw[s].data(), win.n, C, opts.dynamics));
-      if (dyn.back() == nullptr) ERROR_exit("Oskern: cannot allocate the dynamics matrix");
-    }
-  }
-  // 7. neighbourhood RDMs, their dynamics, and the inference
+  std::vector<THD_rdm *> dyn = trdm_subject_dynamics(opts, st, win, ob.ncond());
+  // 7. neighbourhood RDMs and their dynamics
   std::vector<std::vector<THD_rdm *>> ndyn;
-  trdm_inference *inf = nullptr;
   if (nb != nullptr) {
     trdm_build_neighborhood_store(opts, ob, fx, *nb, win, st);
-    if (opts.dynamics) {
-      ndyn.assign(S, std::vector<THD_rdm *>(nb->n, nullptr));
-      for (int s = 0; s < S; s++)
-        for (int k = 0; k < nb->n; k++) {
-          ndyn[s][k] = trdm_dynamics_matrix(st.snw[s][k].data(), win.n, C, opts.dynamics);
-          if (ndyn[s][k] == nullptr) ERROR_exit("Oskern: cannot allocate the dynamics matrix");
-        }
-    }
-    if (model != nullptr) {
-      const int K = nb->n * win.n;
-      std::vector<std::vector<THD_rdm *>> cells(S);
-      for (int s = 0; s < S; s++)
-        for (int k = 0; k < nb->n; k++)
-          for (int w = 0; w < win.n; w++) cells[s].push_back(st.snw[s][k][w]);
-      inf = trdm_temporal_inference(cells, ob, K, model, opts.compare, opts.temporal_null, opts.nperm, opts.seed,
-                                    opts.model_mat, opts.model_conditions, "time-x-neighborhood", opts.quiet);
-    }
-  } else if (model != nullptr) {
-    inf = trdm_temporal_inference(st.sw, ob, win.n, model, opts.compare, opts.temporal_null, opts.nperm, opts.seed,
-                                  opts.model_mat, opts.model_conditions, "time", opts.quiet);
+    ndyn = trdm_neighborhood_dynamics(opts, st, win, nb->n, ob.ncond());
   }
-
-  // 8. refuse existing outputs (checked once more, as early as the names are
-  // known, above), 9. write
+  // 8. the model's temporal inference
+  trdm_inference *inf = model != nullptr ? trdm_model_inference(opts, ob, nb, win, st, model) : nullptr;
+  // 9. refuse existing outputs once more, and write
   run.dyn = opts.dynamics ? &dyn : nullptr;
   run.ndyn = (nb && opts.dynamics) ? &ndyn : nullptr;
   run.inf = inf;

@@ -1,6 +1,7 @@
 #include "programs/Oskern/oskern_dynamics.h"
 
 #include "programs/Oskern/oskern_support.h"
+#include "runtime/messages.h"
 #include "runtime/trace.h"
 
 THD_rdm *trdm_dynamics_matrix(THD_rdm *const *rdms, int nwin, int ncond, int method) {
@@ -22,16 +23,16 @@ THD_rdm *trdm_dynamics_matrix(THD_rdm *const *rdms, int nwin, int ncond, int met
   RETURN(m);
 }
 
-void trdm_cross_time_subject(const trdm_options &o, const trdm_observations &ob, int subj, int nfeat,
-                             const int *feat, int nsel, const trdm_windows &win, THD_rdm *const *prim,
+void trdm_cross_time_subject(const trdm_options &o, const trdm_observations &ob, int subj, int nfeat, const int *feat,
+                             int nsel, const trdm_windows &win, THD_rdm *const *prim,
                              const std::function<void(int, int, int, int, float)> &emit) {
   ENTRY("trdm_cross_time_subject");
   const int C = ob.ncond();
   int n = 0;
   std::vector<std::vector<std::vector<float>>> pats(win.n);
   for (int w = 0; w < win.n; w++)
-    pats[w] = trdm_partition_patterns(ob, subj, win.start[w], o.window_width, o.reduce, o.centering, nfeat, feat,
-                                      nsel, &n);
+    pats[w] =
+        trdm_partition_patterns(ob, subj, win.start[w], o.window_width, o.reduce, o.centering, nfeat, feat, nsel, &n);
   const int R = int(ob.partitions[subj].size());
   const double denom = double(n) * R * (R - 1);
   for (int A = 0; A < win.n; A++)
@@ -58,4 +59,28 @@ void trdm_cross_time_subject(const trdm_options &o, const trdm_observations &ob,
           emit(A, B, a, b, float(sum / denom));
         }
   EXRETURN;
+}
+
+std::vector<THD_rdm *> trdm_subject_dynamics(const trdm_options &opts, const trdm_stores &st, const trdm_windows &win,
+                                             int ncond) {
+  std::vector<THD_rdm *> dyn;
+  if (!opts.dynamics) return dyn;
+  for (size_t s = 0; s < st.sw.size(); s++) {
+    dyn.push_back(trdm_dynamics_matrix(st.sw[s].data(), win.n, ncond, opts.dynamics));
+    if (dyn.back() == nullptr) ERROR_exit("Oskern: cannot allocate the dynamics matrix");
+  }
+  return dyn;
+}
+
+std::vector<std::vector<THD_rdm *>> trdm_neighborhood_dynamics(const trdm_options &opts, const trdm_stores &st,
+                                                               const trdm_windows &win, int nneighborhoods, int ncond) {
+  std::vector<std::vector<THD_rdm *>> ndyn;
+  if (!opts.dynamics) return ndyn;
+  ndyn.assign(st.snw.size(), std::vector<THD_rdm *>(nneighborhoods, nullptr));
+  for (size_t s = 0; s < st.snw.size(); s++)
+    for (int k = 0; k < nneighborhoods; k++) {
+      ndyn[s][k] = trdm_dynamics_matrix(st.snw[s][k].data(), win.n, ncond, opts.dynamics);
+      if (ndyn[s][k] == nullptr) ERROR_exit("Oskern: cannot allocate the dynamics matrix");
+    }
+  return ndyn;
 }

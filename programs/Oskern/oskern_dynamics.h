@@ -15,6 +15,16 @@ struct THD_rdm;
 // method (1 spearman, 2 pearson).
 THD_rdm *trdm_dynamics_matrix(THD_rdm *const *rdms, int nwin, int ncond, int method);
 
+// With -dynamics, every subject's dynamics matrix of its window RDMs, in
+// subject order (owned by the caller); empty without.  Fatal when a matrix
+// cannot be allocated.
+std::vector<THD_rdm *> trdm_subject_dynamics(const trdm_options &opts, const trdm_stores &st, const trdm_windows &win,
+                                             int ncond);
+// With -dynamics, per subject and neighbourhood its dynamics matrix
+// ([s][k], owned by the caller); empty without.  Fatal as above.
+std::vector<std::vector<THD_rdm *>> trdm_neighborhood_dynamics(const trdm_options &opts, const trdm_stores &st,
+                                                               const trdm_windows &win, int nneighborhoods, int ncond);
+
 // Cross-time crossnobis of one subject: calls emit(A, B, a, b, value) for
 // window A <= B and condition a < b, in that nesting.  The diagonal A = B
 // repeats the primary RDMs (prim[w]).

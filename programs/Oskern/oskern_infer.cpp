@@ -38,7 +38,8 @@ THD_rdm *trdm_read_model(const trdm_options &o, const trdm_observations &ob) {
   for (int c = 0; c < C; c++) {
     for (int m = 0; m < C; m++)
       if (mcond[m] == ob.conditions[c]) map[c] = m;
-    if (map[c] < 0) ERROR_exit("Oskern: model condition axis is missing observation Condition '%s'", ob.conditions[c].c_str());
+    if (map[c] < 0)
+      ERROR_exit("Oskern: model condition axis is missing observation Condition '%s'", ob.conditions[c].c_str());
   }
   THD_rdm *raw = THD_rdm_read_1D(o.model_mat.c_str(), C);
   if (raw == nullptr) ERROR_exit("%s", THD_rdm_read_error());
@@ -61,10 +62,10 @@ float trdm_fisher_z(float fit) {
   return atanhf(fit);
 }
 
-trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>> &cells,
-                                        const trdm_observations &ob, int K, const THD_rdm *model, int compare,
-                                        int null_kind, int nperm, int64_t seed, const std::string &model_mat,
-                                        const std::string &model_conditions, const char *family, bool quiet) {
+trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>> &cells, const trdm_observations &ob,
+                                        int K, const THD_rdm *model, int compare, int null_kind, int nperm,
+                                        int64_t seed, const std::string &model_mat, const std::string &model_conditions,
+                                        const char *family, bool quiet) {
   ENTRY("trdm_temporal_inference");
   const int S = ob.nsubj(), C = ob.ncond();
   if (C < 3) ERROR_exit("Oskern: temporal model inference needs at least 3 conditions");
@@ -176,4 +177,19 @@ trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>
                  family);
   THD_perm_set_free(set);
   RETURN(inf);
+}
+
+trdm_inference *trdm_model_inference(const trdm_options &opts, const trdm_observations &ob,
+                                     const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st,
+                                     const THD_rdm *model) {
+  if (nb == nullptr)
+    return trdm_temporal_inference(st.sw, ob, win.n, model, opts.compare, opts.temporal_null, opts.nperm, opts.seed,
+                                   opts.model_mat, opts.model_conditions, "time", opts.quiet);
+  const int S = ob.nsubj(), K = nb->n * win.n;
+  std::vector<std::vector<THD_rdm *>> cells(S);
+  for (int s = 0; s < S; s++)
+    for (int k = 0; k < nb->n; k++)
+      for (int w = 0; w < win.n; w++) cells[s].push_back(st.snw[s][k][w]);
+  return trdm_temporal_inference(cells, ob, K, model, opts.compare, opts.temporal_null, opts.nperm, opts.seed,
+                                 opts.model_mat, opts.model_conditions, "time-x-neighborhood", opts.quiet);
 }

@@ -6,6 +6,7 @@
 
 #include "programs/Oskern/oskern_obs.h"
 #include "programs/Oskern/oskern_opts.h"
+#include "programs/Oskern/oskern_windows.h"
 
 struct THD_rdm;
 
@@ -15,8 +16,8 @@ struct THD_rdm;
 THD_rdm *trdm_read_model(const trdm_options &opts, const trdm_observations &ob);
 
 struct trdm_inference {
-  int K = 0;         // cells
-  int R = 0;         // relabelings used
+  int K = 0;  // cells
+  int R = 0;  // relabelings used
   int exact = 0;
   int null_kind = 1, compare = 1;
   std::vector<float> effect, stat, p, q, pfwe;  // per cell
@@ -30,7 +31,14 @@ float trdm_fisher_z(float fit);
 
 // cells[s][c] is subject s's RDM in cell c.  Returns a new inference record
 // (fatal on the checks of too few conditions/subjects or a constant model).
-trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>> &cells,
-                                        const trdm_observations &ob, int K, const THD_rdm *model, int compare,
-                                        int null_kind, int nperm, int64_t seed, const std::string &model_mat,
-                                        const std::string &model_conditions, const char *family, bool quiet);
+trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>> &cells, const trdm_observations &ob,
+                                        int K, const THD_rdm *model, int compare, int null_kind, int nperm,
+                                        int64_t seed, const std::string &model_mat, const std::string &model_conditions,
+                                        const char *family, bool quiet);
+
+// The temporal inference of the model over the window RDMs, or with a
+// feature graph over the time x neighbourhood RDMs (the family named
+// accordingly); the caller frees it with trdm_inference_free.
+trdm_inference *trdm_model_inference(const trdm_options &opts, const trdm_observations &ob,
+                                     const trdm_neighborhoods *nb, const trdm_windows &win, const trdm_stores &st,
+                                     const THD_rdm *model);

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "analysis/output_set.h"
-
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
 #include "runtime/file_system.h"
+#include "runtime/formatted_text.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
-#include "runtime/formatted_text.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -95,7 +94,9 @@ struct Names {
   std::string subject_window(int s, int w) const {
     return ORNU_format_text("%s_s%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), w);
   }
-  std::string subject_dynamics(int s) const { return ORNU_format_text("%s_s%04d_%s_dynamics.1D", P, s, subj_label(s).c_str()); }
+  std::string subject_dynamics(int s) const {
+    return ORNU_format_text("%s_s%04d_%s_dynamics.1D", P, s, subj_label(s).c_str());
+  }
   std::string nb_window(int s, int k, int w) const {
     return ORNU_format_text("%s_s%04d_%s_n%04d_%s_t%04d.1D", P, s, subj_label(s).c_str(), k, nb_label(k).c_str(), w);
   }
@@ -180,9 +181,8 @@ void write_inference_header(OutFile &f, const trdm_options &o, const trdm_infere
   f.printf("# model_conditions: %s\n", o.model_conditions.c_str());
   f.printf("# comparison: %s\n", trdm_compare_name(o.compare));
   f.printf("# temporal_null: %s\n", o.temporal_null == TRDM_NULL_SUBJECTS ? "subjects" : "conditions");
-  f.printf("# tested_population: %s\n", o.temporal_null == TRDM_NULL_SUBJECTS
-                                             ? "population subjects"
-                                             : "fixed observed subject/condition sample");
+  f.printf("# tested_population: %s\n",
+           o.temporal_null == TRDM_NULL_SUBJECTS ? "population subjects" : "fixed observed subject/condition sample");
   f.printf("# two-sided; requested_nperm=%d used_nperm=%d relabelings=%s seed=%ld\n", o.nperm, inf.R,
            inf.exact ? "exact" : "sampled", (long)o.seed);
 }
@@ -307,228 +307,290 @@ void write_model_series(const trdm_run &run, const Names &N) {
   }
 }
 
+// The labels every table line names.
+struct Labels {
+  const trdm_run &run;
+  const char *unit;
+  explicit Labels(const trdm_run &r) : run(r), unit(r.tx->unit.c_str()) {}
+  const char *subj(int s) const { return run.ob->subjects[s].c_str(); }
+  const char *cond(int c) const { return run.ob->conditions[c].c_str(); }
+  const char *wlab(int w) const { return run.win->label[w].c_str(); }
+  double wval(int w) const { return run.win->value[w]; }
+  const char *nbn(int k) const { return run.nb->name[k].c_str(); }
+};
+
+// The RDM movie: every subject's window RDMs, condition pair by pair.
+void write_movie(const trdm_run &run, const Names &N) {
+  const trdm_options &o = *run.opts;
+  const Labels L(run);
+  const int S = run.ob->nsubj(), C = run.ob->ncond(), W = run.win->n;
+  const int nout = run.fx->n * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1);
+  OutFile f(N.main("1D"));
+  f.printf("# Oskern output version %s\n", "5");
+  f.printf("# observation table: %s\n", o.data_table.c_str());
+  f.printf("# time axis: %s\n", o.time_axis.c_str());
+  f.printf("# feature axis: %s\n", o.feature_axis.c_str());
+  f.printf("# estimator: %s; windows width=%d step=%d reduction=%s; output features=%d\n", o.metric_name.c_str(),
+           o.window_width, o.window_step, trdm_reduce_name(o.reduce), nout);
+  f.printf("# condition centering: %s\n", trdm_centering_name(o.centering));
+  f.printf("# subjects=%d conditions=%d input_time=%d input_features=%d output_windows=%d\n", S, C, run.tx->n,
+           run.fx->n, W);
+  f.printf("Subj TimeIndex TimeValue TimeUnit TimeLabel ConditionA ConditionB Dissimilarity\n");
+  for (int s = 0; s < S; s++)
+    for (int w = 0; w < W; w++)
+      for (int a = 0; a < C; a++)
+        for (int b = a + 1; b < C; b++)
+          f.printf("%s %d %.12g %s %s %s %s %.9g\n", L.subj(s), w, L.wval(w), L.unit, L.wlab(w), L.cond(a), L.cond(b),
+                   double(run.st->sw[s][w]->mat[(size_t)a * C + b]));
+}
+
+// The axes of the movie: windows, conditions and features.
+void write_axes(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const trdm_windows &win = *run.win;
+  {
+    OutFile f(N.main("time.1D"));
+    f.printf("TimeIndex TimeValue TimeUnit TimeLabel StartIndex EndIndex StartLabel EndLabel\n");
+    for (int w = 0; w < win.n; w++)
+      f.printf("%d %.12g %s %s %d %d %s %s\n", w, L.wval(w), L.unit, L.wlab(w), win.start[w], win.end[w],
+               run.tx->label[win.start[w]].c_str(), run.tx->label[win.end[w]].c_str());
+  }
+  {
+    OutFile f(N.main("conditions.1D"));
+    f.printf("ConditionIndex Condition\n");
+    for (int c = 0; c < run.ob->ncond(); c++) f.printf("%d %s\n", c, L.cond(c));
+  }
+  OutFile f(N.main("features.1D"));
+  f.printf("FeatureIndex FeatureLabel\n");
+  for (int k = 0; k < run.fx->n; k++) f.printf("%d %s\n", k, run.fx->label[k].c_str());
+}
+
+// Observations per subject and condition (per partition with crossnobis).
+void write_counts(const trdm_run &run, const Names &N) {
+  const trdm_observations &ob = *run.ob;
+  const Labels L(run);
+  OutFile f(N.main("counts.1D"));
+  f.printf("Subj Condition Partition Observations\n");
+  for (int s = 0; s < ob.nsubj(); s++)
+    for (int c = 0; c < ob.ncond(); c++) {
+      if (run.opts->crossnobis) {
+        for (int r = 0; r < int(ob.partitions[s].size()); r++) {
+          int cnt = 0;
+          for (const trdm_observation &x : ob.obs)
+            if (x.subject == s && x.condition == c && x.partition_index == r) cnt++;
+          f.printf("%s %s %s %d\n", L.subj(s), L.cond(c), ob.partitions[s][r].c_str(), cnt);
+        }
+      } else {
+        int cnt = 0;
+        for (const trdm_observation &x : ob.obs)
+          if (x.subject == s && x.condition == c) cnt++;
+        f.printf("%s %s all %d\n", L.subj(s), L.cond(c), cnt);
+      }
+    }
+}
+
+// The model fits per subject and window, and the inference per window.
+void write_time_inference(const trdm_run &run, const Names &N) {
+  const trdm_options &o = *run.opts;
+  const trdm_inference &inf = *run.inf;
+  const Labels L(run);
+  const int S = run.ob->nsubj(), W = run.win->n;
+  {
+    OutFile f(N.main("fits.1D"));
+    write_model_comments(f, o);
+    f.printf("Subj TimeIndex TimeValue TimeUnit TimeLabel Fit FisherZ\n");
+    for (int s = 0; s < S; s++)
+      for (int w = 0; w < W; w++)
+        f.printf("%s %d %.12g %s %s %.9g %.9g\n", L.subj(s), w, L.wval(w), L.unit, L.wlab(w),
+                 double(inf.fit[(size_t)s * W + w]), double(inf.fisher_z[(size_t)s * W + w]));
+  }
+  OutFile f(N.main("inference.1D"));
+  write_inference_header(f, o, inf);
+  f.printf("# multiplicity: BH FDR and max-statistic FWE over one family of %d output windows\n", W);
+  f.printf("TimeIndex TimeValue TimeUnit TimeLabel Effect Stat P Q PFWE\n");
+  for (int w = 0; w < W; w++)
+    f.printf("%d %.12g %s %s %.9g %.9g %.9g %.9g %.9g\n", w, L.wval(w), L.unit, L.wlab(w), double(inf.effect[w]),
+             double(inf.stat[w]), double(inf.p[w]), double(inf.q[w]), double(inf.pfwe[w]));
+}
+
+// The neighbourhood axis and every subject's neighbourhood window RDMs.
+void write_neighborhood_tables(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const int S = run.ob->nsubj(), C = run.ob->ncond(), W = run.win->n, NB = run.nb->n;
+  {
+    OutFile f(N.main("neighborhood_axis.1D"));
+    f.printf("NeighborhoodIndex Neighborhood FeatureIndex Feature\n");
+    for (int k = 0; k < NB; k++)
+      for (int m : run.nb->members[k]) f.printf("%d %s %d %s\n", k, L.nbn(k), m, run.fx->label[m].c_str());
+  }
+  OutFile f(N.main("neighborhoods.1D"));
+  f.printf("# explicit feature neighborhoods: %s; overlaps allowed; feature adjacency ignored\n",
+           run.opts->neighborhoods.c_str());
+  f.printf(
+      "Subj NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel ConditionA ConditionB "
+      "Dissimilarity\n");
+  for (int s = 0; s < S; s++)
+    for (int k = 0; k < NB; k++)
+      for (int w = 0; w < W; w++)
+        for (int a = 0; a < C; a++)
+          for (int b = a + 1; b < C; b++)
+            f.printf("%s %d %s %d %.12g %s %s %s %s %.9g\n", L.subj(s), k, L.nbn(k), w, L.wval(w), L.unit, L.wlab(w),
+                     L.cond(a), L.cond(b), double(run.st->snw[s][k][w]->mat[(size_t)a * C + b]));
+}
+
+// The model fits and the inference per neighbourhood and window.
+void write_neighborhood_inference(const trdm_run &run, const Names &N) {
+  const trdm_options &o = *run.opts;
+  const trdm_inference &inf = *run.inf;
+  const Labels L(run);
+  const int S = run.ob->nsubj(), W = run.win->n, NB = run.nb->n, K = NB * W;
+  {
+    OutFile f(N.main("neighborhood_fits.1D"));
+    write_model_comments(f, o);
+    f.printf("Subj NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel Fit FisherZ\n");
+    for (int s = 0; s < S; s++)
+      for (int k = 0; k < NB; k++)
+        for (int w = 0; w < W; w++) {
+          size_t i = (size_t)s * K + (size_t)k * W + w;
+          f.printf("%s %d %s %d %.12g %s %s %.9g %.9g\n", L.subj(s), k, L.nbn(k), w, L.wval(w), L.unit, L.wlab(w),
+                   double(inf.fit[i]), double(inf.fisher_z[i]));
+        }
+  }
+  OutFile f(N.main("neighborhood_inference.1D"));
+  write_inference_header(f, o, inf);
+  f.printf(
+      "# multiplicity: BH FDR and synchronized max-statistic FWE over one family of %d time x neighborhood "
+      "cells\n",
+      K);
+  f.printf("NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel Effect Stat P Q PFWE\n");
+  for (int k = 0; k < NB; k++)
+    for (int w = 0; w < W; w++) {
+      int c = k * W + w;
+      f.printf("%d %s %d %.12g %s %s %.9g %.9g %.9g %.9g %.9g\n", k, L.nbn(k), w, L.wval(w), L.unit, L.wlab(w),
+               double(inf.effect[c]), double(inf.stat[c]), double(inf.p[c]), double(inf.q[c]), double(inf.pfwe[c]));
+    }
+}
+
+const char *dynamics_name(const trdm_options &o) { return o.dynamics == 2 ? "pearson" : "spearman"; }
+
+// Window-by-window recurrence of every subject's RDMs.
+void write_dynamics(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const int S = run.ob->nsubj(), W = run.win->n;
+  OutFile f(N.main("dynamics.1D"));
+  f.printf("# RDM-triangle recurrence; comparison=%s; canonical unique time cells A<=B\n", dynamics_name(*run.opts));
+  f.printf("# descriptive only; no cross-temporal inference performed\n");
+  f.printf("Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel Similarity\n");
+  for (int s = 0; s < S; s++)
+    for (int A = 0; A < W; A++)
+      for (int B = A; B < W; B++)
+        f.printf("%s %d %.12g %s %s %d %.12g %s %s %.9g\n", L.subj(s), A, L.wval(A), L.unit, L.wlab(A), B, L.wval(B),
+                 L.unit, L.wlab(B), double((*run.dyn)[s]->mat[(size_t)A * W + B]));
+}
+
+// Cross-time crossnobis of every subject over all features.
+void write_cross_time(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const trdm_feature_axis &fx = *run.fx;
+  OutFile f(N.main("cross_time_crossnobis.1D"));
+  f.printf("# cross-time crossnobis; ordered independent partition pairs; canonical unique time cells A<=B\n");
+  f.printf(
+      "# diagonal is exactly the primary crossnobis RDM; descriptive only; no cross-temporal inference "
+      "performed\n");
+  f.printf(
+      "Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel ConditionA "
+      "ConditionB Crossnobis\n");
+  for (int s = 0; s < run.ob->nsubj(); s++)
+    trdm_cross_time_subject(*run.opts, *run.ob, s, fx.n, nullptr, fx.n, *run.win, run.st->sw[s].data(),
+                            [&](int A, int B, int a, int b, float v) {
+                              f.printf("%s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", L.subj(s), A, L.wval(A), L.unit,
+                                       L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), L.cond(a), L.cond(b), double(v));
+                            });
+}
+
+// Window-by-window recurrence within every neighbourhood.
+void write_neighborhood_dynamics(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  const int S = run.ob->nsubj(), W = run.win->n, NB = run.nb->n;
+  OutFile f(N.main("neighborhood_dynamics.1D"));
+  f.printf("# within-neighborhood RDM-triangle recurrence; comparison=%s; canonical A<=B\n", dynamics_name(*run.opts));
+  f.printf(
+      "Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
+      "TimeBUnit TimeBLabel Similarity\n");
+  for (int s = 0; s < S; s++)
+    for (int k = 0; k < NB; k++)
+      for (int A = 0; A < W; A++)
+        for (int B = A; B < W; B++)
+          f.printf("%s %d %s %d %.12g %s %s %d %.12g %s %s %.9g\n", L.subj(s), k, L.nbn(k), A, L.wval(A), L.unit,
+                   L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), double((*run.ndyn)[s][k]->mat[(size_t)A * W + B]));
+}
+
+// Cross-time crossnobis within every neighbourhood.
+void write_neighborhood_cross_time(const trdm_run &run, const Names &N) {
+  const Labels L(run);
+  OutFile f(N.main("neighborhood_cross_time_crossnobis.1D"));
+  f.printf("# within-neighborhood cross-time crossnobis; ordered independent partition pairs; canonical A<=B\n");
+  f.printf(
+      "Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
+      "TimeBUnit TimeBLabel ConditionA ConditionB Crossnobis\n");
+  for (int s = 0; s < run.ob->nsubj(); s++)
+    for (int k = 0; k < run.nb->n; k++) {
+      const std::vector<int> &m = run.nb->members[k];
+      trdm_cross_time_subject(*run.opts, *run.ob, s, run.fx->n, m.data(), int(m.size()), *run.win,
+                              run.st->snw[s][k].data(), [&](int A, int B, int a, int b, float v) {
+                                f.printf("%s %d %s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", L.subj(s), k, L.nbn(k),
+                                         A, L.wval(A), L.unit, L.wlab(A), B, L.wval(B), L.unit, L.wlab(B), L.cond(a),
+                                         L.cond(b), double(v));
+                              });
+    }
+}
+
+// One matrix file per subject and window (and neighbourhood), and per
+// subject its dynamics matrices.
+void write_subject_matrices(const trdm_run &run, const Names &N) {
+  const trdm_options &o = *run.opts;
+  const int S = run.ob->nsubj(), W = run.win->n;
+  for (int s = 0; s < S; s++)
+    for (int w = 0; w < W; w++) write_matrix(N.subject_window(s, w), run.st->sw[s][w]);
+  if (o.dynamics)
+    for (int s = 0; s < S; s++) write_matrix(N.subject_dynamics(s), (*run.dyn)[s]);
+  if (run.nb)
+    for (int s = 0; s < S; s++)
+      for (int k = 0; k < run.nb->n; k++) {
+        for (int w = 0; w < W; w++) write_matrix(N.nb_window(s, k, w), run.st->snw[s][k][w]);
+        if (o.dynamics) write_matrix(N.nb_dynamics(s, k), (*run.ndyn)[s][k]);
+      }
+}
+
 }  // namespace
 
 void trdm_write_outputs(const trdm_run &run) {
   ENTRY("trdm_write_outputs");
   const trdm_options &o = *run.opts;
-  const trdm_observations &ob = *run.ob;
-  const trdm_windows &win = *run.win;
-  const trdm_time_axis &tx = *run.tx;
-  const trdm_feature_axis &fx = *run.fx;
   const Names N(run);
-  const int S = ob.nsubj(), C = ob.ncond(), W = win.n;
-  const int NB = run.nb ? run.nb->n : 0;
-  const char *unit = tx.unit.c_str();
-  auto subj = [&](int s) { return ob.subjects[s].c_str(); };
-  auto cond = [&](int c) { return ob.conditions[c].c_str(); };
-  auto wlab = [&](int w) { return win.label[w].c_str(); };
-  auto nbn = [&](int k) { return run.nb->name[k].c_str(); };
-  const int nout = fx.n * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1);
-
-  {  // the RDM movie
-    OutFile f(N.main("1D"));
-    f.printf("# Oskern output version %s\n", "5");
-    f.printf("# observation table: %s\n", o.data_table.c_str());
-    f.printf("# time axis: %s\n", o.time_axis.c_str());
-    f.printf("# feature axis: %s\n", o.feature_axis.c_str());
-    f.printf("# estimator: %s; windows width=%d step=%d reduction=%s; output features=%d\n", o.metric_name.c_str(),
-             o.window_width, o.window_step, trdm_reduce_name(o.reduce), nout);
-    f.printf("# condition centering: %s\n", trdm_centering_name(o.centering));
-    f.printf("# subjects=%d conditions=%d input_time=%d input_features=%d output_windows=%d\n", S, C, tx.n, fx.n, W);
-    f.printf("Subj TimeIndex TimeValue TimeUnit TimeLabel ConditionA ConditionB Dissimilarity\n");
-    for (int s = 0; s < S; s++)
-      for (int w = 0; w < W; w++)
-        for (int a = 0; a < C; a++)
-          for (int b = a + 1; b < C; b++)
-            f.printf("%s %d %.12g %s %s %s %s %.9g\n", subj(s), w, win.value[w], unit, wlab(w), cond(a), cond(b),
-                     double(run.st->sw[s][w]->mat[(size_t)a * C + b]));
-  }
-  {
-    OutFile f(N.main("time.1D"));
-    f.printf("TimeIndex TimeValue TimeUnit TimeLabel StartIndex EndIndex StartLabel EndLabel\n");
-    for (int w = 0; w < W; w++)
-      f.printf("%d %.12g %s %s %d %d %s %s\n", w, win.value[w], unit, wlab(w), win.start[w], win.end[w],
-               tx.label[win.start[w]].c_str(), tx.label[win.end[w]].c_str());
-  }
-  {
-    OutFile f(N.main("conditions.1D"));
-    f.printf("ConditionIndex Condition\n");
-    for (int c = 0; c < C; c++) f.printf("%d %s\n", c, cond(c));
-  }
-  {
-    OutFile f(N.main("features.1D"));
-    f.printf("FeatureIndex FeatureLabel\n");
-    for (int k = 0; k < fx.n; k++) f.printf("%d %s\n", k, fx.label[k].c_str());
-  }
-  {
-    OutFile f(N.main("counts.1D"));
-    f.printf("Subj Condition Partition Observations\n");
-    for (int s = 0; s < S; s++)
-      for (int c = 0; c < C; c++) {
-        if (o.crossnobis) {
-          for (int r = 0; r < int(ob.partitions[s].size()); r++) {
-            int cnt = 0;
-            for (const trdm_observation &x : ob.obs)
-              if (x.subject == s && x.condition == c && x.partition_index == r) cnt++;
-            f.printf("%s %s %s %d\n", subj(s), cond(c), ob.partitions[s][r].c_str(), cnt);
-          }
-        } else {
-          int cnt = 0;
-          for (const trdm_observation &x : ob.obs)
-            if (x.subject == s && x.condition == c) cnt++;
-          f.printf("%s %s all %d\n", subj(s), cond(c), cnt);
-        }
-      }
-  }
+  write_movie(run, N);
+  write_axes(run, N);
+  write_counts(run, N);
   write_meta(run, N.main("meta"));
-
-  const trdm_inference *inf = run.inf;
-  if (inf && !run.nb) {
-    {
-      OutFile f(N.main("fits.1D"));
-      write_model_comments(f, o);
-      f.printf("Subj TimeIndex TimeValue TimeUnit TimeLabel Fit FisherZ\n");
-      for (int s = 0; s < S; s++)
-        for (int w = 0; w < W; w++)
-          f.printf("%s %d %.12g %s %s %.9g %.9g\n", subj(s), w, win.value[w], unit, wlab(w),
-                   double(inf->fit[(size_t)s * W + w]), double(inf->fisher_z[(size_t)s * W + w]));
-    }
-    OutFile f(N.main("inference.1D"));
-    write_inference_header(f, o, *inf);
-    f.printf("# multiplicity: BH FDR and max-statistic FWE over one family of %d output windows\n", W);
-    f.printf("TimeIndex TimeValue TimeUnit TimeLabel Effect Stat P Q PFWE\n");
-    for (int w = 0; w < W; w++)
-      f.printf("%d %.12g %s %s %.9g %.9g %.9g %.9g %.9g\n", w, win.value[w], unit, wlab(w), double(inf->effect[w]),
-               double(inf->stat[w]), double(inf->p[w]), double(inf->q[w]), double(inf->pfwe[w]));
-  }
-  if (run.nb) {
-    {
-      OutFile f(N.main("neighborhood_axis.1D"));
-      f.printf("NeighborhoodIndex Neighborhood FeatureIndex Feature\n");
-      for (int k = 0; k < NB; k++)
-        for (int m : run.nb->members[k]) f.printf("%d %s %d %s\n", k, nbn(k), m, fx.label[m].c_str());
-    }
-    {
-      OutFile f(N.main("neighborhoods.1D"));
-      f.printf("# explicit feature neighborhoods: %s; overlaps allowed; feature adjacency ignored\n",
-               o.neighborhoods.c_str());
-      f.printf("Subj NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel ConditionA ConditionB "
-               "Dissimilarity\n");
-      for (int s = 0; s < S; s++)
-        for (int k = 0; k < NB; k++)
-          for (int w = 0; w < W; w++)
-            for (int a = 0; a < C; a++)
-              for (int b = a + 1; b < C; b++)
-                f.printf("%s %d %s %d %.12g %s %s %s %s %.9g\n", subj(s), k, nbn(k), w, win.value[w], unit, wlab(w),
-                         cond(a), cond(b), double(run.st->snw[s][k][w]->mat[(size_t)a * C + b]));
-    }
-    if (inf) {
-      const int K = NB * W;
-      {
-        OutFile f(N.main("neighborhood_fits.1D"));
-        write_model_comments(f, o);
-        f.printf("Subj NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel Fit FisherZ\n");
-        for (int s = 0; s < S; s++)
-          for (int k = 0; k < NB; k++)
-            for (int w = 0; w < W; w++) {
-              size_t i = (size_t)s * K + (size_t)k * W + w;
-              f.printf("%s %d %s %d %.12g %s %s %.9g %.9g\n", subj(s), k, nbn(k), w, win.value[w], unit, wlab(w),
-                       double(inf->fit[i]), double(inf->fisher_z[i]));
-            }
-      }
-      OutFile f(N.main("neighborhood_inference.1D"));
-      write_inference_header(f, o, *inf);
-      f.printf("# multiplicity: BH FDR and synchronized max-statistic FWE over one family of %d time x neighborhood "
-               "cells\n",
-               K);
-      f.printf("NeighborhoodIndex Neighborhood TimeIndex TimeValue TimeUnit TimeLabel Effect Stat P Q PFWE\n");
-      for (int k = 0; k < NB; k++)
-        for (int w = 0; w < W; w++) {
-          int c = k * W + w;
-          f.printf("%d %s %d %.12g %s %s %.9g %.9g %.9g %.9g %.9g\n", k, nbn(k), w, win.value[w], unit, wlab(w),
-                   double(inf->effect[c]), double(inf->stat[c]), double(inf->p[c]), double(inf->q[c]),
-                   double(inf->pfwe[c]));
-        }
-    }
-  }
-  const char *dname = o.dynamics == 2 ? "pearson" : "spearman";
-  if (o.dynamics) {
-    OutFile f(N.main("dynamics.1D"));
-    f.printf("# RDM-triangle recurrence; comparison=%s; canonical unique time cells A<=B\n", dname);
-    f.printf("# descriptive only; no cross-temporal inference performed\n");
-    f.printf("Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel Similarity\n");
-    for (int s = 0; s < S; s++)
-      for (int A = 0; A < W; A++)
-        for (int B = A; B < W; B++)
-          f.printf("%s %d %.12g %s %s %d %.12g %s %s %.9g\n", subj(s), A, win.value[A], unit, wlab(A), B,
-                   win.value[B], unit, wlab(B), double((*run.dyn)[s]->mat[(size_t)A * W + B]));
-  }
-  if (o.cross_time) {
-    OutFile f(N.main("cross_time_crossnobis.1D"));
-    f.printf("# cross-time crossnobis; ordered independent partition pairs; canonical unique time cells A<=B\n");
-    f.printf("# diagonal is exactly the primary crossnobis RDM; descriptive only; no cross-temporal inference "
-             "performed\n");
-    f.printf("Subj TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue TimeBUnit TimeBLabel ConditionA "
-             "ConditionB Crossnobis\n");
-    for (int s = 0; s < S; s++)
-      trdm_cross_time_subject(o, ob, s, fx.n, nullptr, fx.n, win, run.st->sw[s].data(),
-                              [&](int A, int B, int a, int b, float v) {
-                                f.printf("%s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", subj(s), A, win.value[A],
-                                         unit, wlab(A), B, win.value[B], unit, wlab(B), cond(a), cond(b), double(v));
-                              });
-  }
-  if (run.nb && o.dynamics) {
-    OutFile f(N.main("neighborhood_dynamics.1D"));
-    f.printf("# within-neighborhood RDM-triangle recurrence; comparison=%s; canonical A<=B\n", dname);
-    f.printf("Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
-             "TimeBUnit TimeBLabel Similarity\n");
-    for (int s = 0; s < S; s++)
-      for (int k = 0; k < NB; k++)
-        for (int A = 0; A < W; A++)
-          for (int B = A; B < W; B++)
-            f.printf("%s %d %s %d %.12g %s %s %d %.12g %s %s %.9g\n", subj(s), k, nbn(k), A, win.value[A], unit,
-                     wlab(A), B, win.value[B], unit, wlab(B), double((*run.ndyn)[s][k]->mat[(size_t)A * W + B]));
-  }
-  if (run.nb && o.cross_time) {
-    OutFile f(N.main("neighborhood_cross_time_crossnobis.1D"));
-    f.printf("# within-neighborhood cross-time crossnobis; ordered independent partition pairs; canonical A<=B\n");
-    f.printf("Subj NeighborhoodIndex Neighborhood TimeAIndex TimeAValue TimeAUnit TimeALabel TimeBIndex TimeBValue "
-             "TimeBUnit TimeBLabel ConditionA ConditionB Crossnobis\n");
-    for (int s = 0; s < S; s++)
-      for (int k = 0; k < NB; k++) {
-        const std::vector<int> &m = run.nb->members[k];
-        trdm_cross_time_subject(o, ob, s, fx.n, m.data(), int(m.size()), win, run.st->snw[s][k].data(),
-                                [&](int A, int B, int a, int b, float v) {
-                                  f.printf("%s %d %s %d %.12g %s %s %d %.12g %s %s %s %s %.9g\n", subj(s), k, nbn(k),
-                                           A, win.value[A], unit, wlab(A), B, win.value[B], unit, wlab(B), cond(a),
-                                           cond(b), double(v));
-                                });
-      }
-  }
-  if (o.subject_matrices) {
-    for (int s = 0; s < S; s++)
-      for (int w = 0; w < W; w++) write_matrix(N.subject_window(s, w), run.st->sw[s][w]);
-    if (o.dynamics)
-      for (int s = 0; s < S; s++) write_matrix(N.subject_dynamics(s), (*run.dyn)[s]);
-    if (run.nb)
-      for (int s = 0; s < S; s++)
-        for (int k = 0; k < NB; k++) {
-          for (int w = 0; w < W; w++) write_matrix(N.nb_window(s, k, w), run.st->snw[s][k][w]);
-          if (o.dynamics) write_matrix(N.nb_dynamics(s, k), (*run.ndyn)[s][k]);
-        }
-  }
+  if (run.inf && !run.nb) write_time_inference(run, N);
+  if (run.nb) write_neighborhood_tables(run, N);
+  if (run.nb && run.inf) write_neighborhood_inference(run, N);
+  if (o.dynamics) write_dynamics(run, N);
+  if (o.cross_time) write_cross_time(run, N);
+  if (run.nb && o.dynamics) write_neighborhood_dynamics(run, N);
+  if (run.nb && o.cross_time) write_neighborhood_cross_time(run, N);
+  if (o.subject_matrices) write_subject_matrices(run, N);
   write_model_series(run, N);
   // Nothing of an older set is replaced before every new file is complete.
   if (!THD_outset_commit(outputs())) ERROR_exit("Oskern: the outputs could not be put in place");
   if (!o.quiet)
-    INFO_message("Oskern: wrote %d subject x %d window RDMs, %d conditions, to prefix %s%s%s%s%s%s", S, W, C,
-                 o.prefix.c_str(),
+    INFO_message("Oskern: wrote %d subject x %d window RDMs, %d conditions, to prefix %s%s%s%s%s%s", run.ob->nsubj(),
+                 run.win->n, run.ob->ncond(), o.prefix.c_str(),
                  o.model_series == TRDM_SERIES_INDEPENDENT ? " plus independent model series"
                  : o.model_series == TRDM_SERIES_PAIRED    ? " plus paired subject model series"
                  : o.model_series == TRDM_SERIES_LOO       ? " plus LOO subject model series"
                                                            : "",
-                 inf ? " plus temporal inference" : "", o.dynamics ? " plus RDM dynamics" : "",
+                 run.inf ? " plus temporal inference" : "", o.dynamics ? " plus RDM dynamics" : "",
                  o.cross_time ? " plus cross-time crossnobis" : "", run.nb ? " plus feature neighborhoods" : "");
   EXRETURN;
 }

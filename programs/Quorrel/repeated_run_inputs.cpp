@@ -2,25 +2,24 @@
 // subject-run row, the run lengths and starts in each subject's
 // concatenated series, the within-run normalisation, the run-varying
 // models of -run_model and their run-by-run correlations.
-#include "programs/Quorrel/repeated_runs.h"
-
-#include "analysis/grid_mismatch.h"
-#include "programs/Quorrel/models.h"
-
 #include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "analysis/grid_mismatch.h"
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/model_rdm.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
-#include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/analysis_domain.h"
+#include "programs/Quorrel/dataset_checks.h"
+#include "programs/Quorrel/models.h"
 #include "programs/Quorrel/progress.h"
+#include "programs/Quorrel/repeated_runs.h"
+#include "programs/Quorrel/subject_inputs.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -40,37 +39,21 @@ int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3
   const rsa_opts &o = *run.opts;
   rsa_run_design &d = *run.runs.design;
   const THD_datatable *dt = d.full;
-  const int64_t nvox = DSET_NVOX(mask);
-  in.assign(d.nrow, nullptr);
+  std::vector<rsa_input_row> rows;
+  for (int r = 0; r < d.nrow; r++)
+    rows.push_back({d.row_input[r].c_str(), r + 1, d.subj_label[d.row_subj[r]].c_str(),
+                    std::string(", ") + o.run_column + " " + d.run_label[d.row_run[r]]});
   std::vector<int> seen(d.nrun, 0);
-  for (int r = 0; r < d.nrow; r++) {
-    const char *file = d.row_input[r].c_str();
-    const char *subj = d.subj_label[d.row_subj[r]].c_str();
-    const char *lab = d.run_label[d.row_run[r]].c_str();
-    in[r] = THD_open_dataset(file);
-    if (in[r] == nullptr) {
-      if (dt->from_cmdline)
-        ERROR_exit("Quorrel: can't open InputFile '%s' (row %d, Subj %s).\n"
-                   "       The table came from the command line, where\n"
-                   "       'InputFile' must be the LAST column.",
-                   file, r + 1, subj);
-      ERROR_exit("Quorrel: can't open InputFile '%s' (row %d, Subj %s%s%s%s%s)", file, r + 1, subj, ", ", o.run_column,
-                 " ", lab);
-    }
-    if (DSET_NVOX(in[r]) != nvox)
-      ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", file, (int)DSET_NVOX(in[r]), (int)nvox);
-    if (!rsa_same_grid(in[r], mask))
-      WARNING_message("Quorrel: grid mismatch between -mask and '%s'\n       differs in: %s", file,
-                      THD_grid_difference(mask, in[r]).c_str());
-    const int k = d.row_run[r], nv = DSET_NVALS(in[r]);
+  in = rsa_open_subject_inputs(rows, dt->from_cmdline, mask, [&](size_t r, THD_3DIM_DATASET *ds) {
+    const int k = d.row_run[r], nv = DSET_NVALS(ds);
     if (!seen[k]) {
       seen[k] = 1;
       d.run_len[k] = nv;
     } else if (nv != d.run_len[k]) {
-      ERROR_exit("Quorrel: run length mismatch for %s %s: Subj %s has %d TRs; expected %d", o.run_column, lab, subj, nv,
-                 d.run_len[k]);
+      ERROR_exit("Quorrel: run length mismatch for %s %s: Subj %s has %d TRs; expected %d", o.run_column,
+                 d.run_label[k].c_str(), rows[r].subj, nv, d.run_len[k]);
     }
-  }
+  });
   d.total = 0;
   for (int k = 0; k < d.nrun; k++) d.run_start[k] = d.total, d.total += d.run_len[k];
   if (run.runs.resolved)
@@ -80,14 +63,16 @@ int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3
                    d.run_len[k]);
   if (!o.quiet) {
     if (run.runs.resolved)
-      INFO_message("Quorrel: %d subjects x %d runs (%d input rows), %d total TRs;\n"
-                   "       per-run %s normalization, equal-run %s",
-                   d.nsubj, d.nrun, d.nrow, d.total, norm_word(o.run_normalize),
-                   o.run_analysis == RSA_RUNAN_SEPARATE ? "separate effects + mean" : "mean effect");
+      INFO_message(
+          "Quorrel: %d subjects x %d runs (%d input rows), %d total TRs;\n"
+          "       per-run %s normalization, equal-run %s",
+          d.nsubj, d.nrun, d.nrow, d.total, norm_word(o.run_normalize),
+          o.run_analysis == RSA_RUNAN_SEPARATE ? "separate effects + mean" : "mean effect");
     else
-      INFO_message("Quorrel: %d subjects x %d runs (%d input rows), %d concatenated TRs;\n"
-                   "       per-run %s normalization, run-length weighted",
-                   d.nsubj, d.nrun, d.nrow, d.total, norm_word(o.run_normalize));
+      INFO_message(
+          "Quorrel: %d subjects x %d runs (%d input rows), %d concatenated TRs;\n"
+          "       per-run %s normalization, run-length weighted",
+          d.nsubj, d.nrun, d.nrow, d.total, norm_word(o.run_normalize));
     for (const auto &c : d.contrasts) {
       const rsa_run_factor &f = d.factors[c.factor];
       INFO_message("Quorrel: fixed-run contrast '%s' = mean(%s:%s) - mean(%s:%s)", c.name, f.name.c_str(),

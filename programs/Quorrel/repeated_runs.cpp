@@ -5,6 +5,8 @@
 // subject relabelling set, so a relabelling moves a subject's whole
 // trajectory in every run at once.  Also their FDR/FWE reduction, report
 // table and dataset bricks.
+#include "programs/Quorrel/repeated_runs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
-#include "programs/Quorrel/repeated_runs.h"
 #include "runtime/messages.h"
 
 // Benjamini-Hochberg over several p-arrays as one family (stage 5).
@@ -68,122 +69,118 @@ void rsa_runs_prepare(rsa_run &run, rsa_run_resolved_maps &rm, const THD_perm_se
   rm.rmax.assign(M, std::vector<float>(D, kLowest));
   if (!o.quiet) {
     const int np = set != nullptr ? D : o.nperm;
-    INFO_message("Quorrel: %d run-specific %d x %d matrices, %d model%s, %d permutation%s;\n"
-                 "       %s with synchronized whole-subject trajectories across run x space",
-                 R, run.nsubj, run.nsubj, M, M == 1 ? "" : "s", np, np == 1 ? "" : "s",
-                 o.run_analysis == RSA_RUNAN_SEPARATE ? "separate effects + equal-run mean" : "equal-run mean");
+    INFO_message(
+        "Quorrel: %d run-specific %d x %d matrices, %d model%s, %d permutation%s;\n"
+        "       %s with synchronized whole-subject trajectories across run x space",
+        R, run.nsubj, run.nsubj, M, M == 1 ? "" : "s", np, np == 1 ? "" : "s",
+        o.run_analysis == RSA_RUNAN_SEPARATE ? "separate effects + equal-run mean" : "equal-run mean");
     if (o.model_joint)
-      INFO_message("Quorrel: run-resolved joint model uses standardized coefficients\n"
-                   "       (and partial r) conditional on every other model per run;\n"
-                   "       model-specific Freedman-Lane nulls are synchronized across runs/space");
+      INFO_message(
+          "Quorrel: run-resolved joint model uses standardized coefficients\n"
+          "       (and partial r) conditional on every other model per run;\n"
+          "       model-specific Freedman-Lane nulls are synchronized across runs/space");
   }
   if (D == 0 && C > 0)
-    WARNING_message("Quorrel: -nperm 0 with run contrasts does NO inference -- the dyads\n"
-                    "       are not independent. p/q are -1; MEAN/run _FZ maps are\n"
-                    "       uncalibrated Fisher transforms and contrast _U maps are raw,\n"
-                    "       uncalibrated effect differences. Use -nperm > 0 for reporting.");
+    WARNING_message(
+        "Quorrel: -nperm 0 with run contrasts does NO inference -- the dyads\n"
+        "       are not independent. p/q are -1; MEAN/run _FZ maps are\n"
+        "       uncalibrated Fisher transforms and contrast _U maps are raw,\n"
+        "       uncalibrated effect differences. Use -nperm > 0 for reporting.");
   else if (D == 0)
-    WARNING_message("Quorrel: -nperm 0 with IS-RSA does NO inference -- the dyads\n"
-                    "       are not independent, so there is no valid parametric\n"
-                    "       p/z.  p/q columns are -1 and the z sub-brick is an\n"
-                    "       uncalibrated Fisher-z effect map ('_FZ', not FIZT).\n"
-                    "       Use -nperm > 0 for any reportable statistic.");
+    WARNING_message(
+        "Quorrel: -nperm 0 with IS-RSA does NO inference -- the dyads\n"
+        "       are not independent, so there is no valid parametric\n"
+        "       p/z.  p/q columns are -1 and the z sub-brick is an\n"
+        "       uncalibrated Fisher-z effect map ('_FZ', not FIZT).\n"
+        "       Use -nperm > 0 for any reportable statistic.");
 }
 
-void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set) {
+namespace {
+
+// Model m's RDM in run k (a fixed model is the same in every run).
+THD_rdm *run_model_rdm(const rsa_run &run, int m, int k) {
+  const rsa_model &mod = run.models[m];
+  return mod.run_rdms.empty() ? mod.rdm : mod.run_rdms[k];
+}
+
+// Model by model at location l: the run correlations, their equal-run mean
+// and the run contrasts, each with the relabelling null synchronized over
+// runs and space.
+void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set,
+                                const std::vector<THD_rdm *> &nrdm) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
-  const int D = set != nullptr ? set->nperm : 0, P = n * (n - 1) / 2, T = d.total;
+  const int D = set != nullptr ? set->nperm : 0;
   const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   const float *w = d.weights.data();  // C x R
-
-  // One neural RDM per run from that run's stretch of every subject's series.
-  std::vector<THD_rdm *> nrdm(R, nullptr);
-  bool ok = true;
-  for (int k = 0; k < R; k++) {
-    const int len = d.run_len[k];
-    std::vector<float> buf((size_t)n * len);
-    for (int s = 0; s < n; s++)
-      std::copy_n(run.series[l].data() + (size_t)s * T + d.run_start[k], len, buf.data() + (size_t)s * len);
-    nrdm[k] = THD_rdm_from_patterns(n, len, buf.data(), o.neural_metric);
-    ok = ok && nrdm[k] != nullptr;
-  }
-  auto model_rdm = [&](int m, int k) -> THD_rdm * {
-    const rsa_model &mod = run.models[m];
-    return mod.run_rdms.empty() ? mod.rdm : mod.run_rdms[k];
-  };
-  auto release = [&]() {
-    for (THD_rdm *r : nrdm) THD_rdm_free(r);
-  };
-  if (!ok) {  // no neural geometry here: nothing is tested
-    for (int m = 0; m < M; m++) {
-      put_value(run.families.mfam[m], l, kNaN, kNaN, 0, 0, have);
-      for (int k = 0; k < R; k++) put_value(rm.rfam[(size_t)m * R + k], l, kNaN, kNaN, 0, 0, have);
-      for (int c = 0; c < C; c++) put_value(rm.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
+  auto model_rdm = [&](int m, int k) { return run_model_rdm(run, m, k); };
+  const int P = n * (n - 1) / 2;
+  std::vector<float> rv(R), cv(C);
+  std::vector<float> ntri((size_t)R * P), mtri(P), s1(P), s2(P), rs(R);
+  for (int k = 0; k < R; k++) THD_rdm_to_vector(nrdm[k], ntri.data() + (size_t)k * P);
+  for (int m = 0; m < M; m++) {
+    float sum = 0.0f;
+    for (int k = 0; k < R; k++) {
+      THD_rdm_to_vector(model_rdm(m, k), mtri.data());
+      rv[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
+      sum += rv[k];
     }
-    release();
-    return;
-  }
-
-  std::vector<float> rv(R), rv2(R), rp(R), rz(R), cv(C), cv2(C);
-  if (!o.model_joint) {
-    std::vector<float> ntri((size_t)R * P), mtri(P), s1(P), s2(P), rs(R);
-    for (int k = 0; k < R; k++) THD_rdm_to_vector(nrdm[k], ntri.data() + (size_t)k * P);
-    for (int m = 0; m < M; m++) {
-      float sum = 0.0f;
-      for (int k = 0; k < R; k++) {
-        THD_rdm_to_vector(model_rdm(m, k), mtri.data());
-        rv[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
-        sum += rv[k];
-      }
-      const float mean = sum / (float)R;
-      for (int c = 0; c < C; c++) {
-        cv[c] = 0.0f;
-        for (int k = 0; k < R; k++) cv[c] += w[(size_t)c * R + k] * rv[k];
-      }
-      std::vector<int> crun(R, 0), ccon(C, 0);
-      int cmean = 0;
-      std::vector<float> &pmax = run.families.mfam[m].maxnull, &rmax = rm.rmax[m];
-      for (int kk = 0; kk < D; kk++) {
-        const int *map = set->perm + (size_t)kk * n;
-        float ssum = 0.0f, u = 0.0f;
-        const THD_rdm *made = nullptr;  // a fixed model is relabelled once per draw
-        for (int k = 0; k < R; k++) {
-          if (model_rdm(m, k) != made) THD_rdm_to_vector_perm(made = model_rdm(m, k), map, mtri.data());
-          rs[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
-          if (std::fabs(rs[k]) >= std::fabs(rv[k])) crun[k]++;
-          if (separate) raise(u, std::fabs(rs[k]));
-          ssum += rs[k];
-        }
-        const float ms = std::fabs(ssum / (float)R);
-        if (std::fabs(mean) <= ms) cmean++;
-        raise(pmax[kk], ms);
-        for (int c = 0; c < C; c++) {
-          float cs = 0.0f;
-          for (int k = 0; k < R; k++) cs += w[(size_t)c * R + k] * rs[k];
-          if (std::fabs(cs) >= std::fabs(cv[c])) ccon[c]++;
-          raise(u, std::fabs(cs));
-        }
-        raise(rmax[kk], u);
-      }
-      for (int k = 0; k < R; k++) {
-        const float p = have ? (float)crun[k] / (float)D : -1.0f;
-        put_value(rm.rfam[(size_t)m * R + k], l, rv[k], rv[k], p,
-                  have ? THD_perm_p2z(0, p, rv[k]) : clamped_fisher(rv[k]), have);
-      }
-      const float pm = have ? (float)cmean / (float)D : -1.0f;
-      put_value(run.families.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
-      for (int c = 0; c < C; c++) {
-        const float p = have ? (float)ccon[c] / (float)D : -1.0f;
-        put_value(rm.rcfam[(size_t)m * C + c], l, cv[c], cv[c], p, have ? THD_perm_p2z(0, p, cv[c]) : cv[c], have);
-      }
+    const float mean = sum / (float)R;
+    for (int c = 0; c < C; c++) {
+      cv[c] = 0.0f;
+      for (int k = 0; k < R; k++) cv[c] += w[(size_t)c * R + k] * rv[k];
     }
-    release();
-    return;
+    std::vector<int> crun(R, 0), ccon(C, 0);
+    int cmean = 0;
+    std::vector<float> &pmax = run.families.mfam[m].maxnull, &rmax = rm.rmax[m];
+    for (int kk = 0; kk < D; kk++) {
+      const int *map = set->perm + (size_t)kk * n;
+      float ssum = 0.0f, u = 0.0f;
+      const THD_rdm *made = nullptr;  // a fixed model is relabelled once per draw
+      for (int k = 0; k < R; k++) {
+        if (model_rdm(m, k) != made) THD_rdm_to_vector_perm(made = model_rdm(m, k), map, mtri.data());
+        rs[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
+        if (std::fabs(rs[k]) >= std::fabs(rv[k])) crun[k]++;
+        if (separate) raise(u, std::fabs(rs[k]));
+        ssum += rs[k];
+      }
+      const float ms = std::fabs(ssum / (float)R);
+      if (std::fabs(mean) <= ms) cmean++;
+      raise(pmax[kk], ms);
+      for (int c = 0; c < C; c++) {
+        float cs = 0.0f;
+        for (int k = 0; k < R; k++) cs += w[(size_t)c * R + k] * rs[k];
+        if (std::fabs(cs) >= std::fabs(cv[c])) ccon[c]++;
+        raise(u, std::fabs(cs));
+      }
+      raise(rmax[kk], u);
+    }
+    for (int k = 0; k < R; k++) {
+      const float p = have ? (float)crun[k] / (float)D : -1.0f;
+      put_value(rm.rfam[(size_t)m * R + k], l, rv[k], rv[k], p,
+                have ? THD_perm_p2z(0, p, rv[k]) : clamped_fisher(rv[k]), have);
+    }
+    const float pm = have ? (float)cmean / (float)D : -1.0f;
+    put_value(run.families.mfam[m], l, mean, mean, pm, have ? THD_perm_p2z(0, pm, mean) : clamped_fisher(mean), have);
+    for (int c = 0; c < C; c++) {
+      const float p = have ? (float)ccon[c] / (float)D : -1.0f;
+      put_value(rm.rcfam[(size_t)m * C + c], l, cv[c], cv[c], p, have ? THD_perm_p2z(0, p, cv[c]) : cv[c], have);
+    }
   }
+}
 
-  // Joint standardised regression of all models within each run.
+// Joint standardised regression of all models within each run at location
+// l, with the models' Freedman-Lane nulls synchronized over runs and space.
+void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set,
+                             const std::vector<THD_rdm *> &nrdm) {
+  const rsa_opts &o = *run.opts;
+  const rsa_run_design &d = *run.runs.design;
+  const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
+  const int D = set != nullptr ? set->nperm : 0;
+  const bool have = D > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
+  const float *w = d.weights.data();  // C x R
+  auto model_rdm = [&](int m, int k) { return run_model_rdm(run, m, k); };
   THD_rdm_work *work = THD_rdm_work_new(n, M);
   if (work == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
   const int rank_mode = o.metric == RDM_CMP_SPEARMAN ? 1 : 2;
@@ -197,7 +194,6 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
                                       coef.data(), part.data(), have ? pv.data() : nullptr,
                                       have ? store.data() : nullptr) != 0) {
       THD_rdm_work_free(work);
-      release();
       ERROR_exit("Quorrel: singular run-resolved joint design at ROI %d", run.loc[l].label);
     }
     for (int m = 0; m < M; m++) {
@@ -220,7 +216,6 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
     }
   }
   THD_rdm_work_free(work);
-  release();
   for (int m = 0; m < M; m++) {
     const float mv = mean[m], amv = std::fabs(mv);
     int cm = 0;
@@ -247,6 +242,40 @@ void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD
     }
     for (int kk = 0; kk < D; kk++) raise(rm.rmax[m][kk], unull[(size_t)m * D + kk]);
   }
+}
+
+}  // namespace
+
+void rsa_runs_location(rsa_run &run, rsa_run_resolved_maps &rm, int l, const THD_perm_set *set) {
+  const rsa_opts &o = *run.opts;
+  const rsa_run_design &d = *run.runs.design;
+  const int n = run.nsubj, M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
+  const int T = d.total;
+  const bool have = set != nullptr && set->nperm > 0;
+
+  // One neural RDM per run from that run's stretch of every subject's series.
+  std::vector<THD_rdm *> nrdm(R, nullptr);
+  bool ok = true;
+  for (int k = 0; k < R; k++) {
+    const int len = d.run_len[k];
+    std::vector<float> buf((size_t)n * len);
+    for (int s = 0; s < n; s++)
+      std::copy_n(run.series[l].data() + (size_t)s * T + d.run_start[k], len, buf.data() + (size_t)s * len);
+    nrdm[k] = THD_rdm_from_patterns(n, len, buf.data(), o.neural_metric);
+    ok = ok && nrdm[k] != nullptr;
+  }
+  if (!ok) {  // no neural geometry here: nothing is tested
+    for (int m = 0; m < M; m++) {
+      put_value(run.families.mfam[m], l, kNaN, kNaN, 0, 0, have);
+      for (int k = 0; k < R; k++) put_value(rm.rfam[(size_t)m * R + k], l, kNaN, kNaN, 0, 0, have);
+      for (int c = 0; c < C; c++) put_value(rm.rcfam[(size_t)m * C + c], l, kNaN, kNaN, 0, 0, have);
+    }
+  } else if (!o.model_joint) {
+    location_models_separately(run, rm, l, set, nrdm);
+  } else {
+    location_models_jointly(run, rm, l, set, nrdm);
+  }
+  for (THD_rdm *r : nrdm) THD_rdm_free(r);
 }
 
 void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
@@ -328,20 +357,26 @@ void rsa_runs_report_table(const rsa_run &run, const rsa_run_resolved_maps &rm, 
   const rsa_run_design &d = *run.runs.design;
   const bool joint = o.model_joint != 0, perm = run.nrelabel > 0, separate = o.run_analysis == RSA_RUNAN_SEPARATE;
   const int M = (int)run.models.size(), R = d.nrun, C = (int)d.contrasts.size();
-  fprintf(fp, "# run-resolved estimator: %s is computed within each run;\n# MEAN is the equal-run arithmetic mean of signed %s\n",
+  fprintf(fp,
+          "# run-resolved estimator: %s is computed within each run;\n# MEAN is the equal-run arithmetic mean of "
+          "signed %s\n",
           joint ? "a standardized joint-regression coefficient and partial r" : "model association",
           joint ? "coefficients/partial correlations" : "association statistics");
   if (joint)
-    fprintf(fp, "# joint null: model-specific Freedman-Lane reduced residuals; fixed and run-varying models held "
-                "conditional\n# planned contrasts: differences of standardized coefficients (partial-r differences are "
-                "descriptive)\n");
+    fprintf(fp,
+            "# joint null: model-specific Freedman-Lane reduced residuals; fixed and run-varying models held "
+            "conditional\n# planned contrasts: differences of standardized coefficients (partial-r differences are "
+            "descriptive)\n");
   fprintf(fp, "# run null synchronization: one subject relabeling is shared by every run and location\n");
   if (separate)
-    fprintf(fp, "# multiplicity: per model, run effects and planned contrasts share joint run/contrast x space BH FDR and "
-                "max-FWE; MEAN uses space\n");
+    fprintf(fp,
+            "# multiplicity: per model, run effects and planned contrasts share joint run/contrast x space BH FDR and "
+            "max-FWE; MEAN uses space\n");
   else
-    fprintf(fp, "# multiplicity: per model, planned contrasts share contrast x space BH FDR/max-FWE; MEAN uses space\n");
-  fprintf(fp, "#%-6s %-28s %7s %-18s %-20s %14s", "ROI", "label", "nvox", "summary", "model", joint ? "beta" : "effect");
+    fprintf(fp,
+            "# multiplicity: per model, planned contrasts share contrast x space BH FDR/max-FWE; MEAN uses space\n");
+  fprintf(fp, "#%-6s %-28s %7s %-18s %-20s %14s", "ROI", "label", "nvox", "summary", "model",
+          joint ? "beta" : "effect");
   if (joint) fprintf(fp, " %14s", "partial_r");
   fprintf(fp, " %14s %14s", "p", "q");
   if (perm)

@@ -156,86 +156,115 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   for (rsa_feature *f : rsa_feature_order(fs)) f->reduce(run);
 }
 
-void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path) {
-  const rsa_opts &o = *run.opts;
-  const std::vector<rsa_feature *> features = rsa_feature_order(fs);
-  const int slot = rsa_outset_entry(path, false);
-  FILE *fp = THD_outset_open(rsa_outset(), slot);
-  if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
-  auto lines = [&](rsa_report_place at) {
+namespace {
+
+// The report's writing context: the run, its stream and the features in
+// their fixed order.
+struct report_out {
+  const rsa_run &run;
+  FILE *fp;
+  std::vector<rsa_feature *> features;
+  bool perm, classic, regress;
+  void lines(rsa_report_place at) const {
     for (rsa_feature *f : features) f->report_lines(run, fp, at);
-  };
-  const bool perm = run.nrelabel > 0;
+  }
+};
+
+// Mask, mode, estimator, matrix size, how models are tested, and the
+// contrast hypothesis.
+void report_analysis_lines(const report_out &r) {
+  const rsa_opts &o = *r.run.opts;
+  const rsa_run &run = r.run;
+  FILE *fp = r.fp;
   fprintf(fp, "# Quorrel output\n");
   fprintf(fp, "# output schema: Quorrel-rsa-v2\n");
-  fprintf(fp, "# numerical input contract: finite values required in every used table column, mask label, and "
-              "analyzed data brick; data outside the union analysis domain are ignored\n#\n");
+  fprintf(fp,
+          "# numerical input contract: finite values required in every used table column, mask label, and "
+          "analyzed data brick; data outside the union analysis domain are ignored\n#\n");
   fprintf(fp, "# mask     : %s\n", o.mask != nullptr ? o.mask : "(none -- whole surface mesh)");
-  const bool classic = o.mode == RSA_MODE_CLASSIC;
-  fprintf(fp, "# mode     : %s%s\n", classic ? "RSA" : "IS-RSA",
-          classic                              ? ""
+  fprintf(fp, "# mode     : %s%s\n", r.classic ? "RSA" : "IS-RSA",
+          r.classic                           ? ""
           : o.featuretype == RSA_FEAT_PATTERN ? " (feature=pattern)"
           : o.featuretype == RSA_FEAT_RDM     ? " (feature=rdm)"
-                                               : "");
+                                              : "");
   rsa_report_estimator_lines(fp, run);
-  const int items = classic ? run.nitems : run.nsubj;
-  fprintf(fp, "# matrices : %d x %d (rows are %s)\n", items, items, classic ? "conditions" : "subjects");
-  const bool regress = o.model_joint || !run.nuisance.empty();
+  const int items = r.classic ? run.nitems : run.nsubj;
+  fprintf(fp, "# matrices : %d x %d (rows are %s)\n", items, items, r.classic ? "conditions" : "subjects");
   fprintf(fp, "# models   : %s%s\n",
-          o.model_joint ? "joint regression" : (!run.nuisance.empty() ? "separate, nuisance-adjusted" : "tested separately"),
+          o.model_joint ? "joint regression"
+                        : (!run.nuisance.empty() ? "separate, nuisance-adjusted" : "tested separately"),
           !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
-  if (!run.contrasts.empty()) {
-    fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
-    if (!classic) {  // classic RSA: its contrast feature's lines
-      fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
-      if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
-        fprintf(fp, "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
-                    "duplicate-copy diagonal dyads omitted (equal-performance null)\n");
-        fprintf(fp, "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized "
-                    "centered draws over space\n");
-      } else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
-        fprintf(fp, "# contrast null construction: none (-nperm 0; point estimate only)\n");
-      else if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
-        fprintf(fp, "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
-                    "not an equal-performance null)\n");
-      else
-        fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
-    }
-  }
-  lines(RSA_LINES_CONTRASTS);
+  if (run.contrasts.empty()) return;
+  fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
+  if (r.classic) return;  // classic RSA: its contrast feature's lines
+  fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
+  if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
+    fprintf(fp,
+            "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "
+            "duplicate-copy diagonal dyads omitted (equal-performance null)\n");
+    fprintf(fp,
+            "# contrast tail calculation: Monte-Carlo (1 + exceedances)/(1 + draws); max-FWE uses synchronized "
+            "centered draws over space\n");
+  } else if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
+    fprintf(fp, "# contrast null construction: none (-nperm 0; point estimate only)\n");
+  else if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
+    fprintf(fp,
+            "# contrast null construction: shared subject-label/temporal relabeling (sharp alignment null; "
+            "not an equal-performance null)\n");
+  else
+    fprintf(fp, "# contrast null construction: legacy mode-dependent relabeling/sign-flip behavior\n");
+}
+
+// The seed ROI of representational connectivity and the commonality
+// requests.
+void report_seed_commonality_lines(const report_out &r) {
+  const rsa_opts &o = *r.run.opts;
+  const rsa_run &run = r.run;
+  FILE *fp = r.fp;
   if (run.have_seed) {
     fprintf(fp, "# representational connectivity: fixed seed ROI from %s\n", o.seed_mask);
-    fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(), run.seed.nvox);
+    fprintf(fp, "# seed ROI: value %d; label %s; voxels/nodes %d\n", run.seed.label, run.seed.name.c_str(),
+            run.seed.nvox);
     const int left = (int)run.loc.size();
     fprintf(fp,
             "# seed-target overlap: excluded %d location%s before inference; BH/max-FWE family contains %d "
             "non-overlapping target%s\n",
             run.excluded, run.excluded == 1 ? "" : "s", left, left == 1 ? "" : "s");
     if (o.mode == RSA_MODE_CLASSIC)
-      fprintf(fp, "# seed estimand: subject-specific seed vs target condition-RDM correlation; effect=tanh(mean "
-                  "subject Fisher z)\n");
+      fprintf(fp,
+              "# seed estimand: subject-specific seed vs target condition-RDM correlation; effect=tanh(mean "
+              "subject Fisher z)\n");
     else
-      fprintf(fp, "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
-                  "relabeling\n");
+      fprintf(fp,
+              "# seed estimand: seed vs target subject-geometry Mantel correlation; seed held fixed under target "
+              "relabeling\n");
   }
-  lines(RSA_LINES_SEED);
-  if (!run.comm.empty()) {
-    int two = 0;
-    for (const auto &c : run.comm) two += c.nmodel == 2;
-    fprintf(fp, "# commonality requests: %d pairwise, %d three-predictor; triple output is 7 raw regions + 3 "
-                "conditional partial-R2 effects\n",
-            two, (int)run.comm.size() - two);
-    fprintf(fp, "# commonality null: %s%s\n",
-            classic ? "shared condition-label Freedman-Lane / complete relabeling"
+  r.lines(RSA_LINES_SEED);
+  if (run.comm.empty()) return;
+  int two = 0;
+  for (const auto &c : run.comm) two += c.nmodel == 2;
+  fprintf(fp,
+          "# commonality requests: %d pairwise, %d three-predictor; triple output is 7 raw regions + 3 "
+          "conditional partial-R2 effects\n",
+          two, (int)run.comm.size() - two);
+  fprintf(fp, "# commonality null: %s%s\n",
+          r.classic ? "shared condition-label Freedman-Lane / complete relabeling"
                     : "subject-label Freedman-Lane / complete relabeling",
-            perm ? "" : " (point estimates only)");
-    if (perm) fprintf(fp, "# commonality relabelings: %d\n", classic ? run.classic->cond_rows : run.nrelabel);
-  }
+          r.perm ? "" : " (point estimates only)");
+  if (r.perm) fprintf(fp, "# commonality relabelings: %d\n", r.classic ? run.classic->cond_rows : run.nrelabel);
+}
+
+// The metrics, the relabelling count and the null with its engine.
+void report_metric_null_lines(const report_out &r) {
+  const rsa_opts &o = *r.run.opts;
+  const rsa_run &run = r.run;
+  FILE *fp = r.fp;
   fprintf(fp, "# metric   : %s neural, %s comparison\n", THD_rdm_neural_metric_name(o.neural_metric),
           THD_rdm_compare_metric_name(o.metric));
   if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) {
-    fprintf(fp, "# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced "
-                "runwise crossnobis\n");
+    fprintf(fp,
+            "# RDM covariance: V=(C C') o (C C'); exchangeable-condition zero-distance approximation; balanced "
+            "runwise crossnobis\n");
     fprintf(fp, "# covariance-model contract: fixed model matrices are interpreted as dissimilarity RDMs%s\n",
             o.metric == RDM_CMP_COSINE_COV ? " with a meaningful zero" : "");
   }
@@ -243,7 +272,7 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
   // Run-resolved runs report the rows of their relabelling set (the complete
   // group when it is smaller than -nperm); every other run reports -nperm.
-  const bool rows = run.runs.resolved && perm;
+  const bool rows = run.runs.resolved && r.perm;
   fprintf(fp, "# nperm    : %d   seed: %ld", rows ? run.nrelabel : o.nperm, (long)o.seed);
   if (rows && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");
@@ -257,22 +286,31 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
   if (o.null_kind == RSA_NULL_TIMESHIFT) {
     fprintf(fp, "# min_shift: %d TR%s\n", o.min_shift, o.min_shift == 1 ? "" : "s");
     fprintf(fp, "# time-shift engine: subject-pair relative-lag lookup; model side unshifted\n");
-    if (regress)
+    if (r.regress)
       fprintf(fp, "# time-shift regression null: fixed conditional design; complete neural-series alignment null\n");
   } else if (o.null_kind == RSA_NULL_PHASE) {
-    fprintf(fp, "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power "
-                "spectrum preserved\n");
+    fprintf(fp,
+            "# phase engine: local-spectrum real FFT cache; DC/Nyquist and model side unrandomized; power "
+            "spectrum preserved\n");
     fprintf(fp, "# phase family: stateless subject x frequency draws shared over ROIs/searchlights; identity slot 0\n");
-    if (regress)
+    if (r.regress)
       fprintf(fp, "# phase regression null: fixed conditional design; complete neural-series phase-alignment null\n");
   }
-  lines(RSA_LINES_INTERVALS);
+}
+
+// Intervals, bootstrap strata, the noise ceiling, the model series and the
+// subject count closing the header.
+void report_resampling_lines(const report_out &r) {
+  const rsa_opts &o = *r.run.opts;
+  FILE *fp = r.fp;
+  r.lines(RSA_LINES_INTERVALS);
   if (o.bootstrap > 0 && o.block != nullptr)
-    fprintf(fp, "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
-                "cluster bootstrap\n",
+    fprintf(fp,
+            "# bootstrap strata: %s; within-stratum subject resampling; original stratum sizes preserved; not a "
+            "cluster bootstrap\n",
             o.block);
-  lines(RSA_LINES_BOOTSTRAP);
-  rsa_report_noise_ceiling_line(fp, run);
+  r.lines(RSA_LINES_BOOTSTRAP);
+  rsa_report_noise_ceiling_line(fp, r.run);
   if (o.series_flag) {
     if (o.mss != nullptr)
       fprintf(fp, "# model_series_subjects: %s; mode=%s\n", o.mss->name.c_str(), o.mss_mode == 2 ? "loo" : "paired");
@@ -281,106 +319,148 @@ void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *pa
     fprintf(fp, "# timepoints: %d (input order preserved; t#### maps to time_label)\n", o.ntime);
     fprintf(fp, "# multiplicity: BH FDR and max-statistic FWE use one joint time x space family\n");
   }
-  lines(RSA_LINES_INPUTS);
-  fprintf(fp, "# nsubj    : %d\n#\n", run.nsubj);
-  for (rsa_feature *f : features) {  // a layout of its own (repeated runs: location x summary x model)
-    if (!f->report_table(run, fp)) continue;
-    if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
-    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
-    return;
-  }
+  r.lines(RSA_LINES_INPUTS);
+  fprintf(fp, "# nsubj    : %d\n#\n", r.run.nsubj);
+}
 
-  if (o.series_flag) {  // long form: one row per time point and location
-    fprintf(fp, "#%-6s %-28s %7s %10s %-20s %14s %14s %14s %14s", "ROI", "label", "nvox", "time_index", "time_label",
-            "effect", "stat", "p", "q");
-    if (perm)
-      fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
-    else
-      fprintf(fp, " %14s", "z");
-    for (rsa_feature *f : features) f->series_columns(run, fp, 0, -1);
-    rsa_report_nc_header(fp, run);
-    fprintf(fp, "\n");
-    for (size_t t = 0; t < run.families.mfam.size(); t++) {
-      const rsa_family &f = run.families.mfam[t];
-      const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
-      for (size_t l = 0; l < run.loc.size(); l++) {
-        const rsa_location &loc = run.loc[l];
-        fprintf(fp, " %-6d %-28s %7d %10d %-20s %14.6f %14.6f %14.6g %14.6g", loc.label, loc.name.c_str(), loc.nvox,
-                (int)t, tl, f.effect[l], f.second[l], f.p[l], f.q[l]);
-        if (perm)
-          fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
-        else
-          fprintf(fp, " %14.6f", f.z[l]);
-        for (rsa_feature *f : features) f->series_columns(run, fp, (int)t, (int)l);
-        rsa_report_nc_values(fp, run, (int)l);
-        fprintf(fp, "\n");
-      }
+// Long form of a model series: one row per time point and location.
+void report_series_table(const report_out &r) {
+  const rsa_opts &o = *r.run.opts;
+  const rsa_run &run = r.run;
+  FILE *fp = r.fp;
+  fprintf(fp, "#%-6s %-28s %7s %10s %-20s %14s %14s %14s %14s", "ROI", "label", "nvox", "time_index", "time_label",
+          "effect", "stat", "p", "q");
+  if (r.perm)
+    fprintf(fp, " %14s %14s %14s", "pfwe", "z", "zfwe");
+  else
+    fprintf(fp, " %14s", "z");
+  for (rsa_feature *f : r.features) f->series_columns(run, fp, 0, -1);
+  rsa_report_nc_header(fp, run);
+  fprintf(fp, "\n");
+  for (size_t t = 0; t < run.families.mfam.size(); t++) {
+    const rsa_family &f = run.families.mfam[t];
+    const char *tl = t < o.series_time.size() ? o.series_time[t].c_str() : "";
+    for (size_t l = 0; l < run.loc.size(); l++) {
+      const rsa_location &loc = run.loc[l];
+      fprintf(fp, " %-6d %-28s %7d %10d %-20s %14.6f %14.6f %14.6g %14.6g", loc.label, loc.name.c_str(), loc.nvox,
+              (int)t, tl, f.effect[l], f.second[l], f.p[l], f.q[l]);
+      if (r.perm)
+        fprintf(fp, " %14.6g %14.6f %14.6f", f.pfwe[l], f.z[l], f.zfwe[l]);
+      else
+        fprintf(fp, " %14.6f", f.z[l]);
+      for (rsa_feature *g : r.features) g->series_columns(run, fp, (int)t, (int)l);
+      rsa_report_nc_values(fp, run, (int)l);
+      fprintf(fp, "\n");
     }
-    if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
-    if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
-    return;
   }
+}
 
+// The commonality null of classic RSA relabels conditions.
+bool commonality_perm(const report_out &r) { return r.classic ? r.run.classic->cond_rows > 0 : r.perm; }
+
+// Column names of the wide table: models, features, contrasts and
+// commonality outputs.
+void report_wide_header(const report_out &r) {
+  const rsa_run &run = r.run;
+  FILE *fp = r.fp;
   fprintf(fp, "#%-6s %-28s %7s", "ROI", "label", "nvox");
   for (const auto &m : run.models) {
     const char *nm = m.name.c_str();
-    if (regress)
+    if (r.regress)
       fprintf(fp, " %14s_b %14s_pr %15s_p %15s_q", nm, nm, nm, nm);
     else
       fprintf(fp, " %14s_r %15s_p %15s_q", nm, nm, nm);
-    if (perm) fprintf(fp, " %12s_pfwe", nm);
-    for (rsa_feature *f : features) f->model_columns(run, fp, (int)(&m - run.models.data()), -1);
+    if (r.perm) fprintf(fp, " %12s_pfwe", nm);
+    for (rsa_feature *f : r.features) f->model_columns(run, fp, (int)(&m - run.models.data()), -1);
   }
-  for (rsa_feature *f : features) f->report_columns(run, fp);
+  for (rsa_feature *f : r.features) f->report_columns(run, fp);
   for (const auto &c : run.contrasts) {
     const char *nm = c.name.c_str();
-    if (!classic) {  // classic RSA: every column is its contrast feature's
+    if (!r.classic) {  // classic RSA: every column is its contrast feature's
       fprintf(fp, " %13s_diff %14s_p %14s_q", nm, nm, nm);
-      if (perm) fprintf(fp, " %11s_pfwe", nm);
+      if (r.perm) fprintf(fp, " %11s_pfwe", nm);
     }
-    for (rsa_feature *f : features) f->contrast_columns(run, fp, (int)(&c - run.contrasts.data()), -1);
+    for (rsa_feature *f : r.features) f->contrast_columns(run, fp, (int)(&c - run.contrasts.data()), -1);
   }
-  // The commonality null of classic RSA relabels conditions.
-  const bool kperm = classic ? run.classic->cond_rows > 0 : perm;
+  const bool kperm = commonality_perm(r);
   int kk = 0;
   for (const auto &c : run.comm)
     for (const auto &nm : c.names) {
       fprintf(fp, " %18s %18s_p %18s_q", nm.c_str(), nm.c_str(), nm.c_str());
       if (kperm) fprintf(fp, " %15s_pfwe", nm.c_str());
-      for (rsa_feature *f : features) f->commonality_columns(run, fp, kk, nm.c_str(), -1);
+      for (rsa_feature *f : r.features) f->commonality_columns(run, fp, kk, nm.c_str(), -1);
       kk++;
     }
   rsa_report_nc_header(fp, run);
   fprintf(fp, "\n");
+}
+
+// One wide-table row per location.
+void report_wide_rows(const report_out &r) {
+  const rsa_run &run = r.run;
+  FILE *fp = r.fp;
+  const bool kperm = commonality_perm(r);
   for (size_t l = 0; l < run.loc.size(); l++) {
     const rsa_location &loc = run.loc[l];
     fprintf(fp, " %-6d %-28s %7d", loc.label, loc.name.c_str(), loc.nvox);
     for (size_t m = 0; m < run.families.mfam.size(); m++) {
       const rsa_family &f = run.families.mfam[m];
-      if (regress)
+      if (r.regress)
         fprintf(fp, " %16.6f %17.6f %17.6g %17.6g", f.effect[l], f.second[l], f.p[l], f.q[l]);
       else
         fprintf(fp, " %16.6f %17.6g %17.6g", f.effect[l], f.p[l], f.q[l]);
-      if (perm) fprintf(fp, " %17.6g", f.pfwe[l]);
-      for (rsa_feature *g : features) g->model_columns(run, fp, (int)m, (int)l);
+      if (r.perm) fprintf(fp, " %17.6g", f.pfwe[l]);
+      for (rsa_feature *g : r.features) g->model_columns(run, fp, (int)m, (int)l);
     }
-    for (rsa_feature *f : features) f->report_values(run, fp, (int)l);
+    for (rsa_feature *f : r.features) f->report_values(run, fp, (int)l);
     for (size_t c = 0; c < run.families.cfam.size(); c++) {
       const rsa_family &f = run.families.cfam[c];
-      if (!classic) {
+      if (!r.classic) {
         fprintf(fp, " %18.6f %16.6g %16.6g", f.effect[l], f.p[l], f.q[l]);
-        if (perm) fprintf(fp, " %16.6g", f.pfwe[l]);
+        if (r.perm) fprintf(fp, " %16.6g", f.pfwe[l]);
       }
-      for (rsa_feature *g : features) g->contrast_columns(run, fp, (int)c, (int)l);
+      for (rsa_feature *g : r.features) g->contrast_columns(run, fp, (int)c, (int)l);
     }
     for (size_t k = 0; k < run.families.kfam.size(); k++) {
       const rsa_family &f = run.families.kfam[k];
       fprintf(fp, " %18.6f %20.6g %20.6g", f.effect[l], f.p[l], f.q[l]);
       if (kperm) fprintf(fp, " %20.6g", f.pfwe[l]);
-      for (rsa_feature *g : features) g->commonality_columns(run, fp, (int)k, nullptr, (int)l);
+      for (rsa_feature *g : r.features) g->commonality_columns(run, fp, (int)k, nullptr, (int)l);
     }
     rsa_report_nc_values(fp, run, (int)l);
     fprintf(fp, "\n");
+  }
+}
+
+// The table of the header's first feature that has a layout of its own
+// (repeated runs: location x summary x model), if any.
+bool report_feature_table(const report_out &r) {
+  for (rsa_feature *f : r.features)
+    if (f->report_table(r.run, r.fp)) return true;
+  return false;
+}
+
+}  // namespace
+
+void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path) {
+  const rsa_opts &o = *run.opts;
+  const int slot = rsa_outset_entry(path, false);
+  FILE *fp = THD_outset_open(rsa_outset(), slot);
+  if (fp == nullptr) ERROR_exit("Quorrel: can't write '%s'", path);
+  const bool classic = o.mode == RSA_MODE_CLASSIC;
+  const report_out r{run, fp, rsa_feature_order(fs), run.nrelabel > 0, classic, o.model_joint || !run.nuisance.empty()};
+  report_analysis_lines(r);
+  r.lines(RSA_LINES_CONTRASTS);
+  report_seed_commonality_lines(r);
+  report_metric_null_lines(r);
+  report_resampling_lines(r);
+  if (!report_feature_table(r)) {
+    if (o.series_flag) {
+      report_series_table(r);
+    } else {
+      report_wide_header(r);
+      report_wide_rows(r);
+    }
   }
   if (!THD_outset_close(rsa_outset(), slot, fp)) ERROR_exit("Quorrel: can't write '%s'", path);
   if (!o.quiet) INFO_message("Quorrel: wrote table %s", path);
@@ -399,10 +479,9 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   int feature_bricks = 0;
   for (rsa_feature *f : features) feature_bricks += f->nbricks(run);
   // The run-resolved layout's bricks are all its feature's.
-  const int nb = run.runs.resolved
-                     ? feature_bricks
-                     : 2 * M + (perm ? M : 0) + (classic ? 0 : 2 * D + (perm ? D : 0)) + 2 * NK + (kperm ? NK : 0) +
-                           (o.noise_ceiling ? (classic ? 2 : 1) : 0) + feature_bricks;
+  const int nb = run.runs.resolved ? feature_bricks
+                                   : 2 * M + (perm ? M : 0) + (classic ? 0 : 2 * D + (perm ? D : 0)) + 2 * NK +
+                                         (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) + feature_bricks;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
   if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
@@ -517,17 +596,20 @@ void rsa_print_hints(const rsa_run &run) {
   if (o.quiet) return;
   if (run.runs.resolved) {
     const bool run_contrasts = !run.models.empty() && !run.runs.design->contrasts.empty();
-    printf("\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an equal-run "
-           "mean of signed %s%s.\n\n",
-           o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
-           run_contrasts ? ", and named rows are fixed-run planned contrasts" : "");
+    printf(
+        "\n++ Quorrel: run-resolved output is in long ROI x summary x model form in\n   %s.rsa.1D; MEAN is an "
+        "equal-run "
+        "mean of signed %s%s.\n\n",
+        o.prefix, o.model_joint ? "conditional standardized coefficients" : "association statistics",
+        run_contrasts ? ", and named rows are fixed-run planned contrasts" : "");
     fflush(stdout);
     return;
   }
   if (o.series_flag) {  // the long-form table has no per-model columns to plot
-    printf("\n++ Quorrel: -model_series output is in long time x ROI form in\n   %s.rsa.1D; dataset bricks use t#### "
-           "labels mapped to the\n   verbatim time labels in that table.\n\n",
-           o.prefix);
+    printf(
+        "\n++ Quorrel: -model_series output is in long time x ROI form in\n   %s.rsa.1D; dataset bricks use t#### "
+        "labels mapped to the\n   verbatim time labels in that table.\n\n",
+        o.prefix);
     return;
   }
   const int L = (int)run.loc.size();
@@ -549,19 +631,21 @@ void rsa_print_hints(const rsa_run &run) {
     char x[4200];
     snprintf(x, sizeof x, "%s_%s_%s.1D", o.prefix, nm, ew);
     X.emplace_back(x);
-    printf("\n   # %s across ROIs\n   grep -v '^#' %s | awk '{print $%d}' > %s\n"
-           "   skerrow.py -histogram -vline 0 -vline_hl %.4g 'mean %.3f' \\\n"
-           "             -xlabel %s_%s -title '%s: %s across ROIs' \\\n"
-           "             -prefix %s_hist_%s.png -infiles %s\n",
-           nm, T, col, x, mean, mean, nm, ew, nm, ew, o.prefix, nm, x);
+    printf(
+        "\n   # %s across ROIs\n   grep -v '^#' %s | awk '{print $%d}' > %s\n"
+        "   skerrow.py -histogram -vline 0 -vline_hl %.4g 'mean %.3f' \\\n"
+        "             -xlabel %s_%s -title '%s: %s across ROIs' \\\n"
+        "             -prefix %s_hist_%s.png -infiles %s\n",
+        nm, T, col, x, mean, mean, nm, ew, nm, ew, o.prefix, nm, x);
   }
   if (run.models.size() >= 2) {
     const char *a = run.models[0].name.c_str(), *bname = run.models[1].name.c_str();
-    printf("\n   # %s vs %s effect, across ROIs (extracted above)\n"
-           "   skerrow.py -scatter -diagonal -xfile %s -xlabel %s_%s \\\n"
-           "             -ylabels %s_%s -prefix %s_compare_%s_vs_%s.png \\\n"
-           "             -infiles %s\n",
-           a, bname, X[0].c_str(), a, ew, bname, ew, o.prefix, a, bname, X[1].c_str());
+    printf(
+        "\n   # %s vs %s effect, across ROIs (extracted above)\n"
+        "   skerrow.py -scatter -diagonal -xfile %s -xlabel %s_%s \\\n"
+        "             -ylabels %s_%s -prefix %s_compare_%s_vs_%s.png \\\n"
+        "             -infiles %s\n",
+        a, bname, X[0].c_str(), a, ew, bname, ew, o.prefix, a, bname, X[1].c_str());
   }
   if (o.save_rdm == nullptr) {
     printf("\n   (add '-save_rdm QQQ' to also get commands for the RDM heatmaps)\n");
@@ -569,19 +653,21 @@ void rsa_print_hints(const rsa_run &run) {
     for (const auto &m : run.models) {
       const char *nm = m.name.c_str();
       if (m.rdm != nullptr)
-        printf("\n   # model RDM: %s\n   skerrow.py -heat -title 'model: %s' -prefix %s_model_%s.png \\\n"
-               "             -infiles %s_model_%s.1D\n",
-               nm, nm, o.prefix, nm, o.save_rdm, nm);
+        printf(
+            "\n   # model RDM: %s\n   skerrow.py -heat -title 'model: %s' -prefix %s_model_%s.png \\\n"
+            "             -infiles %s_model_%s.1D\n",
+            nm, nm, o.prefix, nm, o.save_rdm, nm);
       else
         printf("\n   # model RDM: %s varies by ROI; no single model RDM file was written\n", nm);
     }
     if (L > 0) {
       const int lab = run.loc[0].label;
-      printf("\n   # neural RDM, ROI %d (repeat for other ROIs' %s_roi####.1D files)\n"
-             "   skerrow.py -heat -zerocenter -cbar Reds_and_Blues_Inv \\\n"
-             "             -title 'neural RDM, ROI %d' -prefix %s_neural_roi%04d.png \\\n"
-             "             -infiles %s_roi%04d.1D\n",
-             lab, o.save_rdm, lab, o.prefix, lab, o.save_rdm, lab);
+      printf(
+          "\n   # neural RDM, ROI %d (repeat for other ROIs' %s_roi####.1D files)\n"
+          "   skerrow.py -heat -zerocenter -cbar Reds_and_Blues_Inv \\\n"
+          "             -title 'neural RDM, ROI %d' -prefix %s_neural_roi%04d.png \\\n"
+          "             -infiles %s_roi%04d.1D\n",
+          lab, o.save_rdm, lab, o.prefix, lab, o.save_rdm, lab);
     }
   }
   printf("\n");

@@ -7,24 +7,23 @@
 #include <memory>
 #include <string>
 
+#include "analysis/grid_mismatch.h"
 #include "analysis/matfile.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/dataset.h"
-#include "dataset/formats/nifti_read.h"
-#include "programs/Quorrel/output_set.h"
-
-#include "analysis/grid_mismatch.h"
-#include "programs/Quorrel/dataset_checks.h"
-#include "programs/Quorrel/condition_rdms.h"
-#include "programs/Quorrel/subject_model_series.h"
-#include "programs/Quorrel/crossnobis_rdm.h"
 #include "programs/Quorrel/analysis_domain.h"
+#include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/crossnobis_rdm.h"
+#include "programs/Quorrel/dataset_checks.h"
 #include "programs/Quorrel/fitted_model_requests.h"
 #include "programs/Quorrel/memory_check.h"
 #include "programs/Quorrel/models.h"
+#include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/subject_inputs.h"
+#include "programs/Quorrel/subject_model_series.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -107,18 +106,20 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   if (rt == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
   if (rt == nullptr) ERROR_exit("Quorrel: -runwiseTable '%s' failed to load (see message above)", o.runwise_table);
   if (o.noise_norm != RSA_NOISE_NONE && !rt->has_resid)
-    ERROR_exit("Quorrel: -noise_norm %s needs a 'ResidFile' column in the\n"
-               "       -runwiseTable to estimate the noise covariance",
-               noise_word(o.noise_norm));
+    ERROR_exit(
+        "Quorrel: -noise_norm %s needs a 'ResidFile' column in the\n"
+        "       -runwiseTable to estimate the noise covariance",
+        noise_word(o.noise_norm));
   THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask '%s'", o.mask);
   if (DSET_NVOX(mask) != rt->grid_nvox)
     ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
   if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
-    ERROR_exit("Quorrel: -mask and runwise datasets are on different grids;\n"
-               "       searchlight neighborhoods require matching geometry\n"
-               "       differs in: %s",
-               rt->nrow < 1 ? "no runwise dataset" : THD_grid_difference(mask, rt->input_dset[0]).c_str());
+    ERROR_exit(
+        "Quorrel: -mask and runwise datasets are on different grids;\n"
+        "       searchlight neighborhoods require matching geometry\n"
+        "       differs in: %s",
+        rt->nrow < 1 ? "no runwise dataset" : THD_grid_difference(mask, rt->input_dset[0]).c_str());
   DSET_delete(mask);  // stage 2 opens it again
   if (!o.quiet) {
     THD_runwise_table_print(rt, stdout);
@@ -132,25 +133,119 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   return rt;
 }
 
+namespace {
+
+// The covariance-weighted metrics hold only for balanced crossnobis RDMs
+// compared model by model.
+void check_covariance_metric(const rsa_opts &o, const THD_runwise_table *rt) {
+  if (o.metric != RDM_CMP_CORR_COV && o.metric != RDM_CMP_COSINE_COV) return;
+  const char *mn = THD_rdm_compare_metric_name(o.metric);
+  if (o.mss_mode != 0)
+    ERROR_exit(
+        "Quorrel: -metric %s cannot be used with subject-indexed model\n"
+        "       series (-model_series_subjects); use pearson/spearman/ktaub/ktaua/rhoa.",
+        mn);
+  if (o.mode != RSA_MODE_CLASSIC)
+    ERROR_exit(
+        "Quorrel: -metric %s requires classic '-mode RSA' with\n"
+        "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
+        "       an IS-RSA outer matrix does not carry this distance estimator.",
+        mn);
+  if (rt->has_map)
+    ERROR_exit(
+        "Quorrel: -metric %s cannot be used with ConditionFile/TrialFile mappings.\n"
+        "       Missing conditions or repeated/trial aggregation can change\n"
+        "       dyad support/precision, so the balanced covariance\n"
+        "       V=(C C') o (C C') is not assumed.\n"
+        "       Use a balanced -runwiseTable or another -metric.",
+        mn);
+  if (o.model_joint || !o.ortvec.empty() || !o.commonality.empty() || !o.fits.empty())
+    ERROR_exit(
+        "Quorrel: -metric %s compares each fixed model on its own and\n"
+        "       cannot be combined with -model_joint, -ortvec, -model_commonality,\n"
+        "       or -model_fit.  Drop those options or use another -metric.",
+        mn);
+  if (o.cond_bootstrap > 0)
+    ERROR_exit(
+        "Quorrel: -metric %s cannot be combined with -cond_bootstrap.\n"
+        "       Resampled/duplicated conditions change the distance covariance.\n"
+        "       Use the subject -bootstrap instead.",
+        mn);
+}
+
+// Every beta and residual value that can enter an analysis must be finite.
+void validate_runwise(const rsa_run &run) {
+  const THD_runwise_table *rt = run.runwise;
+  const bool resid = rt->has_resid != 0;
+  const int per = (run.have_seed ? 2 : 1) * (resid ? 2 : 1);
+  rsa_progress prog(*run.opts, 3, "Data validation", "scans", rt->nrow * per);
+  const std::vector<std::vector<int>> seed_dom = {run.seed_vox};
+  int done = 0;
+  for (int r = 0; r < rt->nrow; r++) {
+    char ctx[1200];
+    snprintf(ctx, sizeof ctx, "Subj %s, Run %s", rt->subj_name[rt->row_subj[r]], rt->run_label[r]);
+    rsa_load_check_finite(rt->input_dset[r], run.vox, "runwise beta", ctx);
+    prog.step(++done);
+    if (run.have_seed) {
+      rsa_load_check_finite(rt->input_dset[r], seed_dom, "seed beta", ctx);
+      prog.step(++done);
+    }
+    if (resid) {
+      rsa_load_check_finite(rt->resid_dset[r], run.vox, "residual", ctx);
+      prog.step(++done);
+      if (run.have_seed) {
+        rsa_load_check_finite(rt->resid_dset[r], seed_dom, "seed residual", ctx);
+        prog.step(++done);
+      }
+    }
+  }
+}
+
+// Every run's betas and residuals stay loaded for the location loop.
+void load_runwise(const rsa_run &run) {
+  const THD_runwise_table *rt = run.runwise;
+  const bool resid = rt->has_resid != 0;
+  rsa_progress prog(*run.opts, 3, "Loading runwise data", "datasets", rt->nrow * (resid ? 2 : 1));
+  int done = 0;
+  for (int r = 0; r < rt->nrow; r++) {
+    load_complete(rt->input_dset[r]);
+    prog.step(++done);
+    if (resid) {
+      load_complete(rt->resid_dset[r]);
+      prog.step(++done);
+    }
+  }
+}
+
+// Shrinkage leans on its target where a ROI has more voxels than residual
+// time points, and is slow for large ROIs.
+void warn_shrinkage(const rsa_opts &o, const THD_runwise_table *rt, int pmax) {
+  if (o.noise_norm != RSA_NOISE_SHRINK || o.quiet) return;
+  const int R = rt->min_resid;
+  if (pmax > R)
+    WARNING_message(
+        "Quorrel: some ROIs have more voxels (up to %d) than residual\n"
+        "       time points (%d); the shrinkage covariance will lean\n"
+        "       heavily on its target there.  Consider -noise_norm diag\n"
+        "       or smaller ROIs.",
+        pmax, R);
+  else if (pmax >= 129)
+    WARNING_message(
+        "Quorrel: some ROIs have up to %d voxels; shrinkage noise\n"
+        "       normalization forms and eigendecomposes a dense p x p\n"
+        "       covariance per subject and location.  Benchmark this\n"
+        "       analysis, or consider -noise_norm diag or smaller ROIs.",
+        pmax);
+}
+
+}  // namespace
+
 void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   const rsa_opts &o = *run.opts;
   const THD_runwise_table *rt = run.runwise;
   const bool classic = o.mode == RSA_MODE_CLASSIC;
 
-  // The mask and its locations.
-  THD_3DIM_DATASET *mask = THD_open_dataset(o.mask);
-  if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask dataset '%s'", o.mask);
-  {
-    // Atlas labels are read exactly, or refused.
-    THD_nifti_read_options_scope exact({1, o.searchlight == nullptr ? 1 : 0});
-    load_complete(mask);
-  }
-  rsa_check_mask_values(mask, o.searchlight == nullptr ? 1 : 0, "-mask");
-  run.tmpl = mask;
-  rsa_check_dataset_output(run);
-  rsa_build_domain(run, mask);
-  if (o.seed_mask != nullptr) rsa_build_seed(run, mask);
-  rsa_check_all_outputs(run);
+  (void)rsa_open_mask_domain(run);
   if (!o.quiet)
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
                  run.searchlight ? "searchlight spheres" : "ROIs", o.mask, rt->nsubj);
@@ -169,36 +264,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
     run.classic = cs;
   }
   rsa_check_item_count(n);
-  if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) {
-    const char *mn = THD_rdm_compare_metric_name(o.metric);
-    if (o.mss_mode != 0)
-      ERROR_exit("Quorrel: -metric %s cannot be used with subject-indexed model\n"
-                 "       series (-model_series_subjects); use pearson/spearman/ktaub/ktaua/rhoa.",
-                 mn);
-    if (!classic)
-      ERROR_exit("Quorrel: -metric %s requires classic '-mode RSA' with\n"
-                 "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
-                 "       an IS-RSA outer matrix does not carry this distance estimator.",
-                 mn);
-    if (rt->has_map)
-      ERROR_exit("Quorrel: -metric %s cannot be used with ConditionFile/TrialFile mappings.\n"
-                 "       Missing conditions or repeated/trial aggregation can change\n"
-                 "       dyad support/precision, so the balanced covariance\n"
-                 "       V=(C C') o (C C') is not assumed.\n"
-                 "       Use a balanced -runwiseTable or another -metric.",
-                 mn);
-    if (o.model_joint || !o.ortvec.empty() || !o.commonality.empty() || !o.fits.empty())
-      ERROR_exit("Quorrel: -metric %s compares each fixed model on its own and\n"
-                 "       cannot be combined with -model_joint, -ortvec, -model_commonality,\n"
-                 "       or -model_fit.  Drop those options or use another -metric.",
-                 mn);
-    if (o.cond_bootstrap > 0)
-      ERROR_exit("Quorrel: -metric %s cannot be combined with -cond_bootstrap.\n"
-                 "       Resampled/duplicated conditions change the distance covariance.\n"
-                 "       Use the subject -bootstrap instead.",
-                 mn);
-  }
-
+  check_covariance_metric(o, rt);
   if (classic) rsa_read_condfold(run, n);  // -fit_condfold: one fold label per condition
 
   // Models: the run-wise path has matrix models only (and the seed).
@@ -206,47 +272,10 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   // Subject-indexed time-point models (-model_series_subjects); crossnobis
   // RDMs are dissimilarities, so the manifest matrices are used as given.
   if (classic) rsa_build_subject_series_models(run, n, true);
-  build_fits(run);
-  build_contrasts(run);
-  rsa_fitted_contrast_notes(run);
-  build_commonality(run);
-  if (!o.quiet)
-    for (const auto &m : run.models) sign_message(run, m);
+  rsa_build_model_requests(run);
 
-  // Every beta and residual value that can enter an analysis must be finite.
-  const bool resid = rt->has_resid != 0;
-  {
-    const int per = (run.have_seed ? 2 : 1) * (resid ? 2 : 1);
-    rsa_progress prog(o, 3, "Data validation", "scans", rt->nrow * per);
-    const std::vector<std::vector<int>> seed_dom = {run.seed_vox};
-    int done = 0;
-    for (int r = 0; r < rt->nrow; r++) {
-      char ctx[1200];
-      snprintf(ctx, sizeof ctx, "Subj %s, Run %s", rt->subj_name[rt->row_subj[r]], rt->run_label[r]);
-      rsa_load_check_finite(rt->input_dset[r], run.vox, "runwise beta", ctx);
-      prog.step(++done);
-      if (run.have_seed) {
-        rsa_load_check_finite(rt->input_dset[r], seed_dom, "seed beta", ctx);
-        prog.step(++done);
-      }
-      if (resid) {
-        rsa_load_check_finite(rt->resid_dset[r], run.vox, "residual", ctx);
-        prog.step(++done);
-        if (run.have_seed) {
-          rsa_load_check_finite(rt->resid_dset[r], seed_dom, "seed residual", ctx);
-          prog.step(++done);
-        }
-      }
-    }
-  }
-  if (o.save_rdm != nullptr)
-    for (const auto &m : run.models) {
-      if (m.rdm == nullptr) continue;
-      char name[4200];
-      snprintf(name, sizeof name, "%s_model_%s.1D", o.save_rdm, m.name.c_str());
-      rsa_save_matrix(name, m.rdm);
-    }
-
+  validate_runwise(run);
+  rsa_save_model_rdms(run);
   // A searchlight keeps every run dataset resident: check the memory first.
   {
     std::vector<THD_3DIM_DATASET *> in;
@@ -255,39 +284,12 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
       for (int r = 0; r < rt->nrow; r++) in.push_back(rt->resid_dset[r]);
     rsa_memory_preflight(run, in, rt->ncond);
   }
-
   if (run.have_seed) build_seed(run);
+  load_runwise(run);
 
-  // Every run's betas and residuals stay loaded for the location loop.
-  {
-    rsa_progress prog(o, 3, "Loading runwise data", "datasets", rt->nrow * (resid ? 2 : 1));
-    int done = 0;
-    for (int r = 0; r < rt->nrow; r++) {
-      load_complete(rt->input_dset[r]);
-      prog.step(++done);
-      if (resid) {
-        load_complete(rt->resid_dset[r]);
-        prog.step(++done);
-      }
-    }
-  }
   int pmax = 0;
   for (const auto &l : run.loc) pmax = std::max(pmax, l.nvox);
-  if (o.noise_norm == RSA_NOISE_SHRINK && !o.quiet) {
-    const int R = rt->min_resid;
-    if (pmax > R)
-      WARNING_message("Quorrel: some ROIs have more voxels (up to %d) than residual\n"
-                      "       time points (%d); the shrinkage covariance will lean\n"
-                      "       heavily on its target there.  Consider -noise_norm diag\n"
-                      "       or smaller ROIs.",
-                      pmax, R);
-    else if (pmax >= 129)
-      WARNING_message("Quorrel: some ROIs have up to %d voxels; shrinkage noise\n"
-                      "       normalization forms and eigendecomposes a dense p x p\n"
-                      "       covariance per subject and location.  Benchmark this\n"
-                      "       analysis, or consider -noise_norm diag or smaller ROIs.",
-                      pmax);
-  }
+  warn_shrinkage(o, rt, pmax);
   run.cn_work = std::make_shared<rsa_crossnobis_work>();
   rsa_crossnobis_work_alloc(*run.cn_work, rt, pmax, o.noise_norm);
 
