@@ -142,8 +142,11 @@ void start_server(Server &s) {
       dup2(lfd, 1);
       dup2(lfd, 2);
     }
-    const char *argv[] = {xvfb.c_str(), "-displayfd", fdtext.c_str(), "-screen",    "0",   "1280x1024x24", "-nolisten",
-                          "tcp",        "-auth",      auth.c_str(),   "+extension", "GLX", "-noreset",     nullptr};
+    // clang-format off
+    const char *argv[] = {xvfb.c_str(), "-displayfd", fdtext.c_str(),
+                          "-screen", "0", "1280x1024x24", "-screen", "1", "640x480x16", "-screen", "2", "320x240x8",
+                          "-nolisten", "tcp", "-auth", auth.c_str(), "+extension", "GLX", "-noreset", nullptr};
+    // clang-format on
     execv(argv[0], const_cast<char *const *>(argv));
     _exit(127);
   }

@@ -1,7 +1,8 @@
 // A private X server for one GUI test program.
 //
-// Every GUI test program starts its own Xvfb (a 24-bit screen, software GL
-// from Mesa), found on the server's number it reports itself (-displayfd),
+// Every GUI test program starts its own Xvfb (screen 0 of 24 bits with
+// software GL from Mesa; screen 1 of 16 bits and screen 2 of 8 bits for
+// tests of other depths), found on the server's number it reports itself (-displayfd),
 // so programs run side by side under ctest never share or collide on a
 // display.  The server accepts only clients that show a cookie written for
 // this program into a private authority file; it listens on no TCP port.
