@@ -100,13 +100,14 @@ TEST(DsetRecords, ColumnlessIndexElementIsReplacedAndShortIndexIsReported) {
   NI_group *g = dataset_group("Node_Bucket", 2, {1, 2}, {});
   NI_element *empty = NI_new_data_element("INDEX_LIST", 2);
   NI_set_attribute(empty, "data_type", "Node_Bucket_node_indices");
+  NI_set_attribute(empty, "test_mark", "the column-less one");
   NI_add_to_group(g, empty);
   PLIV_DSET *d = PLIV_ngr_2_dset(g, 0);
   ASSERT_NE(d, nullptr);
   ASSERT_NE(d->inel, nullptr);
-  // The column-less element was freed and replaced (its address may be
-  // reused, so the new element is told by its content).
-  EXPECT_EQ(d->inel->vec_num, 1);
+  // The column-less element was freed and replaced; its address may be
+  // reused, so the new element is told by the mark the old one carried.
+  EXPECT_EQ(NI_get_attribute(d->inel, "test_mark"), nullptr);
   EXPECT_EQ(d->inel->vec_len, 2);
   PLIV_FreeDset(d);
 
