@@ -23,6 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
 
 namespace {
 
@@ -491,7 +492,13 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
     if (im == nullptr) RETURN(nullptr);
   } else {
     struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    const bool known = stat(file.c_str(), &st) == 0;
+    // A directory cannot be read and a device such as /dev/zero never ends.
+    if (known && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+      ERROR_message("mri_read_1D: can't read %s: it %s", file.c_str(), ORNU_regular_file_problem(file.c_str()).c_str());
+      RETURN(nullptr);
+    }
+    if (known && S_ISFIFO(st.st_mode)) {
       FILE *fp = std::fopen(file.c_str(), "r");
       if (fp != nullptr) {
         im = mri_read_1D_pipe(fp);
