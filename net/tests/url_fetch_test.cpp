@@ -40,6 +40,10 @@ std::string ok_reply(const std::string &body) {
 class TestServer {
  public:
   std::map<std::string, std::string> replies;
+  // Paths whose reply goes out one byte per this many ms (a slow server).
+  std::map<std::string, int> drip_ms;
+  // Paths whose connection is held open without a reply for this many ms.
+  std::map<std::string, int> silent_ms;
   std::vector<std::string> asked;
 
   TestServer() {
@@ -79,15 +83,24 @@ class TestServer {
       asked.push_back(path);
       auto it = replies.find(path);
       std::string reply = it != replies.end() ? it->second : "HTTP/1.0 404 Not Found\r\n\r\nno such file";
+      if (silent_ms.count(path)) {
+        wait_unless_stopped(silent_ms[path]);
+        reply.clear();
+      }
+      const int drip = drip_ms.count(path) ? drip_ms[path] : 0;
       size_t done = 0;
-      while (done < reply.size()) {
-        ssize_t n = send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+      while (done < reply.size() && !stop_) {
+        ssize_t n = send(c, reply.data() + done, drip ? 1 : reply.size() - done, MSG_NOSIGNAL);
         if (n <= 0) break;
         done += (size_t)n;
+        if (drip) wait_unless_stopped(drip);
       }
       shutdown(c, SHUT_WR);
       close(c);
     }
+  }
+  void wait_unless_stopped(int ms) {
+    for (int k = 0; k < ms / 10 && !stop_; k++) poll(nullptr, 0, 10);
   }
   int sd_ = -1, port_ = 0;
   std::thread th_;
@@ -213,6 +226,46 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(fetch("http://127.0.0.1:" + std::to_string(port) + "/x"), "<failed>");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no connection to 127.0.0.1 port"), std::string::npos);
+}
+
+// A document that decompresses past the size cap, a server that sends too
+// slowly and one that never answers each end the fetch with what happened
+// (the test server answers one connection at a time, so the silent one
+// comes last).
+TEST_F(UrlFetch, SlowSilentAndOversizedAnswersSayWhatHappened) {
+  TestServer srv;
+  const std::string doc = "one byte at a time, a quarter of a second apart";
+  srv.replies["/drip"] = ok_reply(doc);
+  srv.drip_ms["/drip"] = 250;
+  srv.replies["/quiet"] = ok_reply(doc);
+  srv.silent_ms["/quiet"] = 1500;
+  srv.replies["/zeros.gz"] = ok_reply(gzip_bytes(std::string(3000000, '\0')));
+  srv.start();
+  setenv("ORNU_URL_DEADLINE", "1", 1);
+  setenv("ORNU_URL_TIMEOUT", "0.5", 1);
+  setenv("ORNU_URL_MAX_MB", "1", 1);
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {"/zeros.gz", "decompresses to more than the limit of 1000000 bytes (ORNU_URL_MAX_MB)"},
+      {"/drip", "no complete answer within the overall limit of 1 s (ORNU_URL_DEADLINE)"},
+      {"/quiet", "accepted the connection but sent no answer within 0.5 s (ORNU_URL_TIMEOUT)"},
+  };
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fetch(srv.url(c.path)), "<failed>") << c.path;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(srv.url(c.path)), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  unsetenv("ORNU_URL_DEADLINE");
+  unsetenv("ORNU_URL_TIMEOUT");
+  unsetenv("ORNU_URL_MAX_MB");
+  // With time enough, the slow document arrives whole.
+  setenv("ORNU_URL_DEADLINE", "60", 1);
+  srv.drip_ms["/drip"] = 10;
+  EXPECT_EQ(fetch(srv.url("/drip")), doc);
+  unsetenv("ORNU_URL_DEADLINE");
 }
 
 TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
