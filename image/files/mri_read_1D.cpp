@@ -25,6 +25,9 @@
 #include "runtime/trace.h"
 #include "runtime/whole_file_read.h"
 
+// Fetching a 1-D file by URL (network layer; weak until it is linked).
+MRI_IMAGE *THD_fetch_1D(const char *url) __attribute__((weak));
+
 namespace {
 
 constexpr int kLineSize = 5048576;  // physical and logical line buffers
@@ -489,6 +492,13 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
   MRI_IMAGE *im = nullptr;
   if (file == "stdin" || file.compare(0, 8, "/dev/fd0") == 0) {
     im = mri_read_1D_pipe(stdin);
+    if (im == nullptr) RETURN(nullptr);
+  } else if (file.compare(0, 7, "http://") == 0 || file.compare(0, 6, "ftp://") == 0) {
+    if (THD_fetch_1D == nullptr) {
+      ERROR_message("mri_read_1D: can't read %s: fetching by URL is not available in this build", file.c_str());
+      RETURN(nullptr);
+    }
+    im = THD_fetch_1D(file.c_str());
     if (im == nullptr) RETURN(nullptr);
   } else {
     struct stat st;

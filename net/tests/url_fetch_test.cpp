@@ -1,7 +1,7 @@
 // Documents, datasets and 1-D tables fetched from a small HTTP server in a
 // thread of the test: whole documents, gzip, chunked answers and redirects;
-// 404, truncated answers and refused URLs as clear errors; datasets opened
-// through the dataset opener as if they were local.
+// 404, truncated answers, slow or silent servers and refused URLs as clear
+// errors; datasets and 1-D inputs opened as if they were local.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -24,6 +24,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/write.h"
+#include "image/files/mri_read_1D.h"
 #include "image/mri_image.h"
 #include "net/dataset_fetch.h"
 #include "net/url_reader.h"
@@ -382,5 +383,53 @@ TEST_F(UrlFetch, NiftiAndOneDTableOpenAsIfLocal) {
   EXPECT_EQ(t[2], 33332.0f);
   EXPECT_STREQ(im->name, srv.url("/t/table.1D").c_str());
   mri_free(im);
+  EXPECT_EQ(leftovers(), 0);
+}
+
+// Every 1-D input opens by URL as the local file would: through the table
+// reader (with selectors), as a dataset (the table asked for by its own
+// name) and as a text stream; a device or a directory is refused.
+TEST_F(UrlFetch, OneDInputsOpenByUrlAndEndlessFilesAreRefused) {
+  TestServer srv;
+  const std::string table = "1 2 3\n4 5 6\n7 8 9\n10 11 12\n";
+  srv.replies["/t/x.1D"] = ok_reply(table);
+  srv.replies["/t/acf.1D"] = ok_reply("# a=0.5 b=2 c=3\n");
+  srv.start();
+
+  testing::internal::CaptureStderr();
+  MRI_IMAGE *im = mri_read_1D((srv.url("/t/x.1D") + "[2]").c_str());
+  THD_3DIM_DATASET *ds = THD_open_dataset(srv.url("/t/x.1D").c_str());
+  FILE *fp = THD_open_text_input(srv.url("/t/acf.1D").c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(im, nullptr) << err;
+  EXPECT_EQ(im->nx, 4);
+  EXPECT_EQ(im->ny, 1);
+  EXPECT_EQ(static_cast<const float *>(mri_data_pointer(im))[3], 12.0f);
+  mri_free(im);
+  ASSERT_NE(ds, nullptr) << err;
+  EXPECT_EQ(DSET_NX(ds), 4);
+  EXPECT_EQ(DSET_NVALS(ds), 3);
+  ASSERT_EQ(DSET_BRICK_TYPE(ds, 1), MRI_float);
+  EXPECT_EQ(static_cast<const float *>(DSET_ARRAY(ds, 1))[3], 11.0f);
+  THD_free_dataset(ds);
+  for (const std::string &asked : srv.asked) EXPECT_EQ(asked.find(".HEAD"), std::string::npos) << asked;
+  ASSERT_NE(fp, nullptr) << err;
+  char line[64] = "";
+  EXPECT_NE(std::fgets(line, sizeof line, fp), nullptr);
+  EXPECT_STREQ(line, "# a=0.5 b=2 c=3\n");
+  std::fclose(fp);
+
+  ornu_test::TempDir dir("ornu_url_dir");
+  const struct {
+    std::string name, why;
+  } refused[] = {{"/dev/zero", "it is a device, not a regular file"}, {dir.path(), "it is a directory"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_open_text_input(r.name.c_str()), nullptr);
+    EXPECT_EQ(mri_read_1D(r.name.c_str()), nullptr);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Can't read " + r.name + ": " + r.why), std::string::npos) << err;
+    EXPECT_NE(err.find("can't read " + r.name + ": " + r.why), std::string::npos) << err;
+  }
   EXPECT_EQ(leftovers(), 0);
 }
