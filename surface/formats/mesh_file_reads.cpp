@@ -6,6 +6,6 @@
 bool PLIV_read_mesh_file(const char *FuncName, const char *name, std::string &text) {
   std::string why;
   if (ORNU_read_whole_file(name, text, why)) return true;
-  PLIV_SL_Err("Cannot read surface file %s: it %s.", name ? name : "(null)", why.c_str());
+  PLIV_SL_Err("Cannot read file %s: it %s.", name ? name : "(null)", why.c_str());
   return false;
 }

@@ -1,5 +1,6 @@
 // The whole of a mesh file in memory, for the readers that parse text or
-// bytes in one piece (FreeSurfer, STL, OBJ, BrainVoyager, SureFit).
+// bytes in one piece (FreeSurfer surfaces, curvatures and annotations, STL,
+// OBJ, BrainVoyager, SureFit).
 #pragma once
 
 #include <string>

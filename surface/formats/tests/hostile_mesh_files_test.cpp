@@ -1,5 +1,5 @@
 // Mesh inputs a careless or hostile user may give: a directory or an endless
-// device in place of a file, coordinates no later step can use, meshes with
+// device in place of a mesh, curvature or annotation file, coordinates no later step can use, meshes with
 // no area, repeated triangles.  Each is refused naming the file (and the
 // node), or repaired with a warning where the intended mesh is plain.
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/formats/freesurfer_annotations.h"
+#include "surface/formats/freesurfer_curvature.h"
 #include "surface/formats/freesurfer_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
@@ -68,6 +70,26 @@ TEST(HostileMeshFiles, DirectoriesAndDevicesAreRefusedNamingTheFile) {
       const std::string want = name + ": it " + (name == d ? "is a directory" : "is a device");
       EXPECT_NE(r.err.find(want), std::string::npos) << name << ": " << r.err;
     }
+  }
+}
+
+TEST(HostileMeshFiles, CurvatureAndAnnotationReadersRefuseDirectoriesAndDevices) {
+  ornu_test::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (const std::string &name : {dir.path(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    const std::string want = name + ": it " + (name == "/dev/zero" ? "is a device" : "is a directory");
+    int rows = 0, cols = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_readFScurv(name.c_str(), &rows, &cols, true, true), nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(want), std::string::npos) << err;
+    PLIV_DSET *dset = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_readFSannot(name.c_str(), nullptr, nullptr, nullptr, 0, nullptr, -1, -1, &dset));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dset, nullptr);
+    EXPECT_NE(err.find(want), std::string::npos) << err;
   }
 }
 
