@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ni_memory.h"
 #include "markup/ni_stream.h"
+#include "runtime/ni_memory.h"
 
 namespace {
 char tmpdir[512] = "";
@@ -203,7 +203,8 @@ int connect_to(const std::string &host, int port) {
 bool wait_readable(int sd, int msec) {
   if (sd < 0 || sd >= FD_SETSIZE) return false;
   if (time_limit_set) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(time_limit - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time_limit - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       time_limit_hit = true;
       return false;
@@ -321,8 +322,8 @@ void NI_set_URL_time_limit(double seconds) {
   time_limit_hit = false;
   time_limit_set = seconds > 0.0;
   if (time_limit_set)
-    time_limit = std::chrono::steady_clock::now() +
-                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    time_limit = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(seconds));
 }
 
 int NI_URL_time_limit_passed(void) { return time_limit_hit ? 1 : 0; }

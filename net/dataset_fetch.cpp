@@ -30,8 +30,8 @@ bool ends_with(const std::string &s, const char *suf) {
 }
 
 bool single_file_name(const std::string &s) {
-  const char *endings[] = {".nii",     ".nii.gz", ".zarl", ".zarl.dset", ".gii", ".gii.dset",
-                           ".mnc",     ".mnc.gz", ".1D",   ".1D.dset"};
+  const char *endings[] = {".nii",      ".nii.gz", ".zarl",   ".zarl.dset", ".gii",
+                           ".gii.dset", ".mnc",    ".mnc.gz", ".1D",        ".1D.dset"};
   for (const char *e : endings)
     if (ends_with(s, e)) return true;
   return false;

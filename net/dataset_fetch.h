@@ -15,9 +15,10 @@
 
 // A new dataset with its data loaded (the caller frees it with
 // THD_free_dataset), or null after a message.  A single-file name (.nii,
-// .nii.gz, .zarl, .zarl.dset, .gii, .gii.dset, .mnc, .mnc.gz, .1D, .1D.dset) is fetched
-// whole; any other name is a header-and-brick dataset: NAME.HEAD (".HEAD"
-// added unless present), then NAME.BRIK.gz or, failing that, NAME.BRIK.
+// .nii.gz, .zarl, .zarl.dset, .gii, .gii.dset, .mnc, .mnc.gz, .1D,
+// .1D.dset) is fetched whole; any other name is a header-and-brick
+// dataset: NAME.HEAD (".HEAD" added unless present), then NAME.BRIK.gz or,
+// failing that, NAME.BRIK.
 // A brick shorter than the header needs is an error; ".hdr" names give null.
 THD_3DIM_DATASET *THD_fetch_dset(const char *url);
 // A text input opened for reading: a local regular file, or the document

@@ -216,9 +216,10 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
     if (how == Opened::out_of_time || dl.passed())
       report_deadline(url, dl);
     else if (how == Opened::no_answer)
-      ERROR_message("url_read: can't fetch %s: %s port %d accepted the connection but sent no answer within %g s "
-                    "(ORNU_URL_TIMEOUT)",
-                    url.c_str(), host.c_str(), port, ms / 1000.0);
+      ERROR_message(
+          "url_read: can't fetch %s: %s port %d accepted the connection but sent no answer within %g s "
+          "(ORNU_URL_TIMEOUT)",
+          url.c_str(), host.c_str(), port, ms / 1000.0);
     else
       ERROR_message("url_read: can't fetch %s: no connection to %s port %d", url.c_str(), host.c_str(), port);
     return false;

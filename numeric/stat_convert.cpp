@@ -196,7 +196,7 @@ struct TailValue {
 // 300 steps.  increasing tells the direction of the tail.  NaN when the
 // target lies outside the range or the tail cannot be evaluated.
 template <class Tail>
-double solve_log_tail(const Tail &tail, double target, double lo, double hi, double u, bool increasing) {
+double solve_log_tail(const Tail& tail, double target, double lo, double hi, double u, bool increasing) {
   const double sign = increasing ? 1.0 : -1.0;
   const double flo = sign * (tail(lo).value - target), fhi = sign * (tail(hi).value - target);
   if (std::isnan(flo) || std::isnan(fhi) || flo > 0.0 || fhi < 0.0) return std::nan("");

@@ -26,5 +26,4 @@ std::string ORNU_regular_file_problem(const char *name);
 // false, text empty, with why set to a phrase as above (or "is larger than
 // N bytes", "could not be read: <reason>").  The type is checked on the
 // opened file itself, so a name swapped between check and read is caught.
-bool ORNU_read_whole_file(const char *name, std::string &text, std::string &why,
-                          size_t max_bytes = kOrnuWholeFileMax);
+bool ORNU_read_whole_file(const char *name, std::string &text, std::string &why, size_t max_bytes = kOrnuWholeFileMax);

@@ -205,15 +205,14 @@ TEST(StatConversions, TInverseMatchesScipyTailDownToTinyP) {
 // 1 - r^2 gives back p to 1e-6 relative wherever r is distinguishable from
 // 1; past that r is 1.  Every call returns.
 TEST(StatConversions, CorrelationInverseMatchesScipy) {
-  const struct {
-    double N, fit, ort;
-  } models[] = {{30, 1, 2}, {10, 1, 1}, {100, 3, 4}, {1000, 2, 10}, {6, 2, 1}};
+  const struct { double N, fit, ort; } models[] = {{30, 1, 2}, {10, 1, 1}, {100, 3, 4}, {1000, 2, 10}, {6, 2, 1}};
   const double ps[] = {0.5, 0.05, 1e-4, 1e-8, 1e-12};
   std::ostringstream rows;
   rows.precision(17);
-  for (const auto &m : models)
-    for (double p : ps) rows << (m.N - m.fit - m.ort) / 2 << " " << m.fit / 2 << " " << p << " "
-                             << correl_p2t(p, m.N, m.fit, m.ort) << "\n";
+  for (const auto& m : models)
+    for (double p : ps)
+      rows << (m.N - m.fit - m.ort) / 2 << " " << m.fit / 2 << " " << p << " " << correl_p2t(p, m.N, m.fit, m.ort)
+           << "\n";
   const std::string code =
       "import math, scipy.special as sp\n"
       "for line in '''" +
@@ -225,7 +224,7 @@ TEST(StatConversions, CorrelationInverseMatchesScipy) {
   const std::vector<double> err = py_numbers(code);
   ASSERT_EQ(err.size(), std::size(models) * std::size(ps)) << "python oracle failed";
   size_t k = 0;
-  for (const auto &m : models)
+  for (const auto& m : models)
     for (double p : ps) EXPECT_LE(err[k++], 1e-6) << m.N << " " << m.fit << " " << m.ort << " p " << p;
   for (double p : {1e-100, 1e-250, 1e-300}) {
     const double r = correl_p2t(p, 30, 1, 2);

@@ -1,9 +1,9 @@
 #include "surface/formats/freesurfer_curvature.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <string>
 #include <vector>
 

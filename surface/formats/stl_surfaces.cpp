@@ -145,7 +145,8 @@ bool fill_surface(PLIV_SurfaceObject *SO, const std::vector<float> &normals, con
   for (size_t c = 0; c < 3 * nt; ++c)
     for (int k = 0; k < 3; ++k) sum[3 * static_cast<size_t>(triangles[c]) + k] += normals[3 * (c / 3) + k];
   for (size_t i = 0; i < nn; ++i) {
-    const double len = std::sqrt(sum[3 * i] * sum[3 * i] + sum[3 * i + 1] * sum[3 * i + 1] + sum[3 * i + 2] * sum[3 * i + 2]);
+    const double len =
+        std::sqrt(sum[3 * i] * sum[3 * i] + sum[3 * i + 1] * sum[3 * i + 1] + sum[3 * i + 2] * sum[3 * i + 2]);
     if (len > 0.0 && std::isfinite(len))
       for (int k = 0; k < 3; ++k) SO->NodeNormList[3 * i + k] = static_cast<float>(sum[3 * i + k] / len);
   }

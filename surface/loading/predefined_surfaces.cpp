@@ -179,7 +179,8 @@ std::string PLIV_predefined_name_problem(const char *name) {
     const long long n = w.size() <= 5 ? leading_int(w.c_str() + 2) : -1;
     if (is_ld && n >= 0 && n <= 1000) continue;
     if (is_rd && n >= 0 && n <= 100) continue;
-    return "\"" + w + "\" names no predefined sphere: \"ldN\" takes a linear depth N of 0 to 999 and \"rdN\" a "
+    return "\"" + w +
+           "\" names no predefined sphere: \"ldN\" takes a linear depth N of 0 to 999 and \"rdN\" a "
            "recursive depth of 0 to 100 (at most 5 characters).";
   }
   return "";
