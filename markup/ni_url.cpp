@@ -16,14 +16,15 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "runtime/ni_memory.h"
 #include "markup/ni_stream.h"
+#include "runtime/ni_memory.h"
 
 namespace {
 char tmpdir[512] = "";
@@ -60,11 +61,12 @@ bool split_url(const char *rest, std::string &host, int &port, std::string &path
 
 bool ends_gz(const std::string &s) { return s.size() >= 4 && s.compare(s.size() - 3, 3, ".gz") == 0; }
 
-// Decompress gzip data in memory; false when the data are not valid gzip.
-bool gunzip(const std::vector<char> &in, std::vector<char> &out) {
+// Decompress gzip data in memory: 0, -1 when the data are not valid gzip,
+// -2 when they decompress to more than max_out bytes.
+int gunzip_limited(const std::vector<char> &in, std::vector<char> &out, size_t max_out) {
   z_stream zs;
   memset(&zs, 0, sizeof zs);
-  if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
+  if (inflateInit2(&zs, 15 + 32) != Z_OK) return -1;
   zs.next_in = (Bytef *)in.data();
   zs.avail_in = (uInt)in.size();
   out.clear();
@@ -76,17 +78,27 @@ bool gunzip(const std::vector<char> &in, std::vector<char> &out) {
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
-      return false;
+      return -1;
     }
     out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
-    if (out.size() > 2000000000u) {  // results must fit an int count
+    if (out.size() > max_out) {
       inflateEnd(&zs);
-      return false;
+      out.clear();
+      return -2;
     }
   } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
   inflateEnd(&zs);
-  return rc == Z_STREAM_END && !out.empty();
+  return rc == Z_STREAM_END && !out.empty() ? 0 : -1;
 }
+
+// Results must fit an int count.
+bool gunzip(const std::vector<char> &in, std::vector<char> &out) { return gunzip_limited(in, out, 2000000000u) == 0; }
+
+// The overall time limit of this thread's ftp fetches (steady clock), and
+// whether a wait stopped at it.
+thread_local bool time_limit_set = false;
+thread_local std::chrono::steady_clock::time_point time_limit;
+thread_local bool time_limit_hit = false;
 
 bool not_found_reply(const char *piece, int n) {
   if (n <= 0) return false;
@@ -190,6 +202,15 @@ int connect_to(const std::string &host, int port) {
 
 bool wait_readable(int sd, int msec) {
   if (sd < 0 || sd >= FD_SETSIZE) return false;
+  if (time_limit_set) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time_limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      time_limit_hit = true;
+      return false;
+    }
+    if (left.count() < msec) msec = (int)left.count();
+  }
   fd_set r;
   FD_ZERO(&r);
   FD_SET(sd, &r);
@@ -296,6 +317,24 @@ int read_URL_ftp(const char *url, char **data) {
   return hand_back(buf, data);
 }
 }  // namespace
+
+void NI_set_URL_time_limit(double seconds) {
+  time_limit_hit = false;
+  time_limit_set = seconds > 0.0;
+  if (time_limit_set)
+    time_limit = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(seconds));
+}
+
+int NI_URL_time_limit_passed(void) { return time_limit_hit ? 1 : 0; }
+
+int NI_gunzip_limited(const char *in, int nin, char **out, size_t max_out) {
+  if (in == nullptr || nin <= 0 || out == nullptr) return -1;
+  std::vector<char> src(in, in + nin), dst;
+  const int rc = gunzip_limited(src, dst, max_out);
+  if (rc < 0) return rc;
+  return hand_back(dst, out);
+}
 
 int NI_gunzip(const char *in, int nin, char **out) {
   if (in == nullptr || nin <= 0 || out == nullptr) return -1;

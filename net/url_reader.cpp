@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,48 @@ int wait_ms() {
   if (!(s > 0.0) || s > 3600.0) s = 15.0;
   return (int)(s * 1000.0);
 }
+
+// The overall limit of one fetch in seconds, redirects included.
+double deadline_seconds() {
+  const char *v = std::getenv("ORNU_URL_DEADLINE");
+  double s = v ? std::atof(v) : 300.0;
+  if (!(s > 0.0) || s > 86400.0) s = 300.0;
+  return s;
+}
+
+// When a fetch must be over.
+class Deadline {
+ public:
+  explicit Deadline(double seconds)
+      : seconds_(seconds),
+        end_(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {}
+  // The wait of at most ms that still ends in time; 0 once the time is up.
+  int wait(int ms) const {
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left < ms ? (int)left : ms;
+  }
+  bool passed() const { return Clock::now() >= end_; }
+  double seconds() const { return seconds_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  double seconds_;
+  Clock::time_point end_;
+};
+
+void report_deadline(const std::string &url, const Deadline &dl) {
+  ERROR_message("url_read: %s: no complete answer within the overall limit of %g s (ORNU_URL_DEADLINE)", url.c_str(),
+                dl.seconds());
+}
+
+// How a connection attempt ended.
+enum class Opened { ok, no_connection, no_answer, out_of_time };
+
+// A TCP channel to host:port on which the GET request for path was sent and
+// an answer is waiting (Opened::ok); null otherwise.  Each wait lasts at
+// most ms and ends by the deadline.
+IOCHAN *open_and_ask(const char *host, int port, const char *path, int ms, const Deadline &dl, Opened &how);
 
 size_t size_cap() {
   const char *v = std::getenv("ORNU_URL_MAX_MB");
@@ -160,16 +203,25 @@ int hand_back(const char *bytes, size_t n, char **data) {
 }
 
 // One HTTP transfer (following redirects); the body in out.
-bool http_get(const std::string &url, int ms, std::vector<char> &out, int hops) {
+bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<char> &out, int hops) {
   std::string host, path;
   int port = 80;
   if (!split_http(url, host, port, path)) {
     ERROR_message("url_read: malformed http URL %s", url.c_str());
     return false;
   }
-  IOCHAN *ioc = url_open_socket(host.c_str(), port, path.c_str(), ms);
+  Opened how = Opened::no_connection;
+  IOCHAN *ioc = open_and_ask(host.c_str(), port, path.c_str(), ms, dl, how);
   if (ioc == nullptr) {
-    ERROR_message("url_read: can't fetch %s: no connection to %s port %d", url.c_str(), host.c_str(), port);
+    if (how == Opened::out_of_time || dl.passed())
+      report_deadline(url, dl);
+    else if (how == Opened::no_answer)
+      ERROR_message(
+          "url_read: can't fetch %s: %s port %d accepted the connection but sent no answer within %g s "
+          "(ORNU_URL_TIMEOUT)",
+          url.c_str(), host.c_str(), port, ms / 1000.0);
+    else
+      ERROR_message("url_read: can't fetch %s: no connection to %s port %d", url.c_str(), host.c_str(), port);
     return false;
   }
   const size_t cap = size_cap();
@@ -179,10 +231,15 @@ bool http_get(const std::string &url, int ms, std::vector<char> &out, int hops) 
   bool ok = true, timed_out = false;
   char piece[65536];
   size_t next_mark = 1048576;
+  bool out_of_time = false;
   while (true) {
-    int r = iochan_readcheck(ioc, ms);
+    const int w = dl.wait(ms);
+    int r = w > 0 ? iochan_readcheck(ioc, w) : 0;
     if (r == 0) {
-      timed_out = true;
+      if (w < ms || dl.passed())  // the wait was cut short by the overall limit
+        out_of_time = true;
+      else
+        timed_out = true;
       break;
     }
     if (r < 0) break;  // the server closed the connection
@@ -219,6 +276,10 @@ bool http_get(const std::string &url, int ms, std::vector<char> &out, int hops) 
   iochan_release(ioc);
   if (progress && buf.size() >= 1048576) std::fprintf(stderr, "!\n");
   if (!ok) return false;
+  if (out_of_time) {
+    report_deadline(url, dl);
+    return false;
+  }
   if (body == 0) {
     if (buf.empty())
       ERROR_message("url_read: %s: %s", url.c_str(), timed_out ? "no answer from the server in time" : "empty answer");
@@ -239,7 +300,7 @@ bool http_get(const std::string &url, int ms, std::vector<char> &out, int hops) 
       ERROR_message("url_read: %s redirects to %s, which is not followed", url.c_str(), next.c_str());
       return false;
     }
-    return http_get(next, ms, out, hops + 1);
+    return http_get(next, ms, dl, out, hops + 1);
   }
   if (a.status < 200 || a.status >= 300) {
     ERROR_message("url_read: %s: the server answered %d %s", url.c_str(), a.status, a.reason.c_str());
@@ -322,7 +383,9 @@ int url_is_fetchable(const char *url, int verbose) {
   return 1;
 }
 
-IOCHAN *url_open_socket(const char *host, int port, const char *path, int ms) {
+namespace {
+IOCHAN *open_and_ask(const char *host, int port, const char *path, int ms, const Deadline &dl, Opened &how) {
+  how = Opened::no_connection;
   if (host == nullptr || path == nullptr || port < 1) return nullptr;
   char name[160];
   if (std::strlen(host) > 120) return nullptr;
@@ -336,7 +399,8 @@ IOCHAN *url_open_socket(const char *host, int port, const char *path, int ms) {
     return nullptr;
   }
   iochan_set_abortive_close(ioc);
-  if (iochan_writecheck(ioc, ms) <= 0) {
+  int w = dl.wait(ms);
+  if (w <= 0 || iochan_writecheck(ioc, w) <= 0) {
     dbg(" **FAILED\n");
     iochan_release(ioc);
     return nullptr;
@@ -347,13 +411,28 @@ IOCHAN *url_open_socket(const char *host, int port, const char *path, int ms) {
     req += " HTTP/1.1\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\nConnection: close\r\n\r\n";
   else
     req += " HTTP/1.0\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\n\r\n";
-  if (iochan_sendall(ioc, req.data(), (int)req.size()) <= 0 || iochan_readcheck(ioc, ms) <= 0) {
+  if (iochan_sendall(ioc, req.data(), (int)req.size()) <= 0) {
+    dbg(" **FAILED\n");
+    iochan_release(ioc);
+    return nullptr;
+  }
+  how = Opened::no_answer;
+  w = dl.wait(ms);
+  if (w <= 0 || iochan_readcheck(ioc, w) <= 0) {
+    if (w < ms) how = Opened::out_of_time;
     dbg(" **FAILED\n");
     iochan_release(ioc);
     return nullptr;
   }
   dbg(" **OPENED");
+  how = Opened::ok;
   return ioc;
+}
+}  // namespace
+
+IOCHAN *url_open_socket(const char *host, int port, const char *path, int ms) {
+  Opened how;
+  return open_and_ask(host, port, path, ms, Deadline(deadline_seconds()), how);
 }
 
 IOCHAN *url_open_http(const char *url, int ms) {
@@ -368,10 +447,15 @@ int url_read_http(const char *url, int ms, char **data) {
   if (!url_is_fetchable(url, 1)) return -1;
   if (std::strncmp(url, "http://", 7) != 0) return -1;
   std::vector<char> body;
-  if (!http_get(url, ms, body, 0)) return -1;
+  if (!http_get(url, ms, Deadline(deadline_seconds()), body, 0)) return -1;
   if (ends_with(url, ".gz")) {
     char *plain = nullptr;
-    int n = NI_gunzip(body.data(), (int)body.size(), &plain);
+    const size_t cap = size_cap();
+    int n = NI_gunzip_limited(body.data(), (int)body.size(), &plain, cap);
+    if (n == -2) {
+      ERROR_message("url_read: %s decompresses to more than the limit of %zu bytes (ORNU_URL_MAX_MB)", url, cap);
+      return -1;
+    }
     if (n < 0) {
       ERROR_message("url_read: %s: the document is not valid gzip data", url);
       return -1;
@@ -393,10 +477,17 @@ int url_read(const char *url, char **data) {
   if (!url_is_fetchable(url, 1)) return -1;
   if (std::strncmp(url, "http://", 7) == 0) return url_read_http(url, wait_ms(), data);
   char *raw = nullptr;
+  const Deadline dl(deadline_seconds());
+  NI_set_URL_time_limit(dl.seconds());
   int n = NI_read_URL(url, &raw);
+  const bool out_of_time = NI_URL_time_limit_passed() != 0;
+  NI_set_URL_time_limit(0.0);
   if (n <= 0 || raw == nullptr) {
     std::free(raw);
-    ERROR_message("url_read: can't fetch %s", url);
+    if (out_of_time)
+      report_deadline(url, dl);
+    else
+      ERROR_message("url_read: can't fetch %s", url);
     return -1;
   }
   int m = hand_back(raw, (size_t)n, data);

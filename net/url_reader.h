@@ -4,11 +4,17 @@
 // HTTP is spoken here over a TCP channel (HTTP/1.0 by default, HTTP/1.1
 // after url_set_http11): the status line and header are parsed and never
 // handed back as data; a status of 400 or more, a body shorter than its
-// Content-Length, a broken chunked body, no answer within the time-out
-// (ORNU_URL_TIMEOUT seconds, default 15) and a document over the size cap
-// (ORNU_URL_MAX_MB, default 2000) are errors with a message naming the URL.
+// Content-Length, a broken chunked body, no answer within the time-out of
+// each wait (ORNU_URL_TIMEOUT seconds, default 15), a fetch not complete
+// within its overall limit (ORNU_URL_DEADLINE seconds, default 300, for
+// the whole fetch with its redirects, however slowly the server sends), and
+// a document over the size cap (ORNU_URL_MAX_MB, default 2000; for ".gz"
+// documents also after decompression) are errors with a message naming the
+// URL and what happened: no connection, a connection accepted but never
+// answered, a time-out, the overall limit, or the size cap.
 // Redirects are followed at most 5 times, to http:// URLs only.  ftp:// goes
-// through the markup library's passive-mode client.  A URL with a blank, a
+// through the markup library's passive-mode client, under the same overall
+// limit.  A URL with a blank, a
 // control character or another scheme (https included: no TLS here) is
 // refused.  Documents whose URL ends in ".gz" come back decompressed.
 // ORNU_WWW_DEBUG traces each step on standard error.

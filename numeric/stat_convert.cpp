@@ -1,6 +1,7 @@
 #include "numeric/stat_convert.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -142,6 +143,84 @@ double incomplete_beta_ratio_inverse(double alpha, double p, double q, double lb
 
 double log_beta(double a, double b) { return ornu_lgamma(a) + ornu_lgamma(b) - ornu_lgamma(a + b); }
 
+namespace {
+
+// The continued fraction of the incomplete beta function (modified Lentz),
+// with I_x(a, b) = x^a (1-x)^b / (a B(a, b)) times its value; it converges
+// quickly for x < (a + 1) / (a + b + 2).  NaN when it does not converge.
+double beta_fraction(double x, double a, double b) {
+  constexpr double kTiny = 1e-300, kEps = 1e-16;
+  const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
+  double c = 1.0, d = 1.0 - qab * x / qap;
+  if (std::fabs(d) < kTiny) d = kTiny;
+  d = 1.0 / d;
+  double h = d;
+  for (int m = 1; m <= 20000; ++m) {
+    const double m2 = 2.0 * m;
+    double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+    d = 1.0 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1.0 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1.0 / d;
+    h *= d * c;
+    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+    d = 1.0 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1.0 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1.0 / d;
+    const double del = d * c;
+    h *= del;
+    if (std::fabs(del - 1.0) < kEps) return h;
+  }
+  return std::nan("");
+}
+
+// log I_x(a, b) from lx = log x and l1x = log(1 - x), so that tails far
+// below the smallest double keep their value; lbeta = ln B(a, b).
+double log_beta_ratio(double lx, double l1x, double a, double b, double lbeta) {
+  const double x = std::exp(lx);
+  if (x < (a + 1.0) / (a + b + 2.0)) return a * lx + b * l1x - lbeta - std::log(a) + std::log(beta_fraction(x, a, b));
+  const double y = -std::expm1(lx);
+  const double rest = std::exp(a * lx + b * l1x - lbeta - std::log(b)) * beta_fraction(y, b, a);
+  return std::log1p(-rest);
+}
+
+struct TailValue {
+  double value, slope;  // log of the tail and its derivative in the unknown
+};
+
+// The u in [lo, hi] at which tail(u).value equals target: Newton steps
+// kept inside a bracket that halves whenever a step would leave it, at most
+// 300 steps.  increasing tells the direction of the tail.  NaN when the
+// target lies outside the range or the tail cannot be evaluated.
+template <class Tail>
+double solve_log_tail(const Tail& tail, double target, double lo, double hi, double u, bool increasing) {
+  const double sign = increasing ? 1.0 : -1.0;
+  const double flo = sign * (tail(lo).value - target), fhi = sign * (tail(hi).value - target);
+  if (std::isnan(flo) || std::isnan(fhi) || flo > 0.0 || fhi < 0.0) return std::nan("");
+  if (!(u > lo && u < hi)) u = 0.5 * (lo + hi);
+  for (int k = 0; k < 300; ++k) {
+    const TailValue v = tail(u);
+    if (std::isnan(v.value)) return std::nan("");
+    const double f = sign * (v.value - target);
+    if (f == 0.0) return u;
+    if (f < 0.0)
+      lo = u;
+    else
+      hi = u;
+    double next = u - (v.value - target) / v.slope;
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - u) <= 1e-15 * std::max(1.0, std::fabs(u)) || hi - lo <= 1e-15 * std::max(1.0, std::fabs(u)))
+      return next;
+    u = next;
+  }
+  return std::nan("");
+}
+
+}  // namespace
+
 // ---- t statistic -------------------------------------------------------
 
 namespace {
@@ -160,9 +239,24 @@ double ttest_t2p(double t, double dof) {
 double ttest_p2t(double p, double dof) {
   if (p <= 0.0) return 99.99;
   if (p >= 0.999999 || dof < 1.0) return 0.0;
-  double x = incomplete_beta_ratio_inverse(p, dof / 2.0, 0.5, t_lbeta(dof));
-  if (x <= 0.0) return kFailed;
-  return std::sqrt(dof * (1.0 / x - 1.0));
+  if (!std::isfinite(dof) || std::isnan(p)) return kFailed;
+  const double a = dof / 2.0, lb = t_lbeta(dof), ld = std::log(dof), target = std::log(p);
+  // In u = log t: x = dof / (dof + t^2) and 1 - x = t^2 / (dof + t^2), both
+  // in logs so that t up to the largest double keeps its precision.
+  auto tail = [&](double u) {
+    const double l2 = 2.0 * u, lsum = l2 > ld ? l2 + std::log1p(std::exp(ld - l2)) : ld + std::log1p(std::exp(l2 - ld));
+    const double lx = ld - lsum, l1x = l2 - lsum;
+    TailValue v;
+    v.value = log_beta_ratio(lx, l1x, a, 0.5, lb);
+    // dx/du = -2 x (1 - x), so d log I / du = -2 x^a (1 - x)^(1/2) / (B I).
+    v.slope = -2.0 * std::exp(a * lx + 0.5 * l1x - lb - v.value);
+    return v;
+  };
+  // Start from the small-tail form I ~ x^a / (a B) when it applies.
+  double u0 = 0.5 * (ld - (target + std::log(a) + lb) / a);
+  if (!std::isfinite(u0)) u0 = 0.0;
+  const double u = solve_log_tail(tail, target, std::log(1e-12), std::log(DBL_MAX), u0, false);
+  return std::isnan(u) ? kFailed : std::exp(u);
 }
 
 double ttest_t2z(double t, double dof) {
@@ -198,11 +292,27 @@ double correl_p2t(double p, double N, double fit, double ort) {
   if (p <= 0.0) return 0.999;
   if (p >= 0.999999) return 0.0;
   if (ort < 1.0 || fit < 1.0 || fit + ort >= N) return 0.0;
+  if (!std::isfinite(N) || std::isnan(p)) return kFailed;
   double a, b, lb;
   correl_params(N, fit, ort, &a, &b, &lb);
-  double x = incomplete_beta_ratio_inverse(p, a, b, lb);
-  if (x < 0.0) return kFailed;
-  return std::sqrt(1.0 - x);
+  const double target = std::log(p);
+  // In u = log x, x = 1 - r^2.
+  auto tail = [&](double u) {
+    const double l1x = u < -0.6931 ? std::log1p(-std::exp(u)) : std::log(-std::expm1(u));
+    TailValue v;
+    v.value = log_beta_ratio(u, l1x, a, b, lb);
+    v.slope = std::exp(a * u + (b - 1.0) * l1x - lb - v.value);
+    return v;
+  };
+  double u0 = (target + std::log(a) + lb) / a;
+  if (!std::isfinite(u0) || u0 >= 0.0) u0 = -1.0;
+  // Below x = 1e-300 the answer r = sqrt(1 - x) is 1 to double precision.
+  const double u = solve_log_tail(tail, target, std::log(1e-300), -1e-17, u0, true);
+  if (std::isnan(u)) {
+    if (tail(std::log(1e-300)).value > target) return 1.0;
+    return kFailed;
+  }
+  return std::sqrt(-std::expm1(u));
 }
 
 double correl_t2z(double r, double N, double fit, double ort) {

@@ -31,10 +31,17 @@ double incomplete_beta_ratio_inverse(double alpha, double p, double q, double lb
 double log_beta(double a, double b);
 
 double correl_t2p(double r, double N, double fit, double ort);
+// The r whose two-sided p is p: solved on the log of the incomplete beta
+// tail (at most 300 bracketed Newton steps), so the answer's p agrees with
+// the exact tail to about 1e-7 down to the smallest p; 1 once r is 1 to
+// double precision; 0.999 for p <= 0, 0 for p >= 0.999999 or a bad model.
 double correl_p2t(double p, double N, double fit, double ort);
 double correl_t2z(double r, double N, double fit, double ort);
 
 double ttest_t2p(double t, double dof);
+// The t whose two-sided p is p, solved as correl_p2t is; NaN when t would
+// exceed the largest double (dof 1 below p = 3.5e-309); 99.99 for p <= 0,
+// 0 for p >= 0.999999 or dof < 1.
 double ttest_p2t(double p, double dof);
 double ttest_t2z(double t, double dof);
 

@@ -92,6 +92,8 @@ done <<EOT
 1|Could not read ACF parameters from table.acf|-acf_file table.acf
 1|Could not read ACF parameters from out_of_range.acf|-acf_file out_of_range.acf
 1|Could not read ACF parameters from missing.acf|-acf_file missing.acf
+1|Can't read /dev/zero: it is a device, not a regular file|-acf_file /dev/zero
+1|Can't read /: it is a directory, not a file|-acf_file /
 1|Need a value after -acf_nbasis|-acf_nbasis
 1|-acf_nbasis must be between 2 and 16|-acf_nbasis 17
 1|-acf_nbasis must be between 2 and 16|-acf_nbasis 1

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "net/url_reader.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
 
 namespace {
 bool ends_with(const std::string &s, const char *suf) {
@@ -28,7 +30,8 @@ bool ends_with(const std::string &s, const char *suf) {
 }
 
 bool single_file_name(const std::string &s) {
-  const char *endings[] = {".nii", ".nii.gz", ".zarl", ".zarl.dset", ".gii", ".gii.dset", ".mnc", ".mnc.gz"};
+  const char *endings[] = {".nii",      ".nii.gz", ".zarl",   ".zarl.dset", ".gii",
+                           ".gii.dset", ".mnc",    ".mnc.gz", ".1D",        ".1D.dset"};
   for (const char *e : endings)
     if (ends_with(s, e)) return true;
   return false;
@@ -181,6 +184,35 @@ THD_3DIM_DATASET *THD_fetch_dset(const char *url) {
   }
   DSET_lock(dset);  // the files are gone: the data must not be purged
   RETURN(dset);
+}
+
+FILE *THD_open_text_input(const char *name) {
+  if (name == nullptr || name[0] == '\0') {
+    ERROR_message("No input file named");
+    return nullptr;
+  }
+  if (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "ftp://", 6) == 0) {
+    char *tname = nullptr;
+    const int n = url_read_to_tmpfile(name, &tname);
+    if (n <= 0 || tname == nullptr) {
+      std::free(tname);
+      ERROR_message("Can't fetch %s", name);
+      return nullptr;
+    }
+    FILE *fp = std::fopen(tname, "r");
+    unlink(tname);  // the open stream keeps the data until it is closed
+    std::free(tname);
+    if (fp == nullptr) ERROR_message("Can't reopen the fetched copy of %s", name);
+    return fp;
+  }
+  const std::string why = ORNU_regular_file_problem(name);
+  if (!why.empty()) {
+    ERROR_message("Can't read %s: it %s", name, why.c_str());
+    return nullptr;
+  }
+  FILE *fp = std::fopen(name, "r");
+  if (fp == nullptr) ERROR_message("Can't open %s: %s", name, std::strerror(errno));
+  return fp;
 }
 
 MRI_IMAGE *THD_fetch_1D(const char *url) {

@@ -8,16 +8,26 @@
 // standard error.
 #pragma once
 
+#include <cstdio>
+
 #include "dataset/records.h"
 #include "image/mri_image.h"
 
 // A new dataset with its data loaded (the caller frees it with
 // THD_free_dataset), or null after a message.  A single-file name (.nii,
-// .nii.gz, .zarl, .zarl.dset, .gii, .gii.dset, .mnc, .mnc.gz) is fetched
-// whole; any other name is a header-and-brick dataset: NAME.HEAD (".HEAD"
-// added unless present), then NAME.BRIK.gz or, failing that, NAME.BRIK.
+// .nii.gz, .zarl, .zarl.dset, .gii, .gii.dset, .mnc, .mnc.gz, .1D,
+// .1D.dset) is fetched whole; any other name is a header-and-brick
+// dataset: NAME.HEAD (".HEAD" added unless present), then NAME.BRIK.gz or,
+// failing that, NAME.BRIK.
 // A brick shorter than the header needs is an error; ".hdr" names give null.
 THD_3DIM_DATASET *THD_fetch_dset(const char *url);
+// A text input opened for reading: a local regular file, or the document
+// an http:// or ftp:// name fetches (kept in an already removed temporary
+// file, so nothing is left behind).  Null after a message naming the input
+// and the problem: a directory, a device such as /dev/zero or a FIFO (whose
+// reading would never end), a missing or unreadable file, a failed fetch.
+// The caller closes the stream.
+FILE *THD_open_text_input(const char *name);
 // A new 1-D table image named after the URL (free with mri_free), or null
 // after a message.  Values are kept as they are in the file.
 MRI_IMAGE *THD_fetch_1D(const char *url);

@@ -23,6 +23,10 @@
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
+
+// Fetching a 1-D file by URL (network layer; weak until it is linked).
+MRI_IMAGE *THD_fetch_1D(const char *url) __attribute__((weak));
 
 namespace {
 
@@ -489,9 +493,22 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
   if (file == "stdin" || file.compare(0, 8, "/dev/fd0") == 0) {
     im = mri_read_1D_pipe(stdin);
     if (im == nullptr) RETURN(nullptr);
+  } else if (file.compare(0, 7, "http://") == 0 || file.compare(0, 6, "ftp://") == 0) {
+    if (THD_fetch_1D == nullptr) {
+      ERROR_message("mri_read_1D: can't read %s: fetching by URL is not available in this build", file.c_str());
+      RETURN(nullptr);
+    }
+    im = THD_fetch_1D(file.c_str());
+    if (im == nullptr) RETURN(nullptr);
   } else {
     struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    const bool known = stat(file.c_str(), &st) == 0;
+    // A directory cannot be read and a device such as /dev/zero never ends.
+    if (known && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+      ERROR_message("mri_read_1D: can't read %s: it %s", file.c_str(), ORNU_regular_file_problem(file.c_str()).c_str());
+      RETURN(nullptr);
+    }
+    if (known && S_ISFIFO(st.st_mode)) {
       FILE *fp = std::fopen(file.c_str(), "r");
       if (fp != nullptr) {
         im = mri_read_1D_pipe(fp);

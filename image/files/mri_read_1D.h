@@ -8,7 +8,9 @@
 //    repetition N@V, fill tokens "*", text tokens);
 //  - mri_read_ascii (x over columns; every row must hold as many values
 //    as the first) and mri_read_1D (x over rows, with
-//    standard input, pipes, TSV/CSV, "1D:" inline tables, generated tables,
+//    standard input, pipes, http:// and ftp:// names (fetched through the
+//    network layer when it is linked), TSV/CSV, "1D:" inline tables,
+//    generated tables,
 //    "3D" raw specifications, [column] and {row} selectors and a final quote
 //    that transposes).
 //
@@ -23,7 +25,8 @@
 struct floatvec;
 
 // Any table name -> new float image with nx = rows and ny = columns of the
-// table, or null after a message.  The caller frees it with mri_free.
+// table, or null after a message.  A directory or a device (/dev/zero) is
+// refused with the reason.  The caller frees it with mri_free.
 MRI_IMAGE *mri_read_1D(const char *name);
 
 // A file (or "1D:" inline text) -> new float image with nx = columns and

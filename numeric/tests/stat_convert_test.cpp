@@ -162,3 +162,72 @@ TEST(StatConversions, AveragedTStubsPrintABoundedNumberOfTimes) {
   EXPECT_EQ(n1, 9u);
   EXPECT_EQ(n2, 3u);
 }
+
+// The t of a two-sided p over a table of degrees of freedom and p down to
+// 1e-300: scipy's tail at that t gives back p to 1e-6 relative, and where no
+// double can hold t the answer is NaN.  Where t is beyond 1e15 scipy's tail
+// underflows inside, so the leading term of its series (exact to far below
+// 1e-6 there) is computed from scipy's betaln instead.
+TEST(StatConversions, TInverseMatchesScipyTailDownToTinyP) {
+  const double dofs[] = {1, 1.5, 2, 3, 5, 10, 30, 100, 1000, 1e5};
+  const double ps[] = {0.9, 0.5, 0.05, 1e-3, 1e-6, 1e-10, 1e-20, 1e-50, 1e-100, 1e-200, 1e-300};
+  std::ostringstream rows;
+  rows.precision(17);
+  for (double d : dofs)
+    for (double p : ps) rows << d << " " << p << " " << ttest_p2t(p, d) << "\n";
+  const std::string code =
+      "import math, scipy.stats as st, scipy.special as sp\n"
+      "def logp(t, d):\n"
+      "    a = d / 2\n"
+      "    if t > 1e15:\n"
+      "        lx = math.log(d) - 2 * math.log(t) - math.log1p(d / t / t)\n"
+      "        return a * lx - math.log(a) - sp.betaln(a, 0.5)\n"
+      "    return math.log(2 * st.t.sf(t, d))\n"
+      "for line in '''" +
+      rows.str() +
+      "'''.split('\\n'):\n"
+      "    if not line: continue\n"
+      "    d, p, t = map(float, line.split())\n"
+      "    if math.isnan(t): print(0.0 if logp(1.7976931348623157e308, d) > math.log(p) else 1.0)\n"
+      "    else: print(abs(math.expm1(logp(t, d) - math.log(p))))\n";
+  const std::vector<double> err = py_numbers(code);
+  ASSERT_EQ(err.size(), std::size(dofs) * std::size(ps)) << "python oracle failed";
+  size_t k = 0;
+  for (double d : dofs)
+    for (double p : ps) EXPECT_LE(err[k++], 1e-6) << "dof " << d << " p " << p << " t " << ttest_p2t(p, d);
+  // At dof 1, t = cot(pi p / 2) ~ 2 / (pi p): beyond the largest double below p = 3.5e-309.
+  EXPECT_NEAR(ttest_p2t(1e-307, 1) / (2 / (M_PI * 1e-307)), 1.0, 1e-6);
+  EXPECT_TRUE(std::isnan(ttest_p2t(1e-309, 1)));
+  EXPECT_NEAR(ttest_p2t(1e-10, 1), 2.0 / (M_PI * 1e-10), 1e-6 * 6.4e9);  // Cauchy: p = 2 atan(1/t) / pi
+}
+
+// The r of a p for correlations: scipy's regularised incomplete beta of
+// 1 - r^2 gives back p to 1e-6 relative wherever r is distinguishable from
+// 1; past that r is 1.  Every call returns.
+TEST(StatConversions, CorrelationInverseMatchesScipy) {
+  const struct { double N, fit, ort; } models[] = {{30, 1, 2}, {10, 1, 1}, {100, 3, 4}, {1000, 2, 10}, {6, 2, 1}};
+  const double ps[] = {0.5, 0.05, 1e-4, 1e-8, 1e-12};
+  std::ostringstream rows;
+  rows.precision(17);
+  for (const auto& m : models)
+    for (double p : ps)
+      rows << (m.N - m.fit - m.ort) / 2 << " " << m.fit / 2 << " " << p << " " << correl_p2t(p, m.N, m.fit, m.ort)
+           << "\n";
+  const std::string code =
+      "import math, scipy.special as sp\n"
+      "for line in '''" +
+      rows.str() +
+      "'''.split('\\n'):\n"
+      "    if not line: continue\n"
+      "    a, b, p, r = map(float, line.split())\n"
+      "    print(abs(sp.betainc(a, b, (1 - r) * (1 + r)) / p - 1))\n";
+  const std::vector<double> err = py_numbers(code);
+  ASSERT_EQ(err.size(), std::size(models) * std::size(ps)) << "python oracle failed";
+  size_t k = 0;
+  for (const auto& m : models)
+    for (double p : ps) EXPECT_LE(err[k++], 1e-6) << m.N << " " << m.fit << " " << m.ort << " p " << p;
+  for (double p : {1e-100, 1e-250, 1e-300}) {
+    const double r = correl_p2t(p, 30, 1, 2);
+    EXPECT_TRUE(r > 0.99999 && r <= 1.0) << p << " " << r;
+  }
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/dataset_fetch.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 
@@ -286,7 +287,7 @@ void parse_prob_list(int argc, char **argv, int *index, double **list, int *coun
 }
 
 bool read_acf_file(const char *path, double *a, double *b, double *c) {
-  FILE *fp = fopen(path, "r");
+  FILE *fp = THD_open_text_input(path);  // a local regular file or a fetched URL
   if (fp == nullptr) return false;
   char *line = nullptr;
   size_t cap = 0;

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
+#include "surface/formats/mesh_file_reads.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
@@ -90,18 +89,7 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
   }
   if (debug >= 2) std::fprintf(stderr, "%s: File %s exists and will be read.\n", FuncName, f_name);
   std::string bytes;
-  {
-    std::ifstream in(f_name, std::ios::binary);
-    if (!in) {
-      PLIV_SL_Err("Failed to open file for reading.\n");
-      return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      PLIV_SL_Err("Failed to open file for reading.\n");
-      return false;
-    }
-  }
+  if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) return false;
   SO->N_Node = SO->N_FaceSet = 0;
   if (bytes.size() < 28) {
     PLIV_SL_Err("File %s holds %zu bytes, too few for a BrainVoyager header.", f_name, bytes.size());

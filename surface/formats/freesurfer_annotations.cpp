@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/freesurfer_colour_tables.h"
+#include "surface/formats/mesh_file_reads.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -214,16 +213,9 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
 
   AnnotBytes in;
   {
-    std::ifstream file(f_name, std::ios::binary);
-    if (!file) {
-      PLIV_SL_Err("Failed to open file for reading.\n(%s)", f_name);
-      return fail();
-    }
-    in.data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-      PLIV_SL_Err("Failed to read %s", f_name);
-      return fail();
-    }
+    std::string bytes;
+    if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) return fail();
+    in.data.assign(bytes.begin(), bytes.end());
   }
   if (in.data.size() < 4) {
     PLIV_SL_Err("File %s is too short for an annotation file (%zu bytes)", f_name, in.data.size());

@@ -1,15 +1,17 @@
 #include "surface/formats/freesurfer_curvature.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "image/files/mri_read_1D.h"
 #include "image/mri_image.h"
 #include "runtime/file_extensions.h"
+#include "runtime/whole_file_read.h"
+#include "surface/formats/mesh_file_reads.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -26,11 +28,16 @@ float be_float(const unsigned char *b) {
 }
 
 // True when the file begins with the three 0xFF bytes of the binary form.
+// Anything but a regular file goes to the text reader, which says why it
+// cannot be read.
 bool is_binary_curv(const char *f_name) {
-  std::ifstream f(f_name, std::ios::binary);
+  if (!ORNU_regular_file_problem(f_name).empty()) return false;
+  std::FILE *f = std::fopen(f_name, "rb");
+  if (f == nullptr) return false;
   unsigned char m[3] = {0, 0, 0};
-  f.read(reinterpret_cast<char *>(m), 3);
-  return f.gcount() == 3 && m[0] == 0xFF && m[1] == 0xFF && m[2] == 0xFF;
+  const size_t got = std::fread(m, 1, 3, f);
+  std::fclose(f);
+  return got == 3 && m[0] == 0xFF && m[1] == 0xFF && m[2] == 0xFF;
 }
 
 // Element (row i, column k) of a rows x K result.
@@ -44,8 +51,9 @@ float *read_binary_curv(const char *f_name, int *nrows, int K, bool rowmajor) {
     PLIV_SL_Err("Binary curvature file %s holds no node coordinates", f_name);
     return nullptr;
   }
-  std::ifstream f(f_name, std::ios::binary);
-  const std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) return nullptr;
+  const std::vector<unsigned char> d(bytes.begin(), bytes.end());
   if (d.size() < 15) {
     PLIV_SL_Err("Truncated header in binary curvature file %s", f_name);
     return nullptr;

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/mesh_file_reads.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
@@ -28,13 +27,6 @@ namespace {
 constexpr long kMaxPatchNodeIndex = 1L << 24;
 // Largest count the binary format allows.
 constexpr uint32_t kMaxBinaryCount = 2000000;
-
-bool read_whole_file(const char *name, std::string &text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -307,11 +299,7 @@ bool PLIV_FreeSurfer_Read_eng(const char *f_name, PLIV_FreeSurferMesh *FS, int d
   }
   if (debug > 1) fprintf(stderr, "%s: File %s exists and will be read.\n", FuncName, f_name);
   std::string text;
-  if (!read_whole_file(f_name, text)) {
-    PLIV_error_message(FuncName, "Could not open input file ", 0);
-    fprintf(stderr, "  (file %s)\n", f_name);
-    return false;
-  }
+  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return false;
   snprintf(FS->name, sizeof(FS->name), "%s", f_name);
 
   size_t pos = 0;
@@ -380,10 +368,7 @@ bool PLIV_FreeSurfer_ReadBin_eng(const char *f_name, PLIV_FreeSurferMesh *FS, in
   }
   if (debug > 1) fprintf(stderr, "%s: File %s exists and will be read.\n", FuncName, f_name);
   std::string text;
-  if (!read_whole_file(f_name, text)) {
-    PLIV_SL_Err("Could not open input file \nFile %s", f_name);
-    return false;
-  }
+  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return false;
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
   const size_t size = text.size();
   if (debug) debug_note(FuncName, __LINE__, "Swapping needed");

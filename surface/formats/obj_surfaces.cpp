@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/formats/mesh_file_reads.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
@@ -171,12 +170,9 @@ bool numbers_in_range(const char *FuncName, const char *f_name, const int *value
 PLIV_OBJ *PLIV_OBJ_Read(const char *f_name) {
   static const char FuncName[] = {"PLIV_OBJ_Read"};
   std::string text;
-  if (f_name) {
-    std::ifstream in(f_name, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return nullptr;
   if (text.empty()) {
-    PLIV_SL_Err("Failed to read file.\n(%s)", f_name ? f_name : "NULL");
+    PLIV_SL_Err("File %s is empty.", f_name);
     return nullptr;
   }
   auto *obj = static_cast<PLIV_OBJ *>(std::calloc(1, sizeof(PLIV_OBJ)));

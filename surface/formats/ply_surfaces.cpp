@@ -10,6 +10,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "runtime/whole_file_read.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
 #include "surface/mapping/polygon_files.h"
@@ -68,6 +69,14 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_Ply_Read"};
   if (!f_name || !SO) {
     PLIV_SL_Err("NULL input");
+    return false;
+  }
+  // The reader adds ".ply" to a name that is not a file; either is checked
+  // first, so a directory or a device gives a clear reason.
+  const std::string plain(f_name), named = PLIV_filexists(f_name) ? plain : plain + ".ply";
+  const std::string why = ORNU_regular_file_problem(named.c_str());
+  if (!why.empty() && why != "does not exist") {
+    PLIV_SL_Err("Cannot read surface file %s: it %s.", named.c_str(), why.c_str());
     return false;
   }
   OpenFile of;

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/mesh_file_reads.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
@@ -26,13 +26,6 @@ namespace {
 // Bytes of the binary header, of the count and of one triangle record.
 constexpr size_t kHeaderBytes = 80;
 constexpr size_t kRecordBytes = 50;
-
-bool read_whole_file(const char *name, std::string &text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -94,25 +87,68 @@ void set_name(PLIV_SurfaceObject *SO, const char *f_name) {
   SO->Name.FileName = pf.FileName;
 }
 
-// Moves the triangle soup into the surface.  False when memory runs out.
+// The key of a corner's position: its three coordinates' bits, with -0
+// taken as 0 so that the same point written either way is one node.
+struct CornerKey {
+  uint32_t b[3];
+  bool operator==(const CornerKey &o) const { return b[0] == o.b[0] && b[1] == o.b[1] && b[2] == o.b[2]; }
+};
+struct CornerKeyHash {
+  size_t operator()(const CornerKey &k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t v : k.b) h = (h ^ v) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+CornerKey key_of(const float *p) {
+  CornerKey k{};
+  for (int c = 0; c < 3; ++c) {
+    const float v = p[c] == 0.0f ? 0.0f : p[c];
+    std::memcpy(&k.b[c], &v, 4);
+  }
+  return k;
+}
+
+// Moves the facets into the surface.  Corners at the same position become
+// one node (numbered in order of first appearance), so neighbouring facets
+// share their edges as in the mesh the file was made from; a node's normal
+// is the mean direction of the normals of its facets.  False when memory
+// runs out.
 bool fill_surface(PLIV_SurfaceObject *SO, const std::vector<float> &normals, const std::vector<float> &corners) {
   const size_t nt = normals.size() / 3;
+  std::unordered_map<CornerKey, int, CornerKeyHash> node_of;
+  node_of.reserve(nt * 3 / 2 + 1);
+  std::vector<int> triangles(3 * nt);
+  std::vector<float> nodes;
+  nodes.reserve(corners.size() / 2 + 3);
+  for (size_t c = 0; c < 3 * nt; ++c) {
+    const float *p = corners.data() + 3 * c;
+    const auto got = node_of.emplace(key_of(p), static_cast<int>(nodes.size() / 3));
+    if (got.second) nodes.insert(nodes.end(), p, p + 3);
+    triangles[c] = got.first->second;
+  }
+  const size_t nn = nodes.size() / 3;
   SO->NodeDim = SO->FaceSetDim = 3;
   SO->N_FaceSet = static_cast<int>(nt);
-  SO->N_Node = static_cast<int>(3 * nt);
-  const size_t nn = 3 * nt;
+  SO->N_Node = static_cast<int>(nn);
   SO->NodeList = static_cast<float *>(std::calloc(3 * nn + 1, sizeof(float)));
   SO->NodeNormList = static_cast<float *>(std::calloc(3 * nn + 1, sizeof(float)));
   SO->FaceNormList = static_cast<float *>(std::calloc(3 * nt + 1, sizeof(float)));
   SO->FaceSetList = static_cast<int *>(std::calloc(3 * nt + 1, sizeof(int)));
   if (!SO->NodeList || !SO->NodeNormList || !SO->FaceNormList || !SO->FaceSetList) return false;
-  std::memcpy(SO->NodeList, corners.data(), corners.size() * sizeof(float));
-  std::memcpy(SO->FaceNormList, normals.data(), normals.size() * sizeof(float));
-  for (size_t t = 0; t < nt; ++t) {
-    for (int k = 0; k < 3; ++k) {
-      SO->FaceSetList[3 * t + k] = static_cast<int>(3 * t + k);
-      std::memcpy(SO->NodeNormList + 3 * (3 * t + k), normals.data() + 3 * t, 3 * sizeof(float));
-    }
+  if (nn > 0) std::memcpy(SO->NodeList, nodes.data(), nodes.size() * sizeof(float));
+  if (nt > 0) {
+    std::memcpy(SO->FaceNormList, normals.data(), normals.size() * sizeof(float));
+    std::memcpy(SO->FaceSetList, triangles.data(), triangles.size() * sizeof(int));
+  }
+  std::vector<double> sum(3 * nn, 0.0);
+  for (size_t c = 0; c < 3 * nt; ++c)
+    for (int k = 0; k < 3; ++k) sum[3 * static_cast<size_t>(triangles[c]) + k] += normals[3 * (c / 3) + k];
+  for (size_t i = 0; i < nn; ++i) {
+    const double len =
+        std::sqrt(sum[3 * i] * sum[3 * i] + sum[3 * i + 1] * sum[3 * i + 1] + sum[3 * i + 2] * sum[3 * i + 2]);
+    if (len > 0.0 && std::isfinite(len))
+      for (int k = 0; k < 3; ++k) SO->NodeNormList[3 * i + k] = static_cast<float>(sum[3 * i + k] / len);
   }
   return true;
 }
@@ -186,10 +222,7 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     return false;
   }
   std::string text;
-  if (!read_whole_file(f_name, text)) {
-    std::fprintf(stderr, "Error %s: Failed to find/read %s.\n", FuncName, f_name);
-    return false;
-  }
+  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return false;
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
   // The binary layout is recognised by its exact size, so that a binary
   // header that happens to hold "solid" is not taken for text.
@@ -231,6 +264,10 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     if (solid_at >= 4)
       PLIV_SL_Warn("term solid found but far from beginning of line...Still assuming it is ascii format");
     if (!parse_ascii(FuncName, f_name, text, normals, corners)) return false;
+  }
+  if (normals.empty()) {
+    PLIV_SL_Err("File %s holds no facets: there is no surface to read.", f_name);
+    return false;
   }
   if (!fill_surface(SO, normals, corners)) {
     PLIV_SL_Err("Failed to allocate for FaceSetList or NodeList...\n");

@@ -4,16 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "surface/formats/mesh_file_reads.h"
 
 bool PLIV_SF_is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool PLIV_SF_read_file(const char *name, std::string &text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  static const char FuncName[] = {"PLIV_SF_read_file"};
+  return PLIV_read_mesh_file(FuncName, name, text);
 }
 
 bool PLIV_SF_Words::next(std::string_view &w) {

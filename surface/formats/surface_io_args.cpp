@@ -7,9 +7,11 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
+#include "runtime/whole_file_read.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_io_display_args.h"
+#include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
@@ -197,6 +199,16 @@ int store_surface(Block b, const SurfRow &row, char **names) {
   return n;
 }
 
+// Why name, given to -i, is taken for no surface.
+std::string why_not_a_surface(const char *name) {
+  const std::string predefined = PLIV_predefined_name_problem(name);
+  if (!predefined.empty()) return predefined;
+  const std::string problem = ORNU_regular_file_problem(name);
+  if (problem == "does not exist") return "no such file, and not a predefined surface name.";
+  if (!problem.empty()) return "it " + problem + ".";
+  return "the surface type cannot be told from the file name; give it with -i_TYPE (-i_fs, -i_gii, ...).";
+}
+
 // Input surfaces: -i, -i_ (type guessed from each name) or -i_TYPE, then a
 // run of further names while they exist or are predefined names.
 bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
@@ -206,6 +218,7 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   const SurfRow *fixed = guess ? nullptr : row_of_word(kInputRows, nrows, opt);
   if (!guess && !fixed) return false;
   int pos = k + 1, last = -1;
+  const char *unusable = nullptr;  // the first name, when no type goes with it
   for (bool first = true;; first = false) {
     if (first) {
       if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing);
@@ -219,6 +232,7 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
       row =
           row_of_type(kInputRows, nrows, PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr));
       if (row == nullptr) {  // a name of no known type is passed over
+        if (first) unusable = argv[pos];
         ++pos;
         continue;
       }
@@ -230,6 +244,7 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     last = pos + row->names - 1;
     pos += row->names;
   }
+  if (last < 0 && unusable) stop(__LINE__, "%s %s: %s", opt, unusable, why_not_a_surface(unusable).c_str());
   if (last < 0) return false;
   k = last;
   return true;

@@ -91,6 +91,12 @@ bool PLIV_VEC_Read(const PLIV_SurfFileNames *names, PLIV_SurfaceObject *SO) {
         mri_free(im);
         return false;
       }
+      if (x != std::floor(x)) {
+        PLIV_SL_Err("File %s: triangle %d names node %g, which is not a whole number.", names->topo_name, i,
+                    static_cast<double>(x));
+        mri_free(im);
+        return false;
+      }
     }
   }
   SO->FaceSetList = static_cast<int *>(std::calloc(3 * static_cast<size_t>(nf), sizeof(int)));

@@ -165,6 +165,27 @@ int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, ch
   return result;
 }
 
+std::string PLIV_predefined_name_problem(const char *name) {
+  if (!name) return "";
+  const std::string all(name);
+  size_t from = 0;
+  while (from <= all.size()) {
+    size_t to = all.find(':', from);
+    if (to == std::string::npos) to = all.size();
+    const std::string w = all.substr(from, to - from);
+    from = to + 1;
+    const bool is_ld = w.compare(0, 2, "ld") == 0, is_rd = w.compare(0, 2, "rd") == 0;
+    if (!is_ld && !is_rd) continue;
+    const long long n = w.size() <= 5 ? leading_int(w.c_str() + 2) : -1;
+    if (is_ld && n >= 0 && n <= 1000) continue;
+    if (is_rd && n >= 0 && n <= 100) continue;
+    return "\"" + w +
+           "\" names no predefined sphere: \"ldN\" takes a linear depth N of 0 to 999 and \"rdN\" a "
+           "recursive depth of 0 to 100 (at most 5 characters).";
+  }
+  return "";
+}
+
 bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
   static const char FuncName[] = {"PLIV_SetSphereParams"};
   if (!SO || SO->EmbedDim == 1 || SO->EmbedDim == 2) return false;

@@ -11,6 +11,8 @@
 //   PLIV_is_predefined_SO_name("ld20", &depth, nullptr, nullptr, nullptr);  // 1, depth 20
 #pragma once
 
+#include <string>
+
 #include "surface/objects/surface_object.h"
 
 // Result codes of PLIV_is_predefined_SO_name.
@@ -31,6 +33,13 @@ enum {
 // output already holds a text or a template cannot be resolved; nothing is
 // handed out then.
 int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, char **svname, char **surfname);
+
+// Why a name that looks like a predefined sphere names none: for the first
+// ':'-separated word that starts with "ld" or "rd" but is not an accepted
+// depth word (longer than 5 characters, or a depth out of range, "ld1000",
+// "ld-5", "rd2000"), a sentence naming the word and the accepted depths;
+// empty when there is no such word.
+std::string PLIV_predefined_name_problem(const char *name);
 
 // The markup-surface module's view of SO->aSO: the "GeometricType" of its
 // "Node_XYZ" element, or null.  Null hook (the default): no such attribute.

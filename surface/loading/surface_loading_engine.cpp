@@ -13,6 +13,7 @@
 #include "surface/formats/byu_surfaces.h"
 #include "surface/formats/freesurfer_surfaces.h"
 #include "surface/formats/gifti_surfaces.h"
+#include "surface/formats/mesh_soundness.h"
 #include "surface/formats/mni_obj_surfaces.h"
 #include "surface/formats/obj_surfaces.h"
 #include "surface/formats/opendx_surfaces.h"
@@ -75,8 +76,9 @@ void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name) {
   SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, nullptr) ? 1 : 0;
 }
 
-// Counts, dimensions and every triangle index of a freshly read surface.
-bool mesh_is_sound(const PLIV_SurfaceObject *SO, const char *file) {
+// Counts, dimensions and every triangle index of a freshly read surface,
+// then its coordinates, areas and repeated triangles.
+bool mesh_is_sound(PLIV_SurfaceObject *SO, const char *file) {
   static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
   if (SO->N_Node < 1 || SO->N_FaceSet < 1 || !SO->NodeList || !SO->FaceSetList) {
     PLIV_SL_Crit("0 nodes or 0 facesets.\nProceed I will not.\n");
@@ -95,7 +97,7 @@ bool mesh_is_sound(const PLIV_SurfaceObject *SO, const char *file) {
       return false;
     }
   }
-  return true;
+  return PLIV_check_read_mesh(SO, file);
 }
 
 // FreeSurfer surface (types 1, 2) into SO.  False after a message.

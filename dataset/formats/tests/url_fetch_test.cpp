@@ -1,7 +1,7 @@
 // Documents, datasets and 1-D tables fetched from a small HTTP server in a
 // thread of the test: whole documents, gzip, chunked answers and redirects;
-// 404, truncated answers and refused URLs as clear errors; datasets opened
-// through the dataset opener as if they were local.
+// 404, truncated answers, slow or silent servers and refused URLs as clear
+// errors; datasets and 1-D inputs opened as if they were local.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -24,6 +24,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/write.h"
+#include "image/files/mri_read_1D.h"
 #include "image/mri_image.h"
 #include "dataset/formats/dataset_fetch.h"
 #include "net/url_reader.h"
@@ -40,6 +41,10 @@ std::string ok_reply(const std::string &body) {
 class TestServer {
  public:
   std::map<std::string, std::string> replies;
+  // Paths whose reply goes out one byte per this many ms (a slow server).
+  std::map<std::string, int> drip_ms;
+  // Paths whose connection is held open without a reply for this many ms.
+  std::map<std::string, int> silent_ms;
   std::vector<std::string> asked;
 
   TestServer() {
@@ -79,15 +84,24 @@ class TestServer {
       asked.push_back(path);
       auto it = replies.find(path);
       std::string reply = it != replies.end() ? it->second : "HTTP/1.0 404 Not Found\r\n\r\nno such file";
+      if (silent_ms.count(path)) {
+        wait_unless_stopped(silent_ms[path]);
+        reply.clear();
+      }
+      const int drip = drip_ms.count(path) ? drip_ms[path] : 0;
       size_t done = 0;
-      while (done < reply.size()) {
-        ssize_t n = send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+      while (done < reply.size() && !stop_) {
+        ssize_t n = send(c, reply.data() + done, drip ? 1 : reply.size() - done, MSG_NOSIGNAL);
         if (n <= 0) break;
         done += (size_t)n;
+        if (drip) wait_unless_stopped(drip);
       }
       shutdown(c, SHUT_WR);
       close(c);
     }
+  }
+  void wait_unless_stopped(int ms) {
+    for (int k = 0; k < ms / 10 && !stop_; k++) poll(nullptr, 0, 10);
   }
   int sd_ = -1, port_ = 0;
   std::thread th_;
@@ -215,6 +229,46 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no connection to 127.0.0.1 port"), std::string::npos);
 }
 
+// A document that decompresses past the size cap, a server that sends too
+// slowly and one that never answers each end the fetch with what happened
+// (the test server answers one connection at a time, so the silent one
+// comes last).
+TEST_F(UrlFetch, SlowSilentAndOversizedAnswersSayWhatHappened) {
+  TestServer srv;
+  const std::string doc = "one byte at a time, a quarter of a second apart";
+  srv.replies["/drip"] = ok_reply(doc);
+  srv.drip_ms["/drip"] = 250;
+  srv.replies["/quiet"] = ok_reply(doc);
+  srv.silent_ms["/quiet"] = 1500;
+  srv.replies["/zeros.gz"] = ok_reply(gzip_bytes(std::string(3000000, '\0')));
+  srv.start();
+  setenv("ORNU_URL_DEADLINE", "1", 1);
+  setenv("ORNU_URL_TIMEOUT", "0.5", 1);
+  setenv("ORNU_URL_MAX_MB", "1", 1);
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {"/zeros.gz", "decompresses to more than the limit of 1000000 bytes (ORNU_URL_MAX_MB)"},
+      {"/drip", "no complete answer within the overall limit of 1 s (ORNU_URL_DEADLINE)"},
+      {"/quiet", "accepted the connection but sent no answer within 0.5 s (ORNU_URL_TIMEOUT)"},
+  };
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fetch(srv.url(c.path)), "<failed>") << c.path;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(srv.url(c.path)), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  unsetenv("ORNU_URL_DEADLINE");
+  unsetenv("ORNU_URL_TIMEOUT");
+  unsetenv("ORNU_URL_MAX_MB");
+  // With time enough, the slow document arrives whole.
+  setenv("ORNU_URL_DEADLINE", "60", 1);
+  srv.drip_ms["/drip"] = 10;
+  EXPECT_EQ(fetch(srv.url("/drip")), doc);
+  unsetenv("ORNU_URL_DEADLINE");
+}
+
 TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   // A big-endian dataset of three kinds written here, then served.
   ornu_test::TempDir src("ornu_url_src");
@@ -329,5 +383,53 @@ TEST_F(UrlFetch, NiftiAndOneDTableOpenAsIfLocal) {
   EXPECT_EQ(t[2], 33332.0f);
   EXPECT_STREQ(im->name, srv.url("/t/table.1D").c_str());
   mri_free(im);
+  EXPECT_EQ(leftovers(), 0);
+}
+
+// Every 1-D input opens by URL as the local file would: through the table
+// reader (with selectors), as a dataset (the table asked for by its own
+// name) and as a text stream; a device or a directory is refused.
+TEST_F(UrlFetch, OneDInputsOpenByUrlAndEndlessFilesAreRefused) {
+  TestServer srv;
+  const std::string table = "1 2 3\n4 5 6\n7 8 9\n10 11 12\n";
+  srv.replies["/t/x.1D"] = ok_reply(table);
+  srv.replies["/t/acf.1D"] = ok_reply("# a=0.5 b=2 c=3\n");
+  srv.start();
+
+  testing::internal::CaptureStderr();
+  MRI_IMAGE *im = mri_read_1D((srv.url("/t/x.1D") + "[2]").c_str());
+  THD_3DIM_DATASET *ds = THD_open_dataset(srv.url("/t/x.1D").c_str());
+  FILE *fp = THD_open_text_input(srv.url("/t/acf.1D").c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(im, nullptr) << err;
+  EXPECT_EQ(im->nx, 4);
+  EXPECT_EQ(im->ny, 1);
+  EXPECT_EQ(static_cast<const float *>(mri_data_pointer(im))[3], 12.0f);
+  mri_free(im);
+  ASSERT_NE(ds, nullptr) << err;
+  EXPECT_EQ(DSET_NX(ds), 4);
+  EXPECT_EQ(DSET_NVALS(ds), 3);
+  ASSERT_EQ(DSET_BRICK_TYPE(ds, 1), MRI_float);
+  EXPECT_EQ(static_cast<const float *>(DSET_ARRAY(ds, 1))[3], 11.0f);
+  THD_free_dataset(ds);
+  for (const std::string &asked : srv.asked) EXPECT_EQ(asked.find(".HEAD"), std::string::npos) << asked;
+  ASSERT_NE(fp, nullptr) << err;
+  char line[64] = "";
+  EXPECT_NE(std::fgets(line, sizeof line, fp), nullptr);
+  EXPECT_STREQ(line, "# a=0.5 b=2 c=3\n");
+  std::fclose(fp);
+
+  ornu_test::TempDir dir("ornu_url_dir");
+  const struct {
+    std::string name, why;
+  } refused[] = {{"/dev/zero", "it is a device, not a regular file"}, {dir.path(), "it is a directory"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_open_text_input(r.name.c_str()), nullptr);
+    EXPECT_EQ(mri_read_1D(r.name.c_str()), nullptr);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Can't read " + r.name + ": " + r.why), std::string::npos) << err;
+    EXPECT_NE(err.find("can't read " + r.name + ": " + r.why), std::string::npos) << err;
+  }
   EXPECT_EQ(leftovers(), 0);
 }

@@ -28,7 +28,9 @@ from nibabel.gifti import GiftiImage, GiftiDataArray, GiftiCoordSystem
 rng = np.random.default_rng(11)
 n, f = 25, 40
 xyz = (rng.standard_normal((n, 3)) * 30).astype(np.float32)
-tri = rng.integers(0, n, size=(f, 3)).astype(np.int32)
+import itertools
+combos = np.array(list(itertools.combinations(range(n), 3)))  # distinct triangles
+tri = rng.permuted(combos[rng.choice(len(combos), size=f, replace=False)], axis=1).astype(np.int32)
 if len(sys.argv) > 5: tri[3, 1] = int(sys.argv[5])
 m = np.eye(4); m[:3, 3] = [float(v) for v in sys.argv[2:5]]
 cs = GiftiCoordSystem(dataspace=0, xformspace=3, xform=m)

@@ -1,6 +1,6 @@
 // Every mesh writer's output loads back through the load wrapper with the
-// same nodes and triangles in the same order (STL as its triangle soup);
-// writers refuse to replace a file unless overwriting is allowed.
+// same nodes and triangles in the same order (STL in the order its facets
+// first name the nodes); writers refuse to replace a file unless overwriting is allowed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,12 +95,14 @@ TEST(MeshFormatRoundTrips, EveryWriterLoadsBackTheSameMesh) {
     // Text keeps six decimals ("%f") or six significant digits (PLY "%g").
     const float tol = binary ? 0.0f : (c.type == PLIV_PLY ? 1e-4f : 5e-7f);
     if (c.type == PLIV_STL) {
+      // Facets come back joined at their shared corners: the same nodes
+      // (numbered as they first appear) and the same triangles.
       ASSERT_EQ(back->N_FaceSet, m.n_face());
-      ASSERT_EQ(back->N_Node, 3 * m.n_face());
+      ASSERT_EQ(back->N_Node, m.n_node());
       for (int t = 0; t < 3 * m.n_face(); ++t) {
-        EXPECT_EQ(back->FaceSetList[t], t);
+        const int b = back->FaceSetList[t];
         for (int k = 0; k < 3; ++k) {
-          EXPECT_NEAR(back->NodeList[3 * t + k], m.nodes[3 * m.faces[t] + k], tol) << t;
+          EXPECT_NEAR(back->NodeList[3 * b + k], m.nodes[3 * m.faces[t] + k], tol) << t;
         }
       }
     } else {

@@ -1,6 +1,7 @@
 // STL surfaces: a binary file written with Python's struct (its header
-// holding the word "solid") reads as binary; the binary header the writer
-// makes has the fixed layout; broken files fail naming the file.
+// holding the word "solid") reads as binary, its facets joined where they
+// share corners; the binary header the writer makes has the fixed layout;
+// broken or empty files fail naming the file.
 #include "surface/formats/stl_surfaces.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ if len(sys.argv) > 2:
     open(sys.argv[2], "wb").write(data[:-20])
 )";
 
-TEST(StlSurfaces, BinaryFromStructReadsAsATriangleSoup) {
+TEST(StlSurfaces, BinaryFromStructReadsWithSharedCornersMerged) {
   ornu_test::TempDir dir;
   const std::string f = dir.file("two.stl"), cut = dir.file("cut.stl");
   ASSERT_TRUE(ornu_test::run_python(kWriteBinary, {f, cut}).ok());
@@ -42,13 +43,14 @@ TEST(StlSurfaces, BinaryFromStructReadsAsATriangleSoup) {
   EXPECT_EQ(SO->FileFormat, PLIV_BINARY_LE);
   EXPECT_EQ(SO->FileType, PLIV_STL);
   ASSERT_EQ(SO->N_FaceSet, 2);
-  ASSERT_EQ(SO->N_Node, 6);  // shared corners are not merged
-  const float want[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0.5f, 0, 1, 0};
-  for (int i = 0; i < 18; ++i) EXPECT_EQ(SO->NodeList[i], want[i]) << i;
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(SO->FaceSetList[i], i);
-    EXPECT_EQ(SO->NodeNormList[3 * i + 2], 1.0f);
-  }
+  // The two corners the facets share are one node each, numbered in order
+  // of first appearance.
+  ASSERT_EQ(SO->N_Node, 4);
+  const float want[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0.5f};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(SO->NodeList[i], want[i]) << i;
+  const int tri[6] = {0, 1, 2, 1, 3, 2};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(SO->FaceSetList[i], tri[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SO->NodeNormList[3 * i + 2], 1.0f) << i;
   EXPECT_EQ(SO->FaceNormList[5], 1.0f);
   PLIV_Free_Surface_Object(SO);
 
@@ -126,6 +128,7 @@ TEST(StlSurfaces, BrokenAsciiFilesFailNamingTheFile) {
        "solid x\nfacet normal 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n "
        "endloop\nendfacet\nendsolid x\n"},
       {"no endsolid", "solid x\n" + facet},
+      {"no facets", "solid x\nendsolid x\n"},
       {"missing vertex",
        "solid x\nfacet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n endloop\nendfacet\n"
        "endsolid x\n"},

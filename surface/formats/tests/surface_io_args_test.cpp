@@ -191,6 +191,12 @@ TEST(SurfaceIOArgsDeathTest, OptionErrors) {
       {{"-o_gii"}, "-o;", "need argument after -o_gii \n"},
       {{"-setenv"}, nullptr, "need quoted env string after -setenv \n"},
       {{"-setenv", "A=1"}, nullptr, "You must enclose env expression"},
+      // -i with a value that is no surface says what is wrong with it
+      {{"-i", "ld1000"}, "-i;", "-i ld1000: \"ld1000\" names no predefined sphere: .*0 to 999"},
+      {{"-i", "ld-5"}, "-i;", "-i ld-5: \"ld-5\" names no predefined sphere"},
+      {{"-i", "rd2000"}, "-i;", "-i rd2000: .*recursive depth of 0 to 100"},
+      {{"-i", "/"}, "-i;", "-i /: it is a directory, not a file"},
+      {{"-i", "/no/such/mesh"}, "-i;", "-i /no/such/mesh: no such file, and not a predefined surface name"},
   };
   for (const Case &c : cases) {
     std::vector<std::string> args = c.args;

@@ -1,6 +1,6 @@
-// VEC (1-D) surfaces: the written lines have the fixed layout; indices are
-// truncated toward zero and checked against the node count; tables of the
-// wrong shape fail naming the file.
+// VEC (1-D) surfaces: the written lines have the fixed layout; indices must
+// be whole numbers within the node count; tables of the wrong shape fail
+// naming the file.
 #include "surface/formats/vec_surfaces.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +50,10 @@ TEST(VecSurfaces, WrittenLinesAndEmptyTopologyName) {
   PLIV_Free_Surface_Object(SO);
 }
 
-TEST(VecSurfaces, ReadTruncatesAndChecksIndices) {
+TEST(VecSurfaces, ReadChecksIndices) {
   ornu_test::TempDir dir;
   const std::string c = dir.write("c.1D", "0 0 0\n1 0 0\n0 1 0\n");
-  const std::string t = dir.write("t.1D", "2.9 -0.5 1\n");
+  const std::string t = dir.write("t.1D", "2 0 1\n");
   Names ok(c, t);
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   ASSERT_TRUE(PLIV_VEC_Read(ok.p, SO));
@@ -68,6 +68,8 @@ TEST(VecSurfaces, ReadTruncatesAndChecksIndices) {
     const char *what, *coord, *topo, *named;
   } cases[] = {
       {"index past the nodes", "0 0 0\n1 0 0\n0 1 0\n", "0 1 3\n", "t2.1D"},
+      {"fractional index", "0 0 0\n1 0 0\n0 1 0\n", "2.9 0 1\n", "t2.1D"},
+      {"negative fraction", "0 0 0\n1 0 0\n0 1 0\n", "2 -0.5 1\n", "t2.1D"},
       {"four coordinate columns", "0 0 0 0\n1 0 0 0\n0 1 0 0\n", "0 1 2\n", "c2.1D"},
       {"two topology columns", "0 0 0\n1 0 0\n0 1 0\n", "0 1\n", "t2.1D"},
   };
