@@ -215,30 +215,6 @@ FILE *THD_open_text_input(const char *name) {
   return fp;
 }
 
-MRI_IMAGE *THD_fetch_1D(const char *url) {
-  ENTRY("THD_fetch_1D");
-  if (url == nullptr || url[0] == '\0') RETURN(nullptr);
-  std::fprintf(stderr, "\n+++ Trying to fetch %s", url);
-  char *tname = nullptr;
-  int n = url_read_to_tmpfile(url, &tname);
-  if (n <= 0 || tname == nullptr) {
-    std::fprintf(stderr, " **FAILED\n");
-    std::free(tname);
-    RETURN(nullptr);
-  }
-  std::fprintf(stderr, ": %d bytes read", n);
-  MRI_IMAGE *im = mri_read_1D(tname);
-  unlink(tname);
-  std::free(tname);
-  if (im == nullptr) {
-    std::fprintf(stderr, " **Can't read as a .1D file!\n");
-    RETURN(nullptr);
-  }
-  mri_add_name(url, im);
-  std::fprintf(stderr, ": %dx%d file\n", im->nx, im->ny);
-  RETURN(im);
-}
-
 namespace {
 void add_fetched(THD_fetched_list *list, void *item, int tag) {
   if (list->num == list->nall) {

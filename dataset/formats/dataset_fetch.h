@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "dataset/records.h"
+#include "image/files/fetch_1D.h"
 #include "image/mri_image.h"
 
 // A new dataset with its data loaded (the caller frees it with
@@ -28,9 +29,7 @@ THD_3DIM_DATASET *THD_fetch_dset(const char *url);
 // reading would never end), a missing or unreadable file, a failed fetch.
 // The caller closes the stream.
 FILE *THD_open_text_input(const char *name);
-// A new 1-D table image named after the URL (free with mri_free), or null
-// after a message.  Values are kept as they are in the file.
-MRI_IMAGE *THD_fetch_1D(const char *url);
+// THD_fetch_1D (a 1-D table by URL) is the image layer's: image/files/fetch_1D.h.
 
 // What THD_fetch_many_datasets returns: count, capacity, the elements and
 // their tags (THD_FETCHED_DSET for a THD_3DIM_DATASET, THD_FETCHED_1D for

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/files/fetch_1D.h"
 #include "image/files/mri_1D_fromstring.h"
 #include "image/files/mri_1D_pipe.h"
 #include "image/files/mri_read_3D.h"
@@ -24,9 +25,6 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "runtime/whole_file_read.h"
-
-// Fetching a 1-D file by URL (network layer; weak until it is linked).
-MRI_IMAGE *THD_fetch_1D(const char *url) __attribute__((weak));
 
 namespace {
 
@@ -494,10 +492,6 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
     im = mri_read_1D_pipe(stdin);
     if (im == nullptr) RETURN(nullptr);
   } else if (file.compare(0, 7, "http://") == 0 || file.compare(0, 6, "ftp://") == 0) {
-    if (THD_fetch_1D == nullptr) {
-      ERROR_message("mri_read_1D: can't read %s: fetching by URL is not available in this build", file.c_str());
-      RETURN(nullptr);
-    }
     im = THD_fetch_1D(file.c_str());
     if (im == nullptr) RETURN(nullptr);
   } else {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/dataset_fetch.h"
+#include "dataset/formats/dataset_fetch.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 
