@@ -13,7 +13,22 @@
 
 namespace {
 
-using SurfaceTest = PlotTest;
+// Each test starts without a fixed viewing volume, and leaves none behind.
+class SurfaceTest : public PlotTest {
+ protected:
+  static void no_volume() {
+    float a = 0, b = 1, size = 0;
+    setvol_(&a, &b, &a, &b, &a, &b, &size);
+  }
+  void SetUp() override {
+    PlotTest::SetUp();
+    no_volume();
+  }
+  void TearDown() override {
+    no_volume();
+    PlotTest::TearDown();
+  }
+};
 
 std::vector<memplot_element> drawn_lines() {
   std::vector<memplot_element> v;
