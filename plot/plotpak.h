@@ -140,3 +140,51 @@ void plotpak_periml(int mbx, int mlx, int mby, int mly);
 void plotpak_perimm(int mbx, int mlx, int mby, int mly, int ilab);
 void plotpak_tick4(int mx, int lx, int my, int ly);
 void plotpak_labmod(int jsizx, int jsizy);
+
+// ------------------------------------------------------------ surface plot
+// A 2-D array of heights drawn as a wire mesh in perspective with hidden
+// lines removed, inside the unit square 0..1 x 0..1 of the active plot's
+// page.  Grid lines are drawn from the nearest to the farthest; a piece of
+// line shows only where it rises above everything drawn so far (the upper
+// horizon) or dips below it (the lower horizon).  The hidden-line screen is
+// 1024 x 1024 integer cells; the picture fills columns and rows 10..1014.
+// A height of PLOTPAK_SURFACE_MISSING (or one that is not finite) marks
+// missing data: the grid lines touching it are left out.
+inline constexpr float PLOTPAK_SURFACE_MISSING = -999.0f;
+
+// Draws the nx x ny heights z (x index fastest) seen from the direction
+// theta degrees from the vertical and phi degrees round from the x axis, from
+// a point far away.  x (nx values) and y (ny values) may be null: then 0, 1,
+// ... are used.  Draws nothing when z is null, nx <= 1 or ny < 2, or when
+// all heights are missing.  Returns 0, or 1 (after set_'s message, nothing
+// drawn) when the page is narrower than 1, i.e. a plot of aspect below 1.
+int plotpak_surface(const float *x, const float *y, const float *z, int nx, int ny, float theta,
+                    float phi);
+// The surface routine: heights z with leading dimension *ldz >= *nx, x and y
+// coordinates (both required), work room for 2 * nx * ny integers (each grid
+// point's screen column and row), eyecentre the eye (x, y, z) then the
+// centre (x, y, z).  A non-zero *stereo is taken as 0: one picture.  The
+// viewing volume of setvol_, when set, replaces the eye, centre and fit.
+// Returns 0, or 1 after set_ refused the page (nothing drawn) or for
+// impossible sizes (nothing drawn, message on standard error).
+int surfpl_(const float *x, const float *y, const float *z, pp_int *work, pp_int *ldz,
+            pp_int *nx, pp_int *ny, const float *eyecentre, float *stereo);
+// With *mode 0: stores the centre (*a1, *a2, *a3) and the eye (*a4, *a5,
+// *a6) and turns the screen scaling off.  Otherwise projects the point (*a1,
+// *a2, *a3): the screen column in *a4 and the row in *a5 (scaled into the
+// drawing area and clamped to it once the surface routine or setvol_ has
+// fitted it); a missing height, a point not in front of the eye, or any use
+// before a set-up gives PLOTPAK_SURFACE_MISSING in both.
+int plotpak_project3d(float *a1, float *a2, float *a3, float *a4, float *a5, float *a6,
+                      pp_int *mode);
+// Draws the visible parts of the screen segment (*c1, *r1)-(*c2, *r2) when
+// *draw is non-zero and moves the horizons out to it when *update is
+// non-zero.  Nothing when either column is PLOTPAK_SURFACE_MISSING.
+// Columns are clamped to the screen 1..1024.
+int horzln_(pp_int *c1, pp_int *r1, pp_int *c2, pp_int *r2, pp_int *draw, pp_int *update);
+// Fixes the viewing volume to the box x1..x2, y1..y2, z1..z2 seen from the
+// horizontal plane of its centre at distance *size, perpendicular to the
+// box's horizontal diagonal; the surface routine then uses this eye, centre
+// and screen fit instead of fitting the data.  A size of 0 or less (or a box
+// with no horizontal extent) switches it off.
+int setvol_(float *x1, float *x2, float *y1, float *y2, float *z1, float *z2, float *size);

@@ -1,0 +1,336 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/mri_image.h"
+#include "plot/memplot_rgb.h"
+#include "plot/plotpak.h"
+#include "plot/tests/plot_fixture.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+// Each test starts without a fixed viewing volume, and leaves none behind.
+class SurfaceTest : public PlotTest {
+ protected:
+  static void no_volume() {
+    float a = 0, b = 1, size = 0;
+    setvol_(&a, &b, &a, &b, &a, &b, &size);
+  }
+  void SetUp() override {
+    PlotTest::SetUp();
+    no_volume();
+  }
+  void TearDown() override {
+    no_volume();
+    PlotTest::TearDown();
+  }
+};
+
+std::vector<memplot_element> drawn_lines() {
+  std::vector<memplot_element> v;
+  const memplot_record *mp = memplot_get_active();
+  if (mp == nullptr) return v;
+  for (int i = 0; i < mp->element_count; ++i)
+    if (mp->elements[i].thick >= 0.0f) v.push_back(mp->elements[i]);
+  return v;
+}
+
+// Page position of a screen position (the surface maps screen 1..1024 onto
+// the page's unit square).
+float page(float screen) { return (screen - 1.0f) / 1023.0f; }
+
+float distance_to(const memplot_element &e, float px, float py) {
+  const float dx = e.x2 - e.x1, dy = e.y2 - e.y1, L2 = dx * dx + dy * dy;
+  float t = L2 > 0 ? ((px - e.x1) * dx + (py - e.y1) * dy) / L2 : 0.0f;
+  t = std::fmax(0.0f, std::fmin(1.0f, t));
+  return std::hypot(e.x1 + t * dx - px, e.y1 + t * dy - py);
+}
+
+// Distance in screen units from the screen point to the nearest drawn line.
+float nearest_line(float col, float row) {
+  float best = INFINITY;
+  for (const memplot_element &e : drawn_lines()) best = std::fmin(best, distance_to(e, page(col), page(row)));
+  return best * 1023.0f;
+}
+
+// The screen position of a point after a surface was drawn, truncated as
+// the grid points are.
+bool screen_of(float x, float y, float z, float &col, float &row) {
+  float a = x, b = y, c = z, unused = 0;
+  pp_int mode = 1;
+  plotpak_project3d(&a, &b, &c, &col, &row, &unused, &mode);
+  col = std::trunc(col);
+  row = std::trunc(row);
+  return col != PLOTPAK_SURFACE_MISSING;
+}
+
+// Grid edges (i1, j1, i2, j2) of an nx x ny grid whose middles are not
+// within two screen units of a drawn line; heights from h, coordinates 0..n-1.
+std::vector<std::string> undrawn_edges(int nx, int ny, const std::function<float(int, int)> &h) {
+  std::vector<std::string> missing;
+  auto check = [&](int i1, int j1, int i2, int j2) {
+    float c1, r1, c2, r2;
+    if (!screen_of((float)i1, (float)j1, h(i1, j1), c1, r1) || !screen_of((float)i2, (float)j2, h(i2, j2), c2, r2))
+      return;
+    if (nearest_line(0.5f * (c1 + c2), 0.5f * (r1 + r2)) > 2.0f)
+      missing.push_back(std::to_string(i1) + "," + std::to_string(j1) + "-" + std::to_string(i2) + "," +
+                        std::to_string(j2));
+  };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      if (i + 1 < nx) check(i, j, i + 1, j);
+      if (j + 1 < ny) check(i, j, i, j + 1);
+    }
+  return missing;
+}
+
+TEST_F(SurfaceTest, WhatGetsDrawnForEachKindOfInput) {
+  enum Expect { kWholeMesh, kNothing, kRefused };
+  struct Case {
+    const char *name;
+    int nx, ny;
+    float theta, phi, aspect;
+    bool heights;  // false: no height array at all
+    Expect expect;
+  } cases[] = {
+      {"flat, oblique view", 6, 5, 60, 30, 1.0f, true, kWholeMesh},
+      {"flat, from the other side", 6, 5, 50, 215, 1.3f, true, kWholeMesh},
+      {"flat, eye level with the middle of y", 6, 5, 60, 0, 1.0f, true, kWholeMesh},
+      {"flat long grid, eye over the middle of y", 3, 30, 0.2f, 80, 1.0f, true, kWholeMesh},
+      {"flat, straight down", 6, 5, 0, 0, 1.0f, true, kWholeMesh},
+      {"flat, straight up", 6, 5, 180, 0, 1.0f, true, kWholeMesh},
+      {"one column", 1, 5, 60, 30, 1.0f, true, kNothing},
+      {"one row", 5, 1, 60, 30, 1.0f, true, kNothing},
+      {"no heights", 5, 5, 60, 30, 1.0f, false, kNothing},
+      {"page narrower than the unit square", 5, 5, 60, 30, 0.5f, true, kRefused},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    memplot_delete_all();
+    memplot_create("s", c.aspect);
+    const int before = memplot_active_count();
+    std::vector<float> z((size_t)c.nx * c.ny, 2.5f);
+    testing::internal::CaptureStderr();
+    const int rc = plotpak_surface(nullptr, nullptr, c.heights ? z.data() : nullptr, c.nx, c.ny, c.theta, c.phi);
+    const std::string err = testing::internal::GetCapturedStderr();
+    switch (c.expect) {
+      case kWholeMesh:
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(undrawn_edges(c.nx, c.ny, [](int, int) { return 2.5f; }), std::vector<std::string>{});
+        break;
+      case kNothing:
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(memplot_active_count(), before);
+        EXPECT_EQ(err, "");
+        break;
+      case kRefused:
+        // The page keeps the process alive: an error return and the message.
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(memplot_active_count(), before);
+        EXPECT_NE(err.find("Illegal parameters in SET"), std::string::npos);
+        break;
+    }
+  }
+}
+
+TEST_F(SurfaceTest, TheBackOfAPeakIsHiddenBehindItsFront) {
+  memplot_create("s", 1.0f);
+  const int n = 21;
+  auto h = [](int i, int j) {
+    return 10.0f * std::exp(-((i - 10.0f) * (i - 10.0f) + (j - 10.0f) * (j - 10.0f)) / 8.0f);
+  };
+  std::vector<float> z(n * n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) z[i + n * j] = h(i, j);
+  ASSERT_EQ(plotpak_surface(nullptr, nullptr, z.data(), n, n, 60, 30), 0);
+  // The eye lies towards (cos 30, sin 30) from the peak.  A point on the
+  // slope in front of the top shows; its twin behind the top does not.
+  float c, r;
+  ASSERT_TRUE(screen_of(12, 11, h(12, 11), c, r));
+  EXPECT_LT(nearest_line(c, r), 1.5f);
+  ASSERT_TRUE(screen_of(8, 9, h(8, 9), c, r));
+  EXPECT_GT(nearest_line(c, r), 3.0f);
+  // The foot of the grid nearest the eye is all there.
+  for (int k = 0; k + 1 < n; ++k) {
+    float c1, r1, c2, r2;
+    screen_of(20, (float)k, h(20, k), c1, r1);
+    screen_of(20, (float)k + 1, h(20, k + 1), c2, r2);
+    EXPECT_LT(nearest_line(0.5f * (c1 + c2), 0.5f * (r1 + r2)), 2.0f) << k;
+  }
+}
+
+TEST_F(SurfaceTest, AbsentCoordinatesAreTheGridIndices) {
+  const int nx = 7, ny = 4;
+  std::vector<float> z(nx * ny), x(nx), y(ny);
+  for (int k = 0; k < nx * ny; ++k) z[k] = std::sin(0.7f * k);
+  for (int i = 0; i < nx; ++i) x[i] = (float)i;
+  for (int j = 0; j < ny; ++j) y[j] = (float)j;
+  memplot_create("given", 1.0f);
+  plotpak_surface(x.data(), y.data(), z.data(), nx, ny, 55, 120);
+  const std::vector<memplot_element> given = drawn_lines();
+  memplot_create("absent", 1.0f);
+  plotpak_surface(nullptr, nullptr, z.data(), nx, ny, 55, 120);
+  const std::vector<memplot_element> absent = drawn_lines();
+  ASSERT_GT(given.size(), 10u);
+  ASSERT_EQ(given.size(), absent.size());
+  for (size_t k = 0; k < given.size(); ++k)
+    EXPECT_EQ(std::memcmp(&given[k], &absent[k], sizeof(memplot_element)), 0) << k;
+}
+
+TEST_F(SurfaceTest, TheSurfaceRoutineHonoursTheLeadingDimension) {
+  const int nx = 4, ny = 3;
+  pp_int ldz = nx + 2, n = nx, m = ny;
+  std::vector<float> packed(nx * ny), padded(ldz * ny, 1.e6f), x = {0, 1, 2, 3}, y = {0, 1, 2};
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) packed[i + nx * j] = padded[i + ldz * j] = (float)(i * j % 3);
+  memplot_create("packed", 1.0f);
+  plotpak_surface(x.data(), y.data(), packed.data(), nx, ny, 50, 40);
+  const std::vector<memplot_element> want = drawn_lines();
+  // The eye and centre plotpak_surface uses for these heights.
+  const float R = 100.0f * (2 + 3 + 2), t = 50 * 3.1416f / 180, p = 40 * 3.1416f / 180;
+  const float eyecentre[6] = {1.5f + R * std::sin(t) * std::cos(p),
+                              1.0f + R * std::sin(t) * std::sin(p),
+                              1.0f + R * std::cos(t),
+                              1.5f,
+                              1.0f,
+                              1.0f};
+  std::vector<pp_int> work(2 * nx * ny);
+  float stereo = 0;
+  memplot_create("padded", 1.0f);
+  ASSERT_EQ(surfpl_(x.data(), y.data(), padded.data(), work.data(), &ldz, &n, &m, eyecentre, &stereo), 0);
+  const std::vector<memplot_element> got = drawn_lines();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(std::memcmp(&got[k], &want[k], sizeof(memplot_element)), 0) << k;
+  // A leading dimension shorter than a row is refused with a message.
+  pp_int short_ldz = nx - 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(surfpl_(x.data(), y.data(), padded.data(), work.data(), &short_ldz, &n, &m, eyecentre, &stereo), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("impossible grid"), std::string::npos);
+  EXPECT_EQ(drawn_lines().size(), got.size());
+}
+
+TEST_F(SurfaceTest, MissingHeightsLeaveGapsAndNothingElse) {
+  const int n = 5;
+  std::vector<float> z(n * n, 1.0f);
+  z[2 + n * 2] = PLOTPAK_SURFACE_MISSING;
+  z[4 + n * 0] = NAN;
+  z[0 + n * 4] = INFINITY;
+  memplot_create("s", 1.0f);
+  ASSERT_EQ(plotpak_surface(nullptr, nullptr, z.data(), n, n, 60, 30), 0);
+  std::vector<std::string> gaps = undrawn_edges(n, n, [](int, int) { return 1.0f; });
+  std::vector<std::string> want = {"1,2-2,2", "2,1-2,2", "3,0-4,0", "4,0-4,1",
+                                   "0,3-0,4", "2,2-3,2", "2,2-2,3", "0,4-1,4"};
+  std::sort(gaps.begin(), gaps.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(gaps, want);
+  // All heights missing: nothing at all.
+  memplot_create("none", 1.0f);
+  std::fill(z.begin(), z.end(), PLOTPAK_SURFACE_MISSING);
+  EXPECT_EQ(plotpak_surface(nullptr, nullptr, z.data(), n, n, 60, 30), 0);
+  EXPECT_TRUE(drawn_lines().empty());
+}
+
+TEST_F(SurfaceTest, AFixedViewingVolumeReplacesTheFitToTheData) {
+  const int n = 5;
+  std::vector<float> z(n * n);
+  for (int k = 0; k < n * n; ++k) z[k] = (float)(k % 3);
+  auto column_span = [] {
+    float lo = INFINITY, hi = -INFINITY;
+    for (const memplot_element &e : drawn_lines()) {
+      lo = std::fmin(lo, std::fmin(e.x1, e.x2));
+      hi = std::fmax(hi, std::fmax(e.x1, e.x2));
+    }
+    return std::vector<float>{lo * 1023 + 1, hi * 1023 + 1};
+  };
+  // A box four times the grid's width: the grid fills the middle of it.
+  float x1 = -8, x2 = 12, y1 = -8, y2 = 12, z1 = -5, z2 = 5, size = 300;
+  setvol_(&x1, &x2, &y1, &y2, &z1, &z2, &size);
+  memplot_create("volume", 1.0f);
+  ASSERT_EQ(plotpak_surface(nullptr, nullptr, z.data(), n, n, 60, 30), 0);
+  const std::vector<float> in_box = column_span();
+  size = 0;
+  setvol_(&x1, &x2, &y1, &y2, &z1, &z2, &size);
+  memplot_create("fitted", 1.0f);
+  ASSERT_EQ(plotpak_surface(nullptr, nullptr, z.data(), n, n, 60, 30), 0);
+  const std::vector<float> fitted = column_span();
+  EXPECT_GT(in_box[0], 300);
+  EXPECT_LT(in_box[1], 724);
+  EXPECT_NEAR(fitted[0], 10, 1.01);
+  EXPECT_NEAR(fitted[1], 1014, 1.01);
+}
+
+// z = x y on a 9 x 9 grid, rendered into an image: every drawn pixel lies on
+// a grid edge projected by numpy from the same viewing rule, and the picture
+// spans the same box.
+TEST_F(SurfaceTest, RenderedSaddleLiesOnTheProjectedGrid) {
+  const int n = 9;
+  std::vector<float> xs(n), z(n * n);
+  for (int i = 0; i < n; ++i) xs[i] = -4.0f + (float)i;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) z[i + n * j] = xs[i] * xs[j] / 4.0f;
+  memplot_create("saddle", 1.0f);
+  memplot_set_color(0, 0, 0);
+  ASSERT_EQ(plotpak_surface(xs.data(), xs.data(), z.data(), n, n, 60, 30), 0);
+  const int size = 1024;
+  MRI_IMAGE *im = mri_new(size, size, MRI_rgb);
+  std::memset(mri_data_pointer(im), 255, (size_t)size * size * 3);
+  memplot_to_RGB_sef(im, memplot_get_active(), 0, 0, 0);
+  ornu_test::TempDir dir;
+  const std::string raw = dir.file("saddle.rgb");
+  ASSERT_TRUE(ornu_test::write_file(
+      raw, std::string(static_cast<const char *>(mri_data_pointer(im)), (size_t)size * size * 3)));
+  mri_free(im);
+  const ornu_test::RunResult r = ornu_test::run_python(R"(
+import sys, numpy as np
+size = 1024
+a = np.frombuffer(open(sys.argv[1], 'rb').read(), np.uint8).reshape(size, size, 3)
+rows, cols = np.nonzero(a.min(axis=2) < 128)
+g = np.arange(-4.0, 5.0)
+X, Y = np.meshgrid(g, g)            # [j, i]
+Z = X * Y / 4
+theta, phi = np.radians(60.0) * 3.1416 / np.pi, np.radians(30.0) * 3.1416 / np.pi
+c = np.array([0.0, 0.0, (Z.min() + Z.max()) / 2])
+R = 100 * ((Z.max() - Z.min()) + 8 + 8)
+eye = c + R * np.array([np.sin(theta) * np.cos(phi), np.sin(theta) * np.sin(phi), np.cos(theta)])
+u = (c - eye) / np.linalg.norm(c - eye)
+P = np.stack([X, Y, Z], axis=-1) - eye
+Q = eye + P * (np.linalg.norm(c - eye) / (P @ u))[..., None] - c
+h = np.sqrt(1 - u[2] ** 2)
+col = (u[1] * Q[..., 0] - u[0] * Q[..., 1]) / h
+row = Q[..., 2] / h
+w = max(np.ptp(col), np.ptp(row))
+def screen(v):
+    lo = (v.min() + v.max()) / 2 - w / 2
+    return np.trunc(10 + (v - lo) * 1004 / w)
+px = np.floor((screen(col) - 1) / 1023 * size + 0.499)            # image column
+py = np.floor((1 - (screen(row) - 1) / 1023) * size + 0.499)      # image row, down the page
+segs = []
+for j in range(9):
+    for i in range(9):
+        if i < 8: segs.append((px[j, i], py[j, i], px[j, i + 1], py[j, i + 1]))
+        if j < 8: segs.append((px[j, i], py[j, i], px[j + 1, i], py[j + 1, i]))
+s = np.array(segs)
+d = s[:, 2:] - s[:, :2]
+p = np.stack([cols, rows], axis=1)[:, None, :].astype(float)
+t = np.clip(((p - s[:, :2]) * d).sum(-1) / (d * d).sum(-1), 0, 1)
+dist = np.linalg.norm(s[:, :2] + t[..., None] * d - p, axis=-1).min(axis=1)
+print(len(rows), dist.max(), (dist > 1).sum(), cols.min() - px.min(), cols.max() - px.max(),
+      rows.min() - py.min(), rows.max() - py.max())
+)",
+                                                       {raw}, ornu_test::error_to(ornu_test::ErrorStream::merge));
+  ASSERT_TRUE(r.ok()) << r.out;
+  const std::vector<double> v = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(v.size(), 7u) << r.out;
+  EXPECT_GT(v[0], 3000) << r.out;  // a drawn mesh, not a few specks
+  // Every drawn pixel lies within a pixel of a projected edge, but for the
+  // few ends cut at a horizon, whose row the screen holds as an integer.
+  EXPECT_LE(v[1], 1.5) << r.out;
+  EXPECT_LT(v[2], 0.005 * v[0]) << r.out;
+  for (int k = 3; k < 7; ++k) EXPECT_LE(std::fabs(v[k]), 1.0) << r.out;  // same extent
+}
+
+}  // namespace
