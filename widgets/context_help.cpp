@@ -27,6 +27,14 @@ Widget help_shell = nullptr;
 Widget help_button = nullptr;
 Cursor hand_cursor = None;
 
+// The shared windows live under the top level of the first widget that
+// asked for them; when that goes, the next request makes new ones.
+void forget_hint_CB(Widget, XtPointer, XtPointer) { hint_widget = nullptr; }
+void forget_help_CB(Widget, XtPointer, XtPointer) {
+  help_shell = nullptr;
+  help_button = nullptr;
+}
+
 void free_text_CB(Widget, XtPointer text, XtPointer) { std::free(text); }
 
 void add_help(Widget w, const char *text) {
@@ -63,6 +71,7 @@ bool make_help_shell(Widget w) {
     ERROR_message("can't create help popup!");
     return false;
   }
+  XtAddCallback(help_shell, XmNdestroyCallback, forget_help_CB, nullptr);
   const char *border = KDX_get_setting(XtDisplay(top), "helpborder");
   if (border != nullptr && std::strcmp(border, "False") == 0) {
     XtVaSetValues(help_shell, XmNoverrideRedirect, True, nullptr);
@@ -134,6 +143,7 @@ void KDX_register_hint(Widget w, const char *text) {
       return;
     }
     XtVaSetValues(hint_widget, XtNsaveUnder, True, nullptr);
+    XtAddCallback(hint_widget, XtNdestroyCallback, forget_hint_CB, nullptr);
   }
   clue_add_watch(hint_widget, w, text, 0);
 }

@@ -71,6 +71,7 @@ XtResource clue_resources[] = {
 };
 
 void clue_initialize(Widget request, Widget new_w, ArgList args, Cardinal *num_args);
+void clue_destroy(Widget w);
 Boolean clue_set_values(Widget current, Widget request, Widget new_w, ArgList args, Cardinal *num_args);
 
 LiteClueClassRec lite_clue_class_rec = {
@@ -93,7 +94,7 @@ LiteClueClassRec lite_clue_class_rec = {
         False,  // compress_exposure
         True,   // compress_enterleave
         False,  // visible_interest
-        nullptr,  // destroy: the instance lives for the process
+        clue_destroy,
         XtInheritResize,
         XtInheritExpose,
         clue_set_values,
@@ -300,6 +301,28 @@ void clue_free_node(clue_watch *k) {
   XtFree(reinterpret_cast<char *>(k));
 }
 
+void watched_destroyed_CB(Widget w, XtPointer hint, XtPointer) { clue_remove_watch(static_cast<Widget>(hint), w); }
+
+void unhook(clue_watch *k) {
+  XtRemoveEventHandler(k->watched, EnterWindowMask, False, enter_handler, k);
+  XtRemoveEventHandler(k->watched, LeaveWindowMask | ButtonPressMask, False, leave_handler, k);
+  XtRemoveCallback(k->watched, XtNdestroyCallback, watched_destroyed_CB, k->hint);
+}
+
+// The instance normally lives for the process; when its parent goes, the
+// watched widgets are released so that no handler keeps a stale node.
+void clue_destroy(Widget w) {
+  auto cw = reinterpret_cast<LiteClueWidget>(w);
+  if (cw->clue.pending != 0) XtRemoveTimeOut(cw->clue.pending);
+  cw->clue.pending = 0;
+  while (cw->clue.head.next != &cw->clue.head) {
+    clue_watch *k = cw->clue.head.next;
+    unhook(k);
+    clue_free_node(k);
+  }
+  if (cw->clue.text_gc != nullptr) XtReleaseGC(w, cw->clue.text_gc);
+}
+
 }  // namespace
 
 WidgetClass xcgLiteClueWidgetClass = reinterpret_cast<WidgetClass>(&lite_clue_class_rec);
@@ -332,6 +355,7 @@ void clue_add_watch(Widget hint, Widget watched, const char *text, int length) {
   head.prev = k;
   XtAddEventHandler(watched, EnterWindowMask, False, enter_handler, k);
   XtAddEventHandler(watched, LeaveWindowMask | ButtonPressMask, False, leave_handler, k);
+  XtAddCallback(watched, XtNdestroyCallback, watched_destroyed_CB, hint);
   k->sensitive = True;
 }
 
@@ -340,8 +364,7 @@ void clue_remove_watch(Widget hint, Widget watched) {
   if (cw == nullptr) return;
   clue_watch *k = find_watch(cw, watched);
   if (k == nullptr) return;
-  XtRemoveEventHandler(watched, EnterWindowMask, False, enter_handler, k);
-  XtRemoveEventHandler(watched, LeaveWindowMask | ButtonPressMask, False, leave_handler, k);
+  unhook(k);
   if (cw->clue.pending != 0) {
     XtRemoveTimeOut(cw->clue.pending);
     cw->clue.pending = 0;

@@ -16,7 +16,7 @@ const char *sox_path = nullptr;
 
 std::vector<std::string> XVQ_pluck_arguments(int i) {
   const bool even = i % 2 == 0;
-  return {"-q",  "-n",   "-d",   "synth", "0.5",   "pluck", even ? "E3" : "F3", "pluck", even ? "F3" : "E3",
+  return {"-n",   "-d",   "synth", "0.5",   "pluck", even ? "E3" : "F3", "pluck", even ? "F3" : "E3",
           "gain", "-h",  "-27",  "delay", "0.2",   "0",     "fade",             "t",     "0.05"};
 }
 
