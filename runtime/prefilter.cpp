@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ni_lists.h"
 #include "runtime/environ.h"
 #include "runtime/file_name_lists.h"
 #include "runtime/file_system.h"
 #include "runtime/help_pages.h"
 #include "runtime/messages.h"
-#include "runtime/program_settings.h"
+#include "runtime/ni_lists.h"
 #include "runtime/program_options.h"
+#include "runtime/program_settings.h"
 #include "runtime/stand_ins.h"
 #include "runtime/trace.h"
+#include "runtime/upcalls.h"
 
 int ORNU_pad_to_node = -1;
-int (*ORNU_pad_node_lookup_hook)(const char*, int*) = nullptr;
 
 namespace {
 
@@ -279,7 +279,7 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
       } else if (strncasecmp(v, "d:", 2) == 0) {
         if (v[2] == '\0') fail("** need a dataset right after d: (like d:hello.zarl.dset)\n");
         int mx = -1;
-        if (ORNU_pad_node_lookup_hook != nullptr && ORNU_pad_node_lookup_hook(v + 2, &mx)) {
+        if (ORNU_upcalls().pad_node_lookup != nullptr && ORNU_upcalls().pad_node_lookup(v + 2, &mx)) {
           ORNU_pad_to_node = mx;
           if (verb) std::fprintf(stderr, "d: pad_to_node %d\n", ORNU_pad_to_node);
         } else {
