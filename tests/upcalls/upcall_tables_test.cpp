@@ -19,6 +19,7 @@
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/upcalls.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 
 namespace {
@@ -235,6 +236,54 @@ std::vector<Member> surface_members() {
   return m;
 }
 
+std::vector<Member> viewer_members() {
+  using T = PLIV_ViewerUpcalls;
+  const char *const kWidgetParts = "widgets and dialogs (44, 58)";
+  return {
+      M(T, parts.alloc_crosshair, LaterIssue, kRendering),
+      M(T, parts.free_crosshair, LaterIssue, kRendering),
+      M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
+      M(T, parts.free_scrolled_list, LaterIssue, kWidgetParts),
+      M(T, parts.free_pick_result, LaterIssue, kPointer),
+      M(T, parts.destroy_widget, LaterIssue, kWindows),
+      M(T, parts.set_toggle, LaterIssue, kWindows),
+      M(T, parts.view_state_info, LaterIssue, kWindows),
+      M(T, parts.set_light0_position, LaterIssue, kRendering),
+      M(T, parts.set_mask_selection, LaterIssue, kMaskPanel),
+      M(T, queries.is_visible, LaterIssue, kRendering),
+      M(T, queries.controller_open, LaterIssue, kControllers),
+      M(T, window.set_widget_cursor, LaterIssue, kWindows),
+      M(T, window.set_shell_title, LaterIssue, kWindows),
+      M(T, window.port_bloc, LaterIssue, kWindows),
+      M(T, gl_look_at, LaterIssue, kWindows),
+      M(T, pick_results.apply, LaterIssue, kPointer),
+      M(T, pick_results.picked_point, LaterIssue, kPointer),
+      M(T, pick_results.window_depth, LaterIssue, kRendering),
+      M(T, draw_roi_window.current_roi, LaterIssue, kPointer),
+      M(T, draw_roi_window.close_switch_list, LaterIssue, kPointer),
+      M(T, draw_roi_window.show_roi, LaterIssue, kPointer),
+      M(T, object_states.state_of, LaterIssue, kAccessors),
+      M(T, object_states.group_of, LaterIssue, kAccessors),
+      M(T, object_states.anat_correct, LaterIssue, kAccessors),
+      M(T, ado_variant, LaterIssue, kAccessors),
+      M(T, graph_link_dataset, LaterIssue, kAccessors),
+      M(T, surf_cont_parts.alloc_table, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.alloc_slice, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.alloc_vr, LaterIssue, kMaskPanel),
+      M(T, surf_cont_parts.free_table, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.free_slice, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.free_vr, LaterIssue, kMaskPanel),
+      M(T, surf_cont_parts.free_list, LaterIssue, kControllers),
+      M(T, surf_cont_parts.graph_link_of, LaterIssue, kAccessors),
+      M(T, surf_cont_parts.dataset_of, LaterIssue, kAccessors),
+      M(T, callback_refresh, LaterIssue, kControllers),
+      M(T, xform_create_window, LaterIssue, kControllers),
+      M(T, xform_raise_window, LaterIssue, kControllers),
+      M(T, xform_initialize_window, LaterIssue, kControllers),
+      M(T, dot_preprocess, Nobody, kNobody),
+  };
+}
+
 #undef M
 
 using Slot = void (*)(void);
@@ -275,6 +324,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<MRI_Upcalls>(image_members(), "image");
   expect_listed<THD_Upcalls>(dataset_members(), "dataset");
   expect_listed<PLIV_Upcalls>(surface_members(), "surface");
+  expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
 }
 
 TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
@@ -302,6 +352,7 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   expect_installed(MRI_upcalls(), image_members(), "image");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
   expect_installed(PLIV_upcalls(), surface_members(), "surface");
+  expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
 
   PLIV_viewer_shutdown();
 }
