@@ -46,6 +46,18 @@ struct StdinArguments {
 };
 StdinArguments g_stdin_arguments;
 
+// The members of the lower layers' upcall tables that the libraries below
+// the viewer answer, installed in one place: the dataset layer's (region
+// expressions, generic spaces and label values from the atlas layer, the
+// GIFTI readers from the surface library) and the image layer's (datasets
+// read as images, blurs).  The viewer installs what it answers in its own
+// start-up (PLIV_viewer_startup).
+void install_upcalls() {
+  THD_install_atlas_hooks();
+  THD_install_image_reader_hooks();
+  PLIV_install_gifti_volume_readers();
+}
+
 }  // namespace
 
 int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***argv) {
@@ -68,9 +80,7 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
   print_banner(setup, ORNU_BANNER_AFTER_HISTORY);
   if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
     putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
-  THD_install_atlas_hooks();
-  THD_install_image_reader_hooks();
-  PLIV_install_gifti_volume_readers();
+  install_upcalls();
   program_start_hook(setup.name);
   if (usage_due(setup, *argc, *argv)) {
     setup.usage();

@@ -14,8 +14,10 @@
 // argument pre-filter; the environment start-up (seed, quiet flag); then, as
 // the program's record asks, the version banner, further arguments from
 // standard input after a final -@, the command-history entry, the
-// ORNU_GLOB_SELECTORS default; the atlas hooks of the dataset layer; the
-// program start hook; and the usage text when it is due after the start-up.
+// ORNU_GLOB_SELECTORS default; the upcalls that the libraries below the
+// viewer answer for the layers under them (dataset/upcalls.h,
+// image/upcalls.h); the program start hook; and the usage text when it is
+// due after the start-up.
 #pragma once
 
 #include "runtime/trace.h"

@@ -3,12 +3,12 @@
 #include "atlas/atlas_roi.h"
 #include "atlas/dataset_space.h"
 #include "atlas/value_labels.h"
-#include "dataset/dataset_selectors.h"
-#include "dataset/open_one.h"
-#include "dataset/template_spaces.h"
+#include "dataset/upcalls.h"
 
 void THD_install_atlas_hooks(void) {
-  THD_set_roistring_opener(open_ROIstring_dset);
-  THD_set_generic_space_lookup(gen_space_str);
-  THD_set_label_value_lookup(ORNU_get_dset_label_val);
+  THD_Upcalls u = THD_upcalls();
+  u.roistring_open = open_ROIstring_dset;
+  u.generic_space = gen_space_str;
+  u.label_value = ORNU_get_dset_label_val;
+  THD_install_upcalls(u);
 }

@@ -3,7 +3,8 @@
 // space, and label values from atlas label tables.
 #pragma once
 
-// Installs every hook of this layer into the dataset layer.  Programs call
+// Installs the dataset layer's upcalls that this layer answers (region
+// expressions, generic spaces, label values; dataset/upcalls.h).  Programs call
 // it once at start-up; without it the dataset layer answers alone (no region
 // datasets, a space is its own generic space, labels from value-label
 // tables only).

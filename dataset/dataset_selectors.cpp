@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataset/dataset_from_datablock.h"
+#include "dataset/upcalls.h"
 #include "image/integer_lists.h"
 #include "markup/ni_dtable.h"
 #include "runtime/messages.h"
@@ -16,14 +17,11 @@
 
 namespace {
 
-THD_label_value_lookup label_value_lookup = nullptr;
 
 }  // namespace
 
-void THD_set_label_value_lookup(THD_label_value_lookup fn) { label_value_lookup = fn; }
-
 int THD_dset_label_value(THD_3DIM_DATASET *dset, double *val, char *str) {
-  if (label_value_lookup != nullptr) return label_value_lookup(dset, val, str);
+  if (THD_upcalls().label_value != nullptr) return THD_upcalls().label_value(dset, val, str);
   if (str == nullptr || val == nullptr) return 1;
   *val = 0.0;
   if (dset == nullptr) return 1;

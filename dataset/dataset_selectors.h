@@ -2,7 +2,7 @@
 // labels, and the angle-bracket value selectors (<...>) that set a
 // datablock's value range or value set.  Labels in a value selector are
 // looked up in the dataset's value-label table; the atlas layer widens the
-// lookup to its atlas labels through THD_set_label_value_lookup.
+// lookup to its atlas labels through the label_value upcall.
 #pragma once
 
 #include "dataset/records.h"
@@ -16,9 +16,6 @@ int thd_get_labeltable_intlist(THD_3DIM_DATASET *dset, const char *str);
 
 // The value a label stands for in a dataset: 0 found (*val set), 1 not found
 // or a missing argument (*val 0).  Blanks of str may become underscores.
-typedef int (*THD_label_value_lookup)(THD_3DIM_DATASET *dset, double *val, char *str);
-// Installs the lookup (null: the value-label table alone).
-void THD_set_label_value_lookup(THD_label_value_lookup fn);
-// The installed lookup, else the key of the label in the dataset's
-// value-label table.
+// Through the label_value upcall (dataset/upcalls.h) when installed, else
+// the key of the label in the dataset's value-label table.
 int THD_dset_label_value(THD_3DIM_DATASET *dset, double *val, char *str);

@@ -19,11 +19,24 @@
 #include "dataset/attributes.h"
 #include "dataset/compression.h"
 #include "dataset/coordinates.h"
+#include "dataset/formats/ctf_datasets.h"
+#include "dataset/formats/mpeg_datasets.h"
+#include "dataset/series/entropy.h"
+#include "dataset/formats/nifti_read.h"
+#include "dataset/formats/nifti_write.h"
+#include "dataset/open_dataset.h"
+#include "dataset/purge.h"
+#include "dataset/records.h"
+#include "dataset/template_spaces.h"
+#include "dataset/formats/text_datasets.h"
+#include "dataset/formats/time_concatenation.h"
+#include "dataset/upcalls.h"
+#include "markup/ni_dtable.h"
+#include "markup/ni_stat.h"
 #include "dataset/disk_internal.h"
 #include "dataset/file_names.h"
 #include "dataset/file_system.h"
 #include "dataset/formats/ctf_datasets.h"
-#include "dataset/formats/gifti_reader_hook.h"
 #include "dataset/formats/markup_dataset_files.h"
 #include "dataset/formats/mpeg_datasets.h"
 #include "dataset/formats/nifti_read.h"
@@ -50,7 +63,6 @@ int host_order = -1;
 bool floatscan = false;
 int nomap = 0;  // 0 allowed, 1 not allowed for now, 2 never again
 int load_verbose = 0;
-void (*freeup)(void) = nullptr;
 
 void cache_host_order() {
   if (host_order < 0) host_order = mri_short_order();
@@ -231,8 +243,8 @@ bool map_brick_file(THD_DATABLOCK *blk) {
   if (ptr == MAP_FAILED) {
     fprintf(stderr, "\n*** cannot mmap brick file %s - maybe hit a system limit?\n", dk->brick_name);
     syserr_trace();
-    if (freeup != nullptr) {
-      freeup();
+    if (THD_upcalls().freeup != nullptr) {
+      THD_upcalls().freeup();
       fprintf(stderr, "*** purge and retry mmap(%s bytes)", approximate_number_string(static_cast<double>(blk->total_bytes)));
       ptr = mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
       if (ptr != MAP_FAILED) {
@@ -331,7 +343,6 @@ int THD_bricks_same_type(THD_DATABLOCK *blk) {
 
 void THD_set_load_verbose(int flag) { load_verbose = flag; }
 void THD_forbid_mmap(void) { nomap = 2; }
-void THD_set_freeup_callback(void (*func)(void)) { freeup = func; }
 
 bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what) {
   const int nv = blk->nvals;
@@ -378,9 +389,9 @@ bool THD_alloc_datablock(THD_DATABLOCK *blk) {
     if (load_verbose && blk->total_bytes > 999999999) fprintf(stderr, ")");
     if (nbad == 0) RETURN(true);
     fprintf(stderr, "\n** failed to malloc %d dataset bricks out of %d - is memory exhausted?\n", nbad, nv);
-    if (freeup != nullptr) {
+    if (THD_upcalls().freeup != nullptr) {
       fprintf(stderr, "** trying to free some memory\n");
-      freeup();
+      THD_upcalls().freeup();
       if (try_all() == 0) {
         fprintf(stderr, "*** was able to free up enough memory\n");
         STATUS("malloc failed; freeup worked");
@@ -524,7 +535,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         if (THD_load_zarl(blk) != 0) ok = false;
         break;
       case STORAGE_BY_GIFTI:
-        if (THD_gifti_load_fn load = THD_gifti_loader()) {
+        if (int (*load)(THD_DATABLOCK *) = THD_upcalls().gifti_load) {
           if (load(blk) != 0) ok = false;
         } else missing("GIFTI");
         break;

@@ -14,9 +14,9 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/file_system.h"
 #include "dataset/formats/ctf_datasets.h"
-#include "dataset/formats/gifti_reader_hook.h"
 #include "dataset/formats/markup_dataset_files.h"
 #include "dataset/formats/mpeg_datasets.h"
+#include "dataset/series/entropy.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/formats/nifti_write.h"
 #include "dataset/formats/text_datasets.h"
@@ -27,6 +27,9 @@
 #include "dataset/records.h"
 #include "dataset/series/entropy.h"
 #include "dataset/template_spaces.h"
+#include "dataset/formats/text_datasets.h"
+#include "dataset/formats/time_concatenation.h"
+#include "dataset/upcalls.h"
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
 #include "runtime/environ.h"
@@ -36,7 +39,6 @@
 namespace {
 
 char expanded[THD_MAX_NAME + 512];
-THD_roistring_opener roistring_opener = nullptr;
 bool minc_reported = false;
 
 THD_3DIM_DATASET *patched(THD_3DIM_DATASET *ds) {
@@ -100,7 +102,7 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
         {ends_ci(".mpg") || ends_ci(".mpeg"), THD_open_mpeg, "MPEG", true},
         {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), nullptr, "picture", true},
         {ends(".zarl") || ends(".zarl.dset"), THD_open_zarl, "ZARL", true},
-        {ends(".gii") || ends(".gii.dset"), THD_gifti_opener(), "GIFTI", true},
+        {ends(".gii") || ends(".gii.dset"), THD_upcalls().gifti_open, "GIFTI", true},
     };
     for (const Row &r : rows) {
       if (!r.match) continue;
@@ -146,8 +148,8 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     }
   } else if (!THD_is_file(head.c_str())) {
     // possibly an atlas region expression
-    if (roistring_opener == nullptr) RETURN(nullptr);
-    RETURN(patched(roistring_opener(name)));
+    if (THD_upcalls().roistring_open == nullptr) RETURN(nullptr);
+    RETURN(patched(THD_upcalls().roistring_open(name)));
   } else {
     dblk = THD_init_one_datablock(dirpart.c_str(), head.c_str());
     if (dblk == nullptr) {
@@ -161,7 +163,6 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
   RETURN(dset);
 }
 
-void THD_set_roistring_opener(THD_roistring_opener fn) { roistring_opener = fn; }
 
 // A scratch dataset named by directory and prefix (deleted by the caller).
 static THD_3DIM_DATASET *scratch_named(const char *sname, const char *pname) {

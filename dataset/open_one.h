@@ -20,11 +20,8 @@ bool THD_WarpData_From_Matvec12(THD_3DIM_DATASET *dset, THD_ATR *atr_flo);
 // null on failure. The caller deletes it with THD_delete_3dim_dataset and
 // frees the record.
 THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname);
-// Opener of atlas region expressions, installed by the atlas library at
-// start-up (the dataset layer cannot call upward). Without one, a name that
-// is neither a file nor a header opens nothing.
-typedef THD_3DIM_DATASET *(*THD_roistring_opener)(const char *name);
-void THD_set_roistring_opener(THD_roistring_opener fn);
+// Atlas region expressions open through the roistring_open upcall
+// (dataset/upcalls.h), which the atlas library installs at start-up.
 
 int THD_is_dataset(const char *sname, const char *pname, int vv);
 char *THD_dataset_headname(const char *sname, const char *pname, int vv);

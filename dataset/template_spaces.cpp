@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "dataset/records.h"
+#include "dataset/upcalls.h"
 #include "runtime/trace.h"
 
 namespace {
 
 int nspaces_value = 3;
-THD_generic_space_lookup generic_space_lookup = nullptr;
 
 }  // namespace
 
@@ -34,14 +34,12 @@ char* THD_get_space(THD_3DIM_DATASET* dset) {
   RETURN(dset->template_space);
 }
 
-void THD_set_generic_space_lookup(THD_generic_space_lookup fn) { generic_space_lookup = fn; }
-
 const char* THD_get_generic_space(THD_3DIM_DATASET* dset) {
   ENTRY("THD_get_generic_space");
   if (!ISVALID_DSET(dset)) RETURN((const char*)nullptr);
   const char* sp = THD_get_space(dset);
-  if (sp && *sp && generic_space_lookup) {
-    const char* g = generic_space_lookup(sp);
+  if (sp && *sp && THD_upcalls().generic_space) {
+    const char* g = THD_upcalls().generic_space(sp);
     if (g) RETURN(g);
   }
   RETURN(sp);

@@ -1,7 +1,7 @@
 // Template spaces as the dataset layer sees them: the number of views the
 // validity test admits, the space text of a dataset, and its generic space.
 // The space registry itself belongs to the atlas layer, which registers the
-// view count and installs the generic-space lookup; without it the view
+// view count and installs the generic-space upcall; without it the view
 // count is the built-in 3 and a space is its own generic space.
 #pragma once
 
@@ -19,12 +19,8 @@ const char* get_default_std_space(void);
 // Null for an invalid dataset.
 char* THD_get_space(THD_3DIM_DATASET* dset);
 
-// The generic space of a space name, or null when unknown.
-typedef const char* (*THD_generic_space_lookup)(const char* space_str);
-// Installs the lookup (null: none).
-void THD_set_generic_space_lookup(THD_generic_space_lookup fn);
-
-// The generic space of the dataset's space (from the installed lookup), or
+// The generic space of the dataset's space (from the generic_space upcall,
+// dataset/upcalls.h), or
 // the space text itself when the lookup does not know it or none is
 // installed; null for an invalid dataset.
 const char* THD_get_generic_space(THD_3DIM_DATASET* dset);

@@ -17,7 +17,7 @@
 #include "image/files/image_count.h"
 #include "image/image_io.h"
 #include "image/image_mixes.h"
-#include "image/image_reader_hooks.h"
+#include "image/upcalls.h"
 #include "image/files/image_size_table.h"
 #include "image/mri_drawing.h"
 #include "image/mri_dup2D.h"

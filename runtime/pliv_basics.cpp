@@ -13,8 +13,7 @@
 #include "runtime/text_buffer.h"
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"
-
-void (*PLIV_set_io_notify_hook)(int on) = nullptr;
+#include "runtime/upcalls.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void PLIV_ParseInput_basics(char* argv[], int argc) {
   ENTRY("PLIV_ParseInput_basics");
   if (!PLIV_ParseInput_basics_eng(argv, argc)) EXRETURN;
   if (io_trace != 0) {
-    if (PLIV_set_io_notify_hook != nullptr) PLIV_set_io_notify_hook(1);
+    if (ORNU_upcalls().io_notify != nullptr) ORNU_upcalls().io_notify(1);
     DBG_trace = 1;
   }
   if (io_trace == 2) DBG_trace = 2;

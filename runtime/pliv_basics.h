@@ -14,14 +14,10 @@ void PLIV_process_environ(void);
 // argv.  Returns 0 for a null argv, else 1.
 int PLIV_ParseInput_basics_eng(char* argv[], int argc);
 // The scanner, then the I/O trace level handed to the debug trace and to
-// the viewer's I/O-notify flag (through PLIV_set_io_notify_hook).
+// the viewer's I/O-notify flag (through ORNU_upcalls().io_notify).
 void PLIV_ParseInput_basics(char* argv[], int argc);
 // The scanner, then the I/O trace level handed to the debug trace only.
 void PLIV_ParseInput_basics_trace(char* argv[], int argc);
-
-// Installed by the viewer layer: sets its common fields' I/O-notify flag.
-// Null: the flag does not exist in this program and nothing is done.
-extern void (*PLIV_set_io_notify_hook)(int on);
 
 int PLIV_get_no_plivrc(void);
 int PLIV_get_MemTrace(void);

@@ -37,9 +37,3 @@ int PLIV_IcosahedronCount(int depth, int binary, const char* what);
 
 // Node count minus one up to which surface datasets are padded (-1: none).
 extern int ORNU_pad_to_node;
-
-// Hook for "-pad_to_node d:DSET": the dataset layer installs a routine that
-// opens the named dataset, stores the largest entry of its node-index list
-// (-1 when it has none) and returns 1; 0 when it cannot be opened.  Without
-// a hook the dataset counts as not loadable.
-extern int (*ORNU_pad_node_lookup_hook)(const char* dset_name, int* max_node);

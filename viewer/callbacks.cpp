@@ -6,10 +6,10 @@
 
 #include "runtime/text_buffer.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_element_text.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
@@ -17,10 +17,9 @@
 #include "viewer/object_lookups.h"
 #include "viewer/parent_report_lines.h"
 #include "viewer/transforms.h"
+#include "viewer/upcalls.h"
 
 namespace {
-
-PLIV_CallbackRefreshRoutine refresh_target = nullptr;
 
 DList *callback_list() { return PLIVg_CF != nullptr ? PLIVg_CF->CallbackList : nullptr; }
 
@@ -34,7 +33,11 @@ const char *or_empty(const char *s) { return s != nullptr ? s : ""; }
 
 }  // namespace
 
-void PLIV_set_callback_refresh_hook(PLIV_CallbackRefreshRoutine fn) { refresh_target = fn; }
+void PLIV_set_callback_refresh_hook(PLIV_CallbackRefreshRoutine fn) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.callback_refresh = fn;
+  PLIV_install_viewer_upcalls(u);
+}
 
 PLIV_Callback *PLIV_NewCallback(const char *FunctionName, int event, PLIV_CallbackRoutine FunctionPtr,
                                 const char *parent_idcode, const char *parent_domain, const char *CreatorXformID) {
@@ -236,7 +239,8 @@ bool PLIV_ExecuteCallback(PLIV_Callback *cb, int refresh, void *ado, int doall) 
           return false;
         }
       }
-      if (refresh_target != nullptr && !refresh_target(target, dset, ado, doall)) {
+      if (PLIV_viewer_upcalls().callback_refresh != nullptr &&
+          !PLIV_viewer_upcalls().callback_refresh(target, dset, ado, doall)) {
         PLIV_SLP_Err("Failed in PLIV_SetRemixFlag.\n");
         return false;
       }

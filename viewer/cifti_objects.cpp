@@ -10,16 +10,14 @@
 #include "markup/ni_element.h"
 #include "runtime/parsed_names.h"
 #include "runtime/trace.h"
-#include "surface/datasets/dataset_identity.h"
 #include "surface/colour/dataset_loading.h"
-#include "surface/datasets/file_format_codes.h"
 #include "surface/colour/interactive_colouring.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/file_format_codes.h"
 #include "surface/datasets/multi_domain_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/colour/overlay_planes.h"
-#include "surface/log/plain_report.h"
-#include "surface/colour/plane_order.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_records.h"
@@ -27,8 +25,11 @@
 #include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
+#include "surface/upcalls.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/mappable_surface.h"
@@ -445,19 +446,21 @@ bool PLIV_LoadCIFTIDO(const char *fname, void * /*unused*/, PLIV_DSET **dsetp, i
 }
 
 void PLIV_install_cifti_object_hooks(void) {
-  PLIV_cifti_hooks.find_object = find_registered;
-  PLIV_cifti_hooks.add_saux = PLIV_AddCIFTISaux;
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.cifti.find_object = find_registered;
+  u.cifti.add_saux = PLIV_AddCIFTISaux;
   PLIV_set_DO_releaser(CDOM_type, release_cifti);
-  if (PLIV_object_overlays_hook != cifti_overlays) {
-    g_prev_overlays = PLIV_object_overlays_hook;
-    PLIV_object_overlays_hook = cifti_overlays;
+  if (u.object_overlays != cifti_overlays) {
+    g_prev_overlays = u.object_overlays;
+    u.object_overlays = cifti_overlays;
   }
-  if (PLIV_append_object_overlay_hook != cifti_append) {
-    g_prev_append = PLIV_append_object_overlay_hook;
-    PLIV_append_object_overlay_hook = cifti_append;
+  if (u.append_object_overlay != cifti_append) {
+    g_prev_append = u.append_object_overlay;
+    u.append_object_overlay = cifti_append;
   }
-  if (PLIV_load_extra_do_hook != load_extra) {
-    g_prev_extra = PLIV_load_extra_do_hook;
-    PLIV_load_extra_do_hook = load_extra;
+  if (u.load_extra_do != load_extra) {
+    g_prev_extra = u.load_extra_do;
+    u.load_extra_do = load_extra;
   }
+  PLIV_install_upcalls(u);
 }

@@ -12,12 +12,12 @@
 #include "viewer/abstract_objects.h"
 #include "viewer/object_lookups.h"
 #include "viewer/surface_relations.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_registration.h"
 
 namespace {
 
 PLIV_ColorListParamsSource g_params[30] = {};
-PLIV_GraphLinkDatasetSource g_link_dataset = nullptr;
 
 // Kinds whose second registration keeps the record it has.
 bool shares_record(int t) {
@@ -53,7 +53,11 @@ bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSourc
   return true;
 }
 
-void PLIV_set_graph_link_dataset_source(PLIV_GraphLinkDatasetSource source) { g_link_dataset = source; }
+void PLIV_set_graph_link_dataset_source(PLIV_GraphLinkDatasetSource source) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.graph_link_dataset = source;
+  PLIV_install_viewer_upcalls(u);
+}
 
 bool PLIV_ADO_FillColorList_Params(const void *ado, int *N_points, const char **idcode) {
   static const char FuncName[] = {"PLIV_ADO_FillColorList_Params"};
@@ -80,7 +84,7 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
     return false;
   }
   if (PLIV_ADO_type(ado) == GRAPH_LINK_type) {
-    ado = g_link_dataset ? g_link_dataset(ado) : nullptr;
+    ado = PLIV_viewer_upcalls().graph_link_dataset ? PLIV_viewer_upcalls().graph_link_dataset(ado) : nullptr;
     if (ado == nullptr) {
       PLIV_SL_Err("GLDO without dset!");
       return false;
@@ -364,7 +368,8 @@ bool PLIV_SetRemixFlag(const char *idcode, PLIV_SurfaceViewer *SVv, int N) {
         }
       } else if (kind == GDSET_type) {
         if (rk != GRAPH_LINK_type || !PLIV_isRelated(ado, reg, 1)) continue;
-        const void *dset = g_link_dataset ? g_link_dataset(reg) : nullptr;
+        const void *dset =
+            PLIV_viewer_upcalls().graph_link_dataset ? PLIV_viewer_upcalls().graph_link_dataset(reg) : nullptr;
         if (dset == nullptr || !flag(sv, PLIV_sdset_id(static_cast<const PLIV_DSET *>(dset)))) {
           PLR_Err("No relative in ColList structs. BAD.");
           return false;

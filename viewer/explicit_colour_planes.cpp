@@ -8,23 +8,24 @@
 
 #include "runtime/parsed_names.h"
 #include "runtime/trace.h"
-#include "surface/datasets/column_types.h"
 #include "surface/colour/interactive_colouring.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
+#include "surface/datasets/column_types.h"
 #include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/object_type_name_codes.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/colour/overlay_planes.h"
-#include "surface/colour/plane_order.h"
-#include "surface/log/printed_reports.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
+#include "surface/upcalls.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/domain_parents.h"
 
@@ -34,7 +35,7 @@ namespace {
 int plane_count(void *ado) {
   if (PLIV_ADO_type(ado) == SO_type) return static_cast<PLIV_SurfaceObject *>(ado)->N_Overlays;
   int N = 0;
-  if (PLIV_object_overlays_hook != nullptr) (void)PLIV_object_overlays_hook(ado, &N);
+  if (PLIV_upcalls().object_overlays != nullptr) (void)PLIV_upcalls().object_overlays(ado, &N);
   return N;
 }
 

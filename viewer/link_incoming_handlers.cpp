@@ -8,25 +8,26 @@
 
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
-#include "surface/log/command_lists.h"
-#include "surface/log/engine_hook.h"
-#include "surface/link/link_incoming.h"
-#include "surface/link/link_streams.h"
-#include "surface/objects/mask_object_parameters.h"
-#include "surface/objects/mask_objects.h"
-#include "surface/tracts/network_markup.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/log/printed_reports.h"
-#include "surface/log/report.h"
-#include "surface/objects/segment_object_markup.h"
-#include "surface/objects/segment_objects.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/surface_markup_group.h"
+#include "surface/link/link_incoming.h"
+#include "surface/link/link_streams.h"
+#include "surface/link/volume_parent.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/objects/mask_object_parameters.h"
+#include "surface/objects/mask_objects.h"
+#include "surface/objects/segment_object_markup.h"
+#include "surface/objects/segment_objects.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
+#include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/link/volume_parent.h"
+#include "surface/upcalls.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
@@ -408,11 +409,13 @@ bool PLIV_zarl_network(void *nini, void *sv) {
 }
 
 void PLIV_install_link_handlers(void) {
-  PLIV_ZarlViewerHandlers h = {};
+  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ZarlViewerHandlers &h = u.zarl_handlers;
+  h = {};
   h.CrossHair = PLIV_zarl_crosshair;
   h.SurfaceObject = PLIV_zarl_surface_object;
   h.Node_XYZ = PLIV_zarl_node_xyz;
   h.Segment_DO = PLIV_zarl_segment_object;
   h.Network = PLIV_zarl_network;
-  PLIV_set_zarl_viewer_handlers(&h);
+  PLIV_install_upcalls(u);
 }

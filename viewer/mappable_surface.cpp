@@ -7,23 +7,24 @@
 
 #include "runtime/pliv_basics.h"
 #include "runtime/trace.h"
-#include "surface/objects/axis_objects.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/convexity_plane_defaults.h"
 #include "surface/colour/interactive_colouring.h"
-#include "surface/datasets/linked_records.h"
-#include "surface/objects/markup_object_files.h"
-#include "surface/objects/markup_objects.h"
-#include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/colour/plane_order.h"
-#include "surface/log/report.h"
-#include "surface/objects/standard_axes.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/linked_records.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/report.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/objects/markup_object_files.h"
+#include "surface/objects/markup_objects.h"
+#include "surface/objects/standard_axes.h"
+#include "surface/upcalls.h"
 
 // The surface object holds its controller as an opaque record of the
 // viewer's; this file is where the two names meet.
@@ -49,11 +50,13 @@ void free_surface_controller(PLIV_SurfaceViewerController *cont) {
 }  // namespace
 
 void PLIV_install_mappable_surface_hooks(void) {
-  PLIV_so_releasers.surface_controller = free_surface_controller;
   PLIV_set_DO_releaser(NIDO_type, free_nido_object);
-  PLIV_PrepAddmappableSO_hook = PLIV_PrepAddmappableSO;
-  PLIV_load_node_marker_hook = PLIV_Load_SO_NodeMarker;
-  PLIV_mappable_extras_hook = PLIV_mapping_surface_extras;
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.release.surface_controller = free_surface_controller;
+  u.prep_add_mappable_SO = PLIV_PrepAddmappableSO;
+  u.load_node_marker = PLIV_Load_SO_NodeMarker;
+  u.mappable_extras = PLIV_mapping_surface_extras;
+  PLIV_install_upcalls(u);
 }
 
 bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent) {

@@ -12,6 +12,7 @@
 #include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/standard_views.h"
+#include "viewer/upcalls.h"
 
 const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES] = {
     "SetRangeTable", "RangeTable", "MaskTable",        "MaskEvalTable", "MaskLenTable",
@@ -19,8 +20,6 @@ const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES] = {
     "SetThrScaleTable", "SetClustTable", "ColPlaneLabelTable"};
 
 namespace {
-
-PLIV_SurfContParts g_parts = {};
 
 // Index of a table name in PLIV_SurfCont_TableNames.
 int table_index(const char *name) {
@@ -44,7 +43,11 @@ void *make_field(void *(*maker)(const char *), int do_type, const char *field) {
 
 }  // namespace
 
-void PLIV_set_surf_cont_parts(const PLIV_SurfContParts *parts) { g_parts = parts ? *parts : PLIV_SurfContParts{}; }
+void PLIV_set_surf_cont_parts(const PLIV_SurfContParts *parts) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.surf_cont_parts = parts ? *parts : PLIV_SurfContParts{};
+  PLIV_install_viewer_upcalls(u);
+}
 
 const char *PLIV_do_type_2_contwname(int do_type) {
   switch (do_type) {
@@ -77,11 +80,12 @@ PLIV_X_SurfCont *PLIV_CreateSurfContStruct(const char *owner, int do_type) {
   static const char *const order[] = {"XhairTable", "MaskTable", "MaskEvalTable", "MaskLenTable", "SetRangeTable",
                                       "SetThrScaleTable", "RangeTable", "NodeTable", "FaceTable", "DataTable",
                                       "LabelTable", "ColPlaneLabelTable", "SetClustTable"};
-  for (const char *t : order) sc->Tables[table_index(t)] = make_field(g_parts.alloc_table, do_type, t);
-  sc->Ax_slc = make_field(g_parts.alloc_slice, do_type, "Ax_slc");
-  sc->Sa_slc = make_field(g_parts.alloc_slice, do_type, "Sa_slc");
-  sc->Co_slc = make_field(g_parts.alloc_slice, do_type, "Co_slc");
-  sc->VR = make_field(g_parts.alloc_vr, do_type, "VR");
+  for (const char *t : order)
+    sc->Tables[table_index(t)] = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_table, do_type, t);
+  sc->Ax_slc = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_slice, do_type, "Ax_slc");
+  sc->Sa_slc = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_slice, do_type, "Sa_slc");
+  sc->Co_slc = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_slice, do_type, "Co_slc");
+  sc->VR = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_vr, do_type, "VR");
   sc->ShowOneOnly = on_unless_other("PLIV_ShowOneOnly");
   sc->GraphHidden = on_unless_other("PLIV_GraphHidden");
   sc->CurrentObjectSlot = static_cast<void **>(std::calloc(1, sizeof(void *)));
@@ -110,11 +114,12 @@ PLIV_X_SurfCont *PLIV_FreeSurfContStruct(PLIV_X_SurfCont *sc) {
   }
   for (auto &f : sc->ArrowFields) std::free(f);
   for (void *t : sc->Tables)
-    if (t && g_parts.free_table) g_parts.free_table(t);
+    if (t && PLIV_viewer_upcalls().surf_cont_parts.free_table) PLIV_viewer_upcalls().surf_cont_parts.free_table(t);
   for (void *f : {sc->Ax_slc, sc->Sa_slc, sc->Co_slc})
-    if (f && g_parts.free_slice) g_parts.free_slice(f);
-  if (sc->VR && g_parts.free_vr) g_parts.free_vr(sc->VR);
-  if (sc->ChooserList && g_parts.free_list) g_parts.free_list(sc->ChooserList);
+    if (f && PLIV_viewer_upcalls().surf_cont_parts.free_slice) PLIV_viewer_upcalls().surf_cont_parts.free_slice(f);
+  if (sc->VR && PLIV_viewer_upcalls().surf_cont_parts.free_vr) PLIV_viewer_upcalls().surf_cont_parts.free_vr(sc->VR);
+  if (sc->ChooserList && PLIV_viewer_upcalls().surf_cont_parts.free_list)
+    PLIV_viewer_upcalls().surf_cont_parts.free_list(sc->ChooserList);
   if (sc->Nelvost_TextShell) PLIV_SL_Warn("SurfCont->Nelvost_TextShell is not being freed");
   for (auto &m : sc->PanelMenus) m = PLIV_Free_MenuWidget(m);
   for (auto &m : sc->ModeMenus) m = PLIV_Free_MenuWidget(m);
@@ -147,7 +152,9 @@ void *PLIV_SurfCont_GetcurDOp(const PLIV_X_SurfCont *sc) {
   void *op = sc->CurrentObjectSlot[0];
   switch (PLIV_ADO_type(op)) {
     case GDSET_type:
-      return g_parts.graph_link_of ? g_parts.graph_link_of(op, sc->CurrentVariant) : nullptr;
+      return PLIV_viewer_upcalls().surf_cont_parts.graph_link_of
+                 ? PLIV_viewer_upcalls().surf_cont_parts.graph_link_of(op, sc->CurrentVariant)
+                 : nullptr;
     case GRAPH_LINK_type:
       PLIV_SL_Err("This should not be, See PLIV_SurfCont_SetcurDOp");
       return nullptr;
@@ -172,7 +179,9 @@ bool PLIV_SurfCont_SetcurDOp(PLIV_X_SurfCont *sc, void *DOp) {
       PLIV_SL_Err("You should not set the current DOp to a DO that has\nambiguous rendering\n");
       return false;
     case GRAPH_LINK_type: {
-      void *dset = g_parts.dataset_of ? g_parts.dataset_of(DOp) : nullptr;
+      void *dset = PLIV_viewer_upcalls().surf_cont_parts.dataset_of
+                       ? PLIV_viewer_upcalls().surf_cont_parts.dataset_of(DOp)
+                       : nullptr;
       if (dset == nullptr) {
         PLIV_SL_Err("Graph link without its dataset");
         return false;

@@ -12,10 +12,9 @@
 #include "viewer/abstract_objects.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/upcalls.h"
 
 namespace {
-
-PLIV_PickResultHooks hooks{};
 
 void dump_trace_stack() {
   if (DBG_num < 0) {
@@ -42,12 +41,17 @@ bool object_alive(const PLIV_SEL_ADO_DATUM *e) {
 }
 
 void apply(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
-  if (hooks.apply != nullptr && PR != nullptr) (void)hooks.apply(PR, sv);
+  if (PLIV_viewer_upcalls().pick_results.apply != nullptr && PR != nullptr)
+    (void)PLIV_viewer_upcalls().pick_results.apply(PR, sv);
 }
 
 }  // namespace
 
-void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *h) { hooks = h != nullptr ? *h : PLIV_PickResultHooks{}; }
+void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *h) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.pick_results = h != nullptr ? *h : PLIV_PickResultHooks{};
+  PLIV_install_viewer_upcalls(u);
+}
 
 bool PLIV_Add_To_PickResult_List(PLIV_SurfaceViewer *sv, void *ado, const char *variant, PLIV_PICK_RESULT **PRp) {
   static const char FuncName[] = "PLIV_Add_To_PickResult_List";
@@ -134,8 +138,12 @@ bool PLIV_Process_Selected_ADO(PLIV_SurfaceViewer *sv, int deepest) {
     float xyz[3] = {0.f, 0.f, 0.f};
     float depth = 0.f;
     if (e->PR == nullptr || !object_alive(e)) continue;
-    if (hooks.picked_point == nullptr || !hooks.picked_point(e->PR, xyz)) continue;
-    if (hooks.window_depth == nullptr || !hooks.window_depth(sv, xyz, &depth)) continue;
+    if (PLIV_viewer_upcalls().pick_results.picked_point == nullptr ||
+        !PLIV_viewer_upcalls().pick_results.picked_point(e->PR, xyz))
+      continue;
+    if (PLIV_viewer_upcalls().pick_results.window_depth == nullptr ||
+        !PLIV_viewer_upcalls().pick_results.window_depth(sv, xyz, &depth))
+      continue;
     kept.push_back({e, depth});
   }
   if (kept.empty()) return true;

@@ -6,22 +6,24 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/trackball.h"
+#include "viewer/upcalls.h"
 
-namespace {
-
-PLIV_ADO_variant_source variant_source = nullptr;
-PLIV_GL_LookAt_hook lookat_hook = nullptr;
-
-}  // namespace
-
-void PLIV_set_ADO_variant_source(PLIV_ADO_variant_source source) { variant_source = source; }
+void PLIV_set_ADO_variant_source(PLIV_ADO_variant_source source) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.ado_variant = source;
+  PLIV_install_viewer_upcalls(u);
+}
 
 const char *PLIV_ADO_variant(const void *ado) {
-  const char *v = (variant_source && ado) ? variant_source(ado) : nullptr;
+  const char *v = (PLIV_viewer_upcalls().ado_variant && ado) ? PLIV_viewer_upcalls().ado_variant(ado) : nullptr;
   return v ? v : "";
 }
 
-void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook) { lookat_hook = hook; }
+void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.gl_look_at = hook;
+  PLIV_install_viewer_upcalls(u);
+}
 
 int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_BestStandardView"};
@@ -103,11 +105,11 @@ bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv) {
   gv->translateVec[0] = gv->translateVec[1] = 0.0f;
   PLIV_v3_copy(gv->ViewFromOrig, gv->ViewFrom);
   PLIV_v3_copy(gv->ViewCenterOrig, gv->ViewCenter);
-  if (lookat_hook) {
+  if (PLIV_viewer_upcalls().gl_look_at) {
     const double eye[3] = {gv->ViewFrom[0], gv->ViewFrom[1], gv->ViewFrom[2]};
     const double centre[3] = {gv->ViewCenter[0], gv->ViewCenter[1], gv->ViewCenter[2]};
     const double up[3] = {gv->ViewCamUp[0], gv->ViewCamUp[1], gv->ViewCamUp[2]};
-    lookat_hook(eye, centre, up);
+    PLIV_viewer_upcalls().gl_look_at(eye, centre, up);
   }
   return true;
 }

@@ -8,15 +8,16 @@
 #include "markup/ni_element.h"
 #include "runtime/pliv_env.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/objects/segment_objects.h"
-#include "surface/objects/sphere_point_objects.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/mesh/word_tests.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/mesh/word_tests.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/objects/sphere_point_objects.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/object_lookups.h"
 #include "viewer/surface_relations.h"
+#include "viewer/upcalls.h"
 
 bool PLIV_isNBDOrelated(const void *ado, const PLIV_SurfaceObject *SO) {
   if (ado == nullptr || SO == nullptr || SO->idcode_str == nullptr) return false;
@@ -81,8 +82,6 @@ bool PLIV_ExcludeFromSendToOrnu(const PLIV_SurfaceObject *SO) {
 namespace {
 
 const char *text_or(const char *s, const char *dflt) { return s != nullptr ? s : dflt; }
-
-PLIV_DrawROIWindowHooks window_hooks{};
 
 }  // namespace
 
@@ -235,7 +234,9 @@ int *PLIV_Build_Mask_AllROI(const PLIV_DO *dov, int N_dov, const PLIV_SurfaceObj
 }
 
 void PLIV_set_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks *hooks) {
-  window_hooks = hooks != nullptr ? *hooks : PLIV_DrawROIWindowHooks{};
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.draw_roi_window = hooks != nullptr ? *hooks : PLIV_DrawROIWindowHooks{};
+  PLIV_install_viewer_upcalls(u);
 }
 
 bool PLIV_DeleteROI(PLIV_DrawnROI *ROI) {
@@ -247,8 +248,10 @@ bool PLIV_DeleteROI(PLIV_DrawnROI *ROI) {
       if (all->Objects[i] != nullptr && all->Objects[i] != ROI) next = static_cast<PLIV_DrawnROI *>(all->Objects[i]);
     PLIV_FreeAssembleListStruct(all);
   }
-  const bool was_current = window_hooks.current_roi != nullptr && window_hooks.current_roi() == ROI;
-  if (window_hooks.close_switch_list != nullptr) window_hooks.close_switch_list();
+  const bool was_current = PLIV_viewer_upcalls().draw_roi_window.current_roi != nullptr &&
+                           PLIV_viewer_upcalls().draw_roi_window.current_roi() == ROI;
+  if (PLIV_viewer_upcalls().draw_roi_window.close_switch_list != nullptr)
+    PLIV_viewer_upcalls().draw_roi_window.close_switch_list();
   bool removed = false;
   const bool ok = PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, ROI, 1, &removed);
   if (!removed) {
@@ -257,6 +260,7 @@ bool PLIV_DeleteROI(PLIV_DrawnROI *ROI) {
   }
   // the ROI is freed now, even when a viewer refresh failed: the window
   // must not keep it
-  if (was_current && window_hooks.show_roi != nullptr) window_hooks.show_roi(next);
+  if (was_current && PLIV_viewer_upcalls().draw_roi_window.show_roi != nullptr)
+    PLIV_viewer_upcalls().draw_roi_window.show_roi(next);
   return ok;
 }

@@ -17,14 +17,13 @@
 #include "viewer/geometry_view_services.h"
 #include "viewer/object_display_order.h"
 #include "viewer/trackball.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_groups.h"
 
 PLIV_SurfaceViewer *PLIVg_SVv = nullptr;
 int PLIVg_N_SVv = 0;
 
 namespace {
-
-PLIV_ViewerParts g_parts = {};
 
 // Value of a variable of the allocator: the environment only (the
 // allocator's defaults are its own, not those of the settings table).
@@ -193,8 +192,8 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
     return false;
   }
   sv->WAx->Style = 1;
-  if (g_parts.alloc_crosshair) {
-    sv->Ch = g_parts.alloc_crosshair();
+  if (PLIV_viewer_upcalls().parts.alloc_crosshair) {
+    sv->Ch = PLIV_viewer_upcalls().parts.alloc_crosshair();
     if (sv->Ch == nullptr) {
       PLIV_SL_Err("Failed in PLIV_Alloc_CrossHair");
       return false;
@@ -249,8 +248,12 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts) { g_parts = parts ? *parts : PLIV_ViewerParts{}; }
-const PLIV_ViewerParts *PLIV_viewer_parts(void) { return &g_parts; }
+void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.parts = parts ? *parts : PLIV_ViewerParts{};
+  PLIV_install_viewer_upcalls(u);
+}
+const PLIV_ViewerParts *PLIV_viewer_parts(void) { return &PLIV_viewer_upcalls().parts; }
 
 PLIV_SurfaceViewer *PLIV_Alloc_SurfaceViewer_Struct(int N) {
   static const char FuncName[] = {"PLIV_Alloc_SurfaceViewer_Struct"};
@@ -279,7 +282,7 @@ bool PLIV_Free_SurfaceViewer_Struct(PLIV_SurfaceViewer *SV) {
   SV->WAx = nullptr;
   PLIV_kernel_free(SV->C_filter);
   SV->C_filter = nullptr;
-  if (SV->Ch && g_parts.free_crosshair) g_parts.free_crosshair(SV->Ch);
+  if (SV->Ch && PLIV_viewer_upcalls().parts.free_crosshair) PLIV_viewer_upcalls().parts.free_crosshair(SV->Ch);
   SV->Ch = nullptr;
   if (SV->SelAdoList) {
     dlist_destroy(SV->SelAdoList);
@@ -291,7 +294,7 @@ bool PLIV_Free_SurfaceViewer_Struct(PLIV_SurfaceViewer *SV) {
   if (SV->X) {
     std::free(SV->X->Title);
     for (auto &p : SV->X->Prompt) {
-      if (p && g_parts.free_prompt_dialog) g_parts.free_prompt_dialog(p);
+      if (p && PLIV_viewer_upcalls().parts.free_prompt_dialog) PLIV_viewer_upcalls().parts.free_prompt_dialog(p);
       p = nullptr;
     }
     if (SV->X->ViewCont) SV->X->ViewCont = PLIV_FreeViewContStruct(SV->X->ViewCont);
@@ -386,7 +389,7 @@ PLIV_X_ViewCont *PLIV_FreeViewContStruct(PLIV_X_ViewCont *ViewCont) {
   if (ViewCont == nullptr) return nullptr;
   if (ViewCont->TopLevelShell) PLIV_SL_Warn("ViewCont->TopLevelShell is not being freed");
   for (PLIV_SCROLL_LIST *lst : {ViewCont->SwitchGrouplst, ViewCont->SwitchStatelst}) {
-    if (lst && g_parts.free_scrolled_list) g_parts.free_scrolled_list(lst);
+    if (lst && PLIV_viewer_upcalls().parts.free_scrolled_list) PLIV_viewer_upcalls().parts.free_scrolled_list(lst);
   }
   std::free(ViewCont);
   return nullptr;
@@ -414,10 +417,12 @@ PLIV_MENU_WIDGET *PLIV_Alloc_MenuWidget(int N) {
 PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw) {
   if (mw == nullptr) return nullptr;
   if (mw->mw) {
-    if (mw->N_mw > 0 && mw->mw[0] && g_parts.destroy_widget) g_parts.destroy_widget(mw->mw[0]);
+    if (mw->N_mw > 0 && mw->mw[0] && PLIV_viewer_upcalls().parts.destroy_widget)
+      PLIV_viewer_upcalls().parts.destroy_widget(mw->mw[0]);
     std::free(mw->mw);
   }
-  if (mw->lw && g_parts.free_scrolled_list) g_parts.free_scrolled_list(static_cast<PLIV_SCROLL_LIST *>(mw->lw));
+  if (mw->lw && PLIV_viewer_upcalls().parts.free_scrolled_list)
+    PLIV_viewer_upcalls().parts.free_scrolled_list(static_cast<PLIV_SCROLL_LIST *>(mw->lw));
   std::free(mw);
   return nullptr;
 }
@@ -429,7 +434,7 @@ void PLIV_free_PickResultListDatum(void *ddata) {
   d->ado_idcode_str = nullptr;
   std::free(d->primitive);
   d->primitive = nullptr;
-  if (d->PR && g_parts.free_pick_result) g_parts.free_pick_result(d->PR);
+  if (d->PR && PLIV_viewer_upcalls().parts.free_pick_result) PLIV_viewer_upcalls().parts.free_pick_result(d->PR);
   std::free(d);
 }
 
@@ -439,8 +444,9 @@ bool set_toggle(PLIV_SurfaceViewer *sv, int *field, int slot, int val, int notif
   if (sv == nullptr || sv->X == nullptr) return false;
   *field = val;
   PLIV_MENU_WIDGET *menu = sv->X->ViewMenu;
-  if (menu && menu->mw && slot < menu->N_mw && menu->mw[slot] && g_parts.set_toggle) {
-    g_parts.set_toggle(menu->mw[slot], static_cast<unsigned char>(val), static_cast<unsigned char>(notify));
+  if (menu && menu->mw && slot < menu->N_mw && menu->mw[slot] && PLIV_viewer_upcalls().parts.set_toggle) {
+    PLIV_viewer_upcalls().parts.set_toggle(menu->mw[slot], static_cast<unsigned char>(val),
+                                           static_cast<unsigned char>(notify));
   }
   return true;
 }

@@ -6,20 +6,16 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/text_buffer.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_element_text.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/report.h"
 #include "viewer/callbacks.h"
 #include "viewer/domain_parents.h"
 #include "viewer/parent_report_lines.h"
+#include "viewer/upcalls.h"
 
 namespace {
-
-PLIV_XformWindowRoutine create_window = nullptr;
-PLIV_XformWindowRoutine raise_window = nullptr;
-PLIV_XformWindowRoutine initialize_window = nullptr;
-PLIV_DotPreprocessRoutine dot_preprocess = nullptr;
 
 DList *xform_list() { return PLIVg_CF != nullptr ? PLIVg_CF->XformList : nullptr; }
 
@@ -49,25 +45,33 @@ PLIV_Xform *find_by_slot(const char *name, const char *idcode, int *iloc, bool c
 void show_window(PLIV_Xform *xf, int fromgui, bool initialize) {
   if (xf->gui != nullptr) {
     if (fromgui == 0) {
-      if (raise_window != nullptr) raise_window(xf);
-      if (initialize && initialize_window != nullptr) initialize_window(xf);
+      if (PLIV_viewer_upcalls().xform_raise_window != nullptr) PLIV_viewer_upcalls().xform_raise_window(xf);
+      if (initialize && PLIV_viewer_upcalls().xform_initialize_window != nullptr)
+        PLIV_viewer_upcalls().xform_initialize_window(xf);
     }
     return;
   }
-  if (create_window != nullptr) create_window(xf);
-  if (initialize && fromgui == 0 && xf->gui != nullptr && initialize_window != nullptr) initialize_window(xf);
+  if (PLIV_viewer_upcalls().xform_create_window != nullptr) PLIV_viewer_upcalls().xform_create_window(xf);
+  if (initialize && fromgui == 0 && xf->gui != nullptr && PLIV_viewer_upcalls().xform_initialize_window != nullptr)
+    PLIV_viewer_upcalls().xform_initialize_window(xf);
 }
 
 }  // namespace
 
 void PLIV_set_xform_window_hooks(PLIV_XformWindowRoutine create, PLIV_XformWindowRoutine raise,
                                  PLIV_XformWindowRoutine initialize) {
-  create_window = create;
-  raise_window = raise;
-  initialize_window = initialize;
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.xform_create_window = create;
+  u.xform_raise_window = raise;
+  u.xform_initialize_window = initialize;
+  PLIV_install_viewer_upcalls(u);
 }
 
-void PLIV_set_dot_preprocess_hook(PLIV_DotPreprocessRoutine fn) { dot_preprocess = fn; }
+void PLIV_set_dot_preprocess_hook(PLIV_DotPreprocessRoutine fn) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.dot_preprocess = fn;
+  PLIV_install_viewer_upcalls(u);
+}
 
 PLIV_Xform *PLIV_NewXform(const char *name, const char *parent_idcode, const char *parent_domain) {
   static const char FuncName[] = "PLIV_NewXform";
@@ -255,7 +259,8 @@ bool PLIV_SetXformShowPreProc(PLIV_Xform *xf, int ShowPreProc, int fromgui) {
       PLIV_SL_Err("Parent not found");
       return false;
     }
-    if (dot_preprocess == nullptr || !dot_preprocess(xf->parents[i], dotopts)) {
+    if (PLIV_viewer_upcalls().dot_preprocess == nullptr ||
+        !PLIV_viewer_upcalls().dot_preprocess(xf->parents[i], dotopts)) {
       PLIV_SL_Err("PreProcParent not found");
       return false;
     }

@@ -11,10 +11,9 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/display_objects.h"
+#include "viewer/upcalls.h"
 
 namespace {
-
-PLIV_ObjectStateHooks state_hooks{};
 
 const PLIV_SurfaceObject *surface_at(int iDO) {
   if (PLIVg_DOv == nullptr || iDO < 0 || iDO >= PLIVg_N_DOv || PLIVg_DOv[iDO].ObjectType != SO_type) return nullptr;
@@ -31,26 +30,29 @@ bool same(const char *a, const char *b) { return a != nullptr && b != nullptr &&
 }  // namespace
 
 void PLIV_set_object_state_hooks(const PLIV_ObjectStateHooks *hooks) {
-  state_hooks = hooks != nullptr ? *hooks : PLIV_ObjectStateHooks{};
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.object_states = hooks != nullptr ? *hooks : PLIV_ObjectStateHooks{};
+  PLIV_install_viewer_upcalls(u);
 }
 
 const char *PLIV_DO_state_name(int iDO) {
   if (kind_at(iDO) < 0) return nullptr;
-  if (state_hooks.state_of != nullptr) return state_hooks.state_of(iDO);
+  if (PLIV_viewer_upcalls().object_states.state_of != nullptr) return PLIV_viewer_upcalls().object_states.state_of(iDO);
   const PLIV_SurfaceObject *SO = surface_at(iDO);
   return SO != nullptr ? SO->State : nullptr;
 }
 
 const char *PLIV_DO_group_name(int iDO) {
   if (kind_at(iDO) < 0) return nullptr;
-  if (state_hooks.group_of != nullptr) return state_hooks.group_of(iDO);
+  if (PLIV_viewer_upcalls().object_states.group_of != nullptr) return PLIV_viewer_upcalls().object_states.group_of(iDO);
   const PLIV_SurfaceObject *SO = surface_at(iDO);
   return SO != nullptr ? SO->Group : nullptr;
 }
 
 bool PLIV_DO_anat_correct(int iDO) {
   if (kind_at(iDO) < 0) return false;
-  if (state_hooks.anat_correct != nullptr) return state_hooks.anat_correct(iDO);
+  if (PLIV_viewer_upcalls().object_states.anat_correct != nullptr)
+    return PLIV_viewer_upcalls().object_states.anat_correct(iDO);
   const PLIV_SurfaceObject *SO = surface_at(iDO);
   return SO != nullptr && SO->AnatCorrect != 0;
 }

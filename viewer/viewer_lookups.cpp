@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "surface/datasets/object_type_names.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/upcalls.h"
 
 namespace {
-
-PLIV_ViewerQueryHooks query_hooks{};
 
 void *focus_of(const PLIV_SurfaceViewer *sv, int *kind) {
   if (sv == nullptr || PLIVg_DOv == nullptr || sv->Focus_DO_ID < 0 || sv->Focus_DO_ID >= PLIVg_N_DOv) return nullptr;
@@ -21,11 +20,13 @@ void *focus_of(const PLIV_SurfaceViewer *sv, int *kind) {
 }
 
 bool visible(PLIV_SurfaceViewer *sv, const void *ado) {
-  return query_hooks.is_visible != nullptr && query_hooks.is_visible(sv, const_cast<void *>(ado));
+  return PLIV_viewer_upcalls().queries.is_visible != nullptr &&
+         PLIV_viewer_upcalls().queries.is_visible(sv, const_cast<void *>(ado));
 }
 
 bool cont_open(const void *ado) {
-  return query_hooks.controller_open != nullptr && query_hooks.controller_open(const_cast<void *>(ado));
+  return PLIV_viewer_upcalls().queries.controller_open != nullptr &&
+         PLIV_viewer_upcalls().queries.controller_open(const_cast<void *>(ado));
 }
 
 template <typename Test>
@@ -51,7 +52,9 @@ PLIV_SurfaceViewer *registered(const void *ado) {
 }  // namespace
 
 void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks) {
-  query_hooks = hooks != nullptr ? *hooks : PLIV_ViewerQueryHooks{};
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.queries = hooks != nullptr ? *hooks : PLIV_ViewerQueryHooks{};
+  PLIV_install_viewer_upcalls(u);
 }
 
 int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {

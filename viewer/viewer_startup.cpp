@@ -1,18 +1,20 @@
 #include "viewer/viewer_startup.h"
 
 #include "runtime/pliv_basics.h"
-#include "surface/objects/mask_object_parameters.h"
-#include "surface/objects/mask_objects.h"
-#include "surface/log/message_log.h"
+#include "runtime/upcalls.h"
 #include "surface/colour/interactive_colouring.h"
-#include "surface/objects/object_centre_range.h"
-#include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_mixing.h"
-#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "surface/log/message_log.h"
+#include "surface/objects/mask_object_parameters.h"
+#include "surface/objects/mask_objects.h"
+#include "surface/objects/object_centre_range.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
@@ -51,20 +53,27 @@ PLIV_MaskDO *registered_mask(int i) {
 }  // namespace
 
 void PLIV_viewer_install_hooks(void) {
-  PLIV_set_io_notify_hook = set_io_notify;
-  PLIV_so_releasers.object_vector = free_object_vector;
-  PLIV_object_registry = {common_vector, PLIV_AddDO, find_surface};
-  PLIV_registered_mask_hook = registered_mask;
-  PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  ORNU_Upcalls r = ORNU_upcalls();
+  r.io_notify = set_io_notify;
+  ORNU_install_upcalls(r);
+
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.release.object_vector = free_object_vector;
+  u.registry = {common_vector, PLIV_AddDO, find_surface};
+  u.registered_mask = registered_mask;
+  u.find_object = PLIV_find_any_object;
+  u.colour_mix_mode = PLIV_ColMixMode_Current;
+  // reports of kinds whose report routine is here
+  u.kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
+  u.kind_queries[TRACT_type].info = PLIV_TractDOInfo;
+  u.kind_queries[MASK_type].info = PLIV_MaskDOInfo;
+  PLIV_install_upcalls(u);
+
+  // the members answered by the modules of their objects
   PLIV_install_overlay_releaser();
   PLIV_install_mappable_surface_hooks();
-  PLIV_find_object_hook = PLIV_find_any_object;
-  PLIV_colour_mix_mode_hook = PLIV_ColMixMode_Current;
   PLIV_install_cifti_object_hooks();
-  // reports of kinds whose report routine is here
-  PLIV_ado_kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
-  PLIV_ado_kind_queries[TRACT_type].info = PLIV_TractDOInfo;
-  PLIV_ado_kind_queries[MASK_type].info = PLIV_MaskDOInfo;
+  PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
 }
 
 bool PLIV_viewer_startup(void) {
@@ -81,11 +90,13 @@ bool PLIV_viewer_startup(void) {
 }
 
 void PLIV_viewer_shutdown(void) {
-  PLIV_object_registry = {nullptr, nullptr, nullptr};
-  PLIV_registered_mask_hook = nullptr;
-  PLIV_PrepAddmappableSO_hook = nullptr;
-  PLIV_load_node_marker_hook = nullptr;
-  PLIV_mappable_extras_hook = nullptr;
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.registry = {nullptr, nullptr, nullptr};
+  u.registered_mask = nullptr;
+  u.prep_add_mappable_SO = nullptr;
+  u.load_node_marker = nullptr;
+  u.mappable_extras = nullptr;
+  PLIV_install_upcalls(u);
   PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;

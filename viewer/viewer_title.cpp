@@ -8,11 +8,10 @@
 #include "runtime/text_buffer.h"
 #include "surface/datasets/object_type_names.h"
 #include "viewer/display_objects.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
 
 namespace {
-
-PLIV_ViewerWindowHooks window_hooks{};
 
 // Indices in PLIVg_DOv of the surfaces registered with the viewer that
 // belong to its current group, in registration order.
@@ -49,13 +48,16 @@ void set_title(PLIV_SurfaceViewer *sv, PLIV_STRING *SS) {
   std::free(sv->X->Title);
   sv->X->Title = SS->s;
   std::free(SS);
-  if (window_hooks.set_shell_title != nullptr) window_hooks.set_shell_title(sv->X->TOPLEVEL, sv->X->Title);
+  if (PLIV_viewer_upcalls().window.set_shell_title != nullptr)
+    PLIV_viewer_upcalls().window.set_shell_title(sv->X->TOPLEVEL, sv->X->Title);
 }
 
 }  // namespace
 
 void PLIV_set_viewer_window_hooks(const PLIV_ViewerWindowHooks *hooks) {
-  window_hooks = hooks != nullptr ? *hooks : PLIV_ViewerWindowHooks{};
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.window = hooks != nullptr ? *hooks : PLIV_ViewerWindowHooks{};
+  PLIV_install_viewer_upcalls(u);
 }
 
 int PLIV_ViewerCursorGlyph(void) {
@@ -65,7 +67,8 @@ int PLIV_ViewerCursorGlyph(void) {
 
 void PLIV_UpdateViewerCursor(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr || sv->X == nullptr || sv->X->GLXAREA == nullptr) return;
-  if (window_hooks.set_widget_cursor != nullptr) window_hooks.set_widget_cursor(sv->X->GLXAREA, -PLIV_ViewerCursorGlyph());
+  if (PLIV_viewer_upcalls().window.set_widget_cursor != nullptr)
+    PLIV_viewer_upcalls().window.set_widget_cursor(sv->X->GLXAREA, -PLIV_ViewerCursorGlyph());
 }
 
 void PLIV_UpdateAllViewerCursor(void) {
@@ -80,7 +83,7 @@ void PLIV_UpdateViewerTitle(PLIV_SurfaceViewer *sv) {
   if (isv < 0) {
     SS = PLIV_StringAppend(SS, "[DOH] PLIV");
   } else {
-    const int bloc = window_hooks.port_bloc != nullptr ? window_hooks.port_bloc() : -1;
+    const int bloc = PLIV_viewer_upcalls().window.port_bloc != nullptr ? PLIV_viewer_upcalls().window.port_bloc() : -1;
     if (bloc < 0)
       SS = PLIV_StringAppend_va(SS, "[%c] PLIV", 'A' + isv);
     else

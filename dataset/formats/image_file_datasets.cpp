@@ -8,9 +8,9 @@
 #include "dataset/open_dataset.h"
 #include "dataset/records.h"
 #include "dataset/volume/image_blur.h"
-#include "image/image_reader_hooks.h"
 #include "image/mri_catvol.h"
 #include "image/mri_fvect.h"
+#include "image/upcalls.h"
 
 MRI_IMARR *THD_dataset_image_slices(const char *name) {
   THD_3DIM_DATASET *ds = THD_open_dataset(name);
@@ -55,9 +55,11 @@ int THD_dataset_image_count(const char *name) {
 }
 
 void THD_install_image_reader_hooks(void) {
-  mri_dataset_slices_hook = THD_dataset_image_slices;
-  mri_dataset_volume_hook = THD_dataset_image_volume;
-  mri_dataset_count_hook = THD_dataset_image_count;
-  mri_byte_blur2D_hook = mri_byte_blur2D;
-  mri_rgb_blur2D_hook = mri_rgb_blur2D;
+  MRI_Upcalls u = MRI_upcalls();
+  u.dataset_slices = THD_dataset_image_slices;
+  u.dataset_volume = THD_dataset_image_volume;
+  u.dataset_count = THD_dataset_image_count;
+  u.byte_blur2D = mri_byte_blur2D;
+  u.rgb_blur2D = mri_rgb_blur2D;
+  MRI_install_upcalls(u);
 }

@@ -1,5 +1,5 @@
 // Datasets named where an image file is expected: the readers that the
-// image layer's reader by file name reaches through its dataset hooks.
+// image layer's reader by file name reaches through its upcalls.
 #pragma once
 
 #include "image/mri_image.h"
@@ -16,6 +16,7 @@ MRI_IMAGE *THD_dataset_image_volume(const char *name);
 // Sub-bricks times slices, or -1 when the name does not open.
 int THD_dataset_image_count(const char *name);
 
-// Fills the image layer's dataset hooks with the three routines above,
-// and its blur hooks with the byte and rgb 2-D blurs.
+// Installs the image layer's upcalls (image/upcalls.h) that this layer
+// answers: the three routines above and the byte and rgb 2-D blurs.
+// Idempotent; the program start-up calls it.
 void THD_install_image_reader_hooks(void);

@@ -13,9 +13,10 @@
 #include "image/dicom/mri_imcount_dicom.h"
 #include "image/files/analyze_images.h"
 #include "image/files/image_size_table.h"
+#include "image/files/mpeg_frames.h"
 #include "image/files/read_by_name.h"
 #include "image/histogram_square_size.h"
-#include "image/image_reader_hooks.h"
+#include "image/upcalls.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -125,8 +126,8 @@ int mri_imcount(const char *fname) {
   const std::string r(rn);
   free(rn);
 
-  if ((has(r, ".HEAD") || has(r, ".nii")) && mri_dataset_count_hook != nullptr) {
-    const int n = mri_dataset_count_hook(r.c_str());
+  if ((has(r, ".HEAD") || has(r, ".nii")) && MRI_upcalls().dataset_count != nullptr) {
+    const int n = MRI_upcalls().dataset_count(r.c_str());
     if (n >= 0) RETURN(n);
   }
 
@@ -145,8 +146,8 @@ int mri_imcount(const char *fname) {
     const int n = count_siemens(r.c_str());
     if (n > 0) RETURN(n);
   }
-  if ((has(r, ".mpg") || has(r, ".MPG") || has(r, ".mpeg") || has(r, ".MPEG")) && mri_imcount_mpeg_hook != nullptr) {
-    const int n = mri_imcount_mpeg_hook(r.c_str());
+  if (has(r, ".mpg") || has(r, ".MPG") || has(r, ".mpeg") || has(r, ".MPEG")) {
+    const int n = mri_imcount_mpeg(r.c_str());
     if (n > 0) RETURN(n);
   }
   {

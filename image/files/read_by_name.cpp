@@ -9,12 +9,16 @@
 
 #include "image/dicom/mri_read_dicom.h"
 #include "image/files/analyze_images.h"
+#include "image/files/converted_pictures.h"
 #include "image/files/header_image_formats.h"
 #include "image/files/image_size_table.h"
+#include "image/files/mpeg_frames.h"
 #include "image/files/mri_read_1D.h"
 #include "image/files/mri_read_3D.h"
-#include "image/image_reader_hooks.h"
+#include "image/files/scanner_images.h"
 #include "image/mri_swap.h"
+#include "image/scanner_geometry.h"
+#include "image/upcalls.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -43,10 +47,6 @@ MRI_IMARR *one_image_array(MRI_IMAGE *im) {
   return arr;
 }
 
-MRI_IMAGE *read_stuff(const char *name) { return mri_read_stuff_hook != nullptr ? mri_read_stuff_hook(name) : nullptr; }
-
-MRI_IMAGE *read_ge4(const char *name) { return mri_read_ge4_hook != nullptr ? mri_read_ge4_hook(name) : nullptr; }
-
 // One fixed-size raw file: image size, kind and data offset by byte count.
 struct SizeRule {
   int64_t size;
@@ -72,12 +72,12 @@ MRI_IMAGE *mri_read(const char *fname) {
 
   if (has_any(fname, {".jpg",  ".JPG", ".jpeg", ".JPEG", ".gif", ".GIF", ".tif", ".TIF", ".tiff", ".TIFF", ".heic",
                       ".HEIC", ".bmp", ".BMP",  ".pbm",  ".PBM", ".pgm", ".PGM", ".ppm", ".PPM",  ".png",  ".PNG"})) {
-    MRI_IMAGE *im = read_stuff(fname);
+    MRI_IMAGE *im = mri_read_stuff(fname);
     if (im != nullptr) RETURN(im);
   }
 
-  if (has_any(fname, {".HEAD", ".BRIK", ".nii"}) && mri_dataset_volume_hook != nullptr) {
-    MRI_IMAGE *im = mri_dataset_volume_hook(fname);
+  if (has_any(fname, {".HEAD", ".BRIK", ".nii"}) && MRI_upcalls().dataset_volume != nullptr) {
+    MRI_IMAGE *im = MRI_upcalls().dataset_volume(fname);
     if (im != nullptr) RETURN(im);
   }
 
@@ -91,7 +91,7 @@ MRI_IMAGE *mri_read(const char *fname) {
   MRI_IMAGE *im = nullptr;
   int64_t offset = 0;
   int swap = 0;
-  if (mri_probe_ge5_hook != nullptr && mri_probe_ge5_hook(fp, fname, &im, &offset, &swap) && im != nullptr) {
+  if (mri_probe_ge5(fp, fname, &im, &offset, &swap) && im != nullptr) {
     // the GE Signa 5.x reader made the image
   } else {
     im = nullptr;
@@ -121,7 +121,7 @@ MRI_IMAGE *mri_read(const char *fname) {
     if (ppm_magic) im = mri_read_ppm(fname);
     if (im == nullptr) im = mri_read_ascii(fname);
     if (im == nullptr && !ppm_magic) im = mri_read_ppm(fname);
-    if (im == nullptr) im = read_stuff(fname);
+    if (im == nullptr) im = mri_read_stuff(fname);
     if (im == nullptr) {
       ERROR_message("mri_read: do not recognize image file %s", fname);
       ERROR_message("          -- FWIW: length seen as %lld bytes", static_cast<long long>(len));
@@ -174,11 +174,11 @@ MRI_IMARR *mri_read_file(const char *fname) {
     }
   }
   if (!done && has_any(fname, {".HEAD", ".nii"})) {
-    MRI_IMARR *ds = mri_dataset_slices_hook != nullptr ? mri_dataset_slices_hook(fname) : nullptr;
+    MRI_IMARR *ds = MRI_upcalls().dataset_slices != nullptr ? MRI_upcalls().dataset_slices(fname) : nullptr;
     if (ds != nullptr) RETURN(ds);  // dataset images keep their own names
     done = true;                    // did not open: fallback
   }
-  if (!done && mri_check_dicom_magic_hook != nullptr && mri_check_dicom_magic_hook(r)) {
+  if (!done && check_dicom_magic_num(r)) {
     arr = read_dicom(r);
     dicom_tried = dicom_by_magic = true;
     done = true;
@@ -188,26 +188,26 @@ MRI_IMARR *mri_read_file(const char *fname) {
     done = true;
   }
   if (!done && has_any(r, {".ima", ".IMA"})) {
-    if (mri_read_siemens_hook != nullptr) arr = mri_read_siemens_hook(r);
+    arr = mri_read_siemens(r);
     done = true;
   }
   if (!done && (strncmp(r, "I.", 2) == 0 || has_any(r, {"/I.", ".ppm", ".pgm", ".pnm", ".PPM", ".PNM", ".PGM"}))) {
     MRI_IMAGE *im = mri_read(r);
-    if (im == nullptr) im = read_ge4(r);
+    if (im == nullptr) im = mri_read_ge4(r);
     arr = one_image_array(im);
     done = true;
   }
   if (!done && (strncmp(r, "i.", 2) == 0 || has(r, "/i."))) {
-    arr = one_image_array(read_ge4(r));
+    arr = one_image_array(mri_read_ge4(r));
     done = true;
   }
   if (!done && has_any(r, {".jpg", ".JPG", ".jpeg", ".JPEG", ".gif", ".GIF", ".tif", ".TIF", ".tiff", ".TIFF", ".heic",
                            ".HEIC", ".bmp", ".BMP", ".pbm", ".PBM", ".png", ".PNG"})) {
-    arr = one_image_array(read_stuff(r));
+    arr = one_image_array(mri_read_stuff(r));
     done = true;
   }
   if (!done && has_any(r, {".mpg", ".MPG", ".mpeg", ".MPEG"})) {
-    if (mri_read_mpeg_hook != nullptr) arr = mri_read_mpeg_hook(r);
+    arr = mri_read_mpeg(r);
     done = true;
   }
 

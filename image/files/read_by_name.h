@@ -2,7 +2,8 @@
 // name and the content (raw specifications, datasets, DICOM, ANALYZE,
 // scanner files, header image formats, pictures, text tables).
 //
-// Readers that live elsewhere are reached through image_reader_hooks.h.
+// Datasets are read through the image layer's upcalls (image/upcalls.h),
+// which the dataset layer installs.
 #pragma once
 
 #include "image/mri_image.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "image/files/read_by_name.h"
-#include "image/image_reader_hooks.h"
 #include "image/mri_pad.h"
 #include "image/mri_warp2D.h"
+#include "image/upcalls.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -17,8 +17,8 @@ namespace {
 // no blur for its kind.
 MRI_IMAGE *blur_before_shrink(MRI_IMAGE *im, float f) {
   const float sigma = 0.3456789f / f;
-  if (im->kind == MRI_byte && mri_byte_blur2D_hook != nullptr) return mri_byte_blur2D_hook(sigma, im);
-  if (im->kind == MRI_rgb && mri_rgb_blur2D_hook != nullptr) return mri_rgb_blur2D_hook(sigma, im);
+  if (im->kind == MRI_byte && MRI_upcalls().byte_blur2D != nullptr) return MRI_upcalls().byte_blur2D(sigma, im);
+  if (im->kind == MRI_rgb && MRI_upcalls().rgb_blur2D != nullptr) return MRI_upcalls().rgb_blur2D(sigma, im);
   return nullptr;
 }
 

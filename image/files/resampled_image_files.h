@@ -9,7 +9,7 @@
 // `width` < 0.  An image that has the target size already is kept as it
 // is; any other is resized (bicubic, mri_resize) into a new image, after a
 // Gaussian blur of width 0.3456789/f when it shrinks by a factor f < 0.95
-// (byte and rgb images, when the blur hooks are installed; other kinds are
+// (byte and rgb images, when the blur upcalls are installed; other kinds are
 // resized unblurred).  With `height` < 0 the aspect ratio is kept: the
 // image is resized to fit inside the target and centred on a fill of the
 // low 8 bits of `pad` (the extra row or column, if any, at the top or

@@ -2,10 +2,10 @@
 // of surface-library settings with its lookups and listing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 
 #include "child_process.h"
@@ -13,6 +13,7 @@
 #include "runtime/pliv_basics.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
+#include "runtime/upcalls.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ TEST(SurfaceBasics, OptionScanner) {
 
   // the start-up forms hand the level to the debug trace and the viewer
   static int notified = 0;
-  PLIV_set_io_notify_hook = [](int on) { notified = on; };
+  ORNU_RuntimeUpcallScope upcalls;
+  upcalls.set(&ORNU_Upcalls::io_notify, [](int on) { notified = on; });
   DBG_trace = 0;
   char* none[] = {p, nv};
   PLIV_ParseInput_basics(none, 2);
@@ -138,7 +140,6 @@ TEST(SurfaceBasics, OptionScanner) {
   PLIV_ParseInput_basics_trace(small, 2);
   EXPECT_EQ(DBG_trace, 1);
   testing::internal::GetCapturedStderr();
-  PLIV_set_io_notify_hook = nullptr;
   DBG_trace = saved_trace;
   PLIV_set_IOTrace(0);
 }

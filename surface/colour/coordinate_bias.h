@@ -7,8 +7,8 @@
 //   (void)PLIV_RemoveCoordBias(Sover);
 //   (void)PLIV_SetCoordBias(Sover, bias, PLIV_BIAS_Z);  // Sover owns bias now
 //
-// The surfaces that show a plane come from PLIV_registered_surface_hook and
-// applying or undoing a chain goes through PLIV_apply_visx_hook, both
+// The surfaces that show a plane come from PLIV_upcalls().registered_surface and
+// applying or undoing a chain goes through PLIV_upcalls().apply_visx, both
 // installed by the viewer; without them only the plane's options and the
 // surfaces given to the per-surface routines change.
 #pragma once
@@ -18,12 +18,6 @@
 
 // Bias directions (PLIV_HUEMARK_OPT.BiasMode).
 enum PLIV_BiasDirection { PLIV_BIAS_NONE = 1, PLIV_BIAS_X = 2, PLIV_BIAS_Y = 3, PLIV_BIAS_Z = 4, PLIV_BIAS_N = 5 };
-
-// The i-th surface of the displayable-object vector, null past the end.
-extern PLIV_SurfaceObject *(*PLIV_registered_surface_hook)(int i);
-// Applies (direction 1) or undoes (0) the named chain ("VisX") of SO,
-// recomputing normals when asked; true on success.
-extern bool (*PLIV_apply_visx_hook)(PLIV_SurfaceObject *SO, const char *chain, int direction, int recompute_normals);
 
 // Gives the plane the bias vector `bias` (one amount per row; the options
 // own it from then on) in direction `dir` on every surface that shows it,
@@ -58,7 +52,6 @@ PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr);
 // Prints the planes' description and a line end on standard error.  True.
 bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail);
 // Recomputes SO's centre and extremes from its coordinates (PLIV_SetSODims)
-// and asks the viewers to recompute their view (PLIV_new_geometry_hook).
+// and asks the viewers to recompute their view (PLIV_upcalls().new_geometry).
 // True (false for a null surface).
-extern void (*PLIV_new_geometry_hook)(PLIV_SurfaceObject *SO);
 bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO);

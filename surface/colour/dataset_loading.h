@@ -8,7 +8,7 @@
 //
 // The viewer's part (the controller's current plane, remixing, the
 // controller's lists, the other hemisphere, graph datasets) runs through
-// PLIV_dset_load_viewer_hooks; without them a load only lists the dataset
+// PLIV_upcalls().dset_load; without them a load only lists the dataset
 // and sets up and colours its plane.
 #pragma once
 
@@ -37,7 +37,6 @@ typedef struct {
   // objects; false on failure.
   bool (*load_graph_dset)(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay);
 } PLIV_DsetLoadViewerHooks;
-extern PLIV_DsetLoadViewerHooks PLIV_dset_load_viewer_hooks;
 
 // True when the old plane's display settings may go to the new plane: the
 // same plane, or two planes whose datasets have the same columns and

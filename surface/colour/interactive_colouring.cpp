@@ -27,10 +27,9 @@
 #include "surface/objects/surface_object.h"
 #include "surface/stats/cluster_reports.h"
 #include "surface/stats/surface_clusters.h"
+#include "surface/upcalls.h"
 
-namespace {
-// A map of the process's colour database, which is built on first need.
-const PLIV_COLOR_MAP *database_map(const char *name) {
+const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) {
   PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
   if (db == nullptr) {
     db = PLIV_Get_ORNU_Default_Color_Maps();
@@ -40,10 +39,6 @@ const PLIV_COLOR_MAP *database_map(const char *name) {
   const int i = PLIV_Find_ColorMap(name, db->CMv, db->N_maps, -2);
   return i < 0 ? nullptr : db->CMv[i];
 }
-}  // namespace
-
-const PLIV_COLOR_MAP *(*PLIV_find_colour_map_hook)(const char *name) = database_map;
-void *(*PLIV_find_object_hook)(const char *idcode, int *kind) = nullptr;
 
 namespace {
 
@@ -159,9 +154,9 @@ bool PLIV_ClusterizePlaneRows(PLIV_OVERLAYS *Sover, int N, const int *ind, unsig
 void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
   static const char FuncName[] = {"PLIV_Overlay_OwnerADO"};
   ENTRY("PLIV_Overlay_OwnerADO");
-  if (Sover == nullptr || PLIV_find_object_hook == nullptr || Sover->owner_id[0] == '\0') RETURN(nullptr);
+  if (Sover == nullptr || PLIV_upcalls().find_object == nullptr || Sover->owner_id[0] == '\0') RETURN(nullptr);
   int kind = -1;
-  void *ado = PLIV_find_object_hook(Sover->owner_id, &kind);
+  void *ado = PLIV_upcalls().find_object(Sover->owner_id, &kind);
   if (ado == nullptr) RETURN(nullptr);
   switch (kind) {
     case SO_type:
@@ -197,7 +192,7 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     PLIV_SL_Err("Plane %s has no options, dataset or colour arrays", Sover->Name ? Sover->Name : "(unnamed)");
     RETURN(false);
   }
-  const PLIV_COLOR_MAP *M = PLIV_find_colour_map_hook ? PLIV_find_colour_map_hook(Sover->cmapname) : nullptr;
+  const PLIV_COLOR_MAP *M = PLIV_upcalls().find_colour_map ? PLIV_upcalls().find_colour_map(Sover->cmapname) : nullptr;
   if (M == nullptr) {
     PLIV_SL_Err("Failed to find ColMap");
     PLR_Err("Missing ColMap called %s\n", Sover->cmapname);

@@ -15,12 +15,10 @@
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/overlay_record.h"
 
-// Finds a colour map by name; by default in the process's colour database
-// (built on first need).  Tests may point it at their own maps.
-extern const PLIV_COLOR_MAP *(*PLIV_find_colour_map_hook)(const char *name);
-// Finds the displayable object of an identifier code and its kind
-// (installed by the viewer); without it planes have no known owner.
-extern void *(*PLIV_find_object_hook)(const char *idcode, int *kind);
+// A colour map of the process's colour database by name (the database is
+// built on first need), or null; the database owns it.  The table member
+// find_colour_map (surface/upcalls.h) starts with this routine.
+const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name);
 
 // The object that owns the plane (its owner_id), when it is of a kind that
 // holds planes (surface, volume, graph dataset, tract, graph link, CIFTI

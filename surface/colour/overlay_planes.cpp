@@ -18,8 +18,7 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-
-PLIV_OVERLAYS **(*PLIV_object_overlays_hook)(void *ado, int *N_Overlays) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -46,7 +45,8 @@ int through_code(const char *s) {
 char *map_from_env(const char *FuncName, const char *env, const char *dflt) {
   const char *v = std::getenv(env);
   if (v == nullptr) return PLIV_copy_string(dflt);
-  if (PLIV_find_colour_map_hook != nullptr && PLIV_find_colour_map_hook(v) != nullptr) return PLIV_copy_string(v);
+  if (PLIV_upcalls().find_colour_map != nullptr && PLIV_upcalls().find_colour_map(v) != nullptr)
+    return PLIV_copy_string(v);
   PLIV_SL_Err("Colormap %s not found.\nUsing %s instead.\n", v, dflt);
   return PLIV_copy_string(dflt);
 }
@@ -82,14 +82,18 @@ bool object_planes(void *ado, PLIV_OVERLAYS ***planes, int *N) {
     *N = SO->N_Overlays;
     return true;
   }
-  if (PLIV_object_overlays_hook == nullptr) return false;
-  *planes = PLIV_object_overlays_hook(ado, N);
+  if (PLIV_upcalls().object_overlays == nullptr) return false;
+  *planes = PLIV_upcalls().object_overlays(ado, N);
   return *planes != nullptr;
 }
 
 }  // namespace
 
-void PLIV_install_overlay_releaser(void) { PLIV_so_releasers.overlay = release_for_surface; }
+void PLIV_install_overlay_releaser(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.release.overlay = release_for_surface;
+  PLIV_install_upcalls(u);
+}
 
 PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Name, PLIV_DSET *dset,
                                                     const char *ownerid) {

@@ -10,16 +10,12 @@
 // environment (PLIV_DsetColorMap, PLIV_VO_ColorMap, PLIV_Sym_I_Range,
 // PLIV_IxT_LinkMode, PLIV_Dset_Font, PLIV_Dset_NodeConnections); a map
 // name from the environment must be known to the colour database
-// (PLIV_find_colour_map_hook, interactive_colouring.h).
+// (PLIV_upcalls().find_colour_map, interactive_colouring.h).
 #pragma once
 
 #include "surface/colour/overlay_record.h"
 
-// The colour planes of a displayable object that is not a surface (tract,
-// volume, CIFTI domain, graph dataset): its plane array and count.  Installed
-// by the viewer; without it such objects have no planes here.
-extern PLIV_OVERLAYS **(*PLIV_object_overlays_hook)(void *ado, int *N_Overlays);
-// Releaser of colour planes installed in PLIV_so_releasers.overlay; call
+// Releaser of colour planes installed in PLIV_upcalls().release.overlay; call
 // once before surfaces are freed (idempotent).
 void PLIV_install_overlay_releaser(void);
 

@@ -12,8 +12,7 @@
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/log/report.h"
 #include "surface/mesh/index_sort.h"
-
-void (*PLIV_overlay_visit_hook)(void (*visit)(PLIV_OVERLAYS *, void *), void *data) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
 
 bool PLIV_DSET_ClearOverlay_Vecs(PLIV_DSET *dset) {
   ENTRY("PLIV_DSET_ClearOverlay_Vecs");
-  if (dset != nullptr && PLIV_overlay_visit_hook != nullptr) PLIV_overlay_visit_hook(clear_plane_of, dset);
+  if (dset != nullptr && PLIV_upcalls().overlay_visit != nullptr) PLIV_upcalls().overlay_visit(clear_plane_of, dset);
   RETURN(true);
 }
 

@@ -22,12 +22,8 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
 
 // Empties both caches of every plane that shows `dset`: the plane given to
 // PLIV_SetOverlay_Vecs directly, and those of all displayable objects
-// through PLIV_overlay_visit_hook when the viewer has installed it.  True.
+// through PLIV_upcalls().overlay_visit when the viewer has installed it.  True.
 bool PLIV_DSET_ClearOverlay_Vecs(PLIV_DSET *dset);
-
-// Visits every colour plane of every displayable object (installed by the
-// viewer; null when there is none, and then no plane is visited).
-extern void (*PLIV_overlay_visit_hook)(void (*visit)(PLIV_OVERLAYS *, void *), void *data);
 
 // The value at percentile p (0..100, floored to tenths) of the plane's
 // intensity ('V', column find) or threshold ('T', column tind) column,

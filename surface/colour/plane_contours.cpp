@@ -15,21 +15,18 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/formats/plane_contour_rois.h"
 #include "surface/log/report.h"
-
-PLIV_DrawnROI **(*PLIV_columns_to_drawn_rois_hook)(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm,
-                                                   int direct, const char *label, const char *parent_id,
-                                                   int *N_out) = PLIV_ColumnsToContourROIs;
+#include "surface/upcalls.h"
 
 namespace {
 
 void build(PLIV_OVERLAYS *cp, int n, const int *nodes, const int *values, int direct) {
   cp->Contours = nullptr;
   cp->N_Contours = 0;
-  if (PLIV_columns_to_drawn_rois_hook == nullptr || n <= 0) return;
+  if (PLIV_upcalls().columns_to_drawn_rois == nullptr || n <= 0) return;
   PLIV_COLOR_MAP *cm = cp->cmapname ? PLIV_FindNamedColMap(cp->cmapname) : nullptr;
   int N = 0;
-  cp->Contours =
-      PLIV_columns_to_drawn_rois_hook(n, nodes, values, cm, direct, cp->Label, PLIV_sdset_idmdom(cp->dset_link), &N);
+  cp->Contours = PLIV_upcalls().columns_to_drawn_rois(n, nodes, values, cm, direct, cp->Label,
+                                                      PLIV_sdset_idmdom(cp->dset_link), &N);
   cp->N_Contours = cp->Contours ? N : 0;
 }
 
@@ -89,10 +86,10 @@ bool PLIV_ContourateDsetOverlay_Box(int n, const int *rows, PLIV_OVERLAYS *cp) {
   ENTRY("PLIV_ContourateDsetOverlay_Box");
   if (cp == nullptr || cp->dset_link == nullptr || !cp->BoxOutlineRecompute) RETURN(false);
   PLIV_KillOverlayContours(cp);
-  if (PLIV_columns_to_drawn_rois_hook != nullptr && n > 0 && rows != nullptr) {
+  if (PLIV_upcalls().columns_to_drawn_rois != nullptr && n > 0 && rows != nullptr) {
     int N = 0;
-    cp->Contours =
-        PLIV_columns_to_drawn_rois_hook(n, rows, nullptr, nullptr, 1, cp->Label, PLIV_sdset_idmdom(cp->dset_link), &N);
+    cp->Contours = PLIV_upcalls().columns_to_drawn_rois(n, rows, nullptr, nullptr, 1, cp->Label,
+                                                        PLIV_sdset_idmdom(cp->dset_link), &N);
     cp->N_Contours = cp->Contours ? N : 0;
     if (cp->N_Contours > 0 && cp->Contours[0] != nullptr)
       for (float &c : cp->Contours[0]->FillColor) c = 0.0f;

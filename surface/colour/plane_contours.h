@@ -5,21 +5,13 @@
 //   (void)PLIV_ContourateDsetOverlay(Sover, SV);   // after a recolouring
 //
 // The outlines are made by the drawn-ROI builder of table columns, reached
-// through PLIV_columns_to_drawn_rois_hook; without it a plane gets no
+// through PLIV_upcalls().columns_to_drawn_rois; without it a plane gets no
 // contours (its old ones are still dropped where the rules say so).
 #pragma once
 
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/objects/drawn_rois.h"
-
-// Drawn ROIs of the n data points `nodes` (null: rows 0..n-1) grouped by
-// `values` (null: one group), coloured from `cm` by row (direct 1) or by
-// key (direct 0), over the surface `parent_id`; the count in *N_out.  A
-// new array of new records, or null.
-extern PLIV_DrawnROI **(*PLIV_columns_to_drawn_rois_hook)(int n, const int *nodes, const int *values,
-                                                          PLIV_COLOR_MAP *cm, int direct, const char *label,
-                                                          const char *parent_id, int *N_out);
 
 // Rebuilds the plane's contours: with SV, one outline per map row that
 // coloured entries (rows from SV's VCont, over the entries both the plane

@@ -6,8 +6,7 @@
 #include "runtime/trace.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-
-int (*PLIV_colour_mix_mode_hook)(void) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
     std::fprintf(stderr, "Error %s: isColored is NULL.\n", FuncName);
     RETURN(false);
   }
-  const int mode = PLIV_colour_mix_mode_hook ? PLIV_colour_mix_mode_hook() : 0;
+  const int mode = PLIV_upcalls().colour_mix_mode ? PLIV_upcalls().colour_mix_mode() : 0;
   const int n_mix = ShowOverlays ? NshowOverlays : N_Overlays;
   for (int p = 0; p < n_mix; ++p) {
     const int ind = ShowOverlays ? ShowOverlays[p] : p;

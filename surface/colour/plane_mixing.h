@@ -10,10 +10,6 @@
 
 #include "surface/colour/overlay_record.h"
 
-// Mixing mode of the common fields (0 "ORIG", 1 "MOD1"), installed by the
-// viewer; mode 0 when it is not installed.
-extern int (*PLIV_colour_mix_mode_hook)(void);
-
 // Blends the planes (Overlays[ShowOverlays[p]] for p < NshowOverlays, or
 // Overlays[p] for p < N_Overlays when ShowOverlays is null) into glcolar (4
 // floats per element, N_Node elements), marking isColored.  The first plane

@@ -26,13 +26,6 @@ typedef struct {
 // Most planes an object may hold after an addition.
 #define PLIV_MAX_PLANES_PER_OBJECT 49
 
-// Appends a plane to a non-surface object (installed by the viewer); true
-// when attached.
-extern bool (*PLIV_append_object_overlay_hook)(void *ado, PLIV_OVERLAYS *Sover);
-// Hands a new surface plane to the related surfaces of the displayable
-// object vector (installed by the viewer; each taker links the plane).
-extern void (*PLIV_share_surface_overlay_hook)(void *SO, PLIV_OVERLAYS *Sover, void *dov, int N_dov);
-
 // Frees a list datum, not its plane.  Null does nothing.
 void PLIV_FreeOverlayListDatum(void *ODv);
 // New ordered list of the object's planes (selector 1 foreground, -1

@@ -7,7 +7,7 @@
 //   (void)PLIV_Selected_Node_Activate_Callbacks(ado, Sover, 2, nullptr);
 //
 // The callbacks and the object's selection live in the viewer, which
-// installs PLIV_selection_callback_hooks; without them nothing happens.
+// installs PLIV_upcalls().selection_callbacks; without them nothing happens.
 #pragma once
 
 #include "markup/ni_element.h"
@@ -26,7 +26,6 @@ typedef struct {
   // Makes the callback pending for the event source.
   bool (*set_pending)(void *cb, int src);
 } PLIV_SelectionCallbackHooks;
-extern PLIV_SelectionCallbackHooks PLIV_selection_callback_hooks;
 
 // For every active node-selection callback watching the plane's dataset,
 // in list order: pending for `src`, and its "event_parameters" get

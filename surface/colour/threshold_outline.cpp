@@ -13,8 +13,7 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/ray_intersection.h"
 #include "surface/objects/contour_edges.h"
-
-PLIV_OutlineViewerHooks PLIV_outline_viewer_hooks = {nullptr, nullptr, nullptr, nullptr};
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -79,8 +78,7 @@ bool drawThresholdOutline(PLIV_SurfaceObject *SO, const void *sv) {
   ENTRY(FuncName);
   DList *list = PLIV_CommonDsetList();
   if (SO == nullptr || list == nullptr) RETURN(true);
-  const float width =
-      PLIV_outline_viewer_hooks.contour_thickness ? PLIV_outline_viewer_hooks.contour_thickness(sv) : 1.0f;
+  const float width = PLIV_upcalls().outline.contour_thickness ? PLIV_upcalls().outline.contour_thickness(sv) : 1.0f;
   for (DListElmt *el = list->head; el != nullptr; el = el->next) {
     auto *dset = static_cast<PLIV_DSET *>(el->data);
     if (dset == nullptr || !PLIV_isDsetRelated(dset, SO)) continue;
@@ -97,8 +95,8 @@ bool drawThresholdOutline(PLIV_SurfaceObject *SO, const void *sv) {
       const PLIV_DrawnROI *roi = Sover->Contours[c];
       if (roi == nullptr || roi->CE == nullptr || roi->N_CE <= 0) continue;
       for (const auto &strip : PLIV_ContourLineStrips(SO, roi))
-        if (PLIV_outline_viewer_hooks.line_strip)
-          PLIV_outline_viewer_hooks.line_strip(roi->FillColor, width, strip.data(), static_cast<int>(strip.size() / 3));
+        if (PLIV_upcalls().outline.line_strip)
+          PLIV_upcalls().outline.line_strip(roi->FillColor, width, strip.data(), static_cast<int>(strip.size() / 3));
     }
   }
   RETURN(true);
@@ -199,8 +197,8 @@ int getNodeIndex(PLIV_SurfaceObject *SO, const void *sv) {
   static const char FuncName[] = {"getNodeIndex"};
   ENTRY(FuncName);
   double P0[3], P1[3];
-  if (sv == nullptr || PLIV_outline_viewer_hooks.selection_segment == nullptr ||
-      !PLIV_outline_viewer_hooks.selection_segment(sv, P0, P1)) {
+  if (sv == nullptr || PLIV_upcalls().outline.selection_segment == nullptr ||
+      !PLIV_upcalls().outline.selection_segment(sv, P0, P1)) {
     PLIV_SL_Err("Failed to get node index!");
     RETURN(-1);
   }
@@ -208,6 +206,6 @@ int getNodeIndex(PLIV_SurfaceObject *SO, const void *sv) {
 }
 
 void setThresholdScaleValue(PLIV_SurfaceObject *SO, float value) {
-  if (SO != nullptr && PLIV_outline_viewer_hooks.set_threshold_scale != nullptr)
-    PLIV_outline_viewer_hooks.set_threshold_scale(SO, value);
+  if (SO != nullptr && PLIV_upcalls().outline.set_threshold_scale != nullptr)
+    PLIV_upcalls().outline.set_threshold_scale(SO, value);
 }

@@ -9,7 +9,7 @@
 //   auto strips = PLIV_ContourLineStrips(SO, Sover->Contours[0]);
 //
 // Nothing here draws or touches a window by itself: the line strips go to
-// PLIV_outline_viewer_hooks.line_strip, installed by the viewer; without it
+// PLIV_upcalls().outline.line_strip, installed by the viewer; without it
 // drawThresholdOutline computes the strips and draws nothing.
 #pragma once
 
@@ -32,7 +32,6 @@ typedef struct {
   // Sets the controller's threshold scale of SO to `value`.
   void (*set_threshold_scale)(PLIV_SurfaceObject *SO, float value);
 } PLIV_OutlineViewerHooks;
-extern PLIV_OutlineViewerHooks PLIV_outline_viewer_hooks;
 
 // The connected line strips of one contour of a surface, each three floats
 // per vertex.  Edges that continue from the end of the previous edge extend

@@ -25,8 +25,7 @@
 #include "surface/formats/roi_table_columns.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
-
-PLIV_DrawnROIDisplayServices PLIV_drawn_roi_display = {nullptr, nullptr, nullptr, nullptr};
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -292,7 +291,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "self_idcode", "idcode_str", "Object_ID", true);
     if (ForDisplay) {
       const char *id = attr(nel, "self_idcode");
-      if (PLIV_drawn_roi_display.is_registered && PLIV_drawn_roi_display.is_registered(id)) {
+      if (PLIV_upcalls().drawn_roi_display.is_registered && PLIV_upcalls().drawn_roi_display.is_registered(id)) {
         bool keep = yes_to_all;
         if (no_to_all) {
           keep = false;
@@ -300,7 +299,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           const char *lab = attr(nel, "Label");
           char q[600];
           snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "", id);
-          const int ans = PLIV_drawn_roi_display.ask_replace ? PLIV_drawn_roi_display.ask_replace(q) : 2;
+          const int ans =
+              PLIV_upcalls().drawn_roi_display.ask_replace ? PLIV_upcalls().drawn_roi_display.ask_replace(q) : 2;
           switch (ans) {
             case 1: keep = true; break;
             case 2: keep = false; break;
@@ -318,8 +318,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "domain_parent_idcode", "Parent_idcode_str", "Parent_ID", false);
     if (ForDisplay) {
       const char *pid = attr(nel, "domain_parent_idcode");
-      const bool loaded = pid && PLIV_object_registry.find_surface && dov &&
-                          PLIV_object_registry.find_surface(dov, N_dov, pid) != nullptr;
+      const bool loaded = pid && PLIV_upcalls().registry.find_surface && dov &&
+                          PLIV_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
       if (!loaded) {
         if (!adoption_warned) {
           fprintf(stderr,
@@ -329,8 +329,9 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           adoption_warned = true;
         }
         const int side = PLIV_ROI_SideCode(attr(nel, "Parent_side"));
-        const char *adopt =
-            PLIV_drawn_roi_display.adoptive_parent ? PLIV_drawn_roi_display.adoptive_parent(side) : nullptr;
+        const char *adopt = PLIV_upcalls().drawn_roi_display.adoptive_parent
+                                ? PLIV_upcalls().drawn_roi_display.adoptive_parent(side)
+                                : nullptr;
         if (adopt == nullptr) {
           fprintf(stderr,
                   "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
@@ -360,8 +361,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   for (size_t e = 0; e < kept.size(); ++e) {
     NI_element *nel = kept[e];
     const char *pid = attr(nel, "domain_parent_idcode");
-    const PLIV_SurfaceObject *parent = (pid && PLIV_object_registry.find_surface && dov)
-                                           ? PLIV_object_registry.find_surface(dov, N_dov, pid)
+    const PLIV_SurfaceObject *parent = (pid && PLIV_upcalls().registry.find_surface && dov)
+                                           ? PLIV_upcalls().registry.find_surface(dov, N_dov, pid)
                                            : nullptr;
     if (pid == nullptr) {
       PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
@@ -427,8 +428,9 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
         memcpy(dst.nPath, src.nPath, sizeof(int) * src.N_n);
       }
     }
-    if (ForDisplay && PLIV_drawn_roi_display.is_registered && PLIV_drawn_roi_display.is_registered(z->idcode_str)) {
-      if (!PLIV_drawn_roi_display.delete_roi || !PLIV_drawn_roi_display.delete_roi(z->idcode_str)) {
+    if (ForDisplay && PLIV_upcalls().drawn_roi_display.is_registered &&
+        PLIV_upcalls().drawn_roi_display.is_registered(z->idcode_str)) {
+      if (!PLIV_upcalls().drawn_roi_display.delete_roi || !PLIV_upcalls().drawn_roi_display.delete_roi(z->idcode_str)) {
         PLIV_SLP_Err("Failed to delete ROI");
         PLIV_Free_ZARLDrawnROI(z);
         return fail_convert();
@@ -477,8 +479,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
     return nullptr;
   }
   const float *v = MRI_FLOAT_PTR(im);
-  const PLIV_SurfaceObject *parent = (Parent_idcode_str && PLIV_object_registry.find_surface && dov)
-                                         ? PLIV_object_registry.find_surface(dov, N_dov, Parent_idcode_str)
+  const PLIV_SurfaceObject *parent = (Parent_idcode_str && PLIV_upcalls().registry.find_surface && dov)
+                                         ? PLIV_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
                                          : nullptr;
   std::vector<std::vector<float>> cols(ncol, std::vector<float>(nrow));
   for (int r = 0; r < nrow; ++r) {

@@ -30,7 +30,6 @@ typedef struct {
   // side (0 or -1: any), or null when there is none.
   const char *(*adoptive_parent)(int side);
 } PLIV_DrawnROIDisplayServices;
-extern PLIV_DrawnROIDisplayServices PLIV_drawn_roi_display;
 
 // Writes the ROIs as markup elements to filename (".zarl.roi" added when
 // missing) in text form with comment-line headers (Format 1) or binary
@@ -52,7 +51,7 @@ bool PLIV_Write_DrawnROI_1D(PLIV_DrawnROI **ROIv, int N_ROI, const char *filenam
 // the parent surface when that is registered in dov.  Old id attributes
 // (idcode_str, Object_ID, Parent_idcode_str, Parent_ID) are accepted; an
 // element without one gets a new code.  With ForDisplay the duplicate and
-// adoption rules run through PLIV_drawn_roi_display and the ROIs are
+// adoption rules run through PLIV_upcalls().drawn_roi_display and the ROIs are
 // checked against their parent (which must be registered).
 PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool ForDisplay, PLIV_DO *dov, int N_dov);
 // Reads a 1-D ROI table (1, 2, 4 or 5 columns: node; node, label; node,

@@ -8,6 +8,7 @@
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/objects/roi_fill.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
     dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
   }
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO = (PLIV_object_registry.find_surface && dov)
-                                       ? PLIV_object_registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
+    const PLIV_SurfaceObject *SO = (PLIV_upcalls().registry.find_surface && dov)
+                                       ? PLIV_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
                                        : nullptr;
     if (SO == nullptr) {
       PLIV_SLP_Err("No surface found");
@@ -138,8 +139,7 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
         all.push_back(d->nPath[k]);
       }
     }
-    if (PLIV_roi_contour_hook && !all.empty())
-      roi->CE = PLIV_roi_contour_hook(SO, all.data(), static_cast<int>(all.size()), &roi->N_CE);
+    if (!all.empty()) roi->CE = PLIV_DrawnROI_Contour(SO, all.data(), static_cast<int>(all.size()), &roi->N_CE);
   }
   return roi;
 }

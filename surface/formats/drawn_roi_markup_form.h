@@ -51,7 +51,7 @@ PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi);
 // taken over in row order (the rows' paths move to the ROI and are nulled
 // in the form), DrawStatus finished.  With ForDisplay every node is checked
 // against the parent surface found in dov and the contour is computed
-// through PLIV_roi_contour_hook.  Null after a message for a null form, no
+// (PLIV_DrawnROI_Contour).  Null after a message for a null form, no
 // memory, a missing parent or a node outside it.  The caller owns it.
 PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDisplay, PLIV_DO *dov, int N_dov);
 // Releases the form with its texts and row paths; null is ignored.

@@ -1,5 +1,7 @@
 #include "surface/formats/gifti_surfaces.h"
 
+#include "surface/upcalls.h"
+
 extern "C" {
 #include <gifti_io.h>
 }
@@ -37,7 +39,11 @@ PLIV_ORNU_SURFACE *release_form(PLIV_ORNU_SURFACE *form) {
 }
 
 void attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
-  if (!PLIV_so_releasers.markup_surface) PLIV_so_releasers.markup_surface = release_form;
+  if (!PLIV_upcalls().release.markup_surface) {
+    PLIV_Upcalls u = PLIV_upcalls();
+    u.release.markup_surface = release_form;
+    PLIV_install_upcalls(u);
+  }
   auto *form = static_cast<PLIV_ORNU_SURFACE *>(calloc(1, sizeof(PLIV_ORNU_SURFACE)));
   if (!form) PLIV_alloc_problem("PLIV_GIFTI: markup form");
   form->ngr = ngr;

@@ -4,6 +4,7 @@
 
 #include "surface/formats/roi_table_columns.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/upcalls.h"
 
 PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm, int direct,
                                           const char *label, const char *parent_id, int *N_out) {
@@ -15,9 +16,9 @@ PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *va
   }
   PLIV_DO *dov = nullptr;
   int N_dov = 0;
-  if (PLIV_object_registry.common != nullptr) {
+  if (PLIV_upcalls().registry.common != nullptr) {
     int *np = nullptr;
-    dov = PLIV_object_registry.common(&np);
+    dov = PLIV_upcalls().registry.common(&np);
     N_dov = np ? *np : 0;
   }
   int N = 0;

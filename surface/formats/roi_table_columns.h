@@ -12,12 +12,6 @@
 #include "surface/colour/colour_map_record.h"
 #include "surface/objects/drawn_rois.h"
 
-// The colour of entry `index` of the good label colour map chosen for
-// `map_name` (the decimal count of distinct labels): true with rgb filled,
-// false when there is none.  Installed by the colour-map code; without it
-// runs take the colour of the run before (red for the first).
-extern bool (*PLIV_roi_good_colour_hook)(const char *map_name, int index, float rgb[3]);
-
 // Makes the ROIs of N rows.  Columns are arrays of N values of type 2
 // (int) or 3 (float; indices and labels are truncated toward zero); an
 // absent column is null (with type -1), present ones fill from the left:

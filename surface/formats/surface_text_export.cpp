@@ -9,9 +9,7 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/replacing_output.h"
 #include "surface/log/report.h"
-
-const float *(*PLIV_viewer_colour_list_hook)(void *sv, const char *idcode) = nullptr;
-int (*PLIV_ask_yes_no_hook)(const char *question, int default_yes) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -65,7 +63,7 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   bool replace_ok = THD_overwrite_allowed() || allowed_prefixes().count(P) > 0;
   for (int f = 0; f < 3 && !replace_ok; ++f) {
     if (!PLIV_filexists((P + exts[f]).c_str())) continue;
-    const int yes = PLIV_ask_yes_no_hook ? PLIV_ask_yes_no_hook("Prefix exists, overwrite?", 0) : 0;
+    const int yes = PLIV_upcalls().ask_yes_no ? PLIV_upcalls().ask_yes_no("Prefix exists, overwrite?", 0) : 0;
     if (!yes) return;
     allowed_prefixes().insert(P);
     replace_ok = true;
@@ -100,7 +98,8 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
     tri += line;
   }
   if (!save(1, tri)) return;
-  const float *col = PLIV_viewer_colour_list_hook ? PLIV_viewer_colour_list_hook(sv, SO->idcode_str) : nullptr;
+  const float *col =
+      PLIV_upcalls().viewer_colour_list ? PLIV_upcalls().viewer_colour_list(sv, SO->idcode_str) : nullptr;
   if (col == nullptr) {
     fprintf(stderr, "Error %s: NULL glar_ColorList. BAD.\n", FuncName);
     return;

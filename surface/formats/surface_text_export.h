@@ -16,13 +16,6 @@ typedef struct {
   void *sv;
 } PLIV_SAVESO_STRUCT;
 
-// Services of the viewer, installed by it; without them there is no colour
-// list and every question takes its default answer.
-// The viewer's colour list of the surface (4 floats per node, 0..1), or null.
-extern const float *(*PLIV_viewer_colour_list_hook)(void *sv, const char *idcode);
-// Asks a yes/no question; 1 for yes, 0 for no.  default_yes is the default.
-extern int (*PLIV_ask_yes_no_hook)(const char *question, int default_yes);
-
 // Writes the three tables for the prefix of filename (a trailing ".1D.xyz",
 // ".1D.tri" or ".1D.col" removed).  When one of them exists the user is
 // asked "Prefix exists, overwrite?" (default No) unless overwriting is

@@ -7,8 +7,7 @@
 #include "surface/formats/replacing_output.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/sphere_point_objects.h"
-
-PLIV_SPIViewerHooks PLIV_spi_viewer_hooks = {nullptr, nullptr, nullptr};
+#include "surface/upcalls.h"
 
 PLIV_SURF_PLANE_INTERSECT *PLIV_Allocate_SPI(const PLIV_SurfaceObject *SO) {
   static const char FuncName[] = "PLIV_Allocate_SPI";
@@ -122,16 +121,18 @@ const float *node_xyz(const PLIV_SurfaceObject *SO, int n) {
 template <typename Free>
 bool show_object(void *obj, int do_type, void *sv, Free release) {
   static const char FuncName[] = "PLIV_Show_SPI";
-  if (PLIV_spi_viewer_hooks.add_do == nullptr || !PLIV_spi_viewer_hooks.add_do(obj, do_type, 2)) {
+  if (PLIV_upcalls().plane_intersection.add_do == nullptr ||
+      !PLIV_upcalls().plane_intersection.add_do(obj, do_type, 2)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_AddDO.\n", FuncName);
     release();
     return false;
   }
-  if (PLIV_spi_viewer_hooks.register_last == nullptr || !PLIV_spi_viewer_hooks.register_last(sv)) {
+  if (PLIV_upcalls().plane_intersection.register_last == nullptr ||
+      !PLIV_upcalls().plane_intersection.register_last(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterDO.\n", FuncName);
     return false;
   }
-  if (PLIV_spi_viewer_hooks.redisplay != nullptr) PLIV_spi_viewer_hooks.redisplay(sv);
+  if (PLIV_upcalls().plane_intersection.redisplay != nullptr) PLIV_upcalls().plane_intersection.redisplay(sv);
   return true;
 }
 

@@ -51,7 +51,6 @@ typedef struct {
   bool (*register_last)(void *sv);
   void (*redisplay)(void *sv);
 } PLIV_SPIViewerHooks;
-extern PLIV_SPIViewerHooks PLIV_spi_viewer_hooks;
 
 // Prints the crossed edges, crossing points and crossed triangles to Out
 // (standard error when null).  With opref also writes opref_edges.1D and

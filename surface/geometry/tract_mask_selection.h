@@ -8,7 +8,7 @@
 //   ...  PLIV_FreeMaskEval_Params(...)
 //
 // The masks, the mask-change counter and the expression evaluator belong
-// to the viewer, which installs PLIV_tract_mask_hooks; without them no
+// to the viewer, which installs PLIV_upcalls().tract_masks; without them no
 // mask exists, every call evaluates anew and an expression fails.
 #pragma once
 
@@ -41,7 +41,6 @@ typedef struct {
   // expression off (no redisplay, toggle button updated).
   void (*expression_off)(const char *message);
 } PLIV_TractMaskHooks;
-extern PLIV_TractMaskHooks PLIV_tract_mask_hooks;
 
 // A new, zeroed record (null when memory runs out); the caller frees it
 // with PLIV_FreeMaskEval_Params, which also takes null.

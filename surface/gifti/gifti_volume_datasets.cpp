@@ -6,8 +6,8 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
-#include "dataset/formats/gifti_reader_hook.h"
 #include "dataset/idcodes.h"
+#include "dataset/upcalls.h"
 #include "image/mri_image.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/file_system.h"
@@ -116,4 +116,9 @@ int THD_load_gifti(THD_DATABLOCK *dblk) {
   return 0;
 }
 
-void PLIV_install_gifti_volume_readers(void) { THD_set_gifti_readers(THD_open_gifti, THD_load_gifti); }
+void PLIV_install_gifti_volume_readers(void) {
+  THD_Upcalls u = THD_upcalls();
+  u.gifti_open = THD_open_gifti;
+  u.gifti_load = THD_load_gifti;
+  THD_install_upcalls(u);
+}

@@ -18,5 +18,6 @@ THD_3DIM_DATASET *THD_open_gifti(const char *fname);
 // fewer columns or rows than the datablock expects, no memory).
 int THD_load_gifti(THD_DATABLOCK *dblk);
 
-// Installs the two readers into the dataset layer's opener and loader.
+// Installs the two readers as the dataset layer's gifti_open and
+// gifti_load upcalls (dataset/upcalls.h); the program start-up calls it.
 void PLIV_install_gifti_volume_readers(void);

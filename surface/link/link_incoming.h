@@ -21,7 +21,8 @@
 // null); true when handled.
 typedef bool (*PLIV_ZarlHandler)(void *nini, void *sv);
 
-// The handlers the viewer installs (null: not available).
+// The handlers the viewer installs in the zarl_handlers upcalls
+// (surface/upcalls.h; null: not available).
 typedef struct {
   PLIV_ZarlHandler PrepNewSurface;
   PLIV_ZarlHandler Node_XYZ;
@@ -33,9 +34,6 @@ typedef struct {
   PLIV_ZarlHandler Network;        // group "network"
   PLIV_ZarlHandler TrackingGrid;   // group "IT.griddef"
 } PLIV_ZarlViewerHandlers;
-
-// Installs (a copy of) the handlers; null removes them all.
-void PLIV_set_zarl_viewer_handlers(const PLIV_ZarlViewerHandlers *h);
 
 // Handles the element or group nini (owned by the caller) for the viewer
 // sv (may be null).  True when handled (also for several cases that only

@@ -17,16 +17,9 @@
 #include "surface/log/report.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 
-namespace {
-
-// Elements sent within one program go to its own incoming element
-// processor, with no viewer named.
-bool process_here(void *nini) { return PLIV_process_ZARL_data(nini, nullptr); }
-
-}  // namespace
-
-bool (*PLIV_local_zarl_hook)(void *nini) = process_here;
+bool PLIV_process_ZARL_locally(void *nini) { return PLIV_process_ZARL_data(nini, nullptr); }
 
 namespace {
 
@@ -207,7 +200,7 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
     if (made) NI_free_element(obj);
     if (cs->ElemsPerSec > 0) PLIV_etime(&send_clock, 0);
   } else {
-    if (PLIV_local_zarl_hook && !PLIV_local_zarl_hook(obj))
+    if (PLIV_upcalls().local_zarl && !PLIV_upcalls().local_zarl(obj))
       std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to process %s\n", FuncName, __FILE__, __LINE__,
                    element_name(obj));
     if (made) NI_free_element(obj);

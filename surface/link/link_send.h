@@ -11,7 +11,7 @@
 //
 // A failed write turns sending off (GoneBad set, Send clear) and the call
 // fails; action 2 closes the link's stream in every case.  Without link
-// settings the elements go to PLIV_local_zarl_hook in the same program.
+// settings the elements go to PLIV_upcalls().local_zarl in the same program.
 // The link is the one of the shared link table (PLIV_link_fields()) named
 // by cs->ViewerStream, opened with PLIV_Assign_HostName and PLIV_zarl_call.
 #pragma once
@@ -20,11 +20,11 @@
 
 struct PLIV_SurfaceObject;
 
-// The element processor of this program: it is given each element or group
-// (not to be freed) when there are no link settings.  It starts as the
-// incoming element processor (PLIV_process_ZARL_data with no viewer named);
-// a program may replace it.  Null: such sends do nothing.
-extern bool (*PLIV_local_zarl_hook)(void *nini);
+// The element processor of this program for sends without link settings:
+// the incoming element processor (PLIV_process_ZARL_data) with no viewer
+// named; nini stays the caller's.  The table member local_zarl
+// (surface/upcalls.h) starts with this routine.
+bool PLIV_process_ZARL_locally(void *nini);
 
 // One action of the sender (see above).  data by kind: 8 node values
 // (N_Node floats), 10 and 11 node coordinates (3 per node), 13 and 14

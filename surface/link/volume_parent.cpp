@@ -12,12 +12,15 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 
 namespace {
 
 // The surface object releases its volume parent through this module.
 [[maybe_unused]] const bool g_releaser_installed = [] {
-  PLIV_so_releasers.volpar = [](PLIV_VolPar *VP) { (void)PLIV_Free_VolPar(VP); };
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.release.volpar = [](PLIV_VolPar *VP) { (void)PLIV_Free_VolPar(VP); };
+  PLIV_install_upcalls(u);
   return true;
 }();
 

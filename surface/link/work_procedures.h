@@ -4,16 +4,12 @@
 // is not called again) and false to be called again.
 //
 // No toolkit is started here: the viewer window installs
-// PLIV_workproc_install_hook to hand the callback to its event loop; a
+// PLIV_upcalls().workproc_install to hand the callback to its event loop; a
 // headless driver calls PLIV_workproc_callback itself while it returns
 // false.
 #pragma once
 
 typedef bool (*PLIV_WorkProc)(void *data);
-
-// Called with the callback when the first entry is registered (null: no
-// toolkit, nothing installed).
-extern void (*PLIV_workproc_install_hook)(bool (*callback)(void *client_data));
 
 // Adds (f, data); "Error PLIV_register_workproc: func=NULL on entry!" for
 // a null f.

@@ -7,11 +7,6 @@
 
 #include "surface/objects/surface_object.h"
 
-// Loads a surface dataset file onto SO as a colour plane; by default the
-// overlay module's PLIV_LoadDsetOntoSO (surface/dataset_loading.h).  Null:
-// such datasets are found and announced but not loaded.
-extern bool (*PLIV_LoadDsetOntoSO_hook)(const char *file, PLIV_SurfaceObject *SO);
-
 // Loads the first of base + ".zarl.dset", ".1D.dset", ".gii.dset" and (for
 // surfaces that are not GIFTI) ".gii" that exists, base being the
 // surface's file name with path without the extensions of its type, after

@@ -8,10 +8,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/visual_transforms.h"
-
-PLIV_SphereMarker *(*PLIV_alloc_node_marker_hook)(void) = nullptr;
-PLIV_FaceSetMarker *(*PLIV_alloc_faceset_marker_hook)(void) = nullptr;
-bool (*PLIV_show_selection_for_small_surface_hook)(PLIV_SurfaceObject *SO) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -153,7 +150,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   }
 
   const bool show_selection =
-      SO->MaxCentDist < 10.0f && !g_small_surface_shown && PLIV_show_selection_for_small_surface_hook;
+      SO->MaxCentDist < 10.0f && !g_small_surface_shown && PLIV_upcalls().show_selection_for_small_surface;
 
   if (!SO->NodeNormList || !SO->FaceNormList) {
     free(SO->NodeNormList);
@@ -168,20 +165,20 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   SO->glar_NodeNormList = SO->NodeNormList;
   SO->RotationWeight = SO->N_Node;
   SO->ViewCenterWeight = SO->N_Node;
-  if (show_selection && PLIV_show_selection_for_small_surface_hook(SO)) g_small_surface_shown = true;
+  if (show_selection && PLIV_upcalls().show_selection_for_small_surface(SO)) g_small_surface_shown = true;
   SO->SelectedFaceSet = -1;
   SO->SelectedNode = -1;
 
-  if (!SO->NodeMarker && PLIV_alloc_node_marker_hook) {
-    SO->NodeMarker = PLIV_alloc_node_marker_hook();
+  if (!SO->NodeMarker && PLIV_upcalls().alloc_node_marker) {
+    SO->NodeMarker = PLIV_upcalls().alloc_node_marker();
     if (!SO->NodeMarker) {
       fprintf(stderr, "Error%s: Could not allocate for SO->NodeMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
       return false;
     }
   }
-  if (!SO->FaceSetMarker && PLIV_alloc_faceset_marker_hook) {
-    SO->FaceSetMarker = PLIV_alloc_faceset_marker_hook();
+  if (!SO->FaceSetMarker && PLIV_upcalls().alloc_faceset_marker) {
+    SO->FaceSetMarker = PLIV_upcalls().alloc_faceset_marker();
     if (!SO->FaceSetMarker) {
       fprintf(stderr, "Error%s: Could not allocate for SO->FaceSetMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);

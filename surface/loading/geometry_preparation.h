@@ -8,16 +8,6 @@
 
 #include "surface/objects/surface_object.h"
 
-// Makers of the selection markers, installed by the drawing module.  Null
-// (the default): the surface gets no markers, which is not a failure.
-extern PLIV_SphereMarker *(*PLIV_alloc_node_marker_hook)(void);
-extern PLIV_FaceSetMarker *(*PLIV_alloc_faceset_marker_hook)(void);
-// Installed by the viewer: finds the viewer best suited to show SO (or the
-// first one), switches its show-selected-node and show-selected-face-set
-// settings on, and returns true; false when there is no viewer.  Null (the
-// default): no viewer.
-extern bool (*PLIV_show_selection_for_small_surface_hook)(PLIV_SurfaceObject *SO);
-
 // The per-node mask of the nodes that some triangle uses (new, caller
 // frees) and their number in *N_used.  Null, with *N_used 0, for a null
 // surface, no nodes, or a triangle index outside 0..N_Node-1.

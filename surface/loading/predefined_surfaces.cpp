@@ -19,8 +19,7 @@
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/visual_transforms.h"
-
-const char *(*PLIV_aSO_geometric_type_hook)(const PLIV_SurfaceObject *SO) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -206,7 +205,8 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
         if (SO->Name_coord.FileName && PLIV_iswordin_ci(SO->Name_coord.FileName, "sphere") == 1) hint = 1;
         break;
       case FT_GIFTI: {
-        const char *gt = (SO->aSO && PLIV_aSO_geometric_type_hook) ? PLIV_aSO_geometric_type_hook(SO) : nullptr;
+        const char *gt =
+            (SO->aSO && PLIV_upcalls().aSO_geometric_type) ? PLIV_upcalls().aSO_geometric_type(SO) : nullptr;
         if (gt)
           hint = PLIV_iswordsame_ci(gt, "spherical") == 1 ? 1 : -1;
         else if (name_says_sphere(fname))

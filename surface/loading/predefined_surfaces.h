@@ -41,10 +41,6 @@ int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, ch
 // empty when there is no such word.
 std::string PLIV_predefined_name_problem(const char *name);
 
-// The markup-surface module's view of SO->aSO: the "GeometricType" of its
-// "Node_XYZ" element, or null.  Null hook (the default): no such attribute.
-extern const char *(*PLIV_aSO_geometric_type_hook)(const PLIV_SurfaceObject *SO);
-
 // Decides whether SO is a sphere and, when it is, sets SphereCenter and
 // SphereRadius and isSphere 1; otherwise isSphere 0.  tol is the allowed
 // spread of node distances in percent of the radius (negative: 0.2).

@@ -10,7 +10,7 @@
 //
 // Loaded surfaces are registered in the displayable-object vector of the
 // viewer state, which a module above this library installs through
-// PLIV_object_registry; the vector then owns them.
+// PLIV_upcalls().registry; the vector then owns them.
 #pragma once
 
 #include "surface/loading/surface_list_file.h"
@@ -28,7 +28,6 @@ typedef struct {
   // The registered surface of that identifier in dov, or null.
   PLIV_SurfaceObject *(*find_surface)(PLIV_DO *dov, int N_dov, const char *idcode);
 } PLIV_ObjectRegistry;
-extern PLIV_ObjectRegistry PLIV_object_registry;
 
 // True when SO is registered in the installed vector (then the vector owns
 // it); false without a vector.

@@ -7,7 +7,7 @@
 //
 //   if (!PLIV_LoadSpec_eng(&spec, dov, &N_dov, nullptr, 0, PLIV_Mensoral_dset_list())) ...
 //
-// The vector is the one of PLIV_object_registry (surface/spec_surface_loading.h).
+// The vector is the one of PLIV_upcalls().registry (surface/spec_surface_loading.h).
 // Steps that belong to modules above this library (mappable-surface
 // preparation, label datasets, node markers, mesh axes, controllers,
 // further object kinds) run through the hooks below; a missing hook is
@@ -19,25 +19,6 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/mesh/lists.h"
 #include "surface/objects/surface_object.h"
-
-// Full preparation of a surface that is its own domain parent, ending with
-// its registration in dov.  Null (the default): the edge list and member
-// face sets are computed and the surface is registered as it is.
-extern bool (*PLIV_PrepAddmappableSO_hook)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug,
-                                           DList *DsetList);
-// Loads the label dataset file onto SO as a colour plane (opacity from
-// PLIV_LabelDsetOpacity, shown as PLIV_ShowLabelDsetAtStartup says).  Null
-// (the default): no label dataset can be loaded, which fails the call.
-extern bool (*PLIV_load_label_dset_hook)(const char *file, PLIV_SurfaceObject *SO);
-// Loads a node-marker file onto SO.  Null: markers cannot be loaded (the
-// call goes on after a message).
-extern bool (*PLIV_load_node_marker_hook)(PLIV_SurfaceObject *SO, const char *file);
-// Gives a mappable surface its mesh axis and, with parent (or null), its
-// surface controller.  Null: nothing is given.
-extern bool (*PLIV_mappable_extras_hook)(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent);
-// Loads a further displayable object of kind code kind from file into dov.
-// Null: such objects are reported and skipped.
-extern void (*PLIV_load_extra_do_hook)(int kind, const char *file, PLIV_DO *dov, int *N_dov);
 
 // Loads the record into dov (count *N_dov).  vp_name (or null) is the
 // volume parent of entries without a SurfaceVolume; debug 0 is quiet.

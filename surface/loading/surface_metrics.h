@@ -20,11 +20,6 @@
 // runs out.
 DList *PLIV_Mensoral_dset_list(void);
 
-// Maker of an empty draw-mask record (kind 7, no links, owner id as
-// given), installed by the drawing module.  Null (the default): surfaces
-// get no draw-mask record of their own.
-extern PLIV_DrawMasks *(*PLIV_new_draw_masks_hook)(const char *owner_id);
-
 // Computes the requested structures of SO (see the header comment).
 // parent (or null) lends EL, FN, MF and DW when its idcode_str equals
 // SO->LocalDomainParentID and it has the same node and face counts.

@@ -3,11 +3,10 @@
 #include <cstdio>
 
 #include "surface/log/command_lists.h"
-
-bool (*PLIV_engine_hook)(DList **list) = nullptr;
+#include "surface/upcalls.h"
 
 bool PLIV_run_engine(DList **list) {
-  if (PLIV_engine_hook != nullptr) return PLIV_engine_hook(list);
+  if (PLIV_upcalls().engine != nullptr) return PLIV_upcalls().engine(list);
   return PLIV_run_engine_without_viewer(list);
 }
 

@@ -1,18 +1,12 @@
 // The way from this library to the viewer command engine, which lives in
 // the viewer library above it.  The viewer installs its engine in
-// PLIV_engine_hook at start-up; without it a command list is run as the
+// PLIV_upcalls().engine at start-up; without it a command list is run as the
 // engine runs it when no viewer exists: nothing is shown.
 #pragma once
 
 #include "surface/mesh/lists.h"
 
-// Runs the command list *list from its head and consumes it: every element
-// is released, the emptied list destroyed and *list set to null.  True on
-// success; a null list prints "Error PLIV_Engine: Nothing to do." and
-// returns false.
-extern bool (*PLIV_engine_hook)(DList **list);
-
-// Runs *list through PLIV_engine_hook, or through
+// Runs *list through PLIV_upcalls().engine, or through
 // PLIV_run_engine_without_viewer when no hook is installed.
 bool PLIV_run_engine(DList **list);
 

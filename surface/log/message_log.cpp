@@ -9,8 +9,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/message_format.h"
-
-void (*PLIV_popup_message_hook)(PLIV_MessageData *entry) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -87,7 +86,8 @@ bool PLIV_RegisterMessage(DList *list, const char *text, const char *source, int
       return false;
     }
   }
-  if (action == MLA_PopUp && popups_allowed() && PLIV_popup_message_hook != nullptr) PLIV_popup_message_hook(m);
+  if (action == MLA_PopUp && popups_allowed() && PLIV_upcalls().popup_message != nullptr)
+    PLIV_upcalls().popup_message(m);
   if (action != MLA_Log && action != MLA_PopUp) return true;
 
   // Ask the viewer to refresh its log window.  The registration below

@@ -45,7 +45,3 @@ char *PLIV_BuildMessageLog(DList *list);
 // printed but not stored).
 DList *PLIV_message_log(void);
 void PLIV_set_message_log(DList *list);
-
-// What asks for a pop-up of an entry (the viewer's dialogs); null: none.
-// Called only for MLA_PopUp while PLIV_SHOWPOPUPS begins with y or Y.
-extern void (*PLIV_popup_message_hook)(PLIV_MessageData *entry);

@@ -7,13 +7,18 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 
 namespace {
 
 // Axes exist only when this file is linked in, so the surface release finds
 // the axis releaser whenever a surface can hold one.
 struct InstallAxisReleaser {
-  InstallAxisReleaser() { PLIV_so_releasers.axis = PLIV_Free_Axis; }
+  InstallAxisReleaser() {
+    PLIV_Upcalls u = PLIV_upcalls();
+    u.release.axis = PLIV_Free_Axis;
+    PLIV_install_upcalls(u);
+  }
 } install_axis_releaser;
 
 void set_rgba(float *c, float r, float g, float b) {

@@ -9,8 +9,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/volume_objects.h"
-
-PLIV_CIFTIHooks PLIV_cifti_hooks = {nullptr, nullptr};
+#include "surface/upcalls.h"
 
 PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
   static const char FuncName[] = {"PLIV_CreateCIFTIObject"};
@@ -23,7 +22,7 @@ PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
   }
   CO->do_type = CDOM_type;
   CO->idcode_str = UNIQ_hashcode(CO->Label);
-  if (PLIV_cifti_hooks.add_saux && !PLIV_cifti_hooks.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
+  if (PLIV_upcalls().cifti.add_saux && !PLIV_upcalls().cifti.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
   return CO;
 }
 
@@ -62,8 +61,8 @@ bool PLIV_CIFTI_DO_AddSubdom(PLIV_CIFTI_DO *CO, const char *idcode) {
 
 void *PLIV_CIFTI_subdom_ado(const PLIV_CIFTI_DO *CO, int i) {
   if (!CO || i < 0 || i >= CO->N_subdoms || !CO->subdoms_id || !CO->subdoms_id[i]) return nullptr;
-  if (!PLIV_cifti_hooks.find_object) return nullptr;
-  return PLIV_cifti_hooks.find_object(CO->subdoms_id[i]);
+  if (!PLIV_upcalls().cifti.find_object) return nullptr;
+  return PLIV_upcalls().cifti.find_object(CO->subdoms_id[i]);
 }
 
 float *PLIV_CIFTI_DO_XYZ_Range(const PLIV_CIFTI_DO *CO, float *mM) {

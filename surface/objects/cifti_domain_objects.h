@@ -26,7 +26,6 @@ typedef struct {
   // the kind code), or null.
   void *(*find_object)(const char *idcode);
 } PLIV_CIFTIHooks;
-extern PLIV_CIFTIHooks PLIV_cifti_hooks;
 
 // A new empty domain object labelled Label (or "NoLabel"), identifier the
 // hash code of the label; "Failed to add CIFTI Saux" when the installed

@@ -5,8 +5,7 @@
 #include "surface/log/mode_names.h"
 #include "surface/log/report.h"
 #include "surface/smoothing/neighbour_offsets.h"
-
-PLIV_DrawMaskHooks PLIV_draw_mask_hooks = {};
+#include "surface/upcalls.h"
 
 int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char **mask, int *node) {
   static const char FuncName[] = {"PLIV_ProcessDODrawMask"};
@@ -16,7 +15,7 @@ int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char
     return -1;
   }
   *node = -1;
-  const PLIV_DrawMaskHooks &h = PLIV_draw_mask_hooks;
+  const PLIV_DrawMaskHooks &h = PLIV_upcalls().draw_masks;
   const int mode = h.draw_mask_mode ? h.draw_mask_mode(sv) : SW_DrawMask_All;
   if (mode == SW_DrawMask_All) return SO->N_Node;
 

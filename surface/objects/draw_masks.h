@@ -4,7 +4,7 @@
 // (PLIV_DO_DRAW_MASK of surface/mode_names.h).
 //
 // The viewer record and the displayable-object vector belong to the viewer
-// library, which installs PLIV_draw_mask_hooks at start-up; without a mode
+// library, which installs PLIV_upcalls().draw_masks at start-up; without a mode
 // hook every viewer is in mode 0 (all nodes), without the crosshair hooks
 // no crosshair is ever on a surface.
 //
@@ -26,7 +26,6 @@ typedef struct {
   // outside the vector.
   void *(*object_of_entry)(int dov_index, int *kind);
 } PLIV_DrawMaskHooks;
-extern PLIV_DrawMaskHooks PLIV_draw_mask_hooks;
 
 // The number of SO's nodes that viewer sv draws node objects on, -1 on
 // error.  *mask must hold null; it receives a new mask of N_Node bytes

@@ -7,13 +7,18 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 
 namespace {
 
 // Markup objects exist only when this file is linked in, so the surface
 // release finds this releaser whenever a surface can hold one.
 struct InstallNidoReleaser {
-  InstallNidoReleaser() { PLIV_so_releasers.nido = PLIV_free_NIDO; }
+  InstallNidoReleaser() {
+    PLIV_Upcalls u = PLIV_upcalls();
+    u.release.nido = PLIV_free_NIDO;
+    PLIV_install_upcalls(u);
+  }
 } install_nido_releaser;
 
 // Texts of vectors written into attributes are kept below this length.

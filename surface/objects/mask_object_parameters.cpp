@@ -2,8 +2,7 @@
 
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
-
-PLIV_MaskDO *(*PLIV_registered_mask_hook)(int i) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -11,7 +10,9 @@ bool type_is(const char *mtype, const char *a, const char *b) {
   return PLIV_iswordsame_ci(mtype, a) == 1 || PLIV_iswordsame_ci(mtype, b) == 1;
 }
 
-PLIV_MaskDO *registered_mask(int i) { return PLIV_registered_mask_hook ? PLIV_registered_mask_hook(i) : nullptr; }
+PLIV_MaskDO *registered_mask(int i) {
+  return PLIV_upcalls().registered_mask ? PLIV_upcalls().registered_mask(i) : nullptr;
+}
 
 bool mode_ok(int trans) { return trans >= 0 && trans <= 17; }
 

@@ -5,15 +5,11 @@
 // the registered masks; mask expressions name masks by them.
 //
 // The registered masks live in the viewer's object vector, which this
-// library cannot see: the viewer installs PLIV_registered_mask_hook.
+// library cannot see: the viewer installs PLIV_upcalls().registered_mask.
 // Without it no mask counts as registered.
 #pragma once
 
 #include "surface/objects/mask_objects.h"
-
-// The i-th registered mask (i from 0, in object-vector order), or null past
-// the last one.
-extern PLIV_MaskDO *(*PLIV_registered_mask_hook)(int i);
 
 // Applies the given changes: centre, half-dimensions (3 floats), colour (4
 // floats), label, type (null leaves each), alpha and dimming factor (< 0

@@ -11,18 +11,14 @@
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/box_ball_surfaces.h"
+#include "surface/upcalls.h"
 
-namespace {
-PLIV_SurfaceObject *build_box(float *hdim, float *cen, float *col, int n) {
+PLIV_SurfaceObject *PLIV_mask_box_builder(float *hdim, float *cen, float *col, int n) {
   return PLIV_box_surface(hdim, cen, col, n);
 }
-PLIV_SurfaceObject *build_ball(float *hdim, float *cen, float *col, int n) {
+PLIV_SurfaceObject *PLIV_mask_ball_builder(float *hdim, float *cen, float *col, int n) {
   return PLIV_ball_surface(hdim, cen, col, n);
 }
-}  // namespace
-
-PLIV_MaskSurfaceBuilders PLIV_mask_surface_builders = {build_box, build_ball};
-PLIV_MaskSauxParts PLIV_mask_saux_parts = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -145,14 +141,14 @@ void PLIV_Free_MaskSaux(void *vsaux) {
   }
   if (saux->Overlays != nullptr) {
     for (int i = 0; i < PLIV_MASK_SAUX_OVERLAYS; ++i)
-      if (saux->Overlays[i] != nullptr && PLIV_so_releasers.overlay != nullptr)
-        PLIV_so_releasers.overlay(saux->Overlays[i]);
+      if (saux->Overlays[i] != nullptr && PLIV_upcalls().release.overlay != nullptr)
+        PLIV_upcalls().release.overlay(saux->Overlays[i]);
     free(saux->Overlays);
   }
-  if (saux->DOCont != nullptr && PLIV_mask_saux_parts.free_controller != nullptr)
-    PLIV_mask_saux_parts.free_controller(saux->DOCont);
-  if (saux->PR != nullptr && PLIV_mask_saux_parts.free_pick_result != nullptr)
-    PLIV_mask_saux_parts.free_pick_result(saux->PR);
+  if (saux->DOCont != nullptr && PLIV_upcalls().mask_saux.free_controller != nullptr)
+    PLIV_upcalls().mask_saux.free_controller(saux->DOCont);
+  if (saux->PR != nullptr && PLIV_upcalls().mask_saux.free_pick_result != nullptr)
+    PLIV_upcalls().mask_saux.free_pick_result(saux->PR);
   free(saux);
 }
 
@@ -162,7 +158,7 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
     PLIV_SL_Err("NULL input");
     return false;
   }
-  const PLIV_MaskSauxParts &parts = PLIV_mask_saux_parts;
+  const PLIV_MaskSauxParts &parts = PLIV_upcalls().mask_saux;
   PLIV_MASK_SAUX *saux = static_cast<PLIV_MASK_SAUX *>(mdo->Saux);
   if (saux == nullptr) {
     saux = static_cast<PLIV_MASK_SAUX *>(calloc(1, sizeof(PLIV_MASK_SAUX)));
@@ -212,7 +208,7 @@ bool PLIV_AccessorizeMDO(PLIV_MaskDO *mdo) {
   if (ball && mdo->N_obj > 1) PLIV_SL_Warn("Not ready for multi obj, or spheroidal objects.\nThis needs implementing");
   if (mdo->SO != nullptr) (void)PLIV_Free_Surface_Object(mdo->SO);
   mdo->SO = nullptr;
-  auto build = box ? PLIV_mask_surface_builders.box : PLIV_mask_surface_builders.ball;
+  auto build = box ? PLIV_upcalls().mask_surfaces.box : PLIV_upcalls().mask_surfaces.ball;
   if (build != nullptr && mdo->N_obj > 0) mdo->SO = build(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
   if (mdo->SO == nullptr) {
     if (box)

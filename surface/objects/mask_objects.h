@@ -10,8 +10,8 @@
 //   PLIV_free_MaskDO(mdo);
 //
 // The box and ball surfaces come from their builders, which a module above
-// installs in PLIV_mask_surface_builders; so do the mask controller and the
-// pick result of the auxiliary record (PLIV_mask_saux_parts).  Without them
+// installs in PLIV_upcalls().mask_surfaces; so do the mask controller and the
+// pick result of the auxiliary record (PLIV_upcalls().mask_saux).  Without them
 // no surface, controller or pick result is made (nothing opens a display).
 #pragma once
 
@@ -62,7 +62,9 @@ typedef struct {
   PLIV_SurfaceObject *(*box)(float *hdim, float *cen, float *col, int n);
   PLIV_SurfaceObject *(*ball)(float *hdim, float *cen, float *col, int n);
 } PLIV_MaskSurfaceBuilders;
-extern PLIV_MaskSurfaceBuilders PLIV_mask_surface_builders;
+// The default builders: the box and ball surfaces of box_ball_surfaces.h.
+PLIV_SurfaceObject *PLIV_mask_box_builder(float *hdim, float *cen, float *col, int n);
+PLIV_SurfaceObject *PLIV_mask_ball_builder(float *hdim, float *cen, float *col, int n);
 
 // Makers and releasers of the viewer parts of the auxiliary record.  The
 // controller maker gets the mask's identifier code.  Null entries: the
@@ -73,7 +75,6 @@ typedef struct {
   void *(*new_pick_result)(void);
   void (*free_pick_result)(void *PR);
 } PLIV_MaskSauxParts;
-extern PLIV_MaskSauxParts PLIV_mask_saux_parts;
 
 // A new mask of N_obj shapes: do_type 25, dim 0.5, trans 9, no parent
 // datum, zeroed geometry arrays (when N_obj >= 1) and colour arrays (when

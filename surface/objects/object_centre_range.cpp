@@ -13,15 +13,14 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-
-PLIV_ADO_KindQueries PLIV_ado_kind_queries[N_DO_TYPES] = {};
+#include "surface/upcalls.h"
 
 namespace {
 
 int kind_of(const void *ado) { return *static_cast<const int *>(ado); }
 
 const PLIV_ADO_KindQueries *installed(int kind) {
-  return (kind >= 0 && kind < N_DO_TYPES) ? &PLIV_ado_kind_queries[kind] : nullptr;
+  return (kind >= 0 && kind < N_DO_TYPES) ? &PLIV_upcalls().kind_queries[kind] : nullptr;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // and range are computed once and kept in the object); kinds whose routines
 // live above this library (graph links, and the information texts of
 // volume, tract and mask objects) are answered through
-// PLIV_ado_kind_queries, which the viewer fills.
+// PLIV_upcalls().kind_queries, which the viewer fills.
 //
 //   float *c = PLIV_ADO_Center(ado, nullptr);   // one of ten result buffers
 //   char *txt = PLIV_ADO_Info(ado, dset_list, 1); ... free(txt);
@@ -21,7 +21,6 @@ typedef struct {
   float *(*range)(const void *ado, float *mM);
   char *(*info)(const void *ado, int detail);  // new text, the caller frees it
 } PLIV_ADO_KindQueries;
-extern PLIV_ADO_KindQueries PLIV_ado_kind_queries[N_DO_TYPES];
 
 // The centre of ado into cen (3 floats) or the next of ten rotating
 // buffers: (0, 0, 0) for null (silently), for a kind without a routine

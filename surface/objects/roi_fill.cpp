@@ -7,17 +7,11 @@
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/int_vectors.h"
+#include "surface/upcalls.h"
 
-namespace {
-
-// The contour of a drawn ROI: the border of its nodes through selected nodes.
-void *roi_contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) {
+void *PLIV_DrawnROI_Contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) {
   return PLIV_GetContour(SO, Nodes, N_Nodes, N_CE, 0, nullptr, nullptr, 1);
 }
-
-}  // namespace
-
-void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) = roi_contour;
 
 void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed, int *N_Visited,
                             int N_Node) {
@@ -117,8 +111,8 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
   d->Type = 1;
   dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO = (PLIV_object_registry.find_surface && dov)
-                                       ? PLIV_object_registry.find_surface(dov, N_dov, Parent_idcode_str)
+    const PLIV_SurfaceObject *SO = (PLIV_upcalls().registry.find_surface && dov)
+                                       ? PLIV_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
                                        : nullptr;
     if (!SO) {
       PLIV_SLP_Err("No surface found");
@@ -132,7 +126,7 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
         return nullptr;
       }
     }
-    if (PLIV_roi_contour_hook) roi->CE = PLIV_roi_contour_hook(SO, d->nPath, d->N_n, &roi->N_CE);
+    roi->CE = PLIV_DrawnROI_Contour(SO, d->nPath, d->N_n, &roi->N_CE);
   }
   return roi;
 }

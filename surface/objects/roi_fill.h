@@ -27,7 +27,7 @@ void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, cons
 // holding one datum (Type 1, action 0) with the distinct nodes of the list
 // in ascending order, the given colours and thickness.  With ForDisplay the
 // nodes are checked against the parent surface found in dov and the
-// contour is computed through PLIV_roi_contour_hook when installed.  Null
+// contour is computed (PLIV_DrawnROI_Contour).  Null
 // for no node array (silently), after "Failed to allocate" for an empty
 // list, "No surface found" or "Nodes in ROI negative, or >= SO->N_Node"
 // (nothing is left allocated).  The caller frees it with PLIV_freeDrawnROI.
@@ -35,7 +35,7 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
                                       const char *Label, const float *FillColor, const float *EdgeColor,
                                       int EdgeThickness, PLIV_DO *dov, int N_dov, bool ForDisplay);
 
-// Contour of a node set on a surface: a new block of contour edges and
-// their count, or null.  By default PLIV_GetContour in mode 0
-// (surface/patch_contours.h).
-extern void *(*PLIV_roi_contour_hook)(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE);
+// Contour of a node set on a surface (PLIV_GetContour in mode 0,
+// surface/patch_contours.h): a new block of contour edges the caller owns
+// and their count in *N_CE, or null.
+void *PLIV_DrawnROI_Contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE);

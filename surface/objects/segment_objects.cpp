@@ -8,14 +8,14 @@
 #include "runtime/ni_uniq.h"
 #include "surface/log/report.h"
 #include "surface/mesh/int_vectors.h"
+#include "surface/upcalls.h"
 
-PLIV_QuadricHooks PLIV_quadric_hooks = {nullptr, nullptr};
-int (*PLIV_segment_graph_points)(const char *Parent_idcode_str) = nullptr;
-
-void *PLIV_new_quadric(void) { return PLIV_quadric_hooks.new_quadric ? PLIV_quadric_hooks.new_quadric() : nullptr; }
+void *PLIV_new_quadric(void) {
+  return PLIV_upcalls().quadric.new_quadric ? PLIV_upcalls().quadric.new_quadric() : nullptr;
+}
 
 void PLIV_delete_quadric(void *quadric) {
-  if (quadric && PLIV_quadric_hooks.delete_quadric) PLIV_quadric_hooks.delete_quadric(quadric);
+  if (quadric && PLIV_upcalls().quadric.delete_quadric) PLIV_upcalls().quadric.delete_quadric(quadric);
 }
 
 namespace {
@@ -222,8 +222,9 @@ int PLIV_Set_N_AllNodes_SegmentDO(PLIV_SegmentDO *SDO, int N) {
   if (!SDO->NodeID && !SDO->NodeID1) return SDO->N_AllNodes = -2;
   if (N >= 0) return SDO->N_AllNodes = N;
   if (SDO->N_AllNodes >= 0) return SDO->N_AllNodes;
-  const int points =
-      (PLIV_segment_graph_points && SDO->Parent_idcode_str) ? PLIV_segment_graph_points(SDO->Parent_idcode_str) : -1;
+  const int points = (PLIV_upcalls().segment_graph_points && SDO->Parent_idcode_str)
+                         ? PLIV_upcalls().segment_graph_points(SDO->Parent_idcode_str)
+                         : -1;
   if (points == -1) {
     PLIV_SL_Err("Could not find dset for GLDO!");
     return SDO->N_AllNodes = -2;

@@ -10,7 +10,7 @@
 //
 // Quadric objects (the arrow heads of oriented segments, the spheres of
 // sphere objects) belong to the viewer's drawing code: they are made and
-// deleted through PLIV_quadric_hooks, which the viewer installs.  Without
+// deleted through PLIV_upcalls().quadric, which the viewer installs.  Without
 // it no quadric is made and records hold none.
 #pragma once
 
@@ -29,7 +29,6 @@ typedef struct {
   void *(*new_quadric)(void);      // a new quadric, or null
   void (*delete_quadric)(void *);  // releases one made by new_quadric
 } PLIV_QuadricHooks;
-extern PLIV_QuadricHooks PLIV_quadric_hooks;
 
 // A new quadric through the hook; null without one.
 void *PLIV_new_quadric(void);
@@ -98,15 +97,12 @@ bool PLIV_SDO_is_oriented(const PLIV_SegmentDO *SDO);
 int PLIV_Set_N_SegNodes_SegmentDO(PLIV_SegmentDO *SDO, int N);
 
 // Point count of the graph the segments belong to, found by the parent
-// identifier through PLIV_segment_graph_points (installed by the viewer,
+// identifier through PLIV_upcalls().segment_graph_points (installed by the viewer,
 // which holds the object vector and the graph datasets): N >= 0 sets it, a
 // negative N returns the stored count, asking on first request.  -2 for
 // null, without node indices, or when no graph dataset is found ("Could
 // not find dset for GLDO!") or it has no point-index column.
 int PLIV_Set_N_AllNodes_SegmentDO(PLIV_SegmentDO *SDO, int N);
-// The lookup behind it: >= 0 the point count, -1 no dataset for that
-// identifier, -2 a dataset without point-index column.  Null by default.
-extern int (*PLIV_segment_graph_points)(const char *Parent_idcode_str);
 
 // Coordinate range of a surface: min x, max x, min y, max y, min z, max z
 // from MinDims and MaxDims; -20, 20 on each axis without a surface.  Into

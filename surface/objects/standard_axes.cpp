@@ -9,8 +9,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_centre_range.h"
 #include "surface/objects/surface_object.h"
-
-const char *(*PLIV_axis_ado_variant)(const void *ado) = nullptr;
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ bool object_range(const void *ado, float mM[6]) {
     case CDOM_type: PLIV_ADO_Range(ado, mM); return true;
     case TRACT_type:
     case GRAPH_LINK_type:
-      if (!PLIV_ado_kind_queries[kind].range) return false;
-      PLIV_ado_kind_queries[kind].range(ado, mM);
+      if (!PLIV_upcalls().kind_queries[kind].range) return false;
+      PLIV_upcalls().kind_queries[kind].range(ado, mM);
       return true;
     default: return false;
   }
@@ -74,7 +73,7 @@ void PLIV_MeshAxisStandard(PLIV_Axis *Ax, const void *ado) {
     Ax->MinorSize = 2.0;
     Ax->CrossTicks = cross_ticks_from_env();
   } else if (kind == GRAPH_LINK_type) {
-    const char *variant = PLIV_axis_ado_variant ? PLIV_axis_ado_variant(ado) : nullptr;
+    const char *variant = PLIV_upcalls().axis_ado_variant ? PLIV_upcalls().axis_ado_variant(ado) : nullptr;
     PLR_Note("Nothing done for GRAPH_LINK_type, variant %s yet\n", variant ? variant : "(none)");
   } else {
     PLR_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));

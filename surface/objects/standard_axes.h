@@ -10,10 +10,6 @@
 
 #include "surface/objects/axis_objects.h"
 
-// Variant name of a graph-link object (for the mesh-axis notice); null:
-// none known.
-extern const char *(*PLIV_axis_ado_variant)(const void *ado);
-
 // Eye axis: dashed, half-length 1000 along each axis, centred on
 // ViewCenter (3 floats).  Nothing for null arguments.
 void PLIV_EyeAxisStandard(PLIV_Axis *Ax, const float *ViewCenter);

@@ -17,6 +17,7 @@
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -33,7 +34,11 @@ PLIV_ORNU_SURFACE *release_form(PLIV_ORNU_SURFACE *form) {
 bool attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
   auto *form = static_cast<PLIV_ORNU_SURFACE *>(calloc(1, sizeof(PLIV_ORNU_SURFACE)));
   if (!form) return false;
-  if (!PLIV_so_releasers.markup_surface) PLIV_so_releasers.markup_surface = release_form;
+  if (!PLIV_upcalls().release.markup_surface) {
+    PLIV_Upcalls u = PLIV_upcalls();
+    u.release.markup_surface = release_form;
+    PLIV_install_upcalls(u);
+  }
   form->ngr = ngr;
   SO->aSO = form;
   return true;

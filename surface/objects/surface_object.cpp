@@ -12,8 +12,7 @@
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_normals.h"
-
-PLIV_SO_releasers PLIV_so_releasers = {};
+#include "surface/upcalls.h"
 
 PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {
   static const char FuncName[] = {"PLIV_Alloc_SurfObject_Struct"};
@@ -169,7 +168,7 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
     PLIV_SL_Warn("NULL SO");
     return true;
   }
-  const PLIV_SO_releasers &rel = PLIV_so_releasers;
+  const PLIV_SO_releasers &rel = PLIV_upcalls().release;
   SO->glar_NodeNormList = nullptr;
   SO->NodeList_swp = nullptr;
   SO->glar_NodeList = nullptr;

@@ -173,7 +173,6 @@ typedef struct {
   void (*draw_masks)(PLIV_DrawMasks *);
   PLIV_ORNU_SURFACE *(*markup_surface)(PLIV_ORNU_SURFACE *);
 } PLIV_SO_releasers;
-extern PLIV_SO_releasers PLIV_so_releasers;
 
 // n records in one zeroed block, each with its start values (do_type 1,
 // EmbedDim 3, the selections, extreme nodes and weights -1, isSphere -1,

@@ -12,8 +12,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
-
-PLIV_TractNetworkOps PLIV_tract_network_ops = {nullptr, nullptr};
+#include "surface/upcalls.h"
 
 PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   static const char FuncName[] = {"PLIV_Alloc_TractDO"};
@@ -35,7 +34,8 @@ PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   TDO->Parent_idcode_str = parent_idcode ? PLIV_copy_string(parent_idcode) : nullptr;
   TDO->N_datum = -2;
   TDO->MaskStateID = -1;
-  if (PLIV_tract_network_ops.add_saux && !PLIV_tract_network_ops.add_saux(TDO)) PLR_Err("Failed to add Tract Saux");
+  if (PLIV_upcalls().tract_network.add_saux && !PLIV_upcalls().tract_network.add_saux(TDO))
+    PLR_Err("Failed to add Tract Saux");
   return TDO;
 }
 
@@ -51,7 +51,7 @@ PLIV_TractDO *PLIV_Net2TractDO(struct VANDREL_NETWORK *net, const char *label, c
     return nullptr;
   }
   TDO->net = net;
-  if (PLIV_tract_network_ops.default_overlays && !PLIV_tract_network_ops.default_overlays(TDO))
+  if (PLIV_upcalls().tract_network.default_overlays && !PLIV_upcalls().tract_network.default_overlays(TDO))
     PLR_Warn("Failed to create default overlays");
   return TDO;
 }

@@ -2,7 +2,7 @@
 // network (bundles of tracts, each a polyline of points in mm).  The
 // network record belongs to the tract-network code and is known here only
 // by name; its release and file reading are reached through
-// PLIV_tract_network_ops.
+// PLIV_upcalls().tract_network.
 //
 //   PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "run1.zarl.tract", SO->idcode_str);
 //   ...
@@ -39,7 +39,6 @@ typedef struct {
   bool (*add_saux)(PLIV_TractDO *TDO);          // gives TDO its Saux and FreeSaux
   bool (*default_overlays)(PLIV_TractDO *TDO);  // the three default colour planes
 } PLIV_TractNetworkOps;
-extern PLIV_TractNetworkOps PLIV_tract_network_ops;
 
 // A new object without network: identifier the hash code of label "_"
 // parent_idcode (label "NULL" without parent; a null label counts as

@@ -12,8 +12,7 @@
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/plain_report.h"
-
-PLIV_VolumeHooks PLIV_volume_hooks = {nullptr, nullptr};
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ PLIV_VolumeObject *PLIV_CreateVolumeObject(const char *Label) {
   for (int i = 0; i < 6; ++i) VO->UseCutPlane[i] = 1;
   VO->SelectedCutPlane = 0;
   VO->Show = 1;
-  if (PLIV_volume_hooks.add_saux && !PLIV_volume_hooks.add_saux(VO)) PLR_Err("Failed to add Vol Saux");
+  if (PLIV_upcalls().volume.add_saux && !PLIV_upcalls().volume.add_saux(VO)) PLR_Err("Failed to add Vol Saux");
   return VO;
 }
 
@@ -180,11 +179,11 @@ bool PLIV_AddDsetVolumeObject(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dsetp) {
         "1st dset. This way all data will be defined"
         "as multiple color planes on a surface. Can't beat"
         "that idea. New grids should simply go under a different grid, a different VO.");
-  if (!PLIV_volume_hooks.adset_to_VE) {
+  if (!PLIV_upcalls().volume.adset_to_VE) {
     PLR_Err("No volume conversion available");
     return false;
   }
-  return PLIV_volume_hooks.adset_to_VE(VO, dsetp);
+  return PLIV_upcalls().volume.adset_to_VE(VO, dsetp);
 }
 
 int PLIV_VE_Ni(PLIV_VolumeElement **VE, int i) {

@@ -5,7 +5,7 @@
 // datasets themselves live in the common dataset list and are found there
 // by identifier code.  Turning a volume dataset into an element (textures,
 // colour planes) belongs to the volume-rendering code, reached through
-// PLIV_volume_hooks.
+// PLIV_upcalls().volume.
 //
 //   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anat");
 //   if (!PLIV_AddDsetVolumeObject(VO, &dset)) ... dset is still the caller's ...
@@ -61,7 +61,6 @@ typedef struct {
   // failure it leaves VO and *dset to the caller.
   bool (*adset_to_VE)(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dset);
 } PLIV_VolumeHooks;
-extern PLIV_VolumeHooks PLIV_volume_hooks;
 
 // A new empty object labelled Label (or "NoLabel"), identifier the hash code
 // of the label, clip planes the faces of a cube of half-width 50 around the

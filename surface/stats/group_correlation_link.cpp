@@ -11,11 +11,11 @@
 #include "runtime/messages.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/log/report.h"
+#include "surface/upcalls.h"
 
 namespace {
 
 PLIV_GAVSET *the_set = nullptr;
-PLIV_GAVCOR_HOOKS hooks{};
 
 void clear_set(PLIV_GAVSET *set) {
   std::free(set->ivec);
@@ -64,8 +64,6 @@ bool point_node(const PLIV_GAVSET *set, long long idx, int *dom, int *node) {
 }
 
 }  // namespace
-
-void PLIV_SetGavcorHooks(const PLIV_GAVCOR_HOOKS *h) { hooks = h != nullptr ? *h : PLIV_GAVCOR_HOOKS{}; }
 
 PLIV_GAVSET *PLIV_GAVCOR_set(void) { return the_set; }
 
@@ -162,14 +160,16 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (hooks.find_surfaces == nullptr || !hooks.find_surfaces(the_set, SO)) {
+  if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
+      !PLIV_upcalls().group_correlation.find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   const char *tn = NI_get_attribute(nel, "target_name");
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (hooks.datasets == nullptr ||
-      !hooks.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset, nel)) {
+  if (PLIV_upcalls().group_correlation.datasets == nullptr ||
+      !PLIV_upcalls().group_correlation.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset,
+                                                 nel)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -243,12 +243,14 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (hooks.find_surfaces == nullptr || !hooks.find_surfaces(the_set, SO)) {
+  if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
+      !PLIV_upcalls().group_correlation.find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (hooks.datasets == nullptr || !hooks.datasets(SO, the_set, nullptr, dset, nullptr)) {
+  if (PLIV_upcalls().group_correlation.datasets == nullptr ||
+      !PLIV_upcalls().group_correlation.datasets(SO, the_set, nullptr, dset, nullptr)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -259,7 +261,8 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
   const char *seed = NI_get_attribute(nel, "boomerang_msg");
   std::string text = seed != nullptr ? seed : "seed_XXXX";
   if (text.size() > 297) text.resize(297);
-  return hooks.show == nullptr || hooks.show(SO, dset, text.c_str());
+  return PLIV_upcalls().group_correlation.show == nullptr ||
+         PLIV_upcalls().group_correlation.show(SO, dset, text.c_str());
 }
 
 int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
@@ -271,13 +274,15 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   if (node < 0) return 0;
   if (the_set == nullptr || !the_set->ready) return -1;
   PLIV_SurfaceObject *S[2] = {nullptr, nullptr};
-  if (hooks.find_surfaces == nullptr || !hooks.find_surfaces(the_set, S)) {
+  if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
+      !PLIV_upcalls().group_correlation.find_surfaces(the_set, S)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return -1;
   }
   auto related = [](const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) {
     if (b == nullptr) return false;
-    return hooks.is_related != nullptr ? hooks.is_related(a, b) : a == b;
+    return PLIV_upcalls().group_correlation.is_related != nullptr ? PLIV_upcalls().group_correlation.is_related(a, b)
+                                                                  : a == b;
   };
   long long index;
   if (related(SO, S[0]) && node < the_set->nnode_domain[0]) {

@@ -6,7 +6,7 @@
 // Everything that needs the viewer (finding the surfaces in the
 // displayable objects, creating or finding the output datasets and their
 // colour planes, showing and saving results) goes through the hooks the
-// viewer installs (PLIV_SetGavcorHooks); without them the set-up and the
+// viewer installs (the group_correlation upcalls, surface/upcalls.h); without them the set-up and the
 // result steps fail after their message and nothing else happens.
 //
 // Peer input is checked before use: the grid is at most
@@ -60,9 +60,6 @@ typedef struct {
   bool (*show)(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text);
   bool (*is_related)(const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b);
 } PLIV_GAVCOR_HOOKS;
-
-// Installs the hooks (copied; null uninstalls).
-void PLIV_SetGavcorHooks(const PLIV_GAVCOR_HOOKS *hooks);
 
 // The process's set record (null before the first set-up).
 PLIV_GAVSET *PLIV_GAVCOR_set(void);

@@ -26,10 +26,9 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
 #include "surface/log/report.h"
+#include "surface/upcalls.h"
 
 namespace {
-
-bool (*display_hook)(PLIV_DSET *) = nullptr;
 
 const size_t kPendingMax = 511;
 
@@ -60,8 +59,6 @@ const char *group_attr(const PLIV_DSET *d, const char *name) {
 }
 
 }  // namespace
-
-void PLIV_SetDotPreprocessedDisplayHook(bool (*hook)(PLIV_DSET *prep)) { display_hook = hook; }
 
 bool PLIV_DotXform_MakeOrts(NI_element *opts, int ts_len, int polort, const char *ortname) {
   static const char FuncName[] = {"PLIV_DotXform_MakeOrts"};
@@ -261,7 +258,7 @@ PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts) {
     if (copy != nullptr && PLIV_FindDset_s(id.c_str(), list) != copy) PLIV_FreeDset(copy);
     return nullptr;
   }
-  if (display_hook != nullptr && !display_hook(copy)) return nullptr;
+  if (PLIV_upcalls().show_dot_preprocessed != nullptr && !PLIV_upcalls().show_dot_preprocessed(copy)) return nullptr;
   PLIV_DotXform_SetPending(opts, 0, id_in.c_str());
   return copy;
 }

@@ -56,15 +56,11 @@ PLIV_DSET *PLIV_DotDetrendDset(PLIV_DSET *dset, float **ort, int nort, int detre
 // The preprocessed copy of dset: the listed one when dset is not pending,
 // else rebuilt with the element's regressors (linear detrend), given its
 // identifiers and put in the common dataset list (replacing an older
-// copy), then shown through the display hook when one is installed; dset
+// copy), then shown through the show_dot_preprocessed upcall when one is installed; dset
 // leaves the pending list.  The list owns the copy.  Null after "Nothing
 // to do here!", "No dataset list", "Failed to insert pointer" or a failed
 // preprocessing.
 PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts);
-// The display hook: shows a new preprocessed copy on its domain surface
-// (the viewer installs it); false stops PLIV_GetDotPreprocessedDset with
-// a null result.  Null uninstalls.
-void PLIV_SetDotPreprocessedDisplayHook(bool (*hook)(PLIV_DSET *prep));
 
 // The seed series ts (n values, changed in place): with "normalize_dset"
 // starting with y or Y, band-passed with mean removal and the element's

@@ -9,6 +9,7 @@
 
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
+#include "surface/upcalls.h"
 
 namespace mask_test {
 
@@ -55,11 +56,11 @@ inline PLIV_SurfaceObject *test_ball(float *hdim, float *cen, float *col, int n)
 
 // Installs the builders for the life of the object.
 struct Builders {
+  PLIV_UpcallScope upcalls;
   Builders() {
     builder_log() = BuilderLog{};
-    PLIV_mask_surface_builders = {test_box, test_ball};
+    upcalls.set(&PLIV_Upcalls::mask_surfaces, {test_box, test_ball});
   }
-  ~Builders() { PLIV_mask_surface_builders = {nullptr, nullptr}; }
 };
 
 inline std::vector<PLIV_MaskDO *> &registered() {
@@ -72,14 +73,14 @@ inline PLIV_MaskDO *registered_at(int i) {
 
 // A registry for the life of the object; it owns what is added to it.
 struct Registry {
+  PLIV_UpcallScope upcalls;
   Registry() {
     registered().clear();
-    PLIV_registered_mask_hook = registered_at;
+    upcalls.set(&PLIV_Upcalls::registered_mask, registered_at);
   }
   ~Registry() {
     for (PLIV_MaskDO *m : registered()) PLIV_free_MaskDO(m);
     registered().clear();
-    PLIV_registered_mask_hook = nullptr;
   }
   PLIV_MaskDO *add(PLIV_MaskDO *m) {
     registered().push_back(m);

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/overlay_planes.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/datasets/multi_domain_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -21,6 +20,8 @@
 #include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_saving.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -147,9 +148,9 @@ TEST(CiftiObjects, SpecLoaderHandsCiftiObjectsOver) {
   const std::string lh = write_ico(tmp, "lh.ico", 1, &nl), rh = write_ico(tmp, "rh.ico", 0, &nr);
   const std::string file = write_cifti(tmp, lh, nl, rh, nr);
   ASSERT_TRUE(PLIV_viewer_startup());
-  ASSERT_NE(PLIV_load_extra_do_hook, nullptr);
+  ASSERT_NE(PLIV_upcalls().load_extra_do, nullptr);
   testing::internal::CaptureStderr();
-  PLIV_load_extra_do_hook(CDOM_type, file.c_str(), PLIVg_DOv, &PLIVg_N_DOv);
+  PLIV_upcalls().load_extra_do(CDOM_type, file.c_str(), PLIVg_DOv, &PLIVg_N_DOv);
   const std::string err = testing::internal::GetCapturedStderr();
   int n_cifti = 0;
   for (int k = 0; k < PLIVg_N_DOv; ++k) n_cifti += PLIVg_DOv[k].ObjectType == CDOM_type;

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
-#include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
-#include "surface/formats/plane_contour_rois.h"
 #include "surface/colour/plane_contours.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/formats/plane_contour_rois.h"
+#include "surface/mapping/icosahedron.h"
 #include "surface/objects/volume_objects.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -129,15 +130,18 @@ TEST(PlaneContourRois, OneOutlinePerValueOnTheRegisteredSurface) {
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_SurfaceObject *SO = registered_surface();
   ASSERT_NE(SO, nullptr);
-  EXPECT_EQ(PLIV_columns_to_drawn_rois_hook, &PLIV_ColumnsToContourROIs);
+  EXPECT_EQ(PLIV_upcalls().columns_to_drawn_rois, &PLIV_ColumnsToContourROIs);
   const int nodes[] = {0, 1, 2, 5, 6}, values[] = {1, 1, 1, 2, 2};
   int N = -1;
   testing::internal::CaptureStderr();
-  PLIV_DrawnROI **rois = PLIV_columns_to_drawn_rois_hook(5, nodes, values, nullptr, 1, "spots", SO->idcode_str, &N);
-  PLIV_DrawnROI **one = PLIV_columns_to_drawn_rois_hook(4, nullptr, nullptr, nullptr, 1, "box", SO->idcode_str, &N);
+  PLIV_DrawnROI **rois =
+      PLIV_upcalls().columns_to_drawn_rois(5, nodes, values, nullptr, 1, "spots", SO->idcode_str, &N);
+  PLIV_DrawnROI **one =
+      PLIV_upcalls().columns_to_drawn_rois(4, nullptr, nullptr, nullptr, 1, "box", SO->idcode_str, &N);
   const int bad[] = {-3};
   int Nbad = -1;
-  PLIV_DrawnROI **none = PLIV_columns_to_drawn_rois_hook(1, bad, nullptr, nullptr, 1, "bad", SO->idcode_str, &Nbad);
+  PLIV_DrawnROI **none =
+      PLIV_upcalls().columns_to_drawn_rois(1, bad, nullptr, nullptr, 1, "bad", SO->idcode_str, &Nbad);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_NE(rois, nullptr) << err;
   EXPECT_EQ(rois[0]->iLabel, 1);

@@ -16,14 +16,15 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/ni_memory.h"
-#include "surface/log/command_lists.h"
-#include "surface/log/engine_hook.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
-#include "surface/datasets/object_type_names.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
+#include "surface/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -98,6 +99,7 @@ NI_group *crosshair(const char *id, const char *node, std::vector<float> xyz) {
 
 class LinkIncomingViewer : public testing::Test {
  protected:
+  PLIV_UpcallScope upcalls;
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
@@ -105,7 +107,7 @@ class LinkIncomingViewer : public testing::Test {
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
     PLIV_install_link_handlers();
-    PLIV_engine_hook = recording_engine;
+    upcalls.set(&PLIV_Upcalls::engine, recording_engine);
     seen.clear();
     port = link_test::listen_only_on(4);
     PLIV_zarl_workproc(sv);
@@ -114,8 +116,6 @@ class LinkIncomingViewer : public testing::Test {
   void TearDown() override {
     if (sender != nullptr) NI_stream_close(sender);
     link_test::reset_links();
-    PLIV_engine_hook = nullptr;
-    PLIV_set_zarl_viewer_handlers(nullptr);
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -25,6 +26,7 @@ MRI_IMAGE *recording_blur(float sigma, MRI_IMAGE *im) {
 
 class ResampledImageFiles : public ::testing::Test {
  protected:
+  MRI_UpcallScope upcalls;
   void SetUp() override {
     ASSERT_TRUE(dir_.ok());
     // f86: 8x6 float ramp (2 slices), f43: 4x3 float, f84: 8x4 float,
@@ -44,10 +46,9 @@ class ResampledImageFiles : public ::testing::Test {
         "for name, nx, ny, v in (('wide', 256, 192, 200), ('tall', 64, 128, 90), ('small', 8, 6, 17)):\n"
         "    open(D + '/' + name + '.pgm', 'wb').write(b'P5 %d %d 255\\n' % (nx, ny) + bytes([v]) * (nx * ny))\n";
     ASSERT_TRUE(ornu_test::run_python(code, {dir_.path()}).ok());
-    mri_byte_blur2D_hook = recording_blur;
+    upcalls.set(&MRI_Upcalls::byte_blur2D, recording_blur);
     g_sigmas.clear();
   }
-  void TearDown() override { mri_byte_blur2D_hook = nullptr; }
 
   std::string raw(const char *file, int nx, int ny, int nz) const {
     return "3Df:0:0:" + std::to_string(nx) + ":" + std::to_string(ny) + ":" + std::to_string(nz) + ":" +

@@ -10,6 +10,7 @@
 
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ TEST(CoordinateBias, FillPlacementDirectionsAndRemoval) {
   A->Overlays[0] = B->Overlays[0] = &pl.p;
   A->N_Overlays = B->N_Overlays = 1;
   g_surfaces = {A, B};
-  PLIV_registered_surface_hook = registered;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::registered_surface, registered);
 
   auto *bias = static_cast<float *>(std::malloc(3 * sizeof(float)));
   bias[0] = 2.5f, bias[1] = -1.0f, bias[2] = 7.0f;
@@ -118,7 +120,6 @@ TEST(CoordinateBias, FillPlacementDirectionsAndRemoval) {
   (void)testing::internal::GetCapturedStderr();
   A->NodeDim = 3;
 
-  PLIV_registered_surface_hook = nullptr;
   g_surfaces.clear();
   for (PLIV_SurfaceObject *S : {A, B}) {
     S->Overlays[0] = nullptr;

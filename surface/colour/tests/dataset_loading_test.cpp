@@ -20,6 +20,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Loading : testing::Test {
   DList *saved = PLIV_CommonDsetList();
   DList *list = PLIV_NewDsetList();
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
-  PLIV_DsetLoadViewerHooks saved_hooks = PLIV_dset_load_viewer_hooks;
+  PLIV_UpcallScope upcalls;
   void SetUp() override {
     PLIV_install_overlay_releaser();
     PLIV_SetCommonDsetList(list);
@@ -41,7 +42,6 @@ struct Loading : testing::Test {
     setenv("PLIV_AlwaysAssignSurface", "NO", 1);
   }
   void TearDown() override {
-    PLIV_dset_load_viewer_hooks = saved_hooks;
     (void)PLIV_Free_Surface_Object(SO);  // gives back its planes
     PLIV_SetCommonDsetList(saved);
     (void)PLIV_FreeDsetList(list);
@@ -134,8 +134,10 @@ TEST_F(Loading, ReloadKeepsThePlaneAndItsSettings) {
 
 TEST_F(Loading, NewPlanesTakeTheShownPlanesSettingsWhenColumnsMatch) {
   static PLIV_OVERLAYS *current = nullptr;
-  PLIV_dset_load_viewer_hooks.current_plane = [](PLIV_SurfaceObject *) { return current; };
-  PLIV_dset_load_viewer_hooks.set_current_plane = [](PLIV_SurfaceObject *, PLIV_OVERLAYS *p) { current = p; };
+  upcalls.edit([](PLIV_Upcalls &u) {
+    u.dset_load.current_plane = [](PLIV_SurfaceObject *) { return current; };
+    u.dset_load.set_current_plane = [](PLIV_SurfaceObject *, PLIV_OVERLAYS *p) { current = p; };
+  });
   const std::string a = markup_file("a.zarl.dset", {1, 2, 3, 4, 5}, nullptr);
   ASSERT_TRUE(PLIV_LoadDsetOntoSO_eng(a.c_str(), SO, 1, 1, 0, nullptr));
   ASSERT_NE(current, nullptr);

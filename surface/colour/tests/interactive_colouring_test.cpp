@@ -16,6 +16,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ void *find_object(const char *id, int *kind) {
 }
 
 struct Fixture {
-  const PLIV_COLOR_MAP *(*saved_map_hook)(const char *) = PLIV_find_colour_map_hook;
-  void *(*saved_object_hook)(const char *, int *) = PLIV_find_object_hook;
+  PLIV_UpcallScope upcalls;
   Fixture(int n_node) {
     g_map = static_cast<PLIV_COLOR_MAP *>(std::calloc(1, sizeof(PLIV_COLOR_MAP)));
     g_map->N_Col = 4;
@@ -41,12 +41,10 @@ struct Fixture {
       for (int j = 0; j < 3; ++j) g_map->M[i][j] = 0.25f * static_cast<float>(i + 1);
     g_surface = PLIV_Alloc_SurfObject_Struct(1);
     g_surface->N_Node = n_node;
-    PLIV_find_colour_map_hook = find_map;
-    PLIV_find_object_hook = find_object;
+    upcalls.set(&PLIV_Upcalls::find_colour_map, find_map);
+    upcalls.set(&PLIV_Upcalls::find_object, find_object);
   }
   ~Fixture() {
-    PLIV_find_colour_map_hook = saved_map_hook;
-    PLIV_find_object_hook = saved_object_hook;
     (void)PLIV_Free_Surface_Object(g_surface);
     g_surface = nullptr;
     PLIV_Free_ColorMap(g_map);

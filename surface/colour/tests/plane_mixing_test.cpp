@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -50,7 +51,8 @@ std::string num(float v) {
 TEST(PlaneMixing, TwoPlanesAgreeWithNumpy) {
   ornu_test::TempDir dir("mixing");
   ASSERT_TRUE(dir.ok());
-  PLIV_colour_mix_mode_hook = mix_mode;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::colour_mix_mode, mix_mode);
   std::mt19937 rng(42);
   const int n_node = 60;
   struct Case {
@@ -100,7 +102,6 @@ TEST(PlaneMixing, TwoPlanesAgreeWithNumpy) {
       }
     }
   }
-  PLIV_colour_mix_mode_hook = nullptr;
 }
 
 TEST(PlaneMixing, OrderOfListAndRefusals) {

@@ -19,6 +19,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void *callback_at(int k, int *event, int *active, NI_group **input) {
 }  // namespace
 
 TEST(SelectionCallbacks, EventParametersAndTimeSeries) {
-  const PLIV_SelectionCallbackHooks saved = PLIV_selection_callback_hooks;
+  PLIV_UpcallScope upcalls;
   EXPECT_TRUE(PLIV_Selected_Node_Activate_Callbacks(&g_object, nullptr, 2, nullptr));  // no plane: nothing
 
   DList *saved_list = PLIV_CommonDsetList();
@@ -75,17 +76,18 @@ TEST(SelectionCallbacks, EventParametersAndTimeSeries) {
     c.parent = PLIV_sdset_id(shown);
   }
   g_cb[1].active = 0;
-  PLIV_selection_callback_hooks.has_controller = [](void *) { return true; };
-  PLIV_selection_callback_hooks.selected_datum = [](void *) { return 17; };
-  PLIV_selection_callback_hooks.idcode = [](void *) { return "OBJ_ID"; };
-  PLIV_selection_callback_hooks.callback = callback_at;
-  PLIV_selection_callback_hooks.is_parent = [](void *cb, const char *id) {
-    return static_cast<Callback *>(cb)->parent == id;
-  };
-  PLIV_selection_callback_hooks.set_pending = [](void *cb, int src) {
-    static_cast<Callback *>(cb)->pending_src = src;
-    return true;
-  };
+  upcalls.edit([](PLIV_Upcalls &u) {
+    PLIV_SelectionCallbackHooks &h = u.selection_callbacks;
+    h.has_controller = [](void *) { return true; };
+    h.selected_datum = [](void *) { return 17; };
+    h.idcode = [](void *) { return "OBJ_ID"; };
+    h.callback = callback_at;
+    h.is_parent = [](void *cb, const char *id) { return static_cast<Callback *>(cb)->parent == id; };
+    h.set_pending = [](void *cb, int src) {
+      static_cast<Callback *>(cb)->pending_src = src;
+      return true;
+    };
+  });
 
   // The selection parameters carry a series of the time-series dataset's
   // length (4) with a time axis.
@@ -124,7 +126,6 @@ TEST(SelectionCallbacks, EventParametersAndTimeSeries) {
   for (auto &c : g_cb) NI_free_element(c.input);
   g_cb.clear();
   NI_free_element(params);
-  PLIV_selection_callback_hooks = saved;
   PLIV_SetCommonDsetList(saved_list);
   (void)PLIV_FreeDsetList(list);
 }

@@ -15,6 +15,7 @@
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/tests/grid_surface.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -80,8 +81,8 @@ TEST(DrawnROIFiles, OneDBlockLayoutIsExact) {
 
   // Read back on a registered grid: one ROI per label, nodes and labels kept.
   grid_test::Grid g(4, 4);
-  PLIV_ObjectRegistry saved = PLIV_object_registry;
-  PLIV_object_registry.find_surface = fake_find;
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([&](PLIV_Upcalls &u) { u.registry.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   int n = -1;
@@ -116,7 +117,6 @@ TEST(DrawnROIFiles, OneDBlockLayoutIsExact) {
     EXPECT_NE(err.find(c.msg), std::string::npos) << err;
     EXPECT_NE(err.find("bad.1D.roi"), std::string::npos) << err;
   }
-  PLIV_object_registry = saved;
   known = nullptr;
   PLIV_freeDrawnROI(rois[0]);
   PLIV_freeDrawnROI(rois[1]);
@@ -243,8 +243,8 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
   free_rois(back, n);
 
   grid_test::Grid g(3, 3);
-  PLIV_ObjectRegistry saved = PLIV_object_registry;
-  PLIV_object_registry.find_surface = fake_find;
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([&](PLIV_Upcalls &u) { u.registry.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   const std::string parent = std::string("domain_parent_idcode=\"") + g.SO->idcode_str + "\" ";
@@ -274,7 +274,6 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(n, 1);
   free_rois(back, n);
-  PLIV_object_registry = saved;
   known = nullptr;
 }
 

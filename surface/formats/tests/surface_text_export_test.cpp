@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "surface/tests/grid_surface.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -35,8 +36,9 @@ TEST(SurfaceTextExport, ThreeTablesAndTheOverwriteQuestion) {
   grid_test::Grid g(3, 2);
   colours.assign(4 * 6, 0.0f);
   for (int i = 0; i < 6; ++i) colours[4 * i] = 0.1f * i, colours[4 * i + 2] = 1.0f;
-  PLIV_viewer_colour_list_hook = fake_colours;
-  PLIV_ask_yes_no_hook = fake_ask;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::viewer_colour_list, fake_colours);
+  upcalls.set(&PLIV_Upcalls::ask_yes_no, fake_ask);
   const std::string P = tmp.path() + "/lh";
   save(P + ".1D.col", g.SO);
   const std::string xyz = ornu_test::read_file(P + ".1D.xyz");
@@ -71,14 +73,13 @@ TEST(SurfaceTextExport, ThreeTablesAndTheOverwriteQuestion) {
   EXPECT_EQ(ornu_test::read_file(Q + ".1D.col"), "old\n");
 
   // Without a colour list the colour table is not written.
-  PLIV_viewer_colour_list_hook = nullptr;
+  upcalls.set(&PLIV_Upcalls::viewer_colour_list, nullptr);
   const std::string S = tmp.path() + "/nocol";
   testing::internal::CaptureStderr();
   save(S, g.SO);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL glar_ColorList. BAD."), std::string::npos);
   EXPECT_NE(ornu_test::read_file(S + ".1D.tri"), "");
   EXPECT_EQ(ornu_test::read_file(S + ".1D.col"), "");
-  PLIV_ask_yes_no_hook = nullptr;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/smoothing/plane_slicing.h"
 #include "surface/tests/smoothing_test_surface.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -275,9 +276,11 @@ TEST(PlaneCut, ShownCutBecomesSegmentAndSphereObjects) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Show_SPI(S.get(), out, SO.get(), nullptr, &viewer));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed in PLIV_AddDO."), std::string::npos);
-  PLIV_spi_viewer_hooks = {keep_object, registered, nullptr};
-  EXPECT_TRUE(PLIV_Show_SPI(S.get(), out, SO.get(), nullptr, &viewer));
-  PLIV_spi_viewer_hooks = {nullptr, nullptr, nullptr};
+  {
+    PLIV_UpcallScope upcalls;
+    upcalls.set(&PLIV_Upcalls::plane_intersection, {keep_object, registered, nullptr});
+    EXPECT_TRUE(PLIV_Show_SPI(S.get(), out, SO.get(), nullptr, &viewer));
+  }
   std::fclose(out);
   ASSERT_EQ(g_shown.size(), 2u);
   ASSERT_EQ(g_shown[0].first, 6);

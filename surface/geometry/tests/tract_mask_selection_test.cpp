@@ -14,6 +14,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -73,8 +74,9 @@ PLIV_MaskDO *make_mask(const char *name, const char *type, float cx, float cy, f
 
 class TractMasks : public testing::Test {
  protected:
+  PLIV_UpcallScope upcalls;
   void SetUp() override {
-    PLIV_tract_mask_hooks = {n_masks, mask, state, eval, off};
+    upcalls.set(&PLIV_Upcalls::tract_masks, {n_masks, mask, state, eval, off});
     TDO = PLIV_Net2TractDO(make_network(), "planted", nullptr);
     ASSERT_NE(TDO, nullptr);
     g_state = 1;
@@ -83,7 +85,6 @@ class TractMasks : public testing::Test {
     PLIV_free_TractDO(TDO);
     for (auto *m : g_masks) PLIV_free_MaskDO(m);
     g_masks.clear();
-    PLIV_tract_mask_hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
     g_off_message.clear();
   }
   std::vector<int> selected() const {

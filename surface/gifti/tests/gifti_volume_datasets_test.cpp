@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dataset/editing/edit_empty_copy.h"
-#include "dataset/formats/gifti_reader_hook.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
+#include "dataset/upcalls.h"
 #include "image/mri_image.h"
 #include "tests/support/oracle.h"
 
@@ -37,7 +37,11 @@ TEST(GiftiVolumeDatasets, OpenerReadsNibabelFilesOnceInstalled) {
   const std::vector<double> want = ornu_test::parse_numbers(r.out);
   ASSERT_EQ(want.size(), 10u);
 
-  THD_set_gifti_readers(nullptr, nullptr);
+  THD_UpcallScope upcalls;
+  upcalls.edit([](THD_Upcalls &u) {
+    u.gifti_open = nullptr;
+    u.gifti_load = nullptr;
+  });
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_open_one_dataset(f.c_str()), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("GIFTI"), std::string::npos);

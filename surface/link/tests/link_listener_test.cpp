@@ -17,6 +17,7 @@
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
 #include "surface/tests/link_test_support.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ class Listener : public testing::Test {
   void TearDown() override {
     if (sender != nullptr) NI_stream_close(sender);
     link_test::reset_links();
-    PLIV_set_zarl_viewer_handlers(nullptr);
   }
   // Runs listener passes until done() holds (at most about two seconds).
   bool pump(const std::function<bool()> &done, int passes = 400) {
@@ -180,9 +180,8 @@ int engine_groups = 0;
 bool count_engine(void *, void *) { return ++engine_groups > 0; }
 
 TEST(LinkIncoming, EngineCommandRefusedUnlessEnabled) {
-  PLIV_ZarlViewerHandlers h = {};
-  h.EngineCommand = count_engine;
-  PLIV_set_zarl_viewer_handlers(&h);
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([](PLIV_Upcalls &u) { u.zarl_handlers.EngineCommand = count_engine; });
   NI_group *g = NI_new_group_element();
   NI_rename_group(g, "EngineCommand");
   engine_groups = 0;
@@ -196,7 +195,6 @@ TEST(LinkIncoming, EngineCommandRefusedUnlessEnabled) {
   EXPECT_EQ(engine_groups, 1);
   unsetenv("PLIV_AllowEngineCommand");
   NI_free_element(g);
-  PLIV_set_zarl_viewer_handlers(nullptr);
 }
 
 TEST(LinkIncoming, GroupsOfElementsAndLinkElements) {

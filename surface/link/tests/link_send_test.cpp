@@ -34,6 +34,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/tests/grid_surface.h"
 #include "surface/tests/link_test_support.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -277,8 +278,8 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
   processed.clear();
-  bool (*const installed)(void *) = PLIV_local_zarl_hook;
-  PLIV_local_zarl_hook = record_locally;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::local_zarl, record_locally);
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 0));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NODE_XYZ, 1));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, PLIV_PREP_NEW_SURFACE, 1));
@@ -290,7 +291,6 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   EXPECT_FALSE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, 9, 1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Data type not supported."), std::string::npos);
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
-  PLIV_local_zarl_hook = installed;
   EXPECT_EQ(processed, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface", "PrepNewSurface /data//anat+orig"}));
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
 }
@@ -307,10 +307,11 @@ TEST(LinkSend, ByDefaultLocalElementsReachTheIncomingProcessor) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
   handled.clear();
-  PLIV_ZarlViewerHandlers h{};
-  h.Node_XYZ = handle_here;
-  h.PrepNewSurface = handle_here;
-  PLIV_set_zarl_viewer_handlers(&h);
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([](PLIV_Upcalls &u) {
+    u.zarl_handlers.Node_XYZ = handle_here;
+    u.zarl_handlers.PrepNewSurface = handle_here;
+  });
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 0));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NODE_XYZ, 1));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, PLIV_PREP_NEW_SURFACE, 1));
@@ -319,7 +320,6 @@ TEST(LinkSend, ByDefaultLocalElementsReachTheIncomingProcessor) {
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NEW_NODE_XYZ, 1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to process NewNode_XYZ"), std::string::npos);
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
-  PLIV_set_zarl_viewer_handlers(nullptr);
   EXPECT_EQ(handled, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface"}));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -136,17 +137,17 @@ TEST(GeometryPreparation, BadTrianglesMarkersAndTheSmallSurfaceSwitch) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("outside"), std::string::npos);
   SO->FaceSetList[7] = 0;
 
-  PLIV_show_selection_for_small_surface_hook = fake_viewer;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::show_selection_for_small_surface, fake_viewer);
   ASSERT_TRUE(PLIV_PrepSO_GeomProp_GL(SO));
   ASSERT_TRUE(PLIV_PrepSO_GeomProp_GL(SO));
   EXPECT_EQ(g_viewer_calls, 1);  // once per run
-  PLIV_show_selection_for_small_surface_hook = nullptr;
+  upcalls.set(&PLIV_Upcalls::show_selection_for_small_surface, nullptr);
 
-  PLIV_alloc_node_marker_hook = no_marker;
+  upcalls.set(&PLIV_Upcalls::alloc_node_marker, no_marker);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_PrepSO_GeomProp_GL(SO));  // released by the preparation
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not allocate for SO->NodeMarker"), std::string::npos);
-  PLIV_alloc_node_marker_hook = nullptr;
 }
 
 }  // namespace

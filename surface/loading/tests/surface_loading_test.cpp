@@ -27,6 +27,7 @@
 #include "surface/loading/surface_metrics.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -474,7 +475,8 @@ PLIV_SurfaceObject *find_in_vector(PLIV_DO *, int, const char *id) {
 }
 
 TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
-  PLIV_object_registry = {common_vector, add_to_vector, find_in_vector};
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::registry, {common_vector, add_to_vector, find_in_vector});
   {
     Loaded a({"-i_fs", f("lh.pial.asc")});
     ASSERT_NE(a.SO(), nullptr);
@@ -484,7 +486,6 @@ TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
     EXPECT_FALSE(PLIV_SO_is_registered(twice.SO()));
     EXPECT_EQ(g_vector.size(), 1u);
   }
-  PLIV_object_registry = {nullptr, nullptr, nullptr};
   for (PLIV_SurfaceObject *SO : g_vector) PLIV_Free_Surface_Object(SO);
   g_vector.clear();
   g_count = 0;
@@ -503,7 +504,8 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
              "SurfaceState = smoothwm\nLocalDomainParent = SAME\n"
              "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.smoothwm.asc\n"
              "NewSurface\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
-  PLIV_object_registry = {common_vector, add_to_vector, find_in_vector};
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::registry, {common_vector, add_to_vector, find_in_vector});
   PLIV_SurfSpecFile spec;
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   testing::internal::CaptureStderr();
@@ -541,7 +543,6 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
   EXPECT_EQ(g_vector.size(), 3u);
   EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
 
-  PLIV_object_registry = {nullptr, nullptr, nullptr};
   for (PLIV_SurfaceObject *SO : g_vector) PLIV_Free_Surface_Object(SO);
   g_vector.clear();
   g_count = 0;
@@ -571,7 +572,8 @@ TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
       {"t.gii", PLIV_GIFTI, ""},             // a GIFTI surface is not its own dataset
       {"u.asc", PLIV_FREE_SURFER, "u.gii.dset"},
   };
-  PLIV_LoadDsetOntoSO_hook = record_dset;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::load_dset_onto_SO, record_dset);
   for (const Case &c : cases) {
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
     SO->FileType = c.type;
@@ -589,7 +591,6 @@ TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
     }
     PLIV_Free_Surface_Object(SO);
   }
-  PLIV_LoadDsetOntoSO_hook = nullptr;
 }
 
 }  // namespace

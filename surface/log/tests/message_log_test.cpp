@@ -12,6 +12,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/report.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -32,16 +33,15 @@ bool counting_engine(DList **list) {
 }
 
 struct HookedLog : testing::Test {
+  PLIV_UpcallScope upcalls;
   DList *log = nullptr;
   void SetUp() override {
     log = PLIV_CreateMessageList();
     ASSERT_NE(log, nullptr);
-    PLIV_engine_hook = counting_engine;
+    upcalls.set(&PLIV_Upcalls::engine, counting_engine);
     engine_runs = 0;
   }
   void TearDown() override {
-    PLIV_engine_hook = nullptr;
-    PLIV_popup_message_hook = nullptr;
     PLIV_set_message_log(nullptr);
     unsetenv("PLIV_SHOWPOPUPS");
     PLIV_EmptyDestroyList(log);
@@ -95,7 +95,7 @@ void count_popup(PLIV_MessageData *entry) {
 }
 
 TEST_F(HookedLog, EngineRunsForLogAndPopUpAndPopUpsNeedTheSetting) {
-  PLIV_popup_message_hook = count_popup;
+  upcalls.set(&PLIV_Upcalls::popup_message, count_popup);
   popups = 0;
   EXPECT_TRUE(PLIV_RegisterMessage(log, "stored", "r", MLK_Error, 0));
   EXPECT_EQ(engine_runs, 0);
@@ -127,7 +127,7 @@ bool failing_engine(DList **list) {
 }
 
 TEST_F(HookedLog, AFailedEngineRunFailsTheCallButKeepsTheEntry) {
-  PLIV_engine_hook = failing_engine;
+  upcalls.set(&PLIV_Upcalls::engine, failing_engine);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_RegisterMessage(log, "t", "s", MLK_Error, MLA_Log));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error PLIV_RegisterMessage: PLIV_Engine call failed.\n");

@@ -12,6 +12,7 @@
 #include "surface/log/mode_names.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/smoothing/neighbour_offsets.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -30,19 +31,22 @@ std::vector<Entry> g_objects;
 
 class DrawMasks : public testing::Test {
  protected:
+  PLIV_UpcallScope upcalls;
   void SetUp() override {
-    PLIV_draw_mask_hooks.draw_mask_mode = [](const void *sv) { return static_cast<const FakeViewer *>(sv)->mode; };
-    PLIV_draw_mask_hooks.crosshair = [](const void *sv, int *i, int *n) {
-      const auto *v = static_cast<const FakeViewer *>(sv);
-      *i = v->dov_index;
-      *n = v->node;
-      return v->has_crosshair;
-    };
-    PLIV_draw_mask_hooks.object_of_entry = [](int i, int *kind) -> void * {
-      if (i < 0 || i >= static_cast<int>(g_objects.size())) return nullptr;
-      *kind = g_objects[i].kind;
-      return g_objects[i].op;
-    };
+    upcalls.edit([](PLIV_Upcalls &u) {
+      u.draw_masks.draw_mask_mode = [](const void *sv) { return static_cast<const FakeViewer *>(sv)->mode; };
+      u.draw_masks.crosshair = [](const void *sv, int *i, int *n) {
+        const auto *v = static_cast<const FakeViewer *>(sv);
+        *i = v->dov_index;
+        *n = v->node;
+        return v->has_crosshair;
+      };
+      u.draw_masks.object_of_entry = [](int i, int *kind) -> void * {
+        if (i < 0 || i >= static_cast<int>(g_objects.size())) return nullptr;
+        *kind = g_objects[i].kind;
+        return g_objects[i].op;
+      };
+    });
     SO = PLIV_Bexalite(10.0f, 2, nullptr, "y", 1);
     other = PLIV_Bexalite(10.0f, 1, nullptr, "y", 1);
     ASSERT_NE(SO, nullptr);
@@ -50,7 +54,6 @@ class DrawMasks : public testing::Test {
     g_objects = {{other, 1}, {SO, 1}, {SO, 2}};
   }
   void TearDown() override {
-    PLIV_draw_mask_hooks = {};
     g_objects.clear();
     PLIV_Free_Surface_Object(SO);
     PLIV_Free_Surface_Object(other);
@@ -153,7 +156,7 @@ TEST_F(DrawMasks, BadArguments) {
   EXPECT_EQ(PLIV_ProcessDODrawMask(&v, SO, nullptr, &node), -1);
   EXPECT_EQ(PLIV_ProcessDODrawMask(&v, SO, &m, nullptr), -1);
   // Without the viewer's hooks every node is drawn.
-  PLIV_draw_mask_hooks = {};
+  upcalls.set(&PLIV_Upcalls::draw_masks, {});
   EXPECT_EQ(PLIV_ProcessDODrawMask(&v, SO, &m, &node), SO->N_Node);
   EXPECT_EQ(m, nullptr);
 }

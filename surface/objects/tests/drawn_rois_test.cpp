@@ -12,6 +12,7 @@
 
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/tests/grid_surface.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -28,15 +29,14 @@ PLIV_SurfaceObject *fake_find(PLIV_DO *, int, const char *idcode) {
 }
 
 struct WithRegistry : testing::Test {
-  PLIV_ObjectRegistry saved = PLIV_object_registry;
+  PLIV_UpcallScope upcalls;
   void SetUp() override {
-    PLIV_object_registry.common = fake_common;
-    PLIV_object_registry.find_surface = fake_find;
+    upcalls.edit([](PLIV_Upcalls &u) {
+      u.registry.common = fake_common;
+      u.registry.find_surface = fake_find;
+    });
   }
-  void TearDown() override {
-    PLIV_object_registry = saved;
-    known_surface = nullptr;
-  }
+  void TearDown() override { known_surface = nullptr; }
 };
 
 PLIV_ROI_DATUM *datum(std::vector<int> nodes, std::vector<int> tris = {}) {

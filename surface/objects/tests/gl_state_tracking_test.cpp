@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/upcalls.h"
+
 namespace {
 
 std::map<int, int> enabled;
@@ -25,12 +27,12 @@ void fake_disable(int code) {
 }
 
 struct HookedGL : testing::Test {
+  PLIV_UpcallScope upcalls;
   void SetUp() override {
     enabled.clear();
     calls.clear();
-    PLIV_gl_state_hooks = {fake_is_enabled, fake_enable, fake_disable};
+    upcalls.set(&PLIV_Upcalls::gl_state, {fake_is_enabled, fake_enable, fake_disable});
   }
-  void TearDown() override { PLIV_gl_state_hooks = {nullptr, nullptr, nullptr}; }
 };
 
 TEST_F(HookedGL, SaveApplyRevert) {

@@ -11,6 +11,7 @@
 
 #include "runtime/ni_uniq.h"
 #include "surface/tests/mask_test_support.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ void free_fake_controller(void *p) {
 
 TEST(MaskObjects, AuxiliaryRecordIsMadeOnceAndReleasedWithTheMask) {
   EXPECT_FALSE(PLIV_AddMaskSaux(nullptr));
-  PLIV_mask_saux_parts = {fake_controller, free_fake_controller, nullptr, nullptr};
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::mask_saux, {fake_controller, free_fake_controller, nullptr, nullptr});
   controllers_made = controllers_freed = 0;
   PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, "lab", nullptr, nullptr, 1);
   ASSERT_TRUE(PLIV_AddMaskSaux(m));
@@ -111,7 +113,6 @@ TEST(MaskObjects, AuxiliaryRecordIsMadeOnceAndReleasedWithTheMask) {
   EXPECT_EQ(controllers_made, 1);
   PLIV_free_MaskDO(m);
   EXPECT_EQ(controllers_freed, 1);
-  PLIV_mask_saux_parts = {nullptr, nullptr, nullptr, nullptr};
 }
 
 TEST(MaskObjects, Setters) {

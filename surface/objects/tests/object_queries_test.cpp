@@ -14,6 +14,7 @@
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ PLIV_SurfaceObject *box_surface(const char *id, std::vector<float> mn, std::vect
 std::vector<float> v(const float *p, int n) { return std::vector<float>(p, p + n); }
 
 struct Objects : testing::Test {
+  PLIV_UpcallScope upcalls;
   PLIV_SurfaceObject *left = box_surface("S_LEFT", {-70, -100, -40}, {-10, 60, 80});
   PLIV_SurfaceObject *right = box_surface("S_RIGHT", {10, -90, -30}, {70, 50, 70});
   int sphere_kind = 12;  // any unsupported kind: a record whose header says 12
   void SetUp() override {
     registered = {{"S_LEFT", left}, {"S_RIGHT", right}, {"ODD", &sphere_kind}};
-    PLIV_cifti_hooks.find_object = find_registered;
+    upcalls.edit([&](PLIV_Upcalls &u) { u.cifti.find_object = find_registered; });
   }
   void TearDown() override {
-    PLIV_cifti_hooks = {nullptr, nullptr};
     registered.clear();
     PLIV_Free_Surface_Object(left);
     PLIV_Free_Surface_Object(right);

@@ -11,6 +11,7 @@
 
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/tests/grid_surface.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -92,8 +93,8 @@ PLIV_SurfaceObject *fake_find(PLIV_DO *, int, const char *idcode) {
 TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
-  PLIV_ObjectRegistry saved = PLIV_object_registry;
-  PLIV_object_registry.find_surface = fake_find;
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([&](PLIV_Upcalls &u) { u.registry.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   const float fill[4] = {0.1f, 0.2f, 0.3f, 1}, edge[4] = {1, 1, 0, 1};
@@ -130,7 +131,6 @@ TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
   EXPECT_NE(err.find("Failed to allocate"), std::string::npos);
   EXPECT_NE(err.find("Nodes in ROI negative, or >= SO->N_Node"), std::string::npos);
   EXPECT_NE(err.find("No surface found"), std::string::npos);
-  PLIV_object_registry = saved;
   known = nullptr;
 }
 

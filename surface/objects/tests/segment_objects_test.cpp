@@ -18,6 +18,7 @@
 #include "markup/ni_write.h"
 #include "runtime/ni_uniq.h"
 #include "surface/objects/segment_object_markup.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -120,14 +121,14 @@ TEST(SegmentObjects, NodeCounts) {
   PLIV_free_SegmentDO(S);
 
   S = PLIV_Alloc_SegmentDO(2, "g", 0, "P", 2, NBLS_type, SO_type, nullptr);
-  PLIV_segment_graph_points = [](const char *id) { return std::strcmp(id, "P") == 0 ? 42 : -1; };
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::segment_graph_points, [](const char *id) { return std::strcmp(id, "P") == 0 ? 42 : -1; });
   EXPECT_EQ(PLIV_Set_N_AllNodes_SegmentDO(S, -1), 42);
-  PLIV_segment_graph_points = [](const char *) { return -2; };
+  upcalls.set(&PLIV_Upcalls::segment_graph_points, [](const char *) { return -2; });
   EXPECT_EQ(PLIV_Set_N_AllNodes_SegmentDO(S, -1), 42);
   PLIV_free_SegmentDO(S);
   S = PLIV_Alloc_SegmentDO(2, "g", 0, "P", 2, NBLS_type, SO_type, nullptr);
   EXPECT_EQ(PLIV_Set_N_AllNodes_SegmentDO(S, -1), -2);  // dataset without point-index column
-  PLIV_segment_graph_points = nullptr;
   PLIV_free_SegmentDO(S);
 
   PLIV_SegmentDO *F = PLIV_Alloc_SegmentDO(2, "f", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
@@ -187,21 +188,23 @@ TEST(SegmentObjects, QuadricsGoThroughTheViewerHook) {
   EXPECT_TRUE(PLIV_SDO_is_oriented(S));
   PLIV_free_SegmentDO(S);
 
-  PLIV_quadric_hooks.new_quadric = []() -> void * {
-    ++quadrics_alive;
-    return &quadric_token;
-  };
-  PLIV_quadric_hooks.delete_quadric = [](void *q) {
-    EXPECT_EQ(q, &quadric_token);
-    --quadrics_alive;
-  };
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([](PLIV_Upcalls &u) {
+    u.quadric.new_quadric = []() -> void * {
+      ++quadrics_alive;
+      return &quadric_token;
+    };
+    u.quadric.delete_quadric = [](void *q) {
+      EXPECT_EQ(q, &quadric_token);
+      --quadrics_alive;
+    };
+  });
   S = PLIV_Alloc_SegmentDO(1, "o", 1, nullptr, 0, LS_type, NOT_SET_type, nullptr);
   EXPECT_EQ(S->topobj, &quadric_token);
   EXPECT_EQ(quadrics_alive, 1);
   EXPECT_TRUE(PLIV_SDO_is_oriented(S));
   PLIV_free_SegmentDO(S);
   EXPECT_EQ(quadrics_alive, 0);
-  PLIV_quadric_hooks = {nullptr, nullptr};
 }
 
 TEST(SegmentObjects, SurfaceRange) {

@@ -16,6 +16,7 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -31,6 +32,7 @@ const float kI2X[12] = {2, 0, 0, -63, 0, -3, 0, 90, 0, 0, 2.5f, -30};
 
 // A 64 x 64 x 30 "RAI" dataset in a fresh common dataset list.
 struct CommonVolume : testing::Test {
+  PLIV_UpcallScope upcalls;
   DList *list = nullptr;
   DList *saved = nullptr;
   void SetUp() override {
@@ -49,7 +51,6 @@ struct CommonVolume : testing::Test {
   void TearDown() override {
     PLIV_SetCommonDsetList(saved);
     PLIV_FreeDsetList(list);
-    PLIV_volume_hooks = {nullptr, nullptr};
   }
 };
 
@@ -95,7 +96,7 @@ TEST(VolumeObjects, CreationDefaults) {
 }
 
 TEST_F(CommonVolume, AccessorsMatricesCentreAndExtent) {
-  PLIV_volume_hooks.adset_to_VE = fake_convert;
+  upcalls.edit([&](PLIV_Upcalls &u) { u.volume.adset_to_VE = fake_convert; });
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anat");
   char token[4];
   auto *dset = reinterpret_cast<THD_3DIM_DATASET *>(token);

@@ -16,6 +16,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ TEST(GroupCorrelationLink, ResultRowsLandOnTheirNodes) {
 }
 
 TEST(GroupCorrelationLink, StepsWithoutViewerAndReport) {
-  PLIV_SetGavcorHooks(nullptr);
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::group_correlation, {});
   Element s = setup_element();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_GAVCOR_setup_func(nullptr, s.el));

@@ -1,0 +1,374 @@
+// Every member of every layer's upcall table, with who installs it, and a
+// check that a program's start-up installs exactly the members said to be
+// installed.  A member added to a table without an entry here, or listed
+// twice, fails the count check.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/program_startup.h"
+#include "dataset/upcalls.h"
+#include "image/upcalls.h"
+#include "runtime/upcalls.h"
+#include "surface/link/volume_parent.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/objects/markup_objects.h"
+#include "surface/upcalls.h"
+#include "viewer/upcalls.h"
+#include "viewer/viewer_startup.h"
+
+namespace {
+
+// Who installs a member.
+enum class By {
+  ProgramStartup,  // a library's installer called by ORNU_program_startup
+  ViewerStartup,   // PLIV_viewer_startup
+  OwnDefault,      // the table starts with a routine of its own layer
+  AtLoad,          // the module of the routine installs it when it is linked
+  OnFirstUse,      // the layer installs it when it first needs it
+  LaterIssue,      // a later viewer issue (its subsystem named)
+  Nobody           // nobody yet
+};
+
+bool set_after_startup(By by) {
+  return by == By::ProgramStartup || by == By::ViewerStartup || by == By::OwnDefault || by == By::AtLoad;
+}
+
+struct Member {
+  std::string name;
+  size_t offset;
+  By by;
+  const char *who;  // the installer: library routine or subsystem
+};
+
+#define M(Table, path, by, who) \
+  Member { #path, offsetof(Table, path), By::by, who }
+
+// Subsystems of the viewer issues still to come.
+const char *const kRegistry = "object registry (47)";
+const char *const kAccessors = "object accessors (48)";
+const char *const kEngine = "viewer command engine (49)";
+const char *const kRendering = "rendering and picking (50)";
+const char *const kWindows = "viewer windows (51)";
+const char *const kPointer = "pointer input and picking (53)";
+const char *const kControllers = "viewer and object controllers (54)";
+const char *const kColourBar = "colour bar and mapping controls (55)";
+const char *const kMaskPanel = "mask controller (56)";
+const char *const kVolume = "volume rendering (57)";
+const char *const kWidgets = "widgets: pop-ups (44)";
+const char *const kDialogs = "dialogs (58)";
+const char *const kNobody = "nobody yet";
+
+const char *const kViewer = "viewer: PLIV_viewer_install_hooks";
+const char *const kMappable = "viewer: PLIV_install_mappable_surface_hooks";
+const char *const kCifti = "viewer: PLIV_install_cifti_object_hooks";
+const char *const kOverlays = "surface: PLIV_install_overlay_releaser (viewer start-up)";
+const char *const kSurface = "surface: its own routine";
+const char *const kLinkHandlers = "viewer link (51): PLIV_install_link_handlers, tests only today";
+
+std::vector<Member> runtime_members() {
+  using T = ORNU_Upcalls;
+  return {
+      M(T, io_notify, ViewerStartup, kViewer),
+      M(T, pad_node_lookup, Nobody, kNobody),
+  };
+}
+
+std::vector<Member> image_members() {
+  using T = MRI_Upcalls;
+  const char *const by = "dataset: THD_install_image_reader_hooks";
+  return {
+      M(T, dataset_slices, ProgramStartup, by), M(T, dataset_volume, ProgramStartup, by),
+      M(T, dataset_count, ProgramStartup, by),  M(T, byte_blur2D, ProgramStartup, by),
+      M(T, rgb_blur2D, ProgramStartup, by),
+  };
+}
+
+std::vector<Member> dataset_members() {
+  using T = THD_Upcalls;
+  const char *const atlas = "atlas: THD_install_atlas_hooks";
+  const char *const gifti = "surface: PLIV_install_gifti_volume_readers";
+  return {
+      M(T, roistring_open, ProgramStartup, atlas), M(T, gifti_open, ProgramStartup, gifti),
+      M(T, gifti_load, ProgramStartup, gifti),     M(T, freeup, Nobody, kNobody),
+      M(T, generic_space, ProgramStartup, atlas),  M(T, label_value, ProgramStartup, atlas),
+  };
+}
+
+std::vector<Member> surface_members() {
+  using T = PLIV_Upcalls;
+  std::vector<Member> m = {
+      // log
+      M(T, engine, LaterIssue, kEngine),
+      M(T, popup_message, LaterIssue, kWidgets),
+      // loading
+      M(T, new_draw_masks, LaterIssue, kRendering),
+      M(T, alloc_node_marker, LaterIssue, kRendering),
+      M(T, alloc_faceset_marker, LaterIssue, kRendering),
+      M(T, show_selection_for_small_surface, LaterIssue, kWindows),
+      M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
+      M(T, load_label_dset, Nobody, kNobody),
+      M(T, load_node_marker, ViewerStartup, kMappable),
+      M(T, mappable_extras, ViewerStartup, kMappable),
+      M(T, load_extra_do, ViewerStartup, kCifti),
+      M(T, aSO_geometric_type, Nobody, kNobody),
+      M(T, load_dset_onto_SO, OwnDefault, kSurface),
+      M(T, registry.common, ViewerStartup, kViewer),
+      M(T, registry.add, ViewerStartup, kViewer),
+      M(T, registry.find_surface, ViewerStartup, kViewer),
+      // objects
+      M(T, segment_graph_points, LaterIssue, kRegistry),
+      M(T, registered_mask, ViewerStartup, kViewer),
+      M(T, axis_ado_variant, LaterIssue, kAccessors),
+      M(T, quadric.new_quadric, LaterIssue, kRendering),
+      M(T, quadric.delete_quadric, LaterIssue, kRendering),
+      M(T, gl_state.is_enabled, LaterIssue, kRendering),
+      M(T, gl_state.enable, LaterIssue, kRendering),
+      M(T, gl_state.disable, LaterIssue, kRendering),
+      M(T, draw_masks.draw_mask_mode, LaterIssue, kRendering),
+      M(T, draw_masks.crosshair, LaterIssue, kRendering),
+      M(T, draw_masks.object_of_entry, LaterIssue, kRendering),
+      M(T, volume.add_saux, LaterIssue, kVolume),
+      M(T, volume.adset_to_VE, LaterIssue, kVolume),
+      M(T, cifti.add_saux, ViewerStartup, kCifti),
+      M(T, cifti.find_object, ViewerStartup, kCifti),
+      M(T, tract_network.add_saux, LaterIssue, kAccessors),
+      M(T, tract_network.default_overlays, LaterIssue, kAccessors),
+      M(T, mask_surfaces.box, OwnDefault, kSurface),
+      M(T, mask_surfaces.ball, OwnDefault, kSurface),
+      M(T, mask_saux.new_controller, LaterIssue, kMaskPanel),
+      M(T, mask_saux.free_controller, LaterIssue, kMaskPanel),
+      M(T, mask_saux.new_pick_result, LaterIssue, kPointer),
+      M(T, mask_saux.free_pick_result, LaterIssue, kPointer),
+      M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
+      M(T, release.node_marker, LaterIssue, kRendering),
+      M(T, release.faceset_marker, LaterIssue, kRendering),
+      M(T, release.volpar, AtLoad, "surface: link/volume_parent"),
+      M(T, release.overlay, ViewerStartup, kOverlays),
+      M(T, release.surface_controller, ViewerStartup, kMappable),
+      M(T, release.object_vector, ViewerStartup, kViewer),
+      M(T, release.nido, AtLoad, "surface: objects/markup_objects"),
+      M(T, release.draw_masks, LaterIssue, kRendering),
+      M(T, release.markup_surface, OnFirstUse, "surface: first markup or GIFTI surface"),
+      // formats
+      M(T, viewer_colour_list, LaterIssue, kWindows),
+      M(T, ask_yes_no, LaterIssue, kDialogs),
+      M(T, roi_good_colour, Nobody, kNobody),
+      M(T, drawn_roi_display.is_registered, LaterIssue, kRegistry),
+      M(T, drawn_roi_display.ask_replace, LaterIssue, kDialogs),
+      M(T, drawn_roi_display.delete_roi, LaterIssue, kRegistry),
+      M(T, drawn_roi_display.adoptive_parent, LaterIssue, kRegistry),
+      // colour
+      M(T, append_object_overlay, ViewerStartup, kCifti),
+      M(T, share_surface_overlay, LaterIssue, kRegistry),
+      M(T, overlay_visit, LaterIssue, kRegistry),
+      M(T, colour_mix_mode, ViewerStartup, kViewer),
+      M(T, find_colour_map, OwnDefault, kSurface),
+      M(T, find_object, ViewerStartup, kViewer),
+      M(T, object_overlays, ViewerStartup, kCifti),
+      M(T, registered_surface, LaterIssue, kRegistry),
+      M(T, apply_visx, LaterIssue, kRegistry),
+      M(T, new_geometry, LaterIssue, kWindows),
+      M(T, columns_to_drawn_rois, OwnDefault, kSurface),
+      M(T, outline.contour_thickness, LaterIssue, kRendering),
+      M(T, outline.selection_segment, LaterIssue, kRendering),
+      M(T, outline.line_strip, LaterIssue, kRendering),
+      M(T, outline.set_threshold_scale, LaterIssue, kColourBar),
+      M(T, dset_load.current_plane, LaterIssue, kControllers),
+      M(T, dset_load.set_current_plane, LaterIssue, kControllers),
+      M(T, dset_load.redisplay, LaterIssue, kWindows),
+      M(T, dset_load.contralateral_surface, LaterIssue, kRegistry),
+      M(T, dset_load.contralateral_file, LaterIssue, kRegistry),
+      M(T, dset_load.open_controller, LaterIssue, kControllers),
+      M(T, dset_load.reset_outline_toggles, LaterIssue, kColourBar),
+      M(T, dset_load.load_graph_dset, LaterIssue, kRegistry),
+      M(T, selection_callbacks.has_controller, LaterIssue, kControllers),
+      M(T, selection_callbacks.selected_datum, LaterIssue, kControllers),
+      M(T, selection_callbacks.idcode, LaterIssue, kControllers),
+      M(T, selection_callbacks.callback, LaterIssue, kControllers),
+      M(T, selection_callbacks.is_parent, LaterIssue, kControllers),
+      M(T, selection_callbacks.set_pending, LaterIssue, kControllers),
+      // geometry
+      M(T, tract_masks.N_masks, LaterIssue, kMaskPanel),
+      M(T, tract_masks.mask, LaterIssue, kMaskPanel),
+      M(T, tract_masks.mask_state, LaterIssue, kMaskPanel),
+      M(T, tract_masks.bool_mask_eval, LaterIssue, kMaskPanel),
+      M(T, tract_masks.expression_off, LaterIssue, kMaskPanel),
+      M(T, plane_intersection.add_do, LaterIssue, kRegistry),
+      M(T, plane_intersection.register_last, LaterIssue, kRegistry),
+      M(T, plane_intersection.redisplay, LaterIssue, kWindows),
+      // stats
+      M(T, show_dot_preprocessed, Nobody, kNobody),
+      M(T, group_correlation.find_surfaces, Nobody, kNobody),
+      M(T, group_correlation.datasets, Nobody, kNobody),
+      M(T, group_correlation.show, Nobody, kNobody),
+      M(T, group_correlation.is_related, Nobody, kNobody),
+      // link
+      M(T, workproc_install, LaterIssue, kWindows),
+      M(T, local_zarl, OwnDefault, kSurface),
+      M(T, zarl_handlers.PrepNewSurface, Nobody, kNobody),
+      M(T, zarl_handlers.Node_XYZ, LaterIssue, kLinkHandlers),
+      M(T, zarl_handlers.Node_Colors, Nobody, kNobody),
+      M(T, zarl_handlers.CrossHair, LaterIssue, kLinkHandlers),
+      M(T, zarl_handlers.SurfaceObject, LaterIssue, kLinkHandlers),
+      M(T, zarl_handlers.EngineCommand, LaterIssue, kEngine),
+      M(T, zarl_handlers.Segment_DO, LaterIssue, kLinkHandlers),
+      M(T, zarl_handlers.Network, LaterIssue, kLinkHandlers),
+      M(T, zarl_handlers.TrackingGrid, Nobody, kNobody),
+  };
+  // The queries of each object kind: the viewer answers the reports of the
+  // kinds whose report routine it holds; the rest wait for the accessors.
+  const size_t base = offsetof(T, kind_queries);
+  for (int kind = 0; kind < N_DO_TYPES; ++kind) {
+    const size_t at = base + static_cast<size_t>(kind) * sizeof(PLIV_ADO_KindQueries);
+    const std::string k = "kind_queries[" + std::to_string(kind) + "].";
+    const bool reported = kind == VO_type || kind == TRACT_type || kind == MASK_type;
+    m.push_back({k + "center", at + offsetof(PLIV_ADO_KindQueries, center), By::LaterIssue, kAccessors});
+    m.push_back({k + "range", at + offsetof(PLIV_ADO_KindQueries, range), By::LaterIssue, kAccessors});
+    m.push_back({k + "info", at + offsetof(PLIV_ADO_KindQueries, info), reported ? By::ViewerStartup : By::LaterIssue,
+                 reported ? kViewer : kAccessors});
+  }
+  return m;
+}
+
+std::vector<Member> viewer_members() {
+  using T = PLIV_ViewerUpcalls;
+  const char *const kWidgetParts = "widgets and dialogs (44, 58)";
+  return {
+      M(T, parts.alloc_crosshair, LaterIssue, kRendering),
+      M(T, parts.free_crosshair, LaterIssue, kRendering),
+      M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
+      M(T, parts.free_scrolled_list, LaterIssue, kWidgetParts),
+      M(T, parts.free_pick_result, LaterIssue, kPointer),
+      M(T, parts.destroy_widget, LaterIssue, kWindows),
+      M(T, parts.set_toggle, LaterIssue, kWindows),
+      M(T, parts.view_state_info, LaterIssue, kWindows),
+      M(T, parts.set_light0_position, LaterIssue, kRendering),
+      M(T, parts.set_mask_selection, LaterIssue, kMaskPanel),
+      M(T, queries.is_visible, LaterIssue, kRendering),
+      M(T, queries.controller_open, LaterIssue, kControllers),
+      M(T, window.set_widget_cursor, LaterIssue, kWindows),
+      M(T, window.set_shell_title, LaterIssue, kWindows),
+      M(T, window.port_bloc, LaterIssue, kWindows),
+      M(T, gl_look_at, LaterIssue, kWindows),
+      M(T, pick_results.apply, LaterIssue, kPointer),
+      M(T, pick_results.picked_point, LaterIssue, kPointer),
+      M(T, pick_results.window_depth, LaterIssue, kRendering),
+      M(T, draw_roi_window.current_roi, LaterIssue, kPointer),
+      M(T, draw_roi_window.close_switch_list, LaterIssue, kPointer),
+      M(T, draw_roi_window.show_roi, LaterIssue, kPointer),
+      M(T, object_states.state_of, LaterIssue, kAccessors),
+      M(T, object_states.group_of, LaterIssue, kAccessors),
+      M(T, object_states.anat_correct, LaterIssue, kAccessors),
+      M(T, ado_variant, LaterIssue, kAccessors),
+      M(T, graph_link_dataset, LaterIssue, kAccessors),
+      M(T, surf_cont_parts.alloc_table, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.alloc_slice, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.alloc_vr, LaterIssue, kMaskPanel),
+      M(T, surf_cont_parts.free_table, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.free_slice, LaterIssue, kColourBar),
+      M(T, surf_cont_parts.free_vr, LaterIssue, kMaskPanel),
+      M(T, surf_cont_parts.free_list, LaterIssue, kControllers),
+      M(T, surf_cont_parts.graph_link_of, LaterIssue, kAccessors),
+      M(T, surf_cont_parts.dataset_of, LaterIssue, kAccessors),
+      M(T, callback_refresh, LaterIssue, kControllers),
+      M(T, xform_create_window, LaterIssue, kControllers),
+      M(T, xform_raise_window, LaterIssue, kControllers),
+      M(T, xform_initialize_window, LaterIssue, kControllers),
+      M(T, dot_preprocess, Nobody, kNobody),
+  };
+}
+
+#undef M
+
+using Slot = void (*)(void);
+static_assert(sizeof(Slot) == sizeof(void *));
+
+// Every member listed once, and every slot of the table is a member.
+template <class Table>
+void expect_listed(const std::vector<Member> &members, const char *layer) {
+  static_assert(sizeof(Table) % sizeof(Slot) == 0, "a table holds routines only");
+  EXPECT_EQ(members.size(), sizeof(Table) / sizeof(Slot))
+      << layer << ": the table and the list of its members differ in length; list every new member with its "
+      << "installer";
+  std::set<size_t> seen;
+  for (const Member &m : members) {
+    EXPECT_TRUE(seen.insert(m.offset).second) << layer << "." << m.name << " is listed twice";
+    EXPECT_EQ(m.offset % sizeof(Slot), 0u) << layer << "." << m.name;
+    EXPECT_LT(m.offset, sizeof(Table)) << layer << "." << m.name;
+  }
+}
+
+// The members said to be installed after the start-up are set, all others
+// unset.
+template <class Table>
+void expect_installed(const Table &table, const std::vector<Member> &members, const char *layer) {
+  for (const Member &m : members) {
+    Slot slot = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    EXPECT_EQ(slot != nullptr, set_after_startup(m.by))
+        << layer << "." << m.name << " is " << (slot != nullptr ? "set" : "unset") << " after the start-up; its "
+        << "installer: " << m.who;
+  }
+}
+
+void usage(void) {}
+
+TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
+  expect_listed<ORNU_Upcalls>(runtime_members(), "runtime");
+  expect_listed<MRI_Upcalls>(image_members(), "image");
+  expect_listed<THD_Upcalls>(dataset_members(), "dataset");
+  expect_listed<PLIV_Upcalls>(surface_members(), "surface");
+  expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
+}
+
+TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
+  // The modules that install their member when linked are linked here.
+  const Slot linked[] = {reinterpret_cast<Slot>(&PLIV_Free_Axis), reinterpret_cast<Slot>(&PLIV_free_NIDO),
+                         reinterpret_cast<Slot>(&PLIV_Free_VolPar)};
+  for (Slot s : linked) ASSERT_NE(s, nullptr);
+
+  static const ORNU_program_setup kSetup = {"upcall_tables",
+                                            "upcall_tables main",
+                                            usage,
+                                            ORNU_USAGE_AFTER_STARTUP_WITHOUT_ARGUMENTS,
+                                            ORNU_BANNER_NONE,
+                                            false,
+                                            false};
+  char name[] = "upcall_tables";
+  char arg[] = "x";
+  char *args[] = {name, arg, nullptr};
+  int argc = 2;
+  char **argv = args;
+  ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
+  ASSERT_TRUE(PLIV_viewer_startup());
+
+  expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
+  expect_installed(MRI_upcalls(), image_members(), "image");
+  expect_installed(THD_upcalls(), dataset_members(), "dataset");
+  expect_installed(PLIV_upcalls(), surface_members(), "surface");
+  expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+
+  PLIV_viewer_shutdown();
+}
+
+TEST(UpcallTables, AScopeInstallsAndThenRestoresTheTable) {
+  const PLIV_Upcalls before = PLIV_upcalls();
+  {
+    PLIV_UpcallScope scope;
+    scope.set(&PLIV_Upcalls::colour_mix_mode, [] { return 1; });
+    scope.edit([](PLIV_Upcalls &u) { u.gl_state.enable = [](int) {}; });
+    EXPECT_NE(PLIV_upcalls().colour_mix_mode, nullptr);
+    EXPECT_EQ(PLIV_upcalls().colour_mix_mode(), 1);
+    EXPECT_NE(PLIV_upcalls().gl_state.enable, nullptr);
+    EXPECT_EQ(PLIV_upcalls().find_colour_map, before.find_colour_map);  // the rest kept
+  }
+  EXPECT_EQ(std::memcmp(&PLIV_upcalls(), &before, sizeof before), 0);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The routines through which the viewer state calls the viewer's window,
+// drawing, controller and dialog code, in one table.  That code comes with
+// later issues and installs what it answers in its own start-up; a member
+// nobody installed is null and the viewer state does what a run without
+// windows does, as the comment of each member says.  The routines
+// PLIV_set_viewer_query_hooks, PLIV_set_viewer_parts and the like install
+// one member each.
+//
+//   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+//   u.gl_look_at = look_at;
+//   PLIV_install_viewer_upcalls(u);
+#pragma once
+
+#include "runtime/upcall_scope.h"
+#include "viewer/callbacks.h"
+#include "viewer/colour_lists.h"
+#include "viewer/object_controller.h"
+#include "viewer/pick_result_lists.h"
+#include "viewer/standard_views.h"
+#include "viewer/surface_bound_objects.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/transforms.h"
+#include "viewer/view_states.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer/viewer_title.h"
+
+typedef struct {
+  // ---- viewers (surface_viewer.h, viewer_lookups.h, viewer_title.h) ----
+  // Makers and releasers of a viewer's widget parts.  Unset: the parts are
+  // not made, and present ones are left.
+  PLIV_ViewerParts parts;
+  // Whether an object is drawn in a viewer and whether its controller is
+  // up.  Unset: nothing is visible and no controller is open.
+  PLIV_ViewerQueryHooks queries;
+  // Shell title, cursor and port bloc of a viewer window.  Unset: titles
+  // and cursors are kept in the record only; no port bloc.
+  PLIV_ViewerWindowHooks window;
+  // gluLookAt(eye, centre, up) when a viewer goes home.  Unset: the call
+  // is skipped.
+  PLIV_GL_LookAt_hook gl_look_at;
+
+  // ---- objects (pick_result_lists.h, surface_bound_objects.h,
+  //      view_states.h, standard_views.h, colour_lists.h) ----
+  // Applying a pick result and the window depth of a picked point.  Unset:
+  // nothing is applied and no point is placed.
+  PLIV_PickResultHooks pick_results;
+  // The ROI drawing window's current ROI and switch list.  Unset: no ROI
+  // is current and no list is open.
+  PLIV_DrawROIWindowHooks draw_roi_window;
+  // View state, group and anatomical correctness of an object by its
+  // index.  Unset: the answers of the surface fields.
+  PLIV_ObjectStateHooks object_states;
+  // Variant name of an abstract object.  Unset: no object has a variant.
+  PLIV_ADO_variant_source ado_variant;
+  // The graph dataset that a graph link draws.  Unset: no link has one.
+  PLIV_GraphLinkDatasetSource graph_link_dataset;
+
+  // ---- controllers and callbacks (object_controller.h, callbacks.h) ----
+  // Makers and releasers of a controller's fields and its graph lookups.
+  // Unset: fields are not made, graphs not found.
+  PLIV_SurfContParts surf_cont_parts;
+  // Refreshes a callback's target surface after a run.  Unset: the target
+  // is not refreshed.
+  PLIV_CallbackRefreshRoutine callback_refresh;
+
+  // ---- transforms (transforms.h) ----
+  // Creating, raising and refreshing a transform's window.  Unset: the
+  // transform has no window.
+  PLIV_XformWindowRoutine xform_create_window;
+  PLIV_XformWindowRoutine xform_raise_window;
+  PLIV_XformWindowRoutine xform_initialize_window;
+  // Makes the preprocessed copy of a parent dataset for "dotopts".  Unset:
+  // no copy can be had.
+  PLIV_DotPreprocessRoutine dot_preprocess;
+} PLIV_ViewerUpcalls;
+
+// The table in force; the reference stays valid for the whole run.
+const PLIV_ViewerUpcalls &PLIV_viewer_upcalls(void);
+
+// Installs a copy of table as the table in force (every member).
+void PLIV_install_viewer_upcalls(const PLIV_ViewerUpcalls &table);
+
+using PLIV_ViewerUpcallScope = ORNU_UpcallScope<PLIV_ViewerUpcalls, PLIV_viewer_upcalls, PLIV_install_viewer_upcalls>;
