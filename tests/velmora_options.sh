@@ -7,7 +7,7 @@ BIN="${ORNU_BIN:?}/Velmora"
 WORK=$(mktemp -d) || exit 1
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
-export ORNU_MESSAGE_COLORIZE=NO
+export ORNU_MESSAGE_COLORIZE=NO ORNU_NUM_THREADS=3
 unset ORNU_DECONFLICT
 fail=0
 
@@ -143,9 +143,9 @@ done <<EOT
 1|Only 5.0 expected simulations in the smallest alpha tail (0.01); consider at least 1000 simulations|-niter 500
 1|!expected simulations in the smallest alpha tail|-niter 1000
 1|Only 2.0 expected simulations in the smallest alpha tail (0.02); consider at least 500 simulations|-niter 100 -athr .05 .02
-1|*+ WARNING: This build runs every simulation in one thread; using one thread|-nthreads 8
-1|!WARNING: This build runs|-nthreads 1
-1|++ Threads: this build runs the simulations in one thread|-niter 1000
+1|++ Threads: up to 8 workers; results do not depend on the number|-nthreads 8
+1|++ Threads: up to 1 worker; results|-nthreads 1
+1|++ Threads: up to 3 workers|-niter 1000 -nthreads 0
 1|!++ Threads:|-quiet
 1|-maxarea_1D: p thresholds|-maxarea_1D -pthr .0500001 .05000012
 EOT

@@ -1,5 +1,7 @@
 #include "programs/Velmora/velmora_acf.h"
 
+#include "programs/Velmora/velmora_log.h"
+
 #include "programs/Velmora/velmora_fields.h"
 
 #include <algorithm>
@@ -249,12 +251,12 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
   static const char FuncName[] = "acf_mixture_field";
   if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || mix == nullptr || outs == nullptr || work == nullptr ||
       SO->N_Node < 1 || nf < 1) {
-    ERROR_message("%s: missing input", FuncName);
+    velmora_block_error("%s: missing input", FuncName);
     return false;
   }
   for (int f = 0; f < nf; f++)
     if (outs[f] == nullptr) {
-      ERROR_message("%s: missing input", FuncName);
+      velmora_block_error("%s: missing input", FuncName);
       return false;
     }
   const int n = SO->N_Node;
@@ -268,14 +270,14 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
     if (!(wt > 0.0)) continue;
     for (int f = 0; f < nf; f++) velmora_draw_noise(comp[size_t(f)], n, mask, acf_component_state(seed, i, sim0 + f));
     if (!acf_smooth_fields(sm, mix->basis_passes[i], comp.data(), nf)) {
-      ERROR_message("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim0);
+      velmora_block_error("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim0);
       return false;
     }
     for (int f = 0; f < nf; f++) {
       const float *c = comp[size_t(f)];
       const double sd = masked_sd(c, n, mask);
       if (!(sd > 0.0)) {
-        ERROR_message("%s: component %d has no spread (simulation %d)", FuncName, i, sim0 + f);
+        velmora_block_error("%s: component %d has no spread (simulation %d)", FuncName, i, sim0 + f);
         return false;
       }
       const double fac = std::sqrt(wt) / sd;

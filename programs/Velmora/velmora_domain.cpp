@@ -233,6 +233,23 @@ velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_sur
   return d;
 }
 
+velmora_worker *velmora_new_worker(const velmora_domain *d, const velmora_opts *) {
+  auto *w = new (std::nothrow) velmora_worker;
+  if (w == nullptr) return nullptr;
+  w->scratch = new_sim_scratch(d->n_nodes);
+  if (w->scratch == nullptr) {
+    delete w;
+    return nullptr;
+  }
+  return w;
+}
+
+void velmora_free_worker(velmora_worker *w) {
+  if (w == nullptr) return;
+  free_sim_scratch(w->scratch);
+  delete w;
+}
+
 velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
   velmora_domain_info info{};
   info.n_nodes = d->n_nodes;

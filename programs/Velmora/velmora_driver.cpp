@@ -10,15 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
+#include "programs/Velmora/velmora_log.h"
 #include "programs/Velmora/velmora_tables.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -257,6 +260,50 @@ void velmora_check_outputs(const velmora_opts *o) {
   }
 }
 
+namespace {
+
+// What one block left for the in-order report: its messages and whether it
+// failed.
+struct block_outcome {
+  velmora_block_log log;
+  bool ok = false;
+  bool done = false;
+};
+
+// Makes, smooths and measures block b, storing each field's maxima and
+// pass count at its global simulation index.
+bool run_one_block(velmora_domain *d, const velmora_opts *o, velmora_worker *w, long long b, velmora_results *res) {
+  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
+  const long long bs = o->block_size;
+  velmora_block blk;
+  blk.s0 = int(b * bs);
+  blk.n = int(std::min(bs, static_cast<long long>(o->n_sims) - b * bs));
+  if (!velmora_make_block(d, o, w, &blk) || int(blk.fields.size()) != blk.n) return false;
+  for (int k = 0; k < blk.n; k++) res->passes[size_t(blk.s0 + k)] = blk.passes;
+  if (!velmora_smooth_block(d, o, w, &blk)) return false;
+  std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
+  double *area[VELMORA_N_MODES];
+  for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
+  for (int k = 0; k < blk.n; k++) {
+    const int s = blk.s0 + k;
+    float *field = blk.fields[size_t(k)].data();
+    if (!velmora_rescale_field(d, o, field) || !velmora_measure_field(d, o, w, field, s, area)) return false;
+    for (int m = 0; m < VELMORA_N_MODES; m++) {
+      if (area[m] == nullptr) continue;
+      for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int velmora_worker_count(const velmora_opts *o) {
+  const long long nblocks = (static_cast<long long>(o->n_sims) + o->block_size - 1) / o->block_size;
+  const int want = o->n_threads > 0 ? o->n_threads : ORNU_thread_count();
+  return int(std::max(1LL, std::min<long long>(want, nblocks)));
+}
+
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
                         velmora_results *res) {
   const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
@@ -271,45 +318,65 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   } catch (const std::bad_alloc &) {
     ERROR_exit("Out of memory allocating smoothing records");
   }
+  const int nthreads = velmora_worker_count(o);
   if (o->verbosity != 0) {
     INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
                  info.total_area, double(o->rmm), info.n_links);
     INFO_message("Running %d simulations in %s mode (sigma=%.6g, threads=%d)", o->n_sims,
-                 o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, 1);
+                 o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, nthreads);
   }
 
-  std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
-  double *area[VELMORA_N_MODES];
-  for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
+  std::vector<velmora_worker *> workers(size_t(nthreads), nullptr);
+  for (velmora_worker *&w : workers) {
+    w = velmora_new_worker(d, o);
+    if (w == nullptr) {
+      for (velmora_worker *x : workers) velmora_free_worker(x);
+      ERROR_exit("Out of memory allocating simulation scratch");
+    }
+  }
 
   const long long bs = o->block_size;
   const long long nblocks = (static_cast<long long>(o->n_sims) + bs - 1) / bs;
+  std::vector<block_outcome> outcome(static_cast<size_t>(nblocks));
+  std::mutex report_lock;
+  long long next_report = 0;
   int failed = 0;
-  for (long long b = 0; b < nblocks; b++) {
-    velmora_block blk;
-    blk.s0 = int(b * bs);
-    blk.n = int(std::min(bs, static_cast<long long>(o->n_sims) - b * bs));
-    bool ok = velmora_make_block(d, o, &blk) && int(blk.fields.size()) == blk.n;
-    if (ok) {
-      for (int k = 0; k < blk.n; k++) res->passes[size_t(blk.s0 + k)] = blk.passes;
-      for (int k = 0; ok && k < blk.n; k++) {
-        const int s = blk.s0 + k;
-        float *field = blk.fields[size_t(k)].data();
-        ok = velmora_smooth_field(d, o, blk.passes, field) && velmora_measure_field(d, o, field, s, area);
-        if (!ok) break;
-        for (int m = 0; m < VELMORA_N_MODES; m++) {
-          if (area[m] == nullptr) continue;
-          for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);
-        }
-      }
+  // Reports every finished block that has no unfinished one before it, so
+  // messages and progress read in block order whatever the thread count.
+  auto report_ready = [&]() {
+    while (next_report < nblocks && outcome[size_t(next_report)].done) {
+      block_outcome &r = outcome[size_t(next_report)];
+      velmora_log_print(&r.log);
+      if (!r.ok) failed++;
+      const long long done = ++next_report;
+      if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
+        INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
+                     100.0 * double(done) / double(nblocks),
+                     std::min(done * bs, static_cast<long long>(o->n_sims)));
     }
-    blk.fields.clear();
-    if (!ok) failed++;
-    const long long done = b + 1;
-    if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
-      INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
-                   100.0 * double(done) / double(nblocks), std::min(done * bs, static_cast<long long>(o->n_sims)));
+  };
+  try {
+    ORNU_parallel_for(int(nblocks), nthreads, [&](int b, int worker) {
+      block_outcome &r = outcome[size_t(b)];
+      velmora_log_to(&r.log);
+      bool ok = false;
+      try {
+        ok = run_one_block(d, o, workers[size_t(worker)], b, res);
+      } catch (...) {
+        velmora_log_to(nullptr);
+        throw;
+      }
+      velmora_log_to(nullptr);
+      std::lock_guard<std::mutex> hold(report_lock);
+      r.ok = ok;
+      r.done = true;
+      report_ready();
+    });
+  } catch (...) {
+    for (velmora_worker *w : workers) velmora_free_worker(w);
+    throw;
   }
+  for (velmora_worker *w : workers) velmora_free_worker(w);
   if (failed > 0) ERROR_exit("A simulation worker failed");
 }
 

@@ -36,8 +36,14 @@ std::vector<std::string> velmora_output_names(const velmora_opts *opts);
 // or not writable.
 void velmora_check_outputs(const velmora_opts *opts);
 
-// Runs every block in order, storing each field's results at its global
-// simulation index; a failed block is counted and the loop goes on.  Stops
+// The number of worker threads a run uses: -nthreads N when N > 0, else
+// ORNU_thread_count(), at most one per block.
+int velmora_worker_count(const velmora_opts *opts);
+
+// Runs every block on velmora_worker_count() threads, storing each field's
+// results at its global simulation index, so the results are those of a
+// one-thread run.  Each block's messages and the progress lines are printed
+// in block order.  A failed block is counted and the loop goes on.  Stops
 // with "A simulation worker failed" after the last block when any failed.
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
                         velmora_results *res);

@@ -9,6 +9,7 @@
 #include "dataset/statistics.h"
 #include "numeric/ziggurat.h"
 #include "programs/Velmora/velmora_acf.h"
+#include "programs/Velmora/velmora_log.h"
 #include "runtime/messages.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/smoothing/fwhm_kernel_width.h"
@@ -129,18 +130,26 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 }
 
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask) {
-  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0) return false;
+  std::vector<double> a, b;
+  return heat_smooth_block(k, passes, fields, nf, mask, &a, &b);
+}
+
+bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
+                       std::vector<double> *buf_a, std::vector<double> *buf_b) {
+  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || buf_a == nullptr || buf_b == nullptr) return false;
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
   if (passes == 0) return true;
   const int n = k->n_nodes;
-  const size_t st = size_t(nf);
-  std::vector<double> a(size_t(n) * st), b(size_t(n) * st);
+  const size_t st = size_t(nf), need = size_t(n) * st;
+  if (buf_a->size() < need) buf_a->resize(need);
+  if (buf_b->size() < need) buf_b->resize(need);
+  double *a = buf_a->data(), *b = buf_b->data();
   for (int i = 0; i < n; i++)
     for (int f = 0; f < nf; f++) a[size_t(i) * st + size_t(f)] = double(fields[f][i]);
   for (int p = 0; p < passes; p++) {
-    one_pass(k, mask, a.data(), b.data(), nf);
-    a.swap(b);
+    one_pass(k, mask, a, b, nf);
+    std::swap(a, b);
   }
   for (int i = 0; i < n; i++)
     for (int f = 0; f < nf; f++) fields[f][i] = float(a[size_t(i) * st + size_t(f)]);
@@ -258,7 +267,8 @@ namespace {
 // The run's kernel pass and FWHM estimate, lent to the autocorrelation mode.
 bool acf_smooth(void *data, int passes, float *field) {
   auto *d = static_cast<velmora_domain *>(data);
-  return heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch);
+  float *one[1] = {field};
+  return heat_smooth_many(&d->kernel, passes, one, 1, d->mask());
 }
 float acf_fwhm(void *data, const float *field) {
   auto *d = static_cast<velmora_domain *>(data);
@@ -314,7 +324,7 @@ void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::str
   d->mix = velmora_acf_calibrate(d->surf_a, &sm, d->mask(), opts, debug_text);
 }
 
-bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
+bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *, velmora_block *b) {
   if (opts->acf_mode) return acf_block(d, opts, b);
   const int n = d->n_nodes;
   if (!opts->on_surface) {
@@ -333,25 +343,34 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_blo
   const int passes = adaptive_block_smooth(d->surf_a, &d->kernel, ptr.data(), b->n, d->mask(), opts->max_passes,
                                            opts->target_fwhm, &master, nullptr, nullptr);
   if (passes < 0) {
-    ERROR_message("Adaptive smoothing failed in block %d", b->s0);
+    velmora_block_error("Adaptive smoothing failed in block %d", b->s0);
     return false;
   }
   if (passes == opts->max_passes && double(master) <= opts->target_fwhm)
-    WARNING_message("Block %d..%d reached -max_Niter %d at FWHM %.4g, below target %.4g; consider a larger -sigma "
-                    "or -max_Niter",
-                    b->s0 + 1, b->s0 + b->n, passes, double(master), opts->target_fwhm);
+    velmora_block_warning(
+        "Block %d..%d reached -max_Niter %d at FWHM %.4g, below target %.4g; consider a larger -sigma "
+        "or -max_Niter",
+        b->s0 + 1, b->s0 + b->n, passes, double(master), opts->target_fwhm);
   b->passes = passes;
   return true;
 }
 
-bool velmora_smooth_field(velmora_domain *d, const velmora_opts *, int passes, float *field) {
-  if (!heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch)) {
-    ERROR_message("Smoothing failed (%d passes)", passes);
+bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worker *w, velmora_block *b) {
+  if (b->passes == 0 || b->n < 1) return true;
+  std::vector<float *> ptr(static_cast<size_t>(b->n));
+  for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
+  if (!heat_smooth_block(&d->kernel, b->passes, ptr.data(), b->n, d->mask(), &w->buf_a, &w->buf_b)) {
+    velmora_block_error("Smoothing failed (%d passes)", b->passes);
     return false;
   }
+  return true;
+}
+
+bool velmora_rescale_field(velmora_domain *d, const velmora_opts *, float *field) {
   if (!unit_sd_rescale(field, d->n_nodes, d->mask(), nullptr)) {
-    ERROR_message("Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
-                  d->n_in_mask);
+    velmora_block_error(
+        "Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
+        d->n_in_mask);
     return false;
   }
   return true;

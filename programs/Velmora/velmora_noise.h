@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "programs/Velmora/velmora_domain.h"
 #include "programs/Velmora/velmora_fields.h"
@@ -24,6 +25,11 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 // The same passes applied to nf fields at once (each exactly as
 // heat_smooth_passes smooths it alone); false as heat_smooth_passes is.
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask);
+// heat_smooth_many with the caller's buffers (grown to n_nodes * nf doubles
+// each when smaller), so a worker smooths block after block without
+// allocating.
+bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
+                       std::vector<double> *buf_a, std::vector<double> *buf_b);
 
 
 // Divides every value by the in-mask standard deviation (mean kept); false,

@@ -9,6 +9,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/worker_threads.h"
 
 const char *const velmora_mode_name[VELMORA_N_MODES] = {"1sided", "2sided", "bisided", "legacy"};
 const char *const velmora_mode_description[VELMORA_N_MODES] = {
@@ -369,7 +370,8 @@ void velmora_advise(velmora_opts *o) {
   if (expected < 10.0)
     WARNING_message("Only %.1f expected simulations in the smallest alpha tail (%g); consider at least %d simulations",
                     expected, amin, int(std::ceil(10.0 / amin)));
-  if (o->n_threads > 1) WARNING_message("This build runs every simulation in one thread; using one thread");
-  o->n_threads = 1;
-  if (o->verbosity != 0) INFO_message("Threads: this build runs the simulations in one thread");
+  if (o->n_threads == 0) o->n_threads = ORNU_thread_count();
+  if (o->verbosity != 0)
+    INFO_message("Threads: up to %d worker%s; results do not depend on the number", o->n_threads,
+                 o->n_threads == 1 ? "" : "s");
 }

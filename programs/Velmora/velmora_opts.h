@@ -30,7 +30,7 @@ struct velmora_opts {
   int block_size;
   int n_passes;
   int max_passes;
-  int n_threads;       // 1 after the checks
+  int n_threads;       // 0: ORNU_thread_count(), set by velmora_advise
   int write_1d;
   int write_zarl;
   int write_maxarea;
@@ -93,7 +93,8 @@ void velmora_parse_options(velmora_opts *opts, int argc, char **argv, const char
 // Resolves the smoothing mode and the default sidedness, then runs the
 // checks across options.
 void velmora_check_options(velmora_opts *opts);
-// The tail and thread advisories; leaves n_threads at 1.
+// The tail and thread advisories; an n_threads of 0 becomes
+// ORNU_thread_count().
 void velmora_advise(velmora_opts *opts);
 
 // The help text and the build note, on standard output.

@@ -82,7 +82,8 @@ const char kHelp[] =
     "  -rmm R               Cluster connection: -1 (default) first neighbours, -N\n"
     "                       up to N edge steps, R > 0 within geodesic distance R.\n"
     "  -seed S              Base of every random stream (default 123456789).\n"
-    "  -nthreads N          Accepted; every run uses one thread.\n"
+    "  -nthreads N          Worker threads (default: ORNU_NUM_THREADS, else every\n"
+    "                       processor).\n"
     "  -quiet               No information lines.\n"
     "  -verbose, -verb      More information lines.\n"
     "\n"
@@ -139,9 +140,9 @@ const char kHelp[] =
 
 const char kBuildNote[] =
     "========================================================================\n"
-    "This build of Velmora runs every simulation in one thread.  Results for a\n"
-    "seed are the same whatever -nthreads says; a multi-threaded build would\n"
-    "give the same numbers, only sooner.\n";
+    "This build of Velmora runs blocks of simulations on several threads.\n"
+    "Results for a seed are the same whatever -nthreads says: each field keeps\n"
+    "its own random stream and the results are gathered in simulation order.\n";
 
 }  // namespace
 

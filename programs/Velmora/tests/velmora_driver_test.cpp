@@ -90,6 +90,47 @@ TEST(VelmoraBlockLoop, ProgressEveryTenthBlockOnlyAtDefaultVerbosity) {
   }
 }
 
+TEST(VelmoraBlockLoop, ThreadsGiveTheOneThreadResults) {
+  velmora_results one, four;
+  std::string err_four;
+  for (int threads : {1, 4}) {
+    test_opts t(203, 3, {0, 2});
+    t.o.n_threads = threads;
+    velmora_feed = velmora_test_feed{};
+    velmora_feed.area = grid_area;
+    testing::internal::CaptureStderr();
+    velmora_run_blocks(nullptr, &t.o, test_info(), threads == 1 ? &one : &four);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (threads == 4) err_four = err;
+    EXPECT_EQ(velmora_feed.blocks.size(), 68u);
+  }
+  EXPECT_EQ(one.maxima[0], four.maxima[0]);
+  EXPECT_EQ(one.maxima[2], four.maxima[2]);
+  EXPECT_EQ(one.passes, four.passes);
+  EXPECT_NE(err_four.find("threads=4"), std::string::npos) << err_four;
+  EXPECT_NE(err_four.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68"), std::string::npos)
+      << err_four;
+}
+
+TEST(VelmoraBlockLoopDeathTest, MessagesOfFailedBlocksComeInBlockOrderAtAnyThreadCount) {
+  for (int threads : {1, 4}) {
+    test_opts t(203, 3, {0});
+    t.o.n_threads = threads;
+    velmora_feed = velmora_test_feed{};
+    velmora_feed.area = grid_area;
+    velmora_feed.fail_sims = {7, 100, 150, 202};
+    EXPECT_EXIT(
+        {
+          velmora_results r;
+          velmora_run_blocks(nullptr, &t.o, test_info(), &r);
+        },
+        testing::ExitedWithCode(1),
+        "simulation 7\n.*Progress: 30/68.*simulation 100\n.*Progress: 40/68.*Progress: 50/68.*simulation 150\n"
+        ".*Progress: 60/68.*simulation 202\n.*Progress: 68/68.*A simulation worker failed")
+        << threads;
+  }
+}
+
 TEST(VelmoraBlockLoopDeathTest, AFailedBlockStopsTheRunAfterTheLoop) {
   test_opts t(25, 10, {0});
   velmora_feed = velmora_test_feed{};
