@@ -24,8 +24,9 @@ for v in -ver -version; do
   out=$("$BIN" -seed 18446744073709551615 -rmm 2.5 $v -bogus 2>&1); rc=$?
   [ $rc = 0 ] && [ "$out" = "Velmora 0.3.0" ] || { echo "FAIL: $v ($rc) [$out]"; fail=1; }
 done
-grep -q -- "-acf_nbasis" help.txt && grep -q -- "-multithresh" help.txt \
-  || { echo "FAIL: help text options"; fail=1; }
+# The help text is part of the contract: byte for byte as documented.
+cmp -s help.txt "${ORNU_SOURCE_ROOT:?}/programs/Velmora/tests/velmora_help.txt" \
+  || { echo "FAIL: help text differs from programs/Velmora/tests/velmora_help.txt"; fail=1; }
 
 printf '0 1 0.5\n1 0.8 0.4\n' > table.acf
 printf '0.6 3 8\n# fit a=0.6 b=3 c=8\n' > plain_then_comment.acf
@@ -114,6 +115,17 @@ done <<EOT
 1|-nthreads cannot be negative|-nthreads -1
 1|-fixed requires both -sigma S and -Niter K|-Niter 5
 1|-fixed requires both -sigma S and -Niter K|-fixed -sigma 1
+1|Illegal value '-3' after -Niter: a pass count from 0 to 100000|-fixed -sigma 1 -Niter -3
+1|Illegal value '1000000000' after -Niter: a pass count from 0 to 100000 (a larger -sigma needs fewer passes)|-fixed -sigma 1 -Niter 1000000000
+1|Illegal value '1000000000' after -max_Niter: a pass count from 1 to 100000|-max_Niter 1000000000
+1|Illegal value '100001' after -max_smooth_niter: a pass count|-max_smooth_niter 100001
+1|!Illegal value|-fixed -sigma 1 -Niter 100000 -prefix D
+1|Illegal value '0' after -sigma: the fixed mode needs a positive bandwidth|-fixed -sigma 0 -Niter 3
+1|Illegal value '-2' after -sigma: the fixed mode|-sigma -2 -Niter 3
+1|!Illegal value|-compat -sigma 0 -prefix D
+1|Illegal value '0' after -acf_radius: the radius must be positive (omit the option for the default)|-acf 0.5 2 3 -acf_radius 0
+1|Illegal value '-5' after -acf_radius: the radius must be positive|-acf_radius -5
+1|Illegal value '1e-60' after -acf_radius|-acf_radius 1e-60
 1|-compat requires -target_fwhm > 0|-blur 0
 1|-acf is its own smoothing mode; do not combine it with -compat or -fixed|-acf .5 2 3 -fixed
 1|-acf is its own smoothing mode; do not combine it with -compat or -fixed|-compat -acf_file comment_later.acf

@@ -442,7 +442,12 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   int n_acc = 0;
   double last_sd = 0.0;
   for (int s = 0; s < 4; s++) {
-    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) break;
+    // The simulations make their fields the same way: a mixture that cannot
+    // be generated here fails the calibration (its error is printed).
+    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) {
+      free_acf_mixture(mix);
+      return nullptr;
+    }
     last_sd = masked_sd(field.data(), n, mask);
     if (accumulate_acf(SO, field.data(), mask, nb, gsums.data(), gcounts.data(), R, w, off.p, stride)) n_acc++;
   }

@@ -1,10 +1,10 @@
 #include "programs/Velmora/velmora_driver.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <new>
 #include <set>
 
+#include "analysis/output_set.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
 #include "programs/Velmora/velmora_log.h"
@@ -47,99 +48,42 @@ std::string directory_of(const std::string &name) {
   return name.substr(0, k);
 }
 
-mode_t usual_mode() {
-  const mode_t m = umask(0);
-  umask(m);
-  return mode_t(0666) & ~m;
-}
-
-// A file of the output set, written under a private temporary name.
+// A file of the output set being written: its index in the set and whether
+// it is a raw-maxima file ("Wrote" only at verbosity 2).
 struct staged_file {
   std::string name;
-  std::string temp;
-  bool raw;  // a raw-maxima file ("Wrote" only at verbosity 2)
+  int index;
+  bool raw;
 };
 
-// Makes a private temporary file (exclusive creation, mode 0600, then the
-// usual mode) beside name; -1 with "Cannot open %s" on failure.
-int open_temp(const std::string &name, std::string *temp) {
-  std::string t = directory_of(name) + "/.velmora-XXXXXX";
-  std::vector<char> buf(t.begin(), t.end());
-  buf.push_back('\0');
-  const int fd = mkstemp(buf.data());
-  if (fd < 0) {
-    ERROR_message("Cannot open %s", name.c_str());
-    return -1;
-  }
-  *temp = buf.data();
-  if (fchmod(fd, usual_mode()) != 0) {
-    ERROR_message("Cannot open %s", name.c_str());
-    close(fd);
-    unlink(temp->c_str());
-    return -1;
-  }
-  return fd;
-}
+// The output set of the run and the files written into it so far.
+struct staging {
+  THD_output_set *os;
+  std::vector<staged_file> files;
+};
 
-bool stage_text(const std::string &name, const std::string &text, std::vector<staged_file> *set,
-                bool raw = false) {
-  std::string temp;
-  const int fd = open_temp(name, &temp);
-  if (fd < 0) return false;
-  const char *p = text.data();
-  size_t left = text.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t w = write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else p += w, left -= size_t(w);
-  }
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
+bool stage_text(const std::string &name, const std::string &text, staging *st, bool raw = false) {
+  const int index = THD_outset_add_file(st->os, name.c_str());
+  FILE *fp = THD_outset_open(st->os, index);
+  if (fp == nullptr) return false;
+  const bool wrote = fwrite(text.data(), 1, text.size(), fp) == text.size();
+  if (!THD_outset_close(st->os, index, fp) || !wrote) {
     ERROR_message("Failed to write %s", name.c_str());
-    unlink(temp.c_str());
     return false;
   }
-  set->push_back({name, temp, raw});
+  st->files.push_back({name, index, raw});
   return true;
 }
 
-bool stage_element(const std::string &name, NI_element *nel, std::vector<staged_file> *set) {
-  std::string temp;
-  const int fd = open_temp(name, &temp);
-  if (fd < 0) return false;
-  close(fd);
-  if (NI_write_element_tofile(temp.c_str(), nel, NI_TEXT_MODE) < 0) {
+bool stage_element(const std::string &name, NI_element *nel, staging *st) {
+  const int index = THD_outset_add_file(st->os, name.c_str());
+  const char *temp = THD_outset_temp_name(st->os, index);
+  if (temp == nullptr) return false;
+  if (NI_write_element_tofile(temp, nel, NI_TEXT_MODE) < 0) {
     ERROR_message("Failed to write %s", name.c_str());
-    unlink(temp.c_str());
     return false;
   }
-  set->push_back({name, temp, false});
-  return true;
-}
-
-// Moves a staged file into place; without overwrite permission an output
-// that appeared meanwhile is never replaced.
-bool place(const staged_file &f, bool overwrite) {
-  int rc;
-  if (overwrite) {
-    rc = rename(f.temp.c_str(), f.name.c_str());
-  } else {
-    rc = renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.name.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      rc = link(f.temp.c_str(), f.name.c_str());
-      if (rc == 0) unlink(f.temp.c_str());
-    }
-  }
-  if (rc != 0) {
-    if (errno == EEXIST)
-      ERROR_message("Output file exists: %s", f.name.c_str());
-    else
-      ERROR_message("Cannot write %s: %s", f.name.c_str(), strerror(errno));
-    unlink(f.temp.c_str());
-    return false;
-  }
+  st->files.push_back({name, index, false});
   return true;
 }
 
@@ -171,7 +115,7 @@ velmora_header header_for(const velmora_opts *o, const velmora_domain_info &info
 
 // Stages every file of one mode; false at the first failure.
 bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
-                const char *cmdline, int m, std::vector<staged_file> *set, int *n_raw) {
+                const char *cmdline, int m, staging *set, int *n_raw) {
   const float *maxima = res.maxima[m].data();
   const velmora_header h = header_for(o, info, res, cmdline, m);
   const std::vector<double> table = alpha_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr);
@@ -220,6 +164,18 @@ bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const ve
 }
 
 }  // namespace
+
+namespace {
+void hang_up(int) { raise(SIGTERM); }
+}  // namespace
+
+void velmora_end_on_hangup(void) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = hang_up;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+}
 
 std::vector<std::string> velmora_output_names(const velmora_opts *o) {
   std::vector<std::string> names;
@@ -382,25 +338,38 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
                           const char *cmdline, const std::string &acf_debug) {
-  std::vector<staged_file> set;
+  // Every file is written under a registered temporary name and the set is
+  // renamed into place together: an error, an interrupt or a termination
+  // before the renames leaves no temporary and the older set as it was, and
+  // one during the renames waits until the whole set is in place.
+  staging set{THD_outset_new(VELMORA_NAME), {}};
   int n_raw[VELMORA_N_MODES] = {0, 0, 0, 0};
   bool ok = true;
   if (acfdebug_due(o) && !acf_debug.empty()) ok = stage_text(acfdebug_name(o), acf_debug, &set);
   for (int m = 0; ok && m < VELMORA_N_MODES; m++)
     if (o->mode_on[m]) ok = stage_mode(o, info, res, cmdline, m, &set, &n_raw[m]);
   if (!ok) {
-    for (const staged_file &f : set) unlink(f.temp.c_str());
+    THD_outset_free(set.os);
     ERROR_message("No output was written");
     return 1;
   }
-  const bool overwrite = THD_overwrite_allowed() != 0;
-  for (size_t k = 0; k < set.size(); k++) {
-    if (!place(set[k], overwrite)) {
-      for (size_t j = k + 1; j < set.size(); j++) unlink(set[j].temp.c_str());
+  // Without -overwrite an output that appeared during the run is kept.
+  if (THD_overwrite_allowed() == 0)
+    for (const staged_file &f : set.files) {
+      struct stat st;
+      if (lstat(f.name.c_str(), &st) != 0) continue;
+      ERROR_message("Output file exists: %s", f.name.c_str());
+      ERROR_message("No output was written");
+      THD_outset_free(set.os);
       return 1;
     }
-    if (set[k].raw ? o->verbosity == 2 : o->verbosity != 0) INFO_message("Wrote %s", set[k].name.c_str());
+  if (!THD_outset_commit(set.os)) {
+    THD_outset_free(set.os);
+    return 1;
   }
+  THD_outset_free(set.os);
+  for (const staged_file &f : set.files)
+    if (f.raw ? o->verbosity == 2 : o->verbosity != 0) INFO_message("Wrote %s", f.name.c_str());
   for (int m = 0; m < VELMORA_N_MODES; m++) {
     if (n_raw[m] == 0 || o->verbosity == 0) continue;
     INFO_message("Wrote %d raw max-area file%s (%s.%s.max.area.*)", n_raw[m], n_raw[m] == 1 ? "" : "s", o->prefix,
