@@ -160,7 +160,9 @@ bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_
   const float *na = d->node_areas.data();
   const uint8_t *mask = d->mask();
   const double *z1 = d->z_one.data(), *zh = d->z_half.data();
-  std::vector<double> pos(static_cast<size_t>(np)), neg(static_cast<size_t>(np));
+  std::vector<double> &pos = w->pos, &neg = w->neg;  // the worker's, reused field after field
+  pos.resize(size_t(np));
+  neg.resize(size_t(np));
   const bool on[VELMORA_N_MODES] = {opts->mode_on[0] != 0, opts->mode_on[1] != 0, opts->mode_on[2] != 0,
                                     opts->mode_on[3] != 0};
   bool ok = true;

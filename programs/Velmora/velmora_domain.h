@@ -62,11 +62,12 @@ struct sim_scratch {
 sim_scratch *new_sim_scratch(int n_nodes);
 void free_sim_scratch(sim_scratch *s);
 
-// One worker thread's scratch: the sweep's arrays and the two buffers of
-// the block smoothing (grown on first use).
+// One worker thread's scratch: the sweep's arrays, the two buffers of the
+// block smoothing and the bisided mode's two tails (grown on first use).
 struct velmora_worker {
   sim_scratch *scratch = nullptr;
   std::vector<double> buf_a, buf_b;
+  std::vector<double> pos, neg;
 };
 
 // State of the volume-noise branch (volume mask, its dataset, the surface

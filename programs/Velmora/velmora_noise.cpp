@@ -1,5 +1,6 @@
 #include "programs/Velmora/velmora_noise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,16 +52,23 @@ void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in, Ou
   }
 }
 
-// One pass over all nf interleaved fields, four at a time.
+template <int W, typename In, typename Out>
+void pass_width(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
+  pass_columns<W>(k, mask, in, out, nf, f0);
+}
+
+// One pass over all nf interleaved fields: up to 16 fields in one sweep
+// over the kernel rows (each neighbour's values are read as one run of
+// memory), wider blocks in sweeps of 16.
 template <typename In, typename Out>
 void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf) {
-  int f0 = 0;
-  for (; f0 + 4 <= nf; f0 += 4) pass_columns<4>(k, mask, in, out, nf, f0);
-  if (f0 + 2 <= nf) {
-    pass_columns<2>(k, mask, in, out, nf, f0);
-    f0 += 2;
-  }
-  if (f0 < nf) pass_columns<1>(k, mask, in, out, nf, f0);
+  using sweep = void (*)(const velmora_kernel *, const uint8_t *, const In *, Out *, int, int);
+  static const sweep kSweeps[16] = {
+      pass_width<1, In, Out>,  pass_width<2, In, Out>,  pass_width<3, In, Out>,  pass_width<4, In, Out>,
+      pass_width<5, In, Out>,  pass_width<6, In, Out>,  pass_width<7, In, Out>,  pass_width<8, In, Out>,
+      pass_width<9, In, Out>,  pass_width<10, In, Out>, pass_width<11, In, Out>, pass_width<12, In, Out>,
+      pass_width<13, In, Out>, pass_width<14, In, Out>, pass_width<15, In, Out>, pass_width<16, In, Out>};
+  for (int f0 = 0; f0 < nf; f0 += 16) kSweeps[std::min(16, nf - f0) - 1](k, mask, in, out, nf, f0);
 }
 
 // Detrends the B values of every in-mask node across the block and scales
@@ -169,36 +177,80 @@ bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out) {
 
 namespace {
 
-// FWHM estimates of nf interleaved fields (value of field f at node i is
-// data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
-// order of a single-field estimate.
-void fwhm_estimates(const PLIV_SurfaceObject *SO, const float *data, int nf, const uint8_t *mask, float *out) {
-  const size_t st = size_t(nf);
-  std::vector<double> sum(st, 0.0), ss(st, 0.0), dsum(st, 0.0), dss(st, 0.0);
-  long long m = 0;
-  for (int i = 0; i < SO->N_Node; i++) {
-    if (!in_mask(mask, i)) continue;
-    m++;
-    const float *v = data + size_t(i) * st;
-    for (size_t f = 0; f < st; f++) {
-      const double x = double(v[f]);
-      sum[f] += x, ss[f] += x * x;
-    }
-  }
-  const PLIV_EDGE_LIST *EL = SO->EL;
+// The nodes and edges a FWHM estimate uses, the same for every field of a
+// run: the in-mask nodes in order, and the edges (in edge-list order) whose
+// hosting count is positive and whose two nodes are in range and in the
+// mask, with their count and the sum of their lengths in that order.
+struct fwhm_domain {
+  std::vector<int> nodes;
+  std::vector<int> ends;  // 2 per edge: first node, second node
   long long k = 0;
   double lsum = 0.0;
+};
+
+fwhm_domain make_fwhm_domain(const PLIV_SurfaceObject *SO, const uint8_t *mask) {
+  fwhm_domain fd;
+  for (int i = 0; i < SO->N_Node; i++)
+    if (in_mask(mask, i)) fd.nodes.push_back(i);
+  const PLIV_EDGE_LIST *EL = SO->EL;
   for (int r = 0; r < EL->N_EL; r++) {
     if (EL->ELps[r][2] <= 0) continue;
     const int a = EL->EL[r][0], b = EL->EL[r][1];
     if (a < 0 || b < 0 || a >= SO->N_Node || b >= SO->N_Node || !in_mask(mask, a) || !in_mask(mask, b)) continue;
-    const float *va = data + size_t(a) * st, *vb = data + size_t(b) * st;
-    for (size_t f = 0; f < st; f++) {
-      const double d = double(vb[f]) - double(va[f]);
-      dsum[f] += d, dss[f] += d * d;
-    }
-    k++, lsum += double(EL->Le[r]);
+    fd.ends.push_back(a);
+    fd.ends.push_back(b);
+    fd.k++, fd.lsum += double(EL->Le[r]);
   }
+  return fd;
+}
+
+// The sums of fields f0 .. f0 + W - 1 of nf interleaved fields, each field
+// in node order and edge order (W fixed, so the sums stay in registers).
+template <int W>
+void fwhm_sums(const fwhm_domain &fd, const float *data, int nf, int f0, double *sum, double *ss, double *dsum,
+               double *dss) {
+  const size_t st = size_t(nf);
+  double s[W] = {}, q[W] = {}, ds[W] = {}, dq[W] = {};
+  for (const int i : fd.nodes) {
+    const float *v = data + size_t(i) * st + size_t(f0);
+    for (int f = 0; f < W; f++) {
+      const double x = double(v[f]);
+      s[f] += x, q[f] += x * x;
+    }
+  }
+  const int *e = fd.ends.data();
+  for (long long r = 0; r < fd.k; r++) {
+    const float *va = data + size_t(e[2 * r]) * st + size_t(f0), *vb = data + size_t(e[2 * r + 1]) * st + size_t(f0);
+    for (int f = 0; f < W; f++) {
+      const double d = double(vb[f]) - double(va[f]);
+      ds[f] += d, dq[f] += d * d;
+    }
+  }
+  for (int f = 0; f < W; f++) sum[f] = s[f], ss[f] = q[f], dsum[f] = ds[f], dss[f] = dq[f];
+}
+
+template <int W>
+void fwhm_sums_width(const fwhm_domain &fd, const float *data, int nf, int f0, double *sum, double *ss, double *dsum,
+                     double *dss) {
+  fwhm_sums<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+}
+
+// FWHM estimates of nf interleaved fields (value of field f at node i is
+// data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
+// order of a single-field estimate.
+void fwhm_estimates(const PLIV_SurfaceObject *SO, const fwhm_domain &fd, const float *data, int nf, float *out) {
+  using sums = void (*)(const fwhm_domain &, const float *, int, int, double *, double *, double *, double *);
+  static const sums kSums[16] = {fwhm_sums_width<1>,  fwhm_sums_width<2>,  fwhm_sums_width<3>,  fwhm_sums_width<4>,
+                                 fwhm_sums_width<5>,  fwhm_sums_width<6>,  fwhm_sums_width<7>,  fwhm_sums_width<8>,
+                                 fwhm_sums_width<9>,  fwhm_sums_width<10>, fwhm_sums_width<11>, fwhm_sums_width<12>,
+                                 fwhm_sums_width<13>, fwhm_sums_width<14>, fwhm_sums_width<15>, fwhm_sums_width<16>};
+  const size_t st = size_t(nf);
+  std::vector<double> sum(st), ss(st), dsum(st), dss(st);
+  for (int f0 = 0; f0 < nf; f0 += 16)
+    kSums[std::min(16, nf - f0) - 1](fd, data, nf, f0, &sum[size_t(f0)], &ss[size_t(f0)], &dsum[size_t(f0)],
+                                    &dss[size_t(f0)]);
+  const long long m = static_cast<long long>(fd.nodes.size()), k = fd.k;
+  const double lsum = fd.lsum;
   const float aux[2] = {float(SO->N_Node), float(SO->N_Node)};
   for (size_t f = 0; f < st; f++) {
     out[f] = -1.0f;
@@ -220,15 +272,16 @@ void fwhm_estimates(const PLIV_SurfaceObject *SO, const float *data, int nf, con
 
 float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, int stride, const uint8_t *mask) {
   if (SO == nullptr || field == nullptr || SO->EL == nullptr || stride < 1) return -1.0f;
+  const fwhm_domain fd = make_fwhm_domain(SO, mask);
   if (stride == 1) {
     float e = -1.0f;
-    fwhm_estimates(SO, field, 1, mask, &e);
+    fwhm_estimates(SO, fd, field, 1, &e);
     return e;
   }
   std::vector<float> one(static_cast<size_t>(SO->N_Node));
   for (int i = 0; i < SO->N_Node; i++) one[size_t(i)] = field[size_t(i) * size_t(stride)];
   float e = -1.0f;
-  fwhm_estimates(SO, one.data(), 1, mask, &e);
+  fwhm_estimates(SO, fd, one.data(), 1, &e);
   return e;
 }
 
@@ -242,10 +295,11 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
   for (int f = 0; f < B; f++)
     for (int i = 0; i < n; i++) master[size_t(i) * size_t(B) + size_t(f)] = fields[f][i];
   if (B > 2 && !detrend_master(&master, n, B, mask)) return -1;
+  const fwhm_domain fd = make_fwhm_domain(SO, mask);
   for (int passes = 0;; passes++) {
     double total = 0.0;
     int counted = 0;
-    fwhm_estimates(SO, master.data(), B, mask, est.data());
+    fwhm_estimates(SO, fd, master.data(), B, est.data());
     for (int f = 0; f < B; f++) {
       const float e = est[size_t(f)];
       if (e >= 0.0f && std::isfinite(e)) total += double(e), counted++;

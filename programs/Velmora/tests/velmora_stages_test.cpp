@@ -94,7 +94,7 @@ TEST(VelmoraSmoothing, FieldsSmoothedTogetherEqualEachAlone) {
   mask[3] = mask[8] = 0;
   scratch_holder sc(n);
   for (const uint8_t *m : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
-    for (int nf : {1, 2, 3, 4, 7, 10}) {
+    for (int nf : {1, 2, 3, 4, 7, 10, 16, 17, 35}) {
       std::vector<std::vector<float>> alone(static_cast<size_t>(nf)), together(static_cast<size_t>(nf));
       std::vector<float *> ptr;
       for (int f = 0; f < nf; f++) {
