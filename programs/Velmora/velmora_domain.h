@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "programs/Velmora/velmora_stages.h"
@@ -36,12 +37,21 @@ void free_cluster_graph(velmora_cluster_graph *g);
 // Smoothing kernel in compressed rows (from the heat-kernel table): node i
 // weighs itself by self[i] and neighbour nbr[k] by w[k] for k in
 // offsets[i] .. offsets[i+1]-1, in the surface's neighbour order.
+//
+// The block smoothing may keep the nodes in another order in memory, so
+// that the neighbours of a node sit near it: node i's values are then at
+// row pos[i] of the block buffers and `ordered` holds the same rows (same
+// weights, same neighbour order, neighbours given as buffer rows) in that
+// order.  Empty pos: node order.  The arithmetic of every node is the same
+// either way.
 struct velmora_kernel {
   int n_nodes = 0;
   std::vector<double> self;
   std::vector<int> offsets;
   std::vector<int> nbr;
   std::vector<double> w;
+  std::vector<int> pos;
+  std::shared_ptr<const velmora_kernel> ordered;
 };
 
 // Per-run scratch of the smoothing and the cluster measurement.

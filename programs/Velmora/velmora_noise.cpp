@@ -25,7 +25,8 @@ bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 
 // (value of field f at node i is at[i * nf + f]): out from in, each field
 // in its own operation order (W fixed, so the fields share registers).
 template <int W, typename In, typename Out>
-void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
+inline __attribute__((always_inline)) void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in,
+                                                        Out *out, int nf, int f0) {
   const int n = k->n_nodes;
   for (int i = 0; i < n; i++) {
     const size_t base = size_t(i) * size_t(nf) + size_t(f0);
@@ -52,9 +53,22 @@ void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in, Ou
   }
 }
 
+// The sweep compiled for the processor's wider vectors where it has them
+// (the same additions and multiplications per field, lane by lane; no
+// fused multiply-add).
+template <int W, typename In, typename Out>
+__attribute__((target("avx2"))) void pass_width_avx2(const velmora_kernel *k, const uint8_t *mask, const In *in,
+                                                     Out *out, int nf, int f0) {
+  pass_columns<W>(k, mask, in, out, nf, f0);
+}
+
 template <int W, typename In, typename Out>
 void pass_width(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
-  pass_columns<W>(k, mask, in, out, nf, f0);
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    pass_width_avx2<W>(k, mask, in, out, nf, f0);
+  else
+    pass_columns<W>(k, mask, in, out, nf, f0);
 }
 
 // One pass over all nf interleaved fields: up to 16 fields in one sweep
@@ -73,14 +87,14 @@ void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *o
 
 // Detrends the B values of every in-mask node across the block and scales
 // them to unit deviation; false when the references cannot be made.
-bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mask) {
+bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mask, const std::vector<int> &pos) {
   const int nref = B <= 29 ? 1 : 2 * (B / 30) + 3;
   float **ref = B <= 29 ? THD_build_polyref(1, B) : THD_build_trigref(B / 30, B);
   if (ref == nullptr) return false;
   std::vector<float> v(static_cast<size_t>(B));
   for (int i = 0; i < n; i++) {
     if (!in_mask(mask, i)) continue;
-    float *row = master->data() + size_t(i) * size_t(B);
+    float *row = master->data() + size_t(pos.empty() ? i : pos[size_t(i)]) * size_t(B);
     std::copy(row, row + B, v.begin());
     THD_generic_detrend_LSQ(B, v.data(), -1, nref, ref, nullptr);
     double mean = 0.0;
@@ -96,7 +110,69 @@ bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mas
   return true;
 }
 
+// The block buffers' view of a kernel: its rows in buffer order, the row of
+// each node, and the node mask in buffer order.
+struct buffer_view {
+  const velmora_kernel *rows;
+  const std::vector<int> *pos;
+  std::vector<uint8_t> mask_rows;
+  const uint8_t *mask;
+  size_t row(int i) const { return size_t(pos->empty() ? i : (*pos)[size_t(i)]); }
+};
+
+const std::vector<int> kNodeOrder;
+
+// The view of k (plain: k in node order, when k is null).
+buffer_view view_of(const velmora_kernel *k, const uint8_t *mask, const velmora_kernel *plain = nullptr) {
+  if (k == nullptr) return buffer_view{plain, &kNodeOrder, {}, mask};
+  buffer_view v{k->ordered ? k->ordered.get() : k, &k->pos, {}, mask};
+  if (mask != nullptr && !k->pos.empty()) {
+    v.mask_rows.resize(size_t(k->n_nodes));
+    for (int i = 0; i < k->n_nodes; i++) v.mask_rows[v.row(i)] = mask[i];
+    v.mask = v.mask_rows.data();
+  }
+  return v;
+}
+
 }  // namespace
+
+void velmora_order_kernel(velmora_kernel *k) {
+  const int n = k->n_nodes;
+  std::vector<int> order;
+  order.reserve(size_t(n));
+  std::vector<int> pos(size_t(n), -1);
+  for (int start = 0; start < n; start++) {
+    if (pos[size_t(start)] >= 0) continue;
+    pos[size_t(start)] = int(order.size());
+    order.push_back(start);
+    for (size_t head = order.size() - 1; head < order.size(); head++) {
+      const int i = order[head];
+      for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
+        const int j = k->nbr[size_t(e)];
+        if (j < 0 || j >= n || pos[size_t(j)] >= 0) continue;
+        pos[size_t(j)] = int(order.size());
+        order.push_back(j);
+      }
+    }
+  }
+  auto rows = std::make_shared<velmora_kernel>();
+  rows->n_nodes = n;
+  rows->self.resize(size_t(n));
+  rows->offsets.assign(size_t(n) + 1, 0);
+  rows->nbr.reserve(k->nbr.size());
+  rows->w.reserve(k->w.size());
+  for (int p = 0; p < n; p++) {
+    const int i = order[size_t(p)];
+    rows->self[size_t(p)] = k->self[size_t(i)];
+    for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
+      rows->nbr.push_back(pos[size_t(k->nbr[size_t(e)])]);
+      rows->w.push_back(k->w[size_t(e)]);
+    }
+    rows->offsets[size_t(p) + 1] = int(rows->nbr.size());
+  }
+  k->pos = std::move(pos);
+  k->ordered = std::move(rows);
+}
 
 bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k) {
   if (SO == nullptr || SO->FN == nullptr || SO->FN->N_Node < SO->N_Node) return false;
@@ -119,6 +195,7 @@ bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k
     }
   }
   PLIV_free2D(table, n);
+  velmora_order_kernel(&out);
   *k = std::move(out);
   return true;
 }
@@ -153,14 +230,15 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   if (buf_a->size() < need) buf_a->resize(need);
   if (buf_b->size() < need) buf_b->resize(need);
   double *a = buf_a->data(), *b = buf_b->data();
+  const buffer_view v = view_of(k, mask);
   for (int i = 0; i < n; i++)
-    for (int f = 0; f < nf; f++) a[size_t(i) * st + size_t(f)] = double(fields[f][i]);
+    for (int f = 0; f < nf; f++) a[v.row(i) * st + size_t(f)] = double(fields[f][i]);
   for (int p = 0; p < passes; p++) {
-    one_pass(k, mask, a, b, nf);
+    one_pass(v.rows, v.mask, a, b, nf);
     std::swap(a, b);
   }
   for (int i = 0; i < n; i++)
-    for (int f = 0; f < nf; f++) fields[f][i] = float(a[size_t(i) * st + size_t(f)]);
+    for (int f = 0; f < nf; f++) fields[f][i] = float(a[v.row(i) * st + size_t(f)]);
   return true;
 }
 
@@ -180,7 +258,8 @@ namespace {
 // The nodes and edges a FWHM estimate uses, the same for every field of a
 // run: the in-mask nodes in order, and the edges (in edge-list order) whose
 // hosting count is positive and whose two nodes are in range and in the
-// mask, with their count and the sum of their lengths in that order.
+// mask, with their count and the sum of their lengths in that order.  Nodes
+// are given as rows of the data (pos[i] for node i when pos is not empty).
 struct fwhm_domain {
   std::vector<int> nodes;
   std::vector<int> ends;  // 2 per edge: first node, second node
@@ -188,17 +267,18 @@ struct fwhm_domain {
   double lsum = 0.0;
 };
 
-fwhm_domain make_fwhm_domain(const PLIV_SurfaceObject *SO, const uint8_t *mask) {
+fwhm_domain make_fwhm_domain(const PLIV_SurfaceObject *SO, const uint8_t *mask, const std::vector<int> &pos = {}) {
   fwhm_domain fd;
+  auto row = [&pos](int i) { return pos.empty() ? i : pos[size_t(i)]; };
   for (int i = 0; i < SO->N_Node; i++)
-    if (in_mask(mask, i)) fd.nodes.push_back(i);
+    if (in_mask(mask, i)) fd.nodes.push_back(row(i));
   const PLIV_EDGE_LIST *EL = SO->EL;
   for (int r = 0; r < EL->N_EL; r++) {
     if (EL->ELps[r][2] <= 0) continue;
     const int a = EL->EL[r][0], b = EL->EL[r][1];
     if (a < 0 || b < 0 || a >= SO->N_Node || b >= SO->N_Node || !in_mask(mask, a) || !in_mask(mask, b)) continue;
-    fd.ends.push_back(a);
-    fd.ends.push_back(b);
+    fd.ends.push_back(row(a));
+    fd.ends.push_back(row(b));
     fd.k++, fd.lsum += double(EL->Le[r]);
   }
   return fd;
@@ -207,8 +287,8 @@ fwhm_domain make_fwhm_domain(const PLIV_SurfaceObject *SO, const uint8_t *mask) 
 // The sums of fields f0 .. f0 + W - 1 of nf interleaved fields, each field
 // in node order and edge order (W fixed, so the sums stay in registers).
 template <int W>
-void fwhm_sums(const fwhm_domain &fd, const float *data, int nf, int f0, double *sum, double *ss, double *dsum,
-               double *dss) {
+inline __attribute__((always_inline)) void fwhm_sums(const fwhm_domain &fd, const float *data, int nf, int f0,
+                                                     double *sum, double *ss, double *dsum, double *dss) {
   const size_t st = size_t(nf);
   double s[W] = {}, q[W] = {}, ds[W] = {}, dq[W] = {};
   for (const int i : fd.nodes) {
@@ -230,9 +310,19 @@ void fwhm_sums(const fwhm_domain &fd, const float *data, int nf, int f0, double 
 }
 
 template <int W>
+__attribute__((target("avx2"))) void fwhm_sums_avx2(const fwhm_domain &fd, const float *data, int nf, int f0,
+                                                    double *sum, double *ss, double *dsum, double *dss) {
+  fwhm_sums<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+}
+
+template <int W>
 void fwhm_sums_width(const fwhm_domain &fd, const float *data, int nf, int f0, double *sum, double *ss, double *dsum,
                      double *dss) {
-  fwhm_sums<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    fwhm_sums_avx2<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+  else
+    fwhm_sums<W>(fd, data, nf, f0, sum, ss, dsum, dss);
 }
 
 // FWHM estimates of nf interleaved fields (value of field f at node i is
@@ -291,11 +381,15 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
   if (SO == nullptr || SO->EL == nullptr || k == nullptr || fields == nullptr || B < 1 || !(target_fwhm > 0.0))
     return -1;
   const int n = k->n_nodes;
+  // The master set in the kernel's buffer order (node order when the
+  // kernel has none or does not match the surface).
+  const bool ordered = !k->pos.empty() && n == SO->N_Node;
+  const buffer_view v = view_of(ordered ? k : nullptr, mask, ordered ? nullptr : k);
   std::vector<float> master(size_t(n) * size_t(B)), next(master.size()), est(static_cast<size_t>(B));
   for (int f = 0; f < B; f++)
-    for (int i = 0; i < n; i++) master[size_t(i) * size_t(B) + size_t(f)] = fields[f][i];
-  if (B > 2 && !detrend_master(&master, n, B, mask)) return -1;
-  const fwhm_domain fd = make_fwhm_domain(SO, mask);
+    for (int i = 0; i < n; i++) master[v.row(i) * size_t(B) + size_t(f)] = fields[f][i];
+  if (B > 2 && !detrend_master(&master, n, B, mask, *v.pos)) return -1;
+  const fwhm_domain fd = make_fwhm_domain(SO, mask, *v.pos);
   for (int passes = 0;; passes++) {
     double total = 0.0;
     int counted = 0;
@@ -308,7 +402,7 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
     const float mean = float(total / counted);
     if (master_fwhm != nullptr) *master_fwhm = mean;
     if (passes == max_passes || double(mean) > target_fwhm) return passes;
-    one_pass(k, mask, master.data(), next.data(), B);
+    one_pass(v.rows, v.mask, master.data(), next.data(), B);
     master.swap(next);
     if (progress != nullptr) progress(passes + 1, max_passes, data);
   }

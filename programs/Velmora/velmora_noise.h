@@ -13,9 +13,14 @@
 #include "programs/Velmora/velmora_domain.h"
 #include "programs/Velmora/velmora_fields.h"
 
-// The kernel in compressed rows from the heat-kernel table of SO for sigma;
-// false (k untouched) when the table cannot be made.
+// The kernel in compressed rows from the heat-kernel table of SO for sigma,
+// with its breadth-first buffer order (velmora_order_kernel); false (k
+// untouched) when the table cannot be made.
 bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k);
+// Gives k a buffer order in which neighbours sit near each other: the
+// breadth-first order of the kernel's rows from node 0 (then from the next
+// node not reached), and the rows in that order.
+void velmora_order_kernel(velmora_kernel *k);
 
 // Applies `passes` passes to field (in place; double precision throughout,
 // rounded to float once at the end).  Out-of-mask nodes keep their value;
