@@ -178,7 +178,13 @@ float_quad fit_acf_curve(const double *values, int nb, float w) {
   for (int i = 0; i < nb; i++)
     if (values[i] >= -0.5) KDX_add_point(cl, short(i), 0, 0, float(values[i]));
   float_quad r = fail;
+  // A curve the model cannot fit is an answer here, not an error of the
+  // run: the fitting routine's own error lines are kept back and the caller
+  // says what it does without the fit (every "** ERROR:" of Velmora ends the
+  // run with status 1).
+  set_message_capture(1);
   if (cl->num_pt >= 5) r = ACF_cluster_to_modelE(cl, w, 1.0f, 1.0f);
+  set_message_capture(0);
   KDX_free_cluster(cl);
   return r;
 }
