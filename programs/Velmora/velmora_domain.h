@@ -1,6 +1,6 @@
 // Velmora's domain: the surfaces, node areas, node mask, cluster graph, z
-// thresholds, kernel weights and scratch made once per run, and the cluster
-// graph builder.
+// thresholds and kernel weights made once per run, the scratch of each
+// worker thread, and the cluster graph builder.
 //
 //   velmora_cluster_graph *g = build_cluster_graph(SO, -1.0f);  // first neighbours
 //   for (int k = g->offsets[i]; k < g->offsets[i + 1]; k++) ... g->links[k] ...
@@ -54,7 +54,7 @@ struct velmora_kernel {
   std::shared_ptr<const velmora_kernel> ordered;
 };
 
-// Per-run scratch of the smoothing and the cluster measurement.
+// Scratch of the single-field smoothing and the cluster measurement.
 struct sweep_entry {
   float value;
   int node;
@@ -97,7 +97,6 @@ struct velmora_domain {
   std::vector<double> z_one, z_half;  // ascending, n_pthr each
   double sigma = 0.0;
   velmora_kernel kernel;
-  sim_scratch *scratch = nullptr;
   velmora_volume_state *volume = nullptr;
   acf_mixture *mix = nullptr;  // the autocorrelation mode's calibrated mixture
   const uint8_t *mask() const { return node_mask.empty() ? nullptr : node_mask.data(); }

@@ -1,12 +1,13 @@
 // The stages of a Velmora run that the driver calls, in run order:
 //   surface-input options -> domain set-up (surfaces, node areas, masks,
 //   cluster graph, z thresholds) -> smoothing kernel -> ACF calibration
-//   (autocorrelation mode only) -> per block: noise fields and their pass
-//   count -> per field: smoothing and rescaling, cluster measurement.
+//   (autocorrelation mode only) -> per block (on the worker threads): noise
+//   fields and their pass count, the passes of all fields together -> per
+//   field: rescaling, cluster measurement.
 //
 // Set-up stages stop the run through ERROR_exit on failure.  Block and field
-// stages report their own error and return false; the driver then counts the
-// block as failed.
+// stages report their own error (velmora_log.h) and return false; the driver
+// then counts the block as failed.
 #pragma once
 
 #include <string>
