@@ -254,10 +254,17 @@ bool run_one_block(velmora_domain *d, const velmora_opts *o, velmora_worker *w, 
 
 }  // namespace
 
-int velmora_worker_count(const velmora_opts *o) {
+int velmora_worker_count(const velmora_opts *o, int n_nodes) {
   const long long nblocks = (static_cast<long long>(o->n_sims) + o->block_size - 1) / o->block_size;
   const int want = o->n_threads > 0 ? o->n_threads : ORNU_thread_count();
-  return int(std::max(1LL, std::min<long long>(want, nblocks)));
+  long long n = std::max(1LL, std::min<long long>(want, nblocks));
+  // A block in flight holds its fields, two double buffers, the adaptive
+  // search's two float copies and the sweep's scratch: about 40 bytes per
+  // node and field.  The workers share at most half of the machine's memory.
+  const double per_worker = 40.0 * double(std::max(n_nodes, 1)) * double(std::max(o->block_size, 1));
+  const double pages = double(sysconf(_SC_PHYS_PAGES)), page = double(sysconf(_SC_PAGESIZE));
+  if (pages > 0.0 && page > 0.0) n = std::min(n, std::max(1LL, static_cast<long long>(0.5 * pages * page / per_worker)));
+  return int(n);
 }
 
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
@@ -274,7 +281,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   } catch (const std::bad_alloc &) {
     ERROR_exit("Out of memory allocating smoothing records");
   }
-  const int nthreads = velmora_worker_count(o);
+  const int nthreads = velmora_worker_count(o, info.n_nodes);
   if (o->verbosity != 0) {
     INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
                  info.total_area, double(o->rmm), info.n_links);

@@ -42,9 +42,10 @@ std::vector<std::string> velmora_output_names(const velmora_opts *opts);
 // or not writable.
 void velmora_check_outputs(const velmora_opts *opts);
 
-// The number of worker threads a run uses: -nthreads N when N > 0, else
-// ORNU_thread_count(), at most one per block.
-int velmora_worker_count(const velmora_opts *opts);
+// The number of worker threads a run on n_nodes nodes uses: -nthreads N
+// when N > 0, else ORNU_thread_count(); at most one per block, and no more
+// than the blocks in flight fit in half of the machine's memory.
+int velmora_worker_count(const velmora_opts *opts, int n_nodes);
 
 // Runs every block on velmora_worker_count() threads, storing each field's
 // results at its global simulation index, so the results are those of a

@@ -119,6 +119,18 @@ TEST(VelmoraBlockLoop, ThreadsGiveTheOneThreadResults) {
       << err_four;
 }
 
+TEST(VelmoraBlockLoop, WorkersAreBoundByBlocksAndMemory) {
+  test_opts t(25, 10, {0});
+  t.o.n_threads = 8;
+  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 3);  // three blocks
+  t.o.n_sims = 1000;
+  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 8);
+  // Blocks of a million fields on a 163,842-node mesh: one at a time.
+  t.o.block_size = 1000000;
+  t.o.n_sims = 100000000;
+  EXPECT_EQ(velmora_worker_count(&t.o, 163842), 1);
+}
+
 TEST(VelmoraBlockLoopDeathTest, MessagesOfFailedBlocksComeInBlockOrderAtAnyThreadCount) {
   for (int threads : {1, 4}) {
     test_opts t(203, 3, {0});
