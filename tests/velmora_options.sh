@@ -7,7 +7,7 @@ BIN="${ORNU_BIN:?}/Velmora"
 WORK=$(mktemp -d) || exit 1
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
-export ORNU_MESSAGE_COLORIZE=NO
+export ORNU_MESSAGE_COLORIZE=NO ORNU_NUM_THREADS=3
 unset ORNU_DECONFLICT
 fail=0
 
@@ -24,8 +24,9 @@ for v in -ver -version; do
   out=$("$BIN" -seed 18446744073709551615 -rmm 2.5 $v -bogus 2>&1); rc=$?
   [ $rc = 0 ] && [ "$out" = "Velmora 0.3.0" ] || { echo "FAIL: $v ($rc) [$out]"; fail=1; }
 done
-grep -q -- "-acf_nbasis" help.txt && grep -q -- "-multithresh" help.txt \
-  || { echo "FAIL: help text options"; fail=1; }
+# The help text is part of the contract: byte for byte as documented.
+cmp -s help.txt "${ORNU_SOURCE_ROOT:?}/programs/Velmora/tests/velmora_help.txt" \
+  || { echo "FAIL: help text differs from programs/Velmora/tests/velmora_help.txt"; fail=1; }
 
 printf '0 1 0.5\n1 0.8 0.4\n' > table.acf
 printf '0.6 3 8\n# fit a=0.6 b=3 c=8\n' > plain_then_comment.acf
@@ -116,6 +117,17 @@ done <<EOT
 1|-nthreads cannot be negative|-nthreads -1
 1|-fixed requires both -sigma S and -Niter K|-Niter 5
 1|-fixed requires both -sigma S and -Niter K|-fixed -sigma 1
+1|Illegal value '-3' after -Niter: a pass count from 0 to 100000|-fixed -sigma 1 -Niter -3
+1|Illegal value '1000000000' after -Niter: a pass count from 0 to 100000 (a larger -sigma needs fewer passes)|-fixed -sigma 1 -Niter 1000000000
+1|Illegal value '1000000000' after -max_Niter: a pass count from 1 to 100000|-max_Niter 1000000000
+1|Illegal value '100001' after -max_smooth_niter: a pass count|-max_smooth_niter 100001
+1|!Illegal value|-fixed -sigma 1 -Niter 100000 -prefix D
+1|Illegal value '0' after -sigma: the fixed mode needs a positive bandwidth|-fixed -sigma 0 -Niter 3
+1|Illegal value '-2' after -sigma: the fixed mode|-sigma -2 -Niter 3
+1|!Illegal value|-compat -sigma 0 -prefix D
+1|Illegal value '0' after -acf_radius: the radius must be positive (omit the option for the default)|-acf 0.5 2 3 -acf_radius 0
+1|Illegal value '-5' after -acf_radius: the radius must be positive|-acf_radius -5
+1|Illegal value '1e-60' after -acf_radius|-acf_radius 1e-60
 1|-compat requires -target_fwhm > 0|-blur 0
 1|-acf is its own smoothing mode; do not combine it with -compat or -fixed|-acf .5 2 3 -fixed
 1|-acf is its own smoothing mode; do not combine it with -compat or -fixed|-compat -acf_file comment_later.acf
@@ -145,9 +157,9 @@ done <<EOT
 1|Only 5.0 expected simulations in the smallest alpha tail (0.01); consider at least 1000 simulations|-niter 500
 1|!expected simulations in the smallest alpha tail|-niter 1000
 1|Only 2.0 expected simulations in the smallest alpha tail (0.02); consider at least 500 simulations|-niter 100 -athr .05 .02
-1|*+ WARNING: This build runs every simulation in one thread; using one thread|-nthreads 8
-1|!WARNING: This build runs|-nthreads 1
-1|++ Threads: this build runs the simulations in one thread|-niter 1000
+1|++ Threads: up to 8 workers; results do not depend on the number|-nthreads 8
+1|++ Threads: up to 1 worker; results|-nthreads 1
+1|++ Threads: up to 3 workers|-niter 1000 -nthreads 0
 1|!++ Threads:|-quiet
 1|-maxarea_1D: p thresholds|-maxarea_1D -pthr .0500001 .05000012
 EOT

@@ -1,42 +1,64 @@
 #!/bin/sh
-# Velmora on a 163,842-node icosphere (radius 100, made here as a FreeSurfer
-# ASCII surface): seconds per 1,000 simulations in the adaptive mode to
-# FWHM 6, and in the fixed mode beside a numpy/scipy sparse-matrix version
-# of the same fixed-mode pipeline (noise, kernel passes, unit-variance
-# rescaling, first-neighbour clusters at p = 0.01).
+# Velmora's speed: seconds per 1,000 simulations at 8 threads and at 1 thread
+# (a) on the predefined 163,842-node sphere (-i rd7) and (b) on a brain-sized
+# 163,842-node icosphere of radius 80 (made here as a FreeSurfer ASCII
+# surface), in the adaptive mode to FWHM 6 and 10; and the fixed-mode
+# pipeline on (b) beside a numpy/scipy sparse-matrix version of it (noise,
+# kernel passes as sparse products over blocks of 10 fields, unit-variance
+# rescaling, first-neighbour clusters at p = 0.01) at the same thread count
+# (numpy: that many processes), with the agreement of their maxima.
 # Usage: bench/velmora/run.sh BINDIR [WORKDIR]   (BINDIR of a Release build)
-#        NSIM=100 bench/velmora/run.sh ...       (fewer simulations, scaled)
+#        NSIM8=200 NSIM1=20 bench/velmora/run.sh ...   (simulations per run;
+#        the figures are scaled to 1,000)
+#        ADAPTIVE=0 bench/velmora/run.sh ...   (the fixed-mode comparison only)
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Velmora
 WORK=${2:-$(mktemp -d /tmp/velmora_bench_XXXXXX)}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(cd "$(dirname "$0")" && pwd)
-NSIM=${NSIM:-1000}
+NSIM8=${NSIM8:-1000}
+NSIM1=${NSIM1:-100}
 SIGMA=${SIGMA:-0.5}
 NITER=${NITER:-20}
 export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
+unset ORNU_NUM_THREADS OMP_NUM_THREADS
+. "$HERE/../blas_setup.sh"
 mkdir -p "$WORK" && cd "$WORK"
-[ -f ico7.asc ] || "$PY" "$HERE/velmora_bench.py" make ico7.asc
+[ -f ico80.asc ] || "$PY" "$HERE/velmora_bench.py" make ico80.asc 80
 now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
-# Seconds per 1000 simulations of a run from $1 to $2, less the set-up time.
-per1000() { "$PY" -c "print('%.2f' % (max(0.0, $2 - $1 - $SETUP) * 1000.0 / $NSIM))"; }
+load() { cut -d' ' -f1 /proc/loadavg; }
 
-# Set-up (loading, metrics, graph, weights) from a one-simulation run.
-rm -f adapt.* fixed.* setup.*
-s0=$(now)
-"$BIN" -i_fs ico7.asc -fixed -sigma "$SIGMA" -Niter 0 -niter 1 -prefix setup -pthr 0.01 -quiet 2> /dev/null
-SETUP=$("$PY" -c "print($(now) - $s0)")
-t0=$(now)
-"$BIN" -i_fs ico7.asc -compat -target_fwhm 6 -niter "$NSIM" -prefix adapt -pthr 0.01 -quiet
-t1=$(now)
-"$BIN" -i_fs ico7.asc -fixed -sigma "$SIGMA" -Niter "$NITER" -niter "$NSIM" -prefix fixed -pthr 0.01 -maxarea_1D -quiet
-t2=$(now)
-A=$(per1000 "$t0" "$t1"); F=$(per1000 "$t1" "$t2"); S=$SETUP; SETUP=0
-"$PY" "$HERE/velmora_bench.py" run ico7.asc "$NSIM" "$SIGMA" "$NITER" > numpy.txt
-t3=$(now)
-echo "== $NSIM simulations on $(sed -n 2p ico7.asc | cut -d' ' -f1) nodes"
-echo "set-up of one Velmora run: $S s (left out of the Velmora figures)"
-echo "Velmora adaptive (FWHM 6): $A s per 1000 simulations ($(grep -o 'Niter range=[0-9.]*' adapt.1sided.1D))"
-echo "Velmora fixed (sigma $SIGMA, $NITER passes): $F s per 1000 simulations"
-echo "numpy/scipy fixed (including reading the surface): $(per1000 "$t2" "$t3") s per 1000 simulations"
-echo "mean max cluster area at p=0.01, 1sided: Velmora $("$PY" -c "import numpy as np; print('%.2f' % np.loadtxt('fixed.1sided.max.area.0.01').mean())" 2>/dev/null || echo '(use -maxarea_1D)') numpy $(cat numpy.txt)"
+# secs SURFACE NSIM THREADS ARGS...: seconds per 1000 simulations of one run,
+# less the set-up (loading, metrics, graph, kernel) of a one-simulation run.
+secs() {
+  surf=$1 nsim=$2 nt=$3; shift 3
+  rm -f b.* s.*
+  s0=$(now)
+  "$BIN" $surf -fixed -sigma "$SIGMA" -Niter 0 -niter 1 -prefix s -pthr 0.01 -nthreads 1 -quiet 2> /dev/null
+  s1=$(now)
+  "$BIN" $surf "$@" -niter "$nsim" -nthreads "$nt" -prefix b -pthr 0.01 -quiet 2> /dev/null
+  s2=$(now)
+  "$PY" -c "print('%.1f' % (max(0.0, ($s2 - $s1) - ($s1 - $s0)) * 1000.0 / $nsim))"
+}
+
+[ "${ADAPTIVE:-1}" = 0 ] || echo "== Velmora adaptive mode, seconds per 1000 simulations (load at the start of each run)"
+[ "${ADAPTIVE:-1}" = 0 ] || for surf in "-i rd7" "-i_fs ico80.asc"; do
+  for fwhm in 6 10; do
+    l8=$(load); t8=$(secs "$surf" "$NSIM8" 8 -compat -target_fwhm $fwhm)
+    range=$(grep -o 'Niter range=[0-9.]*' b.1sided.1D)
+    l1=$(load); t1=$(secs "$surf" "$NSIM1" 1 -compat -target_fwhm $fwhm)
+    echo "  $surf FWHM $fwhm ($range): 8 threads $t8 s (load $l8), 1 thread $t1 s (load $l1)"
+  done
+done
+
+echo "== fixed mode on the radius-80 icosphere (sigma $SIGMA, $NITER passes, 1sided), seconds per 1000 simulations"
+for nt in 8 1; do
+  n=$NSIM8; [ $nt = 1 ] && n=$NSIM1
+  l=$(load); v=$(secs "-i_fs ico80.asc" "$n" "$nt" -fixed -sigma "$SIGMA" -Niter "$NITER" -1sided -maxarea_1D)
+  cp b.1sided.max.area.0.01 velmora_maxima.$nt
+  ln=$(load); p=$("$PY" "$HERE/velmora_bench.py" run ico80.asc "$n" "$SIGMA" "$NITER" "$nt" numpy_maxima.$nt)
+  p=$("$PY" -c "print('%.1f' % ($p * 1000.0 / $n))")
+  echo "  $nt thread(s): Velmora $v s (load $l), numpy/scipy $p s (load $ln); ratio $("$PY" -c "print('%.1f' % ($p / max($v, 1e-9)))")"
+done
+echo "== agreement (8-thread runs)"
+"$PY" "$HERE/velmora_bench.py" agree velmora_maxima.8 numpy_maxima.8

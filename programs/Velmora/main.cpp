@@ -22,6 +22,15 @@ int velmora_run(int argc, char **argv) {
   velmora_default_opts(&opts);
   velmora_surface_input *input = velmora_take_surface_options(argc, argv);
   velmora_parse_options(&opts, argc, argv, velmora_surface_taken(input));
+  if (opts.show_help || opts.show_version) {
+    if (opts.show_help)
+      velmora_usage();
+    else
+      printf("%s %s\n", VELMORA_NAME, VELMORA_VERSION);
+    velmora_free_surface_input(input);
+    velmora_free_opts(&opts);
+    return 0;
+  }
   velmora_check_options(&opts);
   velmora_advise(&opts);
   velmora_check_outputs(&opts);  // every output name, before any work
@@ -66,6 +75,7 @@ int main(int argc, char **argv) {
   }
   PLIV_ParseInput_basics(argv, argc);
   ORNU_PROGRAM_START(kVelmoraSetup, argc, argv);
+  velmora_end_on_hangup();
   try {
     return velmora_run(argc, argv);
   } catch (const std::bad_alloc &) {

@@ -1,5 +1,7 @@
 #include "programs/Velmora/velmora_acf.h"
 
+#include "programs/Velmora/velmora_log.h"
+
 #include "programs/Velmora/velmora_fields.h"
 
 #include <algorithm>
@@ -176,7 +178,13 @@ float_quad fit_acf_curve(const double *values, int nb, float w) {
   for (int i = 0; i < nb; i++)
     if (values[i] >= -0.5) KDX_add_point(cl, short(i), 0, 0, float(values[i]));
   float_quad r = fail;
+  // A curve the model cannot fit is an answer here, not an error of the
+  // run: the fitting routine's own error lines are kept back and the caller
+  // says what it does without the fit (every "** ERROR:" of Velmora ends the
+  // run with status 1).
+  set_message_capture(1);
   if (cl->num_pt >= 5) r = ACF_cluster_to_modelE(cl, w, 1.0f, 1.0f);
+  set_message_capture(0);
   KDX_free_cluster(cl);
   return r;
 }
@@ -249,12 +257,12 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
   static const char FuncName[] = "acf_mixture_field";
   if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || mix == nullptr || outs == nullptr || work == nullptr ||
       SO->N_Node < 1 || nf < 1) {
-    ERROR_message("%s: missing input", FuncName);
+    velmora_block_error("%s: missing input", FuncName);
     return false;
   }
   for (int f = 0; f < nf; f++)
     if (outs[f] == nullptr) {
-      ERROR_message("%s: missing input", FuncName);
+      velmora_block_error("%s: missing input", FuncName);
       return false;
     }
   const int n = SO->N_Node;
@@ -268,14 +276,14 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
     if (!(wt > 0.0)) continue;
     for (int f = 0; f < nf; f++) velmora_draw_noise(comp[size_t(f)], n, mask, acf_component_state(seed, i, sim0 + f));
     if (!acf_smooth_fields(sm, mix->basis_passes[i], comp.data(), nf)) {
-      ERROR_message("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim0);
+      velmora_block_error("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim0);
       return false;
     }
     for (int f = 0; f < nf; f++) {
       const float *c = comp[size_t(f)];
       const double sd = masked_sd(c, n, mask);
       if (!(sd > 0.0)) {
-        ERROR_message("%s: component %d has no spread (simulation %d)", FuncName, i, sim0 + f);
+        velmora_block_error("%s: component %d has no spread (simulation %d)", FuncName, i, sim0 + f);
         return false;
       }
       const double fac = std::sqrt(wt) / sd;
@@ -440,7 +448,12 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   int n_acc = 0;
   double last_sd = 0.0;
   for (int s = 0; s < 4; s++) {
-    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) break;
+    // The simulations make their fields the same way: a mixture that cannot
+    // be generated here fails the calibration (its error is printed).
+    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) {
+      free_acf_mixture(mix);
+      return nullptr;
+    }
     last_sd = masked_sd(field.data(), n, mask);
     if (accumulate_acf(SO, field.data(), mask, nb, gsums.data(), gcounts.data(), R, w, off.p, stride)) n_acc++;
   }

@@ -103,7 +103,8 @@ bool accumulate_acf(const PLIV_SurfaceObject *SO, const float *field, const unsi
                     int *counts, float radius, float w, PLIV_LAYERED_OFFSETS *OffS, int stride);
 // The model fitted to bin values (values below -0.5 are unusable) at bin
 // width w: (a, b, c, FWHM); all -1 when w <= 0, fewer than 5 usable bins,
-// too many bins or the fit fails.
+// too many bins or the fit fails (quietly: the caller reports).  Not for
+// use from several threads at once (it holds the message capture).
 float_quad fit_acf_curve(const double *values, int nb, float w);
 // The autocorrelation of one field and its model fit (width <= 0: the
 // average edge length; radius <= 0: 20 of them; at least 5 bins; every

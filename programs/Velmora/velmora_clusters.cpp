@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "numeric/stat_convert.h"
+#include "programs/Velmora/velmora_log.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -152,27 +153,29 @@ double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, 
   return best;
 }
 
-bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
-                           double *const area[VELMORA_N_MODES]) {
+bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, const float *field,
+                           int sim, double *const area[VELMORA_N_MODES]) {
   const int np = opts->n_pthr;
   const velmora_cluster_graph *g = d->graph;
   const float *na = d->node_areas.data();
   const uint8_t *mask = d->mask();
   const double *z1 = d->z_one.data(), *zh = d->z_half.data();
-  std::vector<double> pos(static_cast<size_t>(np)), neg(static_cast<size_t>(np));
+  std::vector<double> &pos = w->pos, &neg = w->neg;  // the worker's, reused field after field
+  pos.resize(size_t(np));
+  neg.resize(size_t(np));
   const bool on[VELMORA_N_MODES] = {opts->mode_on[0] != 0, opts->mode_on[1] != 0, opts->mode_on[2] != 0,
                                     opts->mode_on[3] != 0};
   bool ok = true;
   if (on[0] || on[2])
     ok = sweep_max_cluster_areas(g, na, field, mask, +1, z1, on[0] ? np : 0, area[0], zh, on[2] ? np : 0, pos.data(),
-                                 d->scratch);
+                                 w->scratch);
   if (ok && (on[1] || on[3]))
     ok = sweep_max_cluster_areas(g, na, field, mask, 0, zh, on[1] ? np : 0, area[1], z1, on[3] ? np : 0, area[3],
-                                 d->scratch);
+                                 w->scratch);
   if (ok && on[2])
-    ok = sweep_max_cluster_areas(g, na, field, mask, -1, zh, np, neg.data(), nullptr, 0, nullptr, d->scratch);
+    ok = sweep_max_cluster_areas(g, na, field, mask, -1, zh, np, neg.data(), nullptr, 0, nullptr, w->scratch);
   if (!ok) {
-    ERROR_message("Cluster sweep refused the field of simulation %d", sim);
+    velmora_block_error("Cluster sweep refused the field of simulation %d", sim);
     return false;
   }
   if (opts->selfcheck) {
@@ -191,10 +194,10 @@ bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const fl
     for (const check &c : checks) {
       if (!on[c.mode]) continue;
       for (int j = 0; j < np; j++) {
-        const double b = bfs_max_cluster_area(g, na, field, mask, c.sign, d->scratch, c.z[j]);
+        const double b = bfs_max_cluster_area(g, na, field, mask, c.sign, w->scratch, c.z[j]);
         const double w = c.sweep[j];
         if (std::fabs(b - w) > (std::fabs(w) + std::fabs(b)) * 1e-9 + 1e-30) {
-          ERROR_message("-selfcheck FAILED: sim %d, %s%s, pthr %g, z %.10g: sweep %.10g vs BFS %.10g", sim,
+          velmora_block_error("-selfcheck FAILED: sim %d, %s%s, pthr %g, z %.10g: sweep %.10g vs BFS %.10g", sim,
                         velmora_mode_name[c.mode], c.suffix, opts->pthr[j], c.z[j], w, b);
           return false;
         }

@@ -227,10 +227,25 @@ velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_sur
 
   d->n_in_mask = d->n_nodes;
   if (opts->surf_mask != nullptr) load_node_mask(d, opts->surf_mask);
-  d->scratch = new_sim_scratch(d->n_nodes);
-  if (d->scratch == nullptr) ERROR_exit("Out of memory allocating simulation scratch");
   if (!opts->on_surface) velmora_setup_volume(d, opts);
   return d;
+}
+
+velmora_worker *velmora_new_worker(const velmora_domain *d, const velmora_opts *) {
+  auto *w = new (std::nothrow) velmora_worker;
+  if (w == nullptr) return nullptr;
+  w->scratch = new_sim_scratch(d->n_nodes);
+  if (w->scratch == nullptr) {
+    delete w;
+    return nullptr;
+  }
+  return w;
+}
+
+void velmora_free_worker(velmora_worker *w) {
+  if (w == nullptr) return;
+  free_sim_scratch(w->scratch);
+  delete w;
 }
 
 velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
@@ -248,7 +263,6 @@ void velmora_free_domain(velmora_domain *d) {
   if (d == nullptr) return;
   if (d->volume != nullptr) velmora_free_volume(d);
   free_acf_mixture(d->mix);
-  free_sim_scratch(d->scratch);
   free_cluster_graph(d->graph);
   if (d->own_b) PLIV_Free_Surface_Object(d->surf_b);
   if (d->own_a) PLIV_Free_Surface_Object(d->surf_a);

@@ -1,6 +1,6 @@
 // Velmora's domain: the surfaces, node areas, node mask, cluster graph, z
-// thresholds, kernel weights and scratch made once per run, and the cluster
-// graph builder.
+// thresholds and kernel weights made once per run, the scratch of each
+// worker thread, and the cluster graph builder.
 //
 //   velmora_cluster_graph *g = build_cluster_graph(SO, -1.0f);  // first neighbours
 //   for (int k = g->offsets[i]; k < g->offsets[i + 1]; k++) ... g->links[k] ...
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "programs/Velmora/velmora_stages.h"
@@ -36,15 +37,24 @@ void free_cluster_graph(velmora_cluster_graph *g);
 // Smoothing kernel in compressed rows (from the heat-kernel table): node i
 // weighs itself by self[i] and neighbour nbr[k] by w[k] for k in
 // offsets[i] .. offsets[i+1]-1, in the surface's neighbour order.
+//
+// The block smoothing may keep the nodes in another order in memory, so
+// that the neighbours of a node sit near it: node i's values are then at
+// row pos[i] of the block buffers and `ordered` holds the same rows (same
+// weights, same neighbour order, neighbours given as buffer rows) in that
+// order.  Empty pos: node order.  The arithmetic of every node is the same
+// either way.
 struct velmora_kernel {
   int n_nodes = 0;
   std::vector<double> self;
   std::vector<int> offsets;
   std::vector<int> nbr;
   std::vector<double> w;
+  std::vector<int> pos;
+  std::shared_ptr<const velmora_kernel> ordered;
 };
 
-// Per-run scratch of the smoothing and the cluster measurement.
+// Scratch of the single-field smoothing and the cluster measurement.
 struct sweep_entry {
   float value;
   int node;
@@ -61,6 +71,14 @@ struct sim_scratch {
 // nothing left allocated).  Freed with free_sim_scratch (null does nothing).
 sim_scratch *new_sim_scratch(int n_nodes);
 void free_sim_scratch(sim_scratch *s);
+
+// One worker thread's scratch: the sweep's arrays, the two buffers of the
+// block smoothing and the bisided mode's two tails (grown on first use).
+struct velmora_worker {
+  sim_scratch *scratch = nullptr;
+  std::vector<double> buf_a, buf_b;
+  std::vector<double> pos, neg;
+};
 
 // State of the volume-noise branch (volume mask, its dataset, the surface
 // records of the mapping), owned by the volume-mapping module.
@@ -79,7 +97,6 @@ struct velmora_domain {
   std::vector<double> z_one, z_half;  // ascending, n_pthr each
   double sigma = 0.0;
   velmora_kernel kernel;
-  sim_scratch *scratch = nullptr;
   velmora_volume_state *volume = nullptr;
   acf_mixture *mix = nullptr;  // the autocorrelation mode's calibrated mixture
   const uint8_t *mask() const { return node_mask.empty() ? nullptr : node_mask.data(); }

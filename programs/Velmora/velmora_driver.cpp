@@ -1,24 +1,28 @@
 #include "programs/Velmora/velmora_driver.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 
+#include "analysis/output_set.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
+#include "programs/Velmora/velmora_log.h"
 #include "programs/Velmora/velmora_tables.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 
@@ -44,99 +48,42 @@ std::string directory_of(const std::string &name) {
   return name.substr(0, k);
 }
 
-mode_t usual_mode() {
-  const mode_t m = umask(0);
-  umask(m);
-  return mode_t(0666) & ~m;
-}
-
-// A file of the output set, written under a private temporary name.
+// A file of the output set being written: its index in the set and whether
+// it is a raw-maxima file ("Wrote" only at verbosity 2).
 struct staged_file {
   std::string name;
-  std::string temp;
-  bool raw;  // a raw-maxima file ("Wrote" only at verbosity 2)
+  int index;
+  bool raw;
 };
 
-// Makes a private temporary file (exclusive creation, mode 0600, then the
-// usual mode) beside name; -1 with "Cannot open %s" on failure.
-int open_temp(const std::string &name, std::string *temp) {
-  std::string t = directory_of(name) + "/.velmora-XXXXXX";
-  std::vector<char> buf(t.begin(), t.end());
-  buf.push_back('\0');
-  const int fd = mkstemp(buf.data());
-  if (fd < 0) {
-    ERROR_message("Cannot open %s", name.c_str());
-    return -1;
-  }
-  *temp = buf.data();
-  if (fchmod(fd, usual_mode()) != 0) {
-    ERROR_message("Cannot open %s", name.c_str());
-    close(fd);
-    unlink(temp->c_str());
-    return -1;
-  }
-  return fd;
-}
+// The output set of the run and the files written into it so far.
+struct staging {
+  THD_output_set *os;
+  std::vector<staged_file> files;
+};
 
-bool stage_text(const std::string &name, const std::string &text, std::vector<staged_file> *set,
-                bool raw = false) {
-  std::string temp;
-  const int fd = open_temp(name, &temp);
-  if (fd < 0) return false;
-  const char *p = text.data();
-  size_t left = text.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t w = write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else p += w, left -= size_t(w);
-  }
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
+bool stage_text(const std::string &name, const std::string &text, staging *st, bool raw = false) {
+  const int index = THD_outset_add_file(st->os, name.c_str());
+  FILE *fp = THD_outset_open(st->os, index);
+  if (fp == nullptr) return false;
+  const bool wrote = fwrite(text.data(), 1, text.size(), fp) == text.size();
+  if (!THD_outset_close(st->os, index, fp) || !wrote) {
     ERROR_message("Failed to write %s", name.c_str());
-    unlink(temp.c_str());
     return false;
   }
-  set->push_back({name, temp, raw});
+  st->files.push_back({name, index, raw});
   return true;
 }
 
-bool stage_element(const std::string &name, NI_element *nel, std::vector<staged_file> *set) {
-  std::string temp;
-  const int fd = open_temp(name, &temp);
-  if (fd < 0) return false;
-  close(fd);
-  if (NI_write_element_tofile(temp.c_str(), nel, NI_TEXT_MODE) < 0) {
+bool stage_element(const std::string &name, NI_element *nel, staging *st) {
+  const int index = THD_outset_add_file(st->os, name.c_str());
+  const char *temp = THD_outset_temp_name(st->os, index);
+  if (temp == nullptr) return false;
+  if (NI_write_element_tofile(temp, nel, NI_TEXT_MODE) < 0) {
     ERROR_message("Failed to write %s", name.c_str());
-    unlink(temp.c_str());
     return false;
   }
-  set->push_back({name, temp, false});
-  return true;
-}
-
-// Moves a staged file into place; without overwrite permission an output
-// that appeared meanwhile is never replaced.
-bool place(const staged_file &f, bool overwrite) {
-  int rc;
-  if (overwrite) {
-    rc = rename(f.temp.c_str(), f.name.c_str());
-  } else {
-    rc = renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.name.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      rc = link(f.temp.c_str(), f.name.c_str());
-      if (rc == 0) unlink(f.temp.c_str());
-    }
-  }
-  if (rc != 0) {
-    if (errno == EEXIST)
-      ERROR_message("Output file exists: %s", f.name.c_str());
-    else
-      ERROR_message("Cannot write %s: %s", f.name.c_str(), strerror(errno));
-    unlink(f.temp.c_str());
-    return false;
-  }
+  st->files.push_back({name, index, false});
   return true;
 }
 
@@ -168,7 +115,7 @@ velmora_header header_for(const velmora_opts *o, const velmora_domain_info &info
 
 // Stages every file of one mode; false at the first failure.
 bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
-                const char *cmdline, int m, std::vector<staged_file> *set, int *n_raw) {
+                const char *cmdline, int m, staging *set, int *n_raw) {
   const float *maxima = res.maxima[m].data();
   const velmora_header h = header_for(o, info, res, cmdline, m);
   const std::vector<double> table = alpha_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr);
@@ -218,6 +165,18 @@ bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const ve
 
 }  // namespace
 
+namespace {
+void hang_up(int) { raise(SIGTERM); }
+}  // namespace
+
+void velmora_end_on_hangup(void) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = hang_up;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
 std::vector<std::string> velmora_output_names(const velmora_opts *o) {
   std::vector<std::string> names;
   if (acfdebug_due(o)) names.push_back(acfdebug_name(o));
@@ -257,6 +216,57 @@ void velmora_check_outputs(const velmora_opts *o) {
   }
 }
 
+namespace {
+
+// What one block left for the in-order report: its messages and whether it
+// failed.
+struct block_outcome {
+  velmora_block_log log;
+  bool ok = false;
+  bool done = false;
+};
+
+// Makes, smooths and measures block b, storing each field's maxima and
+// pass count at its global simulation index.
+bool run_one_block(velmora_domain *d, const velmora_opts *o, velmora_worker *w, long long b, velmora_results *res) {
+  const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
+  const long long bs = o->block_size;
+  velmora_block blk;
+  blk.s0 = int(b * bs);
+  blk.n = int(std::min(bs, static_cast<long long>(o->n_sims) - b * bs));
+  if (!velmora_make_block(d, o, w, &blk) || int(blk.fields.size()) != blk.n) return false;
+  for (int k = 0; k < blk.n; k++) res->passes[size_t(blk.s0 + k)] = blk.passes;
+  if (!velmora_smooth_block(d, o, w, &blk)) return false;
+  std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
+  double *area[VELMORA_N_MODES];
+  for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
+  for (int k = 0; k < blk.n; k++) {
+    const int s = blk.s0 + k;
+    float *field = blk.fields[size_t(k)].data();
+    if (!velmora_rescale_field(d, o, field) || !velmora_measure_field(d, o, w, field, s, area)) return false;
+    for (int m = 0; m < VELMORA_N_MODES; m++) {
+      if (area[m] == nullptr) continue;
+      for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int velmora_worker_count(const velmora_opts *o, int n_nodes) {
+  const long long nblocks = (static_cast<long long>(o->n_sims) + o->block_size - 1) / o->block_size;
+  const int want = o->n_threads > 0 ? o->n_threads : ORNU_thread_count();
+  long long n = std::max(1LL, std::min<long long>(want, nblocks));
+  // A block in flight holds its fields, two double buffers, the adaptive
+  // search's two float copies and the sweep's scratch: about 40 bytes per
+  // node and field.  The workers share at most half of the machine's memory.
+  const double per_worker = 40.0 * double(std::max(n_nodes, 1)) * double(std::max(o->block_size, 1));
+  const double pages = double(sysconf(_SC_PHYS_PAGES)), page = double(sysconf(_SC_PAGESIZE));
+  if (pages > 0.0 && page > 0.0) n = std::min(n, std::max(1LL, static_cast<long long>(0.5 * pages * page / per_worker)));
+  return int(n);
+}
+
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
                         velmora_results *res) {
   const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
@@ -271,69 +281,102 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   } catch (const std::bad_alloc &) {
     ERROR_exit("Out of memory allocating smoothing records");
   }
+  const int nthreads = velmora_worker_count(o, info.n_nodes);
   if (o->verbosity != 0) {
     INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
                  info.total_area, double(o->rmm), info.n_links);
     INFO_message("Running %d simulations in %s mode (sigma=%.6g, threads=%d)", o->n_sims,
-                 o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, 1);
+                 o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, nthreads);
   }
 
-  std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
-  double *area[VELMORA_N_MODES];
-  for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
+  std::vector<velmora_worker *> workers(size_t(nthreads), nullptr);
+  for (velmora_worker *&w : workers) {
+    w = velmora_new_worker(d, o);
+    if (w == nullptr) {
+      for (velmora_worker *x : workers) velmora_free_worker(x);
+      ERROR_exit("Out of memory allocating simulation scratch");
+    }
+  }
 
   const long long bs = o->block_size;
   const long long nblocks = (static_cast<long long>(o->n_sims) + bs - 1) / bs;
+  std::vector<block_outcome> outcome(static_cast<size_t>(nblocks));
+  std::mutex report_lock;
+  long long next_report = 0;
   int failed = 0;
-  for (long long b = 0; b < nblocks; b++) {
-    velmora_block blk;
-    blk.s0 = int(b * bs);
-    blk.n = int(std::min(bs, static_cast<long long>(o->n_sims) - b * bs));
-    bool ok = velmora_make_block(d, o, &blk) && int(blk.fields.size()) == blk.n;
-    if (ok) {
-      for (int k = 0; k < blk.n; k++) res->passes[size_t(blk.s0 + k)] = blk.passes;
-      for (int k = 0; ok && k < blk.n; k++) {
-        const int s = blk.s0 + k;
-        float *field = blk.fields[size_t(k)].data();
-        ok = velmora_smooth_field(d, o, blk.passes, field) && velmora_measure_field(d, o, field, s, area);
-        if (!ok) break;
-        for (int m = 0; m < VELMORA_N_MODES; m++) {
-          if (area[m] == nullptr) continue;
-          for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);
-        }
-      }
+  // Reports every finished block that has no unfinished one before it, so
+  // messages and progress read in block order whatever the thread count.
+  auto report_ready = [&]() {
+    while (next_report < nblocks && outcome[size_t(next_report)].done) {
+      block_outcome &r = outcome[size_t(next_report)];
+      velmora_log_print(&r.log);
+      if (!r.ok) failed++;
+      const long long done = ++next_report;
+      if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
+        INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
+                     100.0 * double(done) / double(nblocks),
+                     std::min(done * bs, static_cast<long long>(o->n_sims)));
     }
-    blk.fields.clear();
-    if (!ok) failed++;
-    const long long done = b + 1;
-    if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
-      INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
-                   100.0 * double(done) / double(nblocks), std::min(done * bs, static_cast<long long>(o->n_sims)));
+  };
+  try {
+    ORNU_parallel_for(int(nblocks), nthreads, [&](int b, int worker) {
+      block_outcome &r = outcome[size_t(b)];
+      velmora_log_to(&r.log);
+      bool ok = false;
+      try {
+        ok = run_one_block(d, o, workers[size_t(worker)], b, res);
+      } catch (...) {
+        velmora_log_to(nullptr);
+        throw;
+      }
+      velmora_log_to(nullptr);
+      std::lock_guard<std::mutex> hold(report_lock);
+      r.ok = ok;
+      r.done = true;
+      report_ready();
+    });
+  } catch (...) {
+    for (velmora_worker *w : workers) velmora_free_worker(w);
+    throw;
   }
+  for (velmora_worker *w : workers) velmora_free_worker(w);
   if (failed > 0) ERROR_exit("A simulation worker failed");
 }
 
 int velmora_write_outputs(const velmora_opts *o, const velmora_domain_info &info, const velmora_results &res,
                           const char *cmdline, const std::string &acf_debug) {
-  std::vector<staged_file> set;
+  // Every file is written under a registered temporary name and the set is
+  // renamed into place together: an error, an interrupt or a termination
+  // before the renames leaves no temporary and the older set as it was, and
+  // one during the renames waits until the whole set is in place.
+  staging set{THD_outset_new(VELMORA_NAME), {}};
   int n_raw[VELMORA_N_MODES] = {0, 0, 0, 0};
   bool ok = true;
   if (acfdebug_due(o) && !acf_debug.empty()) ok = stage_text(acfdebug_name(o), acf_debug, &set);
   for (int m = 0; ok && m < VELMORA_N_MODES; m++)
     if (o->mode_on[m]) ok = stage_mode(o, info, res, cmdline, m, &set, &n_raw[m]);
   if (!ok) {
-    for (const staged_file &f : set) unlink(f.temp.c_str());
+    THD_outset_free(set.os);
     ERROR_message("No output was written");
     return 1;
   }
-  const bool overwrite = THD_overwrite_allowed() != 0;
-  for (size_t k = 0; k < set.size(); k++) {
-    if (!place(set[k], overwrite)) {
-      for (size_t j = k + 1; j < set.size(); j++) unlink(set[j].temp.c_str());
+  // Without -overwrite an output that appeared during the run is kept.
+  if (THD_overwrite_allowed() == 0)
+    for (const staged_file &f : set.files) {
+      struct stat st;
+      if (lstat(f.name.c_str(), &st) != 0) continue;
+      ERROR_message("Output file exists: %s", f.name.c_str());
+      ERROR_message("No output was written");
+      THD_outset_free(set.os);
       return 1;
     }
-    if (set[k].raw ? o->verbosity == 2 : o->verbosity != 0) INFO_message("Wrote %s", set[k].name.c_str());
+  if (!THD_outset_commit(set.os)) {
+    THD_outset_free(set.os);
+    return 1;
   }
+  THD_outset_free(set.os);
+  for (const staged_file &f : set.files)
+    if (f.raw ? o->verbosity == 2 : o->verbosity != 0) INFO_message("Wrote %s", f.name.c_str());
   for (int m = 0; m < VELMORA_N_MODES; m++) {
     if (n_raw[m] == 0 || o->verbosity == 0) continue;
     INFO_message("Wrote %d raw max-area file%s (%s.%s.max.area.*)", n_raw[m], n_raw[m] == 1 ? "" : "s", o->prefix,

@@ -4,8 +4,10 @@
 // Outputs follow one rule: every name is checked before any work (an
 // existing output stops the run unless overwriting is allowed; the target
 // directory must exist and be writable), every file is first written to a
-// private temporary name in its directory, and the set is renamed into
-// place only when every file of it was written.
+// registered temporary name in its directory (analysis/output_set.h), and
+// the set is renamed into place only when every file of it was written.
+// An interrupt, termination or hang-up removes the temporaries and leaves
+// an older set untouched; during the renames it waits for the whole set.
 #pragma once
 
 #include <string>
@@ -13,6 +15,10 @@
 
 #include "programs/Velmora/velmora_opts.h"
 #include "programs/Velmora/velmora_stages.h"
+
+// Makes a hang-up end the run as a termination does (the termination
+// handler removes the temporaries of the output set).
+void velmora_end_on_hangup(void);
 
 // What the simulations produced.
 struct velmora_results {
@@ -36,13 +42,20 @@ std::vector<std::string> velmora_output_names(const velmora_opts *opts);
 // or not writable.
 void velmora_check_outputs(const velmora_opts *opts);
 
-// Runs every block in order, storing each field's results at its global
-// simulation index; a failed block is counted and the loop goes on.  Stops
+// The number of worker threads a run on n_nodes nodes uses: -nthreads N
+// when N > 0, else ORNU_thread_count(); at most one per block, and no more
+// than the blocks in flight fit in half of the machine's memory.
+int velmora_worker_count(const velmora_opts *opts, int n_nodes);
+
+// Runs every block on velmora_worker_count() threads, storing each field's
+// results at its global simulation index, so the results are those of a
+// one-thread run.  Each block's messages and the progress lines are printed
+// in block order.  A failed block is counted and the loop goes on.  Stops
 // with "A simulation worker failed" after the last block when any failed.
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
                         velmora_results *res);
 
-// Writes the output set (temporary names, then renames).  acf_debug is the
+// Writes the output set (registered temporary names, then the renames).  acf_debug is the
 // text of PREFIX.acfdebug.1D (nothing is written for "").  Returns 0 when every output
 // is in place, 1 otherwise (each failure reported with "** ERROR: ").
 int velmora_write_outputs(const velmora_opts *opts, const velmora_domain_info &info, const velmora_results &res,

@@ -1,5 +1,6 @@
 #include "programs/Velmora/velmora_noise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "dataset/statistics.h"
 #include "numeric/ziggurat.h"
 #include "programs/Velmora/velmora_acf.h"
+#include "programs/Velmora/velmora_log.h"
 #include "runtime/messages.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/smoothing/fwhm_kernel_width.h"
@@ -23,7 +25,8 @@ bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 
 // (value of field f at node i is at[i * nf + f]): out from in, each field
 // in its own operation order (W fixed, so the fields share registers).
 template <int W, typename In, typename Out>
-void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
+inline __attribute__((always_inline)) void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in,
+                                                        Out *out, int nf, int f0) {
   const int n = k->n_nodes;
   for (int i = 0; i < n; i++) {
     const size_t base = size_t(i) * size_t(nf) + size_t(f0);
@@ -50,28 +53,48 @@ void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in, Ou
   }
 }
 
-// One pass over all nf interleaved fields, four at a time.
+// The sweep compiled for the processor's wider vectors where it has them
+// (the same additions and multiplications per field, lane by lane; no
+// fused multiply-add).
+template <int W, typename In, typename Out>
+__attribute__((target("avx2"))) void pass_width_avx2(const velmora_kernel *k, const uint8_t *mask, const In *in,
+                                                     Out *out, int nf, int f0) {
+  pass_columns<W>(k, mask, in, out, nf, f0);
+}
+
+template <int W, typename In, typename Out>
+void pass_width(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    pass_width_avx2<W>(k, mask, in, out, nf, f0);
+  else
+    pass_columns<W>(k, mask, in, out, nf, f0);
+}
+
+// One pass over all nf interleaved fields: up to 16 fields in one sweep
+// over the kernel rows (each neighbour's values are read as one run of
+// memory), wider blocks in sweeps of 16.
 template <typename In, typename Out>
 void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf) {
-  int f0 = 0;
-  for (; f0 + 4 <= nf; f0 += 4) pass_columns<4>(k, mask, in, out, nf, f0);
-  if (f0 + 2 <= nf) {
-    pass_columns<2>(k, mask, in, out, nf, f0);
-    f0 += 2;
-  }
-  if (f0 < nf) pass_columns<1>(k, mask, in, out, nf, f0);
+  using sweep = void (*)(const velmora_kernel *, const uint8_t *, const In *, Out *, int, int);
+  static const sweep kSweeps[16] = {
+      pass_width<1, In, Out>,  pass_width<2, In, Out>,  pass_width<3, In, Out>,  pass_width<4, In, Out>,
+      pass_width<5, In, Out>,  pass_width<6, In, Out>,  pass_width<7, In, Out>,  pass_width<8, In, Out>,
+      pass_width<9, In, Out>,  pass_width<10, In, Out>, pass_width<11, In, Out>, pass_width<12, In, Out>,
+      pass_width<13, In, Out>, pass_width<14, In, Out>, pass_width<15, In, Out>, pass_width<16, In, Out>};
+  for (int f0 = 0; f0 < nf; f0 += 16) kSweeps[std::min(16, nf - f0) - 1](k, mask, in, out, nf, f0);
 }
 
 // Detrends the B values of every in-mask node across the block and scales
 // them to unit deviation; false when the references cannot be made.
-bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mask) {
+bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mask, const std::vector<int> &pos) {
   const int nref = B <= 29 ? 1 : 2 * (B / 30) + 3;
   float **ref = B <= 29 ? THD_build_polyref(1, B) : THD_build_trigref(B / 30, B);
   if (ref == nullptr) return false;
   std::vector<float> v(static_cast<size_t>(B));
   for (int i = 0; i < n; i++) {
     if (!in_mask(mask, i)) continue;
-    float *row = master->data() + size_t(i) * size_t(B);
+    float *row = master->data() + size_t(pos.empty() ? i : pos[size_t(i)]) * size_t(B);
     std::copy(row, row + B, v.begin());
     THD_generic_detrend_LSQ(B, v.data(), -1, nref, ref, nullptr);
     double mean = 0.0;
@@ -87,7 +110,69 @@ bool detrend_master(std::vector<float> *master, int n, int B, const uint8_t *mas
   return true;
 }
 
+// The block buffers' view of a kernel: its rows in buffer order, the row of
+// each node, and the node mask in buffer order.
+struct buffer_view {
+  const velmora_kernel *rows;
+  const std::vector<int> *pos;
+  std::vector<uint8_t> mask_rows;
+  const uint8_t *mask;
+  size_t row(int i) const { return size_t(pos->empty() ? i : (*pos)[size_t(i)]); }
+};
+
+const std::vector<int> kNodeOrder;
+
+// The view of k (plain: k in node order, when k is null).
+buffer_view view_of(const velmora_kernel *k, const uint8_t *mask, const velmora_kernel *plain = nullptr) {
+  if (k == nullptr) return buffer_view{plain, &kNodeOrder, {}, mask};
+  buffer_view v{k->ordered ? k->ordered.get() : k, &k->pos, {}, mask};
+  if (mask != nullptr && !k->pos.empty()) {
+    v.mask_rows.resize(size_t(k->n_nodes));
+    for (int i = 0; i < k->n_nodes; i++) v.mask_rows[v.row(i)] = mask[i];
+    v.mask = v.mask_rows.data();
+  }
+  return v;
+}
+
 }  // namespace
+
+void velmora_order_kernel(velmora_kernel *k) {
+  const int n = k->n_nodes;
+  std::vector<int> order;
+  order.reserve(size_t(n));
+  std::vector<int> pos(size_t(n), -1);
+  for (int start = 0; start < n; start++) {
+    if (pos[size_t(start)] >= 0) continue;
+    pos[size_t(start)] = int(order.size());
+    order.push_back(start);
+    for (size_t head = order.size() - 1; head < order.size(); head++) {
+      const int i = order[head];
+      for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
+        const int j = k->nbr[size_t(e)];
+        if (j < 0 || j >= n || pos[size_t(j)] >= 0) continue;
+        pos[size_t(j)] = int(order.size());
+        order.push_back(j);
+      }
+    }
+  }
+  auto rows = std::make_shared<velmora_kernel>();
+  rows->n_nodes = n;
+  rows->self.resize(size_t(n));
+  rows->offsets.assign(size_t(n) + 1, 0);
+  rows->nbr.reserve(k->nbr.size());
+  rows->w.reserve(k->w.size());
+  for (int p = 0; p < n; p++) {
+    const int i = order[size_t(p)];
+    rows->self[size_t(p)] = k->self[size_t(i)];
+    for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
+      rows->nbr.push_back(pos[size_t(k->nbr[size_t(e)])]);
+      rows->w.push_back(k->w[size_t(e)]);
+    }
+    rows->offsets[size_t(p) + 1] = int(rows->nbr.size());
+  }
+  k->pos = std::move(pos);
+  k->ordered = std::move(rows);
+}
 
 bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k) {
   if (SO == nullptr || SO->FN == nullptr || SO->FN->N_Node < SO->N_Node) return false;
@@ -110,6 +195,7 @@ bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k
     }
   }
   PLIV_free2D(table, n);
+  velmora_order_kernel(&out);
   *k = std::move(out);
   return true;
 }
@@ -129,21 +215,30 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 }
 
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask) {
-  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0) return false;
+  std::vector<double> a, b;
+  return heat_smooth_block(k, passes, fields, nf, mask, &a, &b);
+}
+
+bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
+                       std::vector<double> *buf_a, std::vector<double> *buf_b) {
+  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || buf_a == nullptr || buf_b == nullptr) return false;
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
   if (passes == 0) return true;
   const int n = k->n_nodes;
-  const size_t st = size_t(nf);
-  std::vector<double> a(size_t(n) * st), b(size_t(n) * st);
+  const size_t st = size_t(nf), need = size_t(n) * st;
+  if (buf_a->size() < need) buf_a->resize(need);
+  if (buf_b->size() < need) buf_b->resize(need);
+  double *a = buf_a->data(), *b = buf_b->data();
+  const buffer_view v = view_of(k, mask);
   for (int i = 0; i < n; i++)
-    for (int f = 0; f < nf; f++) a[size_t(i) * st + size_t(f)] = double(fields[f][i]);
+    for (int f = 0; f < nf; f++) a[v.row(i) * st + size_t(f)] = double(fields[f][i]);
   for (int p = 0; p < passes; p++) {
-    one_pass(k, mask, a.data(), b.data(), nf);
-    a.swap(b);
+    one_pass(v.rows, v.mask, a, b, nf);
+    std::swap(a, b);
   }
   for (int i = 0; i < n; i++)
-    for (int f = 0; f < nf; f++) fields[f][i] = float(a[size_t(i) * st + size_t(f)]);
+    for (int f = 0; f < nf; f++) fields[f][i] = float(a[v.row(i) * st + size_t(f)]);
   return true;
 }
 
@@ -160,36 +255,92 @@ bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out) {
 
 namespace {
 
-// FWHM estimates of nf interleaved fields (value of field f at node i is
-// data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
-// order of a single-field estimate.
-void fwhm_estimates(const PLIV_SurfaceObject *SO, const float *data, int nf, const uint8_t *mask, float *out) {
-  const size_t st = size_t(nf);
-  std::vector<double> sum(st, 0.0), ss(st, 0.0), dsum(st, 0.0), dss(st, 0.0);
-  long long m = 0;
-  for (int i = 0; i < SO->N_Node; i++) {
-    if (!in_mask(mask, i)) continue;
-    m++;
-    const float *v = data + size_t(i) * st;
-    for (size_t f = 0; f < st; f++) {
-      const double x = double(v[f]);
-      sum[f] += x, ss[f] += x * x;
-    }
-  }
-  const PLIV_EDGE_LIST *EL = SO->EL;
+// The nodes and edges a FWHM estimate uses, the same for every field of a
+// run: the in-mask nodes in order, and the edges (in edge-list order) whose
+// hosting count is positive and whose two nodes are in range and in the
+// mask, with their count and the sum of their lengths in that order.  Nodes
+// are given as rows of the data (pos[i] for node i when pos is not empty).
+struct fwhm_domain {
+  std::vector<int> nodes;
+  std::vector<int> ends;  // 2 per edge: first node, second node
   long long k = 0;
   double lsum = 0.0;
+};
+
+fwhm_domain make_fwhm_domain(const PLIV_SurfaceObject *SO, const uint8_t *mask, const std::vector<int> &pos = {}) {
+  fwhm_domain fd;
+  auto row = [&pos](int i) { return pos.empty() ? i : pos[size_t(i)]; };
+  for (int i = 0; i < SO->N_Node; i++)
+    if (in_mask(mask, i)) fd.nodes.push_back(row(i));
+  const PLIV_EDGE_LIST *EL = SO->EL;
   for (int r = 0; r < EL->N_EL; r++) {
     if (EL->ELps[r][2] <= 0) continue;
     const int a = EL->EL[r][0], b = EL->EL[r][1];
     if (a < 0 || b < 0 || a >= SO->N_Node || b >= SO->N_Node || !in_mask(mask, a) || !in_mask(mask, b)) continue;
-    const float *va = data + size_t(a) * st, *vb = data + size_t(b) * st;
-    for (size_t f = 0; f < st; f++) {
-      const double d = double(vb[f]) - double(va[f]);
-      dsum[f] += d, dss[f] += d * d;
-    }
-    k++, lsum += double(EL->Le[r]);
+    fd.ends.push_back(row(a));
+    fd.ends.push_back(row(b));
+    fd.k++, fd.lsum += double(EL->Le[r]);
   }
+  return fd;
+}
+
+// The sums of fields f0 .. f0 + W - 1 of nf interleaved fields, each field
+// in node order and edge order (W fixed, so the sums stay in registers).
+template <int W>
+inline __attribute__((always_inline)) void fwhm_sums(const fwhm_domain &fd, const float *data, int nf, int f0,
+                                                     double *sum, double *ss, double *dsum, double *dss) {
+  const size_t st = size_t(nf);
+  double s[W] = {}, q[W] = {}, ds[W] = {}, dq[W] = {};
+  for (const int i : fd.nodes) {
+    const float *v = data + size_t(i) * st + size_t(f0);
+    for (int f = 0; f < W; f++) {
+      const double x = double(v[f]);
+      s[f] += x, q[f] += x * x;
+    }
+  }
+  const int *e = fd.ends.data();
+  for (long long r = 0; r < fd.k; r++) {
+    const float *va = data + size_t(e[2 * r]) * st + size_t(f0), *vb = data + size_t(e[2 * r + 1]) * st + size_t(f0);
+    for (int f = 0; f < W; f++) {
+      const double d = double(vb[f]) - double(va[f]);
+      ds[f] += d, dq[f] += d * d;
+    }
+  }
+  for (int f = 0; f < W; f++) sum[f] = s[f], ss[f] = q[f], dsum[f] = ds[f], dss[f] = dq[f];
+}
+
+template <int W>
+__attribute__((target("avx2"))) void fwhm_sums_avx2(const fwhm_domain &fd, const float *data, int nf, int f0,
+                                                    double *sum, double *ss, double *dsum, double *dss) {
+  fwhm_sums<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+}
+
+template <int W>
+void fwhm_sums_width(const fwhm_domain &fd, const float *data, int nf, int f0, double *sum, double *ss, double *dsum,
+                     double *dss) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    fwhm_sums_avx2<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+  else
+    fwhm_sums<W>(fd, data, nf, f0, sum, ss, dsum, dss);
+}
+
+// FWHM estimates of nf interleaved fields (value of field f at node i is
+// data[i * nf + f]) into out[0..nf-1]; every field keeps the operation
+// order of a single-field estimate.
+void fwhm_estimates(const PLIV_SurfaceObject *SO, const fwhm_domain &fd, const float *data, int nf, float *out) {
+  using sums = void (*)(const fwhm_domain &, const float *, int, int, double *, double *, double *, double *);
+  static const sums kSums[16] = {fwhm_sums_width<1>,  fwhm_sums_width<2>,  fwhm_sums_width<3>,  fwhm_sums_width<4>,
+                                 fwhm_sums_width<5>,  fwhm_sums_width<6>,  fwhm_sums_width<7>,  fwhm_sums_width<8>,
+                                 fwhm_sums_width<9>,  fwhm_sums_width<10>, fwhm_sums_width<11>, fwhm_sums_width<12>,
+                                 fwhm_sums_width<13>, fwhm_sums_width<14>, fwhm_sums_width<15>, fwhm_sums_width<16>};
+  const size_t st = size_t(nf);
+  std::vector<double> sum(st), ss(st), dsum(st), dss(st);
+  for (int f0 = 0; f0 < nf; f0 += 16)
+    kSums[std::min(16, nf - f0) - 1](fd, data, nf, f0, &sum[size_t(f0)], &ss[size_t(f0)], &dsum[size_t(f0)],
+                                    &dss[size_t(f0)]);
+  const long long m = static_cast<long long>(fd.nodes.size()), k = fd.k;
+  const double lsum = fd.lsum;
   const float aux[2] = {float(SO->N_Node), float(SO->N_Node)};
   for (size_t f = 0; f < st; f++) {
     out[f] = -1.0f;
@@ -211,15 +362,16 @@ void fwhm_estimates(const PLIV_SurfaceObject *SO, const float *data, int nf, con
 
 float surface_fwhm_estimate(const PLIV_SurfaceObject *SO, const float *field, int stride, const uint8_t *mask) {
   if (SO == nullptr || field == nullptr || SO->EL == nullptr || stride < 1) return -1.0f;
+  const fwhm_domain fd = make_fwhm_domain(SO, mask);
   if (stride == 1) {
     float e = -1.0f;
-    fwhm_estimates(SO, field, 1, mask, &e);
+    fwhm_estimates(SO, fd, field, 1, &e);
     return e;
   }
   std::vector<float> one(static_cast<size_t>(SO->N_Node));
   for (int i = 0; i < SO->N_Node; i++) one[size_t(i)] = field[size_t(i) * size_t(stride)];
   float e = -1.0f;
-  fwhm_estimates(SO, one.data(), 1, mask, &e);
+  fwhm_estimates(SO, fd, one.data(), 1, &e);
   return e;
 }
 
@@ -229,14 +381,19 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
   if (SO == nullptr || SO->EL == nullptr || k == nullptr || fields == nullptr || B < 1 || !(target_fwhm > 0.0))
     return -1;
   const int n = k->n_nodes;
+  // The master set in the kernel's buffer order (node order when the
+  // kernel has none or does not match the surface).
+  const bool ordered = !k->pos.empty() && n == SO->N_Node;
+  const buffer_view v = view_of(ordered ? k : nullptr, mask, ordered ? nullptr : k);
   std::vector<float> master(size_t(n) * size_t(B)), next(master.size()), est(static_cast<size_t>(B));
   for (int f = 0; f < B; f++)
-    for (int i = 0; i < n; i++) master[size_t(i) * size_t(B) + size_t(f)] = fields[f][i];
-  if (B > 2 && !detrend_master(&master, n, B, mask)) return -1;
+    for (int i = 0; i < n; i++) master[v.row(i) * size_t(B) + size_t(f)] = fields[f][i];
+  if (B > 2 && !detrend_master(&master, n, B, mask, *v.pos)) return -1;
+  const fwhm_domain fd = make_fwhm_domain(SO, mask, *v.pos);
   for (int passes = 0;; passes++) {
     double total = 0.0;
     int counted = 0;
-    fwhm_estimates(SO, master.data(), B, mask, est.data());
+    fwhm_estimates(SO, fd, master.data(), B, est.data());
     for (int f = 0; f < B; f++) {
       const float e = est[size_t(f)];
       if (e >= 0.0f && std::isfinite(e)) total += double(e), counted++;
@@ -245,7 +402,7 @@ int adaptive_block_smooth(const PLIV_SurfaceObject *SO, const velmora_kernel *k,
     const float mean = float(total / counted);
     if (master_fwhm != nullptr) *master_fwhm = mean;
     if (passes == max_passes || double(mean) > target_fwhm) return passes;
-    one_pass(k, mask, master.data(), next.data(), B);
+    one_pass(v.rows, v.mask, master.data(), next.data(), B);
     master.swap(next);
     if (progress != nullptr) progress(passes + 1, max_passes, data);
   }
@@ -258,7 +415,8 @@ namespace {
 // The run's kernel pass and FWHM estimate, lent to the autocorrelation mode.
 bool acf_smooth(void *data, int passes, float *field) {
   auto *d = static_cast<velmora_domain *>(data);
-  return heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch);
+  float *one[1] = {field};
+  return heat_smooth_many(&d->kernel, passes, one, 1, d->mask());
 }
 float acf_fwhm(void *data, const float *field) {
   auto *d = static_cast<velmora_domain *>(data);
@@ -314,7 +472,7 @@ void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::str
   d->mix = velmora_acf_calibrate(d->surf_a, &sm, d->mask(), opts, debug_text);
 }
 
-bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
+bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *, velmora_block *b) {
   if (opts->acf_mode) return acf_block(d, opts, b);
   const int n = d->n_nodes;
   if (!opts->on_surface) {
@@ -333,25 +491,34 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_blo
   const int passes = adaptive_block_smooth(d->surf_a, &d->kernel, ptr.data(), b->n, d->mask(), opts->max_passes,
                                            opts->target_fwhm, &master, nullptr, nullptr);
   if (passes < 0) {
-    ERROR_message("Adaptive smoothing failed in block %d", b->s0);
+    velmora_block_error("Adaptive smoothing failed in block %d", b->s0);
     return false;
   }
   if (passes == opts->max_passes && double(master) <= opts->target_fwhm)
-    WARNING_message("Block %d..%d reached -max_Niter %d at FWHM %.4g, below target %.4g; consider a larger -sigma "
-                    "or -max_Niter",
-                    b->s0 + 1, b->s0 + b->n, passes, double(master), opts->target_fwhm);
+    velmora_block_warning(
+        "Block %d..%d reached -max_Niter %d at FWHM %.4g, below target %.4g; consider a larger -sigma "
+        "or -max_Niter",
+        b->s0 + 1, b->s0 + b->n, passes, double(master), opts->target_fwhm);
   b->passes = passes;
   return true;
 }
 
-bool velmora_smooth_field(velmora_domain *d, const velmora_opts *, int passes, float *field) {
-  if (!heat_smooth_passes(&d->kernel, passes, field, d->mask(), d->scratch)) {
-    ERROR_message("Smoothing failed (%d passes)", passes);
+bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worker *w, velmora_block *b) {
+  if (b->passes == 0 || b->n < 1) return true;
+  std::vector<float *> ptr(static_cast<size_t>(b->n));
+  for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
+  if (!heat_smooth_block(&d->kernel, b->passes, ptr.data(), b->n, d->mask(), &w->buf_a, &w->buf_b)) {
+    velmora_block_error("Smoothing failed (%d passes)", b->passes);
     return false;
   }
+  return true;
+}
+
+bool velmora_rescale_field(velmora_domain *d, const velmora_opts *, float *field) {
   if (!unit_sd_rescale(field, d->n_nodes, d->mask(), nullptr)) {
-    ERROR_message("Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
-                  d->n_in_mask);
+    velmora_block_error(
+        "Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
+        d->n_in_mask);
     return false;
   }
   return true;

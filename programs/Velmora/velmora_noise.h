@@ -8,13 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "programs/Velmora/velmora_domain.h"
 #include "programs/Velmora/velmora_fields.h"
 
-// The kernel in compressed rows from the heat-kernel table of SO for sigma;
-// false (k untouched) when the table cannot be made.
+// The kernel in compressed rows from the heat-kernel table of SO for sigma,
+// with its breadth-first buffer order (velmora_order_kernel); false (k
+// untouched) when the table cannot be made.
 bool velmora_make_kernel(PLIV_SurfaceObject *SO, double sigma, velmora_kernel *k);
+// Gives k a buffer order in which neighbours sit near each other: the
+// breadth-first order of the kernel's rows from node 0 (then from the next
+// node not reached), and the rows in that order.
+void velmora_order_kernel(velmora_kernel *k);
 
 // Applies `passes` passes to field (in place; double precision throughout,
 // rounded to float once at the end).  Out-of-mask nodes keep their value;
@@ -24,6 +30,11 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 // The same passes applied to nf fields at once (each exactly as
 // heat_smooth_passes smooths it alone); false as heat_smooth_passes is.
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask);
+// heat_smooth_many with the caller's buffers (grown to n_nodes * nf doubles
+// each when smaller), so a worker smooths block after block without
+// allocating.
+bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
+                       std::vector<double> *buf_a, std::vector<double> *buf_b);
 
 
 // Divides every value by the in-mask standard deviation (mean kept); false,

@@ -10,6 +10,7 @@
 #include "dataset/formats/dataset_fetch.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/worker_threads.h"
 
 const char *const velmora_mode_name[VELMORA_N_MODES] = {"1sided", "2sided", "bisided", "legacy"};
 const char *const velmora_mode_description[VELMORA_N_MODES] = {
@@ -36,143 +37,6 @@ char *copy_text(const char *s) {
   char *c = strdup(s);
   if (c == nullptr) ERROR_exit("Out of memory copying %s", s);
   return c;
-}
-
-// The option's value, or the "Need ..." stop when none follows.
-const char *value_after(int argc, char **argv, int *i, const char *need) {
-  if (*i + 1 >= argc) ERROR_exit("%s", need);
-  return argv[++*i];
-}
-
-void select_mode(velmora_opts *o, int mode) {
-  if (!o->sided_given) {
-    for (int &m : o->mode_on) m = 0;
-    o->sided_given = 1;
-  }
-  o->mode_on[mode] = 1;
-}
-
-// One scan step for argv[*i]; false when the option is unknown.
-bool scan_one(velmora_opts *o, int argc, char **argv, int *i) {
-  const char *a = argv[*i];
-  char need[96];
-  auto is = [a](const char *w) { return strcmp(a, w) == 0; };
-  auto need_value = [&](const char *opt) {
-    snprintf(need, sizeof need, "Need a value after %s", opt);
-    return value_after(argc, argv, i, need);
-  };
-
-  if (is("-help") || is("-h")) {
-    velmora_usage();
-    exit(0);
-  }
-  if (is("-ver") || is("-version")) {
-    printf("%s %s\n", VELMORA_NAME, VELMORA_VERSION);
-    exit(0);
-  }
-  if (is("-on_surface")) {
-    o->on_surface = 1;
-    if (*i + 1 < argc && strcmp(argv[*i + 1], "yes") == 0) {
-      ++*i;
-    } else if (*i + 1 < argc && strcmp(argv[*i + 1], "no") == 0) {
-      ++*i;
-      o->on_surface = 0;
-    }
-  } else if (is("-vol_mask")) {
-    o->vol_mask = value_after(argc, argv, i, "Need a dataset after -vol_mask");
-    o->on_surface = 0;
-  } else if (is("-surf_mask")) {
-    o->surf_mask = value_after(argc, argv, i, "Need a dataset after -surf_mask");
-  } else if (is("-compat")) {
-    o->compat_given = 1;
-  } else if (is("-fixed")) {
-    o->fixed_given = 1;
-  } else if (is("-target_fwhm") || is("-blur")) {
-    o->target_fwhm = parse_double_arg(need_value(a), a);
-  } else if (is("-sigma")) {
-    o->sigma = parse_double_arg(need_value(a), a);
-  } else if (is("-Niter")) {
-    o->n_passes = parse_int_arg(need_value(a), a);
-    o->n_passes_given = 1;
-  } else if (is("-max_Niter") || is("-max_smooth_niter")) {
-    o->max_passes = parse_int_arg(need_value(a), a);
-  } else if (is("-niter")) {
-    o->n_sims = parse_int_arg(need_value(a), a);
-  } else if (is("-itersize")) {
-    o->block_size = parse_int_arg(need_value(a), a);
-  } else if (is("-rmm")) {
-    o->rmm = float(parse_double_arg(need_value(a), a));
-  } else if (is("-seed")) {
-    o->seed = parse_seed_arg(need_value(a));
-  } else if (is("-nthreads")) {
-    o->n_threads = parse_int_arg(need_value(a), a);
-  } else if (is("-prefix")) {
-    const char *p = need_value(a);
-    free(o->prefix);
-    o->prefix = copy_text(p);
-  } else if (is("-pthr") || is("-pval")) {
-    parse_prob_list(argc, argv, i, &o->pthr, &o->n_pthr, a);
-  } else if (is("-athr")) {
-    parse_prob_list(argc, argv, i, &o->athr, &o->n_athr, a);
-  } else if (is("-LOTS")) {
-    set_threshold_list(&o->pthr, &o->n_pthr, kLotsPthr, count_of(kLotsPthr));
-    set_threshold_list(&o->athr, &o->n_athr, kLotsAthr, count_of(kLotsAthr));
-  } else if (is("-1sided") || is("-onesided")) {
-    select_mode(o, 0);
-  } else if (is("-2sided") || is("-twosided")) {
-    select_mode(o, 1);
-  } else if (is("-bisided")) {
-    select_mode(o, 2);
-  } else if (is("-legacy_sided")) {
-    select_mode(o, 3);
-  } else if (is("-zarl")) {
-    o->write_zarl = 1;
-  } else if (is("-zarl_only")) {
-    o->write_1d = 0;
-    o->write_zarl = 1;
-  } else if (is("-both")) {
-    o->write_1d = 1;
-    o->write_zarl = 1;
-  } else if (is("-acf") || is("-ACF")) {
-    if (*i + 3 >= argc) ERROR_exit("Need three values (a b c) after -acf");
-    o->acf_a = parse_double_arg(argv[*i + 1], "-acf a");
-    o->acf_b = parse_double_arg(argv[*i + 2], "-acf b");
-    o->acf_c = parse_double_arg(argv[*i + 3], "-acf c");
-    *i += 3;
-    if (o->acf_a < 0.0 || o->acf_a > 1.0) ERROR_exit("-acf a must lie in [0,1]; got %g", o->acf_a);
-    if (o->acf_b <= 0.0 || o->acf_c <= 0.0) ERROR_exit("-acf b and c must be positive");
-    o->acf_mode = 1;
-    o->compat_mode = 0;
-  } else if (is("-acf_file")) {
-    const char *f = value_after(argc, argv, i, "Need a filename after -acf_file");
-    if (!read_acf_file(f, &o->acf_a, &o->acf_b, &o->acf_c)) ERROR_exit("Could not read ACF parameters from %s", f);
-    o->acf_mode = 1;
-    o->compat_mode = 0;
-  } else if (is("-acf_nbasis")) {
-    o->acf_nbasis = parse_int_arg(need_value(a), a);
-    if (o->acf_nbasis < 2 || o->acf_nbasis > 16) ERROR_exit("-acf_nbasis must be between 2 and 16");
-  } else if (is("-acf_radius")) {
-    o->acf_radius = float(parse_double_arg(need_value(a), a));
-  } else if (is("-maxarea_1D")) {
-    o->write_maxarea = 1;
-  } else if (is("-multithresh") || is("-mthresh")) {
-    o->write_mthresh = 1;
-  } else if (is("-selfcheck")) {
-    o->selfcheck = 1;
-  } else if (is("-map_func")) {
-    const char *m = need_value(a);
-    free(o->map_func);
-    o->map_func = copy_text(m);
-  } else if (is("-f_steps") || is("-nsteps")) {
-    o->f_steps = parse_int_arg(need_value("-f_steps"), "-f_steps");
-  } else if (is("-verbose") || is("-verb")) {
-    o->verbosity = 2;
-  } else if (is("-quiet")) {
-    o->verbosity = 0;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 // One whole line of the file, however long; false at the end of the file.
@@ -205,6 +69,11 @@ void velmora_default_opts(velmora_opts *o) {
   o->f_steps = 10;
   set_threshold_list(&o->pthr, &o->n_pthr, kDefaultPthr, count_of(kDefaultPthr));
   set_threshold_list(&o->athr, &o->n_athr, kDefaultAthr, count_of(kDefaultAthr));
+}
+
+void velmora_use_lots_lists(velmora_opts *o) {
+  set_threshold_list(&o->pthr, &o->n_pthr, kLotsPthr, count_of(kLotsPthr));
+  set_threshold_list(&o->athr, &o->n_athr, kLotsAthr, count_of(kLotsAthr));
 }
 
 void velmora_free_opts(velmora_opts *o) {
@@ -325,13 +194,6 @@ bool read_acf_file(const char *path, double *a, double *b, double *c) {
   return found;
 }
 
-void velmora_parse_options(velmora_opts *o, int argc, char **argv, const char *taken) {
-  for (int i = 1; i < argc; i++) {
-    if (taken != nullptr && taken[i]) continue;
-    if (!scan_one(o, argc, argv, &i)) ERROR_exit("Unknown option '%s'", argv[i]);
-  }
-}
-
 void velmora_check_options(velmora_opts *o) {
   if (o->compat_given && o->fixed_given) ERROR_exit("-compat and -fixed are mutually exclusive");
   if (o->fixed_given) {
@@ -355,6 +217,8 @@ void velmora_check_options(velmora_opts *o) {
     ERROR_exit("-rmm must be positive or a negative integer edge count");
   if (o->f_steps < 1) ERROR_exit("-f_steps must be positive");
   if (o->n_threads < 0) ERROR_exit("-nthreads cannot be negative");
+  if (!o->acf_mode && !o->compat_mode && o->sigma_text != nullptr && o->sigma <= 0.0)
+    ERROR_exit("Illegal value '%s' after -sigma: the fixed mode needs a positive bandwidth", o->sigma_text);
   if (!o->acf_mode && !o->compat_mode && (o->sigma <= 0.0 || o->n_passes < 0))
     ERROR_exit("-fixed requires both -sigma S and -Niter K");
   if (!o->acf_mode && o->compat_mode && o->target_fwhm <= 0.0) ERROR_exit("-compat requires -target_fwhm > 0");
@@ -370,7 +234,8 @@ void velmora_advise(velmora_opts *o) {
   if (expected < 10.0)
     WARNING_message("Only %.1f expected simulations in the smallest alpha tail (%g); consider at least %d simulations",
                     expected, amin, int(std::ceil(10.0 / amin)));
-  if (o->n_threads > 1) WARNING_message("This build runs every simulation in one thread; using one thread");
-  o->n_threads = 1;
-  if (o->verbosity != 0) INFO_message("Threads: this build runs the simulations in one thread");
+  if (o->n_threads == 0) o->n_threads = ORNU_thread_count();
+  if (o->verbosity != 0)
+    INFO_message("Threads: up to %d worker%s; results do not depend on the number", o->n_threads,
+                 o->n_threads == 1 ? "" : "s");
 }

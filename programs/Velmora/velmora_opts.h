@@ -12,6 +12,9 @@
 #define VELMORA_VERSION "0.3.0"
 #define VELMORA_DATE "20 Aug 2026"
 #define VELMORA_N_MODES 4
+// The largest pass count of -Niter and -max_Niter.
+#define VELMORA_MAX_PASSES 100000
+#define VELMORA_MAX_PASSES_TEXT "100000"
 
 // The settings of one run, filled with defaults before the options are read.
 // Owned strings and lists are malloc'd copies freed by velmora_free_opts;
@@ -30,7 +33,7 @@ struct velmora_opts {
   int block_size;
   int n_passes;
   int max_passes;
-  int n_threads;       // 1 after the checks
+  int n_threads;       // 0: ORNU_thread_count(), set by velmora_advise
   int write_1d;
   int write_zarl;
   int write_maxarea;
@@ -39,9 +42,12 @@ struct velmora_opts {
   int sided_given;
   int mode_on[VELMORA_N_MODES];
   int verbosity;       // 0 quiet, 1 default, 2 verbose
+  int show_help;       // -help or -h ended the scan
+  int show_version;    // -ver or -version ended the scan
   float rmm;
   double target_fwhm;
   double sigma;
+  const char *sigma_text;  // borrowed: the -sigma value as typed (null: not given)
   uint64_t seed;
   char *prefix;            // owned
   const char *surf_mask;   // borrowed
@@ -68,6 +74,8 @@ void velmora_free_opts(velmora_opts *opts);
 int cmp_double_desc(const void *a, const void *b);
 // Replaces *list (freed) by a copy of table[0..n-1] sorted descending.
 void set_threshold_list(double **list, int *count, const double *table, int n);
+// The -LOTS lists: 29 p thresholds and 10 alpha levels.
+void velmora_use_lots_lists(velmora_opts *opts);
 
 // The whole text as a finite double / a base-10 int that fits 32 bits;
 // otherwise stops with "Illegal value '%s' after %s".
@@ -86,14 +94,16 @@ void parse_prob_list(int argc, char **argv, int *index, double **list, int *coun
 // numbers unless it is a table's first row (0 1 ...).  True when stored.
 bool read_acf_file(const char *path, double *a, double *b, double *c);
 
-// Scans argv[1..argc-1] left to right, skipping the arguments whose taken
-// flag is set (taken may be null).  -help/-h print the help and exit 0;
-// -ver/-version print the version and exit 0.
+// Scans argv[1..argc-1] left to right through the option table, leaving out
+// the arguments whose taken flag is set (taken may be null).  -help/-h and
+// -ver/-version set show_help / show_version and end the scan there; the
+// caller prints and returns.  Every error stops the run (exit 1).
 void velmora_parse_options(velmora_opts *opts, int argc, char **argv, const char *taken);
 // Resolves the smoothing mode and the default sidedness, then runs the
 // checks across options.
 void velmora_check_options(velmora_opts *opts);
-// The tail and thread advisories; leaves n_threads at 1.
+// The tail and thread advisories; an n_threads of 0 becomes
+// ORNU_thread_count().
 void velmora_advise(velmora_opts *opts);
 
 // The help text and the build note, on standard output.

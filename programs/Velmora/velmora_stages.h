@@ -1,12 +1,13 @@
 // The stages of a Velmora run that the driver calls, in run order:
 //   surface-input options -> domain set-up (surfaces, node areas, masks,
 //   cluster graph, z thresholds) -> smoothing kernel -> ACF calibration
-//   (autocorrelation mode only) -> per block: noise fields and their pass
-//   count -> per field: smoothing and rescaling, cluster measurement.
+//   (autocorrelation mode only) -> per block (on the worker threads): noise
+//   fields and their pass count, the passes of all fields together -> per
+//   field: rescaling, cluster measurement.
 //
 // Set-up stages stop the run through ERROR_exit on failure.  Block and field
-// stages report their own error and return false; the driver then counts the
-// block as failed.
+// stages report their own error (velmora_log.h) and return false; the driver
+// then counts the block as failed.
 #pragma once
 
 #include <string>
@@ -63,22 +64,37 @@ struct velmora_block {
   std::vector<std::vector<float>> fields;  // n fields of n_nodes values
 };
 
+// The scratch one worker thread needs for its blocks (smoothing buffers for
+// a whole block, the cluster sweep's arrays).  Made by the driver, one per
+// worker; null when there is no memory.  Freed with velmora_free_worker.
+struct velmora_worker;
+velmora_worker *velmora_new_worker(const velmora_domain *d, const velmora_opts *opts);
+void velmora_free_worker(velmora_worker *w);
+
+// The block stages below may run on several threads at once, each with its
+// own worker; they report through velmora_block_error/_warning and return
+// false on failure.
+//
 // Generates the block's fields (b->s0 and b->n set by the caller) and its
 // pass count (fixed, adaptive or 0 for the mixture fields).
-bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);
-// Applies the passes to one field and rescales it to unit standard deviation.
-bool velmora_smooth_field(velmora_domain *d, const velmora_opts *opts, int passes, float *field);
+bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, velmora_block *b);
+// Applies b->passes to every field of the block (the fields side by side,
+// each smoothed exactly as alone).
+bool velmora_smooth_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, velmora_block *b);
+// Rescales one smoothed field to unit standard deviation.
+bool velmora_rescale_field(velmora_domain *d, const velmora_opts *opts, float *field);
 // The largest cluster area at every p threshold for every enabled mode:
 // area[m][i] for mode m with opts->mode_on[m] (area[m] null otherwise).
 // sim is the global simulation index (for the self-check's report).
-bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, const float *field, int sim,
-                           double *const area[VELMORA_N_MODES]);
+bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, const float *field,
+                           int sim, double *const area[VELMORA_N_MODES]);
 
 // Hooks of the volume-noise branch, provided by velmora_volume.cpp.
 // velmora_setup_volume reads the volume mask and
 // prepares the mapping records (stops through ERROR_exit on failure);
 // velmora_map_volume_block fills b->fields with the block's volume noise
-// mapped onto the nodes of surface A (false: the block is abandoned);
+// mapped onto the nodes of surface A (false: the block is abandoned; one
+// thread at a time, the mapping library keeps state of its own);
 // velmora_free_volume releases that state.
 void velmora_setup_volume(velmora_domain *d, const velmora_opts *opts);
 bool velmora_map_volume_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);

@@ -1,11 +1,16 @@
-// Velmora's help text and build note.
+// Velmora's help text and build note: the prose of the help, with each
+// section's option lines from the option table.
 #include <cstdio>
+#include <string>
 
+#include "programs/Velmora/velmora_option_rows.h"
 #include "programs/Velmora/velmora_opts.h"
 
 namespace {
 
-const char kHelp[] =
+// The prose before each section's option lines, then the text after the
+// last one.
+const char kBeforeSmoothing[] =
     "Velmora - native surface cluster simulation and alpha tables\n"
     "========================================================================\n"
     "\n"
@@ -32,84 +37,27 @@ const char kHelp[] =
     "  statistically, not digit for digit: the random stream differs and\n"
     "  cluster areas are kept continuous.\n"
     "\n"
-    "SMOOTHING MODES\n"
-    "  -compat              Adaptive mode (the default): each block of fields is\n"
-    "                       smoothed pass by pass until its FWHM exceeds the target.\n"
-    "  -fixed               Fixed mode: every field gets -Niter passes of -sigma.\n"
-    "  -sigma S             Kernel bandwidth of one pass (default: chosen by the\n"
-    "                       program from the target FWHM and the mesh).\n"
-    "  -target_fwhm F, -blur F\n"
-    "                       Target smoothness of the adaptive mode (default 4).\n"
-    "  -Niter K             Passes per field in the fixed mode; given alone it\n"
-    "                       implies -fixed (which then needs -sigma).\n"
-    "  -max_Niter K, -max_smooth_niter K\n"
-    "                       Ceiling of the adaptive pass search (default 3000).\n"
-    "  -acf a b c, -ACF a b c\n"
-    "                       Noise whose autocorrelation follows\n"
-    "                         ACF(r) = a*exp(-r^2/(2*b^2)) + (1-a)*exp(-r/c)\n"
-    "                       (r: geodesic distance), made as a calibrated mixture of\n"
-    "                       differently smoothed fields.  a in [0,1], b and c > 0.\n"
-    "                       The 'ACF verify' line reports the curve the generated\n"
-    "                       noise actually has; if its a differs much from the\n"
-    "                       request, raise -acf_nbasis.\n"
-    "  -acf_file FILE       Reads a, b and c from FILE: a comment line holding\n"
-    "                       a=, b= and c=, or a first data row 'a b c'.\n"
-    "  -acf_nbasis N        Basis fields of the mixture, 2 to 16 (default 5).\n"
-    "  -acf_radius R        Largest distance used to fit and verify (default: 20\n"
-    "                       average edge lengths).\n"
-    "  -itersize N          Fields per processing block (default 10); in the\n"
-    "                       adaptive mode the block is the unit of smoothing.\n"
+    "SMOOTHING MODES\n";
+
+const char kBeforeDomain[] =
     "\n"
-    "NOISE DOMAIN AND MASKING\n"
-    "  -on_surface [yes|no] Noise on the surface nodes (the default); 'no' asks for\n"
-    "                       volume noise.\n"
-    "  -surf_mask DSET      Only nodes with a nonzero first numeric column take part.\n"
-    "  -vol_mask DSET       Volume noise inside this mask, mapped onto the nodes\n"
-    "                       between -surf_A and -surf_B.\n"
-    "  -map_func NAME       Volume-to-surface map function (default ave).\n"
-    "  -f_steps N, -nsteps N\n"
-    "                       Samples along each node's segment (default 10).\n"
+    "NOISE DOMAIN AND MASKING\n";
+
+const char kBeforeSimulation[] =
     "\n"
-    "SIMULATION AND CLUSTER OPTIONS\n"
-    "  -niter N             Number of simulated fields (default 1000).\n"
-    "  -pthr P ..., -pval P ...\n"
-    "                       Node-wise p thresholds, each in (0,0.5] (default\n"
-    "                       .05 .02 .01 .005 .002 .001 .0005 .0002 .0001).\n"
-    "  -athr A ...          Whole-surface alpha levels, each in (0,0.5] (default\n"
-    "                       .10 .05 .02 .01).\n"
-    "  -LOTS                29 p thresholds from .1 to .00001 and 10 alpha levels\n"
-    "                       from .1 to .01.\n"
-    "  -rmm R               Cluster connection: -1 (default) first neighbours, -N\n"
-    "                       up to N edge steps, R > 0 within geodesic distance R.\n"
-    "  -seed S              Base of every random stream (default 123456789).\n"
-    "  -nthreads N          Accepted; every run uses one thread.\n"
-    "  -quiet               No information lines.\n"
-    "  -verbose, -verb      More information lines.\n"
+    "SIMULATION AND CLUSTER OPTIONS\n";
+
+const char kBeforeSidedness[] =
     "\n"
-    "SIDEDNESS: WHAT pthr MEANS\n"
-    "  -1sided, -onesided   value > z, upper-tail probability pthr.\n"
-    "  -2sided, -twosided   |value| > z, each tail pthr/2; positive and negative\n"
-    "                       nodes cluster together.\n"
-    "  -bisided             value > z and value < -z, each tail pthr/2, clustered\n"
-    "                       separately; the larger maximum counts.\n"
-    "  -legacy_sided        |value| > z with each tail pthr (Frostane's rule).\n"
+    "SIDEDNESS: WHAT pthr MEANS\n";
+
+const char kBeforeOutput[] =
     "  Without a selector the 1sided, 2sided and bisided tables are written, and\n"
     "  the legacy one too in the adaptive mode.\n"
     "\n"
-    "OUTPUT\n"
-    "  -prefix P            Output prefix (default Velmora); tables are P.MODE.1D.\n"
-    "  -zarl                Also write markup tables P.MODE.zarl.\n"
-    "  -zarl_only           Only the markup tables.\n"
-    "  -both                Text and markup tables.\n"
-    "  -maxarea_1D          Also write the raw per-simulation maxima, one file per\n"
-    "                       p threshold: P.MODE.max.area.PTHR.\n"
-    "  -multithresh, -mthresh\n"
-    "                       Also write P.MODE.mthresh.1D: each column is one jointly\n"
-    "                       calibrated family of cutoffs.  Test every p threshold of\n"
-    "                       the column and call a result significant when a cluster\n"
-    "                       survives at any of them; the family as a whole has the\n"
-    "                       stated false positive rate.\n"
-    "  -selfcheck           Verify every cluster result by a separate flood fill.\n"
+    "OUTPUT\n";
+
+const char kAfterOutput[] =
     "  Table entries are cluster areas in surface-coordinate units^2.  Each table\n"
     "  is made monotone: entries never increase as p falls and never decrease as\n"
     "  alpha falls.  Existing outputs are not replaced without -overwrite.\n"
@@ -137,16 +85,23 @@ const char kHelp[] =
     "See also: Frostane, the volume cluster-simulation programs.\n"
     "\n";
 
+const char *const kProse[VELMORA_HELP_N_SECTIONS + 1] = {kBeforeSmoothing,  kBeforeDomain, kBeforeSimulation,
+                                                          kBeforeSidedness, kBeforeOutput, kAfterOutput};
+
 const char kBuildNote[] =
     "========================================================================\n"
-    "This build of Velmora runs every simulation in one thread.  Results for a\n"
-    "seed are the same whatever -nthreads says; a multi-threaded build would\n"
-    "give the same numbers, only sooner.\n";
+    "This build of Velmora runs blocks of simulations on several threads.\n"
+    "Results for a seed are the same whatever -nthreads says: each field keeps\n"
+    "its own random stream and the results are gathered in simulation order.\n";
 
 }  // namespace
 
 void velmora_usage(void) {
-  fputs(kHelp, stdout);
+  std::string help;
+  for (int k = 0; k < VELMORA_HELP_N_SECTIONS; k++)
+    help += std::string(kProse[k]) + velmora_option_lines(velmora_help_section(k));
+  help += kProse[VELMORA_HELP_N_SECTIONS];
+  fputs(help.c_str(), stdout);
   printf("Date:    %s\nVersion: %s\n", VELMORA_DATE, VELMORA_VERSION);
   fputs(kBuildNote, stdout);
 }

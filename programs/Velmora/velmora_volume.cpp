@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
@@ -13,6 +14,7 @@
 #include "dataset/series/mask.h"
 #include "dataset/open_dataset.h"
 #include "dataset/purge.h"
+#include "programs/Velmora/velmora_log.h"
 #include "programs/Velmora/velmora_noise.h"
 #include "runtime/messages.h"
 #include "runtime/ni_uniq.h"
@@ -26,6 +28,7 @@ struct velmora_volume_state {
   int nvox = 0;
   int n_in_vmask = 0;
   PLIV_surface surf_a{}, surf_b{};
+  std::mutex mapping;  // held by the block being mapped
 };
 
 namespace {
@@ -52,31 +55,31 @@ bool map_group(velmora_domain *d, const velmora_opts *opts, int map_code, velmor
   NoiseDataset noise;
   noise.ds = EDIT_empty_copy(v->mask_dset);
   if (EDIT_dset_items(noise.ds, EKV_nvals, g, EKV_prefix, "VelmoraNoise", EKV_none) != 0) {
-    ERROR_message("Cannot make the volume noise dataset of block %d", b->s0);
+    velmora_block_error("Cannot make the volume noise dataset of block %d", b->s0);
     return false;
   }
   for (int k = 0; k < g; k++) {
     auto *arr = static_cast<float *>(malloc(sizeof(float) * size_t(v->nvox)));
     if (arr == nullptr) {
-      ERROR_message("Out of memory for volume noise (%d voxels) in block %d", v->nvox, b->s0);
+      velmora_block_error("Out of memory for volume noise (%d voxels) in block %d", v->nvox, b->s0);
       return false;
     }
     white_noise_field(arr, v->nvox, v->vmask, opts->seed, b->s0 + first + k);
     EDIT_substitute_brick(noise.ds, k, MRI_float, arr);
     if (DSET_ARRAY(noise.ds, k) != arr) {
       free(arr);
-      ERROR_message("Cannot attach volume noise sub-brick %d in block %d", k, b->s0);
+      velmora_block_error("Cannot attach volume noise sub-brick %d in block %d", k, b->s0);
       return false;
     }
     if (EDIT_dset_items(noise.ds, EKV_brick_fac_one + k, 0.0, EKV_none) != 0) {
-      ERROR_message("Cannot clear the scale factor of volume noise sub-brick %d", k);
+      velmora_block_error("Cannot clear the scale factor of volume noise sub-brick %d", k);
       return false;
     }
   }
 
   tvk_opts_t sopt;
   if (tvk_fill_sopt_default(&sopt, 2) != 0) {
-    ERROR_message("Cannot set the volume mapping options");
+    velmora_block_error("Cannot set the volume mapping options");
     return false;
   }
   sopt.map = map_code;
@@ -96,18 +99,18 @@ bool map_group(velmora_domain *d, const velmora_opts *opts, int map_code, velmor
   res.r = opt_tarvish(noise.ds, &sopt, &v->surf_a, &v->surf_b, nullptr);
   const tvk_results *r = res.r;
   if (r == nullptr) {
-    ERROR_message("Volume to surface mapping failed in block %d", b->s0);
+    velmora_block_error("Volume to surface mapping failed in block %d", b->s0);
     return false;
   }
   // A map that gives one value per segment step (seg_vals) has as many
   // columns as steps, all from sub-brick 0: never simulation fields, even
   // when the step count happens to equal the group size.
   if (tvk_map_over_steps(map_code)) {
-    ERROR_message("-map_func %s gives one value per segment step, not one per simulation", opts->map_func);
+    velmora_block_error("-map_func %s gives one value per segment step, not one per simulation", opts->map_func);
     return false;
   }
   if (r->max_vals != g || r->nodes == nullptr || r->vals == nullptr) {
-    ERROR_message("Volume to surface mapping gave %d value columns for %d noise sub-bricks in block %d", r->max_vals,
+    velmora_block_error("Volume to surface mapping gave %d value columns for %d noise sub-bricks in block %d", r->max_vals,
                   g, b->s0);
     return false;
   }
@@ -160,6 +163,8 @@ int velmora_volume_group(long long nvox, int n) {
 }
 
 void velmora_setup_volume(velmora_domain *d, const velmora_opts *opts) {
+  if (tvk_map_type(opts->map_func) == 0)
+    ERROR_exit("Unknown -map_func '%s'", opts->map_func != nullptr ? opts->map_func : "");
   auto *v = new velmora_volume_state;
   d->volume = v;
   v->mask_dset = THD_open_dataset(opts->vol_mask);
@@ -184,8 +189,8 @@ void velmora_setup_volume(velmora_domain *d, const velmora_opts *opts) {
 
 bool velmora_map_volume_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b) {
   const int map_code = tvk_map_type(opts->map_func);
-  if (map_code == 0) ERROR_exit("Unknown -map_func '%s'", opts->map_func != nullptr ? opts->map_func : "");
-  if (d->volume == nullptr || b->n < 1) return false;
+  if (map_code == 0 || d->volume == nullptr || b->n < 1) return false;
+  std::lock_guard<std::mutex> one_at_a_time(d->volume->mapping);
   b->fields.assign(size_t(b->n), std::vector<float>(size_t(d->n_nodes), 0.0f));
   const int g = velmora_volume_group(d->volume->nvox, b->n);
   for (int first = 0; first < b->n; first += g)

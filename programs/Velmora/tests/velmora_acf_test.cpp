@@ -174,6 +174,13 @@ TEST(VelmoraAcfCurve, FitRecoversTheModelAndRefusesTooFewBins) {
   for (size_t i = 4; i < gaps.size(); i++) gaps[i] = -1.0;  // only 4 usable bins
   EXPECT_LT(fit_acf_curve(gaps.data(), 30, w).a, 0.0f);
   EXPECT_LT(fit_acf_curve(v.data(), 30, 0.0f).a, 0.0f);
+  // A curve that never falls to 0.5 has no fit, and that is no error line:
+  // the caller warns and the run goes on.
+  std::vector<double> flat(30, 0.9);
+  testing::internal::CaptureStderr();
+  EXPECT_LT(fit_acf_curve(flat.data(), 30, w).a, 0.0f);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
 }
 
 // ---- calibration on an icosphere ------------------------------------------

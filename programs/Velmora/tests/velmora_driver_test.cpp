@@ -5,9 +5,15 @@
 #include <sys/stat.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "programs/Velmora/tests/velmora_test_stages.h"
 #include "programs/Velmora/velmora_driver.h"
+#include "runtime/crash.h"
 #include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
@@ -47,7 +53,8 @@ std::vector<std::string> directory_names(const std::string &dir) {
   std::vector<std::string> names;
   DIR *d = opendir(dir.c_str());
   for (dirent *e; d != nullptr && (e = readdir(d)) != nullptr;)
-    if (e->d_name[0] != '.' || strncmp(e->d_name, ".velmora", 8) == 0) names.push_back(e->d_name);
+    if (e->d_name[0] != '.' || strncmp(e->d_name, ".velmora", 8) == 0 || strncmp(e->d_name, ".ornutmp", 8) == 0)
+      names.push_back(e->d_name);
   if (d != nullptr) closedir(d);
   std::sort(names.begin(), names.end());
   return names;
@@ -87,6 +94,59 @@ TEST(VelmoraBlockLoop, ProgressEveryTenthBlockOnlyAtDefaultVerbosity) {
     EXPECT_EQ(err.find("Progress: 10/23 blocks ( 43.5%), 10 simulations") != std::string::npos, at_default) << err;
     EXPECT_EQ(err.find("Progress: 23/23 blocks (100.0%), 23 simulations") != std::string::npos, at_default);
     EXPECT_EQ(err.find("Progress: 11/23"), std::string::npos);
+  }
+}
+
+TEST(VelmoraBlockLoop, ThreadsGiveTheOneThreadResults) {
+  velmora_results one, four;
+  std::string err_four;
+  for (int threads : {1, 4}) {
+    test_opts t(203, 3, {0, 2});
+    t.o.n_threads = threads;
+    velmora_feed = velmora_test_feed{};
+    velmora_feed.area = grid_area;
+    testing::internal::CaptureStderr();
+    velmora_run_blocks(nullptr, &t.o, test_info(), threads == 1 ? &one : &four);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (threads == 4) err_four = err;
+    EXPECT_EQ(velmora_feed.blocks.size(), 68u);
+  }
+  EXPECT_EQ(one.maxima[0], four.maxima[0]);
+  EXPECT_EQ(one.maxima[2], four.maxima[2]);
+  EXPECT_EQ(one.passes, four.passes);
+  EXPECT_NE(err_four.find("threads=4"), std::string::npos) << err_four;
+  EXPECT_NE(err_four.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68"), std::string::npos)
+      << err_four;
+}
+
+TEST(VelmoraBlockLoop, WorkersAreBoundByBlocksAndMemory) {
+  test_opts t(25, 10, {0});
+  t.o.n_threads = 8;
+  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 3);  // three blocks
+  t.o.n_sims = 1000;
+  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 8);
+  // Blocks of a million fields on a 163,842-node mesh: one at a time.
+  t.o.block_size = 1000000;
+  t.o.n_sims = 100000000;
+  EXPECT_EQ(velmora_worker_count(&t.o, 163842), 1);
+}
+
+TEST(VelmoraBlockLoopDeathTest, MessagesOfFailedBlocksComeInBlockOrderAtAnyThreadCount) {
+  for (int threads : {1, 4}) {
+    test_opts t(203, 3, {0});
+    t.o.n_threads = threads;
+    velmora_feed = velmora_test_feed{};
+    velmora_feed.area = grid_area;
+    velmora_feed.fail_sims = {7, 100, 150, 202};
+    EXPECT_EXIT(
+        {
+          velmora_results r;
+          velmora_run_blocks(nullptr, &t.o, test_info(), &r);
+        },
+        testing::ExitedWithCode(1),
+        "simulation 7\n.*Progress: 30/68.*simulation 100\n.*Progress: 40/68.*Progress: 50/68.*simulation 150\n"
+        ".*Progress: 60/68.*simulation 202\n.*Progress: 68/68.*A simulation worker failed")
+        << threads;
   }
 }
 
@@ -177,6 +237,68 @@ TEST(VelmoraOutputsDeathTest, ExistingOutputOrMissingDirectoryStopsBeforeWork) {
   t.set_prefix(dir.file("no_such_dir/run"));
   EXPECT_EXIT(velmora_check_outputs(&t.o), testing::ExitedWithCode(1), "Output directory .*no_such_dir does not exist");
   EXPECT_EQ(read_file(dir.file("run.bisided.1D")), "keep\n");
+}
+
+// A termination, interrupt or hang-up while the output set is being written
+// leaves no temporary file and the older set whole: the child writes a large
+// set over an old one while a watcher thread signals the process as soon as
+// the first temporary appears (the watcher blocks the signal itself, so the
+// writing thread takes it).
+TEST(VelmoraOutputs, ASignalWhileWritingLeavesTheOldSetAndNoTemporary) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDir dir("velmora_signal");
+    ASSERT_TRUE(dir.ok());
+    test_opts t(20000, 1000, {0, 1, 2, 3});
+    t.set_prefix(dir.file("run"));
+    t.o.write_zarl = t.o.write_maxarea = t.o.write_mthresh = 1;
+    velmora_use_lots_lists(&t.o);
+    const std::vector<std::string> names = velmora_output_names(&t.o);
+    for (const std::string &n : names) ASSERT_TRUE(ornu_test::write_file(n, "old\n"));
+    velmora_results res;
+    for (int m = 0; m < VELMORA_N_MODES; m++) res.maxima[m].assign(size_t(20000) * size_t(t.o.n_pthr), 1.5f);
+    res.passes.assign(20000, 3);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      mkdir(dir.file("home").c_str(), 0700);  // a crash log, if any, goes there
+      setenv("HOME", dir.file("home").c_str(), 1);
+      ORNU_install_crash_handlers();
+      velmora_end_on_hangup();
+      THD_set_overwrite(1);
+      const std::string where = dir.path();
+      std::thread watcher([where, sig] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        for (;;) {
+          DIR *d = opendir(where.c_str());
+          bool seen = false;
+          for (dirent *e; d != nullptr && (e = readdir(d)) != nullptr;)
+            if (strncmp(e->d_name, ".ornutmp", 8) == 0 || strncmp(e->d_name, ".velmora", 8) == 0) seen = true;
+          if (d != nullptr) closedir(d);
+          if (seen) {
+            kill(getpid(), sig);
+            return;
+          }
+        }
+      });
+      watcher.detach();
+      const int status = velmora_write_outputs(&t.o, test_info(), res, "Velmora", "");
+      _exit(status == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The signal may come only after the renames (the set is then new).
+    bool all_old = true, all_new = true;
+    for (const std::string &n : names) {
+      const std::string body = read_file(n);
+      (body == "old\n" ? all_new : all_old) = false;
+    }
+    EXPECT_TRUE(all_old || all_new) << "signal " << sig << ": a mixed set";
+    for (const std::string &n : directory_names(dir.path()))
+      EXPECT_NE(n[0], '.') << "signal " << sig << ": temporary " << n << " left";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << status;
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_noise.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/tests/curvature_test_mesh.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ TEST(VelmoraSmoothing, FieldsSmoothedTogetherEqualEachAlone) {
   mask[3] = mask[8] = 0;
   scratch_holder sc(n);
   for (const uint8_t *m : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
-    for (int nf : {1, 2, 3, 4, 7, 10}) {
+    for (int nf : {1, 2, 3, 4, 7, 10, 16, 17, 35}) {
       std::vector<std::vector<float>> alone(static_cast<size_t>(nf)), together(static_cast<size_t>(nf));
       std::vector<float *> ptr;
       for (int f = 0; f < nf; f++) {
@@ -110,6 +113,53 @@ TEST(VelmoraSmoothing, FieldsSmoothedTogetherEqualEachAlone) {
             << nf << " fields, field " << f << (m ? " masked" : "");
     }
   EXPECT_FALSE(heat_smooth_many(&k, -1, nullptr, 1, nullptr));
+}
+
+// The block buffers keep the nodes in breadth-first order; the passes, the
+// adaptive search and its FWHM estimates give the same bits as in node
+// order, with and without a node mask.
+TEST(VelmoraSmoothing, BufferOrderChangesNoValue) {
+  curvature_test::Mesh m;
+  curvature_test::icosphere(m, 3, 40.0f);
+  auto *nodes = static_cast<float *>(malloc(sizeof(float) * m.nodes.size()));
+  auto *faces = static_cast<int *>(malloc(sizeof(int) * m.faces.size()));
+  std::copy(m.nodes.begin(), m.nodes.end(), nodes);
+  std::copy(m.faces.begin(), m.faces.end(), faces);
+  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, m.n_node(), &faces, m.n_face(), nullptr);
+  ASSERT_NE(SO, nullptr);
+  if (SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
+  ASSERT_NE(SO->FN, nullptr);
+  velmora_kernel ordered;
+  ASSERT_TRUE(velmora_make_kernel(SO, 1.5, &ordered));
+  ASSERT_EQ(ordered.pos.size(), size_t(SO->N_Node));
+  velmora_kernel plain = ordered;
+  plain.pos.clear();
+  plain.ordered.reset();
+  const int n = SO->N_Node, B = 10;
+  std::vector<uint8_t> mask(size_t(n), 1);
+  for (int i = 0; i < n; i += 7) mask[size_t(i)] = 0;
+  for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())}) {
+    std::vector<std::vector<float>> a(B), b(B);
+    std::vector<float *> pa, pb;
+    for (int f = 0; f < B; f++) {
+      a[size_t(f)].resize(size_t(n));
+      white_noise_field(a[size_t(f)].data(), n, mk, 77, f);
+      b[size_t(f)] = a[size_t(f)];
+      pa.push_back(a[size_t(f)].data());
+      pb.push_back(b[size_t(f)].data());
+    }
+    float fa = 0.0f, fb = 0.0f;
+    const int na = adaptive_block_smooth(SO, &ordered, pa.data(), B, mk, 400, 9.0, &fa, nullptr, nullptr);
+    const int nb = adaptive_block_smooth(SO, &plain, pb.data(), B, mk, 400, 9.0, &fb, nullptr, nullptr);
+    EXPECT_GT(na, 1);
+    EXPECT_EQ(na, nb);
+    EXPECT_EQ(0, std::memcmp(&fa, &fb, sizeof fa));
+    ASSERT_TRUE(heat_smooth_many(&ordered, 13, pa.data(), B, mk));
+    ASSERT_TRUE(heat_smooth_many(&plain, 13, pb.data(), B, mk));
+    for (int f = 0; f < B; f++)
+      EXPECT_EQ(0, std::memcmp(pa[size_t(f)], pb[size_t(f)], sizeof(float) * size_t(n))) << f << (mk ? " masked" : "");
+  }
+  PLIV_Free_Surface_Object(SO);
 }
 
 TEST(VelmoraSmoothing, RescaleRefusesConstantAndTooFewValues) {

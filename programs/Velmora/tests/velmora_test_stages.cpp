@@ -1,5 +1,9 @@
 #include "programs/Velmora/tests/velmora_test_stages.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include "programs/Velmora/velmora_log.h"
 #include "programs/Velmora/velmora_stages.h"
 
 velmora_test_feed velmora_feed;
@@ -29,18 +33,38 @@ void velmora_calibrate_acf(velmora_domain *, const velmora_opts *, std::string *
   *debug_text = "# acf debug\n";
 }
 
+struct velmora_worker {
+  int n_nodes;
+};
+velmora_worker *velmora_new_worker(const velmora_domain *d, const velmora_opts *) {
+  return new velmora_worker{d != nullptr ? d->n_nodes : 4};
+}
+void velmora_free_worker(velmora_worker *w) { delete w; }
+
+namespace {
+std::mutex feed_lock;
+}
+
 // Each field carries its simulation index in its first value.
-bool velmora_make_block(velmora_domain *d, const velmora_opts *, velmora_block *b) {
-  velmora_feed.blocks.emplace_back(b->s0, b->n);
+bool velmora_make_block(velmora_domain *d, const velmora_opts *, velmora_worker *, velmora_block *b) {
+  {
+    std::lock_guard<std::mutex> hold(feed_lock);
+    velmora_feed.blocks.emplace_back(b->s0, b->n);
+  }
   b->passes = velmora_feed.passes;
   b->fields.assign(size_t(b->n), std::vector<float>(size_t(d != nullptr ? d->n_nodes : 4), 0.0f));
   for (int k = 0; k < b->n; k++) b->fields[size_t(k)][0] = float(b->s0 + k);
   return true;
 }
-bool velmora_smooth_field(velmora_domain *, const velmora_opts *, int, float *) { return true; }
-bool velmora_measure_field(velmora_domain *, const velmora_opts *opts, const float *field, int sim,
+bool velmora_smooth_block(velmora_domain *, const velmora_opts *, velmora_worker *, velmora_block *) { return true; }
+bool velmora_rescale_field(velmora_domain *, const velmora_opts *, float *) { return true; }
+bool velmora_measure_field(velmora_domain *, const velmora_opts *opts, velmora_worker *, const float *field, int sim,
                            double *const area[VELMORA_N_MODES]) {
-  if (sim == velmora_feed.fail_sim || int(field[0]) != sim) return false;
+  const std::vector<int> &fs = velmora_feed.fail_sims;
+  if (sim == velmora_feed.fail_sim || std::find(fs.begin(), fs.end(), sim) != fs.end() || int(field[0]) != sim) {
+    velmora_block_error("stand-in measurement failed for simulation %d", sim);
+    return false;
+  }
   for (int m = 0; m < VELMORA_N_MODES; m++)
     if (area[m] != nullptr)
       for (int i = 0; i < opts->n_pthr; i++) area[m][i] = velmora_feed.area(sim, i, m);

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Velmora gives the same tables, raw maxima and messages at 1, 3 and 8
+# threads, and in the fixed and ACF modes for any -itersize: every field has
+# its own random stream and the blocks are gathered in simulation order.
+# The adaptive run stops every block at -max_Niter, so each block prints a
+# warning: those must come in block order whatever the thread count.
+set -u
+BIN="${ORNU_BIN:?}/Velmora"
+PY="${ORNU_PYTHON:?}"
+WORK=$(mktemp -d) || exit 1
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+export ORNU_MESSAGE_COLORIZE=NO
+unset ORNU_DECONFLICT ORNU_NUM_THREADS OMP_NUM_THREADS
+fail=0
+
+"$PY" - <<'PYEOF' || exit 1
+n = 12
+with open('grid.asc', 'w') as f:
+    f.write('#!ascii flat grid\n%d %d\n' % (n * n, 2 * (n - 1) ** 2))
+    for j in range(n):
+        for i in range(n):
+            f.write('%d %d 0 0\n' % (i, j))
+    for j in range(n - 1):
+        for i in range(n - 1):
+            a = j * n + i
+            f.write('%d %d %d 0\n%d %d %d 0\n' % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
+PYEOF
+
+# run DIR ARGS...: one run in DIR; the outputs are kept without the command
+# line (first line of a text table, an attribute of a markup table), the
+# messages without the thread-count lines and the clock of the notices.
+run() {
+  dir=$1; shift
+  mkdir "$dir" && (cd "$dir" && "$BIN" -i_fs ../grid.asc -seed 424242 -maxarea_1D -mthresh -zarl "$@" \
+    > out.txt 2> err.txt) || { echo "FAIL: run $dir ($*)"; cat "$dir/err.txt"; fail=1; }
+  for f in "$dir"/Velmora.*; do
+    case "$f" in *.zarl) grep -v 'commandline=' "$f" ;; *) tail -n +2 "$f" ;; esac > "$f.body"
+  done
+  grep -v -e '^++ Threads:' -e '^++ Running ' "$dir/err.txt" | sed 's/ @[0-9:]*):/):/' > "$dir/messages"
+}
+# same A B [tables]: every output and (without "tables") the messages of
+# runs A and B agree; the progress lines count blocks, so runs of different
+# -itersize compare their outputs only.
+same() {
+  n=0
+  for f in "$1"/Velmora.*.body; do
+    n=$((n + 1))
+    cmp -s "$f" "$2/${f#"$1"/}" || { echo "FAIL: $1 and $2 differ in ${f#"$1"/}"; fail=1; }
+  done
+  [ "$n" -gt 10 ] || { echo "FAIL: $1 wrote only $n files"; fail=1; }
+  [ "$(ls "$1" | wc -l)" = "$(ls "$2" | wc -l)" ] || { echo "FAIL: $1 and $2 wrote different sets"; fail=1; }
+  [ $# = 3 ] || cmp -s "$1/messages" "$2/messages" || { echo "FAIL: messages of $1 and $2 differ"; diff "$1/messages" "$2/messages" | head; fail=1; }
+}
+
+FIXED="-fixed -sigma 1 -Niter 3 -niter 300 -pthr 0.05 0.01"
+run f1 $FIXED -nthreads 1 -itersize 10
+run f3 $FIXED -nthreads 3 -itersize 10
+run f8 $FIXED -nthreads 8 -itersize 7
+run f8b $FIXED -nthreads 8 -itersize 1
+same f1 f3; same f1 f8 tables; same f1 f8b tables; same f8 f8b tables
+run f8c $FIXED -nthreads 8 -itersize 10
+same f1 f8c
+grep -qx "++ Running 300 simulations in fixed mode (sigma=1, threads=8)" f8/err.txt \
+  || { echo "FAIL: thread count line"; grep Running f8/err.txt; fail=1; }
+grep -qx "++ Running 300 simulations in fixed mode (sigma=1, threads=3)" f3/err.txt \
+  || { echo "FAIL: thread count line at 3"; fail=1; }
+
+ADAPT="-compat -blur 50 -max_Niter 2 -niter 60 -itersize 4 -pthr 0.05"
+run a1 $ADAPT -nthreads 1
+run a3 $ADAPT -nthreads 3
+run a8 $ADAPT -nthreads 8
+same a1 a3; same a1 a8
+[ "$(grep -c 'reached -max_Niter 2' a1/messages)" = 15 ] \
+  || { echo "FAIL: one warning per adaptive block"; cat a1/messages; fail=1; }
+
+ACF="-acf 0.5 1.5 2 -acf_nbasis 3 -niter 40 -pthr 0.05"
+run c1 $ACF -nthreads 1 -itersize 10
+run c8 $ACF -nthreads 8 -itersize 3
+same c1 c8 tables
+
+exit $fail
