@@ -20,6 +20,10 @@
 #include "viewer/object_lookups.h"
 #include "viewer/surface_colour_mixing.h"
 #include "viewer/viewer_registration.h"
+#include "viewer/engine/engine.h"
+#include "viewer/objects/mask_expressions.h"
+#include "surface/geometry/tract_mask_selection.h"
+#include "surface/log/engine_hook.h"
 
 namespace {
 
@@ -48,9 +52,21 @@ PLIV_MaskDO *registered_mask(int i) {
   return nullptr;
 }
 
+// The tract masking code asks for no letter strings.
+bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *expr, unsigned char *res,
+                     unsigned char *varcol, unsigned char *rescol) {
+  return PLIV_bool_mask_eval(N_vals, N_vars, vecs, expr, res, varcol, rescol, nullptr);
+}
+
 }  // namespace
 
+void PLIV_viewer_install_headless_hooks(void) {
+  PLIV_engine_hook = PLIV_Engine;
+  PLIV_tract_mask_hooks.bool_mask_eval = tract_mask_eval;
+}
+
 void PLIV_viewer_install_hooks(void) {
+  PLIV_viewer_install_headless_hooks();
   PLIV_set_io_notify_hook = set_io_notify;
   PLIV_so_releasers.object_vector = free_object_vector;
   PLIV_object_registry = {common_vector, PLIV_AddDO, find_surface};
