@@ -22,6 +22,10 @@
 #include "viewer/viewer_registration.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/mask_expressions.h"
+#include "viewer/draw_records/display_coordinates.h"
+#include "viewer/draw_records/draw_patches.h"
+#include "surface/colour/coordinate_bias.h"
+#include "surface/loading/surface_metrics.h"
 #include "surface/geometry/tract_mask_selection.h"
 #include "surface/log/engine_hook.h"
 
@@ -58,11 +62,16 @@ bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *e
   return PLIV_bool_mask_eval(N_vals, N_vars, vecs, expr, res, varcol, rescol, nullptr);
 }
 
+void free_draw_masks(PLIV_DrawMasks *DW) { (void)PLIV_FreeDrawMasks(DW); }
+
 }  // namespace
 
 void PLIV_viewer_install_headless_hooks(void) {
   PLIV_engine_hook = PLIV_Engine;
   PLIV_tract_mask_hooks.bool_mask_eval = tract_mask_eval;
+  PLIV_apply_visx_hook = PLIV_ApplyVisXform;
+  PLIV_new_draw_masks_hook = PLIV_NewDrawMasks;
+  PLIV_so_releasers.draw_masks = free_draw_masks;
 }
 
 void PLIV_viewer_install_hooks(void) {
