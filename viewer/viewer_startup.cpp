@@ -24,6 +24,10 @@
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/draw_records/display_coordinates.h"
 #include "viewer/draw_records/draw_patches.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/draw_records/pick_result.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
 #include "surface/colour/coordinate_bias.h"
 #include "surface/loading/surface_metrics.h"
 #include "surface/geometry/tract_mask_selection.h"
@@ -63,6 +67,8 @@ bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *e
 }
 
 void free_draw_masks(PLIV_DrawMasks *DW) { (void)PLIV_FreeDrawMasks(DW); }
+void *new_pick_result() { return PLIV_New_Pick_Result(nullptr); }
+void free_pick_result(void *PR) { PLIV_free_PickResult(static_cast<PLIV_PICK_RESULT *>(PR)); }
 
 }  // namespace
 
@@ -72,6 +78,15 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_apply_visx_hook = PLIV_ApplyVisXform;
   PLIV_new_draw_masks_hook = PLIV_NewDrawMasks;
   PLIV_so_releasers.draw_masks = free_draw_masks;
+  PLIV_tract_network_ops.add_saux = PLIV_AddTractSaux;
+  PLIV_volume_hooks.add_saux = PLIV_AddVolSaux;
+  PLIV_mask_saux_parts.new_pick_result = new_pick_result;
+  PLIV_mask_saux_parts.free_pick_result = free_pick_result;
+  if (PLIV_viewer_parts()->free_pick_result == nullptr) {
+    PLIV_ViewerParts parts = *PLIV_viewer_parts();
+    parts.free_pick_result = PLIV_free_PickResult;
+    PLIV_set_viewer_parts(&parts);
+  }
 }
 
 void PLIV_viewer_install_hooks(void) {

@@ -1,0 +1,39 @@
+// Accessors of the viewer parts of any displayable object handed around as
+// an untyped pointer: its auxiliary record, controller and colour planes,
+// per kind, so that callers need not switch on kinds.  Graph links answer
+// for the graph dataset they show.  Identity accessors (type, identifier,
+// label) are in viewer/abstract_objects.h.
+#pragma once
+
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/surface_dataset.h"
+#include "viewer/draw_records/auxiliary_records.h"
+
+// The graph dataset behind a GDSET or GRAPH_LINK object, null otherwise
+// or when it cannot be found; for a dataset only when it is displayable
+// (auxiliary block, graph record and a graph).
+PLIV_DSET *PLIV_ADO_GraphDset(void *ado);
+
+// The object's auxiliary record (null when it has none, for null and for
+// kinds without one); graph links give their dataset's, silently null when
+// it cannot be found.
+void *PLIV_ADO_Saux(void *ado);
+// PLIV_ADO_Saux when the kind is the one named, else null.
+PLIV_SURF_AUX *PLIV_ADO_SSaux(void *ado);
+PLIV_VOL_AUX *PLIV_ADO_VSaux(void *ado);
+PLIV_TRACT_AUX *PLIV_ADO_TSaux(void *ado);
+PLIV_MASK_SAUX *PLIV_ADO_MSaux(void *ado);
+PLIV_CIFTI_SAUX *PLIV_ADO_CSaux(void *ado);
+PLIV_GRAPH_AUX *PLIV_ADO_GSaux(void *ado);  // GDSET or GRAPH_LINK
+
+// The object's controller, or null ("No graph dset for GLDO???" for a
+// link without dataset).
+PLIV_X_SurfCont *PLIV_ADO_Cont(void *ado);
+// The colour planes and their count (*N -1 first, the count on success),
+// or null; a graph dataset's single plane only when set.
+PLIV_OVERLAYS **PLIV_ADO_Overlays(void *ado, int *N);
+// The number of colour planes (a graph dataset: 1), -1 on failure.
+int PLIV_ADO_N_Overlays(void *ado);
+// Plane i, null outside 0..count-1; plane 0 or null.
+PLIV_OVERLAYS *PLIV_ADO_Overlay(void *ado, int i);
+PLIV_OVERLAYS *PLIV_ADO_Overlay0(void *ado);
