@@ -26,6 +26,7 @@
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/draw_records/pick_result.h"
+#include "viewer/objects/object_states.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/colour/coordinate_bias.h"
@@ -80,6 +81,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_so_releasers.draw_masks = free_draw_masks;
   PLIV_tract_network_ops.add_saux = PLIV_AddTractSaux;
   PLIV_volume_hooks.add_saux = PLIV_AddVolSaux;
+  PLIV_install_object_state_hooks();
   PLIV_mask_saux_parts.new_pick_result = new_pick_result;
   PLIV_mask_saux_parts.free_pick_result = free_pick_result;
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {
