@@ -27,6 +27,8 @@
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/objects/object_states.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/standard_views.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/colour/coordinate_bias.h"
@@ -82,6 +84,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_tract_network_ops.add_saux = PLIV_AddTractSaux;
   PLIV_volume_hooks.add_saux = PLIV_AddVolSaux;
   PLIV_install_object_state_hooks();
+  PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_mask_saux_parts.new_pick_result = new_pick_result;
   PLIV_mask_saux_parts.free_pick_result = free_pick_result;
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {

@@ -34,3 +34,8 @@ PLIV_DSET *PLIV_find_GLDO_Dset(const PLIV_GraphLinkDO *GLDO) {
   if (GLDO == nullptr || GLDO->Parent_idcode_str == nullptr || PLIVg_CF == nullptr) return nullptr;
   return PLIV_FindDset_s(GLDO->Parent_idcode_str, PLIVg_CF->DsetList);
 }
+
+const char *PLIV_GLDO_variant(const void *ado) {
+  if (ado == nullptr || *static_cast<const int *>(ado) != GRAPH_LINK_type) return nullptr;
+  return static_cast<const PLIV_GraphLinkDO *>(ado)->variant;
+}

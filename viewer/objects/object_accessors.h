@@ -37,3 +37,14 @@ int PLIV_ADO_N_Overlays(void *ado);
 // Plane i, null outside 0..count-1; plane 0 or null.
 PLIV_OVERLAYS *PLIV_ADO_Overlay(void *ado, int i);
 PLIV_OVERLAYS *PLIV_ADO_Overlay0(void *ado);
+
+// The number of data of the object at datum level lev (tracts: 0 points,
+// 1 tracts, 2 bundles; CIFTI domains: the sum over their sub-domains; a
+// mask: its surface's nodes, 8 per box without surface, 0 for "VURAZO");
+// -1 on failure.
+int PLIV_ADO_N_Datum_Lev(void *ado, int lev);
+int PLIV_ADO_N_Datum(void *ado);
+// The largest datum index at level lev; -1 on failure, -2 for a dataset
+// without data element.
+int PLIV_ADO_Max_Datum_Index_Lev(void *ado, int lev);
+int PLIV_ADO_Max_Datum_Index(void *ado);
