@@ -48,3 +48,41 @@ int PLIV_ADO_N_Datum(void *ado);
 // without data element.
 int PLIV_ADO_Max_Datum_Index_Lev(void *ado, int lev);
 int PLIV_ADO_Max_Datum_Index(void *ado);
+
+// The identifier of the object this one belongs to (a surface's local
+// domain parent, a node-based object's parent, a dataset itself, a link's
+// dataset; own code for axes, planes, volumes, CIFTI domains); null after
+// "Not ready for parent of %s" for other kinds.
+const char *PLIV_ADO_Parent_idcode(void *ado);
+// The local domain parent identifier (surfaces, datasets, graph links).
+const char *PLIV_ADO_LDP(void *ado);
+// The dataset of a dataset kind or graph link, else null.
+PLIV_DSET *PLIV_ADO_Dset(void *ado);
+// The label cut to at most length characters ("..." ending), in the next
+// of ten result buffers; "" for no label or a length below 5.
+const char *PLIV_ADO_CropLabel(void *ado, int length);
+// The controller's current colour plane (a graph dataset: its plane).
+PLIV_OVERLAYS *PLIV_ADO_CurColPlane(void *ado);
+bool PLIV_ADO_isCurColPlane(const PLIV_OVERLAYS *cp, void *ado);
+// The controller's panel has a shell; its window is on the screen (through
+// PLIV_controller_window_hook, null headless: never); its show-one-only flag.
+bool PLIV_ADO_Cont_has_Shell(void *ado);
+bool PLIV_ADO_Cont_Window(void *ado);
+extern bool (*PLIV_controller_window_hook)(const PLIV_X_SurfCont *cont);
+bool PLIV_ADO_Cont_ShowOneOnly(void *ado);
+// Adds *plane after the object's planes (at most 49) and takes it over
+// (*plane set to null); false, the caller keeping it, on failure.
+bool PLIV_ADO_Append_Overlay(void *ado, PLIV_OVERLAYS **plane);
+// The selected datum (surfaces: SelectedNode; others: their pick result),
+// with the pick's secondary indices and plane values when asked; -1 when
+// none.
+int PLIV_ADO_SelectedDatum(void *ado, int *ivsel, float *fvsel);
+int PLIV_ADO_SelectedSecondary(void *ado);
+// Stores datum as the object's selection (volumes: also the voxel indices
+// and the selection plane through it; tracts: bundle, tract, point).
+int PLIV_ADO_Set_SelectedDatum(void *ado, int datum, const int *ivsel, const float *fvsel);
+// True when the pick's primitive is a datum of the object (graph: segments).
+bool PLIV_is_ADO_Datum_Primitive(void *ado, const struct PLIV_PICK_RESULT *PR);
+// The object a controller shows; that object when it is a surface.
+void *PLIV_SurfCont_curADO(const PLIV_X_SurfCont *cont);
+PLIV_SurfaceObject *PLIV_SurfCont_curDO(const PLIV_X_SurfCont *cont);
