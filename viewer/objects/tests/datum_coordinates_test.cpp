@@ -14,6 +14,8 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/graph_geometry.h"
+#include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {
@@ -100,6 +102,25 @@ TEST(DatumCoordinates, GraphEdgesThroughTheirNodes) {
   for (int k = 0; k < 9; ++k) PLIV_GDSET_NodeXYZ(g, 0, "G3D", nullptr);
   EXPECT_EQ(PLIV_GDSET_NodeXYZ(g, 0, "G3D", nullptr), first);
   EXPECT_EQ(first[0], 10);
+
+  // extent and centre of the graph in space; the centre is kept in the node list
+  const float *r = PLIV_GDSET_XYZ_Range(g, "G3D", nullptr);
+  EXPECT_EQ(r[0], 10);
+  EXPECT_EQ(r[1], 30);
+  EXPECT_EQ(r[5], 3);
+  float c[3];
+  PLIV_GDSET_XYZ_Center(g, "G3D", c);
+  EXPECT_FLOAT_EQ(c[0], 20);
+  EXPECT_FLOAT_EQ(c[2], 2);
+  PLIV_GDSET_XYZ_Center(g, "G3D", c);  // read back from the kept means
+  EXPECT_FLOAT_EQ(c[0], 20);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_GDSET_XYZ_Range(g, "TheShadow", nullptr)[1], 10);
+  EXPECT_EQ(PLIV_GDSET_XYZ_Range(g, "GMATRIX", nullptr)[1], 10);  // no matrix drawing headless
+  PLIV_GDSET_XYZ_Center(g, "G4D", c);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Cannot create an SO this early"), std::string::npos);
+  EXPECT_NE(err.find("Bad draw variant >G4D<"), std::string::npos);
   PLIV_FreeDset(g);
 }
 
