@@ -28,6 +28,7 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/objects/object_states.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/draw_records/surface_report.h"
 #include "viewer/standard_views.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
@@ -70,6 +71,9 @@ bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *e
 }
 
 void free_draw_masks(PLIV_DrawMasks *DW) { (void)PLIV_FreeDrawMasks(DW); }
+char *surface_report(const void *ado, int) {
+  return PLIV_SurfaceObject_Report(static_cast<const PLIV_SurfaceObject *>(ado), PLIVg_CF ? PLIVg_CF->DsetList : nullptr);
+}
 void *new_pick_result() { return PLIV_New_Pick_Result(nullptr); }
 void free_pick_result(void *PR) { PLIV_free_PickResult(static_cast<PLIV_PICK_RESULT *>(PR)); }
 
@@ -85,6 +89,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_volume_hooks.add_saux = PLIV_AddVolSaux;
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
+  PLIV_ado_kind_queries[SO_type].info = surface_report;
   PLIV_mask_saux_parts.new_pick_result = new_pick_result;
   PLIV_mask_saux_parts.free_pick_result = free_pick_result;
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {
