@@ -41,7 +41,8 @@ TEST(SurfaceReport, ListsFollowTheRunningCountAndAbsentPartsAreNamed) {
     EXPECT_NE(r.find("SO->EL = NULL\n\n"), std::string::npos);
   }
   EXPECT_NE(r.find("NULL DsetList, No Cx can be found.\n"), std::string::npos);
-  EXPECT_NE(r.find("NULL DW\n"), std::string::npos);
+  // a draw-mask record exists once the viewer's maker is installed
+  EXPECT_NE(r.find(SO->DW ? "NULL draw patches\nNULL nodemask\n      user_exp: (nil)\n" : "NULL DW\n"), std::string::npos);
   EXPECT_NE(r.find("VisX0: 0 xforms"), std::string::npos);
   PLIV_Free_Surface_Object(SO);
 }
