@@ -1,11 +1,11 @@
 #include "viewer/draw_records/display_coordinates.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "runtime/text_buffer.h"
 #include "surface/link/volume_parent_alignment.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/standard_axes.h"
@@ -153,56 +153,45 @@ bool PLIV_XformAxis(PLIV_Axis *Ax, const double M[4][4], int inverse, PLIV_Axis 
   return true;
 }
 
-namespace {
-
-void appendf(std::string &s, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string &s, const char *fmt, ...) {
-  char buf[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  s += buf;
-}
-
-}  // namespace
-
 char *PLIV_VisX_Info(const PLIV_VisXform *VisX, int N_Node, const char *title) {
-  std::string s;
+  PLIV_STRING *SS = PLIV_StringAppend(nullptr, nullptr);
   if (title == nullptr) title = "";
   const DList *chain = VisX ? VisX->Xchain : nullptr;
-  appendf(s, "%s%d xforms (%p), Applied %d, XformedCoords %p\n", title, chain ? chain->size : 0,
+  SS = PLIV_StringAppend_va(SS, "%s%d xforms (%p), Applied %d, XformedCoords %p\n", title, chain ? chain->size : 0,
           static_cast<const void *>(chain), VisX ? VisX->Applied : 0,
           static_cast<const void *>(VisX ? VisX->XformedCoords : nullptr));
   int k = 0;
   for (DListElmt *el = chain ? chain->head : nullptr; el != nullptr; el = el->next, ++k) {
     const auto *xd = static_cast<const PLIV_VisXdatum *>(el->data);
     if (xd == nullptr) continue;
-    appendf(s, "   Xform #%d, %s, Type %s\n", k, xd->label, PLIV_VisX_TypeName(xd->XformType));
+    SS = PLIV_StringAppend_va(SS, "   Xform #%d, %s, Type %s\n", k, xd->label, PLIV_VisX_TypeName(xd->XformType));
     switch (xd->XformType) {
       case SHIFT:
       case AFFINE: {
         const double(*m)[4] = xd->Xform;
-        appendf(s,
+        SS = PLIV_StringAppend_va(SS,
                 "       Xform: %.3f %.3f %.3f %.3f \n              %.3f %.3f %.3f %.3f \n"
                 "              %.3f %.3f %.3f %.3f \n              %.3f %.3f %.3f %.3f \n",
                 m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3], m[2][0], m[2][1], m[2][2],
                 m[2][3], m[3][0], m[3][1], m[3][2], m[3][3]);
         break;
       }
-      case ID: s += "   Identity\n"; break;
+      case ID: SS = PLIV_StringAppend(SS, "   Identity\n"); break;
       case DISP: {
         float f[3] = {0, 0, 0}, l[3] = {0, 0, 0};
         if (N_Node >= 4 && xd->dxyz != nullptr) {
           std::memcpy(f, xd->dxyz, sizeof f);
           std::memcpy(l, xd->dxyz + 3 * static_cast<size_t>(N_Node - 1), sizeof l);
         }
-        appendf(s, "       Disp: %.3f %.3f %.3f \n             ... \n             %.3f %.3f %.3f \n", f[0], f[1], f[2],
+        SS = PLIV_StringAppend_va(SS, "       Disp: %.3f %.3f %.3f \n             ... \n             %.3f %.3f %.3f \n", f[0], f[1], f[2],
                 l[0], l[1], l[2]);
         break;
       }
-      default: s += "   Bad news\n"; break;
+      default: SS = PLIV_StringAppend(SS, "   Bad news\n"); break;
     }
   }
-  return strdup(s.c_str());
+  SS = PLIV_StringAppend(SS, nullptr);
+  char *out = SS->s;
+  std::free(SS);
+  return out;
 }

@@ -28,6 +28,13 @@ PLIV_DSET *displayable(PLIV_DSET *d) {
 
 const char *link_label(void *ado) { return PLIV_ADO_sLabel(ado); }
 
+// True when the graph link finds its dataset, else false after the error.
+bool link_has_dset(const char *FuncName, void *ado) {
+  if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) != nullptr) return true;
+  PLIV_S_Err("Failed to find dset for gldo %s!!!\n", link_label(ado));
+  return false;
+}
+
 }  // namespace
 
 PLIV_DSET *PLIV_ADO_GraphDset(void *ado) {
@@ -465,10 +472,7 @@ int PLIV_ADO_SelectedDatum(void *ado, int *ivsel, float *fvsel) {
     }
     case CDOM_type: { auto *S = PLIV_ADO_CSaux(ado); return S ? pick(S->PR, false, false) : -1; }
     case GRAPH_LINK_type:
-      if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
-        PLIV_S_Err("Failed to find dset for gldo %s!!!\n", link_label(ado));
-        return -1;
-      }
+      if (!link_has_dset(FuncName, ado)) return -1;
       [[fallthrough]];
     case ANY_DSET_type:
     case GDSET_type: { auto *G = PLIV_ADO_GSaux(ado); return G ? pick(G->PR, false, false) : -1; }
@@ -484,10 +488,7 @@ int PLIV_ADO_SelectedSecondary(void *ado) {
       PLIV_S_Err("What gets set will depend on  PR->primitive. \nConsider PLIV_ADO_SelectedSecondary() and ponder away.");
       return -1;
     case GRAPH_LINK_type:
-      if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
-        PLIV_S_Err("Failed to find dset for gldo %s!!!\n", link_label(ado));
-        return -1;
-      }
+      if (!link_has_dset(FuncName, ado)) return -1;
       [[fallthrough]];
     case ANY_DSET_type:
     case GDSET_type: {
@@ -508,10 +509,7 @@ int PLIV_ADO_Set_SelectedDatum(void *ado, int datum, const int *ivsel, const flo
       return 1;
     }
     case GRAPH_LINK_type:
-      if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
-        PLIV_S_Err("Failed to find dset for gldo %s!!!\n", link_label(ado));
-        return 0;
-      }
+      if (!link_has_dset(FuncName, ado)) return 0;
       [[fallthrough]];
     case ANY_DSET_type:
     case GDSET_type: {

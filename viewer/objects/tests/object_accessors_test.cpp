@@ -20,6 +20,7 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/objects/tests/grid_volume.h"
 
 namespace {
 
@@ -63,18 +64,8 @@ TEST(ObjectAccessors, ColourPlanesUpToFortyNine) {
 
 TEST(ObjectAccessors, VolumeSelectionAndLinksWithoutDataset) {
   ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, 0, "sel_dset", nullptr, 6000);
-  NI_element *atr = NI_new_data_element("ORNU_atr", 5);
-  const int dims[5] = {10, 20, 30, 0, 0};
-  NI_add_column(atr, NI_INT, dims);
-  NI_set_attribute(atr, "atr_name", "DATASET_DIMENSIONS");
-  NI_add_to_group(d->ngr, atr);
-  PLIV_DSET *listed = d;
-  ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
-  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("vol");
-  auto *ve = static_cast<PLIV_VolumeElement *>(std::calloc(1, sizeof(PLIV_VolumeElement)));
-  ve->dset_idcode_str = strdup("sel_dset");
-  VO->VE[0] = ve;
+  PLIV_VolumeObject *VO = grid_volume("sel_dset", 10, 20, 30, nullptr);
+  ASSERT_NE(VO, nullptr);
   PLIV_ADO_Set_SelectedDatum(VO, 1234, nullptr, nullptr);
   int iv[4];
   float fv[4];

@@ -19,6 +19,7 @@
 #include "viewer/objects/object_states.h"
 #include "viewer/objects/volume_voxels.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/objects/tests/grid_volume.h"
 
 namespace {
 
@@ -62,21 +63,9 @@ TEST(ObjectStates, GroupStateAndAnatomicalCorrectnessByKind) {
 
 TEST(VolumeVoxels, CentresFromIndexOrTripleAndVoxelsOutsideRefused) {
   ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, 0, "vox_dset", nullptr, 1000);
-  ASSERT_NE(d, nullptr);
-  NI_element *atr = NI_new_data_element("ORNU_atr", 5);
-  const int dims[5] = {10, 10, 10, 0, 0};
-  NI_add_column(atr, NI_INT, dims);
-  NI_set_attribute(atr, "atr_name", "DATASET_DIMENSIONS");
-  NI_add_to_group(d->ngr, atr);
-  PLIV_DSET *listed = d;
-  ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
-  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("vol");
-  auto *ve = static_cast<PLIV_VolumeElement *>(std::calloc(1, sizeof(PLIV_VolumeElement)));
-  ve->dset_idcode_str = strdup("vox_dset");
   const float M[4][4] = {{2, 0, 0, -10}, {0, 3, 0, 5}, {0, 0, 4, 1}, {0, 0, 0, 1}};
-  std::memcpy(ve->I2X, M, sizeof M);
-  VO->VE[0] = ve;
+  PLIV_VolumeObject *VO = grid_volume("vox_dset", 10, 10, 10, M);
+  ASSERT_NE(VO, nullptr);
 
   float xyz[3];
   ASSERT_TRUE(PLIV_VO_PointXYZ_eng(VO, 123, nullptr, xyz));  // (3, 2, 1)
