@@ -10,6 +10,8 @@
 #include "markup/ni_element.h"
 #include "runtime/parsed_names.h"
 #include "runtime/trace.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "surface/datasets/dataset_identity.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
@@ -67,15 +69,6 @@ int datum_count(const void *ado) {
 // The controller of a sub-domain surface, or null.
 PLIV_X_SurfCont *controller_of(void *ado) {
   return PLIV_ADO_type(ado) == SO_type ? PLIV_SO_SurfCont(static_cast<PLIV_SurfaceObject *>(ado)) : nullptr;
-}
-
-void free_saux(void *p) {
-  auto *S = static_cast<PLIV_CIFTI_SAUX *>(p);
-  if (S == nullptr) return;
-  for (int i = 0; i < S->N_Overlays; ++i)
-    if (S->Overlays[i] != nullptr) PLIV_FreeOverlayPointer(S->Overlays[i]);
-  std::free(S->Overlays);
-  std::free(S);
 }
 
 // True when this very record is an entry of PLIVg_DOv (another surface
@@ -136,26 +129,7 @@ void load_extra(int kind, const char *file, PLIV_DO *dov, int *N_dov) {
 
 }  // namespace
 
-bool PLIV_AddCIFTISaux(PLIV_CIFTI_DO *CO) {
-  static const char FuncName[] = {"PLIV_AddCIFTISaux"};
-  if (CO == nullptr) {
-    PLR_Err("NULL input");
-    return false;
-  }
-  if (CO->Saux != nullptr && CO->FreeSaux != nullptr) CO->FreeSaux(CO->Saux);
-  CO->Saux = nullptr;
-  auto *S = static_cast<PLIV_CIFTI_SAUX *>(std::calloc(1, sizeof(PLIV_CIFTI_SAUX)));
-  if (S != nullptr)
-    S->Overlays = static_cast<PLIV_OVERLAYS **>(std::calloc(PLIV_CIFTI_MAX_OVERLAYS, sizeof(PLIV_OVERLAYS *)));
-  if (S == nullptr || S->Overlays == nullptr) {
-    std::free(S);
-    PLR_Crit("Failed to allocate");
-    return false;
-  }
-  CO->Saux = S;
-  CO->FreeSaux = free_saux;
-  return true;
-}
+bool PLIV_AddCIFTISaux(PLIV_CIFTI_DO *CO) { return PLIV_AddCIFTIAuxRecord(CO); }
 
 const char *PLIV_CIFTI_find_sub_domain(PLIV_CIFTI_DO *CO, int tp, int side, int N_Data, int *ind) {
   if (ind) *ind = -1;

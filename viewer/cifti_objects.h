@@ -22,10 +22,13 @@
 // The viewer's auxiliary record of a CIFTI object (its Saux).
 #define PLIV_CIFTI_MAX_OVERLAYS 50
 typedef struct {
-  PLIV_X_SurfCont *DOCont;    // controller, or null (headless: none)
-  void *PR;                   // pick result, or null
+  DList *DisplayUpdates;      // draw update list (viewer/draw_records/update_lists.h)
+  PLIV_X_SurfCont *DOCont;    // controller, or null
+  struct PLIV_PICK_RESULT *PR;  // last pick
   PLIV_OVERLAYS **Overlays;   // PLIV_CIFTI_MAX_OVERLAYS slots, planes held by the object
   int N_Overlays;
+  unsigned char *isColored;   // per datum, made by the colour mixing
+  void *buffers[2];           // owned, for the drawing code
 } PLIV_CIFTI_SAUX;
 
 // Gives CO a new auxiliary record (an earlier one is released first).

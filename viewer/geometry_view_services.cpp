@@ -1,5 +1,7 @@
 #include "viewer/geometry_view_services.h"
 
+#include "viewer/engine/registered_objects.h"
+
 #include <strings.h>
 
 #include <cmath>
@@ -69,7 +71,6 @@ int first_difference(const PLIV_GeomViewStruct &a, const PLIV_GeomViewStruct &b,
   return 0;
 }
 
-bool is_shadow(const void *ado) { return std::strncmp(PLIV_ADO_variant(ado), "TheShadow", 9) == 0; }
 
 }  // namespace
 
@@ -99,23 +100,6 @@ bool PLIV_set_view_box_source(int ObjectType, PLIV_ViewBoxSource source) {
   if (ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type) return false;
   g_box_source[ObjectType] = source;
   return true;
-}
-
-int PLIV_Selectable_ADOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, int *idx) {
-  if (sv == nullptr || dov == nullptr || sv->RegistDO == nullptr) return 0;
-  int n = 0;
-  for (int k = 0; k < sv->N_DO; ++k) {
-    const int i = sv->RegistDO[k].iDO;
-    if (i < 0 || i >= N_dov) continue;
-    const int t = dov[i].ObjectType;
-    bool ok = t == SO_type || t == VO_type || t == TRACT_type || t == MASK_type || t == CDOM_type;
-    if (t == GRAPH_LINK_type) ok = !is_shadow(dov[i].OP);
-    if (ok) {
-      if (idx) idx[n] = i;
-      ++n;
-    }
-  }
-  return n;
 }
 
 float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {

@@ -28,11 +28,6 @@ typedef bool (*PLIV_ViewBoxSource)(const void *ado, float box[6]);
 // excepted); false for other kinds.
 bool PLIV_set_view_box_source(int ObjectType, PLIV_ViewBoxSource source);
 
-// Vector indices of the objects registered in sv that can be selected
-// (surfaces, volumes, tracts, masks, domains, graph links other than the
-// "TheShadow" variant), in registration order, written into idx (room for
-// N_dov) when given; returns their number (0 for null arguments).
-int PLIV_Selectable_ADOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, int *idx);
 // The automatic field of view (degrees) of the viewer's current view state
 // over the objects of dov, cached in auto_FOV_val: the angle under which
 // the selectable objects' joint box (its largest side, or its mean side for

@@ -37,6 +37,7 @@
 #include "viewer/viewer_lookups.h"
 #include "viewer/viewer_registration.h"
 #include "viewer/visual_transform_chain.h"
+#include "viewer/engine/driver_commands.h"
 
 namespace {
 // A command list that queues commands and runs them through the engine.
@@ -408,10 +409,19 @@ bool PLIV_zarl_network(void *nini, void *sv) {
   return true;
 }
 
+namespace {
+// Peers' engine commands reach this only when PLIV_AllowEngineCommand is on.
+bool zarl_engine_command(void *nini, void *) {
+  PLIV_zarlEngine2Engine(static_cast<NI_group *>(nini));
+  return true;
+}
+}  // namespace
+
 void PLIV_install_link_handlers(void) {
   PLIV_Upcalls u = PLIV_upcalls();
   PLIV_ZarlViewerHandlers &h = u.zarl_handlers;
   h = {};
+  h.EngineCommand = zarl_engine_command;
   h.CrossHair = PLIV_zarl_crosshair;
   h.SurfaceObject = PLIV_zarl_surface_object;
   h.Node_XYZ = PLIV_zarl_node_xyz;

@@ -2,24 +2,40 @@
 
 #include "runtime/pliv_basics.h"
 #include "runtime/upcalls.h"
+#include "surface/colour/coordinate_bias.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_mixing.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/geometry/tract_mask_selection.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/log/engine_hook.h"
 #include "surface/log/message_log.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/object_centre_range.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
 #include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/draw_records/display_coordinates.h"
+#include "viewer/draw_records/draw_patches.h"
+#include "viewer/draw_records/pick_result.h"
+#include "viewer/draw_records/surface_report.h"
+#include "viewer/engine/engine.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/objects/mask_expressions.h"
+#include "viewer/objects/object_states.h"
+#include "viewer/standard_views.h"
 #include "viewer/surface_colour_mixing.h"
 #include "viewer/viewer_registration.h"
 
@@ -50,7 +66,43 @@ PLIV_MaskDO *registered_mask(int i) {
   return nullptr;
 }
 
+// The tract masking code asks for no letter strings.
+bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *expr, unsigned char *res,
+                     unsigned char *varcol, unsigned char *rescol) {
+  return PLIV_bool_mask_eval(N_vals, N_vars, vecs, expr, res, varcol, rescol, nullptr);
+}
+
+void free_draw_masks(PLIV_DrawMasks *DW) { (void)PLIV_FreeDrawMasks(DW); }
+char *surface_report(const void *ado, int) {
+  return PLIV_SurfaceObject_Report(static_cast<const PLIV_SurfaceObject *>(ado),
+                                   PLIVg_CF ? PLIVg_CF->DsetList : nullptr);
+}
+void *new_pick_result() { return PLIV_New_Pick_Result(nullptr); }
+void free_pick_result(void *PR) { PLIV_free_PickResult(static_cast<PLIV_PICK_RESULT *>(PR)); }
+
 }  // namespace
+
+void PLIV_viewer_install_headless_hooks(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.engine = PLIV_Engine;
+  u.tract_masks.bool_mask_eval = tract_mask_eval;
+  u.apply_visx = PLIV_ApplyVisXform;
+  u.new_draw_masks = PLIV_NewDrawMasks;
+  u.release.draw_masks = free_draw_masks;
+  u.tract_network.add_saux = PLIV_AddTractSaux;
+  u.volume.add_saux = PLIV_AddVolSaux;
+  u.kind_queries[SO_type].info = surface_report;
+  u.mask_saux.new_pick_result = new_pick_result;
+  u.mask_saux.free_pick_result = free_pick_result;
+  PLIV_install_upcalls(u);
+  PLIV_install_object_state_hooks();
+  PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
+  if (PLIV_viewer_parts()->free_pick_result == nullptr) {
+    PLIV_ViewerParts parts = *PLIV_viewer_parts();
+    parts.free_pick_result = PLIV_free_PickResult;
+    PLIV_set_viewer_parts(&parts);
+  }
+}
 
 void PLIV_viewer_install_hooks(void) {
   ORNU_Upcalls r = ORNU_upcalls();
@@ -70,6 +122,8 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_upcalls(u);
 
   // the members answered by the modules of their objects
+  PLIV_viewer_install_headless_hooks();
+
   PLIV_install_overlay_releaser();
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();

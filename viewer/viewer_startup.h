@@ -11,6 +11,11 @@
 
 // Installs the hooks only (idempotent).
 void PLIV_viewer_install_hooks(void);
+// The surface-library hooks that the headless viewer services answer: the
+// command engine of the message log, the mask-expression evaluator, the
+// visual transforms, the draw masks, the auxiliary records of objects.
+// Called by PLIV_viewer_install_hooks; idempotent.
+void PLIV_viewer_install_headless_hooks(void);
 // Installs the hooks, creates PLIVg_CF unless it exists, hands its message
 // log and dataset list to the surface layer and allocates PLIVg_DOv
 // (empty) unless it exists.  False when the common fields cannot be

@@ -65,6 +65,7 @@ const char *const kDialogs = "dialogs (58)";
 const char *const kNobody = "nobody yet";
 
 const char *const kViewer = "viewer: PLIV_viewer_install_hooks";
+const char *const kViewerServices = "viewer: PLIV_viewer_install_headless_hooks (headless services)";
 const char *const kMappable = "viewer: PLIV_install_mappable_surface_hooks";
 const char *const kCifti = "viewer: PLIV_install_cifti_object_hooks";
 const char *const kOverlays = "surface: PLIV_install_overlay_releaser (viewer start-up)";
@@ -104,10 +105,10 @@ std::vector<Member> surface_members() {
   using T = PLIV_Upcalls;
   std::vector<Member> m = {
       // log
-      M(T, engine, LaterIssue, kEngine),
+      M(T, engine, ViewerStartup, kViewerServices),
       M(T, popup_message, LaterIssue, kWidgets),
       // loading
-      M(T, new_draw_masks, LaterIssue, kRendering),
+      M(T, new_draw_masks, ViewerStartup, kViewerServices),
       M(T, alloc_node_marker, LaterIssue, kRendering),
       M(T, alloc_faceset_marker, LaterIssue, kRendering),
       M(T, show_selection_for_small_surface, LaterIssue, kWindows),
@@ -133,18 +134,18 @@ std::vector<Member> surface_members() {
       M(T, draw_masks.draw_mask_mode, LaterIssue, kRendering),
       M(T, draw_masks.crosshair, LaterIssue, kRendering),
       M(T, draw_masks.object_of_entry, LaterIssue, kRendering),
-      M(T, volume.add_saux, LaterIssue, kVolume),
+      M(T, volume.add_saux, ViewerStartup, kViewerServices),
       M(T, volume.adset_to_VE, LaterIssue, kVolume),
       M(T, cifti.add_saux, ViewerStartup, kCifti),
       M(T, cifti.find_object, ViewerStartup, kCifti),
-      M(T, tract_network.add_saux, LaterIssue, kAccessors),
+      M(T, tract_network.add_saux, ViewerStartup, kViewerServices),
       M(T, tract_network.default_overlays, LaterIssue, kAccessors),
       M(T, mask_surfaces.box, OwnDefault, kSurface),
       M(T, mask_surfaces.ball, OwnDefault, kSurface),
       M(T, mask_saux.new_controller, LaterIssue, kMaskPanel),
       M(T, mask_saux.free_controller, LaterIssue, kMaskPanel),
-      M(T, mask_saux.new_pick_result, LaterIssue, kPointer),
-      M(T, mask_saux.free_pick_result, LaterIssue, kPointer),
+      M(T, mask_saux.new_pick_result, ViewerStartup, kViewerServices),
+      M(T, mask_saux.free_pick_result, ViewerStartup, kViewerServices),
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
       M(T, release.node_marker, LaterIssue, kRendering),
       M(T, release.faceset_marker, LaterIssue, kRendering),
@@ -153,7 +154,7 @@ std::vector<Member> surface_members() {
       M(T, release.surface_controller, ViewerStartup, kMappable),
       M(T, release.object_vector, ViewerStartup, kViewer),
       M(T, release.nido, AtLoad, "surface: objects/markup_objects"),
-      M(T, release.draw_masks, LaterIssue, kRendering),
+      M(T, release.draw_masks, ViewerStartup, kViewerServices),
       M(T, release.markup_surface, OnFirstUse, "surface: first markup or GIFTI surface"),
       // formats
       M(T, viewer_colour_list, LaterIssue, kWindows),
@@ -172,7 +173,7 @@ std::vector<Member> surface_members() {
       M(T, find_object, ViewerStartup, kViewer),
       M(T, object_overlays, ViewerStartup, kCifti),
       M(T, registered_surface, LaterIssue, kRegistry),
-      M(T, apply_visx, LaterIssue, kRegistry),
+      M(T, apply_visx, ViewerStartup, kViewerServices),
       M(T, new_geometry, LaterIssue, kWindows),
       M(T, columns_to_drawn_rois, OwnDefault, kSurface),
       M(T, outline.contour_thickness, LaterIssue, kRendering),
@@ -197,7 +198,7 @@ std::vector<Member> surface_members() {
       M(T, tract_masks.N_masks, LaterIssue, kMaskPanel),
       M(T, tract_masks.mask, LaterIssue, kMaskPanel),
       M(T, tract_masks.mask_state, LaterIssue, kMaskPanel),
-      M(T, tract_masks.bool_mask_eval, LaterIssue, kMaskPanel),
+      M(T, tract_masks.bool_mask_eval, ViewerStartup, kViewerServices),
       M(T, tract_masks.expression_off, LaterIssue, kMaskPanel),
       M(T, plane_intersection.add_do, LaterIssue, kRegistry),
       M(T, plane_intersection.register_last, LaterIssue, kRegistry),
@@ -228,10 +229,12 @@ std::vector<Member> surface_members() {
     const size_t at = base + static_cast<size_t>(kind) * sizeof(PLIV_ADO_KindQueries);
     const std::string k = "kind_queries[" + std::to_string(kind) + "].";
     const bool reported = kind == VO_type || kind == TRACT_type || kind == MASK_type;
+    const bool surface_report = kind == SO_type;
     m.push_back({k + "center", at + offsetof(PLIV_ADO_KindQueries, center), By::LaterIssue, kAccessors});
     m.push_back({k + "range", at + offsetof(PLIV_ADO_KindQueries, range), By::LaterIssue, kAccessors});
-    m.push_back({k + "info", at + offsetof(PLIV_ADO_KindQueries, info), reported ? By::ViewerStartup : By::LaterIssue,
-                 reported ? kViewer : kAccessors});
+    m.push_back({k + "info", at + offsetof(PLIV_ADO_KindQueries, info),
+                 reported || surface_report ? By::ViewerStartup : By::LaterIssue,
+                 reported ? kViewer : (surface_report ? kViewerServices : kAccessors)});
   }
   return m;
 }
@@ -244,7 +247,7 @@ std::vector<Member> viewer_members() {
       M(T, parts.free_crosshair, LaterIssue, kRendering),
       M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
       M(T, parts.free_scrolled_list, LaterIssue, kWidgetParts),
-      M(T, parts.free_pick_result, LaterIssue, kPointer),
+      M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
       M(T, parts.destroy_widget, LaterIssue, kWindows),
       M(T, parts.set_toggle, LaterIssue, kWindows),
       M(T, parts.view_state_info, LaterIssue, kWindows),
@@ -262,10 +265,10 @@ std::vector<Member> viewer_members() {
       M(T, draw_roi_window.current_roi, LaterIssue, kPointer),
       M(T, draw_roi_window.close_switch_list, LaterIssue, kPointer),
       M(T, draw_roi_window.show_roi, LaterIssue, kPointer),
-      M(T, object_states.state_of, LaterIssue, kAccessors),
-      M(T, object_states.group_of, LaterIssue, kAccessors),
-      M(T, object_states.anat_correct, LaterIssue, kAccessors),
-      M(T, ado_variant, LaterIssue, kAccessors),
+      M(T, object_states.state_of, ViewerStartup, kViewerServices),
+      M(T, object_states.group_of, ViewerStartup, kViewerServices),
+      M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
+      M(T, ado_variant, ViewerStartup, kViewerServices),
       M(T, graph_link_dataset, LaterIssue, kAccessors),
       M(T, surf_cont_parts.alloc_table, LaterIssue, kColourBar),
       M(T, surf_cont_parts.alloc_slice, LaterIssue, kColourBar),

@@ -77,6 +77,8 @@ struct FovScene {
     testing::internal::GetCapturedStderr();
     sv().iState = 0;
     sv().auto_FOV_val = nullptr;
+    std::free(sv().CurGroupName);
+    sv().CurGroupName = strdup("grp");  // only surfaces of the viewer's group are selectable
     PLIV_GeomViewStruct &g = sv().GVS[sv().StdView];
     PLIV_v3_set(g.ViewFrom, 0, 0, 300);
     PLIV_v3_set(g.ViewCenter, 0, 0, 0);
@@ -89,6 +91,7 @@ struct FovScene {
   PLIV_SurfaceViewer &sv() { return svv[0]; }
   void surface(float dx, float dy, float dz) {
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->Group = strdup("grp");
     PLIV_v3_set(SO->MinDims, -dx / 2, -dy / 2, -dz / 2);
     PLIV_v3_set(SO->MaxDims, dx / 2, dy / 2, dz / 2);
     surfaces.push_back(SO);

@@ -1,0 +1,106 @@
+#include "viewer/engine/engine.h"
+
+#include <cstdio>
+
+#include "runtime/environ.h"
+#include "surface/log/engine_command_codes.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/engine/text_window_commands.h"
+
+namespace {
+
+constexpr int kLastCode = SE_BadCode;  // 92
+PLIV_EngineHandler handlers[kLastCode + 1];
+bool builtins_installed = false;
+int talk_mode = -1;  // unset
+
+void install_builtins() {
+  if (builtins_installed) return;
+  builtins_installed = true;
+  PLIV_install_text_window_commands();
+}
+
+// Releases whatever is left of the list and the list itself.
+void discard_list(DList **list) {
+  *list = PLIV_EmptyDestroyList(*list);
+}
+
+}  // namespace
+
+bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old) {
+  install_builtins();
+  if (code < 1 || code >= kLastCode) return false;
+  if (old != nullptr) *old = handlers[code];
+  handlers[code] = handler;
+  return true;
+}
+
+int PLIV_Engine_TalkMode(void) {
+  static const char FuncName[] = "PLIV_Engine";
+  if (talk_mode < 0) {
+    if (ORNU_yesenv("PLIV_NI_TEXT_TALK_MODE")) {
+      PLIV_report_head(MLK_Notice, FuncName, "PLIV_Engine", __LINE__);
+      std::fprintf(stderr, "Talking in text mode\n");
+      talk_mode = 0;
+    } else {
+      talk_mode = 1;
+    }
+  }
+  return talk_mode;
+}
+
+PLIV_SurfaceViewer *PLIV_Engine_CommandViewer(const EngineData *ED) {
+  if (ED == nullptr) return nullptr;
+  if (ED->Src >= SES_Pliv && ED->Src <= SES_PlivFromAny) return static_cast<PLIV_SurfaceViewer *>(ED->Srcp);
+  return nullptr;
+}
+
+bool PLIV_Engine_Destined(const EngineData *ED, int dest, const char *name) {
+  if (ED != nullptr && dest == ED->CommandCode) return true;
+  std::fprintf(stderr, "Error %s: Data not destined correctly for %s (%d).\n", "PLIV_Engine", name ? name : "",
+               ED ? ED->CommandCode : -1);
+  return false;
+}
+
+bool PLIV_Engine(DList **list) {
+  static const char FuncName[] = "PLIV_Engine";
+  install_builtins();
+  (void)PLIV_Engine_TalkMode();
+  if (list == nullptr || *list == nullptr) {
+    std::fprintf(stderr, "Error %s: Nothing to do.\n", FuncName);
+    return false;
+  }
+  bool ok = true;
+  DList *l = *list;
+  while (l->size > 0) {
+    DListElmt *el = l->head;
+    auto *ED = static_cast<EngineData *>(el->data);
+    if (ED == nullptr || ED->CommandCode == SE_Empty) {
+      // The rest of the list cannot be trusted: it is released, not run.
+      std::fprintf(stderr, "%s Error: Bad next element code\n", FuncName);
+      discard_list(list);
+      return false;
+    }
+    const int code = ED->CommandCode;
+    const char *name = PLIV_CommandString(code);
+    if (code == SE_BadCode) {
+      std::fprintf(stderr,
+                   "Error PLIV_Engine: Command ->%s<- Not understood. Perhaps Code is not defined in "
+                   "PLIV_CommandCode\n",
+                   name);
+    } else if (code > 0 && code < kLastCode && handlers[code] != nullptr) {
+      if (handlers[code](l, el, ED, PLIV_Engine_CommandViewer(ED), name) == PLIV_ENGINE_STOP) {
+        discard_list(list);
+        return false;
+      }
+    }
+    if (!PLIV_ReleaseEngineListElement(l, el)) {
+      std::fprintf(stderr, "Error PLIV_Engine: Failed to Release element \n");
+      ok = false;
+      // An element that cannot be released would be taken again forever.
+      if (l->head == el) break;
+    }
+  }
+  discard_list(list);
+  return ok;
+}

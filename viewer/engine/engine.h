@@ -1,0 +1,57 @@
+// The viewer command engine: runs a command list (a DList of EngineData
+// records, surface/log/command_lists.h) from its head, one command at a
+// time, through a table of handlers indexed by command code.  Handlers may
+// queue further commands on the list they are given; commands queued at the
+// head run right after the current one.
+//
+//   DList *list = PLIV_CreateList();
+//   EngineData *ED = PLIV_InitializeEngineListData(SE_Redisplay);
+//   PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+//   if (!PLIV_Engine(&list)) ...report...;   // list is consumed either way
+//
+// Codes without an installed handler do nothing; code 92 ("BadCode")
+// reports that the command is not understood.  The window commands of the
+// help and log texts are built in (viewer/engine/text_window_commands.h).
+#pragma once
+
+#include "surface/log/command_lists.h"
+
+#include "viewer/surface_viewer.h"
+
+// What a handler tells the loop.
+enum PLIV_EngineStep {
+  PLIV_ENGINE_NEXT = 0,  // release the command and go on (also after a reported failure)
+  PLIV_ENGINE_STOP = 1   // stop the loop: the rest of the list is released and the engine returns false
+};
+
+// A command handler.  sv is the command's viewer (Srcp for the source codes
+// 2 to 5, else null); name is the command's name for messages.  The
+// element stays in the list while the handler runs.
+typedef PLIV_EngineStep (*PLIV_EngineHandler)(DList *list, DListElmt *el, EngineData *ED,
+                                              PLIV_SurfaceViewer *sv, const char *name);
+
+// Installs (or, with null, removes) the handler of command code 1 to 91;
+// false for any other code.  Returns the previous handler through *old
+// when old is given.
+bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old = nullptr);
+
+// Runs *list to its end and consumes it: on return the list is destroyed
+// and *list is null, whatever the result.  False when list or *list is
+// null ("Error PLIV_Engine: Nothing to do."), when an element has code 0
+// ("PLIV_Engine Error: Bad next element code"; the remaining commands are
+// not run), when a handler stops the loop, or when an element could not be
+// released; true otherwise.  An empty list gives true.
+bool PLIV_Engine(DList **list);
+
+// The write mode of markup elements sent to other programs: 1 binary
+// (default), 0 text when PLIV_NI_TEXT_TALK_MODE is yes.  Fixed on the
+// first engine call (or the first call of this routine).
+int PLIV_Engine_TalkMode(void);
+
+// The command's viewer by its source code: Srcp for 2 to 5, else null.
+PLIV_SurfaceViewer *PLIV_Engine_CommandViewer(const EngineData *ED);
+
+// The destination check of handlers: true when dest equals the record's
+// command code; otherwise "Error PLIV_Engine: Data not destined correctly
+// for %s (%d).\n" (name, code) on standard error and false.
+bool PLIV_Engine_Destined(const EngineData *ED, int dest, const char *name);

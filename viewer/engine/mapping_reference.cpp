@@ -1,0 +1,166 @@
+#include "viewer/engine/mapping_reference.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "viewer/domain_parents.h"
+#include "viewer/object_lookups.h"
+#include "viewer/surface_relations.h"
+
+namespace {
+
+float *new_point(const float *src) {
+  auto *p = static_cast<float *>(std::malloc(3 * sizeof(float)));
+  if (p != nullptr && src != nullptr) std::memcpy(p, src, 3 * sizeof(float));
+  return p;
+}
+
+// Node n of SO into out; false when n is outside its node list.
+bool node_xyz(const PLIV_SurfaceObject *SO, int n, float *out) {
+  if (SO == nullptr || SO->NodeList == nullptr || n < 0 || n >= SO->N_Node) return false;
+  std::memcpy(out, SO->NodeList + static_cast<size_t>(n) * SO->NodeDim, 3 * sizeof(float));
+  return true;
+}
+
+PLIV_SurfaceObject *reference_of(const PLIV_SurfaceObject *SO, const PLIV_DO *dov, int N_dov) {
+  if (SO->LocalDomainParentID == nullptr) return nullptr;
+  const int i = PLIV_findSO_inDOv(SO->LocalDomainParentID, dov, N_dov);
+  return i >= 0 ? static_cast<PLIV_SurfaceObject *>(dov[i].OP) : nullptr;
+}
+
+}  // namespace
+
+int PLIV_NearestNodeInBox(const PLIV_SurfaceObject *SO, const float *P, int *n_in_box) {
+  if (n_in_box) *n_in_box = 0;
+  if (SO == nullptr || P == nullptr || SO->NodeList == nullptr) return -1;
+  int best = -1, count = 0;
+  double bestd = 0;
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *x = SO->NodeList + static_cast<size_t>(n) * SO->NodeDim;
+    const double dx = x[0] - P[0], dy = x[1] - P[1], dz = x[2] - P[2];
+    if (std::fabs(dx) > 2.5 || std::fabs(dy) > 2.5 || std::fabs(dz) > 2.5) continue;
+    ++count;
+    const double d = dx * dx + dy * dy + dz * dz;  // distance to the point itself
+    if (best < 0 || d < bestd) {
+      best = n;
+      bestd = d;
+    }
+  }
+  if (n_in_box) *n_in_box = count;
+  return best;
+}
+
+int PLIV_MapRefRelative(int c, const int *list, int N_list, const PLIV_DO *dov) {
+  static const char FuncName[] = "PLIV_MapRefRelative";
+  if (PLIVg_DOv == nullptr || c < 0 || c >= PLIVg_N_DOv || PLIVg_DOv[c].ObjectType != SO_type) return -1;
+  const auto *SO = static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[c].OP);
+  if (!PLIV_ismappable(SO) || list == nullptr || N_list <= 0) return -1;
+  int found = -1;
+  for (int k = 0; k < N_list; ++k) {
+    const int i = list[k];
+    if (i < 0 || i >= PLIVg_N_DOv || PLIVg_DOv[i].ObjectType != SO_type) continue;
+    if (!PLIV_isRelated_SO(SO, static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[i].OP), 1)) continue;
+    if (found < 0)
+      found = i;
+    else
+      std::fprintf(stderr, "Error %s: I did not think that would occur! Ignoring other relatives for now.\n", FuncName);
+  }
+  (void)dov;
+  return found;
+}
+
+float *PLIV_XYZ_XYZmap(const float *P, PLIV_SurfaceObject *SO, const PLIV_DO *dov, int N_dov, int *node,
+                       int ignore_anat) {
+  static const char FuncName[] = "PLIV_XYZ_XYZmap";
+  float *out = new_point(P);
+  if (out == nullptr) {
+    std::fprintf(stderr, "Error %s: Could not allocate for XYZmap.\n", FuncName);
+    return nullptr;
+  }
+  if (SO == nullptr || P == nullptr || node == nullptr) {
+    std::free(out);
+    return nullptr;
+  }
+  if (PLIV_isLocalDomainParent(SO) || (ignore_anat == 0 && SO->AnatCorrect)) return out;
+  if (!PLIV_ismappable(SO)) {
+    PLIV_S_Warn("Surface is NOT mappable, returning NULL.");
+    std::free(out);
+    return nullptr;
+  }
+  if (*node < 0) {
+    int n_in = 0;
+    const int n = PLIV_NearestNodeInBox(SO, P, &n_in);
+    PLIV_S_Note("%d nodes (out of %d) found in box\n", n_in, SO->N_Node);
+    if (n < 0) {
+      PLIV_S_Err("No node was close enough to XYZ=[%f %f %f], no linkage possible\n", P[0], P[1], P[2]);
+      std::free(out);
+      return nullptr;
+    }
+    *node = n;
+  }
+  PLIV_SurfaceObject *R = reference_of(SO, dov, N_dov);
+  if (R == nullptr) {
+    PLIV_S_Err("Failed in PLIV_findSO_inDOv This should not happen.");
+    std::free(out);
+    return nullptr;
+  }
+  if (!node_xyz(R, *node, out)) {
+    PLIV_S_Err("Node %d is not a node of the mapping reference", *node);
+    std::free(out);
+    return nullptr;
+  }
+  return out;
+}
+
+float *PLIV_XYZmap_XYZ(const float *M, PLIV_SurfaceObject *SO, const PLIV_DO *dov, int N_dov, int *node,
+                       int ignore_anat) {
+  static const char FuncName[] = "PLIV_XYZmap_XYZ";
+  float *out = new_point(M);
+  if (out == nullptr) {
+    std::fprintf(stderr, "Error %s: Could not allocate for XYZ.\n", FuncName);
+    return nullptr;
+  }
+  if (SO == nullptr || M == nullptr || node == nullptr) {
+    std::free(out);
+    return nullptr;
+  }
+  if (!PLIV_ismappable(SO)) {
+    std::fprintf(stderr, "%s: Surface is NOT mappable, returning NULL.\n", FuncName);
+    std::free(out);
+    return nullptr;
+  }
+  PLIV_SurfaceObject *R = SO;
+  if (!(PLIV_isLocalDomainParent(SO) || (ignore_anat == 0 && SO->AnatCorrect))) {
+    R = reference_of(SO, dov, N_dov);
+    if (R == nullptr) {
+      PLIV_S_Err("Failed in PLIV_findSO_inDOv This should not happen.");
+      std::free(out);
+      return nullptr;
+    }
+  }
+  if (*node < 0) {
+    const int n = PLIV_NearestNodeInBox(R, M, nullptr);
+    if (n < 0) {
+      if (SO->AnatCorrect || R == SO) {
+        PLIV_SL_Warn("No node was close enough\nto XYZmap, linking by coordinate.");
+        return out;
+      }
+      PLIV_SL_Warn("No node was close enough\nto XYZmap, no linkage possible.");
+      std::free(out);
+      return nullptr;
+    }
+    *node = n;
+  }
+  if (!node_xyz(SO, *node, out)) {
+    PLIV_S_Err("Node %d is not a node of the surface", *node);
+    std::free(out);
+    return nullptr;
+  }
+  return out;
+}

@@ -1,0 +1,42 @@
+// What a viewer's list of registered objects (RegistDO, entries of the
+// displayable-object vector) holds: its registered and visible surfaces,
+// its visible masks, the objects that can be selected, whether one object
+// is registered or visible, and the objects that have controllers.  The
+// routines only read.  Lists, when given, receive vector indices in
+// RegistDO order (room for N_dov entries always suffices).
+#pragma once
+
+#include "viewer/display_objects.h"
+#include "viewer/surface_viewer.h"
+
+// Registered surfaces of the viewer's current group.
+int PLIV_RegisteredSOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int *SO_IDs);
+// Those that are visible (shown, not hidden by render or transparency
+// mode, hemisphere shown); with points set, not those drawn as points by
+// their own render mode.
+int PLIV_VisibleSOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int *SO_IDs, int points);
+// Registered masks (not "VURAZO") whose surface is visible.
+int PLIV_VisibleMDOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int *MDO_IDs);
+// Selectable registered objects: visible surfaces of the group, volumes,
+// tracts, masks, CIFTI domains, graph links whose state does not begin
+// with "TheShadow".
+int PLIV_Selectable_ADOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, int *idx);
+// True for a surface, volume, tract, graph link, mask or CIFTI domain at
+// index i of PLIVg_DOv.
+bool PLIV_iDO_is_CentreKind(int i);
+// Volumes, tracts, graph links, masks, CIFTI domains: true; a surface when
+// registered in sv's group and visible (sides "LR" excepted); graph
+// datasets and other kinds: false after an error.
+bool PLIV_isVisibleDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado);
+// True when this very record is registered in sv (PLIV_isRegisteredADO of
+// viewer/viewer_lookups.h asks by identifier code).
+bool PLIV_isRegisteredDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado);
+bool PLIV_isRegisteredSO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *SO);
+// Of the first n objects of PLIVg_DOv, those with a controller; with a
+// controller not shared with an earlier counted one.
+int PLIV_ADOs_WithSurfCont(const PLIV_DO *dov, int n, int *list);
+int PLIV_ADOs_WithUniqueSurfCont(const PLIV_DO *dov, int n, int *list);
+
+// The last page number of the shared controller notebook, installed by
+// the controller windows; null (headless): no limit.
+extern int (*PLIV_shared_notebook_last_page_hook)(void);

@@ -1,0 +1,109 @@
+// Registered, visible and selectable objects of a viewer.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/surface_viewer.h"
+
+namespace {
+
+struct Scene {
+  PLIV_SurfaceViewer *svv = nullptr;
+  std::vector<PLIV_SurfaceObject *> surfaces;
+  std::vector<PLIV_DO> dov;
+  Scene() {
+    testing::internal::CaptureStderr();
+    svv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    (void)testing::internal::GetCapturedStderr();
+    std::free(sv().CurGroupName);
+    sv().CurGroupName = strdup("grp");
+    dov.reserve(16);
+  }
+  ~Scene() {
+    PLIV_Free_SurfaceViewer_Struct_Vect(svv, 1);
+    for (auto *SO : surfaces) PLIV_Free_Surface_Object(SO);
+  }
+  PLIV_SurfaceViewer &sv() { return svv[0]; }
+  int add(void *op, int kind, bool registered = true) {
+    dov.push_back({op, kind, 0});
+    const int i = static_cast<int>(dov.size()) - 1;
+    if (registered) sv().RegistDO[sv().N_DO++].iDO = i;
+    return i;
+  }
+  PLIV_SurfaceObject *surface(int side, const char *group = "grp") {
+    PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->Group = strdup(group);
+    SO->Side = side;
+    surfaces.push_back(SO);
+    add(SO, SO_type);
+    return SO;
+  }
+  std::vector<int> visible() {
+    std::vector<int> ids(dov.size() + 1);
+    ids.resize(PLIV_VisibleSOs(&sv(), dov.data(), ids.data(), 0));
+    return ids;
+  }
+  std::vector<int> selectable() {
+    std::vector<int> ids(dov.size() + 1);
+    ids.resize(PLIV_Selectable_ADOs(&sv(), dov.data(), static_cast<int>(dov.size()), ids.data()));
+    return ids;
+  }
+};
+
+TEST(RegisteredObjects, VisibilityBySideModesAndGroup) {
+  Scene s;
+  EXPECT_EQ(PLIV_RegisteredSOs(&s.sv(), s.dov.data(), nullptr), 0);
+  PLIV_SurfaceObject *left = s.surface(2), *lr = s.surface(1), *other = s.surface(0, "other"), *plain = s.surface(0);
+  s.sv().ShowLeft = 0;
+  EXPECT_EQ(PLIV_RegisteredSOs(&s.sv(), s.dov.data(), nullptr), 3);  // the other group is not counted
+  EXPECT_EQ(s.visible(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(s.selectable(), (std::vector<int>{1, 3}));
+  s.sv().ShowLeft = 1;
+  EXPECT_EQ(s.visible(), (std::vector<int>{0, 1, 3}));
+  // "LR" is counted as visible, yet the single-object test refuses it
+  EXPECT_TRUE(PLIV_isVisibleDO(&s.sv(), s.dov.data(), left));
+  EXPECT_FALSE(PLIV_isVisibleDO(&s.sv(), s.dov.data(), lr));
+  EXPECT_FALSE(PLIV_isVisibleDO(&s.sv(), s.dov.data(), other));
+  // transparency: hidden by the viewer unless the surface has its own mode
+  s.sv().TransMode = 17;
+  plain->TransMode = 0;
+  EXPECT_EQ(s.visible(), (std::vector<int>{}));
+  plain->TransMode = 17;
+  EXPECT_EQ(s.visible(), (std::vector<int>{3}));
+  s.sv().TransMode = 0;
+  plain->PolyMode = 3;  // points of its own
+  std::vector<int> ids(8);
+  EXPECT_EQ(PLIV_VisibleSOs(&s.sv(), s.dov.data(), ids.data(), 1), 2);
+  plain->PolyMode = 4;
+  EXPECT_FALSE(PLIV_isVisibleDO(&s.sv(), s.dov.data(), plain));
+}
+
+TEST(RegisteredObjects, OtherKindsRegistrationAndControllers) {
+  Scene s;
+  PLIV_TractDO *TDO = PLIV_Alloc_TractDO("t", nullptr);
+  PLIV_GraphLinkDO *g = PLIV_Alloc_GLDO("conn", "G3D", "d"), *shadow = PLIV_Alloc_GLDO("x", "TheShadow", "d");
+  s.add(g, GRAPH_LINK_type);
+  s.add(shadow, GRAPH_LINK_type);
+  s.add(TDO, TRACT_type, false);
+  EXPECT_EQ(s.selectable(), (std::vector<int>{0}));
+  EXPECT_TRUE(PLIV_isVisibleDO(&s.sv(), s.dov.data(), TDO));  // tracts always answer visible
+  EXPECT_FALSE(PLIV_isRegisteredDO(&s.sv(), s.dov.data(), TDO));
+  EXPECT_TRUE(PLIV_isRegisteredDO(&s.sv(), s.dov.data(), g));
+  int dset_kind = GDSET_type;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_isVisibleDO(&s.sv(), s.dov.data(), &dset_kind));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't judge this without variant"), std::string::npos);
+  PLIV_free_GLDO(g);
+  PLIV_free_GLDO(shadow);
+  PLIV_free_TractDO(TDO);
+}
+
+}  // namespace

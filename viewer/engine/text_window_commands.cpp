@@ -1,0 +1,198 @@
+#include "viewer/engine/text_window_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/parsed_names.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
+
+PLIV_TextWindowOps PLIV_text_window_ops = {};
+
+void **PLIV_text_window_slot(int kind) {
+  if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return nullptr;
+  PLIV_X_Shared *X = PLIVg_CF->X;
+  switch (kind) {
+    case PLIV_TW_HELP: return &X->HelpWindow;
+    case PLIV_TW_CMAP_HELP: return &X->CmapHelpWindow;
+    case PLIV_TW_PLOT_HELP: return &X->PlotHelpWindow;
+    case PLIV_TW_WHEREAMI: return &X->WhereamiWindow;
+    case PLIV_TW_LOG: return &X->LogWindow;
+    default: return nullptr;
+  }
+}
+
+namespace {
+
+const char FuncName[] = "PLIV_Engine";
+const char kUsageDoc[] = "Velmora viewer: mouse and keyboard";
+const char kCmapDoc[] = "Velmora viewer: colour-map keyboard";
+
+bool have_windows() { return PLIV_text_window_ops.create != nullptr && PLIV_text_window_ops.show != nullptr; }
+
+void raise(void *w) {
+  if (w != nullptr && PLIV_text_window_ops.raise != nullptr) PLIV_text_window_ops.raise(w);
+}
+
+// The window of that kind, made when missing; null (after the message) when
+// it cannot be made.  *made tells whether it is new.
+void *window_of(int kind, const char *doc, bool *made) {
+  void **slot = PLIV_text_window_slot(kind);
+  if (slot == nullptr) return nullptr;
+  *made = false;
+  if (*slot == nullptr) {
+    *slot = PLIV_text_window_ops.create(kind, doc);
+    if (*slot == nullptr) {
+      std::fprintf(stderr, "Error %s: Failed in PLIV_CreateTextShellStruct.\n", FuncName);
+      return nullptr;
+    }
+    *made = true;
+  }
+  return *slot;
+}
+
+void show_and_free(void *w, char *text, const char *title, int scroll) {
+  PLIV_text_window_ops.show(w, text, title, scroll);
+  std::free(text);
+}
+
+PLIV_EngineStep help(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  if (!have_windows()) return PLIV_ENGINE_NEXT;
+  bool made = false;
+  void *w = window_of(PLIV_TW_HELP, kUsageDoc, &made);
+  if (w == nullptr) return PLIV_ENGINE_NEXT;
+  if (!made) raise(w);
+  char *text = PLIV_text_window_ops.usage_text ? PLIV_text_window_ops.usage_text() : nullptr;
+  if (text == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_help_message_Info.\n", FuncName);
+    return PLIV_ENGINE_NEXT;
+  }
+  show_and_free(w, text, "PLIV help", 0);
+  return PLIV_ENGINE_NEXT;
+}
+
+// "Help_Cmap" and "Help_Plot": an open window is only raised.
+PLIV_EngineStep fixed_help(int kind, char *(*text_of)(void *), void *arg, const char *info_name, const char *title) {
+  void **slot = PLIV_text_window_slot(kind);
+  if (slot == nullptr) return PLIV_ENGINE_NEXT;
+  if (*slot != nullptr) {
+    raise(*slot);
+    return PLIV_ENGINE_NEXT;
+  }
+  char *text = text_of ? text_of(arg) : nullptr;
+  if (text == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in %s.\n", FuncName, info_name);
+    return PLIV_ENGINE_NEXT;
+  }
+  bool made = false;
+  void *w = window_of(kind, kind == PLIV_TW_CMAP_HELP ? kCmapDoc : nullptr, &made);
+  if (w == nullptr) {
+    std::free(text);
+    return PLIV_ENGINE_NEXT;
+  }
+  show_and_free(w, text, title, 0);
+  return PLIV_ENGINE_NEXT;
+}
+
+char *cmap_text(void *cmap) { return PLIV_text_window_ops.cmap_text ? PLIV_text_window_ops.cmap_text(cmap) : nullptr; }
+char *plot_text(void *) { return PLIV_text_window_ops.plot_text ? PLIV_text_window_ops.plot_text() : nullptr; }
+
+PLIV_EngineStep help_cmap(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
+  if (!have_windows()) return PLIV_ENGINE_NEXT;
+  return fixed_help(PLIV_TW_CMAP_HELP, cmap_text, ED->vp, "PLIV_help_Cmap_message_Info", "PLIV Colormap help");
+}
+
+PLIV_EngineStep help_plot(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  if (!have_windows()) return PLIV_ENGINE_NEXT;
+  return fixed_help(PLIV_TW_PLOT_HELP, plot_text, nullptr, "PLIV_help_Plot_message_Info", "PLIV Plot help");
+}
+
+PLIV_EngineStep help_xform(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
+  if (ED->vp == nullptr) {
+    PLIV_S_Err("NULL input");
+    return PLIV_ENGINE_NEXT;
+  }
+  if (!have_windows()) return PLIV_ENGINE_NEXT;
+  bool made = false;
+  void *w = window_of(PLIV_TW_HELP, nullptr, &made);
+  if (w == nullptr) return PLIV_ENGINE_NEXT;
+  if (!made) raise(w);
+  char *text = nullptr;
+  if (std::strcmp(static_cast<const char *>(ED->vp), "Dot") == 0) {
+    text = PLIV_text_window_ops.dot_xform_text ? PLIV_text_window_ops.dot_xform_text() : nullptr;
+  } else {
+    text = PLIV_copy_string("aint no help for this xform honey");
+  }
+  if (text == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed somehow.\n", FuncName);
+    return PLIV_ENGINE_NEXT;
+  }
+  show_and_free(w, text, "PLIV Xform help", 0);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep whereami(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name) || !PLIV_Engine_Destined(ED, ED->s_destination, name))
+    return PLIV_ENGINE_NEXT;
+  if (ED->vp == nullptr || !have_windows()) return PLIV_ENGINE_NEXT;
+  void **slot = PLIV_text_window_slot(PLIV_TW_WHEREAMI);
+  if (slot == nullptr) return PLIV_ENGINE_NEXT;
+  if (*slot == nullptr) {
+    *slot = PLIV_text_window_ops.create(PLIV_TW_WHEREAMI, nullptr);
+    if (*slot == nullptr) {
+      PLIV_S_Err("Failed to create TextShellStruct.");
+      return PLIV_ENGINE_NEXT;
+    }
+  }
+  PLIV_text_window_ops.show(*slot, ED->s, "Where Thou Layeth", 1);
+  raise(*slot);
+  return PLIV_ENGINE_NEXT;
+}
+
+char *log_text() { return PLIV_BuildMessageLog(PLIVg_CF ? PLIVg_CF->MessageList : nullptr); }
+
+PLIV_EngineStep log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  if (!have_windows()) return PLIV_ENGINE_NEXT;
+  void **slot = PLIV_text_window_slot(PLIV_TW_LOG);
+  if (slot == nullptr) return PLIV_ENGINE_NEXT;
+  if (*slot != nullptr) {
+    raise(*slot);
+    return PLIV_ENGINE_NEXT;
+  }
+  char *text = log_text();
+  bool made = false;
+  void *w = window_of(PLIV_TW_LOG, nullptr, &made);
+  if (w == nullptr) {
+    std::free(text);
+    return PLIV_ENGINE_NEXT;
+  }
+  show_and_free(w, text ? text : PLIV_copy_string(""), "PLIV log", 0);
+  return PLIV_ENGINE_NEXT;
+}
+
+// Queued by every logged message: only an open log window is refreshed.
+PLIV_EngineStep update_log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  void **slot = PLIV_text_window_slot(PLIV_TW_LOG);
+  if (slot == nullptr || *slot == nullptr || PLIV_text_window_ops.show == nullptr) return PLIV_ENGINE_NEXT;
+  char *text = log_text();
+  show_and_free(*slot, text ? text : PLIV_copy_string(""), "Message Log", 1);
+  raise(*slot);
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+void PLIV_install_text_window_commands(void) {
+  PLIV_SetEngineHandler(SE_Help, help);
+  PLIV_SetEngineHandler(SE_Help_Cmap, help_cmap);
+  PLIV_SetEngineHandler(SE_Help_Plot, help_plot);
+  PLIV_SetEngineHandler(SE_Help_Xform, help_xform);
+  PLIV_SetEngineHandler(SE_Whereami, whereami);
+  PLIV_SetEngineHandler(SE_Log, log);
+  PLIV_SetEngineHandler(SE_UpdateLog, update_log);
+}

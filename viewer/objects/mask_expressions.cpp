@@ -1,0 +1,316 @@
+#include "viewer/objects/mask_expressions.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/log/printed_reports.h"
+
+bool (*PLIV_disp_to_eval_expr_hook)(const char *disp, char *out) = nullptr;
+
+namespace {
+
+enum { ST_START, ST_AFTER_OPERAND, ST_AND_OPERAND, ST_OR_OPERAND, ST_AFTER_TERM, ST_TERM_AND_OPERAND };
+
+bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Steps over an operator of `want` characters at s, never past the end.
+const char *skip(const char *s, int want) {
+  for (int k = 0; k < want && *s != '\0'; ++k) ++s;
+  return s;
+}
+
+}  // namespace
+
+const char *PLIV_bool_eval_string(const char *s, unsigned char *res) {
+  if (s == nullptr) return s;
+  int state = ST_START;
+  unsigned char value = 0, term = 0;
+  int negations = 0;
+  bool is_and = false;
+  while (*s != '\0' && *s != ')') {
+    const char c = *s;
+    bool operand = false;
+    unsigned char v = 0;
+    if (c == ' ') {
+      ++s;
+      continue;
+    } else if (c == '!') {
+      ++negations;
+      ++s;
+      continue;
+    } else if (c == '0' || c == '1') {
+      v = static_cast<unsigned char>(c - '0');
+      operand = true;
+      ++s;
+    } else if (c == '(') {
+      unsigned char sub = 0;
+      s = PLIV_bool_eval_string(s + 1, &sub);
+      if (*s == ')') ++s;  // an unclosed '(' runs to the end
+      v = sub;
+      operand = true;
+    } else if (c == '&' || c == '|') {
+      is_and = c == '&';
+      s = skip(s, 2);
+    } else if (c == 'A') {
+      is_and = true;
+      s = skip(s, 3);
+    } else if (c == 'O') {
+      is_and = false;
+      s = skip(s, 2);
+    } else {
+      ++s;  // not expected in evaluation form: ignored
+      continue;
+    }
+    if (operand) {
+      if (negations % 2) v = !v;
+      switch (state) {
+        case ST_START: value = v; state = ST_AFTER_OPERAND; break;
+        case ST_AND_OPERAND: value = value && v; state = ST_AFTER_OPERAND; break;
+        case ST_OR_OPERAND: term = v; state = ST_AFTER_TERM; break;
+        case ST_TERM_AND_OPERAND: term = term && v; state = ST_AFTER_TERM; break;
+        default: break;  // two operands in a row: the second is ignored
+      }
+    } else {
+      if (state == ST_AFTER_OPERAND) {
+        state = is_and ? ST_AND_OPERAND : ST_OR_OPERAND;
+      } else if (state == ST_AFTER_TERM) {
+        if (is_and) {
+          state = ST_TERM_AND_OPERAND;
+        } else {
+          value = value || term;
+          state = ST_OR_OPERAND;
+        }
+      }
+    }
+    negations = 0;
+  }
+  if (state == ST_AFTER_TERM) value = value || term;
+  if (state != ST_START && res != nullptr) *res = value;
+  return s;
+}
+
+bool PLIV_bool_expr_is_well_formed(const char *expr, bool letters) {
+  if (expr == nullptr) return false;
+  int depth = 0;
+  bool want_operand = true;  // operands and operators in turn
+  for (const char *s = expr; *s != '\0';) {
+    const char c = *s;
+    if (c == ' ') {
+      ++s;
+    } else if (c == '!') {
+      if (!want_operand) return false;
+      ++s;
+    } else if (c == '0' || c == '1' || (letters && is_letter(c))) {
+      if (!want_operand) return false;
+      want_operand = false;
+      ++s;
+    } else if (c == '(') {
+      if (!want_operand) return false;
+      ++depth;
+      ++s;
+    } else if (c == ')') {
+      if (want_operand || depth == 0) return false;
+      --depth;
+      ++s;
+    } else if (c == '&' || c == '|') {
+      if (want_operand || (s[1] != c && s[1] != ' ')) return false;
+      want_operand = true;
+      s += 2;
+    } else if (c == 'A') {
+      if (want_operand || std::strncmp(s, "AND", 3) != 0) return false;
+      want_operand = true;
+      s += 3;
+    } else if (c == 'O') {
+      if (want_operand || std::strncmp(s, "OR", 2) != 0) return false;
+      want_operand = true;
+      s += 2;
+    } else {
+      return false;
+    }
+  }
+  return !want_operand && depth == 0;
+}
+
+void PLIV_bool_set_var(char *s, char letter, unsigned char val) {
+  if (s == nullptr) return;
+  for (; *s != '\0'; ++s)
+    if (*s == letter) *s = val ? '1' : '0';
+}
+
+bool PLIV_bool_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *expr, unsigned char *res,
+                         unsigned char *varcol, unsigned char *rescol, char **resstr) {
+  static const char FuncName[] = "PLIV_bool_mask_eval";
+  if (N_vars != 26) {
+    PLIV_S_Err("mask must be an array of 26 byte * pointers");
+    return false;
+  }
+  if (res == nullptr) {
+    PLIV_S_Err("Need return pointer");
+    return false;
+  }
+  if (rescol != nullptr && varcol == nullptr) {
+    PLIV_S_Err("Need rescol for varcol");
+    return false;
+  }
+  if (resstr != nullptr && rescol == nullptr) {
+    PLIV_S_Err("resstr not good without rescol");
+    return false;
+  }
+  if (!PLIV_bool_expr_is_well_formed(expr, true)) {
+    PLIV_S_Err("Malformed mask expression >%s<", expr ? expr : "(null)");
+    return false;
+  }
+  if (N_vals <= 0) return true;
+  auto holds = [vecs](char letter, int i) {
+    const unsigned char *v = vecs ? vecs[letter - 'a'] : nullptr;
+    return v == nullptr || v[i] != 0;
+  };
+
+  // The value depends only on which of the n distinct letters hold: it is
+  // tabulated once over the 2^n combinations (n small) and looked up.
+  std::vector<char> distinct;
+  for (const char *s = expr; *s; ++s)
+    if (is_letter(*s) && std::find(distinct.begin(), distinct.end(), *s) == distinct.end()) distinct.push_back(*s);
+  const size_t n = distinct.size();
+  std::string copy(expr);
+  if (n <= 16) {
+    std::vector<unsigned char> table(size_t{1} << n);
+    for (size_t key = 0; key < table.size(); ++key) {
+      copy = expr;
+      for (size_t k = 0; k < n; ++k) PLIV_bool_set_var(copy.data(), distinct[k], (key >> k) & 1u);
+      unsigned char v = 0;
+      PLIV_bool_eval_string(copy.c_str(), &v);
+      table[key] = v;
+    }
+    for (int i = 0; i < N_vals; ++i) {
+      size_t key = 0;
+      for (size_t k = 0; k < n; ++k)
+        if (holds(distinct[k], i)) key |= size_t{1} << k;
+      res[i] = table[key];
+    }
+  } else {
+    for (int i = 0; i < N_vals; ++i) {
+      copy = expr;
+      for (size_t k = 0; k < n; ++k) PLIV_bool_set_var(copy.data(), distinct[k], holds(distinct[k], i));
+      unsigned char v = 0;
+      PLIV_bool_eval_string(copy.c_str(), &v);
+      res[i] = v;
+    }
+  }
+
+  if (rescol == nullptr) return true;
+  for (int i = 0; i < N_vals; ++i) {
+    unsigned char *col = rescol + 4 * static_cast<size_t>(i);
+    char *str = resstr ? resstr[i] : nullptr;
+    if (res[i] == 0) {
+      col[0] = col[1] = col[2] = 128;
+      col[3] = 0;
+      if (str) str[0] = '\0';
+      continue;
+    }
+    long k = 0, S = 0, r = 0, g = 0, b = 0;
+    int len = 0;
+    for (const char *s = expr; *s; ++s) {
+      if (!is_letter(*s) || !holds(*s, i)) continue;
+      const unsigned char *vc = varcol + 4 * (*s - 'a');
+      ++k;
+      S += vc[3];
+      r += vc[0] * vc[3];
+      g += vc[1] * vc[3];
+      b += vc[2] * vc[3];
+      if (str) str[len++] = *s;
+    }
+    if (str) str[len] = '\0';
+    if (k == 0 || S == 0) {
+      col[0] = col[1] = col[2] = col[3] = 0;
+      continue;
+    }
+    const float m = static_cast<float>(S) / static_cast<float>(k);
+    col[0] = static_cast<unsigned char>(std::min(255.0f, static_cast<float>(r) / m));
+    col[1] = static_cast<unsigned char>(std::min(255.0f, static_cast<float>(g) / m));
+    col[2] = static_cast<unsigned char>(std::min(255.0f, static_cast<float>(b) / m));
+    col[3] = static_cast<unsigned char>(std::min(255.0f, m));
+  }
+  return true;
+}
+
+bool PLIV_bool_eval_truth_table(const char *expr, unsigned char is_eval_form) {
+  static const char FuncName[] = "PLIV_bool_eval_truth_table";
+  if (expr == nullptr || std::strlen(expr) > 512) {
+    PLIV_S_Err("NULL expression or too long a string");
+    return false;
+  }
+  std::string eval;
+  if (is_eval_form) {
+    eval = expr;
+  } else {
+    char out[1024] = "";
+    if (PLIV_disp_to_eval_expr_hook == nullptr || !PLIV_disp_to_eval_expr_hook(expr, out)) return false;
+    out[sizeof out - 1] = '\0';
+    eval = out;
+  }
+  if (!PLIV_bool_expr_is_well_formed(eval.c_str(), true)) {
+    PLIV_S_Err("Malformed mask expression >%s<", eval.c_str());
+    return false;
+  }
+  std::string vars, header;
+  for (char c : eval)
+    if (is_letter(c) && vars.find(c) == std::string::npos) {
+      vars += c;
+      header += c;
+      header += ' ';
+    }
+  const size_t n = vars.size();
+  std::fprintf(stderr, "Truth Table for %s:\n", expr);
+  std::fprintf(stderr, "%s: %s = ?\n", header.c_str(), eval.c_str());
+  std::fprintf(stderr, "----------------\n");
+  // One row at a time: 2^n rows are never held at once.
+  const uint64_t rows = uint64_t{1} << n;
+  std::string row_expr, row_header;
+  for (uint64_t r = 0; r < rows; ++r) {
+    row_expr = eval;
+    row_header = header;
+    for (size_t k = 0; k < n; ++k) {
+      const unsigned char v = (r >> (n - 1 - k)) & 1u;
+      PLIV_bool_set_var(row_expr.data(), vars[k], v);
+      PLIV_bool_set_var(row_header.data(), vars[k], v);
+    }
+    unsigned char v = 0;
+    PLIV_bool_eval_string(row_expr.c_str(), &v);
+    std::fprintf(stderr, "%s: %s = %d\n", row_header.c_str(), row_expr.c_str(), v);
+  }
+  return true;
+}
+
+void PLIV_bool_eval_selftest(const char *expr, unsigned char expected) {
+  if (expr != nullptr) {
+    unsigned char v = 0;
+    PLIV_bool_eval_string(expr, &v);
+    std::printf("expr: '%s' result: %i  %s\n", expr, v, v == expected ? "OK" : "FAILED");
+    return;
+  }
+  for (const char *e : {"((( 1 && 0 && 0) || 1) && ((0 || 1) && 1))", "!(0 || (1 && 0)) || !1 && 0", "1 || (1 && 0)"})
+    PLIV_bool_eval_selftest(e, 1);
+  unsigned char a[8] = {0, 0, 0, 0, 1, 1, 1, 1}, b[8] = {0, 0, 1, 1, 0, 0, 1, 1}, d[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+  unsigned char *vecs[26] = {};
+  vecs[0] = a;
+  vecs[1] = b;
+  vecs[3] = d;
+  unsigned char varcol[26 * 4] = {};
+  const unsigned char cols[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 255, 255, 255}, {0, 0, 255, 255}};
+  std::memcpy(varcol, cols, sizeof cols);
+  unsigned char res[8], rescol[32];
+  char strs[8][27];
+  char *resstr[8];
+  for (int i = 0; i < 8; ++i) resstr[i] = strs[i];
+  const char *eq = "a | (b & d)";
+  if (!PLIV_bool_mask_eval(8, 26, vecs, eq, res, varcol, rescol, resstr)) return;
+  std::printf("Results for eq: %s\n", eq);
+  for (int i = 0; i < 8; ++i)
+    std::printf("%d, col: %-3d %-3d %-3d %-3d, str: %s\n", res[i], rescol[4 * i], rescol[4 * i + 1], rescol[4 * i + 2],
+                rescol[4 * i + 3], resstr[i]);
+}
