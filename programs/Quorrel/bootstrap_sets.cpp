@@ -10,7 +10,7 @@
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
 #include "analysis/perm_results.h"
-#include "programs/Quorrel/bootstrap_intervals.h"
+#include "analysis/boot_intervals.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -122,21 +122,21 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
   if (regression_design(run) && M > 0) {
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
-    rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
+    THD_rdm_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
                     set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
                     lo.data(), hi.data(), l);
   } else {
     for (int m = 0; m < M; m++)
-      rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
+      THD_rdm_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
                         &maps.mlo[m][l], &maps.mhi[m][l]);
   }
   for (size_t c = 0; c < run.contrasts.size(); c++)
-    rsa_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
+    THD_rdm_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l]);
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
     float lo[10], hi[10];
-    rsa_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
+    THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
                             bs.kvals.data(), bs.flag.data(), lo, hi);
     for (size_t k = 0; k < req.names.size() && k < 10; k++) {
       maps.klo[req.first + k][l] = lo[k];
