@@ -47,10 +47,6 @@ void reduce(rsa_family &f, int L, bool calibrated, int N, bool monte_carlo) {
   }
 }
 
-const char *hyp_word(int h) {
-  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
-}
-
 bool contrast_has_null(const rsa_fitted_maps &maps) { return maps.nboot > 0 || maps.nnull > 0; }
 int contrast_draws(const rsa_fitted_maps &maps) { return maps.nboot > 0 ? maps.nboot : maps.nnull; }
 
@@ -66,7 +62,7 @@ void rsa_fitted_reduce(const rsa_run &run, rsa_fitted_maps &maps) {
 void rsa_fitted_report_contrast_lines(const rsa_run &run, const rsa_fitted_maps &maps, FILE *fp) {
   const rsa_opts &o = *run.opts;
   if (run.fitted.contrasts.empty() || !run.contrasts.empty()) return;
-  fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
+  fprintf(fp, "# contrast hypothesis: %s\n", rsa_contrast_hyp_word(o.contrast_hyp));
   if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
     fprintf(fp, o.mode == RSA_MODE_CLASSIC
                     ? "# contrast null construction: shared condition-label relabeling (sharp alignment null; not an "
