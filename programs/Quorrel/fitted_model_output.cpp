@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/monte_carlo_tail.h"
 #include "analysis/perm_results.h"
 
 namespace {
@@ -37,12 +38,7 @@ void reduce(rsa_family &f, int L, bool calibrated, int N, bool monte_carlo) {
       continue;
     }
     const float x = std::fabs(s);
-    if (monte_carlo) {
-      const int below = (int)(std::lower_bound(row.begin(), row.end(), x) - row.begin());
-      f.pfwe[l] = (float)(N + 1 - below) / (float)(N + 1);
-    } else {
-      f.pfwe[l] = THD_perm_tail_fraction(row.data(), N, x);
-    }
+    f.pfwe[l] = monte_carlo ? THD_monte_carlo_tail_fraction(row.data(), N, x) : THD_perm_tail_fraction(row.data(), N, x);
     f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
   }
 }
