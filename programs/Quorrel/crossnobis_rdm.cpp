@@ -14,6 +14,10 @@
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/run_record.h"
 
+// The -noise_norm codes are the library's noise modes.
+static_assert((int)RSA_NOISE_NONE == (int)THD_NOISE_NONE && (int)RSA_NOISE_DIAG == (int)THD_NOISE_DIAG &&
+              (int)RSA_NOISE_SHRINK == (int)THD_NOISE_SHRINK);
+
 namespace {
 
 int resid_count(const THD_runwise_table *rt, int row) {
