@@ -9,8 +9,10 @@
 
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
+#include "analysis/boot_valid.h"
+#include "analysis/monte_carlo_tail.h"
 #include "analysis/perm_results.h"
-#include "programs/Quorrel/bootstrap_intervals.h"
+#include "analysis/boot_intervals.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -31,27 +33,10 @@ void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_co
   const rsa_opts &o = *run.opts;
   bs.superiority = o.mode == RSA_MODE_ISRSA && !run.contrasts.empty() && o.contrast_hyp == RSA_CONTRAST_SUPERIORITY;
   if (!bs.superiority || o.nperm <= 0) return;
-  const int N = o.nperm, n = run.nsubj;
-  if (N > 1073741823 || n < 3) ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
-  THD_boot_set *set = draw_set(n, 2 * N, o, block_code);
+  const int N = o.nperm;
+  THD_boot_set *set = THD_boot_set_build_valid(run.nsubj, N, (uint64_t)o.seed,
+                                               block_code.empty() ? nullptr : block_code.data());
   if (set == nullptr) ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
-  // Keep, in candidate order, the resamples that hold at least 3 distinct
-  // subjects: fewer leave no pair structure to compare.
-  std::vector<int> flag((size_t)n);
-  int kept = 0;
-  for (int b = 0; b < set->nboot && kept < N; b++) {
-    if (THD_boot_distinct(set, b, flag.data()) < 3) continue;
-    if (b != kept)
-      std::memmove(set->index + (size_t)kept * n, set->index + (size_t)b * n, sizeof(int) * (size_t)n);
-    kept++;
-  }
-  if (kept < N) {
-    THD_boot_set_free(set);
-    ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
-  }
-  int *shrunk = (int *)realloc(set->index, sizeof(int) * (size_t)N * (size_t)n);
-  if (shrunk != nullptr) set->index = shrunk;
-  set->nboot = N;
   bs.sup = set;
   if (!o.quiet) INFO_message("Quorrel: %d centered paired subject-bootstrap draws for IS-RSA superiority", N);
 }
@@ -122,21 +107,21 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
   if (regression_design(run) && M > 0) {
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
-    rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
+    THD_rdm_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
                     set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
                     lo.data(), hi.data(), l);
   } else {
     for (int m = 0; m < M; m++)
-      rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
+      THD_rdm_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
                         &maps.mlo[m][l], &maps.mhi[m][l]);
   }
   for (size_t c = 0; c < run.contrasts.size(); c++)
-    rsa_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
+    THD_rdm_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l]);
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
     float lo[10], hi[10];
-    rsa_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
+    THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
                             bs.kvals.data(), bs.flag.data(), lo, hi);
     for (size_t k = 0; k < req.names.size() && k < 10; k++) {
       maps.klo[req.first + k][l] = lo[k];
@@ -162,8 +147,7 @@ void rsa_boot_reduce_superiority(rsa_family &f, int L, int N) {
       continue;
     }
     // Ties with the observed magnitude count as exceedances.
-    const int below = (int)(std::lower_bound(row.begin(), row.end(), std::fabs(s)) - row.begin());
-    f.pfwe[l] = (float)(N + 1 - below) / (float)(N + 1);
+    f.pfwe[l] = THD_monte_carlo_tail_fraction(row.data(), N, std::fabs(s));
     f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
   }
 }

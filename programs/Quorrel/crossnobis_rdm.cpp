@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "analysis/crossnobis.h"
+#include "analysis/crossnobis_subject.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/run_record.h"
+
+// The -noise_norm codes are the library's noise modes.
+static_assert((int)RSA_NOISE_NONE == (int)THD_NOISE_NONE && (int)RSA_NOISE_DIAG == (int)THD_NOISE_DIAG &&
+              (int)RSA_NOISE_SHRINK == (int)THD_NOISE_SHRINK);
 
 namespace {
 
@@ -82,7 +86,7 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
   const size_t P = (size_t)p;
 
   // Condition patterns of every run.
-  std::vector<const float *> runs((size_t)R);
+  std::vector<float *> runs((size_t)R);
   std::vector<const int *> present((size_t)R);
   for (int k = 0; k < R; k++) {
     const int row = rt->run_rows[s][k];
@@ -92,72 +96,28 @@ THD_rdm *rsa_crossnobis_rdm_at(int s, const int *vox, int p, const THD_runwise_t
       (void)THD_roi_patterns(rt->input_dset[row], &vl, pat);
       continue;
     }
-    const int nb = rt->nbrick[row];
     (void)THD_roi_patterns(rt->input_dset[row], &vl, raw.data());
-    std::fill(pat, pat + (size_t)K * P, 0.0f);
-    for (int b = 0; b < nb; b++) {
-      float *dst = pat + (size_t)rt->brick_cond[row][b] * P;
-      const float *src = raw.data() + (size_t)b * P;
-      for (size_t v = 0; v < P; v++) dst[v] += src[v];
-    }
-    // Repeats within a run are averaged; an absent condition stays zero.
-    for (int c = 0; c < K; c++) {
-      const int cnt = rt->cond_count[row][c];
-      if (cnt < 2) continue;
-      float *dst = pat + (size_t)c * P;
-      for (size_t v = 0; v < P; v++) dst[v] /= (float)cnt;
-    }
+    THD_condition_patterns(rt->nbrick[row], K, p, raw.data(), rt->brick_cond[row], rt->cond_count[row], pat);
     present[(size_t)k] = rt->cond_count[row];
   }
 
-  // Noise normalisation from the subject's residuals, pooled over runs.
-  if (nw.mode == 1 || nw.mode == 2) {
-    int N = 0;
+  // The subject's residuals, each run demeaned, pooled over runs.
+  int N = 0;
+  if (nw.mode == RSA_NOISE_DIAG || nw.mode == RSA_NOISE_SHRINK) {
     for (int k = 0; k < R; k++) {
       const int row = rt->run_rows[s][k];
       const int T = resid_count(rt, row);
       if (T < 1) continue;
       float *res = nw.run_resid.data();
       (void)THD_roi_patterns(rt->resid_dset[row], &vl, res);
-      for (size_t v = 0; v < P; v++) {
-        double m = 0.0;
-        for (int t = 0; t < T; t++) m += res[(size_t)t * P + v];
-        const float mean = (float)(m / T);
-        for (int t = 0; t < T; t++) res[(size_t)t * P + v] -= mean;
-      }
+      THD_residuals_demean(T, p, res);
       std::memcpy(nw.stacked.data() + (size_t)N * P, res, (size_t)T * P * sizeof(float));
       N += T;
     }
-    if (N < 1) return nullptr;  // no residuals to estimate the noise from
-    if (nw.mode == 1) {
-      THD_noise_diag_weights(p, N, nw.stacked.data(), nw.weights.data());
-      for (int k = 0; k < R; k++) {
-        float *pat = run_pat[(size_t)k].data();
-        for (int c = 0; c < K; c++)
-          for (size_t v = 0; v < P; v++) pat[(size_t)c * P + v] *= nw.weights[v];
-      }
-    } else {
-      if (THD_noise_shrink_whiten(p, N, nw.stacked.data(), nw.whiten.data(), nullptr, nullptr) != 0) return nullptr;
-      const float *W = nw.whiten.data();
-      float *y = nw.scratch.data();
-      for (int k = 0; k < R; k++) {
-        float *pat = run_pat[(size_t)k].data();
-        for (int c = 0; c < K; c++) {
-          float *x = pat + (size_t)c * P;
-          for (size_t i = 0; i < P; i++) {
-            float acc = 0.0f;
-            const float *wi = W + i * P;
-            for (size_t j = 0; j < P; j++) acc += wi[j] * x[j];
-            y[i] = acc;
-          }
-          std::memcpy(x, y, P * sizeof(float));
-        }
-      }
-    }
   }
-
-  return rt->has_map ? THD_rdm_crossnobis_mapped(K, R, p, runs.data(), present.data())
-                     : THD_rdm_crossnobis(K, R, p, runs.data());
+  const THD_crossnobis_noise_work cw = {nw.weights.data(), nw.scratch.data(), nw.whiten.empty() ? nullptr : nw.whiten.data()};
+  return THD_rdm_crossnobis_subject(K, R, p, runs.data(), rt->has_map ? present.data() : nullptr, nw.mode, N,
+                                    nw.stacked.data(), &cw);
 }
 
 THD_rdm *rsa_subject_crossnobis_rdm(const rsa_run &run, int s, int l, int K, rsa_cond_work &w) {

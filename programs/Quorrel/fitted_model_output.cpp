@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/monte_carlo_tail.h"
 #include "analysis/perm_results.h"
 
 namespace {
@@ -37,18 +38,9 @@ void reduce(rsa_family &f, int L, bool calibrated, int N, bool monte_carlo) {
       continue;
     }
     const float x = std::fabs(s);
-    if (monte_carlo) {
-      const int below = (int)(std::lower_bound(row.begin(), row.end(), x) - row.begin());
-      f.pfwe[l] = (float)(N + 1 - below) / (float)(N + 1);
-    } else {
-      f.pfwe[l] = THD_perm_tail_fraction(row.data(), N, x);
-    }
+    f.pfwe[l] = monte_carlo ? THD_monte_carlo_tail_fraction(row.data(), N, x) : THD_perm_tail_fraction(row.data(), N, x);
     f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
   }
-}
-
-const char *hyp_word(int h) {
-  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
 }
 
 bool contrast_has_null(const rsa_fitted_maps &maps) { return maps.nboot > 0 || maps.nnull > 0; }
@@ -66,7 +58,7 @@ void rsa_fitted_reduce(const rsa_run &run, rsa_fitted_maps &maps) {
 void rsa_fitted_report_contrast_lines(const rsa_run &run, const rsa_fitted_maps &maps, FILE *fp) {
   const rsa_opts &o = *run.opts;
   if (run.fitted.contrasts.empty() || !run.contrasts.empty()) return;
-  fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
+  fprintf(fp, "# contrast hypothesis: %s\n", rsa_contrast_hyp_word(o.contrast_hyp));
   if (o.contrast_hyp == RSA_CONTRAST_ALIGNMENT)
     fprintf(fp, o.mode == RSA_MODE_CLASSIC
                     ? "# contrast null construction: shared condition-label relabeling (sharp alignment null; not an "

@@ -12,10 +12,9 @@
 #include <cstring>
 #include <limits>
 
-#include "analysis/intervals.h"
 #include "analysis/loso.h"
+#include "analysis/loso_interval.h"
 #include "analysis/perm_results.h"
-#include "analysis/rdm_compare.h"
 #include "analysis/resample_sets.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/options.h"
@@ -142,10 +141,8 @@ void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_r
   const THD_boot_set *bs = o.bootstrap > 0 ? subj_boot : nullptr;
   const int B = bs != nullptr ? bs->nboot : 0;
   const int kmax = run.loso.maxcols > 0 ? run.loso.maxcols : 1;
-  std::vector<float> nullrow(D > 0 ? D : 1), preds((size_t)kmax * n), g1(n), g2(n), vals;
-  std::vector<unsigned char> mark(n);
+  std::vector<float> nullrow(D > 0 ? D : 1), preds((size_t)kmax * n);
   std::vector<const float *> cols;
-  vals.reserve(B);
   const double alpha = 1.0 - (double)o.boot_ci / 100.0;
   for (int m = 0; m < M; m++) {
     rsa_family &f = res.maps[m];
@@ -178,32 +175,8 @@ void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_r
       t = THD_rdm_loo_profile(neural, k, cols.data(), o.metric, set, work, nr, pr);
     f.effect[l] = f.second[l] = t.stat, f.p[l] = t.p, f.z[l] = t.z;
 
-    if (B > 0) {
-      // The accuracy over resampled evaluated subjects; the predictions
-      // stay those of the full data (nothing is refitted).
-      vals.clear();
-      for (int b = 0; b < B; b++) {
-        const int *idx = bs->index + (size_t)b * n;
-        std::fill(mark.begin(), mark.end(), 0);
-        int distinct = 0;
-        for (int i = 0; i < n; i++)
-          if (!mark[idx[i]]) mark[idx[i]] = 1, distinct++;
-        if (distinct < 3) continue;
-        double sum = 0.0;
-        for (int q = 0; q < k; q++) {
-          for (int i = 0; i < n; i++) g1[i] = preds[(size_t)q * n + idx[i]], g2[i] = cols[q][idx[i]];
-          sum += THD_rdm_compare(n, g1.data(), g2.data(), o.metric, work->vec[0], work->vec[1]);
-        }
-        vals.push_back((float)(sum / k));
-      }
-      float lo = 0.0f, hi = 0.0f;
-      if (!vals.empty()) {
-        qsort(vals.data(), vals.size(), sizeof(float), float_order);
-        lo = THD_percentile_mix((int)vals.size(), vals.data(), alpha / 2.0);
-        hi = THD_percentile_mix((int)vals.size(), vals.data(), 1.0 - alpha / 2.0);
-      }
-      res.lo[m][l] = lo, res.hi[m][l] = hi;
-    }
+    // The accuracy over resampled evaluated subjects, predictions fixed.
+    if (B > 0) THD_rdm_loo_boot_interval(n, k, preds.data(), cols.data(), o.metric, bs, alpha, work, &res.lo[m][l], &res.hi[m][l]);
     if (D > 0) THD_float_max_into(D, res.null[run.loso.fam[m]].data(), nullrow.data());
   }
 }

@@ -12,6 +12,10 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 
+const char *rsa_contrast_hyp_word(int h) {
+  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
+}
+
 double rsa_parse_number(const char *opt, const char *text, double low, double high) {
   if (text == nullptr || text[0] == '\0') ERROR_exit("Quorrel: %s needs a number", opt);
   errno = 0;

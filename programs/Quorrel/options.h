@@ -1,5 +1,6 @@
 // Run options of Quorrel: one record with the value of every command-line
-// option, the option table that fills it, and the two number parsers.
+// option, the option table that fills it, the two number parsers and the
+// report word of the contrast hypothesis.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +87,9 @@ void rsa_usage(void);
 // with the option's name otherwise.
 double rsa_parse_number(const char *opt, const char *text, double low, double high);
 int64_t rsa_parse_int(const char *opt, const char *text, int64_t low, int64_t high);
+
+// The report word of a -contrast_hypothesis code (RSA_CONTRAST_*).
+const char *rsa_contrast_hyp_word(int h);
 
 // Fills the record from argv[1..argc-1] through the option table; fatal on
 // every option error (an unknown option also shows the closest options);

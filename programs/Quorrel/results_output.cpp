@@ -28,10 +28,6 @@ namespace {
 
 std::string report_name(const rsa_opts &o) { return std::string(o.prefix) + ".rsa.1D"; }
 
-const char *hyp_word(int h) {
-  return h == RSA_CONTRAST_SUPERIORITY ? "superiority" : h == RSA_CONTRAST_ALIGNMENT ? "alignment" : "legacy";
-}
-
 }  // namespace
 
 // calibrated: q-values exist without a null (classic RSA models); by_second:
@@ -195,7 +191,7 @@ void report_analysis_lines(const report_out &r) {
                         : (!run.nuisance.empty() ? "separate, nuisance-adjusted" : "tested separately"),
           !run.nuisance.empty() ? "  [with -ortvec nuisances projected out]" : "");
   if (run.contrasts.empty()) return;
-  fprintf(fp, "# contrast hypothesis: %s\n", hyp_word(o.contrast_hyp));
+  fprintf(fp, "# contrast hypothesis: %s\n", rsa_contrast_hyp_word(o.contrast_hyp));
   if (r.classic) return;  // classic RSA: its contrast feature's lines
   fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
   if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {

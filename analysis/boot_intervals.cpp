@@ -1,5 +1,5 @@
-// Subject-bootstrap intervals of IS-RSA.
-#include "programs/Quorrel/bootstrap_intervals.h"
+// Subject-bootstrap percentile intervals of RDM effects at one location.
+#include "analysis/boot_intervals.h"
 
 #include <cmath>
 #include <vector>
@@ -44,12 +44,12 @@ void compare_interval(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
 
 }  // namespace
 
-void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
+void THD_rdm_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
                        THD_rdm_work *work, float *draws, float alpha, int *flag, float *lo, float *hi) {
   compare_interval(neural, model, nullptr, metric, bs, work, draws, alpha, flag, lo, hi);
 }
 
-void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+void THD_rdm_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
                           const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *draws, int *flag,
                           float *lo, float *hi) {
   if (B == nullptr) {
@@ -59,7 +59,7 @@ void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm
   compare_interval(neural, A, B, metric, bs, work, draws, alpha, flag, lo, hi);
 }
 
-void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
+void THD_rdm_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
                      int rank_mode, float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work,
                      float *ybuf, float *const *cols, float *coefs, float *coef_out, int *flag,
                      float *const *lo, float *const *hi, int loc) {
@@ -105,7 +105,7 @@ void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J
   for (int l = 0; l < K; l++) THD_percentile_interval_mix(s, coefs + (size_t)l * nb, alpha, &lo[l][loc], &hi[l][loc]);
 }
 
-void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *const *models, int rank_mode,
+void THD_rdm_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *const *models, int rank_mode,
                              const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *ybuf,
                              float *const *cols, float *vals, int *flag, float *lo, float *hi) {
   const int S = nmodel == 3 ? 10 : 5;

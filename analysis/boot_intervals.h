@@ -1,4 +1,4 @@
-// Subject-bootstrap percentile intervals of IS-RSA effects at one location.
+// Subject-bootstrap percentile intervals of RDM effects at one location.
 // Every routine resamples the subjects of a THD_boot_set draw by draw over
 // the draw's pair vectors (analysis/boot_pairs.h); the paired superiority
 // test of a model contrast is THD_boot_superiority_rdm
@@ -9,7 +9,8 @@
 // for both bounds when no draw is usable.  Stores and buffers belong to the
 // caller; flag holds one int per subject and is cleared for every draw.
 // The intervals are the percentile intervals of analysis/intervals.h
-// ("mix" form).
+// ("mix" form).  A rank_mode of 1 ranks the pair vectors of every draw
+// before a fit, 2 keeps them raw.
 #pragma once
 
 #include "analysis/mantel.h"
@@ -17,7 +18,7 @@
 #include "analysis/resample_sets.h"
 
 // Interval of the comparison of neural with model (draws: nboot floats).
-void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
+void THD_rdm_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
                        THD_rdm_work *work, float *draws, float alpha, int *flag, float *lo, float *hi);
 
 // Intervals of the K model coefficients of a joint fit (joint != 0, all K
@@ -26,19 +27,19 @@ void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, 
 // K + J column buffers (models first) hold the draw's pair vectors; coefs
 // holds K x nboot values, coef_out K + J.  A draw whose fit fails is
 // skipped like an unusable draw.
-void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
+void THD_rdm_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
                      int rank_mode, float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work,
                      float *ybuf, float *const *cols, float *coefs, float *coef_out, int *flag,
                      float *const *lo, float *const *hi, int loc);
 
 // Interval of compare(neural, A) - compare(neural, B) over the same pairs.
-void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+void THD_rdm_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
                           const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *draws, int *flag,
                           float *lo, float *hi);
 
 // Intervals of the S commonality components of two or three models
 // (models[0..nmodel-1]); vals holds S x nboot floats, ybuf and cols[0..2]
 // pair buffers.  Bounds go to lo[k], hi[k] for k < S.
-void rsa_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *const *models, int rank_mode,
+void THD_rdm_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rdm *const *models, int rank_mode,
                              const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *ybuf,
                              float *const *cols, float *vals, int *flag, float *lo, float *hi);
