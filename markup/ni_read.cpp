@@ -13,8 +13,8 @@
 #include "runtime/trace.h"
 
 namespace {
-int read_header_only = 0;
-int skip_procins = 0;
+thread_local int read_header_only = 0;  // settings of the reads on this thread
+thread_local int skip_procins = 0;
 char empty_value[1] = "";
 
 bool header_sep(char c) { return isspace((unsigned char)c) || c == '#'; }
