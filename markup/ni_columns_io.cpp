@@ -299,6 +299,16 @@ int skip_blanks(NI_stream ns, int ltend, bool &in_comment) {
 }
 }  // namespace
 
+namespace {
+thread_local bool text_number_fault = false;
+}  // namespace
+
+bool NI_take_text_number_fault(void) {
+  bool f = text_number_fault;
+  text_number_fault = false;
+  return f;
+}
+
 int read_text_number(NI_stream ns, double *val, int ltend) {
   if (ns == nullptr || ns->buf == nullptr) return 0;
   bool in_comment = false;
@@ -346,14 +356,17 @@ int read_text_number(NI_stream ns, double *val, int ltend) {
         continue;
       }
     }
-    char tok[128];
-    int len = tend - tstart;
-    if (len > 127) len = 127;
-    memcpy(tok, ns->buf + tstart, (size_t)len);
-    tok[len] = '\0';
+    // The whole token must be a number: a word (or a number with letters
+    // after it) ends the data part as an error, never a value of 0.
+    std::string tok(ns->buf + tstart, (size_t)(tend - tstart));
     char *endp = nullptr;
-    double v = strtod(tok, &endp);  // the "%lf" conversion; no number gives 0
-    if (endp == tok) v = 0.0;
+    double v = strtod(tok.c_str(), &endp);
+    if (endp != tok.c_str() + tok.size()) {
+      fprintf(stderr, "** ERROR: ZARL stream '%s': '%.40s' in the text data is not a number\n", ns->name,
+              tok.c_str());
+      text_number_fault = true;
+      return 0;
+    }
     *val = v;
     ns->read_pos = tend;
     return 1;

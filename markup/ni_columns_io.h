@@ -19,6 +19,10 @@ int read_text_row(NI_stream ns, const NI_rowtype *rt, char *dpt, int ltend);
 int read_binary_row(NI_stream ns, const NI_rowtype *rt, char *dpt, int swap);
 int read_base64_row(NI_stream ns, const NI_rowtype *rt, char *dpt, int swap);
 int read_text_number(NI_stream ns, double *val, int ltend);
+// True when read_text_number met a token that is not a number on this
+// thread since the last call (it printed an error and ended the data part
+// there); clears the mark.
+bool NI_take_text_number_fault(void);
 int read_text_string(NI_stream ns, char **str, int ltend);
 void swap_column_bytes(const NI_rowtype *rt, int nrow, void *dpt);
 

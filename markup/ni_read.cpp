@@ -13,8 +13,8 @@
 #include "runtime/trace.h"
 
 namespace {
-int read_header_only = 0;
-int skip_procins = 0;
+thread_local int read_header_only = 0;  // settings of the reads on this thread
+thread_local int skip_procins = 0;
 char empty_value[1] = "";
 
 bool header_sep(char c) { return isspace((unsigned char)c) || c == '#'; }
@@ -37,10 +37,19 @@ const char *attr_value(const NI_element *nel, const char *name) {
   return nullptr;
 }
 
-// Check the storage an element header declares against what the input can
-// really deliver, before any of it is allocated.
+// Check the column types an element header declares, and the storage it
+// declares against what the input can really deliver, before any of it is
+// allocated.
 bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
   if (hs->empty) return true;
+  // A type list naming a type that does not exist would otherwise read the
+  // data as bytes (or drop the column): the element is refused instead.
+  std::string why;
+  if (!NI_type_list_check(header_find_value(hs, "ni_type"), &why)) {
+    fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
+            header_find_value(hs, "ni_type"), why.c_str());
+    return false;
+  }
   const char *dimen = header_find_value(hs, "ni_dimen");
   if (dimen == nullptr || *dimen == '\0') return true;
   NI_int_array *dims = NI_scan_int_list(dimen);
@@ -393,15 +402,18 @@ bool stream_gone(NI_stream ns) { return ns->state == MARKED_FOR_DEATH || ns->buf
 // reader recurses once per level).
 constexpr int kMaxGroupDepth = 256;
 thread_local int group_depth = 0;
-thread_local bool nesting_refused = false;
+// Set when a part of a group is refused (too deep, a bad header, data that
+// are not what the header declares): the whole group read then fails, so a
+// group is never returned as if whole without that part.
+thread_local bool part_refused = false;
 
 void *read_group(NI_stream ns, header_stuff *hs) {
   read_header_only = 0;
   int empty = hs->empty;
   if (group_depth >= kMaxGroupDepth) {
-    if (!nesting_refused)
+    if (!part_refused)
       fprintf(stderr, "** ERROR: ZARL stream '%s': groups nest deeper than %d levels\n", ns->name, kMaxGroupDepth);
-    nesting_refused = true;
+    part_refused = true;
     destroy_header_stuff(hs);
     return nullptr;
   }
@@ -430,8 +442,11 @@ void *read_group(NI_stream ns, header_stuff *hs) {
       return ngr;
     }
     void *part = NI_read_element(ns, remaining > 0 ? remaining : 0);
-    if (nesting_refused) {
+    if (part_refused) {
       if (part != nullptr) NI_free_element(part);
+      if (group_depth == 1)
+        fprintf(stderr, "** ERROR: ZARL stream '%s': group '%s' is refused: one of its parts could not be read\n",
+                ns->name, ngr->name);
       NI_free_element(ngr);
       return nullptr;
     }
@@ -465,7 +480,7 @@ void read_closing_tag(NI_stream ns) {
 
 void *NI_read_element(NI_stream ns, int msec) {
   ENTRY("NI_read_element");
-  if (group_depth == 0) nesting_refused = false;
+  if (group_depth == 0) part_refused = false;
   int t0 = NI_clock_time();
   if (ns == nullptr || stream_gone(ns)) RETURN(nullptr);
   NI_debug_print("ENTER NI_read_element\n");
@@ -530,6 +545,7 @@ void *NI_read_element(NI_stream ns, int msec) {
 
           if (!declared_size_ok(ns, hs)) {
             destroy_header_stuff(hs);
+            part_refused = true;
             RETURN(nullptr);
           }
           NI_element *nel = make_empty_data_element(hs);
@@ -548,7 +564,9 @@ void *NI_read_element(NI_stream ns, int msec) {
               int order = strstr(fv, "lsb") != nullptr ? NI_LSB_FIRST : NI_MSB_FIRST;
               swap = (order != NI_byteorder()) ? NI_SWAP_MASK : 0;
             }
+            (void)NI_take_text_number_fault();
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode, swap);
+            const bool not_numbers = NI_take_text_number_fault();
             nel->vec_filled = nrow < 0 ? 0 : nrow;
             if (nel->vec_len == 0) {
               nel->vec_len = nel->vec_filled;
@@ -564,6 +582,12 @@ void *NI_read_element(NI_stream ns, int msec) {
               }
             }
             read_closing_tag(ns);
+            if (not_numbers) {
+              // a word among numbers: the element is refused, not filled with 0
+              NI_free_element(nel);
+              part_refused = true;
+              RETURN(nullptr);
+            }
             if (strcmp(nel->name, "ni_do") == 0) {
               NI_handle_do(ns, nel);
               NI_free_element(nel);

@@ -531,17 +531,17 @@ void NI_append_values_text(const NI_rowtype *rt, int nv, const void *dpt, char *
   for (int i = 0; i < nv; i++) NI_append_value_text(rt, (const char *)dpt + (size_t)i * rt->size, wbuf);
 }
 
-NI_int_array *NI_decode_type_list(const char *tl) {
-  if (tl == nullptr || *tl == '\0') return nullptr;
-  rowtype_table_init();
-  std::vector<int> codes;
+namespace {
+// The codes of a type list; false when a count is out of range.  The first
+// name that is no row type goes to *unknown (when given).
+bool scan_type_list(const char *tl, std::vector<int> &codes, std::string *unknown) {
   size_t len = strlen(tl), id = 0;
   while (id < len) {
     int cnt;
     if (isdigit((unsigned char)tl[id])) {
       char *end;
       long c = strtol(tl + id, &end, 10);
-      if (c < 1 || c > 1000000000L) return nullptr;
+      if (c < 1 || c > 1000000000L) return false;
       cnt = (int)c;
       id = end - tl;
       if (id < len && tl[id] == '*') id++;
@@ -559,14 +559,45 @@ NI_int_array *NI_decode_type_list(const char *tl) {
       int code = NI_rowtype_name_to_code(nm.c_str());
       if (code >= 0) {
         // A count larger than any real column list is refused, not allocated.
-        if ((size_t)cnt + codes.size() > 100000000) return nullptr;
+        if ((size_t)cnt + codes.size() > 100000000) return false;
         codes.insert(codes.end(), (size_t)cnt, code);
+      } else if (unknown != nullptr && unknown->empty()) {
+        *unknown = nm;
       }
     }
   }
+  return true;
+}
+}  // namespace
+
+NI_int_array *NI_decode_type_list(const char *tl) {
+  if (tl == nullptr || *tl == '\0') return nullptr;
+  rowtype_table_init();
+  std::vector<int> codes;
+  if (!scan_type_list(tl, codes, nullptr)) return nullptr;
   if (codes.empty()) return nullptr;
   NI_int_array *iar = NI_new(NI_int_array);
   iar->num = (int)codes.size();
   iar->ar = int_dup(codes);
   return iar;
+}
+
+bool NI_type_list_check(const char *tl, std::string *why) {
+  if (tl == nullptr || *tl == '\0') return true;
+  rowtype_table_init();
+  std::vector<int> codes;
+  std::string unknown;
+  if (!scan_type_list(tl, codes, &unknown)) {
+    if (why) *why = "has a column count out of range";
+    return false;
+  }
+  if (!unknown.empty()) {
+    if (why) *why = "names the unknown type '" + unknown.substr(0, 64) + "'";
+    return false;
+  }
+  if (codes.empty()) {
+    if (why) *why = "names no type";
+    return false;
+  }
+  return true;
 }

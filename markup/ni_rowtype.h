@@ -2,6 +2,8 @@
 // time, with sizes, packing, deep copies and the text form of values.
 #pragma once
 
+#include <string>
+
 #include "runtime/ni_lists.h"
 
 #define NI_BYTE 0
@@ -46,6 +48,10 @@ struct NI_rowtype {
 void rowtype_table_init(void);
 int NI_rowtype_define(const char *tname, const char *tdef);
 NI_int_array *NI_decode_type_list(const char *tl);
+// True when every name of the type list is a row type and the list gives
+// at least one column (null or empty text is no list and passes); else
+// false with the problem in *why ("names the unknown type 'x'", ...).
+bool NI_type_list_check(const char *tl, std::string *why);
 NI_rowtype *NI_rowtype_by_name(const char *nn);
 NI_rowtype *NI_rowtype_by_code(int nn);
 int NI_rowtype_name_to_code(const char *nn);

@@ -36,6 +36,7 @@ void clear_bricks(THD_DATABLOCK *blk) {
 
 THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
   ENTRY("THD_open_zarl");
+  const auto hold = zarl_read_lock();
   set_ni_globs_from_env();
   const int dbg = get_ni_dset_debug();
   void *nini = read_zarl_file(fname, 1);
@@ -85,6 +86,7 @@ THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
 int THD_load_zarl(THD_DATABLOCK *blk) {
   ENTRY("THD_load_zarl");
   if (blk == nullptr || blk->diskptr == nullptr) RETURN(1);
+  const auto hold = zarl_read_lock();
   const int dbg = get_ni_dset_debug();
   const int smode = blk->diskptr->storage_mode;
   const char *fname = blk->diskptr->brick_name;

@@ -83,6 +83,12 @@ bool process_index_list(NI_group *ngr, THD_DATABLOCK *blk, int dbg) {
                  nel->vec[0] == nullptr ? 0 : nel->vec_filled, nel->vec_len);
     RETURN(false);
   }
+  const int *given = static_cast<const int *>(nel->vec[0]);
+  for (int r = 0; r < nel->vec_len; ++r)
+    if (given[r] < 0) {
+      std::fprintf(stderr, "** ERROR: INDEX_LIST gives row %d the negative node index %d\n", r, given[r]);
+      RETURN(false);
+    }
   int *list = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(nel->vec_len)));
   if (list == nullptr) {
     std::fprintf(stderr, "** ERROR: cannot allocate a node list of %d entries\n", nel->vec_len);

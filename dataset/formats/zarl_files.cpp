@@ -47,8 +47,14 @@ int get_ni_dset_write_mode(void) { return gs().write_mode; }
 void set_ni_dset_pad_to_node(int v) { gs().pad_to_node = v; }
 int get_ni_dset_pad_to_node(void) { return gs().pad_to_node; }
 
+std::unique_lock<std::recursive_mutex> zarl_read_lock(void) {
+  static std::recursive_mutex lock;
+  return std::unique_lock<std::recursive_mutex>(lock);
+}
+
 void *read_zarl_file(const char *fname, int get_data) {
   ENTRY("read_zarl_file");
+  const auto hold = zarl_read_lock();
   const int dbg = gs().debug;
   if (fname == nullptr || fname[0] == '\0') {
     if (dbg) std::fprintf(stderr, "** read_zarl_file: empty filename\n");

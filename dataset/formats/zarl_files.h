@@ -2,6 +2,8 @@
 // and writing single markup records of files and streams.
 #pragma once
 
+#include <mutex>
+
 #include "dataset/records.h"
 
 // Refreshes the settings from ORNU_ZARL_DEBUG, ORNU_NSD_TO_FLOAT,
@@ -17,6 +19,13 @@ void set_ni_dset_write_mode(int v);
 int get_ni_dset_write_mode(void);
 void set_ni_dset_pad_to_node(int v);
 int get_ni_dset_pad_to_node(void);
+
+// Markup dataset files are read and turned into datasets on one thread at
+// a time: the markup library keeps process-wide state (the open-stream
+// list, the row-type table, the reader settings and these settings).  The
+// lock is recursive; read_zarl_file takes it itself, and a caller holds it
+// across a read and the conversion of what was read.
+std::unique_lock<std::recursive_mutex> zarl_read_lock(void);
 
 // The first element or group of a file (headers only when get_data is 0),
 // or null.  The caller frees it with NI_free_element.

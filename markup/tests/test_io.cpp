@@ -291,7 +291,6 @@ TEST(MarkupReadWrite, SyntaxEdgeCases) {
       {"# <e\n#  ni_type = \"float\"\n# >\n 1.5 # comment 9 9\n 2.5\n# </e>\n", "e", 2, 1},
       {"<e ni_type='2*int'> 1 2 3 4 5 6 </e>", "e", 3, 2},
       {"<e ni_type='int' ni_dimen='3'> 1 2 </e>", "e", 3, 1},
-      {"<e ni_type='int' ni_dimen='2'> word 5 </e>", "e", 2, 1},
   };
   for (auto &c : cases) {
     NI_element *nel = (NI_element *)NI_read_element_fromstring(c.text);
@@ -305,10 +304,6 @@ TEST(MarkupReadWrite, SyntaxEdgeCases) {
   }
   NI_element *nel = (NI_element *)NI_read_element_fromstring("<e ni_type='int' ni_dimen='3'> 1 2 </e>");
   EXPECT_EQ(nel->vec_filled, 2);
-  NI_free_element(nel);
-  nel = (NI_element *)NI_read_element_fromstring("<e ni_type='int' ni_dimen='2'> word 5 </e>");
-  EXPECT_EQ(((int *)nel->vec[0])[0], 0);
-  EXPECT_EQ(((int *)nel->vec[0])[1], 5);
   NI_free_element(nel);
   nel = (NI_element *)NI_read_element_fromstring("<e flag x=1 y='&lt;&amp;&#65;&#x42;' z=\"\" w=2/>");
   EXPECT_STREQ(NI_get_attribute(nel, "flag"), "");
@@ -435,11 +430,6 @@ TEST(MarkupReadWrite, MalformedInputGivesClearErrors) {
     EXPECT_NE(e2.find("** ERROR: ZARL element 'e'"), std::string::npos) << h;
     NI_free_element(r);
   }
-  // an unknown type yields the default byte column, read as numbers
-  NI_element *u = (NI_element *)NI_read_element_fromstring("<e ni_type='nosuchtype' ni_dimen='2'> 3 4 </e>");
-  ASSERT_NE(u, nullptr);
-  EXPECT_EQ(u->vec_type[0], NI_BYTE);
-  NI_free_element(u);
   // a variable array count beyond any real value is refused
   NI_rowtype_define("mal_vec", "int,float[#1]");
   testing::internal::CaptureStderr();
@@ -461,6 +451,53 @@ TEST(MarkupReadWrite, MalformedInputGivesClearErrors) {
     testing::internal::GetCapturedStderr();
     NI_free_element(r);
   }
+}
+
+// Data that are not what the header declares are refused, never read as
+// bytes or zeros; inside a group the whole group read fails, so a group is
+// never returned as if whole without one of its parts.
+TEST(MarkupReadWrite, UndeclarableDataAreRefusedAlsoInsideGroups) {
+  struct bad_case {
+    const char *element;
+    const char *message;
+  };
+  const bad_case cases[] = {
+      {"<e ni_type='nosuchtype' ni_dimen='2'> 3.5 4.5 </e>", "unknown type 'nosuchtype'"},
+      {"<e ni_type='2*float,flot' ni_dimen='1'> 3.5 4.5 1 </e>", "unknown type 'flot'"},
+      {"<e ni_type='***' ni_dimen='1'> 1 </e>", "names no type"},
+      {"<e ni_type='float' ni_dimen='3'> 1.5 abc 2.5 </e>", "'abc' in the text data is not a number"},
+      {"<e ni_type='int' ni_dimen='2'> 1 2x </e>", "'2x' in the text data is not a number"},
+      {"<e ni_type='double' ni_dimen='2000000000'> 1 </e>", "exceed the limit"},
+  };
+  for (const bad_case &c : cases) {
+    testing::internal::CaptureStderr();
+    void *alone = NI_read_element_fromstring(c.element);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(alone, nullptr) << c.element;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.element << "\n" << err;
+    NI_free_element(alone);
+
+    const std::string group = std::string("<g ni_form='ni_group'><a ni_type='int' ni_dimen='2'>1 2</a>") + c.element +
+                              "<b ni_type='int' ni_dimen='1'>3</b></g>";
+    testing::internal::CaptureStderr();
+    void *g = NI_read_element_fromstring(group.c_str());
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g, nullptr) << group;
+    EXPECT_NE(err.find("group 'g' is refused"), std::string::npos) << group << "\n" << err;
+    NI_free_element(g);
+  }
+  // Numbers in every form strtod reads are still numbers, and a refusal
+  // does not stick to the next read.
+  NI_element *ok = (NI_element *)NI_read_element_fromstring(
+      "<g ni_form='ni_group'><e ni_type='2*float,double' ni_dimen='2'> 1e3 -inf nan +.5 0x10 7 </e></g>");
+  ASSERT_EQ(NI_element_type(ok), NI_GROUP_TYPE);
+  NI_element *e = (NI_element *)((NI_group *)ok)->part[0];
+  ASSERT_EQ(e->vec_filled, 2);
+  EXPECT_EQ(((float *)e->vec[0])[0], 1000.0f);
+  EXPECT_TRUE(std::isinf(((float *)e->vec[1])[0]));
+  EXPECT_TRUE(std::isnan(((double *)e->vec[2])[0]));
+  EXPECT_EQ(((float *)e->vec[1])[1], 16.0f);
+  NI_free_element(ok);
 }
 
 TEST(MarkupStat, EncodeDecode) {

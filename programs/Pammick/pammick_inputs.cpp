@@ -1,6 +1,7 @@
 #include "programs/Pammick/pammick_inputs.h"
 
 #include "analysis/grid_mismatch.h"
+#include "analysis/node_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,54 @@ void flag_nonfinite(THD_3DIM_DATASET *ds, int k, std::vector<uint8_t> &flags) {
       if (bad) flags[v] = 1;
     }
   }
+}
+
+// Surface inputs whose rows carry node indices are analysed by node: the
+// run's node order is the first input's nodes in ascending order, and each
+// input's rows are moved into it.  An input that lists the same nodes in
+// another order is aligned (its values belong to their nodes, not to their
+// row numbers); one that lacks a node of the first is refused, since the
+// test needs every input's value at every node.  Returns, per input, the
+// rows that give the run's order (empty: already in it) and the order in
+// ref (empty when no input carries node indices).  Fatal on any problem.
+std::vector<std::vector<int>> plan_node_order(const std::vector<const std::string *> &names,
+                                              const std::vector<THD_3DIM_DATASET *> &dsets, std::vector<int> &ref) {
+  std::vector<std::vector<int>> orders(dsets.size());
+  std::vector<std::vector<int>> nodes(dsets.size());
+  bool any = false;
+  for (size_t i = 0; i < dsets.size(); i++) {
+    bool carried = false;
+    nodes[i] = THD_row_nodes(dsets[i], &carried);
+    if (!carried) continue;
+    any = true;
+    const std::string problem = THD_node_list_problem(nodes[i]);
+    if (!problem.empty()) ERROR_exit("input %s: bad node index list: %s", names[i]->c_str(), problem.c_str());
+  }
+  ref.clear();
+  if (!any) return orders;
+  ref = nodes[0];
+  std::sort(ref.begin(), ref.end());
+  int aligned = 0;
+  for (size_t i = 0; i < dsets.size(); i++) {
+    std::vector<int> rows;
+    const std::string problem = THD_node_order(ref, nodes[i], rows);
+    if (!problem.empty())
+      ERROR_exit("input %s does not hold the nodes of %s: %s\n       every input needs a value at each node",
+                 names[i]->c_str(), names[0]->c_str(), problem.c_str());
+    bool identity = true;
+    for (size_t r = 0; r < rows.size() && identity; r++) identity = rows[r] == int(r);
+    if (!identity) orders[i] = std::move(rows);
+    if (i > 0 && nodes[i] != nodes[0]) aligned++;
+  }
+  if (aligned > 0)
+    INFO_message("%d input%s list%s the nodes of %s in another order: values are matched by node index", aligned,
+                 aligned == 1 ? "" : "s", aligned == 1 ? "s" : "", names[0]->c_str());
+  return orders;
+}
+
+void put_in_node_order(THD_3DIM_DATASET *ds, const std::vector<int> &rows, const std::vector<int> &ref) {
+  if (rows.empty()) return;
+  if (!THD_reorder_node_rows(ds, rows, ref)) ERROR_exit("Can't place the values of '%s' by node", DSET_BRIKNAME(ds));
 }
 
 void release(THD_3DIM_DATASET *ds) {
@@ -172,23 +221,38 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
         adopt_header(ds, name);
         in.push_back({&name, ds, nullptr, false, opts.offsets[c] + int(i)});
       }
+    std::vector<const std::string *> names;
+    std::vector<THD_3DIM_DATASET *> opened;
+    for (const single &x : in) {
+      names.push_back(x.name);
+      opened.push_back(x.ds);
+    }
+    std::vector<int> ref;
+    const std::vector<std::vector<int>> orders = plan_node_order(names, opened, ref);
+    std::vector<uint8_t> misplaced(in.size(), 0);
     auto read = [&](int k, int) {
       single &x = in[size_t(k)];
       (void)THD_load_datablock(x.ds->dblk);
       x.loaded = THD_count_databricks(x.ds->dblk) == DSET_NVALS(x.ds);
-      if (x.loaded) x.f = THD_extract_to_float(0, x.ds);
+      if (x.loaded && !orders[size_t(k)].empty() && !THD_reorder_node_rows(x.ds, orders[size_t(k)], ref))
+        misplaced[size_t(k)] = 1;
+      if (x.loaded && !misplaced[size_t(k)]) x.f = THD_extract_to_float(0, x.ds);
     };
     if (!in.empty()) read(0, 0);
     if (in.size() > 1)
       ORNU_parallel_for(int(in.size()) - 1, ORNU_thread_count(), [&](int k, int w) { read(k + 1, w); });
-    for (single &x : in) {
+    for (size_t k = 0; k < in.size(); k++) {
+      single &x = in[k];
       if (!x.loaded) ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(x.ds));
+      if (misplaced[k]) ERROR_exit("Can't place the values of '%s' by node", DSET_BRIKNAME(x.ds));
       if (x.f == nullptr) ERROR_exit("failed to extract %s", x.name->c_str());
       flag_nonfinite(x.ds, 0, data.nonfinite);
       data.samples[size_t(x.slot)] = x.f;
       x.f = nullptr;
     }
   }
+  std::vector<THD_3DIM_DATASET *> whole;  // -brickwise: one dataset per condition
+  std::vector<const std::string *> whole_names;
   for (int c = 0; c < opts.nconds && opts.brickwise; c++) {
     const std::string &name = opts.lists[c][0];
     THD_3DIM_DATASET *ds = open_or_die(name);
@@ -196,7 +260,17 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
       ERROR_exit("input %s changed from %d to %d sub-bricks while opening", name.c_str(), opts.counts[c],
                  DSET_NVALS(ds));
     adopt_header(ds, name);
+    whole.push_back(ds);
+    whole_names.push_back(&name);
+  }
+  std::vector<int> whole_ref;
+  const std::vector<std::vector<int>> whole_orders =
+      opts.brickwise ? plan_node_order(whole_names, whole, whole_ref) : std::vector<std::vector<int>>();
+  for (int c = 0; c < opts.nconds && opts.brickwise; c++) {
+    const std::string &name = opts.lists[c][0];
+    THD_3DIM_DATASET *ds = whole[size_t(c)];
     load_or_die(ds);
+    put_in_node_order(ds, whole_orders[size_t(c)], whole_ref);
     for (int k = 0; k < opts.counts[c]; k++) {
       float *f = THD_extract_to_float(k, ds);
       if (f == nullptr) ERROR_exit("failed to extract %s[%d]", name.c_str(), k);
@@ -221,6 +295,18 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     if (!pammick_same_grid(mds, data.tmpl))
       ERROR_exit("mask is not on the input grid\n       differs in: %s", THD_grid_difference(mds, data.tmpl).c_str());
     load_or_die(mds);
+    bool mask_carried = false, input_carried = false;
+    const std::vector<int> mask_nodes = THD_row_nodes(mds, &mask_carried);
+    const std::vector<int> input_nodes = THD_row_nodes(data.tmpl, &input_carried);
+    if (mask_carried || input_carried) {
+      std::string problem = THD_node_list_problem(mask_nodes);
+      if (!problem.empty()) ERROR_exit("mask %s: bad node index list: %s", opts.mask.c_str(), problem.c_str());
+      std::vector<int> rows;
+      problem = THD_node_order(input_nodes, mask_nodes, rows);
+      if (!problem.empty())
+        ERROR_exit("mask %s does not hold the nodes of the inputs: %s", opts.mask.c_str(), problem.c_str());
+      put_in_node_order(mds, rows, input_nodes);
+    }
     uint8_t *mm = THD_makemask(mds, 0, 1.0f, 0.0f);
     if (mm == nullptr) ERROR_exit("failed to make mask from %s", opts.mask.c_str());
     for (int64_t v = 0; v < nvox; v++)
