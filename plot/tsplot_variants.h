@@ -27,7 +27,8 @@ memplot_record *plot_ts_live_mem(int ny, const char *xlabel, const char *ylabel,
 int plot_ts_live_add_mem(memplot_record *plot, const plot_ts_live *params, int nx, const float *x, int ny,
                          const float *const *y);
 // The plot "tsplot" of n points (x null: 0..n-1) with bars of +/- dy (bars
-// only for n < 334, caps always, nothing where dy is 0); the new active plot,
-// or null when n < 2, y or dy is null or the x values span no range.
+// only for n < 334, caps always, nothing where dy is 0; points with a value
+// of 1e10 or more in magnitude are skipped and do not set the y range); the
+// new active plot, or null when n < 2, y or dy is null or the x values span no range.
 memplot_record *plot_ts_errorbar_mem(int n, const float *x, const float *y, const float *dy, const char *xlabel,
                                      const char *ylabel, const char *title);

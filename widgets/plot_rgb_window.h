@@ -19,5 +19,4 @@ void memplot_window_set_DC(KDX_DC *dc);
 // either direction, with no usable display context (a message once), or
 // when the drawable's depth differs from the context's.  Drawables below
 // 2048 pixels in both directions are drawn at twice their size and halved.
-void memplot_to_window_CB(Display *display, Drawable window, memplot_record *plot, int start, int end,
-                          int mask);
+void memplot_to_window_CB(Display *display, Drawable window, memplot_record *plot, int start, int end, int mask);

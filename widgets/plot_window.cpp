@@ -1,5 +1,8 @@
 #include "widgets/plot_window.h"
 
+#include <X11/Shell.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdbe.h>
 #include <Xm/DialogS.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
@@ -10,9 +13,6 @@
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
-#include <X11/Shell.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xdbe.h>
 
 #include <cctype>
 #include <cstdio>
@@ -55,8 +55,8 @@ void set_label(Widget w, const char *text) {
 }
 
 Widget button(Widget parent, const char *label, XtCallbackProc cb, XtPointer data) {
-  Widget b = XtVaCreateManagedWidget("dialog", xmPushButtonWidgetClass, parent, XmNrecomputeSize, False,
-                                     XmNtraversalOn, False, nullptr);
+  Widget b = XtVaCreateManagedWidget("dialog", xmPushButtonWidgetClass, parent, XmNrecomputeSize, False, XmNtraversalOn,
+                                     False, nullptr);
   set_label(b, label);
   XtAddCallback(b, XmNactivateCallback, cb, data);
   return b;
@@ -125,10 +125,10 @@ memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplo
   if (width < min_width) width = min_width;
   if (height < 400) height = 400;
 
-  mw->top = XtVaAppCreateShell("ORNU", "ORNU", topLevelShellWidgetClass, display, XmNborderWidth, 0, XmNminHeight,
-                               400, XmNheight, height, XmNminWidth, min_width, XmNwidth, width, XmNallowShellResize,
-                               False, XmNinitialResourcesPersistent, False, XmNdeleteResponse, XmDO_NOTHING,
-                               XmNtitle, g_title.c_str(), nullptr);
+  mw->top = XtVaAppCreateShell("ORNU", "ORNU", topLevelShellWidgetClass, display, XmNborderWidth, 0, XmNminHeight, 400,
+                               XmNheight, height, XmNminWidth, min_width, XmNwidth, width, XmNallowShellResize, False,
+                               XmNinitialResourcesPersistent, False, XmNdeleteResponse, XmDO_NOTHING, XmNtitle,
+                               g_title.c_str(), nullptr);
   XmAddWMProtocolCallback(mw->top, XmInternAtom(display, const_cast<char *>("WM_DELETE_WINDOW"), False),
                           memplot_window_kill, mw);
   mw->plot = plot;
@@ -151,9 +151,9 @@ memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplo
                 XmNrightAttachment, XmATTACH_FORM, nullptr);
   set_colour(done, XmNbackground, hot_colour(display));
 
-  mw->drawing = XtVaCreateManagedWidget("dialog", xmDrawingAreaWidgetClass, mw->form, XmNtopAttachment,
-                                        XmATTACH_WIDGET, XmNtopWidget, done, XmNleftAttachment, XmATTACH_FORM,
-                                        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+  mw->drawing = XtVaCreateManagedWidget("dialog", xmDrawingAreaWidgetClass, mw->form, XmNtopAttachment, XmATTACH_WIDGET,
+                                        XmNtopWidget, done, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
   XtAddCallback(mw->drawing, XmNexposeCallback, memplot_window_draw, mw);
   XtAddCallback(mw->drawing, XmNresizeCallback, memplot_window_resize_CB, mw);
   XtAddCallback(mw->drawing, XmNinputCallback, memplot_window_input_CB, mw);
@@ -250,21 +250,21 @@ void memplot_save_dialog(Widget, XtPointer window, XtPointer) {
     XBell(display, 100);
     return;
   }
-  mw->dialog = XtVaCreatePopupShell("ORNU", xmDialogShellWidgetClass, mw->top, XmNtraversalOn, False,
-                                    XmNmwmDecorations, MWM_DECOR_BORDER, XmNmwmFunctions, MWM_FUNC_MOVE, nullptr);
-  Widget menu = XtVaCreateWidget("menu", xmRowColumnWidgetClass, mw->dialog, XmNpacking, XmPACK_TIGHT,
-                                 XmNorientation, XmVERTICAL, nullptr);
+  mw->dialog = XtVaCreatePopupShell("ORNU", xmDialogShellWidgetClass, mw->top, XmNtraversalOn, False, XmNmwmDecorations,
+                                    MWM_DECOR_BORDER, XmNmwmFunctions, MWM_FUNC_MOVE, nullptr);
+  Widget menu = XtVaCreateWidget("menu", xmRowColumnWidgetClass, mw->dialog, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                                 XmVERTICAL, nullptr);
   Widget label = XtVaCreateManagedWidget("menu", xmLabelWidgetClass, menu, nullptr);
   set_label(label, "PostScript filename:\n[[or .jpg or .png ]]");
-  mw->save_text = XtVaCreateManagedWidget(
-      "menu", xmTextFieldWidgetClass, menu, XmNcolumns, 20, XmNeditable, True, XmNmaxLength, 32, XmNresizeWidth,
-      False, XmNmarginHeight, 1, XmNmarginWidth, 1, XmNcursorPositionVisible, True, XmNblinkRate, 0,
-      XmNautoShowCursorPosition, True, nullptr);
+  mw->save_text =
+      XtVaCreateManagedWidget("menu", xmTextFieldWidgetClass, menu, XmNcolumns, 20, XmNeditable, True, XmNmaxLength, 32,
+                              XmNresizeWidth, False, XmNmarginHeight, 1, XmNmarginWidth, 1, XmNcursorPositionVisible,
+                              True, XmNblinkRate, 0, XmNautoShowCursorPosition, True, nullptr);
   XtAddCallback(mw->save_text, XmNactivateCallback, memplot_save_CB, mw);
   Widget form = XtVaCreateWidget("menu", xmFormWidgetClass, menu, XmNfractionBase, 39, XmNborderWidth, 0, nullptr);
   Widget cancel = button(form, "Cancel", memplot_save_cancel_CB, mw);
-  XtVaSetValues(cancel, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
-                19, nullptr);
+  XtVaSetValues(cancel, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 19,
+                nullptr);
   Widget save = button(form, "Save", memplot_save_CB, mw);
   XtVaSetValues(save, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 20, XmNrightAttachment, XmATTACH_FORM,
                 nullptr);

@@ -21,12 +21,12 @@ using memplot_window_killfunc = void (*)(memplot_window *window);
 using memplot_saver = int (*)(const char *name, const memplot_record *plot);
 
 struct memplot_window {
-  Widget top;        // the top-level shell
-  Widget dialog;     // the save dialog's shell while shown, else null
-  Widget save_text;  // the dialog's file-name field while shown, else null
-  Widget drawing;    // the drawing area
-  Widget form;       // holds the buttons and the drawing area
-  int alive;         // 1 from creation until closed
+  Widget top;            // the top-level shell
+  Widget dialog;         // the save dialog's shell while shown, else null
+  Widget save_text;      // the dialog's file-name field while shown, else null
+  Widget drawing;        // the drawing area
+  Widget form;           // holds the buttons and the drawing area
+  int alive;             // 1 from creation until closed
   memplot_record *plot;  // owned by the window
   void *userdata;        // the caller's; none at creation
   memplot_window_killfunc killfunc;

@@ -272,8 +272,7 @@ Drawable memplot_X11_buffer_window(Display *display, Drawable drawable) {
   return result;
 }
 
-void memplot_X11_set_background(Display *display, Window window, unsigned char r, unsigned char g,
-                                unsigned char b) {
+void memplot_X11_set_background(Display *display, Window window, unsigned char r, unsigned char g, unsigned char b) {
   if (display == nullptr || window == 0) return;
   memplot_X11_setup(display, window);
   const Drawable w = memplot_X11_buffer_window(display, window);
@@ -293,8 +292,7 @@ void memplot_X11_set_clip(int x1, int y1, int x2, int y2) {
 
 void memplot_X11_set_fill_rects(int on) { g_fill_rects = on; }
 
-void memplot_X11_drawable_size(Display *display, Drawable drawable, int *width, int *height,
-                               int *depth) {
+void memplot_X11_drawable_size(Display *display, Drawable drawable, int *width, int *height, int *depth) {
   Window root;
   int x = 0, y = 0;
   unsigned int w = 0, h = 0, b = 0, d = 0;
@@ -316,8 +314,7 @@ memplot_X11_drawfunc memplot_get_X11_drawfunc(void) { return g_pending; }
 void memplot_X11_set_debug(int on) { g_debug = on; }
 int memplot_X11_get_debug(void) { return g_debug; }
 
-void memplot_to_X11(Display *display, Drawable drawable, memplot_record *plot, int start, int end,
-                    int mask) {
+void memplot_to_X11(Display *display, Drawable drawable, memplot_record *plot, int start, int end, int mask) {
   if (display == nullptr || drawable == 0 || plot == nullptr || plot->element_count < 1) return;
   const int count = plot->element_count;
   if (start < 0) start = 0;
@@ -395,7 +392,8 @@ void memplot_to_X11(Display *display, Drawable drawable, memplot_record *plot, i
     if (code == 1 || code == 5) {
       const short c1 = col(e.x1), c2 = col(e.x2), r1 = row(e.y1), r2 = row(e.y2);
       const short left = c1 < c2 ? c1 : c2, top = r1 < r2 ? r1 : r2;
-      const auto rw = static_cast<unsigned short>(std::abs(c1 - c2)), rh = static_cast<unsigned short>(std::abs(r1 - r2));
+      const auto rw = static_cast<unsigned short>(std::abs(c1 - c2)),
+                 rh = static_cast<unsigned short>(std::abs(r1 - r2));
       if (rw == 0 && rh == 0)
         XDrawPoint(display, drawable, g_gc, c1, r1);
       else if (code == 5 || g_fill_rects)
@@ -408,9 +406,11 @@ void memplot_to_X11(Display *display, Drawable drawable, memplot_record *plot, i
       if (rx == 0 && ry == 0)
         XDrawPoint(display, drawable, g_gc, cx, cy);
       else if (code == 4)
-        XFillArc(display, drawable, g_gc, cx - rx, cy - ry, static_cast<unsigned>(2 * rx), static_cast<unsigned>(2 * ry), 0, 23040);
+        XFillArc(display, drawable, g_gc, cx - rx, cy - ry, static_cast<unsigned>(2 * rx),
+                 static_cast<unsigned>(2 * ry), 0, 23040);
       else
-        XDrawArc(display, drawable, g_gc, cx - rx, cy - ry, static_cast<unsigned>(2 * rx), static_cast<unsigned>(2 * ry), 0, 23040);
+        XDrawArc(display, drawable, g_gc, cx - rx, cy - ry, static_cast<unsigned>(2 * rx),
+                 static_cast<unsigned>(2 * ry), 0, 23040);
     } else if (code == 3) {
       // opacity changes have no X form
     } else {

@@ -26,8 +26,8 @@ struct memplot_X11_visual {
 };
 
 // A substitute drawing function: the same arguments as memplot_to_X11.
-using memplot_X11_drawfunc = void (*)(Display *display, Drawable drawable, memplot_record *plot,
-                                      int start, int end, int mask);
+using memplot_X11_drawfunc = void (*)(Display *display, Drawable drawable, memplot_record *plot, int start, int end,
+                                      int mask);
 
 // Mask bits of memplot_to_X11.
 inline constexpr int MEMPLOT_FREE_ASPECT = 1;
@@ -40,8 +40,7 @@ inline constexpr int MEMPLOT_ERASE = 2;
 // for absent arguments, an empty plot, a start past the end, a visual that
 // is not served or a drawable whose depth differs from the first drawable
 // drawn on this display.  The clip rectangle is consumed.
-void memplot_to_X11(Display *display, Drawable drawable, memplot_record *plot, int start, int end,
-                    int mask);
+void memplot_to_X11(Display *display, Drawable drawable, memplot_record *plot, int start, int end, int mask);
 
 // Per-display set-up (GC and visual record for a new display); the drawable
 // becomes the target.
@@ -56,8 +55,7 @@ unsigned long memplot_X11_rgb_to_pixel(unsigned char r, unsigned char g, unsigne
                                        const memplot_X11_visual *visual);
 // Set-up, then the window's background becomes the pixel nearest to the
 // colour (for a back buffer, its window's).
-void memplot_X11_set_background(Display *display, Window window, unsigned char r, unsigned char g,
-                                unsigned char b);
+void memplot_X11_set_background(Display *display, Window window, unsigned char r, unsigned char g, unsigned char b);
 // The window a back buffer belongs to (when the extension is used), else
 // the drawable itself.
 Drawable memplot_X11_buffer_window(Display *display, Drawable drawable);
@@ -67,8 +65,7 @@ void memplot_X11_set_clip(int x1, int y1, int x2, int y2);
 void memplot_X11_set_fill_rects(int on);
 // Width, height and depth of the drawable; each written when given.  All
 // zeros when the drawable cannot be queried.
-void memplot_X11_drawable_size(Display *display, Drawable drawable, int *width, int *height,
-                               int *depth);
+void memplot_X11_drawable_size(Display *display, Drawable drawable, int *width, int *height, int *depth);
 // The function bound to the next drawable drawn (null: none).
 void memplot_set_X11_drawfunc(memplot_X11_drawfunc func);
 memplot_X11_drawfunc memplot_get_X11_drawfunc(void);

@@ -1,8 +1,8 @@
 #include "widgets/snapshot.h"
 
-#include <Xm/Xm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/Xm.h>
 
 #include <cstdio>
 #include <cstring>

@@ -4,9 +4,9 @@
 
 #include "widgets/plot_x11.h"
 
-memplot_window *plot_ts_live_open(Display *display, int ny, const char *xlabel, const char *ylabel,
-                                  const char *title, const char *const *names, float xbot, float xtop, float ybot,
-                                  float ytop, memplot_window_killfunc kill) {
+memplot_window *plot_ts_live_open(Display *display, int ny, const char *xlabel, const char *ylabel, const char *title,
+                                  const char *const *names, float xbot, float xtop, float ybot, float ytop,
+                                  memplot_window_killfunc kill) {
   if (display == nullptr) return nullptr;
   auto *params = static_cast<plot_ts_live *>(std::calloc(1, sizeof(plot_ts_live)));
   memplot_record *plot = plot_ts_live_mem(ny, xlabel, ylabel, title, names, xbot, xtop, ybot, ytop, params);

@@ -12,9 +12,9 @@
 // user data is the plot_ts_live record, which the owner frees (for example
 // in the kill callback) with std::free.  Null when the display is absent,
 // ny is 0, a range is empty or no window could be opened.
-memplot_window *plot_ts_live_open(Display *display, int ny, const char *xlabel, const char *ylabel,
-                                  const char *title, const char *const *names, float xbot, float xtop, float ybot,
-                                  float ytop, memplot_window_killfunc kill);
+memplot_window *plot_ts_live_open(Display *display, int ny, const char *xlabel, const char *ylabel, const char *title,
+                                  const char *const *names, float xbot, float xtop, float ybot, float ytop,
+                                  memplot_window_killfunc kill);
 // Adds lines for the points to the window's plot and draws only the new
 // lines; nothing for a closed window or bad arguments.
 void plot_ts_live_add(memplot_window *window, int nx, const float *x, int ny, const float *const *y);

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "widgets/tests/gui/plot_test_support.h"
-
 #include "image/mri_image.h"
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
 #include "widgets/plot_rgb_window.h"
 #include "widgets/plot_x11.h"
+#include "widgets/tests/gui/plot_test_support.h"
 #include "widgets/x_images.h"
 
 namespace {

@@ -3,6 +3,10 @@
 // event pumping, whole-drawable read-back and a scratch working directory.
 #pragma once
 
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xutil.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +18,6 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
-
-#include <X11/Intrinsic.h>
-#include <X11/Shell.h>
-#include <X11/StringDefs.h>
-#include <X11/Xutil.h>
-
 #include "widgets/display_context.h"
 
 namespace plot_test {

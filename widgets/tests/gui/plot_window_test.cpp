@@ -3,24 +3,22 @@
 // (savers by suffix, PostScript otherwise, refused names, no overwriting,
 // nothing ever run by a shell), the print command, expose series, closing
 // order; live time-series windows drawing only what is added.
-#include <gtest/gtest.h>
+#include "widgets/plot_window.h"
 
+#include <Xm/DrawingA.h>
+#include <Xm/TextF.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/env_guard.h"
-#include "widgets/tests/gui/plot_test_support.h"
-
-#include <Xm/DrawingA.h>
-#include <Xm/TextF.h>
-
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
 #include "runtime/program_lookup.h"
-#include "widgets/plot_window.h"
+#include "tests/support/env_guard.h"
 #include "widgets/plot_x11.h"
+#include "widgets/tests/gui/plot_test_support.h"
 #include "widgets/tsplot_windows.h"
 
 namespace {
@@ -40,17 +38,19 @@ memplot_record *box_plot() {
   return memplot_get_active();
 }
 
-bool drawn(memplot_window *w) {
-  return XtWindow(w->drawing) != 0;
-}
+bool drawn(memplot_window *w) { return XtWindow(w->drawing) != 0; }
 
 TEST(PlotWindow, GeometrySettingGivesSizeAndPlace) {
   struct Case {
     const char *text;
     int w, h, x, y;
   } parse[] = {
-      {"300x200+10+20", 300, 200, 10, 20}, {"800x600", 800, 600, -1, -1}, {"+5+5", -1, -1, 5, 5},
-      {"", -1, -1, -1, -1},                {"junk", -1, -1, -1, -1},     {"640xab", 640, -1, -1, -1},
+      {"300x200+10+20", 300, 200, 10, 20},
+      {"800x600", 800, 600, -1, -1},
+      {"+5+5", -1, -1, 5, 5},
+      {"", -1, -1, -1, -1},
+      {"junk", -1, -1, -1, -1},
+      {"640xab", 640, -1, -1, -1},
   };
   for (const Case &c : parse) {
     int w, h, x, y;
@@ -266,8 +266,8 @@ TEST(LivePlot, AddsAreDrawnAloneAndExposesRedrawAll) {
   auto &t = connection();
   memplot_window_set_nodbe(1);
   const char *names[] = {"a", "b", "c"};
-  memplot_window *w = plot_ts_live_open(t.dpy, -3, "time", "value", "live", names, 0.0f, 100.0f, -1.0f, 1.0f,
-                                        free_params);
+  memplot_window *w =
+      plot_ts_live_open(t.dpy, -3, "time", "value", "live", names, 0.0f, 100.0f, -1.0f, 1.0f, free_params);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(w->userdata, nullptr);
   ASSERT_TRUE(plot_test::wait_for([&] { return drawn(w); }));

@@ -1,20 +1,18 @@
 // Window snapshots on the private server: the read-back colours, the root
 // window, numbered file names and their prefix, formats by suffix,
 // unusable widgets and read-backs that raise an X error.
-#include <gtest/gtest.h>
+#include "widgets/snapshot.h"
 
+#include <Xm/Form.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "tests/support/env_guard.h"
-#include "widgets/tests/gui/plot_test_support.h"
-
-#include <Xm/Form.h>
-
 #include "image/mri_image.h"
 #include "runtime/program_lookup.h"
-#include "widgets/snapshot.h"
+#include "tests/support/env_guard.h"
+#include "widgets/tests/gui/plot_test_support.h"
 
 namespace {
 
@@ -30,9 +28,9 @@ Widget coloured_form(int x, int y, int w, int h, const char *colour) {
   auto &t = connection();
   Widget shell = XtVaAppCreateShell("snap", "Snap", topLevelShellWidgetClass, t.dpy, XtNx, x, XtNy, y, XtNwidth, w,
                                     XtNheight, h, nullptr);
-  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XtNwidth, w, XtNheight, h, XtVaTypedArg,
-                                        XtNbackground, XtRString, colour, static_cast<int>(std::strlen(colour)) + 1,
-                                        nullptr);
+  Widget form =
+      XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XtNwidth, w, XtNheight, h, XtVaTypedArg, XtNbackground,
+                              XtRString, colour, static_cast<int>(std::strlen(colour)) + 1, nullptr);
   XtRealizeWidget(shell);
   plot_test::wait_for([&] {
     XWindowAttributes a;
@@ -146,8 +144,8 @@ TEST(Snapshot, UnusableWidgetsAndFailedReadBacks) {
   EXPECT_EQ(ISQ_snapfile2(nullptr, "a.pnm"), -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a valid widget"), std::string::npos);
 
-  Widget shell = XtVaAppCreateShell("snap", "Snap", topLevelShellWidgetClass, t.dpy, XtNwidth, 20, XtNheight, 20,
-                                    nullptr);
+  Widget shell =
+      XtVaAppCreateShell("snap", "Snap", topLevelShellWidgetClass, t.dpy, XtNwidth, 20, XtNheight, 20, nullptr);
   Widget form = XtVaCreateWidget("form", xmFormWidgetClass, shell, XtNwidth, 20, XtNheight, 20, nullptr);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ISQ_snapfile2(form, "a.pnm"), -1);
