@@ -3,19 +3,23 @@
 // elements without an X form, drawables of another depth, substitute
 // drawing functions, and plots drawn through RGB images compared with the
 // headless renderer's image of the same plot.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "widgets/tests/gui/plot_test_support.h"
+
+// The support header brings the X headers, after GoogleTest's.
 #include "image/mri_image.h"
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
 #include "widgets/plot_rgb_window.h"
 #include "widgets/plot_x11.h"
-#include "widgets/tests/gui/plot_test_support.h"
 #include "widgets/x_images.h"
+// clang-format on
 
 namespace {
 

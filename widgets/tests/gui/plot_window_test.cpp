@@ -3,23 +3,28 @@
 // (savers by suffix, PostScript otherwise, refused names, no overwriting,
 // nothing ever run by a shell), the print command, expose series, closing
 // order; live time-series windows drawing only what is added.
-#include "widgets/plot_window.h"
-
-#include <Xm/DrawingA.h>
-#include <Xm/TextF.h>
+// clang-format off
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/env_guard.h"
+#include "widgets/tests/gui/plot_test_support.h"
+
+// X and Motif after GoogleTest (their macros clash with its templates).
+#include <Xm/DrawingA.h>
+#include <Xm/TextF.h>
+
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
 #include "runtime/program_lookup.h"
-#include "tests/support/env_guard.h"
+#include "widgets/plot_window.h"
 #include "widgets/plot_x11.h"
-#include "widgets/tests/gui/plot_test_support.h"
 #include "widgets/tsplot_windows.h"
+// clang-format on
 
 namespace {
 

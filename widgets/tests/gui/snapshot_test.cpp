@@ -1,18 +1,23 @@
 // Window snapshots on the private server: the read-back colours, the root
 // window, numbered file names and their prefix, formats by suffix,
 // unusable widgets and read-backs that raise an X error.
-#include "widgets/snapshot.h"
-
-#include <Xm/Form.h>
+// clang-format off
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <string>
 
-#include "image/mri_image.h"
-#include "runtime/program_lookup.h"
 #include "tests/support/env_guard.h"
 #include "widgets/tests/gui/plot_test_support.h"
+
+// X and Motif after GoogleTest (their macros clash with its templates).
+#include <Xm/Form.h>
+
+#include "image/mri_image.h"
+#include "runtime/program_lookup.h"
+#include "widgets/snapshot.h"
+// clang-format on
 
 namespace {
 
