@@ -165,6 +165,45 @@ TEST(PlotToX11, NothingDrawnForOpacityOnlyOtherDepthsOrBadArguments) {
   memplot_delete(mp);
 }
 
+TEST(PlotToX11, PseudoColorScreenGetsTheNearestCells) {
+  ORNU_REQUIRE_DISPLAY();
+  // A connection of its own: the renderer describes one display's visual.
+  Display *dpy = XOpenDisplay(ornu_test::private_display_name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  ASSERT_GE(ScreenCount(dpy), 3);
+  const int screen = 2;
+  ASSERT_EQ(DefaultDepth(dpy, screen), 8);
+  Pixmap p = XCreatePixmap(dpy, RootWindow(dpy, screen), 40, 30, 8);
+  GC gc = XCreateGC(dpy, p, 0, nullptr);
+  XSetForeground(dpy, gc, BlackPixel(dpy, screen));
+  XFillRectangle(dpy, p, gc, 0, 0, 40, 30);
+  memplot_X11_visual *v = memplot_X11_visual_info(dpy, p);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->classKIND, PseudoColor);
+  EXPECT_EQ(v->depth, 8);
+  EXPECT_GE(v->ncolour, 2);
+  memplot_X11_free_visual(v);
+
+  memplot_record *mp = fresh_plot("pseudo");
+  memplot_set_color(1.0f, 1.0f, 1.0f);
+  memplot_fill_box(0.0f, 0.0f, 1.3f, 1.0f);
+  memplot_to_X11(dpy, p, mp, 0, 0, MEMPLOT_FREE_ASPECT);
+  XImage *xi = XGetImage(dpy, p, 0, 0, 40, 30, AllPlanes, ZPixmap);
+  ASSERT_NE(xi, nullptr);
+  XColor c;
+  c.pixel = XGetPixel(xi, 20, 15);
+  XDestroyImage(xi);
+  XQueryColor(dpy, DefaultColormap(dpy, screen), &c);
+  EXPECT_EQ(c.red >> 8, 255);
+  EXPECT_EQ(c.green >> 8, 255);
+  EXPECT_EQ(c.blue >> 8, 255);
+  memplot_X11_forget_display(dpy);
+  XFreeGC(dpy, gc);
+  XFreePixmap(dpy, p);
+  XCloseDisplay(dpy);
+  memplot_delete(mp);
+}
+
 int g_calls = 0, g_start = -1;
 void counting_drawfunc(Display *, Drawable, memplot_record *, int start, int, int) {
   ++g_calls;
