@@ -14,28 +14,6 @@ namespace {
 
 constexpr float kBig = 1.e10f;
 
-float p_of(float v) {
-  if (v == 0.0f) return 0.0f;
-  return (float)std::pow(10.0, std::floor(std::log10(std::fabs((double)v)) + 0.000001));
-}
-
-// Rounds [a, b] outward with spacing P; the major and minor counts.
-void round_range(float &a, float &b, float P, int &major, int &minor) {
-  const int k = (int)((b - a) / P) - 1;
-  switch (k) {
-    case 0: P *= 0.1f; break;
-    case 1: P *= 0.2f; break;
-    case 2: P *= 0.25f; break;
-    case 3:
-    case 4: P *= 0.5f; break;
-    default: break;
-  }
-  a = std::floor(a / P) * P;
-  b = std::ceil(b / P) * P;
-  major = (int)std::floor((b - a) / P + 0.5f);
-  minor = major < 3 ? 10 : (major < 6 ? 5 : 2);
-}
-
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 void black() { memplot_set_color(0.0f, 0.0f, 0.0f); }
@@ -193,17 +171,7 @@ memplot_record *plot_ts_mem(int nx, const float *x, int ny, int mask, const floa
     xmajor = S.xaxis.major;
     xminor = S.xaxis.minor;
   } else {
-    const float P = std::fmax(p_of(xmin), p_of(xmax));
-    xleft = xmin;
-    xright = xmax;
-    if (P != 0.0f && S.xround >= 1) {
-      round_range(xleft, xright, P, xmajor, xminor);
-    } else {
-      xmajor = 1;
-      const float w = xmax - xmin;
-      const float n = std::round(w);
-      xminor = (std::fabs(w - n) < 0.01f && n < 201.0f) ? (int)n : 10;
-    }
+    plot_ts_auto_xaxis(xmin, xmax, xleft, xright, xmajor, xminor);
   }
   const bool reversed = xleft > xright;
   const float xlo = std::fmin(xleft, xright), xhi = std::fmax(xleft, xright);
@@ -254,22 +222,10 @@ memplot_record *plot_ts_mem(int nx, const float *x, int ny, int mask, const floa
       hi[j] = ytop;
     }
   } else {
-    auto treat = [&](float &a, float &b, int &maj, int &mnr) {
-      const float P = std::fmax(p_of(a), p_of(b));
-      if (P != 0.0f && S.yround >= 1) {
-        round_range(a, b, P, maj, mnr);
-      } else if (S.yround == 0) {
-        const float w = b - a;
-        a -= 0.005f * w;
-        b += 0.005f * w;
-        maj = 1;
-        mnr = 10;
-      }
-    };
-    treat(ybot, ytop, ymajor, yminor);
+    plot_ts_auto_yaxis(ybot, ytop, ymajor, yminor);
     for (int j = 0; j < ny; ++j) {
       int a = 0, b = 0;
-      treat(lo[j], hi[j], a, b);
+      plot_ts_auto_yaxis(lo[j], hi[j], a, b);
     }
   }
   S.xaxis.major = -1;
@@ -442,8 +398,7 @@ memplot_record *plot_ts_mem(int nx, const float *x, int ny, int mask, const floa
     if (S.axes) {
       black();
       memplot_set_thick(S.frame_thick);
-      const int code = (xmajor >= 1 && ymajor >= 1) ? 1 : xmajor >= 1 ? 2 : ymajor >= 1 ? 3 : 0;
-      plotpak_perimm(xmajor, xminor, ymajor, yminor, code);
+      plotpak_perimm(xmajor, xminor, ymajor, yminor, plot_ts_label_code(xmajor, ymajor));
     }
     for (int j = 0; j < ny; ++j) draw_series(j, ybot, ytop, false);
     const size_t n = collected.size();
@@ -485,7 +440,7 @@ memplot_record *plot_ts_mem(int nx, const float *x, int ny, int mask, const floa
       extras_for(j, true, lo[j], hi[j]);
       int bmaj = ymajor, bmin = yminor;
       if (ymajor >= 1) {
-        const float plo = p_of(lo[j]), phi = p_of(hi[j]);
+        const float plo = plot_ts_power(lo[j]), phi = plot_ts_power(hi[j]);
         const float P = plo > 0.0f ? std::fmin(plo, phi) : phi;
         if (P != 0.0f) {
           const int n = (int)std::floor((hi[j] - lo[j]) / P + 0.5f);

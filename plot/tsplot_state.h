@@ -36,3 +36,19 @@ struct plot_ts_settings {
 };
 
 extern plot_ts_settings plot_ts;
+
+// Axis helpers shared by the time-series plot variants.
+// The power of ten at or below |v| (0 for 0).
+float plot_ts_power(float v);
+// Rounds [a, b] outward with spacing P; the major and minor counts.
+void plot_ts_round_range(float &a, float &b, float P, int &major, int &minor);
+// The automatic x axis of the range xmin..xmax: rounded when the settings
+// ask for it, otherwise the range itself with one major division.
+void plot_ts_auto_xaxis(float xmin, float xmax, float &left, float &right, int &major, int &minor);
+// The automatic y axis of a..b, in place: rounded, or widened by 0.5 % at
+// each end with major 1 and minor 10 when y rounding is 0 (left alone for
+// other settings).
+void plot_ts_auto_yaxis(float &a, float &b, int &major, int &minor);
+// The label code of the axes for these major counts (1 both, 2 x only, 3 y
+// only, 0 none).
+int plot_ts_label_code(int xmajor, int ymajor);

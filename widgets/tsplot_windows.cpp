@@ -1,0 +1,44 @@
+#include "widgets/tsplot_windows.h"
+
+#include <cstdlib>
+
+#include "widgets/plot_x11.h"
+
+memplot_window *plot_ts_live_open(Display *display, int ny, const char *xlabel, const char *ylabel, const char *title,
+                                  const char *const *names, float xbot, float xtop, float ybot, float ytop,
+                                  memplot_window_killfunc kill) {
+  if (display == nullptr) return nullptr;
+  auto *params = static_cast<plot_ts_live *>(std::calloc(1, sizeof(plot_ts_live)));
+  memplot_record *plot = plot_ts_live_mem(ny, xlabel, ylabel, title, names, xbot, xtop, ybot, ytop, params);
+  if (plot == nullptr) {
+    std::free(params);
+    return nullptr;
+  }
+  memplot_window *w = memplot_to_window(display, plot, kill);
+  if (w == nullptr) {
+    memplot_delete(plot);
+    std::free(params);
+    return nullptr;
+  }
+  w->userdata = params;
+  return w;
+}
+
+void plot_ts_live_add(memplot_window *window, int nx, const float *x, int ny, const float *const *y) {
+  if (window == nullptr || !window->alive || window->userdata == nullptr) return;
+  const auto *params = static_cast<const plot_ts_live *>(window->userdata);
+  const int start = plot_ts_live_add_mem(window->plot, params, nx, x, ny, y);
+  if (start < 0 || window->drawing == nullptr || XtWindow(window->drawing) == 0) return;
+  memplot_to_X11(XtDisplay(window->drawing), XtWindow(window->drawing), window->plot, start, 0, MEMPLOT_FREE_ASPECT);
+}
+
+memplot_window *plot_ts_errorbar_window(Display *display, int n, const float *x, const float *y, const float *dy,
+                                        const char *xlabel, const char *ylabel, const char *title,
+                                        memplot_window_killfunc kill) {
+  if (display == nullptr) return nullptr;
+  memplot_record *plot = plot_ts_errorbar_mem(n, x, y, dy, xlabel, ylabel, title);
+  if (plot == nullptr) return nullptr;
+  memplot_window *w = memplot_to_window(display, plot, kill);
+  if (w == nullptr) memplot_delete(plot);
+  return w;
+}
