@@ -1,0 +1,18 @@
+// The volume part of the dataset layer at a glance: volume processing: masks, blurs, brain normalisation, warps, recursive filters.
+#pragma once
+#include "dataset/volume/brain_normalise.h"
+#include "dataset/volume/brain_normalise_clips.h"
+#include "dataset/volume/brain_normalise_head_mask.h"
+#include "dataset/volume/brain_normalise_settings.h"
+#include "dataset/volume/gaussian_blur_fir.h"
+#include "dataset/volume/gaussian_blur_volume.h"
+#include "dataset/volume/gradient_derivatives.h"
+#include "dataset/volume/gradient_maxima.h"
+#include "dataset/volume/image_blur.h"
+#include "dataset/volume/masked_copy.h"
+#include "dataset/volume/recursive_filter_buffer.h"
+#include "dataset/volume/recursive_filter_line.h"
+#include "dataset/volume/recursive_filter_messages.h"
+#include "dataset/volume/seeded_distance.h"
+#include "dataset/volume/warp_dataset.h"
+#include "dataset/volume/watershed.h"

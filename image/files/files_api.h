@@ -1,0 +1,17 @@
+// The files part of the image layer at a glance: image files, 1-D tables and scanner formats.
+#pragma once
+#include "image/files/affine_transform_table.h"
+#include "image/files/analyze_images.h"
+#include "image/files/converted_pictures.h"
+#include "image/files/delayed_images.h"
+#include "image/files/ge4_header.h"
+#include "image/files/header_image_formats.h"
+#include "image/files/image_count.h"
+#include "image/files/image_size_table.h"
+#include "image/files/mpeg_frames.h"
+#include "image/files/ragged_tables.h"
+#include "image/files/read_by_name.h"
+#include "image/files/resampled_image_files.h"
+#include "image/files/scanner_images.h"
+#include "image/files/siemens_slice_times.h"
+#include "image/files/typed_tables.h"
