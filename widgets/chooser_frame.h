@@ -1,0 +1,44 @@
+// The frame every chooser is built in: the shell, its title, its action row
+// and its placement.  Used by the chooser files only.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include "widgets/choosers.h"
+
+namespace chooser_frame {
+
+// Window-manager functions a shell asks for.
+constexpr int kMoveOnly = 4;
+constexpr int kMoveAndClose = 36;
+
+// The shell variable of a kind (KDX_SHELL_...).
+Widget *shell_slot(int which);
+// Unmaps and destroys the shell without remembering its position; the
+// variable becomes null.  Nothing when it is null.
+void close_shell(Widget *shell);
+// True (after the illegal-call line with the widget's name, when given)
+// when the caller has no window.
+bool refuse_unrealized(Widget caller, const char *illegal_format);
+// Replaces *shell by a new dialog shell under the caller and returns the
+// unmanaged vertical row-column for its content.
+Widget new_shell(Widget caller, Widget *shell, int functions, bool allow_resize = false);
+// A label of the text (line breaks kept), centred when asked, coloured by
+// ORNU_LABEL_BG / ORNU_LABEL_FG.
+Widget title_label(Widget parent, const char *text, bool centred);
+Widget separator(Widget parent, bool etched);
+
+// Action-row variants.
+enum class Hints { Common, Lists, Table };
+// Builds the buttons of the labels (Quit, Apply, Set, Clear, Plot, View)
+// calling handler with the record as client data.
+void action_row(Widget parent, const char *const labels[], int n, XtCallbackProc handler, void *record,
+                Hints hints = Hints::Common);
+// Root position of (dx, dy) from the caller's top-left corner.
+void caller_point(Widget caller, int divisor, int *x, int *y);
+// Places the shell at (x, y), manages the content and pops the shell up.
+void pop_up(Widget shell, Widget content, int x, int y);
+// A copy of the text (the caller frees it with XtFree); "" for null.
+char *copy(const char *text);
+
+}  // namespace chooser_frame
