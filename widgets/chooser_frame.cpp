@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "image/mri_image.h"
 #include "runtime/environ.h"
@@ -228,6 +229,56 @@ void pop_up(Widget shell, Widget content, int x, int y) {
   XVQ_sleep(1);
   XVQ_visibilize_widget(shell);
   if (XtWindow(shell) != 0) KDX_alter_widget_cursor(shell, -KDX_CURSOR_TOP_LEFT_ARROW, "#ffb700", "blue");
+}
+
+void remember(Widget shell) { remember_position(shell); }
+
+void remembered(int *x, int *y) { KDX_chooser_remembered_position(x, y); }
+
+const char *const kMultipleHelp =
+    "Multiple Mode:\n  Click Button 1 on items to\n  select or de-select them.\n\nExtended Mode:\n+ Click and drag "
+    "Button 1 to\n   select ranges of items.\n+ Press Ctrl (on keyboard)\n   at same time to avoid\n   "
+    "de-selecting items that\n   were selected previously.";
+const char *const kSingleHelp =
+    "Click Button 1 on the\nitem of your choice,\nthen press one of the\ncontrol buttons below.\n        ** OR "
+    "**\nDouble-click Button 1\non an item to choose it.";
+
+Widget scrolled_list(Widget parent, int count, const char *const texts[], int mode) {
+  std::vector<XmString> items(static_cast<size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i)
+    items[static_cast<size_t>(i)] = XmStringCreateLtoR(const_cast<char *>(texts[i] != nullptr ? texts[i] : ""),
+                                                       const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+  Arg args[6];
+  int n = 0;
+  XtSetArg(args[n], XmNitems, count > 0 ? items.data() : nullptr), ++n;
+  XtSetArg(args[n], XmNitemCount, count > 0 ? count : 0), ++n;
+  XtSetArg(args[n], XmNvisibleItemCount, KDX_chooser_visible_rows(count > 0 ? count : 1)), ++n;
+  XtSetArg(args[n], XmNselectionPolicy, mode == KDX_LIST_SINGLE ? XmBROWSE_SELECT : XmMULTIPLE_SELECT), ++n;
+  XtSetArg(args[n], XmNtraversalOn, True), ++n;
+  Widget list = XmCreateScrolledList(parent, const_cast<char *>(KDX_widget_name("menu")), args, n);
+  for (XmString s : items) XmStringFree(s);
+  XtManageChild(list);
+  return list;
+}
+
+int select_initial(Widget list, int count, const int *initial) {
+  if (initial == nullptr) return 0;
+  int selected = 0, last = -1;
+  for (const int *p = initial; static_cast<unsigned>(*p) < static_cast<unsigned>(count); ++p) {
+    XmListSelectPos(list, *p + 1, False);
+    last = *p;
+    ++selected;
+  }
+  int visible = 0;
+  XtVaGetValues(list, XmNvisibleItemCount, &visible, nullptr);
+  if (selected > 0 && last > visible) XmListSetBottomPos(list, last + 1);
+  return selected;
+}
+
+std::string list_title(int mode, const char *label, bool any_label) {
+  std::string t = std::string("----Choose ") + (mode == KDX_LIST_SINGLE ? "One" : "One or More") + "----";
+  if (label != nullptr && (any_label || label[0] != '\0')) t += std::string("\n") + label;
+  return t;
 }
 
 char *copy(const char *text) { return XtNewString(text != nullptr ? text : ""); }

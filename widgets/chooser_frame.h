@@ -4,6 +4,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 #include "widgets/choosers.h"
 
 namespace chooser_frame {
@@ -38,6 +40,21 @@ void action_row(Widget parent, const char *const labels[], int n, XtCallbackProc
 void caller_point(Widget caller, int divisor, int *x, int *y);
 // Places the shell at (x, y), manages the content and pops the shell up.
 void pop_up(Widget shell, Widget content, int x, int y);
+// Records the shell's position as the remembered one.
+void remember(Widget shell);
+// Sets the remembered position.
+void remembered(int *x, int *y);
+// A scrolled list of the texts under parent, with the visible-row rule and
+// the mode's selection policy; managed.
+Widget scrolled_list(Widget parent, int count, const char *const texts[], int mode);
+// Selects the initial entries (0-based, ended by a value outside 0..count-1)
+// and scrolls the last one into view; the count selected.
+int select_initial(Widget list, int count, const int *initial);
+// "----Choose One----" (or "One or More") with the label on a second line.
+std::string list_title(int mode, const char *label, bool any_label);
+// The help texts of list choosers.
+extern const char *const kMultipleHelp;
+extern const char *const kSingleHelp;
 // A copy of the text (the caller frees it with XtFree); "" for null.
 char *copy(const char *text);
 

@@ -129,6 +129,8 @@ void KDX_set_chooser_browse_once(int flag);
 // The visible-row limit of long lists (read once: the setting
 // chooser_listmax, else ORNU_MENU_COLSIZE; 4 or less, or unset: 25).
 int KDX_chooser_list_limit(void);
+// The limit those two values give (null: unset).
+int KDX_parse_list_limit(const char *setting, const char *colsize);
 // Rows a list of n entries shows: n below limit + 5, else the limit.
 int KDX_chooser_visible_rows(int n);
 // The list widget of the string-list chooser shown last (null when none).

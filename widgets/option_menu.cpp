@@ -14,6 +14,7 @@
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "widgets/button_box.h"
+#include "widgets/choosers.h"
 #include "widgets/display_context.h"
 #include "widgets/screen_placement.h"
 #include "widgets/widget_helpers.h"
@@ -136,6 +137,7 @@ KDX_arrowval *new_KDX_optmenu_orig(Widget parent, const char *label, int min, in
     XtVaSetValues(av->label, XmNwidth, 0, nullptr);
     XtVaSetValues(av->row_column, XmNspacing, 2, nullptr);
   }
+  if (optmenu_EV_allowed()) XtInsertEventHandler(av->row_column, ButtonPressMask, False, optmenu_EV, av, XtListTail);
   return av;
 }
 
@@ -159,6 +161,7 @@ KDX_arrowval *new_KDX_optmenu_64fix(Widget parent, const char *label, int min, i
     XtVaSetValues(lab, XmNwidth, 0, nullptr);
     XtVaSetValues(av->row_column, XmNspacing, 2, nullptr);
   }
+  if (optmenu_EV_allowed()) XtInsertEventHandler(lab, ButtonPressMask, False, optmenu_EV, av, XtListTail);
   XtManageChild(inner);
   XtManageChild(outer);
   return av;

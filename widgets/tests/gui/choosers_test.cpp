@@ -314,3 +314,266 @@ TEST(Chooser, TextFieldSizeClearAndEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> selected_positions(Widget list) {
+  int *pos = nullptr;
+  int n = 0;
+  std::vector<int> r;
+  if (XmListGetSelectedPos(list, &pos, &n)) r.assign(pos, pos + n);
+  XtFree(reinterpret_cast<char *>(pos));
+  return r;
+}
+
+int visible_rows(Widget list) {
+  int v = 0;
+  XtVaGetValues(list, XmNvisibleItemCount, &v, nullptr);
+  return v;
+}
+
+std::vector<std::string> numbered(int n) {
+  std::vector<std::string> r;
+  for (int i = 0; i < n; ++i) r.push_back("entry " + std::to_string(i));
+  return r;
+}
+
+std::vector<const char *> pointers(const std::vector<std::string> &texts) {
+  std::vector<const char *> r;
+  for (const std::string &t : texts) r.push_back(t.c_str());
+  return r;
+}
+
+void list_call(Widget list, const char *which) {
+  XmListCallbackStruct cbs{};
+  cbs.reason = XmCR_DEFAULT_ACTION;
+  XtCallCallbacks(list, which, &cbs);
+}
+
+TEST(ListChooser, VisibleRowsFollowTheLimit) {
+  struct Case {
+    const char *setting, *colsize;
+    int limit;
+  } limits[] = {{nullptr, nullptr, 25}, {nullptr, "3", 25}, {nullptr, "10", 10}, {"40", "10", 40}};
+  for (const Case &c : limits) EXPECT_EQ(KDX_parse_list_limit(c.setting, c.colsize), c.limit);
+
+  ORNU_REQUIRE_DISPLAY();
+  EnvGuard env;
+  env.set("ORNU_MENU_COLSIZE", nullptr);
+  env.set("ORNU_chooser_listmax", nullptr);
+  env.set("ORNU_CHOOSER_LISTMAX", nullptr);
+  ASSERT_EQ(KDX_chooser_list_limit(), 25);
+  Caller caller;
+  for (int n : {29, 30, 3}) {
+    const auto texts = numbered(n);
+    const auto ptrs = pointers(texts);
+    KDX_choose_strlist(caller.button, "rows", n, 0, ptrs.data(), nullptr, nullptr);
+    EXPECT_EQ(visible_rows(KDX_strlist_list()), n < 30 ? n : 25) << n;
+  }
+  KDX_choose_strlist(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+}
+
+TEST(ListChooser, InitialSelectionsAndChoices) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  Choice c;
+  current = &c;
+  const auto texts = numbered(8);
+  const auto ptrs = pointers(texts);
+  const int several[] = {2, 5, KDX_LIST_END};
+  KDX_choose_multi_strlist(caller.button, "", KDX_LIST_MULTIPLE, 8, several, ptrs.data(), on_choice, nullptr);
+  Widget shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
+  EXPECT_EQ(selected_positions(KDX_strlist_list()), (std::vector<int>{3, 6}));
+  EXPECT_EQ(KDX_strlist_index_field(), nullptr);  // multiple mode has none
+  press(shell, "Apply");
+  EXPECT_EQ(c.reason, 202);
+  EXPECT_EQ(c.indices, (std::vector<int>{2, 5}));
+  EXPECT_EQ(c.int_value, 2);
+
+  const int outside[] = {7, KDX_LIST_END};
+  KDX_choose_multi_strlist(caller.button, "", KDX_LIST_MULTIPLE, 5, outside, ptrs.data(), on_choice, nullptr);
+  shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
+  EXPECT_TRUE(selected_positions(KDX_strlist_list()).empty());
+  press(shell, "Set");  // nothing selected: no callback, but it pops down
+  EXPECT_EQ(c.calls, 1);
+  EXPECT_FALSE(popped_up(shell));
+
+  // A double-click applies and leaves the chooser up.
+  KDX_choose_onoff(caller.button, "switch", 1, nullptr, "", on_choice, nullptr);
+  shell = c.watch_shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
+  Widget list = KDX_strlist_list();
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+  ASSERT_EQ(count, 2);
+  char *first = static_cast<char *>(XmStringUnparse(items[0], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                    XmOUTPUT_ALL));
+  EXPECT_STREQ(first, "Off");
+  XtFree(first);
+  EXPECT_EQ(selected_positions(list), std::vector<int>{2});
+  list_call(list, XmNdefaultActionCallback);
+  EXPECT_EQ(c.calls, 2);
+  EXPECT_EQ(c.int_value, 1);
+  EXPECT_TRUE(c.shell_up);
+  KDX_choose_strlist(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+  current = nullptr;
+}
+
+TEST(ListChooser, IndexSpinnerSelectsScrollsAndBrowses) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  Choice c;
+  current = &c;
+  const auto texts = numbered(40);
+  const auto ptrs = pointers(texts);
+  KDX_choose_strlist(caller.button, nullptr, 1, 0, ptrs.data(), on_choice, nullptr);
+  EXPECT_EQ(KDX_strlist_index_field(), nullptr);  // one entry: no spinner
+  {
+    EnvGuard env;
+    env.set("ORNU_STRLIST_INDEX", "NO");
+    KDX_choose_strlist(caller.button, nullptr, 5, 0, ptrs.data(), on_choice, nullptr);
+    EXPECT_EQ(KDX_strlist_index_field(), nullptr);
+  }
+  KDX_set_chooser_browse_once(1);
+  KDX_choose_strlist(caller.button, nullptr, 40, 3, ptrs.data(), on_choice, nullptr);
+  KDX_arrowval *index = KDX_strlist_index_field();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->int_value, 3);
+  Widget list = KDX_strlist_list();
+  AV_assign_ival(index, 33);
+  KDX_strlist_index_CB(index, nullptr);
+  EXPECT_EQ(selected_positions(list), std::vector<int>{34});
+  int top = 0;
+  XtVaGetValues(list, XmNtopItemPosition, &top, nullptr);
+  EXPECT_EQ(top, 34 - 25 + 1);  // scrolled so that it is the bottom row
+  EXPECT_EQ(c.calls, 1);        // the browse flag applies each step
+  EXPECT_EQ(c.int_value, 33);
+  // The flag was for one showing only.
+  KDX_choose_strlist(caller.button, nullptr, 40, 3, ptrs.data(), on_choice, nullptr);
+  index = KDX_strlist_index_field();
+  AV_assign_ival(index, 4);
+  KDX_strlist_index_CB(index, nullptr);
+  EXPECT_EQ(selected_positions(KDX_strlist_list()), std::vector<int>{5});
+  EXPECT_EQ(c.calls, 1);
+
+  // Reopened for the same caller after moving, it opens where it was left.
+  Widget shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
+  XtVaSetValues(shell, XmNx, 321, XmNy, 234, nullptr);
+  pump();
+  KDX_choose_strlist(caller.button, nullptr, 40, 3, ptrs.data(), on_choice, nullptr);
+  Position x = 0, y = 0;
+  XtVaGetValues(KDX_chooser_shell(KDX_SHELL_STRLIST), XmNx, &x, XmNy, &y, nullptr);
+  EXPECT_EQ(x, 321);
+  EXPECT_EQ(y, 234);
+  KDX_choose_strlist(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+  current = nullptr;
+}
+
+int menu_changes = 0;
+void count_menu_change(KDX_arrowval *, void *) { ++menu_changes; }
+
+TEST(ListChooser, RightClickListsOfOptionMenus) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  Widget area = XtVaCreateManagedWidget("area", xmRowColumnWidgetClass, caller.top, nullptr);
+  const char *names[] = {"alpha", "beta", "gamma"};
+  KDX_arrowval *menu =
+      new_KDX_optmenu(area, "Pick", 0, 2, 1, 0, count_menu_change, nullptr, AV_strlist_text_CB, names);
+  KDX_arrowval *single = new_KDX_optmenu(area, "One", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  XtRealizeWidget(caller.top);
+  pump();
+  auto click = [](KDX_arrowval *m, unsigned button, int x) {
+    XEvent ev{};
+    ev.type = ButtonPress;
+    ev.xbutton.button = button;
+    ev.xbutton.x = x;
+    ev.xbutton.display = widget_kit_test::display();
+    optmenu_EV(m->row_column, m, &ev, nullptr);
+  };
+  click(single, Button3, 0);  // one value: nothing
+  EXPECT_EQ(KDX_chooser_shell(KDX_SHELL_STRLIST), nullptr);
+  click(menu, Button3, 100000);  // right of the label: nothing
+  EXPECT_EQ(KDX_chooser_shell(KDX_SHELL_STRLIST), nullptr);
+  click(menu, Button3, 0);
+  Widget shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
+  ASSERT_NE(shell, nullptr);
+  Widget list = KDX_strlist_list();
+  EXPECT_EQ(selected_positions(list), std::vector<int>{2});
+  EXPECT_EQ(menu->int_value, 1);  // building the list kept the value
+  XmListSelectPos(list, 3, False);
+  press(shell, "Set");
+  EXPECT_EQ(menu->int_value, 2);
+  EXPECT_STREQ(menu->text_value, "gamma");
+  EXPECT_EQ(menu_changes, 1);
+  KDX_choose_strlist(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+  KDX_free_arrowval(menu);
+  KDX_free_arrowval(single);
+}
+
+TEST(EditableListChooser, AddingEntries) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  Choice c;
+  current = &c;
+  THD_STRING_LIST *sl = THD_new_string_list();
+  KDX_choose_editable_strlist(caller.button, "", sl, 0, on_choice, nullptr);
+  Widget field = KDX_editable_strlist_entry();
+  ASSERT_NE(field, nullptr);
+  Widget shell = KDX_chooser_shell(KDX_SHELL_EDITABLE);
+  Widget add = button_of(shell, "Add");
+  ASSERT_NE(add, nullptr);
+  auto add_text = [&](const char *t) {
+    XmTextFieldSetString(field, const_cast<char *>(t));
+    XmPushButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(add, XmNactivateCallback, &cbs);
+  };
+  add_text("");
+  EXPECT_EQ(sl->num, 0);
+  add_text("first");
+  EXPECT_EQ(sl->num, 1);
+  EXPECT_EQ(sl->nall, 64);
+  add_text("second");
+  add_text("first");  // already there: selected, not added
+  EXPECT_EQ(sl->num, 2);
+  Widget list = nullptr;
+  {
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(XtNameToWidget(shell, "menu"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n && list == nullptr; ++i) list = XtNameToWidget(kids[i], "menu");
+  }
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(selected_positions(list), std::vector<int>{1});
+  press(shell, "Apply");
+  EXPECT_EQ(c.indices, std::vector<int>{0});
+  THD_destroy_string_list(sl);
+
+  // A full array of 64 grows to 136; a list of 29 that gets a 30th shows 25 rows.
+  THD_STRING_LIST *full = THD_new_string_list();
+  for (int i = 0; i < 29; ++i) THD_add_to_string_list(full, ("e" + std::to_string(i)).c_str());
+  KDX_choose_editable_strlist(caller.button, nullptr, full, 0, on_choice, nullptr);
+  shell = KDX_chooser_shell(KDX_SHELL_EDITABLE);
+  field = KDX_editable_strlist_entry();
+  add = button_of(shell, "Add");
+  add_text("thirtieth");
+  EXPECT_EQ(full->num, 30);
+  {
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    list = nullptr;
+    XtVaGetValues(XtNameToWidget(shell, "menu"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n && list == nullptr; ++i) list = XtNameToWidget(kids[i], "menu");
+  }
+  EXPECT_EQ(visible_rows(list), 25);
+  EXPECT_EQ(selected_positions(list), std::vector<int>{30});
+  while (full->num < full->nall) THD_add_to_string_list(full, ("f" + std::to_string(full->num)).c_str());
+  const int slots = full->nall;
+  add_text("one more");
+  EXPECT_EQ(full->nall, slots + slots / 8 + 64);
+  KDX_choose_editable_strlist(nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+  THD_destroy_string_list(full);
+  current = nullptr;
+}
+
+}  // namespace
