@@ -24,7 +24,6 @@ using namespace chooser_frame;
 
 KDX_chooser_record editable_record;
 KDX_arrowval *selmode_field = nullptr;
-const char *const kSelectionModes[] = {"Multiple", "Extended"};
 const char *const kActions[] = {"Quit", "Apply", "Set"};
 
 // Appends a copy of text to the array, growing its slots as the list
@@ -84,22 +83,14 @@ void KDX_choose_multi_editable_strlist(Widget caller, const char *label, int mod
   KDX_register_help(title, single ? kSingleHelp : kMultipleHelp);
   if (single) XtAddCallback(list, XmNdefaultActionCallback, KDX_choose_CB, &editable_record);
 
-  editable_record = KDX_chooser_record{};
-  editable_record.kind = KDX_CHOOSE_STRLIST;
-  editable_record.shell = *shell;
-  editable_record.caller = caller;
+  start_record(&editable_record, KDX_CHOOSE_STRLIST, *shell, caller, cb, data);
   editable_record.choice_widget = list;
-  editable_record.callback = cb;
-  editable_record.callback_data = data;
   editable_record.strings = strings;
   action_row(rc, kActions, 3, KDX_choose_CB, &editable_record);
 
   if (!single) {
     separator(rc, true);
-    selmode_field = new_KDX_optmenu(rc, "Selection Mode", 0, 1, 0, 0, KDX_list_selmode_CB, list, AV_strlist_text_CB,
-                                    const_cast<char **>(kSelectionModes));
-    KDX_reghelp_children(selmode_field->row_column, kMultipleHelp);
-    KDX_reghint_children(selmode_field->row_column, "How list selections work");
+    selmode_field = selection_mode_menu(rc, list);
   }
   separator(rc, false);
   Widget row = XtVaCreateWidget(KDX_widget_name("menu"), xmRowColumnWidgetClass, rc, XmNorientation, XmHORIZONTAL,

@@ -21,6 +21,8 @@
 #include "runtime/environ.h"
 #include "widgets/action_area.h"
 #include "widgets/button_box.h"
+#include "widgets/context_help.h"
+#include "widgets/option_menu.h"
 #include "widgets/screen_placement.h"
 #include "widgets/widget_helpers.h"
 
@@ -279,6 +281,25 @@ std::string list_title(int mode, const char *label, bool any_label) {
   std::string t = std::string("----Choose ") + (mode == KDX_LIST_SINGLE ? "One" : "One or More") + "----";
   if (label != nullptr && (any_label || label[0] != '\0')) t += std::string("\n") + label;
   return t;
+}
+
+void start_record(KDX_chooser_record *rec, int kind, Widget shell, Widget caller, KDX_choose_callback cb,
+                  void *data) {
+  *rec = KDX_chooser_record{};
+  rec->kind = kind;
+  rec->shell = shell;
+  rec->caller = caller;
+  rec->callback = cb;
+  rec->callback_data = data;
+}
+
+KDX_arrowval *selection_mode_menu(Widget parent, Widget list) {
+  static const char *const modes[] = {"Multiple", "Extended"};
+  KDX_arrowval *av = new_KDX_optmenu(parent, "Selection Mode", 0, 1, 0, 0, KDX_list_selmode_CB, list,
+                                     AV_strlist_text_CB, const_cast<char **>(modes));
+  KDX_reghelp_children(av->row_column, kMultipleHelp);
+  KDX_reghint_children(av->row_column, "How list selections work");
+  return av;
 }
 
 char *copy(const char *text) { return XtNewString(text != nullptr ? text : ""); }

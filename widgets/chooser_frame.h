@@ -55,6 +55,11 @@ std::string list_title(int mode, const char *label, bool any_label);
 // The help texts of list choosers.
 extern const char *const kMultipleHelp;
 extern const char *const kSingleHelp;
+// Resets the record and fills the fields every chooser sets.
+void start_record(KDX_chooser_record *rec, int kind, Widget shell, Widget caller, KDX_choose_callback cb,
+                  void *data);
+// The "Selection Mode" menu of multiple-mode lists (Multiple / Extended).
+KDX_arrowval *selection_mode_menu(Widget parent, Widget list);
 // A copy of the text (the caller frees it with XtFree); "" for null.
 char *copy(const char *text);
 

@@ -32,7 +32,6 @@ int list_limit = -1;
 int optmenu_events = 1;
 std::vector<std::string> menu_items;
 
-const char *const kSelectionModes[] = {"Multiple", "Extended"};
 const char *const kActions[] = {"Quit", "Apply", "Set"};
 
 }  // namespace
@@ -94,21 +93,13 @@ void KDX_choose_multi_strlist(Widget caller, const char *label, int mode, int co
     XtAddCallback(list, XmNdefaultActionCallback, KDX_choose_CB, &list_record);
     if (browse_now) XtAddCallback(list, XmNbrowseSelectionCallback, KDX_choose_CB, &list_record);
   }
-  list_record = KDX_chooser_record{};
-  list_record.kind = KDX_CHOOSE_STRLIST;
-  list_record.shell = *shell;
-  list_record.caller = caller;
+  start_record(&list_record, KDX_CHOOSE_STRLIST, *shell, caller, cb, data);
   list_record.choice_widget = list;
-  list_record.callback = cb;
-  list_record.callback_data = data;
   action_row(rc, kActions, 3, KDX_choose_CB, &list_record);
 
   if (!single) {
     separator(rc, false);
-    selmode_field = new_KDX_optmenu(rc, "Selection Mode", 0, 1, 0, 0, KDX_list_selmode_CB, list, AV_strlist_text_CB,
-                                    const_cast<char **>(kSelectionModes));
-    KDX_reghelp_children(selmode_field->row_column, kMultipleHelp);
-    KDX_reghint_children(selmode_field->row_column, "How list selections work");
+    selmode_field = selection_mode_menu(rc, list);
   } else if (count >= 2 && !ORNU_noenv("ORNU_STRLIST_INDEX")) {
     separator(rc, false);
     const int first = initial != nullptr && initial[0] >= 1 && initial[0] < count ? initial[0] : 0;

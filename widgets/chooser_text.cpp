@@ -45,13 +45,8 @@ void KDX_choose_string(Widget caller, const char *label, const char *default_tex
   if (default_text != nullptr && default_text[std::strspn(default_text, " ")] != '\0')
     XmTextFieldSetString(text, const_cast<char *>(default_text));
   XtAddCallback(text, XmNactivateCallback, KDX_choose_CB, &string_record);
-  string_record = KDX_chooser_record{};
-  string_record.kind = KDX_CHOOSE_STRING;
-  string_record.shell = *shell;
-  string_record.caller = caller;
+  start_record(&string_record, KDX_CHOOSE_STRING, *shell, caller, cb, data);
   string_record.choice_widget = text;
-  string_record.callback = cb;
-  string_record.callback_data = data;
   const char *const actions[] = {"Quit", "Apply", "Set", "Clear"};
   action_row(rc, actions, 4, KDX_choose_CB, &string_record);
   int x = 0, y = 0;

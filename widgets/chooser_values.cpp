@@ -42,14 +42,9 @@ void KDX_choose_ovcolor(Widget caller, KDX_DC *dc, int initial, KDX_choose_callb
   KDX_arrowval *menu = new_KDX_colormenu(rc, "Color ", dc, 0, count - 1, initial, nullptr, nullptr);
   KDX_reghelp_children(menu->row_column, "Click this button\nto pop up a menu\nof overlay colors");
   KDX_reghint_children(menu->row_column, "Overlay colors");
-  colour_record = KDX_chooser_record{};
-  colour_record.kind = KDX_CHOOSE_OVCOLOR;
+  start_record(&colour_record, KDX_CHOOSE_OVCOLOR, *shell, caller, cb, data);
   colour_record.dc = dc;
-  colour_record.shell = *shell;
-  colour_record.caller = caller;
   colour_record.value_field = menu;
-  colour_record.callback = cb;
-  colour_record.callback_data = data;
   action_row(rc, kActions, 3, KDX_choose_CB, &colour_record);
   int x = 0, y = 0;
   caller_point(caller, 5, &x, &y);
@@ -71,13 +66,8 @@ void KDX_choose_integer(Widget caller, const char *label, int bottom, int top, i
   av->wrap_allowed = 1;
   KDX_reghelp_children(av->row_column, "Use arrows to\nsee what choices\nare available");
   KDX_reghint_children(av->row_column, "Pick value");
-  integer_record = KDX_chooser_record{};
-  integer_record.kind = KDX_CHOOSE_STRLIST;
-  integer_record.shell = *shell;
-  integer_record.caller = caller;
+  start_record(&integer_record, KDX_CHOOSE_STRLIST, *shell, caller, cb, data);
   integer_record.value_field = av;
-  integer_record.callback = cb;
-  integer_record.callback_data = data;
   action_row(rc, kActions, 3, KDX_choose_CB, &integer_record);
   int x = 0, y = 0;
   caller_point(caller, 5, &x, &y);
@@ -102,15 +92,9 @@ void KDX_choose_vector(Widget caller, const char *label, int count, const char *
   for (int i = 0; i < count; ++i)
     fields[i] = new_KDX_arrowval(rc, labels != nullptr ? labels[i] : nullptr, 1, -99999, 99999, 0, AVTEXT_EDITABLE,
                                  0, nullptr, nullptr, nullptr, nullptr);
-  const int kind = KDX_CHOOSE_VECTOR;
-  vector_record = KDX_chooser_record{};
-  vector_record.kind = kind;
-  vector_record.shell = *shell;
-  vector_record.caller = caller;
+  start_record(&vector_record, KDX_CHOOSE_VECTOR, *shell, caller, cb, data);
   vector_record.vector_fields = fields;
   vector_record.vector_count = count;
-  vector_record.callback = cb;
-  vector_record.callback_data = data;
   action_row(rc, kActions, 3, KDX_choose_CB, &vector_record);
   int x = 0, y = 0;
   caller_point(caller, 5, &x, &y);

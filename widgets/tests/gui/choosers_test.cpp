@@ -510,6 +510,16 @@ TEST(ListChooser, RightClickListsOfOptionMenus) {
   KDX_free_arrowval(single);
 }
 
+// The list of a chooser shell (inside its scrolled window).
+Widget list_in(Widget shell) {
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(XtNameToWidget(shell, "menu"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  for (Cardinal i = 0; i < n; ++i)
+    if (Widget w = XtNameToWidget(kids[i], "menu"); w != nullptr && XmIsList(w)) return w;
+  return nullptr;
+}
+
 TEST(EditableListChooser, AddingEntries) {
   ORNU_REQUIRE_DISPLAY();
   Caller caller;
@@ -536,13 +546,7 @@ TEST(EditableListChooser, AddingEntries) {
   add_text("second");
   add_text("first");  // already there: selected, not added
   EXPECT_EQ(sl->num, 2);
-  Widget list = nullptr;
-  {
-    WidgetList kids = nullptr;
-    Cardinal n = 0;
-    XtVaGetValues(XtNameToWidget(shell, "menu"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-    for (Cardinal i = 0; i < n && list == nullptr; ++i) list = XtNameToWidget(kids[i], "menu");
-  }
+  Widget list = list_in(shell);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(selected_positions(list), std::vector<int>{1});
   press(shell, "Apply");
@@ -558,13 +562,7 @@ TEST(EditableListChooser, AddingEntries) {
   add = button_of(shell, "Add");
   add_text("thirtieth");
   EXPECT_EQ(full->num, 30);
-  {
-    WidgetList kids = nullptr;
-    Cardinal n = 0;
-    list = nullptr;
-    XtVaGetValues(XtNameToWidget(shell, "menu"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-    for (Cardinal i = 0; i < n && list == nullptr; ++i) list = XtNameToWidget(kids[i], "menu");
-  }
+  list = list_in(shell);
   EXPECT_EQ(visible_rows(list), 25);
   EXPECT_EQ(selected_positions(list), std::vector<int>{30});
   while (full->num < full->nall) THD_add_to_string_list(full, ("f" + std::to_string(full->num)).c_str());
