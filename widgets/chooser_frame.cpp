@@ -28,7 +28,7 @@
 
 namespace {
 
-Widget shells[8];
+Widget shells[9];
 int remembered_x = -666, remembered_y = -666;
 int doubleclick_mode = -1;
 KDX_choose_cbs choice;
@@ -306,7 +306,7 @@ char *copy(const char *text) { return XtNewString(text != nullptr ? text : ""); 
 
 }  // namespace chooser_frame
 
-Widget KDX_chooser_shell(int which) { return which >= 0 && which < 8 ? shells[which] : nullptr; }
+Widget KDX_chooser_shell(int which) { return which >= 0 && which < 9 ? shells[which] : nullptr; }
 
 void KDX_chooser_remembered_position(int *x, int *y) {
   if (x != nullptr) *x = remembered_x;

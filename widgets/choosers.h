@@ -190,3 +190,4 @@ Widget KDX_chooser_shell(int which);
 #define KDX_SHELL_EDITABLE 5
 #define KDX_SHELL_TIMESERIES 6
 #define KDX_SHELL_TCSV 7
+#define KDX_SHELL_STUFF 8

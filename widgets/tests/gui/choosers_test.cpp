@@ -575,3 +575,78 @@ TEST(EditableListChooser, AddingEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StuffLog {
+  int calls = 0;
+  std::vector<std::string> texts;  // the values as texts
+  bool shell_up = false;
+};
+StuffLog stuff_log;
+
+// Items: a text, an integer and a No/Yes menu, in that order.
+void on_stuff(Widget, void *, int count, void **values) {
+  ++stuff_log.calls;
+  stuff_log.texts.clear();
+  ASSERT_EQ(count, 3);
+  char *typed = static_cast<char *>(values[0]);
+  stuff_log.texts.push_back(typed);
+  XtFree(typed);  // the callback owns the typed text
+  stuff_log.texts.push_back(std::to_string(reinterpret_cast<intptr_t>(values[1])));
+  stuff_log.texts.push_back(static_cast<const char *>(values[2]));
+  stuff_log.shell_up = popped_up(KDX_stuff_shell());
+}
+
+TEST(MixedChooser, ItemsDeliverOneValueEach) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  const char *one[] = {"only"};
+  KDX_choose_stuff(caller.button, "Save", on_stuff, nullptr, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER, "Blowup ",
+                   1, 8, 3, KDX_STUFF_MENU, "skipped", 1, 0, one, KDX_STUFF_YESNO, "Again?", 0);
+  ASSERT_NE(KDX_stuff_shell(), nullptr);
+  ASSERT_EQ(KDX_stuff_item_count(), 3);  // the one-entry menu is skipped
+  Widget field = static_cast<Widget>(KDX_stuff_item_control(0));
+  XmTextFieldSetString(field, const_cast<char *>("snap"));
+  press(KDX_stuff_shell(), "Apply");
+  EXPECT_EQ(stuff_log.texts, (std::vector<std::string>{"snap", "3", "No"}));
+  EXPECT_TRUE(stuff_log.shell_up);
+  press(KDX_stuff_shell(), "Quit");
+  EXPECT_EQ(stuff_log.calls, 1);
+  // Enter in the text field delivers everything and closes the chooser.
+  KDX_choose_stuff(caller.button, nullptr, on_stuff, nullptr, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER, "n", 1,
+                   8, 3, KDX_STUFF_YESNO, "Again?", 0);
+  auto *yes = static_cast<KDX_arrowval *>(KDX_stuff_item_control(2));
+  AV_assign_ival(yes, 1);
+  XmAnyCallbackStruct enter{};
+  enter.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(static_cast<Widget>(KDX_stuff_item_control(0)), XmNactivateCallback, &enter);
+  EXPECT_EQ(stuff_log.calls, 2);
+  EXPECT_EQ(stuff_log.texts[2], "Yes");
+  EXPECT_FALSE(stuff_log.shell_up);
+
+  struct Range {
+    int bottom, top, initial, lo, hi, start;
+  } ranges[] = {{5, 5, 9, 5, 6, 6}, {5, 5, 2, 5, 6, 5}, {0, 10, 4, 0, 10, 4}};
+  for (const Range &r : ranges) {
+    KDX_choose_stuff(caller.button, nullptr, nullptr, nullptr, KDX_STUFF_INTEGER, "n", r.bottom, r.top, r.initial,
+                     0);
+    auto *av = static_cast<KDX_arrowval *>(KDX_stuff_item_control(0));
+    EXPECT_EQ(av->int_min, r.lo);
+    EXPECT_EQ(av->int_max, r.hi);
+    EXPECT_EQ(av->int_value, r.start);
+    EXPECT_NE(av->wrap_allowed, 0);
+  }
+
+  testing::internal::CaptureStderr();
+  KDX_choose_stuff(caller.button, nullptr, on_stuff, nullptr, KDX_STUFF_TEXT, "Prefix", 7, "bad", 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Illegal code 7 in KDX_choose_stuff()"), std::string::npos);
+  EXPECT_FALSE(popped_up(KDX_stuff_shell()));
+  KDX_choose_stuff(caller.button, nullptr, on_stuff, nullptr, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER, "n", 1,
+                   8, 3, KDX_STUFF_YESNO, "Again?", 0);
+  EXPECT_TRUE(popped_up(KDX_stuff_shell()));
+  KDX_choose_stuff(nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(KDX_stuff_shell(), nullptr);
+}
+
+}  // namespace
