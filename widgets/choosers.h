@@ -14,6 +14,8 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <string>
+
 #include "markup/ni_element.h"
 #include "widgets/arrow_value.h"
 
@@ -161,6 +163,27 @@ void KDX_choose_editable_strlist(Widget caller, const char *label, THD_STRING_LI
 void KDX_stradd_CB(Widget w, XtPointer record, XtPointer call_data);
 // The new-entry field of the editable list chooser (null when none).
 Widget KDX_editable_strlist_entry(void);
+
+// ---- time series and tables ----
+
+// One of the series (image rows) of each image; Quit, Plot, Apply, Set.
+void KDX_choose_timeseries(Widget caller, const char *label, MRI_IMARR *images, int initial, KDX_choose_callback cb,
+                           void *data);
+// One of the tables; Quit, View, Apply, Set.
+void KDX_choose_tcsv(Widget caller, const char *label, KDX_table_array *tables, int initial, KDX_choose_callback cb,
+                     void *data);
+// The list entry text of an item with that name (null: none) and sizes,
+// padded to the widths given.
+std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_width, int a_width, int b_width);
+// Draws series in a plot window: n points of each of the series rows on
+// the display, with the x-axis label and the title.  The plot-window code
+// installs it; until then Plot says once that no plot window is available.
+typedef void (*KDX_series_plotter)(Display *dpy, int points, int series, float **rows, const char *x_label,
+                                   const char *title);
+void KDX_set_series_plotter(KDX_series_plotter plotter);
+// Plot and View buttons of the two choosers (client data: the record).
+void KDX_chooser_plot_CB(Widget w, XtPointer record, XtPointer call_data);
+void KDX_chooser_view_CB(Widget w, XtPointer record, XtPointer call_data);
 
 // ---- mixed values ----
 

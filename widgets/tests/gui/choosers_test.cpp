@@ -17,6 +17,11 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include "image/mri_image.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
+#include "markup/ni_rowtype.h"
+#include "markup/ni_strings.h"
 #include "runtime/file_name_lists.h"
 #include "widgets/choosers.h"
 #include "widgets/display_context.h"
@@ -647,6 +652,119 @@ TEST(MixedChooser, ItemsDeliverOneValueEach) {
   EXPECT_TRUE(popped_up(KDX_stuff_shell()));
   KDX_choose_stuff(nullptr, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(KDX_stuff_shell(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> list_texts(Widget list) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+  std::vector<std::string> r;
+  for (int i = 0; i < count; ++i) {
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    r.push_back(t);
+    XtFree(t);
+  }
+  return r;
+}
+
+struct Plotted {
+  int calls = 0, points = 0, series = 0;
+  float last = 0;
+  std::string x_label, title;
+} plotted;
+
+void test_plotter(Display *, int points, int series, float **rows, const char *x_label, const char *title) {
+  ++plotted.calls;
+  plotted.points = points;
+  plotted.series = series;
+  plotted.last = rows[series - 1][points - 1];
+  plotted.x_label = x_label;
+  plotted.title = title != nullptr ? title : "";
+}
+
+MRI_IMAGE *named_image(int nx, int ny, int kind, const char *name) {
+  MRI_IMAGE *im = mri_new(nx, ny, kind);
+  if (name != nullptr) im->name = strdup(name);
+  return im;
+}
+
+TEST(SeriesChooser, EntriesChoiceAndPlot) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  Choice c;
+  current = &c;
+  MRI_IMARR *arr = mri_imarr_new();
+  mri_imarr_add(arr, named_image(100, 3, MRI_float, "a"));
+  mri_imarr_add(arr, named_image(20, 12, MRI_short, "long_name"));
+  mri_imarr_add(arr, nullptr);
+  mri_imarr_add(arr, named_image(5, 5, MRI_float, nullptr));
+  static_cast<float *>(mri_data_pointer(arr->imarr[0]))[299] = 7.5f;
+  KDX_choose_timeseries(caller.button, "series", arr, 1, on_choice, nullptr);
+  Widget shell = KDX_chooser_shell(KDX_SHELL_TIMESERIES);
+  ASSERT_NE(shell, nullptr);
+  Widget list = list_in(shell);
+  // The empty slot's text counts for the name width too.
+  EXPECT_EQ(list_texts(list), (std::vector<std::string>{"a                 [100 x  3]", "long_name         [ 20 x 12]",
+                                                        "** NULL series ??", "** NO NAME ??     [  5 x  5]"}));
+  EXPECT_EQ(KDX_chooser_entry_text("a", 100, 3, 9, 3, 2), "a         [100 x  3]");
+  EXPECT_EQ(KDX_chooser_entry_text("long_name", 20, 12, 9, 3, 2), "long_name [ 20 x 12]");
+  EXPECT_EQ(selected_positions(list), std::vector<int>{2});
+  press(shell, "Set");
+  EXPECT_EQ(c.reason, 207);
+  EXPECT_EQ(c.int_value, 1);
+
+  KDX_set_series_plotter(test_plotter);
+  // (Plot of the integer series pops up a message; that is left out here
+  // because the popup tests expect to show the process's first message.)
+  XmListSelectPos(list, 1, False);
+  press(shell, "Plot");
+  EXPECT_EQ(plotted.calls, 1);
+  EXPECT_EQ(plotted.points, 100);
+  EXPECT_EQ(plotted.series, 3);
+  EXPECT_FLOAT_EQ(plotted.last, 7.5f);
+  EXPECT_EQ(plotted.x_label, "index");
+  EXPECT_EQ(plotted.title, "a");
+  KDX_set_series_plotter(nullptr);
+
+  // An empty array opens nothing and closes the chooser.
+  MRI_IMARR *empty = mri_imarr_new();
+  KDX_choose_timeseries(caller.button, nullptr, empty, 0, on_choice, nullptr);
+  EXPECT_EQ(KDX_chooser_shell(KDX_SHELL_TIMESERIES), nullptr);
+  mri_imarr_destroy(empty);
+  mri_imarr_destroy(arr);
+  current = nullptr;
+}
+
+TEST(TableChooser, EntriesAndChoice) {
+  ORNU_REQUIRE_DISPLAY();
+  Caller caller;
+  Choice c;
+  current = &c;
+  NI_element *nel = NI_new_data_element("table", 3);
+  const float col[3] = {1, 2, 3};
+  NI_add_column(nel, NI_FLOAT, col);
+  NI_add_column(nel, NI_FLOAT, col);
+  nel->title = NI_strdup("scores.csv");
+  NI_element *slots[2] = {nel, nullptr};
+  KDX_table_array tables{2, slots};
+  KDX_choose_tcsv(caller.button, nullptr, &tables, 0, on_choice, nullptr);
+  Widget shell = KDX_chooser_shell(KDX_SHELL_TCSV);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(list_texts(list_in(shell)), (std::vector<std::string>{"scores.csv      [3 x 2]", "** NULL file ??"}));
+  ASSERT_NE(button_of(shell, "View"), nullptr);
+  press(shell, "Apply");
+  EXPECT_EQ(c.reason, 209);
+  EXPECT_EQ(c.int_value, 0);
+  EXPECT_EQ(c.calls, 1);
+  KDX_choose_tcsv(nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(KDX_chooser_shell(KDX_SHELL_TCSV), nullptr);
+  NI_free_element(nel);
+  current = nullptr;
 }
 
 }  // namespace
