@@ -110,50 +110,63 @@ std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_widt
 
 void KDX_set_series_plotter(KDX_series_plotter plotter) { series_plotter = plotter; }
 
-void KDX_choose_timeseries(Widget caller, const char *label, MRI_IMARR *images, int initial, KDX_choose_callback cb,
-                           void *data) {
-  if (caller == nullptr) {
-    close_shell(shell_slot(KDX_SHELL_TIMESERIES));
-    series_record.shell = nullptr;
-    return;
-  }
-  if (refuse_unrealized(caller, "\n*** illegal call to KDX_choose_timeseries %s\n")) return;
+namespace {
+
+// The entries of n items, item(i) giving (name, a, b) of a present item.
+template <typename Item, typename Sizes>
+std::vector<Entry> entries_of(int n, Item item, Sizes sizes) {
   std::vector<Entry> entries;
-  for (int i = 0; images != nullptr && i < images->num; ++i) {
-    MRI_IMAGE *im = images->imarr[i];
+  for (int i = 0; i < n; ++i) {
     Entry e;
-    if (im != nullptr) {
+    if (const auto *it = item(i); it != nullptr) {
+      const char *name = nullptr;
+      sizes(it, &name, &e.a, &e.b);
       e.present = true;
-      e.name = std::string(im->name != nullptr ? im->name : kNoName).substr(0, 253);
-      e.a = im->nx;
-      e.b = im->ny;
+      e.name = std::string(name != nullptr ? name : kNoName).substr(0, 253);
     }
     entries.push_back(e);
   }
+  return entries;
+}
+
+// A null caller closes the chooser; an unrealized one is refused.
+bool closed_or_refused(Widget caller, int which, KDX_chooser_record *rec, const char *illegal) {
+  if (caller == nullptr) {
+    close_shell(shell_slot(which));
+    rec->shell = nullptr;
+    return true;
+  }
+  return refuse_unrealized(caller, illegal);
+}
+
+}  // namespace
+
+void KDX_choose_timeseries(Widget caller, const char *label, MRI_IMARR *images, int initial, KDX_choose_callback cb,
+                           void *data) {
+  if (closed_or_refused(caller, KDX_SHELL_TIMESERIES, &series_record,
+                        "\n*** illegal call to KDX_choose_timeseries %s\n"))
+    return;
+  const auto entries = entries_of(
+      images != nullptr ? images->num : 0, [&](int i) { return images->imarr[i]; },
+      [](const MRI_IMAGE *im, const char **name, int *a, int *b) {
+        *name = im->name;
+        *a = im->nx;
+        *b = im->ny;
+      });
   build(caller, label, KDX_SHELL_TIMESERIES, &series_record, KDX_CHOOSE_TIMESERIES, images, entries,
         "** NULL series ??", "Plot", initial, cb, data);
 }
 
 void KDX_choose_tcsv(Widget caller, const char *label, KDX_table_array *tables, int initial, KDX_choose_callback cb,
                      void *data) {
-  if (caller == nullptr) {
-    close_shell(shell_slot(KDX_SHELL_TCSV));
-    table_record.shell = nullptr;
-    return;
-  }
-  if (refuse_unrealized(caller, "\n*** illegal call to KDX_choose_tcsv %s\n")) return;
-  std::vector<Entry> entries;
-  for (int i = 0; tables != nullptr && i < tables->num; ++i) {
-    NI_element *nel = tables->elements[i];
-    Entry e;
-    if (nel != nullptr) {
-      e.present = true;
-      e.name = std::string(nel->title != nullptr ? nel->title : kNoName).substr(0, 253);
-      e.a = nel->vec_len;
-      e.b = nel->vec_num;
-    }
-    entries.push_back(e);
-  }
+  if (closed_or_refused(caller, KDX_SHELL_TCSV, &table_record, "\n*** illegal call to KDX_choose_tcsv %s\n")) return;
+  const auto entries = entries_of(
+      tables != nullptr ? tables->num : 0, [&](int i) { return tables->elements[i]; },
+      [](const NI_element *nel, const char **name, int *a, int *b) {
+        *name = nel->title;
+        *a = nel->vec_len;
+        *b = nel->vec_num;
+      });
   build(caller, label, KDX_SHELL_TCSV, &table_record, KDX_CHOOSE_TCSV, tables, entries, "** NULL file ??", "View",
         initial, cb, data);
 }

@@ -331,6 +331,20 @@ std::vector<int> selected_positions(Widget list) {
   return r;
 }
 
+std::vector<std::string> list_texts(Widget list) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+  std::vector<std::string> r;
+  for (int i = 0; i < count; ++i) {
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    r.push_back(t);
+    XtFree(t);
+  }
+  return r;
+}
+
 int visible_rows(Widget list) {
   int v = 0;
   XtVaGetValues(list, XmNvisibleItemCount, &v, nullptr);
@@ -407,14 +421,7 @@ TEST(ListChooser, InitialSelectionsAndChoices) {
   KDX_choose_onoff(caller.button, "switch", 1, nullptr, "", on_choice, nullptr);
   shell = c.watch_shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
   Widget list = KDX_strlist_list();
-  XmStringTable items = nullptr;
-  int count = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-  ASSERT_EQ(count, 2);
-  char *first = static_cast<char *>(XmStringUnparse(items[0], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
-                                                    XmOUTPUT_ALL));
-  EXPECT_STREQ(first, "Off");
-  XtFree(first);
+  EXPECT_EQ(list_texts(list), (std::vector<std::string>{"Off", "On"}));
   EXPECT_EQ(selected_positions(list), std::vector<int>{2});
   list_call(list, XmNdefaultActionCallback);
   EXPECT_EQ(c.calls, 2);
@@ -657,20 +664,6 @@ TEST(MixedChooser, ItemsDeliverOneValueEach) {
 }  // namespace
 
 namespace {
-
-std::vector<std::string> list_texts(Widget list) {
-  XmStringTable items = nullptr;
-  int count = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-  std::vector<std::string> r;
-  for (int i = 0; i < count; ++i) {
-    char *t = static_cast<char *>(
-        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    r.push_back(t);
-    XtFree(t);
-  }
-  return r;
-}
 
 struct Plotted {
   int calls = 0, points = 0, series = 0;
