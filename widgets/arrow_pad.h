@@ -4,6 +4,11 @@
 // and then about nine times a second until released.
 //
 // All run on the one GUI thread.
+//
+// Names: the fields below hold; code written with the short names reads
+// `pressed` as pressed_index and `event` as press_event, and its "repeat
+// delay of 111 ms" is fast_repeat_delay (repeat_delay is the delay in force,
+// 1000 ms before the first repeat).
 #pragma once
 
 #include <X11/Intrinsic.h>

@@ -6,6 +6,9 @@
 // (option_menu.h) use the same record and the same assignments.
 //
 // All run on the one GUI thread, repeat timeouts included.
+//
+// Names: the fields below hold; code written with the short names reads
+// `ival` as int_value.
 #pragma once
 
 #include <X11/Intrinsic.h>

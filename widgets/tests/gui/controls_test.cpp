@@ -432,6 +432,14 @@ TEST(OptionMenu, ItemsSelectionAndReselection) {
   EXPECT_EQ(label_text(neg->label), " ");
   KDX_free_arrowval(neg);
 
+  // The wrapped form keeps its label as a widget of its own beside the menu.
+  KDX_arrowval *wrapped = new_KDX_optmenu_64fix(h.area, "Wrapped", 0, 2, 1, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(XtParent(wrapped->label), XtParent(wrapped->arrow_dec));
+  EXPECT_EQ(label_text(wrapped->label), "Wrapped");
+  EXPECT_EQ(items_of(wrapped).size(), 3u);
+  EXPECT_EQ(selection(wrapped), items_of(wrapped)[1]);
+  KDX_free_arrowval(wrapped);
+
   KDX_arrowval *empty = new_KDX_optmenu(h.area, "", 5, 2, 9, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_TRUE(items_of(empty).empty());
   EXPECT_EQ(empty->int_value, 5);  // the lower bound wins
