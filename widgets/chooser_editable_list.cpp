@@ -53,7 +53,7 @@ void append_copy(THD_STRING_LIST *sl, const char *text) {
 }  // namespace
 
 Widget KDX_editable_strlist_entry(void) {
-  return editable_record.shell != nullptr ? editable_record.entry_field : nullptr;
+  return *shell_slot(KDX_SHELL_EDITABLE) != nullptr ? editable_record.entry_field : nullptr;
 }
 
 void KDX_choose_multi_editable_strlist(Widget caller, const char *label, int mode, THD_STRING_LIST *strings,

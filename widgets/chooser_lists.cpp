@@ -52,9 +52,13 @@ int KDX_chooser_visible_rows(int n) { return n < KDX_chooser_list_limit() + 5 ? 
 
 void KDX_set_chooser_browse_once(int flag) { browse_once = flag; }
 
-Widget KDX_strlist_list(void) { return list_record.shell != nullptr ? list_record.choice_widget : nullptr; }
+Widget KDX_strlist_list(void) {
+  return *shell_slot(KDX_SHELL_STRLIST) != nullptr ? list_record.choice_widget : nullptr;
+}
 
-KDX_arrowval *KDX_strlist_index_field(void) { return index_list != nullptr ? index_field : nullptr; }
+KDX_arrowval *KDX_strlist_index_field(void) {
+  return index_list != nullptr && *shell_slot(KDX_SHELL_STRLIST) != nullptr ? index_field : nullptr;
+}
 
 void KDX_choose_multi_strlist(Widget caller, const char *label, int mode, int count, const int *initial,
                               const char *const texts[], KDX_choose_callback cb, void *data) {
