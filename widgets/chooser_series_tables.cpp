@@ -11,10 +11,13 @@
 
 #include "image/mri_image.h"
 #include "markup/ni_columns.h"
+#include "plot/memplot.h"
+#include "plot/tsplot.h"
 #include "runtime/environ.h"
 #include "widgets/chooser_frame.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
+#include "widgets/plot_window.h"
 #include "widgets/popup_message.h"
 
 namespace {
@@ -22,7 +25,17 @@ namespace {
 using namespace chooser_frame;
 
 KDX_chooser_record series_record, table_record;
-KDX_series_plotter series_plotter = nullptr;
+// The series in a plot window of their own (the window owns the plot).
+void plot_series_in_window(Display *dpy, int points, int series, float **rows, const char *x_label, const char *title) {
+  memplot_record *plot = plot_ts_mem(points, nullptr, series, 0, rows, x_label, nullptr, title, nullptr);
+  if (plot == nullptr) {
+    std::fprintf(stderr, "** these series cannot be plotted (fewer than 2 points or no range)\n");
+    return;
+  }
+  if (memplot_to_window(dpy, plot, nullptr) == nullptr) memplot_delete(plot);
+}
+
+KDX_series_plotter series_plotter = plot_series_in_window;
 
 constexpr const char *kNoName = "** NO NAME ??";
 
@@ -80,8 +93,7 @@ void build(Widget caller, const char *label, int which, KDX_chooser_record *rec,
   // The extra button has its own handler instead of the common one.
   if (Widget extra = XtNameToWidget(rc, (std::string("*") + extra_button).c_str())) {
     XtRemoveAllCallbacks(extra, XmNactivateCallback);
-    XtAddCallback(extra, XmNactivateCallback, kind == KDX_CHOOSE_TCSV ? KDX_chooser_view_CB : KDX_chooser_plot_CB,
-                  rec);
+    XtAddCallback(extra, XmNactivateCallback, kind == KDX_CHOOSE_TCSV ? KDX_chooser_view_CB : KDX_chooser_plot_CB, rec);
   }
   int x = 0, y = 0;
   caller_point(caller, 5, &x, &y);
@@ -108,7 +120,9 @@ std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_widt
   return buf;
 }
 
-void KDX_set_series_plotter(KDX_series_plotter plotter) { series_plotter = plotter; }
+void KDX_set_series_plotter(KDX_series_plotter plotter) {
+  series_plotter = plotter != nullptr ? plotter : plot_series_in_window;
+}
 
 namespace {
 

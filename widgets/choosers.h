@@ -41,13 +41,13 @@ struct THD_STRING_LIST;
 // What the caller's callback receives; valid only during the call.
 struct KDX_choose_cbs {
   int reason;
-  XEvent *event;      // or null
-  int int_value;      // integer, colour index or first 0-based list index
+  XEvent *event;  // or null
+  int int_value;  // integer, colour index or first 0-based list index
   float float_value;
-  void *value_ptr;    // 203: the text; 208: int_value floats
-  int index_count;    // 202
-  int *index_list;    // 202: 0-based indices
-  void *item;         // 207: the image; 209: the table element
+  void *value_ptr;  // 203: the text; 208: int_value floats
+  int index_count;  // 202
+  int *index_list;  // 202: 0-based indices
+  void *item;       // 207: the image; 209: the table element
 };
 
 // The tables a table chooser lists (the caller owns both).
@@ -64,14 +64,14 @@ struct KDX_chooser_record {
   KDX_DC *dc;
   Widget shell;
   Widget caller;
-  KDX_arrowval *value_field;   // vector chooser: see vector_fields
+  KDX_arrowval *value_field;  // vector chooser: see vector_fields
   KDX_arrowval **vector_fields;
-  Widget choice_widget;        // the text field or the list
+  Widget choice_widget;  // the text field or the list
   KDX_choose_callback callback;
   void *callback_data;
-  void *items;                 // time series: MRI_IMARR*; table: KDX_table_array*
-  THD_STRING_LIST *strings;    // editable list: the caller's array
-  Widget entry_field;          // editable list: the new-entry field
+  void *items;               // time series: MRI_IMARR*; table: KDX_table_array*
+  THD_STRING_LIST *strings;  // editable list: the caller's array
+  Widget entry_field;        // editable list: the new-entry field
   int vector_count;
 };
 
@@ -112,8 +112,7 @@ KDX_arrowval **KDX_choose_vector_fields(int *count);
 // ---- text ----
 
 // One line of text under an optional label; Quit, Apply, Set and Clear.
-void KDX_choose_string(Widget caller, const char *label, const char *default_text, KDX_choose_callback cb,
-                       void *data);
+void KDX_choose_string(Widget caller, const char *label, const char *default_text, KDX_choose_callback cb, void *data);
 
 // ---- string lists ----
 
@@ -176,8 +175,8 @@ void KDX_choose_tcsv(Widget caller, const char *label, KDX_table_array *tables, 
 // padded to the widths given.
 std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_width, int a_width, int b_width);
 // Draws series in a plot window: n points of each of the series rows on
-// the display, with the x-axis label and the title.  The plot-window code
-// installs it; until then Plot says once that no plot window is available.
+// the display, with the x-axis label and the title.  By default a plot
+// window of the plot library's time-series plot; null puts the default back.
 typedef void (*KDX_series_plotter)(Display *dpy, int points, int series, float **rows, const char *x_label,
                                    const char *title);
 void KDX_set_series_plotter(KDX_series_plotter plotter);
