@@ -1,5 +1,7 @@
 #include "surface/datasets/pad_node_lookup.h"
 
+#include <cstdlib>
+
 #include "dataset/disk_delete.h"
 #include "dataset/open_dataset.h"
 #include "dataset/records.h"
@@ -14,6 +16,7 @@ int PLIV_pad_node_lookup(const char *dset_name, int *max_node) {
     for (int i = 0; i < blk->nnodes; ++i)
       if (blk->node_list[i] > mx) mx = blk->node_list[i];
   THD_delete_3dim_dataset(dset, false);
+  std::free(dset);
   *max_node = mx;
   return 1;
 }

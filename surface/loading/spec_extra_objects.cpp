@@ -1,5 +1,7 @@
 #include "surface/loading/spec_extra_objects.h"
 
+#include <cstdlib>
+
 #include "dataset/disk_delete.h"
 #include "dataset/open_dataset.h"
 #include "surface/colour/dataset_loading.h"
@@ -37,7 +39,10 @@ void load_volume(const char *file, PLIV_DO *dov, int *N_dov) {
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject(file);
   if (VO == nullptr || !PLIV_AddDsetVolumeObject(VO, &dset)) {
     PLR_Err("Failed to make a volume object of %s\n", file);
-    if (dset != nullptr) THD_delete_3dim_dataset(dset, false);
+    if (dset != nullptr) {
+      THD_delete_3dim_dataset(dset, false);
+      std::free(dset);
+    }
     PLIV_FreeVolumeObject(VO);
     return;
   }
