@@ -10,6 +10,8 @@
 #include "runtime/prefilter.h"
 #include "runtime/program_start.h"
 #include "runtime/startup.h"
+#include "runtime/upcalls.h"
+#include "surface/datasets/pad_node_lookup.h"
 #include "surface/gifti/gifti_volume_datasets.h"
 
 int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
@@ -47,12 +49,18 @@ struct StdinArguments {
 StdinArguments g_stdin_arguments;
 
 // The members of the lower layers' upcall tables that the libraries below
-// the viewer answer, installed in one place: the dataset layer's (region
-// expressions, generic spaces and label values from the atlas layer, the
-// GIFTI readers from the surface library) and the image layer's (datasets
-// read as images, blurs).  The viewer installs what it answers in its own
-// start-up (PLIV_viewer_startup).
+// the viewer answer, installed in one place: the runtime's (the node count
+// of "-pad_to_node d:DSET" from the surface-dataset code), the dataset
+// layer's (region expressions, generic spaces and label values from the
+// atlas layer, the GIFTI readers from the surface library) and the image
+// layer's (datasets read as images, blurs).  The surface library starts
+// with the members it answers itself (PLIV_initial_upcalls).  The viewer
+// installs what it answers in its own start-up (PLIV_viewer_startup).
+// Done before the command line is scanned, which uses them.
 void install_upcalls() {
+  ORNU_Upcalls runtime = ORNU_upcalls();
+  runtime.pad_node_lookup = PLIV_pad_node_lookup;
+  ORNU_install_upcalls(runtime);
   THD_install_atlas_hooks();
   THD_install_image_reader_hooks();
   PLIV_install_gifti_volume_readers();
@@ -61,6 +69,7 @@ void install_upcalls() {
 }  // namespace
 
 int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***argv) {
+  install_upcalls();
   ORNU_prefilter_args(argc, argv);
   ORNU_startup_init();
   print_banner(setup, ORNU_BANNER_AFTER_ENVIRONMENT);
@@ -80,7 +89,6 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
   print_banner(setup, ORNU_BANNER_AFTER_HISTORY);
   if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
     putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));
-  install_upcalls();
   program_start_hook(setup.name);
   if (usage_due(setup, *argc, *argv)) {
     setup.usage();

@@ -65,8 +65,9 @@ typedef struct {
   // domain parent.  Unset: the edge list and member face sets are computed
   // and the surface is registered as it is.
   bool (*prep_add_mappable_SO)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug, DList *DsetList);
-  // Loads a label dataset file onto SO as a colour plane.  Unset: no label
-  // dataset can be loaded, which fails the call.
+  // Loads a label dataset file onto SO as a colour plane.  Starts as
+  // PLIV_LoadLabelDsetOntoSO; unset: no label dataset can be loaded, which
+  // fails the call.
   bool (*load_label_dset)(const char *file, PLIV_SurfaceObject *SO);
   // Loads a node-marker file onto SO.  Unset: markers cannot be loaded
   // (the call goes on after a message).
@@ -75,7 +76,9 @@ typedef struct {
   // surface controller.  Unset: nothing is given.
   bool (*mappable_extras)(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent);
   // Loads a further displayable object of kind code kind from file into
-  // dov.  Unset: such objects are reported and skipped.
+  // dov.  Starts as PLIV_LoadSpecExtraObject (volumes, graph datasets,
+  // tracts, masks; the viewer adds CIFTI objects); unset: such objects are
+  // reported and skipped.
   void (*load_extra_do)(int kind, const char *file, PLIV_DO *dov, int *N_dov);
   // The "GeometricType" of the "Node_XYZ" element of SO->aSO, or null.
   // Unset: no such attribute.
@@ -135,7 +138,8 @@ typedef struct {
   // Asks a yes/no question; 1 yes, 0 no.  Unset: the default answer.
   int (*ask_yes_no)(const char *question, int default_yes);
   // Colour of entry index of the good label map for map_name; false when
-  // none.  Unset: runs take the colour of the run before (red first).
+  // none.  Starts as the first three components of PLIV_a_good_col; unset:
+  // runs take the colour of the run before (red first).
   bool (*roi_good_colour)(const char *map_name, int index, float rgb[3]);
   // Registry and questions of drawn-ROI files (see drawn_roi_files.h).
   // Unset: nothing is registered, every question answers no.

@@ -55,5 +55,26 @@ assert isinstance(im, nib.Nifti1Image), type(im)
 assert im.shape[:3] == (50, 1, 1), im.shape
 " || { echo "FAIL $pfx is not a NIfTI file of 50x1x1"; fail=1; }
 done
+# -pad_to_node d:DSET takes the largest node index of a surface dataset
+# (the start-up's trace names the value); a dataset that cannot be opened
+# is said so.
+cat > far.zarl.dset <<'DSET'
+<ORNU_dataset dset_type="Node_Bucket" self_idcode="PAD_TEST_FAR" ni_form="ni_group">
+<SPARSE_DATA ni_type="int" ni_dimen="2" data_type="Node_Bucket_data">
+1
+1
+</SPARSE_DATA>
+<INDEX_LIST ni_type="int" ni_dimen="2" data_type="Node_Bucket_node_indices">
+5
+3999
+</INDEX_LIST>
+</ORNU_dataset>
+DSET
+ORNU_TRACE=yes "$BIN" $RUN -input $GI -prefix padded.zarl.dset -pad_to_node d:far.zarl.dset > pad.log 2>&1 ||
+  { echo "FAIL -pad_to_node d:far.zarl.dset"; cat pad.log; fail=1; }
+grep -qx "d: pad_to_node 3999" pad.log || { echo "FAIL -pad_to_node d: did not read node 3999"; cat pad.log; fail=1; }
+"$BIN" $RUN -input $GI -prefix nopad.1D -pad_to_node d:missing.zarl.dset > nopad.log 2>&1
+grep -qF "Could not load dset missing.zarl.dset to determine padding" nopad.log ||
+  { echo "FAIL -pad_to_node d: on a missing dataset"; cat nopad.log; fail=1; }
 [ $fail = 0 ] && echo "all surface output checks passed"
 exit $fail

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Velmora's domain on a flat 5 x 5 grid: the clustering graph for -rmm
 # against rings counted independently, the node mask (in-mask count, a
-# silent self-check, a mask of another length, an empty mask) and surfaces
-# that cannot be used; every refused run exits 1 and writes nothing.
+# silent self-check, a mask of another length, an empty mask; masks given
+# as 1-D files, GIFTI and markup surface datasets, the last by node index)
+# and surfaces that cannot be used, also as OpenInventor files; every
+# refused run exits 1 and writes nothing.
 set -u
 BIN="${ORNU_BIN:?}/Velmora"
 PY="${ORNU_PYTHON:?}"
@@ -37,6 +39,25 @@ print(int((hops == 1).sum()), int(((hops >= 1) & (hops <= 2)).sum()))
 np.savetxt('half.1D', (xy[:, 0] < 2.5).astype(int), fmt='%d')
 np.savetxt('short.1D', np.ones(n * n - 1), fmt='%d')
 np.savetxt('none.1D', np.zeros(n * n), fmt='%d')
+import nibabel as nib
+from nibabel.gifti import GiftiImage, GiftiDataArray
+half = (xy[:, 0] < 2.5).astype(np.int32)
+nib.save(GiftiImage(darrays=[GiftiDataArray(half, datatype='NIFTI_TYPE_INT32')]), 'half.gii')
+inside = np.flatnonzero(half)[::-1]
+def zarl(name, nodes):
+    with open(name, 'w') as f:
+        f.write('<ORNU_dataset ni_type="int,int" ni_dimen="%d" TypeCol_0="Node_Index" '
+                'TypeCol_1="Generic_Int">\n' % len(nodes))
+        f.writelines('%d 1\n' % k for k in nodes)
+        f.write('</ORNU_dataset>\n')
+zarl('half.zarl.dset', inside)
+zarl('beyond.zarl.dset', [3, 40])
+with open('grid.iv', 'w') as f:
+    f.write('#Inventor V2.1 ascii\nSeparator {\n Coordinate3 { point [ ')
+    f.write(', '.join('%d %d 0' % (x, y) for x, y in xy))
+    f.write(' ] }\n IndexedFaceSet { coordIndex [ ')
+    f.write(', '.join('%d, %d, %d, -1' % t for t in tri))
+    f.write(' ] }\n}\n')
 PYEOF
 printf "#!ascii\n3 0\n0 0 0 0\n1 0 0 0\n0 1 0 0\n" > nodes_only.asc
 printf "#!ascii\n0 0\n" > nothing.asc
@@ -62,14 +83,27 @@ done <<CASES
 1|Surface mask short.1D has 24 rows; surface A has 25 nodes|-i_fs grid.asc $RUN -surf_mask short.1D
 1|A simulation worker failed|-i_fs grid.asc $RUN -surf_mask none.1D
 1|Failed to load surface mask missing.1D|-i_fs grid.asc $RUN -surf_mask missing.1D
+0|Surface has 25 nodes and area 16;|-i_iv grid.iv $RUN
+1|beyond.zarl.dset: row 1 names node 40, outside 0..24 of surface A|-i_fs grid.asc $RUN -surf_mask beyond.zarl.dset
+1|missing.zarl.dset: not a readable surface dataset|-i_fs grid.asc $RUN -surf_mask missing.zarl.dset
 1|Failed to load -surf_A|-i_fs nodes_only.asc $RUN
 1|Failed to load -surf_A|-i_fs nothing.asc $RUN
 1|Need 2 selected surfaces (-surf_A and -surf_B)|-i_fs grid.asc $RUN -vol_mask vol+orig
 CASES
 
-# The half mask: 15 of 25 nodes in the tables' header.
-rm -f Velmora.*
-"$BIN" -i_fs grid.asc $RUN -surf_mask half.1D 2> err.txt
-grep -qx "# Nodes: 25 total, 15 in mask; total area: 16; noise domain: surface" Velmora.2sided.1D \
-  || { echo "FAIL: masked header"; fail=1; }
+# The half mask, as 1-D text, GIFTI and a markup dataset listing its nodes
+# backwards: 15 of 25 nodes in the tables' header, the same tables, also
+# on the grid read as an OpenInventor file.
+for m in half.1D half.gii half.zarl.dset; do
+  for s in "-i_fs grid.asc" "-i_iv grid.iv"; do
+    rm -f Velmora.*
+    "$BIN" $s $RUN -surf_mask $m 2> err.txt
+    grep -qx "# Nodes: 25 total, 15 in mask; total area: 16; noise domain: surface" Velmora.2sided.1D \
+      || { echo "FAIL: masked header with $m on $s"; cat err.txt; fail=1; }
+    grep -v '^#' Velmora.2sided.1D > "tables.$m.$(echo "$s" | cut -c4-5).txt"
+  done
+done
+for t in tables.*.txt; do
+  cmp -s tables.half.1D.fs.txt "$t" || { echo "FAIL: $t differs from the 1-D mask's tables"; fail=1; }
+done
 exit $fail

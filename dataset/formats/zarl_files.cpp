@@ -8,6 +8,7 @@
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
+#include "runtime/prefilter.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct Settings {
   int write_mode = NI_BINARY_MODE;
   int add_nodes = 0;
   int pad_to_node = -1;
+  bool pad_to_node_set = false;  // else the start-up option's value
 };
 
 Settings &gs() {
@@ -44,8 +46,11 @@ void set_ni_dset_to_float(int v) { gs().to_float = v; }
 int get_ni_dset_to_float(void) { return gs().to_float; }
 void set_ni_dset_write_mode(int v) { gs().write_mode = v; }
 int get_ni_dset_write_mode(void) { return gs().write_mode; }
-void set_ni_dset_pad_to_node(int v) { gs().pad_to_node = v; }
-int get_ni_dset_pad_to_node(void) { return gs().pad_to_node; }
+void set_ni_dset_pad_to_node(int v) {
+  gs().pad_to_node = v;
+  gs().pad_to_node_set = true;
+}
+int get_ni_dset_pad_to_node(void) { return gs().pad_to_node_set ? gs().pad_to_node : ORNU_pad_to_node; }
 
 std::unique_lock<std::recursive_mutex> zarl_read_lock(void) {
   static std::recursive_mutex lock;

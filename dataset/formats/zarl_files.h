@@ -17,6 +17,8 @@ void set_ni_dset_to_float(int v);
 int get_ni_dset_to_float(void);
 void set_ni_dset_write_mode(int v);
 int get_ni_dset_write_mode(void);
+// The node index written surface datasets are padded to (-1 none): the
+// value last set here, else the "-pad_to_node" start-up option's.
 void set_ni_dset_pad_to_node(int v);
 int get_ni_dset_pad_to_node(void);
 

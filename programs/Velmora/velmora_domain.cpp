@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,11 @@
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_noise.h"
 #include "runtime/messages.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/datasets/surface_dataset_files.h"
+#include "surface/datasets/surface_dataset_format_guess.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "surface/stats/node_areas.h"
 #include "surface/loading/surface_list_from_args.h"
@@ -93,9 +99,55 @@ PLIV_SurfaceObject *load_surface(PLIV_SurfSpecFile *spec, int i, const char *sv,
   return SO;
 }
 
-// The node mask of -surf_mask: the first column of a numeric text file with
-// one row per node of surface A; node i is in when its value is not 0.
+// The mask of a surface dataset (markup or GIFTI): the first data column;
+// with a node index, row r belongs to the node it names and nodes no row
+// names are out; without one, row i is node i and every node needs a row.
+void load_dataset_node_mask(velmora_domain *d, const char *name) {
+  PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
+  PLIV_DSET *dset = PLIV_LoadDset_s(name, &form, 0);
+  if (dset == nullptr || dset->dnel == nullptr) {
+    PLIV_FreeDset(dset);
+    ERROR_exit("Failed to load surface mask %s: not a readable surface dataset", name);
+  }
+  const int rows = dset->dnel->vec_filled > 0 ? dset->dnel->vec_filled : dset->dnel->vec_len;
+  float *v = dset->dnel->vec_num > 0 ? PLIV_DsetCol2Float(dset, 0, 1) : nullptr;
+  const int *nodes = dset->inel != nullptr && dset->inel->vec_num > 0 ? PLIV_GetNodeDef(dset) : nullptr;
+  const char *problem = nullptr;
+  char text[160] = "";
+  if (v == nullptr) {
+    problem = "it has no numeric first column";
+  } else if (nodes != nullptr && dset->inel->vec_len < rows) {
+    snprintf(text, sizeof text, "its node index has %d rows for %d rows of data", dset->inel->vec_len, rows);
+    problem = text;
+  } else if (nodes == nullptr && rows != d->n_nodes) {
+    snprintf(text, sizeof text, "it has %d rows and no node index; surface A has %d nodes", rows, d->n_nodes);
+    problem = text;
+  }
+  d->node_mask.assign(size_t(d->n_nodes), 0);
+  for (int r = 0; problem == nullptr && r < rows; r++) {
+    const int node = nodes != nullptr ? nodes[r] : r;
+    if (node < 0 || node >= d->n_nodes) {
+      snprintf(text, sizeof text, "row %d names node %d, outside 0..%d of surface A", r, node, d->n_nodes - 1);
+      problem = text;
+    } else if (v[r] != 0.0f) {
+      d->node_mask[size_t(node)] = 1;
+    }
+  }
+  free(v);
+  PLIV_FreeDset(dset);
+  if (problem != nullptr) ERROR_exit("Failed to load surface mask %s: %s", name, problem);
+  d->n_in_mask = THD_count_mask_voxels(d->n_nodes, d->node_mask.data());
+}
+
+// The node mask of -surf_mask: a surface dataset (markup or GIFTI, by its
+// name), or the first column of a numeric 1-D file (also fetched by URL)
+// with one row per node of surface A; node i is in when its value is not 0.
 void load_node_mask(velmora_domain *d, const char *name) {
+  const int form = PLIV_GuessFormatFromExtension(name, nullptr);
+  if ((form >= PLIV_ASCII_ZARL && form <= PLIV_ZARL) || (form >= PLIV_XML_DSET && form <= PLIV_XML_B64GZ_DSET)) {
+    load_dataset_node_mask(d, name);
+    return;
+  }
   MRI_IMAGE *im = mri_read_1D(name);
   if (im == nullptr) ERROR_exit("Failed to load surface mask %s", name);
   if (im->nx != d->n_nodes) {

@@ -1,5 +1,7 @@
 #include "surface/loading/surface_loading_engine.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,7 @@
 #include "surface/log/report.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/mesh/arrays_2d.h"
+#include "surface/objects/inventor_surfaces.h"
 #include "surface/objects/surface_normals.h"
 
 namespace {
@@ -232,6 +235,41 @@ bool read_one_file(PLIV_SurfaceObject *SO, const char *file, int type, const cha
   return true;
 }
 
+// An OpenInventor surface: the coordinates and triangles its text holds.
+// The volume parent name is ignored: such surfaces have none.
+bool read_inventor(PLIV_SurfaceObject *SO, const char *file, int format, int debug) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+  if (debug) std::printf("%s\n", file);
+  set_name(&SO->Name, file);
+  struct stat st {};
+  if (stat(file, &st) != 0) {
+    PLIV_SL_Err("File %.2400s not found!", file);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {  // the word scan would never end on a device
+    PLIV_SL_Err("%.2400s is not a regular file: an OpenInventor surface is read from a file.", file);
+    return false;
+  }
+  SO->FileType = PLIV_GENERIC_INVENTOR;
+  SO->FileFormat = format;
+  SO->NodeDim = 3;
+  SO->NodeList = PLIV_IV_XYZextract(file, &SO->N_Node, 0);
+  if (SO->NodeList == nullptr) {
+    PLIV_SL_Err("PLIV_IV_XYZextract failed on %s!", file);
+    return false;
+  }
+  SO->FaceSetList = PLIV_IV_FaceSetsextract(file, &SO->N_FaceSet);
+  if (SO->FaceSetList == nullptr) {
+    PLIV_SL_Err("PLIV_IV_FaceSetsextract failed on %s!", file);
+    return false;
+  }
+  SO->FaceSetDim = 3;
+  give_hash_id(SO, file);
+  SO->PLIV_VolPar_Aligned = 0;
+  SO->normdir = 0;
+  return true;
+}
+
 // A 1-D (VEC) surface from its coordinate and topology tables.
 bool read_vec(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int format, const char *vp_name) {
   static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
@@ -378,10 +416,9 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
     case PLIV_OPENDX_MESH: ok = read_one_file(SO, file.c_str(), type, vpn); break;
     case PLIV_VEC: ok = read_vec(SO, names, format, vpn); break;
     case PLIV_SUREFIT: ok = read_surefit(SO, names, format, vpn); break;
+    case PLIV_GENERIC_INVENTOR: ok = read_inventor(SO, file.c_str(), format, debug); break;
     default:
-      // OpenInventor
-      PLIV_SL_Err("Cannot read %s: surfaces of type %s have no reader in this build.", file.c_str(),
-                  PLIV_SurfaceTypeString(type));
+      PLIV_SL_Err("Cannot read %s: surfaces of type %s have no reader.", file.c_str(), PLIV_SurfaceTypeString(type));
       break;
   }
   if (!ok || !mesh_is_sound(SO, file.c_str())) {

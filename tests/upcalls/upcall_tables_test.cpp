@@ -76,7 +76,7 @@ std::vector<Member> runtime_members() {
   using T = ORNU_Upcalls;
   return {
       M(T, io_notify, ViewerStartup, kViewer),
-      M(T, pad_node_lookup, Nobody, kNobody),
+      M(T, pad_node_lookup, ProgramStartup, "surface: PLIV_pad_node_lookup (ORNU_program_startup)"),
   };
 }
 
@@ -113,10 +113,10 @@ std::vector<Member> surface_members() {
       M(T, alloc_faceset_marker, LaterIssue, kRendering),
       M(T, show_selection_for_small_surface, LaterIssue, kWindows),
       M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
-      M(T, load_label_dset, Nobody, kNobody),
+      M(T, load_label_dset, OwnDefault, kSurface),
       M(T, load_node_marker, ViewerStartup, kMappable),
       M(T, mappable_extras, ViewerStartup, kMappable),
-      M(T, load_extra_do, ViewerStartup, kCifti),
+      M(T, load_extra_do, OwnDefault, "surface: its own routine; the viewer adds CIFTI objects"),
       M(T, aSO_geometric_type, Nobody, kNobody),
       M(T, load_dset_onto_SO, OwnDefault, kSurface),
       M(T, registry.common, ViewerStartup, kViewer),
@@ -159,7 +159,7 @@ std::vector<Member> surface_members() {
       // formats
       M(T, viewer_colour_list, LaterIssue, kWindows),
       M(T, ask_yes_no, LaterIssue, kDialogs),
-      M(T, roi_good_colour, Nobody, kNobody),
+      M(T, roi_good_colour, OwnDefault, kSurface),
       M(T, drawn_roi_display.is_registered, LaterIssue, kRegistry),
       M(T, drawn_roi_display.ask_replace, LaterIssue, kDialogs),
       M(T, drawn_roi_display.delete_roi, LaterIssue, kRegistry),

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "surface/mapping/icosahedron.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
@@ -118,6 +121,55 @@ TEST(MappableSurface, SpecLoadingPreparesParentsAndSharesTheirController) {
   EXPECT_NE(mapped->MeshAxis, nullptr);
   EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
   PLIV_viewer_shutdown();  // the shared controller goes with its last surface
+}
+
+// A spec naming a label dataset, an OpenInventor surface and a mask loads
+// as a whole with the start-ups' own members: the label dataset becomes a
+// faint background plane, hidden unless asked; the Inventor mesh is read;
+// the mask is registered in the third pass.
+TEST(MappableSurface, SpecWithLabelDatasetInventorSurfaceAndMaskLoads) {
+  ornu_test::TempDir dir;
+  dir.write("lh.white.asc", "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
+                            "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
+  dir.write("lh.labels.1D.dset", "1\n1\n2\n2\n");
+  dir.write("mesh.iv",
+            "#Inventor V2.1 ascii\nSeparator {\n Coordinate3 { point [ 0 0 0, 10 0 0, 0 12 0, 0 0 14 ] }\n"
+            " IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3, -1 ] }\n}\n");
+  const std::string mask = dir.write("ball.1D", "#mask-box\n0 0 0 5\n");
+  const std::string spec_file = dir.write(
+      "label.spec",
+      "Group = subj\nStateDef = white\nStateDef = iv\n"
+      "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
+      "SurfaceState = white\nLocalDomainParent = SAME\nLabelDset = lh.labels.1D.dset\n"
+      "NewSurface\nSurfaceType = GenericInventor\nSurfaceFormat = ASCII\nInventorSurface = mesh.iv\nSurfaceState = iv\nLocalDomainParent = SAME\n");
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_SurfSpecFile spec;
+  ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_Read_SpecFile(spec_file.c_str(), &spec));
+  std::snprintf(spec.ExtraDOName[0], PLIV_SPEC_NAME_SIZE, "%s", mask.c_str());
+  spec.ExtraDOKind[0] = MASK_type;
+  spec.N_ExtraDOs = 1;
+  const bool ok = PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok) << err;
+  ASSERT_EQ(PLIVg_N_DOv, 3) << err;
+  auto *white = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[0].OP);
+  auto *iv = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[1].OP);
+  PLIV_OVERLAYS *labels = nullptr;
+  for (int i = 0; i < white->N_Overlays && labels == nullptr; ++i)
+    if (white->Overlays[i]->Name && strstr(white->Overlays[i]->Name, "lh.labels")) labels = white->Overlays[i];
+  ASSERT_NE(labels, nullptr) << err;
+  EXPECT_FLOAT_EQ(labels->GlobalOpacity, 0.2f);
+  EXPECT_EQ(labels->ShowMode, 4);  // not shown unless PLIV_ShowLabelDsetAtStartup asks
+  EXPECT_EQ(labels->isBackGrnd, 1);
+  EXPECT_EQ(iv->FileType, PLIV_GENERIC_INVENTOR);
+  EXPECT_EQ(iv->N_Node, 4);
+  EXPECT_EQ(iv->N_FaceSet, 4);
+  EXPECT_FLOAT_EQ(iv->NodeList[3 * 3 + 2], 14.0f);
+  EXPECT_EQ(PLIVg_DOv[2].ObjectType, MASK_type);
+  EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
+  PLIV_viewer_shutdown();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Drawn-ROI files: the exact ".1D.roi" block, the ".zarl.roi" round trip
 // (text and binary) with colours and strokes, old id attributes, the
 // overwrite rule, and readers that refuse bad counts, nodes and colours.
+#include "surface/colour/colour_listings.h"
 #include "surface/formats/drawn_roi_files.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,15 @@ TEST(DrawnROIFiles, OneDBlockLayoutIsExact) {
   EXPECT_STREQ(back[0]->Parent_idcode_str, g.SO->idcode_str);
   EXPECT_STREQ(back[0]->Label, "(4)lh.1D");
   EXPECT_EQ(strokes_of(back[0]), (std::vector<std::vector<int>>{{2, 5, 9}}));
+  // Without a colour map each label takes its good colour (the label maps
+  // by ROI count), not red for all.
+  for (int i = 0; i < n; ++i) {
+    float good[4];
+    ASSERT_TRUE(PLIV_a_good_col("2", back[i]->iLabel, good));
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(back[i]->FillColor[k], good[k]) << i;
+  }
+  EXPECT_FALSE(back[0]->FillColor[0] == back[1]->FillColor[0] && back[0]->FillColor[1] == back[1]->FillColor[1] &&
+               back[0]->FillColor[2] == back[1]->FillColor[2]);
   free_rois(back, n);
 
   // A node beyond the parent's 16 nodes, and a 3-column table, are refused naming the file.

@@ -336,7 +336,7 @@ TEST_F(SurfaceLoading, EngineTypeRules) {
       {f("lh.pial.asc"), 16, false, 0, "SO_FileType not supported"},
       {f("c.txt"), 0, false, 0, "SO_FileType not supported"},
       {"not_a_sphere", PLIV_PREDEFINED, false, 0, "0 nodes or 0 facesets."},
-      {f("lh.pial.asc"), PLIV_GENERIC_INVENTOR, false, 0, "no reader in this build"},
+      {f("lh.pial.asc"), PLIV_GENERIC_INVENTOR, false, 0, "Could not find specified starting sequence"},
       {f("lh.pial.asc"), PLIV_BYU, false, 0, "Failed to read PART_NUM of"},
   };
   for (const Case &c : cases) {

@@ -1,0 +1,87 @@
+#include "surface/loading/spec_extra_objects.h"
+
+#include <cstdlib>
+
+#include "dataset/disk_delete.h"
+#include "dataset/open_dataset.h"
+#include "surface/colour/dataset_loading.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
+#include "surface/objects/mask_object_files.h"
+#include "surface/objects/mask_objects.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
+#include "surface/upcalls.h"
+
+namespace {
+
+// Messages name the specification loader that asked for the object.
+const char FuncName[] = "PLIV_LoadSpec_eng";
+
+// Hands object to the registry; false (the object still the caller's) when
+// there is none or it refuses.
+bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind) {
+  const PLIV_ObjectRegistry &r = PLIV_upcalls().registry;
+  return r.add != nullptr && N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
+}
+
+void refused(int kind, const char *file) {
+  PLR_Err("Could not register the %s object of %s: no object registry took it\n",
+          PLIV_ObjectTypeCode2ObjectTypeName(kind), file);
+}
+
+void load_volume(const char *file, PLIV_DO *dov, int *N_dov) {
+  THD_3DIM_DATASET *dset = THD_open_dataset(file);
+  if (dset == nullptr) {
+    PLR_Err("Failed to load volume %s\n", file);
+    return;
+  }
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject(file);
+  if (VO == nullptr || !PLIV_AddDsetVolumeObject(VO, &dset)) {
+    PLR_Err("Failed to make a volume object of %s\n", file);
+    if (dset != nullptr) {
+      THD_delete_3dim_dataset(dset, false);
+      std::free(dset);
+    }
+    PLIV_FreeVolumeObject(VO);
+    return;
+  }
+  if (!register_object(dov, N_dov, VO, VO_type)) {
+    refused(VO_type, file);
+    PLIV_FreeVolumeObject(VO);
+  }
+}
+
+}  // namespace
+
+void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_dov) {
+  if (file == nullptr || file[0] == '\0') {
+    PLR_Err("No file for a %s object\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    return;
+  }
+  switch (kind) {
+    case VO_type: load_volume(file, dov, N_dov); break;
+    case GDSET_type:
+      if (!PLIV_LoadDsetOntoSO_eng(file, nullptr, 1, 1, 1, nullptr)) PLR_Err("Failed to load %s\n", file);
+      break;
+    case TRACT_type: {
+      PLIV_TractDO *TDO = PLIV_ReadTractDO(file, nullptr);
+      if (TDO != nullptr && !register_object(dov, N_dov, TDO, TRACT_type)) {
+        refused(TRACT_type, file);
+        PLIV_free_TractDO(TDO);
+      }
+      break;
+    }
+    case MASK_type: {
+      PLIV_MaskDO *MDO = PLIV_ReadMaskDO(file, nullptr);
+      if (MDO != nullptr && !register_object(dov, N_dov, MDO, MASK_type)) {
+        refused(MASK_type, file);
+        PLIV_free_MaskDO(MDO);
+      }
+      break;
+    }
+    default:
+      PLR_Err("Bad or unexpected type %s for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind), file);
+      break;
+  }
+}

@@ -1,0 +1,16 @@
+// The further displayable objects a surface specification file names
+// (volumes, graph datasets, tracts, masks), loaded and registered in the
+// displayable-object vector.
+//
+//   PLIV_LoadSpecExtraObject(TRACT_type, "bundle.zarl.tract", dov, &N_dov);
+#pragma once
+
+#include "surface/objects/surface_object.h"
+
+// Loads the object of kind code kind (VO_type, GDSET_type, TRACT_type,
+// MASK_type) from file and registers it in dov through the object
+// registry.  A graph dataset goes through the surface-dataset loader, which
+// lists it.  An object that cannot be read, or that no registry takes, is
+// reported and released; any other kind is reported as unexpected.  Never
+// fails the caller.
+void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_dov);
