@@ -21,8 +21,8 @@ namespace {
 
 // A surface through the loading engine, with the local domain parent the
 // wrapper's surfaces have always carried (the surface itself).
-PLIV_SurfaceObject *load_with_engine(const void *fname, int type, int format, int debug) {
-  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(fname, type, format, nullptr, debug);
+PLIV_SurfaceObject *load_with_engine(const void *fname, int type, int format, const char *sv_name, int debug) {
+  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(fname, type, format, sv_name, debug);
   if (SO && !SO->LocalDomainParent) SO->LocalDomainParent = PLIV_copy_string("SAME");
   if (SO && !SO->LocalDomainParentID) SO->LocalDomainParentID = PLIV_copy_string(SO->idcode_str);
   return SO;
@@ -33,8 +33,7 @@ PLIV_SurfaceObject *load_with_engine(const void *fname, int type, int format, in
 PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const char *if_name2, const char *vp_name,
                                                      int SO_FT, int SO_FF, const char *sv_name, int debug) {
   static const char FuncName[] = {"PLIV_Load_Surface_Object_Wrapper"};
-  (void)SO_FF;
-  (void)vp_name;
+  (void)SO_FF;  // the format follows from the type
   if (!if_name) {
     PLIV_SL_Err("NULL file name");
     return nullptr;
@@ -53,34 +52,33 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
              SO_FT != PLIV_CMAP_SURF)
       fprintf(stdout, "Reading %s ...\n", if_name);
   }
-  if (sv_name && *sv_name)
-    PLIV_SL_Warn("Surface volume %s is not attached to %s: volume parents are not supported in this build.", sv_name,
-                 if_name);
   switch (SO_FT) {
     case PLIV_FREE_SURFER:
     case PLIV_FREE_SURFER_PATCH:
-      if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_ASCII, 1);
-      return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_BINARY_BE, 0);
-    case PLIV_GIFTI: return load_with_engine(if_name, SO_FT, PLIV_XML_SURF, debug);
-    case PLIV_PREDEFINED: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
+      if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_ASCII, sv_name, 1);
+      return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_BINARY_BE, sv_name, 0);
+    case PLIV_GIFTI: return load_with_engine(if_name, SO_FT, PLIV_XML_SURF, sv_name, debug);
+    case PLIV_PREDEFINED: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, debug);
     case PLIV_PLY:
     case PLIV_STL:
-    case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, debug);
+    case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, sv_name, debug);
     case PLIV_BYU:
-    case PLIV_MNI_OBJ: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
-    case PLIV_BRAIN_VOYAGER: return load_with_engine(if_name, SO_FT, PLIV_BINARY, debug);
-    case PLIV_OPENDX_MESH: return load_with_engine(if_name, SO_FT, PLIV_ASCII, debug);
+    case PLIV_MNI_OBJ: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, debug);
+    case PLIV_BRAIN_VOYAGER: return load_with_engine(if_name, SO_FT, PLIV_BINARY, sv_name, debug);
+    case PLIV_OPENDX_MESH: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, debug);
     case PLIV_SUREFIT:
     case PLIV_VEC: {
-      PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, nullptr);
+      // Only SureFit surfaces take a volume-parameter file.
+      PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, SO_FT == PLIV_SUREFIT ? vp_name : nullptr);
       if (!names) return nullptr;
-      PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, PLIV_ASCII, debug);
+      PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, PLIV_ASCII, sv_name, debug);
       free(names);
       return SO;
     }
     case PLIV_GENERIC_INVENTOR:
-      PLIV_SL_Err("Cannot read %s: surfaces of type %s are not supported in this build.", if_name,
-                  PLIV_SurfaceTypeString(SO_FT));
+      // This loader takes no Inventor files; the loading engine reads them.
+      PLIV_SL_Err("Bad format %d.\nCannot read %s: load OpenInventor surfaces through the loading engine.", SO_FT,
+                  if_name);
       return nullptr;
     default: PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name); return nullptr;
   }

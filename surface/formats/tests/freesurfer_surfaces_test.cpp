@@ -391,8 +391,8 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
     int type;
     const char *second;
     const char *message;
-  } cases[] = {{PLIV_GENERIC_INVENTOR, nullptr, "not supported in this build"},
-               {PLIV_GENERIC_INVENTOR, nullptr, "not supported in this build"},
+  } cases[] = {{PLIV_GENERIC_INVENTOR, nullptr, "Bad format 4."},
+               {PLIV_GENERIC_INVENTOR, nullptr, "Bad format 4."},
                {PLIV_BYU, nullptr, "Failed to read file."},
                {PLIV_SUREFIT, nullptr, "needs a second"},
                {PLIV_SUREFIT, "b.topo", "could not be read as a SureFit"},
