@@ -18,6 +18,7 @@
 #include "viewer/cifti_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
 #include "viewer/surface_colour_mixing.h"
@@ -74,6 +75,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  PLIV_install_link_services();
 }
 
 bool PLIV_viewer_startup(void) {
