@@ -443,8 +443,9 @@ void *copy_column(const NI_rowtype *rt, int nrow, const void *cold) {
 }
 
 void release_column(const NI_rowtype *rt, int nrow, void *cpt) {
-  if (rt == nullptr || nrow <= 0 || cpt == nullptr) return;
-  if (ROWTYPE_is_varsize(rt)) {
+  if (cpt == nullptr) return;
+  // A column whose row count was cut to zero still owns its storage.
+  if (rt != nullptr && nrow > 0 && ROWTYPE_is_varsize(rt)) {
     char *dat = (char *)cpt;
     for (int i = 0; i < nrow; i++) {
       char *row = dat + (size_t)i * rt->size;

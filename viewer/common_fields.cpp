@@ -16,6 +16,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/tracts/tracking_setup.h"
 #include "viewer/callbacks.h"
 #include "viewer/transforms.h"
 #include "viewer/viewer_groups.h"
@@ -347,6 +348,10 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
   if (cf->CallbackList != nullptr) PLIV_EmptyDestroyList(cf->CallbackList);
   if (cf->SaveList != nullptr) PLIV_EmptyDestroyList(cf->SaveList);
   PLIV_Free_Parsed_Name(cf->autorecord);
+  if (cf->VimboTractSetup != nullptr) {
+    Free_Vimbo_Tract_Setup(cf->VimboTractSetup);
+    std::free(cf->VimboTractSetup);
+  }
   std::free(cf);
   return true;
 }

@@ -30,6 +30,7 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/draw_records/surface_report.h"
 #include "viewer/engine/engine.h"
+#include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
 #include "viewer/objects/graph_links.h"
@@ -128,6 +129,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  PLIV_install_link_services();
 }
 
 bool PLIV_viewer_startup(void) {

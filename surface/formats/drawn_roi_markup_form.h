@@ -56,3 +56,5 @@ PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi);
 PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDisplay, PLIV_DO *dov, int N_dov);
 // Releases the form with its texts and row paths; null is ignored.
 void PLIV_Free_ZARLDrawnROI(PLIV_ZARL_DRAWN_ROI *z);
+// The same under the name the link code uses.
+inline void PLIV_Free_ZARLDrawROI(PLIV_ZARL_DRAWN_ROI *z) { PLIV_Free_ZARLDrawnROI(z); }

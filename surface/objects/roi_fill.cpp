@@ -1,6 +1,7 @@
 #include "surface/objects/roi_fill.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "surface/geometry/patch_contours.h"
@@ -41,6 +42,28 @@ void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, cons
     n = stack[--top];
   }
   free(stack);
+}
+
+void PLIV_FillToMask_Engine_recursive(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed,
+                                      int *N_Visited) {
+  if (!FN || !Visited || !Mask || !N_Visited || nseed < 0 || nseed >= FN->N_Node) return;
+  // Each frame: a node and the next of its neighbours to look at.
+  std::vector<std::pair<int, int>> frames;
+  Visited[nseed] = 1;
+  ++*N_Visited;
+  frames.emplace_back(nseed, 0);
+  while (!frames.empty()) {
+    auto &[n, j] = frames.back();
+    if (j >= FN->N_Neighb[n]) {
+      frames.pop_back();
+      continue;
+    }
+    const int m = FN->FirstNeighb[n][j++];
+    if (m < 0 || m >= FN->N_Node || Visited[m] || Mask[m]) continue;
+    Visited[m] = 1;
+    ++*N_Visited;
+    frames.emplace_back(m, 0);
+  }
 }
 
 PLIV_ROI_DATUM *PLIV_FillToMask(const PLIV_SurfaceObject *SO, const int *Mask, int nseed) {

@@ -23,6 +23,13 @@ PLIV_ROI_DATUM *PLIV_FillToMask(const PLIV_SurfaceObject *SO, const int *Mask, i
 // skipped.
 void PLIV_FillToMask_Engine(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed, int *N_Visited,
                             int N_Node);
+// The same fill in the depth-first order of a recursive descent (the
+// start node is marked and counted without looking at its mark, then each
+// unmarked neighbour outside Mask in FirstNeighb order is filled from in
+// turn), run on an explicit stack so that a large region cannot exhaust
+// the call stack.  Node indices are those of FN (0..FN->N_Node-1).
+void PLIV_FillToMask_Engine_recursive(const PLIV_NODE_FIRST_NEIGHB *FN, int *Visited, const int *Mask, int nseed,
+                                      int *N_Visited);
 // A new finished drawn ROI (Type 3, DrawStatus 1) over Parent_idcode_str
 // holding one datum (Type 1, action 0) with the distinct nodes of the list
 // in ascending order, the given colours and thickness.  With ForDisplay the

@@ -70,7 +70,7 @@ const char *const kMappable = "viewer: PLIV_install_mappable_surface_hooks";
 const char *const kCifti = "viewer: PLIV_install_cifti_object_hooks";
 const char *const kOverlays = "surface: PLIV_install_overlay_releaser (viewer start-up)";
 const char *const kSurface = "surface: its own routine";
-const char *const kLinkHandlers = "viewer link (51): PLIV_install_link_handlers, tests only today";
+const char *const kLinkServices = "viewer: PLIV_install_link_services";
 
 std::vector<Member> runtime_members() {
   using T = ORNU_Upcalls;
@@ -205,22 +205,22 @@ std::vector<Member> surface_members() {
       M(T, plane_intersection.redisplay, LaterIssue, kWindows),
       // stats
       M(T, show_dot_preprocessed, Nobody, kNobody),
-      M(T, group_correlation.find_surfaces, Nobody, kNobody),
-      M(T, group_correlation.datasets, Nobody, kNobody),
-      M(T, group_correlation.show, Nobody, kNobody),
-      M(T, group_correlation.is_related, Nobody, kNobody),
+      M(T, group_correlation.find_surfaces, ViewerStartup, kLinkServices),
+      M(T, group_correlation.datasets, ViewerStartup, kLinkServices),
+      M(T, group_correlation.show, ViewerStartup, kLinkServices),
+      M(T, group_correlation.is_related, ViewerStartup, kLinkServices),
       // link
       M(T, workproc_install, LaterIssue, kWindows),
       M(T, local_zarl, OwnDefault, kSurface),
-      M(T, zarl_handlers.PrepNewSurface, Nobody, kNobody),
-      M(T, zarl_handlers.Node_XYZ, LaterIssue, kLinkHandlers),
-      M(T, zarl_handlers.Node_Colors, Nobody, kNobody),
-      M(T, zarl_handlers.CrossHair, LaterIssue, kLinkHandlers),
-      M(T, zarl_handlers.SurfaceObject, LaterIssue, kLinkHandlers),
-      M(T, zarl_handlers.EngineCommand, LaterIssue, kEngine),
-      M(T, zarl_handlers.Segment_DO, LaterIssue, kLinkHandlers),
-      M(T, zarl_handlers.Network, LaterIssue, kLinkHandlers),
-      M(T, zarl_handlers.TrackingGrid, Nobody, kNobody),
+      M(T, zarl_handlers.PrepNewSurface, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.Node_XYZ, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.Node_Colors, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.CrossHair, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.SurfaceObject, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.EngineCommand, ViewerStartup, kViewerServices),
+      M(T, zarl_handlers.Segment_DO, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.Network, ViewerStartup, kLinkServices),
+      M(T, zarl_handlers.TrackingGrid, ViewerStartup, kLinkServices),
   };
   // The queries of each object kind: the viewer answers the reports of the
   // kinds whose report routine it holds; the rest wait for the accessors.

@@ -66,6 +66,33 @@ TEST(ROIFill, RingOnGridMatchesIndependentSearch) {
   PLIV_FreeROIDatum(d);
 }
 
+// The depth-first engine takes the nodes of the iterative one, also on a
+// region far larger than a call stack of one frame per node would hold.
+TEST(ROIFill, DepthFirstEngineTakesTheSameNodesOnALargeRegion) {
+  grid_test::Grid g(400, 400);
+  ASSERT_NE(g.SO, nullptr);
+  ASSERT_NE(g.SO->FN, nullptr);
+  const int N = g.SO->N_Node;
+  std::vector<int> mask(N, 0);
+  for (int j = 0; j < 399; ++j) mask[200 + 400 * j] = 1;  // a wall with a gap at the top row
+  for (int j = 100; j < 300; ++j)
+    for (int i = 50; i < 150; ++i)
+      if (i == 50 || i == 149 || j == 100 || j == 299) mask[i + 400 * j] = 1;  // a closed box
+  std::vector<int> it(N, 0), dfs(N, 0);
+  int n_it = 0, n_dfs = 0;
+  PLIV_FillToMask_Engine(g.SO->FN, it.data(), mask.data(), 0, &n_it, N);
+  PLIV_FillToMask_Engine_recursive(g.SO->FN, dfs.data(), mask.data(), 0, &n_dfs);
+  EXPECT_EQ(n_dfs, n_it);
+  EXPECT_EQ(dfs, it);
+  EXPECT_EQ(n_it, N - 399 - 2 * 100 - 2 * 198 - 98 * 198);  // all but the wall, the box and its inside
+  // The start node is counted without looking at its mark; a bad seed does nothing.
+  n_dfs = 0;
+  PLIV_FillToMask_Engine_recursive(g.SO->FN, dfs.data(), mask.data(), 0, &n_dfs);
+  EXPECT_EQ(n_dfs, 1);
+  PLIV_FillToMask_Engine_recursive(g.SO->FN, dfs.data(), mask.data(), N, &n_dfs);
+  EXPECT_EQ(n_dfs, 1);
+}
+
 TEST(ROIFill, SeedCasesAndErrors) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
