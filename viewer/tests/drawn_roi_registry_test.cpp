@@ -2,7 +2,9 @@
 // relations to surfaces, node masks and deletion with the draw-ROI window.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/drawn_roi_saving.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -181,6 +184,62 @@ TEST_F(DrawnROIs, DeletionMovesTheWindowOnAndKeepsViewersFresh) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to remove DO from list."), std::string::npos);
   EXPECT_STREQ(stray->Label, "stray");
   PLIV_freeDrawnROI(stray);
+}
+
+TEST_F(DrawnROIs, FindersAndSavingOneOrAllOfASurface) {
+  PLIV_DrawnROI *a = roi("L", "a");
+  PLIV_DrawnROI *b = roi("L", "b");
+  roi("R", "right");
+  stroke(a, {3, 1, 3});
+  stroke(b, {7});
+  PLIV_ROI *plain = PLIV_AllocateROI("L", 1, "p", 0, nullptr);
+  add(plain, ROIO_type);
+  int n = 0;
+  testing::internal::CaptureStderr();
+  PLIV_DrawnROI **on = PLIV_Find_ROIonSO(L, PLIVg_DOv, PLIVg_N_DOv, &n);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ROIO_types are being ignored."), std::string::npos);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(on[0], a);
+  EXPECT_EQ(on[1], b);
+  std::free(on);
+  testing::internal::CaptureStderr();
+  PLIV_DrawnROI **rel = PLIV_Find_ROIrelatedtoSO(R, PLIVg_DOv, PLIVg_N_DOv, &n);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(n, 1);
+  std::free(rel);
+  EXPECT_EQ(PLIV_Find_ROIonSO(nullptr, PLIVg_DOv, PLIVg_N_DOv, &n), nullptr);
+  EXPECT_EQ(n, -1);
+
+  char tmpl[] = "/tmp/ornu_roi_save_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto lines = [](const std::string &path) {
+    std::vector<std::string> out;
+    if (FILE *f = std::fopen(path.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, f)) out.push_back(buf);
+      std::fclose(f);
+    }
+    return out;
+  };
+  auto data_rows = [&](const std::string &path) {
+    int rows = 0;
+    for (const std::string &l : lines(path))
+      if (!l.empty() && l[0] != '#' && l[0] != '\n') ++rows;
+    return rows;
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SaveDrawnROI_1D((dir + "/one").c_str(), L, a, 1));
+  EXPECT_TRUE(PLIV_SaveDrawnROI_1D((dir + "/all").c_str(), L, a, 2));
+  EXPECT_TRUE(SaveDrawnROIZARL((dir + "/all").c_str(), L, a, 2, 1));
+  EXPECT_FALSE(PLIV_SaveDrawnROI_1D((dir + "/what").c_str(), L, a, 3));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("SaveWhat option not nderstood"), std::string::npos) << err;
+  EXPECT_EQ(data_rows(dir + "/one.1D.roi"), 2);  // nodes 1 and 3 of a
+  EXPECT_EQ(data_rows(dir + "/all.1D.roi"), 3);  // and node 7 of b
+  EXPECT_FALSE(lines(dir + "/all.zarl.roi").empty());
+  for (const char *f : {"one.1D.roi", "all.1D.roi", "all.zarl.roi"}) std::remove((dir + "/" + f).c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "viewer/drawn_roi_saving.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/formats/drawn_roi_files.h"
+#include "surface/log/report.h"
+#include "viewer/surface_bound_objects.h"
+
+namespace {
+
+template <class Belongs>
+PLIV_DrawnROI **find_rois(const char *FuncName, PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov, int *N,
+                          Belongs belongs) {
+  if (N != nullptr) *N = -1;
+  if (SO == nullptr || N == nullptr || (dov == nullptr && N_dov > 0) || N_dov < 0) return nullptr;
+  auto *out = static_cast<PLIV_DrawnROI **>(std::malloc(sizeof(PLIV_DrawnROI *) * static_cast<size_t>(N_dov + 1)));
+  if (out == nullptr) return nullptr;
+  int n = 0;
+  for (int i = 0; i < N_dov; ++i) {
+    if (dov[i].ObjectType == ROIO_type) {
+      PLIV_SL_Warn("ROIO_types are being ignored.");
+    } else if (dov[i].ObjectType == ROIdO_type) {
+      auto *roi = static_cast<PLIV_DrawnROI *>(dov[i].OP);
+      if (roi != nullptr && belongs(roi)) out[n++] = roi;
+    }
+  }
+  *N = n;
+  return out;
+}
+
+// Writes the ROI alone or every ROI related to its surface with the writer.
+template <class Writer>
+bool save_rois(const char *FuncName, const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnROI *roi, int SaveWhat,
+               Writer write) {
+  if (SaveWhat == 1) {
+    PLIV_DrawnROI *one[1] = {roi};
+    if (!write(one, 1)) {
+      PLIV_SLP_Err("Failed to write %s", filename ? filename : "(no name)");
+      return false;
+    }
+    return true;
+  }
+  if (SaveWhat == 2) {
+    int n = 0;
+    PLIV_DrawnROI **all = PLIV_Find_ROIrelatedtoSO(SO, PLIVg_DOv, PLIVg_N_DOv, &n);
+    if (all == nullptr || n <= 0) {
+      std::free(all);
+      PLIV_SLP_Err("Failed to write ROIs related to SO.");
+      return false;
+    }
+    const bool ok = write(all, n);
+    std::free(all);
+    if (!ok) PLIV_SLP_Err("Failed to write %s", filename ? filename : "(no name)");
+    return ok;
+  }
+  PLIV_SLP_Err("SaveWhat option not nderstood");
+  return false;
+}
+
+}  // namespace
+
+PLIV_DrawnROI **PLIV_Find_ROIonSO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov, int *N) {
+  static const char FuncName[] = "PLIV_Find_ROIonSO";
+  return find_rois(FuncName, SO, dov, N_dov, N, [SO](const PLIV_DrawnROI *roi) {
+    const char *id = SO->idcode_str;
+    return id != nullptr && roi->Parent_idcode_str != nullptr &&
+           std::strncmp(roi->Parent_idcode_str, id, std::strlen(id)) == 0;
+  });
+}
+
+PLIV_DrawnROI **PLIV_Find_ROIrelatedtoSO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov, int *N) {
+  static const char FuncName[] = "PLIV_Find_ROIrelatedtoSO";
+  return find_rois(FuncName, SO, dov, N_dov, N, [SO](const PLIV_DrawnROI *roi) { return PLIV_isdROIrelated(roi, SO); });
+}
+
+bool PLIV_SaveDrawnROI_1D(const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnROI *DrawnROI, int SaveWhat) {
+  static const char FuncName[] = "PLIV_SaveDrawnROI_1D";
+  return save_rois(FuncName, filename, SO, DrawnROI, SaveWhat,
+                   [filename](PLIV_DrawnROI **v, int n) { return PLIV_Write_DrawnROI_1D(v, n, filename); });
+}
+
+bool SaveDrawnROIZARL(const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnROI *DrawnROI, int SaveWhat, int Format) {
+  static const char FuncName[] = "SaveDrawnROIZARL";
+  return save_rois(FuncName, filename, SO, DrawnROI, SaveWhat, [filename, Format](PLIV_DrawnROI **v, int n) {
+    return PLIV_Write_DrawnROI_ZARL(v, n, filename, Format);
+  });
+}
