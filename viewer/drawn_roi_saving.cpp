@@ -7,7 +7,10 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/log/report.h"
+#include "viewer/common_fields.h"
+#include "viewer/object_lookups.h"
 #include "viewer/surface_bound_objects.h"
+#include "viewer/upcalls.h"
 
 namespace {
 
@@ -87,4 +90,31 @@ bool SaveDrawnROIZARL(const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnRO
   return save_rois(FuncName, filename, SO, DrawnROI, SaveWhat, [filename, Format](PLIV_DrawnROI **v, int n) {
     return PLIV_Write_DrawnROI_ZARL(v, n, filename, Format);
   });
+}
+
+void PLIV_SaveDrawnROI(const char *filename, PLIV_DrawnROI *DrawnROI) {
+  static const char FuncName[] = "PLIV_SaveDrawnROI";
+  if (DrawnROI == nullptr && PLIV_viewer_upcalls().draw_roi_window.current_roi != nullptr)
+    DrawnROI = PLIV_viewer_upcalls().draw_roi_window.current_roi();
+  if (DrawnROI == nullptr) {
+    PLIV_SLP_Err("No ROI selected.");
+    return;
+  }
+  auto *SO = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(DrawnROI->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
+  if (SO == nullptr) {
+    PLIV_SLP_Err("No Parent surface found.");
+    return;
+  }
+  const PLIV_X_DrawROI *w = (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ? PLIVg_CF->X->DrawROI : nullptr;
+  const int mode = w != nullptr ? w->SaveMode : 0, what = w != nullptr ? w->SaveWhat : 0;
+  bool ok;
+  if (mode == 2) {
+    ok = SaveDrawnROIZARL(filename, SO, DrawnROI, what, 1);
+  } else if (mode == 1) {
+    ok = PLIV_SaveDrawnROI_1D(filename, SO, DrawnROI, what);
+  } else {
+    PLIV_SL_Err("WhatYouTalkinAbout?");
+    return;
+  }
+  if (!ok) PLIV_SLP_Err("Failed to save ROI to disk");
 }

@@ -238,7 +238,22 @@ TEST_F(DrawnROIs, FindersAndSavingOneOrAllOfASurface) {
   EXPECT_EQ(data_rows(dir + "/one.1D.roi"), 2);  // nodes 1 and 3 of a
   EXPECT_EQ(data_rows(dir + "/all.1D.roi"), 3);  // and node 7 of b
   EXPECT_FALSE(lines(dir + "/all.zarl.roi").empty());
-  for (const char *f : {"one.1D.roi", "all.1D.roi", "all.zarl.roi"}) std::remove((dir + "/" + f).c_str());
+  // Through the draw-ROI window's choices: markup, this ROI.
+  ASSERT_NE(PLIVg_CF->X->DrawROI, nullptr);
+  PLIVg_CF->X->DrawROI->SaveMode = 2;
+  PLIVg_CF->X->DrawROI->SaveWhat = 1;
+  PLIV_SaveDrawnROI((dir + "/chosen").c_str(), b);
+  EXPECT_FALSE(lines(dir + "/chosen.zarl.roi").empty());
+  testing::internal::CaptureStderr();
+  PLIV_SaveDrawnROI((dir + "/none").c_str(), nullptr);
+  PLIV_DrawnROI *orphan = PLIV_AllocateDrawnROI("gone", 1, 1, "orphan", 1);
+  PLIV_SaveDrawnROI((dir + "/orphan").c_str(), orphan);
+  const std::string why = testing::internal::GetCapturedStderr();
+  EXPECT_NE(why.find("No ROI selected."), std::string::npos) << why;
+  EXPECT_NE(why.find("No Parent surface found."), std::string::npos) << why;
+  PLIV_freeDrawnROI(orphan);
+  for (const char *f : {"one.1D.roi", "all.1D.roi", "all.zarl.roi", "chosen.zarl.roi"})
+    std::remove((dir + "/" + f).c_str());
   rmdir(dir.c_str());
 }
 
