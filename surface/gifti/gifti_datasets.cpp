@@ -146,7 +146,8 @@ std::string node_index_problem(const giiDataArray *da, int index, int nrows, std
     long long v = 0;
     integer_at(da, r, v);
     if (v < 0) return what + ": negative node index " + std::to_string(v) + " at row " + std::to_string(r);
-    if (v > INT32_MAX) return what + ": node index " + std::to_string(v) + " at row " + std::to_string(r) + " is too large";
+    if (v > INT32_MAX)
+      return what + ": node index " + std::to_string(v) + " at row " + std::to_string(r) + " is too large";
     nodes[r] = static_cast<int>(v);
     auto [at, fresh] = row_of.emplace(nodes[r], r);
     if (!fresh)
