@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ constexpr int kIntentNodeIndex = 2002;
 constexpr int kIntentLabel = 1002;
 constexpr int kIntentTimeSeries = 2001;
 constexpr int kUint8 = 2, kInt16 = 4, kInt32 = 8, kFloat32 = 16, kComplex64 = 32, kFloat64 = 64, kInt8 = 256,
-              kUint16 = 512, kUint32 = 768;
+              kUint16 = 512, kUint32 = 768, kInt64 = 1024, kUint64 = 1280;
 
 // The markup column type a data array's values become, or -1 when refused.
 int column_type_of(int datatype) {
@@ -87,27 +88,73 @@ const char *dtype_name(int dt) {
   }
 }
 
-// Values of an array widened to int (the array's type must map to NI_INT);
-// false when a UINT32 value does not fit.
+// Value i of an array of an integer datatype; false for other datatypes.
+bool integer_at(const giiDataArray *da, size_t i, long long &v) {
+  switch (da->datatype) {
+    case kUint8: v = static_cast<const uint8_t *>(da->data)[i]; return true;
+    case kInt8: v = static_cast<const int8_t *>(da->data)[i]; return true;
+    case kInt16: v = static_cast<const int16_t *>(da->data)[i]; return true;
+    case kUint16: v = static_cast<const uint16_t *>(da->data)[i]; return true;
+    case kInt32: v = static_cast<const int32_t *>(da->data)[i]; return true;
+    case kUint32: v = static_cast<const uint32_t *>(da->data)[i]; return true;
+    case kInt64: v = static_cast<const int64_t *>(da->data)[i]; return true;
+    case kUint64: {
+      uint64_t u = static_cast<const uint64_t *>(da->data)[i];
+      v = u > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<long long>(u);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool is_integer_datatype(int dt) {
+  return dt == kUint8 || dt == kInt8 || dt == kInt16 || dt == kUint16 || dt == kInt32 || dt == kUint32 ||
+         dt == kInt64 || dt == kUint64;
+}
+
+// Values of an integer array widened to int; false when the type is not
+// integer or a value does not fit.
 bool widen_to_int(const giiDataArray *da, std::vector<int> &out) {
   size_t n = static_cast<size_t>(da->nvals);
   out.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    switch (da->datatype) {
-      case kInt8: out[i] = static_cast<const int8_t *>(da->data)[i]; break;
-      case kInt16: out[i] = static_cast<const int16_t *>(da->data)[i]; break;
-      case kUint16: out[i] = static_cast<const uint16_t *>(da->data)[i]; break;
-      case kInt32: out[i] = static_cast<const int32_t *>(da->data)[i]; break;
-      case kUint32: {
-        uint32_t v = static_cast<const uint32_t *>(da->data)[i];
-        if (v > 2147483647u) return false;
-        out[i] = static_cast<int>(v);
-        break;
-      }
-      default: return false;
-    }
+    long long v = 0;
+    if (!integer_at(da, i, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out[i] = static_cast<int>(v);
   }
   return true;
+}
+
+// "" when the node-index array da (number `index` among the file's arrays)
+// gives the node of each of the nrows data rows: an integer type, one value
+// per row and, when its values were read, no index negative, beyond the int
+// range or listed twice.  Otherwise the problem, for a message naming the
+// file; `nodes` then holds the indices (empty when the values were not read).
+std::string node_index_problem(const giiDataArray *da, int index, int nrows, std::vector<int> &nodes) {
+  const std::string what = "node-index data array " + std::to_string(index);
+  nodes.clear();
+  if (!is_integer_datatype(da->datatype))
+    return what + " has DataType " + gifti_datatype2str(da->datatype) + ": node indices must be integers";
+  if (nrows >= 0 && da->nvals != nrows)
+    return what + " holds " + std::to_string(da->nvals) + " indices for " + std::to_string(nrows) + " rows of data";
+  if (!da->data) return "";
+  const size_t n = static_cast<size_t>(da->nvals);
+  nodes.resize(n);
+  std::unordered_map<int, size_t> row_of;
+  row_of.reserve(n);
+  for (size_t r = 0; r < n; ++r) {
+    long long v = 0;
+    integer_at(da, r, v);
+    if (v < 0) return what + ": negative node index " + std::to_string(v) + " at row " + std::to_string(r);
+    if (v > INT32_MAX)
+      return what + ": node index " + std::to_string(v) + " at row " + std::to_string(r) + " is too large";
+    nodes[r] = static_cast<int>(v);
+    auto [at, fresh] = row_of.emplace(nodes[r], r);
+    if (!fresh)
+      return what + ": node " + std::to_string(v) + " is listed at rows " + std::to_string(at->second) + " and " +
+             std::to_string(r);
+  }
+  return "";
 }
 
 NI_element *find_atr(const NI_group *ngr, const char *aname) {
@@ -212,9 +259,6 @@ bool form_ok(const gifti_image *gim, int read_data) {
       bad = true;
     } else if (da->intent != kIntentNodeIndex && column_type_of(da->datatype) < 0) {
       std::fprintf(stderr, "** invalid type for ZARL conversion: %d = %s\n", da->datatype, dtype_name(da->datatype));
-      bad = true;
-    } else if (da->intent == kIntentNodeIndex && da->datatype != kInt32) {
-      std::fprintf(stderr, "** NODE_INDEX datatype is not INT32\n");
       bad = true;
     }
     if (bad) {
@@ -419,6 +463,17 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
       }
     }
   }
+  std::vector<int> nodes;
+  if (node_da >= 0) {
+    const std::string problem =
+        node_index_problem(gim->darray[node_da], node_da, cols.empty() ? -1 : cols[0]->dims[0], nodes);
+    if (!problem.empty()) {
+      const char *fn = gifti_get_meta_value(&gim->meta, "filename");
+      std::fprintf(stderr, "** ERROR: GIFTI %s%s%s: %s\n", fn ? "file '" : "image", fn ? fn : "", fn ? "'" : "",
+                   problem.c_str());
+      return nullptr;
+    }
+  }
   bool has_lt = gim->labeltable.length > 0;
   NI_group *ngr = NI_new_group_element();
   NI_rename_group(ngr, "ORNU_dataset");
@@ -433,12 +488,7 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   }
   if (const char *fn = gifti_get_meta_value(&gim->meta, "filename")) NI_set_attribute(ngr, "filename", fn);
 
-  std::vector<int> nodes;
-  if (node_da >= 0 && read_data) {
-    const giiDataArray *da = gim->darray[node_da];
-    const int *v = static_cast<const int *>(da->data);
-    nodes.assign(v, v + da->dims[0]);
-  } else if (node_da < 0 && gifti_globs.add_index_list && !cols.empty()) {
+  if (node_da < 0 && gifti_globs.add_index_list && !cols.empty()) {
     nodes.resize(static_cast<size_t>(cols[0]->dims[0]));
     for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = static_cast<int>(i);
   }

@@ -6,7 +6,9 @@
 //
 // Group from an image: one data column per data array that is not
 // NODE_INDEX (each must be one-dimensional and row major); the last
-// NODE_INDEX array (INT32) becomes "INDEX_LIST"; "Name" metadata become
+// NODE_INDEX array becomes "INDEX_LIST" (refused, naming the file, unless it
+// is of an integer type, has one index per data row and, when the values
+// are read, no index negative or listed twice); "Name" metadata become
 // "COLMS_LABS", intents with "intent_p1".."intent_p3" "COLMS_STATSYM",
 // "UniqueID" "self_idcode", "ORNU_History" "HISTORY_NOTE", "TimeStep"
 // "ni_timestep", the label table "ORNU_labeltable".  Small integer types

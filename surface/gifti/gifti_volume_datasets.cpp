@@ -1,8 +1,11 @@
 #include "surface/gifti/gifti_volume_datasets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
@@ -24,6 +27,19 @@ NI_element *data_element(NI_group *ngr) {
   const char *tp = NI_get_attribute(ngr, "dset_type");
   if (!tp) return nullptr;
   return PLIV_FindNgrDataElement(ngr, "SPARSE_DATA", (std::string(tp) + "_data").c_str());
+}
+
+// The node-index column of a group read from a GIFTI file (the reader has
+// checked it: one int per data row), or null when the file has none.
+const int *node_indices(NI_group *ngr, int nrow) {
+  for (int i = 0; i < ngr->part_num; ++i) {
+    if (ngr->part_typ[i] != NI_ELEMENT_TYPE) continue;
+    auto *il = static_cast<NI_element *>(ngr->part[i]);
+    if (!il->name || std::strcmp(il->name, "INDEX_LIST") != 0) continue;
+    if (il->vec_num != 1 || il->vec_len != nrow || il->vec_type[0] != NI_INT) return nullptr;
+    return static_cast<const int *>(il->vec[0]);
+  }
+  return nullptr;
 }
 
 bool column_to_float(const NI_element *nel, int c, float *out) {
@@ -58,11 +74,14 @@ THD_3DIM_DATASET *THD_open_gifti(const char *fname) {
   if (!ngr) return nullptr;
   NI_element *nel = data_element(ngr);
   const int nrow = nel ? nel->vec_len : 0, ncol = nel ? nel->vec_num : 0;
-  NI_free_element(ngr);
   if (nrow < 1 || ncol < 1) {
+    NI_free_element(ngr);
     std::fprintf(stderr, "** GIFTI file '%s' holds no data columns\n", fname);
     return nullptr;
   }
+  std::vector<int> nodes;
+  if (const int *v = node_indices(ngr, nrow)) nodes.assign(v, v + nrow);
+  NI_free_element(ngr);
   THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
   if (!dset) return nullptr;
   KDX_hash_idcode(fname, dset);
@@ -73,6 +92,18 @@ THD_3DIM_DATASET *THD_open_gifti(const char *fname) {
                   EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
   dset->dblk->diskptr->storage_mode = STORAGE_BY_GIFTI;
   THD_STRCPY(dset->dblk->diskptr->brick_name, fname);
+  if (!nodes.empty()) {
+    int *list = static_cast<int *>(std::malloc(sizeof(int) * nodes.size()));
+    if (!list) {
+      std::fprintf(stderr, "** GIFTI file '%s': no memory for its %d node indices\n", fname, nrow);
+      THD_free_dataset(dset);
+      return nullptr;
+    }
+    std::copy(nodes.begin(), nodes.end(), list);
+    std::free(dset->dblk->node_list);
+    dset->dblk->node_list = list;
+    dset->dblk->nnodes = nrow;
+  }
   return dset;
 }
 
@@ -88,6 +119,14 @@ int THD_load_gifti(THD_DATABLOCK *dblk) {
   const int nx = dk->dimsizes[0];
   if (!nel || nel->vec_num < dblk->nvals || nel->vec_len != nx) {
     std::fprintf(stderr, "** loaded only %d vols for '%s'\n", nel ? nel->vec_num : 0, dk->brick_name);
+    NI_free_element(ngr);
+    return 1;
+  }
+  // The rows must still belong to the nodes the dataset was opened with.
+  const int *nodes = node_indices(ngr, nx);
+  const bool listed = dblk->node_list && dblk->nnodes == nx;
+  if (listed != (nodes != nullptr) || (listed && !std::equal(nodes, nodes + nx, dblk->node_list))) {
+    std::fprintf(stderr, "** GIFTI file '%s': its node indices changed since it was opened\n", dk->brick_name);
     NI_free_element(ngr);
     return 1;
   }

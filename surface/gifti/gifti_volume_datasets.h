@@ -1,8 +1,9 @@
 // GIFTI data files opened as volume dataset records by the dataset layer's
 // opener: a file of R nodes and C data arrays becomes a float dataset of
-// grid R x 1 x 1 with C sub-bricks (row r is the r-th row of the file, in
-// the order of its node list).  The values are read when the datablock is
-// loaded.
+// grid R x 1 x 1 with C sub-bricks (row r is the r-th row of the file).
+// A file with a node-index data array gives the datablock its node list
+// (node_list, nnodes: the node of each row), so that analyses place values
+// by node.  The values are read when the datablock is loaded.
 #pragma once
 
 #include "dataset/records.h"

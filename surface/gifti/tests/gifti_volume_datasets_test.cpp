@@ -27,7 +27,84 @@ nib.save(GiftiImage(darrays=das), sys.argv[1])
 print(' '.join('%.9g' % v for v in np.concatenate([a, b.astype(np.float32)])))
 )";
 
+// Files of 6 rows whose values are 10 * node + 0.5, stored in the row
+// order their node-index array gives (argv[2]: the nodes; argv[3]: its
+// datatype; argv[4]: where the array stands, "first" or "last").
+const char *kWriteNodes = R"(
+import sys, numpy as np, nibabel as nib
+from nibabel.gifti import GiftiImage, GiftiDataArray
+nodes = np.array([int(x) for x in sys.argv[2].split()])
+dt = sys.argv[3]
+vals = np.array([10 * abs(n) + 0.5 for n in nodes[:6]] + [0.5] * max(0, 6 - len(nodes)), dtype=np.float32)
+idx = GiftiDataArray(nodes.astype(np.dtype(dt.replace('NIFTI_TYPE_', '').lower())),
+                     intent='NIFTI_INTENT_NODE_INDEX', datatype=dt, encoding='GZipBase64Binary')
+val = GiftiDataArray(vals, datatype='NIFTI_TYPE_FLOAT32', encoding='GZipBase64Binary')
+nib.save(GiftiImage(darrays=[idx, val] if sys.argv[4] == 'first' else [val, idx]), sys.argv[1])
+)";
+
 }  // namespace
+
+// A node-index array becomes the datablock's node list, whatever integer
+// type and place it has; the rows keep the file's order, so each value
+// stays with its node.
+TEST(GiftiVolumeDatasets, NodeIndexArrayGivesTheNodeList) {
+  ornu_test::TempDir dir;
+  PLIV_install_gifti_volume_readers();
+  struct Case {
+    const char *nodes, *datatype, *place;
+  } cases[] = {
+      {"5 4 3 2 1 0", "NIFTI_TYPE_INT32", "first"},
+      {"40 2 7 11 0 3", "NIFTI_TYPE_UINT16", "last"},
+      {"0 1 2 3 4 5", "NIFTI_TYPE_UINT8", "first"},
+  };
+  for (const Case &c : cases) {
+    const std::string f = dir.file("nodes.gii");
+    auto r = ornu_test::run_python(kWriteNodes, {f, c.nodes, c.datatype, c.place});
+    ASSERT_TRUE(r.ok()) << r.err;
+    const std::vector<double> want = ornu_test::parse_numbers(c.nodes);
+    THD_3DIM_DATASET *ds = THD_open_one_dataset(f.c_str());
+    ASSERT_NE(ds, nullptr) << c.nodes;
+    EXPECT_EQ(ds->dblk->nvals, 1) << c.nodes;
+    ASSERT_EQ(ds->dblk->nnodes, 6) << c.nodes;
+    ASSERT_NE(ds->dblk->node_list, nullptr);
+    ASSERT_TRUE(THD_load_datablock(ds->dblk)) << c.nodes;
+    const float *v = mri_float_ptr(DBLK_BRICK(ds->dblk, 0));
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(ds->dblk->node_list[i], static_cast<int>(want[static_cast<size_t>(i)])) << c.nodes << " row " << i;
+      EXPECT_EQ(v[i], 10.0f * static_cast<float>(ds->dblk->node_list[i]) + 0.5f) << c.nodes << " row " << i;
+    }
+    THD_free_dataset(ds);
+  }
+}
+
+// A node-index array that cannot place the rows is refused at opening,
+// naming the file and the problem.
+TEST(GiftiVolumeDatasets, BrokenNodeIndexArrayIsRefused) {
+  ornu_test::TempDir dir;
+  PLIV_install_gifti_volume_readers();
+  struct Case {
+    const char *name, *nodes, *datatype, *message;
+  } cases[] = {
+      {"dup.gii", "0 1 2 3 1 5", "NIFTI_TYPE_INT32", "node 1 is listed at rows 1 and 4"},
+      {"all_zero.gii", "0 0 0 0 0 0", "NIFTI_TYPE_INT32", "node 0 is listed at rows 0 and 1"},
+      {"negative.gii", "0 1 -3 2 4 5", "NIFTI_TYPE_INT32", "negative node index -3 at row 2"},
+      {"float.gii", "0 1 2 3 4 5", "NIFTI_TYPE_FLOAT32", "node indices must be integers"},
+      {"short.gii", "0 1 2 3 4", "NIFTI_TYPE_INT32", "holds 5 indices for 6 rows of data"},
+      {"huge.gii", "0 1 2 3 4 3000000000", "NIFTI_TYPE_UINT32", "node index 3000000000 at row 5 is too large"},
+  };
+  for (const Case &c : cases) {
+    const std::string f = dir.file(c.name);
+    auto r = ornu_test::run_python(kWriteNodes, {f, c.nodes, c.datatype, "first"});
+    ASSERT_TRUE(r.ok()) << r.err;
+    testing::internal::CaptureStderr();
+    THD_3DIM_DATASET *ds = THD_open_one_dataset(f.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ds, nullptr) << c.name;
+    if (ds) THD_free_dataset(ds);
+    EXPECT_NE(err.find("'" + f + "'"), std::string::npos) << c.name << ": " << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+  }
+}
 
 TEST(GiftiVolumeDatasets, OpenerReadsNibabelFilesOnceInstalled) {
   ornu_test::TempDir dir;
