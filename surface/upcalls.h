@@ -80,9 +80,6 @@ typedef struct {
   // tracts, masks; the viewer adds CIFTI objects); unset: such objects are
   // reported and skipped.
   void (*load_extra_do)(int kind, const char *file, PLIV_DO *dov, int *N_dov);
-  // The "GeometricType" of the "Node_XYZ" element of SO->aSO, or null.
-  // Unset: no such attribute.
-  const char *(*aSO_geometric_type)(const PLIV_SurfaceObject *SO);
   // Loads a surface dataset file onto SO as a colour plane.  Starts as
   // PLIV_LoadDsetOntoSO; unset: such datasets are announced, not loaded.
   bool (*load_dset_onto_SO)(const char *file, PLIV_SurfaceObject *SO);

@@ -13,13 +13,14 @@
 #include "runtime/ni_lists.h"
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
+#include "surface/datasets/surface_markup.h"
+#include "surface/formats/gifti_surfaces.h"
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -205,8 +206,8 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
         if (SO->Name_coord.FileName && PLIV_iswordin_ci(SO->Name_coord.FileName, "sphere") == 1) hint = 1;
         break;
       case FT_GIFTI: {
-        const char *gt =
-            (SO->aSO && PLIV_upcalls().aSO_geometric_type) ? PLIV_upcalls().aSO_geometric_type(SO) : nullptr;
+        NI_group *ngr = SO->aSO ? PLIV_SO_markup_group(SO) : nullptr;
+        const char *gt = ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", "GeometricType") : nullptr;
         if (gt)
           hint = PLIV_iswordsame_ci(gt, "spherical") == 1 ? 1 : -1;
         else if (name_says_sphere(fname))

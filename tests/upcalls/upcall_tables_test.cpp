@@ -117,7 +117,6 @@ std::vector<Member> surface_members() {
       M(T, load_node_marker, ViewerStartup, kMappable),
       M(T, mappable_extras, ViewerStartup, kMappable),
       M(T, load_extra_do, OwnDefault, "surface: its own routine; the viewer adds CIFTI objects"),
-      M(T, aSO_geometric_type, Nobody, kNobody),
       M(T, load_dset_onto_SO, OwnDefault, kSurface),
       M(T, registry.common, ViewerStartup, kViewer),
       M(T, registry.add, ViewerStartup, kViewer),
