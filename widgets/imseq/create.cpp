@@ -153,7 +153,7 @@ KDX_arrowval *menu_options(Widget menu, const char *label, int lo, int hi, int i
 void build_bar_menu(KDX_imseq *seq) {
   Arg args[1];
   XtSetArg(args[0], XmNsaveUnder, True);
-  Widget menu = XmCreatePopupMenu(seq->colour_bar, const_cast<char *>("menu"), args, 1);
+  Widget menu = XmCreatePopupMenu(seq->colour_bar, const_cast<char *>("popup_menu"), args, 1);
   seq->bar_menu = menu;
   XtAddCallback(XtParent(menu), XmNpopupCallback, XVQ_visibilize_CB, nullptr);
   push(menu, "menu", "--- Cancel ---", nullptr, seq);
