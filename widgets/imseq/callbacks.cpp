@@ -207,7 +207,8 @@ void ISQ_arrow_CB(KDX_arrowval *av, void *s) {
     DC_set_gamma(dc, up ? dc->gamma / 0.95 : dc->gamma * 0.95);
   } else if (av == seq->arrow_i) {
     const float f = seq->image_share + (up ? 0.01f : -0.01f);
-    if (f < 0.25f || f > 0.95f) return;
+    // The bounds allow for the rounding of repeated 0.01 steps.
+    if (f < 0.25f - 1e-4f || f > 0.95f + 1e-4f) return;
     seq->image_share = f;
     const int p = static_cast<int>(f * 1000 + 0.49);
     XtVaSetValues(seq->image_area, XmNrightPosition, p, XmNbottomPosition, p, nullptr);
