@@ -53,6 +53,10 @@ void ISQ_palette_changed(KDX_imseq *seq) {
 
 void ISQ_redisplay(KDX_imseq *seq, int n, int kind) {
   if (seq == nullptr || seq->redraw_frozen || seq->live_state <= 0) return;
+  // A kind that is not a redisplay changes nothing, the index included.
+  if (kind != ISQ_DRIVE_REDISPLAY && kind != ISQ_DRIVE_NEW_OVERLAY && kind != ISQ_DRIVE_NEW_IMAGE &&
+      kind != ISQ_DRIVE_SHOW_INDEX)
+    return;
   if (g_guard.busy) {
     if (g_guard.seq == seq && g_guard.n == n) {
       g_guard.busy = false;

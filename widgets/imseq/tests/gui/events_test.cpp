@@ -256,6 +256,51 @@ TEST(ImseqControls, PanCropPenAndMenus) {
   close_viewer(seq);
 }
 
+TEST(ImseqRedisplay, KindsDropWhatTheyShould) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(5);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  struct {
+    const char *what;
+    int n, kind, fetched;
+  } cases[] = {{"show the same index", -1, ISQ_DRIVE_SHOW_INDEX, 0},
+               {"show a new index", 3, ISQ_DRIVE_SHOW_INDEX, 1},
+               {"new overlay, same index", 3, ISQ_DRIVE_NEW_OVERLAY, 0},
+               {"new image, same index", 3, ISQ_DRIVE_NEW_IMAGE, 1},
+               {"full redisplay", -1, ISQ_DRIVE_REDISPLAY, 1},
+               {"not a redisplay kind", 1, ISQ_DRIVE_ARROWPAD_ON, 0},
+               {"index outside the sequence", 9, ISQ_DRIVE_REDISPLAY, 0}};
+  for (const auto &k : cases) {
+    const int before = c.fetches;
+    ISQ_redisplay(seq, k.n, k.kind);
+    EXPECT_EQ(c.fetches - before, k.fetched) << k.what;
+  }
+  EXPECT_EQ(seq->current_index, 3);
+  // Frozen, the redisplay codes do nothing.
+  ISQ_drive_int(seq, ISQ_DRIVE_FREEZE, 1);
+  const int before = c.fetches;
+  ISQ_drive_int(seq, ISQ_DRIVE_REDISPLAY, -1);
+  EXPECT_EQ(c.fetches, before);
+  ISQ_drive_int(seq, ISQ_DRIVE_FREEZE, 0);
+  // Recording "Next One" records one image and turns itself off.
+  seq->record_when = 2;
+  ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
+  EXPECT_EQ(seq->record_when, 1);
+  EXPECT_EQ(KDX_val_bbox(seq->record_when_box), 1u);
+  // The colour bar image: one column, the top row the highest colour.
+  ISQ_make_bar(seq);
+  ASSERT_NE(seq->given_bar, nullptr);
+  EXPECT_EQ(seq->given_bar->width, 1);
+  EXPECT_EQ(seq->given_bar->height, seq->context->image_color_count);
+  // A focus query nobody answers.
+  int focus[3];
+  ISQ_query_focus(seq, focus);
+  EXPECT_EQ(focus[0], -666);
+  EXPECT_EQ(focus[2], -666);
+  close_viewer(seq);
+}
+
 TEST(ImseqControls, WheelMaskSetting) {
   struct {
     const char *text;

@@ -86,6 +86,7 @@ struct caller {
   float dx = 1, dy = 1;
   std::vector<int> codes;
   std::vector<int> extra;  // of the last montage notice
+  int fetches = 0;         // images asked for display
   caller(int count, bool notify = true) {
     info.image_count = count;
     info.series_count = count;
@@ -103,6 +104,7 @@ struct caller {
     auto *c = static_cast<caller *>(data);
     if (request == ISQ_GET_STATUS) return &c->info;
     if (request != ISQ_GET_IMAGE && request != ISQ_GET_SIZING_IMAGE) return nullptr;
+    if (request == ISQ_GET_IMAGE) ++c->fetches;
     MRI_IMAGE *im = mri_new(c->nx, c->ny, MRI_float);
     im->dx = c->dx;
     im->dy = c->dy;
