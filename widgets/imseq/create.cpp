@@ -150,7 +150,25 @@ KDX_arrowval *menu_options(Widget menu, const char *label, int lo, int hi, int i
   return av;
 }
 
+// Motif warns when an option menu goes into a pop-up menu, yet inserts and
+// shows it; the colour-bar menu holds several by design.  This filter is
+// installed only while that menu is built and passes every other warning on.
+XtErrorMsgHandler g_previous_warning = nullptr;
+void menu_warning_filter(String name, String type, String cls, String text, String *params, Cardinal *count) {
+  if (text != nullptr && std::strstr(text, "wrong child type to a menu") != nullptr) return;
+  if (g_previous_warning != nullptr) g_previous_warning(name, type, cls, text, params, count);
+}
+
+void build_bar_menu_items(KDX_imseq *seq);
+
 void build_bar_menu(KDX_imseq *seq) {
+  XtAppContext app = XtWidgetToApplicationContext(seq->form);
+  g_previous_warning = XtAppSetWarningMsgHandler(app, menu_warning_filter);
+  build_bar_menu_items(seq);
+  XtAppSetWarningMsgHandler(app, g_previous_warning);
+}
+
+void build_bar_menu_items(KDX_imseq *seq) {
   Arg args[1];
   XtSetArg(args[0], XmNsaveUnder, True);
   Widget menu = XmCreatePopupMenu(seq->colour_bar, const_cast<char *>("popup_menu"), args, 1);
