@@ -154,7 +154,9 @@ struct ISQ_global_stats {
 #define ISQ_ONOFF_MAX 128
 
 // The viewer.  Allocated zeroed by open_KDX_imseq and owned by the caller
-// from then on; the viewer never frees the record.
+// from then on; the viewer never frees the record.  The caller deletes it
+// (delete) once the window is gone (live_state 0, after notice 99 or drive
+// code 666); the viewer touches it no more after sending notice 99.
 struct KDX_imseq {
   int32_t live_state;  // 1 created, 2+ in service, 0 destroyed
   int32_t redraw_frozen;
