@@ -1,0 +1,207 @@
+// The save-filter table built from stand-in converter programs on a private
+// PATH, and the pipelines run without a shell.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runtime/program_lookup.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/oracle.h"
+#include "widgets/imseq/save_filters.h"
+
+namespace {
+
+// A directory of executable stand-ins; each copies standard input to
+// standard output (or to its last argument when asked) and records its
+// arguments.
+struct tools {
+  ornu_test::TempDir dir{"imseq_tools"};
+  void add(const std::string &name, const std::string &body = "exec /bin/cat\n") {
+    const std::string p = dir.file(name);
+    ornu_test::write_file(p, "#!/bin/sh\n" + body);
+    chmod(p.c_str(), 0755);
+  }
+};
+
+std::string build(ISQ_save_table *t, const std::string &path) {
+  EnvGuard env;
+  env.set("PATH", path.c_str());
+  env.set("ORNU_IMSAVE_WARNINGS", nullptr);
+  THD_forget_path_programs();
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *out = open_memstream(&buf, &len);
+  ISQ_build_save_filters(t, out);
+  std::fclose(out);
+  std::string text(buf, len);
+  std::free(buf);
+  THD_forget_path_programs();
+  return text;
+}
+
+std::vector<std::string> suffixes(const ISQ_save_table &t) {
+  std::vector<std::string> s;
+  for (const auto &f : t.filters) s.push_back(f.suffix);
+  return s;
+}
+
+TEST(ImseqSaveFilters, EveryProgramPresentGivesSixFormatsAndNoWarning) {
+  tools t;
+  for (const char *p : {"cat", "ffmpeg", "cjpeg", "ppmtogif", "ppmquant", "gifsicle", "ppm2tiff", "ppmtobmp",
+                        "pnmtopng", "gimp"})
+    t.add(p);
+  ISQ_save_table table;
+  EXPECT_EQ(build(&table, t.dir.path()), "");
+  EXPECT_EQ(table.count, 6);
+  EXPECT_EQ(suffixes(table), (std::vector<std::string>{"ppm", "jpg", "gif", "tif", "bmp", "png"}));
+  const int bits[] = {4, 8, 16, 32, 64, 128};
+  const int editor[] = {0, 1, 0, 1, 0, 1};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(table.filters[i].bit_value, bits[i]);
+    EXPECT_EQ(table.filters[i].editor_flag, editor[i]) << table.filters[i].suffix;
+  }
+  // Pipelines are argument vectors of the programs found, never command texts.
+  EXPECT_EQ(table.filters[1].stages[0], (std::vector<std::string>{t.dir.file("cjpeg"), "-quality", "95"}));
+  ASSERT_EQ(table.filters[2].stages.size(), 2u);
+  EXPECT_EQ(table.filters[2].stages[0], (std::vector<std::string>{t.dir.file("ppmquant"), "255"}));
+  EXPECT_TRUE(table.filters[3].output_is_argument);
+  EXPECT_EQ(table.agif[0], t.dir.file("gifsicle"));
+  EXPECT_EQ(table.mpeg, (std::vector<std::string>{t.dir.file("ffmpeg"), "-loglevel", "quiet", "-y"}));
+}
+
+TEST(ImseqSaveFilters, MissingProgramsRemoveTheirFormats) {
+  tools t;
+  for (const char *p : {"ffmpeg", "cjpeg", "pnmquant", "ppmtogif", "pnmtotiff", "ppmtobmp"}) t.add(p);
+  ISQ_save_table table;
+  const std::string warn = build(&table, t.dir.path());
+  // Without cat: no ppm filter and no movie even with ffmpeg; jpg gets 4.
+  EXPECT_EQ(suffixes(table), (std::vector<std::string>{"jpg", "gif", "tif", "bmp"}));
+  EXPECT_EQ(table.filters[0].bit_value, 4);
+  EXPECT_TRUE(table.mpeg.empty());
+  EXPECT_EQ(table.filters[1].stages[0][0], t.dir.file("pnmquant"));  // pnmquant serves the GIF filter
+  EXPECT_EQ(table.filters[2].stages[0][0], t.dir.file("pnmtotiff"));
+  EXPECT_EQ(warn,
+            "\n++++++++ IMAGE SAVE SETUP WARNINGS ++++++++\n"
+            "++ Can't find program cat for Save to PPM\n"
+            "++ Can't find program gifsicle OR whirlgif for Save to Animated GIF\n"
+            "++ Can't find program pnmtopng for Save to PNG\n"
+            "++\n++ Some of the missing image Save programs are in\n++  the netpbm software package, which is "
+            "freeware.\n++\n"
+            "++ To disable these warnings, set environment\n++  variable ORNU_IMSAVE_WARNINGS to 'NO'.\n"
+            "+++++++++++++++++++++++++++++++++++++++++++++\n");
+  // The old BMP pipeline needs ppmquant itself.
+  EnvGuard env;
+  env.set("ORNU_OLD_PPMTOBMP", "YES");
+  ISQ_save_table old;
+  EXPECT_NE(build(&old, t.dir.path()).find("ppmtobmp AND/OR ppmquant for Save to BMP"), std::string::npos);
+  EXPECT_EQ(suffixes(old), (std::vector<std::string>{"jpg", "gif", "tif"}));
+}
+
+TEST(ImseqSaveFilters, SettingsForQualityDelayAndWarnings) {
+  tools t;
+  for (const char *p : {"cat", "cjpeg", "ppmtogif", "ppmquant", "gifsicle"}) t.add(p);
+  struct {
+    const char *quality, *delay, *want_q, *want_d;
+  } cases[] = {{"5", "1", "95", "20"}, {"101", "2", "95", "2"}, {"6", nullptr, "6", "20"}, {"100", "x", "100", "20"}};
+  for (const auto &c : cases) {
+    EnvGuard env;
+    env.set("ORNU_JPEG_COMPRESS", c.quality);
+    env.set("ORNU_AGIF_DELAY", c.delay);
+    ISQ_save_table table;
+    build(&table, t.dir.path());
+    EXPECT_EQ(table.jpeg.stages[0][2], c.want_q) << c.quality;
+    EXPECT_EQ(table.agif[3], c.want_d) << (c.delay ? c.delay : "(unset)");
+  }
+  EnvGuard env;
+  env.set("PATH", "/nonexistent");
+  env.set("ORNU_IMSAVE_WARNINGS", "NO");
+  THD_forget_path_programs();
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *out = open_memstream(&buf, &len);
+  ISQ_save_table none;
+  ISQ_build_save_filters(&none, out);
+  std::fclose(out);
+  EXPECT_EQ(len, 0u);
+  EXPECT_EQ(none.count, 0);
+  std::free(buf);
+  THD_forget_path_programs();
+}
+
+TEST(ImseqSaveFilters, ProcessTableWarnsOnceAndFindsBySuffix) {
+  EnvGuard env;
+  env.set("PATH", "/nonexistent");
+  env.set("ORNU_IMSAVE_WARNINGS", nullptr);
+  THD_forget_path_programs();
+  testing::internal::CaptureStderr();
+  ISQ_setup_save_filters();
+  ISQ_setup_save_filters();
+  const std::string err = testing::internal::GetCapturedStderr();
+  THD_forget_path_programs();
+  size_t count = 0;
+  for (size_t p = err.find("IMAGE SAVE SETUP WARNINGS"); p != std::string::npos;
+       p = err.find("IMAGE SAVE SETUP WARNINGS", p + 1))
+    ++count;
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(ISQ_save_filters()->count, 0);
+
+  tools t;
+  for (const char *p : {"cat", "pnmtopng"}) t.add(p);
+  ISQ_save_table table;
+  build(&table, t.dir.path());
+  EXPECT_EQ(ISQ_find_save_filter(&table, "png"), 1);
+  EXPECT_EQ(ISQ_find_save_filter(&table, ".png"), 1);
+  EXPECT_EQ(ISQ_find_save_filter(&table, "xyz"), -1);
+  EXPECT_EQ(ISQ_find_save_filter(&table, ""), -1);
+}
+
+TEST(ImseqSaveFilters, NamesAreCheckedBeforeUse) {
+  for (const char *bad : {"", "-x.png", "a b.png", "$(touch x).png", "`id`.jpg", "a;b", "a|b", "a>b", "q'.png",
+                          "back\\slash"})
+    EXPECT_FALSE(ISQ_save_name_ok(bad)) << bad;
+  EXPECT_FALSE(ISQ_save_name_ok(std::string(256, 'a').c_str()));
+  for (const char *good : {"out.png", "dir/sub/im_01.jpg", "a-b+c,d=e@f.ppm"}) EXPECT_TRUE(ISQ_save_name_ok(good));
+}
+
+TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
+  tools t;
+  // The second stage upper-cases; a failing program is a failed save.
+  t.add("upper", "exec /usr/bin/tr a-z A-Z\n");
+  t.add("fail", "/bin/cat > /dev/null; exit 3\n");
+  t.add("toarg", "/bin/cat > \"$1\"\n");
+  ornu_test::TempDir out{"imseq_out"};
+  ISQ_save_filter f;
+  f.stages = {{"/bin/cat"}, {t.dir.file("upper")}};
+  const std::string name = out.file("x$(id).ppm");
+  EXPECT_EQ(ISQ_run_save_filter(f, name.c_str(), "abc", 3), -1);  // refused name, nothing run
+  const std::string file = out.file("a.ppm");
+  ASSERT_EQ(ISQ_run_save_filter(f, file.c_str(), "abc", 3), 0);
+  EXPECT_EQ(ornu_test::read_file(file), "ABC");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ISQ_run_save_filter(f, file.c_str(), "xyz", 3), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists"), std::string::npos);
+  EXPECT_EQ(ornu_test::read_file(file), "ABC");
+
+  ISQ_save_filter bad;
+  bad.stages = {{t.dir.file("fail")}};
+  const std::string failed = out.file("b.ppm");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ISQ_run_save_filter(bad, failed.c_str(), "abc", 3), -1);
+  testing::internal::GetCapturedStderr();
+  struct stat st;
+  EXPECT_NE(stat(failed.c_str(), &st), 0);  // no partial output left
+
+  ISQ_save_filter arg;
+  arg.stages = {{t.dir.file("toarg")}};
+  arg.output_is_argument = true;
+  const std::string tif = out.file("c.tif");
+  ASSERT_EQ(ISQ_run_save_filter(arg, tif.c_str(), "data", 4), 0);
+  EXPECT_EQ(ornu_test::read_file(tif), "data");
+}
+
+}  // namespace
