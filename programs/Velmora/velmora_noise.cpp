@@ -33,9 +33,11 @@ struct rows_io {
   size_t in_wrap, in_stride, out_wrap, out_stride;
 };
 
-template <int W, typename In, typename Out>
+template <int W, typename In, typename Out, bool Packed = false>
 inline __attribute__((always_inline)) void pass_rows(const velmora_kernel *k, const uint8_t *mask, const In *in,
                                                      Out *out, rows_io io, int r0, int r1) {
+  // Rows of exactly W values (the strides known here).
+  if (Packed) io.in_stride = io.out_stride = size_t(W);
   // The kernel's arrays in locals: the stores to out cannot then be taken
   // to change them.
   const double *__restrict self = k->self.data(), *__restrict wt = k->w.data();
@@ -80,8 +82,13 @@ inline __attribute__((always_inline)) void pass_rows(const velmora_kernel *k, co
 template <int W, typename In, typename Out>
 __attribute__((target("avx2"))) void pass_rows_avx2(const velmora_kernel *k, const uint8_t *mask, const In *in,
                                                     Out *out, rows_io io, int r0, int r1) {
-  if (mask == nullptr)
+  const bool packed = io.in_stride == size_t(W) && io.out_stride == size_t(W);
+  if (mask == nullptr && packed)
+    pass_rows<W, In, Out, true>(k, nullptr, in, out, io, r0, r1);
+  else if (mask == nullptr)
     pass_rows<W>(k, nullptr, in, out, io, r0, r1);
+  else if (packed)
+    pass_rows<W, In, Out, true>(k, mask, in, out, io, r0, r1);
   else
     pass_rows<W>(k, mask, in, out, io, r0, r1);
 }
