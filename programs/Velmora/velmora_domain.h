@@ -52,6 +52,8 @@ struct velmora_kernel {
   std::vector<double> w;
   std::vector<int> pos;
   std::shared_ptr<const velmora_kernel> ordered;
+  // How far the rows' neighbours lie below and above them (-1: not known).
+  int reach_below = -1, reach_above = -1;
 };
 
 // Scratch of the single-field smoothing and the cluster measurement.

@@ -1,9 +1,11 @@
 #include "programs/Velmora/velmora_noise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dataset/series/detrend.h"
@@ -21,35 +23,56 @@ namespace {
 
 bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
 
-// One pass over the W fields f0 .. f0 + W - 1 of nf interleaved fields
-// (value of field f at node i is at[i * nf + f]): out from in, each field
-// in its own operation order (W fixed, so the fields share registers).
-template <int W, typename In, typename Out>
-inline __attribute__((always_inline)) void pass_columns(const velmora_kernel *k, const uint8_t *mask, const In *in,
-                                                        Out *out, int nf, int f0) {
-  const int n = k->n_nodes;
-  for (int i = 0; i < n; i++) {
-    const size_t base = size_t(i) * size_t(nf) + size_t(f0);
+// Rows r0 .. r1 - 1 of one pass over W fields: the value of field f at row
+// j is read from in[(j & in_wrap) * in_stride + f] and the result for row r
+// is written to out[(r & out_wrap) * out_stride + f] (a wrap of all ones
+// addresses a whole buffer, a power of two less one a ring of rows).  Each
+// field keeps its own operation order (W fixed, so the fields share
+// registers).
+struct rows_io {
+  size_t in_wrap, in_stride, out_wrap, out_stride;
+};
+
+template <int W, typename In, typename Out, bool Packed = false>
+inline __attribute__((always_inline)) void pass_rows(const velmora_kernel *k, const uint8_t *mask, const In *in,
+                                                     Out *out, rows_io io, int r0, int r1) {
+  // Rows of exactly W values (the strides known here).
+  if (Packed) io.in_stride = io.out_stride = size_t(W);
+  // The kernel's arrays in locals: the stores to out cannot then be taken
+  // to change them.
+  const double *__restrict self = k->self.data(), *__restrict wt = k->w.data();
+  const int *__restrict offsets = k->offsets.data(), *__restrict nbr = k->nbr.data();
+  for (int i = r0; i < r1; i++) {
+    const In *src = in + (size_t(i) & io.in_wrap) * io.in_stride;
+    Out *dst = out + (size_t(i) & io.out_wrap) * io.out_stride;
     if (!in_mask(mask, i)) {
-      for (int f = 0; f < W; f++) out[base + f] = Out(in[base + f]);
+      for (int f = 0; f < W; f++) dst[f] = Out(src[f]);
       continue;
     }
-    const double ws = k->self[size_t(i)];
+    const double ws = self[size_t(i)];
     double acc[W];
-    for (int f = 0; f < W; f++) acc[f] = ws * double(in[base + f]);
+    for (int f = 0; f < W; f++) acc[f] = ws * double(src[f]);
     double wused = ws;
-    for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
-      const int j = k->nbr[size_t(e)];
-      if (!in_mask(mask, j)) continue;
-      const double w = k->w[size_t(e)];
-      const size_t jb = size_t(j) * size_t(nf) + size_t(f0);
-      for (int f = 0; f < W; f++) acc[f] += w * double(in[jb + f]);
+    auto add = [&](int e) __attribute__((always_inline)) {
+      const int j = nbr[size_t(e)];
+      if (!in_mask(mask, j)) return;
+      const double w = wt[size_t(e)];
+      const In *nb = in + (size_t(j) & io.in_wrap) * io.in_stride;
+      for (int f = 0; f < W; f++) acc[f] += w * double(nb[f]);
       wused += w;
+    };
+    const int e0 = offsets[size_t(i)], e1 = offsets[size_t(i) + 1];
+    if (e1 - e0 == 6) {
+      // Most rows of a triangulated surface have six neighbours: their
+      // terms without the loop's bookkeeping, in the same order.
+      add(e0), add(e0 + 1), add(e0 + 2), add(e0 + 3), add(e0 + 4), add(e0 + 5);
+    } else {
+      for (int e = e0; e < e1; e++) add(e);
     }
     if (mask != nullptr)
-      for (int f = 0; f < W; f++) out[base + f] = Out(acc[f] / wused);
+      for (int f = 0; f < W; f++) dst[f] = Out(acc[f] / wused);
     else
-      for (int f = 0; f < W; f++) out[base + f] = Out(acc[f]);
+      for (int f = 0; f < W; f++) dst[f] = Out(acc[f]);
   }
 }
 
@@ -57,32 +80,119 @@ inline __attribute__((always_inline)) void pass_columns(const velmora_kernel *k,
 // (the same additions and multiplications per field, lane by lane; no
 // fused multiply-add).
 template <int W, typename In, typename Out>
-__attribute__((target("avx2"))) void pass_width_avx2(const velmora_kernel *k, const uint8_t *mask, const In *in,
-                                                     Out *out, int nf, int f0) {
-  pass_columns<W>(k, mask, in, out, nf, f0);
+__attribute__((target("avx2"))) void pass_rows_avx2(const velmora_kernel *k, const uint8_t *mask, const In *in,
+                                                    Out *out, rows_io io, int r0, int r1) {
+  const bool packed = io.in_stride == size_t(W) && io.out_stride == size_t(W);
+  if (mask == nullptr && packed)
+    pass_rows<W, In, Out, true>(k, nullptr, in, out, io, r0, r1);
+  else if (mask == nullptr)
+    pass_rows<W>(k, nullptr, in, out, io, r0, r1);
+  else if (packed)
+    pass_rows<W, In, Out, true>(k, mask, in, out, io, r0, r1);
+  else
+    pass_rows<W>(k, mask, in, out, io, r0, r1);
 }
 
 template <int W, typename In, typename Out>
-void pass_width(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int f0) {
+void pass_width(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, rows_io io, int r0, int r1) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2)
-    pass_width_avx2<W>(k, mask, in, out, nf, f0);
+    pass_rows_avx2<W>(k, mask, in, out, io, r0, r1);
+  else if (mask == nullptr)
+    pass_rows<W>(k, nullptr, in, out, io, r0, r1);
   else
-    pass_columns<W>(k, mask, in, out, nf, f0);
+    pass_rows<W>(k, mask, in, out, io, r0, r1);
 }
 
-// One pass over all nf interleaved fields: up to 16 fields in one sweep
-// over the kernel rows (each neighbour's values are read as one run of
-// memory), wider blocks in sweeps of 16.
+template <typename In, typename Out>
+using rows_sweep = void (*)(const velmora_kernel *, const uint8_t *, const In *, Out *, rows_io, int, int);
+
+// The most fields one sweep carries (five vectors of four doubles).
+constexpr int kSweepWidth = 20;
+
+template <typename In, typename Out, int... W>
+constexpr std::array<rows_sweep<In, Out>, sizeof...(W)> sweep_table(std::integer_sequence<int, W...>) {
+  return {pass_width<W + 1, In, Out>...};
+}
+
+// The sweep of w fields (1 .. kSweepWidth).
+template <typename In, typename Out>
+rows_sweep<In, Out> sweep_of_width(int w) {
+  static constexpr auto kSweeps = sweep_table<In, Out>(std::make_integer_sequence<int, kSweepWidth>{});
+  return kSweeps[size_t(w - 1)];
+}
+
+const size_t kWhole = ~size_t(0);
+
+// One pass over all nf interleaved fields (value of field f at row i is at
+// [i * nf + f]): up to kSweepWidth fields in one sweep over the kernel rows
+// (each neighbour's values are read as one run of memory), wider blocks in
+// several sweeps.
 template <typename In, typename Out>
 void one_pass(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf) {
-  using sweep = void (*)(const velmora_kernel *, const uint8_t *, const In *, Out *, int, int);
-  static const sweep kSweeps[16] = {
-      pass_width<1, In, Out>,  pass_width<2, In, Out>,  pass_width<3, In, Out>,  pass_width<4, In, Out>,
-      pass_width<5, In, Out>,  pass_width<6, In, Out>,  pass_width<7, In, Out>,  pass_width<8, In, Out>,
-      pass_width<9, In, Out>,  pass_width<10, In, Out>, pass_width<11, In, Out>, pass_width<12, In, Out>,
-      pass_width<13, In, Out>, pass_width<14, In, Out>, pass_width<15, In, Out>, pass_width<16, In, Out>};
-  for (int f0 = 0; f0 < nf; f0 += 16) kSweeps[std::min(16, nf - f0) - 1](k, mask, in, out, nf, f0);
+  const rows_io io{kWhole, size_t(nf), kWhole, size_t(nf)};
+  for (int f0 = 0; f0 < nf; f0 += kSweepWidth)
+    sweep_of_width<In, Out>(std::min(kSweepWidth, nf - f0))(k, mask, in + f0, out + f0, io, 0, k->n_nodes);
+}
+
+// How far a row's neighbours lie below and above it in the row order (kept
+// with the rows when velmora_order_kernel made them).
+void row_reach(const velmora_kernel *k, int *below, int *above) {
+  if (k->reach_below >= 0 && k->reach_above >= 0) {
+    *below = k->reach_below, *above = k->reach_above;
+    return;
+  }
+  int lo = 0, hi = 0;
+  for (int i = 0; i < k->n_nodes; i++)
+    for (int e = k->offsets[size_t(i)]; e < k->offsets[size_t(i) + 1]; e++) {
+      const int d = k->nbr[size_t(e)] - i;
+      lo = std::max(lo, -d), hi = std::max(hi, d);
+    }
+  *below = lo, *above = hi;
+}
+
+// The passes fused over tiles of rows: at most this many at a time, each
+// pass but the last kept in a ring of rows.
+const int kFusedPasses = 16;
+// Rows per tile when the caller leaves it open.
+const int kTileRows = 256;
+
+// The layout of the fused passes of one sweep group: tile rows, the ring's
+// length in rows (a power of two) and the reach of a row.
+struct tile_plan {
+  int tile = 0, below = 0, above = 0;
+  size_t ring = 0;
+};
+
+// passes (2 .. kFusedPasses) passes over the w fields of in (rows of
+// stride nf) into out (the same layout), pass p + 1 following pass p tile
+// by tile as far as the reach of the rows allows; pass p's rows wait in
+// rings[(p - 1) * ring * w ..] until the next pass no longer needs them.
+// Every row's sum is made as in a whole pass.
+void fused_passes(const velmora_kernel *k, const uint8_t *mask, const double *in, double *out, int nf, int w,
+                  int passes, const tile_plan &tp, double *rings) {
+  const int n = k->n_nodes;
+  const rows_sweep<double, double> sweep = sweep_of_width<double, double>(w);
+  const size_t wrap = tp.ring - 1, lane = size_t(w);
+  int done[kFusedPasses + 1];
+  done[0] = n;
+  for (int p = 1; p <= passes; p++) done[p] = 0;
+  while (done[passes] < n) {
+    for (int p = 1; p <= passes; p++) {
+      int lim = done[p - 1] == n ? n : std::max(0, done[p - 1] - tp.above);
+      lim = std::min(lim, done[p] + tp.tile);
+      // The ring slot of row r is reused by row r + ring: the next pass
+      // must have finished every row that reads it.
+      if (p < passes) lim = int(std::min<long long>(lim, (long long)done[p + 1] - tp.below + (long long)tp.ring));
+      if (lim <= done[p]) continue;
+      const double *src = p == 1 ? in : rings + size_t(p - 2) * tp.ring * lane;
+      double *dst = p == passes ? out : rings + size_t(p - 1) * tp.ring * lane;
+      const rows_io io{p == 1 ? kWhole : wrap, p == 1 ? size_t(nf) : lane, p == passes ? kWhole : wrap,
+                       p == passes ? size_t(nf) : lane};
+      sweep(k, mask, src, dst, io, done[p], lim);
+      done[p] = lim;
+    }
+  }
 }
 
 // Detrends the B values of every in-mask node across the block and scales
@@ -170,6 +280,7 @@ void velmora_order_kernel(velmora_kernel *k) {
     }
     rows->offsets[size_t(p) + 1] = int(rows->nbr.size());
   }
+  row_reach(rows.get(), &rows->reach_below, &rows->reach_above);
   k->pos = std::move(pos);
   k->ordered = std::move(rows);
 }
@@ -220,25 +331,54 @@ bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields,
 }
 
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       std::vector<double> *buf_a, std::vector<double> *buf_b) {
+                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows) {
   if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || buf_a == nullptr || buf_b == nullptr) return false;
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
   if (passes == 0) return true;
   const int n = k->n_nodes;
-  const size_t st = size_t(nf), need = size_t(n) * st;
-  if (buf_a->size() < need) buf_a->resize(need);
-  if (buf_b->size() < need) buf_b->resize(need);
-  double *a = buf_a->data(), *b = buf_b->data();
   const buffer_view v = view_of(k, mask);
-  for (int i = 0; i < n; i++)
-    for (int f = 0; f < nf; f++) a[v.row(i) * st + size_t(f)] = double(fields[f][i]);
-  for (int p = 0; p < passes; p++) {
-    one_pass(v.rows, v.mask, a, b, nf);
-    std::swap(a, b);
+  // Passes are fused over tiles of rows when the rows' neighbours lie near
+  // them (the breadth-first order): the rings then stay in the cache where
+  // whole passes would stream every field through memory.
+  tile_plan tp;
+  const int fused = tile_rows < 0 || passes < 2 ? 1 : std::min(passes, kFusedPasses);
+  if (fused > 1) {
+    row_reach(v.rows, &tp.below, &tp.above);
+    tp.tile = tile_rows > 0 ? tile_rows : kTileRows;
+    const long long span = (long long)tp.below + tp.above + tp.tile + 1;
+    tp.ring = 1;
+    while ((long long)tp.ring < span) tp.ring *= 2;
+    if (tile_rows == 0 && (long long)tp.ring * 4 > n) tp.ring = 0;
   }
-  for (int i = 0; i < n; i++)
+  const bool tiled = fused > 1 && tp.ring > 0;
+  const size_t st = size_t(nf), need = size_t(n) * st;
+  const size_t ring_values = tiled ? size_t(fused - 1) * tp.ring * size_t(std::min(nf, kSweepWidth)) : 0;
+  if (buf_a->size() < need) buf_a->resize(need);
+  if (buf_b->size() < need + ring_values) buf_b->resize(need + ring_values);
+  double *a = buf_a->data(), *b = buf_b->data(), *rings = buf_b->data() + need;
+  // The rows are visited in node order, so far apart in the buffers: each
+  // is fetched a few nodes ahead.
+  const int ahead = 16;
+  for (int i = 0; i < n; i++) {
+    if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 1);
+    for (int f = 0; f < nf; f++) a[v.row(i) * st + size_t(f)] = double(fields[f][i]);
+  }
+  for (int p = 0; p < passes;) {
+    const int g = tiled ? std::min(fused, passes - p) : 1;
+    if (g == 1) {
+      one_pass(v.rows, v.mask, a, b, nf);
+    } else {
+      for (int f0 = 0; f0 < nf; f0 += kSweepWidth)
+        fused_passes(v.rows, v.mask, a + f0, b + f0, nf, std::min(kSweepWidth, nf - f0), g, tp, rings);
+    }
+    std::swap(a, b);
+    p += g;
+  }
+  for (int i = 0; i < n; i++) {
+    if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 0);
     for (int f = 0; f < nf; f++) fields[f][i] = float(a[v.row(i) * st + size_t(f)]);
+  }
   return true;
 }
 

@@ -30,11 +30,14 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 // The same passes applied to nf fields at once (each exactly as
 // heat_smooth_passes smooths it alone); false as heat_smooth_passes is.
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask);
-// heat_smooth_many with the caller's buffers (grown to n_nodes * nf doubles
-// each when smaller), so a worker smooths block after block without
-// allocating.
+// heat_smooth_many with the caller's buffers (buf_a grown to n_nodes * nf
+// doubles, buf_b to that and the rings of the fused passes, when smaller),
+// so a worker smooths block after block without allocating.  Successive
+// passes run tile by tile over rows of tile_rows nodes (0: chosen here, and
+// only where the rows' neighbours lie near them; negative: whole passes);
+// the values are the same bits whatever the tiling.
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       std::vector<double> *buf_a, std::vector<double> *buf_b);
+                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows = 0);
 
 
 // Divides every value by the in-mask standard deviation (mean kept); false,

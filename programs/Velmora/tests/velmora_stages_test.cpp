@@ -3,6 +3,7 @@
 // the graph builder's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,32 @@ struct scratch_holder {
   sim_scratch *s;
   explicit scratch_holder(int n) : s(new_sim_scratch(n)) {}
   ~scratch_holder() { free_sim_scratch(s); }
+};
+
+// A 642-node icosphere of radius 40 with its neighbour lists (freed with
+// the holder) and its kernel for sigma 1.5, with its breadth-first rows
+// (ordered) and without (plain); ok when all were made.
+struct ico_surface {
+  PLIV_SurfaceObject *SO = nullptr;
+  velmora_kernel ordered, plain;
+  bool ok = false;
+  ico_surface() {
+    curvature_test::Mesh m;
+    curvature_test::icosphere(m, 3, 40.0f);
+    auto *nodes = static_cast<float *>(malloc(sizeof(float) * m.nodes.size()));
+    auto *faces = static_cast<int *>(malloc(sizeof(int) * m.faces.size()));
+    std::copy(m.nodes.begin(), m.nodes.end(), nodes);
+    std::copy(m.faces.begin(), m.faces.end(), faces);
+    SO = PLIV_NewSO(&nodes, m.n_node(), &faces, m.n_face(), nullptr);
+    if (SO != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
+    ok = SO != nullptr && SO->FN != nullptr && velmora_make_kernel(SO, 1.5, &ordered);
+    plain = ordered;
+    plain.pos.clear();
+    plain.ordered.reset();
+  }
+  ~ico_surface() {
+    if (SO != nullptr) PLIV_Free_Surface_Object(SO);
+  }
 };
 
 }  // namespace
@@ -119,22 +146,11 @@ TEST(VelmoraSmoothing, FieldsSmoothedTogetherEqualEachAlone) {
 // adaptive search and its FWHM estimates give the same bits as in node
 // order, with and without a node mask.
 TEST(VelmoraSmoothing, BufferOrderChangesNoValue) {
-  curvature_test::Mesh m;
-  curvature_test::icosphere(m, 3, 40.0f);
-  auto *nodes = static_cast<float *>(malloc(sizeof(float) * m.nodes.size()));
-  auto *faces = static_cast<int *>(malloc(sizeof(int) * m.faces.size()));
-  std::copy(m.nodes.begin(), m.nodes.end(), nodes);
-  std::copy(m.faces.begin(), m.faces.end(), faces);
-  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, m.n_node(), &faces, m.n_face(), nullptr);
-  ASSERT_NE(SO, nullptr);
-  if (SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
-  ASSERT_NE(SO->FN, nullptr);
-  velmora_kernel ordered;
-  ASSERT_TRUE(velmora_make_kernel(SO, 1.5, &ordered));
+  const ico_surface ico;
+  ASSERT_TRUE(ico.ok);
+  PLIV_SurfaceObject *SO = ico.SO;
+  const velmora_kernel &ordered = ico.ordered, &plain = ico.plain;
   ASSERT_EQ(ordered.pos.size(), size_t(SO->N_Node));
-  velmora_kernel plain = ordered;
-  plain.pos.clear();
-  plain.ordered.reset();
   const int n = SO->N_Node, B = 10;
   std::vector<uint8_t> mask(size_t(n), 1);
   for (int i = 0; i < n; i += 7) mask[size_t(i)] = 0;
@@ -159,7 +175,41 @@ TEST(VelmoraSmoothing, BufferOrderChangesNoValue) {
     for (int f = 0; f < B; f++)
       EXPECT_EQ(0, std::memcmp(pa[size_t(f)], pb[size_t(f)], sizeof(float) * size_t(n))) << f << (mk ? " masked" : "");
   }
-  PLIV_Free_Surface_Object(SO);
+}
+
+// Passes fused tile by tile give the bits of whole passes: pass counts
+// across the fused groups, tiles from one row to more than the mesh, block
+// widths across a sweep's width, with and without a mask, on the
+// breadth-first rows (small reach) and on node order (reach near the mesh).
+TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
+  const ico_surface ico;
+  ASSERT_TRUE(ico.ok);
+  const velmora_kernel &ordered = ico.ordered, &plain = ico.plain;
+  const int n = ico.SO->N_Node;
+  std::vector<uint8_t> mask(size_t(n), 1);
+  for (int i = 0; i < n; i += 5) mask[size_t(i)] = 0;
+  std::vector<double> a, b;
+  for (const velmora_kernel *k : {&ordered, &plain})
+    for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
+      for (int nf : {1, 10, 23})
+        for (int passes : {2, 5, 17, 33})
+          for (int tile : {1, 7, 64, 5000}) {
+            std::vector<std::vector<float>> whole(static_cast<size_t>(nf)), tiled(static_cast<size_t>(nf));
+            std::vector<float *> pw, pt;
+            for (int f = 0; f < nf; f++) {
+              whole[size_t(f)].resize(size_t(n));
+              white_noise_field(whole[size_t(f)].data(), n, mk, 31, f);
+              tiled[size_t(f)] = whole[size_t(f)];
+              pw.push_back(whole[size_t(f)].data());
+              pt.push_back(tiled[size_t(f)].data());
+            }
+            ASSERT_TRUE(heat_smooth_block(k, passes, pw.data(), nf, mk, &a, &b, -1));
+            ASSERT_TRUE(heat_smooth_block(k, passes, pt.data(), nf, mk, &a, &b, tile));
+            for (int f = 0; f < nf; f++)
+              ASSERT_EQ(0, std::memcmp(pw[size_t(f)], pt[size_t(f)], sizeof(float) * size_t(n)))
+                  << (k == &plain ? "node order, " : "") << nf << " fields, " << passes << " passes, tiles of "
+                  << tile << (mk ? ", masked" : "") << ", field " << f;
+          }
 }
 
 TEST(VelmoraSmoothing, RescaleRefusesConstantAndTooFewValues) {
