@@ -70,6 +70,9 @@ const char *const kMappable = "viewer: PLIV_install_mappable_surface_hooks";
 const char *const kCifti = "viewer: PLIV_install_cifti_object_hooks";
 const char *const kOverlays = "surface: PLIV_install_overlay_releaser (viewer start-up)";
 const char *const kSurface = "surface: its own routine";
+// The drawing library installs these at its start-up, which the headless
+// viewer never runs, so they stay null here.
+const char *const kViewerGL = "viewer_gl: PLIV_viewer_gl_startup";
 const char *const kLinkHandlers = "viewer link (51): PLIV_install_link_handlers, tests only today";
 
 std::vector<Member> runtime_members() {
@@ -128,9 +131,9 @@ std::vector<Member> surface_members() {
       M(T, axis_ado_variant, LaterIssue, kAccessors),
       M(T, quadric.new_quadric, LaterIssue, kRendering),
       M(T, quadric.delete_quadric, LaterIssue, kRendering),
-      M(T, gl_state.is_enabled, LaterIssue, kRendering),
-      M(T, gl_state.enable, LaterIssue, kRendering),
-      M(T, gl_state.disable, LaterIssue, kRendering),
+      M(T, gl_state.is_enabled, LaterIssue, kViewerGL),
+      M(T, gl_state.enable, LaterIssue, kViewerGL),
+      M(T, gl_state.disable, LaterIssue, kViewerGL),
       M(T, draw_masks.draw_mask_mode, LaterIssue, kRendering),
       M(T, draw_masks.crosshair, LaterIssue, kRendering),
       M(T, draw_masks.object_of_entry, LaterIssue, kRendering),
@@ -251,7 +254,7 @@ std::vector<Member> viewer_members() {
       M(T, parts.destroy_widget, LaterIssue, kWindows),
       M(T, parts.set_toggle, LaterIssue, kWindows),
       M(T, parts.view_state_info, LaterIssue, kWindows),
-      M(T, parts.set_light0_position, LaterIssue, kRendering),
+      M(T, parts.set_light0_position, LaterIssue, kViewerGL),
       M(T, parts.set_mask_selection, LaterIssue, kMaskPanel),
       M(T, queries.is_visible, LaterIssue, kRendering),
       M(T, queries.controller_open, LaterIssue, kControllers),

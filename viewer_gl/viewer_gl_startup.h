@@ -1,0 +1,9 @@
+// Start-up of the viewer's drawing library: installs the drawing members of
+// the surface library's upcall table (GL state queries and switches) and of
+// the viewer's (the light position), and initialises the bitmap-font
+// toolkit once.  Call it once before the first viewer window is made.
+#pragma once
+
+// Installs the hooks (again on a repeated call) and initialises the font
+// toolkit on the first call only.
+void PLIV_viewer_gl_startup(void);
