@@ -13,8 +13,8 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
-#include "viewer/trackball.h"
 #include "viewer_gl/mesh_drawing.h"
+#include "viewer_gl/screen_coords.h"
 
 namespace {
 
@@ -128,8 +128,6 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     return;
   }
   const PLIV_GeomViewStruct &gv = sv->GVS[sv->StdView];
-  float rot[4][4];
-  PLIV_build_rotmatrix(rot, gv.currentQuat);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const double fov = sv->FOV[sv->iState];
   if (sv->ortho) {
@@ -151,12 +149,7 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     list = sv->RegistDO;
     N = sv->N_DO;
   }
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(gv.translateVec[0], gv.translateVec[1], 0.0f);
-  glTranslatef(gv.RotaCenter[0], gv.RotaCenter[1], gv.RotaCenter[2]);
-  glMultMatrixf(&rot[0][0]);
-  glTranslatef(-gv.RotaCenter[0], -gv.RotaCenter[1], -gv.RotaCenter[2]);
+  PLIV_push_viewer_transform(sv);
   for (int i = 0; i < N; ++i) {
     const PLIV_DO &d = dov[list[i].iDO];
     if (d.CoordType != PLIV_LOCAL) continue;
@@ -173,6 +166,6 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
       }
     }
   }
-  glPopMatrix();
+  PLIV_pop_viewer_transform();
   if (list != sv->RegistDO) std::free(list);
 }

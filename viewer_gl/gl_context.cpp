@@ -12,10 +12,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
-#include "viewer/trackball.h"
 #include "viewer_gl/gl_windows.h"
 #include "viewer_gl/glw_area.h"
 #include "viewer_gl/mesh_drawing.h"
+#include "viewer_gl/screen_coords.h"
 #include "viewer_gl/render_loop.h"
 
 namespace {
@@ -247,10 +247,6 @@ bool PLIV_SV_DrawAreaDims_From_WindDims(PLIV_SurfaceViewer *sv) {
 bool PLIV_GetSelectionLine(PLIV_SurfaceViewer *sv, int x, int y, double *Pick0, double *Pick1, int N, const int *xlist,
                            const int *ylist, double *Pick0List) {
   static const char FuncName[] = "PLIV_GetSelectionLine";
-  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
-  float rot[4][4];
-  PLIV_build_rotmatrix(rot, g.currentQuat);
-  glMatrixMode(GL_MODELVIEW);
   PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
   if (gw != nullptr) {
     char label[64];
@@ -260,11 +256,7 @@ bool PLIV_GetSelectionLine(PLIV_SurfaceViewer *sv, int x, int y, double *Pick0, 
       PLIV_GL_ERRS(FuncName);
     }
   }
-  glPushMatrix();
-  glTranslatef(g.translateVec[0], g.translateVec[1], 0.0f);
-  glTranslatef(g.RotaCenter[0], g.RotaCenter[1], g.RotaCenter[2]);
-  glMultMatrixf(&rot[0][0]);
-  glTranslatef(-g.RotaCenter[0], -g.RotaCenter[1], -g.RotaCenter[2]);
+  PLIV_push_viewer_transform(sv);
   GLint vp[4];
   GLdouble mv[16], pr[16];
   glGetIntegerv(GL_VIEWPORT, vp);
@@ -286,6 +278,6 @@ bool PLIV_GetSelectionLine(PLIV_SurfaceViewer *sv, int x, int y, double *Pick0, 
       PLIV_S_Err("Null Pick0List or xlist or ylist with non 0 N_List.\nPickList ignored.");
     }
   }
-  glPopMatrix();
+  PLIV_pop_viewer_transform();
   return true;
 }

@@ -4,15 +4,19 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "surface/log/printed_reports.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/smoothing/geodesic_offsets.h"
 #include "viewer/trackball.h"
 
-namespace {
-
-// Pushes the model-view matrix and applies sv's model transform.
-void push_viewer_transform(const PLIV_SurfaceViewer *sv) {
+void PLIV_push_viewer_transform(const PLIV_SurfaceViewer *sv) {
   const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
   float rot[4][4];
   PLIV_build_rotmatrix(rot, g.currentQuat);
@@ -24,10 +28,12 @@ void push_viewer_transform(const PLIV_SurfaceViewer *sv) {
   glTranslatef(-g.RotaCenter[0], -g.RotaCenter[1], -g.RotaCenter[2]);
 }
 
-void pop_viewer_transform() {
+void PLIV_pop_viewer_transform(void) {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
 }
+
+namespace {
 
 int quadrant(const PLIV_SurfaceViewer *sv, double x, double y) {
   const int W2 = sv->X->aWIDTH / 2, H2 = sv->X->aHEIGHT / 2;
@@ -44,7 +50,7 @@ bool project(const char *FuncName, PLIV_SurfaceViewer *sv, int N, const T *world
   }
   if (quad != nullptr && sv->X == nullptr) return false;
   const bool pushed = sv != nullptr && apply_xform;
-  if (pushed) push_viewer_transform(sv);
+  if (pushed) PLIV_push_viewer_transform(sv);
   GLint vp[4];
   GLdouble mv[16], pr[16];
   glGetIntegerv(GL_VIEWPORT, vp);
@@ -65,7 +71,7 @@ bool project(const char *FuncName, PLIV_SurfaceViewer *sv, int N, const T *world
     screen[3 * i + 2] = static_cast<T>(z);
     if (quad != nullptr) quad[i] = quadrant(sv, x, y);
   }
-  if (pushed) pop_viewer_transform();
+  if (pushed) PLIV_pop_viewer_transform();
   return ok;
 }
 
@@ -90,7 +96,7 @@ bool PLIV_NormScreenToWorld(PLIV_SurfaceViewer *sv, double xn, double yn, double
     PLIV_S_Err("Need sv with ApplyXform");
     return false;
   }
-  if (apply_xform) push_viewer_transform(sv);
+  if (apply_xform) PLIV_push_viewer_transform(sv);
   GLint vp[4];
   GLdouble mv[16], pr[16];
   glGetIntegerv(GL_VIEWPORT, vp);
@@ -99,6 +105,97 @@ bool PLIV_NormScreenToWorld(PLIV_SurfaceViewer *sv, double xn, double yn, double
   const double x = vp[2] * xn, y = vp[3] * yn;
   if (near_pt != nullptr) gluUnProject(x, y, 0.0, mv, pr, vp, &near_pt[0], &near_pt[1], &near_pt[2]);
   if (far_pt != nullptr) gluUnProject(x, y, 1.0, mv, pr, vp, &far_pt[0], &far_pt[1], &far_pt[2]);
-  if (apply_xform) pop_viewer_transform();
+  if (apply_xform) PLIV_pop_viewer_transform();
   return true;
+}
+
+int *PLIV_DepthSort(float *points, int N, void *, int copy_back, float *screen) {
+  static const char FuncName[] = "PLIV_DepthSort";
+  static std::vector<float> kept;
+  if (N == -1) {
+    std::vector<float>().swap(kept);
+    return nullptr;
+  }
+  if (N <= 0 || points == nullptr) return nullptr;
+  float *out = screen;
+  if (out == nullptr) {
+    if (kept.size() != static_cast<size_t>(N) * 3) kept.assign(static_cast<size_t>(N) * 3, 0.0f);
+    out = kept.data();
+  }
+  if (!PLIV_World2ScreenCoordsF(nullptr, N, points, out, nullptr, false, true)) return nullptr;
+  if (copy_back) std::memcpy(points, out, sizeof(float) * 3 * static_cast<size_t>(N));
+  auto *order = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(N)));
+  if (order == nullptr) {
+    PLIV_S_Crit("Failed to allocate for %d node XYZ vals", N);
+    return nullptr;
+  }
+  std::iota(order, order + N, 0);
+  std::stable_sort(order, order + N, [&](int a, int b) { return out[3 * a + 2] > out[3 * b + 2]; });
+  return order;
+}
+
+int PLIV_NodeNeighborAlongScreenDirection(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, int n, const double *dir) {
+  static const char FuncName[] = "PLIV_NodeNeighborAlongScreenDirection";
+  static PLIV_LAYERED_OFFSETS *offsets = nullptr;
+  if (sv == nullptr || SO == nullptr || dir == nullptr || SO->NodeList == nullptr || SO->FN == nullptr || n < 0 ||
+      n >= SO->N_Node) {
+    PLIV_S_Err("NULL input");
+    return -2;
+  }
+  const int J = std::clamp(static_cast<int>(sv->KeyNodeJump), 1, 10);
+  if (J > 1) {
+    if (offsets != nullptr && offsets->N_Node == SO->N_Node) {
+      PLIV_Recycle_getoffsets(offsets);
+    } else {
+      PLIV_Free_getoffsets(offsets);
+      offsets = PLIV_Initialize_getoffsets(SO->N_Node);
+    }
+    if (offsets == nullptr || !PLIV_getoffsets2(n, SO, -static_cast<float>(J + 1), offsets, nullptr, 0)) {
+      PLIV_S_Err("Failed to get offsets");
+      PLIV_Free_getoffsets(offsets);
+      offsets = nullptr;
+      return -2;
+    }
+  }
+  const int dim = SO->NodeDim;
+  std::vector<double> xyz, win;
+  for (int r = J; r >= 1; --r) {
+    const int *cand = nullptr;
+    int nc = 0;
+    if (r == 1) {
+      if (n < SO->FN->N_Node) {
+        cand = SO->FN->FirstNeighb[n];
+        nc = SO->FN->N_Neighb[n];
+      }
+    } else if (r < offsets->N_layers) {
+      cand = offsets->layers[r].Nodes;
+      nc = offsets->layers[r].N_Nodes;
+    }
+    if (nc <= 0) continue;
+    xyz.assign(static_cast<size_t>(nc + 1) * 3, 0.0);
+    win.assign(xyz.size(), 0.0);
+    for (int k = 0; k <= nc; ++k) {
+      const int node = k == 0 ? n : cand[k - 1];
+      for (int c = 0; c < 3; ++c) xyz[3 * k + c] = SO->NodeList[static_cast<size_t>(node) * dim + c];
+    }
+    if (!PLIV_World2ScreenCoords(sv, nc + 1, xyz.data(), win.data(), nullptr, true, true)) {
+      PLIV_S_Err("The world has failed me");
+      return -2;
+    }
+    int best = -1;
+    double best_score = 0.0;
+    for (int k = 1; k <= nc; ++k) {
+      const double vx = win[3 * k] - win[0], vy = win[3 * k + 1] - win[1];
+      const double len = std::sqrt(vx * vx + vy * vy);
+      // A neighbour projected onto the node itself lies in no direction.
+      if (len <= 0.0) continue;
+      const double score = (vx * dir[0] + vy * dir[1]) / len;
+      if (best < 0 || score > best_score) {
+        best = cand[k - 1];
+        best_score = score;
+      }
+    }
+    if (best >= 0 && best_score > 0.0) return best;
+  }
+  return -1;
 }

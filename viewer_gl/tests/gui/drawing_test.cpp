@@ -3,6 +3,7 @@
 // of a surface mesh (its default colour, and a GL state left as found).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/screen_coords.h"
+#include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
@@ -37,6 +39,7 @@ class GLViewer : public ::testing::Test {
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
+    PLIV_viewer_gl_startup();
     int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
                    GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
@@ -263,6 +266,157 @@ TEST_F(GLViewer, MeshWithoutColoursDrawsPinkAndLeavesTheStateAsFound) {
   glFinish();
   glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(px[0], 0);
+  PLIV_Free_Surface_Object(SO);
+}
+
+// Screen-door transparency: at level L a surface covering the window lets
+// (17 - L) / 16 of the pixels through; level 0 on the surface follows the
+// viewer's level.
+TEST_F(GLViewer, StippleLevelsCoverTheirFractionOfPixels) {
+  PLIV_SurfaceObject *SO = square();
+  ASSERT_NE(SO, nullptr);
+  glDisable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-4, 4, -4, 4, 1, 900);  // the square of side 10 covers the whole window
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
+  struct Case {
+    int so_trans, sv_trans, level;
+  } cases[] = {{1, 9, 1}, {2, 1, 2}, {5, 1, 5}, {9, 1, 9}, {0, 9, 9}, {13, 1, 13}, {16, 1, 16}, {0, 17, 17}};
+  std::vector<unsigned char> px(kSize * kSize * 3);
+  for (const Case &c : cases) {
+    SO->TransMode = c.so_trans;
+    sv_->TransMode = c.sv_trans;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    PLIV_DrawMesh(SO, sv_);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    int lit = 0;
+    for (int i = 0; i < kSize * kSize; ++i) lit += px[3 * i] != 0;
+    EXPECT_EQ(lit, kSize * kSize * (17 - c.level) / 16) << "level " << c.level;
+  }
+  PLIV_Free_Surface_Object(SO);
+}
+
+// An icosahedron of radius 8, each node with a colour of its own.
+PLIV_SurfaceObject *icosahedron() {
+  const double t = (1.0 + std::sqrt(5.0)) / 2.0, r = 8.0 / std::sqrt(1 + t * t);
+  const double v[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  const int f[20][3] = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                        {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
+                        {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+  auto *nodes = static_cast<float *>(std::malloc(36 * sizeof(float)));
+  auto *faces = static_cast<int *>(std::malloc(60 * sizeof(int)));
+  for (int i = 0; i < 12; ++i)
+    for (int c = 0; c < 3; ++c) nodes[3 * i + c] = static_cast<float>(v[i][c] * r);
+  for (int i = 0; i < 20; ++i)
+    for (int c = 0; c < 3; ++c) faces[3 * i + c] = f[i][c];
+  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, 12, &faces, 20, nullptr);
+  if (SO == nullptr) return nullptr;
+  SO->PermCol = static_cast<float *>(std::malloc(48 * sizeof(float)));
+  for (int i = 0; i < 12; ++i) {
+    SO->PermCol[4 * i] = static_cast<float>((i * 37) % 256) / 255.0f;
+    SO->PermCol[4 * i + 1] = static_cast<float>((i * 91 + 40) % 256) / 255.0f;
+    SO->PermCol[4 * i + 2] = static_cast<float>((i * 53 + 200) % 256) / 255.0f;
+    SO->PermCol[4 * i + 3] = 1.0f;
+  }
+  return SO;
+}
+
+template <typename T>
+std::string list(const T *v, int n) {
+  std::ostringstream s;
+  s.precision(17);
+  for (int i = 0; i < n; ++i) s << (i ? "," : "") << v[i];
+  return s.str();
+}
+
+// The picture of a rotated icosahedron with a colour per node, drawn with
+// the viewer's transform under an orthographic view, against numpy's own
+// rasterisation of the same view: the nearest triangle under each pixel
+// centre, its colour interpolated from the nodes (pixels within a pixel of
+// an edge are left out).
+TEST_F(GLViewer, IcosahedronWithNodeColoursDrawsTheExpectedPixels) {
+  PLIV_SurfaceObject *SO = icosahedron();
+  ASSERT_NE(SO, nullptr);
+  glDisable(GL_LIGHTING);  // colours as given, unshaded
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-10, 10, -10, 10, 1, 900);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 50, 0, 0, 0, 0, 1, 0);
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  const float q[4] = {0.2f, 0.3f, 0.1f, 0.927f};  // about 44 degrees, any axis
+  const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = q[k] / norm;
+  g.translateVec[0] = 1.0f;
+  g.translateVec[1] = -0.5f;
+  for (float &c : g.RotaCenter) c = 0.0f;
+  PLIV_push_viewer_transform(sv_);
+  GLdouble mv[16], pr[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  PLIV_DrawMesh(SO, sv_);
+  PLIV_pop_viewer_transform();
+  glFinish();
+  std::vector<unsigned char> px(kSize * kSize * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+
+  const std::string script =
+      "import numpy as np\n"
+      "M=np.array([" + list(mv, 16) + "]).reshape(4,4).T\n"
+      "P=np.array([" + list(pr, 16) + "]).reshape(4,4).T\n"
+      "V=np.array([" + list(SO->NodeList, 36) + "]).reshape(12,3)\n"
+      "C=np.array([" + list(SO->PermCol, 48) + "]).reshape(12,4)[:,:3]\n"
+      "F=np.array([" + list(SO->FaceSetList, 60) + "]).reshape(20,3)\n"
+      "h=np.c_[V,np.ones(12)]@(P@M).T; n=h[:,:3]/h[:,3:]\n"
+      "S=np.c_[(n[:,0]+1)/2*64,(n[:,1]+1)/2*64,(n[:,2]+1)/2]\n"
+      "for y in range(64):\n"
+      " for x in range(64):\n"
+      "  p=np.array([x+0.5,y+0.5]); best=None\n"
+      "  for f in F:\n"
+      "   a,b,c=S[f]; d=(b[0]-a[0])*(c[1]-a[1])-(c[0]-a[0])*(b[1]-a[1])\n"
+      "   if abs(d)<1e-12: continue\n"
+      "   l1=((b[0]-p[0])*(c[1]-p[1])-(c[0]-p[0])*(b[1]-p[1]))/d\n"
+      "   l2=((c[0]-p[0])*(a[1]-p[1])-(a[0]-p[0])*(c[1]-p[1]))/d\n"
+      "   l=np.array([l1,l2,1-l1-l2])\n"
+      "   if l.min()<0: continue\n"
+      "   z=l@S[f,2]\n"
+      "   if best is None or z<best[0]: best=(z,l,f)\n"
+      "  if best is None: print(x,y,0,0,0); continue\n"
+      "  z,l,f=best\n"
+      "  a,b,c=S[f][:,:2]; A=abs((b[0]-a[0])*(c[1]-a[1])-(c[0]-a[0])*(b[1]-a[1]))\n"
+      "  e=[np.linalg.norm(c-b),np.linalg.norm(a-c),np.linalg.norm(b-a)]\n"
+      "  if min(l[i]*A/e[i] for i in range(3))<1.0: continue\n"
+      "  r=np.rint(255*(l@C[f])); print(x,y,int(r[0]),int(r[1]),int(r[2]))\n";
+  const ornu_test::RunResult run = ornu_test::run_python(script);
+  ASSERT_TRUE(run.ok()) << run.err;
+  std::istringstream in(run.out);
+  int x, y, r, gg, b, checked = 0, inside = 0, bad = 0;
+  while (in >> x >> y >> r >> gg >> b) {
+    const unsigned char *p = &px[(y * kSize + x) * 3];
+    ++checked;
+    if (r + gg + b > 0) ++inside;
+    if (std::abs(p[0] - r) > 3 || std::abs(p[1] - gg) > 3 || std::abs(p[2] - b) > 3) {
+      if (++bad <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2])
+                      << " expected " << r << " " << gg << " " << b;
+    }
+  }
+  EXPECT_GT(checked, 2000);
+  EXPECT_GT(inside, 1000);
+  EXPECT_EQ(bad, 0);
   PLIV_Free_Surface_Object(SO);
 }
 
