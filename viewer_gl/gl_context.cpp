@@ -206,10 +206,13 @@ bool PLIV_SV_measure_DrawAreaOffsets(PLIV_SurfaceViewer *sv) {
   Dimension aw = 0, ah = 0, ww = 0, wh = 0;
   XtVaGetValues(static_cast<Widget>(sv->X->GLXAREA), XtNwidth, &aw, XtNheight, &ah, nullptr);
   XtVaGetValues(static_cast<Widget>(sv->X->TOPLEVEL), XtNwidth, &ww, XtNheight, &wh, nullptr);
+  // Any difference the widgets show is the offset: a drawing area filling
+  // its window (0) or under tall menus (100 or more) is measured as well,
+  // rather than failing every later resize.
   const int dw = static_cast<int>(ww) - aw, dh = static_cast<int>(wh) - ah;
-  if (dw >= 1 && dw <= 99) sv->DrawAreaWidthOffset = dw;
-  if (dh >= 1 && dh <= 99) sv->DrawAreaHeightOffset = dh;
-  return sv->DrawAreaWidthOffset > 0 && sv->DrawAreaHeightOffset > 0;
+  if (dw >= 0) sv->DrawAreaWidthOffset = dw;
+  if (dh >= 0) sv->DrawAreaHeightOffset = dh;
+  return sv->DrawAreaWidthOffset >= 0 && sv->DrawAreaHeightOffset >= 0;
 }
 
 namespace {

@@ -26,8 +26,8 @@ void PLIV_resize_viewer(int isv, int width, int height);
 // message for a missing viewer or offsets that cannot be measured.
 bool PLIV_SV_WindDims_From_DrawAreaDims(PLIV_SurfaceViewer *sv);
 bool PLIV_SV_DrawAreaDims_From_WindDims(PLIV_SurfaceViewer *sv);
-// Measures window minus drawing-area size from the widgets; true when both
-// offsets are positive.
+// Measures window minus drawing-area size from the widgets (TOPLEVEL and
+// GLXAREA); true when both offsets are known (0 or more).
 bool PLIV_SV_measure_DrawAreaOffsets(PLIV_SurfaceViewer *sv);
 
 // The world points under window position (x, y) (X pixels, y from the top)
