@@ -17,7 +17,8 @@
 // and free the list; 'k' free without putting back; 'd' print the list.
 // Without a list, 's' and 'f' switch the state and remember nothing.
 // False after a message on a bad action, a missing list, or a state that
-// cannot be switched.
+// is not one of the tracked capabilities (GL_LIGHTING, GL_POLYGON_STIPPLE,
+// GL_DEPTH_TEST, GL_POLYGON_OFFSET_FILL).
 bool PLIV_GLStateTrack(const char *action, DList **stu, const char *caller, const char *state, int value);
 
 // The surface library's GL state hooks answered by the current context:

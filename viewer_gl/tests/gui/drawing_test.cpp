@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "surface/link/work_procedures.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/gl_context.h"
+#include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/gl_windows.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/render_loop.h"
@@ -181,6 +183,138 @@ TEST_F(GLViewer, ProjectionsAgreeWithNumpy) {
   EXPECT_NEAR(back[0], screen[3], 1e-6);
   EXPECT_NEAR(back[1], screen[4], 1e-6);
   EXPECT_FALSE(PLIV_World2ScreenCoords(nullptr, 1, world, screen, nullptr, true, false));
+}
+
+// A camera on the z axis looking at the origin through a 30 degree view.
+void look_down_z() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(30.0, 1.0, 1.0, 900.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
+}
+
+TEST_F(GLViewer, DepthSortOrdersFarToNearAndSelectionLinesMeetTheirPixel) {
+  look_down_z();
+  float pts[9] = {0, 0, 20, 1, 1, -200, -1, 0, -20};  // near, far, between
+  float win[9];
+  int *order = PLIV_DepthSort(pts, 3, nullptr, 0, win);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 2);
+  EXPECT_EQ(order[2], 0);
+  std::free(order);
+  order = PLIV_DepthSort(pts, 3, nullptr, 1, nullptr);  // the kept buffer, copied back
+  ASSERT_NE(order, nullptr);
+  std::free(order);
+  EXPECT_FLOAT_EQ(pts[0], win[0]);
+  EXPECT_FLOAT_EQ(pts[5], win[5]);
+  EXPECT_EQ(PLIV_DepthSort(nullptr, -1, nullptr, 0, nullptr), nullptr);
+
+  // The near and far points under window position (x, y from the top)
+  // project back onto it, at depths 0 and 1, also under a rotated view; the
+  // extra positions come out as their own near points.
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  const float q[4] = {0.0f, 0.38268343f, 0.0f, 0.92387953f};  // 45 degrees about y
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = q[k];
+  g.translateVec[0] = 2.0f;
+  double p0[3], p1[3], extra[6];
+  const int xs[2] = {5, 60}, ys[2] = {7, 50};
+  ASSERT_TRUE(PLIV_GetSelectionLine(sv_, 20, 10, p0, p1, 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(PLIV_gl_window(0)->last_sel_win[0], 20);
+  EXPECT_EQ(PLIV_gl_window(0)->last_sel_win[1], kSize - 10 - 1);
+  ASSERT_TRUE(PLIV_GetSelectionLine(sv_, 20, 10, nullptr, nullptr, 2, xs, ys, extra));
+  double both[6] = {p0[0], p0[1], p0[2], p1[0], p1[1], p1[2]}, back[6];
+  ASSERT_TRUE(PLIV_World2ScreenCoords(sv_, 2, both, back, nullptr, true, true));
+  for (int k : {0, 3}) {
+    EXPECT_NEAR(back[k], 20, 1e-4);
+    EXPECT_NEAR(back[k + 1], 10, 1e-4);
+  }
+  EXPECT_NEAR(back[2], 0, 1e-6);
+  EXPECT_NEAR(back[5], 1, 1e-6);
+  ASSERT_TRUE(PLIV_World2ScreenCoords(sv_, 2, extra, back, nullptr, true, true));
+  EXPECT_NEAR(back[0], 5, 1e-4);
+  EXPECT_NEAR(back[1], 7, 1e-4);
+  EXPECT_NEAR(back[3], 60, 1e-4);
+  EXPECT_NEAR(back[4], 50, 1e-4);
+}
+
+TEST_F(GLViewer, TrackedStatesArePutBackOrKept) {
+  glDisable(GL_POLYGON_STIPPLE);
+  glEnable(GL_LIGHTING);
+  DList *stu = nullptr;
+  ASSERT_TRUE(PLIV_GLStateTrack("new", &stu, "test", nullptr, 0));
+  ASSERT_TRUE(PLIV_GLStateTrack("set", &stu, "test", "GL_POLYGON_STIPPLE", 1));
+  ASSERT_TRUE(PLIV_GLStateTrack("set", &stu, "test", "GL_LIGHTING", 0));
+  EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  ASSERT_TRUE(PLIV_GLStateTrack("r", &stu, "test", nullptr, 0));
+  EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  ASSERT_TRUE(PLIV_GLStateTrack("new", &stu, "test", nullptr, 0));
+  ASSERT_TRUE(PLIV_GLStateTrack("set", &stu, "test", "GL_POLYGON_STIPPLE", 1));
+  ASSERT_TRUE(PLIV_GLStateTrack("k", &stu, "test", nullptr, 0));
+  EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
+  glDisable(GL_POLYGON_STIPPLE);
+}
+
+// A flat 5 x 5 grid of nodes one unit apart in the view's plane.
+PLIV_SurfaceObject *grid() {
+  const int n = 5;
+  auto *nodes = static_cast<float *>(std::malloc(n * n * 3 * sizeof(float)));
+  auto *faces = static_cast<int *>(std::malloc((n - 1) * (n - 1) * 6 * sizeof(int)));
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      float *p = &nodes[3 * (j * n + i)];
+      p[0] = static_cast<float>(i - 2);
+      p[1] = static_cast<float>(j - 2);
+      p[2] = 0.0f;
+    }
+  int f = 0;
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = j * n + i;
+      const int t[6] = {a, a + 1, a + n + 1, a, a + n + 1, a + n};
+      for (int k = 0; k < 6; ++k) faces[f++] = t[k];
+    }
+  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, n * n, &faces, (n - 1) * (n - 1) * 2, nullptr);
+  if (SO != nullptr && SO->FN == nullptr && SO->EL != nullptr)
+    SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
+  return SO;
+}
+
+TEST_F(GLViewer, NeighbourAlongAScreenDirection) {
+  PLIV_SurfaceObject *SO = grid();
+  ASSERT_NE(SO, nullptr);
+  ASSERT_NE(SO->FN, nullptr);
+  look_down_z();
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  const float identity[4] = {0, 0, 0, 1};
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = identity[k];
+  for (int k = 0; k < 3; ++k) g.translateVec[k] = g.RotaCenter[k] = 0.0f;
+  // Node 12 is the centre; window y runs downward, so "up" is (0, -1).
+  struct Case {
+    float jump;
+    int node;
+    double dx, dy;
+    int expected;
+  } cases[] = {
+      {1, 12, 1, 0, 13},   // right
+      {1, 12, 0, -1, 17},  // up the screen: the row above
+      {2, 12, 1, 0, 14},   // two rings out
+      {3, 12, 1, 0, 9},    // third ring (the diagonals run one way): (4, 1), right and a bit down
+      {1, 14, 1, 0, -1},   // at the right edge nothing lies further right
+      {3, 14, 1, 0, -1},   // in no ring either
+  };
+  for (const Case &c : cases) {
+    sv_->KeyNodeJump = c.jump;
+    const double dir[2] = {c.dx, c.dy};
+    EXPECT_EQ(PLIV_NodeNeighborAlongScreenDirection(sv_, SO, c.node, dir), c.expected)
+        << "jump " << c.jump << " node " << c.node << " dir " << c.dx << "," << c.dy;
+  }
+  EXPECT_EQ(PLIV_NodeNeighborAlongScreenDirection(sv_, nullptr, 0, nullptr), -2);
+  PLIV_Free_Surface_Object(SO);
 }
 
 // A square of two triangles facing the eye, filling the middle of the view.
