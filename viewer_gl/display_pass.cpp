@@ -15,6 +15,7 @@
 #include "viewer/colour_list_mixing.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/screen_coords.h"
+#include "viewer_gl/sphere_point_drawing.h"
 
 namespace {
 
@@ -153,7 +154,13 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   for (int i = 0; i < N; ++i) {
     const PLIV_DO &d = dov[list[i].iDO];
     if (d.CoordType != PLIV_LOCAL) continue;
-    if (d.ObjectType == SO_type) {
+    if (d.ObjectType == SP_type) {
+      if (!PLIV_DrawSphereDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSphereDO.\n", FuncName);
+    } else if (d.ObjectType == PNT_type) {
+      if (!PLIV_DrawPointDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPointDO.\n", FuncName);
+    } else if (d.ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {
         sv->PolyMode = PLIV_RM_FILL;

@@ -2,14 +2,24 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "surface/upcalls.h"
+#include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/gl_state_track.h"
 
 namespace {
 
 void set_light0_position(const float position[4]) { glLightfv(GL_LIGHT0, GL_POSITION, position); }
+void *new_quadric() { return gluNewQuadric(); }
+void delete_quadric(void *q) { gluDeleteQuadric(static_cast<GLUquadric *>(q)); }
+int draw_mask_mode(const void *sv) { return sv != nullptr ? static_cast<const PLIV_SurfaceViewer *>(sv)->DO_DrawMask : 0; }
+void *object_of_entry(int i, int *kind) {
+  if (PLIVg_DOv == nullptr || i < 0 || i >= PLIVg_N_DOv) return nullptr;
+  if (kind != nullptr) *kind = PLIVg_DOv[i].ObjectType;
+  return PLIVg_DOv[i].OP;
+}
 
 }  // namespace
 
@@ -27,6 +37,10 @@ void PLIV_viewer_gl_startup(void) {
   u.gl_state.is_enabled = PLIV_gl_is_enabled;
   u.gl_state.enable = PLIV_gl_enable;
   u.gl_state.disable = PLIV_gl_disable;
+  u.quadric.new_quadric = new_quadric;
+  u.quadric.delete_quadric = delete_quadric;
+  u.draw_masks.draw_mask_mode = draw_mask_mode;
+  u.draw_masks.object_of_entry = object_of_entry;
   PLIV_install_upcalls(u);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;

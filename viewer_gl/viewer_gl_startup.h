@@ -1,5 +1,6 @@
 // Start-up of the viewer's drawing library: installs the drawing members of
-// the surface library's upcall table (GL state queries and switches) and of
+// the surface library's upcall table (GL state queries and switches,
+// quadrics, the draw-mask mode and the object vector's entries) and of
 // the viewer's (the light position), and initialises the bitmap-font
 // toolkit once.  Call it once before the first viewer window is made.
 #pragma once

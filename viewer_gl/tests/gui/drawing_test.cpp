@@ -22,6 +22,7 @@
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/screen_coords.h"
+#include "viewer_gl/sphere_point_drawing.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
@@ -257,6 +258,68 @@ TEST_F(GLViewer, TrackedStatesArePutBackOrKept) {
   ASSERT_TRUE(PLIV_GLStateTrack("k", &stu, "test", nullptr, 0));
   EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
   glDisable(GL_POLYGON_STIPPLE);
+}
+
+// The 0xRRGGBB colour of the back buffer at the window point of world point p.
+unsigned long pixel_at(const double p[3]) {
+  double w[3];
+  PLIV_World2ScreenCoords(nullptr, 1, p, w, nullptr, false, false);
+  unsigned char px[3] = {};
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(static_cast<int>(w[0]), static_cast<int>(w[1]), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
+  return (static_cast<unsigned long>(px[0]) << 16) | (px[1] << 8) | px[2];
+}
+
+TEST_F(GLViewer, SpheresAndPointsShowTheirColoursWhateverTheLight) {
+  look_down_z();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLineWidth(1.0f);
+  glPointSize(1.0f);
+  PLIV_SphereDO *balls = PLIV_Alloc_SphereDO(2, "balls", nullptr, SP_type);
+  ASSERT_NE(balls, nullptr);
+  ASSERT_NE(balls->quadric, nullptr);  // made through the installed hook
+  const float centres[6] = {-3, 0, 0, 3, 0, 0}, colours[8] = {1, 0, 0, 1, 0, 1, 0, 1};
+  for (int k = 0; k < 6; ++k) balls->cxyz[k] = centres[k];
+  balls->colv = static_cast<float *>(std::malloc(sizeof colours));
+  for (int k = 0; k < 8; ++k) balls->colv[k] = colours[k];
+  PLIV_SphereDO *points = PLIV_Alloc_SphereDO(1, "points", nullptr, PNT_type);
+  ASSERT_NE(points, nullptr);
+  points->cxyz[1] = 3.0f;
+  points->DefaultRad = 5.0f;
+  const float blue[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; ++k) points->DefaultCol[k] = blue[k];
+
+  GLdouble mv_before[16], mv_after[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv_before);
+  EXPECT_TRUE(PLIV_DrawSphereDO(balls, sv_));
+  EXPECT_TRUE(PLIV_DrawPointDO(points, sv_));
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv_after);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(mv_before[k], mv_after[k]);
+  GLfloat width = 0, size = 0, emission[4] = {1, 1, 1, 1};
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  glGetFloatv(GL_POINT_SIZE, &size);
+  glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
+  EXPECT_EQ(width, 1.0f);
+  EXPECT_EQ(size, 1.0f);
+  EXPECT_EQ(emission[0] + emission[1] + emission[2], 0.0f);
+
+  const double left[3] = {-3, 0, 0}, right[3] = {3, 0, 0}, top[3] = {0, 3, 0}, empty[3] = {0, -3, 0};
+  EXPECT_EQ(pixel_at(left), 0xff0000UL);
+  EXPECT_EQ(pixel_at(right), 0x00ff00UL);
+  EXPECT_EQ(pixel_at(top), 0x0000ffUL);
+  EXPECT_EQ(pixel_at(empty), 0UL);
+
+  // A node-based object must name its parent; null draws nothing.
+  PLIV_SphereDO *on_nodes = PLIV_Alloc_SphereDO(1, "nodes", "no-such-surface", NBSP_type);
+  ASSERT_NE(on_nodes, nullptr);
+  EXPECT_FALSE(PLIV_DrawSphereDO(on_nodes, sv_));  // parent not found
+  EXPECT_FALSE(PLIV_DrawSphereDO(nullptr, sv_));
+  PLIV_free_SphereDO(on_nodes);
+  PLIV_free_SphereDO(points);
+  PLIV_free_SphereDO(balls);
 }
 
 // A flat 5 x 5 grid of nodes one unit apart in the view's plane.
