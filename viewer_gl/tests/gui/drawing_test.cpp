@@ -16,11 +16,13 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/display_pass.h"
 #include "viewer_gl/gl_context.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/gl_windows.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/render_loop.h"
+#include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/sphere_point_drawing.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -464,6 +466,47 @@ TEST_F(GLViewer, MeshWithoutColoursDrawsPinkAndLeavesTheStateAsFound) {
   glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(px[0], 0);
   PLIV_Free_Surface_Object(SO);
+}
+
+// A plane is seen from behind with back faces culled, and its own render
+// mode and the viewer's culling are as found afterwards.
+TEST_F(GLViewer, PlanesShowFromBothSidesAndLeaveModesAsFound) {
+  look_down_z();
+  glEnable(GL_LIGHTING);
+  sv_->BF_Cull = 1;
+  PLIV_CullOption(sv_, "Apply");
+  PLIV_PlaneDO *PDO = PLIV_Alloc_PlaneDO(1, "plane", PL_type);
+  ASSERT_NE(PDO, nullptr);
+  const float eq[4] = {0, 0, -1, 0};  // its normal away from the eye: a back face
+  for (int k = 0; k < 4; ++k) PDO->pleq[k] = eq[k];
+  for (float &h : PDO->DefaultBox) h = 2.0f;
+  const double centre[3] = {0, 0, 0}, outside[3] = {0, 4, 0};
+  for (int poly : {1, 2}) {
+    PDO->PolyMode = poly;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLSnapshot before = snapshot();
+    ASSERT_TRUE(PLIV_DrawPlaneDO(PDO, sv_));
+    EXPECT_TRUE(before == snapshot()) << poly;
+    EXPECT_EQ(pixel_at(outside), 0UL);
+    std::vector<unsigned char> px(kSize * kSize * 3);
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    int lit = 0;
+    for (int i = 0; i < kSize * kSize; ++i) lit += px[3 * i] != 0;
+    if (poly == 1) {
+      EXPECT_NE(pixel_at(centre), 0UL);
+    } else {
+      EXPECT_EQ(pixel_at(centre), 0UL);  // only the outline
+      EXPECT_GT(lit, 10);
+    }
+  }
+  PDO->PolyMode = 4;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ASSERT_TRUE(PLIV_DrawPlaneDO(PDO, sv_));
+  EXPECT_EQ(pixel_at(centre), 0UL);
+  PLIV_free_PlaneDO(PDO);
+  sv_->BF_Cull = 0;
+  PLIV_CullOption(sv_, "Apply");
 }
 
 // Screen-door transparency: at level L a surface covering the window lets
