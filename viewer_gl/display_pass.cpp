@@ -13,6 +13,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
+#include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
@@ -164,6 +165,9 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     } else if (d.ObjectType == PL_type) {
       if (!PLIV_DrawPlaneDO(static_cast<PLIV_PlaneDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPlaneDO.\n", FuncName);
+    } else if (d.ObjectType == MASK_type) {
+      if (!PLIV_DrawMaskDO(static_cast<PLIV_MaskDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawMaskDO.\n", FuncName);
     } else if (d.ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {

@@ -49,7 +49,8 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     PLIV_VisX_Pointers4Display(SO, 0);
     if (stu != nullptr) PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);
   };
-  if (SO->glar_NodeList == nullptr || SO->glar_FaceSetList == nullptr) {
+  const int *faces = SO->glar_FaceSetList != nullptr ? SO->glar_FaceSetList : SO->FaceSetList;
+  if (SO->glar_NodeList == nullptr || faces == nullptr) {
     finish();
     return;
   }
@@ -89,9 +90,9 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     glDisableClientState(GL_NORMAL_ARRAY);
   if (sv->PolyMode == PLIV_RM_LINE) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   if (SO->FaceSetDim == 3)
-    glDrawElements(GL_TRIANGLES, 3 * SO->N_FaceSet, GL_UNSIGNED_INT, SO->glar_FaceSetList);
+    glDrawElements(GL_TRIANGLES, 3 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
   else if (SO->FaceSetDim == 4)
-    glDrawElements(GL_QUADS, 4 * SO->N_FaceSet, GL_UNSIGNED_INT, SO->glar_FaceSetList);
+    glDrawElements(GL_QUADS, 4 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
   else {
     PLIV_S_Err("Oh no you don't");
 

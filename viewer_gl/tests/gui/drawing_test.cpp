@@ -12,6 +12,7 @@
 
 #include "surface/link/work_procedures.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
@@ -20,6 +21,7 @@
 #include "viewer_gl/gl_context.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/gl_windows.h"
+#include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/plane_drawing.h"
@@ -507,6 +509,57 @@ TEST_F(GLViewer, PlanesShowFromBothSidesAndLeaveModesAsFound) {
   PLIV_free_PlaneDO(PDO);
   sv_->BF_Cull = 0;
   PLIV_CullOption(sv_, "Apply");
+}
+
+// A box mask is drawn filled, and as a wire box of square faces (no
+// diagonal across its front) while the viewer moves it.
+TEST_F(GLViewer, BoxMasksAreFilledOrWireBoxes) {
+  look_down_z();
+  glDisable(GL_LIGHTING);
+  float hw[3] = {2, 2, 2};
+  const float red[4] = {1, 0, 0, 1};
+  PLIV_MaskDO mask{};
+  std::snprintf(mask.mtype, sizeof mask.mtype, "box");
+  char id[] = "mask-1";
+  mask.idcode_str = id;
+  mask.SO = PLIV_box_surface(hw, nullptr, red, 1);
+  ASSERT_NE(mask.SO, nullptr);
+  const double centre[3] = {0, 0, 2};
+  std::vector<unsigned char> px(kSize * kSize * 3);
+  auto lit_near_centre = [&] {
+    glFinish();
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    int lit = 0;
+    for (int y = kSize / 2 - 2; y <= kSize / 2 + 2; ++y)
+      for (int x = kSize / 2 - 2; x <= kSize / 2 + 2; ++x) lit += px[3 * (y * kSize + x)] != 0;
+    return lit;
+  };
+  for (int moving : {0, 1}) {
+    char moving_id[] = "mask-1";
+    sv_->MouseMode = moving ? 2 : 0;
+    sv_->MouseMode_ado_idcode_str = moving ? moving_id : nullptr;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLSnapshot before = snapshot();
+    ASSERT_TRUE(PLIV_DrawMaskDO(&mask, sv_));
+    EXPECT_TRUE(before == snapshot());
+    if (moving) {
+      EXPECT_EQ(lit_near_centre(), 0);
+      int lit = 0;
+      for (int i = 0; i < kSize * kSize; ++i) lit += px[3 * i] != 0;
+      EXPECT_GT(lit, 20);  // the edges
+    } else {
+      EXPECT_EQ(pixel_at(centre), 0xff0000UL);
+      EXPECT_EQ(lit_near_centre(), 25);
+    }
+  }
+  sv_->MouseMode = 0;
+  sv_->MouseMode_ado_idcode_str = nullptr;
+  EXPECT_EQ(mask.SO->FaceSetDim, 3);  // its triangles back in place
+  EXPECT_EQ(mask.SO->N_FaceSet, 12);
+  mask.SO->PolyMode = 1;
+  mask.SO = (PLIV_Free_Surface_Object(mask.SO), nullptr);
+  EXPECT_FALSE(PLIV_DrawMaskDO(&mask, sv_));  // no drawing surface
 }
 
 // Screen-door transparency: at level L a surface covering the window lets
