@@ -26,6 +26,7 @@
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
+#include "viewer_gl/text_box.h"
 #include "viewer_gl/sphere_point_drawing.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
@@ -33,6 +34,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
+#include <GL/freeglut.h>
 
 namespace {
 
@@ -711,6 +713,20 @@ TEST_F(GLViewer, IcosahedronWithNodeColoursDrawsTheExpectedPixels) {
   EXPECT_GT(inside, 1000);
   EXPECT_EQ(bad, 0);
   PLIV_Free_Surface_Object(SO);
+}
+
+TEST_F(GLViewer, TextBoxesMeasureBitmapFontGlyphs) {
+  // Helvetica 12 is proportional: "iii" is narrower than "WWW".
+  int w = 0, h = 0, n = 0, wide = 0;
+  ASSERT_TRUE(PLIV_TextBoxSize("iii", &w, &h, &n, GLUT_BITMAP_HELVETICA_12));
+  EXPECT_EQ(w, 3 * glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, 'i'));
+  EXPECT_EQ(h, 12);
+  EXPECT_EQ(n, 1);
+  ASSERT_TRUE(PLIV_TextBoxSize("WWW\nii", &wide, &h, &n, GLUT_BITMAP_HELVETICA_12));
+  EXPECT_EQ(wide, 3 * glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, 'W'));  // the break is not measured
+  EXPECT_GT(wide, w);
+  EXPECT_EQ(h, 24);
+  EXPECT_EQ(n, 2);
 }
 
 }  // namespace
