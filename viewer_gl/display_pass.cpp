@@ -17,6 +17,7 @@
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
+#include "viewer_gl/segment_drawing.h"
 #include "viewer_gl/sphere_point_drawing.h"
 
 namespace {
@@ -168,6 +169,9 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     } else if (d.ObjectType == MASK_type) {
       if (!PLIV_DrawMaskDO(static_cast<PLIV_MaskDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawMaskDO.\n", FuncName);
+    } else if (d.ObjectType == LS_type || d.ObjectType == OLS_type) {
+      if (!PLIV_DrawSegmentDO(static_cast<PLIV_SegmentDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSegmentDO.\n", FuncName);
     } else if (d.ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {

@@ -26,6 +26,7 @@
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
+#include "viewer_gl/segment_drawing.h"
 #include "viewer_gl/text_box.h"
 #include "viewer_gl/sphere_point_drawing.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -326,6 +327,35 @@ TEST_F(GLViewer, SpheresAndPointsShowTheirColoursWhateverTheLight) {
   PLIV_free_SphereDO(on_nodes);
   PLIV_free_SphereDO(points);
   PLIV_free_SphereDO(balls);
+}
+
+TEST_F(GLViewer, FreeSegmentsDrawInTheirColoursAndWidths) {
+  look_down_z();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLineWidth(1.0f);
+  const float n0[6] = {-5, 0, 0, 0, -5, 0}, n1[6] = {5, 0, 0, 0, 5, 0};
+  const float colv[8] = {1, 0, 0, 1, 0, 1, 0, 1}, thickv[2] = {3, 5};
+  PLIV_SegmentDO *SDO = PLIV_CreateSegmentDO(2, 0, 0, 1, "cross", "segments-1", 2.0f, nullptr, 0, "", nullptr,
+                                             nullptr, nullptr, n0, n1, colv, thickv);
+  ASSERT_NE(SDO, nullptr);
+  SDO->StipPattern = 0xFFFF;
+  const GLboolean stipple_before = glIsEnabled(GL_LINE_STIPPLE);
+  ASSERT_TRUE(PLIV_DrawSegmentDO(SDO, sv_));
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+  EXPECT_EQ(glIsEnabled(GL_LINE_STIPPLE), stipple_before);
+  const double on_red[3] = {3, 0, 0}, on_green[3] = {0, 3, 0}, off[3] = {3, 3, 0};
+  EXPECT_EQ(pixel_at(on_red), 0xff0000UL);
+  EXPECT_EQ(pixel_at(on_green), 0x00ff00UL);
+  EXPECT_EQ(pixel_at(off), 0UL);
+  SDO->Stipple = 7;
+  EXPECT_FALSE(PLIV_DrawSegmentDO(SDO, sv_));
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+  PLIV_free_SegmentDO(SDO);
+  EXPECT_FALSE(PLIV_DrawSegmentDO(nullptr, sv_));
 }
 
 // A flat 5 x 5 grid of nodes one unit apart in the view's plane.
