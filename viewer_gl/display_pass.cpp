@@ -13,6 +13,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
+#include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/plane_drawing.h"
@@ -185,6 +186,8 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
       }
     }
   }
+  if (sv->ShowCrossHair && !PLIV_DrawCrossHair(sv))
+    std::fprintf(stderr, "display error: Failed to Create Cross Hair\n");
   PLIV_pop_viewer_transform();
   if (list != sv->RegistDO) std::free(list);
 }

@@ -1,13 +1,19 @@
 #include "viewer_gl/mesh_drawing.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_lists.h"
 #include "viewer/draw_records/display_coordinates.h"
+#include "surface/mesh/edge_list.h"
+#include "viewer/display_objects.h"
+#include "viewer/geometry_view_services.h"
+#include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
 
 void PLIV_apply_render_mode(int mode, const char *caller) {
@@ -33,6 +39,43 @@ void PLIV_apply_render_mode(int mode, const char *caller) {
       break;
   }
 }
+
+namespace {
+
+// The sphere on the selected node and the outline of the selected
+// triangle, drawn filled.
+void draw_selection_markers(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
+  const GLfloat none[4] = {0, 0, 0, 0};
+  PLIV_SphereMarker *NM = SO->NodeMarker;
+  if (PLIV_SV_ShowSelectedNode_Get(sv) && SO->SelectedNode >= 0 && SO->SelectedNode < SO->N_Node && NM != nullptr &&
+      NM->SphereQuadric != nullptr && SO->NodeList != nullptr) {
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMaterialfv(GL_FRONT, GL_EMISSION, NM->SphereColor);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, none);
+    const float *p = &SO->NodeList[static_cast<size_t>(SO->SelectedNode) * SO->NodeDim];
+    float radius = 0;
+    if (SO->EL != nullptr && SO->EL->AvgLe > 0)
+      radius = SO->EL->AvgLe / 15.0f;
+    else
+      radius = std::max(0.06f, sv->ZoomCompensate) * (PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv) / 30.0f) *
+               static_cast<float>(NM->SphereRadius);
+    glPushMatrix();
+    glTranslatef(p[0], p[1], p[2]);
+    gluSphere(static_cast<GLUquadric *>(NM->SphereQuadric), radius, NM->SphereSlices, NM->SphereStacks);
+    glPopMatrix();
+    glMaterialfv(GL_FRONT, GL_EMISSION, none);
+    glPopAttrib();
+  }
+  if (PLIV_SV_ShowSelectedFaceSet_Get(sv) && SO->SelectedFaceSet >= 0 && SO->FaceSetMarker != nullptr) {
+    GLfloat width = 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    PLIV_DrawFaceSetMarker(SO->FaceSetMarker);
+    glLineWidth(width);
+  }
+}
+
+}  // namespace
 
 void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawMesh";
@@ -104,6 +147,7 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   glDisable(GL_COLOR_MATERIAL);
   glPopClientAttrib();
   glPopAttrib();
+  draw_selection_markers(SO, sv);
   finish();
   sv->PolyMode = sv_poly_mode;
 }

@@ -7,6 +7,7 @@
 #include "surface/upcalls.h"
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
 
 namespace {
@@ -20,6 +21,16 @@ void *object_of_entry(int i, int *kind) {
   if (kind != nullptr) *kind = PLIVg_DOv[i].ObjectType;
   return PLIVg_DOv[i].OP;
 }
+
+bool crosshair_of(const void *sv, int *dov_index, int *node) {
+  const auto *v = static_cast<const PLIV_SurfaceViewer *>(sv);
+  if (v == nullptr || v->Ch == nullptr) return false;
+  if (dov_index != nullptr) *dov_index = v->Ch->ObjectIndex;
+  if (node != nullptr) *node = v->Ch->DatumIndex;
+  return true;
+}
+PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
+void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
 }  // namespace
 
@@ -41,8 +52,15 @@ void PLIV_viewer_gl_startup(void) {
   u.quadric.delete_quadric = delete_quadric;
   u.draw_masks.draw_mask_mode = draw_mask_mode;
   u.draw_masks.object_of_entry = object_of_entry;
+  u.draw_masks.crosshair = crosshair_of;
+  u.alloc_node_marker = PLIV_Alloc_SphereMarker;
+  u.alloc_faceset_marker = PLIV_Alloc_FaceSetMarker;
+  u.release.node_marker = PLIV_Free_SphereMarker;
+  u.release.faceset_marker = PLIV_Free_FaceSetMarker;
   PLIV_install_upcalls(u);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
+  parts.alloc_crosshair = alloc_crosshair;
+  parts.free_crosshair = free_crosshair;
   PLIV_set_viewer_parts(&parts);
 }

@@ -112,8 +112,8 @@ std::vector<Member> surface_members() {
       M(T, popup_message, LaterIssue, kWidgets),
       // loading
       M(T, new_draw_masks, ViewerStartup, kViewerServices),
-      M(T, alloc_node_marker, LaterIssue, kRendering),
-      M(T, alloc_faceset_marker, LaterIssue, kRendering),
+      M(T, alloc_node_marker, LaterIssue, kViewerGL),
+      M(T, alloc_faceset_marker, LaterIssue, kViewerGL),
       M(T, show_selection_for_small_surface, LaterIssue, kWindows),
       M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
       M(T, load_label_dset, Nobody, kNobody),
@@ -135,7 +135,7 @@ std::vector<Member> surface_members() {
       M(T, gl_state.enable, LaterIssue, kViewerGL),
       M(T, gl_state.disable, LaterIssue, kViewerGL),
       M(T, draw_masks.draw_mask_mode, LaterIssue, kViewerGL),
-      M(T, draw_masks.crosshair, LaterIssue, kRendering),
+      M(T, draw_masks.crosshair, LaterIssue, kViewerGL),
       M(T, draw_masks.object_of_entry, LaterIssue, kViewerGL),
       M(T, volume.add_saux, ViewerStartup, kViewerServices),
       M(T, volume.adset_to_VE, LaterIssue, kVolume),
@@ -150,8 +150,8 @@ std::vector<Member> surface_members() {
       M(T, mask_saux.new_pick_result, ViewerStartup, kViewerServices),
       M(T, mask_saux.free_pick_result, ViewerStartup, kViewerServices),
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
-      M(T, release.node_marker, LaterIssue, kRendering),
-      M(T, release.faceset_marker, LaterIssue, kRendering),
+      M(T, release.node_marker, LaterIssue, kViewerGL),
+      M(T, release.faceset_marker, LaterIssue, kViewerGL),
       M(T, release.volpar, AtLoad, "surface: link/volume_parent"),
       M(T, release.overlay, ViewerStartup, kOverlays),
       M(T, release.surface_controller, ViewerStartup, kMappable),
@@ -246,8 +246,8 @@ std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   const char *const kWidgetParts = "widgets and dialogs (44, 58)";
   return {
-      M(T, parts.alloc_crosshair, LaterIssue, kRendering),
-      M(T, parts.free_crosshair, LaterIssue, kRendering),
+      M(T, parts.alloc_crosshair, LaterIssue, kViewerGL),
+      M(T, parts.free_crosshair, LaterIssue, kViewerGL),
       M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
       M(T, parts.free_scrolled_list, LaterIssue, kWidgetParts),
       M(T, parts.free_pick_result, ViewerStartup, kViewerServices),

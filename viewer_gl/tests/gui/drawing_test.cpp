@@ -17,6 +17,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/display_pass.h"
 #include "viewer_gl/gl_context.h"
 #include "viewer_gl/gl_state_track.h"
@@ -358,6 +359,42 @@ TEST_F(GLViewer, FreeSegmentsDrawInTheirColoursAndWidths) {
   EXPECT_FALSE(PLIV_DrawSegmentDO(nullptr, sv_));
 }
 
+TEST_F(GLViewer, CrossHairArmsShowTheAxesOutsideThePickPass) {
+  look_down_z();
+  glDisable(GL_DEPTH_TEST);
+  glLineWidth(1.0f);
+  ASSERT_NE(sv_->Ch, nullptr);  // made through the installed maker
+  sv_->Ch->ShowSphere = 0;
+  std::vector<unsigned char> px(kSize * kSize * 3);
+  auto draw = [&] {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_TRUE(PLIV_DrawCrossHair(sv_));
+    glFinish();
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  };
+  auto count = [&](unsigned long rgb) {
+    int n = 0;
+    for (int i = 0; i < kSize * kSize; ++i)
+      n += ((static_cast<unsigned long>(px[3 * i]) << 16) | (px[3 * i + 1] << 8) | px[3 * i + 2]) == rgb;
+    return n;
+  };
+  draw();
+  EXPECT_GT(count(0xff0000UL), 4);  // the x arms
+  EXPECT_GT(count(0x00ff00UL), 4);  // the y arms
+  const double centre[3] = {0, 0, 0};
+  EXPECT_EQ(pixel_at(centre), 0UL);  // the gap
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  sv_->DO_PickMode = 1;
+  draw();
+  EXPECT_EQ(count(0UL), kSize * kSize);
+  sv_->DO_PickMode = 0;
+  glEnable(GL_DEPTH_TEST);
+}
+
 // A flat 5 x 5 grid of nodes one unit apart in the view's plane.
 PLIV_SurfaceObject *grid() {
   const int n = 5;
@@ -491,6 +528,27 @@ TEST_F(GLViewer, MeshWithoutColoursDrawsPinkAndLeavesTheStateAsFound) {
   EXPECT_EQ(px[2], 255);
   glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(px[0], 0);  // outside the square: the background
+
+  // The selected node carries its marker sphere (emissive, so lit or not).
+  SO->NodeMarker = PLIV_Alloc_SphereMarker();
+  ASSERT_NE(SO->NodeMarker, nullptr);
+  SO->SelectedNode = 2;
+  sv_->ShowSelectedNode = 1;
+  glEnable(GL_LIGHTING);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const GLSnapshot marked = snapshot();
+  PLIV_DrawMesh(SO, sv_);
+  EXPECT_TRUE(marked == snapshot());
+  glFinish();
+  std::vector<unsigned char> all(kSize * kSize * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, all.data());
+  int marker = 0;
+  for (int i = 0; i < kSize * kSize; ++i)
+    marker += std::abs(all[3 * i] - 128) <= 1 && std::abs(all[3 * i + 1] - 128) <= 1 && all[3 * i + 2] == 255;
+  EXPECT_GT(marker, 3);
+  sv_->ShowSelectedNode = 0;
+  glDisable(GL_LIGHTING);
 
   // Invisible: nothing drawn.
   SO->TransMode = 17;
