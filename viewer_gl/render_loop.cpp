@@ -33,6 +33,24 @@ void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder) { g_recorder = recorde
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
 void PLIV_set_redisplay_flag(void) { g_redisplay_flag = 1; }
 
+void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+  (g_pass != nullptr ? g_pass : PLIV_display_one)(sv, dov);
+}
+
+void PLIV_convolve_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov, const PLIV_ConvKernel *kern) {
+  if (sv == nullptr || sv->X == nullptr || kern == nullptr || kern->weights == nullptr) return;
+  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+  for (int i = 0; i < kern->rows; ++i)
+    for (int j = 0; j < kern->cols; ++j) {
+      // A shift only: the viewport keeps the drawing area's size, so the
+      // scene is not scaled as well.
+      glViewport(-j, -i, W, H);
+      PLIV_run_drawing_pass(sv, dov);
+      glAccum(GL_ACCUM, kern->weights[i * kern->cols + j]);
+    }
+  if (kern->rows > 0 && kern->cols > 0) glViewport(0, 0, W, H);
+}
+
 void PLIV_postRedisplay(PLIV_Widget w, void *, void *) {
   static const char FuncName[] = "PLIV_postRedisplay";
   int isv = -1;
@@ -86,7 +104,7 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     std::fprintf(stderr, "Error %s: Very weird to be here with Open flag = %d\n", FuncName, sv->Open);
     return;
   }
-  (g_pass != nullptr ? g_pass : PLIV_display_one)(sv, dov);
+  PLIV_run_drawing_pass(sv, dov);
   const int cause = gw->redisplay_cause;
   const bool record = !sv->DO_PickMode && (cause < 1 || cause > 6) && (sv->Record == 1 || sv->Record == 2) &&
                       g_recorder != nullptr && sv->X != nullptr;

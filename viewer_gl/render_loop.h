@@ -50,3 +50,11 @@ void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder);
 // count redraws with their own).
 typedef void (*PLIV_DrawingPass)(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass);
+// Runs the drawing pass in force on sv.
+void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
+
+// The filtered render: one drawing pass per kernel cell (row i, column j)
+// into the viewport shifted i pixels down and j left, each accumulated
+// with the cell's weight; the full viewport afterwards.  The caller clears
+// the accumulation buffer before and returns it after.
+void PLIV_convolve_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov, const PLIV_ConvKernel *kern);

@@ -17,6 +17,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/convolution_kernels.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/display_pass.h"
 #include "viewer_gl/gl_context.h"
@@ -135,6 +136,29 @@ TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
   const long calls = PLIV_glXMakeCurrent_calls();
   EXPECT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "again", 0));
   EXPECT_EQ(PLIV_glXMakeCurrent_calls(), calls);
+}
+
+std::vector<std::vector<int>> g_viewports;
+void viewport_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  g_viewports.push_back({vp[0], vp[1], vp[2], vp[3]});
+}
+
+TEST_F(GLViewer, FilteredRenderShiftsTheViewportPerKernelCell) {
+  PLIV_set_drawing_pass(viewport_pass);
+  g_viewports.clear();
+  PLIV_ConvKernel *k = PLIV_kernel(1, 1);
+  ASSERT_NE(k, nullptr);
+  PLIV_kernel_sobel(k);
+  PLIV_convolve_display(sv_, nullptr, k);
+  ASSERT_EQ(g_viewports.size(), 9u);
+  for (int i = 0, n = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j, ++n) EXPECT_EQ(g_viewports[n], (std::vector<int>{-j, -i, kSize, kSize})) << n;
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  EXPECT_EQ(std::vector<int>(vp, vp + 4), (std::vector<int>{0, 0, kSize, kSize}));
+  PLIV_kernel_free(k);
 }
 
 TEST_F(GLViewer, GrabRefusesUnknownDepths) {
