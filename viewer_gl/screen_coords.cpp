@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "viewer/trackball.h"
+#include "viewer_gl/gl_context.h"
+#include "viewer_gl/gl_windows.h"
 
 void PLIV_push_viewer_transform(const PLIV_SurfaceViewer *sv) {
   const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
@@ -198,4 +201,47 @@ int PLIV_NodeNeighborAlongScreenDirection(PLIV_SurfaceViewer *sv, PLIV_SurfaceOb
     if (best >= 0 && best_score > 0.0) return best;
   }
   return -1;
+}
+
+bool PLIV_DrawWindowLine(PLIV_SurfaceViewer *sv, int x0, int y0, int x1, int y1, int meth) {
+  static const char FuncName[] = "PLIV_DrawWindowLine";
+  static bool warned = false;
+  if (meth == 0) {
+    if (!warned) PLIV_S_Warn("meth = 0 no longer allowed because oftroubles with X->gc, on macs.");
+    warned = true;
+    meth = 1;
+  }
+  if (meth != 1 || sv == nullptr || sv->GVS == nullptr) return true;
+  const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
+  double ends[6];
+  PLIV_GetSelectionLine(sv, x0, y0, nullptr, nullptr, 2, xs, ys, ends);
+  const double fov = sv->FOV != nullptr && sv->iState >= 0 ? sv->FOV[sv->iState] : 0.0;
+  if (sv->ortho) {
+    const double h = std::tan(fov * M_PI / 180.0) * 0.5 * sv->GVS[sv->StdView].ViewFrom[2], w = h * sv->Aspect;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-w, w, -h, h, 1, 900);
+  } else if (fov >= 0.00001) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fov, sv->Aspect, 1, 900);
+  }
+  PLIV_push_viewer_transform(sv);
+  const GLfloat magenta[4] = {1, 0, 1, 1}, none[4] = {0, 0, 0, 0};
+  glMaterialfv(GL_FRONT, GL_EMISSION, magenta);
+  glLineWidth(1.5f);
+  glBegin(GL_LINES);
+  for (double dz : {-0.001, 0.001}) {
+    glVertex3d(ends[0], ends[1], ends[2] + dz);
+    glVertex3d(ends[3], ends[4], ends[5] + dz);
+  }
+  glEnd();
+  glMaterialfv(GL_FRONT, GL_EMISSION, none);
+  PLIV_pop_viewer_transform();
+  const PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
+  if (gw != nullptr && gw->double_buffered && !sv->DO_PickMode && gw->display != nullptr)
+    glXSwapBuffers(static_cast<Display *>(gw->display), gw->drawable);
+  else
+    glFlush();
+  return true;
 }

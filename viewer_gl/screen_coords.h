@@ -43,3 +43,9 @@ int *PLIV_DepthSort(float *points, int N, void *unused, int copy_back, float *sc
 // neighbour lies in that direction; -2 after a message on bad input or a
 // failed neighbourhood or projection.
 int PLIV_NodeNeighborAlongScreenDirection(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, int n, const double *dir);
+
+// Draws a line across sv's window from (x0, y0) to (x1, y1) (pixels, y from
+// the top) on the near plane, in magenta, and presents it.  Method 0 is
+// drawn as method 1 (with a warning on its first use); other methods draw
+// nothing.  True.
+bool PLIV_DrawWindowLine(PLIV_SurfaceViewer *sv, int x0, int y0, int x1, int y1, int meth);

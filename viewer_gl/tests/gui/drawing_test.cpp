@@ -419,6 +419,41 @@ TEST_F(GLViewer, CrossHairArmsShowTheAxesOutsideThePickPass) {
   glEnable(GL_DEPTH_TEST);
 }
 
+TEST_F(GLViewer, WindowLinesRunBetweenTheirPixels) {
+  glEnable(GL_LIGHTING);
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  const float identity[4] = {0, 0, 0, 1};
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = identity[k];
+  sv_->iState = 0;
+  if (sv_->FOV == nullptr) sv_->FOV = static_cast<float *>(std::calloc(1, sizeof(float)));  // the viewer frees it
+  ASSERT_NE(sv_->FOV, nullptr);
+  sv_->FOV[0] = 30.0f;
+  sv_->Aspect = 1.0f;
+  for (float &t : g.translateVec) t = 0.0f;
+  look_down_z();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Flushed rather than swapped, so the back buffer keeps the picture (the
+  // fixture's window may not be on screen yet).
+  PLIV_gl_window(0)->double_buffered = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_DrawWindowLine(sv_, 10, 20, 54, 20, 0));
+  EXPECT_TRUE(PLIV_DrawWindowLine(sv_, 10, 20, 54, 20, 0));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("meth = 0"), err.rfind("meth = 0"));  // warned once
+  EXPECT_NE(err.find("meth = 0"), std::string::npos);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  unsigned char px[3] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(32, kSize - 20 - 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(px[0], 255);  // magenta emission (the material's lighting adds to it)
+  EXPECT_EQ(px[2], 255);
+  glReadPixels(32, kSize - 40 - 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(px[0], 0);
+  PLIV_gl_window(0)->double_buffered = 1;
+}
+
 // A flat 5 x 5 grid of nodes one unit apart in the view's plane.
 PLIV_SurfaceObject *grid() {
   const int n = 5;
