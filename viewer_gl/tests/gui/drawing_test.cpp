@@ -711,6 +711,61 @@ TEST_F(GLViewer, BoxMasksAreFilledOrWireBoxes) {
   EXPECT_FALSE(PLIV_DrawMaskDO(&mask, sv_));  // no drawing surface
 }
 
+// The drawing pass of a redraw: a registered surface in the viewer's view,
+// drawn or left out by the side the viewer shows.
+TEST_F(GLViewer, RedrawDrawsTheRegisteredSurfacesOfTheShownSides) {
+  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
+  ASSERT_NE(PLIVg_DOv, nullptr);
+  PLIVg_N_DOv = 0;
+  PLIV_SurfaceObject *SO = square();
+  ASSERT_NE(SO, nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  sv_->RegistDO[0].iDO = 0;
+  std::snprintf(sv_->RegistDO[0].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "%s", SO->idcode_str);
+  sv_->N_DO = 1;
+  sv_->iState = 0;
+  if (sv_->FOV == nullptr) sv_->FOV = static_cast<float *>(std::calloc(1, sizeof(float)));  // the viewer frees it
+  sv_->FOV[0] = 30.0f;
+  sv_->ortho = 0;
+  sv_->Aspect = 1.0f;
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  const float eye[3] = {0, 0, 30}, up[3] = {0, 1, 0}, identity[4] = {0, 0, 0, 1};
+  for (int k = 0; k < 3; ++k) {
+    g.ViewFrom[k] = eye[k];
+    g.ViewCenter[k] = 0.0f;
+    g.ViewCamUp[k] = up[k];
+    g.translateVec[k] = g.RotaCenter[k] = 0.0f;
+  }
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = identity[k];
+  for (float &c : sv_->clear_color) c = 0.0f;
+  sv_->clear_color[3] = 1.0f;
+  sv_->ShowCrossHair = 0;
+  PLIV_context_Init(sv_);
+  glDisable(GL_LIGHTING);
+  const double centre[3] = {0, 0, 0}, corner[3] = {9, 9, 0};
+  struct Case {
+    int side;
+    unsigned char show_left;
+    unsigned long expected;
+  } cases[] = {{PLIV_NO_SIDE, 0, 0xff00ffUL}, {PLIV_LEFT, 1, 0xff00ffUL}, {PLIV_LEFT, 0, 0UL}, {7, 1, 0UL}};
+  for (const Case &c : cases) {
+    SO->Side = c.side;
+    sv_->ShowLeft = c.show_left;
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    w->double_buffered = 0;  // flushed: the back buffer keeps the picture
+    PLIV_postRedisplay(&area_, nullptr, nullptr);
+    while (!PLIV_workproc_callback(nullptr)) {
+    }
+    w->double_buffered = 1;
+    EXPECT_EQ(pixel_at(centre), c.expected) << "side " << c.side;
+    EXPECT_EQ(pixel_at(corner), 0UL);
+  }
+  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);  // releases the surface
+  PLIVg_DOv = nullptr;
+  PLIVg_N_DOv = 0;
+  sv_->N_DO = 0;
+}
+
 // Screen-door transparency: at level L a surface covering the window lets
 // (17 - L) / 16 of the pixels through; level 0 on the surface follows the
 // viewer's level.
