@@ -13,6 +13,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
+#include "viewer/draw_records/colour_ids.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
@@ -118,6 +119,10 @@ int PLIV_index_to_clip_plane(int i) {
   return GL_CLIP_PLANE0;
 }
 
+namespace {
+void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
+}  // namespace
+
 void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   static const char FuncName[] = "PLIV_display_one";
   if (sv == nullptr || sv->iState < 0 || sv->FOV == nullptr) return;
@@ -125,6 +130,25 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     PLIV_S_Err("Very weird to be here with Open flag = %d", sv->Open);
     return;
   }
+  if (sv->DO_PickMode && sv->pick_colid_list == nullptr) sv->pick_colid_list = PLIV_New_Pick_Colid_list();
+  // Colour identities must come back as drawn: no dithering or blending in
+  // the pick pass (put back afterwards).
+  const GLboolean dither = glIsEnabled(GL_DITHER), blend = glIsEnabled(GL_BLEND);
+  if (sv->DO_PickMode) {
+    glDisable(GL_DITHER);
+    glDisable(GL_BLEND);
+  }
+  draw_objects(sv, dov);
+  if (sv->DO_PickMode) {
+    if (dither) glEnable(GL_DITHER);
+    if (blend) glEnable(GL_BLEND);
+  }
+}
+
+namespace {
+
+void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+  static const char FuncName[] = "PLIV_display_one";
   PLIV_StippleMask_reset();
   glClearColor(sv->clear_color[0], sv->clear_color[1], sv->clear_color[2], sv->clear_color[3]);
   sv->ResetGLStateVariables = 0;
@@ -191,3 +215,5 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   PLIV_pop_viewer_transform();
   if (list != sv->RegistDO) std::free(list);
 }
+
+}  // namespace
