@@ -71,6 +71,10 @@ const char *const kCifti = "viewer: PLIV_install_cifti_object_hooks";
 const char *const kOverlays = "surface: PLIV_install_overlay_releaser (viewer start-up)";
 const char *const kSurface = "surface: its own routine";
 const char *const kLinkServices = "viewer: PLIV_install_link_services";
+// The drawing library installs these at its start-up, which the headless
+// viewer never runs, so they stay null here.
+const char *const kViewerGL = "viewer_gl: PLIV_viewer_gl_startup";
+const char *const kLinkHandlers = "viewer link (51): PLIV_install_link_handlers, tests only today";
 
 std::vector<Member> runtime_members() {
   using T = ORNU_Upcalls;
@@ -109,8 +113,8 @@ std::vector<Member> surface_members() {
       M(T, popup_message, LaterIssue, kWidgets),
       // loading
       M(T, new_draw_masks, ViewerStartup, kViewerServices),
-      M(T, alloc_node_marker, LaterIssue, kRendering),
-      M(T, alloc_faceset_marker, LaterIssue, kRendering),
+      M(T, alloc_node_marker, LaterIssue, kViewerGL),
+      M(T, alloc_faceset_marker, LaterIssue, kViewerGL),
       M(T, show_selection_for_small_surface, LaterIssue, kWindows),
       M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
       M(T, load_label_dset, OwnDefault, kSurface),
@@ -125,14 +129,14 @@ std::vector<Member> surface_members() {
       M(T, segment_graph_points, LaterIssue, kRegistry),
       M(T, registered_mask, ViewerStartup, kViewer),
       M(T, axis_ado_variant, LaterIssue, kAccessors),
-      M(T, quadric.new_quadric, LaterIssue, kRendering),
-      M(T, quadric.delete_quadric, LaterIssue, kRendering),
-      M(T, gl_state.is_enabled, LaterIssue, kRendering),
-      M(T, gl_state.enable, LaterIssue, kRendering),
-      M(T, gl_state.disable, LaterIssue, kRendering),
-      M(T, draw_masks.draw_mask_mode, LaterIssue, kRendering),
-      M(T, draw_masks.crosshair, LaterIssue, kRendering),
-      M(T, draw_masks.object_of_entry, LaterIssue, kRendering),
+      M(T, quadric.new_quadric, LaterIssue, kViewerGL),
+      M(T, quadric.delete_quadric, LaterIssue, kViewerGL),
+      M(T, gl_state.is_enabled, LaterIssue, kViewerGL),
+      M(T, gl_state.enable, LaterIssue, kViewerGL),
+      M(T, gl_state.disable, LaterIssue, kViewerGL),
+      M(T, draw_masks.draw_mask_mode, LaterIssue, kViewerGL),
+      M(T, draw_masks.crosshair, LaterIssue, kViewerGL),
+      M(T, draw_masks.object_of_entry, LaterIssue, kViewerGL),
       M(T, volume.add_saux, ViewerStartup, kViewerServices),
       M(T, volume.adset_to_VE, LaterIssue, kVolume),
       M(T, cifti.add_saux, ViewerStartup, kCifti),
@@ -146,8 +150,8 @@ std::vector<Member> surface_members() {
       M(T, mask_saux.new_pick_result, ViewerStartup, kViewerServices),
       M(T, mask_saux.free_pick_result, ViewerStartup, kViewerServices),
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
-      M(T, release.node_marker, LaterIssue, kRendering),
-      M(T, release.faceset_marker, LaterIssue, kRendering),
+      M(T, release.node_marker, LaterIssue, kViewerGL),
+      M(T, release.faceset_marker, LaterIssue, kViewerGL),
       M(T, release.volpar, AtLoad, "surface: link/volume_parent"),
       M(T, release.overlay, ViewerStartup, kOverlays),
       M(T, release.surface_controller, ViewerStartup, kMappable),
@@ -242,15 +246,15 @@ std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   const char *const kWidgetParts = "widgets and dialogs (44, 58)";
   return {
-      M(T, parts.alloc_crosshair, LaterIssue, kRendering),
-      M(T, parts.free_crosshair, LaterIssue, kRendering),
+      M(T, parts.alloc_crosshair, LaterIssue, kViewerGL),
+      M(T, parts.free_crosshair, LaterIssue, kViewerGL),
       M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
       M(T, parts.free_scrolled_list, LaterIssue, kWidgetParts),
       M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
       M(T, parts.destroy_widget, LaterIssue, kWindows),
       M(T, parts.set_toggle, LaterIssue, kWindows),
       M(T, parts.view_state_info, LaterIssue, kWindows),
-      M(T, parts.set_light0_position, LaterIssue, kRendering),
+      M(T, parts.set_light0_position, LaterIssue, kViewerGL),
       M(T, parts.set_mask_selection, LaterIssue, kMaskPanel),
       M(T, queries.is_visible, LaterIssue, kRendering),
       M(T, queries.controller_open, LaterIssue, kControllers),

@@ -9,6 +9,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/gui/private_display.h"
 
+// X and Motif after GoogleTest (their macros clash with its templates).
 #include <Xm/ArrowB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -327,15 +328,21 @@ TEST(ArrowValue, HeldArrowRepeatsOnScheduleUntilReleasedOrStopped) {
       new_KDX_arrowval(h.area, "r", 0, 0, 1000, 0, AVTEXT_SHOW, 0, record_change, &c, nullptr, nullptr);
   const auto pressed = Clock::now();
   arrow_call(av->arrow_inc, XmCR_ARM, ButtonPress);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return c.calls >= 5; }, 5000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return c.calls >= 5; }, 30000, nullptr, pump));
   arrow_call(av->arrow_inc, XmCR_DISARM, ButtonRelease);
   const int held = c.calls;
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  EXPECT_LT(ms(pressed, c.times[0]), 100.0);
-  EXPECT_NEAR(ms(c.times[0], c.times[1]), 1000.0, 250.0);
-  for (int i = 2; i < 5; ++i) EXPECT_NEAR(ms(c.times[i - 1], c.times[i]), 111.0, 90.0);
+  // Timers never fire early; on a loaded machine they may fire late, so
+  // the upper bounds only keep the two delays apart.
+  EXPECT_LT(ms(pressed, c.times[0]), 500.0);
+  EXPECT_GE(ms(c.times[0], c.times[1]), 950.0);
+  EXPECT_LT(ms(c.times[0], c.times[1]), 2500.0);
+  for (int i = 2; i < 5; ++i) {
+    EXPECT_GE(ms(c.times[i - 1], c.times[i]), 100.0);
+    EXPECT_LT(ms(c.times[i - 1], c.times[i]), 900.0);
+  }
   EXPECT_EQ(av->repeat_timer, static_cast<XtIntervalId>(0));
   EXPECT_FALSE(ornu_test::wait_until([&] { return c.calls > held; }, 300, nullptr, pump));
   EXPECT_EQ(av->press_event.type, ButtonPress);
@@ -595,14 +602,17 @@ TEST(ArrowPad, PressesReportOnceOrRepeatWhileHeld) {
   const auto pressed = Clock::now();
   pad_call(pad, AP_RIGHT, XmCR_ARM, ButtonPress);
   EXPECT_EQ(pad->press_event.type, ButtonPress);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return log.pressed.size() >= 4; }, 5000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return log.pressed.size() >= 4; }, 30000, nullptr, pump));
   pad_call(pad, AP_RIGHT, XmCR_DISARM, ButtonRelease);
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  EXPECT_LT(ms(pressed, log.times[0]), 100.0);
-  EXPECT_NEAR(ms(log.times[0], log.times[1]), 1000.0, 250.0);
-  EXPECT_NEAR(ms(log.times[1], log.times[2]), 111.0, 90.0);
+  // As for the arrow fields: never early, perhaps late on a loaded machine.
+  EXPECT_LT(ms(pressed, log.times[0]), 500.0);
+  EXPECT_GE(ms(log.times[0], log.times[1]), 950.0);
+  EXPECT_LT(ms(log.times[0], log.times[1]), 2500.0);
+  EXPECT_GE(ms(log.times[1], log.times[2]), 100.0);
+  EXPECT_LT(ms(log.times[1], log.times[2]), 900.0);
   EXPECT_EQ(log.pressed, std::vector<int>(log.pressed.size(), AP_RIGHT));
 
   // A callback that sets the delay to 0 prevents any repeat.

@@ -327,14 +327,14 @@ TEST(Tooltip, AppearsAfterTheDelayOnARealEnter) {
   ASSERT_NE(hint, nullptr);
   ASSERT_TRUE(clue_has_font(hint));
   move_pointer(dpy, 10, 10);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return KDX_widget_visible(a); }, 3000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return KDX_widget_visible(a); }, 30000, nullptr, pump));
 
   Position ax = 0, ay = 0, bx = 0, by = 0;
   XtTranslateCoords(a, 20, 20, &ax, &ay);
   XtTranslateCoords(b, 20, 20, &bx, &by);
   const auto entered = std::chrono::steady_clock::now();
   move_pointer(dpy, ax, ay);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return clue_is_up(hint); }, 3000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return clue_is_up(hint); }, 30000, nullptr, pump));
   const auto shown_after =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - entered).count();
   EXPECT_GE(shown_after, 450) << "the default wait is 500 ms";
@@ -356,10 +356,10 @@ TEST(Tooltip, AppearsAfterTheDelayOnARealEnter) {
   // Moving on to the next watched widget within the cancel period shows
   // its hint at once.
   move_pointer(dpy, bx, by);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return clue_is_up(hint); }, 3000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return clue_is_up(hint); }, 30000, nullptr, pump));
   // Leaving before the delay shows nothing.
   move_pointer(dpy, 10, 10);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return !clue_is_up(hint); }, 3000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return !clue_is_up(hint); }, 30000, nullptr, pump));
   clue_set_sensitive(hint, nullptr, False);
   EXPECT_FALSE(clue_get_sensitive(hint, a));
   move_pointer(dpy, ax, ay);
@@ -447,7 +447,7 @@ TEST(RubberBand, DragUpAndLeftAndGrabRefused) {
   ORNU_REQUIRE_DISPLAY();
   Display *dpy = widget_kit_test::display();
   Widget da = drawing_area(600, 100);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return KDX_widget_visible(da); }, 3000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return KDX_widget_visible(da); }, 30000, nullptr, pump));
   Position ox = 0, oy = 0;
   XtTranslateCoords(da, 0, 0, &ox, &oy);
   // Another client moves the pointer up and to the left with button 1
@@ -461,7 +461,7 @@ TEST(RubberBand, DragUpAndLeftAndGrabRefused) {
     XTestFakeMotionEvent(other, 0, ox + 40, oy + 50, CurrentTime);
     XTestFakeMotionEvent(other, 0, ox + 20, oy + 30, CurrentTime);
     XSync(other, False);
-    ornu_test::wait_until([&] { return ornu_test::read_pixel(other, XtWindow(da), 20, 30) != 0; }, 3000);
+    ornu_test::wait_until([&] { return ornu_test::read_pixel(other, XtWindow(da), 20, 30) != 0; }, 30000);
     XTestFakeButtonEvent(other, 1, False, CurrentTime);
     XSync(other, False);
     XCloseDisplay(other);

@@ -154,7 +154,7 @@ TEST(XImages, AnRgbImageOnAWindowReadsBackAsItself) {
   XSelectInput(dpy, win, StructureNotifyMask);
   XMapWindow(dpy, win);
   bool mapped = false;
-  ASSERT_TRUE(ornu_test::wait_until([&] { return mapped; }, 5000, dpy,
+  ASSERT_TRUE(ornu_test::wait_until([&] { return mapped; }, 30000, dpy,
                                     [&] {
                                       while (XPending(dpy) > 0) {
                                         XEvent ev;

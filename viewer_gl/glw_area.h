@@ -1,0 +1,23 @@
+// The Motif GL drawing-area widget class and its callback record, reached
+// through this one file: the distribution's header defines the class
+// variable itself when read as C++, so only glw_area.cpp reads it.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+// The library's Motif GL drawing-area class.
+WidgetClass PLIV_glw_drawing_area_class(void);
+// Width and height of a drawing-area callback record (call data of the
+// resize callback); false for null.
+bool PLIV_glw_callback_size(const void *call_data, int *width, int *height);
+// The X visual the drawing area was created with (its "visualInfo"
+// resource), or null.
+void *PLIV_glw_visual_info(Widget w);
+
+// A new Motif GL drawing area named name under parent, on an RGBA,
+// double-buffered visual with a depth buffer and, where the screen has one,
+// 8 alpha bits (so that picking reads back all four bytes of a colour
+// identity); its initialisation, expose and resize callbacks are the
+// viewer's (PLIV_graphicsInit, PLIV_expose, PLIV_resize).  Null when no such
+// visual exists.  The visual is the widget's; released with the widget.
+Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name);
