@@ -5,7 +5,7 @@
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/formats/plane_contour_rois.h"
 #include "surface/link/link_send.h"
-#include "surface/loading/spec_extra_objects.h"
+#include "surface/loading/surface_list_extra_objects.h"
 
 namespace {
 

@@ -30,17 +30,21 @@ copy_libs() {
   done
 }
 
-# plant NAME ATTRIBUTE: a copy of the libraries under $W/NAME whose runtime
-# archive holds NAME.cpp.o, a call of the dataset opener declared with
-# ATTRIBUTE; then the check must fail and name it.
+# plant NAME [weaken]: a copy of the libraries under $W/NAME whose runtime
+# archive holds NAME.cpp.o, a call of the dataset opener; with "weaken" the
+# object's reference is turned into a weak one afterwards (objcopy), as a
+# weak declaration would make it; then the check must fail and name it.
 plant() {
   copy_libs "$W/$1"
   cat > "$W/$1.cpp" <<CPP
 struct THD_3DIM_DATASET;
-THD_3DIM_DATASET *THD_open_dataset(const char *pathname) $2;
+THD_3DIM_DATASET *THD_open_dataset(const char *pathname);
 void *$1_call(const char *name) { return THD_open_dataset(name); }
 CPP
   c++ -c "$W/$1.cpp" -o "$W/$1.cpp.o" || exit 1
+  if [ "${2:-}" = weaken ]; then
+    objcopy --weaken-symbol=_Z16THD_open_datasetPKc "$W/$1.cpp.o" || exit 1
+  fi
   ar q "$W/$1/runtime/libornu_runtime.a" "$W/$1.cpp.o" || exit 1
   "$PY" "$CHECK" "$W/$1" 2> "$W/$1.err"
   rc=$?
@@ -54,8 +58,8 @@ CPP
     fail=1
   fi
 }
-plant planted_upward ""
-plant planted_weak "__attribute__((weak))"
+plant planted_upward
+plant planted_weak weaken
 if ! nm -P "$W/planted_weak.cpp.o" | grep -q '^_Z16THD_open_datasetPKc [wv]'; then
   echo "FAIL: the planted weak call is not a weak reference" >&2
   fail=1

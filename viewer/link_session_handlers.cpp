@@ -12,7 +12,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
-#include "surface/link/received_surface_spec.h"
+#include "surface/link/received_surface_list.h"
 #include "surface/loading/geometry_preparation.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/log/command_lists.h"
@@ -103,7 +103,7 @@ void send_to_volume_viewer(const char *FuncName, PLIV_SurfaceObject *SO, PLIV_Su
   if (!run(&list)) std::fprintf(stderr, "Warning %s: PLIV_Engine call failed.\nContinuing...", FuncName);
 }
 
-// Registers the specification's group and makes every viewer in use ready
+// Registers the surface list's group and makes every viewer in use ready
 // for the objects.
 bool register_with_viewers(const char *FuncName, PLIV_SurfaceObject *SO) {
   int N_Spec = 0;

@@ -26,7 +26,7 @@ void PLIV_install_link_services(void);
 // null for the first); true when handled.
 //
 // Prepares the received surface like a loaded one (geometry, mappable
-// surface extras, a one-surface specification whose group and state every
+// surface extras, a one-surface list whose group and state every
 // viewer in use registers), makes the surface's group and state current in
 // the viewer and asks for a redraw.  False after "surface_idcode missing"
 // or "nel idcode was not found in DOv" and at a failing step.

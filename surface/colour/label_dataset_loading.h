@@ -1,4 +1,4 @@
-// The label dataset of a surface named by a surface specification file:
+// The label dataset of a surface named by a surface list file:
 // loaded onto its surface as a background colour plane, faint and, unless
 // asked, not shown.
 //

@@ -1,7 +1,7 @@
 // Link sessions on loopback with only what the viewer start-up installs: a
 // peer sends a surface, has it prepared, colours its nodes and moves the
 // crosshair onto it; the group-correlation partner sets up its output
-// datasets on two surfaces loaded from a specification file, sends a
+// datasets on two surfaces loaded from a surface list file, sends a
 // result and receives a set reference.
 
 #include <gtest/gtest.h>
@@ -226,7 +226,7 @@ TEST_F(LinkSession, RefusalsOfThePeersElements) {
   }
 }
 
-// Two hemisphere surfaces of 4 and 5 nodes from a specification file.
+// Two hemisphere surfaces of 4 and 5 nodes from a surface list file.
 void load_hemispheres(const ornu_test::TempDir &dir) {
   dir.write("lh.white.asc", "#!ascii\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
                             "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");

@@ -1,4 +1,4 @@
-#include "surface/link/received_surface_spec.h"
+#include "surface/link/received_surface_list.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,7 @@ PLIV_SurfSpecFile *PLIV_SOGroup_2_Spec(PLIV_SurfaceObject **SOv, int n, int *N_S
   *N_Spec = 0;
   if (SOv == nullptr || n < 1) return nullptr;
   if (n > PLIV_MAX_SURF_ON_COMMAND) {
-    PLIV_SL_Err("Too many surfaces (%d) for one specification", n);
+    PLIV_SL_Err("Too many surfaces (%d) for one surface list", n);
     return nullptr;
   }
   PLIV_GenericArgParse *ps = PLIV_CreateGenericArgParse("-i;");

@@ -1,4 +1,4 @@
-// The further displayable objects a surface specification file names
+// The further displayable objects a surface list file names
 // (volumes, graph datasets, tracts, masks), loaded and registered in the
 // displayable-object vector.
 //

@@ -1,4 +1,4 @@
-#include "surface/loading/spec_extra_objects.h"
+#include "surface/loading/surface_list_extra_objects.h"
 
 #include <cstdlib>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-// Messages name the specification loader that asked for the object.
+// Messages name the surface-list loader that asked for the object.
 const char FuncName[] = "PLIV_LoadSpec_eng";
 
 // Hands object to the registry; false (the object still the caller's) when

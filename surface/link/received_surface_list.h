@@ -1,4 +1,4 @@
-// A one-record surface specification for surfaces that another program
+// A one-record surface list for surfaces that another program
 // sent over a link: they are in memory, so no file is checked.  The link
 // registers the record's group and states with the viewers.
 #pragma once
@@ -6,7 +6,7 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/objects/surface_object.h"
 
-// Builds the specification of the n surfaces SOv[0..n-1] through
+// Builds the surface-list record of the n surfaces SOv[0..n-1] through
 // PLIV_IO_args_2_spec: each is an input surface named by its label (or
 // "s_<j>\n" without one), with its state and group when it has them, of
 // type and format not specified.  Returns the new array of *N_Spec records
