@@ -200,12 +200,6 @@ void KDX_chooser_plot_CB(Widget w, XtPointer client_data, XtPointer) {
     KDX_popup_message(w, "Can't plot\nnon-float data!", KDX_POPUP_CLICK_CLOSES | KDX_POPUP_TIMER_LONG);
     return;
   }
-  if (series_plotter == nullptr) {
-    static bool told = false;
-    if (!told) std::fprintf(stderr, "** no plot window is available to show the series\n");
-    told = true;
-    return;
-  }
   auto *pixels = static_cast<float *>(mri_data_pointer(im));
   std::vector<float *> rows(static_cast<size_t>(im->ny));
   for (int j = 0; j < im->ny; ++j) rows[static_cast<size_t>(j)] = pixels + static_cast<size_t>(j) * im->nx;

@@ -1,5 +1,7 @@
 #include "widgets/display_context.h"
 
+#include "widgets/display_context_internal.h"
+
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -13,8 +15,6 @@ std::vector<KDX_DC *> &all_contexts() {
   return *list;
 }
 }  // namespace
-
-void DC_remember_context(KDX_DC *dc);  // creation's own, below
 
 void DC_remember_context(KDX_DC *dc) {
   if (g_first_context == nullptr) g_first_context = dc;

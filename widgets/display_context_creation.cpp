@@ -6,9 +6,8 @@
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 #include "widgets/display_context.h"
+#include "widgets/display_context_internal.h"
 
-DC_overlay_table *DC_make_overlay_table(KDX_DC *dc);
-void DC_remember_context(KDX_DC *dc);
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "runtime/trace.h"
 #include "widgets/display_context.h"
+#include "widgets/display_context_internal.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ char *copy_text(const char *s) {
 }  // namespace
 
 DC_overlay_table *DC_overlay_table_of_process(void) { return g_table; }
-
-// Creation's own: makes the table with its entry 0 from the context's first
-// grey colour and pixel, once per process.
-DC_overlay_table *DC_make_overlay_table(KDX_DC *dc);
 
 DC_overlay_table *DC_make_overlay_table(KDX_DC *dc) {
   if (g_table != nullptr) return g_table;
