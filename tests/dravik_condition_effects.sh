@@ -9,4 +9,4 @@ W=$(mktemp -d /tmp/dravik_condition_effects_XXXXXX)
 trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-exec "${ORNU_PYTHON:-/usr/bin/python3}" "${ORNU_SOURCE_ROOT:?}/tests/dravik_condition_effects.py" "${ORNU_BIN:?}" "$W"
+"${ORNU_PYTHON:-/usr/bin/python3}" "${ORNU_SOURCE_ROOT:?}/tests/dravik_condition_effects.py" "${ORNU_BIN:?}" "$W"

@@ -7,4 +7,4 @@ W=$(mktemp -d /tmp/dravik_planted_XXXXXX)
 trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-exec "${ORNU_PYTHON:-/usr/bin/python3}" "${ORNU_SOURCE_ROOT:?}/tests/effect_fixtures.py" dravik planted "${ORNU_BIN:?}" "$W/study"
+"${ORNU_PYTHON:-/usr/bin/python3}" "${ORNU_SOURCE_ROOT:?}/tests/effect_fixtures.py" dravik planted "${ORNU_BIN:?}" "$W/study"
