@@ -1,0 +1,376 @@
+// The viewer's savers with stand-in converters that log their argument
+// vectors: the pipelines they run, names that must never reach a shell,
+// the overwrite rule, failed assemblies, and (with the real netpbm tools)
+// saved files read back with numpy against the displayed image.
+// clang-format off
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/env_guard.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/Xutil.h>
+
+#include "runtime/program_lookup.h"
+#include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/save_filters.h"
+#include "widgets/imseq/tests/gui/viewer_support.h"
+// clang-format on
+
+namespace {
+
+using namespace imseq_test;
+
+// Each stand-in appends "CALL name" and one "ARG a" line per argument to
+// the log, then does its program's part with the data.
+const char *kLogger = "{ printf 'CALL %s\\n' \"${0##*/}\"; for a in \"$@\"; do printf 'ARG %s\\n' \"$a\"; done; } >> ";
+
+struct standins {
+  ornu_test::TempDir dir{"imseq_standins"};
+  std::string log = dir.file("log");
+  void add(const std::string &name, const std::string &work) {
+    const std::string p = dir.file(name);
+    ornu_test::write_file(p, "#!/bin/sh\n" + std::string(kLogger) + log + "\n" + work);
+    chmod(p.c_str(), 0755);
+  }
+  standins() {
+    for (const char *copy : {"cat", "cjpeg", "pnmquant", "ppmtogif", "pnmtopng"}) add(copy, "exec /bin/cat\n");
+    // The assemblers fail when the test asks them to.
+    add("gifsicle",
+        "[ -n \"$STANDIN_FAIL\" ] && exit 3\nfor a in \"$@\"; do case $a in /*) /bin/cat \"$a\";; esac; done\n");
+    add("ffmpeg", "[ -n \"$STANDIN_FAIL\" ] && exit 3\nfor a in \"$@\"; do last=$a; done\nprintf movie > \"$last\"\n");
+  }
+  // The logged calls: each the program name and its arguments.
+  std::vector<std::vector<std::string>> calls() const {
+    std::vector<std::vector<std::string>> out;
+    const std::string text = ornu_test::read_file(log);
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      const std::string line = text.substr(at, end - at);
+      at = end == std::string::npos ? text.size() : end + 1;
+      if (line.rfind("CALL ", 0) == 0) out.push_back({line.substr(5)});
+      else if (line.rfind("ARG ", 0) == 0 && !out.empty()) out.back().push_back(line.substr(4));
+    }
+    return out;
+  }
+  void clear() const { unlink(log.c_str()); }
+};
+
+// Rebuilds the process-wide save table from a directory of programs.
+void use_programs(const std::string &path) {
+  EnvGuard env;
+  env.set("PATH", path.c_str());
+  env.set("ORNU_IMSAVE_WARNINGS", "NO");
+  THD_forget_path_programs();
+  ISQ_build_save_filters(const_cast<ISQ_save_table *>(ISQ_save_filters()), stderr);
+  THD_forget_path_programs();
+}
+
+std::vector<std::string> entries(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+class ImseqSavers : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (ornu_test::private_display() == nullptr) return;  // each test then fails on it
+    connection();
+    use_programs(tools.dir.path());
+    env.set("ORNU_DECONFLICT", nullptr);
+    env.set("ORNU_ANIM_DUP", nullptr);
+    env.set("ORNU_MPEG_FRAMERATE", nullptr);
+    env.set("ORNU_MPEG_QSCALE", nullptr);
+    env.set("ORNU_MPEG_PATTERN", nullptr);
+    env.set("STANDIN_FAIL", nullptr);
+  }
+  void TearDown() override { use_programs(tool_dir().path()); }
+  standins tools;
+  ornu_test::TempDir out{"imseq_saved"};
+  EnvGuard env;
+};
+
+// The frame files one logged converter call wrote into, in a private
+// directory beside the output.
+std::string private_dir_of(const std::string &frame) { return frame.substr(0, frame.rfind('/')); }
+
+TEST_F(ImseqSavers, AnimationsRunTheirPipelinesInAPrivateDirectoryAndCleanUp) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  env.set("ORNU_ANIM_DUP", "2");
+  const std::string prefix = out.file("movie");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ISQ_save_anim(seq, prefix.c_str(), 0, 0, 1));
+  std::string err = testing::internal::GetCapturedStderr();
+  auto calls = tools.calls();
+  // Six frames: ppmtogif -map <colour map> each, then gifsicle on all six.
+  ASSERT_EQ(calls.size(), 7u) << err;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(calls[i].size(), 3u);
+    EXPECT_EQ(calls[i][0], "ppmtogif");
+    EXPECT_EQ(calls[i][1], "-map");
+    EXPECT_EQ(calls[i][2], private_dir_of(calls[i][2]) + "/palette.ppm");
+  }
+  const std::vector<std::string> &gif = calls[6];
+  ASSERT_EQ(gif.size(), 1u + 6u + 6u);
+  EXPECT_EQ(gif[0], "gifsicle");
+  EXPECT_EQ(std::vector<std::string>(gif.begin() + 1, gif.begin() + 7),
+            (std::vector<std::string>{"-O2", "-d", "20", "-k", "127", "-l"}))
+      << "delay and loop options";
+  const std::string frames = private_dir_of(gif[7]);
+  EXPECT_EQ(private_dir_of(frames), out.path()) << "frames live beside the output";
+  for (int i = 0; i < 6; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame.%05d.gif", i);
+    EXPECT_EQ(gif[7 + i], frames + name);
+  }
+  EXPECT_FALSE(exists(frames)) << "the private directory is removed";
+  EXPECT_EQ(entries(out.path()), (std::vector<std::string>{"movie.gif"}));
+  EXPECT_EQ(ornu_test::read_file(prefix + ".gif").substr(0, 3), "P6\n");
+
+  // The movie: frames through the copy filter, then the encoder's vector.
+  tools.clear();
+  env.set("ORNU_ANIM_DUP", "1");
+  env.set("ORNU_MPEG_FRAMERATE", "24; touch x");
+  env.set("ORNU_MPEG_QSCALE", "5");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ISQ_save_anim(seq, prefix.c_str(), 0, 0, 2));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ORNU_MPEG_FRAMERATE '24; touch x' is not a positive number"), std::string::npos) << err;
+  calls = tools.calls();
+  ASSERT_EQ(calls.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(calls[i], (std::vector<std::string>{"cat"}));
+  const std::vector<std::string> &mpg = calls[3];
+  ASSERT_GE(mpg.size(), 10u);
+  const std::string dir = private_dir_of(mpg[9]);
+  EXPECT_EQ(mpg, (std::vector<std::string>{"ffmpeg", "-loglevel", "quiet", "-y", "-r", "24", "-f", "image2", "-i",
+                                           dir + "/frame.%06d.ppm", "-b", "400k", "-qscale", "5", "-g", "1",
+                                           prefix + ".mpg"}));
+  EXPECT_EQ(ornu_test::read_file(prefix + ".mpg"), "movie");
+  EXPECT_FALSE(exists(dir));
+  EXPECT_EQ(entries(out.path()), (std::vector<std::string>{"movie.gif", "movie.mpg"}));
+  close_viewer(seq);
+}
+
+TEST_F(ImseqSavers, ExistingOutputsNeedTheOverwriteSettingAndFailuresKeepTheFrames) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  const std::string prefix = out.file("clip");
+  const std::string series = out.write("clip.00001.png", "old");
+  ornu_test::write_file(prefix + ".gif", "old gif");
+
+  struct save {
+    const char *what;
+    int mode;
+    bool overwrite;
+    bool result;
+    std::string file, content_prefix;
+  };
+  const std::vector<save> cases = {
+      {"series keeps an existing file", 4, false, false, series, "old"},
+      {"gif refused up front", 1, false, false, prefix + ".gif", "old gif"},
+      {"series with the overwrite setting", 4, true, true, series, "P6\n"},
+      {"gif with the overwrite setting", 1, true, true, prefix + ".gif", "P6\n"},
+  };
+  for (const save &s : cases) {
+    tools.clear();
+    EnvGuard local;
+    local.set("ORNU_DECONFLICT", s.overwrite ? "OVERWRITE" : nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ISQ_save_anim(seq, prefix.c_str(), 0, 0, s.mode), s.result) << s.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ornu_test::read_file(s.file).substr(0, s.content_prefix.size()), s.content_prefix) << s.what << err;
+    if (!s.overwrite) {
+      EXPECT_NE(err.find("not overwritten"), std::string::npos) << s.what << err;
+    }
+    if (s.mode == 1 && !s.overwrite) {
+      EXPECT_TRUE(tools.calls().empty()) << "nothing run for a refused animation";
+    }
+  }
+  // The series without the setting wrote the other two images.
+  EXPECT_TRUE(exists(prefix + ".00000.png") && exists(prefix + ".00002.png"));
+
+  // A failing assembler: no output, the frames kept and named.
+  unlink((prefix + ".gif").c_str());
+  env.set("STANDIN_FAIL", "1");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ISQ_save_anim(seq, prefix.c_str(), 0, 0, 1));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(exists(prefix + ".gif"));
+  const auto calls = tools.calls();
+  ASSERT_FALSE(calls.empty());
+  const std::string kept = private_dir_of(calls.back().back());
+  EXPECT_NE(err.find("its 3 frames are kept in " + kept), std::string::npos) << err;
+  EXPECT_EQ(entries(kept), (std::vector<std::string>{"frame.00000.gif", "frame.00001.gif", "frame.00002.gif",
+                                                      "palette.ppm"}));
+  close_viewer(seq);
+}
+
+TEST_F(ImseqSavers, PrefixesThatAShellWouldReadWriteNothingAndRunNothing) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_single = 0;
+  seq->options.save_format = ISQ_find_save_filter(ISQ_save_filters(), "png");
+  const char *prefixes[] = {"a`touch x`", "a$(touch x)", "a;touch x", "a|touch x", "-x", "a b"};
+  for (const char *p : prefixes) {
+    testing::internal::CaptureStderr();
+    for (int mode = 1; mode <= 4; ++mode) EXPECT_FALSE(ISQ_save_anim(seq, p, 0, 0, mode)) << p;
+    EXPECT_FALSE(drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_AGIF, const_cast<char *>(p))) << p;
+    EXPECT_FALSE(drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_PNG, const_cast<char *>(p))) << p;
+    // The saver chooser's answer: prefix, blow-up, first and last image.
+    void *values[4] = {XtNewString(p), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
+                       reinterpret_cast<void *>(2)};
+    ISQ_saver_CB(nullptr, seq, 4, values);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(seq->aux.saver_prefix == nullptr);
+  }
+  EXPECT_TRUE(tools.calls().empty());
+  EXPECT_TRUE(entries(out.path()).empty());
+  EXPECT_FALSE(exists("x"));
+  ASSERT_EQ(chdir(here), 0);
+  close_viewer(seq);
+}
+
+TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(8);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  const int png = ISQ_find_save_filter(ISQ_save_filters(), "png");
+  ASSERT_GE(png, 0);
+  struct answer {
+    const char *prefix;
+    int save_single, format;
+    int count, first, last;
+    std::vector<std::string> files;
+  };
+  const std::vector<answer> cases = {
+      {"pic", 1, png, 2, 0, 0, {"pic.png"}},
+      {"pic.png", 1, png, 2, 0, 0, {"pic.png"}},
+      {"pic.PNG.", 1, png, 2, 0, 0, {"pic.PNG"}},
+      {"shot", 1, -1, 2, 0, 0, {"shot.pnm"}},
+      {"shot.pnm", 1, -1, 2, 0, 0, {"shot.pnm"}},
+      {"run", 0, png, 4, 5, 2, {"run.0002.png", "run.0003.png", "run.0004.png", "run.0005.png"}},
+      {"abcdefghijklmnopqrstuvwxyz0123456", 1, png, 2, 0, 0, {}},  // 33 characters: nothing at all
+  };
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  for (const answer &a : cases) {
+    // Prefixes are at most 32 characters: the saves go to the working directory.
+    ornu_test::TempDir here{"imseq_chooser"};
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
+    seq->options.save_single = a.save_single;
+    seq->options.save_format = a.format;
+    seq->options.save_gif_anim = seq->options.save_movie = 0;
+    void *values[4] = {XtNewString(a.prefix),
+                       reinterpret_cast<void *>(1), reinterpret_cast<void *>(static_cast<intptr_t>(a.first)),
+                       reinterpret_cast<void *>(static_cast<intptr_t>(a.last))};
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ISQ_saver_CB(nullptr, seq, a.count, values);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entries(here.path()), a.files) << a.prefix << err;
+    if (a.count == 4) {
+      EXPECT_EQ(seq->aux.saver_from, 2);
+      EXPECT_EQ(seq->aux.saver_to, 5);
+    }
+    ASSERT_EQ(chdir(home), 0);
+  }
+  close_viewer(seq);
+}
+
+// The displayed image at image size, read from the X image pixel by pixel
+// with the visual's masks: rows of "r g b" per pixel.
+std::vector<int> displayed_rgb(KDX_imseq *seq) {
+  XImage *xi = seq->given_ximage;
+  std::vector<int> v;
+  auto channel = [](unsigned long p, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<int>(((p & mask) >> shift) * 255 / top);
+  };
+  for (int y = 0; y < xi->height; ++y)
+    for (int x = 0; x < xi->width; ++x) {
+      const unsigned long p = XGetPixel(xi, x, y);
+      v.push_back(channel(p, xi->red_mask));
+      v.push_back(channel(p, xi->green_mask));
+      v.push_back(channel(p, xi->blue_mask));
+    }
+  return v;
+}
+
+TEST_F(ImseqSavers, RealConvertersWriteTheDisplayedImage) {
+  ORNU_REQUIRE_DISPLAY();
+  if (access("/usr/bin/pnmtopng", X_OK) != 0 || access("/usr/bin/cat", X_OK) != 0)
+    GTEST_SKIP() << "netpbm's pnmtopng is not installed";
+  use_programs("/usr/bin");
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  ASSERT_NE(seq->given_ximage, nullptr);
+  const std::vector<int> want = displayed_rgb(seq);
+  const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+  const std::string png = out.file("real.png"), ppm = out.file("real.ppm");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ISQ_save_image_png(seq, png.c_str()));
+  EXPECT_TRUE(ISQ_save_image(seq, ppm.c_str(), &ISQ_save_filters()->ppm, "ppm"));
+  testing::internal::GetCapturedStderr();
+  std::string text;
+  for (int v : want) text += std::to_string(v) + " ";
+  ornu_test::write_file(out.file("want.txt"), text);
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "from PIL import Image\n"
+      "w, h = int(sys.argv[3]), int(sys.argv[4])\n"
+      "want = np.loadtxt(sys.argv[5], dtype=np.int64).reshape(h, w, 3)\n"
+      "png = np.asarray(Image.open(sys.argv[1]).convert('RGB'), dtype=np.int64)\n"
+      "raw = open(sys.argv[2], 'rb').read()\n"
+      "head = raw.split(b'\\n', 3)\n"
+      "assert head[0] == b'P6' and head[1] == b'%d %d' % (w, h) and head[2] == b'255', head[:3]\n"
+      "ppm = np.frombuffer(head[3], dtype=np.uint8).astype(np.int64).reshape(h, w, 3)\n"
+      "print(int(want.max() - want.min()), int(np.abs(png - want).max()), int(np.abs(ppm - want).max()))\n",
+      {png, ppm, std::to_string(w), std::to_string(h), out.file("want.txt")});
+  ASSERT_TRUE(r.ok()) << r.out;
+  const std::vector<double> got = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(got.size(), 3u) << r.out;
+  EXPECT_GT(got[0], 100) << "the displayed gradient spans the grey scale";
+  EXPECT_EQ(got[1], 0) << "the PNG differs from the displayed image";
+  EXPECT_EQ(got[2], 0) << "the PPM differs from the displayed image";
+  close_viewer(seq);
+}
+
+}  // namespace
