@@ -14,6 +14,7 @@
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/image_saver.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/recorder.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"

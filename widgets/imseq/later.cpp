@@ -302,15 +302,6 @@ void ISQ_graymap_draw(KDX_imseq *) {}
 void ISQ_rowgraph_draw(KDX_imseq *) {}
 void ISQ_surfgraph_draw(KDX_imseq *) {}
 
-void ISQ_record_CB(Widget, XtPointer s, XtPointer) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (seq == nullptr) return;
-  if (seq->record_when_box != nullptr) seq->record_when = static_cast<int>(KDX_val_bbox(seq->record_when_box));
-  if (seq->record_where_box != nullptr) seq->record_where = static_cast<int>(KDX_val_bbox(seq->record_where_box));
-}
-void ISQ_record_kill_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
-void ISQ_record_addim(KDX_imseq *, int, int) {}
-
 void ISQ_set_rng_CB(Widget, void *s, KDX_choose_cbs *cbs) {
   auto *seq = static_cast<KDX_imseq *>(s);
   if (!live(seq) || cbs == nullptr) return;
