@@ -298,9 +298,6 @@ void ISQ_but_cnorm_CB(Widget, XtPointer s, XtPointer) {
   ISQ_palette_changed(seq);
 }
 
-void ISQ_graymap_draw(KDX_imseq *) {}
-void ISQ_rowgraph_draw(KDX_imseq *) {}
-void ISQ_surfgraph_draw(KDX_imseq *) {}
 
 void ISQ_set_rng_CB(Widget, void *s, KDX_choose_cbs *cbs) {
   auto *seq = static_cast<KDX_imseq *>(s);

@@ -30,9 +30,6 @@ void ISQ_montage_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_color_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_cswap_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_cnorm_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_graymap_draw(KDX_imseq *seq);
-void ISQ_rowgraph_draw(KDX_imseq *seq);
-void ISQ_surfgraph_draw(KDX_imseq *seq);
 // Chooser callbacks of the colour-bar menu.
 void ISQ_set_rng_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
 void ISQ_set_zcol_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
