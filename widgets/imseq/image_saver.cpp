@@ -88,6 +88,21 @@ void save_one(KDX_imseq *seq, const char *editor_answer) {
     launch_editor(t->editor, file);
 }
 
+// A colour image whose pixels are all grey becomes a byte image (a PGM
+// file then); any other image is returned as it is.
+MRI_IMAGE *grey_if_grey(MRI_IMAGE *im) {
+  if (im == nullptr || im->kind != MRI_rgb) return im;
+  const uint8_t *p = mri_rgb_bytes(im);
+  const int64_t n = im->nvox;
+  for (int64_t i = 0; i < n; ++i)
+    if (p[3 * i] != p[3 * i + 1] || p[3 * i] != p[3 * i + 2]) return im;
+  MRI_IMAGE *g = mri_new(im->nx, im->ny, MRI_byte);
+  uint8_t *o = mri_byte_ptr(g);
+  for (int64_t i = 0; i < n; ++i) o[i] = p[3 * i];
+  mri_free(im);
+  return g;
+}
+
 // Range saves without a filter or animation: colour images as PNM, the
 // displayed colours as PNM, or the caller's data as they are.
 void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
@@ -106,7 +121,7 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
     std::string name = prefix + num;
     if (raw->kind == MRI_rgb || seq->options.save_colour) {
       mri_free(raw);
-      out = ISQ_sequence_picture(seq, k);
+      out = grey_if_grey(ISQ_sequence_picture(seq, k));
       name += ".pnm";
     } else {
       out = mri_flippo(seq->options.rotation, seq->options.flip_lr, raw);

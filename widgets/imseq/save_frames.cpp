@@ -13,6 +13,7 @@
 #include "image/mri_cut.h"
 #include "image/mri_dup2D.h"
 #include "image/mri_to_float.h"
+#include "image/mri_warp2D.h"
 #include "image/quarter_turns.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
@@ -94,24 +95,51 @@ MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags) {
   return zoom_crop(seq, enlarge(seq, im));
 }
 
+namespace {
+
+// Replaces *im by the result of f when f gives one.
+template <class F>
+void replace_with(MRI_IMAGE **im, F f) {
+  MRI_IMAGE *next = f(*im);
+  if (next != nullptr && next != *im) {
+    mri_free(*im);
+    *im = next;
+  }
+}
+
+// The caller's overlay of image `index`, turned like the image, merged in
+// unless overlays are hidden, transparent or mixed with the underlay.
+void merge_overlay(KDX_imseq *seq, int index, MRI_IMAGE **im) {
+  if (seq->options.hide_overlay || seq->overlay_opacity <= 0.0f || seq->mix_mode >= 1) return;
+  auto *ov = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_OVERLAY, seq->getter_data));
+  if (ov == nullptr) return;
+  if (ov->kind == MRI_short || ov->kind == MRI_rgb || ov->kind == MRI_rgba) {
+    replace_with(&ov, [&](MRI_IMAGE *o) { return mri_flippo(seq->options.rotation, seq->options.flip_lr, o); });
+    replace_with(im, [&](MRI_IMAGE *u) { return ISQ_overlay(seq->context, u, ov, seq->overlay_opacity); });
+  }
+  mri_free(ov);
+}
+
+}  // namespace
+
 MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index) {
   if (seq == nullptr || seq->getter == nullptr) return nullptr;
-  auto *raw = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_IMAGE, seq->getter_data));
-  if (raw == nullptr) return nullptr;
-  MRI_IMAGE *turned = mri_flippo(seq->options.rotation, seq->options.flip_lr, raw);
-  if (turned != raw) mri_free(raw);
-  if (turned == nullptr) return nullptr;
-  MRI_IMAGE *rgb = nullptr;
-  if (turned->kind == MRI_rgb) {
-    rgb = turned;
-  } else {
-    MRI_IMAGE *idx = to_palette(seq, turned);
-    mri_free(turned);
-    if (idx == nullptr) return nullptr;
-    rgb = ISQ_short_to_rgb(seq->context, 0, idx);
-    mri_free(idx);
+  MRI_IMAGE *im = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_IMAGE, seq->getter_data));
+  if (im == nullptr) return nullptr;
+  replace_with(&im, [&](MRI_IMAGE *r) { return mri_flippo(seq->options.rotation, seq->options.flip_lr, r); });
+  if (im->kind != MRI_rgb) replace_with(&im, [&](MRI_IMAGE *r) { return to_palette(seq, r); });
+  if (im->kind != MRI_rgb && im->kind != MRI_short) {
+    mri_free(im);
+    return nullptr;
   }
-  return zoom_crop(seq, enlarge(seq, rgb));
+  merge_overlay(seq, index, &im);
+  if (ORNU_yesenv("ORNU_IMAGE_SAVESQUARE")) replace_with(&im, [](MRI_IMAGE *r) { return mri_square_pixels(r); });
+  if (im->kind == MRI_short) replace_with(&im, [&](MRI_IMAGE *r) { return ISQ_short_to_rgb(seq->context, 0, r); });
+  if (im->kind != MRI_rgb) {
+    mri_free(im);
+    return nullptr;
+  }
+  return zoom_crop(seq, enlarge(seq, im));
 }
 
 int ISQ_frame_copies(void) {

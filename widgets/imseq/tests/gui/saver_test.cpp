@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ struct standins {
   }
   standins() {
     for (const char *copy : {"cat", "cjpeg", "pnmquant", "ppmtogif", "pnmtopng"}) add(copy, "exec /bin/cat\n");
+    add("gimp", "exit 0\n");
     // The assemblers fail when the test asks them to.
     add("gifsicle",
         "[ -n \"$STANDIN_FAIL\" ] && exit 3\nfor a in \"$@\"; do case $a in /*) /bin/cat \"$a\";; esac; done\n");
@@ -274,6 +276,8 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
     int save_single, format;
     int count, first, last;
     std::vector<std::string> files;
+    int colour = 0;
+    std::string head = "";  // how the first file begins
   };
   const std::vector<answer> cases = {
       {"pic", 1, png, 2, 0, 0, {"pic.png"}},
@@ -283,6 +287,8 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
       {"shot.pnm", 1, -1, 2, 0, 0, {"shot.pnm"}},
       {"run", 0, png, 4, 5, 2, {"run.0002.png", "run.0003.png", "run.0004.png", "run.0005.png"}},
       {"abcdefghijklmnopqrstuvwxyz0123456", 1, png, 2, 0, 0, {}},  // 33 characters: nothing at all
+      {"data", 0, -1, 4, 0, 1, {"data.0000", "data.0001"}, 0, "MRI 3 64 64\n"},
+      {"grey", 0, -1, 4, 1, 2, {"grey.0001.pnm", "grey.0002.pnm"}, 1, "P5\n64 64\n255\n"},
   };
   char home[4096];
   ASSERT_NE(getcwd(home, sizeof home), nullptr);
@@ -293,6 +299,7 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
     seq->options.save_single = a.save_single;
     seq->options.save_format = a.format;
     seq->options.save_gif_anim = seq->options.save_movie = 0;
+    seq->options.save_colour = a.colour;
     void *values[4] = {XtNewString(a.prefix),
                        reinterpret_cast<void *>(1), reinterpret_cast<void *>(static_cast<intptr_t>(a.first)),
                        reinterpret_cast<void *>(static_cast<intptr_t>(a.last))};
@@ -302,12 +309,74 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(entries(here.path()), a.files) << a.prefix << err;
+    if (!a.head.empty() && !a.files.empty()) {
+      EXPECT_EQ(ornu_test::read_file(here.file(a.files[0])).substr(0, a.head.size()), a.head) << a.prefix;
+    }
     if (a.count == 4) {
-      EXPECT_EQ(seq->aux.saver_from, 2);
-      EXPECT_EQ(seq->aux.saver_to, 5);
+      EXPECT_EQ(seq->aux.saver_from, std::min(a.first, a.last)) << a.prefix;
+      EXPECT_EQ(seq->aux.saver_to, std::max(a.first, a.last)) << a.prefix;
     }
     ASSERT_EQ(chdir(home), 0);
   }
+
+  // "Open in Gimp?" answered yes: the editor gets the file as its one
+  // argument, in the background.
+  ornu_test::TempDir here{"imseq_editor"};
+  ASSERT_EQ(chdir(here.path().c_str()), 0);
+  seq->options.save_single = 1;
+  seq->options.save_format = png;
+  tools.clear();
+  void *values[3] = {XtNewString("ed"), reinterpret_cast<void *>(1), const_cast<char *>("Yes")};
+  testing::internal::CaptureStderr();
+  ISQ_saver_CB(nullptr, seq, 3, values);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_TRUE(wait_for([&] { return tools.calls().size() == 2; }, 30000));
+  const auto calls = tools.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"pnmtopng", "-compression", "9"}));
+  EXPECT_EQ(calls[1], (std::vector<std::string>{"gimp", "ed.png"}));
+  close_viewer(seq);
+}
+
+// A caller whose images carry an overlay: overlay colour 1 on a square.
+struct overlaid : caller {
+  overlaid() : caller(2, false) {}
+  static void *get(int n, int request, void *data) {
+    if (request != ISQ_GET_OVERLAY) return caller::get(n, request, data);
+    auto *c = static_cast<overlaid *>(data);
+    MRI_IMAGE *ov = mri_new(c->nx, c->ny, MRI_short);
+    int16_t *p = mri_short_ptr(ov);
+    for (int y = 10; y < 20; ++y)
+      for (int x = 10; x < 20; ++x) p[x + y * c->nx] = 1;
+    return ov;
+  }
+};
+
+TEST_F(ImseqSavers, ColourPnmSavesAreGreyOrColourAsTheirPixels) {
+  ORNU_REQUIRE_DISPLAY();
+  overlaid c;
+  KDX_imseq *seq = open_KDX_imseq(connection().dc, overlaid::get, &c);
+  ASSERT_NE(seq, nullptr);
+  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
+  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_single = 0;
+  seq->options.save_format = -1;
+  seq->options.save_colour = 1;
+  for (const auto &[hide, head] : std::vector<std::pair<int, std::string>>{{0, "P6\n"}, {1, "P5\n"}}) {
+    seq->options.hide_overlay = hide;
+    const std::string prefix = hide ? "plain" : "over";
+    void *values[4] = {XtNewString(prefix.c_str()), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
+                       reinterpret_cast<void *>(0)};
+    testing::internal::CaptureStdout();
+    ISQ_saver_CB(nullptr, seq, 4, values);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ornu_test::read_file(prefix + ".0000.pnm").substr(0, 3), head) << prefix;
+  }
+  ASSERT_EQ(chdir(home), 0);
   close_viewer(seq);
 }
 
