@@ -77,12 +77,18 @@ void save_one(KDX_imseq *seq, const char *editor_answer) {
     ok = ISQ_output_allowed(file) && mri_write_pnm(file.c_str(), im) == 1;
     if (!ok) ERROR_message("%s was not written", file.c_str());
   } else {
-    MRI_IMAGE *rgb = im;
     INFO_message("Writing one %dx%d image to file %s", im->nx, im->ny, file.c_str());
-    ok = ISQ_write_picture(*filter, file, rgb);
+    ok = ISQ_write_picture(*filter, file, im);
     if (!ok) popdown_saver();
   }
   mri_free(im);
+  static bool warned = false;
+  if (ok && !warned && seq->context->visual_class == KDX_TRUE_COLOR && seq->context->depth == 16) {
+    warned = true;
+    std::fputs("\n*** WARNING: Save One with X11 TrueColor depth=16 can ***\n"
+               "***          result in gray pixels not having R=G=B.  ***\n",
+               stderr);
+  }
   if (ok && filter != nullptr && editor_answer != nullptr && editor_answer[0] == 'Y' && !t->editor.empty() &&
       THD_is_file(file.c_str()))
     launch_editor(t->editor, file);
