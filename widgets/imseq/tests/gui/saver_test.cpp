@@ -178,6 +178,38 @@ TEST_F(ImseqSavers, AnimationsRunTheirPipelinesInAPrivateDirectoryAndCleanUp) {
   close_viewer(seq);
 }
 
+TEST_F(ImseqSavers, DriveCodesRunOneConverterPerFile) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  struct save {
+    int code;
+    const char *name;
+    std::vector<std::string> argv;  // each call's
+    std::vector<std::string> files;
+  };
+  const std::vector<save> cases = {
+      {ISQ_DRIVE_SAVE_JPEG, "one", {"cjpeg", "-quality", "95"}, {"one.jpg"}},
+      {ISQ_DRIVE_SAVE_PNG, "two.PNG", {"pnmtopng", "-compression", "9"}, {"two.PNG"}},
+      {ISQ_DRIVE_SAVE_JPEG_SERIES, "j", {"cjpeg", "-quality", "95"}, {"j.00000.jpg", "j.00001.jpg", "j.00002.jpg"}},
+      {ISQ_DRIVE_SAVE_PNG_SERIES, "p", {"pnmtopng", "-compression", "9"},
+       {"p.00000.png", "p.00001.png", "p.00002.png"}},
+  };
+  for (const save &s : cases) {
+    ornu_test::TempDir here{"imseq_drive"};
+    tools.clear();
+    const std::string name = here.file(s.name);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(drive_KDX_imseq(seq, s.code, const_cast<char *>(name.c_str()))) << s.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entries(here.path()), s.files) << s.name << err;
+    EXPECT_EQ(tools.calls(), std::vector<std::vector<std::string>>(s.files.size(), s.argv)) << s.name;
+    for (const std::string &f : s.files) EXPECT_EQ(ornu_test::read_file(here.file(f)).substr(0, 3), "P6\n") << f;
+  }
+  close_viewer(seq);
+}
+
 TEST_F(ImseqSavers, ExistingOutputsNeedTheOverwriteSettingAndFailuresKeepTheFrames) {
   ORNU_REQUIRE_DISPLAY();
   caller c(3);
