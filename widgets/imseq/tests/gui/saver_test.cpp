@@ -210,6 +210,40 @@ TEST_F(ImseqSavers, DriveCodesRunOneConverterPerFile) {
   close_viewer(seq);
 }
 
+TEST_F(ImseqSavers, RawSavesOfTheImageAndTheMontage) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(20);
+  c.nx = 6;
+  c.ny = 4;
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  ISQ_drive_int(seq, ISQ_DRIVE_NEW_IMAGE, 10);
+  pump();
+  const std::string one = out.file("one.raw"), mont = out.file("mont.raw");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ISQ_save_raw(seq, one.c_str()));
+  seq->montage[0] = seq->montage[1] = 3;
+  seq->montage[2] = 0;
+  EXPECT_TRUE(ISQ_save_raw_montage(seq, mont.c_str()));
+  EXPECT_FALSE(ISQ_save_raw(seq, one.c_str())) << "an existing file is kept";
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Writing one 18x12 raw image (type=float bytes=864) to file '" + mont + "'"), std::string::npos)
+      << err;
+  seq->montage[0] = seq->montage[1] = 1;
+  // numpy: the current image, and panes 6..14 three across, top row first.
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "one = np.fromfile(sys.argv[1], dtype=np.float32).reshape(4, 6)\n"
+      "mont = np.fromfile(sys.argv[2], dtype=np.float32).reshape(12, 18)\n"
+      "img = lambda n: np.tile(np.arange(6, dtype=np.float32) + n, (4, 1))\n"
+      "want = np.vstack([np.hstack([img(6 + 3 * r + c) for c in range(3)]) for r in range(3)])\n"
+      "print(int(np.array_equal(one, img(10))), int(np.array_equal(mont, want)))\n",
+      {one, mont});
+  ASSERT_TRUE(r.ok()) << r.out;
+  EXPECT_EQ(r.out, "1 1\n");
+  close_viewer(seq);
+}
+
 TEST_F(ImseqSavers, ExistingOutputsNeedTheOverwriteSettingAndFailuresKeepTheFrames) {
   ORNU_REQUIRE_DISPLAY();
   caller c(3);
