@@ -85,9 +85,10 @@ void save_one(KDX_imseq *seq, const char *editor_answer) {
   static bool warned = false;
   if (ok && !warned && seq->context->visual_class == KDX_TRUE_COLOR && seq->context->depth == 16) {
     warned = true;
-    std::fputs("\n*** WARNING: Save One with X11 TrueColor depth=16 can ***\n"
-               "***          result in gray pixels not having R=G=B.  ***\n",
-               stderr);
+    std::fputs(
+        "\n*** WARNING: Save One with X11 TrueColor depth=16 can ***\n"
+        "***          result in gray pixels not having R=G=B.  ***\n",
+        stderr);
   }
   if (ok && filter != nullptr && editor_answer != nullptr && editor_answer[0] == 'Y' && !t->editor.empty() &&
       THD_is_file(file.c_str()))
@@ -212,19 +213,19 @@ void ISQ_but_save_CB(Widget w, XtPointer s, XtPointer) {
   const int last = seq->status->image_count - 1;
   if (o.save_single == 0 || o.save_gif_anim || o.save_movie) {
     KDX_choose_stuff(w, "Image Saver (Multiple)", ISQ_saver_CB, seq, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER,
-                     "Blowup ", 1, 8, blow, KDX_STUFF_INTEGER, "From:  ", 0, last, 0, KDX_STUFF_INTEGER, "To:    ",
-                     0, last, last, 0);
+                     "Blowup ", 1, 8, blow, KDX_STUFF_INTEGER, "From:  ", 0, last, 0, KDX_STUFF_INTEGER, "To:    ", 0,
+                     last, last, 0);
     return;
   }
   const ISQ_save_table *t = ISQ_save_filters();
   const int f = o.save_format;
   const bool editor = f >= 0 && f < static_cast<int>(t->filters.size()) && t->filters[f].editor_flag != 0;
   if (editor)
-    KDX_choose_stuff(w, "Image Saver (One)", ISQ_saver_CB, seq, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER,
-                     "Blowup ", 1, 8, blow, KDX_STUFF_YESNO, "Open in Gimp?", 0);
+    KDX_choose_stuff(w, "Image Saver (One)", ISQ_saver_CB, seq, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER, "Blowup ",
+                     1, 8, blow, KDX_STUFF_YESNO, "Open in Gimp?", 0);
   else
-    KDX_choose_stuff(w, "Image Saver (One)", ISQ_saver_CB, seq, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER,
-                     "Blowup ", 1, 8, blow, 0);
+    KDX_choose_stuff(w, "Image Saver (One)", ISQ_saver_CB, seq, KDX_STUFF_TEXT, "Prefix", KDX_STUFF_INTEGER, "Blowup ",
+                     1, 8, blow, 0);
 }
 
 void ISQ_saver_CB(Widget, void *s, int count, void **values) {
@@ -291,9 +292,8 @@ void ISQ_saveformat_CB(Widget, void *s, KDX_choose_cbs *cbs) {
     }
     if (!t->mpeg.empty() && choice == next) o.save_movie = 1;
   }
-  KDX_set_widget_label(seq->save_button, o.save_format < 0 && !o.save_gif_anim && !o.save_movie
-                                             ? "Save:bkg"
-                                             : ISQ_save_label(&o));
+  KDX_set_widget_label(seq->save_button,
+                       o.save_format < 0 && !o.save_gif_anim && !o.save_movie ? "Save:bkg" : ISQ_save_label(&o));
 }
 
 bool ISQ_save_raw(KDX_imseq *seq, const char *name) {
@@ -304,8 +304,8 @@ bool ISQ_save_raw(KDX_imseq *seq, const char *name) {
     ERROR_message("raw save to %s: no current image", file.c_str());
     return false;
   }
-  INFO_message("Writing one %dx%d raw image (type=%s bytes=%d) to file '%s'", im->nx, im->ny,
-               mri_kind_name(im->kind), static_cast<int>(im->pixel_size * im->nvox), file.c_str());
+  INFO_message("Writing one %dx%d raw image (type=%s bytes=%d) to file '%s'", im->nx, im->ny, mri_kind_name(im->kind),
+               static_cast<int>(im->pixel_size * im->nvox), file.c_str());
   const bool ok = ISQ_output_allowed(file) && mri_write_raw(file.c_str(), im) == 1;
   if (!ok) ERROR_message("%s was not written", file.c_str());
   mri_free(im);

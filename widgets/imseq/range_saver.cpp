@@ -59,8 +59,7 @@ std::vector<std::string> ISQ_mpeg_arguments(const std::string &frames, int copie
     if (good) {
       words = got;
     } else {
-      WARNING_message("ORNU_MPEG_PATTERN '%s' has characters other than letters, digits and -:._+ : not used",
-                      pattern);
+      WARNING_message("ORNU_MPEG_PATTERN '%s' has characters other than letters, digits and -:._+ : not used", pattern);
       use_default = true;
     }
   }

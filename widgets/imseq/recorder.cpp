@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "image/mri_rgb.h"
 #include "plot/memplot.h"
 #include "widgets/imseq/aux_windows.h"
 #include "widgets/imseq/later.h"
-#include "image/mri_rgb.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -103,17 +103,14 @@ void *ISQ_record_getim(int index, int request, void *data) {
   index = std::clamp(index, 0, c - 1);
   switch (request) {
     case ISQ_GET_IMAGE:
-    case ISQ_GET_SIZING_IMAGE:
-      return (n > 0 && r->images[index] != nullptr) ? mri_to_rgb(r->images[index]) : nullptr;
+    case ISQ_GET_SIZING_IMAGE: return (n > 0 && r->images[index] != nullptr) ? mri_to_rgb(r->images[index]) : nullptr;
     case ISQ_GET_STATUS:
       if (r == nullptr) return nullptr;
       r->status.image_count = r->status.series_count = c;
       r->status.notify = ISQ_record_send_CB;
       return &r->status;
-    case ISQ_GET_LINES:
-      return (n > 0 && r->plots[index] != nullptr) ? memplot_copy(r->plots[index]) : nullptr;
-    default:
-      return nullptr;
+    case ISQ_GET_LINES: return (n > 0 && r->plots[index] != nullptr) ? memplot_copy(r->plots[index]) : nullptr;
+    default: return nullptr;
   }
 }
 

@@ -35,8 +35,8 @@ MRI_IMAGE *from_buffer(int width, int height, const unsigned char *pixels, int b
 }
 
 void hide_controls(KDX_imseq *seq) {
-  std::vector<Widget> gone = {seq->colour_bar, seq->colr_button, seq->swap_button, seq->norm_button,
-                              seq->opacity_separator, seq->info_label};
+  std::vector<Widget> gone = {seq->colour_bar,  seq->colr_button,       seq->swap_button,
+                              seq->norm_button, seq->opacity_separator, seq->info_label};
   if (seq->arrowpad != nullptr) gone.push_back(seq->arrowpad->form);
   for (KDX_arrowval *av : {seq->arrow_c, seq->arrow_b, seq->arrow_r, seq->arrow_g, seq->opacity_field})
     if (av != nullptr) gone.push_back(av->row_column);
@@ -133,15 +133,13 @@ void *SNAP_imseq_getim(int index, int request, void *) {
   index = std::clamp(index, 0, c - 1);
   switch (request) {
     case ISQ_GET_IMAGE:
-    case ISQ_GET_SIZING_IMAGE:
-      return n > 0 ? mri_copy(g_snaps[index]) : nullptr;
+    case ISQ_GET_SIZING_IMAGE: return n > 0 ? mri_copy(g_snaps[index]) : nullptr;
     case ISQ_GET_STATUS:
       g_status = KDX_imseq_info{};
       g_status.image_count = g_status.series_count = c;
       g_status.notify = SNAP_imseq_send_CB;
       return &g_status;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -139,9 +139,8 @@ void ISQ_surfgraph_draw(KDX_imseq *seq) {
   KDX_arrowpad *pad = new_KDX_arrowpad(w->form, ISQ_surfgraph_arrowpad_CB, seq);
   seq->aux.surfgraph_pad = pad;
   if (pad == nullptr) return;
-  XtVaSetValues(pad->form, XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                XmNtopAttachment, XmATTACH_NONE, XmNleftAttachment, XmATTACH_NONE, XmNwidth, 60, XmNheight, 60,
-                nullptr);
+  XtVaSetValues(pad->form, XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
+                XmATTACH_NONE, XmNleftAttachment, XmATTACH_NONE, XmNwidth, 60, XmNheight, 60, nullptr);
   KDX_set_widget_bg(pad->form, "white", 0);
   XtManageChild(pad->form);
   pad->owner = seq;
@@ -194,8 +193,7 @@ void ISQ_surfgraph_arrowpad_CB(KDX_arrowpad *pad, void *s) {
       theta = kTheta;
       phi = kPhi;
       break;
-    default:
-      return;
+    default: return;
   }
   theta = ISQ_surfgraph_wrap(theta);
   phi = ISQ_surfgraph_wrap(phi);

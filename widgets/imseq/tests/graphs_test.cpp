@@ -1,6 +1,7 @@
 // The data the viewer's graphs hand to the plot package: grey-map curves
 // against numpy, which rows the row graphs take, the flag markers, and the
 // surface plot's refusals and angle wrapping.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 
 #include "plot/memplot.h"
 #include "tests/support/oracle.h"
+// X after GoogleTest (its macros clash with its templates).
 #include "widgets/imseq/graphs.h"
+// clang-format on
 
 namespace {
 
@@ -70,8 +73,8 @@ TEST(ImseqGraphs, GreyMapCurvesAgreeWithNumpy) {
         << c.what;
     std::string g;
     for (int v : grey) g += std::to_string(v) + " ";
-    const auto r = ornu_test::run_python(kGreyMapOracle, {std::to_string(c.nlev), std::to_string(c.bot),
-                                                          std::to_string(c.top), g, join(c.values)});
+    const auto r = ornu_test::run_python(
+        kGreyMapOracle, {std::to_string(c.nlev), std::to_string(c.bot), std::to_string(c.top), g, join(c.values)});
     ASSERT_TRUE(r.ok()) << c.what << r.out;
     std::vector<std::vector<double>> rows;
     size_t at = 0;
@@ -108,11 +111,11 @@ TEST(ImseqGraphs, RowGraphsTakeTheCrosshairRowAndThoseAbove) {
   struct row_case {
     int count, jbot, xmark;
     bool marker;
-    int rows;  // graphed rows
+    int rows;   // graphed rows
     int marks;  // marker lines of each colour
   };
   const row_case cases[] = {
-      {9, 0, 5, true, 1, 4}, {9, 3, 5, true, 4, 4}, {2, 6, 5, true, 2, 4},
+      {9, 0, 5, true, 1, 4},  {9, 3, 5, true, 4, 4},  {2, 6, 5, true, 2, 4},
       {3, 5, 5, false, 3, 0}, {3, 5, 40, true, 3, 0}, {3, 5, -1, true, 3, 0},
   };
   for (const row_case &c : cases) {

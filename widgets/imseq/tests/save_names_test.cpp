@@ -16,7 +16,7 @@ TEST(ImseqSaveNames, SingleSavesAndSuffixedNames) {
     const char *prefix, *suffix, *file;
   };
   const single singles[] = {
-      {"pic.", "jpg", "pic.jpg"},       {"pic.jpg.", "jpg", "pic.jpg"}, {"pic.JPG.", "jpg", "pic.JPG"},
+      {"pic.", "jpg", "pic.jpg"},           {"pic.jpg.", "jpg", "pic.jpg"}, {"pic.JPG.", "jpg", "pic.JPG"},
       {"pic.jpgx.", "jpg", "pic.jpgx.jpg"}, {"shot.", nullptr, "shot.pnm"}, {"shot.pnm.", nullptr, "shot.pnm"},
       {"d/x.png.", "png", "d/x.png"},
   };
@@ -35,7 +35,7 @@ TEST(ImseqSaveNames, AnimationRanges) {
     int want_first, want_last;
   };
   const range cases[] = {
-      {10, 0, 0, true, true, 0, 9},   {10, -3, 0, true, true, 7, 9},  {10, 4, 4, true, false, 4, 4},
+      {10, 0, 0, true, true, 0, 9},   {10, -3, 0, true, true, 7, 9},    {10, 4, 4, true, false, 4, 4},
       {10, 4, 4, false, true, 4, 4},  {10, -20, -2, false, true, 0, 8}, {10, 2, 50, true, true, 2, 9},
       {10, 8, 3, false, false, 8, 3}, {1, 0, 0, true, false, 0, 0},
   };
@@ -69,7 +69,8 @@ TEST(ImseqSaveNames, MovieEncoderArgumentsAreWordsNeverShellText) {
     const std::vector<std::string> a = ISQ_mpeg_arguments("dir/frame.%06d.ppm", c.copies, "out.mpg");
     testing::internal::GetCapturedStderr();
     std::vector<std::string> want = {"-r", (c.rate && std::string(c.rate) != "$(reboot)") ? c.rate : "24",
-                                     "-f", "image2", "-i", "dir/frame.%06d.ppm"};
+                                     "-f", "image2",
+                                     "-i", "dir/frame.%06d.ppm"};
     want.insert(want.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(a, want) << (c.pattern ? c.pattern : "(no pattern)");
   }

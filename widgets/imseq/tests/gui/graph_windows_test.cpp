@@ -104,8 +104,8 @@ TEST(ImseqGraphWindows, MenusOpenRefreshAndCloseTheWindows) {
     float theta, phi;
   };
   const turn turns[] = {
-      {AP_UP, ShiftMask, 5, 100, 275, 100},     {AP_DOWN, 0, 355, 100, 5, 100},
-      {AP_LEFT, Mod1Mask, 55, 359, 55, 1},      {AP_RIGHT, ControlMask, 55, 10, 55, 280},
+      {AP_UP, ShiftMask, 5, 100, 275, 100},  {AP_DOWN, 0, 355, 100, 5, 100},
+      {AP_LEFT, Mod1Mask, 55, 359, 55, 1},   {AP_RIGHT, ControlMask, 55, 10, 55, 280},
       {AP_MID, ShiftMask, 123, 45, 55, 285},
   };
   for (const turn &t : turns) {

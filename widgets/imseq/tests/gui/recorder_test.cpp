@@ -74,10 +74,10 @@ TEST(ImseqRecorder, WhereChoicesPlaceReplaceAndEraseRecordedImages) {
 
   struct step {
     const char *what;
-    int where;       // record_where; -1: no recording, set the recorder's index to `show`
-    int show;        // image shown (recorded) or recorder index
+    int where;  // record_where; -1: no recording, set the recorder's index to `show`
+    int show;   // image shown (recorded) or recorder index
     std::vector<int> want;
-    int index;       // the recorder's image afterwards
+    int index;  // the recorder's image afterwards
   };
   const std::vector<step> steps = {
       {"the first recording goes to 0 whatever the choice", 16, 1, {1}, 0},

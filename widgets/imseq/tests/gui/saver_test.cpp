@@ -61,8 +61,10 @@ struct standins {
       const size_t end = text.find('\n', at);
       const std::string line = text.substr(at, end - at);
       at = end == std::string::npos ? text.size() : end + 1;
-      if (line.rfind("CALL ", 0) == 0) out.push_back({line.substr(5)});
-      else if (line.rfind("ARG ", 0) == 0 && !out.empty()) out.back().push_back(line.substr(4));
+      if (line.rfind("CALL ", 0) == 0)
+        out.push_back({line.substr(5)});
+      else if (line.rfind("ARG ", 0) == 0 && !out.empty())
+        out.back().push_back(line.substr(4));
     }
     return out;
   }
@@ -193,7 +195,9 @@ TEST_F(ImseqSavers, DriveCodesRunOneConverterPerFile) {
       {ISQ_DRIVE_SAVE_JPEG, "one", {"cjpeg", "-quality", "95"}, {"one.jpg"}},
       {ISQ_DRIVE_SAVE_PNG, "two.PNG", {"pnmtopng", "-compression", "9"}, {"two.PNG"}},
       {ISQ_DRIVE_SAVE_JPEG_SERIES, "j", {"cjpeg", "-quality", "95"}, {"j.00000.jpg", "j.00001.jpg", "j.00002.jpg"}},
-      {ISQ_DRIVE_SAVE_PNG_SERIES, "p", {"pnmtopng", "-compression", "9"},
+      {ISQ_DRIVE_SAVE_PNG_SERIES,
+       "p",
+       {"pnmtopng", "-compression", "9"},
        {"p.00000.png", "p.00001.png", "p.00002.png"}},
   };
   for (const save &s : cases) {
@@ -295,8 +299,8 @@ TEST_F(ImseqSavers, ExistingOutputsNeedTheOverwriteSettingAndFailuresKeepTheFram
   ASSERT_FALSE(calls.empty());
   const std::string kept = private_dir_of(calls.back().back());
   EXPECT_NE(err.find("its 3 frames are kept in " + kept), std::string::npos) << err;
-  EXPECT_EQ(entries(kept), (std::vector<std::string>{"frame.00000.gif", "frame.00001.gif", "frame.00002.gif",
-                                                      "palette.ppm"}));
+  EXPECT_EQ(entries(kept),
+            (std::vector<std::string>{"frame.00000.gif", "frame.00001.gif", "frame.00002.gif", "palette.ppm"}));
   close_viewer(seq);
 }
 
@@ -366,8 +370,8 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
     seq->options.save_format = a.format;
     seq->options.save_gif_anim = seq->options.save_movie = 0;
     seq->options.save_colour = a.colour;
-    void *values[4] = {XtNewString(a.prefix),
-                       reinterpret_cast<void *>(1), reinterpret_cast<void *>(static_cast<intptr_t>(a.first)),
+    void *values[4] = {XtNewString(a.prefix), reinterpret_cast<void *>(1),
+                       reinterpret_cast<void *>(static_cast<intptr_t>(a.first)),
                        reinterpret_cast<void *>(static_cast<intptr_t>(a.last))};
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();

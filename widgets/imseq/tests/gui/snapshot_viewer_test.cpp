@@ -95,8 +95,8 @@ TEST(ImseqSnapshots, DuplicatesViewerGetterSaversAndClosing) {
   EXPECT_STREQ(title, "Snapshots");
 
   // The getter hands out clamped copies.
-  for (const auto &[index, seed] : std::vector<std::pair<int, const std::vector<unsigned char> *>>{
-           {-5, &a}, {1, &b}, {99, &a}}) {
+  for (const auto &[index, seed] :
+       std::vector<std::pair<int, const std::vector<unsigned char> *>>{{-5, &a}, {1, &b}, {99, &a}}) {
     auto *im = static_cast<MRI_IMAGE *>(SNAP_imseq_getim(index, ISQ_GET_IMAGE, nullptr));
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(std::memcmp(mri_rgb_bytes(im), seed->data(), seed->size()), 0) << index;
@@ -112,8 +112,7 @@ TEST(ImseqSnapshots, DuplicatesViewerGetterSaversAndClosing) {
   ISQ_snap_png_rng(prefix.c_str(), 1, 2);
   ISQ_snap_agif_all(prefix.c_str());
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("2 images saved in files " + prefix + ".00001.png .. " + prefix + ".00002.png"),
-            std::string::npos)
+  EXPECT_NE(err.find("2 images saved in files " + prefix + ".00001.png .. " + prefix + ".00002.png"), std::string::npos)
       << err;
   EXPECT_NE(err.find("Can't save AGIF - missing filter!"), std::string::npos) << err;
   const std::string header = "P6\n32 24\n255\n";
