@@ -4,6 +4,7 @@
 #include "runtime/prefilter.h"
 #include "widgets/choosers.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/graphs.h"
 #include "widgets/imseq/later.h"
 
 namespace {

@@ -16,6 +16,9 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/aux_windows.h"
+#include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/recorder.h"
 #include "widgets/imseq/later.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/popup_message.h"
@@ -41,6 +44,7 @@ void ISQ_but_done_CB(Widget, XtPointer s, XtPointer) {
     seq->dialog_kind = -1;
     XVQ_sleep(1);
   }
+  ISQ_aux_close(seq);
   ISQ_free_alldata(seq);
   if (seq->shell != nullptr) XtDestroyWidget(seq->shell);
   XVQ_sleep(3);

@@ -23,6 +23,7 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/image_saver.h"
 #include "widgets/imseq/later.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/option_menu.h"

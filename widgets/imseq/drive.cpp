@@ -12,7 +12,9 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/image_saver.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/recorder.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
@@ -667,13 +669,13 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       return ISQ_save_image(seq, req->file_name, req->filter, nullptr) ? True : False;
     }
     case ISQ_DRIVE_SAVE_AGIF:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 1);
+      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 1);
     case ISQ_DRIVE_SAVE_MPEG:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 2);
+      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 2);
     case ISQ_DRIVE_SAVE_JPEG_SERIES:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 3);
+      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 3);
     case ISQ_DRIVE_SAVE_PNG_SERIES:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 4);
+      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 4);
     case ISQ_DRIVE_SAVE_RAW:
       return prefix_ok(text) && ISQ_save_raw(seq, text);
     case ISQ_DRIVE_SAVE_RAW_MONTAGE:

@@ -10,6 +10,8 @@
 
 #include "runtime/environ.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/graphs.h"
 #include "widgets/imseq/later.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"

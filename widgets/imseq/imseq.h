@@ -39,6 +39,7 @@
 #include <cstdint>
 
 #include "image/mri_image.h"
+#include "widgets/imseq/aux_state.h"
 #include "widgets/arrow_pad.h"
 #include "widgets/arrow_value.h"
 #include "widgets/button_box.h"
@@ -233,6 +234,7 @@ struct KDX_imseq {
   KDX_bbox *record_when_box, *record_where_box;
   int32_t record_when, record_where;
   int32_t is_recorder;
+  ISQ_aux_state aux;  // savers, recorder and graphs
 
   Widget plots_toggle_parent;
   KDX_bbox *plots_box, *crop_centre_box;

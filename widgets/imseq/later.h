@@ -27,22 +27,9 @@ void ISQ_cropper(KDX_imseq *seq, XButtonEvent *event);
 void ISQ_set_pen_mode(KDX_imseq *seq, int mode);
 void ISQ_but_disp_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_montage_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_but_save_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_color_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_cswap_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_cnorm_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_graymap_draw(KDX_imseq *seq);
-void ISQ_rowgraph_draw(KDX_imseq *seq);
-void ISQ_surfgraph_draw(KDX_imseq *seq);
-void ISQ_record_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_record_kill_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_record_addim(KDX_imseq *seq, int position, int method);
-void ISQ_saveformat_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-// Saving: true when the file was written.
-bool ISQ_save_image(KDX_imseq *seq, const char *name, const ISQ_save_filter *filter, const char *suffix);
-bool ISQ_save_anim(KDX_imseq *seq, const char *prefix, int mode);
-bool ISQ_save_raw(KDX_imseq *seq, const char *prefix);
-bool ISQ_save_raw_montage(KDX_imseq *seq, const char *prefix);
 // Chooser callbacks of the colour-bar menu.
 void ISQ_set_rng_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
 void ISQ_set_zcol_CB(Widget w, void *seq, KDX_choose_cbs *cbs);

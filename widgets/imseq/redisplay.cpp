@@ -13,7 +13,9 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/graphs.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/recorder.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 

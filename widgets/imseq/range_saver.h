@@ -1,0 +1,36 @@
+// The range saver shared by the Save button and ISQ_save_anim: images
+// first..last rebuilt and written as numbered files through a filter, or as
+// frames in a private directory assembled into an animated GIF or an
+// MPEG-1 movie.  Internal to the viewer.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/save_filters.h"
+
+enum class ISQ_range_kind { agif, mpeg, numbered };
+
+struct ISQ_range_job {
+  ISQ_range_kind kind = ISQ_range_kind::numbered;
+  int first = 0, last = 0;
+  // numbered files: the filter and the name pattern's digit count
+  // (prefix, the image number in that many digits, ".", the suffix)
+  const ISQ_save_filter *filter = nullptr;
+  int digits = 5;
+  Widget meter = nullptr;  // progress meter, or null
+};
+
+// The MPEG encoder's arguments after its program: frame rate, input frame
+// pattern, bit rate, quality, group pattern and output, from
+// ORNU_MPEG_FRAMERATE (a positive number, default 24), ORNU_MPEG_QSCALE
+// (1..31, default 11) and ORNU_MPEG_PATTERN (words of letters, digits and
+// "-:._+"; default "-g 1" with one copy per image, else none).  Unusable
+// values are warned about and replaced by the defaults.
+std::vector<std::string> ISQ_mpeg_arguments(const std::string &frames, int copies, const std::string &output);
+
+// Runs the job with the prefix (ending in "."): true when every file, or
+// the animation, was written.  Messages as the savers give them.
+bool ISQ_save_range(KDX_imseq *seq, const std::string &prefix, const ISQ_range_job &job);

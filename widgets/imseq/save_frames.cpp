@@ -1,0 +1,208 @@
+#include "widgets/imseq/save_frames.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "image/mri_copy.h"
+#include "image/mri_cut.h"
+#include "image/mri_dup2D.h"
+#include "image/mri_to_float.h"
+#include "image/mri_warp2D.h"
+#include "image/quarter_turns.h"
+#include "runtime/environ.h"
+#include "runtime/prefilter.h"
+#include "widgets/overlay_blending.h"
+#include "widgets/x_images.h"
+
+int ISQ_save_enlargement(const KDX_imseq *seq) {
+  const int blow = (seq->aux.saver_blowup >= 1 && seq->aux.saver_blowup <= 8) ? seq->aux.saver_blowup : 1;
+  return std::max({seq->zoom_level, blow, 1});
+}
+
+namespace {
+
+// Enlarges an rgb image by the save enlargement (nearest neighbour when
+// ORNU_IMAGE_ZOOM_NN begins with N); the image itself when no enlargement
+// is asked for or none could be made.
+MRI_IMAGE *enlarge(const KDX_imseq *seq, MRI_IMAGE *im) {
+  const int u = ISQ_save_enlargement(seq);
+  if (u <= 1 || im == nullptr || im->kind != MRI_rgb) return im;
+  const bool nn = ORNU_noenv("ORNU_IMAGE_ZOOM_NN") != 0;
+  if (nn) mri_dup2D_mode(-7);
+  MRI_IMAGE *big = mri_dup2D(u, im);
+  if (nn) mri_dup2D_mode(7);
+  if (big == nullptr) return im;
+  mri_free(im);
+  return big;
+}
+
+// The zoomed-crop rule: with a zoom above 1, no blow-up, a 1 x 1 montage
+// and ORNU_CROP_ZOOMSAVE set to yes, only the visible part is kept.
+MRI_IMAGE *zoom_crop(const KDX_imseq *seq, MRI_IMAGE *im) {
+  const int z = seq->zoom_level;
+  if (im == nullptr || z <= 1 || seq->aux.saver_blowup > 1 || seq->montage[0] * seq->montage[1] > 1 ||
+      im->kind != MRI_rgb || !ORNU_yesenv("ORNU_CROP_ZOOMSAVE"))
+    return im;
+  const int w = im->nx / z, h = im->ny / z;
+  if (w < 1 || h < 1) return im;
+  int x0 = static_cast<int>(seq->zoom_h * im->nx), y0 = static_cast<int>(seq->zoom_v * im->ny);
+  x0 = std::clamp(x0, 0, im->nx - w);
+  y0 = std::clamp(y0, 0, im->ny - h);
+  MRI_IMAGE *cut = mri_cut_2D(im, x0, x0 + w - 1, y0, y0 + h - 1);
+  if (cut == nullptr) return im;
+  mri_free(im);
+  return cut;
+}
+
+// Grey images scaled over their own finite range onto the image palette,
+// as short palette indices.
+MRI_IMAGE *to_palette(KDX_imseq *seq, MRI_IMAGE *im) {
+  MRI_IMAGE *f = mri_to_float(im);
+  if (f == nullptr) return nullptr;
+  const float *fp = mri_float_ptr(f);
+  const int n = f->nx * f->ny;
+  float lo = 0, hi = 0;
+  bool first = true;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(fp[i])) continue;
+    if (first || fp[i] < lo) lo = fp[i];
+    if (first || fp[i] > hi) hi = fp[i];
+    first = false;
+  }
+  const int top = std::max(seq->context->image_color_count - 1, 1);
+  MRI_IMAGE *out = mri_new(f->nx, f->ny, MRI_short);
+  int16_t *o = mri_short_ptr(out);
+  for (int i = 0; i < n; ++i) {
+    const float s = (hi > lo && std::isfinite(fp[i])) ? (fp[i] - lo) / (hi - lo) : 0.0f;
+    o[i] = static_cast<int16_t>(std::lround(s * top));
+  }
+  mri_free(f);
+  return out;
+}
+
+}  // namespace
+
+MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags) {
+  if (seq == nullptr || seq->given_ximage == nullptr) return nullptr;
+  MRI_IMAGE *im = XImage_to_mri(seq->context, seq->given_ximage, flags);
+  if (im == nullptr) return nullptr;
+  return zoom_crop(seq, enlarge(seq, im));
+}
+
+namespace {
+
+// Replaces *im by the result of f when f gives one.
+template <class F>
+void replace_with(MRI_IMAGE **im, F f) {
+  MRI_IMAGE *next = f(*im);
+  if (next != nullptr && next != *im) {
+    mri_free(*im);
+    *im = next;
+  }
+}
+
+// The caller's overlay of image `index`, turned like the image, merged in
+// unless overlays are hidden, transparent or mixed with the underlay.
+void merge_overlay(KDX_imseq *seq, int index, MRI_IMAGE **im) {
+  if (seq->options.hide_overlay || seq->overlay_opacity <= 0.0f || seq->mix_mode >= 1) return;
+  auto *ov = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_OVERLAY, seq->getter_data));
+  if (ov == nullptr) return;
+  if (ov->kind == MRI_short || ov->kind == MRI_rgb || ov->kind == MRI_rgba) {
+    replace_with(&ov, [&](MRI_IMAGE *o) { return mri_flippo(seq->options.rotation, seq->options.flip_lr, o); });
+    replace_with(im, [&](MRI_IMAGE *u) { return ISQ_overlay(seq->context, u, ov, seq->overlay_opacity); });
+  }
+  mri_free(ov);
+}
+
+}  // namespace
+
+MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index) {
+  if (seq == nullptr || seq->getter == nullptr) return nullptr;
+  MRI_IMAGE *im = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_IMAGE, seq->getter_data));
+  if (im == nullptr) return nullptr;
+  replace_with(&im, [&](MRI_IMAGE *r) { return mri_flippo(seq->options.rotation, seq->options.flip_lr, r); });
+  if (im->kind != MRI_rgb) replace_with(&im, [&](MRI_IMAGE *r) { return to_palette(seq, r); });
+  if (im->kind != MRI_rgb && im->kind != MRI_short) {
+    mri_free(im);
+    return nullptr;
+  }
+  merge_overlay(seq, index, &im);
+  if (ORNU_yesenv("ORNU_IMAGE_SAVESQUARE")) replace_with(&im, [](MRI_IMAGE *r) { return mri_square_pixels(r); });
+  if (im->kind == MRI_short) replace_with(&im, [&](MRI_IMAGE *r) { return ISQ_short_to_rgb(seq->context, 0, r); });
+  if (im->kind != MRI_rgb) {
+    mri_free(im);
+    return nullptr;
+  }
+  return zoom_crop(seq, enlarge(seq, im));
+}
+
+int ISQ_frame_copies(void) {
+  int n = ISQ_anim_dup();
+  if (n < 1) {
+    const double e = ORNU_numenv("ORNU_ANIM_DUP");
+    n = std::isfinite(e) ? static_cast<int>(std::clamp(e, -1.0, 1000.0)) : 1;
+  }
+  return std::clamp(n, 1, 99);
+}
+
+std::string ISQ_ppm_stream(const MRI_IMAGE *rgb) {
+  if (rgb == nullptr || rgb->kind != MRI_rgb) return std::string();
+  std::string s = "P6\n" + std::to_string(rgb->nx) + " " + std::to_string(rgb->ny) + "\n255\n";
+  s.append(reinterpret_cast<const char *>(mri_rgb_bytes(const_cast<MRI_IMAGE *>(rgb))),
+           static_cast<size_t>(3) * rgb->nx * rgb->ny);
+  return s;
+}
+
+bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, const MRI_IMAGE *rgb) {
+  const std::string ppm = ISQ_ppm_stream(rgb);
+  if (ppm.empty()) {
+    std::fprintf(stderr, "** ERROR: image save to %s: no colour image to write\n", file.c_str());
+    return false;
+  }
+  return ISQ_run_save_filter(filter, file.c_str(), ppm.data(), ppm.size()) == 0;
+}
+
+bool ISQ_output_allowed(const std::string &name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || THD_overwrite_allowed()) return true;
+  std::fprintf(stderr, "** ERROR: %s exists: not overwritten (set ORNU_DECONFLICT=OVERWRITE to replace it)\n",
+               name.c_str());
+  return false;
+}
+
+std::string ISQ_dir_of(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+ISQ_frame_dir::ISQ_frame_dir(const std::string &beside) {
+  std::string templ = beside + "/ornu_frames_XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) != nullptr) {
+    path_ = buf.data();
+  } else {
+    std::fprintf(stderr, "** ERROR: can't make a private directory in %s for the frames: %s\n", beside.c_str(),
+                 std::strerror(errno));
+  }
+}
+
+ISQ_frame_dir::~ISQ_frame_dir() {
+  if (path_.empty() || keep_) return;
+  if (DIR *d = opendir(path_.c_str())) {
+    while (dirent *e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      unlink(file(e->d_name).c_str());
+    }
+    closedir(d);
+  }
+  rmdir(path_.c_str());
+}

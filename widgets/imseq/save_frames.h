@@ -1,0 +1,67 @@
+// The pictures the savers write and the places they write them: the
+// window's displayed image as colours, a rebuilt image of the sequence as
+// colours, the PPM stream fed to a converter, the output check of the
+// overwrite rule and a private directory for temporary frames.  Internal to
+// the viewer; GUI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/save_filters.h"
+
+// The enlargement a save uses: the larger of the zoom and the saver's
+// blow-up factor (at least 1).
+int ISQ_save_enlargement(const KDX_imseq *seq);
+
+// The displayed image at image size as a new rgb image (flags as for
+// XImage_to_mri: 3 forces colour output), enlarged by the save enlargement
+// and cut to the visible part under the zoomed-crop rule; null when nothing
+// is displayed.  The caller frees it.
+MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags);
+
+// Image `index` of the sequence rebuilt for saving: fetched, turned and
+// mirrored by the display options, scaled to the image palette and turned
+// into colours, then enlarged like the window picture.  A new rgb image, or
+// null when the caller has no image there.
+MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index);
+
+// The frame-duplication count of an animation: the value set with
+// ISQ_set_anim_dup when 1 or more, else ORNU_ANIM_DUP, kept within 1..99.
+int ISQ_frame_copies(void);
+
+// The binary PPM stream ("P6", width, height, 255, rgb bytes) of an rgb
+// image; empty for any other image.
+std::string ISQ_ppm_stream(const MRI_IMAGE *rgb);
+
+// Pipes an rgb image through the filter into the file (the save filter's
+// rules: no shell, the overwrite rule, nothing partial left behind).  True
+// when the file was written.
+bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, const MRI_IMAGE *rgb);
+
+// True when `name` may be written: it does not exist, or the overwrite
+// setting is on.  Otherwise false after an error naming the file.
+bool ISQ_output_allowed(const std::string &name);
+
+// The directory part of a path ("." when there is none).
+std::string ISQ_dir_of(const std::string &path);
+
+// A private directory (mode 0700, made by mkdtemp beside the output) for
+// the temporary files of one save.  Removed with what it holds when the
+// record goes, unless keep() was called.
+class ISQ_frame_dir {
+ public:
+  explicit ISQ_frame_dir(const std::string &beside);
+  ~ISQ_frame_dir();
+  ISQ_frame_dir(const ISQ_frame_dir &) = delete;
+  ISQ_frame_dir &operator=(const ISQ_frame_dir &) = delete;
+  bool ok() const { return !path_.empty(); }
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  void keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
