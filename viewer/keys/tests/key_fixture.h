@@ -64,6 +64,8 @@ class Keys : public testing::Test {
       so->MinDims[a] = -20.0f - a;
       so->MaxDims[a] = 30.0f + a;
     }
+    so->aMinDims = -22;
+    so->aMaxDims = 32;
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, so, SO_type, PLIV_LOCAL));
     sv->Focus_DO_ID = PLIVg_N_DOv - 1;
     for (int code = 1; code < SE_BadCode; ++code) PLIV_SetEngineHandler(code, record, &saved_[code]);
