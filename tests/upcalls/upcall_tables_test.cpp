@@ -290,11 +290,11 @@ std::vector<Member> viewer_members() {
       M(T, keys.post_redisplay, LaterIssue, kViewerGL),
       M(T, keys.redisplay_now, LaterIssue, kViewerGL),
       M(T, keys.bell, LaterIssue, kViewerGL),
-      M(T, keys.ask_yes_no, LaterIssue, kViewerGL),
-      M(T, keys.prompt, LaterIssue, kViewerGL),
-      M(T, keys.close_viewer, LaterIssue, kViewerGL),
-      M(T, keys.quit, LaterIssue, kViewerGL),
-      M(T, keys.new_viewer, LaterIssue, kViewerGL),
+      M(T, keys.ask_yes_no, LaterIssue, kDialogs),
+      M(T, keys.prompt, LaterIssue, kDialogs),
+      M(T, keys.close_viewer, LaterIssue, kWindows),
+      M(T, keys.quit, LaterIssue, kWindows),
+      M(T, keys.new_viewer, LaterIssue, kWindows),
       M(T, keys.gl_blend, LaterIssue, kViewerGL),
       M(T, keys.gl_render_mode, LaterIssue, kViewerGL),
       M(T, keys.gl_lights, LaterIssue, kViewerGL),
@@ -306,7 +306,7 @@ std::vector<Member> viewer_members() {
       M(T, keys.switch_state, LaterIssue, kWindows),
       M(T, keys.crosshair_xyz, LaterIssue, kViewerGL),
       M(T, keys.crosshair_label, LaterIssue, kViewerGL),
-      M(T, keys.open_controller, LaterIssue, kViewerGL),
+      M(T, keys.open_controller, LaterIssue, kControllers),
   };
 }
 
