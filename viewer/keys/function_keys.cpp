@@ -159,8 +159,9 @@ void PLIV_SV_SetRenderOrder(char *text, void *data) {
     PLIV_KeyError(FuncName, __LINE__, "Null sv");
     return;
   }
-  // Parsed into a scratch order first: a text that cannot be parsed keeps
-  // the viewer's order (and its count) as it was.
+  // A text the checking parse refuses (repeats, unknown kinds, nothing)
+  // keeps the viewer's order and its count as they were.
+  if (PLIV_SetObjectDisplayOrder(text, nullptr) < 0) return;
   int order[PLIV_MAX_OTSEQ];
   const int n = PLIV_SetObjectDisplayOrder(text, order);
   if (n < 0) return;

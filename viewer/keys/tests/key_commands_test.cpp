@@ -10,7 +10,7 @@
 namespace keys_test {
 namespace {
 
-using Handler = std::function<int(PLIV_SurfaceViewer *, const char *, const char *)>;
+
 
 // Every key handler by the key name the input dispatch uses for it.
 std::map<std::string, Handler> handlers() {

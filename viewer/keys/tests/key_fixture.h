@@ -22,6 +22,8 @@
 
 namespace keys_test {
 
+using Handler = std::function<int(PLIV_SurfaceViewer *, const char *, const char *)>;
+
 struct Recorded {
   std::string name;
   EngineData data;  // a copy of the record when it ran
