@@ -5,10 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <unistd.h>
 
 #include "runtime/number_strings.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_values.h"
+#include "surface/loading/surface_metrics.h"
+#include "surface/mesh/convexity.h"
+#include "surface/mesh/curvature.h"
+#include "surface/mesh/neighbour_smoothing.h"
+#include "viewer/colour_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
@@ -533,8 +543,69 @@ int PLIV_parenleft_Key(PLIV_SurfaceViewer *sv, const char *key, const char *, PL
   unsigned long ks = 0;
   if (!PLIV_KeyCheck(FuncName, sv, key, "(", &ks)) return 0;
   if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return 1;
-  // Convexity colouring is not built: say so instead of computing nothing.
-  std::fprintf(stderr, "%s: Convexity colouring is not available.\n", FuncName);
+  std::printf("%s: Calculating convexity ...\n", FuncName);
+  PLIV_SurfaceObject *so = PLIV_SV_Focus_SO(sv);
+  if (so == nullptr) return 1;
+  if (PLIV_GetCx(so->idcode_str, PLIVg_CF->DsetList, 0) != nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Cx must be null prior to new assignment");
+    return 1;
+  }
+  std::unique_ptr<float, decltype(&std::free)> cx(
+      PLIV_Convexity(so->NodeList, so->N_Node, so->NodeNormList, so->FN, nullptr), std::free);
+  if (!cx) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Convexity\n", FuncName);
+    return 1;
+  }
+  {
+    std::unique_ptr<float, decltype(&std::free)> once(
+        PLIV_SmoothAttr_Neighb(cx.get(), so->N_Node, nullptr, so->FN, 1, nullptr, 0), std::free);
+    if (!once) {
+      std::fprintf(stderr, "Error %s: Failed in PLIV_SmoothAttr_Neighb\n", FuncName);
+      return 1;
+    }
+    PLIV_SmoothAttr_Neighb(once.get(), so->N_Node, cx.get(), so->FN, 1, nullptr, 0);
+  }
+  std::printf("%s: Use PLIV_Huemark to colorize Conv.txt and display it on surface.\n", FuncName);
+  // A colouring that cannot be made is reported; the session goes on.
+  const PLIV_COLOR_MAP *cmap = PLIV_FindNamedColMap("ngray20");
+  if (cmap == nullptr) {
+    std::fprintf(stderr, "Error %s: Could not get standard colormap.\n", FuncName);
+    return 1;
+  }
+  std::unique_ptr<PLIV_HUEMARK_OPT, decltype(&PLIV_FreeHuemarkOpt)> opt(PLIV_HuemarkOptInit(), PLIV_FreeHuemarkOpt);
+  if (!opt) {
+    PLIV_KeyError(FuncName, __LINE__, "Could not get scaling option structure.");
+    return 1;
+  }
+  float perc[2] = {5, 95}, range[2] = {0, 0};
+  int irange[2] = {0, 0};
+  std::unique_ptr<float, decltype(&std::free)> sorted(
+      PLIV_PercRange(cx.get(), nullptr, so->N_Node, perc, range, irange), std::free);
+  if (!sorted) return 1;
+  opt->ApplyClip = true;
+  opt->IntRange[0] = range[0];
+  opt->IntRange[1] = range[1];
+  opt->BrightFact = 0.4f;
+  std::unique_ptr<PLIV_COLOR_SCALED_VECT, decltype(&PLIV_Free_ColorScaledVect)> scaled(
+      PLIV_Create_ColorScaledVect(so->N_Node, 0), PLIV_Free_ColorScaledVect);
+  if (!scaled) {
+    std::fprintf(stderr, "Error %s: Could not allocate for SV.\n", FuncName);
+    return 1;
+  }
+  if (!PLIV_Huemark(cx.get(), so->N_Node, sorted.get()[0], sorted.get()[so->N_Node - 1], cmap, opt.get(),
+                    scaled.get())) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Huemark.\n", FuncName);
+    return 1;
+  }
+  float *colours = PLIV_GetColorList(sv, so->idcode_str);
+  if (colours == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "NULL glar_ColorList. BAD.");
+    return 1;
+  }
+  for (int i = 0; i < so->N_Node; ++i)
+    for (int c = 0; c < 3; ++c) colours[4 * i + c] = scaled->cV[3 * i + c];
+  std::printf("%s: Convexity mapping done ...\n", FuncName);
+  PLIV_Key_PostRedisplay(sv);
   return 1;
 }
 
@@ -543,6 +614,24 @@ int PLIV_at_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   unsigned long ks = 0;
   if (!PLIV_KeyCheck(FuncName, sv, key, "@", &ks)) return 0;
   if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return 1;
-  std::fprintf(stderr, "%s: Curvature by key is not available.\n", FuncName);
+  std::printf("%s: Calculating surface curvature ...\n", FuncName);
+  PLIV_SurfaceObject *so = PLIV_SV_Focus_SO(sv);
+  if (so == nullptr) return 1;
+  if (so->PolyArea == nullptr) {
+    std::printf("%s: Computing required mesh area.\n", FuncName);
+    if (!PLIV_Mensoral(so, "PolyArea", nullptr)) {
+      std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", FuncName);
+      return 1;
+    }
+  }
+  // Curvs_c.txt is written under the overwrite rule of the curvature code.
+  PLIV_SURFACE_CURVATURE *sc = PLIV_Surface_Curvature(so->NodeList, so->N_Node, so->NodeNormList, so->PolyArea,
+                                                      so->N_FaceSet, so->FN, so->EL, "Curvs_c.txt", 1);
+  if (sc == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Surface_Curvature\n", FuncName);
+    return 1;
+  }
+  PLIV_Free_SURFACE_CURVATURE(so->SC);
+  so->SC = sc;
   return 1;
 }

@@ -5,10 +5,13 @@
 
 #include "viewer/keys/tests/key_fixture.h"
 
+#include <cmath>
 #include <unistd.h>
 
 #include "tests/support/oracle.h"
 #include "viewer/keys/event_names.h"
+#include "surface/mesh/first_neighbours.h"
+#include "surface/objects/box_ball_surfaces.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/trackball.h"
 
@@ -333,6 +336,44 @@ TEST(EventNames, ButtonsTypesAndTheRing) {
   EXPECT_STREQ(PLIV_EventTypeName(2), "key");
   EXPECT_STREQ(PLIV_EventTypeName(3), "UNKNOWN");
   EXPECT_STREQ(PLIV_EventTypeName(6), "motion");
+}
+
+}  // namespace
+}  // namespace keys_test
+
+namespace keys_test {
+namespace {
+
+TEST_F(KeyStates, CurvatureOfABallIsItsInverseRadiusInDeveloperModeOnly) {
+  const float hw[3] = {10, 10, 10};
+  PLIV_SurfaceObject *ball = PLIV_ball_surface(hw, nullptr, nullptr, 1);
+  ASSERT_NE(ball, nullptr);
+  if (ball->FN == nullptr) ball->FN = PLIV_Build_FirstNeighb(ball->EL, ball->N_Node, nullptr, 0);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, ball, SO_type, PLIV_LOCAL));
+  sv->Focus_DO_ID = PLIVg_N_DOv - 1;
+  ornu_test::TempDir dir("keys_curv");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  PLIVg_CF->DeveloperMode = 0;
+  PLIV_at_Key(sv, "@", "");
+  const bool nothing_off = ball->SC == nullptr && access("Curvs_c.txt", F_OK) != 0;
+  PLIVg_CF->DeveloperMode = 1;
+  quiet_stderr([&] { PLIV_at_Key(sv, "@", ""); });
+  const std::string first = ornu_test::read_file("Curvs_c.txt");
+  ASSERT_TRUE(ornu_test::write_file("Curvs_c.txt", "kept"));
+  quiet_stderr([&] { PLIV_at_Key(sv, "@", ""); });
+  const std::string second = ornu_test::read_file("Curvs_c.txt");
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_TRUE(nothing_off);
+  ASSERT_NE(ball->SC, nullptr);
+  EXPECT_EQ(second, "kept");
+  // Both principal curvatures of most nodes are 1/10 in size.
+  const std::vector<double> k = ornu_test::parse_numbers(first);
+  ASSERT_EQ(k.size(), 2u * ball->N_Node);
+  int near = 0;
+  for (double v : k) near += std::fabs(std::fabs(v) - 0.1) < 0.02;
+  EXPECT_GT(near, static_cast<int>(0.9 * k.size()));
 }
 
 }  // namespace
