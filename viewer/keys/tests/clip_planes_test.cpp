@@ -4,6 +4,7 @@
 
 #include "viewer/keys/tests/key_fixture.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -250,6 +251,17 @@ TEST_F(ClipPlanes, ThePlaneFileRoundTrips) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Clipping plane file not supplied."), std::string::npos);
   EXPECT_NE(err.find("Invalid clipping plane file name."), std::string::npos);
+}
+
+TEST(ClipPlaneFile, DefaultNamesAreZeroPaddedSoThatDatesNeverCollide) {
+  const std::string name = PLIV_ClipPlane_DefaultName("/some/dir");
+  const std::string stem = "/some/dir/clippingPlane";
+  ASSERT_EQ(name.substr(0, stem.size()), stem);
+  const std::string rest = name.substr(stem.size());
+  ASSERT_EQ(rest.size(), std::string("20260305-0907.zarl.vvs").size()) << rest;
+  EXPECT_EQ(rest.substr(8, 1), "-");
+  EXPECT_EQ(rest.substr(13), ".zarl.vvs");
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}) EXPECT_TRUE(std::isdigit(rest[i])) << rest;
 }
 
 TEST_F(ClipPlanes, ShortListsLeaveTheMissingPlanesAlone) {

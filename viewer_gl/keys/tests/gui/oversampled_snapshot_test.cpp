@@ -12,6 +12,7 @@
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
+#include "viewer/keys/key_handlers.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/gl_context.h"
@@ -195,6 +196,37 @@ TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   unsigned char top_left[3];
   cell_colour(kCells - 1, 0, top_left);
   EXPECT_EQ(std::memcmp(ppm.data() + head.size(), top_left, 3), 0);
+}
+
+// The window routines the drawing library installs for the keys act on
+// the current context.
+TEST_F(Snapshot, KeysSetTheRenderAndBlendingModesOfTheContext) {
+  struct Case {
+    int (*handler)(PLIV_SurfaceViewer *, const char *, const char *);
+    const char *key;
+    GLenum query;
+    GLint want;
+  };
+  sv_->PolyMode = 1;
+  sv_->Blend_Mode = 0;
+  PLIVg_CF->DeveloperMode = 1;
+  const Case cases[] = {
+      {PLIV_P_Key, "p", GL_POLYGON_MODE, GL_LINE},
+      {PLIV_P_Key, "p", GL_POLYGON_MODE, GL_POINT},
+      {PLIV_P_Key, "Shift+P", GL_POLYGON_MODE, GL_FILL},
+      {PLIV_B_Key, "Shift+ctrl+B", GL_BLEND_SRC, GL_ONE},
+      {PLIV_B_Key, "Shift+ctrl+B", GL_BLEND_SRC, GL_SRC_ALPHA},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.handler(sv_, c.key, "pelvane"), 1) << c.key;
+    GLint v[2] = {0, 0};
+    glGetIntegerv(c.query, v);
+    EXPECT_EQ(v[0], c.want) << c.key;
+  }
+  EXPECT_EQ(PLIV_B_Key(sv_, "Shift+ctrl+B", "pelvane"), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 }  // namespace
