@@ -20,17 +20,20 @@ struct Arrow {
   unsigned long keysym;
   float tilt_x, tilt_y;  // clipping-plane tilt per step of tilt_inc
   bool tilt_needs_plane;
-  double dir[3];         // screen direction of the node jump
-  float p1[2], p2[2];    // trackball drag
+  double dir[3];          // screen direction of the node jump
+  float p1[2], p2[2];     // trackball drag
   double spin_x, spin_y;  // momentum, times the window size
 };
 
 constexpr Arrow kUp = {"PLIV_Up_Key", "Up", PLIV_KS_Up, 1, 0, true, {0, -1, 0}, {0, -0.05f}, {0, 0.05f}, 0, 0.1};
-constexpr Arrow kDown = {"PLIV_Down_Key", "Down", PLIV_KS_Down, -1, 0, true, {0, 1, 0}, {0, 0.05f}, {0, -0.05f}, 0, -0.1};
+constexpr Arrow kDown = {"PLIV_Down_Key", "Down",     PLIV_KS_Down, -1, 0,   true,
+                         {0, 1, 0},       {0, 0.05f}, {0, -0.05f},  0,  -0.1};
 // The left tilt needs a plane like the others: without one the tilt
 // routine would hand on plane 0 that does not exist.
-constexpr Arrow kLeft = {"PLIV_Left_Key", "Left", PLIV_KS_Left, 0, -1, true, {-1, 0, 0}, {0.05f, 0}, {-0.05f, 0}, -0.1, 0};
-constexpr Arrow kRight = {"PLIV_Right_Key", "Right", PLIV_KS_Right, 0, 1, true, {1, 0, 0}, {-0.05f, 0}, {0.05f, 0}, 0.1, 0};
+constexpr Arrow kLeft = {"PLIV_Left_Key", "Left",     PLIV_KS_Left, 0,    -1, true,
+                         {-1, 0, 0},      {0.05f, 0}, {-0.05f, 0},  -0.1, 0};
+constexpr Arrow kRight = {"PLIV_Right_Key", "Right",     PLIV_KS_Right, 0,   1, true,
+                          {1, 0, 0},        {-0.05f, 0}, {0.05f, 0},    0.1, 0};
 
 void quat(float x, float y, float z, float angle, float q[4]) {
   float axis[3] = {x, y, z};

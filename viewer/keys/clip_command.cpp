@@ -104,9 +104,8 @@ PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceV
     for (double &e : cf->ClipPlaneEq[count]) e = 0;
   }
   EngineData *R = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
-  if (R == nullptr ||
-      PLIV_RegisterEngineListCommand(list, R, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail, nullptr) ==
-          nullptr) {
+  if (R == nullptr || PLIV_RegisterEngineListCommand(list, R, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail,
+                                                     nullptr) == nullptr) {
     if (R != nullptr) PLIV_FreeEngineListData(R);
     PLIV_report_printed(MLK_Error, FuncName, "PLIV_Engine", __LINE__, "Failed to register command");
   }

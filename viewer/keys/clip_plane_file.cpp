@@ -1,5 +1,7 @@
 #include "viewer/keys/clip_plane_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "runtime/number_strings.h"
-#include "surface/log/message_log.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/log/message_log.h"
 #include "viewer/colour_lists.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
@@ -235,7 +235,7 @@ int PLIV_B_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return 1;
     sv->Blend_Mode = (sv->Blend_Mode + 1) % 3;
     if (PLIV_key_window().gl_blend != nullptr) PLIV_key_window().gl_blend(sv->Blend_Mode);
-    const char *text = sv->Blend_Mode == 0 ? "Blending  disabled."
+    const char *text = sv->Blend_Mode == 0   ? "Blending  disabled."
                        : sv->Blend_Mode == 1 ? (interactive ? "Blending mode1." : "Blending  mode1.")
                                              : (interactive ? "Blending mode2." : "Blending  mode2.");
     PLIV_KeyNotice(FuncName, __LINE__, text, interactive);
@@ -295,7 +295,8 @@ int PLIV_C_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     PLIV_ClipPlane_Axis(sv);
     if (!clipInitDone) {
       clipInitDone = true;
-      if (PLIV_Numeral_Key(sv, "0", callmode) == 0) PLIV_KeyError(FuncName, __LINE__, "Failed to initialize clipping plane.");
+      if (PLIV_Numeral_Key(sv, "0", callmode) == 0)
+        PLIV_KeyError(FuncName, __LINE__, "Failed to initialize clipping plane.");
     }
     if (s.clippingPlaneMode && !s.squaresShown && PLIV_C_Key(sv, "Shift+C", callmode) == 0)
       PLIV_KeyError(FuncName, __LINE__, "Failed in key func.");

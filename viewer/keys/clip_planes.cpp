@@ -129,9 +129,7 @@ PLIV_ClipPlaneState *PLIV_clip_planes(void) {
   return &g_state;
 }
 
-void PLIV_ClipPlane_ResetState(void) {
-  start_values(*PLIV_clip_planes());
-}
+void PLIV_ClipPlane_ResetState(void) { start_values(*PLIV_clip_planes()); }
 
 void PLIV_ClipPlane_ObjectBox(float box[6]) {
   float lo[3] = {10000, 10000, 10000}, hi[3] = {-10000, -10000, -10000};

@@ -32,8 +32,7 @@ typedef struct {
   int lastShownPlane;  // plane last switched on by a digit key
   float xRotation[PLIV_N_CLIP_PLANES], yRotation[PLIV_N_CLIP_PLANES];
   float x_axis_rotations[PLIV_N_CLIP_PLANES], y_axis_rotations[PLIV_N_CLIP_PLANES];
-  float planeA[PLIV_N_CLIP_PLANES], planeB[PLIV_N_CLIP_PLANES], planeC[PLIV_N_CLIP_PLANES],
-      planeD[PLIV_N_CLIP_PLANES];
+  float planeA[PLIV_N_CLIP_PLANES], planeB[PLIV_N_CLIP_PLANES], planeC[PLIV_N_CLIP_PLANES], planeD[PLIV_N_CLIP_PLANES];
   float selectedPlaneEquation[4];
   float objectBox[6];  // xmin, xmax, ymin, ymax, zmin, zmax of the shown surfaces
   float squareBox[6];

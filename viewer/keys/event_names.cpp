@@ -9,7 +9,7 @@ const char *PLIV_Event_name(const PLIV_EventRecord *ev) {
   char *out = ring[next];
   out[0] = '\0';
   if (ev == nullptr) return out;
-  const unsigned char flags[12] = {ev->b1, ev->b2, ev->b3, ev->b4,  ev->b5,  ev->b6,
+  const unsigned char flags[12] = {ev->b1, ev->b2,  ev->b3,  ev->b4,  ev->b5,  ev->b6,
                                    ev->b7, ev->b1m, ev->b2m, ev->b3m, ev->b4m, ev->b5m};
   const char digits[12] = {'1', '2', '3', '4', '5', '6', '7', '1', '2', '3', '4', '5'};
   size_t n = 0;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "surface/datasets/object_type_names.h"
 #include "surface/log/message_log.h"
 #include "surface/log/mode_names.h"
-#include "surface/datasets/object_type_names.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/registered_objects.h"
@@ -27,8 +27,8 @@ bool check_f(PLIV_SurfaceViewer *sv, const char *key, int n, char *FuncName, siz
   return PLIV_KeyCheck(FuncName, sv, key, expected, &ks);
 }
 
-#define F_CHECK(n)                                             \
-  char FuncName[16];                                           \
+#define F_CHECK(n)   \
+  char FuncName[16]; \
   if (!check_f(sv, key, n, FuncName, sizeof FuncName)) return 0
 
 // Notices that pop up only for the first two interactive presses.
@@ -196,7 +196,8 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
   if (!interactive) {
     // The report file is never replaced: a run that finds one keeps it.
     report = std::fopen("__PLIV.speedtest.txt", "wx");
-    if (report == nullptr) std::fprintf(stderr, "Error %s: __PLIV.speedtest.txt exists or cannot be made; not written.\n", FuncName);
+    if (report == nullptr)
+      std::fprintf(stderr, "Error %s: __PLIV.speedtest.txt exists or cannot be made; not written.\n", FuncName);
   }
   int ids[PLIV_MAX_REGISTERED_DO];
   const int n = PLIV_VisibleSOs(sv, PLIVg_DOv, ids, 0);

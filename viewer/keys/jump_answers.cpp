@@ -137,7 +137,8 @@ void PLIV_JumpFocusNode(char *text, void *data) {
       sv->Focus_DO_ID = PLIV_findSO_inDOv(other->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
     } else {
       char msg[256];
-      std::snprintf(msg, sizeof msg, "Failed to find contralateral surface to %s\nIgnoring jump to node's side marker\n",
+      std::snprintf(msg, sizeof msg,
+                    "Failed to find contralateral surface to %s\nIgnoring jump to node's side marker\n",
                     so->Label ? so->Label : "");
       PLIV_KeyError(FuncName, __LINE__, msg);
     }

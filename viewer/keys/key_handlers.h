@@ -31,8 +31,8 @@ int PLIV_escape_key(PLIV_SurfaceViewer *sv, const char *key, const char *callmod
                     void *call_data);
 
 // Surface measures (developer mode) and the final colour-smoothing prompt.
-int PLIV_parenleft_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, PLIV_Widget w,
-                       void *client_data, void *call_data);
+int PLIV_parenleft_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, PLIV_Widget w, void *client_data,
+                       void *call_data);
 int PLIV_at_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode);
 int PLIV_asterisk_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode);
 // Prompt answer: one whole number of final smoothing iterations (0 or

@@ -6,8 +6,8 @@
 
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/engine/engine.h"
 #include "surface/mesh/word_tests.h"
+#include "viewer/engine/engine.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct SingleKey {
 };
 
 constexpr SingleKey kSpelled[] = {
-    {27, PLIV_KS_Escape, "escape"}, {' ', ' ', "space"}, {',', ',', "comma"},
+    {27, PLIV_KS_Escape, "escape"}, {' ', ' ', "space"},         {',', ',', "comma"},
     {'.', '.', "period"},           {241, PLIV_KS_Home, "home"},
 };
 // Characters that are their own keysym.
@@ -29,9 +29,8 @@ struct NamedKey {
   unsigned long keysym;
 };
 constexpr NamedKey kNamed[] = {
-    {"up", PLIV_KS_Up},   {"down", PLIV_KS_Down},       {"left", PLIV_KS_Left}, {"right", PLIV_KS_Right},
-    {"space", ' '},       {"period", '.'},              {"comma", ','},         {"escape", PLIV_KS_Escape},
-    {"home", PLIV_KS_Home},
+    {"up", PLIV_KS_Up}, {"down", PLIV_KS_Down}, {"left", PLIV_KS_Left},     {"right", PLIV_KS_Right}, {"space", ' '},
+    {"period", '.'},    {"comma", ','},         {"escape", PLIV_KS_Escape}, {"home", PLIV_KS_Home},
 };
 
 // F1 .. F13 in any case; 0 otherwise.
@@ -158,13 +157,9 @@ DListElmt *PLIV_KeyCommands::queue(int code, int field, void *value, int where) 
   return el;
 }
 
-DListElmt *PLIV_KeyCommands::at_head(int code, int field, void *value) {
-  return queue(code, field, value, SEI_AtHead);
-}
+DListElmt *PLIV_KeyCommands::at_head(int code, int field, void *value) { return queue(code, field, value, SEI_AtHead); }
 
-DListElmt *PLIV_KeyCommands::at_tail(int code, int field, void *value) {
-  return queue(code, field, value, SEI_AtTail);
-}
+DListElmt *PLIV_KeyCommands::at_tail(int code, int field, void *value) { return queue(code, field, value, SEI_AtTail); }
 
 bool PLIV_KeyCommands::add(DListElmt *el, int field, void *value) {
   if (el == nullptr || list_ == nullptr) return false;

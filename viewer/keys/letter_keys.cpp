@@ -1,39 +1,40 @@
 // Letter keys D to Z (A, B and C are with the clipping-plane keys; R with
 // the snapshots).
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <memory>
-#include <unistd.h>
+#include <string>
 
 #include "runtime/number_strings.h"
-#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/message_log.h"
+#include "surface/log/mode_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/mesh/convexity.h"
 #include "surface/mesh/curvature.h"
 #include "surface/mesh/neighbour_smoothing.h"
-#include "viewer/colour_lists.h"
-#include "surface/log/message_log.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/display_objects_info.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/geometry_view_services.h"
-#include "viewer/trackball.h"
-#include "surface/log/printed_reports.h"
-#include "surface/log/mode_names.h"
 #include "viewer/keys/clip_plane_file.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/object_lookups.h"
+#include "viewer/trackball.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer/viewer_title.h"
 
@@ -169,12 +170,15 @@ int PLIV_J_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, co
     answer = PLIV_JumpXYZ, label = "Enter XYZ to send the cross hair to:", count = 3, which = kJumpXYZ;
   } else if (ks == 'j' && alt_of(key)) {
     answer = PLIV_JumpFocusNode, check = PLIV_CleanNumStringSide, which = kJumpFocusNode;
-    label = "Enter index of focus node\nPrepend/append L/R for hemiisphere selection\nCross hair's XYZ will not be affected:";
+    label =
+        "Enter index of focus node\nPrepend/append L/R for hemiisphere selection\nCross hair's XYZ will not be "
+        "affected:";
   } else if (ks == 'j') {
     answer = PLIV_JumpIndex, check = PLIV_CleanNumStringSide, which = kJumpIndex;
     label = "Enter index of node to send the cross hair to:\n(prepend/append L/R for specifying hemisphere):";
   } else if (ks == 'J') {
-    answer = PLIV_JumpFocusFace, label = "Enter index of FaceSet\nto highlight (this viewer only):", which = kJumpFocusFace;
+    answer = PLIV_JumpFocusFace,
+    label = "Enter index of FaceSet\nto highlight (this viewer only):", which = kJumpFocusFace;
   } else {
     PLIV_KeyError(FuncName, __LINE__, "Il ne faut pas etre ici");
     return 0;
@@ -194,8 +198,8 @@ int PLIV_L_Key(PLIV_SurfaceViewer *sv, const char *key, const char *, const char
   if (!PLIV_KeyCheck(FuncName, sv, key, "L", &ks)) return 0;
   if (value != nullptr) {
     char text[256];
-    std::snprintf(text, sizeof text, "strgval (%s) not implemented for L_Key yet. \nComplain to author if you want it.\n",
-                  value);
+    std::snprintf(text, sizeof text,
+                  "strgval (%s) not implemented for L_Key yet. \nComplain to author if you want it.\n", value);
     PLIV_report_head(MLK_Warning, FuncName, "PLIV_input", __LINE__);
     std::fprintf(stderr, "%s\n", text);
   }
@@ -216,8 +220,7 @@ int PLIV_L_Key(PLIV_SurfaceViewer *sv, const char *key, const char *, const char
     return 1;
   }
   if (ks == 'L') {
-    if (!alt)
-      prompt(sv, "X,Y,Z coordinates of light0:", "", PLIV_SetLight0, PLIV_CleanNumString, 3, nullptr);
+    if (!alt) prompt(sv, "X,Y,Z coordinates of light0:", "", PLIV_SetLight0, PLIV_CleanNumString, 3, nullptr);
     return 1;
   }
   if (ks == 'l' && alt) {

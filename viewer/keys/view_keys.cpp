@@ -112,8 +112,9 @@ void hemisphere_notice(const char *FuncName, bool left, bool shown, const char *
     suffix = "\nFurther notices for '[' or ']' key will be in the shell";
   }
   char text[256];
-  std::snprintf(text, sizeof text, left ? (shown ? "Showing Left side%s" : "Hiding Left side%s")
-                                        : (shown ? "Showing Right side%s" : "Hiding right side%s"),
+  std::snprintf(text, sizeof text,
+                left ? (shown ? "Showing Left side%s" : "Hiding Left side%s")
+                     : (shown ? "Showing Right side%s" : "Hiding right side%s"),
                 suffix);
   PLIV_KeyNotice(FuncName, __LINE__, text, PLIV_KeyIsInteractive(callmode) && !notice_given);
   notice_given = true;
@@ -247,7 +248,8 @@ int PLIV_escape_key(PLIV_SurfaceViewer *sv, const char *key, const char *, PLIV_
   const bool all = PLIV_KeyHas(key, "shift");
   std::fprintf(stderr, all ? "Shift key in %s\n" : "No shift key in %s\n", FuncName);
   if (warn) {
-    const int yes = win.ask_yes_no != nullptr ? win.ask_yes_no(sv, all ? "Close All Viewers?" : "Close This Viewer?") : 0;
+    const int yes =
+        win.ask_yes_no != nullptr ? win.ask_yes_no(sv, all ? "Close All Viewers?" : "Close This Viewer?") : 0;
     if (yes != 1) return 1;
   }
   if (all) {

@@ -105,7 +105,8 @@ void momentum_tick(XtPointer client, XtIntervalId *) {
   }
   gw->momentum_timer = 0;
   if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(client, nullptr, nullptr);
-  auto *app = PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
+  auto *app =
+      PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
   if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, client);
 }
 
@@ -116,7 +117,8 @@ void momentum(PLIV_SurfaceViewer *sv, int on) {
     XtRemoveTimeOut(gw->momentum_timer);
     gw->momentum_timer = 0;
   }
-  auto *app = PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
+  auto *app =
+      PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
   if (on && app != nullptr && sv->X->GLXAREA != nullptr)
     gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, sv->X->GLXAREA);
 }

@@ -1,15 +1,15 @@
 #include "viewer_gl/keys/oversampled_snapshot.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"

@@ -2,8 +2,6 @@
 // the selected plane against numpy's rotation of the starting normal, the
 // "SetClip" table in the common fields, and the plane file.
 
-#include "viewer/keys/tests/key_fixture.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "tests/support/oracle.h"
 #include "viewer/keys/clip_plane_file.h"
+#include "viewer/keys/tests/key_fixture.h"
 
 namespace keys_test {
 namespace {
@@ -169,11 +168,9 @@ TEST_F(ClipPlanes, TextPlanesAreAddedReplacedAndDeleted) {
     int bells;
   };
   const Case cases[] = {
-      {"top: 0, 0, -1, 10", 1, {0, 0, -1, 10}, 0},
-      {"top: 1, 20", 1, {0, 0, 1, 20}, 0},  // two numbers are c and d
-      {"top: 1 2 3", 1, {0, 0, 1, 20}, 1},  // three ring the bell
-      {"side: 1,0,0,4", 2, {0, 0, 1, 20}, 1},
-      {"top:", 1, {1, 0, 0, 4}, 1},  // no numbers delete the plane
+      {"top: 0, 0, -1, 10", 1, {0, 0, -1, 10}, 0}, {"top: 1, 20", 1, {0, 0, 1, 20}, 0},  // two numbers are c and d
+      {"top: 1 2 3", 1, {0, 0, 1, 20}, 1},                                               // three ring the bell
+      {"side: 1,0,0,4", 2, {0, 0, 1, 20}, 1},      {"top:", 1, {1, 0, 0, 4}, 1},         // no numbers delete the plane
   };
   PLIVg_CF->ClipPlaneCount = 0;
   for (const Case &c : cases) {

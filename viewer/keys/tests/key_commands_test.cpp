@@ -2,34 +2,61 @@
 // table, the commands each key queues (in the order the engine runs them)
 // and the prompts whose answers queue commands.
 
-#include "viewer/keys/tests/key_fixture.h"
-
-
 #include <map>
+
+#include "viewer/keys/tests/key_fixture.h"
 
 namespace keys_test {
 namespace {
 
-
-
 // Every key handler by the key name the input dispatch uses for it.
 std::map<std::string, Handler> handlers() {
   std::map<std::string, Handler> h = {
-      {"space", PLIV_space_Key},   {"comma", PLIV_comma_Key},   {"period", PLIV_period_Key},
-      {"/", PLIV_slash_Key},       {"home", PLIV_home_Key},     {"[", PLIV_bracketleft_Key},
-      {"]", PLIV_bracketright_Key}, {"+", PLIV_plus_Key},       {"-", PLIV_minus_Key},
-      {"=", PLIV_equal_Key},       {"@", PLIV_at_Key},          {"*", PLIV_asterisk_Key},
-      {"F1", PLIV_F1_Key},         {"F2", PLIV_F2_Key},         {"F3", PLIV_F3_Key},
-      {"F4", PLIV_F4_Key},         {"F5", PLIV_F5_Key},         {"F6", PLIV_F6_Key},
-      {"F7", PLIV_F7_Key},         {"F8", PLIV_F8_Key},         {"F9", PLIV_F9_Key},
-      {"F10", PLIV_F10_Key},       {"F12", PLIV_F12_Key},       {"F13", PLIV_F13_Key},
-      {"digit", PLIV_Numeral_Key}, {"A", PLIV_A_Key},           {"B", PLIV_B_Key},
-      {"C", PLIV_C_Key},           {"D", PLIV_D_Key},           {"F", PLIV_F_Key},
-      {"G", PLIV_G_Key},           {"H", PLIV_H_Key},           {"M", PLIV_M_Key},
-      {"N", PLIV_N_Key},           {"O", PLIV_O_Key},           {"P", PLIV_P_Key},
-      {"R", PLIV_R_Key},           {"S", PLIV_S_Key},           {"T", PLIV_T_Key},
-      {"U", PLIV_U_Key},           {"W", PLIV_W_Key},           {"Z", PLIV_Z_Key},
-      {"Up", PLIV_Up_Key},         {"Down", PLIV_Down_Key},     {"Left", PLIV_Left_Key},
+      {"space", PLIV_space_Key},
+      {"comma", PLIV_comma_Key},
+      {"period", PLIV_period_Key},
+      {"/", PLIV_slash_Key},
+      {"home", PLIV_home_Key},
+      {"[", PLIV_bracketleft_Key},
+      {"]", PLIV_bracketright_Key},
+      {"+", PLIV_plus_Key},
+      {"-", PLIV_minus_Key},
+      {"=", PLIV_equal_Key},
+      {"@", PLIV_at_Key},
+      {"*", PLIV_asterisk_Key},
+      {"F1", PLIV_F1_Key},
+      {"F2", PLIV_F2_Key},
+      {"F3", PLIV_F3_Key},
+      {"F4", PLIV_F4_Key},
+      {"F5", PLIV_F5_Key},
+      {"F6", PLIV_F6_Key},
+      {"F7", PLIV_F7_Key},
+      {"F8", PLIV_F8_Key},
+      {"F9", PLIV_F9_Key},
+      {"F10", PLIV_F10_Key},
+      {"F12", PLIV_F12_Key},
+      {"F13", PLIV_F13_Key},
+      {"digit", PLIV_Numeral_Key},
+      {"A", PLIV_A_Key},
+      {"B", PLIV_B_Key},
+      {"C", PLIV_C_Key},
+      {"D", PLIV_D_Key},
+      {"F", PLIV_F_Key},
+      {"G", PLIV_G_Key},
+      {"H", PLIV_H_Key},
+      {"M", PLIV_M_Key},
+      {"N", PLIV_N_Key},
+      {"O", PLIV_O_Key},
+      {"P", PLIV_P_Key},
+      {"R", PLIV_R_Key},
+      {"S", PLIV_S_Key},
+      {"T", PLIV_T_Key},
+      {"U", PLIV_U_Key},
+      {"W", PLIV_W_Key},
+      {"Z", PLIV_Z_Key},
+      {"Up", PLIV_Up_Key},
+      {"Down", PLIV_Down_Key},
+      {"Left", PLIV_Left_Key},
       {"Right", PLIV_Right_Key},
   };
   h["F11"] = [](PLIV_SurfaceViewer *s, const char *k, const char *m) { return PLIV_F11_Key(s, k, m, "gra,vol"); };
@@ -304,8 +331,8 @@ TEST_F(Keys, UnreadableAnswersRingTheBellAndChangeNothing) {
     void (*answer)(char *, void *);
     const char *text;
   };
-  const Case cases[] = {{PLIV_JumpFocusFace, "abc"}, {PLIV_JumpXYZ, "10 20"}, {PLIV_HighlightBox, "1 2 3 4 5"},
-                        {PLIV_LookAtCoordinates, "1"}, {PLIV_SetLight0, ""},  {PLIV_NearestNodeToBox, "1 2 3"},
+  const Case cases[] = {{PLIV_JumpFocusFace, "abc"},        {PLIV_JumpXYZ, "10 20"}, {PLIV_HighlightBox, "1 2 3 4 5"},
+                        {PLIV_LookAtCoordinates, "1"},      {PLIV_SetLight0, ""},    {PLIV_NearestNodeToBox, "1 2 3"},
                         {PLIV_SetNumFinalSmoothing, "none"}};
   int bells = 0;
   for (const Case &c : cases) {

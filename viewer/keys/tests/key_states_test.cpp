@@ -3,16 +3,16 @@
 // order kept when the text is bad, plane labels within their six slots,
 // reports never replaced).
 
-#include "viewer/keys/tests/key_fixture.h"
-
-#include <cmath>
 #include <unistd.h>
 
-#include "tests/support/oracle.h"
-#include "viewer/keys/event_names.h"
+#include <cmath>
+
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/box_ball_surfaces.h"
+#include "tests/support/oracle.h"
+#include "viewer/keys/event_names.h"
 #include "viewer/keys/save_list.h"
+#include "viewer/keys/tests/key_fixture.h"
 #include "viewer/trackball.h"
 
 namespace keys_test {
@@ -44,11 +44,15 @@ TEST_F(KeyStates, ZoomStaysWithinItsLimitsWhateverTheGain) {
     int bells;
   };
   const Case cases[] = {
-      {'z', 170, 0.1f, 0, 179, 1},       {'z', 30, 0.5f, 0, 60, 0},     {'z', 80, 0.5f, 1, 89.5f, 1},
-      {'Z', 0.0011f, 0.5f, 0, 0.001f, 1}, {'Z', 30, 0.5f, 0, 20, 0},
+      {'z', 170, 0.1f, 0, 179, 1},
+      {'z', 30, 0.5f, 0, 60, 0},
+      {'z', 80, 0.5f, 1, 89.5f, 1},
+      {'Z', 0.0011f, 0.5f, 0, 0.001f, 1},
+      {'Z', 30, 0.5f, 0, 20, 0},
       // A gain of 1 or more is taken as 0.99: never an infinite or
       // negative field of view.
-      {'z', 1, 1.0f, 0, 100, 0},         {'z', 1, 3.0f, 0, 100, 0},
+      {'z', 1, 1.0f, 0, 100, 0},
+      {'z', 1, 3.0f, 0, 100, 0},
   };
   sv->ZoomCompensate = 0;
   for (const Case &c : cases) {

@@ -63,8 +63,8 @@ class Snapshot : public ::testing::Test {
     dpy_ = ornu_test::private_display();
     ASSERT_TRUE(PLIV_viewer_startup());
     PLIV_viewer_gl_startup();
-    int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
-                   GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+    int attrs[] = {GLX_RGBA, GLX_RED_SIZE,   8,  GLX_GREEN_SIZE,   8,   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE,
+                   8,        GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
     ASSERT_NE(vi_, nullptr);
     ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
