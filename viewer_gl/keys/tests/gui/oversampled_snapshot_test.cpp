@@ -12,9 +12,11 @@
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
+#include "viewer_gl/display_pass.h"
 #include "viewer_gl/gl_context.h"
 #include "viewer_gl/gl_windows.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
@@ -196,6 +198,51 @@ TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   unsigned char top_left[3];
   cell_colour(kCells - 1, 0, top_left);
   EXPECT_EQ(std::memcmp(ppm.data() + head.size(), top_left, 3), 0);
+}
+
+// Draws the cells under the screen-fixed clipping planes.
+void clipped_cells_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kCells, 0, kCells, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  PLIV_ApplyClipPlanes(PLIV_SCREEN_CLIP);
+  cells_pass(sv, dov);
+  for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
+}
+
+// A plane typed as text reaches the drawing through the engine and clips;
+// deleting it stops the clipping.
+TEST_F(Snapshot, TypedScreenPlanesClipTheDrawingUntilDeleted) {
+  testing::internal::CaptureStderr();
+  PLIV_SetScreenClip("half: -1, 0, 0, 2", sv_, PLIV_SCREEN_CLIP);  // keeps x <= 2 of the 4 cells
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PLIVg_CF->ClipPlaneCount, 1);
+  auto pixel = [&](int x, int y, unsigned char rgb[3]) {
+    glViewport(0, 0, kW, kH);
+    clipped_cells_pass(sv_, nullptr);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  };
+  unsigned char left[3], right[3], want_left[3], want_right[3];
+  cell_colour(0, 0, want_left);
+  cell_colour(0, 3, want_right);
+  pixel(2, 2, left);
+  pixel(kW - 3, 2, right);
+  EXPECT_EQ(std::memcmp(left, want_left, 3), 0);
+  const unsigned char black[3] = {0, 0, 0};
+  EXPECT_EQ(std::memcmp(right, black, 3), 0);
+  testing::internal::CaptureStderr();
+  PLIV_SetScreenClip("half:", sv_, PLIV_SCREEN_CLIP);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 0);
+  pixel(kW - 3, 2, right);
+  EXPECT_EQ(std::memcmp(right, want_right, 3), 0);
 }
 
 // The window routines the drawing library installs for the keys act on
