@@ -22,6 +22,7 @@ int PLIV_R_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     PLIV_UpdateViewerTitle(sv);
     return 1;
   }
+  if (PLIVg_CF == nullptr) return 1;
   if (ks == 'R') {
     sv->Record = sv->Record == 0 ? 2 : 0;
     PLIV_PARSED_NAME *&ar = PLIVg_CF->autorecord;

@@ -304,3 +304,29 @@ TEST_F(ClipPlanes, SquareCornersLieInThePlane) {
 
 }  // namespace
 }  // namespace keys_test
+
+namespace keys_test {
+namespace {
+
+// The W key's prompt answer asks before replacing a plane file.
+TEST_F(ClipPlanes, TheWKeyPromptsForANameAndAsksBeforeReplacing) {
+  ornu_test::TempDir dir("keys_planes");
+  PLIV_clip_planes()->clippingPlaneMode = 1;
+  ASSERT_EQ(PLIV_W_Key(sv, "w", "interactive"), 1);
+  EXPECT_NE(g_prompt_label.find("Please select output filename"), std::string::npos);
+  EXPECT_NE(std::string(g_prompt.default_text).find("/clippingPlane"), std::string::npos);
+  const std::string name = dir.write("old.zarl.vvs", "old");
+  static int yes = 0;
+  PLIV_ViewerUpcallScope scope;
+  scope.edit([](PLIV_ViewerUpcalls &u) { u.keys.ask_yes_no = [](PLIV_SurfaceViewer *, const char *) { return yes; }; });
+  testing::internal::CaptureStderr();
+  answer(name.c_str());
+  EXPECT_EQ(ornu_test::read_file(name), "old");
+  yes = 1;
+  answer(name.c_str());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ornu_test::read_file(name).rfind("# <Viewer_Visual_Setting\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace keys_test
