@@ -68,15 +68,15 @@ void gl_render_mode(int mode) {
 }
 
 void gl_lights(const PLIV_SurfaceViewer *sv) {
-  float spec[4], diff[4], amb[4];
+  float specular[4], diffuse[4], ambient[4];
   for (int i = 0; i < 4; ++i) {
-    spec[i] = sv->light0_color[i] * sv->LightDimFactors[0];
-    diff[i] = sv->light0_color[i] * sv->LightDimFactors[1];
-    amb[i] = sv->lmodel_ambient[i] * sv->LightDimFactors[3];
+    specular[i] = sv->light0_color[i] * sv->LightDimFactors[0];
+    diffuse[i] = sv->light0_color[i] * sv->LightDimFactors[1];
+    ambient[i] = sv->lmodel_ambient[i] * sv->LightDimFactors[3];
   }
-  glLightfv(GL_LIGHT0, GL_SPECULAR, spec);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diff);
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 }
 
 void gl_projection(const PLIV_SurfaceViewer *sv) {
