@@ -243,6 +243,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
     }
   }
   sv->PryAx = 3;
+  for (float &f : sv->LightDimFactors) f = 1.0f;
   return true;
 }
 

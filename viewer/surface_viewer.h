@@ -191,6 +191,7 @@ typedef struct {
   int N_otseq;
   int PryAx;
   float ClipPlaneInc;
+  float LightDimFactors[4];     // specular, diffuse, (unused), ambient dimming, each in ]0, 1]
 } PLIV_SurfaceViewer;
 
 // The process's viewers; null and 0 until the window code allocates them.

@@ -13,6 +13,7 @@
 
 #include "runtime/upcall_scope.h"
 #include "viewer/callbacks.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/colour_lists.h"
 #include "viewer/object_controller.h"
 #include "viewer/pick_result_lists.h"
@@ -72,6 +73,11 @@ typedef struct {
   // Makes the preprocessed copy of a parent dataset for "dotopts".  Unset:
   // no copy can be had.
   PLIV_DotPreprocessRoutine dot_preprocess;
+
+  // ---- keyboard commands (keys/key_window.h) ----
+  // Redraws, bell, dialogs, GL state, momentum and snapshots of the keys.
+  // Unset: each is skipped (no dialog opens; a question counts as no).
+  PLIV_KeyWindowHooks keys;
 } PLIV_ViewerUpcalls;
 
 // The table in force; the reference stays valid for the whole run.

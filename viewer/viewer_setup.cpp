@@ -240,17 +240,20 @@ bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N
     if (!PLIV_SetViewerLightsForSO(sv, SO))
       PLR_Warn("Failed to set viewer lights.\nUse 'F' key to flip lights in PLIV if necessary.");
   }
-  if (sv->WAx != nullptr) {
-    std::vector<const void *> objects;
-    for (int k = 0; k < sv->N_DO; ++k) {
-      const int i = sv->RegistDO[k].iDO;
-      if (i >= 0 && i < N_dov) objects.push_back(dov[i].OP);
-    }
-    const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
-    PLIV_WorldAxisStandard(sv->WAx, g.DimSclFac, g.RotaCenter, objects.data(), int(objects.size()));
-  }
+  PLIV_SV_WorldAxisStandard(sv, dov, N_dov);
   if (sv->FOV != nullptr && sv->iState >= 0 &&
       (sv->FOV[sv->iState] < 0 || sv->FOV[sv->iState] == sv->FOV_original))
     sv->FOV[sv->iState] = PLIV_sv_auto_fov(sv, dov, N_dov);
   return true;
+}
+
+void PLIV_SV_WorldAxisStandard(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
+  if (sv == nullptr || sv->WAx == nullptr || sv->GVS == nullptr) return;
+  std::vector<const void *> objects;
+  for (int k = 0; k < sv->N_DO; ++k) {
+    const int i = sv->RegistDO[k].iDO;
+    if (dov != nullptr && i >= 0 && i < N_dov) objects.push_back(dov[i].OP);
+  }
+  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  PLIV_WorldAxisStandard(sv->WAx, g.DimSclFac, g.RotaCenter, objects.data(), int(objects.size()));
 }

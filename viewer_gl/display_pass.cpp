@@ -119,6 +119,21 @@ int PLIV_index_to_clip_plane(int i) {
   return GL_CLIP_PLANE0;
 }
 
+void PLIV_ApplyClipPlanes(int type) {
+  if (PLIVg_CF == nullptr) return;
+  const int n = PLIVg_CF->ClipPlaneCount;
+  for (int i = 0; i < PLIV_MAX_CLIP_PLANES; ++i) {
+    const GLenum plane = static_cast<GLenum>(PLIV_index_to_clip_plane(i));
+    if (i >= n) {
+      if (type == 1) glDisable(plane);
+      continue;
+    }
+    if (PLIVg_CF->ClipPlaneKind[i] != type) continue;
+    glClipPlane(plane, PLIVg_CF->ClipPlaneEq[i]);
+    glEnable(plane);
+  }
+}
+
 namespace {
 void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
 }  // namespace
@@ -170,6 +185,7 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     glLoadIdentity();
     gluPerspective(fov, sv->Aspect, 1.0, 900.0);
   }
+  PLIV_ApplyClipPlanes(PLIV_SCREEN_CLIP);
   if (sv->N_DO <= 0 || dov == nullptr) return;
   int N = 0;
   PLIV_DO_Ref *list = PLIV_SV_SortedRegistDO(sv, &N, dov);
@@ -179,6 +195,7 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     N = sv->N_DO;
   }
   PLIV_push_viewer_transform(sv);
+  PLIV_ApplyClipPlanes(PLIV_ALL_OBJECTS_CLIP);
   for (int i = 0; i < N; ++i) {
     const PLIV_DO &d = dov[list[i].iDO];
     if (d.CoordType != PLIV_LOCAL) continue;

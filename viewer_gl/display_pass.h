@@ -27,3 +27,8 @@ PLIV_DO_Ref *PLIV_SV_SortedRegistDO(const PLIV_SurfaceViewer *sv, int *N, const 
 void PLIV_CullOption(PLIV_SurfaceViewer *sv, const char *action);
 // GL_CLIP_PLANE0 + i for i in 0..5; the first plane after an error otherwise.
 int PLIV_index_to_clip_plane(int i);
+// Loads and enables the common fields' clipping planes of one type (1
+// screen-fixed, 2 object-bound) in the current modelview frame.  The
+// screen pass (type 1) also disables the GL planes past the plane count,
+// so that a deleted plane stops clipping.
+void PLIV_ApplyClipPlanes(int type);

@@ -30,6 +30,7 @@ void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
 }  // namespace
 
 void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder) { g_recorder = recorder; }
+PLIV_FrameRecorder PLIV_frame_recorder(void) { return g_recorder; }
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
 void PLIV_set_redisplay_flag(void) { g_redisplay_flag = 1; }
 

@@ -46,6 +46,8 @@ int PLIV_framebuffer_complete_status(void);
 typedef void (*PLIV_FrameRecorder)(PLIV_SurfaceViewer *sv, int record_mode, const unsigned char *frame, int width,
                                    int height);
 void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder);
+// The recorder in force (null when none).
+PLIV_FrameRecorder PLIV_frame_recorder(void);
 // The drawing pass the redraw runs (PLIV_display_one unless replaced; tests
 // count redraws with their own).
 typedef void (*PLIV_DrawingPass)(PLIV_SurfaceViewer *sv, PLIV_DO *dov);

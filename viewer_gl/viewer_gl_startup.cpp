@@ -9,6 +9,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/keys/key_window_gl.h"
 
 namespace {
 
@@ -63,4 +64,5 @@ void PLIV_viewer_gl_startup(void) {
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
   PLIV_set_viewer_parts(&parts);
+  PLIV_install_key_window_hooks();
 }

@@ -6,6 +6,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/engine/text_window_commands.h"
+#include "viewer/keys/clip_planes.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void install_builtins() {
   if (builtins_installed) return;
   builtins_installed = true;
   PLIV_install_text_window_commands();
+  PLIV_install_clip_plane_command();
 }
 
 // Releases whatever is left of the list and the list itself.

@@ -1,0 +1,117 @@
+// Clipping planes from text and the engine's "SetClip" command.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/number_strings.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/engine/engine.h"
+#include "viewer/keys/clip_planes.h"
+#include "viewer/keys/key_press.h"
+#include "viewer/keys/key_window.h"
+#include "viewer/viewer_setup.h"
+
+void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
+  static const char FuncName[] = "PLIV_SetScreenClip";
+  if (text == nullptr) {
+    PLIV_Show_Clip_Planes(PLIVg_CF, nullptr);
+    return;
+  }
+  const char *colon = std::strchr(text, ':');
+  if (colon == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Must provide plane label!");
+    PLIV_KeyLog(FuncName, "Must provide plane label!", MLK_Error, MLA_PopUp);
+    return;
+  }
+  const std::string label(text, static_cast<size_t>(colon - text));
+  if (label.size() >= 8) {
+    PLIV_KeyError(FuncName, __LINE__, "Plane label too long!");
+    PLIV_KeyLog(FuncName, "Plane label too long!", MLK_Error, MLA_PopUp);
+    return;
+  }
+  std::string rest(colon + 1);
+  float v[4] = {0, 0, 0, 0};
+  const int n = PLIV_StringToNum(rest.data(), v, 4, 1);
+  float eq[15] = {0};
+  if (n == 2) {
+    eq[2] = v[0];
+    eq[3] = v[1];
+  } else if (n == 4) {
+    std::memcpy(eq, v, sizeof v);
+  } else if (n != 0) {
+    PLIV_Key_Bell(sv);
+    return;
+  }
+  PLIV_KeyCommands cmds(FuncName, sv);
+  DListElmt *el = cmds.at_head(SE_SetClip, SEF_fv15, eq);
+  if (el == nullptr) return;
+  cmds.add(el, SEF_i, &type);
+  char s[16];
+  std::snprintf(s, sizeof s, "%s", label.c_str());
+  cmds.add(el, SEF_s, s);
+  cmds.run();
+}
+
+void PLIV_SetObjectClip(const char *text, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(text, sv, 2); }
+
+namespace {
+
+PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "PLIV_Engine";
+  if (ED->fv15_destination != ED->CommandCode || ED->s_destination != ED->CommandCode ||
+      ED->i_destination != ED->CommandCode) {
+    PLIV_report_head(MLK_Error, FuncName, "PLIV_Engine", __LINE__);
+    std::fprintf(stderr, "Data not destined correctly for %s (%d).\n", name, ED->CommandCode);
+    return PLIV_ENGINE_NEXT;
+  }
+  PLIV_CommonFields *cf = PLIVg_CF;
+  if (cf == nullptr) return PLIV_ENGINE_NEXT;
+  int &count = cf->ClipPlaneCount;
+  if (count < 0 || count > PLIV_MAX_CLIP_PLANES) count = 0;
+  int target = -1;
+  for (int k = 0; k < count && target < 0; ++k)
+    if (std::strcmp(cf->ClipPlaneName[k], ED->s) == 0 && cf->ClipPlaneKind[k] == ED->i) target = k;
+  if (ED->s[0] == '\0') target = 0;
+  const bool zero = ED->fv15[0] == 0 && ED->fv15[1] == 0 && ED->fv15[2] == 0 && ED->fv15[3] == 0;
+  if (!zero) {
+    if (target < 0) {
+      if (count >= PLIV_MAX_CLIP_PLANES) {
+        PLIV_report_printed(MLK_Error, FuncName, "PLIV_Engine", __LINE__, "No room for clip plane %s", ED->s);
+        return PLIV_ENGINE_NEXT;
+      }
+      target = count++;
+    }
+    cf->ClipPlaneKind[target] = ED->i;
+    // Labels keep their first 7 characters.
+    std::memset(cf->ClipPlaneName[target], 0, sizeof cf->ClipPlaneName[target]);
+    std::strncpy(cf->ClipPlaneName[target], ED->s, 7);
+    for (int a = 0; a < 4; ++a) cf->ClipPlaneEq[target][a] = ED->fv15[a];
+  } else {
+    if (target < 0 || target >= count) {
+      PLIV_report_printed(MLK_Warning, FuncName, "PLIV_Engine", __LINE__, "No plane to delete");
+      PLIV_KeyLog(FuncName, "No plane to delete", MLK_Warning, MLA_Log);
+      return PLIV_ENGINE_NEXT;
+    }
+    for (int k = target; k + 1 < count; ++k) {
+      cf->ClipPlaneKind[k] = cf->ClipPlaneKind[k + 1];
+      std::memcpy(cf->ClipPlaneName[k], cf->ClipPlaneName[k + 1], sizeof cf->ClipPlaneName[k]);
+      std::memcpy(cf->ClipPlaneEq[k], cf->ClipPlaneEq[k + 1], sizeof cf->ClipPlaneEq[k]);
+    }
+    --count;
+    cf->ClipPlaneKind[count] = 0;
+    cf->ClipPlaneName[count][0] = '\0';
+    for (double &e : cf->ClipPlaneEq[count]) e = 0;
+  }
+  EngineData *R = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
+  if (R == nullptr || PLIV_RegisterEngineListCommand(list, R, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail,
+                                                     nullptr) == nullptr) {
+    if (R != nullptr) PLIV_FreeEngineListData(R);
+    PLIV_report_printed(MLK_Error, FuncName, "PLIV_Engine", __LINE__, "Failed to register command");
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+void PLIV_install_clip_plane_command(void) { PLIV_SetEngineHandler(SE_SetClip, set_clip); }

@@ -1,0 +1,184 @@
+#include "viewer/keys/clip_plane_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "markup/ni_element.h"
+#include "markup/ni_read.h"
+#include "markup/ni_stream.h"
+#include "runtime/number_strings.h"
+#include "viewer/keys/clip_planes.h"
+#include "viewer/keys/key_window.h"
+
+namespace {
+
+constexpr float kStartX[PLIV_N_CLIP_PLANES] = {0, 90, 0, 180, 270, 180};
+constexpr float kStartY[PLIV_N_CLIP_PLANES] = {0, 0, 90, 0, 0, 270};
+
+int plane_count() {
+  if (PLIVg_CF == nullptr) return 0;
+  const int n = PLIVg_CF->ClipPlaneCount;
+  return n < 0 ? 0 : (n > PLIV_N_CLIP_PLANES ? PLIV_N_CLIP_PLANES : n);
+}
+
+double common_offset(int k) { return PLIVg_CF != nullptr ? PLIVg_CF->ClipPlaneEq[k][3] : 0.0; }
+
+template <class Value>
+void write_list(std::FILE *f, const char *name, int n, Value value) {
+  std::fprintf(f, "# %s  = \"", name);
+  for (int k = 0; k < n; ++k) std::fprintf(f, "%f%s", static_cast<double>(value(k)), k + 1 < n ? "," : "\"\n");
+  if (n == 0) std::fprintf(f, "\"\n");
+}
+
+// One number from an attribute of the element; false when absent or not
+// exactly one number.
+bool one_number(void *nel, const char *attr, float *v) {
+  const char *s = NI_get_attribute(nel, attr);
+  if (s == nullptr) return false;
+  std::string copy(s);
+  return PLIV_StringToNum(copy.data(), v, 1, 1) == 1;
+}
+
+}  // namespace
+
+bool PLIV_ClipPlane_WriteFile(const char *name, bool overwrite) {
+  if (name == nullptr || name[0] == '\0') {
+    std::fprintf(stderr, "Error PLIV_ClipPlane_Write: No file name.\n");
+    return false;
+  }
+  std::fprintf(stderr, "s = %s\n", name);
+  std::FILE *f = std::fopen(name, overwrite ? "w" : "wx");
+  if (f == nullptr) {
+    if (errno == EEXIST)
+      std::fprintf(stderr, "Error PLIV_ClipPlane_Write: %s exists; not replaced.\n", name);
+    else
+      std::perror("Error opening output file");
+    return false;
+  }
+  const PLIV_ClipPlaneState &s = *PLIV_clip_planes();
+  const int n = plane_count();
+  std::fprintf(f, "# <Viewer_Visual_Setting\n");
+  std::fprintf(f, "# sel_plane_num  = \"%d\"\n", s.sel_plane_num);
+  std::fprintf(f, "# tilt_inc  = \"%f\"\n", static_cast<double>(s.tilt_inc));
+  std::fprintf(f, "# scroll_inc  = \"%f\"\n", static_cast<double>(s.scroll_inc));
+  write_list(f, "x_axis_rotations", n, [&](int k) { return s.x_axis_rotations[k]; });
+  write_list(f, "y_axis_rotations", n, [&](int k) { return s.y_axis_rotations[k]; });
+  write_list(f, "normal_offsets", n, [&](int k) { return common_offset(k); });
+  for (int k = 0; k < n; ++k) std::fprintf(f, "# plane_%d_act   = \"%d\"\n", k + 1, s.planeActive[k]);
+  std::fprintf(f, "# />\n");
+  const bool ok = !std::ferror(f);
+  if (std::fclose(f) != 0 || !ok) {
+    std::fprintf(stderr, "Error PLIV_ClipPlane_Write: Failed to write %s.\n", name);
+    return false;
+  }
+  return true;
+}
+
+void PLIV_ClipPlane_Write(char *name, void *data) {
+  auto *sv = static_cast<PLIV_SurfaceViewer *>(data);
+  struct stat st;
+  bool overwrite = false;
+  if (name != nullptr && stat(name, &st) == 0) {
+    const auto ask = PLIV_key_window().ask_yes_no;
+    const std::string q = std::string("Replace ") + name + "?";
+    overwrite = ask != nullptr && ask(sv, q.c_str()) == 1;
+    if (!overwrite) {
+      std::fprintf(stderr, "Error PLIV_ClipPlane_Write: %s exists; not replaced.\n", name);
+      return;
+    }
+  }
+  PLIV_ClipPlane_WriteFile(name, overwrite);
+}
+
+int PLIV_ClipPlane_GetParams(void *nel, const char *attr, float params[6]) {
+  const char *s = NI_get_attribute(nel, attr);
+  if (s == nullptr) return -1;
+  int n = 0;
+  const char *p = s;
+  while (n < PLIV_N_CLIP_PLANES && *p != '\0') {
+    params[n++] = static_cast<float>(std::atof(p));
+    p = std::strchr(p, ',');
+    if (p == nullptr) break;
+    ++p;
+  }
+  return n;
+}
+
+bool PLIV_ClipPlane_ApplyParams(int k, const float x[6], const float y[6], const float offsets[6]) {
+  const float dx = x[k] - kStartX[k];
+  const float dy = y[k] - kStartY[k];
+  const float dOffset = static_cast<float>(offsets[k] - common_offset(k));
+  PLIV_ClipPlane_Tilt(0, k, 0, 0, dx, dy, dOffset);
+  return true;
+}
+
+bool PLIV_ClipPlane_Read(const char *name, int *active) {
+  if (name == nullptr) {
+    std::fprintf(stderr, "Clipping plane file not supplied.\n");
+    return false;
+  }
+  if (std::strstr(name, ".zarl.vvs") == nullptr) {
+    std::fprintf(stderr, "Invalid clipping plane file name.\n");
+    return false;
+  }
+  const std::string stream = std::string("file:") + name;
+  NI_stream ns = NI_stream_open(stream.c_str(), "r");
+  if (ns == nullptr) {
+    std::perror("Error opening clipping plane file.");
+    return false;
+  }
+  void *nel = NI_read_element(ns, 1);
+  if (nel == nullptr) {
+    std::fprintf(stderr, "Failed to read nel from %s.\n", name);
+    NI_stream_close(ns);
+    return false;
+  }
+  PLIV_ClipPlaneState &s = *PLIV_clip_planes();
+  float v = 0;
+  if (one_number(nel, "sel_plane_num", &v)) {
+    const int n = static_cast<int>(v + 0.5f);
+    if (n >= 0 && n < PLIV_N_CLIP_PLANES) {
+      if (active != nullptr) *active = n;
+      PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
+    }
+  }
+  if (one_number(nel, "tilt_inc", &v)) s.tilt_inc = v;
+  if (one_number(nel, "scroll_inc", &v)) s.scroll_inc = v;
+  for (int k = 1; k <= PLIV_N_CLIP_PLANES; ++k) {
+    char attr[32];
+    std::snprintf(attr, sizeof attr, "plane_%d_act", k);
+    if (one_number(nel, attr, &v)) s.previousPlaneActive[k - 1] = static_cast<signed char>(static_cast<int>(v + 0.5f));
+  }
+  // A plane the file gives no value for is turned and moved by nothing.
+  float x[6], y[6], d[6];
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
+    x[k] = kStartX[k];
+    y[k] = kStartY[k];
+    d[k] = static_cast<float>(common_offset(k));
+  }
+  PLIV_ClipPlane_GetParams(nel, "x_axis_rotations", x);
+  PLIV_ClipPlane_GetParams(nel, "y_axis_rotations", y);
+  PLIV_ClipPlane_GetParams(nel, "normal_offsets", d);
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k)
+    if (s.previousPlaneActive[k]) PLIV_ClipPlane_ApplyParams(k, x, y, d);
+  NI_stream_close(ns);
+  NI_free_element(nel);
+  return true;
+}
+
+std::string PLIV_ClipPlane_DefaultName(const char *dir) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "clippingPlane%04d%02d%02d-%02d%02d.zarl.vvs", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min);
+  return std::string(dir != nullptr ? dir : ".") + "/" + buf;
+}

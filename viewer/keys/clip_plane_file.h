@@ -1,0 +1,41 @@
+// The clipping-plane file: the selected plane, the two steps, the angles
+// and offsets of the planes and which planes are on, as one commented
+// markup element "Viewer_Visual_Setting" in a file whose name holds
+// ".zarl.vvs".
+//
+//   # <Viewer_Visual_Setting
+//   # sel_plane_num  = "0"
+//   # tilt_inc  = "1.000000"
+//   ...
+//   # plane_1_act   = "1"
+//   # />
+#pragma once
+
+#include <string>
+
+#include "viewer/surface_viewer.h"
+
+// Writes the planes of the clipping-plane state to name.  An existing file
+// is replaced only when overwrite is set.  False after a message when the
+// file exists (and overwrite is clear) or cannot be written completely.
+bool PLIV_ClipPlane_WriteFile(const char *name, bool overwrite);
+// The answer routine of the W key's file-name prompt (data: the viewer):
+// asks before replacing an existing file, then writes it.
+void PLIV_ClipPlane_Write(char *name, void *sv);
+// Reads a plane file and applies it: the selected plane (into *active),
+// the steps, which planes were on and, for those, the saved angles and
+// offsets.  A list with fewer numbers than planes leaves the missing planes
+// where they are.  False after a message for a missing name, a name
+// without ".zarl.vvs", or a file that cannot be opened or parsed.
+bool PLIV_ClipPlane_Read(const char *name, int *active);
+// The comma-separated values of an attribute into the first six floats of
+// params (values that are no number read as 0); the count of values taken
+// (at most six), -1 when the element has no such attribute.
+int PLIV_ClipPlane_GetParams(void *nel, const char *attr, float params[6]);
+// Selects plane k and, when it is on, turns and moves it by the saved
+// angles and offset relative to its starting orientation.  True.
+bool PLIV_ClipPlane_ApplyParams(int k, const float x[6], const float y[6], const float offsets[6]);
+// The default name of a plane file written at local time now, in dir:
+// "clippingPlaneYYYYMMDD-HHMM.zarl.vvs" (zero-padded, so that names sort
+// and never collide between dates).
+std::string PLIV_ClipPlane_DefaultName(const char *dir);

@@ -1,0 +1,102 @@
+// The interactive clipping planes: six planes a x + b y + c z + d = 0 that
+// the keys and the scroll wheel select, switch, flip, tilt about two axes
+// and move along their normal.  Every change of a plane goes through
+// PLIV_ClipPlane_Tilt, which hands the plane's equation on to the engine
+// ("SetClip", through PLIV_SetObjectClip) so the renderer applies it.
+// Plane k (0..5) is shown to the user as plane k + 1.
+//
+//   PLIV_ClipPlane_Tilt(0, 2, 0, 0, 0, 0, 0);      // select plane 3
+//   PLIV_ClipPlane_Tilt(0, -1, 0, 0, 5, 0, 0);     // tilt it by 5 degrees
+//   PLIV_ClipPlane_Tilt(0, -1, 0, 0, 0, 0, 2.5f);  // move it by 2.5
+#pragma once
+
+#include "surface/objects/surface_object.h"
+#include "viewer/surface_viewer.h"
+
+#define PLIV_N_CLIP_PLANES 6
+
+// The one clipping-plane state of the process.
+typedef struct {
+  int clippingPlaneMode;
+  int justEnteredClippingPlaneMode;  // 1 until the first mode switch ends
+  int selectedPlane;                 // plane tilt, scroll and flip act on
+  int sel_plane_num;                 // plane handed on last
+  float tilt_inc;                    // degrees
+  float scroll_inc;
+  int planeActive[PLIV_N_CLIP_PLANES];
+  int previousPlaneActive[PLIV_N_CLIP_PLANES];
+  int squaresShown;
+  int previousSquaresShown;
+  unsigned char clipPlanesActive;  // the last PLIV_ClipPlane_Activate the keys stored
+  int clipPlanesWereReset;
+  int lastShownPlane;  // plane last switched on by a digit key
+  float xRotation[PLIV_N_CLIP_PLANES], yRotation[PLIV_N_CLIP_PLANES];
+  float x_axis_rotations[PLIV_N_CLIP_PLANES], y_axis_rotations[PLIV_N_CLIP_PLANES];
+  float planeA[PLIV_N_CLIP_PLANES], planeB[PLIV_N_CLIP_PLANES], planeC[PLIV_N_CLIP_PLANES], planeD[PLIV_N_CLIP_PLANES];
+  float selectedPlaneEquation[4];
+  float objectBox[6];  // xmin, xmax, ymin, ymax, zmin, zmax of the shown surfaces
+  float squareBox[6];
+  unsigned char clipBoxReady;
+  // Identification squares (shown flags; the square objects belong to the
+  // drawing library) and the axis object.
+  int squareMade[PLIV_N_CLIP_PLANES];
+  int squareShow[PLIV_N_CLIP_PLANES];
+  float squareCorners[PLIV_N_CLIP_PLANES][12];
+  float squareColours[PLIV_N_CLIP_PLANES][16];
+  int axisMade;
+  int axisShowMeshAxis;
+  char *clippingPlaneFile;  // owned; plane file to read when the mode is entered
+} PLIV_ClipPlaneState;
+
+// The state; made with its starting values on first use.
+PLIV_ClipPlaneState *PLIV_clip_planes(void);
+// Puts the whole state back to its starting values (frees the file name).
+void PLIV_ClipPlane_ResetState(void);
+
+// Changes one plane and hands it on: reset (all planes to their starting
+// orientation, plane 1 selected and on), selection of planeIndex (>= 0,
+// at most the plane count, which adds a plane), toggle of planeIndex, flip
+// of the selected plane, or tilt by dX, dY degrees and move by dOffset of
+// the selected plane when it is on.  The first call measures the scene box
+// and sets the scroll step to its largest extent / 40.
+void PLIV_ClipPlane_Tilt(int flip, int planeIndex, int toggle, int reset, float dXRotation, float dYRotation,
+                         float dOffset);
+// The starting angles and coefficients of the six planes; planes 2 to the
+// count are handed on switched off.
+void PLIV_ClipPlane_Reset(void);
+// xmin, xmax, ymin, ymax, zmin, zmax of the registered surfaces shown, from
+// their dimensions within +-500; -100..100 for an axis with none.
+void PLIV_ClipPlane_ObjectBox(float box[6]);
+// 1 when any of the first plane-count planes is on.
+int PLIV_ClipPlane_Activate(void);
+// Enters or leaves clipping-plane mode for the viewer (six planes made and
+// labelled "1" to "6" on the first entry; the plane file of the state read
+// when set).  *active receives the plane that is lit.  1.
+int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active);
+
+// The four corners of a square lying in plane (a, b, c, d) and centred on
+// its point nearest the origin, half size from the registered surfaces
+// (100 when none), in the order P+S(u-v), P+S(u+v), P+S(-u+v), P-S(u+v).
+// False (corners untouched) for a zero normal.
+bool PLIV_ClipPlane_SquareCorners(const float eq[4], float corners[12]);
+// Moves square k to the selected plane's equation with d replaced by 1 - d.
+int PLIV_ClipPlane_UpdateSquare(int k);
+// Lit: the plane's own colour channels 1, the rest 0; dimmed: 0.4 and 0.1.
+void PLIV_ClipPlane_Lighten(int k);
+void PLIV_ClipPlane_DarkenSquare(int k);
+void PLIV_ClipPlane_Darken(int active);
+// Shows or hides square k (when it was made).
+void PLIV_ClipPlane_ShowSquare(int k, int show);
+// Makes the axis object (once); 1.
+int PLIV_ClipPlane_Axis(PLIV_SurfaceViewer *sv);
+
+// Queues "SetClip" for a text "LABEL: a, b, c, d" (two numbers: 0, 0, c,
+// d; none: delete the plane) of the given type (1 screen, 2 all objects).
+// Reports a missing or long label; one or three numbers ring the bell.  No
+// text prints the plane report.
+void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type);
+void PLIV_SetObjectClip(const char *text, PLIV_SurfaceViewer *sv);
+// Installs the engine's "SetClip" command: adds a plane for a new label
+// (never more than six), replaces the equation of a known one, deletes on
+// an all-zero equation, then queues "Redisplay_AllVisible".
+void PLIV_install_clip_plane_command(void);

@@ -1,0 +1,245 @@
+// Function keys F1 .. F13.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/message_log.h"
+#include "surface/log/mode_names.h"
+#include "viewer/colour_lists.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer/keys/key_window.h"
+#include "viewer/object_display_order.h"
+#include "viewer/object_lookups.h"
+
+namespace {
+
+bool check_f(PLIV_SurfaceViewer *sv, const char *key, int n, char *FuncName, size_t size) {
+  std::snprintf(FuncName, size, "PLIV_F%d_Key", n);
+  char expected[8];
+  std::snprintf(expected, sizeof expected, "F%d", n);
+  unsigned long ks = 0;
+  return PLIV_KeyCheck(FuncName, sv, key, expected, &ks);
+}
+
+#define F_CHECK(n)   \
+  char FuncName[16]; \
+  if (!check_f(sv, key, n, FuncName, sizeof FuncName)) return 0
+
+// Notices that pop up only for the first two interactive presses.
+void counted_notice(const char *FuncName, int line, const char *text, const char *callmode, int &counter) {
+  const bool popup = PLIV_KeyIsInteractive(callmode) && counter <= 1;
+  if (popup) ++counter;
+  PLIV_KeyNotice(FuncName, line, text, popup);
+}
+
+int toggle_through_engine(PLIV_SurfaceViewer *sv, const char *FuncName, int code) {
+  PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.at_head(code);
+  cmds.at_head(SE_Redisplay);
+  cmds.run();
+  return 1;
+}
+
+}  // namespace
+
+int PLIV_F1_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(1);
+  sv->ShowEyeAxis = !sv->ShowEyeAxis;
+  PLIV_Key_PostRedisplay(sv);
+  return 1;
+}
+
+int PLIV_F2_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(2);
+  sv->ShowWorldAxis = (sv->ShowWorldAxis + 1) % 5;
+  sv->ShowMeshAxis = 0;
+  int n = 0;
+  int *idx = PLIV_GetDO_Type(PLIVg_DOv, PLIVg_N_DOv, SO_type, &n);
+  for (int i = 0; i < n; ++i) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[idx[i]].OP)->ShowMeshAxis = 0;
+  std::free(idx);
+  PLIV_Key_PostRedisplay(sv);
+  return 1;
+}
+
+int PLIV_F3_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(3);
+  return toggle_through_engine(sv, FuncName, SE_ToggleCrossHair);
+}
+
+int PLIV_F4_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(4);
+  return toggle_through_engine(sv, FuncName, SE_ToggleShowSelectedNode);
+}
+
+int PLIV_F5_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(5);
+  return toggle_through_engine(sv, FuncName, SE_ToggleShowSelectedFaceSet);
+}
+
+int PLIV_F6_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(6);
+  for (int i = 0; i < 3; ++i) sv->clear_color[i] = 1 - sv->clear_color[i];
+  if (PLIV_key_window().crosshair_label != nullptr) PLIV_key_window().crosshair_label(sv);
+  PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.at_head(SE_Redisplay);
+  cmds.run();
+  return 1;
+}
+
+int PLIV_F7_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
+  F_CHECK(7);
+  if (PLIVg_CF == nullptr) return 1;
+  int &mode = PLIVg_CF->ColorMixingMode;
+  mode = mode > 0 ? 0 : mode + 1;
+  char text[64];
+  std::snprintf(text, sizeof text, "Using %s color mixing mode.", PLIV_ColMixModeString(mode));
+  PLIV_KeyNotice(FuncName, __LINE__, text, PLIV_KeyIsInteractive(callmode));
+  PLIV_SetAllRemixFlag(PLIVg_SVv, PLIVg_N_SVv);
+  PLIV_KeyCommands cmds(FuncName, sv, false);
+  cmds.at_head(SE_Redisplay_AllVisible);
+  cmds.run();
+  return 1;
+}
+
+int PLIV_F8_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
+  F_CHECK(8);
+  static int calls = 0;
+  const int before = calls++;
+  sv->ortho = !sv->ortho;
+  if (sv->FOV != nullptr && sv->iState >= 0) sv->FOV[sv->iState] *= sv->ortho ? 0.5f : 2.0f;
+  PLIV_KeyNotice(FuncName, __LINE__, sv->ortho ? "Using orthographic projection viewing" : "Using perspective viewing",
+                 PLIV_KeyIsInteractive(callmode) && before < 2);
+  if (PLIV_key_window().gl_projection != nullptr) PLIV_key_window().gl_projection(sv);
+  PLIV_Key_PostRedisplay(sv);
+  return 1;
+}
+
+int PLIV_F9_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
+  F_CHECK(9);
+  static int popups = 0;
+  sv->ShowLabelAtXhair = !sv->ShowLabelAtXhair;
+  if (PLIV_key_window().crosshair_label != nullptr) PLIV_key_window().crosshair_label(sv);
+  counted_notice(FuncName, __LINE__, sv->ShowLabelAtXhair ? "Showing Label At Xhair" : "Hiding Label At Xhair",
+                 callmode, popups);
+  PLIV_Key_PostRedisplay(sv);
+  return 1;
+}
+
+int PLIV_F10_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
+  F_CHECK(10);
+  static int popups = 0;
+  const char *text = "Prying about Z axis";
+  if (sv->PryAx == 3) {
+    sv->PryAx = 2;
+    text = "Prying about Y axis";
+  } else if (sv->PryAx == 2) {
+    sv->PryAx = 3;
+  } else {
+    char err[64];
+    std::snprintf(err, sizeof err, "Bad PryAx of %d. Reverting to 3", sv->PryAx);
+    PLIV_KeyError(FuncName, __LINE__, err);
+    sv->PryAx = 3;
+  }
+  counted_notice(FuncName, __LINE__, text, callmode, popups);
+  PLIV_Key_PostRedisplay(sv);
+  return 1;
+}
+
+void PLIV_SV_SetRenderOrder(char *text, void *data) {
+  static const char FuncName[] = "PLIV_SV_SetRenderOrder";
+  auto *sv = static_cast<PLIV_SurfaceViewer *>(data);
+  if (text == nullptr) return;
+  if (sv == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Null sv");
+    return;
+  }
+  // A text the checking parse refuses (repeats, unknown kinds, nothing)
+  // keeps the viewer's order and its count as they were.
+  if (PLIV_SetObjectDisplayOrder(text, nullptr) < 0) return;
+  int order[PLIV_MAX_OTSEQ];
+  const int n = PLIV_SetObjectDisplayOrder(text, order);
+  if (n < 0) return;
+  std::memcpy(sv->otseq, order, sizeof order);
+  sv->N_otseq = n;
+}
+
+int PLIV_F11_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, const char *order) {
+  F_CHECK(11);
+  if (order != nullptr && !PLIV_KeyIsInteractive(callmode)) {
+    std::string copy(order);
+    PLIV_SV_SetRenderOrder(copy.data(), sv);
+    return 1;
+  }
+  static void *kept[PLIV_MAX_SURF_VIEWERS + 1];
+  const long slot = PLIVg_SVv != nullptr ? sv - PLIVg_SVv : -1;
+  PLIV_KeyPrompt p = {"Set Object Display Order:\n(e.g. VSG for: Volume, Surface, Graph)):",
+                      "VSG",
+                      PLIV_SV_SetRenderOrder,
+                      sv,
+                      [](char *t, int) { return PLIV_SetObjectDisplayOrder_cb(t) >= 0 ? 1 : 0; },
+                      0,
+                      &kept[slot >= 0 && slot < PLIV_MAX_SURF_VIEWERS ? slot : PLIV_MAX_SURF_VIEWERS]};
+  PLIV_Key_Prompt(sv, p);
+  return 1;
+}
+
+int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
+  F_CHECK(12);
+  const bool interactive = PLIV_KeyIsInteractive(callmode);
+  std::FILE *report = nullptr;
+  if (!interactive) {
+    // The report file is never replaced: a run that finds one keeps it.
+    report = std::fopen("__PLIV.speedtest.txt", "wx");
+    if (report == nullptr)
+      std::fprintf(stderr, "Error %s: __PLIV.speedtest.txt exists or cannot be made; not written.\n", FuncName);
+  }
+  int ids[PLIV_MAX_REGISTERED_DO];
+  const int n = PLIV_VisibleSOs(sv, PLIVg_DOv, ids, 0);
+  long nodes = 0, tris = 0;
+  for (int i = 0; i < n; ++i) {
+    const auto *so = static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[ids[i]].OP);
+    nodes += so->N_Node;
+    tris += so->N_FaceSet;
+  }
+  const float saved_light[4] = {sv->light0_position[0], sv->light0_position[1], sv->light0_position[2],
+                                sv->light0_position[3]};
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    std::fprintf(stderr, "%d\t", i);
+    PLIV_Key_RedisplayNow(sv);
+  }
+  std::fprintf(stderr, "\n");
+  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::memcpy(sv->light0_position, saved_light, sizeof saved_light);
+  char text[512];
+  if (t <= 0) t = 1e-6;  // a clock that did not move
+  if (n > 0)
+    std::snprintf(text, sizeof text,
+                  "Elapsed time: %f seconds.\n%.2f displays/second.\n%ld nodes, %ld triangles, PolyMode %d.\n"
+                  "%.2f Knodes/sec %.2f Ktri/sec",
+                  t, 20 / t, nodes, tris, sv->PolyMode, nodes * 20 / 1000.0 / t, tris * 20 / 1000.0 / t);
+  else
+    std::snprintf(text, sizeof text, "Elapsed time: %f seconds.\n%.2f displays/second.", t, 20 / t);
+  PLIV_KeyNotice(FuncName, __LINE__, text, interactive);
+  if (report != nullptr) {
+    std::fprintf(report, "%s\n", text);
+    if (std::fclose(report) == 0)
+      std::fprintf(stderr, "Timing results written to file: %s\n", "__PLIV.speedtest.txt");
+    else
+      std::fprintf(stderr, "Error %s: Failed to write __PLIV.speedtest.txt\n", FuncName);
+  }
+  return 1;
+}
+
+int PLIV_F13_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
+  F_CHECK(13);
+  // The contour cut of developer mode needs the strip display of the
+  // drawing library; without a surface in view nothing happens.
+  return 1;
+}

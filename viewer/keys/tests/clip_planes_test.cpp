@@ -1,0 +1,332 @@
+// Clipping planes: the first entry of the mode, tilt, scroll and flip of
+// the selected plane against numpy's rotation of the starting normal, the
+// "SetClip" table in the common fields, and the plane file.
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "tests/support/oracle.h"
+#include "viewer/keys/clip_plane_file.h"
+#include "viewer/keys/tests/key_fixture.h"
+
+namespace keys_test {
+namespace {
+
+class ClipPlanes : public Keys {
+ protected:
+  void enter() {
+    int active = -1;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PLIV_ClipPlane_Mode(sv, &active), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(active, 0);
+  }
+  PLIV_ClipPlaneState &s = *PLIV_clip_planes();
+};
+
+TEST_F(ClipPlanes, FirstEntryMakesSixPlanesWithPlaneOneAtTheBottom) {
+  enter();
+  ASSERT_EQ(PLIVg_CF->ClipPlaneCount, 6);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(std::string(PLIVg_CF->ClipPlaneName[k]), std::to_string(k + 1));
+  // The fixture's surface spans z from -22 to 32: plane 1 is z = 22 below
+  // it... as d = -zmin with normal (0, 0, 1).
+  EXPECT_EQ(PLIVg_CF->ClipPlaneEq[0][2], 1.0);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneEq[0][3], 22.0);
+  EXPECT_FLOAT_EQ(s.scroll_inc, 54.0f / 40);
+  EXPECT_EQ(s.planeActive[0], 1);
+  EXPECT_EQ(PLIV_ClipPlane_Activate(), 1);
+  // Leaving keeps the planes and hides the squares.
+  int active = 0;
+  PLIV_ClipPlane_Mode(sv, &active);
+  EXPECT_EQ(s.clippingPlaneMode, 0);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 6);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(s.squareShow[k], 0);
+}
+
+TEST_F(ClipPlanes, TiltScrollAndFlipAgreeWithNumpy) {
+  enter();
+  // Operations on the selected plane: (kind, plane, dx, dy, offset).
+  const char *ops =
+      "select 0 0 0 0\n"
+      "tilt -1 10 0 0\n"
+      "tilt -1 0 25 0\n"
+      "tilt -1 0 0 3.5\n"
+      "tilt -1 -5 5 -1.25\n"
+      "flip -1 0 0 0\n"
+      "tilt -1 0 7 0\n"
+      "select 2 0 0 0\n"
+      "tilt -1 30 -40 2\n"
+      "tilt -1 0 0 -0.5\n"
+      "flip -1 0 0 0\n"
+      "flip -1 0 0 0\n"
+      "select 4 0 0 0\n"
+      "toggle 4 0 0 0\n"
+      "tilt -1 12 0 5\n";
+  std::istringstream in(ops);
+  std::string kind;
+  int plane;
+  float dx, dy, off;
+  while (in >> kind >> plane >> dx >> dy >> off) {
+    if (kind == "select") PLIV_ClipPlane_Tilt(0, plane, 0, 0, 0, 0, 0);
+    if (kind == "toggle") PLIV_ClipPlane_Tilt(0, plane, 1, 0, 0, 0, 0);
+    if (kind == "flip") PLIV_ClipPlane_Tilt(1, -1, 0, 0, 0, 0, 0);
+    if (kind == "tilt") PLIV_ClipPlane_Tilt(0, -1, 0, 0, dx, dy, off);
+  }
+  // numpy: the normal of a plane is the unit z axis turned by x about the
+  // x axis and then by y about the y axis; its first component takes the
+  // sign the plane's last one makes it keep, d moves by the offsets, and a
+  // flip negates the plane and recovers whole-degree angles from it.
+  const char *py = R"(
+import sys, numpy as np
+f = np.float32
+ops = [l.split() for l in sys.argv[1].strip().split('\n')]
+x = [f(v) for v in (0, 90, 0, 180, 270, 180)]; y = [f(v) for v in (0, 0, 90, 0, 0, 270)]
+a = [f(0)]*6; b = [f(0), f(-1), f(0), f(0), f(0), f(0)]; c = [f(1)]*6
+a[2] = f(1)
+d = [f(22)] + [f(9.9e9)]*5
+on = [1]*6; sel = 0
+def retilt(dx, dy, off):
+    if not on[sel]: return
+    x[sel] += f(dx); y[sel] += f(dy); d[sel] += f(off)
+    n = turned(x[sel], y[sel])
+    t = f(n[0])
+    a[sel] = -t if float(a[sel]) * float(t) < 0.1 else t
+    b[sel], c[sel] = f(n[1]), f(n[2])
+def turned(xd, yd):
+    xr, yr = np.float32(xd) * f(0.017453292), np.float32(yd) * f(0.017453292)
+    rx = np.array([[1, 0, 0], [0, np.cos(xr), -np.sin(xr)], [0, np.sin(xr), np.cos(xr)]], dtype=np.float64)
+    ry = np.array([[np.cos(yr), 0, np.sin(yr)], [0, 1, 0], [-np.sin(yr), 0, np.cos(yr)]], dtype=np.float64)
+    return ry @ rx @ np.array([0.0, 0.0, 1.0])
+# Entering the mode selects (and so re-derives) the six planes in turn.
+for p in range(6):
+    sel = p
+    retilt(0, 0, 0)
+for kind, p, dx, dy, off in ops:
+    p = int(p)
+    if kind == 'select':
+        sel = min(p, 5)
+        retilt(0, 0, 0)
+    if kind == 'toggle':
+        on[p] = 1 - on[p]
+        retilt(0, 0, 0)
+    if kind == 'flip':
+        bo = b[sel]
+        a[sel], b[sel], c[sel], d[sel] = -a[sel], -b[sel], -c[sel], -d[sel]
+        x[sel] = f(int(np.degrees(np.arcsin(np.clip(float(bo), -1, 1))) + 0.5))
+        cx = np.cos(float(x[sel] * f(0.017453292)))
+        y[sel] = f(int(np.degrees(np.arccos(np.clip(float(c[sel]) / cx, -1, 1))) + 0.5))
+    if kind == 'tilt': retilt(float(dx), float(dy), float(off))
+for k in range(6):
+    print(*[float(v) for v in (a[k], b[k], c[k], d[k], on[k], x[k], y[k])])
+)";
+  const auto r = ornu_test::run_python(py, {ops});
+  ASSERT_TRUE(r.ok()) << r.out;
+  const std::vector<double> want = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(want.size(), 42u) << r.out;
+  for (int k = 0; k < 6; ++k) {
+    const double *w = &want[7 * k];
+    EXPECT_NEAR(s.planeA[k], w[0], 2e-6) << "plane " << k;
+    EXPECT_NEAR(s.planeB[k], w[1], 2e-6) << "plane " << k;
+    EXPECT_NEAR(s.planeC[k], w[2], 2e-6) << "plane " << k;
+    EXPECT_NEAR(s.planeD[k], w[3], 1e-4 * (1 + std::fabs(w[3]))) << "plane " << k;
+    EXPECT_EQ(s.planeActive[k], static_cast<int>(w[4])) << "plane " << k;
+    EXPECT_NEAR(s.xRotation[k], w[5], 1e-4) << "plane " << k;
+    EXPECT_NEAR(s.yRotation[k], w[6], 1e-4) << "plane " << k;
+  }
+  // What the engine holds: the planes handed on, with 1e8 for plane 5,
+  // switched off, in place of its offset.
+  for (int k : {0, 2}) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(PLIVg_CF->ClipPlaneEq[k][i], want[7 * k + i], 1e-4) << k;
+    EXPECT_NEAR(PLIVg_CF->ClipPlaneEq[k][3], want[7 * k + 3], 1e-4) << k;
+  }
+  EXPECT_EQ(PLIVg_CF->ClipPlaneEq[4][3], 1e8);
+}
+
+TEST_F(ClipPlanes, SelectingPastTheCountAddsAPlaneAndNeverASeventh) {
+  PLIVg_CF->ClipPlaneCount = 0;
+  std::snprintf(PLIVg_CF->ClipPlaneName[0], 9, "1");
+  PLIV_ClipPlane_Tilt(0, 3, 0, 0, 0, 0, 0);
+  EXPECT_EQ(s.selectedPlane, 0);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 1);
+  PLIVg_CF->ClipPlaneCount = 6;
+  PLIV_ClipPlane_Tilt(0, 9, 0, 0, 0, 0, 0);
+  EXPECT_EQ(s.selectedPlane, 5);
+  // A text naming a seventh plane is refused by the engine.
+  testing::internal::CaptureStderr();
+  PLIV_SetObjectClip("seven: 0,0,1,2", sv);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No room"), std::string::npos);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 6);
+}
+
+TEST_F(ClipPlanes, TextPlanesAreAddedReplacedAndDeleted) {
+  struct Case {
+    const char *text;
+    int count;
+    double eq0[4];
+    int bells;
+  };
+  const Case cases[] = {
+      {"top: 0, 0, -1, 10", 1, {0, 0, -1, 10}, 0}, {"top: 1, 20", 1, {0, 0, 1, 20}, 0},  // two numbers are c and d
+      {"top: 1 2 3", 1, {0, 0, 1, 20}, 1},                                               // three ring the bell
+      {"side: 1,0,0,4", 2, {0, 0, 1, 20}, 1},      {"top:", 1, {1, 0, 0, 4}, 1},         // no numbers delete the plane
+  };
+  PLIVg_CF->ClipPlaneCount = 0;
+  for (const Case &c : cases) {
+    PLIV_SetScreenClip(c.text, sv, 1);
+    ASSERT_EQ(PLIVg_CF->ClipPlaneCount, c.count) << c.text;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(PLIVg_CF->ClipPlaneEq[0][i], c.eq0[i]) << c.text;
+    EXPECT_EQ(g_bells, c.bells) << c.text;
+  }
+  testing::internal::CaptureStderr();
+  PLIV_SetScreenClip("nolabel 1 2 3 4", sv, 1);
+  PLIV_SetScreenClip("labeltoolong: 1 2 3 4", sv, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Must provide plane label!"), std::string::npos);
+  EXPECT_NE(err.find("Plane label too long!"), std::string::npos);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 1);
+}
+
+TEST_F(ClipPlanes, ThePlaneFileRoundTrips) {
+  ornu_test::TempDir dir("keys_planes");
+  ASSERT_TRUE(dir.ok());
+  enter();
+  PLIV_ClipPlane_Tilt(0, 1, 0, 0, 0, 0, 0);
+  PLIV_ClipPlane_Tilt(0, -1, 0, 0, 15, -20, 0);  // plane 2 is still far away
+  PLIV_ClipPlane_Tilt(0, 0, 0, 0, 0, 0, 0);
+  PLIV_ClipPlane_Tilt(0, -1, 0, 0, 10, 5, 2.5f);
+  PLIV_ClipPlane_Tilt(0, 3, 1, 0, 0, 0, 0);  // plane 4 off
+  s.tilt_inc = 2;
+  const std::string name = dir.file("planes.zarl.vvs");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_ClipPlane_WriteFile(name.c_str(), false));
+  // An existing file is not replaced without being asked to.
+  EXPECT_FALSE(PLIV_ClipPlane_WriteFile(name.c_str(), false));
+  testing::internal::GetCapturedStderr();
+  const std::string text = ornu_test::read_file(name);
+  EXPECT_EQ(text,
+            "# <Viewer_Visual_Setting\n"
+            "# sel_plane_num  = \"0\"\n"
+            "# tilt_inc  = \"2.000000\"\n"
+            "# scroll_inc  = \"1.350000\"\n"
+            "# x_axis_rotations  = \"10.000000,105.000000,0.000000,180.000000,270.000000,180.000000\"\n"
+            "# y_axis_rotations  = \"5.000000,-20.000000,90.000000,0.000000,0.000000,270.000000\"\n"
+            "# normal_offsets  = \"24.500000,9900000256.000000,9900000256.000000,9900000256.000000,"
+            "9900000256.000000,9900000256.000000\"\n"
+            "# plane_1_act   = \"1\"\n"
+            "# plane_2_act   = \"1\"\n"
+            "# plane_3_act   = \"1\"\n"
+            "# plane_4_act   = \"0\"\n"
+            "# plane_5_act   = \"1\"\n"
+            "# plane_6_act   = \"1\"\n"
+            "# />\n");
+  float before[6][4];
+  for (int k = 0; k < 6; ++k) {
+    before[k][0] = s.planeA[k], before[k][1] = s.planeB[k], before[k][2] = s.planeC[k], before[k][3] = s.planeD[k];
+  }
+  // A fresh start reads it back.
+  PLIV_ClipPlane_ResetState();
+  PLIVg_CF->ClipPlaneCount = 0;
+  enter();
+  int active = -1;
+  ASSERT_TRUE(PLIV_ClipPlane_Read(name.c_str(), &active));
+  EXPECT_EQ(active, 0);
+  EXPECT_EQ(s.tilt_inc, 2.0f);
+  for (int k : {0, 1}) {
+    EXPECT_NEAR(s.planeA[k], before[k][0], 1e-5) << k;
+    EXPECT_NEAR(s.planeB[k], before[k][1], 1e-5) << k;
+    EXPECT_NEAR(s.planeC[k], before[k][2], 1e-5) << k;
+    EXPECT_NEAR(s.planeD[k], before[k][3], 1e-3) << k;
+  }
+  EXPECT_EQ(s.previousPlaneActive[3], 0);
+  // Names the reader refuses.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ClipPlane_Read(nullptr, &active));
+  EXPECT_FALSE(PLIV_ClipPlane_Read(dir.file("planes.txt").c_str(), &active));
+  EXPECT_FALSE(PLIV_ClipPlane_Read(dir.file("missing.zarl.vvs").c_str(), &active));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Clipping plane file not supplied."), std::string::npos);
+  EXPECT_NE(err.find("Invalid clipping plane file name."), std::string::npos);
+}
+
+TEST(ClipPlaneFile, DefaultNamesAreZeroPaddedSoThatDatesNeverCollide) {
+  const std::string name = PLIV_ClipPlane_DefaultName("/some/dir");
+  const std::string stem = "/some/dir/clippingPlane";
+  ASSERT_EQ(name.substr(0, stem.size()), stem);
+  const std::string rest = name.substr(stem.size());
+  ASSERT_EQ(rest.size(), std::string("20260305-0907.zarl.vvs").size()) << rest;
+  EXPECT_EQ(rest.substr(8, 1), "-");
+  EXPECT_EQ(rest.substr(13), ".zarl.vvs");
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}) EXPECT_TRUE(std::isdigit(rest[i])) << rest;
+}
+
+TEST_F(ClipPlanes, ShortListsLeaveTheMissingPlanesAlone) {
+  ornu_test::TempDir dir("keys_planes");
+  enter();
+  const float d4 = s.planeD[4];
+  const std::string name = dir.write("short.zarl.vvs",
+                                     "# <Viewer_Visual_Setting\n"
+                                     "# x_axis_rotations  = \"0,90\"\n"
+                                     "# normal_offsets  = \"30\"\n"
+                                     "# plane_1_act   = \"1\"\n"
+                                     "# plane_5_act   = \"1\"\n"
+                                     "# />\n");
+  int active = 0;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_ClipPlane_Read(name.c_str(), &active));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FLOAT_EQ(s.planeD[0], 30.0f);
+  EXPECT_EQ(s.planeD[4], d4);
+  EXPECT_EQ(s.xRotation[4], 270.0f);
+  EXPECT_TRUE(std::isfinite(s.planeA[4]) && std::isfinite(s.planeC[4]));
+}
+
+TEST_F(ClipPlanes, SquareCornersLieInThePlane) {
+  const float eqs[][4] = {{0, 0, 1, -22}, {1, 1, 1, 5}, {0.3f, -0.8f, 0.52f, 10}, {0, -1, 0, 0}};
+  for (const auto &eq : eqs) {
+    float c[12];
+    ASSERT_TRUE(PLIV_ClipPlane_SquareCorners(eq, c));
+    const float h = std::sqrt(eq[0] * eq[0] + eq[1] * eq[1] + eq[2] * eq[2]);
+    for (int k = 0; k < 4; ++k) {
+      // The corners satisfy n . p = d (the centre is (d / |n|^2) n).
+      const float dot = eq[0] * c[3 * k] + eq[1] * c[3 * k + 1] + eq[2] * c[3 * k + 2];
+      EXPECT_NEAR(dot, eq[3], 1e-3f * (1 + std::fabs(eq[3]))) << eq[0] << " " << k;
+    }
+    // Opposite corners are 2 S sqrt(2) apart with S the half size 32.
+    const float dx = c[0] - c[6], dy = c[1] - c[7], dz = c[2] - c[8];
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 2 * 32 * std::sqrt(2.0f), 1e-2f) << h;
+  }
+  float c[12];
+  const float zero[4] = {0, 0, 0, 1};
+  EXPECT_FALSE(PLIV_ClipPlane_SquareCorners(zero, c));
+}
+
+}  // namespace
+}  // namespace keys_test
+
+namespace keys_test {
+namespace {
+
+// The W key's prompt answer asks before replacing a plane file.
+TEST_F(ClipPlanes, TheWKeyPromptsForANameAndAsksBeforeReplacing) {
+  ornu_test::TempDir dir("keys_planes");
+  PLIV_clip_planes()->clippingPlaneMode = 1;
+  ASSERT_EQ(PLIV_W_Key(sv, "w", "interactive"), 1);
+  EXPECT_NE(g_prompt_label.find("Please select output filename"), std::string::npos);
+  EXPECT_NE(std::string(g_prompt.default_text).find("/clippingPlane"), std::string::npos);
+  const std::string name = dir.write("old.zarl.vvs", "old");
+  static int yes = 0;
+  PLIV_ViewerUpcallScope scope;
+  scope.edit([](PLIV_ViewerUpcalls &u) { u.keys.ask_yes_no = [](PLIV_SurfaceViewer *, const char *) { return yes; }; });
+  testing::internal::CaptureStderr();
+  answer(name.c_str());
+  EXPECT_EQ(ornu_test::read_file(name), "old");
+  yes = 1;
+  answer(name.c_str());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ornu_test::read_file(name).rfind("# <Viewer_Visual_Setting\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace keys_test

@@ -1,0 +1,153 @@
+#include "viewer_gl/keys/key_window_gl.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "viewer/keys/key_handlers.h"
+#include "viewer/keys/key_window.h"
+#include "viewer/upcalls.h"
+#include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/display_pass.h"
+#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/keys/oversampled_snapshot.h"
+#include "viewer_gl/render_loop.h"
+#include "viewer_gl/screen_coords.h"
+
+// The X headers come after the viewer's (X defines names its records use).
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <X11/Intrinsic.h>
+
+namespace {
+
+// The momentum timer's period: about one frame, so that a spinning viewer
+// wakes the program 60 times a second and not a thousand.
+constexpr unsigned long kMomentumPeriodMs = 16;
+
+void post_redisplay(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr) {
+    for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i)
+      if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->GLXAREA != nullptr && PLIVg_SVv[i].Open)
+        PLIV_postRedisplay(PLIVg_SVv[i].X->GLXAREA, nullptr, nullptr);
+    return;
+  }
+  if (sv->X != nullptr && sv->X->GLXAREA != nullptr) PLIV_postRedisplay(sv->X->GLXAREA, nullptr, nullptr);
+}
+
+void redisplay_now(PLIV_SurfaceViewer *sv) {
+  if (sv != nullptr && sv->X != nullptr && sv->X->GLXAREA != nullptr) PLIV_handleRedisplay(sv->X->GLXAREA);
+}
+
+void bell(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
+  if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return;
+  XBell(XtDisplay(static_cast<Widget>(sv->X->TOPLEVEL)), 50);
+}
+
+void gl_blend(int mode) {
+  if (mode == 0) {
+    glDisable(GL_BLEND);
+    return;
+  }
+  glEnable(GL_BLEND);
+  if (mode == 1)
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void gl_render_mode(int mode) {
+  if (mode == 1) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0, 1.0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  } else if (mode == 2 || mode == 3) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, mode == 2 ? GL_LINE : GL_POINT);
+  }
+}
+
+void gl_lights(const PLIV_SurfaceViewer *sv) {
+  float specular[4], diffuse[4], ambient[4];
+  for (int i = 0; i < 4; ++i) {
+    specular[i] = sv->light0_color[i] * sv->LightDimFactors[0];
+    diffuse[i] = sv->light0_color[i] * sv->LightDimFactors[1];
+    ambient[i] = sv->lmodel_ambient[i] * sv->LightDimFactors[3];
+  }
+  glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+void gl_projection(const PLIV_SurfaceViewer *sv) {
+  if (sv->FOV == nullptr || sv->iState < 0 || sv->GVS == nullptr) return;
+  const float fov = sv->FOV[sv->iState];
+  if (sv->ortho) {
+    const double h = std::tan(fov * M_PI / 180) * 0.5 * sv->GVS[sv->StdView].ViewFrom[2];
+    const double w = sv->Aspect * h;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-w, w, -h, h, 1.0, 900.0);
+  } else if (fov >= 0.00001f) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fov, sv->Aspect, 1.0, 900.0);
+  }
+}
+
+void momentum_tick(XtPointer client, XtIntervalId *) {
+  int isv = -1;
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(client, &isv);
+  PLIV_GLWindow *gw = sv != nullptr ? PLIV_gl_window_of(sv) : nullptr;
+  if (sv == nullptr || gw == nullptr) {
+    std::fprintf(stderr, "Error PLIV_momentum: Failed in macro PLIV_ANY_WIDGET2SV.\n");
+    return;
+  }
+  gw->momentum_timer = 0;
+  if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(client, nullptr, nullptr);
+  auto *app =
+      PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
+  if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, client);
+}
+
+void momentum(PLIV_SurfaceViewer *sv, int on) {
+  PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
+  if (gw == nullptr || sv->X == nullptr) return;
+  if (gw->momentum_timer != 0) {
+    XtRemoveTimeOut(gw->momentum_timer);
+    gw->momentum_timer = 0;
+  }
+  auto *app =
+      PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
+  if (on && app != nullptr && sv->X->GLXAREA != nullptr)
+    gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, sv->X->GLXAREA);
+}
+
+bool crosshair_xyz(const PLIV_SurfaceViewer *sv, float xyz[3]) {
+  if (sv == nullptr || sv->Ch == nullptr) return false;
+  for (int i = 0; i < 3; ++i) xyz[i] = sv->Ch->Position[i];
+  return true;
+}
+
+int node_neighbour(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *so, int n, const double dir[3]) {
+  return PLIV_NodeNeighborAlongScreenDirection(sv, so, n, dir);
+}
+
+}  // namespace
+
+void PLIV_install_key_window_hooks(void) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.keys.post_redisplay = post_redisplay;
+  u.keys.redisplay_now = redisplay_now;
+  u.keys.bell = bell;
+  u.keys.gl_blend = gl_blend;
+  u.keys.gl_render_mode = gl_render_mode;
+  u.keys.gl_lights = gl_lights;
+  u.keys.gl_projection = gl_projection;
+  u.keys.cull = PLIV_CullOption;
+  u.keys.momentum = momentum;
+  u.keys.snapshot = PLIV_KeySnapshot;
+  u.keys.node_neighbour = node_neighbour;
+  u.keys.crosshair_xyz = crosshair_xyz;
+  PLIV_install_viewer_upcalls(u);
+}

@@ -1,0 +1,27 @@
+// Snapshots of a viewer larger than its window: the scene is drawn N x N
+// times, each time enlarged N times and shifted so that the window shows
+// one tile, and the tiles are joined in memory into one picture.
+#pragma once
+
+#include <string>
+
+#include "viewer/surface_viewer.h"
+
+// The joined picture of the viewer's scene oversampled n times (1 to 4):
+// RGB bytes, rows bottom first, *width x *height (n times the drawing
+// area, or less when the GL's largest viewport is smaller: the tiles then
+// shrink by the ratio the notice gives).  The viewer's context must be
+// current.  The caller frees the result; null when a tile cannot be read.
+unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width, int *height);
+
+// Writes an RGB picture (rows bottom first) as a binary PPM file.  An
+// existing file is never replaced: the first free name among name,
+// <stem>_1.ppm, <stem>_2.ppm, ... is taken.  The name written, or "" after
+// a message when nothing could be written.
+std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height);
+
+// The r key's snapshot: one picture (to_disk: written under the automatic
+// recording prefix; else oversampled by the common fields' factor, handed
+// to the frame recorder and, for a factor above 1, written joined as
+// HighRes_Pliv_tmp.ppm).  False when nothing was recorded.
+bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive);
