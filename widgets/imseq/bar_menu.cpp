@@ -4,7 +4,10 @@
 #include "runtime/prefilter.h"
 #include "widgets/choosers.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/show.h"
 
 namespace {
 KDX_imseq *as_seq(void *p) { return static_cast<KDX_imseq *>(p); }

@@ -12,7 +12,11 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/montage.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/show.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
@@ -313,6 +317,7 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       if (arg == nullptr) return False;
       const int32_t *m = static_cast<const int32_t *>(arg);
       if (m[0] < 1 || m[0] > 199 || m[1] < 1 || m[1] > 199) return False;
+      if (!ISQ_montage_fits(seq, m[0], m[1], (m[3] >= 0 && m[3] <= 13) ? m[3] : seq->montage[3])) return False;
       std::copy(seq->montage, seq->montage + 5, seq->montage + 5);
       seq->montage[0] = m[0];
       seq->montage[1] = m[1];

@@ -10,7 +10,10 @@
 
 #include "runtime/environ.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 

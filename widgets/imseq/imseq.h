@@ -43,6 +43,7 @@
 #include "widgets/arrow_value.h"
 #include "widgets/button_box.h"
 #include "widgets/display_context.h"
+#include "widgets/imseq/display_state.h"
 
 struct KDX_imseq;
 struct KDX_imseq_notice;
@@ -142,7 +143,9 @@ struct KDX_imseq_options {
 struct ISQ_image_stats {
   int computed, histogram_computed;
   KDX_imseq *parent;
-  float values[8];
+  float min, max, per02, per98;
+  float scale_mm, level_mm, scale_per, level_per;
+  float entropy;  // bits per byte of the pixel data
 };
 struct ISQ_global_stats {
   int computed, histogram_computed;
@@ -224,6 +227,7 @@ struct KDX_imseq {
   char side_labels[4][16];
   char info_prefix[16];
   char range_label[32];
+  ISQ_display_state shown;
 
   float overlay_opacity;
   KDX_arrowval *opacity_field;

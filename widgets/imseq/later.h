@@ -12,19 +12,8 @@
 
 struct KDX_choose_cbs;
 
-Boolean ISQ_set_image_number(KDX_imseq *seq, int n);
-Boolean ISQ_setup_new(KDX_imseq *seq, void *new_data);
 Boolean ISQ_disp_options(KDX_imseq *seq, int direction);
-void ISQ_show_image(KDX_imseq *seq);
-void ISQ_show_bar(KDX_imseq *seq);
-void ISQ_draw_winfo(KDX_imseq *seq);
-void ISQ_free_alldata(KDX_imseq *seq);
 void ISQ_remove_onoff(KDX_imseq *seq, Widget w);
-void ISQ_mapxy(KDX_imseq *seq, int xwin, int ywin, int *xim, int *yim, int *nim);
-int ISQ_handle_keypress(KDX_imseq *seq, unsigned long key, unsigned int state);
-void ISQ_button2_EV(Widget w, XtPointer seq, XEvent *ev, Boolean *continue_to_dispatch);
-void ISQ_cropper(KDX_imseq *seq, XButtonEvent *event);
-void ISQ_set_pen_mode(KDX_imseq *seq, int mode);
 void ISQ_but_disp_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_montage_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_save_CB(Widget w, XtPointer seq, XtPointer call_data);

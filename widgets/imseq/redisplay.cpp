@@ -13,7 +13,10 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 

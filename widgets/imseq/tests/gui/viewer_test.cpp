@@ -26,6 +26,8 @@
 #include "widgets/choosers.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/show.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
