@@ -66,6 +66,28 @@ void add_plot(KDX_imseq *seq, memplot_record *p) {
   }
 }
 
+// Joins the tiles; a tile that could not be made shows the border value.
+MRI_IMAGE *join(int cols, int rows, int gap, const void *gap_value, MRI_IMARR *arr) {
+  MRI_IMAGE *out = mri_cat2D(cols, rows, gap, gap_value, arr);
+  if (out == nullptr) return nullptr;
+  int nx = 0, ny = 0;
+  for (int t = 0; t < arr->num && nx == 0; ++t)
+    if (arr->imarr[t] != nullptr) {
+      nx = arr->imarr[t]->nx;
+      ny = arr->imarr[t]->ny;
+    }
+  const int size = out->pixel_size;
+  auto *base = static_cast<uint8_t *>(mri_data_pointer(out));
+  for (int t = 0; t < cols * rows; ++t) {
+    if (t < arr->num && arr->imarr[t] != nullptr) continue;
+    const int x0 = (t % cols) * (nx + gap), y0 = (t / cols) * (ny + gap);
+    for (int y = y0; y < y0 + ny && y < out->ny; ++y)
+      for (int x = x0; x < x0 + nx && x < out->nx; ++x)
+        std::memcpy(base + (static_cast<size_t>(y) * out->nx + x) * size, gap_value, static_cast<size_t>(size));
+  }
+  return out;
+}
+
 }  // namespace
 
 int ISQ_montage_centre(int cols, int rows) { return cols / 2 + cols * (rows / 2); }
@@ -187,7 +209,7 @@ void ISQ_make_montage(KDX_imseq *seq) {
     } else if (gap_colour <= 0) {
       short_gap = 0;
     }
-    seq->image_shown = mri_cat2D(cols, rows, gap, gap_value, arr);
+    seq->image_shown = join(cols, rows, gap, gap_value, arr);
     mri_imarr_destroy(arr);
     if (seq->image_shown == nullptr) return;
     seq->first_nx = centre_nx;
@@ -244,7 +266,7 @@ void ISQ_make_montage(KDX_imseq *seq) {
         }
         gap_value = zero;
       }
-      seq->overlay_image = made > 0 ? mri_cat2D(cols, rows, gap, gap_value, arr) : nullptr;
+      seq->overlay_image = made > 0 ? join(cols, rows, gap, gap_value, arr) : nullptr;
       mri_imarr_destroy(arr);
     }
     const bool plots = seq->plots_box != nullptr && KDX_val_bbox(seq->plots_box) != 0;
