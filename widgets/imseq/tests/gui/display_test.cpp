@@ -222,6 +222,18 @@ def montage(c):
         i, j = t % cols, t // cols
         out[j*(ny+gap):j*(ny+gap)+ny, i*(nx+gap):i*(nx+gap)+nx] = tile
     return out
+if len(sys.argv) > 2 and sys.argv[2] == 'window':
+    # The window's pixels at the centre of every image pixel, outside the
+    # label box, against the montage scaled to the window.
+    c = cases[0]
+    H, W = c['window']
+    got = np.fromfile(d + '/window.raw', dtype=np.int32).reshape(H, W, 3)
+    want = montage(c)
+    h, w = want.shape[:2]
+    ys = ((np.arange(h) + 0.5)*H/h).astype(int); xs = ((np.arange(w) + 0.5)*W/w).astype(int)
+    diff = np.abs(got[ys][:, xs] - want)
+    print('window', int(diff.max()), int((diff > 0).sum()))
+    sys.exit(0)
 for c in cases:
     got = np.fromfile(d + '/' + c['name'] + '.raw', dtype=np.int32).reshape(c['shape'])
     want = montage(c) if 'cols' in c else processed(c, c['current'])
@@ -411,6 +423,82 @@ TEST(ImseqDisplay, PipelineAgreesWithNumpyOnSyntheticImages) {
       EXPECT_LE(v[1], 3) << name;
     }
   }
+}
+
+// The window after a montage with an overlay: every image pixel shows what
+// numpy expects; a label then changes only pixels of its own box, each to
+// the label colour.
+TEST(ImseqDisplay, WindowShowsMontageOverlayAndLabel) {
+  ORNU_REQUIRE_DISPLAY();
+  toolkit &t = connection();
+  ASSERT_NE(t.dc, nullptr);
+  ornu_test::TempDir dir{"imseq_window"};
+  source s;
+  s.kind = MRI_rgb;
+  s.overlay = true;
+  s.label = "Slice";
+  KDX_imseq *seq = open_source(s);
+  ASSERT_NE(seq, nullptr);
+  int32_t m[5] = {2, 2, 2, 1, 0};
+  ASSERT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_MONTAGE, m));
+  pump();
+  int W = 0, H = 0;
+  KDX_widget_geom(seq->image_area, &W, &H, nullptr, nullptr);
+  auto grab = [&] {
+    XImage *xi = XGetImage(t.dpy, XtWindow(seq->image_area), 0, 0, W, H, AllPlanes, ZPixmap);
+    std::vector<int32_t> px(static_cast<size_t>(3) * W * H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const unsigned long p = XGetPixel(xi, x, y);
+        const size_t i = 3 * (static_cast<size_t>(y) * W + x);
+        px[i] = static_cast<int32_t>((p >> 16) & 0xff);
+        px[i + 1] = static_cast<int32_t>((p >> 8) & 0xff);
+        px[i + 2] = static_cast<int32_t>(p & 0xff);
+      }
+    XDestroyImage(xi);
+    return px;
+  };
+  const std::vector<int32_t> plain = grab();
+  dir.write("window.raw", std::string(reinterpret_cast<const char *>(plain.data()), plain.size() * sizeof(int32_t)));
+  dir.write("cases.json", "[{\"name\": \"window\", \"kind\": \"rgb\", \"nx\": 24, \"ny\": 20, \"cols\": 2, "
+                          "\"rows\": 2, \"skip\": 1, \"gap\": 1, \"gap_rgb\": [0, 0, 0], \"overlay\": 1, "
+                          "\"opacity\": 1.0, \"current\": " + std::to_string(seq->current_index) +
+                          ", \"window\": [" + std::to_string(H) + ", " + std::to_string(W) + "]}]");
+  const ornu_test::RunResult r =
+      ornu_test::run_python(kNumpy, {dir.path(), "window"}, ornu_test::error_to(ornu_test::ErrorStream::merge));
+  ASSERT_TRUE(r.ok()) << r.out;
+  const std::vector<double> v = ornu_test::parse_numbers(r.out.substr(r.out.find("window ") + 7));
+  ASSERT_GE(v.size(), 2u) << r.out;
+  EXPECT_EQ(v[0], 0) << "window pixels differ from numpy in " << v[1] << " values";
+
+  // The label, upper left: only pixels in the top left part change, and
+  // each becomes the label colour (1, 1, 0.7).
+  AV_assign_ival(seq->label_mode_menu, 1);
+  AV_assign_ival(seq->label_size_menu, 3);
+  ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
+  pump();
+  const std::vector<int32_t> labelled = grab();
+  // Every tile has its own label in its upper left part.
+  const double w = 2 * 24 + 1, h = 2 * 20 + 1;
+  int per_tile[4] = {0, 0, 0, 0}, outside = 0, off_colour = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const size_t i = 3 * (static_cast<size_t>(y) * W + x);
+      if (labelled[i] == plain[i] && labelled[i + 1] == plain[i + 1] && labelled[i + 2] == plain[i + 2]) continue;
+      // Lines are drawn in window coordinates: a pixel in the border just
+      // left of (or above) a tile may take its edge.
+      const int ix = static_cast<int>(x * w / W) + 1, iy = static_cast<int>(y * h / H) + 1;
+      const int tx = ix % 25, ty = iy % 21;
+      if (tx > 24 / 2 + 1 || ty > 20 / 3 + 1 || ix / 25 > 1 || iy / 21 > 1)
+        ++outside;
+      else
+        ++per_tile[ix / 25 + 2 * (iy / 21)];
+      if (labelled[i] != 255 || labelled[i + 1] != 255 || std::abs(labelled[i + 2] - 178) > 1) ++off_colour;
+    }
+  for (int k = 0; k < 4; ++k) EXPECT_GT(per_tile[k], 5) << "tile " << k;
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(off_colour, 0);
+  close_viewer(seq);
 }
 
 }  // namespace
