@@ -14,6 +14,7 @@
 #include "runtime/environ.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/keyboard.h"

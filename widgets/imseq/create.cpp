@@ -21,6 +21,7 @@
 #include "runtime/number_text.h"
 #include "runtime/prefilter.h"
 #include "widgets/context_help.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/keyboard.h"

@@ -9,6 +9,7 @@
 
 struct MRI_IMAGE;
 struct memplot_record;
+struct ISQ_options_panel;  // the open display-options panel
 
 // Caller transforms: per value (count, values) and 2-D (nx, ny, dx, dy,
 // values); both change the values in place.  A slab function gives one
@@ -27,6 +28,8 @@ struct ISQ_display_state {
   int range_is_global;
   ISQ_transform0d transform0d;
   ISQ_transform2d transform2d;
+  int transform0d_index, transform2d_index;
+  ISQ_options_panel *panel;  // while the panel is open, else null
   int make_float_copy, need_float_copy;
   MRI_IMAGE *float_copy;
   int last_kind_known, last_kind;

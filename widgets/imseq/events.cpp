@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"

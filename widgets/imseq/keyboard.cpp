@@ -12,6 +12,7 @@
 #include "runtime/ni_memory.h"
 #include "widgets/arrow_pad.h"
 #include "widgets/arrow_value.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/later.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"

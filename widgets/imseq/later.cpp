@@ -23,8 +23,6 @@ bool live(const KDX_imseq *seq) { return seq != nullptr && seq->live_state >= 2;
 
 }  // namespace
 
-Boolean ISQ_disp_options(KDX_imseq *seq, int) { return seq != nullptr && seq->dialog != nullptr && seq->dialog_kind == 0; }
-
 void ISQ_remove_onoff(KDX_imseq *seq, Widget w) {
   if (seq == nullptr || w == nullptr || seq->live_state < 1) return;
   XtUnmanageChild(w);
@@ -41,7 +39,6 @@ void not_yet(XtPointer s) {
 }
 }  // namespace
 
-void ISQ_but_disp_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
 void ISQ_montage_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
 void ISQ_but_save_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
 
@@ -205,14 +202,6 @@ void ISQ_overlay_label_CB(Widget, void *s, KDX_choose_cbs *cbs) {
   if (text != nullptr && text[0] != '\0' && std::strcmp(text, "NULL") != 0 && std::strcmp(text, "null") != 0)
     seq->label_append = XtNewString(text);
   ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
-}
-
-void ISQ_place_widget(Widget main_widget, Widget dialog) {
-  if (main_widget == nullptr || dialog == nullptr) return;
-  int w = 0, h = 0, x = 0, y = 0;
-  KDX_widget_geom(main_widget, &w, &h, &x, &y);
-  XtVaSetValues(dialog, XmNx, static_cast<Position>(x + w + 8), XmNy, static_cast<Position>(std::max(y, 0)),
-                nullptr);
 }
 
 void ISQ_relabel_save(KDX_imseq *seq) {

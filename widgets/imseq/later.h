@@ -12,9 +12,7 @@
 
 struct KDX_choose_cbs;
 
-Boolean ISQ_disp_options(KDX_imseq *seq, int direction);
 void ISQ_remove_onoff(KDX_imseq *seq, Widget w);
-void ISQ_but_disp_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_montage_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_save_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_color_CB(Widget w, XtPointer seq, XtPointer call_data);
@@ -39,6 +37,5 @@ void ISQ_set_flat_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
 void ISQ_set_sharp_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
 void ISQ_set_vgize_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
 void ISQ_overlay_label_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-void ISQ_place_widget(Widget main_widget, Widget dialog);
 // Relabels the Save button by the label rule.
 void ISQ_relabel_save(KDX_imseq *seq);

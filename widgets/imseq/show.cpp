@@ -12,6 +12,7 @@
 #include "plot/memplot.h"
 #include "plot/plotpak.h"
 #include "widgets/button_box.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/image_fetch.h"
 #include "widgets/imseq/later.h"
 #include "widgets/plot_x11.h"
@@ -273,6 +274,7 @@ void ISQ_free_alldata(KDX_imseq *seq) {
   seq->image_stats = nullptr;
   memplot_delete(seq->shown.plot);
   seq->shown.plot = nullptr;
+  ISQ_close_disp_panel(seq);
 }
 
 void ISQ_silent_warning_handler(char *) {}
