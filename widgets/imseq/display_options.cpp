@@ -140,11 +140,12 @@ void set_sensitive(Widget w, bool on) {
 void clipped_fallback(KDX_imseq *seq) {
   KDX_bbox *box = ISQ_disp_box(seq, 3);
   if (seq->clip_level > 0) return;
-  if (box != nullptr && box->button_count > 2) set_sensitive(box->buttons[2], false);
+  // The box is set first: an insensitive toggle keeps its state.
   if (seq->options.scaling_range == 4) {
     seq->options.scaling_range = 2;
     if (box != nullptr) KDX_set_bbox(box, 2);
   }
+  if (box != nullptr && box->button_count > 2) set_sensitive(box->buttons[2], false);
 }
 
 void opacity_follows(KDX_imseq *seq) {

@@ -151,12 +151,13 @@ void set_label(KDX_imseq *seq, const char *text) { std::snprintf(seq->range_labe
 void give_up_clipped(KDX_imseq *seq) {
   KDX_bbox *box = seq->panel_range_box;
   if (seq->live_state >= 2 && seq->dialog != nullptr && seq->dialog_kind == 0 && box != nullptr) {
+    // The box is set first: an insensitive toggle keeps its state.
+    seq->options.scaling_range = 2;
+    KDX_set_bbox(box, 2);
     if (box->button_count > 2 && box->buttons[2] != nullptr && XtIsSensitive(box->buttons[2])) {
       XtSetSensitive(box->buttons[2], False);
       KDX_expose_widget(box->buttons[2]);
     }
-    seq->options.scaling_range = 2;
-    KDX_set_bbox(box, 2);
   } else {
     seq->options.scaling_range = 2;
   }

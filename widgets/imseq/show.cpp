@@ -244,13 +244,14 @@ Boolean ISQ_setup_new(KDX_imseq *seq, void *new_data) {
   if (seq->options.scaling_range == 4) seq->shown.clip_used = 1;
   KDX_bbox *box = seq->panel_range_box;
   if (seq->live_state >= 2 && seq->dialog != nullptr && seq->dialog_kind == 0 && box != nullptr) {
-    if (box->button_count > 2 && XtIsSensitive(box->buttons[2])) {
-      XtSetSensitive(box->buttons[2], False);
-      KDX_expose_widget(box->buttons[2]);
-    }
+    // The box is set first: an insensitive toggle keeps its state.
     if (seq->options.scaling_range == 4) {
       seq->options.scaling_range = 2;
       KDX_set_bbox(box, 2);
+    }
+    if (box->button_count > 2 && XtIsSensitive(box->buttons[2])) {
+      XtSetSensitive(box->buttons[2], False);
+      KDX_expose_widget(box->buttons[2]);
     }
   } else if (seq->options.scaling_range == 4) {
     seq->options.scaling_range = 2;

@@ -107,10 +107,13 @@ TEST(ImseqDisplayOptions, PanelEditsTheOptions) {
   EXPECT_EQ(seq->options.save_format, 1);
   EXPECT_EQ(seq->options.save_natural, 0);
 
-  // "Clipped" without a clip level falls back to 2%-to-98%.
+  // "Clipped" reached while the clip level is gone (the caller dropped it
+  // after the panel opened) falls back to 2%-to-98%.
+  XtSetSensitive(range->buttons[2], True);
   press(range, 2, true);
   EXPECT_EQ(seq->options.scaling_range, 2);
   EXPECT_EQ(KDX_val_bbox(range), 2u);
+  EXPECT_FALSE(XtIsSensitive(range->buttons[2]));
 
   // Reset restores everything, the save fields included, and keeps the
   // panel open when pressed.
