@@ -6,6 +6,7 @@
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/palette_adjust.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"
 

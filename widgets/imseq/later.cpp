@@ -23,15 +23,6 @@ bool live(const KDX_imseq *seq) { return seq != nullptr && seq->live_state >= 2;
 
 }  // namespace
 
-void ISQ_remove_onoff(KDX_imseq *seq, Widget w) {
-  if (seq == nullptr || w == nullptr || seq->live_state < 1) return;
-  XtUnmanageChild(w);
-  int k = 0;
-  for (int i = 0; i < seq->onoff_count; ++i)
-    if (seq->onoff_widgets[i] != w) seq->onoff_widgets[k++] = seq->onoff_widgets[i];
-  seq->onoff_count = k;
-}
-
 namespace {
 void not_yet(XtPointer s) {
   auto *seq = static_cast<KDX_imseq *>(s);
@@ -41,31 +32,6 @@ void not_yet(XtPointer s) {
 
 void ISQ_montage_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
 void ISQ_but_save_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
-
-void ISQ_but_color_CB(Widget, XtPointer s, XtPointer) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq)) return;
-  if (seq->context->use_color_ramp)
-    DC_use_gray_ramp(seq->context);
-  else
-    DC_use_color_ramp(seq->context);
-  ISQ_palette_changed(seq);
-}
-
-void ISQ_but_cswap_CB(Widget, XtPointer s, XtPointer) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq)) return;
-  DC_ramp_reverse(seq->context);
-  ISQ_palette_changed(seq);
-}
-
-void ISQ_but_cnorm_CB(Widget, XtPointer s, XtPointer) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq)) return;
-  DC_set_gamma(seq->context, seq->context->initial_gamma);
-  seq->colour_gamma = 1.0f;
-  ISQ_palette_changed(seq);
-}
 
 void ISQ_graymap_draw(KDX_imseq *) {}
 void ISQ_rowgraph_draw(KDX_imseq *) {}
@@ -143,66 +109,6 @@ bool ISQ_save_anim(KDX_imseq *, const char *prefix, int mode) {
 }
 bool ISQ_save_raw(KDX_imseq *, const char *prefix) { return not_built_save("raw", prefix); }
 bool ISQ_save_raw_montage(KDX_imseq *, const char *prefix) { return not_built_save("raw montage", prefix); }
-
-void ISQ_set_rng_CB(Widget, void *s, KDX_choose_cbs *cbs) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq) || cbs == nullptr) return;
-  float a = 0, b = 0, c = 0;
-  const char *text = static_cast<const char *>(cbs->value_ptr);
-  if (text != nullptr) std::sscanf(text, "%f%f%f", &a, &b, &c);
-  seq->display_bottom = a;
-  seq->display_top = b;
-  seq->display_third = c;
-  ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
-}
-
-void ISQ_set_zcol_CB(Widget, void *s, KDX_choose_cbs *cbs) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq) || cbs == nullptr) return;
-  seq->zero_colour = cbs->int_value;
-  ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
-}
-
-void ISQ_set_flat_CB(Widget, void *s, KDX_choose_cbs *cbs) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq) || cbs == nullptr) return;
-  float a = 0, b = 0;
-  const char *text = static_cast<const char *>(cbs->value_ptr);
-  if (text != nullptr) std::sscanf(text, "%f%f", &a, &b);
-  if (a < 0) a = 0;
-  if (b < 0) b = 0;
-  if (a > 1) a /= 100;
-  if (b > 1) b /= 100;
-  if (a >= b || b > 1) a = b = 0;
-  seq->flatten_bottom = a;
-  seq->flatten_top = b;
-  ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
-}
-
-void ISQ_set_sharp_CB(Widget, void *s, KDX_choose_cbs *cbs) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq) || cbs == nullptr) return;
-  seq->sharpen_factor = 0.1f * cbs->int_value;
-  ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
-}
-
-void ISQ_set_vgize_CB(Widget, void *s, KDX_choose_cbs *cbs) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq) || cbs == nullptr) return;
-  seq->vg_factor = static_cast<float>(std::pow(1.27537, cbs->int_value - 1) * 0.01);
-  ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
-}
-
-void ISQ_overlay_label_CB(Widget, void *s, KDX_choose_cbs *cbs) {
-  auto *seq = static_cast<KDX_imseq *>(s);
-  if (!live(seq) || cbs == nullptr) return;
-  const char *text = static_cast<const char *>(cbs->value_ptr);
-  XtFree(seq->label_append);
-  seq->label_append = nullptr;
-  if (text != nullptr && text[0] != '\0' && std::strcmp(text, "NULL") != 0 && std::strcmp(text, "null") != 0)
-    seq->label_append = XtNewString(text);
-  ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
-}
 
 void ISQ_relabel_save(KDX_imseq *seq) {
   if (seq == nullptr || seq->save_button == nullptr) return;

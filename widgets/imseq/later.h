@@ -12,12 +12,8 @@
 
 struct KDX_choose_cbs;
 
-void ISQ_remove_onoff(KDX_imseq *seq, Widget w);
 void ISQ_montage_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_save_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_but_color_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_but_cswap_CB(Widget w, XtPointer seq, XtPointer call_data);
-void ISQ_but_cnorm_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_graymap_draw(KDX_imseq *seq);
 void ISQ_rowgraph_draw(KDX_imseq *seq);
 void ISQ_surfgraph_draw(KDX_imseq *seq);
@@ -30,12 +26,5 @@ bool ISQ_save_image(KDX_imseq *seq, const char *name, const ISQ_save_filter *fil
 bool ISQ_save_anim(KDX_imseq *seq, const char *prefix, int mode);
 bool ISQ_save_raw(KDX_imseq *seq, const char *prefix);
 bool ISQ_save_raw_montage(KDX_imseq *seq, const char *prefix);
-// Chooser callbacks of the colour-bar menu.
-void ISQ_set_rng_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-void ISQ_set_zcol_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-void ISQ_set_flat_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-void ISQ_set_sharp_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-void ISQ_set_vgize_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
-void ISQ_overlay_label_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
 // Relabels the Save button by the label rule.
 void ISQ_relabel_save(KDX_imseq *seq);

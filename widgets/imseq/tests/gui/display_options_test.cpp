@@ -5,6 +5,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 
 #include "widgets/arrow_value.h"
 #include "widgets/button_box.h"
+#include "widgets/choosers.h"
 #include "widgets/imseq/display_options.h"
+#include "widgets/imseq/palette_adjust.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
@@ -166,6 +169,82 @@ TEST(ImseqDisplayOptions, DialogsArePlacedBesideTheWindowAndOnScreen) {
     EXPECT_EQ(x, p.x) << p.mx;
     EXPECT_EQ(y, p.y) << p.my;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imseq_test;
+
+TEST(ImseqPaletteAdjust, ChooserAnswersSetTheViewer) {
+  ORNU_REQUIRE_DISPLAY();
+  struct flat {
+    const char *text;
+    float bot, top;
+  } flats[] = {{"2 98", 0.02f, 0.98f}, {"0.5 0.2", 0, 0}, {"-1 0.5", 0, 0.5f}, {"", 0, 0}, {"0.1 150", 0, 0}};
+  for (const flat &f : flats) {
+    float b = -1, t = -1;
+    ISQ_flatten_range(f.text, &b, &t);
+    EXPECT_FLOAT_EQ(b, f.bot) << f.text;
+    EXPECT_FLOAT_EQ(t, f.top) << f.text;
+  }
+
+  caller c(4);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  Widget w = seq->colour_bar;
+  KDX_choose_cbs cbs{};
+  cbs.reason = 203;
+  char range[] = "5 20 7";
+  cbs.value_ptr = range;
+  seq->shown.range_is_global = 1;
+  ISQ_set_rng_CB(w, seq, &cbs);
+  EXPECT_FLOAT_EQ(seq->display_bottom, 5);
+  EXPECT_FLOAT_EQ(seq->display_top, 20);
+  EXPECT_EQ(seq->shown.range_is_global, 0);
+  EXPECT_STREQ(seq->range_label, "[User]");  // the redraw used the range
+
+  struct vg {
+    int k;
+    double factor;
+  } vgs[] = {{1, 0.01}, {9, 0.01 * std::pow(1.27537, 8)}};
+  for (const vg &v : vgs) {
+    cbs.int_value = v.k;
+    ISQ_set_vgize_CB(w, seq, &cbs);
+    EXPECT_NEAR(seq->vg_factor, v.factor, 1e-7);
+  }
+  // The label text: any case of "null" clears it.
+  struct label {
+    const char *text;
+    const char *kept;
+  } labels[] = {{"abc", "abc"}, {"NuLl", nullptr}, {"xyz", "xyz"}, {"null", nullptr}};
+  for (const label &l : labels) {
+    std::string text = l.text;
+    cbs.value_ptr = text.data();
+    ISQ_overlay_label_CB(w, seq, &cbs);
+    if (l.kept == nullptr)
+      EXPECT_EQ(seq->label_append, nullptr) << l.text;
+    else
+      EXPECT_STREQ(seq->label_append, l.kept);
+  }
+
+  // Removing from the on/off set: [A, empty, B] less B leaves [A].
+  const int keep = seq->onoff_count;
+  Widget saved[ISQ_ONOFF_MAX];
+  std::copy(seq->onoff_widgets, seq->onoff_widgets + keep, saved);
+  Widget a = XtVaCreateWidget("a", xmToggleButtonWidgetClass, seq->form, nullptr);
+  Widget b = XtVaCreateWidget("b", xmToggleButtonWidgetClass, seq->form, nullptr);
+  seq->onoff_widgets[0] = a;
+  seq->onoff_widgets[1] = nullptr;
+  seq->onoff_widgets[2] = b;
+  seq->onoff_count = 3;
+  ISQ_remove_onoff(seq, b);
+  EXPECT_EQ(seq->onoff_count, 1);
+  EXPECT_EQ(seq->onoff_widgets[0], a);
+  std::copy(saved, saved + keep, seq->onoff_widgets);
+  seq->onoff_count = keep;
+  close_viewer(seq);
 }
 
 }  // namespace
