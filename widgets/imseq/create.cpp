@@ -26,6 +26,7 @@
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/montage_dialog.h"
 #include "widgets/imseq/palette_adjust.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"

@@ -10,6 +10,7 @@
 struct MRI_IMAGE;
 struct memplot_record;
 struct ISQ_options_panel;  // the open display-options panel
+struct ISQ_montage_panel;  // the open montage dialog
 
 // Caller transforms: per value (count, values) and 2-D (nx, ny, dx, dy,
 // values); both change the values in place.  A slab function gives one
@@ -30,6 +31,7 @@ struct ISQ_display_state {
   ISQ_transform2d transform2d;
   int transform0d_index, transform2d_index;
   ISQ_options_panel *panel;  // while the panel is open, else null
+  ISQ_montage_panel *montage_panel;  // while the montage dialog is open
   int make_float_copy, need_float_copy;
   MRI_IMAGE *float_copy;
   int last_kind_known, last_kind;

@@ -13,6 +13,7 @@
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/montage_dialog.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"

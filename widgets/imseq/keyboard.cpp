@@ -14,6 +14,7 @@
 #include "widgets/arrow_value.h"
 #include "widgets/imseq/display_options.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/montage_dialog.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"
 #include "widgets/popup_message.h"

@@ -30,7 +30,6 @@ void not_yet(XtPointer s) {
 }
 }  // namespace
 
-void ISQ_montage_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
 void ISQ_but_save_CB(Widget, XtPointer s, XtPointer) { not_yet(s); }
 
 void ISQ_graymap_draw(KDX_imseq *) {}

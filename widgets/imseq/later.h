@@ -12,7 +12,6 @@
 
 struct KDX_choose_cbs;
 
-void ISQ_montage_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_but_save_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_graymap_draw(KDX_imseq *seq);
 void ISQ_rowgraph_draw(KDX_imseq *seq);

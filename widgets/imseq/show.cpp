@@ -15,6 +15,7 @@
 #include "widgets/imseq/display_options.h"
 #include "widgets/imseq/image_fetch.h"
 #include "widgets/imseq/later.h"
+#include "widgets/imseq/montage_dialog.h"
 #include "widgets/plot_x11.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
@@ -276,6 +277,7 @@ void ISQ_free_alldata(KDX_imseq *seq) {
   memplot_delete(seq->shown.plot);
   seq->shown.plot = nullptr;
   ISQ_close_disp_panel(seq);
+  ISQ_close_montage_dialog(seq);
 }
 
 void ISQ_silent_warning_handler(char *) {}
