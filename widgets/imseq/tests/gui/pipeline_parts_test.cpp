@@ -14,6 +14,7 @@
 #include "tests/support/gui/private_display.h"
 
 #include <X11/Intrinsic.h>
+#include <X11/keysym.h>
 #include <Xm/Scale.h>
 #include <Xm/Xm.h>
 
@@ -21,6 +22,7 @@
 #include "plot/memplot.h"
 #include "widgets/arrow_value.h"
 #include "widgets/imseq/image_fetch.h"
+#include "widgets/imseq/keyboard.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/montage.h"
 #include "widgets/imseq/overlay_label.h"
@@ -340,6 +342,96 @@ TEST(ImseqPipelineParts, MontageBoundsAndPainting) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(std::memcmp(mri_rgb_bytes(painted), mri_rgb_bytes(again), 3 * 16 * 12), 0);
   for (MRI_IMAGE *im : {flat, dot, painted, again}) mri_free(im);
+  close_viewer(seq);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imseq_test;
+
+struct stroke_seen {
+  int code = 0, count = 0, image = -1;
+  std::vector<int> pairs;
+};
+stroke_seen g_stroke;
+void record_stroke(KDX_imseq *, void *, KDX_imseq_notice *n) {
+  if (n->code != ISQ_NOTE_STROKE) return;
+  g_stroke.code = n->code;
+  g_stroke.count = n->keychar;
+  g_stroke.image = n->value;
+  const int *p = static_cast<const int *>(n->extra);
+  g_stroke.pairs.assign(p, p + 2 * n->keychar);
+}
+
+XEvent pointer_event(KDX_imseq *seq, int type, int x, int y, unsigned state = 0) {
+  XEvent ev{};
+  ev.type = type;
+  if (type == MotionNotify) {
+    ev.xmotion.x = x;
+    ev.xmotion.y = y;
+    ev.xmotion.state = state;
+    ev.xmotion.window = XtWindow(seq->image_area);
+  } else {
+    ev.xbutton.x = x;
+    ev.xbutton.y = y;
+    ev.xbutton.button = Button2;
+    ev.xbutton.window = XtWindow(seq->image_area);
+  }
+  return ev;
+}
+
+TEST(ImseqPipelineParts, ButtonTwoStrokesAndCropSteps) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  ASSERT_TRUE(ISQ_drive_int(seq, ISQ_DRIVE_DRAW_ON, 0));
+  c.info.notify = record_stroke;
+  seq->draw_mode = 1;  // closed curve
+  int W = 0, H = 0;
+  KDX_widget_geom(seq->image_area, &W, &H, nullptr, nullptr);
+  const int pts[4][2] = {{10, 10}, {W / 2, 10}, {W / 2, H / 2}, {10, H / 2}};
+  XEvent ev = pointer_event(seq, ButtonPress, pts[0][0], pts[0][1]);
+  ISQ_button2_EV(seq->image_area, seq, &ev, nullptr);
+  for (int i = 1; i < 3; ++i) {
+    ev = pointer_event(seq, MotionNotify, pts[i][0], pts[i][1], Button2Mask);
+    ISQ_button2_EV(seq->image_area, seq, &ev, nullptr);
+  }
+  ev = pointer_event(seq, ButtonRelease, pts[3][0], pts[3][1]);
+  ISQ_button2_EV(seq->image_area, seq, &ev, nullptr);
+  ASSERT_EQ(g_stroke.code, ISQ_NOTE_STROKE);
+  EXPECT_EQ(g_stroke.image, seq->current_index);
+  ASSERT_EQ(g_stroke.count, 5);  // the four points and the closing one
+  for (int i = 0; i < 5; ++i) {
+    const int *p = pts[i % 4];
+    EXPECT_EQ(g_stroke.pairs[2 * i], static_cast<int>(static_cast<float>(p[0]) / W * 64)) << i;
+    EXPECT_EQ(g_stroke.pairs[2 * i + 1], static_cast<int>(static_cast<float>(p[1]) / H * 64)) << i;
+  }
+  c.info.notify = caller::notify;
+
+  // Shift+Left moves the crop window by the crop step.
+  EnvGuard env;
+  struct step {
+    const char *value;
+    int by;
+  } steps[] = {{nullptr, 1}, {"20", 9}, {"-3", -3}};
+  for (const step &s : steps) {
+    env.set("ORNU_IMAGE_CROPSTEP", s.value);
+    drive_KDX_imseq(seq, ISQ_DRIVE_DRAW_OFF, nullptr);
+    seq->crop_active = 1;
+    seq->crop_x1 = 20;
+    seq->crop_x2 = 40;
+    seq->crop_y1 = 10;
+    seq->crop_y2 = 50;
+    seq->crop_limit_width = seq->crop_limit_height = 64;
+    ISQ_handle_keypress(seq, XK_Left, ShiftMask);
+    EXPECT_EQ(seq->crop_x1 - 20, seq->crop_x2 - 40) << (s.value ? s.value : "unset");
+    EXPECT_EQ(seq->crop_x1 - 20, s.by) << (s.value ? s.value : "unset");
+    EXPECT_EQ(seq->crop_y1, 10);
+  }
+  seq->crop_active = 0;
   close_viewer(seq);
 }
 
