@@ -99,6 +99,10 @@ KDX_imseq *open_source(source &s) {
   return seq;
 }
 
+void negate_values(int n, float *v) {
+  for (int i = 0; i < n; ++i) v[i] = -v[i];
+}
+
 struct pipeline_case {
   const char *name;
   int kind;                                   // of the caller's images
@@ -198,6 +202,7 @@ def processed(c, n):
             black = (v == 0).all(-1)
             out[black] = c['zero_rgb']
         return orient(c, out)
+    if c.get('negate'): v = -v
     out = grey(c, v)
     if c.get('zero_colour'):
         out[v == 0] = -c['zero_colour']
@@ -309,6 +314,21 @@ TEST(ImseqDisplay, PipelineAgreesWithNumpyOnSyntheticImages) {
         },
         false, 0},
        {"\"range\": 4", "\"clipbot\": 0.25", "\"cliptop\": 1.0", "\"clip_level\": 30"}},
+      {{"transformed_two_to_98", MRI_float,
+        [](KDX_imseq *s, EnvGuard &) {
+          s->shown.transform0d = negate_values;
+          s->options.scaling_range = 2;
+        },
+        false, 1},
+       {"\"range\": 2", "\"negate\": 1"}},
+      {{"transformed_clipped_without_level", MRI_float,
+        [](KDX_imseq *s, EnvGuard &) {
+          s->shown.transform0d = negate_values;
+          s->clip_level = 0;
+          s->options.scaling_range = 4;
+        },
+        false, 0},
+       {"\"range\": 4", "\"negate\": 1", "\"clipbot\": 0.25", "\"cliptop\": 1.0", "\"clip_level\": 0"}},
       {{"turned_and_mirrored", MRI_float,
         [](KDX_imseq *s, EnvGuard &) {
           s->options.rotation = 2;
