@@ -4,6 +4,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -284,6 +285,7 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
         for (int i = 0; i < seq->status->image_count; ++i)
           seq->image_stats[i].computed = seq->image_stats[i].histogram_computed = 0;
       std::memset(seq->global_stats.entries, 0, sizeof seq->global_stats.entries);
+      std::fill(std::begin(seq->shown.group_histogram), std::end(seq->shown.group_histogram), 0);
       seq->global_stats.computed = seq->global_stats.histogram_computed = seq->status->series_count < 2;
       seq->global_stats.sum = 0;
       return True;
