@@ -74,7 +74,9 @@ struct source {
     switch (request) {
       case ISQ_GET_STATUS: return &s->info;
       case ISQ_GET_IMAGE:
-      case ISQ_GET_SIZING_IMAGE: return image(*s, n);
+      case ISQ_GET_SIZING_IMAGE:
+      case ISQ_GET_UNDERLAY_MIX: return image(*s, n);
+      case ISQ_GET_OVERLAY_MIX: return image(*s, n + 3);
       case ISQ_GET_OVERLAY: {
         if (!s->overlay) return nullptr;
         // A green square in the lower right quarter of every tile.
@@ -194,7 +196,17 @@ def gamma(c, a):
     ch = np.floor(np.clip(ch, 0, 255) + 0.5)
     out[nz] = ch[nz]
     return out.astype(np.int32)
+def blended(c, n):
+    u = image(c, n).astype(np.int32); o = image(c, n + 3).astype(np.int32)
+    if c['blend'] == 1:
+        b = c['block']
+        y, x = np.mgrid[0:c['ny'], 0:c['nx']]
+        pick = ((x // b) % 2) == ((y // b) % 2)
+        return np.where(pick[..., None], u, o)
+    w = f32(c['fraction'])
+    return np.trunc((f32(1) - w)*u.astype(f32) + w*o.astype(f32) + f32(0.49)).astype(np.int32)
 def processed(c, n):
+    if 'blend' in c: return blended(c, n)
     v = image(c, n)
     if c['kind'] == 'rgb':
         out = gamma(c, v) if 'gamma' in c else v.astype(np.int32)
@@ -355,6 +367,21 @@ TEST(ImseqDisplay, PipelineAgreesWithNumpyOnSyntheticImages) {
         },
         false, 0},
        {"\"gamma\": 0.7", "\"offset\": 0.3", std::string("\"zero_rgb\": ") + red}},
+      {{"checkerboard_blocks_of_4", MRI_rgb,
+        [](KDX_imseq *s, EnvGuard &) {
+          ASSERT_NE(s->checker_menu, nullptr);
+          AV_assign_ival(s->checker_menu, 4);
+          s->mix_mode = 1;
+        },
+        false, 0},
+       {"\"blend\": 1", "\"block\": 4"}},
+      {{"mix_three_tenths", MRI_rgb,
+        [](KDX_imseq *s, EnvGuard &) {
+          s->mix_mode = 5;
+          s->mix_fraction = 0.3f;
+        },
+        false, 0},
+       {"\"blend\": 5", "\"fraction\": 0.3"}},
       {{"rgb_montage_3x2_gap_red", MRI_rgb,
         [&](KDX_imseq *s, EnvGuard &) {
           s->montage[ISQ_MONT_WRAP] = 0;
@@ -397,9 +424,14 @@ TEST(ImseqDisplay, PipelineAgreesWithNumpyOnSyntheticImages) {
       for (int64_t i = 0; i < 3 * im->nvox; ++i) values.push_back(mri_rgb_bytes(im)[i]);
       mri_free(im);
     } else {
-      MRI_IMAGE *in = source::image(s, seq->current_index);
-      MRI_IMAGE *out = ISQ_process_mri(seq->current_index, seq, in, 0);
-      mri_free(in);
+      MRI_IMAGE *out = nullptr;
+      if (seq->mix_mode != 0) {
+        out = ISQ_getchecked(seq->current_index, seq);
+      } else {
+        MRI_IMAGE *in = source::image(s, seq->current_index);
+        out = ISQ_process_mri(seq->current_index, seq, in, 0);
+        mri_free(in);
+      }
       ASSERT_NE(out, nullptr);
       if (out->kind == MRI_rgb) {
         shape = {out->ny, out->nx, 3};
