@@ -29,6 +29,7 @@
 #include "widgets/imseq/painting.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"
+#include "widgets/x_images.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
 // clang-format on
 
@@ -432,6 +433,38 @@ TEST(ImseqPipelineParts, ButtonTwoStrokesAndCropSteps) {
     EXPECT_EQ(seq->crop_y1, 10);
   }
   seq->crop_active = 0;
+  close_viewer(seq);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imseq_test;
+
+TEST(ImseqPipelineParts, IntensityBarTicks) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(2);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  EnvGuard env;
+  for (const char *tick : {static_cast<const char *>(nullptr), "No"}) {
+    env.set("ORNU_PBAR_TICK", tick);
+    if (seq->sized_bar != seq->given_bar) KDX_kill_XImage(seq->sized_bar);
+    seq->sized_bar = nullptr;
+    ISQ_show_bar(seq);
+    ASSERT_NE(seq->sized_bar, nullptr);
+    const int w = seq->sized_bar->width, h = seq->sized_bar->height;
+    int ticked = 0;
+    for (int i = 1; i <= 9; ++i) {
+      const int y = static_cast<int>(std::rintf(static_cast<float>(h) * (0.1f * static_cast<float>(i))));
+      const bool dark = XGetPixel(seq->sized_bar, 0, y) == 0 && XGetPixel(seq->sized_bar, 2, y) == 0 &&
+                        XGetPixel(seq->sized_bar, w - 1, y) == 0 && XGetPixel(seq->sized_bar, w - 3, y) == 0;
+      ticked += dark;
+      EXPECT_NE(XGetPixel(seq->sized_bar, w / 2, y), 0u);  // the middle keeps the bar
+    }
+    EXPECT_EQ(ticked, tick == nullptr ? 9 : 0) << (tick ? tick : "unset");
+  }
   close_viewer(seq);
 }
 
