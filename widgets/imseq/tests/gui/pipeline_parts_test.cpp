@@ -161,7 +161,7 @@ TEST(ImseqPipelineParts, SequenceMovesAndReplacements) {
 // with an overlay and a label it counts.
 struct planes {
   KDX_imseq_info info{};
-  int nx = 8, ny = 6, overlays = 0, labels = 0, plots = 0;
+  int nx = 8, ny = 6, overlays = 0, labels = 0, plots = 0, missing = -1;
   std::vector<int> asked;
   planes(int n) { info.image_count = info.series_count = n; }
   static void *get(int n, int request, void *data) {
@@ -171,6 +171,7 @@ struct planes {
       case ISQ_GET_SIZING_IMAGE:
       case ISQ_GET_IMAGE: {
         if (request == ISQ_GET_IMAGE) p->asked.push_back(n);
+        if (request == ISQ_GET_IMAGE && n == p->missing) return nullptr;
         MRI_IMAGE *im = mri_new(p->nx, p->ny, MRI_float);
         for (int i = 0; i < p->nx * p->ny; ++i) mri_float_ptr(im)[i] = static_cast<float>(n) + (i == 0 ? 0.5f : 0.0f);
         return im;
@@ -465,6 +466,41 @@ TEST(ImseqPipelineParts, IntensityBarTicks) {
     }
     EXPECT_EQ(ticked, tick == nullptr ? 9 : 0) << (tick ? tick : "unset");
   }
+  close_viewer(seq);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImseqPipelineParts, CachedImagesAndAMissingCentreTile) {
+  ORNU_REQUIRE_DISPLAY();
+  planes p(6);
+  KDX_imseq *seq = open_planes(p);
+  ASSERT_NE(seq, nullptr);
+  ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
+  ASSERT_NE(seq->image_shown, nullptr);
+  // Only the aspect switch changed: the window is re-proportioned from the
+  // cached image, nothing is fetched.
+  p.asked.clear();
+  seq->options.any_aspect = 1;
+  ISQ_make_image(seq);
+  EXPECT_TRUE(p.asked.empty());
+  EXPECT_NE(seq->given_ximage, nullptr);
+  seq->options.any_aspect = 0;
+
+  // The centre image of a montage is missing: the others are shown, the
+  // image size is unknown and the window keeps its dimensions.
+  const float w = seq->phys_width, h = seq->phys_height;
+  p.missing = seq->current_index;
+  int32_t m[5] = {3, 1, 1, 0, 0};
+  ASSERT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_MONTAGE, m));
+  ASSERT_NE(seq->image_shown, nullptr);
+  EXPECT_EQ(seq->image_shown->nx, 3 * 8);
+  EXPECT_EQ(seq->first_nx, 0);
+  EXPECT_EQ(seq->phys_width, w);
+  EXPECT_EQ(seq->phys_height, h);
+  EXPECT_TRUE(std::isfinite(seq->phys_width));
   close_viewer(seq);
 }
 
