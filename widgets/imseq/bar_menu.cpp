@@ -3,9 +3,13 @@
 
 #include "runtime/prefilter.h"
 #include "widgets/choosers.h"
-#include "widgets/imseq/imseq.h"
 #include "widgets/imseq/graphs.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/palette_adjust.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/save_button_label.h"
+#include "widgets/imseq/show.h"
 
 namespace {
 KDX_imseq *as_seq(void *p) { return static_cast<KDX_imseq *>(p); }
@@ -14,9 +18,7 @@ bool live(const KDX_imseq *seq) { return seq != nullptr && seq->live_state >= 2;
 
 int ISQ_sharpen_level(float factor) { return static_cast<int>(factor * 10.01f); }
 
-int ISQ_vg_level(float factor) {
-  return static_cast<int>(std::log(factor * 100.01f) / 0.24323633f + 1.01f);
-}
+int ISQ_vg_level(float factor) { return static_cast<int>(std::log(factor * 100.01f) / 0.24323633f + 1.01f); }
 
 void ISQ_wbar_menu_CB(Widget w, XtPointer s, XtPointer) {
   KDX_imseq *seq = as_seq(s);

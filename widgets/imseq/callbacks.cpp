@@ -14,13 +14,17 @@
 #include "runtime/environ.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
-#include "widgets/imseq/geometry.h"
-#include "widgets/imseq/imseq.h"
 #include "widgets/imseq/aux_windows.h"
+#include "widgets/imseq/display_options.h"
+#include "widgets/imseq/geometry.h"
 #include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/pointer.h"
 #include "widgets/imseq/recorder.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/save_filters.h"
+#include "widgets/imseq/show.h"
 #include "widgets/popup_message.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
@@ -123,14 +127,9 @@ void ISQ_disp_button_EV(Widget w, XtPointer s, XEvent *ev, Boolean *) {
       bell(seq);
       KDX_popup_message(w, " \n Don't! \n ", KDX_POPUP_CLICK_CLOSES | KDX_POPUP_TIMER_SHORT);
       break;
-    case Button4:
-      KDX_popup_message(w, " \n That tickles! \n ", KDX_POPUP_CLICK_CLOSES | KDX_POPUP_TIMER_SHORT);
-      break;
-    case Button5:
-      KDX_popup_message(w, " \n Please stop \n ", KDX_POPUP_CLICK_CLOSES | KDX_POPUP_TIMER_SHORT);
-      break;
-    default:
-      break;
+    case Button4: KDX_popup_message(w, " \n That tickles! \n ", KDX_POPUP_CLICK_CLOSES | KDX_POPUP_TIMER_SHORT); break;
+    case Button5: KDX_popup_message(w, " \n Please stop \n ", KDX_POPUP_CLICK_CLOSES | KDX_POPUP_TIMER_SHORT); break;
+    default: break;
   }
 }
 
@@ -181,7 +180,7 @@ void ISQ_record_button(KDX_imseq *seq) {
   static const char *when[] = {"Off", "Next One", "Stay On"};
   seq->record_when_box = new_KDX_bbox(menu, 3, when, KDX_BBOX_RADIO_ONE, 0, ISQ_record_CB, seq);
   XtVaCreateManagedWidget("menu", xmSeparatorWidgetClass, menu, XmNseparatorType, XmSINGLE_LINE, nullptr);
-  static const char *where[] = {"After End", "Before Start", "Insert --", "Insert ++",
+  static const char *where[] = {"After End", "Before Start", "Insert --",   "Insert ++",
                                 "OverWrite", "-- OverWrite", "++ OverWrite"};
   seq->record_where_box = new_KDX_bbox(menu, 7, where, KDX_BBOX_RADIO_ONE, 0, ISQ_record_CB, seq);
   seq->record_when = seq->record_where = 1;

@@ -21,11 +21,17 @@
 #include "runtime/number_text.h"
 #include "runtime/prefilter.h"
 #include "widgets/context_help.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/geometry.h"
-#include "widgets/imseq/imseq.h"
 #include "widgets/imseq/image_saver.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/montage_dialog.h"
+#include "widgets/imseq/palette_adjust.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/save_filters.h"
+#include "widgets/imseq/show.h"
 #include "widgets/option_menu.h"
 #include "widgets/screen_placement.h"
 #include "widgets/widget_helpers.h"
@@ -69,8 +75,8 @@ XmString xstr(const char *s) { return XmStringCreateLtoR(const_cast<char *>(s), 
 
 Widget push(Widget parent, const char *name, const char *label, XtCallbackProc cb, KDX_imseq *seq) {
   XmString s = xstr(label);
-  Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, XmNlabelString, s, XmNtraversalOn, False,
-                                     nullptr);
+  Widget b =
+      XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, XmNlabelString, s, XmNtraversalOn, False, nullptr);
   XmStringFree(s);
   if (cb != nullptr) XtAddCallback(b, XmNactivateCallback, cb, seq);
   return b;
@@ -78,8 +84,8 @@ Widget push(Widget parent, const char *name, const char *label, XtCallbackProc c
 
 KDX_arrowval *palette_field(KDX_imseq *seq, const char *label, const char *help, const char *hint, Widget above,
                             bool fast) {
-  KDX_arrowval *av = new_KDX_arrowval(seq->form, label, 0, 0, 0, 0, AVTEXT_NONE, 0, ISQ_arrow_CB, seq, nullptr,
-                                      nullptr);
+  KDX_arrowval *av =
+      new_KDX_arrowval(seq->form, label, 0, 0, 0, 0, AVTEXT_NONE, 0, ISQ_arrow_CB, seq, nullptr, nullptr);
   XtVaSetValues(av->row_column, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                 above, nullptr);
   if (fast) av->fast_repeat_delay = 10;
@@ -105,10 +111,10 @@ Widget right_separator(KDX_imseq *seq, Widget above, int left_offset) {
 
 void free_records_CB(Widget, XtPointer s, XtPointer) {
   auto *seq = static_cast<KDX_imseq *>(s);
-  for (KDX_arrowval **av : {&seq->arrow_c, &seq->arrow_b, &seq->arrow_r, &seq->arrow_g, &seq->arrow_i,
-                            &seq->opacity_field, &seq->zoom_field, &seq->label_mode_menu, &seq->label_size_menu,
-                            &seq->global_range_menu, &seq->tick_div_menu, &seq->tick_size_menu, &seq->checker_menu,
-                            &seq->anim_dup_menu}) {
+  for (KDX_arrowval **av :
+       {&seq->arrow_c, &seq->arrow_b, &seq->arrow_r, &seq->arrow_g, &seq->arrow_i, &seq->opacity_field,
+        &seq->zoom_field, &seq->label_mode_menu, &seq->label_size_menu, &seq->global_range_menu, &seq->tick_div_menu,
+        &seq->tick_size_menu, &seq->checker_menu, &seq->anim_dup_menu}) {
     KDX_free_arrowval(*av);
     *av = nullptr;
   }
@@ -178,13 +184,14 @@ void build_bar_menu_items(KDX_imseq *seq) {
   push(menu, "menu", "--- Cancel ---", nullptr, seq);
   seq->bar_range_button = menu_push(menu, "Choose Display Range", "Fix bot,top values for underlay", seq);
   seq->bar_zero_button = menu_push(menu, "Choose Zero Color", "Color for zero value in underlay", seq);
-  seq->bar_automask_box = menu_toggle(menu, "Automask?", "Automatically zero out image exterior", ISQ_wbar_amask_CB, seq);
+  seq->bar_automask_box =
+      menu_toggle(menu, "Automask?", "Automatically zero out image exterior", ISQ_wbar_amask_CB, seq);
   seq->bar_invert_box = menu_toggle(menu, "Invert?", "Invert contrast?", ISQ_wbar_invrt_CB, seq);
   seq->bar_flat_button = menu_push(menu, "Choose Flatten Range", nullptr, seq);
   seq->bar_sharp_button = menu_push(menu, "Choose Sharpen factor", nullptr, seq);
   seq->bar_vg_button = menu_push(menu, "Choose VG factor", nullptr, seq);
-  seq->crop_centre_box = menu_toggle(menu, "Crop Autocenter?", "Automatically center crop window on crosshairs",
-                                     ISQ_wbar_crop_CB, seq);
+  seq->crop_centre_box =
+      menu_toggle(menu, "Crop Autocenter?", "Automatically center crop window on crosshairs", ISQ_wbar_crop_CB, seq);
   if (seq->crop_centre_box != nullptr) KDX_set_bbox(seq->crop_centre_box, seq->crop_centring ? 1u : 0u);
   menu_separator(menu);
   static const char *ranges[] = {"Slice", "Volume", "Dataset"};
@@ -210,15 +217,16 @@ void build_bar_menu_items(KDX_imseq *seq) {
     const long m = std::strtol(v, &end, 10);
     if (end != v && m >= 0 && m <= 5) size = static_cast<int>(m);
   }
-  seq->label_mode_menu = menu_options(menu, "Label", 0, 6, mode, ISQ_wbar_label_CB, seq, "Show coordinate label", modes);
+  seq->label_mode_menu =
+      menu_options(menu, "Label", 0, 6, mode, ISQ_wbar_label_CB, seq, "Show coordinate label", modes);
   seq->label_size_menu =
       menu_options(menu, "Size ", 0, 5, size, ISQ_wbar_label_CB, seq, "Set coordinate label size", sizes);
   seq->label_append_button = menu_push(menu, "Label Append String", "Set string to append to overlay label", seq);
   menu_separator(menu);
   seq->tick_div_menu = menu_options(menu, "Tick Div.", 0, 21, 0, ISQ_wbar_label_CB, seq,
                                     "Number of tick marks on image edges [cf. ORNU_IMAGE_TICK_DIV_IN_MM]", nullptr);
-  seq->tick_size_menu =
-      menu_options(menu, "Tick Size", 1, 10, 1, ISQ_wbar_label_CB, seq, "Size of tick marks around image edges", nullptr);
+  seq->tick_size_menu = menu_options(menu, "Tick Size", 1, 10, 1, ISQ_wbar_label_CB, seq,
+                                     "Size of tick marks around image edges", nullptr);
   menu_separator(menu);
   seq->checker_menu = menu_options(menu, "CheckBrd#", 0, 43, 0, ISQ_wbar_label_CB, seq,
                                    "Size of checks in the checkerboard display [# key]", nullptr);
@@ -361,9 +369,9 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
 
   // Shell.
   seq->shell = XtVaAppCreateShell("ORNU", "ORNU", topLevelShellWidgetClass, dc->display, XmNminAspectX, W,
-                                  XmNminAspectY, H, XmNmaxAspectX, W, XmNmaxAspectY, H, XmNmaxWidth,
-                                  dc->screen_width, XmNmaxHeight, dc->screen_height, XmNdeleteResponse, XmDO_NOTHING,
-                                  XmNallowShellResize, False, XmNinitialResourcesPersistent, False, nullptr);
+                                  XmNminAspectY, H, XmNmaxAspectX, W, XmNmaxAspectY, H, XmNmaxWidth, dc->screen_width,
+                                  XmNmaxHeight, dc->screen_height, XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize,
+                                  False, XmNinitialResourcesPersistent, False, nullptr);
   DC_apply_visual_to_widget(seq->shell, dc);
   if (!ORNU_noenv("ORNU_X11_REDECORATE"))
     XtVaSetValues(seq->shell, XmNmwmDecorations, MWM_DECOR_ALL | MWM_DECOR_MAXIMIZE, nullptr);
@@ -374,8 +382,8 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
 
   // Form and image area.
   seq->form = XtVaCreateWidget("imseq", xmFormWidgetClass, seq->shell, XmNwidth, fw, XmNheight, fh, XmNborderWidth, 0,
-                               XmNfractionBase, 1000, XmNhorizontalSpacing, 0, XmNverticalSpacing, 0,
-                               XmNtraversalOn, False, nullptr);
+                               XmNfractionBase, 1000, XmNhorizontalSpacing, 0, XmNverticalSpacing, 0, XmNtraversalOn,
+                               False, nullptr);
   KDX_register_help(seq->form, form_help);
   seq->mix_slider = XtVaCreateManagedWidget(
       "imseq", xmScaleWidgetClass, seq->form, XmNorientation, XmHORIZONTAL, XmNminimum, 0, XmNmaximum, 100, XmNvalue,
@@ -384,14 +392,14 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
       XmATTACH_FORM, nullptr);
   XtAddCallback(seq->mix_slider, XmNvalueChangedCallback, ISQ_mix_scale_CB, seq);
   XtAddCallback(seq->mix_slider, XmNdragCallback, ISQ_mix_scale_CB, seq);
-  seq->image_area = XtVaCreateManagedWidget(
-      "imseq", xmDrawingAreaWidgetClass, seq->form, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-      XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 800, XmNbottomAttachment, XmATTACH_POSITION,
-      XmNbottomPosition, 800, XmNtraversalOn, False, nullptr);
-  XtAddEventHandler(seq->image_area,
-                    KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | ExposureMask |
-                        StructureNotifyMask,
-                    False, ISQ_drawing_EV, seq);
+  seq->image_area = XtVaCreateManagedWidget("imseq", xmDrawingAreaWidgetClass, seq->form, XmNtopAttachment,
+                                            XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                            XmATTACH_POSITION, XmNrightPosition, 800, XmNbottomAttachment,
+                                            XmATTACH_POSITION, XmNbottomPosition, 800, XmNtraversalOn, False, nullptr);
+  XtAddEventHandler(
+      seq->image_area,
+      KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | ExposureMask | StructureNotifyMask,
+      False, ISQ_drawing_EV, seq);
   KDX_register_help(seq->image_area, seq->image_help);
 
   // Bottom row.
@@ -402,8 +410,7 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
     Widget *out;
   } row[] = {
       {"Disp", ISQ_but_disp_CB, "Extra image controls",
-       "Pops up a window with options\nto control the image display\nand how the Save button works",
-       &seq->disp_button},
+       "Pops up a window with options\nto control the image display\nand how the Save button works", &seq->disp_button},
       {"Save:bkg", ISQ_but_save_CB, "Save images controls", save_help, &seq->save_button},
       {"Mont", ISQ_montage_CB, "Image montage controls",
        "Will popup a control box to let you\ndisplay a montage of images, instead\nof just one image at a "
@@ -461,18 +468,19 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
     prev = w;
   }
   seq->arrow_c = palette_field(seq, "c", "Change contrast\nin colormap", "Contrast", prev, true);
-  seq->arrow_b = palette_field(seq, "b", "Change brightness\nin colormap", "Brightness", seq->arrow_c->row_column, true);
+  seq->arrow_b =
+      palette_field(seq, "b", "Change brightness\nin colormap", "Brightness", seq->arrow_c->row_column, true);
   seq->arrow_r = palette_field(seq, "r", "Rotate\ncolormap", "Rotate", seq->arrow_b->row_column, true);
   seq->arrow_g = palette_field(seq, "g", "Alter\ndisplay\ngamma", "Gamma", seq->arrow_r->row_column, true);
-  seq->arrow_i = palette_field(seq, "i", "Alter\nimage\nfraction\nin window", "Image fraction",
-                               seq->arrow_g->row_column, false);
+  seq->arrow_i =
+      palette_field(seq, "i", "Alter\nimage\nfraction\nin window", "Image fraction", seq->arrow_g->row_column, false);
   prev = seq->arrow_i->row_column;
   if (dc->visual_class == KDX_TRUE_COLOR) {
     seq->opacity_separator = right_separator(seq, prev, 7);
-    seq->opacity_field = new_KDX_arrowval(seq->form, "9", 0, 1, 9, 9, AVTEXT_NONE, 0, ISQ_opacity_arrow_CB, seq,
-                                          nullptr, nullptr);
-    XtVaSetValues(seq->opacity_field->row_column, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
-                  XmATTACH_WIDGET, XmNtopWidget, seq->opacity_separator, nullptr);
+    seq->opacity_field =
+        new_KDX_arrowval(seq->form, "9", 0, 1, 9, 9, AVTEXT_NONE, 0, ISQ_opacity_arrow_CB, seq, nullptr, nullptr);
+    XtVaSetValues(seq->opacity_field->row_column, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET,
+                  XmNtopWidget, seq->opacity_separator, nullptr);
     const char *help = "Controls the opacity\nof the color overlay:\n  1 = barely visible  \n  9 = totally opaque";
     KDX_reghelp_children(seq->opacity_field->row_column, help);
     KDX_reghint_children(seq->opacity_field->row_column, "Color overlay opacity");
@@ -480,8 +488,7 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
     prev = seq->opacity_field->row_column;
   }
   seq->zoom_separator = right_separator(seq, prev, -1);
-  seq->zoom_field =
-      new_KDX_arrowval(seq->form, "z", 0, 1, 4, 1, AVTEXT_NONE, 0, ISQ_zoom_av_CB, seq, nullptr, nullptr);
+  seq->zoom_field = new_KDX_arrowval(seq->form, "z", 0, 1, 4, 1, AVTEXT_NONE, 0, ISQ_zoom_av_CB, seq, nullptr, nullptr);
   XtVaSetValues(seq->zoom_field->row_column, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET,
                 XmNtopWidget, seq->zoom_separator, nullptr);
   KDX_reghint_children(seq->zoom_field->row_column, "Image zoom factor");
@@ -504,9 +511,9 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
   ISQ_add_onoff(seq, seq->crop_button);
   Widget sep = right_separator(seq, seq->crop_button, -1);
   XmString axes = xstr(seq->axes_text);
-  seq->axes_label = XtVaCreateManagedWidget("font7", xmLabelWidgetClass, seq->form, XmNlabelString, axes,
-                                            XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET,
-                                            XmNtopWidget, sep, nullptr);
+  seq->axes_label =
+      XtVaCreateManagedWidget("font7", xmLabelWidgetClass, seq->form, XmNlabelString, axes, XmNrightAttachment,
+                              XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep, nullptr);
   XmStringFree(axes);
   KDX_set_widget_bg(seq->axes_label, "black", 0);
   KDX_set_widget_fg(seq->axes_label, "#ffddbb");
@@ -516,8 +523,8 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
   static const char *pen_labels[] = {"pen"};
   seq->pen_box = new_KDX_bbox(seq->form, 1, pen_labels, KDX_BBOX_CHECK, 0, ISQ_pen_bbox_CB, seq);
   if (seq->pen_box != nullptr) {
-    XtVaSetValues(seq->pen_box->top, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET,
-                  XmNtopWidget, seq->axes_label, nullptr);
+    XtVaSetValues(seq->pen_box->top, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+                  seq->axes_label, nullptr);
     KDX_register_help(seq->pen_box->buttons[0],
                       "In ROI drawing mode, toggles\nthe cursor to a pen shape,\nand turn on drawing with\nmouse "
                       "Button-1.");
@@ -540,20 +547,20 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
   XtAddCallback(seq->image_slider, XmNvalueChangedCallback, ISQ_scale_CB, seq);
   KDX_register_help(seq->image_slider, "Moves between images:\nDrag bar, or click in trough");
   ISQ_add_onoff(seq, seq->image_slider);
-  seq->colour_bar = XtVaCreateManagedWidget(
-      "imseq", xmDrawingAreaWidgetClass, seq->form, XmNwidth, 16, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
-      XmATTACH_WIDGET, XmNleftWidget, seq->image_area, XmNleftOffset, 4, XmNbottomAttachment, XmATTACH_POSITION,
-      XmNbottomPosition, 800, XmNtraversalOn, False, nullptr);
-  XtAddEventHandler(seq->colour_bar, ButtonPressMask | ExposureMask | StructureNotifyMask, False, ISQ_drawing_EV,
-                    seq);
-  KDX_register_help(seq->colour_bar, "Use Button 3 to popup\na display control menu\n\nUse Button 1 to enforce\nimage aspect ratio");
+  seq->colour_bar = XtVaCreateManagedWidget("imseq", xmDrawingAreaWidgetClass, seq->form, XmNwidth, 16,
+                                            XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
+                                            XmNleftWidget, seq->image_area, XmNleftOffset, 4, XmNbottomAttachment,
+                                            XmATTACH_POSITION, XmNbottomPosition, 800, XmNtraversalOn, False, nullptr);
+  XtAddEventHandler(seq->colour_bar, ButtonPressMask | ExposureMask | StructureNotifyMask, False, ISQ_drawing_EV, seq);
+  KDX_register_help(seq->colour_bar,
+                    "Use Button 3 to popup\na display control menu\n\nUse Button 1 to enforce\nimage aspect ratio");
   ISQ_add_onoff(seq, seq->colour_bar);
   build_bar_menu(seq);
   XmString empty = xstr(" ");
-  seq->info_label = XtVaCreateManagedWidget(
-      "font7", xmLabelWidgetClass, seq->form, XmNlabelString, empty, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-      seq->image_slider, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
-      800, XmNalignment, XmALIGNMENT_END, nullptr);
+  seq->info_label = XtVaCreateManagedWidget("font7", xmLabelWidgetClass, seq->form, XmNlabelString, empty,
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, seq->image_slider,
+                                            XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION,
+                                            XmNrightPosition, 800, XmNalignment, XmALIGNMENT_END, nullptr);
   XmStringFree(empty);
   if (const char *bg = my_getenv("ORNU_LABEL_BG")) KDX_set_widget_bg(seq->info_label, bg, 0);
   if (const char *fg = my_getenv("ORNU_LABEL_FG")) KDX_set_widget_fg(seq->info_label, fg);

@@ -7,15 +7,22 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/environ.h"
 #include "widgets/context_help.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/geometry.h"
-#include "widgets/imseq/imseq.h"
 #include "widgets/imseq/image_saver.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/montage.h"
+#include "widgets/imseq/palette_adjust.h"
+#include "widgets/imseq/pointer.h"
 #include "widgets/imseq/recorder.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/save_filters.h"
+#include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -129,21 +136,32 @@ void make_recorder(KDX_imseq *seq) {
           for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx) bits[8 * (y + dy) + (x + dx) / 8] |= 1 << ((x + dx) % 8);
         }
-    tile = XCreatePixmapFromBitmapData(dc->display, RootWindowOfScreen(dc->screen), reinterpret_cast<char *>(bits),
-                                       64, 32, dc->overlays->brightest_pixel, dc->overlays->darkest_pixel,
+    tile = XCreatePixmapFromBitmapData(dc->display, RootWindowOfScreen(dc->screen), reinterpret_cast<char *>(bits), 64,
+                                       32, dc->overlays->brightest_pixel, dc->overlays->darkest_pixel,
                                        DefaultDepthOfScreen(dc->screen));
   }
   if (tile != 0 && dc->depth == DefaultDepthOfScreen(dc->screen))
     XtVaSetValues(seq->form, XmNbackgroundPixmap, tile, nullptr);
-  Widget gone[] = {seq->mont_button, seq->record_row, seq->colr_button, seq->swap_button, seq->norm_button,
+  Widget gone[] = {seq->mont_button,
+                   seq->record_row,
+                   seq->colr_button,
+                   seq->swap_button,
+                   seq->norm_button,
                    seq->arrow_c ? seq->arrow_c->row_column : nullptr,
                    seq->arrow_b ? seq->arrow_b->row_column : nullptr,
                    seq->arrow_r ? seq->arrow_r->row_column : nullptr,
-                   seq->arrow_g ? seq->arrow_g->row_column : nullptr, seq->opacity_separator,
-                   seq->opacity_field ? seq->opacity_field->row_column : nullptr, seq->zoom_separator,
-                   seq->zoom_field ? seq->zoom_field->row_column : nullptr, seq->pan_button, seq->crop_button,
-                   seq->pen_box ? seq->pen_box->top : nullptr, seq->arrowpad ? seq->arrowpad->form : nullptr,
-                   seq->colour_bar, seq->info_label, seq->axes_label};
+                   seq->arrow_g ? seq->arrow_g->row_column : nullptr,
+                   seq->opacity_separator,
+                   seq->opacity_field ? seq->opacity_field->row_column : nullptr,
+                   seq->zoom_separator,
+                   seq->zoom_field ? seq->zoom_field->row_column : nullptr,
+                   seq->pan_button,
+                   seq->crop_button,
+                   seq->pen_box ? seq->pen_box->top : nullptr,
+                   seq->arrowpad ? seq->arrowpad->form : nullptr,
+                   seq->colour_bar,
+                   seq->info_label,
+                   seq->axes_label};
   for (Widget w : gone) ISQ_remove_onoff(seq, w);
   KDX_imseq_options &o = seq->options;
   o.save_movie = o.save_colour = o.save_single = o.save_gif_anim = 0;
@@ -158,7 +176,8 @@ void make_recorder(KDX_imseq *seq) {
                       "change the\n   format of the saved images");
     KDX_register_hint(seq->save_button, "Button 3 => change save format");
   } else {
-    KDX_register_help(seq->save_button, "Save controls:\n Press with Button 1 (left) to\n in the PNM format save images");
+    KDX_register_help(seq->save_button,
+                      "Save controls:\n Press with Button 1 (left) to\n in the PNM format save images");
     KDX_register_hint(seq->save_button, "Save images as PNM");
   }
   XtRemoveCallback(seq->disp_button, XmNactivateCallback, ISQ_but_disp_CB, seq);
@@ -217,9 +236,7 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       return True;
     }
 
-    case ISQ_DRIVE_CURSOR:
-      KDX_alter_widget_cursor(seq->image_area, as_int(arg), "yellow", "blue");
-      return True;
+    case ISQ_DRIVE_CURSOR: KDX_alter_widget_cursor(seq->image_area, as_int(arg), "yellow", "blue"); return True;
 
     case ISQ_DRIVE_UNREALIZE:
       ISQ_timer_stop(seq);
@@ -260,13 +277,9 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       if (text != nullptr && text[0] != '\0') KDX_reghelp_children(seq->arrowpad->form, text);
       return True;
 
-    case ISQ_DRIVE_NEW_SEQUENCE:
-      ISQ_timer_stop(seq);
-      return ISQ_setup_new(seq, arg);
+    case ISQ_DRIVE_NEW_SEQUENCE: ISQ_timer_stop(seq); return ISQ_setup_new(seq, arg);
 
-    case ISQ_DRIVE_ARROWPAD_OFF:
-      XtVaSetValues(seq->arrowpad->form, XmNmappedWhenManaged, False, nullptr);
-      return True;
+    case ISQ_DRIVE_ARROWPAD_OFF: XtVaSetValues(seq->arrowpad->form, XmNmappedWhenManaged, False, nullptr); return True;
 
     case ISQ_DRIVE_TITLE:
       XtVaSetValues(seq->shell, XmNtitle, (text != nullptr && text[0] != '\0') ? text : "ORNU", nullptr);
@@ -280,12 +293,12 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
         for (int i = 0; i < seq->status->image_count; ++i)
           seq->image_stats[i].computed = seq->image_stats[i].histogram_computed = 0;
       std::memset(seq->global_stats.entries, 0, sizeof seq->global_stats.entries);
+      std::fill(std::begin(seq->shown.group_histogram), std::end(seq->shown.group_histogram), 0);
       seq->global_stats.computed = seq->global_stats.histogram_computed = seq->status->series_count < 2;
       seq->global_stats.sum = 0;
       return True;
 
-    case ISQ_DRIVE_CONTROLS:
-      return set_controls(seq, as_int(arg));
+    case ISQ_DRIVE_CONTROLS: return set_controls(seq, as_int(arg));
 
     case ISQ_DRIVE_GET_INDEX:
       if (arg != nullptr) *static_cast<int32_t *>(arg) = seq->current_index;
@@ -315,6 +328,7 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       if (arg == nullptr) return False;
       const int32_t *m = static_cast<const int32_t *>(arg);
       if (m[0] < 1 || m[0] > 199 || m[1] < 1 || m[1] > 199) return False;
+      if (!ISQ_montage_fits(seq, m[0], m[1], (m[3] >= 0 && m[3] <= 13) ? m[3] : seq->montage[3])) return False;
       std::copy(seq->montage, seq->montage + 5, seq->montage + 5);
       seq->montage[0] = m[0];
       seq->montage[1] = m[1];
@@ -379,9 +393,7 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       if (arg == nullptr) ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
       return True;
 
-    case ISQ_DRIVE_ALLOW_MIX:
-      seq->mix_allowed = 1;
-      return True;
+    case ISQ_DRIVE_ALLOW_MIX: seq->mix_allowed = 1; return True;
 
     case ISQ_DRIVE_ARROWPAD_HINTS: {
       if (arg == nullptr) return False;
@@ -404,7 +416,8 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
 
     case ISQ_DRIVE_SIDE_LABELS: {
       const char *const *labels = static_cast<const char *const *>(arg);
-      for (int i = 0; i < 4; ++i) copy_text(seq->side_labels[i], sizeof seq->side_labels[i], labels ? labels[i] : nullptr);
+      for (int i = 0; i < 4; ++i)
+        copy_text(seq->side_labels[i], sizeof seq->side_labels[i], labels ? labels[i] : nullptr);
       seq->info_cache[0] = '\0';
       ISQ_draw_winfo(seq);
       if (labels != nullptr)
@@ -454,28 +467,14 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
     case ISQ_DRIVE_DRAW_PIXEL:
       seq->draw_pixel = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(arg));
       return True;
-    case ISQ_DRIVE_DRAW_MODE:
-      seq->draw_mode = as_int(arg);
-      return True;
-    case ISQ_DRIVE_DRAW_WIDTH:
-      seq->draw_width = as_int(arg);
-      return True;
-    case ISQ_DRIVE_FREEZE:
-      seq->redraw_frozen = as_int(arg);
-      return True;
-    case ISQ_DRIVE_KEY:
-      ISQ_handle_keypress(seq, static_cast<unsigned char>(as_int(arg)), 0);
-      return True;
+    case ISQ_DRIVE_DRAW_MODE: seq->draw_mode = as_int(arg); return True;
+    case ISQ_DRIVE_DRAW_WIDTH: seq->draw_width = as_int(arg); return True;
+    case ISQ_DRIVE_FREEZE: seq->redraw_frozen = as_int(arg); return True;
+    case ISQ_DRIVE_KEY: ISQ_handle_keypress(seq, static_cast<unsigned char>(as_int(arg)), 0); return True;
 
-    case ISQ_DRIVE_COLOR_TOGGLE:
-      ISQ_but_color_CB(nullptr, seq, nullptr);
-      return True;
-    case ISQ_DRIVE_COLOR_SWAP:
-      ISQ_but_cswap_CB(nullptr, seq, nullptr);
-      return True;
-    case ISQ_DRIVE_COLOR_NORMAL:
-      ISQ_but_cnorm_CB(nullptr, seq, nullptr);
-      return True;
+    case ISQ_DRIVE_COLOR_TOGGLE: ISQ_but_color_CB(nullptr, seq, nullptr); return True;
+    case ISQ_DRIVE_COLOR_SWAP: ISQ_but_cswap_CB(nullptr, seq, nullptr); return True;
+    case ISQ_DRIVE_COLOR_NORMAL: ISQ_but_cnorm_CB(nullptr, seq, nullptr); return True;
 
     case ISQ_DRIVE_NEW_BAR:
       if (seq->sized_bar != seq->given_bar) KDX_kill_XImage(seq->sized_bar);
@@ -659,30 +658,20 @@ Boolean drive_KDX_imseq(KDX_imseq *seq, int code, void *arg) {
       return True;
     }
 
-    case ISQ_DRIVE_SAVE_JPEG:
-      return save_with(seq, text, table->jpeg, ".jpg");
-    case ISQ_DRIVE_SAVE_PNG:
-      return save_with(seq, text, table->png, ".png");
+    case ISQ_DRIVE_SAVE_JPEG: return save_with(seq, text, table->jpeg, ".jpg");
+    case ISQ_DRIVE_SAVE_PNG: return save_with(seq, text, table->png, ".png");
     case ISQ_DRIVE_SAVE_FILTERED: {
       const auto *req = static_cast<const ISQ_filtered_save *>(arg);
       if (req == nullptr || req->filter == nullptr) return False;
       return ISQ_save_image(seq, req->file_name, req->filter, nullptr) ? True : False;
     }
-    case ISQ_DRIVE_SAVE_AGIF:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 1);
-    case ISQ_DRIVE_SAVE_MPEG:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 2);
-    case ISQ_DRIVE_SAVE_JPEG_SERIES:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 3);
-    case ISQ_DRIVE_SAVE_PNG_SERIES:
-      return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 4);
-    case ISQ_DRIVE_SAVE_RAW:
-      return prefix_ok(text) && ISQ_save_raw(seq, text);
-    case ISQ_DRIVE_SAVE_RAW_MONTAGE:
-      return prefix_ok(text) && ISQ_save_raw_montage(seq, text);
+    case ISQ_DRIVE_SAVE_AGIF: return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 1);
+    case ISQ_DRIVE_SAVE_MPEG: return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 2);
+    case ISQ_DRIVE_SAVE_JPEG_SERIES: return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 3);
+    case ISQ_DRIVE_SAVE_PNG_SERIES: return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 4);
+    case ISQ_DRIVE_SAVE_RAW: return prefix_ok(text) && ISQ_save_raw(seq, text);
+    case ISQ_DRIVE_SAVE_RAW_MONTAGE: return prefix_ok(text) && ISQ_save_raw_montage(seq, text);
 
-    default:
-      std::fprintf(stderr, "\a\n*** drive_KDX_imseq: code=%d illegal!\n", code);
-      return False;
+    default: std::fprintf(stderr, "\a\n*** drive_KDX_imseq: code=%d illegal!\n", code); return False;
   }
 }

@@ -9,10 +9,15 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
-#include "widgets/imseq/imseq.h"
-#include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/graphs.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/montage_dialog.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/save_button_label.h"
+#include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -124,8 +129,7 @@ void image_press(KDX_imseq *seq, Widget w, XEvent *ev) {
     const int mask = ISQ_wheel_mask_value(&debug);
     const bool threshold = (state & mask) != 0;
     if (threshold) {
-      if (has_notify(seq))
-        send(seq, ISQ_NOTE_KEY, ev, 0, 0, seq->current_index, be->button == Button4 ? '}' : '{');
+      if (has_notify(seq)) send(seq, ISQ_NOTE_KEY, ev, 0, 0, seq->current_index, be->button == Button4 ? '}' : '{');
     } else {
       const bool rev = ORNU_yesenv("ORNU_INDEX_SCROLLREV") != 0;
       const int step = ((be->button == Button4) != rev) ? -1 : 1;
@@ -168,8 +172,7 @@ void image_press(KDX_imseq *seq, Widget w, XEvent *ev) {
         XtManageChild(seq->bar_menu);
       }
     } else if (alt) {
-      if (seq->options.save_single || seq->status->image_count >= 2)
-        ISQ_but_save_CB(seq->save_button, seq, nullptr);
+      if (seq->options.save_single || seq->status->image_count >= 2) ISQ_but_save_CB(seq->save_button, seq, nullptr);
     }
     return;
   }
@@ -178,8 +181,8 @@ void image_press(KDX_imseq *seq, Widget w, XEvent *ev) {
   int x = 0, y = 0, nim = 0;
   ISQ_mapxy(seq, be->x, be->y, &x, &y, &nim);
   if (shift && ctrl) g_clear_modifiers = true;
-  const bool send_now = (be->button == Button1 && ctrl && !shift) || be->button == Button3 ||
-                        (be->button == Button1 && shift && ctrl);
+  const bool send_now =
+      (be->button == Button1 && ctrl && !shift) || be->button == Button3 || (be->button == Button1 && shift && ctrl);
   if (!send_now) return;
   if (be->button == Button1 && ctrl && !shift) be->button = Button3;
   send(seq, ISQ_NOTE_BUTTON, ev, x, y, nim);
@@ -337,8 +340,7 @@ void dispatch(KDX_imseq *seq, Widget w, XEvent *ev) {
       if (bar) structure_bar(seq);
       g_resizing = false;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -5,8 +5,9 @@
 
 #include "plot/memplot.h"
 #include "plot/tsplot.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/graphs.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/plot_window.h"
 
 bool ISQ_graymap_curves(int nlev, float bot, float top, const int *grey, const float *values, int count,

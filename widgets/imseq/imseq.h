@@ -39,11 +39,12 @@
 #include <cstdint>
 
 #include "image/mri_image.h"
-#include "widgets/imseq/aux_state.h"
 #include "widgets/arrow_pad.h"
 #include "widgets/arrow_value.h"
 #include "widgets/button_box.h"
 #include "widgets/display_context.h"
+#include "widgets/imseq/aux_state.h"
+#include "widgets/imseq/display_state.h"
 
 struct KDX_imseq;
 struct KDX_imseq_notice;
@@ -77,8 +78,8 @@ struct KDX_imseq_funcs {
 
 // The status of the sequence (request 403).
 struct KDX_imseq_info {
-  int32_t image_count;   // below 1: no viewer is made
-  int32_t series_count;  // below 2 marks the global statistics
+  int32_t image_count;      // below 1: no viewer is made
+  int32_t series_count;     // below 2 marks the global statistics
   KDX_imseq_notify notify;  // null: no notices
   KDX_imseq_funcs *pointwise_funcs;
   KDX_imseq_funcs *global_funcs;
@@ -120,8 +121,8 @@ struct KDX_imseq_notice {
 
 // The display options.
 struct KDX_imseq_options {
-  int32_t flip_lr;        // left-right mirror after rotation
-  int32_t rotation;       // 1 none, 2 CCW 90, 4 180, 8 CW 90
+  int32_t flip_lr;   // left-right mirror after rotation
+  int32_t rotation;  // 1 none, 2 CCW 90, 4 180, 8 CW 90
   int32_t hide_overlay;
   int32_t scaling_scope;  // 1 each image, 2 all in common
   int32_t scaling_range;  // 1 min..max, 2 2%..98%, 4 clipped
@@ -143,7 +144,9 @@ struct KDX_imseq_options {
 struct ISQ_image_stats {
   int computed, histogram_computed;
   KDX_imseq *parent;
-  float values[8];
+  float min, max, per02, per98;
+  float scale_mm, level_mm, scale_per, level_per;
+  float entropy;  // bits per byte of the pixel data
 };
 struct ISQ_global_stats {
   int computed, histogram_computed;
@@ -192,7 +195,7 @@ struct KDX_imseq {
   KDX_arrowpad *arrowpad;
 
   int32_t panel_box_count;
-  Widget dialog;     // open display-options or montage dialog, or null
+  Widget dialog;        // open display-options or montage dialog, or null
   int32_t dialog_kind;  // 0 display options, 2 montage, -1 none
   int32_t dialog_closing;
   KDX_bbox *panel_range_box, *panel_save_box;
@@ -225,6 +228,7 @@ struct KDX_imseq {
   char side_labels[4][16];
   char info_prefix[16];
   char range_label[32];
+  ISQ_display_state shown;
 
   float overlay_opacity;
   KDX_arrowval *opacity_field;
@@ -238,8 +242,8 @@ struct KDX_imseq {
 
   Widget plots_toggle_parent;
   KDX_bbox *plots_box, *crop_centre_box;
-  KDX_arrowval *label_mode_menu, *label_size_menu, *global_range_menu, *tick_div_menu, *tick_size_menu,
-      *checker_menu, *anim_dup_menu;
+  KDX_arrowval *label_mode_menu, *label_size_menu, *global_range_menu, *tick_div_menu, *tick_size_menu, *checker_menu,
+      *anim_dup_menu;
   Widget label_append_button, graymap_button;
 
   Widget zoom_separator;

@@ -5,7 +5,8 @@
 #include "image/mri_rgb.h"
 #include "plot/memplot.h"
 #include "widgets/imseq/aux_windows.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 

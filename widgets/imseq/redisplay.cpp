@@ -11,11 +11,15 @@
 #include "runtime/environ.h"
 #include "widgets/button_box.h"
 #include "widgets/context_help.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/geometry.h"
-#include "widgets/imseq/imseq.h"
 #include "widgets/imseq/graphs.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/pointer.h"
 #include "widgets/imseq/recorder.h"
+#include "widgets/imseq/save_button_label.h"
+#include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -82,9 +86,7 @@ void ISQ_redisplay(KDX_imseq *seq, int n, int kind) {
   const bool fresh = n >= 0 && n != c;
   bool drop_image = false, drop_overlay = false;
   switch (kind) {
-    case ISQ_DRIVE_REDISPLAY:
-      drop_image = drop_overlay = true;
-      break;
+    case ISQ_DRIVE_REDISPLAY: drop_image = drop_overlay = true; break;
     case ISQ_DRIVE_NEW_OVERLAY:
       drop_image = fresh;
       drop_overlay = true;
@@ -93,11 +95,8 @@ void ISQ_redisplay(KDX_imseq *seq, int n, int kind) {
       drop_image = true;
       drop_overlay = fresh;
       break;
-    case ISQ_DRIVE_SHOW_INDEX:
-      drop_image = drop_overlay = fresh;
-      break;
-    default:
-      return;
+    case ISQ_DRIVE_SHOW_INDEX: drop_image = drop_overlay = fresh; break;
+    default: return;
   }
   if (drop_image) {
     mri_free(seq->image_shown);
@@ -117,12 +116,30 @@ void ISQ_redisplay(KDX_imseq *seq, int n, int kind) {
   if (seq->record_when >= 2 && seq->zoom_level == 1) {
     int pos = 987654321, method = 1;
     switch (seq->record_where) {
-      case 2: pos = 0; method = -1; break;
-      case 4: pos = -1; method = -1; break;
-      case 8: pos = -1; method = 1; break;
-      case 16: pos = -1; method = 0; break;
-      case 32: pos = -2; method = 0; break;
-      case 64: pos = -3; method = 0; break;
+      case 2:
+        pos = 0;
+        method = -1;
+        break;
+      case 4:
+        pos = -1;
+        method = -1;
+        break;
+      case 8:
+        pos = -1;
+        method = 1;
+        break;
+      case 16:
+        pos = -1;
+        method = 0;
+        break;
+      case 32:
+        pos = -2;
+        method = 0;
+        break;
+      case 64:
+        pos = -3;
+        method = 0;
+        break;
       default: break;
     }
     ISQ_record_addim(seq, pos, method);

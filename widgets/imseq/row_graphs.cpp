@@ -9,7 +9,7 @@
 #include "runtime/messages.h"
 #include "widgets/arrow_value.h"
 #include "widgets/imseq/graphs.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/plot_rgb_window.h"
 #include "widgets/plot_window.h"
 #include "widgets/plot_x11.h"

@@ -267,7 +267,8 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
       return -1;
     }
   }
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
 
@@ -316,8 +317,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   }
   sigaction(SIGPIPE, &old, nullptr);
   if (!ok) {
-    std::fprintf(stderr, "** ERROR: image save filter for %s failed (%s)\n", file_name,
-                 filter.stages[0][0].c_str());
+    std::fprintf(stderr, "** ERROR: image save filter for %s failed (%s)\n", file_name, filter.stages[0][0].c_str());
     if (!exists) unlink(file_name);
     return -1;
   }

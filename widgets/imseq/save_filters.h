@@ -14,11 +14,11 @@
 #include <vector>
 
 struct ISQ_save_filter {
-  std::string suffix;                             // "ppm", "jpg", "gif", "tif", "bmp", "png"
+  std::string suffix;                            // "ppm", "jpg", "gif", "tif", "bmp", "png"
   std::vector<std::vector<std::string>> stages;  // argument vectors, connected stdout to stdin
-  bool output_is_argument = false;                // the output name ends the last vector
-  int bit_value = 0;                              // 4, 8, 16 ... in order found
-  int editor_flag = 0;                            // 1: "Open in Gimp?" may be offered
+  bool output_is_argument = false;               // the output name ends the last vector
+  int bit_value = 0;                             // 4, 8, 16 ... in order found
+  int editor_flag = 0;                           // 1: "Open in Gimp?" may be offered
 };
 
 struct ISQ_save_table {

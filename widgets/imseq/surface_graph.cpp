@@ -12,7 +12,7 @@
 #include "widgets/arrow_pad.h"
 #include "widgets/arrow_value.h"
 #include "widgets/imseq/graphs.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/plot_window.h"
 #include "widgets/widget_helpers.h"
 

@@ -9,7 +9,10 @@
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/imseq.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/keyboard.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/save_button_label.h"
+#include "widgets/imseq/show.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -131,8 +134,8 @@ void ISQ_adjust_crop(KDX_imseq *seq, int dx1, int dx2, int dy1, int dy2, int red
     ISQ_query_focus(seq, focus);
     ok = ISQ_crop_recentred(focus[0], focus[1], seq->crop_limit_width, seq->crop_limit_height, r);
   } else {
-    ok = ISQ_crop_moved(seq->options.rotation, seq->options.flip_lr, seq->first_nx, seq->first_ny, dx1, dx2, dy1,
-                        dy2, seq->crop_limit_width, seq->crop_limit_height, r);
+    ok = ISQ_crop_moved(seq->options.rotation, seq->options.flip_lr, seq->first_nx, seq->first_ny, dx1, dx2, dy1, dy2,
+                        seq->crop_limit_width, seq->crop_limit_height, r);
   }
   if (!ok) return;
   seq->crop_x1 = r[0];

@@ -12,7 +12,9 @@
 
 #include "runtime/prefilter.h"
 #include "widgets/choosers.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/save_button_label.h"
+#include "widgets/imseq/pointer.h"
+#include "widgets/imseq/show.h"
 // clang-format on
 
 namespace {
@@ -54,9 +56,9 @@ TEST(ImseqEvents, KeysWheelAndClicks) {
   ASSERT_NE(seq, nullptr);
   // Keys: an unused character goes to the caller, not while a button is held.
   c.codes.clear();
-  send(seq, key(seq, XK_a, Button1Mask));
+  send(seq, key(seq, XK_x, Button1Mask));
   EXPECT_TRUE(c.codes.empty());
-  send(seq, key(seq, XK_a));
+  send(seq, key(seq, XK_x));
   ASSERT_EQ(c.codes, std::vector<int>{ISQ_NOTE_KEY});
 
   // The wheel steps through the images: up goes back, and not past the first.

@@ -12,7 +12,7 @@
 #include <X11/Intrinsic.h>
 
 #include "widgets/imseq/imseq.h"
-#include "widgets/imseq/later.h"
+#include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/recorder.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
 // clang-format on
@@ -24,7 +24,7 @@ using namespace imseq_test;
 // Images that stay told apart after display scaling: image n is dark with
 // one bright column band at x = 8n .. 8n+7.
 struct banded : caller {
-  explicit banded(int count) : caller(count, false) {}
+  explicit banded(int count) : caller(count) {}
   static void *get(int n, int request, void *data) {
     auto *c = static_cast<banded *>(data);
     if (request == ISQ_GET_STATUS) return &c->info;
