@@ -28,6 +28,7 @@
 #include "viewer/draw_records/display_coordinates.h"
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/draw_records/pick_result.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
 #include "viewer/draw_records/surface_report.h"
 #include "viewer/engine/engine.h"
 #include "viewer/link_session_handlers.h"
@@ -98,6 +99,10 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_upcalls(u);
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
+  PLIV_set_DO_releaser(GRAPH_LINK_type, [](void *op) {
+    PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
+    return true;
+  });
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {
     PLIV_ViewerParts parts = *PLIV_viewer_parts();
     parts.free_pick_result = PLIV_free_PickResult;
