@@ -22,6 +22,7 @@
 #include "surface/objects/volume_objects.h"
 #include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
+#include "viewer/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/auxiliary_records.h"
@@ -99,6 +100,8 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_upcalls(u);
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
+  PLIV_set_graph_link_dataset_source(
+      [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });
   PLIV_set_DO_releaser(GRAPH_LINK_type, [](void *op) {
     PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
     return true;
