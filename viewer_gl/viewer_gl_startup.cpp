@@ -6,9 +6,11 @@
 
 #include "surface/upcalls.h"
 #include "viewer/display_objects.h"
+#include "viewer/graph_drawing/graph_link_dispatch.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 
 namespace {
 
@@ -63,4 +65,5 @@ void PLIV_viewer_gl_startup(void) {
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
   PLIV_set_viewer_parts(&parts);
+  PLIV_graph_variant_drawers.gmatrix = PLIV_DrawGraphDO_GMATRIX;
 }

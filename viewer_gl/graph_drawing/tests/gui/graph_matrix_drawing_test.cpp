@@ -1,0 +1,210 @@
+// A graph drawn as a matrix under the private X server: the colours of
+// known cells and borders read back, the selection outline, and a texture
+// loaded only after a repaint.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "markup/ni_element.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_markup.h"
+#include "tests/support/gui/private_display.h"
+#include "viewer/colour_lists.h"
+#include "viewer/draw_records/pick_result.h"
+#include "viewer/graph_drawing/graph_link_dispatch.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/graph_drawing/tests/graph_fixture.h"
+#include "viewer/surface_viewer.h"
+#include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// The X and GL headers come after GoogleTest's.
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+namespace {
+
+constexpr int kCell = 10;  // screen pixels per image pixel
+constexpr int kSide = 19;  // image pixels a side: 3 x 3 cells of 5 with borders of 1
+constexpr int kSize = kSide * kCell;
+
+// Colour lists of graph datasets (reached also through their links) come
+// from the object accessors; here one colour per data row.
+bool graph_params(const void *ado, int *N, const char **id) {
+  auto *d = static_cast<PLIV_DSET *>(const_cast<void *>(ado));
+  if (*static_cast<const int *>(ado) == GRAPH_LINK_type)
+    d = PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(ado));
+  if (d == nullptr) return false;
+  *N = d->dnel ? d->dnel->vec_len : 0;
+  *id = PLIV_sdset_id(d);
+  return true;
+}
+
+class MatrixDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    dpy_ = ornu_test::private_display();
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+                   GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+    vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
+    ASSERT_NE(vi_, nullptr);
+    ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
+    ASSERT_NE(ctx_, nullptr);
+    XSetWindowAttributes swa{};
+    swa.colormap = cmap_ = XCreateColormap(dpy_, RootWindow(dpy_, vi_->screen), vi_->visual, AllocNone);
+    win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi_->screen), 0, 0, kSize, kSize, 0, vi_->depth, InputOutput,
+                         vi_->visual, CWColormap, &swa);
+    XMapWindow(dpy_, win_);
+    XSync(dpy_, False);
+    ASSERT_TRUE(glXMakeCurrent(dpy_, win_, ctx_));
+    glViewport(0, 0, kSize, kSize);
+    testing::internal::CaptureStderr();
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    (void)testing::internal::GetCapturedStderr();
+    PLIVg_N_SVv = 1;
+    sv_ = &PLIVg_SVv[0];
+    PLIV_set_color_list_params_source(ANY_DSET_type, graph_params);
+    PLIV_set_color_list_params_source(GRAPH_LINK_type, graph_params);
+  }
+  void TearDown() override {
+    PLIV_set_color_list_params_source(ANY_DSET_type, nullptr);
+    PLIV_set_color_list_params_source(GRAPH_LINK_type, nullptr);
+    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    graph_fixture::release_planes();
+    PLIV_viewer_shutdown();
+    if (dpy_ == nullptr) return;
+    glXMakeCurrent(dpy_, None, nullptr);
+    if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
+    if (win_ != 0) XDestroyWindow(dpy_, win_);
+    if (cmap_ != 0) XFreeColormap(dpy_, cmap_);
+    if (vi_ != nullptr) XFree(vi_);
+    XSync(dpy_, False);
+  }
+
+  // The world of the image: s = 240 / 19 world units per image pixel,
+  // columns along +x, rows along -y; one image pixel is kCell screen pixels.
+  void look_at_image() {
+    const double s = 240.0 / kSide;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5 * s, (kSide - 0.5) * s, -(kSide - 0.5) * s, 0.5 * s, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // 0xRRGGBB of the screen pixel at the centre of image pixel (p, q).
+  unsigned long image_pixel(int p, int q) {
+    unsigned char px[3] = {};
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(q * kCell + kCell / 2, kSize - 1 - (p * kCell + kCell / 2), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
+    return (static_cast<unsigned long>(px[0]) << 16) | (px[1] << 8) | px[2];
+  }
+
+  Display *dpy_ = nullptr;
+  XVisualInfo *vi_ = nullptr;
+  GLXContext ctx_ = nullptr;
+  Colormap cmap_ = 0;
+  Window win_ = 0;
+  PLIV_SurfaceViewer *sv_ = nullptr;
+};
+
+TEST_F(MatrixDrawing, KnownCellsBordersAndSelectionShowTheirColours) {
+  PLIV_DSET *d = graph_fixture::make_graph(3, 2);
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  G->Overlay->Font = -1;  // no labels
+  G->isColored = static_cast<unsigned char *>(std::calloc(9, 1));
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d));
+  ASSERT_NE(cl, nullptr);
+  float *colv = PLIV_GetColorListPtr(cl);
+  ASSERT_NE(colv, nullptr);
+  // edge (i, j) of a full matrix has index j M + i
+  const struct {
+    int i, j;
+    float rgb[3];
+    unsigned long want;
+  } cells[] = {{1, 2, {1, 0, 0}, 0xff0000}, {2, 0, {0, 1, 0}, 0x00ff00}, {0, 0, {0, 0, 1}, 0x0000ff}};
+  for (const auto &c : cells) {
+    const int x = c.j * 3 + c.i;
+    G->isColored[x] = 1;
+    for (int b = 0; b < 3; ++b) colv[4 * x + b] = c.rgb[b];
+    colv[4 * x + 3] = 1;
+  }
+  cl->RemixID = 11;
+
+  PLIV_GraphLinkDO *gm = PLIV_find_Dset_GLDO(d, "GMATRIX", nullptr);
+  ASSERT_NE(gm, nullptr);
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  for (const auto &c : cells)
+    for (int dp : {1, 3, 5})  // across the 5 x 5 block of the cell
+      EXPECT_EQ(image_pixel(6 * c.i + dp, 6 * c.j + dp), c.want) << c.i << "," << c.j;
+  EXPECT_EQ(image_pixel(6, 9), 0x808080UL);  // border row 6
+  EXPECT_EQ(image_pixel(9, 12), 0x808080UL);  // border column 12
+  EXPECT_EQ(image_pixel(9, 9), 0UL);          // cell (1, 1) is not coloured
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+  // a picked edge gets a white outline along the borders around its cell
+  if (G->PR == nullptr) G->PR = PLIV_New_Pick_Result(nullptr);
+  G->PR->datum = 2 * 3 + 1;
+  sv_->ShowSelectedNode = 1;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(6, 15), 0xffffffUL);
+  EXPECT_EQ(image_pixel(12, 15), 0xffffffUL);
+  EXPECT_EQ(image_pixel(9, 12), 0xffffffUL);
+  EXPECT_EQ(image_pixel(9, 15), 0xff0000UL);  // the cell itself
+  EXPECT_EQ(image_pixel(6, 3), 0x808080UL);   // other borders stay grey
+  G->PR->datum = -1;
+
+  // The texture is loaded only after a repaint: a change in the buffer
+  // alone does not show, a new RemixID repaints and loads it.
+  NI_element *slice = PLIV_FindNgrNamedElement(G->nido->ngr, "Slice");
+  auto *bb = static_cast<unsigned char *>(slice->vec[0]);
+  bb[(9 * kSide + 9) * 4 + 2] = 255;  // cell (1, 1) blue in the buffer only
+  bb[(9 * kSide + 9) * 4 + 3] = 255;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(9, 9), 0UL);
+  cl->RemixID = 12;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(9, 9), 0UL);  // repainted from the colours
+  EXPECT_EQ(image_pixel(3, 3), 0x0000ffUL);
+
+  // in the pick pass the matrix draws nothing
+  sv_->DO_PickMode = 1;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(3, 3), 0UL);
+  sv_->DO_PickMode = 0;
+}
+
+TEST_F(MatrixDrawing, LabelsOnAGraphWithoutNamesDrawTheMatrix) {
+  PLIV_DSET *d = graph_fixture::make_graph(3, 2);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_ADO_GSaux(d)->Overlay->Font = 2;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(PLIV_find_Dset_GLDO(d, "GMATRIX", nullptr), sv_));
+  EXPECT_EQ(image_pixel(0, 9), 0x808080UL);
+  EXPECT_EQ(PLIV_BitmapFontHeight(nullptr), 0);
+}
+
+}  // namespace
