@@ -30,6 +30,7 @@
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_segments.h"
 #include "viewer/draw_records/surface_report.h"
 #include "viewer/engine/engine.h"
 #include "viewer/link_session_handlers.h"
@@ -97,6 +98,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.kind_queries[SO_type].info = surface_report;
   u.mask_saux.new_pick_result = new_pick_result;
   u.mask_saux.free_pick_result = free_pick_result;
+  u.segment_graph_points = PLIV_GSeg_GraphPoints;
   PLIV_install_upcalls(u);
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);

@@ -10,6 +10,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 
 namespace {
@@ -65,5 +66,5 @@ void PLIV_viewer_gl_startup(void) {
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
   PLIV_set_viewer_parts(&parts);
-  PLIV_graph_variant_drawers.gmatrix = PLIV_DrawGraphDO_GMATRIX;
+  PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
 }

@@ -126,7 +126,7 @@ std::vector<Member> surface_members() {
       M(T, registry.add, ViewerStartup, kViewer),
       M(T, registry.find_surface, ViewerStartup, kViewer),
       // objects
-      M(T, segment_graph_points, LaterIssue, kRegistry),
+      M(T, segment_graph_points, ViewerStartup, kViewerServices),
       M(T, registered_mask, ViewerStartup, kViewer),
       M(T, axis_ado_variant, LaterIssue, kAccessors),
       M(T, quadric.new_quadric, LaterIssue, kViewerGL),

@@ -22,7 +22,7 @@
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/graph_drawing/graph_label_font.h"
+#include "viewer_gl/graph_drawing/graph_plane_codes.h"
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/text_box.h"
 

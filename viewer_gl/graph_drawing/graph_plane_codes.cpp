@@ -1,4 +1,4 @@
-#include "viewer_gl/graph_drawing/graph_label_font.h"
+#include "viewer_gl/graph_drawing/graph_plane_codes.h"
 
 #include <GL/freeglut.h>
 
@@ -20,4 +20,10 @@ void *PLIV_GraphLabelFont(int code) {
   if (code < 0 && code >= -8) return nullptr;
   PLIV_S_Err("Bad mode %d, returning Font 9", code);
   return GLUT_BITMAP_9_BY_15;
+}
+
+void PLIV_GraphNodeColour(int code, float c[4]) {
+  static const float table[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0.5f, 0.5f, 0.5f}};
+  for (int k = 0; k < 3; ++k) c[k] = code >= 2 && code <= 7 ? table[code - 2][k] : 1.0f;
+  c[3] = 1.0f;
 }
