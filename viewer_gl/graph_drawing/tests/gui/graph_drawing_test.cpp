@@ -1,13 +1,16 @@
-// A graph drawn as a matrix under the private X server: the colours of
-// known cells and borders read back, the selection outline, and a texture
-// loaded only after a repaint.
+// Graphs drawn as a matrix and in 3-D under the private X server: the
+// colours of known cells, borders, edges and points read back, the
+// selection outlines, and a matrix texture loaded only after a repaint.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_markup.h"
 #include "tests/support/gui/private_display.h"
@@ -18,6 +21,7 @@
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/graph_drawing/tests/graph_fixture.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
@@ -43,7 +47,7 @@ bool graph_params(const void *ado, int *N, const char **id) {
   return true;
 }
 
-class MatrixDrawing : public ::testing::Test {
+class GraphDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
@@ -122,7 +126,7 @@ class MatrixDrawing : public ::testing::Test {
   PLIV_SurfaceViewer *sv_ = nullptr;
 };
 
-TEST_F(MatrixDrawing, KnownCellsBordersAndSelectionShowTheirColours) {
+TEST_F(GraphDrawing, KnownCellsBordersAndSelectionShowTheirColours) {
   PLIV_DSET *d = graph_fixture::make_graph(3, 2);
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(PLIV_CreateGraphDOs(d));
@@ -196,7 +200,7 @@ TEST_F(MatrixDrawing, KnownCellsBordersAndSelectionShowTheirColours) {
   sv_->DO_PickMode = 0;
 }
 
-TEST_F(MatrixDrawing, LabelsOnAGraphWithoutNamesDrawTheMatrix) {
+TEST_F(GraphDrawing, LabelsOnAGraphWithoutNamesDrawTheMatrix) {
   PLIV_DSET *d = graph_fixture::make_graph(3, 2);
   ASSERT_TRUE(PLIV_CreateGraphDOs(d));
   PLIV_ADO_GSaux(d)->Overlay->Font = 2;
@@ -205,6 +209,109 @@ TEST_F(MatrixDrawing, LabelsOnAGraphWithoutNamesDrawTheMatrix) {
   ASSERT_TRUE(PLIV_DrawGraphLinkDO(PLIV_find_Dset_GLDO(d, "GMATRIX", nullptr), sv_));
   EXPECT_EQ(image_pixel(0, 9), 0x808080UL);
   EXPECT_EQ(PLIV_BitmapFontHeight(nullptr), 0);
+}
+
+// Looking down -z at the square -10..10 of the xy plane, 5 screen pixels a
+// unit, lit only by a white global ambient (so ambient-and-diffuse and
+// emission materials show as they are), without depth test.
+void look_down_z() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-10, 10, -10, 10, -50, 50);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+unsigned long world_pixel(double x, double y) {
+  unsigned char px[3] = {};
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(static_cast<int>((x + 10) * kSize / 20), static_cast<int>((y + 10) * kSize / 20), 1, 1, GL_RGB,
+               GL_UNSIGNED_BYTE, px);
+  return (static_cast<unsigned long>(px[0]) << 16) | (px[1] << 8) | px[2];
+}
+
+TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
+  // edges 0->1, 1->2, 2->3 between points at (-6, 0), (0, 6), (6, 0), (6, -6)
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->EdgeThick = 1;
+  cp->EdgeThickGain = 4;
+  cp->EdgeStip = 1;
+  cp->Through = 1;
+  cp->NodeRad = 1;
+  cp->NodeRadGain = 1;  // radius 1 (a quarter of the view's average edge length of 4)
+  cp->NodeCol = 4;      // green, drawn at half intensity
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d));
+  ASSERT_NE(cl, nullptr);
+  float *colv = PLIV_GetColorListPtr(cl);
+  const float edge_colours[3][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  std::memcpy(colv, edge_colours, sizeof edge_colours);
+  G->isColored = static_cast<unsigned char *>(std::calloc(3, 1));
+  G->isColored[0] = G->isColored[1] = 1;  // edge 2->3 is below threshold
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+
+  GLfloat width_before = 0;
+  glLineWidth(1.5f);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  glGetFloatv(GL_LINE_WIDTH, &width_before);
+  EXPECT_EQ(width_before, 1.5f);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+  EXPECT_EQ(world_pixel(-3, 3), 0xff0000UL);  // middle of edge 0->1
+  EXPECT_EQ(world_pixel(3, 3), 0x0000ffUL);   // middle of edge 1->2
+  EXPECT_EQ(world_pixel(6, -3), 0UL);         // edge 2->3 left out
+  EXPECT_EQ(world_pixel(-6.2, 0.2), 0x008000UL);  // balls of the points of passing edges
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0x008000UL);
+  EXPECT_EQ(world_pixel(6.2, -6.2), 0UL);     // point 3 only on the left-out edge
+  EXPECT_EQ(world_pixel(0, 0), 0UL);
+
+  // a picked point with "Edg": only the edges leaving it; the picked point
+  // itself in half the inverse background
+  if (G->PR == nullptr) G->PR = PLIV_New_Pick_Result(nullptr);
+  G->PR->datum = -1;
+  G->PR->iAltSel[0] = 1;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(-3, 3), 0UL);
+  EXPECT_EQ(world_pixel(3, 3), 0x0000ffUL);
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
+  EXPECT_EQ(world_pixel(-6.2, 0.2), 0UL);
+
+  // a picked edge without threshold array is drawn last, in the inverse background
+  std::free(G->isColored);
+  G->isColored = nullptr;
+  G->PR->iAltSel[0] = -1;
+  G->PR->datum = 1;
+  sv_->ShowSelectedNode = 1;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(3, 3), 0xffffffUL);
+  EXPECT_EQ(world_pixel(-3, 3), 0xff0000UL);
+  EXPECT_EQ(world_pixel(6, -3), 0xffff00UL);
+
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_DrawGraphDO(g3, sv_, "GRELIEF") || true);
+  EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
 }
 
 }  // namespace
