@@ -13,6 +13,10 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/objects/contour_edges.h"
+#include "surface/objects/drawn_rois.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/display_objects.h"
 #include "tests/support/gui/private_display.h"
 #include "viewer/colour_lists.h"
 #include "viewer/draw_records/pick_result.h"
@@ -23,6 +27,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
+#include "viewer_gl/graph_drawing/surface_attachments.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
@@ -312,6 +317,78 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_TRUE(PLIV_DrawGraphDO(g3, sv_, "GRELIEF") || true);
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
+}
+
+// (0.8, 0.3, 1) within a byte's rounding.
+bool face_list_colour(unsigned long px) {
+  const long r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+  return std::labs(r - 204) <= 1 && std::labs(g - 77) <= 1 && b == 255;
+}
+
+// Two triangles over the square -8..8; nodes 0 (-8,-8), 1 (8,-8), 2 (-8,8), 3 (8,8).
+PLIV_SurfaceObject *two_triangles() {
+  float *nodes = static_cast<float *>(std::malloc(12 * sizeof(float)));
+  int *faces = static_cast<int *>(std::malloc(6 * sizeof(int)));
+  const float n[12] = {-8, -8, 0, 8, -8, 0, -8, 8, 0, 8, 8, 0};
+  const int f[6] = {0, 1, 2, 1, 3, 2};
+  std::memcpy(nodes, n, sizeof n);
+  std::memcpy(faces, f, sizeof f);
+  return PLIV_NewSO(&nodes, 4, &faces, 2, nullptr);
+}
+
+PLIV_DrawnROI *stroke_roi(const char *parent, std::vector<int> path, int status, int type) {
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(parent, status, type, nullptr, 1);
+  PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+  d->Type = 4;
+  d->N_n = static_cast<int>(path.size());
+  d->nPath = static_cast<int *>(std::malloc(sizeof(int) * path.size()));
+  std::memcpy(d->nPath, path.data(), sizeof(int) * path.size());
+  dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+  return roi;
+}
+
+TEST_F(GraphDrawing, RoisShowTheirPathsAndOutlines) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  ASSERT_NE(SO, nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  // an open path being drawn along the bottom and right sides
+  PLIV_DrawnROI *open = stroke_roi(SO->idcode_str, {0, 1, 3}, 0, 0);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, open, ROIdO_type, PLIV_LOCAL));
+  // a finished ROI outlined along the left and top sides, with an edge
+  // naming a node the surface lacks
+  PLIV_DrawnROI *done = stroke_roi(SO->idcode_str, {0, 2, 3}, 1, 1);
+  const PLIV_CONTOUR_EDGES ce[3] = {{0, 2}, {2, 3}, {3, 77}};
+  done->CE = std::malloc(sizeof ce);
+  std::memcpy(done->CE, ce, sizeof ce);
+  done->N_CE = 3;
+  const float magenta[4] = {1, 0, 1, 1};
+  std::memcpy(done->FillColor, magenta, sizeof magenta);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, done, ROIdO_type, PLIV_LOCAL));
+  // plain ROIs whose indices lie outside the surface draw what is inside
+  const int faces[2] = {1, 900}, edges[2] = {-3, 100000};
+  PLIV_ROI *pf = PLIV_AllocateROI(SO->idcode_str, 3, "faces", 2, faces);
+  PLIV_ROI *pe = PLIV_AllocateROI(SO->idcode_str, 2, "edges", 2, edges);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, pf, ROIO_type, PLIV_LOCAL));
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, pe, ROIO_type, PLIV_LOCAL));
+
+  for (int contour_mode : {1, 0}) {
+    PLIVg_CF->ROI_ContourMode = static_cast<unsigned char>(contour_mode);
+    look_down_z();
+    ASSERT_TRUE(PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv_));
+    EXPECT_EQ(world_pixel(0, -8), 0x00ff00UL);               // path 0-1 of the open ROI
+    EXPECT_EQ(world_pixel(-8, 0), contour_mode ? 0xff00ffUL : 0UL);  // outline 0-2 in the fill colour
+    // face 1 (1, 3, 2), drawn later in the face-list colour, covers the path
+    // 1-3 and the outline 2-3; its diagonal shows it alone
+    const double on_face[3][2] = {{8, 2}, {0, 8}, {0, 0}};
+    for (const auto &p : on_face) EXPECT_TRUE(face_list_colour(world_pixel(p[0], p[1]))) << p[0] << "," << p[1];
+  }
+  // a drawn ROI without stroke list stops the drawing
+  dlist_destroy(open->ROIstrokelist);
+  std::free(open->ROIstrokelist);
+  open->ROIstrokelist = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL ROIstrokeList."), std::string::npos);
 }
 
 }  // namespace
