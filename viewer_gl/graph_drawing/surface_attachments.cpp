@@ -19,6 +19,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_bound_objects.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/segment_drawing.h"
 #include "viewer_gl/sphere_point_drawing.h"
 
@@ -215,6 +216,17 @@ bool PLIV_Draw_SO_NBV(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, PLIV_Surfa
   return true;
 }
 
+bool PLIV_Draw_SO_NIDO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_Draw_SO_NIDO";
+  for (int i = 0; dov && i < N_do; ++i) {
+    if (dov[i].ObjectType != NIDO_type) continue;
+    auto *nido = static_cast<PLIV_NIDO *>(dov[i].OP);
+    if (nido && PLIV_isNIDO_SurfBased(nido) && PLIV_isNIDOrelated(nido, SO) && !PLIV_DrawNIDO(nido, sv))
+      std::fprintf(stderr, "Error %s: Failed in PLIV_DrawNIDO.\n", FuncName);
+  }
+  return true;
+}
+
 void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawMesh";
   if (SO == nullptr || sv == nullptr || sv->DO_PickMode) return;
@@ -225,5 +237,6 @@ void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv)
     std::fprintf(stderr, "Error %s: Failed in drawing ROI objects.\n", FuncName);
   PLIV_Draw_SO_NBV(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NBSP(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
+  PLIV_Draw_SO_NIDO(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   glPopAttrib();
 }

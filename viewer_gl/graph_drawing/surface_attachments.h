@@ -25,5 +25,9 @@ bool PLIV_Draw_SO_ROI(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, PLIV_Surfa
 bool PLIV_Draw_SO_NBSP(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, PLIV_SurfaceViewer *sv);
 bool PLIV_Draw_SO_NBV(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, PLIV_SurfaceViewer *sv);
 
+// The markup objects bound to the surface (kind 19, "bond" surface,
+// parent this surface).  Failures are reported and skipped: true.
+bool PLIV_Draw_SO_NIDO(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, PLIV_SurfaceViewer *sv);
+
 // All of the above in the mesh drawing's order, reporting failures.
 void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
