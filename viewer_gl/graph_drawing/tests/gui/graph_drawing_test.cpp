@@ -3,6 +3,7 @@
 // selection outlines, and a matrix texture loaded only after a repaint.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,7 +18,10 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
+#include "surface/objects/markup_object_files.h"
+#include "surface/objects/markup_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
 #include "viewer/colour_lists.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/graph_drawing/graph_link_dispatch.h"
@@ -27,6 +31,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
+#include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/graph_drawing/surface_attachments.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
@@ -389,6 +394,94 @@ TEST_F(GraphDrawing, RoisShowTheirPathsAndOutlines) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL ROIstrokeList."), std::string::npos);
+}
+
+// Markup object files a user (or anyone) may hand the viewer: hostile
+// sizes, missing fields and non-finite numbers give their messages and
+// draw the rest; nothing reads past a buffer (the sanitizer build).
+TEST_F(GraphDrawing, HostileMarkupObjectFilesGiveMessagesAndDrawTheRest) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  ornu_test::TempDir tmp;
+  const std::string ppm = tmp.write("two.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+  const struct {
+    const char *what, *element, *message;
+  } cases[] = {
+      {"box beyond the image", "<I filename='%s' box_size='4000 4000' coord='0 0 0' />",
+       "box_size 4000 x 4000 of I is beyond its 16 bytes of pixels"},
+      {"texture box beyond the image", "<Tex filename='%s' target='FRAME' box_size='64 64' />", "is beyond its"},
+      {"negative box", "<I filename='%s' box_size='-4 2' />", "Bad box_size"},
+      {"image without file", "<I coord='0 0 0' />", "Failed to draw I"},
+      {"unreadable image", "<I filename='/nonexistent/none.ppm' />", "Failed to draw I"},
+      {"non-finite coordinates", "<S coord='nan 0 0' rad='1' />", "Non-finite value in coord"},
+      {"infinite radius", "<S coord='0 0 0' rad='inf' />", "Non-finite value in rad"},
+      {"non-finite frame", "<Tex filename='%s' target='FRAME' frame_coords='0 0 0 1 1e999 0' />",
+       "Non-finite value in frame_coords"},
+      {"node beyond the surface", "<S node='99' rad='1' />", "Node 99 of S is not a node"},
+      {"text box of no lines", "<T text='a\nb' box_size='10 20 0' v_align='t' coord='0 0 0' />", ""},
+      {"text without text", "<T coord='0 0 0' />", ""},
+      {"unknown element", "<Q coord='0 0 0' />", "Not ready for nel->name Q"},
+  };
+  for (const auto &c : cases) {
+    char element[512];
+    std::snprintf(element, sizeof element, c.element, ppm.c_str());
+    const std::string file = tmp.write("o.zarl.do", std::string("<nido_head coord_type='mobile' />\n") + element + "\n");
+    testing::internal::CaptureStderr();
+    PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
+    ASSERT_NE(nido, nullptr) << c.what << ": " << testing::internal::GetCapturedStderr();
+    look_down_z();
+    GLint mode_before = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode_before);
+    EXPECT_TRUE(PLIV_DrawNIDO(nido, sv_)) << c.what;
+    GLint mode_after = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode_after);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mode_after, mode_before) << c.what;
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+    }
+    PLIV_free_NIDO(nido);
+  }
+}
+
+TEST_F(GraphDrawing, MarkupElementsShowAtTheirPlaces) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  ornu_test::TempDir tmp;
+  const std::string file = tmp.write(
+      "o.zarl.do",
+      "<nido_head coord_type='mobile' default_color='0 0 1 1' />\n"
+      "<S coord='-5 5 0' rad='1.5' col='1 0 0 1' />\n"  // red ball
+      "<S node='1' rad='1.5' />\n"                      // default colour at node 1 (8, -8)
+      "<S coord='5 5 0' rad='1.5' col='0 1 0' />\n");  // alpha 0 from three numbers, still green
+  PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
+  ASSERT_NE(nido, nullptr);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_EQ(world_pixel(-5, 5), 0xff0000UL);
+  EXPECT_EQ(world_pixel(8, -8), 0x0000ffUL);
+  EXPECT_EQ(world_pixel(5, 5), 0x00ff00UL);
+  EXPECT_EQ(world_pixel(0, 0), 0UL);
+  // hidden: nothing drawn, the polygon mode untouched
+  NI_set_attribute(nido->ngr, "render_mode", "Hide");
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_EQ(world_pixel(-5, 5), 0UL);
+  GLint pm[2] = {0, 0};
+  glGetIntegerv(GL_POLYGON_MODE, pm);
+  EXPECT_EQ(pm[0], GL_LINE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  PLIV_free_NIDO(nido);
+
+  // bound to a surface while none is loaded
+  PLIV_NIDO *bound = PLIV_ReadNIDO("<nido_head bond='surface' />\n<S rad='1' />\n", "no_such_surface");
+  ASSERT_NE(bound, nullptr);
+  NI_set_attribute(bound->ngr, "default_SO_label", "no_such_label");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawNIDO(bound, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Object's parent surface not found."), std::string::npos);
+  PLIV_free_NIDO(bound);
 }
 
 }  // namespace
