@@ -19,6 +19,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_bound_objects.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/graph_drawing/axis_drawing.h"
 #include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/segment_drawing.h"
 #include "viewer_gl/sphere_point_drawing.h"
@@ -235,6 +236,8 @@ void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv)
     std::fprintf(stderr, "Error %s: Failed in drawing Dset Contour objects.\n", FuncName);
   if (!PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv))
     std::fprintf(stderr, "Error %s: Failed in drawing ROI objects.\n", FuncName);
+  if (SO->ShowMeshAxis && SO->MeshAxis != nullptr && !PLIV_DrawAxis(SO->MeshAxis, sv))
+    std::fprintf(stderr, "Error %s: Failed in PLIV_DrawAxis.\n", FuncName);
   PLIV_Draw_SO_NBV(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NBSP(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NIDO(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
