@@ -59,6 +59,19 @@ Scales value_scales(const PLIV_OVERLAYS *cp) {
   return s;
 }
 
+// The fixed-seed stipple pattern of an off count, made once per count: a
+// per-edge stipple asks for one per edge and frame.
+unsigned short stipple(int off_count) {
+  static unsigned short patterns[17];
+  static bool made[17] = {};
+  const int k = std::clamp(off_count, 0, 16);
+  if (!made[k]) {
+    patterns[k] = PLIV_StippleMask_rand(k, 1, 0);
+    made[k] = true;
+  }
+  return patterns[k];
+}
+
 void line(const float *nl, int p0, int p1) {
   glVertex3fv(nl + 3 * p0);
   glVertex3fv(nl + 3 * p1);
@@ -138,7 +151,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
         glDisable(c);
     } else if (SDO->Stipple) {
       glEnable(GL_LINE_STIPPLE);
-      if (cp->EdgeStip != 2) glLineStipple(1, PLIV_StippleMask_rand(std::clamp(cp->EdgeStip - 2, 0, 16), 1, 0));
+      if (cp->EdgeStip != 2) glLineStipple(1, stipple(cp->EdgeStip - 2));
     } else {
       glEnable(GL_LINE_SMOOTH);
       glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
@@ -184,7 +197,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
         const float v = row_value(cp, r);
         if (cp->EdgeStip == 2) {
           const int q = static_cast<int>(v * sc.stipple);
-          glLineStipple(1, PLIV_StippleMask_rand(q == 0 ? 15 : std::clamp(16 - q, 0, 16), 1, 0));
+          glLineStipple(1, stipple(q == 0 ? 15 : 16 - q));
         }
         if (cp->EdgeThick == 2) glLineWidth((v * sc.thick + sc.wmin) * cp->EdgeThickGain);
         glBegin(GL_LINES);

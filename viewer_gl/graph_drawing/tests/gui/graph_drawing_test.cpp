@@ -29,6 +29,8 @@
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/graph_drawing/tests/graph_fixture.h"
 #include "viewer/surface_viewer.h"
+#include "surface/objects/axis_objects.h"
+#include "viewer_gl/graph_drawing/axis_drawing.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/graph_drawing/markup_drawing.h"
@@ -482,6 +484,48 @@ TEST_F(GraphDrawing, MarkupElementsShowAtTheirPlaces) {
   EXPECT_FALSE(PLIV_DrawNIDO(bound, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Object's parent surface not found."), std::string::npos);
   PLIV_free_NIDO(bound);
+}
+
+TEST_F(GraphDrawing, AxesShowTheirLinesAndBoxEdges) {
+  PLIV_Axis *ax = PLIV_Alloc_Axis("test axis", 2);
+  ASSERT_NE(ax, nullptr);
+  for (int k = 0; k < 3; ++k) ax->HalfLength[k] = 6, ax->Center[k] = 0;
+  ax->LineWidth = 3;
+  GLfloat width = 0;
+  glLineWidth(1.0f);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_EQ(world_pixel(4, 0), 0xff0000UL);  // x in red
+  EXPECT_EQ(world_pixel(0, -4), 0x00ff00UL);  // y in green
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+
+  // a box from -8 to 8 (x, y) and -1 to 1 (z), ticks every 2 and 5
+  ax->Style = 1;
+  const float br[3][2] = {{-8, 8}, {-8, 8}, {-1, 1}};
+  for (int a = 0; a < 3; ++a) ax->BR[a][0] = br[a][0], ax->BR[a][1] = br[a][1];
+  ax->MinorSpacing = 2, ax->MinorSize = 0.5, ax->MajorSpacing = 5, ax->MajorSize = 1;
+  sv_->ShowWorldAxis = 3;
+  sv_->WindHeight = kSize;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_EQ(world_pixel(0, 8), 0xff0000UL);   // an x edge of the box
+  EXPECT_EQ(world_pixel(-8, 3), 0x00ff00UL);  // a y edge
+  EXPECT_EQ(world_pixel(0, 0), 0UL);
+  ax->MinorSpacing = 0.0001;  // no ticks, no fault
+  look_down_z();
+  EXPECT_TRUE(PLIV_DrawAxis(ax, sv_));
+  sv_->DO_PickMode = 1;
+  look_down_z();
+  EXPECT_TRUE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_EQ(world_pixel(0, 8), 0UL);
+  sv_->DO_PickMode = 0;
+  ax->Stipple = 3;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unrecognized Stipple option"), std::string::npos);
+  EXPECT_FALSE(PLIV_DrawAxis(nullptr, sv_));
+  PLIV_Free_Axis(ax);
 }
 
 }  // namespace
