@@ -1,5 +1,6 @@
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -13,6 +14,7 @@
 #include "runtime/sorted_search.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
@@ -25,7 +27,10 @@
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/graph_drawing/graph_plane_codes.h"
+#include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/line_stipple.h"
+#include "viewer_gl/screen_coords.h"
+#include "viewer_gl/text_box.h"
 
 namespace {
 
@@ -209,9 +214,10 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     if (!per_edge) glEnd();
   }
 
-  // Balls: one per point that shows.
+  // Balls and labels of the points that show; labels are thinned where
+  // nearer ones cover them.
   auto *quad = static_cast<GLUquadric *>(SDO->topobj);
-  if (quad != nullptr && cp->NodeRad >= 0) {
+  if (quad != nullptr) {
     float pc[4];
     PLIV_GraphNodeColour(cp->NodeCol, pc);
     for (int k = 0; k < 3; ++k) pc[k] *= 0.5f;
@@ -225,11 +231,51 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     gluQuadricDrawStyle(quad, GLU_FILL);
     gluQuadricNormals(quad, GLU_SMOOTH);
     glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
+    const int N = DDO.N_Node;
+    void *font = PLIV_GraphLabelFont(cp->Font);
+    int N_names = 0;
+    NI_element *pnel = nullptr;
+    char **names = font ? PLIV_GDSET_GetPointNamesColumn(dset, &N_names, &pnel) : nullptr;
+    const bool labels = names != nullptr && N_names >= N;
+    std::vector<int> order(N);
+    for (int i = 0; i < N; ++i) order[i] = i;
+    std::vector<unsigned char> vis(N, 255);
+    for (int i = 0; i < N && !s.mask.empty(); ++i) vis[i] = s.mask[i];
+    if (labels && N > 0) {
+      std::vector<float> copy(DDO.NodeList, DDO.NodeList + 3 * N), screen(3 * N, 0.0f);
+      if (int *o = PLIV_DepthSort(copy.data(), N, nullptr, 0, screen.data())) {
+        std::copy(o, o + N, order.begin());
+        std::free(o);
+      }
+      std::vector<char *> nm(N);
+      std::vector<float> pos(3 * N);
+      std::vector<unsigned char> keep(N);
+      for (int j = 0; j < N; ++j) {
+        const int i = order[j];
+        nm[j] = names[i];
+        for (int k = 0; k < 3; ++k) pos[3 * j + k] = screen[3 * i + k];
+        keep[j] = s.mask.empty() ? 1 : s.mask[i];
+      }
+      unsigned char *v = PLIV_WordOverlapMask(sv->WindWidth, sv->WindHeight, N, nm.data(), font, pos.data(), -1.0f,
+                                              keep.data());
+      for (int j = 0; j < N && v; ++j) vis[order[j]] = v[j];
+      std::free(v);
+    }
+    static int one_point_warned = 0;
+    if (SDO->N_SegNodes == 1) {
+      if (!one_point_warned++)
+        PLIV_S_Warn("Graph %s has one node!\nThis node will be displayed regardless of thresholding, etc.\n"
+                    "Further such warnings will be muted.\n",
+                    SDO->Label ? SDO->Label : "");
+      if (N > 0) vis[order[0]] = std::max<unsigned char>(vis[order[0]], 1);
+    }
+    const GLfloat bg[4] = {sv->clear_color[0], sv->clear_color[1], sv->clear_color[2], 1};
+    GLfloat ibg[4] = {1 - bg[0], 1 - bg[1], 1 - bg[2], 1};
+    const bool dark = ibg[0] + ibg[1] + ibg[2] > 1.5f;
     float radius = 0;
-    const bool one_point = SDO->N_SegNodes == 1;
-    for (int i = 0; i < DDO.N_Node; ++i) {
-      const bool shown = s.mask.empty() || s.mask[i] || (one_point && i == 0);
-      if (!shown) continue;
+    for (int j = 0; j < N; ++j) {
+      const int i = order[j];
+      const unsigned char w = vis[i];
       const int p = DDO.NodeIndex ? DDO.NodeIndex[i] : i;
       int self_row = -1, self_e = -1;
       PLIV_GDSET_Node_Self_Edge(dset, p, &self_row, &self_e);
@@ -238,21 +284,85 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
       } else {
         radius = r_default;
       }
-      if (pick && ballid != nullptr) {
-        glColor4ub(ballid[4 * i], ballid[4 * i + 1], ballid[4 * i + 2], ballid[4 * i + 3]);
-      } else if (p == s.selected_point) {
-        const GLfloat c[4] = {(1 - sv->clear_color[0]) / 2, (1 - sv->clear_color[1]) / 2,
-                              (1 - sv->clear_color[2]) / 2, 1 - sv->clear_color[3]};
-        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
-      } else if (colv != nullptr && cp->NodeCol == 8 && self_e >= 0 && static_cast<size_t>(self_e) < n_edges) {
-        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colv + 4 * self_e);
-      } else {
-        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, pc);
-      }
       const float *xyz = DDO.NodeList + 3 * i;
-      glTranslatef(xyz[0], xyz[1], xyz[2]);
-      gluSphere(quad, std::max(g * radius, 0.005f), 10, 10);
-      glTranslatef(-xyz[0], -xyz[1], -xyz[2]);
+      if (cp->NodeRad >= 0 && w != 0) {
+        if (pick && ballid != nullptr) {
+          glColor4ub(ballid[4 * i], ballid[4 * i + 1], ballid[4 * i + 2], ballid[4 * i + 3]);
+        } else if (p == s.selected_point) {
+          const GLfloat c[4] = {(1 - sv->clear_color[0]) / 2, (1 - sv->clear_color[1]) / 2,
+                                (1 - sv->clear_color[2]) / 2, 1 - sv->clear_color[3]};
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+        } else if (colv != nullptr && cp->NodeCol == 8 && self_e >= 0 && static_cast<size_t>(self_e) < n_edges) {
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colv + 4 * self_e);
+        } else {
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, pc);
+        }
+        glTranslatef(xyz[0], xyz[1], xyz[2]);
+        gluSphere(quad, std::max(g * radius, 0.005f), 10, 10);
+        glTranslatef(-xyz[0], -xyz[1], -xyz[2]);
+      }
+      if (!labels || pick || names[i] == nullptr || (w == 0 && cp->TxtShad != 5 && cp->TxtShad != 6)) continue;
+      const bool depth = glIsEnabled(GL_DEPTH_TEST);
+      if (depth) glDisable(GL_DEPTH_TEST);
+      const float d = g * radius;
+      const float at[3] = {xyz[0] + d, xyz[1] + d, xyz[2] + d};
+      auto text = [&](const GLfloat c[4], bool shifted) {
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+        glMaterialfv(GL_FRONT, GL_EMISSION, c);
+        glRasterPos3fv(at);
+        GLboolean valid = GL_FALSE;
+        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        if (!valid) return;
+        if (shifted) glBitmap(0, 0, 0, 0, -1, -1, nullptr);
+        for (const char *c2 = names[i]; *c2; ++c2) glutBitmapCharacter(font, static_cast<unsigned char>(*c2));
+      };
+      auto block = [&] {
+        int bw = 0, bh = 0, nl = 0;
+        PLIV_TextBoxSize(names[i], &bw, &bh, &nl, font);
+        glRasterPos3fv(at);
+        GLboolean valid = GL_FALSE;
+        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        if (!valid || bw <= 0 || bh <= 0) return;
+        glBitmap(0, 0, 0, 0, 0, -0.25f * bh, nullptr);
+        std::vector<unsigned char> px(static_cast<size_t>(bw + 1) * (bh + 1) * 4, dark ? 0 : 255);
+        glDrawPixels(bw + 1, bh + 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+      };
+      const float f = dark ? 1.0f / 3 : 3.0f;
+      GLfloat contrast[4] = {ibg[0], ibg[1], ibg[2], 1};
+      switch (cp->TxtShad) {
+        case 1:
+        case 5:
+          if (w > 210 || cp->TxtShad == 5) {
+            text(bg, false);
+            text(ibg, true);
+          }
+          break;
+        case 2:
+          if (w <= 249)
+            for (int k = 0; k < 3; ++k) contrast[k] *= f;
+          text(bg, false);
+          text(contrast, true);
+          break;
+        case 3:
+        case 6:
+          if (w > 210 || cp->TxtShad == 6) {
+            block();
+            text(ibg, false);
+          }
+          break;
+        case 4:
+          if (w >= 251) {
+            block();
+          } else {
+            for (int k = 0; k < 3; ++k) contrast[k] *= f;
+          }
+          text(contrast, false);
+          break;
+        default:
+          PLIV_S_Warn("Bad shadow val of %d, using simplest case\n", cp->TxtShad);
+          text(ibg, false);
+      }
+      if (depth) glEnable(GL_DEPTH_TEST);
     }
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
   }

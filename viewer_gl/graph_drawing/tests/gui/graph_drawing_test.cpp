@@ -269,6 +269,7 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   cp->NodeRad = 1;
   cp->NodeRadGain = 1;  // radius 1 (a quarter of the view's average edge length of 4)
   cp->NodeCol = 4;      // green, drawn at half intensity
+  cp->Font = -1;        // labels are looked at last
   ASSERT_TRUE(PLIV_FillColorList(sv_, d));
   PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d));
   ASSERT_NE(cl, nullptr);
@@ -320,8 +321,22 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_EQ(world_pixel(-3, 3), 0xff0000UL);
   EXPECT_EQ(world_pixel(6, -3), 0xffff00UL);
 
+  // labels: the point names beside their balls, white on black ("T")
+  cp->Font = 2;
+  cp->TxtShad = 1;
+  sv_->WindWidth = sv_->WindHeight = kSize;
+  G->PR->datum = -1;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  std::vector<unsigned char> px(3 * 40 * 40);
+  glFinish();
+  glReadPixels(static_cast<int>((-6 + 1 + 10) * kSize / 20), static_cast<int>((0 + 1 + 10) * kSize / 20), 40, 40, GL_RGB,
+               GL_UNSIGNED_BYTE, px.data());
+  int white = 0;
+  for (size_t k = 0; k + 2 < px.size(); k += 3) white += px[k] == 255 && px[k + 1] == 255 && px[k + 2] == 255;
+  EXPECT_GT(white, 5);  // the name of point 0 above and right of its ball
+
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(PLIV_DrawGraphDO(g3, sv_, "GRELIEF") || true);
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
 }
