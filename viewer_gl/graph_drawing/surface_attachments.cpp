@@ -16,6 +16,7 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer/graph_drawing/contour_strips.h"
+#include "viewer/graph_drawing/node_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_bound_objects.h"
 #include "viewer_gl/crosshair_markers.h"
@@ -241,5 +242,14 @@ void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv)
   PLIV_Draw_SO_NBV(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NBSP(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NIDO(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
+  if (SO->NodeObjects != nullptr && SO->NodeObjects->ObjectType == NIDO_type) {
+    if (!PLIV_ApplyDataToNodeObjects(SO, sv)) PLIV_S_Err("Failed to apply data to node objects");
+    PLIV_DrawNIDO(static_cast<PLIV_NIDO *>(SO->NodeObjects->OP), sv);
+  }
+  if (SO->NodeNIDOObjects != nullptr) {
+    if (!PLIV_ApplyDataToNodeNIDOObjects(SO, sv)) PLIV_S_Err("Failed to apply data to node objects2");
+    for (int n = 0; n < SO->N_Node; ++n)
+      if (SO->NodeNIDOObjects[n] != nullptr) PLIV_DrawNIDO(SO->NodeNIDOObjects[n], sv);
+  }
   glPopAttrib();
 }
