@@ -20,16 +20,12 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/markup_object_files.h"
+#include "viewer/graph_drawing/dataset_label.h"
 #include "viewer/draw_records/update_lists.h"
 #include "viewer/graph_drawing/graph_matrix_attributes.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {
-
-const char *dset_label(PLIV_DSET *d) {
-  const char *l = d && d->ngr ? NI_get_attribute(d->ngr, "label") : nullptr;
-  return l ? l : "(null)";
-}
 
 PLIV_GRAPH_AUX *graph_record(PLIV_DSET *dset) {
   if (dset == nullptr || !PLIV_isGraphDset(dset) || dset->Aux == nullptr) return nullptr;
@@ -102,12 +98,12 @@ PLIV_NIDO *PLIV_GDSET_matrix_nido(PLIV_DSET *dset) {
   if (M0 < 1 || M1 < 1 || Pi > PLIV_GMATRIX_MAX_SIDE || Pj > PLIV_GMATRIX_MAX_SIDE) {
     PLIV_S_Err("Matrix of %s is %lld x %lld cells, an image of %lld x %lld pixels; at most %d pixels a side.\n"
                "Choose a smaller border setting.",
-               dset_label(dset), static_cast<long long>(M0), static_cast<long long>(M1), static_cast<long long>(Pi),
+               PLIV_dset_label_for_messages(dset), static_cast<long long>(M0), static_cast<long long>(M1), static_cast<long long>(Pi),
                static_cast<long long>(Pj), PLIV_GMATRIX_MAX_SIDE);
     return nullptr;
   }
   char label[63];
-  std::snprintf(label, sizeof label, "Image_%s_GMATRIX", dset_label(dset));
+  std::snprintf(label, sizeof label, "Image_%s_GMATRIX", PLIV_dset_label_for_messages(dset));
   PLIV_NIDO *nido = PLIV_BlankNIDO(nullptr, label, nullptr, "mobile", nullptr);
   if (nido == nullptr) {
     PLIV_S_Err("Failed to allocate for GSaux->nido %s (%d)\n", label, dset->dnel ? dset->dnel->vec_len : -1);
@@ -367,7 +363,7 @@ bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *co
   const int64_t pj = int64_t(g->ppv[1]) * g->M1 + int64_t(g->bw[1]) * (g->M1 + 1);
   if (g->M0 < 0 || g->M1 < 0 || std::min({g->ppv[0], g->ppv[1], g->bw[0], g->bw[1]}) < 0 || pi < 1 || pj < 1 ||
       pi > PLIV_GMATRIX_MAX_SIDE || pj > PLIV_GMATRIX_MAX_SIDE) {
-    PLIV_S_Err("Matrix image of %s would be %lld x %lld pixels; at most %d pixels a side.", dset_label(dset),
+    PLIV_S_Err("Matrix image of %s would be %lld x %lld pixels; at most %d pixels a side.", PLIV_dset_label_for_messages(dset),
                static_cast<long long>(pi), static_cast<long long>(pj), PLIV_GMATRIX_MAX_SIDE);
     return false;
   }
@@ -404,7 +400,7 @@ bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *co
     if (el->data != nullptr && std::strcmp(static_cast<const char *>(el->data), "nido_MapColors") == 0) {
       std::memset(bb, 0, static_cast<size_t>(nbytes));
       if (colv == nullptr) {
-        PLIV_S_Err("No colv for %s?\n", dset_label(dset));
+        PLIV_S_Err("No colv for %s?\n", PLIV_dset_label_for_messages(dset));
         return false;
       }
       auto grey = [&](int p, int q) {

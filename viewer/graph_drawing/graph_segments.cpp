@@ -11,6 +11,7 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/log/printed_reports.h"
+#include "viewer/graph_drawing/dataset_label.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/node_geometry_view.h"
 #include "viewer/draw_records/pick_result.h"
@@ -19,11 +20,6 @@
 #include "viewer/objects/object_accessors.h"
 
 namespace {
-
-const char *dset_label(PLIV_DSET *d) {
-  const char *l = d && d->ngr ? NI_get_attribute(d->ngr, "label") : nullptr;
-  return l ? l : "(null)";
-}
 
 }  // namespace
 
@@ -35,7 +31,7 @@ PLIV_SegmentDO *PLIV_GDSET_UpdateSegments(PLIV_DSET *dset, PLIV_GraphLinkDO *GLD
     return nullptr;
   }
   char label[63];
-  std::snprintf(label, sizeof label, "Edges_%s_G3D", dset_label(dset));
+  std::snprintf(label, sizeof label, "Edges_%s_G3D", PLIV_dset_label_for_messages(dset));
   const int N = dset->dnel ? dset->dnel->vec_len : -1;
   if (G->SDO == nullptr) {
     G->SDO = PLIV_Alloc_SegmentDO(N, label, 1, GLDO->idcode_str, 2, NBOLS_type, GRAPH_LINK_type,

@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/colour_lists.h"
+#include "viewer/graph_drawing/dataset_label.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/objects/graph_geometry.h"
@@ -29,11 +30,6 @@
 namespace {
 
 const GLfloat kWhite[4] = {1, 1, 1, 1}, kGrey[4] = {0.5f, 0.5f, 0.5f, 1}, kZero[4] = {0, 0, 0, 0};
-
-const char *dset_label(PLIV_DSET *d) {
-  const char *l = d && d->ngr ? NI_get_attribute(d->ngr, "label") : nullptr;
-  return l ? l : "(null)";
-}
 
 void vertex(const float *p, float dz) { glVertex3f(p[0], p[1], p[2] + dz); }
 
@@ -264,7 +260,7 @@ bool PLIV_DrawGraphDO_GMATRIX(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
   }
   PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv, PLIV_sdset_id(dset));
   if (cl == nullptr) {
-    PLIV_S_Err("No col struct for %s ???\n", dset_label(dset));
+    PLIV_S_Err("No col struct for %s ???\n", PLIV_dset_label_for_messages(dset));
     return false;
   }
   const float *colv = PLIV_GetColorListPtr(cl);
