@@ -19,11 +19,13 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/link/link_streams.h"
 #include "surface/link/volume_parent.h"
+#include "surface/log/command_lists.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/drawn_rois.h"
 #include "viewer/colour_lists.h"
 #include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
 #include "viewer/explicit_colour_planes.h"
 #include "viewer/graph_drawing/roi_nodes.h"
 #include "viewer/surface_bound_objects.h"
@@ -146,6 +148,28 @@ bool PLIV_Paint_SO_ROIplanes(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, uns
           if (!map_error_shown++)
             PLIV_SLP_Err("Failed to create\ncolor map. Reverting\nto FillColors\n This message is shown once.");
           roi->ColorByLabel = 0;
+        }
+        // The volume viewer paints with the same map.
+        if (connected && PLIVg_CF->ROI_LinkToOrnu) {
+          DList *list = PLIV_CreateList();
+          EngineData *ed = PLIV_InitializeEngineListData(SE_SendColorMapToOrnu);
+          int map_index = PLIV_StandardMapIndex(map_name);
+          if (list == nullptr || ed == nullptr ||
+              PLIV_RegisterEngineListCommand(list, ed, SEF_i, &map_index, SES_PlivWidget, nullptr, false, SEI_AtHead,
+                                             nullptr) == nullptr) {
+            std::fprintf(stderr, "Error %s: Failed to register command\n", FuncName);
+            if (list != nullptr) {
+              dlist_destroy(list);
+              std::free(list);
+            }
+            ok = false;
+            break;
+          }
+          if (!PLIV_Engine(&list)) {
+            std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+            ok = false;
+            break;
+          }
         }
       }
       if (roi->ColorByLabel) {
