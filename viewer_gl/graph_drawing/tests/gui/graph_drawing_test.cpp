@@ -18,6 +18,8 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
+#include "viewer/mappable_surface.h"
+#include "viewer/object_controller.h"
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/markup_objects.h"
 #include "tests/support/gui/private_display.h"
@@ -29,6 +31,12 @@
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/graph_drawing/tests/graph_fixture.h"
 #include "viewer/surface_viewer.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer_gl/graph_drawing/axis_drawing.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
@@ -541,6 +549,53 @@ TEST_F(GraphDrawing, AxesShowTheirLinesAndBoxEdges) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Unrecognized Stipple option"), std::string::npos);
   EXPECT_FALSE(PLIV_DrawAxis(nullptr, sv_));
   PLIV_Free_Axis(ax);
+}
+
+// The contours of a surface's current colour plane: lit lines in the
+// contour's colour, in the modes that show contours or with the threshold
+// outline on.
+TEST_F(GraphDrawing, ContoursOfTheCurrentPlaneShowInTheirColour) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList));
+  (void)testing::internal::GetCapturedStderr();
+  const float v[4] = {1, 2, 3, 4};
+  PLIV_DSET *D = PLIV_CreateDsetPointer("c.dset", PLIV_NODE_BUCKET, nullptr, SO->idcode_str, 4);
+  ASSERT_EQ(PLIV_AddDsetNelCol(D, "v", Generic_Float, v, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_InsertDsetPointer(&D, PLIVg_CF->DsetList, 0), 1);
+  PLIV_OVERLAYS *ov = PLIV_CreateOverlayPointer("c.dset", D, SO->idcode_str, nullptr);
+  ASSERT_NE(ov, nullptr);
+  ASSERT_TRUE(PLIV_AddNewPlane(SO, ov, PLIVg_DOv, PLIVg_N_DOv, 0));
+  ASSERT_NE(SO->SurfCont, nullptr);
+  reinterpret_cast<PLIV_X_SurfCont *>(SO->SurfCont)->curColPlane = ov;
+  // one contour along the bottom and right sides, with an edge off the surface
+  PLIV_DrawnROI *c = PLIV_AllocateDrawnROI(SO->idcode_str, 1, 1, "contour", 1);
+  const PLIV_CONTOUR_EDGES ce[3] = {{0, 1}, {1, 3}, {3, 40}};
+  c->CE = std::malloc(sizeof ce);
+  std::memcpy(c->CE, ce, sizeof ce);
+  c->N_CE = 3;
+  const float yellow[4] = {1, 1, 0, 1};
+  std::memcpy(c->FillColor, yellow, sizeof yellow);
+  ov->Contours = static_cast<PLIV_DrawnROI **>(std::malloc(sizeof(PLIV_DrawnROI *)));
+  ov->Contours[0] = c;
+  ov->N_Contours = 1;
+  sv_->ContThick = 3.7f;
+  const struct {
+    int show_mode, outline;
+    bool drawn;
+  } cases[] = {{2, 0, true}, {3, 0, true}, {1, 0, false}, {1, 1, true}, {4, 0, false}};
+  for (const auto &k : cases) {
+    ov->ShowMode = k.show_mode;
+    ov->BoxOutlineThresh = k.outline;
+    look_down_z();
+    ASSERT_TRUE(PLIV_Draw_SO_Dset_Contours(SO, sv_));
+    EXPECT_EQ(world_pixel(0, -8), k.drawn ? 0xffff00UL : 0UL) << k.show_mode << " " << k.outline;
+    EXPECT_EQ(world_pixel(8, 0), k.drawn ? 0xffff00UL : 0UL) << k.show_mode << " " << k.outline;
+    EXPECT_EQ(world_pixel(-8, 0), 0UL);
+  }
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 3.0f);  // the whole part of the thickness
 }
 
 }  // namespace
