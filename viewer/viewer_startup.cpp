@@ -22,12 +22,15 @@
 #include "surface/objects/volume_objects.h"
 #include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
+#include "viewer/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/draw_records/display_coordinates.h"
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/draw_records/pick_result.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_segments.h"
 #include "viewer/draw_records/surface_report.h"
 #include "viewer/engine/engine.h"
 #include "viewer/link_session_handlers.h"
@@ -95,9 +98,16 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.kind_queries[SO_type].info = surface_report;
   u.mask_saux.new_pick_result = new_pick_result;
   u.mask_saux.free_pick_result = free_pick_result;
+  u.segment_graph_points = PLIV_GSeg_GraphPoints;
   PLIV_install_upcalls(u);
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
+  PLIV_set_graph_link_dataset_source(
+      [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });
+  PLIV_set_DO_releaser(GRAPH_LINK_type, [](void *op) {
+    PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
+    return true;
+  });
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {
     PLIV_ViewerParts parts = *PLIV_viewer_parts();
     parts.free_pick_result = PLIV_free_PickResult;

@@ -14,7 +14,10 @@
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
 #include "viewer/draw_records/colour_ids.h"
+#include "viewer/graph_drawing/graph_link_dispatch.h"
+#include "viewer/surface_bound_objects.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/plane_drawing.h"
@@ -214,6 +217,14 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     } else if (d.ObjectType == LS_type || d.ObjectType == OLS_type) {
       if (!PLIV_DrawSegmentDO(static_cast<PLIV_SegmentDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSegmentDO.\n", FuncName);
+    } else if (d.ObjectType == NIDO_type) {
+      // Objects bound to a surface are drawn with it.
+      auto *nido = static_cast<PLIV_NIDO *>(d.OP);
+      if (!PLIV_isNIDO_SurfBased(nido) && !PLIV_DrawNIDO(nido, sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawNIDO.\n", FuncName);
+    } else if (d.ObjectType == GRAPH_LINK_type) {
+      if (!PLIV_DrawGraphLinkDO(static_cast<PLIV_GraphLinkDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawGraphLinkDO.\n", FuncName);
     } else if (d.ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {

@@ -15,6 +15,7 @@
 #include "viewer/geometry_view_services.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/graph_drawing/surface_attachments.h"
 
 void PLIV_apply_render_mode(int mode, const char *caller) {
   switch (mode) {
@@ -147,6 +148,7 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   glDisable(GL_COLOR_MATERIAL);
   glPopClientAttrib();
   glPopAttrib();
+  PLIV_DrawSurfaceAttachments(SO, sv);
   draw_selection_markers(SO, sv);
   finish();
   sv->PolyMode = sv_poly_mode;

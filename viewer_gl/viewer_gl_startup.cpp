@@ -6,9 +6,12 @@
 
 #include "surface/upcalls.h"
 #include "viewer/display_objects.h"
+#include "viewer/graph_drawing/graph_link_dispatch.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/graph_drawing/graph_3d_drawing.h"
+#include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/keys/key_window_gl.h"
 
 namespace {
@@ -16,7 +19,9 @@ namespace {
 void set_light0_position(const float position[4]) { glLightfv(GL_LIGHT0, GL_POSITION, position); }
 void *new_quadric() { return gluNewQuadric(); }
 void delete_quadric(void *q) { gluDeleteQuadric(static_cast<GLUquadric *>(q)); }
-int draw_mask_mode(const void *sv) { return sv != nullptr ? static_cast<const PLIV_SurfaceViewer *>(sv)->DO_DrawMask : 0; }
+int draw_mask_mode(const void *sv) {
+  return sv != nullptr ? static_cast<const PLIV_SurfaceViewer *>(sv)->DO_DrawMask : 0;
+}
 void *object_of_entry(int i, int *kind) {
   if (PLIVg_DOv == nullptr || i < 0 || i >= PLIVg_N_DOv) return nullptr;
   if (kind != nullptr) *kind = PLIVg_DOv[i].ObjectType;
@@ -65,4 +70,5 @@ void PLIV_viewer_gl_startup(void) {
   parts.free_crosshair = free_crosshair;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
+  PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
 }

@@ -126,7 +126,7 @@ std::vector<Member> surface_members() {
       M(T, registry.add, ViewerStartup, kViewer),
       M(T, registry.find_surface, ViewerStartup, kViewer),
       // objects
-      M(T, segment_graph_points, LaterIssue, kRegistry),
+      M(T, segment_graph_points, ViewerStartup, kViewerServices),
       M(T, registered_mask, ViewerStartup, kViewer),
       M(T, axis_ado_variant, LaterIssue, kAccessors),
       M(T, quadric.new_quadric, LaterIssue, kViewerGL),
@@ -272,7 +272,7 @@ std::vector<Member> viewer_members() {
       M(T, object_states.group_of, ViewerStartup, kViewerServices),
       M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
       M(T, ado_variant, ViewerStartup, kViewerServices),
-      M(T, graph_link_dataset, LaterIssue, kAccessors),
+      M(T, graph_link_dataset, ViewerStartup, kViewerServices),
       M(T, surf_cont_parts.alloc_table, LaterIssue, kColourBar),
       M(T, surf_cont_parts.alloc_slice, LaterIssue, kColourBar),
       M(T, surf_cont_parts.alloc_vr, LaterIssue, kMaskPanel),

@@ -14,9 +14,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
 
-PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {};
+PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {PLIV_GDSET_matrix_nido, PLIV_Surface_Of_NIDO_Matrix};
 
 namespace {
 
