@@ -33,6 +33,7 @@
 #include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
+#include "viewer/object_vector_services.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_states.h"
@@ -96,6 +97,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.mask_saux.new_pick_result = new_pick_result;
   u.mask_saux.free_pick_result = free_pick_result;
   PLIV_install_upcalls(u);
+  PLIV_install_object_vector_services();
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {
