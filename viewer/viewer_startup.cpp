@@ -74,6 +74,11 @@ bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *e
   return PLIV_bool_mask_eval(N_vals, N_vars, vecs, expr, res, varcol, rescol, nullptr);
 }
 
+bool free_graph_link(void *OP) {
+  PLIV_free_GLDO(static_cast<PLIV_GraphLinkDO *>(OP));
+  return true;
+}
+
 void free_draw_masks(PLIV_DrawMasks *DW) { (void)PLIV_FreeDrawMasks(DW); }
 char *surface_report(const void *ado, int) {
   return PLIV_SurfaceObject_Report(static_cast<const PLIV_SurfaceObject *>(ado),
@@ -131,6 +136,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  PLIV_set_DO_releaser(GRAPH_LINK_type, free_graph_link);
   PLIV_install_link_services();
 }
 
