@@ -47,6 +47,11 @@ typedef struct {
   // The ROI drawing window's current ROI and switch list.  Unset: no ROI
   // is current and no list is open.
   PLIV_DrawROIWindowHooks draw_roi_window;
+  // Repaints the ROI colour planes of SO from the drawn ROIs of dov; false
+  // on failure.  Unset: no plane is repainted (not a failure).
+  bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);
+  // Shows plane of SO in the colour-plane window.  Unset: no window.
+  void (*init_colour_plane_window)(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane);
   // View state, group and anatomical correctness of an object by its
   // index.  Unset: the answers of the surface fields.
   PLIV_ObjectStateHooks object_states;

@@ -29,6 +29,7 @@
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/draw_records/surface_report.h"
+#include "viewer/drawn_roi_opening.h"
 #include "viewer/engine/engine.h"
 #include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
@@ -103,6 +104,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.mask_saux.free_pick_result = free_pick_result;
   PLIV_install_upcalls(u);
   PLIV_install_object_vector_services();
+  PLIV_install_drawn_roi_open_hooks();
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {
