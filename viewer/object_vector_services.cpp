@@ -9,9 +9,11 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/upcalls.h"
+#include "viewer/abstract_objects.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/surface_relations.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_registration.h"
@@ -24,12 +26,32 @@ bool holds_plane_named(const PLIV_SurfaceObject *SO, const char *name) {
   return false;
 }
 
+// The colour list of a volume, tract, mask or CIFTI domain: one colour per
+// datum of the object.
+bool datum_colour_params(const void *ado, int *N_points, const char **idcode) {
+  *N_points = PLIV_ADO_N_Datum(const_cast<void *>(ado));
+  *idcode = PLIV_ADO_idcode(ado);
+  return *N_points >= 0;
+}
+
 }  // namespace
 
 PLIV_SurfaceObject *PLIV_RegisteredSurface(int i) {
   if (i < 0) return nullptr;
   for (int k = 0, seen = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k)
     if (PLIVg_DOv[k].ObjectType == SO_type && seen++ == i) return static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[k].OP);
+  return nullptr;
+}
+
+int PLIV_N_RegisteredMasks(void) {
+  int n = 0;
+  for (int k = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k) n += PLIVg_DOv[k].ObjectType == MASK_type;
+  return n;
+}
+
+PLIV_MaskDO *PLIV_RegisteredMask(int i) {
+  for (int k = 0, seen = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv && i >= 0; ++k)
+    if (PLIVg_DOv[k].ObjectType == MASK_type && seen++ == i) return static_cast<PLIV_MaskDO *>(PLIVg_DOv[k].OP);
   return nullptr;
 }
 
@@ -103,5 +125,9 @@ void PLIV_install_object_vector_services(void) {
   u.share_surface_overlay = PLIV_ShareOverlayWithRelated;
   u.new_geometry = PLIV_MarkNewGeometry;
   u.viewer_colour_list = PLIV_ViewerColourList;
+  u.tract_masks.N_masks = PLIV_N_RegisteredMasks;
+  u.tract_masks.mask = PLIV_RegisteredMask;
   PLIV_install_upcalls(u);
+  for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type})
+    (void)PLIV_set_color_list_params_source(kind, datum_colour_params);
 }

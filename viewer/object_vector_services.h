@@ -1,17 +1,23 @@
 // Services of the common displayable-object vector that the surface
 // library reaches through its upcalls: the i-th registered surface, a
 // visit of every colour plane, sharing a new surface plane with related
-// surfaces, the new-geometry flag of the viewers, and a viewer's colour
-// list.  All work without a window; PLIV_viewer_install_headless_hooks
+// surfaces, the new-geometry flag of the viewers, a viewer's colour list
+// and the registered masks.  All work without a window; PLIV_viewer_install_headless_hooks
 // installs them.
 #pragma once
 
 #include "surface/colour/overlay_record.h"
+#include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 
 // The i-th surface of PLIVg_DOv, in vector order; null past the end or for
 // a negative i.
 PLIV_SurfaceObject *PLIV_RegisteredSurface(int i);
+
+// The number of mask objects of PLIVg_DOv, and the i-th of them in vector
+// order (null past the end).
+int PLIV_N_RegisteredMasks(void);
+PLIV_MaskDO *PLIV_RegisteredMask(int i);
 
 // Calls visit(plane, data) once for every distinct colour plane of every
 // object of PLIVg_DOv (surfaces' own planes, and those that the object
@@ -34,5 +40,7 @@ void PLIV_MarkNewGeometry(PLIV_SurfaceObject *SO);
 // (a PLIV_SurfaceViewer), or null.
 const float *PLIV_ViewerColourList(void *sv, const char *idcode);
 
-// Installs the routines above in the surface library's upcall table.
+// Installs the routines above in the surface library's upcall table, and
+// the colour-list sizes of volumes, tracts, masks and CIFTI domains (a
+// colour per datum).
 void PLIV_install_object_vector_services(void);

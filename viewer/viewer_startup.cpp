@@ -62,13 +62,6 @@ PLIV_SurfaceObject *find_surface(PLIV_DO *dov, int N_dov, const char *idcode) {
   return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(idcode, dov, N_dov));
 }
 
-// The i-th mask object of the common vector, in vector order.
-PLIV_MaskDO *registered_mask(int i) {
-  for (int k = 0, seen = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k)
-    if (PLIVg_DOv[k].ObjectType == MASK_type && seen++ == i) return static_cast<PLIV_MaskDO *>(PLIVg_DOv[k].OP);
-  return nullptr;
-}
-
 // The tract masking code asks for no letter strings.
 bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *expr, unsigned char *res,
                      unsigned char *varcol, unsigned char *rescol) {
@@ -122,7 +115,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_Upcalls u = PLIV_upcalls();
   u.release.object_vector = free_object_vector;
   u.registry = {common_vector, PLIV_AddDO, find_surface};
-  u.registered_mask = registered_mask;
+  u.registered_mask = PLIV_RegisteredMask;
   u.find_object = PLIV_find_any_object;
   u.colour_mix_mode = PLIV_ColMixMode_Current;
   // reports of kinds whose report routine is here

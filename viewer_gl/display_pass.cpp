@@ -17,6 +17,7 @@
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
+#include "viewer_gl/objects_drawing/tract_drawing.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/segment_drawing.h"
@@ -197,6 +198,9 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     } else if (d.ObjectType == LS_type || d.ObjectType == OLS_type) {
       if (!PLIV_DrawSegmentDO(static_cast<PLIV_SegmentDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSegmentDO.\n", FuncName);
+    } else if (d.ObjectType == TRACT_type) {
+      if (!PLIV_DrawTractDO(static_cast<PLIV_TractDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawTractDO.\n", FuncName);
     } else if (d.ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {
