@@ -13,10 +13,12 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
+#include "viewer/common_fields.h"
 #include "viewer/draw_records/colour_ids.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
+#include "viewer_gl/objects_drawing/masked_mesh_drawing.h"
 #include "viewer_gl/objects_drawing/tract_drawing.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
@@ -36,7 +38,12 @@ void draw_surface(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   const bool side_shown = SO->Side == PLIV_NO_SIDE || SO->Side == PLIV_LR || (SO->Side == PLIV_LEFT && sv->ShowLeft) ||
                           (SO->Side == PLIV_RIGHT && sv->ShowRight);
   if (!side_shown) return;
-  PLIV_DrawMesh(SO, sv);
+  // Drawing through the draw patches is a developer's option.
+  const char *cmask = std::getenv("PLIV_TEMP_NODE_CMASK_EXPR");
+  if (PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode && cmask != nullptr && *cmask != '\0')
+    PLIV_DrawMesh_mask(SO, sv);
+  else
+    PLIV_DrawMesh(SO, sv);
 }
 
 }  // namespace

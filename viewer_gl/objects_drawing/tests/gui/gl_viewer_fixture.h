@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "tests/support/gui/private_display.h"
 #include "viewer/surface_viewer.h"
@@ -27,6 +28,11 @@ inline float centre_of(int k) { return (static_cast<float>(k) + 0.5f) * 20.0f / 
 class GLViewer : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Mesa's software renderer draws on one thread here: the leak checker's
+    // stop of all threads at exit crashes now and then on llvmpipe's worker
+    // threads left from contexts of several visuals.  Pixels do not depend
+    // on it.
+    setenv("LP_NUM_THREADS", "0", 0);
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
     ASSERT_TRUE(PLIV_viewer_startup());
