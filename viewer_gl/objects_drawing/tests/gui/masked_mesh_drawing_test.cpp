@@ -2,6 +2,8 @@
 // faces of the masked nodes fully drawn, the context patch stippled, the
 // pick pass and an unmasked surface drawing nothing extra, the GL state as
 // found.
+#include "viewer_gl/objects_drawing/masked_mesh_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/mappable_surface.h"
 #include "viewer_gl/mesh_drawing.h"
-#include "viewer_gl/objects_drawing/masked_mesh_drawing.h"
 #include "viewer_gl/objects_drawing/tests/gui/gl_viewer_fixture.h"
 
 // The GL headers come after GoogleTest's.
