@@ -16,6 +16,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_relations.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/viewer_lookups.h"
 #include "viewer/viewer_registration.h"
 
 namespace {
@@ -113,6 +114,14 @@ void PLIV_MarkNewGeometry(PLIV_SurfaceObject *SO) {
   }
 }
 
+bool PLIV_ShowSelectionForSmallSurface(PLIV_SurfaceObject *SO) {
+  PLIV_SurfaceViewer *sv = PLIV_BestViewerForADO(SO);
+  if (sv == nullptr) return false;
+  (void)PLIV_SV_ShowSelectedNode_Set(sv, 1, 0);
+  (void)PLIV_SV_ShowSelectedFaceSet_Set(sv, 1, 0);
+  return true;
+}
+
 const float *PLIV_ViewerColourList(void *sv, const char *idcode) {
   if (sv == nullptr || idcode == nullptr) return nullptr;
   return PLIV_GetColorList(static_cast<PLIV_SurfaceViewer *>(sv), idcode);
@@ -125,6 +134,7 @@ void PLIV_install_object_vector_services(void) {
   u.share_surface_overlay = PLIV_ShareOverlayWithRelated;
   u.new_geometry = PLIV_MarkNewGeometry;
   u.viewer_colour_list = PLIV_ViewerColourList;
+  u.show_selection_for_small_surface = PLIV_ShowSelectionForSmallSurface;
   u.tract_masks.N_masks = PLIV_N_RegisteredMasks;
   u.tract_masks.mask = PLIV_RegisteredMask;
   PLIV_install_upcalls(u);

@@ -36,6 +36,11 @@ void PLIV_ShareOverlayWithRelated(void *SO, PLIV_OVERLAYS *Sover, void *dov, int
 // redisplay recomputes the view.  A null SO does nothing.
 void PLIV_MarkNewGeometry(PLIV_SurfaceObject *SO);
 
+// Switches the show-selected-node and show-selected-face-set settings on in
+// the viewer best suited to show SO (else the first viewer), for a small
+// surface being prepared; false without viewers.
+bool PLIV_ShowSelectionForSmallSurface(PLIV_SurfaceObject *SO);
+
 // The colour list (4 floats per node) of the object idcode in viewer sv
 // (a PLIV_SurfaceViewer), or null.
 const float *PLIV_ViewerColourList(void *sv, const char *idcode);

@@ -115,7 +115,7 @@ std::vector<Member> surface_members() {
       M(T, new_draw_masks, ViewerStartup, kViewerServices),
       M(T, alloc_node_marker, LaterIssue, kViewerGL),
       M(T, alloc_faceset_marker, LaterIssue, kViewerGL),
-      M(T, show_selection_for_small_surface, LaterIssue, kWindows),
+      M(T, show_selection_for_small_surface, ViewerStartup, kViewerServices),
       M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
       M(T, load_label_dset, OwnDefault, kSurface),
       M(T, load_node_marker, ViewerStartup, kMappable),
