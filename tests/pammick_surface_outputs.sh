@@ -56,8 +56,8 @@ assert im.shape[:3] == (50, 1, 1), im.shape
 " || { echo "FAIL $pfx is not a NIfTI file of 50x1x1"; fail=1; }
 done
 # -pad_to_node d:DSET takes the largest node index of a surface dataset
-# (the start-up's trace names the value); a dataset that cannot be opened
-# is said so.
+# (the start-up's trace names the value) and pads the result to it; a
+# dataset that cannot be opened is said so.
 cat > far.zarl.dset <<'DSET'
 <ORNU_dataset dset_type="Node_Bucket" self_idcode="PAD_TEST_FAR" ni_form="ni_group">
 <SPARSE_DATA ni_type="int" ni_dimen="2" data_type="Node_Bucket_data">
@@ -73,6 +73,12 @@ DSET
 ORNU_TRACE=yes "$BIN" $RUN -input $GI -prefix padded.zarl.dset -pad_to_node d:far.zarl.dset > pad.log 2>&1 ||
   { echo "FAIL -pad_to_node d:far.zarl.dset"; cat pad.log; fail=1; }
 grep -qx "d: pad_to_node 3999" pad.log || { echo "FAIL -pad_to_node d: did not read node 3999"; cat pad.log; fail=1; }
+grep -aq 'ni_dimen="4000"' padded.zarl.dset || { echo "FAIL padded.zarl.dset does not hold nodes 0..3999"; fail=1; }
+# 1-D text is padded too: the result's 3000 rows, then zeros up to node 3999.
+"$BIN" $RUN -input $GI -prefix padded.1D -pad_to_node 3999 > pad1d.log 2>&1 || { echo "FAIL -pad_to_node to .1D"; cat pad1d.log; fail=1; }
+grep -v '^#' padded.1D > p.txt
+{ [ "$(wc -l < p.txt)" = 4000 ] && head -3000 p.txt | cmp -s - a.txt && ! tail -1000 p.txt | grep -qv '^ 0 0 0 0 0 0$'; } ||
+  { echo "FAIL padded.1D is not the result padded with zero rows to node 3999"; fail=1; }
 "$BIN" $RUN -input $GI -prefix nopad.1D -pad_to_node d:missing.zarl.dset > nopad.log 2>&1
 grep -qF "Could not load dset missing.zarl.dset to determine padding" nopad.log ||
   { echo "FAIL -pad_to_node d: on a missing dataset"; cat nopad.log; fail=1; }

@@ -2,7 +2,8 @@
 # Velmora's domain on a flat 5 x 5 grid: the clustering graph for -rmm
 # against rings counted independently, the node mask (in-mask count, a
 # silent self-check, a mask of another length, an empty mask; masks given
-# as 1-D files, GIFTI and markup surface datasets, the last by node index)
+# as 1-D files, GIFTI and markup surface datasets, by node index when the
+# file has one)
 # and surfaces that cannot be used, also as OpenInventor files; every
 # refused run exits 1 and writes nothing.
 set -u
@@ -43,6 +44,12 @@ import nibabel as nib
 from nibabel.gifti import GiftiImage, GiftiDataArray
 half = (xy[:, 0] < 2.5).astype(np.int32)
 nib.save(GiftiImage(darrays=[GiftiDataArray(half, datatype='NIFTI_TYPE_INT32')]), 'half.gii')
+# 24 rows: one short without a node index; with one, node 24 is out
+nib.save(GiftiImage(darrays=[GiftiDataArray(np.ones(n * n - 1, np.int32), datatype='NIFTI_TYPE_INT32')]), 'short.gii')
+nib.save(GiftiImage(darrays=[GiftiDataArray(np.arange(n * n - 1, dtype=np.int32), intent='NIFTI_INTENT_NODE_INDEX',
+                                            datatype='NIFTI_TYPE_INT32'),
+                             GiftiDataArray(np.ones(n * n - 1, np.int32), datatype='NIFTI_TYPE_INT32')]),
+         'indexed24.gii')
 inside = np.flatnonzero(half)[::-1]
 def zarl(name, nodes):
     with open(name, 'w') as f:
@@ -86,6 +93,7 @@ done <<CASES
 0|Surface has 25 nodes and area 16;|-i_iv grid.iv $RUN
 1|beyond.zarl.dset: row 1 names node 40, outside 0..24 of surface A|-i_fs grid.asc $RUN -surf_mask beyond.zarl.dset
 1|missing.zarl.dset: not a readable surface dataset|-i_fs grid.asc $RUN -surf_mask missing.zarl.dset
+1|short.gii: it has 24 rows and no node index; surface A has 25 nodes|-i_fs grid.asc $RUN -surf_mask short.gii
 1|Failed to load -surf_A|-i_fs nodes_only.asc $RUN
 1|Failed to load -surf_A|-i_fs nothing.asc $RUN
 1|Need 2 selected surfaces (-surf_A and -surf_B)|-i_fs grid.asc $RUN -vol_mask vol+orig
@@ -103,6 +111,10 @@ for m in half.1D half.gii half.zarl.dset; do
     grep -v '^#' Velmora.2sided.1D > "tables.$m.$(echo "$s" | cut -c4-5).txt"
   done
 done
+rm -f Velmora.*
+"$BIN" -i_fs grid.asc $RUN -surf_mask indexed24.gii 2> err.txt
+grep -qx "# Nodes: 25 total, 24 in mask; total area: 16; noise domain: surface" Velmora.2sided.1D \
+  || { echo "FAIL: a GIFTI mask with a node index of 24 nodes"; cat err.txt; fail=1; }
 for t in tables.*.txt; do
   cmp -s tables.half.1D.fs.txt "$t" || { echo "FAIL: $t differs from the 1-D mask's tables"; fail=1; }
 done

@@ -17,10 +17,8 @@ bool PLIV_Overlays_2_GLCOLAR4(void *ado, PLIV_SurfaceViewer *sv, float *glcolar)
   if (ado == nullptr) RETURN(false);
   const int kind = *static_cast<const int *>(ado);
   switch (kind) {
-    case SO_type:
-      RETURN(PLIV_Overlays_2_GLCOLAR4_SO(static_cast<PLIV_SurfaceObject *>(ado), sv, glcolar));
-    case MASK_type:
-      RETURN(true);
+    case SO_type: RETURN(PLIV_Overlays_2_GLCOLAR4_SO(static_cast<PLIV_SurfaceObject *>(ado), sv, glcolar));
+    case MASK_type: RETURN(true);
     case TRACT_type:
     case VO_type:
     case GDSET_type:
@@ -29,12 +27,8 @@ bool PLIV_Overlays_2_GLCOLAR4(void *ado, PLIV_SurfaceViewer *sv, float *glcolar)
     case CDOM_type:
       PLR_Note("This is no longer in use. CIFTI datasets and DOs are elementarized and rendered thusly");
       RETURN(false);
-    case ANY_DSET_type:
-      PLR_Err("Why are you here with this?");
-      RETURN(false);
-    case MD_DSET_type:
-      PLR_Err("A Multi Domain Dset. Why are you here with this?");
-      RETURN(false);
+    case ANY_DSET_type: PLR_Err("Why are you here with this?"); RETURN(false);
+    case MD_DSET_type: PLR_Err("A Multi Domain Dset. Why are you here with this?"); RETURN(false);
     default:
       PLR_Err("Not ready for type %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
       PLR_Note("Where did that type come from?");
@@ -50,7 +44,6 @@ bool PLIV_MixColors(PLIV_SurfaceViewer *sv) {
     PLR_Err("NULL viewer");
     RETURN(false);
   }
-  const int v = PLIV_WhichSVg(sv);
   for (int i = 0; i < sv->N_ColList; ++i) {
     PLIV_ColorListStruct *cl = sv->ColList[i];
     if (cl == nullptr) continue;
@@ -63,22 +56,28 @@ bool PLIV_MixColors(PLIV_SurfaceViewer *sv) {
     if (!cl->Remix) continue;
     ++cl->RemixID;
     switch (kind) {
+      case TRACT_type:
+      case VO_type: {
+        // No mixing of these kinds in this build: the list keeps the colours
+        // it holds, and the redraw of the other objects goes on.
+        static bool told = false;
+        if (!told)
+          PLR_Warn("Mixing of %s objects is not available; their colours stay as they are",
+                   PLIV_ObjectTypeCode2ObjectTypeName(kind));
+        told = true;
+        cl->Remix = 0;
+        break;
+      }
       case SO_type:
       case GDSET_type:
-      case TRACT_type:
       case MASK_type:
-      case VO_type:
         if (!PLIV_Overlays_2_GLCOLAR4(ado, sv, PLIV_GetColorListPtr(cl))) {
           PLR_Err("Failed in PLIV_Overlays_2_GLCOLAR4.");
           RETURN(false);
         }
         cl->Remix = 0;
-        if (kind == VO_type)
-          for (int s = 0; s < PLIV_MAX_SURF_VIEWERS; ++s)
-            if (s != v) cl->StaleForViewer[s] = 1;
         break;
-      case CDOM_type:
-        break;
+      case CDOM_type: break;
       default:
         PLR_Err("Type %d (%s) is not welcome here\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
         RETURN(false);

@@ -18,9 +18,10 @@
 bool PLIV_Overlays_2_GLCOLAR4(void *ado, PLIV_SurfaceViewer *sv, float *glcolar);
 
 // Walks sv's colour lists in order and remixes each one with Remix set
-// (adding 1 to its RemixID, clearing Remix on success; a remixed volume list
-// is marked stale for the other viewer slots).  Lists of domain objects are
-// passed over with their flag kept.  False after a message for a null
+// (adding 1 to its RemixID, clearing Remix on success).  Lists of domain
+// objects are passed over with their flag kept; those of tracts and
+// volumes, which this build cannot mix, keep their colours (a warning the
+// first time) so that the other objects are still drawn.  False after a message for a null
 // viewer, a list whose object is not found, a kind with no colours to mix,
 // or a failed mix (lists before it are mixed, the rest are not visited).
 bool PLIV_MixColors(PLIV_SurfaceViewer *sv);

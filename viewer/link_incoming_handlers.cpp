@@ -286,6 +286,16 @@ bool PLIV_zarl_surface_object(void *nini, void *sv) {
     PLIV_SL_Err("Failed to interpret SO");
     return false;
   }
+  // The record is a surface: a group that leaves its kind out (read as 0)
+  // gets the surface kind; one that names another kind is refused, since
+  // every routine that asks the record its kind would take it for that.
+  if (S->do_type == 0) S->do_type = SO_type;
+  if (S->do_type != SO_type) {
+    PLIV_SL_Err("SurfaceObject group gives do_type %d; a surface is of kind %d.\nSurface not taken.", S->do_type,
+                SO_type);
+    PLIV_Free_Surface_Object(S);
+    return false;
+  }
   PLIV_SurfaceObject *E = static_cast<PLIV_SurfaceObject *>(
       S->idcode_str ? PLIV_findSOp_inDOv(S->idcode_str, PLIVg_DOv, PLIVg_N_DOv) : nullptr);
   if (E == nullptr) {

@@ -48,6 +48,17 @@ typedef struct {
   // The ROI drawing window's current ROI and switch list.  Unset: no ROI
   // is current and no list is open.
   PLIV_DrawROIWindowHooks draw_roi_window;
+  // Repaints the ROI colour planes of SO from the drawn ROIs of dov; false
+  // on failure.  Unset: no plane is repainted (not a failure).
+  bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);
+  // Shows plane of SO in the colour-plane window.  Unset: no window.
+  void (*init_colour_plane_window)(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane);
+  // The mask controller's settings that the tract drawing reads: the mask
+  // expression in use (null: every mask, "or"), and the tract-length window
+  // (true with *min and *max when its toggle is on).  Unset: no
+  // controller, the masks' "or" and no length window.
+  const char *(*tract_mask_expression)(void);
+  bool (*tract_length_window)(float *min, float *max);
   // View state, group and anatomical correctness of an object by its
   // index.  Unset: the answers of the surface fields.
   PLIV_ObjectStateHooks object_states;

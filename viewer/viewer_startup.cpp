@@ -32,10 +32,12 @@
 #include "viewer/graph_drawing/graph_link_objects.h"
 #include "viewer/graph_drawing/graph_segments.h"
 #include "viewer/draw_records/surface_report.h"
+#include "viewer/drawn_roi_opening.h"
 #include "viewer/engine/engine.h"
 #include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/object_lookups.h"
+#include "viewer/object_vector_services.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_states.h"
@@ -63,17 +65,15 @@ PLIV_SurfaceObject *find_surface(PLIV_DO *dov, int N_dov, const char *idcode) {
   return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(idcode, dov, N_dov));
 }
 
-// The i-th mask object of the common vector, in vector order.
-PLIV_MaskDO *registered_mask(int i) {
-  for (int k = 0, seen = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k)
-    if (PLIVg_DOv[k].ObjectType == MASK_type && seen++ == i) return static_cast<PLIV_MaskDO *>(PLIVg_DOv[k].OP);
-  return nullptr;
-}
-
 // The tract masking code asks for no letter strings.
 bool tract_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const char *expr, unsigned char *res,
                      unsigned char *varcol, unsigned char *rescol) {
   return PLIV_bool_mask_eval(N_vals, N_vars, vecs, expr, res, varcol, rescol, nullptr);
+}
+
+bool free_graph_link(void *OP) {
+  PLIV_free_GLDO(static_cast<PLIV_GraphLinkDO *>(OP));
+  return true;
 }
 
 void free_draw_masks(PLIV_DrawMasks *DW) { (void)PLIV_FreeDrawMasks(DW); }
@@ -100,6 +100,8 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.mask_saux.free_pick_result = free_pick_result;
   u.segment_graph_points = PLIV_GSeg_GraphPoints;
   PLIV_install_upcalls(u);
+  PLIV_install_object_vector_services();
+  PLIV_install_drawn_roi_open_hooks();
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
@@ -123,7 +125,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_Upcalls u = PLIV_upcalls();
   u.release.object_vector = free_object_vector;
   u.registry = {common_vector, PLIV_AddDO, find_surface};
-  u.registered_mask = registered_mask;
+  u.registered_mask = PLIV_RegisteredMask;
   u.find_object = PLIV_find_any_object;
   u.colour_mix_mode = PLIV_ColMixMode_Current;
   // reports of kinds whose report routine is here
@@ -139,6 +141,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
+  PLIV_set_DO_releaser(GRAPH_LINK_type, free_graph_link);
   PLIV_install_link_services();
 }
 

@@ -10,6 +10,9 @@
 #include "surface/mesh/edge_list.h"
 #include "viewer/display_objects.h"
 #include "viewer/geometry_view_services.h"
+#include "viewer/mappable_surface.h"
+#include "viewer/object_controller.h"
+#include "viewer/objects_drawing/node_cluster.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer_gl/mesh_drawing.h"
 
@@ -157,6 +160,20 @@ bool PLIV_DrawCrossHair(PLIV_SurfaceViewer *sv) {
     glPushMatrix();
     glTranslatef(P[0], P[1], P[2]);
     gluSphere(static_cast<GLUquadric *>(Ch->SphereQuadric), radius, Ch->SphereSlices, Ch->SphereStacks);
+    glPopMatrix();
+    glMaterialfv(GL_FRONT, GL_EMISSION, kNoColour);
+  }
+  // The node of largest absolute value of the cluster under the cross hair.
+  const PLIV_X_SurfCont *sc = SO != nullptr ? PLIV_SO_SurfCont(SO) : nullptr;
+  PLIV_CLUST_DATUM *cd = nullptr;
+  if (sc != nullptr && Ch->ClusterQuadric != nullptr &&
+      PLIV_NodeClustNumber(static_cast<const PLIV_OVERLAYS *>(sc->curColPlane), Ch->DatumIndex, SO, &cd) != 0 &&
+      cd != nullptr && cd->MaxAbsNode >= 0 && cd->MaxAbsNode < SO->N_Node && SO->NodeList != nullptr) {
+    const float *q = &SO->NodeList[static_cast<size_t>(cd->MaxAbsNode) * SO->NodeDim];
+    glMaterialfv(GL_FRONT, GL_EMISSION, Ch->ClusterColor);
+    glPushMatrix();
+    glTranslatef(q[0], q[1], q[2]);
+    gluSphere(static_cast<GLUquadric *>(Ch->ClusterQuadric), radius, 4, 4);
     glPopMatrix();
     glMaterialfv(GL_FRONT, GL_EMISSION, kNoColour);
   }

@@ -3,27 +3,8 @@
 // records, made with their quadrics, and their drawing.
 #pragma once
 
+#include "viewer/crosshair_record.h"
 #include "viewer/surface_viewer.h"
-
-struct PLIV_CrossHair {
-  float XaxisColor[4], YaxisColor[4], ZaxisColor[4];  // red, green, blue
-  float LineWidth;                                    // 1.5
-  float Position[3];                                  // world point of the viewer
-  float PositionNoVisX[3];                            // the same without visual transforms
-  float ArmLength;                                    // 6 / unit scale
-  float Gap;                                          // 2 / unit scale
-  unsigned char ShowSphere;                           // 1
-  void *SphereQuadric;                                // owned (GLU, line style)
-  float SphereColor[4];                               // (1, 1, 0, 0)
-  double SphereRadius;                                // 0.5 / unit scale
-  int SphereSlices, SphereStacks;                     // 10, 10
-  int ObjectIndex;                                    // object vector entry it lies on, -1
-  int DatumIndex;                                     // node under it, -1
-  int SecondDatumIndex;                               // -1
-  void *ClusterQuadric;                               // owned (GLU, line style)
-  float ClusterColor[4];                              // zero
-};
-typedef struct PLIV_CrossHair PLIV_CrossHair;
 
 struct PLIV_SphereMarker {
   void *SphereQuadric;       // owned (GLU, line style)

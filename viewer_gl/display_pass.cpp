@@ -13,6 +13,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_list_mixing.h"
+#include "viewer/common_fields.h"
 #include "viewer/draw_records/colour_ids.h"
 #include "viewer/graph_drawing/graph_link_dispatch.h"
 #include "viewer/surface_bound_objects.h"
@@ -20,6 +21,8 @@
 #include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/mask_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
+#include "viewer_gl/objects_drawing/masked_mesh_drawing.h"
+#include "viewer_gl/objects_drawing/tract_drawing.h"
 #include "viewer_gl/plane_drawing.h"
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/segment_drawing.h"
@@ -38,7 +41,12 @@ void draw_surface(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   const bool side_shown = SO->Side == PLIV_NO_SIDE || SO->Side == PLIV_LR || (SO->Side == PLIV_LEFT && sv->ShowLeft) ||
                           (SO->Side == PLIV_RIGHT && sv->ShowRight);
   if (!side_shown) return;
-  PLIV_DrawMesh(SO, sv);
+  // Drawing through the draw patches is a developer's option.
+  const char *cmask = std::getenv("PLIV_TEMP_NODE_CMASK_EXPR");
+  if (PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode && cmask != nullptr && *cmask != '\0')
+    PLIV_DrawMesh_mask(SO, sv);
+  else
+    PLIV_DrawMesh(SO, sv);
 }
 
 }  // namespace
@@ -225,6 +233,9 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     } else if (d.ObjectType == GRAPH_LINK_type) {
       if (!PLIV_DrawGraphLinkDO(static_cast<PLIV_GraphLinkDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawGraphLinkDO.\n", FuncName);
+    } else if (d.ObjectType == TRACT_type) {
+      if (!PLIV_DrawTractDO(static_cast<PLIV_TractDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawTractDO.\n", FuncName);
     } else if (d.ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
       if (sv->PolyMode == PLIV_RM_LINE) {

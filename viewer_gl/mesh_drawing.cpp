@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "surface/log/printed_reports.h"
+#include "surface/mesh/edge_list.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour_lists.h"
-#include "viewer/draw_records/display_coordinates.h"
-#include "surface/mesh/edge_list.h"
 #include "viewer/display_objects.h"
+#include "viewer/draw_records/display_coordinates.h"
 #include "viewer/geometry_view_services.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
@@ -33,11 +33,8 @@ void PLIV_apply_render_mode(int mode, const char *caller) {
       glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
       break;
     case PLIV_RM_VIEWER:
-    case PLIV_RM_HIDE:
-      break;
-    default:
-      std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", caller);
-      break;
+    case PLIV_RM_HIDE: break;
+    default: std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", caller); break;
   }
 }
 
@@ -78,6 +75,34 @@ void draw_selection_markers(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
+void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, const char *missing) {
+  static const char FuncName[] = "PLIV_DrawMesh";
+  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  const float *colours = PLIV_GetColorList(sv, SO->idcode_str);
+  if (colours == nullptr) colours = SO->PermCol;
+  if (colours != nullptr) {
+    glColorPointer(4, GL_FLOAT, 0, colours);
+  } else {
+    PLIV_S_Err("%s", missing);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 0.0f, 1.0f, 1.0f);
+  }
+  glVertexPointer(3, GL_FLOAT, SO->NodeDim > 3 ? SO->NodeDim * static_cast<int>(sizeof(float)) : 0, SO->glar_NodeList);
+  if (SO->glar_NodeNormList != nullptr)
+    glNormalPointer(GL_FLOAT, 0, SO->glar_NodeNormList);
+  else
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
+  PLIV_DrawSurfaceAttachments(SO, sv);
+  draw_selection_markers(SO, sv);
+}
+
 void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawMesh";
   if (SO == nullptr || sv == nullptr) return;
@@ -113,25 +138,7 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     glPolygonStipple(PLIV_StippleMask(trans, 1));
   }
   if (SO->FaceSetDim == 4) PLIV_S_Warn("Quads have not been tested here");
-  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  const float *colours = PLIV_GetColorList(sv, SO->idcode_str);
-  if (colours == nullptr) colours = SO->PermCol;
-  if (colours != nullptr) {
-    glColorPointer(4, GL_FLOAT, 0, colours);
-  } else {
-    PLIV_S_Err("Null Color Pointer, going pink");
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1.0f, 0.0f, 1.0f, 1.0f);
-  }
-  glVertexPointer(3, GL_FLOAT, SO->NodeDim > 3 ? SO->NodeDim * static_cast<int>(sizeof(float)) : 0, SO->glar_NodeList);
-  if (SO->glar_NodeNormList != nullptr)
-    glNormalPointer(GL_FLOAT, 0, SO->glar_NodeNormList);
-  else
-    glDisableClientState(GL_NORMAL_ARRAY);
+  PLIV_mesh_client_arrays(SO, sv, "Null Color Pointer, going pink");
   if (sv->PolyMode == PLIV_RM_LINE) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   if (SO->FaceSetDim == 3)
     glDrawElements(GL_TRIANGLES, 3 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
@@ -139,7 +146,6 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     glDrawElements(GL_QUADS, 4 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
   else {
     PLIV_S_Err("Oh no you don't");
-
   }
   if (sv->PolyMode == PLIV_RM_LINE) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -148,8 +154,7 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   glDisable(GL_COLOR_MATERIAL);
   glPopClientAttrib();
   glPopAttrib();
-  PLIV_DrawSurfaceAttachments(SO, sv);
-  draw_selection_markers(SO, sv);
+  PLIV_draw_mesh_attachments(SO, sv);
   finish();
   sv->PolyMode = sv_poly_mode;
 }

@@ -20,3 +20,12 @@ void PLIV_apply_render_mode(int mode, const char *caller);
 // Draws SO in viewer sv (nothing when either is hidden or invisible, in pick
 // mode, or when SO has no nodes or faces).  Lighting is the caller's.
 void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
+
+// Parts of the mesh drawing that the drawing through draw patches shares.
+// Enables colour material and the colour, vertex and normal arrays of SO
+// (the viewer's colour list, else the permanent colours, else pink after
+// the error `missing`); the caller puts them back.
+void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, const char *missing);
+// Draws what is attached to SO after its faces: the objects bound to its
+// nodes, then the selected-node sphere and the selected-triangle outline.
+void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);

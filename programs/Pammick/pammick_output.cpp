@@ -1,16 +1,19 @@
 #include "programs/Pammick/pammick_output.h"
 
+#include "analysis/node_order.h"
 #include "analysis/output_set.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/compression.h"
 #include "dataset/file_system.h"
+#include "dataset/formats/zarl_files.h"
 #include "dataset/notes.h"
 #include "dataset/statistics.h"
 #include "dataset/write.h"
@@ -84,6 +87,21 @@ void check_output_form(const std::string &prefix, THD_3DIM_DATASET *tmpl) {
                  prefix.c_str(), DSET_BRIKNAME(tmpl));
   }
 }
+
+// The rows of a surface result written as 1-D text under -pad_to_node: one
+// row per node 0..P (P the padding node, or the largest node of the result
+// for 0), each holding its node's value or zero; node_of gets the node of
+// every result row.  0 when no padding applies (a volume result, a surface
+// dataset output, whose writer pads, or no -pad_to_node).
+int padded_rows(THD_3DIM_DATASET *tmpl, const std::string &prefix, std::vector<int> &node_of) {
+  const int pad = get_ni_dset_pad_to_node();
+  if (pad < 0 || !(DSET_IS_GIFTI(tmpl) || DSET_IS_NI_SURF_DSET(tmpl))) return 0;
+  if (!ends_with(prefix, ".1D") && !ends_with(prefix, ".1D.dset")) return 0;
+  node_of = THD_row_nodes(tmpl);
+  int largest = -1;
+  for (int n : node_of) largest = n > largest ? n : largest;
+  return (pad > largest ? pad : largest) + 1;
+}
 }  // namespace
 
 THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATASET *tmpl) {
@@ -113,6 +131,16 @@ void pammick_write_result(THD_3DIM_DATASET *out, THD_3DIM_DATASET *tmpl, pammick
                           char **argv) {
   ENTRY("pammick_write_result");
   const int nb = int(families.size()) * 6;
+  std::vector<int> node_of;
+  const int rows = padded_rows(tmpl, DSET_PREFIX(out), node_of);
+  if (rows > 0) {
+    // one row per node from 0; the rows no longer follow a node list
+    THD_ivec3 n{{rows, 1, 1}};
+    if (EDIT_dset_items(out, EKV_nxyz, n, EKV_none) != 0) ERROR_exit("cannot pad the output to %d nodes", rows);
+    free(out->dblk->node_list);
+    out->dblk->node_list = nullptr;
+    out->dblk->nnodes = 0;
+  }
   if (EDIT_dset_items(out, EKV_datum_all, MRI_float, EKV_nvals, nb, EKV_ntt, 0, EKV_none) != 0 ||
       EDIT_dset_items(out, EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("cannot set up the output dataset");
@@ -120,6 +148,13 @@ void pammick_write_result(THD_3DIM_DATASET *out, THD_3DIM_DATASET *tmpl, pammick
     pammick_family &f = *families[b / 6];
     const int kind = b % 6;
     float *arr = f.release(kind);
+    if (rows > 0) {
+      auto *padded = static_cast<float *>(calloc(size_t(rows), sizeof(float)));
+      if (padded == nullptr) ERROR_exit("not enough memory to pad the output to %d nodes", rows);
+      for (size_t r = 0; r < node_of.size(); r++) padded[node_of[r]] = arr[r];
+      free(arr);
+      arr = padded;
+    }
     EDIT_substitute_brick(out, b, MRI_float, arr);
     if (DSET_ARRAY(out, b) != arr) {
       free(arr);

@@ -100,8 +100,9 @@ PLIV_SurfaceObject *load_surface(PLIV_SurfSpecFile *spec, int i, const char *sv,
 }
 
 // The mask of a surface dataset (markup or GIFTI): the first data column;
-// with a node index, row r belongs to the node it names and nodes no row
-// names are out; without one, row i is node i and every node needs a row.
+// with a node index in the file, row r belongs to the node it names and
+// nodes no row names are out; without one, row i is node i and every node
+// needs a row.
 void load_dataset_node_mask(velmora_domain *d, const char *name) {
   PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
   PLIV_DSET *dset = PLIV_LoadDset_s(name, &form, 0);
@@ -111,7 +112,12 @@ void load_dataset_node_mask(velmora_domain *d, const char *name) {
   }
   const int rows = dset->dnel->vec_filled > 0 ? dset->dnel->vec_filled : dset->dnel->vec_len;
   float *v = dset->dnel->vec_num > 0 ? PLIV_DsetCol2Float(dset, 0, 1) : nullptr;
-  const int *nodes = dset->inel != nullptr && dset->inel->vec_num > 0 ? PLIV_GetNodeDef(dset) : nullptr;
+  // A node index that the reader inferred (rows 0, 1, 2, ... of a file
+  // without one, such as most GIFTI files) is no node index of the file.
+  const char *index_label = dset->inel != nullptr ? NI_get_attribute(dset->inel, "COLMS_LABS") : nullptr;
+  const bool inferred = index_label != nullptr && strstr(index_label, "(inferred)") != nullptr;
+  const int *nodes =
+      !inferred && dset->inel != nullptr && dset->inel->vec_num > 0 ? PLIV_GetNodeDef(dset) : nullptr;
   const char *problem = nullptr;
   char text[160] = "";
   if (v == nullptr) {

@@ -96,7 +96,7 @@ class LinkSession : public testing::Test {
   int port = 0, link = 0;
 };
 
-NI_group *surface_group(const char *id) {
+NI_group *surface_group(const char *id, const char *do_type = "1") {
   const std::vector<float> xyz = {0, 0, 0, 10, 0, 0, 0, 10, 0, 10, 10, 0};
   const std::vector<int> ijk = {0, 1, 3, 0, 3, 2};
   NI_group *g = NI_new_group_element();
@@ -104,7 +104,7 @@ NI_group *surface_group(const char *id) {
   NI_set_attribute(g, "self_idcode", id);
   NI_set_attribute(g, "Object_Type", "Triangulated_Surface");
   NI_set_attribute(g, "Object_Label", "received");
-  NI_set_attribute(g, "do_type", "1");  // as this system's own writer sends it
+  if (do_type != nullptr) NI_set_attribute(g, "do_type", do_type);  // "1" as this system's own writer sends it
   NI_set_attribute(g, "Subject_Label", "peer_subject");
   NI_set_attribute(g, "Layer_Name", "smoothwm");
   NI_set_attribute(g, "Side", "left");
@@ -192,6 +192,22 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(has(out, "In Controller [A]:\n  Surface: received, adopted: received\n  Node: 3, XYZ: 10.00 10.00 0.00"))
       << out;
+}
+
+TEST_F(LinkSession, SurfaceGroupWithoutItsKindIsTakenAsASurface) {
+  start(4);
+  send(surface_group("no_kind", nullptr));
+  auto *S = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv("no_kind", PLIVg_DOv, PLIVg_N_DOv));
+  ASSERT_NE(S, nullptr);
+  EXPECT_EQ(S->do_type, SO_type);
+  const std::string err = send(element("PrepNewSurface", "no_kind"));
+  int ind = -1;
+  EXPECT_NE(PLIV_Fetch_OverlayPointer(S, "Convexity", &ind), nullptr) << err;
+  EXPECT_NE(S->EL, nullptr) << err;
+  // a group that names another kind is refused
+  const int before = PLIVg_N_DOv;
+  EXPECT_TRUE(has(send(surface_group("odd_kind", "7")), "SurfaceObject group gives do_type 7"));
+  EXPECT_EQ(PLIVg_N_DOv, before);
 }
 
 TEST_F(LinkSession, RefusalsOfThePeersElements) {

@@ -1,0 +1,28 @@
+// Drawing of tract objects: every tract a line strip drawn from the
+// network's own point arrays through one shared index buffer, coloured per
+// point from the viewer's colour list (or per tract by mask override
+// colours, or by pick colour in the pick pass), in the line style of the
+// current colour plane, with the mask modes of the tract auxiliary record
+// for tracts that no shown mask selects and the mask controller's length
+// window.  The GL state is the same after the call as before it.
+#pragma once
+
+#include "surface/objects/tract_objects.h"
+#include "viewer/surface_viewer.h"
+
+// Mask modes of PLIV_TRACT_AUX.TractMask for the tracts no mask selects.
+enum {
+  PLIV_TRACT_MASK_HIDE = 1,   // not drawn
+  PLIV_TRACT_MASK_GREY = 2,   // grey (MaskGray)
+  PLIV_TRACT_MASK_DIM = 3,    // own colours dimmed by MaskGray / 100
+  PLIV_TRACT_MASK_ONE = 4,    // the first colours of the network, dimmed
+  PLIV_TRACT_MASK_IGNORE = 5  // as if there were no masks
+};
+
+// Draws TDO in viewer sv (its pick colours in the pick pass).  True; also
+// when there is nothing to draw (no network, a hidden line style, a mask
+// mode outside 1..5 after "Should not be here", a thickness setting after
+// "Not ready for thickness business").  False after "Error %s: NULL
+// pointer." (no object, viewer or auxiliary record) or when the pick
+// colours cannot be had.
+bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
