@@ -5,8 +5,11 @@
 #include <GL/glu.h>
 
 #include "surface/upcalls.h"
+#include "viewer/controllers/slice_fields.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/upcalls.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
 
@@ -29,6 +32,13 @@ bool crosshair_of(const void *sv, int *dov_index, int *node) {
   if (node != nullptr) *node = v->Ch->DatumIndex;
   return true;
 }
+void *alloc_table(const char *name) { return PLIV_AllocTableField(name); }
+void *alloc_slice(const char *name) { return PLIV_AllocSliceField(name); }
+void *alloc_vr(const char *name) { return PLIV_AllocVRField(name); }
+void free_table(void *p) { PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(p)); }
+void free_slice(void *p) { PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(p)); }
+void free_vr(void *p) { PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(p)); }
+
 PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
@@ -58,6 +68,15 @@ void PLIV_viewer_gl_startup(void) {
   u.release.node_marker = PLIV_Free_SphereMarker;
   u.release.faceset_marker = PLIV_Free_FaceSetMarker;
   PLIV_install_upcalls(u);
+  // The table, slice and volume-render fields of the controller records.
+  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
+  vu.surf_cont_parts.alloc_table = alloc_table;
+  vu.surf_cont_parts.alloc_slice = alloc_slice;
+  vu.surf_cont_parts.alloc_vr = alloc_vr;
+  vu.surf_cont_parts.free_table = free_table;
+  vu.surf_cont_parts.free_slice = free_slice;
+  vu.surf_cont_parts.free_vr = free_vr;
+  PLIV_install_viewer_upcalls(vu);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;
