@@ -279,7 +279,7 @@ std::vector<Member> viewer_members() {
       M(T, surf_cont_parts.free_table, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.free_slice, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.free_vr, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.free_list, LaterIssue, kControllers),
+      M(T, surf_cont_parts.free_list, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.graph_link_of, LaterIssue, kAccessors),
       M(T, surf_cont_parts.dataset_of, LaterIssue, kAccessors),
       M(T, callback_refresh, LaterIssue, kControllers),

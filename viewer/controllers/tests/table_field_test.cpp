@@ -9,6 +9,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/mesh/lists.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"
 
@@ -260,6 +261,38 @@ TEST(TableRowChanges, RefusedChangesLeaveTheTableAlone) {
   EXPECT_EQ(TF->NumValues, values);
   EXPECT_EQ(TF->CurrentCell, 4);
   PLIV_FreeTableField(TF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScrolledListRecord, HoldsItsArgumentsAndDefaults) {
+  int owner = 0;
+  const struct {
+    int width, expected;
+  } widths[] = {{0, 125}, {-3, 125}, {200, 200}};
+  for (const auto &w : widths) {
+    PLIV_ScrolledList *SL =
+        PLIV_AllocateScrolledList("Switch Dset", 0, true, false, nullptr, 5, w.width, nullptr, &owner, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(SL, nullptr);
+    EXPECT_EQ(SL->WidthPixels, w.expected);
+    EXPECT_STREQ(SL->Label, "Switch Dset");
+    EXPECT_EQ(SL->Hidden, 1);
+    EXPECT_EQ(SL->LastPosition, -1);
+    EXPECT_EQ(SL->PlaceMode, 5);
+    EXPECT_EQ(SL->NoDuplicates, 1);
+    EXPECT_EQ(SL->OnDefaultData, &owner);
+    SL->Entries = PLIV_CreateAssembleListStruct();
+    EXPECT_EQ(PLIV_FreeScrolledList(SL), nullptr);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_AllocateScrolledList(nullptr, 0, false, false, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr),
+            nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Null Label"), std::string::npos);
+  EXPECT_EQ(PLIV_FreeScrolledList(nullptr), nullptr);
 }
 
 }  // namespace
