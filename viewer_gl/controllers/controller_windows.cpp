@@ -615,6 +615,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   }
   if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) c->PlaceRef = viewer_top;
   PLIV_MarkSurfContOpen(1, ado);
+  PLIV_Init_SurfCont_SurfParam(ado);
   void *plane = c->curColPlane;
   if (plane != nullptr && g_hooks.initialize_col_plane_shell != nullptr) g_hooks.initialize_col_plane_shell(ado, plane);
   return true;

@@ -17,6 +17,7 @@
 
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
+#include "surface/objects/surface_object.h"
 #include "viewer/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
@@ -102,3 +103,16 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i);
 int PLIV_ShowMode2ShowModeMenuItem(int mode);
 int PLIV_Through2ThroughMenuItem(int mode);
 int PLIV_Font2FontMenuItem(int font);
+
+// ---- showing an object ----
+
+// Brings the upper part of ado's controller up to date when it shows
+// another object or its page is not in front: the window title, the
+// summary label, a surface's drawing-mode menu and (shared mode) the
+// notebook page, which is not turned while a pointer button is held.  1 on
+// success; 0 after a message for a null object, a graph dataset (no
+// variant), a graph link without its dataset, other kinds, a controller
+// without a window or a kind that differs from the object shown before.
+int PLIV_Init_SurfCont_SurfParam(void *ado);
+int PLIV_Init_SurfCont_SurfParam_SO(PLIV_SurfaceObject *SO);
+int PLIV_Init_SurfCont_SurfParam_ADO(void *ado);

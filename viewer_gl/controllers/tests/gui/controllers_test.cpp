@@ -326,3 +326,68 @@ TEST(Controllers, ObjectsWithoutAControllerWindowAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+int current_page() {
+  int current = 0;
+  XtVaGetValues(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook), XmNcurrentPageNumber, &current, nullptr);
+  return current;
+}
+
+std::string menu_choice(PLIV_MENU_WIDGET *m) {
+  Widget w = nullptr;
+  XtVaGetValues(static_cast<Widget>(m->mw[0]), XmNmenuHistory, &w, nullptr);
+  return w ? XtName(w) : "";
+}
+
+TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  ASSERT_EQ(PLIV_SetSurfContPageNumber(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook), 3), 1);
+  o.SO->PolyMode = 4;
+  o.SO->N_Node = 1000;
+  o.SO->N_FaceSet = 1996;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.SO), 1);
+  EXPECT_EQ(current_page(), 1);
+  EXPECT_EQ(menu_choice(c->ModeMenus[PLIV_CONT_MODE_RENDER]), "Hide");
+  EXPECT_EQ(label_text(static_cast<Widget>(c->SummaryLabel)), "lh.pial                    1000 nodes: 1996 tri.");
+  // Shown and in front: nothing is refreshed.
+  XtVaSetValues(static_cast<Widget>(c->TLS), XmNtitle, "kept", nullptr);
+  o.SO->PolyMode = 7;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.SO), 1);
+  EXPECT_EQ(shell_title(c->TLS), "kept");
+  // A page behind: refreshed, but a bad drawing mode leaves the menu.
+  ASSERT_EQ(PLIV_SetSurfContPageNumber(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook), 2), 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.SO), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error PLIV_Init_SurfCont_SurfParam_SO: Unexpected something.\n");
+  EXPECT_EQ(menu_choice(c->ModeMenus[PLIV_CONT_MODE_RENDER]), "Hide");
+  EXPECT_EQ(shell_title(c->TLS), "[lh.pial] Surface Controller");
+  EXPECT_EQ(current_page(), 1);
+  // While a pointer button is held the page stays.
+  PLIVg_CF->X->ButtonDown = 1;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.VO), 1);
+  EXPECT_EQ(current_page(), 1);
+  EXPECT_EQ(shell_title(c->TLS), "[anat] Volume Controller");
+  PLIVg_CF->X->ButtonDown = 0;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.TDO), 1);
+  EXPECT_EQ(current_page(), 2);
+  EXPECT_EQ(shell_title(c->TLS), "[fibres] Network Controller");
+  // Refusals.
+  PLIV_DO_Header gdset = {GDSET_type, nullptr, nullptr}, roi = {ROIO_type, nullptr, nullptr};
+  const struct {
+    void *ado;
+    const char *message;
+  } refused[] = {{&gdset, "Should not send me DOs that can't be displayed"}, {&roi, "Rien de rien for ROI"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(r.ado), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(nullptr), 0);
+}
+
+}  // namespace
