@@ -116,3 +116,17 @@ int PLIV_Font2FontMenuItem(int font);
 int PLIV_Init_SurfCont_SurfParam(void *ado);
 int PLIV_Init_SurfCont_SurfParam_SO(PLIV_SurfaceObject *SO);
 int PLIV_Init_SurfCont_SurfParam_ADO(void *ado);
+
+// ---- help and snapshots ----
+
+// Writes the help of one kind of controller (0 main, 1 surface, 3 drawn
+// ROI, 15 volume, 23 tract, 24 graph, 25 mask) to fname (null: a default
+// from the format, "SurfCont_help.txt" or ".rst").  The kind is checked
+// before any file is made, and an existing file is only replaced when
+// overwriting is allowed.  1 when written, 0 after a message otherwise.
+int PLIV_WriteCont_Help(int kind, int format, const char *fname);
+// Saves the widget pictures of one kind of controller under root (null:
+// "SurfCont").  Snapshots are not made in this build: a notice says so and
+// the result is 1 for the kinds above, as a failed snapshot does not change
+// it; 0 after "Nothing for this controller" for other kinds.
+int PLIV_Snap_AllCont(int kind, const char *root);

@@ -51,3 +51,18 @@ int PLIV_Widget_Help_Count(const char *prefix) {
     if (kv.first.compare(0, p.size(), p) == 0) ++n;
   return n;
 }
+
+std::string PLIV_Widget_Help_Text(const char *prefix, int format) {
+  const std::string p = prefix != nullptr ? prefix : "";
+  const bool rst = format == 3 || format == 4;
+  std::string out;
+  for (const auto &kv : registry()) {
+    if (kv.first.compare(0, p.size(), p) != 0) continue;
+    out += kv.first + "\n";
+    if (rst) out += std::string(kv.first.size(), '-') + "\n";
+    if (kv.second.has_hint) out += (rst ? "*" + kv.second.hint + "*" : kv.second.hint) + "\n";
+    if (kv.second.help != nullptr) out += std::string(kv.second.help) + "\n";
+    out += "\n";
+  }
+  return out;
+}

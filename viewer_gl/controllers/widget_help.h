@@ -9,6 +9,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 // Entry kinds: 1 a widget, 2 a container (named group without a widget).
 enum { PLIV_HELP_WIDGET = 1, PLIV_HELP_CONTAINER = 2 };
 
@@ -22,3 +24,9 @@ bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char 
 bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, const char **help);
 // Number of entries whose name begins with prefix.
 int PLIV_Widget_Help_Count(const char *prefix);
+
+// The help of every entry whose name begins with prefix, in name order:
+// for each, the name, then the hint and the help text when present, one
+// block per entry (format 3 and 4: reStructuredText headings; others plain
+// text).  This is the help file of one kind of controller.
+std::string PLIV_Widget_Help_Text(const char *prefix, int format);
