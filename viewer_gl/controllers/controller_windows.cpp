@@ -35,6 +35,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/standard_views.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
@@ -204,10 +205,8 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   return columns;
 }
 
-void colour_arrow_CB(void *) {}
-
 PLIV_ArrowFieldSpec spec(int columns, int type, bool wraps, float min, float max, float step, void *ado,
-                         PLIV_ArrowFieldCallback cb = colour_arrow_CB) {
+                         PLIV_ArrowFieldCallback cb) {
   PLIV_ArrowFieldSpec s;
   s.columns = columns;
   s.value_type = type;
@@ -221,8 +220,6 @@ PLIV_ArrowFieldSpec spec(int columns, int type, bool wraps, float min, float max
 }
 
 void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
-
-void all_conts_CB(Widget, XtPointer, XtPointer) {}
 
 // The dataset label table and the rows common to every kind.
 void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent, const char *hint) {
@@ -246,7 +243,7 @@ void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
   Widget cbf = XtNameToWidget(W(c->DispFrame), "rowcolumnCBF");
   if (cbf == nullptr) return;
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
-  make_button(cbf, "All Objs.", all_conts_CB, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
+  make_button(cbf, "All Objs.", PLIV_cb_AllConts, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
               "Initialize Controllers for All Objects",
               "Initialize controllers for all objects that have one. This is particularly useful when a particular "
               "may not be visible under the default settings.");
@@ -288,9 +285,8 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
   if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
   XtRealizeWidget(W(c->TLS));
   PLIV_MarkSurfContOpen(1, ado);
-  void *plane = PLIV_ADO_CurColPlane(ado);
-  if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0 && g_hooks.initialize_col_plane_shell != nullptr)
-    g_hooks.initialize_col_plane_shell(ado, plane);
+  auto *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
   PLIV_MarkSurfContOpen(1, ado);
 }
 
@@ -346,21 +342,21 @@ const char *const *trans_items() {
 // Ord, Opa and Dim rows of the colour-plane controls.
 void order_opacity_row(Widget rc, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
   Widget row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado), key(k, k.dset_key, "Ord").c_str(),
+  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder), key(k, k.dset_key, "Ord").c_str(),
                             "Order of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
-  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado), key(k, k.dset_key, "Opa").c_str(),
+  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity), key(k, k.dset_key, "Opa").c_str(),
                             "Opacity of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
   XtManageChild(row);
 }
 
 void dim_field(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  PLIV_CreateContArrowField(row, "Dim", 1, spec(3, 3, true, 0.1f, 2, 0.1f, ado), key(k, k.dset_key, "Dim").c_str(),
+  PLIV_CreateContArrowField(row, "Dim", 1, spec(3, 3, true, 0.1f, 2, 0.1f, ado, PLIV_cb_ColPlane_NewDimFact), key(k, k.dset_key, "Dim").c_str(),
                             "Dimming factor to apply to colormap or color datasets.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_DIM]);
 }
 
 Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  return make_toggle(row, "1", c->ShowOneOnly, nullptr, ado, key(k, k.dset_key, "1").c_str(),
+  return make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado, key(k, k.dset_key, "1").c_str(),
                      "Show ONLY ONE selected Dset. Foreground only. (BHelp for more)", nullptr);
 }
 
@@ -422,7 +418,7 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Trn", trans_items(), 18, ado, key(k, k.props_key, "Trn").c_str(),
                             "Choose the transparency for this surface.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRANS], 19));
-  make_button(row, "Dsets", nullptr, ado, key(k, k.props_key, "Dsets").c_str(),
+  make_button(row, "Dsets", PLIV_cb_ToggleManagementColPlaneWidget, ado, key(k, k.props_key, "Dsets").c_str(),
               "Show/Hide Dataset (previously Color Plane) controllers",
               "Show/Hide Dataset (previously Color Plane) controllers");
   XtManageChild(row);
@@ -444,10 +440,10 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
                                                ado, nullptr, nullptr);
   make_button(row, "Switch Dset", nullptr, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
               "Switch between datasets.");
-  make_button(row, "Load Dset", nullptr, ado, key(k, k.dset_key, "Load_Dset").c_str(),
+  make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
               "Load a new dataset (much more with BHelp)", nullptr);
-  make_button(row, "Delete", nullptr, ado, nullptr, nullptr, nullptr, false);
-  make_button(row, "Load Col", nullptr, ado, key(k, k.dset_key, "Load_Col").c_str(),
+  make_button(row, "Delete", PLIV_cb_ColPlane_Delete, ado, nullptr, nullptr, nullptr, false);
+  make_button(row, "Load Col", PLIV_cb_ColPlane_Load, ado, key(k, k.dset_key, "Load_Col").c_str(),
               "Load a new color plane (more with BHelp)", nullptr);
   XtManageChild(row);
   finish(c, ado, k, rc, left, right, columns);
@@ -471,7 +467,7 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   label_table(rc, c, k, false, "Label of Graph Dset");
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
-  c->ShowBundlesToggle = make_toggle(row, "Bundles", false, nullptr, ado, key(k, k.dset_key, "Bundles").c_str(),
+  c->ShowBundlesToggle = make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado, key(k, k.dset_key, "Bundles").c_str(),
                                      "Show bundles instead of edges if possible.", nullptr);
   PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
   PLIV_ControllerOptionMenu(row, "CN", kThroughItems, 5, ado, key(k, k.dset_key, "CN").c_str(),
@@ -479,7 +475,7 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_Set_Menu_Widget(cn, PLIV_Through2ThroughMenuItem(p->Through));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado), key(k, k.dset_key, "RadGain").c_str(),
+  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain), key(k, k.dset_key, "RadGain").c_str(),
                             "Gain factor for node radius", nullptr, c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
@@ -487,12 +483,12 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Fo", kFontItems, 8, ado, key(k, k.dset_key, "Fo").c_str(),
                             "Choose the font for graph node labels.", fo);
   PLIV_Set_Menu_Widget(fo, PLIV_Font2FontMenuItem(p->Font));
-  c->ShowUnconToggle = make_toggle(row, "U", false, nullptr, ado, key(k, k.dset_key, "U").c_str(),
+  c->ShowUnconToggle = make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado, key(k, k.dset_key, "U").c_str(),
                                    "Show Unconnected graph nodes.",
                                    "Show graph nodes even if unconnected to other nodes.\n");
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado), key(k, k.dset_key, "ThickGain").c_str(),
+  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain), key(k, k.dset_key, "ThickGain").c_str(),
                             "Gain factor for edge thickness", nullptr, c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
   XtManageChild(row);
   finish(c, ado, k, rc, left, right, columns);
@@ -523,7 +519,7 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   row = PLIV_ControllerRow(rc, 1);
   c->TractMaskButton = make_button(row, "Masks", nullptr, ado, key(k, k.dset_key, "Masks").c_str(),
                                    "Create/Switch to Masks controller", nullptr);
-  PLIV_CreateContArrowField(row, "Gry", 20, spec(3, 2, false, 0, 100, 1, ado), key(k, k.dset_key, "Gry").c_str(),
+  PLIV_CreateContArrowField(row, "Gry", 20, spec(3, 2, false, 0, 100, 1, ado, PLIV_cb_Tract_NewGray), key(k, k.dset_key, "Gry").c_str(),
                             "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]);
   XtManageChild(row);
@@ -551,7 +547,7 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   label_table(rc, c, k, false, "Label of Volume Dset");
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
-  PLIV_CreateContArrowField(row, "Ath", 0, spec(4, 3, false, 0, 1, 0.1f, ado), key(k, k.dset_key, "Ath").c_str(),
+  PLIV_CreateContArrowField(row, "Ath", 0, spec(4, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh), key(k, k.dset_key, "Ath").c_str(),
                             "Alpha threshold of the slices", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH]);
   XtManageChild(row);
   Widget src = nullptr;
@@ -616,8 +612,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) c->PlaceRef = viewer_top;
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
-  void *plane = c->curColPlane;
-  if (plane != nullptr && g_hooks.initialize_col_plane_shell != nullptr) g_hooks.initialize_col_plane_shell(ado, plane);
+  PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
   return true;
 }
 
@@ -638,8 +633,7 @@ bool PLIV_OpenCloseSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
       return false;
     }
   }
-  if (g_hooks.initialize_col_plane_shell != nullptr)
-    g_hooks.initialize_col_plane_shell(ado, PLIV_ADO_CurColPlane(ado));
+  PLIV_InitializeColPlaneShell(ado, PLIV_ADO_CurColPlane(ado));
   if (!same_window() && c->TLS != nullptr && XtIsRealized(W(c->TLS))) {
     Display *dpy = XtDisplay(W(c->TLS));
     XIconifyWindow(dpy, XtWindow(W(c->TLS)), 0);

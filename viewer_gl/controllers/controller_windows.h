@@ -29,8 +29,6 @@
 typedef struct {
   void (*create_xhair_widgets)(Widget rc, void *ado);
   void (*create_cmap_widgets)(Widget rc, void *ado);
-  // Fills the dataset controls from a colour plane; unset: nothing.
-  void (*initialize_col_plane_shell)(void *ado, void *plane);
 } PLIV_ControllerPanelHooks;
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null removes
 

@@ -2,6 +2,7 @@
 // shared notebook and its pages, closing and reopening.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include <Xm/Label.h>
 #include <Xm/Notebook.h>
 #include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
@@ -388,6 +390,156 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
   }
   EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(nullptr), 0);
+}
+
+}  // namespace
+
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
+#include "surface/upcalls.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
+
+namespace {
+
+struct SetterCall {
+  std::string what;
+  void *plane;
+  float value;
+  int flag;
+};
+std::vector<SetterCall> setter_calls;
+bool rec_order(void *, PLIV_OVERLAYS *p, int v, int f) {
+  setter_calls.push_back({"order", p, static_cast<float>(v), f});
+  return true;
+}
+bool rec_opacity(void *, PLIV_OVERLAYS *p, float v, int f) {
+  setter_calls.push_back({"opacity", p, v, f});
+  return true;
+}
+bool rec_dim(void *, PLIV_OVERLAYS *p, float v, int f) {
+  setter_calls.push_back({"dim", p, v, f});
+  return true;
+}
+bool rec_gray(void *, float v, int f) {
+  setter_calls.push_back({"gray", nullptr, v, f});
+  return true;
+}
+bool rec_one_fore(void *, int state) {
+  setter_calls.push_back({"one", nullptr, static_cast<float>(state), 0});
+  return true;
+}
+
+std::vector<std::pair<int, void *>> engine_commands;
+bool recording_engine(DList **list) {
+  for (DListElmt *e = (*list)->head; e != nullptr; e = e->next) {
+    auto *ed = static_cast<EngineData *>(e->data);
+    engine_commands.push_back({ed->CommandCode, ed->vp});
+  }
+  return PLIV_run_engine_without_viewer(list);
+}
+
+TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_ColPlaneSetters setters{};
+  setters.new_order = rec_order;
+  setters.new_opacity = rec_opacity;
+  setters.new_dim_fact = rec_dim;
+  setters.tract_new_gray = rec_gray;
+  setters.show_one_fore = rec_one_fore;
+  PLIV_set_col_plane_setters(&setters);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  PLIV_OVERLAYS *plane = o.planes[0];
+  plane->PlaneOrder = 3;
+  plane->GlobalOpacity = 0.5f;
+  plane->DimFact = 1.0f;
+  auto *gray_field = PLIV_ADO_Cont(o.TDO)->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
+  const struct {
+    PLIV_ARROW_TEXT_FIELD *field;
+    void (*callback)(void *);
+    void *ado;
+    float value;
+    const char *expected;  // null: no setter call
+    float passed;
+    bool with_plane;
+  } cases[] = {
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 3.7f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 4.2f, "order", 4, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.5f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.7f, "opacity", 0.7f, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, 1.0f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, NAN, "dim", NAN, true},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 20.0f, nullptr, 0, false},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 35.0f, "gray", 35.0f, false},
+  };
+  for (const auto &k : cases) {
+    setter_calls.clear();
+    k.field->value = k.value;
+    k.callback(k.ado);
+    if (k.expected == nullptr) {
+      EXPECT_TRUE(setter_calls.empty()) << k.value;
+      continue;
+    }
+    ASSERT_EQ(setter_calls.size(), 1u) << k.expected;
+    EXPECT_EQ(setter_calls[0].what, k.expected);
+    EXPECT_EQ(setter_calls[0].flag, 1);
+    EXPECT_EQ(setter_calls[0].plane, k.with_plane ? plane : nullptr);
+    if (std::isnan(k.passed)) {
+      EXPECT_TRUE(std::isnan(setter_calls[0].value));
+    } else {
+      EXPECT_FLOAT_EQ(setter_calls[0].value, k.passed);
+    }
+  }
+  // The "1" toggle passes its state.
+  setter_calls.clear();
+  XmToggleButtonSetState(static_cast<Widget>(c->ShowOneForeToggle), False, True);
+  ASSERT_EQ(setter_calls.size(), 1u);
+  EXPECT_EQ(setter_calls[0].value, 0.0f);
+  PLIV_set_col_plane_setters(nullptr);
+
+  // "Dsets" hides the panels of one controller, the next press (on another
+  // controller) shows that one's.
+  PLIV_X_SurfCont *t = PLIV_ADO_Cont(o.TDO);
+  PLIV_cb_ToggleManagementColPlaneWidget(nullptr, o.SO, nullptr);
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->DsetMapFrame)));
+  XtUnmanageChild(static_cast<Widget>(t->ColPlaneFrame));
+  PLIV_cb_ToggleManagementColPlaneWidget(nullptr, o.TDO, nullptr);
+  EXPECT_TRUE(XtIsManaged(static_cast<Widget>(t->ColPlaneFrame)));
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
+
+  // "Load Dset" and "Load Col" ask the engine for the dialogs.
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::engine, recording_engine);
+  engine_commands.clear();
+  PLIV_cb_Dset_Load(o.holder.area, o.SO, nullptr);
+  PLIV_cb_ColPlane_Load(o.holder.area, o.SO, nullptr);
+  ASSERT_EQ(engine_commands.size(), 2u);
+  EXPECT_EQ(engine_commands[0], std::make_pair(static_cast<int>(SE_OpenDsetFileSelection), static_cast<void *>(o.SO)));
+  EXPECT_EQ(engine_commands[1], std::make_pair(static_cast<int>(SE_OpenColFileSelection), static_cast<void *>(o.SO)));
+}
+
+TEST(Controllers, PanelFillingDispatchesOnTheKind) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  PLIV_DO_Header gdset = {GDSET_type, nullptr, nullptr}, roi = {ROIO_type, nullptr, nullptr};
+  const struct {
+    void *ado;
+    const char *message;
+  } refused[] = {{nullptr, "NULL input, what gives?"},
+                 {&gdset, "No init for a DO that cannot be displayed\nwithout variant"},
+                 {&roi, "Not ready for ROI types"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_InitializeColPlaneShell(r.ado, nullptr), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
+  }
+  // Without a filler the controller takes the plane as its current one.
+  PLIV_OVERLAYS other{};
+  EXPECT_EQ(PLIV_InitializeColPlaneShell(o.VO, &other), 1);
+  EXPECT_EQ(PLIV_ADO_Cont(o.VO)->curColPlane, &other);
+  PLIV_ADO_Cont(o.VO)->curColPlane = o.planes[2];
 }
 
 }  // namespace
