@@ -281,7 +281,7 @@ std::vector<Member> viewer_members() {
       M(T, surf_cont_parts.free_vr, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.free_list, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.graph_link_of, LaterIssue, kAccessors),
-      M(T, surf_cont_parts.dataset_of, LaterIssue, kAccessors),
+      M(T, surf_cont_parts.dataset_of, LaterIssue, kViewerGL),
       M(T, callback_refresh, LaterIssue, kControllers),
       M(T, xform_create_window, LaterIssue, kControllers),
       M(T, xform_raise_window, LaterIssue, kControllers),
