@@ -44,6 +44,7 @@ void free_table(void *p) { PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(p
 void free_slice(void *p) { PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(p)); }
 void free_vr(void *p) { PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(p)); }
 void *graph_link_dataset(void *gldo) { return PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(gldo)); }
+void free_scrolled_list(PLIV_SCROLL_LIST *p) { PLIV_FreeScrolledList(p); }
 void free_list(void *p) { PLIV_FreeScrolledList(static_cast<PLIV_ScrolledList *>(p)); }
 bool controller_on_screen(const PLIV_X_SurfCont *c) { return c->TLS != nullptr && XtIsRealized(static_cast<Widget>(c->TLS)); }
 int shared_notebook_last_page() {
@@ -98,5 +99,6 @@ void PLIV_viewer_gl_startup(void) {
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
+  parts.free_scrolled_list = free_scrolled_list;
   PLIV_set_viewer_parts(&parts);
 }

@@ -249,7 +249,7 @@ std::vector<Member> viewer_members() {
       M(T, parts.alloc_crosshair, LaterIssue, kViewerGL),
       M(T, parts.free_crosshair, LaterIssue, kViewerGL),
       M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
-      M(T, parts.free_scrolled_list, LaterIssue, kWidgetParts),
+      M(T, parts.free_scrolled_list, LaterIssue, kViewerGL),
       M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
       M(T, parts.destroy_widget, LaterIssue, kWindows),
       M(T, parts.set_toggle, LaterIssue, kWindows),
