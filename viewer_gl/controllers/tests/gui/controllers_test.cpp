@@ -35,15 +35,7 @@ namespace {
 using controllers_test::Holder;
 using controllers_test::pump;
 
-std::string label_text(Widget w) {
-  XmString s = nullptr;
-  XtVaGetValues(w, XmNlabelString, &s, nullptr);
-  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  std::string out = t ? t : "";
-  XtFree(t);
-  XmStringFree(s);
-  return out;
-}
+using controllers_test::label_text;
 
 // The title label of a section frame.
 std::string frame_title(PLIV_Widget frame) {

@@ -23,16 +23,6 @@ using controllers_test::pump;
 int quits = 0;
 void count_quit() { ++quits; }
 
-std::string label_of(Widget w) {
-  XmString s = nullptr;
-  XtVaGetValues(w, XmNlabelString, &s, nullptr);
-  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  std::string out = t ? t : "";
-  XtFree(t);
-  XmStringFree(s);
-  return out;
-}
-
 TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(PLIV_viewer_startup());
@@ -76,7 +66,7 @@ TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
   PLIV_set_main_controller_actions(nullptr, count_quit);
   quits = 0;
   XtCallCallbacks(done, XmNactivateCallback, nullptr);
-  EXPECT_EQ(label_of(done), "DONE ");
+  EXPECT_EQ(controllers_test::label_text(done), "DONE ");
   EXPECT_EQ(pc->QuitAsksFirst, 0);
   EXPECT_EQ(quits, 0);
   XtCallCallbacks(done, XmNactivateCallback, nullptr);

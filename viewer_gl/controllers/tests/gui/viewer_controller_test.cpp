@@ -95,12 +95,8 @@ TEST(ViewerController, OpensWithItsLetterAndSwitchesGroups) {
   EXPECT_EQ(title_of(vc->TopLevelShell), "[C] Viewer Controller");
   Widget label = XtNameToWidget(static_cast<Widget>(vc->Mainform), "*label");
   ASSERT_NE(label, nullptr);
-  XmString s = nullptr;
-  XtVaGetValues(label, XmNlabelString, &s, nullptr);
-  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  EXPECT_EQ(std::string(t), std::string("Group: a_rather_long_group_name, State: inflated_and_more").substr(0, 39));
-  XtFree(t);
-  XmStringFree(s);
+  EXPECT_EQ(controllers_test::label_text(label),
+            std::string("Group: a_rather_long_group_name, State: inflated_and_more").substr(0, 39));
   ASSERT_NE(vc->SwitchGrouplst, nullptr);
   EXPECT_STREQ(vc->SwitchGrouplst->Label, "[C] Switch Group");
   testing::internal::CaptureStderr();
