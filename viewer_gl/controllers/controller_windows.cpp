@@ -39,6 +39,8 @@
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "surface/objects/object_centre_range.h"
+#include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
@@ -113,8 +115,6 @@ Widget make_button(Widget parent, const char *label, XtCallbackProc cb, void *da
   return b;
 }
 
-void more_CB(Widget, XtPointer, XtPointer) {}
-
 // The window (or page), the skeleton of frames, and the summary row.  Null
 // when the controller cannot be built; the columns in *left and *right.
 Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, const std::string &title,
@@ -183,7 +183,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
                             "Summary object information", "Summary object information");
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   void *cur = PLIV_SurfCont_GetcurDOp(c);
-  c->MoreButton = make_button(row, "more", more_CB, cur, key(k, k.props_key, "more").c_str(),
+  c->MoreButton = make_button(row, "more", PLIV_cb_moreNelvost, cur, key(k, k.props_key, "more").c_str(),
                               (std::string("More info on ") + k.what).c_str(),
                               "Opens a dialog with detailed information about the object in geek speak.");
   XtVaSetValues(W(c->MoreButton), XmNuserData, cur, nullptr);
@@ -824,4 +824,57 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
   if (menu->mw != nullptr && i < menu->N_mw && menu->mw[i] != nullptr && menu->mw[0] != nullptr)
     XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);
   return 1;
+}
+
+namespace {
+
+void object_info_gone(void *ado) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr) return;
+  if (c->MoreButton != nullptr) KDX_invert_widget(W(c->MoreButton));
+  c->Nelvost_TextShell = nullptr;
+}
+
+}  // namespace
+
+void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_moreNelvost"};
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr) return;
+  char *report = PLIV_ADO_Info(ado, PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr, 0);
+  if (report == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed in PLIV_SurfaceObject_Info.");
+    return;
+  }
+  const char *label = PLIV_ADO_Label(ado);
+  if (c->Nelvost_TextShell != nullptr) {
+    auto *tw = static_cast<KDX_textwin *>(c->Nelvost_TextShell);
+    KDX_textwin_alter(tw, report);
+    std::free(report);
+    if (XtIsRealized(tw->shell)) XRaiseWindow(XtDisplay(tw->shell), XtWindow(tw->shell));
+    return;
+  }
+  Widget near = c->MoreButton != nullptr ? W(c->MoreButton) : w;
+  KDX_textwin *tw = near != nullptr ? new_KDX_textwin_2001(near, report, 0, object_info_gone, ado) : nullptr;
+  std::free(report);
+  if (tw == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed in PLIV_CreateTextShellStruct.");
+    return;
+  }
+  if (label != nullptr) XtVaSetValues(tw->shell, XmNtitle, label, nullptr);
+  c->Nelvost_TextShell = tw;
+  if (c->MoreButton != nullptr) KDX_invert_widget(W(c->MoreButton));
+}
+
+void PLIV_file_expose_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
+  static bool busy = false;
+  if (busy || ev == nullptr) return;
+  busy = true;
+  if (XtIsRealized(w)) {
+    XEvent drop;
+    while (XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop)) {
+    }
+  }
+  if (ev->type == ConfigureNotify) KDX_force_expose(w, 1);
+  busy = false;
 }

@@ -80,6 +80,13 @@ Widget PLIV_find_flagged_widget(Widget w);
 // events, keeps the first height a form was given, and redraws once.
 void PLIV_surfcont_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
 
+// "more": opens the object's information window, or refills and raises
+// it; the button shows inverted while the window is open.
+void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer call_data);
+// Structure-notify handler of the file dialog: drains queued configure
+// events and redraws once.
+void PLIV_file_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
+
 // ---- pages ----
 
 // Number (from 1) of the page whose widget is page; 0 when not found.

@@ -24,6 +24,7 @@
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
 #include <Xm/Notebook.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -575,6 +576,38 @@ TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
   PLIV_free_GLDO(link);
   PLIV_DSET *gone = d;
   EXPECT_EQ(PLIV_DeleteDsetPointer(&gone, PLIVg_CF->DsetList), 1);
+}
+
+}  // namespace
+
+#include "widgets/text_window.h"
+
+namespace {
+
+TEST(Controllers, MoreOpensOneInformationWindowPerObject) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  Pixel before = 0, during = 0, after = 0;
+  XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &before, nullptr);
+  XtCallCallbacks(static_cast<Widget>(c->MoreButton), XmNactivateCallback, nullptr);
+  pump();
+  void *first = c->Nelvost_TextShell;
+  ASSERT_NE(first, nullptr);
+  XtCallCallbacks(static_cast<Widget>(c->MoreButton), XmNactivateCallback, nullptr);
+  EXPECT_EQ(c->Nelvost_TextShell, first);
+  XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &during, nullptr);
+  EXPECT_NE(during, before);
+  auto *tw = static_cast<KDX_textwin *>(first);
+  char *text = XmTextGetString(tw->text);
+  EXPECT_NE(std::string(text).find("lh.pial"), std::string::npos);
+  XtFree(text);
+  KDX_textwin_kill_CB(nullptr, tw, nullptr);
+  pump();
+  EXPECT_EQ(c->Nelvost_TextShell, nullptr);
+  XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &after, nullptr);
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
