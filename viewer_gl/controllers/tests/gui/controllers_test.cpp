@@ -176,6 +176,25 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
   EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->SliceFrame), "Slice Controls");
   EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->VRFrame), "Volume Rendering Controls");
   EXPECT_NE(PLIV_ADO_Cont(o.TDO)->TractMaskButton, nullptr);
+  // Menus of each kind, with one slot per item after the option menu; the
+  // masked-tract controls wait for a mask.
+  const struct {
+    void *ado;
+    int slot;
+    int slots;
+  } menus[] = {{o.SO, PLIV_CONT_MENU_TRANS, 19},
+               {o.TDO, PLIV_CONT_MENU_TRACT_STYLE, 18},
+               {o.TDO, PLIV_CONT_MENU_TRACT_MASK, 6},
+               {o.VO, PLIV_CONT_MENU_ATRANS, 20},
+               {o.VO, PLIV_CONT_MENU_ALPHA_VAL, 8}};
+  for (const auto &m : menus) {
+    PLIV_MENU_WIDGET *rec = PLIV_ADO_Cont(m.ado)->PanelMenus[m.slot];
+    ASSERT_NE(rec, nullptr) << m.slot;
+    EXPECT_EQ(rec->N_mw, m.slots);
+    for (int i = 0; i < rec->N_mw; ++i) EXPECT_NE(rec->mw[i], nullptr) << m.slot << " " << i;
+  }
+  EXPECT_STREQ(XtName(static_cast<Widget>(PLIV_ADO_Cont(o.VO)->PanelMenus[PLIV_CONT_MENU_ATRANS]->mw[2])), "A");
+  EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(PLIV_ADO_Cont(o.TDO)->PanelMenus[PLIV_CONT_MENU_TRACT_MASK]->mw[0])));
   // The notebook's objects, each once.
   void **in_book = PLIV_DOsInSurfContNotebook(nb);
   std::vector<void *> listed;
@@ -570,6 +589,10 @@ TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
   EXPECT_NE(c->ShowUnconToggle, nullptr);
   EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_THROUGH]), "Col");
   EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_FONT]), "9");  // font 0 is a bad mode
+  for (int slot : {PLIV_CONT_MENU_NODE_RAD, PLIV_CONT_MENU_GMAT_BORD, PLIV_CONT_MENU_NODE_COL, PLIV_CONT_MENU_TXT_SHAD,
+                   PLIV_CONT_MENU_EDGE_THICK, PLIV_CONT_MENU_EDGE_STIP})
+    EXPECT_NE(c->PanelMenus[slot], nullptr) << slot;
+  EXPECT_STREQ(XtName(static_cast<Widget>(c->PanelMenus[PLIV_CONT_MENU_EDGE_STIP]->mw[17])), "s15");
   EXPECT_EQ(c->IsOpen, 1);
   XtDestroyWidget(static_cast<Widget>(c->TLS));
   pump();
