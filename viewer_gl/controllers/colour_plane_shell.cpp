@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "surface/datasets/label_datasets.h"
@@ -12,9 +13,12 @@
 #include "surface/log/engine_hook.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/assemble_lists.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/controllers/list_window.h"
 
 namespace {
 
@@ -204,4 +208,57 @@ void PLIV_cb_AllConts(Widget w, XtPointer, XtPointer) {
     if (w != nullptr) XSync(XtDisplay(w), True);
     PLIV_SetSurfContPageNumber(W(PLIVg_CF->X->SharedContNotebook), 1);
   }
+}
+
+void PLIV_cb_SurfCont_SwitchColPlane(Widget w, XtPointer ado, XtPointer) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  auto *SL = c != nullptr ? static_cast<PLIV_ScrolledList *>(c->ChooserList) : nullptr;
+  if (SL == nullptr) return;
+  int n = 0;
+  PLIV_OVERLAYS **planes = PLIV_ADO_Overlays(ado, &n);
+  PLIV_ASSEMBLE_LIST_STRUCT *list = PLIV_CreateAssembleListStruct();
+  if (list == nullptr) return;
+  list->N_Entries = 0;
+  if (planes != nullptr && n > 0) {
+    list->Entries = static_cast<char **>(std::calloc(static_cast<size_t>(n), sizeof(char *)));
+    list->Objects = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
+    for (int i = 0; list->Entries != nullptr && list->Objects != nullptr && i < n; ++i) {
+      const char *label = planes[i]->Label != nullptr ? planes[i]->Label : planes[i]->Name;
+      list->Entries[i] = strdup(label != nullptr ? label : "");
+      list->Objects[i] = planes[i];
+      list->N_Entries = i + 1;
+    }
+  }
+  PLIV_FreeAssembleListStruct(SL->Entries);
+  SL->Entries = list;
+  PLIV_CreateScrolledList(SL, w != nullptr ? XtDisplay(w) : nullptr);
+}
+
+void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call) {
+  static const char FuncName[] = {"PLIV_cb_SelectSwitchColPlane"};
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  auto *SL = c != nullptr ? static_cast<PLIV_ScrolledList *>(c->ChooserList) : nullptr;
+  if (SL == nullptr) {
+    PLIV_S_Err("NULL LW!");
+    return;
+  }
+  bool close = false;
+  const int choice = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
+  if (choice >= 0) {
+    bool ok = true;
+    if (g_set.select_plane != nullptr) {
+      ok = g_set.select_plane(ado, choice);
+    } else if (SL->Entries != nullptr && choice < SL->Entries->N_Entries) {
+      auto *plane = static_cast<PLIV_OVERLAYS *>(SL->Entries->Objects[choice]);
+      c->curColPlane = plane;
+      PLIV_InitializeColPlaneShell(ado, plane);
+    }
+    if (!ok) PLIV_S_Err("I guess failure was an option.");
+    SL->LastPosition = choice;
+  }
+  if (close) PLIV_cb_CloseSwitchColPlane(w, SL, nullptr);
+}
+
+void PLIV_cb_CloseSwitchColPlane(Widget, XtPointer list, XtPointer) {
+  PLIV_HideScrolledList(static_cast<PLIV_ScrolledList *>(list));
 }

@@ -30,6 +30,9 @@ typedef struct {
   bool (*show_uncon)(void *ado, int state);
   // Fills the panel of an object of the kind (1, 15, 23, 24, 25, 29).
   int (*fill_panel)(int kind, void *ado, PLIV_OVERLAYS *plane);
+  // Makes entry `index` of the switch list the object's current plane;
+  // unset: the plane of that entry becomes current and the panel is filled.
+  bool (*select_plane)(void *ado, int index);
 } PLIV_ColPlaneSetters;
 void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null removes
 
@@ -59,6 +62,14 @@ void PLIV_cb_ToggleManagementColPlaneWidget(Widget w, XtPointer ado, XtPointer c
 // the object ("OpenDsetFileSelection", "OpenColFileSelection").
 void PLIV_cb_Dset_Load(Widget w, XtPointer ado, XtPointer call_data);
 void PLIV_cb_ColPlane_Load(Widget w, XtPointer ado, XtPointer call_data);
+// "Switch Dset": fills the object's switch list with its planes' labels
+// and shows it.
+void PLIV_cb_SurfCont_SwitchColPlane(Widget w, XtPointer ado, XtPointer call_data);
+// Selection and default action of the switch list: the chosen plane
+// becomes current; a default action (double click) also closes the list.
+void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call_data);
+// Close of the switch list (client data: the list).
+void PLIV_cb_CloseSwitchColPlane(Widget w, XtPointer list, XtPointer call_data);
 // "Delete": no effect.
 void PLIV_cb_ColPlane_Delete(Widget w, XtPointer ado, XtPointer call_data);
 // "All Objs.": opens the controller of every object that has none on the

@@ -436,9 +436,12 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
-    c->ChooserList = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125, nullptr, ado, nullptr,
-                                               ado, nullptr, nullptr);
-  make_button(row, "Switch Dset", nullptr, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
+    c->ChooserList = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125,
+                                               PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_SelectSwitchColPlane, ado,
+                                               PLIV_cb_CloseSwitchColPlane, nullptr);
+  // The list's close callback gets the list itself.
+  if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
+  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
               "Switch between datasets.");
   make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
               "Load a new dataset (much more with BHelp)", nullptr);
@@ -599,9 +602,12 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
-    c->ChooserList = PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, W(c->TLS), 5, 125, nullptr, ado,
-                                               nullptr, ado, nullptr, nullptr);
-  make_button(row, "Switch Dset", nullptr, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
+    c->ChooserList = PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, W(c->TLS), 5, 125,
+                                               PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_SelectSwitchColPlane, ado,
+                                               PLIV_cb_CloseSwitchColPlane, nullptr);
+  // The list's close callback gets the list itself.
+  if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
+  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
               nullptr);
   make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
               "Load a new dataset (much more with BHelp)", nullptr, false);

@@ -13,6 +13,7 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
@@ -23,6 +24,7 @@
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
+#include <Xm/List.h>
 #include <Xm/Notebook.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
@@ -631,6 +633,49 @@ TEST(Controllers, MoreOpensOneInformationWindowPerObject) {
   EXPECT_EQ(c->Nelvost_TextShell, nullptr);
   XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &after, nullptr);
   EXPECT_EQ(after, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Controllers, SwitchDsetListsThePlanesAndMakesTheChosenOneCurrent) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  PLIV_OVERLAYS a{}, b{};
+  a.Label = const_cast<char *>("thickness");
+  b.Label = const_cast<char *>("curvature");
+  ASSERT_NE(o.SO->Overlays, nullptr);
+  o.SO->Overlays[0] = &a;
+  o.SO->Overlays[1] = &b;
+  o.SO->N_Overlays = 2;
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  PLIV_cb_SurfCont_SwitchColPlane(o.holder.area, o.SO, nullptr);
+  pump();
+  auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
+  ASSERT_NE(SL->ListWidget, nullptr);
+  EXPECT_EQ(SL->Hidden, 0);
+  ASSERT_EQ(SL->Entries->N_Entries, 2);
+  EXPECT_STREQ(SL->Entries->Entries[1], "curvature");
+  XmListCallbackStruct cbs{};
+  cbs.reason = XmCR_SINGLE_SELECT;
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("curvature"));
+  PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
+  EXPECT_EQ(c->curColPlane, &b);
+  EXPECT_EQ(SL->Hidden, 0);
+  cbs.reason = XmCR_DEFAULT_ACTION;
+  XmStringFree(cbs.item);
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("thickness"));
+  PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
+  XmStringFree(cbs.item);
+  EXPECT_EQ(c->curColPlane, &a);
+  EXPECT_EQ(SL->Hidden, 1);
+  XtDestroyWidget(SL->ListShell);
+  SL->ListShell = nullptr;
+  c->curColPlane = o.planes[0];
+  o.SO->Overlays[0] = o.SO->Overlays[1] = nullptr;
+  o.SO->N_Overlays = 0;
 }
 
 }  // namespace
