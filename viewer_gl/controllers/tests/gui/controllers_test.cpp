@@ -679,3 +679,36 @@ TEST(Controllers, SwitchDsetListsThePlanesAndMakesTheChosenOneCurrent) {
 }
 
 }  // namespace
+
+#include <Xm/Form.h>
+#include <Xm/MessageB.h>
+
+namespace {
+
+TEST(Controllers, ShellsAreFoundAndFormsKeepTheirFirstHeight) {
+  ORNU_REQUIRE_DISPLAY();
+  Holder h;
+  EXPECT_EQ(PLIV_find_flagged_widget(h.top), h.top);
+  EXPECT_EQ(PLIV_find_flagged_widget(h.area), h.top);
+  Widget dialog = XmCreateMessageDialog(h.area, const_cast<char *>("dialog"), nullptr, 0);
+  Widget inside = XtVaCreateManagedWidget("inside", xmFormWidgetClass, dialog, nullptr);
+  EXPECT_EQ(PLIV_find_flagged_widget(inside), XtParent(dialog));
+  EXPECT_NE(PLIV_find_flagged_widget(inside), h.top);
+  EXPECT_EQ(PLIV_find_flagged_widget(nullptr), nullptr);
+  EXPECT_EQ(PLIV_Notebook_PageCount(nullptr), 0);
+
+  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, h.area, XmNheight, 400, nullptr);
+  pump();
+  for (int height : {400, 450, 500}) {
+    XtVaSetValues(form, XmNheight, static_cast<Dimension>(height), nullptr);
+    XEvent ev{};
+    ev.type = ConfigureNotify;
+    PLIV_surfcont_expose_EV(form, nullptr, &ev, nullptr);
+    Dimension now = 0;
+    XtVaGetValues(form, XmNheight, &now, nullptr);
+    EXPECT_EQ(now, 400) << height;
+  }
+  XtDestroyWidget(XtParent(dialog));
+}
+
+}  // namespace
