@@ -11,6 +11,7 @@
 #include "viewer/draw_records/display_coordinates.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/engine/registered_objects.h"
+#include "viewer/input/printed_errors.h"
 #include "viewer/pick_result_lists.h"
 
 namespace {
@@ -23,10 +24,6 @@ constexpr size_t kMaxKeptRecords = 64;
 std::map<const PLIV_SurfaceObject *, PLIV_MT_INTERSECT_TRIANGLE *> &kept_records() {
   static std::map<const PLIV_SurfaceObject *, PLIV_MT_INTERSECT_TRIANGLE *> records;
   return records;
-}
-
-void error_banner(const char *FuncName, int line, const char *text) {
-  std::fprintf(stderr, "--     Error %s (%s:%d):\n%s\n", FuncName, "line_surface_intersection.cpp", line, text);
 }
 
 // Restores the surface's own coordinates when the scope ends.
@@ -60,7 +57,7 @@ int PLIV_ComputeLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int s
                                      PLIV_SurfaceObject **SOhitp) {
   static const char FuncName[] = "PLIV_ComputeLineSurfaceIntersect";
   if (sv == nullptr || dov == nullptr) {
-    error_banner(FuncName, __LINE__, "NULL viewer or object list");
+    PLIV_INPUT_PRINT_ERR("NULL viewer or object list");
     return -1;
   }
   const float P0[3] = {static_cast<float>(sv->Pick0[0]), static_cast<float>(sv->Pick0[1]),
@@ -100,13 +97,13 @@ int PLIV_ComputeLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int s
   }
   if (best.iDO < 0) return 0;
   if ((dov == PLIVg_DOv && best.iDO >= PLIVg_N_DOv) || dov[best.iDO].OP == nullptr) {
-    error_banner(FuncName, __LINE__, "NULL ado at this point?");
+    PLIV_INPUT_PRINT_ERR("NULL ado at this point?");
     return -1;
   }
   auto *SO = static_cast<PLIV_SurfaceObject *>(dov[best.iDO].OP);
   PLIV_PICK_RESULT *PR = PLIV_New_Pick_Result(nullptr);
   if (PR == nullptr) {
-    error_banner(FuncName, __LINE__, "Failed to allocate pick result");
+    PLIV_INPUT_PRINT_ERR("Failed to allocate pick result");
     return -1;
   }
   const char *id = PLIV_ADO_idcode(SO);
@@ -117,7 +114,7 @@ int PLIV_ComputeLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int s
   PR->iAltSel[0] = best.tri;
   if (!PLIV_Add_To_PickResult_List(sv, SO, nullptr, &PR)) {
     PLIV_free_PickResult(PR);
-    error_banner(FuncName, __LINE__, "Failed to add selected ado");
+    PLIV_INPUT_PRINT_ERR("Failed to add selected ado");
     return -1;
   }
   if (SOhitp) *SOhitp = SO;

@@ -201,6 +201,7 @@ TEST(LineSurfaceIntersection, QuadMeshIsSkippedAndNothingShownGivesZero) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("only works for triangular meshes"), std::string::npos);
   s.surfaces[0]->FaceSetDim = 3;
   EXPECT_EQ(got, s.surfaces[1]);
+  PLIV_free_PickResult(PLIV_Get_From_PickResult_List(&s.sv(), got, nullptr));
   PLIV_ReleaseLineIntersectRecords();
 }
 

@@ -1,5 +1,6 @@
-// A viewer with surfaces registered in it, its object vector installed as
-// the process's PLIVg_DOv for the lifetime of the scene.
+// A viewer with surfaces registered in it, its object vector (of the full
+// 1000 slots) installed as the process's PLIVg_DOv for the lifetime of the
+// scene.  Drawn ROIs added to the vector are released with the scene.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
@@ -28,9 +30,13 @@ struct Scene {
     (void)testing::internal::GetCapturedStderr();
     std::free(sv().CurGroupName);
     sv().CurGroupName = strdup("grp");
-    dov.reserve(32);
+    dov.resize(PLIV_MAX_DISPLAYABLE_OBJECTS);
+    PLIVg_DOv = dov.data();
+    PLIVg_N_DOv = 0;
   }
   ~Scene() {
+    for (int i = 0; i < PLIVg_N_DOv; ++i)
+      if (dov[i].ObjectType == ROIdO_type) PLIV_freeDrawnROI(static_cast<PLIV_DrawnROI *>(dov[i].OP));
     PLIVg_DOv = saved_dov;
     PLIVg_N_DOv = saved_n;
     PLIV_Free_SurfaceViewer_Struct_Vect(svv, 1);
@@ -45,13 +51,11 @@ struct Scene {
     free(SO->Group);
     SO->Group = strdup("grp");
     surfaces.push_back(SO);
-    dov.push_back({SO, SO_type, PLIV_LOCAL});
-    const int i = static_cast<int>(dov.size()) - 1;
+    const int i = PLIVg_N_DOv++;
+    dov[i] = {SO, SO_type, PLIV_LOCAL};
     sv().RegistDO[sv().N_DO].iDO = i;
     std::strncpy(sv().RegistDO[sv().N_DO].idcode_str, SO->idcode_str, PLIV_DO_REF_IDCODE_LENGTH - 1);
     ++sv().N_DO;
-    PLIVg_DOv = dov.data();
-    PLIVg_N_DOv = static_cast<int>(dov.size());
     return i;
   }
   // An icosphere of radius r about cen (linear subdivision depth).
