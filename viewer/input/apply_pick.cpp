@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -114,10 +115,17 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   return 0;
 }
 
+std::string &last_sel_idcode() {
+  static std::string id;
+  return id;
+}
+
 void ruler_open() { std::printf("\nvvvvvvvvvvvvvvvvvvvvvvvvvvvv\n"); }
 void ruler_close() { std::printf("\n^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n"); }
 
 }  // namespace
+
+const char *PLIV_LastSelIdcode(void) { return last_sel_idcode().empty() ? nullptr : last_sel_idcode().c_str(); }
 
 bool PLIV_Val_Meets_Thresh(float val, const double *ThreshRange, int ThreshMode) {
   static const char FuncName[] = "PLIV_Val_Meets_Thresh";
@@ -146,8 +154,9 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
                 PRp ? static_cast<void *>(*PRp) : nullptr);
     return -1;
   }
-  if (sv->MouseMode == 2 && move_held_mask(sv, *PRp) < 0) return -1;
   const char *id = (*PRp)->ado_idcode_str;
+  last_sel_idcode() = id ? id : "";
+  if (sv->MouseMode == 2 && move_held_mask(sv, *PRp) < 0) return -1;
   void *ado = id ? PLIV_whichADOg(id, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
   if (ado == nullptr) {
     PLIV_SL_Err("No object for pick of %s", id ? id : "NULL");

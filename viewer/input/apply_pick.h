@@ -15,6 +15,11 @@
 // the object its ado_idcode_str names: surfaces, volumes, and tracts,
 // graph links and masks.
 int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp);
+// The id code of the object of the last pick that PLIV_Apply_PR got past
+// its checks with (null before the first); the text stays valid until the
+// next call.
+const char *PLIV_LastSelIdcode(void);
+
 // The kind operations (called by PLIV_Apply_PR with the named object).
 // Surfaces: 0 for a clipping-plane identification square (nothing stored).
 int PLIV_Apply_PR_SO(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, PLIV_PICK_RESULT **PRp);
