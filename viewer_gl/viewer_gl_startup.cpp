@@ -9,6 +9,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/input/pointer_input.h"
 
 namespace {
 
@@ -63,4 +64,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
   PLIV_set_viewer_parts(&parts);
+  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
+  PLIV_install_input_upcalls(vu);
+  PLIV_install_viewer_upcalls(vu);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-PLIV_BrushStrokeHooks g_hooks{};
+const PLIV_BrushStrokeHooks &stroke_hooks() { return PLIV_viewer_upcalls().brush_strokes; }
 
 // A fill is bounded by this ROI only (the common setting, never changed).
 constexpr int kROIFillMode = 1;
@@ -60,8 +60,8 @@ PLIV_DrawnROI *choose_roi(PLIV_SurfaceObject *SO, int action) {
     PLIV_SLP_Err("NO ROI to close.");
     return nullptr;
   }
-  const char *label = g_hooks.roi_label ? g_hooks.roi_label() : nullptr;
-  const int value = g_hooks.roi_value ? static_cast<int>(g_hooks.roi_value()) : 0;
+  const char *label = stroke_hooks().roi_label ? stroke_hooks().roi_label() : nullptr;
+  const int value = stroke_hooks().roi_value ? static_cast<int>(stroke_hooks().roi_value()) : 0;
   ROI = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, label, value);
   if (ROI == nullptr) {
     PLIV_SLP_Crit("Failed to allocate for DrawnROI.");
@@ -120,8 +120,6 @@ PLIV_ROI_DATUM *append_datum(PLIV_SurfaceViewer *sv, PLIV_DrawnROI *ROI, bool *d
 
 }  // namespace
 
-void PLIV_set_brush_stroke_hooks(const PLIV_BrushStrokeHooks *hooks) { g_hooks = hooks ? *hooks : PLIV_BrushStrokeHooks{}; }
-const PLIV_BrushStrokeHooks *PLIV_brush_stroke_hooks(void) { return &g_hooks; }
 
 bool PLIV_CreateBrushStroke(PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_CreateBrushStroke";
@@ -170,10 +168,10 @@ bool PLIV_AddToBrushStroke(PLIV_SurfaceViewer *sv, int x, int y, const double NP
 }
 
 void PLIV_DrawBrushStroke(PLIV_SurfaceViewer *sv, int incremental) {
-  if (sv == nullptr || sv->BS == nullptr || sv->BS->size < 2 || g_hooks.draw_window_line == nullptr) return;
+  if (sv == nullptr || sv->BS == nullptr || sv->BS->size < 2 || stroke_hooks().draw_window_line == nullptr) return;
   auto line = [&](const DListElmt *a) {
     const PLIV_BS_DATUM *p = bs(a), *q = bs(a->next);
-    g_hooks.draw_window_line(sv, static_cast<int>(p->x), static_cast<int>(p->y), static_cast<int>(q->x),
+    stroke_hooks().draw_window_line(sv, static_cast<int>(p->x), static_cast<int>(p->y), static_cast<int>(q->x),
                              static_cast<int>(q->y), 1);
   };
   if (incremental) {
@@ -323,14 +321,14 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
     return ROI;
   }
   ROI->StackPos = pos;
-  const int what_dist = g_hooks.what_dist ? g_hooks.what_dist() : 0;
+  const int what_dist = stroke_hooks().what_dist ? stroke_hooks().what_dist() : 0;
   if ((action == 1 || action == 3) && (what_dist == 2 || what_dist == 3))
     PLIV_ReportDrawnROIDatumLength(SO, d, nullptr, what_dist);
 
-  if (g_hooks.paint_roi_planes && !g_hooks.paint_roi_planes(SO)) {
+  if (stroke_hooks().paint_roi_planes && !stroke_hooks().paint_roi_planes(SO)) {
     PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
     return ROI;
   }
-  if (action == 4 && g_hooks.refresh_roi_plane) g_hooks.refresh_roi_plane(SO, ROI->ColPlaneName);
+  if (action == 4 && stroke_hooks().refresh_roi_plane) stroke_hooks().refresh_roi_plane(SO, ROI->ColPlaneName);
   return ROI;
 }

@@ -38,9 +38,8 @@ typedef struct {
   // plane is named.  Null: nothing to refresh.
   void (*refresh_roi_plane)(PLIV_SurfaceObject *SO, const char *ColPlaneName);
 } PLIV_BrushStrokeHooks;
-// Installs copies of the routines (null: none).
-void PLIV_set_brush_stroke_hooks(const PLIV_BrushStrokeHooks *hooks);
-const PLIV_BrushStrokeHooks *PLIV_brush_stroke_hooks(void);
+// The hooks are the member brush_strokes of the viewer upcall table
+// (viewer/upcalls.h).
 
 // Starts a stroke: an empty BS list.  False, after the critical message
 // "Brush Stroke not NULL." (pop-up), when one is already there.

@@ -4,10 +4,9 @@
 
 #include "viewer/input/input_events.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/upcalls.h"
 
 namespace {
-
-PLIV_KeyHandlerRunner g_runner = nullptr;
 
 constexpr const char *kKeyFunc = "Failed in key func.";
 constexpr const char *kKeyFunction = "Failed in Key function.";
@@ -122,15 +121,14 @@ bool PLIV_KeyDispatchChoice(int64_t ks, unsigned state, bool dev, bool clip, PLI
   }
 }
 
-void PLIV_set_key_handler_runner(PLIV_KeyHandlerRunner runner) { g_runner = runner; }
-
 int PLIV_DispatchKeyPress(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state, bool dev, bool clip, void *w,
                           void *client_data, void *call_data) {
   static const char FuncName[] = "PLIV_input";
   PLIV_KeyCall call;
   if (!PLIV_KeyDispatchChoice(keysym, state, dev, clip, &call)) return 1;
-  if (g_runner == nullptr) return 0;
-  const int r = g_runner(sv, &call, w, client_data, call_data);
+  const PLIV_KeyHandlerRunner run = PLIV_viewer_upcalls().run_key_handler;
+  if (run == nullptr) return 0;
+  const int r = run(sv, &call, w, client_data, call_data);
   if (r == 0 && call.form != PLIV_KEY_GL_ERRORS) PLIV_INPUT_PRINT_ERR(call.failure);
   return r;
 }

@@ -31,14 +31,12 @@ typedef struct {
 // clipping-plane mode.  False when the key does nothing.
 bool PLIV_KeyDispatchChoice(int64_t keysym, unsigned state, bool dev, bool clip, PLIV_KeyCall *call);
 
-// Runs a handler by name; returns its result (0 failure).  Installed by
-// the keyboard commands.
+// Runs a handler by name; returns its result (0 failure).
 typedef int (*PLIV_KeyHandlerRunner)(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data,
                                      void *call_data);
-void PLIV_set_key_handler_runner(PLIV_KeyHandlerRunner runner);
 
 // The key-press branch of the input callback: chooses the call and runs it
-// through the installed runner, printing the call's failure text when the
+// through the viewer upcall table's run_key_handler, printing the call's failure text when the
 // handler returns 0.  Returns the handler's result, 1 for a key that does
 // nothing, 0 when no runner is installed for a key that has a handler.
 int PLIV_DispatchKeyPress(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state, bool dev, bool clip, void *w,

@@ -25,6 +25,7 @@
 #include "viewer/pick_result_lists.h"
 #include "viewer/standard_views.h"
 #include "viewer/trackball.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer/viewer_setup.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 constexpr char FuncName[] = "PLIV_input";
 
-PLIV_PointerInputHooks g_hooks{};
+const PLIV_PointerInputHooks &hooks() { return PLIV_viewer_upcalls().pointer_input; }
 
 // Press and motion memory, shared by all viewers.
 struct PointerState {
@@ -58,10 +59,10 @@ bool control(unsigned s) { return held(s, PLIV_ControlMask); }
 int alt_flag(unsigned s) { return PLIV_StateHasAlt(s) ? 1 : 0; }
 
 void post(PLIV_SurfaceViewer *sv) {
-  if (g_hooks.post_redisplay) g_hooks.post_redisplay(sv);
+  if (hooks().post_redisplay) hooks().post_redisplay(sv);
 }
 void redraw_now(PLIV_SurfaceViewer *sv) {
-  if (g_hooks.redisplay_now) g_hooks.redisplay_now(sv);
+  if (hooks().redisplay_now) hooks().redisplay_now(sv);
 }
 void set_hold_click(unsigned char v) {
   if (PLIVg_CF) PLIVg_CF->SuspendClickCallbacks = v;
@@ -85,7 +86,7 @@ bool momentum_blocks() {
 }
 
 bool selection_line(PLIV_SurfaceViewer *sv, int x, int y) {
-  if (g_hooks.selection_line && g_hooks.selection_line(sv, x, y)) return true;
+  if (hooks().selection_line && hooks().selection_line(sv, x, y)) return true;
   std::fprintf(stderr, "Error %s: Failed in PLIV_GetSelectionLine.\n", FuncName);
   return false;
 }
@@ -125,7 +126,7 @@ void rotation_start(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   copy_spin_start(sv);
   if (!g_state.double_click) return;
   if (control(e->state)) {
-    if (g_hooks.reset_prying) g_hooks.reset_prying(sv);
+    if (hooks().reset_prying) hooks().reset_prying(sv);
     return;
   }
   float xaxis[3] = {1.0f, 0.0f, 0.0f};
@@ -170,7 +171,7 @@ void resize_held_mask(PLIV_SurfaceViewer *sv, int button) {
     hd[k] = static_cast<float>(button == 5 ? mdo->hdim[k] + step : mdo->hdim[k] - step);
   }
   if (button == 4 && (hd[0] < 0 || hd[1] < 0 || hd[2] < 0)) {
-    if (g_hooks.bell) g_hooks.bell(sv);
+    if (hooks().bell) hooks().bell(sv);
     return;
   }
   PLIV_MDO_New_Params(mdo, nullptr, hd, nullptr, nullptr, nullptr, -1.0f, -1.0f, 18);
@@ -180,9 +181,9 @@ void resize_held_mask(PLIV_SurfaceViewer *sv, int button) {
 
 void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
   float inc = 0.0f;
-  if ((button == 4 || button == 5) && PLIV_StateHasAlt(e->state) && g_hooks.clip_plane_mode &&
-      g_hooks.clip_plane_mode(&inc) && PLIVg_CF && PLIVg_CF->ClipPlaneCount > 0 && g_hooks.clip_plane_scroll) {
-    g_hooks.clip_plane_scroll(button == 4 ? -inc : inc);
+  if ((button == 4 || button == 5) && PLIV_StateHasAlt(e->state) && hooks().clip_plane_mode &&
+      hooks().clip_plane_mode(&inc) && PLIVg_CF && PLIVg_CF->ClipPlaneCount > 0 && hooks().clip_plane_scroll) {
+    hooks().clip_plane_scroll(button == 4 ? -inc : inc);
     return;
   }
   if (button == 6 || button == 7 || ((button == 4 || button == 5) && shift(e->state))) {
@@ -195,7 +196,7 @@ void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
     return;
   }
   if (button != 4 && button != 5) return;
-  if (g_hooks.zoom_key == nullptr || g_hooks.zoom_key(sv, button == 4 ? "z" : "Z") == 0)
+  if (hooks().zoom_key == nullptr || hooks().zoom_key(sv, button == 4 ? "z" : "Z") == 0)
     PLIV_INPUT_PRINT_ERR("Failed in key func.");
 }
 
@@ -217,7 +218,7 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   if (g_state.double_click && !draws) {
     if (momentum_blocks()) return;
     void *mask = nullptr;
-    const int r = g_hooks.line_mask_intersect ? g_hooks.line_mask_intersect(sv, &mask) : 0;
+    const int r = hooks().line_mask_intersect ? hooks().line_mask_intersect(sv, &mask) : 0;
     if (r < 0) {
       PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineMaskIntersect.");
     } else if (r > 0 || sv->MouseMode == 2) {
@@ -226,13 +227,13 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     }
   } else if (!(g_state.double_click && draws)) {
     if (momentum_blocks()) return;
-    const int r = hook_or_zero(g_hooks.line_dos_intersect, sv);
+    const int r = hook_or_zero(hooks().line_dos_intersect, sv);
     const unsigned any = PLIV_ShiftMask | PLIV_ControlMask | PLIV_Mod1Mask;
-    if ((s & any) == PLIV_ShiftMask && !draw_roi_mode() && g_hooks.show_pick_buffer) g_hooks.show_pick_buffer(sv);
+    if ((s & any) == PLIV_ShiftMask && !draw_roi_mode() && hooks().show_pick_buffer) hooks().show_pick_buffer(sv);
     if (r < 0) PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
-    if (hook_or_zero(g_hooks.line_vo_slices_intersect, sv) < 0)
+    if (hook_or_zero(hooks().line_vo_slices_intersect, sv) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOslicesIntersect.\n", FuncName);
-    if (hook_or_zero(g_hooks.line_vo_vr_intersect, sv) < 0)
+    if (hook_or_zero(hooks().line_vo_vr_intersect, sv) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOvrIntersect.\n", FuncName);
     if (PLIV_RegisteredSOs(sv, PLIVg_DOv, nullptr) != 0) {
       const int rs = PLIV_ComputeLineSurfaceIntersect(sv, PLIVg_DOv, 0, nullptr);
@@ -314,8 +315,8 @@ void release(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     PLIV_GeomViewStruct &g = view(sv);
     bool moved = false;
     for (int k = 0; k < 3; ++k) moved = moved || !(g.LHpry[k] == g.LHpry0[k]);
-    if (moved && g_hooks.recompute_prying_normals) {
-      g_hooks.recompute_prying_normals(sv);
+    if (moved && hooks().recompute_prying_normals) {
+      hooks().recompute_prying_normals(sv);
       redraw_now(sv);
     }
     std::memcpy(g.LHpry0, g.LHpry, sizeof g.LHpry0);
@@ -382,7 +383,7 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     PLIV_add_quats(q, cur, g.currentQuat);
   } else if (PLIV_Event_Ctrl(ev)) {
     const float v[3] = {g.spinDeltaX, g.spinDeltaY, 0.0f};
-    if (g_hooks.apply_prying) g_hooks.apply_prying(sv, v);
+    if (hooks().apply_prying) hooks().apply_prying(sv, v);
   } else if (PLIV_Event_Plain(ev)) {
     const float W = static_cast<float>(sv->X ? sv->X->WIDTH : sv->WindWidth);
     const float H = static_cast<float>(sv->X ? sv->X->HEIGHT : sv->WindHeight);
@@ -433,15 +434,15 @@ void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   if (momentum_blocks()) return;
   if (!selection_line(sv, e->x, e->y)) return;
   const bool all = kind == -1;
-  if ((all || kind == MASK_type) && sv->MouseMode != 2 && g_hooks.line_mask_intersect &&
-      g_hooks.line_mask_intersect(sv, nullptr) < 0)
+  if ((all || kind == MASK_type) && sv->MouseMode != 2 && hooks().line_mask_intersect &&
+      hooks().line_mask_intersect(sv, nullptr) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineMaskIntersect.");
-  if ((all || kind == TRACT_type || kind == GRAPH_LINK_type) && hook_or_zero(g_hooks.line_dos_intersect, sv) < 0)
+  if ((all || kind == TRACT_type || kind == GRAPH_LINK_type) && hook_or_zero(hooks().line_dos_intersect, sv) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
   if (all || kind == VO_type) {
-    if (hook_or_zero(g_hooks.line_vo_slices_intersect, sv) < 0)
+    if (hook_or_zero(hooks().line_vo_slices_intersect, sv) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOslicesIntersect.\n", FuncName);
-    if (hook_or_zero(g_hooks.line_vo_vr_intersect, sv) < 0)
+    if (hook_or_zero(hooks().line_vo_vr_intersect, sv) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOvrIntersect.\n", FuncName);
   }
   if ((all || kind == SO_type) && PLIV_RegisteredSOs(sv, PLIVg_DOv, nullptr) > 0 &&
@@ -484,10 +485,6 @@ void motion(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
 
 }  // namespace
 
-void PLIV_set_pointer_input_hooks(const PLIV_PointerInputHooks *hooks) {
-  g_hooks = hooks ? *hooks : PLIV_PointerInputHooks{};
-}
-const PLIV_PointerInputHooks *PLIV_pointer_input_hooks(void) { return &g_hooks; }
 bool PLIV_LastPressWasDoubleClick(void) { return g_state.double_click; }
 void PLIV_ResetPointerState(void) { g_state = PointerState{}; }
 

@@ -44,8 +44,8 @@ typedef struct {
   // Rings the bell.  Null: silent.
   void (*bell)(PLIV_SurfaceViewer *sv);
 } PLIV_PointerInputHooks;
-void PLIV_set_pointer_input_hooks(const PLIV_PointerInputHooks *hooks);
-const PLIV_PointerInputHooks *PLIV_pointer_input_hooks(void);
+// The hooks are the member pointer_input of the viewer upcall table
+// (viewer/upcalls.h).
 
 // Handles one pointer event of sv (types 4 press, 5 release, 6 motion;
 // other types are ignored).  The event must already be recorded in

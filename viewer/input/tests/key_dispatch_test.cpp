@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "viewer/input/input_events.h"
+#include "viewer/upcalls.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ int runner(PLIV_SurfaceViewer *, const PLIV_KeyCall *call, void *, void *, void 
 }
 
 TEST(KeyDispatch, FailuresReportTheirText) {
-  PLIV_set_key_handler_runner(runner);
+  PLIV_ViewerUpcallScope scope;
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.run_key_handler = runner;
+  PLIV_install_viewer_upcalls(u);
   struct Case {
     int64_t keysym;
     const char *text;
@@ -87,7 +91,6 @@ TEST(KeyDispatch, FailuresReportTheirText) {
   g_result = 1;
   EXPECT_EQ(PLIV_DispatchKeyPress(nullptr, 'z', 0, false, false, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(g_key, "z");
-  PLIV_set_key_handler_runner(nullptr);
 }
 
 }  // namespace
