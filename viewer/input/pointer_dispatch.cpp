@@ -403,11 +403,16 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     post(sv);
     return;
   }
-  const int b = PLIV_BestStandardView(sv, PLIVg_DOv, PLIVg_N_DOv);
+  int b = -1;
+  bool have_b = false;
   for (int j = 0; j < PLIVg_N_SVv; ++j) {
     PLIV_SurfaceViewer *o = &PLIVg_SVv[j];
-    if (j == i || !o->Open || !PLIVg_CF->ViewPointLocked[j] || PLIV_BestStandardView(o, PLIVg_DOv, PLIVg_N_DOv) != b)
-      continue;
+    if (j == i || !o->Open || !PLIVg_CF->ViewPointLocked[j]) continue;
+    if (!have_b) {
+      b = PLIV_BestStandardView(sv, PLIVg_DOv, PLIVg_N_DOv);
+      have_b = true;
+    }
+    if (PLIV_BestStandardView(o, PLIVg_DOv, PLIVg_N_DOv) != b) continue;
     PLIV_GeomViewStruct &og = view(o);
     og.spinBeginX = g.spinBeginX;
     og.spinBeginY = g.spinBeginY;
