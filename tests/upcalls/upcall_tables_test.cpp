@@ -276,7 +276,6 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.apply_prying, LaterIssue, kViewerGL),
       M(T, pointer_input.reset_prying, LaterIssue, kViewerGL),
       M(T, pointer_input.recompute_prying_normals, LaterIssue, kRendering),
-      M(T, pointer_input.line_mask_intersect, LaterIssue, kPointer),
       M(T, pointer_input.line_dos_intersect, LaterIssue, kPointer),
       M(T, pointer_input.line_vo_slices_intersect, LaterIssue, kPointer),
       M(T, pointer_input.line_vo_vr_intersect, LaterIssue, kPointer),

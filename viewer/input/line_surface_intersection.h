@@ -1,4 +1,5 @@
-// Intersection of a viewer's selection line with the surfaces it shows.
+// Intersection of a viewer's selection line with the surfaces and masks it
+// shows.
 // The line runs from the viewer's Pick0 (the pick pixel at window depth 0)
 // towards Pick1 (depth 1).  The routines of this family share their result
 // codes: -1 error, 0 nothing hit, 1 one pick result filed in the viewer's
@@ -22,6 +23,12 @@
 // it is PLIVg_DOv, indices are checked against PLIVg_N_DOv.
 int PLIV_ComputeLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_same_datum,
                                      PLIV_SurfaceObject **SOhitp);
+
+// The same search over the shapes of the masks that PLIV_VisibleMDOs lists
+// ("surf", "box", "cube", "ball", "sphere" in any letter case; other shapes
+// and masks without drawing surface are skipped with a message), tested
+// as they are drawn; *MDOhitp receives the mask.
+int PLIV_ComputeLineMaskIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_same_datum, void **MDOhitp);
 
 // The intersection records kept between calls, one per surface (their
 // arrays are sized for the surface's triangle count and reused while it

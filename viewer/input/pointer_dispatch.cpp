@@ -218,7 +218,7 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   if (g_state.double_click && !draws) {
     if (momentum_blocks()) return;
     void *mask = nullptr;
-    const int r = hooks().line_mask_intersect ? hooks().line_mask_intersect(sv, &mask) : 0;
+    const int r = PLIV_ComputeLineMaskIntersect(sv, PLIVg_DOv, 0, &mask);
     if (r < 0) {
       PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineMaskIntersect.");
     } else if (r > 0 || sv->MouseMode == 2) {
@@ -439,8 +439,7 @@ void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   if (momentum_blocks()) return;
   if (!selection_line(sv, e->x, e->y)) return;
   const bool all = kind == -1;
-  if ((all || kind == MASK_type) && sv->MouseMode != 2 && hooks().line_mask_intersect &&
-      hooks().line_mask_intersect(sv, nullptr) < 0)
+  if ((all || kind == MASK_type) && sv->MouseMode != 2 && PLIV_ComputeLineMaskIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineMaskIntersect.");
   if ((all || kind == TRACT_type || kind == GRAPH_LINK_type) && hook_or_zero(hooks().line_dos_intersect, sv) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");

@@ -27,10 +27,9 @@ typedef struct {
   bool (*apply_prying)(PLIV_SurfaceViewer *sv, const float values[3]);
   bool (*reset_prying)(PLIV_SurfaceViewer *sv);
   bool (*recompute_prying_normals)(PLIV_SurfaceViewer *sv);
-  // Intersections of the selection line with masks, colour-id objects,
-  // volume slices and rendered volumes (<0 error, 0 none, >0 hit; a hit
-  // mask into *mask when given).  Null: nothing of that kind is hit.
-  int (*line_mask_intersect)(PLIV_SurfaceViewer *sv, void **mask);
+  // Intersections of the selection line with colour-id objects, volume
+  // slices and rendered volumes (<0 error, 0 none, >0 hit).  Null: nothing
+  // of that kind is hit.
   int (*line_dos_intersect)(PLIV_SurfaceViewer *sv);
   int (*line_vo_slices_intersect)(PLIV_SurfaceViewer *sv);
   int (*line_vo_vr_intersect)(PLIV_SurfaceViewer *sv);

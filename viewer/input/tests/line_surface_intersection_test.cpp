@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "surface/objects/mask_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/input/tests/scene.h"
@@ -202,6 +203,46 @@ TEST(LineSurfaceIntersection, QuadMeshIsSkippedAndNothingShownGivesZero) {
   s.surfaces[0]->FaceSetDim = 3;
   EXPECT_EQ(got, s.surfaces[1]);
   PLIV_free_PickResult(PLIV_Get_From_PickResult_List(&s.sv(), got, nullptr));
+  PLIV_ReleaseLineIntersectRecords();
+}
+
+// Masks are hit through their drawing surfaces; a shape name is matched in
+// any letter case and an unknown shape is passed over.
+TEST(LineSurfaceIntersection, MasksByTheirShapes) {
+  Scene s;
+  struct Mask {
+    const char *mtype;
+    float r, x;
+  };
+  const Mask masks[] = {{"Sphere", 5.0f, 0.0f}, {"torus", 10.0f, 20.0f}};
+  std::vector<PLIV_MaskDO> mdo(2);
+  std::vector<PLIV_SurfaceObject *> shapes;
+  char ids[2][8] = {"mask0", "mask1"};
+  for (int k = 0; k < 2; ++k) {
+    const float cen[3] = {masks[k].x, 0.0f, 0.0f};
+    testing::internal::CaptureStderr();
+    shapes.push_back(PLIV_Bexalite(masks[k].r, 5, cen, "n", 1));
+    (void)testing::internal::GetCapturedStderr();
+    mdo[k] = PLIV_MaskDO{};
+    mdo[k].do_type = MASK_type;
+    mdo[k].idcode_str = ids[k];
+    std::strcpy(mdo[k].mtype, masks[k].mtype);
+    mdo[k].SO = shapes.back();
+    s.add_object(&mdo[k], MASK_type);
+  }
+  const double p0[3] = {100, 0.3, 0.2}, p1[3] = {99, 0.3, 0.2};
+  s.line(p0, p1);
+  void *hit = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ComputeLineMaskIntersect(&s.sv(), s.dov.data(), 0, &hit), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not ready to handle such MDO (torus)"), std::string::npos);
+  EXPECT_EQ(hit, &mdo[0]);
+  PLIV_PICK_RESULT *PR = PLIV_Get_From_PickResult_List(&s.sv(), hit, nullptr);
+  ASSERT_NE(PR, nullptr);
+  EXPECT_NEAR(PR->PickXYZ[0], 5.0f, 0.1f);
+  EXPECT_STREQ(PR->ado_idcode_str, "mask0");
+  PLIV_free_PickResult(PR);
+  for (auto *SO : shapes) PLIV_Free_Surface_Object(SO);
   PLIV_ReleaseLineIntersectRecords();
 }
 

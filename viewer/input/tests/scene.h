@@ -58,6 +58,14 @@ struct Scene {
     ++sv().N_DO;
     return i;
   }
+  // Registers an object of another kind (the caller owns it).
+  int add_object(void *op, int kind) {
+    const int i = PLIVg_N_DOv++;
+    dov[i] = {op, kind, PLIV_LOCAL};
+    sv().RegistDO[sv().N_DO].iDO = i;
+    ++sv().N_DO;
+    return i;
+  }
   // An icosphere of radius r about cen (linear subdivision depth).
   int sphere(float r, int depth, const float cen[3] = nullptr) {
     testing::internal::CaptureStderr();
