@@ -16,6 +16,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/command_list.h"
 #include "viewer/input/input_events.h"
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
@@ -27,43 +28,6 @@ namespace {
 constexpr int kVolumeViewerLink = 0, kGroupCorrelationLink = 7, kViewerLink = 8, kTrackingLink = 9;
 
 bool connected(int link) { return PLIV_link_fields()->Connected[link] != 0; }
-
-// One engine command list under construction; released unless run.
-class CommandList {
- public:
-  CommandList() : list_(PLIV_CreateList()) {}
-  ~CommandList() {
-    if (list_) PLIV_EmptyDestroyList(list_);
-  }
-  CommandList(const CommandList &) = delete;
-  CommandList &operator=(const CommandList &) = delete;
-
-  // A new command with its first field at head (SEI_AtHead) or tail; the
-  // element, or null (the record is released).
-  DListElmt *add(PLIV_SurfaceViewer *sv, int code, int fld, const void *val, int at) {
-    if (list_ == nullptr) return nullptr;
-    EngineData *ED = PLIV_InitializeEngineListData(code);
-    if (ED == nullptr) return nullptr;
-    DListElmt *el = PLIV_RegisterEngineListCommand(list_, ED, fld, const_cast<void *>(val), SES_Pliv, sv, false, at,
-                                                   nullptr);
-    if (el == nullptr) PLIV_FreeEngineListData(ED);
-    return el;
-  }
-  // A further field of the command held by el.
-  bool into(PLIV_SurfaceViewer *sv, DListElmt *el, int fld, const void *val) {
-    return el && PLIV_RegisterEngineListCommand(list_, static_cast<EngineData *>(el->data), fld,
-                                                const_cast<void *>(val), SES_Pliv, sv, false, SEI_In, el) != nullptr;
-  }
-  // Runs what is queued; the list starts afresh.
-  bool run() {
-    const bool ok = PLIV_Engine(&list_);
-    list_ = PLIV_CreateList();
-    return ok;
-  }
-
- private:
-  DList *list_;
-};
 
 int object_type(const char *idcode) {
   const int i = idcode ? PLIV_whichDO(idcode, PLIVg_DOv, PLIVg_N_DOv) : -1;
@@ -207,7 +171,7 @@ int PLIV_Apply_PR_SO(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, PLIV_PICK_R
   }
   ruler_close();
 
-  CommandList cl;
+  PLIV_CommandList cl;
   bool node_changed = false;
   if (!(PR->skip_same_datum && SO->SelectedNode == datum)) {
     DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &datum, SEI_AtHead);
@@ -293,7 +257,7 @@ int PLIV_Apply_PR_DO(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
   if (reported) std::printf("Selection coordinates:\n%f, %f, %f\n", PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]);
   ruler_close();
 
-  CommandList cl;
+  PLIV_CommandList cl;
   if (datum >= 0 || (datum == -1 && PR->iAltSel[0] >= 0 && PR->iAltSel[1] == -1)) {
     if (!(PR->skip_same_datum && PLIV_ADO_SelectedDatum(ado, nullptr, nullptr) == datum)) {
       DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &datum, SEI_AtHead);
@@ -355,7 +319,7 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
               static_cast<long>(PR->iAltSel[1]), static_cast<long>(PR->iAltSel[2]), PLIV_ADO_sLabel(VO));
   ruler_close();
 
-  CommandList cl;
+  PLIV_CommandList cl;
   const int datum = static_cast<int>(PR->datum);
   if (!(PR->skip_same_datum && PLIV_ADO_SelectedDatum(VO, nullptr, nullptr) == datum)) {
     DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &datum, SEI_AtHead);
