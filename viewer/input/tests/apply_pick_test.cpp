@@ -12,6 +12,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/line_marking.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/pick_result_lists.h"
@@ -103,6 +104,30 @@ TEST_F(ApplyPick, PickedNodeIsSelectedAndTheCrossHairMoves) {
   (void)testing::internal::GetCapturedStdout();
   EXPECT_EQ(g_seen.codes, (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedFaceSet,
                                             SE_SetOrnuCrossHair, SE_LockCrossHair}));
+}
+
+// The single-step form: the nearest surface pick applied at once.
+TEST_F(ApplyPick, MarkingTheLineAppliesTheNearestSurfacePick) {
+  input_test::Scene s;
+  s.sphere(10.0f, 6);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  ASSERT_TRUE(PLIV_AddSurfSaux(SO));
+  const double p0[3] = {100, 3, 2}, p1[3] = {99, 3, 2};
+  s.line(p0, p1);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_MarkLineSurfaceIntersect(&s.sv(), s.dov.data(), 0), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Do not call me anymore"), std::string::npos);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_GE(SO->SelectedNode, 0);
+  EXPECT_GT(g_seen.crosshair[0], 9.0f);
+  EXPECT_EQ(s.sv().SelAdoList->size, 0);
+  const double q0[3] = {100, 40, 2}, q1[3] = {99, 40, 2};
+  s.line(q0, q1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_MarkLineSurfaceIntersect(&s.sv(), s.dov.data(), 0), 0);
+  EXPECT_EQ(PLIV_MarkLineMaskIntersect(&s.sv(), s.dov.data(), 0), 0);
+  (void)testing::internal::GetCapturedStderr();
 }
 
 TEST_F(ApplyPick, RefusedPicks) {
