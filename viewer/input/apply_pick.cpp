@@ -44,6 +44,33 @@ bool link_condition(const PLIV_SurfaceViewer *sv) {
          connected(kTrackingLink);
 }
 
+// The selected triangle, the cross hair moved to the pick and bound at
+// the head of cl; with the link condition the volume viewer's cross hair
+// at the tail and a first engine run.  False after the message.
+bool queue_cross_hair(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR, void *ado,
+                      const int triple[3], const char *FuncName) {
+  const float xyz[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
+  const int tri = static_cast<int>(PR->iAltSel[0]);
+  DListElmt *ch = nullptr;
+  if (!cl.add(sv, SE_SetSelectedFaceSet, SEF_i, &tri, SEI_AtHead) ||
+      !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, ado) ||
+      !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
+    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+    return false;
+  }
+  if (!link_condition(sv)) return true;
+  const int sc = shift_ctrl(PR);
+  if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &sc, SEI_AtTail)) {
+    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+    return false;
+  }
+  if (!cl.run()) {
+    std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+    return false;
+  }
+  return true;
+}
+
 // Stores the pick in the object and brings the object into focus.
 void store_and_focus(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) {
   PLIV_ADO_StorePickResult(ado, PRp);  // on failure the record stays the caller's
@@ -182,26 +209,8 @@ int PLIV_Apply_PR_SO(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, PLIV_PICK_R
     }
     node_changed = true;
   }
-  const float xyz[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
   const int triple[3] = {PLIV_findSO_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv), datum, tri};
-  DListElmt *ch = nullptr;
-  if (!cl.add(sv, SE_SetSelectedFaceSet, SEF_i, &tri, SEI_AtHead) ||
-      !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, SO) ||
-      !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
-    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
-    return -1;
-  }
-  if (link_condition(sv)) {
-    const int sc = shift_ctrl(PR);
-    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &sc, SEI_AtTail)) {
-      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
-      return -1;
-    }
-    if (!cl.run()) {
-      std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
-      return -1;
-    }
-  }
+  if (!queue_cross_hair(cl, sv, PR, SO, triple, FuncName)) return -1;
   if (node_changed && connected(kGroupCorrelationLink) && PLIVg_CF && PLIVg_CF->giset &&
       !PLIVg_CF->SuspendClickCallbacks) {
     if (!cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
@@ -271,26 +280,8 @@ int PLIV_Apply_PR_DO(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
       }
     }
   }
-  const float xyz[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
   const int triple[3] = {PLIV_whichDO(PR->ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv), datum, tri};
-  DListElmt *ch = nullptr;
-  if (!cl.add(sv, SE_SetSelectedFaceSet, SEF_i, &tri, SEI_AtHead) ||
-      !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, ado) ||
-      !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
-    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
-    return -1;
-  }
-  if (link_condition(sv)) {
-    const int sc = shift_ctrl(PR);
-    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &sc, SEI_AtTail)) {
-      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
-      return -1;
-    }
-    if (!cl.run()) {
-      std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
-      return -1;
-    }
-  }
+  if (!queue_cross_hair(cl, sv, PR, ado, triple, FuncName)) return -1;
   if (!cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
     std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
     return -1;
