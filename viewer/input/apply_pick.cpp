@@ -18,6 +18,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/input/command_list.h"
 #include "viewer/input/input_events.h"
+#include "viewer/input/object_index.h"
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer_title.h"
@@ -30,8 +31,13 @@ constexpr int kVolumeViewerLink = 0, kGroupCorrelationLink = 7, kViewerLink = 8,
 bool connected(int link) { return PLIV_link_fields()->Connected[link] != 0; }
 
 int object_type(const char *idcode) {
-  const int i = idcode ? PLIV_whichDO(idcode, PLIVg_DOv, PLIVg_N_DOv) : -1;
+  const int i = PLIV_input_object_index(idcode);
   return i >= 0 ? PLIVg_DOv[i].ObjectType : -1;
+}
+
+void *object_of(const char *idcode) {
+  const int i = PLIV_input_object_index(idcode);
+  return i >= 0 ? PLIVg_DOv[i].OP : nullptr;
 }
 
 // Shift and Control held, Alt not, in the pick's own event (or the last one).
@@ -74,7 +80,7 @@ bool queue_cross_hair(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const PLIV_P
 // Stores the pick in the object and brings the object into focus.
 void store_and_focus(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) {
   PLIV_ADO_StorePickResult(ado, PRp);  // on failure the record stays the caller's
-  sv->Focus_DO_ID = PLIV_whichDO(PLIV_ADO_idcode(ado), PLIVg_DOv, PLIVg_N_DOv);
+  sv->Focus_DO_ID = PLIV_input_object_index(PLIV_ADO_idcode(ado));
   PLIV_UpdateViewerTitle(sv);
 }
 
@@ -83,7 +89,7 @@ void store_and_focus(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
 int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   static const char FuncName[] = "PLIV_Apply_PR";
   const char *held = sv->MouseMode_ado_idcode_str;
-  const int im = held ? PLIV_whichDO(held, PLIVg_DOv, PLIVg_N_DOv) : -1;
+  const int im = PLIV_input_object_index(held);
   if (im < 0) {
     PLIV_SL_Err("Yikes, got not ado for MouseMode_ado_idcode_str %s", held ? held : "NULL");
     return -1;
@@ -96,7 +102,7 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   if (PLIV_viewer_parts()->set_mask_selection)
     PLIV_viewer_parts()->set_mask_selection(mask, PR->ado_idcode_str, static_cast<int>(PR->datum));
   float cen[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
-  void *picked = PLIV_whichADOg(PR->ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  void *picked = object_of(PR->ado_idcode_str);
   if (picked && object_type(PR->ado_idcode_str) == SO_type) {
     const auto *SO = static_cast<const PLIV_SurfaceObject *>(picked);
     if (PR->datum >= 0 && PR->datum < SO->N_Node)
@@ -148,7 +154,7 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
   const char *id = (*PRp)->ado_idcode_str;
   last_sel_idcode() = id ? id : "";
   if (sv->MouseMode == 2 && move_held_mask(sv, *PRp) < 0) return -1;
-  void *ado = id ? PLIV_whichADOg(id, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
+  void *ado = object_of(id);
   if (ado == nullptr) {
     PLIV_SL_Err("No object for pick of %s", id ? id : "NULL");
     return -1;
@@ -280,7 +286,7 @@ int PLIV_Apply_PR_DO(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
       }
     }
   }
-  const int triple[3] = {PLIV_whichDO(PR->ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv), datum, tri};
+  const int triple[3] = {PLIV_input_object_index(PR->ado_idcode_str), datum, tri};
   if (!queue_cross_hair(cl, sv, PR, ado, triple, FuncName)) return -1;
   if (!cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
     std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
@@ -302,7 +308,7 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
     PLIV_SL_Err("NULL dset?");
     return 0;
   }
-  sv->Focus_DO_ID = PLIV_whichDO(PLIV_ADO_idcode(VO), PLIVg_DOv, PLIVg_N_DOv);
+  sv->Focus_DO_ID = PLIV_input_object_index(PLIV_ADO_idcode(VO));
   PLIV_UpdateViewerTitle(sv);
   ruler_open();
   std::printf("Selected voxel RAI [%.3f %.3f %.3f]mm \n               IJK [%ld %ld %ld] on volume %s.\n",
@@ -328,7 +334,7 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
     }
   }
   const float xyz[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
-  const int triple[3] = {PLIV_whichDO(PLIV_ADO_idcode(VO), PLIVg_DOv, PLIVg_N_DOv), static_cast<int>(PR->iAltSel[3]),
+  const int triple[3] = {PLIV_input_object_index(PLIV_ADO_idcode(VO)), static_cast<int>(PR->iAltSel[3]),
                          -1};
   DListElmt *ch = nullptr;
   if (!(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, dset) ||

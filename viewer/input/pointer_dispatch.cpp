@@ -19,6 +19,8 @@
 #include "viewer/input/brush_strokes.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/line_surface_intersection.h"
+#include "viewer/input/object_index.h"
+#include "viewer/input/object_picks.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
@@ -160,8 +162,8 @@ void translation_start(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
 }
 
 void resize_held_mask(PLIV_SurfaceViewer *sv, int button) {
-  void *m = sv->MouseMode_ado_idcode_str ? PLIV_whichADOg(sv->MouseMode_ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv)
-                                         : nullptr;
+  const int im = PLIV_input_object_index(sv->MouseMode_ado_idcode_str, MASK_type);
+  void *m = im >= 0 ? PLIVg_DOv[im].OP : nullptr;
   if (m == nullptr || PLIV_ADO_type(m) != MASK_type) return;
   auto *mdo = static_cast<PLIV_MaskDO *>(m);
   if (mdo->hdim == nullptr || mdo->init_hdim == nullptr) return;
@@ -227,7 +229,7 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     }
   } else if (!(g_state.double_click && draws)) {
     if (momentum_blocks()) return;
-    const int r = hook_or_zero(hooks().line_dos_intersect, sv);
+    const int r = PLIV_ComputeLineDOsIntersect(sv, PLIVg_DOv, 0, nullptr);
     const unsigned any = PLIV_ShiftMask | PLIV_ControlMask | PLIV_Mod1Mask;
     if ((s & any) == PLIV_ShiftMask && !draw_roi_mode() && hooks().show_pick_buffer) hooks().show_pick_buffer(sv);
     if (r < 0) PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
@@ -426,8 +428,8 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
 void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   // The kind picked at the start of a sweep limits the sweep.
   const char *last = PLIV_LastSelIdcode();
-  void *o = last ? PLIV_whichADOg(last, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
-  const int kind = o ? PLIV_ADO_type(o) : -1;
+  const int io = PLIV_input_object_index(last);
+  const int kind = io >= 0 ? PLIVg_DOv[io].ObjectType : -1;
   if (!clear_selections(sv)) return;
   if (draw_roi_mode() && PLIV_SV_Focus_SO(sv) && sv->BS) {
     if (PLIV_RegisteredSOs(sv, PLIVg_DOv, nullptr) != 0 && selection_line(sv, e->x, e->y))
@@ -441,7 +443,7 @@ void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   const bool all = kind == -1;
   if ((all || kind == MASK_type) && sv->MouseMode != 2 && PLIV_ComputeLineMaskIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineMaskIntersect.");
-  if ((all || kind == TRACT_type || kind == GRAPH_LINK_type) && hook_or_zero(hooks().line_dos_intersect, sv) < 0)
+  if ((all || kind == TRACT_type || kind == GRAPH_LINK_type) && PLIV_ComputeLineDOsIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
   if (all || kind == VO_type) {
     if (hook_or_zero(hooks().line_vo_slices_intersect, sv) < 0)

@@ -27,10 +27,13 @@ typedef struct {
   bool (*apply_prying)(PLIV_SurfaceViewer *sv, const float values[3]);
   bool (*reset_prying)(PLIV_SurfaceViewer *sv);
   bool (*recompute_prying_normals)(PLIV_SurfaceViewer *sv);
-  // Intersections of the selection line with colour-id objects, volume
-  // slices and rendered volumes (<0 error, 0 none, >0 hit).  Null: nothing
-  // of that kind is hit.
-  int (*line_dos_intersect)(PLIV_SurfaceViewer *sv);
+  // Draws the pick buffer anew when the view changed (true), and projects
+  // N world points to window coordinates (x, y from the top, depth).
+  // Null: nothing is picked by colour id.
+  bool (*refresh_pick_buffer)(PLIV_SurfaceViewer *sv);
+  bool (*world_to_screen)(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen);
+  // Intersections of the selection line with volume slices and rendered
+  // volumes (<0 error, 0 none, >0 hit).  Null: no volume is hit.
   int (*line_vo_slices_intersect)(PLIV_SurfaceViewer *sv);
   int (*line_vo_vr_intersect)(PLIV_SurfaceViewer *sv);
   // Shows the pick buffer with the pick pixel marked.  Null: nothing.
