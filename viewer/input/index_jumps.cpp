@@ -10,7 +10,11 @@
 #include "viewer/common_fields.h"
 #include "viewer/contralateral_objects.h"
 #include "viewer/display_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/input/command_list.h"
+#include "viewer/input/object_index.h"
+#include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/object_lookups.h"
 #include "viewer/upcalls.h"
@@ -24,6 +28,42 @@ constexpr int kSideLeft = 2, kSideRight = 3;
 void bell(PLIV_SurfaceViewer *sv) {
   const auto &h = PLIV_viewer_upcalls().pointer_input;
   if (h.bell) h.bell(sv);
+}
+
+// The cross-hair commands of a jump to datum index of the object (entry
+// iDO): select it, move the cross hair there, bind and, after a first
+// engine run, lock it; the viewer is redrawn.  iv15 (or null) goes with
+// the selection; gicor asks the group correlation for the node.
+void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int index, const float xyz[3],
+          const int *iv15, bool gicor) {
+  const int triple[3] = {iDO, index, -1};
+  PLIV_CommandList cl;
+  DListElmt *sel = cl.add(sv, SE_SetSelectedNode, SEF_i, &index, SEI_AtHead);
+  void *none = nullptr;
+  DListElmt *ch = nullptr;
+  if (sel == nullptr || !cl.into(sv, sel, SEF_ngr, &none) || (iv15 && !cl.into(sv, sel, SEF_iv15, iv15)) ||
+      !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, ado) ||
+      !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
+    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+    return;
+  }
+  if (PLIV_link_fields()->Connected[0] && sv->LinkVolumeViewerCrossHair) {
+    const int zero = 0;
+    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &zero, SEI_AtTail)) {
+      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+      return;
+    }
+  }
+  if (gicor && PLIV_link_fields()->Connected[7] && PLIVg_CF && PLIVg_CF->giset && !PLIVg_CF->SuspendClickCallbacks &&
+      !cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+  if (!cl.run() || !cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
+    std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+    return;
+  }
+  sv->ResetGLStateVariables = 1;
+  const auto &h = PLIV_viewer_upcalls().pointer_input;
+  if (h.redisplay_now) h.redisplay_now(sv);
 }
 
 }  // namespace
@@ -101,33 +141,52 @@ void PLIV_JumpIndex_SO(char *s, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO) 
   }
   float xyz[3];
   std::memcpy(xyz, SO->NodeList + static_cast<long>(SO->NodeDim) * node, sizeof xyz);
-  const int triple[3] = {iDO, node, -1};
-  PLIV_CommandList cl;
-  DListElmt *sel = cl.add(sv, SE_SetSelectedNode, SEF_i, &node, SEI_AtHead);
-  void *none = nullptr;
-  DListElmt *ch = nullptr;
-  if (sel == nullptr || !cl.into(sv, sel, SEF_ngr, &none) || !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) ||
-      !cl.into(sv, ch, SEF_vp, SO) || !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
-    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
-    return;
-  }
-  if (PLIV_link_fields()->Connected[0] && sv->LinkVolumeViewerCrossHair) {
-    const int zero = 0;
-    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &zero, SEI_AtTail)) {
-      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+  jump(FuncName, sv, SO, iDO, node, xyz, nullptr, true);
+}
+
+void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
+  static const char FuncName[] = "PLIV_JumpIndex_TDO";
+  if (s == nullptr || sv == nullptr || TDO == nullptr || TDO->net == nullptr) return;
+  float v[4] = {0, 0, 0, 0};
+  const int got = PLIV_StringToNum(s, v, 4, 1);
+  int b = -1, t = -1, p = -1, T = -1, P = -1;
+  if (got == 3) {
+    b = static_cast<int>(v[0]);
+    t = static_cast<int>(v[1]);
+    p = static_cast<int>(v[2]);
+    T = Network_TB_to_1T(TDO->net, t, b);
+    P = Network_PTB_to_1P(TDO->net, p, t, b);
+    if (P < 0) {
+      // Outside the network: back to the current selection.
+      bell(sv);
+      const int cur = PLIV_ADO_SelectedDatum(TDO, nullptr, nullptr);
+      if (cur < 0) return;
+      char again[32];
+      std::snprintf(again, sizeof again, "%d", cur);
+      PLIV_JumpIndex_TDO(again, sv, TDO);
       return;
     }
-  }
-  if (PLIV_link_fields()->Connected[7] && PLIVg_CF && PLIVg_CF->giset && !PLIVg_CF->SuspendClickCallbacks &&
-      !cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
-    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
-  if (!cl.run() || !cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
-    std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+  } else if (got == 1) {
+    P = static_cast<int>(v[0]);
+    if (P < 0 || Network_1P_to_PTB(TDO->net, P, &p, &t, &b, &T) != 1) {
+      bell(sv);
+      return;
+    }
+  } else {
+    bell(sv);
     return;
   }
-  sv->ResetGLStateVariables = 1;
-  const auto &h = PLIV_viewer_upcalls().pointer_input;
-  if (h.redisplay_now) h.redisplay_now(sv);
+  float xyz[3];
+  if (PLIV_TDO_PointXYZ(TDO, P, nullptr, xyz) == nullptr) {
+    bell(sv);
+    return;
+  }
+  int iv15[15] = {0};
+  iv15[0] = b;
+  iv15[1] = t;
+  iv15[2] = p;
+  iv15[3] = T;
+  jump(FuncName, sv, TDO, PLIV_input_object_index(TDO->idcode_str), P, xyz, iv15, false);
 }
 
 void PLIV_JumpIndex_MDO(char *s, PLIV_SurfaceViewer *sv) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
 #include "viewer/surface_viewer.h"
 
 // "LABEL: a, b, c, d" (plane aX + bY + cZ + d = 0) queued as a SetClip of
@@ -21,6 +22,11 @@ void PLIV_SetObjectClip(char *s, PLIV_SurfaceViewer *sv);
 // exactly one number, or a node outside 0..N_Node-1 of the surface, rings
 // the bell and changes nothing.  Null arguments do nothing.
 void PLIV_JumpIndex_SO(char *s, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO);
+// Jumps to a tract point: one number (the network-wide point index) or
+// three (bundle, tract, point).  A triple outside the network rings the
+// bell and re-selects the current point; any other unusable text rings
+// the bell.  Null arguments or an object without network do nothing.
+void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO);
 // Jumps of masks and CIFTI domains are not offered: a message only.
 void PLIV_JumpIndex_MDO(char *s, PLIV_SurfaceViewer *sv);
 void PLIV_JumpIndex_CO(void);

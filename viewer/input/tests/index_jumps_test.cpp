@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "surface/log/engine_command_codes.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/upcalls.h"
@@ -22,6 +24,8 @@ struct Seen {
   int type = -1;
   float crosshair[3] = {0, 0, 0};
   int bells = 0;
+  int selected = -1;
+  std::vector<int> iv15;
 };
 Seen g_seen;
 
@@ -32,7 +36,10 @@ PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer 
     g_seen.label = ED->s;
     g_seen.type = ED->i;
   } else if (ED->CommandCode == SE_SetSelectedNode) {
-    static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
+    g_seen.selected = ED->i;
+    g_seen.iv15.assign(ED->iv15, ED->iv15 + 4);
+    if (sv->Focus_DO_ID >= 0 && PLIVg_DOv[sv->Focus_DO_ID].ObjectType == SO_type)
+      static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
   } else if (ED->CommandCode == SE_SetCrossHair) {
     for (int k = 0; k < 3; ++k) g_seen.crosshair[k] = ED->fv3[k];
   }
@@ -132,6 +139,48 @@ TEST_F(TypedText, JumpToANode) {
     EXPECT_EQ(g_seen.codes,
               (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedNode, SE_LockCrossHair}));
   }
+}
+
+TEST_F(TypedText, JumpToATractPoint) {
+  input_test::Scene s;
+  std::vector<std::vector<float>> pts = {{0, 0, 0, 10, 0, 0, 20, 0, 0}, {0, 20, 0, 20, 20, 0, 40, 20, 0}};
+  std::vector<VANDREL_TRACT> tracts(2);
+  for (int i = 0; i < 2; ++i) tracts[i] = {i, static_cast<int>(pts[i].size()), pts[i].data()};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 2, tracts.data());
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, 0, -1, nullptr, "0<->1");
+  testing::internal::CaptureStderr();
+  PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "net", "parent");
+  (void)testing::internal::GetCapturedStderr();
+  s.sv().Focus_DO_ID = s.add_object(TDO, TRACT_type);
+  struct Case {
+    const char *text;
+    int point;  // network-wide; -1 refused
+    std::vector<int> btpT;
+    float x, y;
+  };
+  const std::vector<Case> cases = {
+      {"0 1 1", 4, {0, 1, 1, 1}, 20, 20}, {"4", 4, {0, 1, 1, 1}, 20, 20}, {"2", 2, {0, 0, 2, 0}, 20, 0},
+      {"0 5 0", -1, {}, 0, 0},           {"99", -1, {}, 0, 0},           {"1 2", -1, {}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    g_seen = Seen{};
+    char text[32];
+    std::strcpy(text, c.text);
+    testing::internal::CaptureStderr();
+    PLIV_JumpIndex_TDO(text, &s.sv(), TDO);
+    (void)testing::internal::GetCapturedStderr();
+    if (c.point < 0) {
+      EXPECT_GE(g_seen.bells, 1);
+      EXPECT_TRUE(g_seen.codes.empty());
+      continue;
+    }
+    EXPECT_EQ(g_seen.selected, c.point);
+    EXPECT_EQ(g_seen.iv15, c.btpT);
+    EXPECT_FLOAT_EQ(g_seen.crosshair[0], c.x);
+    EXPECT_FLOAT_EQ(g_seen.crosshair[1], c.y);
+  }
+  PLIV_free_TractDO(TDO);
 }
 
 }  // namespace
