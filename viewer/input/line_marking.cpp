@@ -4,6 +4,7 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/input/apply_pick.h"
 #include "viewer/input/line_surface_intersection.h"
+#include "viewer/input/object_picks.h"
 #include "viewer/pick_result_lists.h"
 
 namespace {
@@ -32,4 +33,12 @@ int PLIV_MarkLineMaskIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_sa
   void *mask = nullptr;
   const int r = PLIV_ComputeLineMaskIntersect(sv, dov, skip_same_datum, &mask);
   return r < 1 ? r : apply_taken(sv, mask);
+}
+
+int PLIV_MarkLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+  static const char FuncName[] = "PLIV_MarkLineDOsIntersect";
+  PLIV_SL_Warn("Do not call me anymore.Go via PLIV_ComputeLineDOsIntersect. This is left here for testing purposes");
+  void *ado = nullptr;
+  const int r = PLIV_ComputeLineDOsIntersect(sv, dov, 0, &ado);
+  return r < 1 ? r : apply_taken(sv, ado);
 }

@@ -12,3 +12,5 @@
 // intersections.
 int PLIV_MarkLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_same_datum);
 int PLIV_MarkLineMaskIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_same_datum);
+// The same with the object under the pick pixel of the pick buffer.
+int PLIV_MarkLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
