@@ -265,7 +265,7 @@ std::vector<Member> viewer_members() {
       M(T, gl_look_at, LaterIssue, kWindows),
       M(T, pick_results.apply, LaterIssue, kViewerGL),
       M(T, pick_results.picked_point, LaterIssue, kViewerGL),
-      M(T, pick_results.window_depth, LaterIssue, kRendering),
+      M(T, pick_results.window_depth, LaterIssue, kViewerGL),
       M(T, draw_roi_window.current_roi, LaterIssue, kPointer),
       M(T, draw_roi_window.close_switch_list, LaterIssue, kPointer),
       M(T, draw_roi_window.show_roi, LaterIssue, kPointer),

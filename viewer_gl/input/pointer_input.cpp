@@ -66,6 +66,13 @@ bool apply_pick(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
   PLIV_free_PickResult(copy);  // null when the object took it
   return ok;
 }
+bool window_depth(PLIV_SurfaceViewer *sv, const float xyz[3], float *depth) {
+  const double w[3] = {xyz[0], xyz[1], xyz[2]};
+  double s[3];
+  if (!PLIV_World2ScreenCoords(sv, 1, w, s, nullptr, true, false)) return false;
+  *depth = static_cast<float>(s[2]);
+  return true;
+}
 bool picked_point(const PLIV_PICK_RESULT *PR, float xyz[3]) {
   if (PR == nullptr) return false;
   std::memcpy(xyz, PR->PickXYZ, 3 * sizeof(float));
@@ -170,4 +177,5 @@ void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &u) {
   u.brush_strokes.draw_window_line = draw_window_line;
   u.pick_results.apply = apply_pick;
   u.pick_results.picked_point = picked_point;
+  u.pick_results.window_depth = window_depth;
 }
