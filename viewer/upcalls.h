@@ -13,8 +13,11 @@
 
 #include "runtime/upcall_scope.h"
 #include "viewer/callbacks.h"
-#include "viewer/keys/key_window.h"
 #include "viewer/colour_lists.h"
+#include "viewer/input/brush_strokes.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/object_controller.h"
 #include "viewer/pick_result_lists.h"
 #include "viewer/standard_views.h"
@@ -59,6 +62,17 @@ typedef struct {
   // controller, the masks' "or" and no length window.
   const char *(*tract_mask_expression)(void);
   bool (*tract_length_window)(float *min, float *max);
+  // What pointer input needs of the window, drawing and intersection code
+  // (viewer/input/pointer_dispatch.h).  Unset: no selection line, no
+  // redraw, nothing but surfaces is picked, the wheel does not zoom.
+  PLIV_PointerInputHooks pointer_input;
+  // What brush strokes need of the window and the draw-ROI window
+  // (viewer/input/brush_strokes.h).  Unset: strokes are not drawn, new
+  // ROIs get automatic labels, no colour planes are rebuilt.
+  PLIV_BrushStrokeHooks brush_strokes;
+  // Runs the key handler that a key press chose (viewer/input/key_dispatch.h).
+  // Unset: key presses call no handler.
+  PLIV_KeyHandlerRunner run_key_handler;
   // View state, group and anatomical correctness of an object by its
   // index.  Unset: the answers of the surface fields.
   PLIV_ObjectStateHooks object_states;

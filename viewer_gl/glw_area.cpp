@@ -38,6 +38,10 @@ bool PLIV_glw_callback_size(const void *call_data, int *width, int *height) {
   return true;
 }
 
+XEvent *PLIV_glw_callback_event(const void *call_data) {
+  return call_data ? static_cast<const GLwDrawingAreaCallbackStruct *>(call_data)->event : nullptr;
+}
+
 void *PLIV_glw_visual_info(Widget w) {
   XVisualInfo *vi = nullptr;
   if (w == nullptr) return nullptr;

@@ -10,6 +10,9 @@ WidgetClass PLIV_glw_drawing_area_class(void);
 // Width and height of a drawing-area callback record (call data of the
 // resize callback); false for null.
 bool PLIV_glw_callback_size(const void *call_data, int *width, int *height);
+// The X event of a drawing-area callback record (call data of the input
+// callback), or null.
+XEvent *PLIV_glw_callback_event(const void *call_data);
 // The X visual the drawing area was created with (its "visualInfo"
 // resource), or null.
 void *PLIV_glw_visual_info(Widget w);

@@ -9,18 +9,19 @@
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/display_objects.h"
+#include "viewer/engine/registered_objects.h"
 #include "viewer/graph_drawing/graph_link_dispatch.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
-#include "viewer/engine/registered_objects.h"
-#include "viewer/objects/graph_links.h"
-#include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
+#include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/keys/key_window_gl.h"
 
 namespace {
@@ -50,7 +51,9 @@ void *alloc_vr(const char *name) { return PLIV_AllocVRField(name); }
 void free_table(void *p) { PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(p)); }
 void free_slice(void *p) { PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(p)); }
 void free_vr(void *p) { PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(p)); }
-bool controller_on_screen(const PLIV_X_SurfCont *c) { return c->TLS != nullptr && XtIsRealized(static_cast<Widget>(c->TLS)); }
+bool controller_on_screen(const PLIV_X_SurfCont *c) {
+  return c->TLS != nullptr && XtIsRealized(static_cast<Widget>(c->TLS));
+}
 PLIV_OVERLAYS *controller_plane(PLIV_SurfaceObject *SO) {
   return PLIV_ADO_Cont(SO) != nullptr ? PLIV_ADO_CurColPlane(SO) : nullptr;
 }
@@ -127,4 +130,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
+  vu = PLIV_viewer_upcalls();
+  PLIV_install_input_upcalls(vu);
+  PLIV_install_viewer_upcalls(vu);
 }

@@ -55,6 +55,51 @@ bool mt_test(const float *P0, const double dir[3], const float *V0, const float 
   return true;
 }
 
+// The determinant test of mt_test for a block of triangles at once, in
+// structure-of-arrays form so that the compiler can run the lanes side by
+// side; every lane does the very operations of mt_test in the same order,
+// so the results are bit for bit those of the one-triangle test.
+struct TriangleBlock {
+  static constexpr int kSize = 16;
+  double e1[3][kSize], e2[3][kSize], s[3][kSize];
+  double u[kSize], v[kSize], t[kSize];
+  bool det_ok[kSize], u_ok[kSize], hit[kSize];
+
+  void load(const float *P0, const float *NodeList, const int *faces, int n) {
+    for (int l = 0; l < kSize; ++l) {
+      // Lanes past the end repeat the first triangle; they are never read.
+      const int *f = faces + 3L * (l < n ? l : 0);
+      const float *V0 = NodeList + 3L * f[0];
+      const float *V1 = NodeList + 3L * f[1];
+      const float *V2 = NodeList + 3L * f[2];
+      for (int i = 0; i < 3; ++i) {
+        e1[i][l] = static_cast<double>(V1[i]) - V0[i];
+        e2[i][l] = static_cast<double>(V2[i]) - V0[i];
+        s[i][l] = static_cast<double>(P0[i]) - V0[i];
+      }
+    }
+  }
+
+  void test(const double dir[3]) {
+    for (int l = 0; l < kSize; ++l) {
+      const double p0 = dir[1] * e2[2][l] - dir[2] * e2[1][l];
+      const double p1 = dir[2] * e2[0][l] - dir[0] * e2[2][l];
+      const double p2 = dir[0] * e2[1][l] - dir[1] * e2[0][l];
+      const double det = e1[0][l] * p0 + e1[1][l] * p1 + e1[2][l] * p2;
+      det_ok[l] = !(det > -0.000001 && det < 0.000001);
+      const double inv = 1.0 / (det_ok[l] ? det : 1.0);
+      u[l] = (s[0][l] * p0 + s[1][l] * p1 + s[2][l] * p2) * inv;
+      const double q0 = s[1][l] * e1[2][l] - s[2][l] * e1[1][l];
+      const double q1 = s[2][l] * e1[0][l] - s[0][l] * e1[2][l];
+      const double q2 = s[0][l] * e1[1][l] - s[1][l] * e1[0][l];
+      v[l] = (dir[0] * q0 + dir[1] * q1 + dir[2] * q2) * inv;
+      t[l] = (e2[0][l] * q0 + e2[1][l] * q1 + e2[2][l] * q2) * inv;
+      u_ok[l] = det_ok[l] && !(u[l] < 0.0 || u[l] > 1.0);
+      hit[l] = u_ok[l] && !(v[l] < 0.0 || u[l] + v[l] > 1.0);
+    }
+  }
+};
+
 bool faces_in_range(const char *FuncName, const int *FaceSetList, int N_FaceSet, int N_Node) {
   for (long i = 0; i < 3L * N_FaceSet; ++i) {
     if (FaceSetList[i] < 0 || FaceSetList[i] >= N_Node) {
@@ -120,56 +165,72 @@ PLIV_MT_INTERSECT_TRIANGLE *PLIV_MT_intersect_triangle(const float *P0, const fl
   double dir[3];
   unit_direction(P0, P1, dir);
   float tmin = 10000000.0f, tmax = 0.0f;
-  for (int j = 0; j < N_FaceSet; ++j) {
-    const int *f = FaceSetList + 3L * j;
-    const float *V0 = NodeList + 3L * f[0];
-    const float *V1 = NodeList + 3L * f[1];
-    const float *V2 = NodeList + 3L * f[2];
-    Hit h{};
-    int stage = 0;
-    const bool hit = mt_test(P0, dir, V0, V1, V2, h, stage);
-    if (stage >= 1) MTI->u[j] = static_cast<float>(h.u);
-    if (stage >= 2) MTI->v[j] = static_cast<float>(h.v);
-    if (!hit) {
-      MTI->isHit[j] = 0;
-      continue;
-    }
-    MTI->t[j] = static_cast<float>(h.t);
-    MTI->isHit[j] = 1;
-    ++MTI->N_hit;
-    const float t = MTI->t[j];
-    float d;
-    if (t < 0.0f) {
-      if (PosOnly > 0) continue;
-      d = -t;
-    } else {
-      if (PosOnly < 0) continue;
-      ++MTI->N_posHit;
-      d = t;
-    }
-    if (d < tmin) {
-      tmin = d;
-      MTI->minFace = j;
-      const float u = MTI->u[j], v = MTI->v[j];
-      for (int i = 0; i < 3; ++i) MTI->P[i] = V0[i] + u * static_cast<float>(h.e1[i]) + v * static_cast<float>(h.e2[i]);
-      const float *corner[3] = {V0, V1, V2};
-      float best = 0.0f;
-      int ibest = 0;
-      for (int c = 0; c < 3; ++c) {
-        const float dx = MTI->P[0] - corner[c][0], dy = MTI->P[1] - corner[c][1], dz = MTI->P[2] - corner[c][2];
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        if (c == 0 || d2 < best) {
-          best = d2;
-          ibest = c;
-        }
+  TriangleBlock blk;
+  for (int j0 = 0; j0 < N_FaceSet; j0 += TriangleBlock::kSize) {
+    const int n = N_FaceSet - j0 < TriangleBlock::kSize ? N_FaceSet - j0 : TriangleBlock::kSize;
+    blk.load(P0, NodeList, FaceSetList + 3L * j0, n);
+    blk.test(dir);
+    for (int l = 0; l < n; ++l) {
+      const int j = j0 + l;
+      // The stored u and v follow the scalar test: u once the determinant
+      // passed, v once u passed too.
+      if (!blk.det_ok[l]) {
+        MTI->isHit[j] = 0;
+        continue;
       }
-      MTI->minNodeLocal = ibest;
-      MTI->minNode = f[ibest];
-      MTI->minNodeDist = std::sqrt(best);
-    }
-    if (d > tmax) {
-      tmax = d;
-      MTI->maxFace = j;
+      MTI->u[j] = static_cast<float>(blk.u[l]);
+      if (!blk.u_ok[l]) {
+        MTI->isHit[j] = 0;
+        continue;
+      }
+      MTI->v[j] = static_cast<float>(blk.v[l]);
+      if (!blk.hit[l]) {
+        MTI->isHit[j] = 0;
+        continue;
+      }
+      MTI->t[j] = static_cast<float>(blk.t[l]);
+      MTI->isHit[j] = 1;
+      ++MTI->N_hit;
+      const float t = MTI->t[j];
+      float d;
+      if (t < 0.0f) {
+        if (PosOnly > 0) continue;
+        d = -t;
+      } else {
+        if (PosOnly < 0) continue;
+        ++MTI->N_posHit;
+        d = t;
+      }
+      if (d < tmin) {
+        tmin = d;
+        MTI->minFace = j;
+        const int *f = FaceSetList + 3L * j;
+        const float *V0 = NodeList + 3L * f[0];
+        const float *V1 = NodeList + 3L * f[1];
+        const float *V2 = NodeList + 3L * f[2];
+        const float u = MTI->u[j], v = MTI->v[j];
+        const double e1[3] = {blk.e1[0][l], blk.e1[1][l], blk.e1[2][l]};
+        const double e2[3] = {blk.e2[0][l], blk.e2[1][l], blk.e2[2][l]};
+        for (int i = 0; i < 3; ++i) MTI->P[i] = V0[i] + u * static_cast<float>(e1[i]) + v * static_cast<float>(e2[i]);
+        const float *corner[3] = {V0, V1, V2};
+        float best = 0.0f;
+        int ibest = 0;
+        for (int c = 0; c < 3; ++c) {
+          const float dx = MTI->P[0] - corner[c][0], dy = MTI->P[1] - corner[c][1], dz = MTI->P[2] - corner[c][2];
+          const float d2 = dx * dx + dy * dy + dz * dz;
+          if (c == 0 || d2 < best) {
+            best = d2;
+            ibest = c;
+          }
+        }
+        MTI->minNodeLocal = ibest;
+        MTI->minNode = f[ibest];
+        MTI->minNodeDist = std::sqrt(best);
+      }
+      if (d > tmax) {
+        tmax = d;
+        MTI->maxFace = j;
+      }
     }
   }
   MTI->N_elem = N_FaceSet;

@@ -119,7 +119,17 @@ bool PLIV_freeDrawnROI(PLIV_DrawnROI *D) {
   free(D->Label);
   free(D->ColPlaneName);
   if (D->ROIstrokelist) PLIV_EmptyDestroyList(D->ROIstrokelist);
-  if (D->ActionStack) PLIV_DestroyActionStack(D->ActionStack);
+  if (D->ActionStack) {
+    // Undone actions (those after the position) hold data that are no
+    // longer in the stroke list: their own release frees them.  The data
+    // of done actions went with the stroke list.
+    while (D->ActionStack->tail != nullptr && D->ActionStack->tail != D->StackPos) {
+      void *record = nullptr;
+      dlist_remove(D->ActionStack, D->ActionStack->tail, &record);
+      PLIV_FreeActionStackData(record);
+    }
+    PLIV_DestroyActionStack(D->ActionStack);
+  }
   free(D->CE);
   free(D);
   return true;

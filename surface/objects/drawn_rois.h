@@ -67,8 +67,9 @@ typedef struct {
 // caller frees it with PLIV_freeDrawnROI.
 PLIV_DrawnROI *PLIV_AllocateDrawnROI(const char *Parent_idcode_str, int DrawStatus, int Type, const char *Label,
                                      int iLabel);
-// Releases the ROI with its texts, data, action stack and contour; null is
-// ignored.  Always true.
+// Releases the ROI with its texts, data, action stack and contour; the
+// undone actions of the stack (after StackPos) release their own data, as
+// those are no longer in the stroke list.  Null is ignored.  Always true.
 bool PLIV_freeDrawnROI(PLIV_DrawnROI *D_ROI);
 // A new plain ROI with a copy of the N_ElInd indices (zeros when ElInd is
 // null); without Label "auto label %d" with the plain-ROI counter (0 for

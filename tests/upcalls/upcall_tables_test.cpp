@@ -56,6 +56,7 @@ const char *const kEngine = "viewer command engine (49)";
 const char *const kRendering = "rendering and picking (50)";
 const char *const kWindows = "viewer windows (51)";
 const char *const kPointer = "pointer input and picking (53)";
+const char *const kKeys = "viewer keyboard commands (52)";
 const char *const kControllers = "viewer and object controllers (54)";
 const char *const kColourBar = "colour bar and mapping controls (55)";
 const char *const kMaskPanel = "mask controller (56)";
@@ -262,9 +263,9 @@ std::vector<Member> viewer_members() {
       M(T, window.set_shell_title, LaterIssue, kWindows),
       M(T, window.port_bloc, LaterIssue, kWindows),
       M(T, gl_look_at, LaterIssue, kWindows),
-      M(T, pick_results.apply, LaterIssue, kPointer),
-      M(T, pick_results.picked_point, LaterIssue, kPointer),
-      M(T, pick_results.window_depth, LaterIssue, kRendering),
+      M(T, pick_results.apply, LaterIssue, kViewerGL),
+      M(T, pick_results.picked_point, LaterIssue, kViewerGL),
+      M(T, pick_results.window_depth, LaterIssue, kViewerGL),
       M(T, draw_roi_window.current_roi, LaterIssue, kPointer),
       M(T, draw_roi_window.close_switch_list, LaterIssue, kPointer),
       M(T, draw_roi_window.show_roi, LaterIssue, kPointer),
@@ -272,6 +273,28 @@ std::vector<Member> viewer_members() {
       M(T, init_colour_plane_window, LaterIssue, kControllers),
       M(T, tract_mask_expression, LaterIssue, kMaskPanel),
       M(T, tract_length_window, LaterIssue, kMaskPanel),
+      M(T, pointer_input.selection_line, LaterIssue, kViewerGL),
+      M(T, pointer_input.post_redisplay, LaterIssue, kViewerGL),
+      M(T, pointer_input.redisplay_now, LaterIssue, kViewerGL),
+      M(T, pointer_input.zoom_key, LaterIssue, kKeys),
+      M(T, pointer_input.apply_prying, LaterIssue, kViewerGL),
+      M(T, pointer_input.reset_prying, LaterIssue, kViewerGL),
+      M(T, pointer_input.recompute_prying_normals, LaterIssue, kRendering),
+      M(T, pointer_input.refresh_pick_buffer, LaterIssue, kViewerGL),
+      M(T, pointer_input.world_to_screen, LaterIssue, kViewerGL),
+      M(T, pointer_input.line_vo_slices_intersect, LaterIssue, kPointer),
+      M(T, pointer_input.line_vo_vr_intersect, LaterIssue, kPointer),
+      M(T, pointer_input.show_pick_buffer, LaterIssue, kViewerGL),
+      M(T, pointer_input.clip_plane_scroll, LaterIssue, kPointer),
+      M(T, pointer_input.clip_plane_mode, LaterIssue, kPointer),
+      M(T, pointer_input.bell, LaterIssue, kViewerGL),
+      M(T, brush_strokes.draw_window_line, LaterIssue, kViewerGL),
+      M(T, brush_strokes.roi_label, LaterIssue, kControllers),
+      M(T, brush_strokes.roi_value, LaterIssue, kControllers),
+      M(T, brush_strokes.what_dist, LaterIssue, kControllers),
+      M(T, brush_strokes.paint_roi_planes, LaterIssue, kRendering),
+      M(T, brush_strokes.refresh_roi_plane, LaterIssue, kControllers),
+      M(T, run_key_handler, LaterIssue, kKeys),
       M(T, object_states.state_of, ViewerStartup, kViewerServices),
       M(T, object_states.group_of, ViewerStartup, kViewerServices),
       M(T, object_states.anat_correct, ViewerStartup, kViewerServices),

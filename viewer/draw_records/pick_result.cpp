@@ -104,7 +104,8 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
   const int tp = PLIV_ADO_type(ado);
   if (tp >= ANY_DSET_type && tp <= GRAPH_LINK_type && tp != TRACT_type && *slot != nullptr) {
     const PLIV_PICK_RESULT *old = *slot, *now = *PRp;
-    const bool flip = old->datum * now->datum < 0;
+    // An edge pick (datum >= 0, edge 0 included) and a point pick (-1).
+    const bool flip = (old->datum < 0) != (now->datum < 0);
     const bool other_point = now->datum == -1 && old->iAltSel[0] != now->iAltSel[0];
     if ((flip || other_point) && PLIV_flush_graph_pick_buffer_hook != nullptr)
       PLIV_flush_graph_pick_buffer_hook(PLIV_ADO_GraphDset(ado));

@@ -229,7 +229,8 @@ TEST(PickResults, StoredInTheObjectsSlotsAndReadBack) {
   const struct {
     int64_t datum, alt0;
     int flushes;
-  } seq[] = {{7, 0, 1}, {12, 0, 1}, {-1, 3, 2}, {-1, 3, 2}, {-1, 4, 3}, {9, 0, 4}};  // the first replaces the blank pick
+  } seq[] = {{7, 0, 1},  {12, 0, 1}, {-1, 3, 2}, {-1, 3, 2}, {-1, 4, 3},
+             {9, 0, 4},  {0, 0, 4},  {-1, 2, 5}, {0, 0, 6}};  // the first replaces the blank pick; edge 0 is an edge
   flushes = 0;
   for (const auto &s : seq) {
     PLIV_PICK_RESULT *g = pick(s.datum, s.alt0), *was = g;

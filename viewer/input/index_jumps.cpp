@@ -1,0 +1,201 @@
+#include "viewer/input/index_jumps.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/number_strings.h"
+#include "surface/link/link_streams.h"
+#include "surface/log/report.h"
+#include "viewer/common_fields.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/display_objects.h"
+#include "surface/tracts/tract_records.h"
+#include "viewer/input/command_list.h"
+#include "viewer/input/object_index.h"
+#include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/input/printed_errors.h"
+#include "viewer/object_lookups.h"
+#include "viewer/upcalls.h"
+#include "viewer/viewer_setup.h"
+
+namespace {
+
+constexpr int kMaxLabel = 7;
+constexpr int kSideLeft = 2, kSideRight = 3;
+
+void bell(PLIV_SurfaceViewer *sv) {
+  const auto &h = PLIV_viewer_upcalls().pointer_input;
+  if (h.bell) h.bell(sv);
+}
+
+// The cross-hair commands of a jump to datum index of the object (entry
+// iDO): select it, move the cross hair there, bind and, after a first
+// engine run, lock it; the viewer is redrawn.  iv15 (or null) goes with
+// the selection; gicor asks the group correlation for the node.
+void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int index, const float xyz[3],
+          const int *iv15, bool gicor) {
+  const int triple[3] = {iDO, index, -1};
+  PLIV_CommandList cl;
+  DListElmt *sel = cl.add(sv, SE_SetSelectedNode, SEF_i, &index, SEI_AtHead);
+  void *none = nullptr;
+  DListElmt *ch = nullptr;
+  if (sel == nullptr || !cl.into(sv, sel, SEF_ngr, &none) || (iv15 && !cl.into(sv, sel, SEF_iv15, iv15)) ||
+      !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, ado) ||
+      !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
+    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+    return;
+  }
+  if (PLIV_link_fields()->Connected[0] && sv->LinkVolumeViewerCrossHair) {
+    const int zero = 0;
+    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &zero, SEI_AtTail)) {
+      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+      return;
+    }
+  }
+  if (gicor && PLIV_link_fields()->Connected[7] && PLIVg_CF && PLIVg_CF->giset && !PLIVg_CF->SuspendClickCallbacks &&
+      !cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+  if (!cl.run() || !cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
+    std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+    return;
+  }
+  sv->ResetGLStateVariables = 1;
+  const auto &h = PLIV_viewer_upcalls().pointer_input;
+  if (h.redisplay_now) h.redisplay_now(sv);
+}
+
+}  // namespace
+
+void PLIV_SetScreenClip(char *s, PLIV_SurfaceViewer *sv, int type) {
+  static const char FuncName[] = "PLIV_SetScreenClip";
+  if (s == nullptr) {
+    PLIV_Show_Clip_Planes(PLIVg_CF, nullptr);
+    return;
+  }
+  char *colon = std::strchr(s, ':');
+  if (colon == nullptr) {
+    PLIV_SLP_Err("Must provide plane label!");
+    return;
+  }
+  const size_t n = static_cast<size_t>(colon - s);
+  if (n > kMaxLabel) {
+    PLIV_SLP_Err("Plane label too long!");
+    return;
+  }
+  char label[kMaxLabel + 1];
+  std::memcpy(label, s, n);
+  label[n] = '\0';
+  std::memmove(s, colon + 1, std::strlen(colon + 1) + 1);
+  float v[4] = {0, 0, 0, 0};
+  const int got = PLIV_StringToNum(s, v, 4, 1);
+  float eq[15] = {0};
+  if (got == 2) {
+    eq[2] = v[0];
+    eq[3] = v[1];
+  } else if (got == 4) {
+    std::memcpy(eq, v, sizeof v);
+  } else if (got != 0) {
+    bell(sv);
+    return;
+  }
+  PLIV_CommandList cl;
+  DListElmt *el = cl.add(sv, SE_SetClip, SEF_fv15, eq, SEI_AtHead);
+  if (el == nullptr || !cl.into(sv, el, SEF_i, &type) || !cl.into(sv, el, SEF_s, label)) {
+    std::fprintf(stderr, "Error %s: Failed to register command\n", FuncName);
+    return;
+  }
+  if (!cl.run()) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+}
+
+void PLIV_SetObjectClip(char *s, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(s, sv, 2); }
+
+void PLIV_JumpIndex_SO(char *s, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO) {
+  static const char FuncName[] = "PLIV_JumpIndex_SO";
+  if (s == nullptr || sv == nullptr || SO == nullptr) return;
+  float v[2] = {0, 0};
+  int side = 0;
+  if (PLIV_StringToNumSide(s, v, 2, 1, &side) != 1) {
+    bell(sv);
+    return;
+  }
+  const int node = static_cast<int>(v[0]);
+  int iDO = PLIV_findSO_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  if ((side == kSideLeft || side == kSideRight) && (SO->Side == kSideLeft || SO->Side == kSideRight) &&
+      side != SO->Side) {
+    PLIV_SurfaceObject *other = PLIV_Contralateral_SO(SO, PLIVg_DOv, PLIVg_N_DOv);
+    if (other == nullptr) {
+      PLIV_SL_Err("Failed to find contralateral surface to %s\nIgnoring jump to node's side marker\n",
+                  SO->Label ? SO->Label : "");
+    } else {
+      SO = other;
+      iDO = PLIV_findSO_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+      sv->Focus_DO_ID = iDO;
+    }
+  }
+  // A typed index must name a node of the surface.
+  if (node < 0 || node >= SO->N_Node || SO->NodeList == nullptr || SO->NodeDim < 3) {
+    bell(sv);
+    return;
+  }
+  float xyz[3];
+  std::memcpy(xyz, SO->NodeList + static_cast<long>(SO->NodeDim) * node, sizeof xyz);
+  jump(FuncName, sv, SO, iDO, node, xyz, nullptr, true);
+}
+
+void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
+  static const char FuncName[] = "PLIV_JumpIndex_TDO";
+  if (s == nullptr || sv == nullptr || TDO == nullptr || TDO->net == nullptr) return;
+  float v[4] = {0, 0, 0, 0};
+  const int got = PLIV_StringToNum(s, v, 4, 1);
+  int b = -1, t = -1, p = -1, T = -1, P = -1;
+  if (got == 3) {
+    b = static_cast<int>(v[0]);
+    t = static_cast<int>(v[1]);
+    p = static_cast<int>(v[2]);
+    T = Network_TB_to_1T(TDO->net, t, b);
+    P = Network_PTB_to_1P(TDO->net, p, t, b);
+    if (P < 0) {
+      // Outside the network: back to the current selection.
+      bell(sv);
+      const int cur = PLIV_ADO_SelectedDatum(TDO, nullptr, nullptr);
+      if (cur < 0) return;
+      char again[32];
+      std::snprintf(again, sizeof again, "%d", cur);
+      PLIV_JumpIndex_TDO(again, sv, TDO);
+      return;
+    }
+  } else if (got == 1) {
+    P = static_cast<int>(v[0]);
+    if (P < 0 || Network_1P_to_PTB(TDO->net, P, &p, &t, &b, &T) != 1) {
+      bell(sv);
+      return;
+    }
+  } else {
+    bell(sv);
+    return;
+  }
+  float xyz[3];
+  if (PLIV_TDO_PointXYZ(TDO, P, nullptr, xyz) == nullptr) {
+    bell(sv);
+    return;
+  }
+  int iv15[15] = {0};
+  iv15[0] = b;
+  iv15[1] = t;
+  iv15[2] = p;
+  iv15[3] = T;
+  jump(FuncName, sv, TDO, PLIV_input_object_index(TDO->idcode_str), P, xyz, iv15, false);
+}
+
+void PLIV_JumpIndex_MDO(char *s, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_JumpIndex_MDO";
+  if (s && sv) PLIV_SL_Err("Not ready for action");
+}
+
+void PLIV_JumpIndex_CO(void) {
+  static const char FuncName[] = "PLIV_JumpIndex_CO";
+  PLIV_SL_Err("Not implemented, see PLIV_JumpIndex_VO and PLIV_JumpIndex_SO for inspiration. You will need to "
+              "determine the domain of the index before jumping anyway");
+}

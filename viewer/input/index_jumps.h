@@ -1,0 +1,32 @@
+// Typed text turned into engine commands: clipping planes given by label
+// and equation, and a jump of the cross hair to a typed index of the
+// object in focus, as if that datum had been picked.
+#pragma once
+
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "viewer/surface_viewer.h"
+
+// "LABEL: a, b, c, d" (plane aX + bY + cZ + d = 0) queued as a SetClip of
+// the given type (1 screen, 2 object planes): no numbers delete the
+// plane, two give 0, 0, c, d, four the equation; one or three ring the
+// bell.  A label is 1 to 7 characters ("Must provide plane label!",
+// "Plane label too long!" otherwise).  The text is changed in place to the
+// part after the ':'.  Null text prints the clip-plane report.
+void PLIV_SetScreenClip(char *s, PLIV_SurfaceViewer *sv, int type);
+void PLIV_SetObjectClip(char *s, PLIV_SurfaceViewer *sv);
+
+// Jumps to the node typed in s (one number, with an optional side letter
+// that moves the jump to the contralateral surface): the node is selected
+// and the cross hair moved, bound and locked there.  A text without
+// exactly one number, or a node outside 0..N_Node-1 of the surface, rings
+// the bell and changes nothing.  Null arguments do nothing.
+void PLIV_JumpIndex_SO(char *s, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO);
+// Jumps to a tract point: one number (the network-wide point index) or
+// three (bundle, tract, point).  A triple outside the network rings the
+// bell and re-selects the current point; any other unusable text rings
+// the bell.  Null arguments or an object without network do nothing.
+void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO);
+// Jumps of masks and CIFTI domains are not offered: a message only.
+void PLIV_JumpIndex_MDO(char *s, PLIV_SurfaceViewer *sv);
+void PLIV_JumpIndex_CO(void);

@@ -1,0 +1,63 @@
+// The pointer input of a viewer window, without the window system: button
+// presses, releases and drags become trackball rotation, rotation about
+// the screen axis, prying, translation, zoom, selection (picking), ROI
+// drawing, mask resizing and wheel steps.  The window code turns each X
+// event into a PLIV_InputEvent and hands it here with the viewer.
+//
+// Alt means Mod1 only: NumLock (Mod2) and the XKB group bit never make a
+// click an Alt click.
+#pragma once
+
+#include "viewer/input/event_recording.h"
+#include "viewer/surface_viewer.h"
+
+// What the dispatcher needs of the window, drawing and key code.  Any
+// member may be null; the comment says what happens then.
+typedef struct {
+  // Fills sv->Pick0, Pick1 and PickPix for window pixel (x, y); false on
+  // failure.  Null: no selection line (picks fail with a message).
+  bool (*selection_line)(PLIV_SurfaceViewer *sv, int x, int y);
+  // Asks for a redraw later / redraws now.  Null: no redraw.
+  void (*post_redisplay)(PLIV_SurfaceViewer *sv);
+  void (*redisplay_now)(PLIV_SurfaceViewer *sv);
+  // The zoom key ("z" in, "Z" out) for wheel steps; 0 on failure.  Null:
+  // the wheel does not zoom ("Failed in key func.").
+  int (*zoom_key)(PLIV_SurfaceViewer *sv, const char *key);
+  // Prying of hemispheres.  Null: no prying.
+  bool (*apply_prying)(PLIV_SurfaceViewer *sv, const float values[3]);
+  bool (*reset_prying)(PLIV_SurfaceViewer *sv);
+  bool (*recompute_prying_normals)(PLIV_SurfaceViewer *sv);
+  // Draws the pick buffer anew when the view changed (true), and projects
+  // N world points to window coordinates (x, y from the top, depth).
+  // Null: nothing is picked by colour id.
+  bool (*refresh_pick_buffer)(PLIV_SurfaceViewer *sv);
+  bool (*world_to_screen)(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen);
+  // Intersections of the selection line with volume slices and rendered
+  // volumes (<0 error, 0 none, >0 hit).  Null: no volume is hit.
+  int (*line_vo_slices_intersect)(PLIV_SurfaceViewer *sv);
+  int (*line_vo_vr_intersect)(PLIV_SurfaceViewer *sv);
+  // Shows the pick buffer with the pick pixel marked.  Null: nothing.
+  void (*show_pick_buffer)(PLIV_SurfaceViewer *sv);
+  // Scrolls the selected clipping plane by offset.  Null: wheel steps with
+  // Alt never scroll planes.
+  bool (*clip_plane_scroll)(float offset);
+  // True while clipping-plane mode is on, and the scroll step.
+  bool (*clip_plane_mode)(float *scroll_inc);
+  // Rings the bell.  Null: silent.
+  void (*bell)(PLIV_SurfaceViewer *sv);
+} PLIV_PointerInputHooks;
+// The hooks are the member pointer_input of the viewer upcall table
+// (viewer/upcalls.h).
+
+// Handles one pointer event of sv (types 4 press, 5 release, 6 motion;
+// other types are ignored).  The event must already be recorded in
+// PLIVg_CF's LastEvent (PLIV_RecordEvent).
+void PLIV_PointerEvent(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e);
+
+// The double-click threshold: a press less than this many ms after the
+// previous press (any button, wheel included) is a double click.
+constexpr unsigned PLIV_DOUBLE_CLICK_MS = 250;
+// Whether the last press was a double click.
+bool PLIV_LastPressWasDoubleClick(void);
+// Clears the press and motion memory (tests, a new session).
+void PLIV_ResetPointerState(void);

@@ -1,0 +1,182 @@
+// Applying a pick: the picked node becomes the surface's selection and the
+// cross hair moves to the picked point, through engine commands queued in
+// the order the engine must run them; refusals and the threshold test.
+#include "viewer/input/apply_pick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "surface/link/link_streams.h"
+#include "surface/log/engine_command_codes.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/engine/engine.h"
+#include "viewer/input/line_marking.h"
+#include "viewer/input/line_surface_intersection.h"
+#include "viewer/input/tests/scene.h"
+#include "viewer/pick_result_lists.h"
+
+namespace {
+
+// What the stand-in engine handlers saw, in the order they ran.
+struct Seen {
+  std::vector<int> codes;
+  float crosshair[3] = {0, 0, 0};
+  int triangle = -1;
+};
+Seen g_seen;
+
+// Stand-ins for the engine's own handlers of the selection commands: they
+// select the node in the focus object and place the cross hair.
+PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
+  g_seen.codes.push_back(ED->CommandCode);
+  switch (ED->CommandCode) {
+    case SE_SetSelectedNode:
+      static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
+      break;
+    case SE_SetSelectedFaceSet:
+      g_seen.triangle = ED->i;
+      break;
+    case SE_SetCrossHair:
+      for (int k = 0; k < 3; ++k) g_seen.crosshair[k] = ED->fv3[k];
+      break;
+    default:
+      break;
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+class ApplyPick : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_seen = Seen{};
+    for (int k = 0; k < 6; ++k) PLIV_SetEngineHandler(kCodes[k], record, &saved_[k]);
+  }
+  void TearDown() override {
+    for (int k = 0; k < 6; ++k) PLIV_SetEngineHandler(kCodes[k], saved_[k]);
+    PLIV_link_fields()->Connected[8] = 0;
+    PLIV_ReleaseLineIntersectRecords();
+  }
+  // Picks along -x through (., 0.3, 0.2) and returns the pick result.
+  PLIV_PICK_RESULT *pick(input_test::Scene &s, int skip_same_datum) {
+    const double p0[3] = {100, 3, 2}, p1[3] = {99, 3, 2};
+    s.line(p0, p1);
+    PLIV_SurfaceObject *SO = nullptr;
+    EXPECT_EQ(PLIV_ComputeLineSurfaceIntersect(&s.sv(), s.dov.data(), skip_same_datum, &SO), 1);
+    return PLIV_Get_From_PickResult_List(&s.sv(), SO, nullptr);
+  }
+  static constexpr int kCodes[] = {SE_SetCrossHair,    SE_SetSelectedNode, SE_SetSelectedFaceSet,
+                                   SE_SetOrnuCrossHair, SE_BindCrossHair,  SE_LockCrossHair};
+  PLIV_EngineHandler saved_[6] = {};
+};
+
+TEST_F(ApplyPick, PickedNodeIsSelectedAndTheCrossHairMoves) {
+  input_test::Scene s;
+  const int iSO = s.sphere(10.0f, 6);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  ASSERT_TRUE(PLIV_AddSurfSaux(SO));
+  PLIV_PICK_RESULT *PR = pick(s, 1);
+  ASSERT_NE(PR, nullptr);
+  const int node = static_cast<int>(PR->datum), tri = static_cast<int>(PR->iAltSel[0]);
+  const float x = PR->PickXYZ[0];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(PR, nullptr);  // the surface keeps the record
+  EXPECT_EQ(SO->SelectedNode, node);
+  EXPECT_EQ(g_seen.triangle, tri);
+  EXPECT_FLOAT_EQ(g_seen.crosshair[0], x);
+  EXPECT_FLOAT_EQ(g_seen.crosshair[1], 3.0f);
+  EXPECT_EQ(s.sv().Focus_DO_ID, iSO);
+  EXPECT_NE(out.find("Closest Node " + std::to_string(node)), std::string::npos) << out;
+  EXPECT_EQ(g_seen.codes, (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedFaceSet,
+                                            SE_SetSelectedNode, SE_LockCrossHair}));
+
+  // The same node again with skip_same_datum: no new selection, the cross
+  // hair still moves, is bound and locked; a viewer link adds the volume
+  // viewer's cross hair to the first run.
+  PLIV_link_fields()->Connected[8] = 1;
+  g_seen.codes.clear();
+  PR = pick(s, 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), 1);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_EQ(g_seen.codes, (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedFaceSet,
+                                            SE_SetOrnuCrossHair, SE_LockCrossHair}));
+}
+
+// The single-step form: the nearest surface pick applied at once.
+TEST_F(ApplyPick, MarkingTheLineAppliesTheNearestSurfacePick) {
+  input_test::Scene s;
+  s.sphere(10.0f, 6);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  ASSERT_TRUE(PLIV_AddSurfSaux(SO));
+  const double p0[3] = {100, 3, 2}, p1[3] = {99, 3, 2};
+  s.line(p0, p1);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_MarkLineSurfaceIntersect(&s.sv(), s.dov.data(), 0), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Do not call me anymore"), std::string::npos);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_GE(SO->SelectedNode, 0);
+  EXPECT_GT(g_seen.crosshair[0], 9.0f);
+  EXPECT_EQ(s.sv().SelAdoList->size, 0);
+  const double q0[3] = {100, 40, 2}, q1[3] = {99, 40, 2};
+  s.line(q0, q1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_MarkLineSurfaceIntersect(&s.sv(), s.dov.data(), 0), 0);
+  EXPECT_EQ(PLIV_MarkLineMaskIntersect(&s.sv(), s.dov.data(), 0), 0);
+  (void)testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ApplyPick, RefusedPicks) {
+  input_test::Scene s;
+  s.sphere(10.0f, 4);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  // Clipping-plane identification squares cannot be selected.
+  free(SO->Label);
+  SO->Label = strdup("clippingPlaneIdentificationSquare_3");
+  PLIV_PICK_RESULT *PR = pick(s, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Clipping plane identification squares may not be selected."),
+            std::string::npos);
+  EXPECT_NE(PR, nullptr);  // not stored: still the caller's
+  EXPECT_TRUE(g_seen.codes.empty());
+  // A pick of an object that is gone.
+  free(PR->ado_idcode_str);
+  PR->ado_idcode_str = strdup("no such object");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), -1);
+  (void)testing::internal::GetCapturedStderr();
+  PLIV_free_PickResult(PR);
+  PLIV_PICK_RESULT *none = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &none), -1);
+  (void)testing::internal::GetCapturedStderr();
+}
+
+TEST(ValMeetsThresh, Modes) {
+  struct Case {
+    int mode;
+    double t0, t1;
+    float val;
+    bool pass;
+  };
+  const Case cases[] = {
+      {1, 2, 0, 2.0f, true},   {1, 2, 0, 1.5f, false}, {2, 2, 0, -3.0f, true}, {2, 2, 0, 2.0f, true},
+      {2, 2, 0, -1.9f, false}, {3, 1, 4, 0.5f, true},  {3, 1, 4, 4.5f, true},  {3, 1, 4, 1.0f, false},
+      {3, 1, 4, 4.0f, false},  {4, 1, 4, 1.0f, true},  {4, 1, 4, 4.0f, true},  {4, 1, 4, 0.99f, false},
+      {0, 1, 4, -100.0f, true}, {7, 1, 4, -100.0f, true},
+  };
+  for (const auto &c : cases) {
+    const double range[2] = {c.t0, c.t1};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Val_Meets_Thresh(c.val, range, c.mode), c.pass) << "mode " << c.mode << " value " << c.val;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Bad thresh mode 7") != std::string::npos, c.mode == 7);
+  }
+}
+
+}  // namespace

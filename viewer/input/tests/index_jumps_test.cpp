@@ -1,0 +1,186 @@
+// Typed text to engine commands: clipping planes by label and equation,
+// and jumps of the cross hair to a typed node, which must be a node of
+// the surface.
+#include "viewer/input/index_jumps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "surface/log/engine_command_codes.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
+#include "viewer/engine/engine.h"
+#include "viewer/input/tests/scene.h"
+#include "viewer/upcalls.h"
+
+namespace {
+
+struct Seen {
+  std::vector<int> codes;
+  std::vector<float> eq;
+  std::string label;
+  int type = -1;
+  float crosshair[3] = {0, 0, 0};
+  int bells = 0;
+  int selected = -1;
+  std::vector<int> iv15;
+};
+Seen g_seen;
+
+PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
+  g_seen.codes.push_back(ED->CommandCode);
+  if (ED->CommandCode == SE_SetClip) {
+    g_seen.eq.assign(ED->fv15, ED->fv15 + 4);
+    g_seen.label = ED->s;
+    g_seen.type = ED->i;
+  } else if (ED->CommandCode == SE_SetSelectedNode) {
+    g_seen.selected = ED->i;
+    g_seen.iv15.assign(ED->iv15, ED->iv15 + 4);
+    if (sv->Focus_DO_ID >= 0 && PLIVg_DOv[sv->Focus_DO_ID].ObjectType == SO_type)
+      static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
+  } else if (ED->CommandCode == SE_SetCrossHair) {
+    for (int k = 0; k < 3; ++k) g_seen.crosshair[k] = ED->fv3[k];
+  }
+  return PLIV_ENGINE_NEXT;
+}
+void bell(PLIV_SurfaceViewer *) { ++g_seen.bells; }
+
+class TypedText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_seen = Seen{};
+    for (int k = 0; k < 5; ++k) PLIV_SetEngineHandler(kCodes[k], record, &saved_[k]);
+    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+    u.pointer_input.bell = bell;
+    PLIV_install_viewer_upcalls(u);
+  }
+  void TearDown() override {
+    for (int k = 0; k < 5; ++k) PLIV_SetEngineHandler(kCodes[k], saved_[k]);
+  }
+  static constexpr int kCodes[] = {SE_SetClip, SE_SetSelectedNode, SE_SetCrossHair, SE_BindCrossHair,
+                                   SE_LockCrossHair};
+  PLIV_EngineHandler saved_[5] = {};
+  PLIV_ViewerUpcallScope scope_;
+};
+
+TEST_F(TypedText, ClipPlanes) {
+  struct Case {
+    const char *text;
+    bool queued;
+    std::vector<float> eq;
+    const char *label;
+    const char *message;
+    const char *rest;  // the text after the call: what followed the label, its numbers read
+  };
+  const std::vector<Case> cases = {
+      {"A: 0, 0, 1, 0", true, {0, 0, 1, 0}, "A", "", " 0  0  1  0"},
+      {"A:", true, {0, 0, 0, 0}, "A", "", ""},
+      {"A: 1 2", true, {0, 0, 1, 2}, "A", "", nullptr},
+      {"A: 1 2 3", false, {}, "", "", nullptr},
+      {"ABCDEFG: 1 2", true, {0, 0, 1, 2}, "ABCDEFG", "", nullptr},
+      {"ABCDEFGH: 1 2", false, {}, "", "Plane label too long!", nullptr},
+      {"1 2 3 4", false, {}, "", "Must provide plane label!", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    g_seen = Seen{};
+    char text[64];
+    std::strcpy(text, c.text);
+    testing::internal::CaptureStderr();
+    PLIV_SetScreenClip(text, nullptr, 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(!g_seen.codes.empty(), c.queued);
+    if (c.queued) {
+      EXPECT_EQ(g_seen.eq, c.eq);
+      EXPECT_EQ(g_seen.label, c.label);
+      EXPECT_EQ(g_seen.type, 1);
+    }
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    if (c.rest) {
+      EXPECT_STREQ(text, c.rest);
+    }
+    EXPECT_EQ(g_seen.bells, std::string(c.text) == "A: 1 2 3" ? 1 : 0);
+  }
+}
+
+TEST_F(TypedText, JumpToANode) {
+  input_test::Scene s;
+  const int i = s.sphere(10.0f, 4);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  s.sv().Focus_DO_ID = i;
+  struct Case {
+    const char *text;
+    int node;  // -1: refused with the bell
+  };
+  const std::string last = std::to_string(SO->N_Node - 1), past = std::to_string(SO->N_Node);
+  const std::vector<Case> cases = {{"12", 12},  {last.c_str(), SO->N_Node - 1}, {past.c_str(), -1},
+                                   {"-3", -1},  {"1 2", -1},                    {"", -1},
+                                   {"100000000", -1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    g_seen = Seen{};
+    SO->SelectedNode = -1;
+    char text[64];
+    std::strcpy(text, c.text);
+    PLIV_JumpIndex_SO(text, &s.sv(), SO);
+    if (c.node < 0) {
+      EXPECT_EQ(g_seen.bells, 1);
+      EXPECT_TRUE(g_seen.codes.empty());
+      EXPECT_EQ(SO->SelectedNode, -1);
+      continue;
+    }
+    EXPECT_EQ(g_seen.bells, 0);
+    EXPECT_EQ(SO->SelectedNode, c.node);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g_seen.crosshair[k], SO->NodeList[3 * c.node + k]);
+    EXPECT_EQ(g_seen.codes,
+              (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedNode, SE_LockCrossHair}));
+  }
+}
+
+TEST_F(TypedText, JumpToATractPoint) {
+  input_test::Scene s;
+  std::vector<std::vector<float>> pts = {{0, 0, 0, 10, 0, 0, 20, 0, 0}, {0, 20, 0, 20, 20, 0, 40, 20, 0}};
+  std::vector<VANDREL_TRACT> tracts(2);
+  for (int i = 0; i < 2; ++i) tracts[i] = {i, static_cast<int>(pts[i].size()), pts[i].data()};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 2, tracts.data());
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, 0, -1, nullptr, "0<->1");
+  testing::internal::CaptureStderr();
+  PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "net", "parent");
+  (void)testing::internal::GetCapturedStderr();
+  s.sv().Focus_DO_ID = s.add_object(TDO, TRACT_type);
+  struct Case {
+    const char *text;
+    int point;  // network-wide; -1 refused
+    std::vector<int> btpT;
+    float x, y;
+  };
+  const std::vector<Case> cases = {
+      {"0 1 1", 4, {0, 1, 1, 1}, 20, 20}, {"4", 4, {0, 1, 1, 1}, 20, 20}, {"2", 2, {0, 0, 2, 0}, 20, 0},
+      {"0 5 0", -1, {}, 0, 0},           {"99", -1, {}, 0, 0},           {"1 2", -1, {}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    g_seen = Seen{};
+    char text[32];
+    std::strcpy(text, c.text);
+    testing::internal::CaptureStderr();
+    PLIV_JumpIndex_TDO(text, &s.sv(), TDO);
+    (void)testing::internal::GetCapturedStderr();
+    if (c.point < 0) {
+      EXPECT_GE(g_seen.bells, 1);
+      EXPECT_TRUE(g_seen.codes.empty());
+      continue;
+    }
+    EXPECT_EQ(g_seen.selected, c.point);
+    EXPECT_EQ(g_seen.iv15, c.btpT);
+    EXPECT_FLOAT_EQ(g_seen.crosshair[0], c.x);
+    EXPECT_FLOAT_EQ(g_seen.crosshair[1], c.y);
+  }
+  PLIV_free_TractDO(TDO);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "viewer_gl/input/pointer_input.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <X11/Intrinsic.h>
+#include <X11/Xutil.h>
+
+#include "viewer/common_fields.h"
+#include "viewer/input/apply_pick.h"
+#include "viewer/input/event_recording.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer_gl/gl_context.h"
+#include "viewer_gl/glw_area.h"
+#include "viewer_gl/hemisphere_prying.h"
+#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render_loop.h"
+#include "viewer_gl/screen_coords.h"
+
+namespace {
+
+PLIV_SurfaceViewer *viewer_of(PLIV_Widget w) {
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i)
+    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->GLXAREA == w && w != nullptr) return &PLIVg_SVv[i];
+  return nullptr;
+}
+
+bool selection_line(PLIV_SurfaceViewer *sv, int x, int y) {
+  return PLIV_GetSelectionLine(sv, x, y, sv->Pick0, sv->Pick1, 0, nullptr, nullptr, nullptr);
+}
+void post_redisplay(PLIV_SurfaceViewer *sv) {
+  if (sv->X && sv->X->GLXAREA) PLIV_postRedisplay(sv->X->GLXAREA, nullptr, nullptr);
+}
+void redisplay_now(PLIV_SurfaceViewer *sv) {
+  if (sv->X && sv->X->GLXAREA) PLIV_handleRedisplay(sv->X->GLXAREA);
+}
+bool apply_prying(PLIV_SurfaceViewer *sv, const float v[3]) { return PLIV_ApplyPrying(sv, v, "mouse", 0); }
+void show_pick_buffer(PLIV_SurfaceViewer *sv) { PLIV_MarkPickInBuffer4(sv, 1, nullptr); }
+bool refresh_pick_buffer(PLIV_SurfaceViewer *sv) { return PLIV_PickBuffer(sv, PLIV_PICKBUF_IF_NEEDED, PLIVg_DOv); }
+bool world_to_screen(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen) {
+  return PLIV_World2ScreenCoordsF(sv, N, world, screen, nullptr, true, true);
+}
+void bell(PLIV_SurfaceViewer *) {
+  // The bell of the first viewer's top-level window.
+  if (PLIVg_SVv == nullptr || PLIVg_SVv[0].X == nullptr || PLIVg_SVv[0].X->TOPLEVEL == nullptr) return;
+  XBell(XtDisplay(static_cast<Widget>(PLIVg_SVv[0].X->TOPLEVEL)), 50);
+}
+void draw_window_line(PLIV_SurfaceViewer *sv, int x0, int y0, int x1, int y1, int meth) {
+  PLIV_DrawWindowLine(sv, x0, y0, x1, y1, meth);
+}
+char *dup(const char *s) { return s ? strdup(s) : nullptr; }
+
+// The selection list keeps its own record: the object gets a copy.
+bool apply_pick(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
+  PLIV_PICK_RESULT *copy = PLIV_New_Pick_Result(nullptr);
+  if (copy == nullptr) return false;
+  PLIV_EventRecord *evr = copy->evr;
+  *copy = *PR;
+  copy->ado_idcode_str = dup(PR->ado_idcode_str);
+  copy->primitive = dup(PR->primitive);
+  copy->dset_idcode_str = dup(PR->dset_idcode_str);
+  copy->evr = evr;
+  if (evr && PR->evr) *evr = *PR->evr;
+  const bool ok = PLIV_Apply_PR(sv, &copy) > 0;
+  PLIV_free_PickResult(copy);  // null when the object took it
+  return ok;
+}
+bool window_depth(PLIV_SurfaceViewer *sv, const float xyz[3], float *depth) {
+  const double w[3] = {xyz[0], xyz[1], xyz[2]};
+  double s[3];
+  if (!PLIV_World2ScreenCoords(sv, 1, w, s, nullptr, true, false)) return false;
+  *depth = static_cast<float>(s[2]);
+  return true;
+}
+bool picked_point(const PLIV_PICK_RESULT *PR, float xyz[3]) {
+  if (PR == nullptr) return false;
+  std::memcpy(xyz, PR->PickXYZ, 3 * sizeof(float));
+  return true;
+}
+
+PLIV_InputEvent from_x(XEvent *xe) {
+  PLIV_InputEvent e{};
+  e.type = xe->type;
+  switch (xe->type) {
+    case KeyPress:
+    case KeyRelease: {
+      e.state = xe->xkey.state;
+      e.time = xe->xkey.time;
+      e.x = xe->xkey.x;
+      e.y = xe->xkey.y;
+      char buf[8] = {0};
+      KeySym ks = 0;
+      XLookupString(&xe->xkey, buf, 7, &ks, nullptr);
+      std::memcpy(e.transl, buf, sizeof buf);
+      e.keysym = static_cast<int64_t>(ks);
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+      e.state = xe->xbutton.state;
+      e.time = xe->xbutton.time;
+      e.x = xe->xbutton.x;
+      e.y = xe->xbutton.y;
+      e.button = static_cast<int>(xe->xbutton.button);
+      break;
+    case MotionNotify:
+      e.state = xe->xmotion.state;
+      e.time = xe->xmotion.time;
+      e.x = xe->xmotion.x;
+      e.y = xe->xmotion.y;
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+void echo(const PLIV_InputEvent &e) {
+  static const char FuncName[] = "PLIV_input";
+  if (e.type == KeyPress)
+    std::fprintf(stderr, "%s KeyPress char>>%s<< sym>>%lld<< ", FuncName, e.transl, static_cast<long long>(e.keysym));
+  else
+    std::fprintf(stderr, "%s Mouse Action: ", FuncName);
+  static const struct {
+    unsigned bit;
+    const char *word;
+  } words[] = {{0x1, "Shift "}, {0x4, "Control "}, {0x8, "alt "},   {0x10, "Mod2 (command on mac) "},
+               {0x20, "Mod3 "}, {0x40, "Mod4 "},    {0x80, "Mod5 "}, {0x2000, "Apple Alt/Opt "}};
+  for (const auto &w : words)
+    if (e.state & w.bit) std::fputs(w.word, stderr);
+  std::fprintf(stderr, "State %u\n\n", e.state);
+}
+
+}  // namespace
+
+void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
+  static const char FuncName[] = "PLIV_input";
+  PLIV_SurfaceViewer *sv = viewer_of(w);
+  if (sv == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in macro PLIV_GLXAREA_WIDGET2SV.\n", FuncName);
+    return;
+  }
+  XEvent *xe = PLIV_glw_callback_event(call_data);
+  if (xe == nullptr) return;
+  const PLIV_InputEvent e = from_x(xe);
+  if (PLIVg_CF != nullptr) PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
+  if (PLIVg_CF != nullptr && PLIVg_CF->Echo_KeyPress) echo(e);
+  switch (e.type) {
+    case KeyPress: {
+      float inc = 0.0f;
+      const auto &h = PLIV_viewer_upcalls().pointer_input;
+      const bool clip = h.clip_plane_mode && h.clip_plane_mode(&inc);
+      PLIV_DispatchKeyPress(sv, e.keysym, e.state, false, clip, w, client_data, call_data);
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+      PLIV_PointerEvent(sv, &e);
+      break;
+    default:
+      break;
+  }
+}
+
+void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &u) {
+  u.pointer_input.selection_line = selection_line;
+  u.pointer_input.post_redisplay = post_redisplay;
+  u.pointer_input.redisplay_now = redisplay_now;
+  u.pointer_input.apply_prying = apply_prying;
+  u.pointer_input.reset_prying = PLIV_ResetPrying;
+  u.pointer_input.show_pick_buffer = show_pick_buffer;
+  u.pointer_input.refresh_pick_buffer = refresh_pick_buffer;
+  u.pointer_input.world_to_screen = world_to_screen;
+  u.pointer_input.bell = bell;
+  u.brush_strokes.draw_window_line = draw_window_line;
+  u.pick_results.apply = apply_pick;
+  u.pick_results.picked_point = picked_point;
+  u.pick_results.window_depth = window_depth;
+}
