@@ -9,6 +9,8 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "viewer_gl/windows/window_parts.h"
 
 namespace {
 
@@ -57,10 +59,13 @@ void PLIV_viewer_gl_startup(void) {
   u.alloc_faceset_marker = PLIV_Alloc_FaceSetMarker;
   u.release.node_marker = PLIV_Free_SphereMarker;
   u.release.faceset_marker = PLIV_Free_FaceSetMarker;
+  u.workproc_install = PLIV_install_viewer_workproc;
   PLIV_install_upcalls(u);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
+  parts.set_toggle = PLIV_set_toggle_widget;
+  parts.destroy_widget = PLIV_destroy_widget;
   PLIV_set_viewer_parts(&parts);
 }
