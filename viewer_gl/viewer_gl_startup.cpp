@@ -9,6 +9,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
+#include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
 
@@ -68,4 +69,5 @@ void PLIV_viewer_gl_startup(void) {
   parts.set_toggle = PLIV_set_toggle_widget;
   parts.destroy_widget = PLIV_destroy_widget;
   PLIV_set_viewer_parts(&parts);
+  PLIV_install_engine_window_commands();
 }

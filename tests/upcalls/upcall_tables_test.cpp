@@ -261,7 +261,7 @@ std::vector<Member> viewer_members() {
       M(T, window.set_widget_cursor, LaterIssue, kWindows),
       M(T, window.set_shell_title, LaterIssue, kWindows),
       M(T, window.port_bloc, LaterIssue, kWindows),
-      M(T, gl_look_at, LaterIssue, kWindows),
+      M(T, gl_look_at, LaterIssue, kViewerGL),
       M(T, pick_results.apply, LaterIssue, kPointer),
       M(T, pick_results.picked_point, LaterIssue, kPointer),
       M(T, pick_results.window_depth, LaterIssue, kRendering),
