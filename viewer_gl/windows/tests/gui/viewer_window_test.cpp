@@ -75,7 +75,9 @@ TEST(ViewerWindow, LastCloseEndsTheApplication) {
 TEST(ViewerWindow, TenOpenTheEleventhIsRefusedAndClosedSlotsReopen) {
   ORNU_REQUIRE_DISPLAY();
   PLIV_viewer_gl_startup();
-  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) ASSERT_TRUE(PLIV_X_SurfaceViewer_Create()) << "viewer " << i;
+  // Viewers other tests of this program opened count too.
+  for (int i = 0; PLIVg_CF == nullptr || PLIVg_CF->OpenViewerCount < PLIV_MAX_SURF_VIEWERS; ++i)
+    ASSERT_TRUE(PLIV_X_SurfaceViewer_Create()) << "opening " << i;
   PLIV_viewer_process_pending();
   EXPECT_EQ(PLIVg_CF->OpenViewerCount, 10);
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
