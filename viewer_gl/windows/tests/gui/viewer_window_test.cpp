@@ -13,16 +13,20 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/view_states.h"
 #include "viewer_gl/gl_windows.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
+#include <Xm/FileSB.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
@@ -194,6 +198,45 @@ TEST(ViewerWindow, MenusHoldTheirEntriesAndReachTheEngine) {
     EXPECT_EQ(PLIV_menu_toggle_state(PLIVg_SVv[i].X->HelpMenu, PLIV_HELP_MENU_ECHO_KEYPRESS),
               PLIVg_CF->Echo_KeyPress != 0)
         << "viewer " << i;
+}
+
+// Answers the view-file dialog with path.
+void answer_dialog(const std::string &path) {
+  Widget d = static_cast<Widget>(PLIV_view_file_dialog());
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(XtIsManaged(d));
+  XmFileSelectionBoxCallbackStruct cbs{};
+  cbs.reason = XmCR_OK;
+  cbs.value = XmStringCreateLocalized(const_cast<char *>(path.c_str()));
+  XtCallCallbacks(d, XmNokCallback, &cbs);
+  XmStringFree(cbs.value);
+  EXPECT_FALSE(XtIsManaged(d));
+}
+
+TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_NE(PLIVg_SVv, nullptr);
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
+  if (sv->iState < 0) {
+    ASSERT_TRUE(PLIV_New_ViewState(sv));
+    sv->iState = 0;
+  }
+  ornu_test::TempDir dir("views");
+  float *q = sv->GVS[sv->StdView].currentQuat;
+  const float saved[4] = {0.5f, 0.5f, -0.5f, 0.5f};
+  for (int k = 0; k < 4; ++k) q[k] = saved[k];
+  sv->FOV[sv->iState] = 21.0f;
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(static_cast<Widget>(sv->X->FileMenu->mw[1]), XmNactivateCallback, nullptr);
+  answer_dialog(dir.file("kept"));
+  ASSERT_FALSE(dir.read("kept.zarl.vvs").empty());
+  for (int k = 0; k < 4; ++k) q[k] = 0.0f;
+  sv->FOV[sv->iState] = 60.0f;
+  XtCallCallbacks(static_cast<Widget>(sv->X->FileMenu->mw[2]), XmNactivateCallback, nullptr);
+  answer_dialog(dir.file("kept.zarl.vvs"));
+  testing::internal::GetCapturedStderr();
+  for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(q[k], saved[k]);
+  EXPECT_FLOAT_EQ(sv->FOV[sv->iState], 21.0f);
 }
 
 TEST(ViewerWindow, ToolkitWarningsAreLoggedAndEveryTenthNoticed) {
