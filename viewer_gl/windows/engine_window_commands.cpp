@@ -19,6 +19,7 @@
 #include "viewer/viewer_lookups.h"
 #include "viewer/visual_transform_chain.h"
 #include "viewer/windows/group_commands.h"
+#include "viewer/windows/link_commands.h"
 #include "viewer/windows/view_commands.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/display_pass.h"
@@ -156,6 +157,7 @@ void PLIV_install_engine_window_commands(void) {
   const PLIV_ViewCommandHooks hooks{post_redisplay, redisplay_now, disable_clip_plane};
   PLIV_install_view_commands(&hooks);
   PLIV_install_group_commands();
+  PLIV_install_link_commands();
   PLIV_SetEngineHandler(SE_ToggleCrossHair, toggle_crosshair);
   PLIV_SetEngineHandler(SE_ToggleShowSelectedNode, toggle_selected_node);
   PLIV_SetEngineHandler(SE_ToggleShowSelectedFaceSet, toggle_selected_faceset);
