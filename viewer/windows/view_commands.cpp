@@ -294,6 +294,10 @@ PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceV
 
 }  // namespace
 
+void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv) {
+  if (sv != nullptr) draw_now(sv);
+}
+
 int PLIV_redisplay_order(int n, int pointer_viewer, int *out) {
   int m = 0;
   for (int i = 0; i < n; ++i)

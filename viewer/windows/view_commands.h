@@ -18,6 +18,9 @@ typedef struct {
   void (*disable_clip_plane)(int i);
 } PLIV_ViewCommandHooks;
 
+// Draws sv now through the installed hook (nothing without one).
+void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv);
+
 // Installs the handlers of the view commands in the engine with the hooks
 // (copied; null: none).
 void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks);
