@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
 #include "viewer/menu_widget.h"
+#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/menu_builder.h"
 
 // The X and toolkit headers come after GoogleTest's.
@@ -135,6 +140,76 @@ TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
   XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
   mw->mw[0] = nullptr;
   PLIV_Free_MenuWidget(mw);
+}
+
+int g_sent_mode = -1;
+PLIV_EngineStep record_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_sent_mode = ED->i;
+  return PLIV_ENGINE_NEXT;
+}
+
+// Builds an option menu of table for container and chooses entry k.
+void choose(const PLIV_MENU_ITEM *table, void *container, int k) {
+  Toolkit &tk = toolkit();
+  int n = 0;
+  while (table[n].label != nullptr) ++n;
+  PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(n + 1);
+  PLIV_BuildMenuReset(0);
+  ASSERT_EQ(PLIV_BuildMenu(tk.form, PLIV_MENU_OPTION, "Drw", 0, true, table, container, nullptr, nullptr, nullptr, mw),
+            n + 1);
+  XtCallCallbacks(static_cast<Widget>(mw->mw[k]), XmNactivateCallback, nullptr);
+  XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
+  mw->mw[0] = nullptr;
+  PLIV_Free_MenuWidget(mw);
+}
+
+TEST(ControllerMenus, ChoicesReachTheObjectTheEngineAndTheRoiWindow) {
+  ORNU_REQUIRE_DISPLAY();
+  PLIV_install_engine_window_commands();
+  PLIV_CommonFields *saved = PLIVg_CF;
+  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  struct Render {
+    int entry, poly;
+    unsigned char show;
+  } renders[] = {{4, 3, 1}, {5, 4, 0}, {2, 1, 1}, {1, 0, 1}};
+  testing::internal::CaptureStderr();
+  for (const Render &r : renders) {
+    choose(PLIV_RenderModeMenu, SO, r.entry);
+    EXPECT_EQ(SO->PolyMode, r.poly) << r.entry;
+    EXPECT_EQ(SO->Show, r.show) << r.entry;
+  }
+  testing::internal::GetCapturedStderr();
+  struct Sent {
+    const PLIV_MENU_ITEM *table;
+    int code, entry, mode;
+  } sent[] = {{PLIV_TransMode_Menu, SE_SetTransMode, 18, 17},
+              {PLIV_TransMode_Menu, SE_SetTransMode, 1, 0},
+              {PLIV_ATransMode_Menu, SE_SetATransMode, 19, 18},
+              {PLIV_ATransMode_Menu, SE_SetATransMode, 2, 1}};
+  for (const Sent &s : sent) {
+    PLIV_EngineHandler old = nullptr;
+    PLIV_SetEngineHandler(s.code, record_mode, &old);
+    g_sent_mode = -1;
+    choose(s.table, SO, s.entry);
+    PLIV_SetEngineHandler(s.code, old);
+    EXPECT_EQ(g_sent_mode, s.mode) << s.entry;
+  }
+  PLIV_X_DrawROI *roi = PLIVg_CF->X->DrawROI;
+  ASSERT_NE(roi, nullptr);
+  choose(PLIV_DrawROI_SaveMode_Menu, const_cast<char *>("Frm."), 1);
+  EXPECT_EQ(roi->SaveMode, 2);
+  choose(PLIV_DrawROI_SaveMode_Menu, const_cast<char *>("Frm."), 2);
+  EXPECT_EQ(roi->SaveMode, 1);
+  choose(PLIV_DrawROI_SaveWhat_Menu, const_cast<char *>("What"), 2);
+  EXPECT_EQ(roi->SaveWhat, 1);
+  choose(PLIV_DrawROI_WhatDist_Menu, const_cast<char *>("DoDist"), 3);
+  EXPECT_EQ(roi->WhatDist, 3);
+  PLIV_Free_Surface_Object(SO);
+  if (saved == nullptr) {
+    PLIV_Free_CommonFields(PLIVg_CF);
+    PLIVg_CF = nullptr;
+  }
 }
 
 }  // namespace
