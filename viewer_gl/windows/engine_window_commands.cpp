@@ -24,6 +24,7 @@
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/display_pass.h"
 #include "viewer_gl/render_loop.h"
+#include "viewer_gl/windows/selection_commands.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
 
@@ -166,6 +167,7 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_SetEngineHandler(SE_SetLockAllCrossHair, set_lock_all_crosshair);
   PLIV_SetEngineHandler(SE_ToggleLockView, toggle_lock_view);
   PLIV_install_view_file_commands();
+  PLIV_install_selection_commands();
   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
   u.gl_look_at = gl_look_at;
   PLIV_install_viewer_upcalls(u);
