@@ -7,6 +7,8 @@
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
+#include "surface/colour/colour_map_record.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
 #include "surface/link/volume_parent.h"
@@ -276,6 +278,45 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
   return PLIV_ENGINE_NEXT;
 }
 
+// Sends one driving command text to the volume viewer; false when the
+// write failed.
+bool drive_ornu(const std::string &command, int mode) {
+  NI_element *nel = NI_new_data_element("ni_do", 0);
+  NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
+  NI_set_attribute(nel, "ni_object", command.c_str());
+  const bool ok = write_to(0, nel, mode);
+  NI_free_element(nel);
+  return ok;
+}
+
+PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "SendColorMapToOrnu";
+  if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
+  auto refuse = [&](const char *text) {
+    PLIV_S_Err("%s", text);
+    if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, text, FuncName, 3, 2);
+    return PLIV_ENGINE_NEXT;
+  };
+  const PLIV_COLOR_MAP *cm = PLIV_FindCodedColMap(ED->i);
+  if (cm == nullptr || cm->M == nullptr) return refuse("Failed to get colormap");
+  if (cm->N_Col > 256) return refuse("Cannot send more\nthan 256 colors to\nORNU.");
+  const std::string map = cm->Name != nullptr ? cm->Name : "unnamed";
+  std::string define = "DEFINE_COLORSCALE " + map;
+  char rgb[96];
+  for (int k = cm->N_Col - 1; k >= 0; --k) {
+    std::snprintf(rgb, sizeof rgb, " rgbi:%f/%f/%f", static_cast<double>(cm->M[k][0]), static_cast<double>(cm->M[k][1]),
+                  static_cast<double>(cm->M[k][2]));
+    define += rgb;
+  }
+  char range[64];
+  std::snprintf(range, sizeof range, "SET_FUNC_RANGE A. %d", cm->N_Col);
+  const int mode = PLIV_Engine_TalkMode();
+  for (const std::string &command :
+       {define, "SET_PBAR_ALL A.+99 1 " + map, std::string("SET_FUNC_AUTORANGE A.-"), std::string(range)})
+    if (!drive_ornu(command, mode)) return refuse("Failed to send CMAP to ornu");
+  return PLIV_ENGINE_NEXT;
+}
+
 }  // namespace
 
 const char *PLIV_volume_viewer_line_colour(int k) {
@@ -293,4 +334,5 @@ void PLIV_install_link_commands(void) {
   PLIV_SetEngineHandler(SE_SetForceOrnuSurf, force_surfaces);
   PLIV_SetEngineHandler(SE_CloseStream4All, close_stream);
   PLIV_SetEngineHandler(SE_StartListening, start_listening);
+  PLIV_SetEngineHandler(SE_SendColorMapToOrnu, send_colour_map);
 }

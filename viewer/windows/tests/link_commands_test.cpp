@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "markup/ni_stream.h"
+#include "surface/colour/colour_map_record.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/link/link_streams.h"
 #include "surface/link/volume_parent.h"
 #include "surface/objects/surface_object.h"
@@ -129,6 +131,42 @@ TEST_F(Surfaces, SentWithLineColoursAndOneUnderlayPerPrefix) {
   PLIV_RegisterEngineListCommand(list, ED, SEF_i, &zero, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
   EXPECT_TRUE(PLIV_Engine(&list));
   for (int k = 0; k < 6; ++k) EXPECT_EQ(static_cast<PLIV_SurfaceObject *>(dov[k].OP)->SentToOrnu, 0) << k;
+}
+
+TEST(LinkCommands, ColourMapGoesAsFourDrivingCommands) {
+  PLIV_install_link_commands();
+  ASSERT_NE(PLIV_FindNamedColMap("byr64"), nullptr);  // builds the database
+  int code = -1;
+  for (int i = 0; i < 1000 && code < 0; ++i) {
+    const PLIV_COLOR_MAP *cm = PLIV_FindCodedColMap(i);
+    if (cm == nullptr) break;
+    if (cm->Name != nullptr && std::string(cm->Name) == "byr64") code = i;
+  }
+  ASSERT_GE(code, 0);
+  const PLIV_COLOR_MAP *cm = PLIV_FindCodedColMap(code);
+  ornu_test::TempDir dir("cmap");
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const std::string path = dir.file("cmap.zarl");
+  lf->OpenStream[0] = NI_stream_open(("file:" + path).c_str(), "w");
+  ASSERT_NE(lf->OpenStream[0], nullptr);
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SendColorMapToOrnu);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_i, &code, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  EXPECT_TRUE(PLIV_Engine(&list));
+  NI_stream_close(lf->OpenStream[0]);
+  lf->OpenStream[0] = nullptr;
+  const std::string text = ornu_test::read_file(path);
+  char last[96];
+  const int n = cm->N_Col;
+  std::snprintf(last, sizeof last, "DEFINE_COLORSCALE byr64 rgbi:%f/%f/%f", cm->M[n - 1][0], cm->M[n - 1][1],
+                cm->M[n - 1][2]);
+  const size_t define = text.find(last), pbar = text.find("SET_PBAR_ALL A.+99 1 byr64"),
+               autorange = text.find("SET_FUNC_AUTORANGE A.-"), range = text.find("SET_FUNC_RANGE A. 64");
+  EXPECT_NE(define, std::string::npos) << text.substr(0, 300);
+  EXPECT_LT(define, pbar);
+  EXPECT_LT(pbar, autorange);
+  EXPECT_LT(autorange, range);
+  EXPECT_NE(range, std::string::npos);
 }
 
 }  // namespace
