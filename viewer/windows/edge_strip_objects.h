@@ -14,5 +14,4 @@
 // vector, registers them with sv (every viewer in use when null) and draws
 // sv.  False after a message when adding or registering failed; true
 // otherwise (also when nothing was asked for or the strips are empty).
-bool PLIV_display_edge_striplist(DList *striplist, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO,
-                                 const char *options);
+bool PLIV_display_edge_striplist(DList *striplist, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, const char *options);

@@ -20,9 +20,8 @@ const char kName[] = "PLIV_Engine";
 
 bool append(DList *list, int code) {
   EngineData *ED = PLIV_InitializeEngineListData(code);
-  if (ED != nullptr &&
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail, nullptr) !=
-          nullptr)
+  if (ED != nullptr && PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Ornu, nullptr, false,
+                                                      SEI_AtTail, nullptr) != nullptr)
     return true;
   if (ED != nullptr) PLIV_FreeEngineListData(ED);
   std::fprintf(stderr, "Error %s: Failed to register command\n", kName);
@@ -35,8 +34,8 @@ PLIV_EngineStep load_group(DList *list, DListElmt *, EngineData *ED, PLIV_Surfac
   if (ED->cp_destination != c || ED->vp_destination != c || ED->iv15_destination != c || ED->i_destination != c ||
       ED->ip_destination != c || ED->f_destination != c) {
     std::fprintf(stderr, "Error %s: Data not destined correctly for %s (%d).\n%d %d %d %d %d %d\n", kName, name, c,
-                 ED->cp_destination, ED->vp_destination, ED->iv15_destination, ED->i_destination,
-                 ED->ip_destination, ED->f_destination);
+                 ED->cp_destination, ED->vp_destination, ED->iv15_destination, ED->i_destination, ED->ip_destination,
+                 ED->f_destination);
     return PLIV_ENGINE_NEXT;
   }
   if (ED->i < 0 || ED->i > 15) {
@@ -71,14 +70,13 @@ PLIV_EngineStep load_group(DList *list, DListElmt *, EngineData *ED, PLIV_Surfac
     return PLIV_ENGINE_NEXT;
   };
   if (spec.N_GroupCount > 1) {
-    std::fprintf(stderr, "Error %s: One and only one group of surfaces is allowed at the moment (%d found).\n",
-                 kName, spec.N_GroupCount);
+    std::fprintf(stderr, "Error %s: One and only one group of surfaces is allowed at the moment (%d found).\n", kName,
+                 spec.N_GroupCount);
     return done();
   }
   if (spec.N_GroupCount == 1) {
-    if (ED->f == 0.0f &&
-        !PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, static_cast<const char *>(ED->vp), 0,
-                           PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr)) {
+    if (ED->f == 0.0f && !PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, static_cast<const char *>(ED->vp), 0,
+                                            PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr)) {
       std::fprintf(stderr, "Error %s: Failed to load the surfaces of the group.\n", kName);
       return done();
     }

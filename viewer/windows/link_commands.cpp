@@ -32,8 +32,8 @@ std::string g_last_underlay = "nuda";
 
 bool queue(DList *list, int code, int where, EngineData **made = nullptr) {
   EngineData *ED = PLIV_InitializeEngineListData(code);
-  DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr,
-                                                                 false, where, nullptr)
+  DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false,
+                                                                 where, nullptr)
                                 : nullptr;
   if (el == nullptr) {
     if (ED != nullptr) PLIV_FreeEngineListData(ED);
@@ -58,9 +58,10 @@ bool write_to(int slot, void *nel, int mode) {
 PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
   PLIV_LinkFields *lf = PLIV_link_fields();
   if (!PLIV_CanTalkToOrnu(PLIVg_DOv, PLIVg_N_DOv)) {
-    std::printf("%s: Cannot connect to ORNU.\n\tNot one of the surfaces is mappable and has a Surface Volume.\n"
-                "\tDid you use the -sv option when launching PLIV ?\n",
-                kName);
+    std::printf(
+        "%s: Cannot connect to ORNU.\n\tNot one of the surfaces is mappable and has a Surface Volume.\n"
+        "\tDid you use the -sv option when launching PLIV ?\n",
+        kName);
     return PLIV_ENGINE_NEXT;
   }
   if (!lf->Connected[0]) {
@@ -106,8 +107,8 @@ PLIV_EngineStep send_surfaces(DList *list, DListElmt *, EngineData *, PLIV_Surfa
     PLIV_IntVector vec{n, ids};
     char what[] = "NodeList, FaceSetList, NodeNormList";
     int one = 1;
-    DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr,
-                                                                   false, SEI_AtTail, nullptr)
+    DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false,
+                                                                   SEI_AtTail, nullptr)
                                   : nullptr;
     if (el == nullptr || !PLIV_RegisterEngineListCommand(list, ED, SEF_s, what, SES_Pliv, nullptr, false, SEI_In, el) ||
         !PLIV_RegisterEngineListCommand(list, ED, SEF_i, &one, SES_Pliv, nullptr, false, SEI_In, el)) {

@@ -98,14 +98,19 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
   }
   const char *parent = focus_id(sv);
   switch (kind) {
-    case NBV_type: case ONBV_type:
-      if (parent == nullptr) return logged_error(FuncName, "No surface in focus to which the vector would be attached.\n");
+    case NBV_type:
+    case ONBV_type:
+      if (parent == nullptr)
+        return logged_error(FuncName, "No surface in focus to which the vector would be attached.\n");
       break;
     case NBSP_type:
-      if (parent == nullptr) return logged_error(FuncName, "No surface in focus to which the spheres would be attached.\n");
+      if (parent == nullptr)
+        return logged_error(FuncName, "No surface in focus to which the spheres would be attached.\n");
       break;
-    case NBLS_type: case NBOLS_type:
-      if (parent == nullptr) return logged_error(FuncName, "No surface in focus to which the segments would be attached.\n");
+    case NBLS_type:
+    case NBOLS_type:
+      if (parent == nullptr)
+        return logged_error(FuncName, "No surface in focus to which the segments would be attached.\n");
       break;
     default: break;
   }
@@ -134,15 +139,24 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
       op = t;
       break;
     }
-    case SP_type: case NBSP_type: case PNT_type: {
-      PLIV_SphereDO *s = kind == SP_type ? PLIV_ReadSphDO(fname)
-                         : kind == NBSP_type ? PLIV_ReadNBSphDO(fname, parent) : PLIV_ReadPntDO(fname);
+    case SP_type:
+    case NBSP_type:
+    case PNT_type: {
+      PLIV_SphereDO *s = kind == SP_type     ? PLIV_ReadSphDO(fname)
+                         : kind == NBSP_type ? PLIV_ReadNBSphDO(fname, parent)
+                                             : PLIV_ReadPntDO(fname);
       failure = kind == PNT_type ? "Failed to read points file.\n" : "Failed to read spheres file.\n";
       if (s != nullptr) s->do_type = kind;
       op = s;
       break;
     }
-    case LS_type: case OLS_type: case NBLS_type: case NBOLS_type: case NBV_type: case ONBV_type: case DIR_type:
+    case LS_type:
+    case OLS_type:
+    case NBLS_type:
+    case NBOLS_type:
+    case NBV_type:
+    case ONBV_type:
+    case DIR_type:
     case ONDIR_type: {
       const int oriented = (kind == OLS_type || kind == NBOLS_type || kind == ONDIR_type || kind == ONBV_type) ? 1 : 0;
       PLIV_SegmentDO *s = nullptr;

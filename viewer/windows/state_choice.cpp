@@ -21,7 +21,8 @@ namespace {
 bool usable(const PLIV_ViewState &vs) { return vs.Name != nullptr && std::strncmp(vs.Name, "TheShadow", 9) != 0; }
 
 bool of_group(const PLIV_ViewState &vs, const char *group) {
-  return vs.Group != nullptr && (std::strcmp(vs.Group, "ANY") == 0 || (group != nullptr && std::strcmp(vs.Group, group) == 0));
+  return vs.Group != nullptr &&
+         (std::strcmp(vs.Group, "ANY") == 0 || (group != nullptr && std::strcmp(vs.Group, group) == 0));
 }
 
 int step_state(const PLIV_SurfaceViewer *sv, int dir) {

@@ -24,7 +24,7 @@ PLIV_ViewCommandHooks g_hooks{};
 
 PLIV_GeomViewStruct *current_view(PLIV_SurfaceViewer *sv) {
   return (sv != nullptr && sv->GVS != nullptr && sv->StdView >= 0 && sv->StdView < sv->N_GVS) ? &sv->GVS[sv->StdView]
-                                                                                               : nullptr;
+                                                                                              : nullptr;
 }
 
 void look_at(const PLIV_GeomViewStruct *g) {
@@ -36,7 +36,8 @@ void look_at(const PLIV_GeomViewStruct *g) {
 }
 
 void send_light(const PLIV_SurfaceViewer *sv) {
-  if (PLIV_viewer_parts()->set_light0_position != nullptr) PLIV_viewer_parts()->set_light0_position(sv->light0_position);
+  if (PLIV_viewer_parts()->set_light0_position != nullptr)
+    PLIV_viewer_parts()->set_light0_position(sv->light0_position);
 }
 
 bool visible(const PLIV_SurfaceViewer *sv) { return !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr; }
@@ -89,8 +90,8 @@ PLIV_EngineStep set_look_at(DList *list, DListElmt *el, EngineData *ED, PLIV_Sur
                                                                     SEI_AtHead, nullptr)
                                    : nullptr;
     EngineData *now = at != nullptr ? PLIV_InitializeEngineListData(SE_RedisplayNow) : nullptr;
-    DListElmt *after = now != nullptr ? PLIV_RegisterEngineListCommand(list, now, SEF_Empty, nullptr, ED->Src,
-                                                                       ED->Srcp, false, SEI_AfterElement, at)
+    DListElmt *after = now != nullptr ? PLIV_RegisterEngineListCommand(list, now, SEF_Empty, nullptr, ED->Src, ED->Srcp,
+                                                                       false, SEI_AfterElement, at)
                                       : nullptr;
     if (after == nullptr) {
       if (at == nullptr && rot != nullptr) PLIV_FreeEngineListData(rot);
@@ -142,9 +143,9 @@ PLIV_EngineStep look_at_node(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceV
   if (L != 0.0f) {
     float u[3];
     for (int k = 0; k < 3; ++k) u[k] = L == 1.0f ? nrm[k] : nrm[k] / L;
-    const float R = std::sqrt((from[0] - centre[0]) * (from[0] - centre[0]) +
-                              (from[1] - centre[1]) * (from[1] - centre[1]) +
-                              (from[2] - centre[2]) * (from[2] - centre[2]));
+    const float R =
+        std::sqrt((from[0] - centre[0]) * (from[0] - centre[0]) + (from[1] - centre[1]) * (from[1] - centre[1]) +
+                  (from[2] - centre[2]) * (from[2] - centre[2]));
     for (int k = 0; k < 3; ++k) P1[k] = pos[k] + R * u[k], P2[k] = pos[k] - R * u[k];
   }
   std::printf("\nPoints: %f %f %f\n%f %f %f\n", P1[0], P1[1], P1[2], P2[0], P2[1], P2[2]);
@@ -281,9 +282,8 @@ PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceV
   // no longer in use.
   if (deleted && g_hooks.disable_clip_plane != nullptr) g_hooks.disable_clip_plane(before - 1);
   EngineData *r = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
-  if (r == nullptr ||
-      PLIV_RegisterEngineListCommand(list, r, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail, nullptr) ==
-          nullptr) {
+  if (r == nullptr || PLIV_RegisterEngineListCommand(list, r, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail,
+                                                     nullptr) == nullptr) {
     if (r != nullptr) PLIV_FreeEngineListData(r);
     PLIV_S_Err("Failed to register command");
     return PLIV_ENGINE_NEXT;

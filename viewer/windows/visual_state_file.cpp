@@ -85,8 +85,8 @@ void apply_int(void *nel, const char *name, T *field, long lo, long hi) {
   if (!get_numbers(nel, name, &v, 1)) return;
   const long i = static_cast<long>(std::trunc(v));
   if (i < lo || i > hi) {
-    std::fprintf(stderr, "Warning PLIV_ApplyVisualState: %s of %ld is outside [%ld, %ld]; not applied.\n", name, i,
-                 lo, hi);
+    std::fprintf(stderr, "Warning PLIV_ApplyVisualState: %s of %ld is outside [%ld, %ld]; not applied.\n", name, i, lo,
+                 hi);
     return;
   }
   *field = static_cast<T>(i);

@@ -1,8 +1,8 @@
 #include "viewer_gl/windows/eps_output.h"
 
-#include <X11/Xlib.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +64,8 @@ bool PLIV_RenderToPixMap(PLIV_SurfaceViewer *sv, PLIV_DO *dov, std::string *writ
     std::fprintf(stderr, "Error %s: X server has no OpenGL GLX extension\n", FuncName);
   } else {
     int single[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, None};
-    int dbl[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
-                 GLX_DOUBLEBUFFER, None};
+    int dbl[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE,     1,   GLX_GREEN_SIZE,
+                 1,        GLX_BLUE_SIZE,  1,  GLX_DOUBLEBUFFER, None};
     vi = glXChooseVisual(dpy, DefaultScreen(dpy), single);
     if (vi == nullptr) vi = glXChooseVisual(dpy, DefaultScreen(dpy), dbl);
     if (vi == nullptr) std::fprintf(stderr, "Error %s: no appropriate RGB visual with depth buffer\n", FuncName);

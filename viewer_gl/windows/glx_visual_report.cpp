@@ -1,14 +1,11 @@
 #include "viewer_gl/windows/glx_visual_report.h"
 
-// The viewer record comes before the X headers (one of its field names is an X macro).
-#include "viewer_gl/gl_windows.h"
-
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <GL/gl.h>
-#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstring>
@@ -129,8 +126,9 @@ void PLIV_ShowAllVisuals(void) {
   Widget shell = XtOpenApplication(&app, "PLIV", nullptr, 0, &argc, g_argv, PLIV_get_fallbackResources(),
                                    topLevelShellWidgetClass, nullptr, 0);
   Display *tdpy = XtDisplay(shell);
-  int dbl[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_ALPHA_SIZE, 1,
-               GLX_DOUBLEBUFFER, GLX_STENCIL_SIZE, 1, None};
+  int dbl[] = {
+      GLX_RGBA,         GLX_DEPTH_SIZE,   16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_ALPHA_SIZE, 1,
+      GLX_DOUBLEBUFFER, GLX_STENCIL_SIZE, 1,  None};
   int single[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, None};
   XVisualInfo *vi = glXChooseVisual(tdpy, DefaultScreen(tdpy), dbl);
   if (vi == nullptr) {

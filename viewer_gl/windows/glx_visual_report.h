@@ -3,6 +3,10 @@
 // vendor, renderer and version, and the visual a viewer window would take.
 #pragma once
 
+// The context switches of the report go through the viewer's record of the
+// current context (and the viewer record must come before the X headers).
+#include "viewer_gl/gl_windows.h"
+
 // The whole report (its own display connection and toolkit application;
 // the viewer windows are not touched).
 void PLIV_ShowAllVisuals(void);

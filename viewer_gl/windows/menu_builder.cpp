@@ -157,9 +157,9 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
   (void)help;  // help registration belongs to the widget-help registry
 
   if (arrow) {
-    Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT,
-                                 XmNleftAttachment, XmATTACH_FORM, XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0,
-                                 XmNmarginWidth, 0, nullptr);
+    Widget rc =
+        XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT, XmNleftAttachment,
+                         XmATTACH_FORM, XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
     if (mw != nullptr) mw->mw_type = PLIV_MENU_ARROW_FIELD;
     put_slot(mw, rc);
     if (mw == nullptr) return g_slot;
@@ -180,15 +180,15 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
   }
 
   const bool option = menu_type == PLIV_MENU_OPTION;
-  Widget pane = menu_type == PLIV_MENU_POPUP ? XmCreatePopupMenu(parent, const_cast<char *>("_popup"), nullptr, 0)
-                                             : XmCreatePulldownMenu(parent, const_cast<char *>("_pulldown"), nullptr, 0);
+  Widget pane = menu_type == PLIV_MENU_POPUP
+                    ? XmCreatePopupMenu(parent, const_cast<char *>("_popup"), nullptr, 0)
+                    : XmCreatePulldownMenu(parent, const_cast<char *>("_pulldown"), nullptr, 0);
   if (tear_off) XtVaSetValues(pane, XmNtearOffModel, XmTEAR_OFF_ENABLED, nullptr);
   XmString xtitle = XmStringCreateLocalized(const_cast<char *>(title));
   Widget head = pane;
   if (menu_type == PLIV_MENU_PULLDOWN) {
-    head = XtVaCreateManagedWidget(title, xmCascadeButtonWidgetClass, parent, XmNlabelString, xtitle,
-                                   XmNsubMenuId, pane, XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0,
-                                   nullptr);
+    head = XtVaCreateManagedWidget(title, xmCascadeButtonWidgetClass, parent, XmNlabelString, xtitle, XmNsubMenuId,
+                                   pane, XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0, nullptr);
   } else if (option) {
     Arg args[5];
     int na = 0;
@@ -210,8 +210,8 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
         XtWarning("You can't have submenus from option menu items.");
         continue;
       }
-      PLIV_BuildMenu(pane, PLIV_MENU_PULLDOWN, it.label, '\0', tear_off, it.sub_items, container_id, widget_name,
-                     hint, help, mw);
+      PLIV_BuildMenu(pane, PLIV_MENU_PULLDOWN, it.label, '\0', tear_off, it.sub_items, container_id, widget_name, hint,
+                     help, mw);
       continue;
     }
     std::string name(it.label);
@@ -243,9 +243,8 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
 }
 
 void PLIV_CreateArrowField(Widget parent, const char *label, float value, float vmin, float vmax, float step,
-                           int columns, int type, bool wrap, void (*value_callback)(void *),
-                           void *value_callback_data, const char *, const char *, const char *,
-                           PLIV_ARROW_FIELD *af) {
+                           int columns, int type, bool wrap, void (*value_callback)(void *), void *value_callback_data,
+                           const char *, const char *, const char *, PLIV_ARROW_FIELD *af) {
   if (af == nullptr) {
     if (PLIVg_CF != nullptr)
       PLIV_RegisterMessage(PLIVg_CF->MessageList, "Bad value in text field", "PLIV_CreateArrowField", 3, 1);
@@ -267,14 +266,13 @@ void PLIV_CreateArrowField(Widget parent, const char *label, float value, float 
                                           XmNorientation, XmHORIZONTAL, nullptr);
   af->label = nullptr;
   if (label != nullptr)
-    af->label = XtVaCreateManagedWidget(label, xmLabelWidgetClass, af->container, XmNmarginHeight, 0, XmNmarginTop,
-                                        0, XmNmarginBottom, 0, nullptr);
-  af->up = XtVaCreateManagedWidget("arrow_up", xmArrowButtonWidgetClass, af->container, XmNarrowDirection,
-                                   XmARROW_UP, XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0, XmNuserData,
-                                   af, nullptr);
-  af->down = XtVaCreateManagedWidget("arrow_dn", xmArrowButtonWidgetClass, af->container, XmNarrowDirection,
-                                     XmARROW_DOWN, XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0,
-                                     XmNuserData, af, nullptr);
+    af->label = XtVaCreateManagedWidget(label, xmLabelWidgetClass, af->container, XmNmarginHeight, 0, XmNmarginTop, 0,
+                                        XmNmarginBottom, 0, nullptr);
+  af->up = XtVaCreateManagedWidget("arrow_up", xmArrowButtonWidgetClass, af->container, XmNarrowDirection, XmARROW_UP,
+                                   XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0, XmNuserData, af, nullptr);
+  af->down =
+      XtVaCreateManagedWidget("arrow_dn", xmArrowButtonWidgetClass, af->container, XmNarrowDirection, XmARROW_DOWN,
+                              XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0, XmNuserData, af, nullptr);
   for (Widget a : {af->up, af->down}) {
     XtPointer dir = reinterpret_cast<XtPointer>(static_cast<intptr_t>(a == af->up ? 1 : -1));
     XtAddCallback(a, XmNarmCallback, arrow_start_stop, dir);
@@ -282,9 +280,9 @@ void PLIV_CreateArrowField(Widget parent, const char *label, float value, float 
   }
   XtAddCallback(af->container, XmNdestroyCallback, stop_timer, af);
   const std::string t = value_text(af);
-  af->text_field = XtVaCreateManagedWidget("label", xmTextFieldWidgetClass, af->container, XmNuserData, af, XmNvalue,
-                                           t.c_str(), XmNcolumns, columns, XmNmarginHeight, 0, XmNmarginTop, 0,
-                                           XmNmarginBottom, 0, nullptr);
+  af->text_field =
+      XtVaCreateManagedWidget("label", xmTextFieldWidgetClass, af->container, XmNuserData, af, XmNvalue, t.c_str(),
+                              XmNcolumns, columns, XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0, nullptr);
   XtAddCallback(af->text_field, XmNactivateCallback, text_activated, af);
   XtAddCallback(af->text_field, XmNmodifyVerifyCallback, text_modified, af);
   XtManageChild(af->container);

@@ -20,22 +20,22 @@ enum { PLIV_MENU_PULLDOWN = 2, PLIV_MENU_POPUP = 3, PLIV_MENU_OPTION = 4, PLIV_M
 
 // One table row; a table ends with a row whose label is null.
 typedef struct PLIV_MENU_ITEM {
-  const char *label;            // entry text and widget name
-  WidgetClass *widget_class;    // push button, toggle button or separator
-  char mnemonic;                // 0 for none
-  const char *accelerator;      // toolkit accelerator ("Ctrl<Key>u"), or null
-  const char *accelerator_text; // shown beside the entry when there is an accelerator
-  XtCallbackProc callback;      // null for none
-  long callback_data;           // identifies the entry to its callback
+  const char *label;                       // entry text and widget name
+  WidgetClass *widget_class;               // push button, toggle button or separator
+  char mnemonic;                           // 0 for none
+  const char *accelerator;                 // toolkit accelerator ("Ctrl<Key>u"), or null
+  const char *accelerator_text;            // shown beside the entry when there is an accelerator
+  XtCallbackProc callback;                 // null for none
+  long callback_data;                      // identifies the entry to its callback
   const struct PLIV_MENU_ITEM *sub_items;  // pull-right entries, or null
 } PLIV_MENU_ITEM;
 
 // The client data of an entry's callback (and of an arrow field that
 // replaces a menu).  Released with its widget.
 typedef struct {
-  long callback_data;           // the entry's; for an arrow field, the chosen entry number (1-based)
-  XtCallbackProc callback;      // arrow field only: the table's first callback
-  void *container_id;           // viewer index, displayable object, ... as given to the builder
+  long callback_data;             // the entry's; for an arrow field, the chosen entry number (1-based)
+  XtCallbackProc callback;        // arrow field only: the table's first callback
+  void *container_id;             // viewer index, displayable object, ... as given to the builder
   PLIV_MENU_WIDGET *menu_widget;  // arrow field only: the record holding it
 } PLIV_MENU_CALLBACK_DATA;
 
@@ -46,8 +46,8 @@ typedef struct {
   unsigned char wrap;
   float value;
   int columns;
-  int type;        // 2 integer, 3 float
-  int direction;   // +1 or -1 while an arrow is held
+  int type;       // 2 integer, 3 float
+  int direction;  // +1 or -1 while an arrow is held
   XtIntervalId timer;
   void (*value_callback)(void *);
   void *value_callback_data;  // null: the record itself is passed
@@ -73,9 +73,8 @@ bool PLIV_UseArrowFieldSelector(int n_entries, const char *title);
 // Builds an arrow field under parent into af (no result; a null af is
 // logged as an error).  value_callback runs when the user changed the value.
 void PLIV_CreateArrowField(Widget parent, const char *label, float value, float vmin, float vmax, float step,
-                           int columns, int type, bool wrap, void (*value_callback)(void *),
-                           void *value_callback_data, const char *widget_name, const char *hint, const char *help,
-                           PLIV_ARROW_FIELD *af);
+                           int columns, int type, bool wrap, void (*value_callback)(void *), void *value_callback_data,
+                           const char *widget_name, const char *hint, const char *help, PLIV_ARROW_FIELD *af);
 // Sets the field's value (kept within min and max, wrapped when the field
 // wraps) and shows it.
 void PLIV_ArrowField_SetValue(PLIV_ARROW_FIELD *af, float value);

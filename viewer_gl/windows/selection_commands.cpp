@@ -33,7 +33,8 @@ void logged(const char *text, int action) {
 
 PLIV_EngineStep set_node_color(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
   static const char FuncName[] = "SetNodeColor";
-  if (!PLIV_Engine_Destined(ED, ED->fm_destination, name) || sv == nullptr || ED->fm == nullptr) return PLIV_ENGINE_NEXT;
+  if (!PLIV_Engine_Destined(ED, ED->fm_destination, name) || sv == nullptr || ED->fm == nullptr)
+    return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr) return PLIV_ENGINE_NEXT;
   float *col = PLIV_GetColorList(sv, SO->idcode_str);
@@ -116,9 +117,8 @@ PLIV_EngineStep highlight_nodes(DList *list, DListElmt *, EngineData *ED, PLIV_S
     std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
   } else {
     EngineData *rd = PLIV_InitializeEngineListData(SE_Redisplay);
-    if (rd == nullptr ||
-        PLIV_RegisterEngineListCommand(list, rd, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtHead, nullptr) ==
-            nullptr) {
+    if (rd == nullptr || PLIV_RegisterEngineListCommand(list, rd, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtHead,
+                                                        nullptr) == nullptr) {
       if (rd != nullptr) PLIV_FreeEngineListData(rd);
       std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
     }

@@ -1,7 +1,7 @@
 #include "viewer_gl/windows/snapshots.h"
 
-#include <strings.h>
 #include <GL/glx.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,8 @@ namespace {
 std::string g_last;
 
 bool known_ext(const char *ext) {
-  return ext != nullptr && (strcasecmp(ext, ".jpg") == 0 || strcasecmp(ext, ".ppm") == 0 || strcasecmp(ext, ".1D") == 0);
+  return ext != nullptr &&
+         (strcasecmp(ext, ".jpg") == 0 || strcasecmp(ext, ".ppm") == 0 || strcasecmp(ext, ".1D") == 0);
 }
 
 // The RGB image of the buffer, rows top first.
@@ -35,13 +36,15 @@ MRI_IMAGE *to_image(int width, int height, const void *pixels, int layout, int v
   const bool bottom_first = height < 0;
   int bpp = 0;
   switch (layout) {
-    case 1: case 1001: bpp = 1; break;
-    case 3: case 1002: bpp = 3; break;
-    case 4: case 1003: bpp = 4; break;
-    case 5: case 1011: bpp = -1; break;
-    default:
-      PLIV_S_Err("Bad color depth or GL tuple of %d\n", layout);
-      return nullptr;
+    case 1:
+    case 1001: bpp = 1; break;
+    case 3:
+    case 1002: bpp = 3; break;
+    case 4:
+    case 1003: bpp = 4; break;
+    case 5:
+    case 1011: bpp = -1; break;
+    default: PLIV_S_Err("Bad color depth or GL tuple of %d\n", layout); return nullptr;
   }
   MRI_IMAGE *im = mri_new(width, rows, MRI_rgb);
   if (im == nullptr) {
@@ -114,8 +117,8 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
     if (autoname)
       name = automatic_name(pn, sv);
     else
-      name = std::string(pn->Path) + (known_ext(pn->Ext) ? std::string(pn->FileName_NoExt) + pn->Ext
-                                                          : std::string(pn->FileName) + ".jpg");
+      name = std::string(pn->Path) +
+             (known_ext(pn->Ext) ? std::string(pn->FileName_NoExt) + pn->Ext : std::string(pn->FileName) + ".jpg");
     is_1d = strcasecmp(pn->Ext, ".1D") == 0;
   } else {
     if (PLIVg_CF == nullptr || PLIVg_CF->autorecord == nullptr) {

@@ -54,9 +54,8 @@ void reset_world_axis(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) {
 void run_home(PLIV_SurfaceViewer *sv, const char *FuncName) {
   DList *list = PLIV_CreateList();
   EngineData *ED = list != nullptr ? PLIV_InitializeEngineListData(SE_Home) : nullptr;
-  if (ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtHead, nullptr) ==
-          nullptr) {
+  if (ED == nullptr || PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtHead,
+                                                      nullptr) == nullptr) {
     if (ED != nullptr) PLIV_FreeEngineListData(ED);
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
   }
@@ -233,8 +232,9 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   reset_eye_axis(dov, N_dov, sv, FuncName);
   reset_world_axis(dov, N_dov, sv);
   if (focus != nullptr && !PLIV_SetViewerLightsForSO(sv, focus))
-    std::fprintf(stderr, "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV if "
-                         "necessary.\n",
+    std::fprintf(stderr,
+                 "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV if "
+                 "necessary.\n",
                  FuncName);
   run_home(sv, FuncName);
   return true;
@@ -256,9 +256,9 @@ bool PLIV_SwitchSO(PLIV_DO *dov, int N_dov, int cur, int next, PLIV_SurfaceViewe
   reset_eye_axis(dov, N_dov, sv, FuncName);
   if (dov[next].ObjectType == SO_type &&
       !PLIV_SetViewerLightsForSO(sv, static_cast<PLIV_SurfaceObject *>(dov[next].OP)))
-    std::fprintf(stderr,
-                 "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV\nif necessary.\n",
-                 FuncName);
+    std::fprintf(
+        stderr, "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV\nif necessary.\n",
+        FuncName);
   reset_world_axis(dov, N_dov, sv);
   run_home(sv, FuncName);
   return true;

@@ -21,8 +21,9 @@ void dialog_done(Widget w, XtPointer, XtPointer call) {
   XtUnmanageChild(w);
   if (cbs == nullptr || cbs->reason != XmCR_OK || g_dialog_viewer == nullptr) return;
   char *name = nullptr;
-  if (cbs->value != nullptr) name = static_cast<char *>(XmStringUnparse(cbs->value, nullptr, XmCHARSET_TEXT,
-                                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  if (cbs->value != nullptr)
+    name = static_cast<char *>(
+        XmStringUnparse(cbs->value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
   if (name != nullptr && *name != '\0') {
     if (g_dialog_saves)
       PLIV_SaveVisualState(name, g_dialog_viewer);
@@ -40,8 +41,8 @@ PLIV_EngineStep open_dialog(PLIV_SurfaceViewer *sv, bool saves) {
     g_dialog = XmCreateFileSelectionDialog(shell, const_cast<char *>("Select Viewer Settings File"), nullptr, 0);
     XtAddCallback(g_dialog, XmNokCallback, dialog_done, nullptr);
     XtAddCallback(g_dialog, XmNcancelCallback, dialog_done, nullptr);
-    XtAddCallback(XtParent(g_dialog), XmNdestroyCallback,
-                  [](Widget, XtPointer, XtPointer) { g_dialog = nullptr; }, nullptr);
+    XtAddCallback(
+        XtParent(g_dialog), XmNdestroyCallback, [](Widget, XtPointer, XtPointer) { g_dialog = nullptr; }, nullptr);
   }
   XtVaSetValues(XtParent(g_dialog), XmNtitle, "Select Viewer Settings File", nullptr);
   XmString pattern = XmStringCreateLocalized(const_cast<char *>("*.vvs"));
@@ -76,7 +77,8 @@ bool shell_position(PLIV_SurfaceViewer *sv, int *x, int *y, int *sw, int *sh) {
   return true;
 }
 void move_shell(PLIV_SurfaceViewer *sv, int x, int y) {
-  if (Widget s = shell_of(sv)) XtVaSetValues(s, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+  if (Widget s = shell_of(sv))
+    XtVaSetValues(s, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
 }
 void resize_shell(PLIV_SurfaceViewer *sv, int w, int h) {
   if (Widget s = shell_of(sv)) PLIV_WidgetResize(s, w, h);

@@ -68,8 +68,7 @@ bool run_commands(const char *caller, std::initializer_list<int> codes, int src,
       if (ED != nullptr) PLIV_FreeEngineListData(ED);
       continue;
     }
-    if (c == begin && ip != nullptr)
-      PLIV_RegisterEngineListCommand(list, ED, SEF_ip, ip, src, sv, false, SEI_In, el);
+    if (c == begin && ip != nullptr) PLIV_RegisterEngineListCommand(list, ED, SEF_ip, ip, src, sv, false, SEI_In, el);
   }
   return PLIV_Engine(&list);
 }
@@ -95,11 +94,10 @@ void set_toggle_everywhere(PLIV_MENU_WIDGET *PLIV_X::*menu, int slot, bool value
 
 }  // namespace
 
-const PLIV_MENU_ITEM PLIV_FileMenu[] = {
-    {"Save View", push, 0, nullptr, nullptr, PLIV_cb_FileSaveView, 5, nullptr},
-    {"Load View", push, 0, nullptr, nullptr, PLIV_cb_FileLoadView, 6, nullptr},
-    {"Close", push, 'C', nullptr, "Esc", PLIV_cb_FileClose, 4, nullptr},
-    {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr}};
+const PLIV_MENU_ITEM PLIV_FileMenu[] = {{"Save View", push, 0, nullptr, nullptr, PLIV_cb_FileSaveView, 5, nullptr},
+                                        {"Load View", push, 0, nullptr, nullptr, PLIV_cb_FileLoadView, 6, nullptr},
+                                        {"Close", push, 'C', nullptr, "Esc", PLIV_cb_FileClose, 4, nullptr},
+                                        {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr}};
 
 const PLIV_MENU_ITEM PLIV_FileOpenMenu[] = {
     {"OpenSpec", push, 'p', "Ctrl<Key>p", "Ctrl+p", PLIV_cb_FileOpenSpec, 2, nullptr},
@@ -206,8 +204,12 @@ void PLIV_cb_FileClose(Widget, XtPointer client, XtPointer) {
   PLIV_ButtClose_pushed(sv->X->GLXAREA, client, nullptr);
 }
 
-void PLIV_cb_FileOpenSpec(Widget, XtPointer, XtPointer) { std::fprintf(stderr, "%s: called.\n", "PLIV_cb_FileOpenSpec"); }
-void PLIV_cb_FileOpenSurf(Widget, XtPointer, XtPointer) { std::fprintf(stderr, "%s: called.\n", "PLIV_cb_FileOpenSurf"); }
+void PLIV_cb_FileOpenSpec(Widget, XtPointer, XtPointer) {
+  std::fprintf(stderr, "%s: called.\n", "PLIV_cb_FileOpenSpec");
+}
+void PLIV_cb_FileOpenSurf(Widget, XtPointer, XtPointer) {
+  std::fprintf(stderr, "%s: called.\n", "PLIV_cb_FileOpenSurf");
+}
 
 void PLIV_cb_viewPlivCont(Widget, XtPointer, XtPointer) {
   if (g_actions.open_main_controller == nullptr) return not_available("PLIV_cb_viewPlivCont", "main controller");

@@ -1,5 +1,6 @@
 #include "viewer_gl/windows/viewer_window.h"
 
+#include <GL/glx.h>
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
@@ -10,7 +11,6 @@
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
-#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstring>
@@ -172,8 +172,8 @@ bool PLIV_X_SurfaceViewer_Create(void) {
       g_pending_workproc = nullptr;
     } else {
       dpy = static_cast<Display *>(PLIVg_CF->X->ControllerDisplay);
-      shell = XtVaAppCreateShell("PLIV", "Pliv", topLevelShellWidgetClass, dpy, XmNinitialResourcesPersistent,
-                                 False, nullptr);
+      shell = XtVaAppCreateShell("PLIV", "Pliv", topLevelShellWidgetClass, dpy, XmNinitialResourcesPersistent, False,
+                                 nullptr);
     }
     x->TOPLEVEL = shell;
     gw->display = dpy;
@@ -275,8 +275,8 @@ void PLIV_ButtClose_pushed(PLIV_Widget w, void *, void *) {
   if (!sv->Open) {
     // A second close must not lower the open count again (it would end the
     // application while other viewers are open).
-    std::fprintf(stderr, "--     Error %s (%s:%d):\nViewer %d already closed (%d)\n", FuncName, __FILE__, __LINE__,
-                 ic, sv->Open);
+    std::fprintf(stderr, "--     Error %s (%s:%d):\nViewer %d already closed (%d)\n", FuncName, __FILE__, __LINE__, ic,
+                 sv->Open);
     return;
   }
   PLIV_GLWindow *gw = PLIV_gl_window(ic);

@@ -1,6 +1,8 @@
 // Intersection strips shown as objects: polylines of the crossing points,
 // closed or open, with the start, end and openness colours; empty lists and
 // unknown options make nothing.
+#include "viewer/windows/edge_strip_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +17,6 @@
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
-#include "viewer/windows/edge_strip_objects.h"
 
 namespace {
 

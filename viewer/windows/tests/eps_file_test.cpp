@@ -1,8 +1,9 @@
 // EPS text of pixel pictures: the header and image lines, 32 bytes of
 // hexadecimal text to a line, and a picture that ghostscript renders
 // upright with its colours.
-#include <gtest/gtest.h>
+#include "viewer/windows/eps_file.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
-#include "viewer/windows/eps_file.h"
 #include "viewer/windows/output_names.h"
 
 namespace {
@@ -47,8 +47,9 @@ TEST(EpsFile, HeaderAndImageLinesOfAThreeByTwoPicture) {
   EXPECT_EQ(v[2], "%%BoundingBox: 0 0 3 2");
   EXPECT_EQ(v[3], "%%EndComments");
   EXPECT_EQ(v[4], "gsave");
-  const std::string image_lines = "/picstr 9 string def\n3 2 scale\n3 2 8\n[3 0 0 2 0 0]\n"
-                                  "{currentfile picstr readhexstring pop}\nfalse 3\ncolorimage\n";
+  const std::string image_lines =
+      "/picstr 9 string def\n3 2 scale\n3 2 8\n[3 0 0 2 0 0]\n"
+      "{currentfile picstr readhexstring pop}\nfalse 3\ncolorimage\n";
   EXPECT_NE(t.find(image_lines), std::string::npos);
   EXPECT_EQ(hex_lines(t), (std::vector<std::string>{"ff000000ff000000ffffffff000000808080"}));
   EXPECT_EQ(v.back(), "grestore");
@@ -102,8 +103,8 @@ TEST(EpsFile, GhostscriptRendersThePictureUpright) {
   EXPECT_EQ(PLIV_write_eps_file(eps.c_str(), k3x2, 1, 3, 2), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("exists; not replaced"), std::string::npos);
   const auto r = ornu_test::run_program(
-      "/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r72", "-sDEVICE=ppmraw",
-                      "-sOutputFile=" + ppm, eps},
+      "/usr/bin/gs",
+      {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r72", "-sDEVICE=ppmraw", "-sOutputFile=" + ppm, eps},
       ornu_test::error_to(ornu_test::ErrorStream::capture));
   ASSERT_TRUE(r.ok()) << r.err;
   int w = 0, h = 0;
@@ -120,8 +121,9 @@ TEST(EpsFile, GhostscriptRendersThePictureUpright) {
 TEST(OutputNames, SafeComponentsAndNextFreeNames) {
   struct Case {
     const char *in, *out;
-  } cases[] = {{"lh.white", "lh.white"}, {"../../etc/passwd", "_._.._etc_passwd"}, {"a b;c", "a_b_c"},
-               {"", "unnamed"},        {nullptr, "unnamed"},                     {".hidden", "_hidden"}};
+  } cases[] = {{"lh.white", "lh.white"}, {"../../etc/passwd", "_._.._etc_passwd"},
+               {"a b;c", "a_b_c"},       {"", "unnamed"},
+               {nullptr, "unnamed"},     {".hidden", "_hidden"}};
   for (const Case &c : cases) EXPECT_EQ(PLIV_safe_name_component(c.in), c.out) << (c.in ? c.in : "(null)");
   ornu_test::TempDir dir("names");
   const std::string p = dir.file("snap.");

@@ -2,6 +2,8 @@
 // a return home and a redraw are queued; a spec of several groups, or none
 // at all, is refused with a message and the program goes on; the focus
 // object changes only to an object that exists.
+#include "viewer/windows/group_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_groups.h"
-#include "viewer/windows/group_commands.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer 
 std::string load_group(PLIV_SurfSpecFile *spec, float f) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_Load_Group);
-  DListElmt *el = PLIV_RegisterEngineListCommand(list, ED, SEF_cp, nullptr, SES_Pliv, nullptr, false, SEI_AtTail,
-                                                 nullptr);
+  DListElmt *el =
+      PLIV_RegisterEngineListCommand(list, ED, SEF_cp, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
   int n = 0;
   int iv15[15] = {};
   PLIV_RegisterEngineListCommand(list, ED, SEF_ip, spec, SES_Pliv, nullptr, false, SEI_In, el);

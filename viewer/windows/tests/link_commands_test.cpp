@@ -2,6 +2,8 @@
 // failed connection leaves the link unconnected and queues nothing;
 // surfaces are sent with their line colours and marked sent, the underlay
 // command goes once per new prefix; closing link 0 forgets what was sent.
+#include "viewer/windows/link_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +21,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
-#include "viewer/windows/link_commands.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ TEST_F(Surfaces, SentWithLineColoursAndOneUnderlayPerPrefix) {
   std::vector<std::string> colours;
   for (size_t at = 0; (at = text.find("ornu_surface_controls_lines=\"", at)) != std::string::npos; at += 10)
     colours.push_back(text.substr(at + 29, 7));
-  EXPECT_EQ(colours, (std::vector<std::string>{"#00ff00", "#0000ff", "#ffff00", "#ff69b4", "#ff0000", "#00ff00",
-                                               "#0000ff"}));
+  EXPECT_EQ(colours,
+            (std::vector<std::string>{"#00ff00", "#0000ff", "#ffff00", "#ff69b4", "#ff0000", "#00ff00", "#0000ff"}));
   size_t underlays = 0;
   for (size_t at = 0; (at = text.find("SWITCH_UNDERLAY A.anat 0", at)) != std::string::npos; ++at) ++underlays;
   EXPECT_EQ(underlays, 1u);

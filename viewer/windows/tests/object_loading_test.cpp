@@ -1,6 +1,8 @@
 // Objects loaded from files: each kind is recognised, added and registered
 // with every viewer when none is given; node-based kinds need a focus
 // surface; unknown files load as segments; bad files change nothing.
+#include "viewer/windows/object_loading.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,6 @@
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
-#include "viewer/windows/object_loading.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST_F(Loading, KindsFromTheirFilesRegisteredWithEveryViewer) {
       {"d.sph", "#spheres\n1 2 3\n", true, SP_type, ""},
       {"e.pnt", "#points\n1 2 3\n", true, PNT_type, ""},
       {"f.nbs", "#node-based_spheres\n0\n", false, 0, "No surface in focus to which the spheres would be attached."},
-      {"g.nbv", "#node-based_vectors\n0 1 0 0\n", false, 0, "No surface in focus to which the vector would be attached."},
+      {"g.nbv", "#node-based_vectors\n0 1 0 0\n", false, 0,
+       "No surface in focus to which the vector would be attached."},
       {"h.seg", "#segments\n", false, 0, "Failed to read segments file."},
   };
   for (const Case &c : cases) {

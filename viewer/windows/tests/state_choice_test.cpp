@@ -1,6 +1,8 @@
 // Choosing the next and previous view states of a viewer's group, the
 // first anatomically correct one, and the next surface of the object
 // vector.
+#include "viewer/windows/state_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view_states.h"
-#include "viewer/windows/state_choice.h"
 
 namespace {
 

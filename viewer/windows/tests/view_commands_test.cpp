@@ -1,6 +1,8 @@
 // The engine's view commands on headless viewers: camera moves compared
 // with numpy, the light, render modes, the order of the all-viewer redraws
 // and the clipping-plane table.
+#include "viewer/windows/view_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
-#include "viewer/windows/view_commands.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The viewer's visual-state file: a view written and read back is
 // restored, attributes are applied only when complete and in range, names
 // get their extension, and an existing file is not replaced.
+#include "viewer/windows/visual_state_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view_states.h"
-#include "viewer/windows/visual_state_file.h"
 
 namespace {
 
@@ -105,11 +106,11 @@ TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
   PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
   struct Case {
     const char *attr, *value;
-    float quat0;       // currentQuat[0] afterwards
-    int poly, width;   // PolyMode and WindWidth afterwards
+    float quat0;      // currentQuat[0] afterwards
+    int poly, width;  // PolyMode and WindWidth afterwards
     float fov;
   } cases[] = {
-      {"currentQuat", "1 2 3", 0.5f, 1, 300, 30.0f},           // three numbers: ignored
+      {"currentQuat", "1 2 3", 0.5f, 1, 300, 30.0f},            // three numbers: ignored
       {"currentQuat", "0.25 0 0 0.9 7", 0.25f, 1, 300, 30.0f},  // five: the first four
       {"PolyMode", "9", 0.5f, 1, 300, 30.0f},                   // out of range
       {"PolyMode", "2.7", 0.5f, 2, 300, 30.0f},                 // truncated

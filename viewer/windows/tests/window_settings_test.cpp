@@ -66,9 +66,9 @@ TEST(FallbackResources, SchemesDifferOnlyInTheirColoursAndFonts) {
     const char *background, *foreground, *help_foreground;
     bool has_table_font;
   } cases[] = {
-      {PLIV_CP_EURO, "black", "white", "yellow", true},   {PLIV_CP_ORNU, "gray30", "yellow", "yellow", false},
+      {PLIV_CP_EURO, "black", "white", "yellow", true},        {PLIV_CP_ORNU, "gray30", "yellow", "yellow", false},
       {PLIV_CP_REDUDEZ, "navy", "LightCyan2", "yellow", true}, {PLIV_CP_PRINT, "white", "black", "gray70", true},
-      {PLIV_CP_DEFAULT, "gray50", "black", "yellow", true},  {17, "gray50", "black", "yellow", true},
+      {PLIV_CP_DEFAULT, "gray50", "black", "yellow", true},    {17, "gray50", "black", "yellow", true},
   };
   for (const Case &c : cases) {
     auto m = lines_of(PLIV_fallback_resources_of(c.scheme));

@@ -1,6 +1,8 @@
 // Selection commands on a small surface in focus, without a display: node
 // colours (rows naming no node are skipped), the node nearest a box centre,
 // and the highlight of the nodes in a box drawn after their colours are set.
+#include "viewer_gl/windows/selection_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,7 +18,6 @@
 #include "viewer/viewer_registration.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/windows/engine_window_commands.h"
-#include "viewer_gl/windows/selection_commands.h"
 
 namespace {
 

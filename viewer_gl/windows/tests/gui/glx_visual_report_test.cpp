@@ -1,10 +1,11 @@
 // The GLX visual report on the private X server, and its column formats.
+#include "viewer_gl/windows/glx_visual_report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/gui/private_display.h"
-#include "viewer_gl/windows/glx_visual_report.h"
 
 namespace {
 

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gui/private_display.h"
 #include "surface/objects/surface_object.h"
+#include "tests/support/gui/private_display.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/menu_widget.h"
 #include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/windows/engine_window_commands.h"
-#include "viewer_gl/windows/menu_builder.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -66,8 +65,8 @@ TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
     const char *title;
     int entries;
     int limit;
-    int result;         // the builder's return
-    int record_type;    // the record's menu type afterwards
+    int result;       // the builder's return
+    int record_type;  // the record's menu type afterwards
   } cases[] = {
       {PLIV_MENU_PULLDOWN, "File", 0, 0, 1, PLIV_MENU_PULLDOWN},
       {PLIV_MENU_OPTION, "I", 199, 0, 200, PLIV_MENU_OPTION},
@@ -118,11 +117,10 @@ TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
   ORNU_REQUIRE_DISPLAY();
   Toolkit &tk = toolkit();
   const PLIV_MENU_ITEM sub[] = {{"inner", push, 0, nullptr, nullptr, nullptr, 1, nullptr}, {}};
-  const PLIV_MENU_ITEM items[] = {
-      {"sixteen_letters_", push, 0, nullptr, nullptr, chosen, 1, nullptr},
-      {"has sub-menu", push, 0, nullptr, nullptr, nullptr, 2, sub},
-      {"check", toggle, 'c', "<Key>F3", "F3", chosen, 3, nullptr},
-      {}};
+  const PLIV_MENU_ITEM items[] = {{"sixteen_letters_", push, 0, nullptr, nullptr, chosen, 1, nullptr},
+                                  {"has sub-menu", push, 0, nullptr, nullptr, nullptr, 2, sub},
+                                  {"check", toggle, 'c', "<Key>F3", "F3", chosen, 3, nullptr},
+                                  {}};
   PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(4);
   PLIV_BuildMenuReset(13);
   testing::internal::CaptureStderr();

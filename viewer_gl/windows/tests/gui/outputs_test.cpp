@@ -2,7 +2,6 @@
 // the frame the window shows, two snapshots never share a name, and the
 // off-screen render writes its picture under the next free number.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <sstream>
@@ -21,9 +20,9 @@
 #include "viewer_gl/windows/viewer_window.h"
 
 // The X and GL headers come after GoogleTest's.
-#include <X11/Intrinsic.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <X11/Intrinsic.h>
 
 namespace {
 

@@ -3,8 +3,9 @@
 // to the right of the last one, the menus hold their entries, and their
 // callbacks reach the command engine.  Closing the last window ends the
 // application with status 0 (in a child process).
-#include <gtest/gtest.h>
+#include "viewer_gl/windows/viewer_window.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,6 @@
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
-#include "viewer_gl/windows/viewer_window.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
