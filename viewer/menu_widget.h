@@ -10,6 +10,8 @@ typedef struct {
   PLIV_Widget *mw;    // N_mw widget slots; null when the record has none
   int N_mw;
   void *lw;           // chooser list (a scrolled-list record), or null
+  int mw_type;        // written by the menu builder: 2 pull-down, 3 pop-up, 4 option menu, -123 arrow field
+  void *af;           // the arrow field of a menu built as one (owned; plain storage), or null
 } PLIV_MENU_WIDGET;
 
 // A new record; with N above 0 it holds N null slots and N_mw is N, with N

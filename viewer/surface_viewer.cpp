@@ -424,6 +424,7 @@ PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw) {
   }
   if (mw->lw && PLIV_viewer_upcalls().parts.free_scrolled_list)
     PLIV_viewer_upcalls().parts.free_scrolled_list(static_cast<PLIV_SCROLL_LIST *>(mw->lw));
+  std::free(mw->af);
   std::free(mw);
   return nullptr;
 }

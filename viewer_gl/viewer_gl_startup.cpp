@@ -23,6 +23,9 @@
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/keys/key_window_gl.h"
+#include "viewer_gl/windows/engine_window_commands.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "viewer_gl/windows/window_parts.h"
 
 namespace {
 
@@ -105,6 +108,7 @@ void PLIV_viewer_gl_startup(void) {
   u.dset_load.current_plane = controller_plane;
   u.dset_load.set_current_plane = set_controller_plane;
   u.dset_load.open_controller = open_surface_controller;
+  u.workproc_install = PLIV_install_viewer_workproc;
   PLIV_install_upcalls(u);
   // The table, slice and volume-render fields of the controller records.
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
@@ -127,10 +131,13 @@ void PLIV_viewer_gl_startup(void) {
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
   parts.free_scrolled_list = free_scrolled_list;
+  parts.set_toggle = PLIV_set_toggle_widget;
+  parts.destroy_widget = PLIV_destroy_widget;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
   vu = PLIV_viewer_upcalls();
   PLIV_install_input_upcalls(vu);
   PLIV_install_viewer_upcalls(vu);
+  PLIV_install_engine_window_commands();
 }

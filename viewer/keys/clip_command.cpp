@@ -11,6 +11,7 @@
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/viewer_setup.h"
+#include "viewer/windows/view_commands.h"
 
 void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
   static const char FuncName[] = "PLIV_SetScreenClip";
@@ -65,44 +66,9 @@ PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceV
     std::fprintf(stderr, "Data not destined correctly for %s (%d).\n", name, ED->CommandCode);
     return PLIV_ENGINE_NEXT;
   }
-  PLIV_CommonFields *cf = PLIVg_CF;
-  if (cf == nullptr) return PLIV_ENGINE_NEXT;
-  int &count = cf->ClipPlaneCount;
-  if (count < 0 || count > PLIV_MAX_CLIP_PLANES) count = 0;
-  int target = -1;
-  for (int k = 0; k < count && target < 0; ++k)
-    if (std::strcmp(cf->ClipPlaneName[k], ED->s) == 0 && cf->ClipPlaneKind[k] == ED->i) target = k;
-  if (ED->s[0] == '\0') target = 0;
-  const bool zero = ED->fv15[0] == 0 && ED->fv15[1] == 0 && ED->fv15[2] == 0 && ED->fv15[3] == 0;
-  if (!zero) {
-    if (target < 0) {
-      if (count >= PLIV_MAX_CLIP_PLANES) {
-        PLIV_report_printed(MLK_Error, FuncName, "PLIV_Engine", __LINE__, "No room for clip plane %s", ED->s);
-        return PLIV_ENGINE_NEXT;
-      }
-      target = count++;
-    }
-    cf->ClipPlaneKind[target] = ED->i;
-    // Labels keep their first 7 characters.
-    std::memset(cf->ClipPlaneName[target], 0, sizeof cf->ClipPlaneName[target]);
-    std::strncpy(cf->ClipPlaneName[target], ED->s, 7);
-    for (int a = 0; a < 4; ++a) cf->ClipPlaneEq[target][a] = ED->fv15[a];
-  } else {
-    if (target < 0 || target >= count) {
-      PLIV_report_printed(MLK_Warning, FuncName, "PLIV_Engine", __LINE__, "No plane to delete");
-      PLIV_KeyLog(FuncName, "No plane to delete", MLK_Warning, MLA_Log);
-      return PLIV_ENGINE_NEXT;
-    }
-    for (int k = target; k + 1 < count; ++k) {
-      cf->ClipPlaneKind[k] = cf->ClipPlaneKind[k + 1];
-      std::memcpy(cf->ClipPlaneName[k], cf->ClipPlaneName[k + 1], sizeof cf->ClipPlaneName[k]);
-      std::memcpy(cf->ClipPlaneEq[k], cf->ClipPlaneEq[k + 1], sizeof cf->ClipPlaneEq[k]);
-    }
-    --count;
-    cf->ClipPlaneKind[count] = 0;
-    cf->ClipPlaneName[count][0] = '\0';
-    for (double &e : cf->ClipPlaneEq[count]) e = 0;
-  }
+  // The one table routine of the plane commands: a new label takes the
+  // next free place, a zero equation deletes and the planes above move down.
+  if (PLIV_SetClipPlane(PLIVg_CF, ED->fv15, ED->s, ED->i, nullptr) < 0) return PLIV_ENGINE_NEXT;
   EngineData *R = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
   if (R == nullptr || PLIV_RegisterEngineListCommand(list, R, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail,
                                                      nullptr) == nullptr) {

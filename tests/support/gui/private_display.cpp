@@ -86,7 +86,11 @@ std::string read_log(const std::string &path) {
   return text;
 }
 
+// The process that started the server; a forked child never stops it.
+pid_t g_server_owner = 0;
+
 void stop_server() {
+  if (getpid() != g_server_owner) return;
   Server &s = server();
   // The connection is left open: closing it unloads the GL driver, whose
   // own allocations would then show as leaks of an unknown module that no
@@ -188,6 +192,7 @@ Display *private_display() {
   if (!s.tried) {
     s.tried = true;
     start_server(s);
+    g_server_owner = getpid();
     std::atexit(stop_server);
     if (s.dpy == nullptr) s.name.clear();
   }

@@ -1,0 +1,339 @@
+#include "viewer/windows/link_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "markup/ni_element.h"
+#include "markup/ni_stream.h"
+#include "markup/ni_write.h"
+#include "surface/colour/colour_map_record.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/link/link_listener.h"
+#include "surface/link/link_streams.h"
+#include "surface/link/volume_parent.h"
+#include "surface/link/volume_viewer_elements.h"
+#include "surface/link/work_procedures.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/engine.h"
+#include "viewer/engine/volume_viewer_surfaces.h"
+#include "viewer/object_lookups.h"
+#include "viewer/volume_viewer_link.h"
+
+namespace {
+
+const char kName[] = "PLIV_Engine";
+std::string g_last_underlay = "nuda";
+
+bool queue(DList *list, int code, int where, EngineData **made = nullptr) {
+  EngineData *ED = PLIV_InitializeEngineListData(code);
+  DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false,
+                                                                 where, nullptr)
+                                : nullptr;
+  if (el == nullptr) {
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+    return false;
+  }
+  if (made != nullptr) *made = ED;
+  return true;
+}
+
+void clear_slot(PLIV_LinkFields *lf, int k) {
+  lf->OpenStream[k] = nullptr;
+  lf->StreamFlags[k] = 0;
+  lf->TrackingId[k] = 0;
+}
+
+bool write_to(int slot, void *nel, int mode) {
+  NI_stream ns = PLIV_link_fields()->OpenStream[slot];
+  return ns != nullptr && NI_write_element(ns, nel, mode) >= 0;
+}
+
+PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  if (!PLIV_CanTalkToOrnu(PLIVg_DOv, PLIVg_N_DOv)) {
+    std::printf(
+        "%s: Cannot connect to ORNU.\n\tNot one of the surfaces is mappable and has a Surface Volume.\n"
+        "\tDid you use the -sv option when launching PLIV ?\n",
+        kName);
+    return PLIV_ENGINE_NEXT;
+  }
+  if (!lf->Connected[0]) {
+    // Connected only once the connection is made.
+    lf->Connected[0] = 1;  // the call turns it back when it fails
+    const bool ok = PLIV_zarl_call(lf, 0, 1);
+    lf->Connected[0] = ok ? 1 : 0;
+    if (!ok) return PLIV_ENGINE_NEXT;
+    g_last_underlay = "nuda";
+    if (!lf->WorkProcOn) {
+      PLIV_register_workproc(PLIV_zarl_workproc, sv);
+      lf->WorkProcOn = 1;
+    }
+    EngineData *ED = nullptr;
+    queue(list, SE_SetOrnuSurf, SEI_AtHead, &ED);
+    if (ED != nullptr) ED->Srcp = sv, ED->Src = SES_Pliv;
+    return PLIV_ENGINE_NEXT;
+  }
+  lf->Connected[0] = 0;
+  std::printf("%s: Disconnecting from ornu.\n", kName);
+  if (lf->OpenStream[0] == nullptr) {
+    std::fprintf(stderr, "Warning %s: sv->ns is null, stream must have gotten closed.\nCleaning up ...\n", kName);
+    EngineData *ED = PLIV_InitializeEngineListData(SE_CloseStream4All);
+    int zero = 0;
+    if (ED == nullptr || PLIV_RegisterEngineListCommand(list, ED, SEF_i, &zero, SES_Pliv, nullptr, false, SEI_AtHead,
+                                                        nullptr) == nullptr) {
+      if (ED != nullptr) PLIV_FreeEngineListData(ED);
+      std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+    }
+  } else if (PLIVg_N_SVv <= 1) {
+    std::fprintf(stderr, "++     Notice %s:\nNobody wants to talk to ORNU anymore\nclosing stream ...\n", kName);
+    NI_stream_close(lf->OpenStream[0]);
+    clear_slot(lf, 0);
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep send_surfaces(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  int n = 0;
+  int *ids = PLIV_FormSOListToSendToORNU(PLIVg_DOv, PLIVg_N_DOv, &n);
+  if (n >= 1 && ids != nullptr) {
+    EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
+    PLIV_IntVector vec{n, ids};
+    char what[] = "NodeList, FaceSetList, NodeNormList";
+    int one = 1;
+    DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false,
+                                                                   SEI_AtTail, nullptr)
+                                  : nullptr;
+    if (el == nullptr || !PLIV_RegisterEngineListCommand(list, ED, SEF_s, what, SES_Pliv, nullptr, false, SEI_In, el) ||
+        !PLIV_RegisterEngineListCommand(list, ED, SEF_i, &one, SES_Pliv, nullptr, false, SEI_In, el)) {
+      if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
+      std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+    }
+  } else if (n < 0) {
+    std::fprintf(stderr, "Warning %s: None of the surfaces were marked as 'Anatomical'\nSo none were sent to ORNU.\n",
+                 kName);
+  }
+  std::free(ids);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "SetOrnuSurfList";
+  if (!PLIV_Engine_Destined(ED, ED->ivec_destination, name) || !PLIV_Engine_Destined(ED, ED->s_destination, name) ||
+      !PLIV_Engine_Destined(ED, ED->i_destination, name) || ED->ivec == nullptr)
+    return PLIV_ENGINE_NEXT;
+  const int mode = PLIV_Engine_TalkMode();
+  const int n = ED->ivec->n;
+  PLIV_SurfaceObject *last = nullptr;
+  for (int k = 0; k < n; ++k) {
+    const int id = ED->ivec->v[k];
+    if (id < 0 || id >= PLIVg_N_DOv || PLIVg_DOv[id].ObjectType != SO_type) {
+      std::fprintf(stderr, "Error %s: Object %d is not a surface.\n", kName, id);
+      continue;
+    }
+    auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[id].OP);
+    last = SO;
+    if (ED->i && SO->Label != nullptr)
+      std::fprintf(stderr, "%s: Sending surface %s (%s)...\n", kName, SO->Label, ED->s);
+    const bool nodes = PLIV_iswordin(ED->s, "NodeList") == 1;
+    const bool norms = PLIV_iswordin(ED->s, "NodeNormList") == 1;
+    const bool faces = PLIV_iswordin(ED->s, "FaceSetList") == 1;
+    if (nodes) {
+      NI_element *nel = PLIV_makeNI_SurfIXYZ(SO);
+      if (nel == nullptr) {
+        std::fprintf(stderr, "Error %s: PLIV_makeNI_SurfIXYZ failed\n", kName);
+        break;
+      }
+      NI_set_attribute(nel, "ornu_surface_controls_toggle", "on");
+      NI_set_attribute(nel, "ornu_surface_controls_nodes", "none");
+      NI_set_attribute(nel, "ornu_surface_controls_lines", PLIV_volume_viewer_line_colour(k));
+      NI_set_attribute(nel, "ornu_surface_controls_plusminus", "none");
+      if (!write_to(0, nel, mode)) PLIV_S_Err("NI_write_element failed\n");
+      NI_free_element(nel);
+    }
+    bool error = false;
+    using Maker = NI_element *(*)(const PLIV_SurfaceObject *);
+    struct Part {
+      bool wanted;
+      Maker maker;
+      const char *what;
+    };
+    const Part parts[] = {{norms, PLIV_makeNI_SurfINORM, "PLIV_makeNI_SurfINORM failed"},
+                          {faces, PLIV_makeNI_SurfIJK, "PLIV_makeNI_SurfIJK failed"}};
+    for (const Part &p : parts) {
+      if (!p.wanted) continue;
+      const char *what = p.what;
+      NI_element *nel = p.maker(SO);
+      if (nel == nullptr) {
+        PLIV_S_Err("%s", what);
+        error = true;
+        break;
+      }
+      if (!write_to(0, nel, mode)) PLIV_S_Err("NI_write_element failed");
+      NI_free_element(nel);
+    }
+    if (error) break;
+    if (nodes || norms || faces) {
+      SO->SentToOrnu = 1;
+    } else {
+      PLIV_S_Warn("Nothing sent dude, what's happening?");
+      if (PLIVg_CF != nullptr)
+        PLIV_RegisterMessage(PLIVg_CF->MessageList, "Nothing sent dude, what's happening?", FuncName, 2, 1);
+    }
+  }
+  if (last != nullptr && last->VolPar != nullptr && last->VolPar->filecode != nullptr &&
+      last->VolPar->prefix != nullptr && g_last_underlay != last->VolPar->prefix) {
+    NI_element *nel = NI_new_data_element("ni_do", 0);
+    const std::string text = std::string("SWITCH_UNDERLAY A.") + last->VolPar->prefix + " 0";
+    NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
+    NI_set_attribute(nel, "ni_object", text.c_str());
+    std::fprintf(stderr, "%s: Sending switch underlay command to (%s)...\n", kName, text.c_str());
+    if (!write_to(0, nel, mode)) PLIV_S_Err("Failed to send SWITCH_ANATOMY to ornu");
+    NI_free_element(nel);
+    g_last_underlay = last->VolPar->prefix;
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep send_this_surface(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "SetOrnuThisSurf";
+  if (!PLIV_Engine_Destined(ED, ED->s_destination, name) || !PLIV_Engine_Destined(ED, ED->cp_destination, name) ||
+      !PLIV_Engine_Destined(ED, ED->i_destination, name))
+    return PLIV_ENGINE_NEXT;
+  const int id = PLIV_findSO_inDOv(ED->cp, PLIVg_DOv, PLIVg_N_DOv);
+  if (id < 0) {
+    PLIV_S_Err("Surface Not Found!");
+    if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "Surface Not Found!", FuncName, 3, 1);
+    return PLIV_ENGINE_NEXT;
+  }
+  EngineData *nd = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
+  int one_id = id;
+  PLIV_IntVector vec{1, &one_id};
+  int verbose = ED->i;
+  DListElmt *el = nd != nullptr ? PLIV_RegisterEngineListCommand(list, nd, SEF_ivec, &vec, SES_Pliv, nullptr, false,
+                                                                 SEI_AtTail, nullptr)
+                                : nullptr;
+  if (el == nullptr || !PLIV_RegisterEngineListCommand(list, nd, SEF_s, ED->s, SES_Pliv, nullptr, false, SEI_In, el) ||
+      !PLIV_RegisterEngineListCommand(list, nd, SEF_i, &verbose, SES_Pliv, nullptr, false, SEI_In, el)) {
+    if (el == nullptr && nd != nullptr) PLIV_FreeEngineListData(nd);
+    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep force_surfaces(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  for (int i = 0; i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType != SO_type) continue;
+    auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP);
+    if (SO->AnatCorrect && SO->SentToOrnu) SO->SentToOrnu = 0;
+  }
+  EngineData *ED = nullptr;
+  if (queue(list, SE_SetOrnuSurf, SEI_AtHead, &ED)) ED->Srcp = sv;
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep close_stream(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "CloseStream4All";
+  if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
+  const int k = ED->i;
+  if (k < 0 || k >= PLIV_N_LINKS) {
+    std::fprintf(stderr, "Error %s: No link %d.\n", kName, k);
+    return PLIV_ENGINE_NEXT;
+  }
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  if (k == 0)
+    for (int i = 0; i < PLIVg_N_DOv; ++i)
+      if (PLIVg_DOv[i].ObjectType == SO_type) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->SentToOrnu = 0;
+  if (lf->OpenStream[k] != nullptr) {
+    if (NI_stream_goodcheck(lf->OpenStream[k], 1) >= 0)
+      PLIV_S_Err("Stream still alive, this should not be. Closing anyway.");
+    NI_stream_close(lf->OpenStream[k]);
+  }
+  clear_slot(lf, k);
+  if (k != 0) lf->Connected[k] = 0;
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  if (!lf->Listening) {
+    lf->Listening = 1;
+    std::fprintf(stderr, "%s: Starting to listen ...\n", kName);
+    if (!lf->WorkProcOn) {
+      PLIV_register_workproc(PLIV_zarl_workproc, sv);
+      lf->WorkProcOn = 1;
+    }
+    return PLIV_ENGINE_NEXT;
+  }
+  std::fprintf(stderr, "Closing streams, but still listening ...");
+  for (int k = 1; k < PLIV_N_LINKS; ++k) {
+    if (lf->OpenStream[k] != nullptr) NI_stream_close(lf->OpenStream[k]);
+    clear_slot(lf, k);
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+// Sends one driving command text to the volume viewer; false when the
+// write failed.
+bool drive_ornu(const std::string &command, int mode) {
+  NI_element *nel = NI_new_data_element("ni_do", 0);
+  NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
+  NI_set_attribute(nel, "ni_object", command.c_str());
+  const bool ok = write_to(0, nel, mode);
+  NI_free_element(nel);
+  return ok;
+}
+
+PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "SendColorMapToOrnu";
+  if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
+  auto refuse = [&](const char *text) {
+    PLIV_S_Err("%s", text);
+    if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, text, FuncName, 3, 2);
+    return PLIV_ENGINE_NEXT;
+  };
+  const PLIV_COLOR_MAP *cm = PLIV_FindCodedColMap(ED->i);
+  if (cm == nullptr || cm->M == nullptr) return refuse("Failed to get colormap");
+  if (cm->N_Col > 256) return refuse("Cannot send more\nthan 256 colors to\nORNU.");
+  const std::string map = cm->Name != nullptr ? cm->Name : "unnamed";
+  std::string define = "DEFINE_COLORSCALE " + map;
+  char rgb[96];
+  for (int k = cm->N_Col - 1; k >= 0; --k) {
+    std::snprintf(rgb, sizeof rgb, " rgbi:%f/%f/%f", static_cast<double>(cm->M[k][0]), static_cast<double>(cm->M[k][1]),
+                  static_cast<double>(cm->M[k][2]));
+    define += rgb;
+  }
+  char range[64];
+  std::snprintf(range, sizeof range, "SET_FUNC_RANGE A. %d", cm->N_Col);
+  const int mode = PLIV_Engine_TalkMode();
+  for (const std::string &command :
+       {define, "SET_PBAR_ALL A.+99 1 " + map, std::string("SET_FUNC_AUTORANGE A.-"), std::string(range)})
+    if (!drive_ornu(command, mode)) return refuse("Failed to send CMAP to ornu");
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+const char *PLIV_volume_viewer_line_colour(int k) {
+  static const char *const colours[] = {"#00ff00", "#0000ff", "#ffff00", "#ff69b4", "#ff0000"};
+  return k >= 0 && k < 5 ? colours[k] : "#ff69b4";
+}
+
+void PLIV_forget_sent_underlay(void) { g_last_underlay = "nuda"; }
+
+void PLIV_install_link_commands(void) {
+  PLIV_SetEngineHandler(SE_ToggleConnected, toggle_connected);
+  PLIV_SetEngineHandler(SE_SetOrnuSurf, send_surfaces);
+  PLIV_SetEngineHandler(SE_SetOrnuSurfList, send_surface_list);
+  PLIV_SetEngineHandler(SE_SetOrnuThisSurf, send_this_surface);
+  PLIV_SetEngineHandler(SE_SetForceOrnuSurf, force_surfaces);
+  PLIV_SetEngineHandler(SE_CloseStream4All, close_stream);
+  PLIV_SetEngineHandler(SE_StartListening, start_listening);
+  PLIV_SetEngineHandler(SE_SendColorMapToOrnu, send_colour_map);
+}

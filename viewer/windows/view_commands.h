@@ -1,0 +1,39 @@
+// The engine's view commands: camera moves (look from, look at with ten
+// animation steps, look along a node normal, rotation from a matrix, home),
+// the light, foreground and background switches, the field of view, render
+// modes, clipping planes and the redraw requests of one or all viewers.
+// The GL side (redraws, disabling a clipping plane) comes through the hooks
+// below; the camera goes to GL through the viewer's gl_look_at and
+// set_light0_position upcalls.
+#pragma once
+
+#include "viewer/surface_viewer.h"
+
+typedef struct {
+  // Queues one redraw of sv.  Unset: nothing is drawn.
+  void (*post_redisplay)(PLIV_SurfaceViewer *sv);
+  // Draws sv now.  Unset: nothing is drawn.
+  void (*redisplay_now)(PLIV_SurfaceViewer *sv);
+  // Disables GL clipping plane i (0 .. 5).  Unset: nothing.
+  void (*disable_clip_plane)(int i);
+} PLIV_ViewCommandHooks;
+
+// Draws sv now through the installed hook (nothing without one).
+void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv);
+
+// Installs the handlers of the view commands in the engine with the hooks
+// (copied; null: none).
+void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks);
+
+// The order in which the all-viewer redraws treat n viewers: every index
+// but pointer_viewer in increasing order, then pointer_viewer when it is
+// one of them.  out holds n entries; returns how many were written.
+int PLIV_redisplay_order(int n, int pointer_viewer, int *out);
+
+// The clipping-plane table change of "SetClip": adds (or with a label and
+// kind found, replaces) plane eq, or deletes the plane found when eq is all
+// zeros.  An empty label addresses plane 0.  Deleting compacts the table so
+// that planes 0 .. count-1 stay in use.  Returns the index touched, -1 when
+// nothing changed ("No plane to delete" warned, or a seventh plane refused
+// with a message); *deleted tells a deletion.
+int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *label, int kind, bool *deleted);

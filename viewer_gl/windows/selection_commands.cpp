@@ -1,0 +1,240 @@
+#include "viewer_gl/windows/selection_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "markup/ni_element.h"
+#include "surface/datasets/surface_markup.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/mesh/regions.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/colour_lists.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/engine.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/surface_relations.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer/visual_transform_chain.h"
+#include "viewer_gl/crosshair_markers.h"
+
+namespace {
+
+const char kName[] = "PLIV_Engine";
+
+void logged(const char *text, int action) {
+  static const char FuncName[] = "PLIV_Engine";
+  PLIV_S_Err("%s", text);
+  if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, text, FuncName, 3, action);
+}
+
+PLIV_EngineStep set_node_color(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  static const char FuncName[] = "SetNodeColor";
+  if (!PLIV_Engine_Destined(ED, ED->fm_destination, name) || sv == nullptr || ED->fm == nullptr)
+    return PLIV_ENGINE_NEXT;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
+  if (SO == nullptr) return PLIV_ENGINE_NEXT;
+  float *col = PLIV_GetColorList(sv, SO->idcode_str);
+  if (col == nullptr) {
+    PLIV_S_Err("NULL color list array. Trouble.");
+    return PLIV_ENGINE_NEXT;
+  }
+  int skipped = 0;
+  for (int r = 0; r < ED->N_rows; ++r) {
+    const float v = ED->fm[r][0];
+    const int node = std::isfinite(v) ? static_cast<int>(v) : -1;
+    // Rows naming no node of the surface write nothing.
+    if (node < 0 || node >= SO->N_Node) {
+      ++skipped;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) col[4 * node + k] = ED->fm[r][k + 1];
+    col[4 * node + 3] = 0.5f;
+  }
+  if (skipped > 0) PLIV_S_Warn("%d rows name no node of the surface; skipped.", skipped);
+  return PLIV_ENGINE_NEXT;
+}
+
+// The nodes of the focus surface inside the box of fv15; prints the count.
+PLIV_IsInBox box_nodes(const PLIV_SurfaceObject *SO, const float *fv15) {
+  PLIV_IsInBox IB = PLIV_isinbox(SO->NodeList, SO->N_Node, fv15, fv15 + 3, 1);
+  std::printf("\t%d nodes (out of %d) found in box\n", IB.N_nodes, SO->N_Node);
+  return IB;
+}
+
+PLIV_EngineStep get_nearest_node(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->fv15_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
+  if (SO == nullptr || SO->NodeList == nullptr) return PLIV_ENGINE_NEXT;
+  PLIV_IsInBox IB = box_nodes(SO, ED->fv15);
+  const int node = PLIV_nearest_node_in_box(SO->NodeList, SO->NodeDim, IB.nodes, IB.N_nodes, ED->fv15);
+  if (node >= 0) {
+    float fv15[15] = {};
+    for (int a = 0; a < 3; ++a) {
+      fv15[a] = SO->NodeList[SO->NodeDim * node + a];
+      fv15[3 + a] = SO->NodeNormList != nullptr ? SO->NodeNormList[3 * node + a] : 0.0f;
+    }
+    EngineData *la = PLIV_InitializeEngineListData(SE_SetLookAtNode);
+    if (la == nullptr ||
+        PLIV_RegisterEngineListCommand(list, la, SEF_fv15, fv15, SES_Pliv, sv, false, SEI_AtHead, nullptr) == nullptr) {
+      if (la != nullptr) PLIV_FreeEngineListData(la);
+      std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+    }
+  }
+  if (!PLIV_Free_IsInBox(&IB)) std::fprintf(stderr, "Error %s: Failed to free IB\n", kName);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep highlight_nodes(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->fv15_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
+  if (SO == nullptr || SO->NodeList == nullptr) return PLIV_ENGINE_NEXT;
+  PLIV_IsInBox IB = box_nodes(SO, ED->fv15);
+  if (IB.N_nodes <= 0) {
+    std::printf("\nNo nodes found inside the specified box.\n");
+    PLIV_Free_IsInBox(&IB);
+    return PLIV_ENGINE_NEXT;
+  }
+  auto **fm = static_cast<float **>(PLIV_allocate2D(IB.N_nodes, 4, sizeof(float)));
+  if (fm == nullptr) {
+    std::fprintf(stderr, "Error %s: Could not allocate for fm.\n", kName);
+    PLIV_Free_IsInBox(&IB);
+    return PLIV_ENGINE_NEXT;
+  }
+  for (int k = 0; k < IB.N_nodes; ++k) {
+    fm[k][0] = static_cast<float>(IB.nodes[k]);
+    fm[k][1] = 0.0f;
+    fm[k][2] = fm[k][3] = 0.4f;
+  }
+  EngineData *nc = PLIV_InitializeEngineListData(SE_SetNodeColor);
+  if (nc != nullptr) nc->N_rows = IB.N_nodes, nc->N_cols = 4;
+  if (nc == nullptr ||
+      PLIV_RegisterEngineListCommand(list, nc, SEF_fm, fm, SES_Pliv, sv, false, SEI_AtHead, nullptr) == nullptr) {
+    if (nc != nullptr) PLIV_FreeEngineListData(nc);
+    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+  } else {
+    EngineData *rd = PLIV_InitializeEngineListData(SE_Redisplay);
+    if (rd == nullptr || PLIV_RegisterEngineListCommand(list, rd, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtHead,
+                                                        nullptr) == nullptr) {
+      if (rd != nullptr) PLIV_FreeEngineListData(rd);
+      std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+    }
+  }
+  PLIV_free2D(fm, IB.N_nodes);
+  if (!PLIV_Free_IsInBox(&IB)) std::fprintf(stderr, "Error %s: Failed to free IB\n", kName);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep set_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->fv3_destination, name) || !PLIV_Engine_Destined(ED, ED->vp_destination, name) ||
+      sv == nullptr || sv->Ch == nullptr)
+    return PLIV_ENGINE_NEXT;
+  PLIV_CrossHair *ch = sv->Ch;
+  for (int a = 0; a < 3; ++a) ch->Position[a] = ch->PositionNoVisX[a] = ED->fv3[a];
+  const auto *ado = static_cast<const int *>(ED->vp);
+  if (ado != nullptr && *ado == SO_type) {
+    const auto *SO = static_cast<const PLIV_SurfaceObject *>(ED->vp);
+    if (SO->VisX.Applied) PLIV_Apply_VisX_Chain(ch->PositionNoVisX, 1, SO->VisX.Xchain, 1);
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep bind_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->iv3_destination, name) || sv == nullptr || sv->Ch == nullptr)
+    return PLIV_ENGINE_NEXT;
+  sv->Ch->ObjectIndex = ED->iv3[0];
+  sv->Ch->DatumIndex = ED->iv3[1];
+  sv->Ch->SecondDatumIndex = ED->iv3[2];
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->i_destination, name) || !PLIV_Engine_Destined(ED, ED->ngr_destination, name) ||
+      sv == nullptr)
+    return PLIV_ENGINE_NEXT;
+  void *ado = PLIV_SV_Focus_ADO(sv);
+  if (ado == nullptr) {
+    logged("No SO/DO in focus", 1);
+    return PLIV_ENGINE_NEXT;
+  }
+  if (ED->ngr != nullptr) {
+    NI_element *nel = PLIV_FindNgrNamedElement(static_cast<NI_group *>(ED->ngr), "PLIV_crosshair_xyz");
+    const char *id = nel != nullptr ? NI_get_attribute(nel, "surface_idcode") : nullptr;
+    const int k = id != nullptr ? PLIV_whichDO(id, PLIVg_DOv, PLIVg_N_DOv) : -1;
+    if (k >= 0 && !PLIV_isRelated(PLIVg_DOv[k].OP, ado, 2)) return PLIV_ENGINE_NEXT;
+  }
+  const int kind = *static_cast<const int *>(ado);
+  const int max = PLIV_ADO_Max_Datum_Index(ado);
+  if (ED->i >= 0 && ED->i <= max) {
+    const int dest = ED->CommandCode;
+    if (kind == TRACT_type || kind == VO_type) {
+      const bool ok = ED->iv15_destination == dest && (kind == TRACT_type || ED->fv15_destination == dest);
+      if (!ok) {
+        std::fprintf(stderr, "Error %s: Data not destined correctly for VOtype %s (%d).\n", kName, name, dest);
+        return PLIV_ENGINE_NEXT;
+      }
+      PLIV_ADO_Set_SelectedDatum(ado, ED->i, ED->iv15, kind == VO_type ? ED->fv15 : nullptr);
+    } else {
+      PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
+    }
+  } else if (ED->i != -1) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Datum index (%d) < 0 || >= Number of data nodes (%d)", ED->i, max + 1);
+    logged(text, 2);
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep set_selected_faceset(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->i_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
+  void *ado = PLIV_SV_Focus_ADO(sv);
+  if (ado == nullptr) {
+    logged("No SO/ADO in focus", 1);
+    return PLIV_ENGINE_NEXT;
+  }
+  if (*static_cast<const int *>(ado) != SO_type) {
+    std::fprintf(stderr, "Error %s: Selecting a triangle of a non-surface object is not done here.\n", kName);
+    return PLIV_ENGINE_NEXT;
+  }
+  auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
+  if (ED->i == -1) return PLIV_ENGINE_NEXT;
+  if (ED->i < 0 || ED->i >= SO->N_FaceSet || SO->FaceSetList == nullptr) {
+    logged("Node index < 0 || > Number of FaceSets in surface", 2);
+    return PLIV_ENGINE_NEXT;
+  }
+  const int *tri = SO->FaceSetList + 3 * ED->i;
+  if (SO->FaceSetMarker != nullptr) {
+    for (int c = 0; c < 3; ++c)
+      for (int a = 0; a < 3; ++a) SO->FaceSetMarker->Corners[c][a] = SO->NodeList[SO->NodeDim * tri[c] + a];
+    if (SO->FaceNormList != nullptr)
+      for (int a = 0; a < 3; ++a) SO->FaceSetMarker->Normal[a] = SO->FaceNormList[3 * ED->i + a];
+  }
+  SO->SelectedFaceSet = ED->i;
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+int PLIV_nearest_node_in_box(const float *NodeList, int NodeDim, const int *nodes, int N_nodes, const float c[3]) {
+  int best = -1;
+  double best_d = 0.0;
+  for (int k = 0; k < N_nodes; ++k) {
+    const float *p = NodeList + static_cast<size_t>(NodeDim) * nodes[k];
+    const double d = (p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]);
+    if (best < 0 || d < best_d) best = nodes[k], best_d = d;
+  }
+  return best;
+}
+
+void PLIV_install_selection_commands(void) {
+  PLIV_SetEngineHandler(SE_SetNodeColor, set_node_color);
+  PLIV_SetEngineHandler(SE_GetNearestNode, get_nearest_node);
+  PLIV_SetEngineHandler(SE_HighlightNodes, highlight_nodes);
+  PLIV_SetEngineHandler(SE_SetCrossHair, set_crosshair);
+  PLIV_SetEngineHandler(SE_BindCrossHair, bind_crosshair);
+  PLIV_SetEngineHandler(SE_SetSelectedNode, set_selected_node);
+  PLIV_SetEngineHandler(SE_SetSelectedFaceSet, set_selected_faceset);
+}

@@ -1,0 +1,177 @@
+#include "viewer_gl/windows/snapshots.h"
+
+#include <GL/glx.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "image/files/mri_write.h"
+#include "image/mri_image.h"
+#include "runtime/file_system.h"
+#include "runtime/parsed_names.h"
+#include "runtime/prefilter.h"
+#include "surface/log/printed_reports.h"
+#include "surface/mesh/time_strings.h"
+#include "viewer/common_fields.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer/windows/output_names.h"
+#include "viewer_gl/render_loop.h"
+
+namespace {
+
+std::string g_last;
+
+bool known_ext(const char *ext) {
+  return ext != nullptr &&
+         (strcasecmp(ext, ".jpg") == 0 || strcasecmp(ext, ".ppm") == 0 || strcasecmp(ext, ".1D") == 0);
+}
+
+// The RGB image of the buffer, rows top first.
+MRI_IMAGE *to_image(int width, int height, const void *pixels, int layout, int verbose) {
+  static const char FuncName[] = "PLIV_PixelsToDisk";
+  const int rows = height < 0 ? -height : height;
+  const bool bottom_first = height < 0;
+  int bpp = 0;
+  switch (layout) {
+    case 1:
+    case 1001: bpp = 1; break;
+    case 3:
+    case 1002: bpp = 3; break;
+    case 4:
+    case 1003: bpp = 4; break;
+    case 5:
+    case 1011: bpp = -1; break;
+    default: PLIV_S_Err("Bad color depth or GL tuple of %d\n", layout); return nullptr;
+  }
+  MRI_IMAGE *im = mri_new(width, rows, MRI_rgb);
+  if (im == nullptr) {
+    PLIV_S_Crit("malloc failed");
+    return nullptr;
+  }
+  auto *out = static_cast<unsigned char *>(MRI_RGB_PTR(im));
+  const auto *bytes = static_cast<const unsigned char *>(pixels);
+  const auto *floats = static_cast<const float *>(pixels);
+  float fmax = 0.0f;
+  if (bpp < 0) {
+    for (long i = 0; i < static_cast<long>(width) * rows; ++i)
+      if (floats[i] > fmax) fmax = floats[i];
+    if (verbose) PLIV_S_Note("Buffer float max of %f", static_cast<double>(fmax));
+    if (fmax == 0.0f) fmax = 1.0f;
+  }
+  for (int r = 0; r < rows; ++r) {
+    const int src_row = bottom_first ? rows - 1 - r : r;
+    for (int c = 0; c < width; ++c) {
+      const long s = static_cast<long>(src_row) * width + c;
+      unsigned char *o = out + 3 * (static_cast<long>(r) * width + c);
+      if (bpp == 1) {
+        o[0] = o[1] = o[2] = bytes[s];
+      } else if (bpp < 0) {
+        o[0] = o[1] = o[2] = static_cast<unsigned char>(floats[s] / fmax * 255.0f);
+      } else {
+        for (int k = 0; k < 3; ++k) o[k] = bytes[s * bpp + k];
+      }
+    }
+  }
+  return im;
+}
+
+// The automatic name of pn for sv: path, name, letter and time stamp; a
+// number is added before the extension when the name is taken.
+std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
+  const bool known = known_ext(pn->Ext);
+  const std::string name = known ? pn->FileName_NoExt : pn->FileName;
+  const std::string ext = known ? pn->Ext : ".jpg";
+  char letter = '-';
+  const int i = sv != nullptr && PLIVg_SVv != nullptr ? PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv) : -1;
+  if (i >= 0) letter = static_cast<char>('A' + i);
+  const std::string base = std::string(pn->Path) + name + "." + letter + "." + PLIV_time_stamp();
+  std::FILE *probe = std::fopen((base + ext).c_str(), "r");
+  if (probe == nullptr) return base + ext;
+  std::fclose(probe);
+  return PLIV_next_free_name(base + ".", ext, 1);
+}
+
+}  // namespace
+
+const std::string &PLIV_last_snapshot_name(void) { return g_last; }
+
+bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void *pixels, int layout, int verbose,
+                       const char *fname, int autoname, int force_overwrite) {
+  static const char FuncName[] = "PLIV_PixelsToDisk";
+  if (height == 0 || width < 1 || pixels == nullptr) return false;
+  MRI_IMAGE *im = to_image(width, height, pixels, layout, verbose);
+  if (im == nullptr) return false;
+  PLIV_PARSED_NAME *pn = nullptr;
+  std::string name;
+  bool is_1d = false;
+  if (fname != nullptr) {
+    pn = PLIV_ParseFname(fname, nullptr);
+    if (pn == nullptr) {
+      PLIV_S_Err("Failed to parse %s\n", fname);
+      mri_free(im);
+      return false;
+    }
+    if (autoname)
+      name = automatic_name(pn, sv);
+    else
+      name = std::string(pn->Path) +
+             (known_ext(pn->Ext) ? std::string(pn->FileName_NoExt) + pn->Ext : std::string(pn->FileName) + ".jpg");
+    is_1d = strcasecmp(pn->Ext, ".1D") == 0;
+  } else {
+    if (PLIVg_CF == nullptr || PLIVg_CF->autorecord == nullptr) {
+      PLIV_S_Err("No auto-record prefix.");
+      mri_free(im);
+      return false;
+    }
+    PLIV_PARSED_NAME *ar = PLIVg_CF->autorecord;
+    if (!THD_mkdir_path(ar->Path)) {
+      PLIV_S_Err("Failed to create directory %s, resorting to local directory.\n", ar->Path);
+      PLIV_PARSED_NAME *local = PLIV_ParseFname(ar->FileName, nullptr);
+      if (local != nullptr) {
+        PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
+        PLIVg_CF->autorecord = ar = local;
+      }
+    }
+    name = automatic_name(ar, sv);
+    is_1d = strcasecmp(ar->Ext, ".1D") == 0;
+  }
+  bool ok = !name.empty();
+  if (!ok) PLIV_S_Err("No free name for the snapshot.");
+  // A given name follows the overwrite rule (unless forced); automatic
+  // names are free by construction.
+  if (ok && !(force_overwrite || autoname || fname == nullptr)) ok = PLIV_may_write_output(name, FuncName);
+  const bool forced = force_overwrite && !THD_overwrite_allowed();
+  if (forced) THD_set_overwrite(1);
+  if (ok) {
+    if (is_1d)
+      ok = mri_write_1D(name.c_str(), im) != 0;
+    else if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".jpg") == 0)
+      ok = mri_write_jpg(name.c_str(), im) != 0;
+    else
+      ok = mri_write_pnm(name.c_str(), im) != 0;
+    if (!ok) PLIV_S_Err("Failed to write image %s", name.c_str());
+  }
+  if (forced) THD_set_overwrite(0);
+  mri_free(im);
+  if (ok) {
+    g_last = name;
+    if (verbose) PLIV_S_Note("Wrote image to %s\n", name.c_str());
+  }
+  PLIV_Free_Parsed_Name(pn);
+  return ok;
+}
+
+bool PLIV_SnapToDisk(PLIV_SurfaceViewer *sv, int verbose, int no_swap) {
+  static const char FuncName[] = "PLIV_SnapToDisk";
+  if (sv == nullptr || sv->X == nullptr) return false;
+  glXWaitX();
+  unsigned char *buf = PLIV_SwapBuffers_grab(sv, 3, sv->X->aWIDTH, sv->X->aHEIGHT, no_swap);
+  if (buf == nullptr) return true;
+  const bool ok = PLIV_PixelsToDisk(sv, sv->X->aWIDTH, -sv->X->aHEIGHT, buf, 3, verbose, nullptr, 1, 0);
+  if (!ok) PLIV_S_Err("Failed to write pix to disk");
+  std::free(buf);
+  return ok;
+}

@@ -1,0 +1,293 @@
+#include "viewer_gl/windows/state_switching.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "surface/objects/standard_axes.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/colour_lists.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
+#include "viewer/engine/mapping_reference.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/geometry_view_services.h"
+#include "viewer/object_lookups.h"
+#include "viewer/standard_views.h"
+#include "viewer/view_point.h"
+#include "viewer/view_states.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer/viewer_registration.h"
+#include "viewer/viewer_setup.h"
+#include "viewer/viewer_surface_list_groups.h"
+#include "viewer/windows/state_choice.h"
+#include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/hemisphere_prying.h"
+
+namespace {
+
+void reset_eye_axis(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const char *FuncName) {
+  const int ea = PLIV_GetEyeAxis(sv, dov, N_dov);
+  if (ea < 0)
+    std::fprintf(stderr, "Error %s: No Eye Axis. %d\n", FuncName, ea);
+  else
+    PLIV_EyeAxisStandard(static_cast<PLIV_Axis *>(dov[ea].OP), sv->GVS[sv->StdView].ViewCenter);
+}
+
+void reset_world_axis(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) {
+  if (sv->WAx == nullptr) return;
+  std::vector<const void *> objects;
+  for (int k = 0; k < sv->N_DO; ++k) {
+    const int i = sv->RegistDO[k].iDO;
+    if (i >= 0 && i < N_dov) objects.push_back(dov[i].OP);
+  }
+  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  PLIV_WorldAxisStandard(sv->WAx, g.DimSclFac, g.RotaCenter, objects.data(), static_cast<int>(objects.size()));
+}
+
+void run_home(PLIV_SurfaceViewer *sv, const char *FuncName) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = list != nullptr ? PLIV_InitializeEngineListData(SE_Home) : nullptr;
+  if (ED == nullptr || PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtHead,
+                                                      nullptr) == nullptr) {
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+  }
+  if (list != nullptr && !PLIV_Engine(&list)) std::fprintf(stderr, "Error PLIV_input: PLIV_Engine call failed.\n");
+}
+
+bool update_views(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const char *FuncName) {
+  if (!PLIV_UpdateRotaCenter(sv, dov, N_dov)) {
+    std::fprintf(stderr, "Error %s: Failed to update center of rotation", FuncName);
+    return false;
+  }
+  if (!PLIV_UpdateViewPoint(sv, dov, N_dov, 0)) {
+    std::fprintf(stderr, "Error %s: Failed to update view point", FuncName);
+    return false;
+  }
+  return true;
+}
+
+void best_view(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const char *FuncName) {
+  sv->StdView = PLIV_BestStandardView(sv, dov, N_dov);
+  if (sv->StdView == PLIV_N_STANDARD_VIEWS) {
+    std::fprintf(stderr, "Error %s: Could not determine the best standard view. Choosing default PLIV_3D\n", FuncName);
+    sv->StdView = PLIV_3D;
+  }
+}
+
+// The selected node, overlay planes of member m from its precursor; false
+// only when the planes cannot be shared.
+bool carry_from_precursor(PLIV_DO *dov, int N_dov, int m, const char *FuncName) {
+  auto *SO = static_cast<PLIV_SurfaceObject *>(dov[m].OP);
+  const int p = SO->LocalDomainParentID != nullptr ? PLIV_findSO_inDOv(SO->LocalDomainParentID, dov, N_dov) : -1;
+  if (p < 0) {
+    std::fprintf(stderr,
+                 "\n\aWarning %s: No precursors found for surface %d.\nColors, selected nodes and facesets will not "
+                 "reflect those in previous state.\n.",
+                 FuncName, m);
+    return true;
+  }
+  auto *prec = static_cast<PLIV_SurfaceObject *>(dov[p].OP);
+  if (prec->N_Node < SO->N_Node) {
+    std::fprintf(stderr,
+                 "\n\aWarning %s: More nodes (%d) in upcoming surface. Colors, selected nodes and facesets are not "
+                 "carried through from precursor.\n",
+                 FuncName, SO->N_Node - prec->N_Node);
+    return true;
+  }
+  if (!PLIV_GetOverlaysFromParent(SO, prec)) {
+    std::fprintf(stderr, "--     Error %s:\nFailed to get overlays from parents\n", FuncName);
+    if (PLIVg_CF != nullptr)
+      PLIV_RegisterMessage(PLIVg_CF->MessageList, "Failed to get overlays from parents", FuncName, 3, 1);
+    return false;
+  }
+  if (prec->N_Node > SO->N_Node)
+    std::fprintf(stderr,
+                 "Warning %s: More nodes (%d) in precursor surface. \nAssuming upcoming surface is a subset of "
+                 "precursor.\n",
+                 FuncName, prec->N_Node - SO->N_Node);
+  if (prec->N_Node == SO->N_Node || prec->SelectedNode < SO->N_Node)
+    SO->SelectedNode = prec->SelectedNode;
+  else
+    std::fprintf(stderr,
+                 "\n\aWarning %s: Selected node in precursor state does not exist in current state.\nSelected Node "
+                 "is left at previous setting in this view state.\n",
+                 FuncName);
+  return true;
+}
+
+void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *membs, int N_membs,
+                    const char *FuncName) {
+  PLIV_CrossHair *ch = sv->Ch;
+  if (ch == nullptr || ch->ObjectIndex < 0 || ch->ObjectIndex >= N_dov || dov[ch->ObjectIndex].ObjectType != SO_type)
+    return;
+  const int found = PLIV_MapRefRelative(ch->ObjectIndex, membs, N_membs, dov);
+  if (found < 0) {
+    std::fprintf(stderr, "%s: No relatives between states. CrossHair location will not correspond between states\n",
+                 FuncName);
+  } else {
+    auto *SO = static_cast<PLIV_SurfaceObject *>(dov[found].OP);
+    if (ch->DatumIndex >= 0) {
+      // A node beyond the new surface's nodes keeps the old position.
+      if (ch->DatumIndex < SO->N_Node)
+        for (int a = 0; a < 3; ++a) ch->Position[a] = SO->NodeList[SO->NodeDim * ch->DatumIndex + a];
+    } else {
+      auto *old = static_cast<PLIV_SurfaceObject *>(dov[ch->ObjectIndex].OP);
+      int node = -1;
+      float *m = PLIV_XYZ_XYZmap(ch->Position, old, dov, N_dov, &node, 1);
+      if (m == nullptr) {
+        std::fprintf(stderr, "Error %s: Failed in PLIV_XYZ_XYZmap\n", FuncName);
+      } else {
+        float *p = PLIV_XYZmap_XYZ(m, SO, dov, N_dov, &node, 1);
+        if (p == nullptr)
+          std::fprintf(stderr, "Error %s: Failed in PLIV_XYZmap_XYZ\n", FuncName);
+        else
+          for (int a = 0; a < 3; ++a) ch->Position[a] = p[a];
+        std::free(p);
+        std::free(m);
+      }
+    }
+  }
+  ch->ObjectIndex = found;
+}
+
+}  // namespace
+
+bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, const char *group) {
+  static const char FuncName[] = "PLIV_SwitchState";
+  if (sv == nullptr || s < 0 || s >= sv->N_VSv) {
+    std::fprintf(stderr, "Error %s: No state %d.\n", FuncName, s);
+    return false;
+  }
+  const int c = PLIV_WhichState(sv->State, sv, sv->CurGroupName);
+  float ratio = 1.0f;
+  if (c >= 0) {
+    const float a = PLIV_sv_auto_fov(sv, dov, N_dov);
+    ratio = a > 0.0f ? sv->FOV[c] / a : 1.0f;
+    if (ratio > 10.0f) ratio = 10.0f;
+    if (ratio < 0.005f) ratio = 0.005f;
+    const PLIV_ViewState &old = sv->VSv[c];
+    for (int k = 0; k < old.N_MembDO; ++k)
+      if (!PLIV_UnRegisterDO(old.MembDO[k].iDO, sv)) {
+        std::fprintf(stderr, "Error %s: Failed to UnRegisterDO.\n", FuncName);
+        return false;
+      }
+  }
+  if (group != nullptr && (sv->CurGroupName == nullptr || std::strcmp(sv->CurGroupName, group) != 0) &&
+      !PLIV_AdoptGroup(sv, group)) {
+    std::fprintf(stderr, "--     Error %s:\nFailed to adopt new group\n", FuncName);
+    if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "Failed to adopt new group", FuncName, 3, 2);
+    return false;
+  }
+  sv->State = sv->VSv[s].Name;
+  sv->iState = s;
+  for (int k = 0; k < sv->VSv[s].N_MembDO; ++k)
+    if (!PLIV_RegisterDO(sv->VSv[s].MembDO[k].iDO, sv)) {
+      std::fprintf(stderr, "Error %s: Failed to RegisterDO.\n", FuncName);
+      return false;
+    }
+  std::vector<int> sos(PLIV_MAX_REGISTERED_DO);
+  if (PLIV_RegisteredSOs(sv, dov, sos.data()) == 2) {
+    auto *a = static_cast<PLIV_SurfaceObject *>(dov[sos[0]].OP);
+    auto *b = static_cast<PLIV_SurfaceObject *>(dov[sos[1]].OP);
+    if (!(a->VisX0.Applied && b->VisX0.Applied) && !PLIV_ComputeVisX(a, b, sv, "VisX0", 1))
+      std::fprintf(stderr, "--     Error %s:\nFailed to compute or apply overlap avoidance xform\n", FuncName);
+  }
+  if (!PLIV_SetShownLocalRemixFlag(sv)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_SetShownLocalRemixFlag.\n", FuncName);
+    return false;
+  }
+  const int kinds[] = {SO_type, GRAPH_LINK_type, -1};
+  int N_membs = 0;
+  int *membs = PLIV_ViewState_Membs(&sv->VSv[s], kinds, &N_membs);
+  if (membs == nullptr || N_membs == 0)
+    std::fprintf(stderr, "--     Error %s:\nNo members found for state %s, what gives?\n", FuncName, sv->VSv[s].Name);
+  for (int k = 0; k < N_membs; ++k) {
+    const int m = membs[k];
+    if (m < 0 || m >= N_dov) continue;
+    if (dov[m].ObjectType == GRAPH_LINK_type) continue;
+    if (dov[m].ObjectType != SO_type) {
+      std::fprintf(stderr, "--     Error %s:\nShould not be here\n", FuncName);
+      continue;
+    }
+    if (!carry_from_precursor(dov, N_dov, m, FuncName)) {
+      std::free(membs);
+      return false;
+    }
+  }
+  move_crosshair(dov, N_dov, sv, membs, N_membs, FuncName);
+  std::free(membs);
+  if (sv->FOV[s] < 0 || sv->FOV[s] == sv->FOV_original) sv->FOV[s] = PLIV_sv_auto_fov(sv, dov, N_dov);
+  if (sv->FreezeZoomXstates) sv->FOV[s] = ratio * PLIV_sv_auto_fov(sv, dov, N_dov);
+  PLIV_SurfaceObject *focus = PLIV_SV_Focus_SO(sv);
+  best_view(dov, N_dov, sv, FuncName);
+  if (!update_views(dov, N_dov, sv, FuncName)) return false;
+  reset_eye_axis(dov, N_dov, sv, FuncName);
+  reset_world_axis(dov, N_dov, sv);
+  if (focus != nullptr && !PLIV_SetViewerLightsForSO(sv, focus))
+    std::fprintf(stderr,
+                 "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV if "
+                 "necessary.\n",
+                 FuncName);
+  run_home(sv, FuncName);
+  return true;
+}
+
+bool PLIV_SwitchSO(PLIV_DO *dov, int N_dov, int cur, int next, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_SwitchSO";
+  if (sv == nullptr || next < 0 || next >= N_dov) return false;
+  if (!PLIV_UnRegisterDO(cur, sv)) {
+    std::fprintf(stderr, "Error %s: Failed to UnRegisterDO.\n", FuncName);
+    return false;
+  }
+  sv->Focus_DO_ID = next;
+  if (!PLIV_RegisterDO(next, sv)) {
+    std::fprintf(stderr, "Error %s: Failed to RegisterDO.\n", FuncName);
+    return false;
+  }
+  if (!update_views(dov, N_dov, sv, FuncName)) return false;
+  reset_eye_axis(dov, N_dov, sv, FuncName);
+  if (dov[next].ObjectType == SO_type &&
+      !PLIV_SetViewerLightsForSO(sv, static_cast<PLIV_SurfaceObject *>(dov[next].OP)))
+    std::fprintf(
+        stderr, "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV\nif necessary.\n",
+        FuncName);
+  reset_world_axis(dov, N_dov, sv);
+  run_home(sv, FuncName);
+  return true;
+}
+
+bool PLIV_NewGeometryInViewer(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_NewGeometryInViewer";
+  if (sv == nullptr) return false;
+  best_view(dov, N_dov, sv, FuncName);
+  if (!PLIV_UpdateRotaCenter(sv, dov, N_dov)) {
+    std::fprintf(stderr, "--     Error %s:\nFailed to update center of rotation\n", FuncName);
+    return false;
+  }
+  if (!PLIV_UpdateViewPoint(sv, dov, N_dov, 0)) {
+    std::fprintf(stderr, "Error %s: Failed to update view point", FuncName);
+    return false;
+  }
+  reset_eye_axis(dov, N_dov, sv, FuncName);
+  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(g.ViewFrom[0], g.ViewFrom[1], g.ViewFrom[2], g.ViewCenter[0], g.ViewCenter[1], g.ViewCenter[2],
+            g.ViewCamUp[0], g.ViewCamUp[1], g.ViewCamUp[2]);
+  reset_world_axis(dov, N_dov, sv);
+  return true;
+}
+
+bool PLIV_OpenGLStateReset(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) {
+  const int ea = sv != nullptr ? PLIV_GetEyeAxis(sv, dov, N_dov) : -1;
+  if (ea >= 0) PLIV_EyeAxisStandard(static_cast<PLIV_Axis *>(dov[ea].OP), sv->GVS[sv->StdView].ViewCenter);
+  return true;
+}

@@ -1,0 +1,213 @@
+// The menu builder on the private X server: slots in table order, cut
+// labels, option menus that turn into arrow fields for long tables, and
+// refused menu types and sub-menus.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "surface/objects/surface_object.h"
+#include "tests/support/gui/private_display.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
+#include "viewer/menu_widget.h"
+#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/engine_window_commands.h"
+
+// The X and toolkit headers come after GoogleTest's.
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <Xm/Form.h>
+#include <Xm/PushB.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+namespace {
+
+struct Toolkit {
+  XtAppContext app = nullptr;
+  Widget shell = nullptr, form = nullptr;
+};
+Toolkit &toolkit() {
+  static Toolkit t;
+  if (t.app == nullptr) {
+    XtToolkitInitialize();
+    t.app = XtCreateApplicationContext();
+    int argc = 0;
+    Display *dpy =
+        XtOpenDisplay(t.app, ornu_test::private_display_name().c_str(), "menus", "Menus", nullptr, 0, &argc, nullptr);
+    t.shell = XtVaAppCreateShell("menus", "Menus", applicationShellWidgetClass, dpy, nullptr);
+    t.form = XtVaCreateManagedWidget("form", xmFormWidgetClass, t.shell, nullptr);
+  }
+  return t;
+}
+
+long g_chosen = -1;
+void chosen(Widget, XtPointer client, XtPointer) {
+  g_chosen = static_cast<PLIV_MENU_CALLBACK_DATA *>(client)->callback_data;
+}
+
+WidgetClass *const push = &xmPushButtonWidgetClass;
+WidgetClass *const toggle = &xmToggleButtonWidgetClass;
+
+std::vector<PLIV_MENU_ITEM> table(int n, const char *label = "entry") {
+  std::vector<PLIV_MENU_ITEM> t(n + 1, PLIV_MENU_ITEM{});
+  for (int i = 0; i < n; ++i) t[i] = {label, push, 0, nullptr, nullptr, chosen, i + 1, nullptr};
+  return t;
+}
+
+TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
+  ORNU_REQUIRE_DISPLAY();
+  Toolkit &tk = toolkit();
+  struct Case {
+    int type;
+    const char *title;
+    int entries;
+    int limit;
+    int result;       // the builder's return
+    int record_type;  // the record's menu type afterwards
+  } cases[] = {
+      {PLIV_MENU_PULLDOWN, "File", 0, 0, 1, PLIV_MENU_PULLDOWN},
+      {PLIV_MENU_OPTION, "I", 199, 0, 200, PLIV_MENU_OPTION},
+      {PLIV_MENU_OPTION, "I", 200, 0, 1, PLIV_MENU_ARROW_FIELD},
+      {PLIV_MENU_OPTION, "Ix", 500, 0, 501, PLIV_MENU_OPTION},
+      {PLIV_MENU_POPUP, "pop", 3, 0, 4, PLIV_MENU_POPUP},
+      {7, "bad", 3, 0, -1, 0},
+  };
+  for (const Case &c : cases) {
+    PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(c.entries + 1);
+    auto items = table(c.entries);
+    PLIV_BuildMenuReset(c.limit);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_BuildMenu(tk.form, c.type, c.title, 0, true, items.data(), nullptr, nullptr, nullptr, nullptr, mw),
+              c.result)
+        << c.title << " " << c.entries;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mw->mw_type, c.record_type) << c.title;
+    if (c.type == 7) {
+      EXPECT_NE(err.find("Invalid menu type passed to BuildMenu()"), std::string::npos);
+      EXPECT_EQ(mw->mw[0], nullptr);
+    }
+    if (c.record_type == PLIV_MENU_ARROW_FIELD) {
+      auto *af = static_cast<PLIV_ARROW_FIELD *>(mw->af);
+      ASSERT_NE(af, nullptr);
+      EXPECT_EQ(af->max, 199.0f);
+      EXPECT_TRUE(af->wrap);
+      // Value 4 calls the first entry's callback as entry 5; stepping down
+      // from 0 wraps to the last entry.
+      PLIV_ArrowField_SetValue(af, 4.0f);
+      PLIV_MenuArrowFieldCallback(af->value_callback_data);
+      EXPECT_EQ(g_chosen, 5);
+      PLIV_ArrowField_SetValue(af, 0.0f);
+      PLIV_ArrowField_Step(af, -1);
+      EXPECT_EQ(af->value, 199.0f);
+      EXPECT_EQ(g_chosen, 200);
+      char *text = XmTextFieldGetString(af->text_field);
+      EXPECT_STREQ(text, "199");
+      XtFree(text);
+    }
+    if (mw->mw[0] != nullptr) XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
+    mw->mw[0] = nullptr;
+    PLIV_Free_MenuWidget(mw);
+  }
+}
+
+TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
+  ORNU_REQUIRE_DISPLAY();
+  Toolkit &tk = toolkit();
+  const PLIV_MENU_ITEM sub[] = {{"inner", push, 0, nullptr, nullptr, nullptr, 1, nullptr}, {}};
+  const PLIV_MENU_ITEM items[] = {{"sixteen_letters_", push, 0, nullptr, nullptr, chosen, 1, nullptr},
+                                  {"has sub-menu", push, 0, nullptr, nullptr, nullptr, 2, sub},
+                                  {"check", toggle, 'c', "<Key>F3", "F3", chosen, 3, nullptr},
+                                  {}};
+  PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(4);
+  PLIV_BuildMenuReset(13);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_BuildMenu(tk.form, PLIV_MENU_OPTION, "B", 0, true, items, nullptr, nullptr, nullptr, nullptr, mw), 3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("You can't have submenus from option menu items."),
+            std::string::npos);
+  EXPECT_STREQ(XtName(static_cast<Widget>(mw->mw[1])), "sixteen_lett");
+  EXPECT_STREQ(XtName(static_cast<Widget>(mw->mw[2])), "check");  // the refused entry took no slot
+  Pixel fg = 0, select = 1;
+  XtVaGetValues(static_cast<Widget>(mw->mw[2]), XmNforeground, &fg, XmNselectColor, &select, nullptr);
+  EXPECT_EQ(select, fg);
+  g_chosen = -1;
+  XmToggleButtonSetState(static_cast<Widget>(mw->mw[2]), True, True);
+  EXPECT_EQ(g_chosen, 3);
+  XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
+  mw->mw[0] = nullptr;
+  PLIV_Free_MenuWidget(mw);
+}
+
+int g_sent_mode = -1;
+PLIV_EngineStep record_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_sent_mode = ED->i;
+  return PLIV_ENGINE_NEXT;
+}
+
+// Builds an option menu of table for container and chooses entry k.
+void choose(const PLIV_MENU_ITEM *table, void *container, int k) {
+  Toolkit &tk = toolkit();
+  int n = 0;
+  while (table[n].label != nullptr) ++n;
+  PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(n + 1);
+  PLIV_BuildMenuReset(0);
+  ASSERT_EQ(PLIV_BuildMenu(tk.form, PLIV_MENU_OPTION, "Drw", 0, true, table, container, nullptr, nullptr, nullptr, mw),
+            n + 1);
+  XtCallCallbacks(static_cast<Widget>(mw->mw[k]), XmNactivateCallback, nullptr);
+  XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
+  mw->mw[0] = nullptr;
+  PLIV_Free_MenuWidget(mw);
+}
+
+TEST(ControllerMenus, ChoicesReachTheObjectTheEngineAndTheRoiWindow) {
+  ORNU_REQUIRE_DISPLAY();
+  PLIV_install_engine_window_commands();
+  PLIV_CommonFields *saved = PLIVg_CF;
+  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  struct Render {
+    int entry, poly;
+    unsigned char show;
+  } renders[] = {{4, 3, 1}, {5, 4, 0}, {2, 1, 1}, {1, 0, 1}};
+  testing::internal::CaptureStderr();
+  for (const Render &r : renders) {
+    choose(PLIV_RenderModeMenu, SO, r.entry);
+    EXPECT_EQ(SO->PolyMode, r.poly) << r.entry;
+    EXPECT_EQ(SO->Show, r.show) << r.entry;
+  }
+  testing::internal::GetCapturedStderr();
+  struct Sent {
+    const PLIV_MENU_ITEM *table;
+    int code, entry, mode;
+  } sent[] = {{PLIV_TransMode_Menu, SE_SetTransMode, 18, 17},
+              {PLIV_TransMode_Menu, SE_SetTransMode, 1, 0},
+              {PLIV_ATransMode_Menu, SE_SetATransMode, 19, 18},
+              {PLIV_ATransMode_Menu, SE_SetATransMode, 2, 1}};
+  for (const Sent &s : sent) {
+    PLIV_EngineHandler old = nullptr;
+    PLIV_SetEngineHandler(s.code, record_mode, &old);
+    g_sent_mode = -1;
+    choose(s.table, SO, s.entry);
+    PLIV_SetEngineHandler(s.code, old);
+    EXPECT_EQ(g_sent_mode, s.mode) << s.entry;
+  }
+  PLIV_X_DrawROI *roi = PLIVg_CF->X->DrawROI;
+  ASSERT_NE(roi, nullptr);
+  choose(PLIV_DrawROI_SaveMode_Menu, const_cast<char *>("Frm."), 1);
+  EXPECT_EQ(roi->SaveMode, 2);
+  choose(PLIV_DrawROI_SaveMode_Menu, const_cast<char *>("Frm."), 2);
+  EXPECT_EQ(roi->SaveMode, 1);
+  choose(PLIV_DrawROI_SaveWhat_Menu, const_cast<char *>("What"), 2);
+  EXPECT_EQ(roi->SaveWhat, 1);
+  choose(PLIV_DrawROI_WhatDist_Menu, const_cast<char *>("DoDist"), 3);
+  EXPECT_EQ(roi->WhatDist, 3);
+  PLIV_Free_Surface_Object(SO);
+  if (saved == nullptr) {
+    PLIV_Free_CommonFields(PLIVg_CF);
+    PLIVg_CF = nullptr;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Selection commands on a small surface in focus, without a display: node
+// colours (rows naming no node are skipped), the node nearest a box centre,
+// and the highlight of the nodes in a box drawn after their colours are set.
+#include "viewer_gl/windows/selection_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "surface/objects/surface_object.h"
+#include "viewer/colour_lists.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/engine.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/viewer_registration.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/windows/engine_window_commands.h"
+
+namespace {
+
+std::vector<int> g_order;
+PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_order.push_back(ED->CommandCode);
+  return PLIV_ENGINE_NEXT;
+}
+
+TEST(NearestNodeInBox, TheClosestToTheCentreNotTheDeepestInside) {
+  // Node 0 sits at the centre; node 1 near a corner of the box.
+  const float nodes[] = {0, 0, 0, 2.4f, 2.4f, 2.4f, 1, 0, 0};
+  const float c[3] = {0, 0, 0};
+  const int in[] = {1, 2, 0};
+  EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 3, c), 0);
+  const float c2[3] = {2, 2, 2};
+  EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 3, c2), 1);
+  EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 0, c), -1);
+}
+
+TEST(SelectionCommands, NodeColoursAndHighlights) {
+  PLIV_viewer_install_hooks();
+  PLIV_install_engine_window_commands();
+  PLIVg_CF = PLIV_Create_CommonFields();
+  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
+  PLIVg_N_DOv = 0;
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+  PLIVg_N_SVv = 1;
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->N_Node = 3;
+  SO->NodeDim = 3;
+  SO->NodeList = static_cast<float *>(std::calloc(9, sizeof(float)));
+  const float xyz[9] = {0, 0, 0, 10, 0, 0, 0.5f, 0, 0};
+  std::memcpy(SO->NodeList, xyz, sizeof xyz);
+  std::free(SO->idcode_str);
+  SO->idcode_str = strdup("SURF_SEL");
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  ASSERT_TRUE(PLIV_RegisterDO(0, sv));
+  sv->Focus_DO_ID = 0;
+  float *col = PLIV_GetColorList(sv, SO->idcode_str);
+  ASSERT_NE(col, nullptr);
+
+  auto run = [&](int code, int field, void *value, int rows = 0) {
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(code);
+    ED->N_rows = rows;
+    ED->N_cols = 4;
+    PLIV_RegisterEngineListCommand(list, ED, field, value, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Engine(&list));
+    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
+  };
+  float r0[4] = {1, 0.1f, 0.2f, 0.3f}, r1[4] = {7, 1, 1, 1}, r2[4] = {-1, 1, 1, 1};
+  float *fm[3] = {r0, r1, r2};
+  run(SE_SetNodeColor, SEF_fm, fm, 3);
+  EXPECT_FLOAT_EQ(col[4 * 1 + 0], 0.1f);
+  EXPECT_FLOAT_EQ(col[4 * 1 + 2], 0.3f);
+  EXPECT_FLOAT_EQ(col[4 * 1 + 3], 0.5f);
+
+  // The nodes 0 and 2 lie in the box around the origin: their colours are
+  // set, and the redraw asked for runs after that.
+  PLIV_EngineHandler old = nullptr;
+  PLIV_SetEngineHandler(SE_Redisplay, record, &old);
+  PLIV_EngineHandler old_colour = nullptr;
+  PLIV_SetEngineHandler(SE_SetNodeColor, record, &old_colour);
+  g_order.clear();
+  float box[15] = {0, 0, 0, 2, 2, 2};
+  const std::string out = run(SE_HighlightNodes, SEF_fv15, box);
+  EXPECT_NE(out.find("2 nodes (out of 3) found in box"), std::string::npos) << out;
+  EXPECT_EQ(g_order, (std::vector<int>{SE_Redisplay, SE_SetNodeColor}));
+  PLIV_SetEngineHandler(SE_SetNodeColor, old_colour);
+  g_order.clear();
+  run(SE_HighlightNodes, SEF_fv15, box);
+  // Rows (node, 0, 0.4, 0.4): red 0, green and blue 0.4.
+  EXPECT_FLOAT_EQ(col[4 * 2 + 0], 0.0f);
+  EXPECT_FLOAT_EQ(col[4 * 2 + 1], 0.4f);
+  EXPECT_FLOAT_EQ(col[4 * 2 + 2], 0.4f);
+  EXPECT_FLOAT_EQ(col[4 * 0 + 1], 0.4f);
+  EXPECT_FLOAT_EQ(col[4 * 1 + 1], 0.2f);  // node 1 lies outside the box: as set before
+  PLIV_SetEngineHandler(SE_Redisplay, old);
+
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 1);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
+  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
+  PLIVg_DOv = nullptr;
+  PLIVg_N_DOv = 0;
+  PLIV_Free_CommonFields(PLIVg_CF);
+  PLIVg_CF = nullptr;
+}
+
+}  // namespace

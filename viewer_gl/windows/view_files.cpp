@@ -1,0 +1,103 @@
+#include "viewer_gl/windows/view_files.h"
+
+#include <X11/Intrinsic.h>
+#include <Xm/FileSB.h>
+#include <Xm/Xm.h>
+
+#include <cstdio>
+#include <string>
+
+#include "viewer/engine/engine.h"
+#include "viewer/windows/visual_state_file.h"
+
+namespace {
+
+Widget g_dialog = nullptr;
+PLIV_SurfaceViewer *g_dialog_viewer = nullptr;
+bool g_dialog_saves = false;
+
+void dialog_done(Widget w, XtPointer, XtPointer call) {
+  auto *cbs = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
+  XtUnmanageChild(w);
+  if (cbs == nullptr || cbs->reason != XmCR_OK || g_dialog_viewer == nullptr) return;
+  char *name = nullptr;
+  if (cbs->value != nullptr)
+    name = static_cast<char *>(
+        XmStringUnparse(cbs->value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  if (name != nullptr && *name != '\0') {
+    if (g_dialog_saves)
+      PLIV_SaveVisualState(name, g_dialog_viewer);
+    else
+      PLIV_LoadVisualState(name, g_dialog_viewer);
+  }
+  XtFree(name);
+}
+
+PLIV_EngineStep open_dialog(PLIV_SurfaceViewer *sv, bool saves) {
+  if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return PLIV_ENGINE_NEXT;
+  Widget shell = static_cast<Widget>(sv->X->TOPLEVEL);
+  if (g_dialog == nullptr || XtParent(XtParent(g_dialog)) != shell) {
+    if (g_dialog != nullptr) XtDestroyWidget(XtParent(g_dialog));
+    g_dialog = XmCreateFileSelectionDialog(shell, const_cast<char *>("Select Viewer Settings File"), nullptr, 0);
+    XtAddCallback(g_dialog, XmNokCallback, dialog_done, nullptr);
+    XtAddCallback(g_dialog, XmNcancelCallback, dialog_done, nullptr);
+    XtAddCallback(
+        XtParent(g_dialog), XmNdestroyCallback, [](Widget, XtPointer, XtPointer) { g_dialog = nullptr; }, nullptr);
+  }
+  XtVaSetValues(XtParent(g_dialog), XmNtitle, "Select Viewer Settings File", nullptr);
+  XmString pattern = XmStringCreateLocalized(const_cast<char *>("*.vvs"));
+  XtVaSetValues(g_dialog, XmNpattern, pattern, nullptr);
+  XmStringFree(pattern);
+  g_dialog_viewer = sv;
+  g_dialog_saves = saves;
+  XtManageChild(g_dialog);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep save_selection(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  return open_dialog(sv, true);
+}
+PLIV_EngineStep load_selection(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  return open_dialog(sv, false);
+}
+
+Widget shell_of(PLIV_SurfaceViewer *sv) {
+  return sv != nullptr && sv->X != nullptr ? static_cast<Widget>(sv->X->TOPLEVEL) : nullptr;
+}
+
+bool shell_position(PLIV_SurfaceViewer *sv, int *x, int *y, int *sw, int *sh) {
+  Widget s = shell_of(sv);
+  if (s == nullptr) return false;
+  Position px = 0, py = 0;
+  XtVaGetValues(s, XmNx, &px, XmNy, &py, nullptr);
+  *x = px;
+  *y = py;
+  *sw = WidthOfScreen(XtScreen(s));
+  *sh = HeightOfScreen(XtScreen(s));
+  return true;
+}
+void move_shell(PLIV_SurfaceViewer *sv, int x, int y) {
+  if (Widget s = shell_of(sv))
+    XtVaSetValues(s, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+}
+void resize_shell(PLIV_SurfaceViewer *sv, int w, int h) {
+  if (Widget s = shell_of(sv)) PLIV_WidgetResize(s, w, h);
+}
+
+}  // namespace
+
+void PLIV_WidgetResize(PLIV_Widget w, int width, int height) {
+  if (w == nullptr) return;
+  XtVaSetValues(static_cast<Widget>(w), XmNwidth, static_cast<Dimension>(width), XmNheight,
+                static_cast<Dimension>(height), nullptr);
+}
+
+PLIV_Widget PLIV_view_file_dialog(void) { return g_dialog; }
+
+void PLIV_install_view_file_commands(void) {
+  PLIV_SetEngineHandler(SE_SaveViewFileSelection, save_selection);
+  PLIV_SetEngineHandler(SE_LoadViewFileSelection, load_selection);
+  // The object controllers' positions come with the controllers.
+  const PLIV_VisualStateWindowHooks hooks{shell_position, move_shell, resize_shell, nullptr, nullptr};
+  PLIV_set_visual_state_window_hooks(&hooks);
+}

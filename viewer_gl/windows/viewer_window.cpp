@@ -1,0 +1,409 @@
+#include "viewer_gl/windows/viewer_window.h"
+
+#include <GL/glx.h>
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xatom.h>
+#include <X11/Xmu/StdCmap.h>
+#include <Xm/Frame.h>
+#include <Xm/MainW.h>
+#include <Xm/Protocols.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Xm.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/pliv_env.h"
+#include "runtime/trace.h"
+#include "surface/link/work_procedures.h"
+#include "surface/mesh/time_strings.h"
+#include "surface/upcalls.h"
+#include "viewer/common_fields.h"
+#include "viewer/viewer_title.h"
+#include "viewer/windows/fallback_resources.h"
+#include "viewer/windows/startup_position.h"
+#include "viewer_gl/gl_context.h"
+#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/glw_area.h"
+#include "viewer_gl/render_loop.h"
+#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/windows/viewer_menus.h"
+#include "widgets/widget_helpers.h"
+
+namespace {
+
+int g_openings = 0;            // successful openings (new or re-opened)
+int g_realized = 0;            // shells realized for the first time
+XtAppContext g_app = nullptr;  // the viewers' toolkit application
+bool g_expose_busy = false;    // re-entry flag of PLIV_expose_EV
+PLIV_ViewerInputCallback g_input = nullptr;
+
+// The toolkit keeps pointers into argv: it lives for the process.
+char g_arg0[] = "[A] PLIV";
+char *g_argv[] = {g_arg0, nullptr};
+
+bool redisplay_work(void *data) { return PLIV_handleRedisplay(data); }
+
+void set_cv_handler(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
+  PLIV_SetcSV(w, client, ev, reinterpret_cast<char *>(cont));
+}
+void unset_cv_handler(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
+  PLIV_unSetcSV(w, client, ev, reinterpret_cast<char *>(cont));
+}
+void map_state_handler(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
+  PLIV_mapStateChanged(w, client, ev, reinterpret_cast<char *>(cont));
+}
+void expose_handler(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
+  PLIV_expose_EV(static_cast<Widget>(client != nullptr ? client : w), client, ev, reinterpret_cast<char *>(cont));
+}
+void close_cb(Widget w, XtPointer client, XtPointer call) { PLIV_ButtClose_pushed(w, client, call); }
+void input_cb(Widget w, XtPointer client, XtPointer call) {
+  if (g_input != nullptr) g_input(w, client, call);
+}
+int x_error_handler(Display *dpy, XErrorEvent *ev) { return PLIV_XErrHandler(dpy, ev); }
+void xt_warning_handler(String msg) { PLIV_XtWarn_handler(msg); }
+
+// The workproc registry's callback, run at idle times of the toolkit.
+Boolean workproc_trampoline(XtPointer data) {
+  auto *cb = reinterpret_cast<bool (*)(void *)>(data);
+  return cb(nullptr) ? True : False;
+}
+bool (*g_pending_workproc)(void *) = nullptr;  // asked for before the application opened
+
+bool ensure_records() {
+  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return false;
+  if (PLIVg_SVv == nullptr) {
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(PLIV_MAX_SURF_VIEWERS);
+    if (PLIVg_SVv == nullptr) return false;
+    PLIVg_N_SVv = PLIV_MAX_SURF_VIEWERS;
+  }
+  return true;
+}
+
+void apply_startup_position(Widget shell, const PLIV_StartupPosition &p) {
+  if (!p.has_position) return;
+  XtVaSetValues(shell, XmNx, static_cast<Position>(p.x), XmNy, static_cast<Position>(p.y), nullptr);
+  if (p.has_size)
+    XtVaSetValues(shell, XmNwidth, static_cast<Dimension>(p.width), XmNheight, static_cast<Dimension>(p.height),
+                  nullptr);
+}
+
+}  // namespace
+
+void *PLIV_viewer_app_context(void) { return g_app; }
+
+void PLIV_viewer_process_pending(void) {
+  if (g_app == nullptr) return;
+  while (XtAppPending(g_app) != 0) XtAppProcessEvent(g_app, XtIMAll);
+}
+
+void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
+  if (callback == nullptr) return;
+  if (g_app == nullptr) {
+    g_pending_workproc = callback;
+    return;
+  }
+  XtAppAddWorkProc(g_app, workproc_trampoline, reinterpret_cast<XtPointer>(callback));
+}
+
+void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb) { g_input = cb; }
+
+bool PLIV_X_SurfaceViewer_Create(void) {
+  static const char FuncName[] = "PLIV_X_SurfaceViewer_Create";
+  if (!ensure_records()) {
+    std::fprintf(stderr, "Error %s: Failed to make the viewer records.\n", FuncName);
+    return false;
+  }
+  int ic = -1;
+  bool first = false;
+  if (g_openings == 0) {
+    ic = 0;
+    first = true;
+  } else {
+    for (int i = 0; i < PLIV_MAX_SURF_VIEWERS && i < PLIVg_N_SVv; ++i)
+      if (!PLIVg_SVv[i].Open) {
+        ic = i;
+        break;
+      }
+    if (ic < 0) {
+      std::fprintf(stderr, "Error %s: Cannot open more than %d viewers.\n", FuncName, PLIV_MAX_SURF_VIEWERS);
+      return false;
+    }
+  }
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[ic];
+  PLIV_X *x = sv->X;
+  PLIV_GLWindow *gw = PLIV_gl_window(ic);
+
+  if (!first && x->TOPLEVEL != nullptr) {
+    // Re-open: the widgets, menus and placement of the earlier opening.
+    Widget shell = static_cast<Widget>(x->TOPLEVEL);
+    XtRealizeWidget(shell);
+    XSync(XtDisplay(shell), False);
+    PLIV_register_workproc(redisplay_work, x->GLXAREA);
+    gw->redisplay_pending = 0;
+  } else {
+    Widget shell = nullptr;
+    Display *dpy = nullptr;
+    if (first && g_app == nullptr) {
+      PLIVg_CF->OpenViewerCount = 0;
+      int argc = 1;
+      XtAppContext app = nullptr;
+      XtSetLanguageProc(nullptr, nullptr, nullptr);
+      // XtOpenApplication ends the process when no display can be opened:
+      // look first, so that a missing display is a failure to report.
+      Display *probe = XOpenDisplay(nullptr);
+      if (probe == nullptr) {
+        std::fprintf(stderr, "Error %s: Cannot open display '%s'.\n", FuncName, XDisplayName(nullptr));
+        return false;
+      }
+      XCloseDisplay(probe);
+      shell = XtOpenApplication(&app, "PLIV", nullptr, 0, &argc, g_argv, PLIV_get_fallbackResources(),
+                                topLevelShellWidgetClass, nullptr, 0);
+      g_app = app;
+      PLIVg_CF->X->AppContext = app;
+      dpy = XtDisplay(shell);
+      XtAppSetWarningHandler(app, xt_warning_handler);
+      PLIVg_CF->X->ControllerDisplay = dpy;
+      XSetErrorHandler(x_error_handler);
+      if (g_pending_workproc != nullptr) PLIV_install_viewer_workproc(g_pending_workproc);
+      g_pending_workproc = nullptr;
+    } else {
+      dpy = static_cast<Display *>(PLIVg_CF->X->ControllerDisplay);
+      shell = XtVaAppCreateShell("PLIV", "Pliv", topLevelShellWidgetClass, dpy, XmNinitialResourcesPersistent, False,
+                                 nullptr);
+    }
+    x->TOPLEVEL = shell;
+    gw->display = dpy;
+    XtAddEventHandler(shell, StructureNotifyMask, False, map_state_handler, nullptr);
+    XtAddEventHandler(shell, EnterWindowMask, False, set_cv_handler, nullptr);
+    XtAddEventHandler(shell, LeaveWindowMask, False, unset_cv_handler, nullptr);
+
+    Widget mainw = XmCreateMainWindow(shell, const_cast<char *>("mainw"), nullptr, 0);
+    XtManageChild(mainw);
+    Widget menubar = XmCreateMenuBar(mainw, const_cast<char *>("menubar"), nullptr, 0);
+    XtManageChild(menubar);
+    PLIV_build_viewer_menus(menubar, ic);
+
+    Widget frame = XmCreateFrame(mainw, const_cast<char *>("frame"), nullptr, 0);
+    x->FRAME = frame;
+    XtManageChild(frame);
+    if (PLIV_glw_drawing_area_class() == nullptr) {
+      std::fprintf(stderr,
+                   "** ERROR: glwMDrawingAreaWidgetClass is NULL\n"
+                   "   This might be an error in GLwDrawA.h where the class is\n"
+                   "   not referenced using 'extern'.  An alternative is to use\n"
+                   "   the local build of libGLws.a.\n");
+      PLIV_end_application(1);
+    }
+    Widget area = PLIV_create_viewer_drawing_area(frame, "glxarea");
+    if (area == nullptr) {
+      XtAppWarning(g_app, "no good visual");
+      std::fprintf(stderr, "Error %s: no good visual\n", FuncName);
+      XtDestroyWidget(shell);
+      x->TOPLEVEL = x->FRAME = nullptr;
+      if (first) g_openings = -1;  // the application stays open; the next call is not the first
+      return false;
+    }
+    x->GLXAREA = area;
+    x->VISINFO = PLIV_glw_visual_info(area);
+    int dbl = 1;
+    if (x->VISINFO != nullptr) glXGetConfig(dpy, static_cast<XVisualInfo *>(x->VISINFO), GLX_DOUBLEBUFFER, &dbl);
+    x->DOUBLEBUFFER = dbl != 0 ? 1 : 0;
+    const unsigned long cmap = PLIV_getShareableColormap(sv);
+    if (cmap == 0) PLIV_end_application(1);
+    x->CMAP = reinterpret_cast<void *>(cmap);
+    XtVaSetValues(area, XmNcolormap, static_cast<Colormap>(cmap), nullptr);
+    XtAddCallback(area, "inputCallback", input_cb, nullptr);
+
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    Atom protocols = XmInternAtom(dpy, const_cast<char *>("WM_PROTOCOLS"), False);
+    Atom delete_window = XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddProtocolCallback(shell, protocols, delete_window, close_cb, nullptr);
+    if (first) apply_startup_position(shell, PLIV_Position_Original());
+    XtRealizeWidget(shell);
+    ++g_realized;
+
+    int ref = -1;
+    for (int i = PLIV_MAX_SURF_VIEWERS - 1; i >= 0; --i)
+      if (i != ic && i < PLIVg_N_SVv && PLIVg_SVv[i].Open && PLIVg_SVv[i].X->TOPLEVEL != nullptr) {
+        ref = i;
+        break;
+      }
+    if (ref >= 0)
+      PLIV_PositionWindow_current(shell, PLIVg_SVv[ref].X->TOPLEVEL, 1);
+    else if (PLIV_isEnv("PLIV_StartUpLocation", "POINTER") != nullptr)
+      PLIV_PositionWindow_current(shell, nullptr, 6);
+    PLIV_SV_measure_DrawAreaOffsets(sv);
+    if (KDX_x11_redraw_mode() != 0) {
+      XtInsertEventHandler(mainw, StructureNotifyMask, False, expose_handler, mainw, XtListHead);
+      if (std::getenv("ORNU_X11_REDRAW_VERB") != nullptr)
+        std::printf("++ add event handler for resize of OpenGL surface window\n");
+    }
+  }
+  if (g_openings < 0) g_openings = 0;
+  sv->Open = 1;
+  ++PLIVg_CF->OpenViewerCount;
+  ++g_openings;
+  PLIV_UpdateViewerCursor(sv);
+  PLIV_UpdateViewerTitle(sv);
+  return true;
+}
+
+void PLIV_ButtOpen_pushed(PLIV_Widget, void *, void *) {
+  if (!PLIV_X_SurfaceViewer_Create())
+    std::fprintf(stderr, "Error %s: Failed in PLIV_X_SurfaceViewer_Create.\n", "PLIV_ButtOpen_pushed");
+}
+
+void PLIV_ButtClose_pushed(PLIV_Widget w, void *, void *) {
+  static const char FuncName[] = "PLIV_ButtClose_pushed";
+  int ic = -1;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIV_MAX_SURF_VIEWERS && i < PLIVg_N_SVv; ++i) {
+    const PLIV_X *x = PLIVg_SVv[i].X;
+    if (x != nullptr && w != nullptr && (x->TOPLEVEL == w || x->GLXAREA == w)) {
+      ic = i;
+      break;
+    }
+  }
+  if (ic < 0) {
+    std::fprintf(stderr, "Error %s: Widget not Found!.\n", FuncName);
+    return;
+  }
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[ic];
+  if (!sv->Open) {
+    // A second close must not lower the open count again (it would end the
+    // application while other viewers are open).
+    std::fprintf(stderr, "--     Error %s (%s:%d):\nViewer %d already closed (%d)\n", FuncName, __FILE__, __LINE__, ic,
+                 sv->Open);
+    return;
+  }
+  PLIV_GLWindow *gw = PLIV_gl_window(ic);
+  if (sv->GVS != nullptr && sv->GVS[sv->StdView].ApplyMomentum && gw->momentum_timer != 0) {
+    XtRemoveTimeOut(gw->momentum_timer);
+    gw->momentum_timer = 0;
+  }
+  PLIV_remove_workproc2(redisplay_work, sv->X->GLXAREA);
+  gw->redisplay_pending = 0;
+  if (sv->X->TOPLEVEL != nullptr) XtUnrealizeWidget(static_cast<Widget>(sv->X->TOPLEVEL));
+  // The window is gone: its context must be bound again after a re-opening.
+  PLIV_forget_current_context();
+  sv->Open = 0;
+  --PLIVg_CF->OpenViewerCount;
+  if (PLIVg_CF->OpenViewerCount <= 0) {
+    PLIVg_CF->OpenViewerCount = 0;
+    PLIV_X_PlivCont *pc = PLIVg_CF->X != nullptr ? PLIVg_CF->X->PlivCont : nullptr;
+    if (pc != nullptr && pc->AppShell != nullptr) {
+      XtDestroyWidget(static_cast<Widget>(pc->AppShell));
+      pc->AppShell = nullptr;
+    }
+    PLIV_end_application(0);
+  }
+}
+
+void PLIV_SetcSV(PLIV_Widget w, void *, void *, char *) {
+  int ic = -1;
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(w, &ic);
+  if (sv == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in macro PLIV_ANY_WIDGET2SV.\n", "PLIV_SetcSV");
+    return;
+  }
+  PLIVg_CF->PointerLastInViewer = ic;
+  PLIV_gl_window(ic)->redisplay_cause = PLIV_REDISPLAY_CURRENT_VIEWER;
+  sv->ResetGLStateVariables = 1;
+  PLIV_postRedisplay(w, nullptr, nullptr);
+  // The post keeps a pending cause; a cause set before it is kept too.
+  PLIV_gl_window(ic)->redisplay_cause = PLIV_REDISPLAY_CURRENT_VIEWER;
+}
+
+void PLIV_unSetcSV(PLIV_Widget, void *, void *, char *) {}
+
+unsigned long PLIV_getShareableColormap_Eng(void *visual_info, void *display) {
+  static const char FuncName[] = "PLIV_getShareableColormap_Eng";
+  auto *vi = static_cast<XVisualInfo *>(visual_info);
+  auto *dpy = static_cast<Display *>(display);
+  if (vi == nullptr || dpy == nullptr) return 0;
+  if (vi->c_class != TrueColor) {
+    std::fprintf(stderr, "**     Critical %s (%s:%d):\nPLIV has no no support for non-TrueColor visual\n", FuncName,
+                 __FILE__, __LINE__);
+    return 0;
+  }
+  const Window root = RootWindow(dpy, vi->screen);
+  if (XmuLookupStandardColormap(dpy, vi->screen, vi->visualid, vi->depth, XA_RGB_DEFAULT_MAP, False, True)) {
+    XStandardColormap *maps = nullptr;
+    int n = 0;
+    if (XGetRGBColormaps(dpy, root, &maps, &n, XA_RGB_DEFAULT_MAP)) {
+      for (int i = 0; i < n; ++i)
+        if (maps[i].visualid == vi->visualid) {
+          const Colormap c = maps[i].colormap;
+          XFree(maps);
+          return c;
+        }
+      XFree(maps);
+    }
+  }
+  return XCreateColormap(dpy, root, vi->visual, AllocNone);
+}
+
+unsigned long PLIV_getShareableColormap(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return 0;
+  return PLIV_getShareableColormap_Eng(sv->X->VISINFO, XtDisplay(static_cast<Widget>(sv->X->TOPLEVEL)));
+}
+
+int PLIV_XErrHandler(void *display, void *error_event) {
+  static const char FuncName[] = "PLIV_XErrHandler";
+  char text[256] = "(null)";
+  auto *ev = static_cast<XErrorEvent *>(error_event);
+  if (display != nullptr && ev != nullptr)
+    XGetErrorText(static_cast<Display *>(display), ev->error_code, text, sizeof text - 1);
+  std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", FuncName, __FILE__, __LINE__);
+  std::fprintf(stderr, "Intercepted X11 error: %s\nWill attempt to proceed but trouble might ensue.\n", text);
+  std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\nTrace At Xerr\n", FuncName, __FILE__, __LINE__, PLIV_time());
+  if (DBG_num < 0) {
+    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
+  } else {
+    for (int d = DBG_num - 1; d >= 0; --d)
+      std::fprintf(stderr, "%*.*s%s\n", d, d, " ", DBG_rout[d] != nullptr ? DBG_rout[d] : "");
+  }
+  return 0;
+}
+
+void PLIV_expose_EV(PLIV_Widget w, void *, void *event, char *) {
+  if (g_expose_busy) return;
+  g_expose_busy = true;
+  const auto *ev = static_cast<const XEvent *>(event);
+  if (ev != nullptr && ev->type == ConfigureNotify && w != nullptr) {
+    KDX_force_expose(static_cast<Widget>(w), 0);
+    if (std::getenv("ORNU_X11_REDRAW_VERB") != nullptr)
+      std::printf("++ add ConfigureNotify handler for object controller\n");
+  }
+  g_expose_busy = false;
+}
+
+bool PLIV_PositionWindow_current(PLIV_Widget new_shell, PLIV_Widget reference, int location) {
+  auto *ns = static_cast<Widget>(new_shell);
+  if (ns == nullptr) return false;
+  Display *dpy = XtDisplay(ns);
+  int x = 0, y = 0;
+  if (location == 1) {
+    auto *ref = static_cast<Widget>(reference);
+    if (ref == nullptr || !XtIsRealized(ref)) return false;
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(dpy, XtWindow(ref), DefaultRootWindow(dpy), 0, 0, &rx, &ry, &child);
+    Dimension rw = 0;
+    XtVaGetValues(ref, XmNwidth, &rw, nullptr);
+    x = rx + static_cast<int>(rw) + 10;
+    y = ry;
+  } else if (location == 6) {
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &wx, &wy, &mask)) return false;
+  } else {
+    return false;
+  }
+  XtVaSetValues(ns, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+  return true;
+}
