@@ -13,9 +13,16 @@
 struct memplot_record;
 struct memplot_window;
 
-// A new float image of what the viewer shows (the current image turned and
-// mirrored by the display options), or null.  The caller frees it.
-MRI_IMAGE *ISQ_graph_float_copy(KDX_imseq *seq);
+// The graphs read the float copy of the shown image that the display
+// pipeline keeps (the values after the caller's transforms, turned and
+// mirrored) while a bit of shown.need_float_copy is set: 1 row graphs,
+// 2 surface graph, 4 grey map.  Sets or clears a bit; clearing the last
+// one frees the copy.
+void ISQ_graph_need(KDX_imseq *seq, int bit, bool on);
+// Sets the display-options panel's "RowGraphs" (which 0) or "SurfGraph"
+// (which 1) menu to 0 when the panel is open (a graph window the user
+// closed).
+void ISQ_graph_menu_reset(KDX_imseq *seq, int which);
 // The crosshair in the shown image's pixels: true with *x, *y when the
 // caller answered the focus query with a position of 0 or more.
 bool ISQ_graph_crosshair(KDX_imseq *seq, int *x, int *y);
@@ -47,7 +54,8 @@ void ISQ_rowgraph_mtdkill(memplot_window *window);
 // intensity on the 16-bit scale.  False when top equals bot or nlev < 1.
 bool ISQ_graymap_curves(int nlev, float bot, float top, const int *grey, const float *values, int count,
                         std::vector<float> *x, std::vector<float> *y, std::vector<float> *h);
-// Draws or refreshes the grey-map window (nothing on a colour palette).
+// Draws or refreshes the grey-map window over the display range
+// (shown.bar_bot .. bar_top); nothing on a colour palette.
 void ISQ_graymap_draw(KDX_imseq *seq);
 void ISQ_graymap_mtdkill(memplot_window *window);
 

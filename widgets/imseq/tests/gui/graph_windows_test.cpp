@@ -54,12 +54,12 @@ TEST(ImseqGraphWindows, MenusOpenRefreshAndCloseTheWindows) {
   memplot_window *rows = seq->aux.rowgraph_window;
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->userdata, seq);
-  EXPECT_EQ(seq->aux.graph_need & 1, 1);
+  EXPECT_EQ(seq->shown.need_float_copy & 1, 1);
   ISQ_rowgraph_draw(seq);
   EXPECT_EQ(seq->aux.rowgraph_window, rows) << "refreshed, not reopened";
   choose(ISQ_rowgraph_CB, seq, 0);
   EXPECT_EQ(seq->aux.rowgraph_window, nullptr);
-  EXPECT_EQ(seq->aux.graph_need & 1, 0);
+  EXPECT_EQ(seq->shown.need_float_copy & 1, 0);
 
   // Closed by the user: the count goes back to 0.
   choose(ISQ_rowgraph_CB, seq, 2);
@@ -82,10 +82,10 @@ TEST(ImseqGraphWindows, MenusOpenRefreshAndCloseTheWindows) {
   ISQ_graymap_draw(seq);
   ASSERT_NE(seq->aux.graymap_window, nullptr);
   EXPECT_EQ(seq->graymap_window, seq->aux.graymap_window->top);
-  EXPECT_EQ(seq->aux.graph_need & 4, 4);
+  EXPECT_EQ(seq->shown.need_float_copy & 4, 4);
   memplot_window_delete(seq->aux.graymap_window);
   EXPECT_EQ(seq->graymap_window, nullptr);
-  EXPECT_EQ(seq->aux.graph_need & 4, 0);
+  EXPECT_EQ(seq->shown.need_float_copy & 4, 0);
   seq->context->use_color_ramp = 1;
   ISQ_graymap_draw(seq);
   EXPECT_EQ(seq->aux.graymap_window, nullptr) << "no grey map on a colour palette";
