@@ -44,6 +44,8 @@ void ISQ_rowgraph_draw(KDX_imseq *seq);
 void ISQ_rowgraph_CB(KDX_arrowval *av, void *seq);
 // The menu's text: the value as "%2d  " (one static buffer).
 const char *ISQ_rowgraph_label(KDX_arrowval *av, void *data);
+// The row-graph window closed by the user: the count and the panel's menu
+// go back to 0, and the row graphs no longer need the float copy.
 void ISQ_rowgraph_mtdkill(memplot_window *window);
 
 // ---- grey map ----
@@ -57,6 +59,8 @@ bool ISQ_graymap_curves(int nlev, float bot, float top, const int *grey, const f
 // Draws or refreshes the grey-map window over the display range
 // (shown.bar_bot .. bar_top); nothing on a colour palette.
 void ISQ_graymap_draw(KDX_imseq *seq);
+// The grey-map window closed by the user: forgotten, and the grey map no
+// longer needs the float copy (the copy itself stays).
 void ISQ_graymap_mtdkill(memplot_window *window);
 
 // ---- surface graph ----
@@ -70,6 +74,9 @@ memplot_record *plot_image_surface(MRI_IMAGE *im, int column, int row, float fac
 void ISQ_surfgraph_draw(KDX_imseq *seq);
 // The "SurfGraph" menu (0 off, 1 surface, 2 upside down).
 void ISQ_surfgraph_CB(KDX_arrowval *av, void *seq);
+// The surface-graph window closed by the user: the view angles are reset,
+// the arrow pad freed, the mode and the panel's menu go back to 0, and the
+// surface graph no longer needs the float copy.
 void ISQ_surfgraph_mtdkill(memplot_window *window);
 // The window's arrow pad: arrows turn the view by 10 degrees (2 with Mod1,
 // 90 with Shift or Control), the centre restores 55 and 285.

@@ -116,5 +116,6 @@ void ISQ_rowgraph_mtdkill(memplot_window *w) {
   if (seq == nullptr || seq->live_state < 1) return;
   if (seq->aux.rowgraph_window == w) seq->aux.rowgraph_window = nullptr;
   ISQ_graph_menu_reset(seq, 0);
+  ISQ_graph_need(seq, 1, false);  // nothing draws from the copy now
   seq->aux.rowgraph_count = 0;
 }

@@ -165,6 +165,7 @@ void ISQ_surfgraph_mtdkill(memplot_window *w) {
   KDX_free_arrowpad(seq->aux.surfgraph_pad);
   seq->aux.surfgraph_pad = nullptr;
   ISQ_graph_menu_reset(seq, 1);
+  ISQ_graph_need(seq, 2, false);  // nothing draws from the copy now
   seq->aux.surfgraph_mode = 0;
 }
 

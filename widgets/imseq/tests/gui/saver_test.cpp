@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -513,3 +514,77 @@ TEST_F(ImseqSavers, RealConvertersWriteTheDisplayedImage) {
 }
 
 }  // namespace
+
+namespace {
+
+void squared(int count, float *v) {
+  for (int i = 0; i < count; ++i) v[i] *= v[i];
+}
+
+// The rgb bytes of a binary PPM file, empty when it is not one of w x h.
+std::vector<int> ppm_pixels(const std::string &file, int w, int h) {
+  const std::string raw = ornu_test::read_file(file);
+  const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  if (raw.compare(0, head.size(), head) != 0 || raw.size() != head.size() + static_cast<size_t>(3) * w * h) return {};
+  std::vector<int> v;
+  for (size_t i = head.size(); i < raw.size(); ++i) v.push_back(static_cast<unsigned char>(raw[i]));
+  return v;
+}
+
+}  // namespace
+
+// A range save rebuilds each image through the display pipeline: with the
+// caller's display range, a turn and mirror, a value transform or the
+// overlay, image k saved alone is the picture the window shows for k.
+TEST_F(ImseqSavers, RangeSavesWriteWhatTheWindowShows) {
+  ORNU_REQUIRE_DISPLAY();
+  overlaid c;
+  KDX_imseq *seq = open_KDX_imseq(connection().dc, overlaid::get, &c);
+  ASSERT_NE(seq, nullptr);
+  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
+  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
+  const int ppm = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
+  ASSERT_GE(ppm, 0);
+  struct setting {
+    const char *name;
+    int hide_overlay, rotation, mirror;
+    float bottom, top;
+    ISQ_transform0d transform;
+  };
+  const setting cases[] = {
+      {"plain", 1, 1, 0, 0, 0, nullptr},      {"range", 1, 1, 0, 10, 30, nullptr},
+      {"turned", 1, 2, 1, 0, 0, nullptr},     {"transform", 1, 1, 0, 0, 0, squared},
+      {"overlay", 0, 4, 0, 5, 50, nullptr},
+  };
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  for (const setting &s : cases) {
+    seq->options.hide_overlay = s.hide_overlay;
+    seq->options.rotation = s.rotation;
+    seq->options.flip_lr = s.mirror;
+    seq->display_bottom = s.bottom;
+    seq->display_top = s.top;
+    seq->shown.transform0d = s.transform;
+    ISQ_redisplay(seq, 1, ISQ_DRIVE_REDISPLAY);
+    pump();
+    ASSERT_NE(seq->given_ximage, nullptr) << s.name;
+    const std::vector<int> want = displayed_rgb(seq);
+    const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+    seq->options.save_single = 0;
+    seq->options.save_format = ppm;
+    seq->options.save_gif_anim = seq->options.save_movie = 0;
+    void *values[4] = {XtNewString(s.name), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1),
+                       reinterpret_cast<void *>(1)};
+    testing::internal::CaptureStderr();
+    ISQ_saver_CB(nullptr, seq, 4, values);
+    testing::internal::GetCapturedStderr();
+    const std::vector<int> got = ppm_pixels(std::string(s.name) + ".0001.ppm", w, h);
+    ASSERT_EQ(got.size(), want.size()) << s.name;
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+    EXPECT_EQ(worst, 0) << s.name << ": the saved image differs from the window's";
+  }
+  ASSERT_EQ(chdir(home), 0);
+  close_viewer(seq);
+}
