@@ -22,9 +22,12 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xutil.h>
 
+#include "plot/memplot.h"
 #include "runtime/program_lookup.h"
+#include "widgets/arrow_value.h"
 #include "widgets/imseq/image_saver.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/recorder.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
 // clang-format on
@@ -587,4 +590,77 @@ TEST_F(ImseqSavers, RangeSavesWriteWhatTheWindowShows) {
   }
   ASSERT_EQ(chdir(home), 0);
   close_viewer(seq);
+}
+
+namespace {
+
+// A caller whose images carry a label text.
+struct labelled : caller {
+  labelled() : caller(3, false) {}
+  static void *get(int n, int request, void *data) {
+    if (request == ISQ_GET_LABEL) return strdup("Label");
+    return caller::get(n, request, data);
+  }
+};
+
+}  // namespace
+
+// The label the window draws over the image goes into Save One and range
+// saves alike (one picture), in the label colour and nowhere else; the
+// recorder keeps a copy of it with the recorded image.
+TEST_F(ImseqSavers, SavesAndTheRecorderCarryTheLabel) {
+  ORNU_REQUIRE_DISPLAY();
+  labelled c;
+  KDX_imseq *seq = open_KDX_imseq(connection().dc, labelled::get, &c);
+  ASSERT_NE(seq, nullptr);
+  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
+  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
+  AV_assign_ival(seq->label_mode_menu, 1);
+  AV_assign_ival(seq->label_size_menu, 3);
+  ISQ_redisplay(seq, 1, ISQ_DRIVE_REDISPLAY);
+  pump();
+  ASSERT_NE(seq->shown.plot, nullptr);
+  const std::vector<int> shown_px = displayed_rgb(seq);
+  const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+  const int ppm = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
+  ASSERT_GE(ppm, 0);
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_format = ppm;
+  seq->options.save_gif_anim = seq->options.save_movie = 0;
+  testing::internal::CaptureStderr();
+  seq->options.save_single = 1;
+  void *one[3] = {XtNewString("one"), reinterpret_cast<void *>(1), const_cast<char *>("No")};
+  ISQ_saver_CB(nullptr, seq, 3, one);
+  seq->options.save_single = 0;
+  void *range[4] = {XtNewString("range"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1),
+                    reinterpret_cast<void *>(1)};
+  ISQ_saver_CB(nullptr, seq, 4, range);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(home), 0);
+  const std::vector<int> saved_one = ppm_pixels(out.file("one.ppm"), w, h);
+  const std::vector<int> saved_range = ppm_pixels(out.file("range.0001.ppm"), w, h);
+  ASSERT_EQ(saved_one.size(), shown_px.size());
+  EXPECT_EQ(saved_range, saved_one) << "Save One and a range save of the shown image differ";
+  int changed = 0, off_colour = 0;
+  for (size_t i = 0; i < shown_px.size(); i += 3) {
+    if (saved_one[i] == shown_px[i] && saved_one[i + 1] == shown_px[i + 1] && saved_one[i + 2] == shown_px[i + 2])
+      continue;
+    ++changed;
+    const int x = static_cast<int>(i / 3) % w, y = static_cast<int>(i / 3) / w;
+    if (saved_one[i] != 255 || saved_one[i + 1] != 255 || std::abs(saved_one[i + 2] - 178) > 1 || x > w / 2 ||
+        y > h / 3)
+      ++off_colour;
+  }
+  EXPECT_GT(changed, 5) << "the label is drawn in";
+  EXPECT_EQ(off_colour, 0) << "only label pixels, upper left, in the label colour";
+
+  ISQ_record_addim(seq, 987654321, 1);
+  pump();
+  ASSERT_NE(seq->aux.recording, nullptr);
+  auto *copy = static_cast<memplot_record *>(ISQ_record_getim(0, ISQ_GET_LINES, seq));
+  EXPECT_NE(copy, nullptr) << "the recorded image keeps its plot";
+  memplot_delete(copy);
+  close_viewer(seq);  // the recorder and its plot copies go with it
 }
