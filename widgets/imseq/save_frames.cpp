@@ -111,12 +111,44 @@ void merge_overlay(KDX_imseq *seq, int index, MRI_IMAGE **im) {
   mri_free(ov);
 }
 
+// Keeps what the display pipeline records about the shown image (its
+// automask, scaling and range text) while another image of the sequence
+// goes through the pipeline for a save; puts it back afterwards.
+class kept_display {
+ public:
+  explicit kept_display(KDX_imseq *seq) : seq_(seq), mask_(seq->automask_image), shown_(seq->shown) {
+    seq->automask_image = nullptr;
+    std::memcpy(label_, seq->range_label, sizeof label_);
+  }
+  ~kept_display() {
+    mri_free(seq_->automask_image);
+    seq_->automask_image = mask_;
+    ISQ_display_state &st = seq_->shown;
+    st.clip_bot = shown_.clip_bot;
+    st.clip_top = shown_.clip_top;
+    st.clip_used = shown_.clip_used;
+    st.short_scale = shown_.short_scale;
+    st.short_level = shown_.short_level;
+    st.make_float_copy = shown_.make_float_copy;
+    std::memcpy(seq_->range_label, label_, sizeof label_);
+  }
+  kept_display(const kept_display &) = delete;
+  kept_display &operator=(const kept_display &) = delete;
+
+ private:
+  KDX_imseq *seq_;
+  MRI_IMAGE *mask_;
+  ISQ_display_state shown_;
+  char label_[sizeof(KDX_imseq::range_label)];
+};
+
 }  // namespace
 
 MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index, bool with_plot) {
   if (seq == nullptr || seq->getter == nullptr) return nullptr;
   MRI_IMAGE *raw = ISQ_getimage(index, seq);
   if (raw == nullptr) return nullptr;
+  const kept_display keep(seq);
   seq->shown.make_float_copy = 0;
   MRI_IMAGE *im = ISQ_process_mri(index, seq, raw, 0);
   mri_free(raw);

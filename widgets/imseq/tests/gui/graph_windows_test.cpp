@@ -136,10 +136,6 @@ TEST(ImseqGraphWindows, MenusOpenRefreshAndCloseTheWindows) {
   close_viewer(seq);
 }
 
-void squared(int count, float *v) {
-  for (int i = 0; i < count; ++i) v[i] *= v[i];
-}
-
 // The graphs read the float copy that the display pipeline keeps (after
 // the caller's transform, turned and mirrored), kept while any graph needs
 // it; the panel's graph menus drive them and go back to 0 when the user

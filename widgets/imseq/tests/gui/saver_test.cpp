@@ -430,10 +430,8 @@ struct overlaid : caller {
 TEST_F(ImseqSavers, ColourPnmSavesAreGreyOrColourAsTheirPixels) {
   ORNU_REQUIRE_DISPLAY();
   overlaid c;
-  KDX_imseq *seq = open_KDX_imseq(connection().dc, overlaid::get, &c);
+  KDX_imseq *seq = open_shown(c, overlaid::get);
   ASSERT_NE(seq, nullptr);
-  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
-  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
   char home[4096];
   ASSERT_NE(getcwd(home, sizeof home), nullptr);
   ASSERT_EQ(chdir(out.path().c_str()), 0);
@@ -520,10 +518,6 @@ TEST_F(ImseqSavers, RealConvertersWriteTheDisplayedImage) {
 
 namespace {
 
-void squared(int count, float *v) {
-  for (int i = 0; i < count; ++i) v[i] *= v[i];
-}
-
 // The rgb bytes of a binary PPM file, empty when it is not one of w x h.
 std::vector<int> ppm_pixels(const std::string &file, int w, int h) {
   const std::string raw = ornu_test::read_file(file);
@@ -537,15 +531,15 @@ std::vector<int> ppm_pixels(const std::string &file, int w, int h) {
 }  // namespace
 
 // A range save rebuilds each image through the display pipeline: with the
-// caller's display range, a turn and mirror, a value transform or the
-// overlay, image k saved alone is the picture the window shows for k.
+// caller's display range, a turn and mirror, a value transform, the overlay
+// or the automask, the saved image k is the picture the window shows for k,
+// and what the viewer keeps about its shown image is left alone.
 TEST_F(ImseqSavers, RangeSavesWriteWhatTheWindowShows) {
   ORNU_REQUIRE_DISPLAY();
   overlaid c;
-  KDX_imseq *seq = open_KDX_imseq(connection().dc, overlaid::get, &c);
+  c.info.notify = &caller::notify;  // the viewer moves through the images itself
+  KDX_imseq *seq = open_shown(c, overlaid::get);
   ASSERT_NE(seq, nullptr);
-  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
-  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
   const int ppm = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
   ASSERT_GE(ppm, 0);
   struct setting {
@@ -553,11 +547,12 @@ TEST_F(ImseqSavers, RangeSavesWriteWhatTheWindowShows) {
     int hide_overlay, rotation, mirror;
     float bottom, top;
     ISQ_transform0d transform;
+    int automask = 0;
   };
   const setting cases[] = {
-      {"plain", 1, 1, 0, 0, 0, nullptr},      {"range", 1, 1, 0, 10, 30, nullptr},
-      {"turned", 1, 2, 1, 0, 0, nullptr},     {"transform", 1, 1, 0, 0, 0, squared},
-      {"overlay", 0, 4, 0, 5, 50, nullptr},
+      {"plain", 1, 1, 0, 0, 0, nullptr},    {"range", 1, 1, 0, 10, 30, nullptr},
+      {"turned", 1, 2, 1, 0, 0, nullptr},   {"transform", 1, 1, 0, 0, 0, squared},
+      {"overlay", 0, 4, 0, 5, 50, nullptr}, {"masked", 0, 1, 0, 0, 0, nullptr, 1},
   };
   char home[4096];
   ASSERT_NE(getcwd(home, sizeof home), nullptr);
@@ -569,20 +564,30 @@ TEST_F(ImseqSavers, RangeSavesWriteWhatTheWindowShows) {
     seq->display_bottom = s.bottom;
     seq->display_top = s.top;
     seq->shown.transform0d = s.transform;
-    ISQ_redisplay(seq, 1, ISQ_DRIVE_REDISPLAY);
+    ASSERT_NE(seq->bar_automask_box, nullptr);
+    KDX_set_bbox(seq->bar_automask_box, s.automask);
+    ISQ_redisplay(seq, 0, ISQ_DRIVE_REDISPLAY);
     pump();
+    ASSERT_EQ(seq->current_index, 0);
     ASSERT_NE(seq->given_ximage, nullptr) << s.name;
     const std::vector<int> want = displayed_rgb(seq);
     const int w = seq->given_ximage->width, h = seq->given_ximage->height;
     seq->options.save_single = 0;
     seq->options.save_format = ppm;
     seq->options.save_gif_anim = seq->options.save_movie = 0;
-    void *values[4] = {XtNewString(s.name), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1),
+    // Images 0 and 1: the shown image's scaling and mask stay as they were.
+    const MRI_IMAGE *mask = seq->automask_image;
+    const float bot = seq->shown.clip_bot, top = seq->shown.clip_top;
+    void *values[4] = {XtNewString(s.name), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
                        reinterpret_cast<void *>(1)};
     testing::internal::CaptureStderr();
     ISQ_saver_CB(nullptr, seq, 4, values);
     testing::internal::GetCapturedStderr();
-    const std::vector<int> got = ppm_pixels(std::string(s.name) + ".0001.ppm", w, h);
+    EXPECT_EQ(seq->automask_image, mask) << s.name;
+    EXPECT_EQ(seq->shown.clip_bot, bot) << s.name;
+    EXPECT_EQ(seq->shown.clip_top, top) << s.name;
+    EXPECT_EQ(s.automask != 0, mask != nullptr) << s.name;
+    const std::vector<int> got = ppm_pixels(std::string(s.name) + ".0000.ppm", w, h);
     ASSERT_EQ(got.size(), want.size()) << s.name;
     int worst = 0;
     for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
@@ -611,10 +616,8 @@ struct labelled : caller {
 TEST_F(ImseqSavers, SavesAndTheRecorderCarryTheLabel) {
   ORNU_REQUIRE_DISPLAY();
   labelled c;
-  KDX_imseq *seq = open_KDX_imseq(connection().dc, labelled::get, &c);
+  KDX_imseq *seq = open_shown(c, labelled::get);
   ASSERT_NE(seq, nullptr);
-  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
-  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
   AV_assign_ival(seq->label_mode_menu, 1);
   AV_assign_ival(seq->label_size_menu, 3);
   ISQ_redisplay(seq, 1, ISQ_DRIVE_REDISPLAY);
