@@ -667,3 +667,32 @@ TEST_F(ImseqSavers, SavesAndTheRecorderCarryTheLabel) {
   memplot_delete(copy);
   close_viewer(seq);  // the recorder and its plot copies go with it
 }
+
+// The window already shows the painting effect: Save One writes that
+// picture as it is, not painted a second time.
+TEST_F(ImseqSavers, SaveOneWritesThePaintedWindow) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  const std::vector<int> plain = displayed_rgb(seq);
+  seq->options.process_bits |= 8;
+  seq->vg_factor = 0.5f;
+  ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
+  pump();
+  const std::vector<int> painted = displayed_rgb(seq);
+  ASSERT_NE(painted, plain) << "the painting effect shows";
+  const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_single = 1;
+  seq->options.save_format = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
+  void *one[3] = {XtNewString("painted"), reinterpret_cast<void *>(1), const_cast<char *>("No")};
+  testing::internal::CaptureStderr();
+  ISQ_saver_CB(nullptr, seq, 3, one);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_EQ(ppm_pixels(out.file("painted.ppm"), w, h), painted);
+  close_viewer(seq);
+}
