@@ -9,12 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/mri_copy.h"
 #include "image/mri_cut.h"
 #include "image/mri_dup2D.h"
-#include "image/mri_to_float.h"
 #include "image/mri_warp2D.h"
-#include "image/quarter_turns.h"
 #include "plot/memplot_rgb.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
