@@ -21,9 +21,8 @@ struct ISQ_aux_state {
   ISQ_recording *recording;
   KDX_imseq *parent;
 
-  // Graphs: which of them need the float copy of the shown image (1 row
-  // graphs, 2 surface graph, 4 grey map), their windows and settings.
-  int graph_need;
+  // Graphs: their windows and settings (which of them need the float copy
+  // of the shown image is kept in shown.need_float_copy).
   int rowgraph_count;
   memplot_window *rowgraph_window, *graymap_window;
   int surfgraph_mode;

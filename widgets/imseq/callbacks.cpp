@@ -14,7 +14,6 @@
 #include "runtime/environ.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
-#include "widgets/imseq/aux_windows.h"
 #include "widgets/imseq/display_options.h"
 #include "widgets/imseq/geometry.h"
 #include "widgets/imseq/image_saver.h"
@@ -48,8 +47,7 @@ void ISQ_but_done_CB(Widget, XtPointer s, XtPointer) {
     seq->dialog_kind = -1;
     XVQ_sleep(1);
   }
-  ISQ_aux_close(seq);
-  ISQ_free_alldata(seq);
+  ISQ_free_alldata(seq);  // the graph windows and the recorder viewer too
   if (seq->shell != nullptr) XtDestroyWidget(seq->shell);
   XVQ_sleep(3);
   seq->live_state = 0;

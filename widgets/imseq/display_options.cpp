@@ -19,6 +19,7 @@
 #include "widgets/arrow_value.h"
 #include "widgets/button_box.h"
 #include "widgets/context_help.h"
+#include "widgets/imseq/graphs.h"
 #include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/imseq/show.h"
@@ -31,6 +32,7 @@ struct ISQ_options_panel {
   KDX_bbox *save_one_box = nullptr, *save_anim_box = nullptr;
   KDX_arrowval *slab_func_menu = nullptr, *slab_half_menu = nullptr;
   KDX_arrowval *transform0d_menu = nullptr, *transform2d_menu = nullptr;
+  KDX_arrowval *rowgraph_menu = nullptr, *surfgraph_menu = nullptr;
   KDX_imseq_options saved{};
   bool anim_gif = false, anim_mpeg = false;  // which animation toggles exist
 };
@@ -95,6 +97,20 @@ const char *const kAnimHelp =
     " \nControls if image sequence is saved to\nan animation file, rather than a bunch\nof separate image files.\n* "
     "This takes precedence over 'Save One',\n    if it is also turned on.\n* GIF animations require gifsicle.\n* "
     "MPEG-1 animations require ffmpeg.\n";
+const char *const kRowGraphHelp =
+    "Rowgraphs are plots of the underlay\n(grayscale) image intensity as\nx vs. y graphs.  Each graph is from\n"
+    "one displayed horizontal row of the\nimage.  The bottom rowgraph is from\nthe image row under the crosshairs.\n"
+    "Upper rowgraphs are from higher image\nrows.  Note that image transformations\nfunctions and image "
+    "rotations/flips\nwill affect the rowgraphs as well as\nthe image display.\n\nN.B.: The color 'UK Flag' "
+    "marker indicates\n      the crosshair focus point. It can be\n      turned off via the 'No Overlay' button.";
+const char *const kSurfGraphHelp =
+    "The SurfGraph is a wiremesh plot of the\nunderlay (grayscale) image intensity vs.\nx and y.  Use the arrows "
+    "in the SurfGraph\nwindow to rotate the viewpoint; use the\nmiddle button between the arrows to reset\nthe "
+    "viewpoint to the default orientation.\n\nN.B.: The plotting routine may produce some\n        erroneous "
+    "vertical lines on occasion.\n      The color 'UK Flag' marker indicates\n        crosshair focus point.  It "
+    "is drawn\n        on top of the surface at the end, and\n        so is always visible, even if it should\n "
+    "       be hidden behind the surface; that is,\n        it shines through, no matter what.\n      The color "
+    "marker can be turned off with\n        the 'No Overlay' button.";
 const char *const kProjectHelp =
     "Choose a projection function\nto apply to plus-or-minus\n'Slab' images from each pixel.\nBuilt-in "
     "projections:\n Minimum = smallest value in slab\n Maximum = largest value in slab\n Mean    = average value in "
@@ -199,6 +215,12 @@ KDX_arrowval *ISQ_disp_transform_menu(KDX_imseq *seq, int dims) {
   ISQ_options_panel *p = panel_of(seq);
   if (p == nullptr) return nullptr;
   return dims == 0 ? p->transform0d_menu : dims == 2 ? p->transform2d_menu : nullptr;
+}
+
+KDX_arrowval *ISQ_disp_graph_menu(KDX_imseq *seq, int which) {
+  ISQ_options_panel *p = panel_of(seq);
+  if (p == nullptr) return nullptr;
+  return which == 0 ? p->rowgraph_menu : which == 1 ? p->surfgraph_menu : nullptr;
 }
 
 const char *ISQ_funclist_label(KDX_arrowval *av, void *data) {
@@ -325,6 +347,24 @@ void ISQ_but_disp_CB(Widget, XtPointer s, XtPointer) {
                       "Choose a function to apply to\nthe underlay image as a whole.", "Global transformations");
     any_menu = true;
   }
+  if (any_menu && st->notify != nullptr) {
+    separator(inner);
+    p->rowgraph_menu = new_KDX_optmenu(inner, "RowGraphs", 0, 9, std::clamp(seq->aux.rowgraph_count, 0, 9), 0,
+                                       ISQ_rowgraph_CB, seq, ISQ_rowgraph_label, nullptr);
+    if (p->rowgraph_menu != nullptr) {
+      if (p->rowgraph_menu->menu != nullptr)
+        XtVaSetValues(p->rowgraph_menu->menu, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2, nullptr);
+      KDX_reghelp_children(p->rowgraph_menu->row_column, kRowGraphHelp);
+      KDX_reghint_children(p->rowgraph_menu->row_column, "Number of image rows to graph");
+    }
+    separator(inner);
+    p->surfgraph_menu = new_KDX_optmenu(inner, "SurfGraph", 0, 2, std::clamp(seq->aux.surfgraph_mode, 0, 2), 0,
+                                        ISQ_surfgraph_CB, seq, ISQ_surfgraph_label, nullptr);
+    if (p->surfgraph_menu != nullptr) {
+      KDX_reghelp_children(p->surfgraph_menu->row_column, kSurfGraphHelp);
+      KDX_reghint_children(p->surfgraph_menu->row_column, "Plot wiremesh surface?");
+    }
+  }
   if (any_menu) separator(inner);
   p->boxes[7] = make_box(seq, inner, kFilters, 4, KDX_BBOX_CHECK);
   p->boxes[8] = make_box(seq, inner, kComplex, 4, KDX_BBOX_RADIO_ONE);
@@ -445,7 +485,8 @@ void ISQ_close_disp_panel(KDX_imseq *seq) {
   }
   KDX_free_bbox(p->save_one_box);
   KDX_free_bbox(p->save_anim_box);
-  for (KDX_arrowval *av : {p->slab_func_menu, p->slab_half_menu, p->transform0d_menu, p->transform2d_menu})
+  for (KDX_arrowval *av : {p->slab_func_menu, p->slab_half_menu, p->transform0d_menu, p->transform2d_menu,
+                           p->rowgraph_menu, p->surfgraph_menu})
     KDX_free_arrowval(av);
   delete p;
   seq->shown.panel = nullptr;

@@ -34,3 +34,5 @@ void ISQ_close_disp_panel(KDX_imseq *seq);
 KDX_bbox *ISQ_disp_box(KDX_imseq *seq, int i);
 // The panel's "Tran 0D" (dims 0) or "Tran 2D" (dims 2) menu, or null.
 KDX_arrowval *ISQ_disp_transform_menu(KDX_imseq *seq, int dims);
+// The panel's "RowGraphs" (which 0) or "SurfGraph" (which 1) menu, or null.
+KDX_arrowval *ISQ_disp_graph_menu(KDX_imseq *seq, int which);

@@ -53,6 +53,9 @@ struct ISQ_display_state {
   int transform0d_index, transform2d_index;
   ISQ_options_panel *panel;          // while the panel is open, else null
   ISQ_montage_panel *montage_panel;  // while the montage dialog is open
+  // need_float_copy: the graphs that read float_copy (1 row graphs,
+  // 2 surface graph, 4 grey map); the pipeline makes the copy of the shown
+  // image (after transforms, turned) while any bit is set.
   int make_float_copy, need_float_copy;
   MRI_IMAGE *float_copy;
   int last_kind_known, last_kind;

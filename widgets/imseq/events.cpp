@@ -18,6 +18,7 @@
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/show.h"
+#include "widgets/plot_window.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -212,7 +213,8 @@ void image_release(KDX_imseq *seq, Widget w, XEvent *ev) {
     seq->stroking = 0;
     if (seq->graymap_window != nullptr && ORNU_yesenv("ORNU_STROKE_AUTOPLOT")) {
       XVQ_sleep(666);
-      XtDestroyWidget(seq->graymap_window);
+      // Closed through its plot window, whose kill callback forgets it.
+      memplot_window_delete(seq->aux.graymap_window);
       seq->graymap_window = nullptr;
     }
     return;

@@ -1,19 +1,22 @@
-#include <cmath>
-
-#include "image/mri_to_float.h"
-#include "image/quarter_turns.h"
+#include "widgets/imseq/display_options.h"
 #include "widgets/imseq/graphs.h"
 
-MRI_IMAGE *ISQ_graph_float_copy(KDX_imseq *seq) {
-  if (seq == nullptr || seq->getter == nullptr) return nullptr;
-  auto *raw = static_cast<MRI_IMAGE *>(seq->getter(seq->current_index, ISQ_GET_IMAGE, seq->getter_data));
-  if (raw == nullptr) return nullptr;
-  MRI_IMAGE *f = mri_to_float(raw);
-  mri_free(raw);
-  if (f == nullptr) return nullptr;
-  MRI_IMAGE *turned = mri_flippo(seq->options.rotation, seq->options.flip_lr, f);
-  if (turned != f) mri_free(f);
-  return turned;
+void ISQ_graph_need(KDX_imseq *seq, int bit, bool on) {
+  if (seq == nullptr) return;
+  ISQ_display_state &st = seq->shown;
+  if (on) {
+    st.need_float_copy |= bit;
+    return;
+  }
+  st.need_float_copy &= ~bit;
+  if (st.need_float_copy == 0) {
+    mri_free(st.float_copy);
+    st.float_copy = nullptr;
+  }
+}
+
+void ISQ_graph_menu_reset(KDX_imseq *seq, int which) {
+  if (KDX_arrowval *av = ISQ_disp_graph_menu(seq, which)) AV_assign_ival(av, 0);
 }
 
 bool ISQ_graph_crosshair(KDX_imseq *seq, int *x, int *y) {

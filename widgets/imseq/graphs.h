@@ -13,9 +13,16 @@
 struct memplot_record;
 struct memplot_window;
 
-// A new float image of what the viewer shows (the current image turned and
-// mirrored by the display options), or null.  The caller frees it.
-MRI_IMAGE *ISQ_graph_float_copy(KDX_imseq *seq);
+// The graphs read the float copy of the shown image that the display
+// pipeline keeps (the values after the caller's transforms, turned and
+// mirrored) while a bit of shown.need_float_copy is set: 1 row graphs,
+// 2 surface graph, 4 grey map.  Sets or clears a bit; clearing the last
+// one frees the copy.
+void ISQ_graph_need(KDX_imseq *seq, int bit, bool on);
+// Sets the display-options panel's "RowGraphs" (which 0) or "SurfGraph"
+// (which 1) menu to 0 when the panel is open (a graph window the user
+// closed).
+void ISQ_graph_menu_reset(KDX_imseq *seq, int which);
 // The crosshair in the shown image's pixels: true with *x, *y when the
 // caller answered the focus query with a position of 0 or more.
 bool ISQ_graph_crosshair(KDX_imseq *seq, int *x, int *y);
@@ -37,6 +44,8 @@ void ISQ_rowgraph_draw(KDX_imseq *seq);
 void ISQ_rowgraph_CB(KDX_arrowval *av, void *seq);
 // The menu's text: the value as "%2d  " (one static buffer).
 const char *ISQ_rowgraph_label(KDX_arrowval *av, void *data);
+// The row-graph window closed by the user: the count and the panel's menu
+// go back to 0, and the row graphs no longer need the float copy.
 void ISQ_rowgraph_mtdkill(memplot_window *window);
 
 // ---- grey map ----
@@ -47,8 +56,11 @@ void ISQ_rowgraph_mtdkill(memplot_window *window);
 // intensity on the 16-bit scale.  False when top equals bot or nlev < 1.
 bool ISQ_graymap_curves(int nlev, float bot, float top, const int *grey, const float *values, int count,
                         std::vector<float> *x, std::vector<float> *y, std::vector<float> *h);
-// Draws or refreshes the grey-map window (nothing on a colour palette).
+// Draws or refreshes the grey-map window over the display range
+// (shown.bar_bot .. bar_top); nothing on a colour palette.
 void ISQ_graymap_draw(KDX_imseq *seq);
+// The grey-map window closed by the user: forgotten, and the grey map no
+// longer needs the float copy (the copy itself stays).
 void ISQ_graymap_mtdkill(memplot_window *window);
 
 // ---- surface graph ----
@@ -62,6 +74,9 @@ memplot_record *plot_image_surface(MRI_IMAGE *im, int column, int row, float fac
 void ISQ_surfgraph_draw(KDX_imseq *seq);
 // The "SurfGraph" menu (0 off, 1 surface, 2 upside down).
 void ISQ_surfgraph_CB(KDX_arrowval *av, void *seq);
+// The surface-graph window closed by the user: the view angles are reset,
+// the arrow pad freed, the mode and the panel's menu go back to 0, and the
+// surface graph no longer needs the float copy.
 void ISQ_surfgraph_mtdkill(memplot_window *window);
 // The window's arrow pad: arrows turn the view by 10 degrees (2 with Mod1,
 // 90 with Shift or Control), the centre restores 55 and 285.

@@ -49,42 +49,21 @@ bool ISQ_graymap_curves(int nlev, float bot, float top, const int *grey, const f
   return true;
 }
 
-namespace {
-
-// The data range the grey scale maps: the one the caller set, else the
-// shown image's own finite range.
-bool grey_range(KDX_imseq *seq, const MRI_IMAGE *fim, float *bot, float *top) {
-  if (seq->range_high > seq->range_low) {
-    *bot = seq->range_low;
-    *top = seq->range_high;
-    return true;
-  }
-  if (fim == nullptr) return false;
-  const float *v = mri_float_ptr(const_cast<MRI_IMAGE *>(fim));
-  bool any = false;
-  for (int64_t i = 0; i < fim->nvox; ++i) {
-    if (!std::isfinite(v[i])) continue;
-    if (!any || v[i] < *bot) *bot = v[i];
-    if (!any || v[i] > *top) *top = v[i];
-    any = true;
-  }
-  return any;
-}
-
-}  // namespace
-
 void ISQ_graymap_draw(KDX_imseq *seq) {
   if (seq == nullptr || seq->live_state < 2 || seq->context == nullptr || seq->context->use_color_ramp) return;
-  seq->aux.graph_need |= 4;
+  const bool first = (seq->shown.need_float_copy & 4) == 0;
+  ISQ_graph_need(seq, 4, true);
+  // A grey map opened before any graph asked for the float copy rebuilds
+  // the shown image once, so that its histogram is there from the start.
+  if (first && seq->shown.float_copy == nullptr && seq->aux.graymap_window == nullptr)
+    ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
   KDX_DC *dc = seq->context;
   const int nlev = std::clamp(dc->image_color_count, 1, 256);
-  MRI_IMAGE *fim = ISQ_graph_float_copy(seq);
-  float bot = 0, top = 0;
+  const MRI_IMAGE *fim = seq->shown.float_copy;
   std::vector<float> x, y, h;
-  const bool ok = grey_range(seq, fim, &bot, &top) &&
-                  ISQ_graymap_curves(nlev, bot, top, dc->gray_levels, fim ? mri_float_ptr(fim) : nullptr,
-                                     fim ? static_cast<int>(fim->nvox) : 0, &x, &y, &h);
-  mri_free(fim);
+  const bool ok = ISQ_graymap_curves(nlev, seq->shown.bar_bot, seq->shown.bar_top, dc->gray_levels,
+                                     fim != nullptr ? mri_float_ptr(const_cast<MRI_IMAGE *>(fim)) : nullptr,
+                                     fim != nullptr ? static_cast<int>(fim->nvox) : 0, &x, &y, &h);
   if (!ok) return;
   const float *series[2] = {y.data(), h.data()};
   plot_ts_set_thick(0.002468f);
@@ -117,5 +96,5 @@ void ISQ_graymap_mtdkill(memplot_window *w) {
   if (seq == nullptr || seq->live_state < 1) return;
   if (seq->aux.graymap_window == w) seq->aux.graymap_window = nullptr;
   seq->graymap_window = nullptr;
-  seq->aux.graph_need &= ~4;
+  seq->shown.need_float_copy &= ~4;  // the copy itself stays
 }

@@ -279,25 +279,7 @@ void ISQ_make_image(KDX_imseq *seq) {
   if (ISQ_overlays_shown(seq)) {
     if (seq->overlay_image == nullptr)
       seq->overlay_image = ISQ_flipped_overlay(seq, ISQ_getoverlay(seq->current_index, seq));
-    if (seq->plots_box != nullptr && KDX_val_bbox(seq->plots_box) != 0) {
-      st.plot = ISQ_getmemplot(seq->current_index, seq);
-      if (st.plot != nullptr) memplot_flip(o.rotation, o.flip_lr, st.plot);
-    }
-    if (seq->label_mode_menu != nullptr && seq->label_mode_menu->int_value != 0) {
-      char *l = ISQ_getlabel(seq->current_index, seq);
-      if (l != nullptr) {
-        memplot_record *lp = ISQ_plot_label(seq, l);
-        if (lp != nullptr) {
-          if (st.plot != nullptr) {
-            memplot_append(st.plot, lp);
-            memplot_delete(lp);
-          } else {
-            st.plot = lp;
-          }
-        }
-        std::free(l);
-      }
-    }
+    st.plot = ISQ_image_plot(seq->current_index, seq);
   } else {
     mri_free(seq->overlay_image);
     seq->overlay_image = nullptr;

@@ -128,7 +128,7 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
     std::string name = prefix + num;
     if (raw->kind == MRI_rgb || seq->options.save_colour) {
       mri_free(raw);
-      out = grey_if_grey(ISQ_sequence_picture(seq, k));
+      out = grey_if_grey(ISQ_sequence_picture(seq, k, false));
       name += ".pnm";
     } else {
       out = mri_flippo(seq->options.rotation, seq->options.flip_lr, raw);

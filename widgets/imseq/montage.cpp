@@ -273,30 +273,13 @@ void ISQ_make_montage(KDX_imseq *seq) {
       seq->overlay_image = made > 0 ? join(cols, rows, gap, gap_value, arr) : nullptr;
       mri_imarr_destroy(arr);
     }
-    const bool plots = seq->plots_box != nullptr && KDX_val_bbox(seq->plots_box) != 0;
-    const bool labels = seq->label_mode_menu != nullptr && seq->label_mode_menu->int_value != 0;
-    if (seq->image_shown != nullptr && (plots || labels)) {
+    if (seq->image_shown != nullptr) {
       for (int t = 0; t < tiles; ++t) {
         const int n = tile_number(seq, seq->current_index + ISQ_montage_offset(t, cols, rows, skip));
         if (n < 0) continue;
-        if (plots) {
-          memplot_record *mp = ISQ_getmemplot(n, seq);
-          if (mp != nullptr) {
-            memplot_flip(o.rotation, o.flip_lr, mp);
-            fit_into_tile(seq, mp, t);
-            add_plot(seq, mp);
-          }
-        }
-        if (labels) {
-          char *l = ISQ_getlabel(n, seq);
-          if (l != nullptr) {
-            memplot_record *lp = ISQ_plot_label(seq, l);
-            if (lp != nullptr) {
-              fit_into_tile(seq, lp, t);
-              add_plot(seq, lp);
-            }
-            std::free(l);
-          }
+        if (memplot_record *mp = ISQ_image_plot(n, seq)) {
+          fit_into_tile(seq, mp, t);
+          add_plot(seq, mp);
         }
       }
     }

@@ -218,3 +218,24 @@ void ISQ_set_barhint(KDX_imseq *seq, const char *prefix) {
     KDX_unregister_hint(seq->colour_bar);
   }
 }
+
+memplot_record *ISQ_image_plot(int n, KDX_imseq *seq) {
+  if (seq == nullptr) return nullptr;
+  memplot_record *plot = nullptr;
+  if (seq->plots_box != nullptr && KDX_val_bbox(seq->plots_box) != 0) {
+    plot = ISQ_getmemplot(n, seq);
+    if (plot != nullptr) memplot_flip(seq->options.rotation, seq->options.flip_lr, plot);
+  }
+  if (seq->label_mode_menu != nullptr && seq->label_mode_menu->int_value != 0) {
+    char *text = ISQ_getlabel(n, seq);
+    memplot_record *lp = text != nullptr ? ISQ_plot_label(seq, text) : nullptr;
+    std::free(text);
+    if (lp != nullptr && plot != nullptr) {
+      memplot_append(plot, lp);
+      memplot_delete(lp);
+    } else if (lp != nullptr) {
+      plot = lp;
+    }
+  }
+  return plot;
+}

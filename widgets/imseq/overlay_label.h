@@ -20,6 +20,11 @@ char *ISQ_getlabel(int n, KDX_imseq *seq);
 // A vector plot of the text at the label position and size of the menus;
 // null for a missing or empty text or a viewer not on screen.
 memplot_record *ISQ_plot_label(KDX_imseq *seq, const char *text);
+// What is drawn over image n besides its overlay: the caller's vector plot
+// while the plots toggle is in (turned and mirrored like the image), with
+// the label appended while the label menu is not 0; null for nothing.  The
+// caller deletes it.
+memplot_record *ISQ_image_plot(int n, KDX_imseq *seq);
 // Attaches "prefix: bottom .. top" of the bar range to the intensity bar.
 void ISQ_set_barhint(KDX_imseq *seq, const char *prefix);
 // Number of text lines of a label (newlines and "\newline" sequences).

@@ -97,7 +97,7 @@ bool save_numbered(KDX_imseq *seq, const std::string &prefix, const ISQ_range_jo
   std::string first_name, last_name;
   for (int k = job.first; k <= job.last; ++k) {
     set_meter(job, k, &percent);
-    MRI_IMAGE *im = ISQ_sequence_picture(seq, k);
+    MRI_IMAGE *im = ISQ_sequence_picture(seq, k, true);
     if (im == nullptr) continue;
     const std::string name = numbered_name(prefix, job.digits, k, job.filter->suffix);
     if (ISQ_write_picture(*job.filter, name, im)) {
@@ -145,7 +145,7 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
   int percent = -1;
   for (int k = job.first; k <= job.last; ++k) {
     set_meter(job, k, &percent);
-    MRI_IMAGE *im = ISQ_sequence_picture(seq, k);
+    MRI_IMAGE *im = ISQ_sequence_picture(seq, k, true);
     if (im == nullptr) continue;
     for (int c = 0; c < copies; ++c) {
       char name[32];

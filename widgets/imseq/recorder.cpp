@@ -58,12 +58,13 @@ void ISQ_record_addim(KDX_imseq *seq, int position, int method) {
     mri_free(r->images[t]);
     r->images[t] = im;
     memplot_delete(r->plots[t]);
-    r->plots[t] = nullptr;
   } else {
     at = method > 0 ? t + 1 : std::max(t, 0);
     r->images.insert(r->images.begin() + at, im);
     r->plots.insert(r->plots.begin() + at, nullptr);
   }
+  // The vector plot drawn over the image goes with it.
+  r->plots[at] = seq->shown.plot != nullptr ? memplot_copy(seq->shown.plot) : nullptr;
   r->status.image_count = r->status.series_count = std::max(1, count_of(r));
   if (r->viewer != nullptr)
     ISQ_record_update(seq, at);

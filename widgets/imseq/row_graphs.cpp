@@ -61,6 +61,8 @@ void ISQ_rowgraph_draw(KDX_imseq *seq) {
     if (w != nullptr) memplot_window_delete(w);
     return;
   }
+  MRI_IMAGE *fim = seq->shown.float_copy;
+  if (fim == nullptr) return;
   int at[3];
   ISQ_query_focus(seq, at);
   if (at[0] < 0 || at[1] < 0) {
@@ -69,15 +71,11 @@ void ISQ_rowgraph_draw(KDX_imseq *seq) {
   }
   int xim = at[0], yim = at[1];
   ISQ_unflipxy(seq, &xim, &yim);
-  MRI_IMAGE *fim = ISQ_graph_float_copy(seq);
-  if (fim == nullptr) return;
   if (yim < 0 || yim >= fim->ny) {
     ERROR_message("in ISQ_rowgraph_draw: jbot=%d", yim);
-    mri_free(fim);
     return;
   }
   memplot_record *mp = ISQ_rowgraph_plot(fim, seq->aux.rowgraph_count, yim, xim, ISQ_graph_marker_on(seq));
-  mri_free(fim);
   if (mp == nullptr) {
     ERROR_message("in ISQ_rowgraph_draw: can't make plot_ts_mem");
     return;
@@ -102,10 +100,7 @@ void ISQ_rowgraph_CB(KDX_arrowval *av, void *s) {
   auto *seq = static_cast<KDX_imseq *>(s);
   if (seq == nullptr || seq->live_state < 1 || av == nullptr || av->int_value == seq->aux.rowgraph_count) return;
   seq->aux.rowgraph_count = av->int_value;
-  if (av->int_value >= 1)
-    seq->aux.graph_need |= 1;
-  else
-    seq->aux.graph_need &= ~1;
+  ISQ_graph_need(seq, 1, av->int_value >= 1);
   ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
 }
 
@@ -120,5 +115,7 @@ void ISQ_rowgraph_mtdkill(memplot_window *w) {
   auto *seq = static_cast<KDX_imseq *>(w->userdata);
   if (seq == nullptr || seq->live_state < 1) return;
   if (seq->aux.rowgraph_window == w) seq->aux.rowgraph_window = nullptr;
+  ISQ_graph_menu_reset(seq, 0);
+  ISQ_graph_need(seq, 1, false);  // nothing draws from the copy now
   seq->aux.rowgraph_count = 0;
 }

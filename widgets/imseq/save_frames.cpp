@@ -9,14 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/mri_copy.h"
 #include "image/mri_cut.h"
 #include "image/mri_dup2D.h"
-#include "image/mri_to_float.h"
 #include "image/mri_warp2D.h"
-#include "image/quarter_turns.h"
+#include "plot/memplot_rgb.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
+#include "widgets/imseq/image_fetch.h"
+#include "widgets/imseq/image_processing.h"
+#include "widgets/imseq/overlay_label.h"
 #include "widgets/overlay_blending.h"
 #include "widgets/x_images.h"
 
@@ -60,39 +61,28 @@ MRI_IMAGE *zoom_crop(const KDX_imseq *seq, MRI_IMAGE *im) {
   return cut;
 }
 
-// Grey images scaled over their own finite range onto the image palette,
-// as short palette indices.
-MRI_IMAGE *to_palette(KDX_imseq *seq, MRI_IMAGE *im) {
-  MRI_IMAGE *f = mri_to_float(im);
-  if (f == nullptr) return nullptr;
-  const float *fp = mri_float_ptr(f);
-  const int n = f->nx * f->ny;
-  float lo = 0, hi = 0;
-  bool first = true;
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(fp[i])) continue;
-    if (first || fp[i] < lo) lo = fp[i];
-    if (first || fp[i] > hi) hi = fp[i];
-    first = false;
-  }
-  const int top = std::max(seq->context->image_color_count - 1, 1);
-  MRI_IMAGE *out = mri_new(f->nx, f->ny, MRI_short);
-  int16_t *o = mri_short_ptr(out);
-  for (int i = 0; i < n; ++i) {
-    const float s = (hi > lo && std::isfinite(fp[i])) ? (fp[i] - lo) / (hi - lo) : 0.0f;
-    o[i] = static_cast<int16_t>(std::lround(s * top));
-  }
-  mri_free(f);
-  return out;
+}  // namespace
+
+namespace {
+
+// Draws a vector plot over the whole of an rgb image, as the window draws
+// it over the shown image.
+void draw_plot(MRI_IMAGE *im, const memplot_record *plot) {
+  if (im == nullptr || im->kind != MRI_rgb || plot == nullptr) return;
+  memplot_RGB_set_flag(1);
+  memplot_to_RGB_sef(im, plot, 0, 0, 1);
+  memplot_RGB_set_flag(0);
 }
 
 }  // namespace
 
 MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags) {
   if (seq == nullptr || seq->given_ximage == nullptr) return nullptr;
-  MRI_IMAGE *im = XImage_to_mri(seq->context, seq->given_ximage, flags);
+  MRI_IMAGE *im = XImage_to_mri(seq->context, seq->given_ximage, seq->shown.plot != nullptr ? 3 : flags);
   if (im == nullptr) return nullptr;
-  return zoom_crop(seq, enlarge(seq, im));
+  im = enlarge(seq, im);
+  draw_plot(im, seq->shown.plot);
+  return zoom_crop(seq, im);
 }
 
 namespace {
@@ -107,27 +97,59 @@ void replace_with(MRI_IMAGE **im, F f) {
   }
 }
 
-// The caller's overlay of image `index`, turned like the image, merged in
-// unless overlays are hidden, transparent or mixed with the underlay.
+// The caller's overlay of image `index`, turned like the image and masked
+// as on screen, merged in unless overlays are hidden, transparent or mixed
+// with the underlay.
 void merge_overlay(KDX_imseq *seq, int index, MRI_IMAGE **im) {
-  if (seq->options.hide_overlay || seq->overlay_opacity <= 0.0f || seq->mix_mode >= 1) return;
-  auto *ov = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_OVERLAY, seq->getter_data));
+  if (!ISQ_overlays_shown(seq)) return;
+  MRI_IMAGE *ov = ISQ_flipped_overlay(seq, ISQ_getoverlay(index, seq));
   if (ov == nullptr) return;
-  if (ov->kind == MRI_short || ov->kind == MRI_rgb || ov->kind == MRI_rgba) {
-    replace_with(&ov, [&](MRI_IMAGE *o) { return mri_flippo(seq->options.rotation, seq->options.flip_lr, o); });
-    replace_with(im, [&](MRI_IMAGE *u) { return ISQ_overlay(seq->context, u, ov, seq->overlay_opacity); });
-  }
+  replace_with(im, [&](MRI_IMAGE *u) { return ISQ_overlay(seq->context, u, ov, seq->overlay_opacity); });
   mri_free(ov);
 }
 
+// Keeps what the display pipeline records about the shown image (its
+// automask, scaling and range text) while another image of the sequence
+// goes through the pipeline for a save; puts it back afterwards.
+class kept_display {
+ public:
+  explicit kept_display(KDX_imseq *seq) : seq_(seq), mask_(seq->automask_image), shown_(seq->shown) {
+    seq->automask_image = nullptr;
+    std::memcpy(label_, seq->range_label, sizeof label_);
+  }
+  ~kept_display() {
+    mri_free(seq_->automask_image);
+    seq_->automask_image = mask_;
+    ISQ_display_state &st = seq_->shown;
+    st.clip_bot = shown_.clip_bot;
+    st.clip_top = shown_.clip_top;
+    st.clip_used = shown_.clip_used;
+    st.short_scale = shown_.short_scale;
+    st.short_level = shown_.short_level;
+    st.make_float_copy = shown_.make_float_copy;
+    std::memcpy(seq_->range_label, label_, sizeof label_);
+  }
+  kept_display(const kept_display &) = delete;
+  kept_display &operator=(const kept_display &) = delete;
+
+ private:
+  KDX_imseq *seq_;
+  MRI_IMAGE *mask_;
+  ISQ_display_state shown_;
+  char label_[sizeof(KDX_imseq::range_label)];
+};
+
 }  // namespace
 
-MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index) {
+MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index, bool with_plot) {
   if (seq == nullptr || seq->getter == nullptr) return nullptr;
-  MRI_IMAGE *im = static_cast<MRI_IMAGE *>(seq->getter(index, ISQ_GET_IMAGE, seq->getter_data));
+  MRI_IMAGE *raw = ISQ_getimage(index, seq);
+  if (raw == nullptr) return nullptr;
+  const kept_display keep(seq);
+  seq->shown.make_float_copy = 0;
+  MRI_IMAGE *im = ISQ_process_mri(index, seq, raw, 0);
+  mri_free(raw);
   if (im == nullptr) return nullptr;
-  replace_with(&im, [&](MRI_IMAGE *r) { return mri_flippo(seq->options.rotation, seq->options.flip_lr, r); });
-  if (im->kind != MRI_rgb) replace_with(&im, [&](MRI_IMAGE *r) { return to_palette(seq, r); });
   if (im->kind != MRI_rgb && im->kind != MRI_short) {
     mri_free(im);
     return nullptr;
@@ -139,7 +161,13 @@ MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index) {
     mri_free(im);
     return nullptr;
   }
-  return zoom_crop(seq, enlarge(seq, im));
+  im = enlarge(seq, im);
+  if (with_plot && ISQ_overlays_shown(seq)) {
+    memplot_record *plot = ISQ_image_plot(index, seq);
+    draw_plot(im, plot);
+    memplot_delete(plot);
+  }
+  return zoom_crop(seq, im);
 }
 
 int ISQ_frame_copies(void) {

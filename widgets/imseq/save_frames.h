@@ -16,16 +16,19 @@
 int ISQ_save_enlargement(const KDX_imseq *seq);
 
 // The displayed image at image size as a new rgb image (flags as for
-// XImage_to_mri: 3 forces colour output), enlarged by the save enlargement
-// and cut to the visible part under the zoomed-crop rule; null when nothing
-// is displayed.  The caller frees it.
+// XImage_to_mri: 3 forces colour output, as does a vector plot), enlarged
+// by the save enlargement, the viewer's vector plot (with the label) drawn
+// in, and cut to the visible part under the zoomed-crop rule; null when
+// nothing is displayed.  The caller frees it.
 MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags);
 
-// Image `index` of the sequence rebuilt for saving: fetched, turned and
-// mirrored by the display options, scaled to the image palette and turned
-// into colours, then enlarged like the window picture.  A new rgb image, or
-// null when the caller has no image there.
-MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index);
+// Image `index` of the sequence rebuilt for saving through the display
+// pipeline: fetched (crop and slab projection), processed as for display
+// (transforms, scaling, turns), its overlay masked and merged as on screen,
+// made square on request, turned into colours and enlarged like the window
+// picture; with_plot adds its vector plot and label as the display draws
+// them.  A new rgb image, or null when the caller has no image there.
+MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index, bool with_plot);
 
 // The frame-duplication count of an animation: the value set with
 // ISQ_set_anim_dup when 1 or more, else ORNU_ANIM_DUP, kept within 1..99.

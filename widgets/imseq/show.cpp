@@ -12,6 +12,7 @@
 #include "plot/memplot.h"
 #include "plot/plotpak.h"
 #include "widgets/button_box.h"
+#include "widgets/imseq/aux_windows.h"
 #include "widgets/imseq/display_options.h"
 #include "widgets/imseq/image_fetch.h"
 #include "widgets/imseq/montage_dialog.h"
@@ -274,6 +275,7 @@ void ISQ_free_alldata(KDX_imseq *seq) {
   seq->zoom_pixmap_width = seq->zoom_pixmap_height = 0;
   delete[] seq->image_stats;
   seq->image_stats = nullptr;
+  ISQ_aux_close(seq);
   memplot_delete(seq->shown.plot);
   seq->shown.plot = nullptr;
   ISQ_close_disp_panel(seq);

@@ -111,7 +111,7 @@ void ISQ_surfgraph_draw(KDX_imseq *seq) {
     if (w != nullptr) memplot_window_delete(w);
     return;
   }
-  MRI_IMAGE *fim = ISQ_graph_float_copy(seq);
+  MRI_IMAGE *fim = seq->shown.float_copy;
   if (fim == nullptr) return;
   int column = -1, row = -1;
   if (ISQ_graph_marker_on(seq) && seq->status != nullptr && seq->status->notify != nullptr &&
@@ -119,7 +119,6 @@ void ISQ_surfgraph_draw(KDX_imseq *seq) {
     column = row = -1;
   memplot_record *mp = plot_image_surface(fim, column, row, seq->aux.surfgraph_mode == 2 ? -1.0f : 1.0f,
                                           seq->aux.surfgraph_theta, seq->aux.surfgraph_phi);
-  mri_free(fim);
   if (mp == nullptr) return;
   if (memplot_window *w = seq->aux.surfgraph_window) {
     memplot_delete(w->plot);
@@ -151,10 +150,7 @@ void ISQ_surfgraph_CB(KDX_arrowval *av, void *s) {
   auto *seq = static_cast<KDX_imseq *>(s);
   if (seq == nullptr || seq->live_state < 1 || av == nullptr || av->int_value == seq->aux.surfgraph_mode) return;
   seq->aux.surfgraph_mode = av->int_value;
-  if (av->int_value >= 1)
-    seq->aux.graph_need |= 2;
-  else
-    seq->aux.graph_need &= ~2;
+  ISQ_graph_need(seq, 2, av->int_value >= 1);
   ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
 }
 
@@ -168,6 +164,8 @@ void ISQ_surfgraph_mtdkill(memplot_window *w) {
   seq->aux.surfgraph_angles_set = 1;
   KDX_free_arrowpad(seq->aux.surfgraph_pad);
   seq->aux.surfgraph_pad = nullptr;
+  ISQ_graph_menu_reset(seq, 1);
+  ISQ_graph_need(seq, 2, false);  // nothing draws from the copy now
   seq->aux.surfgraph_mode = 0;
 }
 

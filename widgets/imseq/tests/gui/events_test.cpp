@@ -12,6 +12,7 @@
 
 #include "runtime/prefilter.h"
 #include "widgets/choosers.h"
+#include "widgets/imseq/graphs.h"
 #include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"
@@ -140,6 +141,15 @@ TEST(ImseqEvents, StrokesChangeThePaletteUnlessTurnedOff) {
   c.codes.clear();
   EXPECT_TRUE(drag(70));
   EXPECT_EQ(c.codes, std::vector<int>{ISQ_NOTE_PALETTE});  // the stroke's end tells a true-colour caller
+  // With the stroke plot on, the grey map opens during a stroke and closes
+  // at its end; a later grey map is a new window.
+  env.set("ORNU_STROKE_AUTOPLOT", "YES");
+  EXPECT_TRUE(drag(70));
+  EXPECT_EQ(seq->aux.graymap_window, nullptr);
+  EXPECT_EQ(seq->graymap_window, nullptr);
+  env.set("ORNU_STROKE_AUTOPLOT", nullptr);
+  ISQ_graymap_draw(seq);
+  EXPECT_NE(seq->aux.graymap_window, nullptr);
   // In colour-ramp mode dragging changes nothing.
   drive_KDX_imseq(seq, ISQ_DRIVE_COLOR_TOGGLE, nullptr);
   EXPECT_FALSE(drag(70));

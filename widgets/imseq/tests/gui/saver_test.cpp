@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xutil.h>
 
+#include "plot/memplot.h"
 #include "runtime/program_lookup.h"
+#include "widgets/arrow_value.h"
 #include "widgets/imseq/image_saver.h"
 #include "widgets/imseq/imseq.h"
+#include "widgets/imseq/recorder.h"
 #include "widgets/imseq/save_filters.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
 // clang-format on
@@ -426,10 +430,8 @@ struct overlaid : caller {
 TEST_F(ImseqSavers, ColourPnmSavesAreGreyOrColourAsTheirPixels) {
   ORNU_REQUIRE_DISPLAY();
   overlaid c;
-  KDX_imseq *seq = open_KDX_imseq(connection().dc, overlaid::get, &c);
+  KDX_imseq *seq = open_shown(c, overlaid::get);
   ASSERT_NE(seq, nullptr);
-  drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
-  ASSERT_TRUE(wait_for([&] { return KDX_widget_visible(seq->image_area); }));
   char home[4096];
   ASSERT_NE(getcwd(home, sizeof home), nullptr);
   ASSERT_EQ(chdir(out.path().c_str()), 0);
@@ -513,3 +515,184 @@ TEST_F(ImseqSavers, RealConvertersWriteTheDisplayedImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rgb bytes of a binary PPM file, empty when it is not one of w x h.
+std::vector<int> ppm_pixels(const std::string &file, int w, int h) {
+  const std::string raw = ornu_test::read_file(file);
+  const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  if (raw.compare(0, head.size(), head) != 0 || raw.size() != head.size() + static_cast<size_t>(3) * w * h) return {};
+  std::vector<int> v;
+  for (size_t i = head.size(); i < raw.size(); ++i) v.push_back(static_cast<unsigned char>(raw[i]));
+  return v;
+}
+
+}  // namespace
+
+// A range save rebuilds each image through the display pipeline: with the
+// caller's display range, a turn and mirror, a value transform, the overlay
+// or the automask, the saved image k is the picture the window shows for k,
+// and what the viewer keeps about its shown image is left alone.
+TEST_F(ImseqSavers, RangeSavesWriteWhatTheWindowShows) {
+  ORNU_REQUIRE_DISPLAY();
+  overlaid c;
+  c.info.notify = &caller::notify;  // the viewer moves through the images itself
+  KDX_imseq *seq = open_shown(c, overlaid::get);
+  ASSERT_NE(seq, nullptr);
+  const int ppm = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
+  ASSERT_GE(ppm, 0);
+  struct setting {
+    const char *name;
+    int hide_overlay, rotation, mirror;
+    float bottom, top;
+    ISQ_transform0d transform;
+    int automask = 0;
+  };
+  const setting cases[] = {
+      {"plain", 1, 1, 0, 0, 0, nullptr},    {"range", 1, 1, 0, 10, 30, nullptr},
+      {"turned", 1, 2, 1, 0, 0, nullptr},   {"transform", 1, 1, 0, 0, 0, squared},
+      {"overlay", 0, 4, 0, 5, 50, nullptr}, {"masked", 0, 1, 0, 0, 0, nullptr, 1},
+  };
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  for (const setting &s : cases) {
+    seq->options.hide_overlay = s.hide_overlay;
+    seq->options.rotation = s.rotation;
+    seq->options.flip_lr = s.mirror;
+    seq->display_bottom = s.bottom;
+    seq->display_top = s.top;
+    seq->shown.transform0d = s.transform;
+    ASSERT_NE(seq->bar_automask_box, nullptr);
+    KDX_set_bbox(seq->bar_automask_box, s.automask);
+    ISQ_redisplay(seq, 0, ISQ_DRIVE_REDISPLAY);
+    pump();
+    ASSERT_EQ(seq->current_index, 0);
+    ASSERT_NE(seq->given_ximage, nullptr) << s.name;
+    const std::vector<int> want = displayed_rgb(seq);
+    const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+    seq->options.save_single = 0;
+    seq->options.save_format = ppm;
+    seq->options.save_gif_anim = seq->options.save_movie = 0;
+    // Images 0 and 1: the shown image's scaling and mask stay as they were.
+    const MRI_IMAGE *mask = seq->automask_image;
+    const float bot = seq->shown.clip_bot, top = seq->shown.clip_top;
+    void *values[4] = {XtNewString(s.name), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
+                       reinterpret_cast<void *>(1)};
+    testing::internal::CaptureStderr();
+    ISQ_saver_CB(nullptr, seq, 4, values);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seq->automask_image, mask) << s.name;
+    EXPECT_EQ(seq->shown.clip_bot, bot) << s.name;
+    EXPECT_EQ(seq->shown.clip_top, top) << s.name;
+    EXPECT_EQ(s.automask != 0, mask != nullptr) << s.name;
+    const std::vector<int> got = ppm_pixels(std::string(s.name) + ".0000.ppm", w, h);
+    ASSERT_EQ(got.size(), want.size()) << s.name;
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+    EXPECT_EQ(worst, 0) << s.name << ": the saved image differs from the window's";
+  }
+  ASSERT_EQ(chdir(home), 0);
+  close_viewer(seq);
+}
+
+namespace {
+
+// A caller whose images carry a label text.
+struct labelled : caller {
+  labelled() : caller(3, false) {}
+  static void *get(int n, int request, void *data) {
+    if (request == ISQ_GET_LABEL) return strdup("Label");
+    return caller::get(n, request, data);
+  }
+};
+
+}  // namespace
+
+// The label the window draws over the image goes into Save One and range
+// saves alike (one picture), in the label colour and nowhere else; the
+// recorder keeps a copy of it with the recorded image.
+TEST_F(ImseqSavers, SavesAndTheRecorderCarryTheLabel) {
+  ORNU_REQUIRE_DISPLAY();
+  labelled c;
+  KDX_imseq *seq = open_shown(c, labelled::get);
+  ASSERT_NE(seq, nullptr);
+  AV_assign_ival(seq->label_mode_menu, 1);
+  AV_assign_ival(seq->label_size_menu, 3);
+  ISQ_redisplay(seq, 1, ISQ_DRIVE_REDISPLAY);
+  pump();
+  ASSERT_NE(seq->shown.plot, nullptr);
+  const std::vector<int> shown_px = displayed_rgb(seq);
+  const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+  const int ppm = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
+  ASSERT_GE(ppm, 0);
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_format = ppm;
+  seq->options.save_gif_anim = seq->options.save_movie = 0;
+  testing::internal::CaptureStderr();
+  seq->options.save_single = 1;
+  void *one[3] = {XtNewString("one"), reinterpret_cast<void *>(1), const_cast<char *>("No")};
+  ISQ_saver_CB(nullptr, seq, 3, one);
+  seq->options.save_single = 0;
+  void *range[4] = {XtNewString("range"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1),
+                    reinterpret_cast<void *>(1)};
+  ISQ_saver_CB(nullptr, seq, 4, range);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(home), 0);
+  const std::vector<int> saved_one = ppm_pixels(out.file("one.ppm"), w, h);
+  const std::vector<int> saved_range = ppm_pixels(out.file("range.0001.ppm"), w, h);
+  ASSERT_EQ(saved_one.size(), shown_px.size());
+  EXPECT_EQ(saved_range, saved_one) << "Save One and a range save of the shown image differ";
+  int changed = 0, off_colour = 0;
+  for (size_t i = 0; i < shown_px.size(); i += 3) {
+    if (saved_one[i] == shown_px[i] && saved_one[i + 1] == shown_px[i + 1] && saved_one[i + 2] == shown_px[i + 2])
+      continue;
+    ++changed;
+    const int x = static_cast<int>(i / 3) % w, y = static_cast<int>(i / 3) / w;
+    if (saved_one[i] != 255 || saved_one[i + 1] != 255 || std::abs(saved_one[i + 2] - 178) > 1 || x > w / 2 ||
+        y > h / 3)
+      ++off_colour;
+  }
+  EXPECT_GT(changed, 5) << "the label is drawn in";
+  EXPECT_EQ(off_colour, 0) << "only label pixels, upper left, in the label colour";
+
+  ISQ_record_addim(seq, 987654321, 1);
+  pump();
+  ASSERT_NE(seq->aux.recording, nullptr);
+  auto *copy = static_cast<memplot_record *>(ISQ_record_getim(0, ISQ_GET_LINES, seq));
+  EXPECT_NE(copy, nullptr) << "the recorded image keeps its plot";
+  memplot_delete(copy);
+  close_viewer(seq);  // the recorder and its plot copies go with it
+}
+
+// The window already shows the painting effect: Save One writes that
+// picture as it is, not painted a second time.
+TEST_F(ImseqSavers, SaveOneWritesThePaintedWindow) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  const std::vector<int> plain = displayed_rgb(seq);
+  seq->options.process_bits |= 8;
+  seq->vg_factor = 0.5f;
+  ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
+  pump();
+  const std::vector<int> painted = displayed_rgb(seq);
+  ASSERT_NE(painted, plain) << "the painting effect shows";
+  const int w = seq->given_ximage->width, h = seq->given_ximage->height;
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_single = 1;
+  seq->options.save_format = ISQ_find_save_filter(ISQ_save_filters(), "ppm");
+  void *one[3] = {XtNewString("painted"), reinterpret_cast<void *>(1), const_cast<char *>("No")};
+  testing::internal::CaptureStderr();
+  ISQ_saver_CB(nullptr, seq, 3, one);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_EQ(ppm_pixels(out.file("painted.ppm"), w, h), painted);
+  close_viewer(seq);
+}

@@ -115,12 +115,18 @@ struct caller {
   }
 };
 
+// A value transform for the tests: each value squared.
+inline void squared(int count, float *v) {
+  for (int i = 0; i < count; ++i) v[i] *= v[i];
+}
+
 inline int brightness(unsigned long rgb) { return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff); }
 
-// A viewer in service, drawn; null when it could not be made.
-inline KDX_imseq *open_shown(caller &c) {
+// A viewer in service for the caller through its getter (a caller-derived
+// record's own), drawn; null when it could not be made.
+inline KDX_imseq *open_shown(caller &c, KDX_imseq_getter get = caller::get) {
   toolkit &t = connection();
-  KDX_imseq *seq = open_KDX_imseq(t.dc, caller::get, &c);
+  KDX_imseq *seq = open_KDX_imseq(t.dc, get, &c);
   if (seq == nullptr) return nullptr;
   drive_KDX_imseq(seq, ISQ_DRIVE_REALIZE, nullptr);
   wait_for([&] { return KDX_widget_visible(seq->image_area); });
