@@ -1,0 +1,278 @@
+// The colour-mapping panel on the private server: the threshold scale's
+// positions and decimals, thresholds typed as p-values against scipy, the
+// range tables against numpy, building once and "Nothing to do", and
+// column selectors that become arrow fields for many columns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/colour/overlay_planes.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/Label.h>
+#include <Xm/Scale.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
+
+namespace {
+
+using controllers_test::Holder;
+using controllers_test::pump;
+
+std::string text_of(Widget w) {
+  char *t = XmTextFieldGetString(w);
+  std::string s = t ? t : "";
+  XtFree(t);
+  return s;
+}
+
+std::string label_text(Widget w) {
+  XmString s = nullptr;
+  XtVaGetValues(w, XmNlabelString, &s, nullptr);
+  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  std::string out = t ? t : "";
+  XtFree(t);
+  XmStringFree(s);
+  return out;
+}
+
+void type_into(Widget w, const char *text) {
+  XmTextFieldSetString(w, const_cast<char *>(text));
+  XmAnyCallbackStruct cbs{};
+  cbs.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(w, XmNactivateCallback, &cbs);
+}
+
+// A surface with a controller whose current plane shows a dataset of
+// n_cols columns: column 0 values, column 1 a t statistic with 12 degrees
+// of freedom, the rest plain values.
+struct Panel {
+  Holder holder;
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = nullptr;
+  std::vector<std::vector<float>> cols;
+  PLIV_X_SurfCont *c = nullptr;
+  explicit Panel(int n_cols = 3) {
+    static const bool started = [] {
+      const bool ok = PLIV_viewer_startup();
+      PLIV_viewer_gl_startup();
+      return ok;
+    }();
+    EXPECT_TRUE(started);
+    PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+    SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->Label = strdup("lh.pial");
+    SO->idcode_str = strdup("surf-id");
+    SO->N_Node = 30;
+    SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-id", SO_type));
+    c = PLIV_ADO_Cont(SO);
+    PLIV_SurfCont_SetcurDOp(c, SO);
+    D = PLIV_CreateDsetPointer("panel.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 30);
+    for (int k = 0; k < n_cols; ++k) {
+      std::vector<float> v;
+      for (int i = 0; i < 30; ++i) v.push_back(static_cast<float>(((i * (7 + 2 * k)) % 19) * 0.37 - 2.5 + k));
+      cols.push_back(v);
+      PLIV_AddDsetNelCol(D, ("c" + std::to_string(k)).c_str(), PLIV_NODE_FLOAT, v.data(), nullptr, 1);
+    }
+    if (n_cols > 1) PLIV_AddColAtt_CompString(PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM"), 1, "Ttest(12)", ";", false);
+    plane = PLIV_CreateOverlayPointer("panel.dset", D, "surf-id", nullptr);
+    plane->OptScl->find = 0;
+    plane->OptScl->tind = n_cols > 1 ? 1 : 0;
+    plane->OptScl->bind = -1;
+    plane->OptScl->ThrMode = 1;
+    plane->OptScl->UseThr = false;
+    plane->ShowMode = 1;
+    plane->SymIrange = 0;
+    c->curColPlane = plane;
+    PLIV_CreateThresholdBlock(holder.area, SO);
+    pump();
+  }
+  ~Panel() {
+    PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+    if (P && P->opts_form) XtDestroyWidget(P->opts_form);
+    pump();
+    c->curColPlane = nullptr;
+    PLIV_FreeOverlayPointer(plane);
+    PLIV_FreeDset(D);
+    PLIV_Free_Surface_Object(SO);
+  }
+  PLIV_CmapPanel *P() const { return PLIV_ContCmapPanel(c, false); }
+  PLIV_TABLE_FIELD *table(const char *name) const { return PLIV_ContTable(c, name); }
+  // Column k written to a file for the oracle.
+  std::string write(ornu_test::TempDir &tmp) const {
+    std::string text;
+    for (size_t i = 0; i < cols[0].size(); ++i) {
+      for (const auto &col : cols) text += std::to_string(col[i]) + " ";
+      text += "\n";
+    }
+    return tmp.write("cols.txt", text);
+  }
+};
+
+TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  Widget s = p.P()->ThrScale;
+  ASSERT_NE(s, nullptr);
+  const struct {
+    double lo, hi;
+    int mode;
+    double T;
+    int mn, mx, mult, dec, value;
+    const char *cell;
+  } cases[] = {
+      {5, 5, 1, 5.25, 500, 600, 10, 2, 525, " 5.25"},
+      {0, 100, 1, 1, 0, 100000, 10000, 3, 1000, "    1"},
+      {0, 1000, 1, 2.5, 0, 1000, 100, 0, 3, "    3"},
+      {-7, 3, 2, 1, 0, 700, 70, 2, 100, "    1"},
+      {0, 10, 1, 50, 0, 1000, 100, 2, 1000, "   10"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(std::to_string(k.lo) + " .. " + std::to_string(k.hi));
+    p.plane->OptScl->ThrMode = k.mode;
+    p.plane->OptScl->ThreshRange[0] = k.T;
+    double range[2] = {k.lo, k.hi};
+    PLIV_SetScaleRange(p.SO, range);
+    int mn = -1, mx = -1, mult = -1, value = -1;
+    short dec = -1;
+    XtPointer ud = nullptr;
+    XtVaGetValues(s, XmNminimum, &mn, XmNmaximum, &mx, XmNscaleMultiple, &mult, XmNdecimalPoints, &dec,
+                  XmNuserData, &ud, XmNvalue, &value, nullptr);
+    EXPECT_EQ(mn, k.mn);
+    EXPECT_EQ(mx, k.mx);
+    EXPECT_EQ(mult, k.mult);
+    EXPECT_EQ(dec, k.dec);
+    EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(ud)), k.dec);
+    EXPECT_EQ(value, k.value);
+    EXPECT_EQ(text_of(p.table("SetThrScaleTable")->Cells[0]), k.cell);
+  }
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 10.0);  // the clamped threshold was written back
+}
+
+TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  double range[2] = {-10, 10};
+  PLIV_SetScaleRange(p.SO, range);
+  const auto r = ornu_test::run_python("from scipy import stats\nprint(stats.t.isf(0.01 / 2, 12))\n");
+  ASSERT_TRUE(r.ok()) << r.err;
+  const double want = ornu_test::parse_numbers(r.out).at(0);
+  Widget cell = p.table("SetThrScaleTable")->Cells[0];
+  type_into(cell, "0.01p");
+  pump();
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], want, 1e-4 * want);
+  EXPECT_NEAR(std::atof(text_of(cell).c_str()), want, 1e-3 * want);
+  EXPECT_EQ(label_text(p.P()->ThrStatLabel).substr(0, 7), "p=.0100");
+  int value = 0;
+  XtVaGetValues(p.P()->ThrScale, XmNvalue, &value, nullptr);
+  EXPECT_EQ(value, static_cast<int>(want * 100 + 0.5));
+
+  // a column without statistic refuses the p-value and keeps the threshold
+  p.plane->OptScl->tind = 0;
+  testing::internal::CaptureStderr();
+  type_into(cell, "0.02p");
+  pump();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no known statistic"), std::string::npos) << err;
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], want, 1e-4 * want);
+  EXPECT_EQ(label_text(p.P()->ThrStatLabel).substr(0, 5), "p=N/A");
+}
+
+TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
+  PLIV_set_cmap_options(p.SO, 0, 0);
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  ASSERT_NE(P->mapping_rc, nullptr);
+  ASSERT_NE(P->range_rc, nullptr);
+  Widget first_menu = static_cast<Widget>(P->SwitchMenu[0]->mw[0]);
+  EXPECT_EQ(P->SwitchMenu[0]->N_mw, 4);  // three columns and the menu
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 0);
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 1), 1);
+  testing::internal::CaptureStderr();
+  PLIV_set_cmap_options(p.SO, 0, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Nothing to do"), std::string::npos) << err;
+  EXPECT_EQ(static_cast<Widget>(P->SwitchMenu[0]->mw[0]), first_menu);
+
+  ornu_test::TempDir tmp;
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "a = np.loadtxt(sys.argv[1])\n"
+      "for c in (0, 1):\n"
+      "    x = a[:, c]; print(x.min(), np.argmin(x), x.max(), np.argmax(x))\n",
+      {p.write(tmp)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::vector<double> want = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(want.size(), 8u);
+  PLIV_TABLE_FIELD *RT = p.table("RangeTable");
+  auto cell = [&](int row, int col) { return text_of(RT->Cells[col * 4 + row]); };
+  for (int row = 1; row <= 2; ++row) {
+    const double *w = &want[static_cast<size_t>(4 * (row - 1))];
+    EXPECT_NEAR(std::atof(cell(row, 1).c_str()), w[0], 1e-3);
+    EXPECT_EQ(cell(row, 2), std::to_string(static_cast<int>(w[1])));
+    EXPECT_NEAR(std::atof(cell(row, 3).c_str()), w[2], 1e-3);
+    EXPECT_EQ(cell(row, 4), std::to_string(static_cast<int>(w[3])));
+  }
+  EXPECT_EQ(cell(3, 1), "-");  // no brightness column
+  // the automatic intensity range is the intensity column's range
+  PLIV_TABLE_FIELD *SRT = p.table("SetRangeTable");
+  EXPECT_NEAR(p.plane->OptScl->IntRange[0], want[0], 1e-5);
+  EXPECT_NEAR(p.plane->OptScl->IntRange[1], want[2], 1e-5);
+  EXPECT_NEAR(std::atof(text_of(SRT->Cells[1 * 5 + 1]).c_str()), want[0], 1e-3);
+  EXPECT_NEAR(std::atof(text_of(SRT->Cells[2 * 5 + 1]).c_str()), want[2], 1e-3);
+  // a symmetric range follows the larger magnitude
+  p.plane->SymIrange = 1;
+  EXPECT_EQ(PLIV_InitRangeTable(p.SO, 0), 1);
+  EXPECT_NEAR(p.plane->OptScl->IntRange[1], -p.plane->OptScl->IntRange[0], 1e-9);
+  EXPECT_NEAR(std::atof(text_of(SRT->Cells[2 * 5 + 1]).c_str()), std::max(-want[0], want[2]), 1e-3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_InitRangeTable(p.SO, 3), 0);  // refused request
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("what = 3"), std::string::npos);
+}
+
+TEST(ColourPanel, ManyColumnsGetAnArrowField) {
+  ORNU_REQUIRE_DISPLAY();
+  setenv("PLIV_ArrowFieldSelectorTrigger", "4", 1);
+  {
+    Panel few(3);
+    PLIV_set_cmap_options(few.SO, 1, 0);
+    EXPECT_EQ(few.P()->SwitchField[0], nullptr);
+  }
+  Panel p(4);
+  p.plane->OptScl->find = 2;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  ASSERT_NE(P->SwitchField[0], nullptr);
+  EXPECT_EQ(static_cast<Widget>(P->SwitchMenu[0]->mw[0]), static_cast<Widget>(P->SwitchField[0]->rc));
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 2);
+  EXPECT_EQ(text_of(static_cast<Widget>(P->SwitchField[0]->textfield)).substr(0, 1), "2");
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
+}
+
+}  // namespace
