@@ -24,6 +24,7 @@
 #include "viewer/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "widgets/widget_helpers.h"
 
@@ -257,6 +258,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
     return false;
   }
   PLIV_Remixedisplay(ado);
+  PLIV_UpdateNodeLblField(ado);
   return true;
 }
 
@@ -304,6 +306,8 @@ static bool set_threshold_one(void *ado, PLIV_OVERLAYS *plane, float *thr) {
     return false;
   }
   XtVaSetValues(P->ThrScale, XmNheight, 260, nullptr);
+  PLIV_UpdateNodeValField(ado);
+  PLIV_UpdateNodeLblField(ado);
   PLIV_UpdatePvalueField(ado, T);
   return true;
 }

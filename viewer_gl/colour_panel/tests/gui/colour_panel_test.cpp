@@ -32,7 +32,9 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include "runtime/number_text.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
 
 namespace {
@@ -86,6 +88,9 @@ struct Panel {
     SO->Label = strdup("lh.pial");
     SO->idcode_str = strdup("surf-id");
     SO->N_Node = 30;
+    SO->NodeDim = 3;
+    SO->NodeList = static_cast<float *>(calloc(90, sizeof(float)));
+    for (int i = 0; i < 90; ++i) SO->NodeList[i] = static_cast<float>(i) * 0.5f - 3.0f;
     SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-id", SO_type));
     c = PLIV_ADO_Cont(SO);
     PLIV_SurfCont_SetcurDOp(c, SO);
@@ -273,6 +278,46 @@ TEST(ColourPanel, ManyColumnsGetAnArrowField) {
   EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 2);
   EXPECT_EQ(text_of(static_cast<Widget>(P->SwitchField[0]->textfield)).substr(0, 1), "2");
   unsetenv("PLIV_ArrowFieldSelectorTrigger");
+}
+
+TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  ASSERT_TRUE(PLIV_CreateXhairWidgets(p.holder.area, p.SO));
+  pump();
+  PLIV_TABLE_FIELD *NT = p.table("NodeTable"), *DT = p.table("DataTable"), *LT = p.table("LabelTable");
+  ASSERT_NE(NT->Cells, nullptr);
+  auto check_node = [&](int node) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+    EXPECT_EQ(text_of(NT->Cells[1]), std::to_string(node));
+    std::string xyz;
+    for (int k = 0; k < 3; ++k) {
+      if (k) xyz += ", ";
+      xyz += format_float_compact_width(7, p.SO->NodeList[3 * node + k]);
+    }
+    EXPECT_EQ(text_of(NT->Cells[2]), xyz);
+    for (int j = 1; j <= 2; ++j) EXPECT_FLOAT_EQ(DT->NumValues[j * 2 + 1], p.cols[static_cast<size_t>(j - 1)][static_cast<size_t>(node)]);
+    EXPECT_NEAR(std::atof(text_of(DT->Cells[1 * 2 + 1]).c_str()), p.cols[0][static_cast<size_t>(node)], 1e-5);
+    EXPECT_EQ(text_of(DT->Cells[3 * 2 + 1]), "X");  // no brightness column
+    const std::string want = std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+                             " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]);
+    EXPECT_EQ(text_of(LT->Cells[1]), want);
+  };
+  PLIV_ADO_Set_SelectedDatum(p.SO, 7, nullptr, nullptr);
+  PLIV_UpdateXhairFields(p.SO);
+  check_node(7);
+
+  type_into(NT->Cells[1], "12");
+  pump();
+  check_node(12);
+
+  testing::internal::CaptureStderr();
+  type_into(NT->Cells[1], "30");  // one past the last node
+  pump();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("index must be positive"), std::string::npos) << err;
+  check_node(12);
 }
 
 }  // namespace
