@@ -103,15 +103,15 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
   if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
 }
 
-void build_tables(PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *index_title) {
+void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *index_title) {
   PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
   if (SRT && SRT->Cells == nullptr) {
     const char *rows[] = {" ", "I", "B", " ", "C"};
     const char *cols[] = {" ", "Min", "Max"};
     const int widths[] = {1, 8, 8};
     PLIV_CreateTable(P->range_rc, 5, 3, "SurfCont->Dset_Mapping->SetRangeTable", rows, cols, nullptr, nullptr,
-                     nullptr, nullptr, widths, True, PLIV_VT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, SRT);
+                     nullptr, nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, nullptr, nullptr,
+                     nullptr, nullptr, SRT);
   }
   if (P->AbsThresh_tb == nullptr) {
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
@@ -120,11 +120,33 @@ void build_tables(PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *index_title
     P->ShowZero_tb = make_toggle(row, "shw 0");
     XtManageChild(row);
   }
+  // The cluster table, for surfaces.
+  PLIV_TABLE_FIELD *CT = PLIV_ContTable(c, "SetClustTable");
+  const bool surface = *static_cast<int *>(ado) == 1;
+  if (surface && P->clust_rc == nullptr) {
+    P->clust_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
+                                   XmNorientation, XmHORIZONTAL, XmNrightAttachment, XmATTACH_FORM,
+                                   XmNleftAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_WIDGET,
+                                   XmNtopWidget, P->opts_rc, nullptr);
+    if (CT && CT->Cells == nullptr) {
+      const char *rows[] = {" ", "Clst"};
+      const char *cols[] = {" ", "Conn", "Area"};
+      const int widths[] = {4, 6, 6};
+      PLIV_CreateTable(P->clust_rc, 2, 3, "SurfCont->Dset_Mapping->Clst", rows, cols, nullptr, nullptr, nullptr,
+                       nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, nullptr, nullptr, nullptr,
+                       nullptr, CT);
+    }
+  }
+  if (surface) {
+    manage(P->clust_rc);
+    PLIV_InitClustTable(ado);
+  }
   if (P->range_table_rc == nullptr) {
     P->range_table_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking,
                                          XmPACK_TIGHT, XmNorientation, XmVERTICAL, XmNrightAttachment,
                                          XmATTACH_FORM, XmNleftAttachment, XmATTACH_NONE, XmNtopAttachment,
-                                         XmATTACH_WIDGET, XmNtopWidget, P->opts_rc, nullptr);
+                                         XmATTACH_WIDGET, XmNtopWidget, P->clust_rc ? P->clust_rc : P->opts_rc,
+                                         nullptr);
   }
   PLIV_TABLE_FIELD *RT = PLIV_ContTable(c, "RangeTable");
   if (RT && RT->Cells == nullptr) {
@@ -188,7 +210,7 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     P->range_rc = tight_rc(P->mapping_rc, XmVERTICAL);
     new_map = 1;
   }
-  build_tables(c, P, index_title);
+  build_tables(ado, c, P, index_title);
   PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
   follow_lock(&P->IntRangeLocked, O->AutoIntRange, SRT, 1);
   follow_lock(&P->BrtRangeLocked, O->AutoBrtRange, SRT, 2);

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+#include "surface/objects/surface_object.h"
+#include "viewer/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/table_widget.h"
 
@@ -84,4 +86,23 @@ Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
   XtManageChild(P->opts_rc);
   XtManageChild(P->opts_form);
   return P->opts_form;
+}
+
+PLIV_OVERLAYS *PLIV_ColPlane_Contralateral(void *ado, PLIV_OVERLAYS *plane, void **twin) {
+  *twin = nullptr;
+  if (ado == nullptr || *static_cast<int *>(ado) != 1 || plane == nullptr || plane->dset_link == nullptr)
+    return nullptr;
+  // A surface outside any group has no contralateral partner.
+  if (static_cast<PLIV_SurfaceObject *>(ado)->Group == nullptr) return nullptr;
+  PLIV_SurfaceObject *SOcp = nullptr;
+  PLIV_DSET *dcp = PLIV_Contralateral_dset(plane->dset_link, static_cast<PLIV_SurfaceObject *>(ado), &SOcp);
+  if (dcp == nullptr || SOcp == nullptr) return nullptr;
+  int N = 0;
+  PLIV_OVERLAYS **ov = PLIV_ADO_Overlays(SOcp, &N);
+  for (int i = 0; ov && i < N; ++i)
+    if (ov[i] && ov[i]->dset_link == dcp) {
+      *twin = SOcp;
+      return ov[i];
+    }
+  return nullptr;
 }

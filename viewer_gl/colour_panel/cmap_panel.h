@@ -25,7 +25,7 @@ typedef struct PLIV_CmapPanel {
   Widget opts_form = nullptr, opts_rc = nullptr;
   Widget ThrScale = nullptr, ThrStatLabel = nullptr, ThrToggle = nullptr;
   Widget mapping_rc = nullptr, switch_rc = nullptr, switch_menu_rc = nullptr, switch_view_rc = nullptr;
-  Widget range_rc = nullptr, range_table_rc = nullptr;
+  Widget range_rc = nullptr, range_table_rc = nullptr, clust_rc = nullptr;
   Widget Int_tb = nullptr, Thr_tb = nullptr, Brt_tb = nullptr;
   Widget AbsThresh_tb = nullptr, SymIrange_tb = nullptr, ShowZero_tb = nullptr;
   // The three column selectors (I, T, B): an option menu (slot 0) with one
@@ -41,6 +41,11 @@ typedef struct PLIV_CmapPanel {
 PLIV_CmapPanel *PLIV_ContCmapPanel(PLIV_X_SurfCont *c, bool create);
 // The controller's table field named name (one of PLIV_SurfCont_TableNames).
 PLIV_TABLE_FIELD *PLIV_ContTable(PLIV_X_SurfCont *c, const char *name);
+
+// The plane of ado's contralateral surface that shows the twin of plane's
+// dataset, with that surface in *twin; null (and *twin null) for objects
+// other than surfaces, surfaces outside a group, or when there is none.
+PLIV_OVERLAYS *PLIV_ColPlane_Contralateral(void *ado, PLIV_OVERLAYS *plane, void **twin);
 
 // Builds, in parent, the controller's threshold block of ado: a form
 // (opts_form) holding a horizontal row (opts_rc) with the vertical scale
@@ -107,3 +112,37 @@ int PLIV_InitRangeTable(void *ado, int what);
 void PLIV_set_cmap_options(void *ado, int new_dset, int new_map);
 // The column number (from 0) a selector shows; -1 when none.
 int PLIV_CmapPanel_SelectorColumn(PLIV_X_SurfCont *c, int kind);
+
+// ---- typed clipping ranges and cluster options ----
+
+// Sets value x (column 1 or 2; both x and y for column -1) of row r of the
+// clipping table on one plane of ado (null: the current plane): 1 "I"
+// (symmetric when the plane's SymIrange is set), 2 "B", 3 the brightness
+// factor range (never below 0), 4 the coordinate bias.  typed_units 4
+// (percent) takes the values at those percentiles (clamped to 0..100) of
+// the intensity column, for row 1 only.  Cells are rewritten when
+// update_cells is 2 or more, or 1 and the plane is current; redisplay 0
+// never recolours, 1 when the change shows, 2 always.  1 done; -1 and -2
+// refuse a minimum above the maximum and a maximum below the minimum (the
+// value in force in *reset); -3 a reversed pair or a refused percentage;
+// 0 without object, controller, table, plane or reset.
+int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y,
+                              int update_cells, int redisplay, float *reset, int typed_units);
+// The same, then on the contralateral twin plane (percentages converted
+// again on the twin's own data).
+int PLIV_SetRangeValueNew(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,
+                          int redisplay, float *reset, int typed_units);
+// New-value callback of the clipping table (data: the object); a refused
+// bound rings the bell, shows the value in force again and says why.
+void PLIV_cb_SetRangeValue(void *ado);
+// Sets the connectedness distance (column 1), the minimum area (column 2)
+// or both (column -1) of row 1 of the cluster table on one plane; a change
+// with clustering on asks for the clusters to be recomputed.  1 done, 0
+// without object, controller, table, plane or reset.
+int PLIV_SetClustValue_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,
+                           int redisplay, float *reset);
+// New-value callback of the cluster table (data: the object).
+void PLIV_cb_SetClustValue(void *ado);
+// Shows the current plane's cluster options in the cluster table; true for
+// volumes (no table), false without controller or table.
+bool PLIV_InitClustTable(void *ado);

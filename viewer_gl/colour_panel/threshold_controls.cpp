@@ -60,27 +60,6 @@ bool set_cell_number(PLIV_TABLE_FIELD *TF, int k, float v) {
   return true;
 }
 
-// The plane of the contralateral surface showing the twin of plane's
-// dataset, with that surface in *twin; null when there is none.
-PLIV_OVERLAYS *contralateral_plane(void *ado, PLIV_OVERLAYS *plane, void **twin) {
-  *twin = nullptr;
-  if (ado == nullptr || *static_cast<int *>(ado) != 1 || plane == nullptr || plane->dset_link == nullptr)
-    return nullptr;
-  // A surface outside any group has no contralateral partner.
-  if (static_cast<PLIV_SurfaceObject *>(ado)->Group == nullptr) return nullptr;
-  PLIV_SurfaceObject *SOcp = nullptr;
-  PLIV_DSET *dcp = PLIV_Contralateral_dset(plane->dset_link, static_cast<PLIV_SurfaceObject *>(ado), &SOcp);
-  if (dcp == nullptr || SOcp == nullptr) return nullptr;
-  int N = 0;
-  PLIV_OVERLAYS **ov = PLIV_ADO_Overlays(SOcp, &N);
-  for (int i = 0; ov && i < N; ++i)
-    if (ov[i] && ov[i]->dset_link == dcp) {
-      *twin = SOcp;
-      return ov[i];
-    }
-  return nullptr;
-}
-
 }  // namespace
 
 void PLIV_SetScaleRange(void *ado, double range[2]) {
@@ -267,7 +246,7 @@ bool PLIV_SetScaleThr(void *ado, PLIV_OVERLAYS *plane, float *thr, int update_ce
   if (PLIV_ADO_Cont(ado) == nullptr || cur == nullptr || (plane && plane != cur)) return false;
   if (!PLIV_SetScaleThr_one(ado, cur, thr, update_cells, redisplay)) return false;
   void *twin = nullptr;
-  PLIV_OVERLAYS *tp = contralateral_plane(ado, cur, &twin);
+  PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, cur, &twin);
   if (tp && twin && !PLIV_SetScaleThr_one(twin, tp, thr, 1, redisplay)) return false;
   return true;
 }
@@ -334,7 +313,7 @@ void PLIV_cb_set_threshold(Widget w, XtPointer ado, XtPointer call) {
   PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
   if (!set_threshold_one(ado, plane, &v)) return;
   void *twin = nullptr;
-  PLIV_OVERLAYS *tp = contralateral_plane(ado, plane, &twin);
+  PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, plane, &twin);
   if (tp && twin && !PLIV_SetScaleThr_one(twin, tp, &v, 1, 1))
     PLIV_report_printed(MLK_Warning, FuncName, kModule, __LINE__, "Failed in contralateral");
 }

@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
+#include "surface/stats/surface_clusters.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/objects/object_accessors.h"
@@ -278,6 +279,61 @@ TEST(ColourPanel, ManyColumnsGetAnArrowField) {
   EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 2);
   EXPECT_EQ(text_of(static_cast<Widget>(P->SwitchField[0]->textfield)).substr(0, 1), "2");
   unsetenv("PLIV_ArrowFieldSelectorTrigger");
+}
+
+TEST(ColourPanel, TypedClippingRangesAndClusterOptions) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_TABLE_FIELD *SRT = p.table("SetRangeTable");
+  ASSERT_NE(SRT->Cells, nullptr);
+  auto cell = [&](int row, int col) { return SRT->Cells[col * 5 + row]; };
+  ornu_test::TempDir tmp;
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "x = np.loadtxt(sys.argv[1])[:, 0]; x = x[x != 0]\n"
+      "print(x.min(), x.max())\n",
+      {p.write(tmp)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::vector<double> mm = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(mm.size(), 2u);
+  const struct {
+    int row, col;
+    const char *typed;
+    double want0, want1;  // IntRange afterwards
+    const char *message;
+  } cases[] = {
+      {1, 1, "1", 1, mm[1], nullptr},
+      {1, 1, "100", 1, mm[1], "Lower bound > Upper bound!"},  // refused, the value in force shown again
+      {1, 2, "0.5", 1, mm[1], "Upper bound < Lower bound!"},
+      {1, 2, "150%", 1, mm[1], nullptr},    // percentages are capped at 100
+      {1, 1, "-20%", mm[0], mm[1], nullptr},  // and at 0
+      {2, 1, "5%", mm[0], mm[1], "intensity range only"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.typed);
+    testing::internal::CaptureStderr();
+    type_into(cell(k.row, k.col), k.typed);
+    pump();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (k.message) {
+      EXPECT_NE(err.find(k.message), std::string::npos) << err;
+    }
+    EXPECT_NEAR(p.plane->OptScl->IntRange[0], k.want0, 1e-4);
+    EXPECT_NEAR(p.plane->OptScl->IntRange[1], k.want1, 1e-4);
+    EXPECT_NEAR(std::atof(text_of(cell(1, 1)).c_str()), k.want0, 1e-3);
+  }
+  PLIV_TABLE_FIELD *CT = p.table("SetClustTable");
+  ASSERT_NE(CT->Cells, nullptr);
+  p.plane->OptScl->Clusterize = 1;
+  p.plane->OptScl->RecomputeClust = 0;
+  p.plane->ShowMode = 4;  // not shown: no recolouring consumes the request
+  type_into(CT->Cells[1 * 2 + 1], "3");
+  pump();
+  ASSERT_NE(p.plane->OptScl->ClustOpt, nullptr);
+  EXPECT_EQ(p.plane->OptScl->ClustOpt->MinDistance, 3.0f);
+  EXPECT_EQ(p.plane->OptScl->RecomputeClust, 1);
 }
 
 TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
