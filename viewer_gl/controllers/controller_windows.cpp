@@ -35,9 +35,12 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/standard_views.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "surface/objects/object_centre_range.h"
+#include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
@@ -112,8 +115,6 @@ Widget make_button(Widget parent, const char *label, XtCallbackProc cb, void *da
   return b;
 }
 
-void more_CB(Widget, XtPointer, XtPointer) {}
-
 // The window (or page), the skeleton of frames, and the summary row.  Null
 // when the controller cannot be built; the columns in *left and *right.
 Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, const std::string &title,
@@ -182,7 +183,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
                             "Summary object information", "Summary object information");
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   void *cur = PLIV_SurfCont_GetcurDOp(c);
-  c->MoreButton = make_button(row, "more", more_CB, cur, key(k, k.props_key, "more").c_str(),
+  c->MoreButton = make_button(row, "more", PLIV_cb_moreNelvost, cur, key(k, k.props_key, "more").c_str(),
                               (std::string("More info on ") + k.what).c_str(),
                               "Opens a dialog with detailed information about the object in geek speak.");
   XtVaSetValues(W(c->MoreButton), XmNuserData, cur, nullptr);
@@ -204,10 +205,8 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   return columns;
 }
 
-void colour_arrow_CB(void *) {}
-
 PLIV_ArrowFieldSpec spec(int columns, int type, bool wraps, float min, float max, float step, void *ado,
-                         PLIV_ArrowFieldCallback cb = colour_arrow_CB) {
+                         PLIV_ArrowFieldCallback cb) {
   PLIV_ArrowFieldSpec s;
   s.columns = columns;
   s.value_type = type;
@@ -221,8 +220,6 @@ PLIV_ArrowFieldSpec spec(int columns, int type, bool wraps, float min, float max
 }
 
 void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
-
-void all_conts_CB(Widget, XtPointer, XtPointer) {}
 
 // The dataset label table and the rows common to every kind.
 void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent, const char *hint) {
@@ -246,7 +243,7 @@ void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
   Widget cbf = XtNameToWidget(W(c->DispFrame), "rowcolumnCBF");
   if (cbf == nullptr) return;
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
-  make_button(cbf, "All Objs.", all_conts_CB, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
+  make_button(cbf, "All Objs.", PLIV_cb_AllConts, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
               "Initialize Controllers for All Objects",
               "Initialize controllers for all objects that have one. This is particularly useful when a particular "
               "may not be visible under the default settings.");
@@ -288,9 +285,8 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
   if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
   XtRealizeWidget(W(c->TLS));
   PLIV_MarkSurfContOpen(1, ado);
-  void *plane = PLIV_ADO_CurColPlane(ado);
-  if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0 && g_hooks.initialize_col_plane_shell != nullptr)
-    g_hooks.initialize_col_plane_shell(ado, plane);
+  auto *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
   PLIV_MarkSurfContOpen(1, ado);
 }
 
@@ -346,21 +342,21 @@ const char *const *trans_items() {
 // Ord, Opa and Dim rows of the colour-plane controls.
 void order_opacity_row(Widget rc, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
   Widget row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado), key(k, k.dset_key, "Ord").c_str(),
+  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder), key(k, k.dset_key, "Ord").c_str(),
                             "Order of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
-  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado), key(k, k.dset_key, "Opa").c_str(),
+  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity), key(k, k.dset_key, "Opa").c_str(),
                             "Opacity of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
   XtManageChild(row);
 }
 
 void dim_field(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  PLIV_CreateContArrowField(row, "Dim", 1, spec(3, 3, true, 0.1f, 2, 0.1f, ado), key(k, k.dset_key, "Dim").c_str(),
+  PLIV_CreateContArrowField(row, "Dim", 1, spec(3, 3, true, 0.1f, 2, 0.1f, ado, PLIV_cb_ColPlane_NewDimFact), key(k, k.dset_key, "Dim").c_str(),
                             "Dimming factor to apply to colormap or color datasets.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_DIM]);
 }
 
 Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  return make_toggle(row, "1", c->ShowOneOnly, nullptr, ado, key(k, k.dset_key, "1").c_str(),
+  return make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado, key(k, k.dset_key, "1").c_str(),
                      "Show ONLY ONE selected Dset. Foreground only. (BHelp for more)", nullptr);
 }
 
@@ -422,7 +418,7 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Trn", trans_items(), 18, ado, key(k, k.props_key, "Trn").c_str(),
                             "Choose the transparency for this surface.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRANS], 19));
-  make_button(row, "Dsets", nullptr, ado, key(k, k.props_key, "Dsets").c_str(),
+  make_button(row, "Dsets", PLIV_cb_ToggleManagementColPlaneWidget, ado, key(k, k.props_key, "Dsets").c_str(),
               "Show/Hide Dataset (previously Color Plane) controllers",
               "Show/Hide Dataset (previously Color Plane) controllers");
   XtManageChild(row);
@@ -440,14 +436,17 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
-    c->ChooserList = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125, nullptr, ado, nullptr,
-                                               ado, nullptr, nullptr);
-  make_button(row, "Switch Dset", nullptr, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
+    c->ChooserList = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125,
+                                               PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_SelectSwitchColPlane, ado,
+                                               PLIV_cb_CloseSwitchColPlane, nullptr);
+  // The list's close callback gets the list itself.
+  if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
+  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
               "Switch between datasets.");
-  make_button(row, "Load Dset", nullptr, ado, key(k, k.dset_key, "Load_Dset").c_str(),
+  make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
               "Load a new dataset (much more with BHelp)", nullptr);
-  make_button(row, "Delete", nullptr, ado, nullptr, nullptr, nullptr, false);
-  make_button(row, "Load Col", nullptr, ado, key(k, k.dset_key, "Load_Col").c_str(),
+  make_button(row, "Delete", PLIV_cb_ColPlane_Delete, ado, nullptr, nullptr, nullptr, false);
+  make_button(row, "Load Col", PLIV_cb_ColPlane_Load, ado, key(k, k.dset_key, "Load_Col").c_str(),
               "Load a new color plane (more with BHelp)", nullptr);
   XtManageChild(row);
   finish(c, ado, k, rc, left, right, columns);
@@ -469,31 +468,68 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   if (columns == nullptr) return;
   Widget rc = dataset_frame(c, props, left, k, "Graph Dset Controls");
   label_table(rc, c, k, false, "Label of Graph Dset");
+  static const char *const rad[] = {"Cst", "Val", "XXX"};
+  static const char *const bord[] = {"XX", "5", "10", "20", "40"};
+  static const char *const col[] = {"Wht", "Blk", "Red", "Grn", "Blu", "Yel", "G50", "Val", "Grp"};
+  static const char *const shad[] = {"T", "Ts", "B", "Bs", "Ta", "Ba"};
+  static const char *const thick[] = {"Cst", "Val"};
+  static const char *stip[17];
+  static char stip_names[15][8];
+  if (stip[0] == nullptr) {
+    stip[0] = "XXX";
+    stip[1] = "Val";
+    for (int i = 0; i < 15; ++i) {
+      std::snprintf(stip_names[i], sizeof stip_names[i], "s%02d", (i + 1) % 100);
+      stip[i + 2] = stip_names[i];
+    }
+  }
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
-  c->ShowBundlesToggle = make_toggle(row, "Bundles", false, nullptr, ado, key(k, k.dset_key, "Bundles").c_str(),
-                                     "Show bundles instead of edges if possible.", nullptr);
+  c->ShowBundlesToggle = make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado,
+                                     key(k, k.dset_key, "Bundles").c_str(), "Show bundles instead of edges if possible.",
+                                     nullptr);
   PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
   PLIV_ControllerOptionMenu(row, "CN", kThroughItems, 5, ado, key(k, k.dset_key, "CN").c_str(),
                             "How to display connection to selected graph node.", cn);
   PLIV_Set_Menu_Widget(cn, PLIV_Through2ThroughMenuItem(p->Through));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado), key(k, k.dset_key, "RadGain").c_str(),
-                            "Gain factor for node radius", nullptr, c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
+  PLIV_ControllerOptionMenu(row, "Rd", rad, 3, ado, key(k, k.dset_key, "Rd").c_str(),
+                            "Choose the sizing option for graph nodes.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
+  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
+                            key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor for node radius", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
+  PLIV_ControllerOptionMenu(row, "Br", bord, 5, ado, key(k, k.dset_key, "Br").c_str(),
+                            "Choose the partition ratio of matrix.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_GMAT_BORD], 6));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_MENU_WIDGET *fo = menu_slot(c->PanelMenus[PLIV_CONT_MENU_FONT], 9);
   PLIV_ControllerOptionMenu(row, "Fo", kFontItems, 8, ado, key(k, k.dset_key, "Fo").c_str(),
                             "Choose the font for graph node labels.", fo);
   PLIV_Set_Menu_Widget(fo, PLIV_Font2FontMenuItem(p->Font));
-  c->ShowUnconToggle = make_toggle(row, "U", false, nullptr, ado, key(k, k.dset_key, "U").c_str(),
-                                   "Show Unconnected graph nodes.",
+  PLIV_MENU_WIDGET *cl = menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_COL], 10);
+  PLIV_ControllerOptionMenu(row, "Cl", col, 9, ado, key(k, k.dset_key, "Cl").c_str(),
+                            "Choose the coloring option for graph nodes.", cl);
+  PLIV_Set_Menu_Widget(cl, p->NodeCol);
+  PLIV_ControllerOptionMenu(row, "Sh", shad, 6, ado, key(k, k.dset_key, "Sh").c_str(),
+                            "Choose the shading options for node labels.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TXT_SHAD], 7));
+  c->ShowUnconToggle = make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado,
+                                   key(k, k.dset_key, "U").c_str(), "Show Unconnected graph nodes.",
                                    "Show graph nodes even if unconnected to other nodes.\n");
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado), key(k, k.dset_key, "ThickGain").c_str(),
-                            "Gain factor for edge thickness", nullptr, c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
+  PLIV_ControllerOptionMenu(row, "Th", thick, 2, ado, key(k, k.dset_key, "Th").c_str(),
+                            "Choose the thickness option for graph edges.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
+  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
+                            key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor for edge thickness", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
+  PLIV_ControllerOptionMenu(row, "St", stip, 17, ado, key(k, k.dset_key, "St").c_str(),
+                            "Choose the stippling option for graph edges.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_STIP], 18));
   XtManageChild(row);
   finish(c, ado, k, rc, left, right, columns);
 }
@@ -515,23 +551,80 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   if (columns == nullptr) return;
   Widget rc = dataset_frame(c, props, left, k, "Coloring Controls");
   label_table(rc, c, k, false, "Label of dataset displayed on tracts");
-  order_opacity_row(rc, c, ado, k);
+  static const char *style[17];
+  static char style_names[15][8];
+  if (style[0] == nullptr) {
+    style[0] = "SLD";
+    style[1] = "HDE";
+    for (int i = 0; i < 15; ++i) {
+      std::snprintf(style_names[i], sizeof style_names[i], "s%02d", (i + 1) % 100);
+      style[i + 2] = style_names[i];
+    }
+  }
+  static const char *const mask_items[] = {"Hde", "Gry", "Dim", "One", "Ign"};
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
-  c->ShowOneForeToggle = one_fore_toggle(row, c, ado, k);
+  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder),
+                            key(k, k.dset_key, "Ord").c_str(), "Order of Dset's colorplane.", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
+  c->ShowOneForeToggle = make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado,
+                                     key(k, k.dset_key, "1").c_str(), "Show ONLY selected set. (BHelp for more)",
+                                     nullptr);
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  c->TractMaskButton = make_button(row, "Masks", nullptr, ado, key(k, k.dset_key, "Masks").c_str(),
-                                   "Create/Switch to Masks controller", nullptr);
-  PLIV_CreateContArrowField(row, "Gry", 20, spec(3, 2, false, 0, 100, 1, ado), key(k, k.dset_key, "Gry").c_str(),
-                            "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)", nullptr,
-                            c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]);
+  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity),
+                            key(k, k.dset_key, "Opa").c_str(), "Opacity of Dset's colorplane.", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
+  PLIV_ControllerOptionMenu(row, "Ln", style, 17, ado, key(k, k.dset_key, "Ln").c_str(), "Line drawing style",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_STYLE], 18));
   XtManageChild(row);
+  row = PLIV_ControllerRow(rc, 1);
+  c->TractMaskButton = make_button(row, "Masks", nullptr, PLIV_SurfCont_GetcurDOp(c),
+                                   key(k, k.dset_key, "Masks").c_str(), "Create/Switch to Masks controller", nullptr);
+  Widget mask_menu = PLIV_ControllerOptionMenu(row, "", mask_items, 5, ado, key(k, k.dset_key, "Hde").c_str(),
+                                               "Choose how masked tracts are displayed.",
+                                               menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK], 6));
+  PLIV_TRACT_AUX *TA = PLIV_ADO_TSaux(ado);
+  PLIV_ARROW_TEXT_FIELD *gry = c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
+  PLIV_CreateContArrowField(row, "Gry", TA != nullptr ? TA->MaskGray : 20,
+                            spec(3, 2, false, 0, 100, 5, ado, PLIV_cb_Tract_NewGray), key(k, k.dset_key, "Gry").c_str(),
+                            "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)",
+                            "Set the gray level for masked tracts. 0 for black, 100 for white\n   This arrow field only "
+                            "has an effect when 'Msk' menu is set to 'Gry'\n",
+                            gry);
+  // Usable once a mask exists.
+  bool have_mask = false;
+  for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr && !have_mask; ++i)
+    have_mask = PLIVg_DOv[i].ObjectType == MASK_type;
+  XtSetSensitive(mask_menu, have_mask ? True : False);
+  if (gry->rc != nullptr) XtSetSensitive(W(gry->rc), have_mask ? True : False);
+  XtManageChild(row);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
+  row = PLIV_ControllerRow(rc, 1);
+  if (c->ChooserList == nullptr)
+    c->ChooserList = PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, W(c->TLS), 5, 125,
+                                               PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_SelectSwitchColPlane, ado,
+                                               PLIV_cb_CloseSwitchColPlane, nullptr);
+  // The list's close callback gets the list itself.
+  if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
+  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
+              nullptr);
+  make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
+              "Load a new dataset (much more with BHelp)", nullptr, false);
+  make_button(row, "Delete", PLIV_cb_ColPlane_Delete, ado, nullptr, nullptr, nullptr, false);
+  XtManageChild(row);
+  (void)p;
   finish(c, ado, k, rc, left, right, columns);
 }
 
 void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_VO"};
+  if (ado == nullptr || PLIV_ADO_type(ado) != VO_type) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Calling me with (%s) other than VO_type type,\nI don't like that, call me with VO",
+                        PLIV_ObjectTypeCode2ObjectTypeName(ado != nullptr ? PLIV_ADO_type(ado) : NOT_SET_type));
+    return;
+  }
   PLIV_OVERLAYS *p = nullptr;
   PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
   if (c == nullptr) return;
@@ -547,27 +640,47 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   Widget left = nullptr, right = nullptr, props = nullptr;
   Widget columns = build_skeleton(w, ado, c, k, title_of(ado, "Volume Controller"), summary, &left, &right, &props);
   if (columns == nullptr) return;
-  Widget rc = dataset_frame(c, props, left, k, "Dset Controls");
-  label_table(rc, c, k, false, "Label of Volume Dset");
-  Widget row = PLIV_ControllerRow(rc, 1);
-  dim_field(row, c, ado, k);
-  PLIV_CreateContArrowField(row, "Ath", 0, spec(4, 3, false, 0, 1, 0.1f, ado), key(k, k.dset_key, "Ath").c_str(),
-                            "Alpha threshold of the slices", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH]);
-  XtManageChild(row);
+  // Slices and rendering come before the dataset frame in the left column.
   Widget src = nullptr;
-  c->SliceFrame = PLIV_ControllerSection(right, "Slice Controls", key(k, "Slice_Controls").c_str(),
+  c->SliceFrame = PLIV_ControllerSection(left, "Slice Controls", key(k, "Slice_Controls").c_str(),
                                          "Set up which and how many slices are displayed", &src);
-  row = PLIV_ControllerRow(src, 1);
-  c->SliceAtXYZToggle = make_toggle(row, "Slices At +", true, nullptr, ado, key(k, "Slice_Controls", "SlcAt+").c_str(),
-                                    "Show slices at the crosshair location", nullptr);
+  const char *const *atrans = nullptr;
+  static const char *atrans_items[19];
+  if (atrans_items[0] == nullptr) {
+    atrans_items[0] = "Vwr";
+    atrans_items[1] = "A";
+    for (int i = 0; i < 17; ++i) atrans_items[i + 2] = trans_items()[i + 1];
+  }
+  atrans = atrans_items;
+  Widget row = PLIV_ControllerRow(src, 0);
+  PLIV_ControllerOptionMenu(row, "Trn", atrans, 19, ado, key(k, "Slice_Controls", "Trn").c_str(),
+                            "Choose the transparency for these slices.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 20));
+  c->SliceAtXYZToggle = make_toggle(row, "Slices At +", true, nullptr, ado,
+                                    key(k, "Slice_Controls", "Slices_At_+").c_str(),
+                                    "Make slices jump to crosshair location", "Make slices jump to crosshair location");
   XtManageChild(row);
   XtManageChild(src);
   XtManageChild(W(c->SliceFrame));
   Widget vrc = nullptr;
-  c->VRFrame = PLIV_ControllerSection(right, "Volume Rendering Controls", key(k, "Volume_Rendering_Controls").c_str(),
+  c->VRFrame = PLIV_ControllerSection(left, "Volume Rendering Controls", key(k, "Volume_Rendering_Controls").c_str(),
                                       "Set the parameters for 3D rendering", &vrc);
   XtManageChild(vrc);
   XtManageChild(W(c->VRFrame));
+  Widget rc = dataset_frame(c, props, left, k, "Dset Controls");
+  label_table(rc, c, k, false, "Label of Volume Dset");
+  row = PLIV_ControllerRow(rc, 1);
+  dim_field(row, c, ado, k);
+  XtManageChild(row);
+  static const char *const alpha_items[] = {"Max", "Avg", "Min", "I", "T", "B", "XXX"};
+  row = PLIV_ControllerRow(rc, 1);
+  PLIV_ControllerOptionMenu(row, "Avl", alpha_items, 7, ado, key(k, k.dset_key, "Avl").c_str(),
+                            "Choose method for computing color alpha value for voxels.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], 8));
+  PLIV_CreateContArrowField(row, "Ath", 1, spec(3, 3, true, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh),
+                            key(k, k.dset_key, "Ath").c_str(), "Threshold for voxel alpha value.", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH]);
+  XtManageChild(row);
   finish(c, ado, k, rc, left, right, columns);
 }
 
@@ -616,8 +729,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) c->PlaceRef = viewer_top;
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
-  void *plane = c->curColPlane;
-  if (plane != nullptr && g_hooks.initialize_col_plane_shell != nullptr) g_hooks.initialize_col_plane_shell(ado, plane);
+  PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
   return true;
 }
 
@@ -638,8 +750,7 @@ bool PLIV_OpenCloseSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
       return false;
     }
   }
-  if (g_hooks.initialize_col_plane_shell != nullptr)
-    g_hooks.initialize_col_plane_shell(ado, PLIV_ADO_CurColPlane(ado));
+  PLIV_InitializeColPlaneShell(ado, PLIV_ADO_CurColPlane(ado));
   if (!same_window() && c->TLS != nullptr && XtIsRealized(W(c->TLS))) {
     Display *dpy = XtDisplay(W(c->TLS));
     XIconifyWindow(dpy, XtWindow(W(c->TLS)), 0);
@@ -833,20 +944,54 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
 }
 
 namespace {
-int mode_to_item(int v, int n, int bad_item, const char *routine, const char *message) {
-  if (v >= 1 && v <= n) return v;
-  if (v < 0 && -v <= n) return n;
-  PLIV_report_printed(MLK_Error, routine, kModule, __LINE__, "%s", message);
-  return bad_item;
+
+void object_info_gone(void *ado) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr) return;
+  if (c->MoreButton != nullptr) KDX_invert_widget(W(c->MoreButton));
+  c->Nelvost_TextShell = nullptr;
 }
+
 }  // namespace
 
-int PLIV_ShowMode2ShowModeMenuItem(int mode) {
-  return mode_to_item(mode, 4, 1, "PLIV_ShowMode2ShowModeMenuItem", "Bad mode, returning FULL");
+void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_moreNelvost"};
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr) return;
+  char *report = PLIV_ADO_Info(ado, PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr, 0);
+  if (report == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed in PLIV_SurfaceObject_Info.");
+    return;
+  }
+  const char *label = PLIV_ADO_Label(ado);
+  if (c->Nelvost_TextShell != nullptr) {
+    auto *tw = static_cast<KDX_textwin *>(c->Nelvost_TextShell);
+    KDX_textwin_alter(tw, report);
+    std::free(report);
+    if (XtIsRealized(tw->shell)) XRaiseWindow(XtDisplay(tw->shell), XtWindow(tw->shell));
+    return;
+  }
+  Widget near = c->MoreButton != nullptr ? W(c->MoreButton) : w;
+  KDX_textwin *tw = near != nullptr ? new_KDX_textwin_2001(near, report, 0, object_info_gone, ado) : nullptr;
+  std::free(report);
+  if (tw == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed in PLIV_CreateTextShellStruct.");
+    return;
+  }
+  if (label != nullptr) XtVaSetValues(tw->shell, XmNtitle, label, nullptr);
+  c->Nelvost_TextShell = tw;
+  if (c->MoreButton != nullptr) KDX_invert_widget(W(c->MoreButton));
 }
-int PLIV_Through2ThroughMenuItem(int mode) {
-  return mode_to_item(mode, 5, 1, "PLIV_Through2ThroughMenuItem", "Bad mode, returning Edge");
-}
-int PLIV_Font2FontMenuItem(int font) {
-  return mode_to_item(font, 8, 2, "PLIV_Font2FontMenuItem", "Bad mode, returning Font 9");
+
+void PLIV_file_expose_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
+  static bool busy = false;
+  if (busy || ev == nullptr) return;
+  busy = true;
+  if (XtIsRealized(w)) {
+    XEvent drop;
+    while (XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop)) {
+    }
+  }
+  if (ev->type == ConfigureNotify) KDX_force_expose(w, 1);
+  busy = false;
 }

@@ -18,6 +18,7 @@
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
 #include "surface/objects/surface_object.h"
+#include "viewer/controllers/menu_mappings.h"
 #include "viewer/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
@@ -29,8 +30,6 @@
 typedef struct {
   void (*create_xhair_widgets)(Widget rc, void *ado);
   void (*create_cmap_widgets)(Widget rc, void *ado);
-  // Fills the dataset controls from a colour plane; unset: nothing.
-  void (*initialize_col_plane_shell)(void *ado, void *plane);
 } PLIV_ControllerPanelHooks;
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null removes
 
@@ -81,6 +80,13 @@ Widget PLIV_find_flagged_widget(Widget w);
 // events, keeps the first height a form was given, and redraws once.
 void PLIV_surfcont_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
 
+// "more": opens the object's information window, or refills and raises
+// it; the button shows inverted while the window is open.
+void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer call_data);
+// Structure-notify handler of the file dialog: drains queued configure
+// events and redraws once.
+void PLIV_file_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
+
 // ---- pages ----
 
 // Number (from 1) of the page whose widget is page; 0 when not found.
@@ -99,10 +105,6 @@ void PLIV_cb_SurfCont_SwitchPage(void *ado);
 // Makes item i (from 1) the current item of a menu; 0 for i below 1 or a
 // null record, 1 otherwise (items beyond the menu are ignored).
 int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i);
-// Stored modes to items of the "Dsp", "CN" and "Fo" menus.
-int PLIV_ShowMode2ShowModeMenuItem(int mode);
-int PLIV_Through2ThroughMenuItem(int mode);
-int PLIV_Font2FontMenuItem(int font);
 
 // ---- showing an object ----
 

@@ -2,6 +2,7 @@
 // shared notebook and its pages, closing and reopening.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
@@ -22,8 +24,11 @@
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
+#include <Xm/List.h>
 #include <Xm/Notebook.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
@@ -33,15 +38,7 @@ namespace {
 using controllers_test::Holder;
 using controllers_test::pump;
 
-std::string label_text(Widget w) {
-  XmString s = nullptr;
-  XtVaGetValues(w, XmNlabelString, &s, nullptr);
-  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  std::string out = t ? t : "";
-  XtFree(t);
-  XmStringFree(s);
-  return out;
-}
+using controllers_test::label_text;
 
 // The title label of a section frame.
 std::string frame_title(PLIV_Widget frame) {
@@ -181,6 +178,25 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
   EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->SliceFrame), "Slice Controls");
   EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->VRFrame), "Volume Rendering Controls");
   EXPECT_NE(PLIV_ADO_Cont(o.TDO)->TractMaskButton, nullptr);
+  // Menus of each kind, with one slot per item after the option menu; the
+  // masked-tract controls wait for a mask.
+  const struct {
+    void *ado;
+    int slot;
+    int slots;
+  } menus[] = {{o.SO, PLIV_CONT_MENU_TRANS, 19},
+               {o.TDO, PLIV_CONT_MENU_TRACT_STYLE, 18},
+               {o.TDO, PLIV_CONT_MENU_TRACT_MASK, 6},
+               {o.VO, PLIV_CONT_MENU_ATRANS, 20},
+               {o.VO, PLIV_CONT_MENU_ALPHA_VAL, 8}};
+  for (const auto &m : menus) {
+    PLIV_MENU_WIDGET *rec = PLIV_ADO_Cont(m.ado)->PanelMenus[m.slot];
+    ASSERT_NE(rec, nullptr) << m.slot;
+    EXPECT_EQ(rec->N_mw, m.slots);
+    for (int i = 0; i < rec->N_mw; ++i) EXPECT_NE(rec->mw[i], nullptr) << m.slot << " " << i;
+  }
+  EXPECT_STREQ(XtName(static_cast<Widget>(PLIV_ADO_Cont(o.VO)->PanelMenus[PLIV_CONT_MENU_ATRANS]->mw[2])), "A");
+  EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(PLIV_ADO_Cont(o.TDO)->PanelMenus[PLIV_CONT_MENU_TRACT_MASK]->mw[0])));
   // The notebook's objects, each once.
   void **in_book = PLIV_DOsInSurfContNotebook(nb);
   std::vector<void *> listed;
@@ -388,6 +404,311 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
   }
   EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(nullptr), 0);
+}
+
+}  // namespace
+
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
+#include "surface/upcalls.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
+
+namespace {
+
+struct SetterCall {
+  std::string what;
+  void *plane;
+  float value;
+  int flag;
+};
+std::vector<SetterCall> setter_calls;
+bool rec_order(void *, PLIV_OVERLAYS *p, int v, int f) {
+  setter_calls.push_back({"order", p, static_cast<float>(v), f});
+  return true;
+}
+bool rec_opacity(void *, PLIV_OVERLAYS *p, float v, int f) {
+  setter_calls.push_back({"opacity", p, v, f});
+  return true;
+}
+bool rec_dim(void *, PLIV_OVERLAYS *p, float v, int f) {
+  setter_calls.push_back({"dim", p, v, f});
+  return true;
+}
+bool rec_gray(void *, float v, int f) {
+  setter_calls.push_back({"gray", nullptr, v, f});
+  return true;
+}
+bool rec_one_fore(void *, int state) {
+  setter_calls.push_back({"one", nullptr, static_cast<float>(state), 0});
+  return true;
+}
+
+std::vector<std::pair<int, void *>> engine_commands;
+bool recording_engine(DList **list) {
+  for (DListElmt *e = (*list)->head; e != nullptr; e = e->next) {
+    auto *ed = static_cast<EngineData *>(e->data);
+    engine_commands.push_back({ed->CommandCode, ed->vp});
+  }
+  return PLIV_run_engine_without_viewer(list);
+}
+
+TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_ColPlaneSetters setters{};
+  setters.new_order = rec_order;
+  setters.new_opacity = rec_opacity;
+  setters.new_dim_fact = rec_dim;
+  setters.tract_new_gray = rec_gray;
+  setters.show_one_fore = rec_one_fore;
+  PLIV_set_col_plane_setters(&setters);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  PLIV_OVERLAYS *plane = o.planes[0];
+  plane->PlaneOrder = 3;
+  plane->GlobalOpacity = 0.5f;
+  plane->DimFact = 1.0f;
+  auto *gray_field = PLIV_ADO_Cont(o.TDO)->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
+  const struct {
+    PLIV_ARROW_TEXT_FIELD *field;
+    void (*callback)(void *);
+    void *ado;
+    float value;
+    const char *expected;  // null: no setter call
+    float passed;
+    bool with_plane;
+  } cases[] = {
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 3.7f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 4.2f, "order", 4, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.5f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.7f, "opacity", 0.7f, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, 1.0f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, NAN, "dim", NAN, true},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 20.0f, nullptr, 0, false},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 35.0f, "gray", 35.0f, false},
+  };
+  for (const auto &k : cases) {
+    setter_calls.clear();
+    k.field->value = k.value;
+    k.callback(k.ado);
+    if (k.expected == nullptr) {
+      EXPECT_TRUE(setter_calls.empty()) << k.value;
+      continue;
+    }
+    ASSERT_EQ(setter_calls.size(), 1u) << k.expected;
+    EXPECT_EQ(setter_calls[0].what, k.expected);
+    EXPECT_EQ(setter_calls[0].flag, 1);
+    EXPECT_EQ(setter_calls[0].plane, k.with_plane ? plane : nullptr);
+    if (std::isnan(k.passed)) {
+      EXPECT_TRUE(std::isnan(setter_calls[0].value));
+    } else {
+      EXPECT_FLOAT_EQ(setter_calls[0].value, k.passed);
+    }
+  }
+  // The "1" toggle passes its state.
+  setter_calls.clear();
+  XmToggleButtonSetState(static_cast<Widget>(c->ShowOneForeToggle), False, True);
+  ASSERT_EQ(setter_calls.size(), 1u);
+  EXPECT_EQ(setter_calls[0].value, 0.0f);
+  PLIV_set_col_plane_setters(nullptr);
+
+  // "Dsets" hides the panels of one controller, the next press (on another
+  // controller) shows that one's.
+  PLIV_X_SurfCont *t = PLIV_ADO_Cont(o.TDO);
+  PLIV_cb_ToggleManagementColPlaneWidget(nullptr, o.SO, nullptr);
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->DsetMapFrame)));
+  XtUnmanageChild(static_cast<Widget>(t->ColPlaneFrame));
+  PLIV_cb_ToggleManagementColPlaneWidget(nullptr, o.TDO, nullptr);
+  EXPECT_TRUE(XtIsManaged(static_cast<Widget>(t->ColPlaneFrame)));
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
+
+  // "Load Dset" and "Load Col" ask the engine for the dialogs.
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::engine, recording_engine);
+  engine_commands.clear();
+  PLIV_cb_Dset_Load(o.holder.area, o.SO, nullptr);
+  PLIV_cb_ColPlane_Load(o.holder.area, o.SO, nullptr);
+  ASSERT_EQ(engine_commands.size(), 2u);
+  EXPECT_EQ(engine_commands[0], std::make_pair(static_cast<int>(SE_OpenDsetFileSelection), static_cast<void *>(o.SO)));
+  EXPECT_EQ(engine_commands[1], std::make_pair(static_cast<int>(SE_OpenColFileSelection), static_cast<void *>(o.SO)));
+}
+
+TEST(Controllers, PanelFillingDispatchesOnTheKind) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  PLIV_DO_Header gdset = {GDSET_type, nullptr, nullptr}, roi = {ROIO_type, nullptr, nullptr};
+  const struct {
+    void *ado;
+    const char *message;
+  } refused[] = {{nullptr, "NULL input, what gives?"},
+                 {&gdset, "No init for a DO that cannot be displayed\nwithout variant"},
+                 {&roi, "Not ready for ROI types"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_InitializeColPlaneShell(r.ado, nullptr), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
+  }
+  // Without a filler the controller takes the plane as its current one.
+  PLIV_OVERLAYS other{};
+  EXPECT_EQ(PLIV_InitializeColPlaneShell(o.VO, &other), 1);
+  EXPECT_EQ(PLIV_ADO_Cont(o.VO)->curColPlane, &other);
+  PLIV_ADO_Cont(o.VO)->curColPlane = o.planes[2];
+}
+
+}  // namespace
+
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_records.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/objects/graph_links.h"
+
+namespace {
+
+TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(false);
+  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, 0, "graph_dset_id", nullptr, 4);
+  ASSERT_TRUE(PLIV_DsetEnsureAux(d));
+  d->Aux->isGraph = 1;
+  ASSERT_TRUE(PLIV_AddDsetSaux(d));
+  // The graph record owns its plane and releases it with the dataset.
+  PLIV_ADO_GSaux(d)->Overlay = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
+  PLIV_ADO_GSaux(d)->Overlay->Through = 2;
+  PLIV_DSET *listed = d;
+  ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
+  PLIV_GraphLinkDO *link = PLIV_Alloc_GLDO("connectome", "G3D", "graph_dset_id");
+  PLIV_cb_createSurfaceCont(o.holder.area, link, nullptr);
+  pump();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(link);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->TLS, nullptr);
+  EXPECT_EQ(shell_title(c->TLS), "[connectome] Graph Dset Controller");
+  EXPECT_EQ(frame_title(c->PropertiesFrame), "Graph Dset Properties");
+  EXPECT_EQ(frame_title(c->ColPlaneFrame), "GDset Controls");
+  EXPECT_EQ(frame_title(c->DsetMapFrame), "GDset Mapping");
+  EXPECT_NE(c->ShowBundlesToggle, nullptr);
+  EXPECT_NE(c->ShowUnconToggle, nullptr);
+  EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_THROUGH]), "Col");
+  EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_FONT]), "9");  // font 0 is a bad mode
+  for (int slot : {PLIV_CONT_MENU_NODE_RAD, PLIV_CONT_MENU_GMAT_BORD, PLIV_CONT_MENU_NODE_COL, PLIV_CONT_MENU_TXT_SHAD,
+                   PLIV_CONT_MENU_EDGE_THICK, PLIV_CONT_MENU_EDGE_STIP})
+    EXPECT_NE(c->PanelMenus[slot], nullptr) << slot;
+  EXPECT_STREQ(XtName(static_cast<Widget>(c->PanelMenus[PLIV_CONT_MENU_EDGE_STIP]->mw[17])), "s15");
+  EXPECT_EQ(c->IsOpen, 1);
+  XtDestroyWidget(static_cast<Widget>(c->TLS));
+  pump();
+  PLIV_free_GLDO(link);
+  PLIV_DSET *gone = d;
+  EXPECT_EQ(PLIV_DeleteDsetPointer(&gone, PLIVg_CF->DsetList), 1);
+}
+
+}  // namespace
+
+#include "widgets/text_window.h"
+
+namespace {
+
+TEST(Controllers, MoreOpensOneInformationWindowPerObject) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  Pixel before = 0, during = 0, after = 0;
+  XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &before, nullptr);
+  XtCallCallbacks(static_cast<Widget>(c->MoreButton), XmNactivateCallback, nullptr);
+  pump();
+  void *first = c->Nelvost_TextShell;
+  ASSERT_NE(first, nullptr);
+  XtCallCallbacks(static_cast<Widget>(c->MoreButton), XmNactivateCallback, nullptr);
+  EXPECT_EQ(c->Nelvost_TextShell, first);
+  XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &during, nullptr);
+  EXPECT_NE(during, before);
+  auto *tw = static_cast<KDX_textwin *>(first);
+  char *text = XmTextGetString(tw->text);
+  EXPECT_NE(std::string(text).find("lh.pial"), std::string::npos);
+  XtFree(text);
+  KDX_textwin_kill_CB(nullptr, tw, nullptr);
+  pump();
+  EXPECT_EQ(c->Nelvost_TextShell, nullptr);
+  XtVaGetValues(static_cast<Widget>(c->MoreButton), XmNbackground, &after, nullptr);
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Controllers, SwitchDsetListsThePlanesAndMakesTheChosenOneCurrent) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  PLIV_OVERLAYS a{}, b{};
+  a.Label = const_cast<char *>("thickness");
+  b.Label = const_cast<char *>("curvature");
+  ASSERT_NE(o.SO->Overlays, nullptr);
+  o.SO->Overlays[0] = &a;
+  o.SO->Overlays[1] = &b;
+  o.SO->N_Overlays = 2;
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  PLIV_cb_SurfCont_SwitchColPlane(o.holder.area, o.SO, nullptr);
+  pump();
+  auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
+  ASSERT_NE(SL->ListWidget, nullptr);
+  EXPECT_EQ(SL->Hidden, 0);
+  ASSERT_EQ(SL->Entries->N_Entries, 2);
+  EXPECT_STREQ(SL->Entries->Entries[1], "curvature");
+  XmListCallbackStruct cbs{};
+  cbs.reason = XmCR_SINGLE_SELECT;
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("curvature"));
+  PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
+  EXPECT_EQ(c->curColPlane, &b);
+  EXPECT_EQ(SL->Hidden, 0);
+  cbs.reason = XmCR_DEFAULT_ACTION;
+  XmStringFree(cbs.item);
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("thickness"));
+  PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
+  XmStringFree(cbs.item);
+  EXPECT_EQ(c->curColPlane, &a);
+  EXPECT_EQ(SL->Hidden, 1);
+  XtDestroyWidget(SL->ListShell);
+  SL->ListShell = nullptr;
+  c->curColPlane = o.planes[0];
+  o.SO->Overlays[0] = o.SO->Overlays[1] = nullptr;
+  o.SO->N_Overlays = 0;
+}
+
+}  // namespace
+
+#include <Xm/Form.h>
+#include <Xm/MessageB.h>
+
+namespace {
+
+TEST(Controllers, ShellsAreFoundAndFormsKeepTheirFirstHeight) {
+  ORNU_REQUIRE_DISPLAY();
+  Holder h;
+  EXPECT_EQ(PLIV_find_flagged_widget(h.top), h.top);
+  EXPECT_EQ(PLIV_find_flagged_widget(h.area), h.top);
+  Widget dialog = XmCreateMessageDialog(h.area, const_cast<char *>("dialog"), nullptr, 0);
+  Widget inside = XtVaCreateManagedWidget("inside", xmFormWidgetClass, dialog, nullptr);
+  EXPECT_EQ(PLIV_find_flagged_widget(inside), XtParent(dialog));
+  EXPECT_NE(PLIV_find_flagged_widget(inside), h.top);
+  EXPECT_EQ(PLIV_find_flagged_widget(nullptr), nullptr);
+  EXPECT_EQ(PLIV_Notebook_PageCount(nullptr), 0);
+
+  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, h.area, XmNheight, 400, nullptr);
+  pump();
+  for (int height : {400, 450, 500}) {
+    XtVaSetValues(form, XmNheight, static_cast<Dimension>(height), nullptr);
+    XEvent ev{};
+    ev.type = ConfigureNotify;
+    PLIV_surfcont_expose_EV(form, nullptr, &ev, nullptr);
+    Dimension now = 0;
+    XtVaGetValues(form, XmNheight, &now, nullptr);
+    EXPECT_EQ(now, 400) << height;
+  }
+  XtDestroyWidget(XtParent(dialog));
 }
 
 }  // namespace

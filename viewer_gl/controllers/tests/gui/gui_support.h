@@ -4,11 +4,16 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace controllers_test {
 
 using widget_kit_test::pump;
+
+// The text of a label's (or button's) label string, line breaks dropped.
+std::string label_text(Widget w);
 
 // A realized application shell holding a vertical row-column `area`.
 struct Holder {
