@@ -64,7 +64,7 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     PLIV_SL_Err("NULL %s", kind == 0 ? "SwitchInt_Menu" : kind == 1 ? "SwitchThr_Menu" : "SwitchBrt_Menu");
     return;
   }
-  P->SwitchMenu[kind] = PLIV_Free_MenuWidget(P->SwitchMenu[kind]);
+  PLIV_ReleaseColumnSelector(&P->SwitchMenu[kind], false);
   delete P->SwitchField[kind];
   P->SwitchField[kind] = nullptr;
   const std::string help = std::string(prefix) + kSelectorTitles[kind];

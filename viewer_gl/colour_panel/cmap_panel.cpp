@@ -29,10 +29,7 @@ void on_form_destroyed(Widget, XtPointer cont, XtPointer) {
   auto it = panels().find(static_cast<PLIV_X_SurfCont *>(cont));
   if (it == panels().end()) return;
   for (PLIV_ARROW_TEXT_FIELD *&f : it->second->SwitchField) delete f, f = nullptr;
-  for (PLIV_MENU_WIDGET *&m : it->second->SwitchMenu) {
-    if (m && m->mw && m->N_mw > 0) m->mw[0] = nullptr;  // going with the form
-    m = PLIV_Free_MenuWidget(m);
-  }
+  for (PLIV_MENU_WIDGET *&m : it->second->SwitchMenu) PLIV_ReleaseColumnSelector(&m, true);
   panels().erase(it);
 }
 

@@ -15,6 +15,7 @@
 #include <X11/Intrinsic.h>
 
 #include "surface/colour/overlay_record.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/menu_widget.h"
 #include "viewer/object_controller.h"
@@ -146,3 +147,22 @@ void PLIV_cb_SetClustValue(void *ado);
 // Shows the current plane's cluster options in the cluster table; true for
 // volumes (no table), false without controller or table.
 bool PLIV_InitClustTable(void *ado);
+
+// ---- column selection lists ----
+
+// Releases a column selector record with its selection list (the list's
+// window first, unless widgets_gone says the widget tree is going).
+void PLIV_ReleaseColumnSelector(PLIV_MENU_WIDGET **rec, bool widgets_gone);
+// Makes (first time), refills when the plane shows another dataset or
+// refresh is set, and with bring_up shows the selection list of selector
+// kind (0 I, 1 T, 2 B): one row per column, filled in one call.  False
+// without controller or selector, for another kind ("Unexpected type") or
+// a plane without columns ("Failed to assemble list").
+bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up);
+// Switches selector kind to the column of list row row; false for a row
+// outside the list or a failed switch.
+bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int row);
+// The column switch the selectors and lists call (kind 0 I, 1 T, 2 B):
+// installed by the column switches; until then the plane takes the column
+// and the range tables are refreshed.
+extern bool (*PLIV_switch_dset_column)(void *ado, int kind, int col);

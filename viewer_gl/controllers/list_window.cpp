@@ -5,6 +5,7 @@
 #include <Xm/RowColumn.h>
 
 #include <cstring>
+#include <vector>
 #include <initializer_list>
 
 namespace {
@@ -60,11 +61,13 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   Widget list = SL->ListWidget;
   XmListDeleteAllItems(list);
   const int n = SL->Entries != nullptr ? SL->Entries->N_Entries : 0;
-  for (int i = 0; i < n; ++i) {
-    XmString s = XmStringCreateLocalized(SL->Entries->Entries[i]);
-    XmListAddItemUnselected(list, s, 0);
-    XmStringFree(s);
-  }
+  // All rows in one call: lists of many thousand columns stay quick.
+  std::vector<XmString> items;
+  items.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  for (int i = 0; i < n; ++i)
+    items.push_back(XmStringCreateLocalized(SL->Entries->Entries[i] ? SL->Entries->Entries[i] : const_cast<char *>("")));
+  if (!items.empty()) XmListAddItemsUnselected(list, items.data(), n, 0);
+  for (XmString s : items) XmStringFree(s);
   XtPopup(SL->ListShell, XtGrabNone);
   SL->Hidden = 0;
 }

@@ -29,6 +29,7 @@
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
+#include <Xm/List.h>
 #include <Xm/Scale.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -334,6 +335,38 @@ TEST(ColourPanel, TypedClippingRangesAndClusterOptions) {
   ASSERT_NE(p.plane->OptScl->ClustOpt, nullptr);
   EXPECT_EQ(p.plane->OptScl->ClustOpt->MinDistance, 3.0f);
   EXPECT_EQ(p.plane->OptScl->RecomputeClust, 1);
+}
+
+TEST(ColourPanel, ColumnListsListEveryColumnAndSwitchOnChoice) {
+  ORNU_REQUIRE_DISPLAY();
+  setenv("PLIV_ArrowFieldSelectorTrigger", "200", 1);
+  Panel p(250);  // an arrow-field selector, and its list
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  ASSERT_NE(p.P()->SwitchField[0], nullptr);
+  ASSERT_TRUE(PLIV_DsetColSelectList(p.SO, 0, 0, 1));
+  pump();
+  auto *SL = static_cast<PLIV_ScrolledList *>(p.P()->SwitchMenu[0]->lw);
+  ASSERT_NE(SL, nullptr);
+  Widget list = static_cast<Widget>(SL->ListWidget);
+  int count = 0;
+  XmStringTable items = nullptr;
+  XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+  ASSERT_EQ(count, 250);
+  auto item_text = [&](int k) {
+    char *t = static_cast<char *>(XmStringUnparse(items[k], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string out = t ? t : "";
+    XtFree(t);
+    return out;
+  };
+  EXPECT_EQ(item_text(0), "249: c249");  // the last column first
+  EXPECT_EQ(item_text(249), "0: c0");
+  XmListSelectPos(list, 250 - 17, True);  // the row of column 17
+  pump();
+  EXPECT_EQ(p.plane->OptScl->find, 17);
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 17);
+  EXPECT_FALSE(PLIV_DsetColSelectList(p.SO, 3, 0, 0));
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
 }
 
 TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
