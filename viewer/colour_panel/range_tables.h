@@ -11,7 +11,7 @@
 
 // One row of the data-range table.
 struct PLIV_DataRangeRow {
-  bool ok = false;        // range read
+  bool ok = false;  // range read
   double range[2] = {0, 0};
   std::string min, min_node, max, max_node;  // the four cell texts
 };

@@ -14,8 +14,8 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/objects/object_accessors.h"
 
-PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind,
-                                                  int bind, int width) {
+PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,
+                                                  int width) {
   static const char FuncName[] = "PLIV_FormNodeValFieldStrings";
   PLIV_SelectionValues S;
   if (ado == nullptr || dset == nullptr || datum < 0) return S;

@@ -12,17 +12,17 @@
 
 // The I, T and B texts and values of a dataset at one datum.
 struct PLIV_SelectionValues {
-  bool ok = false;                             // the datum has a row in the dataset
+  bool ok = false;                                 // the datum has a row in the dataset
   std::array<std::string, 3> text{"X", "X", "X"};  // "X" where a value is not available
-  std::array<double, 3> value{-1, -1, -1};     // -1 where a value is not available
+  std::array<double, 3> value{-1, -1, -1};         // -1 where a value is not available
 };
 
 // The values of columns find, tind and bind (a negative column has none)
 // of dset at datum, the datum bounded by the object's largest datum index.
 // width above 0 gives compact texts of at most width characters; 0 the
 // texts as the dataset stores them.
-PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind,
-                                                  int bind, int width);
+PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,
+                                                  int width);
 
 // The row of the object's selection that plane (null: the current plane)
 // uses; -1 when there is no object, plane or selection.

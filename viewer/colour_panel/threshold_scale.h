@@ -13,16 +13,16 @@
 
 // The scale's settings for one value range.
 struct PLIV_ThrScaleLayout {
-  double lo = 0, hi = 0;    // range after the mode's rule (and hi > lo)
-  int pmin = 0, pmax = 0;   // integer positions
-  int value = 0;            // position of the threshold
-  int step = 0;             // page step (scale multiple)
-  int decimals = 0;         // position p stands for p / 10^decimals
-  double threshold = 0;     // the threshold, clamped into the scale
-  bool clamped = false;     // threshold had to be clamped
-  int trimmed = 0;          // 0 fits; 1 trimmed with no decimals; 2 trimmed with decimals
-  bool defaults = false;    // the positions collapsed: the fallback layout was used
-  bool mode_known = true;   // mode 1 or 2 (others leave the range as given)
+  double lo = 0, hi = 0;   // range after the mode's rule (and hi > lo)
+  int pmin = 0, pmax = 0;  // integer positions
+  int value = 0;           // position of the threshold
+  int step = 0;            // page step (scale multiple)
+  int decimals = 0;        // position p stands for p / 10^decimals
+  double threshold = 0;    // the threshold, clamped into the scale
+  bool clamped = false;    // threshold had to be clamped
+  int trimmed = 0;         // 0 fits; 1 trimmed with no decimals; 2 trimmed with decimals
+  bool defaults = false;   // the positions collapsed: the fallback layout was used
+  bool mode_known = true;  // mode 1 or 2 (others leave the range as given)
 };
 
 // The multiplier of threshold-column ranges: the number in

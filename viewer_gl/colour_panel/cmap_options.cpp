@@ -109,9 +109,9 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
     const char *rows[] = {" ", "I", "B", " ", "C"};
     const char *cols[] = {" ", "Min", "Max"};
     const int widths[] = {1, 8, 8};
-    PLIV_CreateTable(P->range_rc, 5, 3, "SurfCont->Dset_Mapping->SetRangeTable", rows, cols, nullptr, nullptr,
-                     nullptr, nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, nullptr, nullptr,
-                     nullptr, nullptr, SRT);
+    PLIV_CreateTable(P->range_rc, 5, 3, "SurfCont->Dset_Mapping->SetRangeTable", rows, cols, nullptr, nullptr, nullptr,
+                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, nullptr, nullptr, nullptr,
+                     nullptr, SRT);
   }
   if (P->AbsThresh_tb == nullptr) {
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
@@ -125,9 +125,8 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
   const bool surface = *static_cast<int *>(ado) == 1;
   if (surface && P->clust_rc == nullptr) {
     P->clust_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
-                                   XmNorientation, XmHORIZONTAL, XmNrightAttachment, XmATTACH_FORM,
-                                   XmNleftAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_WIDGET,
-                                   XmNtopWidget, P->opts_rc, nullptr);
+                                   XmNorientation, XmHORIZONTAL, XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                   XmATTACH_NONE, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, P->opts_rc, nullptr);
     if (CT && CT->Cells == nullptr) {
       const char *rows[] = {" ", "Clst"};
       const char *cols[] = {" ", "Conn", "Area"};
@@ -142,11 +141,10 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
     PLIV_InitClustTable(ado);
   }
   if (P->range_table_rc == nullptr) {
-    P->range_table_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking,
-                                         XmPACK_TIGHT, XmNorientation, XmVERTICAL, XmNrightAttachment,
-                                         XmATTACH_FORM, XmNleftAttachment, XmATTACH_NONE, XmNtopAttachment,
-                                         XmATTACH_WIDGET, XmNtopWidget, P->clust_rc ? P->clust_rc : P->opts_rc,
-                                         nullptr);
+    P->range_table_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
+                                         XmNorientation, XmVERTICAL, XmNrightAttachment, XmATTACH_FORM,
+                                         XmNleftAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_WIDGET,
+                                         XmNtopWidget, P->clust_rc ? P->clust_rc : P->opts_rc, nullptr);
   }
   PLIV_TABLE_FIELD *RT = PLIV_ContTable(c, "RangeTable");
   if (RT && RT->Cells == nullptr) {
@@ -188,10 +186,10 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
   if (new_dset) {
     if (P->switch_rc == nullptr) {
       P->switch_rc = tight_rc(P->mapping_rc, XmHORIZONTAL);
-      P->switch_menu_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking,
-                                           XmPACK_COLUMN, XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
-      P->switch_view_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking,
-                                           XmPACK_COLUMN, XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
+      P->switch_menu_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
+                                           XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
+      P->switch_view_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
+                                           XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
     }
     for (int k = 0; k < 3; ++k) build_selector(P, ado, plane->dset_link, k, prefix);
     if (P->Int_tb == nullptr) {

@@ -58,21 +58,20 @@ Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
   P->opts_form = XtVaCreateWidget("form", xmFormWidgetClass, parent, nullptr);
   XtAddCallback(P->opts_form, XmNdestroyCallback, on_form_destroyed, c);
   P->opts_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
-                                XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0,
-                                XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
+                                XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, XmNleftAttachment,
+                                XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
   Widget thr_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_rc, XmNpacking, XmPACK_TIGHT,
                                    XmNorientation, XmVERTICAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
   PLIV_TABLE_FIELD *cell = PLIV_ContTable(c, "SetThrScaleTable");
   if (cell && cell->Cells == nullptr) {
     const int widths[] = {6};
-    PLIV_CreateTable(thr_rc, 1, 1, "SurfCont->Dset_Mapping->SetThrColor", nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetScaleThr, ado, nullptr, nullptr,
-                     nullptr, nullptr, cell);
+    PLIV_CreateTable(thr_rc, 1, 1, "SurfCont->Dset_Mapping->SetThrColor", nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetScaleThr, ado, nullptr, nullptr, nullptr, nullptr,
+                     cell);
   }
-  P->ThrScale = XtVaCreateManagedWidget("Thr.", xmScaleWidgetClass, thr_rc, XmNorientation, XmVERTICAL,
-                                        XmNminimum, 0, XmNmaximum, 255, XmNvalue, 0, XmNscaleMultiple, 5,
-                                        XmNheight, 300, XmNuserData, reinterpret_cast<XtPointer>(intptr_t{0}),
-                                        XmNshowValue, False, nullptr);
+  P->ThrScale = XtVaCreateManagedWidget("Thr.", xmScaleWidgetClass, thr_rc, XmNorientation, XmVERTICAL, XmNminimum, 0,
+                                        XmNmaximum, 255, XmNvalue, 0, XmNscaleMultiple, 5, XmNheight, 300, XmNuserData,
+                                        reinterpret_cast<XtPointer>(intptr_t{0}), XmNshowValue, False, nullptr);
   XtAddCallback(P->ThrScale, XmNdragCallback, PLIV_cb_set_threshold_label, ado);
   XtAddCallback(P->ThrScale, XmNvalueChangedCallback, PLIV_cb_set_threshold, ado);
   XmString s = XmStringCreateLtoR(const_cast<char *>("p [N/A]\nq [N/A]"), XmFONTLIST_DEFAULT_TAG);

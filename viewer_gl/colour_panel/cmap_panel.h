@@ -127,8 +127,8 @@ int PLIV_CmapPanel_SelectorColumn(PLIV_X_SurfCont *c, int kind);
 // refuse a minimum above the maximum and a maximum below the minimum (the
 // value in force in *reset); -3 a reversed pair or a refused percentage;
 // 0 without object, controller, table, plane or reset.
-int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y,
-                              int update_cells, int redisplay, float *reset, int typed_units);
+int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,
+                              int redisplay, float *reset, int typed_units);
 // The same, then on the contralateral twin plane (percentages converted
 // again on the twin's own data).
 int PLIV_SetRangeValueNew(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,

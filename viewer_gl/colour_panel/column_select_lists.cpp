@@ -83,8 +83,8 @@ bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {
     if (!refresh && SL->Entries && SL->Entries->Content_idcode && id && strcmp(SL->Entries->Content_idcode, id) == 0)
       reassemble = false;
   } else {
-    SL = PLIV_AllocateScrolledList(kTitles[kind], 1, false, false, static_cast<PLIV_TableWidget>(c->TLS), 6, 150, kSelect[kind], ado,
-                                   kSelect[kind], ado, close_list, nullptr);
+    SL = PLIV_AllocateScrolledList(kTitles[kind], 1, false, false, static_cast<PLIV_TableWidget>(c->TLS), 6, 150,
+                                   kSelect[kind], ado, kSelect[kind], ado, close_list, nullptr);
     if (SL == nullptr) return false;
     SL->OnCloseData = SL;
     rec->lw = SL;

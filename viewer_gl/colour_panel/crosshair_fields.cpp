@@ -54,8 +54,8 @@ bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
     const char *rows[] = {" ", "Val"};
     const char *cols[] = {" ", "I", "T", "B"};
     const int widths[] = {6, 6, 6, 6};
-    PLIV_CreateTable(parent, 2, 4, "SurfCont->Xhair_Info->Val", rows, cols, nullptr, nullptr, nullptr, nullptr,
-                     widths, False, PLIV_VT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DT);
+    PLIV_CreateTable(parent, 2, 4, "SurfCont->Xhair_Info->Val", rows, cols, nullptr, nullptr, nullptr, nullptr, widths,
+                     False, PLIV_VT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, DT);
   }
   if (LT && LT->Cells == nullptr) {
     const char *rows[] = {"Lbl"};

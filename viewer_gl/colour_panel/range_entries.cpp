@@ -72,8 +72,8 @@ int set_pair(PLIV_TABLE_FIELD *TF, int row, int col, double x, double y, double 
 
 }  // namespace
 
-int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y,
-                              int update_cells, int redisplay, float *reset, int typed_units) {
+int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,
+                              int redisplay, float *reset, int typed_units) {
   static const char FuncName[] = "PLIV_SetRangeValueNew_one";
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "SetRangeTable");
@@ -187,8 +187,8 @@ int PLIV_SetClustValue_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, fl
     PLIV_SL_Err("You make me sick. What's that you're eating?");
   } else if (col == 1 || col == 2 || col == -1) {
     float &dist = O->ClustOpt->MinDistance, &area = O->ClustOpt->MinArea;
-    const bool change = (col != 2 && differs(dist, x)) || (col == 2 && differs(area, x)) ||
-                        (col == -1 && differs(area, y));
+    const bool change =
+        (col != 2 && differs(dist, x)) || (col == 2 && differs(area, x)) || (col == -1 && differs(area, y));
     if (O->Clusterize && change) O->RecomputeClust = 1;
     if (col == 1 || col == -1) dist = x;
     if (col == 2) area = x;
@@ -215,7 +215,8 @@ void PLIV_cb_SetClustValue(void *ado) {
   PLIV_SetClustValue_one(ado, plane, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 0, 1, &reset);
   void *twin = nullptr;
   PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, plane, &twin);
-  if (tp && twin) PLIV_SetClustValue_one(twin, tp, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 1, 1, &reset);
+  if (tp && twin)
+    PLIV_SetClustValue_one(twin, tp, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 1, 1, &reset);
 }
 
 bool PLIV_InitClustTable(void *ado) {

@@ -165,8 +165,8 @@ bool PLIV_Pval2ThreshVal(void *ado, double p, double *thr) {
   const char *why = nullptr;
   if (!PLIV_PvalToThreshold(plane->dset_link, plane->OptScl->tind, p, thr, &why)) {
     const char *name = plane->dset_link->ngr ? NI_get_attribute(plane->dset_link->ngr, "filename") : nullptr;
-    PLIV_SLP_Err("No threshold for p = %g on column %d of %s: %s; the threshold is kept", p,
-                 plane->OptScl->tind, name ? name : (plane->Name ? plane->Name : "the dataset"), why);
+    PLIV_SLP_Err("No threshold for p = %g on column %d of %s: %s; the threshold is kept", p, plane->OptScl->tind,
+                 name ? name : (plane->Name ? plane->Name : "the dataset"), why);
     return false;
   }
   plane->OptScl->ThreshStats[0] = static_cast<float>(p);

@@ -10,8 +10,8 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
-#include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_panel/range_tables.h"
@@ -68,9 +68,9 @@ TEST(ThresholdScale, PositionsOfThresholds) {
     int d, pmin, pmax, mode, pos;
     float after;
   } cases[] = {
-      {0.125f, 2, -1000, 1000, 1, 13, 0.125f},   {-0.125f, 2, -1000, 1000, 1, -13, -0.125f},
-      {-0.125f, 2, -1000, 1000, 2, 13, 0.125f},  {0.004f, 2, -1000, 1000, 1, 0, 0.004f},
-      {-0.004f, 2, -1000, 1000, 1, 0, -0.004f},  {30.0f, 1, 0, 255, 1, 255, 25.5f},
+      {0.125f, 2, -1000, 1000, 1, 13, 0.125f},  {-0.125f, 2, -1000, 1000, 1, -13, -0.125f},
+      {-0.125f, 2, -1000, 1000, 2, 13, 0.125f}, {0.004f, 2, -1000, 1000, 1, 0, 0.004f},
+      {-0.004f, 2, -1000, 1000, 1, 0, -0.004f}, {30.0f, 1, 0, 255, 1, 255, 25.5f},
       {-2.0f, 1, 0, 255, 1, 0, 0.0f},
   };
   for (const auto &c : cases) {
@@ -84,8 +84,11 @@ TEST(ThresholdScale, Texts) {
   const struct {
     float p;
     const char *text;
-  } ps[] = {{-1, "p=N/A"}, {0, "p=0"}, {0.9999f, "p=1"}, {0.001f, "p=.0010"}, {0.0123f, "p=.0123"},
-            {0.00042f, "p=4.2-4"}, {0.000999f, "p=1.0-3"}, {3.2e-12f, "p=3.-12"}, {1e-10f, "p=1.-10"}};
+  } ps[] = {{-1, "p=N/A"},          {0, "p=0"},
+            {0.9999f, "p=1"},       {0.001f, "p=.0010"},
+            {0.0123f, "p=.0123"},   {0.00042f, "p=4.2-4"},
+            {0.000999f, "p=1.0-3"}, {3.2e-12f, "p=3.-12"},
+            {1e-10f, "p=1.-10"}};
   for (const auto &c : ps) EXPECT_EQ(PLIV_PvalueText(c.p), c.text) << c.p;
   EXPECT_EQ(PLIV_ThresholdText(1, 2.5f, 0), "  2.5");
   EXPECT_EQ(PLIV_ThresholdText(3, 2.5f, 0), ">  2.5..    0<");
@@ -207,10 +210,10 @@ TEST(RangeTables, AutomaticRanges) {
     double want0, want1;
     int decided;
   } cases[] = {
-      {1, 0, 0, 0, -2, 5, 1},   {1, -3, 3, 0, -3, 3, 1}, {1, 0, 0, 1, -5, 5, 1},
-      {-1, 0, 0, 0, -2, 5, 0},  // undecided, variable unset: applied once, then manual
-      {0, 0, 0, 0, 10, 20, 0},  // manual: kept
-      {0, 0, 0, 1, -20, 20, 0}, // manual symmetric
+      {1, 0, 0, 0, -2, 5, 1},   {1, -3, 3, 0, -3, 3, 1},
+      {1, 0, 0, 1, -5, 5, 1},   {-1, 0, 0, 0, -2, 5, 0},  // undecided, variable unset: applied once, then manual
+      {0, 0, 0, 0, 10, 20, 0},                            // manual: kept
+      {0, 0, 0, 1, -20, 20, 0},                           // manual symmetric
   };
   for (const auto &c : cases) {
     O->AutoIntRange = c.automatic;

@@ -103,7 +103,8 @@ struct Panel {
       cols.push_back(v);
       PLIV_AddDsetNelCol(D, ("c" + std::to_string(k)).c_str(), PLIV_NODE_FLOAT, v.data(), nullptr, 1);
     }
-    if (n_cols > 1) PLIV_AddColAtt_CompString(PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM"), 1, "Ttest(12)", ";", false);
+    if (n_cols > 1)
+      PLIV_AddColAtt_CompString(PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM"), 1, "Ttest(12)", ";", false);
     plane = PLIV_CreateOverlayPointer("panel.dset", D, "surf-id", nullptr);
     plane->OptScl->find = 0;
     plane->OptScl->tind = n_cols > 1 ? 1 : 0;
@@ -150,10 +151,8 @@ TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
     int mn, mx, mult, dec, value;
     const char *cell;
   } cases[] = {
-      {5, 5, 1, 5.25, 500, 600, 10, 2, 525, " 5.25"},
-      {0, 100, 1, 1, 0, 100000, 10000, 3, 1000, "    1"},
-      {0, 1000, 1, 2.5, 0, 1000, 100, 0, 3, "    3"},
-      {-7, 3, 2, 1, 0, 700, 70, 2, 100, "    1"},
+      {5, 5, 1, 5.25, 500, 600, 10, 2, 525, " 5.25"}, {0, 100, 1, 1, 0, 100000, 10000, 3, 1000, "    1"},
+      {0, 1000, 1, 2.5, 0, 1000, 100, 0, 3, "    3"}, {-7, 3, 2, 1, 0, 700, 70, 2, 100, "    1"},
       {0, 10, 1, 50, 0, 1000, 100, 2, 1000, "   10"},
   };
   for (const auto &k : cases) {
@@ -165,8 +164,8 @@ TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
     int mn = -1, mx = -1, mult = -1, value = -1;
     short dec = -1;
     XtPointer ud = nullptr;
-    XtVaGetValues(s, XmNminimum, &mn, XmNmaximum, &mx, XmNscaleMultiple, &mult, XmNdecimalPoints, &dec,
-                  XmNuserData, &ud, XmNvalue, &value, nullptr);
+    XtVaGetValues(s, XmNminimum, &mn, XmNmaximum, &mx, XmNscaleMultiple, &mult, XmNdecimalPoints, &dec, XmNuserData,
+                  &ud, XmNvalue, &value, nullptr);
     EXPECT_EQ(mn, k.mn);
     EXPECT_EQ(mx, k.mx);
     EXPECT_EQ(mult, k.mult);
@@ -308,7 +307,7 @@ TEST(ColourPanel, TypedClippingRangesAndClusterOptions) {
       {1, 1, "1", 1, mm[1], nullptr},
       {1, 1, "100", 1, mm[1], "Lower bound > Upper bound!"},  // refused, the value in force shown again
       {1, 2, "0.5", 1, mm[1], "Upper bound < Lower bound!"},
-      {1, 2, "150%", 1, mm[1], nullptr},    // percentages are capped at 100
+      {1, 2, "150%", 1, mm[1], nullptr},      // percentages are capped at 100
       {1, 1, "-20%", mm[0], mm[1], nullptr},  // and at 0
       {2, 1, "5%", mm[0], mm[1], "intensity range only"},
   };
@@ -354,7 +353,8 @@ TEST(ColourPanel, ColumnListsListEveryColumnAndSwitchOnChoice) {
   XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
   ASSERT_EQ(count, 250);
   auto item_text = [&](int k) {
-    char *t = static_cast<char *>(XmStringUnparse(items[k], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[k], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
     std::string out = t ? t : "";
     XtFree(t);
     return out;
@@ -386,10 +386,12 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
       xyz += format_float_compact_width(7, p.SO->NodeList[3 * node + k]);
     }
     EXPECT_EQ(text_of(NT->Cells[2]), xyz);
-    for (int j = 1; j <= 2; ++j) EXPECT_FLOAT_EQ(DT->NumValues[j * 2 + 1], p.cols[static_cast<size_t>(j - 1)][static_cast<size_t>(node)]);
+    for (int j = 1; j <= 2; ++j)
+      EXPECT_FLOAT_EQ(DT->NumValues[j * 2 + 1], p.cols[static_cast<size_t>(j - 1)][static_cast<size_t>(node)]);
     EXPECT_NEAR(std::atof(text_of(DT->Cells[1 * 2 + 1]).c_str()), p.cols[0][static_cast<size_t>(node)], 1e-5);
     EXPECT_EQ(text_of(DT->Cells[3 * 2 + 1]), "X");  // no brightness column
-    const std::string want = std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+    const std::string want = std::string("(I)c0=") +
+                             format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
                              " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]);
     EXPECT_EQ(text_of(LT->Cells[1]), want);
   };
