@@ -81,7 +81,10 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     spec.step = 1;
     PLIV_CreateContArrowField(P->switch_menu_rc, kSelectorTitles[kind], 0, spec, help.c_str(), "Column index",
                               "Index of the dataset column to use", P->SwitchField[kind]);
-    if (P->SwitchMenu[kind]) P->SwitchMenu[kind]->mw[0] = P->SwitchField[kind]->rc;
+    if (P->SwitchMenu[kind]) {
+      P->SwitchMenu[kind]->mw[0] = P->SwitchField[kind]->rc;
+      XtAddEventHandler(static_cast<Widget>(P->SwitchField[kind]->rc), ButtonPressMask, False, PLIV_optmenu_EV, ado);
+    }
     const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
     if (col >= 0) PLIV_ArrowField_SetValue(P->SwitchField[kind], static_cast<float>(col));
     return;
@@ -96,8 +99,9 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
   }
   P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(N + 1);
   if (P->SwitchMenu[kind] == nullptr) return;
-  PLIV_ControllerOptionMenu(P->switch_menu_rc, kSelectorTitles[kind], items.data(), N, ado, help.c_str(),
-                            "Dataset column to use", P->SwitchMenu[kind]);
+  Widget menu = PLIV_ControllerOptionMenu(P->switch_menu_rc, kSelectorTitles[kind], items.data(), N, ado, help.c_str(),
+                                          "Dataset column to use", P->SwitchMenu[kind]);
+  XtAddEventHandler(menu, ButtonPressMask, False, PLIV_optmenu_EV, ado);
   // An unset column (-1) leaves the menu's item alone.
   const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
   if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
@@ -184,6 +188,14 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     new_dset = 1;
   }
   if (new_dset) {
+    if (P->LinkModeMenu == nullptr) {
+      static const char *const kLink[] = {"None", "Pls1", "Same", "Stat"};
+      Widget row = tight_rc(P->mapping_rc, XmHORIZONTAL);
+      P->LinkModeMenu = PLIV_Alloc_MenuWidget(5);
+      PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(), "Set I to T linkage",
+                                P->LinkModeMenu);
+      XtManageChild(row);
+    }
     if (P->switch_rc == nullptr) {
       P->switch_rc = tight_rc(P->mapping_rc, XmHORIZONTAL);
       P->switch_menu_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
@@ -209,6 +221,23 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     new_map = 1;
   }
   build_tables(ado, c, P, index_title);
+  if (P->CmapModeMenu == nullptr) {
+    static const char *const kCol[] = {"Dir", "NN", "Int"};
+    static const char *const kBias[] = {"-", "x", "y", "z", "n"};
+    Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
+    P->CmapModeMenu = PLIV_Alloc_MenuWidget(4);
+    PLIV_ControllerOptionMenu(row, "Col", kCol, 3, ado, (std::string(prefix) + "Col").c_str(),
+                              "Switch colour mapping mode", P->CmapModeMenu);
+    if (*static_cast<int *>(ado) == 1) {
+      P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
+      PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado, (std::string(prefix) + "Bias").c_str(),
+                                "Coordinate bias direction", P->CoordBiasMenu);
+    }
+    XtManageChild(row);
+  }
+  if (plane->LinkMode >= 1) PLIV_Set_Menu_Widget(P->LinkModeMenu, plane->LinkMode);
+  if (P->CoordBiasMenu && O->BiasMode >= 1) PLIV_Set_Menu_Widget(P->CoordBiasMenu, O->BiasMode);
+  if (O->interpmode >= 1) PLIV_Set_Menu_Widget(P->CmapModeMenu, O->interpmode);
   PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
   follow_lock(&P->IntRangeLocked, O->AutoIntRange, SRT, 1);
   follow_lock(&P->BrtRangeLocked, O->AutoBrtRange, SRT, 2);

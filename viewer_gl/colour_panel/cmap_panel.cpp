@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,8 @@ void on_form_destroyed(Widget, XtPointer cont, XtPointer) {
   if (it == panels().end()) return;
   for (PLIV_ARROW_TEXT_FIELD *&f : it->second->SwitchField) delete f, f = nullptr;
   for (PLIV_MENU_WIDGET *&m : it->second->SwitchMenu) PLIV_ReleaseColumnSelector(&m, true);
+  for (PLIV_MENU_WIDGET **m : {&it->second->LinkModeMenu, &it->second->CmapModeMenu, &it->second->CoordBiasMenu})
+    PLIV_ReleaseColumnSelector(m, true);
   panels().erase(it);
 }
 

@@ -34,6 +34,8 @@ typedef struct PLIV_CmapPanel {
   // columns and more, an arrow field whose container is slot 0.
   PLIV_MENU_WIDGET *SwitchMenu[3] = {nullptr, nullptr, nullptr};
   PLIV_ARROW_TEXT_FIELD *SwitchField[3] = {nullptr, nullptr, nullptr};
+  // The mode menus: "IxT" (5 slots), "Col" (4) and, for surfaces, "Bias" (6).
+  PLIV_MENU_WIDGET *LinkModeMenu = nullptr, *CmapModeMenu = nullptr, *CoordBiasMenu = nullptr;
   int IntRangeLocked = 0, BrtRangeLocked = 0;
 } PLIV_CmapPanel;
 
@@ -166,3 +168,19 @@ bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int ro
 // installed by the column switches; until then the plane takes the column
 // and the range tables are refreshed.
 extern bool (*PLIV_switch_dset_column)(void *ado, int kind, int col);
+
+// ---- mode menus and selector presses ----
+
+// Sets the colour-mapping mode (1 direct, 2 nearest neighbour, 3
+// interpolate) of ado's current plane and recolours it; false for another
+// mode or without plane.
+bool PLIV_SetCmapMode(void *ado, int mode);
+// Shows the "Col" menu item named name (any case: "Dir", "NN", "Int") and
+// sets that mode; true also when it is already shown.  False without menu,
+// for a null name or a name that is no item (the menu's own title
+// included).
+bool PLIV_SetCmodeMenuChoice(void *ado, const char *name);
+// Button-press handler of the column selectors (client data: the object):
+// a right press on the selector's title opens its selection list; a
+// middle press releases any pointer grab.
+void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch);

@@ -5,8 +5,8 @@
 #include <Xm/RowColumn.h>
 
 #include <cstring>
-#include <vector>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -42,8 +42,8 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   if (SL->ListShell == nullptr) {
     if (dpy == nullptr && SL->PlaceRef != nullptr) dpy = XtDisplay(SL->PlaceRef);
     if (dpy == nullptr) return;
-    Widget shell = XtVaAppCreateShell(SL->Label, "Pliv", topLevelShellWidgetClass, dpy, XmNdeleteResponse,
-                                      XmDO_NOTHING, XmNwidth, SL->WidthPixels, XmNheight, 200, nullptr);
+    Widget shell = XtVaAppCreateShell(SL->Label, "Pliv", topLevelShellWidgetClass, dpy, XmNdeleteResponse, XmDO_NOTHING,
+                                      XmNwidth, SL->WidthPixels, XmNheight, 200, nullptr);
     XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), close_CB, SL);
     Widget rc = XtVaCreateManagedWidget("Tonka", xmRowColumnWidgetClass, shell, nullptr);
     Arg args[2];
@@ -65,7 +65,8 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   std::vector<XmString> items;
   items.reserve(static_cast<size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i)
-    items.push_back(XmStringCreateLocalized(SL->Entries->Entries[i] ? SL->Entries->Entries[i] : const_cast<char *>("")));
+    items.push_back(
+        XmStringCreateLocalized(SL->Entries->Entries[i] ? SL->Entries->Entries[i] : const_cast<char *>("")));
   if (!items.empty()) XmListAddItemsUnselected(list, items.data(), n, 0);
   for (XmString s : items) XmStringFree(s);
   XtPopup(SL->ListShell, XtGrabNone);

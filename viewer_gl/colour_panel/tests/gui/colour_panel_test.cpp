@@ -369,6 +369,45 @@ TEST(ColourPanel, ColumnListsListEveryColumnAndSwitchOnChoice) {
   unsetenv("PLIV_ArrowFieldSelectorTrigger");
 }
 
+TEST(ColourPanel, RightPressOpensTheListAndModeNamesPickItems) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  Widget menu = static_cast<Widget>(p.P()->SwitchMenu[1]->mw[0]);
+  ASSERT_TRUE(XtIsRealized(menu));
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.display = XtDisplay(menu);
+  ev.xbutton.window = XtWindow(menu);
+  ev.xbutton.button = Button3;
+  ev.xbutton.x = 1;  // on the title
+  PLIV_optmenu_EV(menu, p.SO, &ev, nullptr);
+  pump();
+  auto *SL = static_cast<PLIV_ScrolledList *>(p.P()->SwitchMenu[1]->lw);
+  ASSERT_NE(SL, nullptr);
+  EXPECT_EQ(SL->Hidden, 0);
+  EXPECT_EQ(SL->Entries->N_Entries, 3);
+
+  p.plane->OptScl->interpmode = 3;
+  const struct {
+    const char *name;
+    bool ok;
+    int mode;
+  } cases[] = {{"NN", true, 2},   {"nn", true, 2},     {"dir", true, 1},
+               {"Col", false, 1}, {"Bogus", false, 1}, {nullptr, false, 1}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name ? k.name : "null");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SetCmodeMenuChoice(p.SO, k.name), k.ok);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.plane->OptScl->interpmode, k.mode);
+  }
+  Widget hist = nullptr;
+  XtVaGetValues(static_cast<Widget>(p.P()->CmapModeMenu->mw[0]), XmNmenuHistory, &hist, nullptr);
+  EXPECT_STREQ(XtName(hist), "Dir");
+}
+
 TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
   ORNU_REQUIRE_DISPLAY();
   Panel p;
