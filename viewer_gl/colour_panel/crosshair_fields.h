@@ -9,8 +9,11 @@
 
 #include <X11/Intrinsic.h>
 
-// Builds the node, data and label tables of ado's controller in parent
-// (once; later calls do nothing).  False without a controller.
+// Builds the cross-hair fields of ado's controller in parent (once; later
+// calls build nothing new): surfaces Xhr, Node, Tri, Val, Lbl; graph links
+// Xhr, Edge, Node, Val, Lbl; tracts and volumes Xhr, Ind beside BTP (IJK),
+// Val, Lbl.  Masks and CIFTI domains have none; other kinds are refused
+// with a message.  False when nothing was built.
 bool PLIV_CreateXhairWidgets(Widget parent, void *ado);
 
 // The selected datum's index (cell 0,1) and, for surfaces, its coordinates
@@ -22,8 +25,19 @@ int PLIV_UpdateNodeNodeField(void *ado);
 int PLIV_UpdateNodeValField(void *ado);
 // The label at the selection in the label table; 1 done, 0 otherwise.
 int PLIV_UpdateNodeLblField(void *ado);
-// All three.
+// The selected triangle of a surface and its three nodes; 1 done.
+int PLIV_UpdateTriField(void *ado);
+// All of them.
 void PLIV_UpdateXhairFields(void *ado);
+
+// New-value callbacks of the other input fields (data: the object): three
+// coordinates (shown again in compact form; other text rings the bell and
+// stays for correction), a surface triangle index (refused outside the
+// surface), a graph node index and a tract point or voxel text.
+void PLIV_XhairInput(void *ado);
+void PLIV_TriInput(void *ado);
+void PLIV_GNodeInput(void *ado);
+void PLIV_TpointInput(void *ado);
 
 // New-value callback of the node field (data: the object): an index
 // outside the object's data is refused with a message and the field shows
@@ -34,3 +48,8 @@ void PLIV_NodeInput(void *ado);
 // routines install their own; until then the datum becomes the object's
 // selection and the fields are refreshed.
 extern void (*PLIV_xhair_jump_index)(void *ado, int datum);
+// The same for a triangle (until then: the surface's selected triangle),
+// coordinates and a typed datum text (until then: nothing moves).
+extern void (*PLIV_xhair_jump_face)(void *ado, int face);
+extern void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]);
+extern void (*PLIV_xhair_jump_text)(void *ado, const char *text);

@@ -93,6 +93,9 @@ struct Panel {
     SO->NodeDim = 3;
     SO->NodeList = static_cast<float *>(calloc(90, sizeof(float)));
     for (int i = 0; i < 90; ++i) SO->NodeList[i] = static_cast<float>(i) * 0.5f - 3.0f;
+    SO->N_FaceSet = 10;
+    SO->FaceSetList = static_cast<int *>(calloc(30, sizeof(int)));
+    for (int i = 0; i < 30; ++i) SO->FaceSetList[i] = (i * 7) % 30;
     SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-id", SO_type));
     c = PLIV_ADO_Cont(SO);
     PLIV_SurfCont_SetcurDOp(c, SO);
@@ -445,9 +448,46 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
   testing::internal::CaptureStderr();
   type_into(NT->Cells[1], "30");  // one past the last node
   pump();
-  const std::string err = testing::internal::GetCapturedStderr();
+  std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("index must be positive"), std::string::npos) << err;
   check_node(12);
+
+  // triangles: selected and shown with their nodes; beyond the surface refused
+  PLIV_TABLE_FIELD *FT = p.table("FaceTable");
+  type_into(FT->Cells[1], "3");
+  pump();
+  EXPECT_EQ(p.SO->SelectedFaceSet, 3);
+  EXPECT_EQ(text_of(FT->Cells[2]), "3, 10, 17");  // nodes 9 * 7, 10 * 7 and 11 * 7 modulo 30
+  testing::internal::CaptureStderr();
+  type_into(FT->Cells[1], "10");
+  pump();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Triangle index must be positive"), std::string::npos) << err;
+  EXPECT_EQ(p.SO->SelectedFaceSet, 3);
+  EXPECT_EQ(text_of(FT->Cells[1]), "3");
+
+  // coordinates are shown again in compact form; a bad entry stays for correction
+  PLIV_TABLE_FIELD *XT = p.table("XhairTable");
+  type_into(XT->Cells[1], "1.5 -2 30.25");
+  pump();
+  EXPECT_EQ(text_of(XT->Cells[1]), "1.5, -2, 30.25");
+  type_into(XT->Cells[1], "1 2");
+  pump();
+  EXPECT_EQ(text_of(XT->Cells[1]), "1 2");
+}
+
+TEST(CrosshairFields, KindsWithoutFieldsAreRefused) {
+  ORNU_REQUIRE_DISPLAY();
+  Holder h;
+  int gdset = 21, mask = 25, other = 7;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &gdset));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &mask));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &other));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Should not create widgets"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not ready for this beast 7"), std::string::npos) << err;
+  EXPECT_EQ(err.find("25"), std::string::npos) << err;
 }
 
 }  // namespace
