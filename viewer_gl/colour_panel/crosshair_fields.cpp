@@ -208,20 +208,33 @@ void PLIV_TpointInput(void *ado) {
 }
 
 int PLIV_UpdateTriField(void *ado) {
-  PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
-  if (!built(TF) || ado == nullptr || *static_cast<int *>(ado) != 1 || TF->NumValues == nullptr) return 0;
+  static const char FuncName[] = "PLIV_UpdateTriField";
+  if (ado == nullptr || *static_cast<int *>(ado) != 1) return 0;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c == nullptr) return 1;
+  PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "FaceTable");
+  if (!built(TF) || TF->NumValues == nullptr) return 0;
+  void *cur = PLIV_SurfCont_GetcurDOp(c);
+  if (cur == nullptr) {
+    PLIV_S_Err("Failed to get curDOp");
+    return 0;
+  }
+  if (cur != ado) return 1;
   auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
   const int f = SO->SelectedFaceSet;
-  if (f < 0 || f >= SO->N_FaceSet) return 0;
-  TF->NumValues[1] = static_cast<float>(f);
   char buf[64];
+  if (f < 0 || f >= SO->N_FaceSet || SO->FaceSetList == nullptr) {
+    TF->NumValues[1] = -1;
+    XmTextFieldSetString(TF->Cells[1], const_cast<char *>("-1"));
+    XmTextFieldSetString(TF->Cells[2], const_cast<char *>("x, x, x"));
+    return 1;
+  }
+  TF->NumValues[1] = static_cast<float>(f);
   std::snprintf(buf, sizeof buf, "%d", f);
   XmTextFieldSetString(TF->Cells[1], buf);
-  if (SO->FaceSetList) {
-    std::snprintf(buf, sizeof buf, "%d, %d, %d", SO->FaceSetList[3 * f], SO->FaceSetList[3 * f + 1],
-                  SO->FaceSetList[3 * f + 2]);
-    XmTextFieldSetString(TF->Cells[2], buf);
-  }
+  std::snprintf(buf, sizeof buf, "%d, %d, %d", SO->FaceSetList[3 * f], SO->FaceSetList[3 * f + 1],
+                SO->FaceSetList[3 * f + 2]);
+  XmTextFieldSetString(TF->Cells[2], buf);
   return 1;
 }
 
@@ -268,15 +281,6 @@ int PLIV_UpdateNodeValField(void *ado) {
     else
       PLIV_SL_Err("Macro for numerical tables only");
   }
-  return 1;
-}
-
-int PLIV_UpdateNodeLblField(void *ado) {
-  PLIV_TABLE_FIELD *LT = PLIV_ContTable(PLIV_ADO_Cont(ado), "LabelTable");
-  if (!built(LT)) return 0;
-  const int d = PLIV_ADO_SelectedDatum(ado, nullptr, nullptr);
-  const std::string L = PLIV_GetLabelsAtSelection(ado, d, PLIV_ADO_SelectedSecondary(ado));
-  set_text(LT, 1, L);
   return 1;
 }
 

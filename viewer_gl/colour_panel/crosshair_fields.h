@@ -23,9 +23,25 @@ int PLIV_UpdateNodeNodeField(void *ado);
 // -1 where the datum has no row in the dataset); 1 done, 0 when there is no
 // plane or table.
 int PLIV_UpdateNodeValField(void *ado);
-// The label at the selection in the label table; 1 done, 0 otherwise.
+// The label at the selection in the label table, by object kind; 1 done,
+// 0 otherwise.
 int PLIV_UpdateNodeLblField(void *ado);
-// The selected triangle of a surface and its three nodes; 1 done.
+// The label field of any kind: the labels at the selection, then "; col="
+// and the selection's colour in the current plane ("masked", "hidden color
+// overlay", "no data for this node" or "masked by zero value" when it has
+// none).
+int PLIV_UpdateNodeLblField_ADO(void *ado);
+// Index, values and label of ado's selection when ado is (related to) the
+// object its controller shows; true also when the controller has no
+// window yet.  Refused kinds: false after a message.
+bool PLIV_UpdateNodeField(void *ado);
+// Fills the cross-hair fields of ado's controller (surfaces: the triangle
+// too) and the coordinate field of every open viewer focused on it.
+bool PLIV_Init_SurfCont_CrossHair(void *ado);
+
+// The viewer side of the fields is in viewer_gl/colour_panel/viewer_xhair_fields.h.
+// The selected triangle of a surface shown by its controller and its three
+// nodes ("-1" and "x, x, x" when none); 1 done.
 int PLIV_UpdateTriField(void *ado);
 // All of them.
 void PLIV_UpdateXhairFields(void *ado);

@@ -432,11 +432,14 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
       EXPECT_FLOAT_EQ(DT->NumValues[j * 2 + 1], p.cols[static_cast<size_t>(j - 1)][static_cast<size_t>(node)]);
     EXPECT_NEAR(std::atof(text_of(DT->Cells[1 * 2 + 1]).c_str()), p.cols[0][static_cast<size_t>(node)], 1e-5);
     EXPECT_EQ(text_of(DT->Cells[3 * 2 + 1]), "X");  // no brightness column
-    const std::string want = std::string("(I)c0=") +
-                             format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
-                             " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]);
+    const std::string want =
+        std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+        " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]) + "; col=0.1, 0.2, 0.3";
     EXPECT_EQ(text_of(LT->Cells[1]), want);
   };
+  ASSERT_NE(p.plane->ColVec, nullptr);
+  for (int i = 0; i < 30; ++i)
+    for (int k = 0; k < 3; ++k) p.plane->ColVec[3 * i + k] = 0.1f * static_cast<float>(k + 1);
   PLIV_ADO_Set_SelectedDatum(p.SO, 7, nullptr, nullptr);
   PLIV_UpdateXhairFields(p.SO);
   check_node(7);
@@ -474,6 +477,16 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
   type_into(XT->Cells[1], "1 2");
   pump();
   EXPECT_EQ(text_of(XT->Cells[1]), "1 2");
+
+  // a controller with a window refreshes everything from the selection
+  p.c->TLS = p.holder.top;
+  PLIV_ADO_Set_SelectedDatum(p.SO, 4, nullptr, nullptr);
+  p.SO->SelectedFaceSet = -1;
+  EXPECT_TRUE(PLIV_Init_SurfCont_CrossHair(p.SO));
+  check_node(4);
+  EXPECT_EQ(text_of(FT->Cells[1]), "-1");
+  EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
+  p.c->TLS = nullptr;
 }
 
 TEST(CrosshairFields, KindsWithoutFieldsAreRefused) {
