@@ -108,3 +108,10 @@ std::string PLIV_GetLabelsAtSelection(void *ado, int datum, int secondary) {
   (void)secondary;
   return L;
 }
+
+std::string PLIV_CompactTriplet(const float xyz[3]) {
+  std::string t = format_float_compact_width(7, xyz[0]);
+  t += std::string(", ") + format_float_compact_width(7, xyz[1]);
+  t += std::string(", ") + format_float_compact_width(7, xyz[2]);
+  return t;
+}

@@ -33,3 +33,7 @@ int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane);
 // "(I,T,B)lab=v"), a volume's voxel line or a mask line.  Empty when there
 // is nothing to say.
 std::string PLIV_GetLabelsAtSelection(void *ado, int datum, int secondary);
+
+// Three numbers as the cross-hair fields show them: each in at most 7
+// characters (compact form), joined by ", " ("1.5, -2, 30.25").
+std::string PLIV_CompactTriplet(const float xyz[3]);

@@ -169,9 +169,7 @@ void PLIV_XhairInput(void *ado) {
     XBell(XtDisplay(w), 50);
     return;
   }
-  std::string t = format_float_compact_width(7, xyz[0]);
-  t += std::string(", ") + format_float_compact_width(7, xyz[1]);
-  t += std::string(", ") + format_float_compact_width(7, xyz[2]);
+  const std::string t = PLIV_CompactTriplet(xyz);
   set_text(TF, TF->CurrentCell, t);
   PLIV_xhair_jump_xyz(ado, xyz);
 }
@@ -254,9 +252,7 @@ int PLIV_UpdateNodeNodeField(void *ado) {
   if (*static_cast<int *>(ado) == 1 && NT->N_Cols > 2) {
     const float *xyz = PLIV_ADO_DatumXYZ(ado, d, nullptr);
     if (xyz) {
-      std::string t = format_float_compact_width(7, xyz[0]);
-      t += std::string(", ") + format_float_compact_width(7, xyz[1]);
-      t += std::string(", ") + format_float_compact_width(7, xyz[2]);
+      const std::string t = PLIV_CompactTriplet(xyz);
       XmTextFieldSetString(NT->Cells[2], const_cast<char *>(t.substr(0, 100).c_str()));
     }
   }

@@ -145,9 +145,7 @@ bool PLIV_UpdateXhairField(PLIV_SurfaceViewer *sv) {
     if (c == nullptr || PLIV_SurfCont_GetcurDOp(c) != ado) continue;
     PLIV_TABLE_FIELD *XT = PLIV_ContTable(c, "XhairTable");
     if (XT && XT->Cells && sv->Ch) {
-      std::string t = format_float_compact_width(7, sv->Ch->Position[0]);
-      t += std::string(", ") + format_float_compact_width(7, sv->Ch->Position[1]);
-      t += std::string(", ") + format_float_compact_width(7, sv->Ch->Position[2]);
+      const std::string t = PLIV_CompactTriplet(sv->Ch->Position);
       XmTextFieldSetString(XT->Cells[1], const_cast<char *>(t.c_str()));
     }
     PLIV_UpdateCrossHairNodeLabelField(sv);
