@@ -114,8 +114,8 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
     const char *cols[] = {" ", "Min", "Max"};
     const int widths[] = {1, 8, 8};
     PLIV_CreateTable(P->range_rc, 5, 3, "SurfCont->Dset_Mapping->SetRangeTable", rows, cols, nullptr, nullptr, nullptr,
-                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, nullptr, nullptr, nullptr,
-                     nullptr, SRT);
+                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, PLIV_SetRangeTableTit_EV,
+                     nullptr, nullptr, nullptr, SRT);
   }
   if (P->AbsThresh_tb == nullptr) {
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
@@ -136,8 +136,10 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
       const char *cols[] = {" ", "Conn", "Area"};
       const int widths[] = {4, 6, 6};
       PLIV_CreateTable(P->clust_rc, 2, 3, "SurfCont->Dset_Mapping->Clst", rows, cols, nullptr, nullptr, nullptr,
-                       nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, nullptr, nullptr, nullptr,
-                       nullptr, CT);
+                       nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, PLIV_SetClustTableTit_EV,
+                       nullptr, nullptr, nullptr, CT);
+      if (PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado); plane && plane->OptScl)
+        PLIV_SetTableTitleButton1(CT, 1, 0, plane->OptScl->Clusterize);
     }
   }
   if (surface) {
@@ -156,18 +158,10 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
     const char *cols[] = {" ", "Min", index_title, "Max", index_title};
     const int widths[] = {1, 6, 6, 6, 6};
     PLIV_CreateTable(P->range_table_rc, 4, 5, "SurfCont->Dset_Mapping->RangeTable", rows, cols, nullptr, nullptr,
-                     nullptr, nullptr, widths, False, PLIV_VT_TEXT, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, RT);
+                     nullptr, nullptr, widths, False, PLIV_VT_TEXT, nullptr, nullptr, nullptr, nullptr,
+                     PLIV_RangeTableCell_EV, ado, RT);
   }
   manage(P->range_table_rc);
-}
-
-// The lock flag of a range follows its automatic flag; its row title is
-// inverted exactly while the range is locked.
-void follow_lock(int *locked, int automatic, PLIV_TABLE_FIELD *SRT, int cell) {
-  if (*locked != automatic) return;
-  *locked = *locked == 0 ? 1 : 0;
-  if (SRT && SRT->Cells && SRT->Cells[cell]) KDX_invert_widget_sync(SRT->Cells[cell], 0);
 }
 
 void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *prefix, const char *index_title) {
@@ -238,9 +232,6 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
   if (plane->LinkMode >= 1) PLIV_Set_Menu_Widget(P->LinkModeMenu, plane->LinkMode);
   if (P->CoordBiasMenu && O->BiasMode >= 1) PLIV_Set_Menu_Widget(P->CoordBiasMenu, O->BiasMode);
   if (O->interpmode >= 1) PLIV_Set_Menu_Widget(P->CmapModeMenu, O->interpmode);
-  PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
-  follow_lock(&P->IntRangeLocked, O->AutoIntRange, SRT, 1);
-  follow_lock(&P->BrtRangeLocked, O->AutoBrtRange, SRT, 2);
   if (O->ThrMode == 1 || O->ThrMode == 2)
     toggle(P->AbsThresh_tb, O->ThrMode == 2);
   else
@@ -249,6 +240,7 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
   toggle(P->ShowZero_tb, !O->MaskZero);
   manage(P->range_rc);
   if (new_dset) PLIV_InitRangeTable(ado, 2);
+  PLIV_CmapPanel_ShowLocks(ado);
   manage(P->mapping_rc);
   if (P->ThrScale) XtVaSetValues(P->ThrScale, XmNheight, 260, nullptr);
 }

@@ -184,3 +184,23 @@ bool PLIV_SetCmodeMenuChoice(void *ado, const char *name);
 // a right press on the selector's title opens its selection list; a
 // middle press releases any pointer grab.
 void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch);
+
+// ---- presses on the tables ----
+
+// Data-range table cells (client data: the object): a press on a node
+// cell selects that node (through PLIV_xhair_jump_index).
+void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch);
+// Clipping-table titles (client data: the table): a left press on "I" or
+// "B" locks or unlocks the range (the title shown inverted while locked);
+// a right press recomputes the automatic range once.
+void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch);
+// Cluster-table titles (client data: the table): a left press on "Clst"
+// turns clustering on or off, on the contralateral twin too.
+void PLIV_SetClustTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch);
+// Shows cell (i, j) pressed exactly when state is set; false for a null
+// or unbuilt table.
+bool PLIV_SetTableTitleButton1(PLIV_TABLE_FIELD *TF, int i, int j, int state);
+// Shows the "I" and "B" titles of the clipping table inverted exactly while
+// the intensity (brightness) range of the current plane is locked, that
+// is not automatic.
+void PLIV_CmapPanel_ShowLocks(void *ado);

@@ -411,6 +411,56 @@ TEST(ColourPanel, RightPressOpensTheListAndModeNamesPickItems) {
   EXPECT_STREQ(XtName(hist), "Dir");
 }
 
+XEvent press(Widget w, unsigned int button) {
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.display = XtDisplay(w);
+  ev.xbutton.window = XtWindow(w);
+  ev.xbutton.button = button;
+  return ev;
+}
+
+TEST(ColourPanel, PressesOnRangeTitlesAndNodeCells) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_TABLE_FIELD *RT = p.table("RangeTable"), *SRT = p.table("SetRangeTable");
+  // a press on the node of the intensity maximum selects that node
+  const int node = std::atoi(text_of(RT->Cells[4 * 4 + 1]).c_str());
+  ASSERT_GT(node, 0);
+  XEvent ev = press(RT->Cells[4 * 4 + 1], Button3);
+  PLIV_RangeTableCell_EV(RT->Cells[4 * 4 + 1], p.SO, &ev, nullptr);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+  ev = press(RT->Cells[1 * 4 + 1], Button3);  // a value cell: nothing
+  PLIV_RangeTableCell_EV(RT->Cells[1 * 4 + 1], p.SO, &ev, nullptr);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+
+  // the "I" title: a right press gives the automatic range once, a left press locks and unlocks
+  PLIV_HUEMARK_OPT *O = p.plane->OptScl;
+  const double lo = O->IntRange[0], hi = O->IntRange[1];
+  O->AutoIntRange = 0;
+  O->IntRange[0] = 0, O->IntRange[1] = 1;
+  Widget title = SRT->Cells[1];
+  ev = press(title, Button3);
+  PLIV_SetRangeTableTit_EV(title, SRT, &ev, nullptr);
+  EXPECT_EQ(O->IntRange[0], lo);
+  EXPECT_EQ(O->IntRange[1], hi);
+  EXPECT_EQ(O->AutoIntRange, 0);
+  Pixel before = 0, after = 0;
+  XtVaGetValues(title, XmNbackground, &before, nullptr);
+  ev = press(title, Button1);
+  PLIV_SetRangeTableTit_EV(title, SRT, &ev, nullptr);
+  XtVaGetValues(title, XmNbackground, &after, nullptr);
+  EXPECT_EQ(O->AutoIntRange, 1);
+  EXPECT_EQ(p.P()->IntRangeLocked, 0);  // was locked: the range was decided manual at the first build
+  EXPECT_NE(before, after);
+  PLIV_set_cmap_options(p.SO, 1, 0);  // a refresh keeps the title as the click left it
+  Pixel again = 0;
+  XtVaGetValues(title, XmNbackground, &again, nullptr);
+  EXPECT_EQ(again, after);
+}
+
 TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
   ORNU_REQUIRE_DISPLAY();
   Panel p;
