@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_panel/range_tables.h"
+#include "viewer/colour_panel/selection_values.h"
 #include "viewer/colour_panel/threshold_pvalues.h"
 #include "viewer/colour_panel/threshold_scale.h"
+#include "viewer/object_controller.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 
@@ -233,6 +238,71 @@ TEST(RangeTables, AutomaticRanges) {
   EXPECT_EQ(O->BrightRange[1], 5);
   unsetenv("PLIV_Auto_B_Range");
   PLIV_FreeOverlayPointer(ov);
+}
+
+}  // namespace
+
+namespace {
+
+// A surface of 10 nodes whose plane shows a dataset with rows for the even
+// nodes only.
+struct Selection {
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = nullptr;
+  Selection() {
+    SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->N_Node = 10;
+    SO->idcode_str = strdup("sel-surf");
+    SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("sel-surf", SO_type));
+    const std::vector<int> nodes = {0, 2, 4, 6, 8};
+    const std::vector<float> a = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f}, b = {7, 7, 7, 7, 7};
+    D = PLIV_CreateDsetPointer("sel.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 5);
+    PLIV_AddDsetNelIndexCol(D, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1);
+    PLIV_AddDsetNelCol(D, "a", PLIV_NODE_FLOAT, a.data(), nullptr, 1);
+    PLIV_AddDsetNelCol(D, "b", PLIV_NODE_FLOAT, b.data(), nullptr, 1);
+    plane = PLIV_CreateOverlayPointer("sel.dset", D, "sel-surf", nullptr);
+    PLIV_ADO_Cont(SO)->curColPlane = plane;
+  }
+  ~Selection() {
+    PLIV_ADO_Cont(SO)->curColPlane = nullptr;
+    PLIV_FreeOverlayPointer(plane);
+    PLIV_FreeDset(D);
+    PLIV_FreeSurfContStruct(PLIV_ADO_Cont(SO));
+    SO->SurfCont = nullptr;
+    PLIV_Free_Surface_Object(SO);
+  }
+};
+
+TEST(SelectionValues, ValuesAndLabelsAtNodes) {
+  Selection s;
+  const PLIV_SelectionValues at4 = PLIV_FormNodeValFieldStrings(s.SO, s.D, 4, 0, 1, -1, 0);
+  ASSERT_TRUE(at4.ok);
+  EXPECT_EQ(at4.value[0], 3.5);
+  EXPECT_EQ(at4.value[1], 7.0);
+  EXPECT_EQ(at4.text[2], "X");  // no brightness column
+  EXPECT_EQ(at4.value[2], -1.0);
+  const PLIV_SelectionValues at3 = PLIV_FormNodeValFieldStrings(s.SO, s.D, 3, 0, 1, -1, 0);  // no row
+  EXPECT_FALSE(at3.ok);
+  EXPECT_EQ(at3.value[0], -1.0);
+  EXPECT_FALSE(PLIV_FormNodeValFieldStrings(s.SO, s.D, -1, 0, 1, -1, 0).ok);
+
+  const struct {
+    int find, tind, bind, node;
+    const char *label;
+  } cases[] = {
+      {0, 0, 0, 2, "(I,T,B)a=2.5"},      {0, 1, 1, 2, "(I)a=2.5 (B,T)b=7"},
+      {1, 1, 0, 2, "(I,T)b=7 (B)a=2.5"}, {0, 1, 0, 2, "(I,B)a=2.5 (T)b=7"},
+      {0, 1, -1, 8, "(I)a=5.5 (T)b=7"},  {0, 1, -1, 5, ""},  // a node without a row says nothing
+  };
+  for (const auto &c : cases) {
+    s.plane->OptScl->find = c.find, s.plane->OptScl->tind = c.tind, s.plane->OptScl->bind = c.bind;
+    EXPECT_EQ(PLIV_GetLabelsAtSelection(s.SO, c.node, -1), c.label) << c.find << c.tind << c.bind;
+  }
+  PLIV_ADO_Set_SelectedDatum(s.SO, 6, nullptr, nullptr);
+  EXPECT_EQ(PLIV_ADO_ColPlane_SelectedDatum(s.SO, nullptr), 6);
+  const float xyz[3] = {1.5f, -2.0f, 30.25f};
+  EXPECT_EQ(PLIV_CompactTriplet(xyz), "1.5, -2, 30.25");
 }
 
 }  // namespace
