@@ -210,7 +210,14 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
   if (cur == nullptr || cur->OptScl == nullptr) return false;
   if (TF->ValueUnits == PLIV_PERC_UNITS) {
     TF->ValueUnits = PLIV_NO_UNITS;
-    *thr = PLIV_OverlayPercentile(cur, 'T', *thr);
+    // The percentile table of the threshold column, made when first needed.
+    if (cur->OptScl->tind < 0 || !PLIV_SetOverlay_Vecs(cur, 'T', cur->OptScl->tind, "update", 1)) {
+      PLIV_SLP_Err("No threshold column to take a percentile of; the threshold is kept");
+      *thr = static_cast<float>(cur->OptScl->ThreshRange[0]);
+      set_cell_number(TF, 0, *thr);
+      return false;
+    }
+    *thr = PLIV_OverlayPercentile(cur, 'T', std::fmin(100.0f, std::fmax(0.0f, *thr)));
   } else if (TF->ValueUnits == PLIV_P_VAL_UNITS) {
     TF->ValueUnits = PLIV_NO_UNITS;
     double t = 0;

@@ -198,6 +198,17 @@ TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
   XtVaGetValues(p.P()->ThrScale, XmNvalue, &value, nullptr);
   EXPECT_EQ(value, static_cast<int>(want * 100 + 0.5));
 
+  // a percentile of the threshold column: 100% is its largest value (zeros left out)
+  ornu_test::TempDir tmp;
+  const auto m = ornu_test::run_python(
+      "import sys, numpy as np\nx = np.loadtxt(sys.argv[1])[:, 1]; x = x[x != 0]\nprint(x.max())\n", {p.write(tmp)});
+  ASSERT_TRUE(m.ok()) << m.err;
+  type_into(cell, "100%");
+  pump();
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], ornu_test::parse_numbers(m.out).at(0), 1e-5);
+  type_into(cell, "0.01p");
+  pump();
+
   // a column without statistic refuses the p-value and keeps the threshold
   p.plane->OptScl->tind = 0;
   testing::internal::CaptureStderr();
