@@ -81,6 +81,14 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
 // and then on the twin plane of a contralateral surface, with the value as
 // the first call left it.
 bool PLIV_SetScaleThr(void *ado, PLIV_OVERLAYS *plane, float *thr, int update_cells, int redisplay);
+// The threshold of one plane of ado (null: the current plane; a null
+// threshold keeps the plane's): the plane takes it and, with thresholding
+// applied, is recoloured; the texts and the p-value follow.  False without
+// controller or plane, or when the texts cannot be written.
+bool PLIV_set_threshold_one(void *ado, PLIV_OVERLAYS *plane, float *thr);
+// PLIV_set_threshold_one, then the twin plane of a contralateral surface
+// ("Failed in contralateral" when that fails).
+bool PLIV_set_threshold(void *ado, PLIV_OVERLAYS *plane, float *thr);
 // New-value callback of the threshold cell (data: the object).
 void PLIV_cb_SetScaleThr(void *ado);
 // Writes the threshold text for the current plane's mode into the cell and

@@ -272,8 +272,7 @@ void PLIV_cb_SetScaleThr(void *ado) {
   PLIV_SetScaleThr(ado, nullptr, &thr, 0, 1);
 }
 
-// Threshold of one plane from the scale: texts, recolouring when applied.
-static bool set_threshold_one(void *ado, PLIV_OVERLAYS *plane, float *thr) {
+bool PLIV_set_threshold_one(void *ado, PLIV_OVERLAYS *plane, float *thr) {
   static const char FuncName[] = "PLIV_set_threshold_one";
   PLIV_CmapPanel *P = panel_of(ado);
   if (plane == nullptr) plane = PLIV_ADO_CurColPlane(ado);
@@ -309,6 +308,20 @@ void PLIV_cb_set_threshold_label(Widget w, XtPointer ado, XtPointer call) {
   PLIV_set_threshold_label(ado, static_cast<float>(cbs->value / std::pow(10.0, d)), 0);
 }
 
+bool PLIV_set_threshold(void *ado, PLIV_OVERLAYS *plane, float *thr) {
+  static const char FuncName[] = "PLIV_set_threshold";
+  if (!PLIV_set_threshold_one(ado, plane, thr)) return false;
+  if (plane == nullptr) plane = PLIV_ADO_CurColPlane(ado);
+  if (plane == nullptr) return false;
+  void *twin = nullptr;
+  PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, plane, &twin);
+  if (tp && twin && !PLIV_SetScaleThr_one(twin, tp, thr, 1, 1)) {
+    PLIV_report_printed(MLK_Warning, FuncName, kModule, __LINE__, "Failed in contralateral");
+    return false;
+  }
+  return true;
+}
+
 void PLIV_cb_set_threshold(Widget w, XtPointer ado, XtPointer call) {
   static const char FuncName[] = "PLIV_cb_set_threshold";
   if (ado == nullptr) {
@@ -317,10 +330,5 @@ void PLIV_cb_set_threshold(Widget w, XtPointer ado, XtPointer call) {
   }
   const auto *cbs = static_cast<XmScaleCallbackStruct *>(call);
   float v = static_cast<float>(cbs->value / std::pow(10.0, scale_decimals(w)));
-  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
-  if (!set_threshold_one(ado, plane, &v)) return;
-  void *twin = nullptr;
-  PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, plane, &twin);
-  if (tp && twin && !PLIV_SetScaleThr_one(twin, tp, &v, 1, 1))
-    PLIV_report_printed(MLK_Warning, FuncName, kModule, __LINE__, "Failed in contralateral");
+  PLIV_set_threshold(ado, nullptr, &v);
 }

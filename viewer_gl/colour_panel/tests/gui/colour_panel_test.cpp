@@ -178,6 +178,20 @@ TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
     EXPECT_EQ(text_of(p.table("SetThrScaleTable")->Cells[0]), k.cell);
   }
   EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 10.0);  // the clamped threshold was written back
+
+  // moving the scale: dragging changes the texts only, letting go sets the threshold
+  Widget cell = p.table("SetThrScaleTable")->Cells[0];
+  XmScaleCallbackStruct cbs{};
+  cbs.reason = XmCR_DRAG;
+  cbs.value = 300;
+  XtCallCallbacks(s, XmNdragCallback, &cbs);
+  EXPECT_EQ(text_of(cell), "    3");
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 10.0);
+  cbs.reason = XmCR_VALUE_CHANGED;
+  cbs.value = 250;
+  XtCallCallbacks(s, XmNvalueChangedCallback, &cbs);
+  EXPECT_EQ(text_of(cell), "  2.5");
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 2.5);
 }
 
 TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
