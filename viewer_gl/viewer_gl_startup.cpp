@@ -16,6 +16,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
@@ -122,6 +123,10 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
   PLIV_install_viewer_upcalls(vu);
   PLIV_controller_window_hook = controller_on_screen;
+  // The cross-hair fields of every controller window.
+  PLIV_ControllerPanelHooks panel_hooks{};
+  panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
+  PLIV_set_controller_panel_hooks(&panel_hooks);
   PLIV_ViewerQueryHooks queries = PLIV_viewer_upcalls().queries;
   queries.controller_open = controller_is_open;
   PLIV_set_viewer_query_hooks(&queries);

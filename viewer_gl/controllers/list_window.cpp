@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,8 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   if (SL->ListShell == nullptr) {
     if (dpy == nullptr && SL->PlaceRef != nullptr) dpy = XtDisplay(SL->PlaceRef);
     if (dpy == nullptr) return;
-    Widget shell = XtVaAppCreateShell(SL->Label, "Pliv", topLevelShellWidgetClass, dpy, XmNdeleteResponse,
-                                      XmDO_NOTHING, XmNwidth, SL->WidthPixels, XmNheight, 200, nullptr);
+    Widget shell = XtVaAppCreateShell(SL->Label, "Pliv", topLevelShellWidgetClass, dpy, XmNdeleteResponse, XmDO_NOTHING,
+                                      XmNwidth, SL->WidthPixels, XmNheight, 200, nullptr);
     XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), close_CB, SL);
     Widget rc = XtVaCreateManagedWidget("Tonka", xmRowColumnWidgetClass, shell, nullptr);
     Arg args[2];
@@ -60,11 +61,14 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   Widget list = SL->ListWidget;
   XmListDeleteAllItems(list);
   const int n = SL->Entries != nullptr ? SL->Entries->N_Entries : 0;
-  for (int i = 0; i < n; ++i) {
-    XmString s = XmStringCreateLocalized(SL->Entries->Entries[i]);
-    XmListAddItemUnselected(list, s, 0);
-    XmStringFree(s);
-  }
+  // All rows in one call: lists of many thousand columns stay quick.
+  std::vector<XmString> items;
+  items.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  for (int i = 0; i < n; ++i)
+    items.push_back(
+        XmStringCreateLocalized(SL->Entries->Entries[i] ? SL->Entries->Entries[i] : const_cast<char *>("")));
+  if (!items.empty()) XmListAddItemsUnselected(list, items.data(), n, 0);
+  for (XmString s : items) XmStringFree(s);
   XtPopup(SL->ListShell, XtGrabNone);
   SL->Hidden = 0;
 }

@@ -1,0 +1,117 @@
+// Values and labels at the selection.
+#include "viewer/colour_panel/selection_values.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/number_text.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_labels.h"
+#include "surface/datasets/surface_dataset_lookups.h"
+#include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_values.h"
+#include "surface/log/report.h"
+#include "viewer/draw_records/pick_result.h"
+#include "viewer/objects/object_accessors.h"
+
+PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,
+                                                  int width) {
+  static const char FuncName[] = "PLIV_FormNodeValFieldStrings";
+  PLIV_SelectionValues S;
+  if (ado == nullptr || dset == nullptr || datum < 0) return S;
+  const int max_index = PLIV_ADO_Max_Datum_Index_Lev(ado, 0);
+  const int row = PLIV_GetNodeRow_FromNodeIndex_s(dset, datum, max_index);
+  if (row < 0) return S;
+  S.ok = true;
+  const int cols[3] = {find, tind, bind};
+  const char *what[3] = {"str_int", "str_thr", "str_brt"};
+  for (int k = 0; k < 3; ++k) {
+    if (cols[k] < 0) continue;  // no such column: not available, and not an error
+    double v = -1;
+    char *t = PLIV_GetDsetValInCol(dset, cols[k], row, &v);
+    if (t == nullptr) {
+      PLIV_SL_Err("Failed to get %s", what[k]);
+      continue;
+    }
+    S.text[static_cast<size_t>(k)] = width > 0 ? format_float_compact_width(width, static_cast<float>(v)) : t;
+    S.value[static_cast<size_t>(k)] = v;
+    std::free(t);
+  }
+  return S;
+}
+
+int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane) {
+  if (ado == nullptr) return -1;
+  if (plane == nullptr) plane = PLIV_ADO_CurColPlane(ado);
+  if (plane == nullptr) return -1;
+  int alt[4] = {-1, -1, -1, -1};
+  const int d = PLIV_ADO_SelectedDatum(ado, alt, nullptr);
+  const int kind = *static_cast<int *>(ado);
+  if (plane->dtlvl == 0) return d;
+  if (kind != 23) {
+    std::fprintf(stderr, "Not ready for non-elementary datum for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    return d;
+  }
+  return plane->dtlvl == 1 ? alt[3] : plane->dtlvl == 2 ? alt[0] : d;
+}
+
+std::string PLIV_GetLabelsAtSelection(void *ado, int datum, int secondary) {
+  std::string L;
+  if (ado == nullptr) return L;
+  const int kind = *static_cast<int *>(ado);
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane && plane->dset_link && plane->OptScl) {
+    const PLIV_HUEMARK_OPT *O = plane->OptScl;
+    const PLIV_SelectionValues S =
+        PLIV_FormNodeValFieldStrings(ado, plane->dset_link, datum, O->find, O->tind, O->bind, 5);
+    if (S.ok) {
+      auto lab = [&](int c) -> std::string {
+        const char *l = c >= 0 ? PLIV_DsetColLabel_static(plane->dset_link, c) : nullptr;
+        return l ? l : "";
+      };
+      const std::string &I = S.text[0], &T = S.text[1], &B = S.text[2];
+      const bool all = O->find >= 0 && O->tind >= 0 && O->bind >= 0;
+      std::string piece;
+      if (all && I == T && T == B)
+        piece = "(I,T,B)" + lab(O->find) + "=" + I;
+      else if (all && I == T)
+        piece = "(I,T)" + lab(O->find) + "=" + I + " (B)" + lab(O->bind) + "=" + B;
+      else if (all && T == B)
+        piece = "(I)" + lab(O->find) + "=" + I + " (B,T)" + lab(O->bind) + "=" + B;
+      else if (all && I == B)
+        piece = "(I,B)" + lab(O->find) + "=" + I + " (T)" + lab(O->tind) + "=" + T;
+      else {
+        const int cols[3] = {O->find, O->tind, O->bind};
+        const char *letters[3] = {"(I)", "(T)", "(B)"};
+        for (int k = 0; k < 3; ++k) {
+          if (cols[k] < 0) continue;
+          if (!piece.empty()) piece += " ";
+          piece += std::string(letters[k]) + lab(cols[k]) + "=" + S.text[static_cast<size_t>(k)];
+        }
+      }
+      L += piece;
+    }
+  }
+  char buf[256];
+  if (kind == 15) {
+    int alt[4] = {-1, -1, -1, -1};
+    PLIV_VOL_AUX *VS = PLIV_ADO_VSaux(ado);
+    PLIV_ADO_SelectedDatum(ado, alt, nullptr);
+    if (datum >= 0 && alt[0] >= 0 && alt[1] >= 0 && alt[2] >= 0 && VS && VS->PR) {
+      std::snprintf(buf, sizeof buf, "%sVoxel [%d,%d,%d] at [%.2f,%.2f,%.2f]", L.empty() ? "" : "\n", alt[0], alt[1],
+                    alt[2], VS->PR->PickXYZ[0], VS->PR->PickXYZ[1], VS->PR->PickXYZ[2]);
+      L += buf;
+    }
+  } else if (kind == 25) {
+    L += L.empty() ? "Mask selected" : "\nMask selected";
+  }
+  (void)secondary;
+  return L;
+}
+
+std::string PLIV_CompactTriplet(const float xyz[3]) {
+  std::string t = format_float_compact_width(7, xyz[0]);
+  t += std::string(", ") + format_float_compact_width(7, xyz[1]);
+  t += std::string(", ") + format_float_compact_width(7, xyz[2]);
+  return t;
+}

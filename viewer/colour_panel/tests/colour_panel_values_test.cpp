@@ -1,0 +1,308 @@
+// Threshold scale layouts and positions, p-value texts, thresholds of
+// p-values against scipy, data-range rows against numpy and the automatic
+// ranges of a plane.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/colour/overlay_planes.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
+#include "tests/support/oracle.h"
+#include "viewer/colour_panel/range_tables.h"
+#include "viewer/colour_panel/selection_values.h"
+#include "viewer/colour_panel/threshold_pvalues.h"
+#include "viewer/colour_panel/threshold_scale.h"
+#include "viewer/object_controller.h"
+#include "viewer/objects/object_accessors.h"
+
+namespace {
+
+TEST(ThresholdScale, LayoutsOfRanges) {
+  const struct {
+    double lo, hi;
+    int mode, power;
+    double T;
+    int pmin, pmax, step, d, value;
+    double thr;
+  } cases[] = {
+      {5, 5, 1, 2, 5.5, 500, 600, 10, 2, 550, 5.5},          // empty range: hi = lo + 1
+      {0, 100, 1, 2, 1, 0, 100000, 10000, 3, 1000, 1},       // log10(100.001) just above 2
+      {0, 1000, 1, 2, 2.5, 0, 1000, 100, 0, 3, 2.5},         // no decimals; half away from zero
+      {-7, 3, 2, 2, 1, 0, 700, 70, 2, 100, 1},               // absolute mode: 0 .. max magnitude
+      {0, 10, 1, 2, 50, 0, 1000, 100, 2, 1000, 10},          // clamped to the maximum
+      {0, 10, 1, 2, -3, 0, 1000, 100, 2, 0, 0},              // clamped to the minimum
+      {0, 10, 1, 3, 1, 0, 10000, 1000, 3, 1000, 1},          // a larger power
+      {0, 0.01, 1, 2, 0.005, 0, 1, 0, 2, 1, 0.005},          // narrow: two positions
+      {-1, 1, 1, 2, -0.125, -100, 100, 20, 2, -13, -0.125},  // negative rounds away from zero
+  };
+  for (const auto &c : cases) {
+    const PLIV_ThrScaleLayout L = PLIV_ThrScaleFromRange(c.lo, c.hi, c.mode, c.power, c.T);
+    SCOPED_TRACE(std::to_string(c.lo) + " .. " + std::to_string(c.hi));
+    EXPECT_EQ(L.pmin, c.pmin);
+    EXPECT_EQ(L.pmax, c.pmax);
+    EXPECT_EQ(L.step, c.step);
+    EXPECT_EQ(L.decimals, c.d);
+    EXPECT_EQ(L.value, c.value);
+    EXPECT_DOUBLE_EQ(L.threshold, c.thr);
+    EXPECT_EQ(L.trimmed, 0);
+  }
+}
+
+TEST(ThresholdScale, ExtremeRangesAreTrimmedNotOverflowed) {
+  const PLIV_ThrScaleLayout L = PLIV_ThrScaleFromRange(-1e12, 1e12, 1, 2, 0);
+  EXPECT_EQ(L.trimmed, 1);
+  EXPECT_LT(L.pmin, 0);
+  EXPECT_GT(L.pmax, 0);
+  EXPECT_LT(static_cast<double>(L.pmax) - L.pmin, 2147483647.0);
+  EXPECT_EQ(L.decimals, 0);
+  const PLIV_ThrScaleLayout M = PLIV_ThrScaleFromRange(0, 1, 7, 2, 0);
+  EXPECT_FALSE(M.mode_known);
+}
+
+TEST(ThresholdScale, PositionsOfThresholds) {
+  const struct {
+    float thr;
+    int d, pmin, pmax, mode, pos;
+    float after;
+  } cases[] = {
+      {0.125f, 2, -1000, 1000, 1, 13, 0.125f},  {-0.125f, 2, -1000, 1000, 1, -13, -0.125f},
+      {-0.125f, 2, -1000, 1000, 2, 13, 0.125f}, {0.004f, 2, -1000, 1000, 1, 0, 0.004f},
+      {-0.004f, 2, -1000, 1000, 1, 0, -0.004f}, {30.0f, 1, 0, 255, 1, 255, 25.5f},
+      {-2.0f, 1, 0, 255, 1, 0, 0.0f},
+  };
+  for (const auto &c : cases) {
+    float t = c.thr;
+    EXPECT_EQ(PLIV_ThrToScalePos(&t, c.d, c.pmin, c.pmax, c.mode), c.pos) << c.thr;
+    EXPECT_FLOAT_EQ(t, c.after) << c.thr;
+  }
+}
+
+TEST(ThresholdScale, Texts) {
+  const struct {
+    float p;
+    const char *text;
+  } ps[] = {{-1, "p=N/A"},          {0, "p=0"},
+            {0.9999f, "p=1"},       {0.001f, "p=.0010"},
+            {0.0123f, "p=.0123"},   {0.00042f, "p=4.2-4"},
+            {0.000999f, "p=1.0-3"}, {3.2e-12f, "p=3.-12"},
+            {1e-10f, "p=1.-10"}};
+  for (const auto &c : ps) EXPECT_EQ(PLIV_PvalueText(c.p), c.text) << c.p;
+  EXPECT_EQ(PLIV_ThresholdText(1, 2.5f, 0), "  2.5");
+  EXPECT_EQ(PLIV_ThresholdText(3, 2.5f, 0), ">  2.5..    0<");
+  EXPECT_EQ(PLIV_ThresholdText(4, 1, 2), "<    1..    2>");
+  EXPECT_EQ(PLIV_ThresholdText(9, 1, 2), "?    1??    2?<");
+}
+
+// A dataset of columns v (values), t (t statistic), f (F statistic).
+struct Fixture {
+  PLIV_DSET *D = nullptr;
+  std::vector<float> v, t, f;
+  Fixture() {
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+      v.push_back(static_cast<float>((i * 37 % 23) - 7.5));
+      t.push_back(static_cast<float>((i * 13 % 17) * 0.31 - 2.0));
+      f.push_back(static_cast<float>((i * 7 % 11) * 0.57));
+    }
+    D = PLIV_CreateDsetPointer("panel.dset", PLIV_NODE_BUCKET, nullptr, nullptr, n);
+    PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1);
+    PLIV_AddDsetNelCol(D, "t", PLIV_NODE_FLOAT, t.data(), nullptr, 1);
+    PLIV_AddDsetNelCol(D, "f", PLIV_NODE_FLOAT, f.data(), nullptr, 1);
+    NI_element *st = PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM");
+    PLIV_AddColAtt_CompString(st, 1, "Ttest(12)", ";", false);
+    PLIV_AddColAtt_CompString(st, 2, "Ftest(3,20)", ";", false);
+  }
+  ~Fixture() { PLIV_FreeDset(D); }
+};
+
+TEST(ThresholdPvalues, ThresholdsOfPvaluesMatchScipy) {
+  Fixture F;
+  const auto r = ornu_test::run_python(
+      "from scipy import stats\n"
+      "for p in (0.05, 0.01, 0.001):\n"
+      "    print(stats.t.isf(p / 2, 12), stats.f.isf(p, 3, 20))\n");
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::vector<double> want = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(want.size(), 6u);
+  const double ps[] = {0.05, 0.01, 0.001};
+  for (int i = 0; i < 3; ++i) {
+    double t = 0, f = 0;
+    ASSERT_TRUE(PLIV_PvalToThreshold(F.D, 1, ps[i], &t, nullptr));
+    ASSERT_TRUE(PLIV_PvalToThreshold(F.D, 2, ps[i], &f, nullptr));
+    EXPECT_NEAR(t, want[2 * i], 1e-4 * want[2 * i]) << ps[i];
+    EXPECT_NEAR(f, want[2 * i + 1], 1e-4 * want[2 * i + 1]) << ps[i];
+  }
+  // and back: the p-value of the threshold
+  float stats[2];
+  PLIV_ThresholdStats(F.D, 1, static_cast<float>(want[2]), stats);
+  EXPECT_NEAR(stats[0], 0.01, 1e-5);
+}
+
+TEST(ThresholdPvalues, RefusedWithoutKnownStatistic) {
+  Fixture F;
+  const struct {
+    int col;
+    double p;
+  } cases[] = {{0, 0.01}, {-1, 0.01}, {5, 0.01}, {1, 0.0}, {1, 1.5}, {1, -0.2}};
+  for (const auto &c : cases) {
+    double t = 123;
+    const char *why = nullptr;
+    EXPECT_FALSE(PLIV_PvalToThreshold(F.D, c.col, c.p, &t, &why)) << c.col << " " << c.p;
+    EXPECT_EQ(t, 123);
+    EXPECT_NE(why, nullptr);
+  }
+  float stats[2] = {0.5f, 0.5f};
+  PLIV_ThresholdStats(F.D, 0, 2.0f, stats);  // no statistic: nothing stale is kept
+  EXPECT_EQ(stats[0], -1.0f);
+  EXPECT_EQ(stats[1], -1.0f);
+  PLIV_ThresholdStats(F.D, -1, 2.0f, stats);  // no column: not the last column's statistic
+  EXPECT_EQ(stats[0], -1.0f);
+}
+
+TEST(RangeTables, DataRangeRowsMatchNumpy) {
+  Fixture F;
+  ornu_test::TempDir tmp;
+  std::string text;
+  for (size_t i = 0; i < F.v.size(); ++i)
+    text += std::to_string(F.v[i]) + " " + std::to_string(F.t[i]) + " " + std::to_string(F.f[i]) + "\n";
+  const std::string path = tmp.write("cols.txt", text);
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "a = np.loadtxt(sys.argv[1])\n"
+      "for c in range(3):\n"
+      "    x = a[:, c]; print(x.min(), np.argmin(x), x.max(), np.argmax(x))\n",
+      {path});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::vector<double> want = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(want.size(), 12u);
+  for (int c = 0; c < 3; ++c) {
+    const PLIV_DataRangeRow R = PLIV_DsetColumnRangeRow(F.D, c);
+    ASSERT_TRUE(R.ok);
+    EXPECT_NEAR(R.range[0], want[4 * c], 1e-5);
+    EXPECT_NEAR(R.range[1], want[4 * c + 2], 1e-5);
+    EXPECT_EQ(R.min_node, std::to_string(static_cast<int>(want[4 * c + 1])));
+    EXPECT_EQ(R.max_node, std::to_string(static_cast<int>(want[4 * c + 3])));
+    EXPECT_NEAR(std::atof(R.min.c_str()), want[4 * c], 1e-3);
+  }
+  const PLIV_DataRangeRow none = PLIV_DsetColumnRangeRow(F.D, -1);
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.min, "-");  // not the last column
+  testing::internal::CaptureStderr();
+  const PLIV_DataRangeRow bad = PLIV_DsetColumnRangeRow(F.D, 9);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(bad.max_node, "???");
+}
+
+TEST(RangeTables, AutomaticRanges) {
+  Fixture F;
+  PLIV_OVERLAYS *ov = PLIV_CreateOverlayPointer("panel.dset", F.D, "SO_1", nullptr);
+  ASSERT_NE(ov, nullptr);
+  PLIV_HUEMARK_OPT *O = ov->OptScl;
+  const double dr[2] = {-2, 5};
+  unsetenv("PLIV_Auto_I_Range");
+  const struct {
+    int automatic;
+    double force0, force1;
+    int sym;
+    double want0, want1;
+    int decided;
+  } cases[] = {
+      {1, 0, 0, 0, -2, 5, 1},   {1, -3, 3, 0, -3, 3, 1},
+      {1, 0, 0, 1, -5, 5, 1},   {-1, 0, 0, 0, -2, 5, 0},  // undecided, variable unset: applied once, then manual
+      {0, 0, 0, 0, 10, 20, 0},                            // manual: kept
+      {0, 0, 0, 1, -20, 20, 0},                           // manual symmetric
+  };
+  for (const auto &c : cases) {
+    O->AutoIntRange = c.automatic;
+    O->IntRange[0] = 10, O->IntRange[1] = 20;
+    ov->ForceIntRange[0] = c.force0, ov->ForceIntRange[1] = c.force1;
+    ov->SymIrange = c.sym;
+    EXPECT_EQ(PLIV_ApplyAutoIntRange(ov, dr), c.want0 != 10 || c.want1 != 20);
+    EXPECT_FALSE(PLIV_ApplyAutoIntRange(ov, dr));  // nothing changes the second time
+    EXPECT_EQ(O->IntRange[0], c.want0);
+    EXPECT_EQ(O->IntRange[1], c.want1);
+    EXPECT_EQ(O->AutoIntRange, c.decided);
+  }
+  setenv("PLIV_Auto_B_Range", "y", 1);
+  O->AutoBrtRange = -1;
+  EXPECT_TRUE(PLIV_ApplyAutoBrtRange(ov, dr));
+  EXPECT_EQ(O->AutoBrtRange, 1);
+  EXPECT_EQ(O->BrightRange[1], 5);
+  unsetenv("PLIV_Auto_B_Range");
+  PLIV_FreeOverlayPointer(ov);
+}
+
+}  // namespace
+
+namespace {
+
+// A surface of 10 nodes whose plane shows a dataset with rows for the even
+// nodes only.
+struct Selection {
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = nullptr;
+  Selection() {
+    SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->N_Node = 10;
+    SO->idcode_str = strdup("sel-surf");
+    SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("sel-surf", SO_type));
+    const std::vector<int> nodes = {0, 2, 4, 6, 8};
+    const std::vector<float> a = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f}, b = {7, 7, 7, 7, 7};
+    D = PLIV_CreateDsetPointer("sel.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 5);
+    PLIV_AddDsetNelIndexCol(D, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1);
+    PLIV_AddDsetNelCol(D, "a", PLIV_NODE_FLOAT, a.data(), nullptr, 1);
+    PLIV_AddDsetNelCol(D, "b", PLIV_NODE_FLOAT, b.data(), nullptr, 1);
+    plane = PLIV_CreateOverlayPointer("sel.dset", D, "sel-surf", nullptr);
+    PLIV_ADO_Cont(SO)->curColPlane = plane;
+  }
+  ~Selection() {
+    PLIV_ADO_Cont(SO)->curColPlane = nullptr;
+    PLIV_FreeOverlayPointer(plane);
+    PLIV_FreeDset(D);
+    PLIV_FreeSurfContStruct(PLIV_ADO_Cont(SO));
+    SO->SurfCont = nullptr;
+    PLIV_Free_Surface_Object(SO);
+  }
+};
+
+TEST(SelectionValues, ValuesAndLabelsAtNodes) {
+  Selection s;
+  const PLIV_SelectionValues at4 = PLIV_FormNodeValFieldStrings(s.SO, s.D, 4, 0, 1, -1, 0);
+  ASSERT_TRUE(at4.ok);
+  EXPECT_EQ(at4.value[0], 3.5);
+  EXPECT_EQ(at4.value[1], 7.0);
+  EXPECT_EQ(at4.text[2], "X");  // no brightness column
+  EXPECT_EQ(at4.value[2], -1.0);
+  const PLIV_SelectionValues at3 = PLIV_FormNodeValFieldStrings(s.SO, s.D, 3, 0, 1, -1, 0);  // no row
+  EXPECT_FALSE(at3.ok);
+  EXPECT_EQ(at3.value[0], -1.0);
+  EXPECT_FALSE(PLIV_FormNodeValFieldStrings(s.SO, s.D, -1, 0, 1, -1, 0).ok);
+
+  const struct {
+    int find, tind, bind, node;
+    const char *label;
+  } cases[] = {
+      {0, 0, 0, 2, "(I,T,B)a=2.5"},      {0, 1, 1, 2, "(I)a=2.5 (B,T)b=7"},
+      {1, 1, 0, 2, "(I,T)b=7 (B)a=2.5"}, {0, 1, 0, 2, "(I,B)a=2.5 (T)b=7"},
+      {0, 1, -1, 8, "(I)a=5.5 (T)b=7"},  {0, 1, -1, 5, ""},  // a node without a row says nothing
+  };
+  for (const auto &c : cases) {
+    s.plane->OptScl->find = c.find, s.plane->OptScl->tind = c.tind, s.plane->OptScl->bind = c.bind;
+    EXPECT_EQ(PLIV_GetLabelsAtSelection(s.SO, c.node, -1), c.label) << c.find << c.tind << c.bind;
+  }
+  PLIV_ADO_Set_SelectedDatum(s.SO, 6, nullptr, nullptr);
+  EXPECT_EQ(PLIV_ADO_ColPlane_SelectedDatum(s.SO, nullptr), 6);
+  const float xyz[3] = {1.5f, -2.0f, 30.25f};
+  EXPECT_EQ(PLIV_CompactTriplet(xyz), "1.5, -2, 30.25");
+}
+
+}  // namespace

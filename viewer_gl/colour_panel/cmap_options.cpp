@@ -1,0 +1,282 @@
+// The colour-mapping block of a controller, per object kind.
+// The viewer records come before the X headers (their macros clash).
+#include "viewer_gl/controllers/controller_windows.h"
+// X after the viewer records.
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/pliv_env.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_labels.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controllers/table_widget.h"
+#include "widgets/widget_helpers.h"
+
+namespace {
+
+constexpr const char *kModule = "PLIV_xColBar";
+const char *const kSelectorTitles[3] = {"I", "T", "B"};
+
+Widget tight_rc(Widget parent, unsigned char orientation) {
+  return XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                          orientation, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+}
+
+void manage(Widget w) {
+  if (w && !XtIsManaged(w)) XtManageChild(w);
+}
+
+void toggle(Widget w, bool on) {
+  if (w) XmToggleButtonSetState(w, on ? True : False, False);
+}
+
+Widget make_toggle(Widget parent, const char *name) {
+  Widget w = XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, parent, nullptr);
+  Pixel fg = 0;
+  XtVaGetValues(w, XmNforeground, &fg, nullptr);
+  XtVaSetValues(w, XmNselectColor, fg, nullptr);
+  return w;
+}
+
+// The number of columns from which a selector is an arrow field.
+int arrow_field_trigger() {
+  const char *v = std::getenv("PLIV_ArrowFieldSelectorTrigger");
+  const int n = v && *v ? std::atoi(v) : 200;
+  return n > 0 ? n : 200;
+}
+
+int shown_column(const PLIV_HUEMARK_OPT *O, int kind) { return kind == 0 ? O->find : kind == 1 ? O->tind : O->bind; }
+
+// Rebuilds selector kind (0 I, 1 T, 2 B) for the N columns of dset.
+void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, const char *prefix) {
+  static const char FuncName[] = "PLIV_set_cmap_options";
+  const int N = dset && dset->dnel ? dset->dnel->vec_num : 0;
+  if (N <= 0) {
+    PLIV_SL_Err("NULL %s", kind == 0 ? "SwitchInt_Menu" : kind == 1 ? "SwitchThr_Menu" : "SwitchBrt_Menu");
+    return;
+  }
+  PLIV_ReleaseColumnSelector(&P->SwitchMenu[kind], false);
+  delete P->SwitchField[kind];
+  P->SwitchField[kind] = nullptr;
+  const std::string help = std::string(prefix) + kSelectorTitles[kind];
+  if (N >= arrow_field_trigger()) {
+    // Too many columns for a menu: an arrow field holding the column index.
+    P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(1);
+    P->SwitchField[kind] = new PLIV_ARROW_TEXT_FIELD{};
+    PLIV_ArrowFieldSpec spec{};
+    spec.columns = 5;
+    spec.value_type = 2;
+    spec.wraps = true;
+    spec.min = 0;
+    spec.max = static_cast<float>(N - 1);
+    spec.step = 1;
+    PLIV_CreateContArrowField(P->switch_menu_rc, kSelectorTitles[kind], 0, spec, help.c_str(), "Column index",
+                              "Index of the dataset column to use", P->SwitchField[kind]);
+    if (P->SwitchMenu[kind]) {
+      P->SwitchMenu[kind]->mw[0] = P->SwitchField[kind]->rc;
+      XtAddEventHandler(static_cast<Widget>(P->SwitchField[kind]->rc), ButtonPressMask, False, PLIV_optmenu_EV, ado);
+    }
+    const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
+    if (col >= 0) PLIV_ArrowField_SetValue(P->SwitchField[kind], static_cast<float>(col));
+    return;
+  }
+  std::vector<std::string> labels(static_cast<size_t>(N));
+  std::vector<const char *> items(static_cast<size_t>(N));
+  for (int k = 0; k < N; ++k) {
+    char *l = PLIV_DsetColLabelCopy(dset, k, 1);
+    labels[static_cast<size_t>(k)] = std::string(l ? l : "").substr(0, 12);
+    std::free(l);
+    items[static_cast<size_t>(k)] = labels[static_cast<size_t>(k)].c_str();
+  }
+  P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(N + 1);
+  if (P->SwitchMenu[kind] == nullptr) return;
+  Widget menu = PLIV_ControllerOptionMenu(P->switch_menu_rc, kSelectorTitles[kind], items.data(), N, ado, help.c_str(),
+                                          "Dataset column to use", P->SwitchMenu[kind]);
+  XtAddEventHandler(menu, ButtonPressMask, False, PLIV_optmenu_EV, ado);
+  // An unset column (-1) leaves the menu's item alone.
+  const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
+  if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
+}
+
+void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *index_title) {
+  PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
+  if (SRT && SRT->Cells == nullptr) {
+    const char *rows[] = {" ", "I", "B", " ", "C"};
+    const char *cols[] = {" ", "Min", "Max"};
+    const int widths[] = {1, 8, 8};
+    PLIV_CreateTable(P->range_rc, 5, 3, "SurfCont->Dset_Mapping->SetRangeTable", rows, cols, nullptr, nullptr, nullptr,
+                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, PLIV_SetRangeTableTit_EV,
+                     nullptr, nullptr, nullptr, SRT);
+  }
+  if (P->AbsThresh_tb == nullptr) {
+    Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
+    P->AbsThresh_tb = make_toggle(row, "|T|");
+    P->SymIrange_tb = make_toggle(row, "sym I");
+    P->ShowZero_tb = make_toggle(row, "shw 0");
+    XtManageChild(row);
+  }
+  // The cluster table, for surfaces.
+  PLIV_TABLE_FIELD *CT = PLIV_ContTable(c, "SetClustTable");
+  const bool surface = *static_cast<int *>(ado) == 1;
+  if (surface && P->clust_rc == nullptr) {
+    P->clust_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
+                                   XmNorientation, XmHORIZONTAL, XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                   XmATTACH_NONE, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, P->opts_rc, nullptr);
+    if (CT && CT->Cells == nullptr) {
+      const char *rows[] = {" ", "Clst"};
+      const char *cols[] = {" ", "Conn", "Area"};
+      const int widths[] = {4, 6, 6};
+      PLIV_CreateTable(P->clust_rc, 2, 3, "SurfCont->Dset_Mapping->Clst", rows, cols, nullptr, nullptr, nullptr,
+                       nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, PLIV_SetClustTableTit_EV,
+                       nullptr, nullptr, nullptr, CT);
+      if (PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado); plane && plane->OptScl)
+        PLIV_SetTableTitleButton1(CT, 1, 0, plane->OptScl->Clusterize);
+    }
+  }
+  if (surface) {
+    manage(P->clust_rc);
+    PLIV_InitClustTable(ado);
+  }
+  if (P->range_table_rc == nullptr) {
+    P->range_table_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
+                                         XmNorientation, XmVERTICAL, XmNrightAttachment, XmATTACH_FORM,
+                                         XmNleftAttachment, XmATTACH_NONE, XmNtopAttachment, XmATTACH_WIDGET,
+                                         XmNtopWidget, P->clust_rc ? P->clust_rc : P->opts_rc, nullptr);
+  }
+  PLIV_TABLE_FIELD *RT = PLIV_ContTable(c, "RangeTable");
+  if (RT && RT->Cells == nullptr) {
+    const char *rows[] = {" ", "I", "T", "B"};
+    const char *cols[] = {" ", "Min", index_title, "Max", index_title};
+    const int widths[] = {1, 6, 6, 6, 6};
+    PLIV_CreateTable(P->range_table_rc, 4, 5, "SurfCont->Dset_Mapping->RangeTable", rows, cols, nullptr, nullptr,
+                     nullptr, nullptr, widths, False, PLIV_VT_TEXT, nullptr, nullptr, nullptr, nullptr,
+                     PLIV_RangeTableCell_EV, ado, RT);
+  }
+  manage(P->range_table_rc);
+}
+
+void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *prefix, const char *index_title) {
+  static const char FuncName[] = "PLIV_set_cmap_options";
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  if (c == nullptr || P == nullptr || P->opts_form == nullptr || P->opts_rc == nullptr || plane == nullptr ||
+      plane->OptScl == nullptr)
+    return;
+  if (!new_dset && !new_map && P->mapping_rc && P->range_rc) {
+    PLIV_SL_Err("Nothing to do");
+    return;
+  }
+  PLIV_HUEMARK_OPT *O = plane->OptScl;
+  if (P->mapping_rc == nullptr) {
+    P->mapping_rc = tight_rc(P->opts_rc, XmVERTICAL);
+    new_dset = 1;
+  }
+  if (new_dset) {
+    if (P->LinkModeMenu == nullptr) {
+      static const char *const kLink[] = {"None", "Pls1", "Same", "Stat"};
+      Widget row = tight_rc(P->mapping_rc, XmHORIZONTAL);
+      P->LinkModeMenu = PLIV_Alloc_MenuWidget(5);
+      PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(), "Set I to T linkage",
+                                P->LinkModeMenu);
+      XtManageChild(row);
+    }
+    if (P->switch_rc == nullptr) {
+      P->switch_rc = tight_rc(P->mapping_rc, XmHORIZONTAL);
+      P->switch_menu_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
+                                           XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
+      P->switch_view_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
+                                           XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
+    }
+    for (int k = 0; k < 3; ++k) build_selector(P, ado, plane->dset_link, k, prefix);
+    if (P->Int_tb == nullptr) {
+      P->Int_tb = make_toggle(P->switch_view_rc, "v");
+      P->Thr_tb = make_toggle(P->switch_view_rc, "v");
+      P->Brt_tb = make_toggle(P->switch_view_rc, "v");
+    }
+    toggle(P->Int_tb, plane->ShowMode > 0);
+    toggle(P->Thr_tb, O->tind >= 0 && O->UseThr);
+    toggle(P->Brt_tb, O->bind >= 0 && O->UseBrt);
+    manage(P->switch_menu_rc);
+    manage(P->switch_view_rc);
+    manage(P->switch_rc);
+  }
+  if (P->range_rc == nullptr) {
+    P->range_rc = tight_rc(P->mapping_rc, XmVERTICAL);
+    new_map = 1;
+  }
+  build_tables(ado, c, P, index_title);
+  if (P->CmapModeMenu == nullptr) {
+    static const char *const kCol[] = {"Dir", "NN", "Int"};
+    static const char *const kBias[] = {"-", "x", "y", "z", "n"};
+    Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
+    P->CmapModeMenu = PLIV_Alloc_MenuWidget(4);
+    PLIV_ControllerOptionMenu(row, "Col", kCol, 3, ado, (std::string(prefix) + "Col").c_str(),
+                              "Switch colour mapping mode", P->CmapModeMenu);
+    if (*static_cast<int *>(ado) == 1) {
+      P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
+      PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado, (std::string(prefix) + "Bias").c_str(),
+                                "Coordinate bias direction", P->CoordBiasMenu);
+    }
+    XtManageChild(row);
+  }
+  if (plane->LinkMode >= 1) PLIV_Set_Menu_Widget(P->LinkModeMenu, plane->LinkMode);
+  if (P->CoordBiasMenu && O->BiasMode >= 1) PLIV_Set_Menu_Widget(P->CoordBiasMenu, O->BiasMode);
+  if (O->interpmode >= 1) PLIV_Set_Menu_Widget(P->CmapModeMenu, O->interpmode);
+  if (O->ThrMode == 1 || O->ThrMode == 2)
+    toggle(P->AbsThresh_tb, O->ThrMode == 2);
+  else
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Not ready to handle ThrModeR of %d yet", O->ThrMode);
+  toggle(P->SymIrange_tb, plane->SymIrange != 0);
+  toggle(P->ShowZero_tb, !O->MaskZero);
+  manage(P->range_rc);
+  if (new_dset) PLIV_InitRangeTable(ado, 2);
+  PLIV_CmapPanel_ShowLocks(ado);
+  manage(P->mapping_rc);
+  if (P->ThrScale) XtVaSetValues(P->ThrScale, XmNheight, 260, nullptr);
+}
+
+}  // namespace
+
+void PLIV_set_cmap_options(void *ado, int new_dset, int new_map) {
+  static const char FuncName[] = "PLIV_set_cmap_options";
+  if (ado == nullptr) return;
+  const int kind = *static_cast<int *>(ado);
+  switch (kind) {
+    case 1: set_cmap_options_kind(ado, new_dset, new_map, "SurfCont->Dset_Mapping->", "Node"); return;
+    case 15: set_cmap_options_kind(ado, new_dset, new_map, "VolCont->Dset_Mapping->", "Vox"); return;
+    case 24: set_cmap_options_kind(ado, new_dset, new_map, "GraphCont->GDset_Mapping->", "Edge"); return;
+    case 29:
+      if (PLIV_ADO_Cont(ado)) PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Nothing here still");
+      return;
+    case 21:
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                          "No init for a DO that cannot be displayed\nwithout variant");
+      return;
+    default:
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Nothing for type %s\n",
+                          PLIV_ObjectTypeCode2ObjectTypeName(kind));
+  }
+}
+
+int PLIV_CmapPanel_SelectorColumn(PLIV_X_SurfCont *c, int kind) {
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  if (P == nullptr || kind < 0 || kind > 2) return -1;
+  if (P->SwitchField[kind]) return static_cast<int>(P->SwitchField[kind]->value);
+  PLIV_MENU_WIDGET *m = P->SwitchMenu[kind];
+  if (m == nullptr || m->mw == nullptr || m->mw[0] == nullptr) return -1;
+  Widget hist = nullptr;
+  XtVaGetValues(static_cast<Widget>(m->mw[0]), XmNmenuHistory, &hist, nullptr);
+  for (int k = 1; k < m->N_mw; ++k)
+    if (m->mw[k] == hist) return k - 1;
+  return -1;
+}

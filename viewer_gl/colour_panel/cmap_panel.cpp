@@ -1,0 +1,107 @@
+// Panel records of the controllers and the threshold block.
+#include "viewer_gl/colour_panel/cmap_panel.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Scale.h>
+#include <Xm/ToggleB.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <memory>
+
+#include "surface/objects/surface_object.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/controllers/table_widget.h"
+
+namespace {
+
+// Panel records by controller; an entry goes with the panel's form.
+std::map<PLIV_X_SurfCont *, std::unique_ptr<PLIV_CmapPanel>> &panels() {
+  static std::map<PLIV_X_SurfCont *, std::unique_ptr<PLIV_CmapPanel>> m;
+  return m;
+}
+
+void on_form_destroyed(Widget, XtPointer cont, XtPointer) {
+  auto it = panels().find(static_cast<PLIV_X_SurfCont *>(cont));
+  if (it == panels().end()) return;
+  for (PLIV_ARROW_TEXT_FIELD *&f : it->second->SwitchField) delete f, f = nullptr;
+  for (PLIV_MENU_WIDGET *&m : it->second->SwitchMenu) PLIV_ReleaseColumnSelector(&m, true);
+  for (PLIV_MENU_WIDGET **m : {&it->second->LinkModeMenu, &it->second->CmapModeMenu, &it->second->CoordBiasMenu})
+    PLIV_ReleaseColumnSelector(m, true);
+  panels().erase(it);
+}
+
+}  // namespace
+
+PLIV_CmapPanel *PLIV_ContCmapPanel(PLIV_X_SurfCont *c, bool create) {
+  if (c == nullptr) return nullptr;
+  auto it = panels().find(c);
+  if (it != panels().end()) return it->second.get();
+  if (!create) return nullptr;
+  return (panels()[c] = std::make_unique<PLIV_CmapPanel>()).get();
+}
+
+PLIV_TABLE_FIELD *PLIV_ContTable(PLIV_X_SurfCont *c, const char *name) {
+  if (c == nullptr || name == nullptr) return nullptr;
+  for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
+    if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return static_cast<PLIV_TABLE_FIELD *>(c->Tables[i]);
+  return nullptr;
+}
+
+Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (parent == nullptr || c == nullptr) return nullptr;
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, true);
+  if (P->opts_form) return P->opts_form;
+  P->opts_form = XtVaCreateWidget("form", xmFormWidgetClass, parent, nullptr);
+  XtAddCallback(P->opts_form, XmNdestroyCallback, on_form_destroyed, c);
+  P->opts_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_form, XmNpacking, XmPACK_TIGHT,
+                                XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, XmNleftAttachment,
+                                XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
+  Widget thr_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_rc, XmNpacking, XmPACK_TIGHT,
+                                   XmNorientation, XmVERTICAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  PLIV_TABLE_FIELD *cell = PLIV_ContTable(c, "SetThrScaleTable");
+  if (cell && cell->Cells == nullptr) {
+    const int widths[] = {6};
+    PLIV_CreateTable(thr_rc, 1, 1, "SurfCont->Dset_Mapping->SetThrColor", nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetScaleThr, ado, nullptr, nullptr, nullptr, nullptr,
+                     cell);
+  }
+  P->ThrScale = XtVaCreateManagedWidget("Thr.", xmScaleWidgetClass, thr_rc, XmNorientation, XmVERTICAL, XmNminimum, 0,
+                                        XmNmaximum, 255, XmNvalue, 0, XmNscaleMultiple, 5, XmNheight, 300, XmNuserData,
+                                        reinterpret_cast<XtPointer>(intptr_t{0}), XmNshowValue, False, nullptr);
+  XtAddCallback(P->ThrScale, XmNdragCallback, PLIV_cb_set_threshold_label, ado);
+  XtAddCallback(P->ThrScale, XmNvalueChangedCallback, PLIV_cb_set_threshold, ado);
+  XmString s = XmStringCreateLtoR(const_cast<char *>("p [N/A]\nq [N/A]"), XmFONTLIST_DEFAULT_TAG);
+  P->ThrStatLabel = XtVaCreateManagedWidget("label", xmLabelWidgetClass, thr_rc, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+  P->ThrToggle = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, thr_rc, XmNset, True, nullptr);
+  XtManageChild(thr_rc);
+  XtManageChild(P->opts_rc);
+  XtManageChild(P->opts_form);
+  return P->opts_form;
+}
+
+PLIV_OVERLAYS *PLIV_ColPlane_Contralateral(void *ado, PLIV_OVERLAYS *plane, void **twin) {
+  *twin = nullptr;
+  if (ado == nullptr || *static_cast<int *>(ado) != 1 || plane == nullptr || plane->dset_link == nullptr)
+    return nullptr;
+  // A surface outside any group has no contralateral partner.
+  if (static_cast<PLIV_SurfaceObject *>(ado)->Group == nullptr) return nullptr;
+  PLIV_SurfaceObject *SOcp = nullptr;
+  PLIV_DSET *dcp = PLIV_Contralateral_dset(plane->dset_link, static_cast<PLIV_SurfaceObject *>(ado), &SOcp);
+  if (dcp == nullptr || SOcp == nullptr) return nullptr;
+  int N = 0;
+  PLIV_OVERLAYS **ov = PLIV_ADO_Overlays(SOcp, &N);
+  for (int i = 0; ov && i < N; ++i)
+    if (ov[i] && ov[i]->dset_link == dcp) {
+      *twin = SOcp;
+      return ov[i];
+    }
+  return nullptr;
+}

@@ -1,0 +1,121 @@
+// Selection lists of the I, T and B column selectors.
+// The viewer records come before the X headers (their macros clash).
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/list_window.h"
+// X after the viewer records.
+#include <Xm/List.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "surface/datasets/dataset_identity.h"
+#include "surface/log/report.h"
+#include "viewer/colour_panel/column_lists.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controllers/controller_parts.h"
+
+namespace {
+
+const char *const kTitles[3] = {"Switch Intensity", "Switch Threshold", "Switch Brightness"};
+
+void close_list(PLIV_TableWidget, void *list, void *) { PLIV_HideScrolledList(static_cast<PLIV_ScrolledList *>(list)); }
+
+void select_column(int kind, void *ado, void *call) {
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);
+  if (P == nullptr || P->SwitchMenu[kind] == nullptr) return;
+  auto *SL = static_cast<PLIV_ScrolledList *>(P->SwitchMenu[kind]->lw);
+  bool close = false;
+  const int row = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
+  PLIV_SelectSwitchDsetCol(ado, SL, kind, row);
+  if (close) PLIV_HideScrolledList(SL);
+}
+
+void on_select_int(PLIV_TableWidget, void *ado, void *call) { select_column(0, ado, call); }
+void on_select_thr(PLIV_TableWidget, void *ado, void *call) { select_column(1, ado, call); }
+void on_select_brt(PLIV_TableWidget, void *ado, void *call) { select_column(2, ado, call); }
+const PLIV_ListCallback kSelect[3] = {on_select_int, on_select_thr, on_select_brt};
+
+// Until the column switches are installed: the plane takes the column and
+// the panel shows it.
+bool switch_column(void *ado, int kind, int col) {
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane == nullptr || plane->OptScl == nullptr) return false;
+  int *slot = kind == 0 ? &plane->OptScl->find : kind == 1 ? &plane->OptScl->tind : &plane->OptScl->bind;
+  *slot = col;
+  PLIV_InitRangeTable(ado, kind == 0 ? 0 : -1);
+  return true;
+}
+
+}  // namespace
+
+bool (*PLIV_switch_dset_column)(void *ado, int kind, int col) = switch_column;
+
+void PLIV_ReleaseColumnSelector(PLIV_MENU_WIDGET **rec, bool widgets_gone) {
+  if (rec == nullptr || *rec == nullptr) return;
+  if (auto *SL = static_cast<PLIV_ScrolledList *>((*rec)->lw)) {
+    // The window's callbacks hold the list record: the window goes first.
+    if (SL->ListShell && !widgets_gone) XtDestroyWidget(static_cast<Widget>(SL->ListShell));
+    PLIV_FreeScrolledList(SL);
+    (*rec)->lw = nullptr;
+  }
+  if (widgets_gone && (*rec)->mw && (*rec)->N_mw > 0) (*rec)->mw[0] = nullptr;
+  *rec = PLIV_Free_MenuWidget(*rec);
+}
+
+bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {
+  static const char FuncName[] = "PLIV_DsetColSelectList";
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (ado == nullptr || c == nullptr) return false;
+  if (kind < 0 || kind > 2) {
+    PLIV_SL_Err("Unexpected type");
+    return false;
+  }
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  PLIV_MENU_WIDGET *rec = P ? P->SwitchMenu[kind] : nullptr;
+  if (rec == nullptr) return false;
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  auto *SL = static_cast<PLIV_ScrolledList *>(rec->lw);
+  bool reassemble = true;
+  if (SL) {
+    SL->OnSelectData = SL->OnDefaultData = ado;
+    const char *id = plane && plane->dset_link ? PLIV_sdset_id(plane->dset_link) : nullptr;
+    if (!refresh && SL->Entries && SL->Entries->Content_idcode && id && strcmp(SL->Entries->Content_idcode, id) == 0)
+      reassemble = false;
+  } else {
+    SL = PLIV_AllocateScrolledList(kTitles[kind], 1, false, false, static_cast<PLIV_TableWidget>(c->TLS), 6, 150,
+                                   kSelect[kind], ado, kSelect[kind], ado, close_list, nullptr);
+    if (SL == nullptr) return false;
+    SL->OnCloseData = SL;
+    rec->lw = SL;
+  }
+  if (reassemble) {
+    SL->Entries = PLIV_FreeAssembleListStruct(SL->Entries);
+    SL->Entries = PLIV_AssembleDsetColList(plane ? plane->dset_link : nullptr);
+    if (SL->Entries == nullptr) {
+      PLIV_SL_Err("Failed to assemble list");
+      return false;
+    }
+  }
+  if (bring_up) {
+    Widget ref = P->opts_form;
+    PLIV_CreateScrolledList(SL, ref ? XtDisplay(ref) : nullptr);
+  }
+  return true;
+}
+
+bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int row) {
+  static const char FuncName[] = "PLIV_SelectSwitchDsetCol";
+  const int col = SL ? PLIV_DsetColListColumn(SL->Entries, row) : -1;
+  if (ado == nullptr || col < 0) return false;
+  if (!PLIV_switch_dset_column(ado, kind, col)) {
+    PLIV_SL_Err("Failed to switch to column %d", col);
+    return false;
+  }
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);
+  if (P && P->SwitchField[kind])
+    PLIV_ArrowField_SetValue(P->SwitchField[kind], static_cast<float>(col));
+  else if (P && P->SwitchMenu[kind])
+    PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
+  return true;
+}

@@ -1,0 +1,71 @@
+// The cross-hair information block of an object controller: the selected
+// datum and its position (NodeTable), the I, T and B values of the current
+// colour plane there (DataTable) and its label (LabelTable).  A node index
+// typed into the node field selects that node.
+//
+//   PLIV_CreateXhairWidgets(rc, ado);
+//   PLIV_UpdateXhairFields(ado);   // after the selection or the plane changed
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+// Builds the cross-hair fields of ado's controller in parent (once; later
+// calls build nothing new): surfaces Xhr, Node, Tri, Val, Lbl; graph links
+// Xhr, Edge, Node, Val, Lbl; tracts and volumes Xhr, Ind beside BTP (IJK),
+// Val, Lbl.  Masks and CIFTI domains have none; other kinds are refused
+// with a message.  False when nothing was built.
+bool PLIV_CreateXhairWidgets(Widget parent, void *ado);
+
+// The selected datum's index (cell 0,1) and, for surfaces, its coordinates
+// (cell 0,2); 1 done, 0 when there is no controller, table or selection.
+int PLIV_UpdateNodeNodeField(void *ado);
+// The I, T and B values of the current plane at the selection ("Err" and
+// -1 where the datum has no row in the dataset); 1 done, 0 when there is no
+// plane or table.
+int PLIV_UpdateNodeValField(void *ado);
+// The label at the selection in the label table, by object kind; 1 done,
+// 0 otherwise.
+int PLIV_UpdateNodeLblField(void *ado);
+// The label field of any kind: the labels at the selection, then "; col="
+// and the selection's colour in the current plane ("masked", "hidden color
+// overlay", "no data for this node" or "masked by zero value" when it has
+// none).
+int PLIV_UpdateNodeLblField_ADO(void *ado);
+// Index, values and label of ado's selection when ado is (related to) the
+// object its controller shows; true also when the controller has no
+// window yet.  Refused kinds: false after a message.
+bool PLIV_UpdateNodeField(void *ado);
+// Fills the cross-hair fields of ado's controller (surfaces: the triangle
+// too) and the coordinate field of every open viewer focused on it.
+bool PLIV_Init_SurfCont_CrossHair(void *ado);
+
+// The viewer side of the fields is in viewer_gl/colour_panel/viewer_xhair_fields.h.
+// The selected triangle of a surface shown by its controller and its three
+// nodes ("-1" and "x, x, x" when none); 1 done.
+int PLIV_UpdateTriField(void *ado);
+// All of them.
+void PLIV_UpdateXhairFields(void *ado);
+
+// New-value callbacks of the other input fields (data: the object): three
+// coordinates (shown again in compact form; other text rings the bell and
+// stays for correction), a surface triangle index (refused outside the
+// surface), a graph node index and a tract point or voxel text.
+void PLIV_XhairInput(void *ado);
+void PLIV_TriInput(void *ado);
+void PLIV_GNodeInput(void *ado);
+void PLIV_TpointInput(void *ado);
+
+// New-value callback of the node field (data: the object): an index
+// outside the object's data is refused with a message and the field shows
+// the selection again; otherwise the datum is selected through
+// PLIV_xhair_jump_index.
+void PLIV_NodeInput(void *ado);
+// Selects datum on ado in the viewers that show it.  The viewers' jump
+// routines install their own; until then the datum becomes the object's
+// selection and the fields are refreshed.
+extern void (*PLIV_xhair_jump_index)(void *ado, int datum);
+// The same for a triangle (until then: the surface's selected triangle),
+// coordinates and a typed datum text (until then: nothing moves).
+extern void (*PLIV_xhair_jump_face)(void *ado, int face);
+extern void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]);
+extern void (*PLIV_xhair_jump_text)(void *ado, const char *text);

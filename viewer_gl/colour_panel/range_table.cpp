@@ -1,0 +1,101 @@
+// Filling the data-range and clipping tables from the current plane.
+#include <Xm/TextF.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "surface/colour/interactive_colouring.h"
+#include "surface/log/report.h"
+#include "viewer/colour_panel/range_tables.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controllers/table_widget.h"
+
+namespace {
+
+constexpr const char *FuncName = "PLIV_InitRangeTable";
+
+void set_text(PLIV_TABLE_FIELD *TF, int row, int col, const std::string &text) {
+  const int k = col * TF->N_Rows + row;
+  if (TF->TextValues) {
+    std::free(TF->TextValues[k]);
+    TF->TextValues[k] = strdup(text.c_str());
+  }
+  if (TF->Cells[k]) XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text.c_str()));
+}
+
+void write_row(PLIV_TABLE_FIELD *TF, int row, const PLIV_DataRangeRow &R) {
+  set_text(TF, row, 1, R.min);
+  set_text(TF, row, 2, R.min_node);
+  set_text(TF, row, 3, R.max);
+  set_text(TF, row, 4, R.max_node);
+}
+
+void set_num(PLIV_TABLE_FIELD *TF, int row, int col, double v) {
+  if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) {
+    PLIV_SL_Err("Macro also for numerical tables only");
+    return;
+  }
+  TF->CurrentCell = col * TF->N_Rows + row;
+  TF->NumValues[TF->CurrentCell] = static_cast<float>(v);
+  PLIV_TableF_SetString(TF);
+  TF->CurrentCell = -1;
+}
+
+float num(const PLIV_TABLE_FIELD *TF, int row, int col) { return TF->NumValues[col * TF->N_Rows + row]; }
+
+bool built(const PLIV_TABLE_FIELD *TF, int rows, int cols) {
+  return TF && TF->Cells && TF->N_Rows == rows && TF->N_Cols == cols;
+}
+
+}  // namespace
+
+int PLIV_InitRangeTable(void *ado, int what) {
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  if (c == nullptr || plane == nullptr || plane->OptScl == nullptr) return 0;
+  PLIV_TABLE_FIELD *RT = PLIV_ContTable(c, "RangeTable"), *SRT = PLIV_ContTable(c, "SetRangeTable");
+  if (!built(RT, 4, 5) || !built(SRT, 5, 3)) return 0;
+  if (what < -1 || what > 2) {
+    PLIV_SL_Err("Nonsense request: what = %d (one of -1, 0, 1, 2)", what);
+    return 0;
+  }
+  PLIV_HUEMARK_OPT *O = plane->OptScl;
+  PLIV_DSET *dset = plane->dset_link;
+  bool changed = false;
+
+  const PLIV_DataRangeRow I = PLIV_DsetColumnRangeRow(dset, O->find);
+  write_row(RT, 1, I);
+  if (what == 0 || what == 2) {
+    const bool automatic = O->AutoIntRange != 0;
+    if (PLIV_ApplyAutoIntRange(plane, I.ok ? I.range : nullptr)) changed = true;
+    if (automatic || num(SRT, 1, 1) != static_cast<float>(O->IntRange[0]) ||
+        num(SRT, 1, 2) != static_cast<float>(O->IntRange[1])) {
+      set_num(SRT, 1, 1, O->IntRange[0]);
+      set_num(SRT, 1, 2, O->IntRange[1]);
+    }
+  }
+  write_row(RT, 2, PLIV_DsetColumnRangeRow(dset, O->tind));
+  const PLIV_DataRangeRow B = PLIV_DsetColumnRangeRow(dset, O->bind);
+  write_row(RT, 3, B);
+  if (what == 1 || what == 2) {
+    const bool automatic = O->AutoBrtRange != 0;
+    if (PLIV_ApplyAutoBrtRange(plane, B.ok ? B.range : nullptr)) changed = true;
+    if (automatic || num(SRT, 2, 1) != static_cast<float>(O->BrightRange[0]) ||
+        num(SRT, 2, 2) != static_cast<float>(O->BrightRange[1]) || num(SRT, 3, 1) != O->BrightMap[0] ||
+        num(SRT, 3, 2) != O->BrightMap[1]) {
+      set_num(SRT, 2, 1, O->BrightRange[0]);
+      set_num(SRT, 2, 2, O->BrightRange[1]);
+      set_num(SRT, 3, 1, O->BrightMap[0]);
+      set_num(SRT, 3, 2, O->BrightMap[1]);
+    }
+  }
+  set_num(SRT, 4, 1, O->CoordBiasRange[0]);
+  set_num(SRT, 4, 2, O->CoordBiasRange[1]);
+  if (changed && !PLIV_ColorizePlane(plane)) {
+    PLIV_SLP_Err("Failed to colorize plane.\n");
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,177 @@
+// Refreshing the cross-hair fields from the viewers and the selection.
+// The viewer records come before the X headers (their macros clash).
+#include "viewer_gl/colour_panel/viewer_xhair_fields.h"
+#include "viewer_gl/controllers/controller_windows.h"
+// X after the viewer records.
+#include <Xm/TextF.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/number_text.h"
+#include "surface/colour/plane_node_rows.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/colour_panel/selection_values.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/surface_relations.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/crosshair_markers.h"
+
+namespace {
+
+int kind_of(void *ado) { return ado ? *static_cast<int *>(ado) : -1; }
+
+void no_label(PLIV_SurfaceViewer *, const char *) {}
+
+// The colour of the selection in the plane, or why there is none.
+std::string colour_text(void *ado, PLIV_OVERLAYS *plane, PLIV_X_SurfCont *c) {
+  if (plane->ShowMode == 0) return "hidden color overlay";
+  const int row = PLIV_GetNodeOverInd(plane, PLIV_ADO_ColPlane_SelectedDatum(ado, plane));
+  if (row >= 0 && plane->ColVec) {
+    std::string t = format_float_compact_width(5, plane->ColVec[3 * row]);
+    t += std::string(", ") + format_float_compact_width(5, plane->ColVec[3 * row + 1]);
+    t += std::string(", ") + format_float_compact_width(5, plane->ColVec[3 * row + 2]);
+    return t.substr(0, 100);
+  }
+  PLIV_TABLE_FIELD *DT = PLIV_ContTable(c, "DataTable");
+  if (DT && DT->Cells && DT->Cells[1 * DT->N_Rows + 1]) {
+    char *t = XmTextFieldGetString(DT->Cells[1 * DT->N_Rows + 1]);
+    const bool nodata = t && std::strcmp(t, "NoData") == 0;
+    XtFree(t);
+    if (nodata) return "no data for this node";
+    if (plane->OptScl && plane->OptScl->MaskZero && DT->NumValues && DT->NumValues[1 * DT->N_Rows + 1] == 0)
+      return "masked by zero value";
+  }
+  return "masked";
+}
+
+}  // namespace
+
+void (*PLIV_show_xhair_label)(PLIV_SurfaceViewer *sv, const char *label) = no_label;
+
+int PLIV_UpdateNodeLblField_ADO(void *ado) {
+  if (ado == nullptr) return 0;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  PLIV_TABLE_FIELD *LT = PLIV_ContTable(c, "LabelTable");
+  if (LT == nullptr || LT->Cells == nullptr) return c != nullptr;
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane == nullptr) return 0;
+  const std::string labels =
+      PLIV_GetLabelsAtSelection(ado, PLIV_ADO_SelectedDatum(ado, nullptr, nullptr), PLIV_ADO_SelectedSecondary(ado));
+  const std::string colour = colour_text(ado, plane, c);
+  const std::string text = labels.empty() ? colour : labels + "; col=" + colour;
+  if (LT->TextValues) {
+    std::free(LT->TextValues[1]);
+    LT->TextValues[1] = strdup(text.c_str());
+  }
+  XmTextFieldSetString(LT->Cells[1], const_cast<char *>(text.c_str()));
+  return 1;
+}
+
+int PLIV_UpdateNodeLblField(void *ado) {
+  static const char FuncName[] = "PLIV_UpdateNodeLblField";
+  switch (kind_of(ado)) {
+    case -1: return 0;
+    case 1:
+    case 15:
+    case 23:
+    case 24:
+    case 25:
+    case 29: return PLIV_UpdateNodeLblField_ADO(ado);
+    case 21: PLIV_S_Warn("Should I be updating this guy and not it GLDO?"); return 1;
+    default: PLIV_S_Err("Bad type %s for this function\n", PLIV_ObjectTypeCode2ObjectTypeName(kind_of(ado))); return 0;
+  }
+}
+
+bool PLIV_UpdateNodeField(void *ado) {
+  static const char FuncName[] = "PLIV_UpdateNodeField";
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (ado == nullptr || c == nullptr) return false;
+  if (!PLIV_Cont_has_Shell(c)) return true;
+  const int kind = kind_of(ado);
+  if (kind == 21) {
+    PLIV_S_Err("Should not call with this type DO because without\na variant it cannot be displayed");
+    return false;
+  }
+  if (kind == 25) {
+    PLIV_S_Warn("Anything to be done here for masks?");
+    return true;
+  }
+  if (kind != 1 && kind != 15 && kind != 23 && kind != 24 && kind != 29) {
+    PLIV_S_Err("Nothing to do with %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    return false;
+  }
+  void *cur = PLIV_SurfCont_GetcurDOp(c);
+  if (cur == nullptr) {
+    PLIV_S_Err("Failed to get curDOp");
+    return false;
+  }
+  const bool related = kind == 1 && kind_of(cur) == 1 ? PLIV_isRelated_SO(static_cast<PLIV_SurfaceObject *>(ado),
+                                                                          static_cast<PLIV_SurfaceObject *>(cur), 1)
+                                                      : PLIV_isRelated(ado, cur, 1);
+  if (related || ado == cur) {
+    PLIV_UpdateNodeNodeField(ado);
+    PLIV_UpdateNodeValField(ado);
+    PLIV_UpdateNodeLblField(ado);
+  }
+  return true;
+}
+
+bool PLIV_UpdateCrossHairNodeLabelField(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr || sv->Ch == nullptr || sv->Ch->ObjectIndex < 0 || sv->Ch->ObjectIndex >= PLIVg_N_DOv) return false;
+  void *ado = PLIVg_DOv[sv->Ch->ObjectIndex].OP;
+  if (ado == nullptr) return false;
+  const std::string L =
+      sv->ShowLabelAtXhair ? PLIV_GetLabelsAtSelection(ado, sv->Ch->DatumIndex, sv->Ch->SecondDatumIndex) : "";
+  PLIV_show_xhair_label(sv, L.c_str());
+  return true;
+}
+
+bool PLIV_UpdateXhairField(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr) return false;
+  std::vector<int> idx(1000);
+  const int n = PLIV_Selectable_ADOs(sv, PLIVg_DOv, PLIVg_N_DOv, idx.data());
+  for (int i = 0; i < n; ++i) {
+    void *ado = PLIVg_DOv[idx[static_cast<size_t>(i)]].OP;
+    if (kind_of(ado) == 25) return true;
+    PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+    if (c == nullptr || PLIV_SurfCont_GetcurDOp(c) != ado) continue;
+    PLIV_TABLE_FIELD *XT = PLIV_ContTable(c, "XhairTable");
+    if (XT && XT->Cells && sv->Ch) {
+      const std::string t = PLIV_CompactTriplet(sv->Ch->Position);
+      XmTextFieldSetString(XT->Cells[1], const_cast<char *>(t.c_str()));
+    }
+    PLIV_UpdateCrossHairNodeLabelField(sv);
+  }
+  return true;
+}
+
+bool PLIV_Init_SurfCont_CrossHair(void *ado) {
+  static const char FuncName[] = "PLIV_Init_SurfCont_CrossHair";
+  if (ado == nullptr) return true;
+  switch (kind_of(ado)) {
+    case 1:
+      PLIV_UpdateTriField(ado);
+      PLIV_UpdateNodeField(ado);
+      break;
+    case 15:
+    case 23:
+    case 24: PLIV_UpdateNodeField(ado); break;
+    case 25: break;
+    case 21: PLIV_S_Err("No init for a DO that cannot be displayed\nwithout variant"); return false;
+    case 29: PLIV_S_Err("So much to do, so little timeProbably something like PLIV_UpdateNodeField"); return false;
+    default: PLIV_S_Err("Nothing to do with %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind_of(ado))); return false;
+  }
+  for (int i = 0; i < PLIVg_N_SVv; ++i) {
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+    if (sv->Open && PLIV_isVisibleDO(sv, PLIVg_DOv, ado) && PLIV_SV_Focus_ADO(sv) == ado) PLIV_UpdateXhairField(sv);
+  }
+  return true;
+}

@@ -1,0 +1,581 @@
+// The colour-mapping panel on the private server: the threshold scale's
+// positions and decimals, thresholds typed as p-values against scipy, the
+// range tables against numpy, building once and "Nothing to do", and
+// column selectors that become arrow fields for many columns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/colour/overlay_planes.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
+#include "surface/stats/surface_clusters.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/Scale.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include "runtime/number_text.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
+
+namespace {
+
+using controllers_test::Holder;
+using controllers_test::pump;
+
+std::string text_of(Widget w) {
+  char *t = XmTextFieldGetString(w);
+  std::string s = t ? t : "";
+  XtFree(t);
+  return s;
+}
+
+std::string label_text(Widget w) {
+  XmString s = nullptr;
+  XtVaGetValues(w, XmNlabelString, &s, nullptr);
+  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  std::string out = t ? t : "";
+  XtFree(t);
+  XmStringFree(s);
+  return out;
+}
+
+void type_into(Widget w, const char *text) {
+  XmTextFieldSetString(w, const_cast<char *>(text));
+  XmAnyCallbackStruct cbs{};
+  cbs.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(w, XmNactivateCallback, &cbs);
+}
+
+// A surface with a controller whose current plane shows a dataset of
+// n_cols columns: column 0 values, column 1 a t statistic with 12 degrees
+// of freedom, the rest plain values.
+struct Panel {
+  Holder holder;
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = nullptr;
+  std::vector<std::vector<float>> cols;
+  PLIV_X_SurfCont *c = nullptr;
+  explicit Panel(int n_cols = 3) {
+    static const bool started = [] {
+      const bool ok = PLIV_viewer_startup();
+      PLIV_viewer_gl_startup();
+      return ok;
+    }();
+    EXPECT_TRUE(started);
+    PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+    SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->Label = strdup("lh.pial");
+    SO->idcode_str = strdup("surf-id");
+    SO->N_Node = 30;
+    SO->NodeDim = 3;
+    SO->NodeList = static_cast<float *>(calloc(90, sizeof(float)));
+    for (int i = 0; i < 90; ++i) SO->NodeList[i] = static_cast<float>(i) * 0.5f - 3.0f;
+    SO->N_FaceSet = 10;
+    SO->FaceSetList = static_cast<int *>(calloc(30, sizeof(int)));
+    for (int i = 0; i < 30; ++i) SO->FaceSetList[i] = (i * 7) % 30;
+    SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-id", SO_type));
+    c = PLIV_ADO_Cont(SO);
+    PLIV_SurfCont_SetcurDOp(c, SO);
+    D = PLIV_CreateDsetPointer("panel.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 30);
+    for (int k = 0; k < n_cols; ++k) {
+      std::vector<float> v;
+      for (int i = 0; i < 30; ++i) v.push_back(static_cast<float>(((i * (7 + 2 * k)) % 19) * 0.37 - 2.5 + k));
+      cols.push_back(v);
+      PLIV_AddDsetNelCol(D, ("c" + std::to_string(k)).c_str(), PLIV_NODE_FLOAT, v.data(), nullptr, 1);
+    }
+    if (n_cols > 1)
+      PLIV_AddColAtt_CompString(PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM"), 1, "Ttest(12)", ";", false);
+    plane = PLIV_CreateOverlayPointer("panel.dset", D, "surf-id", nullptr);
+    plane->OptScl->find = 0;
+    plane->OptScl->tind = n_cols > 1 ? 1 : 0;
+    plane->OptScl->bind = -1;
+    plane->OptScl->ThrMode = 1;
+    plane->OptScl->UseThr = false;
+    plane->ShowMode = 1;
+    plane->SymIrange = 0;
+    c->curColPlane = plane;
+    PLIV_CreateThresholdBlock(holder.area, SO);
+    pump();
+  }
+  ~Panel() {
+    PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+    if (P && P->opts_form) XtDestroyWidget(P->opts_form);
+    pump();
+    c->curColPlane = nullptr;
+    PLIV_FreeOverlayPointer(plane);
+    PLIV_FreeDset(D);
+    PLIV_Free_Surface_Object(SO);
+  }
+  PLIV_CmapPanel *P() const { return PLIV_ContCmapPanel(c, false); }
+  PLIV_TABLE_FIELD *table(const char *name) const { return PLIV_ContTable(c, name); }
+  // Column k written to a file for the oracle.
+  std::string write(ornu_test::TempDir &tmp) const {
+    std::string text;
+    for (size_t i = 0; i < cols[0].size(); ++i) {
+      for (const auto &col : cols) text += std::to_string(col[i]) + " ";
+      text += "\n";
+    }
+    return tmp.write("cols.txt", text);
+  }
+};
+
+TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  Widget s = p.P()->ThrScale;
+  ASSERT_NE(s, nullptr);
+  const struct {
+    double lo, hi;
+    int mode;
+    double T;
+    int mn, mx, mult, dec, value;
+    const char *cell;
+  } cases[] = {
+      {5, 5, 1, 5.25, 500, 600, 10, 2, 525, " 5.25"}, {0, 100, 1, 1, 0, 100000, 10000, 3, 1000, "    1"},
+      {0, 1000, 1, 2.5, 0, 1000, 100, 0, 3, "    3"}, {-7, 3, 2, 1, 0, 700, 70, 2, 100, "    1"},
+      {0, 10, 1, 50, 0, 1000, 100, 2, 1000, "   10"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(std::to_string(k.lo) + " .. " + std::to_string(k.hi));
+    p.plane->OptScl->ThrMode = k.mode;
+    p.plane->OptScl->ThreshRange[0] = k.T;
+    double range[2] = {k.lo, k.hi};
+    PLIV_SetScaleRange(p.SO, range);
+    int mn = -1, mx = -1, mult = -1, value = -1;
+    short dec = -1;
+    XtPointer ud = nullptr;
+    XtVaGetValues(s, XmNminimum, &mn, XmNmaximum, &mx, XmNscaleMultiple, &mult, XmNdecimalPoints, &dec, XmNuserData,
+                  &ud, XmNvalue, &value, nullptr);
+    EXPECT_EQ(mn, k.mn);
+    EXPECT_EQ(mx, k.mx);
+    EXPECT_EQ(mult, k.mult);
+    EXPECT_EQ(dec, k.dec);
+    EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(ud)), k.dec);
+    EXPECT_EQ(value, k.value);
+    EXPECT_EQ(text_of(p.table("SetThrScaleTable")->Cells[0]), k.cell);
+  }
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 10.0);  // the clamped threshold was written back
+
+  // moving the scale: dragging changes the texts only, letting go sets the threshold
+  Widget cell = p.table("SetThrScaleTable")->Cells[0];
+  XmScaleCallbackStruct cbs{};
+  cbs.reason = XmCR_DRAG;
+  cbs.value = 300;
+  XtCallCallbacks(s, XmNdragCallback, &cbs);
+  EXPECT_EQ(text_of(cell), "    3");
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 10.0);
+  cbs.reason = XmCR_VALUE_CHANGED;
+  cbs.value = 250;
+  XtCallCallbacks(s, XmNvalueChangedCallback, &cbs);
+  EXPECT_EQ(text_of(cell), "  2.5");
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 2.5);
+}
+
+TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  double range[2] = {-10, 10};
+  PLIV_SetScaleRange(p.SO, range);
+  const auto r = ornu_test::run_python("from scipy import stats\nprint(stats.t.isf(0.01 / 2, 12))\n");
+  ASSERT_TRUE(r.ok()) << r.err;
+  const double want = ornu_test::parse_numbers(r.out).at(0);
+  Widget cell = p.table("SetThrScaleTable")->Cells[0];
+  type_into(cell, "0.01p");
+  pump();
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], want, 1e-4 * want);
+  EXPECT_NEAR(std::atof(text_of(cell).c_str()), want, 1e-3 * want);
+  EXPECT_EQ(label_text(p.P()->ThrStatLabel).substr(0, 7), "p=.0100");
+  int value = 0;
+  XtVaGetValues(p.P()->ThrScale, XmNvalue, &value, nullptr);
+  EXPECT_EQ(value, static_cast<int>(want * 100 + 0.5));
+
+  // a percentile of the threshold column: 100% is its largest value (zeros left out)
+  ornu_test::TempDir tmp;
+  const auto m = ornu_test::run_python(
+      "import sys, numpy as np\nx = np.loadtxt(sys.argv[1])[:, 1]; x = x[x != 0]\nprint(x.max())\n", {p.write(tmp)});
+  ASSERT_TRUE(m.ok()) << m.err;
+  type_into(cell, "100%");
+  pump();
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], ornu_test::parse_numbers(m.out).at(0), 1e-5);
+  type_into(cell, "0.01p");
+  pump();
+
+  // a column without statistic refuses the p-value and keeps the threshold
+  p.plane->OptScl->tind = 0;
+  testing::internal::CaptureStderr();
+  type_into(cell, "0.02p");
+  pump();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no known statistic"), std::string::npos) << err;
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], want, 1e-4 * want);
+  EXPECT_EQ(label_text(p.P()->ThrStatLabel).substr(0, 5), "p=N/A");
+}
+
+TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
+  PLIV_set_cmap_options(p.SO, 0, 0);
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  ASSERT_NE(P->mapping_rc, nullptr);
+  ASSERT_NE(P->range_rc, nullptr);
+  Widget first_menu = static_cast<Widget>(P->SwitchMenu[0]->mw[0]);
+  EXPECT_EQ(P->SwitchMenu[0]->N_mw, 4);  // three columns and the menu
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 0);
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 1), 1);
+  testing::internal::CaptureStderr();
+  PLIV_set_cmap_options(p.SO, 0, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Nothing to do"), std::string::npos) << err;
+  EXPECT_EQ(static_cast<Widget>(P->SwitchMenu[0]->mw[0]), first_menu);
+
+  ornu_test::TempDir tmp;
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "a = np.loadtxt(sys.argv[1])\n"
+      "for c in (0, 1):\n"
+      "    x = a[:, c]; print(x.min(), np.argmin(x), x.max(), np.argmax(x))\n",
+      {p.write(tmp)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::vector<double> want = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(want.size(), 8u);
+  PLIV_TABLE_FIELD *RT = p.table("RangeTable");
+  auto cell = [&](int row, int col) { return text_of(RT->Cells[col * 4 + row]); };
+  for (int row = 1; row <= 2; ++row) {
+    const double *w = &want[static_cast<size_t>(4 * (row - 1))];
+    EXPECT_NEAR(std::atof(cell(row, 1).c_str()), w[0], 1e-3);
+    EXPECT_EQ(cell(row, 2), std::to_string(static_cast<int>(w[1])));
+    EXPECT_NEAR(std::atof(cell(row, 3).c_str()), w[2], 1e-3);
+    EXPECT_EQ(cell(row, 4), std::to_string(static_cast<int>(w[3])));
+  }
+  EXPECT_EQ(cell(3, 1), "-");  // no brightness column
+  // the automatic intensity range is the intensity column's range
+  PLIV_TABLE_FIELD *SRT = p.table("SetRangeTable");
+  EXPECT_NEAR(p.plane->OptScl->IntRange[0], want[0], 1e-5);
+  EXPECT_NEAR(p.plane->OptScl->IntRange[1], want[2], 1e-5);
+  EXPECT_NEAR(std::atof(text_of(SRT->Cells[1 * 5 + 1]).c_str()), want[0], 1e-3);
+  EXPECT_NEAR(std::atof(text_of(SRT->Cells[2 * 5 + 1]).c_str()), want[2], 1e-3);
+  // a symmetric range follows the larger magnitude
+  p.plane->SymIrange = 1;
+  EXPECT_EQ(PLIV_InitRangeTable(p.SO, 0), 1);
+  EXPECT_NEAR(p.plane->OptScl->IntRange[1], -p.plane->OptScl->IntRange[0], 1e-9);
+  EXPECT_NEAR(std::atof(text_of(SRT->Cells[2 * 5 + 1]).c_str()), std::max(-want[0], want[2]), 1e-3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_InitRangeTable(p.SO, 3), 0);  // refused request
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("what = 3"), std::string::npos);
+}
+
+TEST(ColourPanel, ManyColumnsGetAnArrowField) {
+  ORNU_REQUIRE_DISPLAY();
+  setenv("PLIV_ArrowFieldSelectorTrigger", "4", 1);
+  {
+    Panel few(3);
+    PLIV_set_cmap_options(few.SO, 1, 0);
+    EXPECT_EQ(few.P()->SwitchField[0], nullptr);
+  }
+  Panel p(4);
+  p.plane->OptScl->find = 2;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  ASSERT_NE(P->SwitchField[0], nullptr);
+  EXPECT_EQ(static_cast<Widget>(P->SwitchMenu[0]->mw[0]), static_cast<Widget>(P->SwitchField[0]->rc));
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 2);
+  EXPECT_EQ(text_of(static_cast<Widget>(P->SwitchField[0]->textfield)).substr(0, 1), "2");
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
+}
+
+TEST(ColourPanel, TypedClippingRangesAndClusterOptions) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_TABLE_FIELD *SRT = p.table("SetRangeTable");
+  ASSERT_NE(SRT->Cells, nullptr);
+  auto cell = [&](int row, int col) { return SRT->Cells[col * 5 + row]; };
+  ornu_test::TempDir tmp;
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "x = np.loadtxt(sys.argv[1])[:, 0]; x = x[x != 0]\n"
+      "print(x.min(), x.max())\n",
+      {p.write(tmp)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::vector<double> mm = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(mm.size(), 2u);
+  const struct {
+    int row, col;
+    const char *typed;
+    double want0, want1;  // IntRange afterwards
+    const char *message;
+  } cases[] = {
+      {1, 1, "1", 1, mm[1], nullptr},
+      {1, 1, "100", 1, mm[1], "Lower bound > Upper bound!"},  // refused, the value in force shown again
+      {1, 2, "0.5", 1, mm[1], "Upper bound < Lower bound!"},
+      {1, 2, "150%", 1, mm[1], nullptr},      // percentages are capped at 100
+      {1, 1, "-20%", mm[0], mm[1], nullptr},  // and at 0
+      {2, 1, "5%", mm[0], mm[1], "intensity range only"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.typed);
+    testing::internal::CaptureStderr();
+    type_into(cell(k.row, k.col), k.typed);
+    pump();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (k.message) {
+      EXPECT_NE(err.find(k.message), std::string::npos) << err;
+    }
+    EXPECT_NEAR(p.plane->OptScl->IntRange[0], k.want0, 1e-4);
+    EXPECT_NEAR(p.plane->OptScl->IntRange[1], k.want1, 1e-4);
+    EXPECT_NEAR(std::atof(text_of(cell(1, 1)).c_str()), k.want0, 1e-3);
+  }
+  PLIV_TABLE_FIELD *CT = p.table("SetClustTable");
+  ASSERT_NE(CT->Cells, nullptr);
+  p.plane->OptScl->Clusterize = 1;
+  p.plane->OptScl->RecomputeClust = 0;
+  p.plane->ShowMode = 4;  // not shown: no recolouring consumes the request
+  type_into(CT->Cells[1 * 2 + 1], "3");
+  pump();
+  ASSERT_NE(p.plane->OptScl->ClustOpt, nullptr);
+  EXPECT_EQ(p.plane->OptScl->ClustOpt->MinDistance, 3.0f);
+  EXPECT_EQ(p.plane->OptScl->RecomputeClust, 1);
+}
+
+TEST(ColourPanel, ColumnListsListEveryColumnAndSwitchOnChoice) {
+  ORNU_REQUIRE_DISPLAY();
+  setenv("PLIV_ArrowFieldSelectorTrigger", "200", 1);
+  Panel p(250);  // an arrow-field selector, and its list
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  ASSERT_NE(p.P()->SwitchField[0], nullptr);
+  ASSERT_TRUE(PLIV_DsetColSelectList(p.SO, 0, 0, 1));
+  pump();
+  auto *SL = static_cast<PLIV_ScrolledList *>(p.P()->SwitchMenu[0]->lw);
+  ASSERT_NE(SL, nullptr);
+  Widget list = static_cast<Widget>(SL->ListWidget);
+  int count = 0;
+  XmStringTable items = nullptr;
+  XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+  ASSERT_EQ(count, 250);
+  auto item_text = [&](int k) {
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[k], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string out = t ? t : "";
+    XtFree(t);
+    return out;
+  };
+  EXPECT_EQ(item_text(0), "249: c249");  // the last column first
+  EXPECT_EQ(item_text(249), "0: c0");
+  XmListSelectPos(list, 250 - 17, True);  // the row of column 17
+  pump();
+  EXPECT_EQ(p.plane->OptScl->find, 17);
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 17);
+  EXPECT_FALSE(PLIV_DsetColSelectList(p.SO, 3, 0, 0));
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
+}
+
+TEST(ColourPanel, RightPressOpensTheListAndModeNamesPickItems) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  Widget menu = static_cast<Widget>(p.P()->SwitchMenu[1]->mw[0]);
+  ASSERT_TRUE(XtIsRealized(menu));
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.display = XtDisplay(menu);
+  ev.xbutton.window = XtWindow(menu);
+  ev.xbutton.button = Button3;
+  ev.xbutton.x = 1;  // on the title
+  PLIV_optmenu_EV(menu, p.SO, &ev, nullptr);
+  pump();
+  auto *SL = static_cast<PLIV_ScrolledList *>(p.P()->SwitchMenu[1]->lw);
+  ASSERT_NE(SL, nullptr);
+  EXPECT_EQ(SL->Hidden, 0);
+  EXPECT_EQ(SL->Entries->N_Entries, 3);
+
+  p.plane->OptScl->interpmode = 3;
+  const struct {
+    const char *name;
+    bool ok;
+    int mode;
+  } cases[] = {{"NN", true, 2},   {"nn", true, 2},     {"dir", true, 1},
+               {"Col", false, 1}, {"Bogus", false, 1}, {nullptr, false, 1}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name ? k.name : "null");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SetCmodeMenuChoice(p.SO, k.name), k.ok);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.plane->OptScl->interpmode, k.mode);
+  }
+  Widget hist = nullptr;
+  XtVaGetValues(static_cast<Widget>(p.P()->CmapModeMenu->mw[0]), XmNmenuHistory, &hist, nullptr);
+  EXPECT_STREQ(XtName(hist), "Dir");
+}
+
+XEvent press(Widget w, unsigned int button) {
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.display = XtDisplay(w);
+  ev.xbutton.window = XtWindow(w);
+  ev.xbutton.button = button;
+  return ev;
+}
+
+TEST(ColourPanel, PressesOnRangeTitlesAndNodeCells) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_TABLE_FIELD *RT = p.table("RangeTable"), *SRT = p.table("SetRangeTable");
+  // a press on the node of the intensity maximum selects that node
+  const int node = std::atoi(text_of(RT->Cells[4 * 4 + 1]).c_str());
+  ASSERT_GT(node, 0);
+  XEvent ev = press(RT->Cells[4 * 4 + 1], Button3);
+  PLIV_RangeTableCell_EV(RT->Cells[4 * 4 + 1], p.SO, &ev, nullptr);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+  ev = press(RT->Cells[1 * 4 + 1], Button3);  // a value cell: nothing
+  PLIV_RangeTableCell_EV(RT->Cells[1 * 4 + 1], p.SO, &ev, nullptr);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+
+  // the "I" title: a right press gives the automatic range once, a left press locks and unlocks
+  PLIV_HUEMARK_OPT *O = p.plane->OptScl;
+  const double lo = O->IntRange[0], hi = O->IntRange[1];
+  O->AutoIntRange = 0;
+  O->IntRange[0] = 0, O->IntRange[1] = 1;
+  Widget title = SRT->Cells[1];
+  ev = press(title, Button3);
+  PLIV_SetRangeTableTit_EV(title, SRT, &ev, nullptr);
+  EXPECT_EQ(O->IntRange[0], lo);
+  EXPECT_EQ(O->IntRange[1], hi);
+  EXPECT_EQ(O->AutoIntRange, 0);
+  Pixel before = 0, after = 0;
+  XtVaGetValues(title, XmNbackground, &before, nullptr);
+  ev = press(title, Button1);
+  PLIV_SetRangeTableTit_EV(title, SRT, &ev, nullptr);
+  XtVaGetValues(title, XmNbackground, &after, nullptr);
+  EXPECT_EQ(O->AutoIntRange, 1);
+  EXPECT_EQ(p.P()->IntRangeLocked, 0);  // was locked: the range was decided manual at the first build
+  EXPECT_NE(before, after);
+  PLIV_set_cmap_options(p.SO, 1, 0);  // a refresh keeps the title as the click left it
+  Pixel again = 0;
+  XtVaGetValues(title, XmNbackground, &again, nullptr);
+  EXPECT_EQ(again, after);
+}
+
+TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  ASSERT_TRUE(PLIV_CreateXhairWidgets(p.holder.area, p.SO));
+  pump();
+  PLIV_TABLE_FIELD *NT = p.table("NodeTable"), *DT = p.table("DataTable"), *LT = p.table("LabelTable");
+  ASSERT_NE(NT->Cells, nullptr);
+  auto check_node = [&](int node) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+    EXPECT_EQ(text_of(NT->Cells[1]), std::to_string(node));
+    std::string xyz;
+    for (int k = 0; k < 3; ++k) {
+      if (k) xyz += ", ";
+      xyz += format_float_compact_width(7, p.SO->NodeList[3 * node + k]);
+    }
+    EXPECT_EQ(text_of(NT->Cells[2]), xyz);
+    for (int j = 1; j <= 2; ++j)
+      EXPECT_FLOAT_EQ(DT->NumValues[j * 2 + 1], p.cols[static_cast<size_t>(j - 1)][static_cast<size_t>(node)]);
+    EXPECT_NEAR(std::atof(text_of(DT->Cells[1 * 2 + 1]).c_str()), p.cols[0][static_cast<size_t>(node)], 1e-5);
+    EXPECT_EQ(text_of(DT->Cells[3 * 2 + 1]), "X");  // no brightness column
+    const std::string want =
+        std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+        " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]) + "; col=0.1, 0.2, 0.3";
+    EXPECT_EQ(text_of(LT->Cells[1]), want);
+  };
+  ASSERT_NE(p.plane->ColVec, nullptr);
+  for (int i = 0; i < 30; ++i)
+    for (int k = 0; k < 3; ++k) p.plane->ColVec[3 * i + k] = 0.1f * static_cast<float>(k + 1);
+  PLIV_ADO_Set_SelectedDatum(p.SO, 7, nullptr, nullptr);
+  PLIV_UpdateXhairFields(p.SO);
+  check_node(7);
+
+  type_into(NT->Cells[1], "12");
+  pump();
+  check_node(12);
+
+  testing::internal::CaptureStderr();
+  type_into(NT->Cells[1], "30");  // one past the last node
+  pump();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("index must be positive"), std::string::npos) << err;
+  check_node(12);
+
+  // triangles: selected and shown with their nodes; beyond the surface refused
+  PLIV_TABLE_FIELD *FT = p.table("FaceTable");
+  type_into(FT->Cells[1], "3");
+  pump();
+  EXPECT_EQ(p.SO->SelectedFaceSet, 3);
+  EXPECT_EQ(text_of(FT->Cells[2]), "3, 10, 17");  // nodes 9 * 7, 10 * 7 and 11 * 7 modulo 30
+  testing::internal::CaptureStderr();
+  type_into(FT->Cells[1], "10");
+  pump();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Triangle index must be positive"), std::string::npos) << err;
+  EXPECT_EQ(p.SO->SelectedFaceSet, 3);
+  EXPECT_EQ(text_of(FT->Cells[1]), "3");
+
+  // coordinates are shown again in compact form; a bad entry stays for correction
+  PLIV_TABLE_FIELD *XT = p.table("XhairTable");
+  type_into(XT->Cells[1], "1.5 -2 30.25");
+  pump();
+  EXPECT_EQ(text_of(XT->Cells[1]), "1.5, -2, 30.25");
+  type_into(XT->Cells[1], "1 2");
+  pump();
+  EXPECT_EQ(text_of(XT->Cells[1]), "1 2");
+
+  // a controller with a window refreshes everything from the selection
+  p.c->TLS = p.holder.top;
+  PLIV_ADO_Set_SelectedDatum(p.SO, 4, nullptr, nullptr);
+  p.SO->SelectedFaceSet = -1;
+  EXPECT_TRUE(PLIV_Init_SurfCont_CrossHair(p.SO));
+  check_node(4);
+  EXPECT_EQ(text_of(FT->Cells[1]), "-1");
+  EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
+  p.c->TLS = nullptr;
+}
+
+TEST(CrosshairFields, KindsWithoutFieldsAreRefused) {
+  ORNU_REQUIRE_DISPLAY();
+  Holder h;
+  int gdset = 21, mask = 25, other = 7;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &gdset));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &mask));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &other));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Should not create widgets"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not ready for this beast 7"), std::string::npos) << err;
+  EXPECT_EQ(err.find("25"), std::string::npos) << err;
+}
+
+}  // namespace
