@@ -23,6 +23,7 @@
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "viewer/viewer_startup.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -66,6 +67,10 @@ bool pick_buffer_bench(PLIV_SurfaceViewer *sv, int W, int H, int runs) {
   w->context = ctx;
   w->double_buffered = 1;
   PLIV_glXMakeCurrent(dpy, win, ctx, "bench", "bench", 1);
+  std::printf("renderer: %s, LP_NUM_THREADS=%s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+              std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(default)");
+  // The window is the drawing area itself: no frame around it.
+  sv->DrawAreaWidthOffset = sv->DrawAreaHeightOffset = 0;
   PLIV_context_Init(sv);
   PLIV_resize_viewer(0, W, H);
   sv->X->WIDTH = W;
@@ -100,10 +105,9 @@ bool pick_buffer_bench(PLIV_SurfaceViewer *sv, int W, int H, int runs) {
 int main(int argc, char **argv) {
   const int picks = argc > 1 ? std::atoi(argv[1]) : 200;
   const int W = argc > 3 ? std::atoi(argv[2]) : 1200, H = argc > 3 ? std::atoi(argv[3]) : 1000;
+  if (!PLIV_viewer_startup()) return 1;
   PLIV_viewer_gl_startup();
-  std::vector<PLIV_DO> dov(PLIV_MAX_DISPLAYABLE_OBJECTS);
-  PLIVg_DOv = dov.data();
-  PLIVg_N_DOv = 0;
+  PLIV_DO *dov = PLIVg_DOv;
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
   PLIVg_N_SVv = 1;
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
@@ -148,6 +152,8 @@ int main(int argc, char **argv) {
   if (!pick_buffer_bench(sv, W, H, 20)) std::printf("pick buffer: no display, not measured\n");
   PLIV_ReleaseLineIntersectRecords();
   PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 1);
-  for (auto *SO : hemi) PLIV_Free_Surface_Object(SO);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
+  PLIV_viewer_shutdown();  // frees the hemispheres with the object vector
   return 0;
 }
