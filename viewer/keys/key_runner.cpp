@@ -18,29 +18,66 @@ struct Entry {
   WithWidget with_widget;
 };
 
-#define PLAIN(f) {#f, f, nullptr, nullptr}
-#define TEXT(f) {#f, nullptr, f, nullptr}
-#define WIDGET(f) {#f, nullptr, nullptr, f}
+#define PLAIN(f) \
+  { #f, f, nullptr, nullptr }
+#define TEXT(f) \
+  { #f, nullptr, f, nullptr }
+#define WIDGET(f) \
+  { #f, nullptr, nullptr, f }
 
 // Every handler that the key dispatch can name.
 const Entry kHandlers[] = {
-    PLAIN(PLIV_space_Key),      PLAIN(PLIV_comma_Key),        PLAIN(PLIV_period_Key),
-    PLAIN(PLIV_slash_Key),      PLAIN(PLIV_home_Key),         PLAIN(PLIV_bracketleft_Key),
-    PLAIN(PLIV_bracketright_Key), PLAIN(PLIV_plus_Key),       PLAIN(PLIV_minus_Key),
-    PLAIN(PLIV_equal_Key),      WIDGET(PLIV_escape_key),      WIDGET(PLIV_parenleft_Key),
-    PLAIN(PLIV_at_Key),         PLAIN(PLIV_asterisk_Key),     PLAIN(PLIV_F1_Key),
-    PLAIN(PLIV_F2_Key),         PLAIN(PLIV_F3_Key),           PLAIN(PLIV_F4_Key),
-    PLAIN(PLIV_F5_Key),         PLAIN(PLIV_F6_Key),           PLAIN(PLIV_F7_Key),
-    PLAIN(PLIV_F8_Key),         PLAIN(PLIV_F9_Key),           PLAIN(PLIV_F10_Key),
-    TEXT(PLIV_F11_Key),         PLAIN(PLIV_F12_Key),          PLAIN(PLIV_F13_Key),
-    PLAIN(PLIV_Numeral_Key),    PLAIN(PLIV_A_Key),            PLAIN(PLIV_B_Key),
-    PLAIN(PLIV_C_Key),          PLAIN(PLIV_D_Key),            PLAIN(PLIV_F_Key),
-    PLAIN(PLIV_G_Key),          PLAIN(PLIV_H_Key),            TEXT(PLIV_J_Key),
-    TEXT(PLIV_L_Key),           PLAIN(PLIV_M_Key),            PLAIN(PLIV_N_Key),
-    PLAIN(PLIV_O_Key),          PLAIN(PLIV_P_Key),            PLAIN(PLIV_R_Key),
-    PLAIN(PLIV_S_Key),          PLAIN(PLIV_T_Key),            PLAIN(PLIV_U_Key),
-    PLAIN(PLIV_W_Key),          PLAIN(PLIV_Z_Key),            PLAIN(PLIV_Up_Key),
-    PLAIN(PLIV_Down_Key),       PLAIN(PLIV_Left_Key),         PLAIN(PLIV_Right_Key),
+    PLAIN(PLIV_space_Key),
+    PLAIN(PLIV_comma_Key),
+    PLAIN(PLIV_period_Key),
+    PLAIN(PLIV_slash_Key),
+    PLAIN(PLIV_home_Key),
+    PLAIN(PLIV_bracketleft_Key),
+    PLAIN(PLIV_bracketright_Key),
+    PLAIN(PLIV_plus_Key),
+    PLAIN(PLIV_minus_Key),
+    PLAIN(PLIV_equal_Key),
+    WIDGET(PLIV_escape_key),
+    WIDGET(PLIV_parenleft_Key),
+    PLAIN(PLIV_at_Key),
+    PLAIN(PLIV_asterisk_Key),
+    PLAIN(PLIV_F1_Key),
+    PLAIN(PLIV_F2_Key),
+    PLAIN(PLIV_F3_Key),
+    PLAIN(PLIV_F4_Key),
+    PLAIN(PLIV_F5_Key),
+    PLAIN(PLIV_F6_Key),
+    PLAIN(PLIV_F7_Key),
+    PLAIN(PLIV_F8_Key),
+    PLAIN(PLIV_F9_Key),
+    PLAIN(PLIV_F10_Key),
+    TEXT(PLIV_F11_Key),
+    PLAIN(PLIV_F12_Key),
+    PLAIN(PLIV_F13_Key),
+    PLAIN(PLIV_Numeral_Key),
+    PLAIN(PLIV_A_Key),
+    PLAIN(PLIV_B_Key),
+    PLAIN(PLIV_C_Key),
+    PLAIN(PLIV_D_Key),
+    PLAIN(PLIV_F_Key),
+    PLAIN(PLIV_G_Key),
+    PLAIN(PLIV_H_Key),
+    TEXT(PLIV_J_Key),
+    TEXT(PLIV_L_Key),
+    PLAIN(PLIV_M_Key),
+    PLAIN(PLIV_N_Key),
+    PLAIN(PLIV_O_Key),
+    PLAIN(PLIV_P_Key),
+    PLAIN(PLIV_R_Key),
+    PLAIN(PLIV_S_Key),
+    PLAIN(PLIV_T_Key),
+    PLAIN(PLIV_U_Key),
+    PLAIN(PLIV_W_Key),
+    PLAIN(PLIV_Z_Key),
+    PLAIN(PLIV_Up_Key),
+    PLAIN(PLIV_Down_Key),
+    PLAIN(PLIV_Left_Key),
+    PLAIN(PLIV_Right_Key),
 };
 
 #undef PLAIN
@@ -56,8 +93,7 @@ const Entry *find(const char *name) {
 
 }  // namespace
 
-int PLIV_RunKeyHandler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data,
-                       void *call_data) {
+int PLIV_RunKeyHandler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data, void *call_data) {
   static const char FuncName[] = "PLIV_RunKeyHandler";
   if (call == nullptr) {
     std::fprintf(stderr, "Error %s: No key call.\n", FuncName);

@@ -13,8 +13,7 @@
 namespace {
 
 // The OpenGL error form is answered here, where there is a context.
-int run_key_handler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data,
-                    void *call_data) {
+int run_key_handler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data, void *call_data) {
   if (call != nullptr && call->form == PLIV_KEY_GL_ERRORS) {
     PLIV_GL_ERRS("PLIV_input");
     return 1;

@@ -20,14 +20,14 @@
 #include "tests/support/gui/private_display.h"
 #include "viewer/common_fields.h"
 #include "viewer/crosshair_record.h"
-#include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/display_objects.h"
+#include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_registration.h"
 #include "viewer/viewer_groups.h"
+#include "viewer/viewer_registration.h"
 #include "viewer/viewer_setup.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/gl_windows.h"
@@ -126,9 +126,7 @@ class CreatedViewer : public ::testing::Test {
     if (PLIV_gl_window(0)->redisplay_pending) PLIV_handleRedisplay(sv_->X->GLXAREA);
   }
   static Widget area() { return static_cast<Widget>(sv_->X->GLXAREA); }
-  static PLIV_SurfaceObject *shown() {
-    return static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv_->Focus_DO_ID].OP);
-  }
+  static PLIV_SurfaceObject *shown() { return static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv_->Focus_DO_ID].OP); }
   static PLIV_GeomViewStruct &view() { return sv_->GVS[sv_->StdView]; }
 
   // Sends one event to the drawing area and waits until the input callback
@@ -168,10 +166,8 @@ class CreatedViewer : public ::testing::Test {
     e.xany.send_event = True;
     XSendEvent(dpy_, win, True, mask, &e);
     ASSERT_TRUE(ornu_test::wait_until(
-        [&] {
-          return PLIVg_CF->LastEvent != nullptr && PLIVg_CF->LastEvent->bTime == static_cast<int64_t>(t);
-        },
-        30000, nullptr, [] { PLIV_viewer_process_pending(); }))
+        [&] { return PLIVg_CF->LastEvent != nullptr && PLIVg_CF->LastEvent->bTime == static_cast<int64_t>(t); }, 30000,
+        nullptr, [] { PLIV_viewer_process_pending(); }))
         << "event " << type << " did not arrive";
     pump();
   }
@@ -274,12 +270,15 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
        [] { return PLIV_clip_planes()->clippingPlaneMode == 0; }},
       // The cross hair goes to the same node of the surface shown.
       {"period shows the next state", [this] { key(XK_period); },
-       [&] { return state == "pial" && std::strcmp(sv_->State, "inflated") == 0 && sv_->Ch->ObjectIndex == inflated_; }},
+       [&] {
+         return state == "pial" && std::strcmp(sv_->State, "inflated") == 0 && sv_->Ch->ObjectIndex == inflated_;
+       }},
       {"comma shows the state before", [this] { key(XK_comma); },
        [&] { return std::strcmp(sv_->State, "pial") == 0 && sv_->Ch->ObjectIndex == sv_->Focus_DO_ID; }},
       {"ctrl+n opens a second viewer", [this] { key(XK_n, ControlMask); },
        [] { return PLIVg_CF->OpenViewerCount == 2 && PLIVg_SVv[1].Open; }},
-      {"escape closes the viewer it is typed in", [this] {
+      {"escape closes the viewer it is typed in",
+       [this] {
          PLIVg_CF->X->WarnClose = 0;
          PLIV_viewer_process_pending();
          key(XK_Escape, 0, &PLIVg_SVv[1]);
