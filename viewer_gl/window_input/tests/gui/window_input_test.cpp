@@ -2,10 +2,14 @@
 // view states: button and key events sent to its drawing area run the
 // real pointer dispatch, key handlers and engine commands, and the records
 // change as they must (selected node and cross hair, field of view, view
-// rotation, clipping planes, the shown state).
+// rotation, clipping planes, the shown state, a second viewer opened and
+// closed); shift+escape ends the application with status 0 (in a child
+// process).
 #include "viewer_gl/window_input/window_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -292,6 +296,30 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(c.changed()) << c.what << "\n" << err;
   }
+}
+
+// Run only as the child of ShiftEscapeEndsTheApplication.
+TEST_F(CreatedViewer, DISABLED_ShiftEscapeInTheChild) {
+  PLIVg_CF->X->WarnClose = 0;
+  key(XK_Escape, ShiftMask);
+  _exit(3);  // not reached when the key ended the application
+}
+
+TEST(WindowInput, ShiftEscapeEndsTheApplication) {
+  ORNU_REQUIRE_DISPLAY();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A fresh process of this program with a server of its own.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl("/proc/self/exe", "window_input_child", "--gtest_also_run_disabled_tests",
+          "--gtest_filter=CreatedViewer.DISABLED_ShiftEscapeInTheChild", static_cast<char *>(nullptr));
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
