@@ -239,12 +239,12 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
     std::function<void()> act;
     std::function<bool()> changed;
   };
-  float fov = 0.0f, quat[4] = {}, plane_d = 0.0f;
+  float fov = 0.0f, quat[4] = {}, plane[4] = {};
   std::string state;
   auto keep = [&] {
     fov = sv_->FOV[sv_->iState];
     std::memcpy(quat, view().currentQuat, sizeof quat);
-    plane_d = PLIV_clip_planes()->selectedPlaneEquation[3];
+    std::memcpy(plane, PLIV_clip_planes()->selectedPlaneEquation, sizeof plane);
     state = sv_->State != nullptr ? sv_->State : "";
   };
   auto quat_moved = [&] {
@@ -265,10 +265,18 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
       {"home turns it back", [this] { key(XK_Home); }, quat_moved},
       {"Shift+Ctrl+C enters clipping-plane mode", [this] { key(XK_c, ShiftMask | ControlMask); },
        [] { return PLIV_clip_planes()->clippingPlaneMode != 0; }},
+      // One scroll step along the normal; the view does not zoom.
       {"Alt and the wheel move the plane", [this] { click(Button5, Mod1Mask); },
        [&] {
-         return std::fabs(PLIV_clip_planes()->selectedPlaneEquation[3] - plane_d) > 1e-4f &&
-                std::fabs(sv_->FOV[sv_->iState] - fov) < 1e-6f;
+         const float *e = PLIV_clip_planes()->selectedPlaneEquation;
+         return std::fabs(std::fabs(e[3] - plane[3]) - PLIV_clip_planes()->scroll_inc) < 1e-3f &&
+                e[0] == plane[0] && e[1] == plane[1] && e[2] == plane[2] && sv_->FOV[sv_->iState] == fov;
+       }},
+      {"Alt+left tilts it", [this] { key(XK_Left, Mod1Mask); },
+       [&] {
+         const float *e = PLIV_clip_planes()->selectedPlaneEquation;
+         return std::fabs(e[0] - plane[0]) + std::fabs(e[1] - plane[1]) + std::fabs(e[2] - plane[2]) > 1e-3f &&
+                !quat_moved();
        }},
       {"Shift+Ctrl+C leaves it", [this] { key(XK_c, ShiftMask | ControlMask); },
        [] { return PLIV_clip_planes()->clippingPlaneMode == 0; }},
