@@ -269,8 +269,8 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
       {"Alt and the wheel move the plane", [this] { click(Button5, Mod1Mask); },
        [&] {
          const float *e = PLIV_clip_planes()->selectedPlaneEquation;
-         return std::fabs(std::fabs(e[3] - plane[3]) - PLIV_clip_planes()->scroll_inc) < 1e-3f &&
-                e[0] == plane[0] && e[1] == plane[1] && e[2] == plane[2] && sv_->FOV[sv_->iState] == fov;
+         return std::fabs(std::fabs(e[3] - plane[3]) - PLIV_clip_planes()->scroll_inc) < 1e-3f && e[0] == plane[0] &&
+                e[1] == plane[1] && e[2] == plane[2] && sv_->FOV[sv_->iState] == fov;
        }},
       {"Alt+left tilts it", [this] { key(XK_Left, Mod1Mask); },
        [&] {
