@@ -24,6 +24,7 @@
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/keys/key_window_gl.h"
+#include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
@@ -143,6 +144,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
   vu = PLIV_viewer_upcalls();
   PLIV_install_input_upcalls(vu);
+  PLIV_install_window_input(vu);
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
 }

@@ -56,7 +56,6 @@ const char *const kEngine = "viewer command engine (49)";
 const char *const kRendering = "rendering and picking (50)";
 const char *const kWindows = "viewer windows (51)";
 const char *const kPointer = "pointer input and picking (53)";
-const char *const kKeys = "viewer keyboard commands (52)";
 const char *const kControllers = "viewer and object controllers (54)";
 const char *const kColourBar = "colour bar and mapping controls (55)";
 const char *const kMaskPanel = "mask controller (56)";
@@ -276,7 +275,7 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.selection_line, LaterIssue, kViewerGL),
       M(T, pointer_input.post_redisplay, LaterIssue, kViewerGL),
       M(T, pointer_input.redisplay_now, LaterIssue, kViewerGL),
-      M(T, pointer_input.zoom_key, LaterIssue, kKeys),
+      M(T, pointer_input.zoom_key, LaterIssue, kViewerGL),
       M(T, pointer_input.apply_prying, LaterIssue, kViewerGL),
       M(T, pointer_input.reset_prying, LaterIssue, kViewerGL),
       M(T, pointer_input.recompute_prying_normals, LaterIssue, kRendering),
@@ -285,8 +284,8 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.line_vo_slices_intersect, LaterIssue, kPointer),
       M(T, pointer_input.line_vo_vr_intersect, LaterIssue, kPointer),
       M(T, pointer_input.show_pick_buffer, LaterIssue, kViewerGL),
-      M(T, pointer_input.clip_plane_scroll, LaterIssue, kPointer),
-      M(T, pointer_input.clip_plane_mode, LaterIssue, kPointer),
+      M(T, pointer_input.clip_plane_scroll, LaterIssue, kViewerGL),
+      M(T, pointer_input.clip_plane_mode, LaterIssue, kViewerGL),
       M(T, pointer_input.bell, LaterIssue, kViewerGL),
       M(T, brush_strokes.draw_window_line, LaterIssue, kViewerGL),
       M(T, brush_strokes.roi_label, LaterIssue, kControllers),
@@ -294,7 +293,7 @@ std::vector<Member> viewer_members() {
       M(T, brush_strokes.what_dist, LaterIssue, kControllers),
       M(T, brush_strokes.paint_roi_planes, LaterIssue, kRendering),
       M(T, brush_strokes.refresh_roi_plane, LaterIssue, kControllers),
-      M(T, run_key_handler, LaterIssue, kKeys),
+      M(T, run_key_handler, LaterIssue, kViewerGL),
       M(T, object_states.state_of, ViewerStartup, kViewerServices),
       M(T, object_states.group_of, ViewerStartup, kViewerServices),
       M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
@@ -319,9 +318,9 @@ std::vector<Member> viewer_members() {
       M(T, keys.bell, LaterIssue, kViewerGL),
       M(T, keys.ask_yes_no, LaterIssue, kDialogs),
       M(T, keys.prompt, LaterIssue, kDialogs),
-      M(T, keys.close_viewer, LaterIssue, kWindows),
-      M(T, keys.quit, LaterIssue, kWindows),
-      M(T, keys.new_viewer, LaterIssue, kWindows),
+      M(T, keys.close_viewer, LaterIssue, kViewerGL),
+      M(T, keys.quit, LaterIssue, kViewerGL),
+      M(T, keys.new_viewer, LaterIssue, kViewerGL),
       M(T, keys.gl_blend, LaterIssue, kViewerGL),
       M(T, keys.gl_render_mode, LaterIssue, kViewerGL),
       M(T, keys.gl_lights, LaterIssue, kViewerGL),
@@ -330,7 +329,7 @@ std::vector<Member> viewer_members() {
       M(T, keys.momentum, LaterIssue, kViewerGL),
       M(T, keys.snapshot, LaterIssue, kViewerGL),
       M(T, keys.node_neighbour, LaterIssue, kViewerGL),
-      M(T, keys.switch_state, LaterIssue, kWindows),
+      M(T, keys.switch_state, LaterIssue, kViewerGL),
       M(T, keys.crosshair_xyz, LaterIssue, kViewerGL),
       M(T, keys.crosshair_label, LaterIssue, kViewerGL),
       M(T, keys.open_controller, LaterIssue, kControllers),

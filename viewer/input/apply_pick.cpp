@@ -208,8 +208,7 @@ int PLIV_Apply_PR_SO(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, PLIV_PICK_R
   bool node_changed = false;
   if (!(PR->skip_same_datum && SO->SelectedNode == datum)) {
     DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &datum, SEI_AtHead);
-    void *none = nullptr;
-    if (el == nullptr || !cl.into(sv, el, SEF_ngr, &none)) {
+    if (el == nullptr || !cl.into(sv, el, SEF_ngr, nullptr)) {
       std::fprintf(stderr, "Error %s: Failed to register SetNodeElem\n", FuncName);
       return -1;
     }
@@ -276,10 +275,9 @@ int PLIV_Apply_PR_DO(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
   if (datum >= 0 || (datum == -1 && PR->iAltSel[0] >= 0 && PR->iAltSel[1] == -1)) {
     if (!(PR->skip_same_datum && PLIV_ADO_SelectedDatum(ado, nullptr, nullptr) == datum)) {
       DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &datum, SEI_AtHead);
-      void *none = nullptr;
       int iv15[15] = {0};
       for (int k = 0; k < 4; ++k) iv15[k] = static_cast<int>(PR->iAltSel[k]);
-      if (el == nullptr || !cl.into(sv, el, SEF_ngr, &none) ||
+      if (el == nullptr || !cl.into(sv, el, SEF_ngr, nullptr) ||
           (type == TRACT_type && !cl.into(sv, el, SEF_iv15, iv15))) {
         std::fprintf(stderr, "Error %s: Failed to register SetNodeElem\n", FuncName);
         return -1;
@@ -320,14 +318,13 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
   const int datum = static_cast<int>(PR->datum);
   if (!(PR->skip_same_datum && PLIV_ADO_SelectedDatum(VO, nullptr, nullptr) == datum)) {
     DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &datum, SEI_AtHead);
-    void *none = nullptr;
     int iv15[15] = {0};
     float fv15[15] = {0};
     for (int k = 0; k < 4; ++k) {
       iv15[k] = static_cast<int>(PR->iAltSel[k]);
       fv15[k] = static_cast<float>(PR->dAltSel[k]);
     }
-    if (el == nullptr || !cl.into(sv, el, SEF_ngr, &none) || !cl.into(sv, el, SEF_iv15, iv15) ||
+    if (el == nullptr || !cl.into(sv, el, SEF_ngr, nullptr) || !cl.into(sv, el, SEF_iv15, iv15) ||
         !cl.into(sv, el, SEF_fv15, fv15)) {
       std::fprintf(stderr, "Error %s: Failed to register SetNodeElem\n", FuncName);
       return -1;

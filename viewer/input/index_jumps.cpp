@@ -39,9 +39,8 @@ void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int 
   const int triple[3] = {iDO, index, -1};
   PLIV_CommandList cl;
   DListElmt *sel = cl.add(sv, SE_SetSelectedNode, SEF_i, &index, SEI_AtHead);
-  void *none = nullptr;
   DListElmt *ch = nullptr;
-  if (sel == nullptr || !cl.into(sv, sel, SEF_ngr, &none) || (iv15 && !cl.into(sv, sel, SEF_iv15, iv15)) ||
+  if (sel == nullptr || !cl.into(sv, sel, SEF_ngr, nullptr) || (iv15 && !cl.into(sv, sel, SEF_iv15, iv15)) ||
       !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, ado) ||
       !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
     std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);

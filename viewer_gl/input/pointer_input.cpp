@@ -151,7 +151,8 @@ void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
       float inc = 0.0f;
       const auto &h = PLIV_viewer_upcalls().pointer_input;
       const bool clip = h.clip_plane_mode && h.clip_plane_mode(&inc);
-      PLIV_DispatchKeyPress(sv, e.keysym, e.state, false, clip, w, client_data, call_data);
+      const bool dev = PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode != 0;
+      PLIV_DispatchKeyPress(sv, e.keysym, e.state, dev, clip, w, client_data, call_data);
       break;
     }
     case ButtonPress:

@@ -19,7 +19,7 @@
 
 namespace {
 
-// What the stand-in engine handlers saw, in the order they ran.
+// What the recording engine handlers saw, in the order they ran.
 struct Seen {
   std::vector<int> codes;
   float crosshair[3] = {0, 0, 0};
@@ -27,13 +27,16 @@ struct Seen {
 };
 Seen g_seen;
 
-// Stand-ins for the engine's own handlers of the selection commands: they
-// select the node in the focus object and place the cross hair.
+// Recording handlers in place of the selection commands of the drawing
+// library (its window test runs the real ones): they select the node in the
+// focus object and place the cross hair.  A pick sends no message group
+// with the node: the real handler would read it.
 PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
   g_seen.codes.push_back(ED->CommandCode);
   switch (ED->CommandCode) {
     case SE_SetSelectedNode:
       static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv->Focus_DO_ID].OP)->SelectedNode = ED->i;
+      EXPECT_EQ(ED->ngr, nullptr);
       break;
     case SE_SetSelectedFaceSet:
       g_seen.triangle = ED->i;

@@ -1,0 +1,333 @@
+// A viewer window made as the program makes it, with two icospheres in two
+// view states: button and key events sent to its drawing area run the
+// real pointer dispatch, key handlers and engine commands, and the records
+// change as they must (selected node and cross hair, field of view, view
+// rotation, clipping planes, the shown state, a second viewer opened and
+// closed); shift+escape ends the application with status 0 (in a child
+// process).
+#include "viewer_gl/window_input/window_input.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "surface/mapping/icosahedron.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/visual_transforms.h"
+#include "tests/support/gui/private_display.h"
+#include "viewer/common_fields.h"
+#include "viewer/crosshair_record.h"
+#include "viewer/display_objects.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/input/line_surface_intersection.h"
+#include "viewer/keys/clip_planes.h"
+#include "viewer/mappable_surface.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/viewer_groups.h"
+#include "viewer/viewer_registration.h"
+#include "viewer/viewer_setup.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/render_loop.h"
+#include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
+
+// The X and toolkit headers come after GoogleTest's.
+#include <X11/Intrinsic.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr float kRadius = 50.0f;
+
+PLIV_SurfaceObject *sphere(const char *state, int anat) {
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(kRadius, 8, nullptr, "n", 1);
+  (void)testing::internal::GetCapturedStderr();
+  if (SO == nullptr) return nullptr;
+  std::free(SO->State);
+  SO->State = strdup(state);
+  std::free(SO->Group);
+  SO->Group = strdup("grp");
+  std::free(SO->Label);
+  SO->Label = strdup(state);
+  SO->AnatCorrect = anat;
+  PLIV_SetSODims(SO);
+  // What loading a surface for display gives it: the pick-result record.
+  if (!PLIV_AddSurfSaux(SO)) return nullptr;
+  return SO;
+}
+
+// The one viewer of this program, made on first use.
+class CreatedViewer : public ::testing::Test {
+ protected:
+  // The intersection records the picks keep for reuse.
+  static void TearDownTestSuite() { PLIV_ReleaseLineIntersectRecords(); }
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    if (sv_ == nullptr) make();
+    ASSERT_NE(sv_, nullptr);
+    dpy_ = XtDisplay(area());
+  }
+
+  static void make() {
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(PLIV_RegisterGroup(PLIVg_CF, "grp"));
+    // The inflated sphere maps onto the pial one (the same mesh), as the
+    // states of one hemisphere do.
+    PLIV_SurfaceObject *pial = sphere("pial", 1), *inflated = sphere("inflated", 0);
+    ASSERT_NE(pial, nullptr);
+    ASSERT_NE(inflated, nullptr);
+    std::free(inflated->LocalDomainParentID);
+    inflated->LocalDomainParentID = strdup(pial->idcode_str);
+    std::free(inflated->LocalDomainParent);
+    inflated->LocalDomainParent = strdup("pial");
+    testing::internal::CaptureStderr();
+    const bool added = PLIV_PrepAddmappableSO(pial, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList) &&
+                       PLIV_mapping_surface_extras(inflated, pial) &&
+                       PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, inflated, SO_type, PLIV_LOCAL);
+    const std::string loading = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(added) << loading;
+    inflated_ = PLIVg_N_DOv - 1;
+    // The eye axis that the program makes at its start.
+    PLIV_Axis *eye = PLIV_Alloc_Axis("Eye Axis", AO_type);
+    ASSERT_NE(eye, nullptr);
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye, AO_type, PLIV_SCREEN));
+    testing::internal::CaptureStderr();
+    const bool made = PLIV_X_SurfaceViewer_Create();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made) << err;
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
+    static char group[] = "grp";
+    static char *groups[] = {group};
+    PLIV_SurfSpecFile spec{};
+    spec.N_GroupCount = 1;
+    spec.Group = groups;
+    ASSERT_TRUE(PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0));
+    ASSERT_STREQ(sv->State, "pial");
+    sv_ = sv;
+    // The first frame: the context exists and the view is drawn.
+    PLIV_GLWindow *gw = PLIV_gl_window(0);
+    ASSERT_TRUE(ornu_test::wait_until([&] { return gw->context != nullptr; }, 30000, nullptr,
+                                      [] { PLIV_viewer_process_pending(); }));
+    PLIV_postRedisplay(sv->X->GLXAREA, nullptr, nullptr);
+    pump();
+    ASSERT_EQ(gw->redisplay_pending, 0);
+  }
+
+  // The toolkit's pending events, then the redraw that its idle time would
+  // run.
+  static void pump() {
+    PLIV_viewer_process_pending();
+    if (PLIV_gl_window(0)->redisplay_pending) PLIV_handleRedisplay(sv_->X->GLXAREA);
+  }
+  static Widget area() { return static_cast<Widget>(sv_->X->GLXAREA); }
+  static PLIV_SurfaceObject *shown() { return static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[sv_->Focus_DO_ID].OP); }
+  static PLIV_GeomViewStruct &view() { return sv_->GVS[sv_->StdView]; }
+
+  // Sends one event to the drawing area and waits until the input callback
+  // has recorded it (its time is the mark).
+  void send(int type, unsigned detail, unsigned state, int x, int y, PLIV_SurfaceViewer *to = nullptr) {
+    const Time t = (next_time_ += 1000);
+    XEvent e{};
+    Window win = XtWindow(static_cast<Widget>((to != nullptr ? to : sv_)->X->GLXAREA));
+    long mask = 0;
+    if (type == KeyPress) {
+      XKeyEvent &k = e.xkey;
+      k.type = type;
+      k.display = dpy_;
+      k.window = win;
+      k.root = DefaultRootWindow(dpy_);
+      k.time = t;
+      k.x = x;
+      k.y = y;
+      k.state = state;
+      k.keycode = XKeysymToKeycode(dpy_, detail);
+      k.same_screen = True;
+      mask = KeyPressMask;
+    } else {
+      XButtonEvent &b = e.xbutton;
+      b.type = type;
+      b.display = dpy_;
+      b.window = win;
+      b.root = DefaultRootWindow(dpy_);
+      b.time = t;
+      b.x = b.x_root = x;
+      b.y = b.y_root = y;
+      b.state = state;
+      b.button = detail;
+      b.same_screen = True;
+      mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+    }
+    e.xany.send_event = True;
+    XSendEvent(dpy_, win, True, mask, &e);
+    ASSERT_TRUE(ornu_test::wait_until(
+        [&] { return PLIVg_CF->LastEvent != nullptr && PLIVg_CF->LastEvent->bTime == static_cast<int64_t>(t); }, 30000,
+        nullptr, [] { PLIV_viewer_process_pending(); }))
+        << "event " << type << " did not arrive";
+    pump();
+  }
+  void key(KeySym ks, unsigned state = 0, PLIV_SurfaceViewer *to = nullptr) {
+    send(KeyPress, static_cast<unsigned>(ks), state, 10, 10, to);
+  }
+  void click(unsigned button, unsigned state = 0) {
+    const int x = sv_->X->aWIDTH / 2, y = sv_->X->aHEIGHT / 2;
+    send(ButtonPress, button, state, x, y);
+    send(ButtonRelease, button, state | (Button1Mask << (button - 1)), x, y);
+  }
+
+  // Home, then a button-3 click at the middle of the drawing area; what
+  // was printed on standard error.
+  std::string pick_centre() {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    key(XK_Home);
+    click(Button3);
+    (void)testing::internal::GetCapturedStdout();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  static PLIV_SurfaceViewer *sv_;
+  static int inflated_;  // its entry in the object vector
+  static Time next_time_;
+  Display *dpy_ = nullptr;
+};
+
+PLIV_SurfaceViewer *CreatedViewer::sv_ = nullptr;
+int CreatedViewer::inflated_ = -1;
+Time CreatedViewer::next_time_ = 100000;
+
+TEST_F(CreatedViewer, APickSelectsTheNodeAndMovesTheCrossHair) {
+  PLIV_SurfaceObject *SO = shown();
+  SO->SelectedNode = -1;
+  const std::string err = pick_centre();
+  ASSERT_GE(SO->SelectedNode, 0) << err;
+  ASSERT_NE(sv_->Ch, nullptr);
+  EXPECT_EQ(sv_->Ch->DatumIndex, SO->SelectedNode);
+  EXPECT_EQ(sv_->Ch->ObjectIndex, sv_->Focus_DO_ID);
+  // The cross hair sits on the sphere, and the selected node is the node
+  // of the surface nearest to it.
+  const float *c = sv_->Ch->Position;
+  EXPECT_NEAR(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), kRadius, 0.05f * kRadius);
+  int nearest = -1;
+  float best = 1e30f;
+  for (int n = 0; n < SO->N_Node; ++n) {
+    const float *p = SO->NodeList + 3 * n;
+    const float d = (p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]);
+    if (d < best) {
+      best = d;
+      nearest = n;
+    }
+  }
+  EXPECT_EQ(SO->SelectedNode, nearest);
+}
+
+TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
+  // The state keys carry the cross hair of a pick over.
+  pick_centre();
+  ASSERT_GE(sv_->Ch->ObjectIndex, 0);
+  struct Case {
+    const char *what;
+    std::function<void()> act;
+    std::function<bool()> changed;
+  };
+  float fov = 0.0f, quat[4] = {}, plane[4] = {};
+  std::string state;
+  auto keep = [&] {
+    fov = sv_->FOV[sv_->iState];
+    std::memcpy(quat, view().currentQuat, sizeof quat);
+    std::memcpy(plane, PLIV_clip_planes()->selectedPlaneEquation, sizeof plane);
+    state = sv_->State != nullptr ? sv_->State : "";
+  };
+  auto quat_moved = [&] {
+    float d = 0.0f;
+    for (int k = 0; k < 4; ++k) d += std::fabs(view().currentQuat[k] - quat[k]);
+    return d > 1e-4f;
+  };
+  const Case cases[] = {
+      {"z zooms out", [this] { key(XK_z); },
+       [&] { return std::fabs(sv_->FOV[sv_->iState] - fov / (1 - 0.05f)) < 1e-3f * fov; }},
+      {"Z zooms in", [this] { key(XK_z, ShiftMask); },
+       [&] { return std::fabs(sv_->FOV[sv_->iState] - fov / (1 + 0.05f)) < 1e-3f * fov; }},
+      {"the wheel zooms", [this] { click(Button4); },
+       [&] { return std::fabs(sv_->FOV[sv_->iState] - fov / (1 - 0.05f)) < 1e-3f * fov; }},
+      {"NumLock is no Alt on the wheel", [this] { click(Button5, Mod2Mask); },
+       [&] { return std::fabs(sv_->FOV[sv_->iState] - fov / (1 + 0.05f)) < 1e-3f * fov; }},
+      {"the up arrow turns the view", [this] { key(XK_Up); }, quat_moved},
+      {"home turns it back", [this] { key(XK_Home); }, quat_moved},
+      {"Shift+Ctrl+C enters clipping-plane mode", [this] { key(XK_c, ShiftMask | ControlMask); },
+       [] { return PLIV_clip_planes()->clippingPlaneMode != 0; }},
+      // One scroll step along the normal; the view does not zoom.
+      {"Alt and the wheel move the plane", [this] { click(Button5, Mod1Mask); },
+       [&] {
+         const float *e = PLIV_clip_planes()->selectedPlaneEquation;
+         return std::fabs(std::fabs(e[3] - plane[3]) - PLIV_clip_planes()->scroll_inc) < 1e-3f && e[0] == plane[0] &&
+                e[1] == plane[1] && e[2] == plane[2] && sv_->FOV[sv_->iState] == fov;
+       }},
+      {"Alt+left tilts it", [this] { key(XK_Left, Mod1Mask); },
+       [&] {
+         const float *e = PLIV_clip_planes()->selectedPlaneEquation;
+         return std::fabs(e[0] - plane[0]) + std::fabs(e[1] - plane[1]) + std::fabs(e[2] - plane[2]) > 1e-3f &&
+                !quat_moved();
+       }},
+      {"Shift+Ctrl+C leaves it", [this] { key(XK_c, ShiftMask | ControlMask); },
+       [] { return PLIV_clip_planes()->clippingPlaneMode == 0; }},
+      // The cross hair goes to the same node of the surface shown.
+      {"period shows the next state", [this] { key(XK_period); },
+       [&] {
+         return state == "pial" && std::strcmp(sv_->State, "inflated") == 0 && sv_->Ch->ObjectIndex == inflated_;
+       }},
+      {"comma shows the state before", [this] { key(XK_comma); },
+       [&] { return std::strcmp(sv_->State, "pial") == 0 && sv_->Ch->ObjectIndex == sv_->Focus_DO_ID; }},
+      {"ctrl+n opens a second viewer", [this] { key(XK_n, ControlMask); },
+       [] { return PLIVg_CF->OpenViewerCount == 2 && PLIVg_SVv[1].Open; }},
+      {"escape closes the viewer it is typed in",
+       [this] {
+         PLIVg_CF->X->WarnClose = 0;
+         PLIV_viewer_process_pending();
+         key(XK_Escape, 0, &PLIVg_SVv[1]);
+       },
+       [] { return PLIVg_CF->OpenViewerCount == 1 && !PLIVg_SVv[1].Open && PLIVg_SVv[0].Open; }},
+  };
+  for (const Case &c : cases) {
+    keep();
+    testing::internal::CaptureStderr();
+    c.act();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.changed()) << c.what << "\n" << err;
+  }
+}
+
+// Run only as the child of ShiftEscapeEndsTheApplication.
+TEST_F(CreatedViewer, DISABLED_ShiftEscapeInTheChild) {
+  PLIVg_CF->X->WarnClose = 0;
+  key(XK_Escape, ShiftMask);
+  _exit(3);  // not reached when the key ended the application
+}
+
+TEST(WindowInput, ShiftEscapeEndsTheApplication) {
+  ORNU_REQUIRE_DISPLAY();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A fresh process of this program with a server of its own.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl("/proc/self/exe", "window_input_child", "--gtest_also_run_disabled_tests",
+          "--gtest_filter=CreatedViewer.DISABLED_ShiftEscapeInTheChild", static_cast<char *>(nullptr));
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

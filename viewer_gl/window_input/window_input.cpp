@@ -1,0 +1,61 @@
+#include "viewer_gl/window_input/window_input.h"
+
+#include "viewer/display_objects.h"
+#include "viewer/keys/clip_planes.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer/keys/key_runner.h"
+#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/input/pointer_input.h"
+#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/windows/state_switching.h"
+#include "viewer_gl/windows/viewer_window.h"
+
+namespace {
+
+// The OpenGL error form is answered here, where there is a context.
+int run_key_handler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data, void *call_data) {
+  if (call != nullptr && call->form == PLIV_KEY_GL_ERRORS) {
+    PLIV_GL_ERRS("PLIV_input");
+    return 1;
+  }
+  return PLIV_RunKeyHandler(sv, call, w, client_data, call_data);
+}
+
+// The key's widget is the drawing area; without one, the viewer's shell.
+void close_viewer(PLIV_SurfaceViewer *sv, PLIV_Widget w, void *client_data, void *call_data) {
+  if (w == nullptr && sv != nullptr && sv->X != nullptr) w = sv->X->TOPLEVEL;
+  PLIV_ButtClose_pushed(w, client_data, call_data);
+}
+
+void quit() { PLIV_end_application(0); }
+
+bool switch_state(PLIV_SurfaceViewer *sv, int istate, const char *group) {
+  return PLIV_SwitchState(PLIVg_DOv, PLIVg_N_DOv, sv, istate, group);
+}
+
+int zoom_key(PLIV_SurfaceViewer *sv, const char *key) { return PLIV_Z_Key(sv, key, "interactive"); }
+
+bool clip_plane_mode(float *scroll_inc) {
+  const PLIV_ClipPlaneState *s = PLIV_clip_planes();
+  if (scroll_inc != nullptr) *scroll_inc = s->scroll_inc;
+  return s->clippingPlaneMode != 0;
+}
+
+bool clip_plane_scroll(float offset) {
+  PLIV_ClipPlane_Tilt(0, -1, 0, 0, 0, 0, offset);
+  return true;
+}
+
+}  // namespace
+
+void PLIV_install_window_input(PLIV_ViewerUpcalls &u) {
+  u.run_key_handler = run_key_handler;
+  u.keys.close_viewer = close_viewer;
+  u.keys.quit = quit;
+  u.keys.new_viewer = PLIV_X_SurfaceViewer_Create;
+  u.keys.switch_state = switch_state;
+  u.pointer_input.zoom_key = zoom_key;
+  u.pointer_input.clip_plane_mode = clip_plane_mode;
+  u.pointer_input.clip_plane_scroll = clip_plane_scroll;
+  PLIV_set_viewer_input_callback(PLIV_input);
+}

@@ -1,0 +1,14 @@
+// What joins a viewer window's input to the commands: the drawing area's
+// input callback on every viewer window made, the key handlers behind the
+// key dispatch, the window answers of the keyboard commands (closing a
+// viewer, quitting, a new viewer, view-state switching) and the zoom and
+// clipping-plane answers of the pointer input.
+#pragma once
+
+#include "viewer/upcalls.h"
+
+// Fills the members of table named above (run_key_handler, keys.close_viewer,
+// keys.quit, keys.new_viewer, keys.switch_state, pointer_input.zoom_key,
+// pointer_input.clip_plane_scroll, pointer_input.clip_plane_mode) and makes
+// PLIV_input the input callback of the viewer windows made from now on.
+void PLIV_install_window_input(PLIV_ViewerUpcalls &table);
