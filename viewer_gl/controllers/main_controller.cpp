@@ -1,0 +1,317 @@
+#include "viewer_gl/controllers/main_controller.h"
+
+#include <X11/Shell.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/ToggleB.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/pliv_env.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/common_fields_info.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "widgets/context_help.h"
+#include "widgets/text_window.h"
+#include "widgets/widget_helpers.h"
+
+namespace {
+
+const char *const kLockHelp =
+    "Set the crosshair lock \nbetween viewers.:LR:\n   **-** No Lock: Crosshair only moves in viewer where you "
+    "clicked.:LR:\n   **i** Node index Lock: Crosshair jumps to the same node index on related surfaces (or objects) "
+    "in other viewers. Linking in this case is topology based.:LR:\n  **c** Coordinate Lock: Crosshair jumps to the "
+    "same XYZ mm coordinate in other viewers. Linking in this case is geometry based).";
+const char *const kViewLockHelp =
+    "Lock the view point of all viewers. Depress toggle button to link view point across viewers.:LR:\n   * Surface "
+    "rotation and translation in one viewer is reflected in all linked viewers.:LR:\n   * Liking is NOT done across "
+    "viewers that are displaying objects of different embedding dimensions such as 3D and 2D surfaces.\n";
+
+void (*g_new_viewer)(void) = nullptr;
+void (*g_quit)(void) = nullptr;
+XtIntervalId g_quit_timer = 0;
+
+PLIV_X_PlivCont *record() {
+  return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? PLIVg_CF->X->PlivCont : nullptr;
+}
+Display *controller_display() {
+  return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<Display *>(PLIVg_CF->X->ControllerDisplay)
+                                                       : nullptr;
+}
+Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
+
+Widget named(const char *name) {
+  PLIV_X_PlivCont *pc = record();
+  return pc != nullptr && pc->AppShell != nullptr ? XtNameToWidget(W(pc->AppShell), name) : nullptr;
+}
+
+void set_label(Widget w, const char *text) {
+  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
+  XtVaSetValues(w, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+}
+
+// Crosshair lock of one slot (client data i*3 + k) or of all (k).
+void lock_toggled(Widget w, XtPointer client, XtPointer) {
+  if (PLIVg_CF == nullptr || !XmToggleButtonGetState(w)) return;
+  const int code = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  PLIVg_CF->ViewerLock[code / 3] = code % 3;
+  PLIV_set_Lock_arb(record()->Lock_rbg);
+}
+void all_lock_toggled(Widget w, XtPointer client, XtPointer) {
+  if (PLIVg_CF == nullptr || !XmToggleButtonGetState(w)) return;
+  const int k = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    PLIVg_CF->ViewerLock[i] = k;
+    PLIV_set_Lock_rb(record()->Lock_rbg, i, k);
+  }
+}
+void view_lock_toggled(Widget w, XtPointer client, XtPointer) {
+  if (PLIVg_CF == nullptr) return;
+  PLIVg_CF->ViewPointLocked[reinterpret_cast<intptr_t>(client)] = XmToggleButtonGetState(w) ? 1 : 0;
+}
+void all_view_lock_toggled(Widget w, XtPointer, XtPointer) {
+  PLIV_X_PlivCont *pc = record();
+  if (PLIVg_CF == nullptr || pc == nullptr) return;
+  const bool on = XmToggleButtonGetState(w);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    PLIVg_CF->ViewPointLocked[i] = on ? 1 : 0;
+    if (pc->ViewLockToggles != nullptr && pc->ViewLockToggles[i] != nullptr)
+      XmToggleButtonSetState(W(pc->ViewLockToggles[i]), on ? True : False, False);
+  }
+}
+
+Widget radio_box(Widget parent, const char *name, Widget *toggles, XtCallbackProc cb, int first_code) {
+  Widget rb = XtVaCreateWidget(name, xmRowColumnWidgetClass, parent, XmNorientation, XmVERTICAL, XmNpacking,
+                               XmPACK_TIGHT, XmNradioBehavior, True, XmNnumColumns, 1, nullptr);
+  static const char *const labels[] = {"-", "i", "c"};
+  for (int k = 0; k < 3; ++k) {
+    toggles[k] = XtVaCreateManagedWidget(labels[k], xmToggleButtonWidgetClass, rb, nullptr);
+    XtAddCallback(toggles[k], XmNvalueChangedCallback, cb,
+                  reinterpret_cast<XtPointer>(static_cast<intptr_t>(first_code + k)));
+  }
+  XtManageChild(rb);
+  return rb;
+}
+
+Widget push(Widget parent, const char *label, XtCallbackProc cb, const char *help_name, const char *hint,
+            const char *help) {
+  Widget b = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, parent, nullptr);
+  if (cb != nullptr) XtAddCallback(b, XmNactivateCallback, cb, nullptr);
+  PLIV_Register_Widget_Help(b, PLIV_HELP_WIDGET, help_name, hint, help);
+  return b;
+}
+
+void new_viewer_CB(Widget, XtPointer, XtPointer) {
+  if (g_new_viewer != nullptr) g_new_viewer();
+}
+void web_help_CB(Widget, XtPointer, XtPointer) {}
+
+void quit_timeout_CB(XtPointer, XtIntervalId *) {
+  g_quit_timer = 0;
+  PLIV_X_PlivCont *pc = record();
+  if (pc == nullptr || pc->QuitAsksFirst) return;
+  if (Widget done = named("*done")) set_label(done, "done ");
+  pc->QuitAsksFirst = 1;
+}
+
+void info_gone(void *) {
+  if (PLIV_X_PlivCont *pc = record()) pc->PlivInfo_TextShell = nullptr;
+}
+
+}  // namespace
+
+void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void)) {
+  g_new_viewer = new_viewer;
+  g_quit = quit;
+}
+
+void PLIV_set_Lock_rb(PLIV_LockRadioGroup *rb, int i, int mode) {
+  if (rb == nullptr || i < 0 || i >= rb->N_Groups || rb->ToggleButtons == nullptr) return;
+  for (int k = 0; k < rb->N_Buttons; ++k) {
+    Widget t = W(rb->ToggleButtons[i * rb->N_Buttons + k]);
+    if (t != nullptr) XmToggleButtonSetState(t, k == mode ? True : False, False);
+  }
+}
+
+void PLIV_set_Lock_arb(PLIV_LockRadioGroup *rb) {
+  if (rb == nullptr || rb->AllToggles == nullptr || PLIVg_CF == nullptr) return;
+  // A mode is shown only when every slot has it (a mixture shows none).
+  int mode = PLIVg_CF->ViewerLock[0];
+  for (int i = 1; i < rb->N_Groups && i < PLIV_MAX_SURF_VIEWERS; ++i)
+    if (PLIVg_CF->ViewerLock[i] != mode) mode = -1;
+  for (int k = 0; k < rb->N_Buttons; ++k)
+    if (rb->AllToggles[k] != nullptr) XmToggleButtonSetState(W(rb->AllToggles[k]), k == mode ? True : False, False);
+}
+
+void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_createPlivCont"};
+  PLIV_X_PlivCont *pc = record();
+  Display *dpy = controller_display();
+  if (pc == nullptr || dpy == nullptr) return;
+  if (pc->AppShell != nullptr) {
+    PLIV_S_Err("PLIVg_CF->X->PlivCont->AppShell!=NULL. Should not be here.");
+    return;
+  }
+  if (pc->Lock_rbg == nullptr) pc->Lock_rbg = PLIV_CreateLock_rbg(PLIV_MAX_SURF_VIEWERS, 3);
+  if (pc->ViewLockToggles == nullptr)
+    pc->ViewLockToggles = static_cast<PLIV_Widget *>(std::calloc(PLIV_MAX_SURF_VIEWERS, sizeof(PLIV_Widget)));
+  if (pc->Lock_rbg == nullptr || pc->ViewLockToggles == nullptr) return;
+  const char *name = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "font9" : "font8";
+  Widget shell = XtVaAppCreateShell(name, "Pliv", topLevelShellWidgetClass, dpy, XmNtitle, "Pliv Controller", nullptr);
+  XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+  XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False),
+                          PLIV_cb_closePlivCont, nullptr);
+  pc->AppShell = shell;
+  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, shell, XmNborderWidth, 0, XmNmarginHeight, 1,
+                                 XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
+  PLIV_Register_Widget_Help(form, 0, "PlivCont", "Pliv Controller",
+                            "The pliv controller is for controlling parameters common to across viewers and objects. "
+                            "Launch it with ctrl+u or the View menu item 'PLIV Controller'.");
+  Widget lock = XtVaCreateWidget("LockFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+                                 XmNtopAttachment, XmATTACH_FORM, XmNshadowType, XmSHADOW_ETCHED_IN,
+                                 XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
+  XtVaCreateManagedWidget("Lock", xmLabelWidgetClass, lock, XmNchildType, XmFRAME_TITLE_CHILD,
+                          XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+  Widget row = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, lock, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                                XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  PLIV_LockRadioGroup *rb = pc->Lock_rbg;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    Widget col = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, row, XmNorientation, XmVERTICAL,
+                                         XmNpacking, XmPACK_TIGHT, nullptr);
+    const char letter[2] = {static_cast<char>('A' + i), '\0'};
+    XtVaCreateManagedWidget(letter, xmLabelWidgetClass, col, nullptr);
+    Widget toggles[3];
+    rb->RadioBoxes[i] = radio_box(col, "radiobox", toggles, lock_toggled, i * 3);
+    for (int k = 0; k < 3; ++k) {
+      rb->ToggleButtons[i * 3 + k] = toggles[k];
+      PLIV_Register_Widget_Help(toggles[k], PLIV_HELP_WIDGET, "PlivCont->Lock", nullptr, kLockHelp);
+    }
+    PLIV_set_Lock_rb(rb, i, PLIVg_CF->ViewerLock[i]);
+    XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, col, nullptr);
+    Widget v = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, col, nullptr);
+    XmToggleButtonSetState(v, PLIVg_CF->ViewPointLocked[i] ? True : False, False);
+    XtAddCallback(v, XmNvalueChangedCallback, view_lock_toggled, reinterpret_cast<XtPointer>(static_cast<intptr_t>(i)));
+    PLIV_Register_Widget_Help(v, PLIV_HELP_WIDGET, "PlivCont->Lock->View", nullptr, kViewLockHelp);
+    pc->ViewLockToggles[i] = v;
+  }
+  XtManageChild(row);
+  XtManageChild(lock);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
+  Widget all = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, row, XmNorientation, XmVERTICAL,
+                                       XmNpacking, XmPACK_TIGHT, nullptr);
+  XtVaCreateManagedWidget("All", xmLabelWidgetClass, all, nullptr);
+  Widget all_toggles[3];
+  radio_box(all, "AllRadioBox", all_toggles, all_lock_toggled, 0);
+  for (int k = 0; k < 3; ++k) {
+    rb->AllToggles[k] = all_toggles[k];
+    PLIV_Register_Widget_Help(all_toggles[k], PLIV_HELP_WIDGET, "PlivCont->Lock->All", nullptr, kLockHelp);
+  }
+  PLIV_set_Lock_arb(rb);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, all, nullptr);
+  Widget av = XtVaCreateManagedWidget("AllViewLock", xmToggleButtonWidgetClass, all, nullptr);
+  set_label(av, "v");
+  bool all_locked = true;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) all_locked = all_locked && PLIVg_CF->ViewPointLocked[i];
+  XmToggleButtonSetState(av, all_locked ? True : False, False);
+  XtAddCallback(av, XmNvalueChangedCallback, all_view_lock_toggled, nullptr);
+  Widget buttons = XtVaCreateWidget("ButtonFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+                                    XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, lock, XmNshadowType,
+                                    XmSHADOW_ETCHED_IN, XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
+  Widget brc = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, buttons, XmNpacking, XmPACK_COLUMN,
+                                       XmNorientation, XmVERTICAL, XmNnumColumns, 2, nullptr);
+  push(brc, "Viewer", new_viewer_CB, "PlivCont->Viewer", "Opens a new viewer", "Opens a new Surface viewer window.");
+  push(brc, "Close", PLIV_cb_closePlivCont, "PlivCont->Close", "Close PLIV controller",
+       "Close PLIV controller window.\nCurrent settings are preserved\nwhen controller is reopened.");
+  push(brc, "BHelp", KDX_click_help_CB, "PlivCont->BHelp",
+       "Press this button then click on a button/label/menu for more help.",
+       "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
+  Widget whelp = push(brc, "WHelp", web_help_CB, "PlivCont->WHelp",
+                      "Press this button then click on a button/label/menu for online help.", nullptr);
+  KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
+  Widget done = push(brc, "done", PLIV_cb_donePlivCont, "PlivCont->done",
+                     "Click twice in 5 seconds to close everything and quit PLIV.",
+                     "Click twice in 5 seconds to quit application. All viewer windows will be closed, nothing is "
+                     "saved, PLIV will terminate, and there maybe no one left at this computer.");
+  KDX_set_widget_bg(done, KDX_hotcolor(done), 0);
+  XtManageChild(buttons);
+  XtManageChild(form);
+  XtRealizeWidget(shell);
+}
+
+void PLIV_cb_closePlivCont(Widget, XtPointer, XtPointer) {
+  PLIV_X_PlivCont *pc = record();
+  if (pc == nullptr || pc->AppShell == nullptr || !XtIsRealized(W(pc->AppShell))) return;
+  Widget shell = W(pc->AppShell);
+  XWithdrawWindow(XtDisplay(shell), XtWindow(shell), XScreenNumberOfScreen(XtScreen(shell)));
+}
+
+void PLIV_cb_morePlivInfo(Widget w, XtPointer, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_morePlivInfo"};
+  PLIV_X_PlivCont *pc = record();
+  if (pc == nullptr) return;
+  char *text = PLIV_CommonFieldsInfo(PLIVg_CF, 1);
+  if (text == nullptr) {
+    PLIV_S_Err("Failed in PLIV_CommonFieldsInfo.");
+    return;
+  }
+  if (pc->PlivInfo_TextShell != nullptr) {
+    auto *tw = static_cast<KDX_textwin *>(pc->PlivInfo_TextShell);
+    KDX_textwin_alter(tw, text);
+    std::free(text);
+    if (XtIsRealized(tw->shell)) XRaiseWindow(XtDisplay(tw->shell), XtWindow(tw->shell));
+    return;
+  }
+  Widget near = w != nullptr ? w : W(pc->AppShell);
+  KDX_textwin *tw = near != nullptr ? new_KDX_textwin_2001(near, text, 0, info_gone, nullptr) : nullptr;
+  std::free(text);
+  if (tw == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_CreateTextShellStruct.\n", FuncName);
+    return;
+  }
+  XtVaSetValues(tw->shell, XmNtitle, "PLIV", nullptr);
+  pc->PlivInfo_TextShell = tw;
+}
+
+void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer) {
+  PLIV_X_PlivCont *pc = record();
+  if (pc == nullptr) return;
+  if (pc->QuitAsksFirst) {
+    if (w != nullptr) set_label(w, "DONE ");
+    pc->QuitAsksFirst = 0;
+    if (g_quit_timer != 0) XtRemoveTimeOut(g_quit_timer);
+    g_quit_timer = w != nullptr ? XtAppAddTimeOut(XtWidgetToApplicationContext(w), 5000, quit_timeout_CB, nullptr) : 0;
+    return;
+  }
+  if (g_quit_timer != 0) XtRemoveTimeOut(g_quit_timer);
+  g_quit_timer = 0;
+  if (g_quit != nullptr) {
+    g_quit();
+    return;
+  }
+  if (Display *dpy = controller_display()) XCloseDisplay(dpy);
+  std::exit(0);
+}
+
+int PLIV_viewPlivCont(int flag) {
+  PLIV_X_PlivCont *pc = record();
+  if (pc == nullptr) return 1;
+  if (flag != 1) {
+    PLIV_cb_closePlivCont(nullptr, nullptr, nullptr);
+    return 1;
+  }
+  if (pc->AppShell != nullptr) {
+    Widget shell = W(pc->AppShell);
+    XMapRaised(XtDisplay(shell), XtWindow(shell));
+  } else {
+    PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
+  }
+  return 1;
+}

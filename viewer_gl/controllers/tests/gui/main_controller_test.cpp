@@ -1,0 +1,84 @@
+// The main controller window on the private server.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/gui/private_display.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/main_controller.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/PushB.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
+
+namespace {
+
+using controllers_test::pump;
+
+int quits = 0;
+void count_quit() { ++quits; }
+
+TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_viewer_gl_startup();
+  PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+  PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
+  EXPECT_EQ(PLIV_viewPlivCont(0), 1);  // never built: nothing
+  EXPECT_EQ(pc->AppShell, nullptr);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewerLock[i] = 1;
+  PLIVg_CF->ViewerLock[2] = 2;
+  PLIVg_CF->ViewPointLocked[3] = 0;
+  PLIVg_CF->ViewPointLocked[4] = 1;
+  EXPECT_EQ(PLIV_viewPlivCont(1), 1);
+  pump();
+  ASSERT_NE(pc->AppShell, nullptr);
+  Widget shell = static_cast<Widget>(pc->AppShell);
+  EXPECT_EQ(PLIV_viewPlivCont(1), 1);  // maps again, builds nothing
+  EXPECT_EQ(static_cast<Widget>(pc->AppShell), shell);
+  char *title = nullptr;
+  XtVaGetValues(shell, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "Pliv Controller");
+  PLIV_LockRadioGroup *rb = pc->Lock_rbg;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[i * 3 + k])),
+                k == PLIVg_CF->ViewerLock[i])
+          << i << " " << k;
+  // A mixture of modes shows no mode in "All".
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(XmToggleButtonGetState(static_cast<Widget>(rb->AllToggles[k])));
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(pc->ViewLockToggles[4])));
+  EXPECT_FALSE(XmToggleButtonGetState(static_cast<Widget>(pc->ViewLockToggles[3])));
+  // "All" -> "c" sets every slot.
+  XmToggleButtonSetState(static_cast<Widget>(rb->AllToggles[2]), True, True);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    EXPECT_EQ(PLIVg_CF->ViewerLock[i], 2);
+    EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[i * 3 + 2])));
+  }
+  // "done": the first press arms, the second quits.
+  Widget done = XtNameToWidget(shell, "*done");
+  ASSERT_NE(done, nullptr);
+  PLIV_set_main_controller_actions(nullptr, count_quit);
+  quits = 0;
+  XtCallCallbacks(done, XmNactivateCallback, nullptr);
+  EXPECT_EQ(controllers_test::label_text(done), "DONE ");
+  EXPECT_EQ(pc->QuitAsksFirst, 0);
+  EXPECT_EQ(quits, 0);
+  XtCallCallbacks(done, XmNactivateCallback, nullptr);
+  EXPECT_EQ(quits, 1);
+  PLIV_set_main_controller_actions(nullptr, nullptr);
+  testing::internal::CaptureStderr();
+  PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Should not be here."), std::string::npos);
+  PLIV_viewPlivCont(0);
+  XtDestroyWidget(shell);
+  pc->AppShell = nullptr;
+  pump();
+}
+
+}  // namespace
