@@ -23,7 +23,7 @@
 #include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
 #include "viewer/colour_lists.h"
-#include "viewer/masks/mask_expression.h"
+#include "viewer/masks/mask_list.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/auxiliary_records.h"
@@ -101,7 +101,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.mask_saux.free_pick_result = free_pick_result;
   u.segment_graph_points = PLIV_GSeg_GraphPoints;
   PLIV_install_upcalls(u);
-  PLIV_install_mask_expression_translation();
+  PLIV_install_mask_services();
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(

@@ -18,6 +18,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
@@ -126,5 +127,6 @@ void PLIV_viewer_gl_startup(void) {
   parts.free_scrolled_list = free_scrolled_list;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
+  PLIV_install_mask_controller_services();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
 }

@@ -14,6 +14,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_files.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/upcalls.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -29,6 +30,20 @@ namespace {
 
 int g_made = 0;  // default masks made so far
 PLIV_MaskTableResizeRoutine g_resize = nullptr;
+PLIV_MaskSwitchShowRoutine g_switch_show = nullptr;
+
+int visible_mask_count() { return static_cast<int>(PLIV_MasksInVector(nullptr, 0, false).size()); }
+PLIV_MaskDO *visible_mask(int i) {
+  const std::vector<PLIV_MaskDO *> all = PLIV_MasksInVector(nullptr, 0, false);
+  return (i >= 0 && i < static_cast<int>(all.size())) ? all[i] : nullptr;
+}
+int mask_state() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->MaskChangeCount : 0; }
+void expression_off(const char *message) {
+  static const char FuncName[] = {"PLIV_TractMaskIntersect"};
+  PLIV_SLP_Err("%s", message ? message : "Mask expression failed");
+  if (PLIVg_CF && PLIVg_CF->X && PLIVg_CF->X->AllMaskCont) PLIVg_CF->X->AllMaskCont->UseMaskEval = 0;
+  if (g_switch_show) g_switch_show(0);
+}
 
 PLIV_X_SurfCont *mask_cont() {
   return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr;
@@ -84,6 +99,18 @@ void move_current_away(PLIV_X_SurfCont *sc, PLIV_TABLE_FIELD *TF, const PLIV_Mas
 }
 
 }  // namespace
+
+void PLIV_install_mask_services(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.tract_masks.N_masks = visible_mask_count;
+  u.tract_masks.mask = visible_mask;
+  u.tract_masks.mask_state = mask_state;
+  u.tract_masks.expression_off = expression_off;
+  PLIV_install_upcalls(u);
+  PLIV_install_mask_expression_translation();
+}
+
+void PLIV_set_mask_eval_switch_show(PLIV_MaskSwitchShowRoutine fn) { g_switch_show = fn; }
 
 void PLIV_MaskChanged(void) {
   if (PLIVg_CF && PLIVg_CF->X) ++PLIVg_CF->X->MaskChangeCount;

@@ -71,6 +71,17 @@ bool PLIV_DeleteAllMask(const char *label, PLIV_DO *dov, int N);
 // The mask-change counter, incremented by every edit of the masks.
 void PLIV_MaskChanged(void);
 
+// Installs the mask services the lower layers ask for: the masks and the
+// mask-change counter for the tract selection, the switch that turns the
+// expression off after a failure, and the expression translation of the
+// evaluator's truth-table printer.
+void PLIV_install_mask_services(void);
+
+// Shows a new state of the expression switch in the window (installed by
+// the mask controller window; null: only the record changes).
+typedef void (*PLIV_MaskSwitchShowRoutine)(int on);
+void PLIV_set_mask_eval_switch_show(PLIV_MaskSwitchShowRoutine fn);
+
 // Queues "Redisplay_AllVisible" on a new command list and runs the engine
 // on it; false after "Failed to register command." or a failed run.
 bool PLIV_MaskRedisplayAll(void);
