@@ -11,6 +11,7 @@
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
+#include "viewer/masks/mask_list.h"
 #include "viewer/object_controller.h"
 #include "viewer/objects/mask_expressions.h"
 
@@ -27,12 +28,6 @@ std::string trimmed(const std::string &s) {
   while (b < e && is_space(s[b])) ++b;
   while (e > b && is_space(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-int table_slot(const char *name) {
-  for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
-    if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return i;
-  return -1;
 }
 
 // Writes the display text through the translation used by the evaluator's
@@ -117,11 +112,7 @@ bool PLIV_DispExpr_To_EvalExpr(const char *display, char *eval, char *compact) {
   return ok;
 }
 
-PLIV_TABLE_FIELD *PLIV_MaskEvalTable(void) {
-  if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr || PLIVg_CF->X->AllMaskCont == nullptr) return nullptr;
-  const int k = table_slot("MaskEvalTable");
-  return k < 0 ? nullptr : static_cast<PLIV_TABLE_FIELD *>(PLIVg_CF->X->AllMaskCont->Tables[k]);
-}
+PLIV_TABLE_FIELD *PLIV_MaskEvalTable(void) { return PLIV_MaskContTable("MaskEvalTable"); }
 
 void PLIV_set_mask_cell_show(PLIV_MaskCellShowRoutine fn) { g_show = fn; }
 PLIV_MaskCellShowRoutine PLIV_mask_cell_show(void) { return g_show; }

@@ -33,17 +33,9 @@ namespace {
 
 PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
 
-int slot_of(const char *name) {
-  for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
-    if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return i;
-  return -1;
-}
-
+// The controller's table of that name (made by the controller's allocator).
 PLIV_TABLE_FIELD *table(PLIV_X_SurfCont *sc, const char *name) {
-  const int k = slot_of(name);
-  if (sc == nullptr || k < 0) return nullptr;
-  if (sc->Tables[k] == nullptr) sc->Tables[k] = PLIV_AllocTableField(name);
-  return static_cast<PLIV_TABLE_FIELD *>(sc->Tables[k]);
+  return sc != nullptr && sc == mask_cont() ? PLIV_MaskContTable(name) : nullptr;
 }
 
 Widget g_eval_toggle = nullptr, g_len_toggle = nullptr;
@@ -234,6 +226,10 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     std::fprintf(stderr, "Error %s: SurfCont->TopLevelShell!=NULL.\nShould not be here.\n", FuncName);
     return;
   }
+  if (!table(sc, "MaskTable") || !table(sc, "MaskEvalTable") || !table(sc, "MaskLenTable")) {
+    PLIV_S_Err("The mask controller has no tables");
+    return;
+  }
   std::string label = PLIV_ADO_sLabel(ado);
   if (label.size() > 40) label = label.substr(0, 37) + "...";
   const std::string title = "[" + label + "] Mask Controller";
@@ -308,6 +304,7 @@ void PLIV_DestroyMaskController(void) {
   g_eval_toggle = g_len_toggle = nullptr;
   for (const char *t : {"MaskTable", "MaskEvalTable", "MaskLenTable"}) {
     PLIV_TABLE_FIELD *TF = table(sc, t);
+    if (TF == nullptr) continue;
     // The widgets are gone: the cells keep their texts, not their widgets.
     if (TF->Cells)
       for (int k = 0; k < TF->N_Rows * TF->N_Cols; ++k) TF->Cells[k] = nullptr;

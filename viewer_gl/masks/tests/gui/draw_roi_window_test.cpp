@@ -24,6 +24,7 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
@@ -38,14 +39,7 @@ void press(const char *name) {
 }
 
 std::string label_of(const char *name) {
-  Widget b = XtNameToWidget(PLIV_DrawROIWindowShell(), name);
-  XmString s = nullptr;
-  XtVaGetValues(b, XmNlabelString, &s, nullptr);
-  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  std::string out = t ? t : "";
-  XtFree(t);
-  XmStringFree(s);
-  return out;
+  return controllers_test::label_text(XtNameToWidget(PLIV_DrawROIWindowShell(), name));
 }
 
 TEST(DrawROIWindow, ButtonsActOnTheCurrentROI) {
