@@ -24,6 +24,7 @@
 #include "viewer/display_objects.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_table_values.h"
 #include "viewer/object_controller.h"
 #include "viewer/object_lookups.h"
 #include "viewer/viewer_registration.h"
@@ -56,13 +57,8 @@ int attr_int(const void *el, const char *name) {
 void set_expression_cell(const char *text) {
   static const char FuncName[] = {"PLIV_LoadMultiMasks_eng"};
   PLIV_TABLE_FIELD *TF = PLIV_MaskEvalTable();
-  if (TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 2) return;
-  std::string ev, cp;
-  if (!PLIV_DispExpr_To_EvalForms(text, &ev, &cp)) {
+  if (!PLIV_SetMaskEvalTableValueNew(0, 1, text, 1, 0, TF ? TF->ValueUnits : 0))
     PLIV_SL_Warn("Mask expression %s of the file not accepted", text);
-    return;
-  }
-  PLIV_MaskTable_SetCellText(TF, TF->N_Rows, cp.c_str());
 }
 
 // Writes group in text form to path through a file beside it, moved into

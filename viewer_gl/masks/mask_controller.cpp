@@ -25,6 +25,7 @@
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/multi_mask_file.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/masks/file_dialogs.h"
@@ -111,37 +112,48 @@ void masks_title_press(PLIV_TableWidget w, void *data, XEvent *ev, char *) {
   }
 }
 
-// A new expression typed in its cell: kept in compact form when it
-// translates; otherwise the bell, and the old text shown again.
+// A text committed in a cell of one of the three tables: handed to its
+// setter with the cell's row and column.
+void committed(PLIV_TABLE_FIELD *TF, int *row, int *col, std::string *text) {
+  *row = TF->CurrentCell % TF->N_Rows;
+  *col = TF->CurrentCell / TF->N_Rows;
+  char *typed = XmTextFieldGetString(static_cast<Widget>(TF->Cells[TF->CurrentCell]));
+  *text = typed ? typed : "";
+  XtFree(typed);
+  TF->CurrentCell = -1;
+}
+
 void eval_value(void *data) {
+  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
+  if (TF == nullptr || TF->CurrentCell < 0) return;
+  int row = 0, col = 0;
+  std::string text;
+  const int units = TF->ValueUnits;
+  Widget w = static_cast<Widget>(TF->Cells[TF->CurrentCell]);
+  committed(TF, &row, &col, &text);
+  if (!PLIV_SetMaskEvalTableValueNew(row, col, text.c_str(), 1, 1, units)) XBell(XtDisplay(w), 0);
+}
+
+void masks_value(void *data) {
+  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
+  if (TF == nullptr || TF->CurrentCell < 0) return;
+  int row = 0, col = 0;
+  std::string text;
+  const int units = TF->ValueUnits;
+  committed(TF, &row, &col, &text);
+  PLIV_SetMaskTableValueNew(row, col, text.c_str(), 0, 1, units);
+}
+
+void length_value(void *data) {
   auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
   if (TF == nullptr || TF->CurrentCell < 0) return;
   const int cell = TF->CurrentCell;
   TF->CurrentCell = -1;
-  Widget w = static_cast<Widget>(TF->Cells[cell]);
-  char *typed = XmTextFieldGetString(w);
-  std::string ev, cp;
-  if (PLIV_DispExpr_To_EvalForms(typed ? typed : "", &ev, &cp)) {
-    PLIV_MaskTable_SetCellText(TF, cell, cp.c_str());
-    PLIV_MaskChanged();
-    PLIV_MaskRedisplayAll();
-  } else {
-    XBell(XtDisplay(w), 0);
-    show_cell(TF, cell, TF->TextValues && TF->TextValues[cell] ? TF->TextValues[cell] : "");
-  }
-  XtFree(typed);
+  PLIV_SetMaskLenTableValueNew(cell % TF->N_Rows, cell / TF->N_Rows, 1, 1, TF->ValueUnits, TF->NumValues[cell]);
 }
 
-// A typed tract-length limit (column 1 minimum, 2 maximum).
-void length_value(void *data) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
-  PLIV_X_SurfCont *sc = mask_cont();
-  if (TF == nullptr || sc == nullptr || TF->CurrentCell < 0) return;
-  const int col = TF->CurrentCell / TF->N_Rows;
-  const float v = TF->NumValues[TF->CurrentCell];
-  if (col == 1) sc->MaskLenMin = v < 0 ? 0 : v;
-  if (col == 2) sc->MaskLenMax = v;
-  PLIV_MaskChanged();
+void bell() {
+  if (PLIV_X_SurfCont *sc = mask_cont(); sc && sc->TLS) XBell(XtDisplay(static_cast<Widget>(sc->TLS)), 50);
 }
 
 void toggle_eval(Widget w, XtPointer, XtPointer) {
@@ -279,7 +291,7 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     static const int widths[] = {1, 3, 6, 6, 11, 11, 9, 1, 1, 1};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskTable");
     PLIV_CreateTable(box, 2, 10, "MaskCont->Masks->Table", rt, ct, nullptr, nullptr, nullptr, nullptr, widths, True,
-                     PLIV_VT_TEXT, nullptr, TF, masks_title_press, TF, nullptr, nullptr, TF);
+                     PLIV_VT_TEXT, masks_value, TF, masks_title_press, TF, nullptr, nullptr, TF);
   }
   row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
   Widget load = XtVaCreateManagedWidget("Load Masks", xmPushButtonWidgetClass, row, nullptr);
@@ -316,6 +328,7 @@ void PLIV_install_mask_controller_services(void) {
   PLIV_set_mask_cell_show(show_cell);
   PLIV_set_mask_table_resize(resize_rows);
   PLIV_set_mask_timeouts(add_timeout, remove_timeout);
+  PLIV_set_mask_bell(bell);
   PLIV_Upcalls u = PLIV_upcalls();
   u.ask_yes_no = ask_yes_no;
   PLIV_install_upcalls(u);

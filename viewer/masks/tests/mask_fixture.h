@@ -56,6 +56,7 @@ class Masks : public testing::Test {
     ASSERT_NE(sc, nullptr);
     sc->Tables[slot_of("MaskTable")] = text_table("MaskCont->MaskTable", 1, 10);
     sc->Tables[slot_of("MaskEvalTable")] = text_table("MaskCont->MaskEvalTable", 1, 2);
+    sc->Tables[slot_of("MaskLenTable")] = text_table("MaskCont->MaskLenTable", 1, 3);
     g_timers.clear();
     PLIV_set_mask_timeouts(
         [](unsigned long, int row) {
@@ -66,7 +67,7 @@ class Masks : public testing::Test {
   }
   void TearDown() override {
     PLIV_set_mask_timeouts(nullptr, nullptr);
-    for (const char *t : {"MaskTable", "MaskEvalTable"}) {
+    for (const char *t : {"MaskTable", "MaskEvalTable", "MaskLenTable"}) {
       PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(sc->Tables[slot_of(t)]));
       sc->Tables[slot_of(t)] = nullptr;
     }
