@@ -66,15 +66,6 @@ int unit_digit(float v) {
   return d < 0 ? 0 : d > 10 ? 10 : d;
 }
 
-std::string floats(const float *v, int n, int prec) {
-  char buf[256] = {0};
-  int err = 0;
-  float copy[4] = {0, 0, 0, 0};
-  for (int i = 0; i < n; ++i) copy[i] = v[i];
-  PLIV_floats_to_string(copy, n, 1.0f, buf, &err, ",", prec);
-  return buf;
-}
-
 // Ends mask manipulation in the viewers that act on idcode.
 void leave_manipulation(const char *idcode) {
   static const char FuncName[] = {"PLIV_DeleteMask"};
@@ -111,6 +102,15 @@ void PLIV_install_mask_services(void) {
 }
 
 void PLIV_set_mask_eval_switch_show(PLIV_MaskSwitchShowRoutine fn) { g_switch_show = fn; }
+
+std::string PLIV_MaskFloatsText(const float *v, int n, int prec) {
+  char buf[256] = {0};
+  int err = 0;
+  float copy[4] = {0, 0, 0, 0};
+  for (int i = 0; i < n && i < 4; ++i) copy[i] = v[i];
+  PLIV_floats_to_string(copy, n, 1.0f, buf, &err, ",", prec);
+  return buf;
+}
 
 void PLIV_MaskChanged(void) {
   if (PLIVg_CF && PLIVg_CF->X) ++PLIVg_CF->X->MaskChangeCount;
@@ -263,8 +263,8 @@ bool PLIV_InitMasksTable_row(PLIV_X_SurfCont *sc, PLIV_MaskDO *mdo, int row) {
   else
     PLIV_S_Err("Not ready for type %s, not here at least", mdo->mtype);
   if (mdo->N_obj >= 1) {
-    cell(4, floats(mdo->cen, 3, 4));
-    cell(5, floats(mdo->hdim, 3, 5));
+    cell(4, PLIV_MaskFloatsText(mdo->cen, 3, 4));
+    cell(5, PLIV_MaskFloatsText(mdo->hdim, 3, 5));
     if (mdo->init_col) {
       char buf[96];
       std::snprintf(buf, sizeof buf, "%.1f,%.1f,%.1f,%.1f", mdo->init_col[0], mdo->init_col[1], mdo->init_col[2],

@@ -8,6 +8,7 @@
 //   PLIV_DeleteMask(all[0]->idcode_str);
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "surface/objects/mask_objects.h"
@@ -67,6 +68,10 @@ bool PLIV_DeleteMask(const char *idcode);
 // label) of dov (null: the global vector).  The codes are gathered first,
 // so the order of the vector does not matter.  Always true.
 bool PLIV_DeleteAllMask(const char *label, PLIV_DO *dov, int N);
+
+// n (1, 3 or 4) values joined by "," in the table's number form (prec as
+// PLIV_floats_to_string takes it).
+std::string PLIV_MaskFloatsText(const float *v, int n, int prec);
 
 // The mask-change counter, incremented by every edit of the masks.
 void PLIV_MaskChanged(void);

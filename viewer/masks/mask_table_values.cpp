@@ -42,17 +42,26 @@ bool strict_int(const char *text, int *out) {
   return true;
 }
 
-std::string floats(const float *v, int n, int prec) {
-  char buf[128] = {0};
-  int err = 0;
-  float copy[4] = {0, 0, 0, 0};
-  for (int i = 0; i < n; ++i) copy[i] = v[i];
-  PLIV_floats_to_string(copy, n, 1.0f, buf, &err, ",", prec);
-  return buf;
-}
-
 void write_cell(PLIV_TABLE_FIELD *TF, int row, int col, const std::string &text) {
   PLIV_MaskTable_SetCellText(TF, row + col * TF->N_Rows, text.c_str());
+}
+
+// The checks every setter makes: a percent unit, a row below min_row, a
+// column below 1.  False after the message.
+bool cell_ok(const char *FuncName, int units, int row, int min_row, int col) {
+  if (units == PLIV_PERC_UNITS) {
+    PLIV_S_Err("No percentiles allowed here");
+    return false;
+  }
+  if (row < min_row) {
+    PLIV_S_Err("What is for row %d < %d?", row, min_row);
+    return false;
+  }
+  if (col < 1) {
+    PLIV_S_Err("What is for col %d < 1?", col);
+    return false;
+  }
+  return true;
 }
 
 void done(int redisplay) {
@@ -67,19 +76,7 @@ void PLIV_set_mask_bell(void (*bell)(void)) { g_bell = bell; }
 bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_back, int redisplay, int units) {
   static const char FuncName[] = {"PLIV_SetMaskTableValueNew"};
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskTable");
-  if (mask_cont() == nullptr || TF == nullptr) return false;
-  if (units == PLIV_PERC_UNITS) {
-    PLIV_S_Err("No percentiles allowed here");
-    return false;
-  }
-  if (row < 1) {
-    PLIV_S_Err("What is for row %d < 1?", row);
-    return false;
-  }
-  if (col < 1) {
-    PLIV_S_Err("What is for col %d < 1?", col);
-    return false;
-  }
+  if (mask_cont() == nullptr || TF == nullptr || !cell_ok(FuncName, units, row, 1, col)) return false;
   void *ado = (row < TF->N_Rows && TF->RowObjectIds && TF->RowObjectIds[row])
                   ? PLIV_whichADOg(TF->RowObjectIds[row], PLIVg_DOv, PLIVg_N_DOv)
                   : nullptr;
@@ -126,9 +123,9 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
         if (col == 6) PLIV_MDO_New_Params(mdo, nullptr, nullptr, v, nullptr, nullptr, -1, -1, 18);
       }
       if (write_back || err != 0) {
-        if (col == 4) write_cell(TF, row, 4, floats(mdo->cen, 3, -1));
-        if (col == 5) write_cell(TF, row, 5, floats(mdo->hdim, 3, 3));
-        if (col == 6 && mdo->init_col) write_cell(TF, row, 6, floats(mdo->init_col, 4, 4));
+        if (col == 4) write_cell(TF, row, 4, PLIV_MaskFloatsText(mdo->cen, 3, -1));
+        if (col == 5) write_cell(TF, row, 5, PLIV_MaskFloatsText(mdo->hdim, 3, 3));
+        if (col == 6 && mdo->init_col) write_cell(TF, row, 6, PLIV_MaskFloatsText(mdo->init_col, 4, 4));
       }
       break;
     }
@@ -144,7 +141,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       d = std::clamp(d, 0, 9);
       if (col == 7) {
         PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, d / 9.0f, -1, 18);
-        if (mdo->init_col) write_cell(TF, row, 6, floats(mdo->init_col, 4, 4));
+        if (mdo->init_col) write_cell(TF, row, 6, PLIV_MaskFloatsText(mdo->init_col, 4, 4));
       } else if (col == 8) {
         PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, -1, -1, d == 0 ? 0 : 2 * d - 1);
       } else {
@@ -163,19 +160,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
 bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write_back, int redisplay, int units) {
   static const char FuncName[] = {"PLIV_SetMaskEvalTableValueNew"};
   PLIV_TABLE_FIELD *TF = PLIV_MaskEvalTable();
-  if (mask_cont() == nullptr) return false;
-  if (units == PLIV_PERC_UNITS) {
-    PLIV_S_Err("No percentiles allowed here");
-    return false;
-  }
-  if (row < 0) {
-    PLIV_S_Err("What is for row %d < 0?", row);
-    return false;
-  }
-  if (col < 1) {
-    PLIV_S_Err("What is for col %d < 1?", col);
-    return false;
-  }
+  if (mask_cont() == nullptr || !cell_ok(FuncName, units, row, 0, col)) return false;
   if (col > 1 || TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 2) {
     PLIV_SL_Err("You make me sick");
   } else {
@@ -203,18 +188,7 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   if (sc == nullptr) return false;
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskLenTable");
   if (TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 3) write_back = 0;
-  if (units == PLIV_PERC_UNITS) {
-    PLIV_S_Err("No percentiles allowed here");
-    return false;
-  }
-  if (row < 0) {
-    PLIV_S_Err("What is for row %d < 0?", row);
-    return false;
-  }
-  if (col < 1) {
-    PLIV_S_Err("What is for col %d < 1?", col);
-    return false;
-  }
+  if (!cell_ok(FuncName, units, row, 0, col)) return false;
   auto show = [&](int c, float value, bool always) {
     if (TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 3 || (!always && !write_back)) return;
     if (TF->NumValues) TF->NumValues[c * TF->N_Rows] = value;
