@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/parsed_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "runtime/parsed_names.h"
 #include "viewer/common_fields.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_press.h"
@@ -21,8 +21,8 @@ namespace {
 
 PLIV_DriverKeyHooks g_hooks{};
 constexpr const char *kCaller = "pelvane";
-constexpr long kMaxRepeats = 100000;   // presses of one key
-constexpr double kMaxPause = 3600.0;   // seconds between presses
+constexpr long kMaxRepeats = 100000;  // presses of one key
+constexpr double kMaxPause = 3600.0;  // seconds between presses
 
 // The integer of text when it is one, within lo..hi.
 bool read_long(const char *text, long lo, long hi, long *out) {
@@ -53,7 +53,9 @@ const char *attr(const NI_group *g, const char *fmt, int k) {
 
 void sleep_ms(long ms) {
   if (ms <= 0) return;
-  struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
+  struct timespec ts {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
   while (nanosleep(&ts, &ts) != 0) {
   }
 }

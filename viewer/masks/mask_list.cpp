@@ -45,9 +45,7 @@ void expression_off(const char *message) {
   if (g_switch_show) g_switch_show(0);
 }
 
-PLIV_X_SurfCont *mask_cont() {
-  return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr;
-}
+PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
 
 int slot_of(const char *name) {
   for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
@@ -197,8 +195,8 @@ int PLIV_NewSymMaskDO(void *tract) {
   static const char FuncName[] = {"PLIV_NewSymMaskDO"};
   static const float cols[7][4] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
                                    {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
-  static const float offs[7][3] = {{0, 0, 0},    {40, -65, -20}, {-25, -65, -5}, {0, 35, 10},
-                                   {60, -10, -40}, {20, -40, 10}, {-20, 40, -10}};
+  static const float offs[7][3] = {{0, 0, 0},      {40, -65, -20}, {-25, -65, -5}, {0, 35, 10},
+                                   {60, -10, -40}, {20, -40, 10},  {-20, 40, -10}};
   char label[32], mtype[PLIV_MASK_TYPE_LENGTH] = {0};
   std::snprintf(label, sizeof label, "msk%d", g_made);
   PLIV_MaskDO *mdo = PLIV_SymMaskDO("sphere(0, 0, 0; 20, 20, 20)", mtype, label, 0);

@@ -150,8 +150,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       if (write_back) write_cell(TF, row, col, std::to_string(d));
       break;
     }
-    default:
-      PLIV_SL_Err("You make me sick");
+    default: PLIV_SL_Err("You make me sick");
   }
   done(redisplay);
   return true;

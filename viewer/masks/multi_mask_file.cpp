@@ -121,7 +121,8 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
     NI_set_attribute(group, "UseTractLength", std::to_string(sc->UseMaskLen).c_str());
   }
   for (PLIV_MaskDO *m : masks)
-    if (PLIV_MDO_to_NIMDO(m, group) == nullptr) PLIV_S_Err("Failed to transform mdo %s, continuing", PLIV_ADO_sLabel(m));
+    if (PLIV_MDO_to_NIMDO(m, group) == nullptr)
+      PLIV_S_Err("Failed to transform mdo %s, continuing", PLIV_ADO_sLabel(m));
   const bool ok = write_group(path, group);
   NI_free_element(group);
   return ok;

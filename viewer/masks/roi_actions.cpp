@@ -152,8 +152,8 @@ bool PLIV_DrawROI_AddStroke(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *ROId) {
   if (a == nullptr) return false;
   a->ROId = ROId;
   a->DrawnROI = roi;
-  DListElmt *e = PLIV_PushActionStack(roi->ActionStack, roi->StackPos, PLIV_AddToTailROIDatum, a,
-                                      PLIV_DestroyROIActionData);
+  DListElmt *e =
+      PLIV_PushActionStack(roi->ActionStack, roi->StackPos, PLIV_AddToTailROIDatum, a, PLIV_DestroyROIActionData);
   if (e == nullptr) return false;
   roi->StackPos = e;
   return true;
@@ -272,8 +272,7 @@ bool PLIV_DrawROI_Join(void) {
     return false;
   }
   float P[3];
-  for (int k = 0; k < 3; ++k)
-    P[k] = SO->NodeList[SO->NodeDim * last + k] + 20.0f * SO->NodeNormList[3 * last + k];
+  for (int k = 0; k < 3; ++k) P[k] = SO->NodeList[SO->NodeDim * last + k] + 20.0f * SO->NodeNormList[3 * last + k];
   PLIV_ROI_DATUM *d = PLIV_Surf_Plane_Intersect_ROI(SO, last, first, P);
   if (d == nullptr || d->N_n < 1 || d->nPath[d->N_n - 1] != first) {
     PLIV_FreeROIDatum(d);
@@ -311,8 +310,7 @@ bool PLIV_DrawROI_Finish(void) {
   if (a == nullptr) return false;
   a->DrawnROI = roi;
   a->in_list = 1;  // no datum of its own
-  DListElmt *e =
-      PLIV_PushActionStack(roi->ActionStack, roi->StackPos, PLIV_FinishedROI, a, PLIV_DestroyROIActionData);
+  DListElmt *e = PLIV_PushActionStack(roi->ActionStack, roi->StackPos, PLIV_FinishedROI, a, PLIV_DestroyROIActionData);
   if (e == nullptr) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_PushActionStack.\n", FuncName);
     return false;

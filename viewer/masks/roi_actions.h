@@ -32,7 +32,7 @@ DListElmt *PLIV_RedoAction(DList *stack, DListElmt *pos);
 typedef struct {
   PLIV_ROI_DATUM *ROId;  // owned by the action while it is not in the ROI's strokes
   PLIV_DrawnROI *DrawnROI;
-  int in_list;           // ROId is in DrawnROI->ROIstrokelist
+  int in_list;  // ROId is in DrawnROI->ROIstrokelist
 } PLIV_ROIActionData;
 // Adds ROId at the tail of the strokes (undo: takes it off again).
 int PLIV_AddToTailROIDatum(void *data, int polarity);

@@ -126,8 +126,8 @@ Widget button(Widget parent, const char *name, XtCallbackProc cb) {
 }
 
 void build(Display *dpy) {
-  g.shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI",
-                               XmNdeleteResponse, XmUNMAP, nullptr);
+  g.shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
+                               XmUNMAP, nullptr);
   Widget box = XtVaCreateManagedWidget("DrawROI", xmRowColumnWidgetClass, g.shell, XmNorientation, XmVERTICAL, nullptr);
   g.parent_label = XtVaCreateManagedWidget("Parent: -", xmLabelWidgetClass, box, nullptr);
   Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
@@ -205,7 +205,7 @@ PLIV_EngineStep save_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_Surface
 PLIV_EngineStep open_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
   const char *title = "Select ROI File to Open";
   if (PLIV_SurfaceObject *SO = sv ? PLIV_SV_Focus_SO(sv) : nullptr)
-    title = SO->Side == PLIV_LEFT ? "Select LH ROI File to Open"
+    title = SO->Side == PLIV_LEFT    ? "Select LH ROI File to Open"
             : SO->Side == PLIV_RIGHT ? "Select RH ROI File to Open"
                                      : title;
   PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, nullptr);

@@ -34,7 +34,8 @@ void redisplay_now(PLIV_SurfaceViewer *sv) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_RedisplayNow);
   if (list == nullptr || ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr) == nullptr) {
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr) ==
+          nullptr) {
     if (ED) PLIV_FreeEngineListData(ED);
     std::fprintf(stderr, "Error %s: Failed to register command.\n", "PLIV_ViewerContOptions");
     return;

@@ -1,9 +1,8 @@
 #include "viewer_gl/masks/file_dialogs.h"
 
-#include <sys/stat.h>
-
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>

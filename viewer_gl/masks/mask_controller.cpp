@@ -83,8 +83,10 @@ int ask_yes_no(const char *question, int default_yes) {
   XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
   static int answer;
   answer = -1;
-  XtAddCallback(box, XmNokCallback, [](Widget, XtPointer, XtPointer) { answer = 1; }, nullptr);
-  XtAddCallback(box, XmNcancelCallback, [](Widget, XtPointer, XtPointer) { answer = 0; }, nullptr);
+  XtAddCallback(
+      box, XmNokCallback, [](Widget, XtPointer, XtPointer) { answer = 1; }, nullptr);
+  XtAddCallback(
+      box, XmNcancelCallback, [](Widget, XtPointer, XtPointer) { answer = 0; }, nullptr);
   XtManageChild(box);
   XtAppContext app = XtWidgetToApplicationContext(parent);
   while (answer < 0) XtAppProcessEvent(app, XtIMAll);
@@ -246,9 +248,9 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   if (label.size() > 40) label = label.substr(0, 37) + "...";
   const std::string title = "[" + label + "] Mask Controller";
   const char *big = std::getenv("PLIV_SurfContFontSize");
-  Widget shell = XtVaAppCreateShell(big && std::strcmp(big, "BIG") == 0 ? "font9" : "font8", "Ornu",
-                                    topLevelShellWidgetClass, XtDisplay(w), XmNtitle, title.c_str(), XmNdeleteResponse,
-                                    XmUNMAP, nullptr);
+  Widget shell =
+      XtVaAppCreateShell(big && std::strcmp(big, "BIG") == 0 ? "font9" : "font8", "Ornu", topLevelShellWidgetClass,
+                         XtDisplay(w), XmNtitle, title.c_str(), XmNdeleteResponse, XmUNMAP, nullptr);
   sc->TLS = shell;
   Widget form = XtVaCreateManagedWidget("MaskCont", xmRowColumnWidgetClass, shell, XmNorientation, XmVERTICAL, nullptr);
   sc->MainForm = form;
@@ -264,8 +266,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     static const char *rt[] = {"Mask Eval"};
     static const int widths[] = {3, 24};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskEvalTable");
-    PLIV_CreateTable(row, 1, 2, "MaskCont->Masks->Mask_Eval", rt, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     widths, True, PLIV_VT_TEXT, eval_value, TF, nullptr, nullptr, nullptr, nullptr, TF);
+    PLIV_CreateTable(row, 1, 2, "MaskCont->Masks->Mask_Eval", rt, nullptr, nullptr, nullptr, nullptr, nullptr, widths,
+                     True, PLIV_VT_TEXT, eval_value, TF, nullptr, nullptr, nullptr, nullptr, TF);
   }
   row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
   g_len_toggle = toggle(row, sc->UseMaskLen, toggle_len);

@@ -97,8 +97,8 @@ TEST_F(DotOptions, SavedPreprocessedParentsStayInTheirDirectory) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_SaveXformPreProcDsets(xf, prefix.c_str()));
   std::string err = testing::internal::GetCapturedStderr();
-  const auto r = ornu_test::run_python("import os, sys; print(' '.join(sorted(os.listdir(sys.argv[1]))))",
-                                       {dir.path()});
+  const auto r =
+      ornu_test::run_python("import os, sys; print(' '.join(sorted(os.listdir(sys.argv[1]))))", {dir.path()});
   ASSERT_TRUE(r.ok()) << r.err;
   EXPECT_EQ(r.out.rfind("pp_up_and_away", 0), 0u) << r.out << err;  // one component, in the directory
   EXPECT_EQ(r.out.find(' '), std::string::npos) << r.out;

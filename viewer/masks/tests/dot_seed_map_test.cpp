@@ -94,9 +94,9 @@ TEST(DotSeedMap, AgreesWithNumpyAndPreprocessesOnce) {
     const bool ok = PLIV_DotXform_SeedMap(d, nodes[seed_row], -1, opts, &map);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ok) << err;
-    const auto r = ornu_test::run_python(
-        kOracle, {std::to_string(kNodes), std::to_string(kSamples), std::to_string(seed_row), std::to_string(kTR),
-                  std::to_string(kLow), std::to_string(kHigh), text});
+    const auto r =
+        ornu_test::run_python(kOracle, {std::to_string(kNodes), std::to_string(kSamples), std::to_string(seed_row),
+                                        std::to_string(kTR), std::to_string(kLow), std::to_string(kHigh), text});
     ASSERT_TRUE(r.ok()) << r.err;
     const auto want = ornu_test::parse_numbers(r.out);
     ASSERT_EQ(static_cast<int>(want.size()), kNodes);

@@ -49,11 +49,16 @@ class DriverKeys : public Keys {
 TEST_F(DriverKeys, ReplaysKeysWithTheirCounts) {
   Group o;
   o.set("N_Key", "4")
-      .set("Key_0", "b").set("Key_rep_0", "2")
-      .set("Key_1", "~").set("Key_rep_1", "5")
+      .set("Key_0", "b")
+      .set("Key_rep_0", "2")
+      .set("Key_1", "~")
+      .set("Key_rep_1", "5")
       .set("Key_2", "f")  // no repetition count: not pressed
-      .set("Key_3", "Shift+f").set("Key_rep_3", "1").set("Key_redis_3", "1")
-      .set("Key_4", "b").set("Key_rep_4", "9");  // beyond N_Key
+      .set("Key_3", "Shift+f")
+      .set("Key_rep_3", "1")
+      .set("Key_redis_3", "1")
+      .set("Key_4", "b")
+      .set("Key_rep_4", "9");  // beyond N_Key
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_ViewerContOptions(sv, o.g));
   testing::internal::GetCapturedStderr();

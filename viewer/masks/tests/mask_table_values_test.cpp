@@ -87,7 +87,7 @@ TEST_F(Masks, ExpressionAndLengthValues) {
     bool ok;
     float min, max;
   } cases[] = {
-      {1, 60, true, 49, 50}, {2, 5, true, 49, 50}, {1, 10, true, 10, 50}, {2, 5, true, 10, 11},
+      {1, 60, true, 49, 50},    {2, 5, true, 49, 50},   {1, 10, true, 10, 50}, {2, 5, true, 10, 11},
       {1, 2500, false, 10, 11}, {2, -1, false, 10, 11}, {1, 10, true, 10, 11},
   };
   for (const Case &c : cases) {

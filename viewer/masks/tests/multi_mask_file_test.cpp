@@ -83,8 +83,8 @@ TEST_F(Masks, SavedFileReadsBackEveryShape) {
   sc->UseMaskLen = 1;
   const std::vector<PLIV_MaskDO *> before = PLIV_MasksInVector(nullptr, 0, false);
   ASSERT_EQ(before.size(), 4u);
-  const std::string expr = std::string(before[0]->varname) + " AND (" + before[1]->varname + " OR " +
-                           before[2]->varname + ")";
+  const std::string expr =
+      std::string(before[0]->varname) + " AND (" + before[1]->varname + " OR " + before[2]->varname + ")";
   PLIV_MaskTable_SetCellText(eval_table(), 1, expr.c_str());
   ASSERT_TRUE(PLIV_InitMasksTable(sc));
   const std::string want_masks = describe_masks();
@@ -157,9 +157,10 @@ TEST_F(Masks, LoadRefusalsKeepLiveMasks) {
   PLIV_MaskDO *live = add_mask("box(0, 0, 0; 1, 1, 1)", "live", "box");
   const std::string code = live->idcode_str;
   // A part naming the live mask whose shape cannot be made: the live mask stays.
-  const std::string bad = dir.write("bad.zarl.mo", "<MaskObjects ni_form=\"ni_group\">\n<Mask ni_form=\"ni_group\" idcode_str=\"" +
-                                                        code + "\" label=\"broken\" mtype=\"cone\" cen=\" 0 0 0\" hdim=\" 1 1 1\" />\n"
-                                                        "</MaskObjects>\n");
+  const std::string bad =
+      dir.write("bad.zarl.mo", "<MaskObjects ni_form=\"ni_group\">\n<Mask ni_form=\"ni_group\" idcode_str=\"" + code +
+                                   "\" label=\"broken\" mtype=\"cone\" cen=\" 0 0 0\" hdim=\" 1 1 1\" />\n"
+                                   "</MaskObjects>\n");
   const std::string other = dir.write("other.zarl.mo", "<Something ni_form=\"ni_group\">\n</Something>\n");
   const std::string empty = dir.write("empty.zarl.mo", "<MaskObjects ni_form=\"ni_group\">\n</MaskObjects>\n");
   testing::internal::CaptureStderr();
