@@ -18,6 +18,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/masks/dot_window.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/driver_commands.h"
 #include "viewer_gl/masks/mask_controller.h"
@@ -132,5 +133,6 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_mask_controller_services();
   PLIV_install_driver_commands();
   PLIV_install_draw_roi_window();
+  PLIV_install_dot_window();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
 }

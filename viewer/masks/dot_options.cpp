@@ -14,6 +14,8 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
+#include "viewer/callbacks.h"
+#include "viewer/common_fields.h"
 
 namespace {
 
@@ -161,6 +163,34 @@ bool PLIV_SaveXformPreProcDsets(PLIV_Xform *xf, const char *prefix) {
     } else {
       std::fprintf(stderr, "Failed to save %s (an existing file is not replaced)\n", name.c_str());
     }
+  }
+  return true;
+}
+
+bool PLIV_DotXform_Apply(PLIV_Xform *xf) {
+  static const char FuncName[] = {"PLIV_DotXform_Apply"};
+  if (!is_dot(xf)) {
+    PLIV_SL_Err("Don't know what to do for this %s xform", xf ? xf->name : "NULL");
+    return false;
+  }
+  if (PLIVg_CF == nullptr || PLIVg_CF->CallbackList == nullptr) return false;
+  PLIV_Callback *cb = nullptr;
+  for (DListElmt *e = PLIVg_CF->CallbackList->head; e && cb == nullptr; e = e->next) {
+    auto *c = static_cast<PLIV_Callback *>(e->data);
+    if (c && std::strcmp(c->creator_xform_id, xf->idcode_str) == 0) cb = c;
+  }
+  if (cb == nullptr) return false;
+  PLIV_SetCallbackPending(cb, true, 2);
+  NI_element *ev = cb->function_input ? PLIV_FindNgrNamedElement(cb->function_input, "event_parameters") : nullptr;
+  if (ev == nullptr) return false;
+  for (const char *k : {"new_node", "SO_idcode", "overlay_name"}) {
+    const std::string last = std::string("last_event.") + k, now = std::string("event.") + k;
+    const char *v = NI_get_attribute(ev, last.c_str());
+    NI_set_attribute(ev, now.c_str(), v ? v : "");
+  }
+  if (!PLIV_ExecuteCallback(cb, 1, nullptr, 1)) {
+    PLIV_SL_Err("Failed executing callback");
+    return false;
   }
   return true;
 }

@@ -30,6 +30,14 @@ bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort);
 // they had.  False on failure.
 bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname);
 
+// Runs the transform's callback now for the last node selected: the first
+// callback the transform created is made pending, its last event becomes
+// the current one and it runs (parents made again where pending).  False
+// after "Don't know what to do for this %s xform" or "Failed executing
+// callback", and when the transform has no callback or the callback no
+// event parameters (it then stays pending).
+bool PLIV_DotXform_Apply(PLIV_Xform *xf);
+
 // Writes each parent's preprocessed series as a binary markup dataset
 // named prefix + the parent's label.  The label is reduced to one safe
 // file-name component (letters, digits, '_', '-' and '.'; no leading dot),

@@ -27,6 +27,7 @@
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/masks/window_display.h"
 
 namespace {
 
@@ -151,14 +152,6 @@ void build(Display *dpy) {
   XtRealizeWidget(g.shell);
 }
 
-Display *fallback_display() {
-  if (PLIVg_CF && PLIVg_CF->X && PLIVg_CF->X->ControllerDisplay)
-    return static_cast<Display *>(PLIVg_CF->X->ControllerDisplay);
-  if (PLIVg_N_SVv > 0 && PLIVg_SVv[0].X && PLIVg_SVv[0].X->TOPLEVEL)
-    return XtDisplay(static_cast<Widget>(PLIVg_SVv[0].X->TOPLEVEL));
-  return nullptr;
-}
-
 void delete_label(const char *text) {
   if (g.del) set_label(g.del, text);
 }
@@ -218,7 +211,7 @@ Widget PLIV_DrawROIWindowShell(void) { return g.shell; }
 
 bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi) {
   if (g.shell == nullptr) {
-    Display *dpy = w ? XtDisplay(w) : fallback_display();
+    Display *dpy = w ? XtDisplay(w) : PLIV_ControllersDisplay();
     if (dpy == nullptr) return false;
     build(dpy);
   } else {
