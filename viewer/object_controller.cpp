@@ -91,6 +91,9 @@ PLIV_X_SurfCont *PLIV_CreateSurfContStruct(const char *owner, int do_type) {
   sc->CurrentObjectSlot = static_cast<void **>(std::calloc(1, sizeof(void *)));
   sc->CmapRender = static_cast<PLIV_CmapRender *>(std::calloc(1, sizeof(PLIV_CmapRender)));
   if (sc->CmapRender) sc->CmapRender->FOV = 28.07249f;
+  sc->MaskLenMax = -1.0f;
+  sc->DeleteMask_first = 1;
+  sc->DeleteMask_row = -1;
   const int slots[PLIV_N_CONT_MODE_MENUS] = {6, 5, 4};
   for (int i = 0; i < PLIV_N_CONT_MODE_MENUS; ++i) {
     sc->ModeMenus[i] = PLIV_Alloc_MenuWidget(slots[i]);

@@ -59,6 +59,14 @@ struct PLIV_X_SurfCont {
   PLIV_Widget PropertiesFrame, XhairFrame, DsetMapFrame, ColPlaneFrame, DispFrame, SliceFrame, VRFrame;
   PLIV_Widget SwitchObjLabel;
   PLIV_Widget TractMaskButton, SliceAtXYZToggle, ShowOneForeToggle, ShowBundlesToggle, ShowUnconToggle;
+  // The mask controller's settings (viewer/masks): the expression switch,
+  // the tract-length limits and the two-press delete of a mask row.
+  unsigned char UseMaskEval;   // evaluate the mask expression
+  unsigned char UseMaskLen;    // keep tracts within MaskLenMin..MaskLenMax
+  float MaskLenMin, MaskLenMax;  // 0 and -1 at creation
+  int DeleteMask_first;        // 1: the next press arms; 0 while armed
+  int DeleteMask_row;          // row of the armed deletion, -1 none
+  unsigned long DeleteMask_timer;  // pending time-out of the armed deletion, 0 none
 };
 
 // Slots of ArrowFields.

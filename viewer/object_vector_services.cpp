@@ -44,12 +44,6 @@ PLIV_SurfaceObject *PLIV_RegisteredSurface(int i) {
   return nullptr;
 }
 
-int PLIV_N_RegisteredMasks(void) {
-  int n = 0;
-  for (int k = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv; ++k) n += PLIVg_DOv[k].ObjectType == MASK_type;
-  return n;
-}
-
 PLIV_MaskDO *PLIV_RegisteredMask(int i) {
   for (int k = 0, seen = 0; PLIVg_DOv != nullptr && k < PLIVg_N_DOv && i >= 0; ++k)
     if (PLIVg_DOv[k].ObjectType == MASK_type && seen++ == i) return static_cast<PLIV_MaskDO *>(PLIVg_DOv[k].OP);
@@ -135,8 +129,6 @@ void PLIV_install_object_vector_services(void) {
   u.new_geometry = PLIV_MarkNewGeometry;
   u.viewer_colour_list = PLIV_ViewerColourList;
   u.show_selection_for_small_surface = PLIV_ShowSelectionForSmallSurface;
-  u.tract_masks.N_masks = PLIV_N_RegisteredMasks;
-  u.tract_masks.mask = PLIV_RegisteredMask;
   PLIV_install_upcalls(u);
   for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type})
     (void)PLIV_set_color_list_params_source(kind, datum_colour_params);

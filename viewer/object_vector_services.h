@@ -14,9 +14,7 @@
 // a negative i.
 PLIV_SurfaceObject *PLIV_RegisteredSurface(int i);
 
-// The number of mask objects of PLIVg_DOv, and the i-th of them in vector
-// order (null past the end).
-int PLIV_N_RegisteredMasks(void);
+// The i-th mask object of PLIVg_DOv in vector order (null past the end).
 PLIV_MaskDO *PLIV_RegisteredMask(int i);
 
 // Calls visit(plane, data) once for every distinct colour plane of every

@@ -23,6 +23,7 @@
 #include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
 #include "viewer/colour_lists.h"
+#include "viewer/masks/mask_list.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/auxiliary_records.h"
@@ -102,6 +103,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_upcalls(u);
   PLIV_install_object_vector_services();
   PLIV_install_drawn_roi_open_hooks();
+  PLIV_install_mask_services();
   PLIV_install_object_state_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(

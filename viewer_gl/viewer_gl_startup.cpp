@@ -19,6 +19,10 @@
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/masks/dot_window.h"
+#include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer_gl/masks/driver_commands.h"
+#include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
@@ -141,6 +145,10 @@ void PLIV_viewer_gl_startup(void) {
   parts.destroy_widget = PLIV_destroy_widget;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
+  PLIV_install_mask_controller_services();
+  PLIV_install_driver_commands();
+  PLIV_install_draw_roi_window();
+  PLIV_install_dot_window();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
   vu = PLIV_viewer_upcalls();
   PLIV_install_input_upcalls(vu);

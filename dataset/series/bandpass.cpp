@@ -189,25 +189,51 @@ int THD_bandpass_vectors(int nlen, int nvec, float **vec, float dt, float fbot, 
       memcpy(qar + (size_t)k * nlen, ort[k], sizeof(float) * nlen);
       qv[k] = qar + (size_t)k * nlen;
     }
+    std::vector<double> before((size_t)nort, 0.0);
+    for (int k = 0; k < nort; k++)
+      for (int t = 0; t < nlen; t++) before[k] += (double)qv[k][t] * qv[k][t];
     THD_bandpass_vectors(nlen, nort, qv.data(), b.dt, b.fbot, b.ftop, qdet, 0, nullptr);
+    // An ort that the detrending and filtering annihilated (a constant or a
+    // line after a linear detrend) keeps only rounding noise, which the
+    // pseudo-inverse would scale up into a regressor of its own: drop it.
+    int kept = 0;
+    for (int k = 0; k < nort; k++) {
+      double after = 0.0;
+      for (int t = 0; t < nlen; t++) after += (double)qv[k][t] * qv[k][t];
+      if (after <= 1.e-8 * before[k]) continue;
+      if (kept != k) memcpy(qar + (size_t)kept * nlen, qv[k], sizeof(float) * nlen);
+      kept++;
+    }
+    if (kept == 0) {
+      mri_free(qim);
+      RETURN(dof + nort);
+    }
+    if (kept < nort) {
+      MRI_IMAGE *small = mri_new(nlen, kept, MRI_float);
+      memcpy(mri_float_ptr(small), qar, sizeof(float) * (size_t)nlen * kept);
+      mri_free(qim);
+      qim = small;
+      qar = mri_float_ptr(qim);
+    }
+    const int nq = kept;
     MRI_IMAGE *pim = mri_matrix_psinv(qim, nullptr, 1.e-8f);
     if (pim == nullptr) {
       mri_free(qim);
       ERROR_message("can't remove bandpass orts?");
       RETURN(dof);
     }
-    const float *par = mri_float_ptr(pim);  // nort x nlen, column-major
-    std::vector<float> c((size_t)nort);
+    const float *par = mri_float_ptr(pim);  // nq x nlen, column-major
+    std::vector<float> c((size_t)nq);
     for (int v = 0; v < nvec; v++) {
       float *x = vec[v];
-      for (int k = 0; k < nort; k++) {
+      for (int k = 0; k < nq; k++) {
         float s = 0.0f;
-        for (int t = 0; t < nlen; t++) s += par[k + (size_t)t * nort] * x[t];
+        for (int t = 0; t < nlen; t++) s += par[k + (size_t)t * nq] * x[t];
         c[k] = s;
       }
       for (int t = 0; t < nlen; t++) {
         float s = 0.0f;
-        for (int k = 0; k < nort; k++) s += qar[t + (size_t)k * nlen] * c[k];
+        for (int k = 0; k < nq; k++) s += qar[t + (size_t)k * nlen] * c[k];
         x[t] -= s;
       }
     }

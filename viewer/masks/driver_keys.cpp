@@ -1,0 +1,225 @@
+#include "viewer/masks/driver_keys.h"
+
+#include <time.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/parsed_names.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "viewer/common_fields.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer/keys/key_press.h"
+
+namespace {
+
+PLIV_DriverKeyHooks g_hooks{};
+constexpr const char *kCaller = "pelvane";
+constexpr long kMaxRepeats = 100000;  // presses of one key
+constexpr double kMaxPause = 3600.0;  // seconds between presses
+
+// The integer of text when it is one, within lo..hi.
+bool read_long(const char *text, long lo, long hi, long *out) {
+  if (text == nullptr) return false;
+  char *end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (end == text || (end && *end != '\0') || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool read_double(const char *text, double *out) {
+  if (text == nullptr) return false;
+  char *end = nullptr;
+  const double v = std::strtod(text, &end);
+  while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (end == text || (end && *end != '\0') || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+const char *attr(const NI_group *g, const char *fmt, int k) {
+  char name[64];
+  std::snprintf(name, sizeof name, fmt, k);
+  return NI_get_attribute(g, name);
+}
+
+void sleep_ms(long ms) {
+  if (ms <= 0) return;
+  struct timespec ts {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+}  // namespace
+
+void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks) { g_hooks = hooks ? *hooks : PLIV_DriverKeyHooks{}; }
+
+bool PLIV_DriveKey(PLIV_SurfaceViewer *sv, const char *key, const char *value) {
+  static const char FuncName[] = {"PLIV_DriveKey"};
+  char name[PLIV_KEY_NAME_SIZE] = {0};
+  const unsigned long ks = PLIV_KeyPress(key, name);
+  std::string k = key ? key : "";
+  if (k.find("Shift") != std::string::npos && !k.empty())
+    k.back() = static_cast<char>(std::toupper(static_cast<unsigned char>(k.back())));
+  const char *t = k.c_str();
+  int ok = -1;
+  if (ks == PLIV_NO_KEY) {
+    PLIV_SL_Err("No good key for %s\n", t);
+    return false;
+  }
+  const unsigned long lower = (ks >= 'A' && ks <= 'Z') ? ks - 'A' + 'a' : ks;
+  switch (lower) {
+    case ' ': ok = PLIV_space_Key(sv, t, kCaller); break;
+    case '+': ok = PLIV_plus_Key(sv, t, kCaller); break;
+    case ',': ok = PLIV_comma_Key(sv, t, kCaller); break;
+    case '-': ok = PLIV_minus_Key(sv, t, kCaller); break;
+    case '.': ok = PLIV_period_Key(sv, t, kCaller); break;
+    case '/': ok = PLIV_slash_Key(sv, t, kCaller); break;
+    case '=': ok = PLIV_equal_Key(sv, t, kCaller); break;
+    case '[': ok = PLIV_bracketleft_Key(sv, t, kCaller); break;
+    case ']': ok = PLIV_bracketright_Key(sv, t, kCaller); break;
+    case 'a': ok = PLIV_A_Key(sv, t, kCaller); break;
+    case 'b': ok = PLIV_B_Key(sv, t, kCaller); break;
+    case 'c': ok = PLIV_C_Key(sv, t, kCaller); break;
+    case 'd': ok = PLIV_D_Key(sv, t, kCaller); break;
+    case 'f': ok = PLIV_F_Key(sv, t, kCaller); break;
+    case 'g': ok = PLIV_G_Key(sv, t, kCaller); break;
+    case 'h': ok = PLIV_H_Key(sv, t, kCaller); break;
+    case 'j': ok = PLIV_J_Key(sv, t, kCaller, value); break;
+    case 'l': ok = PLIV_L_Key(sv, t, kCaller, value); break;
+    case 'm': ok = PLIV_M_Key(sv, t, kCaller); break;
+    case 'n': ok = PLIV_N_Key(sv, t, kCaller); break;
+    case 'o': ok = PLIV_O_Key(sv, t, kCaller); break;
+    case 'p': ok = PLIV_P_Key(sv, t, kCaller); break;
+    case 'r': ok = PLIV_R_Key(sv, t, kCaller); break;
+    case 's': ok = PLIV_S_Key(sv, t, kCaller); break;
+    case 't': ok = PLIV_T_Key(sv, t, kCaller); break;
+    case 'u': ok = PLIV_U_Key(sv, t, kCaller); break;
+    case 'w': ok = PLIV_W_Key(sv, t, kCaller); break;
+    case 'z': ok = PLIV_Z_Key(sv, t, kCaller); break;
+    case PLIV_KS_Left: ok = PLIV_Left_Key(sv, t, kCaller); break;
+    case PLIV_KS_Up: ok = PLIV_Up_Key(sv, t, kCaller); break;
+    case PLIV_KS_Right: ok = PLIV_Right_Key(sv, t, kCaller); break;
+    case PLIV_KS_Down: ok = PLIV_Down_Key(sv, t, kCaller); break;
+    default:
+      if (ks >= '0' && ks <= '9') {
+        ok = PLIV_Numeral_Key(sv, t, kCaller);
+      } else if (ks >= PLIV_KS_F1 && ks < PLIV_KS_F1 + 12) {
+        switch (ks - PLIV_KS_F1) {
+          case 0: ok = PLIV_F1_Key(sv, t, kCaller); break;
+          case 1: ok = PLIV_F2_Key(sv, t, kCaller); break;
+          case 2: ok = PLIV_F3_Key(sv, t, kCaller); break;
+          case 3: ok = PLIV_F4_Key(sv, t, kCaller); break;
+          case 4: ok = PLIV_F5_Key(sv, t, kCaller); break;
+          case 5: ok = PLIV_F6_Key(sv, t, kCaller); break;
+          case 6: ok = PLIV_F7_Key(sv, t, kCaller); break;
+          case 7: ok = PLIV_F8_Key(sv, t, kCaller); break;
+          case 8: ok = PLIV_F9_Key(sv, t, kCaller); break;
+          case 9: ok = PLIV_F10_Key(sv, t, kCaller); break;
+          case 10: ok = PLIV_F11_Key(sv, t, kCaller, value); break;
+          default: ok = PLIV_F12_Key(sv, t, kCaller); break;
+        }
+      }
+  }
+  if (ok < 0) {
+    PLIV_SL_Err("Don't know how to deal with %s in drive mode\n", t);
+    return false;
+  }
+  if (ok == 0) {
+    PLIV_SL_Err("Failed in Key function.");
+    return false;
+  }
+  return true;
+}
+
+bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
+  static const char FuncName[] = {"PLIV_ViewerContOptions"};
+  if (ngr == nullptr) return false;
+  bool all_ok = true;
+  if (const char *v = NI_get_attribute(ngr, "inout_notify")) {
+    int on = 0;
+    if (v[0] == 'y' && v[1] == '\0') {
+      on = 1;
+    } else if (!(v[0] == 'n' && v[1] == '\0')) {
+      PLIV_SL_Err("Bad value of %s for inout_notify, setting to 'n'\n", v);
+      all_ok = false;
+    }
+    if (g_hooks.set_io_notify) g_hooks.set_io_notify(on);
+  }
+  if (const char *v = NI_get_attribute(ngr, "bkg_col")) {
+    float c[4];
+    int n = 0;
+    const char *s = v;
+    while (n < 5) {
+      char *end = nullptr;
+      const float x = std::strtof(s, &end);
+      if (end == s || !std::isfinite(x)) break;
+      if (n < 4) c[n] = x;
+      ++n;
+      s = end;
+    }
+    if (std::strcmp(v, "~") == 0) {
+      PLIV_SL_Err("Bad bkg_col");
+      all_ok = false;
+    } else if (n != 4 || sv == nullptr) {
+      PLIV_SL_Err("Bad bkg_col string.");
+      all_ok = false;
+    } else {
+      for (int k = 0; k < 4; ++k) sv->clear_color[k] = c[k];
+      if (g_hooks.redisplay_now) g_hooks.redisplay_now(sv);
+    }
+  }
+  if (const char *v = NI_get_attribute(ngr, "autorecord")) {
+    if (PLIVg_CF) {
+      PLIV_PARSED_NAME *pn = PLIV_SetAutoRecord(v);
+      if (pn) {
+        PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
+        PLIVg_CF->autorecord = pn;
+      }
+    }
+  }
+  long n_keys = 0;
+  if (const char *v = NI_get_attribute(ngr, "N_Key"); v && !read_long(v, 0, 10000, &n_keys)) {
+    PLIV_SL_Err("Bad N_Key %s", v);
+    return false;
+  }
+  for (int k = 0; k < n_keys; ++k) {
+    const char *key = attr(ngr, "Key_%d", k);
+    long reps = 0;
+    double pause = 0;
+    long redis = 0;
+    const char *rv = attr(ngr, "Key_rep_%d", k), *pv = attr(ngr, "Key_pause_%d", k), *dv = attr(ngr, "Key_redis_%d", k);
+    if ((rv && !read_long(rv, 0, kMaxRepeats, &reps)) || (pv && (!read_double(pv, &pause) || pause > kMaxPause)) ||
+        (dv && !read_long(dv, -1000000, 1000000, &redis))) {
+      PLIV_SL_Err("Bad repetition, pause or redraw value for Key_%d", k);
+      all_ok = false;
+      continue;
+    }
+    if (key == nullptr || key[0] == '\0' || std::strcmp(key, "~") == 0) continue;
+    const char *value = attr(ngr, "Key_strval_%d", k);
+    for (long r = 0; r < reps; ++r) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!PLIV_DriveKey(sv, key, value)) all_ok = false;
+      if ((redis != 0 || pause != 0) && g_hooks.redisplay_now) g_hooks.redisplay_now(sv);
+      if (pause < 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Pausing Pelvane at Key %s, rep=%ld, N_rep=%ld", key, r, reps);
+        if (g_hooks.pause_for_user && !g_hooks.pause_for_user(sv, text)) return all_ok;
+      } else if (pause > 0) {
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (spent < pause) sleep_ms(static_cast<long>((pause - spent) * 1000.0));
+      }
+    }
+  }
+  return all_ok;
+}

@@ -1,0 +1,118 @@
+// The dot-product map of a seed node against numpy's correlation of the
+// detrended, band-passed series; the preprocessed series are made once per
+// dataset; a node the dataset does not hold is refused.
+#include "viewer/masks/dot_seed_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_series_attributes.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/stats/seed_correlation.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+constexpr int kNodes = 12, kSamples = 64;
+constexpr float kTR = 2.0f, kLow = 0.01f, kHigh = 0.1f;
+
+// Node series: a linear drift, a shared slow wave on odd nodes, fast noise.
+std::vector<std::vector<float>> make_columns() {
+  std::mt19937 gen(17);
+  std::normal_distribution<float> g(0.0f, 1.0f);
+  std::vector<std::vector<float>> cols(kSamples, std::vector<float>(kNodes));
+  for (int t = 0; t < kSamples; ++t) {
+    const float wave = std::sin(2.0f * 3.14159265f * 0.04f * kTR * t);
+    for (int n = 0; n < kNodes; ++n) cols[t][n] = 0.1f * t * (n + 1) + (n % 2 ? 2.0f * wave : 0.0f) + g(gen);
+  }
+  return cols;
+}
+
+// numpy: linear detrend, FFT pass band kLow..kHigh (the mean and Nyquist
+// bins removed, the edge bins scaled by 0.05 for the series and by 0.5 for
+// the baseline regressors), the band-passed quadratic baseline projected
+// out, then Pearson correlation with the seed node.
+const char kOracle[] = R"(
+import sys, numpy as np
+N, T, seed = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+dt, lo, hi = float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+X = np.array(sys.argv[7].split(), dtype=np.float32).astype(np.float64).reshape(N, T)
+t = np.arange(T, dtype=np.float64)
+def detrend(v):
+    B = np.stack([np.ones(T), t], 1)
+    return v - B @ np.linalg.lstsq(B, v, rcond=None)[0]
+df = 1.0 / (T * dt)
+jb, jt = int(np.rint(lo / df)), int(np.rint(hi / df))
+def bandpass(v, edge):
+    F = np.fft.fft(detrend(v))
+    keep = np.zeros(T)
+    for k in range(jb, jt + 1):
+        keep[k] = keep[T - k] = 1.0
+    keep[jb] = keep[T - jb] = edge
+    keep[jt] = keep[T - jt] = edge
+    keep[0] = keep[T // 2] = 0.0
+    return np.real(np.fft.ifft(F * keep))
+x = np.linspace(-1, 1, T)
+Q = np.stack([bandpass(c, 0.5) for c in (np.ones(T), x, x * x)], 1)
+P = np.array([bandpass(r, 0.05) for r in X])
+P = P - (Q @ (np.linalg.pinv(Q, rcond=1e-8) @ P.T)).T
+print(' '.join('%.9g' % np.corrcoef(P[n], P[seed])[0, 1] for n in range(N)))
+)";
+
+TEST(DotSeedMap, AgreesWithNumpyAndPreprocessesOnce) {
+  DList *list = PLIV_NewDsetList();
+  PLIV_SetCommonDsetList(list);
+  const auto cols = make_columns();
+  std::vector<int> nodes(kNodes);
+  for (int i = 0; i < kNodes; ++i) nodes[i] = 2 * i;  // node 2i on row i
+  PLIV_DSET *d = PLIV_CreateDsetPointer("ts.niml.dset", PLIV_NODE_BUCKET, nullptr, "SURF", kNodes);
+  for (const auto &c : cols) ASSERT_EQ(PLIV_AddDsetNelCol(d, "t", PLIV_NODE_FLOAT, c.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1), 1);
+  ASSERT_TRUE(PLIV_SetDsetTR(d, kTR));
+  testing::internal::CaptureStderr();
+  NI_element *opts = PLIV_set_dotopts(nullptr, kSamples, 1, 1, 2, nullptr, kHigh, kLow);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(opts, nullptr);
+  std::string text;
+  char buf[32];
+  for (int n = 0; n < kNodes; ++n)
+    for (int t = 0; t < kSamples; ++t) {
+      std::snprintf(buf, sizeof buf, "%.9g ", cols[t][n]);
+      text += buf;
+    }
+
+  PLIV_DSET *map = nullptr;
+  for (int seed_row : {3, 4}) {
+    testing::internal::CaptureStderr();
+    const bool ok = PLIV_DotXform_SeedMap(d, nodes[seed_row], -1, opts, &map);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << err;
+    const auto r =
+        ornu_test::run_python(kOracle, {std::to_string(kNodes), std::to_string(kSamples), std::to_string(seed_row),
+                                        std::to_string(kTR), std::to_string(kLow), std::to_string(kHigh), text});
+    ASSERT_TRUE(r.ok()) << r.err;
+    const auto want = ornu_test::parse_numbers(r.out);
+    ASSERT_EQ(static_cast<int>(want.size()), kNodes);
+    const float *got = static_cast<const float *>(map->dnel->vec[0]);
+    for (int n = 0; n < kNodes; ++n) EXPECT_NEAR(got[n], want[n], 1e-4) << "seed " << seed_row << " node " << n;
+    EXPECT_EQ(list->size, 1);  // one preprocessed copy, made for the first seed
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DotXform_SeedMap(d, -1, -1, opts, &map));
+  EXPECT_FALSE(PLIV_DotXform_SeedMap(d, 3, -1, opts, &map));  // odd nodes are not in the dataset
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Node -1 not in dataset"), std::string::npos);
+  PLIV_FreeDset(map);
+  PLIV_FreeDset(d);
+  NI_free_element(opts);
+  PLIV_SetCommonDsetList(nullptr);
+  PLIV_FreeDsetList(list);
+}
+
+}  // namespace

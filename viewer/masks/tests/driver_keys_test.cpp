@@ -1,0 +1,108 @@
+// The driver's viewer options: key presses replayed with their counts,
+// shifted letters, placeholders and absent counts, redraws between
+// presses, the background colour, and refused values.
+#include "viewer/masks/driver_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "markup/ni_element.h"
+#include "viewer/keys/tests/key_fixture.h"
+
+namespace {
+
+using keys_test::Keys;
+
+int g_redraws_now = 0;
+
+struct Group {
+  NI_group *g = NI_new_group_element();
+  ~Group() { NI_free_element(g); }
+  Group &set(const char *k, const char *v) {
+    NI_set_attribute(g, k, v);
+    return *this;
+  }
+};
+
+class DriverKeys : public Keys {
+ protected:
+  void SetUp() override {
+    Keys::SetUp();
+    g_redraws_now = 0;
+    PLIV_DriverKeyHooks h{};
+    h.redisplay_now = [](PLIV_SurfaceViewer *) { ++g_redraws_now; };
+    PLIV_set_driver_key_hooks(&h);
+  }
+  void TearDown() override {
+    PLIV_set_driver_key_hooks(nullptr);
+    Keys::TearDown();
+  }
+  int count(const std::vector<std::string> &names, const std::string &name) {
+    int n = 0;
+    for (const auto &s : names) n += s == name;
+    return n;
+  }
+};
+
+TEST_F(DriverKeys, ReplaysKeysWithTheirCounts) {
+  Group o;
+  o.set("N_Key", "4")
+      .set("Key_0", "b")
+      .set("Key_rep_0", "2")
+      .set("Key_1", "~")
+      .set("Key_rep_1", "5")
+      .set("Key_2", "f")  // no repetition count: not pressed
+      .set("Key_3", "Shift+f")
+      .set("Key_rep_3", "1")
+      .set("Key_redis_3", "1")
+      .set("Key_4", "b")
+      .set("Key_rep_4", "9");  // beyond N_Key
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ViewerContOptions(sv, o.g));
+  testing::internal::GetCapturedStderr();
+  const std::vector<std::string> names = ran();
+  EXPECT_EQ(count(names, "ToggleBackground"), 2);
+  EXPECT_EQ(count(names, "ToggleForeground"), 0);
+  EXPECT_EQ(count(names, "FlipLight0Pos"), 1);  // the shifted letter reached its key
+  EXPECT_EQ(g_redraws_now, 1);
+}
+
+TEST_F(DriverKeys, BackgroundAndRefusals) {
+  struct Case {
+    const char *key, *value;
+    bool ok;
+    const char *message;
+  } cases[] = {
+      {"bkg_col", "0.1 0.2 0.3 1", true, nullptr},
+      {"bkg_col", "0.5 0.5 0.5", false, "Bad bkg_col string."},
+      {"bkg_col", "~", false, "Bad bkg_col"},
+      {"inout_notify", "maybe", false, "Bad value of maybe for inout_notify"},
+      {"N_Key", "many", false, "Bad N_Key many"},
+  };
+  for (const Case &c : cases) {
+    Group o;
+    o.set(c.key, c.value);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_ViewerContOptions(sv, o.g), c.ok) << c.key << " " << c.value;
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+  }
+  EXPECT_FLOAT_EQ(sv->clear_color[0], 0.1f);  // the refused colours left it
+  EXPECT_FLOAT_EQ(sv->clear_color[2], 0.3f);
+  // A repetition count out of range presses nothing; a key that names no key
+  // is reported.
+  Group o;
+  o.set("N_Key", "2").set("Key_0", "b").set("Key_rep_0", "1e12").set("Key_1", "nokey").set("Key_rep_1", "1");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ViewerContOptions(sv, o.g));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(ran(), "ToggleBackground"), 0);
+  EXPECT_NE(err.find("Bad repetition, pause or redraw value for Key_0"), std::string::npos);
+  EXPECT_NE(err.find("No good key for nokey"), std::string::npos);
+}
+
+}  // namespace

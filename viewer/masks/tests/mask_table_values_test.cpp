@@ -1,0 +1,100 @@
+// Values typed in the masks table, the expression cell and the tract-length
+// cells: accepted texts change the mask or the limits, refused ones leave
+// them and the cell shows the value in force.
+#include "viewer/masks/mask_table_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "viewer/masks/tests/mask_fixture.h"
+
+namespace {
+
+using masks_test::Masks;
+
+TEST_F(Masks, MaskRowValues) {
+  ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  ASSERT_TRUE(PLIV_InitMasksTable(sc));
+  PLIV_MaskDO *m = PLIV_MasksInVector(nullptr, 0, false)[0];
+  PLIV_MaskDO *other = PLIV_MasksInVector(nullptr, 0, false)[1];
+  struct Case {
+    int col;
+    const char *text;
+    std::string (*got)(PLIV_MaskDO *);
+    const char *want;
+  };
+  auto colour = [](PLIV_MaskDO *d) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%g %g %g %g", d->init_col[0], d->init_col[1], d->init_col[2], d->init_col[3]);
+    return std::string(b);
+  };
+  auto centre = [](PLIV_MaskDO *d) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%g %g %g", d->cen[0], d->cen[1], d->cen[2]);
+    return std::string(b);
+  };
+  const Case cases[] = {
+      {1, "z", [](PLIV_MaskDO *d) { return std::string(d->varname); }, "z"},
+      {1, "ab", [](PLIV_MaskDO *d) { return std::string(d->varname); }, "z"},  // refused
+      {1, "Q", [](PLIV_MaskDO *d) { return std::string(d->varname); }, "z"},
+      {2, "left hand", [](PLIV_MaskDO *d) { return std::string(d->Label); }, "left hand"},
+      {4, "10, 20, 30", centre, "10 20 30"},
+      {4, "somewhere", centre, "10 20 30"},
+      {6, "0.5", colour, "0.5 0.5 0.5 0.5"},
+      {6, "1 0 0", colour, "1 0 0 1"},
+      {6, "y", colour, "1 1 0 1"},
+      {6, "blu", colour, "1 1 0 1"},
+      {7, "12", colour, "1 1 0 1"},  // alpha clamped to 9 / 9
+      {7, "-3", colour, "1 1 0 0"},
+      {7, "five", colour, "1 1 0 0"},  // not a number: refused, not 0
+      {8, "5", [](PLIV_MaskDO *d) { return std::to_string(d->trans); }, "9"},
+      {8, "3x", [](PLIV_MaskDO *d) { return std::to_string(d->trans); }, "9"},
+      {3, "sphere and ball", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "ball"},
+      {3, "box", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "box"},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case &c : cases) {
+    EXPECT_TRUE(PLIV_SetMaskTableValueNew(1, c.col, c.text, 1, 0, PLIV_NO_UNITS)) << c.col << " " << c.text;
+    EXPECT_EQ(c.got(m), c.want) << c.col << " " << c.text;
+  }
+  EXPECT_FALSE(PLIV_SetMaskTableValueNew(1, 2, "x", 1, 0, PLIV_PERC_UNITS));
+  EXPECT_FALSE(PLIV_SetMaskTableValueNew(0, 2, "x", 1, 0, PLIV_NO_UNITS));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("No percentiles allowed here"), std::string::npos);
+  EXPECT_EQ(cell(1, 1), "z");
+  EXPECT_EQ(cell(1, 2), "left hand");
+  EXPECT_NE(std::string(other->varname), "z");
+}
+
+TEST_F(Masks, ExpressionAndLengthValues) {
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetMaskEvalTableValueNew(0, 1, "a AND (b OR c)", 1, 0, PLIV_NO_UNITS));
+  EXPECT_FALSE(PLIV_SetMaskEvalTableValueNew(0, 1, "a AND", 1, 0, PLIV_NO_UNITS));
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(eval_table()->TextValues[1], "a&(b|c)");  // the refused text left it in force
+
+  // A first minimum on a new controller is taken as typed.
+  EXPECT_TRUE(PLIV_SetMaskLenTableValueNew(0, 1, 1, 0, PLIV_NO_UNITS, 10));
+  EXPECT_EQ(sc->MaskLenMin, 10.0f);
+  EXPECT_GE(sc->MaskLenMax, 11.0f);
+  EXPECT_TRUE(PLIV_SetMaskLenTableValueNew(0, 2, 1, 0, PLIV_NO_UNITS, 50));
+  struct Case {
+    int col;
+    float v;
+    bool ok;
+    float min, max;
+  } cases[] = {
+      {1, 60, true, 49, 50},    {2, 5, true, 49, 50},   {1, 10, true, 10, 50}, {2, 5, true, 10, 11},
+      {1, 2500, false, 10, 11}, {2, -1, false, 10, 11}, {1, 10, true, 10, 11},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(PLIV_SetMaskLenTableValueNew(0, c.col, 1, 0, PLIV_NO_UNITS, c.v), c.ok) << c.col << " " << c.v;
+    EXPECT_EQ(sc->MaskLenMin, c.min) << c.col << " " << c.v;
+    EXPECT_EQ(sc->MaskLenMax, c.max) << c.col << " " << c.v;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The draw-ROI window's actions on a fixture sphere: strokes made, undone
+// and redone, the open path joined along the surface and reopened by undo,
+// finishing, saving, and the two-press delete that disarms after deleting.
+#include "viewer/masks/roi_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/tests/smoothing_test_surface.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/viewer_startup.h"
+
+namespace {
+
+constexpr float kR = 50.0f;
+
+float cosine(const PLIV_SurfaceObject *SO, int i, int j) {
+  const float *p = SO->NodeList + 3 * i, *q = SO->NodeList + 3 * j;
+  return (p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) / (kR * kR);
+}
+
+// A node of SO whose direction makes a cosine in (lo, hi) with node a's
+// and one below 0.5 with node other's (-1: none).
+int node_near(const PLIV_SurfaceObject *SO, int a, float lo, float hi, int other = -1) {
+  for (int i = 0; i < SO->N_Node; ++i) {
+    const float c = cosine(SO, a, i);
+    if (i != a && i != other && c > lo && c < hi && (other < 0 || cosine(SO, other, i) < 0.5f)) return i;
+  }
+  return -1;
+}
+
+// The path along the great circle from a to b.
+PLIV_ROI_DATUM *stroke(const PLIV_SurfaceObject *SO, int a, int b) {
+  const float centre[3] = {0, 0, 0};
+  return PLIV_Surf_Plane_Intersect_ROI(SO, a, b, centre);
+}
+
+int strokes(const PLIV_DrawnROI *roi) { return roi->ROIstrokelist->size; }
+int last_node(const PLIV_DrawnROI *roi) {
+  const auto *d = static_cast<const PLIV_ROI_DATUM *>(roi->ROIstrokelist->tail->data);
+  return d->nPath[d->N_n - 1];
+}
+
+std::vector<unsigned long> g_live;  // pending time-outs
+
+class DrawROI : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PLIV_viewer_startup());
+    SO = smoothing_test::icosphere(2, kR).release();
+    ASSERT_NE(SO, nullptr);
+    SO->NodeNormList = static_cast<float *>(std::malloc(sizeof(float) * 3 * SO->N_Node));
+    for (int i = 0; i < 3 * SO->N_Node; ++i) SO->NodeNormList[i] = SO->NodeList[i] / kR;
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+    roi = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "first", 3);
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, roi, ROIdO_type, PLIV_LOCAL));
+    PLIV_DrawROI_SetCurrent(roi);
+    g_live.clear();
+    PLIV_DrawROIButtonHooks h{};
+    h.add_timeout = [](unsigned long) {
+      g_live.push_back(g_live.size() + 1);
+      return static_cast<unsigned long>(g_live.size());
+    };
+    h.remove_timeout = [](unsigned long id) { g_live.at(id - 1) = 0; };
+    PLIV_set_draw_roi_button_hooks(&h);
+    a = 0;
+    b = node_near(SO, a, 0.3f, 0.6f);
+    c = node_near(SO, b, 0.3f, 0.6f, a);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(c, 0);
+  }
+  void TearDown() override {
+    PLIV_set_draw_roi_button_hooks(nullptr);
+    PLIV_DrawROI_SetCurrent(nullptr);
+    PLIV_viewer_shutdown();
+  }
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_DrawnROI *roi = nullptr;
+  int a = 0, b = -1, c = -1;
+};
+
+TEST_F(DrawROI, MakeUndoRedoJoinFinishAndSave) {
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(SO, a, b)));
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(SO, b, c)));
+  EXPECT_EQ(strokes(roi), 2);
+  EXPECT_FALSE(PLIV_DrawROI_Redo());  // the new action is the last
+  ASSERT_TRUE(PLIV_DrawROI_Undo());
+  EXPECT_EQ(strokes(roi), 1);
+  ASSERT_TRUE(PLIV_DrawROI_Undo());
+  EXPECT_EQ(strokes(roi), 0);
+  EXPECT_EQ(roi->StackPos, nullptr);
+  EXPECT_FALSE(PLIV_DrawROI_Undo());
+  ASSERT_TRUE(PLIV_DrawROI_Redo());
+  ASSERT_TRUE(PLIV_DrawROI_Redo());
+  EXPECT_EQ(strokes(roi), 2);
+  EXPECT_EQ(last_node(roi), c);
+
+  // Join closes the path from c back to a along the surface.
+  ASSERT_TRUE(PLIV_DrawROI_Join());
+  EXPECT_EQ(roi->Type, 1);
+  EXPECT_EQ(strokes(roi), 3);
+  EXPECT_EQ(last_node(roi), a);
+  EXPECT_FALSE(PLIV_DrawROI_Join());  // a closed path is not joined again
+  ASSERT_TRUE(PLIV_DrawROI_Undo());   // undo reopens it
+  EXPECT_EQ(roi->Type, 0);
+  EXPECT_EQ(strokes(roi), 2);
+  ASSERT_TRUE(PLIV_DrawROI_Redo());
+  EXPECT_EQ(roi->Type, 1);
+
+  ASSERT_TRUE(PLIV_DrawROI_Finish());
+  EXPECT_EQ(roi->DrawStatus, 1);
+  EXPECT_FALSE(PLIV_DrawROI_Finish());  // nothing for a finished ROI
+  EXPECT_FALSE(PLIV_DrawROI_NewLabel("renamed"));
+  EXPECT_FALSE(PLIV_DrawROI_NewLabel("again"));
+  EXPECT_STREQ(roi->Label, "first");
+  ASSERT_TRUE(PLIV_DrawROI_Undo());
+  EXPECT_EQ(roi->DrawStatus, 0);
+  EXPECT_TRUE(PLIV_DrawROI_NewLabel("renamed"));
+  EXPECT_TRUE(PLIV_DrawROI_NewValue(7.6f));
+  EXPECT_EQ(roi->iLabel, 7);
+  ASSERT_TRUE(PLIV_DrawROI_Finish());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Nothing to Redo."), std::string::npos);
+  EXPECT_NE(err.find("Nothing to Undo."), std::string::npos);
+  EXPECT_NE(err.find("You can only close an open path."), std::string::npos);
+  // The label refusal is reported once for the run of two.
+  const std::string refusal = "New label cannot be applied.";
+  EXPECT_EQ(err.find(refusal), err.rfind(refusal));
+
+  // Saved as a 1-D ROI file: its nodes are those of the strokes.
+  ornu_test::TempDir dir;
+  PLIVg_CF->X->DrawROI->SaveMode = 1;
+  PLIVg_CF->X->DrawROI->SaveWhat = 1;
+  testing::internal::CaptureStderr();
+  PLIV_DrawROI_Save(dir.file("ring").c_str());
+  err = testing::internal::GetCapturedStderr();
+  std::set<int> want;
+  for (DListElmt *e = roi->ROIstrokelist->head; e; e = e->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(e->data);
+    for (int i = 0; i < d->N_n; ++i) want.insert(d->nPath[i]);
+  }
+  const auto r = ornu_test::run_python(R"(
+import sys, glob, numpy as np
+f = glob.glob(sys.argv[1] + '*')
+assert len(f) == 1, f
+rows = np.loadtxt(f[0], comments='#', ndmin=2)
+print(' '.join(str(int(n)) for n in sorted(set(rows[:, 0].astype(int)))))
+print(' '.join(sorted(set(str(int(v)) for v in rows[:, 1]))))
+)",
+                                       {dir.file("ring")});
+  ASSERT_TRUE(r.ok()) << r.err << err;
+  std::string nodes;
+  for (int n : want) nodes += (nodes.empty() ? "" : " ") + std::to_string(n);
+  EXPECT_EQ(r.out, nodes + "\n7\n");
+}
+
+TEST_F(DrawROI, JoinRefusesEndsWithoutNodes) {
+  PLIV_ROI_DATUM *empty = PLIV_AllocROIDatum();
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, empty));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawROI_Join());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to close path."), std::string::npos);
+  EXPECT_EQ(strokes(roi), 1);
+  EXPECT_EQ(roi->Type, 0);
+}
+
+TEST_F(DrawROI, DeleteNeedsTwoPressesAndDisarmsAfterDeleting) {
+  PLIV_DrawnROI *second = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "second", 4);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, second, ROIdO_type, PLIV_LOCAL));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawROI_DeletePress());  // arms
+  EXPECT_TRUE(PLIV_DrawROI_DeleteArmed());
+  PLIV_DrawROI_DeleteTimeout();
+  EXPECT_FALSE(PLIV_DrawROI_DeleteArmed());
+  EXPECT_FALSE(PLIV_DrawROI_DeletePress());  // arms again
+  EXPECT_TRUE(PLIV_DrawROI_DeletePress());   // deletes
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(PLIV_DrawROI_DeleteArmed());
+  EXPECT_EQ(g_live, (std::vector<unsigned long>{1, 0}));  // the pending time-out was removed
+  // The window moved to the other ROI; one press only arms.
+  ASSERT_EQ(PLIV_DrawROI_Current(), second);
+  EXPECT_FALSE(PLIV_DrawROI_DeletePress());
+  int rois = 0;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) rois += PLIVg_DOv[i].ObjectType == ROIdO_type;
+  EXPECT_EQ(rois, 1);
+}
+
+}  // namespace

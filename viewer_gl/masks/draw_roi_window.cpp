@@ -1,0 +1,254 @@
+#include "viewer_gl/masks/draw_roi_window.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/formats/drawn_roi_files.h"
+#include "surface/log/message_log.h"
+#include "surface/log/report.h"
+#include "viewer/abstract_objects.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/drawn_roi_saving.h"
+#include "viewer/engine/engine.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/masks/roi_actions.h"
+#include "viewer/object_lookups.h"
+#include "viewer/surface_bound_objects.h"
+#include "viewer/upcalls.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/masks/window_display.h"
+
+namespace {
+
+struct RoiWindow {
+  Widget shell = nullptr, parent_label = nullptr, label = nullptr, value = nullptr, del = nullptr;
+};
+RoiWindow g;
+
+PLIV_X_DrawROI *record() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->DrawROI : nullptr; }
+
+void set_label(Widget w, const char *text) {
+  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
+  XtVaSetValues(w, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+}
+
+std::string field_text(Widget w) {
+  char *t = XmTextFieldGetString(w);
+  std::string s = t ? t : "";
+  XtFree(t);
+  return s;
+}
+
+void show_current() {
+  if (g.shell == nullptr) return;
+  PLIV_DrawnROI *roi = PLIV_DrawROI_Current();
+  std::string parent = "Parent: -";
+  if (roi) {
+    void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+    parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Unknown");
+  }
+  set_label(g.parent_label, parent.c_str());
+  XmTextFieldSetString(g.label, const_cast<char *>(roi && roi->Label ? roi->Label : ""));
+  XmTextFieldSetString(g.value, const_cast<char *>(roi ? std::to_string(roi->iLabel).c_str() : ""));
+}
+
+void on_label(Widget, XtPointer, XtPointer) {
+  PLIV_DrawROI_NewLabel(field_text(g.label).c_str());
+  show_current();
+}
+void on_value(Widget, XtPointer, XtPointer) {
+  const std::string t = field_text(g.value);
+  char *end = nullptr;
+  const float v = std::strtof(t.c_str(), &end);
+  if (end != t.c_str()) PLIV_DrawROI_NewValue(v);
+  show_current();
+}
+void on_undo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Undo(); }
+void on_redo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Redo(); }
+void on_join(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Join(); }
+void on_finish(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Finish(); }
+void on_delete(Widget, XtPointer, XtPointer) {
+  PLIV_DrawROI_DeletePress();
+  show_current();
+}
+void on_close(Widget, XtPointer, XtPointer) {
+  if (g.shell) XtUnmapWidget(g.shell);
+}
+
+void save_chosen(const char *fname, void *) { PLIV_DrawROI_Save(fname); }
+
+// Adds the ROIs of a markup ROI file to the object list; the last one
+// becomes current.
+void load_chosen(const char *fname, void *) {
+  static const char FuncName[] = {"PLIV_cb_DrawROI_Load"};
+  int n = 0;
+  PLIV_DrawnROI **rois = PLIV_OpenDrawnROI_ZARL(fname, &n, false, PLIVg_DOv, PLIVg_N_DOv);
+  if (rois == nullptr || n <= 0) {
+    PLIV_SLP_Err("Failed to read ROIs from %s", fname);
+    std::free(rois);
+    return;
+  }
+  PLIV_DrawnROI *last = nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, rois[i], ROIdO_type, PLIV_LOCAL)) {
+      last = rois[i];
+    } else {
+      PLIV_freeDrawnROI(rois[i]);
+    }
+  }
+  std::free(rois);
+  if (last) PLIV_InitializeDrawROIWindow(last);
+}
+
+void on_save(Widget w, XtPointer, XtPointer) {
+  if (PLIV_DrawROI_Current() == nullptr) return;
+  PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Select ROI Filename", "*.roi", save_chosen, nullptr);
+}
+void on_load(Widget w, XtPointer, XtPointer) {
+  PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select ROI File to Open", "*.roi", load_chosen, nullptr);
+}
+
+Widget button(Widget parent, const char *name, XtCallbackProc cb) {
+  Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, nullptr);
+  XtAddCallback(b, XmNactivateCallback, cb, nullptr);
+  return b;
+}
+
+void build(Display *dpy) {
+  g.shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
+                               XmUNMAP, nullptr);
+  Widget box = XtVaCreateManagedWidget("DrawROI", xmRowColumnWidgetClass, g.shell, XmNorientation, XmVERTICAL, nullptr);
+  g.parent_label = XtVaCreateManagedWidget("Parent: -", xmLabelWidgetClass, box, nullptr);
+  Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  XtVaCreateManagedWidget("Label:", xmLabelWidgetClass, row, nullptr);
+  g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 12, nullptr);
+  XtAddCallback(g.label, XmNactivateCallback, on_label, nullptr);
+  XtVaCreateManagedWidget("Value:", xmLabelWidgetClass, row, nullptr);
+  g.value = XtVaCreateManagedWidget("Value", xmTextFieldWidgetClass, row, XmNcolumns, 4, nullptr);
+  XtAddCallback(g.value, XmNactivateCallback, on_value, nullptr);
+  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  button(row, "Undo", on_undo);
+  button(row, "Redo", on_redo);
+  button(row, "Join", on_join);
+  button(row, "Finish", on_finish);
+  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  button(row, "Load", on_load);
+  button(row, "Save", on_save);
+  g.del = button(row, "delete ROI", on_delete);
+  button(row, "Close", on_close);
+  if (PLIV_X_DrawROI *r = record()) r->AppShell = g.shell;
+  XtRealizeWidget(g.shell);
+}
+
+void delete_label(const char *text) {
+  if (g.del) set_label(g.del, text);
+}
+void delete_timeout_fired(XtPointer, XtIntervalId *) { PLIV_DrawROI_DeleteTimeout(); }
+unsigned long delete_timeout(unsigned long ms) {
+  if (g.del == nullptr) return 0;
+  return XtAppAddTimeOut(XtWidgetToApplicationContext(g.del), ms, delete_timeout_fired, nullptr);
+}
+void delete_timeout_remove(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
+
+PLIV_DrawnROI *current_roi() { return PLIV_DrawROI_Current(); }
+void show_roi(PLIV_DrawnROI *next) { PLIV_InitializeDrawROIWindow(next); }
+
+Widget dialog_parent(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
+  if (sv && sv->X && sv->X->TOPLEVEL) return static_cast<Widget>(sv->X->TOPLEVEL);
+  return g.shell;
+}
+
+PLIV_EngineStep open_draw_roi(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  static const char FuncName[] = {"PLIV_OpenDrawROI"};
+  if (sv == nullptr) {
+    std::fprintf(stderr, "Error %s: Null sv.\n", FuncName);
+    return PLIV_ENGINE_STOP;
+  }
+  PLIV_DrawnROI *roi = nullptr;
+  if (PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv)) roi = PLIV_FetchROI_InCreation(SO, PLIVg_DOv, PLIVg_N_DOv);
+  if (roi == nullptr) {
+    int ids[1000];
+    const int n = PLIV_RegisteredSOs(sv, PLIVg_DOv, ids);
+    for (int i = 0; i < n && roi == nullptr; ++i)
+      roi = PLIV_FetchROI_InCreation(static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[ids[i]].OP), PLIVg_DOv, PLIVg_N_DOv);
+  }
+  if (!PLIV_OpenDrawROIWindowOn(sv->X ? static_cast<Widget>(sv->X->TOPLEVEL) : nullptr, roi) && PLIVg_CF)
+    PLIV_RegisterMessage(PLIVg_CF->MessageList, "Failed to open Draw ROI window", FuncName, MLK_Error, MLA_PopUp);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep save_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_SAVE, "Select ROI Filename", "*.roi", save_chosen, nullptr);
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep open_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  const char *title = "Select ROI File to Open";
+  if (PLIV_SurfaceObject *SO = sv ? PLIV_SV_Focus_SO(sv) : nullptr)
+    title = SO->Side == PLIV_LEFT    ? "Select LH ROI File to Open"
+            : SO->Side == PLIV_RIGHT ? "Select RH ROI File to Open"
+                                     : title;
+  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, nullptr);
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+Widget PLIV_DrawROIWindowShell(void) { return g.shell; }
+
+bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi) {
+  if (g.shell == nullptr) {
+    Display *dpy = w ? XtDisplay(w) : PLIV_ControllersDisplay();
+    if (dpy == nullptr) return false;
+    build(dpy);
+  } else {
+    XtMapWidget(g.shell);
+    XRaiseWindow(XtDisplay(g.shell), XtWindow(g.shell));
+  }
+  PLIV_InitializeDrawROIWindow(roi);
+  return true;
+}
+
+bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi) { return PLIV_OpenDrawROIWindowOn(nullptr, roi); }
+
+bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi) {
+  PLIV_DrawROI_SetCurrent(roi);
+  show_current();
+  return true;
+}
+
+void PLIV_DestroyDrawROIWindow(void) {
+  if (g.shell == nullptr) return;
+  PLIV_FileSelection_Destroy();
+  XtDestroyWidget(g.shell);
+  g = RoiWindow{};
+  if (PLIV_X_DrawROI *r = record()) r->AppShell = nullptr;
+}
+
+void PLIV_install_draw_roi_window(void) {
+  PLIV_DrawROIWindowHooks h = PLIV_viewer_upcalls().draw_roi_window;
+  h.current_roi = current_roi;
+  h.show_roi = show_roi;
+  PLIV_set_draw_roi_window_hooks(&h);
+  PLIV_DrawROIButtonHooks b{};
+  b.set_delete_label = delete_label;
+  b.add_timeout = delete_timeout;
+  b.remove_timeout = delete_timeout_remove;
+  PLIV_set_draw_roi_button_hooks(&b);
+  PLIV_SetEngineHandler(SE_OpenDrawROI, open_draw_roi);
+  PLIV_SetEngineHandler(SE_SaveDrawnROIFileSelection, save_roi_dialog);
+  PLIV_SetEngineHandler(SE_OpenDrawnROIFileSelection, open_roi_dialog);
+}

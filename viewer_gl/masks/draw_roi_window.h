@@ -1,0 +1,28 @@
+// The draw-ROI window: the one window in which the current drawn ROI is
+// shown (its parent surface, label and value) and acted on with "Undo",
+// "Redo", "Join", "Finish", "Save", "Load" and the two-press "delete ROI"
+// (viewer/masks/roi_actions.h), with the engine's commands that open it and
+// its file dialogs ("OpenDrawROI", "SaveDrawnROIFileSelection",
+// "OpenDrawnROIFileSelection").
+#pragma once
+
+#include "surface/objects/drawn_rois.h"
+#include "viewer/surface_viewer.h"
+// X after the viewer records.
+#include <X11/Intrinsic.h>
+
+// Opens the window (built on first use on the display of w, else of the
+// controllers' display or the first viewer) showing roi (null: none).
+// False when there is no display to open it on.
+bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi);
+bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi);
+// Makes roi (null: none) the current ROI and shows it.  Always true.
+bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi);
+// The window's shell, null until built.
+Widget PLIV_DrawROIWindowShell(void);
+// Destroys the window (its settings stay in the common fields).
+void PLIV_DestroyDrawROIWindow(void);
+
+// Installs the window's services: the current-ROI hooks of the viewer, the
+// delete button's label and time-out, and the three engine commands.
+void PLIV_install_draw_roi_window(void);

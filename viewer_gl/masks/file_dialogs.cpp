@@ -1,0 +1,103 @@
+#include "viewer_gl/masks/file_dialogs.h"
+
+#include <Xm/FileSB.h>
+#include <Xm/Xm.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct DialogState {
+  Widget dialog = nullptr;
+  Widget shell = nullptr;  // the shell the dialog was made for
+  int mode = PLIV_FILE_OPEN;
+  PLIV_FileChosenRoutine chosen = nullptr;
+  void *data = nullptr;
+};
+DialogState g;
+
+Widget shell_of(Widget w) {
+  while (w != nullptr && !XtIsShell(w)) w = XtParent(w);
+  return w;
+}
+
+std::string text_of(XmString s) {
+  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  std::string out = t ? t : "";
+  XtFree(t);
+  return out;
+}
+
+void on_ok(Widget w, XtPointer, XtPointer call) {
+  auto *cbs = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
+  const std::string name = (cbs && cbs->value) ? text_of(cbs->value) : "";
+  if (!PLIV_FileSelection_Accept(name.c_str())) XBell(XtDisplay(w), 0);
+}
+
+void on_cancel(Widget, XtPointer, XtPointer) { PLIV_FileSelection_Cancel(); }
+
+// The dialog is gone (its shell was destroyed with its parent).
+void on_destroy(Widget, XtPointer, XtPointer) { g = DialogState{}; }
+
+}  // namespace
+
+Widget PLIV_FileSelectionDialog(void) { return g.dialog; }
+
+Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const char *filter,
+                              PLIV_FileChosenRoutine chosen, void *data) {
+  Widget shell = shell_of(parent);
+  if (shell == nullptr || chosen == nullptr) {
+    std::fprintf(stderr, "Error PLIV_OpenFileSelection: %s\n", shell ? "No routine for the file" : "No parent window");
+    return nullptr;
+  }
+  if (g.dialog != nullptr && g.shell != shell) PLIV_FileSelection_Destroy();
+  if (g.dialog == nullptr) {
+    g.dialog = XmCreateFileSelectionDialog(shell, const_cast<char *>("FileSelection"), nullptr, 0);
+    g.shell = shell;
+    XtAddCallback(g.dialog, XmNokCallback, on_ok, nullptr);
+    XtAddCallback(g.dialog, XmNcancelCallback, on_cancel, nullptr);
+    XtAddCallback(g.dialog, XmNdestroyCallback, on_destroy, nullptr);
+    XtUnmanageChild(XmFileSelectionBoxGetChild(g.dialog, XmDIALOG_HELP_BUTTON));
+  }
+  g.mode = mode;
+  g.chosen = chosen;
+  g.data = data;
+  XmString pattern = XmStringCreateLocalized(const_cast<char *>(filter && *filter ? filter : "*"));
+  XmString dtitle = XmStringCreateLocalized(const_cast<char *>(title ? title : ""));
+  XtVaSetValues(g.dialog, XmNpattern, pattern, XmNdialogTitle, dtitle, XmNmustMatch, False, nullptr);
+  XmStringFree(pattern);
+  XmStringFree(dtitle);
+  XmFileSelectionDoSearch(g.dialog, nullptr);
+  XtManageChild(g.dialog);
+  return g.dialog;
+}
+
+bool PLIV_FileSelection_Accept(const char *fname) {
+  if (g.dialog == nullptr || g.chosen == nullptr || fname == nullptr || *fname == '\0') return false;
+  struct stat st {};
+  const bool exists = ::stat(fname, &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (g.mode == PLIV_FILE_OPEN && !exists) {
+    std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s not found\n", fname);
+    return false;
+  }
+  XtUnmanageChild(g.dialog);
+  const std::string name = fname;  // the routine may open another dialog
+  PLIV_FileChosenRoutine chosen = g.chosen;
+  void *data = g.data;
+  chosen(name.c_str(), data);
+  return true;
+}
+
+void PLIV_FileSelection_Cancel(void) {
+  if (g.dialog != nullptr) XtUnmanageChild(g.dialog);
+}
+
+void PLIV_FileSelection_Destroy(void) {
+  if (g.dialog == nullptr) return;
+  Widget shell = XtParent(g.dialog);
+  g = DialogState{};
+  XtDestroyWidget(shell);
+}

@@ -1,0 +1,138 @@
+// The draw-ROI window on the private server: its buttons undo, redo, join
+// and finish the current ROI of a fixture sphere, its label field renames
+// it, "Save" writes it through the file dialog, and "delete ROI" needs two
+// presses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "surface/datasets/object_type_names.h"
+#include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/tests/smoothing_test_surface.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/masks/roi_actions.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/FileSB.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "widgets/tests/gui/widget_kit_support.h"
+
+namespace {
+
+using widget_kit_test::pump;
+
+void press(const char *name) {
+  Widget b = XtNameToWidget(PLIV_DrawROIWindowShell(), name);
+  ASSERT_NE(b, nullptr) << name;
+  XtCallCallbacks(b, XmNactivateCallback, nullptr);
+}
+
+std::string label_of(const char *name) {
+  return controllers_test::label_text(XtNameToWidget(PLIV_DrawROIWindowShell(), name));
+}
+
+TEST(DrawROIWindow, ButtonsActOnTheCurrentROI) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_viewer_gl_startup();
+  Widget top = widget_kit_test::shell(10, 10, 100, 100);
+  XtRealizeWidget(top);
+  constexpr float R = 50.0f;
+  PLIV_SurfaceObject *SO = smoothing_test::icosphere(2, R).release();
+  ASSERT_NE(SO, nullptr);
+  SO->NodeNormList = static_cast<float *>(std::malloc(sizeof(float) * 3 * SO->N_Node));
+  for (int i = 0; i < 3 * SO->N_Node; ++i) SO->NodeNormList[i] = SO->NodeList[i] / R;
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "ring", 5);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, roi, ROIdO_type, PLIV_LOCAL));
+  // Three nodes apart on the sphere; strokes a-b and b-c along great circles.
+  auto cosine = [&](int i, int j) {
+    const float *p = SO->NodeList + 3 * i, *q = SO->NodeList + 3 * j;
+    return (p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) / (R * R);
+  };
+  int b = -1, c = -1;
+  for (int i = 1; i < SO->N_Node && b < 0; ++i)
+    if (cosine(0, i) > 0.3f && cosine(0, i) < 0.6f) b = i;
+  for (int i = 1; i < SO->N_Node && c < 0; ++i)
+    if (i != b && cosine(b, i) > 0.3f && cosine(b, i) < 0.6f && cosine(0, i) < 0.5f) c = i;
+  ASSERT_GE(c, 0);
+  const float centre[3] = {0, 0, 0};
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, PLIV_Surf_Plane_Intersect_ROI(SO, 0, b, centre)));
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, PLIV_Surf_Plane_Intersect_ROI(SO, b, c, centre)));
+
+  ASSERT_TRUE(PLIV_OpenDrawROIWindowOn(top, roi));
+  pump();
+  testing::internal::CaptureStderr();
+  press("*Join");
+  EXPECT_EQ(roi->Type, 1);
+  EXPECT_EQ(roi->ROIstrokelist->size, 3);
+  press("*Undo");
+  EXPECT_EQ(roi->Type, 0);
+  press("*Redo");
+  EXPECT_EQ(roi->Type, 1);
+  Widget label = XtNameToWidget(PLIV_DrawROIWindowShell(), "*Label");
+  XmTextFieldSetString(label, const_cast<char *>("closed ring"));
+  XtCallCallbacks(label, XmNactivateCallback, nullptr);
+  EXPECT_STREQ(roi->Label, "closed ring");
+  press("*Finish");
+  EXPECT_EQ(roi->DrawStatus, 1);
+  XmTextFieldSetString(label, const_cast<char *>("refused"));
+  XtCallCallbacks(label, XmNactivateCallback, nullptr);
+  EXPECT_STREQ(roi->Label, "closed ring");
+  char *shown = XmTextFieldGetString(label);
+  EXPECT_STREQ(shown, "closed ring");  // the field shows the kept label again
+  XtFree(shown);
+
+  // Save through the dialog as a 1-D ROI file of the ring's nodes.
+  ornu_test::TempDir dir;
+  PLIVg_CF->X->DrawROI->SaveMode = 1;
+  PLIVg_CF->X->DrawROI->SaveWhat = 1;
+  press("*Save");
+  Widget d = PLIV_FileSelectionDialog();
+  ASSERT_NE(d, nullptr);
+  XmFileSelectionBoxCallbackStruct cbs{};
+  cbs.reason = XmCR_OK;
+  const std::string path = dir.file("ring.1D.roi");
+  cbs.value = XmStringCreateLocalized(const_cast<char *>(path.c_str()));
+  XtCallCallbacks(d, XmNokCallback, &cbs);
+  XmStringFree(cbs.value);
+  const auto r = ornu_test::run_python(R"(
+import sys, numpy as np
+rows = np.loadtxt(sys.argv[1], comments='#', ndmin=2)
+print(len(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
+)",
+                                       {path});
+  ASSERT_TRUE(r.ok()) << r.err;
+  int nodes = 0;
+  for (DListElmt *e = roi->ROIstrokelist->head; e; e = e->next) nodes += static_cast<PLIV_ROI_DATUM *>(e->data)->N_n;
+  EXPECT_EQ(r.out, std::to_string(nodes - 3) + " [5]\n");  // each joint node once
+
+  // Two presses of "delete ROI" delete it; the label reads "delete ROI" again.
+  press("*delete ROI");
+  EXPECT_EQ(label_of("*delete ROI"), "DELETE ROI");
+  press("*delete ROI");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(label_of("*delete ROI"), "delete ROI");
+  EXPECT_EQ(PLIV_DrawROI_Current(), nullptr);
+  int rois = 0;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) rois += PLIVg_DOv[i].ObjectType == ROIdO_type;
+  EXPECT_EQ(rois, 0);
+
+  PLIV_DestroyDrawROIWindow();
+  XtDestroyWidget(top);
+  pump();
+  PLIV_viewer_shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The mask controller window on the private server: masks saved through the
+// "Save Masks" button and its file dialog, read by an independent reader of
+// the markup text, and loaded back through "Load Masks" with every shape;
+// the expression typed in its cell; the two-press delete on a row title
+// with its time-out called directly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "surface/objects/mask_object_files.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/controllers/table_field.h"
+#include "viewer/display_objects.h"
+#include "viewer/masks/mask_delete_press.h"
+#include "viewer/masks/mask_expression.h"
+#include "viewer/masks/mask_list.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/masks/mask_controller.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/FileSB.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/masks/file_dialogs.h"
+#include "widgets/tests/gui/widget_kit_support.h"
+
+namespace {
+
+using widget_kit_test::pump;
+
+// Prints, for the file's group, the expression and its switch, then one line
+// per "Mask" element: label|mtype|centre|half-sizes|letter.
+const char kReader[] = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'MaskObjects', root.tag
+print('MaskEval=%s UseMaskEval=%s' % (root.get('MaskEval'), root.get('UseMaskEval')))
+for m in root.findall('Mask'):
+    f = lambda k: ','.join('%g' % float(x) for x in m.get(k).split())
+    print('|'.join([m.get('label'), m.get('mtype'), f('cen'), f('hdim'), m.get('varname')]))
+)";
+
+std::string text_of(Widget w) {
+  char *t = XmTextFieldGetString(w);
+  std::string s = t ? t : "";
+  XtFree(t);
+  return s;
+}
+
+std::string describe_masks() {
+  std::ostringstream o;
+  char line[256];
+  for (PLIV_MaskDO *m : PLIV_MasksInVector(nullptr, 0, false)) {
+    std::snprintf(line, sizeof line, "%s|%s|%g,%g,%g|%g,%g,%g|%s\n", m->Label, m->mtype, m->cen[0], m->cen[1],
+                  m->cen[2], m->hdim[0], m->hdim[1], m->hdim[2], m->varname);
+    o << line;
+  }
+  return o.str();
+}
+
+PLIV_MaskDO *add_mask(const char *shape, const char *label, const char *mtype) {
+  char got[PLIV_MASK_TYPE_LENGTH] = {0};
+  PLIV_MaskDO *m = PLIV_SymMaskDO(shape, got, label, 0);
+  if (m == nullptr) return nullptr;
+  PLIV_Set_MaskDO_Type(m, mtype);
+  if (!PLIV_AccessorizeMDO(m) || !PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, m, MASK_type, PLIV_LOCAL)) return nullptr;
+  return m;
+}
+
+void press_title(PLIV_TABLE_FIELD *TF, int row) {
+  XEvent ev{};
+  ev.type = ButtonPress;
+  ev.xbutton.button = Button1;
+  ev.xbutton.display = XtDisplay(static_cast<Widget>(TF->Cells[row]));
+  char go = True;
+  TF->TitleEventHandler(TF->Cells[row], TF->TitleEventHandlerData, &ev, &go);
+}
+
+// Presses OK in the file dialog with the name typed in its selection field;
+// an accepted name takes the dialog down.
+void choose_in_dialog(const std::string &path, bool accepted = true) {
+  Widget d = PLIV_FileSelectionDialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(XtIsManaged(d));
+  XmFileSelectionBoxCallbackStruct cbs{};
+  cbs.reason = XmCR_OK;
+  cbs.value = XmStringCreateLocalized(const_cast<char *>(path.c_str()));
+  XtCallCallbacks(d, XmNokCallback, &cbs);
+  XmStringFree(cbs.value);
+  EXPECT_EQ(XtIsManaged(d), !accepted);
+}
+
+class MaskController : public testing::Test {
+ protected:
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    top = widget_kit_test::shell(10, 10, 200, 100);
+    ASSERT_NE(top, nullptr);
+    XtRealizeWidget(top);
+    PLIV_FreeSurfContStruct(PLIV_GlobalMaskContStruct("masks"));
+    sc = PLIVg_CF->X->AllMaskCont;
+  }
+  void TearDown() override {
+    if (sc == nullptr) return;
+    PLIV_DestroyMaskController();
+    if (top) XtDestroyWidget(top);
+    pump();
+    PLIV_FreeSurfContStruct(sc);
+    PLIVg_CF->X->AllMaskCont = nullptr;
+    PLIV_viewer_shutdown();
+  }
+  PLIV_TABLE_FIELD *table(const char *name) { return PLIV_MaskContTable(name); }
+  Widget top = nullptr;
+  PLIV_X_SurfCont *sc = nullptr;
+};
+
+TEST_F(MaskController, SavedMasksReadBackAndReload) {
+  ornu_test::TempDir dir;
+  std::vector<PLIV_MaskDO *> made = {add_mask("box(1, 2, 3; 4, 5, 6)", "boxy", "box"),
+                                     add_mask("box(-1, 0, 7; 2, 2, 2)", "cubic", "cube"),
+                                     add_mask("sphere(10, 20, 30; 5, 5, 5)", "bally", "ball"),
+                                     add_mask("sphere(0, -5, 0; 3, 3, 3)", "round", "sphere")};
+  for (PLIV_MaskDO *m : made) ASSERT_NE(m, nullptr);
+  PLIV_cb_createSurfaceCont_MDO(top, made[0], nullptr);
+  ASSERT_NE(sc->TLS, nullptr);
+  pump();
+  PLIV_TABLE_FIELD *TF = table("MaskTable");
+  ASSERT_EQ(TF->N_Rows, 5);
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2 + 2 * TF->N_Rows])), "cubic");
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2 + 3 * TF->N_Rows])), "box");
+
+  // The expression typed in its cell shows in compact form; its switch on.
+  PLIV_TABLE_FIELD *ET = table("MaskEvalTable");
+  const std::string typed = std::string(made[0]->varname) + " AND " + made[2]->varname;
+  XmTextFieldSetString(static_cast<Widget>(ET->Cells[1]), const_cast<char *>(typed.c_str()));
+  ET->CurrentCell = 1;
+  ET->NewValueCallback(ET->NewValueCallbackData);
+  EXPECT_EQ(text_of(static_cast<Widget>(ET->Cells[1])), std::string(made[0]->varname) + "&" + made[2]->varname);
+  Widget v = XtNameToWidget(static_cast<Widget>(sc->TLS), "*v");
+  ASSERT_NE(v, nullptr);
+  XmToggleButtonSetState(v, True, True);
+  EXPECT_EQ(sc->UseMaskEval, 1);
+  const std::string want_masks = describe_masks();
+  const std::string a = made[0]->varname, c = made[2]->varname;
+  made.clear();  // the masks are deleted below
+
+  Widget save = XtNameToWidget(static_cast<Widget>(sc->TLS), "*Save Masks");
+  ASSERT_NE(save, nullptr);
+  XtCallCallbacks(save, XmNactivateCallback, nullptr);
+  testing::internal::CaptureStderr();
+  choose_in_dialog(dir.file("gui"));
+  testing::internal::GetCapturedStderr();
+  const std::string path = dir.file("gui.zarl.mo");
+  const auto r = ornu_test::run_python(kReader, {path});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, "MaskEval=" + a + " & " + c + " UseMaskEval=1\n" + want_masks);
+
+  // Everything gone, then loaded back through the button and the dialog.
+  PLIV_DeleteAllMask(nullptr, nullptr, 0);
+  PLIV_MaskTable_SetCellText(ET, 1, "");
+  XmToggleButtonSetState(v, False, True);
+  EXPECT_EQ(TF->N_Rows, 1);
+  Widget load = XtNameToWidget(static_cast<Widget>(sc->TLS), "*Load Masks");
+  XtCallCallbacks(load, XmNactivateCallback, nullptr);
+  testing::internal::CaptureStderr();
+  choose_in_dialog(dir.file("missing.zarl.mo"), false);  // refused: the dialog stays up
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  choose_in_dialog(path);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(describe_masks(), want_masks);
+  ASSERT_EQ(TF->N_Rows, 5);
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[4 + 2 * TF->N_Rows])), "round");
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[4 + 3 * TF->N_Rows])), "sphere");
+  EXPECT_EQ(sc->UseMaskEval, 1);
+  EXPECT_EQ(text_of(static_cast<Widget>(ET->Cells[1])), a + "&" + c);
+}
+
+TEST_F(MaskController, TwoPressDeleteOnRowTitles) {
+  for (int i = 0; i < 2; ++i) ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  auto first = PLIV_MasksInVector(nullptr, 0, false);
+  PLIV_cb_createSurfaceCont_MDO(top, first[0], nullptr);
+  pump();
+  PLIV_TABLE_FIELD *TF = table("MaskTable");
+  ASSERT_EQ(TF->N_Rows, 3);
+  // The corner adds a mask.
+  press_title(TF, 0);
+  ASSERT_EQ(TF->N_Rows, 4);
+  const std::vector<PLIV_MaskDO *> masks = PLIV_MasksInVector(nullptr, 0, false);
+  ASSERT_EQ(masks.size(), 3u);
+  press_title(TF, 2);
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2])), "X");
+  PLIV_MaskDeleteTimeout(2);  // what the pending time-out does when it fires
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2])), "x");
+  press_title(TF, 2);
+  press_title(TF, 2);
+  ASSERT_EQ(TF->N_Rows, 3);
+  const std::vector<PLIV_MaskDO *> left = PLIV_MasksInVector(nullptr, 0, false);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0], masks[0]);
+  EXPECT_EQ(left[1], masks[2]);
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2 + 2 * TF->N_Rows])), masks[2]->Label);
+}
+
+}  // namespace
