@@ -46,7 +46,49 @@ struct PLIV_X_SurfCont {
   PLIV_CmapRender *CmapRender;
   PLIV_Widget TLS;           // the panel's top-level widget; null headless
   void *curColPlane;         // the colour plane the panel shows (a PLIV_OVERLAYS, not owned); null when none
+  // The controller window (viewer_gl/controllers), all null headless.
+  // TopLevelShell is TLS, ShowCurForeOnly is ShowOneOnly, SwitchDsetList is
+  // ChooserList; the arrow fields and option menus are slots of ArrowFields,
+  // ModeMenus and PanelMenus (PLIV_CONT_ARROW_* and PLIV_CONT_MENU_*).
+  int IsOpen;                // 1 while the controller is marked open
+  PLIV_Widget PlaceRef;      // viewer window the controller was last placed against
+  PLIV_Widget NotebookPage;  // its page of the shared notebook
+  PLIV_Widget MainForm;
+  PLIV_Widget MoreButton;
+  PLIV_Widget SummaryLabel;
+  PLIV_Widget PropertiesFrame, XhairFrame, DsetMapFrame, ColPlaneFrame, DispFrame, SliceFrame, VRFrame;
+  PLIV_Widget SwitchObjLabel;
+  PLIV_Widget TractMaskButton, SliceAtXYZToggle, ShowOneForeToggle, ShowBundlesToggle, ShowUnconToggle;
 };
+
+// Slots of ArrowFields.
+enum {
+  PLIV_CONT_ARROW_SWITCH_PAGE = 0,  // "Switch"
+  PLIV_CONT_ARROW_ORDER = 1,        // "Ord"
+  PLIV_CONT_ARROW_OPACITY = 2,      // "Opa"
+  PLIV_CONT_ARROW_DIM = 3,          // "Dim"
+  PLIV_CONT_ARROW_ALPHA_THRESH = 4, // "Ath"
+  PLIV_CONT_ARROW_TRACT_GRAY = 5,   // "Gry"
+  PLIV_CONT_ARROW_NODE_RAD_GAIN = 6,
+  PLIV_CONT_ARROW_EDGE_THICK_GAIN = 7
+};
+// Slots of PanelMenus (ModeMenus 0 and 1 are the "Drw" and "Dsp" menus).
+enum {
+  PLIV_CONT_MENU_TRANS = 0,     // "Trn" of surfaces
+  PLIV_CONT_MENU_ATRANS = 1,    // "Trn" of volume slices
+  PLIV_CONT_MENU_FONT = 2,      // graph "Fo"
+  PLIV_CONT_MENU_NODE_COL = 3,  // "Cl"
+  PLIV_CONT_MENU_TXT_SHAD = 4,  // "Sh"
+  PLIV_CONT_MENU_GMAT_BORD = 5, // "Br"
+  PLIV_CONT_MENU_NODE_RAD = 6,  // "Rd"
+  PLIV_CONT_MENU_THROUGH = 7,   // "CN"
+  PLIV_CONT_MENU_EDGE_THICK = 8,// "Th"
+  PLIV_CONT_MENU_EDGE_STIP = 9, // "St"
+  PLIV_CONT_MENU_TRACT_STYLE = 10, // "Ln"
+  PLIV_CONT_MENU_ALPHA_VAL = 11,   // "Avl"
+  PLIV_CONT_MENU_TRACT_MASK = 12
+};
+enum { PLIV_CONT_MODE_RENDER = 0, PLIV_CONT_MODE_DSET_VIEW = 1 };
 
 // The names of the thirteen table fields (SetRangeTable, RangeTable,
 // MaskTable, ...), indices into Tables.

@@ -5,8 +5,15 @@
 #include <GL/glu.h>
 
 #include "surface/upcalls.h"
+#include "viewer/controllers/scrolled_list.h"
+#include "viewer/controllers/slice_fields.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/display_objects.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/upcalls.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/keys/key_window_gl.h"
@@ -30,6 +37,20 @@ bool crosshair_of(const void *sv, int *dov_index, int *node) {
   if (node != nullptr) *node = v->Ch->DatumIndex;
   return true;
 }
+void *alloc_table(const char *name) { return PLIV_AllocTableField(name); }
+void *alloc_slice(const char *name) { return PLIV_AllocSliceField(name); }
+void *alloc_vr(const char *name) { return PLIV_AllocVRField(name); }
+void free_table(void *p) { PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(p)); }
+void free_slice(void *p) { PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(p)); }
+void free_vr(void *p) { PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(p)); }
+void free_list(void *p) { PLIV_FreeScrolledList(static_cast<PLIV_ScrolledList *>(p)); }
+bool controller_on_screen(const PLIV_X_SurfCont *c) { return c->TLS != nullptr && XtIsRealized(static_cast<Widget>(c->TLS)); }
+int shared_notebook_last_page() {
+  return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr
+             ? PLIV_Notebook_PageCount(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook))
+             : 0;
+}
+
 PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
@@ -59,6 +80,18 @@ void PLIV_viewer_gl_startup(void) {
   u.release.node_marker = PLIV_Free_SphereMarker;
   u.release.faceset_marker = PLIV_Free_FaceSetMarker;
   PLIV_install_upcalls(u);
+  // The table, slice and volume-render fields of the controller records.
+  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
+  vu.surf_cont_parts.alloc_table = alloc_table;
+  vu.surf_cont_parts.alloc_slice = alloc_slice;
+  vu.surf_cont_parts.alloc_vr = alloc_vr;
+  vu.surf_cont_parts.free_table = free_table;
+  vu.surf_cont_parts.free_slice = free_slice;
+  vu.surf_cont_parts.free_vr = free_vr;
+  vu.surf_cont_parts.free_list = free_list;
+  PLIV_install_viewer_upcalls(vu);
+  PLIV_controller_window_hook = controller_on_screen;
+  PLIV_shared_notebook_last_page_hook = shared_notebook_last_page;
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;

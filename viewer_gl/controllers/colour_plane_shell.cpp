@@ -1,0 +1,207 @@
+#include "viewer_gl/controllers/colour_plane_shell.h"
+
+#include <Xm/ToggleB.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "surface/datasets/label_datasets.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/abstract_objects.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/objects/object_accessors.h"
+
+namespace {
+
+PLIV_ColPlaneSetters g_set{};
+Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
+
+// The controller, the arrow field in slot and the current plane of ado;
+// false when one is missing.
+bool field_and_plane(void *ado, int slot, PLIV_ARROW_TEXT_FIELD **AF, PLIV_OVERLAYS **plane) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr || c->ArrowFields[slot] == nullptr) return false;
+  *AF = c->ArrowFields[slot];
+  *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  return *plane != nullptr;
+}
+
+// A float field's change: passed on unless equal (a NaN always differs).
+void float_field(void *ado, int slot, float PLIV_OVERLAYS::*member,
+                 bool (*PLIV_ColPlaneSetters::*setter)(void *, PLIV_OVERLAYS *, float, int), bool pass_plane) {
+  PLIV_ARROW_TEXT_FIELD *AF = nullptr;
+  PLIV_OVERLAYS *plane = nullptr;
+  if (!field_and_plane(ado, slot, &AF, &plane)) return;
+  if (AF->value == plane->*member) return;
+  if (g_set.*setter != nullptr) (g_set.*setter)(ado, pass_plane ? plane : nullptr, AF->value, 1);
+}
+
+bool toggle_state(PLIV_Widget w) { return w != nullptr && XmToggleButtonGetState(W(w)); }
+
+int hidden_state = 1;  // > 0: the next press hides
+
+void open_file_dialog(Widget w, void *ado, int command, const char *routine) {
+  DList *list = PLIV_CreateList();
+  EngineData *ed = PLIV_InitializeEngineListData(command);
+  DListElmt *el = list != nullptr && ed != nullptr
+                      ? PLIV_RegisterEngineListCommand(list, ed, SEF_vp, ado, SES_Pliv, nullptr, false, SEI_AtHead,
+                                                       nullptr)
+                      : nullptr;
+  if (el == nullptr || PLIV_RegisterEngineListCommand(list, ed, SEF_ip, reinterpret_cast<void *>(w), SES_Pliv,
+                                                      nullptr, false, SEI_In, el) == nullptr)
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", routine);
+  if (el == nullptr && ed != nullptr) PLIV_FreeEngineListData(ed);
+  if (list == nullptr || !PLIV_run_engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", routine);
+  PLIV_EmptyDestroyList(list);
+}
+
+}  // namespace
+
+void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters) {
+  g_set = setters != nullptr ? *setters : PLIV_ColPlaneSetters{};
+}
+
+int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane) {
+  static const char FuncName[] = {"PLIV_InitializeColPlaneShell"};
+  if (ado == nullptr) {
+    PLIV_S_Err("NULL input, what gives?");
+    return 0;
+  }
+  const int t = PLIV_ADO_type(ado);
+  switch (t) {
+    case SO_type:
+    case VO_type:
+    case TRACT_type:
+    case MASK_type:
+      break;
+    case GDSET_type:
+      PLIV_S_Err("No init for a DO that cannot be displayed\nwithout variant");
+      return 0;
+    case GRAPH_LINK_type:
+      if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
+        PLIV_S_Err("Failed to find dset for gldo %s!!!", PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+        return 0;
+      }
+      break;
+    case CDOM_type:
+      if (g_set.fill_panel != nullptr) g_set.fill_panel(t, ado, plane);
+      return 0;
+    default:
+      PLIV_S_Err("Not ready for %s types", PLIV_ObjectTypeCode2ObjectTypeName(t));
+      return 0;
+  }
+  if (g_set.fill_panel != nullptr) return g_set.fill_panel(t, ado, plane);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c == nullptr) return 0;
+  c->curColPlane = plane;
+  return 1;
+}
+
+void PLIV_cb_ColPlane_NewOrder(void *ado) {
+  PLIV_ARROW_TEXT_FIELD *AF = nullptr;
+  PLIV_OVERLAYS *plane = nullptr;
+  if (!field_and_plane(ado, PLIV_CONT_ARROW_ORDER, &AF, &plane)) return;
+  const int order = static_cast<int>(AF->value);
+  if (order == plane->PlaneOrder) return;
+  if (g_set.new_order != nullptr) g_set.new_order(ado, nullptr, order, 1);
+}
+
+void PLIV_cb_ColPlane_NewOpacity(void *ado) {
+  float_field(ado, PLIV_CONT_ARROW_OPACITY, &PLIV_OVERLAYS::GlobalOpacity, &PLIV_ColPlaneSetters::new_opacity, false);
+}
+void PLIV_cb_ColPlane_NewDimFact(void *ado) {
+  float_field(ado, PLIV_CONT_ARROW_DIM, &PLIV_OVERLAYS::DimFact, &PLIV_ColPlaneSetters::new_dim_fact, true);
+}
+void PLIV_cb_ColPlane_NewNodeRadGain(void *ado) {
+  float_field(ado, PLIV_CONT_ARROW_NODE_RAD_GAIN, &PLIV_OVERLAYS::NodeRadGain,
+              &PLIV_ColPlaneSetters::new_node_rad_gain, true);
+}
+void PLIV_cb_ColPlane_NewEdgeThickGain(void *ado) {
+  float_field(ado, PLIV_CONT_ARROW_EDGE_THICK_GAIN, &PLIV_OVERLAYS::EdgeThickGain,
+              &PLIV_ColPlaneSetters::new_edge_thick_gain, true);
+}
+void PLIV_cb_ColPlane_NewAlphaThresh(void *ado) {
+  float_field(ado, PLIV_CONT_ARROW_ALPHA_THRESH, &PLIV_OVERLAYS::AlphaThresh, &PLIV_ColPlaneSetters::new_alpha_thresh,
+              true);
+}
+
+void PLIV_cb_Tract_NewGray(void *ado) {
+  PLIV_TRACT_AUX *T = ado != nullptr ? PLIV_ADO_TSaux(ado) : nullptr;
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (T == nullptr || c == nullptr || c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY] == nullptr) return;
+  const float v = c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]->value;
+  if (v == T->MaskGray) return;
+  if (g_set.tract_new_gray != nullptr) g_set.tract_new_gray(ado, v, 1);
+}
+
+void PLIV_cb_ColPlaneShowOneFore_toggled(Widget, XtPointer ado, XtPointer) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr || c->curColPlane == nullptr) return;
+  if (g_set.show_one_fore != nullptr) g_set.show_one_fore(ado, toggle_state(c->ShowOneForeToggle));
+}
+
+void PLIV_cb_GDSET_ShowBundles_toggled(Widget, XtPointer ado, XtPointer) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c != nullptr && g_set.show_bundles != nullptr) g_set.show_bundles(ado, toggle_state(c->ShowBundlesToggle));
+}
+
+void PLIV_cb_GDSET_ShowUncon_toggled(Widget, XtPointer ado, XtPointer) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c != nullptr && g_set.show_uncon != nullptr) g_set.show_uncon(ado, toggle_state(c->ShowUnconToggle));
+}
+
+void PLIV_cb_ToggleManagementColPlaneWidget(Widget, XtPointer ado, XtPointer) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr) return;
+  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  Widget dset = W(c->ColPlaneFrame), map = W(c->DsetMapFrame);
+  if (hidden_state > 0) {
+    if (dset != nullptr && XtIsManaged(dset)) XtUnmanageChild(dset);
+    if (map != nullptr && XtIsManaged(map)) {
+      XtUnmanageChild(map);
+      XtUnmanageChild(XtParent(map));
+    }
+  } else {
+    if (plane != nullptr && map != nullptr && !XtIsManaged(map) &&
+        (plane->cmapname == nullptr || std::strcmp(plane->cmapname, "explicit") != 0) &&
+        (plane->dset_link == nullptr || !PLIV_is_Label_dset(plane->dset_link, nullptr))) {
+      XtManageChild(XtParent(map));
+      XtManageChild(map);
+    }
+    if (dset != nullptr) XtManageChild(dset);
+    if (c->TLS != nullptr && XtIsRealized(W(c->TLS))) XMapRaised(XtDisplay(W(c->TLS)), XtWindow(W(c->TLS)));
+  }
+  hidden_state = -hidden_state;
+}
+
+void PLIV_cb_Dset_Load(Widget w, XtPointer ado, XtPointer) {
+  open_file_dialog(w, ado, SE_OpenDsetFileSelection, "PLIV_cb_Dset_Load");
+}
+
+void PLIV_cb_ColPlane_Load(Widget w, XtPointer ado, XtPointer) {
+  open_file_dialog(w, ado, SE_OpenColFileSelection, "PLIV_cb_ColPlane_Load");
+}
+
+void PLIV_cb_ColPlane_Delete(Widget, XtPointer, XtPointer) {}
+
+void PLIV_cb_AllConts(Widget w, XtPointer, XtPointer) {
+  if (w != nullptr) XSync(XtDisplay(w), False);
+  int opened = 0;
+  for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr; ++i) {
+    void *ado = PLIVg_DOv[i].OP;
+    const char *label = ado != nullptr ? PLIV_ADO_Label(ado) : nullptr;
+    if (label != nullptr && std::strstr(label, "clippingPlaneIdentificationSquare_") != nullptr) continue;
+    if (ado == nullptr || PLIV_ADO_Cont(ado) == nullptr || PLIV_ADO_Cont_Window(ado)) continue;
+    ++opened;
+    PLIV_viewSurfaceCont(nullptr, ado, nullptr);
+  }
+  if (opened > 10 && PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) {
+    if (w != nullptr) XSync(XtDisplay(w), True);
+    PLIV_SetSurfContPageNumber(W(PLIVg_CF->X->SharedContNotebook), 1);
+  }
+}

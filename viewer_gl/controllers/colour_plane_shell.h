@@ -1,0 +1,66 @@
+// The colour-plane panel of every object controller: filling it for the
+// current plane, and the callbacks of its fields, toggles and buttons.  The
+// callbacks read one widget, compare with the plane and hand a change to
+// the plane setters, which apply it, remix and redraw; the setters and the
+// per-kind fillers belong to the colour-mapping modules, which install them
+// here (unset: the change is not applied).
+//
+// Plane field names as other descriptions give them: NodeRadGainFactor =
+// NodeRadGain, EdgeThickGainFactor = EdgeThickGain; the tract gray level is
+// the tract record's MaskGray.
+#pragma once
+
+#include "surface/colour/overlay_record.h"
+#include "viewer_gl/controllers/controller_windows.h"
+
+// The plane setters (from-field flag 1: the change comes from the field,
+// which is not written back) and the per-kind panel fillers.  The float
+// setters take (object, plane or null, value, from-field flag), as the
+// opacity setter is defined.
+typedef struct {
+  bool (*new_order)(void *ado, PLIV_OVERLAYS *plane, int order, int from_field);
+  bool (*new_opacity)(void *ado, PLIV_OVERLAYS *plane, float value, int from_field);
+  bool (*new_dim_fact)(void *ado, PLIV_OVERLAYS *plane, float value, int from_field);
+  bool (*new_node_rad_gain)(void *ado, PLIV_OVERLAYS *plane, float value, int from_field);
+  bool (*new_edge_thick_gain)(void *ado, PLIV_OVERLAYS *plane, float value, int from_field);
+  bool (*new_alpha_thresh)(void *ado, PLIV_OVERLAYS *plane, float value, int from_field);
+  bool (*tract_new_gray)(void *ado, float value, int from_field);
+  bool (*show_one_fore)(void *ado, int state);
+  bool (*show_bundles)(void *ado, int state);
+  bool (*show_uncon)(void *ado, int state);
+  // Fills the panel of an object of the kind (1, 15, 23, 24, 25, 29).
+  int (*fill_panel)(int kind, void *ado, PLIV_OVERLAYS *plane);
+} PLIV_ColPlaneSetters;
+void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null removes
+
+// Fills ado's panel for plane by the kind's filler: 1 when filled; 0 after
+// "NULL input, what gives?", "No init for a DO that cannot be displayed
+// without variant" (graph datasets), "Failed to find dset for gldo %s!!!",
+// "Not ready for %s types"; always 0 for CIFTI domains.  Without a filler
+// the controller only takes plane as its current plane (result 1).
+int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane);
+
+// Value callbacks of the arrow fields (data: the object).
+void PLIV_cb_ColPlane_NewOrder(void *ado);
+void PLIV_cb_ColPlane_NewOpacity(void *ado);
+void PLIV_cb_ColPlane_NewDimFact(void *ado);
+void PLIV_cb_ColPlane_NewNodeRadGain(void *ado);
+void PLIV_cb_ColPlane_NewEdgeThickGain(void *ado);
+void PLIV_cb_ColPlane_NewAlphaThresh(void *ado);
+void PLIV_cb_Tract_NewGray(void *ado);
+// Toggle callbacks (client data: the object).
+void PLIV_cb_ColPlaneShowOneFore_toggled(Widget w, XtPointer ado, XtPointer call_data);
+void PLIV_cb_GDSET_ShowBundles_toggled(Widget w, XtPointer ado, XtPointer call_data);
+void PLIV_cb_GDSET_ShowUncon_toggled(Widget w, XtPointer ado, XtPointer call_data);
+// "Dsets": hides the dataset panels of the controller, or shows them again
+// (one state for all controllers, hiding first).
+void PLIV_cb_ToggleManagementColPlaneWidget(Widget w, XtPointer ado, XtPointer call_data);
+// "Load Dset" and "Load Col": ask the engine to open the file dialog for
+// the object ("OpenDsetFileSelection", "OpenColFileSelection").
+void PLIV_cb_Dset_Load(Widget w, XtPointer ado, XtPointer call_data);
+void PLIV_cb_ColPlane_Load(Widget w, XtPointer ado, XtPointer call_data);
+// "Delete": no effect.
+void PLIV_cb_ColPlane_Delete(Widget w, XtPointer ado, XtPointer call_data);
+// "All Objs.": opens the controller of every object that has none on the
+// screen; after more than ten, turns the shared notebook to page 1.
+void PLIV_cb_AllConts(Widget w, XtPointer client_data, XtPointer call_data);

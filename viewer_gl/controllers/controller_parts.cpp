@@ -1,0 +1,248 @@
+#include "viewer_gl/controllers/controller_parts.h"
+
+#include <Xm/ArrowB.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "runtime/number_strings.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "widgets/context_help.h"
+#include "widgets/widget_helpers.h"
+
+namespace {
+
+std::string help_key(const char *name, const char *suffix) {
+  char buf[64];
+  std::snprintf(buf, 63, "%s%s", name != nullptr ? name : "", suffix);
+  return buf;
+}
+
+// Online help has no browser here: the button says so once.
+void web_help_CB(Widget, XtPointer, XtPointer) {
+  static bool told = false;
+  if (!told) std::fprintf(stderr, "Notice: online help is not available in this build\n");
+  told = true;
+}
+
+struct ArrowState {
+  PLIV_ArrowFieldSpec spec;
+};
+std::map<const PLIV_ARROW_TEXT_FIELD *, ArrowState> &arrow_states() {
+  static std::map<const PLIV_ARROW_TEXT_FIELD *, ArrowState> m;
+  return m;
+}
+
+float bounded(const PLIV_ArrowFieldSpec &s, float v, bool stepping) {
+  if (s.value_type == 2) v = std::floor(v + (stepping ? 0.5f : 0.0f));
+  if (v > s.max) return stepping && s.wraps ? s.min : s.max;
+  if (v < s.min) return stepping && s.wraps ? s.max : s.min;
+  return v;
+}
+
+void show_value(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSpec &s) {
+  if (AF->textfield == nullptr) return;
+  char buf[64];
+  if (s.value_type == 2)
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(AF->value));
+  else
+    std::snprintf(buf, sizeof buf, "%.2f", AF->value);
+  XmTextFieldSetString(static_cast<Widget>(AF->textfield), buf);
+}
+
+void changed_by_user(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSpec &s) {
+  show_value(AF, s);
+  if (s.callback != nullptr) s.callback(s.data);
+}
+
+void arrow_CB(Widget w, XtPointer client, XtPointer) {
+  auto *AF = static_cast<PLIV_ARROW_TEXT_FIELD *>(client);
+  auto it = arrow_states().find(AF);
+  if (it == arrow_states().end()) return;
+  const PLIV_ArrowFieldSpec &s = it->second.spec;
+  const float sign = w == static_cast<Widget>(AF->up) ? 1.0f : -1.0f;
+  AF->value = bounded(s, AF->value + sign * s.step, true);
+  changed_by_user(AF, s);
+}
+
+void text_CB(Widget w, XtPointer client, XtPointer) {
+  auto *AF = static_cast<PLIV_ARROW_TEXT_FIELD *>(client);
+  auto it = arrow_states().find(AF);
+  if (it == arrow_states().end()) return;
+  const PLIV_ArrowFieldSpec &s = it->second.spec;
+  char *text = XmTextFieldGetString(w);
+  std::string copy = text != nullptr ? text : "";
+  XtFree(text);
+  float v = 0.0f;
+  if (PLIV_StringToNum(copy.data(), &v, 1, 1) != 1) {
+    XBell(XtDisplay(w), 50);
+    show_value(AF, s);
+    return;
+  }
+  AF->value = bounded(s, v, false);
+  changed_by_user(AF, s);
+}
+
+PLIV_ContMenuChoice g_menu_choice = nullptr;
+
+struct MenuItemData {
+  std::string menu;
+  int item;
+  void *ado;
+};
+
+void menu_item_CB(Widget, XtPointer client, XtPointer) {
+  auto *d = static_cast<MenuItemData *>(client);
+  if (g_menu_choice != nullptr) g_menu_choice(d->menu.c_str(), d->item, d->ado);
+}
+
+void free_menu_item_data(Widget, XtPointer client, XtPointer) { delete static_cast<MenuItemData *>(client); }
+
+void forget_arrow_CB(Widget, XtPointer client, XtPointer) {
+  PLIV_ArrowField_Forget(static_cast<PLIV_ARROW_TEXT_FIELD *>(client));
+}
+
+}  // namespace
+
+Widget PLIV_CloseBhelp_Frame(Widget parent, XtCallbackProc close_cb, XtPointer close_data, const char *name,
+                             const char *close_hint, const char *close_help, XtCallbackProc help_cb,
+                             XtPointer help_data, const char *help_hint, const char *help_help) {
+  Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, parent, XmNleftAttachment, XmATTACH_FORM,
+                                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, parent, XmNshadowType,
+                                  XmSHADOW_ETCHED_IN, XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
+  XtVaCreateManagedWidget("Disp. Cont.", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                          XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+  Widget rc = XtVaCreateWidget("rowcolumnCBF", xmRowColumnWidgetClass, frame, XmNpacking, XmPACK_TIGHT,
+                               XmNorientation, XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, rc, nullptr);
+  if (close_cb != nullptr) XtAddCallback(close, XmNactivateCallback, close_cb, close_data);
+  PLIV_Register_Widget_Help(close, PLIV_HELP_WIDGET, help_key(name, "->Close").c_str(), close_hint, close_help);
+  Widget bhelp = XtVaCreateManagedWidget("BHelp", xmPushButtonWidgetClass, rc, nullptr);
+  XtAddCallback(bhelp, XmNactivateCallback, KDX_click_help_CB, nullptr);
+  PLIV_Register_Widget_Help(bhelp, PLIV_HELP_WIDGET, help_key(name, "->BHelp").c_str(),
+                            "Press this button then click on a button/label/menu for more help.",
+                            "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
+  Widget whelp = XtVaCreateManagedWidget("WHelp", xmPushButtonWidgetClass, rc, nullptr);
+  XtAddCallback(whelp, XmNactivateCallback, web_help_CB, nullptr);
+  KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
+  PLIV_Register_Widget_Help(
+      whelp, PLIV_HELP_WIDGET, help_key(name, "->WHelp").c_str(),
+      "Press this button then click on a button/label/menu for online help.",
+      "Click the coffee cup on any button \nlabel, menu, etc. to go to the corresponding online help.\n"
+      "Clicking on table cells might take you to the help for the\nentire table or the GUI section the table is "
+      "in. You might\nget a more focused result by clicking on the table's headings.\nAt the moment, this button "
+      "will not deliver any puppies.");
+  if (help_cb != nullptr) {
+    XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, XmNorientation, XmVERTICAL, nullptr);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, rc, nullptr);
+    XtAddCallback(help, XmNactivateCallback, help_cb, help_data);
+    PLIV_Register_Widget_Help(help, PLIV_HELP_WIDGET, help_key(name, "->Help").c_str(),
+                              help_hint ? help_hint : "Press this button to get help about this interface",
+                              help_help ? help_help : "Help about this interface");
+  }
+  XtManageChild(rc);
+  XtManageChild(frame);
+  return frame;
+}
+
+Widget PLIV_ControllerSection(Widget parent, const char *title, const char *help_name, const char *hint,
+                              Widget *content) {
+  Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, parent, XmNshadowType, XmSHADOW_ETCHED_IN,
+                                  XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
+  Widget label = XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                                         XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+  PLIV_Register_Widget_Help(label, 0, help_name, hint, nullptr);
+  Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, frame, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                               XmVERTICAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  if (content != nullptr) *content = rc;
+  return frame;
+}
+
+Widget PLIV_ControllerRow(Widget parent, int margin) {
+  return XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                          XmHORIZONTAL, XmNmarginHeight, margin, XmNmarginWidth, margin, nullptr);
+}
+
+void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, const PLIV_ArrowFieldSpec &spec,
+                               const char *help_name, const char *hint, const char *help, PLIV_ARROW_TEXT_FIELD *AF) {
+  if (parent == nullptr || AF == nullptr) return;
+  Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                               XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget lab = XtVaCreateManagedWidget(label, xmLabelWidgetClass, rc, nullptr);
+  Widget down = XtVaCreateManagedWidget("arrow", xmArrowButtonWidgetClass, rc, XmNarrowDirection, XmARROW_DOWN,
+                                        nullptr);
+  Widget up = XtVaCreateManagedWidget("arrow", xmArrowButtonWidgetClass, rc, XmNarrowDirection, XmARROW_UP, nullptr);
+  Widget text = XtVaCreateManagedWidget("label", xmTextFieldWidgetClass, rc, XmNcolumns, spec.columns > 0 ? spec.columns : 3,
+                                        XmNmarginHeight, 0, nullptr);
+  AF->rc = rc;
+  AF->textfield = text;
+  AF->up = up;
+  AF->down = down;
+  arrow_states()[AF] = ArrowState{spec};
+  AF->value = bounded(spec, initial, false);
+  show_value(AF, spec);
+  XtAddCallback(up, XmNactivateCallback, arrow_CB, AF);
+  XtAddCallback(down, XmNactivateCallback, arrow_CB, AF);
+  XtAddCallback(text, XmNactivateCallback, text_CB, AF);
+  XtAddCallback(rc, XmNdestroyCallback, forget_arrow_CB, AF);
+  PLIV_Register_Widget_Help(lab, PLIV_HELP_WIDGET, help_name, hint, help);
+  XtManageChild(rc);
+}
+
+void PLIV_ArrowField_SetValue(PLIV_ARROW_TEXT_FIELD *AF, float value) {
+  if (AF == nullptr) return;
+  auto it = arrow_states().find(AF);
+  if (it == arrow_states().end()) {
+    AF->value = value;
+    return;
+  }
+  AF->value = bounded(it->second.spec, value, false);
+  show_value(AF, it->second.spec);
+}
+
+void PLIV_ArrowField_SetMax(PLIV_ARROW_TEXT_FIELD *AF, float max) {
+  auto it = arrow_states().find(AF);
+  if (it != arrow_states().end()) it->second.spec.max = max;
+}
+
+float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF) {
+  auto it = arrow_states().find(AF);
+  return it != arrow_states().end() ? it->second.spec.max : 0.0f;
+}
+
+void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF) { arrow_states().erase(AF); }
+
+void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f) { g_menu_choice = f; }
+
+Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
+                                 const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {
+  Widget pulldown = XmCreatePulldownMenu(parent, const_cast<char *>("menu"), nullptr, 0);
+  XmString label = XmStringCreateLocalized(const_cast<char *>(title != nullptr ? title : ""));
+  Arg args[2];
+  XtSetArg(args[0], XmNsubMenuId, pulldown);
+  XtSetArg(args[1], XmNlabelString, label);
+  Widget option = XmCreateOptionMenu(parent, const_cast<char *>(title != nullptr && *title ? title : "option"), args, 2);
+  XmStringFree(label);
+  const bool fits = rec != nullptr && rec->mw != nullptr && rec->N_mw > n_items;
+  if (fits) rec->mw[0] = option;
+  for (int k = 0; k < n_items; ++k) {
+    Widget b = XtVaCreateManagedWidget(items[k], xmPushButtonWidgetClass, pulldown, nullptr);
+    auto *d = new MenuItemData{title != nullptr ? title : "", k + 1, ado};
+    XtAddCallback(b, XmNactivateCallback, menu_item_CB, d);
+    XtAddCallback(b, XmNdestroyCallback, free_menu_item_data, d);
+    if (fits) rec->mw[k + 1] = b;
+  }
+  PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);
+  XtManageChild(option);
+  return option;
+}

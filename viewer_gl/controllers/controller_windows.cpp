@@ -1,0 +1,846 @@
+#include "viewer_gl/controllers/controller_windows.h"
+
+#include <X11/Shell.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/Notebook.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/pliv_env.h"
+#include "runtime/string_fields.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
+#include "surface/tracts/tract_records.h"
+#include "viewer/abstract_objects.h"
+#include "viewer/controllers/scrolled_list.h"
+#include "viewer/controllers/table_field.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/standard_views.h"
+#include "viewer/viewer_lookups.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "widgets/widget_helpers.h"
+
+namespace {
+
+const char *const kModule = "PLIV_display";
+PLIV_ControllerPanelHooks g_hooks{};
+
+PLIV_X_Shared *shared() { return PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr; }
+bool same_window() { return shared() != nullptr && shared()->UseSameSurfCont; }
+Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
+
+// The controller's help prefix and the words of its window.
+struct Kind {
+  const char *cont;        // help-name prefix
+  const char *what;        // "Surface", ...: the close hint
+  const char *properties;  // properties frame title
+  const char *props_key;   // its help-name part
+  const char *summary_widget;
+  const char *dset_frame;  // dataset frame title
+  const char *dset_key;
+  const char *mapping;     // mapping frame title
+  const char *mapping_key;
+};
+
+const Kind kSurface = {"SurfCont", "Surface", "Surface Properties", "Surface_Properties", "dingel-1",
+                       "Dset Controls", "Dset_Controls", "Dset Mapping", "Dset_Mapping"};
+const Kind kGraph = {"GraphCont", "Graph", "Graph Dset Properties", "Graph_Dset_Properties", "dingel-3",
+                     "GDset Controls", "GDset_Controls", "GDset Mapping", "GDset_Mapping"};
+const Kind kTract = {"TractCont", "Tract", "Tract Properties", "Tract_Properties", "hagel",
+                     "Coloring Controls", "Coloring_Controls", "Dset Mapping", "Dset_Mapping"};
+const Kind kVolume = {"VolCont", "Volume", "Volume Properties", "Volume_Properties", "shagel",
+                      "Dset Controls", "Dset_Controls", "Dset Mapping", "Dset_Mapping"};
+
+std::string key(const Kind &k, const char *a, const char *b = nullptr) {
+  std::string s = std::string(k.cont) + "->" + a;
+  if (b != nullptr) s += std::string("->") + b;
+  return s;
+}
+
+std::string padded_label(void *ado, int n) {
+  const char *label = PLIV_ADO_Label(ado);
+  if (label == nullptr) return "???";
+  char *p = PLIV_set_string_length(label, ' ', n);
+  std::string s = p != nullptr ? p : "???";
+  std::free(p);
+  return s;
+}
+
+PLIV_MENU_WIDGET *menu_slot(PLIV_MENU_WIDGET *&slot, int n) {
+  if (slot == nullptr) slot = PLIV_Alloc_MenuWidget(n);
+  return slot;
+}
+
+Widget make_toggle(Widget parent, const char *label, bool state, XtCallbackProc cb, void *ado, const char *help_name,
+                   const char *hint, const char *help) {
+  Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, parent, nullptr);
+  XmToggleButtonSetState(t, state ? True : False, False);
+  if (cb != nullptr) XtAddCallback(t, XmNvalueChangedCallback, cb, ado);
+  Pixel fg = 0;
+  XtVaGetValues(t, XmNforeground, &fg, nullptr);
+  XtVaSetValues(t, XmNselectColor, fg, nullptr);
+  PLIV_Register_Widget_Help(t, PLIV_HELP_WIDGET, help_name, hint, help);
+  return t;
+}
+
+Widget make_button(Widget parent, const char *label, XtCallbackProc cb, void *data, const char *help_name,
+                   const char *hint, const char *help, bool managed = true) {
+  Widget b = XtVaCreateWidget(label, xmPushButtonWidgetClass, parent, nullptr);
+  if (cb != nullptr) XtAddCallback(b, XmNactivateCallback, cb, data);
+  if (help_name != nullptr) PLIV_Register_Widget_Help(b, PLIV_HELP_WIDGET, help_name, hint, help);
+  if (managed) XtManageChild(b);
+  return b;
+}
+
+void more_CB(Widget, XtPointer, XtPointer) {}
+
+// The window (or page), the skeleton of frames, and the summary row.  Null
+// when the controller cannot be built; the columns in *left and *right.
+Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, const std::string &title,
+                      const std::string &summary, Widget *left, Widget *right, Widget *props_rc) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont"};
+  PLIV_X_Shared *X = shared();
+  Display *dpy = X != nullptr && X->ControllerDisplay != nullptr ? static_cast<Display *>(X->ControllerDisplay)
+                                                                  : (w != nullptr ? XtDisplay(w) : nullptr);
+  if (dpy == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "No display for the controller");
+    return nullptr;
+  }
+  const char *shell_name = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "font9" : "font8";
+  if (same_window() && X->SharedContShell != nullptr) {
+    c->TLS = X->SharedContShell;
+  } else {
+    Widget shell = XtVaAppCreateShell(shell_name, "Pliv", applicationShellWidgetClass, dpy, XmNtitle, title.c_str(),
+                                      XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XtVaSetValues(shell, XmNallowShellResize, True, nullptr);
+    XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False),
+                            PLIV_cb_closeSurfaceCont, ado);
+    if (same_window()) {
+      X->SharedContShell = shell;
+      Widget nb = XtVaCreateWidget("ControllerBook", xmNotebookWidgetClass, shell, XmNbindingWidth, 0,
+                                   XmNbackPageNumber, 0, XmNmajorTabSpacing, 0, XmNminorTabSpacing, 0, nullptr);
+      if (Widget scroller = XtNameToWidget(nb, "PageScroller")) XtUnmanageChild(scroller);
+      X->SharedContNotebook = nb;
+    }
+    c->TLS = shell;
+  }
+  Widget holder = W(c->TLS);
+  if (same_window()) {
+    const char *label = PLIV_ADO_Label(ado);
+    Arg args[1];
+    XtSetArg(args[0], XmNnotebookChildType, XmPAGE);
+    Widget page = XmCreateRowColumn(W(X->SharedContNotebook), const_cast<char *>(label ? label : "page"), args, 1);
+    c->NotebookPage = page;
+    holder = page;
+  }
+  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, holder, XmNborderWidth, 0, XmNmarginHeight, 1,
+                                 XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
+  c->MainForm = form;
+  Widget top = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                                XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  const std::string close_hint = std::string("Close ") + k.what + " controller";
+  c->DispFrame = PLIV_CloseBhelp_Frame(top, PLIV_cb_closeSurfaceCont, ado, k.cont, close_hint.c_str(),
+                                       (close_hint + " window.\nCurrent settings are preserved\nwhen controller is "
+                                                     "reopened.\n").c_str(),
+                                       nullptr, nullptr, nullptr, nullptr);
+  PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, (std::string(k.what) + " Cont.").c_str(), nullptr);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, nullptr);
+  Widget columns = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, top, XmNpacking, XmPACK_TIGHT,
+                                    XmNorientation, XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  *left = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, columns, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                           XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  *right = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, columns, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                            XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  // Properties frame with the summary row.
+  Widget rc = nullptr;
+  c->PropertiesFrame = PLIV_ControllerSection(*left, k.properties, key(k, k.props_key).c_str(), k.properties, &rc);
+  Widget row = PLIV_ControllerRow(rc, 0);
+  XmString s = XmStringCreateLtoR(const_cast<char *>(summary.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+  c->SummaryLabel = XtVaCreateManagedWidget(k.summary_widget, xmLabelWidgetClass, row, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+  PLIV_Register_Widget_Help(W(c->SummaryLabel), PLIV_HELP_WIDGET, key(k, k.props_key, "label").c_str(),
+                            "Summary object information", "Summary object information");
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
+  void *cur = PLIV_SurfCont_GetcurDOp(c);
+  c->MoreButton = make_button(row, "more", more_CB, cur, key(k, k.props_key, "more").c_str(),
+                              (std::string("More info on ") + k.what).c_str(),
+                              "Opens a dialog with detailed information about the object in geek speak.");
+  XtVaSetValues(W(c->MoreButton), XmNuserData, cur, nullptr);
+  XtManageChild(row);
+  *props_rc = rc;
+  // Cross-hair and mapping frames, filled by their modules.
+  Widget xrc = nullptr;
+  c->XhairFrame = PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), "Crosshair Information",
+                                         &xrc);
+  if (g_hooks.create_xhair_widgets != nullptr) g_hooks.create_xhair_widgets(xrc, ado);
+  XtManageChild(xrc);
+  XtManageChild(W(c->XhairFrame));
+  Widget mrc = nullptr;
+  c->DsetMapFrame = PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), "Dset Color Mapping",
+                                           &mrc);
+  if (g_hooks.create_cmap_widgets != nullptr) g_hooks.create_cmap_widgets(mrc, ado);
+  XtManageChild(mrc);
+  XtManageChild(W(c->DsetMapFrame));
+  return columns;
+}
+
+PLIV_ArrowFieldSpec spec(int columns, int type, bool wraps, float min, float max, float step, void *ado,
+                         PLIV_ArrowFieldCallback cb) {
+  PLIV_ArrowFieldSpec s;
+  s.columns = columns;
+  s.value_type = type;
+  s.wraps = wraps;
+  s.min = min;
+  s.max = max;
+  s.step = step;
+  s.callback = cb;
+  s.data = ado;
+  return s;
+}
+
+void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
+
+// The dataset label table and the rows common to every kind.
+void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent, const char *hint) {
+  auto *TF = static_cast<PLIV_TABLE_FIELD *>(c->Tables[11]);  // ColPlaneLabelTable
+  if (TF == nullptr) return;
+  Widget row = PLIV_ControllerRow(rc, 0);
+  static const char *row_titles[] = {"Lbl", "Par"};
+  const char *row_hints[] = {hint, "Parent surface of Dset"};
+  static const char *row_helps[] = {"Label of the dataset shown in this controller.", "Parent surface of Dset."};
+  static const int widths[] = {3, 27};
+  const std::string name = key(k, k.dset_key, with_parent ? "Lbl+Par" : "Lbl");
+  PLIV_CreateTable(row, with_parent ? 2 : 1, 2, name.c_str(), row_titles, nullptr, row_hints, nullptr, row_helps,
+                   nullptr, widths, False, PLIV_VT_TEXT, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, TF);
+  XtManageChild(row);
+}
+
+// Shared mode: "All Objs.", the "Switch" field and the object's name in the
+// "Disp. Cont." frame.
+void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
+  if (!same_window()) return;
+  Widget cbf = XtNameToWidget(W(c->DispFrame), "rowcolumnCBF");
+  if (cbf == nullptr) return;
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
+  make_button(cbf, "All Objs.", PLIV_cb_AllConts, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
+              "Initialize Controllers for All Objects",
+              "Initialize controllers for all objects that have one. This is particularly useful when a particular "
+              "may not be visible under the default settings.");
+  PLIV_CreateContArrowField(cbf, "Switch", 1, spec(2, 2, true, 1, 20, 1, ado, switch_page_CB),
+                            key(k, "Disp_Cont", "Switch").c_str(), "Switch to other object controller",
+                            "Switch to controllers of other objects. You can use the arrows, or set the controller's "
+                            "index directly.",
+                            c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE]);
+  XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(ado, 40)));
+  c->SwitchObjLabel = XtVaCreateManagedWidget("dingel-2", xmLabelWidgetClass, cbf, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+}
+
+// Ends the properties frame and starts the dataset frame in left; its
+// content row-column is returned.
+Widget dataset_frame(PLIV_X_SurfCont *c, Widget props_rc, Widget left, const Kind &k, const char *hint) {
+  XtManageChild(props_rc);
+  XtManageChild(W(c->PropertiesFrame));
+  Widget rc = nullptr;
+  c->ColPlaneFrame = PLIV_ControllerSection(left, k.dset_frame, key(k, k.dset_key).c_str(), hint, &rc);
+  return rc;
+}
+
+// Manages the dataset controls dset_rc and the tree, adds the shared-mode
+// parts, pops the window up and marks the controller open.
+void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget left, Widget right, Widget columns) {
+  XtManageChild(dset_rc);
+  XtManageChild(W(c->ColPlaneFrame));
+  shared_additions(c, ado, k);
+  XtManageChild(right);
+  XtManageChild(left);
+  XtManageChild(columns);
+  XtManageChild(XtParent(columns));
+  XtManageChild(W(c->MainForm));
+  if (KDX_x11_redraw_mode() != 0)
+    XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
+  if (same_window()) XtManageChild(W(c->NotebookPage));
+  XtPopup(W(c->TLS), XtGrabNone);
+  if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
+  XtRealizeWidget(W(c->TLS));
+  PLIV_MarkSurfContOpen(1, ado);
+  auto *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
+  PLIV_MarkSurfContOpen(1, ado);
+}
+
+// Steps shared by every builder before any widget: the controller, its
+// current object and plane, and no window yet.
+PLIV_X_SurfCont *start_build(const char *FuncName, void *ado, PLIV_OVERLAYS **plane) {
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get Controller for ado %s",
+                        PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    return nullptr;
+  }
+  if (!PLIV_SurfCont_SetcurDOp(c, ado)) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to set curDOp");
+    return nullptr;
+  }
+  *plane = PLIV_ADO_CurColPlane(ado);
+  if (*plane == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get current col plane for ado %s",
+                        PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    return nullptr;
+  }
+  if (c->TLS != nullptr) {
+    std::fprintf(stderr, "Error %s: SurfCont->TopLevelShell!=NULL.\nShould not be here.\n", FuncName);
+    return nullptr;
+  }
+  return c;
+}
+
+std::string title_of(void *ado, const char *fmt_kind) {
+  const char *label = PLIV_ADO_CropLabel(ado, 40);
+  return std::string("[") + (label ? label : "") + "] " + fmt_kind;
+}
+
+const char *const kRenderItems[] = {"Viewer", "Fill", "Line", "Points", "Hide"};
+const char *const kDsetViewItems[] = {"Col", "Con", "C&C", "XXX"};
+const char *const kThroughItems[] = {"Edg", "Col", "Rad", "C&R", "XXX"};
+const char *const kFontItems[] = {"8", "9", "T10", "H10", "H12", "H18", "T24", "XXX"};
+
+const char *const *trans_items() {
+  static const char *items[18];
+  static char names[17][12];
+  if (items[0] == nullptr) {
+    items[0] = "Vwr";
+    for (int i = 0; i <= 16; ++i) {
+      std::snprintf(names[i], sizeof names[i], "%d", i);
+      items[i + 1] = names[i];
+    }
+  }
+  return items;
+}
+
+// Ord, Opa and Dim rows of the colour-plane controls.
+void order_opacity_row(Widget rc, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
+  Widget row = PLIV_ControllerRow(rc, 1);
+  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder), key(k, k.dset_key, "Ord").c_str(),
+                            "Order of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
+  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity), key(k, k.dset_key, "Opa").c_str(),
+                            "Opacity of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
+  XtManageChild(row);
+}
+
+void dim_field(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
+  PLIV_CreateContArrowField(row, "Dim", 1, spec(3, 3, true, 0.1f, 2, 0.1f, ado, PLIV_cb_ColPlane_NewDimFact), key(k, k.dset_key, "Dim").c_str(),
+                            "Dimming factor to apply to colormap or color datasets.", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_DIM]);
+}
+
+Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
+  return make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado, key(k, k.dset_key, "1").c_str(),
+                     "Show ONLY ONE selected Dset. Foreground only. (BHelp for more)", nullptr);
+}
+
+}  // namespace
+
+void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks) {
+  g_hooks = hooks != nullptr ? *hooks : PLIV_ControllerPanelHooks{};
+}
+
+void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont"};
+  if (PLIV_ADO_Cont(ado) == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get Controller for ado %s",
+                        ado && PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    return;
+  }
+  switch (PLIV_ADO_type(ado)) {
+    case SO_type: PLIV_cb_createSurfaceCont_SO(w, ado, nullptr); break;
+    case VO_type: PLIV_cb_createSurfaceCont_VO(w, ado, nullptr); break;
+    case GDSET_type:
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                          "Cannot create a controller for a datasetwith no rendering variant");
+      break;
+    case TRACT_type: PLIV_cb_createSurfaceCont_TDO(w, ado, nullptr); break;
+    case GRAPH_LINK_type: PLIV_cb_createSurfaceCont_GLDO(w, ado, nullptr); break;
+    case CDOM_type: break;
+    default: {
+      const int t = PLIV_ADO_type(ado);
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "No controller for type %d (%s)", t,
+                          PLIV_ObjectTypeCode2ObjectTypeName(t));
+      (void)data;
+    }
+  }
+}
+
+void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont_SO"};
+  PLIV_OVERLAYS *p = nullptr;
+  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
+  if (c == nullptr) return;
+  if (PLIV_ADO_type(ado) != SO_type) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "This function is only for SOs");
+    return;
+  }
+  auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
+  char summary[256];
+  std::snprintf(summary, sizeof summary, "%s\n%d nodes: %d tri.", padded_label(ado, 27).c_str(), SO->N_Node,
+                SO->N_FaceSet);
+  Widget left = nullptr, right = nullptr, props = nullptr;
+  Widget columns = build_skeleton(w, ado, c, kSurface, title_of(ado, "Surface Controller"), summary, &left, &right,
+                                  &props);
+  if (columns == nullptr) return;
+  const Kind &k = kSurface;
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, props, nullptr);
+  Widget row = PLIV_ControllerRow(props, 1);
+  PLIV_ControllerOptionMenu(row, "Drw", kRenderItems, 5, ado, key(k, k.props_key, "Drw").c_str(),
+                            "Choose the rendering (drawing) mode for this surface.",
+                            menu_slot(c->ModeMenus[PLIV_CONT_MODE_RENDER], 6));
+  PLIV_ControllerOptionMenu(row, "Trn", trans_items(), 18, ado, key(k, k.props_key, "Trn").c_str(),
+                            "Choose the transparency for this surface.",
+                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRANS], 19));
+  make_button(row, "Dsets", PLIV_cb_ToggleManagementColPlaneWidget, ado, key(k, k.props_key, "Dsets").c_str(),
+              "Show/Hide Dataset (previously Color Plane) controllers",
+              "Show/Hide Dataset (previously Color Plane) controllers");
+  XtManageChild(row);
+  Widget rc = dataset_frame(c, props, left, k, "Dset Controls");
+  label_table(rc, c, k, true, "Label of Dset");
+  order_opacity_row(rc, c, ado, k);
+  row = PLIV_ControllerRow(rc, 1);
+  dim_field(row, c, ado, k);
+  PLIV_MENU_WIDGET *dsp = menu_slot(c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], 5);
+  PLIV_ControllerOptionMenu(row, "Dsp", kDsetViewItems, 4, ado, key(k, k.dset_key, "Dsp").c_str(),
+                            "Choose the rendering mode for this dataset.", dsp);
+  PLIV_Set_Menu_Widget(dsp, PLIV_ShowMode2ShowModeMenuItem(p->ShowMode));
+  c->ShowOneForeToggle = one_fore_toggle(row, c, ado, k);
+  XtManageChild(row);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
+  row = PLIV_ControllerRow(rc, 1);
+  if (c->ChooserList == nullptr)
+    c->ChooserList = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125, nullptr, ado, nullptr,
+                                               ado, nullptr, nullptr);
+  make_button(row, "Switch Dset", nullptr, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
+              "Switch between datasets.");
+  make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
+              "Load a new dataset (much more with BHelp)", nullptr);
+  make_button(row, "Delete", PLIV_cb_ColPlane_Delete, ado, nullptr, nullptr, nullptr, false);
+  make_button(row, "Load Col", PLIV_cb_ColPlane_Load, ado, key(k, k.dset_key, "Load_Col").c_str(),
+              "Load a new color plane (more with BHelp)", nullptr);
+  XtManageChild(row);
+  finish(c, ado, k, rc, left, right, columns);
+}
+
+void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont_GLDO"};
+  PLIV_OVERLAYS *p = nullptr;
+  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
+  if (c == nullptr) return;
+  const Kind &k = kGraph;
+  char summary[256];
+  const char *variant = PLIV_ADO_variant(ado);
+  std::snprintf(summary, sizeof summary, "%s \n%d edges, variant %s.", padded_label(ado, 27).c_str(),
+                PLIV_ADO_N_Datum(ado), variant ? variant : "");
+  Widget left = nullptr, right = nullptr, props = nullptr;
+  const std::string title = title_of(ado, (std::string(PLIV_ObjectKind_Label(ado)) + " Dset Controller").c_str());
+  Widget columns = build_skeleton(w, ado, c, k, title, summary, &left, &right, &props);
+  if (columns == nullptr) return;
+  Widget rc = dataset_frame(c, props, left, k, "Graph Dset Controls");
+  label_table(rc, c, k, false, "Label of Graph Dset");
+  Widget row = PLIV_ControllerRow(rc, 1);
+  dim_field(row, c, ado, k);
+  c->ShowBundlesToggle = make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado, key(k, k.dset_key, "Bundles").c_str(),
+                                     "Show bundles instead of edges if possible.", nullptr);
+  PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
+  PLIV_ControllerOptionMenu(row, "CN", kThroughItems, 5, ado, key(k, k.dset_key, "CN").c_str(),
+                            "How to display connection to selected graph node.", cn);
+  PLIV_Set_Menu_Widget(cn, PLIV_Through2ThroughMenuItem(p->Through));
+  XtManageChild(row);
+  row = PLIV_ControllerRow(rc, 1);
+  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain), key(k, k.dset_key, "RadGain").c_str(),
+                            "Gain factor for node radius", nullptr, c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
+  XtManageChild(row);
+  row = PLIV_ControllerRow(rc, 1);
+  PLIV_MENU_WIDGET *fo = menu_slot(c->PanelMenus[PLIV_CONT_MENU_FONT], 9);
+  PLIV_ControllerOptionMenu(row, "Fo", kFontItems, 8, ado, key(k, k.dset_key, "Fo").c_str(),
+                            "Choose the font for graph node labels.", fo);
+  PLIV_Set_Menu_Widget(fo, PLIV_Font2FontMenuItem(p->Font));
+  c->ShowUnconToggle = make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado, key(k, k.dset_key, "U").c_str(),
+                                   "Show Unconnected graph nodes.",
+                                   "Show graph nodes even if unconnected to other nodes.\n");
+  XtManageChild(row);
+  row = PLIV_ControllerRow(rc, 1);
+  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain), key(k, k.dset_key, "ThickGain").c_str(),
+                            "Gain factor for edge thickness", nullptr, c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
+  XtManageChild(row);
+  finish(c, ado, k, rc, left, right, columns);
+}
+
+void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont_TDO"};
+  PLIV_OVERLAYS *p = nullptr;
+  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
+  if (c == nullptr) return;
+  const Kind &k = kTract;
+  auto *TDO = static_cast<PLIV_TractDO *>(ado);
+  const int B = TDO->net != nullptr ? TDO->net->N_bundles : -1;
+  const int T = TDO->net != nullptr ? Network_N_tracts(TDO->net, false) : -1;
+  char summary[256];
+  std::snprintf(summary, sizeof summary, "%s \n%d bnd. %d trc. %d pts.", padded_label(ado, 27).c_str(), B, T,
+                PLIV_ADO_N_Datum(ado));
+  Widget left = nullptr, right = nullptr, props = nullptr;
+  Widget columns = build_skeleton(w, ado, c, k, title_of(ado, "Tract Controller"), summary, &left, &right, &props);
+  if (columns == nullptr) return;
+  Widget rc = dataset_frame(c, props, left, k, "Coloring Controls");
+  label_table(rc, c, k, false, "Label of dataset displayed on tracts");
+  order_opacity_row(rc, c, ado, k);
+  Widget row = PLIV_ControllerRow(rc, 1);
+  dim_field(row, c, ado, k);
+  c->ShowOneForeToggle = one_fore_toggle(row, c, ado, k);
+  XtManageChild(row);
+  row = PLIV_ControllerRow(rc, 1);
+  c->TractMaskButton = make_button(row, "Masks", nullptr, ado, key(k, k.dset_key, "Masks").c_str(),
+                                   "Create/Switch to Masks controller", nullptr);
+  PLIV_CreateContArrowField(row, "Gry", 20, spec(3, 2, false, 0, 100, 1, ado, PLIV_cb_Tract_NewGray), key(k, k.dset_key, "Gry").c_str(),
+                            "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]);
+  XtManageChild(row);
+  finish(c, ado, k, rc, left, right, columns);
+}
+
+void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont_VO"};
+  PLIV_OVERLAYS *p = nullptr;
+  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
+  if (c == nullptr) return;
+  const Kind &k = kVolume;
+  auto *VO = static_cast<PLIV_VolumeObject *>(ado);
+  char summary[256];
+  const std::string label = padded_label(ado, 27);
+  if (VO->VE != nullptr && VO->VE[0] != nullptr)
+    std::snprintf(summary, sizeof summary, "%s\n%d x %d x %d (%d vox)", label.c_str(), PLIV_VE_Ni(VO->VE, 0),
+                  PLIV_VE_Nj(VO->VE, 0), PLIV_VE_Nk(VO->VE, 0), PLIV_ADO_N_Datum(ado));
+  else
+    std::snprintf(summary, sizeof summary, "%s\n%d voxels", label.c_str(), PLIV_ADO_N_Datum(ado));
+  Widget left = nullptr, right = nullptr, props = nullptr;
+  Widget columns = build_skeleton(w, ado, c, k, title_of(ado, "Volume Controller"), summary, &left, &right, &props);
+  if (columns == nullptr) return;
+  Widget rc = dataset_frame(c, props, left, k, "Dset Controls");
+  label_table(rc, c, k, false, "Label of Volume Dset");
+  Widget row = PLIV_ControllerRow(rc, 1);
+  dim_field(row, c, ado, k);
+  PLIV_CreateContArrowField(row, "Ath", 0, spec(4, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh), key(k, k.dset_key, "Ath").c_str(),
+                            "Alpha threshold of the slices", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH]);
+  XtManageChild(row);
+  Widget src = nullptr;
+  c->SliceFrame = PLIV_ControllerSection(right, "Slice Controls", key(k, "Slice_Controls").c_str(),
+                                         "Set up which and how many slices are displayed", &src);
+  row = PLIV_ControllerRow(src, 1);
+  c->SliceAtXYZToggle = make_toggle(row, "Slices At +", true, nullptr, ado, key(k, "Slice_Controls", "SlcAt+").c_str(),
+                                    "Show slices at the crosshair location", nullptr);
+  XtManageChild(row);
+  XtManageChild(src);
+  XtManageChild(W(c->SliceFrame));
+  Widget vrc = nullptr;
+  c->VRFrame = PLIV_ControllerSection(right, "Volume Rendering Controls", key(k, "Volume_Rendering_Controls").c_str(),
+                                      "Set the parameters for 3D rendering", &vrc);
+  XtManageChild(vrc);
+  XtManageChild(W(c->VRFrame));
+  finish(c, ado, k, rc, left, right, columns);
+}
+
+void PLIV_cb_createSurfaceCont_CO(Widget, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_createSurfaceCont_CO"};
+  const int t = PLIV_ADO_type(ado);
+  if (t == CDOM_type)
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "CIFTI objects do not have their own controller");
+  else
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Calling me with (%s) other than VO_type type,\nI don't like that, call me with VO",
+                        PLIV_ObjectTypeCode2ObjectTypeName(t));
+}
+
+bool PLIV_BringUpSurfContTLS(Widget shell) {
+  if (shell == nullptr) return false;
+  XtRealizeWidget(shell);
+  Display *dpy = XtDisplay(shell);
+  XSync(dpy, False);
+  XMapRaised(dpy, XtWindow(shell));
+  return true;
+}
+
+bool PLIV_Cont_has_Shell(const PLIV_X_SurfCont *c) { return c != nullptr && c->TLS != nullptr; }
+
+bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = {"PLIV_viewSurfaceCont"};
+  if (ado == nullptr || PLIV_ADO_type(ado) == CDOM_type) return false;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c == nullptr) return false;
+  if (sv == nullptr) sv = PLIV_BestViewerForADO(ado);
+  if (sv == nullptr) return false;
+  Widget viewer_top = sv->X != nullptr ? W(sv->X->TOPLEVEL) : nullptr;
+  if (c->TLS != nullptr) {
+    if (!PLIV_BringUpSurfContTLS(W(c->TLS))) {
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to raise the roof");
+      return false;
+    }
+  } else {
+    PLIV_X_Shared *X = shared();
+    if (same_window() && X->SharedContShell != nullptr && !X->SameSurfContOpen)
+      PLIV_BringUpSurfContTLS(W(X->SharedContShell));
+    PLIV_cb_createSurfaceCont(w != nullptr ? w : viewer_top, ado, nullptr);
+    if (c->TLS == nullptr) return false;
+  }
+  if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) c->PlaceRef = viewer_top;
+  PLIV_MarkSurfContOpen(1, ado);
+  PLIV_Init_SurfCont_SurfParam(ado);
+  PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
+  return true;
+}
+
+bool PLIV_OpenCloseSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = {"PLIV_OpenCloseSurfaceCont"};
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr) return false;
+  if (PLIV_ADO_Cont_Window(ado)) return true;
+  if (w != nullptr) {
+    PLIV_cb_createSurfaceCont(w, ado, nullptr);
+  } else {
+    if (sv == nullptr) sv = PLIV_BestViewerForADO(ado);
+    if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return false;
+    if (!PLIV_ADO_Cont_has_Shell(ado)) {
+      PLIV_cb_createSurfaceCont(W(sv->X->TOPLEVEL), ado, nullptr);
+    } else if (!PLIV_viewSurfaceCont(W(sv->X->TOPLEVEL), ado, sv)) {
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to open surf cont anew");
+      return false;
+    }
+  }
+  PLIV_InitializeColPlaneShell(ado, PLIV_ADO_CurColPlane(ado));
+  if (!same_window() && c->TLS != nullptr && XtIsRealized(W(c->TLS))) {
+    Display *dpy = XtDisplay(W(c->TLS));
+    XIconifyWindow(dpy, XtWindow(W(c->TLS)), 0);
+  }
+  return true;
+}
+
+bool PLIV_OpenSurfCont_if_other(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = {"PLIV_OpenSurfCont_if_other"};
+  if (!same_window()) return true;
+  if (ado == nullptr || PLIV_ADO_Cont(ado) == nullptr) return false;
+  if (!shared()->SameSurfContOpen) return false;
+  if (PLIV_ADO_Cont_Window(ado)) return true;
+  if (!PLIV_viewSurfaceCont(w, ado, sv)) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to view surface cont");
+    return false;
+  }
+  return true;
+}
+
+void PLIV_cb_closeSurfaceCont(Widget, XtPointer ado, XtPointer) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr || c->TLS == nullptr || !c->IsOpen) return;
+  if (same_window() && !shared()->SameSurfContOpen) return;
+  XtUnrealizeWidget(W(c->TLS));
+  PLIV_MarkSurfContOpen(0, ado);
+}
+
+void **PLIV_DOsInSurfContNotebook(Widget notebook) {
+  static const char FuncName[] = {"PLIV_DOsInSurfContNotebook"};
+  static void *list[1000];
+  int n = 0;
+  list[0] = nullptr;
+  if (notebook == nullptr) return list;
+  const int pages = PLIV_Notebook_PageCount(notebook);
+  for (int pg = 1; pg <= pages; ++pg) {
+    XmNotebookPageInfo info{};
+    if (XmNotebookGetPageInfo(notebook, pg, &info) != XmPAGE_FOUND) return list;
+    for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr; ++i) {
+      const int t = PLIVg_DOv[i].ObjectType;
+      if (t != SO_type && t != VO_type && t != GDSET_type && t != TRACT_type) continue;
+      PLIV_X_SurfCont *c = PLIVg_DOv[i].OP != nullptr ? PLIV_ADO_Cont(PLIVg_DOv[i].OP) : nullptr;
+      void *cur = c != nullptr ? PLIV_SurfCont_curADO(c) : nullptr;
+      if (cur == nullptr) continue;
+      const char *id = PLIV_ADO_idcode(cur);
+      bool listed = false;
+      for (int k = 0; k < n && !listed; ++k) {
+        const char *other = PLIV_ADO_idcode(list[k]);
+        listed = list[k] == cur || (id != nullptr && other != nullptr && std::strcmp(id, other) == 0);
+      }
+      if (listed || W(c->NotebookPage) != info.page_widget) continue;
+      if (n >= 999) {
+        PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                            "Too many surface controllers (%d)\nWill need to increase limit", n);
+        return list;
+      }
+      list[n++] = cur;
+      list[n] = nullptr;
+    }
+  }
+  return list;
+}
+
+bool PLIV_MarkSurfContOpen(int flag, void *ado) {
+  if (same_window()) {
+    shared()->SameSurfContOpen = flag ? 1 : 0;
+    if (PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr) c->IsOpen = flag;
+    void **objs = PLIV_DOsInSurfContNotebook(W(shared()->SharedContNotebook));
+    for (int k = 0; objs[k] != nullptr; ++k)
+      if (PLIV_X_SurfCont *c = PLIV_ADO_Cont(objs[k])) c->IsOpen = flag;
+  } else if (ado != nullptr) {
+    if (PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado)) c->IsOpen = flag;
+  }
+  return true;
+}
+
+int PLIV_Notebook_PageCount(Widget notebook) {
+  if (notebook == nullptr) return 0;
+  int last = 0;
+  XtVaGetValues(notebook, XmNlastPageNumber, &last, nullptr);
+  return last;
+}
+
+Widget PLIV_find_flagged_widget(Widget w) {
+  for (; w != nullptr; w = XtParent(w))
+    if (XtIsShell(w)) return w;
+  return nullptr;
+}
+
+void PLIV_surfcont_expose_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
+  static bool busy = false;
+  static int held_height = -1;
+  if (busy || ev == nullptr) return;
+  busy = true;
+  if (XtIsRealized(w)) {
+    XEvent drop;
+    while (XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop)) {
+    }
+  }
+  if (ev->type == ConfigureNotify) {
+    int height = 0;
+    KDX_widget_geom(w, nullptr, &height, nullptr, nullptr);
+    if (held_height < 0)
+      held_height = height;
+    else
+      XtVaSetValues(w, XmNheight, static_cast<Dimension>(held_height), nullptr);
+    KDX_force_expose(w, 0);
+  }
+  busy = false;
+}
+
+int PLIV_PageWidgetToNumber(Widget notebook, Widget page) {
+  if (notebook == nullptr || page == nullptr) return 0;
+  const int last = PLIV_Notebook_PageCount(notebook);
+  for (int pg = 1; pg <= last; ++pg) {
+    XmNotebookPageInfo info{};
+    if (XmNotebookGetPageInfo(notebook, pg, &info) != XmPAGE_FOUND) return 0;
+    if (info.page_widget == page) return pg;
+  }
+  return 0;
+}
+
+int PLIV_isCurrentContPage(Widget notebook, Widget page) {
+  if (notebook == nullptr) return 0;
+  int current = 0;
+  XtVaGetValues(notebook, XmNcurrentPageNumber, &current, nullptr);
+  XmNotebookPageInfo info{};
+  if (XmNotebookGetPageInfo(notebook, current, &info) != XmPAGE_FOUND) return 0;
+  return info.page_widget == page ? 1 : 0;
+}
+
+int PLIV_SetSurfContPageNumber(Widget notebook, int page) {
+  static const char FuncName[] = {"PLIV_SetSurfContPageNumber"};
+  if (notebook == nullptr || page < 1) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "NULL widget or bad page number %d", page);
+    return 0;
+  }
+  const int last = PLIV_Notebook_PageCount(notebook);
+  if (page > last) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Request to switch to page %d, but have %d pages total.", page, last);
+    return 0;
+  }
+  XtVaSetValues(notebook, XmNcurrentPageNumber, page, nullptr);
+  if (PLIVg_DOv == nullptr || PLIVg_N_DOv <= 0) return 1;
+  std::vector<int> list(static_cast<size_t>(PLIVg_N_DOv));
+  const int n = PLIV_ADOs_WithSurfCont(PLIVg_DOv, PLIVg_N_DOv, list.data());
+  for (int k = 0; k < n; ++k) {
+    void *ado = PLIVg_DOv[list[k]].OP;
+    PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+    PLIV_ARROW_TEXT_FIELD *AF = c != nullptr ? c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE] : nullptr;
+    if (AF == nullptr || AF->rc == nullptr) continue;
+    PLIV_ArrowField_SetMax(AF, static_cast<float>(last));
+    PLIV_ArrowField_SetValue(AF, static_cast<float>(page));
+    if (c->SwitchObjLabel != nullptr) {
+      XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(ado, 40)));
+      XtVaSetValues(W(c->SwitchObjLabel), XmNlabelString, s, nullptr);
+      XmStringFree(s);
+    }
+  }
+  return 1;
+}
+
+void PLIV_cb_SurfCont_SwitchPage(void *ado) {
+  static const char FuncName[] = {"PLIV_cb_SurfCont_SwitchPage"};
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  PLIV_ARROW_TEXT_FIELD *AF = c != nullptr ? c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE] : nullptr;
+  if (AF == nullptr) return;
+  if (!same_window()) {
+    std::fprintf(stderr, "Error %s: UseSameSurfCont is not set\n", FuncName);
+    return;
+  }
+  Widget nb = W(shared()->SharedContNotebook);
+  if (!PLIV_SetSurfContPageNumber(nb, static_cast<int>(AF->value)))
+    PLIV_ArrowField_SetValue(AF, static_cast<float>(PLIV_PageWidgetToNumber(nb, W(c->NotebookPage))));
+}
+
+int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
+  static const char FuncName[] = {"PLIV_Set_Menu_Widget"};
+  if (i < 1) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "i must be >=1");
+    return 0;
+  }
+  if (menu == nullptr) {
+    PLIV_report_printed(MLK_Notice, FuncName, kModule, __LINE__, "NULL widget struct");
+    return 0;
+  }
+  if (menu->mw != nullptr && i < menu->N_mw && menu->mw[i] != nullptr && menu->mw[0] != nullptr)
+    XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);
+  return 1;
+}
+
+namespace {
+int mode_to_item(int v, int n, int bad_item, const char *routine, const char *message) {
+  if (v >= 1 && v <= n) return v;
+  if (v < 0 && -v <= n) return n;
+  PLIV_report_printed(MLK_Error, routine, kModule, __LINE__, "%s", message);
+  return bad_item;
+}
+}  // namespace
+
+int PLIV_ShowMode2ShowModeMenuItem(int mode) {
+  return mode_to_item(mode, 4, 1, "PLIV_ShowMode2ShowModeMenuItem", "Bad mode, returning FULL");
+}
+int PLIV_Through2ThroughMenuItem(int mode) {
+  return mode_to_item(mode, 5, 1, "PLIV_Through2ThroughMenuItem", "Bad mode, returning Edge");
+}
+int PLIV_Font2FontMenuItem(int font) {
+  return mode_to_item(font, 8, 2, "PLIV_Font2FontMenuItem", "Bad mode, returning Font 9");
+}

@@ -1,0 +1,545 @@
+// Object controllers on the private server: the window of each kind, the
+// shared notebook and its pages, closing and reopening.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/colour/overlay_record.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
+#include "tests/support/gui/private_display.h"
+#include "viewer/controllers/table_field.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/Label.h>
+#include <Xm/Notebook.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
+
+namespace {
+
+using controllers_test::Holder;
+using controllers_test::pump;
+
+std::string label_text(Widget w) {
+  XmString s = nullptr;
+  XtVaGetValues(w, XmNlabelString, &s, nullptr);
+  char *t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  std::string out = t ? t : "";
+  XtFree(t);
+  XmStringFree(s);
+  return out;
+}
+
+// The title label of a section frame.
+std::string frame_title(PLIV_Widget frame) {
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(static_cast<Widget>(frame), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  for (Cardinal i = 0; i < n; ++i)
+    if (XtIsSubclass(kids[i], xmLabelWidgetClass)) return XtName(kids[i]);
+  return "";
+}
+
+std::string shell_title(PLIV_Widget shell) {
+  char *t = nullptr;
+  XtVaGetValues(static_cast<Widget>(shell), XmNtitle, &t, nullptr);
+  return t ? t : "";
+}
+
+std::string field_text(PLIV_ARROW_TEXT_FIELD *AF) {
+  char *t = XmTextFieldGetString(static_cast<Widget>(AF->textfield));
+  std::string s = t ? t : "";
+  XtFree(t);
+  return s;
+}
+
+// A surface, a tract network and a volume with controllers and a colour
+// plane each, registered in the object vector, on the test display.
+struct Objects {
+  Holder holder;
+  std::vector<PLIV_DO> dov;
+  std::vector<PLIV_OVERLAYS *> planes;
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_TractDO *TDO = nullptr;
+  PLIV_VolumeObject *VO = nullptr;
+  PLIV_DO *saved_dov = nullptr;
+  int saved_n = 0;
+  explicit Objects(bool shared, const char *surface_label = "lh.pial") {
+    static const bool started = [] {
+      const bool ok = PLIV_viewer_startup();
+      PLIV_viewer_gl_startup();
+      return ok;
+    }();
+    EXPECT_TRUE(started);
+    saved_dov = PLIVg_DOv;
+    saved_n = PLIVg_N_DOv;
+    PLIVg_CF->X->UseSameSurfCont = shared;
+    PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+    testing::internal::CaptureStderr();
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    testing::internal::GetCapturedStderr();
+    PLIVg_N_SVv = 1;
+    SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->Label = strdup(surface_label);
+    SO->idcode_str = strdup("surf-id");
+    SO->N_Node = 12;
+    SO->N_FaceSet = 20;
+    SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-id", SO_type));
+    TDO = PLIV_Alloc_TractDO("fibres", nullptr);
+    VO = PLIV_CreateVolumeObject("anat");
+    dov = {{SO, SO_type, PLIV_LOCAL}, {TDO, TRACT_type, PLIV_LOCAL}, {VO, VO_type, PLIV_LOCAL}};
+    PLIVg_DOv = dov.data();
+    PLIVg_N_DOv = 3;
+    for (void *ado : objects()) {
+      auto *p = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
+      p->ShowMode = 2;
+      planes.push_back(p);
+      PLIV_ADO_Cont(ado)->curColPlane = p;
+    }
+  }
+  ~Objects() {
+    if (PLIVg_CF->X->SharedContShell != nullptr) XtDestroyWidget(static_cast<Widget>(PLIVg_CF->X->SharedContShell));
+    for (void *ado : objects()) {
+      PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+      if (c->TLS != nullptr && c->TLS != PLIVg_CF->X->SharedContShell) XtDestroyWidget(static_cast<Widget>(c->TLS));
+    }
+    PLIVg_CF->X->SharedContShell = nullptr;
+    PLIVg_CF->X->SharedContNotebook = nullptr;
+    PLIVg_CF->X->SameSurfContOpen = 0;
+    pump();
+    PLIVg_DOv = saved_dov;
+    PLIVg_N_DOv = saved_n;
+    PLIV_Free_Surface_Object(SO);
+    PLIV_free_TractDO(TDO);
+    PLIV_FreeVolumeObject(VO);
+    for (auto *p : planes) free(p);
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+  }
+  std::vector<void *> objects() const { return {SO, TDO, VO}; }
+  void build_all() {
+    for (void *ado : objects()) PLIV_cb_createSurfaceCont(holder.area, ado, nullptr);
+    pump();
+  }
+};
+
+TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_X_Shared *X = PLIVg_CF->X;
+  ASSERT_NE(X->SharedContShell, nullptr);
+  Widget nb = static_cast<Widget>(X->SharedContNotebook);
+  ASSERT_NE(nb, nullptr);
+  EXPECT_STREQ(XtName(nb), "ControllerBook");
+  EXPECT_EQ(PLIV_Notebook_PageCount(nb), 3);
+  // The shared window keeps the title of the first controller built in it.
+  EXPECT_EQ(shell_title(X->SharedContShell), "[lh.pial] Surface Controller");
+  EXPECT_STREQ(XtName(static_cast<Widget>(X->SharedContShell)), "font8");
+  const struct {
+    void *ado;
+    const char *properties, *dset, *summary_start;
+  } kinds[] = {
+      // Labels padded to 27 characters; the summary's line break is a
+      // separator of the label's text.
+      {o.SO, "Surface Properties", "Dset Controls", "lh.pial                    12 nodes: 20 tri."},
+      {o.TDO, "Tract Properties", "Coloring Controls", "fibres                      -1 bnd. -1 trc."},
+      {o.VO, "Volume Properties", "Dset Controls", "anat                       "},
+  };
+  int page = 1;
+  for (const auto &k : kinds) {
+    PLIV_X_SurfCont *c = PLIV_ADO_Cont(k.ado);
+    EXPECT_EQ(c->TLS, X->SharedContShell);
+    EXPECT_EQ(PLIV_PageWidgetToNumber(nb, static_cast<Widget>(c->NotebookPage)), page++);
+    EXPECT_EQ(XtParent(static_cast<Widget>(c->MainForm)), static_cast<Widget>(c->NotebookPage));
+    EXPECT_EQ(frame_title(c->PropertiesFrame), k.properties);
+    EXPECT_EQ(frame_title(c->ColPlaneFrame), k.dset);
+    EXPECT_EQ(frame_title(c->XhairFrame), "Xhair Info");
+    EXPECT_EQ(frame_title(c->DsetMapFrame), "Dset Mapping");
+    EXPECT_EQ(frame_title(c->DispFrame), "Disp. Cont.");
+    EXPECT_EQ(label_text(static_cast<Widget>(c->SummaryLabel)).rfind(k.summary_start, 0), 0u)
+        << label_text(static_cast<Widget>(c->SummaryLabel));
+    EXPECT_EQ(c->IsOpen, 1);
+    auto *lbl = static_cast<PLIV_TABLE_FIELD *>(c->Tables[11]);
+    ASSERT_NE(lbl->Container, nullptr);
+    EXPECT_EQ(lbl->N_Rows, k.ado == o.SO ? 2 : 1);
+  }
+  EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->SliceFrame), "Slice Controls");
+  EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->VRFrame), "Volume Rendering Controls");
+  EXPECT_NE(PLIV_ADO_Cont(o.TDO)->TractMaskButton, nullptr);
+  // The notebook's objects, each once.
+  void **in_book = PLIV_DOsInSurfContNotebook(nb);
+  std::vector<void *> listed;
+  for (int k = 0; in_book[k] != nullptr; ++k) listed.push_back(in_book[k]);
+  EXPECT_EQ(listed, o.objects());
+  EXPECT_EQ(PLIV_DOsInSurfContNotebook(nullptr)[0], nullptr);
+  // A second build of a built controller is refused.
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont_SO(o.holder.area, o.SO, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("SurfCont->TopLevelShell!=NULL"), std::string::npos);
+  EXPECT_EQ(PLIV_Notebook_PageCount(nb), 3);
+}
+
+TEST(Controllers, PagesSwitchAndRefuseNumbersOutOfRange) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  Widget nb = static_cast<Widget>(PLIVg_CF->X->SharedContNotebook);
+  PLIV_X_SurfCont *tract = PLIV_ADO_Cont(o.TDO);
+  ASSERT_EQ(PLIV_SetSurfContPageNumber(nb, 2), 1);
+  EXPECT_EQ(PLIV_isCurrentContPage(nb, static_cast<Widget>(tract->NotebookPage)), 1);
+  for (void *ado : o.objects()) {
+    PLIV_ARROW_TEXT_FIELD *AF = PLIV_ADO_Cont(ado)->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE];
+    EXPECT_EQ(field_text(AF), "2");
+    EXPECT_EQ(PLIV_ArrowField_Max(AF), 3.0f);
+  }
+  EXPECT_EQ(label_text(static_cast<Widget>(PLIV_ADO_Cont(o.VO)->SwitchObjLabel)), "anat");
+  // The volume's "Switch" field asks for 2.9, then 0 and 5.
+  PLIV_ARROW_TEXT_FIELD *AF = PLIV_ADO_Cont(o.VO)->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE];
+  const struct {
+    float typed;
+    int page_after;
+    const char *message;
+    const char *field_after;
+  } cases[] = {
+      {2.9f, 2, nullptr, "2"},
+      {0.0f, 2, "NULL widget or bad page number 0", "3"},
+      {5.0f, 2, "Request to switch to page 5, but have 3 pages total.", "3"},
+      {1.0f, 1, nullptr, "1"},
+  };
+  for (const auto &c : cases) {
+    AF->value = c.typed;
+    testing::internal::CaptureStderr();
+    PLIV_cb_SurfCont_SwitchPage(o.VO);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.message != nullptr) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    int current = 0;
+    XtVaGetValues(nb, XmNcurrentPageNumber, &current, nullptr);
+    EXPECT_EQ(current, c.page_after) << c.typed;
+    EXPECT_EQ(field_text(AF), c.field_after) << c.typed;
+  }
+}
+
+TEST(Controllers, ClosingAndReopeningKeepsTheSettings) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  PLIV_ARROW_TEXT_FIELD *ord = c->ArrowFields[PLIV_CONT_ARROW_ORDER];
+  PLIV_ArrowField_SetValue(ord, 7);
+  Widget form = static_cast<Widget>(c->MainForm);
+  // Typed into the order field: Return sets the bounded value.
+  XmTextFieldSetString(static_cast<Widget>(ord->textfield), const_cast<char *>("25"));
+  XtCallCallbacks(static_cast<Widget>(ord->textfield), XmNactivateCallback, nullptr);
+  EXPECT_EQ(ord->value, 20.0f);
+  PLIV_ArrowField_SetValue(ord, 7);
+
+  PLIV_cb_closeSurfaceCont(nullptr, o.SO, nullptr);
+  pump();
+  EXPECT_FALSE(XtIsRealized(static_cast<Widget>(c->TLS)));
+  EXPECT_EQ(PLIVg_CF->X->SameSurfContOpen, 0);
+  for (void *ado : o.objects()) EXPECT_EQ(PLIV_ADO_Cont(ado)->IsOpen, 0);
+  EXPECT_FALSE(PLIV_ADO_Cont_Window(o.SO));
+  PLIV_cb_closeSurfaceCont(nullptr, o.SO, nullptr);  // closed already: nothing
+  // With the shared window closed, other objects do not open it.
+  EXPECT_FALSE(PLIV_OpenSurfCont_if_other(nullptr, o.VO, nullptr));
+
+  ASSERT_TRUE(PLIV_viewSurfaceCont(nullptr, o.TDO, nullptr));
+  pump();
+  EXPECT_TRUE(XtIsRealized(static_cast<Widget>(c->TLS)));
+  for (void *ado : o.objects()) EXPECT_EQ(PLIV_ADO_Cont(ado)->IsOpen, 1);
+  EXPECT_EQ(c->MainForm, form);  // the same widgets
+  EXPECT_EQ(ord->value, 7.0f);
+  EXPECT_EQ(field_text(ord), "7");
+  EXPECT_TRUE(PLIV_OpenSurfCont_if_other(nullptr, o.VO, nullptr));
+  EXPECT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, o.VO, nullptr));  // on the screen: left alone
+  EXPECT_EQ(PLIV_Notebook_PageCount(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook)), 3);
+}
+
+TEST(Controllers, SeparateWindowsHaveTheirOwnShellsAndTitles) {
+  ORNU_REQUIRE_DISPLAY();
+  const std::string forty(40, 'a'), forty_one(41, 'b');
+  const struct {
+    std::string label, title;
+  } cases[] = {
+      {forty, "[" + forty + "] Surface Controller"},
+      {forty_one, "[" + std::string(37, 'b') + "...] Surface Controller"},
+  };
+  for (const auto &t : cases) {
+    Objects o(false, t.label.c_str());
+    EXPECT_TRUE(PLIV_OpenSurfCont_if_other(nullptr, o.SO, nullptr));  // separate mode: nothing to do
+    EXPECT_EQ(PLIV_ADO_Cont(o.SO)->TLS, nullptr);
+    o.build_all();
+    PLIV_X_SurfCont *s = PLIV_ADO_Cont(o.SO), *v = PLIV_ADO_Cont(o.VO);
+    EXPECT_EQ(shell_title(s->TLS), t.title);
+    EXPECT_EQ(shell_title(v->TLS), "[anat] Volume Controller");
+    EXPECT_EQ(shell_title(PLIV_ADO_Cont(o.TDO)->TLS), "[fibres] Tract Controller");
+    EXPECT_NE(s->TLS, v->TLS);
+    EXPECT_EQ(PLIVg_CF->X->SharedContNotebook, nullptr);
+    EXPECT_EQ(s->NotebookPage, nullptr);
+    PLIV_cb_closeSurfaceCont(nullptr, o.VO, nullptr);
+    EXPECT_EQ(v->IsOpen, 0);
+    EXPECT_EQ(s->IsOpen, 1);
+    testing::internal::CaptureStderr();
+    PLIV_cb_SurfCont_SwitchPage(o.SO);  // no "Switch" field is built in this mode
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error PLIV_cb_SurfCont_SwitchPage: UseSameSurfCont is not set\n");
+  }
+}
+
+TEST(Controllers, ObjectsWithoutAControllerWindowAreRefused) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  PLIV_DO_Header roi = {ROIO_type, nullptr, nullptr};
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont(o.holder.area, &roi, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get Controller for ado"), std::string::npos);
+  PLIV_DO_Header cifti = {CDOM_type, nullptr, nullptr};
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont_CO(o.holder.area, &cifti, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("CIFTI objects do not have their own controller"),
+            std::string::npos);
+  EXPECT_FALSE(PLIV_viewSurfaceCont(nullptr, &cifti, nullptr));
+  EXPECT_EQ(PLIVg_CF->X->SharedContShell, nullptr);
+  // A surface without a colour plane gets no window.
+  PLIV_ADO_Cont(o.SO)->curColPlane = nullptr;
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont(o.holder.area, o.SO, nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get current col plane for ado lh.pial"),
+            std::string::npos);
+  EXPECT_EQ(PLIV_ADO_Cont(o.SO)->TLS, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+int current_page() {
+  int current = 0;
+  XtVaGetValues(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook), XmNcurrentPageNumber, &current, nullptr);
+  return current;
+}
+
+std::string menu_choice(PLIV_MENU_WIDGET *m) {
+  Widget w = nullptr;
+  XtVaGetValues(static_cast<Widget>(m->mw[0]), XmNmenuHistory, &w, nullptr);
+  return w ? XtName(w) : "";
+}
+
+TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  ASSERT_EQ(PLIV_SetSurfContPageNumber(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook), 3), 1);
+  o.SO->PolyMode = 4;
+  o.SO->N_Node = 1000;
+  o.SO->N_FaceSet = 1996;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.SO), 1);
+  EXPECT_EQ(current_page(), 1);
+  EXPECT_EQ(menu_choice(c->ModeMenus[PLIV_CONT_MODE_RENDER]), "Hide");
+  EXPECT_EQ(label_text(static_cast<Widget>(c->SummaryLabel)), "lh.pial                    1000 nodes: 1996 tri.");
+  // Shown and in front: nothing is refreshed.
+  XtVaSetValues(static_cast<Widget>(c->TLS), XmNtitle, "kept", nullptr);
+  o.SO->PolyMode = 7;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.SO), 1);
+  EXPECT_EQ(shell_title(c->TLS), "kept");
+  // A page behind: refreshed, but a bad drawing mode leaves the menu.
+  ASSERT_EQ(PLIV_SetSurfContPageNumber(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook), 2), 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.SO), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error PLIV_Init_SurfCont_SurfParam_SO: Unexpected something.\n");
+  EXPECT_EQ(menu_choice(c->ModeMenus[PLIV_CONT_MODE_RENDER]), "Hide");
+  EXPECT_EQ(shell_title(c->TLS), "[lh.pial] Surface Controller");
+  EXPECT_EQ(current_page(), 1);
+  // While a pointer button is held the page stays.
+  PLIVg_CF->X->ButtonDown = 1;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.VO), 1);
+  EXPECT_EQ(current_page(), 1);
+  EXPECT_EQ(shell_title(c->TLS), "[anat] Volume Controller");
+  PLIVg_CF->X->ButtonDown = 0;
+  ASSERT_EQ(PLIV_Init_SurfCont_SurfParam(o.TDO), 1);
+  EXPECT_EQ(current_page(), 2);
+  EXPECT_EQ(shell_title(c->TLS), "[fibres] Network Controller");
+  // Refusals.
+  PLIV_DO_Header gdset = {GDSET_type, nullptr, nullptr}, roi = {ROIO_type, nullptr, nullptr};
+  const struct {
+    void *ado;
+    const char *message;
+  } refused[] = {{&gdset, "Should not send me DOs that can't be displayed"}, {&roi, "Rien de rien for ROI"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(r.ado), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(nullptr), 0);
+}
+
+}  // namespace
+
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
+#include "surface/upcalls.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
+
+namespace {
+
+struct SetterCall {
+  std::string what;
+  void *plane;
+  float value;
+  int flag;
+};
+std::vector<SetterCall> setter_calls;
+bool rec_order(void *, PLIV_OVERLAYS *p, int v, int f) {
+  setter_calls.push_back({"order", p, static_cast<float>(v), f});
+  return true;
+}
+bool rec_opacity(void *, PLIV_OVERLAYS *p, float v, int f) {
+  setter_calls.push_back({"opacity", p, v, f});
+  return true;
+}
+bool rec_dim(void *, PLIV_OVERLAYS *p, float v, int f) {
+  setter_calls.push_back({"dim", p, v, f});
+  return true;
+}
+bool rec_gray(void *, float v, int f) {
+  setter_calls.push_back({"gray", nullptr, v, f});
+  return true;
+}
+bool rec_one_fore(void *, int state) {
+  setter_calls.push_back({"one", nullptr, static_cast<float>(state), 0});
+  return true;
+}
+
+std::vector<std::pair<int, void *>> engine_commands;
+bool recording_engine(DList **list) {
+  for (DListElmt *e = (*list)->head; e != nullptr; e = e->next) {
+    auto *ed = static_cast<EngineData *>(e->data);
+    engine_commands.push_back({ed->CommandCode, ed->vp});
+  }
+  return PLIV_run_engine_without_viewer(list);
+}
+
+TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  o.build_all();
+  PLIV_ColPlaneSetters setters{};
+  setters.new_order = rec_order;
+  setters.new_opacity = rec_opacity;
+  setters.new_dim_fact = rec_dim;
+  setters.tract_new_gray = rec_gray;
+  setters.show_one_fore = rec_one_fore;
+  PLIV_set_col_plane_setters(&setters);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+  PLIV_OVERLAYS *plane = o.planes[0];
+  plane->PlaneOrder = 3;
+  plane->GlobalOpacity = 0.5f;
+  plane->DimFact = 1.0f;
+  auto *gray_field = PLIV_ADO_Cont(o.TDO)->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
+  const struct {
+    PLIV_ARROW_TEXT_FIELD *field;
+    void (*callback)(void *);
+    void *ado;
+    float value;
+    const char *expected;  // null: no setter call
+    float passed;
+    bool with_plane;
+  } cases[] = {
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 3.7f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 4.2f, "order", 4, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.5f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.7f, "opacity", 0.7f, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, 1.0f, nullptr, 0, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, NAN, "dim", NAN, true},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 20.0f, nullptr, 0, false},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 35.0f, "gray", 35.0f, false},
+  };
+  for (const auto &k : cases) {
+    setter_calls.clear();
+    k.field->value = k.value;
+    k.callback(k.ado);
+    if (k.expected == nullptr) {
+      EXPECT_TRUE(setter_calls.empty()) << k.value;
+      continue;
+    }
+    ASSERT_EQ(setter_calls.size(), 1u) << k.expected;
+    EXPECT_EQ(setter_calls[0].what, k.expected);
+    EXPECT_EQ(setter_calls[0].flag, 1);
+    EXPECT_EQ(setter_calls[0].plane, k.with_plane ? plane : nullptr);
+    if (std::isnan(k.passed)) {
+      EXPECT_TRUE(std::isnan(setter_calls[0].value));
+    } else {
+      EXPECT_FLOAT_EQ(setter_calls[0].value, k.passed);
+    }
+  }
+  // The "1" toggle passes its state.
+  setter_calls.clear();
+  XmToggleButtonSetState(static_cast<Widget>(c->ShowOneForeToggle), False, True);
+  ASSERT_EQ(setter_calls.size(), 1u);
+  EXPECT_EQ(setter_calls[0].value, 0.0f);
+  PLIV_set_col_plane_setters(nullptr);
+
+  // "Dsets" hides the panels of one controller, the next press (on another
+  // controller) shows that one's.
+  PLIV_X_SurfCont *t = PLIV_ADO_Cont(o.TDO);
+  PLIV_cb_ToggleManagementColPlaneWidget(nullptr, o.SO, nullptr);
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->DsetMapFrame)));
+  XtUnmanageChild(static_cast<Widget>(t->ColPlaneFrame));
+  PLIV_cb_ToggleManagementColPlaneWidget(nullptr, o.TDO, nullptr);
+  EXPECT_TRUE(XtIsManaged(static_cast<Widget>(t->ColPlaneFrame)));
+  EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
+
+  // "Load Dset" and "Load Col" ask the engine for the dialogs.
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_Upcalls::engine, recording_engine);
+  engine_commands.clear();
+  PLIV_cb_Dset_Load(o.holder.area, o.SO, nullptr);
+  PLIV_cb_ColPlane_Load(o.holder.area, o.SO, nullptr);
+  ASSERT_EQ(engine_commands.size(), 2u);
+  EXPECT_EQ(engine_commands[0], std::make_pair(static_cast<int>(SE_OpenDsetFileSelection), static_cast<void *>(o.SO)));
+  EXPECT_EQ(engine_commands[1], std::make_pair(static_cast<int>(SE_OpenColFileSelection), static_cast<void *>(o.SO)));
+}
+
+TEST(Controllers, PanelFillingDispatchesOnTheKind) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  PLIV_DO_Header gdset = {GDSET_type, nullptr, nullptr}, roi = {ROIO_type, nullptr, nullptr};
+  const struct {
+    void *ado;
+    const char *message;
+  } refused[] = {{nullptr, "NULL input, what gives?"},
+                 {&gdset, "No init for a DO that cannot be displayed\nwithout variant"},
+                 {&roi, "Not ready for ROI types"}};
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_InitializeColPlaneShell(r.ado, nullptr), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
+  }
+  // Without a filler the controller takes the plane as its current one.
+  PLIV_OVERLAYS other{};
+  EXPECT_EQ(PLIV_InitializeColPlaneShell(o.VO, &other), 1);
+  EXPECT_EQ(PLIV_ADO_Cont(o.VO)->curColPlane, &other);
+  PLIV_ADO_Cont(o.VO)->curColPlane = o.planes[2];
+}
+
+}  // namespace

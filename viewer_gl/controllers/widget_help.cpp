@@ -1,0 +1,68 @@
+#include "viewer_gl/controllers/widget_help.h"
+
+#include <map>
+#include <string>
+
+#include "widgets/context_help.h"
+
+namespace {
+
+struct Entry {
+  int kind = 0;
+  std::string hint;
+  bool has_hint = false;
+  const char *help = nullptr;
+};
+
+std::map<std::string, Entry> &registry() {
+  static std::map<std::string, Entry> r;
+  return r;
+}
+
+}  // namespace
+
+bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char *hint, const char *help) {
+  if (name == nullptr) return false;
+  Entry e;
+  e.kind = kind;
+  e.has_hint = hint != nullptr;
+  if (hint != nullptr) e.hint = hint;
+  e.help = help;
+  registry()[name] = e;
+  if (w != nullptr && hint != nullptr) KDX_register_hint(w, hint);
+  if (w != nullptr && help != nullptr) KDX_register_help(w, help);
+  return true;
+}
+
+bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, const char **help) {
+  if (name == nullptr) return false;
+  auto it = registry().find(name);
+  if (it == registry().end()) return false;
+  if (kind != nullptr) *kind = it->second.kind;
+  if (hint != nullptr) *hint = it->second.has_hint ? it->second.hint.c_str() : nullptr;
+  if (help != nullptr) *help = it->second.help;
+  return true;
+}
+
+int PLIV_Widget_Help_Count(const char *prefix) {
+  const std::string p = prefix != nullptr ? prefix : "";
+  int n = 0;
+  for (const auto &kv : registry())
+    if (kv.first.compare(0, p.size(), p) == 0) ++n;
+  return n;
+}
+
+std::string PLIV_Widget_Help_Text(const char *prefix, int format) {
+  const std::string p = prefix != nullptr ? prefix : "";
+  const bool rst = format == 3 || format == 4;
+  std::string out;
+  for (const auto &kv : registry()) {
+    if (kv.first.compare(0, p.size(), p) != 0) continue;
+    out += kv.first + "\n";
+    if (rst) out += std::string(kv.first.size(), '-') + "\n";
+    if (kv.second.has_hint) out += (rst ? "*" + kv.second.hint + "*" : kv.second.hint) + "\n";
+    if (kv.second.help != nullptr) out += std::string(kv.second.help) + "\n";
+    out += "\n";
+  }
+  return out;
+}

@@ -1,0 +1,32 @@
+// The widget-help registry in its least form: every control of the
+// controller windows is registered under a help name ("SurfCont->Dset
+// Mapping->T", "Table.r02", ...), with a short hint (shown as a tooltip)
+// and a long help text (shown by the widget kit's help key).  The registry
+// keeps the name, the kind and the two texts so that help can later be
+// looked up by name; hints are copied, help texts are kept by reference
+// (callers pass texts that live as long as the program).
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+
+// Entry kinds: 1 a widget, 2 a container (named group without a widget).
+enum { PLIV_HELP_WIDGET = 1, PLIV_HELP_CONTAINER = 2 };
+
+// Registers (or replaces) the entry `name`; w may be null for containers.
+// A non-null hint becomes w's tooltip and a non-null help its help text.
+// False for a null name.
+bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char *hint, const char *help);
+
+// The entry registered under name: true and its kind, hint and help (either
+// may be null) when found.
+bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, const char **help);
+// Number of entries whose name begins with prefix.
+int PLIV_Widget_Help_Count(const char *prefix);
+
+// The help of every entry whose name begins with prefix, in name order:
+// for each, the name, then the hint and the help text when present, one
+// block per entry (format 3 and 4: reStructuredText headings; others plain
+// text).  This is the help file of one kind of controller.
+std::string PLIV_Widget_Help_Text(const char *prefix, int format);
