@@ -12,6 +12,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/engine/registered_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
@@ -43,6 +44,8 @@ void *alloc_vr(const char *name) { return PLIV_AllocVRField(name); }
 void free_table(void *p) { PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(p)); }
 void free_slice(void *p) { PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(p)); }
 void free_vr(void *p) { PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(p)); }
+void *graph_link_dataset(void *gldo) { return PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(gldo)); }
+void free_scrolled_list(PLIV_SCROLL_LIST *p) { PLIV_FreeScrolledList(p); }
 void free_list(void *p) { PLIV_FreeScrolledList(static_cast<PLIV_ScrolledList *>(p)); }
 bool controller_on_screen(const PLIV_X_SurfCont *c) { return c->TLS != nullptr && XtIsRealized(static_cast<Widget>(c->TLS)); }
 int shared_notebook_last_page() {
@@ -89,6 +92,7 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.free_slice = free_slice;
   vu.surf_cont_parts.free_vr = free_vr;
   vu.surf_cont_parts.free_list = free_list;
+  vu.surf_cont_parts.dataset_of = graph_link_dataset;
   PLIV_install_viewer_upcalls(vu);
   PLIV_controller_window_hook = controller_on_screen;
   PLIV_shared_notebook_last_page_hook = shared_notebook_last_page;
@@ -96,6 +100,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
+  parts.free_scrolled_list = free_scrolled_list;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
 }

@@ -13,7 +13,7 @@
 
 typedef void (*PLIV_ListCallback)(PLIV_TableWidget w, void *client_data, void *call_data);
 
-typedef struct PLIV_ScrolledList {
+typedef struct PLIV_SCROLL_LIST {
   PLIV_TableWidget ListShell;  // made when first shown
   PLIV_TableWidget RowCol;     // "Tonka"
   PLIV_TableWidget ListWidget;

@@ -825,22 +825,3 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
     XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);
   return 1;
 }
-
-namespace {
-int mode_to_item(int v, int n, int bad_item, const char *routine, const char *message) {
-  if (v >= 1 && v <= n) return v;
-  if (v < 0 && -v <= n) return n;
-  PLIV_report_printed(MLK_Error, routine, kModule, __LINE__, "%s", message);
-  return bad_item;
-}
-}  // namespace
-
-int PLIV_ShowMode2ShowModeMenuItem(int mode) {
-  return mode_to_item(mode, 4, 1, "PLIV_ShowMode2ShowModeMenuItem", "Bad mode, returning FULL");
-}
-int PLIV_Through2ThroughMenuItem(int mode) {
-  return mode_to_item(mode, 5, 1, "PLIV_Through2ThroughMenuItem", "Bad mode, returning Edge");
-}
-int PLIV_Font2FontMenuItem(int font) {
-  return mode_to_item(font, 8, 2, "PLIV_Font2FontMenuItem", "Bad mode, returning Font 9");
-}

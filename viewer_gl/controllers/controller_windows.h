@@ -18,6 +18,7 @@
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
 #include "surface/objects/surface_object.h"
+#include "viewer/controllers/menu_mappings.h"
 #include "viewer/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
@@ -97,10 +98,6 @@ void PLIV_cb_SurfCont_SwitchPage(void *ado);
 // Makes item i (from 1) the current item of a menu; 0 for i below 1 or a
 // null record, 1 otherwise (items beyond the menu are ignored).
 int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i);
-// Stored modes to items of the "Dsp", "CN" and "Fo" menus.
-int PLIV_ShowMode2ShowModeMenuItem(int mode);
-int PLIV_Through2ThroughMenuItem(int mode);
-int PLIV_Font2FontMenuItem(int font);
 
 // ---- showing an object ----
 

@@ -10,7 +10,11 @@
 #include "runtime/prefilter.h"
 #include "tests/support/env_guard.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/node_fonts.h"
 #include "viewer_gl/controllers/widget_help.h"
+
+// The font handles after GoogleTest.
+#include <GL/freeglut.h>
 
 namespace {
 
@@ -79,23 +83,7 @@ TEST_F(InTempDir, HelpFilesFollowKindFormatAndTheOverwriteRule) {
   testing::internal::GetCapturedStderr();
 }
 
-TEST(MenuItems, StoredModesMapToItems) {
-  const struct {
-    int (*mapper)(int);
-    int value, item;
-    bool message;
-  } cases[] = {
-      {PLIV_ShowMode2ShowModeMenuItem, -2, 4, false}, {PLIV_ShowMode2ShowModeMenuItem, 3, 3, false},
-      {PLIV_ShowMode2ShowModeMenuItem, 0, 1, true},   {PLIV_ShowMode2ShowModeMenuItem, 7, 1, true},
-      {PLIV_ShowMode2ShowModeMenuItem, -7, 1, true},  {PLIV_Through2ThroughMenuItem, -5, 5, false},
-      {PLIV_Through2ThroughMenuItem, 6, 1, true},     {PLIV_Font2FontMenuItem, 9, 2, true},
-      {PLIV_Font2FontMenuItem, -1, 8, false},         {PLIV_Font2FontMenuItem, 5, 5, false},
-  };
-  for (const auto &c : cases) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(c.mapper(c.value), c.item) << c.value;
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Bad mode") != std::string::npos, c.message) << c.value;
-  }
+TEST(MenuItems, SettingAnItemChecksItsArguments) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Set_Menu_Widget(nullptr, 0), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("i must be >=1"), std::string::npos);
@@ -105,6 +93,22 @@ TEST(MenuItems, StoredModesMapToItems) {
   PLIV_MENU_WIDGET *m = PLIV_Alloc_MenuWidget(3);
   EXPECT_EQ(PLIV_Set_Menu_Widget(m, 9), 1);  // beyond the menu: ignored
   PLIV_Free_MenuWidget(m);
+}
+
+TEST(MenuItems, FontCodesGiveTheSharedBitmapFonts) {
+  const struct {
+    int code;
+    void *font;
+    bool message;
+  } cases[] = {{1, GLUT_BITMAP_8_BY_13, false},     {2, GLUT_BITMAP_9_BY_15, false},
+               {5, GLUT_BITMAP_HELVETICA_12, false}, {7, GLUT_BITMAP_TIMES_ROMAN_24, false},
+               {8, GLUT_BITMAP_9_BY_15, false},      {-3, nullptr, false},
+               {9, GLUT_BITMAP_9_BY_15, true},       {0, GLUT_BITMAP_9_BY_15, true}};
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Font2GLFont(c.code), c.font) << c.code;
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("returning Font 9") != std::string::npos, c.message);
+  }
 }
 
 }  // namespace

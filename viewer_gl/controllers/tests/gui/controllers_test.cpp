@@ -543,3 +543,46 @@ TEST(Controllers, PanelFillingDispatchesOnTheKind) {
 }
 
 }  // namespace
+
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_records.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/objects/graph_links.h"
+
+namespace {
+
+TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(false);
+  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, 0, "graph_dset_id", nullptr, 4);
+  ASSERT_TRUE(PLIV_DsetEnsureAux(d));
+  d->Aux->isGraph = 1;
+  ASSERT_TRUE(PLIV_AddDsetSaux(d));
+  // The graph record owns its plane and releases it with the dataset.
+  PLIV_ADO_GSaux(d)->Overlay = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
+  PLIV_ADO_GSaux(d)->Overlay->Through = 2;
+  PLIV_DSET *listed = d;
+  ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
+  PLIV_GraphLinkDO *link = PLIV_Alloc_GLDO("connectome", "G3D", "graph_dset_id");
+  PLIV_cb_createSurfaceCont(o.holder.area, link, nullptr);
+  pump();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(link);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->TLS, nullptr);
+  EXPECT_EQ(shell_title(c->TLS), "[connectome] Graph Dset Controller");
+  EXPECT_EQ(frame_title(c->PropertiesFrame), "Graph Dset Properties");
+  EXPECT_EQ(frame_title(c->ColPlaneFrame), "GDset Controls");
+  EXPECT_EQ(frame_title(c->DsetMapFrame), "GDset Mapping");
+  EXPECT_NE(c->ShowBundlesToggle, nullptr);
+  EXPECT_NE(c->ShowUnconToggle, nullptr);
+  EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_THROUGH]), "Col");
+  EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_FONT]), "9");  // font 0 is a bad mode
+  EXPECT_EQ(c->IsOpen, 1);
+  XtDestroyWidget(static_cast<Widget>(c->TLS));
+  pump();
+  PLIV_free_GLDO(link);
+  PLIV_DSET *gone = d;
+  EXPECT_EQ(PLIV_DeleteDsetPointer(&gone, PLIVg_CF->DsetList), 1);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "viewer_gl/controllers/list_window.h"
+
+#include <X11/Shell.h>
+#include <Xm/Protocols.h>
+#include <Xm/RowColumn.h>
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+void list_CB(Widget w, XtPointer client, XtPointer call) {
+  auto *SL = static_cast<PLIV_ScrolledList *>(client);
+  auto *cbs = static_cast<XmListCallbackStruct *>(call);
+  if (SL == nullptr || cbs == nullptr) return;
+  if (cbs->reason == XmCR_DEFAULT_ACTION) {
+    if (SL->OnDefault != nullptr) SL->OnDefault(w, SL->OnDefaultData, call);
+  } else if (SL->OnSelect != nullptr) {
+    SL->OnSelect(w, SL->OnSelectData, call);
+  }
+}
+
+void close_CB(Widget w, XtPointer client, XtPointer) {
+  auto *SL = static_cast<PLIV_ScrolledList *>(client);
+  if (SL != nullptr && SL->OnClose != nullptr) SL->OnClose(w, SL->OnCloseData, nullptr);
+}
+
+unsigned char policy_of(int p) {
+  switch (p) {
+    case 1: return XmBROWSE_SELECT;
+    case 2: return XmMULTIPLE_SELECT;
+    case 3: return XmEXTENDED_SELECT;
+    default: return XmSINGLE_SELECT;
+  }
+}
+
+}  // namespace
+
+void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
+  if (SL == nullptr) return;
+  if (SL->ListShell == nullptr) {
+    if (dpy == nullptr && SL->PlaceRef != nullptr) dpy = XtDisplay(SL->PlaceRef);
+    if (dpy == nullptr) return;
+    Widget shell = XtVaAppCreateShell(SL->Label, "Pliv", topLevelShellWidgetClass, dpy, XmNdeleteResponse,
+                                      XmDO_NOTHING, XmNwidth, SL->WidthPixels, XmNheight, 200, nullptr);
+    XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), close_CB, SL);
+    Widget rc = XtVaCreateManagedWidget("Tonka", xmRowColumnWidgetClass, shell, nullptr);
+    Arg args[2];
+    XtSetArg(args[0], XmNselectionPolicy, policy_of(SL->Policy));
+    XtSetArg(args[1], XmNvisibleItemCount, 10);
+    Widget list = XmCreateScrolledList(rc, const_cast<char *>("list"), args, 2);
+    for (const char *cb : {XmNsingleSelectionCallback, XmNbrowseSelectionCallback, XmNmultipleSelectionCallback,
+                           XmNextendedSelectionCallback, XmNdefaultActionCallback})
+      XtAddCallback(list, cb, list_CB, SL);
+    XtManageChild(list);
+    SL->ListShell = shell;
+    SL->RowCol = rc;
+    SL->ListWidget = list;
+  }
+  Widget list = SL->ListWidget;
+  XmListDeleteAllItems(list);
+  const int n = SL->Entries != nullptr ? SL->Entries->N_Entries : 0;
+  for (int i = 0; i < n; ++i) {
+    XmString s = XmStringCreateLocalized(SL->Entries->Entries[i]);
+    XmListAddItemUnselected(list, s, 0);
+    XmStringFree(s);
+  }
+  XtPopup(SL->ListShell, XtGrabNone);
+  SL->Hidden = 0;
+}
+
+int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, const PLIV_ScrolledList *SL, bool *close) {
+  if (close != nullptr)
+    *close = cbs == nullptr || (cbs->reason != XmCR_SINGLE_SELECT && cbs->reason != XmCR_BROWSE_SELECT);
+  if (cbs == nullptr || SL == nullptr || SL->Entries == nullptr || cbs->item == nullptr) return -1;
+  char *text = static_cast<char *>(
+      XmStringUnparse(cbs->item, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  int found = -1;
+  for (int i = 0; text != nullptr && i < SL->Entries->N_Entries && found < 0; ++i)
+    if (SL->Entries->Entries[i] != nullptr && std::strcmp(SL->Entries->Entries[i], text) == 0) found = i;
+  XtFree(text);
+  return found;
+}
+
+void PLIV_HideScrolledList(PLIV_ScrolledList *SL) {
+  if (SL == nullptr) return;
+  if (SL->ListShell != nullptr && XtIsRealized(SL->ListShell)) {
+    Widget shell = SL->ListShell;
+    XWithdrawWindow(XtDisplay(shell), XtWindow(shell), XScreenNumberOfScreen(XtScreen(shell)));
+  }
+  SL->Hidden = 1;
+}

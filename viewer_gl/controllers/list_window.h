@@ -1,0 +1,22 @@
+// The window of a scrolled selection list (viewer/controllers/
+// scrolled_list.h) in its least form: a shell named after the list's label
+// holding a scrolled Motif list, made on first show, refilled on every show
+// and withdrawn by its owner.
+#pragma once
+
+#include "viewer/controllers/scrolled_list.h"
+// X after the viewer records.
+#include <X11/Intrinsic.h>
+#include <Xm/List.h>
+
+// Shows SL's window with the texts of SL->Entries (made the first time next
+// to SL->PlaceRef's display); single or browse selections call OnSelect,
+// the default action (double click, Return) OnDefault, the window
+// manager's close OnClose.  Hidden becomes 0.  Nothing for a null list.
+void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy);
+// The index among SL->Entries of the text a list callback chose, -1 when
+// none matches; *close is set unless the reason was a single or browse
+// selection.
+int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, const PLIV_ScrolledList *SL, bool *close);
+// Withdraws the window and sets Hidden to 1.
+void PLIV_HideScrolledList(PLIV_ScrolledList *SL);

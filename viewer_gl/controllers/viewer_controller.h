@@ -1,0 +1,34 @@
+// The viewer controller: a small window per viewer (lettered A, B, ... by
+// its place in the viewer array) that shows the viewer's group and state,
+// switches the viewer to another group, opens the viewer's description, and
+// offers Close and the help buttons; and the two switches of every viewer's
+// Help menu.
+//
+// Record fields as other descriptions name them: MainForm = Mainform,
+// MoreButton = ViewerInfo_pb, SwitchGroupList = SwitchGrouplst,
+// SwitchStateList = SwitchStatelst (PLIV_X_ViewCont, viewer/surface_viewer.h).
+#pragma once
+
+#include "viewer/surface_viewer.h"
+// X after the viewer records.
+#include <X11/Intrinsic.h>
+
+// Switches sv to the group named name; installed by the viewer windows
+// (unset: a choice switches nothing and fails).
+typedef bool (*PLIV_GroupSwitcher)(PLIV_SurfaceViewer *sv, const char *name);
+void PLIV_set_group_switcher(PLIV_GroupSwitcher f);
+
+// Callbacks; the client data is the viewer record.
+void PLIV_cb_createViewerCont(Widget w, XtPointer sv, XtPointer call_data);
+void PLIV_cb_closeViewerCont(Widget w, XtPointer sv, XtPointer call_data);
+void PLIV_cb_moreViewerInfo(Widget w, XtPointer sv, XtPointer call_data);
+void PLIV_cb_ViewerCont_SwitchGroup(Widget w, XtPointer sv, XtPointer call_data);
+// call_data: the XmListCallbackStruct of the group list.
+void PLIV_cb_SelectSwitchGroup(Widget w, XtPointer sv, XtPointer call_data);
+void PLIV_cb_CloseSwitchGroup(Widget w, XtPointer sv, XtPointer call_data);
+void PLIV_cb_ViewerCont_SwitchState(Widget w, XtPointer sv, XtPointer call_data);
+
+// Sets the I/O notification (and the trace level) or the key-press echo to
+// 1 or 0, and the matching toggle of the Help menu of every mapped viewer.
+void PLIV_setIO_notify(int flag);
+void PLIV_setEcho_KeyPress(int flag);
