@@ -59,6 +59,12 @@ struct PLIV_X_SurfCont {
   PLIV_Widget PropertiesFrame, XhairFrame, DsetMapFrame, ColPlaneFrame, DispFrame, SliceFrame, VRFrame;
   PLIV_Widget SwitchObjLabel;
   PLIV_Widget TractMaskButton, SliceAtXYZToggle, ShowOneForeToggle, ShowBundlesToggle, ShowUnconToggle;
+  // Colour-map and column selectors (item i+1 is column i; the map menu has
+  // one button per map, each named after its map), released with the
+  // record; the I, T and B "v" toggles and the colour bar's drawing area.
+  PLIV_MENU_WIDGET *SwitchCmapMenu, *SwitchIntMenu, *SwitchThrMenu, *SwitchBrtMenu;
+  PLIV_Widget IntToggle, ThrToggle, BrtToggle;
+  PLIV_Widget CmapArea;
 };
 
 // Slots of ArrowFields.
