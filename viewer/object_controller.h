@@ -22,6 +22,8 @@ typedef struct {
   float FOV;              // 28.07249 degrees at creation
   float translateVec[3];
   float currentQuat[4];
+  PLIV_Widget CmapWidget;  // the bar's GL drawing area; null headless
+  void *CmapContext;       // its GLX context (owned by the drawing library)
 } PLIV_CmapRender;
 
 // Fields in their fixed order; the first four are the shared-record header.
