@@ -14,6 +14,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
@@ -103,4 +104,5 @@ void PLIV_viewer_gl_startup(void) {
   parts.free_scrolled_list = free_scrolled_list;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
+  PLIV_install_colour_bar_ops();
 }

@@ -37,9 +37,12 @@ bool make_current(PLIV_CmapRender *R, const char *caller, const char *label) {
   return PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, caller, label, 1);
 }
 
-bool first_viewer_double_buffered() {
-  PLIV_GLWindow *gw = PLIV_gl_window(0);
-  return gw == nullptr || gw->double_buffered;
+// Whether the current (bar) context draws into a back buffer: the bar's
+// own visual decides, whatever the viewers' windows have.
+bool bar_double_buffered() {
+  GLboolean db = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &db);
+  return db == GL_TRUE;
 }
 
 bool redisplay_work(void *ado) { return PLIV_cmap_wid_handleRedisplay(ado); }
@@ -184,7 +187,7 @@ bool PLIV_cmap_wid_handleRedisplay(void *ado) {
   if (R == nullptr || !make_current(R, FuncName, "some cmap resize")) return true;
   PLIV_cmap_wid_display(ado);
   auto w = static_cast<Widget>(R->CmapWidget);
-  if (first_viewer_double_buffered())
+  if (bar_double_buffered())
     glXSwapBuffers(XtDisplay(w), XtWindow(w));
   else
     glFlush();
@@ -202,12 +205,12 @@ unsigned char *PLIV_cmap_wid_grab(void *ado) {
   // Read before the swap: the back buffer is undefined after it.
   auto *pixels = static_cast<unsigned char *>(std::malloc(3 * PLIV_CMAP_BAR_WIDTH * PLIV_CMAP_BAR_HEIGHT));
   if (pixels != nullptr) {
-    glReadBuffer(first_viewer_double_buffered() ? GL_BACK : GL_FRONT);
+    glReadBuffer(bar_double_buffered() ? GL_BACK : GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, PLIV_CMAP_BAR_WIDTH, PLIV_CMAP_BAR_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels);
   }
   auto w = static_cast<Widget>(R->CmapWidget);
-  if (first_viewer_double_buffered()) glXSwapBuffers(XtDisplay(w), XtWindow(w));
+  if (bar_double_buffered()) glXSwapBuffers(XtDisplay(w), XtWindow(w));
   PLIV_forget_current_context();
   return pixels;
 }

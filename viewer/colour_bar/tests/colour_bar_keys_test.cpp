@@ -35,15 +35,7 @@ struct BarFixture {
     bells = 0;
     P = Hemispheres::plane(h.L, std::string("bar") + name, {"a"}, 'l');
     // top colour first in the file
-    CM = PLIV_Read_Color_Map_1D(
-        tmp.write("bands.1D.cmap", "1 1 0\n0 0 1\n0 1 0\n1 0 0\n").c_str());
-    if (CM == nullptr || P == nullptr) return;
-    free(CM->Name);
-    CM->Name = strdup(name);
-    PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-    db->CMv = PLIV_Add_ColorMap(CM, db->CMv, &db->N_maps);
-    free(P->cmapname);
-    P->cmapname = strdup(name);
+    if (P != nullptr) CM = Hemispheres::register_map(tmp.write("bands.1D.cmap", "1 1 0\n0 0 1\n0 1 0\n1 0 0\n"), name, P);
   }
   ~BarFixture() { PLIV_set_colour_bar_widget_ops(nullptr); }
 };

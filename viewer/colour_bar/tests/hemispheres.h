@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_database.h"
+#include "surface/colour/colour_map_files.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_order.h"
 #include "surface/datasets/column_types.h"
@@ -70,6 +72,23 @@ struct Hemispheres {
     ov->OptScl->IntRange[1] = 3.0;
     PLIV_SO_SurfCont(SO)->curColPlane = ov;
     return ov;
+  }
+
+  // The map of a colour-map file, renamed name, added to the process's
+  // colour database (which owns it from then on) and, when plane is given,
+  // named by that plane; null when the file cannot be read.
+  static PLIV_COLOR_MAP *register_map(const std::string &path, const char *name, PLIV_OVERLAYS *plane = nullptr) {
+    PLIV_COLOR_MAP *CM = PLIV_Read_Color_Map_1D(path.c_str());
+    PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+    if (CM == nullptr || db == nullptr) return nullptr;
+    free(CM->Name);
+    CM->Name = strdup(name);
+    db->CMv = PLIV_Add_ColorMap(CM, db->CMv, &db->N_maps);
+    if (plane != nullptr) {
+      free(plane->cmapname);
+      plane->cmapname = strdup(name);
+    }
+    return CM;
   }
 };
 

@@ -17,7 +17,9 @@ namespace {
 struct Objects {
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("vol");
-  Objects() { PLIV_AddVolSaux(VO); }
+  Objects() {
+    if (PLIV_ADO_VSaux(VO) == nullptr) PLIV_AddVolSaux(VO);
+  }
   ~Objects() {
     PLIV_Free_Surface_Object(SO);
     PLIV_FreeVolumeObject(VO);
@@ -91,6 +93,8 @@ TEST(RenderModes, VolumeTransparencySteps) {
   // the render mode of a volume is left alone; without its record the setters fail
   EXPECT_TRUE(PLIV_Set_ADO_RenderMode(o.VO, 2, 0, 0));
   PLIV_VolumeObject *bare = PLIV_CreateVolumeObject("bare");
+  if (bare->Saux != nullptr && bare->FreeSaux != nullptr) bare->FreeSaux(bare->Saux);  // made with the viewer started
+  bare->Saux = nullptr;
   EXPECT_FALSE(PLIV_Set_ADO_RenderMode(bare, 2, 0, 0));
   EXPECT_FALSE(PLIV_Set_ADO_TransMode(bare, 2, 0, 0));
   EXPECT_EQ(PLIV_Get_ADO_TransMode(bare), 0);

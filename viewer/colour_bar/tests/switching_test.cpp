@@ -182,11 +182,9 @@ TEST(ColourMapSwitching, ContoursOffForUnequalPanesAndBarReset) {
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "cmap", {"a"}, 'l');
   ASSERT_NE(P, nullptr);
   // rows r g b fraction, fractions decreasing down the file
-  PLIV_COLOR_MAP *uneven = PLIV_Read_Color_Map_1D(tmp.write("uneven.1D.cmap", "1 0 0 1\n0 1 0 0.7\n0 0 1 0.1\n").c_str());
+  PLIV_COLOR_MAP *uneven =
+      Hemispheres::register_map(tmp.write("uneven.1D.cmap", "1 0 0 1\n0 1 0 0.7\n0 0 1 0.1\n"), "uneven");
   ASSERT_NE(uneven, nullptr);
-  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-  ASSERT_NE(db, nullptr);
-  db->CMv = PLIV_Add_ColorMap(uneven, db->CMv, &db->N_maps);  // the database owns it from here
   PLIV_X_SurfCont *K = PLIV_SO_SurfCont(h.L);
   std::string notices;
   for (int round = 0; round < 2; ++round) {
