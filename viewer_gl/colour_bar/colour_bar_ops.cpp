@@ -1,11 +1,19 @@
 // The viewer records come before the X headers, which define one of their
 // field names as a macro.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "surface/colour/overlay_planes.h"
+#include "surface/log/printed_reports.h"
 #include "viewer/colour_bar/colour_plane_parameters.h"
+#include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/surface_viewer.h"
 
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
+#include "viewer_gl/colour_bar/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
 
@@ -61,6 +69,47 @@ bool new_thick(void *ado, PLIV_OVERLAYS *p, float v, int f) {
 }
 bool new_alpha(void *ado, PLIV_OVERLAYS *p, float v, int f) { return PLIV_ColPlane_NewAlphaThresh(ado, p, v, f) != 0; }
 bool new_gray(void *ado, float v, int f) { return PLIV_Tract_NewGray(ado, v, f) != 0; }
+bool show_one_fore(void *ado, int s) { return PLIV_ColPlaneShowOneFore_Set(ado, s != 0) != 0; }
+bool show_bundles(void *ado, int s) { return PLIV_GDSET_ShowBundles(ado, s != 0) != 0; }
+bool show_uncon(void *ado, int s) { return PLIV_GDSET_ShowUncon(ado, s != 0) != 0; }
+
+// Controller kinds of the help and snapshot options of the driver command.
+const struct {
+  const char *word;  // between "Write_"/"Snap_" and "_Cont"
+  int kind;
+  const char *name;  // in the failure texts
+} kContKinds[] = {{"Surf", 1, "SurfCont"},   {"Pliv", 0, "PlivCont"},   {"Tract", 23, "TractCont"},
+                  {"Mask", 25, "MaskCont"},  {"Vol", 15, "VolCont"},    {"Graph", 24, "GraphCont"},
+                  {"ROI", 3, "ROICont"}};
+
+// The driver command's options that need the controller windows.
+bool controller_option(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *) {
+  static const char FuncName[] = {"PLIV_ApplyControllerOptions"};
+  const std::string opt = option;
+  if (opt == "1_only") return PLIV_ColPlaneShowOneFore_Set(ado, value != nullptr && std::strcmp(value, "y") == 0) != 0;
+  if (opt == "switch_dset") {
+    int ind = -1;
+    PLIV_OVERLAYS *P = value != nullptr ? PLIV_Fetch_OverlayPointer(ado, value, &ind) : nullptr;
+    return P != nullptr && PLIV_InitializeColPlaneShell(ado, P) != 0;
+  }
+  for (const auto &k : kContKinds) {
+    const std::string help = std::string("Write_") + k.word + "_Cont_Help";
+    const std::string sphinx = std::string("Write_") + k.word + "_Cont_Sphinx_Help";
+    const std::string snap = std::string("Snap_") + k.word + "_Cont_Widgets";
+    if (opt == help || opt == sphinx) {
+      if (PLIV_WriteCont_Help(k.kind, opt == help ? 2 : 3, value)) return true;
+      PLIV_S_Err("Failed to write %s help to %s", k.name, value != nullptr ? value : "(null)");
+      return false;
+    }
+    if (opt == snap) {
+      if (PLIV_Snap_AllCont(k.kind, value)) return true;
+      PLIV_S_Err("Failed to write %s widgets to %s", k.name, value != nullptr ? value : "(null)");
+      return false;
+    }
+  }
+  PLIV_S_Err("Option %s is not available in this build", option);
+  return false;
+}
 
 }  // namespace
 
@@ -85,5 +134,9 @@ void PLIV_install_colour_bar_ops(void) {
   setters.new_edge_thick_gain = new_thick;
   setters.new_alpha_thresh = new_alpha;
   setters.tract_new_gray = new_gray;
+  setters.show_one_fore = show_one_fore;
+  setters.show_bundles = show_bundles;
+  setters.show_uncon = show_uncon;
   PLIV_set_col_plane_setters(&setters);
+  PLIV_set_controller_option_routine(controller_option);
 }
