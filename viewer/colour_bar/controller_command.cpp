@@ -20,6 +20,7 @@
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/column_switching.h"
+#include "viewer/colour_bar/display_setting_commands.h"
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/contralateral_objects.h"
@@ -195,12 +196,10 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     return Next::Go;
   }
   if (opt == "Dsp") {
-    if (P == nullptr) {
+    if (P == nullptr || !PLIV_SetDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
       PLIV_S_Err("Failed in Dsp");
       return Next::Stop;
     }
-    set_show_mode(t, P, PLIV_ShowModeStr2ShowModeMenuItem(v));
-    recolour(t.ado, P);
     return Next::Go;
   }
   if (opt == "I_range" || opt == "B_range") {
