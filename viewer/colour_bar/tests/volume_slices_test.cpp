@@ -19,11 +19,18 @@ int handed_on = 0;
 struct Volume {
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("slices");
   PLIV_X_SurfCont *K = nullptr;
+  bool own_vr = false, own_ax = false;  // made here, without the panel's field makers
   Volume() {
     if (PLIV_ADO_VSaux(VO) == nullptr) PLIV_AddVolSaux(VO);
     K = PLIV_ADO_Cont(VO);
-    if (K != nullptr && K->VR == nullptr) K->VR = PLIV_AllocVRField("VolCont->VR");
-    if (K != nullptr && K->Ax_slc == nullptr) K->Ax_slc = PLIV_AllocSliceField("VolCont->Ax_slc");
+    if (K != nullptr && K->VR == nullptr) {
+      K->VR = PLIV_AllocVRField("VolCont->VR");
+      own_vr = true;
+    }
+    if (K != nullptr && K->Ax_slc == nullptr) {
+      K->Ax_slc = PLIV_AllocSliceField("VolCont->Ax_slc");
+      own_ax = true;
+    }
     PLIV_ColourBarWidgetOps ops = {};
     ops.volume_render_settings = [](void *) { ++handed_on; };
     PLIV_set_colour_bar_widget_ops(&ops);
@@ -31,6 +38,8 @@ struct Volume {
   }
   ~Volume() {
     PLIV_set_colour_bar_widget_ops(nullptr);
+    if (own_vr) K->VR = PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(K->VR));
+    if (own_ax) K->Ax_slc = PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(K->Ax_slc));
     PLIV_FreeVolumeObject(VO);
   }
 };
