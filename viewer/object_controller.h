@@ -67,6 +67,9 @@ struct PLIV_X_SurfCont {
   PLIV_MENU_WIDGET *SwitchCmapMenu, *SwitchIntMenu, *SwitchThrMenu, *SwitchBrtMenu;
   PLIV_Widget IntToggle, ThrToggle, BrtToggle;
   PLIV_Widget CmapArea;
+  // The mapping panel's option toggles: |T|, symmetric range, show zero,
+  // variable opacity, threshold box outline.
+  PLIV_Widget AbsThreshToggle, SymIrangeToggle, ShowZeroToggle, AlphaOpacityFalloffToggle, BoxOutlineThreshToggle;
 };
 
 // Slots of ArrowFields.

@@ -21,6 +21,7 @@
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/colour_bar/display_setting_commands.h"
+#include "viewer/colour_bar/option_toggles.h"
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/contralateral_objects.h"
@@ -242,13 +243,17 @@ Next apply_option(const char *name, const char *v, const Target &t) {
         yn = 1;
       }
     }
+    // The toggles' own routines, which also serve the twin's matching plane;
+    // "shw_0 y" shows the zeros.
     if (opt == "shw_0") {
-      O->MaskZero = (yn == 0);
+      PLIV_ShowZeroToggled(t.ado, yn == 1);
+      return Next::Go;
     } else if (opt == "T_abs") {
-      O->ThrMode = yn ? PLIV_ABS_LESS_THAN : PLIV_LESS_THAN;
+      PLIV_AbsThreshToggled(t.ado, yn == 1);
+      return Next::Go;
     } else if (opt == "SET_FUNC_BOXED") {
-      P->BoxOutlineThresh = yn;
-      P->BoxOutlineRecompute = 1;
+      PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
+      return Next::Go;
     } else {
       if (yes_no(v) < 0)
         set_show_mode(t, P, 1);
