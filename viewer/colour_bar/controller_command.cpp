@@ -197,7 +197,7 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     return Next::Go;
   }
   if (opt == "Dsp") {
-    if (P == nullptr || !PLIV_SetDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
+    if (P == nullptr || !PLIV_ApplyDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
       PLIV_S_Err("Failed in Dsp");
       return Next::Stop;
     }

@@ -69,7 +69,7 @@ PLIV_EngineStep plane_field(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceVi
 }
 
 PLIV_EngineStep view_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
-  PLIV_SetDsetViewMode(ED->vp, ED->i);
+  PLIV_ApplyDsetViewMode(ED->vp, ED->i);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -133,8 +133,8 @@ PLIV_EngineStep one_only_or_open(DList *, DListElmt *, EngineData *ED, PLIV_Surf
 
 }  // namespace
 
-bool PLIV_SetDsetViewMode(void *ado, int item) {
-  static const char FuncName[] = {"PLIV_SetDsetViewMode"};
+bool PLIV_ApplyDsetViewMode(void *ado, int item) {
+  static const char FuncName[] = {"PLIV_ApplyDsetViewMode"};
   PLIV_OVERLAYS *P = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (P == nullptr || K == nullptr) {

@@ -8,7 +8,7 @@
 // keeping the mode to come back to).  Contouring is refused, with a notice
 // once per process, for maps of unequal panes and for explicit colours.
 // False after "No cur plane" or "Unexpected null colormap".
-bool PLIV_SetDsetViewMode(void *ado, int item);
+bool PLIV_ApplyDsetViewMode(void *ado, int item);
 
 // Installs the handlers of the commands 68 to 71 and 76 to 87.
 void PLIV_install_display_setting_commands(void);

@@ -10,7 +10,9 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
+#include "viewer/colour_bar/display_settings.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/engine/engine.h"
 
 namespace {
@@ -67,10 +69,39 @@ TEST(DisplaySettingCommands, ViewModeRefusesContoursItCannotDraw) {
     P->cmapname = strdup(c.cmap);
     P->ShowMode = c.before;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(PLIV_SetDsetViewMode(h.L, c.item));
+    EXPECT_TRUE(PLIV_ApplyDsetViewMode(h.L, c.item));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(P->ShowMode, c.after) << c.cmap << " " << c.before << " " << c.item;
   }
+}
+
+TEST(DisplaySettingCommands, SettersRunTheEngineAndShowTheStoredState) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "setters", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  static int shown_item;
+  shown_item = 0;
+  PLIV_ColourBarWidgetOps ops = {};
+  ops.set_menu = [](PLIV_MENU_WIDGET *, int i) { shown_item = i; };
+  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_X_SurfCont *K = PLIV_SO_SurfCont(h.L);
+  ASSERT_NE(K, nullptr);
+  free(P->cmapname);
+  P->cmapname = strdup("byr64");
+  P->ShowMode = 2;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SetDsetViewMode(h.L, 4, 1), 1);
+  EXPECT_EQ(P->ShowMode, -2);
+  EXPECT_EQ(shown_item, 4);  // "XXX"
+  EXPECT_EQ(PLIV_SetDsetViewMode(h.L, 1, 0), 1);
+  EXPECT_EQ(P->ShowMode, 1);
+  P->Font = 3;
+  EXPECT_EQ(PLIV_SetDsetFont(h.L, 8, 0), 1);
+  EXPECT_EQ(PLIV_SetDsetFont(h.L, 8, 0), 1);
+  EXPECT_EQ(P->Font, -3);  // the last font kept in the magnitude
+  EXPECT_EQ(PLIV_SetTractMask(h.L, 2, 1), 1);  // not a tract: reported by the engine, no failure
+  testing::internal::GetCapturedStderr();
+  PLIV_set_colour_bar_widget_ops(nullptr);
 }
 
 }  // namespace
