@@ -17,6 +17,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/colour_bar/colour_map_loading.h"
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/column_switching.h"
@@ -173,7 +174,11 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     PLIV_SwitchCmap(t.ado, db->CMv[i], 1);
     return Next::Go;
   }
-  if (opt == "switch_cmode" || opt == "load_cmap" || opt == "Clst" || opt == "UseClst" || opt == "SET_FUNC_ALPHA") {
+  if (opt == "load_cmap") {
+    PLIV_LoadCmapFile(v, t.ado);
+    return Next::Go;
+  }
+  if (opt == "switch_cmode" || opt == "Clst" || opt == "UseClst" || opt == "SET_FUNC_ALPHA") {
     outside(name, v, t);
     return Next::Go;
   }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "surface/colour/colour_database.h"
 #include "surface/log/command_lists.h"
+#include "tests/support/oracle.h"
 #include "surface/log/engine_command_codes.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/engine/engine.h"
@@ -129,6 +131,34 @@ TEST(ControllerCommand, RunsThroughTheEngine) {
     P->ShowMode = 1;
   }
   NI_free_element(ngr);
+}
+
+TEST(ControllerCommand, LoadedMapGoesToTheDatabaseAndThePlane) {
+  ornu_test::TempDir tmp;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "load", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  const std::string good = tmp.write("stripes.1D.cmap", "1 0 0\n0 1 0\n0 0 1\n");
+  const std::string bad = tmp.write("stripes.gii", "1 0 0\n");
+  NI_group *ngr = group({{"load_cmap", good.c_str()}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+  testing::internal::GetCapturedStderr();
+  NI_free_element(ngr);
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  ASSERT_NE(db, nullptr);
+  const int i = PLIV_Find_ColorMap("stripes", db->CMv, db->N_maps, -2);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(db->CMv[i]->N_Col, 3);
+  EXPECT_STREQ(P->cmapname, "stripes");
+  ngr = group({{"load_cmap", bad.c_str()}, {"Opa", "0.4"}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+  const std::string err = testing::internal::GetCapturedStderr();
+  NI_free_element(ngr);
+  EXPECT_NE(err.find("Format not recognized."), std::string::npos) << err;
+  EXPECT_STREQ(P->cmapname, "stripes");
+  EXPECT_FLOAT_EQ(P->GlobalOpacity, 0.4f);  // a failed load does not end the command
 }
 
 }  // namespace
