@@ -26,7 +26,15 @@ PLIV_ORNU_COLORS *database(const char *FuncName) {
 
 // Renames the map after its name without extension and adds it.
 void add_named(PLIV_ORNU_COLORS *db, PLIV_COLOR_MAP *CM) {
-  const std::string name = PLIV_FnameGet(CM->Name != nullptr ? CM->Name : "cmap", "fne", nullptr);
+  // The file name without its directory and without its map extension.
+  std::string name = PLIV_FnameGet(CM->Name != nullptr ? CM->Name : "cmap", "f", nullptr);
+  for (const char *ext : {".1D.cmap", ".zarl.cmap", ".1D.dset", ".1D", ".cmap"}) {
+    const size_t n = std::strlen(ext);
+    if (name.size() > n && name.compare(name.size() - n, n, ext) == 0) {
+      name.resize(name.size() - n);
+      break;
+    }
+  }
   std::free(CM->Name);
   CM->Name = strdup(name.empty() ? "cmap" : name.c_str());
   db->CMv = PLIV_Add_ColorMap(CM, db->CMv, &db->N_maps);
