@@ -34,7 +34,7 @@ void recolour(void *ado, PLIV_OVERLAYS *Q) {
 
 }  // namespace
 
-bool PLIV_SetCoordBias(void *ado, int mode) {
+bool PLIV_SetCoordBiasMode(void *ado, int mode) {
   static const char FuncName[] = {"PLIV_cb_SetCoordBias"};
   PLIV_OVERLAYS *Q = plane_of(ado);
   if (Q == nullptr) return false;
@@ -65,22 +65,6 @@ bool PLIV_SetCoordBias(void *ado, int mode) {
   }
   PLIV_CB_UpdateLabelField(ado);
   return ok;
-}
-
-bool PLIV_SetCmapMode(void *ado, int mode) {
-  static const char FuncName[] = {"PLIV_SetCmapMode"};
-  PLIV_OVERLAYS *Q = plane_of(ado);
-  if (Q == nullptr || mode < 1) return false;
-  if (mode > 3) {
-    std::fprintf(stderr, "Error %s: Unexpected widget index.\n", FuncName);
-    return false;
-  }
-  if (Q->OptScl->interpmode != mode) {
-    Q->OptScl->interpmode = mode;
-    recolour(ado, Q);
-  }
-  PLIV_CB_UpdateLabelField(ado);
-  return true;
 }
 
 bool PLIV_SetLinkMode(void *ado, int mode) {

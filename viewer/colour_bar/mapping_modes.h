@@ -1,8 +1,9 @@
 // The mode menus of the mapping panel on the current colour plane:
-// coordinate bias (1 none, 2 x, 3 y, 4 z, 5 along the normal), colour
-// mapping (1 direct, 2 nearest, 3 interpolated) and the threshold column's
-// link to the intensity column (1 none, 2 next, 3 same, 4 statistic); and
-// redrawing every viewer that shows an object.
+// coordinate bias (1 none, 2 x, 3 y, 4 z, 5 along the normal) and the
+// threshold column's link to the intensity column (1 none, 2 next, 3 same,
+// 4 statistic); and redrawing every viewer that shows an object.  (The
+// colour-mapping mode is set by the colour-mapping panel's
+// PLIV_SetCmapMode.)
 #pragma once
 
 #include "viewer/surface_viewer.h"
@@ -11,8 +12,7 @@
 // and redraws.  An unexpected value prints "Error %s: Unexpected widget
 // index..." and gives false; a mode already in force is a success.  False
 // without a message for a null object, controller or plane.
-bool PLIV_SetCoordBias(void *ado, int mode);
-bool PLIV_SetCmapMode(void *ado, int mode);
+bool PLIV_SetCoordBiasMode(void *ado, int mode);
 bool PLIV_SetLinkMode(void *ado, int mode);
 // Runs one "Redisplay" for every viewer of sv (null: the process's viewers)
 // that shows the object with identifier idcode.  True when they ran, and

@@ -24,10 +24,9 @@ TEST(MappingModes, ModesOfTheCurrentPlane) {
     int expected;
     int *field;
   } cases[] = {
-      {PLIV_SetCmapMode, 2, true, 2, &P->OptScl->interpmode},  {PLIV_SetCmapMode, 3, true, 3, &P->OptScl->interpmode},
-      {PLIV_SetCmapMode, 4, false, 3, &P->OptScl->interpmode}, {PLIV_SetCmapMode, 0, false, 3, &P->OptScl->interpmode},
+      {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},           {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},
       {PLIV_SetLinkMode, 4, true, 4, &P->LinkMode},           {PLIV_SetLinkMode, 7, false, 4, &P->LinkMode},
-      {PLIV_SetCoordBias, 1, true, 1, &P->OptScl->BiasMode},   {PLIV_SetCoordBias, 9, false, 1, &P->OptScl->BiasMode},
+      {PLIV_SetCoordBiasMode, 1, true, 1, &P->OptScl->BiasMode},   {PLIV_SetCoordBiasMode, 9, false, 1, &P->OptScl->BiasMode},
   };
   for (const auto &c : cases) {
     testing::internal::CaptureStderr();
@@ -38,7 +37,7 @@ TEST(MappingModes, ModesOfTheCurrentPlane) {
       EXPECT_NE(err.find("Unexpected widget index"), std::string::npos) << err;
     }
   }
-  EXPECT_FALSE(PLIV_SetCmapMode(nullptr, 1));
+  EXPECT_FALSE(PLIV_SetLinkMode(nullptr, 1));
 }
 
 TEST(MappingModes, RedrawOfAnObjectNoViewerShows) {
