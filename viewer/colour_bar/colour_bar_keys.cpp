@@ -90,8 +90,7 @@ PLIV_ColourBarAction PLIV_ColourBarKeyPress(void *ado, PLIV_ColourBarKey key, bo
       if (!PLIV_Engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
       return PLIV_CBA_NOTHING;
     }
-    case PLIV_CBK_RECORD:
-      return PLIV_CBA_RECORD;
+    case PLIV_CBK_RECORD: return PLIV_CBA_RECORD;
     case PLIV_CBK_WRITE:
       PLIV_WriteCmapOfPlane(CM, P->Label != nullptr ? P->Label : P->Name, dir);
       return PLIV_CBA_NOTHING;

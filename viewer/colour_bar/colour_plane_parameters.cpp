@@ -20,23 +20,18 @@ namespace {
 enum class Param { Opacity, Dim, AlphaThresh, NodeRadGain, EdgeThickGain };
 
 struct ParamInfo {
-  int field;              // slot of ArrowFields
-  bool contralateral;     // repeated on the twin
-  const char *sad_note;   // all-objects message when the one-object setter fails
+  int field;             // slot of ArrowFields
+  bool contralateral;    // repeated on the twin
+  const char *sad_note;  // all-objects message when the one-object setter fails
 };
 
 ParamInfo info(Param p) {
   switch (p) {
-    case Param::Opacity:
-      return {PLIV_CONT_ARROW_OPACITY, true, "Returning on a sad note"};
-    case Param::Dim:
-      return {PLIV_CONT_ARROW_DIM, true, "Non son pagliaccio"};
-    case Param::AlphaThresh:
-      return {PLIV_CONT_ARROW_ALPHA_THRESH, true, "Non son pagliaccio"};
-    case Param::NodeRadGain:
-      return {PLIV_CONT_ARROW_NODE_RAD_GAIN, false, "Non son pagliaccio"};
-    case Param::EdgeThickGain:
-      break;
+    case Param::Opacity: return {PLIV_CONT_ARROW_OPACITY, true, "Returning on a sad note"};
+    case Param::Dim: return {PLIV_CONT_ARROW_DIM, true, "Non son pagliaccio"};
+    case Param::AlphaThresh: return {PLIV_CONT_ARROW_ALPHA_THRESH, true, "Non son pagliaccio"};
+    case Param::NodeRadGain: return {PLIV_CONT_ARROW_NODE_RAD_GAIN, false, "Non son pagliaccio"};
+    case Param::EdgeThickGain: break;
   }
   return {PLIV_CONT_ARROW_EDGE_THICK_GAIN, false, "Non son pagliaccio"};
 }
@@ -133,8 +128,7 @@ int repeat_on_twin(void *ado, PLIV_OVERLAYS *P, const char *FuncName, const auto
   return 1;
 }
 
-int set_float_all(Param p, OneSetter one, void *ado, PLIV_OVERLAYS *P, float v, int from_field,
-                  const char *FuncName) {
+int set_float_all(Param p, OneSetter one, void *ado, PLIV_OVERLAYS *P, float v, int from_field, const char *FuncName) {
   P = current_or_refuse(ado, P, "Will need to switch to current plane first. Not ready for this", FuncName);
   if (P == nullptr) return 0;
   if (!one(ado, P, v, from_field)) {

@@ -53,8 +53,8 @@ bool is_node_rgb(const PLIV_DSET *dset) {
 
 // Suffix pairs of the statistic link, tried in order.
 const char *const kStatSuffixes[][2] = {
-    {"_Coef", "_Tstat"}, {"_mean", "_Tstat"},    {":Mean", ":t-stat"}, {":Contr", ":t-stat"}, {":Inten", ":F-stat"},
-    {":Diff", ":t-stat"}, {":b", ":t"},          {"_mean", "_Zscr"},   {"_meanNC", "_ZscrNC"}, {"", " t"},
+    {"_Coef", "_Tstat"},  {"_mean", "_Tstat"}, {":Mean", ":t-stat"}, {":Contr", ":t-stat"},  {":Inten", ":F-stat"},
+    {":Diff", ":t-stat"}, {":b", ":t"},        {"_mean", "_Zscr"},   {"_meanNC", "_ZscrNC"}, {"", " t"},
 };
 
 // The column whose label is column c's label with its suffix replaced by
@@ -183,14 +183,9 @@ int PLIV_SwitchColPlaneIntensity_one(void *ado, PLIV_OVERLAYS *P, int c, int set
     case PLIV_LINK_PLUS1:
       if (c + 1 < N) linked = c + 1;
       break;
-    case PLIV_LINK_SAME:
-      linked = c;
-      break;
-    case PLIV_LINK_STAT:
-      linked = stat_partner(P->dset_link, c);
-      break;
-    default:
-      break;
+    case PLIV_LINK_SAME: linked = c; break;
+    case PLIV_LINK_STAT: linked = stat_partner(P->dset_link, c); break;
+    default: break;
   }
   if (linked >= 0) {
     if (linked != O->tind && O->Clusterize) O->RecomputeClust = 1;
@@ -211,7 +206,8 @@ int PLIV_SwitchColPlaneThreshold_one(void *ado, PLIV_OVERLAYS *P, int c, int set
   static const char FuncName[] = {"PLIV_SwitchColPlaneThreshold_one"};
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   PLIV_OVERLAYS *Q = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
-  if (c < -1 || P == nullptr || K == nullptr || Q == nullptr || P->dset_link == nullptr || P->OptScl == nullptr) return 0;
+  if (c < -1 || P == nullptr || K == nullptr || Q == nullptr || P->dset_link == nullptr || P->OptScl == nullptr)
+    return 0;
   PLIV_HUEMARK_OPT *O = P->OptScl;
   if (c == -1) {
     PLIV_CB_SetToggle(K->ThrToggle, false, false);
@@ -377,7 +373,8 @@ void PLIV_SwitchIntToggled(void *ado, bool on) {
   }
   if (K2 != nullptr) PLIV_CB_SetToggle(K2->IntToggle, on, false);
   t.plane->ShowMode = on ? std::abs(t.plane->ShowMode) : 4;
-  if (K2 != nullptr) PLIV_CB_SetMenu(K2->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(t.plane->ShowMode));
+  if (K2 != nullptr)
+    PLIV_CB_SetMenu(K2->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(t.plane->ShowMode));
   recolour(t.so, t.plane, FuncName);
   PLIV_CB_UpdateLabelField(t.so);
 }

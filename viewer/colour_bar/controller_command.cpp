@@ -133,15 +133,34 @@ void set_show_mode(const Target &t, PLIV_OVERLAYS *P, int mode) {
 
 // The option names of the help and snapshot files, in their order.
 const char *const kFileOptions[] = {
-    "Write_Surf_Cont_Help",  "Snap_Surf_Cont_Widgets",  "Write_Surf_Cont_Sphinx_Help",
-    "Write_Pliv_Cont_Help",  "Snap_Pliv_Cont_Widgets",  "Write_Pliv_Cont_Sphinx_Help",
-    "Write_Tract_Cont_Help", "Snap_Tract_Cont_Widgets", "Write_Tract_Cont_Sphinx_Help",
-    "Write_Mask_Cont_Help",  "Snap_Mask_Cont_Widgets",  "Write_Mask_Cont_Sphinx_Help",
-    "Write_Vol_Cont_Help",   "Snap_Vol_Cont_Widgets",   "Write_Vol_Cont_Sphinx_Help",
-    "Write_Graph_Cont_Help", "Snap_Graph_Cont_Widgets", "Write_Graph_Cont_Sphinx_Help",
-    "Write_ROI_Cont_Help",   "Snap_ROI_Cont_Widgets",   "Write_ROI_Cont_Sphinx_Help",
-    "Write_Mouse_Keyb_Help", "Write_Mouse_Keyb_Sphinx_Help", "Write_Mouse_Cmap_Keyb_Help",
-    "Write_Mouse_Cmap_Keyb_Sphinx_Help", "Delete_All_Masks", "Load_Masks", "Save_Masks",
+    "Write_Surf_Cont_Help",
+    "Snap_Surf_Cont_Widgets",
+    "Write_Surf_Cont_Sphinx_Help",
+    "Write_Pliv_Cont_Help",
+    "Snap_Pliv_Cont_Widgets",
+    "Write_Pliv_Cont_Sphinx_Help",
+    "Write_Tract_Cont_Help",
+    "Snap_Tract_Cont_Widgets",
+    "Write_Tract_Cont_Sphinx_Help",
+    "Write_Mask_Cont_Help",
+    "Snap_Mask_Cont_Widgets",
+    "Write_Mask_Cont_Sphinx_Help",
+    "Write_Vol_Cont_Help",
+    "Snap_Vol_Cont_Widgets",
+    "Write_Vol_Cont_Sphinx_Help",
+    "Write_Graph_Cont_Help",
+    "Snap_Graph_Cont_Widgets",
+    "Write_Graph_Cont_Sphinx_Help",
+    "Write_ROI_Cont_Help",
+    "Snap_ROI_Cont_Widgets",
+    "Write_ROI_Cont_Sphinx_Help",
+    "Write_Mouse_Keyb_Help",
+    "Write_Mouse_Keyb_Sphinx_Help",
+    "Write_Mouse_Cmap_Keyb_Help",
+    "Write_Mouse_Cmap_Keyb_Sphinx_Help",
+    "Delete_All_Masks",
+    "Load_Masks",
+    "Save_Masks",
 };
 
 // What one option did to the command.
@@ -280,7 +299,9 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     PLIV_Remixedisplay(t.ado);
     PLIV_CB_UpdateLabelField(t.ado);
     PLIV_SurfaceObject *S2 = nullptr;
-    PLIV_OVERLAYS *P2 = P->dset_link != nullptr ? PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2) : nullptr;
+    PLIV_OVERLAYS *P2 = P->dset_link != nullptr
+                            ? PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2)
+                            : nullptr;
     if (P2 != nullptr && S2 != nullptr) {
       P2->AlphaOpacityMode = mode;
       PLIV_Remixedisplay(S2);
@@ -325,7 +346,7 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     const struct {
       const char *word;
       int mode;
-    } masks[] = {{"All", 0}, {"CrossHair", 4}, {"n0CrossHair", 4}, {"n1CrossHair", 3},
+    } masks[] = {{"All", 0},         {"CrossHair", 4},   {"n0CrossHair", 4}, {"n1CrossHair", 3},
                  {"n2CrossHair", 2}, {"n3CrossHair", 1}, {"Hide", 5}};
     for (const auto &m : masks)
       if (std::strcmp(v, m.word) == 0) t.sv->DO_DrawMask = m.mode;
@@ -342,7 +363,7 @@ Next apply_option(const char *name, const char *v, const Target &t) {
       const char *word;
       int mode;  // -1: keep
       bool show;
-    } views[] = {{"y", -1, true}, {"n", -1, false}, {"Viewer", 0, true}, {"Fill", 1, true},
+    } views[] = {{"y", -1, true},   {"n", -1, false},    {"Viewer", 0, true}, {"Fill", 1, true},
                  {"Line", 2, true}, {"Points", 3, true}, {"Hide", 4, false}};
     bool known = false;
     for (const auto &w : views) {
@@ -411,10 +432,37 @@ Next apply_option(const char *name, const char *v, const Target &t) {
 
 // Every option in the order in which it is applied.
 const char *const kOptionOrder[] = {
-    "switch_surf", "switch_dset", "switch_cmap", "switch_cmode", "load_cmap", "I_sb", "Dsp", "I_range",
-    "Clst", "UseClst", "shw_0", "T_abs", "SET_FUNC_ALPHA", "SET_FUNC_ALPHA_MODE", "SET_FUNC_BOXED", "B_sb",
-    "B_range", "B_scale", "T_sb", "T_val", "Dim", "Alf", "Opa", "view_dset", "do_draw_mask", "view_surf",
-    "trans_surf", "1_only", "View_Surf_Cont", "Masks", "2xMasks",
+    "switch_surf",
+    "switch_dset",
+    "switch_cmap",
+    "switch_cmode",
+    "load_cmap",
+    "I_sb",
+    "Dsp",
+    "I_range",
+    "Clst",
+    "UseClst",
+    "shw_0",
+    "T_abs",
+    "SET_FUNC_ALPHA",
+    "SET_FUNC_ALPHA_MODE",
+    "SET_FUNC_BOXED",
+    "B_sb",
+    "B_range",
+    "B_scale",
+    "T_sb",
+    "T_val",
+    "Dim",
+    "Alf",
+    "Opa",
+    "view_dset",
+    "do_draw_mask",
+    "view_surf",
+    "trans_surf",
+    "1_only",
+    "View_Surf_Cont",
+    "Masks",
+    "2xMasks",
 };
 
 bool has_attribute(NI_group *ngr, const char *name) {

@@ -17,8 +17,7 @@
 // controller windows, masks, help and snapshot files): the option's name,
 // its value (maybe null), the object and the command's viewer.  Returns
 // true when applied.  Unset: the option is reported as not available.
-typedef bool (*PLIV_ControllerOptionRoutine)(const char *option, const char *value, void *ado,
-                                             PLIV_SurfaceViewer *sv);
+typedef bool (*PLIV_ControllerOptionRoutine)(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv);
 void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine);
 
 // Applies the options of ngr to ado (its controller and current plane) in

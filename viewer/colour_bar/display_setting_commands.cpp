@@ -35,14 +35,10 @@ struct PlaneField {
 };
 
 const PlaneField kFields[] = {
-    {SE_SetDsetFont, &PLIV_OVERLAYS::Font, 8, true},
-    {SE_SetDsetNodeRad, &PLIV_OVERLAYS::NodeRad, 3, true},
-    {SE_SetDsetThrough, &PLIV_OVERLAYS::Through, 5, true},
-    {SE_SetDsetNodeCol, &PLIV_OVERLAYS::NodeCol, 0, false},
-    {SE_SetDsetEdgeThick, &PLIV_OVERLAYS::EdgeThick, 0, true},
-    {SE_SetDsetEdgeStip, &PLIV_OVERLAYS::EdgeStip, 1, false},
-    {SE_SetDsetGmatBord, &PLIV_OVERLAYS::GmatBord, 0, false},
-    {SE_SetDsetTxtShad, &PLIV_OVERLAYS::TxtShad, 0, false},
+    {SE_SetDsetFont, &PLIV_OVERLAYS::Font, 8, true},           {SE_SetDsetNodeRad, &PLIV_OVERLAYS::NodeRad, 3, true},
+    {SE_SetDsetThrough, &PLIV_OVERLAYS::Through, 5, true},     {SE_SetDsetNodeCol, &PLIV_OVERLAYS::NodeCol, 0, false},
+    {SE_SetDsetEdgeThick, &PLIV_OVERLAYS::EdgeThick, 0, true}, {SE_SetDsetEdgeStip, &PLIV_OVERLAYS::EdgeStip, 1, false},
+    {SE_SetDsetGmatBord, &PLIV_OVERLAYS::GmatBord, 0, false},  {SE_SetDsetTxtShad, &PLIV_OVERLAYS::TxtShad, 0, false},
     {SE_SetTractStyle, &PLIV_OVERLAYS::EdgeStip, 1, false},
 };
 

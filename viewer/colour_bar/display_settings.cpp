@@ -16,19 +16,19 @@ namespace {
 struct Setting {
   const char *name;
   int code;
-  int menu;              // slot of PanelMenus; -1: the "Dsp" mode menu
-  int hide_item;         // 0: no hide item
-  int (*item_of)(int);   // null: the value is the item
+  int menu;                   // slot of PanelMenus; -1: the "Dsp" mode menu
+  int hide_item;              // 0: no hide item
+  int (*item_of)(int);        // null: the value is the item
   int PLIV_OVERLAYS::*field;  // null: the tract mask
 };
 
 int run(const Setting &s, void *ado, int item, int update_menu) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(s.code);
-  DListElmt *el = list != nullptr && ED != nullptr
-                      ? PLIV_RegisterEngineListCommand(list, ED, SEF_i, &item, SES_PlivWidget, nullptr, false,
-                                                       SEI_AtHead, nullptr)
-                      : nullptr;
+  DListElmt *el =
+      list != nullptr && ED != nullptr
+          ? PLIV_RegisterEngineListCommand(list, ED, SEF_i, &item, SES_PlivWidget, nullptr, false, SEI_AtHead, nullptr)
+          : nullptr;
   if (el == nullptr ||
       PLIV_RegisterEngineListCommand(list, ED, SEF_vp, ado, SES_PlivWidget, nullptr, false, SEI_In, el) == nullptr) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterEngineListCommand.\n", s.name);
@@ -62,28 +62,28 @@ int run(const Setting &s, void *ado, int item, int update_menu) {
   return 1;
 }
 
-const Setting kViewMode = {"PLIV_SetDsetViewMode", SE_SetDsetViewMode, -1, 4, PLIV_ShowMode2ShowModeMenuItem,
-                           &PLIV_OVERLAYS::ShowMode};
-const Setting kFont = {"PLIV_SetDsetFont", SE_SetDsetFont, PLIV_CONT_MENU_FONT, 8, PLIV_Font2FontMenuItem,
-                       &PLIV_OVERLAYS::Font};
-const Setting kNodeRad = {"PLIV_SetDsetNodeRad", SE_SetDsetNodeRad, PLIV_CONT_MENU_NODE_RAD, 3,
+const Setting kViewMode = {"PLIV_SetDsetViewMode",         SE_SetDsetViewMode,      -1, 4,
+                           PLIV_ShowMode2ShowModeMenuItem, &PLIV_OVERLAYS::ShowMode};
+const Setting kFont = {"PLIV_SetDsetFont",     SE_SetDsetFont,      PLIV_CONT_MENU_FONT, 8,
+                       PLIV_Font2FontMenuItem, &PLIV_OVERLAYS::Font};
+const Setting kNodeRad = {"PLIV_SetDsetNodeRad",        SE_SetDsetNodeRad,      PLIV_CONT_MENU_NODE_RAD, 3,
                           PLIV_NodeRad2NodeRadMenuItem, &PLIV_OVERLAYS::NodeRad};
-const Setting kThrough = {"PLIV_SetDsetThrough", SE_SetDsetThrough, PLIV_CONT_MENU_THROUGH, 5,
+const Setting kThrough = {"PLIV_SetDsetThrough",        SE_SetDsetThrough,      PLIV_CONT_MENU_THROUGH, 5,
                           PLIV_Through2ThroughMenuItem, &PLIV_OVERLAYS::Through};
-const Setting kNodeCol = {"PLIV_SetDsetNodeCol", SE_SetDsetNodeCol, PLIV_CONT_MENU_NODE_COL, 0, nullptr,
+const Setting kNodeCol = {"PLIV_SetDsetNodeCol",  SE_SetDsetNodeCol, PLIV_CONT_MENU_NODE_COL, 0, nullptr,
                           &PLIV_OVERLAYS::NodeCol};
-const Setting kEdgeThick = {"PLIV_SetDsetEdgeThick", SE_SetDsetEdgeThick, PLIV_CONT_MENU_EDGE_THICK, 0, nullptr,
+const Setting kEdgeThick = {"PLIV_SetDsetEdgeThick",  SE_SetDsetEdgeThick, PLIV_CONT_MENU_EDGE_THICK, 0, nullptr,
                             &PLIV_OVERLAYS::EdgeThick};
-const Setting kEdgeStip = {"PLIV_SetDsetEdgeStip", SE_SetDsetEdgeStip, PLIV_CONT_MENU_EDGE_STIP, 1, nullptr,
+const Setting kEdgeStip = {"PLIV_SetDsetEdgeStip",  SE_SetDsetEdgeStip, PLIV_CONT_MENU_EDGE_STIP, 1, nullptr,
                            &PLIV_OVERLAYS::EdgeStip};
-const Setting kGmatBord = {"PLIV_SetDsetGmatBord", SE_SetDsetGmatBord, PLIV_CONT_MENU_GMAT_BORD, 0, nullptr,
+const Setting kGmatBord = {"PLIV_SetDsetGmatBord",  SE_SetDsetGmatBord, PLIV_CONT_MENU_GMAT_BORD, 0, nullptr,
                            &PLIV_OVERLAYS::GmatBord};
-const Setting kTxtShad = {"PLIV_SetDsetTxtShad", SE_SetDsetTxtShad, PLIV_CONT_MENU_TXT_SHAD, 0, nullptr,
+const Setting kTxtShad = {"PLIV_SetDsetTxtShad",  SE_SetDsetTxtShad, PLIV_CONT_MENU_TXT_SHAD, 0, nullptr,
                           &PLIV_OVERLAYS::TxtShad};
 const Setting kTractMask = {"PLIV_SetTractMask", SE_SetTractMask, PLIV_CONT_MENU_TRACT_MASK, 0, nullptr, nullptr};
-const Setting kAlphaVal = {"PLIV_SetDsetAlphaVal", SE_SetDsetAlphaVal, PLIV_CONT_MENU_ALPHA_VAL, 0, nullptr,
+const Setting kAlphaVal = {"PLIV_SetDsetAlphaVal",  SE_SetDsetAlphaVal, PLIV_CONT_MENU_ALPHA_VAL, 0, nullptr,
                            &PLIV_OVERLAYS::AlphaVal};
-const Setting kTractStyle = {"PLIV_SetTractStyle", SE_SetTractStyle, PLIV_CONT_MENU_TRACT_STYLE, 1, nullptr,
+const Setting kTractStyle = {"PLIV_SetTractStyle",    SE_SetTractStyle, PLIV_CONT_MENU_TRACT_STYLE, 1, nullptr,
                              &PLIV_OVERLAYS::EdgeStip};
 
 }  // namespace

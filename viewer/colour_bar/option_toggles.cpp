@@ -76,9 +76,7 @@ bool abs_worker(const Side &s, bool on, const char *FuncName) {
       case PLIV_ABS_LESS_THAN: O->ThrMode = PLIV_LESS_THAN; break;
       case PLIV_THRESH_INSIDE_RANGE: O->ThrMode = PLIV_THRESH_OUTSIDE_RANGE; break;
       case PLIV_THRESH_OUTSIDE_RANGE: O->ThrMode = PLIV_THRESH_INSIDE_RANGE; break;
-      default:
-        PLIV_S_Err("Not ready for this situation %d...", O->ThrMode);
-        return false;
+      default: PLIV_S_Err("Not ready for this situation %d...", O->ThrMode); return false;
     }
   }
   PLIV_CB_SetToggle(s.K != nullptr ? s.K->AbsThreshToggle : nullptr, on, false);
@@ -152,7 +150,8 @@ void outline_one(const Side &s, bool on, bool twin_side) {
       if (Q->BoxOutlineThresh) Q->ShowMode = outline_off(Q->ShowMode);
       Q->BoxOutlineThresh = 0;
     }
-  if (s.K != nullptr) PLIV_CB_SetMenu(s.K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
+  if (s.K != nullptr)
+    PLIV_CB_SetMenu(s.K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
   PLIV_ColorizePlane(P);
   PLIV_Remixedisplay(s.ado);
   PLIV_CB_UpdateLabelField(s.ado);

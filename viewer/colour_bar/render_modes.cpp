@@ -24,7 +24,9 @@ void not_ready(const char *FuncName, void *ado) {
   PLIV_S_Err("Not ready for %s (%s)", PLIV_ADO_sLabel(ado), PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(ado)));
 }
 
-PLIV_MENU_WIDGET *panel_menu(PLIV_X_SurfCont *cont, int slot) { return cont != nullptr ? cont->PanelMenus[slot] : nullptr; }
+PLIV_MENU_WIDGET *panel_menu(PLIV_X_SurfCont *cont, int slot) {
+  return cont != nullptr ? cont->PanelMenus[slot] : nullptr;
+}
 
 }  // namespace
 

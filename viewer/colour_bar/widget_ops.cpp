@@ -4,7 +4,9 @@ namespace {
 PLIV_ColourBarWidgetOps g_ops = {};
 }
 
-void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops) { g_ops = ops != nullptr ? *ops : PLIV_ColourBarWidgetOps{}; }
+void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops) {
+  g_ops = ops != nullptr ? *ops : PLIV_ColourBarWidgetOps{};
+}
 
 const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void) { return g_ops; }
 

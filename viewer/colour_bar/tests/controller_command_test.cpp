@@ -11,8 +11,8 @@
 
 #include "surface/colour/colour_database.h"
 #include "surface/log/command_lists.h"
-#include "tests/support/oracle.h"
 #include "surface/log/engine_command_codes.h"
+#include "tests/support/oracle.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/engine/engine.h"
 
@@ -92,7 +92,11 @@ TEST(ControllerCommand, StoppingFailuresAndBadValues) {
       {{{"I_sb", "9"}, {"Opa", "0.1"}}, false, "Failed in I_sb", 2, 7, 0.75f},  // stops before Opa
       {{{"switch_cmap", "no_such_map"}, {"I_range", "3"}}, false, "Failed to find color map", 2, 7, 0.75f},
       {{{"trans_surf", "17"}}, true, "Bad value for trans_surf of 17", 2, 7, 0.75f},
-      {{{"switch_dset", "nothing.niml.dset"}, {"Opa", "0.2"}}, false, "Failed to find dset nothing.niml.dset", 2, 7,
+      {{{"switch_dset", "nothing.niml.dset"}, {"Opa", "0.2"}},
+       false,
+       "Failed to find dset nothing.niml.dset",
+       2,
+       7,
        0.75f},
   };
   for (const auto &c : cases) {
@@ -120,7 +124,8 @@ TEST(ControllerCommand, RunsThroughTheEngine) {
     P->OptScl->find = 0;
     DList *list = PLIV_CreateList();
     EngineData *ED = PLIV_InitializeEngineListData(code);
-    DListElmt *el = PLIV_RegisterEngineListCommand(list, ED, SEF_ngr, ngr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+    DListElmt *el =
+        PLIV_RegisterEngineListCommand(list, ED, SEF_ngr, ngr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
     ASSERT_NE(el, nullptr);
     PLIV_RegisterEngineListCommand(list, ED, SEF_vp, h.L, SES_Pliv, nullptr, false, SEI_In, el);
     testing::internal::CaptureStderr();

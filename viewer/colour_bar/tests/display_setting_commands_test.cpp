@@ -36,7 +36,7 @@ TEST(DisplaySettingCommands, MenuEntriesAndOffEntriesOnTheCurrentPlane) {
     int PLIV_OVERLAYS::*field;
     int before, after;
   } cases[] = {
-      {SE_SetDsetFont, 3, &PLIV_OVERLAYS::Font, 1, 3},       {SE_SetDsetFont, 8, &PLIV_OVERLAYS::Font, 3, -3},
+      {SE_SetDsetFont, 3, &PLIV_OVERLAYS::Font, 1, 3},        {SE_SetDsetFont, 8, &PLIV_OVERLAYS::Font, 3, -3},
       {SE_SetDsetNodeRad, 3, &PLIV_OVERLAYS::NodeRad, 2, -2}, {SE_SetDsetThrough, 5, &PLIV_OVERLAYS::Through, -4, -4},
       {SE_SetDsetNodeCol, 6, &PLIV_OVERLAYS::NodeCol, 1, 6},  {SE_SetDsetEdgeStip, 1, &PLIV_OVERLAYS::EdgeStip, 4, -4},
       {SE_SetTractStyle, 2, &PLIV_OVERLAYS::EdgeStip, -4, 2}, {SE_SetDsetAlphaVal, 2, &PLIV_OVERLAYS::AlphaVal, 1, 2},
@@ -61,8 +61,8 @@ TEST(DisplaySettingCommands, ViewModeRefusesContoursItCannotDraw) {
     const char *cmap;
     int before, item, after;
   } cases[] = {
-      {"byr64", 1, 3, 3},        {"byr64", 3, 4, -3},       {"byr64", -3, 1, 1},
-      {"uneq_panes", 1, 2, 1},   {"explicit", 1, 3, 1},     {"explicit", 2, 4, -2},
+      {"byr64", 1, 3, 3},      {"byr64", 3, 4, -3},   {"byr64", -3, 1, 1},
+      {"uneq_panes", 1, 2, 1}, {"explicit", 1, 3, 1}, {"explicit", 2, 4, -2},
   };
   for (const auto &c : cases) {
     free(P->cmapname);
@@ -98,7 +98,7 @@ TEST(DisplaySettingCommands, SettersRunTheEngineAndShowTheStoredState) {
   P->Font = 3;
   EXPECT_EQ(PLIV_SetDsetFont(h.L, 8, 0), 1);
   EXPECT_EQ(PLIV_SetDsetFont(h.L, 8, 0), 1);
-  EXPECT_EQ(P->Font, -3);  // the last font kept in the magnitude
+  EXPECT_EQ(P->Font, -3);                      // the last font kept in the magnitude
   EXPECT_EQ(PLIV_SetTractMask(h.L, 2, 1), 1);  // not a tract: reported by the engine, no failure
   testing::internal::GetCapturedStderr();
   PLIV_set_colour_bar_widget_ops(nullptr);

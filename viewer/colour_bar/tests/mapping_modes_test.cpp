@@ -24,9 +24,12 @@ TEST(MappingModes, ModesOfTheCurrentPlane) {
     int expected;
     int *field;
   } cases[] = {
-      {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},           {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},
-      {PLIV_SetLinkMode, 4, true, 4, &P->LinkMode},           {PLIV_SetLinkMode, 7, false, 4, &P->LinkMode},
-      {PLIV_SetCoordBiasMode, 1, true, 1, &P->OptScl->BiasMode},   {PLIV_SetCoordBiasMode, 9, false, 1, &P->OptScl->BiasMode},
+      {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},
+      {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},
+      {PLIV_SetLinkMode, 4, true, 4, &P->LinkMode},
+      {PLIV_SetLinkMode, 7, false, 4, &P->LinkMode},
+      {PLIV_SetCoordBiasMode, 1, true, 1, &P->OptScl->BiasMode},
+      {PLIV_SetCoordBiasMode, 9, false, 1, &P->OptScl->BiasMode},
   };
   for (const auto &c : cases) {
     testing::internal::CaptureStderr();

@@ -49,10 +49,9 @@ TEST(RenderModes, SurfaceTransparencySteps) {
     int stored, mode, step, expected;
     bool shown;
   } cases[] = {
-      {15, 1, -1, 17, false}, {17, 1, -1, 2, true},  {16, 1, -1, 1, true},
-      {0, 1, 4, 13, true},    {1, 1, -4, 5, true},   {13, 1, -4, 1, true},
-      {0, 1, -4, 5, true},    {0, 20, 0, 0, true},   {3, 17, 0, 17, false},
-      {5, -1, 0, 0, true},    {0, 16, 0, 16, true},
+      {15, 1, -1, 17, false}, {17, 1, -1, 2, true}, {16, 1, -1, 1, true}, {0, 1, 4, 13, true},
+      {1, 1, -4, 5, true},    {13, 1, -4, 1, true}, {0, 1, -4, 5, true},  {0, 20, 0, 0, true},
+      {3, 17, 0, 17, false},  {5, -1, 0, 0, true},  {0, 16, 0, 16, true},
   };
   for (const auto &c : cases) {
     o.SO->TransMode = c.stored;
@@ -80,8 +79,8 @@ TEST(RenderModes, VolumeTransparencySteps) {
     int stored, mode, step, expected;
     bool shown;
   } cases[] = {
-      {0, 5, -4, 10, true}, {2, 1, 4, 16, true}, {16, 1, -1, 18, false}, {17, 1, -1, 1, true},
-      {18, 1, -1, 2, true}, {0, 1, 1, 1, true}, {1, 1, 1, 2, true},   {0, 18, 0, 18, false}, {0, 19, 0, 0, true},  {4, 1, 0, 1, true},
+      {0, 5, -4, 10, true}, {2, 1, 4, 16, true}, {16, 1, -1, 18, false}, {17, 1, -1, 1, true}, {18, 1, -1, 2, true},
+      {0, 1, 1, 1, true},   {1, 1, 1, 2, true},  {0, 18, 0, 18, false},  {0, 19, 0, 0, true},  {4, 1, 0, 1, true},
   };
   for (const auto &c : cases) {
     aux->TransMode = c.stored;
@@ -103,9 +102,7 @@ TEST(RenderModes, VolumeTransparencySteps) {
 }
 
 TEST(RenderModes, TransparencyCodeConversions) {
-  const struct {
-    int surface, volume;
-  } pairs[] = {{0, 0}, {1, 2}, {9, 10}, {17, 18}, {18, 19}};
+  const struct { int surface, volume; } pairs[] = {{0, 0}, {1, 2}, {9, 10}, {17, 18}, {18, 19}};
   for (const auto &p : pairs) {
     EXPECT_EQ(PLIV_TransMode2ATransMode(p.surface), p.volume);
     EXPECT_EQ(PLIV_ATransMode2TransMode(p.volume), p.surface);

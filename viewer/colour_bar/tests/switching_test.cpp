@@ -48,9 +48,15 @@ TEST(ColumnSwitching, NextAndPreviousIntensityColumns) {
   const struct {
     int find, c, result, expected, bell;
   } cases[] = {
-      {0, PLIV_NEXT_COLUMN, 1, 1, 0},     {1, PLIV_NEXT_COLUMN, 1, 2, 0},     {2, PLIV_NEXT_COLUMN, 1, 2, 1},
-      {-1, PLIV_NEXT_COLUMN, 1, 0, 0},    {2, PLIV_PREVIOUS_COLUMN, 1, 1, 0}, {0, PLIV_PREVIOUS_COLUMN, 1, 0, 1},
-      {-1, PLIV_PREVIOUS_COLUMN, 1, -1, 1}, {0, -7, 0, 0, 0},                 {0, 3, 0, 0, 0},
+      {0, PLIV_NEXT_COLUMN, 1, 1, 0},
+      {1, PLIV_NEXT_COLUMN, 1, 2, 0},
+      {2, PLIV_NEXT_COLUMN, 1, 2, 1},
+      {-1, PLIV_NEXT_COLUMN, 1, 0, 0},
+      {2, PLIV_PREVIOUS_COLUMN, 1, 1, 0},
+      {0, PLIV_PREVIOUS_COLUMN, 1, 0, 1},
+      {-1, PLIV_PREVIOUS_COLUMN, 1, -1, 1},
+      {0, -7, 0, 0, 0},
+      {0, 3, 0, 0, 0},
       {2, 0, 1, 0, 0},
   };
   for (const auto &c : cases) {
@@ -76,9 +82,9 @@ TEST(ColumnSwitching, ThresholdFollowsTheCurrentPlanesLinkMode) {
   const struct {
     int mode, c, tind_before, tind_after;
   } cases[] = {
-      {PLIV_LINK_NONE, 2, 5, 5},  {PLIV_LINK_PLUS1, 2, 5, 3}, {PLIV_LINK_PLUS1, 8, 5, 5},  // last column: T stays
-      {PLIV_LINK_SAME, 4, 0, 4},  {PLIV_LINK_STAT, 0, 5, 1},  {PLIV_LINK_STAT, 2, 0, 3},   // _mean without _Tstat: _Zscr
-      {PLIV_LINK_STAT, 6, 0, 7},  {PLIV_LINK_STAT, 4, 0, 5},  {PLIV_LINK_STAT, 8, 2, 2},   // no candidate: T stays
+      {PLIV_LINK_NONE, 2, 5, 5}, {PLIV_LINK_PLUS1, 2, 5, 3}, {PLIV_LINK_PLUS1, 8, 5, 5},  // last column: T stays
+      {PLIV_LINK_SAME, 4, 0, 4}, {PLIV_LINK_STAT, 0, 5, 1},  {PLIV_LINK_STAT, 2, 0, 3},   // _mean without _Tstat: _Zscr
+      {PLIV_LINK_STAT, 6, 0, 7}, {PLIV_LINK_STAT, 4, 0, 5},  {PLIV_LINK_STAT, 8, 2, 2},   // no candidate: T stays
   };
   for (const auto &c : cases) {
     P->LinkMode = c.mode;
@@ -227,8 +233,8 @@ TEST(ColourMapSwitching, MenuChoiceByButtonNames) {
     bool found;
     void *button;
   } cases[] = {
-      {"gray", true, b3},          {"roi_i256", true, b2},  // longer than a button name: its prefix matches
-      {"gra", false, nullptr},     {"Cmpx", false, nullptr},  // the option menu itself is never chosen
+      {"gray", true, b3},      {"roi_i256", true, b2},    // longer than a button name: its prefix matches
+      {"gra", false, nullptr}, {"Cmpx", false, nullptr},  // the option menu itself is never chosen
       {"byr64", true, b1},
   };
   for (const auto &c : cases) {

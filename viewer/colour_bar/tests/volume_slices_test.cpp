@@ -52,7 +52,8 @@ TEST(VolumeSlices, RenderSliceCount) {
     float value;
     const char *caller;
     float expected;
-  } cases[] = {{500, "text_field", 500}, {-3, nullptr, 0}, {40, "scale", 40}, {5, "increment", 45}, {-50, "increment", 0}};
+  } cases[] = {
+      {500, "text_field", 500}, {-3, nullptr, 0}, {40, "scale", 40}, {5, "increment", 45}, {-50, "increment", 0}};
   for (const auto &c : cases) {
     EXPECT_EQ(PLIV_set_slice(v.VO, "VR", &c.value, c.caller, 0), 1);
     EXPECT_FLOAT_EQ(VrF->NsValue, c.expected) << c.value << " " << (c.caller ? c.caller : "none");
@@ -88,9 +89,9 @@ TEST(VolumeSlices, ShowFlags) {
     const char *variant;
     int PLIV_VOL_AUX::*flag;
     bool to_renderer;
-  } cases[] = {{"Ax", &PLIV_VOL_AUX::ShowAxSlc, false},       {"Sa", &PLIV_VOL_AUX::ShowSaSlc, false},
-               {"Co", &PLIV_VOL_AUX::ShowCoSlc, false},       {"Vr", &PLIV_VOL_AUX::ShowVrSlc, true},
-               {"Sel", &PLIV_VOL_AUX::VrSelect, true},        {"AtXYZ", &PLIV_VOL_AUX::SlicesAtCrosshair, true}};
+  } cases[] = {{"Ax", &PLIV_VOL_AUX::ShowAxSlc, false}, {"Sa", &PLIV_VOL_AUX::ShowSaSlc, false},
+               {"Co", &PLIV_VOL_AUX::ShowCoSlc, false}, {"Vr", &PLIV_VOL_AUX::ShowVrSlc, true},
+               {"Sel", &PLIV_VOL_AUX::VrSelect, true},  {"AtXYZ", &PLIV_VOL_AUX::SlicesAtCrosshair, true}};
   testing::internal::CaptureStderr();  // no viewer shows the volume: the redraw says so
   for (const auto &c : cases) {
     aux->*c.flag = 0;

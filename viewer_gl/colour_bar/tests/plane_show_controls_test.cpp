@@ -17,7 +17,9 @@ using colour_bar_test::Hemispheres;
 // Controllers count as opened while it is set.
 struct OpenControllers {
   bool (*saved)(const PLIV_X_SurfCont *) = PLIV_controller_window_hook;
-  OpenControllers() { PLIV_controller_window_hook = [](const PLIV_X_SurfCont *) { return true; }; }
+  OpenControllers() {
+    PLIV_controller_window_hook = [](const PLIV_X_SurfCont *) { return true; };
+  }
   ~OpenControllers() { PLIV_controller_window_hook = saved; }
 };
 

@@ -17,10 +17,10 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X, toolkit and GL headers come after GoogleTest's and the viewer's.
+#include <GL/glx.h>
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
-#include <GL/glx.h>
 
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
 
@@ -54,7 +54,8 @@ TEST(ColourBar, PixelsAreTheMapsBandsInOrder) {
   XtToolkitInitialize();
   XtAppContext app = XtCreateApplicationContext();
   int argc = 0;
-  Display *dpy = XtOpenDisplay(app, ornu_test::private_display_name().c_str(), "bar", "Bar", nullptr, 0, &argc, nullptr);
+  Display *dpy =
+      XtOpenDisplay(app, ornu_test::private_display_name().c_str(), "bar", "Bar", nullptr, 0, &argc, nullptr);
   ASSERT_NE(dpy, nullptr);
   Widget shell = XtVaAppCreateShell("bar", "Bar", applicationShellWidgetClass, dpy, XtNwidth, PLIV_CMAP_BAR_WIDTH,
                                     XtNheight, PLIV_CMAP_BAR_HEIGHT, nullptr);
