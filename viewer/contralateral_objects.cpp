@@ -12,6 +12,7 @@
 #include "runtime/program_lookup.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/colour/dataset_relations.h"
+#include "surface/colour/overlay_planes.h"
 #include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/mesh/word_tests.h"
@@ -166,4 +167,24 @@ PLIV_DSET *PLIV_Contralateral_dset(PLIV_DSET *dset, const PLIV_SurfaceObject *SO
   if (failed || several) return nullptr;
   if (SOcp != nullptr) *SOcp = X;
   return found;
+}
+
+PLIV_OVERLAYS *PLIV_Contralateral_overlay(PLIV_OVERLAYS *P, const PLIV_SurfaceObject *SO, PLIV_SurfaceObject **SOcp) {
+  static const char FuncName[] = "PLIV_Contralateral_overlay";
+  if (P == nullptr || P->dset_link == nullptr) {
+    PLR_Err("NULL input (%p) or NULL dset_link (%p)", static_cast<void *>(P),
+            P != nullptr ? static_cast<void *>(P->dset_link) : nullptr);
+    return nullptr;
+  }
+  PLIV_SurfaceObject *X = nullptr;
+  PLIV_DSET *other = PLIV_Contralateral_dset(P->dset_link, SO, &X);
+  if (other == nullptr || X == nullptr) return nullptr;
+  int ind = -1;
+  PLIV_OVERLAYS *Q = PLIV_Fetch_OverlayPointerByDset(X, other, &ind);
+  if (Q == nullptr) {
+    PLR_Err("Failed oh failed to find overlay for contralateral dset");
+    return nullptr;
+  }
+  if (SOcp != nullptr) *SOcp = X;
+  return Q;
 }

@@ -6,6 +6,7 @@
 // under the surface library's head; none is logged.
 #pragma once
 
+#include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
@@ -29,3 +30,10 @@ char *PLIV_Contralateral_file(const char *fname);
 // (two such: a warning).  *SOcp, when given, receives the contralateral
 // surface when no more than one dataset matched.
 PLIV_DSET *PLIV_Contralateral_dset(PLIV_DSET *dset, const PLIV_SurfaceObject *SO, PLIV_SurfaceObject **SOcp);
+// The plane of the contralateral surface that shows the contralateral
+// dataset of plane P's dataset (SO as for PLIV_Contralateral_dset), or
+// null: after "NULL input (%p) or NULL dset_link (%p)", silently when no
+// dataset corresponds, after "Failed oh failed to find overlay for
+// contralateral dset" when that surface shows none.  *SOcp, when given,
+// receives the contralateral surface with a plane found.
+PLIV_OVERLAYS *PLIV_Contralateral_overlay(PLIV_OVERLAYS *P, const PLIV_SurfaceObject *SO, PLIV_SurfaceObject **SOcp);

@@ -126,6 +126,8 @@ PLIV_X_SurfCont *PLIV_FreeSurfContStruct(PLIV_X_SurfCont *sc) {
   if (sc->Nelvost_TextShell) PLIV_SL_Warn("SurfCont->Nelvost_TextShell is not being freed");
   for (auto &m : sc->PanelMenus) m = PLIV_Free_MenuWidget(m);
   for (auto &m : sc->ModeMenus) m = PLIV_Free_MenuWidget(m);
+  for (PLIV_MENU_WIDGET **m : {&sc->SwitchCmapMenu, &sc->SwitchIntMenu, &sc->SwitchThrMenu, &sc->SwitchBrtMenu})
+    *m = PLIV_Free_MenuWidget(*m);
   std::free(sc->CurrentObjectSlot);
   std::free(sc->CurrentVariant);
   std::free(sc->CmapRender);

@@ -11,7 +11,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/menu_widget.h"
 
-#define PLIV_LINKED_SURF_CONT 5   // LinkedPtrType of a controller record
+#define PLIV_LINKED_SURF_CONT 5  // LinkedPtrType of a controller record
 #define PLIV_N_ARROW_FIELDS 8
 #define PLIV_N_CONT_TABLES 13
 #define PLIV_N_CONT_MODE_MENUS 3
@@ -19,23 +19,25 @@
 
 // The colour-bar rendering state of a panel.
 typedef struct {
-  float FOV;              // 28.07249 degrees at creation
+  float FOV;  // 28.07249 degrees at creation
   float translateVec[3];
   float currentQuat[4];
+  PLIV_Widget CmapWidget;  // the bar's GL drawing area; null headless
+  void *CmapContext;       // its GLX context (owned by the drawing library)
 } PLIV_CmapRender;
 
 // Fields in their fixed order; the first four are the shared-record header.
 struct PLIV_X_SurfCont {
-  int do_type;            // kind of the owner object
-  int LinkedPtrType;      // PLIV_LINKED_SURF_CONT
+  int do_type;        // kind of the owner object
+  int LinkedPtrType;  // PLIV_LINKED_SURF_CONT
   int N_links;
   char owner_id[PLIV_OWNER_ID_SIZE];
   void *Nelvost_TextShell;  // information window; null headless
   PLIV_ARROW_TEXT_FIELD *ArrowFields[PLIV_N_ARROW_FIELDS];
   // Table fields, in the order of PLIV_SurfCont_TableNames.
   void *Tables[PLIV_N_CONT_TABLES];
-  void *Ax_slc, *Sa_slc, *Co_slc;  // slice fields
-  void *VR;                        // volume-rendering field
+  void *Ax_slc, *Sa_slc, *Co_slc;                         // slice fields
+  void *VR;                                               // volume-rendering field
   PLIV_MENU_WIDGET *PanelMenus[PLIV_N_CONT_PANEL_MENUS];  // option menus of the panel builders
   PLIV_MENU_WIDGET *ModeMenus[PLIV_N_CONT_MODE_MENUS];    // 6, 5 and 4 slots, made with the record
   void *ChooserList;
@@ -44,8 +46,8 @@ struct PLIV_X_SurfCont {
   void **CurrentObjectSlot;  // the object the panel shows (one slot)
   char *CurrentVariant;      // variant of the graph object shown, or null
   PLIV_CmapRender *CmapRender;
-  PLIV_Widget TLS;           // the panel's top-level widget; null headless
-  void *curColPlane;         // the colour plane the panel shows (a PLIV_OVERLAYS, not owned); null when none
+  PLIV_Widget TLS;    // the panel's top-level widget; null headless
+  void *curColPlane;  // the colour plane the panel shows (a PLIV_OVERLAYS, not owned); null when none
   // The controller window (viewer_gl/controllers), all null headless.
   // TopLevelShell is TLS, ShowCurForeOnly is ShowOneOnly, SwitchDsetList is
   // ChooserList; the arrow fields and option menus are slots of ArrowFields,
@@ -61,39 +63,48 @@ struct PLIV_X_SurfCont {
   PLIV_Widget TractMaskButton, SliceAtXYZToggle, ShowOneForeToggle, ShowBundlesToggle, ShowUnconToggle;
   // The mask controller's settings (viewer/masks): the expression switch,
   // the tract-length limits and the two-press delete of a mask row.
-  unsigned char UseMaskEval;   // evaluate the mask expression
-  unsigned char UseMaskLen;    // keep tracts within MaskLenMin..MaskLenMax
-  float MaskLenMin, MaskLenMax;  // 0 and -1 at creation
-  int DeleteMask_first;        // 1: the next press arms; 0 while armed
-  int DeleteMask_row;          // row of the armed deletion, -1 none
+  unsigned char UseMaskEval;       // evaluate the mask expression
+  unsigned char UseMaskLen;        // keep tracts within MaskLenMin..MaskLenMax
+  float MaskLenMin, MaskLenMax;    // 0 and -1 at creation
+  int DeleteMask_first;            // 1: the next press arms; 0 while armed
+  int DeleteMask_row;              // row of the armed deletion, -1 none
   unsigned long DeleteMask_timer;  // pending time-out of the armed deletion, 0 none
+  // Colour-map and column selectors (item i+1 is column i; the map menu has
+  // one button per map, each named after its map), released with the
+  // record; the I, T and B "v" toggles and the colour bar's drawing area.
+  PLIV_MENU_WIDGET *SwitchCmapMenu, *SwitchIntMenu, *SwitchThrMenu, *SwitchBrtMenu;
+  PLIV_Widget IntToggle, ThrToggle, BrtToggle;
+  PLIV_Widget CmapArea;
+  // The mapping panel's option toggles: |T|, symmetric range, show zero,
+  // variable opacity, threshold box outline.
+  PLIV_Widget AbsThreshToggle, SymIrangeToggle, ShowZeroToggle, AlphaOpacityFalloffToggle, BoxOutlineThreshToggle;
 };
 
 // Slots of ArrowFields.
 enum {
-  PLIV_CONT_ARROW_SWITCH_PAGE = 0,  // "Switch"
-  PLIV_CONT_ARROW_ORDER = 1,        // "Ord"
-  PLIV_CONT_ARROW_OPACITY = 2,      // "Opa"
-  PLIV_CONT_ARROW_DIM = 3,          // "Dim"
-  PLIV_CONT_ARROW_ALPHA_THRESH = 4, // "Ath"
-  PLIV_CONT_ARROW_TRACT_GRAY = 5,   // "Gry"
+  PLIV_CONT_ARROW_SWITCH_PAGE = 0,   // "Switch"
+  PLIV_CONT_ARROW_ORDER = 1,         // "Ord"
+  PLIV_CONT_ARROW_OPACITY = 2,       // "Opa"
+  PLIV_CONT_ARROW_DIM = 3,           // "Dim"
+  PLIV_CONT_ARROW_ALPHA_THRESH = 4,  // "Ath"
+  PLIV_CONT_ARROW_TRACT_GRAY = 5,    // "Gry"
   PLIV_CONT_ARROW_NODE_RAD_GAIN = 6,
   PLIV_CONT_ARROW_EDGE_THICK_GAIN = 7
 };
 // Slots of PanelMenus (ModeMenus 0 and 1 are the "Drw" and "Dsp" menus).
 enum {
-  PLIV_CONT_MENU_TRANS = 0,     // "Trn" of surfaces
-  PLIV_CONT_MENU_ATRANS = 1,    // "Trn" of volume slices
-  PLIV_CONT_MENU_FONT = 2,      // graph "Fo"
-  PLIV_CONT_MENU_NODE_COL = 3,  // "Cl"
-  PLIV_CONT_MENU_TXT_SHAD = 4,  // "Sh"
-  PLIV_CONT_MENU_GMAT_BORD = 5, // "Br"
-  PLIV_CONT_MENU_NODE_RAD = 6,  // "Rd"
-  PLIV_CONT_MENU_THROUGH = 7,   // "CN"
-  PLIV_CONT_MENU_EDGE_THICK = 8,// "Th"
-  PLIV_CONT_MENU_EDGE_STIP = 9, // "St"
-  PLIV_CONT_MENU_TRACT_STYLE = 10, // "Ln"
-  PLIV_CONT_MENU_ALPHA_VAL = 11,   // "Avl"
+  PLIV_CONT_MENU_TRANS = 0,         // "Trn" of surfaces
+  PLIV_CONT_MENU_ATRANS = 1,        // "Trn" of volume slices
+  PLIV_CONT_MENU_FONT = 2,          // graph "Fo"
+  PLIV_CONT_MENU_NODE_COL = 3,      // "Cl"
+  PLIV_CONT_MENU_TXT_SHAD = 4,      // "Sh"
+  PLIV_CONT_MENU_GMAT_BORD = 5,     // "Br"
+  PLIV_CONT_MENU_NODE_RAD = 6,      // "Rd"
+  PLIV_CONT_MENU_THROUGH = 7,       // "CN"
+  PLIV_CONT_MENU_EDGE_THICK = 8,    // "Th"
+  PLIV_CONT_MENU_EDGE_STIP = 9,     // "St"
+  PLIV_CONT_MENU_TRACT_STYLE = 10,  // "Ln"
+  PLIV_CONT_MENU_ALPHA_VAL = 11,    // "Avl"
   PLIV_CONT_MENU_TRACT_MASK = 12
 };
 enum { PLIV_CONT_MODE_RENDER = 0, PLIV_CONT_MODE_DSET_VIEW = 1 };

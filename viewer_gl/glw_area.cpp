@@ -49,8 +49,11 @@ void *PLIV_glw_visual_info(Widget w) {
   return vi;
 }
 
-Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
-  if (parent == nullptr) return nullptr;
+namespace {
+
+// An RGBA double-buffered visual with depth (and 8 alpha bits where the
+// screen has them at the parent's depth); null when there is none.
+XVisualInfo *area_visual(Widget parent) {
   Display *dpy = XtDisplay(parent);
   const int scr = XScreenNumberOfScreen(XtScreen(parent));
   int with_alpha[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
@@ -65,6 +68,14 @@ Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
     vi = nullptr;
   }
   if (vi == nullptr) vi = glXChooseVisual(dpy, scr, without_alpha);
+  return vi;
+}
+
+}  // namespace
+
+Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
+  if (parent == nullptr) return nullptr;
+  XVisualInfo *vi = area_visual(parent);
   if (vi == nullptr) return nullptr;
   Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, nullptr);
   XtAddCallback(area, XtNdestroyCallback, free_visual_cb, vi);
@@ -73,3 +84,17 @@ Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
   XtAddCallback(area, GLwNresizeCallback, resize_cb, nullptr);
   return area;
 }
+
+Widget PLIV_create_gl_drawing_area(Widget parent, const char *name, const PLIV_GLAreaCallbacks &cbs, void *client) {
+  if (parent == nullptr) return nullptr;
+  XVisualInfo *vi = area_visual(parent);
+  if (vi == nullptr) return nullptr;
+  Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, nullptr);
+  XtAddCallback(area, XtNdestroyCallback, free_visual_cb, vi);
+  if (cbs.ginit) XtAddCallback(area, GLwNginitCallback, cbs.ginit, client);
+  if (cbs.expose) XtAddCallback(area, GLwNexposeCallback, cbs.expose, client);
+  if (cbs.resize) XtAddCallback(area, GLwNresizeCallback, cbs.resize, client);
+  if (cbs.input) XtAddCallback(area, GLwNinputCallback, cbs.input, client);
+  return area;
+}
+

@@ -24,3 +24,12 @@ void *PLIV_glw_visual_info(Widget w);
 // viewer's (PLIV_graphicsInit, PLIV_expose, PLIV_resize).  Null when no such
 // visual exists.  The visual is the widget's; released with the widget.
 Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name);
+
+// The callbacks of a drawing area made with PLIV_create_gl_drawing_area
+// (null members: none).
+struct PLIV_GLAreaCallbacks {
+  XtCallbackProc ginit, expose, resize, input;
+};
+// A new Motif GL drawing area on the visual of the viewer's areas, with the
+// given callbacks and client data; null when no such visual exists.
+Widget PLIV_create_gl_drawing_area(Widget parent, const char *name, const PLIV_GLAreaCallbacks &cbs, void *client);

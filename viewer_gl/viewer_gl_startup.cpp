@@ -16,18 +16,19 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
-#include "viewer_gl/masks/dot_window.h"
-#include "viewer_gl/masks/draw_roi_window.h"
-#include "viewer_gl/masks/driver_commands.h"
-#include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/gl_state_track.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/keys/key_window_gl.h"
+#include "viewer_gl/masks/dot_window.h"
+#include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer_gl/masks/driver_commands.h"
+#include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -155,4 +156,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_window_input(vu);
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
+  PLIV_install_colour_bar_ops();
 }

@@ -1,0 +1,86 @@
+#include "viewer/colour_bar/colour_map_loading.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/file_extensions.h"
+#include "runtime/parsed_names.h"
+#include "surface/colour/colour_database.h"
+#include "surface/colour/colour_map_files.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/file_format_codes.h"
+#include "surface/datasets/surface_dataset_format_guess.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "viewer/colour_bar/colour_map_switching.h"
+#include "viewer/colour_bar/widget_ops.h"
+
+namespace {
+
+PLIV_ORNU_COLORS *database(const char *FuncName) {
+  if (PLIV_ColorDb_Get() == nullptr) PLIV_ColorDb_Set(PLIV_Build_Color_maps());
+  if (PLIV_ColorDb_Get() == nullptr) PLIV_SL_Err("Failed to build color maps.\n");
+  return PLIV_ColorDb_Get();
+}
+
+// Renames the map after its name without extension and adds it.
+void add_named(PLIV_ORNU_COLORS *db, PLIV_COLOR_MAP *CM) {
+  // The file name without its directory and without its map extension.
+  std::string name = PLIV_FnameGet(CM->Name != nullptr ? CM->Name : "cmap", "f", nullptr);
+  for (const char *ext : {".1D.cmap", ".zarl.cmap", ".1D.dset", ".1D", ".cmap"}) {
+    const size_t n = std::strlen(ext);
+    if (name.size() > n && name.compare(name.size() - n, n, ext) == 0) {
+      name.resize(name.size() - n);
+      break;
+    }
+  }
+  std::free(CM->Name);
+  CM->Name = strdup(name.empty() ? "cmap" : name.c_str());
+  db->CMv = PLIV_Add_ColorMap(CM, db->CMv, &db->N_maps);
+}
+
+}  // namespace
+
+PLIV_COLOR_MAP *PLIV_LoadCmapFile_eng(const char *fname) {
+  static const char FuncName[] = {"PLIV_LoadCmapFile_eng"};
+  if (fname == nullptr || !PLIV_filexists(fname)) {
+    PLIV_S_Err("File not found");
+    return nullptr;
+  }
+  const int form = PLIV_GuessFormatFromExtension(fname, nullptr);
+  if (form == PLIV_ASCII_ZARL || form == PLIV_BINARY_ZARL || form == PLIV_ZARL) return PLIV_Read_Color_Map_ZARL(fname);
+  if (form == PLIV_1D) {
+    PLIV_COLOR_MAP *CM = PLIV_Read_Color_Map_1D(fname);
+    if (CM == nullptr) PLIV_S_Err("Could not load colormap.");
+    return CM;
+  }
+  PLIV_S_Err("Format not recognized.\nI won't try to guess.\nDo use the proper extension.");
+  return nullptr;
+}
+
+void PLIV_LoadCmapFile(const char *fname, void *ado) {
+  static const char FuncName[] = {"PLIV_LoadCmapFile"};
+  PLIV_ORNU_COLORS *db = database(FuncName);
+  if (db == nullptr) return;
+  if (fname == nullptr || !PLIV_filexists(fname)) {
+    PLIV_SLP_Err("File not found");
+    return;
+  }
+  PLIV_COLOR_MAP *CM = PLIV_LoadCmapFile_eng(fname);
+  if (CM == nullptr) {
+    PLIV_SLP_Err(
+        "Failed to load cmap. File format may not have been\nrecognized from filename extension.\nUse either "
+        ".1D.cmap or .zarl.cmap for name extension.\n");
+    return;
+  }
+  // The map read names the file; the menus know it by the file's name.
+  std::free(CM->Name);
+  CM->Name = strdup(fname);
+  add_named(db, CM);
+  if (PLIV_colour_bar_widget_ops().close_cmap_chooser != nullptr) PLIV_colour_bar_widget_ops().close_cmap_chooser();
+  if (ado == nullptr) return;
+  if (!PLIV_SetCmapMenuChoice(ado, CM->Name)) PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
+  if (!PLIV_SwitchColPlaneCmap(ado, CM)) PLIV_SL_Err("Failed in PLIV_SwitchColPlaneCmap");
+  PLIV_CB_UpdateLabelField(ado);
+}

@@ -1,0 +1,512 @@
+#include "viewer/colour_bar/controller_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/number_strings.h"
+#include "surface/colour/colour_database.h"
+#include "surface/colour/interactive_colouring.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/overlay_value_vectors.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/engine_command_codes.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/abstract_objects.h"
+#include "viewer/colour_bar/colour_map_loading.h"
+#include "viewer/colour_bar/colour_map_switching.h"
+#include "viewer/colour_bar/colour_plane_parameters.h"
+#include "viewer/colour_bar/column_switching.h"
+#include "viewer/colour_bar/display_setting_commands.h"
+#include "viewer/colour_bar/option_toggles.h"
+#include "viewer/colour_bar/render_modes.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/controllers/menu_mappings.h"
+#include "viewer/controllers/remix.h"
+#include "viewer/engine/engine.h"
+#include "viewer/objects/object_accessors.h"
+
+namespace {
+
+PLIV_ControllerOptionRoutine g_outside = nullptr;
+
+const char FuncName[] = {"PLIV_ApplyControllerOptions"};
+
+struct Target {
+  void *ado;
+  PLIV_X_SurfCont *K;
+  PLIV_SurfaceViewer *sv;
+  PLIV_OVERLAYS *plane() const { return PLIV_ADO_CurColPlane(ado); }
+  bool surface() const { return PLIV_ADO_type(ado) == SO_type; }
+};
+
+bool recolour(void *ado, PLIV_OVERLAYS *P) {
+  if (P == nullptr) return false;
+  if (!PLIV_ColorizePlane(P)) {
+    PLIV_SLP_Err("Failed to colorize plane.\n");
+    return false;
+  }
+  PLIV_Remixedisplay(ado);
+  PLIV_CB_UpdateLabelField(ado);
+  return true;
+}
+
+// y: 1, n: 0, other: -1.
+int yes_no(const char *v) {
+  if (v != nullptr && std::strcmp(v, "y") == 0) return 1;
+  if (v != nullptr && std::strcmp(v, "n") == 0) return 0;
+  return -1;
+}
+
+// Up to three numbers of a value; -1 for no value or "~".
+int numbers(const char *v, double out[3]) {
+  if (v == nullptr || std::strcmp(v, "~") == 0) return -1;
+  std::string copy = v;
+  return PLIV_StringToNum(copy.data(), out, 3, 2);
+}
+
+// A range from one or two numbers: (-|v|, |v|) or ordered.  False after
+// the option's messages.
+bool range_value(const char *v, const char *bad, double r[2]) {
+  double n[3] = {0, 0, 0};
+  const int k = numbers(v, n);
+  if (k < 0) {
+    PLIV_S_Err("%s", bad);
+    return false;
+  }
+  if (k != 1 && k != 2) {
+    PLIV_S_Err("Bad range string.");
+    return false;
+  }
+  if (k == 1) {
+    r[0] = -std::fabs(n[0]);
+    r[1] = std::fabs(n[0]);
+  } else {
+    r[0] = std::min(n[0], n[1]);
+    r[1] = std::max(n[0], n[1]);
+  }
+  return true;
+}
+
+bool outside(const char *option, const char *value, const Target &t) {
+  if (g_outside == nullptr) {
+    PLIV_S_Err("Option %s is not available without the controller windows", option);
+    return false;
+  }
+  return g_outside(option, value, t.ado, t.sv);
+}
+
+float clamped(const char *v, float lo, float hi) {
+  const float x = v != nullptr ? static_cast<float>(std::atof(v)) : 0.0f;
+  if (!(x == x)) return lo;
+  return std::clamp(x, lo, hi);
+}
+
+// The plane's intensity range, symmetric flag and the twin's copy.
+void apply_intensity_range(const Target &t, const double r[2]) {
+  PLIV_OVERLAYS *P = t.plane();
+  if (P == nullptr || P->OptScl == nullptr) return;
+  P->OptScl->IntRange[0] = r[0];
+  P->OptScl->IntRange[1] = r[1];
+  P->SymIrange = (r[0] == -r[1]) ? 1 : 0;
+  recolour(t.ado, P);
+  if (!t.surface() || P->dset_link == nullptr) return;
+  PLIV_SurfaceObject *S2 = nullptr;
+  PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2);
+  if (P2 == nullptr || S2 == nullptr || P2->OptScl == nullptr) return;
+  P2->OptScl->IntRange[0] = static_cast<float>(r[0]);
+  P2->OptScl->IntRange[1] = static_cast<float>(r[1]);
+  P2->SymIrange = P->SymIrange;
+  if (P2->ShowMode >= 1 && P2->ShowMode <= 3 && recolour(S2, P2)) PLIV_CB_UpdateValueField(S2);
+}
+
+void set_show_mode(const Target &t, PLIV_OVERLAYS *P, int mode) {
+  P->ShowMode = mode;
+  PLIV_CB_SetMenu(t.K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(mode));
+  PLIV_Remixedisplay(t.ado);
+}
+
+// The option names of the help and snapshot files, in their order.
+const char *const kFileOptions[] = {
+    "Write_Surf_Cont_Help",
+    "Snap_Surf_Cont_Widgets",
+    "Write_Surf_Cont_Sphinx_Help",
+    "Write_Pliv_Cont_Help",
+    "Snap_Pliv_Cont_Widgets",
+    "Write_Pliv_Cont_Sphinx_Help",
+    "Write_Tract_Cont_Help",
+    "Snap_Tract_Cont_Widgets",
+    "Write_Tract_Cont_Sphinx_Help",
+    "Write_Mask_Cont_Help",
+    "Snap_Mask_Cont_Widgets",
+    "Write_Mask_Cont_Sphinx_Help",
+    "Write_Vol_Cont_Help",
+    "Snap_Vol_Cont_Widgets",
+    "Write_Vol_Cont_Sphinx_Help",
+    "Write_Graph_Cont_Help",
+    "Snap_Graph_Cont_Widgets",
+    "Write_Graph_Cont_Sphinx_Help",
+    "Write_ROI_Cont_Help",
+    "Snap_ROI_Cont_Widgets",
+    "Write_ROI_Cont_Sphinx_Help",
+    "Write_Mouse_Keyb_Help",
+    "Write_Mouse_Keyb_Sphinx_Help",
+    "Write_Mouse_Cmap_Keyb_Help",
+    "Write_Mouse_Cmap_Keyb_Sphinx_Help",
+    "Delete_All_Masks",
+    "Load_Masks",
+    "Save_Masks",
+};
+
+// What one option did to the command.
+enum class Next { Go, Stop };
+
+Next apply_option(const char *name, const char *v, const Target &t) {
+  PLIV_OVERLAYS *P = t.plane();
+  PLIV_HUEMARK_OPT *O = P != nullptr ? P->OptScl : nullptr;
+  const std::string opt = name;
+  if (opt == "switch_surf") return outside(name, v, t) ? Next::Go : Next::Stop;
+  if (opt == "switch_dset") {
+    int ind = -1;
+    PLIV_OVERLAYS *Q = v != nullptr ? PLIV_Fetch_OverlayPointer(t.ado, v, &ind) : nullptr;
+    if (Q == nullptr) {
+      PLIV_S_Err("Failed to find dset %s\n", v != nullptr ? v : "(null)");
+      return Next::Stop;
+    }
+    // Without the window code the plane only becomes current.
+    if (g_outside == nullptr || !g_outside(name, v, t.ado, t.sv)) t.K->curColPlane = Q;
+    if (t.K->IsOpen) PLIV_Remixedisplay(t.ado);
+    return Next::Go;
+  }
+  if (opt == "switch_cmap") {
+    PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+    const int i = db != nullptr && v != nullptr ? PLIV_Find_ColorMap(v, db->CMv, db->N_maps, -2) : -1;
+    if (i < 0) {
+      PLIV_S_Err("Failed to find color map");
+      return Next::Stop;
+    }
+    PLIV_SwitchCmap(t.ado, db->CMv[i], 1);
+    return Next::Go;
+  }
+  if (opt == "load_cmap") {
+    PLIV_LoadCmapFile(v, t.ado);
+    return Next::Go;
+  }
+  if (opt == "switch_cmode" || opt == "Clst" || opt == "UseClst" || opt == "SET_FUNC_ALPHA") {
+    outside(name, v, t);
+    return Next::Go;
+  }
+  if (opt == "I_sb" || opt == "B_sb" || opt == "T_sb") {
+    const int c = v != nullptr ? std::atoi(v) : 0;
+    if (P == nullptr || O == nullptr) {
+      PLIV_S_Err("Failed in %s", name);
+      return Next::Stop;
+    }
+    int ok;
+    if (opt == "I_sb")
+      ok = PLIV_SwitchColPlaneIntensity(t.ado, P, c, 1);
+    else if (opt == "T_sb")
+      ok = PLIV_SwitchColPlaneThreshold(t.ado, P, c, 1);
+    else
+      ok = c == O->bind ? 1 : PLIV_SwitchColPlaneBrightness(t.ado, P, c, 1);  // the set column: nothing to do
+    if (!ok) {
+      PLIV_S_Err("Failed in %s", name);
+      return Next::Stop;
+    }
+    return Next::Go;
+  }
+  if (opt == "Dsp") {
+    if (P == nullptr || !PLIV_ApplyDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
+      PLIV_S_Err("Failed in Dsp");
+      return Next::Stop;
+    }
+    return Next::Go;
+  }
+  if (opt == "I_range" || opt == "B_range") {
+    double r[2];
+    if (P == nullptr || O == nullptr || !range_value(v, opt == "I_range" ? "Bad I_range" : "Bad B_range", r))
+      return Next::Go;
+    if (opt == "I_range") {
+      apply_intensity_range(t, r);
+    } else {
+      O->BrightRange[0] = r[0];
+      O->BrightRange[1] = r[1];
+      recolour(t.ado, P);
+    }
+    return Next::Go;
+  }
+  if (opt == "B_scale") {
+    double n[3];
+    const int k = numbers(v, n);
+    if (k < 0) {
+      PLIV_S_Err("Bad B_scale");
+    } else if (k != 2) {
+      PLIV_S_Err("Bad scale string.");
+    } else if (O != nullptr) {
+      O->BrightMap[0] = static_cast<float>(std::min(n[0], n[1]));
+      O->BrightMap[1] = static_cast<float>(std::max(n[0], n[1]));
+      recolour(t.ado, P);
+    }
+    return Next::Go;
+  }
+  if (opt == "shw_0" || opt == "T_abs" || opt == "SET_FUNC_BOXED" || opt == "view_dset") {
+    int yn = yes_no(v);
+    if (P == nullptr || O == nullptr) return Next::Go;
+    if (opt == "SET_FUNC_BOXED" && !t.surface()) return Next::Go;
+    if (yn < 0) {
+      if (opt == "SET_FUNC_BOXED") {
+        PLIV_S_Err("ignoring bad SET_FUNC_BOXED = %s\n", v != nullptr ? v : "(null)");
+        yn = P->BoxOutlineThresh ? 1 : 0;
+      } else {
+        PLIV_S_Err("Bad value of %s for %s, setting to 'y'\n", v != nullptr ? v : "(null)", name);
+        yn = 1;
+      }
+    }
+    // The toggles' own routines, which also serve the twin's matching plane;
+    // "shw_0 y" shows the zeros.
+    if (opt == "shw_0") {
+      PLIV_ShowZeroToggled(t.ado, yn == 1);
+      return Next::Go;
+    } else if (opt == "T_abs") {
+      PLIV_AbsThreshToggled(t.ado, yn == 1);
+      return Next::Go;
+    } else if (opt == "SET_FUNC_BOXED") {
+      PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
+      return Next::Go;
+    } else {
+      if (yes_no(v) < 0)
+        set_show_mode(t, P, 1);
+      else
+        set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
+      return Next::Go;
+    }
+    recolour(t.ado, P);
+    return Next::Go;
+  }
+  if (opt == "SET_FUNC_ALPHA_MODE") {
+    if (!t.surface() || P == nullptr) return Next::Go;
+    const int mode = v != nullptr && std::strcmp(v, "L") == 0 ? 1 : v != nullptr && std::strcmp(v, "Q") == 0 ? 2 : 0;
+    if (mode == 0) {
+      PLIV_S_Err("ignoring bad SET_FUNC_ALPHA_MODE = %s\n", v != nullptr ? v : "(null)");
+      return Next::Go;
+    }
+    P->AlphaOpacityMode = mode;
+    PLIV_Remixedisplay(t.ado);
+    PLIV_CB_UpdateLabelField(t.ado);
+    PLIV_SurfaceObject *S2 = nullptr;
+    PLIV_OVERLAYS *P2 = P->dset_link != nullptr
+                            ? PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2)
+                            : nullptr;
+    if (P2 != nullptr && S2 != nullptr) {
+      P2->AlphaOpacityMode = mode;
+      PLIV_Remixedisplay(S2);
+      PLIV_CB_UpdateLabelField(S2);
+    }
+    return Next::Go;
+  }
+  if (opt == "T_val") {
+    if (P == nullptr || O == nullptr) return Next::Go;
+    std::string copy = v != nullptr ? v : "";
+    const int unit = PLIV_NumStringUnits(copy.data(), 1);
+    double x = 0.0;
+    const int k = PLIV_StringToNum(copy.data(), &x, 1, 2);
+    if (k < 1) {
+      PLIV_CB_Bell();
+      x = 0.0;
+    }
+    if (unit == 4) {
+      x = PLIV_OverlayPercentile(P, 'T', static_cast<float>(x));
+    } else if (unit == 2) {
+      PLIV_S_Err("A threshold given as a p-value needs the threshold panel; T_val %s not applied", v);
+      return Next::Go;
+    }
+    O->ThreshRange[0] = x;
+    recolour(t.ado, P);
+    return Next::Go;
+  }
+  if (opt == "Dim") {
+    PLIV_ColPlane_NewDimFact(t.ado, nullptr, clamped(v, 0.1f, 2.0f), 0);
+    return Next::Go;
+  }
+  if (opt == "Alf") {
+    PLIV_ColPlane_NewAlphaThresh(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
+    return Next::Go;
+  }
+  if (opt == "Opa") {
+    PLIV_ColPlane_NewOpacity(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
+    return Next::Go;
+  }
+  if (opt == "do_draw_mask") {
+    if (t.sv == nullptr || v == nullptr) return Next::Go;
+    const struct {
+      const char *word;
+      int mode;
+    } masks[] = {{"All", 0},         {"CrossHair", 4},   {"n0CrossHair", 4}, {"n1CrossHair", 3},
+                 {"n2CrossHair", 2}, {"n3CrossHair", 1}, {"Hide", 5}};
+    for (const auto &m : masks)
+      if (std::strcmp(v, m.word) == 0) t.sv->DO_DrawMask = m.mode;
+    PLIV_Remixedisplay(t.ado);
+    return Next::Go;
+  }
+  if (opt == "view_surf") {
+    if (!t.surface()) {
+      PLIV_S_Err("Not ready with view_surf for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(t.ado)));
+      return Next::Go;
+    }
+    auto *SO = static_cast<PLIV_SurfaceObject *>(t.ado);
+    const struct {
+      const char *word;
+      int mode;  // -1: keep
+      bool show;
+    } views[] = {{"y", -1, true},   {"n", -1, false},    {"Viewer", 0, true}, {"Fill", 1, true},
+                 {"Line", 2, true}, {"Points", 3, true}, {"Hide", 4, false}};
+    bool known = false;
+    for (const auto &w : views) {
+      if (v == nullptr || std::strcmp(v, w.word) != 0) continue;
+      known = true;
+      SO->Show = w.show;
+      if (w.mode >= 0) {
+        SO->PolyMode = w.mode;
+        PLIV_CB_SetMenu(t.K->ModeMenus[PLIV_CONT_MODE_RENDER], PLIV_RenderMode2RenderModeMenuItem(w.mode + 1));
+      }
+    }
+    if (!known) {
+      PLIV_S_Err("Bad value of %s for view_surf, setting to 'y'\n", v != nullptr ? v : "(null)");
+      SO->PolyMode = 1;
+      SO->Show = 1;
+    }
+    PLIV_Remixedisplay(t.ado);
+    return Next::Go;
+  }
+  if (opt == "trans_surf") {
+    if (!t.surface()) {
+      PLIV_S_Err("Not ready with trans_surf for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(t.ado)));
+      return Next::Go;
+    }
+    int code = 1;
+    if (v != nullptr && std::strcmp(v, "Viewer") == 0) {
+      code = 0;
+    } else if (v != nullptr && *v != '\0') {
+      char *end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || n < 0 || n > 16) {
+        PLIV_S_Err("Bad value for trans_surf of %s\n", v);
+        PLIV_Remixedisplay(t.ado);
+        return Next::Go;
+      }
+      code = static_cast<int>(n) + 1;
+    }
+    PLIV_Set_ADO_TransMode(t.ado, code, 0, 1);
+    PLIV_Remixedisplay(t.ado);
+    return Next::Go;
+  }
+  if (opt == "1_only") {
+    if (yes_no(v) < 0) PLIV_S_Err("Bad value of %s for 1_only, setting to 'y'\n", v != nullptr ? v : "(null)");
+    const char *value = yes_no(v) == 0 ? "n" : "y";
+    if (!outside(name, value, t)) {
+      PLIV_S_Err("Failed to set one only");
+      return Next::Stop;
+    }
+    return Next::Go;
+  }
+  if (opt == "View_Surf_Cont") {
+    if (yes_no(v) < 0) return Next::Go;
+    if (!outside(name, v, t) && yes_no(v) == 1) {
+      PLIV_S_Err("Failed open surfcont");
+      return Next::Stop;
+    }
+    return Next::Go;
+  }
+  if (opt == "Masks" || opt == "2xMasks") {
+    outside(name, v, t);
+    return Next::Go;
+  }
+  outside(name, v, t);  // help, snapshot and mask files
+  return Next::Go;
+}
+
+// Every option in the order in which it is applied.
+const char *const kOptionOrder[] = {
+    "switch_surf",
+    "switch_dset",
+    "switch_cmap",
+    "switch_cmode",
+    "load_cmap",
+    "I_sb",
+    "Dsp",
+    "I_range",
+    "Clst",
+    "UseClst",
+    "shw_0",
+    "T_abs",
+    "SET_FUNC_ALPHA",
+    "SET_FUNC_ALPHA_MODE",
+    "SET_FUNC_BOXED",
+    "B_sb",
+    "B_range",
+    "B_scale",
+    "T_sb",
+    "T_val",
+    "Dim",
+    "Alf",
+    "Opa",
+    "view_dset",
+    "do_draw_mask",
+    "view_surf",
+    "trans_surf",
+    "1_only",
+    "View_Surf_Cont",
+    "Masks",
+    "2xMasks",
+};
+
+bool has_attribute(NI_group *ngr, const char *name) {
+  for (int i = 0; i < ngr->attr_num; ++i)
+    if (ngr->attr_name[i] != nullptr && std::strcmp(ngr->attr_name[i], name) == 0) return true;
+  return false;
+}
+
+PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  static const char FuncName[] = {"PLIV_Engine"};
+  if (ED->ngr_destination != ED->CommandCode || ED->vp_destination != ED->CommandCode) {
+    std::fprintf(stderr, "Error %s: Data not destined correctly for %s (%d).\nHave %d and %d\n", FuncName, name,
+                 ED->CommandCode, ED->ngr_destination, ED->vp_destination);
+    return PLIV_ENGINE_NEXT;
+  }
+  PLIV_ApplyControllerOptions(static_cast<NI_group *>(ED->ngr), ED->vp, sv);
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine) { g_outside = routine; }
+
+bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *sv) {
+  if (ngr == nullptr || ado == nullptr) return false;
+  PLIV_X_SurfCont *K = PLIV_ADO_Cont(ado);
+  if (K == nullptr) {
+    PLIV_S_Err("Need SurfCont for %s\n", PLIV_ADO_sLabel(ado));
+    return false;
+  }
+  const Target t{ado, K, sv};
+  for (const char *opt : kOptionOrder) {
+    if (!has_attribute(ngr, opt)) continue;
+    const int repeats = std::strcmp(opt, "2xMasks") == 0 ? 2 : 1;
+    for (int r = 0; r < repeats; ++r)
+      if (apply_option(std::strcmp(opt, "2xMasks") == 0 ? "Masks" : opt, NI_get_attribute(ngr, opt), t) == Next::Stop)
+        return false;
+  }
+  for (const char *opt : kFileOptions)
+    if (has_attribute(ngr, opt)) apply_option(opt, NI_get_attribute(ngr, opt), t);
+  return true;
+}
+
+void PLIV_install_controller_command(void) {
+  PLIV_SetEngineHandler(SE_surf_cont, handler);
+  PLIV_SetEngineHandler(SE_object_cont, handler);
+}

@@ -1,0 +1,210 @@
+#include "viewer/colour_bar/option_toggles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "surface/colour/interactive_colouring.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_columns.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/abstract_objects.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/controllers/menu_mappings.h"
+#include "viewer/controllers/remix.h"
+#include "viewer/objects/object_accessors.h"
+
+namespace {
+
+struct Side {
+  void *ado = nullptr;
+  PLIV_X_SurfCont *K = nullptr;
+  PLIV_OVERLAYS *P = nullptr;
+};
+
+// The object, its controller and its current plane with options; false
+// after "NULL input" / "NULL input 2".
+bool current(void *ado, Side *s, const char *FuncName) {
+  s->ado = ado;
+  s->K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (s->K == nullptr) {
+    PLIV_S_Warn("NULL input");
+    return false;
+  }
+  s->P = PLIV_ADO_CurColPlane(ado);
+  if (s->P == nullptr || s->P->OptScl == nullptr) {
+    PLIV_S_Warn("NULL input 2");
+    return false;
+  }
+  return true;
+}
+
+// The twin's matching plane of a surface's plane, or an empty side.
+Side twin(const Side &s) {
+  Side t;
+  if (!PLIV_ADO_isSO(s.ado) || s.P->dset_link == nullptr) return t;
+  PLIV_SurfaceObject *S2 = nullptr;
+  PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(s.P, static_cast<PLIV_SurfaceObject *>(s.ado), &S2);
+  if (P2 == nullptr || S2 == nullptr || P2->OptScl == nullptr) return t;
+  t.ado = S2;
+  t.K = PLIV_ADO_Cont(S2);
+  t.P = P2;
+  return t;
+}
+
+bool recolour(const Side &s, const char *FuncName) {
+  PLIV_CB_FlushPickBuffer(s.ado);
+  if (!PLIV_ColorizePlane(s.P)) {
+    PLIV_SLP_Err("Failed to colorize plane.\n");
+    return false;
+  }
+  PLIV_Remixedisplay(s.ado);
+  PLIV_CB_UpdateValueField(s.ado);
+  PLIV_CB_UpdateLabelField(s.ado);
+  return true;
+}
+
+bool is_abs(int mode) { return mode == PLIV_ABS_LESS_THAN || mode == PLIV_THRESH_OUTSIDE_RANGE; }
+
+bool abs_worker(const Side &s, bool on, const char *FuncName) {
+  PLIV_HUEMARK_OPT *O = s.P->OptScl;
+  if (is_abs(O->ThrMode) != on) {
+    switch (O->ThrMode) {
+      case PLIV_LESS_THAN: O->ThrMode = PLIV_ABS_LESS_THAN; break;
+      case PLIV_ABS_LESS_THAN: O->ThrMode = PLIV_LESS_THAN; break;
+      case PLIV_THRESH_INSIDE_RANGE: O->ThrMode = PLIV_THRESH_OUTSIDE_RANGE; break;
+      case PLIV_THRESH_OUTSIDE_RANGE: O->ThrMode = PLIV_THRESH_INSIDE_RANGE; break;
+      default: PLIV_S_Err("Not ready for this situation %d...", O->ThrMode); return false;
+    }
+  }
+  PLIV_CB_SetToggle(s.K != nullptr ? s.K->AbsThreshToggle : nullptr, on, false);
+  double range[2];
+  int loc[2];
+  if (O->tind >= 0) {
+    if (!PLIV_GetDsetColRange(s.P->dset_link, O->tind, range, loc)) {
+      PLIV_SLP_Err("Failed to get range");
+      return false;
+    }
+    PLIV_CB_SetScaleRange(s.ado, range);
+  }
+  if (!O->UseThr) return true;  // nothing to recolour: still done
+  return recolour(s, FuncName);
+}
+
+bool sym_worker(const Side &s, bool on, const char *FuncName) {
+  PLIV_HUEMARK_OPT *O = s.P->OptScl;
+  s.P->SymIrange = on ? 1 : 0;
+  if (on) {
+    const double m = std::max(std::fabs(O->IntRange[0]), std::fabs(O->IntRange[1]));
+    O->IntRange[0] = -m;
+    O->IntRange[1] = m;
+  }
+  PLIV_CB_SetToggle(s.K != nullptr ? s.K->SymIrangeToggle : nullptr, on, false);
+  PLIV_CB_InitRangeTable(s.ado, -1);
+  return recolour(s, FuncName);
+}
+
+bool zero_worker(const Side &s, bool on, const char *FuncName) {
+  s.P->OptScl->MaskZero = !on;
+  PLIV_CB_SetToggle(s.K != nullptr ? s.K->ShowZeroToggle : nullptr, on, false);
+  return recolour(s, FuncName);
+}
+
+bool falloff_worker(const Side &s, bool on, const char *FuncName) {
+  s.P->AlphaOpacityFalloff = on;
+  s.P->AlphaOpacityMode = 2;
+  PLIV_CB_SetToggle(s.K != nullptr ? s.K->AlphaOpacityFalloffToggle : nullptr, on, false);
+  PLIV_CB_FlushPickBuffer(s.ado);
+  if (!PLIV_ColorizePlane(s.P)) {
+    PLIV_SLP_Err("Failed to colorize plane.\n");
+    return false;
+  }
+  auto *SO = static_cast<PLIV_SurfaceObject *>(s.ado);
+  if (on)
+    for (int i = 0; i < SO->N_Overlays; ++i)
+      if (SO->Overlays[i] != nullptr && SO->Overlays[i] != s.P) SO->Overlays[i]->AlphaOpacityFalloff = 0;
+  PLIV_Remixedisplay(s.ado);
+  PLIV_CB_UpdateValueField(s.ado);
+  PLIV_CB_UpdateLabelField(s.ado);
+  return true;
+}
+
+int outline_off(int mode) { return mode == 2 ? 4 : 1; }
+
+void outline_one(const Side &s, bool on, bool twin_side) {
+  PLIV_OVERLAYS *P = s.P;
+  P->BoxOutlineThresh = on;
+  P->BoxOutlineRecompute = 1;
+  PLIV_CB_SetToggle(s.K != nullptr ? s.K->BoxOutlineThreshToggle : nullptr, on, false);
+  if (on)
+    P->ShowMode = twin_side ? (P->ShowMode == 4 ? 2 : 3) : (P->ShowMode == 1 ? 3 : 2);
+  else
+    P->ShowMode = outline_off(P->ShowMode);
+  auto *SO = static_cast<PLIV_SurfaceObject *>(s.ado);
+  if (on)
+    for (int i = 0; i < SO->N_Overlays; ++i) {
+      PLIV_OVERLAYS *Q = SO->Overlays[i];
+      if (Q == nullptr || Q == P) continue;
+      if (Q->BoxOutlineThresh) Q->ShowMode = outline_off(Q->ShowMode);
+      Q->BoxOutlineThresh = 0;
+    }
+  if (s.K != nullptr)
+    PLIV_CB_SetMenu(s.K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
+  PLIV_ColorizePlane(P);
+  PLIV_Remixedisplay(s.ado);
+  PLIV_CB_UpdateLabelField(s.ado);
+}
+
+using Worker = bool (*)(const Side &, bool, const char *);
+
+bool toggled(void *ado, bool on, Worker worker, const char *what, const char *FuncName) {
+  Side s;
+  if (!current(ado, &s, FuncName)) return false;
+  if (!worker(s, on, FuncName)) {
+    PLIV_S_Warn("Error toggling %s for current surface", what);
+    return false;
+  }
+  const Side t = twin(s);
+  if (t.P != nullptr && !worker(t, on, FuncName)) PLIV_S_Warn("Error toggling %s for contralateral surface", what);
+  return true;
+}
+
+}  // namespace
+
+bool PLIV_ADO_isSO(const void *ado) { return ado != nullptr && PLIV_ADO_type(ado) == SO_type; }
+
+bool PLIV_AbsThreshToggled(void *ado, bool on) {
+  return toggled(ado, on, abs_worker, "|T|", "PLIV_cb_AbsThresh_tb_toggled");
+}
+bool PLIV_SymIrangeToggled(void *ado, bool on) {
+  return toggled(ado, on, sym_worker, "sym I", "PLIV_cb_SymIrange_tb_toggled");
+}
+bool PLIV_ShowZeroToggled(void *ado, bool on) {
+  return toggled(ado, on, zero_worker, "show zero", "PLIV_cb_ShowZero_tb_toggled");
+}
+
+bool PLIV_AlphaOpacityFalloffToggled(void *ado, bool on) {
+  static const char FuncName[] = {"PLIV_cb_AlphaOpacityFalloff_tb_toggled"};
+  if (!PLIV_ADO_isSO(ado)) {
+    PLIV_S_Warn("Variable opacity does not work for this object type.");
+    return false;
+  }
+  return toggled(ado, on, falloff_worker, "variable opacity", FuncName);
+}
+
+bool PLIV_BoxOutlineThreshToggled(void *ado, bool on) {
+  static const char FuncName[] = {"PLIV_cb_BoxOutlineThresh_tb_toggled"};
+  if (ado == nullptr || PLIV_ADO_Cont(ado) == nullptr) return false;
+  if (!PLIV_ADO_isSO(ado)) {
+    PLIV_S_Warn("Threshold outline does not work for this object type.");
+    return false;
+  }
+  Side s;
+  if (!current(ado, &s, FuncName)) return false;  // the current plane, never the last one listed
+  outline_one(s, on, false);
+  const Side t = twin(s);
+  if (t.P != nullptr) outline_one(t, on, true);
+  return true;
+}

@@ -1,0 +1,169 @@
+// The "surf_cont" engine command: several options in one group applied in
+// their fixed order to the controller's current plane and the surface,
+// stopping failures, bad values, and the run through the engine.
+#include "viewer/colour_bar/controller_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "surface/colour/colour_database.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_command_codes.h"
+#include "tests/support/oracle.h"
+#include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/engine/engine.h"
+
+namespace {
+
+using colour_bar_test::Hemispheres;
+
+NI_group *group(const std::vector<std::pair<const char *, const char *>> &attrs) {
+  NI_group *ngr = NI_new_group_element();
+  for (const auto &[k, v] : attrs) NI_set_attribute(ngr, k, v);
+  return ngr;
+}
+
+TEST(ControllerCommand, OptionsApplyInOrderToTheRecords) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "cmd", {"a", "b", "c"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "cmd", {"a", "b", "c"}, 'r');
+  ASSERT_TRUE(P && P2);
+  P->OptScl->bind = 1;
+  // attributes given out of order: the command's own order holds
+  NI_group *ngr = group({{"view_surf", "Hide"},
+                         {"trans_surf", "16"},
+                         {"Opa", "5"},
+                         {"Dim", "0.5"},
+                         {"T_abs", "maybe"},
+                         {"shw_0", "n"},
+                         {"B_scale", "0.9,0.2"},
+                         {"B_sb", "1"},  // the column already set: nothing to do, no failure
+                         {"I_range", "5"},
+                         {"T_sb", "1"},
+                         {"I_sb", "2"},
+                         {"switch_cmap", "byr64"}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const PLIV_HUEMARK_OPT *O = P->OptScl;
+  EXPECT_STREQ(P->cmapname, "byr64");
+  EXPECT_EQ(O->find, 2);
+  EXPECT_EQ(O->tind, 1);
+  EXPECT_TRUE(O->UseThr);
+  EXPECT_EQ(O->bind, 1);
+  EXPECT_DOUBLE_EQ(O->IntRange[0], -5.0);
+  EXPECT_DOUBLE_EQ(O->IntRange[1], 5.0);
+  EXPECT_EQ(P->SymIrange, 1);
+  EXPECT_FLOAT_EQ(O->BrightMap[0], 0.2f);
+  EXPECT_FLOAT_EQ(O->BrightMap[1], 0.9f);
+  EXPECT_TRUE(O->MaskZero);
+  EXPECT_EQ(O->ThrMode, PLIV_ABS_LESS_THAN);
+  EXPECT_NE(err.find("Bad value of maybe for T_abs, setting to 'y'"), std::string::npos) << err;
+  EXPECT_FLOAT_EQ(P->GlobalOpacity, 1.0f);  // brought into the field's range
+  EXPECT_FLOAT_EQ(P->DimFact, 0.5f);
+  EXPECT_EQ(h.L->TransMode, 17);
+  EXPECT_EQ(h.L->PolyMode, 4);
+  EXPECT_EQ(h.L->Show, 0);
+  // the twin's matching plane follows the switches, the map and the range
+  EXPECT_EQ(P2->OptScl->find, 2);
+  EXPECT_STREQ(P2->cmapname, "byr64");
+  EXPECT_DOUBLE_EQ(P2->OptScl->IntRange[1], 5.0);
+  NI_free_element(ngr);
+}
+
+TEST(ControllerCommand, StoppingFailuresAndBadValues) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "bad", {"a", "b"}, 'l');
+  ASSERT_NE(P, nullptr);
+  P->GlobalOpacity = 0.25f;
+  const struct {
+    std::vector<std::pair<const char *, const char *>> attrs;
+    bool result;
+    const char *message;
+    double lo, hi;  // intensity range after the command
+    float opacity;
+  } cases[] = {
+      {{{"I_range", "7 2"}, {"Opa", "0.5"}}, true, "", 2, 7, 0.5f},
+      {{{"I_range", "1,2,3"}, {"Opa", "0.75"}}, true, "Bad range string.", 2, 7, 0.75f},
+      {{{"I_range", "~"}}, true, "Bad I_range", 2, 7, 0.75f},
+      {{{"I_sb", "9"}, {"Opa", "0.1"}}, false, "Failed in I_sb", 2, 7, 0.75f},  // stops before Opa
+      {{{"switch_cmap", "no_such_map"}, {"I_range", "3"}}, false, "Failed to find color map", 2, 7, 0.75f},
+      {{{"trans_surf", "17"}}, true, "Bad value for trans_surf of 17", 2, 7, 0.75f},
+      {{{"switch_dset", "nothing.niml.dset"}, {"Opa", "0.2"}},
+       false,
+       "Failed to find dset nothing.niml.dset",
+       2,
+       7,
+       0.75f},
+  };
+  for (const auto &c : cases) {
+    NI_group *ngr = group(c.attrs);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_ApplyControllerOptions(ngr, h.L, nullptr), c.result) << c.attrs[0].first << "=" << c.attrs[0].second;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_DOUBLE_EQ(P->OptScl->IntRange[0], c.lo) << c.attrs[0].second;
+    EXPECT_DOUBLE_EQ(P->OptScl->IntRange[1], c.hi) << c.attrs[0].second;
+    EXPECT_EQ(P->SymIrange, 0);
+    EXPECT_FLOAT_EQ(P->GlobalOpacity, c.opacity) << c.attrs[0].second;
+    NI_free_element(ngr);
+  }
+  EXPECT_EQ(h.L->TransMode, 0);
+}
+
+TEST(ControllerCommand, RunsThroughTheEngine) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "engine", {"a", "b"}, 'l');
+  ASSERT_NE(P, nullptr);
+  NI_group *ngr = group({{"I_sb", "1"}, {"view_dset", "n"}});
+  P->ShowMode = 1;
+  for (int code : {SE_surf_cont, SE_object_cont}) {
+    P->OptScl->find = 0;
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(code);
+    DListElmt *el =
+        PLIV_RegisterEngineListCommand(list, ED, SEF_ngr, ngr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+    ASSERT_NE(el, nullptr);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_vp, h.L, SES_Pliv, nullptr, false, SEI_In, el);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Engine(&list));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(P->OptScl->find, 1);
+    EXPECT_EQ(P->ShowMode, -1);
+    P->ShowMode = 1;
+  }
+  NI_free_element(ngr);
+}
+
+TEST(ControllerCommand, LoadedMapGoesToTheDatabaseAndThePlane) {
+  ornu_test::TempDir tmp;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "load", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  const std::string good = tmp.write("stripes.1D.cmap", "1 0 0\n0 1 0\n0 0 1\n");
+  const std::string bad = tmp.write("stripes.gii", "1 0 0\n");
+  NI_group *ngr = group({{"load_cmap", good.c_str()}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+  testing::internal::GetCapturedStderr();
+  NI_free_element(ngr);
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  ASSERT_NE(db, nullptr);
+  const int i = PLIV_Find_ColorMap("stripes", db->CMv, db->N_maps, -2);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(db->CMv[i]->N_Col, 3);
+  EXPECT_STREQ(P->cmapname, "stripes");
+  ngr = group({{"load_cmap", bad.c_str()}, {"Opa", "0.4"}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+  const std::string err = testing::internal::GetCapturedStderr();
+  NI_free_element(ngr);
+  EXPECT_NE(err.find("Format not recognized."), std::string::npos) << err;
+  EXPECT_STREQ(P->cmapname, "stripes");
+  EXPECT_FLOAT_EQ(P->GlobalOpacity, 0.4f);  // a failed load does not end the command
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The mode menus of the mapping panel and the redraw of the viewers that
+// show an object: modes set once, bad items refused, and an object no
+// viewer shows needs no redraw and is no failure.
+#include "viewer/colour_bar/mapping_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer/colour_bar/tests/hemispheres.h"
+
+namespace {
+
+using colour_bar_test::Hemispheres;
+
+TEST(MappingModes, ModesOfTheCurrentPlane) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "modes", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  const struct {
+    bool (*set)(void *, int);
+    int value;
+    bool ok;
+    int expected;
+    int *field;
+  } cases[] = {
+      {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},
+      {PLIV_SetLinkMode, 2, true, 2, &P->LinkMode},
+      {PLIV_SetLinkMode, 4, true, 4, &P->LinkMode},
+      {PLIV_SetLinkMode, 7, false, 4, &P->LinkMode},
+      {PLIV_SetCoordBiasMode, 1, true, 1, &P->OptScl->BiasMode},
+      {PLIV_SetCoordBiasMode, 9, false, 1, &P->OptScl->BiasMode},
+  };
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.set(h.L, c.value), c.ok) << c.value;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*c.field, c.expected) << c.value;
+    if (!c.ok && c.value > 0) {
+      EXPECT_NE(err.find("Unexpected widget index"), std::string::npos) << err;
+    }
+  }
+  EXPECT_FALSE(PLIV_SetLinkMode(nullptr, 1));
+}
+
+TEST(MappingModes, RedrawOfAnObjectNoViewerShows) {
+  Hemispheres h;
+  ASSERT_NE(h.L, nullptr);
+  PLIV_SurfaceViewer *saved = PLIVg_SVv;
+  const int saved_n = PLIVg_N_SVv;
+  testing::internal::CaptureStderr();
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
+  PLIVg_N_SVv = 2;
+  EXPECT_TRUE(PLIV_RedisplayAllShowing(h.L->idcode_str, nullptr, 0));
+  EXPECT_FALSE(PLIV_RedisplayAllShowing("no such object", nullptr, 0));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to find object with idcode no such object"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Nothing to do"), std::string::npos) << err;
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 2);
+  PLIVg_SVv = saved;
+  PLIVg_N_SVv = saved_n;
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The option toggles on both hemispheres: |T| switches the threshold test
+// also without thresholding on (and on the twin), the symmetric range, the
+// zero mask, variable opacity on one plane only, and the box outline on
+// the current plane with the show modes that follow.
+#include "viewer/colour_bar/option_toggles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer/colour_bar/tests/hemispheres.h"
+
+namespace {
+
+using colour_bar_test::Hemispheres;
+
+struct Pair {
+  Hemispheres h;
+  PLIV_OVERLAYS *L = nullptr, *R = nullptr;
+  explicit Pair(const char *stem) {
+    L = Hemispheres::plane(h.L, stem, {"a", "b"}, 'l');
+    R = Hemispheres::plane(h.R, stem, {"a", "b"}, 'r');
+  }
+};
+
+TEST(OptionToggles, AbsoluteThresholdOnBothHemispheres) {
+  Pair p("abs");
+  ASSERT_TRUE(p.L && p.R);
+  p.L->OptScl->tind = p.R->OptScl->tind = 1;
+  const struct {
+    int mode;
+    bool on, use;
+    int expected;
+  } cases[] = {
+      {PLIV_LESS_THAN, true, false, PLIV_ABS_LESS_THAN},  // without thresholding: switched, no failure
+      {PLIV_ABS_LESS_THAN, false, true, PLIV_LESS_THAN},
+      {PLIV_THRESH_INSIDE_RANGE, true, true, PLIV_THRESH_OUTSIDE_RANGE},
+      {PLIV_THRESH_OUTSIDE_RANGE, true, true, PLIV_THRESH_OUTSIDE_RANGE},  // already absolute
+  };
+  for (const auto &c : cases) {
+    for (PLIV_OVERLAYS *P : {p.L, p.R}) {
+      P->OptScl->ThrMode = c.mode;
+      P->OptScl->UseThr = c.use;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_AbsThreshToggled(p.h.L, c.on));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Error toggling"), std::string::npos) << err;
+    EXPECT_EQ(p.L->OptScl->ThrMode, c.expected) << c.mode;
+    EXPECT_EQ(p.R->OptScl->ThrMode, c.expected) << c.mode;
+  }
+}
+
+TEST(OptionToggles, SymmetricRangeZeroMaskAndVariableOpacity) {
+  Pair p("sym");
+  ASSERT_TRUE(p.L && p.R);
+  PLIV_OVERLAYS *other = Hemispheres::plane(p.h.L, "sym_other", {"a"}, 'q');
+  ASSERT_NE(other, nullptr);
+  other->AlphaOpacityFalloff = 1;
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = p.L;
+  p.L->OptScl->IntRange[0] = -2.0;
+  p.L->OptScl->IntRange[1] = 5.0;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SymIrangeToggled(p.h.L, true));
+  EXPECT_TRUE(PLIV_ShowZeroToggled(p.h.L, false));
+  EXPECT_TRUE(PLIV_AlphaOpacityFalloffToggled(p.h.L, true));
+  testing::internal::GetCapturedStderr();
+  EXPECT_DOUBLE_EQ(p.L->OptScl->IntRange[0], -5.0);
+  EXPECT_DOUBLE_EQ(p.L->OptScl->IntRange[1], 5.0);
+  EXPECT_EQ(p.L->SymIrange, 1);
+  EXPECT_EQ(p.R->SymIrange, 1);
+  EXPECT_TRUE(p.L->OptScl->MaskZero);
+  EXPECT_TRUE(p.R->OptScl->MaskZero);
+  EXPECT_EQ(p.L->AlphaOpacityFalloff, 1);
+  EXPECT_EQ(p.R->AlphaOpacityFalloff, 1);
+  EXPECT_EQ(other->AlphaOpacityFalloff, 0);  // one plane of a surface only
+}
+
+TEST(OptionToggles, BoxOutlineOnTheCurrentPlane) {
+  Pair p("box");
+  ASSERT_TRUE(p.L && p.R);
+  PLIV_OVERLAYS *last = Hemispheres::plane(p.h.L, "box_last", {"a"}, 'q');  // listed last, not current
+  ASSERT_NE(last, nullptr);
+  last->BoxOutlineThresh = 1;
+  last->ShowMode = 2;
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = p.L;
+  p.L->ShowMode = 1;
+  p.R->ShowMode = 4;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_BoxOutlineThreshToggled(p.h.L, true));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.L->BoxOutlineThresh, 1);
+  EXPECT_EQ(p.L->ShowMode, 3);
+  EXPECT_EQ(p.R->BoxOutlineThresh, 1);
+  EXPECT_EQ(p.R->ShowMode, 2);
+  EXPECT_EQ(last->BoxOutlineThresh, 0);
+  EXPECT_EQ(last->ShowMode, 4);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_BoxOutlineThreshToggled(p.h.L, false));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.L->ShowMode, 1);
+  EXPECT_EQ(p.R->ShowMode, 4);
+  // without a current plane: refused
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_BoxOutlineThreshToggled(p.h.L, true));
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace

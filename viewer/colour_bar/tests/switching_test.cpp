@@ -1,0 +1,257 @@
+// Column and colour-map switching of colour planes: next and previous
+// columns, the threshold links, the twin plane of the other hemisphere,
+// the threshold scale left alone by brightness switches, and the toggles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "surface/colour/colour_database.h"
+#include "surface/colour/colour_map_files.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "tests/support/oracle.h"
+#include "viewer/colour_bar/colour_map_switching.h"
+#include "viewer/colour_bar/column_switching.h"
+#include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/widget_ops.h"
+
+namespace {
+
+using colour_bar_test::Hemispheres;
+
+// Window operations that count bells and scale fittings and name widgets
+// by their address text.
+int bells = 0, scale_fits = 0;
+std::vector<std::pair<void *, int>> menu_items;
+struct RecordingOps {
+  RecordingOps() {
+    bells = scale_fits = 0;
+    menu_items.clear();
+    PLIV_ColourBarWidgetOps ops = {};
+    ops.bell = [] { ++bells; };
+    ops.set_scale_range = [](void *, const double *) { ++scale_fits; };
+    ops.set_menu = [](PLIV_MENU_WIDGET *m, int i) { menu_items.emplace_back(m, i); };
+    ops.widget_name = [](PLIV_Widget w) { return static_cast<const char *>(w); };
+    ops.menu_history = [](PLIV_Widget w) { return w; };
+    ops.set_menu_history = [](PLIV_Widget, PLIV_Widget b) { menu_items.emplace_back(b, -1); };
+    PLIV_set_colour_bar_widget_ops(&ops);
+  }
+  ~RecordingOps() { PLIV_set_colour_bar_widget_ops(nullptr); }
+};
+
+TEST(ColumnSwitching, NextAndPreviousIntensityColumns) {
+  RecordingOps ops;
+  Hemispheres h;
+  ASSERT_NE(h.L, nullptr);
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "steps", {"a", "b", "c"}, 'l');
+  ASSERT_NE(P, nullptr);
+  const struct {
+    int find, c, result, expected, bell;
+  } cases[] = {
+      {0, PLIV_NEXT_COLUMN, 1, 1, 0},
+      {1, PLIV_NEXT_COLUMN, 1, 2, 0},
+      {2, PLIV_NEXT_COLUMN, 1, 2, 1},
+      {-1, PLIV_NEXT_COLUMN, 1, 0, 0},
+      {2, PLIV_PREVIOUS_COLUMN, 1, 1, 0},
+      {0, PLIV_PREVIOUS_COLUMN, 1, 0, 1},
+      {-1, PLIV_PREVIOUS_COLUMN, 1, -1, 1},
+      {0, -7, 0, 0, 0},
+      {0, 3, 0, 0, 0},
+      {2, 0, 1, 0, 0},
+  };
+  for (const auto &c : cases) {
+    P->OptScl->find = c.find;
+    bells = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchColPlaneIntensity(h.L, P, c.c, 1), c.result) << c.find << " " << c.c;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(P->OptScl->find, c.expected) << c.find << " " << c.c;
+    EXPECT_EQ(bells, c.bell) << c.find << " " << c.c;
+    if (c.c == 3) {
+      EXPECT_NE(err.find("Col. Index of 3 exceeds maximum of 2 for this dset."), std::string::npos) << err;
+    }
+  }
+}
+
+TEST(ColumnSwitching, ThresholdFollowsTheCurrentPlanesLinkMode) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(
+      h.L, "links", {"A_Coef", "A_Tstat", "B_mean", "B_Zscr", "C", "C t", "D_mean", "D_Tstat", "E"}, 'l');
+  ASSERT_NE(P, nullptr);
+  const struct {
+    int mode, c, tind_before, tind_after;
+  } cases[] = {
+      {PLIV_LINK_NONE, 2, 5, 5}, {PLIV_LINK_PLUS1, 2, 5, 3}, {PLIV_LINK_PLUS1, 8, 5, 5},  // last column: T stays
+      {PLIV_LINK_SAME, 4, 0, 4}, {PLIV_LINK_STAT, 0, 5, 1},  {PLIV_LINK_STAT, 2, 0, 3},   // _mean without _Tstat: _Zscr
+      {PLIV_LINK_STAT, 6, 0, 7}, {PLIV_LINK_STAT, 4, 0, 5},  {PLIV_LINK_STAT, 8, 2, 2},   // no candidate: T stays
+  };
+  for (const auto &c : cases) {
+    P->LinkMode = c.mode;
+    P->OptScl->find = -1;
+    P->OptScl->tind = c.tind_before;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchColPlaneIntensity_one(h.L, P, c.c, 1), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(P->OptScl->find, c.c);
+    EXPECT_EQ(P->OptScl->tind, c.tind_after) << "mode " << c.mode << " column " << c.c;
+  }
+}
+
+TEST(ColumnSwitching, TwinPlaneSwitchesEvenWhenAnotherPlaneIsShown) {
+  RecordingOps ops;
+  Hemispheres h;
+  ASSERT_NE(h.R, nullptr);
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "twin", {"a", "b", "c"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "twin", {"a", "b", "c"}, 'r');
+  PLIV_OVERLAYS *other = Hemispheres::plane(h.R, "other", {"x", "y", "z"}, 'q');
+  ASSERT_TRUE(P && P2 && other);
+  ASSERT_EQ(PLIV_SO_SurfCont(h.R)->curColPlane, other);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SwitchColPlaneIntensity(h.L, P, 2, 1), 1);
+  EXPECT_EQ(PLIV_SwitchColPlaneThreshold(h.L, P, 1, 1), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(P2->OptScl->find, 2);
+  EXPECT_EQ(P2->OptScl->tind, 1);
+  EXPECT_TRUE(P2->OptScl->UseThr);
+  EXPECT_EQ(other->OptScl->find, 0);
+
+  // the map goes to the matching plane, not to the plane the twin shows
+  PLIV_COLOR_MAP *CM = PLIV_FindNamedColMap("byr64");
+  ASSERT_NE(CM, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SwitchCmap(h.L, CM, 0), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(P->cmapname, "byr64");
+  EXPECT_STREQ(P2->cmapname, "byr64");
+  EXPECT_STRNE(other->cmapname, "byr64");
+}
+
+TEST(ColumnSwitching, BrightnessLeavesTheThresholdScaleAndRepeatsAreRefused) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "bright", {"a", "b", "c"}, 'l');
+  ASSERT_NE(P, nullptr);
+  P->OptScl->bind = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SwitchColPlaneBrightness(h.L, P, 2, 1), 1);
+  EXPECT_EQ(scale_fits, 0);
+  EXPECT_EQ(P->OptScl->bind, 2);
+  EXPECT_TRUE(P->OptScl->UseBrt);
+  EXPECT_EQ(PLIV_SwitchColPlaneBrightness(h.L, P, 2, 1), 0);  // already set
+  EXPECT_EQ(PLIV_SwitchColPlaneThreshold(h.L, P, 1, 1), 1);
+  EXPECT_EQ(scale_fits, 1);
+  EXPECT_EQ(PLIV_SwitchColPlaneThreshold(h.L, P, -1, 1), 1);  // -1 switches thresholding off
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(P->OptScl->UseThr);
+  EXPECT_EQ(P->OptScl->tind, 1);
+}
+
+TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "toggle", {"a", "b"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "toggle", {"a", "b"}, 'r');
+  ASSERT_TRUE(P && P2);
+  P->OptScl->tind = 1;
+  P2->OptScl->tind = -1;
+  P2->OptScl->UseThr = false;
+  testing::internal::CaptureStderr();
+  PLIV_SwitchThrToggled(h.L, true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(P->OptScl->UseThr);
+  EXPECT_FALSE(P2->OptScl->UseThr);
+  EXPECT_NE(err.find("no threshold column set"), std::string::npos) << err;
+  EXPECT_EQ(bells, 1);
+  // on the object itself without a column: refused the same way
+  P->OptScl->tind = -1;
+  P->OptScl->UseThr = false;
+  testing::internal::CaptureStderr();
+  PLIV_SwitchThrToggled(h.L, true);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(P->OptScl->UseThr);
+  // the intensity toggle hides with 4 and shows again with the magnitude
+  P->ShowMode = -3;
+  testing::internal::CaptureStderr();
+  PLIV_SwitchIntToggled(h.L, true);
+  EXPECT_EQ(P->ShowMode, 3);
+  PLIV_SwitchIntToggled(h.L, false);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(P->ShowMode, 4);
+  EXPECT_EQ(P2->ShowMode, 4);
+}
+
+TEST(ColourMapSwitching, ContoursOffForUnequalPanesAndBarReset) {
+  RecordingOps ops;
+  ornu_test::TempDir tmp;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "cmap", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  // rows r g b fraction, fractions decreasing down the file
+  PLIV_COLOR_MAP *uneven =
+      Hemispheres::register_map(tmp.write("uneven.1D.cmap", "1 0 0 1\n0 1 0 0.7\n0 0 1 0.1\n"), "uneven");
+  ASSERT_NE(uneven, nullptr);
+  PLIV_X_SurfCont *K = PLIV_SO_SurfCont(h.L);
+  std::string notices;
+  for (int round = 0; round < 2; ++round) {
+    P->ShowMode = 3;
+    K->CmapRender->FOV = 5.0f;
+    K->CmapRender->translateVec[1] = 40.0f;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_SwitchColPlaneCmap(h.L, uneven));
+    notices += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(P->ShowMode, 1);
+    EXPECT_FLOAT_EQ(K->CmapRender->FOV, 28.072490692f);
+    EXPECT_FLOAT_EQ(K->CmapRender->translateVec[1], 0.0f);
+  }
+  const std::string notice = "Cannot do contouring with colormaps";
+  const size_t first = notices.find(notice);
+  EXPECT_NE(first, std::string::npos) << notices;
+  EXPECT_EQ(notices.find(notice, first + 1), std::string::npos) << "notice shown twice";
+  // colours only: nothing but the map changes
+  PLIV_COLOR_MAP *CM = PLIV_FindNamedColMap("byr64");
+  P->ShowMode = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SwitchColPlaneCmap(h.L, CM));
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(P->cmapname, "byr64");
+}
+
+TEST(ColourMapSwitching, MenuChoiceByButtonNames) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_X_SurfCont *K = PLIV_SO_SurfCont(h.L);
+  ASSERT_NE(K, nullptr);
+  K->SwitchCmapMenu = PLIV_Alloc_MenuWidget(4);
+  char option[] = "Cmp", b1[] = "byr64", b2[] = "roi_i25", b3[] = "gray";
+  K->SwitchCmapMenu->mw[0] = option;
+  K->SwitchCmapMenu->mw[1] = b1;
+  K->SwitchCmapMenu->mw[2] = b2;
+  K->SwitchCmapMenu->mw[3] = b3;
+  const struct {
+    const char *name;
+    bool found;
+    void *button;
+  } cases[] = {
+      {"gray", true, b3},      {"roi_i256", true, b2},    // longer than a button name: its prefix matches
+      {"gra", false, nullptr}, {"Cmpx", false, nullptr},  // the option menu itself is never chosen
+      {"byr64", true, b1},
+  };
+  for (const auto &c : cases) {
+    menu_items.clear();
+    EXPECT_EQ(PLIV_SetCmapMenuChoice(h.L, c.name), c.found) << c.name;
+    if (c.found) {
+      ASSERT_EQ(menu_items.size(), 1u) << c.name;
+      EXPECT_EQ(menu_items[0].first, c.button) << c.name;
+    }
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SetCmapMenuChoice(h.L, nullptr));
+  EXPECT_FALSE(PLIV_SetCmapMenuChoice(nullptr, "gray"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("NULL str"), std::string::npos) << err;
+  EXPECT_NE(err.find("NULL input"), std::string::npos) << err;
+  for (auto &w : {0, 1, 2, 3}) K->SwitchCmapMenu->mw[w] = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// What the colour-bar and column controls of a controller need from its
+// window: choosing a menu item, reading and setting toggles, the option
+// menu's selected button, the bell, redrawing the colour bar, the polygon
+// drawing state of a render mode and the hand-over of volume-rendering
+// settings.  The drawing library installs them at start-up; a member left
+// unset does what a run without windows does (nothing; a toggle reads as
+// off; a menu has no selected button).
+#pragma once
+
+#include "viewer/menu_widget.h"
+
+typedef struct {
+  // Makes item i (from 1) the current item of menu without its callback.
+  void (*set_menu)(PLIV_MENU_WIDGET *menu, int i);
+  // The widget's name, or null.
+  const char *(*widget_name)(PLIV_Widget w);
+  // The selected button of an option menu, or null; and selecting one
+  // without its callback.
+  PLIV_Widget (*menu_history)(PLIV_Widget option_menu);
+  void (*set_menu_history)(PLIV_Widget option_menu, PLIV_Widget button);
+  // A toggle's state, and setting it (notify: its callback runs).
+  bool (*toggle_state)(PLIV_Widget toggle);
+  void (*set_toggle)(PLIV_Widget toggle, bool on, bool notify);
+  // The bell of the first viewer's display at volume 50.
+  void (*bell)(void);
+  // Redraws the colour bar of the object's controller now.
+  void (*redraw_colour_bar)(void *ado);
+  // Closes the colour-map chooser list when it is on the screen.
+  void (*close_cmap_chooser)(void);
+  // Sets the polygon drawing state of render mode 1 to 3.
+  void (*apply_render_mode)(int mode);
+  // Hands a volume object's rendering settings to the volume renderer.
+  void (*volume_render_settings)(void *ado);
+  // The mapping panel's fields: the cross-hair label and value fields, the
+  // range tables (auto -1: no automatic ranges; 0: automatic intensity
+  // range), the threshold scale fitted to a column's range, the pick
+  // buffers of the viewers showing the object.
+  void (*update_label_field)(void *ado);
+  void (*update_value_field)(void *ado);
+  void (*init_range_table)(void *ado, int autorange);
+  void (*set_scale_range)(void *ado, const double range[2]);
+  void (*flush_pick_buffer)(void *ado);
+  // Writes text into a text widget; refreshes the other open controllers
+  // that show the object's current plane.
+  void (*set_text)(PLIV_Widget text, const char *value);
+  void (*update_linked_controllers)(void *ado);
+} PLIV_ColourBarWidgetOps;
+
+// Installs a copy of ops (null: all unset).
+void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops);
+// The operations in force (members may be null).
+const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void);
+
+// The members called when set, harmless when not.
+void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i);
+bool PLIV_CB_ToggleState(PLIV_Widget toggle);
+void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify);
+void PLIV_CB_Bell(void);
+void PLIV_CB_UpdateLabelField(void *ado);
+void PLIV_CB_UpdateValueField(void *ado);
+void PLIV_CB_InitRangeTable(void *ado, int autorange);
+void PLIV_CB_SetScaleRange(void *ado, const double range[2]);
+void PLIV_CB_FlushPickBuffer(void *ado);

@@ -1,0 +1,142 @@
+// The viewer records come before the X headers, which define one of their
+// field names as a macro.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "surface/colour/overlay_planes.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/colour_bar/colour_plane_parameters.h"
+#include "viewer/colour_bar/controller_command.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/surface_viewer.h"
+
+#include "viewer_gl/colour_bar/colour_bar_ops.h"
+#include "viewer_gl/colour_bar/colour_bar_widget.h"
+#include "viewer_gl/colour_bar/plane_show_controls.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_windows.h"
+
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <GL/gl.h>
+
+namespace {
+
+Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
+
+void set_menu(PLIV_MENU_WIDGET *menu, int i) { PLIV_Set_Menu_Widget(menu, i); }
+const char *widget_name(PLIV_Widget w) { return w != nullptr ? XtName(W(w)) : nullptr; }
+PLIV_Widget menu_history(PLIV_Widget option_menu) {
+  Widget h = nullptr;
+  if (option_menu != nullptr) XtVaGetValues(W(option_menu), XmNmenuHistory, &h, nullptr);
+  return h;
+}
+void set_menu_history(PLIV_Widget option_menu, PLIV_Widget button) {
+  if (option_menu != nullptr && button != nullptr) XtVaSetValues(W(option_menu), XmNmenuHistory, W(button), nullptr);
+}
+bool toggle_state(PLIV_Widget t) { return t != nullptr && XmToggleButtonGetState(W(t)); }
+void set_toggle(PLIV_Widget t, bool on, bool notify) {
+  if (t != nullptr) XmToggleButtonSetState(W(t), on ? True : False, notify ? True : False);
+}
+void bell() {
+  if (PLIVg_SVv == nullptr || PLIVg_N_SVv < 1 || PLIVg_SVv[0].X == nullptr || PLIVg_SVv[0].X->TOPLEVEL == nullptr)
+    return;
+  XBell(XtDisplay(W(PLIVg_SVv[0].X->TOPLEVEL)), 50);
+}
+void redraw_colour_bar(void *ado) { PLIV_cmap_wid_handleRedisplay(ado); }
+void apply_render_mode(int mode) {
+  if (mode == 1) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  } else if (mode == 2 || mode == 3) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, mode == 2 ? GL_LINE : GL_POINT);
+  }
+}
+void set_text(PLIV_Widget text, const char *value) {
+  if (text != nullptr) XmTextFieldSetString(W(text), const_cast<char *>(value));
+}
+
+bool new_order(void *ado, PLIV_OVERLAYS *p, int v, int f) { return PLIV_ColPlane_NewOrder(ado, p, v, f) != 0; }
+bool new_opacity(void *ado, PLIV_OVERLAYS *p, float v, int f) { return PLIV_ColPlane_NewOpacity(ado, p, v, f) != 0; }
+bool new_dim(void *ado, PLIV_OVERLAYS *p, float v, int f) { return PLIV_ColPlane_NewDimFact(ado, p, v, f) != 0; }
+bool new_rad(void *ado, PLIV_OVERLAYS *p, float v, int f) { return PLIV_ColPlane_NewNodeRadGain(ado, p, v, f) != 0; }
+bool new_thick(void *ado, PLIV_OVERLAYS *p, float v, int f) {
+  return PLIV_ColPlane_NewEdgeThickGain(ado, p, v, f) != 0;
+}
+bool new_alpha(void *ado, PLIV_OVERLAYS *p, float v, int f) { return PLIV_ColPlane_NewAlphaThresh(ado, p, v, f) != 0; }
+bool new_gray(void *ado, float v, int f) { return PLIV_Tract_NewGray(ado, v, f) != 0; }
+bool show_one_fore(void *ado, int s) { return PLIV_ColPlaneShowOneFore_Set(ado, s != 0) != 0; }
+bool show_bundles(void *ado, int s) { return PLIV_GDSET_ShowBundles(ado, s != 0) != 0; }
+bool show_uncon(void *ado, int s) { return PLIV_GDSET_ShowUncon(ado, s != 0) != 0; }
+
+// Controller kinds of the help and snapshot options of the driver command.
+const struct {
+  const char *word;  // between "Write_"/"Snap_" and "_Cont"
+  int kind;
+  const char *name;  // in the failure texts
+} kContKinds[] = {{"Surf", 1, "SurfCont"},   {"Pliv", 0, "PlivCont"},   {"Tract", 23, "TractCont"},
+                  {"Mask", 25, "MaskCont"},  {"Vol", 15, "VolCont"},    {"Graph", 24, "GraphCont"},
+                  {"ROI", 3, "ROICont"}};
+
+// The driver command's options that need the controller windows.
+bool controller_option(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *) {
+  static const char FuncName[] = {"PLIV_ApplyControllerOptions"};
+  const std::string opt = option;
+  if (opt == "1_only") return PLIV_ColPlaneShowOneFore_Set(ado, value != nullptr && std::strcmp(value, "y") == 0) != 0;
+  if (opt == "switch_dset") {
+    int ind = -1;
+    PLIV_OVERLAYS *P = value != nullptr ? PLIV_Fetch_OverlayPointer(ado, value, &ind) : nullptr;
+    return P != nullptr && PLIV_InitializeColPlaneShell(ado, P) != 0;
+  }
+  for (const auto &k : kContKinds) {
+    const std::string help = std::string("Write_") + k.word + "_Cont_Help";
+    const std::string sphinx = std::string("Write_") + k.word + "_Cont_Sphinx_Help";
+    const std::string snap = std::string("Snap_") + k.word + "_Cont_Widgets";
+    if (opt == help || opt == sphinx) {
+      if (PLIV_WriteCont_Help(k.kind, opt == help ? 2 : 3, value)) return true;
+      PLIV_S_Err("Failed to write %s help to %s", k.name, value != nullptr ? value : "(null)");
+      return false;
+    }
+    if (opt == snap) {
+      if (PLIV_Snap_AllCont(k.kind, value)) return true;
+      PLIV_S_Err("Failed to write %s widgets to %s", k.name, value != nullptr ? value : "(null)");
+      return false;
+    }
+  }
+  PLIV_S_Err("Option %s is not available in this build", option);
+  return false;
+}
+
+}  // namespace
+
+void PLIV_install_colour_bar_ops(void) {
+  PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
+  ops.set_menu = set_menu;
+  ops.widget_name = widget_name;
+  ops.menu_history = menu_history;
+  ops.set_menu_history = set_menu_history;
+  ops.toggle_state = toggle_state;
+  ops.set_toggle = set_toggle;
+  ops.bell = bell;
+  ops.redraw_colour_bar = redraw_colour_bar;
+  ops.apply_render_mode = apply_render_mode;
+  ops.set_text = set_text;
+  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_ColPlaneSetters setters = {};
+  setters.new_order = new_order;
+  setters.new_opacity = new_opacity;
+  setters.new_dim_fact = new_dim;
+  setters.new_node_rad_gain = new_rad;
+  setters.new_edge_thick_gain = new_thick;
+  setters.new_alpha_thresh = new_alpha;
+  setters.tract_new_gray = new_gray;
+  setters.show_one_fore = show_one_fore;
+  setters.show_bundles = show_bundles;
+  setters.show_uncon = show_uncon;
+  PLIV_set_col_plane_setters(&setters);
+  PLIV_set_controller_option_routine(controller_option);
+}

@@ -1,0 +1,264 @@
+// The viewer records come before the X headers, which define one of their
+// field names as a macro.
+#include <cstdlib>
+#include <cstring>
+
+#include "surface/colour/colour_map_surface.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/link/work_procedures.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "viewer/colour_bar/colour_bar_keys.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/gl_windows.h"
+
+#include "viewer_gl/colour_bar/colour_bar_widget.h"
+#include "viewer_gl/glw_area.h"
+#include "widgets/imseq/snapshot_viewer.h"
+
+#include <X11/StringDefs.h>
+#include <X11/keysym.h>
+#include <X11/Xutil.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+
+namespace {
+
+PLIV_CmapRender *render_of(void *ado) {
+  PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  return K != nullptr ? K->CmapRender : nullptr;
+}
+
+bool make_current(PLIV_CmapRender *R, const char *caller, const char *label) {
+  auto w = static_cast<Widget>(R->CmapWidget);
+  if (w == nullptr || R->CmapContext == nullptr || !XtIsRealized(w)) return false;
+  return PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, caller, label, 1);
+}
+
+// Whether the current (bar) context draws into a back buffer: the bar's
+// own visual decides, whatever the viewers' windows have.
+bool bar_double_buffered() {
+  GLboolean db = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &db);
+  return db == GL_TRUE;
+}
+
+bool redisplay_work(void *ado) { return PLIV_cmap_wid_handleRedisplay(ado); }
+
+}  // namespace
+
+Widget PLIV_CreateCmapArea(Widget parent, void *ado) {
+  PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (K == nullptr || K->CmapRender == nullptr) return nullptr;
+  const PLIV_GLAreaCallbacks cbs = {PLIV_cmap_wid_graphicsInit, PLIV_cmap_wid_expose, PLIV_cmap_wid_resize,
+                                    PLIV_cmap_wid_input};
+  Widget area = PLIV_create_gl_drawing_area(parent, "glxarea", cbs, ado);
+  if (area == nullptr) return nullptr;
+  XtVaSetValues(area, XtNwidth, PLIV_CMAP_BAR_WIDTH, XtNheight, PLIV_CMAP_BAR_HEIGHT, nullptr);
+  K->CmapArea = area;
+  K->CmapRender->CmapWidget = area;
+  return area;
+}
+
+void PLIV_cmap_context_Init(void) {
+  glClearColor(0, 0, 0, 0);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  const GLfloat black[] = {0, 0, 0, 1}, white[] = {1, 1, 1, 1};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+  glMaterialfv(GL_FRONT, GL_AMBIENT, black);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
+  glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+  glMaterialfv(GL_FRONT, GL_EMISSION, black);
+  const GLfloat position[] = {0, 0, -1, 0};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(10, 150, 600, 10, 150, 0, 0, 1, 0);
+}
+
+void PLIV_cmap_wid_graphicsInit(Widget w, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cmap_wid_graphicsInit"};
+  if (ado == nullptr) {
+    PLIV_SL_Err("NULL ado");
+    return;
+  }
+  PLIV_CmapRender *R = render_of(ado);
+  if (R == nullptr) {
+    PLIV_S_Err("NULL Cont!!!");
+    return;
+  }
+  auto *vi = static_cast<XVisualInfo *>(PLIV_glw_visual_info(w));
+  if (vi == nullptr) return;
+  R->CmapWidget = w;
+  R->CmapContext = glXCreateContext(XtDisplay(w), vi, nullptr, True);
+  if (R->CmapContext == nullptr ||
+      !PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, FuncName, "some cmap init", 1)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n \tContinuing ...\n", FuncName);
+    PLIV_GL_ERRS(FuncName);
+    return;
+  }
+  PLIV_cmap_context_Init();
+}
+
+void PLIV_DrawCmap(const PLIV_COLOR_MAP *CM) {
+  static const char FuncName[] = {"PLIV_DrawCmap"};
+  if (CM == nullptr) return;
+  // A strip made from the map as it is now: flips and rotations that
+  // change the map in place are always shown.
+  const PLIV_CmapRows rows = {CM->M, CM->N_Col, CM->N_Comp, CM->frac, CM->Sgn, CM->Name};
+  const float ll[3] = {0, 0, 0}, ur[3] = {PLIV_CMAP_BAR_WIDTH, PLIV_CMAP_BAR_HEIGHT, 0};
+  PLIV_SurfaceObject *bar = PLIV_Cmap_To_SO(&rows, ll, ur, 0);
+  if (bar == nullptr) {
+    PLIV_SL_Err("Failed to create SO");
+    return;
+  }
+  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glColorPointer(4, GL_FLOAT, 0, bar->PermCol);
+  glVertexPointer(3, GL_FLOAT, 0, bar->NodeList);
+  glNormalPointer(GL_FLOAT, 0, bar->NodeNormList);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDrawElements(GL_TRIANGLES, 3 * bar->N_FaceSet, GL_UNSIGNED_INT, bar->FaceSetList);
+  glFinish();  // the arrays are read before the strip goes
+  glColorPointer(4, GL_FLOAT, 0, nullptr);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, nullptr);
+  PLIV_Free_Surface_Object(bar);
+}
+
+void PLIV_cmap_wid_display(void *ado) {
+  static const char FuncName[] = {"PLIV_cmap_wid_display"};
+  PLIV_CmapRender *R = render_of(ado);
+  if (R == nullptr) {
+    PLIV_S_Warn("No SurfCont");
+    return;
+  }
+  glClearColor(0.8f, 0.8f, 0.8f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(R->FOV, static_cast<double>(PLIV_CMAP_BAR_WIDTH) / PLIV_CMAP_BAR_HEIGHT, 1.0, 900.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(R->translateVec[0], R->translateVec[1], R->translateVec[2]);
+  PLIV_OVERLAYS *P = PLIV_ADO_CurColPlane(ado);
+  if (P == nullptr) {
+    PLIV_SL_Err("NULL curColPlane");
+  } else if (PLIV_COLOR_MAP *CM = P->cmapname != nullptr && std::strcmp(P->cmapname, "explicit") != 0
+                                       ? PLIV_CmapOfPlane(P)
+                                       : nullptr) {
+    PLIV_DrawCmap(CM);
+  }
+  glPopMatrix();
+}
+
+void PLIV_cmap_wid_postRedisplay(void *ado) {
+  static const char FuncName[] = {"PLIV_cmap_wid_postRedisplay"};
+  if (ado == nullptr) {
+    PLIV_SL_Err("NULL DO");
+    return;
+  }
+  PLIV_register_workproc(redisplay_work, ado);
+}
+
+bool PLIV_cmap_wid_handleRedisplay(void *ado) {
+  static const char FuncName[] = {"PLIV_cmap_wid_handleRedisplay"};
+  if (ado == nullptr) {
+    PLIV_SL_Err("NULL DO");
+    return true;
+  }
+  PLIV_CmapRender *R = render_of(ado);
+  if (R == nullptr || !make_current(R, FuncName, "some cmap resize")) return true;
+  PLIV_cmap_wid_display(ado);
+  auto w = static_cast<Widget>(R->CmapWidget);
+  if (bar_double_buffered())
+    glXSwapBuffers(XtDisplay(w), XtWindow(w));
+  else
+    glFlush();
+  glFinish();
+  PLIV_forget_current_context();
+  return true;
+}
+
+unsigned char *PLIV_cmap_wid_grab(void *ado) {
+  static const char FuncName[] = {"PLIV_cmap_wid_grab"};
+  PLIV_CmapRender *R = render_of(ado);
+  if (R == nullptr || !make_current(R, FuncName, "some cmap record")) return nullptr;
+  PLIV_cmap_wid_display(ado);
+  glFinish();
+  // Read before the swap: the back buffer is undefined after it.
+  auto *pixels = static_cast<unsigned char *>(std::malloc(3 * PLIV_CMAP_BAR_WIDTH * PLIV_CMAP_BAR_HEIGHT));
+  if (pixels != nullptr) {
+    glReadBuffer(bar_double_buffered() ? GL_BACK : GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, PLIV_CMAP_BAR_WIDTH, PLIV_CMAP_BAR_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  }
+  auto w = static_cast<Widget>(R->CmapWidget);
+  if (bar_double_buffered()) glXSwapBuffers(XtDisplay(w), XtWindow(w));
+  PLIV_forget_current_context();
+  return pixels;
+}
+
+void PLIV_cmap_wid_expose(Widget, XtPointer ado, XtPointer) { PLIV_cmap_wid_postRedisplay(ado); }
+
+void PLIV_cmap_wid_resize(Widget, XtPointer ado, XtPointer) {
+  static const char FuncName[] = {"PLIV_cmap_wid_resize"};
+  if (ado == nullptr) PLIV_SL_Err("NULL DO");
+}
+
+void PLIV_cmap_wid_input(Widget w, XtPointer ado, XtPointer call_data) {
+  static const char FuncName[] = {"PLIV_cmap_wid_input"};
+  XEvent *ev = PLIV_glw_callback_event(call_data);
+  if (ev == nullptr || ev->type != KeyPress) {
+    PLIV_forget_current_context();
+    return;
+  }
+  char buf[8] = {0};
+  KeySym ks = 0;
+  XLookupString(&ev->xkey, buf, sizeof buf - 1, &ks, nullptr);
+  const bool shift = (ev->xkey.state & ShiftMask) != 0, control = (ev->xkey.state & ControlMask) != 0;
+  PLIV_ColourBarKey key;
+  switch (ks) {
+    case XK_Z: key = PLIV_CBK_ZOOM_IN; break;
+    case XK_z: key = PLIV_CBK_ZOOM_OUT; break;
+    case XK_f: key = PLIV_CBK_FLIP; break;
+    case XK_h: key = PLIV_CBK_HELP; break;
+    case XK_r: key = PLIV_CBK_RECORD; break;
+    case XK_w: key = PLIV_CBK_WRITE; break;
+    case XK_Home: key = PLIV_CBK_HOME; break;
+    case XK_Up: key = PLIV_CBK_UP; break;
+    case XK_Down: key = PLIV_CBK_DOWN; break;
+    default:
+      PLIV_forget_current_context();
+      return;
+  }
+  const PLIV_ColourBarAction a = PLIV_ColourBarKeyPress(ado, key, shift, control, nullptr);
+  if (a == PLIV_CBA_REDISPLAY) {
+    PLIV_cmap_wid_postRedisplay(ado);
+  } else if (a == PLIV_CBA_RECORD) {
+    unsigned char *pixels = PLIV_cmap_wid_grab(ado);
+    if (pixels == nullptr) {
+      PLIV_SLP_Err("Failed to record image.");
+    } else {
+      ISQ_snapsave(PLIV_CMAP_BAR_WIDTH, -PLIV_CMAP_BAR_HEIGHT, pixels, w);
+      std::free(pixels);
+    }
+  }
+  PLIV_forget_current_context();
+}

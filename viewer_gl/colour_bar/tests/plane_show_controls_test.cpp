@@ -1,0 +1,93 @@
+// Choosing the current plane from the switch-dataset list makes the twin's
+// matching plane current (not the plane at the same list position), and
+// the show-one-foreground setting follows on both hemispheres.
+#include "viewer_gl/colour_bar/plane_show_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/objects/object_accessors.h"
+
+namespace {
+
+using colour_bar_test::Hemispheres;
+
+// Controllers count as opened while it is set.
+struct OpenControllers {
+  bool (*saved)(const PLIV_X_SurfCont *) = PLIV_controller_window_hook;
+  OpenControllers() {
+    PLIV_controller_window_hook = [](const PLIV_X_SurfCont *) { return true; };
+  }
+  ~OpenControllers() { PLIV_controller_window_hook = saved; }
+};
+
+TEST(PlaneShowControls, ListChoiceMakesTheTwinsMatchingPlaneCurrent) {
+  OpenControllers open;
+  Hemispheres h;
+  // the right hemisphere's planes stand in another order
+  PLIV_OVERLAYS *Br = Hemispheres::plane(h.R, "beta", {"a"}, 'r');
+  PLIV_OVERLAYS *Ar = Hemispheres::plane(h.R, "alpha", {"a"}, 'r');
+  PLIV_OVERLAYS *Al = Hemispheres::plane(h.L, "alpha", {"a"}, 'l');
+  PLIV_OVERLAYS *Bl = Hemispheres::plane(h.L, "beta", {"a"}, 'l');
+  ASSERT_TRUE(Ar && Br && Al && Bl);
+  PLIV_ScrolledList *L = PLIV_AllocateScrolledList("Switch Dset", 1, true, false, nullptr, 0, 0, nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(L, nullptr);
+  L->Entries = PLIV_CreateAssembleListStruct();
+  static char a[] = "alpha", b[] = "beta";
+  char *texts[] = {a, b};
+  L->Entries->N_Entries = 2;
+  L->Entries->Entries = static_cast<char **>(calloc(2, sizeof(char *)));
+  L->Entries->Objects = static_cast<void **>(calloc(2, sizeof(void *)));
+  for (int i = 0; i < 2; ++i) L->Entries->Entries[i] = strdup(texts[i]);
+  L->Entries->Objects[0] = Al;
+  L->Entries->Objects[1] = Bl;
+  const struct {
+    int k;
+    PLIV_OVERLAYS *left, *right;
+  } cases[] = {{0, Al, Ar}, {1, Bl, Br}, {5, Bl, Br}};  // outside the list: nothing chosen, still a success
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SelectSwitchColPlane(h.L, L, c.k, 1), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(PLIV_ADO_CurColPlane(h.L), c.left) << c.k;
+    EXPECT_EQ(PLIV_ADO_CurColPlane(h.R), c.right) << c.k;
+    EXPECT_EQ(L->Hidden, 1);
+  }
+  EXPECT_EQ(PLIV_SelectSwitchColPlane(h.L, nullptr, 0, 0), 0);
+  PLIV_FreeScrolledList(L);
+}
+
+TEST(PlaneShowControls, ShowOneForegroundOnBothHemispheres) {
+  Hemispheres h;
+  PLIV_OVERLAYS *Al = Hemispheres::plane(h.L, "one", {"a"}, 'l');
+  PLIV_OVERLAYS *Ar = Hemispheres::plane(h.R, "one", {"a"}, 'r');
+  ASSERT_TRUE(Al && Ar);
+  PLIV_X_SurfCont *KL = PLIV_ADO_Cont(h.L), *KR = PLIV_ADO_Cont(h.R);
+  KL->ShowOneOnly = KR->ShowOneOnly = 0;
+  EXPECT_EQ(PLIV_ColPlaneShowOneFore_Set(h.L, 1), 0);  // never opened: refused
+  EXPECT_EQ(KL->ShowOneOnly, 0);
+  OpenControllers open;
+  static char shell[] = "shell";  // stands for the controllers' top-level widgets
+  KL->TLS = KR->TLS = shell;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ColPlaneShowOneFore_Set(h.L, 1), 1);
+  EXPECT_EQ(PLIV_ColPlaneShowOneFore_Set(h.L, 1), 1);  // the same state: nothing to do
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(KL->ShowOneOnly, 1);
+  EXPECT_EQ(KR->ShowOneOnly, 1);
+  // the twin showing another plane: refused after the first surface changed
+  PLIV_OVERLAYS *other = Hemispheres::plane(h.R, "other", {"a"}, 'q');
+  ASSERT_NE(other, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ColPlaneShowOneFore_Set(h.L, 0), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Don't have contralateral as cur colplane"), std::string::npos) << err;
+  EXPECT_EQ(KL->ShowOneOnly, 0);
+  EXPECT_EQ(KR->ShowOneOnly, 1);
+  KL->TLS = KR->TLS = nullptr;
+}
+
+}  // namespace
