@@ -20,7 +20,8 @@
 
 // What opens a new viewer ("Viewer") and what ends the program (the second
 // press of "done"); installed by the viewer windows.  Unset: "Viewer" does
-// nothing and quitting closes the controller display and exits with 0.
+// nothing and quitting closes the controller display and ends the
+// application with status 0.
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void));
 
 void PLIV_cb_createPlivCont(Widget w, XtPointer client, XtPointer call);
