@@ -27,6 +27,7 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -205,7 +206,16 @@ TEST(ViewMenu, AGraphLinkRegistersInACreatedViewer) {
   PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(v.sv, PLIV_sdset_id(d));
   ASSERT_NE(cl, nullptr);
   EXPECT_EQ(cl->N_glar_floats, 4 * 9);
+  // The viewer's redraw mixes the graph's list with the link among its
+  // objects (the drawing of the fixture itself is checked elsewhere).
+  EXPECT_NE(cl->Remix, 0);
+  testing::internal::CaptureStderr();
+  PLIV_display(v.sv, PLIVg_DOv);
   settle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const char *bad : {"Not ready for type", "Why are you here", "Failed in PLIV_Overlays_2_GLCOLAR4", "GSaux"})
+    EXPECT_EQ(err.find(bad), std::string::npos) << err;
+  EXPECT_EQ(cl->Remix, 0);
 }
 
 TEST(WindowPlacement, RightOfTheReferenceOrLeftWhenItWouldNotFit) {
