@@ -21,7 +21,7 @@ PLIV_ColorListParamsSource g_params[30] = {};
 
 // Kinds whose second registration keeps the record it has.
 bool shares_record(int t) {
-  return t == VO_type || t == GDSET_type || t == TRACT_type || t == MASK_type || t == CDOM_type;
+  return t == VO_type || t == ANY_DSET_type || t == GDSET_type || t == TRACT_type || t == MASK_type || t == CDOM_type;
 }
 
 int find_record(const PLIV_SurfaceViewer *sv, const char *idcode) {

@@ -5,14 +5,19 @@
 
 #include "runtime/environ.h"
 #include "surface/colour/plane_order.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/upcalls.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_relations.h"
 #include "viewer/surface_viewer.h"
@@ -33,6 +38,28 @@ bool datum_colour_params(const void *ado, int *N_points, const char **idcode) {
   *N_points = PLIV_ADO_N_Datum(const_cast<void *>(ado));
   *idcode = PLIV_ADO_idcode(ado);
   return *N_points >= 0;
+}
+
+// The colour list of a graph dataset: one colour per edge index up to the
+// largest one the dataset names.
+bool graph_dataset_colour_params(const void *ado, int *N_points, const char **idcode) {
+  static const char FuncName[] = {"PLIV_ADO_FillColorList_Params"};
+  auto *dset = static_cast<PLIV_DSET *>(const_cast<void *>(ado));
+  if (!PLIV_isGraphDset(dset)) {
+    PLIV_SL_Err("Dataset should be graph type");
+    return false;
+  }
+  *N_points = PLIV_GetDsetNodeIndexColMax(dset) + 1;
+  *idcode = PLIV_sdset_id(dset);
+  return true;
+}
+
+// A graph link takes the colour list of the graph it draws; a link without
+// its graph has no points and no identifier.
+bool graph_link_colour_params(const void *ado, int *N_points, const char **idcode) {
+  PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(ado));
+  if (dset == nullptr) return true;
+  return graph_dataset_colour_params(dset, N_points, idcode);
 }
 
 }  // namespace
@@ -132,4 +159,7 @@ void PLIV_install_object_vector_services(void) {
   PLIV_install_upcalls(u);
   for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type})
     (void)PLIV_set_color_list_params_source(kind, datum_colour_params);
+  (void)PLIV_set_color_list_params_source(ANY_DSET_type, graph_dataset_colour_params);
+  (void)PLIV_set_color_list_params_source(GDSET_type, graph_dataset_colour_params);
+  (void)PLIV_set_color_list_params_source(GRAPH_LINK_type, graph_link_colour_params);
 }

@@ -33,6 +33,7 @@
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
+#include "viewer_gl/wiring/controller_wiring.h"
 
 namespace {
 
@@ -157,4 +158,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
   PLIV_install_colour_bar_ops();
+  PLIV_install_controller_wiring();
 }

@@ -94,14 +94,7 @@ PLIV_OVERLAYS *PLIV_ColPlane_Contralateral(void *ado, PLIV_OVERLAYS *plane, void
   // A surface outside any group has no contralateral partner.
   if (static_cast<PLIV_SurfaceObject *>(ado)->Group == nullptr) return nullptr;
   PLIV_SurfaceObject *SOcp = nullptr;
-  PLIV_DSET *dcp = PLIV_Contralateral_dset(plane->dset_link, static_cast<PLIV_SurfaceObject *>(ado), &SOcp);
-  if (dcp == nullptr || SOcp == nullptr) return nullptr;
-  int N = 0;
-  PLIV_OVERLAYS **ov = PLIV_ADO_Overlays(SOcp, &N);
-  for (int i = 0; ov && i < N; ++i)
-    if (ov[i] && ov[i]->dset_link == dcp) {
-      *twin = SOcp;
-      return ov[i];
-    }
-  return nullptr;
+  PLIV_OVERLAYS *found = PLIV_Contralateral_overlay(plane, static_cast<PLIV_SurfaceObject *>(ado), &SOcp);
+  if (found != nullptr) *twin = SOcp;
+  return found;
 }

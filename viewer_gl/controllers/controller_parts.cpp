@@ -14,9 +14,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/number_strings.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/windows/menu_builder.h"
 #include "widgets/context_help.h"
 #include "widgets/widget_helpers.h"
 
@@ -95,18 +97,26 @@ void text_CB(Widget w, XtPointer client, XtPointer) {
 
 PLIV_ContMenuChoice g_menu_choice = nullptr;
 
-struct MenuItemData {
+// What an option menu's items report: the menu's title and the object.  A
+// record made for a menu that has no slots of its own goes with the menu.
+struct OptionMenuData {
   std::string menu;
-  int item;
   void *ado;
+  PLIV_MENU_WIDGET *own_record;
 };
 
+// Client data: the menu builder's record, whose entry number is the item.
 void menu_item_CB(Widget, XtPointer client, XtPointer) {
-  auto *d = static_cast<MenuItemData *>(client);
-  if (g_menu_choice != nullptr) g_menu_choice(d->menu.c_str(), d->item, d->ado);
+  auto *cb = static_cast<PLIV_MENU_CALLBACK_DATA *>(client);
+  auto *d = cb != nullptr ? static_cast<OptionMenuData *>(cb->container_id) : nullptr;
+  if (d != nullptr && g_menu_choice != nullptr) g_menu_choice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
 }
 
-void free_menu_item_data(Widget, XtPointer client, XtPointer) { delete static_cast<MenuItemData *>(client); }
+void free_menu_data(Widget, XtPointer client, XtPointer) {
+  auto *d = static_cast<OptionMenuData *>(client);
+  PLIV_Free_MenuWidget(d->own_record);
+  delete d;
+}
 
 void forget_arrow_CB(Widget, XtPointer client, XtPointer) {
   PLIV_ArrowField_Forget(static_cast<PLIV_ARROW_TEXT_FIELD *>(client));
@@ -226,22 +236,23 @@ void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f) { g_menu_choice = f; }
 
 Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
                                  const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {
-  Widget pulldown = XmCreatePulldownMenu(parent, const_cast<char *>("menu"), nullptr, 0);
-  XmString label = XmStringCreateLocalized(const_cast<char *>(title != nullptr ? title : ""));
-  Arg args[2];
-  XtSetArg(args[0], XmNsubMenuId, pulldown);
-  XtSetArg(args[1], XmNlabelString, label);
-  Widget option = XmCreateOptionMenu(parent, const_cast<char *>(title != nullptr && *title ? title : "option"), args, 2);
-  XmStringFree(label);
+  std::vector<PLIV_MENU_ITEM> table;
+  for (int k = 0; k < n_items; ++k)
+    table.push_back({items[k], &xmPushButtonWidgetClass, 0, nullptr, nullptr, menu_item_CB, k + 1, nullptr});
+  table.push_back({nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr});
   const bool fits = rec != nullptr && rec->mw != nullptr && rec->N_mw > n_items;
-  if (fits) rec->mw[0] = option;
-  for (int k = 0; k < n_items; ++k) {
-    Widget b = XtVaCreateManagedWidget(items[k], xmPushButtonWidgetClass, pulldown, nullptr);
-    auto *d = new MenuItemData{title != nullptr ? title : "", k + 1, ado};
-    XtAddCallback(b, XmNactivateCallback, menu_item_CB, d);
-    XtAddCallback(b, XmNdestroyCallback, free_menu_item_data, d);
-    if (fits) rec->mw[k + 1] = b;
+  auto *d = new OptionMenuData{title != nullptr ? title : "", ado, fits ? nullptr : PLIV_Alloc_MenuWidget(n_items + 1)};
+  PLIV_MENU_WIDGET *into = fits ? rec : d->own_record;
+  PLIV_BuildMenuReset(0);
+  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, d->menu.c_str(), '\0', false, table.data(), d, help_name, hint, nullptr,
+                 into);
+  Widget option = into != nullptr && into->mw != nullptr ? static_cast<Widget>(into->mw[0]) : nullptr;
+  if (option == nullptr) {
+    PLIV_Free_MenuWidget(d->own_record);
+    delete d;
+    return nullptr;
   }
+  XtAddCallback(option, XmNdestroyCallback, free_menu_data, d);
   PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);
   XtManageChild(option);
   return option;

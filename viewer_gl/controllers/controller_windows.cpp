@@ -39,6 +39,7 @@
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/wiring/window_placement.h"
 #include "surface/objects/object_centre_range.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -726,7 +727,12 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
     PLIV_cb_createSurfaceCont(w != nullptr ? w : viewer_top, ado, nullptr);
     if (c->TLS == nullptr) return false;
   }
-  if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) c->PlaceRef = viewer_top;
+  if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) {
+    c->PlaceRef = viewer_top;
+    PLIV_X_Shared *X = shared();
+    if (!same_window() || X == nullptr || X->SharedContNotebook == nullptr || PLIV_Notebook_PageCount(W(X->SharedContNotebook)) == 1)
+      PLIV_PositionWindowRelative_current(W(c->TLS), viewer_top, 8);
+  }
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
   PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));

@@ -1,3 +1,6 @@
+// The viewer records before any X header.
+#include "viewer/surface_viewer.h"
+// Then this module.
 #include "viewer_gl/controllers/main_controller.h"
 
 #include <X11/Shell.h>
@@ -18,6 +21,8 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields_info.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/wiring/window_placement.h"
 #include "widgets/context_help.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -297,7 +302,7 @@ void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer) {
     return;
   }
   if (Display *dpy = controller_display()) XCloseDisplay(dpy);
-  std::exit(0);
+  PLIV_end_application(0);
 }
 
 int PLIV_viewPlivCont(int flag) {
@@ -313,5 +318,7 @@ int PLIV_viewPlivCont(int flag) {
   } else {
     PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
   }
+  if (pc->AppShell != nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && PLIVg_SVv[0].X != nullptr)
+    PLIV_PositionWindowRelative_current(W(pc->AppShell), W(PLIVg_SVv[0].X->TOPLEVEL), 1);
   return 1;
 }

@@ -20,7 +20,8 @@
 
 // What opens a new viewer ("Viewer") and what ends the program (the second
 // press of "done"); installed by the viewer windows.  Unset: "Viewer" does
-// nothing and quitting closes the controller display and exits with 0.
+// nothing and quitting closes the controller display and ends the
+// application with status 0.
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void));
 
 void PLIV_cb_createPlivCont(Widget w, XtPointer client, XtPointer call);
@@ -29,8 +30,8 @@ void PLIV_cb_morePlivInfo(Widget w, XtPointer client, XtPointer call);
 // "done": a first press arms it (label "DONE ") for 5000 ms, a second one
 // within that time quits; when the time passes the label is "done " again.
 void PLIV_cb_donePlivCont(Widget w, XtPointer client, XtPointer call);
-// flag 1: builds the window or maps and raises it; other flags close it.
-// Returns 1.
+// flag 1: builds the window or maps and raises it, then places it to the
+// right of the first viewer window; other flags close it.  Returns 1.
 int PLIV_viewPlivCont(int flag);
 // Sets the radio box of viewer slot i to lock mode (0, 1 or 2), and the
 // "All" box to a mode only when every slot has it.

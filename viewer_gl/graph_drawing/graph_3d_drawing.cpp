@@ -25,8 +25,9 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/graph_drawing/graph_segments.h"
 #include "viewer/object_lookups.h"
+#include "viewer/controllers/menu_mappings.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/graph_drawing/graph_plane_codes.h"
+#include "viewer_gl/controllers/node_fonts.h"
 #include "viewer_gl/graph_drawing/markup_drawing.h"
 #include "viewer_gl/line_stipple.h"
 #include "viewer_gl/screen_coords.h"
@@ -219,7 +220,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
   auto *quad = static_cast<GLUquadric *>(SDO->topobj);
   if (quad != nullptr) {
     float pc[4];
-    PLIV_GraphNodeColour(cp->NodeCol, pc);
+    PLIV_NodeCol2Col(cp->NodeCol, pc);
     for (int k = 0; k < 3; ++k) pc[k] *= 0.5f;
     const float g = cp->NodeRadGain;
     const float r_default = DDO.AvgLe != 0 ? 0.25f * DDO.AvgLe : 0.25f;
@@ -232,7 +233,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     gluQuadricNormals(quad, GLU_SMOOTH);
     glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
     const int N = DDO.N_Node;
-    void *font = PLIV_GraphLabelFont(cp->Font);
+    void *font = PLIV_Font2GLFont(cp->Font);
     int N_names = 0;
     NI_element *pnel = nullptr;
     char **names = font ? PLIV_GDSET_GetPointNamesColumn(dset, &N_names, &pnel) : nullptr;

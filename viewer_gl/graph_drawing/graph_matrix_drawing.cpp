@@ -23,7 +23,7 @@
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/graph_drawing/graph_plane_codes.h"
+#include "viewer_gl/controllers/node_fonts.h"
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/text_box.h"
 
@@ -126,7 +126,7 @@ int name_row(const int *ind, int N, int point) {
 // The point names along the left (rows) and bottom (columns) sides.
 bool draw_labels(PLIV_DSET *dset, PLIV_SurfaceViewer *sv, PLIV_OVERLAYS *cp, const PLIV_GMatrixGeometry &g,
                  const PLIV_GMatrixIndex &ix, int sel_row, int sel_col, const char *FuncName) {
-  void *font = PLIV_GraphLabelFont(cp->Font);
+  void *font = PLIV_Font2GLFont(cp->Font);
   if (font == nullptr) return true;
   const int fh = PLIV_BitmapFontHeight(font), wM = glutBitmapWidth(font, 'M');
   float ps[3] = {0.001f, 0.001f, 0.001f};

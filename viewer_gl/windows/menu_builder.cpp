@@ -197,7 +197,7 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
     XtSetArg(args[na], XmNmarginHeight, 0), ++na;
     XtSetArg(args[na], XmNmarginTop, 0), ++na;
     XtSetArg(args[na], XmNmarginBottom, 0), ++na;
-    head = XmCreateOptionMenu(parent, const_cast<char *>(title), args, na);
+    head = XmCreateOptionMenu(parent, const_cast<char *>(*title != '\0' ? title : "option"), args, na);
   }
   XmStringFree(xtitle);
   if (mw != nullptr) mw->mw_type = menu_type;

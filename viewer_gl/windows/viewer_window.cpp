@@ -30,6 +30,7 @@
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/windows/viewer_menus.h"
+#include "viewer_gl/wiring/window_placement.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
@@ -382,28 +383,5 @@ void PLIV_expose_EV(PLIV_Widget w, void *, void *event, char *) {
 }
 
 bool PLIV_PositionWindow_current(PLIV_Widget new_shell, PLIV_Widget reference, int location) {
-  auto *ns = static_cast<Widget>(new_shell);
-  if (ns == nullptr) return false;
-  Display *dpy = XtDisplay(ns);
-  int x = 0, y = 0;
-  if (location == 1) {
-    auto *ref = static_cast<Widget>(reference);
-    if (ref == nullptr || !XtIsRealized(ref)) return false;
-    Window child = 0;
-    int rx = 0, ry = 0;
-    XTranslateCoordinates(dpy, XtWindow(ref), DefaultRootWindow(dpy), 0, 0, &rx, &ry, &child);
-    Dimension rw = 0;
-    XtVaGetValues(ref, XmNwidth, &rw, nullptr);
-    x = rx + static_cast<int>(rw) + 10;
-    y = ry;
-  } else if (location == 6) {
-    Window root = 0, child = 0;
-    int wx = 0, wy = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &wx, &wy, &mask)) return false;
-  } else {
-    return false;
-  }
-  XtVaSetValues(ns, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
-  return true;
+  return PLIV_PositionWindowRelative_current(static_cast<Widget>(new_shell), static_cast<Widget>(reference), location);
 }

@@ -31,12 +31,6 @@ bool draw_matrix(PLIV_GraphLinkDO *g, PLIV_SurfaceViewer *) {
 }
 // Colour lists of graph datasets come from the object accessors; here one
 // colour per data row.
-bool graph_params(const void *ado, int *N, const char **id) {
-  auto *d = static_cast<PLIV_DSET *>(const_cast<void *>(ado));
-  *N = d->dnel ? d->dnel->vec_len : 0;
-  *id = PLIV_sdset_id(d);
-  return true;
-}
 bool draw_3d(PLIV_GraphLinkDO *g, PLIV_SurfaceViewer *) {
   drawn.push_back(std::string("G3D:") + g->variant);
   return false;  // a failing variant does not fail the dispatch
@@ -53,11 +47,9 @@ class GraphLinks : public testing::Test {
     saved = PLIV_graph_variant_drawers;
     PLIV_graph_variant_drawers = {draw_matrix, draw_3d, nullptr};
     drawn.clear();
-    PLIV_set_color_list_params_source(ANY_DSET_type, graph_params);
   }
   void TearDown() override {
     PLIV_graph_variant_drawers = saved;
-    PLIV_set_color_list_params_source(ANY_DSET_type, nullptr);
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
@@ -156,3 +148,43 @@ TEST_F(GraphLinks, RegisteredWithTheViewerAndDispatchedByVariant) {
 }
 
 }  // namespace
+
+TEST_F(GraphLinks, ColourListsOfGraphsAndTheirLinksHaveOneColourPerEdge) {
+  PLIV_DSET *d = make_graph(3, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  int ind = -1;
+  PLIV_GraphLinkDO *g = PLIV_find_Dset_GLDO(d, "GMATRIX", &ind);
+  ASSERT_NE(g, nullptr);
+  for (const void *ado : {static_cast<const void *>(d), static_cast<const void *>(g)}) {
+    int N = 0;
+    const char *id = nullptr;
+    ASSERT_TRUE(PLIV_ADO_FillColorList_Params(ado, &N, &id));
+    EXPECT_EQ(N, 9);
+    EXPECT_STREQ(id, PLIV_sdset_id(d));
+  }
+  // registering the link gives the viewer the graph's list, once
+  ASSERT_TRUE(PLIV_FillColorList(&PLIVg_SVv[0], g));
+  PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(&PLIVg_SVv[0], PLIV_sdset_id(d));
+  ASSERT_NE(cl, nullptr);
+  EXPECT_EQ(cl->N_glar_floats, 36);
+  EXPECT_TRUE(PLIV_FillColorList(&PLIVg_SVv[0], d));
+  EXPECT_TRUE(PLIV_EmptyColorList(&PLIVg_SVv[0], nullptr));
+
+  // a link whose graph is gone: no points, no identifier, no failure
+  PLIV_GraphLinkDO *orphan = PLIV_Alloc_GLDO("orphan", "GMATRIX", "no_such_graph");
+  ASSERT_NE(orphan, nullptr);
+  int N = 0;
+  const char *id = "x";
+  EXPECT_TRUE(PLIV_ADO_FillColorList_Params(orphan, &N, &id));
+  EXPECT_EQ(N, -1);
+  EXPECT_EQ(id, nullptr);
+  PLIV_free_GraphLinkDO(orphan);
+
+  // a dataset that is not a graph has no colour list of its own
+  PLIV_DSET *plain = PLIV_CreateDsetPointer(nullptr, 0, "plain_id", nullptr, 4);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ADO_FillColorList_Params(plain, &N, &id));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Dataset should be graph type"), std::string::npos);
+  PLIV_FreeDset(plain);
+}

@@ -55,18 +55,6 @@ constexpr int kCell = 10;  // screen pixels per image pixel
 constexpr int kSide = 19;  // image pixels a side: 3 x 3 cells of 5 with borders of 1
 constexpr int kSize = kSide * kCell;
 
-// Colour lists of graph datasets (reached also through their links) come
-// from the object accessors; here one colour per data row.
-bool graph_params(const void *ado, int *N, const char **id) {
-  auto *d = static_cast<PLIV_DSET *>(const_cast<void *>(ado));
-  if (*static_cast<const int *>(ado) == GRAPH_LINK_type)
-    d = PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(ado));
-  if (d == nullptr) return false;
-  *N = d->dnel ? d->dnel->vec_len : 0;
-  *id = PLIV_sdset_id(d);
-  return true;
-}
-
 class GraphDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,12 +81,8 @@ class GraphDrawing : public ::testing::Test {
     (void)testing::internal::GetCapturedStderr();
     PLIVg_N_SVv = 1;
     sv_ = &PLIVg_SVv[0];
-    PLIV_set_color_list_params_source(ANY_DSET_type, graph_params);
-    PLIV_set_color_list_params_source(GRAPH_LINK_type, graph_params);
   }
   void TearDown() override {
-    PLIV_set_color_list_params_source(ANY_DSET_type, nullptr);
-    PLIV_set_color_list_params_source(GRAPH_LINK_type, nullptr);
     if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;

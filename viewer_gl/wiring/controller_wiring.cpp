@@ -1,0 +1,74 @@
+#include "viewer_gl/wiring/controller_wiring.h"
+
+#include "viewer/common_fields.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/surface_viewer.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/main_controller.h"
+#include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/windows/viewer_menus.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "viewer_gl/wiring/group_switching.h"
+
+namespace {
+
+Widget W(void *w) { return static_cast<Widget>(w); }
+
+void open_main_controller() { PLIV_viewPlivCont(1); }
+
+bool open_object_controller(void *ado, PLIV_SurfaceViewer *sv) { return PLIV_viewSurfaceCont(nullptr, ado, sv); }
+
+void open_viewer_controller(PLIV_SurfaceViewer *sv) {
+  PLIV_cb_createViewerCont(sv->X != nullptr ? W(sv->X->TOPLEVEL) : nullptr, sv, nullptr);
+}
+
+// The information windows hang off their controllers: a controller not made
+// yet is made and closed again first.
+void show_common_info() {
+  PLIV_X_PlivCont *pc = PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? PLIVg_CF->X->PlivCont : nullptr;
+  if (pc == nullptr) return;
+  if (pc->AppShell == nullptr) {
+    PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
+    PLIV_cb_closePlivCont(nullptr, nullptr, nullptr);
+  }
+  PLIV_cb_morePlivInfo(W(pc->AppShell), nullptr, nullptr);
+}
+
+void show_viewer_info(PLIV_SurfaceViewer *sv) {
+  if (sv->X == nullptr || sv->X->ViewCont == nullptr) return;
+  if (sv->X->ViewCont->TopLevelShell == nullptr) {
+    open_viewer_controller(sv);
+    PLIV_cb_closeViewerCont(nullptr, sv, nullptr);
+  }
+  PLIV_cb_moreViewerInfo(W(sv->X->ViewCont->TopLevelShell), sv, nullptr);
+}
+
+void show_object_info(void *ado) {
+  if (!PLIV_ADO_Cont_Window(ado)) PLIV_OpenCloseSurfaceCont(nullptr, ado, nullptr);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c != nullptr) PLIV_cb_moreNelvost(nullptr, PLIV_SurfCont_curADO(c), nullptr);
+}
+
+void new_viewer() { PLIV_ButtOpen_pushed(nullptr, nullptr, nullptr); }
+
+void quit() {
+  if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->ControllerDisplay != nullptr)
+    XCloseDisplay(static_cast<Display *>(PLIVg_CF->X->ControllerDisplay));
+  PLIV_end_application(0);
+}
+
+}  // namespace
+
+void PLIV_install_controller_wiring(void) {
+  PLIV_ViewerMenuActions actions{};
+  actions.open_main_controller = open_main_controller;
+  actions.open_object_controller = open_object_controller;
+  actions.open_viewer_controller = open_viewer_controller;
+  actions.show_common_info = show_common_info;
+  actions.show_viewer_info = show_viewer_info;
+  actions.show_object_info = show_object_info;
+  PLIV_set_viewer_menu_actions(&actions);
+  PLIV_set_main_controller_actions(new_viewer, quit);
+  PLIV_set_group_switcher(PLIV_SwitchGroups);
+}
