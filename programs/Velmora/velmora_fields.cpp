@@ -44,6 +44,10 @@ double masked_sd(const float *field, int n, const uint8_t *mask) {
   double sum = 0.0;
   for (int i = 0; i < n; i++)
     if (in_mask(mask, i)) sum += double(field[i]), m++;
+  return masked_sd_from_sum(field, n, mask, m, sum);
+}
+
+double masked_sd_from_sum(const float *field, int n, const uint8_t *mask, long long m, double sum) {
   if (m < 2) return 0.0;
   const double mean = sum / double(m);
   double ss = 0.0;
