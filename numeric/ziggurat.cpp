@@ -17,6 +17,63 @@ inline uint64_t xorshift64(uint64_t s) {
   return s;
 }
 
+inline __attribute__((always_inline)) uint32_t shr3_step(uint32_t* j) {
+  uint32_t o = *j;
+  uint32_t v = o;
+  v ^= v << 13;
+  v ^= v >> 17;
+  v ^= v << 5;
+  *j = v;
+  return o + v;
+}
+
+inline __attribute__((always_inline)) float uniform_step(uint32_t* j) {
+  float f = static_cast<float>(shr3_step(j));
+  double d = static_cast<double>(f) * (1.0 / 65536.0) * (1.0 / 65536.0) + 0.5;
+  return static_cast<float>(std::fmod(d, 1.0));
+}
+
+// The rare paths of a normal draw (a wedge or the tail), kept out of line
+// so that the common path stays small where it is inlined.
+__attribute__((noinline)) float normal_slow(uint32_t* j, int32_t hz, const uint32_t kn[128], const float fn[128],
+                                            const float wn[128]) {
+  int iz = hz & 127;
+  for (;;) {
+    if (iz == 0) {
+      float x, y;
+      for (;;) {
+        x = static_cast<float>(std::log(static_cast<double>(uniform_step(j))) * -0.2904764);
+        y = static_cast<float>(std::log(static_cast<double>(uniform_step(j))));
+        if ((-y) - y >= x * x) break;
+      }
+      return hz <= 0 ? -3.44262f - x : x + 3.44262f;
+    }
+    float x = static_cast<float>(hz) * wn[iz];
+    float u = uniform_step(j);
+    float t = (fn[iz - 1] - fn[iz]) * u + fn[iz];
+    if (std::exp(static_cast<double>(x * -0.5f) * x) > t) return x;
+    hz = static_cast<int32_t>(shr3_step(j));
+    iz = hz & 127;
+    if (std::fabs(static_cast<double>(hz)) < static_cast<double>(kn[iz])) return static_cast<float>(hz) * wn[iz];
+  }
+}
+
+// One normal deviate from the three-shift-register state j: the common
+// path inline, the rest in normal_slow.
+inline __attribute__((always_inline)) float normal_step(uint32_t* j, const uint32_t kn[128], const float fn[128],
+                                                        const float wn[128]) {
+  int32_t hz = static_cast<int32_t>(shr3_step(j));
+  int iz = hz & 127;
+  if (std::fabs(static_cast<double>(hz)) < static_cast<double>(kn[iz])) return static_cast<float>(hz) * wn[iz];
+  return normal_slow(j, hz, kn, fn, wn);
+}
+
+void ensure_normal_tables() {
+  // The tables depend on nothing but constants: build them on first use so
+  // that a draw before zgaussian2_init is a normal deviate, not a zero.
+  if (zigg_kn[0] == 0) r4_nor_setup(zigg_kn, zigg_fn, zigg_wn);
+}
+
 }  // namespace
 
 void zgaussian2_init(uint32_t seed) {
@@ -26,13 +83,24 @@ void zgaussian2_init(uint32_t seed) {
 }
 
 float zgaussian2_sss(uint64_t* state) {
-  // The tables depend on nothing but constants: build them on first use so
-  // that a draw before zgaussian2_init is a normal deviate, not a zero.
-  if (zigg_kn[0] == 0) r4_nor_setup(zigg_kn, zigg_fn, zigg_wn);
+  ensure_normal_tables();
   uint64_t s = xorshift64(*state);
   *state = s;
   uint32_t j = static_cast<uint32_t>(s >> 32);
   return r4_nor(&j, zigg_kn, zigg_fn, zigg_wn);
+}
+
+void zgaussian2_fill(uint64_t* state, float* out, size_t n) {
+  ensure_normal_tables();
+  const uint32_t* kn = zigg_kn;
+  const float *fn = zigg_fn, *wn = zigg_wn;
+  uint64_t s = *state;
+  for (size_t i = 0; i < n; i++) {
+    s = xorshift64(s);
+    uint32_t j = static_cast<uint32_t>(s >> 32);
+    out[i] = normal_step(&j, kn, fn, wn);
+  }
+  *state = s;
 }
 
 float zgaussian2(void) { return zgaussian2_sss(&zigg_jsr64); }
@@ -47,15 +115,7 @@ uint32_t cong_seeded(uint32_t* c) {
   return *c;
 }
 
-uint32_t shr3_seeded(uint32_t* j) {
-  uint32_t o = *j;
-  uint32_t v = o;
-  v ^= v << 13;
-  v ^= v >> 17;
-  v ^= v << 5;
-  *j = v;
-  return o + v;
-}
+uint32_t shr3_seeded(uint32_t* j) { return shr3_step(j); }
 
 uint32_t mwc_seeded(uint32_t* w, uint32_t* z) {
   *z = 36969u * (*z & 65535u) + (*z >> 16);
@@ -70,12 +130,7 @@ uint32_t kiss_seeded(uint32_t* c, uint32_t* j, uint32_t* w, uint32_t* z) {
   return (m ^ k) + t;
 }
 
-float r4_uni(uint32_t* j) {
-  uint32_t v = shr3_seeded(j);
-  float f = static_cast<float>(v);
-  double d = static_cast<double>(f) * (1.0 / 65536.0) * (1.0 / 65536.0) + 0.5;
-  return static_cast<float>(std::fmod(d, 1.0));
-}
+float r4_uni(uint32_t* j) { return uniform_step(j); }
 
 void r4_nor_setup(uint32_t kn[128], float fn[128], float wn[128]) {
   double dn = 3.442619855899, tn = dn;
@@ -97,27 +152,7 @@ void r4_nor_setup(uint32_t kn[128], float fn[128], float wn[128]) {
 }
 
 float r4_nor(uint32_t* j, const uint32_t kn[128], const float fn[128], const float wn[128]) {
-  int32_t hz = static_cast<int32_t>(shr3_seeded(j));
-  int iz = hz & 127;
-  if (std::fabs(static_cast<double>(hz)) < static_cast<double>(kn[iz])) return static_cast<float>(hz) * wn[iz];
-  for (;;) {
-    if (iz == 0) {
-      float x, y;
-      for (;;) {
-        x = static_cast<float>(std::log(static_cast<double>(r4_uni(j))) * -0.2904764);
-        y = static_cast<float>(std::log(static_cast<double>(r4_uni(j))));
-        if ((-y) - y >= x * x) break;
-      }
-      return hz <= 0 ? -3.44262f - x : x + 3.44262f;
-    }
-    float x = static_cast<float>(hz) * wn[iz];
-    float u = r4_uni(j);
-    float t = (fn[iz - 1] - fn[iz]) * u + fn[iz];
-    if (std::exp(static_cast<double>(x * -0.5f) * x) > t) return x;
-    hz = static_cast<int32_t>(shr3_seeded(j));
-    iz = hz & 127;
-    if (std::fabs(static_cast<double>(hz)) < static_cast<double>(kn[iz])) return static_cast<float>(hz) * wn[iz];
-  }
+  return normal_step(j, kn, fn, wn);
 }
 
 void r4_exp_setup(uint32_t ke[256], float fe[256], float we[256]) {

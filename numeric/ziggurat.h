@@ -5,6 +5,7 @@
 // deviate and an exponential ziggurat.  The generator core takes all its
 // state through pointers; only the zgaussian2 layer keeps process state.
 
+#include <cstddef>
 #include <cstdint>
 
 // Process-wide state of the zgaussian2 layer (zero until zgaussian2_init).
@@ -21,6 +22,10 @@ float zgaussian2(void);
 // Standard normal deviate from the caller's 64-bit state (advanced by
 // exactly one xorshift step per deviate).
 float zgaussian2_sss(uint64_t* state);
+// n standard normal deviates from the caller's 64-bit state into out[0..n-1]:
+// the same values, in order, and the same final state as n calls of
+// zgaussian2_sss (n 0 leaves both untouched).
+void zgaussian2_fill(uint64_t* state, float* out, size_t n);
 // A state word derived from an index and the current zigg_jsr64 (read only).
 uint64_t zgaussian2_thread_seed(uint32_t index);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 uint32_t bits(float f) {
@@ -134,4 +135,28 @@ TEST(Ziggurat, CallerStatesGiveIndependentReproducibleStreams) {
   }
   EXPECT_NEAR(s / 50000, 0.0, 0.02);
   EXPECT_NEAR(s2 / 50000, 1.0, 0.03);
+}
+
+TEST(Ziggurat, FillMatchesSingleDrawsBitForBit) {
+  // Long enough runs that the wedge and tail paths are taken too.
+  const uint64_t seeds[] = {1ULL, 0x9E3779B97F4A7C15ULL, 0xDEADBEEFCAFEF00DULL, 0xFFFFFFFFFFFFFFFFULL};
+  const size_t counts[] = {0, 1, 2, 7, 100000};
+  for (const uint64_t seed : seeds) {
+    for (const size_t n : counts) {
+      uint64_t one = seed, many = seed;
+      std::vector<float> got(n + 1, 123.0f);
+      zgaussian2_fill(&many, got.data(), n);
+      size_t far = 0;
+      for (size_t i = 0; i < n; i++) {
+        const float want = zgaussian2_sss(&one);
+        ASSERT_EQ(bits(got[i]), bits(want)) << "seed " << seed << " n " << n << " at " << i;
+        if (std::fabs(want) > 3.44262f) far++;
+      }
+      EXPECT_EQ(many, one) << "seed " << seed << " n " << n;
+      EXPECT_EQ(got[n], 123.0f) << "wrote past the end";
+      if (n == 100000) {
+        EXPECT_GT(far, 0u);
+      }
+    }
+  }
 }

@@ -243,7 +243,8 @@ bool run_one_block(velmora_domain *d, const velmora_opts *o, velmora_worker *w, 
   for (int k = 0; k < blk.n; k++) {
     const int s = blk.s0 + k;
     float *field = blk.fields[size_t(k)].data();
-    if (!velmora_rescale_field(d, o, field) || !velmora_measure_field(d, o, w, field, s, area)) return false;
+    const double *sum = blk.sums.size() == size_t(blk.n) ? &blk.sums[size_t(k)] : nullptr;
+    if (!velmora_rescale_field(d, o, field, sum) || !velmora_measure_field(d, o, w, field, s, area)) return false;
     for (int m = 0; m < VELMORA_N_MODES; m++) {
       if (area[m] == nullptr) continue;
       for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);

@@ -28,10 +28,11 @@ uint64_t velmora_stream_state(uint64_t seed, int s) {
 }
 
 void velmora_draw_noise(float *out, int n, const uint8_t *mask, uint64_t state) {
-  for (int i = 0; i < n; i++) {
-    const float v = zgaussian2_sss(&state);
-    out[i] = in_mask(mask, i) ? v : 0.0f;
-  }
+  if (n < 1) return;
+  zgaussian2_fill(&state, out, size_t(n));
+  if (mask == nullptr) return;
+  for (int i = 0; i < n; i++)
+    if (mask[i] == 0) out[i] = 0.0f;
 }
 
 void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s) {
@@ -43,6 +44,10 @@ double masked_sd(const float *field, int n, const uint8_t *mask) {
   double sum = 0.0;
   for (int i = 0; i < n; i++)
     if (in_mask(mask, i)) sum += double(field[i]), m++;
+  return masked_sd_from_sum(field, n, mask, m, sum);
+}
+
+double masked_sd_from_sum(const float *field, int n, const uint8_t *mask, long long m, double sum) {
   if (m < 2) return 0.0;
   const double mean = sum / double(m);
   double ss = 0.0;

@@ -24,3 +24,6 @@ void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, in
 // Sample standard deviation (divisor count - 1) of the in-mask values; 0
 // when fewer than two count.
 double masked_sd(const float *field, int n, const uint8_t *mask);
+// masked_sd given the in-mask count m and the in-mask sum (added in node
+// order, as masked_sd adds it).
+double masked_sd_from_sum(const float *field, int n, const uint8_t *mask, long long m, double sum);

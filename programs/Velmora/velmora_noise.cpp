@@ -331,7 +331,7 @@ bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields,
 }
 
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows) {
+                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows, double *in_mask_sums) {
   if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || buf_a == nullptr || buf_b == nullptr) return false;
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
@@ -375,18 +375,38 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
     std::swap(a, b);
     p += g;
   }
+  if (in_mask_sums == nullptr) {
+    for (int i = 0; i < n; i++) {
+      if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 0);
+      for (int f = 0; f < nf; f++) fields[f][i] = float(a[v.row(i) * st + size_t(f)]);
+    }
+    return true;
+  }
+  // The sums of the stored values, node by node in node order (as
+  // masked_sd adds them).
+  for (int f = 0; f < nf; f++) in_mask_sums[f] = 0.0;
   for (int i = 0; i < n; i++) {
     if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 0);
-    for (int f = 0; f < nf; f++) fields[f][i] = float(a[v.row(i) * st + size_t(f)]);
+    const double *src = a + v.row(i) * st;
+    if (in_mask(mask, i)) {
+      for (int f = 0; f < nf; f++) {
+        const float x = float(src[f]);
+        fields[f][i] = x;
+        in_mask_sums[f] += double(x);
+      }
+    } else {
+      for (int f = 0; f < nf; f++) fields[f][i] = float(src[f]);
+    }
   }
   return true;
 }
 
-bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out) {
+bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out, const double *in_mask_sum) {
   long long m = 0;
   for (int i = 0; i < n; i++) m += in_mask(mask, i) ? 1 : 0;
   if (m < 2) return false;
-  const double sd = masked_sd(field, n, mask);
+  const double sd = in_mask_sum != nullptr ? masked_sd_from_sum(field, n, mask, m, *in_mask_sum)
+                                           : masked_sd(field, n, mask);
   if (sd_out != nullptr) *sd_out = sd;
   if (!std::isfinite(sd) || !(sd > 2.220446049250313e-16)) return false;
   for (int i = 0; i < n; i++) field[i] = float(double(field[i]) / sd);
@@ -644,18 +664,22 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
 }
 
 bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worker *w, velmora_block *b) {
+  b->sums.clear();
   if (b->passes == 0 || b->n < 1) return true;
   std::vector<float *> ptr(static_cast<size_t>(b->n));
   for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
-  if (!heat_smooth_block(&d->kernel, b->passes, ptr.data(), b->n, d->mask(), &w->buf_a, &w->buf_b)) {
+  b->sums.resize(size_t(b->n));
+  if (!heat_smooth_block(&d->kernel, b->passes, ptr.data(), b->n, d->mask(), &w->buf_a, &w->buf_b, 0,
+                         b->sums.data())) {
+    b->sums.clear();
     velmora_block_error("Smoothing failed (%d passes)", b->passes);
     return false;
   }
   return true;
 }
 
-bool velmora_rescale_field(velmora_domain *d, const velmora_opts *, float *field) {
-  if (!unit_sd_rescale(field, d->n_nodes, d->mask(), nullptr)) {
+bool velmora_rescale_field(velmora_domain *d, const velmora_opts *, float *field, const double *in_mask_sum) {
+  if (!unit_sd_rescale(field, d->n_nodes, d->mask(), nullptr, in_mask_sum)) {
     velmora_block_error(
         "Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
         d->n_in_mask);

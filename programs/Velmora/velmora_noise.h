@@ -35,15 +35,20 @@ bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields,
 // so a worker smooths block after block without allocating.  Successive
 // passes run tile by tile over rows of tile_rows nodes (0: chosen here, and
 // only where the rows' neighbours lie near them; negative: whole passes);
-// the values are the same bits whatever the tiling.
+// the values are the same bits whatever the tiling.  in_mask_sums (may be
+// null) gets, per field, the sum of its stored in-mask values added in node
+// order (the sum masked_sd makes).
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows = 0);
+                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows = 0,
+                       double *in_mask_sums = nullptr);
 
 
 // Divides every value by the in-mask standard deviation (mean kept); false,
 // field unchanged, for fewer than two in-mask values or a deviation that is
 // not finite or not above 2^-52.  *sd_out (may be null) gets the deviation.
-bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out);
+// in_mask_sum (may be null) is the field's in-mask sum when the caller has
+// it (as heat_smooth_block gives it), saving that sweep.
+bool unit_sd_rescale(float *field, int n, const uint8_t *mask, double *sd_out, const double *in_mask_sum = nullptr);
 
 // FWHM of one field (values field[i * stride]) from the differences along
 // the surface's edges: the estimate, 0 for no measurable smoothness, or -1

@@ -62,6 +62,9 @@ struct velmora_block {
   int n = 0;
   int passes = 0;
   std::vector<std::vector<float>> fields;  // n fields of n_nodes values
+  // Per field, the in-mask sum of its smoothed values in node order, when
+  // the smoothing made it (empty otherwise).
+  std::vector<double> sums;
 };
 
 // The scratch one worker thread needs for its blocks (smoothing buffers for
@@ -81,8 +84,9 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
 // Applies b->passes to every field of the block (the fields side by side,
 // each smoothed exactly as alone).
 bool velmora_smooth_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, velmora_block *b);
-// Rescales one smoothed field to unit standard deviation.
-bool velmora_rescale_field(velmora_domain *d, const velmora_opts *opts, float *field);
+// Rescales one smoothed field to unit standard deviation; in_mask_sum (may
+// be null) is the field's in-mask sum from velmora_block::sums.
+bool velmora_rescale_field(velmora_domain *d, const velmora_opts *opts, float *field, const double *in_mask_sum);
 // The largest cluster area at every p threshold for every enabled mode:
 // area[m][i] for mode m with opts->mode_on[m] (area[m] null otherwise).
 // sim is the global simulation index (for the self-check's report).

@@ -212,6 +212,42 @@ TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
           }
 }
 
+// The in-mask sums made while the smoothed values return to node order
+// rescale every field to the bits of a rescale that sums them itself.
+TEST(VelmoraSmoothing, SumsFromTheSmoothingRescaleAsAlone) {
+  const ico_surface ico;
+  ASSERT_TRUE(ico.ok);
+  const int n = ico.SO->N_Node;
+  std::vector<uint8_t> mask(size_t(n), 1);
+  for (int i = 0; i < n; i += 3) mask[size_t(i)] = 0;
+  std::vector<double> a, b;
+  for (const velmora_kernel *k : {&ico.ordered, &ico.plain})
+    for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())}) {
+      const int nf = 12;
+      std::vector<std::vector<float>> own(static_cast<size_t>(nf)), given(static_cast<size_t>(nf));
+      std::vector<float *> po, pg;
+      for (int f = 0; f < nf; f++) {
+        own[size_t(f)].resize(size_t(n));
+        white_noise_field(own[size_t(f)].data(), n, mk, 77, f);
+        given[size_t(f)] = own[size_t(f)];
+        po.push_back(own[size_t(f)].data());
+        pg.push_back(given[size_t(f)].data());
+      }
+      std::vector<double> sums(static_cast<size_t>(nf), -1.0);
+      ASSERT_TRUE(heat_smooth_block(k, 9, po.data(), nf, mk, &a, &b));
+      ASSERT_TRUE(heat_smooth_block(k, 9, pg.data(), nf, mk, &a, &b, 0, sums.data()));
+      for (int f = 0; f < nf; f++) {
+        ASSERT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)));
+        double sd_own = 0, sd_given = 0;
+        ASSERT_TRUE(unit_sd_rescale(po[size_t(f)], n, mk, &sd_own));
+        ASSERT_TRUE(unit_sd_rescale(pg[size_t(f)], n, mk, &sd_given, &sums[size_t(f)]));
+        EXPECT_EQ(0, std::memcmp(&sd_own, &sd_given, sizeof sd_own)) << f << (mk ? " masked" : "");
+        EXPECT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)))
+            << f << (mk ? " masked" : "");
+      }
+    }
+}
+
 TEST(VelmoraSmoothing, RescaleRefusesConstantAndTooFewValues) {
   float c[4] = {2, 2, 2, 2};
   EXPECT_FALSE(unit_sd_rescale(c, 4, nullptr, nullptr));
