@@ -14,13 +14,17 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/records.h"
+#include "markup/ni_stream.h"
+#include "surface/link/link_streams.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/tracts/tracking_setup.h"
 #include "tests/support/oracle.h"
 #include "viewer/crosshair_record.h"
+#include "viewer/engine/engine.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"
+#include "viewer/windows/link_commands.h"
 
 namespace {
 
@@ -162,6 +166,61 @@ TEST_F(Focus, TrackingQueryListsTheGridVoxelsWithin20mm) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_makeNI_VimboTract_Query(viewer(at_graph)), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to form cross hair nel"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the engine's "SetOrnuCrossHair" for viewer sv with value i.
+std::string send_crosshair(PLIV_SurfaceViewer *sv, int i) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuCrossHair);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_i, &i, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Focus, CrossHairGoesToEveryLinkedProgramThatFollowsIt) {
+  PLIV_install_link_commands();
+  ornu_test::TempDir dir("xhair_link");
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const std::string volume = dir.file("volume.zarl"), other = dir.file("other.zarl");
+  lf->OpenStream[0] = NI_stream_open(("file:" + volume).c_str(), "w");
+  lf->OpenStream[8] = NI_stream_open(("file:" + other).c_str(), "w");
+  ASSERT_TRUE(lf->OpenStream[0] != nullptr && lf->OpenStream[8] != nullptr);
+  lf->Connected[0] = lf->Connected[8] = 1;
+  PLIV_SurfaceViewer *sv = viewer(at_surface);
+  sv->LinkVolumeViewerCrossHair = 1;
+  send_crosshair(sv, 1);  // with the correlation request
+  sv->LinkVolumeViewerCrossHair = 0;
+  send_crosshair(sv, 0);  // the volume viewer does not follow now
+  for (int k : {0, 8}) {
+    NI_stream_close(lf->OpenStream[k]);
+    lf->OpenStream[k] = nullptr;
+    lf->Connected[k] = 0;
+  }
+  const std::string to_volume = ornu_test::read_file(volume), to_other = ornu_test::read_file(other);
+  auto count = [](const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(to_volume, "<PLIV_crosshair_xyz"), 1u);
+  EXPECT_EQ(count(to_volume, "Do_icor=\"y\""), 1u);
+  EXPECT_EQ(count(to_other, "<PLIV_crosshair_xyz"), 2u);
+  EXPECT_EQ(count(to_other, "Do_icor"), 0u);
+
+  // Nothing in focus: the failure is said and nothing is written.
+  lf->OpenStream[8] = NI_stream_open(("file:" + other).c_str(), "w");
+  lf->Connected[8] = 1;
+  const std::string err = send_crosshair(viewer(-1), 0);
+  NI_stream_close(lf->OpenStream[8]);
+  lf->OpenStream[8] = nullptr;
+  lf->Connected[8] = 0;
+  EXPECT_NE(err.find("PLIV_makeNI_CrossHair failed"), std::string::npos) << err;
+  EXPECT_EQ(count(ornu_test::read_file(other), "<PLIV_crosshair_xyz"), 0u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/engine/volume_viewer_surfaces.h"
 #include "viewer/object_lookups.h"
+#include "viewer/volume_viewer_crosshair.h"
 #include "viewer/volume_viewer_link.h"
 
 namespace {
@@ -318,6 +319,41 @@ PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_Surfa
   return PLIV_ENGINE_NEXT;
 }
 
+PLIV_EngineStep send_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  static const char FuncName[] = "SetOrnuCrossHair";
+  if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  // The volume viewer, when linked and following the cross hair.
+  if (lf->Connected[0] && sv != nullptr && sv->LinkVolumeViewerCrossHair) {
+    NI_element *nel = PLIV_makeNI_CrossHair(sv);
+    if (nel == nullptr) {
+      PLIV_S_Err("PLIV_makeNI_CrossHair failed");
+      return PLIV_ENGINE_NEXT;
+    }
+    if (ED->i != 0) NI_set_attribute(nel, "Do_icor", "y");
+    if (!write_to(0, nel, NI_TEXT_MODE)) PLIV_S_Err("NI_write_element failed");
+    NI_free_element(nel);
+  }
+  // The other program listening for cross hairs.
+  if (lf->Connected[8]) {
+    NI_element *nel = PLIV_makeNI_CrossHair(sv);
+    if (nel == nullptr) {
+      PLIV_S_Err("PLIV_makeNI_CrossHair failed");
+      return PLIV_ENGINE_NEXT;
+    }
+    if (!write_to(8, nel, NI_TEXT_MODE)) PLIV_S_Err("NI_write_element failed");
+    NI_free_element(nel);
+  }
+  // The tracking program: a query when one can be made.
+  if (lf->Connected[9]) {
+    if (NI_group *ngr = PLIV_makeNI_VimboTract_Query(sv)) {
+      if (!write_to(9, ngr, NI_BINARY_MODE)) PLIV_S_Err("NI_write_element failed");
+      NI_free_element(ngr);
+    }
+  }
+  return PLIV_ENGINE_NEXT;
+}
+
 }  // namespace
 
 const char *PLIV_volume_viewer_line_colour(int k) {
@@ -336,4 +372,5 @@ void PLIV_install_link_commands(void) {
   PLIV_SetEngineHandler(SE_CloseStream4All, close_stream);
   PLIV_SetEngineHandler(SE_StartListening, start_listening);
   PLIV_SetEngineHandler(SE_SendColorMapToOrnu, send_colour_map);
+  PLIV_SetEngineHandler(SE_SetOrnuCrossHair, send_crosshair);
 }
