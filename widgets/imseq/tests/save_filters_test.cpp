@@ -2,6 +2,7 @@
 // PATH, and the pipelines run without a shell.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,50 @@ TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
   const std::string tif = out.file("c.tif");
   ASSERT_EQ(ISQ_run_save_filter(arg, tif.c_str(), "data", 4), 0);
   EXPECT_EQ(ornu_test::read_file(tif), "data");
+}
+
+// With overwriting allowed, a program that fails after writing part of its
+// output (to standard output or to the file it is given) leaves the older
+// file as it was; one that succeeds replaces it.  No temporary is left.
+TEST(ImseqSaveFilters, OverwritingReplacesTheOldFileOnlyOnSuccess) {
+  tools t;
+  t.add("part_out", "/bin/echo -n partial; exit 1\n");
+  t.add("part_arg", "for a; do last=$a; done; /bin/echo -n partial > \"$last\"; exit 1\n");
+  t.add("good_out", "/bin/echo -n new\n");
+  t.add("good_arg", "for a; do last=$a; done; /bin/echo -n new > \"$last\"\n");
+  EnvGuard env;
+  env.set("ORNU_DECONFLICT", "OVERWRITE");
+  const struct {
+    const char *tool;
+    bool to_argument;
+    const char *left;  // the output afterwards
+  } cases[] = {
+      {"part_out", false, "OLD"},
+      {"part_arg", true, "OLD"},
+      {"good_out", false, "new"},
+      {"good_arg", true, "new"},
+  };
+  for (const auto &c : cases) {
+    ornu_test::TempDir out{"imseq_over"};
+    const std::string file = out.file("movie.gif");
+    ASSERT_TRUE(ornu_test::write_file(file, "OLD"));
+    ISQ_save_filter f;
+    f.stages = {{t.dir.file(c.tool), "-x"}};
+    f.output_is_argument = c.to_argument;
+    testing::internal::CaptureStderr();
+    const int rc = ISQ_run_save_filter(f, file.c_str(), "", 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, std::string(c.left) == "new" ? 0 : -1) << c.tool;
+    EXPECT_EQ(ornu_test::read_file(file), c.left) << c.tool;
+    std::vector<std::string> names;
+    if (DIR *d = opendir(out.path().c_str())) {
+      while (const dirent *e = readdir(d))
+        if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != ".."))
+          names.emplace_back(e->d_name);
+      closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"movie.gif"}) << c.tool;
+  }
 }
 
 }  // namespace
