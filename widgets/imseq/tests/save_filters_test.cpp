@@ -249,4 +249,49 @@ TEST(ImseqSaveFilters, OverwritingReplacesTheOldFileOnlyOnSuccess) {
   }
 }
 
+// The GIF frame filter with a colour map runs with the netpbm installed
+// here: every colour of the written GIF's table is one of the map's.
+TEST(ImseqSaveFilters, GifFrameFilterWithAColourMapWorksWithRealNetpbm) {
+  std::string bin;
+  for (const char *d : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (access((std::string(d) + "/ppmtogif").c_str(), X_OK) == 0 &&
+        access((std::string(d) + "/ppmquant").c_str(), X_OK) == 0) {
+      bin = d;
+      break;
+    }
+  if (bin.empty()) GTEST_SKIP() << "netpbm is not installed";
+  ISQ_save_table table;
+  build(&table, bin);
+  ASSERT_FALSE(table.gif_map.stages.empty());
+  ornu_test::TempDir out{"imseq_gif"};
+  const std::string palette = out.file("palette.ppm");
+  ASSERT_TRUE(ornu_test::write_file(palette, std::string("P6\n2 1\n255\n\xff\x00\x00\x00\xff\x00", 18)));
+  ISQ_save_filter f = table.gif_map;
+  f.stages.back().push_back(palette);
+  const std::string frame("P6\n2 2\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff\xf0\x10\x10", 23);
+  const std::string gif = out.file("frame.gif");
+  EnvGuard env;
+  env.set("PATH", bin.c_str());  // the converters start their helpers by name
+  testing::internal::CaptureStderr();
+  const int rc = ISQ_run_save_filter(f, gif.c_str(), frame.data(), frame.size());
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(rc, 0) << err;
+  const auto r = ornu_test::run_python(
+      "import sys, struct\n"
+      "b = open(sys.argv[1], 'rb').read()\n"
+      "assert b[:6] in (b'GIF87a', b'GIF89a'), b[:6]\n"
+      "w, h, packed = struct.unpack('<HHB', b[6:11])\n"
+      "n = 2 << (packed & 7) if packed & 0x80 else 0\n"
+      "cols = {tuple(b[13 + 3 * i:16 + 3 * i]) for i in range(n)}\n"
+      "print(w, h, n, int(cols <= {(255, 0, 0), (0, 255, 0), (0, 0, 0)}))\n",
+      {gif});
+  ASSERT_TRUE(r.ok());
+  const std::vector<double> v = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(v.size(), 4u) << r.out;
+  EXPECT_EQ(v[0], 2);
+  EXPECT_EQ(v[1], 2);
+  EXPECT_GT(v[2], 0);
+  EXPECT_EQ(v[3], 1) << "a colour outside the map";
+}
+
 }  // namespace
