@@ -250,7 +250,12 @@ int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *ds
   if (index < 0 || index >= (int)os->out.size() || !os->out[index].dataset) return 0;
   auto &e = os->out[index];
   if (!make_temp(os, e)) return 0;
-  const bool ok = THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true);
+  bool ok = false;
+  {
+    // The file names itself by its final name, not the temporary one.
+    const THD_recorded_name_scope final_names(e.stem);
+    ok = THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true);
+  }
   // Files the writer made under names beyond the expected ones are
   // registered too, so that an exit or a signal before the commit removes
   // them as well.

@@ -41,3 +41,22 @@ class THD_fatal_signals_held {
 bool THD_commit_temporary_output(const std::string &tmp, const std::string &final_name);
 // Removes tmp and ends its registration (an empty name is ignored).
 void THD_discard_temporary_output(const std::string &tmp);
+
+// While one of these lives, a dataset written under a temporary name
+// records its final name in the file's own name fields: the writers strip
+// `stem` from the start of the last component of the name they record
+// (THD_recorded_name).  Scopes do not nest; the innermost one holds.
+class THD_recorded_name_scope {
+ public:
+  explicit THD_recorded_name_scope(std::string stem);
+  ~THD_recorded_name_scope();
+  THD_recorded_name_scope(const THD_recorded_name_scope &) = delete;
+  THD_recorded_name_scope &operator=(const THD_recorded_name_scope &) = delete;
+
+ private:
+  std::string saved_;
+};
+// The name a writer records in a file it writes as `written`: `written`
+// itself, or, inside a THD_recorded_name_scope, with the scope's stem
+// removed from the start of its last component.
+std::string THD_recorded_name(const std::string &written);

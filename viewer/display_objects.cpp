@@ -75,6 +75,10 @@ void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release) {
   if (ObjectType > 0 && ObjectType < N_DO_TYPES) releasers[ObjectType] = release;
 }
 
+PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType) {
+  return ObjectType > 0 && ObjectType < N_DO_TYPES ? releasers[ObjectType] : nullptr;
+}
+
 PLIV_DO *PLIV_Alloc_DisplayObject_Struct(int N) {
   PLIV_DO *dov = static_cast<PLIV_DO *>(std::malloc(sizeof(PLIV_DO) * size_t(N > 0 ? N : 1)));
   if (dov == nullptr) PLIV_alloc_problem("PLIV_Alloc_DisplayObject_Struct: could not allocate memory for SO");

@@ -49,6 +49,9 @@ extern int PLIVg_N_DOv;
 // cannot exist without its module).
 typedef bool (*PLIV_DO_releaser)(void *OP);
 void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release);
+// The routine installed for a kind (null when none is, or for a kind out
+// of range).
+PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType);
 
 // A new vector of N uninitialised entries, released with free (or with
 // PLIV_Free_Displayable_Object_Vect, which also releases the objects).  Ends

@@ -18,8 +18,8 @@ typedef struct {
 // 0 both are empty.  Null (after an error message) for a negative N or
 // when memory runs out.  Released with PLIV_Free_MenuWidget.
 PLIV_MENU_WIDGET *PLIV_Alloc_MenuWidget(int N);
-// Releases the record: the menu widget (slot 0) and the chooser list go
-// through the window hooks (nothing happens to them without a window),
-// then the slots and the record.  Returns null so that callers write the
+// Releases the record: the chooser list's window, the menu widget (slot 0)
+// and the chooser list go through the window hooks in that order (nothing
+// happens to them without a window), then the slots and the record.  Returns null so that callers write the
 // result back into their field; null is accepted.
 PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw);

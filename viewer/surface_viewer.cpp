@@ -14,6 +14,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
 #include "viewer/colour_lists.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/geometry_view_services.h"
 #include "viewer/object_display_order.h"
 #include "viewer/trackball.h"
@@ -417,6 +418,15 @@ PLIV_MENU_WIDGET *PLIV_Alloc_MenuWidget(int N) {
 
 PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw) {
   if (mw == nullptr) return nullptr;
+  const PLIV_ViewerParts &parts = PLIV_viewer_upcalls().parts;
+  if (auto *SL = static_cast<PLIV_ScrolledList *>(mw->lw)) {
+    // The chooser's window calls back with the list record: the window
+    // goes before the record.
+    if (SL->ListShell != nullptr && parts.destroy_widget) {
+      parts.destroy_widget(SL->ListShell);
+      SL->ListShell = SL->RowCol = SL->ListWidget = nullptr;
+    }
+  }
   if (mw->mw) {
     if (mw->N_mw > 0 && mw->mw[0] && PLIV_viewer_upcalls().parts.destroy_widget)
       PLIV_viewer_upcalls().parts.destroy_widget(mw->mw[0]);

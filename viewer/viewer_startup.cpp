@@ -17,6 +17,9 @@
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/plane_objects.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
@@ -110,6 +113,21 @@ void PLIV_viewer_install_headless_hooks(void) {
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });
   PLIV_set_DO_releaser(GRAPH_LINK_type, [](void *op) {
     PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
+    return true;
+  });
+  // The segment, sphere, point and plane objects the object loader makes.
+  for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type})
+    PLIV_set_DO_releaser(t, [](void *op) {
+      PLIV_free_SegmentDO(static_cast<PLIV_SegmentDO *>(op));
+      return true;
+    });
+  for (int t : {SP_type, NBSP_type, PNT_type})
+    PLIV_set_DO_releaser(t, [](void *op) {
+      PLIV_free_SphereDO(static_cast<PLIV_SphereDO *>(op));
+      return true;
+    });
+  PLIV_set_DO_releaser(PL_type, [](void *op) {
+    PLIV_free_PlaneDO(static_cast<PLIV_PlaneDO *>(op));
     return true;
   });
   if (PLIV_viewer_parts()->free_pick_result == nullptr) {

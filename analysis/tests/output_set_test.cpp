@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "analysis/directory_entries.h"
+#include "dataset/dataset.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "runtime/crash.h"
 #include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
@@ -114,6 +118,41 @@ TEST_F(OutputSet, CommitReplacesTheWholeSetAndAbortKeepsTheOldOne) {
   THD_outset_free(os);
   EXPECT_EQ(tmp_.read("a.1D"), "new a\n");
   EXPECT_EQ(tmp_.read("b.1D"), "new b\n");
+  EXPECT_TRUE(temporaries().empty());
+}
+
+// A markup dataset written through the set names itself by its final name:
+// the temporary it was written under never shows in the file.
+TEST_F(OutputSet, MarkupDatasetsRecordTheirFinalNames) {
+  struct Case {
+    const char *name;
+    const char *field;  // the attribute that holds the file's own name
+    bool whole_path;    // the field holds the path, not only the prefix
+    int nx, ny;
+  } cases[] = {
+      {"nodes.zarl.dset", "filename", true, 3, 1},
+      {"grid.zarl", "self_prefix", false, 2, 2},
+  };
+  for (const Case &c : cases) {
+    THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+    const THD_ivec3 n{{c.nx, c.ny, 1}};
+    ASSERT_EQ(EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_datum_all, MRI_float, EKV_none), 0);
+    float *v = static_cast<float *>(calloc(static_cast<size_t>(c.nx * c.ny), sizeof(float)));
+    v[1] = 2.5f;
+    EDIT_substitute_brick(ds, 0, MRI_float, v);
+    const std::string final_name = tmp_.file(c.name);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int k = THD_outset_add_dataset(os, final_name.c_str());
+    ASSERT_TRUE(THD_outset_check(os)) << c.name;
+    ASSERT_EQ(THD_outset_write_dataset(os, k, ds), 1) << c.name;
+    ASSERT_EQ(THD_outset_commit(os), 1) << c.name;
+    THD_outset_free(os);
+    THD_free_dataset(ds);
+    const std::string body = tmp_.read(c.name);
+    const std::string want = std::string(c.field) + "=\"" + (c.whole_path ? final_name : std::string(c.name)) + "\"";
+    EXPECT_NE(body.find(want), std::string::npos) << c.name << ": " << body.substr(0, 400);
+    EXPECT_EQ(body.find(".ornutmp"), std::string::npos) << c.name;
+  }
   EXPECT_TRUE(temporaries().empty());
 }
 

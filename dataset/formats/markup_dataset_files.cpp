@@ -12,6 +12,7 @@
 #include "dataset/formats/text_datasets.h"
 #include "dataset/formats/zarl_datasets.h"
 #include "dataset/formats/zarl_files.h"
+#include "dataset/temporary_output.h"
 #include "image/mri_image.h"
 #include "markup/ni_base.h"
 #include "markup/ni_element.h"
@@ -150,7 +151,7 @@ bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) {
   }
   const int dbg = get_ni_dset_debug();
   const THD_DISKPTR *dk = dset->dblk->diskptr;
-  const std::string prefix = dk != nullptr ? dk->prefix : "";
+  const std::string prefix = THD_recorded_name(dk != nullptr ? dk->prefix : "");
   // A prefix naming a markup form is the file itself (the header name of a
   // dataset renamed for writing may still carry a view and ".HEAD").
   std::string fname = dset->tcat_list != nullptr ? dset->tcat_list : dk != nullptr ? dk->header_name : "";
@@ -177,6 +178,8 @@ bool THD_write_zarl(THD_3DIM_DATASET *dset, int write_data) {
         std::fprintf(stderr, "** failed dset to ni_SD on '%s'\n", fname.c_str());
         RETURN(false);
       }
+      // The file names itself as written (not a view-and-brick form).
+      NI_set_attribute(ngr, "filename", THD_recorded_name(fname).c_str());
       break;
     case STORAGE_BY_3D:
       THD_write_3D(nullptr, nullptr, dset);

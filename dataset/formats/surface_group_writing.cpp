@@ -9,6 +9,7 @@
 #include "dataset/attributes.h"
 #include "dataset/formats/dataset_attributes.h"
 #include "dataset/formats/zarl_files.h"
+#include "dataset/temporary_output.h"
 #include "dataset/zero_blocks.h"
 #include "image/mri_image.h"
 #include "markup/ni_base.h"
@@ -430,7 +431,8 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
       nsd_add_atr_to_group(a, blk, ngr);
   }
   NI_set_attribute(ngr, "self_idcode", dset->idcode.str);
-  NI_set_attribute(ngr, "filename", blk->diskptr != nullptr ? blk->diskptr->brick_name : "");
+  NI_set_attribute(ngr, "filename",
+                   blk->diskptr != nullptr ? THD_recorded_name(blk->diskptr->brick_name).c_str() : "");
   nsd_add_str_atr_to_group("BRICK_LABS", "COLMS_LABS", blk, ngr);
   nsd_add_colms_range(ngr, dset);
   const int nv = DSET_NVALS(dset);

@@ -19,6 +19,7 @@
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/upcalls.h"
+#include "viewer/display_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 
@@ -405,6 +406,10 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
   expect_installed(PLIV_upcalls(), surface_members(), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+  // Every kind of object the object loader makes is released at shutdown.
+  for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type, SP_type,
+                NBSP_type, PNT_type, PL_type, NIDO_type, GRAPH_LINK_type, MASK_type})
+    EXPECT_NE(PLIV_DO_releaser_of(t), nullptr) << "object kind " << t;
 
   PLIV_viewer_shutdown();
 }

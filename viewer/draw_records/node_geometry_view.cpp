@@ -12,6 +12,7 @@
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/graph_drawing/dataset_label.h"
 #include "viewer/objects/graph_links.h"
 
 namespace {
@@ -32,11 +33,6 @@ NI_element *find_part(NI_group *ngr, const char *name) {
   return nullptr;
 }
 
-const char *dset_label(PLIV_DSET *dset) {
-  const char *l = dset && dset->ngr ? NI_get_attribute(dset->ngr, "label") : nullptr;
-  return l ? l : "(null)";
-}
-
 }  // namespace
 
 float *PLIV_GDSET_NodeList(PLIV_DSET *dset, int *N_Node, int recompute, int **ind, const char *variant) {
@@ -47,7 +43,7 @@ float *PLIV_GDSET_NodeList(PLIV_DSET *dset, int *N_Node, int recompute, int **in
   if (std::strcmp(variant, "G3D") == 0) {
     NI_element *nel = dset ? PLIV_FindGDsetNodeListElement(dset) : nullptr;
     if (nel == nullptr) {
-      PLIV_S_Err("Failed to find Dset %s's NodeListElement\n", dset_label(dset));
+      PLIV_S_Err("Failed to find Dset %s's NodeListElement\n", PLIV_dset_label_for_messages(dset));
       return nullptr;
     }
     const char *labs = NI_get_attribute(nel, "COLMS_LABS");
@@ -98,7 +94,7 @@ float *PLIV_GDSET_NodeList(PLIV_DSET *dset, int *N_Node, int recompute, int **in
   if (std::strcmp(variant, "GRELIEF") == 0) {
     PLIV_S_Err("Not ready yet for GMATRIX");
   } else {
-    PLIV_S_Err("Bad draw variant >%s< for %s\n", variant, dset_label(dset));
+    PLIV_S_Err("Bad draw variant >%s< for %s\n", variant, PLIV_dset_label_for_messages(dset));
     PLIV_S_Note("Bad draw variant");
     DBG_traceback_fd(2);
   }

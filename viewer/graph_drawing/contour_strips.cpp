@@ -1,5 +1,8 @@
 #include "viewer/graph_drawing/contour_strips.h"
 
+#include <deque>
+#include <unordered_map>
+
 namespace {
 
 bool on_surface(const PLIV_SurfaceObject *SO, int n) { return n >= 0 && n < SO->N_Node; }
@@ -24,19 +27,42 @@ PLIV_ContourStrips PLIV_ContourToStrips(const PLIV_SurfaceObject *SO, const PLIV
     if (start < 0) return out;
     lift(SO, CE[start].n2, out.offset);
   }
-  int end = CE[start].n1;  // the node at which the current strip ends
-  std::vector<int> strip;
+  // The edges shown, then chained where they meet, whatever their order
+  // and direction: every edge is drawn once.
+  std::vector<PLIV_CONTOUR_EDGES> shown;
   for (int k = start; k < N_CE; ++k) {
     const PLIV_CONTOUR_EDGES &e = CE[k];
-    if (!valid(e) || (mask != nullptr && !(mask[e.n1] && mask[e.n2]))) continue;
-    if (strip.empty() || e.n1 != end) {
-      if (strip.size() > 1) out.strips.push_back(strip);
-      strip.assign(1, e.n1);
-    }
-    strip.push_back(e.n2);
-    end = e.n2;
+    if (valid(e) && (mask == nullptr || (mask[e.n1] && mask[e.n2]))) shown.push_back(e);
   }
-  if (strip.size() > 1) out.strips.push_back(strip);
+  std::unordered_map<int, std::vector<size_t>> at;  // the edges of each node, in order
+  for (size_t k = 0; k < shown.size(); ++k) {
+    at[shown[k].n1].push_back(k);
+    if (shown[k].n2 != shown[k].n1) at[shown[k].n2].push_back(k);
+  }
+  std::vector<bool> used(shown.size(), false);
+  // The unused edge at `node` leading away from it (one starting there
+  // first), with its other node; false when none is left.
+  auto next_from = [&](int node, int &other) {
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t k : at[node]) {
+        if (used[k]) continue;
+        const bool starts = shown[k].n1 == node;
+        if (pass == 0 && !starts) continue;
+        used[k] = true;
+        other = starts ? shown[k].n2 : shown[k].n1;
+        return true;
+      }
+    return false;
+  };
+  for (size_t k = 0; k < shown.size(); ++k) {
+    if (used[k]) continue;
+    used[k] = true;
+    std::deque<int> strip = {shown[k].n1, shown[k].n2};
+    int other = 0;
+    while (strip.back() != strip.front() && next_from(strip.back(), other)) strip.push_back(other);
+    while (strip.back() != strip.front() && next_from(strip.front(), other)) strip.push_front(other);
+    out.strips.emplace_back(strip.begin(), strip.end());
+  }
   return out;
 }
 

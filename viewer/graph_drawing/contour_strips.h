@@ -1,4 +1,4 @@
-// Contour edges of a surface (pairs of node indices in outline order) as
+// Contour edges of a surface (pairs of node indices, in any order) as
 // the line strips and segments that draw them, with edges that leave the
 // surface's nodes or its displayed patch left out.
 #pragma once
@@ -14,8 +14,9 @@ struct PLIV_ContourStrips {
   float offset[3] = {0, 0, 0};
 };
 
-// The strips of a dataset contour: consecutive edges that meet continue a
-// strip, any other edge starts a new one.  Edges with a node outside the
+// The strips of a dataset contour: edges that meet at a node are chained
+// into one strip whatever their order and direction in the list (each edge
+// drawn once; a closed outline gives a strip ending where it starts).  Edges with a node outside the
 // surface are left out.  With a patch mask only edges with both nodes in
 // the patch are drawn (from the first edge touching it), and on a flat
 // surface with normals every vertex is lifted by 3 normals of the second

@@ -13,6 +13,7 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/draw_records/node_geometry_view.h"
+#include "viewer/graph_drawing/dataset_label.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/standard_views.h"
@@ -26,11 +27,6 @@ float *slot(float (&slots)[10][N], int &next) {
   next = (next + 1) % 10;
   std::memset(slots[next], 0, sizeof slots[next]);
   return slots[next];
-}
-
-const char *dset_label(PLIV_DSET *d) {
-  const char *l = d && d->ngr ? NI_get_attribute(d->ngr, "label") : nullptr;
-  return l ? l : "(null)";
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ bool PLIV_GDSET_EdgeXYZ_eng(PLIV_DSET *dset, int edge, const char *variant, floa
     i1 = static_cast<const int *>(inel->vec[1])[edge];
     i2 = static_cast<const int *>(inel->vec[2])[edge];
   } else if (!PLIV_GDSET_EdgeIndex_To_Nodes(dset, edge, &i1, &i2, nullptr)) {
-    PLIV_S_Err("Failed to locate nodes of edge %d on dset %s\n", edge, dset_label(dset));
+    PLIV_S_Err("Failed to locate nodes of edge %d on dset %s\n", edge, PLIV_dset_label_for_messages(dset));
     return false;
   }
   if (i1 < 0 || i2 < 0) return false;

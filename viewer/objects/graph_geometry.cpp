@@ -14,6 +14,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/graph_drawing/dataset_label.h"
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
 
@@ -51,11 +52,6 @@ std::vector<double> numbers(const std::string &s) {
   return v;
 }
 
-const char *dset_label(PLIV_DSET *d) {
-  const char *l = d && d->ngr ? NI_get_attribute(d->ngr, "label") : nullptr;
-  return l ? l : "(null)";
-}
-
 template <int N>
 float *next_slot(float (&slots)[10][N], int &next) {
   next = (next + 1) % 10;
@@ -69,7 +65,7 @@ bool known_variant(const char *FuncName, PLIV_DSET *dset, const char *variant) {
   if (std::strcmp(variant, "GRELIEF") == 0) {
     PLIV_S_Err("Not ready yet for GRELIEF");
   } else if (std::strncmp(variant, "TheShadow", 9) != 0) {
-    PLIV_S_Err("Bad draw variant >%s< for %s\n", variant, dset_label(dset));
+    PLIV_S_Err("Bad draw variant >%s< for %s\n", variant, PLIV_dset_label_for_messages(dset));
     PLIV_S_Note("Bad draw variant");
     DBG_traceback_fd(2);
   }
@@ -92,7 +88,7 @@ float *PLIV_GDSET_XYZ_Range(PLIV_DSET *dset, const char *variant, float *range) 
   }
   NI_element *nel = PLIV_FindGDsetNodeListElement(dset);
   if (nel == nullptr) {
-    PLIV_S_Err("Failed to find Dset %s's NodeListElement\n", dset_label(dset));
+    PLIV_S_Err("Failed to find Dset %s's NodeListElement\n", PLIV_dset_label_for_messages(dset));
     return range;
   }
   const char *labs = NI_get_attribute(nel, "COLMS_LABS");
@@ -135,12 +131,12 @@ float *PLIV_GDSET_XYZ_Center(PLIV_DSET *dset, const char *variant, float *c) {
     if (PLIV_SurfaceObject *F = PLIV_GDSET_FrameSO(dset))
       std::memcpy(c, F->Center, 3 * sizeof(float));
     else
-      PLIV_S_Warn("No Frame SO for %s?\n", dset_label(dset));
+      PLIV_S_Warn("No Frame SO for %s?\n", PLIV_dset_label_for_messages(dset));
     return c;
   }
   NI_element *nel = PLIV_FindGDsetNodeListElement(dset);
   if (nel == nullptr) {
-    PLIV_S_Err("Failed to find Dset %s's NodeListElement\n", dset_label(dset));
+    PLIV_S_Err("Failed to find Dset %s's NodeListElement\n", PLIV_dset_label_for_messages(dset));
     return c;
   }
   const char *labs = NI_get_attribute(nel, "COLMS_LABS");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/env_guard.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -265,6 +266,35 @@ TEST(SurfaceViewer, MenuWidgetRecords) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Alloc_MenuWidget(-1), nullptr);
   testing::internal::GetCapturedStderr();
+}
+
+// A menu record with a chooser whose window is up: the window is destroyed
+// before the list record it calls back with is freed.
+std::string release_order;
+void destroy_recorded(PLIV_Widget w) { release_order += *static_cast<const char *>(w); }
+void free_list_recorded(PLIV_SCROLL_LIST *SL) {
+  release_order += SL->ListShell == nullptr ? 'L' : '!';
+  PLIV_FreeScrolledList(SL);
+}
+
+TEST(SurfaceViewer, MenuChooserWindowGoesBeforeItsList) {
+  PLIV_ViewerParts parts = {};
+  parts.destroy_widget = destroy_recorded;
+  parts.free_scrolled_list = free_list_recorded;
+  PLIV_set_viewer_parts(&parts);
+  release_order.clear();
+  char shell = 'W', menu = 'M';
+  PLIV_MENU_WIDGET *m = PLIV_Alloc_MenuWidget(2);
+  ASSERT_NE(m, nullptr);
+  m->mw[0] = &menu;
+  PLIV_ScrolledList *SL = PLIV_AllocateScrolledList("chooser", 0, false, false, nullptr, 0, 0, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(SL, nullptr);
+  SL->ListShell = reinterpret_cast<PLIV_TableWidget>(&shell);
+  m->lw = SL;
+  EXPECT_EQ(PLIV_Free_MenuWidget(m), nullptr);
+  EXPECT_EQ(release_order, "WML");
+  PLIV_set_viewer_parts(nullptr);
 }
 
 TEST(SurfaceViewer, ControllerRecordWarnsAboutALiveShell) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dataset/temporary_output.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_lookup.h"
@@ -242,6 +243,20 @@ pid_t spawn(const std::vector<std::string> &argv, int in, int out, int close_a, 
 
 }  // namespace
 
+namespace {
+
+// The file-name extension kept at the end of the temporary (".gif",
+// ".mpg", ...), so that programs choosing the format by name still can.
+std::string name_extension(const char *file_name) {
+  const std::string n = file_name;
+  const size_t slash = n.rfind('/');
+  const size_t dot = n.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return n.substr(dot);
+}
+
+}  // namespace
+
 int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length) {
   if (!ISQ_save_name_ok(file_name)) {
     std::fprintf(stderr, "** ERROR: image save name '%s' is not a usable file name\n",
@@ -258,14 +273,18 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
     std::fprintf(stderr, "** ERROR: %s exists: not overwritten\n", file_name);
     return -1;
   }
-  int outfd = -1;
-  if (!filter.output_is_argument) {
-    const int flags = O_WRONLY | O_CREAT | (exists ? O_TRUNC : O_EXCL);
-    outfd = open(file_name, flags, 0644);
-    if (outfd < 0) {
-      std::fprintf(stderr, "** ERROR: can't create %s: %s\n", file_name, std::strerror(errno));
-      return -1;
-    }
+  // The programs write a temporary beside the output, renamed over it only
+  // when every one of them succeeded: a failing program never leaves a
+  // damaged file where an older good one was.
+  std::string temp;
+  int outfd = THD_create_temporary_output(file_name, name_extension(file_name), temp);
+  if (outfd < 0) {
+    std::fprintf(stderr, "** ERROR: can't create %s: %s\n", file_name, std::strerror(errno));
+    return -1;
+  }
+  if (filter.output_is_argument) {
+    close(outfd);
+    outfd = -1;
   }
   struct sigaction ignore {
   }, old{};
@@ -276,6 +295,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   if (pipe(feed) != 0) {
     if (outfd >= 0) close(outfd);
     sigaction(SIGPIPE, &old, nullptr);
+    THD_discard_temporary_output(temp);
     return -1;
   }
   std::vector<pid_t> pids;
@@ -283,7 +303,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   for (size_t s = 0; s < filter.stages.size(); ++s) {
     std::vector<std::string> argv = filter.stages[s];
     const bool last = s + 1 == filter.stages.size();
-    if (last && filter.output_is_argument) argv.push_back(file_name);
+    if (last && filter.output_is_argument) argv.push_back(temp);
     int link[2] = {-1, -1};
     int out;
     if (last) {
@@ -318,7 +338,11 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   sigaction(SIGPIPE, &old, nullptr);
   if (!ok) {
     std::fprintf(stderr, "** ERROR: image save filter for %s failed (%s)\n", file_name, filter.stages[0][0].c_str());
-    if (!exists) unlink(file_name);
+    THD_discard_temporary_output(temp);
+    return -1;
+  }
+  if (!THD_commit_temporary_output(temp, file_name)) {
+    std::fprintf(stderr, "** ERROR: can't put %s in place: %s\n", file_name, std::strerror(errno));
     return -1;
   }
   return 0;

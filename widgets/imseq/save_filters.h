@@ -54,9 +54,11 @@ bool ISQ_save_name_ok(const char *name);
 
 // Runs the filter on the data: the programs started with their argument
 // vectors (no shell), the data written to the first one's standard input,
-// the output file created new (an existing file is never replaced unless
-// ORNU_DECONFLICT is OVERWRITE).  0 when every program exited with status
-// 0; -1 after a message naming the file and the problem on standard error
-// (bad name, existing file, program not started or failed, write error);
-// a failed run leaves no partial output behind.
+// the output written under a temporary name beside the file and renamed
+// onto it only when every program succeeded (an existing file is never
+// replaced unless ORNU_DECONFLICT is OVERWRITE).  0 when every program
+// exited with status 0; -1 after a message naming the file and the problem
+// on standard error (bad name, existing file, program not started or
+// failed, write error); a failed run leaves no partial output behind and
+// an older file as it was.
 int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length);

@@ -31,6 +31,8 @@ TEST(ContourStrips, EdgesJoinIntoStripsAndLeaveOutWhatIsNotShown) {
   } cases[] = {
       {{{1, 2}, {2, 3}, {4, 5}}, {}, {{1, 2, 3}, {4, 5}}},
       {{{1, 2}, {2, 3}, {3, 1}}, {}, {{1, 2, 3, 1}}},
+      {{{2, 3}, {1, 2}, {3, 1}}, {}, {{2, 3, 1, 2}}},  // out of order: still one closed strip
+      {{{4, 5}, {1, 2}, {3, 2}, {0, 1}}, {}, {{4, 5}, {0, 1, 2, 3}}},  // either direction joins
       {{{1, 2}, {2, 42}, {42, 3}, {3, 4}}, {}, {{1, 2}, {3, 4}}},  // a node off the surface
       // the patch holds 1..4 and 6: edges leaving it are left out, each gap starts a strip
       {{{0, 7}, {7, 1}, {1, 2}, {2, 9}, {9, 3}, {3, 4}, {4, 6}}, {0, 1, 1, 1, 1, 0, 1, 0, 0, 0}, {{1, 2}, {3, 4, 6}}},
@@ -84,7 +86,10 @@ TEST(ContourStrips, ContourOfAPlantedFieldFollowsItsLevelSet) {
   ASSERT_EQ(N, 1);
   ASSERT_GT(c[0]->N_CE, 0);
   const PLIV_ContourStrips s = PLIV_ContourToStrips(ball, static_cast<PLIV_CONTOUR_EDGES *>(c[0]->CE), c[0]->N_CE);
-  ASSERT_FALSE(s.strips.empty());
+  // the cap's outline is one closed strip of every edge
+  ASSERT_EQ(s.strips.size(), 1u);
+  EXPECT_EQ(s.strips[0].front(), s.strips[0].back());
+  EXPECT_EQ(static_cast<int>(s.strips[0].size()), c[0]->N_CE + 1);
   if (ball->FN == nullptr) ball->FN = PLIV_Build_FirstNeighb(ball->EL, ball->N_Node, ball->idcode_str, 1);
   ASSERT_NE(ball->FN, nullptr);
   auto neighbours = [&](int a, int b) {

@@ -2,6 +2,7 @@
 // PATH, and the pipelines run without a shell.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,95 @@ TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
   const std::string tif = out.file("c.tif");
   ASSERT_EQ(ISQ_run_save_filter(arg, tif.c_str(), "data", 4), 0);
   EXPECT_EQ(ornu_test::read_file(tif), "data");
+}
+
+// With overwriting allowed, a program that fails after writing part of its
+// output (to standard output or to the file it is given) leaves the older
+// file as it was; one that succeeds replaces it.  No temporary is left.
+TEST(ImseqSaveFilters, OverwritingReplacesTheOldFileOnlyOnSuccess) {
+  tools t;
+  t.add("part_out", "/bin/echo -n partial; exit 1\n");
+  t.add("part_arg", "for a; do last=$a; done; /bin/echo -n partial > \"$last\"; exit 1\n");
+  t.add("good_out", "/bin/echo -n new\n");
+  t.add("good_arg", "for a; do last=$a; done; /bin/echo -n new > \"$last\"\n");
+  EnvGuard env;
+  env.set("ORNU_DECONFLICT", "OVERWRITE");
+  const struct {
+    const char *tool;
+    bool to_argument;
+    const char *left;  // the output afterwards
+  } cases[] = {
+      {"part_out", false, "OLD"},
+      {"part_arg", true, "OLD"},
+      {"good_out", false, "new"},
+      {"good_arg", true, "new"},
+  };
+  for (const auto &c : cases) {
+    ornu_test::TempDir out{"imseq_over"};
+    const std::string file = out.file("movie.gif");
+    ASSERT_TRUE(ornu_test::write_file(file, "OLD"));
+    ISQ_save_filter f;
+    f.stages = {{t.dir.file(c.tool), "-x"}};
+    f.output_is_argument = c.to_argument;
+    testing::internal::CaptureStderr();
+    const int rc = ISQ_run_save_filter(f, file.c_str(), "", 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, std::string(c.left) == "new" ? 0 : -1) << c.tool;
+    EXPECT_EQ(ornu_test::read_file(file), c.left) << c.tool;
+    std::vector<std::string> names;
+    if (DIR *d = opendir(out.path().c_str())) {
+      while (const dirent *e = readdir(d))
+        if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != ".."))
+          names.emplace_back(e->d_name);
+      closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"movie.gif"}) << c.tool;
+  }
+}
+
+// The GIF frame filter with a colour map runs with the netpbm installed
+// here: every colour of the written GIF's table is one of the map's.
+TEST(ImseqSaveFilters, GifFrameFilterWithAColourMapWorksWithRealNetpbm) {
+  std::string bin;
+  for (const char *d : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (access((std::string(d) + "/ppmtogif").c_str(), X_OK) == 0 &&
+        access((std::string(d) + "/ppmquant").c_str(), X_OK) == 0) {
+      bin = d;
+      break;
+    }
+  if (bin.empty()) GTEST_SKIP() << "netpbm is not installed";
+  ISQ_save_table table;
+  build(&table, bin);
+  ASSERT_FALSE(table.gif_map.stages.empty());
+  ornu_test::TempDir out{"imseq_gif"};
+  const std::string palette = out.file("palette.ppm");
+  ASSERT_TRUE(ornu_test::write_file(palette, std::string("P6\n2 1\n255\n\xff\x00\x00\x00\xff\x00", 18)));
+  ISQ_save_filter f = table.gif_map;
+  f.stages.back().push_back(palette);
+  const std::string frame("P6\n2 2\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff\xf0\x10\x10", 23);
+  const std::string gif = out.file("frame.gif");
+  EnvGuard env;
+  env.set("PATH", bin.c_str());  // the converters start their helpers by name
+  testing::internal::CaptureStderr();
+  const int rc = ISQ_run_save_filter(f, gif.c_str(), frame.data(), frame.size());
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(rc, 0) << err;
+  const auto r = ornu_test::run_python(
+      "import sys, struct\n"
+      "b = open(sys.argv[1], 'rb').read()\n"
+      "assert b[:6] in (b'GIF87a', b'GIF89a'), b[:6]\n"
+      "w, h, packed = struct.unpack('<HHB', b[6:11])\n"
+      "n = 2 << (packed & 7) if packed & 0x80 else 0\n"
+      "cols = {tuple(b[13 + 3 * i:16 + 3 * i]) for i in range(n)}\n"
+      "print(w, h, n, int(cols <= {(255, 0, 0), (0, 255, 0), (0, 0, 0)}))\n",
+      {gif});
+  ASSERT_TRUE(r.ok());
+  const std::vector<double> v = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(v.size(), 4u) << r.out;
+  EXPECT_EQ(v[0], 2);
+  EXPECT_EQ(v[1], 2);
+  EXPECT_GT(v[2], 0);
+  EXPECT_EQ(v[3], 1) << "a colour outside the map";
 }
 
 }  // namespace

@@ -175,9 +175,14 @@ TEST_F(ImseqSavers, AnimationsRunTheirPipelinesInAPrivateDirectoryAndCleanUp) {
   const std::vector<std::string> &mpg = calls[3];
   ASSERT_GE(mpg.size(), 10u);
   const std::string dir = private_dir_of(mpg[9]);
-  EXPECT_EQ(mpg, (std::vector<std::string>{"ffmpeg", "-loglevel", "quiet", "-y", "-r", "24", "-f", "image2", "-i",
-                                           dir + "/frame.%06d.ppm", "-b", "400k", "-qscale", "5", "-g", "1",
-                                           prefix + ".mpg"}));
+  // The encoder writes a temporary beside the movie, renamed onto it after.
+  const std::string temp = mpg.back();
+  EXPECT_EQ(temp.rfind(prefix + ".tmp", 0), 0u) << temp;
+  EXPECT_EQ(temp.substr(temp.size() - 4), ".mpg") << temp;
+  EXPECT_EQ(std::vector<std::string>(mpg.begin(), mpg.end() - 1),
+            (std::vector<std::string>{"ffmpeg", "-loglevel", "quiet", "-y", "-r", "24", "-f", "image2", "-i",
+                                      dir + "/frame.%06d.ppm", "-b", "400k", "-qscale", "5", "-g", "1"}));
+  EXPECT_FALSE(exists(temp));
   EXPECT_EQ(ornu_test::read_file(prefix + ".mpg"), "movie");
   EXPECT_FALSE(exists(dir));
   EXPECT_EQ(entries(out.path()), (std::vector<std::string>{"movie.gif", "movie.mpg"}));
