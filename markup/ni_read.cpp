@@ -515,6 +515,9 @@ void *NI_read_element(NI_stream ns, int msec) {
           ns->read_pos = nn;
           if (hs->name[0] == '?') {
             if (strcmp(hs->name, "?ni_do") == 0) {
+              // An instruction carries attributes only: whatever columns its
+              // header declares are not made (nor their storage asked for).
+              hs->empty = 1;
               NI_element *nel = make_empty_data_element(hs);
               destroy_header_stuff(hs);
               NI_handle_do(ns, nel);

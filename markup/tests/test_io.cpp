@@ -41,8 +41,8 @@ TEST(MarkupStreams, StringStreams) {
   EXPECT_STREQ(NI_stream_getbuf(w), "abcd");
   EXPECT_EQ(NI_stream_getbufsize(w), 5);
   NI_stream_close(w);
-  const char *bad_names[][2] = {{"abc", "r"}, {"str:x", "x"}, {"fd:-1", "r"}, {"fd:0", "w"}, {"fd:1", "r"},
-                                {"tcp:localhost:0", "r"}, {"tcp:nohost", "w"}, {"unknown:x", "r"}};
+  const char *bad_names[][2] = {{"abc", "r"},  {"str:x", "x"},           {"fd:-1", "r"},      {"fd:0", "w"},
+                                {"fd:1", "r"}, {"tcp:localhost:0", "r"}, {"tcp:nohost", "w"}, {"unknown:x", "r"}};
   for (auto &bn : bad_names) EXPECT_EQ(NI_stream_open(bn[0], bn[1]), nullptr) << bn[0];
   std::string longname = "file:" + std::string(251, 'a');
   EXPECT_EQ(NI_stream_open(longname.c_str(), "w"), nullptr);
@@ -505,8 +505,12 @@ TEST(MarkupStat, EncodeDecode) {
     int code;
     float p1, p2, p3;
     const char *text;
-  } enc[] = {{3, 12, 0, 0, "Ttest(12)"},  {4, 2, 30.5f, 0, "Ftest(2,30.5)"}, {2, 0.5f, 3, 100, "Correl(0.5,3,100)"},
-             {5, 9, 9, 9, "Zscore()"},    {0, 0, 0, 0, "none"},              {25, 0, 0, 0, "none"},
+  } enc[] = {{3, 12, 0, 0, "Ttest(12)"},
+             {4, 2, 30.5f, 0, "Ftest(2,30.5)"},
+             {2, 0.5f, 3, 100, "Correl(0.5,3,100)"},
+             {5, 9, 9, 9, "Zscore()"},
+             {0, 0, 0, 0, "none"},
+             {25, 0, 0, 0, "none"},
              {-1, 0, 0, 0, "none"}};
   for (auto &e : enc) {
     char *t = NI_stat_encode(e.code, e.p1, e.p2, e.p3);
@@ -516,8 +520,14 @@ TEST(MarkupStat, EncodeDecode) {
   struct {
     float x;
     const char *t;
-  } num[] = {{0.001f, "0.001"}, {1.5f, "1.5"}, {2.0f, "2"}, {123.25f, "123.25"}, {0.00001f, "1.000000e-05"},
-             {-0.00001f, "-1.00000e-05"}, {12345678.0f, "12345678"}, {2500000.5f, "2500000"}};
+  } num[] = {{0.001f, "0.001"},
+             {1.5f, "1.5"},
+             {2.0f, "2"},
+             {123.25f, "123.25"},
+             {0.00001f, "1.000000e-05"},
+             {-0.00001f, "-1.00000e-05"},
+             {12345678.0f, "12345678"},
+             {2500000.5f, "2500000"}};
   for (auto &n : num) {
     char b[32];
     NI_stat_number_text(n.x, b);
@@ -620,4 +630,18 @@ TEST(MarkupDo, VerbsAndTypedef) {
   NI_procinst *pi = NI_rowtype_typedef_procins(NI_rowtype_by_name("do_pair"));
   EXPECT_STREQ(NI_get_attribute(pi, "ni_object"), "do_pair int,float");
   NI_free_element(pi);
+}
+
+// An instruction whose header declares columns is carried out on its
+// attributes alone (no storage for the declared columns is asked for; the
+// fuzzer's corpus holds one that asked for 4.5 GB), and the element after
+// it is read.
+TEST(ReadHostile, InstructionsDeclaringColumnsAllocateNothing) {
+  void *r = NI_read_element_fromstring(
+      "<?ni_do ni_verb=\"no_such_verb\" ni_type=\"double\" ni_dimen=\"50000 10000\">"
+      "<small ni_type=\"double\" ni_dimen=\"2\">1 2\n</small>");
+  ASSERT_EQ(NI_element_type(r), NI_ELEMENT_TYPE);
+  EXPECT_STREQ(static_cast<NI_element *>(r)->name, "small");
+  EXPECT_EQ(static_cast<NI_element *>(r)->vec_len, 2);
+  NI_free_element(r);
 }
