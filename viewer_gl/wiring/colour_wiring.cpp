@@ -3,16 +3,16 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/engine_command_codes.h"
+#include "surface/upcalls.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/colour_bar/display_settings.h"
 #include "viewer/colour_bar/render_modes.h"
-#include "surface/upcalls.h"
+#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/engine/engine.h"
 #include "viewer/object_controller.h"
-#include "viewer/upcalls.h"
-#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/colour_panel/viewer_xhair_fields.h"
@@ -28,16 +28,13 @@ bool switch_column(void *ado, int kind, int col) {
   PLIV_OVERLAYS *plane = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
   if (plane == nullptr) return false;
   switch (kind) {
-    case 0:
-      return PLIV_SwitchColPlaneIntensity(ado, plane, col, 1) != 0;
-    case 1:
-      return PLIV_SwitchColPlaneThreshold(ado, plane, col, 1) != 0;
+    case 0: return PLIV_SwitchColPlaneIntensity(ado, plane, col, 1) != 0;
+    case 1: return PLIV_SwitchColPlaneThreshold(ado, plane, col, 1) != 0;
     case 2:
       // A column already set is no failure.
       if (plane->OptScl != nullptr && plane->OptScl->bind == col) return true;
       return PLIV_SwitchColPlaneBrightness(ado, plane, col, 1) != 0;
-    default:
-      return false;
+    default: return false;
   }
 }
 

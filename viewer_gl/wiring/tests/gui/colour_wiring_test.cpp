@@ -116,12 +116,9 @@ TEST_F(ColourWiring, SelectorsSwitchColumnsAndDriverThresholdsTakePvalues) {
     int kind, col;
     bool ok;
     int find, tind;
-  } cases[] = {{0, 2, true, 2, 1},
-               {0, 7, false, 2, 1},  // beyond the dataset's columns
-               {1, 0, true, 2, 0},
-               {1, 1, true, 2, 1},
-               {2, 0, true, 2, 1},
-               {2, 0, true, 2, 1}};  // the column already set is no failure
+  } cases[] = {{0, 2, true, 2, 1}, {0, 7, false, 2, 1},  // beyond the dataset's columns
+               {1, 0, true, 2, 0}, {1, 1, true, 2, 1},
+               {2, 0, true, 2, 1}, {2, 0, true, 2, 1}};  // the column already set is no failure
   for (const auto &k : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << k.kind << " col " << k.col);
     EXPECT_EQ(PLIV_switch_dset_column(p.SO, k.kind, k.col), k.ok);
@@ -146,8 +143,7 @@ TEST_F(ColourWiring, SelectorsSwitchColumnsAndDriverThresholdsTakePvalues) {
 void run_mode_command(int code, int mode, void *ado) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(code);
-  DListElmt *el =
-      PLIV_RegisterEngineListCommand(list, ED, SEF_i, &mode, SES_Pliv, nullptr, false, SEI_AtHead, nullptr);
+  DListElmt *el = PLIV_RegisterEngineListCommand(list, ED, SEF_i, &mode, SES_Pliv, nullptr, false, SEI_AtHead, nullptr);
   ASSERT_NE(el, nullptr);
   ASSERT_NE(PLIV_RegisterEngineListCommand(list, ED, SEF_vp, ado, SES_Pliv, nullptr, false, SEI_In, el), nullptr);
   ASSERT_TRUE(PLIV_Engine(&list));
@@ -161,9 +157,9 @@ TEST_F(ColourWiring, TransparencyCommandsSetEitherKindOfCode) {
     int code;
     bool volume;
     int mode, want;
-  } cases[] = {{SE_SetTransMode, false, 5, 5},   {SE_SetATransMode, false, 6, 5},  // volume code 6 is stipple 4
-               {SE_SetATransMode, true, 6, 6},   {SE_SetTransMode, true, 5, 6},
-               {SE_SetATransMode, true, 1, 1},   {SE_SetTransMode, false, 0, 0}};
+  } cases[] = {{SE_SetTransMode, false, 5, 5}, {SE_SetATransMode, false, 6, 5},  // volume code 6 is stipple 4
+               {SE_SetATransMode, true, 6, 6}, {SE_SetTransMode, true, 5, 6},
+               {SE_SetATransMode, true, 1, 1}, {SE_SetTransMode, false, 0, 0}};
   for (const auto &k : cases) {
     SCOPED_TRACE(testing::Message() << "code " << k.code << " mode " << k.mode << (k.volume ? " volume" : " surface"));
     void *ado = k.volume ? static_cast<void *>(VO) : static_cast<void *>(SO);
