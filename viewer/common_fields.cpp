@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/tracts/tracking_setup.h"
 #include "viewer/callbacks.h"
+#include "viewer/object_controller.h"
 #include "viewer/transforms.h"
 #include "viewer/viewer_groups.h"
 
@@ -332,6 +333,16 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
     std::free(X->GLX_Current);
     PLIV_FreePlivContStruct(X->PlivCont);
     PLIV_FreeDrawROIStruct(X->DrawROI);
+    // The global mask controller goes with the fields; while masks still
+    // link it, it is left to them rather than freed under them.
+    if (X->AllMaskCont != nullptr) {
+      if (X->AllMaskCont->N_links > 0)
+        std::fprintf(stderr, "Warning PLIV_Free_CommonFields: the mask controller is still linked by %d masks\n",
+                     X->AllMaskCont->N_links);
+      else
+        PLIV_FreeSurfContStruct(X->AllMaskCont);
+      X->AllMaskCont = nullptr;
+    }
     std::free(X);
   }
   for (int i = 0; i < cf->N_DriverCommands; ++i) std::free(cf->DriverCommands[i]);

@@ -146,8 +146,8 @@ std::vector<Member> surface_members() {
       M(T, tract_network.default_overlays, LaterIssue, kAccessors),
       M(T, mask_surfaces.box, OwnDefault, kSurface),
       M(T, mask_surfaces.ball, OwnDefault, kSurface),
-      M(T, mask_saux.new_controller, LaterIssue, kMaskPanel),
-      M(T, mask_saux.free_controller, LaterIssue, kMaskPanel),
+      M(T, mask_saux.new_controller, LaterIssue, kViewerGL),
+      M(T, mask_saux.free_controller, LaterIssue, kViewerGL),
       M(T, mask_saux.new_pick_result, ViewerStartup, kViewerServices),
       M(T, mask_saux.free_pick_result, ViewerStartup, kViewerServices),
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
@@ -333,7 +333,7 @@ std::vector<Member> viewer_members() {
       M(T, keys.switch_state, LaterIssue, kViewerGL),
       M(T, keys.crosshair_xyz, LaterIssue, kViewerGL),
       M(T, keys.crosshair_label, LaterIssue, kViewerGL),
-      M(T, keys.open_controller, LaterIssue, kControllers),
+      M(T, keys.open_controller, LaterIssue, kViewerGL),
   };
 }
 

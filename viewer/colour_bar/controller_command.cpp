@@ -322,8 +322,14 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     if (unit == 4) {
       x = PLIV_OverlayPercentile(P, 'T', static_cast<float>(x));
     } else if (unit == 2) {
-      PLIV_S_Err("A threshold given as a p-value needs the threshold panel; T_val %s not applied", v);
-      return Next::Go;
+      const auto to_threshold = PLIV_colour_bar_widget_ops().pval_to_threshold;
+      double thr = 0.0;
+      if (to_threshold == nullptr) {
+        PLIV_S_Err("A threshold given as a p-value needs the threshold panel; T_val %s not applied", v);
+        return Next::Go;
+      }
+      if (!to_threshold(t.ado, x, &thr)) return Next::Go;
+      x = thr;
     }
     O->ThreshRange[0] = x;
     recolour(t.ado, P);

@@ -40,6 +40,10 @@ typedef struct {
   void (*init_range_table)(void *ado, int autorange);
   void (*set_scale_range)(void *ado, const double range[2]);
   void (*flush_pick_buffer)(void *ado);
+  // The threshold whose p-value is p for the threshold column of the
+  // object's current plane; false (after its own message) when there is
+  // none.
+  bool (*pval_to_threshold)(void *ado, double p, double *thr);
   // Writes text into a text widget; refreshes the other open controllers
   // that show the object's current plane.
   void (*set_text)(PLIV_Widget text, const char *value);

@@ -39,6 +39,7 @@
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "surface/objects/object_centre_range.h"
 #include "widgets/text_window.h"
@@ -383,6 +384,7 @@ void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
       break;
     case TRACT_type: PLIV_cb_createSurfaceCont_TDO(w, ado, nullptr); break;
     case GRAPH_LINK_type: PLIV_cb_createSurfaceCont_GLDO(w, ado, nullptr); break;
+    case MASK_type: PLIV_cb_createSurfaceCont_MDO(w, ado, nullptr); break;
     case CDOM_type: break;
     default: {
       const int t = PLIV_ADO_type(ado);

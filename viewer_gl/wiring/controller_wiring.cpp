@@ -9,6 +9,7 @@
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
+#include "viewer_gl/wiring/colour_wiring.h"
 #include "viewer_gl/wiring/group_switching.h"
 
 namespace {
@@ -71,4 +72,5 @@ void PLIV_install_controller_wiring(void) {
   PLIV_set_viewer_menu_actions(&actions);
   PLIV_set_main_controller_actions(new_viewer, quit);
   PLIV_set_group_switcher(PLIV_SwitchGroups);
+  PLIV_install_colour_wiring();
 }
