@@ -121,6 +121,9 @@ typedef struct {
   // Makers and releasers of a mask's controller and pick result.  Unset:
   // the parts are not made (or a present part is left).
   PLIV_MaskSauxParts mask_saux;
+  // Attaches a surface's viewer record (its pick result) when the surface
+  // is made; false on failure.  Unset: surfaces have none.
+  bool (*add_surface_saux)(PLIV_SurfaceObject *SO);
   // Releasers of the viewer-side parts of a surface and its companions
   // (see surface_object.h).  Unset: that part is left as it is.
   PLIV_SO_releasers release;

@@ -26,20 +26,20 @@
 #include "surface/upcalls.h"
 #include "viewer/cifti_objects.h"
 #include "viewer/colour_lists.h"
-#include "viewer/masks/mask_list.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/draw_records/display_coordinates.h"
 #include "viewer/draw_records/draw_patches.h"
 #include "viewer/draw_records/pick_result.h"
-#include "viewer/graph_drawing/graph_link_objects.h"
-#include "viewer/graph_drawing/graph_segments.h"
 #include "viewer/draw_records/surface_report.h"
 #include "viewer/drawn_roi_opening.h"
 #include "viewer/engine/engine.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_segments.h"
 #include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
+#include "viewer/masks/mask_list.h"
 #include "viewer/object_lookups.h"
 #include "viewer/object_vector_services.h"
 #include "viewer/objects/graph_links.h"
@@ -102,6 +102,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.kind_queries[SO_type].info = surface_report;
   u.mask_saux.new_pick_result = new_pick_result;
   u.mask_saux.free_pick_result = free_pick_result;
+  u.add_surface_saux = PLIV_AddSurfSaux;
   u.segment_graph_points = PLIV_GSeg_GraphPoints;
   PLIV_install_upcalls(u);
   PLIV_install_object_vector_services();

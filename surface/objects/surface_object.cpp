@@ -9,6 +9,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_normals.h"
@@ -39,8 +40,10 @@ PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {
     s->N_Overlays = 0;
     PLIV_EmptyVisXform(&s->VisX0);
     PLIV_EmptyVisXform(&s->VisX);
+    // The viewer's record of the surface (what a pick found on it).
+    if (PLIV_upcalls().add_surface_saux != nullptr && !PLIV_upcalls().add_surface_saux(s))
+      PLIV_S_Err("Failed to add the surface's viewer record");
   }
-  (void)FuncName;
   return SO;
 }
 

@@ -60,8 +60,8 @@ PLIV_SurfaceObject *sphere(const char *state, int anat) {
   SO->Label = strdup(state);
   SO->AnatCorrect = anat;
   PLIV_SetSODims(SO);
-  // What loading a surface for display gives it: the pick-result record.
-  if (!PLIV_AddSurfSaux(SO)) return nullptr;
+  // A surface made after the viewer's start-up has its pick-result record.
+  if (SO->Saux == nullptr) return nullptr;
   return SO;
 }
 
