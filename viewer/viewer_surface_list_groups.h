@@ -22,7 +22,7 @@ bool PLIV_AdoptSurfGroup(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO);
 // appended to sv when missing.  Member lists are rebuilt from the objects
 // (members a state had before are replaced).  view_option is accepted for
 // the callers' sake and unused.  False after a logged error for a
-// .spec file without exactly one group ("A spec file is to have 1 and
+// .spec file without exactly one group ("A surface list file is to have 1 and
 // only 1 group in it"), an object without state or group, or when memory
 // runs out; states added before stay.
 bool PLIV_RegisterSpecSO(const PLIV_SurfSpecFile *spec, PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov,

@@ -20,11 +20,11 @@
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/loading/surface_list_from_args.h"
+#include "surface/loading/surface_metrics.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "surface/stats/node_areas.h"
-#include "surface/loading/surface_list_from_args.h"
-#include "surface/loading/surface_list_entry_loading.h"
-#include "surface/loading/surface_metrics.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ velmora_cluster_graph *geodesic_graph(const PLIV_SurfaceObject *SO, float rmm) {
   return g;
 }
 
-// The surface of spec entry i, or a stop with the message.
+// The surface of surface list entry i, or a stop with the message.
 PLIV_SurfaceObject *load_surface(PLIV_SurfSpecFile *spec, int i, const char *sv, const char *failure, bool *own) {
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf(spec, i, sv, 0);
   if (SO == nullptr) ERROR_exit("%s", failure);
@@ -116,8 +116,7 @@ void load_dataset_node_mask(velmora_domain *d, const char *name) {
   // without one, such as most GIFTI files) is no node index of the file.
   const char *index_label = dset->inel != nullptr ? NI_get_attribute(dset->inel, "COLMS_LABS") : nullptr;
   const bool inferred = index_label != nullptr && strstr(index_label, "(inferred)") != nullptr;
-  const int *nodes =
-      !inferred && dset->inel != nullptr && dset->inel->vec_num > 0 ? PLIV_GetNodeDef(dset) : nullptr;
+  const int *nodes = !inferred && dset->inel != nullptr && dset->inel->vec_num > 0 ? PLIV_GetNodeDef(dset) : nullptr;
   const char *problem = nullptr;
   char text[160] = "";
   if (v == nullptr) {
@@ -245,8 +244,7 @@ velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_sur
   PLIV_SurfSpecFile *spec = PLIV_IO_args_2_spec(in->ps, &n_spec);
   if (spec == nullptr || n_spec != 1) ERROR_exit("Need exactly one surface specification");
   const int need = opts->on_surface ? 1 : 2;
-  if (spec->N_Surfs < need)
-    ERROR_exit("Need %d selected surface%s", need, need == 1 ? "" : "s (-surf_A and -surf_B)");
+  if (spec->N_Surfs < need) ERROR_exit("Need %d selected surface%s", need, need == 1 ? "" : "s (-surf_A and -surf_B)");
 
   auto *d = new velmora_domain;
   const char *sv = in->ps->N_sv > 0 ? in->ps->sv[0] : nullptr;

@@ -59,7 +59,7 @@ PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str);
 // Type code 0..15 guessed from a file name's ending (case-sensitive), or 13
 // for a standard-mesh sphere name such as ld60 or rd4.  0 for a null name,
 // and, after the error "Bad init for pdsname", when pdsname is given and
-// *pdsname is not null.  psname and pvname (spec-file and surface-volume
+// *pdsname is not null.  psname and pvname (surface-list-file and surface-volume
 // names of a template surface) and pdsname (the resolved surface file, whose
 // ending then decides) receive new texts (caller frees) for names of
 // installed templates, as PLIV_is_predefined_SO_name hands them out; they

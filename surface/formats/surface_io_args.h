@@ -8,9 +8,9 @@
 //   PLIV_FreeGenericArgParse(ps);
 //
 // Families and their accept words: "-t;" typed surfaces (-tn, -tsn), "-s;"
-// spec selectors (-surf_A ..., -surf, -spec), "-i;" input surfaces (-i,
+// surface list selectors (-surf_A ..., -surf, -spec), "-i;" input surfaces (-i,
 // -i_TYPE, -onestate), "-ipar;" parent surfaces (-ipar_TYPE), "-o;" output
-// surfaces (-o, -o_TYPE), "-spec;" spec files, "-sv;" surface volumes,
+// surfaces (-o, -o_TYPE), "-spec;" surface list files, "-sv;" surface volumes,
 // "-talk;" viewer link, "-m;"/"-mask;" masks, "-dset;"/"-d;" datasets,
 // "-do;"/"-d;" displayable objects, "-cmap;" colour maps.  The colour-map,
 // mask, dataset and object options are handled by

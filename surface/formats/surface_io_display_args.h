@@ -21,7 +21,7 @@ bool PLIV_Parse_Display_IO_Arg(PLIV_GenericArgParse *ps, int argc, char *argv[],
 
 // A new text (caller frees) with the help of the families whose flags are
 // on in ps, in a fixed order: displayable objects, input surfaces, parent
-// surfaces, typed surfaces, surface volume, spec file, spec selectors,
+// surfaces, typed surfaces, surface volume, surface list file, surface list selectors,
 // output surfaces, datasets, masks, colour maps, viewer link.  Every flag
 // off gives an empty text; null for a null record.
 char *PLIV_help_IO_Args(const PLIV_GenericArgParse *ps);

@@ -30,7 +30,7 @@ bool has_any(const char *text, std::initializer_list<const char *> words, bool c
   return false;
 }
 
-// A copy of a spec text, null for an empty one.
+// A copy of a surface list text, null for an empty one.
 char *copy_unless_empty(const char *s) { return s && s[0] ? PLIV_copy_string(s) : nullptr; }
 
 void replace_text(char **field, char *value) {

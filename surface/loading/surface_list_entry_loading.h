@@ -1,7 +1,7 @@
 // Loading one surface entry of a specification record: the entry's type
 // and format words choose the reader, the loading engine reads the file,
 // and the entry's attributes (group, state, label, embedding dimension,
-// hemisphere, related surfaces, anatomical flag, spec file) go into the
+// hemisphere, related surfaces, anatomical flag, surface list file) go into the
 // surface, the hemisphere and the anatomical flag being guessed from the
 // file names and file metadata when the entry leaves them open.
 //
@@ -42,7 +42,7 @@ bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO);
 // Anatomical value with "Y" or "N".
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
 // As PLIV_Load_Spec_Surf, without registering: the caller owns the result
-// (the spec loader checks identities before it registers).
+// (the surface list loader checks identities before it registers).
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
 // PLIV_Load_Spec_Surf, then the missing edge list and member face sets.
 // Null, silently, for a null record; null after "Failed to find surface

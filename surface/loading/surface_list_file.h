@@ -1,4 +1,4 @@
-// The surface specification record: the surfaces of one subject as a spec
+// The surface list record: the surfaces of one subject as a surface list
 // file lists them (files, type, format, state, group, relations), or as the
 // command-line surface options give them.  The record is a flat C record of
 // fixed-capacity arrays, slot i belonging to surface i; only slots 0 to
@@ -53,7 +53,7 @@ typedef struct {
   char **ExtraDOName;   // their file names (100 slots of 2,500 bytes)
   char *StateDefList;   // every defined state followed by "|"
   char *SpecFilePath;   // directory of the .spec file with its final "/"
-  char *SpecFileName;   // spec file name without its directory
+  char *SpecFileName;   // surface list file name without its directory
 } PLIV_SurfSpecFile;
 
 // Gives the record its arrays, zero-filled, and sets N_Surfs to -1 (fresh)

@@ -10,12 +10,12 @@
 // command-line record (SpecFilePath "./", SpecFileName
 // "FromCommandLine.spec"; states "iS_0", "iS_1", ... or "iS" with
 // -onestate, group "DefGroup", LocalDomainParent "SAME") when the command
-// line named surfaces or objects, then one record per spec file.  Returns
+// line named surfaces or objects, then one record per surface list file.  Returns
 // a new array of *N_Spec records; the caller releases each record with
 // PLIV_FreeSpecFields and then the array with free.  On failure (a missing
 // surface file while ps->check_files is on, a name too long for the
-// record, too many surfaces or objects, a spec file that cannot be read,
-// selectors with several spec files or naming no unique surface) it
+// record, too many surfaces or objects, a surface list file that cannot be read,
+// selectors with several surface list files or naming no unique surface) it
 // reports, releases what it built and returns null with *N_Spec 0; nothing
 // at all to build also gives null and 0.  ps stays the caller's.
 PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Spec);

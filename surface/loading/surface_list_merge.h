@@ -1,4 +1,4 @@
-// Combining spec records: the merge of two records (the left and the right
+// Combining surface list records: the merge of two records (the left and the right
 // hemisphere, say) into a third, and the removal of the surfaces of one
 // state from a record.
 #pragma once

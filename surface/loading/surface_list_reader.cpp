@@ -81,7 +81,7 @@ enum Key {
 struct KeyInfo {
   const char *word;
   char **PLIV_SurfSpecFile::*field;  // null for NewSurface, StateDef, EmbedDimension
-  bool is_path;                      // spec directory in front
+  bool is_path;                      // surface list directory in front
   int allowance;                     // once-per-block group
 };
 

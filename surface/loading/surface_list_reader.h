@@ -2,7 +2,7 @@
 // assignment splitter the reader (and other option code) uses, and the
 // consistency check that completes a filled record.
 //
-// A spec file is a text of lines "Keyword = value"; "NewSurface" starts the
+// A surface list file is a text of lines "Keyword = value"; "NewSurface" starts the
 // block of the next surface, which inherits type, format, topology file,
 // mapping reference, volume parameters, group, state and embedding
 // dimension from the block before it.  A line whose first non-blank

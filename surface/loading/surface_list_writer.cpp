@@ -46,7 +46,7 @@ std::string absolute(const std::string &name, const std::string &cwd) {
 }
 
 // A stored file name (absolute, or relative to the working directory) as
-// the reader of a spec file in out_dir must see it.
+// the reader of a surface list file in out_dir must see it.
 std::string relative_to(const char *stored, const std::string &out_dir, const std::string &cwd) {
   std::string abs = absolute(stored, cwd);
   std::string dir = out_dir;

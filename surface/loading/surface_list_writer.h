@@ -1,4 +1,4 @@
-// Writing a PLIV_SurfSpecFile record as a spec file that the reader
+// Writing a PLIV_SurfSpecFile record as a surface list file that the reader
 // (surface/spec_file_reader.h) reads back into the same surfaces.
 #pragma once
 

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "surface/mapping/icosahedron.h"
-#include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "surface/mapping/icosahedron.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -60,7 +60,8 @@ TEST(MappableSurface, PreparesOnceAndKeepsWhatExistsOnASecondCall) {
 TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {
   ornu_test::TempDir tmp;
   const std::string one = tmp.write("one.zarl.do", "<nido_head coord_type='mobile' />\n<S rad='2' />\n");
-  const std::string two = tmp.write("two.zarl.do", "<nido_head coord_type='mobile' />\n<T text='a' />\n<S rad='1' />\n");
+  const std::string two =
+      tmp.write("two.zarl.do", "<nido_head coord_type='mobile' />\n<T text='a' />\n<S rad='1' />\n");
   ASSERT_TRUE(PLIV_viewer_startup());  // the releasers of the markers
   PLIV_SurfaceObject *SO = PLIV_Bexalite(20.0f, 1, nullptr, "y", 1);
   ASSERT_NE(SO, nullptr);
@@ -91,17 +92,19 @@ TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {
 
 TEST(MappableSurface, SpecLoadingPreparesParentsAndSharesTheirController) {
   ornu_test::TempDir dir;
-  const std::string tetra = "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
-                            "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n";
+  const std::string tetra =
+      "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
+      "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n";
   dir.write("lh.white.asc", tetra);
-  dir.write("lh.pial.asc", "#!ascii tetrahedron\n4 4\n0 0 0 0\n11 0 0 0\n0 13 0 0\n0 0 15 0\n"
-                           "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
-  const std::string spec_file = dir.write(
-      "two.spec",
-      "Group = subj\nStateDef = white\nStateDef = pial\n"
-      "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
-      "SurfaceState = white\nLocalDomainParent = SAME\n"
-      "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.white.asc\n");
+  dir.write("lh.pial.asc",
+            "#!ascii tetrahedron\n4 4\n0 0 0 0\n11 0 0 0\n0 13 0 0\n0 0 15 0\n"
+            "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
+  const std::string spec_file =
+      dir.write("two.spec",
+                "Group = subj\nStateDef = white\nStateDef = pial\n"
+                "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
+                "SurfaceState = white\nLocalDomainParent = SAME\n"
+                "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.white.asc\n");
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_SurfSpecFile spec;
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
@@ -123,25 +126,27 @@ TEST(MappableSurface, SpecLoadingPreparesParentsAndSharesTheirController) {
   PLIV_viewer_shutdown();  // the shared controller goes with its last surface
 }
 
-// A spec naming a label dataset, an OpenInventor surface and a mask loads
+// A surface list naming a label dataset, an OpenInventor surface and a mask loads
 // as a whole with the start-ups' own members: the label dataset becomes a
 // faint background plane, hidden unless asked; the Inventor mesh is read;
 // the mask is registered in the third pass.
 TEST(MappableSurface, SpecWithLabelDatasetInventorSurfaceAndMaskLoads) {
   ornu_test::TempDir dir;
-  dir.write("lh.white.asc", "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
-                            "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
+  dir.write("lh.white.asc",
+            "#!ascii tetrahedron\n4 4\n0 0 0 0\n10 0 0 0\n0 12 0 0\n0 0 14 0\n"
+            "0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n");
   dir.write("lh.labels.1D.dset", "1\n1\n2\n2\n");
   dir.write("mesh.iv",
             "#Inventor V2.1 ascii\nSeparator {\n Coordinate3 { point [ 0 0 0, 10 0 0, 0 12 0, 0 0 14 ] }\n"
             " IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3, -1 ] }\n}\n");
   const std::string mask = dir.write("ball.1D", "#mask-box\n0 0 0 5\n");
-  const std::string spec_file = dir.write(
-      "label.spec",
-      "Group = subj\nStateDef = white\nStateDef = iv\n"
-      "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
-      "SurfaceState = white\nLocalDomainParent = SAME\nLabelDset = lh.labels.1D.dset\n"
-      "NewSurface\nSurfaceType = GenericInventor\nSurfaceFormat = ASCII\nInventorSurface = mesh.iv\nSurfaceState = iv\nLocalDomainParent = SAME\n");
+  const std::string spec_file =
+      dir.write("label.spec",
+                "Group = subj\nStateDef = white\nStateDef = iv\n"
+                "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
+                "SurfaceState = white\nLocalDomainParent = SAME\nLabelDset = lh.labels.1D.dset\n"
+                "NewSurface\nSurfaceType = GenericInventor\nSurfaceFormat = ASCII\nInventorSurface = "
+                "mesh.iv\nSurfaceState = iv\nLocalDomainParent = SAME\n");
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_SurfSpecFile spec;
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));

@@ -72,14 +72,14 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     // Too many columns for a menu: an arrow field holding the column index.
     P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(1);
     P->SwitchField[kind] = new PLIV_ARROW_TEXT_FIELD{};
-    PLIV_ArrowFieldSpec spec{};
-    spec.columns = 5;
-    spec.value_type = 2;
-    spec.wraps = true;
-    spec.min = 0;
-    spec.max = static_cast<float>(N - 1);
-    spec.step = 1;
-    PLIV_CreateContArrowField(P->switch_menu_rc, kSelectorTitles[kind], 0, spec, help.c_str(), "Column index",
+    PLIV_ArrowFieldSettings settings{};
+    settings.columns = 5;
+    settings.value_type = 2;
+    settings.wraps = true;
+    settings.min = 0;
+    settings.max = static_cast<float>(N - 1);
+    settings.step = 1;
+    PLIV_CreateContArrowField(P->switch_menu_rc, kSelectorTitles[kind], 0, settings, help.c_str(), "Column index",
                               "Index of the dataset column to use", P->SwitchField[kind]);
     if (P->SwitchMenu[kind]) {
       P->SwitchMenu[kind]->mw[0] = P->SwitchField[kind]->rc;

@@ -38,21 +38,21 @@ void web_help_CB(Widget, XtPointer, XtPointer) {
 }
 
 struct ArrowState {
-  PLIV_ArrowFieldSpec spec;
+  PLIV_ArrowFieldSettings settings;
 };
 std::map<const PLIV_ARROW_TEXT_FIELD *, ArrowState> &arrow_states() {
   static std::map<const PLIV_ARROW_TEXT_FIELD *, ArrowState> m;
   return m;
 }
 
-float bounded(const PLIV_ArrowFieldSpec &s, float v, bool stepping) {
+float bounded(const PLIV_ArrowFieldSettings &s, float v, bool stepping) {
   if (s.value_type == 2) v = std::floor(v + (stepping ? 0.5f : 0.0f));
   if (v > s.max) return stepping && s.wraps ? s.min : s.max;
   if (v < s.min) return stepping && s.wraps ? s.max : s.min;
   return v;
 }
 
-void show_value(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSpec &s) {
+void show_value(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSettings &s) {
   if (AF->textfield == nullptr) return;
   char buf[64];
   if (s.value_type == 2)
@@ -62,7 +62,7 @@ void show_value(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSpec &s) {
   XmTextFieldSetString(static_cast<Widget>(AF->textfield), buf);
 }
 
-void changed_by_user(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSpec &s) {
+void changed_by_user(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSettings &s) {
   show_value(AF, s);
   if (s.callback != nullptr) s.callback(s.data);
 }
@@ -71,7 +71,7 @@ void arrow_CB(Widget w, XtPointer client, XtPointer) {
   auto *AF = static_cast<PLIV_ARROW_TEXT_FIELD *>(client);
   auto it = arrow_states().find(AF);
   if (it == arrow_states().end()) return;
-  const PLIV_ArrowFieldSpec &s = it->second.spec;
+  const PLIV_ArrowFieldSettings &s = it->second.settings;
   const float sign = w == static_cast<Widget>(AF->up) ? 1.0f : -1.0f;
   AF->value = bounded(s, AF->value + sign * s.step, true);
   changed_by_user(AF, s);
@@ -81,7 +81,7 @@ void text_CB(Widget w, XtPointer client, XtPointer) {
   auto *AF = static_cast<PLIV_ARROW_TEXT_FIELD *>(client);
   auto it = arrow_states().find(AF);
   if (it == arrow_states().end()) return;
-  const PLIV_ArrowFieldSpec &s = it->second.spec;
+  const PLIV_ArrowFieldSettings &s = it->second.settings;
   char *text = XmTextFieldGetString(w);
   std::string copy = text != nullptr ? text : "";
   XtFree(text);
@@ -109,7 +109,8 @@ struct OptionMenuData {
 void menu_item_CB(Widget, XtPointer client, XtPointer) {
   auto *cb = static_cast<PLIV_MENU_CALLBACK_DATA *>(client);
   auto *d = cb != nullptr ? static_cast<OptionMenuData *>(cb->container_id) : nullptr;
-  if (d != nullptr && g_menu_choice != nullptr) g_menu_choice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
+  if (d != nullptr && g_menu_choice != nullptr)
+    g_menu_choice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
 }
 
 void free_menu_data(Widget, XtPointer client, XtPointer) {
@@ -132,16 +133,17 @@ Widget PLIV_CloseBhelp_Frame(Widget parent, XtCallbackProc close_cb, XtPointer c
                                   XmSHADOW_ETCHED_IN, XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
   XtVaCreateManagedWidget("Disp. Cont.", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
                           XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
-  Widget rc = XtVaCreateWidget("rowcolumnCBF", xmRowColumnWidgetClass, frame, XmNpacking, XmPACK_TIGHT,
-                               XmNorientation, XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget rc = XtVaCreateWidget("rowcolumnCBF", xmRowColumnWidgetClass, frame, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                               XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, rc, nullptr);
   if (close_cb != nullptr) XtAddCallback(close, XmNactivateCallback, close_cb, close_data);
   PLIV_Register_Widget_Help(close, PLIV_HELP_WIDGET, help_key(name, "->Close").c_str(), close_hint, close_help);
   Widget bhelp = XtVaCreateManagedWidget("BHelp", xmPushButtonWidgetClass, rc, nullptr);
   XtAddCallback(bhelp, XmNactivateCallback, KDX_click_help_CB, nullptr);
-  PLIV_Register_Widget_Help(bhelp, PLIV_HELP_WIDGET, help_key(name, "->BHelp").c_str(),
-                            "Press this button then click on a button/label/menu for more help.",
-                            "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
+  PLIV_Register_Widget_Help(
+      bhelp, PLIV_HELP_WIDGET, help_key(name, "->BHelp").c_str(),
+      "Press this button then click on a button/label/menu for more help.",
+      "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
   Widget whelp = XtVaCreateManagedWidget("WHelp", xmPushButtonWidgetClass, rc, nullptr);
   XtAddCallback(whelp, XmNactivateCallback, web_help_CB, nullptr);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
@@ -183,24 +185,24 @@ Widget PLIV_ControllerRow(Widget parent, int margin) {
                           XmHORIZONTAL, XmNmarginHeight, margin, XmNmarginWidth, margin, nullptr);
 }
 
-void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, const PLIV_ArrowFieldSpec &spec,
+void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, const PLIV_ArrowFieldSettings &settings,
                                const char *help_name, const char *hint, const char *help, PLIV_ARROW_TEXT_FIELD *AF) {
   if (parent == nullptr || AF == nullptr) return;
   Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT, XmNorientation,
                                XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
   Widget lab = XtVaCreateManagedWidget(label, xmLabelWidgetClass, rc, nullptr);
-  Widget down = XtVaCreateManagedWidget("arrow", xmArrowButtonWidgetClass, rc, XmNarrowDirection, XmARROW_DOWN,
-                                        nullptr);
+  Widget down =
+      XtVaCreateManagedWidget("arrow", xmArrowButtonWidgetClass, rc, XmNarrowDirection, XmARROW_DOWN, nullptr);
   Widget up = XtVaCreateManagedWidget("arrow", xmArrowButtonWidgetClass, rc, XmNarrowDirection, XmARROW_UP, nullptr);
-  Widget text = XtVaCreateManagedWidget("label", xmTextFieldWidgetClass, rc, XmNcolumns, spec.columns > 0 ? spec.columns : 3,
-                                        XmNmarginHeight, 0, nullptr);
+  Widget text = XtVaCreateManagedWidget("label", xmTextFieldWidgetClass, rc, XmNcolumns,
+                                        settings.columns > 0 ? settings.columns : 3, XmNmarginHeight, 0, nullptr);
   AF->rc = rc;
   AF->textfield = text;
   AF->up = up;
   AF->down = down;
-  arrow_states()[AF] = ArrowState{spec};
-  AF->value = bounded(spec, initial, false);
-  show_value(AF, spec);
+  arrow_states()[AF] = ArrowState{settings};
+  AF->value = bounded(settings, initial, false);
+  show_value(AF, settings);
   XtAddCallback(up, XmNactivateCallback, arrow_CB, AF);
   XtAddCallback(down, XmNactivateCallback, arrow_CB, AF);
   XtAddCallback(text, XmNactivateCallback, text_CB, AF);
@@ -216,18 +218,18 @@ void PLIV_ArrowField_SetValue(PLIV_ARROW_TEXT_FIELD *AF, float value) {
     AF->value = value;
     return;
   }
-  AF->value = bounded(it->second.spec, value, false);
-  show_value(AF, it->second.spec);
+  AF->value = bounded(it->second.settings, value, false);
+  show_value(AF, it->second.settings);
 }
 
 void PLIV_ArrowField_SetMax(PLIV_ARROW_TEXT_FIELD *AF, float max) {
   auto it = arrow_states().find(AF);
-  if (it != arrow_states().end()) it->second.spec.max = max;
+  if (it != arrow_states().end()) it->second.settings.max = max;
 }
 
 float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF) {
   auto it = arrow_states().find(AF);
-  return it != arrow_states().end() ? it->second.spec.max : 0.0f;
+  return it != arrow_states().end() ? it->second.settings.max : 0.0f;
 }
 
 void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF) { arrow_states().erase(AF); }

@@ -28,26 +28,26 @@ Widget PLIV_ControllerRow(Widget parent, int margin);
 typedef void (*PLIV_ArrowFieldCallback)(void *data);
 // What an arrow field holds beyond its widgets and value.
 typedef struct {
-  int columns;        // text width in characters
-  int value_type;     // 2 integer, 3 real
-  bool wraps;         // stepping past a bound goes to the other bound
+  int columns;     // text width in characters
+  int value_type;  // 2 integer, 3 real
+  bool wraps;      // stepping past a bound goes to the other bound
   float min, max, step;
   PLIV_ArrowFieldCallback callback;  // after a change by the user; may be null
   void *data;
-} PLIV_ArrowFieldSpec;
+} PLIV_ArrowFieldSettings;
 // Builds field AF (its rc, textfield, up and down widgets) in parent with
 // label and initial value, registered under help_name.  The arrows step by
-// spec.step; Return in the text sets the typed value (bounded; refused
-// text restores the shown value).  The spec is kept with the field.
-void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, const PLIV_ArrowFieldSpec &spec,
-                           const char *help_name, const char *hint, const char *help, PLIV_ARROW_TEXT_FIELD *AF);
+// settings.step; Return in the text sets the typed value (bounded; refused
+// text restores the shown value).  The settings are kept with the field.
+void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, const PLIV_ArrowFieldSettings &settings,
+                               const char *help_name, const char *hint, const char *help, PLIV_ARROW_TEXT_FIELD *AF);
 // Sets the value (bounded, integers rounded down) and its text, without
 // calling back.
 void PLIV_ArrowField_SetValue(PLIV_ARROW_TEXT_FIELD *AF, float value);
 // Sets the upper bound of a built field.
 void PLIV_ArrowField_SetMax(PLIV_ARROW_TEXT_FIELD *AF, float max);
 float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF);
-// Forgets the spec of a field whose widgets are gone.
+// Forgets the settings of a field whose widgets are gone.
 void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF);
 
 // The item chosen in a controller option menu: menu title, item number
@@ -58,5 +58,5 @@ void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f);
 // Builds an option menu titled title (may be "") with the items in rec
 // (slot 0 the option menu, slot k item k); rec must have n_items + 1 slots.
 // Registered under help_name with hint.  Returns slot 0, managed.
-Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items,
-                                 void *ado, const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec);
+Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
+                                 const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec);

@@ -23,6 +23,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_centre_range.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
@@ -41,7 +42,6 @@
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/wiring/window_placement.h"
-#include "surface/objects/object_centre_range.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
 
@@ -63,18 +63,19 @@ struct Kind {
   const char *summary_widget;
   const char *dset_frame;  // dataset frame title
   const char *dset_key;
-  const char *mapping;     // mapping frame title
+  const char *mapping;  // mapping frame title
   const char *mapping_key;
 };
 
-const Kind kSurface = {"SurfCont", "Surface", "Surface Properties", "Surface_Properties", "dingel-1",
-                       "Dset Controls", "Dset_Controls", "Dset Mapping", "Dset_Mapping"};
-const Kind kGraph = {"GraphCont", "Graph", "Graph Dset Properties", "Graph_Dset_Properties", "dingel-3",
-                     "GDset Controls", "GDset_Controls", "GDset Mapping", "GDset_Mapping"};
-const Kind kTract = {"TractCont", "Tract", "Tract Properties", "Tract_Properties", "hagel",
-                     "Coloring Controls", "Coloring_Controls", "Dset Mapping", "Dset_Mapping"};
-const Kind kVolume = {"VolCont", "Volume", "Volume Properties", "Volume_Properties", "shagel",
-                      "Dset Controls", "Dset_Controls", "Dset Mapping", "Dset_Mapping"};
+const Kind kSurface = {"SurfCont",      "Surface",       "Surface Properties", "Surface_Properties", "dingel-1",
+                       "Dset Controls", "Dset_Controls", "Dset Mapping",       "Dset_Mapping"};
+const Kind kGraph = {"GraphCont",      "Graph",          "Graph Dset Properties", "Graph_Dset_Properties", "dingel-3",
+                     "GDset Controls", "GDset_Controls", "GDset Mapping",         "GDset_Mapping"};
+const Kind kTract = {"TractCont",         "Tract",        "Tract Properties",
+                     "Tract_Properties",  "hagel",        "Coloring Controls",
+                     "Coloring_Controls", "Dset Mapping", "Dset_Mapping"};
+const Kind kVolume = {"VolCont",       "Volume",        "Volume Properties", "Volume_Properties", "shagel",
+                      "Dset Controls", "Dset_Controls", "Dset Mapping",      "Dset_Mapping"};
 
 std::string key(const Kind &k, const char *a, const char *b = nullptr) {
   std::string s = std::string(k.cont) + "->" + a;
@@ -124,7 +125,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont"};
   PLIV_X_Shared *X = shared();
   Display *dpy = X != nullptr && X->ControllerDisplay != nullptr ? static_cast<Display *>(X->ControllerDisplay)
-                                                                  : (w != nullptr ? XtDisplay(w) : nullptr);
+                                                                 : (w != nullptr ? XtDisplay(w) : nullptr);
   if (dpy == nullptr) {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "No display for the controller");
     return nullptr;
@@ -164,12 +165,13 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   const std::string close_hint = std::string("Close ") + k.what + " controller";
   c->DispFrame = PLIV_CloseBhelp_Frame(top, PLIV_cb_closeSurfaceCont, ado, k.cont, close_hint.c_str(),
                                        (close_hint + " window.\nCurrent settings are preserved\nwhen controller is "
-                                                     "reopened.\n").c_str(),
+                                                     "reopened.\n")
+                                           .c_str(),
                                        nullptr, nullptr, nullptr, nullptr);
   PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, (std::string(k.what) + " Cont.").c_str(), nullptr);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, nullptr);
-  Widget columns = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, top, XmNpacking, XmPACK_TIGHT,
-                                    XmNorientation, XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget columns = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, top, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                                    XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   *left = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, columns, XmNpacking, XmPACK_TIGHT, XmNorientation,
                            XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   *right = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, columns, XmNpacking, XmPACK_TIGHT, XmNorientation,
@@ -193,23 +195,23 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   *props_rc = rc;
   // Cross-hair and mapping frames, filled by their modules.
   Widget xrc = nullptr;
-  c->XhairFrame = PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), "Crosshair Information",
-                                         &xrc);
+  c->XhairFrame =
+      PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), "Crosshair Information", &xrc);
   if (g_hooks.create_xhair_widgets != nullptr) g_hooks.create_xhair_widgets(xrc, ado);
   XtManageChild(xrc);
   XtManageChild(W(c->XhairFrame));
   Widget mrc = nullptr;
-  c->DsetMapFrame = PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), "Dset Color Mapping",
-                                           &mrc);
+  c->DsetMapFrame =
+      PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), "Dset Color Mapping", &mrc);
   if (g_hooks.create_cmap_widgets != nullptr) g_hooks.create_cmap_widgets(mrc, ado);
   XtManageChild(mrc);
   XtManageChild(W(c->DsetMapFrame));
   return columns;
 }
 
-PLIV_ArrowFieldSpec spec(int columns, int type, bool wraps, float min, float max, float step, void *ado,
-                         PLIV_ArrowFieldCallback cb) {
-  PLIV_ArrowFieldSpec s;
+PLIV_ArrowFieldSettings settings(int columns, int type, bool wraps, float min, float max, float step, void *ado,
+                                 PLIV_ArrowFieldCallback cb) {
+  PLIV_ArrowFieldSettings s;
   s.columns = columns;
   s.value_type = type;
   s.wraps = wraps;
@@ -249,7 +251,7 @@ void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
               "Initialize Controllers for All Objects",
               "Initialize controllers for all objects that have one. This is particularly useful when a particular "
               "may not be visible under the default settings.");
-  PLIV_CreateContArrowField(cbf, "Switch", 1, spec(2, 2, true, 1, 20, 1, ado, switch_page_CB),
+  PLIV_CreateContArrowField(cbf, "Switch", 1, settings(2, 2, true, 1, 20, 1, ado, switch_page_CB),
                             key(k, "Disp_Cont", "Switch").c_str(), "Switch to other object controller",
                             "Switch to controllers of other objects. You can use the arrows, or set the controller's "
                             "index directly.",
@@ -344,22 +346,25 @@ const char *const *trans_items() {
 // Ord, Opa and Dim rows of the colour-plane controls.
 void order_opacity_row(Widget rc, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
   Widget row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder), key(k, k.dset_key, "Ord").c_str(),
-                            "Order of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
-  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity), key(k, k.dset_key, "Opa").c_str(),
-                            "Opacity of Dset's colorplane.", nullptr, c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
+  PLIV_CreateContArrowField(row, "Ord", 1, settings(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder),
+                            key(k, k.dset_key, "Ord").c_str(), "Order of Dset's colorplane.", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
+  PLIV_CreateContArrowField(row, "Opa", 1, settings(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity),
+                            key(k, k.dset_key, "Opa").c_str(), "Opacity of Dset's colorplane.", nullptr,
+                            c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
   XtManageChild(row);
 }
 
 void dim_field(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  PLIV_CreateContArrowField(row, "Dim", 1, spec(3, 3, true, 0.1f, 2, 0.1f, ado, PLIV_cb_ColPlane_NewDimFact), key(k, k.dset_key, "Dim").c_str(),
-                            "Dimming factor to apply to colormap or color datasets.", nullptr,
-                            c->ArrowFields[PLIV_CONT_ARROW_DIM]);
+  PLIV_CreateContArrowField(row, "Dim", 1, settings(3, 3, true, 0.1f, 2, 0.1f, ado, PLIV_cb_ColPlane_NewDimFact),
+                            key(k, k.dset_key, "Dim").c_str(), "Dimming factor to apply to colormap or color datasets.",
+                            nullptr, c->ArrowFields[PLIV_CONT_ARROW_DIM]);
 }
 
 Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  return make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado, key(k, k.dset_key, "1").c_str(),
-                     "Show ONLY ONE selected Dset. Foreground only. (BHelp for more)", nullptr);
+  return make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado,
+                     key(k, k.dset_key, "1").c_str(), "Show ONLY ONE selected Dset. Foreground only. (BHelp for more)",
+                     nullptr);
 }
 
 }  // namespace
@@ -409,8 +414,8 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   std::snprintf(summary, sizeof summary, "%s\n%d nodes: %d tri.", padded_label(ado, 27).c_str(), SO->N_Node,
                 SO->N_FaceSet);
   Widget left = nullptr, right = nullptr, props = nullptr;
-  Widget columns = build_skeleton(w, ado, c, kSurface, title_of(ado, "Surface Controller"), summary, &left, &right,
-                                  &props);
+  Widget columns =
+      build_skeleton(w, ado, c, kSurface, title_of(ado, "Surface Controller"), summary, &left, &right, &props);
   if (columns == nullptr) return;
   const Kind &k = kSurface;
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, props, nullptr);
@@ -439,13 +444,13 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
-    c->ChooserList = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125,
-                                               PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_SelectSwitchColPlane, ado,
-                                               PLIV_cb_CloseSwitchColPlane, nullptr);
+    c->ChooserList =
+        PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125, PLIV_cb_SelectSwitchColPlane, ado,
+                                  PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_CloseSwitchColPlane, nullptr);
   // The list's close callback gets the list itself.
   if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
-  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
-              "Switch between datasets.");
+  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(),
+              "Switch between datasets", "Switch between datasets.");
   make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
               "Load a new dataset (much more with BHelp)", nullptr);
   make_button(row, "Delete", PLIV_cb_ColPlane_Delete, ado, nullptr, nullptr, nullptr, false);
@@ -488,9 +493,9 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   }
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
-  c->ShowBundlesToggle = make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado,
-                                     key(k, k.dset_key, "Bundles").c_str(), "Show bundles instead of edges if possible.",
-                                     nullptr);
+  c->ShowBundlesToggle =
+      make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado, key(k, k.dset_key, "Bundles").c_str(),
+                  "Show bundles instead of edges if possible.", nullptr);
   PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
   PLIV_ControllerOptionMenu(row, "CN", kThroughItems, 5, ado, key(k, k.dset_key, "CN").c_str(),
                             "How to display connection to selected graph node.", cn);
@@ -500,7 +505,7 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Rd", rad, 3, ado, key(k, k.dset_key, "Rd").c_str(),
                             "Choose the sizing option for graph nodes.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
-  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
+  PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
                             key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor for node radius", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
   PLIV_ControllerOptionMenu(row, "Br", bord, 5, ado, key(k, k.dset_key, "Br").c_str(),
@@ -519,15 +524,15 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Sh", shad, 6, ado, key(k, k.dset_key, "Sh").c_str(),
                             "Choose the shading options for node labels.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TXT_SHAD], 7));
-  c->ShowUnconToggle = make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado,
-                                   key(k, k.dset_key, "U").c_str(), "Show Unconnected graph nodes.",
-                                   "Show graph nodes even if unconnected to other nodes.\n");
+  c->ShowUnconToggle =
+      make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado, key(k, k.dset_key, "U").c_str(),
+                  "Show Unconnected graph nodes.", "Show graph nodes even if unconnected to other nodes.\n");
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_ControllerOptionMenu(row, "Th", thick, 2, ado, key(k, k.dset_key, "Th").c_str(),
                             "Choose the thickness option for graph edges.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
-  PLIV_CreateContArrowField(row, "Gn", 1, spec(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
+  PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
                             key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor for edge thickness", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
   PLIV_ControllerOptionMenu(row, "St", stip, 17, ado, key(k, k.dset_key, "St").c_str(),
@@ -567,15 +572,15 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   static const char *const mask_items[] = {"Hde", "Gry", "Dim", "One", "Ign"};
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
-  PLIV_CreateContArrowField(row, "Ord", 1, spec(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder),
+  PLIV_CreateContArrowField(row, "Ord", 1, settings(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder),
                             key(k, k.dset_key, "Ord").c_str(), "Order of Dset's colorplane.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_ORDER]);
-  c->ShowOneForeToggle = make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado,
-                                     key(k, k.dset_key, "1").c_str(), "Show ONLY selected set. (BHelp for more)",
-                                     nullptr);
+  c->ShowOneForeToggle =
+      make_toggle(row, "1", c->ShowOneOnly, PLIV_cb_ColPlaneShowOneFore_toggled, ado, key(k, k.dset_key, "1").c_str(),
+                  "Show ONLY selected set. (BHelp for more)", nullptr);
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_CreateContArrowField(row, "Opa", 1, spec(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity),
+  PLIV_CreateContArrowField(row, "Opa", 1, settings(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity),
                             key(k, k.dset_key, "Opa").c_str(), "Opacity of Dset's colorplane.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
   PLIV_ControllerOptionMenu(row, "Ln", style, 17, ado, key(k, k.dset_key, "Ln").c_str(), "Line drawing style",
@@ -589,12 +594,12 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
                                                menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK], 6));
   PLIV_TRACT_AUX *TA = PLIV_ADO_TSaux(ado);
   PLIV_ARROW_TEXT_FIELD *gry = c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
-  PLIV_CreateContArrowField(row, "Gry", TA != nullptr ? TA->MaskGray : 20,
-                            spec(3, 2, false, 0, 100, 5, ado, PLIV_cb_Tract_NewGray), key(k, k.dset_key, "Gry").c_str(),
-                            "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)",
-                            "Set the gray level for masked tracts. 0 for black, 100 for white\n   This arrow field only "
-                            "has an effect when 'Msk' menu is set to 'Gry'\n",
-                            gry);
+  PLIV_CreateContArrowField(
+      row, "Gry", TA != nullptr ? TA->MaskGray : 20, settings(3, 2, false, 0, 100, 5, ado, PLIV_cb_Tract_NewGray),
+      key(k, k.dset_key, "Gry").c_str(), "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)",
+      "Set the gray level for masked tracts. 0 for black, 100 for white\n   This arrow field only "
+      "has an effect when 'Msk' menu is set to 'Gry'\n",
+      gry);
   // Usable once a mask exists.
   bool have_mask = false;
   for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr && !have_mask; ++i)
@@ -605,13 +610,13 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
-    c->ChooserList = PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, W(c->TLS), 5, 125,
-                                               PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_SelectSwitchColPlane, ado,
-                                               PLIV_cb_CloseSwitchColPlane, nullptr);
+    c->ChooserList =
+        PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, W(c->TLS), 5, 125, PLIV_cb_SelectSwitchColPlane,
+                                  ado, PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_CloseSwitchColPlane, nullptr);
   // The list's close callback gets the list itself.
   if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
-  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(), "Switch between datasets",
-              nullptr);
+  make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(),
+              "Switch between datasets", nullptr);
   make_button(row, "Load Dset", PLIV_cb_Dset_Load, ado, key(k, k.dset_key, "Load_Dset").c_str(),
               "Load a new dataset (much more with BHelp)", nullptr, false);
   make_button(row, "Delete", PLIV_cb_ColPlane_Delete, ado, nullptr, nullptr, nullptr, false);
@@ -659,9 +664,9 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Trn", atrans, 19, ado, key(k, "Slice_Controls", "Trn").c_str(),
                             "Choose the transparency for these slices.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 20));
-  c->SliceAtXYZToggle = make_toggle(row, "Slices At +", true, nullptr, ado,
-                                    key(k, "Slice_Controls", "Slices_At_+").c_str(),
-                                    "Make slices jump to crosshair location", "Make slices jump to crosshair location");
+  c->SliceAtXYZToggle =
+      make_toggle(row, "Slices At +", true, nullptr, ado, key(k, "Slice_Controls", "Slices_At_+").c_str(),
+                  "Make slices jump to crosshair location", "Make slices jump to crosshair location");
   XtManageChild(row);
   XtManageChild(src);
   XtManageChild(W(c->SliceFrame));
@@ -680,7 +685,7 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerOptionMenu(row, "Avl", alpha_items, 7, ado, key(k, k.dset_key, "Avl").c_str(),
                             "Choose method for computing color alpha value for voxels.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], 8));
-  PLIV_CreateContArrowField(row, "Ath", 1, spec(3, 3, true, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh),
+  PLIV_CreateContArrowField(row, "Ath", 1, settings(3, 3, true, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh),
                             key(k, k.dset_key, "Ath").c_str(), "Threshold for voxel alpha value.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH]);
   XtManageChild(row);
@@ -732,7 +737,8 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) {
     c->PlaceRef = viewer_top;
     PLIV_X_Shared *X = shared();
-    if (!same_window() || X == nullptr || X->SharedContNotebook == nullptr || PLIV_Notebook_PageCount(W(X->SharedContNotebook)) == 1)
+    if (!same_window() || X == nullptr || X->SharedContNotebook == nullptr ||
+        PLIV_Notebook_PageCount(W(X->SharedContNotebook)) == 1)
       PLIV_PositionWindowRelative_current(W(c->TLS), viewer_top, 8);
   }
   PLIV_MarkSurfContOpen(1, ado);

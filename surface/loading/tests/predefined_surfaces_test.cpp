@@ -63,7 +63,7 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
   EXPECT_EQ(PLIV_is_predefined_SO_name("MNI_N27:lh", nullptr, &spec, &sv, nullptr), 0);
   EXPECT_EQ(spec, nullptr);
   EXPECT_EQ(sv, nullptr);
-  // A surface word that no surface of the template's spec file holds.
+  // A surface word that no surface of the template's surface list file holds.
   EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:rh:smoothwm", nullptr, &spec, nullptr, &surf), 0);
   EXPECT_EQ(spec, nullptr);
 

@@ -1,5 +1,5 @@
 // Command-line surfaces turned into specification records: the entry the
-// builder makes for each surface option, states and groups, spec files
+// builder makes for each surface option, states and groups, surface list files
 // narrowed by selectors, and the failures that give no record.
 #include "surface/loading/surface_list_from_args.h"
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-// A directory with a few surface files, a spec written into it, and the
-// record read from that spec.
+// A directory with a few surface files, a surface list written into it, and the
+// record read from that surface list.
 class SpecFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,7 +27,7 @@ class SpecFixture : public ::testing::Test {
     ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   }
   void TearDown() override { PLIV_FreeSpecFields(&spec); }
-  // Reads text as spec file `name`; the captured standard error goes to err.
+  // Reads text as surface list file `name`; the captured standard error goes to err.
   bool read(const std::string &text, const std::string &name = "s.spec") {
     std::string path = dir.write(name, text);
     testing::internal::CaptureStderr();
@@ -202,7 +202,7 @@ TEST_F(SpecFixture, PathResolution) {
   EXPECT_STREQ(spec.SurfaceLabel[0], "lab");
   EXPECT_EQ(std::string(spec.SurfFileName[1]), in_dir("rh.asc"));  // absolute names are kept
 
-  // A spec named without a directory resolves against "./".
+  // A surface list named without a directory resolves against "./".
   char *old = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   PLIV_FreeSpecFields(&spec);

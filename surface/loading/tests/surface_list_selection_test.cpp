@@ -1,4 +1,4 @@
-// Selecting, exchanging and copying the surface entries of a spec record.
+// Selecting, exchanging and copying the surface entries of a surface list record.
 #include "surface/loading/surface_list_selection.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Spec records written back as spec files (exact text, relative names,
+// Surface list records written back as surface list files (exact text, relative names,
 // overwrite refusal, group refusal), merged, thinned by state, and
 // reported.
 #include "surface/loading/surface_list_writer.h"
@@ -30,7 +30,7 @@ class SpecRecord : public ::testing::Test {
   void TearDown() override {
     for (PLIV_SurfSpecFile *s : {&a, &b, &m}) PLIV_FreeSpecFields(s);
   }
-  // Reads text as spec file name into rec.
+  // Reads text as surface list file name into rec.
   void read(PLIV_SurfSpecFile &rec, const std::string &text, const std::string &name) {
     ASSERT_TRUE(PLIV_AllocSpecFields(&rec));
     std::string path = dir.write(name, text);
@@ -70,7 +70,7 @@ TEST_F(SpecRecord, WriterExactTextAndRoundTrip) {
   EXPECT_STREQ(b.CoordFile[1], a.CoordFile[1]);
   EXPECT_STREQ(b.LocalDomainParent[1], a.LocalDomainParent[1]);
 
-  // A spec written elsewhere holds absolute names of the same files.
+  // A surface list written elsewhere holds absolute names of the same files.
   ASSERT_EQ(mkdir(dir.file("other").c_str(), 0700), 0);
   ASSERT_TRUE(PLIV_Write_SpecFile(&a, dir.file("other/x.spec").c_str(), nullptr, nullptr));
   std::string other = dir.read("other/x.spec");

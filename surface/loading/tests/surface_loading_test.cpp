@@ -1,8 +1,8 @@
-// Surfaces from the command line and from spec files, end to end: the
-// shared options, the spec records built from them and the loading of each
+// Surfaces from the command line and from surface list files, end to end: the
+// shared options, the surface list records built from them and the loading of each
 // entry through the loading engine, on FreeSurfer ASCII files written
 // here, FreeSurfer binary and GIFTI files written by nibabel (whose own
-// read-back is the oracle for the coordinates), spec files written here and
+// read-back is the oracle for the coordinates), surface list files written here and
 // predefined spheres.  Also the engine's type rules and mesh checks, and
 // the side and anatomical guesses.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ struct SOHolder {
   }
 };
 
-// Parse, build the spec records, load entry 0 of the first record.
+// Parse, build the surface list records, load entry 0 of the first record.
 struct Loaded {
   explicit Loaded(std::vector<std::string> a) : args(std::move(a)) {
     args.insert(args.begin(), "prog");
@@ -495,7 +495,7 @@ TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
 
 namespace {
 
-// A whole spec into the vector: a domain parent, a surface mapped onto it
+// A whole surface list into the vector: a domain parent, a surface mapped onto it
 // by file name, and a second copy of the parent.
 TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
   dir->write("two.spec",

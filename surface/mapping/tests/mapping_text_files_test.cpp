@@ -1,5 +1,5 @@
 // Small text files of the mapping tools and the colour gradients: colour
-// files round trip and stop at the node count, spec files define each state
+// files round trip and stop at the node count, surface list files define each state
 // once, 1-D tables read chosen columns up to a "#" line, the writer selects
 // rows by index, and the wheel gradients and bins.
 #include "surface/mapping/mapping_text_files.h"

@@ -1,5 +1,5 @@
-// The group commands of the engine: a spec record's group is registered and
-// a return home and a redraw are queued; a spec of several groups, or none
+// The group commands of the engine: a surface list record's group is registered and
+// a return home and a redraw are queued; a surface list of several groups, or none
 // at all, is refused with a message and the program goes on; the focus
 // object changes only to an object that exists.
 #include "viewer/windows/group_commands.h"
@@ -24,7 +24,7 @@ PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer 
   return PLIV_ENGINE_NEXT;
 }
 
-// Runs "Load_Group" with the spec record (or none) and f; returns stderr.
+// Runs "Load_Group" with the surface list record (or none) and f; returns stderr.
 std::string load_group(PLIV_SurfSpecFile *spec, float f) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_Load_Group);
