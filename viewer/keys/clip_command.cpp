@@ -56,28 +56,4 @@ void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
 
 void PLIV_SetObjectClip(const char *text, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(text, sv, 2); }
 
-namespace {
-
-PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "PLIV_Engine";
-  if (ED->fv15_destination != ED->CommandCode || ED->s_destination != ED->CommandCode ||
-      ED->i_destination != ED->CommandCode) {
-    PLIV_report_head(MLK_Error, FuncName, "PLIV_Engine", __LINE__);
-    std::fprintf(stderr, "Data not destined correctly for %s (%d).\n", name, ED->CommandCode);
-    return PLIV_ENGINE_NEXT;
-  }
-  // The one table routine of the plane commands: a new label takes the
-  // next free place, a zero equation deletes and the planes above move down.
-  if (PLIV_SetClipPlane(PLIVg_CF, ED->fv15, ED->s, ED->i, nullptr) < 0) return PLIV_ENGINE_NEXT;
-  EngineData *R = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
-  if (R == nullptr || PLIV_RegisterEngineListCommand(list, R, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail,
-                                                     nullptr) == nullptr) {
-    if (R != nullptr) PLIV_FreeEngineListData(R);
-    PLIV_report_printed(MLK_Error, FuncName, "PLIV_Engine", __LINE__, "Failed to register command");
-  }
-  return PLIV_ENGINE_NEXT;
-}
-
-}  // namespace
-
-void PLIV_install_clip_plane_command(void) { PLIV_SetEngineHandler(SE_SetClip, set_clip); }
+void PLIV_install_clip_plane_command(void) { PLIV_SetEngineHandler(SE_SetClip, PLIV_SetClip_step); }

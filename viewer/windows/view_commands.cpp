@@ -270,7 +270,9 @@ PLIV_EngineStep set_render_mode(DList *, DListElmt *, EngineData *ED, PLIV_Surfa
   return PLIV_ENGINE_NEXT;
 }
 
-PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+}  // namespace
+
+PLIV_EngineStep PLIV_SetClip_step(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
   static const char FuncName[] = "SetClip";
   if (!PLIV_Engine_Destined(ED, ED->fv15_destination, name) || !PLIV_Engine_Destined(ED, ED->s_destination, name) ||
       !PLIV_Engine_Destined(ED, ED->i_destination, name) || PLIVg_CF == nullptr)
@@ -291,8 +293,6 @@ PLIV_EngineStep set_clip(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceV
   PLIV_Show_Clip_Planes(PLIVg_CF, nullptr);
   return PLIV_ENGINE_NEXT;
 }
-
-}  // namespace
 
 void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv) {
   if (sv != nullptr) draw_now(sv);
@@ -377,5 +377,5 @@ void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks) {
   PLIV_SetEngineHandler(SE_RedisplayNow_AllVisible, redisplay_now_all);
   PLIV_SetEngineHandler(SE_RedisplayNow_AllOtherVisible, redisplay_now_all_other);
   PLIV_SetEngineHandler(SE_SetLight0Pos, set_light);
-  PLIV_SetEngineHandler(SE_SetClip, set_clip);
+  PLIV_SetEngineHandler(SE_SetClip, PLIV_SetClip_step);
 }

@@ -7,6 +7,7 @@
 // set_light0_position upcalls.
 #pragma once
 
+#include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 
 typedef struct {
@@ -37,3 +38,7 @@ int PLIV_redisplay_order(int n, int pointer_viewer, int *out);
 // nothing changed ("No plane to delete" warned, or a seventh plane refused
 // with a message); *deleted tells a deletion.
 int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *label, int kind, bool *deleted);
+// The engine's "SetClip" step (fv15 the equation, s the label, i the kind):
+// the table change above, a redraw of every visible viewer queued, the
+// planes shown.
+PLIV_EngineStep PLIV_SetClip_step(DList *list, DListElmt *el, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name);
