@@ -29,6 +29,7 @@
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/driver_commands.h"
 #include "viewer_gl/masks/mask_controller.h"
+#include "viewer_gl/viewer_dialogs.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -147,6 +148,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.destroy_widget = PLIV_destroy_widget;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
+  PLIV_install_viewer_dialogs();
   PLIV_install_mask_controller_services();
   PLIV_install_driver_commands();
   PLIV_install_draw_roi_window();

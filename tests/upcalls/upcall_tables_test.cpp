@@ -62,7 +62,6 @@ const char *const kColourBar = "colour bar and mapping controls (55)";
 const char *const kMaskPanel = "mask controller (56)";
 const char *const kVolume = "volume rendering (57)";
 const char *const kWidgets = "widgets: pop-ups (44)";
-const char *const kDialogs = "dialogs (58)";
 const char *const kNobody = "nobody yet";
 
 const char *const kViewer = "viewer: PLIV_viewer_install_hooks";
@@ -166,7 +165,7 @@ std::vector<Member> surface_members() {
       M(T, ask_yes_no, LaterIssue, kViewerGL),
       M(T, roi_good_colour, OwnDefault, kSurface),
       M(T, drawn_roi_display.is_registered, ViewerStartup, kViewerServices),
-      M(T, drawn_roi_display.ask_replace, LaterIssue, kDialogs),
+      M(T, drawn_roi_display.ask_replace, LaterIssue, kViewerGL),
       M(T, drawn_roi_display.delete_roi, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.adoptive_parent, ViewerStartup, kViewerServices),
       // colour
@@ -246,11 +245,10 @@ std::vector<Member> surface_members() {
 
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
-  const char *const kWidgetParts = "widgets and dialogs (44, 58)";
   return {
       M(T, parts.alloc_crosshair, LaterIssue, kViewerGL),
       M(T, parts.free_crosshair, LaterIssue, kViewerGL),
-      M(T, parts.free_prompt_dialog, LaterIssue, kWidgetParts),
+      M(T, parts.free_prompt_dialog, LaterIssue, kViewerGL),
       M(T, parts.free_scrolled_list, LaterIssue, kViewerGL),
       M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
       M(T, parts.destroy_widget, LaterIssue, kViewerGL),
@@ -318,8 +316,8 @@ std::vector<Member> viewer_members() {
       M(T, keys.post_redisplay, LaterIssue, kViewerGL),
       M(T, keys.redisplay_now, LaterIssue, kViewerGL),
       M(T, keys.bell, LaterIssue, kViewerGL),
-      M(T, keys.ask_yes_no, LaterIssue, kDialogs),
-      M(T, keys.prompt, LaterIssue, kDialogs),
+      M(T, keys.ask_yes_no, LaterIssue, kViewerGL),
+      M(T, keys.prompt, LaterIssue, kViewerGL),
       M(T, keys.close_viewer, LaterIssue, kViewerGL),
       M(T, keys.quit, LaterIssue, kViewerGL),
       M(T, keys.new_viewer, LaterIssue, kViewerGL),

@@ -14,6 +14,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/masks/driver_keys.h"
 #include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/viewer_dialogs.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
@@ -118,6 +119,7 @@ void PLIV_install_driver_commands(void) {
   PLIV_DriverKeyHooks h{};
   h.redisplay_now = redisplay_now;
   h.set_io_notify = PLIV_setIO_notify;
+  h.pause_for_user = PLIV_viewer_pause_for_user;
   PLIV_set_driver_key_hooks(&h);
   PLIV_SetEngineHandler(SE_viewer_cont, viewer_cont);
   PLIV_SetEngineHandler(SE_recorder_cont, recorder_cont);

@@ -3,7 +3,6 @@
 #include <Xm/Form.h>
 #include <Xm/Frame.h>
 #include <Xm/Label.h>
-#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
@@ -63,36 +62,6 @@ unsigned long add_timeout(unsigned long ms, int row) {
 }
 
 void remove_timeout(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
-
-// The overwrite question: a modal Yes/No dialog over the controller (or no
-// when there is no window to ask in).
-int ask_yes_no(const char *question, int default_yes) {
-  PLIV_X_SurfCont *sc = mask_cont();
-  if (sc == nullptr || sc->TLS == nullptr) return 0;
-  Widget parent = static_cast<Widget>(sc->TLS);
-  Widget box = XmCreateQuestionDialog(parent, const_cast<char *>("Question"), nullptr, 0);
-  XmString q = XmStringCreateLocalized(const_cast<char *>(question));
-  XmString yes = XmStringCreateLocalized(const_cast<char *>("Yes"));
-  XmString no = XmStringCreateLocalized(const_cast<char *>("No"));
-  XtVaSetValues(box, XmNmessageString, q, XmNokLabelString, yes, XmNcancelLabelString, no, XmNdialogStyle,
-                XmDIALOG_FULL_APPLICATION_MODAL, XmNdefaultButtonType,
-                default_yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON, nullptr);
-  XmStringFree(q);
-  XmStringFree(yes);
-  XmStringFree(no);
-  XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-  static int answer;
-  answer = -1;
-  XtAddCallback(
-      box, XmNokCallback, [](Widget, XtPointer, XtPointer) { answer = 1; }, nullptr);
-  XtAddCallback(
-      box, XmNcancelCallback, [](Widget, XtPointer, XtPointer) { answer = 0; }, nullptr);
-  XtManageChild(box);
-  XtAppContext app = XtWidgetToApplicationContext(parent);
-  while (answer < 0) XtAppProcessEvent(app, XtIMAll);
-  XtDestroyWidget(XtParent(box));
-  return answer;
-}
 
 // A press on a title of the masks table: the corner adds a mask, a mask
 // row's "x" deletes it in two presses.
@@ -331,9 +300,6 @@ void PLIV_install_mask_controller_services(void) {
   PLIV_set_mask_table_resize(resize_rows);
   PLIV_set_mask_timeouts(add_timeout, remove_timeout);
   PLIV_set_mask_bell(bell);
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.ask_yes_no = ask_yes_no;
-  PLIV_install_upcalls(u);
   PLIV_SetEngineHandler(SE_OpenMaskFileSelection, open_mask_file_dialog);
   PLIV_SetEngineHandler(SE_SaveMaskFileSelection, save_mask_file_dialog);
   PLIV_SetEngineHandler(SE_OpenMaskFile, open_mask_file);
