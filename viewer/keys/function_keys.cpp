@@ -182,7 +182,7 @@ int PLIV_F11_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, 
                       "VSG",
                       PLIV_SV_SetRenderOrder,
                       sv,
-                      [](char *t, int) { return PLIV_SetObjectDisplayOrder_cb(t) >= 0 ? 1 : 0; },
+                      [](char *t, int) { return PLIV_SetObjectDisplayOrder_cb(t); },
                       0,
                       &kept[slot >= 0 && slot < PLIV_MAX_SURF_VIEWERS ? slot : PLIV_MAX_SURF_VIEWERS]};
   PLIV_Key_Prompt(sv, p);

@@ -2,7 +2,8 @@
 // "Save Masks" button and its file dialog, read by an independent reader of
 // the markup text, and loaded back through "Load Masks" with every shape;
 // the expression typed in its cell; the two-press delete on a row title
-// with its time-out called directly.
+// with its time-out called directly; the overwrite question of a save
+// asked over the controller and answered from a time-out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,17 +21,21 @@
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/multi_mask_file.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/masks/file_dialogs.h"
+#include "widgets/dialogs/modal_question.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace {
@@ -98,6 +103,33 @@ void choose_in_dialog(const std::string &path, bool accepted = true) {
   XmStringFree(cbs.value);
   EXPECT_EQ(XtIsManaged(d), !accepted);
 }
+
+// Answers the next question with Yes or No once it is up (it looks again
+// every 20 ms, for some seconds at most).
+struct Answer {
+  bool yes = false;
+  bool asked = false;
+  int firings = 0;
+  XtIntervalId timer = 0;
+  static void fire(XtPointer data, XtIntervalId *) {
+    auto *a = static_cast<Answer *>(data);
+    a->timer = 0;
+    Widget box = PLIV_ActiveQuestionDialog();
+    if (box == nullptr || !XtIsRealized(XtParent(box))) {
+      if (++a->firings < 200) a->timer = XtAppAddTimeOut(widget_kit_test::app(), 20, fire, a);
+      return;
+    }
+    a->asked = true;
+    XmPushButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(XmMessageBoxGetChild(box, a->yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
+                    XmNactivateCallback, &cbs);
+  }
+  explicit Answer(bool y) : yes(y) { timer = XtAppAddTimeOut(widget_kit_test::app(), 1, fire, this); }
+  ~Answer() {
+    if (timer != 0) XtRemoveTimeOut(timer);
+  }
+};
 
 class MaskController : public testing::Test {
  protected:
@@ -185,6 +217,35 @@ TEST_F(MaskController, SavedMasksReadBackAndReload) {
   EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[4 + 3 * TF->N_Rows])), "sphere");
   EXPECT_EQ(sc->UseMaskEval, 1);
   EXPECT_EQ(text_of(static_cast<Widget>(ET->Cells[1])), a + "&" + c);
+}
+
+TEST_F(MaskController, SavingOverAFileAsksFirst) {
+  ornu_test::TempDir dir;
+  PLIV_MaskDO *m = add_mask("box(1, 2, 3; 4, 5, 6)", "first", "box");
+  ASSERT_NE(m, nullptr);
+  PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
+  pump();
+  const std::string path = dir.file("asked.zarl.mo");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_SaveMultiMasks_eng(path.c_str()));  // a new file: nobody asked
+  const std::string before = ornu_test::read_file(path);
+  ASSERT_NE(before.find("first"), std::string::npos);
+  ASSERT_NE(add_mask("sphere(0, 0, 0; 2, 2, 2)", "second", "ball"), nullptr);
+  {
+    Answer no(false);
+    EXPECT_FALSE(PLIV_SaveMultiMasks_eng(path.c_str()));
+    EXPECT_TRUE(no.asked);
+  }
+  EXPECT_EQ(ornu_test::read_file(path), before);
+  {
+    Answer yes(true);
+    EXPECT_TRUE(PLIV_SaveMultiMasks_eng(path.c_str()));
+    EXPECT_TRUE(yes.asked);
+  }
+  testing::internal::GetCapturedStderr();
+  const std::string after = ornu_test::read_file(path);
+  EXPECT_NE(after.find("first"), std::string::npos);
+  EXPECT_NE(after.find("second"), std::string::npos);
 }
 
 TEST_F(MaskController, TwoPressDeleteOnRowTitles) {
