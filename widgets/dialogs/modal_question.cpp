@@ -4,7 +4,9 @@
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -95,12 +97,16 @@ int PLIV_PauseForUser(Widget parent, const char *text, int /*position*/, XtAppCo
                       int timeout_s) {
   if (text == nullptr) text = "";
   if (parent == nullptr) {
+    // Only a terminal is waited on: a pipe or file on standard input holds
+    // the program's data, not the user's answer.
     std::printf("Pausing: %s  ...", text);
     std::fflush(stdout);
-    (void)std::getchar();
+    if (isatty(STDIN_FILENO)) (void)std::getchar();
+    std::printf("\n");
+    std::fflush(stdout);
     return 1;
   }
-  const int ms = timeout_s >= 0 ? timeout_s * 1000 : -1;
+  const int ms = timeout_s < 0 ? -1 : (timeout_s > INT_MAX / 1000 ? INT_MAX : timeout_s * 1000);
   return ask(parent, app != nullptr ? *app : nullptr, text, "OK", with_cancel ? "Cancel" : nullptr, true, ms);
 }
 

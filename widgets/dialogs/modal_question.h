@@ -24,8 +24,8 @@ int PLIV_ForceUser_YesNo(Widget parent, const char *question, int default_answer
 // answer is OK).  app is the application context to run (null: the
 // parent's).  position is accepted for the callers' sake.  Returns 1 for OK,
 // 0 for Cancel or a closed dialog.  With a null parent, the text is printed
-// as "Pausing: %s  ..." on standard output and one character is read from
-// standard input (end of input counts as OK).
+// as "Pausing: %s  ..." on standard output and, when standard input is a
+// terminal, one character is read from it; the answer is then OK.
 int PLIV_PauseForUser(Widget parent, const char *text, int position, XtAppContext *app, int with_cancel, int timeout_s);
 
 // The message box of the innermost question now waiting for an answer, null
