@@ -28,14 +28,12 @@
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/FileSB.h>
-#include <Xm/MessageB.h>
-#include <Xm/PushB.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/masks/file_dialogs.h"
-#include "widgets/dialogs/modal_question.h"
+#include "widgets/dialogs/tests/gui/question_answerer.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace {
@@ -103,33 +101,6 @@ void choose_in_dialog(const std::string &path, bool accepted = true) {
   XmStringFree(cbs.value);
   EXPECT_EQ(XtIsManaged(d), !accepted);
 }
-
-// Answers the next question with Yes or No once it is up (it looks again
-// every 20 ms, for some seconds at most).
-struct Answer {
-  bool yes = false;
-  bool asked = false;
-  int firings = 0;
-  XtIntervalId timer = 0;
-  static void fire(XtPointer data, XtIntervalId *) {
-    auto *a = static_cast<Answer *>(data);
-    a->timer = 0;
-    Widget box = PLIV_ActiveQuestionDialog();
-    if (box == nullptr || !XtIsRealized(XtParent(box))) {
-      if (++a->firings < 200) a->timer = XtAppAddTimeOut(widget_kit_test::app(), 20, fire, a);
-      return;
-    }
-    a->asked = true;
-    XmPushButtonCallbackStruct cbs{};
-    cbs.reason = XmCR_ACTIVATE;
-    XtCallCallbacks(XmMessageBoxGetChild(box, a->yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
-                    XmNactivateCallback, &cbs);
-  }
-  explicit Answer(bool y) : yes(y) { timer = XtAppAddTimeOut(widget_kit_test::app(), 1, fire, this); }
-  ~Answer() {
-    if (timer != 0) XtRemoveTimeOut(timer);
-  }
-};
 
 class MaskController : public testing::Test {
  protected:
@@ -232,15 +203,16 @@ TEST_F(MaskController, SavingOverAFileAsksFirst) {
   ASSERT_NE(before.find("first"), std::string::npos);
   ASSERT_NE(add_mask("sphere(0, 0, 0; 2, 2, 2)", "second", "ball"), nullptr);
   {
-    Answer no(false);
+    dialogs_test::Answerer no(widget_kit_test::app(), dialogs_test::Act::Cancel);
     EXPECT_FALSE(PLIV_SaveMultiMasks_eng(path.c_str()));
     EXPECT_TRUE(no.asked);
   }
   EXPECT_EQ(ornu_test::read_file(path), before);
   {
-    Answer yes(true);
+    dialogs_test::Answerer yes(widget_kit_test::app(), dialogs_test::Act::Ok);
     EXPECT_TRUE(PLIV_SaveMultiMasks_eng(path.c_str()));
     EXPECT_TRUE(yes.asked);
+    EXPECT_TRUE(yes.ok_is_default);
   }
   testing::internal::GetCapturedStderr();
   const std::string after = ornu_test::read_file(path);

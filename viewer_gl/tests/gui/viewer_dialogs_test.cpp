@@ -1,18 +1,22 @@
-// A key's prompt on the viewer's window: F11 opens the display-order prompt
-// over the viewer's shell; a text its check refuses keeps the prompt up and
-// changes nothing, an accepted one sets the viewer's order; pressing the key
-// again raises the same prompt instead of making a second one.
+// The viewer's dialogs on its window.  A key's prompt: F11 opens the
+// display-order prompt over the viewer's shell; a text its check refuses
+// keeps the prompt up and changes nothing, an accepted one sets the viewer's
+// order; pressing the key again raises the same prompt instead of making a
+// second one.  The replay's pause waits for OK over the viewer, stops the
+// replay when closed, and does not wait without a window.
 // clang-format off
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/gui/private_display.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/object_display_order.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
+#include "viewer_gl/viewer_dialogs.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X headers come after GoogleTest's and the viewer's.
@@ -23,11 +27,13 @@
 #include <Xm/SelectioB.h>
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
+
+#include "widgets/dialogs/tests/gui/question_answerer.h"
 // clang-format on
 
 namespace {
 
-class KeyPrompts : public testing::Test {
+class ViewerDialogs : public testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
@@ -90,7 +96,7 @@ class KeyPrompts : public testing::Test {
   PLIV_SurfaceViewer *sv_ = nullptr;
 };
 
-TEST_F(KeyPrompts, DisplayOrderPromptIsAnsweredOnTheViewer) {
+TEST_F(ViewerDialogs, DisplayOrderPromptIsAnsweredOnTheViewer) {
   int before[PLIV_MAX_OTSEQ];
   std::memcpy(before, sv_->otseq, sizeof before);
   const int n_before = sv_->N_otseq;
@@ -126,6 +132,26 @@ TEST_F(KeyPrompts, DisplayOrderPromptIsAnsweredOnTheViewer) {
   EXPECT_EQ(shown[0], box);
   EXPECT_TRUE(XtIsManaged(box));
   EXPECT_EQ(typed(box), "VSG");
+}
+
+TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
+  using dialogs_test::Act;
+  using dialogs_test::Answerer;
+  {
+    Answerer ok(app_, Act::Ok);
+    EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing Pelvane at Key b, rep=0, N_rep=2"));
+    EXPECT_TRUE(ok.asked);
+    EXPECT_EQ(ok.ok_label, "OK");
+    EXPECT_FALSE(ok.cancel_shown);
+  }
+  {
+    Answerer closed(app_, Act::Close);
+    EXPECT_FALSE(PLIV_viewer_pause_for_user(sv_, "Pausing Pelvane at Key b, rep=1, N_rep=2"));
+    EXPECT_TRUE(closed.asked);
+  }
+  sv_->X->TOPLEVEL = nullptr;  // no window: nothing to wait on
+  EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing"));
+  sv_->X->TOPLEVEL = shell_;
 }
 
 }  // namespace
