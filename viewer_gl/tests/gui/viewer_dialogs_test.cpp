@@ -3,7 +3,8 @@
 // keeps the prompt up and changes nothing, an accepted one sets the viewer's
 // order; pressing the key again raises the same prompt instead of making a
 // second one.  The replay's pause waits for OK over the viewer, stops the
-// replay when closed, and does not wait without a window.
+// replay when closed, and does not wait without a window.  Without a
+// window on screen a question counts as No and a prompt is not shown.
 // clang-format off
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "surface/upcalls.h"
 #include "viewer/keys/key_handlers.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/object_display_order.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
@@ -152,6 +155,25 @@ TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
   sv_->X->TOPLEVEL = nullptr;  // no window: nothing to wait on
   EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing"));
   sv_->X->TOPLEVEL = shell_;
+}
+
+TEST_F(ViewerDialogs, WithoutAWindowQuestionsAreNoAndPromptsNotShown) {
+  sv_->X->TOPLEVEL = nullptr;
+  ASSERT_NE(PLIV_upcalls().ask_yes_no, nullptr);
+  EXPECT_EQ(PLIV_upcalls().ask_yes_no("Overwrite existing file?", 1), 0);
+  EXPECT_EQ(PLIV_upcalls().drawn_roi_display.ask_replace("Replace ROI?"), 2);  // no: this ROI is skipped
+  ASSERT_NE(PLIV_key_window().ask_yes_no, nullptr);
+  EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
+  void *kept = nullptr;
+  const PLIV_KeyPrompt p = {"Label", "", [](char *, void *) {}, sv_, nullptr, 0, &kept};
+  EXPECT_FALSE(PLIV_Key_Prompt(sv_, p));
+  EXPECT_EQ(kept, nullptr);
+  // An unrealized shell is no window either.
+  Widget hidden = XtVaAppCreateShell("hidden", "Keys", applicationShellWidgetClass, dpy_, nullptr);
+  sv_->X->TOPLEVEL = hidden;
+  EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
+  sv_->X->TOPLEVEL = shell_;
+  XtDestroyWidget(hidden);
 }
 
 }  // namespace
