@@ -1,5 +1,6 @@
 // The prompt dialog: a label, one line of text and the buttons OK, Clear,
-// Apply and Cancel (Help only when a help routine is given).  OK and Apply
+// Apply and Cancel (OK, Apply, Cancel and, when a help routine is given,
+// Help in the other mode).  OK and Apply
 // hand the typed text to the answer routine when the check routine (if any)
 // accepts it; OK then closes the dialog, Apply keeps it up.  A text the check
 // refuses leaves the dialog up with a warning and the bell, and calls
@@ -34,7 +35,7 @@ typedef int (*PLIV_PromptCheckRoutine)(char *text, void *data);
 struct PLIV_PROMPT_DIALOG_STRUCT {
   int Mode;
   char *Label;        // owned
-  char *DefaultText;  // owned; shown each time the dialog is (re)opened closed
+  char *DefaultText;  // owned; shown when a closed dialog opens
   Widget Parent;
   int Preserve;        // keep the record and the dialog when it closes
   int VisualCriteria;  // the second flag; kept as given
@@ -57,7 +58,8 @@ struct PLIV_PROMPT_DIALOG_STRUCT {
 typedef struct PLIV_PROMPT_DIALOG_STRUCT PLIV_PromptDialog;
 
 // Fills a prompt record: a new one when previous is null, else previous
-// itself (its label, text, parent and routines replaced; its dialog kept).
+// itself (its label, text, parent and routines replaced; its dialog kept,
+// unless the parent changed: then it is made anew under the new parent).
 // Reusing a record with another mode warns "You cannot be reusing\na prmpt
 // structure and change its mode." and returns null (previous unchanged).
 // Null texts count as empty.  The caller owns the new record: it is released
