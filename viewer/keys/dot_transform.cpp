@@ -21,8 +21,8 @@
 #include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_values.h"
-#include "surface/datasets/value_types.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/datasets/value_types.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
@@ -133,6 +133,7 @@ bool make_output(PLIV_Xform *xf, int i, const double *seed, NI_element *opts) {
   ov->OptScl->ThreshStats[0] = 0.0f;
   ov->OptScl->ApplyClip = true;
   ov->OptScl->find = 0;
+  ov->OptScl->AutoIntRange = 0;
   ov->OptScl->IntRange[0] = -0.5;
   ov->OptScl->IntRange[1] = 0.5;
   PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(so);
@@ -208,8 +209,7 @@ double *PLIV_DotSeedSeries(PLIV_DSET *dset, int node, NI_element *opts, int *n) 
     return nullptr;
   }
   int count = 0;
-  auto *vals = static_cast<double *>(
-      PLIV_GetDsetAllNodeValsInCols2(pre, nullptr, 0, node, -1, &count, PLIV_double));
+  auto *vals = static_cast<double *>(PLIV_GetDsetAllNodeValsInCols2(pre, nullptr, 0, node, -1, &count, PLIV_double));
   if (vals == nullptr || count <= 0) {
     std::free(vals);
     PLIV_SL_Err("Failed to extract time series.");
@@ -327,8 +327,8 @@ void PLIV_dot_product_CB(void *callback) {
     return;
   }
   auto ts_code = [&](int i) {
-    std::unique_ptr<char, decltype(&std::free)> code(
-        PLIV_GetNgrColStringAttr(cb->function_input, i, "ts_dsets_idcode"), std::free);
+    std::unique_ptr<char, decltype(&std::free)> code(PLIV_GetNgrColStringAttr(cb->function_input, i, "ts_dsets_idcode"),
+                                                     std::free);
     PLIV_DSET *d = nullptr;
     return code != nullptr && PLIV_is_ID_4_DSET(code.get(), &d) ? d : nullptr;
   };
@@ -359,9 +359,10 @@ void PLIV_dot_product_CB(void *callback) {
   } else {
     const char *so_id = NI_get_attribute(ep, "event.DO_idcode");
     if (so_id == nullptr || !PLIV_is_ID_4_SO(so_id, &event_so) || event_so == nullptr) {
-      PLIV_SL_Note("Could not find event's SO (%s)\nUse Shift+Ctrl+Right Click on the surface to calculate "
-                   "correlation with new changes\n",
-                   so_id != nullptr ? so_id : "NULL");
+      PLIV_SL_Note(
+          "Could not find event's SO (%s)\nUse Shift+Ctrl+Right Click on the surface to calculate "
+          "correlation with new changes\n",
+          so_id != nullptr ? so_id : "NULL");
       return;
     }
     PLIV_OVERLAYS *ov = PLIV_Fetch_OverlayPointer(event_so, NI_get_attribute(ep, "event.overlay_name"), nullptr);

@@ -252,8 +252,7 @@ int PLIV_F13_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   // starting at its centre of mass.
   float plane[4] = {0.0f, 0.0f, 1.0f, -so->Center[2]};
   PLIV_report_head(MLK_Warning, FuncName, __FILE__, __LINE__);
-  std::fprintf(stderr, "Kill me!\nEq:[%f %f %f %f], step: %f\n", plane[0], plane[1], plane[2], plane[3],
-               so->EL->AvgLe);
+  std::fprintf(stderr, "Kill me!\nEq:[%f %f %f %f], step: %f\n", plane[0], plane[1], plane[2], plane[3], so->EL->AvgLe);
   DList *strips = PLIV_SliceAlongPlane(so, plane, so->EL->AvgLe);
   if (strips == nullptr) return 1;
   // The contours are shown in the viewer whose key was pressed.

@@ -26,8 +26,8 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
   const PLIV_DSET *dset = plane->dset_link;
   int n = 0;
   std::unique_ptr<float, decltype(&std::free)> vals(
-      static_cast<float *>(PLIV_GetDsetAllNodeValsInCols2(dset, nullptr, 0, node, PLIV_ADO_Max_Datum_Index(ado), &n,
-                                                          PLIV_float)),
+      static_cast<float *>(
+          PLIV_GetDsetAllNodeValsInCols2(dset, nullptr, 0, node, PLIV_ADO_Max_Datum_Index(ado), &n, PLIV_float)),
       std::free);
   const char *plane_label = plane->Label != nullptr ? plane->Label : "(NULL)";
   const char *object_label = PLIV_ADO_Label(ado) != nullptr ? PLIV_ADO_Label(ado) : "(NULL)";

@@ -18,15 +18,16 @@
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/mapping/icosahedron.h"
 #include "tests/support/oracle.h"
 #include "viewer/callbacks.h"
+#include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/keys/dot_transform.h"
 #include "viewer/keys/node_graph.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/keys/tests/key_fixture.h"
 #include "viewer/mappable_surface.h"
+#include "viewer/masks/tests/dot_correlation_oracle.h"
 #include "viewer/transforms.h"
 #include "viewer/viewer_registration.h"
 
@@ -35,38 +36,6 @@ namespace {
 
 constexpr int kSamples = 64;
 constexpr float kTR = 2.0f;
-
-// numpy: each series linearly detrended, FFT pass band 0.01 .. 0.1 Hz (the
-// mean and Nyquist bins removed, the edge bins scaled by 0.05 for the
-// series and by 0.5 for the baseline regressors), the band-passed
-// quadratic baseline projected out, then Pearson correlation of every row
-// with the seed row.
-const char kOracle[] = R"(
-import sys, numpy as np
-N, T, seed, dt = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
-lo, hi = 0.01, 0.1
-X = np.array(sys.argv[5].split(), dtype=np.float32).astype(np.float64).reshape(N, T)
-t = np.arange(T, dtype=np.float64)
-def detrend(v):
-    B = np.stack([np.ones(T), t], 1)
-    return v - B @ np.linalg.lstsq(B, v, rcond=None)[0]
-df = 1.0 / (T * dt)
-jb, jt = int(np.rint(lo / df)), int(np.rint(hi / df))
-def bandpass(v, edge):
-    F = np.fft.fft(detrend(v))
-    keep = np.zeros(T)
-    for k in range(jb, jt + 1):
-        keep[k] = keep[T - k] = 1.0
-    keep[jb] = keep[T - jb] = edge
-    keep[jt] = keep[T - jt] = edge
-    keep[0] = keep[T // 2] = 0.0
-    return np.real(np.fft.ifft(F * keep))
-x = np.linspace(-1, 1, T)
-Q = np.stack([bandpass(c, 0.5) for c in (np.ones(T), x, x * x)], 1)
-P = np.array([bandpass(r, 0.05) for r in X])
-P = P - (Q @ (np.linalg.pinv(Q, rcond=1e-8) @ P.T)).T
-print(' '.join('%.9g' % np.corrcoef(P[n], P[seed])[0, 1] for n in range(N)))
-)";
 
 // A left and a right sphere of one group and state, each with a
 // time-series dataset "<l|r>h.bold_run.zarl.dset" as its current plane;
@@ -102,17 +71,8 @@ class PlaneKeys : public Keys {
   }
 
   static PLIV_SurfaceObject *sphere(int side) {
-    PLIV_SurfaceObject *SO = PLIV_Bexalite(50.0f, 1, nullptr, "y", 1);
+    PLIV_SurfaceObject *SO = colour_bar_test::Hemispheres::surface(side, "smoothwm.keys");
     if (SO == nullptr) return nullptr;
-    testing::internal::CaptureStderr();
-    const bool ok = PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList);
-    testing::internal::GetCapturedStderr();
-    if (!ok) return nullptr;
-    std::free(SO->Group);
-    SO->Group = ::strdup("grp");
-    std::free(SO->State);
-    SO->State = ::strdup("smoothwm");
-    SO->Side = side;
     std::free(SO->Label);
     SO->Label = ::strdup(side == PLIV_LEFT ? "lh.sphere" : "rh.sphere");
     return SO;
@@ -146,9 +106,9 @@ class PlaneKeys : public Keys {
           std::snprintf(buf, sizeof buf, "%.9g ", series[s][t][n]);
           text += buf;
         }
-    const auto r = ornu_test::run_python(
-        kOracle, {std::to_string(L->N_Node + R->N_Node), std::to_string(kSamples), std::to_string(seed),
-                  std::to_string(kTR), text});
+    const auto r =
+        ornu_test::run_python(dot_test::kOracle, {std::to_string(L->N_Node + R->N_Node), std::to_string(kSamples),
+                                                  std::to_string(seed), std::to_string(kTR), "0.01", "0.1", text});
     EXPECT_TRUE(r.ok()) << r.err;
     return ornu_test::parse_numbers(r.out);
   }
@@ -188,8 +148,7 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
     const auto want = oracle(seed);
     ASSERT_EQ(static_cast<int>(want.size()), L->N_Node + R->N_Node);
     for (int n = 0; n < L->N_Node; ++n) EXPECT_NEAR(values_of(L)[n], want[n], 1e-4) << "left node " << n;
-    for (int n = 0; n < R->N_Node; ++n)
-      EXPECT_NEAR(values_of(R)[n], want[L->N_Node + n], 1e-4) << "right node " << n;
+    for (int n = 0; n < R->N_Node; ++n) EXPECT_NEAR(values_of(R)[n], want[L->N_Node + n], 1e-4) << "right node " << n;
     EXPECT_NEAR(values_of(L)[seed], 1.0, 1e-5);
   };
   check(7);
@@ -297,8 +256,7 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   for (const Case &c : cases) {
     L->SelectedNode = c.selected;
     std::vector<std::vector<float>> cols(series[L].begin(), series[L].begin() + c.columns);
-    PLIV_SO_SurfCont(L)->curColPlane =
-        c.columns == kSamples ? planes[L] : plane(L, "lh.one_col.zarl.dset", cols);
+    PLIV_SO_SurfCont(L)->curColPlane = c.columns == kSamples ? planes[L] : plane(L, "lh.one_col.zarl.dset", cols);
     g_graphs = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_G_Key(sv, c.key, "interactive"), 1) << c.key;
@@ -336,7 +294,8 @@ TEST_F(PlaneKeys, ContourCutShowsStripsInThePressedViewerInDeveloperModeOnly) {
     EXPECT_NE(err.find("Eq:[0.000000 0.000000 1.000000"), std::string::npos) << err;
     ASSERT_EQ(PLIVg_N_DOv, objects + 1) << err;
     EXPECT_EQ(PLIVg_DOv[objects].ObjectType, OLS_type);
-    EXPECT_TRUE(PLIV_isRegisteredDO(sv, PLIVg_DOv, PLIVg_DOv[objects].OP)) << "shown in the viewer whose key was pressed";
+    EXPECT_TRUE(PLIV_isRegisteredDO(sv, PLIVg_DOv, PLIVg_DOv[objects].OP))
+        << "shown in the viewer whose key was pressed";
   }
 }
 
