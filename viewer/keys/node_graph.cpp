@@ -1,8 +1,13 @@
 // The values and labels of a node's graph.
 #include "viewer/keys/node_graph.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "surface/datasets/surface_dataset_format_guess.h"
@@ -10,6 +15,7 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/value_types.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
@@ -57,7 +63,47 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
   char fname[90];
   std::snprintf(fname, sizeof fname, "%s.%05d.1D", stem != nullptr ? stem.get() : "NoName", node);
   g->file_name = fname;
+  for (char &c : g->file_name)
+    if (c == '/') c = '_';  // one file-name component, in the working directory
   g->node = node;
+  return true;
+}
+
+bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
+  static const char FuncName[] = "PLIV_write_plotmem_ts";
+  if (g == nullptr || g->values.empty() || g->file_name.empty()) {
+    PLIV_KeyError(FuncName, __LINE__, "Nothing to write");
+    return false;
+  }
+  const std::string path = dir != nullptr && *dir != '\0' ? std::string(dir) + "/" + g->file_name : g->file_name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                 errno == EEXIST ? "file exists, it is not replaced" : std::strerror(errno));
+    return false;
+  }
+  FILE *f = ::fdopen(fd, "w");
+  if (f == nullptr) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+    return false;
+  }
+  bool ok = std::fprintf(f, "# Output from %s, %d values (%d per line).", FuncName, static_cast<int>(g->values.size()),
+                         1) > 0;
+  for (float v : g->values) ok = ok && std::fprintf(f, "\n%f   ", v) > 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    ::unlink(path.c_str());
+    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "%s: write failed\n", path.c_str());
+    return false;
+  }
+  char text[200];
+  std::snprintf(text, sizeof text, "Wrote timeseries %s", path.c_str());
+  PLIV_KeyNotice(FuncName, __LINE__, text, false);
   return true;
 }
 

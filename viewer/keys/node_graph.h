@@ -27,6 +27,15 @@ typedef struct {
 // (also logged) for a missing plane, object or dataset.
 bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGraph *g);
 
+// Writes the graph's values into file_name under dir (null: the working
+// directory): the line "# Output from PLIV_write_plotmem_ts, <n> values (1
+// per line)." and then, for each value, a line end and the value as "%f"
+// followed by three blanks (no line end at the end).  An existing file is
+// never replaced.  True after the notice "Wrote timeseries <name>"; false
+// after a message naming the file (nothing to write, file exists, write
+// failed; a partly written file is removed).
+bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir);
+
 // Shows the graph of node in the plane's graph window (made on first use,
 // then redrawn).  True when shown, and when no window can be had (a run
 // without windows); false when the values can't be had or the window

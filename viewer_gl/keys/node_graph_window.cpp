@@ -6,17 +6,25 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
+#include "viewer/keys/key_press.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/masks/window_display.h"
 #include "widgets/plot_window.h"
 
+// Motif after the viewer's records.
+#include <X11/keysym.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Xm.h>
+
 namespace {
 
-// Closing a window forgets it on the plane that still holds it (found
-// among the live planes, so a plane released before its window is never
-// touched).
+// Closing a window releases its graph and forgets the window on the plane
+// that still holds it (found among the live planes, so a plane released
+// before its window is never touched).
 void forget_window(memplot_window *w) {
+  delete static_cast<PLIV_NodeGraph *>(w->userdata);
+  w->userdata = nullptr;
   for (int i = 0; i < PLIVg_N_DOv; ++i) {
     if (PLIVg_DOv[i].ObjectType != SO_type || PLIVg_DOv[i].OP == nullptr) continue;
     auto *so = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP);
@@ -26,6 +34,25 @@ void forget_window(memplot_window *w) {
 }
 
 }  // namespace
+
+void PLIV_NodeGraphWindowInput(Widget w, XtPointer window, XtPointer call_data) {
+  static const char FuncName[] = "PLIV_pm_input_CB";
+  auto *mw = static_cast<memplot_window *>(window);
+  const auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call_data);
+  if (mw == nullptr || !mw->alive || cbs == nullptr || cbs->event == nullptr || cbs->event->type != KeyPress) return;
+  XKeyEvent key = cbs->event->xkey;
+  char buf[8] = {0};
+  KeySym ks = 0;
+  XLookupString(&key, buf, sizeof buf - 1, &ks, nullptr);
+  if (ks == XK_w && !(key.state & ControlMask)) {
+    PLIV_WriteNodeGraph(static_cast<const PLIV_NodeGraph *>(mw->userdata), nullptr);
+  } else if ((ks == XK_h || ks == XK_H) && (key.state & ControlMask)) {
+    PLIV_KeyCommands cmds(FuncName, nullptr, false);
+    if (cmds.at_head(SE_Help_Plot) != nullptr) cmds.run();
+  } else {
+    memplot_window_input_CB(w, window, call_data);  // q and Q close
+  }
+}
 
 bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *, const PLIV_NodeGraph *g) {
   static const char FuncName[] = "PLIV_OverlayGraphAtNode";
@@ -42,6 +69,7 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *, const PLIV_NodeGraph *g) {
   if (w != nullptr && w->alive) {
     memplot_delete(w->plot);
     w->plot = mp;
+    *static_cast<PLIV_NodeGraph *>(w->userdata) = *g;
     memplot_window_redraw(w);
     return true;
   }
@@ -51,6 +79,9 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *, const PLIV_NodeGraph *g) {
     memplot_delete(mp);
     return true;
   }
+  w->userdata = new PLIV_NodeGraph(*g);
+  XtRemoveCallback(w->drawing, XmNinputCallback, memplot_window_input_CB, w);
+  XtAddCallback(w->drawing, XmNinputCallback, PLIV_NodeGraphWindowInput, w);
   plane->rowgraph_mtd = w;
   return true;
 }

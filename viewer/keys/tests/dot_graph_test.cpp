@@ -272,6 +272,24 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
     EXPECT_EQ(g_graph.xlabel, "TR (2.00s) step");
     EXPECT_EQ(g_graph.file_name, "lh.bold_run.0000" + std::to_string(c.selected) + ".1D");
   }
+  // The graph's file holds its values one per line and is never replaced.
+  ornu_test::TempDir dir("graph");
+  ASSERT_TRUE(dir.ok());
+  PLIV_NodeGraph small;
+  small.values = {1.5f, -2.0f, 0.25f};
+  small.file_name = "lh.bold_run.00005.1D";
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_WriteNodeGraph(&small, dir.path().c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Wrote timeseries"), std::string::npos);
+  const std::string written =
+      "# Output from PLIV_write_plotmem_ts, 3 values (1 per line).\n1.500000   \n-2.000000   \n0.250000   ";
+  EXPECT_EQ(dir.read(small.file_name), written);
+  small.values = {9.0f};
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_WriteNodeGraph(&small, dir.path().c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("file exists, it is not replaced"), std::string::npos);
+  EXPECT_EQ(dir.read(small.file_name), written);
+
   // A node the dataset has no row for is graphed as zeros.
   PLIV_NodeGraph g;
   ASSERT_TRUE(PLIV_NodeGraphValues(planes[L], L, L->N_Node + 5, &g));

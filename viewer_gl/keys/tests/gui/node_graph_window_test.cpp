@@ -5,6 +5,7 @@
 #include "viewer_gl/keys/node_graph_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,15 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/mapping/icosahedron.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/viewer.h"
 
 // The X headers and the plot window come after GoogleTest's.
 #include <X11/Intrinsic.h>
+#include <X11/keysym.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Xm.h>
 
 #include "widgets/plot_window.h"
 
@@ -80,7 +85,34 @@ TEST(NodeGraphWindow, OneLiveWindowPerPlaneRedrawnUntilClosed) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("can't make plot_ts_mem"), std::string::npos);
   EXPECT_EQ(plane->rowgraph_mtd, w);
 
-  memplot_window_kill(nullptr, w, nullptr);  // "Done"
+  // Keys typed in the window: w writes the graphed series into the working
+  // directory, q closes the window.
+  ornu_test::TempDir dir("graphwin");
+  ASSERT_TRUE(dir.ok());
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  g.file_name = "lh.ts.00003.1D";
+  ASSERT_TRUE(PLIV_ShowNodeGraph(plane, so, &g));
+  auto press = [&](KeySym sym) {
+    XEvent ev{};
+    ev.xkey.type = KeyPress;
+    ev.xkey.display = dpy;
+    ev.xkey.window = XtWindow(w->drawing);
+    ev.xkey.keycode = XKeysymToKeycode(dpy, sym);
+    XmDrawingAreaCallbackStruct cbs{};
+    cbs.reason = XmCR_INPUT;
+    cbs.event = &ev;
+    XtCallCallbacks(w->drawing, XmNinputCallback, &cbs);  // as the drawing area does
+  };
+  testing::internal::CaptureStderr();
+  press(XK_w);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      dir.read("lh.ts.00003.1D").rfind("# Output from PLIV_write_plotmem_ts, 4 values (1 per line).\n5.000000   ", 0),
+      0u);
+  press(XK_q);
+  ASSERT_EQ(chdir(here), 0);
   EXPECT_EQ(plane->rowgraph_mtd, nullptr);
   ASSERT_TRUE(PLIV_ShowNodeGraph(plane, so, &g));
   w = static_cast<memplot_window *>(plane->rowgraph_mtd);
@@ -89,8 +121,8 @@ TEST(NodeGraphWindow, OneLiveWindowPerPlaneRedrawnUntilClosed) {
 
   PLIVg_CF->X->ControllerDisplay = nullptr;
   PLIV_viewer_shutdown();
-  XtCloseDisplay(dpy);
-  XtDestroyApplicationContext(app);
+  // The connection stays open to the end of the process, as the plot
+  // windows' own tests keep theirs (the toolkit's shared GCs live with it).
 }
 
 }  // namespace
