@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/message_log.h"
 #include "tests/support/oracle.h"
 #include "viewer/callbacks.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
@@ -61,13 +62,18 @@ class PlaneKeys : public Keys {
       planes[s] = plane(s, s == L ? "lh.bold_run.zarl.dset" : "rh.bold_run.zarl.dset", cols);
       ASSERT_NE(planes[s], nullptr);
     }
+    show_left_in(sv);
+  }
+
+  // Viewer v shows the left sphere, in focus.
+  void show_left_in(PLIV_SurfaceViewer *v) {
     for (int i = 0; i < PLIVg_N_DOv; ++i)
       if (PLIVg_DOv[i].OP == L) {
-        sv->Focus_DO_ID = i;
-        ASSERT_TRUE(PLIV_RegisterDO(i, sv));
+        v->Focus_DO_ID = i;
+        ASSERT_TRUE(PLIV_RegisterDO(i, v));
       }
-    std::free(sv->CurGroupName);
-    sv->CurGroupName = ::strdup("grp");
+    std::free(v->CurGroupName);
+    v->CurGroupName = ::strdup("grp");
   }
 
   static PLIV_SurfaceObject *sphere(int side) {
@@ -190,17 +196,20 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
 TEST_F(PlaneKeys, DotKeyWithoutWorkToDoWarnsOrRefuses) {
   struct Case {
     const char *key;
+    const char *mode;
     int selected;
     int columns;  // of the current plane's dataset; 0: no plane
     int result;
     const char *message;  // "" for none
+    int logged;           // messages added to the log
   };
   const Case cases[] = {
-      {"D", -1, kSamples, 1, "No selected node.\nNothing to dot."},
-      {"D", 3, 2, 1, "values per node.\nNothing to dot."},
-      {"D", 3, 0, 0, "Nothing to dot"},
-      {"ctrl+D", 3, kSamples, 1, ""},
-      {"d", 3, kSamples, 1, ""},  // outside developer mode
+      {"D", "pelvane", -1, kSamples, 1, "No selected node.\nNothing to dot.", 0},
+      {"D", "interactive", -1, kSamples, 1, "No selected node.\nNothing to dot.", 1},
+      {"D", "pelvane", 3, 2, 1, "Need at least 3 values per node.\nNothing to dot.", 0},
+      {"D", "pelvane", 3, 0, 0, "Nothing to dot", 1},  // always logged
+      {"ctrl+D", "interactive", 3, kSamples, 1, "", 0},
+      {"d", "interactive", 3, kSamples, 1, "", 0},  // outside developer mode
   };
   int made = 0;
   for (const Case &c : cases) {
@@ -213,9 +222,11 @@ TEST_F(PlaneKeys, DotKeyWithoutWorkToDoWarnsOrRefuses) {
       ASSERT_NE(PLIV_SO_SurfCont(L)->curColPlane, nullptr);
     }
     const int datasets = PLIVg_CF->DsetList->size;
+    const int messages = PLIV_message_log()->size;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(PLIV_D_Key(sv, c.key, "pelvane"), c.result) << c.key;
+    EXPECT_EQ(PLIV_D_Key(sv, c.key, c.mode), c.result) << c.key;
+    EXPECT_EQ(PLIV_message_log()->size, messages + c.logged) << c.key << " " << c.mode;
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     if (c.message[0] == '\0')
@@ -298,6 +309,14 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
 }
 
 TEST_F(PlaneKeys, ContourCutShowsStripsInThePressedViewerInDeveloperModeOnly) {
+  // Two viewers show the sphere; the key is pressed in the second.
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
+  ASSERT_NE(PLIVg_SVv, nullptr);
+  PLIVg_N_SVv = 2;
+  show_left_in(&PLIVg_SVv[0]);
+  show_left_in(&PLIVg_SVv[1]);
+  sv = &PLIVg_SVv[1];
   for (const bool developer : {false, true}) {
     PLIVg_CF->DeveloperMode = developer;
     const int objects = PLIVg_N_DOv;
@@ -314,6 +333,7 @@ TEST_F(PlaneKeys, ContourCutShowsStripsInThePressedViewerInDeveloperModeOnly) {
     EXPECT_EQ(PLIVg_DOv[objects].ObjectType, OLS_type);
     EXPECT_TRUE(PLIV_isRegisteredDO(sv, PLIVg_DOv, PLIVg_DOv[objects].OP))
         << "shown in the viewer whose key was pressed";
+    EXPECT_FALSE(PLIV_isRegisteredDO(&PLIVg_SVv[0], PLIVg_DOv, PLIVg_DOv[objects].OP));
   }
 }
 
