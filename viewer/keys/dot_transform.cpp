@@ -96,9 +96,9 @@ bool make_output(PLIV_Xform *xf, int i, const double *seed, NI_element *opts) {
     return false;
   }
   for (const char *atr : {"domain_parent_idcode", "geometry_parent_idcode"})
-    NI_set_attribute(out->ngr, atr, NI_get_attribute(parent->ngr, atr));
+    if (const char *v = NI_get_attribute(parent->ngr, atr)) NI_set_attribute(out->ngr, atr, v);
   if (PLIV_InsertDsetPointer(&out, PLIVg_CF->DsetList, 0) != 1) {
-    const char *label = NI_get_attribute(out->ngr, "label");
+    const char *label = out != nullptr ? NI_get_attribute(out->ngr, "label") : nullptr;
     PLIV_report_head(MLK_Error, FuncName, "PLIV_input", __LINE__);
     std::fprintf(stderr, "Failed to insert pointer for %s\n", label != nullptr ? label : "(NULL)");
     PLIV_FreeDset(out);
@@ -174,9 +174,10 @@ bool make_callback(PLIV_Xform *xf) {
   }
   NI_add_to_group(cb->function_input, dots);
   PLIV_FlushCallbackEventParameters(cb);
-  NI_element *data = NI_new_data_element("callback.data", 0);
-  NI_set_attribute(data, "data_type", "ts_vec");
-  NI_add_to_group(cb->function_input, data);
+  if (NI_element *data = NI_new_data_element("callback.data", 0)) {
+    NI_set_attribute(data, "data_type", "ts_vec");
+    NI_add_to_group(cb->function_input, data);
+  }
   cb->active = 1;
   PLIV_SetCallbackPending(cb, false, 0);
   return true;
@@ -243,6 +244,12 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
   const char *id = PLIV_sdset_id(dset);
   PLIV_Xform *made = PLIV_Find_XformByParent("Dot", id, nullptr);
   if (made == nullptr) made = PLIV_Find_XformByChild("Dot", id, nullptr);
+  if (made != nullptr && PLIV_Find_CallbackByCreatorXformID(made->idcode_str) == nullptr) {
+    // An earlier build stopped before its callback was made: there is
+    // nothing that could be switched on.
+    say(MLK_Error, __LINE__, "The dot product transform of this dataset is incomplete.\nCannot dot.", callmode);
+    return 0;
+  }
   if (made != nullptr) {
     // An inactive transform (0 or negative) comes back on.
     PLIV_SetXformActive(made, made->active > 0 ? -1 : 1, 0);
@@ -260,7 +267,9 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
     return 0;
   }
   PLIV_SurfaceObject *other = nullptr;
-  if (PLIV_DSET *twin = PLIV_Contralateral_dset(dset, so, &other); twin != nullptr && other != nullptr) {
+  // The twin takes the same seed, so it must have as many values per node.
+  if (PLIV_DSET *twin = PLIV_Contralateral_dset(dset, so, &other);
+      twin != nullptr && other != nullptr && columns(twin) == columns(dset)) {
     if (!PLIV_AddXformParent(xf, PLIV_sdset_id(twin), other->idcode_str)) {
       PLIV_KeyError(FuncName, __LINE__, "Failed to add parent");
       return 0;

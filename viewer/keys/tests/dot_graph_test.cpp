@@ -86,7 +86,8 @@ class PlaneKeys : public Keys {
 
   // A dataset of the given columns (cols[t][node]) with time step kTR, made
   // the current plane of SO.
-  static PLIV_OVERLAYS *plane(PLIV_SurfaceObject *SO, const char *name, const std::vector<std::vector<float>> &cols) {
+  static PLIV_OVERLAYS *plane(PLIV_SurfaceObject *SO, const char *name, const std::vector<std::vector<float>> &cols,
+                              bool node_index = true) {
     PLIV_DSET *D = PLIV_CreateDsetPointer(name, PLIV_NODE_BUCKET, nullptr, SO->idcode_str, SO->N_Node);
     if (D == nullptr) return nullptr;
     NI_set_attribute(D->ngr, "filename", name);
@@ -94,7 +95,7 @@ class PlaneKeys : public Keys {
       if (PLIV_AddDsetNelCol(D, "t", Generic_Float, c.data(), nullptr, 1) != 1) return nullptr;
     std::vector<int> nodes(static_cast<size_t>(SO->N_Node));
     for (int n = 0; n < SO->N_Node; ++n) nodes[static_cast<size_t>(n)] = n;
-    if (PLIV_AddDsetNelIndexCol(D, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1) != 1) return nullptr;
+    if (node_index && PLIV_AddDsetNelIndexCol(D, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1) != 1) return nullptr;
     if (!PLIV_SetDsetTR(D, kTR) || PLIV_InsertDsetPointer(&D, PLIVg_CF->DsetList, 0) != 1) return nullptr;
     PLIV_OVERLAYS *ov = PLIV_CreateOverlayPointer(name, D, SO->idcode_str, nullptr);
     if (ov == nullptr || !PLIV_AddNewPlane(SO, ov, PLIVg_DOv, PLIVg_N_DOv, 0)) return nullptr;
@@ -236,6 +237,22 @@ TEST_F(PlaneKeys, DotKeyWithoutWorkToDoWarnsOrRefuses) {
     EXPECT_EQ(PLIVg_CF->DsetList->size, datasets) << c.key;
     EXPECT_EQ(PLIVg_CF->XformList->size, 0) << c.key;
   }
+}
+
+// A build that stopped part way (here: series without node indices can't
+// be preprocessed) is reported, and a later press says so instead of
+// switching on a transform without callback.
+TEST_F(PlaneKeys, DotKeyReportsAnIncompleteTransform) {
+  L->SelectedNode = 3;
+  PLIV_SO_SurfCont(L)->curColPlane = plane(L, "lh.noindex.zarl.dset", series[L], false);
+  ASSERT_NE(PLIV_SO_SurfCont(L)->curColPlane, nullptr);
+  for (const char *want : {"Failed to preprocess time series.", "incomplete.\nCannot dot."}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_D_Key(sv, "D", "interactive"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(want), std::string::npos) << err;
+  }
+  EXPECT_EQ(PLIVg_CF->CallbackList->size, 0);
 }
 
 inline int g_graphs = 0;
