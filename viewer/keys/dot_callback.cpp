@@ -121,7 +121,18 @@ void PLIV_dot_product_CB(void *callback) {
   const char *node_text = NI_get_attribute(ep, "event.new_node");
   const int node = node_text != nullptr ? std::atoi(node_text) : -1;
 
+  // A handed-over series serves this one run, whatever its outcome, so
+  // that a bad one never blocks the selections after it.
   NI_element *given = series_given(cb->function_input);
+  struct Consume {
+    NI_group *input;
+    NI_element *el;
+    ~Consume() {
+      if (el == nullptr) return;
+      NI_remove_from_group(input, el);
+      NI_free_element(el);
+    }
+  } consume{cb->function_input, given};
   std::unique_ptr<double, decltype(&std::free)> seed(nullptr, std::free);
   PLIV_SurfaceObject *event_so = nullptr;
   if (given != nullptr && given->vec_num > 0 && given->vec_type[0] == NI_FLOAT) {
@@ -202,9 +213,5 @@ void PLIV_dot_product_CB(void *callback) {
     std::snprintf(prefix, sizeof prefix, "seed_%d%s.DOT.%s", node, side, base);
     if (!PLIV_Add_to_SaveList(&PLIVg_CF->SaveList, "sdset", id, prefix))
       PLIV_SL_Warn("Failed to add to save list %s %s\n", id, prefix);
-  }
-  if (given != nullptr) {
-    NI_remove_from_group(cb->function_input, given);
-    NI_free_element(given);
   }
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "markup/ni_columns.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_order.h"
 #include "surface/datasets/column_types.h"
@@ -179,6 +180,34 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
   EXPECT_EQ(PLIVg_CF->SaveList->size, 2);
   auto *entry = static_cast<PLIV_SaveListElement *>(PLIVg_CF->SaveList->head->data);
   EXPECT_STREQ(entry->prefix, "seed_12L.DOT.lh.bold_run");
+
+  // A series handed over with the selection is the seed itself: one of the
+  // wrong length is refused and changes nothing; node 20's own series
+  // correlates with node 20; either is used once.
+  auto hand_over = [&](int n) {
+    NI_element *data = NI_new_data_element("callback.data", n);
+    NI_set_attribute(data, "atr_name", "ts_vec");
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t) v[static_cast<size_t>(t)] = series[L][static_cast<size_t>(t)][20];
+    NI_add_column(data, NI_FLOAT, v.data());
+    NI_add_to_group(cb->function_input, data);
+    cb->pending = 1;
+    testing::internal::CaptureStderr();
+    PLIV_dot_product_CB(cb);
+    return testing::internal::GetCapturedStderr();
+  };
+  const std::vector<float> before(values_of(L), values_of(L) + L->N_Node);
+  err = hand_over(5);
+  EXPECT_NE(err.find("ts_vec exists, but is of different length (5)"), std::string::npos) << err;
+  EXPECT_EQ(std::vector<float>(values_of(L), values_of(L) + L->N_Node), before);
+  hand_over(kSamples);
+  // (The handed-over series is band-passed on its own, not as the dataset's
+  // rows are, so its match with its own node is close to 1, not exact.)
+  EXPECT_GT(values_of(L)[20], 0.9);
+  EXPECT_LT(values_of(L)[12], before[12]);
+  const int parts = cb->function_input->part_num;
+  hand_over(kSamples);
+  EXPECT_EQ(cb->function_input->part_num, parts) << "the handed-over series is consumed";
 
   // Later presses, on the output plane now current, switch the transform
   // off and on, building nothing more.
