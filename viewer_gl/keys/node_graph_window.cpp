@@ -9,7 +9,9 @@
 #include "viewer/keys/key_press.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer/viewer_lookups.h"
 #include "viewer_gl/masks/window_display.h"
+#include "viewer_gl/wiring/window_placement.h"
 #include "widgets/plot_window.h"
 
 // Motif after the viewer's records.
@@ -54,7 +56,7 @@ void PLIV_NodeGraphWindowInput(Widget w, XtPointer window, XtPointer call_data) 
   }
 }
 
-bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *, const PLIV_NodeGraph *g) {
+bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g) {
   static const char FuncName[] = "PLIV_OverlayGraphAtNode";
   if (plane == nullptr || g == nullptr) return false;
   plot_ts_set_axis_rounding(0, 0);
@@ -79,6 +81,10 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *, const PLIV_NodeGraph *g) {
     memplot_delete(mp);
     return true;
   }
+  // Beside the viewer that shows the object best, when it has a window.
+  PLIV_SurfaceViewer *sv = ado != nullptr ? PLIV_BestViewerForADO(ado) : nullptr;
+  if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
+    PLIV_PositionWindowRelative_current(w->top, static_cast<Widget>(sv->X->TOPLEVEL), 1);
   w->userdata = new PLIV_NodeGraph(*g);
   XtRemoveCallback(w->drawing, XmNinputCallback, memplot_window_input_CB, w);
   XtAddCallback(w->drawing, XmNinputCallback, PLIV_NodeGraphWindowInput, w);

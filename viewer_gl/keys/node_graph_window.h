@@ -6,7 +6,7 @@
 #include "viewer/keys/node_graph.h"
 
 // Draws graph g in the plane's window, opening it (on the controllers'
-// display) when the plane has none.  True when drawn and when no display
+// display, beside the viewer that shows ado best) when the plane has none.  True when drawn and when no display
 // is open (nothing shown); false after "can't make plot_ts_mem".
 bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g);
 
