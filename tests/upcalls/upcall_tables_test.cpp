@@ -333,6 +333,8 @@ std::vector<Member> viewer_members() {
       M(T, keys.crosshair_xyz, LaterIssue, kViewerGL),
       M(T, keys.crosshair_label, LaterIssue, kViewerGL),
       M(T, keys.open_controller, LaterIssue, kViewerGL),
+      M(T, keys.plane_fields, LaterIssue, kViewerGL),
+      M(T, keys.graph_node, LaterIssue, kViewerGL),
   };
 }
 

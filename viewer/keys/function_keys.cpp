@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/message_log.h"
 #include "surface/log/mode_names.h"
+#include "surface/log/printed_reports.h"
+#include "surface/smoothing/plane_slicing.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/registered_objects.h"
@@ -16,6 +19,7 @@
 #include "viewer/keys/key_window.h"
 #include "viewer/object_display_order.h"
 #include "viewer/object_lookups.h"
+#include "viewer/windows/edge_strip_objects.h"
 
 namespace {
 
@@ -239,7 +243,21 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
 
 int PLIV_F13_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   F_CHECK(13);
-  // The contour cut of developer mode needs the strip display of the
-  // drawing library; without a surface in view nothing happens.
+  if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return 1;
+  std::vector<int> ids(static_cast<size_t>(PLIVg_N_DOv) + 1);
+  if (PLIV_VisibleSOs(sv, PLIVg_DOv, ids.data(), 0) < 1) return 1;
+  auto *so = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[ids[0]].OP);
+  if (so->NodeList == nullptr || so->EL == nullptr) return 1;
+  // Horizontal planes through the surface, one mean edge length apart,
+  // starting at its centre of mass.
+  float plane[4] = {0.0f, 0.0f, 1.0f, -so->Center[2]};
+  PLIV_report_head(MLK_Warning, FuncName, __FILE__, __LINE__);
+  std::fprintf(stderr, "Kill me!\nEq:[%f %f %f %f], step: %f\n", plane[0], plane[1], plane[2], plane[3], so->EL->AvgLe);
+  DList *strips = PLIV_SliceAlongPlane(so, plane, so->EL->AvgLe);
+  if (strips == nullptr) return 1;
+  // The contours are shown in the viewer whose key was pressed.
+  PLIV_display_edge_striplist(strips, sv, so, "ShowConnectedPoints");
+  dlist_destroy(strips);
+  std::free(strips);
   return 1;
 }

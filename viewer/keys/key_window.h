@@ -6,7 +6,9 @@
 // redraw, no bell, no dialog (a yes/no question counts as answered no).
 #pragma once
 
+#include "surface/colour/overlay_record.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/keys/node_graph.h"
 #include "viewer/surface_viewer.h"
 
 // A prompt dialog as the keys ask for it.  The answer routine receives the
@@ -68,6 +70,13 @@ typedef struct {
   // Opens the main controller (1) or the ROI drawing controller (2);
   // false on failure.
   bool (*open_controller)(int which);
+  // Refreshes the controller of so after plane became its current plane:
+  // the node, value and label fields, the intensity range table (from the
+  // plane's IntRange) and, when open, the dataset list.
+  void (*plane_fields)(PLIV_SurfaceObject *so, PLIV_OVERLAYS *plane);
+  // Draws graph g of object ado in the plane's graph window, making the
+  // window on first use; false when the plot can't be made.
+  bool (*graph_node)(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g);
 } PLIV_KeyWindowHooks;
 
 // The installed routines (every member null when none).

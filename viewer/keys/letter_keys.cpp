@@ -23,6 +23,7 @@
 #include "surface/mesh/curvature.h"
 #include "surface/mesh/neighbour_smoothing.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/colour_bar/render_modes.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/display_objects_info.h"
@@ -30,10 +31,12 @@
 #include "viewer/geometry_view_services.h"
 #include "viewer/keys/clip_plane_file.h"
 #include "viewer/keys/clip_planes.h"
+#include "viewer/keys/dot_transform.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/object_lookups.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/trackball.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer/viewer_title.h"
@@ -66,6 +69,13 @@ void logged_if(const char *FuncName, const char *text, int kind, const char *cal
   if (PLIV_KeyIsInteractive(callmode)) PLIV_KeyLog(FuncName, text, kind, MLA_PopUp);
 }
 
+// A warning of a key; an interactive call also logs it with a pop-up.
+void warned_if(const char *FuncName, int line, const char *text, const char *callmode) {
+  PLIV_report_head(MLK_Warning, FuncName, "PLIV_input", line);
+  std::fprintf(stderr, "%s\n", text);
+  logged_if(FuncName, text, MLK_Warning, callmode);
+}
+
 }  // namespace
 
 int PLIV_D_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
@@ -87,17 +97,7 @@ int PLIV_D_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     return 0;
   }
   if (ctrl) return 1;
-  PLIV_SurfaceObject *so = PLIV_SV_Focus_SO(sv);
-  if (so == nullptr) {
-    PLIV_KeyError(FuncName, __LINE__, "No surface in focus.\nCannot dot.");
-    logged_if(FuncName, "No surface in focus.\nCannot dot.", MLK_Error, callmode);
-    return 0;
-  }
-  // The seed dot-product transform is built by the surface statistics
-  // code, which has no place here yet.
-  PLIV_KeyError(FuncName, __LINE__, "Nothing to dot");
-  PLIV_KeyLog(FuncName, "Nothing to dot", MLK_Error, MLA_Log);
-  return 0;
+  return PLIV_DotKey_Transform(sv, callmode);
 }
 
 int PLIV_F_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
@@ -120,16 +120,34 @@ int PLIV_G_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   static const char FuncName[] = "PLIV_G_Key";
   unsigned long ks = 0;
   if (!PLIV_KeyCheck(FuncName, sv, key, "G", &ks)) return 0;
-  if (PLIV_SV_Focus_ADO(sv) == nullptr) {
+  void *ado = PLIV_SV_Focus_ADO(sv);
+  if (ado == nullptr) {
     PLIV_KeyError(FuncName, __LINE__, "No surface in focus.\nCannot graph.");
     logged_if(FuncName, "No surface in focus.\nCannot graph.", MLK_Error, callmode);
     return 0;
   }
-  // Graphing a node's values needs the colour planes' controller, which
-  // the controllers' code provides.
-  PLIV_KeyError(FuncName, __LINE__, "Nothing to graph");
-  PLIV_KeyLog(FuncName, "Nothing to graph", MLK_Error, MLA_Log);
-  return 0;
+  PLIV_OVERLAYS *plane = PLIV_ADO_Cont(ado) != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
+  if (plane == nullptr || plane->dset_link == nullptr || plane->dset_link->dnel == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Nothing to graph");
+    PLIV_KeyLog(FuncName, "Nothing to graph", MLK_Error, MLA_Log);
+    return 0;
+  }
+  const int datum = PLIV_ADO_SelectedDatum(ado, nullptr, nullptr);
+  if (datum < 0) {
+    warned_if(FuncName, __LINE__, "No selected node.\nNothing to graph.", callmode);
+    return 1;
+  }
+  if (plane->dset_link->dnel->vec_num <= 1) {
+    warned_if(FuncName, __LINE__, "One or no value per node.\nNothing to graph.", callmode);
+    return 1;
+  }
+  if (ks != 'g' && ks != 'G') {
+    PLIV_KeyError(FuncName, __LINE__, "Il ne faut pas etre ici");
+    return 0;
+  }
+  if (PLIV_KeyHas(key, "ctrl")) return 1;
+  PLIV_OverlayGraphAtNode(plane, ado, datum);
+  return 1;
 }
 
 int PLIV_H_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
@@ -332,8 +350,10 @@ int PLIV_O_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     return 0;
   }
   if (ctrl) {
-    // The transparency of the object in focus is set through its
-    // controller (not built here); the viewer's own mode is left alone.
+    // The object in focus steps its own transparency from the viewer's;
+    // the viewer's mode is left alone.
+    if (void *ado = PLIV_SV_Focus_ADO(sv)) PLIV_Set_ADO_TransMode(ado, sv->TransMode, ks == 'o' ? -step : step, 1);
+    PLIV_Key_PostRedisplay(sv);
     return 1;
   }
   if (ks == 'o') {
@@ -360,7 +380,9 @@ int PLIV_P_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
       char text[96];
       std::snprintf(text, sizeof text, "DO DrawMask now set to: %s", PLIV_DO_DrawMask_Code2Name(sv->DO_DrawMask));
       PLIV_KeyNotice(FuncName, __LINE__, text, PLIV_KeyIsInteractive(callmode));
-    } else if (!ctrl) {
+    } else if (ctrl) {
+      if (void *ado = PLIV_SV_Focus_ADO(sv)) PLIV_Set_ADO_RenderMode(ado, sv->PolyMode, -1, 1);
+    } else {
       sv->PolyMode = (sv->PolyMode + 1) % 5;
       if (sv->PolyMode == 0) sv->PolyMode = 1;
       if (render_mode != nullptr && sv->PolyMode < 4) render_mode(sv->PolyMode);

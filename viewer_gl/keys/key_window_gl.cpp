@@ -9,6 +9,7 @@
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/display_pass.h"
 #include "viewer_gl/gl_windows.h"
+#include "viewer_gl/keys/node_graph_window.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/screen_coords.h"
@@ -149,5 +150,7 @@ void PLIV_install_key_window_hooks(void) {
   u.keys.snapshot = PLIV_KeySnapshot;
   u.keys.node_neighbour = node_neighbour;
   u.keys.crosshair_xyz = crosshair_xyz;
+  u.keys.plane_fields = PLIV_RefreshPlaneFields;
+  u.keys.graph_node = PLIV_ShowNodeGraph;
   PLIV_install_viewer_upcalls(u);
 }

@@ -17,6 +17,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/oracle.h"
+#include "viewer/masks/tests/dot_correlation_oracle.h"
 
 namespace {
 
@@ -34,37 +35,6 @@ std::vector<std::vector<float>> make_columns() {
   }
   return cols;
 }
-
-// numpy: linear detrend, FFT pass band kLow..kHigh (the mean and Nyquist
-// bins removed, the edge bins scaled by 0.05 for the series and by 0.5 for
-// the baseline regressors), the band-passed quadratic baseline projected
-// out, then Pearson correlation with the seed node.
-const char kOracle[] = R"(
-import sys, numpy as np
-N, T, seed = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-dt, lo, hi = float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
-X = np.array(sys.argv[7].split(), dtype=np.float32).astype(np.float64).reshape(N, T)
-t = np.arange(T, dtype=np.float64)
-def detrend(v):
-    B = np.stack([np.ones(T), t], 1)
-    return v - B @ np.linalg.lstsq(B, v, rcond=None)[0]
-df = 1.0 / (T * dt)
-jb, jt = int(np.rint(lo / df)), int(np.rint(hi / df))
-def bandpass(v, edge):
-    F = np.fft.fft(detrend(v))
-    keep = np.zeros(T)
-    for k in range(jb, jt + 1):
-        keep[k] = keep[T - k] = 1.0
-    keep[jb] = keep[T - jb] = edge
-    keep[jt] = keep[T - jt] = edge
-    keep[0] = keep[T // 2] = 0.0
-    return np.real(np.fft.ifft(F * keep))
-x = np.linspace(-1, 1, T)
-Q = np.stack([bandpass(c, 0.5) for c in (np.ones(T), x, x * x)], 1)
-P = np.array([bandpass(r, 0.05) for r in X])
-P = P - (Q @ (np.linalg.pinv(Q, rcond=1e-8) @ P.T)).T
-print(' '.join('%.9g' % np.corrcoef(P[n], P[seed])[0, 1] for n in range(N)))
-)";
 
 TEST(DotSeedMap, AgreesWithNumpyAndPreprocessesOnce) {
   DList *list = PLIV_NewDsetList();
@@ -94,9 +64,9 @@ TEST(DotSeedMap, AgreesWithNumpyAndPreprocessesOnce) {
     const bool ok = PLIV_DotXform_SeedMap(d, nodes[seed_row], -1, opts, &map);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ok) << err;
-    const auto r =
-        ornu_test::run_python(kOracle, {std::to_string(kNodes), std::to_string(kSamples), std::to_string(seed_row),
-                                        std::to_string(kTR), std::to_string(kLow), std::to_string(kHigh), text});
+    const auto r = ornu_test::run_python(dot_test::kOracle,
+                                         {std::to_string(kNodes), std::to_string(kSamples), std::to_string(seed_row),
+                                          std::to_string(kTR), std::to_string(kLow), std::to_string(kHigh), text});
     ASSERT_TRUE(r.ok()) << r.err;
     const auto want = ornu_test::parse_numbers(r.out);
     ASSERT_EQ(static_cast<int>(want.size()), kNodes);

@@ -1,0 +1,115 @@
+// The values and labels of a node's graph.
+#include "viewer/keys/node_graph.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "surface/datasets/surface_dataset_format_guess.h"
+#include "surface/datasets/surface_dataset_series_attributes.h"
+#include "surface/datasets/surface_dataset_values.h"
+#include "surface/datasets/value_types.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/abstract_objects.h"
+#include "viewer/keys/key_press.h"
+#include "viewer/keys/key_window.h"
+#include "viewer/objects/object_accessors.h"
+
+bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGraph *g) {
+  static const char FuncName[] = "PLIV_OverlayGraphAtNode";
+  if (plane == nullptr || ado == nullptr || g == nullptr || plane->dset_link == nullptr ||
+      plane->dset_link->dnel == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Nothing to graph");
+    PLIV_KeyLog(FuncName, "Nothing to graph", MLK_Error, MLA_Log);
+    return false;
+  }
+  const PLIV_DSET *dset = plane->dset_link;
+  int n = 0;
+  std::unique_ptr<float, decltype(&std::free)> vals(
+      static_cast<float *>(
+          PLIV_GetDsetAllNodeValsInCols2(dset, nullptr, 0, node, PLIV_ADO_Max_Datum_Index(ado), &n, PLIV_float)),
+      std::free);
+  const char *plane_label = plane->Label != nullptr ? plane->Label : "(NULL)";
+  const char *object_label = PLIV_ADO_Label(ado) != nullptr ? PLIV_ADO_Label(ado) : "(NULL)";
+  char title[100];
+  if (vals != nullptr && n > 0) {
+    g->values.assign(vals.get(), vals.get() + n);
+    std::snprintf(title, sizeof title, "%s, node %d on %s", plane_label, node, object_label);
+  } else {
+    g->values.assign(static_cast<size_t>(dset->dnel->vec_num), 0.0f);
+    std::snprintf(title, sizeof title, "No Data: %s, node %d on %s", plane_label, node, object_label);
+  }
+  g->title.clear();
+  for (const char *c = title; *c != '\0'; ++c) {
+    if (*c == '_') g->title += '\\';
+    g->title += *c;
+  }
+  double TR = 0.0;
+  char xlabel[64];
+  if (PLIV_is_TimeSeries_dset(dset, &TR))
+    std::snprintf(xlabel, sizeof xlabel, "TR (%.2fs) step", TR);
+  else
+    std::snprintf(xlabel, sizeof xlabel, "column index");
+  g->xlabel = xlabel;
+  PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
+  std::unique_ptr<char, decltype(&std::free)> stem(
+      plane->Label != nullptr ? PLIV_RemoveDsetExtension_eng(plane->Label, &form) : nullptr, std::free);
+  char fname[90];
+  std::snprintf(fname, sizeof fname, "%s.%05d.1D", stem != nullptr ? stem.get() : "NoName", node);
+  g->file_name = fname;
+  for (char &c : g->file_name)
+    if (c == '/') c = '_';  // one file-name component, in the working directory
+  g->node = node;
+  return true;
+}
+
+bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
+  static const char FuncName[] = "PLIV_write_plotmem_ts";
+  if (g == nullptr || g->values.empty() || g->file_name.empty()) {
+    PLIV_KeyError(FuncName, __LINE__, "Nothing to write");
+    return false;
+  }
+  const std::string path = dir != nullptr && *dir != '\0' ? std::string(dir) + "/" + g->file_name : g->file_name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                 errno == EEXIST ? "file exists, it is not replaced" : std::strerror(errno));
+    return false;
+  }
+  FILE *f = ::fdopen(fd, "w");
+  if (f == nullptr) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+    return false;
+  }
+  bool ok = std::fprintf(f, "# Output from %s, %d values (%d per line).", FuncName, static_cast<int>(g->values.size()),
+                         1) > 0;
+  for (float v : g->values) ok = ok && std::fprintf(f, "\n%f   ", v) > 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    ::unlink(path.c_str());
+    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "%s: write failed\n", path.c_str());
+    return false;
+  }
+  char text[200];
+  std::snprintf(text, sizeof text, "Wrote timeseries %s", path.c_str());
+  PLIV_KeyNotice(FuncName, __LINE__, text, false);
+  return true;
+}
+
+bool PLIV_OverlayGraphAtNode(PLIV_OVERLAYS *plane, void *ado, int node) {
+  PLIV_NodeGraph g;
+  if (!PLIV_NodeGraphValues(plane, ado, node, &g)) return false;
+  const auto show = PLIV_key_window().graph_node;
+  return show == nullptr || show(plane, ado, &g);
+}

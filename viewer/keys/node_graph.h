@@ -1,0 +1,43 @@
+// The graph of one node's values across the columns of a colour plane's
+// dataset (its time series), as the G key shows it: the values, the title
+// and the x-axis label.  The window that draws it belongs to the drawing
+// library (the graph_node routine of keys/key_window.h).
+//
+//   PLIV_NodeGraph g;
+//   if (PLIV_NodeGraphValues(plane, so, so->SelectedNode, &g)) ...   // g.values[k]: column k
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "surface/colour/overlay_record.h"
+
+typedef struct {
+  std::vector<float> values;  // one per column of the dataset
+  std::string title;          // "_" escaped with a backslash, at most 99 characters before escaping
+  std::string xlabel;         // "TR (%.2fs) step" for a time series, else "column index"
+  std::string file_name;      // "<plane label without dataset extension>.<node, 5 digits>.1D"
+  int node;
+} PLIV_NodeGraph;
+
+// Fills g for node of the plane's dataset shown on object ado: the node's
+// values as floats with the title "<plane label>, node <n> on <object
+// label>"; a node without values gives as many zeros as the dataset has
+// columns and the title "No Data: ...".  False after "Nothing to graph"
+// (also logged) for a missing plane, object or dataset.
+bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGraph *g);
+
+// Writes the graph's values into file_name under dir (null: the working
+// directory): the line "# Output from PLIV_write_plotmem_ts, <n> values (1
+// per line)." and then, for each value, a line end and the value as "%f"
+// followed by three blanks (no line end at the end).  An existing file is
+// never replaced.  True after the notice "Wrote timeseries <name>"; false
+// after a message naming the file (nothing to write, file exists, write
+// failed; a partly written file is removed).
+bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir);
+
+// Shows the graph of node in the plane's graph window (made on first use,
+// then redrawn).  True when shown, and when no window can be had (a run
+// without windows); false when the values can't be had or the window
+// routine fails.
+bool PLIV_OverlayGraphAtNode(PLIV_OVERLAYS *plane, void *ado, int node);
