@@ -2,8 +2,10 @@
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
@@ -18,6 +20,7 @@
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/drawn_roi_opening.h"
 #include "viewer/drawn_roi_saving.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
@@ -26,13 +29,18 @@
 #include "viewer/surface_bound_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/masks/roi_switch_list.h"
 #include "viewer_gl/masks/window_display.h"
+#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/menu_builder.h"
 
 namespace {
 
 struct RoiWindow {
   Widget shell = nullptr, parent_label = nullptr, label = nullptr, value = nullptr, del = nullptr;
+  PLIV_MENU_WIDGET *dist = nullptr, *format = nullptr, *scope = nullptr;
 };
 RoiWindow g;
 
@@ -54,18 +62,21 @@ std::string field_text(Widget w) {
 void show_current() {
   if (g.shell == nullptr) return;
   PLIV_DrawnROI *roi = PLIV_DrawROI_Current();
-  std::string parent = "Parent: -";
-  if (roi) {
-    void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
-    parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Unknown");
+  if (roi == nullptr) {
+    set_label(g.parent_label, "Parent: -");
+    XmTextFieldSetString(g.label, const_cast<char *>("-"));
+    XmTextFieldSetString(g.value, const_cast<char *>("0"));
+    return;
   }
+  void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  const std::string parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Not Found");
   set_label(g.parent_label, parent.c_str());
-  XmTextFieldSetString(g.label, const_cast<char *>(roi && roi->Label ? roi->Label : ""));
-  XmTextFieldSetString(g.value, const_cast<char *>(roi ? std::to_string(roi->iLabel).c_str() : ""));
+  XmTextFieldSetString(g.label, const_cast<char *>(roi->Label ? roi->Label : ""));
+  XmTextFieldSetString(g.value, const_cast<char *>(std::to_string(roi->iLabel).c_str()));
 }
 
 void on_label(Widget, XtPointer, XtPointer) {
-  PLIV_DrawROI_NewLabel(field_text(g.label).c_str());
+  if (PLIV_DrawROI_NewLabel(field_text(g.label).c_str())) PLIV_DrawROI_RefreshSwitchList();
   show_current();
 }
 void on_value(Widget, XtPointer, XtPointer) {
@@ -83,34 +94,21 @@ void on_delete(Widget, XtPointer, XtPointer) {
   PLIV_DrawROI_DeletePress();
   show_current();
 }
+// Closing hides the window (its settings stay for the next opening), the
+// chooser with it, and ends drawing mode.
 void on_close(Widget, XtPointer, XtPointer) {
-  if (g.shell) XtUnmapWidget(g.shell);
+  if (g.shell == nullptr) return;
+  PLIV_DrawROI_CloseSwitchList();
+  PLIV_DrawROI_EndDrawMode();
+  if (XtIsRealized(g.shell))
+    XWithdrawWindow(XtDisplay(g.shell), XtWindow(g.shell), XScreenNumberOfScreen(XtScreen(g.shell)));
 }
 
 void save_chosen(const char *fname, void *) { PLIV_DrawROI_Save(fname); }
 
-// Adds the ROIs of a markup ROI file to the object list; the last one
-// becomes current.
-void load_chosen(const char *fname, void *) {
-  static const char FuncName[] = {"PLIV_cb_DrawROI_Load"};
-  int n = 0;
-  PLIV_DrawnROI **rois = PLIV_OpenDrawnROI_ZARL(fname, &n, false, PLIVg_DOv, PLIVg_N_DOv);
-  if (rois == nullptr || n <= 0) {
-    PLIV_SLP_Err("Failed to read ROIs from %s", fname);
-    std::free(rois);
-    return;
-  }
-  PLIV_DrawnROI *last = nullptr;
-  for (int i = 0; i < n; ++i) {
-    if (PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, rois[i], ROIdO_type, PLIV_LOCAL)) {
-      last = rois[i];
-    } else {
-      PLIV_freeDrawnROI(rois[i]);
-    }
-  }
-  std::free(rois);
-  if (last) PLIV_InitializeDrawROIWindow(last);
-}
+// Reads the chosen ROI file for the viewer given (null: the first) with
+// the duplicate and adoption rules of display reading.
+void load_chosen(const char *fname, void *sv) { PLIV_OpenDrawnROI(fname, static_cast<PLIV_SurfaceViewer *>(sv)); }
 
 void on_save(Widget w, XtPointer, XtPointer) {
   if (PLIV_DrawROI_Current() == nullptr) return;
@@ -126,29 +124,70 @@ Widget button(Widget parent, const char *name, XtCallbackProc cb) {
   return b;
 }
 
+Widget row_of(Widget box) {
+  return XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, XmNpacking,
+                                 XmPACK_TIGHT, nullptr);
+}
+void separator(Widget parent, unsigned char orientation) {
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, parent, XmNorientation, orientation, nullptr);
+}
+
+// An option menu from a table into a new record, showing the entry whose
+// number is value.
+PLIV_MENU_WIDGET *option_menu(Widget row, const char *title, const char *context, const PLIV_MENU_ITEM *items,
+                              int value) {
+  int n = 0;
+  while (items[n].label != nullptr) ++n;
+  PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(n + 1);
+  if (mw == nullptr) return nullptr;
+  PLIV_BuildMenuReset(0);
+  PLIV_BuildMenu(row, PLIV_MENU_OPTION, title, '\0', false, items, const_cast<char *>(context), nullptr, nullptr,
+                 nullptr, mw);
+  for (int k = 0; k < n; ++k)
+    if (items[k].callback_data == value && mw->mw[k + 1] != nullptr)
+      XtVaSetValues(static_cast<Widget>(mw->mw[0]), XmNmenuHistory, static_cast<Widget>(mw->mw[k + 1]), nullptr);
+  if (mw->mw[0] != nullptr) XtManageChild(static_cast<Widget>(mw->mw[0]));
+  return mw;
+}
+
 void build(Display *dpy) {
   g.shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
-                               XmUNMAP, nullptr);
+                               XmDO_NOTHING, nullptr);
+  XmAddWMProtocolCallback(g.shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), on_close, nullptr);
+  PLIV_X_DrawROI *r = record();
   Widget box = XtVaCreateManagedWidget("DrawROI", xmRowColumnWidgetClass, g.shell, XmNorientation, XmVERTICAL, nullptr);
-  g.parent_label = XtVaCreateManagedWidget("Parent: -", xmLabelWidgetClass, box, nullptr);
-  Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  g.parent_label = XtVaCreateManagedWidget("Parent: N/A", xmLabelWidgetClass, box, nullptr);
+  Widget row = row_of(box);
+  PLIV_DrawROI_CreateToggles(row);
+  g.dist = option_menu(row, "Dist", "DoDist", PLIV_DrawROI_WhatDist_Menu, r ? r->WhatDist : 1);
+  row = row_of(box);
   XtVaCreateManagedWidget("Label:", xmLabelWidgetClass, row, nullptr);
-  g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 12, nullptr);
+  g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 6, XmNvalue, "0", nullptr);
   XtAddCallback(g.label, XmNactivateCallback, on_label, nullptr);
   XtVaCreateManagedWidget("Value:", xmLabelWidgetClass, row, nullptr);
-  g.value = XtVaCreateManagedWidget("Value", xmTextFieldWidgetClass, row, XmNcolumns, 4, nullptr);
+  g.value = XtVaCreateManagedWidget("Value", xmTextFieldWidgetClass, row, XmNcolumns, 3, XmNvalue, "1", nullptr);
   XtAddCallback(g.value, XmNactivateCallback, on_value, nullptr);
-  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  separator(box, XmHORIZONTAL);
+  row = row_of(box);
   button(row, "Undo", on_undo);
   button(row, "Redo", on_redo);
+  separator(row, XmVERTICAL);
   button(row, "Join", on_join);
   button(row, "Finish", on_finish);
-  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  separator(box, XmHORIZONTAL);
+  row = row_of(box);
+  button(row, "Switch ROI", PLIV_cb_DrawROI_SwitchROI);
   button(row, "Load", on_load);
-  button(row, "Save", on_save);
+  separator(row, XmVERTICAL);
   g.del = button(row, "delete ROI", on_delete);
+  separator(box, XmHORIZONTAL);
+  row = row_of(box);
+  button(row, "Save", on_save);
+  g.format = option_menu(row, "", "Frm.", PLIV_DrawROI_SaveMode_Menu, r ? r->SaveMode : 2);
+  g.scope = option_menu(row, "", "What", PLIV_DrawROI_SaveWhat_Menu, r ? r->SaveWhat : 2);
+  separator(row, XmVERTICAL);
   button(row, "Close", on_close);
-  if (PLIV_X_DrawROI *r = record()) r->AppShell = g.shell;
+  if (r) r->AppShell = g.shell;
   XtRealizeWidget(g.shell);
 }
 
@@ -201,7 +240,7 @@ PLIV_EngineStep open_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_Surface
     title = SO->Side == PLIV_LEFT    ? "Select LH ROI File to Open"
             : SO->Side == PLIV_RIGHT ? "Select RH ROI File to Open"
                                      : title;
-  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, nullptr);
+  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, sv);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -233,7 +272,14 @@ bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi) {
 void PLIV_DestroyDrawROIWindow(void) {
   if (g.shell == nullptr) return;
   PLIV_FileSelection_Destroy();
+  PLIV_DrawROI_DestroySwitchList();
   XtDestroyWidget(g.shell);
+  PLIV_DrawROI_ForgetToggles();
+  for (PLIV_MENU_WIDGET *mw : {g.dist, g.format, g.scope}) {
+    if (mw == nullptr) continue;
+    mw->mw[0] = nullptr;  // destroyed with the shell
+    PLIV_Free_MenuWidget(mw);
+  }
   g = RoiWindow{};
   if (PLIV_X_DrawROI *r = record()) r->AppShell = nullptr;
 }
@@ -242,6 +288,7 @@ void PLIV_install_draw_roi_window(void) {
   PLIV_DrawROIWindowHooks h = PLIV_viewer_upcalls().draw_roi_window;
   h.current_roi = current_roi;
   h.show_roi = show_roi;
+  h.close_switch_list = PLIV_DrawROI_CloseSwitchList;
   PLIV_set_draw_roi_window_hooks(&h);
   PLIV_DrawROIButtonHooks b{};
   b.set_delete_label = delete_label;

@@ -1,9 +1,13 @@
 // The draw-ROI window: the one window in which the current drawn ROI is
 // shown (its parent surface, label and value) and acted on with "Undo",
 // "Redo", "Join", "Finish", "Save", "Load" and the two-press "delete ROI"
-// (viewer/masks/roi_actions.h), with the engine's commands that open it and
-// its file dialogs ("OpenDrawROI", "SaveDrawnROIFileSelection",
-// "OpenDrawnROIFileSelection").
+// (viewer/masks/roi_actions.h); its "Draw", "Cont.", "Pen" and "Ornu"
+// toggles (draw_roi_toggles.h), the "Switch ROI" chooser
+// (roi_switch_list.h) and the distance, save-format and save-extent
+// menus; with the engine's commands that open it and its file dialogs
+// ("OpenDrawROI", "SaveDrawnROIFileSelection", "OpenDrawnROIFileSelection").
+// Building the window switches drawing mode on; closing it hides it, with
+// the chooser, and ends drawing mode.
 #pragma once
 
 #include "surface/objects/drawn_rois.h"
@@ -20,7 +24,8 @@ bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi);
 bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi);
 // The window's shell, null until built.
 Widget PLIV_DrawROIWindowShell(void);
-// Destroys the window (its settings stay in the common fields).
+// Destroys the window and its chooser (its settings stay in the common
+// fields).
 void PLIV_DestroyDrawROIWindow(void);
 
 // Installs the window's services: the current-ROI hooks of the viewer, the
