@@ -202,7 +202,34 @@ unsigned long delete_timeout(unsigned long ms) {
 void delete_timeout_remove(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
 
 PLIV_DrawnROI *current_roi() { return PLIV_DrawROI_Current(); }
-void show_roi(PLIV_DrawnROI *next) { PLIV_InitializeDrawROIWindow(next); }
+// Others (the pointer's strokes, the ROI deleter, the ROI reader) show an
+// ROI; a new one joins a shown chooser.
+void show_roi(PLIV_DrawnROI *next) {
+  PLIV_InitializeDrawROIWindow(next);
+  if (next != nullptr && !PLIV_DrawROI_SwitchListHolds(next)) PLIV_DrawROI_RefreshSwitchList();
+}
+
+// What a new ROI drawn with the pointer takes from the window: the label
+// field's text and the value field's number (0 to 999, truncated by the
+// stroke code); without a window an automatic label and value 0.
+const char *label_for_new_roi() {
+  static std::string text;
+  if (g.label == nullptr) return nullptr;
+  text = field_text(g.label);
+  return text.c_str();
+}
+float value_for_new_roi() {
+  if (g.value == nullptr) return 0.0f;
+  const std::string t = field_text(g.value);
+  char *end = nullptr;
+  const float v = std::strtof(t.c_str(), &end);
+  if (end == t.c_str() || !(v >= 0.0f)) return 0.0f;
+  return v > 999.0f ? 999.0f : v;
+}
+int distance_report() {
+  const PLIV_X_DrawROI *r = record();
+  return r ? r->WhatDist : 1;
+}
 
 Widget dialog_parent(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
@@ -290,6 +317,11 @@ void PLIV_install_draw_roi_window(void) {
   h.show_roi = show_roi;
   h.close_switch_list = PLIV_DrawROI_CloseSwitchList;
   PLIV_set_draw_roi_window_hooks(&h);
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.brush_strokes.roi_label = label_for_new_roi;
+  u.brush_strokes.roi_value = value_for_new_roi;
+  u.brush_strokes.what_dist = distance_report;
+  PLIV_install_viewer_upcalls(u);
   PLIV_DrawROIButtonHooks b{};
   b.set_delete_label = delete_label;
   b.add_timeout = delete_timeout;

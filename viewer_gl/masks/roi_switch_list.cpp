@@ -104,6 +104,13 @@ void PLIV_DrawROI_CloseSwitchList(void) {
   if (PLIV_ScrolledList *SL = list_slot(); SL != nullptr && !SL->Hidden) PLIV_HideScrolledList(SL);
 }
 
+bool PLIV_DrawROI_SwitchListHolds(const void *roi) {
+  const PLIV_ScrolledList *SL = list_slot();
+  for (int i = 0; SL != nullptr && SL->Entries != nullptr && i < SL->Entries->N_Entries; ++i)
+    if (SL->Entries->Objects[i] == roi) return true;
+  return false;
+}
+
 bool PLIV_DrawROI_SwitchListShown(void) {
   const PLIV_ScrolledList *SL = list_slot();
   return SL != nullptr && SL->ListShell != nullptr && !SL->Hidden;

@@ -20,6 +20,8 @@ void PLIV_cb_SelectSwitchROI(Widget w, XtPointer client, XtPointer call);
 // Withdraws the chooser; its entries stay.
 void PLIV_cb_CloseSwitchROI(Widget w, XtPointer client, XtPointer call);
 void PLIV_DrawROI_CloseSwitchList(void);
+// True when the chooser's entries hold roi.
+bool PLIV_DrawROI_SwitchListHolds(const void *roi);
 // True while the chooser is shown.
 bool PLIV_DrawROI_SwitchListShown(void);
 // The chooser's list widget, null until first shown.

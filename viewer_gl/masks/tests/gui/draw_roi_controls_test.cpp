@@ -23,7 +23,9 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/masks/roi_actions.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/roi_switch_list.h"
@@ -256,6 +258,31 @@ TEST_F(Controls, SwitchROIChoosesTheCurrentROI) {
   XtFree(last);
   press("*Close");
   EXPECT_FALSE(PLIV_DrawROI_SwitchListShown());
+}
+
+// What the pointer's strokes take for a new ROI: the fields' label and
+// value and the distance report of the "Dist" menu; the ROI they then show
+// joins a shown chooser.
+TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
+  const PLIV_BrushStrokeHooks &hooks = PLIV_viewer_upcalls().brush_strokes;
+  ASSERT_NE(hooks.roi_label, nullptr);
+  EXPECT_EQ(hooks.roi_label(), nullptr);  // no window yet: automatic labels
+  PLIV_DrawnROI *first = add_roi("first", 2);
+  open(first);
+  XmTextFieldSetString(find("*Label"), const_cast<char *>("next one"));
+  XmTextFieldSetString(find("*Value"), const_cast<char *>("12.7"));
+  EXPECT_STREQ(hooks.roi_label(), "next one");
+  EXPECT_EQ(static_cast<int>(hooks.roi_value()), 12);
+  XtCallCallbacks(find("*trace"), XmNactivateCallback, nullptr);
+  EXPECT_EQ(hooks.what_dist(), 2);
+
+  press("*Switch ROI");
+  PLIV_DrawnROI *made = add_roi("made", 12);
+  PLIV_viewer_upcalls().draw_roi_window.show_roi(made);
+  EXPECT_EQ(PLIV_DrawROI_Current(), made);
+  int n = 0;
+  XtVaGetValues(PLIV_DrawROI_SwitchListWidget(), XmNitemCount, &n, nullptr);
+  EXPECT_EQ(n, 2);
 }
 
 TEST_F(Controls, LoadKeepsLoadedROIsAndAdoptsParentlessOnes) {
