@@ -75,15 +75,24 @@ void show_current() {
   XmTextFieldSetString(g.value, const_cast<char *>(std::to_string(roi->iLabel).c_str()));
 }
 
+// A label or value typed with no current ROI stays in its field for the
+// next ROI drawn; with one, the field shows what the ROI kept.
 void on_label(Widget, XtPointer, XtPointer) {
+  if (PLIV_DrawROI_Current() == nullptr) return;
   if (PLIV_DrawROI_NewLabel(field_text(g.label).c_str())) PLIV_DrawROI_RefreshSwitchList();
   show_current();
 }
+// Values are whole numbers from 0 to 999; others are not applied.
 void on_value(Widget, XtPointer, XtPointer) {
   const std::string t = field_text(g.value);
   char *end = nullptr;
   const float v = std::strtof(t.c_str(), &end);
-  if (end != t.c_str()) PLIV_DrawROI_NewValue(v);
+  const bool number = end != t.c_str() && v >= 0.0f && v < 1000.0f;
+  if (PLIV_DrawROI_Current() == nullptr) {
+    if (!number) XmTextFieldSetString(g.value, const_cast<char *>("0"));
+    return;
+  }
+  if (number) PLIV_DrawROI_NewValue(v);
   show_current();
 }
 void on_undo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Undo(); }
@@ -284,7 +293,8 @@ bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi) {
     XtMapWidget(g.shell);
     XRaiseWindow(XtDisplay(g.shell), XtWindow(g.shell));
   }
-  PLIV_InitializeDrawROIWindow(roi);
+  // Without an ROI the fields keep what they showed.
+  if (roi != nullptr) PLIV_InitializeDrawROIWindow(roi);
   return true;
 }
 

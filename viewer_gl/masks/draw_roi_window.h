@@ -16,7 +16,8 @@
 #include <X11/Intrinsic.h>
 
 // Opens the window (built on first use on the display of w, else of the
-// controllers' display or the first viewer) showing roi (null: none).
+// controllers' display or the first viewer) showing roi; with a null roi
+// the fields keep what they showed.
 // False when there is no display to open it on.
 bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi);
 bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi);

@@ -267,15 +267,23 @@ TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
   const PLIV_BrushStrokeHooks &hooks = PLIV_viewer_upcalls().brush_strokes;
   ASSERT_NE(hooks.roi_label, nullptr);
   EXPECT_EQ(hooks.roi_label(), nullptr);  // no window yet: automatic labels
-  PLIV_DrawnROI *first = add_roi("first", 2);
-  open(first);
-  XmTextFieldSetString(find("*Label"), const_cast<char *>("next one"));
-  XmTextFieldSetString(find("*Value"), const_cast<char *>("12.7"));
+  open(nullptr);
+  EXPECT_EQ(controllers_test::label_text(find("*Parent: N/A")), "Parent: N/A");
+  EXPECT_STREQ(hooks.roi_label(), "0");
+  EXPECT_EQ(hooks.roi_value(), 1.0f);
+  // Typed with no current ROI, the texts stay for the next ROI, also when
+  // the window is opened again without one.
+  for (const char *field : {"*Label", "*Value"}) {
+    XmTextFieldSetString(find(field), const_cast<char *>(field[1] == 'L' ? "next one" : "12.7"));
+    XtCallCallbacks(find(field), XmNactivateCallback, nullptr);
+  }
+  open(nullptr);
   EXPECT_STREQ(hooks.roi_label(), "next one");
   EXPECT_EQ(static_cast<int>(hooks.roi_value()), 12);
   XtCallCallbacks(find("*trace"), XmNactivateCallback, nullptr);
   EXPECT_EQ(hooks.what_dist(), 2);
 
+  add_roi("first", 2);
   press("*Switch ROI");
   PLIV_DrawnROI *made = add_roi("made", 12);
   PLIV_viewer_upcalls().draw_roi_window.show_roi(made);
