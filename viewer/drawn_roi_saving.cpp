@@ -126,8 +126,11 @@ void PLIV_SaveDrawnROI(const char *filename, PLIV_DrawnROI *DrawnROI) {
     PLIV_SLP_Err("No Parent surface found.");
     return;
   }
+  // Without the window's record (a program without the window, or one
+  // whose record could not be made) the window's first choices hold: the
+  // markup form, every ROI of the surface.
   const PLIV_X_DrawROI *w = (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ? PLIVg_CF->X->DrawROI : nullptr;
-  const int mode = w != nullptr ? w->SaveMode : 0, what = w != nullptr ? w->SaveWhat : 0;
+  const int mode = w != nullptr ? w->SaveMode : 2, what = w != nullptr ? w->SaveWhat : 2;
   bool ok;
   if (mode == 2) {
     ok = SaveDrawnROIZARL(filename, SO, DrawnROI, what, 1);

@@ -207,20 +207,25 @@ for block in re.findall(r'# <Node_ROI\b(.*?)# </Node_ROI>', text, re.S) if zarl 
     int format, extent;
     const char *name;
   };
+  // Format 0: no record of the window's choices; its first ones hold.
+  PLIV_X_DrawROI *choices = PLIVg_CF->X->DrawROI;
   for (const Case k : {Case{1, 1, "this.1D.roi"}, Case{1, 2, "all.1D.roi"}, Case{2, 1, "this.zarl.roi"},
-                       Case{2, 2, "all.zarl.roi"}}) {
+                       Case{2, 2, "all.zarl.roi"}, Case{0, 2, "default.zarl.roi"}}) {
     SCOPED_TRACE(k.name);
     ornu_test::TempDir dir;
-    PLIVg_CF->X->DrawROI->SaveMode = k.format;
-    PLIVg_CF->X->DrawROI->SaveWhat = k.extent;
+    choices->SaveMode = k.format;
+    choices->SaveWhat = k.extent;
+    if (k.format == 0) PLIVg_CF->X->DrawROI = nullptr;
     testing::internal::CaptureStderr();
     PLIV_DrawROI_Save(dir.file(k.name).c_str());
     const std::string err = testing::internal::GetCapturedStderr();
+    PLIVg_CF->X->DrawROI = choices;
     const auto r = ornu_test::run_python(reader, {dir.file(k.name)});
     ASSERT_TRUE(r.ok()) << r.err << err;
-    std::string want = std::string(k.format == 2 ? "first " : "3 ") + nodes_of(roi) + "\n";
+    const bool markup = k.format != 1;
+    std::string want = std::string(markup ? "first " : "3 ") + nodes_of(roi) + "\n";
     if (k.extent == 2) {
-      want += std::string(k.format == 2 ? "other " : "9 ") + nodes_of(other) + "\n";
+      want += std::string(markup ? "other " : "9 ") + nodes_of(other) + "\n";
       EXPECT_NE(err.find("ROI empty has no nodes and is not saved"), std::string::npos) << err;
     }
     EXPECT_EQ(r.out, want) << err;
