@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_map_names.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/link/link_streams.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/contour_edges.h"
@@ -50,6 +53,12 @@ constexpr float kR = 50.0f;
 int g_redisplays = 0;
 PLIV_EngineStep count_redisplay(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
   ++g_redisplays;
+  return PLIV_ENGINE_NEXT;
+}
+
+int g_sent_map = -1;
+PLIV_EngineStep record_sent_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_sent_map = ED->i;
   return PLIV_ENGINE_NEXT;
 }
 
@@ -187,6 +196,30 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot link to Ornu."), std::string::npos);
   EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
   EXPECT_FALSE(XmToggleButtonGetState(find("*Ornu")));
+  // Connected, it stays on; the ROI colour map is sent when there is one.
+  PLIV_EngineHandler old_send = nullptr;
+  ASSERT_TRUE(PLIV_SetEngineHandler(SE_SendColorMapToOrnu, record_sent_map, &old_send));
+  PLIV_link_fields()->Connected[0] = 1;
+  PLIV_COLOR_MAP *map = PLIV_FindNamedColMap("ROI_i256");
+  ASSERT_NE(map, nullptr);
+  const int map_index = PLIV_StandardMapIndex(map->Name);
+  ASSERT_GE(map_index, 0);
+  struct Link {
+    PLIV_COLOR_MAP *map;
+    int sent;
+  } const links[] = {{nullptr, -1}, {map, map_index}};
+  for (const Link &l : links) {
+    PLIVg_CF->ROI_ColorMap = l.map;
+    g_sent_map = -1;
+    click("*Ornu");
+    EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 1);
+    EXPECT_EQ(g_sent_map, l.sent);
+    click("*Ornu");  // off again sends nothing
+    EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
+  }
+  PLIV_link_fields()->Connected[0] = 0;
+  PLIVg_CF->ROI_ColorMap = nullptr;
+  PLIV_SetEngineHandler(SE_SendColorMapToOrnu, old_send);
 
   // Closing ends drawing mode; opening again does not start it.
   press("*Close");
