@@ -29,12 +29,15 @@
 #include "viewer/surface_bound_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/masks/draw_roi_help.h"
 #include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/roi_switch_list.h"
 #include "viewer_gl/masks/window_display.h"
 #include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/windows/menu_builder.h"
+#include "widgets/context_help.h"
+#include "widgets/widget_helpers.h"
 
 namespace {
 
@@ -195,7 +198,12 @@ void build(Display *dpy) {
   g.format = option_menu(row, "", "Frm.", PLIV_DrawROI_SaveMode_Menu, r ? r->SaveMode : 2);
   g.scope = option_menu(row, "", "What", PLIV_DrawROI_SaveWhat_Menu, r ? r->SaveWhat : 2);
   separator(row, XmVERTICAL);
+  button(row, "BHelp", KDX_click_help_CB);
   button(row, "Close", on_close);
+  KDX_set_widget_bg(g.del, KDX_hotcolor(g.del), 0);
+  PLIV_DrawROI_RegisterHelp(g.shell);
+  if (g.format) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.format->mw[0]), "ROICont->ROI->Save->ZARL");
+  if (g.scope) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.scope->mw[0]), "ROICont->ROI->Save->All");
   if (r) r->AppShell = g.shell;
   XtRealizeWidget(g.shell);
 }

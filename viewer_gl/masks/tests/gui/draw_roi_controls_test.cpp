@@ -42,6 +42,7 @@
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
+#include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
@@ -166,6 +167,9 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   open(nullptr);
   EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);  // building the window starts drawing mode
   EXPECT_TRUE(XtIsSensitive(find("*Pen")));
+  const char *hint = nullptr;
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("ROICont->ROI->Pen", nullptr, &hint, nullptr));
+  EXPECT_STREQ(hint, "Toggles Pen drawing mode");
   struct Case {
     const char *toggle;
     unsigned char PLIV_CommonFields::*flag;
