@@ -90,8 +90,8 @@ void PLIV_cb_SelectSwitchROI(Widget, XtPointer, XtPointer call) {
       PLIV_InitializeDrawROIWindow(static_cast<PLIV_DrawnROI *>(roi));
     } else {
       static const char FuncName[] = {"PLIV_cb_SelectSwitchROI"};
-      PLIV_SLP_Err("That ROI is no longer loaded.");
-      fill_and_show(SL);
+      PLIV_SLP_Err("That ROI is no longer loaded; press Switch ROI again.");
+      PLIV_HideScrolledList(SL);
       return;
     }
   }
