@@ -44,6 +44,7 @@ namespace {
 struct RoiWindow {
   Widget shell = nullptr, parent_label = nullptr, label = nullptr, value = nullptr, del = nullptr;
   PLIV_MENU_WIDGET *dist = nullptr, *format = nullptr, *scope = nullptr;
+  PLIV_ARROW_FIELD value_field{};  // "Value:", whole numbers 0 to 999
 };
 RoiWindow g;
 
@@ -68,14 +69,14 @@ void show_current() {
   if (roi == nullptr) {
     set_label(g.parent_label, "Parent: -");
     XmTextFieldSetString(g.label, const_cast<char *>("-"));
-    XmTextFieldSetString(g.value, const_cast<char *>("0"));
+    PLIV_ArrowField_SetValue(&g.value_field, 0.0f);
     return;
   }
   void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
   const std::string parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Not Found");
   set_label(g.parent_label, parent.c_str());
   XmTextFieldSetString(g.label, const_cast<char *>(roi->Label ? roi->Label : ""));
-  XmTextFieldSetString(g.value, const_cast<char *>(std::to_string(roi->iLabel).c_str()));
+  PLIV_ArrowField_SetValue(&g.value_field, static_cast<float>(roi->iLabel));
 }
 
 // A label or value typed with no current ROI stays in its field for the
@@ -85,17 +86,11 @@ void on_label(Widget, XtPointer, XtPointer) {
   if (PLIV_DrawROI_NewLabel(field_text(g.label).c_str())) PLIV_DrawROI_RefreshSwitchList();
   show_current();
 }
-// Values are whole numbers from 0 to 999; others are not applied.
-void on_value(Widget, XtPointer, XtPointer) {
-  const std::string t = field_text(g.value);
-  char *end = nullptr;
-  const float v = std::strtof(t.c_str(), &end);
-  const bool number = end != t.c_str() && v >= 0.0f && v < 1000.0f;
-  if (PLIV_DrawROI_Current() == nullptr) {
-    if (!number) XmTextFieldSetString(g.value, const_cast<char *>("0"));
-    return;
-  }
-  if (number) PLIV_DrawROI_NewValue(v);
+// The value field (kept within 0 and 999 by its arrows and checks) gives
+// the current ROI its value; with no current ROI it waits for the next.
+void on_value(void *) {
+  if (PLIV_DrawROI_Current() == nullptr) return;
+  PLIV_DrawROI_NewValue(g.value_field.value);
   show_current();
 }
 void on_undo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Undo(); }
@@ -176,9 +171,9 @@ void build(Display *dpy) {
   XtVaCreateManagedWidget("Label:", xmLabelWidgetClass, row, nullptr);
   g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 6, XmNvalue, "0", nullptr);
   XtAddCallback(g.label, XmNactivateCallback, on_label, nullptr);
-  XtVaCreateManagedWidget("Value:", xmLabelWidgetClass, row, nullptr);
-  g.value = XtVaCreateManagedWidget("Value", xmTextFieldWidgetClass, row, XmNcolumns, 3, XmNvalue, "1", nullptr);
-  XtAddCallback(g.value, XmNactivateCallback, on_value, nullptr);
+  PLIV_CreateArrowField(row, "Value:", 1.0f, 0.0f, 999.0f, 1.0f, 3, 2, false, on_value, nullptr, nullptr, nullptr,
+                        nullptr, &g.value_field);
+  g.value = g.value_field.text_field;
   separator(box, XmHORIZONTAL);
   row = row_of(box);
   button(row, "Undo", on_undo);
@@ -227,22 +222,15 @@ void show_roi(PLIV_DrawnROI *next) {
 }
 
 // What a new ROI drawn with the pointer takes from the window: the label
-// field's text and the value field's number (0 to 999, truncated by the
-// stroke code); without a window an automatic label and value 0.
+// field's text and the value field's number; without a window an
+// automatic label and value 0.
 const char *label_for_new_roi() {
   static std::string text;
   if (g.label == nullptr) return nullptr;
   text = field_text(g.label);
   return text.c_str();
 }
-float value_for_new_roi() {
-  if (g.value == nullptr) return 0.0f;
-  const std::string t = field_text(g.value);
-  char *end = nullptr;
-  const float v = std::strtof(t.c_str(), &end);
-  if (end == t.c_str() || !(v >= 0.0f)) return 0.0f;
-  return v > 999.0f ? 999.0f : v;
-}
+float value_for_new_roi() { return g.value == nullptr ? 0.0f : g.value_field.value; }
 int distance_report() {
   const PLIV_X_DrawROI *r = record();
   return r ? r->WhatDist : 1;

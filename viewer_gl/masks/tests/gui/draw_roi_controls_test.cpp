@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "surface/colour/colour_map_names.h"
@@ -310,7 +311,8 @@ TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
   EXPECT_EQ(hooks.roi_value(), 1.0f);
   // Typed with no current ROI, the texts stay for the next ROI, also when
   // the window is opened again without one.
-  for (const char *field : {"*Label", "*Value"}) {
+  // The value's text field sits in its arrow field's container.
+  for (const char *field : {"*Label", "*Container.label"}) {
     XmTextFieldSetString(find(field), const_cast<char *>(field[1] == 'L' ? "next one" : "12.7"));
     XtCallCallbacks(find(field), XmNactivateCallback, nullptr);
   }
@@ -328,6 +330,15 @@ TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
   int n = 0;
   XtVaGetValues(PLIV_DrawROI_SwitchListWidget(), XmNitemCount, &n, nullptr);
   EXPECT_EQ(n, 2);
+  // With a current ROI the value field sets its value, within 0 to 999
+  // (the ROI colour map has fewer colours: the repaint says so).
+  testing::internal::CaptureStderr();
+  for (const auto &[typed, kept] : {std::pair{"7", 7}, std::pair{"5000", 999}}) {
+    XmTextFieldSetString(find("*Container.label"), const_cast<char *>(typed));
+    XtCallCallbacks(find("*Container.label"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(made->iLabel, kept) << typed;
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(Controls, LoadKeepsLoadedROIsAndAdoptsParentlessOnes) {
