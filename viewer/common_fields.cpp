@@ -302,8 +302,8 @@ void PLIV_FreeDrawROIStruct(PLIV_X_DrawROI *d) {
   if (d == nullptr) return;
   std::free(d->ROIValueField);
   std::free(d->ROILabelField);
-  // the chooser list belongs to the scrolled-list module, which is not
-  // linked into a program without windows; it is never made here
+  // the chooser list and its window belong to the draw-ROI window of the
+  // drawing library, which frees them when it is destroyed
   std::free(d);
 }
 

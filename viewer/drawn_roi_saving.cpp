@@ -34,33 +34,54 @@ PLIV_DrawnROI **find_rois(const char *FuncName, PLIV_SurfaceObject *SO, PLIV_DO 
   return out;
 }
 
+bool has_nodes(const PLIV_DrawnROI *roi) {
+  if (roi == nullptr || roi->ROIstrokelist == nullptr) return false;
+  for (const DListElmt *e = roi->ROIstrokelist->head; e != nullptr; e = e->next)
+    if (const auto *d = static_cast<const PLIV_ROI_DATUM *>(e->data); d != nullptr && d->N_n > 0) return true;
+  return false;
+}
+
 // Writes the ROI alone or every ROI related to its surface with the writer.
+// ROIs without a node (all strokes undone, or none drawn yet) hold nothing
+// to save: they are left out with a notice, so that they neither fail the
+// save of the others nor leave an element that would end the reading.
 template <class Writer>
 bool save_rois(const char *FuncName, const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnROI *roi, int SaveWhat,
                Writer write) {
+  const char *name = filename ? filename : "(no name)";
+  std::vector<PLIV_DrawnROI *> rois;
   if (SaveWhat == 1) {
-    PLIV_DrawnROI *one[1] = {roi};
-    if (!write(one, 1)) {
-      PLIV_SLP_Err("Failed to write %s", filename ? filename : "(no name)");
-      return false;
-    }
-    return true;
-  }
-  if (SaveWhat == 2) {
+    rois.push_back(roi);
+  } else if (SaveWhat == 2) {
     int n = 0;
     PLIV_DrawnROI **all = PLIV_Find_ROIrelatedtoSO(SO, PLIVg_DOv, PLIVg_N_DOv, &n);
-    if (all == nullptr || n <= 0) {
-      std::free(all);
+    if (all != nullptr && n > 0) rois.assign(all, all + n);
+    std::free(all);
+    if (rois.empty()) {
       PLIV_SLP_Err("Failed to write ROIs related to SO.");
       return false;
     }
-    const bool ok = write(all, n);
-    std::free(all);
-    if (!ok) PLIV_SLP_Err("Failed to write %s", filename ? filename : "(no name)");
-    return ok;
+  } else {
+    PLIV_SLP_Err("SaveWhat option not nderstood");
+    return false;
   }
-  PLIV_SLP_Err("SaveWhat option not nderstood");
-  return false;
+  std::vector<PLIV_DrawnROI *> kept;
+  for (PLIV_DrawnROI *r : rois) {
+    if (has_nodes(r)) {
+      kept.push_back(r);
+    } else if (r != nullptr) {
+      PLIV_SL_Note("ROI %s has no nodes and is not saved to %s.", r->Label ? r->Label : "(no label)", name);
+    }
+  }
+  if (kept.empty()) {
+    PLIV_SLP_Err("No ROI with nodes to save; %s not written.", name);
+    return false;
+  }
+  if (!write(kept.data(), static_cast<int>(kept.size()))) {
+    PLIV_SLP_Err("Failed to write %s", name);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -105,8 +126,11 @@ void PLIV_SaveDrawnROI(const char *filename, PLIV_DrawnROI *DrawnROI) {
     PLIV_SLP_Err("No Parent surface found.");
     return;
   }
+  // Without the window's record (a program without the window, or one
+  // whose record could not be made) the window's first choices hold: the
+  // markup form, every ROI of the surface.
   const PLIV_X_DrawROI *w = (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ? PLIVg_CF->X->DrawROI : nullptr;
-  const int mode = w != nullptr ? w->SaveMode : 0, what = w != nullptr ? w->SaveWhat : 0;
+  const int mode = w != nullptr ? w->SaveMode : 2, what = w != nullptr ? w->SaveWhat : 2;
   bool ok;
   if (mode == 2) {
     ok = SaveDrawnROIZARL(filename, SO, DrawnROI, what, 1);

@@ -21,7 +21,9 @@ PLIV_DrawnROI **PLIV_Find_ROIrelatedtoSO(PLIV_SurfaceObject *SO, PLIV_DO *dov, i
 bool PLIV_SaveDrawnROI_1D(const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnROI *DrawnROI, int SaveWhat);
 // Saves the ROI (null: the draw-ROI window's current ROI) in the format and
 // extent chosen in the draw-ROI window's record (save mode 1 = 1-D, 2 =
-// markup; extent 1 = this ROI, 2 = all ROIs of its parent surface).  Errors
+// markup; extent 1 = this ROI, 2 = all ROIs of its parent surface; without
+// that record markup and all ROIs).  ROIs without nodes are left out with
+// a notice.  Errors
 // ("No ROI selected.", "No Parent surface found.", "Failed to save ROI to
 // disk") are logged and shown where a window exists.
 void PLIV_SaveDrawnROI(const char *filename, PLIV_DrawnROI *DrawnROI);

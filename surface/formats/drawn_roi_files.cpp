@@ -256,6 +256,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   std::vector<NI_element *> kept;
   bool yes_to_all = false, no_to_all = false, adoption_warned = false;
   int n_read = 0;
+  std::string skipped_duplicates;  // labels of registered ROIs the file's copies did not replace
+  int n_skipped = 0;
   auto fail = [&](NI_element *nel) -> PLIV_DrawnROI ** {
     if (nel) NI_free_element(nel);
     free_elements(kept);
@@ -310,6 +312,9 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           }
         }
         if (!keep) {
+          const char *lab = attr(nel, "Label");
+          skipped_duplicates += std::string(skipped_duplicates.empty() ? "" : ", ") + (lab ? lab : id);
+          ++n_skipped;
           NI_free_element(nel);
           continue;
         }
@@ -337,6 +342,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
                   "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
                   "opening ROI\n",
                   FuncName, __FILE__, __LINE__);
+          ++n_skipped;
           NI_free_element(nel);
           continue;
         }
@@ -350,8 +356,18 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     PLIV_SL_Err("Found no elements in file %s!", filename);
     return nullptr;
   }
-  if (kept.empty()) return nullptr;
+  if (!skipped_duplicates.empty())
+    PLIV_SLP_Note("Already loaded, not replaced by the copies in %s:\n%s", filename, skipped_duplicates.c_str());
+  if (kept.empty()) {
+    if (n_skipped == 0) return nullptr;
+    // Every ROI of the file was left out by the rules above, each with its
+    // message: nothing failed, there is just nothing new.
+    return static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *)));
+  }
 
+  // Every element is checked and converted before any registered ROI is
+  // replaced, so that a bad element later in the file leaves the loaded
+  // ROIs as they were.
   std::vector<PLIV_DrawnROI *> out;
   auto fail_convert = [&]() -> PLIV_DrawnROI ** {
     for (PLIV_DrawnROI *r : out) PLIV_freeDrawnROI(r);
@@ -428,23 +444,30 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
         memcpy(dst.nPath, src.nPath, sizeof(int) * src.N_n);
       }
     }
-    if (ForDisplay && PLIV_upcalls().drawn_roi_display.is_registered &&
-        PLIV_upcalls().drawn_roi_display.is_registered(z->idcode_str)) {
-      if (!PLIV_upcalls().drawn_roi_display.delete_roi || !PLIV_upcalls().drawn_roi_display.delete_roi(z->idcode_str)) {
-        PLIV_SLP_Err("Failed to delete ROI");
-        PLIV_Free_ZARLDrawnROI(z);
-        return fail_convert();
-      }
-    }
     PLIV_DrawnROI *roi = PLIV_ZARLDrawnROI_to_DrawnROI(z, ForDisplay, dov, N_dov);
     PLIV_Free_ZARLDrawnROI(z);
     if (roi == nullptr) return fail_convert();
     roi->Parent_side = 0;
     out.push_back(roi);
-    NI_free_element(nel);
-    kept[e] = nullptr;
   }
-  kept.clear();
+  free_elements(kept);
+  // The copies replace registered ROIs of their identifier (the user agreed
+  // above); a copy whose original cannot be removed is dropped, so that
+  // neither is lost and no identifier is registered twice.
+  std::vector<PLIV_DrawnROI *> ready;
+  for (PLIV_DrawnROI *roi : out) {
+    const auto &disp = PLIV_upcalls().drawn_roi_display;
+    if (ForDisplay && disp.is_registered && disp.is_registered(roi->idcode_str) &&
+        (!disp.delete_roi || !disp.delete_roi(roi->idcode_str))) {
+      PLIV_SLP_Err("Failed to delete ROI %s; its copy in %s is not loaded.", roi->Label ? roi->Label : roi->idcode_str,
+                   filename);
+      PLIV_freeDrawnROI(roi);
+      continue;
+    }
+    ready.push_back(roi);
+  }
+  out.swap(ready);
+  if (out.empty()) return static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *)));
   auto **arr = static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *) * out.size()));
   if (arr == nullptr) {
     PLIV_SLP_Crit("Failed to allocate");

@@ -52,7 +52,11 @@ bool PLIV_Write_DrawnROI_1D(PLIV_DrawnROI **ROIv, int N_ROI, const char *filenam
 // (idcode_str, Object_ID, Parent_idcode_str, Parent_ID) are accepted; an
 // element without one gets a new code.  With ForDisplay the duplicate and
 // adoption rules run through PLIV_upcalls().drawn_roi_display and the ROIs are
-// checked against their parent (which must be registered).
+// checked against their parent (which must be registered): registered ROIs
+// that the user does not let the file replace are named in one notice, and
+// when those rules leave out every ROI of the file the result is an empty
+// array (N_ROI 0), not a failure.  Nothing registered is replaced until
+// every ROI of the file has been read and checked.
 PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool ForDisplay, PLIV_DO *dov, int N_dov);
 // Reads a 1-D ROI table (1, 2, 4 or 5 columns: node; node, label; node,
 // R, G, B; node, label, R, G, B) into one ROI per label over

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "surface/geometry/patch_contours.h"
+#include "surface/objects/roi_fill.h"
 #include "surface/log/report.h"
 #include "viewer/display_objects.h"
 #include "viewer/object_lookups.h"
@@ -222,7 +222,7 @@ int PLIV_FinishedROI(void *data, int polarity) {
       const std::vector<int> nodes = nodes_in_roi(ROI);
       if (!nodes.empty()) {
         int n = -1;
-        ROI->CE = PLIV_GetContour(SO, nodes.data(), static_cast<int>(nodes.size()), &n, 0, nullptr, nullptr, 1);
+        ROI->CE = PLIV_DrawnROI_Contour(SO, nodes.data(), static_cast<int>(nodes.size()), &n);
         ROI->N_CE = n;
       }
       break;

@@ -2,8 +2,10 @@
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
@@ -18,6 +20,7 @@
 #include "viewer/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/drawn_roi_opening.h"
 #include "viewer/drawn_roi_saving.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
@@ -26,13 +29,22 @@
 #include "viewer/surface_bound_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/masks/draw_roi_help.h"
+#include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/masks/roi_switch_list.h"
 #include "viewer_gl/masks/window_display.h"
+#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/menu_builder.h"
+#include "widgets/context_help.h"
+#include "widgets/widget_helpers.h"
 
 namespace {
 
 struct RoiWindow {
   Widget shell = nullptr, parent_label = nullptr, label = nullptr, value = nullptr, del = nullptr;
+  PLIV_MENU_WIDGET *dist = nullptr, *format = nullptr, *scope = nullptr;
+  PLIV_ARROW_FIELD value_field{};  // "Value:", whole numbers 0 to 999
 };
 RoiWindow g;
 
@@ -54,25 +66,31 @@ std::string field_text(Widget w) {
 void show_current() {
   if (g.shell == nullptr) return;
   PLIV_DrawnROI *roi = PLIV_DrawROI_Current();
-  std::string parent = "Parent: -";
-  if (roi) {
-    void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
-    parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Unknown");
+  if (roi == nullptr) {
+    set_label(g.parent_label, "Parent: -");
+    XmTextFieldSetString(g.label, const_cast<char *>("-"));
+    PLIV_ArrowField_SetValue(&g.value_field, 0.0f);
+    return;
   }
+  void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  const std::string parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Not Found");
   set_label(g.parent_label, parent.c_str());
-  XmTextFieldSetString(g.label, const_cast<char *>(roi && roi->Label ? roi->Label : ""));
-  XmTextFieldSetString(g.value, const_cast<char *>(roi ? std::to_string(roi->iLabel).c_str() : ""));
+  XmTextFieldSetString(g.label, const_cast<char *>(roi->Label ? roi->Label : ""));
+  PLIV_ArrowField_SetValue(&g.value_field, static_cast<float>(roi->iLabel));
 }
 
+// A label or value typed with no current ROI stays in its field for the
+// next ROI drawn; with one, the field shows what the ROI kept.
 void on_label(Widget, XtPointer, XtPointer) {
-  PLIV_DrawROI_NewLabel(field_text(g.label).c_str());
+  if (PLIV_DrawROI_Current() == nullptr) return;
+  if (PLIV_DrawROI_NewLabel(field_text(g.label).c_str())) PLIV_DrawROI_RefreshSwitchList();
   show_current();
 }
-void on_value(Widget, XtPointer, XtPointer) {
-  const std::string t = field_text(g.value);
-  char *end = nullptr;
-  const float v = std::strtof(t.c_str(), &end);
-  if (end != t.c_str()) PLIV_DrawROI_NewValue(v);
+// The value field (kept within 0 and 999 by its arrows and checks) gives
+// the current ROI its value; with no current ROI it waits for the next.
+void on_value(void *) {
+  if (PLIV_DrawROI_Current() == nullptr) return;
+  PLIV_DrawROI_NewValue(g.value_field.value);
   show_current();
 }
 void on_undo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Undo(); }
@@ -83,34 +101,21 @@ void on_delete(Widget, XtPointer, XtPointer) {
   PLIV_DrawROI_DeletePress();
   show_current();
 }
+// Closing hides the window (its settings stay for the next opening), the
+// chooser with it, and ends drawing mode.
 void on_close(Widget, XtPointer, XtPointer) {
-  if (g.shell) XtUnmapWidget(g.shell);
+  if (g.shell == nullptr) return;
+  PLIV_DrawROI_CloseSwitchList();
+  PLIV_DrawROI_EndDrawMode();
+  if (XtIsRealized(g.shell))
+    XWithdrawWindow(XtDisplay(g.shell), XtWindow(g.shell), XScreenNumberOfScreen(XtScreen(g.shell)));
 }
 
 void save_chosen(const char *fname, void *) { PLIV_DrawROI_Save(fname); }
 
-// Adds the ROIs of a markup ROI file to the object list; the last one
-// becomes current.
-void load_chosen(const char *fname, void *) {
-  static const char FuncName[] = {"PLIV_cb_DrawROI_Load"};
-  int n = 0;
-  PLIV_DrawnROI **rois = PLIV_OpenDrawnROI_ZARL(fname, &n, false, PLIVg_DOv, PLIVg_N_DOv);
-  if (rois == nullptr || n <= 0) {
-    PLIV_SLP_Err("Failed to read ROIs from %s", fname);
-    std::free(rois);
-    return;
-  }
-  PLIV_DrawnROI *last = nullptr;
-  for (int i = 0; i < n; ++i) {
-    if (PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, rois[i], ROIdO_type, PLIV_LOCAL)) {
-      last = rois[i];
-    } else {
-      PLIV_freeDrawnROI(rois[i]);
-    }
-  }
-  std::free(rois);
-  if (last) PLIV_InitializeDrawROIWindow(last);
-}
+// Reads the chosen ROI file for the viewer given (null: the first) with
+// the duplicate and adoption rules of display reading.
+void load_chosen(const char *fname, void *sv) { PLIV_OpenDrawnROI(fname, static_cast<PLIV_SurfaceViewer *>(sv)); }
 
 void on_save(Widget w, XtPointer, XtPointer) {
   if (PLIV_DrawROI_Current() == nullptr) return;
@@ -126,29 +131,75 @@ Widget button(Widget parent, const char *name, XtCallbackProc cb) {
   return b;
 }
 
+Widget row_of(Widget box) {
+  return XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, XmNpacking,
+                                 XmPACK_TIGHT, nullptr);
+}
+void separator(Widget parent, unsigned char orientation) {
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, parent, XmNorientation, orientation, nullptr);
+}
+
+// An option menu from a table into a new record, showing the entry whose
+// number is value.
+PLIV_MENU_WIDGET *option_menu(Widget row, const char *title, const char *context, const PLIV_MENU_ITEM *items,
+                              int value) {
+  int n = 0;
+  while (items[n].label != nullptr) ++n;
+  PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(n + 1);
+  if (mw == nullptr) return nullptr;
+  PLIV_BuildMenuReset(0);
+  PLIV_BuildMenu(row, PLIV_MENU_OPTION, title, '\0', false, items, const_cast<char *>(context), nullptr, nullptr,
+                 nullptr, mw);
+  for (int k = 0; k < n; ++k)
+    if (items[k].callback_data == value && mw->mw[k + 1] != nullptr)
+      XtVaSetValues(static_cast<Widget>(mw->mw[0]), XmNmenuHistory, static_cast<Widget>(mw->mw[k + 1]), nullptr);
+  if (mw->mw[0] != nullptr) XtManageChild(static_cast<Widget>(mw->mw[0]));
+  return mw;
+}
+
 void build(Display *dpy) {
   g.shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
-                               XmUNMAP, nullptr);
+                               XmDO_NOTHING, nullptr);
+  XmAddWMProtocolCallback(g.shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), on_close, nullptr);
+  PLIV_X_DrawROI *r = record();
   Widget box = XtVaCreateManagedWidget("DrawROI", xmRowColumnWidgetClass, g.shell, XmNorientation, XmVERTICAL, nullptr);
-  g.parent_label = XtVaCreateManagedWidget("Parent: -", xmLabelWidgetClass, box, nullptr);
-  Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  g.parent_label = XtVaCreateManagedWidget("Parent: N/A", xmLabelWidgetClass, box, nullptr);
+  Widget row = row_of(box);
+  PLIV_DrawROI_CreateToggles(row);
+  g.dist = option_menu(row, "Dist", "DoDist", PLIV_DrawROI_WhatDist_Menu, r ? r->WhatDist : 1);
+  row = row_of(box);
   XtVaCreateManagedWidget("Label:", xmLabelWidgetClass, row, nullptr);
-  g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 12, nullptr);
+  g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 6, XmNvalue, "0", nullptr);
   XtAddCallback(g.label, XmNactivateCallback, on_label, nullptr);
-  XtVaCreateManagedWidget("Value:", xmLabelWidgetClass, row, nullptr);
-  g.value = XtVaCreateManagedWidget("Value", xmTextFieldWidgetClass, row, XmNcolumns, 4, nullptr);
-  XtAddCallback(g.value, XmNactivateCallback, on_value, nullptr);
-  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  PLIV_CreateArrowField(row, "Value:", 1.0f, 0.0f, 999.0f, 1.0f, 3, 2, false, on_value, nullptr, nullptr, nullptr,
+                        nullptr, &g.value_field);
+  g.value = g.value_field.text_field;
+  separator(box, XmHORIZONTAL);
+  row = row_of(box);
   button(row, "Undo", on_undo);
   button(row, "Redo", on_redo);
+  separator(row, XmVERTICAL);
   button(row, "Join", on_join);
   button(row, "Finish", on_finish);
-  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
+  separator(box, XmHORIZONTAL);
+  row = row_of(box);
+  button(row, "Switch ROI", PLIV_cb_DrawROI_SwitchROI);
   button(row, "Load", on_load);
-  button(row, "Save", on_save);
+  separator(row, XmVERTICAL);
   g.del = button(row, "delete ROI", on_delete);
+  separator(box, XmHORIZONTAL);
+  row = row_of(box);
+  button(row, "Save", on_save);
+  g.format = option_menu(row, "", "Frm.", PLIV_DrawROI_SaveMode_Menu, r ? r->SaveMode : 2);
+  g.scope = option_menu(row, "", "What", PLIV_DrawROI_SaveWhat_Menu, r ? r->SaveWhat : 2);
+  separator(row, XmVERTICAL);
+  button(row, "BHelp", KDX_click_help_CB);
   button(row, "Close", on_close);
-  if (PLIV_X_DrawROI *r = record()) r->AppShell = g.shell;
+  KDX_set_widget_bg(g.del, KDX_hotcolor(g.del), 0);
+  PLIV_DrawROI_RegisterHelp(g.shell);
+  if (g.format) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.format->mw[0]), "ROICont->ROI->Save->ZARL");
+  if (g.scope) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.scope->mw[0]), "ROICont->ROI->Save->All");
+  if (r) r->AppShell = g.shell;
   XtRealizeWidget(g.shell);
 }
 
@@ -163,7 +214,27 @@ unsigned long delete_timeout(unsigned long ms) {
 void delete_timeout_remove(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
 
 PLIV_DrawnROI *current_roi() { return PLIV_DrawROI_Current(); }
-void show_roi(PLIV_DrawnROI *next) { PLIV_InitializeDrawROIWindow(next); }
+// Others (the pointer's strokes, the ROI deleter, the ROI reader) show an
+// ROI; a new one joins a shown chooser.
+void show_roi(PLIV_DrawnROI *next) {
+  PLIV_InitializeDrawROIWindow(next);
+  if (next != nullptr && !PLIV_DrawROI_SwitchListHolds(next)) PLIV_DrawROI_RefreshSwitchList();
+}
+
+// What a new ROI drawn with the pointer takes from the window: the label
+// field's text and the value field's number; without a window an
+// automatic label and value 0.
+const char *label_for_new_roi() {
+  static std::string text;
+  if (g.label == nullptr) return nullptr;
+  text = field_text(g.label);
+  return text.c_str();
+}
+float value_for_new_roi() { return g.value == nullptr ? 0.0f : g.value_field.value; }
+int distance_report() {
+  const PLIV_X_DrawROI *r = record();
+  return r ? r->WhatDist : 1;
+}
 
 Widget dialog_parent(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
@@ -201,7 +272,7 @@ PLIV_EngineStep open_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_Surface
     title = SO->Side == PLIV_LEFT    ? "Select LH ROI File to Open"
             : SO->Side == PLIV_RIGHT ? "Select RH ROI File to Open"
                                      : title;
-  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, nullptr);
+  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, sv);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -218,7 +289,8 @@ bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi) {
     XtMapWidget(g.shell);
     XRaiseWindow(XtDisplay(g.shell), XtWindow(g.shell));
   }
-  PLIV_InitializeDrawROIWindow(roi);
+  // Without an ROI the fields keep what they showed.
+  if (roi != nullptr) PLIV_InitializeDrawROIWindow(roi);
   return true;
 }
 
@@ -233,7 +305,14 @@ bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi) {
 void PLIV_DestroyDrawROIWindow(void) {
   if (g.shell == nullptr) return;
   PLIV_FileSelection_Destroy();
+  PLIV_DrawROI_DestroySwitchList();
   XtDestroyWidget(g.shell);
+  PLIV_DrawROI_ForgetToggles();
+  for (PLIV_MENU_WIDGET *mw : {g.dist, g.format, g.scope}) {
+    if (mw == nullptr) continue;
+    mw->mw[0] = nullptr;  // destroyed with the shell
+    PLIV_Free_MenuWidget(mw);
+  }
   g = RoiWindow{};
   if (PLIV_X_DrawROI *r = record()) r->AppShell = nullptr;
 }
@@ -242,7 +321,13 @@ void PLIV_install_draw_roi_window(void) {
   PLIV_DrawROIWindowHooks h = PLIV_viewer_upcalls().draw_roi_window;
   h.current_roi = current_roi;
   h.show_roi = show_roi;
+  h.close_switch_list = PLIV_DrawROI_CloseSwitchList;
   PLIV_set_draw_roi_window_hooks(&h);
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.brush_strokes.roi_label = label_for_new_roi;
+  u.brush_strokes.roi_value = value_for_new_roi;
+  u.brush_strokes.what_dist = distance_report;
+  PLIV_install_viewer_upcalls(u);
   PLIV_DrawROIButtonHooks b{};
   b.set_delete_label = delete_label;
   b.add_timeout = delete_timeout;

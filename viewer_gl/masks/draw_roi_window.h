@@ -1,9 +1,13 @@
 // The draw-ROI window: the one window in which the current drawn ROI is
 // shown (its parent surface, label and value) and acted on with "Undo",
 // "Redo", "Join", "Finish", "Save", "Load" and the two-press "delete ROI"
-// (viewer/masks/roi_actions.h), with the engine's commands that open it and
-// its file dialogs ("OpenDrawROI", "SaveDrawnROIFileSelection",
-// "OpenDrawnROIFileSelection").
+// (viewer/masks/roi_actions.h); its "Draw", "Cont.", "Pen" and "Ornu"
+// toggles (draw_roi_toggles.h), the "Switch ROI" chooser
+// (roi_switch_list.h) and the distance, save-format and save-extent
+// menus; with the engine's commands that open it and its file dialogs
+// ("OpenDrawROI", "SaveDrawnROIFileSelection", "OpenDrawnROIFileSelection").
+// Building the window switches drawing mode on; closing it hides it, with
+// the chooser, and ends drawing mode.
 #pragma once
 
 #include "surface/objects/drawn_rois.h"
@@ -12,7 +16,8 @@
 #include <X11/Intrinsic.h>
 
 // Opens the window (built on first use on the display of w, else of the
-// controllers' display or the first viewer) showing roi (null: none).
+// controllers' display or the first viewer) showing roi; with a null roi
+// the fields keep what they showed.
 // False when there is no display to open it on.
 bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi);
 bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi);
@@ -20,7 +25,8 @@ bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi);
 bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi);
 // The window's shell, null until built.
 Widget PLIV_DrawROIWindowShell(void);
-// Destroys the window (its settings stay in the common fields).
+// Destroys the window and its chooser (its settings stay in the common
+// fields).
 void PLIV_DestroyDrawROIWindow(void);
 
 // Installs the window's services: the current-ROI hooks of the viewer, the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -284,6 +285,68 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(n, 1);
   free_rois(back, n);
+  known = nullptr;
+}
+
+// Reading for display: a registered ROI is replaced only when the user
+// agrees and only once the whole file has been read and checked; refused
+// copies are named in one notice, and a file whose ROIs are all kept out
+// reads as nothing new rather than as a failure.
+std::vector<std::string> g_registered, g_deleted;
+int g_answer = 2;
+TEST(DrawnROIFiles, DisplayReadingReplacesRegisteredROIsOnlyWhenAllIsRead) {
+  ornu_test::TempDir tmp;
+  grid_test::Grid g(3, 3);
+  PLIV_UpcallScope upcalls;
+  upcalls.edit([&](PLIV_Upcalls &u) {
+    u.registry.find_surface = fake_find;
+    u.drawn_roi_display.is_registered = [](const char *id) {
+      return id && std::find(g_registered.begin(), g_registered.end(), id) != g_registered.end();
+    };
+    u.drawn_roi_display.ask_replace = [](const char *) { return g_answer; };
+    u.drawn_roi_display.delete_roi = [](const char *id) {
+      g_deleted.emplace_back(id);
+      return true;
+    };
+  });
+  known = g.SO;
+  char dov[8];
+  const std::string attrs = std::string("domain_parent_idcode=\"") + g.SO->idcode_str +
+                            "\" FillColor=\"1 0 0\" EdgeColor=\"0 0 1\" Type=\"1\" iLabel=\"2\" EdgeThickness=\"1\" ";
+  auto element = [&](const char *id, const char *label, const char *node) {
+    return std::string("<Node_ROI ni_type=\"PLIV_ZARL_ROI_DATUM\" ni_dimen=\"1\" self_idcode=\"") + id + "\" Label=\"" +
+           label + "\" " + attrs + ">1 4 1 " + node + "\n</Node_ROI>\n";
+  };
+  const std::string f = tmp.path() + "/d.zarl.roi";
+  g_registered = {"OLD"};
+  struct Case {
+    std::string body;
+    int answer;
+    int n;                   // ROIs handed out; -1: the read fails
+    bool deleted;            // the registered ROI was removed
+    const char *message;     // in the messages
+  } const cases[] = {
+      {element("OLD", "first", "3") + element("NEW", "second", "4"), 2, 1, false, "not replaced by the copies"},
+      {element("OLD", "first", "3"), 6, 0, false, "first"},
+      {element("OLD", "first", "3") + element("NEW", "second", "99"), 1, -1, false, "outside the surface"},
+      {element("OLD", "first", "3") + element("NEW", "second", "4"), 1, 2, true, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body);
+    ASSERT_TRUE(ornu_test::write_file(f, c.body));
+    g_answer = c.answer;
+    g_deleted.clear();
+    int n = -1;
+    testing::internal::CaptureStderr();
+    PLIV_DrawnROI **got = PLIV_OpenDrawnROI_ZARL(f.c_str(), &n, true, reinterpret_cast<PLIV_DO *>(dov), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got == nullptr, c.n < 0) << err;
+    EXPECT_EQ(n, c.n < 0 ? 0 : c.n) << err;
+    EXPECT_EQ(!g_deleted.empty(), c.deleted) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (got) free_rois(got, n);
+  }
+  g_registered.clear();
   known = nullptr;
 }
 

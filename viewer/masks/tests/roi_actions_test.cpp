@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +162,84 @@ print(' '.join(sorted(set(str(int(v)) for v in rows[:, 1]))))
   std::string nodes;
   for (int n : want) nodes += (nodes.empty() ? "" : " ") + std::to_string(n);
   EXPECT_EQ(r.out, nodes + "\n7\n");
+}
+
+// Every save format and extent of the window writes a file that reads back
+// with the ROI's nodes; "All" also holds the other ROI of the surface and
+// leaves out, with a notice, an ROI without nodes, which alone saves
+// nothing.
+TEST_F(DrawROI, SavesInEveryFormatAndExtent) {
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(SO, a, b)));
+  PLIV_DrawnROI *other = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "other", 9);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, other, ROIdO_type, PLIV_LOCAL));
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(other, stroke(SO, b, c)));
+  PLIV_DrawnROI *empty = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "empty", 2);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, empty, ROIdO_type, PLIV_LOCAL));
+  auto nodes_of = [](const PLIV_DrawnROI *r) {
+    std::set<int> s;
+    for (DListElmt *e = r->ROIstrokelist->head; e; e = e->next) {
+      const auto *d = static_cast<const PLIV_ROI_DATUM *>(e->data);
+      s.insert(d->nPath, d->nPath + d->N_n);
+    }
+    std::string t;
+    for (int n : s) t += (t.empty() ? "" : " ") + std::to_string(n);
+    return t;
+  };
+  // Per ROI block of the file: its label (1-D: the integer label) and its
+  // sorted distinct nodes, one line each, in file order.
+  const char *reader = R"py(
+import sys, re
+text = open(sys.argv[1]).read()
+zarl = sys.argv[1].endswith('.zarl.roi')
+for block in re.findall(r'# <Node_ROI\b(.*?)# </Node_ROI>', text, re.S) if zarl else \
+             re.findall(r'# Node_ROI\n(.*?)# </Node_ROI>', text, re.S):
+    head, body = block.split('# >', 1)
+    rows = [l.split() for l in body.strip().splitlines() if l.strip()]
+    if zarl:
+        label = re.search(r'\bLabel\s*=\s*"([^"]*)"', head).group(1)
+        nodes = set(int(n) for r in rows for n in r[3:3 + int(r[2])])
+    else:
+        label = sorted(set(r[1] for r in rows))[0]
+        nodes = set(int(r[0]) for r in rows)
+    print(label, ' '.join(str(n) for n in sorted(nodes)))
+)py";
+  struct Case {
+    int format, extent;
+    const char *name;
+  };
+  // Format 0: no record of the window's choices; its first ones hold.
+  PLIV_X_DrawROI *choices = PLIVg_CF->X->DrawROI;
+  for (const Case k : {Case{1, 1, "this.1D.roi"}, Case{1, 2, "all.1D.roi"}, Case{2, 1, "this.zarl.roi"},
+                       Case{2, 2, "all.zarl.roi"}, Case{0, 2, "default.zarl.roi"}}) {
+    SCOPED_TRACE(k.name);
+    ornu_test::TempDir dir;
+    choices->SaveMode = k.format;
+    choices->SaveWhat = k.extent;
+    if (k.format == 0) PLIVg_CF->X->DrawROI = nullptr;
+    testing::internal::CaptureStderr();
+    PLIV_DrawROI_Save(dir.file(k.name).c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    PLIVg_CF->X->DrawROI = choices;
+    const auto r = ornu_test::run_python(reader, {dir.file(k.name)});
+    ASSERT_TRUE(r.ok()) << r.err << err;
+    const bool markup = k.format != 1;
+    std::string want = std::string(markup ? "first " : "3 ") + nodes_of(roi) + "\n";
+    if (k.extent == 2) {
+      want += std::string(markup ? "other " : "9 ") + nodes_of(other) + "\n";
+      EXPECT_NE(err.find("ROI empty has no nodes and is not saved"), std::string::npos) << err;
+    }
+    EXPECT_EQ(r.out, want) << err;
+  }
+  ornu_test::TempDir dir;
+  PLIV_DrawROI_SetCurrent(empty);
+  PLIVg_CF->X->DrawROI->SaveWhat = 1;
+  for (int format : {1, 2}) {
+    PLIVg_CF->X->DrawROI->SaveMode = format;
+    testing::internal::CaptureStderr();
+    PLIV_DrawROI_Save(dir.file("empty").c_str());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("No ROI with nodes to save"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(DrawROI, JoinRefusesEndsWithoutNodes) {

@@ -1,0 +1,453 @@
+// The draw-ROI window's controls on the private server, over ROIs of a
+// fixture sphere: the mode toggles set their flags, "Switch ROI" chooses
+// the current ROI, "Load" keeps registered ROIs and adopts parentless
+// ones, "Finish" gives the ROI its contour, and "Save" writes the format
+// and extent chosen in the window's menus.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "surface/colour/colour_map_names.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/formats/drawn_roi_files.h"
+#include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/link/link_streams.h"
+#include "surface/log/engine_command_codes.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/objects/contour_edges.h"
+#include "surface/tests/smoothing_test_surface.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/display_objects.h"
+#include "viewer/engine/engine.h"
+#include "viewer/input/brush_strokes.h"
+#include "viewer/masks/roi_actions.h"
+#include "viewer/upcalls.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer_gl/masks/roi_switch_list.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <Xm/FileSB.h>
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include "viewer_gl/controllers/tests/gui/gui_support.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "widgets/tests/gui/widget_kit_support.h"
+
+namespace {
+
+using widget_kit_test::pump;
+constexpr float kR = 50.0f;
+
+int g_redisplays = 0;
+PLIV_EngineStep count_redisplay(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  ++g_redisplays;
+  return PLIV_ENGINE_NEXT;
+}
+
+int g_sent_map = -1;
+PLIV_EngineStep record_sent_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_sent_map = ED->i;
+  return PLIV_ENGINE_NEXT;
+}
+
+Widget find(const char *name) { return XtNameToWidget(PLIV_DrawROIWindowShell(), name); }
+
+void press(const char *name) {
+  Widget b = find(name);
+  ASSERT_NE(b, nullptr) << name;
+  XtCallCallbacks(b, XmNactivateCallback, nullptr);
+}
+
+// Clicks a toggle: its state flips and its callback runs.
+void click(const char *name) {
+  Widget t = find(name);
+  ASSERT_NE(t, nullptr) << name;
+  XmToggleButtonSetState(t, XmToggleButtonGetState(t) ? False : True, True);
+}
+
+int drawn_rois() {
+  int n = 0;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) n += PLIVg_DOv[i].ObjectType == ROIdO_type;
+  return n;
+}
+
+// Accepts name in the file dialog that the last button opened.
+void choose_file(const std::string &name) {
+  Widget d = PLIV_FileSelectionDialog();
+  ASSERT_NE(d, nullptr);
+  XmFileSelectionBoxCallbackStruct cbs{};
+  cbs.reason = XmCR_OK;
+  cbs.value = XmStringCreateLocalized(const_cast<char *>(name.c_str()));
+  XtCallCallbacks(d, XmNokCallback, &cbs);
+  XmStringFree(cbs.value);
+}
+
+// The viewer with a sphere (its own domain parent, labelled "sphere") and
+// the draw-ROI window over a shell of the private server.
+class Controls : public testing::Test {
+ protected:
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    top = widget_kit_test::shell(10, 10, 100, 100);
+    XtRealizeWidget(top);
+    SO = smoothing_test::icosphere(2, kR).release();
+    ASSERT_NE(SO, nullptr);
+    SO->NodeNormList = static_cast<float *>(std::malloc(sizeof(float) * 3 * SO->N_Node));
+    for (int i = 0; i < 3 * SO->N_Node; ++i) SO->NodeNormList[i] = SO->NodeList[i] / kR;
+    std::free(SO->Label);
+    SO->Label = strdup("sphere");
+    std::free(SO->LocalDomainParentID);
+    SO->LocalDomainParentID = strdup(SO->idcode_str);
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+    ASSERT_TRUE(PLIV_SetEngineHandler(SE_RedisplayNow_AllVisible, count_redisplay, &old_now));
+    ASSERT_TRUE(PLIV_SetEngineHandler(SE_Redisplay_AllVisible, count_redisplay, &old_later));
+    g_redisplays = 0;
+  }
+  void TearDown() override {
+    if (SO == nullptr) return;
+    PLIV_SetEngineHandler(SE_RedisplayNow_AllVisible, old_now);
+    PLIV_SetEngineHandler(SE_Redisplay_AllVisible, old_later);
+    PLIV_DestroyDrawROIWindow();
+    PLIV_DrawROI_SetCurrent(nullptr);
+    XtDestroyWidget(top);
+    pump();
+    PLIV_viewer_shutdown();
+  }
+  // A registered ROI on the sphere with one stroke from node a to b along
+  // a great circle (none when a < 0).
+  PLIV_DrawnROI *add_roi(const char *label, int value, int a = -1, int b = -1) {
+    PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, const_cast<char *>(label), value);
+    EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, roi, ROIdO_type, PLIV_LOCAL));
+    if (a >= 0) {
+      EXPECT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(a, b)));
+    }
+    return roi;
+  }
+  PLIV_ROI_DATUM *stroke(int a, int b) {
+    const float centre[3] = {0, 0, 0};
+    return PLIV_Surf_Plane_Intersect_ROI(SO, a, b, centre);
+  }
+  float cosine(int i, int j) const {
+    const float *p = SO->NodeList + 3 * i, *q = SO->NodeList + 3 * j;
+    return (p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) / (kR * kR);
+  }
+  // A node whose direction makes a cosine in (0.3, 0.6) with a's and one
+  // below 0.5 with not's.
+  int node_near(int a, int not_ = -1) const {
+    for (int i = 1; i < SO->N_Node; ++i)
+      if (i != a && i != not_ && cosine(a, i) > 0.3f && cosine(a, i) < 0.6f && (not_ < 0 || cosine(not_, i) < 0.5f))
+        return i;
+    return -1;
+  }
+  void open(PLIV_DrawnROI *roi) {
+    ASSERT_TRUE(PLIV_OpenDrawROIWindowOn(top, roi));
+    pump();
+  }
+  Widget top = nullptr;
+  PLIV_SurfaceObject *SO = nullptr;
+  PLIV_EngineHandler old_now = nullptr, old_later = nullptr;
+};
+
+TEST_F(Controls, TogglesSetTheDrawingFlags) {
+  open(nullptr);
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);  // building the window starts drawing mode
+  EXPECT_TRUE(XtIsSensitive(find("*Pen")));
+  const char *hint = nullptr;
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("ROICont->ROI->Pen", nullptr, &hint, nullptr));
+  EXPECT_STREQ(hint, "Toggles Pen drawing mode");
+  struct Case {
+    const char *toggle;
+    unsigned char PLIV_CommonFields::*flag;
+    unsigned char after;
+    bool pen_sensitive;
+    int redisplays;
+  } const cases[] = {
+      {"*Pen", &PLIV_CommonFields::ROI_PenMode, 1, true, 0},
+      {"*Cont", &PLIV_CommonFields::ROI_ContourMode, 0, true, 1},
+      {"*Cont", &PLIV_CommonFields::ROI_ContourMode, 1, true, 1},
+      {"*Draw", &PLIV_CommonFields::ROI_DrawMode, 0, false, 0},
+      {"*Draw", &PLIV_CommonFields::ROI_DrawMode, 1, true, 0},
+      {"*Pen", &PLIV_CommonFields::ROI_PenMode, 0, true, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.toggle);
+    g_redisplays = 0;
+    click(c.toggle);
+    ASSERT_NE(find(c.toggle), nullptr);
+    EXPECT_EQ(PLIVg_CF->*c.flag, c.after);
+    EXPECT_EQ(XmToggleButtonGetState(find(c.toggle)) != False, c.after != 0);
+    EXPECT_EQ(XtIsSensitive(find("*Pen")) != False, c.pen_sensitive);
+    EXPECT_EQ(g_redisplays, c.redisplays);
+  }
+  // Without a connection to the volume viewer the link goes back off.
+  testing::internal::CaptureStderr();
+  click("*Ornu");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot link to Ornu."), std::string::npos);
+  EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
+  EXPECT_FALSE(XmToggleButtonGetState(find("*Ornu")));
+  // Connected, it stays on; the ROI colour map is sent when there is one.
+  PLIV_EngineHandler old_send = nullptr;
+  ASSERT_TRUE(PLIV_SetEngineHandler(SE_SendColorMapToOrnu, record_sent_map, &old_send));
+  PLIV_link_fields()->Connected[0] = 1;
+  PLIV_COLOR_MAP *map = PLIV_FindNamedColMap("ROI_i256");
+  ASSERT_NE(map, nullptr);
+  const int map_index = PLIV_StandardMapIndex(map->Name);
+  ASSERT_GE(map_index, 0);
+  struct Link {
+    PLIV_COLOR_MAP *map;
+    int sent;
+  } const links[] = {{nullptr, -1}, {map, map_index}};
+  for (const Link &l : links) {
+    PLIVg_CF->ROI_ColorMap = l.map;
+    g_sent_map = -1;
+    click("*Ornu");
+    EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 1);
+    EXPECT_EQ(g_sent_map, l.sent);
+    click("*Ornu");  // off again sends nothing
+    EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
+  }
+  PLIV_link_fields()->Connected[0] = 0;
+  PLIVg_CF->ROI_ColorMap = nullptr;
+  PLIV_SetEngineHandler(SE_SendColorMapToOrnu, old_send);
+
+  // Closing ends drawing mode; opening again does not start it.
+  press("*Close");
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 0);
+  EXPECT_FALSE(XmToggleButtonGetState(find("*Draw")));
+  EXPECT_FALSE(XtIsSensitive(find("*Pen")));
+  open(nullptr);
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 0);
+}
+
+TEST_F(Controls, SwitchROIChoosesTheCurrentROI) {
+  open(nullptr);
+  testing::internal::CaptureStderr();
+  press("*Switch ROI");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No ROIs to choose from."), std::string::npos);
+  EXPECT_FALSE(PLIV_DrawROI_SwitchListShown());
+
+  PLIV_DrawnROI *b = add_roi("b", 2), *a1 = add_roi("a", 1), *a2 = add_roi("a", 3);
+  press("*Switch ROI");
+  ASSERT_TRUE(PLIV_DrawROI_SwitchListShown());
+  Widget list = PLIV_DrawROI_SwitchListWidget();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> shown;
+  XmStringTable items = nullptr;
+  int n = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
+  for (int i = 0; i < n; ++i) {
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    shown.emplace_back(t);
+    XtFree(t);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"a:sphere", "a:sphere", "b:sphere"}));
+
+  // A single click selects and keeps the chooser up; each of the two equal
+  // entries stands for its own ROI (the newer first).
+  struct Pick {
+    int position;
+    PLIV_DrawnROI *roi;
+  } const picks[] = {{3, b}, {1, a2}, {2, a1}};
+  for (const Pick &p : picks) {
+    XmListSelectPos(list, p.position, True);
+    EXPECT_EQ(PLIV_DrawROI_Current(), p.roi) << p.position;
+    EXPECT_TRUE(PLIV_DrawROI_SwitchListShown());
+  }
+  EXPECT_EQ(controllers_test::label_text(find("*Parent: N/A")), "Parent: sphere");
+
+  // A double click selects and closes it.
+  XmListCallbackStruct cbs{};
+  cbs.reason = XmCR_DEFAULT_ACTION;
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("b:sphere"));
+  cbs.item_position = 3;
+  XtCallCallbacks(list, XmNdefaultActionCallback, &cbs);
+  XmStringFree(cbs.item);
+  EXPECT_EQ(PLIV_DrawROI_Current(), b);
+  EXPECT_FALSE(PLIV_DrawROI_SwitchListShown());
+
+  // Renaming the current ROI refills a shown chooser; closing the window
+  // withdraws it.
+  press("*Switch ROI");
+  Widget label = find("*Label");
+  XmTextFieldSetString(label, const_cast<char *>("c"));
+  XtCallCallbacks(label, XmNactivateCallback, nullptr);
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
+  ASSERT_EQ(n, 3);
+  char *last =
+      static_cast<char *>(XmStringUnparse(items[2], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  EXPECT_STREQ(last, "c:sphere");
+  XtFree(last);
+  press("*Close");
+  EXPECT_FALSE(PLIV_DrawROI_SwitchListShown());
+}
+
+// What the pointer's strokes take for a new ROI: the fields' label and
+// value and the distance report of the "Dist" menu; the ROI they then show
+// joins a shown chooser.
+TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
+  const PLIV_BrushStrokeHooks &hooks = PLIV_viewer_upcalls().brush_strokes;
+  ASSERT_NE(hooks.roi_label, nullptr);
+  EXPECT_EQ(hooks.roi_label(), nullptr);  // no window yet: automatic labels
+  open(nullptr);
+  EXPECT_EQ(controllers_test::label_text(find("*Parent: N/A")), "Parent: N/A");
+  EXPECT_STREQ(hooks.roi_label(), "0");
+  EXPECT_EQ(hooks.roi_value(), 1.0f);
+  // Typed with no current ROI, the texts stay for the next ROI, also when
+  // the window is opened again without one.
+  // The value's text field sits in its arrow field's container.
+  for (const char *field : {"*Label", "*Container.label"}) {
+    XmTextFieldSetString(find(field), const_cast<char *>(field[1] == 'L' ? "next one" : "12.7"));
+    XtCallCallbacks(find(field), XmNactivateCallback, nullptr);
+  }
+  open(nullptr);
+  EXPECT_STREQ(hooks.roi_label(), "next one");
+  EXPECT_EQ(static_cast<int>(hooks.roi_value()), 12);
+  XtCallCallbacks(find("*trace"), XmNactivateCallback, nullptr);
+  EXPECT_EQ(hooks.what_dist(), 2);
+
+  add_roi("first", 2);
+  press("*Switch ROI");
+  PLIV_DrawnROI *made = add_roi("made", 12);
+  PLIV_viewer_upcalls().draw_roi_window.show_roi(made);
+  EXPECT_EQ(PLIV_DrawROI_Current(), made);
+  int n = 0;
+  XtVaGetValues(PLIV_DrawROI_SwitchListWidget(), XmNitemCount, &n, nullptr);
+  EXPECT_EQ(n, 2);
+  // With a current ROI the value field sets its value, within 0 to 999
+  // (the ROI colour map has fewer colours: the repaint says so).
+  testing::internal::CaptureStderr();
+  for (const auto &[typed, kept] : {std::pair{"7", 7}, std::pair{"5000", 999}}) {
+    XmTextFieldSetString(find("*Container.label"), const_cast<char *>(typed));
+    XtCallCallbacks(find("*Container.label"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(made->iLabel, kept) << typed;
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Controls, LoadKeepsLoadedROIsAndAdoptsParentlessOnes) {
+  const int a = 0, b = node_near(a);
+  ASSERT_GE(b, 0);
+  PLIV_DrawnROI *kept = add_roi("kept", 4, a, b);
+  ornu_test::TempDir dir;
+  const std::string same = dir.file("same.zarl.roi");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_Write_DrawnROI_ZARL(&kept, 1, same.c_str(), 1));
+  // The same ROI under another identifier and a parent that is not loaded.
+  PLIV_DrawnROI *stray = PLIV_AllocateDrawnROI("not_loaded", 0, 0, const_cast<char *>("stray"), 6);
+  PLIV_DrawROI_AddStroke(stray, stroke(a, b));
+  const std::string orphan = dir.file("orphan.zarl.roi");
+  ASSERT_TRUE(PLIV_Write_DrawnROI_ZARL(&stray, 1, orphan.c_str(), 1));
+  PLIV_freeDrawnROI(stray);
+  testing::internal::GetCapturedStderr();
+  open(kept);
+
+  // Loading a file of ROIs already loaded keeps them and says so.
+  testing::internal::CaptureStderr();
+  press("*Load");
+  choose_file(same);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Already loaded, not replaced"), std::string::npos) << err;
+  EXPECT_NE(err.find("kept"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Failed to read"), std::string::npos) << err;
+  EXPECT_EQ(drawn_rois(), 1);
+  EXPECT_EQ(PLIV_DrawROI_Current(), kept);
+
+  // An ROI whose parent is not loaded goes to the sphere.
+  testing::internal::CaptureStderr();
+  press("*Load");
+  choose_file(orphan);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(drawn_rois(), 2) << err;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType == ROIdO_type) {
+      EXPECT_STREQ(static_cast<PLIV_DrawnROI *>(PLIVg_DOv[i].OP)->Parent_idcode_str, SO->idcode_str);
+    }
+  }
+  EXPECT_NE(err.find("Looking for adoptive parents"), std::string::npos) << err;
+}
+
+TEST_F(Controls, FinishGivesTheROIItsContour) {
+  const int a = 0, b = node_near(a), c = node_near(b, a);
+  ASSERT_GE(c, 0);
+  PLIV_DrawnROI *roi = add_roi("ring", 5, a, b);
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(b, c)));
+  open(roi);
+  testing::internal::CaptureStderr();
+  press("*Join");
+  press("*Finish");
+  EXPECT_EQ(roi->DrawStatus, 1);
+  ASSERT_NE(roi->CE, nullptr);
+  EXPECT_GT(roi->N_CE, 0);
+  // Every contour entry is an edge of the sphere.
+  const auto *ce = static_cast<const PLIV_CONTOUR_EDGES *>(roi->CE);
+  for (int i = 0; i < roi->N_CE; ++i) EXPECT_GE(PLIV_FindEdge(SO->EL, ce[i].n1, ce[i].n2), 0) << i;
+  press("*Undo");  // undoing the finish drops the contour
+  EXPECT_EQ(roi->DrawStatus, 0);
+  EXPECT_EQ(roi->CE, nullptr);
+  press("*Redo");
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(roi->CE, nullptr);
+}
+
+TEST_F(Controls, SaveWritesTheFormatAndExtentOfTheMenus) {
+  const int a = 0, b = node_near(a), c = node_near(b, a);
+  ASSERT_GE(c, 0);
+  PLIV_DrawnROI *one = add_roi("one", 3, a, b);
+  add_roi("two", 8, b, c);
+  open(one);
+  struct Case {
+    const char *format, *extent, *file;
+    const char *want;  // python's count of ROI blocks and their labels
+  } const cases[] = {
+      {"*1D", "*This", "this.1D.roi", "1 ['3']"},
+      {"*1D", "*All", "all.1D.roi", "2 ['3', '8']"},
+      {"*ZARL", "*This", "this.zarl.roi", "1 ['one']"},
+      {"*ZARL", "*All", "all.zarl.roi", "2 ['one', 'two']"},
+  };
+  const char *reader = R"py(
+import sys, re
+text = open(sys.argv[1]).read()
+if sys.argv[1].endswith('.zarl.roi'):
+    labels = re.findall(r'\bLabel\s*=\s*"([^"]*)"', text)
+else:
+    blocks = re.findall(r'# >\n(.*?)# </Node_ROI>', text, re.S)
+    labels = [b.split()[1] for b in blocks]
+print(len(labels), sorted(labels))
+)py";
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.file);
+    ornu_test::TempDir dir;
+    // The menus' entries are named after their texts.
+    Widget format = find(k.format), extent = find(k.extent);
+    ASSERT_NE(format, nullptr);
+    ASSERT_NE(extent, nullptr);
+    XtCallCallbacks(format, XmNactivateCallback, nullptr);
+    XtCallCallbacks(extent, XmNactivateCallback, nullptr);
+    testing::internal::CaptureStderr();
+    press("*Save");
+    choose_file(dir.file(k.file));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto r = ornu_test::run_python(reader, {dir.file(k.file)});
+    ASSERT_TRUE(r.ok()) << r.err << err;
+    EXPECT_EQ(r.out, std::string(k.want) + "\n") << err;
+  }
+}
+
+}  // namespace
