@@ -19,6 +19,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
 #include "runtime/ni_uniq.h"
+#include "runtime/prefilter.h"
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/replacing_output.h"
@@ -42,6 +43,17 @@ bool write_bytes(const std::string &tmp, const char *data, size_t n) {
   if (fp == nullptr) return false;
   const bool ok = fwrite(data, 1, n, fp) == n;
   return (fclose(fp) == 0) && ok;
+}
+
+// True when fname exists, may not be replaced without asking and the user
+// (through the viewer's question, when a viewer runs) says to replace it.
+// Without a viewer nobody answers and the file is kept.
+bool replacing_asked(const std::string &fname) {
+  if (!THD_is_file(fname.c_str()) || THD_overwrite_allowed()) return false;
+  auto ask = PLIV_upcalls().ask_yes_no;
+  if (ask == nullptr) return false;
+  const std::string q = "File " + fname + " exists.\nOverwrite it?";
+  return ask(q.c_str(), 0) == 1;
 }
 
 const char *attr(const NI_element *nel, const char *name) {
@@ -182,11 +194,14 @@ bool PLIV_Write_DrawnROI_ZARL(PLIV_DrawnROI **ROIv, int N_ROI, const char *filen
   }
   const char *data = NI_stream_getbuf(ns);
   const size_t nbytes = data ? static_cast<size_t>(ns->nbuf) : 0;
-  const bool ok = PLIV_write_replacing(fname, ".zarl.roi", FuncName, [&](const std::string &tmp) {
-    if (write_bytes(tmp, data ? data : "", nbytes)) return true;
-    PLIV_SL_Err("Failed to write %s", fname.c_str());
-    return false;
-  });
+  const bool ok = PLIV_write_replacing(
+      fname, ".zarl.roi", FuncName,
+      [&](const std::string &tmp) {
+        if (write_bytes(tmp, data ? data : "", nbytes)) return true;
+        PLIV_SL_Err("Failed to write %s", fname.c_str());
+        return false;
+      },
+      replacing_asked(fname));
   NI_stream_close(ns);
   return ok;
 }
@@ -227,11 +242,14 @@ bool PLIV_Write_DrawnROI_1D(PLIV_DrawnROI **ROIv, int N_ROI, const char *filenam
     out += "# </Node_ROI>\n\n";
     PLIV_Free_1DDrawROI(f);
   }
-  return PLIV_write_replacing(fname, ".1D.roi", FuncName, [&](const std::string &tmp) {
-    if (write_bytes(tmp, out.data(), out.size())) return true;
-    PLIV_SL_Err("Failed to open file for writing.");
-    return false;
-  });
+  return PLIV_write_replacing(
+      fname, ".1D.roi", FuncName,
+      [&](const std::string &tmp) {
+        if (write_bytes(tmp, out.data(), out.size())) return true;
+        PLIV_SL_Err("Failed to open file for writing.");
+        return false;
+      },
+      replacing_asked(fname));
 }
 
 PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool ForDisplay, PLIV_DO *dov, int N_dov) {

@@ -6,7 +6,9 @@
 // per ROI, a commented header block and rows " node label".
 //
 // Writers follow the overwrite rule: an existing file is replaced only
-// when overwriting is allowed, and the file appears only when complete.
+// when overwriting is allowed or the user, asked through the viewer's
+// question (surface upcall ask_yes_no), says yes; the file appears only
+// when complete.
 //
 //   PLIV_Write_DrawnROI_ZARL(rois, n, "lh_rois", 1);   // writes lh_rois.zarl.roi
 //   int got = 0;

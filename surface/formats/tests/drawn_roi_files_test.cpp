@@ -213,6 +213,26 @@ TEST(DrawnROIFiles, WritersDoNotReplaceFilesUnlessAllowed) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("exists, will not overwrite"), std::string::npos);
     EXPECT_EQ(ornu_test::read_file(name), "precious\n");
+    // With a viewer the user is asked: no keeps the file, yes replaces it.
+    static int answer;
+    static std::string asked;
+    PLIV_Upcalls saved = PLIV_upcalls(), u = saved;
+    u.ask_yes_no = [](const char *q, int) {
+      asked = q;
+      return answer;
+    };
+    PLIV_install_upcalls(u);
+    answer = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write());
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(asked.find(name), std::string::npos);
+    EXPECT_EQ(ornu_test::read_file(name), "precious\n");
+    answer = 1;
+    EXPECT_TRUE(write());
+    PLIV_install_upcalls(saved);
+    EXPECT_NE(ornu_test::read_file(name), "precious\n");
+    ASSERT_TRUE(ornu_test::write_file(name, "precious\n"));
     THD_set_overwrite(1);
     EXPECT_TRUE(write());
     THD_set_overwrite(0);
