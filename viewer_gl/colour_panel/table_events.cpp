@@ -9,6 +9,7 @@
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_bar/range_cell_jump.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "widgets/widget_helpers.h"
@@ -81,7 +82,9 @@ void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *contin
   const long node = text ? std::strtol(text, &end, 10) : -1;
   // Only a node index moves the selection ("-" or "???" do not).
   if (text == nullptr || end == text || node < 0) return;
-  PLIV_xhair_jump_index(cur, static_cast<int>(node));
+  // Every viewer showing the object jumps; with none, the object's own
+  // selection moves.
+  if (PLIV_RangeCellJump(cur, text) == 0) PLIV_xhair_jump_index(cur, static_cast<int>(node));
 }
 
 void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch) {
