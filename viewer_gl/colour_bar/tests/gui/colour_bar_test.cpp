@@ -26,6 +26,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
+#include <Xm/RowColumn.h>
 
 #include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
@@ -137,11 +138,26 @@ TEST(ColourBar, LargeX11BarShowsTheBandsAndFollowsAFlip) {
   Display *dpy =
       XtOpenDisplay(app, ornu_test::private_display_name().c_str(), "pbar", "Pbar", nullptr, 0, &argc, nullptr);
   ASSERT_NE(dpy, nullptr);
-  Widget shell = XtVaAppCreateShell("pbar", "Pbar", applicationShellWidgetClass, dpy, XtNwidth, PLIV_BIG_BAR_WIDTH,
-                                    XtNheight, PLIV_BIG_BAR_HEIGHT, nullptr);
-  Widget pbar = PLIV_CreatePbarArea(shell, h.L);
+  Widget shell = XtVaAppCreateShell("pbar", "Pbar", applicationShellWidgetClass, dpy, nullptr);
+  Widget rc = XtVaCreateManagedWidget("rc", xmRowColumnWidgetClass, shell, nullptr);
+  // A controller built for snapshots gets the big bar beside a GL bar of
+  // one pixel.
+  PLIVg_CF->X11CmapForSnapshots = 1;
+  testing::internal::CaptureStderr();
+  Widget gl_bar = PLIV_CreateCmapBars(rc, h.L);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Creating X11 cmap for snapshot taking only!"),
+            std::string::npos);
+  PLIVg_CF->X11CmapForSnapshots = 0;
+  ASSERT_NE(gl_bar, nullptr);
+  auto pbar = static_cast<Widget>(PLIV_SO_SurfCont(h.L)->PbarWidget);
   ASSERT_NE(pbar, nullptr);
-  EXPECT_EQ(PLIV_SO_SurfCont(h.L)->PbarWidget, static_cast<PLIV_Widget>(pbar));
+  Dimension gw = 0, gh = 0, pw = 0, ph = 0;
+  XtVaGetValues(gl_bar, XtNwidth, &gw, XtNheight, &gh, nullptr);
+  XtVaGetValues(pbar, XtNwidth, &pw, XtNheight, &ph, nullptr);
+  EXPECT_EQ(gw, 1);
+  EXPECT_EQ(gh, 1);
+  EXPECT_EQ(pw, PLIV_BIG_BAR_WIDTH);
+  EXPECT_EQ(ph, PLIV_BIG_BAR_HEIGHT);
   XtRealizeWidget(shell);
   auto pump = [&] {
     XSync(dpy, False);
@@ -194,6 +210,15 @@ TEST(ColourBar, LargeX11BarShowsTheBandsAndFollowsAFlip) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("NULL DO or Cont"), std::string::npos) << err;
 
+  PLIV_CmapRender *R = PLIV_SO_SurfCont(h.L)->CmapRender;
+  if (R->CmapContext != nullptr) {
+    glXMakeCurrent(dpy, None, nullptr);
+    PLIV_forget_current_context();
+    glXDestroyContext(dpy, static_cast<GLXContext>(R->CmapContext));
+  }
+  R->CmapContext = nullptr;
+  R->CmapWidget = nullptr;
+  PLIV_SO_SurfCont(h.L)->CmapArea = nullptr;
   PLIV_SO_SurfCont(h.L)->PbarWidget = nullptr;
   XtDestroyWidget(shell);
   pump();
