@@ -19,7 +19,8 @@
 namespace {
 
 // What the big bars show, shared by all controllers: the map and colours
-// last painted, their X image, and the display context made on first use.
+// last painted, their X image, and the display context made on first use
+// (made again for a bar on another screen).
 struct BigBarCache {
   PLIV_BigBarKey key;
   XImage *image = nullptr;
@@ -41,8 +42,8 @@ XImage *image_of(const PLIV_COLOR_MAP *CM, Widget pbar) {
     KDX_kill_XImage(c.image);
     c.image = nullptr;
   }
-  if (c.dc != nullptr && c.dc->display != XtDisplay(pbar)) {
-    // A context serves one display; the old one stays alive as contexts do.
+  if (c.dc != nullptr && (c.dc->display != XtDisplay(pbar) || c.dc->screen != XtScreen(pbar))) {
+    // A context serves one screen; the old one stays alive as contexts do.
     KDX_kill_XImage(c.image);
     c.image = nullptr;
     c.dc = nullptr;
@@ -98,6 +99,13 @@ void PLIV_PBAR_bigexpose_CB(Widget, XtPointer ado, XtPointer) {
   if (pbar == nullptr) return;
   XImage *xim = image_of(CM, pbar);
   if (xim == nullptr || !XtIsManaged(pbar) || !XtIsRealized(pbar)) return;
+  // An image of another depth than the window's would be a protocol error.
+  int depth = 0;
+  XtVaGetValues(pbar, XmNdepth, &depth, nullptr);
+  if (depth != xim->depth) {
+    PLIV_S_Err("The bar's window has depth %d, its picture %d: not painted", depth, xim->depth);
+    return;
+  }
   XPutImage(XtDisplay(pbar), XtWindow(pbar), cache().dc->gc, xim, 0, 0, 0, 0, PLIV_BIG_BAR_WIDTH, PLIV_BIG_BAR_HEIGHT);
 }
 

@@ -202,6 +202,39 @@ TEST(ColourBar, LargeX11BarShowsTheBandsAndFollowsAFlip) {
   EXPECT_EQ(shown(CM->N_Col - 1), 0xff0000ul);
   for (int c = 0; c < CM->N_Col; ++c) EXPECT_PRED2(near, shown(c), expected(c)) << "flipped band " << c;
 
+  // A bar on the 16-bit screen gets a display context of its own: the
+  // bands in 5-6-5 pixels, never a picture of the wrong depth.
+  Widget shell16 =
+      XtVaAppCreateShell("pbar16", "Pbar", applicationShellWidgetClass, dpy, XtNscreen, ScreenOfDisplay(dpy, 1),
+                         XtNwidth, PLIV_BIG_BAR_WIDTH, XtNheight, PLIV_BIG_BAR_HEIGHT, nullptr);
+  Widget pbar16 = PLIV_CreatePbarArea(shell16, h.L);
+  ASSERT_NE(pbar16, nullptr);
+  XtRealizeWidget(shell16);
+  auto viewable16 = [&] {
+    XWindowAttributes wa;
+    return XGetWindowAttributes(dpy, XtWindow(pbar16), &wa) != 0 && wa.map_state == IsViewable;
+  };
+  ASSERT_TRUE(ornu_test::wait_until(viewable16, 30000, nullptr, pump));
+  pump();
+  PLIV_PBAR_bigexpose_CB(pbar16, h.L, nullptr);
+  XSync(dpy, False);
+  auto pixel16 = [&](int c) {
+    const int n = CM->N_Col;
+    const int y = static_cast<int>((256.0 * (n - 1 - c) + 128.0) / n * PLIV_BIG_BAR_HEIGHT / 256.0);
+    XImage *im = XGetImage(dpy, XtWindow(pbar16), 10, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long px = im != nullptr ? XGetPixel(im, 0, 0) : ~0ul;
+    if (im != nullptr) XDestroyImage(im);
+    return px;
+  };
+  // after the flip: red, green, blue, grey, yellow from the top
+  EXPECT_EQ(pixel16(4), 0xf800ul);
+  EXPECT_EQ(pixel16(3), 0x07e0ul);
+  EXPECT_EQ(pixel16(2), 0x001ful);
+  EXPECT_EQ(pixel16(0), 0xffe0ul);
+  PLIV_SO_SurfCont(h.L)->PbarWidget = pbar;
+  XtDestroyWidget(shell16);
+  pump();
+
   // Callbacks without an object say so and change nothing.
   testing::internal::CaptureStderr();
   PLIV_PBAR_bigexpose_CB(pbar, nullptr, nullptr);
