@@ -71,10 +71,11 @@ struct PLIV_X_SurfCont {
   unsigned long DeleteMask_timer;  // pending time-out of the armed deletion, 0 none
   // Colour-map and column selectors (item i+1 is column i; the map menu has
   // one button per map, each named after its map), released with the
-  // record; the I, T and B "v" toggles and the colour bar's drawing area.
+  // record; the I, T and B "v" toggles and the colour bar's drawing areas.
   PLIV_MENU_WIDGET *SwitchCmapMenu, *SwitchIntMenu, *SwitchThrMenu, *SwitchBrtMenu;
   PLIV_Widget IntToggle, ThrToggle, BrtToggle;
   PLIV_Widget CmapArea;
+  PLIV_Widget PbarWidget;  // the X11 colour bar of snapshot controllers; null otherwise
   // The mapping panel's option toggles: |T|, symmetric range, show zero,
   // variable opacity, threshold box outline.
   PLIV_Widget AbsThreshToggle, SymIrangeToggle, ShowZeroToggle, AlphaOpacityFalloffToggle, BoxOutlineThreshToggle;

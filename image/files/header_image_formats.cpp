@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,22 +17,26 @@ namespace {
 // Reads the header numbers of one file, following the header syntax.
 struct HeaderScan {
   FILE *fp;
-  int c;  // the current character
+  int c;                      // the current character
+  bool refuse_signs = false;  // PNM sizes: "-3" is no number
 
   void skip_comment() {
     while (c != EOF && c != '\n') c = getc(fp);
   }
 
   // The next number: 0 when the file ends first, -1 when it has more than
-  // ten digits or exceeds the 32-bit range.
+  // ten digits, exceeds the 32-bit range or, with refuse_signs, is signed.
   int64_t next() {
     if (c == '#') skip_comment();
+    int before = ' ';
     while (true) {
       if (c == EOF) return 0;
       if (isdigit(c)) break;
+      before = c;
       c = getc(fp);
       if (c == '#') skip_comment();
     }
+    if (refuse_signs && (before == '-' || before == '+')) return -1;
     int64_t v = 0;
     int ndig = 0;
     while (c != EOF && isdigit(c)) {
@@ -66,7 +71,7 @@ bool pixels_fit(FILE *fp, int64_t offset, int64_t nvox, int nbytes) {
 
 // The "P5"/"P6" header after the magic: nx, ny, maxval with their limits.
 bool scan_pnm(FILE *fp, int64_t *nx, int64_t *ny, int64_t *maxval) {
-  HeaderScan s{fp, getc(fp)};
+  HeaderScan s{fp, getc(fp), true};
   *nx = s.next();
   if (*nx < 1) return false;
   *ny = s.next();
@@ -230,7 +235,7 @@ void mri_read_ppm_header(const char *fname, int *nx, int *ny) {
     fclose(fp);
     return;
   }
-  HeaderScan s{fp, getc(fp)};
+  HeaderScan s{fp, getc(fp), true};
   const int64_t wx = s.next();
   const int64_t wy = wx >= 1 ? s.next() : 0;
   fclose(fp);
@@ -238,4 +243,40 @@ void mri_read_ppm_header(const char *fname, int *nx, int *ny) {
     *nx = static_cast<int>(wx);
     *ny = static_cast<int>(wy);
   }
+}
+
+bool mri_ppm_problem(const char *fname, char *why, int nwhy) {
+  auto say = [&](const char *fmt, auto... args) {
+    if (why != nullptr && nwhy > 0) snprintf(why, static_cast<size_t>(nwhy), fmt, args...);
+    return true;
+  };
+  if (fname == nullptr || fname[0] == '\0') return say("%s", "no file name");
+  FILE *fp = fopen(fname, "rb");
+  if (fp == nullptr) return say("cannot be opened: %s", strerror(errno));
+  struct Closer {
+    FILE *fp;
+    ~Closer() { fclose(fp); }
+  } closer{fp};
+  if (!read_magic(fp, "P6")) return say("%s", "does not begin with \"P6\" (not a binary PPM picture)");
+  HeaderScan s{fp, getc(fp), true};
+  const char *names[3] = {"width", "height", "maximum value"};
+  int64_t v[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    v[k] = s.next();
+    if (v[k] == 0 && s.c == EOF) return say("header ends before its %s", names[k]);
+    if (v[k] < 1) return say("%s in the header is not a number of 1 or more", names[k]);
+  }
+  if (v[2] > 255) return say("maximum value %lld is outside 1..255", static_cast<long long>(v[2]));
+  if (v[0] * v[1] > MRI_MAX_NVOX)
+    return say("%lld x %lld pixels is more than a picture may hold", static_cast<long long>(v[0]),
+               static_cast<long long>(v[1]));
+  const long pos = ftell(fp);
+  const int64_t fsize = open_file_size(fp);
+  const int64_t want = 3 * v[0] * v[1];
+  if (pos < 0 || fsize < 0) return say("%s", "cannot be read");
+  if (fsize - pos < want)
+    return say("pixel data are short: %lld bytes where %lld x %lld pixels need %lld",
+               static_cast<long long>(fsize - pos), static_cast<long long>(v[0]), static_cast<long long>(v[1]),
+               static_cast<long long>(want));
+  return false;
 }

@@ -9,8 +9,10 @@
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 
+#include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
 #include "viewer_gl/colour_bar/plane_show_controls.h"
@@ -45,7 +47,12 @@ void bell() {
     return;
   XBell(XtDisplay(W(PLIVg_SVv[0].X->TOPLEVEL)), 50);
 }
-void redraw_colour_bar(void *ado) { PLIV_cmap_wid_handleRedisplay(ado); }
+// The GL bar and, on controllers built for snapshots, the big bar.
+void redraw_colour_bar(void *ado) {
+  PLIV_cmap_wid_handleRedisplay(ado);
+  PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (K != nullptr && K->PbarWidget != nullptr) PLIV_PBAR_bigexpose_CB(nullptr, ado, nullptr);
+}
 void apply_render_mode(int mode) {
   if (mode == 1) {
     glEnable(GL_POLYGON_OFFSET_FILL);

@@ -16,6 +16,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_bar/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
@@ -137,7 +138,7 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
       const int widths[] = {4, 6, 6};
       PLIV_CreateTable(P->clust_rc, 2, 3, "SurfCont->Dset_Mapping->Clst", rows, cols, nullptr, nullptr, nullptr,
                        nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, PLIV_SetClustTableTit_EV,
-                       nullptr, nullptr, nullptr, CT);
+                       nullptr, PLIV_SetClustTableCell_EV, nullptr, CT);
       if (PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado); plane && plane->OptScl)
         PLIV_SetTableTitleButton1(CT, 1, 0, plane->OptScl->Clusterize);
     }

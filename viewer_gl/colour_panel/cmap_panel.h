@@ -148,11 +148,16 @@ int PLIV_SetRangeValueNew(void *ado, PLIV_OVERLAYS *plane, int row, int col, flo
 void PLIV_cb_SetRangeValue(void *ado);
 // Sets the connectedness distance (column 1), the minimum area (column 2)
 // or both (column -1) of row 1 of the cluster table on one plane; a change
-// with clustering on asks for the clusters to be recomputed.  1 done, 0
-// without object, controller, table, plane or reset.
+// with clustering on asks for the clusters to be recomputed.  The table's
+// cells are rewritten only once it is built, so a controller never opened
+// still takes the values.  1 done; -1 refused, a value that is not a
+// finite number (the value in force in *reset); 0 without object,
+// controller, table record, plane or reset.
 int PLIV_SetClustValue_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,
                            int redisplay, float *reset);
-// New-value callback of the cluster table (data: the object).
+// New-value callback of the cluster table (data: the object): the value
+// goes to both hemispheres (PLIV_SetClustValue); a refused one rings the
+// bell and shows the value in force again.
 void PLIV_cb_SetClustValue(void *ado);
 // Shows the current plane's cluster options in the cluster table; true for
 // volumes (no table), false without controller or table.
@@ -196,15 +201,21 @@ void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_d
 // ---- presses on the tables ----
 
 // Data-range table cells (client data: the object): a press on a node
-// cell selects that node (through PLIV_xhair_jump_index).
+// cell moves every viewer showing the object to that node
+// (PLIV_RangeCellJump); with no such viewer the object's selection moves
+// (PLIV_xhair_jump_index).
 void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch);
 // Clipping-table titles (client data: the table): a left press on "I" or
 // "B" locks or unlocks the range (the title shown inverted while locked);
 // a right press recomputes the automatic range once.
 void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch);
 // Cluster-table titles (client data: the table): a left press on "Clst"
-// turns clustering on or off, on the contralateral twin too.
+// turns clustering on or off, on the contralateral twin too
+// (PLIV_SetClustTableTit); the value cells take the wheel
+// (PLIV_SetClustTableCell_EV).
 void PLIV_SetClustTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch);
+// The cell of TF whose widget is w; -1 when none.
+int PLIV_CmapPanel_CellOf(const PLIV_TABLE_FIELD *TF, Widget w);
 // Shows cell (i, j) pressed exactly when state is set; false for a null
 // or unbuilt table.
 bool PLIV_SetTableTitleButton1(PLIV_TABLE_FIELD *TF, int i, int j, int state);

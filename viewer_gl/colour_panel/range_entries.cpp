@@ -13,6 +13,7 @@
 #include "viewer/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_bar/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/table_widget.h"
@@ -173,14 +174,22 @@ int PLIV_SetClustValue_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, fl
   static const char FuncName[] = "PLIV_SetClustValue_one";
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "SetClustTable");
-  if (c == nullptr || reset == nullptr || TF == nullptr || TF->Cells == nullptr) return 0;
+  if (c == nullptr || reset == nullptr || TF == nullptr) return 0;
   PLIV_OVERLAYS *cur = PLIV_ADO_CurColPlane(ado);
   if (plane == nullptr) plane = cur;
   if (plane == nullptr || plane->OptScl == nullptr) return 0;
   PLIV_HUEMARK_OPT *O = plane->OptScl;
   if (O->ClustOpt == nullptr) O->ClustOpt = PLIV_create_Brenlow_Opt("InteractiveClust");
   if (O->ClustOpt == nullptr) return 0;
-  const bool show_cells = update_cells >= 2 || (update_cells >= 1 && plane == cur);
+  // A distance or area that is no number would make every clustering
+  // meaningless: refused, with the value in force to show again.
+  if (row == 1 && (col == 1 || col == 2 || col == -1) && (!std::isfinite(x) || (col == -1 && !std::isfinite(y)))) {
+    *reset = col == 2 ? O->ClustOpt->MinArea : O->ClustOpt->MinDistance;
+    return -1;
+  }
+  // The cells of a table not built yet are left alone.
+  const bool built = TF->Cells != nullptr && TF->NumValues != nullptr;
+  const bool show_cells = built && (update_cells >= 2 || (update_cells >= 1 && plane == cur));
   bool visible = false;
   auto differs = [](float a, float b) { return !(a == b); };
   if (row != 1) {
@@ -206,17 +215,20 @@ int PLIV_SetClustValue_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, fl
 }
 
 void PLIV_cb_SetClustValue(void *ado) {
+  static const char FuncName[] = "PLIV_cb_SetClustValue";
   if (ado == nullptr) return;
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "SetClustTable");
-  if (TF == nullptr || TF->CurrentCell < 0) return;
+  if (TF == nullptr || TF->CurrentCell < 0 || TF->NumValues == nullptr) return;
   const int cell = TF->CurrentCell;
   float reset = 0;
-  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
-  PLIV_SetClustValue_one(ado, plane, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 0, 1, &reset);
-  void *twin = nullptr;
-  PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, plane, &twin);
-  if (tp && twin)
-    PLIV_SetClustValue_one(twin, tp, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 1, 1, &reset);
+  if (PLIV_SetClustValue(ado, nullptr, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 0, 1, &reset) >= 0)
+    return;
+  if (TF->Cells != nullptr && TF->Cells[cell] != nullptr) XBell(XtDisplay(TF->Cells[cell]), 50);
+  TF->CurrentCell = cell;
+  TF->NumValues[cell] = reset;
+  PLIV_TableF_SetString(TF);
+  TF->CurrentCell = -1;
+  PLIV_SLP_Err("Cluster values must be finite numbers");
 }
 
 bool PLIV_InitClustTable(void *ado) {
@@ -229,5 +241,7 @@ bool PLIV_InitClustTable(void *ado) {
   const PLIV_Brenlow_Opt *C = cur->OptScl->ClustOpt;
   show(TF, 1, 1, C ? C->MinDistance : 0);
   show(TF, 1, 2, C ? C->MinArea : 0);
+  // "Clst" looks pressed exactly while the plane shown clusters.
+  PLIV_SetTableTitleButton1(TF, 1, 0, cur->OptScl->Clusterize);
   return true;
 }

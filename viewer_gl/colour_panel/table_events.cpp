@@ -4,22 +4,17 @@
 #include <cstdlib>
 
 #include "surface/colour/interactive_colouring.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_bar/range_cell_jump.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
-
-// The cell of TF that is w; -1 when none.
-int cell_of(const PLIV_TABLE_FIELD *TF, Widget w) {
-  if (TF == nullptr || TF->Cells == nullptr) return -1;
-  for (int k = 0; k < TF->N_Rows * TF->N_Cols; ++k)
-    if (TF->Cells[k] == w) return k;
-  return -1;
-}
 
 // The middle button releases any grab; true when the press is for the
 // handlers (buttons 1 and 3).
@@ -57,6 +52,13 @@ void range_title(void *ado, PLIV_OVERLAYS *plane, PLIV_TABLE_FIELD *TF, int row,
 
 }  // namespace
 
+int PLIV_CmapPanel_CellOf(const PLIV_TABLE_FIELD *TF, Widget w) {
+  if (TF == nullptr || TF->Cells == nullptr) return -1;
+  for (int k = 0; k < TF->N_Rows * TF->N_Cols; ++k)
+    if (TF->Cells[k] == w) return k;
+  return -1;
+}
+
 void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch) {
   static const char FuncName[] = "PLIV_RangeTableCell_EV";
   if (continue_to_dispatch) *continue_to_dispatch = True;
@@ -64,7 +66,7 @@ void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *contin
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   void *cur = PLIV_SurfCont_GetcurDOp(c);
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "RangeTable");
-  const int k = cell_of(TF, w);
+  const int k = PLIV_CmapPanel_CellOf(TF, w);
   if (k < 0) {
     PLIV_SL_Err("Widget not found ????");
     return;
@@ -80,7 +82,9 @@ void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *contin
   const long node = text ? std::strtol(text, &end, 10) : -1;
   // Only a node index moves the selection ("-" or "???" do not).
   if (text == nullptr || end == text || node < 0) return;
-  PLIV_xhair_jump_index(cur, static_cast<int>(node));
+  // Every viewer showing the object jumps; with none, the object's own
+  // selection moves.
+  if (PLIV_RangeCellJump(cur, text) == 0) PLIV_xhair_jump_index(cur, static_cast<int>(node));
 }
 
 void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch) {
@@ -89,7 +93,7 @@ void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *co
   if (!handled_button(ev)) return;
   auto *TF = static_cast<PLIV_TABLE_FIELD *>(table);
   void *ado = owner_of(TF);
-  const int k = cell_of(TF, w);
+  const int k = PLIV_CmapPanel_CellOf(TF, w);
   if (k < 0) return;
   const int i = k % TF->N_Rows, j = k / TF->N_Rows;
   PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
@@ -120,27 +124,14 @@ void PLIV_SetClustTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *co
   auto *TF = static_cast<PLIV_TABLE_FIELD *>(table);
   void *ado = owner_of(TF);
   PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
-  const int k = cell_of(TF, w);
+  const int k = PLIV_CmapPanel_CellOf(TF, w);
   if (k < 0) return;
   if (plane == nullptr || plane->OptScl == nullptr) {
     PLIV_SL_Err("No curColPlane!");
     return;
   }
-  auto one = [&](void *obj, PLIV_OVERLAYS *p) {
-    PLIV_TABLE_FIELD *T = PLIV_ContTable(PLIV_ADO_Cont(obj), "SetClustTable");
-    if (T == nullptr || T->CellFlags == nullptr || p == nullptr || p->OptScl == nullptr) return;
-    if (k == 1 && ev->xbutton.button == Button1) {
-      PLIV_SetTableTitleButton1(T, 1, 0, T->CellFlags[1] == 0 ? 1 : 0);
-      p->OptScl->Clusterize = T->CellFlags[1];
-      p->OptScl->RecomputeClust = 1;
-      PLIV_ColorizePlane(p);
-      PLIV_Remixedisplay(obj);
-    }
-    PLIV_UpdateNodeLblField(obj);
-  };
-  one(ado, plane);
-  void *twin = nullptr;
-  if (PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, plane, &twin); tp && twin) one(twin, tp);
+  if (!PLIV_SetClustTableTit(ado, plane, k % TF->N_Rows, k / TF->N_Rows, static_cast<int>(ev->xbutton.button)))
+    PLIV_S_Err("Failed, weird");
 }
 
 void PLIV_CmapPanel_ShowLocks(void *ado) {

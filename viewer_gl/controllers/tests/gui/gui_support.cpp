@@ -1,6 +1,7 @@
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
 
 #include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 namespace controllers_test {
@@ -13,6 +14,20 @@ std::string label_text(Widget w) {
   XtFree(t);
   XmStringFree(s);
   return out;
+}
+
+std::string text_of(Widget w) {
+  char *t = XmTextFieldGetString(w);
+  std::string s = t ? t : "";
+  XtFree(t);
+  return s;
+}
+
+void type_into(Widget w, const char *text) {
+  XmTextFieldSetString(w, const_cast<char *>(text));
+  XmAnyCallbackStruct cbs{};
+  cbs.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(w, XmNactivateCallback, &cbs);
 }
 
 Holder::Holder() {

@@ -15,6 +15,11 @@ using widget_kit_test::pump;
 // The text of a label's (or button's) label string, line breaks dropped.
 std::string label_text(Widget w);
 
+// The text of a text field; typing text into it and pressing Return (the
+// field's activate callbacks run).
+std::string text_of(Widget w);
+void type_into(Widget w, const char *text);
+
 // A realized application shell holding a vertical row-column `area`.
 struct Holder {
   Widget top = nullptr;
