@@ -283,8 +283,6 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.recompute_prying_normals, LaterIssue, kRendering),
       M(T, pointer_input.refresh_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.world_to_screen, LaterIssue, kViewerGL),
-      M(T, pointer_input.line_vo_slices_intersect, LaterIssue, kPointer),
-      M(T, pointer_input.line_vo_vr_intersect, LaterIssue, kPointer),
       M(T, pointer_input.show_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.clip_plane_scroll, LaterIssue, kViewerGL),
       M(T, pointer_input.clip_plane_mode, LaterIssue, kViewerGL),

@@ -1,6 +1,6 @@
 // Typed text to engine commands: clipping planes by label and equation,
-// and jumps of the cross hair to a typed node, which must be a node of
-// the surface.
+// and jumps of the cross hair to a typed node (which must be a node of
+// the surface), tract point or voxel.
 #include "viewer/input/index_jumps.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/objects/tests/grid_volume.h"
+#include "viewer/viewer_startup.h"
+#include "viewer/draw_records/pick_result.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -181,6 +184,56 @@ TEST_F(TypedText, JumpToATractPoint) {
     EXPECT_FLOAT_EQ(g_seen.crosshair[1], c.y);
   }
   PLIV_free_TractDO(TDO);
+}
+
+// Voxel jumps on a 10 x 20 x 30 grid of 6000 rows, voxel (i, j, k) at
+// (i, 2 j, 3 k).
+TEST_F(TypedText, JumpToAVoxel) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    input_test::Scene s;
+    const float I2X[4][4] = {{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 1}};
+    PLIV_VolumeObject *VO = grid_volume("voxels", 10, 20, 30, I2X);
+    ASSERT_NE(VO, nullptr);
+    ASSERT_NE(VO->Saux, nullptr);
+    s.sv().Focus_DO_ID = s.add_object(VO, VO_type);
+    // The current selection, which an outside triple falls back to.
+    PLIV_PICK_RESULT *PR = PLIV_New_Pick_Result(nullptr);
+    PR->primitive = strdup("voxel");
+    PR->datum = 7;
+    ASSERT_TRUE(PLIV_ADO_StorePickResult(VO, &PR));
+    struct Case {
+      const char *text;
+      int voxel;  // -1: refused with the bell
+      int bells;
+      std::vector<int> ijkn;
+    };
+    const std::vector<Case> cases = {
+        {"3 4 5", 1043, 0, {3, 4, 5, 1043}}, {"1043", 1043, 0, {3, 4, 5, 1043}}, {"5999", 5999, 0, {9, 19, 29, 5999}},
+        {"6000", -1, 1, {}},                 {"10 0 0", 7, 1, {7, 0, 0, 7}},     {"1 2", -1, 1, {}},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.text);
+      g_seen = Seen{};
+      char text[32];
+      std::strcpy(text, c.text);
+      PLIV_JumpIndex_VO(text, &s.sv(), VO);
+      EXPECT_EQ(g_seen.bells, c.bells);
+      if (c.voxel < 0) {
+        EXPECT_TRUE(g_seen.codes.empty());
+        continue;
+      }
+      EXPECT_EQ(g_seen.selected, c.voxel);
+      EXPECT_EQ(g_seen.iv15, c.ijkn);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[0], static_cast<float>(c.ijkn[0]));
+      EXPECT_FLOAT_EQ(g_seen.crosshair[1], 2.0f * c.ijkn[1]);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[2], 3.0f * c.ijkn[2]);
+    }
+    testing::internal::CaptureStderr();
+    PLIV_FreeVolumeObject(VO);
+    (void)testing::internal::GetCapturedStderr();
+  }
+  PLIV_viewer_shutdown();
 }
 
 }  // namespace
