@@ -161,6 +161,7 @@ std::vector<Member> surface_members() {
       M(T, release.nido, AtLoad, "surface: objects/markup_objects"),
       M(T, release.draw_masks, ViewerStartup, kViewerServices),
       M(T, release.markup_surface, OnFirstUse, "surface: first markup or GIFTI surface"),
+      M(T, release.viewer_records, ViewerStartup, kViewerServices),
       // formats
       M(T, viewer_colour_list, ViewerStartup, kViewerServices),
       M(T, ask_yes_no, LaterIssue, kViewerGL),
