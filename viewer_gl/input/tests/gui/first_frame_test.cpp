@@ -1,0 +1,169 @@
+// A viewer set up for a sphere and drawn once, with no Home key pressed:
+// its camera is the home view, so a pick at the centre of the window
+// hits the near side of the sphere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "surface/link/work_procedures.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/mapping/icosahedron.h"
+#include "surface/objects/axis_objects.h"
+#include "tests/support/gui/private_display.h"
+#include "viewer/draw_records/pick_result.h"
+#include "viewer/input/line_surface_intersection.h"
+#include "viewer/pick_result_lists.h"
+#include "viewer/viewer.h"
+#include "viewer_gl/display_pass.h"
+#include "viewer_gl/gl_context.h"
+#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/render_loop.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// The X and GL headers come after GoogleTest's.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+
+namespace {
+
+constexpr int kSize = 80;
+constexpr float kRadius = 40.0f;
+
+class FirstFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    dpy_ = ornu_test::private_display();
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    int attrs[] = {GLX_RGBA, GLX_RED_SIZE,   8,  GLX_GREEN_SIZE,   8,   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE,
+                   8,        GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+    vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
+    ASSERT_NE(vi_, nullptr);
+    ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
+    ASSERT_NE(ctx_, nullptr);
+    XSetWindowAttributes swa{};
+    swa.colormap = cmap_ = XCreateColormap(dpy_, RootWindow(dpy_, vi_->screen), vi_->visual, AllocNone);
+    win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi_->screen), 0, 0, kSize, kSize, 0, vi_->depth, InputOutput,
+                         vi_->visual, CWColormap, &swa);
+    XMapWindow(dpy_, win_);
+    XSync(dpy_, False);
+
+    // The scene: a sphere in group "grp" and the eye axis.
+    ASSERT_TRUE(PLIV_RegisterGroup(PLIVg_CF, "grp"));
+    testing::internal::CaptureStderr();
+    SO_ = PLIV_Bexalite(kRadius, 4, nullptr, "n", 1);
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_NE(SO_, nullptr);
+    for (char **f : {&SO_->Group, &SO_->State}) std::free(*f);
+    SO_->Group = strdup("grp");
+    SO_->State = strdup("sphere");
+    SO_->AnatCorrect = 1;
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO_, SO_type, PLIV_LOCAL));
+    eye_ = PLIV_Alloc_Axis("Eye Axis", AO_type);  // the test's to release
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye_, AO_type, PLIV_SCREEN));
+
+    testing::internal::CaptureStderr();
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_NE(PLIVg_SVv, nullptr);
+    PLIVg_N_SVv = 1;
+    sv_ = &PLIVg_SVv[0];
+    sv_->X->GLXAREA = &area_;
+    sv_->X->TOPLEVEL = &area_;
+    sv_->Open = 1;
+    PLIV_reset_gl_windows();
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    w->display = dpy_;
+    w->drawable = win_;
+    w->context = ctx_;
+    w->double_buffered = 1;
+    ASSERT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "test", 1));
+    sv_->DrawAreaWidthOffset = sv_->DrawAreaHeightOffset = 0;
+    // The window comes up before its objects are set up, as a program
+    // opens it.
+    PLIV_context_Init(sv_);
+    PLIV_resize_viewer(0, kSize, kSize);
+    while (!PLIV_workproc_callback(nullptr)) {
+    }
+    sv_->X->WIDTH = sv_->X->HEIGHT = kSize;
+    static char group[] = "grp";
+    static char *groups[] = {group};
+    PLIV_SurfSpecFile spec{};
+    spec.N_GroupCount = 1;
+    spec.Group = groups;
+    testing::internal::CaptureStderr();
+    const bool set_up = PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv_, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(set_up) << err;
+  }
+  void TearDown() override {
+    if (dpy_ == nullptr) return;
+    PLIV_ReleaseLineIntersectRecords();
+    glXMakeCurrent(dpy_, None, nullptr);
+    PLIV_forget_current_context();
+    PLIV_reset_gl_windows();
+    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    PLIV_viewer_shutdown();
+    if (eye_ != nullptr) PLIV_Free_Axis(eye_);
+    if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
+    if (win_ != 0) XDestroyWindow(dpy_, win_);
+    if (cmap_ != 0) XFreeColormap(dpy_, cmap_);
+    if (vi_ != nullptr) XFree(vi_);
+    XSync(dpy_, False);
+  }
+
+  Display *dpy_ = nullptr;
+  XVisualInfo *vi_ = nullptr;
+  GLXContext ctx_ = nullptr;
+  Colormap cmap_ = 0;
+  Window win_ = 0;
+  int area_ = 0;
+  PLIV_SurfaceViewer *sv_ = nullptr;
+  PLIV_SurfaceObject *SO_ = nullptr;
+  PLIV_Axis *eye_ = nullptr;
+};
+
+TEST_F(FirstFrame, APickBeforeAnyHomeHitsTheSphere) {
+  testing::internal::CaptureStderr();
+  PLIV_display_one(sv_, PLIVg_DOv);
+  (void)testing::internal::GetCapturedStderr();
+  // The camera is that of the home view: eye on the view axis, looking at
+  // the view centre.
+  const PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  GLdouble mv[16], want[16];
+  glMatrixMode(GL_MODELVIEW);
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glPushMatrix();
+  glLoadIdentity();
+  gluLookAt(g.ViewFromOrig[0], g.ViewFromOrig[1], g.ViewFromOrig[2], g.ViewCenterOrig[0], g.ViewCenterOrig[1],
+            g.ViewCenterOrig[2], g.ViewCamUp[0], g.ViewCamUp[1], g.ViewCamUp[2]);
+  glGetDoublev(GL_MODELVIEW_MATRIX, want);
+  glPopMatrix();
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(mv[k], want[k], 1e-4) << k;
+  EXPECT_GT(g.ViewFrom[2] - g.ViewCenter[2], kRadius);
+
+  ASSERT_TRUE(PLIV_GetSelectionLine(sv_, kSize / 2, kSize / 2, sv_->Pick0, sv_->Pick1, 0, nullptr, nullptr, nullptr));
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(std::isfinite(sv_->Pick0[k]) && std::isfinite(sv_->Pick1[k])) << k;
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *hit = nullptr;
+  const int r = PLIV_ComputeLineSurfaceIntersect(sv_, PLIVg_DOv, 0, &hit);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(r, 1) << err;
+  EXPECT_EQ(hit, SO_);
+  PLIV_PICK_RESULT *PR = PLIV_Get_From_PickResult_List(sv_, hit, nullptr);
+  ASSERT_NE(PR, nullptr);
+  // The near side of the sphere, seen from the eye.
+  const float *p = PR->PickXYZ;
+  EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), kRadius, 0.05f * kRadius);
+  EXPECT_GT(p[2] - g.ViewCenter[2], 0.5f * kRadius);
+  PLIV_free_PickResult(PR);
+}
+
+}  // namespace
