@@ -12,7 +12,6 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
-#include "tests/support/gui/private_display.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/pick_result_lists.h"
@@ -20,39 +19,23 @@
 #include "viewer_gl/display_pass.h"
 #include "viewer_gl/gl_context.h"
 #include "viewer_gl/gl_windows.h"
+#include "viewer_gl/objects_drawing/tests/gui/gl_viewer_fixture.h"
 #include "viewer_gl/render_loop.h"
-#include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <GL/glx.h>
 
 namespace {
 
-constexpr int kSize = 80;
+using objects_drawing_test::kSize;
 constexpr float kRadius = 40.0f;
 
-class FirstFrame : public ::testing::Test {
+class FirstFrame : public objects_drawing_test::GLViewer {
  protected:
   void SetUp() override {
-    ORNU_REQUIRE_DISPLAY();
-    dpy_ = ornu_test::private_display();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
-    int attrs[] = {GLX_RGBA, GLX_RED_SIZE,   8,  GLX_GREEN_SIZE,   8,   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE,
-                   8,        GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
-    vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
-    ASSERT_NE(vi_, nullptr);
-    ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
-    ASSERT_NE(ctx_, nullptr);
-    XSetWindowAttributes swa{};
-    swa.colormap = cmap_ = XCreateColormap(dpy_, RootWindow(dpy_, vi_->screen), vi_->visual, AllocNone);
-    win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi_->screen), 0, 0, kSize, kSize, 0, vi_->depth, InputOutput,
-                         vi_->visual, CWColormap, &swa);
-    XMapWindow(dpy_, win_);
-    XSync(dpy_, False);
-
+    GLViewer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The scene: a sphere in group "grp" and the eye axis.
     ASSERT_TRUE(PLIV_RegisterGroup(PLIVg_CF, "grp"));
     testing::internal::CaptureStderr();
@@ -67,15 +50,9 @@ class FirstFrame : public ::testing::Test {
     eye_ = PLIV_Alloc_Axis("Eye Axis", AO_type);  // the test's to release
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye_, AO_type, PLIV_SCREEN));
 
-    testing::internal::CaptureStderr();
-    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
-    (void)testing::internal::GetCapturedStderr();
-    ASSERT_NE(PLIVg_SVv, nullptr);
-    PLIVg_N_SVv = 1;
-    sv_ = &PLIVg_SVv[0];
-    sv_->X->GLXAREA = &area_;
-    sv_->X->TOPLEVEL = &area_;
-    sv_->Open = 1;
+    // The window comes up before its objects are set up, as a program
+    // opens it.
+    sv_->X->GLXAREA = sv_->X->TOPLEVEL = &area_;
     PLIV_reset_gl_windows();
     PLIV_GLWindow *w = PLIV_gl_window(0);
     w->display = dpy_;
@@ -84,8 +61,6 @@ class FirstFrame : public ::testing::Test {
     w->double_buffered = 1;
     ASSERT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "test", 1));
     sv_->DrawAreaWidthOffset = sv_->DrawAreaHeightOffset = 0;
-    // The window comes up before its objects are set up, as a program
-    // opens it.
     PLIV_context_Init(sv_);
     PLIV_resize_viewer(0, kSize, kSize);
     while (!PLIV_workproc_callback(nullptr)) {
@@ -102,30 +77,14 @@ class FirstFrame : public ::testing::Test {
     ASSERT_TRUE(set_up) << err;
   }
   void TearDown() override {
-    if (dpy_ == nullptr) return;
     PLIV_ReleaseLineIntersectRecords();
-    glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();
     PLIV_reset_gl_windows();
-    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-    PLIVg_SVv = nullptr;
-    PLIVg_N_SVv = 0;
-    PLIV_viewer_shutdown();
+    GLViewer::TearDown();
     if (eye_ != nullptr) PLIV_Free_Axis(eye_);
-    if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
-    if (win_ != 0) XDestroyWindow(dpy_, win_);
-    if (cmap_ != 0) XFreeColormap(dpy_, cmap_);
-    if (vi_ != nullptr) XFree(vi_);
-    XSync(dpy_, False);
   }
 
-  Display *dpy_ = nullptr;
-  XVisualInfo *vi_ = nullptr;
-  GLXContext ctx_ = nullptr;
-  Colormap cmap_ = 0;
-  Window win_ = 0;
   int area_ = 0;
-  PLIV_SurfaceViewer *sv_ = nullptr;
   PLIV_SurfaceObject *SO_ = nullptr;
   PLIV_Axis *eye_ = nullptr;
 };
