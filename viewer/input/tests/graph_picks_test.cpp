@@ -42,9 +42,11 @@ bool identity(PLIV_SurfaceViewer *, int N, const float *world, float *screen) {
   return true;
 }
 
-// A pick buffer of background only.
+// A pick buffer of background only, and how often it was asked for.
 std::vector<unsigned char> g_background;
+int g_refreshed = 0;
 bool background_buffer(PLIV_SurfaceViewer *sv) {
+  ++g_refreshed;
   g_background.assign(static_cast<size_t>(4) * sv->X->WIDTH * sv->X->HEIGHT, 0);
   sv->PickRenderBuffer = g_background.data();
   return true;
@@ -216,17 +218,21 @@ TEST_F(GraphPicks, SparseCellWithoutAnEdgeIsPassedOver) {
   line(xy);
   testing::internal::CaptureStderr();
   void *hit = nullptr;
+  g_refreshed = 0;
   EXPECT_EQ(PLIV_ComputeLineDOsIntersect(sv, PLIVg_DOv, 0, &hit), 0);
   (void)testing::internal::GetCapturedStderr();
   EXPECT_EQ(hit, nullptr);
+  EXPECT_EQ(g_refreshed, 1);
   cell(d, 9, 2, 0, 0, xy);
   line(xy);
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
+  g_refreshed = 0;
   const int applied = PLIV_MarkLineDOsIntersect(sv, PLIVg_DOv);
   (void)testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(applied, 1) << err;
+  EXPECT_EQ(g_refreshed, 0);  // the frame wins: the pick buffer is not drawn
   void *link = PLIVg_DOv[iDO].OP;
   EXPECT_EQ(PLIV_ADO_SelectedDatum(link, nullptr, nullptr), e92);
   EXPECT_EQ(sv->Focus_DO_ID, iDO);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "surface/link/work_procedures.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
@@ -17,8 +16,7 @@
 #include "viewer/pick_result_lists.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/display_pass.h"
-#include "viewer_gl/gl_context.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/input/tests/gui/attached_viewer.h"
 #include "viewer_gl/objects_drawing/tests/gui/gl_viewer_fixture.h"
 #include "viewer_gl/render_loop.h"
 
@@ -52,20 +50,8 @@ class FirstFrame : public objects_drawing_test::GLViewer {
 
     // The window comes up before its objects are set up, as a program
     // opens it.
-    sv_->X->GLXAREA = sv_->X->TOPLEVEL = &area_;
-    PLIV_reset_gl_windows();
-    PLIV_GLWindow *w = PLIV_gl_window(0);
-    w->display = dpy_;
-    w->drawable = win_;
-    w->context = ctx_;
-    w->double_buffered = 1;
-    ASSERT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "test", 1));
-    sv_->DrawAreaWidthOffset = sv_->DrawAreaHeightOffset = 0;
-    PLIV_context_Init(sv_);
-    PLIV_resize_viewer(0, kSize, kSize);
-    while (!PLIV_workproc_callback(nullptr)) {
-    }
-    sv_->X->WIDTH = sv_->X->HEIGHT = kSize;
+    sv_->X->TOPLEVEL = &area_;
+    ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     static char group[] = "grp";
     static char *groups[] = {group};
     PLIV_SurfSpecFile spec{};
@@ -78,8 +64,7 @@ class FirstFrame : public objects_drawing_test::GLViewer {
   }
   void TearDown() override {
     PLIV_ReleaseLineIntersectRecords();
-    PLIV_forget_current_context();
-    PLIV_reset_gl_windows();
+    input_gui_test::detach_viewer();
     GLViewer::TearDown();
     if (eye_ != nullptr) PLIV_Free_Axis(eye_);
   }

@@ -1,0 +1,167 @@
+// A graph drawn in 3-D picked with the pointer: a button-3 press on the
+// screen point of an edge or a point goes through the selection line, the
+// pick buffer drawn by the graph's own pick pass and the decoding of its
+// colour id, and ends as the graph's selection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/graph_edge_indices.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/draw_records/pick_result.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/tests/graph_fixture.h"
+#include "viewer/input/event_recording.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
+#include "viewer/view_states.h"
+#include "viewer/viewer_registration.h"
+#include "viewer_gl/input/tests/gui/attached_viewer.h"
+#include "viewer_gl/objects_drawing/tests/gui/gl_viewer_fixture.h"
+
+// The X and GL headers come after GoogleTest's.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+using objects_drawing_test::kSize;
+
+void no_redraw(PLIV_SurfaceViewer *) {}
+
+class GraphPick : public objects_drawing_test::GLViewer {
+ protected:
+  void SetUp() override {
+    GLViewer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Redraws after a pick are not looked at here.
+    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+    u.pointer_input.redisplay_now = u.pointer_input.post_redisplay = no_redraw;
+    PLIV_install_viewer_upcalls(u);
+    // Edges 0->1, 1->2, 2->3 between points (-6, 0), (0, 6), (6, 0), (6, -6).
+    d_ = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+    ASSERT_NE(d_, nullptr);
+    const int I[4] = {0, 1, 2, 3};
+    const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+    ASSERT_NE(PLIV_AddGDsetNodeListElement(d_, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+    ASSERT_TRUE(PLIV_CreateGraphDOs(d_));
+    PLIV_OVERLAYS *cp = PLIV_ADO_GSaux(d_)->Overlay;
+    cp->Through = 1;
+    cp->NodeRad = 1;
+    cp->NodeRadGain = 0.25f;
+    cp->Font = -1;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_RegisterGraphDOs(d_, sv_));
+    (void)testing::internal::GetCapturedStderr();
+    int i = -1;
+    link_ = PLIV_find_Dset_GLDO(d_, "G3D", &i);
+    ASSERT_NE(link_, nullptr);
+    // The viewer shows the state of the 3-D drawing, which holds the link.
+    sv_->iState = PLIV_Which_iDO_State(i, sv_, 1);
+    ASSERT_GE(sv_->iState, 0);
+    sv_->State = sv_->VSv[sv_->iState].Name;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_RegisterDO(i, sv_));
+    (void)testing::internal::GetCapturedStderr();
+
+    // The camera 50 units up the z axis, looking at the origin.
+    sv_->StdView = 0;
+    PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+    const float eye[3] = {0, 0, 50}, q[4] = {0, 0, 0, 1};
+    std::memcpy(g.ViewFrom, eye, sizeof eye);
+    std::memset(g.ViewCenter, 0, sizeof g.ViewCenter);
+    std::memset(g.RotaCenter, 0, sizeof g.RotaCenter);
+    std::memcpy(g.currentQuat, q, sizeof q);
+    sv_->X->TOPLEVEL = &area_;
+    ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
+    PLIV_ResetPointerState();
+  }
+  void TearDown() override {
+    input_gui_test::detach_viewer();
+    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    graph_fixture::release_planes();
+    GLViewer::TearDown();
+  }
+
+  // The window pixel (y from the top) under world point (x, y, 0).
+  void window_of(float x, float y, int *wx, int *wy) {
+    GLint vp[4];
+    GLdouble mv[16], pr[16], s[3];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(sv_->FOV[sv_->iState], sv_->Aspect, 1.0, 900.0);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    gluProject(x, y, 0, mv, pr, vp, &s[0], &s[1], &s[2]);
+    *wx = static_cast<int>(s[0]);
+    *wy = vp[3] - 1 - static_cast<int>(s[1]);
+  }
+  // A button-3 press there, recorded as the window code records it.
+  void press(int x, int y) {
+    PLIV_InputEvent e{};
+    e.type = 4;
+    e.button = 3;
+    e.x = x;
+    e.y = y;
+    e.time = next_time_ += 1000;
+    PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
+    PLIV_PointerEvent(sv_, &e);
+  }
+
+  PLIV_DSET *d_ = nullptr;
+  PLIV_GraphLinkDO *link_ = nullptr;
+  int area_ = 0;
+  uint64_t next_time_ = 10000;
+};
+
+TEST_F(GraphPick, PressesOnAnEdgeAndAPointSelectThem) {
+  int e01 = -1;
+  ASSERT_TRUE(PLIV_GDSET_Nodes_To_EdgeIndex(d_, 0, 1, &e01));
+  ASSERT_GE(e01, 0);
+  struct Case {
+    const char *what;
+    float x, y;  // world point under the press
+    long datum, alt0, alt1;
+  };
+  const Case cases[] = {
+      {"40% along edge 0->1", -3.6f, 2.4f, e01, 0, 1},
+      {"point 2", 6.0f, 0.0f, -1, 2, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    int x = 0, y = 0;
+    window_of(c.x, c.y, &x, &y);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    press(x, y);
+    (void)testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sv_->PickPix[0], x);
+    EXPECT_EQ(sv_->PickPix[1], kSize - 1 - y);
+    const PLIV_PICK_RESULT *PR = PLIV_ADO_GetPickResult(link_, nullptr);
+    ASSERT_NE(PR, nullptr) << err;
+    EXPECT_STREQ(PR->ado_idcode_str, link_->idcode_str) << err;
+    EXPECT_EQ(PR->datum, c.datum) << err;
+    EXPECT_EQ(PR->iAltSel[0], c.alt0);
+    EXPECT_EQ(PR->iAltSel[1], c.alt1);
+    // Within a pixel or two of the point pressed.
+    EXPECT_NEAR(PR->PickXYZ[0], c.x, 0.6f);
+    EXPECT_NEAR(PR->PickXYZ[1], c.y, 0.6f);
+    if (c.datum >= 0) {
+      EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
+    }
+  }
+}
+
+}  // namespace
