@@ -16,6 +16,8 @@
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/volume_voxels.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_matrix.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/object_lookups.h"
@@ -195,6 +197,39 @@ void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
   iv15[2] = p;
   iv15[3] = T;
   jump(FuncName, sv, TDO, PLIV_input_object_index(TDO->idcode_str), P, xyz, iv15, false);
+}
+
+void PLIV_JumpIndex_GDSET(char *s, PLIV_SurfaceViewer *sv, PLIV_DSET *dset, const char *variant) {
+  static const char FuncName[] = "PLIV_JumpIndex_GDSET";
+  if (s == nullptr || sv == nullptr || dset == nullptr) return;
+  float v[2] = {0, 0};
+  if (PLIV_StringToNum(s, v, 2, 1) != 1) {
+    bell(sv);
+    return;
+  }
+  const int point = static_cast<int>(v[0]);
+  // A typed point must be one the drawing places: in space, or on the
+  // matrix the band of its row or column.
+  float xyz[27];
+  const bool matrix = variant == nullptr || *variant == '\0' || std::strcmp(variant, "GMATRIX") == 0;
+  bool placed = false;
+  if (point >= 0 && matrix) {
+    PLIV_GMatrixIndex ix;
+    if (dset->Aux != nullptr && PLIV_GDSET_MatrixIndex(dset, &ix, FuncName)) {
+      const int r = ix.row_of(point), c = ix.col_of(point);
+      placed = ((r >= 0 && r < dset->Aux->matrix_size[0]) || (c >= 0 && c < dset->Aux->matrix_size[1])) &&
+               PLIV_GDSET_edgeij_to_GMATRIX_XYZ(dset, point, -1, xyz, 0) == 1;
+    }
+  } else if (point >= 0) {
+    placed = PLIV_GDSET_NodeXYZ_eng(dset, point, variant, xyz);
+  }
+  if (!placed) {
+    bell(sv);
+    return;
+  }
+  int iDO = -1;
+  PLIV_find_Dset_GLDO(dset, matrix ? "GMATRIX" : variant, &iDO);
+  jump(FuncName, sv, dset, iDO, point, xyz, nullptr, false);
 }
 
 void PLIV_JumpIndex_VO(char *s, PLIV_SurfaceViewer *sv, PLIV_VolumeObject *VO) {

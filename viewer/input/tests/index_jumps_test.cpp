@@ -12,7 +12,11 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/engine/engine.h"
+#include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/graph_drawing/tests/graph_fixture.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/objects/graph_geometry.h"
+#include "surface/datasets/graph_datasets.h"
 #include "viewer/objects/tests/grid_volume.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/draw_records/pick_result.h"
@@ -233,6 +237,53 @@ TEST_F(TypedText, JumpToAVoxel) {
     PLIV_FreeVolumeObject(VO);
     (void)testing::internal::GetCapturedStderr();
   }
+  PLIV_viewer_shutdown();
+}
+
+// Graph point jumps, in space and on the matrix: three points at
+// (0, 0, 0), (10, 0, 0) and (0, 20, 0).
+TEST_F(TypedText, JumpToAGraphPoint) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    input_test::Scene s;
+    PLIV_DSET *d = graph_fixture::make_graph(3, 2);
+    ASSERT_NE(d, nullptr);
+    const int I[3] = {0, 1, 2};
+    const float X[3] = {0, 10, 0}, Y[3] = {0, 0, 20}, Z[3] = {0, 0, 0};
+    ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
+    ASSERT_NE(PLIV_GDSET_FrameSO(d), nullptr);
+    float band[27];
+    ASSERT_EQ(PLIV_GDSET_edgeij_to_GMATRIX_XYZ(d, 2, -1, band, 0), 1);
+    struct Case {
+      const char *text, *variant;
+      int point;  // -1: refused with the bell
+      float x, y;
+    };
+    const std::vector<Case> cases = {
+        {"1", "G3D", 1, 10, 0},          {"2", "G3D", 2, 0, 20},   {"3", "G3D", -1, 0, 0},
+        {"-1", "G3D", -1, 0, 0},         {"1 2", "G3D", -1, 0, 0}, {"2", "GMATRIX", 2, band[0], band[1]},
+        {"2", nullptr, 2, band[0], band[1]}, {"3", "GMATRIX", -1, 0, 0},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " in " + (c.variant ? c.variant : "(none)"));
+      g_seen = Seen{};
+      char text[32];
+      std::strcpy(text, c.text);
+      testing::internal::CaptureStderr();
+      PLIV_JumpIndex_GDSET(text, &s.sv(), d, c.variant);
+      (void)testing::internal::GetCapturedStderr();
+      if (c.point < 0) {
+        EXPECT_EQ(g_seen.bells, 1);
+        EXPECT_TRUE(g_seen.codes.empty());
+        continue;
+      }
+      EXPECT_EQ(g_seen.bells, 0);
+      EXPECT_EQ(g_seen.selected, c.point);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[0], c.x);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[1], c.y);
+    }
+  }
+  graph_fixture::release_planes();
   PLIV_viewer_shutdown();
 }
 
