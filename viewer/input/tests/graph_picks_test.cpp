@@ -157,7 +157,7 @@ void check_frame_cases(PLIV_SurfaceViewer *sv, PLIV_DSET *d, int iDO, const std:
     EXPECT_NEAR(PR->PickXYZ[0], xy[0], 1e-3);
     EXPECT_NEAR(PR->PickXYZ[1], xy[1], 1e-3);
     EXPECT_EQ(sv->Focus_DO_ID, iDO);
-    if (c.datum < 0 && c.alt0 >= 0 && c.alt1 >= 0) {
+    if (c.datum < 0 && c.alt0 >= 0 && c.alt1 >= 0 && d->Aux->matrix_shape == MAT_SPARSE) {
       EXPECT_NE(err.find("Failed to find segment for"), std::string::npos) << err;
     }
     PLIV_free_PickResult(PR);
@@ -190,6 +190,24 @@ TEST_F(GraphPicks, MatrixCellsRowsAndColumnsOfAFullGraph) {
   PLIV_find_Dset_GLDO(d, "G3D", &g3);
   line(xy);
   EXPECT_EQ(PLIV_WhatWasPicked_FrameSO(sv, g3), nullptr);
+}
+
+// A triangular matrix keeps only the edges (i, j) with i > j: a cell of
+// either half names that edge, a cell on the diagonal none.
+TEST_F(GraphPicks, TriangularMatrixCellsNameTheirEdge) {
+  PLIV_DSET *d = make_graph(3, 2, {}, {}, "tri");
+  ASSERT_NE(d, nullptr);
+  const int iDO = show(d, "GMATRIX");
+  ASSERT_NE(PLIV_GDSET_FrameSO(d), nullptr);
+  int e21 = -1;
+  ASSERT_TRUE(PLIV_GDSET_Nodes_To_EdgeIndex(d, 2, 1, &e21));
+  ASSERT_EQ(e21, 2);  // the last of the three edges
+  const std::vector<FrameCase> cases = {
+      {"the lower half", 2, 1, 0, 0, "segments", e21, 2, 1},
+      {"the upper half: the same edge", 1, 2, 0, 0, "segments", e21, 1, 2},
+      {"the diagonal", 1, 1, 0, 0, "segments", -1, 1, 1},
+  };
+  check_frame_cases(sv, d, iDO, cases, [this](const float *xy) { line(xy); }, cell);
 }
 
 TEST_F(GraphPicks, SparseCellWithoutAnEdgeIsPassedOver) {
