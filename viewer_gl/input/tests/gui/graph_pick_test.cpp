@@ -14,9 +14,11 @@
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/graph_drawing/tests/graph_fixture.h"
 #include "viewer/input/event_recording.h"
 #include "viewer/input/pointer_dispatch.h"
+#include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
 #include "viewer/view_states.h"
@@ -43,43 +45,6 @@ class GraphPick : public objects_drawing_test::GLViewer {
     PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
     u.pointer_input.redisplay_now = u.pointer_input.post_redisplay = no_redraw;
     PLIV_install_viewer_upcalls(u);
-    // Edges 0->1, 1->2, 2->3 between points (-6, 0), (0, 6), (6, 0), (6, -6).
-    d_ = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
-    ASSERT_NE(d_, nullptr);
-    const int I[4] = {0, 1, 2, 3};
-    const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
-    ASSERT_NE(PLIV_AddGDsetNodeListElement(d_, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
-    ASSERT_TRUE(PLIV_CreateGraphDOs(d_));
-    PLIV_OVERLAYS *cp = PLIV_ADO_GSaux(d_)->Overlay;
-    cp->Through = 1;
-    cp->NodeRad = 1;
-    cp->NodeRadGain = 0.25f;
-    cp->Font = -1;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(PLIV_RegisterGraphDOs(d_, sv_));
-    (void)testing::internal::GetCapturedStderr();
-    int i = -1;
-    link_ = PLIV_find_Dset_GLDO(d_, "G3D", &i);
-    ASSERT_NE(link_, nullptr);
-    // The viewer shows the state of the 3-D drawing, which holds the link.
-    sv_->iState = PLIV_Which_iDO_State(i, sv_, 1);
-    ASSERT_GE(sv_->iState, 0);
-    sv_->State = sv_->VSv[sv_->iState].Name;
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(PLIV_RegisterDO(i, sv_));
-    (void)testing::internal::GetCapturedStderr();
-
-    // The camera 50 units up the z axis, looking at the origin.
-    sv_->StdView = 0;
-    PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
-    const float eye[3] = {0, 0, 50}, q[4] = {0, 0, 0, 1};
-    std::memcpy(g.ViewFrom, eye, sizeof eye);
-    std::memset(g.ViewCenter, 0, sizeof g.ViewCenter);
-    std::memset(g.RotaCenter, 0, sizeof g.RotaCenter);
-    std::memcpy(g.currentQuat, q, sizeof q);
-    sv_->X->TOPLEVEL = &area_;
-    ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
-    PLIV_ResetPointerState();
   }
   void TearDown() override {
     input_gui_test::detach_viewer();
@@ -90,6 +55,35 @@ class GraphPick : public objects_drawing_test::GLViewer {
     GLViewer::TearDown();
   }
 
+  // The graph's link of `variant` shown by the viewer (the viewer in that
+  // link's state), the camera at eye looking down -z at (eye x, eye y, 0).
+  void show(PLIV_DSET *d, const char *variant, const float eye[3]) {
+    d_ = d;
+    ASSERT_NE(d_, nullptr);
+    ASSERT_TRUE(PLIV_CreateGraphDOs(d_));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_RegisterGraphDOs(d_, sv_));
+    (void)testing::internal::GetCapturedStderr();
+    int i = -1;
+    link_ = PLIV_find_Dset_GLDO(d_, variant, &i);
+    ASSERT_NE(link_, nullptr);
+    sv_->iState = PLIV_Which_iDO_State(i, sv_, 1);
+    ASSERT_GE(sv_->iState, 0);
+    sv_->State = sv_->VSv[sv_->iState].Name;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_RegisterDO(i, sv_));
+    (void)testing::internal::GetCapturedStderr();
+    sv_->StdView = 0;
+    PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+    const float centre[3] = {eye[0], eye[1], 0}, q[4] = {0, 0, 0, 1};
+    std::memcpy(g.ViewFrom, eye, sizeof g.ViewFrom);
+    std::memcpy(g.ViewCenter, centre, sizeof centre);
+    std::memcpy(g.RotaCenter, centre, sizeof centre);
+    std::memcpy(g.currentQuat, q, sizeof q);
+    sv_->X->TOPLEVEL = &area_;
+    ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
+    PLIV_ResetPointerState();
+  }
   // The window pixel (y from the top) under world point (x, y, 0).
   void window_of(float x, float y, int *wx, int *wy) {
     GLint vp[4];
@@ -126,6 +120,19 @@ class GraphPick : public objects_drawing_test::GLViewer {
 };
 
 TEST_F(GraphPick, PressesOnAnEdgeAndAPointSelectThem) {
+  // Edges 0->1, 1->2, 2->3 between points (-6, 0), (0, 6), (6, 0), (6, -6).
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  PLIV_OVERLAYS *cp = PLIV_ADO_GSaux(d)->Overlay;
+  cp->Through = 1;
+  cp->NodeRad = 1;
+  cp->NodeRadGain = 0.25f;
+  cp->Font = -1;
+  const float eye[3] = {0, 0, 50};
+  show(d, "G3D", eye);
   int e01 = -1;
   ASSERT_TRUE(PLIV_GDSET_Nodes_To_EdgeIndex(d_, 0, 1, &e01));
   ASSERT_GE(e01, 0);
@@ -161,6 +168,52 @@ TEST_F(GraphPick, PressesOnAnEdgeAndAPointSelectThem) {
     if (c.datum >= 0) {
       EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The matrix of a full 3 x 3 graph, seen whole: a press on a cell selects
+// its edge, one beside the first column the row's point; the pick buffer
+// is not needed for either.
+TEST_F(GraphPick, PressesOnTheMatrixSelectACellAndARow) {
+  PLIV_DSET *d = graph_fixture::make_graph(3, 2);  // edge of (i, j): 3 j + i
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(PLIV_GDSET_FrameSO(d), nullptr);
+  float c12[27], c11[27], c10[27];
+  ASSERT_EQ(PLIV_GDSET_edgeij_to_GMATRIX_XYZ(d, 1, 2, c12, 0), 1);
+  ASSERT_EQ(PLIV_GDSET_edgeij_to_GMATRIX_XYZ(d, 1, 1, c11, 0), 1);
+  ASSERT_EQ(PLIV_GDSET_edgeij_to_GMATRIX_XYZ(d, 1, 0, c10, 0), 1);
+  const float eye[3] = {c11[0], c11[1], 800};
+  show(d, "GMATRIX", eye);
+  struct Case {
+    const char *what;
+    float x, y;
+    long datum, alt0, alt1;
+  };
+  const Case cases[] = {
+      {"cell (1, 2)", c12[0], c12[1], 7, 1, 2},
+      {"beside the first column", c10[0] - (c11[0] - c10[0]), c10[1], -1, 1, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    int x = 0, y = 0;
+    window_of(c.x, c.y, &x, &y);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    press(x, y);
+    (void)testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const PLIV_PICK_RESULT *PR = PLIV_ADO_GetPickResult(link_, nullptr);
+    ASSERT_NE(PR, nullptr) << err;
+    EXPECT_STREQ(PR->ado_idcode_str, link_->idcode_str) << err;
+    EXPECT_EQ(PR->datum, c.datum);
+    EXPECT_EQ(PR->iAltSel[0], c.alt0);
+    EXPECT_EQ(PR->iAltSel[1], c.alt1);
+    // The selection follows: the edge, then no edge while a point is picked.
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
   }
 }
 
