@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
@@ -113,6 +114,38 @@ class GraphPick : public objects_drawing_test::GLViewer {
     PLIV_PointerEvent(sv_, &e);
   }
 
+  struct PressCase {
+    const char *what;
+    float x, y;  // world point under the press
+    long datum, alt0, alt1;
+  };
+  // Presses at each case's point: the pick pixel is the one pressed, and
+  // the link's pick (within tol of the point) and selection are the case's.
+  void check_presses(const std::vector<PressCase> &cases, float tol) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      int x = 0, y = 0;
+      window_of(c.x, c.y, &x, &y);
+      testing::internal::CaptureStderr();
+      testing::internal::CaptureStdout();
+      press(x, y);
+      (void)testing::internal::GetCapturedStdout();
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(sv_->PickPix[0], x);
+      EXPECT_EQ(sv_->PickPix[1], kSize - 1 - y);
+      const PLIV_PICK_RESULT *PR = PLIV_ADO_GetPickResult(link_, nullptr);
+      ASSERT_NE(PR, nullptr) << err;
+      EXPECT_STREQ(PR->ado_idcode_str, link_->idcode_str) << err;
+      EXPECT_EQ(PR->datum, c.datum) << err;
+      EXPECT_EQ(PR->iAltSel[0], c.alt0);
+      EXPECT_EQ(PR->iAltSel[1], c.alt1);
+      EXPECT_NEAR(PR->PickXYZ[0], c.x, tol);
+      EXPECT_NEAR(PR->PickXYZ[1], c.y, tol);
+      // The selection follows: an edge, or none while a point is picked.
+      EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
+    }
+  }
+
   PLIV_DSET *d_ = nullptr;
   PLIV_GraphLinkDO *link_ = nullptr;
   int area_ = 0;
@@ -136,39 +169,11 @@ TEST_F(GraphPick, PressesOnAnEdgeAndAPointSelectThem) {
   int e01 = -1;
   ASSERT_TRUE(PLIV_GDSET_Nodes_To_EdgeIndex(d_, 0, 1, &e01));
   ASSERT_GE(e01, 0);
-  struct Case {
-    const char *what;
-    float x, y;  // world point under the press
-    long datum, alt0, alt1;
-  };
-  const Case cases[] = {
+  const std::vector<PressCase> cases = {
       {"40% along edge 0->1", -3.6f, 2.4f, e01, 0, 1},
       {"point 2", 6.0f, 0.0f, -1, 2, -1},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    int x = 0, y = 0;
-    window_of(c.x, c.y, &x, &y);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    press(x, y);
-    (void)testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sv_->PickPix[0], x);
-    EXPECT_EQ(sv_->PickPix[1], kSize - 1 - y);
-    const PLIV_PICK_RESULT *PR = PLIV_ADO_GetPickResult(link_, nullptr);
-    ASSERT_NE(PR, nullptr) << err;
-    EXPECT_STREQ(PR->ado_idcode_str, link_->idcode_str) << err;
-    EXPECT_EQ(PR->datum, c.datum) << err;
-    EXPECT_EQ(PR->iAltSel[0], c.alt0);
-    EXPECT_EQ(PR->iAltSel[1], c.alt1);
-    // Within a pixel or two of the point pressed.
-    EXPECT_NEAR(PR->PickXYZ[0], c.x, 0.6f);
-    EXPECT_NEAR(PR->PickXYZ[1], c.y, 0.6f);
-    if (c.datum >= 0) {
-      EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
-    }
-  }
+  check_presses(cases, 0.6f);  // within a pixel or two of the point pressed
 }
 
 }  // namespace
@@ -188,33 +193,11 @@ TEST_F(GraphPick, PressesOnTheMatrixSelectACellAndARow) {
   ASSERT_EQ(PLIV_GDSET_edgeij_to_GMATRIX_XYZ(d, 1, 0, c10, 0), 1);
   const float eye[3] = {c11[0], c11[1], 800};
   show(d, "GMATRIX", eye);
-  struct Case {
-    const char *what;
-    float x, y;
-    long datum, alt0, alt1;
-  };
-  const Case cases[] = {
+  const std::vector<PressCase> cases = {
       {"cell (1, 2)", c12[0], c12[1], 7, 1, 2},
       {"beside the first column", c10[0] - (c11[0] - c10[0]), c10[1], -1, 1, -1},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    int x = 0, y = 0;
-    window_of(c.x, c.y, &x, &y);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    press(x, y);
-    (void)testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    const PLIV_PICK_RESULT *PR = PLIV_ADO_GetPickResult(link_, nullptr);
-    ASSERT_NE(PR, nullptr) << err;
-    EXPECT_STREQ(PR->ado_idcode_str, link_->idcode_str) << err;
-    EXPECT_EQ(PR->datum, c.datum);
-    EXPECT_EQ(PR->iAltSel[0], c.alt0);
-    EXPECT_EQ(PR->iAltSel[1], c.alt1);
-    // The selection follows: the edge, then no edge while a point is picked.
-    EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
-  }
+  check_presses(cases, 7.0f);  // a pixel is 6.7 units here
 }
 
 }  // namespace
