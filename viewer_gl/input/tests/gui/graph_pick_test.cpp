@@ -176,10 +176,6 @@ TEST_F(GraphPick, PressesOnAnEdgeAndAPointSelectThem) {
   check_presses(cases, 0.6f);  // within a pixel or two of the point pressed
 }
 
-}  // namespace
-
-namespace {
-
 // The matrix of a full 3 x 3 graph, seen whole: a press on a cell selects
 // its edge, one beside the first column the row's point; the pick buffer
 // is not needed for either.
