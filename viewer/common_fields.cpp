@@ -347,6 +347,8 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
   }
   for (int i = 0; i < cf->N_DriverCommands; ++i) std::free(cf->DriverCommands[i]);
   std::free(cf->DriverCommands);
+  std::free(cf->LastEvent);  // the record of the last input event
+  cf->LastEvent = nullptr;
   if (cf->MessageList != nullptr) {
     if (PLIV_message_log() == cf->MessageList) PLIV_set_message_log(nullptr);
     PLIV_EmptyDestroyList(cf->MessageList);

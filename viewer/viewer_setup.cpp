@@ -244,6 +244,10 @@ bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N
   if (sv->FOV != nullptr && sv->iState >= 0 &&
       (sv->FOV[sv->iState] < 0 || sv->FOV[sv->iState] == sv->FOV_original))
     sv->FOV[sv->iState] = PLIV_sv_auto_fov(sv, dov, N_dov);
+  // A new view point reaches the camera at the next drawing, in the
+  // viewer's own context: its first frame (and any pick after it) sees the
+  // home view.
+  if (flags & PLIV_UPDATE_VIEW_POINT) sv->NewGeom = 1;
   return true;
 }
 

@@ -24,8 +24,10 @@ enum PLIV_SetupUpdates {
 // with sv (the first member takes the focus), and per update flag the
 // standard view, rotation centre, view point and eye axis follow; the
 // focus surface's group and light are adopted, the world axis reset and an
-// unset field of view made automatic.  True when sv is ready; false after
-// the error of the failing step (what was done before it stays).
+// unset field of view made automatic; with a new view point the next
+// drawing loads the camera of the home view (NewGeom).  True when sv is
+// ready; false after the error of the failing step (what was done before
+// it stays).
 bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv,
                         int update_flags);
 

@@ -37,6 +37,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/graph_drawing/graph_link_objects.h"
 #include "viewer/graph_drawing/graph_segments.h"
+#include "viewer/input/line_surface_intersection.h"
 #include "viewer/link_session_handlers.h"
 #include "viewer/mappable_surface.h"
 #include "viewer/masks/mask_list.h"
@@ -97,6 +98,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   u.apply_visx = PLIV_ApplyVisXform;
   u.new_draw_masks = PLIV_NewDrawMasks;
   u.release.draw_masks = free_draw_masks;
+  u.release.viewer_records = PLIV_ReleaseLineIntersectRecord;
   u.tract_network.add_saux = PLIV_AddTractSaux;
   u.volume.add_saux = PLIV_AddVolSaux;
   u.kind_queries[SO_type].info = surface_report;
@@ -180,6 +182,7 @@ bool PLIV_viewer_startup(void) {
 }
 
 void PLIV_viewer_shutdown(void) {
+  PLIV_ReleaseLineIntersectRecords();
   PLIV_Upcalls u = PLIV_upcalls();
   u.registry = {nullptr, nullptr, nullptr};
   u.registered_mask = nullptr;

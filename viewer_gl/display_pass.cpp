@@ -27,6 +27,7 @@
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/segment_drawing.h"
 #include "viewer_gl/sphere_point_drawing.h"
+#include "viewer_gl/windows/state_switching.h"
 
 namespace {
 
@@ -173,10 +174,24 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
 
 namespace {
 
+int open_viewers() {
+  int n = 0;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i) n += PLIVg_SVv[i].Open != 0;
+  return n;
+}
+
 void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   static const char FuncName[] = "PLIV_display_one";
   PLIV_StippleMask_reset();
   glClearColor(sv->clear_color[0], sv->clear_color[1], sv->clear_color[2], sv->clear_color[3]);
+  // New objects (a viewer's first set among them) fit the view and load
+  // its camera before anything is drawn or picked.
+  if (sv->NewGeom) {
+    PLIV_NewGeometryInViewer(dov, PLIVg_N_DOv, sv);
+    sv->NewGeom = 0;
+  } else if (sv->ResetGLStateVariables || open_viewers() > 1) {
+    PLIV_OpenGLStateReset(dov, PLIVg_N_DOv, sv);
+  }
   sv->ResetGLStateVariables = 0;
   if (!sv->DO_PickMode && !PLIV_MixColors(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_MixColors. Aborting.\n", FuncName);

@@ -266,9 +266,14 @@ bool PLIV_GetSelectionLine(PLIV_SurfaceViewer *sv, int x, int y, double *Pick0, 
   glGetDoublev(GL_MODELVIEW_MATRIX, mv);
   glGetDoublev(GL_PROJECTION_MATRIX, pr);
   const double wx = x, wy = vp[3] - y - 1;
-  if (N <= 0 && gw != nullptr) {
-    gw->last_sel_win[0] = x;
-    gw->last_sel_win[1] = static_cast<int>(wy);
+  if (N <= 0) {
+    // The pick pixel of the selection, read by the colour-id picking.
+    sv->PickPix[0] = x;
+    sv->PickPix[1] = static_cast<int>(wy);
+    if (gw != nullptr) {
+      gw->last_sel_win[0] = x;
+      gw->last_sel_win[1] = static_cast<int>(wy);
+    }
   }
   if (Pick0 != nullptr) gluUnProject(wx, wy, 0.0, mv, pr, vp, &Pick0[0], &Pick0[1], &Pick0[2]);
   if (Pick1 != nullptr) gluUnProject(wx, wy, 1.0, mv, pr, vp, &Pick1[0], &Pick1[1], &Pick1[2]);

@@ -33,6 +33,7 @@ bool PLIV_SV_measure_DrawAreaOffsets(PLIV_SurfaceViewer *sv);
 // The world points under window position (x, y) (X pixels, y from the top)
 // at the near (depth 0) and far (depth 1) planes, under the viewer's model
 // transform; with N > 0 also the near points of the N positions of xlist
-// and ylist into Pick0List (3 doubles each).  True.
+// and ylist into Pick0List (3 doubles each).  With N <= 0 the position
+// becomes sv's pick pixel PickPix (y from the bottom).  True.
 bool PLIV_GetSelectionLine(PLIV_SurfaceViewer *sv, int x, int y, double *Pick0, double *Pick1, int N, const int *xlist,
                            const int *ylist, double *Pick0List);

@@ -172,6 +172,7 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
     return true;
   }
   const PLIV_SO_releasers &rel = PLIV_upcalls().release;
+  if (rel.viewer_records) rel.viewer_records(SO);
   SO->glar_NodeNormList = nullptr;
   SO->NodeList_swp = nullptr;
   SO->glar_NodeList = nullptr;

@@ -172,6 +172,9 @@ typedef struct {
   void (*nido)(PLIV_NIDO *);
   void (*draw_masks)(PLIV_DrawMasks *);
   PLIV_ORNU_SURFACE *(*markup_surface)(PLIV_ORNU_SURFACE *);
+  // Records the viewer keeps for a surface outside it (keyed by the
+  // surface), dropped before the surface goes.
+  void (*viewer_records)(const PLIV_SurfaceObject *);
 } PLIV_SO_releasers;
 
 // n records in one zeroed block, each with its start values (do_type 1,

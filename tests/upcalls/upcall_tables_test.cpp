@@ -160,6 +160,7 @@ std::vector<Member> surface_members() {
       M(T, release.nido, AtLoad, "surface: objects/markup_objects"),
       M(T, release.draw_masks, ViewerStartup, kViewerServices),
       M(T, release.markup_surface, OnFirstUse, "surface: first markup or GIFTI surface"),
+      M(T, release.viewer_records, ViewerStartup, kViewerServices),
       // formats
       M(T, viewer_colour_list, ViewerStartup, kViewerServices),
       M(T, ask_yes_no, LaterIssue, kViewerGL),
@@ -281,8 +282,6 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.recompute_prying_normals, LaterIssue, kRendering),
       M(T, pointer_input.refresh_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.world_to_screen, LaterIssue, kViewerGL),
-      M(T, pointer_input.line_vo_slices_intersect, LaterIssue, kPointer),
-      M(T, pointer_input.line_vo_vr_intersect, LaterIssue, kPointer),
       M(T, pointer_input.show_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.clip_plane_scroll, LaterIssue, kViewerGL),
       M(T, pointer_input.clip_plane_mode, LaterIssue, kViewerGL),

@@ -15,6 +15,10 @@
 #include "viewer/input/object_index.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/volume_voxels.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/graph_drawing/graph_matrix.h"
+#include "surface/datasets/surface_dataset_dimensions.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/object_lookups.h"
 #include "viewer/upcalls.h"
@@ -33,14 +37,15 @@ void bell(PLIV_SurfaceViewer *sv) {
 // The cross-hair commands of a jump to datum index of the object (entry
 // iDO): select it, move the cross hair there, bind and, after a first
 // engine run, lock it; the viewer is redrawn.  iv15 (or null) goes with
-// the selection; gicor asks the group correlation for the node.
+// the selection (and fv15); gicor asks the group correlation for the node.
 void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int index, const float xyz[3],
-          const int *iv15, bool gicor) {
+          const int *iv15, bool gicor, const float *fv15 = nullptr) {
   const int triple[3] = {iDO, index, -1};
   PLIV_CommandList cl;
   DListElmt *sel = cl.add(sv, SE_SetSelectedNode, SEF_i, &index, SEI_AtHead);
   DListElmt *ch = nullptr;
   if (sel == nullptr || !cl.into(sv, sel, SEF_ngr, nullptr) || (iv15 && !cl.into(sv, sel, SEF_iv15, iv15)) ||
+      (fv15 && !cl.into(sv, sel, SEF_fv15, fv15)) ||
       !(ch = cl.add(sv, SE_SetCrossHair, SEF_fv3, xyz, SEI_AtHead)) || !cl.into(sv, ch, SEF_vp, ado) ||
       !cl.add(sv, SE_BindCrossHair, SEF_iv3, triple, SEI_AtHead)) {
     std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
@@ -63,6 +68,17 @@ void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int 
   sv->ResetGLStateVariables = 1;
   const auto &h = PLIV_viewer_upcalls().pointer_input;
   if (h.redisplay_now) h.redisplay_now(sv);
+}
+
+// Rings the bell and jumps again to the object's selected datum, if any.
+template <typename Object>
+void back_to_selection(PLIV_SurfaceViewer *sv, Object *ado, void (*jump_to)(char *, PLIV_SurfaceViewer *, Object *)) {
+  bell(sv);
+  const int cur = PLIV_ADO_SelectedDatum(ado, nullptr, nullptr);
+  if (cur < 0) return;
+  char again[32];
+  std::snprintf(again, sizeof again, "%d", cur);
+  jump_to(again, sv, ado);
 }
 
 }  // namespace
@@ -157,12 +173,7 @@ void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
     P = Network_PTB_to_1P(TDO->net, p, t, b);
     if (P < 0) {
       // Outside the network: back to the current selection.
-      bell(sv);
-      const int cur = PLIV_ADO_SelectedDatum(TDO, nullptr, nullptr);
-      if (cur < 0) return;
-      char again[32];
-      std::snprintf(again, sizeof again, "%d", cur);
-      PLIV_JumpIndex_TDO(again, sv, TDO);
+      back_to_selection(sv, TDO, PLIV_JumpIndex_TDO);
       return;
     }
   } else if (got == 1) {
@@ -186,6 +197,83 @@ void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
   iv15[2] = p;
   iv15[3] = T;
   jump(FuncName, sv, TDO, PLIV_input_object_index(TDO->idcode_str), P, xyz, iv15, false);
+}
+
+void PLIV_JumpIndex_GDSET(char *s, PLIV_SurfaceViewer *sv, PLIV_DSET *dset, const char *variant) {
+  static const char FuncName[] = "PLIV_JumpIndex_GDSET";
+  if (s == nullptr || sv == nullptr || dset == nullptr) return;
+  float v[2] = {0, 0};
+  if (PLIV_StringToNum(s, v, 2, 1) != 1) {
+    bell(sv);
+    return;
+  }
+  const int point = static_cast<int>(v[0]);
+  // A typed point must be one the drawing places: in space, or on the
+  // matrix the band of its row or column.
+  float xyz[27];
+  const bool matrix = variant == nullptr || *variant == '\0' || std::strcmp(variant, "GMATRIX") == 0;
+  bool placed = false;
+  if (point >= 0 && matrix) {
+    PLIV_GMatrixIndex ix;
+    if (dset->Aux != nullptr && PLIV_GDSET_MatrixIndex(dset, &ix, FuncName)) {
+      const int r = ix.row_of(point), c = ix.col_of(point);
+      placed = ((r >= 0 && r < dset->Aux->matrix_size[0]) || (c >= 0 && c < dset->Aux->matrix_size[1])) &&
+               PLIV_GDSET_edgeij_to_GMATRIX_XYZ(dset, point, -1, xyz, 0) == 1;
+    }
+  } else if (point >= 0) {
+    placed = PLIV_GDSET_NodeXYZ_eng(dset, point, variant, xyz);
+  }
+  if (!placed) {
+    bell(sv);
+    return;
+  }
+  int iDO = -1;
+  PLIV_find_Dset_GLDO(dset, matrix ? "GMATRIX" : variant, &iDO);
+  jump(FuncName, sv, dset, iDO, point, xyz, nullptr, false);
+}
+
+void PLIV_JumpIndex_VO(char *s, PLIV_SurfaceViewer *sv, PLIV_VolumeObject *VO) {
+  static const char FuncName[] = "PLIV_JumpIndex_VO";
+  PLIV_DSET *dset = VO ? PLIV_VO_dset(VO) : nullptr;
+  const int *dims = dset ? PLIV_GetDatasetDimensions(dset) : nullptr;
+  if (s == nullptr || sv == nullptr || dims == nullptr) return;
+  const long nx = dims[0], ny = dims[1], nz = dims[2];
+  const long N = dset->dnel ? dset->dnel->vec_len : -1;
+  float v[4] = {0, 0, 0, 0};
+  const int got = PLIV_StringToNum(s, v, 4, 1);
+  long ijk[3] = {-1, -1, -1}, n = -1;
+  if (got == 3) {
+    for (int k = 0; k < 3; ++k) ijk[k] = static_cast<long>(v[k]);
+    if (ijk[0] < 0 || ijk[0] >= nx || ijk[1] < 0 || ijk[1] >= ny || ijk[2] < 0 || ijk[2] >= nz) {
+      // Outside the grid: back to the current selection.
+      back_to_selection(sv, VO, PLIV_JumpIndex_VO);
+      return;
+    }
+    n = ijk[0] + nx * (ijk[1] + ny * ijk[2]);
+  } else if (got == 1) {
+    n = static_cast<long>(v[0]);
+    if (n < 0 || n >= N || nx * ny <= 0) {
+      bell(sv);
+      return;
+    }
+    ijk[2] = n / (nx * ny);
+    ijk[1] = (n % (nx * ny)) / nx;
+    ijk[0] = (n % (nx * ny)) % nx;
+  } else {
+    bell(sv);
+    return;
+  }
+  const int IJK[3] = {static_cast<int>(ijk[0]), static_cast<int>(ijk[1]), static_cast<int>(ijk[2])};
+  float xyz[3];
+  if (!PLIV_VO_PointXYZ_eng(VO, static_cast<int>(n), IJK, xyz)) {
+    bell(sv);
+    return;
+  }
+  int iv15[15] = {0};
+  for (int k = 0; k < 3; ++k) iv15[k] = IJK[k];
+  iv15[3] = static_cast<int>(n);
+  const float fv15[15] = {0};
+  jump(FuncName, sv, VO, PLIV_input_object_index(VO->idcode_str), static_cast<int>(n), xyz, iv15, false, fv15);
 }
 
 void PLIV_JumpIndex_MDO(char *s, PLIV_SurfaceViewer *sv) {

@@ -14,3 +14,6 @@ int PLIV_MarkLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip
 int PLIV_MarkLineMaskIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_same_datum);
 // The same with the object under the pick pixel of the pick buffer.
 int PLIV_MarkLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
+// The same with the voxels of the shown volume slices (the pick filed
+// under "voxel" is applied).
+int PLIV_MarkLineVOslicesIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip_same_datum);

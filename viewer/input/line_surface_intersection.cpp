@@ -57,6 +57,16 @@ void PLIV_ReleaseLineIntersectRecords(void) {
   kept_records().clear();
 }
 
+void PLIV_ReleaseLineIntersectRecord(const PLIV_SurfaceObject *SO) {
+  auto &records = kept_records();
+  const auto it = records.find(SO);
+  if (it == records.end()) return;
+  PLIV_Free_MT_intersect_triangle(it->second);
+  records.erase(it);
+}
+
+int PLIV_KeptLineIntersectRecords(void) { return static_cast<int>(kept_records().size()); }
+
 namespace {
 
 // One object whose mesh the line is tested against.

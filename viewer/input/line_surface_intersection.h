@@ -32,5 +32,11 @@ int PLIV_ComputeLineMaskIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip
 
 // The intersection records kept between calls, one per surface (their
 // arrays are sized for the surface's triangle count and reused while it
-// stays the same).  Releases them all; the next call makes new ones.
+// stays the same).  Releases them all (the viewer's shutdown does); the
+// next call makes new ones.
 void PLIV_ReleaseLineIntersectRecords(void);
+// Releases the record of one surface, if any (installed by the viewer's
+// start-up as the release of a surface's viewer records).
+void PLIV_ReleaseLineIntersectRecord(const PLIV_SurfaceObject *SO);
+// How many records are kept.
+int PLIV_KeptLineIntersectRecords(void);

@@ -10,12 +10,14 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/tract_objects.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/input/graph_picks.h"
 #include "viewer/input/object_index.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/object_lookups.h"
 #include "viewer/pick_result_lists.h"
 #include "viewer/upcalls.h"
+#include "viewer/view_states.h"
 
 namespace {
 
@@ -75,6 +77,46 @@ void locate_tract(PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO, const PLIV_PICK_COL
   PR->iAltSel[2] = p;
   PR->datum = Network_PTB_to_1P(net, p, t, b);
   PR->iAltSel[3] = Network_TB_to_1T(net, t, b);
+}
+
+enum class FramePick { None, Recorded, Dropped, Failed };
+
+// The first graph link of the current view state whose matrix frame the
+// selection line crosses at a cell with an edge, or beside the matrix,
+// recorded in the pick-result list.
+FramePick matrix_frame_pick(PLIV_SurfaceViewer *sv, PLIV_DO *dov, void **hitp) {
+  static const char FuncName[] = "PLIV_ComputeLineDOsIntersect";
+  if (sv->VSv == nullptr || sv->iState < 0 || sv->iState >= sv->N_VSv) return FramePick::None;
+  static const int kinds[] = {GRAPH_LINK_type, -1};
+  int N = 0;
+  int *membs = PLIV_ViewState_Membs(&sv->VSv[sv->iState], kinds, &N);
+  FramePick out = FramePick::None;
+  for (int m = 0; m < N && out == FramePick::None; ++m) {
+    const int i = membs[m];
+    PLIV_PICK_RESULT *PR = PLIV_WhatWasPicked_FrameSO(sv, i);
+    if (PR == nullptr) continue;
+    if (PR->datum < 0 && PR->iAltSel[0] >= 0 && PR->iAltSel[1] >= 0) {
+      // A cell whose two points have no edge: the next link may have one.
+      PLIV_free_PickResult(PR);
+      continue;
+    }
+    void *ado = dov[i].OP;
+    if (ado == nullptr) {
+      PLIV_free_PickResult(PR);
+      out = FramePick::Dropped;
+      break;
+    }
+    if (hitp) *hitp = ado;
+    if (!PLIV_Add_To_PickResult_List(sv, ado, nullptr, &PR)) {
+      PLIV_free_PickResult(PR);
+      PLIV_INPUT_PRINT_ERR("Failed to add selected ado");
+      out = FramePick::Failed;
+    } else {
+      out = FramePick::Recorded;
+    }
+  }
+  std::free(membs);
+  return out;
 }
 
 }  // namespace
@@ -172,6 +214,9 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked(PLIV_SurfaceViewer *sv, const unsigned char
     case TRACT_type:
       locate_tract(sv, static_cast<PLIV_TractDO *>(ado), r, PR, &f);
       break;
+    case GRAPH_LINK_type:
+      if (!PLIV_LocateGraphLinkPick(sv, static_cast<PLIV_GraphLinkDO *>(ado), PR, &f)) return PR;
+      break;
     case VO_type:
       PLIV_INPUT_PRINT_ERR("VOs not picked on buffer....");
       break;
@@ -208,6 +253,17 @@ int PLIV_ComputeLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int unuse
   const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   int x = sv->PickPix[0], y = sv->PickPix[1];
   if (x < 0 || y < 0 || x >= W || y >= H) return 0;
+  // Graphs drawn as matrices first: a cell of a frame wins over the buffer.
+  switch (matrix_frame_pick(sv, dov, hitp)) {
+    case FramePick::Recorded:
+      return 1;
+    case FramePick::Failed:
+      return -1;
+    case FramePick::Dropped:
+      return 0;
+    case FramePick::None:
+      break;
+  }
   const auto refresh = PLIV_viewer_upcalls().pointer_input.refresh_pick_buffer;
   if (refresh == nullptr || !refresh(sv)) {
     PLIV_INPUT_PRINT_ERR("Failed to refresh buffer");

@@ -28,13 +28,17 @@ bool PLIV_Bundle_Pick_Intersect(VANDREL_BUNDLE *bundle, char mode, int Tmask, PL
 // id ranges: PR reset (a new record when null; the caller owns it), its
 // object (ado_idcode_str), primitive and index within the range, and for
 // tracts the bundle, tract, point, network-wide indices and the picked
-// point.  *range (when given) receives the range.  Without a matching
-// range the result names no object.
+// point, for graph links the point or edge (PLIV_LocateGraphLinkPick).
+// *range (when given) receives the range.  Without a matching range the
+// result names no object.
 PLIV_PICK_RESULT *PLIV_WhatWasPicked(PLIV_SurfaceViewer *sv, const unsigned char colid[4],
                                      PLIV_PICK_COLID_RANGE **range, PLIV_PICK_RESULT *PR);
 
-// The object under the pick pixel of the pick buffer (refreshed through
-// the viewer upcall pointer_input.refresh_pick_buffer), filed in SelAdoList:
+// The object under the pick pixel, filed in SelAdoList: first the graph
+// links of the current view state drawn as matrices, whose frame the
+// selection line crosses at a cell with an edge or beside the matrix
+// (PLIV_WhatWasPicked_FrameSO); else the object of the pick buffer
+// (refreshed through the viewer upcall pointer_input.refresh_pick_buffer).
 // 1 filed, 0 nothing (pixel outside the window, background, an id of no
 // object), -1 error.  *hitp (when given) receives the object.
 int PLIV_ComputeLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int unused, void **hitp);

@@ -22,6 +22,7 @@
 #include "viewer/input/object_index.h"
 #include "viewer/input/object_picks.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/input/volume_picks.h"
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/pick_result_lists.h"
@@ -98,8 +99,6 @@ bool clear_selections(PLIV_SurfaceViewer *sv) {
   PLIV_INPUT_PRINT_ERR("Failed to clear selections");
   return false;
 }
-
-int hook_or_zero(int (*f)(PLIV_SurfaceViewer *), PLIV_SurfaceViewer *sv) { return f ? f(sv) : 0; }
 
 // The view-state copy of a press to the other locked viewers.
 void copy_spin_start(PLIV_SurfaceViewer *sv) {
@@ -233,9 +232,9 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     const unsigned any = PLIV_ShiftMask | PLIV_ControlMask | PLIV_Mod1Mask;
     if ((s & any) == PLIV_ShiftMask && !draw_roi_mode() && hooks().show_pick_buffer) hooks().show_pick_buffer(sv);
     if (r < 0) PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
-    if (hook_or_zero(hooks().line_vo_slices_intersect, sv) < 0)
+    if (PLIV_ComputeLineVOslicesIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOslicesIntersect.\n", FuncName);
-    if (hook_or_zero(hooks().line_vo_vr_intersect, sv) < 0)
+    if (PLIV_ComputeLineVOvrIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOvrIntersect.\n", FuncName);
     if (PLIV_RegisteredSOs(sv, PLIVg_DOv, nullptr) != 0) {
       const int rs = PLIV_ComputeLineSurfaceIntersect(sv, PLIVg_DOv, 0, nullptr);
@@ -446,9 +445,9 @@ void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   if ((all || kind == TRACT_type || kind == GRAPH_LINK_type) && PLIV_ComputeLineDOsIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
     PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
   if (all || kind == VO_type) {
-    if (hook_or_zero(hooks().line_vo_slices_intersect, sv) < 0)
+    if (PLIV_ComputeLineVOslicesIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOslicesIntersect.\n", FuncName);
-    if (hook_or_zero(hooks().line_vo_vr_intersect, sv) < 0)
+    if (PLIV_ComputeLineVOvrIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOvrIntersect.\n", FuncName);
   }
   if ((all || kind == SO_type) && PLIV_RegisteredSOs(sv, PLIVg_DOv, nullptr) > 0 &&

@@ -32,10 +32,6 @@ typedef struct {
   // Null: nothing is picked by colour id.
   bool (*refresh_pick_buffer)(PLIV_SurfaceViewer *sv);
   bool (*world_to_screen)(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen);
-  // Intersections of the selection line with volume slices and rendered
-  // volumes (<0 error, 0 none, >0 hit).  Null: no volume is hit.
-  int (*line_vo_slices_intersect)(PLIV_SurfaceViewer *sv);
-  int (*line_vo_vr_intersect)(PLIV_SurfaceViewer *sv);
   // Shows the pick buffer with the pick pixel marked.  Null: nothing.
   void (*show_pick_buffer)(PLIV_SurfaceViewer *sv);
   // Scrolls the selected clipping plane by offset.  Null: wheel steps with

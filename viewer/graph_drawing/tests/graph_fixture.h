@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "surface/colour/overlay_planes.h"
@@ -33,13 +34,19 @@ inline void release_planes() {
   made().clear();
 }
 
-// Sparse when i0 and i1 are given (one weight per pair).
-inline PLIV_DSET *make_graph(int M, int bordfrac, const std::vector<int> &i0 = {}, const std::vector<int> &i1 = {}) {
-  const int n = i0.empty() ? M * M : static_cast<int>(i0.size());
+// Sparse when i0 and i1 are given (one weight per pair); a closed shape
+// other than "full" ("tri", "tri_diag") when named.
+inline PLIV_DSET *make_graph(int M, int bordfrac, const std::vector<int> &i0 = {}, const std::vector<int> &i1 = {},
+                             const char *shape = "full") {
+  const std::string closed = shape;
+  const int n = !i0.empty()            ? static_cast<int>(i0.size())
+                : closed == "tri"      ? M * (M - 1) / 2
+                : closed == "tri_diag" ? M * (M + 1) / 2
+                                       : M * M;
   std::vector<float> w(n);
   for (int k = 0; k < n; ++k) w[k] = static_cast<float>(k + 1);
   float *vec[1] = {w.data()};
-  PLIV_DSET *d = PLIV_FloatVec_to_GDSET(vec, 1, n, i0.empty() ? "full" : "sparse", nullptr, nullptr,
+  PLIV_DSET *d = PLIV_FloatVec_to_GDSET(vec, 1, n, i0.empty() ? shape : "sparse", nullptr, nullptr,
                                         i0.empty() ? nullptr : i0.data(), i1.empty() ? nullptr : i1.data());
   if (d == nullptr) return nullptr;
   if (!PLIV_AddDsetSaux(d)) return nullptr;

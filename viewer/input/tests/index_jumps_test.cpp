@@ -1,6 +1,6 @@
 // Typed text to engine commands: clipping planes by label and equation,
-// and jumps of the cross hair to a typed node, which must be a node of
-// the surface.
+// and jumps of the cross hair to a typed node (which must be a node of
+// the surface), tract point or voxel.
 #include "viewer/input/index_jumps.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,14 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/engine/engine.h"
+#include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/graph_drawing/tests/graph_fixture.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/objects/graph_geometry.h"
+#include "surface/datasets/graph_datasets.h"
+#include "viewer/objects/tests/grid_volume.h"
+#include "viewer/viewer_startup.h"
+#include "viewer/draw_records/pick_result.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -181,6 +188,103 @@ TEST_F(TypedText, JumpToATractPoint) {
     EXPECT_FLOAT_EQ(g_seen.crosshair[1], c.y);
   }
   PLIV_free_TractDO(TDO);
+}
+
+// Voxel jumps on a 10 x 20 x 30 grid of 6000 rows, voxel (i, j, k) at
+// (i, 2 j, 3 k).
+TEST_F(TypedText, JumpToAVoxel) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    input_test::Scene s;
+    const float I2X[4][4] = {{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 1}};
+    PLIV_VolumeObject *VO = grid_volume("voxels", 10, 20, 30, I2X);
+    ASSERT_NE(VO, nullptr);
+    ASSERT_NE(VO->Saux, nullptr);
+    s.sv().Focus_DO_ID = s.add_object(VO, VO_type);
+    // The current selection, which an outside triple falls back to.
+    PLIV_PICK_RESULT *PR = PLIV_New_Pick_Result(nullptr);
+    PR->primitive = strdup("voxel");
+    PR->datum = 7;
+    ASSERT_TRUE(PLIV_ADO_StorePickResult(VO, &PR));
+    struct Case {
+      const char *text;
+      int voxel;  // -1: refused with the bell
+      int bells;
+      std::vector<int> ijkn;
+    };
+    const std::vector<Case> cases = {
+        {"3 4 5", 1043, 0, {3, 4, 5, 1043}}, {"1043", 1043, 0, {3, 4, 5, 1043}}, {"5999", 5999, 0, {9, 19, 29, 5999}},
+        {"6000", -1, 1, {}},                 {"10 0 0", 7, 1, {7, 0, 0, 7}},     {"1 2", -1, 1, {}},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.text);
+      g_seen = Seen{};
+      char text[32];
+      std::strcpy(text, c.text);
+      PLIV_JumpIndex_VO(text, &s.sv(), VO);
+      EXPECT_EQ(g_seen.bells, c.bells);
+      if (c.voxel < 0) {
+        EXPECT_TRUE(g_seen.codes.empty());
+        continue;
+      }
+      EXPECT_EQ(g_seen.selected, c.voxel);
+      EXPECT_EQ(g_seen.iv15, c.ijkn);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[0], static_cast<float>(c.ijkn[0]));
+      EXPECT_FLOAT_EQ(g_seen.crosshair[1], 2.0f * c.ijkn[1]);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[2], 3.0f * c.ijkn[2]);
+    }
+    testing::internal::CaptureStderr();
+    PLIV_FreeVolumeObject(VO);
+    (void)testing::internal::GetCapturedStderr();
+  }
+  PLIV_viewer_shutdown();
+}
+
+// Graph point jumps, in space and on the matrix: three points at
+// (0, 0, 0), (10, 0, 0) and (0, 20, 0).
+TEST_F(TypedText, JumpToAGraphPoint) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    input_test::Scene s;
+    PLIV_DSET *d = graph_fixture::make_graph(3, 2);
+    ASSERT_NE(d, nullptr);
+    const int I[3] = {0, 1, 2};
+    const float X[3] = {0, 10, 0}, Y[3] = {0, 0, 20}, Z[3] = {0, 0, 0};
+    ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
+    ASSERT_NE(PLIV_GDSET_FrameSO(d), nullptr);
+    float band[27];
+    ASSERT_EQ(PLIV_GDSET_edgeij_to_GMATRIX_XYZ(d, 2, -1, band, 0), 1);
+    struct Case {
+      const char *text, *variant;
+      int point;  // -1: refused with the bell
+      float x, y;
+    };
+    const std::vector<Case> cases = {
+        {"1", "G3D", 1, 10, 0},          {"2", "G3D", 2, 0, 20},   {"3", "G3D", -1, 0, 0},
+        {"-1", "G3D", -1, 0, 0},         {"1 2", "G3D", -1, 0, 0}, {"2", "GMATRIX", 2, band[0], band[1]},
+        {"2", nullptr, 2, band[0], band[1]}, {"3", "GMATRIX", -1, 0, 0},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " in " + (c.variant ? c.variant : "(none)"));
+      g_seen = Seen{};
+      char text[32];
+      std::strcpy(text, c.text);
+      testing::internal::CaptureStderr();
+      PLIV_JumpIndex_GDSET(text, &s.sv(), d, c.variant);
+      (void)testing::internal::GetCapturedStderr();
+      if (c.point < 0) {
+        EXPECT_EQ(g_seen.bells, 1);
+        EXPECT_TRUE(g_seen.codes.empty());
+        continue;
+      }
+      EXPECT_EQ(g_seen.bells, 0);
+      EXPECT_EQ(g_seen.selected, c.point);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[0], c.x);
+      EXPECT_FLOAT_EQ(g_seen.crosshair[1], c.y);
+    }
+  }
+  graph_fixture::release_planes();
+  PLIV_viewer_shutdown();
 }
 
 }  // namespace

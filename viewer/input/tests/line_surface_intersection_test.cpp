@@ -16,6 +16,7 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/pick_result_lists.h"
+#include "viewer/viewer_startup.h"
 
 namespace {
 
@@ -244,6 +245,40 @@ TEST(LineSurfaceIntersection, MasksByTheirShapes) {
   PLIV_free_PickResult(PR);
   for (auto *SO : shapes) PLIV_Free_Surface_Object(SO);
   PLIV_ReleaseLineIntersectRecords();
+}
+
+}  // namespace
+
+namespace {
+
+// The record kept for a surface goes with the surface, and the viewer's
+// shutdown releases those left.
+TEST(LineSurfaceIntersection, KeptRecordsGoWithTheirSurfaces) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_ReleaseLineIntersectRecords();
+  {
+    Scene s;
+    const float far[3] = {0.0f, 0.0f, -50.0f};
+    s.sphere(10.0f, 3);
+    s.sphere(10.0f, 3, far);
+    const double p0[3] = {0, 0.3, 100}, p1[3] = {0, 0.3, 99};
+    s.line(p0, p1);
+    PLIV_SurfaceObject *got = nullptr;
+    ASSERT_EQ(PLIV_ComputeLineSurfaceIntersect(&s.sv(), s.dov.data(), 0, &got), 1);
+    PLIV_free_PickResult(PLIV_Get_From_PickResult_List(&s.sv(), got, nullptr));
+    const int kept = PLIV_KeptLineIntersectRecords();
+    ASSERT_GE(kept, 1);
+    // The nearer sphere is freed (and dropped from the scene and viewer).
+    PLIV_SurfaceObject *first = s.surfaces[0];
+    ASSERT_EQ(got, first);
+    s.surfaces.erase(s.surfaces.begin());
+    s.dov[0] = PLIV_DO{};
+    s.sv().RegistDO[0].iDO = -1;
+    PLIV_Free_Surface_Object(first);
+    EXPECT_EQ(PLIV_KeptLineIntersectRecords(), kept - 1);
+  }
+  PLIV_viewer_shutdown();
+  EXPECT_EQ(PLIV_KeptLineIntersectRecords(), 0);
 }
 
 }  // namespace

@@ -8,13 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
 #include "viewer/draw_records/colour_ids.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/gl_context.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/input/tests/gui/attached_viewer.h"
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -103,21 +101,8 @@ class PickBuffer : public ::testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv_ = &PLIVg_SVv[0];
-    sv_->X->GLXAREA = &area_;
     sv_->Open = 1;
-    PLIV_reset_gl_windows();
-    PLIV_GLWindow *w = PLIV_gl_window(0);
-    w->display = dpy_;
-    w->drawable = win_;
-    w->context = ctx_;
-    w->double_buffered = 1;
-    ASSERT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "test", 1));
-    sv_->DrawAreaWidthOffset = sv_->DrawAreaHeightOffset = 10;
-    PLIV_context_Init(sv_);
-    PLIV_resize_viewer(0, kSize, kSize);
-    while (!PLIV_workproc_callback(nullptr)) {
-    }
-    sv_->X->WIDTH = sv_->X->HEIGHT = kSize;
+    ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize, 10));
     PLIV_set_drawing_pass(pick_pass);
     g_passes = 0;
   }
@@ -125,8 +110,7 @@ class PickBuffer : public ::testing::Test {
     PLIV_set_drawing_pass(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
-    PLIV_forget_current_context();
-    PLIV_reset_gl_windows();
+    input_gui_test::detach_viewer();
     if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;

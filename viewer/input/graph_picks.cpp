@@ -1,0 +1,239 @@
+#include "viewer/input/graph_picks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "markup/ni_element.h"
+#include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/graph_edge_indices.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/message_log.h"
+#include "surface/mesh/ray_intersection.h"
+#include "viewer/display_objects.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/draw_records/node_geometry_view.h"
+#include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/graph_drawing/graph_matrix_attributes.h"
+#include "viewer/input/printed_errors.h"
+#include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
+
+namespace {
+
+// The error banner and text, also logged as an error without pop-up.
+void logged_error(const char *FuncName, const char *file, int line, const char *text) {
+  PLIV_PrintInputError(FuncName, file, line, text);
+  PLIV_RegisterMessage(PLIV_message_log(), text, FuncName, MLK_Error, MLA_Log);
+}
+
+PLIV_GRAPH_AUX *graph_record(PLIV_DSET *dset) {
+  return dset != nullptr && dset->Aux != nullptr && PLIV_isGraphDset(dset) ? PLIV_ADO_GSaux(dset) : nullptr;
+}
+
+// The far half of an edge: the second point first, and the edge back from
+// it when the graph has one.
+void far_half(PLIV_DSET *dset, PLIV_PICK_RESULT *PR, int edge, int n1, int n2, float f) {
+  PR->iAltSel[0] = n2;
+  PR->iAltSel[1] = n1;
+  if (std::fabs(1.0f - f) <= 0.01f) {
+    PR->datum = -1;
+    return;
+  }
+  int back = -1;
+  PR->datum = PLIV_GDSET_Nodes_To_EdgeIndex(dset, n2, n1, &back) && back >= 0 ? back : edge;
+}
+
+char *dup(const char *s) { return s ? strdup(s) : nullptr; }
+
+}  // namespace
+
+bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PLIV_PICK_RESULT *PR, float *f) {
+  static const char FuncName[] = "PLIV_WhatWasPicked";
+  *f = 0.0f;
+  PLIV_DSET *dset = GLDO ? PLIV_find_GLDO_Dset(GLDO) : nullptr;
+  PLIV_DUMB_DO DDO{};
+  DDO.err = 1;
+  if (dset == nullptr || !PLIV_Load_Dumb_DO(GLDO, &DDO) || DDO.err != 0) {
+    const int err = dset == nullptr ? 1 : DDO.err;
+    logged_error(FuncName, __FILE__, __LINE__,
+                 err == 1   ? "Object's parent graph set not found."
+                 : err == 2 ? "Could not fill DDO"
+                            : "Weird error.");
+    return false;
+  }
+  if (DDO.NodeList == nullptr) {
+    PLIV_INPUT_PRINT_ERR("SDO is node based but could not get a NodeList");
+    return false;
+  }
+  if (graph_record(dset) == nullptr) {
+    PLIV_INPUT_PRINT_ERR("No GSaux");
+    return false;
+  }
+  const int index = static_cast<int>(PR->primitive_index);
+  if (!PLIV_is_ADO_Datum_Primitive(GLDO, PR)) {
+    // A point: its node-list row is the index within the range.
+    const int node = PLIV_GDSET_Index_To_NodeIndex(dset, index);
+    PR->iAltSel[0] = node;
+    PR->iAltSel[1] = -1;
+    PR->datum = -1;
+    PLIV_GDSET_NodeXYZ(dset, node, GLDO->variant, PR->PickXYZ);
+    return true;
+  }
+  const int edge = PLIV_GDSET_EdgeRow_To_Index(dset, index);
+  int n1 = -1, n2 = -1, row = -1;
+  if (!PLIV_GDSET_EdgeIndex_To_Nodes(dset, edge, &n1, &n2, &row)) return true;
+  // Edges are drawn as straight segments between their points (the graph
+  // record's per-edge bundles are never filled here).  The fraction is
+  // that of the foot of the pick on the edge's window projection.
+  float world[9];
+  PLIV_GDSET_NodeXYZ(dset, n1, GLDO->variant, world);
+  PLIV_GDSET_NodeXYZ(dset, n2, GLDO->variant, world + 3);
+  for (int k = 0; k < 3; ++k) world[6 + k] = static_cast<float>((sv->Pick0[k] + sv->Pick1[k]) / 2.0);
+  float scr[9];
+  const auto project = PLIV_viewer_upcalls().pointer_input.world_to_screen;
+  if (project == nullptr || !project(sv, 3, world, scr)) {
+    PLIV_INPUT_PRINT_ERR("Failed to get screen coords");
+    return false;
+  }
+  const float D[3] = {scr[3] - scr[0], scr[4] - scr[1], scr[5] - scr[2]};
+  const float L = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
+  *f = L != 0.0f ? (D[0] * (scr[6] - scr[0]) + D[1] * (scr[7] - scr[1]) + D[2] * (0.0f - scr[2])) / L : 0.0f;
+  for (int k = 0; k < 3; ++k) PR->PickXYZ[k] = world[k] + *f * (world[3 + k] - world[k]);
+  if (*f <= 0.5f) {
+    PR->iAltSel[0] = n1;
+    PR->iAltSel[1] = n2;
+    PR->datum = std::fabs(*f) <= 0.01f ? -1 : edge;
+  } else {
+    far_half(dset, PR, edge, n1, n2, *f);
+  }
+  return true;
+}
+
+PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
+  static const char FuncName[] = "PLIV_WhatWasPicked_FrameSO";
+  if (sv == nullptr) {
+    PLIV_INPUT_PRINT_ERR("NULL input");
+    return nullptr;
+  }
+  if (PLIVg_DOv == nullptr || iDO < 0 || iDO >= PLIVg_N_DOv || PLIVg_DOv[iDO].ObjectType != GRAPH_LINK_type)
+    return nullptr;
+  auto *GLDO = static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[iDO].OP);
+  if (GLDO == nullptr || GLDO->variant == nullptr || std::strcmp(GLDO->variant, "GMATRIX") != 0) return nullptr;
+  PLIV_DSET *dset = PLIV_find_GLDO_Dset(GLDO);
+  PLIV_GRAPH_AUX *G = graph_record(dset);
+  if (G == nullptr || G->FrameSO == nullptr || G->nido == nullptr) {
+    char text[128];
+    std::snprintf(text, sizeof text, "No FrameSO on %s\n", GLDO->Label ? GLDO->Label : "NO OBJECT!");
+    PLIV_INPUT_PRINT_ERR(text);
+    return nullptr;
+  }
+  // The matrix geometry, as the matrix drawing keeps it on its image.
+  const NI_group *ngr = G->nido->ngr;
+  double A[12];
+  if (!PLIV_GMatrix_ReadAffine(ngr, "dicom_real_to_ijk", A)) {
+    PLIV_INPUT_PRINT_ERR("No dicom_real_to_ijk");
+    return nullptr;
+  }
+  int Nijk[3] = {0, 0, 0}, ppv[3] = {0, 0, 0}, bw[3] = {0, 0, 0};
+  if (PLIV_GMatrix_ReadInts(ngr, "Nijk", Nijk, 3, FuncName) < 0) {
+    PLIV_INPUT_PRINT_ERR("No Nijk");
+    return nullptr;
+  }
+  PLIV_GMatrix_ReadInts(ngr, "PixPerVal", ppv, 3, FuncName);
+  PLIV_GMatrix_ReadInts(ngr, "BorWid", bw, 3, FuncName);
+
+  // Only crossings in front of the eye count.
+  const PLIV_SurfaceObject *F = G->FrameSO;
+  const float P0[3] = {static_cast<float>(sv->Pick0[0]), static_cast<float>(sv->Pick0[1]),
+                       static_cast<float>(sv->Pick0[2])};
+  const float P1[3] = {static_cast<float>(sv->Pick1[0]), static_cast<float>(sv->Pick1[1]),
+                       static_cast<float>(sv->Pick1[2])};
+  PLIV_MT_INTERSECT_TRIANGLE *MTI =
+      PLIV_MT_intersect_triangle(P0, P1, F->NodeList, F->N_Node, F->FaceSetList, F->N_FaceSet, nullptr, 1);
+  if (MTI == nullptr) {
+    PLIV_INPUT_PRINT_ERR("PLIV_MT_intersect_triangle failed.");
+    return nullptr;
+  }
+  if (MTI->N_posHit <= 0 || MTI->minFace < 0) {
+    PLIV_Free_MT_intersect_triangle(MTI);
+    return nullptr;
+  }
+  const int tri = MTI->minFace;
+  float P[3];
+  std::memcpy(P, MTI->P, sizeof P);
+  PLIV_Free_MT_intersect_triangle(MTI);
+
+  const int shape = dset->Aux->matrix_shape;
+  if (shape < MAT_FULL || shape > MAT_SPARSE) {
+    PLIV_INPUT_PRINT_ERR("Rats");
+    return nullptr;
+  }
+  PLIV_GMatrixIndex ix;
+  if (!PLIV_GDSET_MatrixIndex(dset, &ix, FuncName)) return nullptr;
+
+  PLIV_PICK_RESULT *PR = PLIV_New_Pick_Result(nullptr);
+  if (PR == nullptr) return nullptr;
+  PR->ado_idcode_str = dup(GLDO->idcode_str);
+  PR->primitive = dup("none yet");
+  std::memcpy(PR->PickXYZ, P, sizeof P);
+  sv->Focus_DO_ID = iDO;
+
+  // Matrix pixel of the crossing, then its cell along each side.
+  const double u = A[0] * P[0] + A[1] * P[1] + A[2] * P[2] + A[3];
+  const double v = A[4] * P[0] + A[5] * P[1] + A[6] * P[2] + A[7];
+  const long iu = std::lround(u), iv = std::lround(v);
+  const long si = ppv[0] + bw[0], sj = ppv[1] + bw[1];
+  const int ri = si > 0 && iu >= 0 && iu < Nijk[0] * si ? static_cast<int>(iu / si) : -1;
+  const int rj = sj > 0 && iv >= 0 && iv < Nijk[1] * sj ? static_cast<int>(iv / sj) : -1;
+  const int ci = ri >= 0 ? ix.point_of_row(ri) : -1;
+  const int cj = rj >= 0 ? ix.point_of_col(rj) : -1;
+  switch (tri) {
+    case 0:
+    case 1: {
+      // The matrix area: both halves name the cell's first point first.
+      int edge = -1;
+      if (ci >= 0 && cj >= 0 && (!PLIV_GDSET_Nodes_To_EdgeIndex(dset, ci, cj, &edge) || edge < 0)) {
+        edge = -1;
+        if (shape == MAT_SPARSE) {
+          char text[96];
+          std::snprintf(text, sizeof text, "Failed to find segment for %d %d\n", ci, cj);
+          PLIV_INPUT_PRINT_ERR(text);
+        }
+      }
+      std::free(PR->primitive);
+      PR->primitive = dup("segments");
+      PR->primitive_index = PR->datum = edge;
+      PR->iAltSel[0] = ci;
+      PR->iAltSel[1] = cj;
+      break;
+    }
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+      std::free(PR->primitive);
+      PR->primitive = dup("balls");
+      PR->iAltSel[0] = cj;
+      PR->iAltSel[1] = -1;
+      break;
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+      std::free(PR->primitive);
+      PR->primitive = dup("balls");
+      PR->iAltSel[0] = ci;
+      PR->iAltSel[1] = -1;
+      break;
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "Faceset %d???\n", tri);
+      PLIV_INPUT_PRINT_ERR(text);
+      break;
+    }
+  }
+  return PR;
+}
