@@ -29,6 +29,7 @@
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/driver_commands.h"
 #include "viewer_gl/masks/mask_controller.h"
+#include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -158,5 +159,6 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
   PLIV_install_colour_bar_ops();
+  PLIV_install_slice_widget_ops();
   PLIV_install_controller_wiring();
 }

@@ -63,7 +63,9 @@ void hand_on_render_settings(void *ado) {
 
 }  // namespace
 
-void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops) { g_slice_ops = ops != nullptr ? *ops : PLIV_SliceWidgetOps{}; }
+void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops) {
+  g_slice_ops = ops != nullptr ? *ops : PLIV_SliceWidgetOps{};
+}
 
 int PLIV_set_slice_label(void *ado, const char *variant, float value) {
   static const char FuncName[] = {"PLIV_set_slice_label"};
@@ -242,8 +244,10 @@ bool PLIV_VO_set_slices_XYZ(void *ado, const float xyz[3]) {
     const double ijk = static_cast<double>(ve->X2I[a][0]) * xyz[0] + static_cast<double>(ve->X2I[a][1]) * xyz[1] +
                        static_cast<double>(ve->X2I[a][2]) * xyz[2] + ve->X2I[a][3];
     const char l = static_cast<char>(std::toupper(static_cast<unsigned char>(orc[a])));
-    const char *plane = (l == 'I' || l == 'S') ? "Ax" : (l == 'R' || l == 'L') ? "Sa" : (l == 'A' || l == 'P') ? "Co"
-                                                                                                            : nullptr;
+    const char *plane = (l == 'I' || l == 'S')   ? "Ax"
+                        : (l == 'R' || l == 'L') ? "Sa"
+                        : (l == 'A' || l == 'P') ? "Co"
+                                                 : nullptr;
     if (plane == nullptr) continue;
     const float v = static_cast<float>(std::lround(ijk));
     PLIV_set_slice(ado, plane, &v, "EngXYZ", 0);

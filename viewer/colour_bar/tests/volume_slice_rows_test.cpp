@@ -157,9 +157,9 @@ TEST(VolumeSliceRows, TypedMontages) {
     const char *typed;
     float count, step;
     bool bell;
-  } cases[] = {{"3:2", 3, 2, false},     {"4:2", 4, 2, false},     {"3", 3, 1, false},   {"0:5", 1, 5, false},
-               {"-2:3", 1, 3, false},    {"500:2", 256, 2, false}, {"2.9:3.9", 2, 3, false}, {":4", 4, 1, false},
-               {"6:x", 6, 1, true},      {"x:9", 6, 1, true}};
+  } cases[] = {{"3:2", 3, 2, false},  {"4:2", 4, 2, false},     {"3", 3, 1, false},       {"0:5", 1, 5, false},
+               {"-2:3", 1, 3, false}, {"500:2", 256, 2, false}, {"2.9:3.9", 2, 3, false}, {":4", 4, 1, false},
+               {"6:x", 6, 1, true},   {"x:9", 6, 1, true}};
   testing::internal::CaptureStderr();
   for (const auto &c : cases) {
     bells = 0;
@@ -216,8 +216,8 @@ TEST(VolumeSliceRows, SliderPositionsAndCallers) {
     const float *value;
     float stored;
     bool text, slider;
-  } calls[] = {{"EngXYZ", &last, 98, true, true}, {"increment", &one, 98, true, true},
-               {"scale", &forty, 40, true, false}, {"text_field", &one, 1, false, true},
+  } calls[] = {{"EngXYZ", &last, 98, true, true},   {"increment", &one, 98, true, true},
+               {"scale", &forty, 40, true, false},  {"text_field", &one, 1, false, true},
                {nullptr, &forty, 40, false, false}, {"XXX", nullptr, 98, false, false}};
   for (const auto &c : calls) {
     texts.clear();
