@@ -37,6 +37,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/standard_views.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
@@ -230,7 +231,7 @@ void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
 
 // The dataset label table and the rows common to every kind.
 void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent, const char *hint) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(c->Tables[11]);  // ColPlaneLabelTable
+  PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "ColPlaneLabelTable");
   if (TF == nullptr) return;
   Widget row = PLIV_ControllerRow(rc, 0);
   static const char *row_titles[] = {"Lbl", "Par"};
