@@ -1,11 +1,4 @@
-// The viewer records come before the X headers, which define one of their
-// field names as a macro.
 #include "viewer_gl/slices/render_fields.h"
-
-#include <Xm/Label.h>
-#include <Xm/RowColumn.h>
-#include <Xm/TextF.h>
-#include <Xm/ToggleB.h>
 
 #include <cstdio>
 #include <string>
@@ -19,6 +12,12 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
+
+// X and Motif after the viewer records.
+#include <Xm/Label.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 
 namespace {
 

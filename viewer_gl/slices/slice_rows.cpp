@@ -1,12 +1,4 @@
-// The viewer records come before the X headers, which define one of their
-// field names as a macro.
 #include "viewer_gl/slices/slice_rows.h"
-
-#include <Xm/Label.h>
-#include <Xm/RowColumn.h>
-#include <Xm/Scale.h>
-#include <Xm/TextF.h>
-#include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +18,13 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
+
+// X and Motif after the viewer records.
+#include <Xm/Label.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Scale.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 
 namespace {
 
