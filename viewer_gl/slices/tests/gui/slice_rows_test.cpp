@@ -35,12 +35,13 @@
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
+#include "viewer_gl/slices/tests/gui/volume_fixture.h"
 
 namespace {
 
-using controllers_test::Holder;
 using controllers_test::label_text;
 using controllers_test::pump;
+using slices_test::Volume;
 
 Widget W(PLIV_TableWidget w) { return static_cast<Widget>(w); }
 
@@ -61,91 +62,6 @@ void type_and_enter(PLIV_TableWidget w, const char *text) {
   XmTextFieldSetString(W(w), const_cast<char *>(text));
   XtCallCallbacks(W(w), XmNactivateCallback, nullptr);
 }
-
-void add_attr(PLIV_DSET *d, const char *name, int datum, const void *vals, int n) {
-  NI_element *nel = NI_new_data_element("ORNU_atr", n);
-  NI_set_attribute(nel, "atr_name", name);
-  NI_add_column(nel, datum, vals);
-  NI_add_to_group(d->ngr, nel);
-}
-
-// A 256 (R-L) x 100 (A-P) x 99 (I-S) volume in the object vector with its
-// controller record; build() makes its controller window.
-struct Volume {
-  Holder holder;
-  DList *saved_list = nullptr;
-  DList *list = nullptr;
-  PLIV_VolumeObject *VO = nullptr;
-  PLIV_OVERLAYS *plane = nullptr;
-  std::vector<PLIV_DO> dov;
-  PLIV_DO *saved_dov = nullptr;
-  int saved_n = 0;
-  Volume() {
-    static const bool started = [] {
-      const bool ok = PLIV_viewer_startup();
-      PLIV_viewer_gl_startup();
-      return ok;
-    }();
-    EXPECT_TRUE(started);
-    PLIVg_CF->X->UseSameSurfCont = false;
-    PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
-    testing::internal::CaptureStderr();
-    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
-    testing::internal::GetCapturedStderr();
-    PLIVg_N_SVv = 1;
-    saved_list = PLIV_CommonDsetList();
-    list = PLIV_NewDsetList();
-    PLIV_SetCommonDsetList(list);
-    PLIV_DSET *d = PLIV_CreateDsetPointer("v.zarl.dset", PLIV_NODE_BUCKET, "SLICEVOL", nullptr, 10);
-    const int dims[5] = {256, 100, 99, 0, 0};
-    const int orient[3] = {0, 3, 4};  // R, A, I
-    const float i2x[12] = {1, 0, 0, -128, 0, 1, 0, -50, 0, 0, 1, -49};
-    add_attr(d, "DATASET_DIMENSIONS", NI_INT, dims, 5);
-    add_attr(d, "IJK_TO_DICOM_REAL", NI_FLOAT, i2x, 12);
-    add_attr(d, "ORIENT_SPECIFIC", NI_INT, orient, 3);
-    dlist_ins_next(list, list->tail, d);
-    VO = PLIV_CreateVolumeObject("anat");
-    PLIV_VolumeElement *ve = PLIV_NewVolumeElement("SLICEVOL");
-    EXPECT_TRUE(PLIV_VO_AppendVE(VO, ve));
-    EXPECT_TRUE(PLIV_VE_Set_Xforms(VO->VE, 0));
-    saved_dov = PLIVg_DOv;
-    saved_n = PLIVg_N_DOv;
-    dov = {{VO, VO_type, PLIV_LOCAL}};
-    PLIVg_DOv = dov.data();
-    PLIVg_N_DOv = 1;
-    plane = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
-    plane->ShowMode = 2;
-    K()->curColPlane = plane;
-  }
-  ~Volume() {
-    if (K()->TLS != nullptr) XtDestroyWidget(static_cast<Widget>(K()->TLS));
-    pump();
-    PLIVg_DOv = saved_dov;
-    PLIVg_N_DOv = saved_n;
-    testing::internal::CaptureStderr();
-    PLIV_FreeVolumeObject(VO);
-    testing::internal::GetCapturedStderr();
-    free(plane);
-    PLIV_SetCommonDsetList(saved_list);
-    PLIV_FreeDsetList(list);
-    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-    PLIVg_SVv = nullptr;
-    PLIVg_N_SVv = 0;
-  }
-  PLIV_X_SurfCont *K() const { return PLIV_ADO_Cont(VO); }
-  PLIV_SLICE_FIELD *slice(int i) const {
-    void *f = i == 0 ? K()->Ax_slc : i == 1 ? K()->Sa_slc : K()->Co_slc;
-    return static_cast<PLIV_SLICE_FIELD *>(f);
-  }
-  PLIV_VR_FIELD *vr() const { return static_cast<PLIV_VR_FIELD *>(K()->VR); }
-  PLIV_VOL_AUX *aux() const { return PLIV_ADO_VSaux(VO); }
-  void build() {
-    testing::internal::CaptureStderr();
-    PLIV_cb_createSurfaceCont(holder.area, VO, nullptr);
-    pump();
-    testing::internal::GetCapturedStderr();
-  }
-};
 
 TEST(SliceRows, BuiltRowsShowTheirRecords) {
   ORNU_REQUIRE_DISPLAY();
