@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,6 +104,39 @@ TEST(DriverOptions, WindowOptionsApplyInTheCommandsOrder) {
   EXPECT_FALSE(PLIV_ADO_Cont_Window(v.VO));
   unlink(help.c_str());
   rmdir(dir);
+}
+
+TEST(DriverOptions, RefusedWindowOptionsSayWhyAndStopWhereTheyMust) {
+  ORNU_REQUIRE_DISPLAY();
+  Volume v;
+  v.list_planes();
+  v.build();
+  free(PLIVg_SVv[0].CurGroupName);
+  PLIVg_SVv[0].CurGroupName = strdup("no_such_group");
+  const struct {
+    const char *option, *value, *message;
+    bool stops;
+  } cases[] = {
+      {"switch_surf", "", "Need to switch group before switch_surf", true},
+      {"Clst", "~", "Bad Clst", false},
+      {"Clst", "1,2,3", "Bad Clst string.", false},
+      {"UseClst", "maybe", "Bad value of maybe for UseClst. Nothing done.", false},
+      {"Masks", "", "Expect tracts only here", false},
+      {"Write_Mouse_Keyb_Help", "/tmp/ornu_never_written", "is not available in this build", false},
+  };
+  for (const auto &c : cases) {
+    v.K()->curColPlane = v.second;
+    v.second->AlphaThresh = 0.7f;
+    // "Alf" comes after all of these but the help file in the command's order.
+    Options o({{c.option, c.value}, {"Alf", "0.2"}});
+    testing::internal::CaptureStderr();
+    const bool done = PLIV_ApplyControllerOptions(o.ngr, v.VO, &PLIVg_SVv[0]);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.option << ": " << err;
+    EXPECT_EQ(done, !c.stops) << c.option;
+    EXPECT_FLOAT_EQ(v.second->AlphaThresh, c.stops ? 0.7f : 0.2f) << c.option;
+  }
+  EXPECT_NE(access("/tmp/ornu_never_written", F_OK), 0);
 }
 
 }  // namespace
