@@ -163,6 +163,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
   PLIV_install_colour_bar_ops();
+  PLIV_install_colour_plane_shell_refresh();
   PLIV_install_slice_widget_ops();
   PLIV_install_controller_wiring();
 }

@@ -69,6 +69,9 @@ bool PLIV_InitializeColPlaneShell_CO(void *ado, PLIV_OVERLAYS *plane);
 // the kinds with nothing to refresh; false without a controller or after
 // "Nothing to do with %s".
 bool PLIV_UpdateColPlaneShellAsNeeded(void *ado);
+// Makes that refresh the colour-bar operations' refresh of linked
+// controllers (after those operations are installed).
+void PLIV_install_colour_plane_shell_refresh(void);
 
 // Value callbacks of the arrow fields (data: the object).
 void PLIV_cb_ColPlane_NewOrder(void *ado);

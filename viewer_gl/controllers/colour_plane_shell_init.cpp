@@ -17,6 +17,7 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/colour_bar/colour_map_switching.h"
+#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
@@ -220,4 +221,10 @@ bool PLIV_UpdateColPlaneShellAsNeeded(void *ado) {
     PLIV_InitializeColPlaneShell(S2, static_cast<PLIV_OVERLAYS *>(K2->curColPlane));
   }
   return true;
+}
+
+void PLIV_install_colour_plane_shell_refresh(void) {
+  PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
+  ops.update_linked_controllers = [](void *ado) { PLIV_UpdateColPlaneShellAsNeeded(ado); };
+  PLIV_set_colour_bar_widget_ops(&ops);
 }

@@ -239,4 +239,44 @@ TEST(ColourPlaneShell, VolumeAndTheOtherKinds) {
   EXPECT_FALSE(PLIV_UpdateColPlaneShellAsNeeded(nullptr));
 }
 
+TEST(ColourPlaneShell, RelatedSurfacesShowingThePlaneAreRefreshed) {
+  ORNU_REQUIRE_DISPLAY();
+  Shells s;
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont(s.holder.area, s.parent, nullptr);
+  pump();
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(PLIV_ADO_Cont(s.parent)->ColPlaneFrame, nullptr);
+  // The smoothed surface is a child of the pial one: close kin.
+  free(s.SO->LocalDomainParentID);
+  s.SO->LocalDomainParentID = strdup("surf-parent");
+  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.SO, &s.plane), 1);
+  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.parent, &s.plane), 1);
+  const struct {
+    const char *parent_of_SO;  // the child's local domain parent
+    const char *renamed;
+    const char *parent_cell;  // what the pial surface's controller shows after
+  } cases[] = {{"surf-parent", "renamed.dset", "renamed.dset"}, {"elsewhere", "again.dset", "renamed.dset"}};
+  for (const auto &c : cases) {
+    free(s.SO->LocalDomainParentID);
+    s.SO->LocalDomainParentID = strdup(c.parent_of_SO);
+    free(s.plane.Label);
+    s.plane.Label = strdup(c.renamed);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PLIV_InitializeColPlaneShell(s.SO, &s.plane), 1);
+    EXPECT_TRUE(PLIV_UpdateColPlaneShellAsNeeded(s.SO));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cell(s.SO, 0), c.renamed);
+    EXPECT_EQ(cell(s.parent, 0), c.parent_cell) << c.parent_of_SO;
+  }
+  // A controller that shows another plane is left alone.
+  PLIV_ADO_Cont(s.parent)->curColPlane = &s.other;
+  free(s.SO->LocalDomainParentID);
+  s.SO->LocalDomainParentID = strdup("surf-parent");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_UpdateColPlaneShellAsNeeded(s.SO));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cell(s.parent, 0), "renamed.dset");
+}
+
 }  // namespace
