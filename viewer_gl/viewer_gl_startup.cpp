@@ -18,6 +18,7 @@
 #include "viewer/viewer_lookups.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/crosshair_markers.h"
 #include "viewer_gl/gl_state_track.h"
@@ -29,6 +30,7 @@
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/driver_commands.h"
 #include "viewer_gl/masks/mask_controller.h"
+#include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/viewer_dialogs.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
@@ -86,6 +88,8 @@ int shared_notebook_last_page() {
              : 0;
 }
 
+void init_colour_plane_window(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) { PLIV_InitializeColPlaneShell(SO, plane); }
+
 PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
@@ -129,6 +133,7 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.free_vr = free_vr;
   vu.surf_cont_parts.free_list = free_list;
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
+  vu.init_colour_plane_window = init_colour_plane_window;
   PLIV_install_viewer_upcalls(vu);
   PLIV_controller_window_hook = controller_on_screen;
   // The cross-hair fields of every controller window.
@@ -160,5 +165,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
   PLIV_install_colour_bar_ops();
+  PLIV_install_colour_plane_shell_refresh();
+  PLIV_install_slice_widget_ops();
   PLIV_install_controller_wiring();
 }

@@ -270,7 +270,7 @@ std::vector<Member> viewer_members() {
       M(T, draw_roi_window.close_switch_list, LaterIssue, kViewerGL),
       M(T, draw_roi_window.show_roi, LaterIssue, kViewerGL),
       M(T, paint_roi_planes, LaterIssue, kRendering),
-      M(T, init_colour_plane_window, LaterIssue, kControllers),
+      M(T, init_colour_plane_window, LaterIssue, kViewerGL),
       M(T, tract_mask_expression, LaterIssue, kMaskPanel),
       M(T, tract_length_window, LaterIssue, kMaskPanel),
       M(T, pointer_input.selection_line, LaterIssue, kViewerGL),

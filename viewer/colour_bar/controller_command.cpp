@@ -502,10 +502,14 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
   const Target t{ado, K, sv};
   for (const char *opt : kOptionOrder) {
     if (!has_attribute(ngr, opt)) continue;
+    // A switch already made leaves the attribute without a value.
+    if (std::strcmp(opt, "switch_surf") == 0 && NI_get_attribute(ngr, opt) == nullptr) continue;
     const int repeats = std::strcmp(opt, "2xMasks") == 0 ? 2 : 1;
     for (int r = 0; r < repeats; ++r)
       if (apply_option(std::strcmp(opt, "2xMasks") == 0 ? "Masks" : opt, NI_get_attribute(ngr, opt), t) == Next::Stop)
         return false;
+    // A group run again does not switch again.
+    if (std::strcmp(opt, "switch_surf") == 0) NI_set_attribute(ngr, "switch_surf", nullptr);
   }
   for (const char *opt : kFileOptions)
     if (has_attribute(ngr, opt)) apply_option(opt, NI_get_attribute(ngr, opt), t);

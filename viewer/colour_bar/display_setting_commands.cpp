@@ -20,7 +20,9 @@
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/engine/engine.h"
+#include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/view_point.h"
 
 namespace {
 
@@ -59,6 +61,13 @@ PLIV_EngineStep plane_field(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceVi
     int &v = P->*f.field;
     v = (f.off != 0 && ED->i == f.off) ? -std::abs(v) : ED->i;
     if (f.flush) PLIV_CB_FlushPickBuffer(ED->vp);
+  }
+  // A new border changes the matrix image's size: its image object and
+  // frame are made again (so its texture is loaded anew) and the viewers
+  // showing the object look at the new frame.
+  if (ED->CommandCode == SE_SetDsetGmatBord) {
+    if (PLIV_DSET *dset = PLIV_ADO_Dset(ED->vp); dset != nullptr) PLIV_GDSET_refresh_matrix_nido(dset, 1);
+    PLIV_UpdateViewPoint_RegisteredADO(ED->vp, 1);
   }
   remix(ED->vp);
   return PLIV_ENGINE_NEXT;

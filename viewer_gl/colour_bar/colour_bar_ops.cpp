@@ -15,6 +15,7 @@
 #include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
+#include "viewer_gl/colour_bar/controller_window_options.h"
 #include "viewer_gl/colour_bar/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
@@ -80,42 +81,9 @@ bool show_one_fore(void *ado, int s) { return PLIV_ColPlaneShowOneFore_Set(ado, 
 bool show_bundles(void *ado, int s) { return PLIV_GDSET_ShowBundles(ado, s != 0) != 0; }
 bool show_uncon(void *ado, int s) { return PLIV_GDSET_ShowUncon(ado, s != 0) != 0; }
 
-// Controller kinds of the help and snapshot options of the driver command.
-const struct {
-  const char *word;  // between "Write_"/"Snap_" and "_Cont"
-  int kind;
-  const char *name;  // in the failure texts
-} kContKinds[] = {{"Surf", 1, "SurfCont"},   {"Pliv", 0, "PlivCont"},   {"Tract", 23, "TractCont"},
-                  {"Mask", 25, "MaskCont"},  {"Vol", 15, "VolCont"},    {"Graph", 24, "GraphCont"},
-                  {"ROI", 3, "ROICont"}};
-
 // The driver command's options that need the controller windows.
-bool controller_option(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *) {
-  static const char FuncName[] = {"PLIV_ApplyControllerOptions"};
-  const std::string opt = option;
-  if (opt == "1_only") return PLIV_ColPlaneShowOneFore_Set(ado, value != nullptr && std::strcmp(value, "y") == 0) != 0;
-  if (opt == "switch_dset") {
-    int ind = -1;
-    PLIV_OVERLAYS *P = value != nullptr ? PLIV_Fetch_OverlayPointer(ado, value, &ind) : nullptr;
-    return P != nullptr && PLIV_InitializeColPlaneShell(ado, P) != 0;
-  }
-  for (const auto &k : kContKinds) {
-    const std::string help = std::string("Write_") + k.word + "_Cont_Help";
-    const std::string sphinx = std::string("Write_") + k.word + "_Cont_Sphinx_Help";
-    const std::string snap = std::string("Snap_") + k.word + "_Cont_Widgets";
-    if (opt == help || opt == sphinx) {
-      if (PLIV_WriteCont_Help(k.kind, opt == help ? 2 : 3, value)) return true;
-      PLIV_S_Err("Failed to write %s help to %s", k.name, value != nullptr ? value : "(null)");
-      return false;
-    }
-    if (opt == snap) {
-      if (PLIV_Snap_AllCont(k.kind, value)) return true;
-      PLIV_S_Err("Failed to write %s widgets to %s", k.name, value != nullptr ? value : "(null)");
-      return false;
-    }
-  }
-  PLIV_S_Err("Option %s is not available in this build", option);
-  return false;
+bool controller_option(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv) {
+  return PLIV_ControllerWindowOption(option, value, ado, sv);
 }
 
 }  // namespace

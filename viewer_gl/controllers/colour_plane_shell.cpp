@@ -52,12 +52,11 @@ int hidden_state = 1;  // > 0: the next press hides
 void open_file_dialog(Widget w, void *ado, int command, const char *routine) {
   DList *list = PLIV_CreateList();
   EngineData *ed = PLIV_InitializeEngineListData(command);
-  DListElmt *el = list != nullptr && ed != nullptr
-                      ? PLIV_RegisterEngineListCommand(list, ed, SEF_vp, ado, SES_Pliv, nullptr, false, SEI_AtHead,
-                                                       nullptr)
-                      : nullptr;
-  if (el == nullptr || PLIV_RegisterEngineListCommand(list, ed, SEF_ip, reinterpret_cast<void *>(w), SES_Pliv,
-                                                      nullptr, false, SEI_In, el) == nullptr)
+  DListElmt *el = list != nullptr && ed != nullptr ? PLIV_RegisterEngineListCommand(list, ed, SEF_vp, ado, SES_Pliv,
+                                                                                    nullptr, false, SEI_AtHead, nullptr)
+                                                   : nullptr;
+  if (el == nullptr || PLIV_RegisterEngineListCommand(list, ed, SEF_ip, reinterpret_cast<void *>(w), SES_Pliv, nullptr,
+                                                      false, SEI_In, el) == nullptr)
     std::fprintf(stderr, "Error %s: Failed to register command.\n", routine);
   if (el == nullptr && ed != nullptr) PLIV_FreeEngineListData(ed);
   if (list == nullptr || !PLIV_run_engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", routine);
@@ -81,11 +80,8 @@ int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane) {
     case SO_type:
     case VO_type:
     case TRACT_type:
-    case MASK_type:
-      break;
-    case GDSET_type:
-      PLIV_S_Err("No init for a DO that cannot be displayed\nwithout variant");
-      return 0;
+    case MASK_type: break;
+    case GDSET_type: PLIV_S_Err("No init for a DO that cannot be displayed\nwithout variant"); return 0;
     case GRAPH_LINK_type:
       if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
         PLIV_S_Err("Failed to find dset for gldo %s!!!", PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
@@ -93,17 +89,21 @@ int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane) {
       }
       break;
     case CDOM_type:
-      if (g_set.fill_panel != nullptr) g_set.fill_panel(t, ado, plane);
+      if (g_set.fill_panel != nullptr)
+        g_set.fill_panel(t, ado, plane);
+      else
+        PLIV_InitializeColPlaneShell_CO(ado, plane);
       return 0;
-    default:
-      PLIV_S_Err("Not ready for %s types", PLIV_ObjectTypeCode2ObjectTypeName(t));
-      return 0;
+    default: PLIV_S_Err("Not ready for %s types", PLIV_ObjectTypeCode2ObjectTypeName(t)); return 0;
   }
   if (g_set.fill_panel != nullptr) return g_set.fill_panel(t, ado, plane);
-  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
-  if (c == nullptr) return 0;
-  c->curColPlane = plane;
-  return 1;
+  switch (t) {
+    case SO_type: return PLIV_InitializeColPlaneShell_SO(ado, plane) ? 1 : 0;
+    case VO_type: return PLIV_InitializeColPlaneShell_VO(ado, plane) ? 1 : 0;
+    case TRACT_type: return PLIV_InitializeColPlaneShell_TDO(ado, plane) ? 1 : 0;
+    case MASK_type: return PLIV_InitializeColPlaneShell_MDO(ado, plane) ? 1 : 0;
+    default: return PLIV_InitializeColPlaneShell_GLDO(ado, plane) ? 1 : 0;
+  }
 }
 
 void PLIV_cb_ColPlane_NewOrder(void *ado) {
@@ -122,8 +122,8 @@ void PLIV_cb_ColPlane_NewDimFact(void *ado) {
   float_field(ado, PLIV_CONT_ARROW_DIM, &PLIV_OVERLAYS::DimFact, &PLIV_ColPlaneSetters::new_dim_fact, true);
 }
 void PLIV_cb_ColPlane_NewNodeRadGain(void *ado) {
-  float_field(ado, PLIV_CONT_ARROW_NODE_RAD_GAIN, &PLIV_OVERLAYS::NodeRadGain,
-              &PLIV_ColPlaneSetters::new_node_rad_gain, true);
+  float_field(ado, PLIV_CONT_ARROW_NODE_RAD_GAIN, &PLIV_OVERLAYS::NodeRadGain, &PLIV_ColPlaneSetters::new_node_rad_gain,
+              true);
 }
 void PLIV_cb_ColPlane_NewEdgeThickGain(void *ado) {
   float_field(ado, PLIV_CONT_ARROW_EDGE_THICK_GAIN, &PLIV_OVERLAYS::EdgeThickGain,

@@ -39,9 +39,39 @@ void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null r
 // Fills ado's panel for plane by the kind's filler: 1 when filled; 0 after
 // "NULL input, what gives?", "No init for a DO that cannot be displayed
 // without variant" (graph datasets), "Failed to find dset for gldo %s!!!",
-// "Not ready for %s types"; always 0 for CIFTI domains.  Without a filler
-// the controller only takes plane as its current plane (result 1).
+// "Not ready for %s types"; always 0 for CIFTI domains.  An installed
+// filler serves in place of the per-kind initialisers below.
 int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane);
+
+// The per-kind initialisers: they fill the dataset block and the
+// colour-mapping block of ado's controller from plane and make plane the
+// controller's current plane; a null plane blanks the fields ("-") and
+// keeps the current plane.  Before the dataset block is built only the
+// plane is recorded.  The colour-mapping block is refreshed once the
+// colour bar has its context: hidden for a plane with explicit colours or
+// a label dataset, else shown, the bar redrawn, the selectors rebuilt, the
+// map chosen and the threshold scale fitted to the threshold column.  No
+// recolouring, no redraw of the object.  False after "NULL input, what
+// gives?" (no object or controller).
+//   _SO: surfaces (labels of the plane and of its parent surface, switch,
+//        order, opacity, dim, view mode, the one-only toggle);
+//   _GLDO, _TDO, _MDO: graph links, tracts, masks (label, switch);
+//   _VO: volumes (as _GLDO, plus the alpha threshold);
+//   _CO: multi-domain objects: nothing yet, always false.
+bool PLIV_InitializeColPlaneShell_SO(void *ado, PLIV_OVERLAYS *plane);
+bool PLIV_InitializeColPlaneShell_GLDO(void *ado, PLIV_OVERLAYS *plane);
+bool PLIV_InitializeColPlaneShell_TDO(void *ado, PLIV_OVERLAYS *plane);
+bool PLIV_InitializeColPlaneShell_MDO(void *ado, PLIV_OVERLAYS *plane);
+bool PLIV_InitializeColPlaneShell_VO(void *ado, PLIV_OVERLAYS *plane);
+bool PLIV_InitializeColPlaneShell_CO(void *ado, PLIV_OVERLAYS *plane);
+// Refreshes the built controllers of the surfaces related to the surface
+// ado at level 1 that show the same plane as ado's controller.  True for
+// the kinds with nothing to refresh; false without a controller or after
+// "Nothing to do with %s".
+bool PLIV_UpdateColPlaneShellAsNeeded(void *ado);
+// Makes that refresh the colour-bar operations' refresh of linked
+// controllers (after those operations are installed).
+void PLIV_install_colour_plane_shell_refresh(void);
 
 // Value callbacks of the arrow fields (data: the object).
 void PLIV_cb_ColPlane_NewOrder(void *ado);

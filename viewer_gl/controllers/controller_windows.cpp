@@ -32,15 +32,19 @@
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/display_objects.h"
+#include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/standard_views.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/mask_controller.h"
+#include "viewer_gl/slices/render_fields.h"
+#include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -227,7 +231,7 @@ void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
 
 // The dataset label table and the rows common to every kind.
 void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent, const char *hint) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(c->Tables[11]);  // ColPlaneLabelTable
+  PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "ColPlaneLabelTable");
   if (TF == nullptr) return;
   Widget row = PLIV_ControllerRow(rc, 0);
   static const char *row_titles[] = {"Lbl", "Par"};
@@ -652,6 +656,7 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   Widget src = nullptr;
   c->SliceFrame = PLIV_ControllerSection(left, "Slice Controls", key(k, "Slice_Controls").c_str(),
                                          "Set up which and how many slices are displayed", &src);
+  PLIV_CreateVolumeSliceRows(src, ado);
   const char *const *atrans = nullptr;
   static const char *atrans_items[19];
   if (atrans_items[0] == nullptr) {
@@ -665,7 +670,8 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
                             "Choose the transparency for these slices.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 20));
   c->SliceAtXYZToggle =
-      make_toggle(row, "Slices At +", true, nullptr, ado, key(k, "Slice_Controls", "Slices_At_+").c_str(),
+      make_toggle(row, "Slices At +", PLIV_ADO_VSaux(ado) != nullptr && PLIV_ADO_VSaux(ado)->SlicesAtCrosshair,
+                  PLIV_cb_VSliceAtXYZ_toggled, ado, key(k, "Slice_Controls", "Slices_At_+").c_str(),
                   "Make slices jump to crosshair location", "Make slices jump to crosshair location");
   XtManageChild(row);
   XtManageChild(src);
@@ -673,6 +679,7 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   Widget vrc = nullptr;
   c->VRFrame = PLIV_ControllerSection(left, "Volume Rendering Controls", key(k, "Volume_Rendering_Controls").c_str(),
                                       "Set the parameters for 3D rendering", &vrc);
+  PLIV_CreateVolumeRenderRow(vrc, ado);
   XtManageChild(vrc);
   XtManageChild(W(c->VRFrame));
   Widget rc = dataset_frame(c, props, left, k, "Dset Controls");

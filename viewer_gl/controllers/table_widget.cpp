@@ -87,6 +87,14 @@ T *new_array(int n) {
 
 XmFontList PLIV_TableFontList(void) { return g_table_font_list; }
 
+XmFontList PLIV_EnsureTableFontList(Widget w) {
+  if (g_table_font_list == nullptr && w != nullptr) {
+    const char *pattern = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "*9x15*" : "*8x13*";
+    g_table_font_list = PLIV_AppendToFontList(nullptr, w, pattern, nullptr);
+  }
+  return g_table_font_list;
+}
+
 XmFontList PLIV_AppendToFontList(XmFontList font_list, Widget w, const char *font_name, const char *tag) {
   static const char FuncName[] = {"PLIV_AppendToFontList"};
   if (w == nullptr || font_name == nullptr) return nullptr;
@@ -112,10 +120,7 @@ void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, c
     PLIV_SL_Err("NULL parent");
     return;
   }
-  if (g_table_font_list == nullptr) {
-    const char *pattern = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "*9x15*" : "*8x13*";
-    g_table_font_list = PLIV_AppendToFontList(nullptr, parent, pattern, nullptr);
-  }
+  PLIV_EnsureTableFontList(parent);
   if (TF == nullptr) {
     PLIV_SL_Err("NULL TF");
     return;

@@ -30,6 +30,10 @@
 // The font list that every table, slice field and volume-render field draws
 // in: null until the first table is built.
 XmFontList PLIV_TableFontList(void);
+// That font list, made on w's display first when it does not exist yet
+// ("*9x15*" when PLIV_SurfContFontSize is "BIG", else "*8x13*"); null
+// when the font cannot be loaded.
+XmFontList PLIV_EnsureTableFontList(Widget w);
 
 // Loads the X font matching font_name on w's display and appends it to
 // font_list (null: a new list) under tag (null: the default tag).  The new

@@ -11,7 +11,8 @@ struct Entry {
   int kind = 0;
   std::string hint;
   bool has_hint = false;
-  const char *help = nullptr;
+  std::string help;
+  bool has_help = false;
 };
 
 std::map<std::string, Entry> &registry() {
@@ -27,7 +28,8 @@ bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char 
   e.kind = kind;
   e.has_hint = hint != nullptr;
   if (hint != nullptr) e.hint = hint;
-  e.help = help;
+  e.has_help = help != nullptr;
+  if (help != nullptr) e.help = help;  // copied: callers may pass texts built for the call
   registry()[name] = e;
   if (w != nullptr && hint != nullptr) KDX_register_hint(w, hint);
   if (w != nullptr && help != nullptr) KDX_register_help(w, help);
@@ -40,7 +42,7 @@ bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, cons
   if (it == registry().end()) return false;
   if (kind != nullptr) *kind = it->second.kind;
   if (hint != nullptr) *hint = it->second.has_hint ? it->second.hint.c_str() : nullptr;
-  if (help != nullptr) *help = it->second.help;
+  if (help != nullptr) *help = it->second.has_help ? it->second.help.c_str() : nullptr;
   return true;
 }
 
@@ -61,7 +63,7 @@ std::string PLIV_Widget_Help_Text(const char *prefix, int format) {
     out += kv.first + "\n";
     if (rst) out += std::string(kv.first.size(), '-') + "\n";
     if (kv.second.has_hint) out += (rst ? "*" + kv.second.hint + "*" : kv.second.hint) + "\n";
-    if (kv.second.help != nullptr) out += std::string(kv.second.help) + "\n";
+    if (kv.second.has_help) out += kv.second.help + "\n";
     out += "\n";
   }
   return out;

@@ -2,9 +2,8 @@
 // controller windows is registered under a help name ("SurfCont->Dset
 // Mapping->T", "Table.r02", ...), with a short hint (shown as a tooltip)
 // and a long help text (shown by the widget kit's help key).  The registry
-// keeps the name, the kind and the two texts so that help can later be
-// looked up by name; hints are copied, help texts are kept by reference
-// (callers pass texts that live as long as the program).
+// keeps the name, the kind and copies of the two texts so that help can
+// later be looked up by name.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -20,7 +19,8 @@ enum { PLIV_HELP_WIDGET = 1, PLIV_HELP_CONTAINER = 2 };
 bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char *hint, const char *help);
 
 // The entry registered under name: true and its kind, hint and help (either
-// may be null) when found.
+// may be null; both belong to the registry and stay valid until the entry
+// is registered again) when found.
 bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, const char **help);
 // Number of entries whose name begins with prefix.
 int PLIV_Widget_Help_Count(const char *prefix);

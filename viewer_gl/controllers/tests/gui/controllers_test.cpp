@@ -18,6 +18,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -171,7 +172,7 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
     EXPECT_EQ(label_text(static_cast<Widget>(c->SummaryLabel)).rfind(k.summary_start, 0), 0u)
         << label_text(static_cast<Widget>(c->SummaryLabel));
     EXPECT_EQ(c->IsOpen, 1);
-    auto *lbl = static_cast<PLIV_TABLE_FIELD *>(c->Tables[11]);
+    PLIV_TABLE_FIELD *lbl = PLIV_ContTable(c, "ColPlaneLabelTable");
     ASSERT_NE(lbl->Container, nullptr);
     EXPECT_EQ(lbl->N_Rows, k.ado == o.SO ? 2 : 1);
   }
