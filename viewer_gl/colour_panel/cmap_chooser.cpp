@@ -37,7 +37,8 @@ void on_choose(PLIV_TableWidget, void *ado, void *call) {
   PLIV_ScrolledList *SL = PLIV_CmapChooser();
   bool close = false;
   const int row = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
-  if (!PLIV_SelectSwitchCmap(ado, SL, row, close)) PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "glitch");
+  if (!PLIV_SelectSwitchCmap(ado, SL, row, close))
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "glitch");
 }
 
 void on_close(PLIV_TableWidget, void *, void *) { PLIV_CloseCmapChooser(); }

@@ -5,10 +5,9 @@
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 // X after the viewer records.
+#include <X11/IntrinsicP.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
-#include <X11/IntrinsicP.h>
-#include <X11/CoreP.h>
 
 #include <cstdint>
 #include <cstdio>

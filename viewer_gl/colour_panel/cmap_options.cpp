@@ -208,9 +208,10 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
       static const char *const kLink[] = {"None", "Pls1", "Same", "Stat"};
       Widget row = tight_rc(P->mapping_rc, XmHORIZONTAL);
       P->LinkModeMenu = PLIV_Alloc_MenuWidget(5);
-      PLIV_RegisterMappingHelp(PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(),
-                                                         "Set I to T linkage", P->LinkModeMenu),
-                               ado, "IxT");
+      PLIV_RegisterMappingHelp(
+          PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(),
+                                    "Set I to T linkage", P->LinkModeMenu),
+          ado, "IxT");
       XtManageChild(row);
     }
     if (P->switch_rc == nullptr) {
@@ -251,10 +252,10 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
                              ado, "Col");
     if (*static_cast<int *>(ado) == 1) {
       P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
-      PLIV_RegisterMappingHelp(PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado,
-                                                         (std::string(prefix) + "Bias").c_str(),
-                                                         "Coordinate bias direction", P->CoordBiasMenu),
-                               ado, "Bias");
+      PLIV_RegisterMappingHelp(
+          PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado, (std::string(prefix) + "Bias").c_str(),
+                                    "Coordinate bias direction", P->CoordBiasMenu),
+          ado, "Bias");
     }
     XtManageChild(row);
   }

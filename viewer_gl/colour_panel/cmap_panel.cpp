@@ -31,15 +31,13 @@ std::map<PLIV_X_SurfCont *, std::unique_ptr<PLIV_CmapPanel>> &panels() {
 void on_form_destroyed(Widget, XtPointer cont, XtPointer) {
   auto it = panels().find(static_cast<PLIV_X_SurfCont *>(cont));
   if (it == panels().end()) return;
-  for (PLIV_ARROW_TEXT_FIELD *&f : it->second->SwitchField) delete f, f = nullptr;
-  for (PLIV_MENU_WIDGET *&m : it->second->SwitchMenu) PLIV_ReleaseColumnSelector(&m, true);
-  for (PLIV_MENU_WIDGET **m : {&it->second->LinkModeMenu, &it->second->CmapModeMenu, &it->second->CoordBiasMenu})
-    PLIV_ReleaseColumnSelector(m, true);
-  // The widgets the controller record points at went with the form.
+  // The widgets the controller record points at went with the form (the
+  // panel's own records go with the panel).
   auto *c = static_cast<PLIV_X_SurfCont *>(cont);
   PLIV_ReleaseColumnSelector(&c->SwitchCmapMenu, true);
   c->AlphaOpacityFalloffToggle = c->BoxOutlineThreshToggle = nullptr;
   c->AbsThreshToggle = c->SymIrangeToggle = c->ShowZeroToggle = nullptr;
+  c->IntToggle = c->ThrToggle = c->BrtToggle = nullptr;
   if (c->CmapRender != nullptr && c->CmapArea != nullptr) c->CmapRender->CmapWidget = nullptr;
   c->CmapArea = nullptr;
   panels().erase(it);
@@ -53,6 +51,12 @@ void on_box_toggled(Widget w, XtPointer ado, XtPointer) {
 }
 
 }  // namespace
+
+PLIV_CmapPanel::~PLIV_CmapPanel() {
+  for (PLIV_ARROW_TEXT_FIELD *&f : SwitchField) delete f, f = nullptr;
+  for (PLIV_MENU_WIDGET *&m : SwitchMenu) PLIV_ReleaseColumnSelector(&m, true);
+  for (PLIV_MENU_WIDGET **m : {&LinkModeMenu, &CmapModeMenu, &CoordBiasMenu}) PLIV_ReleaseColumnSelector(m, true);
+}
 
 PLIV_CmapPanel *PLIV_ContCmapPanel(PLIV_X_SurfCont *c, bool create) {
   if (c == nullptr) return nullptr;
@@ -83,8 +87,8 @@ Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
       XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->opts_rc, XmNpacking, XmPACK_TIGHT, XmNorientation,
                        XmVERTICAL, XmNmarginHeight, 0, XmNmarginWidth, 0, XmNwidth, 70, XmNheight, 300, nullptr);
   // The alpha-threshold and box-outline toggles, for surfaces only.
-  Widget ab_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, thr_rc, XmNpacking, XmPACK_TIGHT,
-                                  XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget ab_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, thr_rc, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                                  XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
   const bool surface = *static_cast<int *>(ado) == 1;
   c->AlphaOpacityFalloffToggle = XtVaCreateManagedWidget("A", xmToggleButtonWidgetClass, ab_rc, nullptr);
   XtAddCallback(static_cast<Widget>(c->AlphaOpacityFalloffToggle), XmNvalueChangedCallback, on_alpha_toggled, ado);
@@ -108,8 +112,8 @@ Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
         "sets the threshold whose p-value is the one given.\n"
         "A value followed by '%' (as in 25%) sets the threshold at that percentile of the threshold column."};
     const std::string name = PLIV_MappingHelpName(ado, "ThrVal");
-    PLIV_CreateTable(thr_rc, 1, 1, name.c_str(), nullptr, nullptr, row_hints, nullptr, row_helps, nullptr, widths,
-                     True, PLIV_VT_FLOAT, PLIV_cb_SetScaleThr, ado, nullptr, nullptr, nullptr, nullptr, cell);
+    PLIV_CreateTable(thr_rc, 1, 1, name.c_str(), nullptr, nullptr, row_hints, nullptr, row_helps, nullptr, widths, True,
+                     PLIV_VT_FLOAT, PLIV_cb_SetScaleThr, ado, nullptr, nullptr, nullptr, nullptr, cell);
   }
   P->ThrScale = XtVaCreateManagedWidget("Thr.", xmScaleWidgetClass, thr_rc, XmNorientation, XmVERTICAL, XmNminimum, 0,
                                         XmNmaximum, 255, XmNvalue, 0, XmNscaleMultiple, 5, XmNheight, 300, XmNuserData,

@@ -14,6 +14,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/overlay_record.h"
 #include "viewer/controllers/scrolled_list.h"
@@ -21,8 +23,6 @@
 #include "viewer/menu_widget.h"
 #include "viewer/object_controller.h"
 #include "viewer_gl/windows/menu_builder.h"
-
-#include <string>
 
 // The widgets of one controller's colour-mapping panel; all null until
 // made.
@@ -47,6 +47,9 @@ typedef struct PLIV_CmapPanel {
   // The colour-bar column: the map's title label above the bar.
   Widget cbar_rc = nullptr, CmapTitleLabel = nullptr;
   int IntRangeLocked = 0, BrtRangeLocked = 0;
+  // A record still held when the process ends (its window never closed)
+  // releases its menu records; the widgets are left to the toolkit.
+  ~PLIV_CmapPanel();
 } PLIV_CmapPanel;
 
 // The panel record of controller c (made when create is true); null for a

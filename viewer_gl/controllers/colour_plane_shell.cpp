@@ -49,7 +49,6 @@ bool toggle_state(PLIV_Widget w) { return w != nullptr && XmToggleButtonGetState
 
 int hidden_state = 1;  // > 0: the next press hides
 
-
 }  // namespace
 
 void PLIV_QueueFileDialogCommand(Widget w, void *ado, int command, const char *routine) {
