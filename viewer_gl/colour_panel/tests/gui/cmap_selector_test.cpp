@@ -209,6 +209,30 @@ TEST(CmapSelector, ChooserOpensOnTheTitleAndSwitchesBothHemispheres) {
   EXPECT_TRUE(PLIV_SelectSwitchCmap(a.h.L, SL, -1, true));
   EXPECT_STREQ(a.PL->cmapname, db->CMv[row]->Name);
   EXPECT_FALSE(PLIV_CmapChooserShown());
+
+  // a map file loaded while the chooser is up: without an object the
+  // chooser closes; with one it comes back with a row for the new map
+  ornu_test::TempDir tmp;
+  const struct {
+    const char *file;
+    bool with_object;
+  } loads[] = {{"chooser_a.1D.cmap", false}, {"chooser_b.1D.cmap", true}};
+  for (const auto &l : loads) {
+    SCOPED_TRACE(l.file);
+    ASSERT_TRUE(PLIV_CmapSelectList(a.h.L, 0, 1));
+    pump();
+    ASSERT_TRUE(PLIV_CmapChooserShown());
+    testing::internal::CaptureStderr();
+    PLIV_LoadCmapFile(tmp.write(l.file, "1 0 0\n0 1 0\n").c_str(), l.with_object ? a.h.L : nullptr);
+    testing::internal::GetCapturedStderr();
+    pump();
+    EXPECT_EQ(PLIV_CmapChooserShown(), l.with_object);
+  }
+  db = PLIV_ColorDb_Get();
+  EXPECT_EQ(SL->Entries->N_Entries, db->N_maps);
+  EXPECT_STREQ(SL->Entries->Entries[db->N_maps - 1], "chooser_b");
+  XtVaGetValues(static_cast<Widget>(SL->ListWidget), XmNitemCount, &items, nullptr);
+  EXPECT_EQ(items, db->N_maps);
 }
 
 TEST(CmapSelector, SwitchCmodeSetsTheModeMenu) {
