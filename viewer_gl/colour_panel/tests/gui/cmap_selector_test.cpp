@@ -12,6 +12,7 @@
 #include "markup/ni_element.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_bar/colour_map_loading.h"
@@ -316,9 +317,29 @@ TEST(CmapSelector, AreaIsBuiltOnceWithItsHelp) {
     EXPECT_NE(help, nullptr) << e.name;
   }
   // names per kind: graph links map "GDset_Mapping", volumes "VolCont"
-  int graph = 24, volume = 15;
+  int graph = 24;
   EXPECT_EQ(PLIV_MappingHelpName(&graph, "Cmap->bar"), "GraphCont->GDset_Mapping->Cmap->bar");
-  EXPECT_EQ(PLIV_MappingHelpName(&volume, "Cmap->scale"), "VolCont->Dset_Mapping->Cmap->scale");
+
+  // a volume's area: its A and B toggles are insensitive
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("area_vol");
+  PLIV_X_SurfCont *vc = PLIV_ADO_Cont(VO);
+  ASSERT_NE(vc, nullptr);
+  Holder vol;
+  vc->TLS = vol.top;
+  testing::internal::CaptureStderr();
+  PLIV_CreateCmapWidgets(vol.area, VO);
+  testing::internal::GetCapturedStderr();
+  pump();
+  ASSERT_NE(vc->AlphaOpacityFalloffToggle, nullptr);
+  EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(vc->AlphaOpacityFalloffToggle)));
+  EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(vc->BoxOutlineThreshToggle)));
+  const char *hint = nullptr;
+  EXPECT_TRUE(PLIV_Widget_Help_Entry("VolCont->Dset_Mapping->Cmap->scale", nullptr, &hint, nullptr));
+  EXPECT_STREQ(hint, "Set the threshold for 'T' values");
+  XtDestroyWidget(PLIV_ContCmapPanel(vc, false)->opts_form);
+  pump();
+  vc->TLS = nullptr;
+  PLIV_FreeVolumeObject(VO);
 }
 
 TEST(CmapSelector, MenuVectorsAndTheirRelease) {
