@@ -17,6 +17,7 @@
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
@@ -139,6 +140,7 @@ void PLIV_viewer_gl_startup(void) {
   // The cross-hair fields of every controller window.
   PLIV_ControllerPanelHooks panel_hooks{};
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
+  panel_hooks.create_cmap_widgets = [](Widget rc, void *ado) { PLIV_CreateCmapWidgets(rc, ado); };
   PLIV_set_controller_panel_hooks(&panel_hooks);
   PLIV_ViewerQueryHooks queries = PLIV_viewer_upcalls().queries;
   queries.controller_open = controller_is_open;
@@ -168,4 +170,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_colour_plane_shell_refresh();
   PLIV_install_slice_widget_ops();
   PLIV_install_controller_wiring();
+  PLIV_install_colour_panel();
 }

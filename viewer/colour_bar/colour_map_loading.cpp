@@ -10,11 +10,16 @@
 #include "surface/colour/colour_map_files.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/file_format_codes.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/abstract_objects.h"
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 
@@ -78,9 +83,27 @@ void PLIV_LoadCmapFile(const char *fname, void *ado) {
   std::free(CM->Name);
   CM->Name = strdup(fname);
   add_named(db, CM);
-  if (PLIV_colour_bar_widget_ops().close_cmap_chooser != nullptr) PLIV_colour_bar_widget_ops().close_cmap_chooser();
+  const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
+  // A chooser on the screen is closed and, with an object, refilled and
+  // shown again.
+  const bool was_shown = ops.cmap_chooser_shown != nullptr && ops.cmap_chooser_shown();
+  if (was_shown && ops.close_cmap_chooser != nullptr) ops.close_cmap_chooser();
   if (ado == nullptr) return;
+  if (ops.refresh_cmap_chooser != nullptr) ops.refresh_cmap_chooser(ado, was_shown);
+  if (ops.rebuild_cmap_menu != nullptr) ops.rebuild_cmap_menu(ado);
   if (!PLIV_SetCmapMenuChoice(ado, CM->Name)) PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
+  PLIV_OVERLAYS *P = PLIV_ADO_CurColPlane(ado);
   if (!PLIV_SwitchColPlaneCmap(ado, CM)) PLIV_SL_Err("Failed in PLIV_SwitchColPlaneCmap");
   PLIV_CB_UpdateLabelField(ado);
+  // On a surface, the other hemisphere's matching plane takes the map too,
+  // as with every other map switch; its menu lists the new map.
+  if (PLIV_ADO_type(ado) != SO_type || P == nullptr || P->dset_link == nullptr) return;
+  PLIV_SurfaceObject *A2 = nullptr;
+  PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(ado), &A2);
+  if (P2 == nullptr || A2 == nullptr) return;
+  if (ops.rebuild_cmap_menu != nullptr) ops.rebuild_cmap_menu(A2);
+  if (P2 == PLIV_ADO_CurColPlane(A2) && !PLIV_SetCmapMenuChoice(A2, CM->Name))
+    PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
+  if (!PLIV_SwitchPlaneCmap(A2, P2, CM)) PLIV_S_Warn("Failed in contralaterality");
+  PLIV_CB_UpdateLabelField(A2);
 }

@@ -10,6 +10,9 @@
 PLIV_COLOR_MAP *PLIV_LoadCmapFile_eng(const char *fname);
 // Reads fname, names the map after the file (without extension), adds it
 // to the database (replacing a map of the same name and sign) and, when
-// ado is given, selects it in ado's map menu and gives it to ado's current
-// plane.  Failures are reported (and logged) and the routine returns.
+// ado is given, refills the colour-map chooser (shown again when it was on
+// the screen), rebuilds ado's map menu, selects the map in it and gives it
+// to ado's current plane (and, on a surface, to the other hemisphere's
+// matching plane).  Failures are reported (and logged); a failed
+// menu choice or plane switch does not stop the steps after it.
 void PLIV_LoadCmapFile(const char *fname, void *ado);

@@ -197,7 +197,17 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     PLIV_LoadCmapFile(v, t.ado);
     return Next::Go;
   }
-  if (opt == "switch_cmode" || opt == "Clst" || opt == "UseClst" || opt == "SET_FUNC_ALPHA") {
+  if (opt == "switch_cmode") {
+    const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
+    if (ops.set_cmode_menu_choice == nullptr) {
+      PLIV_S_Err("Option %s is not available without the controller windows", name);
+    } else if (!ops.set_cmode_menu_choice(t.ado, v)) {
+      PLIV_S_Err("Failed in PLIV_SetCmodeMenuChoice");
+    }
+    PLIV_CB_UpdateLabelField(t.ado);
+    return Next::Go;
+  }
+  if (opt == "Clst" || opt == "UseClst" || opt == "SET_FUNC_ALPHA") {
     outside(name, v, t);
     return Next::Go;
   }

@@ -27,6 +27,15 @@ typedef struct {
   void (*redraw_colour_bar)(void *ado);
   // Closes the colour-map chooser list when it is on the screen.
   void (*close_cmap_chooser)(void);
+  // Whether the chooser is on the screen; refilling it from the colour
+  // database (shown again when bring_up is set) for the object; rebuilding
+  // the object's colour-map menu from the database.
+  bool (*cmap_chooser_shown)(void);
+  void (*refresh_cmap_chooser)(void *ado, bool bring_up);
+  void (*rebuild_cmap_menu)(void *ado);
+  // Shows the colour-mapping mode named name in the object's "Col" menu
+  // and sets that mode; false when the menu has no such item.
+  bool (*set_cmode_menu_choice)(void *ado, const char *name);
   // Sets the polygon drawing state of render mode 1 to 3.
   void (*apply_render_mode)(int mode);
   // Hands a volume object's rendering settings to the volume renderer.

@@ -2,6 +2,7 @@
 // The viewer records come before the X headers (their macros clash).
 #include "viewer_gl/controllers/controller_windows.h"
 // X after the viewer records.
+#include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ToggleB.h>
 
@@ -15,6 +16,8 @@
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "viewer/colour_bar/column_switching.h"
+#include "viewer/colour_bar/option_toggles.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_bar/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -40,13 +43,28 @@ void toggle(Widget w, bool on) {
   if (w) XmToggleButtonSetState(w, on ? True : False, False);
 }
 
-Widget make_toggle(Widget parent, const char *name) {
-  Widget w = XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, parent, nullptr);
+// A toggle whose changes go to set(ado, state); its help is that of `what`.
+Widget make_toggle(Widget parent, const char *name, void (*set)(void *, bool), void *ado, const char *what) {
+  Widget w = XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, parent, XmNuserData,
+                                     reinterpret_cast<XtPointer>(set), nullptr);
   Pixel fg = 0;
   XtVaGetValues(w, XmNforeground, &fg, nullptr);
   XtVaSetValues(w, XmNselectColor, fg, nullptr);
+  XtAddCallback(
+      w, XmNvalueChangedCallback,
+      [](Widget t, XtPointer data, XtPointer) {
+        XtPointer f = nullptr;
+        XtVaGetValues(t, XmNuserData, &f, nullptr);
+        if (f != nullptr) reinterpret_cast<void (*)(void *, bool)>(f)(data, XmToggleButtonGetState(t) != 0);
+      },
+      ado);
+  PLIV_RegisterMappingHelp(w, ado, what);
   return w;
 }
+
+void abs_thresh_toggled(void *ado, bool on) { PLIV_AbsThreshToggled(ado, on); }
+void sym_range_toggled(void *ado, bool on) { PLIV_SymIrangeToggled(ado, on); }
+void show_zero_toggled(void *ado, bool on) { PLIV_ShowZeroToggled(ado, on); }
 
 // The number of columns from which a selector is an arrow field.
 int arrow_field_trigger() {
@@ -103,6 +121,7 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
   Widget menu = PLIV_ControllerOptionMenu(P->switch_menu_rc, kSelectorTitles[kind], items.data(), N, ado, help.c_str(),
                                           "Dataset column to use", P->SwitchMenu[kind]);
   XtAddEventHandler(menu, ButtonPressMask, False, PLIV_optmenu_EV, ado);
+  PLIV_RegisterMappingHelp(menu, ado, kSelectorTitles[kind]);
   // An unset column (-1) leaves the menu's item alone.
   const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
   if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
@@ -120,9 +139,12 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
   }
   if (P->AbsThresh_tb == nullptr) {
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
-    P->AbsThresh_tb = make_toggle(row, "|T|");
-    P->SymIrange_tb = make_toggle(row, "sym I");
-    P->ShowZero_tb = make_toggle(row, "shw 0");
+    P->AbsThresh_tb = make_toggle(row, "|T|", abs_thresh_toggled, ado, "abs_T");
+    P->SymIrange_tb = make_toggle(row, "sym I", sym_range_toggled, ado, "sym_I");
+    P->ShowZero_tb = make_toggle(row, "shw 0", show_zero_toggled, ado, "shw_0");
+    c->AbsThreshToggle = P->AbsThresh_tb;
+    c->SymIrangeToggle = P->SymIrange_tb;
+    c->ShowZeroToggle = P->ShowZero_tb;
     XtManageChild(row);
   }
   // The cluster table, for surfaces.
@@ -187,8 +209,10 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
       static const char *const kLink[] = {"None", "Pls1", "Same", "Stat"};
       Widget row = tight_rc(P->mapping_rc, XmHORIZONTAL);
       P->LinkModeMenu = PLIV_Alloc_MenuWidget(5);
-      PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(), "Set I to T linkage",
-                                P->LinkModeMenu);
+      PLIV_RegisterMappingHelp(
+          PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(),
+                                    "Set I to T linkage", P->LinkModeMenu),
+          ado, "IxT");
       XtManageChild(row);
     }
     if (P->switch_rc == nullptr) {
@@ -200,9 +224,12 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     }
     for (int k = 0; k < 3; ++k) build_selector(P, ado, plane->dset_link, k, prefix);
     if (P->Int_tb == nullptr) {
-      P->Int_tb = make_toggle(P->switch_view_rc, "v");
-      P->Thr_tb = make_toggle(P->switch_view_rc, "v");
-      P->Brt_tb = make_toggle(P->switch_view_rc, "v");
+      P->Int_tb = make_toggle(P->switch_view_rc, "v", PLIV_SwitchIntToggled, ado, "I->v");
+      P->Thr_tb = make_toggle(P->switch_view_rc, "v", PLIV_SwitchThrToggled, ado, "T->v");
+      P->Brt_tb = make_toggle(P->switch_view_rc, "v", PLIV_SwitchBrtToggled, ado, "B->v");
+      c->IntToggle = P->Int_tb;
+      c->ThrToggle = P->Thr_tb;
+      c->BrtToggle = P->Brt_tb;
     }
     toggle(P->Int_tb, plane->ShowMode > 0);
     toggle(P->Thr_tb, O->tind >= 0 && O->UseThr);
@@ -221,14 +248,30 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     static const char *const kBias[] = {"-", "x", "y", "z", "n"};
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
     P->CmapModeMenu = PLIV_Alloc_MenuWidget(4);
-    PLIV_ControllerOptionMenu(row, "Col", kCol, 3, ado, (std::string(prefix) + "Col").c_str(),
-                              "Switch colour mapping mode", P->CmapModeMenu);
+    PLIV_RegisterMappingHelp(PLIV_ControllerOptionMenu(row, "Col", kCol, 3, ado, (std::string(prefix) + "Col").c_str(),
+                                                       "Switch colour mapping mode", P->CmapModeMenu),
+                             ado, "Col");
     if (*static_cast<int *>(ado) == 1) {
       P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
-      PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado, (std::string(prefix) + "Bias").c_str(),
-                                "Coordinate bias direction", P->CoordBiasMenu);
+      PLIV_RegisterMappingHelp(
+          PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado, (std::string(prefix) + "Bias").c_str(),
+                                    "Coordinate bias direction", P->CoordBiasMenu),
+          ado, "Bias");
     }
     XtManageChild(row);
+  }
+  // The colour-map row: "Cmp" left of "New"; the menu follows the database
+  // whenever the map is new.
+  if (new_map) {
+    PLIV_RegisterMappingHelp(P->range_rc, ado, "SetRangeTable");
+    if (P->cmap_rc == nullptr) P->cmap_rc = tight_rc(P->range_rc, XmHORIZONTAL);
+    PLIV_CreateUpdatableCmapMenu(ado);
+    if (P->CmapLoad_pb == nullptr) {
+      P->CmapLoad_pb = XtVaCreateManagedWidget("New", xmPushButtonWidgetClass, P->cmap_rc, nullptr);
+      XtAddCallback(P->CmapLoad_pb, XmNactivateCallback, PLIV_cb_Cmap_Load, ado);
+      PLIV_RegisterMappingHelp(P->CmapLoad_pb, ado, "Cmp->New");
+    }
+    manage(P->cmap_rc);
   }
   if (plane->LinkMode >= 1) PLIV_Set_Menu_Widget(P->LinkModeMenu, plane->LinkMode);
   if (P->CoordBiasMenu && O->BiasMode >= 1) PLIV_Set_Menu_Widget(P->CoordBiasMenu, O->BiasMode);

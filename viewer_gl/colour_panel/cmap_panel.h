@@ -14,11 +14,15 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
+#include "surface/colour/colour_map_record.h"
 #include "surface/colour/overlay_record.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/menu_widget.h"
 #include "viewer/object_controller.h"
+#include "viewer_gl/windows/menu_builder.h"
 
 // The widgets of one controller's colour-mapping panel; all null until
 // made.
@@ -36,7 +40,16 @@ typedef struct PLIV_CmapPanel {
   PLIV_ARROW_TEXT_FIELD *SwitchField[3] = {nullptr, nullptr, nullptr};
   // The mode menus: "IxT" (5 slots), "Col" (4) and, for surfaces, "Bias" (6).
   PLIV_MENU_WIDGET *LinkModeMenu = nullptr, *CmapModeMenu = nullptr, *CoordBiasMenu = nullptr;
+  // The colour-map row: the holder of the "Cmp" menu (kept while the menu
+  // is rebuilt; the menu itself is the controller's SwitchCmapMenu) and the
+  // "New" button.
+  Widget cmap_rc = nullptr, CmapMenuHolder = nullptr, CmapLoad_pb = nullptr;
+  // The colour-bar column: the map's title label above the bar.
+  Widget cbar_rc = nullptr, CmapTitleLabel = nullptr;
   int IntRangeLocked = 0, BrtRangeLocked = 0;
+  // A record still held when the process ends (its window never closed)
+  // releases its menu records; the widgets are left to the toolkit.
+  ~PLIV_CmapPanel();
 } PLIV_CmapPanel;
 
 // The panel record of controller c (made when create is true); null for a
@@ -50,12 +63,86 @@ PLIV_TABLE_FIELD *PLIV_ContTable(PLIV_X_SurfCont *c, const char *name);
 // other than surfaces, surfaces outside a group, or when there is none.
 PLIV_OVERLAYS *PLIV_ColPlane_Contralateral(void *ado, PLIV_OVERLAYS *plane, void **twin);
 
+// Builds the colour-mapping area of ado's controller in parent, once: the
+// threshold block (with the A and B toggles, insensitive for objects other
+// than surfaces), the colour-bar column (title label and the GL colour bar
+// "glxarea"), the help of each, and then the mapping block
+// (PLIV_set_cmap_options(ado, 1, 0)).  "NULL input" for a missing object
+// or controller; a second call is refused with "Non null opts_rc\nThis
+// should not be." (logged).
+void PLIV_CreateCmapWidgets(Widget parent, void *ado);
+
+// ---- help texts ----
+
+// "<controller window>-><mapping>->what" for ado's kind ("SurfCont",
+// "VolCont", "GraphCont", "TractCont"; "GDset_Mapping" for graph links,
+// "Dset_Mapping" otherwise), at most 62 characters.
+std::string PLIV_MappingHelpName(void *ado, const char *what);
+// Registers w's help entry of the panel widget `what` ("I", "T->v", "Col",
+// "Cmp", "Cmp->New", "abs_T", "Cmap->scale", "AlphaOpacityFalloff_tb",
+// ...) with its hint and help for ado's kind; false for an unknown what.
+bool PLIV_RegisterMappingHelp(Widget w, void *ado, const char *what);
+
+// ---- colour-map selector and chooser ----
+
+// A new item vector for the "Cmp" menu: item k is map k of CMv (a copy of
+// its name as label; its callback PLIV_cb_SwitchCmap; as its datum the
+// map's position k, which stays valid when a map of the same name replaces
+// it), ended by an item with a null label.  Null after "NULL CMv" or
+// "N_maps <=0".  Released with PLIV_FreeMenuVector.
+PLIV_MENU_ITEM *PLIV_FormSwitchCmapMenuVector(PLIV_COLOR_MAP **CMv, int N);
+// Frees the labels and accelerator texts of the first N items and the
+// vector ("Don't know how to free subitems yet." for an item with
+// sub-items, which are left alone).  Null or N <= 0: nothing.  Returns null.
+PLIV_MENU_ITEM *PLIV_FreeMenuVector(PLIV_MENU_ITEM *v, int N);
+// Activation of a "Cmp" item (client data: the builder's callback record):
+// the object's current plane, and its contralateral twin, take the map.
+void PLIV_cb_SwitchCmap(Widget w, XtPointer client, XtPointer call);
+// Builds (first call: also the holder in the colour-map row) or rebuilds
+// the "Cmp" menu of ado's controller from the colour database, labels cut
+// to 9 characters, with PLIV_optmenu_EV on its title.  The old menu stays
+// when the database has no maps.  Does not choose the shown item.
+void PLIV_CreateUpdatableCmapMenu(void *ado);
+// The "New" button (client data: the object): runs the engine's
+// "OpenCmapFileSelection", the file dialog "Select Cmap File" ("*.cmap")
+// whose choice goes to PLIV_LoadCmapFile with the object.
+void PLIV_cb_Cmap_Load(Widget w, XtPointer ado, XtPointer call);
+// The shared colour-map chooser list (null until first made).
+PLIV_ScrolledList *PLIV_CmapChooser(void);
+// Whether it is on the screen; withdrawing it.
+bool PLIV_CmapChooserShown(void);
+void PLIV_CloseCmapChooser(void);
+// Makes (first time, needs ado's controller), refills from the database
+// (refresh, or no rows yet) and with bring_up shows the chooser, its
+// choices going to ado.  False after "Failed to build color maps.\n",
+// "Failed to assemble list", or the notice "No cmaps to choose from.".
+bool PLIV_CmapSelectList(void *ado, int refresh, int bring_up);
+// The map of chooser row `row` on ado: its "Cmp" menu shows it and the
+// current plane takes it (each failure reported, the other still tried);
+// a row outside the list switches nothing.  close withdraws the chooser.
+// The label field is refreshed.  False only for a null ado or list.
+bool PLIV_SelectSwitchCmap_one(void *ado, PLIV_ScrolledList *SL, int row, bool close);
+// The same, then on a surface's contralateral twin: the twin's plane that
+// shows the matching dataset takes the map.  False (warning "Failed in
+// contralaterality") when the twin's switch fails.
+bool PLIV_SelectSwitchCmap(void *ado, PLIV_ScrolledList *SL, int row, bool close);
+// The direct children of w, one line each: name, class, "managed".
+std::string PLIV_WidgetChildrenText(Widget w);
+// Prints them on standard output (a debugging aid).
+void PLIV_PrintWidgetChildren(Widget w);
+// Installs the engine's "OpenCmapFileSelection" handler and the
+// colour-panel members of the colour-bar widget operations; the panel's
+// part of the drawing library's start-up.
+void PLIV_install_colour_panel(void);
+void PLIV_install_cmap_file_dialog(void);
+
 // Builds, in parent, the controller's threshold block of ado: a form
 // (opts_form) holding a horizontal row (opts_rc) with the vertical scale
 // "Thr." (maximum 255, scale multiple 5, height 300, user data 0), the
 // one-cell threshold table (SetThrScaleTable, typed values through
 // PLIV_cb_SetScaleThr), the p-value label "p [N/A]\nq [N/A]" and the toggle
-// "v" applying thresholding.  Null when ado has no controller or the block
+// "v" applying thresholding, under a row of the toggles "A" (alpha
+// threshold) and "B" (box outline).  Null when ado has no controller or the block
 // exists already (its form is then returned).
 Widget PLIV_CreateThresholdBlock(Widget parent, void *ado);
 
@@ -193,9 +280,10 @@ bool PLIV_SetCmapMode(void *ado, int mode);
 // for a null name or a name that is no item (the menu's own title
 // included).
 bool PLIV_SetCmodeMenuChoice(void *ado, const char *name);
-// Button-press handler of the column selectors (client data: the object):
-// a right press on the selector's title opens its selection list; a
-// middle press releases any pointer grab.
+// Button-press handler of the column selectors and of "Cmp" (client data:
+// the object): a right press on the selector's title opens its selection
+// list (the shared colour-map chooser for "Cmp"); a middle press releases
+// any pointer grab.
 void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch);
 
 // ---- presses on the tables ----

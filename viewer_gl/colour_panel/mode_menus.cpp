@@ -2,6 +2,8 @@
 #include <Xm/RowColumn.h>
 #include <strings.h>
 
+#include <cstring>
+
 #include "surface/colour/interactive_colouring.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -70,6 +72,10 @@ void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_d
     Dimension width = 0;
     XtVaGetValues(label, XmNwidth, &width, nullptr);
     if (ev->xbutton.x > width) return;  // on the menu's button: the menu reacts as usual
+  }
+  if (std::strcmp(XtName(w), "Cmp") == 0) {
+    if (!PLIV_CmapSelectList(ado, 0, 1)) PLIV_SLP_Err("Failed to create DsetList");
+    return;
   }
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);
   int kind = -1;

@@ -49,7 +49,9 @@ bool toggle_state(PLIV_Widget w) { return w != nullptr && XmToggleButtonGetState
 
 int hidden_state = 1;  // > 0: the next press hides
 
-void open_file_dialog(Widget w, void *ado, int command, const char *routine) {
+}  // namespace
+
+void PLIV_QueueFileDialogCommand(Widget w, void *ado, int command, const char *routine) {
   DList *list = PLIV_CreateList();
   EngineData *ed = PLIV_InitializeEngineListData(command);
   DListElmt *el = list != nullptr && ed != nullptr ? PLIV_RegisterEngineListCommand(list, ed, SEF_vp, ado, SES_Pliv,
@@ -62,8 +64,6 @@ void open_file_dialog(Widget w, void *ado, int command, const char *routine) {
   if (list == nullptr || !PLIV_run_engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", routine);
   PLIV_EmptyDestroyList(list);
 }
-
-}  // namespace
 
 void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters) {
   g_set = setters != nullptr ? *setters : PLIV_ColPlaneSetters{};
@@ -184,11 +184,11 @@ void PLIV_cb_ToggleManagementColPlaneWidget(Widget, XtPointer ado, XtPointer) {
 }
 
 void PLIV_cb_Dset_Load(Widget w, XtPointer ado, XtPointer) {
-  open_file_dialog(w, ado, SE_OpenDsetFileSelection, "PLIV_cb_Dset_Load");
+  PLIV_QueueFileDialogCommand(w, ado, SE_OpenDsetFileSelection, "PLIV_cb_Dset_Load");
 }
 
 void PLIV_cb_ColPlane_Load(Widget w, XtPointer ado, XtPointer) {
-  open_file_dialog(w, ado, SE_OpenColFileSelection, "PLIV_cb_ColPlane_Load");
+  PLIV_QueueFileDialogCommand(w, ado, SE_OpenColFileSelection, "PLIV_cb_ColPlane_Load");
 }
 
 void PLIV_cb_ColPlane_Delete(Widget, XtPointer, XtPointer) {}

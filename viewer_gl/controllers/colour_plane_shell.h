@@ -88,6 +88,10 @@ void PLIV_cb_GDSET_ShowUncon_toggled(Widget w, XtPointer ado, XtPointer call_dat
 // "Dsets": hides the dataset panels of the controller, or shows them again
 // (one state for all controllers, hiding first).
 void PLIV_cb_ToggleManagementColPlaneWidget(Widget w, XtPointer ado, XtPointer call_data);
+// Runs the engine command `command` (a file-dialog opener) with the object
+// (vp) and the dialog's parent widget w (ip); failures are printed with
+// the calling routine's name.
+void PLIV_QueueFileDialogCommand(Widget w, void *ado, int command, const char *routine);
 // "Load Dset" and "Load Col": ask the engine to open the file dialog for
 // the object ("OpenDsetFileSelection", "OpenColFileSelection").
 void PLIV_cb_Dset_Load(Widget w, XtPointer ado, XtPointer call_data);

@@ -248,7 +248,7 @@ void PLIV_TableF_SetString(PLIV_TABLE_FIELD *TF) {
   } else {
     return;
   }
-  XtVaSetValues(w, XmNvalue, buf, nullptr);
+  XmTextFieldSetString(w, buf);
 }
 
 void PLIV_SetCellEditMode(PLIV_TABLE_FIELD *TF, int i, int j, int mode) {

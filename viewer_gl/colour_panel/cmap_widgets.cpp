@@ -1,0 +1,51 @@
+// The colour-mapping area of a controller: the threshold block beside the
+// colour-bar column, then the mapping block.
+// The viewer records come before the X headers (their macros clash).
+#include "viewer/object_controller.h"
+// X after the viewer records.
+#include <Xm/Label.h>
+#include <Xm/RowColumn.h>
+
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_bar/colour_bar_widget.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+
+namespace {
+
+constexpr const char *kModule = "PLIV_xColBar";
+
+Widget tight_rc(Widget parent, unsigned char orientation) {
+  return XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT, XmNorientation,
+                          orientation, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+}
+
+}  // namespace
+
+void PLIV_CreateCmapWidgets(Widget parent, void *ado) {
+  static const char FuncName[] = "PLIV_CreateCmapWidgets";
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (parent == nullptr || c == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "NULL input");
+    return;
+  }
+  if (const PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false); P != nullptr && P->opts_rc != nullptr) {
+    PLIV_SL_Err("Non null opts_rc\nThis should not be.");
+    return;
+  }
+  PLIV_CreateThresholdBlock(parent, ado);
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  if (P == nullptr || P->opts_rc == nullptr) return;
+  // The colour-bar column: the map's title above the bar.
+  P->cbar_rc = tight_rc(P->opts_rc, XmVERTICAL);
+  P->CmapTitleLabel = XtVaCreateManagedWidget("   ", xmLabelWidgetClass, P->cbar_rc, nullptr);
+  Widget bar_row = tight_rc(P->cbar_rc, XmHORIZONTAL);
+  if (Widget bar = PLIV_CreateCmapArea(bar_row, ado)) {
+    XtManageChild(bar);
+    PLIV_RegisterMappingHelp(bar, ado, "Cmap->bar");
+  }
+  XtManageChild(bar_row);
+  XtManageChild(P->cbar_rc);
+  PLIV_set_cmap_options(ado, 1, 0);
+}
