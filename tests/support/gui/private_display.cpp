@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -181,6 +182,14 @@ void start_server(Server &s) {
   setenv("DISPLAY", s.name.c_str(), 1);
   setenv("XAUTHORITY", auth.c_str(), 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  // Mesa's GLX loads its software driver on first use and unloads it when
+  // the display closes, before the leak check runs: what the driver keeps
+  // then shows as allocated from an unknown module, and the narrow
+  // suppression naming the GLX library (leaks.supp) cannot match the short
+  // stack.  Keep both mapped for the life of the process.
+  (void)dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+  for (const char *dir : {"/usr/lib/x86_64-linux-gnu/dri/", "/usr/lib/dri/", "/usr/lib64/dri/"})
+    if (dlopen((std::string(dir) + "swrast_dri.so").c_str(), RTLD_LAZY | RTLD_NODELETE) != nullptr) break;
   s.dpy = XOpenDisplay(s.name.c_str());
   if (s.dpy == nullptr) s.error = "cannot open the private display " + s.name + "; server log: " + read_log(log);
 }
