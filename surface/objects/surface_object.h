@@ -1,6 +1,6 @@
 // The triangulated surface of the surface library: node coordinates,
 // triangles, normals, topology records, measured geometry, identity strings
-// that tie it to a specification file, a volume parent and other surfaces,
+// that tie it to a surface list file, a volume parent and other surfaces,
 // and the drawing state the viewer keeps per surface.
 //
 //   PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, n_nodes, &faces, n_faces, nullptr);
