@@ -8,7 +8,10 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/message_log.h"
+#include "viewer/abstract_objects.h"
 #include "viewer/contralateral_objects.h"
+#include "viewer/input/index_jumps.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/display_objects.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
@@ -34,45 +37,6 @@ void redraw_now(PLIV_SurfaceViewer *sv) {
   PLIV_Key_RedisplayNow(sv);
 }
 
-// The node jump of a surface: the selected node and the cross hair on it,
-// bound and locked as a pick would.
-void jump_surface(const char *FuncName, char *text, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *so) {
-  float v = 0;
-  int side = 0;
-  std::string copy(text);
-  if (PLIV_StringToNumSide(copy.data(), &v, 1, 1, &side) != 1) {
-    PLIV_Key_Bell(sv);
-    return;
-  }
-  const int node = static_cast<int>(v);
-  if ((side == 2 || side == 3) && (so->Side == 2 || so->Side == 3) && side != so->Side) {
-    PLIV_SurfaceObject *other = PLIV_Contralateral_SO(so, PLIVg_DOv, PLIVg_N_DOv);
-    if (other != nullptr) so = other;
-  }
-  // A typed index outside the surface is refused like any unreadable text.
-  if (node < 0 || node >= so->N_Node || so->NodeList == nullptr) {
-    PLIV_Key_Bell(sv);
-    return;
-  }
-  const int ido = PLIV_findSO_inDOv(so->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
-  PLIV_KeyCommands cmds(FuncName, sv);
-  DListElmt *el = cmds.at_head(SE_SetSelectedNode, SEF_i, const_cast<int *>(&node));
-  if (el == nullptr) return;
-  cmds.add(el, SEF_ngr, nullptr);
-  float xyz[3];
-  std::memcpy(xyz, so->NodeList + static_cast<long>(so->NodeDim) * node, sizeof xyz);
-  el = cmds.at_head(SE_SetCrossHair, SEF_fv3, xyz);
-  if (el == nullptr) return;
-  cmds.add(el, SEF_vp, so);
-  int triple[3] = {ido, node, -1};
-  if (cmds.at_head(SE_BindCrossHair, SEF_iv3, triple) == nullptr) return;
-  if (!cmds.run()) return;
-  PLIV_KeyCommands lock(FuncName, sv);
-  if (lock.at_tail(SE_LockCrossHair, SEF_iv3, triple) == nullptr) return;
-  if (!lock.run()) return;
-  redraw_now(sv);
-}
-
 }  // namespace
 
 void PLIV_JumpIndex(char *text, void *data) {
@@ -86,9 +50,39 @@ void PLIV_JumpIndex(char *text, void *data) {
     return;
   }
   if (sv->Focus_DO_ID >= 0 && sv->Focus_DO_ID < PLIVg_N_DOv) kind = PLIVg_DOv[sv->Focus_DO_ID].ObjectType;
-  if (kind == SO_type) {
-    jump_surface(FuncName, text, sv, static_cast<PLIV_SurfaceObject *>(ado));
-    return;
+  switch (kind) {
+    case SO_type:
+      PLIV_JumpIndex_SO(text, sv, static_cast<PLIV_SurfaceObject *>(ado));
+      return;
+    case VO_type:
+      PLIV_JumpIndex_VO(text, sv, static_cast<PLIV_VolumeObject *>(ado));
+      return;
+    case GDSET_type:
+      PLIV_JumpIndex_GDSET(text, sv, static_cast<PLIV_DSET *>(ado), nullptr);
+      return;
+    case TRACT_type:
+      PLIV_JumpIndex_TDO(text, sv, static_cast<PLIV_TractDO *>(ado));
+      return;
+    case GRAPH_LINK_type: {
+      auto *gldo = static_cast<PLIV_GraphLinkDO *>(ado);
+      PLIV_DSET *dset = PLIV_find_GLDO_Dset(gldo);
+      if (dset == nullptr) {
+        char msg[256];
+        std::snprintf(msg, sizeof msg, "Failed to find dset for gldo %s!!!\n", PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "");
+        PLIV_KeyError(FuncName, __LINE__, msg);
+        return;
+      }
+      PLIV_JumpIndex_GDSET(text, sv, dset, gldo->variant);
+      return;
+    }
+    case MASK_type:
+      PLIV_JumpIndex_MDO(text, sv);
+      return;
+    case CDOM_type:
+      PLIV_JumpIndex_CO();
+      return;
+    default:
+      break;
   }
   char msg[128];
   std::snprintf(msg, sizeof msg, "For %s nothing my dear\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));

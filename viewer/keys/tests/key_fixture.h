@@ -75,6 +75,7 @@ class Keys : public testing::Test {
     windows_.edit([](PLIV_ViewerUpcalls &u) {
       u.keys = PLIV_KeyWindowHooks{};
       u.keys.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
+      u.pointer_input.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
       u.keys.post_redisplay = [](PLIV_SurfaceViewer *) { ++g_redraws; };
       u.keys.prompt = [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *p) {
         g_prompt = *p;
