@@ -9,6 +9,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 
@@ -37,11 +38,12 @@ void PLIV_CreateCmapWidgets(Widget parent, void *ado) {
   PLIV_CreateThresholdBlock(parent, ado);
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
   if (P == nullptr || P->opts_rc == nullptr) return;
-  // The colour-bar column: the map's title above the bar.
+  // The colour-bar column: the map's title above the bar (and the big X11
+  // bar beside it in controllers made for widget snapshots).
   P->cbar_rc = tight_rc(P->opts_rc, XmVERTICAL);
   P->CmapTitleLabel = XtVaCreateManagedWidget("   ", xmLabelWidgetClass, P->cbar_rc, nullptr);
   Widget bar_row = tight_rc(P->cbar_rc, XmHORIZONTAL);
-  if (Widget bar = PLIV_CreateCmapArea(bar_row, ado)) {
+  if (Widget bar = PLIV_CreateCmapBars(bar_row, ado)) {
     XtManageChild(bar);
     PLIV_RegisterMappingHelp(bar, ado, "Cmap->bar");
   }
