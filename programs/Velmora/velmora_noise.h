@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "programs/Velmora/velmora_buffer.h"
 #include "programs/Velmora/velmora_domain.h"
 #include "programs/Velmora/velmora_fields.h"
 
@@ -39,7 +40,7 @@ bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields,
 // null) gets, per field, the sum of its stored in-mask values added in node
 // order (the sum masked_sd makes).
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows = 0,
+                       velmora_buffer *buf_a, velmora_buffer *buf_b, int tile_rows = 0,
                        double *in_mask_sums = nullptr);
 
 
