@@ -35,16 +35,6 @@ struct velmora_cluster_graph {
 velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm);
 void free_cluster_graph(velmora_cluster_graph *g);
 
-// Smoothing kernel in compressed rows (from the heat-kernel table): node i
-// weighs itself by self[i] and neighbour nbr[k] by w[k] for k in
-// offsets[i] .. offsets[i+1]-1, in the surface's neighbour order.
-//
-// The block smoothing may keep the nodes in another order in memory, so
-// that the neighbours of a node sit near it: node i's values are then at
-// row pos[i] of the block buffers and `ordered` holds the same rows (same
-// weights, same neighbour order, neighbours given as buffer rows) in that
-// order.  Empty pos: node order.  The arithmetic of every node is the same
-// either way.
 // One row of six neighbours with its weights and 32-bit neighbour indices
 // side by side, so that a pass reads the row from one place; a row of
 // another degree (degree says which) is read from the compressed arrays.
@@ -56,6 +46,16 @@ struct velmora_row6 {
   int32_t unused;
 };
 
+// Smoothing kernel in compressed rows (from the heat-kernel table): node i
+// weighs itself by self[i] and neighbour nbr[k] by w[k] for k in
+// offsets[i] .. offsets[i+1]-1, in the surface's neighbour order.
+//
+// The block smoothing may keep the nodes in another order in memory, so
+// that the neighbours of a node sit near it: node i's values are then at
+// row pos[i] of the block buffers and `ordered` holds the same rows (same
+// weights, same neighbour order, neighbours given as buffer rows) in that
+// order.  Empty pos: node order.  The arithmetic of every node is the same
+// either way.
 struct velmora_kernel {
   int n_nodes = 0;
   std::vector<double> self;
