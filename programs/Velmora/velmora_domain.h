@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "programs/Velmora/velmora_buffer.h"
 #include "programs/Velmora/velmora_stages.h"
 #include "surface/formats/surface_io_args.h"
 #include "surface/objects/surface_object.h"
@@ -34,6 +35,17 @@ struct velmora_cluster_graph {
 velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm);
 void free_cluster_graph(velmora_cluster_graph *g);
 
+// One row of six neighbours with its weights and 32-bit neighbour indices
+// side by side, so that a pass reads the row from one place; a row of
+// another degree (degree says which) is read from the compressed arrays.
+struct velmora_row6 {
+  double self;
+  double w[6];
+  uint32_t nbr[6];
+  int32_t degree;
+  int32_t unused;
+};
+
 // Smoothing kernel in compressed rows (from the heat-kernel table): node i
 // weighs itself by self[i] and neighbour nbr[k] by w[k] for k in
 // offsets[i] .. offsets[i+1]-1, in the surface's neighbour order.
@@ -54,6 +66,9 @@ struct velmora_kernel {
   std::shared_ptr<const velmora_kernel> ordered;
   // How far the rows' neighbours lie below and above them (-1: not known).
   int reach_below = -1, reach_above = -1;
+  // The same rows as records, one per row (empty: the passes read the
+  // compressed arrays only).  Made for the buffer-order rows.
+  std::vector<velmora_row6> rows6;
 };
 
 // Scratch of the single-field smoothing and the cluster measurement.
@@ -78,7 +93,7 @@ void free_sim_scratch(sim_scratch *s);
 // block smoothing and the bisided mode's two tails (grown on first use).
 struct velmora_worker {
   sim_scratch *scratch = nullptr;
-  std::vector<double> buf_a, buf_b;
+  velmora_buffer buf_a, buf_b;
   std::vector<double> pos, neg;
 };
 

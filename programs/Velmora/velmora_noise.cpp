@@ -33,6 +33,32 @@ struct rows_io {
   size_t in_wrap, in_stride, out_wrap, out_stride;
 };
 
+// One in-mask row: its own term, then its neighbours' terms in order, and
+// with a mask the sum renormalised over the in-mask weights.  D: the row's
+// degree when known here (0: deg).
+template <int W, int D, typename In, typename Out, typename Index>
+inline __attribute__((always_inline)) void row_terms(const uint8_t *mask, const In *in, const rows_io &io,
+                                                     const In *src, Out *dst, double ws, const Index *nbr,
+                                                     const double *wt, int deg) {
+  double acc[W];
+  for (int f = 0; f < W; f++) acc[f] = ws * double(src[f]);
+  double wused = ws;
+  if (D > 0) deg = D;
+#pragma GCC unroll 8
+  for (int e = 0; e < deg; e++) {
+    const size_t j = size_t(nbr[e]);
+    if (!in_mask(mask, int(j))) continue;
+    const double w = wt[e];
+    const In *nb = in + (j & io.in_wrap) * io.in_stride;
+    for (int f = 0; f < W; f++) acc[f] += w * double(nb[f]);
+    wused += w;
+  }
+  if (mask != nullptr)
+    for (int f = 0; f < W; f++) dst[f] = Out(acc[f] / wused);
+  else
+    for (int f = 0; f < W; f++) dst[f] = Out(acc[f]);
+}
+
 template <int W, typename In, typename Out, bool Packed = false>
 inline __attribute__((always_inline)) void pass_rows(const velmora_kernel *k, const uint8_t *mask, const In *in,
                                                      Out *out, rows_io io, int r0, int r1) {
@@ -42,6 +68,7 @@ inline __attribute__((always_inline)) void pass_rows(const velmora_kernel *k, co
   // to change them.
   const double *__restrict self = k->self.data(), *__restrict wt = k->w.data();
   const int *__restrict offsets = k->offsets.data(), *__restrict nbr = k->nbr.data();
+  const velmora_row6 *__restrict rec = k->rows6.size() == size_t(k->n_nodes) ? k->rows6.data() : nullptr;
   for (int i = r0; i < r1; i++) {
     const In *src = in + (size_t(i) & io.in_wrap) * io.in_stride;
     Out *dst = out + (size_t(i) & io.out_wrap) * io.out_stride;
@@ -49,30 +76,17 @@ inline __attribute__((always_inline)) void pass_rows(const velmora_kernel *k, co
       for (int f = 0; f < W; f++) dst[f] = Out(src[f]);
       continue;
     }
-    const double ws = self[size_t(i)];
-    double acc[W];
-    for (int f = 0; f < W; f++) acc[f] = ws * double(src[f]);
-    double wused = ws;
-    auto add = [&](int e) __attribute__((always_inline)) {
-      const int j = nbr[size_t(e)];
-      if (!in_mask(mask, j)) return;
-      const double w = wt[size_t(e)];
-      const In *nb = in + (size_t(j) & io.in_wrap) * io.in_stride;
-      for (int f = 0; f < W; f++) acc[f] += w * double(nb[f]);
-      wused += w;
-    };
-    const int e0 = offsets[size_t(i)], e1 = offsets[size_t(i) + 1];
-    if (e1 - e0 == 6) {
-      // Most rows of a triangulated surface have six neighbours: their
-      // terms without the loop's bookkeeping, in the same order.
-      add(e0), add(e0 + 1), add(e0 + 2), add(e0 + 3), add(e0 + 4), add(e0 + 5);
-    } else {
-      for (int e = e0; e < e1; e++) add(e);
+    // Most rows of a triangulated surface have six neighbours: their terms
+    // without the loop's bookkeeping, from the row's record when there is one.
+    if (rec != nullptr && rec[i].degree == 6) {
+      row_terms<W, 6>(mask, in, io, src, dst, rec[i].self, rec[i].nbr, rec[i].w, 6);
+      continue;
     }
-    if (mask != nullptr)
-      for (int f = 0; f < W; f++) dst[f] = Out(acc[f] / wused);
+    const int e0 = offsets[size_t(i)], e1 = offsets[size_t(i) + 1];
+    if (e1 - e0 == 6)
+      row_terms<W, 6>(mask, in, io, src, dst, self[size_t(i)], nbr + e0, wt + e0, 6);
     else
-      for (int f = 0; f < W; f++) dst[f] = Out(acc[f]);
+      row_terms<W, 0>(mask, in, io, src, dst, self[size_t(i)], nbr + e0, wt + e0, e1 - e0);
   }
 }
 
@@ -149,6 +163,16 @@ void row_reach(const velmora_kernel *k, int *below, int *above) {
       lo = std::max(lo, -d), hi = std::max(hi, d);
     }
   *below = lo, *above = hi;
+}
+
+// The block buffers hold a row of a block's nf values in a multiple of four
+// (the lanes of a vector; the lanes past nf hold zeros and are smoothed
+// along unread), swept in widths of at most kBlockSweep.
+constexpr int kBlockSweep = 16;
+int block_stride(int nf) { return nf <= 2 ? nf : (nf + 3) / 4 * 4; }
+int block_sweep(int st) {
+  const int sweeps = (st + kBlockSweep - 1) / kBlockSweep, w = (st + sweeps - 1) / sweeps;
+  return st % 4 == 0 ? (w + 3) / 4 * 4 : w;
 }
 
 // The passes fused over tiles of rows: at most this many at a time, each
@@ -281,6 +305,19 @@ void velmora_order_kernel(velmora_kernel *k) {
     rows->offsets[size_t(p) + 1] = int(rows->nbr.size());
   }
   row_reach(rows.get(), &rows->reach_below, &rows->reach_above);
+  rows->rows6.resize(size_t(n));
+  for (int p = 0; p < n; p++) {
+    velmora_row6 &q = rows->rows6[size_t(p)];
+    const int e0 = rows->offsets[size_t(p)];
+    q = velmora_row6{};
+    q.degree = rows->offsets[size_t(p) + 1] - e0;
+    if (q.degree != 6) continue;
+    q.self = rows->self[size_t(p)];
+    for (int e = 0; e < 6; e++) {
+      q.w[e] = rows->w[size_t(e0 + e)];
+      q.nbr[e] = uint32_t(rows->nbr[size_t(e0 + e)]);
+    }
+  }
   k->pos = std::move(pos);
   k->ordered = std::move(rows);
 }
@@ -326,12 +363,12 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 }
 
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask) {
-  std::vector<double> a, b;
+  velmora_buffer a, b;
   return heat_smooth_block(k, passes, fields, nf, mask, &a, &b);
 }
 
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       std::vector<double> *buf_a, std::vector<double> *buf_b, int tile_rows, double *in_mask_sums) {
+                       velmora_buffer *buf_a, velmora_buffer *buf_b, int tile_rows, double *in_mask_sums) {
   if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || buf_a == nullptr || buf_b == nullptr) return false;
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
@@ -352,8 +389,9 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
     if (tile_rows == 0 && (long long)tp.ring * 4 > n) tp.ring = 0;
   }
   const bool tiled = fused > 1 && tp.ring > 0;
-  const size_t st = size_t(nf), need = size_t(n) * st;
-  const size_t ring_values = tiled ? size_t(fused - 1) * tp.ring * size_t(std::min(nf, kSweepWidth)) : 0;
+  const int stride = block_stride(nf), sweep = block_sweep(stride);
+  const size_t st = size_t(stride), need = size_t(n) * st;
+  const size_t ring_values = tiled ? size_t(fused - 1) * tp.ring * size_t(sweep) : 0;
   if (buf_a->size() < need) buf_a->resize(need);
   if (buf_b->size() < need + ring_values) buf_b->resize(need + ring_values);
   double *a = buf_a->data(), *b = buf_b->data(), *rings = buf_b->data() + need;
@@ -362,15 +400,18 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   const int ahead = 16;
   for (int i = 0; i < n; i++) {
     if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 1);
-    for (int f = 0; f < nf; f++) a[v.row(i) * st + size_t(f)] = double(fields[f][i]);
+    double *row = a + v.row(i) * st;
+    for (int f = 0; f < nf; f++) row[f] = double(fields[f][i]);
+    for (int f = nf; f < stride; f++) row[f] = 0.0;
   }
   for (int p = 0; p < passes;) {
     const int g = tiled ? std::min(fused, passes - p) : 1;
-    if (g == 1) {
-      one_pass(v.rows, v.mask, a, b, nf);
-    } else {
-      for (int f0 = 0; f0 < nf; f0 += kSweepWidth)
-        fused_passes(v.rows, v.mask, a + f0, b + f0, nf, std::min(kSweepWidth, nf - f0), g, tp, rings);
+    for (int f0 = 0; f0 < stride; f0 += sweep) {
+      const int w = std::min(sweep, stride - f0);
+      if (g == 1)
+        sweep_of_width<double, double>(w)(v.rows, v.mask, a + f0, b + f0, rows_io{kWhole, st, kWhole, st}, 0, n);
+      else
+        fused_passes(v.rows, v.mask, a + f0, b + f0, stride, w, g, tp, rings);
     }
     std::swap(a, b);
     p += g;

@@ -188,7 +188,7 @@ TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
   const int n = ico.SO->N_Node;
   std::vector<uint8_t> mask(size_t(n), 1);
   for (int i = 0; i < n; i += 5) mask[size_t(i)] = 0;
-  std::vector<double> a, b;
+  velmora_buffer a, b;
   for (const velmora_kernel *k : {&ordered, &plain})
     for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
       for (int nf : {1, 10, 23})
@@ -220,7 +220,7 @@ TEST(VelmoraSmoothing, SumsFromTheSmoothingRescaleAsAlone) {
   const int n = ico.SO->N_Node;
   std::vector<uint8_t> mask(size_t(n), 1);
   for (int i = 0; i < n; i += 3) mask[size_t(i)] = 0;
-  std::vector<double> a, b;
+  velmora_buffer a, b;
   for (const velmora_kernel *k : {&ico.ordered, &ico.plain})
     for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())}) {
       const int nf = 12;
@@ -246,6 +246,23 @@ TEST(VelmoraSmoothing, SumsFromTheSmoothingRescaleAsAlone) {
             << f << (mk ? " masked" : "");
       }
     }
+}
+
+// A block buffer keeps its values as it grows from heap memory to a mapped
+// region and from one mapped region to a larger one.
+TEST(VelmoraSmoothing, BufferKeepsValuesAcrossGrowth) {
+  velmora_buffer b;
+  size_t filled = 0;
+  for (size_t n : {size_t(1000), size_t(600000), size_t(1500000)}) {
+    b.resize(n);
+    for (size_t i = filled; i < n; i++) b[i] = double(i) * 0.5;
+    filled = n;
+    for (size_t i = 0; i < n; i += 997) ASSERT_EQ(b[i], double(i) * 0.5) << n;
+  }
+  velmora_buffer copy = b;
+  b.clear();
+  b.shrink_to_fit();
+  EXPECT_EQ(copy[filled - 1], double(filled - 1) * 0.5);
 }
 
 TEST(VelmoraSmoothing, RescaleRefusesConstantAndTooFewValues) {

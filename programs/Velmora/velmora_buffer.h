@@ -1,0 +1,37 @@
+// Memory of Velmora's block buffers.  A large buffer is mapped afresh and
+// asked to be backed by huge pages before it is touched: the passes and the
+// moves between node order and buffer order read rows far apart, which with
+// small pages costs a page-table walk for most rows.  Small buffers come
+// from the heap.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+// bytes of memory (nullptr when there is none); velmora_buffer_free takes
+// it back with the same size.
+void *velmora_buffer_alloc(size_t bytes);
+void velmora_buffer_free(void *p, size_t bytes);
+
+template <typename T>
+struct velmora_buffer_allocator {
+  using value_type = T;
+  velmora_buffer_allocator() = default;
+  template <typename U>
+  velmora_buffer_allocator(const velmora_buffer_allocator<U> &) {}
+  T *allocate(size_t n) {
+    if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    void *p = velmora_buffer_alloc(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T *>(p);
+  }
+  void deallocate(T *p, size_t n) { velmora_buffer_free(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const velmora_buffer_allocator<U> &) const {
+    return true;
+  }
+};
+
+// A block buffer of doubles.
+using velmora_buffer = std::vector<double, velmora_buffer_allocator<double>>;
