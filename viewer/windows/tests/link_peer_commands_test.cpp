@@ -20,6 +20,7 @@
 #include "surface/tests/link_test_support.h"
 #include "surface/upcalls.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_info.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/apply_pick.h"
@@ -184,6 +185,16 @@ TEST_F(LinkPeer, PickedAndTypedNodesReachTheGroupCorrelationProgram) {
   g.jump("12");
   expect_setref(g.p, "12", "12L");
   EXPECT_TRUE(g.p.nothing_more());
+
+  // The common fields' report tells whether a set-up exists.
+  for (bool present : {true, false}) {
+    if (!present) PLIV_GAVCOR_free_set();
+    char *report = PLIV_CommonFieldsInfo(PLIVg_CF, 1);
+    ASSERT_NE(report, nullptr);
+    EXPECT_NE(std::string(report).find(present ? "Group-correlation set-up present" : "NULL group-correlation set-up"),
+              std::string::npos);
+    std::free(report);
+  }
 }
 
 TEST_F(LinkPeer, NoNodeGoesWithoutAReadySetUpALinkOrWhileClicksAreHeld) {
