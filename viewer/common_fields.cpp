@@ -219,7 +219,6 @@ bool fill_record(PLIV_CommonFields *cf) {
   cf->CallbackList = new_list(free_callback_element);
   cf->SuspendClickCallbacks = 0;
   cf->PointerLastInViewer = -1;
-  cf->giset = nullptr;
   cf->VimboTractSetup = nullptr;
   cf->autorecord = PLIV_SetAutoRecord(std::getenv("PLIV_AutoRecordPrefix"));
   cf->SaveList = nullptr;

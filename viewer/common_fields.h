@@ -33,7 +33,6 @@ typedef void *PLIV_Widget;
 struct PLIV_X_SurfCont;
 struct PLIV_ColorMap;
 struct PLIV_ColorDatabase;
-struct PLIV_GroupCorrelationSetup;
 struct PLIV_TractSetup;
 struct PLIV_EventRecord;
 
@@ -176,7 +175,7 @@ typedef struct {
   DList *CallbackList;
   unsigned char SuspendClickCallbacks;
   int PointerLastInViewer;
-  PLIV_GroupCorrelationSetup *giset;
+  // The group-correlation set-up is kept by its link: PLIV_GAVCOR_set().
   PLIV_TractSetup *VimboTractSetup;
   PLIV_PARSED_NAME *autorecord;
   DList *SaveList;

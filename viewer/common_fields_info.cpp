@@ -12,6 +12,7 @@
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/stats/group_correlation_link.h"
 #include "viewer/display_objects.h"
 #include "viewer/display_objects_info.h"
 
@@ -102,7 +103,7 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
     add(s, "%d Callbacks in list.\n", cf->CallbackList->size);
   s += "\n";
   add(s, "Pointer last seen in viewer: %d\n", cf->PointerLastInViewer);
-  s += cf->giset != nullptr ? "Group-correlation set-up present\n" : "NULL group-correlation set-up\n";
+  s += PLIV_GAVCOR_set() != nullptr ? "Group-correlation set-up present\n" : "NULL group-correlation set-up\n";
   s += "\n";
   add(s, "autorecord: %s\n",
       cf->autorecord != nullptr && cf->autorecord->FullName != nullptr ? cf->autorecord->FullName : "NULL");

@@ -15,6 +15,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/link/link_streams.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
@@ -239,4 +240,9 @@ void PLIV_install_group_correlation_hooks(void) {
   PLIV_Upcalls u = PLIV_upcalls();
   u.group_correlation = {find_surfaces_hook, datasets_hook, show_hook, related_hook};
   PLIV_install_upcalls(u);
+}
+
+bool PLIV_GAVCOR_TakesNodes(void) {
+  return PLIV_GAVCOR_ready() && PLIV_link_fields()->Connected[7] != 0 && PLIVg_CF != nullptr &&
+         !PLIVg_CF->SuspendClickCallbacks;
 }

@@ -40,3 +40,8 @@ bool PLIV_GAVCOR_Dsets(PLIV_SurfaceObject *SO[2], PLIV_GAVSET *set, const char *
 // Installs the group_correlation upcalls (find_surfaces, datasets, show,
 // is_related); repeated calls are harmless.
 void PLIV_install_group_correlation_hooks(void);
+
+// Whether a newly selected node goes to the group-correlation program now:
+// its set-up exists and is ready (PLIV_GAVCOR_ready), its link (7) is
+// connected and click callbacks are not held back.
+bool PLIV_GAVCOR_TakesNodes(void);

@@ -67,6 +67,8 @@ bool point_node(const PLIV_GAVSET *set, long long idx, int *dom, int *node) {
 
 PLIV_GAVSET *PLIV_GAVCOR_set(void) { return the_set; }
 
+bool PLIV_GAVCOR_ready(void) { return the_set != nullptr && the_set->ready != 0; }
+
 void PLIV_GAVCOR_free_set(void) {
   if (the_set == nullptr) return;
   clear_set(the_set);
@@ -272,7 +274,7 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
     return -1;
   }
   if (node < 0) return 0;
-  if (the_set == nullptr || !the_set->ready) return -1;
+  if (!PLIV_GAVCOR_ready()) return -1;
   PLIV_SurfaceObject *S[2] = {nullptr, nullptr};
   if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
       !PLIV_upcalls().group_correlation.find_surfaces(the_set, S)) {

@@ -65,6 +65,9 @@ typedef struct {
 PLIV_GAVSET *PLIV_GAVCOR_set(void);
 // Releases the set record; the pointer becomes null.
 void PLIV_GAVCOR_free_set(void);
+// Whether a set record exists and its set-up step completed (ready), so
+// that set references can be sent.
+bool PLIV_GAVCOR_ready(void);
 
 // Fills set from a "Gavelon_setup" element (attributes ndset_A > 1,
 // ndset_B, nvec > 1, geometry_string of more than 1 and at most

@@ -16,6 +16,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/group_correlation_services.h"
 #include "viewer/input/command_list.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/object_index.h"
@@ -26,7 +27,7 @@
 namespace {
 
 // Links of the link table that carry the cross hair.
-constexpr int kVolumeViewerLink = 0, kGroupCorrelationLink = 7, kViewerLink = 8, kTrackingLink = 9;
+constexpr int kVolumeViewerLink = 0, kViewerLink = 8, kTrackingLink = 9;
 
 bool connected(int link) { return PLIV_link_fields()->Connected[link] != 0; }
 
@@ -216,8 +217,7 @@ int PLIV_Apply_PR_SO(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, PLIV_PICK_R
   }
   const int triple[3] = {PLIV_findSO_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv), datum, tri};
   if (!queue_cross_hair(cl, sv, PR, SO, triple, FuncName)) return -1;
-  if (node_changed && connected(kGroupCorrelationLink) && PLIVg_CF && PLIVg_CF->giset &&
-      !PLIVg_CF->SuspendClickCallbacks) {
+  if (node_changed && PLIV_GAVCOR_TakesNodes()) {
     if (!cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
       std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
     if (!cl.run()) {

@@ -18,6 +18,7 @@
 #include "viewer/objects/volume_voxels.h"
 #include "viewer/graph_drawing/graph_link_objects.h"
 #include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/group_correlation_services.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/object_lookups.h"
@@ -58,8 +59,7 @@ void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int 
       return;
     }
   }
-  if (gicor && PLIV_link_fields()->Connected[7] && PLIVg_CF && PLIVg_CF->giset && !PLIVg_CF->SuspendClickCallbacks &&
-      !cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
+  if (gicor && PLIV_GAVCOR_TakesNodes() && !cl.add(sv, SE_SetGICORnode, SEF_Empty, nullptr, SEI_AtTail))
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
   if (!cl.run() || !cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
     std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
+#include "surface/colour/colour_hex_text.h"
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/link/link_listener.h"
@@ -17,12 +19,16 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
+#include "surface/stats/group_correlation_link.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/volume_viewer_surfaces.h"
+#include "viewer/group_correlation_services.h"
 #include "viewer/object_lookups.h"
+#include "viewer/viewer_lookups.h"
 #include "viewer/volume_viewer_crosshair.h"
 #include "viewer/volume_viewer_link.h"
 
@@ -54,6 +60,15 @@ void clear_slot(PLIV_LinkFields *lf, int k) {
 bool write_to(int slot, void *nel, int mode) {
   NI_stream ns = PLIV_link_fields()->OpenStream[slot];
   return ns != nullptr && NI_write_element(ns, nel, mode) >= 0;
+}
+
+// The volume viewer's drawing controls of a node element: shown, no node
+// markers, outlines in colour, no plus-minus markers.
+void add_controls(NI_element *nel, const char *colour) {
+  NI_set_attribute(nel, "ornu_surface_controls_toggle", "on");
+  NI_set_attribute(nel, "ornu_surface_controls_nodes", "none");
+  NI_set_attribute(nel, "ornu_surface_controls_lines", colour);
+  NI_set_attribute(nel, "ornu_surface_controls_plusminus", "none");
 }
 
 PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
@@ -151,10 +166,7 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
         std::fprintf(stderr, "Error %s: PLIV_makeNI_SurfIXYZ failed\n", kName);
         break;
       }
-      NI_set_attribute(nel, "ornu_surface_controls_toggle", "on");
-      NI_set_attribute(nel, "ornu_surface_controls_nodes", "none");
-      NI_set_attribute(nel, "ornu_surface_controls_lines", PLIV_volume_viewer_line_colour(k));
-      NI_set_attribute(nel, "ornu_surface_controls_plusminus", "none");
+      add_controls(nel, PLIV_volume_viewer_line_colour(k));
       if (!write_to(0, nel, mode)) PLIV_S_Err("NI_write_element failed\n");
       NI_free_element(nel);
     }
@@ -249,8 +261,14 @@ PLIV_EngineStep close_stream(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceV
   }
   PLIV_LinkFields *lf = PLIV_link_fields();
   if (k == 0)
-    for (int i = 0; i < PLIVg_N_DOv; ++i)
+    for (int i = 0; i < PLIVg_N_DOv; ++i) {
       if (PLIVg_DOv[i].ObjectType == SO_type) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->SentToOrnu = 0;
+      // A mask's surface is its own, not in the list: it is sent again too.
+      if (PLIVg_DOv[i].ObjectType == MASK_type) {
+        PLIV_SurfaceObject *MS = static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP)->SO;
+        if (MS != nullptr) MS->SentToOrnu = 0;
+      }
+    }
   if (lf->OpenStream[k] != nullptr) {
     if (NI_stream_goodcheck(lf->OpenStream[k], 1) >= 0)
       PLIV_S_Err("Stream still alive, this should not be. Closing anyway.");
@@ -354,6 +372,111 @@ PLIV_EngineStep send_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   return PLIV_ENGINE_NEXT;
 }
 
+// " %f" for each of the three values of a centre.
+std::string centre_text(const float *c) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " %f %f %f", static_cast<double>(c[0]), static_cast<double>(c[1]),
+                static_cast<double>(c[2]));
+  return buf;
+}
+
+// Writes an element to the volume viewer (link 0) in the engine's write
+// mode and frees it; false when the write failed (reported).
+bool send_and_free(const char *FuncName, NI_element *nel, int mode) {
+  const bool ok = write_to(0, nel, mode);
+  if (!ok) PLIV_S_Err("NI_write_element failed");
+  NI_free_element(nel);
+  return ok;
+}
+
+// The mask's geometry: its surface's nodes moved by (centre - new centre)
+// with the drawing controls in the mask's colour, then its normals and
+// triangles, each naming the mask as its parent.  An element that cannot
+// be built ends the sending (reported); a failed write is reported and the
+// rest still goes.
+enum class MaskSend { Sent, WriteFailed, NotBuilt };
+MaskSend send_mask_geometry(const char *FuncName, const PLIV_MaskDO *m, const float *new_cen, int mode) {
+  const PLIV_SurfaceObject *MS = m->SO;
+  NI_element *nel = PLIV_makeNI_SurfIXYZ(MS);
+  const float offset[3] = {m->cen[0] - new_cen[0], m->cen[1] - new_cen[1], m->cen[2] - new_cen[2]};
+  if (nel == nullptr || !PLIV_offset_NI_SurfIXYZ(nel, offset)) {
+    if (nel != nullptr) NI_free_element(nel);
+    std::fprintf(stderr, "Error %s: PLIV_makeNI_SurfIXYZ failed\n", FuncName);
+    return MaskSend::NotBuilt;
+  }
+  NI_set_attribute(nel, "parent_type", "PLIV_mask");
+  NI_set_attribute(nel, "parent_idcode", m->idcode_str);
+  static const float kWhite[3] = {1.0f, 1.0f, 1.0f};
+  const float *col = m->init_col != nullptr ? m->init_col : m->dcolv != nullptr ? m->dcolv : kWhite;
+  char hex[32];
+  add_controls(nel, PLIV_RGB_to_hexstr(col, hex));
+  NI_set_attribute(nel, "ornu_surface_controls_linewidth", "10");
+  bool all = send_and_free(FuncName, nel, mode);
+  using Maker = NI_element *(*)(const PLIV_SurfaceObject *);
+  const std::pair<Maker, const char *> parts[] = {{PLIV_makeNI_SurfINORM, "PLIV_makeNI_SurfINORM failed"},
+                                                  {PLIV_makeNI_SurfIJK, "PLIV_makeNI_SurfIJK failed"}};
+  for (const auto &[maker, failure] : parts) {
+    NI_element *el = maker(MS);
+    if (el == nullptr) {
+      PLIV_S_Err("%s", failure);
+      return MaskSend::NotBuilt;
+    }
+    NI_set_attribute(el, "parent_type", "PLIV_mask");
+    NI_set_attribute(el, "parent_idcode", m->idcode_str);
+    all = send_and_free(FuncName, el, mode) && all;
+  }
+  return all ? MaskSend::Sent : MaskSend::WriteFailed;
+}
+
+// Sends a mask to the volume viewer at a new centre: the first time (or
+// after link 0 was closed) with its geometry, later only the move.  Only
+// in developer mode.  The geometry counts as sent only once every one of
+// its elements was written, so a failed send is tried again next time.
+PLIV_EngineStep send_mask(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "SetOrnuMask";
+  if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return PLIV_ENGINE_NEXT;
+  if (!PLIV_Engine_Destined(ED, ED->s_destination, name) || !PLIV_Engine_Destined(ED, ED->fv3_destination, name))
+    return PLIV_ENGINE_NEXT;
+  void *ado = PLIV_whichADOg(ED->s, PLIVg_DOv, PLIVg_N_DOv);
+  if (ado == nullptr || *static_cast<const int *>(ado) != MASK_type) {
+    PLIV_S_Warn("Mask not found or ado of wrong type");
+    return PLIV_ENGINE_NEXT;
+  }
+  auto *m = static_cast<PLIV_MaskDO *>(ado);
+  if (m->SO == nullptr || m->cen == nullptr || m->idcode_str == nullptr) {
+    PLIV_S_Warn("No mask SO");
+    return PLIV_ENGINE_NEXT;
+  }
+  const int mode = PLIV_Engine_TalkMode();
+  const std::string new_cen = centre_text(ED->fv3);
+  if (!m->SO->SentToOrnu) {
+    NI_element *nel = NI_new_data_element("PLIV_mask", 0);
+    NI_set_attribute(nel, "idcode", m->idcode_str);
+    NI_set_attribute(nel, "init_cen", centre_text(m->cen).c_str());
+    NI_set_attribute(nel, "new_cen", new_cen.c_str());
+    const bool announced = send_and_free(FuncName, nel, mode);
+    const MaskSend geometry = send_mask_geometry(FuncName, m, ED->fv3, mode);
+    if (geometry == MaskSend::NotBuilt) return PLIV_ENGINE_NEXT;
+    if (announced && geometry == MaskSend::Sent) m->SO->SentToOrnu = 1;
+  }
+  NI_element *nel = NI_new_data_element("PLIV_mask", 0);
+  NI_set_attribute(nel, "idcode", m->idcode_str);
+  NI_set_attribute(nel, "new_cen", new_cen.c_str());
+  send_and_free(FuncName, nel, mode);
+  return PLIV_ENGINE_NEXT;
+}
+
+// Tells the group-correlation program the node selected on the surface in
+// focus, when its set-up is ready, its link connected and clicks not held.
+PLIV_EngineStep send_group_correlation_node(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  static const char FuncName[] = "SetGICORnode";
+  if (sv == nullptr || !PLIV_GAVCOR_TakesNodes()) return PLIV_ENGINE_NEXT;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
+  if (SO == nullptr) return PLIV_ENGINE_NEXT;
+  if (PLIV_ORNU_gavcor_setref(SO, SO->SelectedNode) < 0) PLIV_S_Err("Failed in PLIV_ORNU_dezid_setref");
+  return PLIV_ENGINE_NEXT;
+}
+
 }  // namespace
 
 const char *PLIV_volume_viewer_line_colour(int k) {
@@ -373,4 +496,6 @@ void PLIV_install_link_commands(void) {
   PLIV_SetEngineHandler(SE_StartListening, start_listening);
   PLIV_SetEngineHandler(SE_SendColorMapToOrnu, send_colour_map);
   PLIV_SetEngineHandler(SE_SetOrnuCrossHair, send_crosshair);
+  PLIV_SetEngineHandler(SE_SetOrnuMask, send_mask);
+  PLIV_SetEngineHandler(SE_SetGICORnode, send_group_correlation_node);
 }

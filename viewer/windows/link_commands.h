@@ -1,8 +1,10 @@
 // The engine's link commands: connecting to and disconnecting from the
 // volume viewer (link 0), sending it the surfaces it can follow and the
-// underlay they belong to, closing links and starting to listen.  A link
-// counts as connected only once the connection is made; links follow the
-// link library's host rules (loopback by default, trusted hosts only).
+// underlay they belong to, masks moved there, colour maps and the cross
+// hair; the node selected for the group-correlation program (link 7);
+// closing links and starting to listen.  A link counts as connected only
+// once the connection is made; links follow the link library's host rules
+// (loopback by default, trusted hosts only).
 #pragma once
 
 // Installs the handlers in the engine.
