@@ -250,8 +250,20 @@ TEST(NodeGraphWindow, LiveWindowFollowsTheSelectionAndFreezeKeepsACopy) {
   ASSERT_NE(live, frozen2);
   ASSERT_NE(live, frozen);
 
-  // Closing a frozen copy leaves the plane's live window; it still follows.
-  memplot_window_kill(nullptr, frozen, nullptr);
+  // Closing a frozen copy (Q, as q) leaves the plane's live window; it
+  // still follows.
+  XEvent ev{};
+  ev.xkey.type = KeyPress;
+  ev.xkey.display = dpy;
+  ev.xkey.window = XtWindow(frozen->drawing);
+  ev.xkey.keycode = XKeysymToKeycode(dpy, XK_Q);
+  ev.xkey.state = ShiftMask;
+  XmDrawingAreaCallbackStruct cbs{};
+  cbs.reason = XmCR_INPUT;
+  cbs.event = &ev;
+  const Window frozen_window = XtWindow(frozen->top);
+  XtCallCallbacks(frozen->drawing, XmNinputCallback, &cbs);
+  EXPECT_EQ(XtWindowToWidget(dpy, frozen_window), nullptr) << "Q closes the frozen copy";
   EXPECT_EQ(plane->rowgraph_mtd, live);
   select(4);
   EXPECT_EQ(graph_of(live).values, row(4));
