@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "plot/tsplot.h"
+#include "runtime/environ.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/display_objects.h"
@@ -12,8 +13,10 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/masks/window_display.h"
+#include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "widgets/plot_window.h"
+#include "widgets/widget_helpers.h"
 
 // Motif after the viewer's records.
 #include <X11/keysym.h>
@@ -47,6 +50,11 @@ bool plane_is_live(const PLIV_OVERLAYS *p) {
       if (planes[k] == p) return true;
   }
   return false;
+}
+
+// The viewer's forced redraw when the window is resized.
+void expose_on_configure(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
+  PLIV_expose_EV(w, client, ev, reinterpret_cast<char *>(cont));
 }
 
 }  // namespace
@@ -180,6 +188,10 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g
   PLIV_SurfaceViewer *sv = ado != nullptr ? PLIV_BestViewerForADO(ado) : nullptr;
   if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
     PLIV_PositionWindowRelative_current(w->top, static_cast<Widget>(sv->X->TOPLEVEL), 1);
+  if (KDX_x11_redraw_mode() != 0) {
+    XtInsertEventHandler(w->form, StructureNotifyMask, False, expose_on_configure, nullptr, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- Added event handler for PLIV plot window resize\n");
+  }
   w->clone_func = PLIV_memplot_clone;
   auto *rec = new PLIV_NodeGraph(*g);
   rec->plane = plane;
