@@ -25,6 +25,7 @@
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/mappable_surface.h"
+#include "viewer/object_controller.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_registration.h"
@@ -281,8 +282,28 @@ TEST(NodeGraphWindow, LiveWindowFollowsTheSelectionAndFreezeKeepsACopy) {
   ASSERT_NE(live, nullptr);
   EXPECT_EQ(graph_of(live).values, row(5));
 
-  // The plane and its surface go while a live window and a frozen copy are
-  // still open: closing them afterwards touches nothing released.
+  // A controller that shows one plane only (graphs not hidden) moves only
+  // the current plane's graph; with graphs hidden, every plane's.
+  PLIV_OVERLAYS *other = PLIV_CreateOverlayPointer("lh.other.zarl.dset", d, so->idcode_str, nullptr);
+  ASSERT_TRUE(PLIV_AddNewPlane(so, other, PLIVg_DOv, PLIVg_N_DOv, 0));
+  ASSERT_TRUE(PLIV_OverlayGraphAtNode(other, so, so->SelectedNode));
+  auto *other_window = static_cast<memplot_window *>(other->rowgraph_mtd);
+  ASSERT_NE(other_window, nullptr);
+  PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(so);
+  ASSERT_NE(cont, nullptr);
+  cont->curColPlane = plane;
+  cont->ShowOneOnly = 1;
+  cont->GraphHidden = 0;
+  select(6);
+  EXPECT_EQ(graph_of(live).values, row(6));
+  EXPECT_EQ(graph_of(other_window).values, row(5));
+  cont->GraphHidden = 1;
+  select(8);
+  EXPECT_EQ(graph_of(live).values, row(8));
+  EXPECT_EQ(graph_of(other_window).values, row(8));
+
+  // The planes and their surface go while live windows and a frozen copy
+  // are still open: closing them afterwards touches nothing released.
   PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
   PLIVg_SVv = nullptr;
   PLIVg_N_SVv = 0;
@@ -293,6 +314,7 @@ TEST(NodeGraphWindow, LiveWindowFollowsTheSelectionAndFreezeKeepsACopy) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Sover (NULL) "), std::string::npos);
   memplot_window_kill(nullptr, frozen2, nullptr);
   memplot_window_kill(nullptr, live, nullptr);
+  memplot_window_kill(nullptr, other_window, nullptr);
 }
 
 }  // namespace
