@@ -23,6 +23,7 @@
 
 #include "plot/postscript.h"
 #include "runtime/environ.h"
+#include "runtime/trace.h"
 #include "widgets/plot_x11.h"
 
 namespace {
@@ -114,7 +115,9 @@ void memplot_window_set_title(const char *title) {
 void memplot_window_set_nodbe(int on) { g_nodbe = on; }
 int memplot_window_get_nodbe(void) { return g_nodbe; }
 
-memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplot_window_killfunc kill) {
+namespace {
+
+memplot_window *open_window(Display *display, memplot_record *plot, memplot_window_killfunc kill, bool freeze) {
   if (display == nullptr || plot == nullptr) return nullptr;
   auto *mw = static_cast<memplot_window *>(std::calloc(1, sizeof(memplot_window)));
   memplot_X11_dbe_check(display);
@@ -146,6 +149,15 @@ memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplo
     XtUnmanageChild(print);
   else
     g_print_command = "|" + std::string(psprint, strnlen(psprint, 250));
+  if (freeze) {
+    // "Freeze" takes the printer's place, or shares it when both are shown.
+    mw->clone_button = button(mw->form, "Freeze", memplot_clone_button_CB, mw);
+    XtVaSetValues(mw->clone_button, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+                  XmNleftPosition, psprint == nullptr ? 20 : 30, XmNrightAttachment, XmATTACH_POSITION,
+                  XmNrightPosition, 39, nullptr);
+    if (psprint != nullptr) XtVaSetValues(print, XmNrightPosition, 29, nullptr);
+    set_colour(mw->clone_button, XmNbackground, hot_colour(display));
+  }
   Widget done = button(mw->form, "Done", memplot_window_kill, mw);
   XtVaSetValues(done, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 40,
                 XmNrightAttachment, XmATTACH_FORM, nullptr);
@@ -165,6 +177,35 @@ memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplo
   mw->alive = 1;
   mw->userdata = nullptr;
   return mw;
+}
+
+}  // namespace
+
+memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplot_window_killfunc kill) {
+  return open_window(display, plot, kill, false);
+}
+
+memplot_window *memplot_to_window_with_freeze(Display *display, memplot_record *plot, memplot_window_killfunc kill) {
+  return open_window(display, plot, kill, true);
+}
+
+void memplot_clone_button_CB(Widget, XtPointer window, XtPointer) {
+  auto *mw = static_cast<memplot_window *>(window);
+  if (mw == nullptr || !mw->alive) return;
+  if (mw->clone_func != nullptr) {
+    const memplot_window_killfunc f = mw->clone_func;
+    mw->clone_func = nullptr;
+    f(mw);
+    return;
+  }
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  std::fprintf(stderr,
+               "Warning memplot_clone_button_CB:\n Not expecting to be here with a NULL CB\n"
+               "printing trace, just once for debugging.\n");
+  std::fprintf(stderr, "Notice memplot_clone_button_CB:\n At NULL CB in function:  clonebut_CB\n");
+  DBG_traceback();
 }
 
 void memplot_window_draw(Widget w, XtPointer window, XtPointer call_data) {

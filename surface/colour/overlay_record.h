@@ -142,6 +142,7 @@ typedef struct PLIV_OVERLAYS {
   PLIV_HUEMARK_OPT *OptScl;           // value-to-colour options (owned)
   int SymIrange;                      // 1: intensity range symmetric about 0
   void *rowgraph_mtd;                 // row graph window (not owned)
+  int rowgraph_num;                   // 0 when the plane has no graph window
   int N_Contours;                     // number of contour outlines
   PLIV_DrawnROI **Contours;           // contour outlines (owned, each owned)
   int LinkMode;                       // threshold column follows: 1 no, 2 +1, 3 same, 4 stat

@@ -1,8 +1,7 @@
 // The values and labels of a node's graph.
 #include "viewer/keys/node_graph.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,16 +9,20 @@
 #include <cstring>
 #include <memory>
 
+#include "runtime/prefilter.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/value_types.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/abstract_objects.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/object_controller.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/windows/output_names.h"
 
 bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGraph *g) {
   static const char FuncName[] = "PLIV_OverlayGraphAtNode";
@@ -60,13 +63,40 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
   PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
   std::unique_ptr<char, decltype(&std::free)> stem(
       plane->Label != nullptr ? PLIV_RemoveDsetExtension_eng(plane->Label, &form) : nullptr, std::free);
+  // The label is file content: only a safe file-name component of it is
+  // used, so the file lands in the working directory under a plain name.
+  const std::string safe = stem != nullptr && stem.get()[0] != '\0' ? PLIV_safe_name_component(stem.get()) : "NoName";
   char fname[90];
-  std::snprintf(fname, sizeof fname, "%s.%05d.1D", stem != nullptr ? stem.get() : "NoName", node);
+  std::snprintf(fname, sizeof fname, "%s.%05d.1D", safe.c_str(), node);
   g->file_name = fname;
-  for (char &c : g->file_name)
-    if (c == '/') c = '_';  // one file-name component, in the working directory
   g->node = node;
   return true;
+}
+
+PLIV_NodeGraph *PLIV_clear_mpud_contents(PLIV_NodeGraph *g) {
+  if (g == nullptr) g = new PLIV_NodeGraph;
+  g->values.clear();
+  g->title.clear();
+  g->xlabel.clear();
+  g->file_name.clear();
+  g->node = -1;
+  g->plane = nullptr;
+  return g;
+}
+
+void PLIV_RedrawNodeGraphs(void *ado) {
+  if (ado == nullptr) return;
+  const int node = PLIV_ADO_SelectedDatum(ado, nullptr, nullptr);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c != nullptr && c->ShowOneOnly && !c->GraphHidden) {
+    PLIV_OVERLAYS *cur = PLIV_ADO_CurColPlane(ado);
+    if (cur != nullptr && cur->rowgraph_mtd != nullptr) PLIV_OverlayGraphAtNode(cur, ado, node);
+    return;
+  }
+  int n = 0;
+  PLIV_OVERLAYS **planes = PLIV_ADO_Overlays(ado, &n);
+  for (int k = 0; planes != nullptr && k < n; ++k)
+    if (planes[k] != nullptr && planes[k]->rowgraph_mtd != nullptr) PLIV_OverlayGraphAtNode(planes[k], ado, node);
 }
 
 bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
@@ -76,29 +106,30 @@ bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
     return false;
   }
   const std::string path = dir != nullptr && *dir != '\0' ? std::string(dir) + "/" + g->file_name : g->file_name;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !THD_overwrite_allowed()) {
     PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
-    std::fprintf(stderr, "%s: %s\n", path.c_str(),
-                 errno == EEXIST ? "file exists, it is not replaced" : std::strerror(errno));
+    std::fprintf(stderr, "%s: file exists, it is not replaced\n", path.c_str());
     return false;
   }
-  FILE *f = ::fdopen(fd, "w");
-  if (f == nullptr) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
-    std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
-    return false;
-  }
-  bool ok = std::fprintf(f, "# Output from %s, %d values (%d per line).", FuncName, static_cast<int>(g->values.size()),
-                         1) > 0;
-  for (float v : g->values) ok = ok && std::fprintf(f, "\n%f   ", v) > 0;
-  ok = std::fclose(f) == 0 && ok;
+  bool write_failed = false;
+  const bool ok = PLIV_write_replacing(
+      path, ".1D", FuncName,
+      [&](const std::string &tmp) {
+        FILE *f = std::fopen(tmp.c_str(), "w");
+        bool good = f != nullptr && std::fprintf(f, "# Output from %s, %d values (%d per line).", FuncName,
+                                                 static_cast<int>(g->values.size()), 1) > 0;
+        for (float v : g->values) good = good && std::fprintf(f, "\n%f   ", v) > 0;
+        if (f != nullptr) good = std::fclose(f) == 0 && good;
+        write_failed = !good;
+        return good;
+      },
+      true);
   if (!ok) {
-    ::unlink(path.c_str());
-    PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
-    std::fprintf(stderr, "%s: write failed\n", path.c_str());
+    if (write_failed) {
+      PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+      std::fprintf(stderr, "%s: write failed\n", path.c_str());
+    }
     return false;
   }
   char text[200];

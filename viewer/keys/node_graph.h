@@ -12,13 +12,21 @@
 
 #include "surface/colour/overlay_record.h"
 
+// Also the graph record of a graph window: the window keeps the graph it
+// shows.  plane is the plane graphed; it is compared with the live planes,
+// never followed, since a plane may be released before its windows close.
 typedef struct {
-  std::vector<float> values;  // one per column of the dataset
-  std::string title;          // "_" escaped with a backslash, at most 99 characters before escaping
-  std::string xlabel;         // "TR (%.2fs) step" for a time series, else "column index"
-  std::string file_name;      // "<plane label without dataset extension>.<node, 5 digits>.1D"
-  int node;
+  std::vector<float> values;       // one per column of the dataset
+  std::string title;               // "_" escaped with a backslash, at most 99 characters before escaping
+  std::string xlabel;              // "TR (%.2fs) step" for a time series, else "column index"
+  std::string file_name;           // "<plane label without dataset extension>.<node, 5 digits>.1D"
+  int node = -1;                   // -1 when cleared
+  PLIV_OVERLAYS *plane = nullptr;  // the plane graphed (null until shown in a window)
 } PLIV_NodeGraph;
+
+// Empties g (no values, node -1, no plane or names) and returns it; for
+// null, returns a new empty record (the caller deletes it).
+PLIV_NodeGraph *PLIV_clear_mpud_contents(PLIV_NodeGraph *g);
 
 // Fills g for node of the plane's dataset shown on object ado: the node's
 // values as floats with the title "<plane label>, node <n> on <object
@@ -31,10 +39,17 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
 // directory): the line "# Output from PLIV_write_plotmem_ts, <n> values (1
 // per line)." and then, for each value, a line end and the value as "%f"
 // followed by three blanks (no line end at the end).  An existing file is
-// never replaced.  True after the notice "Wrote timeseries <name>"; false
-// after a message naming the file (nothing to write, file exists, write
-// failed; a partly written file is removed).
+// replaced only when the overwrite rule allows it (ORNU_DECONFLICT=
+// OVERWRITE); the text goes to a temporary renamed into place when
+// complete.  True after the notice "Wrote timeseries <name>"; false after a
+// message naming the file (nothing to write, file exists, write failed).
 bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir);
+
+// The node-selection update: redraws every plane of object ado that has a
+// live graph window at the object's selected datum (only the controller's
+// current plane when the controller shows one plane only and graphs are
+// not hidden).  Planes without a window are left alone.
+void PLIV_RedrawNodeGraphs(void *ado);
 
 // Shows the graph of node in the plane's graph window (made on first use,
 // then redrawn).  True when shown, and when no window can be had (a run

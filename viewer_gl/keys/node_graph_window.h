@@ -1,5 +1,7 @@
 // The graph window of a colour plane: one live plot window per plane that
-// the G key opens and later presses redraw with the new node's graph.
+// the G key opens and later selections redraw with the new node's graph.
+// Its "Freeze" button turns the live window into a frozen copy that keeps
+// its graph until closed, and opens a fresh live window for the plane.
 #pragma once
 
 #include "surface/colour/overlay_record.h"
@@ -11,13 +13,31 @@
 bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g);
 
 // The window's key input (the drawing area's input callback; data: the
-// window): w writes the graphed series (PLIV_WriteNodeGraph, never
-// replacing a file), ctrl+h asks the engine for the plot help, q and Q
-// close the window.
+// window): w writes the graphed series (PLIV_write_plotmem_ts), ctrl+h asks
+// the engine for the plot help, q and Q close the window.
 // (Widget and XtPointer spelled out: the X headers clash with the viewer
 // records that come with this header.)
 struct _WidgetRec;
 void PLIV_NodeGraphWindowInput(struct _WidgetRec *w, void *window, void *call_data);
+
+struct memplot_window;
+// The kill callback of graph windows: releases the graph record; a live
+// window is also forgotten by the plane that holds it.  A frozen copy
+// leaves the plane alone.  "I don't like it!" for a window without record.
+void PLIV_rowgraph_mtdkill(memplot_window *w);
+// The "Freeze" action of a live window: hides its button, marks it a
+// frozen copy, takes it off its plane and graphs the plane again at the
+// selected node of every surface carrying the plane, which opens a new
+// live window 10 pixels right of and below the frozen one.  Nothing for a
+// window that is not its plane's live window; "NULL input at clone!" for a
+// null window or record.
+void PLIV_memplot_clone(memplot_window *w);
+// Writes the window's graphed series (PLIV_WriteNodeGraph into the working
+// directory).  False without window or record or when the write failed;
+// true when there was nothing to write or it was written.
+bool PLIV_write_plotmem_ts(memplot_window *w);
+// Describes the window's graph record on standard output.
+void PLIV_Show_Rowgraph_MTD(const memplot_window *w);
 
 // Refreshes the controller fields of so for its new current plane.
 void PLIV_RefreshPlaneFields(PLIV_SurfaceObject *so, PLIV_OVERLAYS *plane);

@@ -15,6 +15,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/keys/node_graph.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_relations.h"
 #include "viewer/viewer_lookups.h"
@@ -180,6 +181,7 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
+    PLIV_RedrawNodeGraphs(ado);  // the open graph windows follow the selection
   } else if (ED->i != -1) {
     char text[160];
     std::snprintf(text, sizeof text, "Datum index (%d) < 0 || >= Number of data nodes (%d)", ED->i, max + 1);

@@ -5,6 +5,7 @@
 // transparency and render mode).
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -346,6 +347,24 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   EXPECT_FALSE(PLIV_WriteNodeGraph(&small, dir.path().c_str()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("file exists, it is not replaced"), std::string::npos);
   EXPECT_EQ(dir.read(small.file_name), written);
+  // Replaced whole when the user allows overwriting.
+  ASSERT_EQ(setenv("ORNU_DECONFLICT", "OVERWRITE", 1), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_WriteNodeGraph(&small, dir.path().c_str()));
+  testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_DECONFLICT");
+  EXPECT_EQ(dir.read(small.file_name), "# Output from PLIV_write_plotmem_ts, 1 values (1 per line).\n9.000000   ");
+
+  // A plane label is file content: the graph's file name keeps only a plain
+  // name of it, in the working directory.
+  PLIV_NodeGraph named;
+  std::vector<std::vector<float>> two(series[L].begin(), series[L].begin() + 2);
+  PLIV_OVERLAYS *odd = plane(L, "lh.odd.zarl.dset", two);
+  ASSERT_NE(odd, nullptr);
+  std::free(odd->Label);
+  odd->Label = strdup("../../tmp/x y;z.zarl.dset");
+  ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 7, &named));
+  EXPECT_EQ(named.file_name, "_._.._tmp_x_y_z.00007.1D");
 
   // A node the dataset has no row for is graphed as zeros.
   PLIV_NodeGraph g;

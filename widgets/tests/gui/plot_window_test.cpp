@@ -2,7 +2,8 @@
 // setting, the plot drawn in the drawing area, the save dialog's names
 // (savers by suffix, PostScript otherwise, refused names, no overwriting,
 // nothing ever run by a shell), the print command, expose series, closing
-// order; live time-series windows drawing only what is added.
+// order, the Freeze button's one-shot action; live time-series windows
+// drawing only what is added.
 // clang-format off
 #include <gtest/gtest.h>
 
@@ -260,6 +261,46 @@ TEST(PlotWindow, ClosingRunsTheKillCallbackBeforeThePlotGoes) {
     EXPECT_EQ(memplot_find(g_kill.name.c_str()), nullptr) << how;
     plot_test::pump();
   }
+}
+
+int g_clones = 0;
+void count_clone(memplot_window *) { ++g_clones; }
+
+TEST(PlotWindow, FreezeButtonRunsItsActionOnceAndSharesThePrinterPlace) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  // Plain windows have no Freeze button.
+  memplot_window *plain = memplot_to_window(t.dpy, box_plot(), nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->clone_button, nullptr);
+  memplot_window_delete(plain);
+
+  // A press after the action ran: the warning comes with the first such
+  // press of the process only.
+  std::string warnings;
+  for (const bool printer : {false, true}) {
+    EnvGuard env;
+    if (printer) env.set("ORNU_PSPRINT", "lpr");
+    memplot_window *w = memplot_to_window_with_freeze(t.dpy, box_plot(), nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->clone_button, nullptr);
+    EXPECT_TRUE(XtIsManaged(w->clone_button));
+    int left = 0;
+    XtVaGetValues(w->clone_button, XmNleftPosition, &left, nullptr);
+    EXPECT_EQ(left, printer ? 30 : 20) << printer;
+    g_clones = 0;
+    w->clone_func = count_clone;
+    testing::internal::CaptureStderr();
+    XtCallCallbacks(w->clone_button, XmNactivateCallback, nullptr);
+    XtCallCallbacks(w->clone_button, XmNactivateCallback, nullptr);
+    warnings += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_clones, 1) << "one-shot";
+    EXPECT_EQ(w->clone_func, nullptr);
+    memplot_window_delete(w);
+  }
+  const size_t first = warnings.find("Not expecting to be here with a NULL CB");
+  ASSERT_NE(first, std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find("Not expecting", first + 1), std::string::npos) << warnings;
 }
 
 std::vector<int> g_starts;
