@@ -218,6 +218,7 @@ bool fill_record(PLIV_CommonFields *cf) {
   cf->XformList = new_list(free_xform_element);
   cf->CallbackList = new_list(free_callback_element);
   cf->SuspendClickCallbacks = 0;
+  cf->YokeIntToNode = 0;
   cf->PointerLastInViewer = -1;
   cf->VimboTractSetup = nullptr;
   cf->autorecord = PLIV_SetAutoRecord(std::getenv("PLIV_AutoRecordPrefix"));

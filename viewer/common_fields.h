@@ -174,6 +174,10 @@ typedef struct {
   DList *XformList;
   DList *CallbackList;
   unsigned char SuspendClickCallbacks;
+  // Set by a selection press or drag with Control (and no Shift): the
+  // selection it makes switches the intensity column to the picked node.
+  // The engine clears it once a selection used it.
+  unsigned char YokeIntToNode;
   int PointerLastInViewer;
   // The group-correlation set-up is kept by its link: PLIV_GAVCOR_set().
   PLIV_TractSetup *VimboTractSetup;

@@ -70,6 +70,10 @@ void redraw_now(PLIV_SurfaceViewer *sv) {
 void set_hold_click(unsigned char v) {
   if (PLIVg_CF) PLIVg_CF->SuspendClickCallbacks = v;
 }
+// Control without Shift yokes the intensity column to the picked node.
+void set_yoke(unsigned s) {
+  if (PLIVg_CF) PLIVg_CF->YokeIntToNode = control(s) && !shift(s) ? 1 : 0;
+}
 void finish(PLIV_SurfaceViewer *sv) {
   sv->ResetGLStateVariables = 1;
   redraw_now(sv);
@@ -214,6 +218,7 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   const unsigned s = e->state;
   set_hold_click(shift(s) && control(s) ? 0 : 1);
   const bool draws = draw_roi_mode() && PLIV_SV_Focus_SO(sv) != nullptr && !shift(s);
+  set_yoke(s);
   if (!selection_line(sv, e->x, e->y)) return;
   bool surface_hit = false;
   if (g_state.double_click && !draws) {
@@ -438,6 +443,7 @@ void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   const unsigned s = e->state;
   set_hold_click(shift(s) && control(s) ? 0 : 1);
   if (momentum_blocks()) return;
+  set_yoke(s);
   if (!selection_line(sv, e->x, e->y)) return;
   const bool all = kind == -1;
   if ((all || kind == MASK_type) && sv->MouseMode != 2 && PLIV_ComputeLineMaskIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
