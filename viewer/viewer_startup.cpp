@@ -48,6 +48,8 @@
 #include "viewer/standard_views.h"
 #include "viewer/surface_colour_mixing.h"
 #include "viewer/viewer_registration.h"
+#include "viewer/wiring/dataset_load_hooks.h"
+#include "viewer/wiring/selection_callback_hooks.h"
 
 namespace {
 
@@ -109,6 +111,8 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_drawn_roi_open_hooks();
   PLIV_install_mask_services();
   PLIV_install_object_state_hooks();
+  PLIV_install_dataset_load_hooks();
+  PLIV_install_selection_callback_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });

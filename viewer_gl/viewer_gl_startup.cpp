@@ -35,6 +35,7 @@
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
+#include "viewer_gl/wiring/dataset_load_wiring.h"
 
 namespace {
 
@@ -161,4 +162,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_engine_window_commands();
   PLIV_install_colour_bar_ops();
   PLIV_install_controller_wiring();
+  PLIV_install_dataset_load_wiring();
 }

@@ -8,6 +8,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
+#include "surface/colour/selection_callbacks.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/regions.h"
 #include "surface/objects/surface_object.h"
@@ -19,6 +20,7 @@
 #include "viewer/surface_relations.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer/visual_transform_chain.h"
+#include "viewer/wiring/selection_callback_hooks.h"
 #include "viewer_gl/crosshair_markers.h"
 
 namespace {
@@ -179,6 +181,18 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, ED->iv15, kind == VO_type ? ED->fv15 : nullptr);
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
+    }
+    // The callbacks watching the current plane's dataset learn of the new
+    // datum and run.
+    PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+    if (plane == nullptr) {
+      logged("No cur plane", 1);
+      return PLIV_ENGINE_NEXT;
+    }
+    if (PLIVg_CF != nullptr && PLIVg_CF->CallbackList != nullptr && !PLIVg_CF->SuspendClickCallbacks) {
+      if (!PLIV_Selected_Node_Activate_Callbacks(ado, plane, ED->Src, static_cast<NI_group *>(ED->ngr)))
+        logged("Failed to activate callbacks", 1);
+      (void)PLIV_RunPendingClickCallbacks(ado);
     }
   } else if (ED->i != -1) {
     char text[160];
