@@ -49,6 +49,7 @@
 #include "viewer/surface_colour_mixing.h"
 #include "viewer/viewer_registration.h"
 #include "viewer/wiring/dataset_load_hooks.h"
+#include "viewer/wiring/graph_link_queries.h"
 #include "viewer/wiring/selection_callback_hooks.h"
 
 namespace {
@@ -113,6 +114,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_object_state_hooks();
   PLIV_install_dataset_load_hooks();
   PLIV_install_selection_callback_hooks();
+  PLIV_install_graph_link_queries();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });

@@ -128,7 +128,7 @@ std::vector<Member> surface_members() {
       // objects
       M(T, segment_graph_points, ViewerStartup, kViewerServices),
       M(T, registered_mask, ViewerStartup, kViewer),
-      M(T, axis_ado_variant, LaterIssue, kAccessors),
+      M(T, axis_ado_variant, ViewerStartup, kViewerServices),
       M(T, quadric.new_quadric, LaterIssue, kViewerGL),
       M(T, quadric.delete_quadric, LaterIssue, kViewerGL),
       M(T, gl_state.is_enabled, LaterIssue, kViewerGL),
@@ -234,8 +234,11 @@ std::vector<Member> surface_members() {
     const std::string k = "kind_queries[" + std::to_string(kind) + "].";
     const bool reported = kind == VO_type || kind == TRACT_type || kind == MASK_type;
     const bool surface_report = kind == SO_type;
-    m.push_back({k + "center", at + offsetof(PLIV_ADO_KindQueries, center), By::LaterIssue, kAccessors});
-    m.push_back({k + "range", at + offsetof(PLIV_ADO_KindQueries, range), By::LaterIssue, kAccessors});
+    // graph links answer their centre and range from the viewer's start-up
+    const By geometry = kind == GRAPH_LINK_type ? By::ViewerStartup : By::LaterIssue;
+    const char *geometry_by = kind == GRAPH_LINK_type ? kViewerServices : kAccessors;
+    m.push_back({k + "center", at + offsetof(PLIV_ADO_KindQueries, center), geometry, geometry_by});
+    m.push_back({k + "range", at + offsetof(PLIV_ADO_KindQueries, range), geometry, geometry_by});
     m.push_back({k + "info", at + offsetof(PLIV_ADO_KindQueries, info),
                  reported || surface_report ? By::ViewerStartup : By::LaterIssue,
                  reported ? kViewer : (surface_report ? kViewerServices : kAccessors)});
@@ -307,7 +310,7 @@ std::vector<Member> viewer_members() {
       M(T, surf_cont_parts.free_slice, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.free_vr, LaterIssue, kViewerGL),
       M(T, surf_cont_parts.free_list, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.graph_link_of, LaterIssue, kAccessors),
+      M(T, surf_cont_parts.graph_link_of, ViewerStartup, kViewerServices),
       M(T, surf_cont_parts.dataset_of, LaterIssue, kViewerGL),
       M(T, callback_refresh, LaterIssue, kViewerGL),
       M(T, xform_create_window, LaterIssue, kViewerGL),
