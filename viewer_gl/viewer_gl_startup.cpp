@@ -36,6 +36,7 @@
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
 #include "viewer_gl/wiring/dataset_load_wiring.h"
+#include "viewer_gl/wiring/surface_drawing_wiring.h"
 
 namespace {
 
@@ -163,4 +164,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_colour_bar_ops();
   PLIV_install_controller_wiring();
   PLIV_install_dataset_load_wiring();
+  PLIV_install_surface_drawing_wiring();
 }
