@@ -36,6 +36,7 @@
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
 #include "viewer_gl/wiring/dataset_load_wiring.h"
+#include "viewer_gl/wiring/popup_messages.h"
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 
 namespace {
@@ -165,4 +166,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_controller_wiring();
   PLIV_install_dataset_load_wiring();
   PLIV_install_surface_drawing_wiring();
+  PLIV_install_popup_messages();
 }

@@ -110,7 +110,7 @@ std::vector<Member> surface_members() {
   std::vector<Member> m = {
       // log
       M(T, engine, ViewerStartup, kViewerServices),
-      M(T, popup_message, LaterIssue, kWidgets),
+      M(T, popup_message, LaterIssue, kViewerGL),
       // loading
       M(T, new_draw_masks, ViewerStartup, kViewerServices),
       M(T, alloc_node_marker, LaterIssue, kViewerGL),

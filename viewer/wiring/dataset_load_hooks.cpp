@@ -10,8 +10,10 @@
 
 namespace {
 
+// A surface outside any group has no other hemisphere to look for.
 PLIV_SurfaceObject *contralateral_surface(PLIV_SurfaceObject *SO) {
-  return PLIVg_DOv != nullptr ? PLIV_Contralateral_SO(SO, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
+  if (SO == nullptr || SO->Group == nullptr || PLIVg_DOv == nullptr) return nullptr;
+  return PLIV_Contralateral_SO(SO, PLIVg_DOv, PLIVg_N_DOv);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ bool list_window_shown(const PLIV_MENU_WIDGET *menu) {
 bool redisplay_after_load(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) {
   PLIV_X_SurfCont *c = SO != nullptr ? PLIV_ADO_Cont(SO) : nullptr;
   if (c == nullptr) return true;
-  if (!PLIV_Remixedisplay(SO)) return false;
+  // Without a viewer there is nothing to remix, which fails no load.
+  if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_Remixedisplay(SO)) return false;
   PLIV_RefreshShownDsetList(SO);
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
   if (P == nullptr || P->SwitchMenu[0] == nullptr || P->SwitchMenu[1] == nullptr || P->SwitchMenu[2] == nullptr)
