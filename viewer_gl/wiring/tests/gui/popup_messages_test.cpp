@@ -14,7 +14,6 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
-#include <X11/CoreP.h>
 #include <X11/IntrinsicP.h>
 #include <Xm/MessageB.h>
 
