@@ -50,6 +50,7 @@
 #include "viewer/view_states.h"
 #include "viewer/viewer_registration.h"
 #include "viewer/wiring/dataset_load_hooks.h"
+#include "viewer/wiring/graph_dataset_loading.h"
 #include "viewer/wiring/graph_link_queries.h"
 #include "viewer/wiring/mask_controller_settings.h"
 #include "viewer/wiring/object_registry_hooks.h"
@@ -119,6 +120,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_dataset_load_hooks();
   PLIV_install_selection_callback_hooks();
   PLIV_install_graph_link_queries();
+  PLIV_install_graph_dataset_loading();
   PLIV_install_mask_controller_settings();
   PLIV_install_object_registry_hooks();
   PLIV_install_outline_hooks();

@@ -191,7 +191,7 @@ std::vector<Member> surface_members() {
       M(T, dset_load.contralateral_file, ViewerStartup, kViewerServices),
       M(T, dset_load.open_controller, LaterIssue, kViewerGL),
       M(T, dset_load.reset_outline_toggles, LaterIssue, kViewerGL),
-      M(T, dset_load.load_graph_dset, LaterIssue, kRegistry),
+      M(T, dset_load.load_graph_dset, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.has_controller, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.selected_datum, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.idcode, ViewerStartup, kViewerServices),
