@@ -38,6 +38,7 @@
 #include "viewer_gl/wiring/dataset_load_wiring.h"
 #include "viewer_gl/wiring/popup_messages.h"
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
+#include "viewer_gl/wiring/viewer_window_wiring.h"
 
 namespace {
 
@@ -167,4 +168,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_dataset_load_wiring();
   PLIV_install_surface_drawing_wiring();
   PLIV_install_popup_messages();
+  PLIV_install_viewer_window_wiring();
 }
