@@ -3,6 +3,7 @@
 
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
 #include "viewer/colour_lists.h"
 #include "viewer/controllers/remix.h"
@@ -82,6 +83,19 @@ bool refresh_callback_target(PLIV_SurfaceObject *target, PLIV_DSET *dset, void *
   return true;
 }
 
+// After a fill: the controls of the filled ROI's plane.
+void refresh_roi_plane(PLIV_SurfaceObject *SO, const char *ColPlaneName) {
+  static const char FuncName[] = {"PLIV_ProcessBrushStroke"};
+  int ind = -1;
+  PLIV_OVERLAYS *plane =
+      SO != nullptr && ColPlaneName != nullptr ? PLIV_Fetch_OverlayPointer(SO, ColPlaneName, &ind) : nullptr;
+  if (plane == nullptr) {
+    PLIV_S_Err("Unexpected! Could not find overlay pointer");
+    return;
+  }
+  (void)PLIV_InitializeColPlaneShell(SO, plane);
+}
+
 }  // namespace
 
 void PLIV_install_dataset_load_wiring(void) {
@@ -93,5 +107,6 @@ void PLIV_install_dataset_load_wiring(void) {
   vu.refresh_dset_list = PLIV_RefreshDsetList;
   vu.init_colour_plane_window = init_colour_plane_window;
   vu.callback_refresh = refresh_callback_target;
+  vu.brush_strokes.refresh_roi_plane = refresh_roi_plane;
   PLIV_install_viewer_upcalls(vu);
 }
