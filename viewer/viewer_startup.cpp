@@ -53,10 +53,12 @@
 #include "viewer/wiring/graph_dataset_loading.h"
 #include "viewer/wiring/graph_link_queries.h"
 #include "viewer/wiring/mask_controller_settings.h"
+#include "viewer/wiring/object_plane_hooks.h"
 #include "viewer/wiring/object_registry_hooks.h"
 #include "viewer/wiring/outline_hooks.h"
 #include "viewer/wiring/roi_plane_hooks.h"
 #include "viewer/wiring/selection_callback_hooks.h"
+#include "viewer/wiring/tract_default_planes.h"
 #include "viewer/wiring/viewer_window_hooks.h"
 
 namespace {
@@ -128,6 +130,8 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_outline_hooks();
   PLIV_install_viewer_window_hooks();
   PLIV_install_roi_plane_hooks();
+  PLIV_install_tract_default_planes();
+  PLIV_install_object_plane_hooks();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });

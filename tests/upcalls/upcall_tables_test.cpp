@@ -142,7 +142,7 @@ std::vector<Member> surface_members() {
       M(T, cifti.add_saux, ViewerStartup, kCifti),
       M(T, cifti.find_object, ViewerStartup, kCifti),
       M(T, tract_network.add_saux, ViewerStartup, kViewerServices),
-      M(T, tract_network.default_overlays, LaterIssue, kAccessors),
+      M(T, tract_network.default_overlays, ViewerStartup, kViewerServices),
       M(T, mask_surfaces.box, OwnDefault, kSurface),
       M(T, mask_surfaces.ball, OwnDefault, kSurface),
       M(T, mask_saux.new_controller, LaterIssue, kViewerGL),
