@@ -56,6 +56,7 @@
 #include "viewer/wiring/object_plane_hooks.h"
 #include "viewer/wiring/object_registry_hooks.h"
 #include "viewer/wiring/outline_hooks.h"
+#include "viewer/wiring/prying_normals.h"
 #include "viewer/wiring/roi_plane_hooks.h"
 #include "viewer/wiring/selection_callback_hooks.h"
 #include "viewer/wiring/tract_default_planes.h"
@@ -132,6 +133,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_roi_plane_hooks();
   PLIV_install_tract_default_planes();
   PLIV_install_object_plane_hooks();
+  PLIV_install_prying_normals();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });

@@ -282,7 +282,7 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.zoom_key, LaterIssue, kViewerGL),
       M(T, pointer_input.apply_prying, LaterIssue, kViewerGL),
       M(T, pointer_input.reset_prying, LaterIssue, kViewerGL),
-      M(T, pointer_input.recompute_prying_normals, LaterIssue, kRendering),
+      M(T, pointer_input.recompute_prying_normals, ViewerStartup, kViewerServices),
       M(T, pointer_input.refresh_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.world_to_screen, LaterIssue, kViewerGL),
       M(T, pointer_input.line_vo_slices_intersect, LaterIssue, kPointer),
