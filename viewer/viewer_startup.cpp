@@ -50,6 +50,7 @@
 #include "viewer/view_states.h"
 #include "viewer/viewer_registration.h"
 #include "viewer/wiring/dataset_load_hooks.h"
+#include "viewer/wiring/dot_preprocessed_display.h"
 #include "viewer/wiring/graph_dataset_loading.h"
 #include "viewer/wiring/graph_link_queries.h"
 #include "viewer/wiring/mask_controller_settings.h"
@@ -134,6 +135,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_tract_default_planes();
   PLIV_install_object_plane_hooks();
   PLIV_install_prying_normals();
+  PLIV_install_dot_preprocessing();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });

@@ -208,7 +208,7 @@ std::vector<Member> surface_members() {
       M(T, plane_intersection.register_last, ViewerStartup, kViewerServices),
       M(T, plane_intersection.redisplay, LaterIssue, kViewerGL),
       // stats
-      M(T, show_dot_preprocessed, Nobody, kNobody),
+      M(T, show_dot_preprocessed, ViewerStartup, kViewerServices),
       M(T, group_correlation.find_surfaces, ViewerStartup, kLinkServices),
       M(T, group_correlation.datasets, ViewerStartup, kLinkServices),
       M(T, group_correlation.show, ViewerStartup, kLinkServices),
@@ -316,7 +316,7 @@ std::vector<Member> viewer_members() {
       M(T, xform_create_window, LaterIssue, kViewerGL),
       M(T, xform_raise_window, LaterIssue, kViewerGL),
       M(T, xform_initialize_window, LaterIssue, kViewerGL),
-      M(T, dot_preprocess, Nobody, kNobody),
+      M(T, dot_preprocess, ViewerStartup, kViewerServices),
       M(T, keys.post_redisplay, LaterIssue, kViewerGL),
       M(T, keys.redisplay_now, LaterIssue, kViewerGL),
       M(T, keys.bell, LaterIssue, kViewerGL),
