@@ -11,6 +11,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/wiring/tests/viewer_records.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
@@ -48,12 +49,12 @@ TEST(PopupMessages, LoggedPopUpsOpenADialogOfTheirKindOverTheViewer) {
   env.set("PLIV_SHOWPOPUPS", "YES");
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
+  struct Shutdown {
+    ~Shutdown() { PLIV_viewer_shutdown(); }
+  } shutdown;
   controllers_test::Holder holder;
-  testing::internal::CaptureStderr();
-  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
-  testing::internal::GetCapturedStderr();
-  PLIVg_N_SVv = 1;
-  PLIVg_SVv[0].X->TOPLEVEL = holder.top;
+  wiring_test::ViewerRecords viewers(1);
+  viewers[0].X->TOPLEVEL = holder.top;
 
   const struct {
     int kind, action;
@@ -87,12 +88,6 @@ TEST(PopupMessages, LoggedPopUpsOpenADialogOfTheirKindOverTheViewer) {
   XtCallCallbacks(last, XmNokCallback, nullptr);
   pump();
   EXPECT_EQ(dialogs(holder.top).size(), 2u);
-
-  PLIVg_SVv[0].X->TOPLEVEL = nullptr;
-  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-  PLIVg_SVv = nullptr;
-  PLIVg_N_SVv = 0;
-  PLIV_viewer_shutdown();
 }
 
 }  // namespace

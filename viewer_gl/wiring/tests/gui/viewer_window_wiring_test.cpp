@@ -9,6 +9,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/viewer_title.h"
+#include "viewer/wiring/tests/viewer_records.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
@@ -29,24 +30,18 @@ TEST(ViewerWindowWiring, TheShellShowsTheViewersTitleWithThePortBloc) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
+  struct Shutdown {
+    ~Shutdown() { PLIV_viewer_shutdown(); }
+  } shutdown;
   controllers_test::Holder holder;
-  testing::internal::CaptureStderr();
-  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
-  testing::internal::GetCapturedStderr();
-  PLIVg_N_SVv = 2;
-  PLIVg_SVv[1].X->TOPLEVEL = holder.top;
+  wiring_test::ViewerRecords viewers(2);
+  viewers[1].X->TOPLEVEL = holder.top;
   const int offset = get_port_offset();
   ASSERT_NE(set_port_bloc(3), 0);
   PLIV_UpdateViewerTitle(&PLIVg_SVv[1]);
   EXPECT_EQ(shell_title(holder.top).rfind("[B3] PLIV", 0), 0u) << shell_title(holder.top);
   EXPECT_EQ(shell_title(holder.top), std::string(PLIVg_SVv[1].X->Title));
   set_port_offset(offset);
-
-  PLIVg_SVv[1].X->TOPLEVEL = nullptr;
-  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-  PLIVg_SVv = nullptr;
-  PLIVg_N_SVv = 0;
-  PLIV_viewer_shutdown();
 }
 
 }  // namespace
