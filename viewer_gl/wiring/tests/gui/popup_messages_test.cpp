@@ -47,11 +47,9 @@ TEST(PopupMessages, LoggedPopUpsOpenADialogOfTheirKindOverTheViewer) {
   ORNU_REQUIRE_DISPLAY();
   EnvGuard env;
   env.set("PLIV_SHOWPOPUPS", "YES");
-  ASSERT_TRUE(PLIV_viewer_startup());
+  wiring_test::ViewerSession session;
+  ASSERT_TRUE(session.ok);
   PLIV_viewer_gl_startup();
-  struct Shutdown {
-    ~Shutdown() { PLIV_viewer_shutdown(); }
-  } shutdown;
   controllers_test::Holder holder;
   wiring_test::ViewerRecords viewers(1);
   viewers[0].X->TOPLEVEL = holder.top;

@@ -28,11 +28,9 @@ std::string shell_title(Widget w) {
 
 TEST(ViewerWindowWiring, TheShellShowsTheViewersTitleWithThePortBloc) {
   ORNU_REQUIRE_DISPLAY();
-  ASSERT_TRUE(PLIV_viewer_startup());
+  wiring_test::ViewerSession session;
+  ASSERT_TRUE(session.ok);
   PLIV_viewer_gl_startup();
-  struct Shutdown {
-    ~Shutdown() { PLIV_viewer_shutdown(); }
-  } shutdown;
   controllers_test::Holder holder;
   wiring_test::ViewerRecords viewers(2);
   viewers[1].X->TOPLEVEL = holder.top;
