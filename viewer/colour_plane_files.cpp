@@ -9,6 +9,10 @@
 #include "viewer/display_objects.h"
 #include "viewer/explicit_colour_planes.h"
 #include "viewer/mappable_surface.h"
+#include "viewer/controllers/remix.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/upcalls.h"
+#include "viewer/wiring/dataset_load_hooks.h"
 
 void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_LoadColorPlaneFile"};
@@ -48,9 +52,15 @@ void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
     PLIV_SLP_Err("Failed to fetch or create overlay pointer.");
     EXRETURN;
   }
-  // Headless there is nothing to remix or redisplay; the controller (when
-  // the surface has one) shows the new plane.
+  // The controller (when the surface has one) shows the new plane.
   PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(SO);
-  if (cont != nullptr && ind >= 0 && ind < SO->N_Overlays) cont->curColPlane = SO->Overlays[ind];
+  PLIV_OVERLAYS *plane = ind >= 0 && ind < SO->N_Overlays ? SO->Overlays[ind] : nullptr;
+  if (cont != nullptr && plane != nullptr) cont->curColPlane = plane;
+  // Without a viewer there is nothing to remix or redisplay.
+  if (PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0) EXRETURN;
+  if (!PLIV_Remixedisplay(SO)) EXRETURN;
+  PLIV_RefreshShownDsetList(SO);
+  const auto init_window = PLIV_viewer_upcalls().init_colour_plane_window;
+  if (plane != nullptr && init_window != nullptr) init_window(SO, plane);
   EXRETURN;
 }

@@ -56,6 +56,9 @@ typedef struct {
   bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);
   // Shows plane of SO in the colour-plane window.  Unset: no window.
   void (*init_colour_plane_window)(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane);
+  // Rebuilds the plane-switch list of the controller of ado and shows it
+  // (PLIV_RefreshDsetList).  Unset: no list window to refresh.
+  void (*refresh_dset_list)(void *ado);
   // The mask controller's settings that the tract drawing reads: the mask
   // expression in use (null: every mask, "or"), and the tract-length window
   // (true with *min and *max when its toggle is on).  Unset: no

@@ -48,7 +48,21 @@
 #include "viewer/objects/object_states.h"
 #include "viewer/standard_views.h"
 #include "viewer/surface_colour_mixing.h"
+#include "viewer/view_states.h"
 #include "viewer/viewer_registration.h"
+#include "viewer/wiring/dataset_load_hooks.h"
+#include "viewer/wiring/dot_preprocessed_display.h"
+#include "viewer/wiring/graph_dataset_loading.h"
+#include "viewer/wiring/graph_link_queries.h"
+#include "viewer/wiring/mask_controller_settings.h"
+#include "viewer/wiring/object_plane_hooks.h"
+#include "viewer/wiring/object_registry_hooks.h"
+#include "viewer/wiring/outline_hooks.h"
+#include "viewer/wiring/prying_normals.h"
+#include "viewer/wiring/roi_plane_hooks.h"
+#include "viewer/wiring/selection_callback_hooks.h"
+#include "viewer/wiring/tract_default_planes.h"
+#include "viewer/wiring/viewer_window_hooks.h"
 
 namespace {
 
@@ -111,6 +125,19 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_drawn_roi_open_hooks();
   PLIV_install_mask_services();
   PLIV_install_object_state_hooks();
+  PLIV_install_dataset_load_hooks();
+  PLIV_install_selection_callback_hooks();
+  PLIV_install_graph_link_queries();
+  PLIV_install_graph_dataset_loading();
+  PLIV_install_mask_controller_settings();
+  PLIV_install_object_registry_hooks();
+  PLIV_install_outline_hooks();
+  PLIV_install_viewer_window_hooks();
+  PLIV_install_roi_plane_hooks();
+  PLIV_install_tract_default_planes();
+  PLIV_install_object_plane_hooks();
+  PLIV_install_prying_normals();
+  PLIV_install_dot_preprocessing();
   PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
   PLIV_set_graph_link_dataset_source(
       [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });
@@ -133,11 +160,10 @@ void PLIV_viewer_install_headless_hooks(void) {
     PLIV_free_PlaneDO(static_cast<PLIV_PlaneDO *>(op));
     return true;
   });
-  if (PLIV_viewer_parts()->free_pick_result == nullptr) {
-    PLIV_ViewerParts parts = *PLIV_viewer_parts();
-    parts.free_pick_result = PLIV_free_PickResult;
-    PLIV_set_viewer_parts(&parts);
-  }
+  PLIV_ViewerParts parts = *PLIV_viewer_parts();
+  if (parts.free_pick_result == nullptr) parts.free_pick_result = PLIV_free_PickResult;
+  parts.view_state_info = [](const PLIV_ViewState *vs, int) { return PLIV_ViewStateInfo(vs); };
+  PLIV_set_viewer_parts(&parts);
 }
 
 void PLIV_viewer_install_hooks(void) {

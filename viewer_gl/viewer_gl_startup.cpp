@@ -38,6 +38,10 @@
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
+#include "viewer_gl/wiring/dataset_load_wiring.h"
+#include "viewer_gl/wiring/popup_messages.h"
+#include "viewer_gl/wiring/surface_drawing_wiring.h"
+#include "viewer_gl/wiring/viewer_window_wiring.h"
 
 namespace {
 
@@ -171,4 +175,8 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_slice_widget_ops();
   PLIV_install_controller_wiring();
   PLIV_install_colour_panel();
+  PLIV_install_dataset_load_wiring();
+  PLIV_install_surface_drawing_wiring();
+  PLIV_install_popup_messages();
+  PLIV_install_viewer_window_wiring();
 }

@@ -26,6 +26,7 @@
 #include "viewer/transforms.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer/wiring/dataset_load_hooks.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ bool make_output(PLIV_Xform *xf, int i, const double *seed, NI_element *opts) {
   const auto fields = PLIV_key_window().plane_fields;
   if (fields != nullptr) fields(so, ov);
   if (!PLIV_ColorizePlane(ov) || !PLIV_Remixedisplay(so)) return false;
+  PLIV_RefreshShownDsetList(so);
   return true;
 }
 

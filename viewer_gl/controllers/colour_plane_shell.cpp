@@ -19,6 +19,7 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/list_window.h"
+#include "viewer_gl/wiring/dset_list_refresh.h"
 
 namespace {
 
@@ -210,28 +211,10 @@ void PLIV_cb_AllConts(Widget w, XtPointer, XtPointer) {
   }
 }
 
-void PLIV_cb_SurfCont_SwitchColPlane(Widget w, XtPointer ado, XtPointer) {
+void PLIV_cb_SurfCont_SwitchColPlane(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
-  auto *SL = c != nullptr ? static_cast<PLIV_ScrolledList *>(c->ChooserList) : nullptr;
-  if (SL == nullptr) return;
-  int n = 0;
-  PLIV_OVERLAYS **planes = PLIV_ADO_Overlays(ado, &n);
-  PLIV_ASSEMBLE_LIST_STRUCT *list = PLIV_CreateAssembleListStruct();
-  if (list == nullptr) return;
-  list->N_Entries = 0;
-  if (planes != nullptr && n > 0) {
-    list->Entries = static_cast<char **>(std::calloc(static_cast<size_t>(n), sizeof(char *)));
-    list->Objects = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
-    for (int i = 0; list->Entries != nullptr && list->Objects != nullptr && i < n; ++i) {
-      const char *label = planes[i]->Label != nullptr ? planes[i]->Label : planes[i]->Name;
-      list->Entries[i] = strdup(label != nullptr ? label : "");
-      list->Objects[i] = planes[i];
-      list->N_Entries = i + 1;
-    }
-  }
-  PLIV_FreeAssembleListStruct(SL->Entries);
-  SL->Entries = list;
-  PLIV_CreateScrolledList(SL, w != nullptr ? XtDisplay(w) : nullptr);
+  if (c == nullptr || c->ChooserList == nullptr) return;
+  PLIV_RefreshDsetList(ado);
 }
 
 void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call) {

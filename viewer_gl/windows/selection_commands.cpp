@@ -8,10 +8,12 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
+#include "surface/colour/selection_callbacks.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/regions.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_lists.h"
+#include "viewer/colour_bar/column_switching.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
 #include "viewer/engine/engine.h"
@@ -20,7 +22,10 @@
 #include "viewer/surface_relations.h"
 #include "viewer/viewer_lookups.h"
 #include "viewer/visual_transform_chain.h"
+#include "viewer/wiring/selection_callback_hooks.h"
 #include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 
 namespace {
 
@@ -181,6 +186,34 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
+    // The callbacks watching the current plane's dataset learn of the new
+    // datum and run.
+    PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+    if (plane == nullptr) {
+      logged("No cur plane", 1);
+      return PLIV_ENGINE_NEXT;
+    }
+    // A selection made with Control switches the intensity column to the
+    // node's own column (k columns per datum: column k * datum).
+    if (PLIVg_CF != nullptr && PLIVg_CF->YokeIntToNode) {
+      const int n_datum = PLIV_ADO_N_Datum(ado);
+      const int n_cols =
+          plane->dset_link != nullptr && plane->dset_link->dnel != nullptr ? plane->dset_link->dnel->vec_num : 0;
+      if (n_datum > 0 && n_cols > 0 && n_cols % n_datum == 0 &&
+          !PLIV_SwitchColPlaneIntensity(ado, plane, (n_cols / n_datum) * ED->i, 1))
+        logged("Failed to yoke intensity to node index", 1);
+      PLIVg_CF->YokeIntToNode = 0;
+    }
+    if (PLIVg_CF != nullptr && PLIVg_CF->CallbackList != nullptr && !PLIVg_CF->SuspendClickCallbacks) {
+      if (!PLIV_Selected_Node_Activate_Callbacks(ado, plane, ED->Src, static_cast<NI_group *>(ED->ngr)))
+        logged("Failed to activate callbacks", 1);
+      (void)PLIV_RunPendingClickCallbacks(ado);
+    }
+    // The controller of the selected object opens when another one is open,
+    // and its node fields show the new selection.
+    if (sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
+      (void)PLIV_OpenSurfCont_if_other(static_cast<Widget>(sv->X->TOPLEVEL), ado, sv);
+    (void)PLIV_UpdateNodeField(ado);
     PLIV_RedrawNodeGraphs(ado);  // the open graph windows follow the selection
   } else if (ED->i != -1) {
     char text[160];

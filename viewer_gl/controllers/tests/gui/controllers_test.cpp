@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -657,17 +658,19 @@ TEST(Controllers, SwitchDsetListsThePlanesAndMakesTheChosenOneCurrent) {
   auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList);
   ASSERT_NE(SL->ListWidget, nullptr);
   EXPECT_EQ(SL->Hidden, 0);
+  // The rows name each plane's stack and label, in stacking order.
   ASSERT_EQ(SL->Entries->N_Entries, 2);
-  EXPECT_STREQ(SL->Entries->Entries[1], "curvature");
+  const std::set<std::string> rows = {SL->Entries->Entries[0], SL->Entries->Entries[1]};
+  EXPECT_EQ(rows, (std::set<std::string>{"fg:curvature", "fg:thickness"}));
   XmListCallbackStruct cbs{};
   cbs.reason = XmCR_SINGLE_SELECT;
-  cbs.item = XmStringCreateLocalized(const_cast<char *>("curvature"));
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("fg:curvature"));
   PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
   EXPECT_EQ(c->curColPlane, &b);
   EXPECT_EQ(SL->Hidden, 0);
   cbs.reason = XmCR_DEFAULT_ACTION;
   XmStringFree(cbs.item);
-  cbs.item = XmStringCreateLocalized(const_cast<char *>("thickness"));
+  cbs.item = XmStringCreateLocalized(const_cast<char *>("fg:thickness"));
   PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
   XmStringFree(cbs.item);
   EXPECT_EQ(c->curColPlane, &a);

@@ -14,6 +14,7 @@
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/pick_result_lists.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/display_pass.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
@@ -49,7 +50,12 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye_, AO_type, PLIV_SCREEN));
 
     // The window comes up before its objects are set up, as a program
-    // opens it.
+    // opens it.  Its stand-in top level is no shell: nothing sets a title.
+    saved_ = PLIV_viewer_upcalls();
+    restore_ = true;
+    PLIV_ViewerUpcalls u = saved_;
+    u.window.set_shell_title = nullptr;
+    PLIV_install_viewer_upcalls(u);
     sv_->X->TOPLEVEL = &area_;
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     static char group[] = "grp";
@@ -63,6 +69,7 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     ASSERT_TRUE(set_up) << err;
   }
   void TearDown() override {
+    if (restore_) PLIV_install_viewer_upcalls(saved_);
     PLIV_ReleaseLineIntersectRecords();
     input_gui_test::detach_viewer();
     GLViewer::TearDown();
@@ -70,6 +77,8 @@ class FirstFrame : public objects_drawing_test::GLViewer {
   }
 
   int area_ = 0;
+  PLIV_ViewerUpcalls saved_{};
+  bool restore_ = false;
   PLIV_SurfaceObject *SO_ = nullptr;
   PLIV_Axis *eye_ = nullptr;
 };

@@ -48,6 +48,7 @@ class GraphPick : public objects_drawing_test::GLViewer {
     PLIV_install_viewer_upcalls(u);
   }
   void TearDown() override {
+    if (restore_) PLIV_install_viewer_upcalls(saved_);
     input_gui_test::detach_viewer();
     if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
@@ -81,6 +82,12 @@ class GraphPick : public objects_drawing_test::GLViewer {
     std::memcpy(g.ViewCenter, centre, sizeof centre);
     std::memcpy(g.RotaCenter, centre, sizeof centre);
     std::memcpy(g.currentQuat, q, sizeof q);
+    // The stand-in top level is no shell: nothing sets a title on it.
+    saved_ = PLIV_viewer_upcalls();
+    restore_ = true;
+    PLIV_ViewerUpcalls u = saved_;
+    u.window.set_shell_title = nullptr;
+    PLIV_install_viewer_upcalls(u);
     sv_->X->TOPLEVEL = &area_;
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     PLIV_ResetPointerState();
@@ -149,6 +156,8 @@ class GraphPick : public objects_drawing_test::GLViewer {
   PLIV_DSET *d_ = nullptr;
   PLIV_GraphLinkDO *link_ = nullptr;
   int area_ = 0;
+  PLIV_ViewerUpcalls saved_{};
+  bool restore_ = false;
   uint64_t next_time_ = 10000;
 };
 

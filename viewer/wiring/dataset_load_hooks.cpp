@@ -1,0 +1,37 @@
+#include "viewer/wiring/dataset_load_hooks.h"
+
+#include "surface/upcalls.h"
+#include "viewer/contralateral_objects.h"
+#include "viewer/controllers/scrolled_list.h"
+#include "viewer/display_objects.h"
+#include "viewer/object_controller.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
+
+namespace {
+
+// A surface outside any group has no other hemisphere to look for.
+PLIV_SurfaceObject *contralateral_surface(PLIV_SurfaceObject *SO) {
+  if (SO == nullptr || SO->Group == nullptr || PLIVg_DOv == nullptr) return nullptr;
+  return PLIV_Contralateral_SO(SO, PLIVg_DOv, PLIVg_N_DOv);
+}
+
+}  // namespace
+
+void PLIV_install_dataset_load_hooks(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.dset_load.contralateral_surface = contralateral_surface;
+  u.dset_load.contralateral_file = PLIV_Contralateral_file;
+  PLIV_install_upcalls(u);
+}
+
+bool PLIV_DsetList_shown(void *ado) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  const auto *SL = c != nullptr ? static_cast<const PLIV_ScrolledList *>(c->ChooserList) : nullptr;
+  return SL != nullptr && SL->ListShell != nullptr && !SL->Hidden;
+}
+
+void PLIV_RefreshShownDsetList(void *ado) {
+  if (PLIV_viewer_upcalls().refresh_dset_list != nullptr && PLIV_DsetList_shown(ado))
+    PLIV_viewer_upcalls().refresh_dset_list(ado);
+}

@@ -1,0 +1,14 @@
+// What loading a dataset onto a surface asks of the headless viewer: the
+// surface of the other hemisphere with its matching file, and whether the
+// plane-switch list of a controller is up.
+#pragma once
+
+// Installs the other-hemisphere lookups of the dataset loader.
+void PLIV_install_dataset_load_hooks(void);
+
+// True when the controller of ado has a plane-switch list whose window has
+// been made and is shown.
+bool PLIV_DsetList_shown(void *ado);
+// Refreshes that list (PLIV_viewer_upcalls().refresh_dset_list) when it is
+// shown; nothing otherwise or without a window library.
+void PLIV_RefreshShownDsetList(void *ado);

@@ -1,0 +1,71 @@
+#include "viewer/wiring/graph_link_queries.h"
+
+#include <cstring>
+
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/printed_reports.h"
+#include "surface/upcalls.h"
+#include "viewer/display_objects.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/object_controller.h"
+#include "viewer/objects/graph_geometry.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/standard_views.h"
+#include "viewer/upcalls.h"
+
+namespace {
+
+// The graph dataset a link draws and the link's variant, or null when the
+// link shows nothing measurable.
+PLIV_DSET *drawn_dataset(const void *ado, const char **variant, const char *FuncName) {
+  const auto *GLDO = static_cast<const PLIV_GraphLinkDO *>(ado);
+  PLIV_DSET *dset = PLIV_find_GLDO_Dset(GLDO);
+  if (dset == nullptr) {
+    PLIV_S_Err("No graph dataset for link %s", GLDO->Label != nullptr ? GLDO->Label : "(no label)");
+    return nullptr;
+  }
+  *variant = PLIV_ADO_variant(ado);
+  if (*variant == nullptr || std::strncmp(*variant, "TheShadow", 9) == 0) return nullptr;
+  if (dset->Aux == nullptr || !PLIV_isGraphDset(dset)) return nullptr;
+  if (std::strcmp(*variant, "G3D") != 0 && std::strcmp(*variant, "GMATRIX") != 0) {
+    PLIV_S_Err("Not ready for variant %s", *variant);
+    return nullptr;
+  }
+  return dset;
+}
+
+void *graph_link_of(void *dset, const char *variant) {
+  return PLIV_find_Dset_GLDO(static_cast<PLIV_DSET *>(dset), variant, nullptr);
+}
+
+}  // namespace
+
+float *PLIV_GLDO_Center(const void *ado, float *cen) {
+  static const char FuncName[] = {"PLIV_GLDO_Center"};
+  cen[0] = cen[1] = cen[2] = 0.0f;
+  const char *variant = nullptr;
+  PLIV_DSET *dset = ado != nullptr ? drawn_dataset(ado, &variant, FuncName) : nullptr;
+  return dset != nullptr ? PLIV_GDSET_XYZ_Center(dset, variant, cen) : cen;
+}
+
+float *PLIV_GLDO_Range(const void *ado, float *mM) {
+  static const char FuncName[] = {"PLIV_GLDO_Range"};
+  for (int k = 0; k < 3; ++k) {
+    mM[2 * k] = 1.0e24f;
+    mM[2 * k + 1] = -1.0e24f;
+  }
+  const char *variant = nullptr;
+  PLIV_DSET *dset = ado != nullptr ? drawn_dataset(ado, &variant, FuncName) : nullptr;
+  return dset != nullptr ? PLIV_GDSET_XYZ_Range(dset, variant, mM) : mM;
+}
+
+void PLIV_install_graph_link_queries(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.kind_queries[GRAPH_LINK_type].center = PLIV_GLDO_Center;
+  u.kind_queries[GRAPH_LINK_type].range = PLIV_GLDO_Range;
+  u.axis_ado_variant = PLIV_ADO_variant;
+  PLIV_install_upcalls(u);
+  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
+  vu.surf_cont_parts.graph_link_of = graph_link_of;
+  PLIV_install_viewer_upcalls(vu);
+}

@@ -1,0 +1,17 @@
+#include "viewer/wiring/object_plane_hooks.h"
+
+#include "surface/upcalls.h"
+#include "viewer/objects/object_accessors.h"
+
+namespace {
+
+bool append_plane(void *ado, PLIV_OVERLAYS *plane) { return PLIV_ADO_Append_Overlay(ado, &plane); }
+
+}  // namespace
+
+void PLIV_install_object_plane_hooks(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  u.object_overlays = PLIV_ADO_Overlays;
+  u.append_object_overlay = append_plane;
+  PLIV_install_upcalls(u);
+}

@@ -1,0 +1,18 @@
+#include "viewer/wiring/roi_plane_hooks.h"
+
+#include "viewer/display_objects.h"
+#include "viewer/graph_drawing/roi_planes.h"
+#include "viewer/upcalls.h"
+
+namespace {
+
+bool paint_common_vector(PLIV_SurfaceObject *SO) { return PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv); }
+
+}  // namespace
+
+void PLIV_install_roi_plane_hooks(void) {
+  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
+  vu.paint_roi_planes = PLIV_Paint_SO_ROIplanes_w;
+  vu.brush_strokes.paint_roi_planes = paint_common_vector;
+  PLIV_install_viewer_upcalls(vu);
+}

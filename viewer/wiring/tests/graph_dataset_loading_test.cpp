@@ -1,0 +1,78 @@
+// Loading a graph dataset file in a started viewer gives it its graph
+// record, colour plane and graph link objects; loading it again keeps the
+// plane.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "surface/colour/dataset_loading.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/surface_dataset_files.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/viewer_startup.h"
+
+namespace {
+
+TEST(GraphDatasetLoading, LoadGivesThePlaneAndLinksAndAReloadKeepsThePlane) {
+  ornu_test::TempDir dir("graph_load");
+  ASSERT_TRUE(dir.ok());
+  std::string file;
+  {
+    float w[3] = {0.5f, 1.5f, 2.5f};
+    float *vec[1] = {w};
+    const int i0[3] = {0, 1, 2}, i1[3] = {1, 2, 0};
+    PLIV_DSET *g = PLIV_FloatVec_to_GDSET(vec, 1, 3, "sparse", nullptr, nullptr, i0, i1);
+    ASSERT_NE(g, nullptr);
+    const int I[3] = {0, 1, 2};
+    const float X[3] = {10, 20, 30}, Y[3] = {0, 1, 0}, Z[3] = {1, 2, 3};
+    ASSERT_NE(PLIV_AddGDsetNodeListElement(g, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
+    testing::internal::CaptureStderr();
+    char *written = PLIV_WriteDset_s(dir.file("net").c_str(), g, PLIV_ASCII_ZARL, 1, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(written, nullptr);
+    file = written;
+    std::free(written);
+    PLIV_FreeDset(g);
+  }
+  ASSERT_TRUE(PLIV_viewer_startup());
+  testing::internal::CaptureStderr();
+  const bool ok = PLIV_LoadDsetOntoSO_eng(file.c_str(), nullptr, 1, 0, 1, nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok) << err;
+  ASSERT_EQ(PLIVg_CF->DsetList->size, 1);
+  auto *dset = static_cast<PLIV_DSET *>(PLIVg_CF->DsetList->head->data);
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(dset);
+  ASSERT_NE(G, nullptr);
+  ASSERT_NE(G->Overlay, nullptr);
+  EXPECT_EQ(G->Overlay->dset_link, dset);
+  EXPECT_FLOAT_EQ(G->Overlay->OptScl->BrightFact, 0.8f);
+  EXPECT_DOUBLE_EQ(G->Overlay->OptScl->IntRange[1], 2.5);
+  for (const char *variant : {"TheShadow", "G3D", "GMATRIX"})
+    EXPECT_NE(PLIV_find_Dset_GLDO(dset, variant, nullptr), nullptr) << variant;
+
+  PLIV_OVERLAYS *plane = G->Overlay;
+  G->Overlay->OptScl->BrightFact = 0.3f;
+  testing::internal::CaptureStderr();
+  const bool again = PLIV_LoadDsetOntoSO_eng(file.c_str(), nullptr, 1, 0, 1, nullptr);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(again) << err;
+  EXPECT_EQ(PLIVg_CF->DsetList->size, 1);
+  EXPECT_EQ(PLIV_ADO_GSaux(dset)->Overlay, plane);
+  EXPECT_FLOAT_EQ(plane->OptScl->BrightFact, 0.3f) << "a reload keeps the plane's settings";
+
+  // The plane holds a link to the dataset; drop it so the shutdown frees both.
+  PLIV_FreeOverlayPointer(G->Overlay);
+  G->Overlay = nullptr;
+  PLIV_viewer_shutdown();
+}
+
+}  // namespace
