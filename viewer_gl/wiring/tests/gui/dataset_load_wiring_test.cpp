@@ -198,4 +198,36 @@ TEST_F(DatasetLoadWiring, NodeSelectionRunsTheCallbacksWatchingTheCurrentPlane) 
   PLIVg_CF->SuspendClickCallbacks = 0;
 }
 
+// A selection made with Control moves the intensity column to the node's
+// own column: with two columns per node, node n shows column 2n.
+TEST_F(DatasetLoadWiring, AControlSelectionYokesTheIntensityColumnToTheNode) {
+  std::string text;
+  for (int r = 0; r < kNodes; ++r) {
+    for (int c = 0; c < 2 * kNodes; ++c) text += std::to_string(100 * r + c) + " ";
+    text += "\n";
+  }
+  const std::string left = dir.write("lh.series.1D.dset", text);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_LoadDsetOntoSO(left.c_str(), lh));
+  testing::internal::GetCapturedStderr();
+  PLIV_OVERLAYS *plane = lh->Overlays[0];
+  ASSERT_EQ(plane->dset_link->dnel->vec_num, 2 * kNodes);
+  const struct {
+    unsigned char yoke;
+    int node;
+    int column;  // the intensity column after the selection
+  } cases[] = {{1, 3, 6}, {0, 1, 6}, {1, 5, 10}, {1, 0, 0}};
+  for (const auto &c : cases) {
+    PLIVg_CF->YokeIntToNode = c.yoke;
+    PLIV_CommandList cl;
+    DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &c.node, SEI_AtTail);
+    ASSERT_TRUE(el != nullptr && cl.into(sv, el, SEF_ngr, nullptr));
+    testing::internal::CaptureStderr();
+    cl.run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plane->OptScl->find, c.column) << "node " << c.node << "\n" << err;
+    EXPECT_EQ(PLIVg_CF->YokeIntToNode, 0) << "the switch is used once";
+  }
+}
+
 }  // namespace
