@@ -11,6 +11,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/bundles/graph_bundles.h"
 #include "viewer/draw_records/colour_ids.h"
 #include "viewer/draw_records/pick_result.h"
 #include "viewer/draw_records/update_lists.h"
@@ -244,6 +245,8 @@ bool PLIV_AddDsetSaux(PLIV_DSET *dset) {
       G->Overlay = nullptr;
     }
     G->net = nullptr;
+    if (G->own_net != nullptr) NI_free_element(G->own_net);
+    G->own_net = nullptr;
     PLIV_DestroyNgrHashDatum(G->thd);
     G->thd = nullptr;
     if (G->DOCont != nullptr)
@@ -256,6 +259,8 @@ bool PLIV_AddDsetSaux(PLIV_DSET *dset) {
     }
   }
   if (G->DisplayUpdates != nullptr) PLIV_DrawDO_UL_FullMonty(G->DisplayUpdates);
+  // The bundles the edges stand for; a graph without them still loads.
+  (void)PLIV_GDSET_SetBundles(dset, G);
   return G->DisplayUpdates != nullptr && G->PR != nullptr;
 }
 
@@ -271,6 +276,7 @@ void PLIV_Free_GSaux(void *Saux) {
   if (G->DOCont != nullptr) PLIV_FreeSurfContStruct(G->DOCont);
   PLIV_free_PickResult(G->PR);
   PLIV_DestroyNgrHashDatum(G->thd);
+  if (G->own_net != nullptr) NI_free_element(G->own_net);
   for (void *b : G->buffers) std::free(b);
   std::free(G);
 }

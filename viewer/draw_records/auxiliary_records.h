@@ -70,6 +70,7 @@ typedef struct {
   struct PLIV_PICK_RESULT *PR;
   unsigned char *isColored;
   void *net;                 // borrowed markup group of the linked tracts
+  void *own_net;             // owned: the network group read from a linked file (net points to it)
   struct PLIV_NgrTagTable *thd;  // bundle tags, null until filled
   unsigned char ShowBundles, ShowUncon, NodeSelectionOff;
   void *buffers[4];
@@ -86,7 +87,9 @@ bool PLIV_AddTractSaux(PLIV_TractDO *TDO);
 bool PLIV_AddVolSaux(PLIV_VolumeObject *VO);
 bool PLIV_AddCIFTIAuxRecord(PLIV_CIFTI_DO *CO);
 // The graph record of a graph dataset (other datasets: true, nothing
-// made).  False after "NULL input" for null or a dataset without Aux.
+// made), with the bundles its edges stand for (PLIV_GDSET_SetBundles; a
+// graph whose linked network cannot be read keeps none).  False after
+// "NULL input" for null or a dataset without Aux.
 bool PLIV_AddDsetSaux(PLIV_DSET *dset);
 
 // The release routines installed as FreeSaux; null is ignored.

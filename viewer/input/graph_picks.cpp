@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "markup/ni_element.h"
 #include "surface/datasets/graph_datasets.h"
@@ -11,11 +12,13 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
 #include "surface/mesh/ray_intersection.h"
+#include "viewer/bundles/graph_bundles.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/auxiliary_records.h"
 #include "viewer/draw_records/node_geometry_view.h"
 #include "viewer/graph_drawing/graph_matrix.h"
 #include "viewer/graph_drawing/graph_matrix_attributes.h"
+#include "viewer/input/object_picks.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/object_accessors.h"
@@ -47,6 +50,53 @@ void far_half(PLIV_DSET *dset, PLIV_PICK_RESULT *PR, int edge, int n1, int n2, f
 }
 
 char *dup(const char *s) { return s ? strdup(s) : nullptr; }
+
+// The picked point on a tract (segment from point, fraction frac along it)
+// into xyz, and the part of the tract's length up to it (infinity for a
+// tract of fewer than two points).
+float bundle_fraction(const VANDREL_TRACT &tr, int point, float frac, float xyz[3]) {
+  const int n = tr.pts != nullptr ? tr.N_coords / 3 : 0;
+  if (point >= n) return 0.0f;
+  const float *P = tr.pts + 3 * point;
+  for (int k = 0; k < 3; ++k) xyz[k] = P[k];
+  if (frac != 0.0f && point + 1 < n)
+    for (int k = 0; k < 3; ++k) xyz[k] += frac * (P[3 + k] - P[k]);
+  if (n < 2) return std::numeric_limits<float>::infinity();
+  auto seg = [&](int k) {
+    const float *a = tr.pts + 3 * k;
+    return std::sqrt((a[3] - a[0]) * (a[3] - a[0]) + (a[4] - a[1]) * (a[4] - a[1]) + (a[5] - a[2]) * (a[5] - a[2]));
+  };
+  float before = 0.0f, total = 0.0f;
+  for (int k = 0; k + 1 < n; ++k) {
+    const float L = seg(k);
+    total += L;
+    if (k < point) before += L;
+  }
+  if (point + 1 < n) before += frac * seg(point);
+  return total > 0.0f ? before / total : 0.0f;
+}
+
+// The fraction along a straight edge from n1 to n2 (and its point in
+// PR->PickXYZ); false after a message when no screen projection is had.
+bool straight_fraction(PLIV_SurfaceViewer *sv, PLIV_DSET *dset, PLIV_GraphLinkDO *GLDO, int n1, int n2,
+                       PLIV_PICK_RESULT *PR, float *f) {
+  static const char FuncName[] = "PLIV_WhatWasPicked";
+  float world[9];
+  PLIV_GDSET_NodeXYZ(dset, n1, GLDO->variant, world);
+  PLIV_GDSET_NodeXYZ(dset, n2, GLDO->variant, world + 3);
+  for (int k = 0; k < 3; ++k) world[6 + k] = static_cast<float>((sv->Pick0[k] + sv->Pick1[k]) / 2.0);
+  float scr[9];
+  const auto project = PLIV_viewer_upcalls().pointer_input.world_to_screen;
+  if (project == nullptr || !project(sv, 3, world, scr)) {
+    PLIV_INPUT_PRINT_ERR("Failed to get screen coords");
+    return false;
+  }
+  const float D[3] = {scr[3] - scr[0], scr[4] - scr[1], scr[5] - scr[2]};
+  const float L = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
+  *f = L != 0.0f ? (D[0] * (scr[6] - scr[0]) + D[1] * (scr[7] - scr[1]) + D[2] * (0.0f - scr[2])) / L : 0.0f;
+  for (int k = 0; k < 3; ++k) PR->PickXYZ[k] = world[k] + *f * (world[3 + k] - world[k]);
+  return true;
+}
 
 }  // namespace
 
@@ -85,23 +135,25 @@ bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PL
   const int edge = PLIV_GDSET_EdgeRow_To_Index(dset, index);
   int n1 = -1, n2 = -1, row = -1;
   if (!PLIV_GDSET_EdgeIndex_To_Nodes(dset, edge, &n1, &n2, &row)) return true;
-  // Edges are drawn as straight segments between their points (the graph
-  // record's per-edge bundles are never filled here).  The fraction is
-  // that of the foot of the pick on the edge's window projection.
-  float world[9];
-  PLIV_GDSET_NodeXYZ(dset, n1, GLDO->variant, world);
-  PLIV_GDSET_NodeXYZ(dset, n2, GLDO->variant, world + 3);
-  for (int k = 0; k < 3; ++k) world[6 + k] = static_cast<float>((sv->Pick0[k] + sv->Pick1[k]) / 2.0);
-  float scr[9];
-  const auto project = PLIV_viewer_upcalls().pointer_input.world_to_screen;
-  if (project == nullptr || !project(sv, 3, world, scr)) {
-    PLIV_INPUT_PRINT_ERR("Failed to get screen coords");
-    return false;
+  // An edge drawn as its bundle: the fraction is how far along its
+  // picked tract the pick lies.
+  PLIV_GRAPH_AUX *G = graph_record(dset);
+  const auto *bundle = G->ShowBundles ? static_cast<const NI_element *>(PLIV_GSeg_pick(dset, G, edge, -1)) : nullptr;
+  VANDREL_BUNDLE view;
+  if (bundle != nullptr && PLIV_GSeg_BundleView(bundle, &view)) {
+    int tract = -1, point = -1;
+    float frac = 0.0f, dist = 0.0f;
+    if (!PLIV_Bundle_Pick_Intersect(&view, 'N', -1, sv, nullptr, 0, &tract, &point, &frac, &dist)) return false;
+    if (tract < 0 || point < 0) {
+      for (float &c : PR->PickXYZ) c = 0.0f;  // no tract near: no edge picked
+    } else {
+      *f = bundle_fraction(view.tracts[tract], point, frac, PR->PickXYZ);
+    }
+  } else {
+    // A straight edge: the fraction is that of the foot of the pick on the
+    // edge's window projection.
+    if (!straight_fraction(sv, dset, GLDO, n1, n2, PR, f)) return false;
   }
-  const float D[3] = {scr[3] - scr[0], scr[4] - scr[1], scr[5] - scr[2]};
-  const float L = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
-  *f = L != 0.0f ? (D[0] * (scr[6] - scr[0]) + D[1] * (scr[7] - scr[1]) + D[2] * (0.0f - scr[2])) / L : 0.0f;
-  for (int k = 0; k < 3; ++k) PR->PickXYZ[k] = world[k] + *f * (world[3 + k] - world[k]);
   if (*f <= 0.5f) {
     PR->iAltSel[0] = n1;
     PR->iAltSel[1] = n2;

@@ -14,6 +14,10 @@
 // line on the screen (the world_to_screen upcall), PickXYZ there, and the
 // nearer point first in iAltSel[0..1]; datum the edge index, the reverse
 // edge when the far half was picked, or -1 within 1% of either end.
+// An edge the record shows as its bundle (ShowBundles, PLIV_GSeg_pick)
+// is located on the bundle's tract nearest the pick pixel instead: PickXYZ
+// on that tract, *f the part of the tract's length up to it (no tract
+// near: PickXYZ 0 0 0, *f 0, no edge).
 // False (after a message) when the pick cannot be located and no report
 // of it should be made; true otherwise, located or not.
 bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PLIV_PICK_RESULT *PR, float *f);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "runtime/sorted_search.h"
@@ -18,6 +19,7 @@
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
+#include "viewer/bundles/graph_bundles.h"
 #include "viewer/colour_lists.h"
 #include "viewer/display_objects.h"
 #include "viewer/draw_records/colour_ids.h"
@@ -81,6 +83,26 @@ unsigned short stipple(int off_count) {
 void line(const float *nl, int p0, int p1) {
   glVertex3fv(nl + 3 * p0);
   glVertex3fv(nl + 3 * p1);
+}
+
+// The bundle an edge stands for when the record shows bundles, else null.
+const NI_element *edge_bundle(PLIV_DSET *dset, PLIV_GRAPH_AUX *G, int e, int e2) {
+  if (!G->ShowBundles || e < 0) return nullptr;
+  return static_cast<const NI_element *>(PLIV_GSeg_pick(dset, G, e, e2));
+}
+
+// Draws the tracts of a bundle as lines in one batch, in the current
+// colour and materials (outside glBegin/glEnd).
+void draw_bundle(const NI_element *tracts, std::vector<float> &xyz) {
+  VANDREL_BUNDLE view;
+  if (!PLIV_GSeg_BundleView(tracts, &view)) return;
+  xyz.clear();
+  const size_t n = PLIV_GSeg_BundleLines(&view, xyz);
+  if (n == 0) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * n));
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 }  // namespace
@@ -164,6 +186,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     }
     // The picked edge, drawn once in the contrast colour.
     const int64_t picked = G->PR ? G->PR->datum : -1;
+    std::vector<float> bundle_xyz;
     int skip_e = -1, skip_e2 = -1;
     if (!pick && picked >= 0 && PLIV_SV_ShowSelectedNode_Get(sv)) {
       const int row = PLIV_GDSET_EdgeIndex_To_Row(dset, static_cast<int>(picked));
@@ -183,9 +206,13 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
           for (int k = 0; k < 4; ++k) inv[k] = 1 - sv->clear_color[k];
           glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
           glMaterialfv(GL_FRONT, GL_EMISSION, inv);
-          glBegin(GL_LINES);
-          line(DDO.NodeList, p0, p1);
-          glEnd();
+          if (const NI_element *bundle = edge_bundle(dset, G, skip_e, skip_e2)) {
+            draw_bundle(bundle, bundle_xyz);
+          } else {
+            glBegin(GL_LINES);
+            line(DDO.NodeList, p0, p1);
+            glEnd();
+          }
           if (on_top && depth) glEnable(GL_DEPTH_TEST);
         }
       }
@@ -194,11 +221,20 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
       if (colv == nullptr) glMaterialfv(GL_FRONT, GL_EMISSION, SDO->LineCol);
       glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
     }
+    // Edges standing for bundles are drawn after the straight ones (the
+    // per-edge styles draw no bundles).
     const bool per_edge = cp->EdgeThick == 2 || cp->EdgeStip == 2;
+    std::vector<std::pair<size_t, const NI_element *>> bundled;
     if (!per_edge) glBegin(GL_LINES);
     for (size_t k = 0; k < s.rows.size(); ++k) {
       const int r = s.rows[k], e = PLIV_GDSET_EdgeRow_To_Index(dset, r);
       if (e >= 0 && (e == skip_e || e == skip_e2)) continue;
+      if (!per_edge) {
+        if (const NI_element *bundle = edge_bundle(dset, G, e, -1)) {
+          bundled.emplace_back(k, bundle);
+          continue;
+        }
+      }
       if (per_edge) {
         const float v = row_value(cp, r);
         if (cp->EdgeStip == 2) {
@@ -213,6 +249,11 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
       if (per_edge) glEnd();
     }
     if (!per_edge) glEnd();
+    for (const auto &[k, bundle] : bundled) {
+      const int r = s.rows[k];
+      colour_of(r, PLIV_GDSET_EdgeRow_To_Index(dset, r));
+      draw_bundle(bundle, bundle_xyz);
+    }
   }
 
   // Balls and labels of the points that show; labels are thinned where

@@ -12,6 +12,7 @@
 #include "markup/ni_element.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/objects/contour_edges.h"
@@ -38,6 +39,8 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/tracts/network_markup.h"
+#include "viewer/bundles/graph_bundles.h"
 #include "viewer_gl/graph_drawing/axis_drawing.h"
 #include "viewer_gl/graph_drawing/graph_3d_drawing.h"
 #include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
@@ -331,6 +334,73 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
+}
+
+TEST_F(GraphDrawing, EdgesShownAsBundlesDrawTheirTracts) {
+  // edges 0->1, 1->2, 2->3 between points at (-6, 0), (0, 6), (6, 0), (6, -6);
+  // the bundle of 0->1 goes round by (-6, 6), the other edges have none
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  int e01 = -1;
+  ASSERT_TRUE(PLIV_GDSET_Nodes_To_EdgeIndex(d, 0, 1, &e01));
+  ASSERT_EQ(e01, 0);
+  std::vector<float> round = {-6, 0, 0, -6, 6, 0, 0, 6, 0};
+  VANDREL_TRACT t[1] = {{0, 9, round.data()}};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 1, t);
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, e01, -1, nullptr, "0<->1");
+  ASSERT_NE(net, nullptr);
+  NI_group *ngr = Network_2_NIgr(net, 1);
+  Free_Network(net);
+  ASSERT_NE(ngr, nullptr);
+  NI_add_to_group(d->ngr, ngr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  ASSERT_TRUE(PLIV_GDSET_SetBundles(d, G));
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->EdgeThick = 1;
+  cp->EdgeThickGain = 4;
+  cp->EdgeStip = 1;
+  cp->Through = 1;
+  cp->NodeRad = -1;  // no balls
+  cp->Font = -1;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  float *colv = PLIV_GetColorListPtr(PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d)));
+  ASSERT_NE(colv, nullptr);
+  const float edge_colours[3][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  std::memcpy(colv, edge_colours, sizeof edge_colours);
+  G->isColored = static_cast<unsigned char *>(std::calloc(3, 1));
+  G->isColored[0] = G->isColored[1] = G->isColored[2] = 1;
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+  if (G->PR == nullptr) G->PR = PLIV_New_Pick_Result(nullptr);
+  sv_->ShowSelectedNode = 1;
+
+  const struct {
+    const char *what;
+    unsigned char show_bundles;
+    long picked;
+    unsigned long on_tract, on_straight_line, edge_1_2;
+  } cases[] = {
+      {"bundles", 1, -1, 0xff0000UL, 0UL, 0x0000ffUL},
+      {"bundles, 0->1 selected", 1, 0, 0xffffffUL, 0UL, 0x0000ffUL},
+      {"straight edges", 0, -1, 0UL, 0xff0000UL, 0x0000ffUL},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    G->ShowBundles = c.show_bundles;
+    G->PR->datum = c.picked;
+    G->PR->iAltSel[0] = -1;
+    look_down_z();
+    ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+    EXPECT_EQ(world_pixel(-6, 3), c.on_tract);
+    EXPECT_EQ(world_pixel(-3, 6), c.on_tract);
+    EXPECT_EQ(world_pixel(-3, 3), c.on_straight_line);
+    EXPECT_EQ(world_pixel(3, 3), c.edge_1_2);
+  }
 }
 
 // (0.8, 0.3, 1) within a byte's rounding.
