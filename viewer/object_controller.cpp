@@ -11,6 +11,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/standard_views.h"
 #include "viewer/upcalls.h"
 
@@ -27,6 +28,15 @@ int table_index(const char *name) {
     if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return i;
   return -1;
 }
+
+}  // namespace
+
+PLIV_TABLE_FIELD *PLIV_SurfCont_Table(PLIV_X_SurfCont *c, const char *name) {
+  const int k = name != nullptr ? table_index(name) : -1;
+  return c != nullptr && k >= 0 ? static_cast<PLIV_TABLE_FIELD *>(c->Tables[k]) : nullptr;
+}
+
+namespace {
 
 // On unless the variable is set to anything but "yes".
 bool on_unless_other(const char *var) {

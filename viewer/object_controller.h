@@ -114,6 +114,10 @@ enum { PLIV_CONT_MODE_RENDER = 0, PLIV_CONT_MODE_DSET_VIEW = 1 };
 // MaskTable, ...), indices into Tables.
 extern const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES];
 
+// The table field of c named name (one of PLIV_SurfCont_TableNames); null
+// for a null controller, an unknown name or a field not made.
+struct PLIV_TABLE_FIELD *PLIV_SurfCont_Table(PLIV_X_SurfCont *c, const char *name);
+
 // Makers and releasers of the panel fields, from the panel module.  A
 // maker gets the field's full name ("<controller name>-><field>").
 typedef struct {

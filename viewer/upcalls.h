@@ -59,6 +59,11 @@ typedef struct {
   // Rebuilds the plane-switch list of the controller of ado and shows it
   // (PLIV_RefreshDsetList).  Unset: no list window to refresh.
   void (*refresh_dset_list)(void *ado);
+  // Fills the value fields (DataTable) of the controller of ado with the
+  // values at its selection (PLIV_UpdateNodeValField); 0 when they could
+  // not be filled.  Unset: the fields are not refreshed, and the values at
+  // the selection are read from the dataset instead of the fields.
+  int (*refresh_node_val_field)(void *ado);
   // The mask controller's settings that the tract drawing reads: the mask
   // expression in use (null: every mask, "or"), and the tract-length window
   // (true with *min and *max when its toggle is on).  Unset: no

@@ -275,6 +275,7 @@ std::vector<Member> viewer_members() {
       M(T, paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, init_colour_plane_window, LaterIssue, kViewerGL),
       M(T, refresh_dset_list, LaterIssue, kViewerGL),
+      M(T, refresh_node_val_field, LaterIssue, kViewerGL),
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),
       M(T, tract_length_window, ViewerStartup, kViewerServices),
       M(T, pointer_input.selection_line, LaterIssue, kViewerGL),

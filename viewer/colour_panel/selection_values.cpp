@@ -1,6 +1,7 @@
 // Values and labels at the selection.
 #include "viewer/colour_panel/selection_values.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,9 +11,13 @@
 #include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_values.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/draw_records/pick_result.h"
+#include "viewer/object_controller.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
 
 PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,
                                                   int width) {
@@ -38,6 +43,86 @@ PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, in
     std::free(t);
   }
   return S;
+}
+
+bool PLIV_GetNodeValsAtSelection(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind, double *I,
+                                 double *T, double *B) {
+  const PLIV_SelectionValues S = PLIV_FormNodeValFieldStrings(ado, dset, datum, find, tind, bind, 1);
+  double *out[3] = {I, T, B};
+  for (size_t k = 0; k < 3; ++k)
+    if (out[k] != nullptr) *out[k] = S.ok ? S.value[k] : -1;
+  return S.ok;
+}
+
+namespace {
+
+// The controller's value fields when they hold numbers for row 1 of
+// columns 1 to 3, else null.
+PLIV_TABLE_FIELD *value_fields(PLIV_X_SurfCont *c) {
+  PLIV_TABLE_FIELD *DT = PLIV_SurfCont_Table(c, "DataTable");
+  if (DT == nullptr || DT->NumValues == nullptr || DT->N_Rows < 2 || DT->N_Cols < 4) return nullptr;
+  return DT;
+}
+
+// Whether the node field shows datum d (row 0, column 1).
+bool node_field_shows(PLIV_X_SurfCont *c, int d) {
+  const PLIV_TABLE_FIELD *NT = PLIV_SurfCont_Table(c, "NodeTable");
+  if (NT == nullptr || NT->NumValues == nullptr || NT->N_Rows < 1 || NT->N_Cols < 2) return false;
+  return NT->NumValues[NT->N_Rows] == static_cast<float>(d);  // NaN shows nothing
+}
+
+// The values of the value fields, refreshed first when the node field
+// shows another datum; false when the fields are missing or could not be
+// refreshed, so that the caller reads the dataset.
+bool values_from_table(void *ado, int d, float *out[3]) {
+  static const char FuncName[] = "PLIV_GetValuesAtSelection";
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (value_fields(c) == nullptr) return false;
+  if (!node_field_shows(c, d)) {
+    const PLIV_TABLE_FIELD *NT = PLIV_SurfCont_Table(c, "NodeTable");
+    const double shown = NT != nullptr && NT->NumValues != nullptr && NT->N_Rows >= 1 && NT->N_Cols >= 2
+                             ? NT->NumValues[NT->N_Rows]
+                             : std::nan("");
+    PLIV_S_Note("Forced update of value fields (%d) (%f)to be safe", d, shown);
+    // Stale fields are never read: without a refresh the dataset answers.
+    const auto refresh = PLIV_viewer_upcalls().refresh_node_val_field;
+    if (refresh == nullptr || !refresh(ado)) return false;
+  }
+  PLIV_TABLE_FIELD *DT = value_fields(c);
+  if (DT == nullptr) return false;
+  const bool numeric = DT->ValueType == PLIV_VT_INT || DT->ValueType == PLIV_VT_FLOAT;
+  for (int k = 0; k < 3; ++k) {
+    if (out[k] == nullptr) continue;
+    if (numeric) {
+      *out[k] = DT->NumValues[(k + 1) * DT->N_Rows + 1];
+    } else {
+      *out[k] = 0;
+      PLIV_SL_Err("Macro for numerical tables only");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PLIV_GetValuesAtSelection(void *ado, bool from_table, float *I, float *T, float *B) {
+  static const char FuncName[] = "PLIV_GetValuesAtSelection";
+  if (ado == nullptr) return false;
+  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
+  if (plane == nullptr || PLIV_ADO_Cont(ado) == nullptr) return false;
+  const int d = PLIV_ADO_ColPlane_SelectedDatum(ado, plane);
+  float *out[3] = {I, T, B};
+  if (from_table && values_from_table(ado, d, out)) return true;
+  const PLIV_HUEMARK_OPT *O = plane->OptScl;
+  double v[3] = {-1, -1, -1};
+  if (O == nullptr || !PLIV_GetNodeValsAtSelection(ado, plane->dset_link, d, O->find, O->tind, O->bind, &v[0], &v[1],
+                                                   &v[2])) {
+    PLIV_S_Err("Failed to get sel values");
+    return false;
+  }
+  for (int k = 0; k < 3; ++k)
+    if (out[k] != nullptr) *out[k] = static_cast<float>(v[k]);
+  return true;
 }
 
 int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane) {

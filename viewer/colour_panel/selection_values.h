@@ -24,6 +24,25 @@ struct PLIV_SelectionValues {
 PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,
                                                   int width);
 
+// The numbers of columns find, tind and bind of dset at datum into the
+// given out-pointers (each may be null); each is -1 where its value is not
+// available.  False when the datum has no row in the dataset (or a null
+// object or dataset); the out-pointers are then all -1.
+bool PLIV_GetNodeValsAtSelection(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind, double *I,
+                                 double *T, double *B);
+
+// The intensity, threshold and brightness at the object's selection in its
+// current plane, into the given out-pointers (each may be null).  With
+// from_table they are the numbers the controller's value fields (DataTable
+// row 1, columns 1 to 3) show, refreshed first when the node field shows
+// another datum; a field of a table that is not numeric gives 0 (an error,
+// logged).  Without from_table, or when the controller has no value fields
+// or they cannot be refreshed, they are read from the plane's dataset (-1
+// where a column is not available).  False, out-pointers untouched, for a
+// null object, one without a current plane or controller, or when the
+// dataset has no row for the selection ("Failed to get sel values").
+bool PLIV_GetValuesAtSelection(void *ado, bool from_table, float *I, float *T, float *B);
+
 // The row of the object's selection that plane (null: the current plane)
 // uses; -1 when there is no object, plane or selection.
 int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane);

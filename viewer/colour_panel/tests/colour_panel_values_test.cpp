@@ -3,6 +3,7 @@
 // ranges of a plane.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,8 +21,10 @@
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/colour_panel/threshold_pvalues.h"
 #include "viewer/colour_panel/threshold_scale.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/object_controller.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
 
 namespace {
 
@@ -303,6 +306,135 @@ TEST(SelectionValues, ValuesAndLabelsAtNodes) {
   EXPECT_EQ(PLIV_ADO_ColPlane_SelectedDatum(s.SO, nullptr), 6);
   const float xyz[3] = {1.5f, -2.0f, 30.25f};
   EXPECT_EQ(PLIV_CompactTriplet(xyz), "1.5, -2, 30.25");
+}
+
+// The values at the selection, read from the dataset: node 4 has the row
+// (3.5, 7); node 3 has no row; a missing column reads -1.
+TEST(SelectionValues, NumbersAtTheSelectionFromTheDataset) {
+  Selection s;
+  s.plane->OptScl->find = 0, s.plane->OptScl->tind = 1, s.plane->OptScl->bind = -1;
+  const struct {
+    int node;
+    bool ok;
+    float I, T, B;  // 99: left untouched
+  } cases[] = {{4, true, 3.5f, 7, -1}, {8, true, 5.5f, 7, -1}, {0, true, 1.5f, 7, -1}, {3, false, 99, 99, 99}};
+  for (const auto &c : cases) {
+    PLIV_ADO_Set_SelectedDatum(s.SO, c.node, nullptr, nullptr);
+    for (bool table : {false, true}) {  // no value fields: the table path reads the dataset too
+      float I = 99, T = 99, B = 99;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(PLIV_GetValuesAtSelection(s.SO, table, &I, &T, &B), c.ok) << c.node;
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err.find("Failed to get sel values") != std::string::npos, !c.ok) << err;
+      EXPECT_EQ(I, c.I) << c.node;
+      EXPECT_EQ(T, c.T) << c.node;
+      EXPECT_EQ(B, c.B) << c.node;
+    }
+    double dI = 99, dT = 99, dB = 99;
+    EXPECT_EQ(PLIV_GetNodeValsAtSelection(s.SO, s.D, c.node, 0, 1, -1, &dI, &dT, &dB), c.ok);
+    EXPECT_EQ(dI, c.ok ? c.I : -1.0);
+    EXPECT_EQ(dT, c.ok ? c.T : -1.0);
+    EXPECT_EQ(dB, -1.0);
+  }
+  PLIV_ADO_Set_SelectedDatum(s.SO, 4, nullptr, nullptr);
+  EXPECT_TRUE(PLIV_GetValuesAtSelection(s.SO, false, nullptr, nullptr, nullptr));  // every out-pointer optional
+  EXPECT_FALSE(PLIV_GetValuesAtSelection(nullptr, false, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(PLIV_GetNodeValsAtSelection(nullptr, s.D, 4, 0, 1, -1, nullptr, nullptr, nullptr));
+  PLIV_ADO_Cont(s.SO)->curColPlane = nullptr;  // no current plane
+  float I = 99;
+  EXPECT_FALSE(PLIV_GetValuesAtSelection(s.SO, false, &I, nullptr, nullptr));
+  EXPECT_EQ(I, 99);
+  PLIV_ADO_Cont(s.SO)->curColPlane = s.plane;
+}
+
+// The controller's node field (NodeTable) and value fields (DataTable) of
+// the Selection surface, two rows by four columns of numbers each.
+struct Fields {
+  Selection &s;
+  PLIV_TABLE_FIELD *NT = nullptr, *DT = nullptr;
+  explicit Fields(Selection &sel) : s(sel) {
+    NT = make("NodeTable");
+    DT = make("DataTable");
+  }
+  ~Fields() {
+    for (const char *name : {"NodeTable", "DataTable"}) {
+      PLIV_FreeTableField(PLIV_SurfCont_Table(PLIV_ADO_Cont(s.SO), name));
+      PLIV_ADO_Cont(s.SO)->Tables[slot(name)] = nullptr;
+    }
+  }
+  static int slot(const char *name) {
+    for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
+      if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return i;
+    return -1;
+  }
+  PLIV_TABLE_FIELD *make(const char *name) {
+    PLIV_TABLE_FIELD *TF = PLIV_AllocTableField(name);
+    TF->N_Rows = 2, TF->N_Cols = 4, TF->ValueType = PLIV_VT_FLOAT;
+    TF->NumValues = static_cast<float *>(std::calloc(8, sizeof(float)));
+    PLIV_ADO_Cont(s.SO)->Tables[slot(name)] = TF;
+    return TF;
+  }
+  // The node field shows node; the value fields show I, T, B.
+  void show(float node, float I, float T, float B) const {
+    NT->NumValues[NT->N_Rows] = node;
+    DT->NumValues[1 * DT->N_Rows + 1] = I, DT->NumValues[2 * DT->N_Rows + 1] = T, DT->NumValues[3 * DT->N_Rows + 1] = B;
+  }
+};
+
+Fields *g_fields = nullptr;  // the fields the refresh below fills
+int refresh_to_dataset(void *) {
+  g_fields->show(4, 3.5f, 7, -1);
+  return 1;
+}
+int refresh_fails(void *) { return 0; }
+
+TEST(SelectionValues, NumbersAtTheSelectionFromTheValueFields) {
+  Selection s;
+  s.plane->OptScl->find = 0, s.plane->OptScl->tind = 1, s.plane->OptScl->bind = -1;
+  PLIV_ADO_Set_SelectedDatum(s.SO, 4, nullptr, nullptr);
+  Fields f(s);
+  g_fields = &f;
+  PLIV_ViewerUpcallScope scope;
+  const float nan = std::nanf("");
+  const struct {
+    const char *what;
+    float shown;  // the node the node field shows
+    int type;
+    int (*refresh)(void *);
+    bool notice;
+    float I, T, B;
+    const char *error;
+  } cases[] = {
+      {"fields of the selection", 4, PLIV_VT_FLOAT, nullptr, false, 10, 20, 30, nullptr},
+      {"integer fields", 4, PLIV_VT_INT, nullptr, false, 10, 20, 30, nullptr},
+      {"text fields", 4, PLIV_VT_TEXT, nullptr, false, 0, 0, 0, "Macro for numerical tables only"},
+      {"another node, refreshed", 6, PLIV_VT_FLOAT, refresh_to_dataset, true, 3.5f, 7, -1, nullptr},
+      {"NaN shown, refreshed", nan, PLIV_VT_FLOAT, refresh_to_dataset, true, 3.5f, 7, -1, nullptr},
+      // Stale fields are never read: without a refresh the dataset answers.
+      {"another node, no refresh", 6, PLIV_VT_FLOAT, nullptr, true, 3.5f, 7, -1, nullptr},
+      {"another node, refresh fails", 6, PLIV_VT_FLOAT, refresh_fails, true, 3.5f, 7, -1, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    f.show(c.shown, 10, 20, 30);
+    f.DT->ValueType = c.type;
+    scope.set(&PLIV_ViewerUpcalls::refresh_node_val_field, c.refresh);
+    float I = 99, T = 99, B = 99;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_GetValuesAtSelection(s.SO, true, &I, &T, &B));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(I, c.I);
+    EXPECT_EQ(T, c.T);
+    EXPECT_EQ(B, c.B);
+    EXPECT_EQ(err.find("Forced update of value fields (4) (") != std::string::npos, c.notice) << err;
+    if (c.error != nullptr) {
+      EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    }
+    // Without the flag the fields are not read.
+    ASSERT_TRUE(PLIV_GetValuesAtSelection(s.SO, false, &I, &T, &B));
+    EXPECT_EQ(I, 3.5f);
+  }
+  g_fields = nullptr;
 }
 
 }  // namespace
