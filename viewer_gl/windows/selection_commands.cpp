@@ -13,6 +13,7 @@
 #include "surface/mesh/regions.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_lists.h"
+#include "viewer/colour_panel/selection_node_mask.h"
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
@@ -214,6 +215,8 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     if (sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
       (void)PLIV_OpenSurfCont_if_other(static_cast<Widget>(sv->X->TOPLEVEL), ado, sv);
     (void)PLIV_UpdateNodeField(ado);
+    // A developer's node mask follows the selection (its messages tell).
+    (void)PLIV_SelectionNodeMask(ado);
     PLIV_RedrawNodeGraphs(ado);  // the open graph windows follow the selection
   } else if (ED->i != -1) {
     char text[160];

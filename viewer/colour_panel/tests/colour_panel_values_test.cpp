@@ -3,6 +3,7 @@
 // ranges of a plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +19,13 @@
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_panel/range_tables.h"
+#include "viewer/colour_panel/selection_node_mask.h"
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/colour_panel/threshold_pvalues.h"
 #include "viewer/colour_panel/threshold_scale.h"
+#include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
+#include "viewer/draw_records/draw_patches.h"
 #include "viewer/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
@@ -435,6 +439,94 @@ TEST(SelectionValues, NumbersAtTheSelectionFromTheValueFields) {
     EXPECT_EQ(I, 3.5f);
   }
   g_fields = nullptr;
+}
+
+// The developer's node mask of the selection: the mask of each expression
+// against numpy's, over a column of ten node values written by numpy.
+TEST(SelectionNodeMask, ExpressionOfTheSelectedValue) {
+  Selection s;
+  s.plane->OptScl->find = 0, s.plane->OptScl->tind = 1, s.plane->OptScl->bind = -1;
+  ornu_test::TempDir dir("selmask");
+  ASSERT_TRUE(dir.ok());
+  const std::string vals = dir.file("v.1D"), few = dir.file("few.1D");
+  const auto made = ornu_test::run_python(
+      "import sys, numpy as np\n"
+      "np.savetxt(sys.argv[1], np.arange(10) * 1.5 - 2, fmt='%g')\n"
+      "np.savetxt(sys.argv[2], np.arange(7), fmt='%g')\n",
+      {vals, few});
+  ASSERT_TRUE(made.ok()) << made.err;
+  // numpy's mask of a > sel over the node values, as a text of 0 and 1.
+  auto want = [&](int sel) {
+    const auto r = ornu_test::run_python(
+        "import sys, numpy as np\n"
+        "a = np.loadtxt(sys.argv[1])\n"
+        "print(''.join(str(int(x)) for x in (a - int(sys.argv[2]) > 0)))\n",
+        {vals, std::to_string(sel)});
+    std::string t = r.out;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    return t;
+  };
+  auto mask = [&]() {
+    std::string t;
+    if (s.SO->DW != nullptr && s.SO->DW->nodemask != nullptr)
+      for (int k = 0; k < s.SO->N_Node; ++k) t += s.SO->DW->nodemask[k] ? '1' : '0';
+    return t;
+  };
+  PLIV_CommonFields *saved_cf = PLIVg_CF;
+  testing::internal::CaptureStderr();
+  PLIVg_CF = PLIV_Create_CommonFields();
+  (void)testing::internal::GetCapturedStderr();
+  const std::string good = "-a " + vals + " -expr step(a-$SEL)";
+  const struct {
+    const char *what;
+    bool developer;
+    std::string expr;  // "" unsets the variable
+    int node;
+    bool ok;
+    int sel;    // the selection's value in the mask; -1: no mask
+    int regen;  // the record's generation after the step
+    const char *said;
+  } cases[] = {
+      {"not a developer", false, good, 4, false, -1, 0, nullptr},
+      {"no expression", true, "", 4, false, -1, 0, nullptr},
+      {"first evaluation", true, good, 4, true, 3, 1, "Evaluating -a "},
+      {"same expression again", true, good, 4, true, 3, 1, "No re-eval last_cmask_exp: -a "},
+      {"another selection", true, good, 8, true, 5, 2, "OK, 5 non zeros, regenID 2"},
+      {"a bad expression", true, "-a " + vals + " -expr step(a-$SEL", 8, false, -1, 3, "Failed to setup mask with"},
+      {"the good one after it", true, good, 8, true, 5, 4, "Evaluating -a "},
+      {"a mask of other length", true, "-a " + few + " -expr step(a-$SEL)", 8, false, -1, 5,
+       "length of mask (7) != SO->N_Node (10)"},
+      {"good again", true, good, 0, true, 1, 6, "OK, 7 non zeros"},
+      {"a node without a value", true, good, 3, false, -1, 7, "Failed to get selection!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    PLIVg_CF->DeveloperMode = c.developer ? 1 : 0;
+    if (c.expr.empty())
+      unsetenv("PLIV_TEMP_NODE_CMASK_EXPR");
+    else
+      setenv("PLIV_TEMP_NODE_CMASK_EXPR", c.expr.c_str(), 1);
+    PLIV_ADO_Set_SelectedDatum(s.SO, c.node, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SelectionNodeMask(s.SO), c.ok);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mask(), c.sel < 0 ? "" : want(c.sel));
+    EXPECT_EQ(s.SO->DW != nullptr ? s.SO->DW->regenID : 0, c.regen);
+    if (c.said != nullptr) {
+      EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    if (c.sel >= 0) {
+      const std::string m = mask();
+      EXPECT_EQ(s.SO->DW->N_nodemask, static_cast<int>(std::count(m.begin(), m.end(), '1')));
+    }
+  }
+  unsetenv("PLIV_TEMP_NODE_CMASK_EXPR");
+  PLIV_FreeDrawMasks(s.SO->DW);
+  s.SO->DW = nullptr;
+  PLIV_Free_CommonFields(PLIVg_CF);
+  PLIVg_CF = saved_cf;
 }
 
 }  // namespace

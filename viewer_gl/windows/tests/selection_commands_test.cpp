@@ -1,19 +1,31 @@
 // Selection commands on a small surface in focus, without a display: node
 // colours (rows naming no node are skipped), the node nearest a box centre,
-// and the highlight of the nodes in a box drawn after their colours are set.
+// the highlight of the nodes in a box drawn after their colours are set,
+// and the developer's node mask that follows a selection.
 #include "viewer_gl/windows/selection_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "surface/colour/overlay_planes.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
+#include "tests/support/oracle.h"
 #include "viewer/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/display_objects.h"
+#include "viewer/draw_records/draw_patches.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/command_list.h"
+#include "viewer/object_controller.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_registration.h"
 #include "viewer/viewer_startup.h"
@@ -38,16 +50,42 @@ TEST(NearestNodeInBox, TheClosestToTheCentreNotTheDeepestInside) {
   EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 0, c), -1);
 }
 
-TEST(SelectionCommands, NodeColoursAndHighlights) {
-  PLIV_viewer_install_hooks();
-  PLIV_install_engine_window_commands();
-  PLIVg_CF = PLIV_Create_CommonFields();
-  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
-  PLIVg_N_DOv = 0;
-  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
-  PLIVg_N_SVv = 1;
-  PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
+// One viewer with the engine's commands and a new surface; focus() puts
+// the surface in the object list and in focus.
+struct OneViewer {
+  PLIV_SurfaceViewer *sv = nullptr;
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  OneViewer() {
+    PLIV_viewer_install_hooks();
+    PLIV_install_engine_window_commands();
+    PLIVg_CF = PLIV_Create_CommonFields();
+    PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
+    PLIVg_N_DOv = 0;
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    PLIVg_N_SVv = 1;
+    sv = &PLIVg_SVv[0];
+  }
+  bool focus() {
+    if (!PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL) || !PLIV_RegisterDO(0, sv)) return false;
+    sv->Focus_DO_ID = 0;
+    return true;
+  }
+  ~OneViewer() {
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 1);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
+    PLIVg_DOv = nullptr;
+    PLIVg_N_DOv = 0;
+    PLIV_Free_CommonFields(PLIVg_CF);
+    PLIVg_CF = nullptr;
+  }
+};
+
+TEST(SelectionCommands, NodeColoursAndHighlights) {
+  OneViewer v;
+  PLIV_SurfaceViewer *sv = v.sv;
+  PLIV_SurfaceObject *SO = v.SO;
   SO->N_Node = 3;
   SO->NodeDim = 3;
   SO->NodeList = static_cast<float *>(std::calloc(9, sizeof(float)));
@@ -55,9 +93,7 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
   std::memcpy(SO->NodeList, xyz, sizeof xyz);
   std::free(SO->idcode_str);
   SO->idcode_str = strdup("SURF_SEL");
-  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
-  ASSERT_TRUE(PLIV_RegisterDO(0, sv));
-  sv->Focus_DO_ID = 0;
+  ASSERT_TRUE(v.focus());
   float *col = PLIV_GetColorList(sv, SO->idcode_str);
   ASSERT_NE(col, nullptr);
 
@@ -101,15 +137,57 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
   EXPECT_FLOAT_EQ(col[4 * 0 + 1], 0.4f);
   EXPECT_FLOAT_EQ(col[4 * 1 + 1], 0.2f);  // node 1 lies outside the box: as set before
   PLIV_SetEngineHandler(SE_Redisplay, old);
+}
 
-  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 1);
-  PLIVg_SVv = nullptr;
-  PLIVg_N_SVv = 0;
-  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
-  PLIVg_DOv = nullptr;
-  PLIVg_N_DOv = 0;
-  PLIV_Free_CommonFields(PLIVg_CF);
-  PLIVg_CF = nullptr;
+// A selection made through the engine evaluates the developer's node
+// mask: the nodes whose value in the file is above the selected node's
+// intensity (truncated), and only while the developer flag is on.
+TEST(SelectionCommands, SelectedNodeEvaluatesTheDevelopersNodeMask) {
+  OneViewer v;
+  PLIV_SurfaceViewer *sv = v.sv;
+  PLIV_SurfaceObject *SO = v.SO;
+  SO->N_Node = 6;
+  std::free(SO->idcode_str);
+  SO->idcode_str = strdup("SURF_MASK");
+  SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("SURF_MASK", SO_type));
+  // Intensities 0.5, 1.5, ... at the nodes; the file holds 0 .. 5.
+  const std::vector<float> I = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+  PLIV_DSET *D = PLIV_CreateDsetPointer("mask.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 6);
+  PLIV_AddDsetNelCol(D, "I", PLIV_NODE_FLOAT, const_cast<float *>(I.data()), nullptr, 1);
+  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("mask.dset", D, "SURF_MASK", nullptr);
+  PLIV_ADO_Cont(SO)->curColPlane = plane;
+  ASSERT_TRUE(v.focus());
+  ornu_test::TempDir dir("selmask");
+  const std::string file = dir.write("v.1D", "0\n1\n2\n3\n4\n5\n");
+  setenv("PLIV_TEMP_NODE_CMASK_EXPR", ("-a " + file + " -expr step(a-$SEL)").c_str(), 1);
+
+  auto select = [&](int node) {
+    PLIV_CommandList cl;
+    DListElmt *el = cl.add(sv, SE_SetSelectedNode, SEF_i, &node, SEI_AtTail);
+    ASSERT_TRUE(cl.into(sv, el, SEF_ngr, nullptr));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(cl.run());
+    (void)testing::internal::GetCapturedStderr();
+  };
+  auto mask = [&]() {
+    std::string t;
+    if (SO->DW != nullptr && SO->DW->nodemask != nullptr)
+      for (int k = 0; k < SO->N_Node; ++k) t += SO->DW->nodemask[k] ? '1' : '0';
+    return t;
+  };
+  select(2);  // no developer: no mask
+  EXPECT_EQ(mask(), "");
+  PLIVg_CF->DeveloperMode = 1;
+  select(2);  // 2.5 gives a > 2
+  EXPECT_EQ(mask(), "000111");
+  select(4);  // 4.5 gives a > 4
+  EXPECT_EQ(mask(), "000001");
+  EXPECT_EQ(SO->DW->N_nodemask, 1);
+  unsetenv("PLIV_TEMP_NODE_CMASK_EXPR");
+
+  PLIV_ADO_Cont(SO)->curColPlane = nullptr;
+  PLIV_FreeOverlayPointer(plane);
+  PLIV_FreeDset(D);
 }
 
 }  // namespace
