@@ -21,6 +21,7 @@
 #include "surface/stats/surface_clusters.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
+#include "viewer/colour_panel/selection_values.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
@@ -562,6 +563,31 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
   EXPECT_EQ(text_of(FT->Cells[1]), "-1");
   EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
   p.c->TLS = nullptr;
+}
+
+// The values at the selection read from the value fields: fields that
+// show another node are refreshed first, and then hold that node's values.
+TEST(CrosshairFields, ValuesAtTheSelectionComeFromRefreshedFields) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  ASSERT_TRUE(PLIV_CreateXhairWidgets(p.holder.area, p.SO));
+  pump();
+  PLIV_TABLE_FIELD *DT = p.table("DataTable");
+  PLIV_ADO_Set_SelectedDatum(p.SO, 7, nullptr, nullptr);
+  PLIV_UpdateXhairFields(p.SO);
+  DT->NumValues[1 * 2 + 1] = 42;  // the fields are what is read while they show the selection
+  float I = 0, T = 0, B = 0;
+  ASSERT_TRUE(PLIV_GetValuesAtSelection(p.SO, true, &I, &T, &B));
+  EXPECT_EQ(I, 42);
+  PLIV_ADO_Set_SelectedDatum(p.SO, 12, nullptr, nullptr);  // the fields still show node 7
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_GetValuesAtSelection(p.SO, true, &I, &T, &B));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Forced update of value fields (12) (7.000000)to be safe"), std::string::npos) << err;
+  EXPECT_EQ(I, p.cols[0][12]);
+  EXPECT_EQ(T, p.cols[1][12]);
+  EXPECT_EQ(B, -1);
+  EXPECT_EQ(DT->NumValues[1 * 2 + 1], p.cols[0][12]);
 }
 
 TEST(CrosshairFields, KindsWithoutFieldsAreRefused) {
