@@ -23,7 +23,10 @@ PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, in
                                                   int width) {
   static const char FuncName[] = "PLIV_FormNodeValFieldStrings";
   PLIV_SelectionValues S;
-  if (ado == nullptr || dset == nullptr || datum < 0) return S;
+  if (ado == nullptr || dset == nullptr) return S;
+  const int level = PLIV_Datum_Level_attr(dset);
+  if (level < 0 || level > 2) PLIV_S_Err("You're not on the level %d", level);  // and go on
+  if (datum < 0) return S;
   const int max_index = PLIV_ADO_Max_Datum_Index_Lev(ado, 0);
   const int row = PLIV_GetNodeRow_FromNodeIndex_s(dset, datum, max_index);
   if (row < 0) return S;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_element.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
@@ -342,6 +343,13 @@ TEST(SelectionValues, NumbersAtTheSelectionFromTheDataset) {
   }
   PLIV_ADO_Set_SelectedDatum(s.SO, 4, nullptr, nullptr);
   EXPECT_TRUE(PLIV_GetValuesAtSelection(s.SO, false, nullptr, nullptr, nullptr));  // every out-pointer optional
+  NI_set_attribute(s.D->ngr, "Datum_Level", "7");  // an unknown level is said, and the values still read
+  testing::internal::CaptureStderr();
+  double v = 0;
+  EXPECT_TRUE(PLIV_GetNodeValsAtSelection(s.SO, s.D, 4, 0, 1, -1, &v, nullptr, nullptr));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("You're not on the level 7"), std::string::npos);
+  EXPECT_EQ(v, 3.5);
+  NI_set_attribute(s.D->ngr, "Datum_Level", "0");
   EXPECT_FALSE(PLIV_GetValuesAtSelection(nullptr, false, nullptr, nullptr, nullptr));
   EXPECT_FALSE(PLIV_GetNodeValsAtSelection(nullptr, s.D, 4, 0, 1, -1, nullptr, nullptr, nullptr));
   PLIV_ADO_Cont(s.SO)->curColPlane = nullptr;  // no current plane
