@@ -118,8 +118,8 @@ bool PLIV_GetValuesAtSelection(void *ado, bool from_table, float *I, float *T, f
   if (from_table && values_from_table(ado, d, out)) return true;
   const PLIV_HUEMARK_OPT *O = plane->OptScl;
   double v[3] = {-1, -1, -1};
-  if (O == nullptr || !PLIV_GetNodeValsAtSelection(ado, plane->dset_link, d, O->find, O->tind, O->bind, &v[0], &v[1],
-                                                   &v[2])) {
+  if (O == nullptr ||
+      !PLIV_GetNodeValsAtSelection(ado, plane->dset_link, d, O->find, O->tind, O->bind, &v[0], &v[1], &v[2])) {
     PLIV_S_Err("Failed to get sel values");
     return false;
   }
