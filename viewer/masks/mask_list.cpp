@@ -47,12 +47,6 @@ void expression_off(const char *message) {
 
 PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
 
-int slot_of(const char *name) {
-  for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
-    if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return i;
-  return -1;
-}
-
 bool resize(PLIV_TABLE_FIELD *TF, int n) {
   if (TF->N_Rows == n) return true;
   return g_resize ? g_resize(TF, n) : PLIV_ResizeTableRecord(TF, n);
@@ -135,9 +129,7 @@ bool PLIV_isShadowMask(const PLIV_MaskDO *mdo) {
 void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn) { g_resize = fn; }
 
 PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name) {
-  PLIV_X_SurfCont *sc = mask_cont();
-  const int k = slot_of(name);
-  return (sc == nullptr || k < 0) ? nullptr : static_cast<PLIV_TABLE_FIELD *>(sc->Tables[k]);
+  return PLIV_SurfCont_Table(mask_cont(), name);
 }
 
 std::vector<PLIV_MaskDO *> PLIV_MasksInVector(const PLIV_DO *dov, int N, bool with_shadow) {
@@ -239,8 +231,7 @@ int PLIV_NewSymMaskDO(void *tract) {
 bool PLIV_InitMasksTable_row(PLIV_X_SurfCont *sc, PLIV_MaskDO *mdo, int row) {
   static const char FuncName[] = {"PLIV_InitMasksTable_row"};
   (void)FuncName;
-  const int k = slot_of("MaskTable");
-  auto *TF = (sc && k >= 0) ? static_cast<PLIV_TABLE_FIELD *>(sc->Tables[k]) : nullptr;
+  PLIV_TABLE_FIELD *TF = PLIV_SurfCont_Table(sc, "MaskTable");
   if (TF == nullptr || mdo == nullptr || row < 0 || row >= TF->N_Rows) return false;
   const int R = TF->N_Rows;
   if (TF->RowObjectIds) {
@@ -278,8 +269,7 @@ bool PLIV_InitMasksTable_row(PLIV_X_SurfCont *sc, PLIV_MaskDO *mdo, int row) {
 
 bool PLIV_InitMasksTable(PLIV_X_SurfCont *sc) {
   static const char FuncName[] = {"PLIV_InitMasksTable"};
-  const int k = slot_of("MaskTable");
-  auto *TF = (sc && k >= 0) ? static_cast<PLIV_TABLE_FIELD *>(sc->Tables[k]) : nullptr;
+  PLIV_TABLE_FIELD *TF = PLIV_SurfCont_Table(sc, "MaskTable");
   if (TF == nullptr) return false;
   const std::vector<PLIV_MaskDO *> masks = PLIV_MasksInVector(nullptr, 0, false);
   if (!resize(TF, static_cast<int>(masks.size()) + 1)) {

@@ -66,12 +66,7 @@ PLIV_CmapPanel *PLIV_ContCmapPanel(PLIV_X_SurfCont *c, bool create) {
   return (panels()[c] = std::make_unique<PLIV_CmapPanel>()).get();
 }
 
-PLIV_TABLE_FIELD *PLIV_ContTable(PLIV_X_SurfCont *c, const char *name) {
-  if (c == nullptr || name == nullptr) return nullptr;
-  for (int i = 0; i < PLIV_N_CONT_TABLES; ++i)
-    if (std::strcmp(PLIV_SurfCont_TableNames[i], name) == 0) return static_cast<PLIV_TABLE_FIELD *>(c->Tables[i]);
-  return nullptr;
-}
+PLIV_TABLE_FIELD *PLIV_ContTable(PLIV_X_SurfCont *c, const char *name) { return PLIV_SurfCont_Table(c, name); }
 
 Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
