@@ -53,13 +53,16 @@ bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOver
     PLIV_S_Err("NULL input");
     return false;
   }
-  // A reload put a new group in the dataset and freed the old one, the
-  // network the record pointed into with it: a record made before takes the
-  // network and bundle tags again, whether or not the plane is set up again
-  // (a new record takes them as it is made).  Without them the edges are
-  // drawn straight.
-  if (dset->Aux->Saux != nullptr && PLIV_isGraphDset(dset))
+  // A reload put new content in the dataset (group, values, edge indices)
+  // and freed the old, with the network the record pointed into: a record
+  // made before takes the matrix shape and index ranges, the network and the
+  // bundle tags of the new content, whether or not the plane is set up again
+  // (a new record takes them as it is made).  Stale ranges would reach past
+  // the new content; without bundles the edges are drawn straight.
+  if (dset->Aux->Saux != nullptr && PLIV_isGraphDset(dset)) {
+    (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);
     (void)PLIV_GDSET_SetBundles(dset, static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux));
+  }
   if (SetupOverlay != 0 && !setup_plane(fname, dset)) return false;
   if (dset->Aux->matrix_shape == 0) (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);
   if (!PLIV_CreateGraphDOs(dset)) {

@@ -138,4 +138,56 @@ TEST(GraphDatasetLoading, AReloadTakesTheBundlesOfTheNewGroup) {
   PLIV_viewer_shutdown();
 }
 
+// A file written again with fewer edges under the same identifier: the
+// reload replaces the dataset's content in place, and the matrix shape and
+// index ranges follow the new content (stale ones would reach past it).
+TEST(GraphDatasetLoading, AReloadTakesTheMatrixShapeOfTheNewContent) {
+  ornu_test::TempDir dir("graph_reload_shape");
+  ASSERT_TRUE(dir.ok());
+  const std::string name = dir.file("shrinking");
+  std::string id, file;
+  auto write = [&](int n_edges) {
+    float w[3] = {0.5f, 1.5f, 2.5f};
+    float *vec[1] = {w};
+    const int i0[3] = {0, 1, 2}, i1[3] = {1, 2, 3};
+    PLIV_DSET *g = PLIV_FloatVec_to_GDSET(vec, 1, n_edges, "sparse", nullptr, nullptr, i0, i1);
+    if (g == nullptr) return false;
+    if (id.empty())
+      id = PLIV_sdset_id(g);
+    else
+      NI_set_attribute(g->ngr, "self_idcode", id.c_str());
+    testing::internal::CaptureStderr();
+    char *written = PLIV_WriteDset_s(name.c_str(), g, PLIV_ASCII_ZARL, 1, 0);
+    testing::internal::GetCapturedStderr();
+    PLIV_FreeDset(g);
+    file = written != nullptr ? written : "";
+    std::free(written);
+    return !file.empty();
+  };
+  ASSERT_TRUE(write(3));
+  ASSERT_TRUE(PLIV_viewer_startup());
+  for (int n_edges : {3, 1}) {
+    SCOPED_TRACE(n_edges);
+    if (n_edges == 1) {
+      ASSERT_TRUE(write(1));
+    }
+    testing::internal::CaptureStderr();
+    const bool ok = PLIV_LoadDsetOntoSO_eng(file.c_str(), nullptr, 1, 0, 0, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << err;
+    ASSERT_EQ(PLIVg_CF->DsetList->size, 1);
+    auto *dset = static_cast<PLIV_DSET *>(PLIVg_CF->DsetList->head->data);
+    ASSERT_NE(dset->inel, nullptr);
+    ASSERT_EQ(dset->inel->vec_len, n_edges);
+    EXPECT_EQ(dset->Aux->matrix_max_index, n_edges);
+    EXPECT_EQ(dset->Aux->range_edge_index[1], n_edges - 1);
+    EXPECT_EQ(dset->Aux->range_node_index[1], n_edges);
+  }
+  auto *dset = static_cast<PLIV_DSET *>(PLIVg_CF->DsetList->head->data);
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(dset);
+  PLIV_FreeOverlayPointer(G->Overlay);
+  G->Overlay = nullptr;
+  PLIV_viewer_shutdown();
+}
+
 }  // namespace
