@@ -66,9 +66,12 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
   // The label is file content: only a safe file-name component of it is
   // used, so the file lands in the working directory under a plain name.
   const std::string safe = stem != nullptr && stem.get()[0] != '\0' ? PLIV_safe_name_component(stem.get()) : "NoName";
-  char fname[90];
-  std::snprintf(fname, sizeof fname, "%s.%05d.1D", safe.c_str(), node);
-  g->file_name = fname;
+  // At most 89 characters: the name is shortened, never the node and the
+  // extension, so that graphs of different nodes never share a file.
+  char tail[32];
+  std::snprintf(tail, sizeof tail, ".%05d.1D", node);
+  const size_t room = 89 - std::strlen(tail);
+  g->file_name = safe.substr(0, room) + tail;
   g->node = node;
   return true;
 }

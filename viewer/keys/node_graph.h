@@ -19,7 +19,8 @@ typedef struct {
   std::vector<float> values;       // one per column of the dataset
   std::string title;               // "_" escaped with a backslash, at most 99 characters before escaping
   std::string xlabel;              // "TR (%.2fs) step" for a time series, else "column index"
-  std::string file_name;           // "<plane label without dataset extension>.<node, 5 digits>.1D"
+  std::string file_name;           // "<plane label without dataset extension>.<node, 5 digits>.1D", at most 89
+                                   // characters (a long label is shortened, never the node or extension)
   int node = -1;                   // -1 when cleared
   PLIV_OVERLAYS *plane = nullptr;  // the plane graphed (null until shown in a window)
 } PLIV_NodeGraph;

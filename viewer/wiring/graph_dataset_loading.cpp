@@ -10,6 +10,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -38,10 +39,6 @@ bool setup_plane(const char *fname, PLIV_DSET *dset) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_CreateOverlayPointer.\n", kFuncName);
     return false;
   }
-  // A new record took its network and bundle tags as it was made; a
-  // reloaded dataset takes them again.  Without them the edges are drawn
-  // straight.
-  if (reload) (void)PLIV_GDSET_SetBundles(dset, G);
   if (G->Overlay != old) PLIV_SettleNewPlaneDisplay(G->Overlay, nullptr, dset);
   if (G->Overlay->OptScl != nullptr && G->Overlay->OptScl->Clusterize) G->Overlay->OptScl->RecomputeClust = 1;
   (void)PLIV_ColorizePlane(G->Overlay);
@@ -55,6 +52,16 @@ bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOver
   if (dset == nullptr || dset->Aux == nullptr) {
     PLIV_S_Err("NULL input");
     return false;
+  }
+  // A reload put new content in the dataset (group, values, edge indices)
+  // and freed the old, with the network the record pointed into: a record
+  // made before takes the matrix shape and index ranges, the network and the
+  // bundle tags of the new content, whether or not the plane is set up again
+  // (a new record takes them as it is made).  Stale ranges would reach past
+  // the new content; without bundles the edges are drawn straight.
+  if (dset->Aux->Saux != nullptr && PLIV_isGraphDset(dset)) {
+    (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);
+    (void)PLIV_GDSET_SetBundles(dset, static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux));
   }
   if (SetupOverlay != 0 && !setup_plane(fname, dset)) return false;
   if (dset->Aux->matrix_shape == 0) (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);

@@ -365,6 +365,15 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   odd->Label = strdup("../../tmp/x y;z.zarl.dset");
   ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 7, &named));
   EXPECT_EQ(named.file_name, "_._.._tmp_x_y_z.00007.1D");
+  // A long label is shortened, never the node and extension: the graphs of
+  // two nodes keep two names of at most 89 characters.
+  std::free(odd->Label);
+  odd->Label = strdup((std::string(120, 'b') + ".zarl.dset").c_str());
+  PLIV_NodeGraph seven, eight;
+  ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 7, &seven));
+  ASSERT_TRUE(PLIV_NodeGraphValues(odd, L, 8, &eight));
+  EXPECT_EQ(seven.file_name, std::string(89 - 9, 'b') + ".00007.1D");
+  EXPECT_EQ(eight.file_name, std::string(89 - 9, 'b') + ".00008.1D");
 
   // A node the dataset has no row for is graphed as zeros.
   PLIV_NodeGraph g;
