@@ -1,5 +1,6 @@
 #include "viewer/colour_bar/volume_slices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -322,8 +323,9 @@ void PLIV_VrF_CountText(const PLIV_VR_FIELD *VrF, char *buf, int n) {
   if (VrF == nullptr || buf == nullptr || n < 1) return;
   if (VrF->NsUnits == 1)
     std::snprintf(buf, static_cast<size_t>(n), "%s", format_float_compact_width(3, VrF->NsValue));
-  else
-    std::snprintf(buf, static_cast<size_t>(n), "%-4d", static_cast<int>(VrF->NsValue));
+  else  // a count beyond what an int holds is shown at the int's limit
+    std::snprintf(buf, static_cast<size_t>(n), "%-4d",
+                  static_cast<int>(std::clamp(static_cast<double>(VrF->NsValue), -2147483647.0, 2147483647.0)));
 }
 
 bool PLIV_VrF_CountTyped(void *ado, PLIV_VR_FIELD *VrF, const char *text) {
@@ -336,7 +338,7 @@ bool PLIV_VrF_CountTyped(void *ado, PLIV_VR_FIELD *VrF, const char *text) {
   const int unit = PLIV_NumStringUnits(copy.data(), 0);
   float v = 0.0f;
   bool changed = false;
-  if (PLIV_StringToNum(copy.data(), &v, 1, 1) >= 1) {
+  if (PLIV_StringToNum(copy.data(), &v, 1, 1) >= 1 && std::isfinite(v)) {
     if (v == VrF->NsValue && unit == VrF->NsUnits) return false;
     VrF->NsValue = v;
     VrF->NsUnits = unit;

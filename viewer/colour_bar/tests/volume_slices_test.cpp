@@ -79,6 +79,15 @@ TEST(VolumeSlices, RenderSliceCount) {
   char text[32];
   PLIV_VrF_CountText(VrF, text, sizeof text);
   EXPECT_STREQ(text, "120 ");
+  // A count no int holds shows at the limit; one that is no number at all
+  // is refused.
+  EXPECT_TRUE(PLIV_VrF_CountTyped(v.VO, VrF, "1e10"));
+  PLIV_VrF_CountText(VrF, text, sizeof text);
+  EXPECT_STREQ(text, "2147483647");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_VrF_CountTyped(v.VO, VrF, "1e40"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad value in text field"), std::string::npos);
+  EXPECT_FLOAT_EQ(VrF->NsValue, 1e10f);
 }
 
 TEST(VolumeSlices, ShowFlags) {
