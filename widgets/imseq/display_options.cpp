@@ -127,7 +127,7 @@ bool panel_open(const KDX_imseq *seq) {
 }
 
 KDX_bbox *make_box(KDX_imseq *seq, Widget parent, const toggle_text *t, int n, int kind, bool texts = true) {
-  const char *labels[8];
+  const char *labels[KDX_BBOX_MAX_BUTTONS];
   for (int i = 0; i < n; ++i) labels[i] = t[i].label;
   KDX_bbox *b = new_KDX_bbox(parent, n, labels, kind, 0, ISQ_disp_act_CB, seq);
   if (b == nullptr) return nullptr;
@@ -289,11 +289,8 @@ void ISQ_but_disp_CB(Widget, XtPointer s, XtPointer) {
                     t->filters[static_cast<size_t>(i - 2)].suffix.c_str());
       items[i] = {labels[i], nullptr, nullptr};
     }
-    const char *names[KDX_BBOX_MAX_BUTTONS];
-    for (int i = 0; i < n; ++i) names[i] = items[i].label;
-    p->boxes[6] = new_KDX_bbox(inner, n, names, KDX_BBOX_RADIO_AT_MOST, 0, ISQ_disp_act_CB, seq);
+    p->boxes[6] = make_box(seq, inner, items, n, KDX_BBOX_RADIO_AT_MOST, false);
     if (p->boxes[6] != nullptr) {
-      p->boxes[6]->owner = seq;
       for (int i = 0; i < 2; ++i) {
         KDX_register_help(p->boxes[6]->buttons[i], kSave[i].help);
         KDX_register_hint(p->boxes[6]->buttons[i], kSave[i].hint);
