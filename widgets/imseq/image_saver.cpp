@@ -15,6 +15,7 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "widgets/choosers.h"
+#include "widgets/imseq/montage.h"
 #include "widgets/imseq/range_saver.h"
 #include "widgets/imseq/save_frames.h"
 #include "widgets/popup_message.h"
@@ -321,11 +322,10 @@ bool ISQ_save_raw_montage(KDX_imseq *seq, const char *name) {
   }
   const std::string file = (name != nullptr && name[0] != '\0') ? name : "image_montage.raw";
   const int skip = std::max(seq->montage[2], 0);
-  const int b = -(cols * (rows / 2)) - cols / 2;
   MRI_IMARR *arr = mri_imarr_new();
   int found = 0;
   for (int k = 0; k < cols * rows; ++k) {
-    const int n = seq->current_index + (skip + 1) * (k + b);
+    const int n = seq->current_index + ISQ_montage_offset(k, cols, rows, skip);
     MRI_IMAGE *im = nullptr;
     if (n >= 0 && n < seq->status->image_count)
       im = static_cast<MRI_IMAGE *>(seq->getter(n, ISQ_GET_IMAGE, seq->getter_data));
