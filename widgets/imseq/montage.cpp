@@ -131,7 +131,7 @@ MRI_IMAGE *ISQ_manufacture_one(int n, int overlay, KDX_imseq *seq) {
     mri_free(im);
     return out;
   }
-  if (seq->options.hide_overlay || seq->overlay_opacity == 0.0f || seq->mix_mode > 0) return nullptr;
+  if (!ISQ_overlays_shown(seq)) return nullptr;
   return ISQ_flipped_overlay(seq, ISQ_getoverlay(n, seq));
 }
 
