@@ -96,15 +96,15 @@ void clear_nonfinite(MRI_IMAGE *im) {
   if (im->kind == MRI_complex) THD_zero_nonfinite_complex(im->nvox, static_cast<complex *>(mri_data_pointer(im)));
 }
 
-void drop_ximages(KDX_imseq *seq) {
+}  // namespace
+
+void ISQ_drop_ximages(KDX_imseq *seq) {
   if (seq->sized_ximage != seq->given_ximage) KDX_kill_XImage(seq->sized_ximage);
   KDX_kill_XImage(seq->given_ximage);
   seq->sized_ximage = seq->given_ximage = nullptr;
   memplot_delete(seq->shown.plot);
   seq->shown.plot = nullptr;
 }
-
-}  // namespace
 
 MRI_IMAGE *ISQ_apply_crop(MRI_IMAGE *im, KDX_imseq *seq) {
   if (im == nullptr || seq == nullptr || !seq->crop_active) return nullptr;
@@ -230,7 +230,7 @@ void ISQ_make_image(KDX_imseq *seq) {
     ISQ_make_montage(seq);
     return;
   }
-  drop_ximages(seq);
+  ISQ_drop_ximages(seq);
   const KDX_imseq_options &o = seq->options, &p = seq->previous_options;
   if (o.flip_lr != p.flip_lr || o.rotation != p.rotation || o.scaling_scope != p.scaling_scope ||
       o.scaling_range != p.scaling_range || seq->montage[ISQ_MONT_PREV] != 1 || seq->montage[ISQ_MONT_PREV + 1] != 1) {

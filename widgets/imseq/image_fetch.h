@@ -34,6 +34,8 @@ MRI_IMAGE *ISQ_getolay(int n, KDX_imseq *seq);
 MRI_IMAGE *ISQ_apply_crop(MRI_IMAGE *im, KDX_imseq *seq);
 // The blended image of the two-image modes (processed), or null.
 MRI_IMAGE *ISQ_getchecked(int n, KDX_imseq *seq);
+// Frees the X images made of the shown image and its vector plot.
+void ISQ_drop_ximages(KDX_imseq *seq);
 // Rebuilds the X image of what is shown (a montage when more than one
 // tile is asked for).
 void ISQ_make_image(KDX_imseq *seq);

@@ -137,11 +137,7 @@ MRI_IMAGE *ISQ_manufacture_one(int n, int overlay, KDX_imseq *seq) {
 
 void ISQ_make_montage(KDX_imseq *seq) {
   if (seq == nullptr || seq->live_state < 1) return;
-  if (seq->sized_ximage != seq->given_ximage) KDX_kill_XImage(seq->sized_ximage);
-  KDX_kill_XImage(seq->given_ximage);
-  seq->sized_ximage = seq->given_ximage = nullptr;
-  memplot_delete(seq->shown.plot);
-  seq->shown.plot = nullptr;
+  ISQ_drop_ximages(seq);
 
   const int cols = mont(seq, ISQ_MONT_COLS), rows = mont(seq, ISQ_MONT_ROWS), skip = mont(seq, ISQ_MONT_SKIP);
   const int gap = mont(seq, ISQ_MONT_GAP), gap_colour = mont(seq, ISQ_MONT_GAP_COLOUR);
