@@ -8,6 +8,7 @@
 #include "numeric/log_gamma.h"
 #include "widgets/button_box.h"
 #include "widgets/imseq/image_fetch.h"
+#include "widgets/imseq/montage.h"
 #include "widgets/imseq/save_button_label.h"
 #include "widgets/popup_message.h"
 #include "widgets/rubber_band.h"
@@ -74,7 +75,7 @@ void ISQ_map_window_point(int x, int y, int W, int H, int nx, int ny, const int 
   *col = ix % px;
   *row = iy % py;
   const int p = ix / px, q = iy / py;
-  int n = (montage[ISQ_MONT_SKIP] + 1) * ((p - cols / 2) + cols * (q - rows / 2)) + current;
+  int n = ISQ_montage_offset(p + cols * q, cols, rows, montage[ISQ_MONT_SKIP]) + current;
   if (montage[ISQ_MONT_WRAP] && total > 0) {
     n %= total;
     if (n < 0) n += total;
