@@ -279,23 +279,16 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     }
     // The toggles' own routines, which also serve the twin's matching plane;
     // "shw_0 y" shows the zeros.
-    if (opt == "shw_0") {
+    if (opt == "shw_0")
       PLIV_ShowZeroToggled(t.ado, yn == 1);
-      return Next::Go;
-    } else if (opt == "T_abs") {
+    else if (opt == "T_abs")
       PLIV_AbsThreshToggled(t.ado, yn == 1);
-      return Next::Go;
-    } else if (opt == "SET_FUNC_BOXED") {
+    else if (opt == "SET_FUNC_BOXED")
       PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
-      return Next::Go;
-    } else {
-      if (yes_no(v) < 0)
-        set_show_mode(t, P, 1);
-      else
-        set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
-      return Next::Go;
-    }
-    recolour(t.ado, P);
+    else if (yes_no(v) < 0)
+      set_show_mode(t, P, 1);
+    else
+      set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
     return Next::Go;
   }
   if (opt == "SET_FUNC_ALPHA_MODE") {
