@@ -474,12 +474,6 @@ const char *const kOptionOrder[] = {
     "2xMasks",
 };
 
-bool has_attribute(NI_group *ngr, const char *name) {
-  for (int i = 0; i < ngr->attr_num; ++i)
-    if (ngr->attr_name[i] != nullptr && std::strcmp(ngr->attr_name[i], name) == 0) return true;
-  return false;
-}
-
 PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
   static const char FuncName[] = {"PLIV_Engine"};
   if (ED->ngr_destination != ED->CommandCode || ED->vp_destination != ED->CommandCode) {
@@ -504,7 +498,7 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
   }
   const Target t{ado, K, sv};
   for (const char *opt : kOptionOrder) {
-    if (!has_attribute(ngr, opt)) continue;
+    if (NI_get_attribute(ngr, opt) == nullptr) continue;
     // A switch already made leaves the attribute without a value.
     if (std::strcmp(opt, "switch_surf") == 0 && NI_get_attribute(ngr, opt) == nullptr) continue;
     const int repeats = std::strcmp(opt, "2xMasks") == 0 ? 2 : 1;
@@ -515,7 +509,7 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
     if (std::strcmp(opt, "switch_surf") == 0) NI_set_attribute(ngr, "switch_surf", nullptr);
   }
   for (const char *opt : kFileOptions)
-    if (has_attribute(ngr, opt)) apply_option(opt, NI_get_attribute(ngr, opt), t);
+    if (NI_get_attribute(ngr, opt) != nullptr) apply_option(opt, NI_get_attribute(ngr, opt), t);
   return true;
 }
 
