@@ -330,10 +330,7 @@ void PLIV_VrF_CountText(const PLIV_VR_FIELD *VrF, char *buf, int n) {
 
 bool PLIV_VrF_CountTyped(void *ado, PLIV_VR_FIELD *VrF, const char *text) {
   static const char FuncName[] = {"PLIV_VrF_cb_N_slc_change"};
-  if (VrF == nullptr || text == nullptr) return false;
-  bool blank = true;
-  for (const char *p = text; *p != '\0'; ++p) blank = blank && std::isspace(static_cast<unsigned char>(*p));
-  if (blank) return false;
+  if (VrF == nullptr || blank_text(text)) return false;
   std::string copy = text;
   const int unit = PLIV_NumStringUnits(copy.data(), 0);
   float v = 0.0f;
