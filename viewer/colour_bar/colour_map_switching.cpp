@@ -11,6 +11,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/abstract_objects.h"
+#include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/contralateral_objects.h"
 #include "viewer/controllers/menu_mappings.h"
@@ -24,7 +25,7 @@ bool g_contour_notice_shown = false;
 
 void reset_colour_bar(PLIV_X_SurfCont *cont) {
   if (cont->CmapRender == nullptr) return;
-  cont->CmapRender->FOV = 28.072490692f;
+  cont->CmapRender->FOV = PLIV_CMAP_FOV_INITIAL;
   for (float &t : cont->CmapRender->translateVec) t = 0.0f;
 }
 

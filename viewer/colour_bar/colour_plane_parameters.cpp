@@ -44,8 +44,7 @@ void write_back(PLIV_ARROW_TEXT_FIELD *field, float v, const char *format, bool 
     std::snprintf(text, sizeof text, format, static_cast<int>(v));
   else
     std::snprintf(text, sizeof text, format, static_cast<double>(v));
-  if (field->textfield != nullptr && PLIV_colour_bar_widget_ops().set_text != nullptr)
-    PLIV_colour_bar_widget_ops().set_text(field->textfield, text);
+  PLIV_CB_SetText(field->textfield, text);
 }
 
 void linked_controllers(void *ado) {
@@ -203,8 +202,7 @@ int PLIV_ColPlane_NewOrder_one(void *ado, PLIV_OVERLAYS *P, int n, int from_fiel
     m = P->PlaneOrder;
     char text[32];
     std::snprintf(text, sizeof text, "%d", m);
-    if (field != nullptr && field->textfield != nullptr && PLIV_colour_bar_widget_ops().set_text != nullptr)
-      PLIV_colour_bar_widget_ops().set_text(field->textfield, text);
+    if (field != nullptr) PLIV_CB_SetText(field->textfield, text);
   }
   linked_controllers(ado);
   if (moves > 0) PLIV_Remixedisplay(ado);

@@ -75,21 +75,17 @@ int stat_partner(PLIV_DSET *dset, int c) {
 }
 
 // The panel refresh after T changed: selector, threshold scale, tables.
-bool threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, bool logged, const char *FuncName) {
+void threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, const char *FuncName) {
   PLIV_CB_SetMenu(K->SwitchThrMenu, P->OptScl->tind + 1);
   double range[2];
   int loc[2];
-  if (PLIV_GetDsetColRange(P->dset_link, P->OptScl->tind, range, loc)) {
-    PLIV_CB_SetScaleRange(ado, range);
-    PLIV_CB_InitRangeTable(ado, -1);
-    PLIV_CB_UpdateValueField(ado);
-    return true;
-  }
-  if (logged)
-    PLIV_SLP_Err("Failed to get range");
-  else
+  if (!PLIV_GetDsetColRange(P->dset_link, P->OptScl->tind, range, loc)) {
     PLIV_S_Err("Failed to get range");
-  return false;
+    return;
+  }
+  PLIV_CB_SetScaleRange(ado, range);
+  PLIV_CB_InitRangeTable(ado, -1);
+  PLIV_CB_UpdateValueField(ado);
 }
 
 PLIV_Widget toggle_of(PLIV_X_SurfCont *K, Column col) {
@@ -190,7 +186,7 @@ int PLIV_SwitchColPlaneIntensity_one(void *ado, PLIV_OVERLAYS *P, int c, int set
   if (linked >= 0) {
     if (linked != O->tind && O->Clusterize) O->RecomputeClust = 1;
     O->tind = linked;
-    if (P == Q) threshold_follow_up(ado, K, P, false, FuncName);
+    if (P == Q) threshold_follow_up(ado, K, P, FuncName);
   }
   PLIV_CB_InitRangeTable(ado, 0);
   PLIV_CB_UpdateLabelField(ado);

@@ -279,23 +279,16 @@ Next apply_option(const char *name, const char *v, const Target &t) {
     }
     // The toggles' own routines, which also serve the twin's matching plane;
     // "shw_0 y" shows the zeros.
-    if (opt == "shw_0") {
+    if (opt == "shw_0")
       PLIV_ShowZeroToggled(t.ado, yn == 1);
-      return Next::Go;
-    } else if (opt == "T_abs") {
+    else if (opt == "T_abs")
       PLIV_AbsThreshToggled(t.ado, yn == 1);
-      return Next::Go;
-    } else if (opt == "SET_FUNC_BOXED") {
+    else if (opt == "SET_FUNC_BOXED")
       PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
-      return Next::Go;
-    } else {
-      if (yes_no(v) < 0)
-        set_show_mode(t, P, 1);
-      else
-        set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
-      return Next::Go;
-    }
-    recolour(t.ado, P);
+    else if (yes_no(v) < 0)
+      set_show_mode(t, P, 1);
+    else
+      set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
     return Next::Go;
   }
   if (opt == "SET_FUNC_ALPHA_MODE") {
@@ -481,12 +474,6 @@ const char *const kOptionOrder[] = {
     "2xMasks",
 };
 
-bool has_attribute(NI_group *ngr, const char *name) {
-  for (int i = 0; i < ngr->attr_num; ++i)
-    if (ngr->attr_name[i] != nullptr && std::strcmp(ngr->attr_name[i], name) == 0) return true;
-  return false;
-}
-
 PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
   static const char FuncName[] = {"PLIV_Engine"};
   if (ED->ngr_destination != ED->CommandCode || ED->vp_destination != ED->CommandCode) {
@@ -511,7 +498,7 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
   }
   const Target t{ado, K, sv};
   for (const char *opt : kOptionOrder) {
-    if (!has_attribute(ngr, opt)) continue;
+    if (NI_get_attribute(ngr, opt) == nullptr) continue;
     // A switch already made leaves the attribute without a value.
     if (std::strcmp(opt, "switch_surf") == 0 && NI_get_attribute(ngr, opt) == nullptr) continue;
     const int repeats = std::strcmp(opt, "2xMasks") == 0 ? 2 : 1;
@@ -522,7 +509,7 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
     if (std::strcmp(opt, "switch_surf") == 0) NI_set_attribute(ngr, "switch_surf", nullptr);
   }
   for (const char *opt : kFileOptions)
-    if (has_attribute(ngr, opt)) apply_option(opt, NI_get_attribute(ngr, opt), t);
+    if (NI_get_attribute(ngr, opt) != nullptr) apply_option(opt, NI_get_attribute(ngr, opt), t);
   return true;
 }
 

@@ -84,7 +84,7 @@ int PLIV_set_slice_label(void *ado, const char *variant, float value) {
   std::snprintf(text, sizeof text, "%3s", format_float_compact_static(value));
   std::free(SF->SpareText1);
   SF->SpareText1 = strdup(text);
-  if (PLIV_colour_bar_widget_ops().set_text != nullptr) PLIV_colour_bar_widget_ops().set_text(SF->SliceText, text);
+  PLIV_CB_SetText(SF->SliceText, text);
   return 1;
 }
 
@@ -170,10 +170,10 @@ void PLIV_SliceF_Text(const PLIV_SLICE_FIELD *SF, char *buf, int n) {
 }
 
 void PLIV_SliceF_SetString(PLIV_SLICE_FIELD *SF) {
-  if (SF == nullptr || SF->SliceText == nullptr || PLIV_colour_bar_widget_ops().set_text == nullptr) return;
+  if (SF == nullptr) return;
   char buf[64];
   PLIV_SliceF_Text(SF, buf, sizeof buf);
-  PLIV_colour_bar_widget_ops().set_text(SF->SliceText, buf);
+  PLIV_CB_SetText(SF->SliceText, buf);
 }
 
 bool PLIV_SliceF_SliceTyped(PLIV_SLICE_FIELD *SF, const char *text) {
@@ -330,10 +330,7 @@ void PLIV_VrF_CountText(const PLIV_VR_FIELD *VrF, char *buf, int n) {
 
 bool PLIV_VrF_CountTyped(void *ado, PLIV_VR_FIELD *VrF, const char *text) {
   static const char FuncName[] = {"PLIV_VrF_cb_N_slc_change"};
-  if (VrF == nullptr || text == nullptr) return false;
-  bool blank = true;
-  for (const char *p = text; *p != '\0'; ++p) blank = blank && std::isspace(static_cast<unsigned char>(*p));
-  if (blank) return false;
+  if (VrF == nullptr || blank_text(text)) return false;
   std::string copy = text;
   const int unit = PLIV_NumStringUnits(copy.data(), 0);
   float v = 0.0f;
@@ -347,11 +344,9 @@ bool PLIV_VrF_CountTyped(void *ado, PLIV_VR_FIELD *VrF, const char *text) {
     PLIV_CB_Bell();
     PLIV_SL_Err("Bad value in text field");
   }
-  if (VrF->NsText != nullptr && PLIV_colour_bar_widget_ops().set_text != nullptr) {
-    char buf[32];
-    PLIV_VrF_CountText(VrF, buf, sizeof buf);
-    PLIV_colour_bar_widget_ops().set_text(VrF->NsText, buf);
-  }
+  char buf[32];
+  PLIV_VrF_CountText(VrF, buf, sizeof buf);
+  PLIV_CB_SetText(VrF->NsText, buf);
   PLIV_set_slice(ado, "VR", &VrF->NsValue, "text_field", 1);
   return changed;
 }

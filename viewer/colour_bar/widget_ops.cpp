@@ -22,6 +22,10 @@ void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify) {
   if (toggle != nullptr && g_ops.set_toggle != nullptr) g_ops.set_toggle(toggle, on, notify);
 }
 
+void PLIV_CB_SetText(PLIV_Widget text, const char *value) {
+  if (text != nullptr && g_ops.set_text != nullptr) g_ops.set_text(text, value);
+}
+
 void PLIV_CB_Bell(void) {
   if (g_ops.bell != nullptr) g_ops.bell();
 }

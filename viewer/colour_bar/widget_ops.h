@@ -68,6 +68,7 @@ const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void);
 void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i);
 bool PLIV_CB_ToggleState(PLIV_Widget toggle);
 void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify);
+void PLIV_CB_SetText(PLIV_Widget text, const char *value);
 void PLIV_CB_Bell(void);
 void PLIV_CB_UpdateLabelField(void *ado);
 void PLIV_CB_UpdateValueField(void *ado);

@@ -81,11 +81,6 @@ bool show_one_fore(void *ado, int s) { return PLIV_ColPlaneShowOneFore_Set(ado, 
 bool show_bundles(void *ado, int s) { return PLIV_GDSET_ShowBundles(ado, s != 0) != 0; }
 bool show_uncon(void *ado, int s) { return PLIV_GDSET_ShowUncon(ado, s != 0) != 0; }
 
-// The driver command's options that need the controller windows.
-bool controller_option(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv) {
-  return PLIV_ControllerWindowOption(option, value, ado, sv);
-}
-
 }  // namespace
 
 void PLIV_install_colour_bar_ops(void) {
@@ -113,5 +108,5 @@ void PLIV_install_colour_bar_ops(void) {
   setters.show_bundles = show_bundles;
   setters.show_uncon = show_uncon;
   PLIV_set_col_plane_setters(&setters);
-  PLIV_set_controller_option_routine(controller_option);
+  PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
 }
