@@ -31,14 +31,15 @@ constexpr int kVolumeViewerLink = 0, kViewerLink = 8, kTrackingLink = 9;
 
 bool connected(int link) { return PLIV_link_fields()->Connected[link] != 0; }
 
-int object_type(const char *idcode) {
+// The entry of PLIVg_DOv holding the object with the code, or null.
+const PLIV_DO *entry_of(const char *idcode) {
   const int i = PLIV_input_object_index(idcode);
-  return i >= 0 ? PLIVg_DOv[i].ObjectType : -1;
+  return i >= 0 ? &PLIVg_DOv[i] : nullptr;
 }
 
-void *object_of(const char *idcode) {
-  const int i = PLIV_input_object_index(idcode);
-  return i >= 0 ? PLIVg_DOv[i].OP : nullptr;
+int object_type(const char *idcode) {
+  const PLIV_DO *e = entry_of(idcode);
+  return e ? e->ObjectType : -1;
 }
 
 // Shift and Control held, Alt not, in the pick's own event (or the last one).
@@ -103,9 +104,9 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   if (PLIV_viewer_parts()->set_mask_selection)
     PLIV_viewer_parts()->set_mask_selection(mask, PR->ado_idcode_str, static_cast<int>(PR->datum));
   float cen[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
-  void *picked = object_of(PR->ado_idcode_str);
-  if (picked && object_type(PR->ado_idcode_str) == SO_type) {
-    const auto *SO = static_cast<const PLIV_SurfaceObject *>(picked);
+  const PLIV_DO *picked = entry_of(PR->ado_idcode_str);
+  if (picked && picked->OP && picked->ObjectType == SO_type) {
+    const auto *SO = static_cast<const PLIV_SurfaceObject *>(picked->OP);
     if (PR->datum >= 0 && PR->datum < SO->N_Node)
       for (int k = 0; k < 3; ++k) cen[k] = SO->NodeList[SO->NodeDim * PR->datum + k];
   }
@@ -155,12 +156,13 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
   const char *id = (*PRp)->ado_idcode_str;
   last_sel_idcode() = id ? id : "";
   if (sv->MouseMode == 2 && move_held_mask(sv, *PRp) < 0) return -1;
-  void *ado = object_of(id);
+  const PLIV_DO *e = entry_of(id);
+  void *ado = e ? e->OP : nullptr;
   if (ado == nullptr) {
     PLIV_SL_Err("No object for pick of %s", id ? id : "NULL");
     return -1;
   }
-  const int type = object_type(id);
+  const int type = e->ObjectType;
   switch (type) {
     case SO_type:
       return PLIV_Apply_PR_SO(sv, static_cast<PLIV_SurfaceObject *>(ado), PRp);

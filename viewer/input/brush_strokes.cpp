@@ -19,9 +19,6 @@ namespace {
 
 const PLIV_BrushStrokeHooks &stroke_hooks() { return PLIV_viewer_upcalls().brush_strokes; }
 
-// A fill is bounded by this ROI only (the common setting, never changed).
-constexpr int kROIFillMode = 1;
-
 PLIV_BS_DATUM *bs(const DListElmt *el) { return static_cast<PLIV_BS_DATUM *>(el->data); }
 
 const PLIV_BS_DATUM *first_traced(const DList *BS) {
@@ -281,14 +278,9 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
     case 4: {
       const PLIV_BS_DATUM *start = first_traced(sv->BS);
       const int seed = start ? start->SurfNode : -1;
-      int *mask = nullptr;
-      if (kROIFillMode == 0) {
-        int n = 0;
-        mask = PLIV_Build_Mask_AllROI(PLIVg_DOv, PLIVg_N_DOv, SO, nullptr, &n);
-      } else {
-        mask = static_cast<int *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(int)));
-        if (mask) PLIV_Build_Mask_DrawnROI(ROI, mask, SO->N_Node);
-      }
+      // A fill is bounded by this ROI only.
+      int *mask = static_cast<int *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(int)));
+      if (mask) PLIV_Build_Mask_DrawnROI(ROI, mask, SO->N_Node);
       if (mask == nullptr) {
         PLIV_SLP_Crit("Failed to allocate");
         return ROI;

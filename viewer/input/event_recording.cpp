@@ -99,7 +99,8 @@ PLIV_EventRecord *PLIV_RecordEvent(const PLIV_InputEvent *e, PLIV_EventRecord *e
       else if (e->button == 6)
         ev->b6 = 1;
       if (e->type == PLIV_ButtonPressEvent)
-        ev->DoubleClick = static_cast<uint64_t>(e->time) - static_cast<uint64_t>(g_previous.bTime) < 250u;
+        ev->DoubleClick =
+            static_cast<uint64_t>(e->time) - static_cast<uint64_t>(g_previous.bTime) < PLIV_DOUBLE_CLICK_MS;
       else
         ev->mTime = 0;
       break;

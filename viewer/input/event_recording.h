@@ -26,6 +26,10 @@ typedef struct {
 // drawing with the pen).
 bool PLIV_SwapButtons13(void);
 
+// The double-click threshold in ms, for the record's flag and for the
+// pointer dispatch alike.
+constexpr unsigned PLIV_DOUBLE_CLICK_MS = 250;
+
 // Fills ev (LastEvent of PLIVg_CF when null, made there when missing)
 // from the event: type, state, time, position, modifiers, buttons, the
 // double-click flag against the previously recorded event and the drag

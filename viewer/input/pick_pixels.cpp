@@ -8,8 +8,8 @@
 
 namespace {
 
-// The neighbourhood searched around an empty pick pixel, nearest ring
-// first: the eight pixels one away, then the sixteen two away.
+// The neighbourhood searched around an empty pick pixel: the eight pixels
+// one away and the sixteen two away, in this fixed order (the rings mix).
 constexpr int kNeighbours[24][2] = {
     {-1, 0},  {-1, -1}, {0, -1},  {-1, 1}, {1, 1},  {-2, 0}, {-2, 1}, {-2, -2}, {-1, -2}, {0, -2}, {-2, -1}, {1, -1},
     {0, 1},   {1, 0},   {-2, 2},  {1, -2}, {-1, 2}, {2, -2}, {2, -1}, {0, 2},   {2, 0},   {1, 2},  {2, 1},   {2, 2}};

@@ -50,9 +50,8 @@ typedef struct {
 // PLIVg_CF's LastEvent (PLIV_RecordEvent).
 void PLIV_PointerEvent(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e);
 
-// The double-click threshold: a press less than this many ms after the
+// A press less than PLIV_DOUBLE_CLICK_MS (event_recording.h) after the
 // previous press (any button, wheel included) is a double click.
-constexpr unsigned PLIV_DOUBLE_CLICK_MS = 250;
 // Whether the last press was a double click.
 bool PLIV_LastPressWasDoubleClick(void);
 // Clears the press and motion memory (tests, a new session).
