@@ -93,8 +93,6 @@ int shared_notebook_last_page() {
              : 0;
 }
 
-void init_colour_plane_window(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) { PLIV_InitializeColPlaneShell(SO, plane); }
-
 PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
@@ -138,7 +136,6 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.free_vr = free_vr;
   vu.surf_cont_parts.free_list = free_list;
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
-  vu.init_colour_plane_window = init_colour_plane_window;
   PLIV_install_viewer_upcalls(vu);
   PLIV_controller_window_hook = controller_on_screen;
   // The cross-hair fields of every controller window.

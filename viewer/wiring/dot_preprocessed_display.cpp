@@ -7,7 +7,6 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_list.h"
-#include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
@@ -40,8 +39,7 @@ bool PLIV_ShowDotPreprocessedDset(PLIV_DSET *prep) {
     return false;
   }
   if (!PLIV_AddNewPlane(SO, ov, PLIVg_DOv, PLIVg_N_DOv, 0)) {
-    PLIV_S_Crit("Failed in PLIV_AddNewPlane");
-    PLIV_RegisterMessage(PLIV_message_log(), "Failed in PLIV_AddNewPlane", FuncName, MLK_Critical, MLA_Log);
+    PLIV_SL_Crit("Failed in PLIV_AddNewPlane");
     PLIV_FreeOverlayPointer(ov);
     return false;
   }

@@ -23,8 +23,6 @@
 
 namespace {
 
-const char kFuncName[] = "PLIV_LoadGraphDsetDisplay";
-
 bool setup_plane(const char *fname, PLIV_DSET *dset) {
   static const char FuncName[] = {"PLIV_LoadGraphDsetDisplay"};
   const bool reload = dset->Aux != nullptr && dset->Aux->Saux != nullptr;
@@ -36,7 +34,7 @@ bool setup_plane(const char *fname, PLIV_DSET *dset) {
   PLIV_OVERLAYS *old = G->Overlay;
   G->Overlay = PLIV_CreateOverlayPointer(fname, dset, PLIV_sdset_id(dset), old);
   if (G->Overlay == nullptr) {
-    std::fprintf(stderr, "Error %s: Failed in PLIV_CreateOverlayPointer.\n", kFuncName);
+    std::fprintf(stderr, "Error %s: Failed in PLIV_CreateOverlayPointer.\n", FuncName);
     return false;
   }
   if (G->Overlay != old) PLIV_SettleNewPlaneDisplay(G->Overlay, nullptr, dset);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "surface/log/engine_command_codes.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
@@ -30,7 +31,7 @@ void run_for(const char *caller, PLIV_SurfaceViewer *sv, std::initializer_list<i
       if (ED != nullptr) PLIV_FreeEngineListData(ED);
     }
   }
-  if (!PLIV_Engine(&list)) std::fprintf(stderr, "--     Error %s (%s:%d):\nPLIV_Engine call failed.\n", caller, __FILE__, __LINE__);
+  if (!PLIV_Engine(&list)) PLIV_report_printed(MLK_Error, caller, __FILE__, __LINE__, "PLIV_Engine call failed.");
 }
 
 bool known_group(const char *group) {
