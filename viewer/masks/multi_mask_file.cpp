@@ -31,8 +31,6 @@
 
 namespace {
 
-PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
-
 // Up to n floats of text into out (missing ones stay as they are).
 int read_floats(const char *text, float *out, int n) {
   int k = 0;
@@ -108,7 +106,7 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
   NI_group *group = NI_new_group_element();
   if (group == nullptr) return false;
   NI_rename_group(group, "MaskObjects");
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   const std::string expr = PLIV_GetMaskEvalExpr();
   if (!expr.empty()) {
     NI_set_attribute(group, "MaskEval", expr.c_str());
@@ -205,7 +203,7 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
     if (!old_code.empty() && (mdo->idcode_str == nullptr || old_code != mdo->idcode_str))
       PLIV_DeleteMask(old_code.c_str());
   }
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   if (made > 0) {
     const char *tl = NI_get_attribute(ngr, "TractLength");
     if (sc && tl) {
