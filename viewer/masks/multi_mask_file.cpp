@@ -1,7 +1,5 @@
 #include "viewer/masks/multi_mask_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_markup.h"
@@ -59,25 +58,22 @@ void set_expression_cell(const char *text) {
     PLIV_SL_Warn("Mask expression %s of the file not accepted", text);
 }
 
-// Writes group in text form to path through a file beside it, moved into
-// place when complete.
+// Writes group in text form to path through a temporary beside it, moved
+// into place when complete (replacing a file the user agreed to replace).
 bool write_group(const std::string &path, NI_group *group) {
   static const char FuncName[] = {"PLIV_SaveMultiMasks_eng"};
-  const std::string tmp = path + ".part" + std::to_string(static_cast<long>(::getpid()));
-  const std::string sname = "file:" + tmp;
-  NI_stream ns = NI_stream_open(sname.c_str(), "w");
-  if (ns == nullptr) {
-    PLIV_SLP_Err("Failed to open %s for writing", ("file:" + path).c_str());
-    return false;
-  }
-  const int n = NI_write_element(ns, group, NI_TEXT_MODE);
-  NI_stream_close(ns);
-  if (n < 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    PLIV_SLP_Err("Failed to write %s", path.c_str());
-    return false;
-  }
-  return true;
+  const bool ok = PLIV_write_replacing(
+      path, PLIV_MULTI_MASK_EXT, FuncName,
+      [&](const std::string &tmp) {
+        NI_stream ns = NI_stream_open(("file:" + tmp).c_str(), "w");
+        if (ns == nullptr) return false;
+        const int n = NI_write_element(ns, group, NI_TEXT_MODE);
+        NI_stream_close(ns);
+        return n >= 0;
+      },
+      true);
+  if (!ok) PLIV_SLP_Err("Failed to write %s", path.c_str());
+  return ok;
 }
 
 }  // namespace
