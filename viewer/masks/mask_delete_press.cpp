@@ -17,8 +17,6 @@ PLIV_MaskTimeoutAdd g_add = nullptr;
 PLIV_MaskTimeoutRemove g_remove = nullptr;
 int g_empty_presses = 0;
 
-PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
-
 void set_title(PLIV_TABLE_FIELD *TF, int row, const char *text) {
   if (row >= 0 && row < TF->N_Rows) PLIV_MaskTable_SetCellText(TF, row, text);
 }
@@ -42,7 +40,7 @@ void PLIV_set_mask_timeouts(PLIV_MaskTimeoutAdd add, PLIV_MaskTimeoutRemove remo
 }
 
 void PLIV_MaskDeleteTimeout(int row) {
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskTable");
   if (sc == nullptr || TF == nullptr) return;
   sc->DeleteMask_timer = 0;  // this one has fired
@@ -55,7 +53,7 @@ void PLIV_MaskDeleteTimeout(int row) {
 
 bool PLIV_MaskDeletePress(const char *idcode) {
   static const char FuncName[] = {"PLIV_cb_Mask_Delete"};
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskTable");
   if (sc == nullptr || TF == nullptr) {
     PLIV_S_Err("Should not happen for mask interface");

@@ -45,8 +45,6 @@ void expression_off(const char *message) {
   if (g_switch_show) g_switch_show(0);
 }
 
-PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
-
 bool resize(PLIV_TABLE_FIELD *TF, int n) {
   if (TF->N_Rows == n) return true;
   return g_resize ? g_resize(TF, n) : PLIV_ResizeTableRecord(TF, n);
@@ -128,8 +126,10 @@ bool PLIV_isShadowMask(const PLIV_MaskDO *mdo) {
 
 void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn) { g_resize = fn; }
 
+PLIV_X_SurfCont *PLIV_MaskCont(void) { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
+
 PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name) {
-  return PLIV_SurfCont_Table(mask_cont(), name);
+  return PLIV_SurfCont_Table(PLIV_MaskCont(), name);
 }
 
 std::vector<PLIV_MaskDO *> PLIV_MasksInVector(const PLIV_DO *dov, int N, bool with_shadow) {
@@ -301,7 +301,7 @@ bool PLIV_DeleteMask(const char *idcode) {
   }
   auto *mdo = static_cast<PLIV_MaskDO *>(ado);
   const std::string code = idcode;  // idcode may belong to the mask
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskTable");
   const int row = PLIV_ObjectID_Row(TF, code.c_str());
   if (row >= 0 && TF->N_Rows >= 2) move_current_away(sc, TF, mdo);

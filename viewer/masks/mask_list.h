@@ -40,6 +40,9 @@ int PLIV_NewSymMaskDO(void *tract);
 // order; the shadow first when with_shadow, else left out.
 std::vector<PLIV_MaskDO *> PLIV_MasksInVector(const PLIV_DO *dov, int N, bool with_shadow);
 
+// The global mask controller, or null.
+PLIV_X_SurfCont *PLIV_MaskCont(void);
+
 // The global mask controller's table of that name, or null.
 PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name);
 

@@ -28,8 +28,6 @@ namespace {
 void (*g_bell)(void) = nullptr;
 constexpr float kMaxLength = 2000.0f;
 
-PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
-
 // The one integer of text (blanks around allowed).
 bool strict_int(const char *text, int *out) {
   if (text == nullptr) return false;
@@ -76,7 +74,7 @@ void PLIV_set_mask_bell(void (*bell)(void)) { g_bell = bell; }
 bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_back, int redisplay, int units) {
   static const char FuncName[] = {"PLIV_SetMaskTableValueNew"};
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskTable");
-  if (mask_cont() == nullptr || TF == nullptr || !cell_ok(FuncName, units, row, 1, col)) return false;
+  if (PLIV_MaskCont() == nullptr || TF == nullptr || !cell_ok(FuncName, units, row, 1, col)) return false;
   void *ado = (row < TF->N_Rows && TF->RowObjectIds && TF->RowObjectIds[row])
                   ? PLIV_whichADOg(TF->RowObjectIds[row], PLIVg_DOv, PLIVg_N_DOv)
                   : nullptr;
@@ -93,7 +91,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
   switch (col) {
     case 1:
       if (PLIV_is_single_lowercase_letter(t) && PLIV_MDO_SetVarName(mdo, t))
-        PLIV_InitMasksTable(mask_cont());
+        PLIV_InitMasksTable(PLIV_MaskCont());
       else
         write_cell(TF, row, 1, mdo->varname);
       break;
@@ -105,7 +103,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       const std::string s = t;
       const bool both = s.find("sphere") != std::string::npos && s.find("ball") != std::string::npos;
       if (!both && PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, t, -1, -1, 18) != -2) {
-        PLIV_InitMasksTable_row(mask_cont(), mdo, row);
+        PLIV_InitMasksTable_row(PLIV_MaskCont(), mdo, row);
       } else {
         write_cell(TF, row, 3, mdo->mtype);
       }
@@ -135,7 +133,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       int d = 0;
       if (!strict_int(t, &d)) {
         // Not one integer: the value in force stays and is shown.
-        PLIV_InitMasksTable_row(mask_cont(), mdo, row);
+        PLIV_InitMasksTable_row(PLIV_MaskCont(), mdo, row);
         break;
       }
       d = std::clamp(d, 0, 9);
@@ -159,7 +157,7 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
 bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write_back, int redisplay, int units) {
   static const char FuncName[] = {"PLIV_SetMaskEvalTableValueNew"};
   PLIV_TABLE_FIELD *TF = PLIV_MaskEvalTable();
-  if (mask_cont() == nullptr || !cell_ok(FuncName, units, row, 0, col)) return false;
+  if (PLIV_MaskCont() == nullptr || !cell_ok(FuncName, units, row, 0, col)) return false;
   if (col > 1 || TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 2) {
     PLIV_SL_Err("You make me sick");
   } else {
@@ -183,7 +181,7 @@ bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write
 
 bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redisplay, int units, float v) {
   static const char FuncName[] = {"PLIV_SetMaskLenTableValueNew"};
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   if (sc == nullptr) return false;
   PLIV_TABLE_FIELD *TF = PLIV_MaskContTable("MaskLenTable");
   if (TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 3) write_back = 0;

@@ -1,7 +1,5 @@
 #include "viewer/masks/multi_mask_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_markup.h"
@@ -30,8 +29,6 @@
 #include "viewer/viewer_registration.h"
 
 namespace {
-
-PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
 
 // Up to n floats of text into out (missing ones stay as they are).
 int read_floats(const char *text, float *out, int n) {
@@ -61,25 +58,22 @@ void set_expression_cell(const char *text) {
     PLIV_SL_Warn("Mask expression %s of the file not accepted", text);
 }
 
-// Writes group in text form to path through a file beside it, moved into
-// place when complete.
+// Writes group in text form to path through a temporary beside it, moved
+// into place when complete (replacing a file the user agreed to replace).
 bool write_group(const std::string &path, NI_group *group) {
   static const char FuncName[] = {"PLIV_SaveMultiMasks_eng"};
-  const std::string tmp = path + ".part" + std::to_string(static_cast<long>(::getpid()));
-  const std::string sname = "file:" + tmp;
-  NI_stream ns = NI_stream_open(sname.c_str(), "w");
-  if (ns == nullptr) {
-    PLIV_SLP_Err("Failed to open %s for writing", ("file:" + path).c_str());
-    return false;
-  }
-  const int n = NI_write_element(ns, group, NI_TEXT_MODE);
-  NI_stream_close(ns);
-  if (n < 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    PLIV_SLP_Err("Failed to write %s", path.c_str());
-    return false;
-  }
-  return true;
+  const bool ok = PLIV_write_replacing(
+      path, PLIV_MULTI_MASK_EXT, FuncName,
+      [&](const std::string &tmp) {
+        NI_stream ns = NI_stream_open(("file:" + tmp).c_str(), "w");
+        if (ns == nullptr) return false;
+        const int n = NI_write_element(ns, group, NI_TEXT_MODE);
+        NI_stream_close(ns);
+        return n >= 0;
+      },
+      true);
+  if (!ok) PLIV_SLP_Err("Failed to write %s", path.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -108,7 +102,7 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
   NI_group *group = NI_new_group_element();
   if (group == nullptr) return false;
   NI_rename_group(group, "MaskObjects");
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   const std::string expr = PLIV_GetMaskEvalExpr();
   if (!expr.empty()) {
     NI_set_attribute(group, "MaskEval", expr.c_str());
@@ -205,7 +199,7 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
     if (!old_code.empty() && (mdo->idcode_str == nullptr || old_code != mdo->idcode_str))
       PLIV_DeleteMask(old_code.c_str());
   }
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   if (made > 0) {
     const char *tl = NI_get_attribute(ngr, "TractLength");
     if (sc && tl) {

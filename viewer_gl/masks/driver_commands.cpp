@@ -12,6 +12,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/engine/engine.h"
+#include "viewer/keys/key_press.h"
 #include "viewer/masks/driver_keys.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/viewer_dialogs.h"
@@ -32,16 +33,8 @@ int int_attr(const NI_group *g, const char *name) {
 }
 
 void redisplay_now(PLIV_SurfaceViewer *sv) {
-  DList *list = PLIV_CreateList();
-  EngineData *ED = PLIV_InitializeEngineListData(SE_RedisplayNow);
-  if (list == nullptr || ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr) ==
-          nullptr) {
-    if (ED) PLIV_FreeEngineListData(ED);
-    std::fprintf(stderr, "Error %s: Failed to register command.\n", "PLIV_ViewerContOptions");
-    return;
-  }
-  PLIV_Engine(&list);
+  PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv);
+  if (cmds.at_tail(SE_RedisplayNow) != nullptr) cmds.run("");
 }
 
 PLIV_EngineStep viewer_cont(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {

@@ -31,11 +31,9 @@
 
 namespace {
 
-PLIV_X_SurfCont *mask_cont() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
-
 // The controller's table of that name (made by the controller's allocator).
 PLIV_TABLE_FIELD *table(PLIV_X_SurfCont *sc, const char *name) {
-  return sc != nullptr && sc == mask_cont() ? PLIV_MaskContTable(name) : nullptr;
+  return sc != nullptr && sc == PLIV_MaskCont() ? PLIV_MaskContTable(name) : nullptr;
 }
 
 Widget g_eval_toggle = nullptr, g_len_toggle = nullptr;
@@ -55,7 +53,7 @@ void timeout_fired(XtPointer data, XtIntervalId *) {
 }
 
 unsigned long add_timeout(unsigned long ms, int row) {
-  PLIV_TABLE_FIELD *TF = table(mask_cont(), "MaskTable");
+  PLIV_TABLE_FIELD *TF = table(PLIV_MaskCont(), "MaskTable");
   if (TF == nullptr || TF->Cells == nullptr || TF->Cells[0] == nullptr) return 0;
   XtAppContext app = XtWidgetToApplicationContext(static_cast<Widget>(TF->Cells[0]));
   return XtAppAddTimeOut(app, ms, timeout_fired, reinterpret_cast<XtPointer>(static_cast<intptr_t>(row)));
@@ -73,7 +71,7 @@ void masks_title_press(PLIV_TableWidget w, void *data, XEvent *ev, char *) {
     if (r == 0) {
       if (PLIV_NewSymMaskDO(nullptr) >= 0) {
         PLIV_MaskChanged();
-        PLIV_InitMasksTable(mask_cont());
+        PLIV_InitMasksTable(PLIV_MaskCont());
         PLIV_MaskRedisplayAll();
       }
     } else if (TF->RowObjectIds && TF->RowObjectIds[r]) {
@@ -124,22 +122,22 @@ void length_value(void *data) {
 }
 
 void bell() {
-  if (PLIV_X_SurfCont *sc = mask_cont(); sc && sc->TLS) XBell(XtDisplay(static_cast<Widget>(sc->TLS)), 50);
+  if (PLIV_X_SurfCont *sc = PLIV_MaskCont(); sc && sc->TLS) XBell(XtDisplay(static_cast<Widget>(sc->TLS)), 50);
 }
 
 void toggle_eval(Widget w, XtPointer, XtPointer) {
-  if (PLIV_X_SurfCont *sc = mask_cont()) sc->UseMaskEval = XmToggleButtonGetState(w) ? 1 : 0;
+  if (PLIV_X_SurfCont *sc = PLIV_MaskCont()) sc->UseMaskEval = XmToggleButtonGetState(w) ? 1 : 0;
   PLIV_MaskChanged();
   PLIV_MaskRedisplayAll();
 }
 void toggle_len(Widget w, XtPointer, XtPointer) {
-  if (PLIV_X_SurfCont *sc = mask_cont()) sc->UseMaskLen = XmToggleButtonGetState(w) ? 1 : 0;
+  if (PLIV_X_SurfCont *sc = PLIV_MaskCont()) sc->UseMaskLen = XmToggleButtonGetState(w) ? 1 : 0;
   PLIV_MaskChanged();
   PLIV_MaskRedisplayAll();
 }
 
 void close_window(Widget, XtPointer, XtPointer) {
-  if (PLIV_X_SurfCont *sc = mask_cont(); sc && sc->TLS) {
+  if (PLIV_X_SurfCont *sc = PLIV_MaskCont(); sc && sc->TLS) {
     XtUnrealizeWidget(static_cast<Widget>(sc->TLS));
     sc->IsOpen = 0;
   }
@@ -159,7 +157,7 @@ void file_chosen_save(const char *fname, void *) { PLIV_SaveMultiMasks(fname); }
 Widget dialog_parent(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
   if (sv && sv->X && sv->X->TOPLEVEL) return static_cast<Widget>(sv->X->TOPLEVEL);
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   return sc ? static_cast<Widget>(sc->TLS) : nullptr;
 }
 
@@ -199,7 +197,7 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     return;
   }
   if (PLIVg_CF->X->AllMaskCont == nullptr) PLIV_FreeSurfContStruct(PLIV_GlobalMaskContStruct(PLIV_ADO_idcode(ado)));
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   if (sc == nullptr) return;
   if (!PLIV_SurfCont_SetcurDOp(sc, ado)) {
     PLIV_S_Err("Failed to Set curDOp for %s\n", PLIV_ADO_sLabel(ado));
@@ -277,7 +275,7 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
 }
 
 void PLIV_DestroyMaskController(void) {
-  PLIV_X_SurfCont *sc = mask_cont();
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
   if (sc == nullptr || sc->TLS == nullptr) return;
   PLIV_FileSelection_Destroy();
   XtDestroyWidget(static_cast<Widget>(sc->TLS));
