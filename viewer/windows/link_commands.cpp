@@ -62,6 +62,17 @@ bool write_to(int slot, void *nel, int mode) {
   return ns != nullptr && NI_write_element(ns, nel, mode) >= 0;
 }
 
+// Sends one driving command text to the volume viewer; false when the
+// write failed.
+bool drive_ornu(const std::string &command, int mode) {
+  NI_element *nel = NI_new_data_element("ni_do", 0);
+  NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
+  NI_set_attribute(nel, "ni_object", command.c_str());
+  const bool ok = write_to(0, nel, mode);
+  NI_free_element(nel);
+  return ok;
+}
+
 // The volume viewer's drawing controls of a node element: shown, no node
 // markers, outlines in colour, no plus-minus markers.
 void add_controls(NI_element *nel, const char *colour) {
@@ -202,13 +213,9 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
   }
   if (last != nullptr && last->VolPar != nullptr && last->VolPar->filecode != nullptr &&
       last->VolPar->prefix != nullptr && g_last_underlay != last->VolPar->prefix) {
-    NI_element *nel = NI_new_data_element("ni_do", 0);
     const std::string text = std::string("SWITCH_UNDERLAY A.") + last->VolPar->prefix + " 0";
-    NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
-    NI_set_attribute(nel, "ni_object", text.c_str());
     std::fprintf(stderr, "%s: Sending switch underlay command to (%s)...\n", kName, text.c_str());
-    if (!write_to(0, nel, mode)) PLIV_S_Err("Failed to send SWITCH_ANATOMY to ornu");
-    NI_free_element(nel);
+    if (!drive_ornu(text, mode)) PLIV_S_Err("Failed to send SWITCH_ANATOMY to ornu");
     g_last_underlay = last->VolPar->prefix;
   }
   return PLIV_ENGINE_NEXT;
@@ -296,17 +303,6 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
     clear_slot(lf, k);
   }
   return PLIV_ENGINE_NEXT;
-}
-
-// Sends one driving command text to the volume viewer; false when the
-// write failed.
-bool drive_ornu(const std::string &command, int mode) {
-  NI_element *nel = NI_new_data_element("ni_do", 0);
-  NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
-  NI_set_attribute(nel, "ni_object", command.c_str());
-  const bool ok = write_to(0, nel, mode);
-  NI_free_element(nel);
-  return ok;
 }
 
 PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
