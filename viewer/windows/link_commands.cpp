@@ -126,22 +126,27 @@ PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_Su
   return PLIV_ENGINE_NEXT;
 }
 
+// Queues at the list's tail the sending of the n surfaces of ids, with
+// the parts named in what; verbose tells of each surface sent.
+void queue_surface_list(DList *list, int *ids, int n, char *what, int verbose) {
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
+  PLIV_IntVector vec{n, ids};
+  DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false,
+                                                                 SEI_AtTail, nullptr)
+                                : nullptr;
+  if (el == nullptr || !PLIV_RegisterEngineListCommand(list, ED, SEF_s, what, SES_Pliv, nullptr, false, SEI_In, el) ||
+      !PLIV_RegisterEngineListCommand(list, ED, SEF_i, &verbose, SES_Pliv, nullptr, false, SEI_In, el)) {
+    if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
+    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+  }
+}
+
 PLIV_EngineStep send_surfaces(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
   int n = 0;
   int *ids = PLIV_FormSOListToSendToORNU(PLIVg_DOv, PLIVg_N_DOv, &n);
   if (n >= 1 && ids != nullptr) {
-    EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
-    PLIV_IntVector vec{n, ids};
     char what[] = "NodeList, FaceSetList, NodeNormList";
-    int one = 1;
-    DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false,
-                                                                   SEI_AtTail, nullptr)
-                                  : nullptr;
-    if (el == nullptr || !PLIV_RegisterEngineListCommand(list, ED, SEF_s, what, SES_Pliv, nullptr, false, SEI_In, el) ||
-        !PLIV_RegisterEngineListCommand(list, ED, SEF_i, &one, SES_Pliv, nullptr, false, SEI_In, el)) {
-      if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
-      std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
-    }
+    queue_surface_list(list, ids, n, what, 1);
   } else if (n < 0) {
     std::fprintf(stderr, "Warning %s: None of the surfaces were marked as 'Anatomical'\nSo none were sent to ORNU.\n",
                  kName);
@@ -232,18 +237,8 @@ PLIV_EngineStep send_this_surface(DList *list, DListElmt *, EngineData *ED, PLIV
     if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "Surface Not Found!", FuncName, 3, 1);
     return PLIV_ENGINE_NEXT;
   }
-  EngineData *nd = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
   int one_id = id;
-  PLIV_IntVector vec{1, &one_id};
-  int verbose = ED->i;
-  DListElmt *el = nd != nullptr ? PLIV_RegisterEngineListCommand(list, nd, SEF_ivec, &vec, SES_Pliv, nullptr, false,
-                                                                 SEI_AtTail, nullptr)
-                                : nullptr;
-  if (el == nullptr || !PLIV_RegisterEngineListCommand(list, nd, SEF_s, ED->s, SES_Pliv, nullptr, false, SEI_In, el) ||
-      !PLIV_RegisterEngineListCommand(list, nd, SEF_i, &verbose, SES_Pliv, nullptr, false, SEI_In, el)) {
-    if (el == nullptr && nd != nullptr) PLIV_FreeEngineListData(nd);
-    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
-  }
+  queue_surface_list(list, &one_id, 1, ED->s, ED->i);
   return PLIV_ENGINE_NEXT;
 }
 
