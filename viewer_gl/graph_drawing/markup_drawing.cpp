@@ -498,7 +498,6 @@ bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_
 
 bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawNIDO";
-  static bool group_shown = false;
   if (nido == nullptr || nido->ngr == nullptr || sv == nullptr) {
     std::fprintf(stderr, "Error %s: NULL pointer.\n", FuncName);
     return false;
@@ -569,7 +568,6 @@ bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
     if (kind == NI_GROUP_TYPE) continue;
     if (kind != NI_ELEMENT_TYPE) {
       PLIV_S_Err("Don't know what to make of this group element %d, ignoring.", kind);
-      if (!group_shown) group_shown = true;
       continue;
     }
     auto *nel = static_cast<NI_element *>(ngr->part[i]);
