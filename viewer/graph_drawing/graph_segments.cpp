@@ -19,10 +19,6 @@
 #include "viewer/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
 
-namespace {
-
-}  // namespace
-
 PLIV_SegmentDO *PLIV_GDSET_UpdateSegments(PLIV_DSET *dset, PLIV_GraphLinkDO *GLDO, float *colv) {
   static const char FuncName[] = "PLIV_DrawGraphDO_G3D";
   PLIV_GRAPH_AUX *G = dset && dset->Aux ? static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux) : nullptr;

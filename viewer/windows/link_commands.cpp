@@ -62,6 +62,17 @@ bool write_to(int slot, void *nel, int mode) {
   return ns != nullptr && NI_write_element(ns, nel, mode) >= 0;
 }
 
+// Sends one driving command text to the volume viewer; false when the
+// write failed.
+bool drive_ornu(const std::string &command, int mode) {
+  NI_element *nel = NI_new_data_element("ni_do", 0);
+  NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
+  NI_set_attribute(nel, "ni_object", command.c_str());
+  const bool ok = write_to(0, nel, mode);
+  NI_free_element(nel);
+  return ok;
+}
+
 // The volume viewer's drawing controls of a node element: shown, no node
 // markers, outlines in colour, no plus-minus markers.
 void add_controls(NI_element *nel, const char *colour) {
@@ -115,22 +126,27 @@ PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_Su
   return PLIV_ENGINE_NEXT;
 }
 
+// Queues at the list's tail the sending of the n surfaces of ids, with
+// the parts named in what; verbose tells of each surface sent.
+void queue_surface_list(DList *list, int *ids, int n, char *what, int verbose) {
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
+  PLIV_IntVector vec{n, ids};
+  DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false,
+                                                                 SEI_AtTail, nullptr)
+                                : nullptr;
+  if (el == nullptr || !PLIV_RegisterEngineListCommand(list, ED, SEF_s, what, SES_Pliv, nullptr, false, SEI_In, el) ||
+      !PLIV_RegisterEngineListCommand(list, ED, SEF_i, &verbose, SES_Pliv, nullptr, false, SEI_In, el)) {
+    if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
+    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
+  }
+}
+
 PLIV_EngineStep send_surfaces(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
   int n = 0;
   int *ids = PLIV_FormSOListToSendToORNU(PLIVg_DOv, PLIVg_N_DOv, &n);
   if (n >= 1 && ids != nullptr) {
-    EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
-    PLIV_IntVector vec{n, ids};
     char what[] = "NodeList, FaceSetList, NodeNormList";
-    int one = 1;
-    DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false,
-                                                                   SEI_AtTail, nullptr)
-                                  : nullptr;
-    if (el == nullptr || !PLIV_RegisterEngineListCommand(list, ED, SEF_s, what, SES_Pliv, nullptr, false, SEI_In, el) ||
-        !PLIV_RegisterEngineListCommand(list, ED, SEF_i, &one, SES_Pliv, nullptr, false, SEI_In, el)) {
-      if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
-      std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
-    }
+    queue_surface_list(list, ids, n, what, 1);
   } else if (n < 0) {
     std::fprintf(stderr, "Warning %s: None of the surfaces were marked as 'Anatomical'\nSo none were sent to ORNU.\n",
                  kName);
@@ -202,13 +218,9 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
   }
   if (last != nullptr && last->VolPar != nullptr && last->VolPar->filecode != nullptr &&
       last->VolPar->prefix != nullptr && g_last_underlay != last->VolPar->prefix) {
-    NI_element *nel = NI_new_data_element("ni_do", 0);
     const std::string text = std::string("SWITCH_UNDERLAY A.") + last->VolPar->prefix + " 0";
-    NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
-    NI_set_attribute(nel, "ni_object", text.c_str());
     std::fprintf(stderr, "%s: Sending switch underlay command to (%s)...\n", kName, text.c_str());
-    if (!write_to(0, nel, mode)) PLIV_S_Err("Failed to send SWITCH_ANATOMY to ornu");
-    NI_free_element(nel);
+    if (!drive_ornu(text, mode)) PLIV_S_Err("Failed to send SWITCH_ANATOMY to ornu");
     g_last_underlay = last->VolPar->prefix;
   }
   return PLIV_ENGINE_NEXT;
@@ -225,18 +237,8 @@ PLIV_EngineStep send_this_surface(DList *list, DListElmt *, EngineData *ED, PLIV
     if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "Surface Not Found!", FuncName, 3, 1);
     return PLIV_ENGINE_NEXT;
   }
-  EngineData *nd = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
   int one_id = id;
-  PLIV_IntVector vec{1, &one_id};
-  int verbose = ED->i;
-  DListElmt *el = nd != nullptr ? PLIV_RegisterEngineListCommand(list, nd, SEF_ivec, &vec, SES_Pliv, nullptr, false,
-                                                                 SEI_AtTail, nullptr)
-                                : nullptr;
-  if (el == nullptr || !PLIV_RegisterEngineListCommand(list, nd, SEF_s, ED->s, SES_Pliv, nullptr, false, SEI_In, el) ||
-      !PLIV_RegisterEngineListCommand(list, nd, SEF_i, &verbose, SES_Pliv, nullptr, false, SEI_In, el)) {
-    if (el == nullptr && nd != nullptr) PLIV_FreeEngineListData(nd);
-    std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
-  }
+  queue_surface_list(list, &one_id, 1, ED->s, ED->i);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -296,17 +298,6 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
     clear_slot(lf, k);
   }
   return PLIV_ENGINE_NEXT;
-}
-
-// Sends one driving command text to the volume viewer; false when the
-// write failed.
-bool drive_ornu(const std::string &command, int mode) {
-  NI_element *nel = NI_new_data_element("ni_do", 0);
-  NI_set_attribute(nel, "ni_verb", "DRIVE_ORNU");
-  NI_set_attribute(nel, "ni_object", command.c_str());
-  const bool ok = write_to(0, nel, mode);
-  NI_free_element(nel);
-  return ok;
 }
 
 PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {

@@ -182,9 +182,9 @@ PLIV_EngineStep toggle_background(DList *, DListElmt *, EngineData *, PLIV_Surfa
 
 PLIV_EngineStep fov_reset(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
   if (sv == nullptr || sv->FOV == nullptr || sv->iState < 0 || sv->iState >= sv->N_VSv) return PLIV_ENGINE_NEXT;
-  sv->FOV[sv->iState] = PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv);
+  const float a = PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv);
+  sv->FOV[sv->iState] = a;
   if (sv->ZoomCompensate != 0.0f) {
-    const float a = PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv);
     float z = a != 0.0f ? sv->FOV[sv->iState] / a : 1.0f;
     if (z > 1.0f) z = 1.0f;
     if (z < 0.005f) z = 0.005f;

@@ -25,6 +25,7 @@
 #include "viewer/surface_bound_objects.h"
 #include "viewer/surface_relations.h"
 #include "viewer/viewer_lookups.h"
+#include "viewer_gl/graph_drawing/graph_matrix_drawing.h"
 #include "viewer_gl/mesh_drawing.h"
 #include "viewer_gl/screen_coords.h"
 #include "viewer_gl/text_box.h"
@@ -44,16 +45,6 @@ void *glut_font(const void *token) {
     case 6: return GLUT_BITMAP_HELVETICA_18;
     default: return GLUT_BITMAP_9_BY_15;
   }
-}
-
-int line_advance(void *font) {
-  if (font == GLUT_BITMAP_8_BY_13) return 13;
-  if (font == GLUT_BITMAP_TIMES_ROMAN_10 || font == GLUT_BITMAP_HELVETICA_10) return 10;
-  if (font == GLUT_BITMAP_TIMES_ROMAN_24) return 24;
-  if (font == GLUT_BITMAP_HELVETICA_12) return 12;
-  if (font == GLUT_BITMAP_HELVETICA_18) return 18;
-  if (font == GLUT_BITMAP_9_BY_15) return 15;
-  return 0;
 }
 
 bool named(const NI_element *nel, const char *name) {
@@ -137,7 +128,7 @@ int PLIV_WordBoxSize(char **words, int N, int *widths, void *font) {
     }
     for (const char *c = words[k]; *c; ++c) widths[k] += glutBitmapWidth(font, static_cast<unsigned char>(*c));
   }
-  return font ? line_advance(font) : 0;
+  return PLIV_BitmapFontHeight(font);
 }
 
 unsigned char *PLIV_WordOverlapMask(int W, int H, int N, char **words, void *font, const float *positions,
@@ -295,7 +286,7 @@ bool PLIV_DrawTextNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_typ
     return false;
   }
   const float shadow_col[4] = {1 - col[0], 1 - col[1], 1 - col[2], 1};
-  const int a = line_advance(font);
+  const int a = PLIV_BitmapFontHeight(font);
   for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
     const float *c = pass == 0 ? shadow_col : col;
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
@@ -507,7 +498,6 @@ bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_
 
 bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawNIDO";
-  static bool group_shown = false;
   if (nido == nullptr || nido->ngr == nullptr || sv == nullptr) {
     std::fprintf(stderr, "Error %s: NULL pointer.\n", FuncName);
     return false;
@@ -578,7 +568,6 @@ bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
     if (kind == NI_GROUP_TYPE) continue;
     if (kind != NI_ELEMENT_TYPE) {
       PLIV_S_Err("Don't know what to make of this group element %d, ignoring.", kind);
-      if (!group_shown) group_shown = true;
       continue;
     }
     auto *nel = static_cast<NI_element *>(ngr->part[i]);
