@@ -16,20 +16,11 @@ namespace {
 
 constexpr const char *FuncName = "PLIV_InitRangeTable";
 
-void set_text(PLIV_TABLE_FIELD *TF, int row, int col, const std::string &text) {
-  const int k = col * TF->N_Rows + row;
-  if (TF->TextValues) {
-    std::free(TF->TextValues[k]);
-    TF->TextValues[k] = strdup(text.c_str());
-  }
-  if (TF->Cells[k]) XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text.c_str()));
-}
-
 void write_row(PLIV_TABLE_FIELD *TF, int row, const PLIV_DataRangeRow &R) {
-  set_text(TF, row, 1, R.min);
-  set_text(TF, row, 2, R.min_node);
-  set_text(TF, row, 3, R.max);
-  set_text(TF, row, 4, R.max_node);
+  PLIV_TableF_SetText(TF, 1 * TF->N_Rows + row, R.min.c_str());
+  PLIV_TableF_SetText(TF, 2 * TF->N_Rows + row, R.min_node.c_str());
+  PLIV_TableF_SetText(TF, 3 * TF->N_Rows + row, R.max.c_str());
+  PLIV_TableF_SetText(TF, 4 * TF->N_Rows + row, R.max_node.c_str());
 }
 
 void set_num(PLIV_TABLE_FIELD *TF, int row, int col, double v) {

@@ -40,16 +40,6 @@ int scale_decimals(Widget scale) {
   return static_cast<int>(reinterpret_cast<intptr_t>(ud));
 }
 
-// Replaces the text of the table's cell k (its copy and the widget).
-void set_cell_text(PLIV_TABLE_FIELD *TF, int k, const std::string &text) {
-  if (TF == nullptr || TF->Cells == nullptr || TF->Cells[k] == nullptr) return;
-  if (TF->TextValues) {
-    std::free(TF->TextValues[k]);
-    TF->TextValues[k] = strdup(text.c_str());
-  }
-  XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text.c_str()));
-}
-
 // Renders number v into cell k of a numeric table; false for other types.
 bool set_cell_number(PLIV_TABLE_FIELD *TF, int k, float v) {
   if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) return false;
@@ -100,7 +90,7 @@ void PLIV_SetScaleRange(void *ado, double range[2]) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%5s",
                 format_float_compact_static(static_cast<float>(L.value / std::pow(10.0, L.decimals))));
-  set_cell_text(PLIV_ContTable(c, "SetThrScaleTable"), 0, buf);
+  PLIV_TableF_SetText(PLIV_ContTable(c, "SetThrScaleTable"), 0, buf);
   PLIV_UpdatePvalueField(ado, static_cast<float>(plane && plane->OptScl ? plane->OptScl->ThreshRange[0] : T));
 }
 
@@ -191,7 +181,7 @@ bool PLIV_set_threshold_label(void *ado, float a, float b) {
     std::fprintf(stderr, "%s:\nNo thresholding available for this data\n", FuncName);
     return false;
   }
-  set_cell_text(PLIV_ContTable(c, "SetThrScaleTable"), 0, text);
+  PLIV_TableF_SetText(PLIV_ContTable(c, "SetThrScaleTable"), 0, text.c_str());
   PLIV_UpdatePvalueField(ado, a);
   return true;
 }

@@ -251,6 +251,15 @@ void PLIV_TableF_SetString(PLIV_TABLE_FIELD *TF) {
   XmTextFieldSetString(w, buf);
 }
 
+void PLIV_TableF_SetText(PLIV_TABLE_FIELD *TF, int k, const char *text) {
+  if (TF == nullptr || TF->Cells == nullptr || text == nullptr || k < 0 || k >= cell_count(TF)) return;
+  if (TF->TextValues != nullptr) {
+    std::free(TF->TextValues[k]);
+    TF->TextValues[k] = strdup(text);
+  }
+  if (TF->Cells[k] != nullptr) XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text));
+}
+
 void PLIV_SetCellEditMode(PLIV_TABLE_FIELD *TF, int i, int j, int mode) {
   static const char FuncName[] = {"PLIV_SetCellEditMode"};
   if (TF == nullptr) {
