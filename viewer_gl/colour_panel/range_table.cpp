@@ -24,14 +24,8 @@ void write_row(PLIV_TABLE_FIELD *TF, int row, const PLIV_DataRangeRow &R) {
 }
 
 void set_num(PLIV_TABLE_FIELD *TF, int row, int col, double v) {
-  if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) {
+  if (!PLIV_TableF_SetNumber(TF, col * TF->N_Rows + row, static_cast<float>(v)))
     PLIV_SL_Err("Macro also for numerical tables only");
-    return;
-  }
-  TF->CurrentCell = col * TF->N_Rows + row;
-  TF->NumValues[TF->CurrentCell] = static_cast<float>(v);
-  PLIV_TableF_SetString(TF);
-  TF->CurrentCell = -1;
 }
 
 float num(const PLIV_TABLE_FIELD *TF, int row, int col) { return TF->NumValues[col * TF->N_Rows + row]; }
