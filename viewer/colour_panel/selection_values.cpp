@@ -67,11 +67,11 @@ PLIV_TABLE_FIELD *value_fields(PLIV_X_SurfCont *c) {
   return DT;
 }
 
-// Whether the node field shows datum d (row 0, column 1).
-bool node_field_shows(PLIV_X_SurfCont *c, int d) {
+// The datum the node field shows (row 0, column 1); NaN without a field.
+float shown_node(PLIV_X_SurfCont *c) {
   const PLIV_TABLE_FIELD *NT = PLIV_SurfCont_Table(c, "NodeTable");
-  if (NT == nullptr || NT->NumValues == nullptr || NT->N_Rows < 1 || NT->N_Cols < 2) return false;
-  return NT->NumValues[NT->N_Rows] == static_cast<float>(d);  // NaN shows nothing
+  if (NT == nullptr || NT->NumValues == nullptr || NT->N_Rows < 1 || NT->N_Cols < 2) return std::nanf("");
+  return NT->NumValues[NT->N_Rows];
 }
 
 // The values of the value fields, refreshed first when the node field
@@ -81,12 +81,9 @@ bool values_from_table(void *ado, int d, float *out[3]) {
   static const char FuncName[] = "PLIV_GetValuesAtSelection";
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   if (value_fields(c) == nullptr) return false;
-  if (!node_field_shows(c, d)) {
-    const PLIV_TABLE_FIELD *NT = PLIV_SurfCont_Table(c, "NodeTable");
-    const double shown = NT != nullptr && NT->NumValues != nullptr && NT->N_Rows >= 1 && NT->N_Cols >= 2
-                             ? NT->NumValues[NT->N_Rows]
-                             : std::nan("");
-    PLIV_S_Note("Forced update of value fields (%d) (%f)to be safe", d, shown);
+  const float shown = shown_node(c);
+  if (shown != static_cast<float>(d)) {  // NaN shows nothing
+    PLIV_S_Note("Forced update of value fields (%d) (%f)to be safe", d, static_cast<double>(shown));
     // Stale fields are never read: without a refresh the dataset answers.
     const auto refresh = PLIV_viewer_upcalls().refresh_node_val_field;
     if (refresh == nullptr || !refresh(ado)) return false;

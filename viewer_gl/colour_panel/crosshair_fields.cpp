@@ -28,14 +28,6 @@ void select_and_refresh(void *ado, int datum) {
   PLIV_UpdateXhairFields(ado);
 }
 
-void set_text(PLIV_TABLE_FIELD *TF, int k, const std::string &text) {
-  if (TF->TextValues) {
-    std::free(TF->TextValues[k]);
-    TF->TextValues[k] = strdup(text.c_str());
-  }
-  if (TF->Cells[k]) XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text.c_str()));
-}
-
 bool built(const PLIV_TABLE_FIELD *TF) { return TF && TF->Cells; }
 
 void select_face(void *ado, int face) {
@@ -170,7 +162,7 @@ void PLIV_XhairInput(void *ado) {
     return;
   }
   const std::string t = PLIV_CompactTriplet(xyz);
-  set_text(TF, TF->CurrentCell, t);
+  PLIV_TableF_SetText(TF, TF->CurrentCell, t.c_str());
   PLIV_xhair_jump_xyz(ado, xyz);
 }
 
@@ -269,7 +261,7 @@ int PLIV_UpdateNodeValField(void *ado) {
   const PLIV_SelectionValues S = PLIV_FormNodeValFieldStrings(ado, plane->dset_link, d, O->find, O->tind, O->bind, 0);
   for (int j = 1; j <= 3; ++j) {
     const int k = j * DT->N_Rows + 1;
-    set_text(DT, k, S.ok ? S.text[static_cast<size_t>(j - 1)] : "Err");
+    PLIV_TableF_SetText(DT, k, S.ok ? S.text[static_cast<size_t>(j - 1)].c_str() : "Err");
     if (DT->ValueType == PLIV_VT_FLOAT)
       DT->NumValues[k] = static_cast<float>(S.value[static_cast<size_t>(j - 1)]);
     else if (DT->ValueType == PLIV_VT_INT)

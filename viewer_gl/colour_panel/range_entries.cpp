@@ -24,14 +24,8 @@ constexpr const char *kModule = "PLIV_xColBar";
 
 void show(PLIV_TABLE_FIELD *TF, int r, int c, double x) {
   static const char FuncName[] = "PLIV_SetRangeValueNew_one";
-  if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) {
+  if (!PLIV_TableF_SetNumber(TF, r + c * TF->N_Rows, static_cast<float>(x)))
     PLIV_SL_Err("Macro also for numerical tables only");
-    return;
-  }
-  TF->CurrentCell = r + c * TF->N_Rows;
-  TF->NumValues[TF->CurrentCell] = static_cast<float>(x);
-  PLIV_TableF_SetString(TF);
-  TF->CurrentCell = -1;
 }
 
 // Recolouring and the cross-hair fields after a change (steps shared by
@@ -159,10 +153,7 @@ void PLIV_cb_SetRangeValue(void *ado) {
   if (r >= 0) return;
   if (r == -1 || r == -2) {
     if (Widget w = TF->Cells[cell]) XBell(XtDisplay(w), 50);
-    TF->CurrentCell = cell;
-    TF->NumValues[cell] = reset;
-    PLIV_TableF_SetString(TF);
-    TF->CurrentCell = -1;
+    PLIV_TableF_SetNumber(TF, cell, reset);
     PLIV_SLP_Err("%s", r == -1 ? "Lower bound > Upper bound!" : "Upper bound < Lower bound!");
   } else {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Erriosity");
@@ -224,10 +215,7 @@ void PLIV_cb_SetClustValue(void *ado) {
   if (PLIV_SetClustValue(ado, nullptr, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 0, 1, &reset) >= 0)
     return;
   if (TF->Cells != nullptr && TF->Cells[cell] != nullptr) XBell(XtDisplay(TF->Cells[cell]), 50);
-  TF->CurrentCell = cell;
-  TF->NumValues[cell] = reset;
-  PLIV_TableF_SetString(TF);
-  TF->CurrentCell = -1;
+  PLIV_TableF_SetNumber(TF, cell, reset);
   PLIV_SLP_Err("Cluster values must be finite numbers");
 }
 

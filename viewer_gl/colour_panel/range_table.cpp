@@ -16,31 +16,16 @@ namespace {
 
 constexpr const char *FuncName = "PLIV_InitRangeTable";
 
-void set_text(PLIV_TABLE_FIELD *TF, int row, int col, const std::string &text) {
-  const int k = col * TF->N_Rows + row;
-  if (TF->TextValues) {
-    std::free(TF->TextValues[k]);
-    TF->TextValues[k] = strdup(text.c_str());
-  }
-  if (TF->Cells[k]) XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text.c_str()));
-}
-
 void write_row(PLIV_TABLE_FIELD *TF, int row, const PLIV_DataRangeRow &R) {
-  set_text(TF, row, 1, R.min);
-  set_text(TF, row, 2, R.min_node);
-  set_text(TF, row, 3, R.max);
-  set_text(TF, row, 4, R.max_node);
+  PLIV_TableF_SetText(TF, 1 * TF->N_Rows + row, R.min.c_str());
+  PLIV_TableF_SetText(TF, 2 * TF->N_Rows + row, R.min_node.c_str());
+  PLIV_TableF_SetText(TF, 3 * TF->N_Rows + row, R.max.c_str());
+  PLIV_TableF_SetText(TF, 4 * TF->N_Rows + row, R.max_node.c_str());
 }
 
 void set_num(PLIV_TABLE_FIELD *TF, int row, int col, double v) {
-  if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) {
+  if (!PLIV_TableF_SetNumber(TF, col * TF->N_Rows + row, static_cast<float>(v)))
     PLIV_SL_Err("Macro also for numerical tables only");
-    return;
-  }
-  TF->CurrentCell = col * TF->N_Rows + row;
-  TF->NumValues[TF->CurrentCell] = static_cast<float>(v);
-  PLIV_TableF_SetString(TF);
-  TF->CurrentCell = -1;
 }
 
 float num(const PLIV_TABLE_FIELD *TF, int row, int col) { return TF->NumValues[col * TF->N_Rows + row]; }

@@ -22,6 +22,7 @@
 #include "viewer/viewer_lookups.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/crosshair_markers.h"
 
 namespace {
@@ -67,11 +68,7 @@ int PLIV_UpdateNodeLblField_ADO(void *ado) {
       PLIV_GetLabelsAtSelection(ado, PLIV_ADO_SelectedDatum(ado, nullptr, nullptr), PLIV_ADO_SelectedSecondary(ado));
   const std::string colour = colour_text(ado, plane, c);
   const std::string text = labels.empty() ? colour : labels + "; col=" + colour;
-  if (LT->TextValues) {
-    std::free(LT->TextValues[1]);
-    LT->TextValues[1] = strdup(text.c_str());
-  }
-  XmTextFieldSetString(LT->Cells[1], const_cast<char *>(text.c_str()));
+  PLIV_TableF_SetText(LT, 1, text.c_str());
   return 1;
 }
 

@@ -40,26 +40,6 @@ int scale_decimals(Widget scale) {
   return static_cast<int>(reinterpret_cast<intptr_t>(ud));
 }
 
-// Replaces the text of the table's cell k (its copy and the widget).
-void set_cell_text(PLIV_TABLE_FIELD *TF, int k, const std::string &text) {
-  if (TF == nullptr || TF->Cells == nullptr || TF->Cells[k] == nullptr) return;
-  if (TF->TextValues) {
-    std::free(TF->TextValues[k]);
-    TF->TextValues[k] = strdup(text.c_str());
-  }
-  XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text.c_str()));
-}
-
-// Renders number v into cell k of a numeric table; false for other types.
-bool set_cell_number(PLIV_TABLE_FIELD *TF, int k, float v) {
-  if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) return false;
-  TF->CurrentCell = k;
-  TF->NumValues[k] = v;
-  PLIV_TableF_SetString(TF);
-  TF->CurrentCell = -1;
-  return true;
-}
-
 }  // namespace
 
 void PLIV_SetScaleRange(void *ado, double range[2]) {
@@ -100,7 +80,7 @@ void PLIV_SetScaleRange(void *ado, double range[2]) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%5s",
                 format_float_compact_static(static_cast<float>(L.value / std::pow(10.0, L.decimals))));
-  set_cell_text(PLIV_ContTable(c, "SetThrScaleTable"), 0, buf);
+  PLIV_TableF_SetText(PLIV_ContTable(c, "SetThrScaleTable"), 0, buf);
   PLIV_UpdatePvalueField(ado, static_cast<float>(plane && plane->OptScl ? plane->OptScl->ThreshRange[0] : T));
 }
 
@@ -191,7 +171,7 @@ bool PLIV_set_threshold_label(void *ado, float a, float b) {
     std::fprintf(stderr, "%s:\nNo thresholding available for this data\n", FuncName);
     return false;
   }
-  set_cell_text(PLIV_ContTable(c, "SetThrScaleTable"), 0, text);
+  PLIV_TableF_SetText(PLIV_ContTable(c, "SetThrScaleTable"), 0, text.c_str());
   PLIV_UpdatePvalueField(ado, a);
   return true;
 }
@@ -214,7 +194,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
     if (cur->OptScl->tind < 0 || !PLIV_SetOverlay_Vecs(cur, 'T', cur->OptScl->tind, "update", 1)) {
       PLIV_SLP_Err("No threshold column to take a percentile of; the threshold is kept");
       *thr = static_cast<float>(cur->OptScl->ThreshRange[0]);
-      set_cell_number(TF, 0, *thr);
+      PLIV_TableF_SetNumber(TF, 0, *thr);
       return false;
     }
     *thr = PLIV_OverlayPercentile(cur, 'T', std::fmin(100.0f, std::fmax(0.0f, *thr)));
@@ -224,7 +204,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
     if (!PLIV_Pval2ThreshVal(ado, *thr, &t)) {
       // keep the plane's threshold and show it again in the cell
       *thr = static_cast<float>(cur->OptScl->ThreshRange[0]);
-      set_cell_number(TF, 0, *thr);
+      PLIV_TableF_SetNumber(TF, 0, *thr);
       PLIV_UpdatePvalueField(ado, *thr);
       return false;
     }
@@ -232,7 +212,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
   }
   const int P = PLIV_ThreshVal2ScalePos(ado, thr);
   if (TF->NumValues[0] != *thr) update_cells = 1;
-  if (update_cells && !set_cell_number(TF, 0, *thr)) PLIV_SL_Err("Macro also for numerical tables only");
+  if (update_cells && !PLIV_TableF_SetNumber(TF, 0, *thr)) PLIV_SL_Err("Macro also for numerical tables only");
   cur->OptScl->ThreshRange[0] = *thr;
   PLIV_CmapPanel *Pn = PLIV_ContCmapPanel(c, false);
   if (Pn && Pn->ThrScale && XtIsRealized(Pn->ThrScale)) XtVaSetValues(Pn->ThrScale, XmNvalue, P, nullptr);

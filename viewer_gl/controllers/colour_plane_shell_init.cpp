@@ -33,6 +33,8 @@
 // X and Motif after the viewer records.
 #include <Xm/TextF.h>
 
+#include "viewer_gl/controllers/table_widget.h"
+
 namespace {
 
 const char FuncName[] = {"PLIV_InitializeColPlaneShell"};
@@ -44,12 +46,7 @@ PLIV_TABLE_FIELD *label_table(PLIV_X_SurfCont *K) { return PLIV_ContTable(K, "Co
 // Text into cell (i, j) of a built table: the stored copy and the widget.
 void write_cell(PLIV_TABLE_FIELD *TF, int i, int j, const char *text) {
   if (TF == nullptr || TF->Cells == nullptr || i >= TF->N_Rows || j >= TF->N_Cols) return;
-  const int k = j * TF->N_Rows + i;
-  if (TF->TextValues != nullptr) {
-    std::free(TF->TextValues[k]);
-    TF->TextValues[k] = strdup(text);
-  }
-  if (TF->Cells[k] != nullptr) XmTextFieldSetString(W(TF->Cells[k]), const_cast<char *>(text));
+  PLIV_TableF_SetText(TF, j * TF->N_Rows + i, text);
 }
 
 void field_text(PLIV_ARROW_TEXT_FIELD *AF, const char *text) {

@@ -295,7 +295,6 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
   PLIV_MarkSurfContOpen(1, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
   if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
-  PLIV_MarkSurfContOpen(1, ado);
 }
 
 // Steps shared by every builder before any widget: the controller, its

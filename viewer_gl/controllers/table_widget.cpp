@@ -251,6 +251,24 @@ void PLIV_TableF_SetString(PLIV_TABLE_FIELD *TF) {
   XmTextFieldSetString(w, buf);
 }
 
+void PLIV_TableF_SetText(PLIV_TABLE_FIELD *TF, int k, const char *text) {
+  if (TF == nullptr || TF->Cells == nullptr || text == nullptr || k < 0 || k >= cell_count(TF)) return;
+  if (TF->TextValues != nullptr) {
+    std::free(TF->TextValues[k]);
+    TF->TextValues[k] = strdup(text);
+  }
+  if (TF->Cells[k] != nullptr) XmTextFieldSetString(TF->Cells[k], const_cast<char *>(text));
+}
+
+bool PLIV_TableF_SetNumber(PLIV_TABLE_FIELD *TF, int k, float v) {
+  if (TF == nullptr || (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT)) return false;
+  TF->CurrentCell = k;
+  TF->NumValues[k] = v;
+  PLIV_TableF_SetString(TF);
+  TF->CurrentCell = -1;
+  return true;
+}
+
 void PLIV_SetCellEditMode(PLIV_TABLE_FIELD *TF, int i, int j, int mode) {
   static const char FuncName[] = {"PLIV_SetCellEditMode"};
   if (TF == nullptr) {

@@ -61,6 +61,13 @@ void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, c
 // truncated value.  Nothing when CurrentCell is negative or the table is
 // not numeric.
 void PLIV_TableF_SetString(PLIV_TABLE_FIELD *TF);
+// Replaces the text of cell k: its stored copy (when the table keeps texts)
+// and its widget.  Nothing for a null or unbuilt table or a cell outside it.
+void PLIV_TableF_SetText(PLIV_TABLE_FIELD *TF, int k, const char *text);
+// Stores v as the number of cell k and writes it into the widget (as
+// PLIV_TableF_SetString does); CurrentCell is -1 afterwards.  False, with
+// nothing changed, for a null table or one that is not numeric.
+bool PLIV_TableF_SetNumber(PLIV_TABLE_FIELD *TF, int k, float v);
 // Makes cell (i, j) editable (mode 1) or read-only (mode 0); editable cells
 // carry the three entry handlers below.  "NULL TF" or "What?" for bad
 // arguments (the cell then has no entry handlers).
