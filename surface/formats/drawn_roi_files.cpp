@@ -376,12 +376,10 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   }
   if (!skipped_duplicates.empty())
     PLIV_SLP_Note("Already loaded, not replaced by the copies in %s:\n%s", filename, skipped_duplicates.c_str());
-  if (kept.empty()) {
-    if (n_skipped == 0) return nullptr;
-    // Every ROI of the file was left out by the rules above, each with its
-    // message: nothing failed, there is just nothing new.
-    return static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *)));
-  }
+  // When the rules above left out every ROI of the file, each with its
+  // message, nothing failed: there is just nothing new (the empty array
+  // below).
+  if (kept.empty() && n_skipped == 0) return nullptr;
 
   // Every element is checked and converted before any registered ROI is
   // replaced, so that a bad element later in the file leaves the loaded
