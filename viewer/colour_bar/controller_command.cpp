@@ -119,8 +119,8 @@ void apply_intensity_range(const Target &t, const double r[2]) {
   PLIV_SurfaceObject *S2 = nullptr;
   PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2);
   if (P2 == nullptr || S2 == nullptr || P2->OptScl == nullptr) return;
-  P2->OptScl->IntRange[0] = static_cast<float>(r[0]);
-  P2->OptScl->IntRange[1] = static_cast<float>(r[1]);
+  P2->OptScl->IntRange[0] = r[0];
+  P2->OptScl->IntRange[1] = r[1];
   P2->SymIrange = P->SymIrange;
   if (P2->ShowMode >= 1 && P2->ShowMode <= 3 && recolour(S2, P2)) PLIV_CB_UpdateValueField(S2);
 }
@@ -498,9 +498,10 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
   }
   const Target t{ado, K, sv};
   for (const char *opt : kOptionOrder) {
-    if (NI_get_attribute(ngr, opt) == nullptr) continue;
+    const char *given = NI_get_attribute(ngr, opt);
+    if (given == nullptr) continue;
     // A switch already made leaves the attribute without a value.
-    if (std::strcmp(opt, "switch_surf") == 0 && NI_get_attribute(ngr, opt) == nullptr) continue;
+    if (std::strcmp(opt, "switch_surf") == 0 && given[0] == '\0') continue;
     const int repeats = std::strcmp(opt, "2xMasks") == 0 ? 2 : 1;
     for (int r = 0; r < repeats; ++r)
       if (apply_option(std::strcmp(opt, "2xMasks") == 0 ? "Masks" : opt, NI_get_attribute(ngr, opt), t) == Next::Stop)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +165,33 @@ TEST(ControllerCommand, LoadedMapGoesToTheDatabaseAndThePlane) {
   EXPECT_NE(err.find("Format not recognized."), std::string::npos) << err;
   EXPECT_STREQ(P->cmapname, "stripes");
   EXPECT_FLOAT_EQ(P->GlobalOpacity, 0.4f);  // a failed load does not end the command
+}
+
+// A group run again does not switch surfaces again; the other hemisphere
+// gets the intensity range exactly as given.
+TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheExactRange) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "once", {"a", "b"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "once", {"a", "b"}, 'r');
+  ASSERT_TRUE(P && P2);
+  static std::vector<std::string> outside;
+  outside.clear();
+  PLIV_set_controller_option_routine([](const char *option, const char *, void *, PLIV_SurfaceViewer *) {
+    outside.push_back(option);
+    return true;
+  });
+  NI_group *ngr = group({{"switch_surf", "rh"}, {"I_range", "-0.1,0.3"}});
+  testing::internal::CaptureStderr();
+  const bool first = PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
+  const bool again = PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(first) << err;
+  EXPECT_TRUE(again) << err;
+  PLIV_set_controller_option_routine(nullptr);
+  EXPECT_EQ(std::count(outside.begin(), outside.end(), std::string("switch_surf")), 1);
+  EXPECT_EQ(P2->OptScl->IntRange[0], -0.1);
+  EXPECT_EQ(P2->OptScl->IntRange[1], 0.3);
+  NI_free_element(ngr);
 }
 
 }  // namespace
