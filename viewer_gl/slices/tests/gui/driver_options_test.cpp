@@ -117,7 +117,7 @@ TEST(DriverOptions, RefusedWindowOptionsSayWhyAndStopWhereTheyMust) {
     const char *option, *value, *message;
     bool stops;
   } cases[] = {
-      {"switch_surf", "", "Need to switch group before switch_surf", true},
+      {"switch_surf", "lh", "Need to switch group before switch_surf", true},
       {"Clst", "~", "Bad Clst", false},
       {"Clst", "1,2,3", "Bad Clst string.", false},
       {"UseClst", "maybe", "Bad value of maybe for UseClst. Nothing done.", false},
