@@ -218,32 +218,45 @@ void velmora_check_outputs(const velmora_opts *o) {
 
 namespace {
 
-// What one block left for the in-order report: its messages and whether it
-// failed.
-struct block_outcome {
+// What one unit of work left for the in-order report: its messages and
+// whether it failed.
+struct unit_outcome {
   velmora_block_log log;
   bool ok = false;
   bool done = false;
 };
 
-// Makes, smooths and measures block b, storing each field's maxima and
-// pass count at its global simulation index.
-bool run_one_block(velmora_domain *d, const velmora_opts *o, velmora_worker *w, long long b, velmora_results *res) {
+// Fields smoothed together in the fixed and autocorrelation modes on the
+// surface, whatever -itersize says: four vectors of four values per row of
+// the smoothing buffers.  Their fields do not depend on the grouping, so
+// -itersize there only sets the blocks the progress lines count.
+const long long kSmoothingUnit = 16;
+
+// The simulations a worker takes at a time: a block in the adaptive mode
+// (its fields set its pass count) and for volume noise (mapped block by
+// block), kSmoothingUnit fields otherwise.
+long long unit_size(const velmora_opts *o) {
+  return o->compat_mode || !o->on_surface ? static_cast<long long>(o->block_size) : kSmoothingUnit;
+}
+
+// Makes, smooths and measures simulations s0 .. s0 + n - 1 in blk (the
+// worker's, reused unit after unit), storing each field's maxima and pass
+// count at its global simulation index.
+bool run_one_unit(velmora_domain *d, const velmora_opts *o, velmora_worker *w, int s0, int n, velmora_block *blk,
+                  velmora_results *res) {
   const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
-  const long long bs = o->block_size;
-  velmora_block blk;
-  blk.s0 = int(b * bs);
-  blk.n = int(std::min(bs, static_cast<long long>(o->n_sims) - b * bs));
-  if (!velmora_make_block(d, o, w, &blk) || int(blk.fields.size()) != blk.n) return false;
-  for (int k = 0; k < blk.n; k++) res->passes[size_t(blk.s0 + k)] = blk.passes;
-  if (!velmora_smooth_block(d, o, w, &blk)) return false;
+  blk->s0 = s0;
+  blk->n = n;
+  if (!velmora_make_block(d, o, w, blk) || int(blk->fields.size()) != blk->n) return false;
+  for (int k = 0; k < blk->n; k++) res->passes[size_t(blk->s0 + k)] = blk->passes;
+  if (!velmora_smooth_block(d, o, w, blk)) return false;
   std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
   double *area[VELMORA_N_MODES];
   for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
-  for (int k = 0; k < blk.n; k++) {
-    const int s = blk.s0 + k;
-    float *field = blk.fields[size_t(k)].data();
-    const double *sum = blk.sums.size() == size_t(blk.n) ? &blk.sums[size_t(k)] : nullptr;
+  for (int k = 0; k < blk->n; k++) {
+    const int s = blk->s0 + k;
+    float *field = blk->fields[size_t(k)].data();
+    const double *sum = blk->sums.size() == size_t(blk->n) ? &blk->sums[size_t(k)] : nullptr;
     if (!velmora_rescale_field(d, o, field, sum) || !velmora_measure_field(d, o, w, field, s, area)) return false;
     for (int m = 0; m < VELMORA_N_MODES; m++) {
       if (area[m] == nullptr) continue;
@@ -256,13 +269,14 @@ bool run_one_block(velmora_domain *d, const velmora_opts *o, velmora_worker *w, 
 }  // namespace
 
 int velmora_worker_count(const velmora_opts *o, int n_nodes) {
-  const long long nblocks = (static_cast<long long>(o->n_sims) + o->block_size - 1) / o->block_size;
+  const long long unit = unit_size(o);
+  const long long nunits = (static_cast<long long>(o->n_sims) + unit - 1) / unit;
   const int want = o->n_threads > 0 ? o->n_threads : ORNU_thread_count();
-  long long n = std::max(1LL, std::min<long long>(want, nblocks));
-  // A block in flight holds its fields, two double buffers, the adaptive
+  long long n = std::max(1LL, std::min<long long>(want, nunits));
+  // A unit in flight holds its fields, two double buffers, the adaptive
   // search's two float copies and the sweep's scratch: about 40 bytes per
   // node and field.  The workers share at most half of the machine's memory.
-  const double per_worker = 40.0 * double(std::max(n_nodes, 1)) * double(std::max(o->block_size, 1));
+  const double per_worker = 40.0 * double(std::max(n_nodes, 1)) * double(std::max(unit, 1LL));
   const double pages = double(sysconf(_SC_PHYS_PAGES)), page = double(sysconf(_SC_PAGESIZE));
   if (pages > 0.0 && page > 0.0) n = std::min(n, std::max(1LL, static_cast<long long>(0.5 * pages * page / per_worker)));
   return int(n);
@@ -298,34 +312,40 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       ERROR_exit("Out of memory allocating simulation scratch");
     }
   }
+  std::vector<velmora_block> blocks(static_cast<size_t>(nthreads));
 
-  const long long bs = o->block_size;
-  const long long nblocks = (static_cast<long long>(o->n_sims) + bs - 1) / bs;
-  std::vector<block_outcome> outcome(static_cast<size_t>(nblocks));
+  const long long total = o->n_sims, bs = o->block_size, unit = unit_size(o);
+  const long long nblocks = (total + bs - 1) / bs, nunits = (total + unit - 1) / unit;
+  std::vector<unit_outcome> outcome(static_cast<size_t>(nunits));
   std::mutex report_lock;
-  long long next_report = 0;
+  long long next_report = 0, blocks_done = 0;
   int failed = 0;
-  // Reports every finished block that has no unfinished one before it, so
-  // messages and progress read in block order whatever the thread count.
+  // Reports every finished unit that has no unfinished one before it, then
+  // the blocks the finished simulations complete, so messages and progress
+  // read in simulation order whatever the thread count.
   auto report_ready = [&]() {
-    while (next_report < nblocks && outcome[size_t(next_report)].done) {
-      block_outcome &r = outcome[size_t(next_report)];
+    while (next_report < nunits && outcome[size_t(next_report)].done) {
+      unit_outcome &r = outcome[size_t(next_report)];
       velmora_log_print(&r.log);
       if (!r.ok) failed++;
-      const long long done = ++next_report;
-      if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
-        INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
-                     100.0 * double(done) / double(nblocks),
-                     std::min(done * bs, static_cast<long long>(o->n_sims)));
+      const long long sims_done = std::min(++next_report * unit, total);
+      while (blocks_done < nblocks && std::min((blocks_done + 1) * bs, total) <= sims_done) {
+        const long long done = ++blocks_done;
+        if (o->verbosity == 1 && (done % 10 == 0 || done == nblocks))
+          INFO_message("Progress: %lld/%lld blocks (%5.1f%%), %lld simulations", done, nblocks,
+                       100.0 * double(done) / double(nblocks), std::min(done * bs, total));
+      }
     }
   };
   try {
-    ORNU_parallel_for(int(nblocks), nthreads, [&](int b, int worker) {
-      block_outcome &r = outcome[size_t(b)];
+    ORNU_parallel_for(int(nunits), nthreads, [&](int u, int worker) {
+      unit_outcome &r = outcome[size_t(u)];
       velmora_log_to(&r.log);
       bool ok = false;
+      const long long s0 = u * unit;
       try {
-        ok = run_one_block(d, o, workers[size_t(worker)], b, res);
+        ok = run_one_unit(d, o, workers[size_t(worker)], int(s0), int(std::min(unit, total - s0)),
+                          &blocks[size_t(worker)], res);
       } catch (...) {
         velmora_log_to(nullptr);
         throw;

@@ -679,7 +679,10 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
   if (!opts->on_surface) {
     if (!velmora_map_volume_block(d, opts, b)) return false;
   } else {
-    b->fields.assign(size_t(b->n), std::vector<float>(size_t(n)));
+    // Every value is drawn afresh: the fields of the worker's last unit
+    // lend their memory.
+    b->fields.resize(size_t(b->n));
+    for (std::vector<float> &f : b->fields) f.resize(size_t(n));
     for (int k = 0; k < b->n; k++) white_noise_field(b->fields[size_t(k)].data(), n, d->mask(), opts->seed, b->s0 + k);
   }
   if (!opts->compat_mode) {

@@ -119,6 +119,48 @@ TEST(VelmoraBlockLoop, ThreadsGiveTheOneThreadResults) {
       << err_four;
 }
 
+TEST(VelmoraBlockLoop, FixedModeSmoothsSixteenFieldsAtATimeAndCountsBlocks) {
+  velmora_results one, four;
+  for (int threads : {1, 4}) {
+    test_opts t(203, 3, {0});
+    t.o.compat_mode = 0;
+    t.o.n_threads = threads;
+    velmora_feed = velmora_test_feed{};
+    velmora_feed.area = grid_area;
+    testing::internal::CaptureStderr();
+    velmora_run_blocks(nullptr, &t.o, test_info(), threads == 1 ? &one : &four);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::pair<int, int>> made = velmora_feed.blocks;
+    std::sort(made.begin(), made.end());
+    ASSERT_EQ(made.size(), 13u);
+    for (size_t u = 0; u < made.size(); u++) EXPECT_EQ(made[u], std::make_pair(int(u) * 16, u < 12 ? 16 : 11));
+    EXPECT_NE(err.find("in fixed mode (sigma=1.25, threads=" + std::to_string(threads) + ")"), std::string::npos);
+    EXPECT_NE(err.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68 blocks (100.0%), "
+                       "203 simulations"),
+              std::string::npos)
+        << err;
+  }
+  EXPECT_EQ(one.maxima[0], four.maxima[0]);
+  EXPECT_EQ(one.passes, four.passes);
+}
+
+TEST(VelmoraBlockLoopDeathTest, FixedModeMessagesComeInSimulationOrder) {
+  test_opts t(203, 3, {0});
+  t.o.compat_mode = 0;
+  t.o.n_threads = 4;
+  velmora_feed = velmora_test_feed{};
+  velmora_feed.area = grid_area;
+  velmora_feed.fail_sims = {7, 100, 150};
+  EXPECT_EXIT(
+      {
+        velmora_results r;
+        velmora_run_blocks(nullptr, &t.o, test_info(), &r);
+      },
+      testing::ExitedWithCode(1),
+      "simulation 7\n.*Progress: 30/68.*simulation 100\n.*Progress: 40/68.*simulation 150\n.*Progress: 50/68"
+      ".*Progress: 68/68.*A simulation worker failed");
+}
+
 TEST(VelmoraBlockLoop, WorkersAreBoundByBlocksAndMemory) {
   test_opts t(25, 10, {0});
   t.o.n_threads = 8;
