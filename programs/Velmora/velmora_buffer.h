@@ -33,5 +33,14 @@ struct velmora_buffer_allocator {
   }
 };
 
-// A block buffer of doubles.
+// A block buffer of doubles, and one of floats.
 using velmora_buffer = std::vector<double, velmora_buffer_allocator<double>>;
+using velmora_float_buffer = std::vector<float, velmora_buffer_allocator<float>>;
+
+// The buffers of a block's smoothing, kept by a worker from block to
+// block: double rows between groups of fused passes (a, and b for a third
+// group on), float rows for the fields going in and coming out.
+struct velmora_block_buffers {
+  velmora_buffer a, b;
+  velmora_float_buffer in, out;
+};

@@ -93,7 +93,7 @@ void free_sim_scratch(sim_scratch *s);
 // block smoothing and the bisided mode's two tails (grown on first use).
 struct velmora_worker {
   sim_scratch *scratch = nullptr;
-  velmora_buffer buf_a, buf_b;
+  velmora_block_buffers bufs;
   std::vector<double> pos, neg;
 };
 

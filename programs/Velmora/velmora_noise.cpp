@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -129,11 +130,18 @@ constexpr std::array<rows_sweep<In, Out>, sizeof...(W)> sweep_table(std::integer
   return {pass_width<W + 1, In, Out>...};
 }
 
-// The sweep of w fields (1 .. kSweepWidth).
+// The sweep of w fields: 1 .. kSweepWidth between rows of one type; 4, 8,
+// 12 or 16 from float rows to double rows and back.
 template <typename In, typename Out>
 rows_sweep<In, Out> sweep_of_width(int w) {
-  static constexpr auto kSweeps = sweep_table<In, Out>(std::make_integer_sequence<int, kSweepWidth>{});
-  return kSweeps[size_t(w - 1)];
+  if constexpr (std::is_same_v<In, Out>) {
+    static constexpr auto kSweeps = sweep_table<In, Out>(std::make_integer_sequence<int, kSweepWidth>{});
+    return kSweeps[size_t(w - 1)];
+  } else {
+    static constexpr rows_sweep<In, Out> kSweeps[4] = {pass_width<4, In, Out>, pass_width<8, In, Out>,
+                                                       pass_width<12, In, Out>, pass_width<16, In, Out>};
+    return w % 4 == 0 && w >= 4 && w <= 16 ? kSweeps[size_t(w / 4 - 1)] : nullptr;
+  }
 }
 
 const size_t kWhole = ~size_t(0);
@@ -188,15 +196,20 @@ struct tile_plan {
   size_t ring = 0;
 };
 
-// passes (2 .. kFusedPasses) passes over the w fields of in (rows of
+// passes (1 .. kFusedPasses) passes over the w fields of in (rows of
 // stride nf) into out (the same layout), pass p + 1 following pass p tile
 // by tile as far as the reach of the rows allows; pass p's rows wait in
 // rings[(p - 1) * ring * w ..] until the next pass no longer needs them.
-// Every row's sum is made as in a whole pass.
-void fused_passes(const velmora_kernel *k, const uint8_t *mask, const double *in, double *out, int nf, int w,
-                  int passes, const tile_plan &tp, double *rings) {
+// Every row's sum is made as in a whole pass, in double whatever the rows
+// going in and coming out hold.
+template <typename In, typename Out>
+void fused_passes(const velmora_kernel *k, const uint8_t *mask, const In *in, Out *out, int nf, int w, int passes,
+                  const tile_plan &tp, double *rings) {
   const int n = k->n_nodes;
-  const rows_sweep<double, double> sweep = sweep_of_width<double, double>(w);
+  const rows_sweep<In, Out> only = sweep_of_width<In, Out>(w);
+  const rows_sweep<In, double> first = sweep_of_width<In, double>(w);
+  const rows_sweep<double, double> middle = sweep_of_width<double, double>(w);
+  const rows_sweep<double, Out> last = sweep_of_width<double, Out>(w);
   const size_t wrap = tp.ring - 1, lane = size_t(w);
   int done[kFusedPasses + 1];
   done[0] = n;
@@ -209,11 +222,18 @@ void fused_passes(const velmora_kernel *k, const uint8_t *mask, const double *in
       // must have finished every row that reads it.
       if (p < passes) lim = int(std::min<long long>(lim, (long long)done[p + 1] - tp.below + (long long)tp.ring));
       if (lim <= done[p]) continue;
-      const double *src = p == 1 ? in : rings + size_t(p - 2) * tp.ring * lane;
-      double *dst = p == passes ? out : rings + size_t(p - 1) * tp.ring * lane;
+      double *ring_in = p == 1 ? nullptr : rings + size_t(p - 2) * tp.ring * lane;
+      double *ring_out = p == passes ? nullptr : rings + size_t(p - 1) * tp.ring * lane;
       const rows_io io{p == 1 ? kWhole : wrap, p == 1 ? size_t(nf) : lane, p == passes ? kWhole : wrap,
                        p == passes ? size_t(nf) : lane};
-      sweep(k, mask, src, dst, io, done[p], lim);
+      if (p == 1 && p == passes)
+        only(k, mask, in, out, io, done[p], lim);
+      else if (p == 1)
+        first(k, mask, in, ring_out, io, done[p], lim);
+      else if (p == passes)
+        last(k, mask, ring_in, out, io, done[p], lim);
+      else
+        middle(k, mask, ring_in, ring_out, io, done[p], lim);
       done[p] = lim;
     }
   }
@@ -363,13 +383,70 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 }
 
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask) {
-  velmora_buffer a, b;
-  return heat_smooth_block(k, passes, fields, nf, mask, &a, &b);
+  velmora_block_buffers bufs;
+  return heat_smooth_block(k, passes, fields, nf, mask, &bufs);
 }
 
+namespace {
+
+// Puts the nf fields (node order) into rows of stride st in buffer order,
+// the lanes past nf zero.
+template <typename T>
+void fields_to_rows(const buffer_view &v, int n, float *const *fields, int nf, size_t st, T *rows) {
+  // The rows are visited in node order, so far apart in the buffers: each
+  // is fetched a few nodes ahead.
+  const int ahead = 16;
+  for (int i = 0; i < n; i++) {
+    if (i + ahead < n) __builtin_prefetch(rows + v.row(i + ahead) * st, 1);
+    T *row = rows + v.row(i) * st;
+    for (int f = 0; f < nf; f++) row[f] = T(fields[f][i]);
+    for (size_t f = size_t(nf); f < st; f++) row[f] = T(0);
+  }
+}
+
+// Takes the nf fields back from the rows as floats; with in_mask_sums
+// (may be null) also the sums of the stored in-mask values, node by node
+// in node order (as masked_sd adds them).
+template <typename T>
+void rows_to_fields(const buffer_view &v, int n, const uint8_t *mask, const T *rows, size_t st, float *const *fields,
+                    int nf, double *in_mask_sums) {
+  const int ahead = 16;
+  if (in_mask_sums == nullptr) {
+    for (int i = 0; i < n; i++) {
+      if (i + ahead < n) __builtin_prefetch(rows + v.row(i + ahead) * st, 0);
+      const T *src = rows + v.row(i) * st;
+      for (int f = 0; f < nf; f++) fields[f][i] = float(src[f]);
+    }
+    return;
+  }
+  // The sums in a local array, so that they are not stored and loaded
+  // again node after node.
+  constexpr int kLocal = 32;
+  for (int f0 = 0; f0 < nf; f0 += kLocal) {
+    const int w = std::min(kLocal, nf - f0);
+    double sum[kLocal] = {};
+    for (int i = 0; i < n; i++) {
+      if (i + ahead < n) __builtin_prefetch(rows + v.row(i + ahead) * st + size_t(f0), 0);
+      const T *src = rows + v.row(i) * st + size_t(f0);
+      if (in_mask(mask, i)) {
+        for (int f = 0; f < w; f++) {
+          const float x = float(src[f]);
+          fields[f0 + f][i] = x;
+          sum[f] += double(x);
+        }
+      } else {
+        for (int f = 0; f < w; f++) fields[f0 + f][i] = float(src[f]);
+      }
+    }
+    for (int f = 0; f < w; f++) in_mask_sums[f0 + f] = sum[f];
+  }
+}
+
+}  // namespace
+
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       velmora_buffer *buf_a, velmora_buffer *buf_b, int tile_rows, double *in_mask_sums) {
-  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || buf_a == nullptr || buf_b == nullptr) return false;
+                       velmora_block_buffers *bufs, int tile_rows, double *in_mask_sums) {
+  if (k == nullptr || fields == nullptr || nf < 1 || passes < 0 || bufs == nullptr) return false;
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
   if (passes == 0) return true;
@@ -392,18 +469,44 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   const int stride = block_stride(nf), sweep = block_sweep(stride);
   const size_t st = size_t(stride), need = size_t(n) * st;
   const size_t ring_values = tiled ? size_t(fused - 1) * tp.ring * size_t(sweep) : 0;
-  if (buf_a->size() < need) buf_a->resize(need);
-  if (buf_b->size() < need + ring_values) buf_b->resize(need + ring_values);
-  double *a = buf_a->data(), *b = buf_b->data(), *rings = buf_b->data() + need;
-  // The rows are visited in node order, so far apart in the buffers: each
-  // is fetched a few nodes ahead.
-  const int ahead = 16;
-  for (int i = 0; i < n; i++) {
-    if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 1);
-    double *row = a + v.row(i) * st;
-    for (int f = 0; f < nf; f++) row[f] = double(fields[f][i]);
-    for (int f = nf; f < stride; f++) row[f] = 0.0;
+
+  if (tiled && stride % 4 == 0) {
+    // The fields go in and come out as float rows (half the bytes of
+    // double rows); between groups of fused passes the rows stay double.
+    const int groups = (passes + fused - 1) / fused;
+    const size_t between = groups >= 2 ? need : 0;
+    if (bufs->in.size() < need) bufs->in.resize(need);
+    if (bufs->out.size() < need) bufs->out.resize(need);
+    if (bufs->a.size() < between + ring_values) bufs->a.resize(between + ring_values);
+    if (groups >= 3 && bufs->b.size() < need) bufs->b.resize(need);
+    float *in = bufs->in.data(), *out = bufs->out.data();
+    double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + between;
+    fields_to_rows(v, n, fields, nf, st, in);
+    for (int gi = 0, p = 0; gi < groups; gi++) {
+      const int g = std::min(fused, passes - p);
+      const double *src = gi == 0 ? nullptr : rows[(gi - 1) % 2];
+      double *dst = gi == groups - 1 ? nullptr : rows[gi % 2];
+      for (int f0 = 0; f0 < stride; f0 += sweep) {
+        const int w = std::min(sweep, stride - f0);
+        if (gi == 0 && dst == nullptr)
+          fused_passes(v.rows, v.mask, in + f0, out + f0, stride, w, g, tp, rings);
+        else if (gi == 0)
+          fused_passes(v.rows, v.mask, in + f0, dst + f0, stride, w, g, tp, rings);
+        else if (dst == nullptr)
+          fused_passes(v.rows, v.mask, src + f0, out + f0, stride, w, g, tp, rings);
+        else
+          fused_passes(v.rows, v.mask, src + f0, dst + f0, stride, w, g, tp, rings);
+      }
+      p += g;
+    }
+    rows_to_fields(v, n, mask, out, st, fields, nf, in_mask_sums);
+    return true;
   }
+
+  if (bufs->a.size() < need) bufs->a.resize(need);
+  if (bufs->b.size() < need + ring_values) bufs->b.resize(need + ring_values);
+  double *a = bufs->a.data(), *b = bufs->b.data(), *rings = bufs->b.data() + need;
+  fields_to_rows(v, n, fields, nf, st, a);
   for (int p = 0; p < passes;) {
     const int g = tiled ? std::min(fused, passes - p) : 1;
     for (int f0 = 0; f0 < stride; f0 += sweep) {
@@ -416,29 +519,7 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
     std::swap(a, b);
     p += g;
   }
-  if (in_mask_sums == nullptr) {
-    for (int i = 0; i < n; i++) {
-      if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 0);
-      for (int f = 0; f < nf; f++) fields[f][i] = float(a[v.row(i) * st + size_t(f)]);
-    }
-    return true;
-  }
-  // The sums of the stored values, node by node in node order (as
-  // masked_sd adds them).
-  for (int f = 0; f < nf; f++) in_mask_sums[f] = 0.0;
-  for (int i = 0; i < n; i++) {
-    if (i + ahead < n) __builtin_prefetch(a + v.row(i + ahead) * st, 0);
-    const double *src = a + v.row(i) * st;
-    if (in_mask(mask, i)) {
-      for (int f = 0; f < nf; f++) {
-        const float x = float(src[f]);
-        fields[f][i] = x;
-        in_mask_sums[f] += double(x);
-      }
-    } else {
-      for (int f = 0; f < nf; f++) fields[f][i] = float(src[f]);
-    }
-  }
+  rows_to_fields(v, n, mask, a, st, fields, nf, in_mask_sums);
   return true;
 }
 
@@ -713,8 +794,7 @@ bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worke
   std::vector<float *> ptr(static_cast<size_t>(b->n));
   for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
   b->sums.resize(size_t(b->n));
-  if (!heat_smooth_block(&d->kernel, b->passes, ptr.data(), b->n, d->mask(), &w->buf_a, &w->buf_b, 0,
-                         b->sums.data())) {
+  if (!heat_smooth_block(&d->kernel, b->passes, ptr.data(), b->n, d->mask(), &w->bufs, 0, b->sums.data())) {
     b->sums.clear();
     velmora_block_error("Smoothing failed (%d passes)", b->passes);
     return false;

@@ -31,17 +31,15 @@ bool heat_smooth_passes(const velmora_kernel *k, int passes, float *field, const
 // The same passes applied to nf fields at once (each exactly as
 // heat_smooth_passes smooths it alone); false as heat_smooth_passes is.
 bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask);
-// heat_smooth_many with the caller's buffers (buf_a grown to n_nodes rows
-// of nf values, nf rounded up to a multiple of four from 3 on, buf_b to that
-// and the rings of the fused passes, when smaller), so a worker smooths
-// block after block without allocating.  Successive
+// heat_smooth_many with the caller's buffers (grown when smaller), so a
+// worker smooths block after block without allocating.  Successive
 // passes run tile by tile over rows of tile_rows nodes (0: chosen here, and
 // only where the rows' neighbours lie near them; negative: whole passes);
 // the values are the same bits whatever the tiling.  in_mask_sums (may be
 // null) gets, per field, the sum of its stored in-mask values added in node
 // order (the sum masked_sd makes).
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
-                       velmora_buffer *buf_a, velmora_buffer *buf_b, int tile_rows = 0,
+                       velmora_block_buffers *bufs, int tile_rows = 0,
                        double *in_mask_sums = nullptr);
 
 

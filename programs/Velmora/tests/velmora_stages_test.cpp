@@ -188,7 +188,7 @@ TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
   const int n = ico.SO->N_Node;
   std::vector<uint8_t> mask(size_t(n), 1);
   for (int i = 0; i < n; i += 5) mask[size_t(i)] = 0;
-  velmora_buffer a, b;
+  velmora_block_buffers bufs;
   for (const velmora_kernel *k : {&ordered, &plain})
     for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
       for (int nf : {1, 10, 23})
@@ -203,8 +203,8 @@ TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
               pw.push_back(whole[size_t(f)].data());
               pt.push_back(tiled[size_t(f)].data());
             }
-            ASSERT_TRUE(heat_smooth_block(k, passes, pw.data(), nf, mk, &a, &b, -1));
-            ASSERT_TRUE(heat_smooth_block(k, passes, pt.data(), nf, mk, &a, &b, tile));
+            ASSERT_TRUE(heat_smooth_block(k, passes, pw.data(), nf, mk, &bufs, -1));
+            ASSERT_TRUE(heat_smooth_block(k, passes, pt.data(), nf, mk, &bufs, tile));
             for (int f = 0; f < nf; f++)
               ASSERT_EQ(0, std::memcmp(pw[size_t(f)], pt[size_t(f)], sizeof(float) * size_t(n)))
                   << (k == &plain ? "node order, " : "") << nf << " fields, " << passes << " passes, tiles of "
@@ -220,7 +220,7 @@ TEST(VelmoraSmoothing, SumsFromTheSmoothingRescaleAsAlone) {
   const int n = ico.SO->N_Node;
   std::vector<uint8_t> mask(size_t(n), 1);
   for (int i = 0; i < n; i += 3) mask[size_t(i)] = 0;
-  velmora_buffer a, b;
+  velmora_block_buffers bufs;
   for (const velmora_kernel *k : {&ico.ordered, &ico.plain})
     for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())}) {
       const int nf = 12;
@@ -234,8 +234,8 @@ TEST(VelmoraSmoothing, SumsFromTheSmoothingRescaleAsAlone) {
         pg.push_back(given[size_t(f)].data());
       }
       std::vector<double> sums(static_cast<size_t>(nf), -1.0);
-      ASSERT_TRUE(heat_smooth_block(k, 9, po.data(), nf, mk, &a, &b));
-      ASSERT_TRUE(heat_smooth_block(k, 9, pg.data(), nf, mk, &a, &b, 0, sums.data()));
+      ASSERT_TRUE(heat_smooth_block(k, 9, po.data(), nf, mk, &bufs));
+      ASSERT_TRUE(heat_smooth_block(k, 9, pg.data(), nf, mk, &bufs, 0, sums.data()));
       for (int f = 0; f < nf; f++) {
         ASSERT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)));
         double sd_own = 0, sd_given = 0;
