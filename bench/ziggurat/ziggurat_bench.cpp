@@ -31,7 +31,7 @@ double best_seconds(int repeats, F&& run) {
 int main(int argc, char** argv) {
   const size_t n = argc > 1 ? size_t(std::atol(argv[1])) : 163842;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
-  const int ks[] = {1, 2, 3, 4, 8, 10, 16};
+  const int ks[] = {1, 2, 3, 4, 8, 10, 12, 16};
   zgaussian2_init(1);
   float checksum = 0;
   for (const int k : ks) {
