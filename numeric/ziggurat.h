@@ -26,6 +26,14 @@ float zgaussian2_sss(uint64_t* state);
 // the same values, in order, and the same final state as n calls of
 // zgaussian2_sss (n 0 leaves both untouched).
 void zgaussian2_fill(uint64_t* state, float* out, size_t n);
+// k streams at once: stream j gets exactly what zgaussian2_fill(&states[j],
+// outs[j], n) gives it (the same values bit for bit and the same final
+// state), the generators stepped side by side so that their chains overlap.
+// The output arrays must not overlap one another; k < 1 or n 0 does nothing.
+void zgaussian2_fill_many(uint64_t* states, float* const* outs, int k, size_t n);
+// The same without processor-specific vectors (groups of four streams in
+// turn): what zgaussian2_fill_many runs where AVX2 is missing.
+void zgaussian2_fill_many_portable(uint64_t* states, float* const* outs, int k, size_t n);
 // A state word derived from an index and the current zigg_jsr64 (read only).
 uint64_t zgaussian2_thread_seed(uint32_t index);
 

@@ -160,3 +160,56 @@ TEST(Ziggurat, FillMatchesSingleDrawsBitForBit) {
     }
   }
 }
+
+TEST(Ziggurat, ManyStreamsMatchOneAtATime) {
+  // Stream counts around the vector widths, lengths around the tile of
+  // eight positions; 5000 deviates per stream reach the wedge and tail
+  // paths in most streams.  One state is 0 (a stream of zeros) and one is
+  // all ones.
+  using fill_fn = void (*)(uint64_t*, float* const*, int, size_t);
+  const fill_fn fills[] = {zgaussian2_fill_many, zgaussian2_fill_many_portable};
+  const int ks[] = {1, 3, 4, 5, 8, 16, 17};
+  const size_t ns[] = {0, 1, 7, 8, 9, 1000, 5003};
+  for (const fill_fn fill : fills) {
+    for (const int k : ks) {
+      for (const size_t n : ns) {
+        std::vector<uint64_t> start(static_cast<size_t>(k)), many;
+        for (int j = 0; j < k; j++) start[size_t(j)] = 0x9E3779B97F4A7C15ULL * uint64_t(j + 1) + 12345u;
+        if (k > 2) start[2] = 0;
+        if (k > 4) start[4] = ~0ULL;
+        many = start;
+        std::vector<std::vector<float>> got(size_t(k), std::vector<float>(n + 1, 77.0f));
+        std::vector<float*> outs;
+        for (auto& g : got) outs.push_back(g.data());
+        fill(many.data(), outs.data(), k, n);
+        size_t far = 0;
+        for (int j = 0; j < k; j++) {
+          uint64_t one = start[size_t(j)];
+          std::vector<float> want(n + 1, 77.0f);
+          zgaussian2_fill(&one, want.data(), n);
+          for (size_t i = 0; i <= n; i++) {
+            ASSERT_EQ(bits(got[size_t(j)][i]), bits(want[i]))
+                << (fill == zgaussian2_fill_many ? "dispatched" : "portable") << " k " << k << " n " << n << " stream "
+                << j << " at " << i;
+            if (i < n && std::fabs(want[i]) > 3.44262f) far++;
+          }
+          EXPECT_EQ(many[size_t(j)], one) << "k " << k << " n " << n << " stream " << j;
+        }
+        if (n == 5003) {
+          EXPECT_GT(far, 0u) << "k " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(Ziggurat, ManyStreamsWithNoStreamsOrNoDrawsTouchNothing) {
+  uint64_t s = 42;
+  float x = 5.0f;
+  float* out = &x;
+  zgaussian2_fill_many(&s, &out, 0, 10);
+  zgaussian2_fill_many(&s, &out, -3, 10);
+  zgaussian2_fill_many(&s, &out, 1, 0);
+  EXPECT_EQ(s, 42u);
+  EXPECT_EQ(x, 5.0f);
+}

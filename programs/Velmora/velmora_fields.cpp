@@ -1,6 +1,7 @@
 #include "programs/Velmora/velmora_fields.h"
 
 #include <cmath>
+#include <vector>
 
 #include "numeric/ziggurat.h"
 
@@ -37,6 +38,23 @@ void velmora_draw_noise(float *out, int n, const uint8_t *mask, uint64_t state) 
 
 void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s) {
   velmora_draw_noise(out, n, mask, velmora_stream_state(seed, s));
+}
+
+void velmora_draw_noise_many(float *const *outs, int k, int n, const uint8_t *mask, const uint64_t *states) {
+  if (k < 1 || n < 1) return;
+  std::vector<uint64_t> st(states, states + k);
+  zgaussian2_fill_many(st.data(), outs, k, size_t(n));
+  if (mask == nullptr) return;
+  for (int j = 0; j < k; j++)
+    for (int i = 0; i < n; i++)
+      if (mask[i] == 0) outs[j][i] = 0.0f;
+}
+
+void white_noise_fields(float *const *outs, int k, int n, const uint8_t *mask, uint64_t seed, int s0) {
+  if (k < 1) return;
+  std::vector<uint64_t> st(static_cast<size_t>(k));
+  for (int j = 0; j < k; j++) st[size_t(j)] = velmora_stream_state(seed, s0 + j);
+  velmora_draw_noise_many(outs, k, n, mask, st.data());
 }
 
 double masked_sd(const float *field, int n, const uint8_t *mask) {

@@ -21,6 +21,15 @@ void velmora_draw_noise(float *out, int n, const uint8_t *mask, uint64_t state);
 // White noise of simulation s: velmora_draw_noise from its stream state.
 void white_noise_field(float *out, int n, const uint8_t *mask, uint64_t seed, int s);
 
+// k fields at once: outs[j] gets what velmora_draw_noise(outs[j], n, mask,
+// states[j]) gives it, bit for bit (the states are read, not advanced).
+// The fields must not overlap; k < 1 or n < 1 does nothing.
+void velmora_draw_noise_many(float *const *outs, int k, int n, const uint8_t *mask, const uint64_t *states);
+
+// White noise of simulations s0 .. s0 + k - 1 into outs[0 .. k-1]: what k
+// calls of white_noise_field give.
+void white_noise_fields(float *const *outs, int k, int n, const uint8_t *mask, uint64_t seed, int s0);
+
 // Sample standard deviation (divisor count - 1) of the in-mask values; 0
 // when fewer than two count.
 double masked_sd(const float *field, int n, const uint8_t *mask);
