@@ -763,8 +763,12 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
     // Every value is drawn afresh: the fields of the worker's last unit
     // lend their memory.
     b->fields.resize(size_t(b->n));
-    for (std::vector<float> &f : b->fields) f.resize(size_t(n));
-    for (int k = 0; k < b->n; k++) white_noise_field(b->fields[size_t(k)].data(), n, d->mask(), opts->seed, b->s0 + k);
+    std::vector<float *> out(static_cast<size_t>(b->n));
+    for (int k = 0; k < b->n; k++) {
+      b->fields[size_t(k)].resize(size_t(n));
+      out[size_t(k)] = b->fields[size_t(k)].data();
+    }
+    white_noise_fields(out.data(), b->n, n, d->mask(), opts->seed, b->s0);
   }
   if (!opts->compat_mode) {
     b->passes = opts->n_passes;
