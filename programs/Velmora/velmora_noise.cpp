@@ -11,6 +11,7 @@
 
 #include "dataset/series/detrend.h"
 #include "dataset/statistics.h"
+#include "numeric/vector_transpose.h"
 #include "numeric/ziggurat.h"
 #include "programs/Velmora/velmora_acf.h"
 #include "programs/Velmora/velmora_log.h"
@@ -442,6 +443,87 @@ void rows_to_fields(const buffer_view &v, int n, const uint8_t *mask, const T *r
   }
 }
 
+#if defined(__x86_64__)
+// How many nodes ahead the transposing moves fetch their rows.
+const int kAhead = 64;
+
+// Float rows of 16 lanes (nf <= 16 fields) from and to the fields eight
+// nodes at a time, through 8 x 8 transposes; the sums are added row by row
+// in node order, lane by lane, so they are the sums of rows_to_fields.
+__attribute__((target("avx2"))) void fields_to_rows16_avx2(const buffer_view &v, int n, float *const *fields, int nf,
+                                                           float *rows) {
+  const int n8 = n / 8 * 8;
+  for (int i0 = 0; i0 < n8; i0 += 8) {
+    if (i0 + kAhead + 8 <= n)
+      for (int j = 0; j < 8; j++) __builtin_prefetch(rows + v.row(i0 + kAhead + j) * 16, 1);
+    for (int g = 0; g < 16; g += 8) {
+      __m256 r[8];
+      for (int k = 0; k < 8; k++) r[k] = g + k < nf ? _mm256_loadu_ps(fields[g + k] + i0) : _mm256_setzero_ps();
+      ORNU_transpose8x8(r);
+      for (int j = 0; j < 8; j++) _mm256_storeu_ps(rows + v.row(i0 + j) * 16 + size_t(g), r[j]);
+    }
+  }
+  for (int i = n8; i < n; i++) {
+    float *row = rows + v.row(i) * 16;
+    for (int f = 0; f < 16; f++) row[f] = f < nf ? fields[f][i] : 0.0f;
+  }
+}
+
+__attribute__((target("avx2"))) void rows16_to_fields_avx2(const buffer_view &v, int n, const uint8_t *mask,
+                                                           const float *rows, float *const *fields, int nf,
+                                                           double *in_mask_sums) {
+  __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+  const int n8 = n / 8 * 8;
+  for (int i0 = 0; i0 < n8; i0 += 8) {
+    if (i0 + kAhead + 8 <= n)
+      for (int j = 0; j < 8; j++) __builtin_prefetch(rows + v.row(i0 + kAhead + j) * 16, 0);
+    for (int g = 0; g < 16 && g < nf; g += 8) {
+      __m256 r[8];
+      for (int j = 0; j < 8; j++) {
+        r[j] = _mm256_loadu_ps(rows + v.row(i0 + j) * 16 + size_t(g));
+        if (in_mask_sums != nullptr && in_mask(mask, i0 + j)) {
+          sum[g / 4] = _mm256_add_pd(sum[g / 4], _mm256_cvtps_pd(_mm256_castps256_ps128(r[j])));
+          sum[g / 4 + 1] = _mm256_add_pd(sum[g / 4 + 1], _mm256_cvtps_pd(_mm256_extractf128_ps(r[j], 1)));
+        }
+      }
+      ORNU_transpose8x8(r);
+      for (int k = 0; k < 8 && g + k < nf; k++) _mm256_storeu_ps(fields[g + k] + i0, r[k]);
+    }
+  }
+  alignas(32) double total[16];
+  for (int q = 0; q < 4; q++) _mm256_store_pd(total + 4 * q, sum[q]);
+  for (int i = n8; i < n; i++) {
+    const float *src = rows + v.row(i) * 16;
+    const bool counted = in_mask(mask, i);
+    for (int f = 0; f < nf; f++) {
+      fields[f][i] = src[f];
+      if (counted) total[f] += double(src[f]);
+    }
+  }
+  if (in_mask_sums != nullptr)
+    for (int f = 0; f < nf; f++) in_mask_sums[f] = total[f];
+}
+#endif
+
+// The float rows of the fused passes from and to the fields: through the
+// transposes for rows of 16 lanes where the processor has AVX2.
+void fields_to_float_rows(const buffer_view &v, int n, float *const *fields, int nf, size_t st, float *rows) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && st == 16) return fields_to_rows16_avx2(v, n, fields, nf, rows);
+#endif
+  fields_to_rows(v, n, fields, nf, st, rows);
+}
+
+void float_rows_to_fields(const buffer_view &v, int n, const uint8_t *mask, const float *rows, size_t st,
+                          float *const *fields, int nf, double *in_mask_sums) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && st == 16) return rows16_to_fields_avx2(v, n, mask, rows, fields, nf, in_mask_sums);
+#endif
+  rows_to_fields(v, n, mask, rows, st, fields, nf, in_mask_sums);
+}
+
 }  // namespace
 
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
@@ -481,7 +563,7 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
     if (groups >= 3 && bufs->b.size() < need) bufs->b.resize(need);
     float *in = bufs->in.data(), *out = bufs->out.data();
     double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + between;
-    fields_to_rows(v, n, fields, nf, st, in);
+    fields_to_float_rows(v, n, fields, nf, st, in);
     for (int gi = 0, p = 0; gi < groups; gi++) {
       const int g = std::min(fused, passes - p);
       const double *src = gi == 0 ? nullptr : rows[(gi - 1) % 2];
@@ -499,7 +581,7 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
       }
       p += g;
     }
-    rows_to_fields(v, n, mask, out, st, fields, nf, in_mask_sums);
+    float_rows_to_fields(v, n, mask, out, st, fields, nf, in_mask_sums);
     return true;
   }
 
