@@ -191,7 +191,7 @@ TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
   velmora_block_buffers bufs;
   for (const velmora_kernel *k : {&ordered, &plain})
     for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
-      for (int nf : {1, 10, 23})
+      for (int nf : {1, 10, 13, 16, 23})
         for (int passes : {2, 5, 17, 33})
           for (int tile : {1, 7, 64, 5000}) {
             std::vector<std::vector<float>> whole(static_cast<size_t>(nf)), tiled(static_cast<size_t>(nf));
@@ -207,8 +207,8 @@ TEST(VelmoraSmoothing, TiledPassesEqualWholePasses) {
             ASSERT_TRUE(heat_smooth_block(k, passes, pt.data(), nf, mk, &bufs, tile));
             for (int f = 0; f < nf; f++)
               ASSERT_EQ(0, std::memcmp(pw[size_t(f)], pt[size_t(f)], sizeof(float) * size_t(n)))
-                  << (k == &plain ? "node order, " : "") << nf << " fields, " << passes << " passes, tiles of "
-                  << tile << (mk ? ", masked" : "") << ", field " << f;
+                  << (k == &plain ? "node order, " : "") << nf << " fields, " << passes << " passes, tiles of " << tile
+                  << (mk ? ", masked" : "") << ", field " << f;
           }
 }
 
@@ -222,30 +222,31 @@ TEST(VelmoraSmoothing, SumsFromTheSmoothingRescaleAsAlone) {
   for (int i = 0; i < n; i += 3) mask[size_t(i)] = 0;
   velmora_block_buffers bufs;
   for (const velmora_kernel *k : {&ico.ordered, &ico.plain})
-    for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())}) {
-      const int nf = 12;
-      std::vector<std::vector<float>> own(static_cast<size_t>(nf)), given(static_cast<size_t>(nf));
-      std::vector<float *> po, pg;
-      for (int f = 0; f < nf; f++) {
-        own[size_t(f)].resize(size_t(n));
-        white_noise_field(own[size_t(f)].data(), n, mk, 77, f);
-        given[size_t(f)] = own[size_t(f)];
-        po.push_back(own[size_t(f)].data());
-        pg.push_back(given[size_t(f)].data());
-      }
-      std::vector<double> sums(static_cast<size_t>(nf), -1.0);
-      ASSERT_TRUE(heat_smooth_block(k, 9, po.data(), nf, mk, &bufs));
-      ASSERT_TRUE(heat_smooth_block(k, 9, pg.data(), nf, mk, &bufs, 0, sums.data()));
-      for (int f = 0; f < nf; f++) {
-        ASSERT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)));
-        double sd_own = 0, sd_given = 0;
-        ASSERT_TRUE(unit_sd_rescale(po[size_t(f)], n, mk, &sd_own));
-        ASSERT_TRUE(unit_sd_rescale(pg[size_t(f)], n, mk, &sd_given, &sums[size_t(f)]));
-        EXPECT_EQ(0, std::memcmp(&sd_own, &sd_given, sizeof sd_own)) << f << (mk ? " masked" : "");
-        EXPECT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)))
-            << f << (mk ? " masked" : "");
-      }
-    }
+    for (const uint8_t *mk : {static_cast<const uint8_t *>(nullptr), static_cast<const uint8_t *>(mask.data())})
+      for (const int nf : {12, 13, 16})
+        for (const int tile : {0, 7}) {
+          std::vector<std::vector<float>> own(static_cast<size_t>(nf)), given(static_cast<size_t>(nf));
+          std::vector<float *> po, pg;
+          for (int f = 0; f < nf; f++) {
+            own[size_t(f)].resize(size_t(n));
+            white_noise_field(own[size_t(f)].data(), n, mk, 77, f);
+            given[size_t(f)] = own[size_t(f)];
+            po.push_back(own[size_t(f)].data());
+            pg.push_back(given[size_t(f)].data());
+          }
+          std::vector<double> sums(static_cast<size_t>(nf), -1.0);
+          ASSERT_TRUE(heat_smooth_block(k, 9, po.data(), nf, mk, &bufs, tile));
+          ASSERT_TRUE(heat_smooth_block(k, 9, pg.data(), nf, mk, &bufs, tile, sums.data()));
+          for (int f = 0; f < nf; f++) {
+            ASSERT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)));
+            double sd_own = 0, sd_given = 0;
+            ASSERT_TRUE(unit_sd_rescale(po[size_t(f)], n, mk, &sd_own));
+            ASSERT_TRUE(unit_sd_rescale(pg[size_t(f)], n, mk, &sd_given, &sums[size_t(f)]));
+            EXPECT_EQ(0, std::memcmp(&sd_own, &sd_given, sizeof sd_own)) << f << (mk ? " masked" : "");
+            EXPECT_EQ(0, std::memcmp(po[size_t(f)], pg[size_t(f)], sizeof(float) * size_t(n)))
+                << f << (mk ? " masked" : "");
+          }
+        }
 }
 
 // A block buffer keeps its values as it grows from heap memory to a mapped
@@ -300,8 +301,8 @@ TEST(VelmoraSweep, ThresholdsSignsAndTheFlood) {
   for (int sign = -1; sign <= 1; sign++)
     for (double t : {0.0, 1.5, 2.4, 2.9, 5.0}) {
       double a = -1;
-      ASSERT_TRUE(sweep_max_cluster_areas(&p.g, area.data(), f.data(), nullptr, sign, &t, 1, &a, nullptr, 0, nullptr,
-                                          sc.s));
+      ASSERT_TRUE(
+          sweep_max_cluster_areas(&p.g, area.data(), f.data(), nullptr, sign, &t, 1, &a, nullptr, 0, nullptr, sc.s));
       EXPECT_DOUBLE_EQ(a, bfs_max_cluster_area(&p.g, area.data(), f.data(), nullptr, sign, sc.s, t))
           << sign << " " << t;
     }
