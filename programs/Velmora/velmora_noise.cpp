@@ -186,7 +186,7 @@ int block_sweep(int st) {
 
 // The passes fused over tiles of rows: at most this many at a time, each
 // pass but the last kept in a ring of rows.
-const int kFusedPasses = 16;
+const int kFusedPasses = 24;
 // Rows per tile when the caller leaves it open.
 const int kTileRows = 256;
 
