@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,18 +47,52 @@ float signed_value(float v, int sign) { return sign > 0 ? v : (sign < 0 ? -v : s
 // and above a level >= 0, so positive, where a larger value has larger
 // bits): ascending keys are values descending, then nodes ascending, the
 // order of cmp_sweep_entry.
-uint64_t sweep_key(const sweep_entry &e) {
+uint32_t value_key(const sweep_entry &e) {
   uint32_t bits;
   std::memcpy(&bits, &e.value, sizeof bits);
-  return (uint64_t(~bits) << 32) | uint32_t(e.node);
+  return ~bits;
+}
+uint64_t sweep_key(const sweep_entry &e) { return (uint64_t(value_key(e)) << 32) | uint32_t(e.node); }
+
+// Sorts the entries (gathered in node order) into the sweep's order.  The
+// order is total (nodes are distinct), so any sort gives the sequence that
+// sorting with cmp_sweep_entry gives.  Many entries go by a stable radix
+// sort on the value key, one byte at a time, which keeps equal values in
+// node order; few entries, or no memory for the radix sort's second array,
+// go by std::sort on the full key.
+void sort_entries(sweep_entry *entries, int count) {
+  const auto by_key = [](const sweep_entry &x, const sweep_entry &y) { return sweep_key(x) < sweep_key(y); };
+  std::unique_ptr<sweep_entry[]> spare;
+  if (count >= 256) spare.reset(new (std::nothrow) sweep_entry[size_t(count)]);
+  if (spare == nullptr) {
+    std::sort(entries, entries + count, by_key);
+    return;
+  }
+  int counts[4][256] = {};
+  for (int i = 0; i < count; i++) {
+    const uint32_t k = value_key(entries[i]);
+    for (int d = 0; d < 4; d++) counts[d][(k >> (8 * d)) & 255u]++;
+  }
+  sweep_entry *from = entries, *to = spare.get();
+  for (int d = 0; d < 4; d++) {
+    const int shift = 8 * d;
+    if (counts[d][(value_key(entries[0]) >> shift) & 255u] == count) continue;  // one byte value for all
+    int start[256];
+    for (int b = 0, sum = 0; b < 256; b++) start[b] = sum, sum += counts[d][b];
+    for (int i = 0; i < count; i++) to[start[(value_key(from[i]) >> shift) & 255u]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != entries) std::copy(from, from + count, entries);
 }
 
 // Fetches ahead what activating the sorted entry at position p will touch:
-// the node's own records, its links, and its neighbours' flags and parents.
+// the node's own records, its links, and its neighbours' flags (a
+// neighbour's parent is read only when it is active, and so was lately
+// touched).
 // The graph and the scratch do not stay in cache between fields, and the
 // entries visit the nodes in no useful order.  Always inlined: a call of
 // its own would count as free of effects and be dropped.
-constexpr int kNodeAhead = 24, kLinksAhead = 12, kNeighboursAhead = 6;
+constexpr int kNodeAhead = 32, kLinksAhead = 16, kNeighboursAhead = 8;
 __attribute__((always_inline)) inline void fetch_ahead(const int *offsets, const int *links, const sweep_entry *entries, int n_entries,
                         const float *areas, const int *parent, const double *carea, const uint8_t *active, int p) {
   if (p + kNodeAhead < n_entries) {
@@ -74,10 +110,7 @@ __attribute__((always_inline)) inline void fetch_ahead(const int *offsets, const
   }
   if (p + kNeighboursAhead < n_entries) {
     const int v = entries[p + kNeighboursAhead].node;
-    for (int e = offsets[v]; e < offsets[v + 1]; e++) {
-      __builtin_prefetch(active + links[e]);
-      __builtin_prefetch(parent + links[e]);
-    }
+    for (int e = offsets[v]; e < offsets[v + 1]; e++) __builtin_prefetch(active + links[e]);
   }
 }
 
@@ -174,10 +207,7 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
 
   const int n = g->n_nodes;
   const int n_entries = collect_entries(field, mask, n, sign, zmin, s->entries);
-  // The order is total (nodes are distinct), so any sort gives the same
-  // sequence as sorting with cmp_sweep_entry.
-  std::sort(s->entries, s->entries + n_entries,
-            [](const sweep_entry &x, const sweep_entry &y) { return sweep_key(x) < sweep_key(y); });
+  sort_entries(s->entries, n_entries);
 
   int *parent = s->labels;
   double *carea = s->buf_a;

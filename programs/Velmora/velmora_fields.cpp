@@ -190,14 +190,14 @@ void side_by_side_sums(const float *const *f, int k, int n, const uint8_t *mask,
   side_by_side_sums_plain<Squares>(f, k, n, mask, mean, out);
 }
 
-void divide_all(float *field, int n, double sd) {
+}  // namespace
+
+void velmora_divide_field(float *field, int n, double sd) {
 #if defined(__x86_64__) || defined(__i386__)
   if (have_avx()) return divide_all_avx(field, n, sd);
 #endif
   for (int i = 0; i < n; i++) field[i] = float(double(field[i]) / sd);
 }
-
-}  // namespace
 
 bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *mask, const double *in_mask_sums,
                             bool *ok_per_field, double *sd_per_field) {
@@ -223,7 +223,7 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
       const double sd = std::sqrt(ss[j] / double(m - 1));
       if (sd_per_field != nullptr) sd_per_field[f0 + j] = sd;
       const bool ok = std::isfinite(sd) && sd > 2.220446049250313e-16;
-      if (ok) divide_all(f[j], n, sd);
+      if (ok) velmora_divide_field(f[j], n, sd);
       if (ok_per_field != nullptr) ok_per_field[f0 + j] = ok;
       all_ok = all_ok && ok;
     }

@@ -43,3 +43,7 @@ double masked_sd_from_sum(const float *field, int n, const uint8_t *mask, long l
 // when any field could not be.
 bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *mask, const double *in_mask_sums,
                             bool *ok_per_field, double *sd_per_field = nullptr);
+
+// field[i] = float(double(field[i]) / sd) for i in [0, n), bit for bit, the
+// step of unit_sd_rescale that divides (sd > 0 and finite).
+void velmora_divide_field(float *field, int n, double sd);

@@ -174,6 +174,8 @@ TEST(VelmoraSweepSpeed, SweepMatchesThePlainSweepBitForBit) {
           const int na = int(c.a.size()), nb = int(c.b.size());
           std::vector<double> fast_a(c.a.size(), -1), fast_b(c.b.size(), -1), want_a(c.a.size(), -2),
               want_b(c.b.size(), -2);
+          // Whatever an earlier user left in the labels changes nothing.
+          for (int i = 0; i < n; i++) sc->labels[i] = int(rng() % unsigned(n + 8)) - 4;
           ASSERT_TRUE(sweep_max_cluster_areas(s.g, areas.data(), fields[f].data(), mk, sign, c.a.data(), na,
                                               fast_a.data(), c.b.data(), nb, fast_b.data(), sc));
           plain_sweep(s.g, areas.data(), fields[f].data(), mk, sign, c.a.data(), na, want_a.data(), c.b.data(), nb,
@@ -185,7 +187,7 @@ TEST(VelmoraSweepSpeed, SweepMatchesThePlainSweepBitForBit) {
             EXPECT_NEAR(fast_a[size_t(j)], bfs_max_cluster_area(s.g, areas.data(), fields[f].data(), mk, sign, sc,
                                                                 c.a[size_t(j)]),
                         1e-9 * (1.0 + fast_a[size_t(j)]));
-          // The sweep leaves no flag set behind for the next call.
+          // Neither the sweep nor the flood leaves a flag set for the next call.
           ASSERT_EQ(std::count(sc->active, sc->active + n, uint8_t(1)), 0);
         }
   free_sim_scratch(sc);
@@ -275,4 +277,56 @@ TEST(VelmoraSweepSpeed, BlockRescaleRefusals) {
   EXPECT_FALSE(velmora_rescale_fields(missing, 2, 3, nullptr, nullptr, nullptr));
   EXPECT_FALSE(velmora_rescale_fields(nullptr, 1, 3, nullptr, nullptr, nullptr));
   EXPECT_TRUE(velmora_rescale_fields(two, 0, 3, nullptr, nullptr, nullptr));
+}
+
+// The division of the rescale gives the bits of the plain quotient: over
+// values of every size (tiny, huge, zeros, non-finite) and for quotients on
+// and around the midpoints between two floats, where a rounding that took
+// another way would show.
+TEST(VelmoraSweepSpeed, DivisionMatchesThePlainQuotient) {
+  std::mt19937_64 rng(21);
+  auto random_float = [&rng]() {
+    const uint32_t bits = uint32_t(rng());
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+  };
+  auto check = [](std::vector<float> x, double sd) {
+    std::vector<float> want(x.size());
+    for (size_t i = 0; i < x.size(); i++) want[i] = float(double(x[i]) / sd);
+    velmora_divide_field(x.data(), int(x.size()), sd);
+    for (size_t i = 0; i < x.size(); i++)
+      if (std::memcmp(&x[i], &want[i], sizeof(float)) != 0) {
+        ADD_FAILURE() << "value " << i << " over " << sd << ": " << x[i] << " vs " << want[i];
+        return;
+      }
+  };
+  for (const double sd : {1.0, 3.0, 0.7071067811865476, 2.220446049250313e-15, 1e30, 123.456}) {
+    std::vector<float> x(4099);
+    for (float &v : x) v = random_float();
+    x[0] = 0.0f, x[1] = -0.0f, x[2] = std::numeric_limits<float>::infinity();
+    x[3] = std::numeric_limits<float>::denorm_min(), x[4] = std::numeric_limits<float>::max();
+    check(x, sd);
+  }
+  // sd chosen so that x / sd falls within a few units of a float midpoint
+  // (between two normal floats, two subnormal ones, or past the largest
+  // float, where rounding overflows), then moved a unit at a time through
+  // the region the product cannot settle.
+  std::uniform_real_distribution<double> unit(1.0, 2.0);
+  for (int trial = 0; trial < 300; trial++) {
+    std::vector<float> x(8);
+    for (float &v : x) v = float(unit(rng) * 4.0);
+    double mid;
+    if (trial % 3 == 0) {
+      const float lo = float(unit(rng));
+      mid = (double(lo) + double(std::nextafter(lo, 4.0f))) / 2.0;
+    } else if (trial % 3 == 1) {
+      mid = (double(rng() % 1000) + 0.5) * double(std::numeric_limits<float>::denorm_min());
+    } else {
+      mid = double(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+    }
+    double sd = double(x[0]) / mid;
+    for (int k = 0; k < 40; k++) sd = std::nextafter(sd, 0.0);
+    for (int k = 0; k < 80; k++, sd = std::nextafter(sd, 10.0)) check(x, sd);
+  }
 }
