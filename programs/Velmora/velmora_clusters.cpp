@@ -88,13 +88,13 @@ void sort_entries(sweep_entry *entries, int count) {
 // Fetches ahead what activating the sorted entry at position p will touch:
 // the node's own records, its links, and its neighbours' flags (a
 // neighbour's parent is read only when it is active, and so was lately
-// touched).
-// The graph and the scratch do not stay in cache between fields, and the
-// entries visit the nodes in no useful order.  Always inlined: a call of
-// its own would count as free of effects and be dropped.
+// touched).  The graph and the scratch do not stay in cache between fields,
+// and the entries visit the nodes in no useful order.  Always inlined: a
+// call of its own would count as free of effects and be dropped.
 constexpr int kNodeAhead = 32, kLinksAhead = 16, kNeighboursAhead = 8;
-__attribute__((always_inline)) inline void fetch_ahead(const int *offsets, const int *links, const sweep_entry *entries, int n_entries,
-                        const float *areas, const int *parent, const double *carea, const uint8_t *active, int p) {
+__attribute__((always_inline)) inline void fetch_ahead(const int *offsets, const int *links, const sweep_entry *entries,
+                                                       int n_entries, const float *areas, const int *parent,
+                                                       const double *carea, const uint8_t *active, int p) {
   if (p + kNodeAhead < n_entries) {
     const int v = entries[p + kNodeAhead].node;
     __builtin_prefetch(offsets + v);

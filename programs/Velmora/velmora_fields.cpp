@@ -117,7 +117,7 @@ VELMORA_AVX __m256d add_node(__m256d acc, __m128 values, __m256d mean, __m256d k
 // then add node after node, as the one-field loop does.
 template <bool Squares, int G>
 __attribute__((target("avx"))) void side_by_side_sums_avx(const float *const *f, int n, const uint8_t *mask,
-                                                           const double *mean, double *out) {
+                                                          const double *mean, double *out) {
   const bool masked = mask != nullptr;
   __m256d acc[G], mu[G];
   for (int g = 0; g < G; g++) {

@@ -22,9 +22,8 @@ namespace {
 
 // The sweep in its plain form: a fresh flag array, every node tested in
 // turn, qsort with cmp_sweep_entry, then the same joins.
-void plain_sweep(const velmora_cluster_graph *g, const float *areas, const float *field, const uint8_t *mask,
-                 int sign, const double *list_a, int count_a, double *out_a, const double *list_b, int count_b,
-                 double *out_b) {
+void plain_sweep(const velmora_cluster_graph *g, const float *areas, const float *field, const uint8_t *mask, int sign,
+                 const double *list_a, int count_a, double *out_a, const double *list_b, int count_b, double *out_b) {
   const int n = g->n_nodes;
   double zmin = count_a > 0 ? list_a[0] : std::numeric_limits<double>::max();
   if (count_b > 0) zmin = std::min(zmin, list_b[0]);
@@ -158,11 +157,12 @@ TEST(VelmoraSweepSpeed, SweepMatchesThePlainSweepBitForBit) {
       {{1.5, 2.326347874040841, 3.0}, {}},
       {{}, {0.75, 2.0}},
       {{2.0}, {2.0}},
-      {{0.1, 1.2}, {0.3}},                                // lowest level just below its float
-      {{2.326347874040841}, {2.5758293035489004}},        // lowest level just above its float
+      {{0.1, 1.2}, {0.3}},                          // lowest level just below its float
+      {{2.326347874040841}, {2.5758293035489004}},  // lowest level just above its float
   };
   std::vector<double> all;
-  for (const lists &c : cases) all.insert(all.end(), c.a.begin(), c.a.end()), all.insert(all.end(), c.b.begin(), c.b.end());
+  for (const lists &c : cases)
+    all.insert(all.end(), c.a.begin(), c.a.end()), all.insert(all.end(), c.b.begin(), c.b.end());
   const auto fields = awkward_fields(s, 6, all);
 
   sim_scratch *sc = new_sim_scratch(n);
@@ -184,8 +184,8 @@ TEST(VelmoraSweepSpeed, SweepMatchesThePlainSweepBitForBit) {
           EXPECT_TRUE(same_bits(fast_a.data(), want_a.data(), na)) << "field " << f << " sign " << sign << where;
           EXPECT_TRUE(same_bits(fast_b.data(), want_b.data(), nb)) << "field " << f << " sign " << sign << where;
           for (int j = 0; j < na && int(f) < kFiniteFields; j++)
-            EXPECT_NEAR(fast_a[size_t(j)], bfs_max_cluster_area(s.g, areas.data(), fields[f].data(), mk, sign, sc,
-                                                                c.a[size_t(j)]),
+            EXPECT_NEAR(fast_a[size_t(j)],
+                        bfs_max_cluster_area(s.g, areas.data(), fields[f].data(), mk, sign, sc, c.a[size_t(j)]),
                         1e-9 * (1.0 + fast_a[size_t(j)]));
           // Neither the sweep nor the flood leaves a flag set for the next call.
           ASSERT_EQ(std::count(sc->active, sc->active + n, uint8_t(1)), 0);
@@ -226,7 +226,7 @@ TEST(VelmoraSweepSpeed, BlockRescaleMatchesOneFieldAtATime) {
             std::fill(block[1].begin(), block[1].end(), 2.5f);  // no spread: refused
             block[2][0] = nan;                                  // NaN at node 0
           }
-          if (nf > 9) block[9][3] = nan;  // out of the mask when there is one
+          if (nf > 9) block[9][3] = nan;      // out of the mask when there is one
           if (nf > 16) block[16][5] = 3e38f;  // the deviation stays finite in double
           std::vector<double> sums(static_cast<size_t>(nf), 0.0);
           for (int f = 0; f < nf; f++)
