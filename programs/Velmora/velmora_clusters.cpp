@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "numeric/stat_convert.h"
 #include "programs/Velmora/velmora_log.h"
@@ -35,6 +42,129 @@ int find_root(int *parent, int n) {
 }
 
 float signed_value(float v, int sign) { return sign > 0 ? v : (sign < 0 ? -v : std::fabs(v)); }
+
+// The sweep's order as one integer for the values the sweep keeps (finite
+// and above a level >= 0, so positive, where a larger value has larger
+// bits): ascending keys are values descending, then nodes ascending, the
+// order of cmp_sweep_entry.
+uint32_t value_key(const sweep_entry &e) {
+  uint32_t bits;
+  std::memcpy(&bits, &e.value, sizeof bits);
+  return ~bits;
+}
+uint64_t sweep_key(const sweep_entry &e) { return (uint64_t(value_key(e)) << 32) | uint32_t(e.node); }
+
+// Sorts the entries (gathered in node order) into the sweep's order.  The
+// order is total (nodes are distinct), so any sort gives the sequence that
+// sorting with cmp_sweep_entry gives.  Many entries go by a stable radix
+// sort on the value key, one byte at a time, which keeps equal values in
+// node order; few entries, or no memory for the radix sort's second array,
+// go by std::sort on the full key.
+void sort_entries(sweep_entry *entries, int count) {
+  const auto by_key = [](const sweep_entry &x, const sweep_entry &y) { return sweep_key(x) < sweep_key(y); };
+  std::unique_ptr<sweep_entry[]> spare;
+  if (count >= 256) spare.reset(new (std::nothrow) sweep_entry[size_t(count)]);
+  if (spare == nullptr) {
+    std::sort(entries, entries + count, by_key);
+    return;
+  }
+  int counts[4][256] = {};
+  for (int i = 0; i < count; i++) {
+    const uint32_t k = value_key(entries[i]);
+    for (int d = 0; d < 4; d++) counts[d][(k >> (8 * d)) & 255u]++;
+  }
+  sweep_entry *from = entries, *to = spare.get();
+  for (int d = 0; d < 4; d++) {
+    const int shift = 8 * d;
+    if (counts[d][(value_key(entries[0]) >> shift) & 255u] == count) continue;  // one byte value for all
+    int start[256];
+    for (int b = 0, sum = 0; b < 256; b++) start[b] = sum, sum += counts[d][b];
+    for (int i = 0; i < count; i++) to[start[(value_key(from[i]) >> shift) & 255u]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != entries) std::copy(from, from + count, entries);
+}
+
+// Fetches ahead what activating the sorted entry at position p will touch:
+// the node's own records, its links, and its neighbours' flags (a
+// neighbour's parent is read only when it is active, and so was lately
+// touched).  The graph and the scratch do not stay in cache between fields,
+// and the entries visit the nodes in no useful order.  Always inlined: a
+// call of its own would count as free of effects and be dropped.
+constexpr int kNodeAhead = 32, kLinksAhead = 16, kNeighboursAhead = 8;
+__attribute__((always_inline)) inline void fetch_ahead(const int *offsets, const int *links, const sweep_entry *entries,
+                                                       int n_entries, const float *areas, const int *parent,
+                                                       const double *carea, const uint8_t *active, int p) {
+  if (p + kNodeAhead < n_entries) {
+    const int v = entries[p + kNodeAhead].node;
+    __builtin_prefetch(offsets + v);
+    __builtin_prefetch(areas + v);
+    __builtin_prefetch(parent + v);
+    __builtin_prefetch(carea + v);
+    __builtin_prefetch(active + v);
+  }
+  if (p + kLinksAhead < n_entries) {
+    const int v = entries[p + kLinksAhead].node;
+    __builtin_prefetch(links + offsets[v]);
+    __builtin_prefetch(links + offsets[v + 1] - 1);
+  }
+  if (p + kNeighboursAhead < n_entries) {
+    const int v = entries[p + kNeighboursAhead].node;
+    for (int e = offsets[v]; e < offsets[v + 1]; e++) __builtin_prefetch(active + links[e]);
+  }
+}
+
+// The largest float not above z (z >= 0): for a finite float v,
+// double(v) > z exactly when v > this.
+float float_at_or_below(double z) {
+  float f = static_cast<float>(z);
+  if (double(f) > z) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+
+// Appends node i when it counts for the sweep: in the mask, finite, and its
+// signed value above zmin.
+inline void take_node(const float *field, const uint8_t *mask, int i, int sign, double zmin, sweep_entry *entries,
+                      int *count) {
+  if (!in_mask(mask, i) || !std::isfinite(field[i])) return;
+  const float v = signed_value(field[i], sign);
+  if (double(v) > zmin) entries[(*count)++] = sweep_entry{v, i};
+}
+
+// The entries of every node that counts, in node order; their number.  Few
+// nodes count, so blocks of 16 values are first compared with the float
+// bound as a whole and only a block with a value above it is looked at
+// node by node.
+template <int Sign>
+int collect_entries_of_sign(const float *field, const uint8_t *mask, int n, double zmin, sweep_entry *entries) {
+  int count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128 bound = _mm_set1_ps(float_at_or_below(zmin));
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 sign_bit = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+  for (; i + 16 <= n; i += 16) {
+    unsigned hits = 0;
+    for (int q = 0; q < 4; q++) {
+      __m128 x = _mm_loadu_ps(field + i + 4 * q);
+      if constexpr (Sign < 0) x = _mm_xor_ps(x, sign_bit);
+      if constexpr (Sign == 0) x = _mm_and_ps(x, magnitude);
+      hits |= unsigned(_mm_movemask_ps(_mm_cmpgt_ps(x, bound))) << (4 * q);
+    }
+    while (hits != 0) {
+      take_node(field, mask, i + __builtin_ctz(hits), Sign, zmin, entries, &count);
+      hits &= hits - 1;
+    }
+  }
+#endif
+  for (; i < n; i++) take_node(field, mask, i, Sign, zmin, entries, &count);
+  return count;
+}
+
+int collect_entries(const float *field, const uint8_t *mask, int n, int sign, double zmin, sweep_entry *entries) {
+  if (sign > 0) return collect_entries_of_sign<1>(field, mask, n, zmin, entries);
+  if (sign < 0) return collect_entries_of_sign<-1>(field, mask, n, zmin, entries);
+  return collect_entries_of_sign<0>(field, mask, n, zmin, entries);
+}
 
 double clamp_p(double p) { return std::min(std::max(p, 1e-15), 0.999999999999999); }
 
@@ -76,17 +206,12 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
   if (count_b > 0) zmin = std::min(zmin, list_b[0]);
 
   const int n = g->n_nodes;
-  std::fill(s->active, s->active + n, uint8_t(0));
-  int n_entries = 0;
-  for (int i = 0; i < n; i++) {
-    if (!in_mask(mask, i) || !std::isfinite(field[i])) continue;
-    const float v = signed_value(field[i], sign);
-    if (double(v) > zmin) s->entries[n_entries++] = sweep_entry{v, i};
-  }
-  qsort(s->entries, size_t(n_entries), sizeof(sweep_entry), cmp_sweep_entry);
+  const int n_entries = collect_entries(field, mask, n, sign, zmin, s->entries);
+  sort_entries(s->entries, n_entries);
 
   int *parent = s->labels;
   double *carea = s->buf_a;
+  uint8_t *active = s->active;
   int ia = count_a - 1, ib = count_b - 1, pos = 0;
   double max_area = 0.0;
   while (ia >= 0 || ib >= 0) {
@@ -95,14 +220,15 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
     else if (ia < 0) t = list_b[ib];
     else t = list_a[ia] >= list_b[ib] ? list_a[ia] : list_b[ib];
     for (; pos < n_entries && double(s->entries[pos].value) > t; pos++) {
+      fetch_ahead(g->offsets, g->links, s->entries, n_entries, areas, parent, carea, active, pos);
       const int v = s->entries[pos].node;
-      s->active[v] = 1;
+      active[v] = 1;
       parent[v] = v;
       carea[v] = double(areas[v]);
       max_area = std::max(max_area, carea[v]);
       for (int e = g->offsets[v]; e < g->offsets[v + 1]; e++) {
         const int m = g->links[e];
-        if (!s->active[m]) continue;
+        if (!active[m]) continue;
         int ra = find_root(parent, v), rb = find_root(parent, m);
         if (ra != rb) {
           if (ra > rb) std::swap(ra, rb);
@@ -115,6 +241,8 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
     while (ia >= 0 && list_a[ia] == t) out_a[ia--] = max_area;
     while (ib >= 0 && list_b[ib] == t) out_b[ib--] = max_area;
   }
+  // Leave the flags clear for the next call: only the swept nodes were set.
+  for (int p = 0; p < pos; p++) active[s->entries[p].node] = 0;
   return true;
 }
 

@@ -20,7 +20,10 @@ int cmp_sweep_entry(const void *a, const void *b);
 // the value, -1: its negative, 0: its absolute value) is strictly above
 // list_a[i]; the same for list B.  Lists ascend; a count of 0 ignores a
 // list.  mask may be null.  False for absent inputs, a bad sign, or a list
-// that is negative, not finite or not ascending.
+// that is negative, not finite or not ascending.  The scratch's active flags
+// must be clear on entry, as a new scratch has them and as this routine and
+// bfs_max_cluster_area leave them; only the flags of the swept nodes are
+// set and cleared again, so a field costs no pass over every flag.
 bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas, const float *field,
                              const uint8_t *mask, int sign, const double *list_a, int count_a, double *out_a,
                              const double *list_b, int count_b, double *out_b, sim_scratch *s);

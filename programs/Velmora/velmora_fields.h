@@ -1,6 +1,7 @@
 // Velmora's white-noise fields: the per-simulation random streams, the
-// draw of one field, and the spread of a field over a mask.  A field depends
-// only on the seed, its stream index and the mask.
+// draw of one field, the spread of a field over a mask and the rescaling of
+// a block of fields to unit spread.  A field depends only on the seed, its
+// stream index and the mask.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,22 @@ double masked_sd(const float *field, int n, const uint8_t *mask);
 // masked_sd given the in-mask count m and the in-mask sum (added in node
 // order, as masked_sd adds it).
 double masked_sd_from_sum(const float *field, int n, const uint8_t *mask, long long m, double sum);
+
+// For each of the nf fields (n values each, mask may be null), exactly what
+// unit_sd_rescale(fields[f], n, mask, nullptr, sum) does to it, sum being
+// &in_mask_sums[f] (or null when in_mask_sums is null): every value divided
+// by the in-mask standard deviation, or the field left unchanged when fewer
+// than two values are in the mask or the deviation is not finite or not
+// above 2^-52.  The fields are walked together, each field's sums still
+// added in node order, so every value comes out bit for bit as the one-field
+// routine gives it.  ok_per_field (may be null) gets each field's success,
+// sd_per_field (may be null) each field's deviation (as unit_sd_rescale's
+// sd_out; left alone when fewer than two values are in the mask).  True when
+// every field was rescaled; false for absent inputs (nothing changed) or
+// when any field could not be.
+bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *mask, const double *in_mask_sums,
+                            bool *ok_per_field, double *sd_per_field = nullptr);
+
+// field[i] = float(double(field[i]) / sd) for i in [0, n), bit for bit, the
+// step of unit_sd_rescale that divides (sd > 0 and finite).
+void velmora_divide_field(float *field, int n, double sd);
