@@ -888,8 +888,11 @@ bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worke
   return true;
 }
 
-bool velmora_rescale_field(velmora_domain *d, const velmora_opts *, float *field, const double *in_mask_sum) {
-  if (!unit_sd_rescale(field, d->n_nodes, d->mask(), nullptr, in_mask_sum)) {
+bool velmora_rescale_block(velmora_domain *d, const velmora_opts *, velmora_block *b) {
+  std::vector<float *> ptr(static_cast<size_t>(b->n));
+  for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
+  const double *sums = b->sums.size() == size_t(b->n) ? b->sums.data() : nullptr;
+  if (!velmora_rescale_fields(ptr.data(), b->n, d->n_nodes, d->mask(), sums, nullptr)) {
     velmora_block_error(
         "Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
         d->n_in_mask);

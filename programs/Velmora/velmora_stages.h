@@ -2,8 +2,8 @@
 //   surface-input options -> domain set-up (surfaces, node areas, masks,
 //   cluster graph, z thresholds) -> smoothing kernel -> ACF calibration
 //   (autocorrelation mode only) -> per block (on the worker threads): noise
-//   fields and their pass count, the passes of all fields together -> per
-//   field: rescaling, cluster measurement.
+//   fields and their pass count, the passes of all fields together, their
+//   rescaling -> per field: cluster measurement.
 //
 // Set-up stages stop the run through ERROR_exit on failure.  Block and field
 // stages report their own error (velmora_log.h) and return false; the driver
@@ -84,9 +84,9 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
 // Applies b->passes to every field of the block (the fields side by side,
 // each smoothed exactly as alone).
 bool velmora_smooth_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, velmora_block *b);
-// Rescales one smoothed field to unit standard deviation; in_mask_sum (may
-// be null) is the field's in-mask sum from velmora_block::sums.
-bool velmora_rescale_field(velmora_domain *d, const velmora_opts *opts, float *field, const double *in_mask_sum);
+// Rescales every field of the block to unit standard deviation (with the
+// in-mask sums of velmora_block::sums when the smoothing made them).
+bool velmora_rescale_block(velmora_domain *d, const velmora_opts *opts, velmora_block *b);
 // The largest cluster area at every p threshold for every enabled mode:
 // area[m][i] for mode m with opts->mode_on[m] (area[m] null otherwise).
 // sim is the global simulation index (for the self-check's report).

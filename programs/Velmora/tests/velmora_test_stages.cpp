@@ -57,7 +57,7 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *, velmora_worker 
   return true;
 }
 bool velmora_smooth_block(velmora_domain *, const velmora_opts *, velmora_worker *, velmora_block *) { return true; }
-bool velmora_rescale_field(velmora_domain *, const velmora_opts *, float *, const double *) { return true; }
+bool velmora_rescale_block(velmora_domain *, const velmora_opts *, velmora_block *) { return true; }
 bool velmora_measure_field(velmora_domain *, const velmora_opts *opts, velmora_worker *, const float *field, int sim,
                            double *const area[VELMORA_N_MODES]) {
   const std::vector<int> &fs = velmora_feed.fail_sims;
