@@ -38,7 +38,7 @@ secs() {
   s1=$(now)
   "$BIN" $surf "$@" -niter "$nsim" -nthreads "$nt" -prefix b -pthr 0.01 -quiet 2> /dev/null
   s2=$(now)
-  "$PY" -c "print('%.1f' % (max(0.0, ($s2 - $s1) - ($s1 - $s0)) * 1000.0 / $nsim))"
+  "$PY" -c "print('%.2f' % (max(0.0, ($s2 - $s1) - ($s1 - $s0)) * 1000.0 / $nsim))"
 }
 
 [ "${ADAPTIVE:-1}" = 0 ] || echo "== Velmora adaptive mode, seconds per 1000 simulations (load at the start of each run)"

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 // bytes of memory (nullptr when there is none); velmora_buffer_free takes
@@ -27,6 +28,17 @@ struct velmora_buffer_allocator {
     return static_cast<T *>(p);
   }
   void deallocate(T *p, size_t n) { velmora_buffer_free(p, n * sizeof(T)); }
+  // A buffer grows without its new values being set: every value is
+  // written before it is read, and fresh memory then reaches the cache
+  // once, when it is first written.
+  template <typename U>
+  void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
   template <typename U>
   bool operator==(const velmora_buffer_allocator<U> &) const {
     return true;
@@ -39,7 +51,8 @@ using velmora_float_buffer = std::vector<float, velmora_buffer_allocator<float>>
 
 // The buffers of a block's smoothing, kept by a worker from block to
 // block: double rows between groups of fused passes (a, and b for a third
-// group on), float rows for the fields going in and coming out.
+// group on), float rows for the fields going in and coming out (out is
+// left empty when the smoothed rows can replace the rows going in).
 struct velmora_block_buffers {
   velmora_buffer a, b;
   velmora_float_buffer in, out;

@@ -557,11 +557,17 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
     // double rows); between groups of fused passes the rows stay double.
     const int groups = (passes + fused - 1) / fused;
     const size_t between = groups >= 2 ? need : 0;
+    // The last pass may write over the rows going in when it trails the
+    // first pass by at least a row's reach: a row is then written only
+    // after every row that reads it has been made.  Rows of a surface
+    // reach as far below as above (its neighbours are mutual), so this
+    // holds from two passes on.
+    const bool in_place = groups >= 2 || (fused - 1) * (long long)tp.above >= tp.below;
     if (bufs->in.size() < need) bufs->in.resize(need);
-    if (bufs->out.size() < need) bufs->out.resize(need);
+    if (!in_place && bufs->out.size() < need) bufs->out.resize(need);
     if (bufs->a.size() < between + ring_values) bufs->a.resize(between + ring_values);
     if (groups >= 3 && bufs->b.size() < need) bufs->b.resize(need);
-    float *in = bufs->in.data(), *out = bufs->out.data();
+    float *in = bufs->in.data(), *out = in_place ? in : bufs->out.data();
     double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + between;
     fields_to_float_rows(v, n, fields, nf, st, in);
     for (int gi = 0, p = 0; gi < groups; gi++) {
