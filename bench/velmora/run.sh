@@ -11,6 +11,7 @@
 #        NSIM8=200 NSIM1=20 bench/velmora/run.sh ...   (simulations per run;
 #        the figures are scaled to 1,000)
 #        ADAPTIVE=0 bench/velmora/run.sh ...   (the fixed-mode comparison only)
+#        FIXED=0 bench/velmora/run.sh ...      (the adaptive mode only)
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Velmora
 WORK=${2:-$(mktemp -d /tmp/velmora_bench_XXXXXX)}
@@ -51,6 +52,7 @@ secs() {
   done
 done
 
+[ "${FIXED:-1}" = 0 ] && exit 0
 echo "== fixed mode on the radius-80 icosphere (sigma $SIGMA, $NITER passes, 1sided), seconds per 1000 simulations"
 for nt in 8 1; do
   n=$NSIM8; [ $nt = 1 ] && n=$NSIM1

@@ -8,15 +8,18 @@
 namespace {
 
 const size_t kHugePage = size_t(2) << 20;
-// Below this a buffer comes from the heap.
+// Below this a buffer comes from the heap, aligned to a cache line.
 const size_t kMapped = 2 * kHugePage;
+const size_t kLine = 64;
 
 size_t mapped_size(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
 }  // namespace
 
 void *velmora_buffer_alloc(size_t bytes) {
-  if (bytes < kMapped) return std::malloc(bytes == 0 ? 1 : bytes);
+  // Rows start on whole vectors: a load of a row's values never spans
+  // two cache lines.
+  if (bytes < kMapped) return std::aligned_alloc(kLine, (bytes + kLine) / kLine * kLine);
   const size_t size = mapped_size(bytes);
   if (size < bytes || size + kHugePage < size) return nullptr;
   // One huge page more than needed, then the ends trimmed so the buffer
