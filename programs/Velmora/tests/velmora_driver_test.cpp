@@ -97,51 +97,59 @@ TEST(VelmoraBlockLoop, ProgressEveryTenthBlockOnlyAtDefaultVerbosity) {
   }
 }
 
+// The adaptive mode makes its blocks of -itersize fields; the fixed mode
+// smooths sixteen fields at a time whatever -itersize says, and its
+// progress lines still count blocks.  Either way four threads give the
+// one-thread results and messages.
 TEST(VelmoraBlockLoop, ThreadsGiveTheOneThreadResults) {
-  velmora_results one, four;
-  std::string err_four;
-  for (int threads : {1, 4}) {
-    test_opts t(203, 3, {0, 2});
-    t.o.n_threads = threads;
-    velmora_feed = velmora_test_feed{};
-    velmora_feed.area = grid_area;
-    testing::internal::CaptureStderr();
-    velmora_run_blocks(nullptr, &t.o, test_info(), threads == 1 ? &one : &four);
-    const std::string err = testing::internal::GetCapturedStderr();
-    if (threads == 4) err_four = err;
-    EXPECT_EQ(velmora_feed.blocks.size(), 68u);
+  struct mode_case {
+    int compat;
+    size_t units, unit;
+    const char *running;
+  };
+  for (const mode_case &c : {mode_case{1, 68, 3, "compat-adaptive"}, mode_case{0, 13, 16, "fixed"}}) {
+    velmora_results one, four;
+    std::string err_of[2];
+    for (int threads : {1, 4}) {
+      test_opts t(203, 3, {0, 2});
+      t.o.compat_mode = c.compat;
+      t.o.n_threads = threads;
+      velmora_feed = velmora_test_feed{};
+      velmora_feed.area = grid_area;
+      testing::internal::CaptureStderr();
+      velmora_run_blocks(nullptr, &t.o, test_info(), threads == 1 ? &one : &four);
+      const std::string err = testing::internal::GetCapturedStderr();
+      err_of[threads == 4] = err;
+      std::vector<std::pair<int, int>> made = velmora_feed.blocks;
+      std::sort(made.begin(), made.end());
+      ASSERT_EQ(made.size(), c.units) << c.running;
+      for (size_t u = 0; u < made.size(); u++)
+        EXPECT_EQ(made[u], std::make_pair(int(u * c.unit), int(std::min(c.unit, 203 - u * c.unit)))) << c.running;
+      EXPECT_NE(err.find(std::string("in ") + c.running + " mode (sigma=1.25, threads=" + std::to_string(threads)),
+                std::string::npos)
+          << err;
+      EXPECT_NE(err.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68 blocks (100.0%), "
+                         "203 simulations"),
+                std::string::npos)
+          << err;
+    }
+    EXPECT_EQ(one.maxima[0], four.maxima[0]);
+    EXPECT_EQ(one.maxima[2], four.maxima[2]);
+    EXPECT_EQ(one.passes, four.passes);
+    EXPECT_EQ(err_of[0].substr(err_of[0].find("Progress")), err_of[1].substr(err_of[1].find("Progress")));
   }
-  EXPECT_EQ(one.maxima[0], four.maxima[0]);
-  EXPECT_EQ(one.maxima[2], four.maxima[2]);
-  EXPECT_EQ(one.passes, four.passes);
-  EXPECT_NE(err_four.find("threads=4"), std::string::npos) << err_four;
-  EXPECT_NE(err_four.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68"), std::string::npos)
-      << err_four;
 }
 
-TEST(VelmoraBlockLoop, FixedModeSmoothsSixteenFieldsAtATimeAndCountsBlocks) {
-  velmora_results one, four;
-  for (int threads : {1, 4}) {
-    test_opts t(203, 3, {0});
-    t.o.compat_mode = 0;
-    t.o.n_threads = threads;
-    velmora_feed = velmora_test_feed{};
-    velmora_feed.area = grid_area;
-    testing::internal::CaptureStderr();
-    velmora_run_blocks(nullptr, &t.o, test_info(), threads == 1 ? &one : &four);
-    const std::string err = testing::internal::GetCapturedStderr();
-    std::vector<std::pair<int, int>> made = velmora_feed.blocks;
-    std::sort(made.begin(), made.end());
-    ASSERT_EQ(made.size(), 13u);
-    for (size_t u = 0; u < made.size(); u++) EXPECT_EQ(made[u], std::make_pair(int(u) * 16, u < 12 ? 16 : 11));
-    EXPECT_NE(err.find("in fixed mode (sigma=1.25, threads=" + std::to_string(threads) + ")"), std::string::npos);
-    EXPECT_NE(err.find("Progress: 60/68 blocks ( 88.2%), 180 simulations\n++ Progress: 68/68 blocks (100.0%), "
-                       "203 simulations"),
-              std::string::npos)
-        << err;
-  }
-  EXPECT_EQ(one.maxima[0], four.maxima[0]);
-  EXPECT_EQ(one.passes, four.passes);
+TEST(VelmoraBlockLoop, WorkersAreBoundByBlocksAndMemory) {
+  test_opts t(25, 10, {0});
+  t.o.n_threads = 8;
+  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 3);  // three blocks
+  t.o.n_sims = 1000;
+  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 8);
+  // Blocks of a million fields on a 163,842-node mesh: one at a time.
+  t.o.block_size = 1000000;
+  t.o.n_sims = 100000000;
+  EXPECT_EQ(velmora_worker_count(&t.o, 163842), 1);
 }
 
 TEST(VelmoraBlockLoopDeathTest, FixedModeMessagesComeInSimulationOrder) {
@@ -159,18 +167,6 @@ TEST(VelmoraBlockLoopDeathTest, FixedModeMessagesComeInSimulationOrder) {
       testing::ExitedWithCode(1),
       "simulation 7\n.*Progress: 30/68.*simulation 100\n.*Progress: 40/68.*simulation 150\n.*Progress: 50/68"
       ".*Progress: 68/68.*A simulation worker failed");
-}
-
-TEST(VelmoraBlockLoop, WorkersAreBoundByBlocksAndMemory) {
-  test_opts t(25, 10, {0});
-  t.o.n_threads = 8;
-  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 3);  // three blocks
-  t.o.n_sims = 1000;
-  EXPECT_EQ(velmora_worker_count(&t.o, 1000), 8);
-  // Blocks of a million fields on a 163,842-node mesh: one at a time.
-  t.o.block_size = 1000000;
-  t.o.n_sims = 100000000;
-  EXPECT_EQ(velmora_worker_count(&t.o, 163842), 1);
 }
 
 TEST(VelmoraBlockLoopDeathTest, MessagesOfFailedBlocksComeInBlockOrderAtAnyThreadCount) {

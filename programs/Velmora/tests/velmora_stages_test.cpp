@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "programs/Velmora/velmora_clusters.h"
+#include "programs/Velmora/tests/velmora_test_sphere.h"
 #include "programs/Velmora/velmora_noise.h"
-#include "surface/mesh/first_neighbours.h"
-#include "surface/tests/curvature_test_mesh.h"
 
 namespace {
 
@@ -46,15 +45,8 @@ struct ico_surface {
   velmora_kernel ordered, plain;
   bool ok = false;
   ico_surface() {
-    curvature_test::Mesh m;
-    curvature_test::icosphere(m, 3, 40.0f);
-    auto *nodes = static_cast<float *>(malloc(sizeof(float) * m.nodes.size()));
-    auto *faces = static_cast<int *>(malloc(sizeof(int) * m.faces.size()));
-    std::copy(m.nodes.begin(), m.nodes.end(), nodes);
-    std::copy(m.faces.begin(), m.faces.end(), faces);
-    SO = PLIV_NewSO(&nodes, m.n_node(), &faces, m.n_face(), nullptr);
-    if (SO != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
-    ok = SO != nullptr && SO->FN != nullptr && velmora_make_kernel(SO, 1.5, &ordered);
+    SO = velmora_test_icosphere(3, 40.0f);
+    ok = SO != nullptr && velmora_make_kernel(SO, 1.5, &ordered);
     plain = ordered;
     plain.pos.clear();
     plain.ordered.reset();

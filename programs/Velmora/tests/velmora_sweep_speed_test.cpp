@@ -14,9 +14,8 @@
 
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_fields.h"
+#include "programs/Velmora/tests/velmora_test_sphere.h"
 #include "programs/Velmora/velmora_noise.h"
-#include "surface/mesh/first_neighbours.h"
-#include "surface/tests/curvature_test_mesh.h"
 
 namespace {
 
@@ -76,15 +75,8 @@ struct sphere {
   velmora_kernel k;
   bool ok = false;
   sphere() {
-    curvature_test::Mesh m;
-    curvature_test::icosphere(m, 4, 50.0f);
-    auto *nodes = static_cast<float *>(malloc(sizeof(float) * m.nodes.size()));
-    auto *faces = static_cast<int *>(malloc(sizeof(int) * m.faces.size()));
-    std::copy(m.nodes.begin(), m.nodes.end(), nodes);
-    std::copy(m.faces.begin(), m.faces.end(), faces);
-    SO = PLIV_NewSO(&nodes, m.n_node(), &faces, m.n_face(), nullptr);
-    if (SO != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, nullptr, 0);
-    if (SO != nullptr && SO->FN != nullptr) g = build_cluster_graph(SO, -1.0f);
+    SO = velmora_test_icosphere(4, 50.0f);
+    if (SO != nullptr) g = build_cluster_graph(SO, -1.0f);
     ok = g != nullptr && velmora_make_kernel(SO, 1.5, &k);
   }
   ~sphere() {
