@@ -37,13 +37,15 @@ int velmora_run(int argc, char **argv) {
 
   char *cmdline = THD_cmdline_string(VELMORA_NAME, argc, argv);
   velmora_domain *domain = velmora_setup_domain(&opts, input);
+  // The workers get ready while the smoothing kernel is made.
+  velmora_crew *crew = velmora_start_crew(domain, &opts, velmora_domain_summary(domain).n_nodes);
   velmora_prepare_smoothing(domain, &opts);
   std::string acf_debug;
   if (opts.acf_mode) velmora_calibrate_acf(domain, &opts, &acf_debug);
   const velmora_domain_info info = velmora_domain_summary(domain);
 
   velmora_results results;
-  velmora_run_blocks(domain, &opts, info, &results);
+  velmora_run_blocks(domain, &opts, info, &results, crew);
   const int status = velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug);
 
   free(cmdline);

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <set>
 
@@ -281,8 +283,39 @@ int velmora_worker_count(const velmora_opts *o, int n_nodes) {
   return int(n);
 }
 
+struct velmora_crew {
+  std::vector<velmora_worker *> workers;
+  std::vector<velmora_block> blocks;
+  std::thread maker;
+  ~velmora_crew() {
+    if (maker.joinable()) maker.join();
+    for (velmora_worker *w : workers) velmora_free_worker(w);
+  }
+};
+
+velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *o, int n_nodes) {
+  auto *crew = new velmora_crew;
+  const int nthreads = velmora_worker_count(o, n_nodes);
+  crew->workers.assign(size_t(nthreads), nullptr);
+  crew->blocks.resize(size_t(nthreads));
+  const int unit = int(std::min<long long>(unit_size(o), o->n_sims));
+  crew->maker = std::thread([crew, d, o, nthreads, unit] {
+    ORNU_parallel_for(nthreads, nthreads, [&](int k, int) {
+      // A worker missing here (no memory) stops the run in
+      // velmora_run_blocks.
+      try {
+        velmora_worker *w = velmora_new_worker(d, o);
+        crew->workers[size_t(k)] = w;
+        if (w != nullptr) velmora_prime_worker(d, o, unit, w, &crew->blocks[size_t(k)]);
+      } catch (const std::bad_alloc &) {
+      }
+    });
+  });
+  return crew;
+}
+
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_domain_info &info,
-                        velmora_results *res) {
+                        velmora_results *res, velmora_crew *crew) {
   const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
   try {
     for (int m = 0; m < VELMORA_N_MODES; m++)
@@ -303,15 +336,12 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
                  o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, nthreads);
   }
 
-  std::vector<velmora_worker *> workers(size_t(nthreads), nullptr);
-  for (velmora_worker *&w : workers) {
-    w = velmora_new_worker(d, o);
-    if (w == nullptr) {
-      for (velmora_worker *x : workers) velmora_free_worker(x);
-      ERROR_exit("Out of memory allocating simulation scratch");
-    }
-  }
-  std::vector<velmora_block> blocks(static_cast<size_t>(nthreads));
+  std::unique_ptr<velmora_crew> own(crew != nullptr ? crew : velmora_start_crew(d, o, info.n_nodes));
+  own->maker.join();
+  std::vector<velmora_worker *> &workers = own->workers;
+  std::vector<velmora_block> &blocks = own->blocks;
+  if (int(workers.size()) != nthreads || std::find(workers.begin(), workers.end(), nullptr) != workers.end())
+    ERROR_exit("Out of memory allocating simulation scratch");
 
   const long long total = o->n_sims, bs = o->block_size, unit = unit_size(o);
   const long long nblocks = (total + bs - 1) / bs, nunits = (total + unit - 1) / unit;
@@ -336,30 +366,25 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       }
     }
   };
-  try {
-    ORNU_parallel_for(int(nunits), nthreads, [&](int u, int worker) {
-      unit_outcome &r = outcome[size_t(u)];
-      velmora_log_to(&r.log);
-      bool ok = false;
-      const long long s0 = u * unit;
-      try {
-        ok = run_one_unit(d, o, workers[size_t(worker)], int(s0), int(std::min(unit, total - s0)),
-                          &blocks[size_t(worker)], res);
-      } catch (...) {
-        velmora_log_to(nullptr);
-        throw;
-      }
+  ORNU_parallel_for(int(nunits), nthreads, [&](int u, int worker) {
+    unit_outcome &r = outcome[size_t(u)];
+    velmora_log_to(&r.log);
+    bool ok = false;
+    const long long s0 = u * unit;
+    try {
+      ok = run_one_unit(d, o, workers[size_t(worker)], int(s0), int(std::min(unit, total - s0)),
+                        &blocks[size_t(worker)], res);
+    } catch (...) {
       velmora_log_to(nullptr);
-      std::lock_guard<std::mutex> hold(report_lock);
-      r.ok = ok;
-      r.done = true;
-      report_ready();
-    });
-  } catch (...) {
-    for (velmora_worker *w : workers) velmora_free_worker(w);
-    throw;
-  }
-  for (velmora_worker *w : workers) velmora_free_worker(w);
+      throw;
+    }
+    velmora_log_to(nullptr);
+    std::lock_guard<std::mutex> hold(report_lock);
+    r.ok = ok;
+    r.done = true;
+    report_ready();
+  });
+  own.reset();
   if (failed > 0) ERROR_exit("A simulation worker failed");
 }
 

@@ -47,13 +47,21 @@ void velmora_check_outputs(const velmora_opts *opts);
 // than the blocks in flight fit in half of the machine's memory.
 int velmora_worker_count(const velmora_opts *opts, int n_nodes);
 
-// Runs every block on velmora_worker_count() threads, storing each field's
-// results at its global simulation index, so the results are those of a
-// one-thread run.  Each block's messages and the progress lines are printed
-// in block order.  A failed block is counted and the loop goes on.  Stops
-// with "A simulation worker failed" after the last block when any failed.
+// The workers of a run, made on threads of their own with their memory
+// first touched, started as soon as the domain is set up so that this
+// overlaps the making of the smoothing kernel (d is read only for its node
+// count meanwhile).  Handed to velmora_run_blocks, which waits for it.
+struct velmora_crew;
+velmora_crew *velmora_start_crew(velmora_domain *d, const velmora_opts *opts, int n_nodes);
+
+// Runs every block on velmora_worker_count() threads (crew's workers, made
+// here when crew is null; the crew is freed), storing each field's results
+// at its global simulation index, so the results are those of a one-thread
+// run.  Each block's messages and the progress lines are printed in block
+// order.  A failed block is counted and the loop goes on.  Stops with "A
+// simulation worker failed" after the last block when any failed.
 void velmora_run_blocks(velmora_domain *d, const velmora_opts *opts, const velmora_domain_info &info,
-                        velmora_results *res);
+                        velmora_results *res, velmora_crew *crew = nullptr);
 
 // Writes the output set (registered temporary names, then the renames).  acf_debug is the
 // text of PREFIX.acfdebug.1D (nothing is written for "").  Returns 0 when every output

@@ -524,6 +524,62 @@ void float_rows_to_fields(const buffer_view &v, int n, const uint8_t *mask, cons
   rows_to_fields(v, n, mask, rows, st, fields, nf, in_mask_sums);
 }
 
+// How a block of nf fields on n rows is smoothed by `passes` passes and
+// which buffers it needs.  Passes are fused over tiles of rows when the
+// rows' neighbours lie near them (the breadth-first order): the rings then
+// stay in the cache where whole passes would stream every field through
+// memory.  Fused rows of a multiple of four lanes go in and come out as
+// float rows (half the bytes of double rows); between groups of fused
+// passes the rows stay double.
+struct smoothing_layout {
+  int fused = 1, groups = 1, stride = 1, sweep = 1;
+  tile_plan tp;
+  bool tiled = false, float_rows = false, in_place = false;
+  size_t need = 0, between = 0, ring_values = 0;
+};
+
+smoothing_layout layout_of(int n, int nf, int passes, int tile_rows, int below, int above) {
+  smoothing_layout L;
+  L.fused = tile_rows < 0 || passes < 2 ? 1 : std::min(passes, kFusedPasses);
+  if (L.fused > 1) {
+    L.tp.below = below, L.tp.above = above;
+    L.tp.tile = tile_rows > 0 ? tile_rows : kTileRows;
+    const long long span = (long long)below + above + L.tp.tile + 1;
+    L.tp.ring = 1;
+    while ((long long)L.tp.ring < span) L.tp.ring *= 2;
+    if (tile_rows == 0 && (long long)L.tp.ring * 4 > n) L.tp.ring = 0;
+  }
+  L.tiled = L.fused > 1 && L.tp.ring > 0;
+  L.stride = block_stride(nf), L.sweep = block_sweep(L.stride);
+  L.need = size_t(n) * size_t(L.stride);
+  L.ring_values = L.tiled ? size_t(L.fused - 1) * L.tp.ring * size_t(L.sweep) : 0;
+  L.float_rows = L.tiled && L.stride % 4 == 0;
+  L.groups = (passes + L.fused - 1) / L.fused;
+  L.between = L.float_rows && L.groups >= 2 ? L.need : 0;
+  // The last pass may write over the rows going in when it trails the
+  // first pass by at least a row's reach: a row is then written only after
+  // every row that reads it has been made.  Rows of a surface reach as far
+  // below as above (its neighbours are mutual), so this holds from two
+  // passes on.
+  L.in_place = L.groups >= 2 || (L.fused - 1) * (long long)above >= below;
+  return L;
+}
+
+// Grows the buffers of the float-row smoothing to what L needs; with touch,
+// every value of the grown buffers is also written once (fresh memory is
+// then mapped before the first block needs it).
+void grow_float_buffers(const smoothing_layout &L, velmora_block_buffers *bufs, bool touch) {
+  const auto grow = [touch](auto &buf, size_t size) {
+    if (buf.size() >= size) return;
+    buf.resize(size);
+    if (touch) std::fill(buf.begin(), buf.end(), 0);
+  };
+  grow(bufs->in, L.need);
+  if (!L.in_place) grow(bufs->out, L.need);
+  grow(bufs->a, L.between + L.ring_values);
+  if (L.groups >= 3) grow(bufs->b, L.need);
+}
+
 }  // namespace
 
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
@@ -534,39 +590,19 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   if (passes == 0) return true;
   const int n = k->n_nodes;
   const buffer_view v = view_of(k, mask);
-  // Passes are fused over tiles of rows when the rows' neighbours lie near
-  // them (the breadth-first order): the rings then stay in the cache where
-  // whole passes would stream every field through memory.
-  tile_plan tp;
-  const int fused = tile_rows < 0 || passes < 2 ? 1 : std::min(passes, kFusedPasses);
-  if (fused > 1) {
-    row_reach(v.rows, &tp.below, &tp.above);
-    tp.tile = tile_rows > 0 ? tile_rows : kTileRows;
-    const long long span = (long long)tp.below + tp.above + tp.tile + 1;
-    tp.ring = 1;
-    while ((long long)tp.ring < span) tp.ring *= 2;
-    if (tile_rows == 0 && (long long)tp.ring * 4 > n) tp.ring = 0;
-  }
-  const bool tiled = fused > 1 && tp.ring > 0;
-  const int stride = block_stride(nf), sweep = block_sweep(stride);
-  const size_t st = size_t(stride), need = size_t(n) * st;
-  const size_t ring_values = tiled ? size_t(fused - 1) * tp.ring * size_t(sweep) : 0;
+  int below = 0, above = 0;
+  if (tile_rows >= 0 && passes >= 2) row_reach(v.rows, &below, &above);
+  const smoothing_layout L = layout_of(n, nf, passes, tile_rows, below, above);
+  const int fused = L.fused, stride = L.stride, sweep = L.sweep;
+  const tile_plan &tp = L.tp;
+  const bool tiled = L.tiled;
+  const size_t st = size_t(stride), need = L.need, ring_values = L.ring_values;
 
-  if (tiled && stride % 4 == 0) {
-    // The fields go in and come out as float rows (half the bytes of
-    // double rows); between groups of fused passes the rows stay double.
-    const int groups = (passes + fused - 1) / fused;
-    const size_t between = groups >= 2 ? need : 0;
-    // The last pass may write over the rows going in when it trails the
-    // first pass by at least a row's reach: a row is then written only
-    // after every row that reads it has been made.  Rows of a surface
-    // reach as far below as above (its neighbours are mutual), so this
-    // holds from two passes on.
-    const bool in_place = groups >= 2 || (fused - 1) * (long long)tp.above >= tp.below;
-    if (bufs->in.size() < need) bufs->in.resize(need);
-    if (!in_place && bufs->out.size() < need) bufs->out.resize(need);
-    if (bufs->a.size() < between + ring_values) bufs->a.resize(between + ring_values);
-    if (groups >= 3 && bufs->b.size() < need) bufs->b.resize(need);
+  if (L.float_rows) {
+    const int groups = L.groups;
+    const size_t between = L.between;
+    const bool in_place = L.in_place;
+    grow_float_buffers(L, bufs, false);
     float *in = bufs->in.data(), *out = in_place ? in : bufs->out.data();
     double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + between;
     fields_to_float_rows(v, n, fields, nf, st, in);
@@ -878,6 +914,22 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
         b->s0 + 1, b->s0 + b->n, passes, double(master), opts->target_fwhm);
   b->passes = passes;
   return true;
+}
+
+void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int unit, velmora_worker *w,
+                          velmora_block *b) {
+  // The fields of the surface noise and the buffers of their smoothing;
+  // the other modes fill memory of their own.
+  if (opts->compat_mode || opts->acf_mode || !opts->on_surface || unit < 1) return;
+  const int n = d->n_nodes;
+  b->fields.resize(size_t(unit));
+  for (std::vector<float> &f : b->fields) f.resize(size_t(n));
+  // The kernel is not made yet: the rows of a sphere in breadth-first
+  // order reach about as far as its circumference (a wrong guess only
+  // leaves the first block to grow the rings).
+  const int reach = int(std::ceil(std::sqrt(3.14159265358979 * double(n))));
+  const smoothing_layout L = layout_of(n, unit, opts->n_passes, 0, reach, reach);
+  if (L.float_rows) grow_float_buffers(L, &w->bufs, true);
 }
 
 bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worker *w, velmora_block *b) {

@@ -40,6 +40,7 @@ velmora_worker *velmora_new_worker(const velmora_domain *d, const velmora_opts *
   return new velmora_worker{d != nullptr ? d->n_nodes : 4};
 }
 void velmora_free_worker(velmora_worker *w) { delete w; }
+void velmora_prime_worker(const velmora_domain *, const velmora_opts *, int, velmora_worker *, velmora_block *) {}
 
 namespace {
 std::mutex feed_lock;
