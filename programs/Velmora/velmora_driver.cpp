@@ -12,9 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <new>
 #include <set>
+#include <thread>
 
 #include "analysis/output_set.h"
 #include "markup/ni_element.h"
