@@ -187,10 +187,6 @@ int block_sweep(int st) {
 // The passes fused over tiles of rows: at most this many at a time, each
 // pass but the last kept in a ring of rows.
 const int kFusedPasses = 24;
-// Successive rings start this many doubles (five cache lines) apart beyond
-// their length, so that a row of one ring and the same row of the next do
-// not fall on the same cache sets.
-const size_t kRingSkew = 40;
 // Rows per tile when the caller leaves it open.
 const int kTileRows = 256;
 
@@ -227,8 +223,8 @@ void fused_passes(const velmora_kernel *k, const uint8_t *mask, const In *in, Ou
       // must have finished every row that reads it.
       if (p < passes) lim = int(std::min<long long>(lim, (long long)done[p + 1] - tp.below + (long long)tp.ring));
       if (lim <= done[p]) continue;
-      double *ring_in = p == 1 ? nullptr : rings + size_t(p - 2) * (tp.ring * lane + kRingSkew);
-      double *ring_out = p == passes ? nullptr : rings + size_t(p - 1) * (tp.ring * lane + kRingSkew);
+      double *ring_in = p == 1 ? nullptr : rings + size_t(p - 2) * tp.ring * lane;
+      double *ring_out = p == passes ? nullptr : rings + size_t(p - 1) * tp.ring * lane;
       const rows_io io{p == 1 ? kWhole : wrap, p == 1 ? size_t(nf) : lane, p == passes ? kWhole : wrap,
                        p == passes ? size_t(nf) : lane};
       if (p == 1 && p == passes)
@@ -556,7 +552,7 @@ smoothing_layout layout_of(int n, int nf, int passes, int tile_rows, int below, 
   L.tiled = L.fused > 1 && L.tp.ring > 0;
   L.stride = block_stride(nf), L.sweep = block_sweep(L.stride);
   L.need = size_t(n) * size_t(L.stride);
-  L.ring_values = L.tiled ? size_t(L.fused - 1) * (L.tp.ring * size_t(L.sweep) + kRingSkew) : 0;
+  L.ring_values = L.tiled ? size_t(L.fused - 1) * L.tp.ring * size_t(L.sweep) : 0;
   L.float_rows = L.tiled && L.stride % 4 == 0;
   L.groups = (passes + L.fused - 1) / L.fused;
   L.between = L.float_rows && L.groups >= 2 ? L.need : 0;
