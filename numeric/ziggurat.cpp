@@ -95,19 +95,6 @@ float zgaussian2_sss(uint64_t* state) {
   return r4_nor(&j, zigg_kn, zigg_fn, zigg_wn);
 }
 
-void zgaussian2_fill(uint64_t* state, float* out, size_t n) {
-  ensure_normal_tables();
-  const uint32_t* kn = zigg_kn;
-  const float *fn = zigg_fn, *wn = zigg_wn;
-  uint64_t s = *state;
-  for (size_t i = 0; i < n; i++) {
-    s = xorshift64(s);
-    uint32_t j = static_cast<uint32_t>(s >> 32);
-    out[i] = normal_step(&j, kn, fn, wn);
-  }
-  *state = s;
-}
-
 namespace {
 
 // G streams stepped in turn at each position: G independent xorshift chains
@@ -128,6 +115,15 @@ void fill_group(uint64_t* states, float* const* outs, size_t n) {
   }
   for (int g = 0; g < G; g++) states[g] = s[g];
 }
+
+}  // namespace
+
+void zgaussian2_fill(uint64_t* state, float* out, size_t n) {
+  ensure_normal_tables();
+  fill_group<1>(state, &out, n);
+}
+
+namespace {
 
 void fill_scalar(uint64_t* states, float* const* outs, int k, size_t n) {
   int j = 0;

@@ -328,20 +328,19 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   } catch (const std::bad_alloc &) {
     ERROR_exit("Out of memory allocating smoothing records");
   }
-  const int nthreads = velmora_worker_count(o, info.n_nodes);
+  std::unique_ptr<velmora_crew> own(crew != nullptr ? crew : velmora_start_crew(d, o, info.n_nodes));
+  own->maker.join();
+  std::vector<velmora_worker *> &workers = own->workers;
+  std::vector<velmora_block> &blocks = own->blocks;
+  if (std::find(workers.begin(), workers.end(), nullptr) != workers.end())
+    ERROR_exit("Out of memory allocating simulation scratch");
+  const int nthreads = int(workers.size());
   if (o->verbosity != 0) {
     INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
                  info.total_area, double(o->rmm), info.n_links);
     INFO_message("Running %d simulations in %s mode (sigma=%.6g, threads=%d)", o->n_sims,
                  o->compat_mode ? "compat-adaptive" : "fixed", info.sigma, nthreads);
   }
-
-  std::unique_ptr<velmora_crew> own(crew != nullptr ? crew : velmora_start_crew(d, o, info.n_nodes));
-  own->maker.join();
-  std::vector<velmora_worker *> &workers = own->workers;
-  std::vector<velmora_block> &blocks = own->blocks;
-  if (int(workers.size()) != nthreads || std::find(workers.begin(), workers.end(), nullptr) != workers.end())
-    ERROR_exit("Out of memory allocating simulation scratch");
 
   const long long total = o->n_sims, bs = o->block_size, unit = unit_size(o);
   const long long nblocks = (total + bs - 1) / bs, nunits = (total + unit - 1) / unit;

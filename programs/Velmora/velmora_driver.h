@@ -43,8 +43,10 @@ std::vector<std::string> velmora_output_names(const velmora_opts *opts);
 void velmora_check_outputs(const velmora_opts *opts);
 
 // The number of worker threads a run on n_nodes nodes uses: -nthreads N
-// when N > 0, else ORNU_thread_count(); at most one per block, and no more
-// than the blocks in flight fit in half of the machine's memory.
+// when N > 0, else ORNU_thread_count(); at most one per unit of work (a
+// block, or sixteen fields in the fixed and autocorrelation modes on the
+// surface), and no more than the units in flight fit in half of the
+// machine's memory.
 int velmora_worker_count(const velmora_opts *opts, int n_nodes);
 
 // The workers of a run, made on threads of their own with their memory

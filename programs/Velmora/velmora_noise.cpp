@@ -595,18 +595,14 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   const smoothing_layout L = layout_of(n, nf, passes, tile_rows, below, above);
   const int fused = L.fused, stride = L.stride, sweep = L.sweep;
   const tile_plan &tp = L.tp;
-  const bool tiled = L.tiled;
-  const size_t st = size_t(stride), need = L.need, ring_values = L.ring_values;
+  const size_t st = size_t(stride);
 
   if (L.float_rows) {
-    const int groups = L.groups;
-    const size_t between = L.between;
-    const bool in_place = L.in_place;
     grow_float_buffers(L, bufs, false);
-    float *in = bufs->in.data(), *out = in_place ? in : bufs->out.data();
-    double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + between;
+    float *in = bufs->in.data(), *out = L.in_place ? in : bufs->out.data();
+    double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + L.between;
     fields_to_float_rows(v, n, fields, nf, st, in);
-    for (int gi = 0, p = 0; gi < groups; gi++) {
+    for (int gi = 0, p = 0, groups = L.groups; gi < groups; gi++) {
       const int g = std::min(fused, passes - p);
       const double *src = gi == 0 ? nullptr : rows[(gi - 1) % 2];
       double *dst = gi == groups - 1 ? nullptr : rows[gi % 2];
@@ -627,12 +623,12 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
     return true;
   }
 
-  if (bufs->a.size() < need) bufs->a.resize(need);
-  if (bufs->b.size() < need + ring_values) bufs->b.resize(need + ring_values);
-  double *a = bufs->a.data(), *b = bufs->b.data(), *rings = bufs->b.data() + need;
+  if (bufs->a.size() < L.need) bufs->a.resize(L.need);
+  if (bufs->b.size() < L.need + L.ring_values) bufs->b.resize(L.need + L.ring_values);
+  double *a = bufs->a.data(), *b = bufs->b.data(), *rings = bufs->b.data() + L.need;
   fields_to_rows(v, n, fields, nf, st, a);
   for (int p = 0; p < passes;) {
-    const int g = tiled ? std::min(fused, passes - p) : 1;
+    const int g = L.tiled ? std::min(fused, passes - p) : 1;
     for (int f0 = 0; f0 < stride; f0 += sweep) {
       const int w = std::min(sweep, stride - f0);
       if (g == 1)
