@@ -15,16 +15,24 @@ unset ORNU_DECONFLICT ORNU_NUM_THREADS OMP_NUM_THREADS
 fail=0
 
 "$PY" - <<'PYEOF' || exit 1
-n = 12
-with open('grid.asc', 'w') as f:
-    f.write('#!ascii flat grid\n%d %d\n' % (n * n, 2 * (n - 1) ** 2))
-    for j in range(n):
-        for i in range(n):
-            f.write('%d %d 0 0\n' % (i, j))
-    for j in range(n - 1):
-        for i in range(n - 1):
-            a = j * n + i
-            f.write('%d %d %d 0\n%d %d %d 0\n' % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
+def grid(name, n):
+    with open(name, 'w') as f:
+        f.write('#!ascii flat grid\n%d %d\n' % (n * n, 2 * (n - 1) ** 2))
+        for j in range(n):
+            for i in range(n):
+                f.write('%d %d 0 0\n' % (i, j))
+        for j in range(n - 1):
+            for i in range(n - 1):
+                a = j * n + i
+                f.write('%d %d %d 0\n%d %d %d 0\n' % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
+grid('grid.asc', 12)
+# A grid large enough for the fixed mode to keep its units in the rows of
+# the smoothing, and a mask on it with a hole and a cut-off edge.
+grid('grid64.asc', 64)
+with open('mask64.1D', 'w') as f:
+    for j in range(64):
+        for i in range(64):
+            f.write('%d\n' % (0 if (i - 30) ** 2 + (j - 20) ** 2 < 50 or j > 55 else 1))
 PYEOF
 
 # run DIR ARGS...: one run in DIR; the outputs are kept without the command
@@ -32,7 +40,9 @@ PYEOF
 # messages without the thread-count lines and the clock of the notices.
 run() {
   dir=$1; shift
-  mkdir "$dir" && (cd "$dir" && "$BIN" -i_fs ../grid.asc -seed 424242 -maxarea_1D -mthresh -zarl "$@" \
+  surf=../grid.asc
+  [ "$1" = -big ] && { surf=../grid64.asc; shift; }
+  mkdir "$dir" && (cd "$dir" && "$BIN" -i_fs $surf -seed 424242 -maxarea_1D -mthresh -zarl "$@" \
     > out.txt 2> err.txt) || { echo "FAIL: run $dir ($*)"; cat "$dir/err.txt"; fail=1; }
   for f in "$dir"/Velmora.*; do
     case "$f" in *.zarl) grep -v 'commandline=' "$f" ;; *) tail -n +2 "$f" ;; esac > "$f.body"
@@ -78,5 +88,18 @@ ACF="-acf 0.5 1.5 2 -acf_nbasis 3 -niter 40 -pthr 0.05"
 run c1 $ACF -nthreads 1 -itersize 10
 run c8 $ACF -nthreads 8 -itersize 3
 same c1 c8 tables
+
+# On the larger grid the fixed mode keeps each unit in the rows of its
+# smoothing; -selfcheck takes the fields one by one instead, and gives the
+# same tables.  The last unit of 300 simulations has 12 fields.
+BIG="-big -fixed -sigma 1 -Niter 6 -niter 300 -1sided -2sided -bisided -legacy_sided -pthr 0.05 0.01 0.002"
+run g1 $BIG -nthreads 1
+run g8 $BIG -nthreads 8 -itersize 7
+run gs $BIG -nthreads 3 -selfcheck
+same g1 g8 tables; same g1 gs tables
+run m1 $BIG -nthreads 1 -surf_mask ../mask64.1D
+run ms $BIG -nthreads 2 -surf_mask ../mask64.1D -selfcheck
+same m1 ms tables
+cmp -s g1/Velmora.1sided.1D.body m1/Velmora.1sided.1D.body && { echo "FAIL: the mask changed nothing"; fail=1; }
 
 exit $fail

@@ -56,4 +56,16 @@ using velmora_float_buffer = std::vector<float, velmora_buffer_allocator<float>>
 struct velmora_block_buffers {
   velmora_buffer a, b;
   velmora_float_buffer in, out;
+  // The noise of a few hundred nodes on its way into the rows going in.
+  velmora_float_buffer tile;
+};
+
+// Smoothed float rows left in a worker's buffers: node i's nf values at
+// data[row(i) * stride ..], the lanes from nf to stride zero.
+struct velmora_rows {
+  const float *data = nullptr;
+  size_t stride = 0;
+  const std::vector<int> *pos = nullptr;  // node i at row (*pos)[i]; null or empty: node order
+  int n_nodes = 0, nf = 0;
+  size_t row(int i) const { return size_t(pos == nullptr || pos->empty() ? i : (*pos)[size_t(i)]); }
 };

@@ -20,14 +20,19 @@ namespace {
 
 bool in_mask(const uint8_t *mask, int i) { return mask == nullptr || mask[i] != 0; }
 
-bool list_ok(const double *list, int count, const double *out) {
+// A list of levels a sweep takes: finite, not negative, ascending.
+bool levels_ok(const double *list, int count) {
   if (count == 0) return true;
-  if (count < 0 || list == nullptr || out == nullptr) return false;
+  if (count < 0 || list == nullptr) return false;
   for (int i = 0; i < count; i++) {
     if (!std::isfinite(list[i]) || list[i] < 0.0) return false;
     if (i > 0 && list[i] < list[i - 1]) return false;
   }
   return true;
+}
+
+bool list_ok(const double *list, int count, const double *out) {
+  return count == 0 || (out != nullptr && levels_ok(list, count));
 }
 
 int find_root(int *parent, int n) {
@@ -166,6 +171,13 @@ int collect_entries(const float *field, const uint8_t *mask, int n, int sign, do
   return collect_entries_of_sign<0>(field, mask, n, zmin, entries);
 }
 
+// The lowest level of the two lists (the first of each that is not empty).
+double lowest_level(const double *list_a, int count_a, const double *list_b, int count_b) {
+  double zmin = count_a > 0 ? list_a[0] : std::numeric_limits<double>::max();
+  if (count_b > 0) zmin = std::min(zmin, list_b[0]);
+  return zmin;
+}
+
 double clamp_p(double p) { return std::min(std::max(p, 1e-15), 0.999999999999999); }
 
 }  // namespace
@@ -195,19 +207,14 @@ int cmp_sweep_entry(const void *a, const void *b) {
   return (x->node > y->node) - (x->node < y->node);
 }
 
-bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas, const float *field,
-                             const uint8_t *mask, int sign, const double *list_a, int count_a, double *out_a,
-                             const double *list_b, int count_b, double *out_b, sim_scratch *s) {
-  if (g == nullptr || areas == nullptr || field == nullptr || s == nullptr || sign < -1 || sign > 1) return false;
-  if (s->n_nodes < g->n_nodes) return false;
-  if (!list_ok(list_a, count_a, out_a) || !list_ok(list_b, count_b, out_b)) return false;
-  if (count_a == 0 && count_b == 0) return true;
-  double zmin = count_a > 0 ? list_a[0] : std::numeric_limits<double>::max();
-  if (count_b > 0) zmin = std::min(zmin, list_b[0]);
+namespace {
 
-  const int n = g->n_nodes;
-  const int n_entries = collect_entries(field, mask, n, sign, zmin, s->entries);
-  sort_entries(s->entries, n_entries);
+// The sweep of the entries of the nodes that count (their signed values, in
+// node order; sorted here) for the two lists, checked by the caller.
+void sweep_entries(const velmora_cluster_graph *g, const float *areas, sweep_entry *entries, int n_entries,
+                   const double *list_a, int count_a, double *out_a, const double *list_b, int count_b,
+                   double *out_b, sim_scratch *s) {
+  sort_entries(entries, n_entries);
 
   int *parent = s->labels;
   double *carea = s->buf_a;
@@ -219,9 +226,9 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
     if (ib < 0) t = list_a[ia];
     else if (ia < 0) t = list_b[ib];
     else t = list_a[ia] >= list_b[ib] ? list_a[ia] : list_b[ib];
-    for (; pos < n_entries && double(s->entries[pos].value) > t; pos++) {
-      fetch_ahead(g->offsets, g->links, s->entries, n_entries, areas, parent, carea, active, pos);
-      const int v = s->entries[pos].node;
+    for (; pos < n_entries && double(entries[pos].value) > t; pos++) {
+      fetch_ahead(g->offsets, g->links, entries, n_entries, areas, parent, carea, active, pos);
+      const int v = entries[pos].node;
       active[v] = 1;
       parent[v] = v;
       carea[v] = double(areas[v]);
@@ -242,7 +249,21 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
     while (ib >= 0 && list_b[ib] == t) out_b[ib--] = max_area;
   }
   // Leave the flags clear for the next call: only the swept nodes were set.
-  for (int p = 0; p < pos; p++) active[s->entries[p].node] = 0;
+  for (int p = 0; p < pos; p++) active[entries[p].node] = 0;
+}
+
+}  // namespace
+
+bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas, const float *field,
+                             const uint8_t *mask, int sign, const double *list_a, int count_a, double *out_a,
+                             const double *list_b, int count_b, double *out_b, sim_scratch *s) {
+  if (g == nullptr || areas == nullptr || field == nullptr || s == nullptr || sign < -1 || sign > 1) return false;
+  if (s->n_nodes < g->n_nodes) return false;
+  if (!list_ok(list_a, count_a, out_a) || !list_ok(list_b, count_b, out_b)) return false;
+  if (count_a == 0 && count_b == 0) return true;
+  const double zmin = lowest_level(list_a, count_a, list_b, count_b);
+  const int n_entries = collect_entries(field, mask, g->n_nodes, sign, zmin, s->entries);
+  sweep_entries(g, areas, s->entries, n_entries, list_a, count_a, out_a, list_b, count_b, out_b, s);
   return true;
 }
 
@@ -281,6 +302,51 @@ double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, 
   return best;
 }
 
+namespace {
+
+// One sweep of a field: the sign of its values and its two lists of levels
+// with where their areas go.
+struct field_sweep {
+  int sign;
+  const double *list_a;
+  int count_a;
+  double *out_a;
+  const double *list_b;
+  int count_b;
+  double *out_b;
+};
+
+// The sweeps of a field for the modes that are on, in the order they run
+// (at most three: the values, their absolute values, their negatives); the
+// bisided mode's two tails go to the worker's pos and neg.
+int field_sweeps(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w, double *const area[],
+                 field_sweep out[3]) {
+  const int np = opts->n_pthr;
+  const double *z1 = d->z_one.data(), *zh = d->z_half.data();
+  w->pos.resize(size_t(np));
+  w->neg.resize(size_t(np));
+  const bool on[VELMORA_N_MODES] = {opts->mode_on[0] != 0, opts->mode_on[1] != 0, opts->mode_on[2] != 0,
+                                    opts->mode_on[3] != 0};
+  int k = 0;
+  if (on[0] || on[2]) out[k++] = {+1, z1, on[0] ? np : 0, area[0], zh, on[2] ? np : 0, w->pos.data()};
+  if (on[1] || on[3]) out[k++] = {0, zh, on[1] ? np : 0, area[1], z1, on[3] ? np : 0, area[3]};
+  if (on[2]) out[k++] = {-1, zh, np, w->neg.data(), nullptr, 0, nullptr};
+  return k;
+}
+
+// What the field's sweeps leave to do: the bisided mode's larger tail.
+void finish_field(const velmora_opts *opts, const velmora_worker *w, double *const area[]) {
+  if (opts->mode_on[2])
+    for (int j = 0; j < opts->n_pthr; j++) area[2][j] = std::max(w->pos[size_t(j)], w->neg[size_t(j)]);
+}
+
+bool refuse_field(int sim) {
+  velmora_block_error("Cluster sweep refused the field of simulation %d", sim);
+  return false;
+}
+
+}  // namespace
+
 bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, const float *field,
                            int sim, double *const area[VELMORA_N_MODES]) {
   const int np = opts->n_pthr;
@@ -288,25 +354,17 @@ bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_
   const float *na = d->node_areas.data();
   const uint8_t *mask = d->mask();
   const double *z1 = d->z_one.data(), *zh = d->z_half.data();
-  std::vector<double> &pos = w->pos, &neg = w->neg;  // the worker's, reused field after field
-  pos.resize(size_t(np));
-  neg.resize(size_t(np));
-  const bool on[VELMORA_N_MODES] = {opts->mode_on[0] != 0, opts->mode_on[1] != 0, opts->mode_on[2] != 0,
-                                    opts->mode_on[3] != 0};
-  bool ok = true;
-  if (on[0] || on[2])
-    ok = sweep_max_cluster_areas(g, na, field, mask, +1, z1, on[0] ? np : 0, area[0], zh, on[2] ? np : 0, pos.data(),
-                                 w->scratch);
-  if (ok && (on[1] || on[3]))
-    ok = sweep_max_cluster_areas(g, na, field, mask, 0, zh, on[1] ? np : 0, area[1], z1, on[3] ? np : 0, area[3],
-                                 w->scratch);
-  if (ok && on[2])
-    ok = sweep_max_cluster_areas(g, na, field, mask, -1, zh, np, neg.data(), nullptr, 0, nullptr, w->scratch);
-  if (!ok) {
-    velmora_block_error("Cluster sweep refused the field of simulation %d", sim);
-    return false;
+  field_sweep sweeps[3];
+  const int n_sweeps = field_sweeps(d, opts, w, area, sweeps);
+  for (int k = 0; k < n_sweeps; k++) {
+    const field_sweep &q = sweeps[size_t(k)];
+    if (!sweep_max_cluster_areas(g, na, field, mask, q.sign, q.list_a, q.count_a, q.out_a, q.list_b, q.count_b,
+                                 q.out_b, w->scratch))
+      return refuse_field(sim);
   }
   if (opts->selfcheck) {
+    const bool on[VELMORA_N_MODES] = {opts->mode_on[0] != 0, opts->mode_on[1] != 0, opts->mode_on[2] != 0,
+                                      opts->mode_on[3] != 0};
     struct check {
       int mode;
       const char *suffix;
@@ -317,8 +375,8 @@ bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_
     const check checks[] = {{0, "", +1, z1, area[0]},
                             {1, "", 0, zh, area[1]},
                             {3, "", 0, z1, area[3]},
-                            {2, " (+)", +1, zh, pos.data()},
-                            {2, " (-)", -1, zh, neg.data()}};
+                            {2, " (+)", +1, zh, w->pos.data()},
+                            {2, " (-)", -1, zh, w->neg.data()}};
     for (const check &c : checks) {
       if (!on[c.mode]) continue;
       for (int j = 0; j < np; j++) {
@@ -332,7 +390,133 @@ bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_
       }
     }
   }
-  if (on[2])
-    for (int j = 0; j < np; j++) area[2][j] = std::max(pos[size_t(j)], neg[size_t(j)]);
+  finish_field(opts, w, area);
+  return true;
+}
+
+namespace {
+
+// The largest float c with q(c) <= bound, q(x) = float(double(x) / sd) the
+// rescaled value (sd > 0 and finite, bound finite): q rises with x, so a
+// smoothed value x has q(x) > bound exactly when x > c, and (q being odd)
+// -q(x) > bound exactly when x < -c.
+float raw_bound(float bound, double sd) {
+  const auto q = [sd](float x) { return float(double(x) / sd); };
+  const float inf = std::numeric_limits<float>::infinity();
+  float c = float(double(bound) * sd);
+  while (q(c) > bound) c = std::nextafter(c, -inf);
+  while (c < inf && q(std::nextafter(c, inf)) <= bound) c = std::nextafter(c, inf);
+  return c;
+}
+
+// What the walk over a unit's rows needs of one sweep.
+struct row_sweep {
+  int sign;
+  double zmin;
+  std::vector<sweep_entry> *lists;  // one per field
+};
+
+// The entries of every field and sweep, node by node in node order: a row
+// whose lanes all lie within [lo, hi] has none; otherwise each lane outside
+// is rescaled and taken as take_node would take it.
+template <int W>
+void collect_rows(const velmora_rows &r, const uint8_t *mask, const double *sd, const float *lo, const float *hi,
+                  const row_sweep *sweeps, int n_sweeps) {
+  const int n = r.n_nodes, nf = r.nf;
+  constexpr int kAhead = 64;
+  for (int i = 0; i < n; i++) {
+    if (i + kAhead < n) __builtin_prefetch(r.data + r.row(i + kAhead) * W);
+    const float *x = r.data + r.row(i) * W;
+    unsigned hits = 0;
+#if defined(__SSE2__)
+    for (int q = 0; q < W; q += 4) {
+      const __m128 v = _mm_loadu_ps(x + q);
+      const __m128 out = _mm_or_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(hi + q)), _mm_cmplt_ps(v, _mm_loadu_ps(lo + q)));
+      hits |= unsigned(_mm_movemask_ps(out)) << q;
+    }
+#else
+    for (int f = 0; f < W; f++) hits |= unsigned(x[f] > hi[f] || x[f] < lo[f]) << f;
+#endif
+    if (hits == 0 || !in_mask(mask, i)) continue;
+    for (; hits != 0; hits &= hits - 1) {
+      const int f = __builtin_ctz(hits);
+      if (f >= nf) break;
+      const float q = float(double(x[f]) / sd[f]);
+      if (!std::isfinite(q)) continue;
+      for (int k = 0; k < n_sweeps; k++) {
+        const float v = signed_value(q, sweeps[k].sign);
+        if (double(v) > sweeps[k].zmin) sweeps[k].lists[f].push_back(sweep_entry{v, i});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool velmora_collect_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
+                               const velmora_rows &r, const double *sd) {
+  constexpr int kLanes = 16;
+  if (r.data == nullptr || r.nf < 1 || r.nf > kLanes || size_t(r.nf) > r.stride || r.stride % 4 != 0 ||
+      r.stride > size_t(kLanes))
+    return false;
+  double *const none[VELMORA_N_MODES] = {};
+  field_sweep sweeps[3];
+  const int n_sweeps = field_sweeps(d, opts, w, none, sweeps);
+  w->unit_entries.resize(size_t(3 * kLanes));
+  for (std::vector<sweep_entry> &list : w->unit_entries) list.clear();
+  row_sweep walk[3];
+  int n_walk = 0;
+  const float inf = std::numeric_limits<float>::infinity();
+  float lo[kLanes], hi[kLanes];
+  std::fill(lo, lo + kLanes, -inf);
+  std::fill(hi, hi + kLanes, inf);
+  for (int k = 0; k < n_sweeps; k++) {
+    const field_sweep &q = sweeps[size_t(k)];
+    // A sweep whose lists are refused gathers nothing: velmora_measure_unit_field refuses it.
+    if (!levels_ok(q.list_a, q.count_a) || !levels_ok(q.list_b, q.count_b)) continue;
+    if (q.count_a == 0 && q.count_b == 0) continue;
+    const double zmin = lowest_level(q.list_a, q.count_a, q.list_b, q.count_b);
+    const float bound = float_at_or_below(zmin);
+    for (int f = 0; f < r.nf; f++) {
+      const float c = raw_bound(bound, sd[f]);
+      if (q.sign >= 0) hi[f] = std::min(hi[f], c);
+      if (q.sign <= 0) lo[f] = std::max(lo[f], -c);
+    }
+    walk[n_walk++] = row_sweep{q.sign, zmin, w->unit_entries.data() + size_t(k) * kLanes};
+  }
+  if (n_walk == 0) return true;
+  try {
+    switch (r.stride) {
+      case 4: collect_rows<4>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
+      case 8: collect_rows<8>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
+      case 12: collect_rows<12>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
+      default: collect_rows<16>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
+    }
+  } catch (const std::bad_alloc &) {
+    velmora_block_error("Out of memory gathering the nodes above threshold");
+    return false;
+  }
+  return true;
+}
+
+bool velmora_measure_unit_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, int k, int sim,
+                                double *const area[VELMORA_N_MODES]) {
+  const velmora_cluster_graph *g = d->graph;
+  const float *na = d->node_areas.data();
+  sim_scratch *s = w->scratch;
+  if (g == nullptr || na == nullptr || s == nullptr || s->n_nodes < g->n_nodes || k < 0 || k >= 16 ||
+      w->unit_entries.size() < 48)
+    return refuse_field(sim);
+  field_sweep sweeps[3];
+  const int n_sweeps = field_sweeps(d, opts, w, area, sweeps);
+  for (int j = 0; j < n_sweeps; j++) {
+    const field_sweep &q = sweeps[size_t(j)];
+    if (!list_ok(q.list_a, q.count_a, q.out_a) || !list_ok(q.list_b, q.count_b, q.out_b)) return refuse_field(sim);
+    if (q.count_a == 0 && q.count_b == 0) continue;
+    std::vector<sweep_entry> &list = w->unit_entries[size_t(j) * 16 + size_t(k)];
+    sweep_entries(g, na, list.data(), int(list.size()), q.list_a, q.count_a, q.out_a, q.list_b, q.count_b, q.out_b,
+                  s);
+  }
+  finish_field(opts, w, area);
   return true;
 }

@@ -32,3 +32,11 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
 // value > z; < 0: value < -z; 0: either); -1 for absent inputs or z < 0.
 double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, const float *field,
                             const uint8_t *mask, int sign, sim_scratch *s, double z);
+
+// The gathering step of a unit held in smoothed rows (velmora_make_unit_rows):
+// in one walk over the rows in node order, the nodes that every field's
+// sweeps take once the field is divided by sd[f], kept by the worker for
+// velmora_measure_unit_field.  False: rows the walk cannot read, or no
+// memory (reported).
+bool velmora_collect_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
+                               const velmora_rows &r, const double *sd);

@@ -95,6 +95,9 @@ struct velmora_worker {
   sim_scratch *scratch = nullptr;
   velmora_block_buffers bufs;
   std::vector<double> pos, neg;
+  // A unit measured from its rows: the taken nodes of sweep j (in the
+  // order the modes run them) and field k at [j * 16 + k].
+  std::vector<std::vector<sweep_entry>> unit_entries;
 };
 
 // State of the volume-noise branch (volume mask, its dataset, the surface

@@ -249,16 +249,23 @@ bool run_one_unit(velmora_domain *d, const velmora_opts *o, velmora_worker *w, i
   const size_t n_sims = size_t(o->n_sims), n_pthr = size_t(o->n_pthr);
   blk->s0 = s0;
   blk->n = n;
-  if (!velmora_make_block(d, o, w, blk) || int(blk->fields.size()) != blk->n) return false;
-  for (int k = 0; k < blk->n; k++) res->passes[size_t(blk->s0 + k)] = blk->passes;
-  if (!velmora_smooth_block(d, o, w, blk) || !velmora_rescale_block(d, o, blk)) return false;
+  const bool in_rows = velmora_unit_in_rows(d, o, n);
+  if (in_rows) {
+    for (int k = 0; k < n; k++) res->passes[size_t(s0 + k)] = o->n_passes;
+    if (!velmora_make_unit_rows(d, o, w, blk)) return false;
+  } else {
+    if (!velmora_make_block(d, o, w, blk) || int(blk->fields.size()) != blk->n) return false;
+    for (int k = 0; k < blk->n; k++) res->passes[size_t(blk->s0 + k)] = blk->passes;
+    if (!velmora_smooth_block(d, o, w, blk) || !velmora_rescale_block(d, o, blk)) return false;
+  }
   std::vector<double> area_store(VELMORA_N_MODES * n_pthr);
   double *area[VELMORA_N_MODES];
   for (int m = 0; m < VELMORA_N_MODES; m++) area[m] = o->mode_on[m] ? area_store.data() + size_t(m) * n_pthr : nullptr;
   for (int k = 0; k < blk->n; k++) {
     const int s = blk->s0 + k;
-    float *field = blk->fields[size_t(k)].data();
-    if (!velmora_measure_field(d, o, w, field, s, area)) return false;
+    const bool measured = in_rows ? velmora_measure_unit_field(d, o, w, k, s, area)
+                                  : velmora_measure_field(d, o, w, blk->fields[size_t(k)].data(), s, area);
+    if (!measured) return false;
     for (int m = 0; m < VELMORA_N_MODES; m++) {
       if (area[m] == nullptr) continue;
       for (size_t i = 0; i < n_pthr; i++) res->maxima[m][i * n_sims + size_t(s)] = float(area[m][i]);

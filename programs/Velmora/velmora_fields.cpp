@@ -248,3 +248,62 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
   }
   return all_ok;
 }
+
+namespace {
+
+// How many nodes ahead a walk over the rows in node order fetches a row.
+constexpr int kRowsAhead = 64;
+
+// The in-mask sums of the W lanes of the rows (Squares: of the squared
+// differences from mean[f]), node by node in node order.
+template <int W, bool Squares>
+void row_sums(const velmora_rows &r, const uint8_t *mask, const double *mean, double *out) {
+  double acc[W] = {}, mu[W] = {};
+  if constexpr (Squares)
+    for (int f = 0; f < W; f++) mu[f] = mean[f];
+  const int n = r.n_nodes;
+  for (int i = 0; i < n; i++) {
+    if (i + kRowsAhead < n) __builtin_prefetch(r.data + r.row(i + kRowsAhead) * W);
+    if (!in_mask(mask, i)) continue;
+    const float *x = r.data + r.row(i) * W;
+    for (int f = 0; f < W; f++) {
+      const double v = double(x[f]);
+      if constexpr (Squares)
+        acc[f] += (v - mu[f]) * (v - mu[f]);
+      else
+        acc[f] += v;
+    }
+  }
+  for (int f = 0; f < W; f++) out[f] = acc[f];
+}
+
+template <bool Squares>
+bool row_sums_of_stride(const velmora_rows &r, const uint8_t *mask, const double *mean, double *out) {
+  switch (r.stride) {
+    case 4: row_sums<4, Squares>(r, mask, mean, out); return true;
+    case 8: row_sums<8, Squares>(r, mask, mean, out); return true;
+    case 12: row_sums<12, Squares>(r, mask, mean, out); return true;
+    case 16: row_sums<16, Squares>(r, mask, mean, out); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool velmora_row_deviations(const velmora_rows &r, const uint8_t *mask, double *sd, bool *ok) {
+  if (r.data == nullptr || r.nf < 1 || size_t(r.nf) > r.stride || r.stride > size_t(kWalk)) return false;
+  long long m = 0;
+  for (int i = 0; i < r.n_nodes; i++) m += in_mask(mask, i) ? 1 : 0;
+  if (m < 2) return false;
+  double sum[kWalk], mean[kWalk], ss[kWalk];
+  if (!row_sums_of_stride<false>(r, mask, nullptr, sum)) return false;
+  for (size_t f = 0; f < r.stride; f++) mean[f] = sum[f] / double(m);
+  row_sums_of_stride<true>(r, mask, mean, ss);
+  bool all_ok = true;
+  for (int f = 0; f < r.nf; f++) {
+    sd[f] = std::sqrt(ss[f] / double(m - 1));
+    ok[f] = std::isfinite(sd[f]) && sd[f] > 2.220446049250313e-16;
+    all_ok = all_ok && ok[f];
+  }
+  return all_ok;
+}

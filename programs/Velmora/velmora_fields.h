@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "programs/Velmora/velmora_buffer.h"
+
 // The SplitMix64 step that turns a word into a stream state: z = x +
 // 0x9E3779B97F4A7C15; z == 0 gives 0x9E3779B97F4A7C15, else the finaliser.
 uint64_t velmora_mix_state(uint64_t x);
@@ -56,3 +58,10 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
 // field[i] = float(double(field[i]) / sd) for i in [0, n), bit for bit, the
 // step of unit_sd_rescale that divides (sd > 0 and finite).
 void velmora_divide_field(float *field, int n, double sd);
+
+// What velmora_rescale_fields finds of the r.nf fields held in smoothed
+// rows (each field's in-mask sum, then its sum of squared differences from
+// the mean, added in node order): sd[f] its deviation and ok[f] whether it
+// can be rescaled.  True when every field can; false, nothing set, for
+// fewer than two in-mask nodes.
+bool velmora_row_deviations(const velmora_rows &r, const uint8_t *mask, double *sd, bool *ok);

@@ -14,6 +14,7 @@
 #include "numeric/vector_transpose.h"
 #include "numeric/ziggurat.h"
 #include "programs/Velmora/velmora_acf.h"
+#include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_log.h"
 #include "runtime/messages.h"
 #include "surface/mesh/arrays_2d.h"
@@ -390,17 +391,18 @@ bool heat_smooth_many(const velmora_kernel *k, int passes, float *const *fields,
 
 namespace {
 
-// Puts the nf fields (node order) into rows of stride st in buffer order,
-// the lanes past nf zero.
+// Puts the values of nodes lo .. hi - 1 of the nf fields (node i's value of
+// field f at fields[f][i - lo]) into rows of stride st in buffer order, the
+// lanes past nf zero.
 template <typename T>
-void fields_to_rows(const buffer_view &v, int n, float *const *fields, int nf, size_t st, T *rows) {
+void fields_to_rows(const buffer_view &v, int lo, int hi, const float *const *fields, int nf, size_t st, T *rows) {
   // The rows are visited in node order, so far apart in the buffers: each
   // is fetched a few nodes ahead.
   const int ahead = 16;
-  for (int i = 0; i < n; i++) {
-    if (i + ahead < n) __builtin_prefetch(rows + v.row(i + ahead) * st, 1);
+  for (int i = lo; i < hi; i++) {
+    if (i + ahead < hi) __builtin_prefetch(rows + v.row(i + ahead) * st, 1);
     T *row = rows + v.row(i) * st;
-    for (int f = 0; f < nf; f++) row[f] = T(fields[f][i]);
+    for (int f = 0; f < nf; f++) row[f] = T(fields[f][i - lo]);
     for (size_t f = size_t(nf); f < st; f++) row[f] = T(0);
   }
 }
@@ -450,22 +452,23 @@ const int kAhead = 64;
 // Float rows of 16 lanes (nf <= 16 fields) from and to the fields eight
 // nodes at a time, through 8 x 8 transposes; the sums are added row by row
 // in node order, lane by lane, so they are the sums of rows_to_fields.
-__attribute__((target("avx2"))) void fields_to_rows16_avx2(const buffer_view &v, int n, float *const *fields, int nf,
-                                                           float *rows) {
-  const int n8 = n / 8 * 8;
-  for (int i0 = 0; i0 < n8; i0 += 8) {
-    if (i0 + kAhead + 8 <= n)
+__attribute__((target("avx2"))) void fields_to_rows16_avx2(const buffer_view &v, int lo, int hi,
+                                                           const float *const *fields, int nf, float *rows) {
+  const int n8 = lo + (hi - lo) / 8 * 8;
+  for (int i0 = lo; i0 < n8; i0 += 8) {
+    if (i0 + kAhead + 8 <= hi)
       for (int j = 0; j < 8; j++) __builtin_prefetch(rows + v.row(i0 + kAhead + j) * 16, 1);
     for (int g = 0; g < 16; g += 8) {
       __m256 r[8];
-      for (int k = 0; k < 8; k++) r[k] = g + k < nf ? _mm256_loadu_ps(fields[g + k] + i0) : _mm256_setzero_ps();
+      for (int k = 0; k < 8; k++)
+        r[k] = g + k < nf ? _mm256_loadu_ps(fields[g + k] + (i0 - lo)) : _mm256_setzero_ps();
       ORNU_transpose8x8(r);
       for (int j = 0; j < 8; j++) _mm256_storeu_ps(rows + v.row(i0 + j) * 16 + size_t(g), r[j]);
     }
   }
-  for (int i = n8; i < n; i++) {
+  for (int i = n8; i < hi; i++) {
     float *row = rows + v.row(i) * 16;
-    for (int f = 0; f < 16; f++) row[f] = f < nf ? fields[f][i] : 0.0f;
+    for (int f = 0; f < 16; f++) row[f] = f < nf ? fields[f][i - lo] : 0.0f;
   }
 }
 
@@ -507,12 +510,35 @@ __attribute__((target("avx2"))) void rows16_to_fields_avx2(const buffer_view &v,
 
 // The float rows of the fused passes from and to the fields: through the
 // transposes for rows of 16 lanes where the processor has AVX2.
-void fields_to_float_rows(const buffer_view &v, int n, float *const *fields, int nf, size_t st, float *rows) {
+void fields_to_float_rows(const buffer_view &v, int lo, int hi, const float *const *fields, int nf, size_t st,
+                          float *rows) {
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && st == 16) return fields_to_rows16_avx2(v, n, fields, nf, rows);
+  if (avx2 && st == 16) return fields_to_rows16_avx2(v, lo, hi, fields, nf, rows);
 #endif
-  fields_to_rows(v, n, fields, nf, st, rows);
+  fields_to_rows(v, lo, hi, fields, nf, st, rows);
+}
+
+// Nodes of white noise drawn at a time on their way into the rows.
+constexpr int kNoiseChunk = 512;
+
+// The white noise of the nf streams states[] (advanced) drawn straight into
+// float rows of stride st: what velmora_draw_noise_many draws into fields,
+// kNoiseChunk nodes at a time through a small tile of fields.
+void noise_to_float_rows(const buffer_view &v, int n, const uint8_t *mask, uint64_t *states, int nf, size_t st,
+                         float *rows, velmora_float_buffer *tile) {
+  tile->resize(size_t(nf) * kNoiseChunk);
+  std::vector<float *> outs(static_cast<size_t>(nf));
+  for (int f = 0; f < nf; f++) outs[size_t(f)] = tile->data() + size_t(f) * kNoiseChunk;
+  for (int lo = 0; lo < n; lo += kNoiseChunk) {
+    const int c = std::min(kNoiseChunk, n - lo);
+    zgaussian2_fill_many(states, outs.data(), nf, size_t(c));
+    if (mask != nullptr)
+      for (int f = 0; f < nf; f++)
+        for (int i = 0; i < c; i++)
+          if (mask[lo + i] == 0) outs[size_t(f)][i] = 0.0f;
+    fields_to_float_rows(v, lo, lo + c, outs.data(), nf, st, rows);
+  }
 }
 
 void float_rows_to_fields(const buffer_view &v, int n, const uint8_t *mask, const float *rows, size_t st,
@@ -580,7 +606,59 @@ void grow_float_buffers(const smoothing_layout &L, velmora_block_buffers *bufs, 
   if (L.groups >= 3) grow(bufs->b, L.need);
 }
 
+// The passes of layout L (float rows) over the rows in bufs->in, grown
+// to L; the rows they end in.
+const float *float_row_passes(const buffer_view &v, const smoothing_layout &L, int passes,
+                              velmora_block_buffers *bufs) {
+  const int stride = L.stride, sweep = L.sweep;
+  float *in = bufs->in.data(), *out = L.in_place ? in : bufs->out.data();
+  double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + L.between;
+  for (int gi = 0, p = 0, groups = L.groups; gi < groups; gi++) {
+    const int g = std::min(L.fused, passes - p);
+    const double *src = gi == 0 ? nullptr : rows[(gi - 1) % 2];
+    double *dst = gi == groups - 1 ? nullptr : rows[gi % 2];
+    for (int f0 = 0; f0 < stride; f0 += sweep) {
+      const int w = std::min(sweep, stride - f0);
+      if (gi == 0 && dst == nullptr)
+        fused_passes(v.rows, v.mask, in + f0, out + f0, stride, w, g, L.tp, rings);
+      else if (gi == 0)
+        fused_passes(v.rows, v.mask, in + f0, dst + f0, stride, w, g, L.tp, rings);
+      else if (dst == nullptr)
+        fused_passes(v.rows, v.mask, src + f0, out + f0, stride, w, g, L.tp, rings);
+      else
+        fused_passes(v.rows, v.mask, src + f0, dst + f0, stride, w, g, L.tp, rings);
+    }
+    p += g;
+  }
+  return out;
+}
+
+// The layout of `passes` passes over nf fields on the rows of k.
+smoothing_layout layout_for(const buffer_view &v, int nf, int passes, int tile_rows) {
+  int below = 0, above = 0;
+  if (tile_rows >= 0 && passes >= 2) row_reach(v.rows, &below, &above);
+  return layout_of(v.rows->n_nodes, nf, passes, tile_rows, below, above);
+}
+
 }  // namespace
+
+bool velmora_noise_rows_possible(const velmora_kernel *k, int passes, int nf) {
+  if (k == nullptr || nf < 1 || passes < 1) return false;
+  return layout_for(view_of(k, nullptr), nf, passes, 0).float_rows;
+}
+
+bool velmora_smooth_noise_rows(const velmora_kernel *k, int passes, const uint64_t *states, int nf,
+                               const uint8_t *mask, velmora_block_buffers *bufs, velmora_rows *out) {
+  if (k == nullptr || states == nullptr || nf < 1 || passes < 1 || bufs == nullptr || out == nullptr) return false;
+  const buffer_view v = view_of(k, mask);
+  const smoothing_layout L = layout_for(v, nf, passes, 0);
+  if (!L.float_rows) return false;
+  grow_float_buffers(L, bufs, false);
+  std::vector<uint64_t> st(states, states + nf);
+  noise_to_float_rows(v, k->n_nodes, mask, st.data(), nf, size_t(L.stride), bufs->in.data(), &bufs->tile);
+  *out = velmora_rows{float_row_passes(v, L, passes, bufs), size_t(L.stride), &k->pos, k->n_nodes, nf};
+  return true;
+}
 
 bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields, int nf, const uint8_t *mask,
                        velmora_block_buffers *bufs, int tile_rows, double *in_mask_sums) {
@@ -590,35 +668,15 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   if (passes == 0) return true;
   const int n = k->n_nodes;
   const buffer_view v = view_of(k, mask);
-  int below = 0, above = 0;
-  if (tile_rows >= 0 && passes >= 2) row_reach(v.rows, &below, &above);
-  const smoothing_layout L = layout_of(n, nf, passes, tile_rows, below, above);
+  const smoothing_layout L = layout_for(v, nf, passes, tile_rows);
   const int fused = L.fused, stride = L.stride, sweep = L.sweep;
   const tile_plan &tp = L.tp;
   const size_t st = size_t(stride);
 
   if (L.float_rows) {
     grow_float_buffers(L, bufs, false);
-    float *in = bufs->in.data(), *out = L.in_place ? in : bufs->out.data();
-    double *rows[2] = {bufs->a.data(), bufs->b.data()}, *rings = bufs->a.data() + L.between;
-    fields_to_float_rows(v, n, fields, nf, st, in);
-    for (int gi = 0, p = 0, groups = L.groups; gi < groups; gi++) {
-      const int g = std::min(fused, passes - p);
-      const double *src = gi == 0 ? nullptr : rows[(gi - 1) % 2];
-      double *dst = gi == groups - 1 ? nullptr : rows[gi % 2];
-      for (int f0 = 0; f0 < stride; f0 += sweep) {
-        const int w = std::min(sweep, stride - f0);
-        if (gi == 0 && dst == nullptr)
-          fused_passes(v.rows, v.mask, in + f0, out + f0, stride, w, g, tp, rings);
-        else if (gi == 0)
-          fused_passes(v.rows, v.mask, in + f0, dst + f0, stride, w, g, tp, rings);
-        else if (dst == nullptr)
-          fused_passes(v.rows, v.mask, src + f0, out + f0, stride, w, g, tp, rings);
-        else
-          fused_passes(v.rows, v.mask, src + f0, dst + f0, stride, w, g, tp, rings);
-      }
-      p += g;
-    }
+    fields_to_float_rows(v, 0, n, fields, nf, st, bufs->in.data());
+    const float *out = float_row_passes(v, L, passes, bufs);
     float_rows_to_fields(v, n, mask, out, st, fields, nf, in_mask_sums);
     return true;
   }
@@ -626,7 +684,7 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
   if (bufs->a.size() < L.need) bufs->a.resize(L.need);
   if (bufs->b.size() < L.need + L.ring_values) bufs->b.resize(L.need + L.ring_values);
   double *a = bufs->a.data(), *b = bufs->b.data(), *rings = bufs->b.data() + L.need;
-  fields_to_rows(v, n, fields, nf, st, a);
+  fields_to_rows(v, 0, n, fields, nf, st, a);
   for (int p = 0; p < passes;) {
     const int g = L.tiled ? std::min(fused, passes - p) : 1;
     for (int f0 = 0; f0 < stride; f0 += sweep) {
@@ -874,6 +932,15 @@ void velmora_calibrate_acf(velmora_domain *d, const velmora_opts *opts, std::str
   d->mix = velmora_acf_calibrate(d->surf_a, &sm, d->mask(), opts, debug_text);
 }
 
+namespace {
+
+void rescale_failure(const velmora_domain *d) {
+  velmora_block_error("Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
+                      d->n_in_mask);
+}
+
+}  // namespace
+
 bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *, velmora_block *b) {
   if (opts->acf_mode) return acf_block(d, opts, b);
   const int n = d->n_nodes;
@@ -912,14 +979,50 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
   return true;
 }
 
+namespace {
+
+// The fixed mode on the surface, where a unit's fields may stay in the rows
+// of the smoothing from the noise to the cluster sweep.
+bool rows_mode(const velmora_opts *opts) {
+  return opts->on_surface && !opts->compat_mode && !opts->acf_mode && !opts->selfcheck;
+}
+
+}  // namespace
+
+bool velmora_unit_in_rows(const velmora_domain *d, const velmora_opts *opts, int n) {
+  return rows_mode(opts) && n >= 1 && n <= 16 && velmora_noise_rows_possible(&d->kernel, opts->n_passes, n);
+}
+
+bool velmora_make_unit_rows(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, velmora_block *b) {
+  b->passes = opts->n_passes;
+  b->sums.clear();
+  if (b->n < 1 || b->n > 16) return false;
+  uint64_t states[16];
+  for (int j = 0; j < b->n; j++) states[j] = velmora_stream_state(opts->seed, b->s0 + j);
+  velmora_rows rows;
+  if (!velmora_smooth_noise_rows(&d->kernel, b->passes, states, b->n, d->mask(), &w->bufs, &rows)) {
+    velmora_block_error("Smoothing failed (%d passes)", b->passes);
+    return false;
+  }
+  double sd[16];
+  bool ok[16];
+  if (!velmora_row_deviations(rows, d->mask(), sd, ok)) {
+    rescale_failure(d);
+    return false;
+  }
+  return velmora_collect_unit_rows(d, opts, w, rows, sd);
+}
+
 void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int unit, velmora_worker *w,
                           velmora_block *b) {
-  // The fields of the surface noise and the buffers of their smoothing;
-  // the other modes fill memory of their own.
+  // The fields of the surface noise (unless they stay in the rows) and the
+  // buffers of their smoothing; the other modes fill memory of their own.
   if (opts->compat_mode || opts->acf_mode || !opts->on_surface || unit < 1) return;
   const int n = d->n_nodes;
-  b->fields.resize(size_t(unit));
-  for (std::vector<float> &f : b->fields) f.resize(size_t(n));
+  if (!rows_mode(opts)) {
+    b->fields.resize(size_t(unit));
+    for (std::vector<float> &f : b->fields) f.resize(size_t(n));
+  }
   // The kernel is not made yet: the rows of a sphere in breadth-first
   // order reach about as far as its circumference (a wrong guess only
   // leaves the first block to grow the rings).
@@ -947,9 +1050,7 @@ bool velmora_rescale_block(velmora_domain *d, const velmora_opts *, velmora_bloc
   for (int k = 0; k < b->n; k++) ptr[size_t(k)] = b->fields[size_t(k)].data();
   const double *sums = b->sums.size() == size_t(b->n) ? b->sums.data() : nullptr;
   if (!velmora_rescale_fields(ptr.data(), b->n, d->n_nodes, d->mask(), sums, nullptr)) {
-    velmora_block_error(
-        "Cannot rescale a field to unit standard deviation: %d nodes in the mask, deviation 0 or undefined",
-        d->n_in_mask);
+    rescale_failure(d);
     return false;
   }
   return true;

@@ -42,6 +42,18 @@ bool heat_smooth_block(const velmora_kernel *k, int passes, float *const *fields
                        velmora_block_buffers *bufs, int tile_rows = 0,
                        double *in_mask_sums = nullptr);
 
+// Whether velmora_smooth_noise_rows can smooth nf fields by `passes` passes
+// on the rows of k (the passes fused over float rows).
+bool velmora_noise_rows_possible(const velmora_kernel *k, int passes, int nf);
+// The white noise of nf streams (stream j what velmora_draw_noise(...,
+// states[j]) draws; the states are read, not advanced) drawn straight into
+// the rows of the caller's buffers and smoothed there by `passes` passes:
+// *out gets the smoothed rows, each value the bits heat_smooth_block gives
+// the field.  The rows stay valid until the buffers are used again.  False
+// (nothing drawn) when velmora_noise_rows_possible says no or for null
+// inputs.
+bool velmora_smooth_noise_rows(const velmora_kernel *k, int passes, const uint64_t *states, int nf,
+                               const uint8_t *mask, velmora_block_buffers *bufs, velmora_rows *out);
 
 // Divides every value by the in-mask standard deviation (mean kept); false,
 // field unchanged, for fewer than two in-mask values or a deviation that is

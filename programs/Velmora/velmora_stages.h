@@ -99,6 +99,17 @@ bool velmora_rescale_block(velmora_domain *d, const velmora_opts *opts, velmora_
 // sim is the global simulation index (for the self-check's report).
 bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, const float *field,
                            int sim, double *const area[VELMORA_N_MODES]);
+// The fixed mode on the surface without -selfcheck keeps a unit of n
+// fields in the rows of its smoothing when velmora_unit_in_rows says so:
+// velmora_make_unit_rows then draws, smooths and rescales the unit there
+// and gathers what its fields' cluster sweeps take (b->passes set, b->fields
+// left alone), and velmora_measure_unit_field measures field k of the unit
+// (global simulation index sim).  The same values, messages and failures as
+// the stages above and velmora_measure_field, field by field.
+bool velmora_unit_in_rows(const velmora_domain *d, const velmora_opts *opts, int n);
+bool velmora_make_unit_rows(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, velmora_block *b);
+bool velmora_measure_unit_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, int k, int sim,
+                                double *const area[VELMORA_N_MODES]);
 
 // Hooks of the volume-noise branch, provided by velmora_volume.cpp.
 // velmora_setup_volume reads the volume mask and

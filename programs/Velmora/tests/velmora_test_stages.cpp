@@ -58,6 +58,15 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *, velmora_worker 
   return true;
 }
 bool velmora_smooth_block(velmora_domain *, const velmora_opts *, velmora_worker *, velmora_block *) { return true; }
+// Every unit goes through the stages field by field here.
+bool velmora_unit_in_rows(const velmora_domain *, const velmora_opts *, int) { return false; }
+bool velmora_make_unit_rows(velmora_domain *, const velmora_opts *, velmora_worker *, velmora_block *) {
+  return false;
+}
+bool velmora_measure_unit_field(velmora_domain *, const velmora_opts *, velmora_worker *, int, int,
+                                double *const[VELMORA_N_MODES]) {
+  return false;
+}
 bool velmora_rescale_block(velmora_domain *, const velmora_opts *, velmora_block *) { return true; }
 bool velmora_measure_field(velmora_domain *, const velmora_opts *opts, velmora_worker *, const float *field, int sim,
                            double *const area[VELMORA_N_MODES]) {
