@@ -23,6 +23,24 @@ struct RowKey {
   int row;       // position before the sort
 };
 
+// The rows of EL, ELps (N_EL each) and Tri_limb (N_FL) in one zeroed block
+// with their row pointers; on failure what was made stays for
+// PLIV_free_Edge_List and a pointer array is left null.
+void make_rows(PLIV_EDGE_LIST *SEL, int N_FL) {
+  const size_t n_el = static_cast<size_t>(SEL->N_EL), n_fl = static_cast<size_t>(N_FL);
+  SEL->row_store = static_cast<int *>(std::calloc(5 * n_el + 3 * n_fl, sizeof(int)));
+  if (SEL->row_store == nullptr) return;
+  auto rows = [](int *block, size_t n, size_t width) {
+    auto **p = static_cast<int **>(std::malloc(std::max<size_t>(n, 1) * sizeof(int *)));
+    if (p != nullptr)
+      for (size_t i = 0; i < n; ++i) p[i] = block + i * width;
+    return p;
+  };
+  SEL->EL = rows(SEL->row_store, n_el, 2);
+  SEL->ELps = rows(SEL->row_store + 2 * n_el, n_el, 3);
+  SEL->Tri_limb = rows(SEL->row_store + 5 * n_el, n_fl, 3);
+}
+
 }  // namespace
 
 PLIV_EDGE_LIST *PLIV_Make_Edge_List_eng(const int *FL, int N_FL, int N_Node, const float *NodeList, int debug,
@@ -78,21 +96,19 @@ PLIV_EDGE_LIST *PLIV_Make_Edge_List_eng(const int *FL, int N_FL, int N_Node, con
   SEL->AvgLe = 0.0f;
   if (debug >= 2) PLIV_SL_Debug("N-EL = %d\n", N_EL);
 
-  SEL->EL = static_cast<int **>(PLIV_allocate2D(N_EL, 2, 4));
+  make_rows(SEL, N_FL);
   SEL->ELloc = static_cast<int *>(std::calloc(SEL->N_ELloc, sizeof(int)));
   SEL->Le = static_cast<float *>(std::calloc(N_EL, sizeof(float)));
-  SEL->ELps = static_cast<int **>(PLIV_allocate2D(N_EL, 3, 4));
-  SEL->Tri_limb = static_cast<int **>(PLIV_allocate2D(N_FL, 3, 4));
   std::vector<RowKey> keys;
   std::vector<int> flags;
   std::vector<int> filled;
-  std::vector<int *> moved;
+  std::vector<int> moved;
   bool scratch_ok = true;
   try {
     keys.resize(N_EL);
     flags.resize(N_EL);
     filled.assign(N_FL, 0);
-    moved.resize(N_EL);
+    moved.resize(2 * static_cast<size_t>(N_EL));
   } catch (...) {
     scratch_ok = false;
   }
@@ -122,11 +138,18 @@ PLIV_EDGE_LIST *PLIV_Make_Edge_List_eng(const int *FL, int N_FL, int N_Node, con
     PLIV_SL_Debug("Sorting edge list...");
   }
   // Ascending by smaller node, then larger node; copies of one edge keep
-  // the order of their triangles.  Only the row pointers move.
+  // the order of their triangles.  The rows' nodes are then written back in
+  // that order.
   std::sort(keys.begin(), keys.end(),
             [](const RowKey &x, const RowKey &y) { return x.key != y.key ? x.key < y.key : x.row < y.row; });
-  for (int k = 0; k < N_EL; ++k) moved[k] = SEL->EL[keys[k].row];
-  std::copy(moved.begin(), moved.end(), SEL->EL);
+  for (int k = 0; k < N_EL; ++k) {
+    moved[2 * static_cast<size_t>(k)] = SEL->EL[keys[k].row][0];
+    moved[2 * static_cast<size_t>(k) + 1] = SEL->EL[keys[k].row][1];
+  }
+  for (int k = 0; k < N_EL; ++k) {
+    SEL->EL[k][0] = moved[2 * static_cast<size_t>(k)];
+    SEL->EL[k][1] = moved[2 * static_cast<size_t>(k) + 1];
+  }
   for (int k = 0; k < N_EL; ++k) {
     SEL->ELps[k][0] = flags[keys[k].row];
     SEL->ELps[k][1] = keys[k].row / 3;
@@ -226,10 +249,17 @@ void PLIV_free_Edge_List(PLIV_EDGE_LIST *EL) {
     PLIV_UnlinkFromPointer(EL);
     return;
   }
-  if (EL->EL) PLIV_free2D(EL->EL, EL->N_EL);
+  if (EL->row_store != nullptr) {
+    std::free(EL->EL);
+    std::free(EL->ELps);
+    std::free(EL->Tri_limb);
+    std::free(EL->row_store);
+  } else {
+    if (EL->EL) PLIV_free2D(EL->EL, EL->N_EL);
+    if (EL->ELps) PLIV_free2D(EL->ELps, EL->N_EL);
+    if (EL->Tri_limb) PLIV_free2D(EL->Tri_limb, EL->N_EL / 3);
+  }
   std::free(EL->ELloc);
-  if (EL->ELps) PLIV_free2D(EL->ELps, EL->N_EL);
-  if (EL->Tri_limb) PLIV_free2D(EL->Tri_limb, EL->N_EL / 3);
   std::free(EL->idcode_str);
   std::free(EL->Le);
   std::free(EL);

@@ -31,6 +31,10 @@ typedef struct {
   int **Tri_limb;  // N_EL/3 rows of 3: the rows of each triangle, ascending
   float *Le;       // N_EL edge lengths (0 without coordinates)
   float AvgLe;     // mean of Le over all rows (0 without coordinates)
+  // The one block holding the rows of EL, ELps and Tri_limb in a list made
+  // by PLIV_Make_Edge_List_eng (freed with the three pointer arrays); null
+  // when each row is a block of its own (PLIV_allocate2D).
+  int *row_store;
 } PLIV_EDGE_LIST;
 
 // Builds the edge list of N_FL triangles FL (3 node indices each).
