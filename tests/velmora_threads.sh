@@ -33,6 +33,8 @@ with open('mask64.1D', 'w') as f:
     for j in range(64):
         for i in range(64):
             f.write('%d\n' % (0 if (i - 30) ** 2 + (j - 20) ** 2 < 50 or j > 55 else 1))
+with open('one64.1D', 'w') as f:
+    f.write(''.join('%d\n' % (i == 2000) for i in range(64 * 64)))
 PYEOF
 
 # run DIR ARGS...: one run in DIR; the outputs are kept without the command
@@ -101,5 +103,15 @@ run m1 $BIG -nthreads 1 -surf_mask ../mask64.1D
 run ms $BIG -nthreads 2 -surf_mask ../mask64.1D -selfcheck
 same m1 ms tables
 cmp -s g1/Velmora.1sided.1D.body m1/Velmora.1sided.1D.body && { echo "FAIL: the mask changed nothing"; fail=1; }
+# A mask of one node cannot be rescaled: the same errors and status either way.
+for sc in "" -selfcheck; do
+  "$BIN" -i_fs grid64.asc -fixed -sigma 1 -Niter 6 -niter 40 -surf_mask one64.1D -nthreads 2 $sc -prefix one \
+    > /dev/null 2> "one$sc.err"
+  echo "status $?" >> "one$sc.err"
+  grep -e ERROR -e status "one$sc.err" > "one$sc.msg"
+done
+grep -q "Cannot rescale a field to unit standard deviation: 1 nodes in the mask" one.msg \
+  && ! grep -qx "status 0" one.msg && cmp -s one.msg one-selfcheck.msg \
+  || { echo "FAIL: one-node mask"; cat one.msg one-selfcheck.msg; fail=1; }
 
 exit $fail

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "numeric/stat_convert.h"
@@ -409,24 +413,41 @@ float raw_bound(float bound, double sd) {
   return c;
 }
 
-// What the walk over a unit's rows needs of one sweep.
-struct row_sweep {
-  int sign;
-  double zmin;
-  std::vector<sweep_entry> *lists;  // one per field
-};
+constexpr int kLanes = 16;
 
-// The entries of every field and sweep, node by node in node order: a row
-// whose lanes all lie within [lo, hi] has none; otherwise each lane outside
-// is rescaled and taken as take_node would take it.
-template <int W>
-void collect_rows(const velmora_rows &r, const uint8_t *mask, const double *sd, const float *lo, const float *hi,
-                  const row_sweep *sweeps, int n_sweeps) {
+// Keeps node i for each lane of hits below nf (x: its row).  Out of line:
+// few rows have any.
+__attribute__((noinline)) void keep_lanes(std::vector<sweep_entry> *kept, const float *x, unsigned hits, int nf,
+                                          int i) {
+  for (; hits != 0; hits &= hits - 1) {
+    const int f = __builtin_ctz(hits);
+    if (f >= nf) break;
+    kept[f].push_back(sweep_entry{x[f], i});
+  }
+}
+
+// The nodes a unit's walk keeps, lane by lane in node order, with their
+// smoothed values (not yet rescaled): in the mask, and for a row whose
+// lanes do not all lie within [lo, hi], each lane outside.  With Squares,
+// ss[f] also gets the in-mask sum of the squared differences from mean[f]
+// in node order.
+template <int W, bool Squares>
+void gather_rows(const velmora_rows &r, const uint8_t *mask, const float *lo, const float *hi,
+                 std::vector<sweep_entry> *kept, const double *mean, double *ss) {
   const int n = r.n_nodes, nf = r.nf;
   constexpr int kAhead = 64;
+  double acc[W] = {}, mu[W] = {};
+  if constexpr (Squares)
+    for (int f = 0; f < W; f++) mu[f] = mean[f];
   for (int i = 0; i < n; i++) {
     if (i + kAhead < n) __builtin_prefetch(r.data + r.row(i + kAhead) * W);
+    if (!in_mask(mask, i)) continue;
     const float *x = r.data + r.row(i) * W;
+    if constexpr (Squares)
+      for (int f = 0; f < W; f++) {
+        const double v = double(x[f]);
+        acc[f] += (v - mu[f]) * (v - mu[f]);
+      }
     unsigned hits = 0;
 #if defined(__SSE2__)
     for (int q = 0; q < W; q += 4) {
@@ -437,66 +458,178 @@ void collect_rows(const velmora_rows &r, const uint8_t *mask, const double *sd, 
 #else
     for (int f = 0; f < W; f++) hits |= unsigned(x[f] > hi[f] || x[f] < lo[f]) << f;
 #endif
-    if (hits == 0 || !in_mask(mask, i)) continue;
-    for (; hits != 0; hits &= hits - 1) {
-      const int f = __builtin_ctz(hits);
-      if (f >= nf) break;
-      const float q = float(double(x[f]) / sd[f]);
-      if (!std::isfinite(q)) continue;
-      for (int k = 0; k < n_sweeps; k++) {
-        const float v = signed_value(q, sweeps[k].sign);
-        if (double(v) > sweeps[k].zmin) sweeps[k].lists[f].push_back(sweep_entry{v, i});
+    if (hits != 0) keep_lanes(kept, x, hits, nf, i);
+  }
+  if constexpr (Squares)
+    for (int f = 0; f < W; f++) ss[f] = acc[f];
+}
+
+#if defined(__x86_64__)
+// gather_rows for rows of 16 lanes, in AVX2 vectors.
+template <bool Squares>
+__attribute__((target("avx2"))) void gather16_avx2(const velmora_rows &r, const uint8_t *mask, const float *lo,
+                                                   const float *hi, std::vector<sweep_entry> *kept,
+                                                   const double *mean, double *ss) {
+  const int n = r.n_nodes, nf = r.nf;
+  constexpr int kAhead = 64;
+  __m256d acc[4], mu[4];
+  for (int q = 0; q < 4; q++) {
+    acc[q] = _mm256_setzero_pd();
+    mu[q] = Squares ? _mm256_loadu_pd(mean + 4 * q) : _mm256_setzero_pd();
+  }
+  const __m256 lo0 = _mm256_loadu_ps(lo), lo1 = _mm256_loadu_ps(lo + 8);
+  const __m256 hi0 = _mm256_loadu_ps(hi), hi1 = _mm256_loadu_ps(hi + 8);
+  for (int i = 0; i < n; i++) {
+    if (i + kAhead < n) __builtin_prefetch(r.data + r.row(i + kAhead) * 16);
+    if (!in_mask(mask, i)) continue;
+    const float *x = r.data + r.row(i) * 16;
+    const __m256 x0 = _mm256_loadu_ps(x), x1 = _mm256_loadu_ps(x + 8);
+    if constexpr (Squares) {
+      const __m256d v[4] = {_mm256_cvtps_pd(_mm256_castps256_ps128(x0)), _mm256_cvtps_pd(_mm256_extractf128_ps(x0, 1)),
+                            _mm256_cvtps_pd(_mm256_castps256_ps128(x1)), _mm256_cvtps_pd(_mm256_extractf128_ps(x1, 1))};
+      for (int q = 0; q < 4; q++) {
+        const __m256d dv = _mm256_sub_pd(v[q], mu[q]);
+        acc[q] = _mm256_add_pd(acc[q], _mm256_mul_pd(dv, dv));
       }
+    }
+    const __m256 out0 = _mm256_or_ps(_mm256_cmp_ps(x0, hi0, _CMP_GT_OQ), _mm256_cmp_ps(x0, lo0, _CMP_LT_OQ));
+    const __m256 out1 = _mm256_or_ps(_mm256_cmp_ps(x1, hi1, _CMP_GT_OQ), _mm256_cmp_ps(x1, lo1, _CMP_LT_OQ));
+    const unsigned hits = unsigned(_mm256_movemask_ps(out0)) | (unsigned(_mm256_movemask_ps(out1)) << 8);
+    if (hits != 0) keep_lanes(kept, x, hits, nf, i);
+  }
+  if constexpr (Squares)
+    for (int q = 0; q < 4; q++) _mm256_storeu_pd(ss + 4 * q, acc[q]);
+}
+#endif
+
+// The walk of rows of 16 lanes in AVX2 vectors where the processor has
+// them (the same operations lane by lane).
+template <bool Squares>
+void gather_of_stride(const velmora_rows &r, const uint8_t *mask, const float *lo, const float *hi,
+                      std::vector<sweep_entry> *kept, const double *mean, double *ss) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && r.stride == 16) return gather16_avx2<Squares>(r, mask, lo, hi, kept, mean, ss);
+#endif
+  switch (r.stride) {
+    case 4: gather_rows<4, Squares>(r, mask, lo, hi, kept, mean, ss); break;
+    case 8: gather_rows<8, Squares>(r, mask, lo, hi, kept, mean, ss); break;
+    case 12: gather_rows<12, Squares>(r, mask, lo, hi, kept, mean, ss); break;
+    default: gather_rows<16, Squares>(r, mask, lo, hi, kept, mean, ss); break;
+  }
+}
+
+bool rows_readable(const velmora_rows &r) {
+  return r.data != nullptr && r.nf >= 1 && r.nf <= kLanes && size_t(r.nf) <= r.stride && r.stride % 4 == 0 &&
+         r.stride <= size_t(kLanes);
+}
+
+// The sweeps of the unit that take nodes (lists that can be swept, not
+// empty): their index among the field's sweeps, sign and lowest level.
+struct taking_sweep {
+  int index, sign;
+  double zmin;
+};
+int taking_sweeps(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w, taking_sweep out[3]) {
+  double *const none[VELMORA_N_MODES] = {};
+  field_sweep sweeps[3];
+  const int n_sweeps = field_sweeps(d, opts, w, none, sweeps);
+  int n = 0;
+  for (int k = 0; k < n_sweeps; k++) {
+    const field_sweep &q = sweeps[size_t(k)];
+    // A sweep whose lists are refused takes nothing: velmora_measure_unit_field refuses it.
+    if (!levels_ok(q.list_a, q.count_a) || !levels_ok(q.list_b, q.count_b)) continue;
+    if (q.count_a == 0 && q.count_b == 0) continue;
+    out[n++] = taking_sweep{k, q.sign, lowest_level(q.list_a, q.count_a, q.list_b, q.count_b)};
+  }
+  return n;
+}
+
+// The bounds [lo, hi] of the smoothed values whose lanes no sweep of a
+// field of deviation sd[f] can take.
+void bounds_for(const taking_sweep *sweeps, int n_sweeps, const double *sd, int nf, float *lo, float *hi) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::fill(lo, lo + kLanes, -inf);
+  std::fill(hi, hi + kLanes, inf);
+  for (int k = 0; k < n_sweeps; k++) {
+    const float bound = float_at_or_below(sweeps[k].zmin);
+    for (int f = 0; f < nf; f++) {
+      const float c = raw_bound(bound, sd[f]);
+      if (sweeps[k].sign >= 0) hi[f] = std::min(hi[f], c);
+      if (sweeps[k].sign <= 0) lo[f] = std::max(lo[f], -c);
     }
   }
 }
 
-}  // namespace
-
-bool velmora_collect_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
-                               const velmora_rows &r, const double *sd) {
-  constexpr int kLanes = 16;
-  if (r.data == nullptr || r.nf < 1 || r.nf > kLanes || size_t(r.nf) > r.stride || r.stride % 4 != 0 ||
-      r.stride > size_t(kLanes))
-    return false;
-  double *const none[VELMORA_N_MODES] = {};
-  field_sweep sweeps[3];
-  const int n_sweeps = field_sweeps(d, opts, w, none, sweeps);
-  w->unit_entries.resize(size_t(3 * kLanes));
-  for (std::vector<sweep_entry> &list : w->unit_entries) list.clear();
-  row_sweep walk[3];
-  int n_walk = 0;
-  const float inf = std::numeric_limits<float>::infinity();
-  float lo[kLanes], hi[kLanes];
-  std::fill(lo, lo + kLanes, -inf);
-  std::fill(hi, hi + kLanes, inf);
-  for (int k = 0; k < n_sweeps; k++) {
-    const field_sweep &q = sweeps[size_t(k)];
-    // A sweep whose lists are refused gathers nothing: velmora_measure_unit_field refuses it.
-    if (!levels_ok(q.list_a, q.count_a) || !levels_ok(q.list_b, q.count_b)) continue;
-    if (q.count_a == 0 && q.count_b == 0) continue;
-    const double zmin = lowest_level(q.list_a, q.count_a, q.list_b, q.count_b);
-    const float bound = float_at_or_below(zmin);
-    for (int f = 0; f < r.nf; f++) {
-      const float c = raw_bound(bound, sd[f]);
-      if (q.sign >= 0) hi[f] = std::min(hi[f], c);
-      if (q.sign <= 0) lo[f] = std::max(lo[f], -c);
-    }
-    walk[n_walk++] = row_sweep{q.sign, zmin, w->unit_entries.data() + size_t(k) * kLanes};
-  }
-  if (n_walk == 0) return true;
+bool gather_or_report(const std::function<void()> &gather) {
   try {
-    switch (r.stride) {
-      case 4: collect_rows<4>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
-      case 8: collect_rows<8>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
-      case 12: collect_rows<12>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
-      default: collect_rows<16>(r, d->mask(), sd, lo, hi, walk, n_walk); break;
-    }
+    gather();
   } catch (const std::bad_alloc &) {
     velmora_block_error("Out of memory gathering the nodes above threshold");
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool velmora_gather_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
+                              const velmora_rows &r, const double *sd_low, const double *mean, double *ss) {
+  if (!rows_readable(r) || mean == nullptr || ss == nullptr) return false;
+  w->unit_kept.resize(size_t(kLanes));
+  for (std::vector<sweep_entry> &list : w->unit_kept) list.clear();
+  w->kept_for_low = false;
+  taking_sweep sweeps[3];
+  const int n_sweeps = taking_sweeps(d, opts, w, sweeps);
+  float lo[kLanes], hi[kLanes];
+  bool usable = sd_low != nullptr && n_sweeps > 0;
+  for (int f = 0; usable && f < r.nf; f++) usable = std::isfinite(sd_low[f]) && sd_low[f] > 0.0;
+  if (usable) {
+    bounds_for(sweeps, n_sweeps, sd_low, r.nf, lo, hi);
+  } else {
+    // Nothing is kept here: every value lies within.
+    std::fill(lo, lo + kLanes, -std::numeric_limits<float>::infinity());
+    std::fill(hi, hi + kLanes, std::numeric_limits<float>::infinity());
+  }
+  w->kept_for_low = usable;
+  if (usable) std::copy(sd_low, sd_low + r.nf, w->kept_low);
+  return gather_or_report([&] { gather_of_stride<true>(r, d->mask(), lo, hi, w->unit_kept.data(), mean, ss); });
+}
+
+bool velmora_take_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
+                            const velmora_rows &r, const double *sd) {
+  if (!rows_readable(r) || sd == nullptr || w->unit_kept.size() < size_t(kLanes)) return false;
+  taking_sweep sweeps[3];
+  const int n_sweeps = taking_sweeps(d, opts, w, sweeps);
+  w->unit_entries.resize(size_t(3 * kLanes));
+  for (std::vector<sweep_entry> &list : w->unit_entries) list.clear();
+  if (n_sweeps == 0) return true;
+  // The nodes kept for the lower deviations are every node the sweeps can
+  // take at the deviations themselves (a larger deviation takes fewer);
+  // without them, or when a deviation came out lower, the rows are walked
+  // again.
+  bool covered = w->kept_for_low;
+  for (int f = 0; covered && f < r.nf; f++) covered = w->kept_low[f] <= sd[f];
+  if (!covered) {
+    float lo[kLanes], hi[kLanes];
+    bounds_for(sweeps, n_sweeps, sd, r.nf, lo, hi);
+    for (std::vector<sweep_entry> &list : w->unit_kept) list.clear();
+    if (!gather_or_report([&] { gather_of_stride<false>(r, d->mask(), lo, hi, w->unit_kept.data(), nullptr, nullptr); }))
+      return false;
+  }
+  // Each kept node rescaled and taken as take_node takes it, in node order.
+  return gather_or_report([&] {
+    for (int f = 0; f < r.nf; f++)
+      for (const sweep_entry &e : w->unit_kept[size_t(f)]) {
+        const float q = float(double(e.value) / sd[f]);
+        if (!std::isfinite(q)) continue;
+        for (int k = 0; k < n_sweeps; k++) {
+          const float v = signed_value(q, sweeps[k].sign);
+          if (double(v) > sweeps[k].zmin)
+            w->unit_entries[size_t(sweeps[k].index) * kLanes + size_t(f)].push_back(sweep_entry{v, e.node});
+        }
+      }
+  });
 }
 
 bool velmora_measure_unit_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, int k, int sim,

@@ -33,10 +33,17 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
 double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, const float *field,
                             const uint8_t *mask, int sign, sim_scratch *s, double z);
 
-// The gathering step of a unit held in smoothed rows (velmora_make_unit_rows):
-// in one walk over the rows in node order, the nodes that every field's
-// sweeps take once the field is divided by sd[f], kept by the worker for
-// velmora_measure_unit_field.  False: rows the walk cannot read, or no
-// memory (reported).
-bool velmora_collect_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
-                               const velmora_rows &r, const double *sd);
+// The gathering steps of a unit held in smoothed rows (velmora_make_unit_rows),
+// before and after its deviations are known.  velmora_gather_unit_rows walks
+// the rows once in node order: ss[f] gets field f's in-mask sum of squared
+// differences from mean[f] (added as velmora_rescale_fields adds it), and
+// the worker keeps every node the field's cluster sweeps could take were
+// its deviation sd_low[f] (sd_low null: none).  velmora_take_unit_rows then
+// keeps for velmora_measure_unit_field exactly the nodes the sweeps take
+// once field f is divided by sd[f], from the kept nodes when every
+// sd_low[f] <= sd[f] and from a second walk otherwise.  False: rows the
+// walk cannot read, or no memory (reported).
+bool velmora_gather_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
+                              const velmora_rows &r, const double *sd_low, const double *mean, double *ss);
+bool velmora_take_unit_rows(const velmora_domain *d, const velmora_opts *opts, velmora_worker *w,
+                            const velmora_rows &r, const double *sd);

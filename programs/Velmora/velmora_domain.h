@@ -95,8 +95,13 @@ struct velmora_worker {
   sim_scratch *scratch = nullptr;
   velmora_block_buffers bufs;
   std::vector<double> pos, neg;
-  // A unit measured from its rows: the taken nodes of sweep j (in the
-  // order the modes run them) and field k at [j * 16 + k].
+  // A unit measured from its rows: the nodes its walk kept per field (with
+  // their smoothed values), the deviations they were kept for, and the
+  // taken nodes of sweep j (in the order the modes run them) and field k at
+  // [j * 16 + k].
+  std::vector<std::vector<sweep_entry>> unit_kept;
+  bool kept_for_low = false;
+  double kept_low[16] = {};
   std::vector<std::vector<sweep_entry>> unit_entries;
 };
 

@@ -62,6 +62,16 @@ void white_noise_fields(float *const *outs, int k, int n, const uint8_t *mask, u
   velmora_draw_noise_many(outs, k, n, mask, st.data());
 }
 
+long long velmora_in_mask_count(const uint8_t *mask, int n) {
+  long long m = 0;
+  for (int i = 0; i < n; i++) m += in_mask(mask, i) ? 1 : 0;
+  return m;
+}
+
+double velmora_deviation(double ss, long long m) { return std::sqrt(ss / double(m - 1)); }
+
+bool velmora_can_rescale(double sd) { return std::isfinite(sd) && sd > 2.220446049250313e-16; }
+
 double masked_sd(const float *field, int n, const uint8_t *mask) {
   long long m = 0;
   double sum = 0.0;
@@ -223,8 +233,7 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
   for (int f = 0; f < nf && ok_per_field != nullptr; f++) ok_per_field[f] = false;
-  long long m = 0;
-  for (int i = 0; i < n; i++) m += in_mask(mask, i) ? 1 : 0;
+  const long long m = velmora_in_mask_count(mask, n);
   if (m < 2) return nf == 0;
   bool all_ok = true;
   for (int f0 = 0; f0 < nf; f0 += kWalk) {
@@ -238,9 +247,9 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
     for (int j = 0; j < k; j++) mean[j] = sum[j] / double(m);
     side_by_side_sums<true>(f, k, n, mask, mean, ss);
     for (int j = 0; j < k; j++) {
-      const double sd = std::sqrt(ss[j] / double(m - 1));
+      const double sd = velmora_deviation(ss[j], m);
       if (sd_per_field != nullptr) sd_per_field[f0 + j] = sd;
-      const bool ok = std::isfinite(sd) && sd > 2.220446049250313e-16;
+      const bool ok = velmora_can_rescale(sd);
       if (ok) velmora_divide_field(f[j], n, sd);
       if (ok_per_field != nullptr) ok_per_field[f0 + j] = ok;
       all_ok = all_ok && ok;
@@ -254,13 +263,12 @@ namespace {
 // How many nodes ahead a walk over the rows in node order fetches a row.
 constexpr int kRowsAhead = 64;
 
-// The in-mask sums of the W lanes of the rows (Squares: of the squared
-// differences from mean[f]), node by node in node order.
-template <int W, bool Squares>
-void row_sums(const velmora_rows &r, const uint8_t *mask, const double *mean, double *out) {
-  double acc[W] = {}, mu[W] = {};
-  if constexpr (Squares)
-    for (int f = 0; f < W; f++) mu[f] = mean[f];
+// The in-mask sums of the values of the W lanes of the rows and of their
+// squares, node by node in node order.
+template <int W>
+inline __attribute__((always_inline)) void row_sums(const velmora_rows &r, const uint8_t *mask, double *out,
+                                                    double *sq) {
+  double acc[W] = {}, acc2[W] = {};
   const int n = r.n_nodes;
   for (int i = 0; i < n; i++) {
     if (i + kRowsAhead < n) __builtin_prefetch(r.data + r.row(i + kRowsAhead) * W);
@@ -268,42 +276,48 @@ void row_sums(const velmora_rows &r, const uint8_t *mask, const double *mean, do
     const float *x = r.data + r.row(i) * W;
     for (int f = 0; f < W; f++) {
       const double v = double(x[f]);
-      if constexpr (Squares)
-        acc[f] += (v - mu[f]) * (v - mu[f]);
-      else
-        acc[f] += v;
+      acc[f] += v;
+      acc2[f] += v * v;
     }
   }
   for (int f = 0; f < W; f++) out[f] = acc[f];
+  if (sq != nullptr)
+    for (int f = 0; f < W; f++) sq[f] = acc2[f];
 }
 
-template <bool Squares>
-bool row_sums_of_stride(const velmora_rows &r, const uint8_t *mask, const double *mean, double *out) {
+#if defined(__x86_64__)
+// row_sums for rows of 16 lanes compiled for AVX2 (the same operations
+// lane by lane).
+__attribute__((target("avx2"))) void row_sums16_avx2(const velmora_rows &r, const uint8_t *mask, double *out,
+                                                     double *sq) {
+  row_sums<16>(r, mask, out, sq);
+}
+#endif
+
+bool row_sums_of_stride(const velmora_rows &r, const uint8_t *mask, double *out, double *sq) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && r.stride == 16) {
+    row_sums16_avx2(r, mask, out, sq);
+    return true;
+  }
+#endif
   switch (r.stride) {
-    case 4: row_sums<4, Squares>(r, mask, mean, out); return true;
-    case 8: row_sums<8, Squares>(r, mask, mean, out); return true;
-    case 12: row_sums<12, Squares>(r, mask, mean, out); return true;
-    case 16: row_sums<16, Squares>(r, mask, mean, out); return true;
+    case 4: row_sums<4>(r, mask, out, sq); return true;
+    case 8: row_sums<8>(r, mask, out, sq); return true;
+    case 12: row_sums<12>(r, mask, out, sq); return true;
+    case 16: row_sums<16>(r, mask, out, sq); return true;
     default: return false;
   }
 }
 
+bool rows_readable(const velmora_rows &r) {
+  return r.data != nullptr && r.nf >= 1 && size_t(r.nf) <= r.stride && r.stride <= size_t(kWalk);
+}
+
 }  // namespace
 
-bool velmora_row_deviations(const velmora_rows &r, const uint8_t *mask, double *sd, bool *ok) {
-  if (r.data == nullptr || r.nf < 1 || size_t(r.nf) > r.stride || r.stride > size_t(kWalk)) return false;
-  long long m = 0;
-  for (int i = 0; i < r.n_nodes; i++) m += in_mask(mask, i) ? 1 : 0;
-  if (m < 2) return false;
-  double sum[kWalk], mean[kWalk], ss[kWalk];
-  if (!row_sums_of_stride<false>(r, mask, nullptr, sum)) return false;
-  for (size_t f = 0; f < r.stride; f++) mean[f] = sum[f] / double(m);
-  row_sums_of_stride<true>(r, mask, mean, ss);
-  bool all_ok = true;
-  for (int f = 0; f < r.nf; f++) {
-    sd[f] = std::sqrt(ss[f] / double(m - 1));
-    ok[f] = std::isfinite(sd[f]) && sd[f] > 2.220446049250313e-16;
-    all_ok = all_ok && ok[f];
-  }
-  return all_ok;
+bool velmora_row_sums(const velmora_rows &r, const uint8_t *mask, double *sum, double *squares) {
+  return rows_readable(r) && row_sums_of_stride(r, mask, sum, squares);
 }
+

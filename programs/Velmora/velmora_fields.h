@@ -59,9 +59,16 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
 // step of unit_sd_rescale that divides (sd > 0 and finite).
 void velmora_divide_field(float *field, int n, double sd);
 
-// What velmora_rescale_fields finds of the r.nf fields held in smoothed
-// rows (each field's in-mask sum, then its sum of squared differences from
-// the mean, added in node order): sd[f] its deviation and ok[f] whether it
-// can be rescaled.  True when every field can; false, nothing set, for
-// fewer than two in-mask nodes.
-bool velmora_row_deviations(const velmora_rows &r, const uint8_t *mask, double *sd, bool *ok);
+// The number of in-mask nodes among n (mask may be null: all).
+long long velmora_in_mask_count(const uint8_t *mask, int n);
+// The deviation of a field from its in-mask sum of squared differences
+// over m > 1 values, and whether a field of that deviation can be rescaled
+// (finite and above 2^-52): the rule of velmora_rescale_fields.
+double velmora_deviation(double ss, long long m);
+bool velmora_can_rescale(double sd);
+
+// The first walk of the rescaling of fields held in smoothed rows: sum[f]
+// the in-mask sum of every lane (r.stride of them) added in node order, as
+// velmora_rescale_fields adds it, and squares[f] (may be null) the sum of
+// the squared values.  False for rows it cannot read.
+bool velmora_row_sums(const velmora_rows &r, const uint8_t *mask, double *sum, double *squares);

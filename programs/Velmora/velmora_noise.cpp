@@ -1004,13 +1004,31 @@ bool velmora_make_unit_rows(velmora_domain *d, const velmora_opts *opts, velmora
     velmora_block_error("Smoothing failed (%d passes)", b->passes);
     return false;
   }
-  double sd[16];
-  bool ok[16];
-  if (!velmora_row_deviations(rows, d->mask(), sd, ok)) {
+  // The rescaling's two walks, the second also keeping the nodes above
+  // threshold for a deviation a little below each field's (found from the
+  // sums of the first); the nodes taken at the deviations themselves come
+  // from those.
+  const uint8_t *mask = d->mask();
+  const long long m = velmora_in_mask_count(mask, rows.n_nodes);
+  double sum[16], squares[16], mean[16], low[16], ss[16], sd[16];
+  if (m < 2 || !velmora_row_sums(rows, mask, sum, squares)) {
     rescale_failure(d);
     return false;
   }
-  return velmora_collect_unit_rows(d, opts, w, rows, sd);
+  for (size_t f = 0; f < rows.stride; f++) mean[f] = sum[f] / double(m);
+  for (int f = 0; f < b->n; f++) {
+    const double var = (squares[f] - sum[f] * mean[f]) / double(m - 1);
+    low[f] = var > 0.0 && std::isfinite(var) ? std::sqrt(var) * (1.0 - 1e-3) : 0.0;
+  }
+  if (!velmora_gather_unit_rows(d, opts, w, rows, low, mean, ss)) return false;
+  for (int f = 0; f < b->n; f++) {
+    sd[f] = velmora_deviation(ss[f], m);
+    if (!velmora_can_rescale(sd[f])) {
+      rescale_failure(d);
+      return false;
+    }
+  }
+  return velmora_take_unit_rows(d, opts, w, rows, sd);
 }
 
 void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int unit, velmora_worker *w,

@@ -109,16 +109,24 @@ TEST(VelmoraUnitRows, UnitInRowsEqualsFieldByField) {
             ASSERT_EQ(0, std::memcmp(&want, r.data + r.row(i) * r.stride + size_t(f), sizeof want))
                 << nf << " fields, " << passes << " passes, node " << i << " lane " << f << (masked ? ", masked" : "");
           }
+        // The deviations from the two walks over the rows (the second
+        // also keeping nodes) are those of the rescale, to the bit.
         double sd[16], sd_fields[16];
-        bool ok[16], ok_fields[16];
-        ASSERT_TRUE(velmora_row_deviations(r, mask, sd, ok));
+        bool ok_fields[16];
         ASSERT_TRUE(velmora_rescale_fields(ptr.data(), nf, n, mask, nullptr, ok_fields, sd_fields));
+        double sum[16], squares[16], mean[16], low[16], ss[16];
+        ASSERT_TRUE(velmora_row_sums(r, mask, sum, squares));
+        const long long m = velmora_in_mask_count(mask, n);
+        for (size_t f = 0; f < r.stride; f++) mean[f] = sum[f] / double(m);
+        for (int f = 0; f < nf; f++) low[f] = sd_fields[f] * 0.999;
+        ASSERT_TRUE(velmora_gather_unit_rows(&u.d, &u.o, u.w, r, low, mean, ss));
         for (int f = 0; f < nf; f++) {
+          sd[f] = velmora_deviation(ss[f], m);
           EXPECT_EQ(0, std::memcmp(&sd[f], &sd_fields[f], sizeof(double))) << f;
-          EXPECT_EQ(ok[f], ok_fields[f]);
+          EXPECT_EQ(velmora_can_rescale(sd[f]), ok_fields[f]);
         }
         if (passes != 9) continue;
-        ASSERT_TRUE(velmora_collect_unit_rows(&u.d, &u.o, u.w, r, sd));
+        ASSERT_TRUE(velmora_take_unit_rows(&u.d, &u.o, u.w, r, sd));
         for (int k = 0; k < nf; k++)
           EXPECT_EQ(areas_of(u.o, true, &u.d, u.w, k, nullptr), areas_of(u.o, false, &u.d, u.w, k, ptr[size_t(k)]))
               << nf << " fields, field " << k << (masked ? ", masked" : "");
@@ -159,39 +167,48 @@ TEST(VelmoraUnitRows, EntriesAtTheLevelsAsTheRescaledField) {
     }
   }
   // Rows in node order: the walk reads them through the row of each node.
+  // The nodes are kept for deviations a little below (then filtered), for
+  // none (a second walk), and for one lane above its deviation (a second
+  // walk too).
   const velmora_rows r{rows.data(), st, nullptr, n, nf};
-  ASSERT_TRUE(velmora_collect_unit_rows(&u.d, &u.o, u.w, r, sd));
-  for (int k = 0; k < nf; k++)
-    EXPECT_EQ(areas_of(u.o, true, &u.d, u.w, k, nullptr), areas_of(u.o, false, &u.d, u.w, k, fields[size_t(k)].data()))
-        << "field " << k;
+  double mean[nf] = {}, ss[nf], below[nf], above[nf];
+  for (int f = 0; f < nf; f++) below[f] = sd[f] * 0.999, above[f] = sd[f] * (f == 7 ? 1.001 : 0.999);
+  for (const double *low : {static_cast<const double *>(below), static_cast<const double *>(nullptr),
+                            static_cast<const double *>(above)}) {
+    ASSERT_TRUE(velmora_gather_unit_rows(&u.d, &u.o, u.w, r, low, mean, ss));
+    ASSERT_TRUE(velmora_take_unit_rows(&u.d, &u.o, u.w, r, sd));
+    for (int k = 0; k < nf; k++)
+      EXPECT_EQ(areas_of(u.o, true, &u.d, u.w, k, nullptr),
+                areas_of(u.o, false, &u.d, u.w, k, fields[size_t(k)].data()))
+          << "field " << k << (low == nullptr ? ", nothing kept" : low == above ? ", one lane kept too little" : "");
+  }
 
   // Rows of other widths, and no modes but one.
   velmora_opts one = u.o;
   for (int &on : one.mode_on) on = 0;
   one.mode_on[1] = 1;
   const velmora_rows narrow{rows.data(), st, nullptr, n, 3};
-  ASSERT_TRUE(velmora_collect_unit_rows(&u.d, &one, u.w, narrow, sd));
+  ASSERT_TRUE(velmora_gather_unit_rows(&u.d, &one, u.w, narrow, below, mean, ss));
+  ASSERT_TRUE(velmora_take_unit_rows(&u.d, &one, u.w, narrow, sd));
   for (int k = 0; k < 3; k++)
     EXPECT_EQ(areas_of(one, true, &u.d, u.w, k, nullptr), areas_of(one, false, &u.d, u.w, k, fields[size_t(k)].data()));
-  EXPECT_FALSE(velmora_collect_unit_rows(&u.d, &u.o, u.w, velmora_rows{rows.data(), 6, nullptr, n, 3}, sd));
-  EXPECT_FALSE(velmora_collect_unit_rows(&u.d, &u.o, u.w, velmora_rows{nullptr, st, nullptr, n, 3}, sd));
+  EXPECT_FALSE(velmora_gather_unit_rows(&u.d, &u.o, u.w, velmora_rows{rows.data(), 6, nullptr, n, 3}, below, mean, ss));
+  EXPECT_FALSE(velmora_gather_unit_rows(&u.d, &u.o, u.w, velmora_rows{nullptr, st, nullptr, n, 3}, below, mean, ss));
+  EXPECT_FALSE(velmora_take_unit_rows(&u.d, &u.o, u.w, velmora_rows{nullptr, st, nullptr, n, 3}, sd));
 }
 
-// A constant field or a mask of one node cannot be rescaled; no rows can
-// be made for a kernel too small for the fused passes.
+// Rows of a width the walks do not read are refused; no rows can be made
+// for a kernel too small for the fused passes.
 TEST(VelmoraUnitRows, Refusals) {
   const int n = 40;
-  std::vector<float> rows(size_t(n) * 4, 1.0f);
-  for (int i = 0; i < n; i++) rows[size_t(i) * 4] = float(i);
-  double sd[4];
-  bool ok[4];
-  EXPECT_FALSE(velmora_row_deviations(velmora_rows{rows.data(), 4, nullptr, n, 4}, nullptr, sd, ok));
-  EXPECT_TRUE(ok[0]);
-  EXPECT_FALSE(ok[1]);
-  std::vector<uint8_t> one(size_t(n), 0);
-  one[3] = 1;
-  EXPECT_FALSE(velmora_row_deviations(velmora_rows{rows.data(), 4, nullptr, n, 1}, one.data(), sd, ok));
-  EXPECT_TRUE(velmora_row_deviations(velmora_rows{rows.data(), 4, nullptr, n, 1}, nullptr, sd, ok));
+  std::vector<float> rows(size_t(n) * 16, 1.0f);
+  double sum[16], squares[16];
+  EXPECT_TRUE(velmora_row_sums(velmora_rows{rows.data(), 4, nullptr, n, 4}, nullptr, sum, squares));
+  EXPECT_EQ(sum[0], 40.0);
+  EXPECT_FALSE(velmora_row_sums(velmora_rows{rows.data(), 6, nullptr, n, 4}, nullptr, sum, squares));
+  EXPECT_FALSE(velmora_row_sums(velmora_rows{rows.data(), 4, nullptr, n, 5}, nullptr, sum, squares));
+  EXPECT_FALSE(velmora_can_rescale(0.0));
+  EXPECT_FALSE(velmora_can_rescale(std::numeric_limits<double>::quiet_NaN()));
 
   PLIV_SurfaceObject *SO = velmora_test_icosphere(2, 10.0f);
   ASSERT_NE(SO, nullptr);
