@@ -12,6 +12,8 @@
 #        the figures are scaled to 1,000)
 #        ADAPTIVE=0 bench/velmora/run.sh ...   (the fixed-mode comparison only)
 #        FIXED=0 bench/velmora/run.sh ...      (the adaptive mode only)
+#        REPEATS=5 bench/velmora/run.sh ...    (runs of each side of the fixed-mode
+#        comparison, the fastest kept; 3 by default)
 set -e
 BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR]}" && pwd)/Velmora
 WORK=${2:-$(mktemp -d /tmp/velmora_bench_XXXXXX)}
@@ -29,36 +31,46 @@ mkdir -p "$WORK" && cd "$WORK"
 now() { "$PY" -c 'import time; print("%.6f" % time.time())'; }
 load() { cut -d' ' -f1 /proc/loadavg; }
 
-# secs SURFACE NSIM THREADS ARGS...: seconds per 1000 simulations of one run,
-# less the set-up (loading, metrics, graph, kernel) of a one-simulation run.
+REPEATS=${REPEATS:-3}
+# secs REPEATS SURFACE NSIM THREADS ARGS...: seconds per 1000 simulations of
+# a run, less the set-up (loading, metrics, graph, kernel) of a
+# one-simulation run; with several repeats, the fastest run of each.
 secs() {
-  surf=$1 nsim=$2 nt=$3; shift 3
-  rm -f b.* s.*
-  s0=$(now)
-  "$BIN" $surf -fixed -sigma "$SIGMA" -Niter 0 -niter 1 -prefix s -pthr 0.01 -nthreads 1 -quiet 2> /dev/null
-  s1=$(now)
-  "$BIN" $surf "$@" -niter "$nsim" -nthreads "$nt" -prefix b -pthr 0.01 -quiet 2> /dev/null
-  s2=$(now)
-  "$PY" -c "print('%.2f' % (max(0.0, ($s2 - $s1) - ($s1 - $s0)) * 1000.0 / $nsim))"
+  reps=$1 surf=$2 nsim=$3 nt=$4; shift 4
+  setup=1e9 run=1e9
+  for k in $(seq "$reps"); do
+    rm -f b.* s.*
+    s0=$(now)
+    "$BIN" $surf -fixed -sigma "$SIGMA" -Niter 0 -niter 1 -prefix s -pthr 0.01 -nthreads 1 -quiet 2> /dev/null
+    s1=$(now)
+    "$BIN" $surf "$@" -niter "$nsim" -nthreads "$nt" -prefix b -pthr 0.01 -quiet 2> /dev/null
+    s2=$(now)
+    setup=$("$PY" -c "print(min($setup, $s1 - $s0))") run=$("$PY" -c "print(min($run, $s2 - $s1))")
+  done
+  "$PY" -c "print('%.2f' % (max(0.0, $run - $setup) * 1000.0 / $nsim))"
 }
 
 [ "${ADAPTIVE:-1}" = 0 ] || echo "== Velmora adaptive mode, seconds per 1000 simulations (load at the start of each run)"
 [ "${ADAPTIVE:-1}" = 0 ] || for surf in "-i rd7" "-i_fs ico80.asc"; do
   for fwhm in 6 10; do
-    l8=$(load); t8=$(secs "$surf" "$NSIM8" 8 -compat -target_fwhm $fwhm)
+    l8=$(load); t8=$(secs 1 "$surf" "$NSIM8" 8 -compat -target_fwhm $fwhm)
     range=$(grep -o 'Niter range=[0-9.]*' b.1sided.1D)
-    l1=$(load); t1=$(secs "$surf" "$NSIM1" 1 -compat -target_fwhm $fwhm)
+    l1=$(load); t1=$(secs 1 "$surf" "$NSIM1" 1 -compat -target_fwhm $fwhm)
     echo "  $surf FWHM $fwhm ($range): 8 threads $t8 s (load $l8), 1 thread $t1 s (load $l1)"
   done
 done
 
 [ "${FIXED:-1}" = 0 ] && exit 0
-echo "== fixed mode on the radius-80 icosphere (sigma $SIGMA, $NITER passes, 1sided), seconds per 1000 simulations"
+echo "== fixed mode on the radius-80 icosphere (sigma $SIGMA, $NITER passes, 1sided), seconds per 1000 simulations (fastest of $REPEATS runs each)"
 for nt in 8 1; do
   n=$NSIM8; [ $nt = 1 ] && n=$NSIM1
-  l=$(load); v=$(secs "-i_fs ico80.asc" "$n" "$nt" -fixed -sigma "$SIGMA" -Niter "$NITER" -1sided -maxarea_1D)
+  l=$(load); v=$(secs "$REPEATS" "-i_fs ico80.asc" "$n" "$nt" -fixed -sigma "$SIGMA" -Niter "$NITER" -1sided -maxarea_1D)
   cp b.1sided.max.area.0.01 velmora_maxima.$nt
-  ln=$(load); p=$("$PY" "$HERE/velmora_bench.py" run ico80.asc "$n" "$SIGMA" "$NITER" "$nt" numpy_maxima.$nt)
+  ln=$(load); p=1e9
+  for k in $(seq "$REPEATS"); do
+    q=$("$PY" "$HERE/velmora_bench.py" run ico80.asc "$n" "$SIGMA" "$NITER" "$nt" numpy_maxima.$nt)
+    p=$("$PY" -c "print(min($p, $q))")
+  done
   p=$("$PY" -c "print('%.1f' % ($p * 1000.0 / $n))")
   echo "  $nt thread(s): Velmora $v s (load $l), numpy/scipy $p s (load $ln); ratio $("$PY" -c "print('%.1f' % ($p / max($v, 1e-9)))")"
 done

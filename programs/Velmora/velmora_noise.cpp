@@ -1047,6 +1047,16 @@ void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int
   const int reach = int(std::ceil(std::sqrt(3.14159265358979 * double(n))));
   const smoothing_layout L = layout_of(n, unit, opts->n_passes, 0, reach, reach);
   if (L.float_rows) grow_float_buffers(L, &w->bufs, true);
+  // The cluster sweep's scratch, allocated untouched: the sweeps visit it
+  // in no order, a page at a time, and the workers' first faults would
+  // otherwise come together.  Zeros are what it holds already.
+  sim_scratch *s = w->scratch;
+  if (s != nullptr && s->n_nodes >= n) {
+    std::memset(s->active, 0, size_t(n));
+    std::memset(s->labels, 0, size_t(n) * sizeof(int));
+    std::memset(s->buf_a, 0, size_t(n) * sizeof(double));
+    if (!rows_mode(opts)) std::memset(s->entries, 0, size_t(n) * sizeof(sweep_entry));
+  }
 }
 
 bool velmora_smooth_block(velmora_domain *d, const velmora_opts *, velmora_worker *w, velmora_block *b) {

@@ -74,9 +74,10 @@ struct velmora_worker;
 velmora_worker *velmora_new_worker(const velmora_domain *d, const velmora_opts *opts);
 void velmora_free_worker(velmora_worker *w);
 // Sizes and first touches what the worker's first unit of `unit` fields
-// will fill (its fields in b, its float rows and the rings of its fused
-// passes, these for the reach a sphere of as many nodes has), so that the
-// first unit does not wait on fresh memory.  Reads nothing of d but its
+// will fill (its fields in b unless the unit stays in the smoothing rows,
+// its float rows and the rings of its fused passes, these for the reach a
+// sphere of as many nodes has, and the cluster sweep's scratch), so that
+// the first unit does not wait on fresh memory.  Reads nothing of d but its
 // node count, so it may run while the smoothing kernel is being made.
 void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int unit, velmora_worker *w,
                           velmora_block *b);
