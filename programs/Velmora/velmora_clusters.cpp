@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -67,13 +66,11 @@ uint64_t sweep_key(const sweep_entry &e) { return (uint64_t(value_key(e)) << 32)
 // order is total (nodes are distinct), so any sort gives the sequence that
 // sorting with cmp_sweep_entry gives.  Many entries go by a stable radix
 // sort on the value key, one byte at a time, which keeps equal values in
-// node order; few entries, or no memory for the radix sort's second array,
-// go by std::sort on the full key.
-void sort_entries(sweep_entry *entries, int count) {
+// node order, through spare (room for count entries, from the scratch);
+// few entries go by std::sort on the full key.
+void sort_entries(sweep_entry *entries, int count, sweep_entry *spare) {
   const auto by_key = [](const sweep_entry &x, const sweep_entry &y) { return sweep_key(x) < sweep_key(y); };
-  std::unique_ptr<sweep_entry[]> spare;
-  if (count >= 256) spare.reset(new (std::nothrow) sweep_entry[size_t(count)]);
-  if (spare == nullptr) {
+  if (count < 256 || spare == nullptr) {
     std::sort(entries, entries + count, by_key);
     return;
   }
@@ -82,7 +79,7 @@ void sort_entries(sweep_entry *entries, int count) {
     const uint32_t k = value_key(entries[i]);
     for (int d = 0; d < 4; d++) counts[d][(k >> (8 * d)) & 255u]++;
   }
-  sweep_entry *from = entries, *to = spare.get();
+  sweep_entry *from = entries, *to = spare;
   for (int d = 0; d < 4; d++) {
     const int shift = 8 * d;
     if (counts[d][(value_key(entries[0]) >> shift) & 255u] == count) continue;  // one byte value for all
@@ -218,7 +215,7 @@ namespace {
 void sweep_entries(const velmora_cluster_graph *g, const float *areas, sweep_entry *entries, int n_entries,
                    const double *list_a, int count_a, double *out_a, const double *list_b, int count_b,
                    double *out_b, sim_scratch *s) {
-  sort_entries(entries, n_entries);
+  sort_entries(entries, n_entries, n_entries <= s->n_nodes ? s->spare : nullptr);
 
   int *parent = s->labels;
   double *carea = s->buf_a;

@@ -203,9 +203,10 @@ sim_scratch *new_sim_scratch(int n) {
   s->active = static_cast<uint8_t *>(calloc(size_t(n), 1));
   s->labels = static_cast<int *>(calloc(size_t(n), sizeof(int)));
   s->entries = static_cast<sweep_entry *>(calloc(size_t(n), sizeof(sweep_entry)));
+  s->spare = static_cast<sweep_entry *>(calloc(size_t(n), sizeof(sweep_entry)));
   s->buf_a = static_cast<double *>(calloc(size_t(n), sizeof(double)));
   s->buf_b = static_cast<double *>(calloc(size_t(n), sizeof(double)));
-  if (!s->active || !s->labels || !s->entries || !s->buf_a || !s->buf_b) {
+  if (!s->active || !s->labels || !s->entries || !s->spare || !s->buf_a || !s->buf_b) {
     free_sim_scratch(s);
     return nullptr;
   }
@@ -217,6 +218,7 @@ void free_sim_scratch(sim_scratch *s) {
   free(s->active);
   free(s->labels);
   free(s->entries);
+  free(s->spare);
   free(s->buf_a);
   free(s->buf_b);
   free(s);

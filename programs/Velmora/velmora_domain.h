@@ -81,6 +81,7 @@ struct sim_scratch {
   uint8_t *active;       // n_nodes flags
   int *labels;           // n_nodes: union-find parents, or the flood's queue
   sweep_entry *entries;  // n_nodes sweep entries
+  sweep_entry *spare;    // n_nodes: the second array of the sweep's sort
   double *buf_a;         // n_nodes: union-find areas; smoothing buffer
   double *buf_b;         // n_nodes: second smoothing buffer
 };

@@ -1055,6 +1055,7 @@ void velmora_prime_worker(const velmora_domain *d, const velmora_opts *opts, int
     std::memset(s->active, 0, size_t(n));
     std::memset(s->labels, 0, size_t(n) * sizeof(int));
     std::memset(s->buf_a, 0, size_t(n) * sizeof(double));
+    std::memset(s->spare, 0, size_t(n) * sizeof(sweep_entry));
     if (!rows_mode(opts)) std::memset(s->entries, 0, size_t(n) * sizeof(sweep_entry));
   }
 }
