@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "runtime/ni_uniq.h"
@@ -22,6 +23,34 @@ struct RowKey {
   uint64_t key;  // smaller node in the high half, larger in the low half
   int row;       // position before the sort
 };
+
+// Sorts the keys, made in row order, by smaller node, then larger node, then
+// row: two stable counting passes over the node indices (below n_nodes),
+// by the larger node and then by the smaller; std::sort where the node
+// indices spread far wider than the rows or there is no memory for the
+// passes.
+void sort_rows(std::vector<RowKey> *keys, int n_nodes) {
+  const auto by_key = [](const RowKey &x, const RowKey &y) { return x.key != y.key ? x.key < y.key : x.row < y.row; };
+  const size_t n = keys->size();
+  if (static_cast<size_t>(n_nodes) > 4 * n + 1024) {
+    std::sort(keys->begin(), keys->end(), by_key);
+    return;
+  }
+  try {
+    std::vector<RowKey> spare(n);
+    std::vector<int> start(static_cast<size_t>(n_nodes) + 1);
+    const auto pass = [&](const std::vector<RowKey> &from, std::vector<RowKey> &to, int shift) {
+      std::fill(start.begin(), start.end(), 0);
+      for (const RowKey &k : from) start[static_cast<size_t>((k.key >> shift) & 0xffffffffu) + 1]++;
+      for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+      for (const RowKey &k : from) to[static_cast<size_t>(start[static_cast<size_t>((k.key >> shift) & 0xffffffffu)]++)] = k;
+    };
+    pass(*keys, spare, 0);
+    pass(spare, *keys, 32);
+  } catch (const std::bad_alloc &) {
+    std::sort(keys->begin(), keys->end(), by_key);
+  }
+}
 
 // The rows of EL, ELps (N_EL each) and Tri_limb (N_FL) in one zeroed block
 // with their row pointers; on failure what was made stays for
@@ -140,8 +169,7 @@ PLIV_EDGE_LIST *PLIV_Make_Edge_List_eng(const int *FL, int N_FL, int N_Node, con
   // Ascending by smaller node, then larger node; copies of one edge keep
   // the order of their triangles.  The rows' nodes are then written back in
   // that order.
-  std::sort(keys.begin(), keys.end(),
-            [](const RowKey &x, const RowKey &y) { return x.key != y.key ? x.key < y.key : x.row < y.row; });
+  sort_rows(&keys, SEL->N_ELloc);
   for (int k = 0; k < N_EL; ++k) {
     moved[2 * static_cast<size_t>(k)] = SEL->EL[keys[k].row][0];
     moved[2 * static_cast<size_t>(k) + 1] = SEL->EL[keys[k].row][1];

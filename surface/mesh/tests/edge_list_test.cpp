@@ -120,3 +120,40 @@ TEST(EdgeList, LinksKeepTheRecordUntilTheLastHolderFrees) {
 }
 
 }  // namespace
+
+// The rows come out in the same order whether the node indices are dense
+// (counting passes) or spread far wider than the rows (a comparison sort):
+// a strip of triangles in both orientations, with an edge of three
+// triangles, once with node i and once with node 5000 i + 3.
+TEST(EdgeList, DenseAndSpreadNodeIndicesSortAlike) {
+  std::vector<int> tris;
+  for (int i = 0; i < 12; ++i) {
+    const int a = i, b = i + 1, c = i + 14, d = i + 15;
+    if (i % 2 == 0) tris.insert(tris.end(), {a, b, d, a, d, c});
+    else tris.insert(tris.end(), {b, a, c, c, d, b});
+  }
+  tris.insert(tris.end(), {0, 1, 40, 1, 0, 41});  // 0-1 now has three triangles
+  std::vector<int> spread(tris.size());
+  for (size_t k = 0; k < tris.size(); ++k) spread[k] = 5000 * tris[k] + 3;
+  const int n_tri = static_cast<int>(tris.size() / 3);
+  testing::internal::CaptureStderr();
+  PLIV_EDGE_LIST *dense = PLIV_Make_Edge_List_eng(tris.data(), n_tri, 42, nullptr, 0, nullptr);
+  PLIV_EDGE_LIST *wide = PLIV_Make_Edge_List_eng(spread.data(), n_tri, 5000 * 42, nullptr, 0, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(dense, nullptr);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_EQ(dense->N_EL, wide->N_EL);
+  for (int r = 0; r < dense->N_EL; ++r) {
+    EXPECT_EQ(5000 * dense->EL[r][0] + 3, wide->EL[r][0]) << r;
+    EXPECT_EQ(5000 * dense->EL[r][1] + 3, wide->EL[r][1]) << r;
+    EXPECT_EQ(row(dense->ELps, r, 3), row(wide->ELps, r, 3)) << r;
+    if (r > 0) {
+      EXPECT_LE(dense->EL[r - 1][0], dense->EL[r][0]);
+    }
+  }
+  for (int t = 0; t < n_tri; ++t) EXPECT_EQ(row(dense->Tri_limb, t, 3), row(wide->Tri_limb, t, 3)) << t;
+  for (int i = 0; i <= 41; ++i) EXPECT_EQ(dense->ELloc[i], wide->ELloc[5000 * i + 3]) << i;
+  EXPECT_EQ(dense->max_N_Hosts, 3);
+  PLIV_free_Edge_List(dense);
+  PLIV_free_Edge_List(wide);
+}
