@@ -267,6 +267,7 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
     }
   const int n = SO->N_Node;
   std::vector<float *> comp(static_cast<size_t>(nf));
+  std::vector<uint64_t> states(static_cast<size_t>(nf));
   for (int f = 0; f < nf; f++) {
     std::fill(outs[f], outs[f] + n, 0.0f);
     comp[size_t(f)] = work + size_t(f) * size_t(n);
@@ -274,7 +275,9 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
   for (int i = 0; i < mix->n_basis; i++) {
     const double wt = mix->basis_weights[i];
     if (!(wt > 0.0)) continue;
-    for (int f = 0; f < nf; f++) velmora_draw_noise(comp[size_t(f)], n, mask, acf_component_state(seed, i, sim0 + f));
+    // The fields' streams drawn side by side, each as velmora_draw_noise draws it.
+    for (int f = 0; f < nf; f++) states[size_t(f)] = acf_component_state(seed, i, sim0 + f);
+    velmora_draw_noise_many(comp.data(), nf, n, mask, states.data());
     if (!acf_smooth_fields(sm, mix->basis_passes[i], comp.data(), nf)) {
       velmora_block_error("%s: smoothing of component %d failed (simulation %d)", FuncName, i, sim0);
       return false;
