@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <new>
 
@@ -558,7 +557,8 @@ void bounds_for(const taking_sweep *sweeps, int n_sweeps, const double *sd, int 
   }
 }
 
-bool gather_or_report(const std::function<void()> &gather) {
+template <typename Gather>
+bool gather_or_report(const Gather &gather) {
   try {
     gather();
   } catch (const std::bad_alloc &) {

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "dataset/series/mask.h"
 #include "numeric/ziggurat.h"
 
 namespace {
@@ -60,12 +61,6 @@ void white_noise_fields(float *const *outs, int k, int n, const uint8_t *mask, u
   std::vector<uint64_t> st(static_cast<size_t>(k));
   for (int j = 0; j < k; j++) st[size_t(j)] = velmora_stream_state(seed, s0 + j);
   velmora_draw_noise_many(outs, k, n, mask, st.data());
-}
-
-long long velmora_in_mask_count(const uint8_t *mask, int n) {
-  long long m = 0;
-  for (int i = 0; i < n; i++) m += in_mask(mask, i) ? 1 : 0;
-  return m;
 }
 
 double velmora_deviation(double ss, long long m) { return std::sqrt(ss / double(m - 1)); }
@@ -233,7 +228,7 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
   for (int f = 0; f < nf; f++)
     if (fields[f] == nullptr) return false;
   for (int f = 0; f < nf && ok_per_field != nullptr; f++) ok_per_field[f] = false;
-  const long long m = velmora_in_mask_count(mask, n);
+  const long long m = mask != nullptr ? THD_count_mask_voxels(n, mask) : n;
   if (m < 2) return nf == 0;
   bool all_ok = true;
   for (int f0 = 0; f0 < nf; f0 += kWalk) {

@@ -59,8 +59,6 @@ bool velmora_rescale_fields(float *const *fields, int nf, int n, const uint8_t *
 // step of unit_sd_rescale that divides (sd > 0 and finite).
 void velmora_divide_field(float *field, int n, double sd);
 
-// The number of in-mask nodes among n (mask may be null: all).
-long long velmora_in_mask_count(const uint8_t *mask, int n);
 // The deviation of a field from its in-mask sum of squared differences
 // over m > 1 values, and whether a field of that deviation can be rescaled
 // (finite and above 2^-52): the rule of velmora_rescale_fields.

@@ -1009,7 +1009,7 @@ bool velmora_make_unit_rows(velmora_domain *d, const velmora_opts *opts, velmora
   // sums of the first); the nodes taken at the deviations themselves come
   // from those.
   const uint8_t *mask = d->mask();
-  const long long m = velmora_in_mask_count(mask, rows.n_nodes);
+  const long long m = d->n_in_mask;
   double sum[16], squares[16], mean[16], low[16], ss[16], sd[16];
   if (m < 2 || !velmora_row_sums(rows, mask, sum, squares)) {
     rescale_failure(d);

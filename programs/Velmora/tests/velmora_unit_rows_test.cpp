@@ -116,7 +116,7 @@ TEST(VelmoraUnitRows, UnitInRowsEqualsFieldByField) {
         ASSERT_TRUE(velmora_rescale_fields(ptr.data(), nf, n, mask, nullptr, ok_fields, sd_fields));
         double sum[16], squares[16], mean[16], low[16], ss[16];
         ASSERT_TRUE(velmora_row_sums(r, mask, sum, squares));
-        const long long m = velmora_in_mask_count(mask, n);
+        const long long m = u.d.n_in_mask;
         for (size_t f = 0; f < r.stride; f++) mean[f] = sum[f] / double(m);
         for (int f = 0; f < nf; f++) low[f] = sd_fields[f] * 0.999;
         ASSERT_TRUE(velmora_gather_unit_rows(&u.d, &u.o, u.w, r, low, mean, ss));
