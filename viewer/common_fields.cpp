@@ -18,9 +18,9 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/tracts/tracking_setup.h"
 #include "viewer/callbacks.h"
-#include "viewer/object_controller.h"
-#include "viewer/transforms.h"
-#include "viewer/viewer_groups.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer/view/transforms.h"
+#include "viewer/setup/viewer_groups.h"
 
 PLIV_CommonFields *PLIVg_CF = nullptr;
 

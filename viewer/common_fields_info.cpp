@@ -13,8 +13,8 @@
 #include "surface/log/report.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/stats/group_correlation_link.h"
-#include "viewer/display_objects.h"
-#include "viewer/display_objects_info.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/display_objects_info.h"
 
 namespace {
 

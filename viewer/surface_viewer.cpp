@@ -13,13 +13,13 @@
 #include "runtime/pliv_env.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
-#include "viewer/colour_lists.h"
+#include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/scrolled_list.h"
-#include "viewer/geometry_view_services.h"
-#include "viewer/object_display_order.h"
-#include "viewer/trackball.h"
+#include "viewer/view/geometry_view_services.h"
+#include "viewer/objects/object_display_order.h"
+#include "viewer/view/trackball.h"
 #include "viewer/upcalls.h"
-#include "viewer/viewer_groups.h"
+#include "viewer/setup/viewer_groups.h"
 
 PLIV_SurfaceViewer *PLIVg_SVv = nullptr;
 int PLIVg_N_SVv = 0;

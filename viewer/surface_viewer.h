@@ -21,10 +21,10 @@
 #include "surface/objects/axis_objects.h"
 #include "surface/mesh/lists.h"
 #include "viewer/common_fields.h"
-#include "viewer/convolution_kernel.h"
-#include "viewer/display_objects.h"
-#include "viewer/geometry_view.h"
-#include "viewer/menu_widget.h"
+#include "viewer/view/convolution_kernel.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/view/geometry_view.h"
+#include "viewer/controllers/menu_widget.h"
 
 #define PLIV_MAX_REGISTERED_DO 1000       // entries of RegistDO and ColList
 #define PLIV_MAX_LOADED_TEXTURES 1001     // entries of LoadedTextures

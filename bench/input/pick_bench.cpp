@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
-#include "viewer/pick_result_lists.h"
+#include "viewer/records/pick_result_lists.h"
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/gl_context.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/input/pick_buffer.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer/viewer_startup.h"
 

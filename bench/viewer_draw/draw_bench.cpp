@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
-#include "viewer/colour_list_mixing.h"
-#include "viewer/colour_lists.h"
-#include "viewer/display_objects.h"
-#include "viewer/explicit_colour_planes.h"
-#include "viewer/mappable_surface.h"
+#include "viewer/colour/colour_list_mixing.h"
+#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/colour/explicit_colour_planes.h"
+#include "viewer/objects/mappable_surface.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_registration.h"
-#include "viewer_gl/mesh_drawing.h"
+#include "viewer/setup/viewer_registration.h"
+#include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 #include <GL/gl.h>

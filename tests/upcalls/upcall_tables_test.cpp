@@ -19,7 +19,7 @@
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/upcalls.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 

@@ -9,7 +9,7 @@
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 
 // Sets the graph record's network and fills its tag table.  The network is
 // the dataset's own group part named "network"; else, when the dataset has

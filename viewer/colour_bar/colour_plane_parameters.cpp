@@ -8,9 +8,9 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/contralateral_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
 

@@ -13,16 +13,16 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/colour_plane_files.h"
+#include "viewer/colour/colour_plane_files.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/engine/engine.h"
-#include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/graphs/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/view_point.h"
+#include "viewer/view/view_point.h"
 
 namespace {
 

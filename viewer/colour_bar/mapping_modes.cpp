@@ -9,15 +9,15 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/engine/engine.h"
-#include "viewer/object_lookups.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/surface_relations.h"
-#include "viewer/viewer_lookups.h"
-#include "viewer/visual_transform_chain.h"
+#include "viewer/objects/surface_relations.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/view/visual_transform_chain.h"
 
 namespace {
 

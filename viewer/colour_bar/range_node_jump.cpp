@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "viewer/abstract_objects.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_lookups.h"
-#include "viewer/viewer_title.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_title.h"
 
 int PLIV_RangeTableJump(void *ado, const char *text, void (*refresh)(void *ado)) {
   if (ado == nullptr || text == nullptr || PLIVg_SVv == nullptr) return 0;

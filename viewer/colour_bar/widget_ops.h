@@ -7,7 +7,7 @@
 // off; a menu has no selected button).
 #pragma once
 
-#include "viewer/menu_widget.h"
+#include "viewer/controllers/menu_widget.h"
 
 typedef struct {
   // Makes item i (from 1) the current item of menu without its callback.

@@ -11,8 +11,8 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/display_objects.h"
-#include "viewer/object_lookups.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/common_fields.h"
-#include "viewer/draw_records/draw_patches.h"
+#include "viewer/records/draw_patches.h"
 
 namespace {
 

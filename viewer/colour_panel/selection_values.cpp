@@ -14,8 +14,8 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/draw_records/pick_result.h"
-#include "viewer/object_controller.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
 

@@ -8,7 +8,7 @@
 // contents, LastPosition = last_position.
 #pragma once
 
-#include "viewer/assemble_lists.h"
+#include "viewer/setup/assemble_lists.h"
 #include "viewer/controllers/table_field.h"
 
 typedef void (*PLIV_ListCallback)(PLIV_TableWidget w, void *client_data, void *call_data);

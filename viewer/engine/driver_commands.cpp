@@ -20,15 +20,15 @@
 #include "surface/log/link_command_codes.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
-#include "viewer/object_lookups.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/surface_relations.h"
+#include "viewer/objects/surface_relations.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_lookups.h"
+#include "viewer/setup/viewer_lookups.h"
 
 PLIV_DriverServices PLIV_driver_services = {};
 

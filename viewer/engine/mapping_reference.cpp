@@ -9,9 +9,9 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/domain_parents.h"
-#include "viewer/object_lookups.h"
-#include "viewer/surface_relations.h"
+#include "viewer/objects/domain_parents.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/objects/surface_relations.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "surface/objects/surface_object.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 
 // The first surface of list (vector indices) related at level 1 to the
 // mappable surface at index c of PLIVg_DOv; -1 when none or c is not one.

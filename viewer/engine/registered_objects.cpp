@@ -11,7 +11,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_states.h"
-#include "viewer/surface_relations.h"
+#include "viewer/objects/surface_relations.h"
 
 int (*PLIV_shared_notebook_last_page_hook)(void) = nullptr;
 

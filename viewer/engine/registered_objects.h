@@ -6,7 +6,7 @@
 // RegistDO order (room for N_dov entries always suffices).
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 // Registered surfaces of the viewer's current group.

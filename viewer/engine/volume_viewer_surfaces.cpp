@@ -7,7 +7,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/surface_bound_objects.h"
+#include "viewer/objects/surface_bound_objects.h"
 
 int *PLIV_FormSOListToSendToORNU(const PLIV_DO *dov, int N_dov, int *N_ind) {
   static const char FuncName[] = "PLIV_FormSOListToSendToORNU";

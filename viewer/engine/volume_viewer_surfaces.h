@@ -2,7 +2,7 @@
 // left white-matter and pial surfaces, then the right ones, then the rest.
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 
 // A new array (caller frees) of the vector indices of the surfaces to
 // send: not yet sent, anatomically correct, with a volume parent and not

@@ -12,17 +12,17 @@
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
-#include "viewer/group_correlation_services.h"
+#include "viewer/link/group_correlation_services.h"
 #include "viewer/input/command_list.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/object_index.h"
-#include "viewer/object_lookups.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/viewer_title.h"
+#include "viewer/setup/viewer_title.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "surface/objects/surface_object.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/surface_viewer.h"
 
 // Applies *PRp: 1 applied (the record moved into the object; *PRp null),

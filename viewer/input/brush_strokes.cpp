@@ -7,13 +7,13 @@
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/objects/roi_fill.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/input/node_strokes.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/input/roi_actions.h"
-#include "viewer/surface_bound_objects.h"
+#include "viewer/objects/surface_bound_objects.h"
 #include "viewer/upcalls.h"
-#include "viewer/viewer_lookups.h"
+#include "viewer/setup/viewer_lookups.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "viewer/draw_records/event_record.h"
+#include "viewer/records/event_record.h"
 
 // Event types, as X numbers them.
 enum { PLIV_KeyPressEvent = 2, PLIV_KeyReleaseEvent = 3, PLIV_ButtonPressEvent = 4, PLIV_ButtonReleaseEvent = 5,

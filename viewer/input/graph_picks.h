@@ -3,7 +3,7 @@
 // a graph drawn as a matrix that the selection line crosses on its frame.
 #pragma once
 
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/surface_viewer.h"
 

@@ -3,7 +3,7 @@
 // group, so neither may turn a click or a key into an Alt one.
 #pragma once
 
-#include "viewer/draw_records/event_record.h"
+#include "viewer/records/event_record.h"
 
 // X modifier and button bits, as X defines them.
 enum : unsigned {

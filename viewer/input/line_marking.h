@@ -4,7 +4,7 @@
 // that it is not the way the viewer selects.
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 // The result of the intersection when below 1 (-1 error, 0 nothing hit),

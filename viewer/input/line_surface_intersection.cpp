@@ -11,12 +11,12 @@
 
 #include "surface/mesh/ray_intersection.h"
 #include "surface/objects/mask_objects.h"
-#include "viewer/abstract_objects.h"
-#include "viewer/draw_records/display_coordinates.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/records/display_coordinates.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/pick_result_lists.h"
+#include "viewer/records/pick_result_lists.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "surface/objects/surface_object.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 // Intersects the line with the triangles of every surface that

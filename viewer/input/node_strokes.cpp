@@ -11,7 +11,7 @@
 #include "surface/mesh/ray_intersection.h"
 #include "viewer/input/brush_strokes.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/viewer_lookups.h"
+#include "viewer/setup/viewer_lookups.h"
 
 namespace {
 

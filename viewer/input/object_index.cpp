@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "viewer/abstract_objects.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 
 int PLIV_input_object_index(const char *idcode, int kind) {
   for (int i = 0; idcode && PLIVg_DOv && i < PLIVg_N_DOv; ++i) {

@@ -9,15 +9,15 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/tract_objects.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/input/graph_picks.h"
 #include "viewer/input/object_index.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/object_lookups.h"
-#include "viewer/pick_result_lists.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/records/pick_result_lists.h"
 #include "viewer/upcalls.h"
-#include "viewer/view_states.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "surface/tracts/tract_records.h"
-#include "viewer/display_objects.h"
-#include "viewer/draw_records/colour_ids.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/records/colour_ids.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/surface_viewer.h"
 
 // The tract of bundle (mode 'B': only tract Tmask when it is >= 0; 'N':

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/input/printed_errors.h"
 
 namespace {

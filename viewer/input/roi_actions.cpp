@@ -7,8 +7,8 @@
 
 #include "surface/objects/roi_fill.h"
 #include "surface/log/report.h"
-#include "viewer/display_objects.h"
-#include "viewer/object_lookups.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // once per run.
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 // The voxels of the shown volume slices (Slices) or of the rendered

@@ -20,10 +20,10 @@
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
-#include "viewer/domain_parents.h"
+#include "viewer/objects/domain_parents.h"
 #include "viewer/keys/dot_transform.h"
 #include "viewer/keys/save_list.h"
-#include "viewer/transforms.h"
+#include "viewer/view/transforms.h"
 
 namespace {
 

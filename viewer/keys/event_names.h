@@ -3,7 +3,7 @@
 // surface/log/mode_names.h.)
 #pragma once
 
-#include "viewer/draw_records/event_record.h"
+#include "viewer/records/event_record.h"
 
 // The held buttons of an event, "1&3" style: b1..b7 then b1m..b5m, each
 // set flag giving its digit.  One of ten rotating buffers: the text stays

@@ -12,14 +12,14 @@
 #include "surface/log/mode_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/smoothing/plane_slicing.h"
-#include "viewer/colour_lists.h"
-#include "viewer/display_objects.h"
+#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/object_display_order.h"
-#include "viewer/object_lookups.h"
-#include "viewer/windows/edge_strip_objects.h"
+#include "viewer/objects/object_display_order.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/session/edge_strip_objects.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/message_log.h"
-#include "viewer/abstract_objects.h"
-#include "viewer/contralateral_objects.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/input/index_jumps.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/object_lookups.h"
-#include "viewer/view_point.h"
-#include "viewer/viewer_lookups.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/view/view_point.h"
+#include "viewer/setup/viewer_lookups.h"
 
 namespace {
 

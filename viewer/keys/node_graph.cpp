@@ -17,12 +17,12 @@
 #include "surface/formats/replacing_output.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/windows/output_names.h"
+#include "viewer/session/output_names.h"
 
 bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGraph *g) {
   static const char FuncName[] = "PLIV_OverlayGraphAtNode";

@@ -7,7 +7,7 @@
 #include "runtime/parsed_names.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/viewer_title.h"
+#include "viewer/setup/viewer_title.h"
 
 int PLIV_R_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   static const char FuncName[] = "PLIV_R_Key";

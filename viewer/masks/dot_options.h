@@ -9,7 +9,7 @@
 //   PLIV_SaveXformPreProcDsets(xf, "pp");   // pp<label>.zarl.dset per parent
 #pragma once
 
-#include "viewer/transforms.h"
+#include "viewer/view/transforms.h"
 
 // The "dotopts" element of a "Dot" transform, or null.
 NI_element *PLIV_DotXform_Options(PLIV_Xform *xf);

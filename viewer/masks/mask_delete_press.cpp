@@ -9,7 +9,7 @@
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 
 namespace {
 

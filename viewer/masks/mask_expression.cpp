@@ -12,7 +12,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_list.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/mask_expressions.h"
 
 namespace {

@@ -15,16 +15,16 @@
 #include "surface/objects/mask_object_files.h"
 #include "surface/objects/object_centre_range.h"
 #include "surface/upcalls.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"
 #include "viewer/masks/mask_expression.h"
-#include "viewer/object_controller.h"
-#include "viewer/object_lookups.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_registration.h"
-#include "viewer/viewer_setup.h"
+#include "viewer/setup/viewer_registration.h"
+#include "viewer/setup/viewer_setup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "surface/objects/mask_objects.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 
 struct PLIV_X_SurfCont;
 struct PLIV_TABLE_FIELD;

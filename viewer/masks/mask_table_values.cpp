@@ -14,14 +14,14 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
-#include "viewer/object_controller.h"
-#include "viewer/object_lookups.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_lookups.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/abstract_objects.h"
-#include "viewer/draw_records/node_geometry_view.h"
-#include "viewer/graph_drawing/dataset_label.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/records/node_geometry_view.h"
+#include "viewer/graphs/dataset_label.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/standard_views.h"
+#include "viewer/view/standard_views.h"
 
 bool (*PLIV_gmatrix_cell_xyz_hook)(PLIV_DSET *dset, int i, int j, float *xyz) = nullptr;
 

@@ -13,9 +13,9 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/draw_records/auxiliary_records.h"
-#include "viewer/graph_drawing/dataset_label.h"
-#include "viewer/graph_drawing/graph_matrix.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/graphs/dataset_label.h"
+#include "viewer/graphs/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
 
 PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {PLIV_GDSET_matrix_nido, PLIV_Surface_Of_NIDO_Matrix};

@@ -15,9 +15,9 @@
 #include "surface/log/message_log.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/sphere_point_objects.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/objects/volume_voxels.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
 
 namespace {

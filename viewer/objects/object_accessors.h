@@ -7,7 +7,7 @@
 
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 
 // The graph dataset behind a GDSET or GRAPH_LINK object, null otherwise
 // or when it cannot be found; for a dataset only when it is displayable

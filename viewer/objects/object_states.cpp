@@ -7,10 +7,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
-#include "viewer/abstract_objects.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/view_states.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

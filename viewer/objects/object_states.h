@@ -5,7 +5,7 @@
 // next call of the same routine overwrites.
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 
 // "ANY" for every kind but surfaces (their Group); null for null.
 const char *PLIV_DO_group(const PLIV_DO *dov);

@@ -13,7 +13,7 @@
 #include "surface/link/link_streams.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
-#include "viewer/viewer_groups.h"
+#include "viewer/setup/viewer_groups.h"
 
 namespace {
 

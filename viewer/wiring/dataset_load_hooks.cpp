@@ -1,10 +1,10 @@
 #include "viewer/wiring/dataset_load_hooks.h"
 
 #include "surface/upcalls.h"
-#include "viewer/contralateral_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/scrolled_list.h"
-#include "viewer/display_objects.h"
-#include "viewer/object_controller.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
 

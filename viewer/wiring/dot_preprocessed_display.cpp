@@ -11,8 +11,8 @@
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "surface/upcalls.h"
-#include "viewer/display_objects.h"
-#include "viewer/object_lookups.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/upcalls.h"
 #include "viewer/wiring/dataset_load_hooks.h"
 

@@ -17,8 +17,8 @@
 #include "surface/upcalls.h"
 #include "viewer/bundles/graph_bundles.h"
 #include "viewer/controllers/remix.h"
-#include "viewer/draw_records/auxiliary_records.h"
-#include "viewer/graph_drawing/graph_link_objects.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/graphs/graph_link_objects.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
-#include "viewer/display_objects.h"
-#include "viewer/graph_drawing/graph_link_objects.h"
-#include "viewer/object_controller.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/standard_views.h"
+#include "viewer/view/standard_views.h"
 #include "viewer/upcalls.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "viewer/common_fields.h"
 #include "viewer/masks/mask_expression.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/upcalls.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "viewer/wiring/object_registry_hooks.h"
 
 #include "surface/upcalls.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_registration.h"
+#include "viewer/setup/viewer_registration.h"
 
 namespace {
 

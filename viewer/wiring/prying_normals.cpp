@@ -1,7 +1,7 @@
 #include "viewer/wiring/prying_normals.h"
 
-#include "viewer/display_objects.h"
-#include "viewer/draw_records/display_coordinates.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/records/display_coordinates.h"
 #include "viewer/upcalls.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "viewer/wiring/roi_plane_hooks.h"
 
-#include "viewer/display_objects.h"
-#include "viewer/graph_drawing/roi_planes.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/graphs/roi_planes.h"
 #include "viewer/upcalls.h"
 
 namespace {

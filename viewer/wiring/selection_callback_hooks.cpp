@@ -3,10 +3,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/callbacks.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

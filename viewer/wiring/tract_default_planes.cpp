@@ -12,11 +12,11 @@
 #include "surface/log/report.h"
 #include "surface/tracts/tract_records.h"
 #include "surface/upcalls.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
-#include "viewer/explicit_colour_planes.h"
-#include "viewer/object_controller.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/colour/explicit_colour_planes.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

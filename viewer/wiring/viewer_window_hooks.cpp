@@ -1,7 +1,7 @@
 #include "viewer/wiring/viewer_window_hooks.h"
 
 #include "runtime/port_names.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/upcalls.h"
 

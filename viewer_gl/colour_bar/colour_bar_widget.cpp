@@ -11,10 +11,10 @@
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/windows/gl_windows.h"
 
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
-#include "viewer_gl/glw_area.h"
+#include "viewer_gl/render/glw_area.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
 #include <X11/StringDefs.h>

@@ -4,7 +4,7 @@
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/common_fields.h"
-#include "viewer/contralateral_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer_gl/controllers/list_window.h"
 // X after the viewer records.
 #include <Xm/List.h>

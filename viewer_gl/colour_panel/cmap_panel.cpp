@@ -16,7 +16,7 @@
 
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_bar/option_toggles.h"
-#include "viewer/contralateral_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/table_widget.h"
 

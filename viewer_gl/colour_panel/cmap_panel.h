@@ -20,8 +20,8 @@
 #include "surface/colour/overlay_record.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/menu_widget.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/menu_widget.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer_gl/windows/menu_builder.h"
 
 // The widgets of one controller's colour-mapping panel; all null until

@@ -10,7 +10,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/surface_clusters.h"
-#include "viewer/contralateral_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_bar/cluster_table_events.h"

@@ -15,15 +15,15 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/colour_panel/selection_values.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/surface_relations.h"
-#include "viewer/viewer_lookups.h"
+#include "viewer/objects/surface_relations.h"
+#include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/table_widget.h"
-#include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/objects/crosshair_markers.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/standard_views.h"
+#include "viewer/view/standard_views.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 // clash with their field names.
 #include "surface/objects/surface_object.h"
 #include "viewer/controllers/menu_mappings.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "viewer/geometry_view_services.h"
+#include "viewer/view/geometry_view_services.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/viewer_lookups.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer_gl/render/render_loop.h"
 
 namespace {
 

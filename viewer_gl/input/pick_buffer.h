@@ -3,7 +3,7 @@
 // while the view is unchanged and flushed when what is drawn changes.
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 enum PLIV_PickBufferAction {

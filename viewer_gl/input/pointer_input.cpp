@@ -11,12 +11,12 @@
 #include "viewer/input/event_recording.h"
 #include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
-#include "viewer_gl/gl_context.h"
-#include "viewer_gl/glw_area.h"
-#include "viewer_gl/hemisphere_prying.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/render/glw_area.h"
+#include "viewer_gl/surfaces/hemisphere_prying.h"
 #include "viewer_gl/input/pick_buffer.h"
-#include "viewer_gl/render_loop.h"
-#include "viewer_gl/screen_coords.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/screen_coords.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/upcalls.h"
-#include "viewer_gl/crosshair_markers.h"
-#include "viewer_gl/display_pass.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/keys/node_graph_window.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
-#include "viewer_gl/render_loop.h"
-#include "viewer_gl/screen_coords.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/screen_coords.h"
 
 // The X headers come after the viewer's (X defines names its records use).
 #include <GL/gl.h>

@@ -13,8 +13,8 @@
 
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
-#include "viewer_gl/gl_windows.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/render_loop.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/masks/dot_options.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/transform_options_file.h"
+#include "viewer/view/transform_options_file.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/window_display.h"
 // X after the viewer records.

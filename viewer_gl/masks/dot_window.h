@@ -6,7 +6,7 @@
 // switched on; closing only takes it off the screen.
 #pragma once
 
-#include "viewer/transforms.h"
+#include "viewer/view/transforms.h"
 
 // Installs the window routines of the transforms.
 void PLIV_install_dot_window(void);

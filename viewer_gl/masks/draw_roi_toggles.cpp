@@ -10,8 +10,8 @@
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/command_list.h"
-#include "viewer/viewer_title.h"
-#include "viewer_gl/hemisphere_prying.h"
+#include "viewer/setup/viewer_title.h"
+#include "viewer_gl/surfaces/hemisphere_prying.h"
 // Motif after the viewer records.
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>

@@ -17,7 +17,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"

@@ -8,8 +8,8 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
-#include "viewer/surface_bound_objects.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/surface_bound_objects.h"
 #include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 // Motif after the viewer records.

@@ -1,10 +1,10 @@
 #include "viewer_gl/window_input/window_input.h"
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_runner.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/windows/state_switching.h"

@@ -10,7 +10,7 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/viewer_lookups.h"
+#include "viewer/setup/viewer_lookups.h"
 
 namespace {
 

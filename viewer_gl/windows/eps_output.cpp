@@ -11,12 +11,12 @@
 #include "runtime/file_extensions.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/viewer_lookups.h"
-#include "viewer/windows/eps_file.h"
-#include "viewer/windows/output_names.h"
-#include "viewer_gl/gl_context.h"
-#include "viewer_gl/gl_windows.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/session/eps_file.h"
+#include "viewer/session/output_names.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/render_loop.h"
 
 int PLIV_generateEPS(const char *fname, int colour, int width, int height) {
   const int c = colour ? 3 : 1;

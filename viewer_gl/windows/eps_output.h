@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 // Writes width x height pixels of the current read buffer (RGB when

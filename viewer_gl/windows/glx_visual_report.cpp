@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "viewer/windows/fallback_resources.h"
+#include "viewer/session/fallback_resources.h"
 
 namespace {
 char g_ring[256];

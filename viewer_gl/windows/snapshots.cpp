@@ -16,9 +16,9 @@
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/time_strings.h"
 #include "viewer/common_fields.h"
-#include "viewer/viewer_lookups.h"
-#include "viewer/windows/output_names.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/session/output_names.h"
+#include "viewer_gl/render/render_loop.h"
 
 namespace {
 

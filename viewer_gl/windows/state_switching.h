@@ -4,7 +4,7 @@
 // registered objects changed.
 #pragma once
 
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 // Switches sv to state s of group (see the view-state commands).  False

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "viewer/engine/engine.h"
-#include "viewer/windows/visual_state_file.h"
+#include "viewer/session/visual_state_file.h"
 
 namespace {
 

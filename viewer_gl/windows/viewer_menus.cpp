@@ -16,11 +16,11 @@
 #include "runtime/trace.h"
 #include "surface/log/message_log.h"
 #include "surface/mesh/time_strings.h"
-#include "viewer/abstract_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/viewer_lookups.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/windows/viewer_window.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 
 #include "surface/upcalls.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 // X and GL after the viewer records.
@@ -10,7 +10,7 @@
 #include <Xm/Scale.h>
 
 #include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/render/render_loop.h"
 
 namespace {
 

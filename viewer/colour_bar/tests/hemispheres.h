@@ -17,7 +17,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/mapping/icosahedron.h"
-#include "viewer/mappable_surface.h"
+#include "viewer/objects/mappable_surface.h"
 #include "viewer/viewer.h"
 
 namespace colour_bar_test {

@@ -12,7 +12,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 

@@ -8,8 +8,8 @@
 
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
-#include "viewer/abstract_objects.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

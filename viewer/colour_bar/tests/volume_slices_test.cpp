@@ -9,7 +9,7 @@
 
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "viewer/colour_panel/threshold_scale.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/draw_records/draw_patches.h"
-#include "viewer/object_controller.h"
+#include "viewer/records/draw_patches.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
 

@@ -12,14 +12,14 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/engine/engine.h"
-#include "viewer/graph_drawing/graph_matrix.h"
-#include "viewer/graph_drawing/tests/graph_fixture.h"
+#include "viewer/graphs/graph_matrix.h"
+#include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/objects/graph_geometry.h"
 #include "surface/datasets/graph_datasets.h"
 #include "viewer/objects/tests/grid_volume.h"
 #include "viewer/viewer_startup.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/upcalls.h"
 
 namespace {

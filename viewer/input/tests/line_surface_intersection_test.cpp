@@ -13,9 +13,9 @@
 
 #include "surface/objects/mask_objects.h"
 #include "tests/support/oracle.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/input/tests/scene.h"
-#include "viewer/pick_result_lists.h"
+#include "viewer/records/pick_result_lists.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 namespace input_test {

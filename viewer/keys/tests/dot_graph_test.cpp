@@ -29,10 +29,10 @@
 #include "viewer/keys/node_graph.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/keys/tests/key_fixture.h"
-#include "viewer/mappable_surface.h"
+#include "viewer/objects/mappable_surface.h"
 #include "viewer/masks/tests/dot_correlation_oracle.h"
-#include "viewer/transforms.h"
-#include "viewer/viewer_registration.h"
+#include "viewer/view/transforms.h"
+#include "viewer/setup/viewer_registration.h"
 
 namespace keys_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "viewer/keys/event_names.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/keys/tests/key_fixture.h"
-#include "viewer/trackball.h"
+#include "viewer/view/trackball.h"
 
 namespace keys_test {
 namespace {

@@ -12,11 +12,11 @@
 
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/viewer_startup.h"
 
 namespace masks_test {

@@ -16,7 +16,7 @@
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/graph_geometry.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

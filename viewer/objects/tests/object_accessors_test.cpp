@@ -16,7 +16,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer_startup.h"

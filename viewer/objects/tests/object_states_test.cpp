@@ -14,7 +14,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_states.h"
 #include "viewer/objects/volume_voxels.h"

@@ -18,7 +18,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 

@@ -4,7 +4,7 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "viewer/common_fields.h"
-#include "viewer/object_controller.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 

@@ -7,7 +7,7 @@
 
 #include "surface/geometry/surface_plane_intersection.h"
 #include "surface/tests/smoothing_test_surface.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/wiring/tests/viewer_records.h"

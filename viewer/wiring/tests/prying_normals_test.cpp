@@ -8,7 +8,7 @@
 #include <string>
 
 #include "surface/objects/surface_object.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"

@@ -9,12 +9,12 @@
 
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_registration.h"
+#include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer_startup.h"
-#include "viewer_gl/crosshair_markers.h"
+#include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_groups.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -562,7 +562,7 @@ TEST(Controllers, PanelFillingDispatchesOnTheKind) {
 
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_records.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/graph_links.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/support/gui/private_display.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_groups.h"
+#include "viewer/setup/viewer_groups.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/viewer_gl_startup.h"

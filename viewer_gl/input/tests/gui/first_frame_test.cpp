@@ -11,15 +11,15 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
-#include "viewer/draw_records/pick_result.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
-#include "viewer/pick_result_lists.h"
+#include "viewer/records/pick_result_lists.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer.h"
-#include "viewer_gl/display_pass.h"
+#include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
-#include "viewer_gl/objects_drawing/tests/gui/gl_viewer_fixture.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/objects/tests/gui/gl_viewer_fixture.h"
+#include "viewer_gl/render/render_loop.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>

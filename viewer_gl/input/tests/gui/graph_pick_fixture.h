@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "viewer/draw_records/pick_result.h"
-#include "viewer/graph_drawing/graph_link_objects.h"
-#include "viewer/graph_drawing/tests/graph_fixture.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/input/event_recording.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
-#include "viewer/view_states.h"
-#include "viewer/viewer_registration.h"
+#include "viewer/view/view_states.h"
+#include "viewer/setup/viewer_registration.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
-#include "viewer_gl/objects_drawing/tests/gui/gl_viewer_fixture.h"
+#include "viewer_gl/objects/tests/gui/gl_viewer_fixture.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "tests/support/gui/private_display.h"
-#include "viewer/draw_records/colour_ids.h"
+#include "viewer/records/colour_ids.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
 #include "viewer_gl/input/pick_buffer.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.

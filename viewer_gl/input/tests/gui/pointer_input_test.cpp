@@ -16,9 +16,9 @@
 #include "viewer/common_fields.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/input/pointer_input.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X, toolkit and GL headers come after GoogleTest's.
@@ -27,7 +27,7 @@
 #include <X11/StringDefs.h>
 #include <GL/glx.h>
 
-#include "viewer_gl/glw_area.h"
+#include "viewer_gl/render/glw_area.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "viewer/keys/key_handlers.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
-#include "viewer_gl/display_pass.h"
-#include "viewer_gl/gl_context.h"
-#include "viewer_gl/gl_windows.h"
+#include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
-#include "viewer_gl/render_loop.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.

@@ -25,7 +25,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/brush_strokes.h"
 #include "viewer/masks/roi_actions.h"

@@ -13,7 +13,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/masks/roi_actions.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/draw_roi_window.h"

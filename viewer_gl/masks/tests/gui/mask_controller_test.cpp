@@ -17,7 +17,7 @@
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/display_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"

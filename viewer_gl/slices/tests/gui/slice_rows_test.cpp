@@ -18,7 +18,7 @@
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
 #include "viewer/colour_bar/volume_slices.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"

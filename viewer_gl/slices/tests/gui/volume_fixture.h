@@ -18,7 +18,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/controllers/slice_fields.h"
-#include "viewer/draw_records/auxiliary_records.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"

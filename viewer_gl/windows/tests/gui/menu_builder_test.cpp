@@ -10,7 +10,7 @@
 #include "tests/support/gui/private_display.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/menu_widget.h"
+#include "viewer/controllers/menu_widget.h"
 #include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 

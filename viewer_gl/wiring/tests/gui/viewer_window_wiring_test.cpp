@@ -8,7 +8,7 @@
 #include "tests/support/gui/private_display.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
-#include "viewer/viewer_title.h"
+#include "viewer/setup/viewer_title.h"
 #include "viewer/wiring/tests/viewer_records.h"
 #include "viewer_gl/viewer_gl_startup.h"
 

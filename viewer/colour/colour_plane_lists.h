@@ -1,0 +1,25 @@
+// Lists of an object's colour planes for the controller's plane switch, and
+// the emptying of a plane that no drawn ROI uses any more.
+//
+//   PLIV_ASSEMBLE_LIST_STRUCT *l = PLIV_AssembleColorPlaneList(SO);
+//   ... l->Entries[i] is "bk:<label>" or "fg:<label>", l->Objects[i] the plane
+//   PLIV_FreeAssembleListStruct(l);
+#pragma once
+
+#include "viewer/setup/assemble_lists.h"
+#include "viewer/objects/display_objects.h"
+
+// A new list (caller frees with PLIV_FreeAssembleListStruct) of all the
+// planes of the displayable object ado in stacking order: background bottom
+// to top, then foreground bottom to top.  Entries are "bk:%s" or "fg:%s"
+// with the plane's Label ("NULL" without one); Objects are the planes (not
+// owned).  N_Entries 0 and no arrays for an object without planes.  Building
+// the order renumbers both stacks.  Null after a message when memory runs
+// out.
+PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado);
+
+// Empties the plane Name of ado (N_NodeDef 0, arrays kept) unless a drawn
+// ROI of dov that belongs to ado still uses it (its ColPlaneName is Name).
+// Nothing for a null name; a warning "No Overlay Plane Found!" (logged, with
+// a pop-up) when ado has no such plane.  True.
+bool PLIV_FlushPlaneNotInUse(const char *Name, void *ado, const PLIV_DO *dov, int N_dov);

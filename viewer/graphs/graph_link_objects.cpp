@@ -1,0 +1,100 @@
+#include "viewer/graphs/graph_link_objects.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "markup/ni_element.h"
+#include "runtime/ni_uniq.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/setup/viewer_registration.h"
+
+PLIV_GraphLinkDO *PLIV_Alloc_GraphLinkDO(const char *variant, PLIV_DSET *dset) {
+  static const char FuncName[] = "PLIV_Alloc_GraphLinkDO";
+  const char *id = dset ? PLIV_sdset_id(dset) : nullptr;
+  if (id == nullptr) {
+    PLIV_S_Err("Get your parents");
+    return nullptr;
+  }
+  const char *v = variant ? variant : "default";
+  const char *lab = dset->ngr ? NI_get_attribute(dset->ngr, "label") : nullptr;
+  const std::string Label = std::string(v) + "_DOlink_" + (lab ? lab : id);
+  PLIV_GraphLinkDO *g = PLIV_Alloc_GLDO(Label.c_str(), v, id);
+  if (g == nullptr) {
+    PLIV_S_Err("Failed to allocate GLDO\n");
+    return nullptr;
+  }
+  std::free(g->idcode_str);
+  g->idcode_str = std::strcmp(v, "TheShadow") == 0 ? strdup(id) : UNIQ_hashcode(Label.c_str());
+  if (g->idcode_str == nullptr) {
+    PLIV_free_GLDO(g);
+    PLIV_S_Err("Failed to allocate GLDO\n");
+    return nullptr;
+  }
+  return g;
+}
+
+void PLIV_free_GraphLinkDO(PLIV_GraphLinkDO *GLDO) { PLIV_free_GLDO(GLDO); }
+
+namespace {
+
+bool graph_ok(const char *FuncName, PLIV_DSET *dset) {
+  const bool is_graph = dset != nullptr && PLIV_isGraphDset(dset);
+  if (dset == nullptr || !is_graph || dset->Aux == nullptr) {
+    PLIV_S_Err("NULL or non Graph input: %p %d %p\n", static_cast<void *>(dset), is_graph ? 1 : 0,
+               dset ? static_cast<void *>(dset->Aux) : nullptr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PLIV_CreateGraphDOs(PLIV_DSET *dset) {
+  static const char FuncName[] = "PLIV_CreateGraphDOs";
+  if (!graph_ok(FuncName, dset)) return false;
+  for (const char *v : {"TheShadow", "G3D", "GMATRIX"}) {
+    PLIV_GraphLinkDO *g = PLIV_Alloc_GraphLinkDO(v, dset);
+    if (g == nullptr) {
+      PLIV_S_Err("Failed to create %s", v);
+      continue;
+    }
+    if (!PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, g, GRAPH_LINK_type, PLIV_LOCAL)) {
+      PLIV_S_Err("Failed to Add %s", v);
+      PLIV_free_GraphLinkDO(g);
+    }
+  }
+  return true;
+}
+
+PLIV_GraphLinkDO *PLIV_find_Dset_GLDO(PLIV_DSET *dset, const char *variant, int *ind) {
+  if (ind) *ind = -1;
+  const char *id = dset ? PLIV_sdset_id(dset) : nullptr;
+  if (id == nullptr || variant == nullptr || PLIVg_DOv == nullptr) return nullptr;
+  for (int k = 0; k < PLIVg_N_DOv; ++k) {
+    if (PLIVg_DOv[k].ObjectType != GRAPH_LINK_type) continue;
+    auto *g = static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[k].OP);
+    if (g && g->variant && g->Parent_idcode_str && std::strcmp(g->variant, variant) == 0 &&
+        std::strcmp(g->Parent_idcode_str, id) == 0) {
+      if (ind) *ind = k;
+      return g;
+    }
+  }
+  return nullptr;
+}
+
+bool PLIV_RegisterGraphDOs(PLIV_DSET *dset, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_RegisterGraphDOs";
+  if (!graph_ok(FuncName, dset)) return false;
+  for (const char *v : {"TheShadow", "G3D", "GMATRIX", "GRELIEF"}) {
+    int ind = -1;
+    if (PLIV_find_Dset_GLDO(dset, v, &ind) == nullptr) continue;
+    if (!PLIV_RegisterDO(ind, sv)) PLIV_S_Err("Failed to register %s.\n", v);
+  }
+  return true;
+}

@@ -1,0 +1,183 @@
+// The nodes of drawn ROIs and the colour planes painted from them, on a
+// two-triangle surface and on an icosphere.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/objects/box_ball_surfaces.h"
+#include "surface/objects/drawn_rois.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/graphs/roi_nodes.h"
+#include "viewer/graphs/roi_planes.h"
+#include "viewer/viewer_startup.h"
+
+namespace {
+
+// A drawn ROI of the given strokes (the caller frees it, or the object
+// vector does once it is added).
+PLIV_DrawnROI *make_roi(const char *parent, const std::vector<std::vector<int>> &strokes, int iLabel = 1) {
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(parent, 1, 1, nullptr, iLabel);
+  for (const auto &s : strokes) {
+    PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+    d->Type = 4;
+    d->N_n = static_cast<int>(s.size());
+    d->nPath = static_cast<int *>(std::malloc(sizeof(int) * (s.empty() ? 1 : s.size())));
+    if (!s.empty()) std::memcpy(d->nPath, s.data(), sizeof(int) * s.size());
+    dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+  }
+  return roi;
+}
+
+TEST(RoiNodes, StrokesJoinAtSharedEnds) {
+  const struct {
+    std::vector<std::vector<int>> strokes;
+    std::vector<int> path, unique;
+    int lo, hi;
+  } cases[] = {
+      {{{5, 6, 7}, {7, 8, 9}}, {5, 6, 7, 8, 9}, {5, 6, 7, 8, 9}, 5, 9},
+      {{{5, 6, 7}, {7, 5, 8}}, {5, 6, 7, 5, 8}, {5, 6, 7, 8}, 5, 8},
+      // a stroke coming back to the joining node keeps that visit
+      {{{5, 6, 7}, {7, 8, 7, 9}}, {5, 6, 7, 8, 7, 9}, {5, 6, 7, 8, 9}, 5, 9},
+      {{{9, 4}, {4, 12}}, {9, 4, 12}, {4, 9, 12}, 4, 12},
+      {{{1, 2, 3}, {}, {3, 4}}, {1, 2, 3, 3, 4}, {1, 2, 3, 4}, 1, 4},  // an empty stroke breaks the join
+  };
+  for (const auto &c : cases) {
+    PLIV_DrawnROI *roi = make_roi("S", c.strokes);
+    int N = -5;
+    int *p = PLIV_NodesInROI(roi, &N, false);
+    EXPECT_EQ(std::vector<int>(p, p + N), c.path);
+    std::free(p);
+    p = PLIV_NodesInROI(roi, &N, true);
+    EXPECT_EQ(std::vector<int>(p, p + N), c.unique);
+    std::free(p);
+    int mm[2];
+    EXPECT_TRUE(PLIV_MinMaxNodesInROI(roi, mm));
+    EXPECT_EQ(mm[0], c.lo);
+    EXPECT_EQ(mm[1], c.hi);
+    PLIV_freeDrawnROI(roi);
+  }
+  PLIV_DrawnROI *empty = make_roi("S", {});
+  int N = -5, mm[2] = {0, 0};
+  EXPECT_EQ(PLIV_NodesInROI(empty, &N, true), nullptr);
+  EXPECT_EQ(N, 0);
+  EXPECT_FALSE(PLIV_MinMaxNodesInROI(empty, mm));
+  EXPECT_EQ(mm[0], -1);
+  PLIV_freeDrawnROI(empty);
+}
+
+class RoiPlanes : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(PLIV_viewer_startup()); }
+  void TearDown() override { PLIV_viewer_shutdown(); }
+
+  PLIV_SurfaceObject *two_triangles() {
+    float *nodes = static_cast<float *>(std::malloc(12 * sizeof(float)));
+    int *faces = static_cast<int *>(std::malloc(6 * sizeof(int)));
+    const float n[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    const int f[6] = {0, 1, 2, 1, 3, 2};
+    std::memcpy(nodes, n, sizeof n);
+    std::memcpy(faces, f, sizeof f);
+    return PLIV_NewSO(&nodes, 4, &faces, 2, nullptr);
+  }
+  void add(void *op, int kind) { ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, kind, PLIV_LOCAL)); }
+
+  // node -> (r, g, b) of the plane, before the plane's dimming (0.5 for
+  // ROI planes)
+  static std::map<int, std::vector<float>> plane_colours(PLIV_SurfaceObject *SO, const char *name) {
+    std::map<int, std::vector<float>> m;
+    int ind = -1;
+    PLIV_OVERLAYS *ov = PLIV_Fetch_OverlayPointer(SO, name, &ind);
+    if (ov == nullptr) return m;
+    EXPECT_EQ(ov->DimFact, 0.5f);
+    for (int k = 0; k < ov->N_NodeDef; ++k)
+      m[ov->NodeDef[k]] = {ov->ColVec[3 * k] * 2, ov->ColVec[3 * k + 1] * 2, ov->ColVec[3 * k + 2] * 2};
+    return m;
+  }
+};
+
+TEST_F(RoiPlanes, PlanesColourExactlyTheNodesOfTheirRois) {
+  const float hw[3] = {50, 50, 50};
+  PLIV_SurfaceObject *ball = PLIV_ball_surface(hw, nullptr, nullptr, 1);
+  PLIV_SurfaceObject *flat = two_triangles();
+  ASSERT_NE(ball, nullptr);
+  ASSERT_NE(flat, nullptr);
+  add(ball, SO_type);
+  add(flat, SO_type);
+  struct Roi {
+    PLIV_SurfaceObject *SO;
+    const char *plane;
+    std::vector<std::vector<int>> strokes;
+    float fill[4];
+  };
+  const Roi rois[] = {
+      {ball, "A", {{3, 17, 40}, {40, 41, 100}}, {1, 0, 0, 1}},
+      {ball, "A", {{100, 251}}, {0, 1, 0, 0.5f}},  // shares node 100 with the first
+      {ball, "B", {{7, 8}}, {0, 0, 1, 1}},
+      {flat, "A", {{0, 1}, {1, 3}}, {1, 1, 0, 1}},
+  };
+  for (const Roi &r : rois) {
+    PLIV_DrawnROI *roi = make_roi(r.SO->idcode_str, r.strokes);
+    std::free(roi->ColPlaneName);
+    roi->ColPlaneName = strdup(r.plane);
+    roi->ColorByLabel = 0;
+    std::memcpy(roi->FillColor, r.fill, sizeof r.fill);
+    add(roi, ROIdO_type);
+  }
+  for (PLIV_SurfaceObject *SO : {ball, flat}) ASSERT_TRUE(PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv));
+
+  // expected: alpha-weighted fill colours summed per node
+  for (PLIV_SurfaceObject *SO : {ball, flat})
+    for (const char *plane : {"A", "B"}) {
+      std::map<int, std::vector<float>> want;
+      for (const Roi &r : rois) {
+        if (r.SO != SO || std::strcmp(r.plane, plane) != 0) continue;
+        std::map<int, bool> seen;
+        for (const auto &s : r.strokes)
+          for (int n : s) {
+            if (seen[n]) continue;
+            seen[n] = true;
+            auto &c = want[n];
+            c.resize(3, 0.0f);
+            for (int k = 0; k < 3; ++k) c[k] += r.fill[k] * r.fill[3];
+          }
+      }
+      EXPECT_EQ(plane_colours(SO, plane), want) << plane << " on " << SO->N_Node << " nodes";
+    }
+}
+
+TEST_F(RoiPlanes, NodesBeyondTheSurfaceAndLabelsBeyondTheMapAreRefused) {
+  PLIV_SurfaceObject *flat = two_triangles();
+  add(flat, SO_type);
+  PLIV_DrawnROI *bad = make_roi(flat->idcode_str, {{1, 2, 9}});
+  add(bad, ROIdO_type);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Paint_SO_ROIplanes_w(flat, PLIVg_DOv, PLIVg_N_DOv));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Have node 9, SO->N_Node = 4"), std::string::npos) << err;
+
+  // a label past the ROI colour map falls back to the fill colour
+  PLIV_freeDrawnROI(bad);
+  auto *roi = make_roi(flat->idcode_str, {{2}}, 100000);
+  PLIVg_DOv[PLIVg_N_DOv - 1].OP = roi;
+  const float fill[4] = {0, 1, 1, 1};
+  std::memcpy(roi->FillColor, fill, sizeof fill);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Paint_SO_ROIplanes_w(flat, PLIVg_DOv, PLIVg_N_DOv));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("higher than the number"), std::string::npos);
+  EXPECT_FALSE(roi->ColorByLabel);
+  const auto m = plane_colours(flat, roi->ColPlaneName);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m.at(2), (std::vector<float>{0, 1, 1}));
+}
+
+}  // namespace

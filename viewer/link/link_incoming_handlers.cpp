@@ -1,0 +1,441 @@
+#include "viewer/link/link_incoming_handlers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "markup/ni_element.h"
+#include "markup/ni_rowtype.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_markup.h"
+#include "surface/formats/surface_markup_group.h"
+#include "surface/link/link_incoming.h"
+#include "surface/link/link_streams.h"
+#include "surface/link/volume_parent.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_hook.h"
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/objects/mask_object_parameters.h"
+#include "surface/objects/mask_objects.h"
+#include "surface/objects/segment_object_markup.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/objects/surface_normals.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/network_markup.h"
+#include "surface/tracts/tract_records.h"
+#include "surface/upcalls.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/objects/surface_relations.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_registration.h"
+#include "viewer/view/visual_transform_chain.h"
+#include "viewer/engine/driver_commands.h"
+
+namespace {
+// A command list that queues commands and runs them through the engine.
+struct Commands {
+  DList *list = nullptr;
+  const char *FuncName;
+  explicit Commands(const char *fn) : FuncName(fn) {}
+  ~Commands() {
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+  }
+  // Queues code with one field; null on failure (the record is released).
+  DListElmt *add(int code, int fld, void *val, int src, void *srcp, int where) {
+    if (list == nullptr) list = PLIV_CreateList();
+    if (list == nullptr) return nullptr;
+    EngineData *ed = PLIV_InitializeEngineListData(code);
+    if (ed == nullptr) return nullptr;
+    DListElmt *el = PLIV_RegisterEngineListCommand(list, ed, fld, val, src, srcp, false, where, nullptr);
+    if (el == nullptr) PLIV_FreeEngineListData(ed);
+    return el;
+  }
+  bool fill(DListElmt *el, int fld, void *val, int src) {
+    EngineData *ed = static_cast<EngineData *>(el->data);
+    return PLIV_RegisterEngineListCommand(list, ed, fld, val, src, ed->Srcp, false, SEI_In, el) != nullptr;
+  }
+  bool run() {
+    if (list == nullptr) return true;
+    return PLIV_run_engine(&list);
+  }
+};
+
+PLIV_SurfaceViewer *first_viewer(void *sv) {
+  if (sv != nullptr) return static_cast<PLIV_SurfaceViewer *>(sv);
+  return (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) ? &PLIVg_SVv[0] : nullptr;
+}
+
+// The object indices of the surfaces registered in the viewer, in order.
+std::vector<int> registered_surfaces(const PLIV_SurfaceViewer *sv) {
+  std::vector<int> out;
+  if (sv == nullptr || sv->RegistDO == nullptr) return out;
+  for (int i = 0; i < sv->N_DO; i++) {
+    const int id = sv->RegistDO[i].iDO;
+    if (id >= 0 && id < PLIVg_N_DOv && PLIVg_DOv[id].ObjectType == SO_type) out.push_back(id);
+  }
+  return out;
+}
+
+// The position on S for the received position and node n.  With n >= 0
+// the node's own coordinates (the received position for an anatomically
+// correct surface); with n < 0 the nearest node, stored in *n.  False when
+// no position can be given (no nodes, a node outside the surface).
+bool map_to_surface(const float *xyz, const PLIV_SurfaceObject *S, int *n, float P[3]) {
+  if (S == nullptr || S->NodeList == nullptr || S->N_Node < 1) return false;
+  const int nd = S->NodeDim > 0 ? S->NodeDim : 3;
+  if (*n >= 0) {
+    if (S->AnatCorrect) {
+      for (int c = 0; c < 3; c++) P[c] = xyz[c];
+      return true;
+    }
+    if (*n >= S->N_Node) return false;
+    for (int c = 0; c < 3; c++) P[c] = S->NodeList[(long long)nd * *n + c];
+    return true;
+  }
+  float best = 1.0e30f;
+  int ib = -1;
+  for (int i = 0; i < S->N_Node; i++) {
+    const float *p = S->NodeList + (long long)nd * i;
+    const float d = (p[0] - xyz[0]) * (p[0] - xyz[0]) + (p[1] - xyz[1]) * (p[1] - xyz[1]) +
+                    (p[2] - xyz[2]) * (p[2] - xyz[2]);
+    if (d < best) {
+      best = d;
+      ib = i;
+    }
+  }
+  if (ib < 0) return false;
+  *n = ib;
+  for (int c = 0; c < 3; c++) P[c] = S->NodeList[(long long)nd * ib + c];
+  return true;
+}
+
+// Moves the mask of a viewer in mask-moving mode to the received position.
+void move_mask(const char *FuncName, PLIV_SurfaceViewer *w, const NI_element *nel, void *sv) {
+  void *ado = PLIV_whichADOg(w->MouseMode_ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  if (ado == nullptr || *static_cast<int *>(ado) != MASK_type) return;
+  if (nel->vec_num < 1 || nel->vec_len != 3 || nel->vec_type[0] != NI_FLOAT) return;
+  PLIV_MaskDO *m = static_cast<PLIV_MaskDO *>(ado);
+  if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ++PLIVg_CF->X->MaskChangeCount;
+  const float *pos = static_cast<const float *>(nel->vec[0]);
+  PLIV_MDO_New_Params(m, pos, nullptr, nullptr, nullptr, nullptr, -1.0f, -1.0f, -1);
+  w->ResetGLStateVariables = 1;
+  Commands cmd(FuncName);
+  float cen[3] = {m->cen ? m->cen[0] : pos[0], m->cen ? m->cen[1] : pos[1], m->cen ? m->cen[2] : pos[2]};
+  DListElmt *el = cmd.add(SE_SetOrnuMask, SEF_fv3, cen, SES_Pliv, sv, SEI_AtTail);
+  if (el == nullptr) {
+    PLIV_S_Err("Failed to register element\n");
+    return;
+  }
+  cmd.fill(el, SEF_s, const_cast<char *>(PLIV_ADO_idcode(m)), SES_Pliv);
+  if (cmd.add(SE_Redisplay, SEF_Empty, nullptr, SES_PlivFromOrnu, w, SEI_AtTail) == nullptr)
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+  if (!cmd.run()) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+}
+
+// Adds an object to the vector, registers it with the viewer and redraws.
+bool add_and_show(const char *FuncName, void *op, int kind, void *sv) {
+  if (!PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, kind, 2)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_AddDO.\n", FuncName);
+    return false;
+  }
+  PLIV_SurfaceViewer *w = first_viewer(sv);
+  if (w != nullptr) {
+    if (!PLIV_RegisterDO(PLIVg_N_DOv - 1, w)) {
+      std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterDO.\n", FuncName);
+      return false;
+    }
+    w->ResetGLStateVariables = 1;
+  }
+  return true;
+}
+}  // namespace
+
+bool PLIV_zarl_crosshair(void *nini, void *sv) {
+  static const char FuncName[] = {"PLIV_zarl_crosshair"};
+  NI_group *ngr = static_cast<NI_group *>(nini);
+  NI_element *nel = PLIV_FindNgrNamedElement(ngr, "PLIV_crosshair_xyz");
+  if (nel == nullptr) {
+    PLIV_S_Err("Missing bare minimum of crosshair group");
+    return false;
+  }
+  const char *id = PLIV_zarl_surface_idcode(nel);
+  const char *nodeid = NI_get_attribute(nel, "surface_nodeid");
+  int last = -1;
+  for (int i = 0; i < PLIVg_N_SVv; i++)
+    if (PLIVg_SVv[i].LinkVolumeViewerCrossHair) last = i;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; i++) {
+    PLIV_SurfaceViewer *w = &PLIVg_SVv[i];
+    if (!w->LinkVolumeViewerCrossHair) continue;
+    if (w->MouseMode == 2) {
+      move_mask(FuncName, w, nel, sv);
+      continue;
+    }
+    int iS = -1, match = 0;
+    if (id == nullptr) {
+      if (PLIV_SV_Focus_SO_or_any(w, &iS) == nullptr) return false;
+    } else {
+      const PLIV_SurfaceObject *S0 =
+          static_cast<const PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(id, PLIVg_DOv, PLIVg_N_DOv));
+      if (S0 == nullptr) {
+        PLIV_S_Warn("ORNU sending unknown id %s, taking default for viewer", id);
+        S0 = PLIV_SV_Focus_SO_or_any(w, nullptr);
+        if (S0 == nullptr) {
+          PLIV_S_Err("No surface I can work with");
+          return false;
+        }
+      }
+      const std::vector<int> reg = registered_surfaces(w);
+      for (int r : reg) {
+        const PLIV_SurfaceObject *s = static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[r].OP);
+        if (s->idcode_str != nullptr && std::strcmp(s->idcode_str, id) == 0) {
+          iS = r;
+          match = 1;
+          break;
+        }
+      }
+      if (iS < 0)
+        for (int r : reg)
+          if (PLIV_isRelated_SO(S0, static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[r].OP), 1)) {
+            iS = r;
+            match = 2;
+            break;
+          }
+      if (iS < 0) {
+        match = 3;
+        iS = PLIV_findSO_inDOv(id, PLIVg_DOv, PLIVg_N_DOv);
+        if (iS < 0) PLIV_SV_Focus_SO_or_any(w, &iS);
+      }
+    }
+    if (iS < 0 || iS >= PLIVg_N_DOv) {
+      PLIV_S_Err("No surface could be found at all for the crosshair.");
+      return false;
+    }
+    PLIV_SurfaceObject *S = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[iS].OP);
+    int n = (nodeid != nullptr && nodeid[0] != '\0') ? (int)std::strtod(nodeid, nullptr) : -1;
+    if (nel->vec_len < 1 || nel->vec_filled < 1) {
+      PLIV_SLP_Warn("Empty crosshair xyz.\n");
+      return true;
+    }
+    if (nel->vec_len != 3 || nel->vec_num != 1 || nel->vec_type[0] != NI_FLOAT) {
+      PLIV_SLP_Err("PLIV_crosshair_xyz requires\n3 floats in one vector.\n");
+      return false;
+    }
+    const float *xyz = static_cast<const float *>(nel->vec[0]);
+    float P[3];
+    const bool had_node = (n >= 0);
+    if (!map_to_surface(xyz, S, &n, P)) {
+      if (had_node) PLIV_SL_Warn("XYZ could not be determined\nNo action taken.");
+      else PLIV_SL_Warn("ORNU cross hair too\nfar from surface.\nNo node id from ORNU.\nNo action taken.");
+      return true;
+    }
+    if (i == 0 || i == last) {
+      const char *lab = id ? PLIV_find_SOLabel_from_idcode(id, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
+      if (i == 0)
+        std::fprintf(stdout,
+                     "***********************\nORNU cross hair notice:\nFrom Ornu: \n  Surface: %s\n  Node: %s, XYZ: "
+                     "%3.2f %3.2f %3.2f\n",
+                     lab ? lab : "(none named)", nodeid ? nodeid : "(NULL)", xyz[0], xyz[1], xyz[2]);
+    }
+    std::fprintf(stdout, "In Controller [%c]:\n  Surface: %s, adopted: %s\n  Node: %d, XYZ: %3.2f %3.2f %3.2f\n",
+                 'A' + i, (match == 1 || match == 2) && S->Label ? S->Label : "NULL", S->Label ? S->Label : "NULL",
+                 n, P[0], P[1], P[2]);
+    if (i == last) std::fprintf(stdout, "\n");
+    Commands cmd(FuncName);
+    if (match == 1 || match == 2) {
+      if (cmd.add(SE_SetSOinFocus, SEF_i, &iS, SES_PlivFromOrnu, w, SEI_AtHead) == nullptr) {
+        std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+        return false;
+      }
+    }
+    DListElmt *el = cmd.add(SE_SetSelectedNode, SEF_i, &n, SES_PlivFromOrnu, w, SEI_AtTail);
+    if (el == nullptr || !cmd.fill(el, SEF_ngr, ngr, SES_PlivFromOrnu)) {
+      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+      return false;
+    }
+    int iv3[3] = {iS, n, -1};
+    if (cmd.add(SE_BindCrossHair, SEF_iv3, iv3, SES_PlivFromOrnu, w, SEI_AtTail) == nullptr) {
+      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+      return false;
+    }
+    if (S->VisX.Xchain != nullptr && S->VisX.Xchain->size > 0) PLIV_Apply_VisX_Chain(P, 1, S->VisX.Xchain, 0);
+    el = cmd.add(SE_SetCrossHair, SEF_fv3, P, SES_PlivFromOrnu, w, SEI_AtTail);
+    if (el == nullptr || !cmd.fill(el, SEF_vp, S, SES_PlivFromOrnu)) {
+      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+      return false;
+    }
+    w->ResetGLStateVariables = 1;
+    if (cmd.add(SE_Redisplay, SEF_Empty, nullptr, SES_PlivFromOrnu, w, SEI_AtTail) == nullptr)
+      std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    if (!cmd.run()) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+  }
+  return true;
+}
+
+bool PLIV_zarl_surface_object(void *nini, void *sv) {
+  static const char FuncName[] = {"PLIV_zarl_surface_object"};
+  PLIV_SurfaceObject *S = PLIV_zarlSO2SO(static_cast<NI_group *>(nini));
+  if (S == nullptr) {
+    PLIV_SL_Err("Failed to interpret SO");
+    return false;
+  }
+  // The record is a surface: a group that leaves its kind out (read as 0)
+  // gets the surface kind; one that names another kind is refused, since
+  // every routine that asks the record its kind would take it for that.
+  if (S->do_type == 0) S->do_type = SO_type;
+  if (S->do_type != SO_type) {
+    PLIV_SL_Err("SurfaceObject group gives do_type %d; a surface is of kind %d.\nSurface not taken.", S->do_type,
+                SO_type);
+    PLIV_Free_Surface_Object(S);
+    return false;
+  }
+  PLIV_SurfaceObject *E = static_cast<PLIV_SurfaceObject *>(
+      S->idcode_str ? PLIV_findSOp_inDOv(S->idcode_str, PLIVg_DOv, PLIVg_N_DOv) : nullptr);
+  if (E == nullptr) {
+    if (PLIVg_DOv == nullptr || !PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, S, SO_type, 2)) {
+      std::fprintf(stderr, "Error %s: Error Adding DO\n", FuncName);
+      PLIV_Free_Surface_Object(S);
+      return false;
+    }
+    return true;
+  }
+  std::fprintf(stderr, "Warning %s: nel idcode was found in DOv.\nChecking for mesh compatibility\n", FuncName);
+  // A refused surface is released: nothing else holds it.
+  if ((long long)E->N_FaceSet * E->FaceSetDim != (long long)S->N_FaceSet * S->FaceSetDim) {
+    std::fprintf(stderr, "Error %s: Mesh dimensions mismatch.\n", FuncName);
+    PLIV_Free_Surface_Object(S);
+    return false;
+  }
+  std::fprintf(stderr, "Note %s: Mesh dimensions match. \nNew mesh will be adopted.\n", FuncName);
+  if (E->N_Node != S->N_Node || E->NodeDim != S->NodeDim) {
+    std::fprintf(stderr, "Error %s: Mismatch in number of nodes\nbetween new mesh and pre-existing one\n(%d vs %d)\n",
+                 FuncName, S->N_Node, E->N_Node);
+    PLIV_Free_Surface_Object(S);
+    return false;
+  }
+  std::memcpy(E->FaceSetList, S->FaceSetList, sizeof(int) * (size_t)S->N_FaceSet * (size_t)S->FaceSetDim);
+  std::memcpy(E->NodeList, S->NodeList, sizeof(float) * (size_t)S->N_Node * (size_t)S->NodeDim);
+  if (S->VolPar != nullptr) {
+    PLIV_Free_VolPar(E->VolPar);
+    E->VolPar = S->VolPar;
+    S->VolPar = nullptr;
+  }
+  PLIV_Free_Surface_Object(S);
+  return true;
+}
+
+bool PLIV_zarl_node_xyz(void *nini, void *sv) {
+  static const char FuncName[] = {"PLIV_zarl_node_xyz"};
+  NI_element *nel = static_cast<NI_element *>(nini);
+  if (nel->vec_len < 1 || nel->vec_filled < 1) {
+    std::fprintf(stderr, "%s: Empty Node_XYZ\n", FuncName);
+    return false;
+  }
+  if (nel->vec_num != 1 || nel->vec_type[0] != NI_FLOAT) {
+    std::fprintf(stderr, "%s: Node_XYZ Bad format\n", FuncName);
+    return false;
+  }
+  const char *id = PLIV_zarl_surface_idcode(nel);
+  if (id == nullptr) {
+    std::fprintf(stderr, "Error %s: surface_idcode missing in nel (%s).\n", FuncName, nel->name);
+    return false;
+  }
+  PLIV_SurfaceObject *S = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(id, PLIVg_DOv, PLIVg_N_DOv));
+  if (S == nullptr) {
+    const char *tl = NI_get_attribute(nel, "Target_Object_Label");
+    const char *id2 = tl ? PLIV_find_SOidcode_from_label(tl, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
+    if (id2 != nullptr) S = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(id2, PLIVg_DOv, PLIVg_N_DOv));
+  }
+  if (S == nullptr) {
+    const char *ol = NI_get_attribute(nel, "Object_Label"), *tl = NI_get_attribute(nel, "Target_Object_Label");
+    PLIV_S_Err("%s: nel idcode (%s) is not found in DOv. Object Label %s, Target Object Label %s.\n", nel->name, id,
+               ol ? ol : "(null)", tl ? tl : "(null)");
+    return false;
+  }
+  if (nel->vec_len != 3 * S->N_Node || S->NodeDim != 3) {
+    PLIV_S_Err("Expected %d * 3 = %d values, found %d (%f * 3)\n", S->N_Node, 3 * S->N_Node, nel->vec_len,
+               (double)nel->vec_len / 3.0);
+    return false;
+  }
+  std::memcpy(S->NodeList, nel->vec[0], sizeof(float) * 3 * (size_t)S->N_Node);
+  const int was = PLIV_SurfNorm_set_warned(1);
+  PLIV_SO_recompute_normals(S);
+  PLIV_SurfNorm_set_warned(was);
+  S->glar_NodeNormList = S->NodeNormList;
+  S->glar_FaceNormList = S->FaceNormList;
+  Commands cmd(FuncName);
+  cmd.add(SE_Redisplay_AllVisible, SEF_Empty, nullptr, SES_PlivFromAny, sv, SEI_AtHead);
+  if (NI_get_attribute(nel, "Send2Ornu") != nullptr && PLIV_link_fields()->Connected[0]) {
+    DListElmt *el = cmd.add(SE_SetOrnuThisSurf, SEF_cp, S->idcode_str, SES_Pliv, nullptr, SEI_AtTail);
+    int zero = 0;
+    char what[] = "NodeList, NodeNormList";
+    if (el == nullptr || !cmd.fill(el, SEF_s, what, SES_Pliv) || !cmd.fill(el, SEF_i, &zero, SES_Pliv)) {
+      std::fprintf(stderr, "Error %s: Failed to register command\n", FuncName);
+      return false;
+    }
+  }
+  if (!cmd.run()) {
+    std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+    return false;
+  }
+  return true;
+}
+
+bool PLIV_zarl_segment_object(void *nini, void *sv) {
+  static const char FuncName[] = {"PLIV_zarl_segment_object"};
+  PLIV_SegmentDO *D = PLIV_niSDO2SDO(static_cast<NI_group *>(nini));
+  if (D == nullptr) return false;
+  if (!PLIVg_DOv || !add_and_show(FuncName, D, D->do_type, sv)) {
+    if (PLIV_whichDO(D->idcode_str, PLIVg_DOv, PLIVg_N_DOv) < 0) PLIV_free_SegmentDO(D);
+    return false;
+  }
+  return true;
+}
+
+bool PLIV_zarl_network(void *nini, void *sv) {
+  static const char FuncName[] = {"PLIV_zarl_network"};
+  VANDREL_NETWORK *N = NIgr_2_Network(static_cast<NI_group *>(nini));
+  if (N == nullptr) {
+    PLIV_S_Err("Failed to turn group element to network\n");
+    return false;
+  }
+  PLIV_TractDO *T = PLIV_Net2TractDO(N, "VimboTract", nullptr);
+  if (T == nullptr) {
+    PLIV_S_Err("Failed to turn net to TDO\n");
+    Free_Network(N);
+    return false;
+  }
+  if (!PLIVg_DOv || !add_and_show(FuncName, T, TRACT_type, sv)) {
+    if (PLIV_whichDO(PLIV_ADO_idcode(T), PLIVg_DOv, PLIVg_N_DOv) < 0) PLIV_free_TractDO(T);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// Peers' engine commands reach this only when PLIV_AllowEngineCommand is on.
+bool zarl_engine_command(void *nini, void *) {
+  PLIV_zarlEngine2Engine(static_cast<NI_group *>(nini));
+  return true;
+}
+}  // namespace
+
+void PLIV_install_link_handlers(void) {
+  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ZarlViewerHandlers &h = u.zarl_handlers;
+  h = {};
+  h.EngineCommand = zarl_engine_command;
+  h.CrossHair = PLIV_zarl_crosshair;
+  h.SurfaceObject = PLIV_zarl_surface_object;
+  h.Node_XYZ = PLIV_zarl_node_xyz;
+  h.Segment_DO = PLIV_zarl_segment_object;
+  h.Network = PLIV_zarl_network;
+  PLIV_install_upcalls(u);
+}

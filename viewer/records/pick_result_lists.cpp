@@ -1,0 +1,203 @@
+#include "viewer/records/pick_result_lists.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/parsed_names.h"
+#include "runtime/text_buffer.h"
+#include "runtime/trace.h"
+#include "surface/log/plain_report.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/upcalls.h"
+
+namespace {
+
+void dump_trace_stack() {
+  if (DBG_num < 0) {
+    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
+    return;
+  }
+  for (int i = DBG_num - 1; i >= 0; --i)
+    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
+}
+
+void free_pick_result(PLIV_PICK_RESULT *PR) {
+  if (PR != nullptr && PLIV_viewer_parts()->free_pick_result != nullptr) PLIV_viewer_parts()->free_pick_result(PR);
+}
+
+// Frees an entry's texts and the entry; the pick result is the caller's.
+void free_entry_keep_result(PLIV_SEL_ADO_DATUM *e) {
+  std::free(e->ado_idcode_str);
+  std::free(e->primitive);
+  std::free(e);
+}
+
+bool object_alive(const PLIV_SEL_ADO_DATUM *e) {
+  return e->ado_idcode_str != nullptr && PLIV_whichADOg(e->ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv) != nullptr;
+}
+
+void apply(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
+  if (PLIV_viewer_upcalls().pick_results.apply != nullptr && PR != nullptr)
+    (void)PLIV_viewer_upcalls().pick_results.apply(PR, sv);
+}
+
+}  // namespace
+
+void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *h) {
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.pick_results = h != nullptr ? *h : PLIV_PickResultHooks{};
+  PLIV_install_viewer_upcalls(u);
+}
+
+bool PLIV_Add_To_PickResult_List(PLIV_SurfaceViewer *sv, void *ado, const char *variant, PLIV_PICK_RESULT **PRp) {
+  static const char FuncName[] = "PLIV_Add_To_PickResult_List";
+  if (sv == nullptr || sv->SelAdoList == nullptr) return false;
+  DList *list = sv->SelAdoList;
+  if (variant == nullptr) variant = "none";
+  if (ado != nullptr) {
+    auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(std::calloc(1, sizeof(PLIV_SEL_ADO_DATUM)));
+    if (e == nullptr) return false;
+    e->ado_idcode_str = PLIV_copy_string(PLIV_ADO_idcode(ado));
+    e->primitive = PLIV_copy_string(variant);
+    if (PRp != nullptr) {
+      e->PR = *PRp;
+      *PRp = nullptr;
+    }
+    if (dlist_ins_next(list, list->tail, e) != 0) {
+      free_pick_result(e->PR);
+      free_entry_keep_result(e);
+      return false;
+    }
+    return true;
+  }
+  if (std::strcmp(variant, "TERSUM") == 0) {
+    void *data = nullptr;
+    while (list->size > 0 && dlist_remove(list, list->head, &data) == 0) {
+      auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(data);
+      if (e == nullptr) continue;
+      free_pick_result(e->PR);
+      free_entry_keep_result(e);
+    }
+    return true;
+  }
+  PLR_Note("Whodunnit?");
+  dump_trace_stack();
+  return true;
+}
+
+PLIV_PICK_RESULT *PLIV_Get_From_PickResult_List(PLIV_SurfaceViewer *sv, void *ado, const char *variant) {
+  if (sv == nullptr || sv->SelAdoList == nullptr || ado == nullptr) return nullptr;
+  if (variant == nullptr) variant = "none";
+  const char *id = PLIV_ADO_idcode(ado);
+  if (id == nullptr) return nullptr;
+  for (DListElmt *el = sv->SelAdoList->head; el != nullptr; el = el->next) {
+    auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(el->data);
+    if (e == nullptr || e->ado_idcode_str == nullptr || e->primitive == nullptr) continue;
+    if (std::strcmp(e->ado_idcode_str, id) != 0 || std::strcmp(e->primitive, variant) != 0) continue;
+    void *data = nullptr;
+    if (dlist_remove(sv->SelAdoList, el, &data) != 0) return nullptr;
+    PLIV_PICK_RESULT *PR = e->PR;
+    free_entry_keep_result(e);
+    return PR;
+  }
+  return nullptr;
+}
+
+bool PLIV_Process_Selected_ADO(PLIV_SurfaceViewer *sv, int deepest) {
+  static const char FuncName[] = "PLIV_Process_Selected_ADO";
+  if (sv == nullptr || sv->SelAdoList == nullptr) return false;
+  DList *list = sv->SelAdoList;
+  if (list->size == 0) return true;
+  if (list->size == 1) {
+    auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(list->head->data);
+    if (e == nullptr) {
+      PLR_Err("NULL data!!!");
+      return false;
+    }
+    // A result whose object has gone refers to freed data: not applied.
+    if (object_alive(e)) apply(e->PR, sv);
+    return true;
+  }
+  struct Kept {
+    PLIV_SEL_ADO_DATUM *e;
+    float depth;
+  };
+  std::vector<Kept> kept;
+  for (DListElmt *el = list->head; el != nullptr; el = el->next) {
+    if (el->data == nullptr) {
+      PLR_Err("NULL data!!!");
+      return false;
+    }
+  }
+  for (DListElmt *el = list->head; el != nullptr; el = el->next) {
+    auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(el->data);
+    float xyz[3] = {0.f, 0.f, 0.f};
+    float depth = 0.f;
+    if (e->PR == nullptr || !object_alive(e)) continue;
+    if (PLIV_viewer_upcalls().pick_results.picked_point == nullptr ||
+        !PLIV_viewer_upcalls().pick_results.picked_point(e->PR, xyz))
+      continue;
+    if (PLIV_viewer_upcalls().pick_results.window_depth == nullptr ||
+        !PLIV_viewer_upcalls().pick_results.window_depth(sv, xyz, &depth))
+      continue;
+    kept.push_back({e, depth});
+  }
+  if (kept.empty()) return true;
+  std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.depth < b.depth; });
+  if (deepest != 0) std::reverse(kept.begin(), kept.end());
+  // Empty the list, releasing the stale entries, and refill it in order.
+  void *data = nullptr;
+  while (list->size > 0 && dlist_remove(list, list->head, &data) == 0) {
+    auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(data);
+    const bool keep = std::any_of(kept.begin(), kept.end(), [e](const Kept &k) { return k.e == e; });
+    if (!keep) {
+      free_pick_result(e->PR);
+      free_entry_keep_result(e);
+    }
+  }
+  for (const Kept &k : kept) (void)dlist_ins_next(list, list->tail, k.e);
+  apply(kept.front().e->PR, sv);
+  return true;
+}
+
+char *PLIV_Show_PickList_Info(DList *list) {
+  PLIV_STRING *SS = PLIV_StringAppend(nullptr, nullptr);
+  if (SS == nullptr) return nullptr;
+  if (list == nullptr) {
+    SS = PLIV_StringAppend(SS, "NULL SelAdo");
+  } else {
+    SS = PLIV_StringAppend_va(SS, "SelAdo list of %d entries\n", list->size);
+    int i = 0;
+    for (DListElmt *el = list->head; el != nullptr && SS != nullptr; el = el->next, ++i) {
+      auto *e = static_cast<PLIV_SEL_ADO_DATUM *>(el->data);
+      if (e == nullptr) {
+        SS = PLIV_StringAppend_va(SS, "%d: NULL data!!!\n", i);
+        continue;
+      }
+      void *ado = e->ado_idcode_str != nullptr ? PLIV_whichADOg(e->ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
+      if (ado == nullptr)
+        SS = PLIV_StringAppend_va(SS, "%d: ADO NULL!!!\n", i);
+      else
+        SS = PLIV_StringAppend_va(SS, "%d: ADO %s, variant %s\n", i, PLIV_ADO_sLabel(ado),
+                                  e->primitive != nullptr ? e->primitive : "NULL");
+    }
+  }
+  SS = PLIV_StringAppend(SS, nullptr);
+  if (SS == nullptr) return nullptr;
+  char *s = SS->s;
+  std::free(SS);
+  return s;
+}
+
+void PLIV_Show_PickList(DList *list, int detail, const char *headstring, FILE *out) {
+  (void)detail;
+  FILE *fp = out != nullptr ? out : stderr;
+  if (headstring != nullptr) std::fputs(headstring, fp);
+  char *s = PLIV_Show_PickList_Info(list);
+  if (s != nullptr) std::fputs(s, fp);
+  std::free(s);
+}

@@ -1,0 +1,50 @@
+// The surface information report: lists shortened by the shorter lists
+// before them, and the lines of absent parts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "surface/objects/surface_object.h"
+#include "viewer/records/surface_report.h"
+
+namespace {
+
+TEST(SurfaceReport, ListsFollowTheRunningCountAndAbsentPartsAreNamed) {
+  char *t = PLIV_SurfaceObject_Report(nullptr, nullptr);
+  EXPECT_STREQ(t, "NULL Surface Object Pointer.");
+  std::free(t);
+
+  float *nodes = static_cast<float *>(std::calloc(9, sizeof(float)));
+  int *faces = static_cast<int *>(std::malloc(3 * sizeof(int)));
+  faces[0] = 0, faces[1] = 1, faces[2] = 2;
+  nodes[3] = 1, nodes[7] = 1;
+  PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, 3, &faces, 1, nullptr);
+  ASSERT_NE(SO, nullptr);
+  SO->FileType = 7;
+  testing::internal::CaptureStderr();
+  t = PLIV_SurfaceObject_Report(SO, nullptr);
+  (void)testing::internal::GetCapturedStderr();
+  const std::string r = t;
+  std::free(t);
+  EXPECT_NE(r.find("Unknown surface type.\nSpecFile:\n"), std::string::npos);  // no file-name lines
+  EXPECT_NE(r.find("NodeList (showing 3 out of 3 elements):\n"), std::string::npos);
+  EXPECT_NE(r.find("FaceSetList: (showing 1 out of 1 elements):\n\t0\t1\t2\n\n"), std::string::npos);
+  if (SO->EL != nullptr) {
+    EXPECT_NE(r.find("unique edges.\n"), std::string::npos);
+    EXPECT_NE(r.find("(showing 1 out of 3 elements):\n"), std::string::npos);  // edges after one triangle
+    EXPECT_NE(r.find("Euler Characteristic = 1\n"), std::string::npos);
+  } else {
+    EXPECT_NE(r.find("Euler Characteristic = -1001\n"), std::string::npos);
+    EXPECT_NE(r.find("SO->EL = NULL\n\n"), std::string::npos);
+  }
+  EXPECT_NE(r.find("NULL DsetList, No Cx can be found.\n"), std::string::npos);
+  // a draw-mask record exists once the viewer's maker is installed
+  EXPECT_NE(r.find(SO->DW ? "NULL draw patches\nNULL nodemask\n      user_exp: (nil)\n" : "NULL DW\n"), std::string::npos);
+  EXPECT_NE(r.find("VisX0: 0 xforms"), std::string::npos);
+  PLIV_Free_Surface_Object(SO);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Opening drawn-ROI files in the viewer with only the start-up's hooks:
+// 1-D ROIs go to the domain parent of a patch in focus, parentless markup
+// ROIs are adopted by the largest surface of their side, a duplicate is
+// kept out without a dialog, and a redraw is asked for through the engine;
+// refused names register nothing.
+#include "viewer/rois/drawn_roi_opening.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "surface/formats/drawn_roi_files.h"
+#include "surface/log/engine_command_codes.h"
+#include "tests/support/oracle.h"
+#include "viewer/engine/engine.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+int g_redraws = 0;
+PLIV_EngineStep count_redraw(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  ++g_redraws;
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_SurfaceObject *surface(const char *id, const char *ldp, int n_node, int side) {
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->idcode_str = strdup(id);
+  SO->Label = strdup(id);
+  SO->LocalDomainParentID = strdup(ldp);
+  SO->N_Node = n_node;
+  SO->N_patchNode = n_node;
+  SO->Side = side;
+  return SO;
+}
+
+PLIV_DrawnROI *roi(const char *parent, int ilabel, int side, const std::vector<int> &nodes) {
+  PLIV_DrawnROI *r = PLIV_AllocateDrawnROI(parent, 1, 4, "drawn", ilabel);
+  r->Parent_side = side;
+  PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+  d->Type = 4;
+  d->N_n = static_cast<int>(nodes.size());
+  d->nPath = static_cast<int *>(std::malloc(sizeof(int) * nodes.size()));
+  std::copy(nodes.begin(), nodes.end(), d->nPath);
+  dlist_ins_next(r->ROIstrokelist, r->ROIstrokelist->tail, d);
+  return r;
+}
+
+// Surfaces L (left, 10 nodes), R (right, 12 nodes), a small right surface
+// r2 (6 nodes) and a patch P of L, registered; one viewer.
+struct Opening : testing::Test {
+  ornu_test::TempDir dir{"drawn_roi_opening"};
+  PLIV_EngineHandler old = nullptr;
+  int at_L = -1, at_P = -1;
+  void SetUp() override {
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_set_DO_releaser(ROIdO_type, nullptr);
+    testing::internal::CaptureStderr();
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    testing::internal::GetCapturedStderr();
+    PLIVg_N_SVv = 1;
+    PLIV_SurfaceObject *P = surface("P", "L", 10, PLIV_LEFT);
+    P->N_patchNode = 4;
+    for (PLIV_SurfaceObject *SO :
+         {surface("L", "L", 10, PLIV_LEFT), surface("R", "R", 12, PLIV_RIGHT), surface("r2", "r2", 6, PLIV_RIGHT), P})
+      ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+    at_L = 0;
+    at_P = 3;
+    g_redraws = 0;
+    ASSERT_TRUE(PLIV_SetEngineHandler(SE_Redisplay_AllVisible, count_redraw, &old));
+  }
+  void TearDown() override {
+    PLIV_SetEngineHandler(SE_Redisplay_AllVisible, old);
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    PLIV_viewer_shutdown();
+  }
+  PLIV_SurfaceViewer *focus(int at) {
+    PLIVg_SVv[0].Focus_DO_ID = at;
+    return &PLIVg_SVv[0];
+  }
+  std::vector<PLIV_DrawnROI *> registered() const {
+    std::vector<PLIV_DrawnROI *> out;
+    for (int k = 0; k < PLIVg_N_DOv; ++k)
+      if (PLIVg_DOv[k].ObjectType == ROIdO_type) out.push_back(static_cast<PLIV_DrawnROI *>(PLIVg_DOv[k].OP));
+    return out;
+  }
+  // Writes the ROIs with writer, releasing them; returns the file name.
+  template <class Writer>
+  std::string file(const char *name, std::vector<PLIV_DrawnROI *> rois, Writer writer) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(writer(rois.data(), static_cast<int>(rois.size()), dir.file(name).c_str()));
+    testing::internal::GetCapturedStderr();
+    for (PLIV_DrawnROI *r : rois) PLIV_freeDrawnROI(r);
+    return dir.file(name);
+  }
+};
+
+TEST_F(Opening, OneDimensionalROIsGoToThePatchsDomainParent) {
+  const std::string f =
+      file("two.1D.roi", {roi("elsewhere", 3, 0, {1, 2}), roi("elsewhere", 7, 0, {4})}, PLIV_Write_DrawnROI_1D);
+  testing::internal::CaptureStderr();
+  PLIV_OpenDrawnROI(f.c_str(), focus(at_P));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const auto got = registered();
+  ASSERT_EQ(got.size(), 2u) << err;
+  std::vector<int> labels;
+  for (const PLIV_DrawnROI *r : got) {
+    EXPECT_STREQ(r->Parent_idcode_str, "L");
+    labels.push_back(r->iLabel);
+  }
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<int>{3, 7}));
+  EXPECT_NE(err.find("Assigning ROI to domain parent"), std::string::npos) << err;
+  EXPECT_EQ(g_redraws, 1);
+}
+
+TEST_F(Opening, ParentlessMarkupROIsAreAdoptedAndDuplicatesKeptOut) {
+  const auto zarl = [](PLIV_DrawnROI **v, int n, const char *name) { return PLIV_Write_DrawnROI_ZARL(v, n, name, 1); };
+  const std::string f = file("one.zarl.roi", {roi("gone", 2, PLIV_RIGHT, {0, 5, 11})}, zarl);
+  testing::internal::CaptureStderr();
+  PLIV_OpenDrawnROI(f.c_str(), focus(at_L));  // a left surface in focus, a right ROI
+  std::string err = testing::internal::GetCapturedStderr();
+  auto got = registered();
+  ASSERT_EQ(got.size(), 1u) << err;
+  EXPECT_STREQ(got[0]->Parent_idcode_str, "R");  // the largest right domain parent
+  EXPECT_EQ(g_redraws, 1);
+
+  // the same file again: its ROI is registered, no dialog answers yes
+  testing::internal::CaptureStderr();
+  PLIV_OpenDrawnROI(f.c_str(), focus(at_L));
+  err = testing::internal::GetCapturedStderr();
+  got = registered();
+  ASSERT_EQ(got.size(), 1u) << err;
+  EXPECT_STREQ(got[0]->Parent_idcode_str, "R");
+}
+
+TEST_F(Opening, RefusedFilesRegisterNothing) {
+  const std::string one_d = file("a.1D.roi", {roi("L", 1, 0, {1})}, PLIV_Write_DrawnROI_1D);
+  struct Case {
+    std::string name;
+    int focus;
+    const char *message;
+  } const cases[] = {
+      {dir.file("rois.txt"), at_L, "Failed to recognize\nROI type from filename."},
+      {one_d, -1, "Have no surface in focus. Can't load ROI"},
+      {dir.file("missing.zarl.roi"), at_L, "Failed to read ZARL ROI."},
+  };
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    PLIV_OpenDrawnROI(c.name.c_str(), focus(c.focus));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    EXPECT_TRUE(registered().empty()) << c.name;
+  }
+  EXPECT_EQ(g_redraws, 0);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The link commands of the engine without a volume viewer to talk to: a
+// failed connection leaves the link unconnected and queues nothing;
+// surfaces are sent with their line colours and marked sent, the underlay
+// command goes once per new prefix; closing link 0 forgets what was sent.
+#include "viewer/session/link_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "markup/ni_stream.h"
+#include "surface/colour/colour_map_record.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/link/link_streams.h"
+#include "surface/link/volume_parent.h"
+#include "surface/objects/surface_object.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/engine/engine.h"
+
+namespace {
+
+std::vector<int> g_queued;
+PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_queued.push_back(ED->CommandCode);
+  return PLIV_ENGINE_NEXT;
+}
+
+struct Surfaces : testing::Test {
+  void SetUp() override {
+    PLIV_install_link_commands();
+    PLIV_forget_sent_underlay();
+    for (int k = 0; k < 6; ++k) {
+      PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+      SO->N_Node = 1;
+      SO->NodeDim = 3;
+      SO->NodeList = static_cast<float *>(std::calloc(3, sizeof(float)));
+      SO->NodeList[0] = static_cast<float>(k);
+      std::free(SO->Label);
+      SO->Label = strdup(("s" + std::to_string(k)).c_str());
+      SO->VolPar = PLIV_Alloc_VolPar();
+      SO->VolPar->prefix = strdup(k < 5 ? "anat" : "other");
+      SO->VolPar->filecode = strdup("anat+orig");
+      if (SO->LocalDomainParentID == nullptr) SO->LocalDomainParentID = strdup("PARENT");
+      dov[k] = PLIV_DO{SO, SO_type, PLIV_LOCAL};
+    }
+    saved_dov = PLIVg_DOv;
+    saved_n = PLIVg_N_DOv;
+    PLIVg_DOv = dov;
+    PLIVg_N_DOv = 6;
+  }
+  void TearDown() override {
+    PLIVg_DOv = saved_dov;
+    PLIVg_N_DOv = saved_n;
+    for (PLIV_DO &d : dov) PLIV_Free_Surface_Object(static_cast<PLIV_SurfaceObject *>(d.OP));
+  }
+  static std::string run_list(const std::vector<int> &ids, const char *what) {
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurfList);
+    std::vector<int> v(ids);
+    PLIV_IntVector vec{static_cast<int>(v.size()), v.data()};
+    int verbose = 1;
+    DListElmt *el =
+        PLIV_RegisterEngineListCommand(list, ED, SEF_ivec, &vec, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_s, const_cast<char *>(what), SES_Pliv, nullptr, false, SEI_In, el);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_i, &verbose, SES_Pliv, nullptr, false, SEI_In, el);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Engine(&list));
+    return testing::internal::GetCapturedStderr();
+  }
+  PLIV_DO dov[6];
+  PLIV_DO *saved_dov = nullptr;
+  int saved_n = 0;
+};
+
+TEST_F(Surfaces, AFailedConnectionIsNotConnected) {
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  PLIV_init_ports_assignments(lf);
+  PLIV_Assign_HostName(lf, nullptr, -1);
+  lf->ConnectWait[0] = 400;
+  lf->Connected[0] = 0;
+  PLIV_EngineHandler old = nullptr;
+  PLIV_SetEngineHandler(SE_SetOrnuSurf, record, &old);
+  g_queued.clear();
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_ToggleConnected);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  PLIV_SetEngineHandler(SE_SetOrnuSurf, old);
+  EXPECT_EQ(lf->Connected[0], 0);
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
+  EXPECT_TRUE(g_queued.empty());
+}
+
+TEST_F(Surfaces, SentWithLineColoursAndOneUnderlayPerPrefix) {
+  ornu_test::TempDir dir("link");
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const std::string path = dir.file("sent.zarl");
+  lf->OpenStream[0] = NI_stream_open(("file:" + path).c_str(), "w");
+  ASSERT_NE(lf->OpenStream[0], nullptr);
+  lf->Connected[0] = 1;
+  std::string err = run_list({0, 1, 2, 3, 4}, "NodeList");
+  EXPECT_NE(err.find("Sending surface s0 (NodeList)"), std::string::npos);
+  err = run_list({5, 4}, "NodeList");  // the last surface's prefix was sent already
+  run_list({3}, "nothing at all");
+  NI_stream_close(lf->OpenStream[0]);
+  lf->OpenStream[0] = nullptr;
+  lf->Connected[0] = 0;
+  const std::string text = ornu_test::read_file(path);
+  std::vector<std::string> colours;
+  for (size_t at = 0; (at = text.find("ornu_surface_controls_lines=\"", at)) != std::string::npos; at += 10)
+    colours.push_back(text.substr(at + 29, 7));
+  EXPECT_EQ(colours,
+            (std::vector<std::string>{"#00ff00", "#0000ff", "#ffff00", "#ff69b4", "#ff0000", "#00ff00", "#0000ff"}));
+  size_t underlays = 0;
+  for (size_t at = 0; (at = text.find("SWITCH_UNDERLAY A.anat 0", at)) != std::string::npos; ++at) ++underlays;
+  EXPECT_EQ(underlays, 1u);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(static_cast<PLIV_SurfaceObject *>(dov[k].OP)->SentToOrnu, 1) << k;
+
+  // Closing link 0 forgets what was sent.
+  int zero = 0;
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_CloseStream4All);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_i, &zero, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  EXPECT_TRUE(PLIV_Engine(&list));
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(static_cast<PLIV_SurfaceObject *>(dov[k].OP)->SentToOrnu, 0) << k;
+}
+
+TEST(LinkCommands, ColourMapGoesAsFourDrivingCommands) {
+  PLIV_install_link_commands();
+  ASSERT_NE(PLIV_FindNamedColMap("byr64"), nullptr);  // builds the database
+  int code = -1;
+  for (int i = 0; i < 1000 && code < 0; ++i) {
+    const PLIV_COLOR_MAP *cm = PLIV_FindCodedColMap(i);
+    if (cm == nullptr) break;
+    if (cm->Name != nullptr && std::string(cm->Name) == "byr64") code = i;
+  }
+  ASSERT_GE(code, 0);
+  const PLIV_COLOR_MAP *cm = PLIV_FindCodedColMap(code);
+  ornu_test::TempDir dir("cmap");
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const std::string path = dir.file("cmap.zarl");
+  lf->OpenStream[0] = NI_stream_open(("file:" + path).c_str(), "w");
+  ASSERT_NE(lf->OpenStream[0], nullptr);
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SendColorMapToOrnu);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_i, &code, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  EXPECT_TRUE(PLIV_Engine(&list));
+  NI_stream_close(lf->OpenStream[0]);
+  lf->OpenStream[0] = nullptr;
+  const std::string text = ornu_test::read_file(path);
+  char last[96];
+  const int n = cm->N_Col;
+  std::snprintf(last, sizeof last, "DEFINE_COLORSCALE byr64 rgbi:%f/%f/%f", cm->M[n - 1][0], cm->M[n - 1][1],
+                cm->M[n - 1][2]);
+  const size_t define = text.find(last), pbar = text.find("SET_PBAR_ALL A.+99 1 byr64"),
+               autorange = text.find("SET_FUNC_AUTORANGE A.-"), range = text.find("SET_FUNC_RANGE A. 64");
+  EXPECT_NE(define, std::string::npos) << text.substr(0, 300);
+  EXPECT_LT(define, pbar);
+  EXPECT_LT(pbar, autorange);
+  EXPECT_LT(autorange, range);
+  EXPECT_NE(range, std::string::npos);
+}
+
+}  // namespace

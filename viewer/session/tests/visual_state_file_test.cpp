@@ -1,0 +1,162 @@
+// The viewer's visual-state file: a view written and read back is
+// restored, attributes are applied only when complete and in range, names
+// get their extension, and an existing file is not replaced.
+#include "viewer/session/visual_state_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "markup/ni_element.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/view/view_states.h"
+
+namespace {
+
+struct VisualState : testing::Test {
+  void SetUp() override {
+    unsetenv("ORNU_DECONFLICT");
+    PLIVg_CF = PLIV_Create_CommonFields();
+    svv = PLIV_Alloc_SurfaceViewer_Struct(2);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(PLIV_New_ViewState(&svv[i]));
+      svv[i].iState = 0;
+    }
+  }
+  void TearDown() override {
+    PLIV_Free_SurfaceViewer_Struct_Vect(svv, 2);
+    PLIV_Free_CommonFields(PLIVg_CF);
+    PLIVg_CF = nullptr;
+  }
+  PLIV_SurfaceViewer *svv = nullptr;
+  ornu_test::TempDir dir{"vvs"};
+};
+
+TEST_F(VisualState, WrittenAndReadBackRestoresTheView) {
+  PLIV_SurfaceViewer *a = &svv[0], *b = &svv[1];
+  PLIV_GeomViewStruct &g = a->GVS[a->StdView];
+  const float quat[4] = {0.1f, -0.2f, 0.3f, 0.927362f};
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = quat[k];
+  g.translateVec[0] = 12.5f;
+  g.translateVec[1] = -3.25f;
+  const float clear[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+  for (int k = 0; k < 4; ++k) a->clear_color[k] = clear[k];
+  a->FOV[0] = 17.5f;
+  a->Aspect = 1.5f;
+  a->WindWidth = 640;
+  a->WindHeight = 480;
+  a->BF_Cull = 2;
+  a->PolyMode = 3;
+  a->Back_Modfact = 0.75f;
+  a->ShowCrossHair = !b->ShowCrossHair;
+  a->ShowBackground = !b->ShowBackground;
+  a->ShowWorldAxis = 1;
+  const std::string name = dir.file("view");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_SaveVisualState(name.c_str(), a));
+  ASSERT_TRUE(PLIV_LoadVisualState((name + ".zarl.vvs").c_str(), b));
+  testing::internal::GetCapturedStderr();
+  const PLIV_GeomViewStruct &h = b->GVS[b->StdView];
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(h.currentQuat[k], quat[k], 1e-6);
+    EXPECT_NEAR(b->clear_color[k], clear[k], 1e-6);
+  }
+  EXPECT_EQ(h.translateVec[0], 12.5f);
+  EXPECT_EQ(h.translateVec[1], -3.25f);
+  EXPECT_EQ(b->FOV[0], 17.5f);
+  EXPECT_EQ(b->Aspect, 1.5f);
+  EXPECT_EQ(b->WindWidth, 640);
+  EXPECT_EQ(b->WindHeight, 480);
+  EXPECT_EQ(b->BF_Cull, 2);
+  EXPECT_EQ(b->PolyMode, 3);
+  EXPECT_EQ(b->Back_Modfact, 0.75f);
+  EXPECT_EQ(b->ShowCrossHair, a->ShowCrossHair);
+  EXPECT_EQ(b->ShowBackground, a->ShowBackground);
+  EXPECT_EQ(b->ShowWorldAxis, 1);
+
+  // The file is the markup element of its kind, written as comment lines.
+  const std::string text = ornu_test::read_file(name + ".zarl.vvs");
+  EXPECT_NE(text.find("Viewer_Visual_Setting"), std::string::npos);
+  EXPECT_EQ(text[0], '#');
+
+  // Saving again over it is refused unless overwriting is allowed.
+  a->PolyMode = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SaveVisualState(name.c_str(), a));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists; not replaced"), std::string::npos);
+  EXPECT_EQ(ornu_test::read_file(name + ".zarl.vvs"), text);
+  setenv("ORNU_DECONFLICT", "OVERWRITE", 1);
+  EXPECT_TRUE(PLIV_SaveVisualState(name.c_str(), a));
+  unsetenv("ORNU_DECONFLICT");
+  EXPECT_NE(ornu_test::read_file(name + ".zarl.vvs"), text);
+}
+
+TEST_F(VisualState, NamesGetTheirExtension) {
+  EXPECT_EQ(PLIV_visual_state_file_name(nullptr), "test.zarl.vvs");
+  EXPECT_EQ(PLIV_visual_state_file_name(""), "test.zarl.vvs");
+  EXPECT_EQ(PLIV_visual_state_file_name("a.zarl.vvs"), "a.zarl.vvs");
+  EXPECT_EQ(PLIV_visual_state_file_name("a.vvs"), "a.vvs.zarl.vvs");
+}
+
+TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
+  PLIV_SurfaceViewer *sv = &svv[0];
+  PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  struct Case {
+    const char *attr, *value;
+    float quat0;      // currentQuat[0] afterwards
+    int poly, width;  // PolyMode and WindWidth afterwards
+    float fov;
+  } cases[] = {
+      {"currentQuat", "1 2 3", 0.5f, 1, 300, 30.0f},            // three numbers: ignored
+      {"currentQuat", "0.25 0 0 0.9 7", 0.25f, 1, 300, 30.0f},  // five: the first four
+      {"PolyMode", "9", 0.5f, 1, 300, 30.0f},                   // out of range
+      {"PolyMode", "2.7", 0.5f, 2, 300, 30.0f},                 // truncated
+      {"WindWidth", "-40", 0.5f, 1, 300, 30.0f},
+      {"WindWidth", "1e9", 0.5f, 1, 300, 30.0f},
+      {"WindWidth", "800", 0.5f, 1, 800, 30.0f},
+      {"FOV", "400", 0.5f, 1, 300, 30.0f},
+      {"FOV", "nonsense", 0.5f, 1, 300, 30.0f},
+      {"FOV", "45", 0.5f, 1, 300, 45.0f},
+  };
+  for (const Case &c : cases) {
+    g.currentQuat[0] = 0.5f;
+    sv->PolyMode = 1;
+    sv->WindWidth = 300;
+    sv->FOV[0] = 30.0f;
+    NI_element *nel = NI_new_data_element("Anything", 0);
+    NI_set_attribute(nel, c.attr, c.value);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyVisualState(nel, sv));
+    const std::string err = testing::internal::GetCapturedStderr();
+    NI_free_element(nel);
+    const std::string what = std::string(c.attr) + "=" + c.value;
+    EXPECT_EQ(g.currentQuat[0], c.quat0) << what;
+    EXPECT_EQ(sv->PolyMode, c.poly) << what;
+    EXPECT_EQ(sv->WindWidth, c.width) << what;
+    EXPECT_EQ(sv->FOV[0], c.fov) << what;
+    EXPECT_NE(err.find("Resizing main window to"), std::string::npos);
+  }
+  // Without a current view state the field of view is left alone (there is
+  // no element to write).
+  sv->iState = -1;
+  sv->FOV[0] = 30.0f;
+  NI_element *nel = NI_new_data_element("Viewer_Visual_Setting", 0);
+  NI_set_attribute(nel, "FOV", "20");
+  NI_set_attribute(nel, "clippingPlaneFile", "planes.txt");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyVisualState(nel, sv));
+  EXPECT_FALSE(PLIV_SaveVisualState(dir.file("none").c_str(), sv));
+  testing::internal::GetCapturedStderr();
+  NI_free_element(nel);
+  EXPECT_EQ(sv->FOV[0], 30.0f);
+  EXPECT_EQ(PLIV_visual_state_clip_file(), "planes.txt");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ApplyVisualState(nullptr, sv));
+  EXPECT_FALSE(PLIV_LoadVisualState(dir.file("missing").c_str(), sv));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't open file"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "viewer/session/visual_state_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "markup/ni_element.h"
+#include "markup/ni_read.h"
+#include "markup/ni_stream.h"
+#include "markup/ni_write.h"
+#include "runtime/number_strings.h"
+#include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/common_fields.h"
+#include "viewer/session/output_names.h"
+
+namespace {
+
+PLIV_VisualStateWindowHooks g_hooks{};
+std::string g_clip_file;
+int g_clip_mode = -1;
+
+constexpr size_t kVectorLimit = 2998;
+const char kExtension[] = ".zarl.vvs";
+
+bool ends_with(const std::string &s, const char *tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+void log_error(const char *routine, const char *text) {
+  if (PLIVg_CF != nullptr && PLIVg_CF->MessageList != nullptr)
+    PLIV_RegisterMessage(PLIVg_CF->MessageList, text, routine, 3, 1);
+}
+
+// Sets attribute name to the n values of v, "%f " each; false when the
+// text would be too long (the attribute then holds what fitted).
+bool set_vector(void *nel, const char *name, const float *v, int n) {
+  std::string text;
+  char piece[64];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(piece, sizeof piece, "%f ", static_cast<double>(v[i]));
+    if (text.size() + std::strlen(piece) > kVectorLimit) {
+      std::fprintf(stderr, "Error %s\nVector exceeded buffer length.\n", "PLIV_SaveVisualState");
+      NI_set_attribute(nel, name, text.c_str());
+      return false;
+    }
+    text += piece;
+  }
+  NI_set_attribute(nel, name, text.c_str());
+  return true;
+}
+void set_float(void *nel, const char *name, float v) {
+  char t[64];
+  std::snprintf(t, sizeof t, "%f", static_cast<double>(v));
+  NI_set_attribute(nel, name, t);
+}
+void set_int(void *nel, const char *name, int v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%d", v);
+  NI_set_attribute(nel, name, t);
+}
+
+// Reads n numbers of attribute name into v; false when absent or short.
+bool get_numbers(void *nel, const char *name, float *v, int n) {
+  const char *a = NI_get_attribute(nel, name);
+  if (a == nullptr) return false;
+  std::string copy(a);
+  float tmp[16] = {};
+  if (n > 16) return false;
+  if (PLIV_StringToNum(copy.data(), tmp, n, 1) < n) return false;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(tmp[i])) return false;
+  for (int i = 0; i < n; ++i) v[i] = tmp[i];
+  return true;
+}
+
+// An integer attribute within [lo, hi]; out of range warns and is not applied.
+template <typename T>
+void apply_int(void *nel, const char *name, T *field, long lo, long hi) {
+  float v = 0;
+  if (!get_numbers(nel, name, &v, 1)) return;
+  const long i = static_cast<long>(std::trunc(v));
+  if (i < lo || i > hi) {
+    std::fprintf(stderr, "Warning PLIV_ApplyVisualState: %s of %ld is outside [%ld, %ld]; not applied.\n", name, i, lo,
+                 hi);
+    return;
+  }
+  *field = static_cast<T>(i);
+}
+
+void write_position(void *nel, const char *xname, const char *yname, int x, int y, int sw, int sh) {
+  if (x < 0 || x >= sw)
+    std::fprintf(stderr, "Warning PLIV_SaveVisualState: X position is %d, outside of [0,%d[\n", x, sw);
+  else
+    set_int(nel, xname, x);
+  if (y < 0 || y >= sh)
+    std::fprintf(stderr, "Warning PLIV_SaveVisualState: Y position is %d, outside of [0,%d[\n", y, sh);
+  else
+    set_int(nel, yname, y);
+}
+
+}  // namespace
+
+void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks) {
+  g_hooks = hooks != nullptr ? *hooks : PLIV_VisualStateWindowHooks{};
+}
+
+const std::string &PLIV_visual_state_clip_file(void) { return g_clip_file; }
+int PLIV_visual_state_clip_mode(void) { return g_clip_mode; }
+
+std::string PLIV_visual_state_file_name(const char *fname) {
+  if (fname == nullptr || *fname == '\0') return std::string("test") + kExtension;
+  std::string name(fname);
+  if (!ends_with(name, kExtension)) name += kExtension;
+  return name;
+}
+
+bool PLIV_SaveVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_SaveVisualState";
+  if (sv == nullptr || sv->iState < 0 || sv->GVS == nullptr || sv->FOV == nullptr) return false;
+  const std::string file = PLIV_visual_state_file_name(fname);
+  if (!PLIV_may_write_output(file, FuncName)) return false;
+  PLIV_set_dset_quiet(1);
+  NI_element *nel = PLIV_NewNel(PLIV_VIEWER_VISUAL_SETTING, nullptr, nullptr, 0, nullptr, nullptr);
+  if (nel == nullptr) {
+    PLIV_S_Err("Failed to create nel.");
+    log_error(FuncName, "Failed to create nel.");
+    return false;
+  }
+  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  bool ok = set_vector(nel, "currentQuat", g.currentQuat, 4) && set_vector(nel, "translateVec", g.translateVec, 2) &&
+            set_vector(nel, "clear_color", sv->clear_color, 4);
+  if (ok) {
+    set_float(nel, "FOV", sv->FOV[sv->iState]);
+    set_float(nel, "Aspect", sv->Aspect);
+    set_int(nel, "WindWidth", sv->WindWidth);
+    set_int(nel, "WindHeight", sv->WindHeight);
+    int x = 0, y = 0, sw = 0, sh = 0;
+    if (g_hooks.shell_position != nullptr && g_hooks.shell_position(sv, &x, &y, &sw, &sh)) {
+      write_position(nel, "WindX", "WindY", x, y, sw, sh);
+      int cx = 0, cy = 0;
+      if (g_hooks.controller_position != nullptr && g_hooks.controller_position(sv, &cx, &cy))
+        write_position(nel, "ContX", "ContY", cx, cy, sw, sh);
+    }
+    set_int(nel, "BF_Cull", sv->BF_Cull);
+    set_float(nel, "Back_Modfact", sv->Back_Modfact);
+    set_int(nel, "PolyMode", sv->PolyMode);
+    set_int(nel, "DO_DrawMask", sv->DO_DrawMask);
+    set_int(nel, "ShowEyeAxis", sv->ShowEyeAxis);
+    set_int(nel, "ShowMeshAxis", sv->ShowMeshAxis);
+    set_int(nel, "ShowWorldAxis", sv->ShowWorldAxis);
+    set_int(nel, "ShowCrossHair", sv->ShowCrossHair);
+    set_int(nel, "ShowForeground", sv->ShowForeground);
+    set_int(nel, "ShowBackground", sv->ShowBackground);
+    NI_stream ns = NI_stream_open(("file:" + file).c_str(), "w");
+    if (ns == nullptr) {
+      std::fprintf(stderr, "%s: Can't open file\n", FuncName);
+      ok = false;
+    } else {
+      ok = NI_write_element(ns, nel, NI_TEXT_MODE | NI_HEADERSHARP_FLAG) > 0;
+      NI_stream_close(ns);
+      if (!ok) std::fprintf(stderr, "Error %s: Failed to write %s.\n", FuncName, file.c_str());
+    }
+  }
+  NI_free_element(nel);
+  return ok;
+}
+
+bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_LoadVisualState";
+  if (sv == nullptr) return false;
+  const std::string file = PLIV_visual_state_file_name(fname);
+  NI_stream ns = NI_stream_open(("file:" + file).c_str(), "r");
+  if (ns == nullptr) {
+    std::fprintf(stderr, "%s: Can't open file\n", FuncName);
+    return false;
+  }
+  void *nel = NI_read_element(ns, 1);
+  bool ok = false;
+  if (nel == nullptr) {
+    PLIV_S_Err("Failed to read nel.\n");
+    log_error(FuncName, "Failed to read nel.\n");
+  } else {
+    ok = PLIV_ApplyVisualState(nel, sv);
+    if (!ok) PLIV_S_Err("Failed to apply state");
+    NI_free_element(nel);
+  }
+  NI_stream_close(ns);
+  return ok;
+}
+
+bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_ApplyVisualState";
+  if (nel == nullptr || sv == nullptr) {
+    PLIV_S_Err("NULL input");
+    return false;
+  }
+  std::fprintf(stderr, "*** Reading from VVS file\n");
+  const char *clip = NI_get_attribute(nel, "clippingPlaneFile");
+  g_clip_file = clip != nullptr ? clip : "";
+  float mode = 0;
+  if (get_numbers(nel, "clippingPlaneMode", &mode, 1)) g_clip_mode = mode > 0.5f ? 1 : 0;
+
+  if (sv->GVS != nullptr) {
+    PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+    get_numbers(nel, "currentQuat", g.currentQuat, 4);
+    get_numbers(nel, "translateVec", g.translateVec, 2);
+  }
+  float fov = 0;
+  // Without a current view state there is no field of view to set.
+  if (get_numbers(nel, "FOV", &fov, 1) && sv->FOV != nullptr && sv->iState >= 0 && sv->iState < sv->N_VSv) {
+    if (fov > 0.0f && fov < 180.0f)
+      sv->FOV[sv->iState] = fov;
+    else
+      std::fprintf(stderr, "Warning %s: FOV of %f is outside ]0, 180[; not applied.\n", FuncName,
+                   static_cast<double>(fov));
+  }
+  float aspect = 0;
+  if (get_numbers(nel, "Aspect", &aspect, 1) && aspect > 0.0f) sv->Aspect = aspect;
+  apply_int(nel, "WindWidth", &sv->WindWidth, 1, 10000);
+  apply_int(nel, "WindHeight", &sv->WindHeight, 1, 10000);
+
+  float x = -1, y = -1;
+  const bool hx = get_numbers(nel, "WindX", &x, 1), hy = get_numbers(nel, "WindY", &y, 1);
+  if (hx && hy && x >= 0 && y >= 0 && g_hooks.move_shell != nullptr)
+    g_hooks.move_shell(sv, static_cast<int>(x), static_cast<int>(y));
+  float cx = -1, cy = -1;
+  const bool hcx = get_numbers(nel, "ContX", &cx, 1), hcy = get_numbers(nel, "ContY", &cy, 1);
+  if (hcx && hcy && cx >= 0 && cy >= 0 && g_hooks.move_controller != nullptr)
+    g_hooks.move_controller(sv, static_cast<int>(cx), static_cast<int>(cy));
+
+  get_numbers(nel, "clear_color", sv->clear_color, 4);
+  apply_int(nel, "BF_Cull", &sv->BF_Cull, 0, 2);
+  float bm = 0;
+  if (get_numbers(nel, "Back_Modfact", &bm, 1)) sv->Back_Modfact = bm;
+  apply_int(nel, "PolyMode", &sv->PolyMode, 0, 4);
+  apply_int(nel, "DO_DrawMask", &sv->DO_DrawMask, 0, 255);
+  apply_int(nel, "ShowEyeAxis", &sv->ShowEyeAxis, 0, 255);
+  apply_int(nel, "ShowMeshAxis", &sv->ShowMeshAxis, 0, 255);
+  apply_int(nel, "ShowWorldAxis", &sv->ShowWorldAxis, 0, 255);
+  apply_int(nel, "ShowCrossHair", &sv->ShowCrossHair, 0, 255);
+  apply_int(nel, "ShowForeground", &sv->ShowForeground, 0, 255);
+  apply_int(nel, "ShowBackground", &sv->ShowBackground, 0, 255);
+
+  std::fprintf(stderr, "++     Notice %s:\nResizing main window to %d x %d\n", FuncName, sv->WindWidth, sv->WindHeight);
+  if (g_hooks.resize_shell != nullptr) g_hooks.resize_shell(sv, sv->WindWidth, sv->WindHeight);
+  return true;
+}

@@ -1,0 +1,73 @@
+#include "viewer/setup/viewer_groups.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/text_tools.h"
+#include "surface/log/report.h"
+
+bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname) {
+  static const char FuncName[] = "PLIV_RegisterGroup";
+  if (gname == nullptr || cf == nullptr) {
+    PLIV_SL_Err("NULL gname or !cf");
+    return false;
+  }
+  if (cf->GroupList == nullptr) {
+    cf->GroupList = static_cast<char **>(std::calloc(PLIV_MAX_N_GROUPS, sizeof(char *)));
+    if (cf->GroupList == nullptr) {
+      PLIV_SL_Err("Failed to allocate for the group list.");
+      return false;
+    }
+    cf->N_Group = 0;
+  }
+  for (int i = 0; i < cf->N_Group; ++i)
+    if (std::strcmp(cf->GroupList[i], gname) == 0) return true;
+  if (cf->N_Group >= PLIV_MAX_N_GROUPS) {
+    PLIV_SL_Err("Exceeding maximum number of groups allowed.\n");
+    return false;
+  }
+  char *copy = ::strdup(gname);
+  if (copy == nullptr) return false;
+  cf->GroupList[cf->N_Group++] = copy;
+  return true;
+}
+
+int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm) {
+  static const char FuncName[] = "PLIV_WhichGroup";
+  if (cf == nullptr) {
+    PLIV_SL_Err("Null nm");
+    return -1;
+  }
+  if (cf->N_Group <= 0 || cf->GroupList == nullptr) return -1;
+  if (nm == nullptr) nm = "ANY";
+  for (int i = 0; i < cf->N_Group; ++i)
+    if (std::strcmp(cf->GroupList[i], nm) == 0) return i;
+  return -1;
+}
+
+PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleGroupList(void) {
+  PLIV_ASSEMBLE_LIST_STRUCT *str = PLIV_CreateAssembleListStruct();
+  if (str == nullptr) return nullptr;
+  str->N_Entries = 0;
+  const PLIV_CommonFields *cf = PLIVg_CF;
+  if (cf == nullptr || cf->GroupList == nullptr || cf->N_Group <= 0) return str;
+  // insertion before the first entry that is greater than or equal to it
+  std::vector<const char *> sorted;
+  for (int i = 0; i < cf->N_Group; ++i) {
+    auto at = sorted.begin();
+    while (at != sorted.end() && std::strcmp(*at, cf->GroupList[i]) < 0) ++at;
+    sorted.insert(at, cf->GroupList[i]);
+  }
+  str->Entries = static_cast<char **>(std::calloc(sorted.size(), sizeof(char *)));
+  str->Objects = static_cast<void **>(std::calloc(sorted.size(), sizeof(void *)));
+  if (str->Entries == nullptr || str->Objects == nullptr) return PLIV_FreeAssembleListStruct(str);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    str->Entries[i] = ::strdup(sorted[i]);
+    if (str->Entries[i] == nullptr) return PLIV_FreeAssembleListStruct(str);
+    str->N_Entries = int(i + 1);
+  }
+  return str;
+}

@@ -1,0 +1,45 @@
+// The standard views of a viewer and its home view.  A viewer keeps one
+// geometry-view record per standard view and draws with the one selected
+// by StdView: flat maps face on (a left-hemisphere flat map turned half a
+// turn), 3-D scenes with their free rotation, and scenes with spheres or
+// graph links drawn as matrices reset to face the viewer.
+//
+// No window exists here: the OpenGL calls of the home view go through a
+// hook that the window code installs.
+#pragma once
+
+#include "viewer/objects/display_objects.h"
+#include "viewer/view/geometry_view.h"
+#include "viewer/surface_viewer.h"
+
+// The drawing variant of an object ("GMATRIX", "TheShadow", ...) as a text
+// that the object keeps; null or "" when it has none.  The graph-link
+// module installs the source; without one no object has a variant.
+typedef const char *(*PLIV_ADO_variant_source)(const void *ado);
+void PLIV_set_ADO_variant_source(PLIV_ADO_variant_source source);
+// The variant of ado through the installed source; "" when none.
+const char *PLIV_ADO_variant(const void *ado);
+
+// Called in place of glMatrixMode(GL_MODELVIEW), glLoadIdentity() and
+// gluLookAt(eye, centre, up) when a viewer goes home.  The window code
+// installs it; null (the default) skips the call.
+typedef void (*PLIV_GL_LookAt_hook)(const double eye[3], const double centre[3], const double up[3]);
+void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook);
+
+// The standard view that suits the members of the viewer's current view
+// state in dov (N_dov entries): PLIV_3D_FRONT_VIEW for 3-D scenes with a
+// sphere surface or a graph link drawn as "GMATRIX", PLIV_3D for other
+// scenes with volumes, tracts, masks, domains, graph links or 3-D
+// surfaces, PLIV_FLAT_LEFT_VIEW when every member is a flat left surface,
+// PLIV_FLAT_VIEW for other flat scenes.  PLIV_N_STANDARD_VIEWS after an
+// error: no viewer, no current state, a member surface missing or a state
+// without such members.  Members outside the vector are skipped.
+int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov);
+
+// Puts the viewer in its home view: the best standard view over PLIVg_DOv
+// gets its home rotation (identity, or half a turn about z for a left flat
+// map; a 3-D scene keeps its rotation), and the view in use (StdView) loses
+// its screen translation, takes its home eye and centre and reloads the
+// look-at transform.  False for a null viewer or one whose StdView is not
+// one of its N_GVS records.
+bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv);

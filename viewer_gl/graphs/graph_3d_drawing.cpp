@@ -1,0 +1,446 @@
+#include "viewer_gl/graphs/graph_3d_drawing.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "runtime/sorted_search.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/graph_edge_indices.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/printed_reports.h"
+#include "viewer/bundles/graph_bundles.h"
+#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/records/colour_ids.h"
+#include "viewer/records/node_geometry_view.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/graphs/graph_segments.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/controllers/menu_mappings.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/controllers/node_fonts.h"
+#include "viewer_gl/graphs/markup_drawing.h"
+#include "viewer_gl/render/line_stipple.h"
+#include "viewer_gl/render/screen_coords.h"
+#include "viewer_gl/render/text_box.h"
+
+namespace {
+
+const GLfloat kZero[4] = {0, 0, 0, 0};
+
+// The value of a data row as the colour plane holds it (0 past its end).
+float row_value(const PLIV_OVERLAYS *cp, int row) {
+  return cp->V != nullptr && row >= 0 && row < cp->N_V ? std::fabs(cp->V[row]) : 0.0f;
+}
+
+struct Scales {
+  double stipple = 1, thick = 1, radius = 1;
+  float wmin = 1;
+};
+
+Scales value_scales(const PLIV_OVERLAYS *cp) {
+  Scales s;
+  if (!(cp->EdgeThick == 2 || cp->EdgeStip == 2 || cp->Through == 3 || cp->Through == 4)) return s;
+  double lo = 0, hi = 1;
+  if (cp->OptScl != nullptr) lo = std::fabs(cp->OptScl->IntRange[0]), hi = std::fabs(cp->OptScl->IntRange[1]);
+  if (lo == hi) lo = 0, hi = 1;
+  const double m = std::max(lo, hi);
+  GLfloat wr[2] = {1, 1};
+  glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, wr);
+  s.wmin = wr[0];
+  s.stipple = 15 / m;
+  s.thick = (wr[1] - wr[0]) / m;
+  s.radius = 9.9 / m;
+  for (double *v : {&s.stipple, &s.thick, &s.radius})
+    if (!(*v > 0)) *v = 1;
+  return s;
+}
+
+// The fixed-seed stipple pattern of an off count, made once per count: a
+// per-edge stipple asks for one per edge and frame.
+unsigned short stipple(int off_count) {
+  static unsigned short patterns[17];
+  static bool made[17] = {};
+  const int k = std::clamp(off_count, 0, 16);
+  if (!made[k]) {
+    patterns[k] = PLIV_StippleMask_rand(k, 1, 0);
+    made[k] = true;
+  }
+  return patterns[k];
+}
+
+void line(const float *nl, int p0, int p1) {
+  glVertex3fv(nl + 3 * p0);
+  glVertex3fv(nl + 3 * p1);
+}
+
+// The bundle an edge stands for when the record shows bundles, else null.
+const NI_element *edge_bundle(PLIV_DSET *dset, PLIV_GRAPH_AUX *G, int e, int e2) {
+  if (!G->ShowBundles || e < 0) return nullptr;
+  return static_cast<const NI_element *>(PLIV_GSeg_pick(dset, G, e, e2));
+}
+
+// Draws the tracts of a bundle as lines in one batch, in the current
+// colour and materials (outside glBegin/glEnd).
+void draw_bundle(const NI_element *tracts, std::vector<float> &xyz) {
+  VANDREL_BUNDLE view;
+  if (!PLIV_GSeg_BundleView(tracts, &view)) return;
+  xyz.clear();
+  const size_t n = PLIV_GSeg_BundleLines(&view, xyz);
+  if (n == 0) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * n));
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+}  // namespace
+
+bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_DrawGSegmentDO";
+  if (G == nullptr || sv == nullptr || G->SDO == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL pointer.\n", FuncName);
+    return false;
+  }
+  PLIV_SegmentDO *SDO = G->SDO;
+  if (SDO->NodeBased != 2) {
+    PLIV_S_Err("For graph dsets, Segment DO must be node based on both ends");
+    return false;
+  }
+  if (SDO->Parent_idcode_str == nullptr) {
+    PLIV_S_Err("Object's parent idcode_str not specified.");
+    return false;
+  }
+  auto *GLDO = static_cast<PLIV_GraphLinkDO *>(PLIV_whichADOg(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
+  PLIV_DSET *dset = GLDO && GLDO->do_type == GRAPH_LINK_type ? PLIV_find_GLDO_Dset(GLDO) : nullptr;
+  if (dset == nullptr) {
+    PLIV_S_Err("Could not find dset for GLDO!");
+    return false;
+  }
+  PLIV_OVERLAYS *cp = PLIV_ADO_CurColPlane(dset);
+  if (cp == nullptr) {
+    PLIV_S_Err("Could not find current col plane!");
+    return false;
+  }
+  PLIV_DUMB_DO DDO{};
+  DDO.err = 1;
+  if (!PLIV_Load_Dumb_DO(GLDO, &DDO) || DDO.err) {
+    PLIV_S_Err(DDO.err == 1 ? "Object's parent graph set not found." : DDO.err == 2 ? "Could not fill DDO" : "Weird error.");
+    return false;
+  }
+  if (DDO.NodeList == nullptr) {
+    PLIV_S_Err("SDO is node based but could not get a NodeList");
+    return false;
+  }
+  const bool pick = sv->DO_PickMode != 0;
+  unsigned char *colid = nullptr, *ballid = nullptr;
+  if (pick) {
+    colid = PLIV_DO_get_pick_colid(SDO, "segments", SDO->DrawnDO_variant, SDO->Parent_idcode_str,
+                                   SDO->Parent_do_type, sv);
+    if (colid == nullptr) {
+      PLIV_S_Err("Failed to create colid for picking.");
+      return false;
+    }
+  }
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_HINT_BIT);
+  const Scales sc = value_scales(cp);
+  if (cp->EdgeThick == 1) {
+    SDO->LineWidth = cp->EdgeThickGain;
+    glLineWidth(cp->EdgeThickGain);
+  }
+  const size_t n_colored = SDO->colv ? static_cast<size_t>(SDO->N_n) : 0;
+  // isColored holds one byte per edge index, as the colour list does.
+  PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv, PLIV_sdset_id(dset));
+  const size_t n_edges = cl ? static_cast<size_t>(cl->N_glar_floats / 4) : n_colored;
+  const PLIV_GSegSelection s = PLIV_GSeg_Select(dset, SDO, G, cp, DDO.NodeIndex, DDO.N_Node, n_edges);
+  const float *colv = SDO->colv;
+  auto colour_of = [&](int r, int e) {
+    if (pick) {
+      glColor4ub(colid[4 * r], colid[4 * r + 1], colid[4 * r + 2], colid[4 * r + 3]);
+    } else if (colv != nullptr && e >= 0 && static_cast<size_t>(e) < n_edges) {
+      glMaterialfv(GL_FRONT, GL_EMISSION, colv + 4 * e);
+    }
+  };
+  if (cp->ShowMode >= 0) {
+    SDO->Stipple = cp->EdgeStip >= 0 && cp->EdgeStip != 1 ? 1 : 0;
+    if (pick) {
+      for (GLenum c : {GL_LINE_STIPPLE, GL_LINE_SMOOTH, GL_LIGHTING, GL_BLEND, GL_DITHER, GL_TEXTURE_2D, GL_TEXTURE_3D})
+        glDisable(c);
+    } else if (SDO->Stipple) {
+      glEnable(GL_LINE_STIPPLE);
+      if (cp->EdgeStip != 2) glLineStipple(1, stipple(cp->EdgeStip - 2));
+    } else {
+      glEnable(GL_LINE_SMOOTH);
+      glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    }
+    // The picked edge, drawn once in the contrast colour.
+    const int64_t picked = G->PR ? G->PR->datum : -1;
+    std::vector<float> bundle_xyz;
+    int skip_e = -1, skip_e2 = -1;
+    if (!pick && picked >= 0 && PLIV_SV_ShowSelectedNode_Get(sv)) {
+      const int row = PLIV_GDSET_EdgeIndex_To_Row(dset, static_cast<int>(picked));
+      if (row >= 0 && row < SDO->N_n && SDO->NodeID && SDO->NodeID1) {
+        skip_e = static_cast<int>(picked);
+        int rrow = -1;
+        PLIV_GDSET_Nodes_To_EdgeRow(dset, SDO->NodeID1[row], SDO->NodeID[row], &rrow);
+        if (rrow >= 0) skip_e2 = PLIV_GDSET_EdgeRow_To_Index(dset, rrow);
+        const int p0 = PLIV_ibinFind_identity(DDO.NodeIndex, DDO.N_Node, SDO->NodeID[row]);
+        const int p1 = PLIV_ibinFind_identity(DDO.NodeIndex, DDO.N_Node, SDO->NodeID1[row]);
+        if (p0 >= 0 && p1 >= 0 && p0 < DDO.N_Node && p1 < DDO.N_Node) {
+          const bool on_top = G->isColored == nullptr;
+          const bool depth = glIsEnabled(GL_DEPTH_TEST);
+          if (on_top && depth) glDisable(GL_DEPTH_TEST);
+          if (cp->EdgeThick == 2) glLineWidth((row_value(cp, row) * sc.thick + sc.wmin) * cp->EdgeThickGain);
+          GLfloat inv[4];
+          for (int k = 0; k < 4; ++k) inv[k] = 1 - sv->clear_color[k];
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
+          glMaterialfv(GL_FRONT, GL_EMISSION, inv);
+          if (const NI_element *bundle = edge_bundle(dset, G, skip_e, skip_e2)) {
+            draw_bundle(bundle, bundle_xyz);
+          } else {
+            glBegin(GL_LINES);
+            line(DDO.NodeList, p0, p1);
+            glEnd();
+          }
+          if (on_top && depth) glEnable(GL_DEPTH_TEST);
+        }
+      }
+    }
+    if (!pick) {
+      if (colv == nullptr) glMaterialfv(GL_FRONT, GL_EMISSION, SDO->LineCol);
+      glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
+    }
+    // Edges standing for bundles are drawn after the straight ones (the
+    // per-edge styles draw no bundles).
+    const bool per_edge = cp->EdgeThick == 2 || cp->EdgeStip == 2;
+    std::vector<std::pair<size_t, const NI_element *>> bundled;
+    if (!per_edge) glBegin(GL_LINES);
+    for (size_t k = 0; k < s.rows.size(); ++k) {
+      const int r = s.rows[k], e = PLIV_GDSET_EdgeRow_To_Index(dset, r);
+      if (e >= 0 && (e == skip_e || e == skip_e2)) continue;
+      if (!per_edge) {
+        if (const NI_element *bundle = edge_bundle(dset, G, e, -1)) {
+          bundled.emplace_back(k, bundle);
+          continue;
+        }
+      }
+      if (per_edge) {
+        const float v = row_value(cp, r);
+        if (cp->EdgeStip == 2) {
+          const int q = static_cast<int>(v * sc.stipple);
+          glLineStipple(1, stipple(q == 0 ? 15 : 16 - q));
+        }
+        if (cp->EdgeThick == 2) glLineWidth((v * sc.thick + sc.wmin) * cp->EdgeThickGain);
+        glBegin(GL_LINES);
+      }
+      colour_of(r, e);
+      line(DDO.NodeList, s.p0[k], s.p1[k]);
+      if (per_edge) glEnd();
+    }
+    if (!per_edge) glEnd();
+    for (const auto &[k, bundle] : bundled) {
+      const int r = s.rows[k];
+      colour_of(r, PLIV_GDSET_EdgeRow_To_Index(dset, r));
+      draw_bundle(bundle, bundle_xyz);
+    }
+  }
+
+  // Balls and labels of the points that show; labels are thinned where
+  // nearer ones cover them.
+  auto *quad = static_cast<GLUquadric *>(SDO->topobj);
+  if (quad != nullptr) {
+    float pc[4];
+    PLIV_NodeCol2Col(cp->NodeCol, pc);
+    for (int k = 0; k < 3; ++k) pc[k] *= 0.5f;
+    const float g = cp->NodeRadGain;
+    const float r_default = DDO.AvgLe != 0 ? 0.25f * DDO.AvgLe : 0.25f;
+    if (pick) {
+      ballid = PLIV_DO_get_pick_colid(SDO, "balls", SDO->DrawnDO_variant, SDO->Parent_idcode_str,
+                                      SDO->Parent_do_type, sv);
+      if (ballid == nullptr) PLIV_S_Err("Failed to create colid for ball picking.");
+    }
+    gluQuadricDrawStyle(quad, GLU_FILL);
+    gluQuadricNormals(quad, GLU_SMOOTH);
+    glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
+    const int N = DDO.N_Node;
+    void *font = PLIV_Font2GLFont(cp->Font);
+    int N_names = 0;
+    NI_element *pnel = nullptr;
+    char **names = font ? PLIV_GDSET_GetPointNamesColumn(dset, &N_names, &pnel) : nullptr;
+    const bool labels = names != nullptr && N_names >= N;
+    std::vector<int> order(N);
+    for (int i = 0; i < N; ++i) order[i] = i;
+    std::vector<unsigned char> vis(N, 255);
+    for (int i = 0; i < N && !s.mask.empty(); ++i) vis[i] = s.mask[i];
+    if (labels && N > 0) {
+      std::vector<float> copy(DDO.NodeList, DDO.NodeList + 3 * N), screen(3 * N, 0.0f);
+      if (int *o = PLIV_DepthSort(copy.data(), N, nullptr, 0, screen.data())) {
+        std::copy(o, o + N, order.begin());
+        std::free(o);
+      }
+      std::vector<char *> nm(N);
+      std::vector<float> pos(3 * N);
+      std::vector<unsigned char> keep(N);
+      for (int j = 0; j < N; ++j) {
+        const int i = order[j];
+        nm[j] = names[i];
+        for (int k = 0; k < 3; ++k) pos[3 * j + k] = screen[3 * i + k];
+        keep[j] = s.mask.empty() ? 1 : s.mask[i];
+      }
+      unsigned char *v = PLIV_WordOverlapMask(sv->WindWidth, sv->WindHeight, N, nm.data(), font, pos.data(), -1.0f,
+                                              keep.data());
+      for (int j = 0; j < N && v; ++j) vis[order[j]] = v[j];
+      std::free(v);
+    }
+    static int one_point_warned = 0;
+    if (SDO->N_SegNodes == 1) {
+      if (!one_point_warned++)
+        PLIV_S_Warn("Graph %s has one node!\nThis node will be displayed regardless of thresholding, etc.\n"
+                    "Further such warnings will be muted.\n",
+                    SDO->Label ? SDO->Label : "");
+      if (N > 0) vis[order[0]] = std::max<unsigned char>(vis[order[0]], 1);
+    }
+    const GLfloat bg[4] = {sv->clear_color[0], sv->clear_color[1], sv->clear_color[2], 1};
+    GLfloat ibg[4] = {1 - bg[0], 1 - bg[1], 1 - bg[2], 1};
+    const bool dark = ibg[0] + ibg[1] + ibg[2] > 1.5f;
+    float radius = 0;
+    for (int j = 0; j < N; ++j) {
+      const int i = order[j];
+      const unsigned char w = vis[i];
+      const int p = DDO.NodeIndex ? DDO.NodeIndex[i] : i;
+      int self_row = -1, self_e = -1;
+      PLIV_GDSET_Node_Self_Edge(dset, p, &self_row, &self_e);
+      if (cp->NodeRad == 2) {
+        if (self_row >= 0) radius = row_value(cp, self_row);
+      } else {
+        radius = r_default;
+      }
+      const float *xyz = DDO.NodeList + 3 * i;
+      if (cp->NodeRad >= 0 && w != 0) {
+        if (pick && ballid != nullptr) {
+          glColor4ub(ballid[4 * i], ballid[4 * i + 1], ballid[4 * i + 2], ballid[4 * i + 3]);
+        } else if (p == s.selected_point) {
+          const GLfloat c[4] = {(1 - sv->clear_color[0]) / 2, (1 - sv->clear_color[1]) / 2,
+                                (1 - sv->clear_color[2]) / 2, 1 - sv->clear_color[3]};
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+        } else if (colv != nullptr && cp->NodeCol == 8 && self_e >= 0 && static_cast<size_t>(self_e) < n_edges) {
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colv + 4 * self_e);
+        } else {
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, pc);
+        }
+        glTranslatef(xyz[0], xyz[1], xyz[2]);
+        gluSphere(quad, std::max(g * radius, 0.005f), 10, 10);
+        glTranslatef(-xyz[0], -xyz[1], -xyz[2]);
+      }
+      if (!labels || pick || names[i] == nullptr || (w == 0 && cp->TxtShad != 5 && cp->TxtShad != 6)) continue;
+      const bool depth = glIsEnabled(GL_DEPTH_TEST);
+      if (depth) glDisable(GL_DEPTH_TEST);
+      const float d = g * radius;
+      const float at[3] = {xyz[0] + d, xyz[1] + d, xyz[2] + d};
+      auto text = [&](const GLfloat c[4], bool shifted) {
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+        glMaterialfv(GL_FRONT, GL_EMISSION, c);
+        glRasterPos3fv(at);
+        GLboolean valid = GL_FALSE;
+        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        if (!valid) return;
+        if (shifted) glBitmap(0, 0, 0, 0, -1, -1, nullptr);
+        for (const char *c2 = names[i]; *c2; ++c2) glutBitmapCharacter(font, static_cast<unsigned char>(*c2));
+      };
+      auto block = [&] {
+        int bw = 0, bh = 0, nl = 0;
+        PLIV_TextBoxSize(names[i], &bw, &bh, &nl, font);
+        glRasterPos3fv(at);
+        GLboolean valid = GL_FALSE;
+        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        if (!valid || bw <= 0 || bh <= 0) return;
+        glBitmap(0, 0, 0, 0, 0, -0.25f * bh, nullptr);
+        std::vector<unsigned char> px(static_cast<size_t>(bw + 1) * (bh + 1) * 4, dark ? 0 : 255);
+        glDrawPixels(bw + 1, bh + 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+      };
+      const float f = dark ? 1.0f / 3 : 3.0f;
+      GLfloat contrast[4] = {ibg[0], ibg[1], ibg[2], 1};
+      switch (cp->TxtShad) {
+        case 1:
+        case 5:
+          if (w > 210 || cp->TxtShad == 5) {
+            text(bg, false);
+            text(ibg, true);
+          }
+          break;
+        case 2:
+          if (w <= 249)
+            for (int k = 0; k < 3; ++k) contrast[k] *= f;
+          text(bg, false);
+          text(contrast, true);
+          break;
+        case 3:
+        case 6:
+          if (w > 210 || cp->TxtShad == 6) {
+            block();
+            text(ibg, false);
+          }
+          break;
+        case 4:
+          if (w >= 251) {
+            block();
+          } else {
+            for (int k = 0; k < 3; ++k) contrast[k] *= f;
+          }
+          text(contrast, false);
+          break;
+        default:
+          PLIV_S_Warn("Bad shadow val of %d, using simplest case\n", cp->TxtShad);
+          text(ibg, false);
+      }
+      if (depth) glEnable(GL_DEPTH_TEST);
+    }
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
+  }
+  std::free(colid);
+  std::free(ballid);
+  glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
+  glPopAttrib();
+  return true;
+}
+
+bool PLIV_DrawGraphDO_G3D(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_DrawGraphDO_G3D";
+  PLIV_DSET *dset = GLDO ? PLIV_find_GLDO_Dset(GLDO) : nullptr;
+  PLIV_GRAPH_AUX *G = dset && sv && PLIV_isGraphDset(dset) && dset->Aux ? PLIV_ADO_GSaux(dset) : nullptr;
+  if (G == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL or bad pointers.\n", FuncName);
+    return false;
+  }
+  GLfloat width = 1;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  float *colv = PLIV_GetColorList(sv, PLIV_sdset_id(dset));
+  bool ok = PLIV_GDSET_UpdateSegments(dset, GLDO, colv) != nullptr;
+  if (ok) {
+    G->SDO->colv = colv;
+    if (!PLIV_DrawGSegmentDO(G, sv)) {
+      PLIV_S_Err("Failed to draw Segment DO!");
+      ok = false;
+    }
+  }
+  glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
+  glLineWidth(width);
+  return ok;
+}
+
+bool PLIV_DrawGraphDO_GRELIEF(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_DrawGraphDO_GRELIEF";
+  PLIV_S_Err("Fill me up");
+  return true;
+}

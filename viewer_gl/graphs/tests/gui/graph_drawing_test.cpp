@@ -1,0 +1,655 @@
+// Graphs drawn as a matrix and in 3-D under the private X server: the
+// colours of known cells, borders, edges and points read back, the
+// selection outlines, and a matrix texture loaded only after a repaint.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "markup/ni_element.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/graph_edge_indices.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_markup.h"
+#include "surface/objects/contour_edges.h"
+#include "surface/objects/drawn_rois.h"
+#include "surface/objects/surface_object.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/mappable_surface.h"
+#include "viewer/controllers/object_controller.h"
+#include "surface/objects/markup_object_files.h"
+#include "surface/objects/markup_objects.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/colour/colour_lists.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/graphs/graph_link_dispatch.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/graph_matrix.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/surface_viewer.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/tracts/network_markup.h"
+#include "viewer/bundles/graph_bundles.h"
+#include "viewer_gl/graphs/axis_drawing.h"
+#include "viewer_gl/graphs/graph_3d_drawing.h"
+#include "viewer_gl/graphs/graph_matrix_drawing.h"
+#include "viewer_gl/graphs/markup_drawing.h"
+#include "viewer_gl/graphs/surface_attachments.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// The X and GL headers come after GoogleTest's.
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+namespace {
+
+constexpr int kCell = 10;  // screen pixels per image pixel
+constexpr int kSide = 19;  // image pixels a side: 3 x 3 cells of 5 with borders of 1
+constexpr int kSize = kSide * kCell;
+
+class GraphDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    dpy_ = ornu_test::private_display();
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+                   GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+    vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
+    ASSERT_NE(vi_, nullptr);
+    ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
+    ASSERT_NE(ctx_, nullptr);
+    XSetWindowAttributes swa{};
+    swa.colormap = cmap_ = XCreateColormap(dpy_, RootWindow(dpy_, vi_->screen), vi_->visual, AllocNone);
+    win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi_->screen), 0, 0, kSize, kSize, 0, vi_->depth, InputOutput,
+                         vi_->visual, CWColormap, &swa);
+    XMapWindow(dpy_, win_);
+    XSync(dpy_, False);
+    ASSERT_TRUE(glXMakeCurrent(dpy_, win_, ctx_));
+    glViewport(0, 0, kSize, kSize);
+    testing::internal::CaptureStderr();
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    (void)testing::internal::GetCapturedStderr();
+    PLIVg_N_SVv = 1;
+    sv_ = &PLIVg_SVv[0];
+  }
+  void TearDown() override {
+    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    graph_fixture::release_planes();
+    PLIV_viewer_shutdown();
+    if (dpy_ == nullptr) return;
+    glXMakeCurrent(dpy_, None, nullptr);
+    if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
+    if (win_ != 0) XDestroyWindow(dpy_, win_);
+    if (cmap_ != 0) XFreeColormap(dpy_, cmap_);
+    if (vi_ != nullptr) XFree(vi_);
+    XSync(dpy_, False);
+  }
+
+  // The world of the image: s = 240 / 19 world units per image pixel,
+  // columns along +x, rows along -y; one image pixel is kCell screen pixels.
+  void look_at_image() {
+    const double s = 240.0 / kSide;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5 * s, (kSide - 0.5) * s, -(kSide - 0.5) * s, 0.5 * s, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // 0xRRGGBB of the screen pixel at the centre of image pixel (p, q).
+  unsigned long image_pixel(int p, int q) {
+    unsigned char px[3] = {};
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(q * kCell + kCell / 2, kSize - 1 - (p * kCell + kCell / 2), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
+    return (static_cast<unsigned long>(px[0]) << 16) | (px[1] << 8) | px[2];
+  }
+
+  Display *dpy_ = nullptr;
+  XVisualInfo *vi_ = nullptr;
+  GLXContext ctx_ = nullptr;
+  Colormap cmap_ = 0;
+  Window win_ = 0;
+  PLIV_SurfaceViewer *sv_ = nullptr;
+};
+
+TEST_F(GraphDrawing, KnownCellsBordersAndSelectionShowTheirColours) {
+  PLIV_DSET *d = graph_fixture::make_graph(3, 2);
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  G->Overlay->Font = -1;  // no labels
+  G->isColored = static_cast<unsigned char *>(std::calloc(9, 1));
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d));
+  ASSERT_NE(cl, nullptr);
+  float *colv = PLIV_GetColorListPtr(cl);
+  ASSERT_NE(colv, nullptr);
+  // edge (i, j) of a full matrix has index j M + i
+  const struct {
+    int i, j;
+    float rgb[3];
+    unsigned long want;
+  } cells[] = {{1, 2, {1, 0, 0}, 0xff0000}, {2, 0, {0, 1, 0}, 0x00ff00}, {0, 0, {0, 0, 1}, 0x0000ff}};
+  for (const auto &c : cells) {
+    const int x = c.j * 3 + c.i;
+    G->isColored[x] = 1;
+    for (int b = 0; b < 3; ++b) colv[4 * x + b] = c.rgb[b];
+    colv[4 * x + 3] = 1;
+  }
+  cl->RemixID = 11;
+
+  PLIV_GraphLinkDO *gm = PLIV_find_Dset_GLDO(d, "GMATRIX", nullptr);
+  ASSERT_NE(gm, nullptr);
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  for (const auto &c : cells)
+    for (int dp : {1, 3, 5})  // across the 5 x 5 block of the cell
+      EXPECT_EQ(image_pixel(6 * c.i + dp, 6 * c.j + dp), c.want) << c.i << "," << c.j;
+  EXPECT_EQ(image_pixel(6, 9), 0x808080UL);  // border row 6
+  EXPECT_EQ(image_pixel(9, 12), 0x808080UL);  // border column 12
+  EXPECT_EQ(image_pixel(9, 9), 0UL);          // cell (1, 1) is not coloured
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+  // a picked edge gets a white outline along the borders around its cell
+  if (G->PR == nullptr) G->PR = PLIV_New_Pick_Result(nullptr);
+  G->PR->datum = 2 * 3 + 1;
+  sv_->ShowSelectedNode = 1;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(6, 15), 0xffffffUL);
+  EXPECT_EQ(image_pixel(12, 15), 0xffffffUL);
+  EXPECT_EQ(image_pixel(9, 12), 0xffffffUL);
+  EXPECT_EQ(image_pixel(9, 15), 0xff0000UL);  // the cell itself
+  EXPECT_EQ(image_pixel(6, 3), 0x808080UL);   // other borders stay grey
+  G->PR->datum = -1;
+
+  // The texture is loaded only after a repaint: a change in the buffer
+  // alone does not show, a new RemixID repaints and loads it.
+  NI_element *slice = PLIV_FindNgrNamedElement(G->nido->ngr, "Slice");
+  auto *bb = static_cast<unsigned char *>(slice->vec[0]);
+  bb[(9 * kSide + 9) * 4 + 2] = 255;  // cell (1, 1) blue in the buffer only
+  bb[(9 * kSide + 9) * 4 + 3] = 255;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(9, 9), 0UL);
+  cl->RemixID = 12;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(9, 9), 0UL);  // repainted from the colours
+  EXPECT_EQ(image_pixel(3, 3), 0x0000ffUL);
+
+  // in the pick pass the matrix draws nothing
+  sv_->DO_PickMode = 1;
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  EXPECT_EQ(image_pixel(3, 3), 0UL);
+  sv_->DO_PickMode = 0;
+}
+
+TEST_F(GraphDrawing, LabelsOnAGraphWithoutNamesDrawTheMatrix) {
+  PLIV_DSET *d = graph_fixture::make_graph(3, 2);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_ADO_GSaux(d)->Overlay->Font = 2;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(PLIV_find_Dset_GLDO(d, "GMATRIX", nullptr), sv_));
+  EXPECT_EQ(image_pixel(0, 9), 0x808080UL);
+  EXPECT_EQ(PLIV_BitmapFontHeight(nullptr), 0);
+}
+
+// Looking down -z at the square -10..10 of the xy plane, 5 screen pixels a
+// unit, lit only by a white global ambient (so ambient-and-diffuse and
+// emission materials show as they are), without depth test.
+void look_down_z() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-10, 10, -10, 10, -50, 50);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+unsigned long world_pixel(double x, double y) {
+  unsigned char px[3] = {};
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(static_cast<int>((x + 10) * kSize / 20), static_cast<int>((y + 10) * kSize / 20), 1, 1, GL_RGB,
+               GL_UNSIGNED_BYTE, px);
+  return (static_cast<unsigned long>(px[0]) << 16) | (px[1] << 8) | px[2];
+}
+
+TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
+  // edges 0->1, 1->2, 2->3 between points at (-6, 0), (0, 6), (6, 0), (6, -6)
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->EdgeThick = 1;
+  cp->EdgeThickGain = 4;
+  cp->EdgeStip = 1;
+  cp->Through = 1;
+  cp->NodeRad = 1;
+  cp->NodeRadGain = 1;  // radius 1 (a quarter of the view's average edge length of 4)
+  cp->NodeCol = 4;      // green, drawn at half intensity
+  cp->Font = -1;        // labels are looked at last
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d));
+  ASSERT_NE(cl, nullptr);
+  float *colv = PLIV_GetColorListPtr(cl);
+  const float edge_colours[3][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  std::memcpy(colv, edge_colours, sizeof edge_colours);
+  G->isColored = static_cast<unsigned char *>(std::calloc(3, 1));
+  G->isColored[0] = G->isColored[1] = 1;  // edge 2->3 is below threshold
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+
+  GLfloat width_before = 0;
+  glLineWidth(1.5f);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  glGetFloatv(GL_LINE_WIDTH, &width_before);
+  EXPECT_EQ(width_before, 1.5f);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+  EXPECT_EQ(world_pixel(-3, 3), 0xff0000UL);  // middle of edge 0->1
+  EXPECT_EQ(world_pixel(3, 3), 0x0000ffUL);   // middle of edge 1->2
+  EXPECT_EQ(world_pixel(6, -3), 0UL);         // edge 2->3 left out
+  EXPECT_EQ(world_pixel(-6.2, 0.2), 0x008000UL);  // balls of the points of passing edges
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0x008000UL);
+  EXPECT_EQ(world_pixel(6.2, -6.2), 0UL);     // point 3 only on the left-out edge
+  EXPECT_EQ(world_pixel(0, 0), 0UL);
+
+  // a picked point with "Edg": only the edges leaving it; the picked point
+  // itself in half the inverse background
+  if (G->PR == nullptr) G->PR = PLIV_New_Pick_Result(nullptr);
+  G->PR->datum = -1;
+  G->PR->iAltSel[0] = 1;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(-3, 3), 0UL);
+  EXPECT_EQ(world_pixel(3, 3), 0x0000ffUL);
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
+  EXPECT_EQ(world_pixel(-6.2, 0.2), 0UL);
+
+  // a picked edge without threshold array is drawn last, in the inverse background
+  std::free(G->isColored);
+  G->isColored = nullptr;
+  G->PR->iAltSel[0] = -1;
+  G->PR->datum = 1;
+  sv_->ShowSelectedNode = 1;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(3, 3), 0xffffffUL);
+  EXPECT_EQ(world_pixel(-3, 3), 0xff0000UL);
+  EXPECT_EQ(world_pixel(6, -3), 0xffff00UL);
+
+  // labels: the point names beside their balls, white on black ("T")
+  cp->Font = 2;
+  cp->TxtShad = 1;
+  sv_->WindWidth = sv_->WindHeight = kSize;
+  G->PR->datum = -1;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  std::vector<unsigned char> px(3 * 40 * 40);
+  glFinish();
+  glReadPixels(static_cast<int>((-6 + 1 + 10) * kSize / 20), static_cast<int>((0 + 1 + 10) * kSize / 20), 40, 40, GL_RGB,
+               GL_UNSIGNED_BYTE, px.data());
+  int white = 0;
+  for (size_t k = 0; k + 2 < px.size(); k += 3) white += px[k] == 255 && px[k + 1] == 255 && px[k + 2] == 255;
+  EXPECT_GT(white, 5);  // the name of point 0 above and right of its ball
+
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
+}
+
+TEST_F(GraphDrawing, EdgesShownAsBundlesDrawTheirTracts) {
+  // edges 0->1, 1->2, 2->3 between points at (-6, 0), (0, 6), (6, 0), (6, -6);
+  // the bundle of 0->1 goes round by (-6, 6), the other edges have none
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  int e01 = -1;
+  ASSERT_TRUE(PLIV_GDSET_Nodes_To_EdgeIndex(d, 0, 1, &e01));
+  ASSERT_EQ(e01, 0);
+  std::vector<float> round = {-6, 0, 0, -6, 6, 0, 0, 6, 0};
+  VANDREL_TRACT t[1] = {{0, 9, round.data()}};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 1, t);
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, e01, -1, nullptr, "0<->1");
+  ASSERT_NE(net, nullptr);
+  NI_group *ngr = Network_2_NIgr(net, 1);
+  Free_Network(net);
+  ASSERT_NE(ngr, nullptr);
+  NI_add_to_group(d->ngr, ngr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  ASSERT_TRUE(PLIV_GDSET_SetBundles(d, G));
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->EdgeThick = 1;
+  cp->EdgeThickGain = 4;
+  cp->EdgeStip = 1;
+  cp->Through = 1;
+  cp->NodeRad = -1;  // no balls
+  cp->Font = -1;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  float *colv = PLIV_GetColorListPtr(PLIV_GetColorListStruct(sv_, PLIV_sdset_id(d)));
+  ASSERT_NE(colv, nullptr);
+  const float edge_colours[3][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  std::memcpy(colv, edge_colours, sizeof edge_colours);
+  G->isColored = static_cast<unsigned char *>(std::calloc(3, 1));
+  G->isColored[0] = G->isColored[1] = G->isColored[2] = 1;
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+  if (G->PR == nullptr) G->PR = PLIV_New_Pick_Result(nullptr);
+  sv_->ShowSelectedNode = 1;
+
+  const struct {
+    const char *what;
+    unsigned char show_bundles;
+    long picked;
+    unsigned long on_tract, on_straight_line, edge_1_2;
+  } cases[] = {
+      {"bundles", 1, -1, 0xff0000UL, 0UL, 0x0000ffUL},
+      {"bundles, 0->1 selected", 1, 0, 0xffffffUL, 0UL, 0x0000ffUL},
+      {"straight edges", 0, -1, 0UL, 0xff0000UL, 0x0000ffUL},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    G->ShowBundles = c.show_bundles;
+    G->PR->datum = c.picked;
+    G->PR->iAltSel[0] = -1;
+    look_down_z();
+    ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+    EXPECT_EQ(world_pixel(-6, 3), c.on_tract);
+    EXPECT_EQ(world_pixel(-3, 6), c.on_tract);
+    EXPECT_EQ(world_pixel(-3, 3), c.on_straight_line);
+    EXPECT_EQ(world_pixel(3, 3), c.edge_1_2);
+  }
+}
+
+// (0.8, 0.3, 1) within a byte's rounding.
+bool face_list_colour(unsigned long px) {
+  const long r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+  return std::labs(r - 204) <= 1 && std::labs(g - 77) <= 1 && b == 255;
+}
+
+// Two triangles over the square -8..8; nodes 0 (-8,-8), 1 (8,-8), 2 (-8,8), 3 (8,8).
+PLIV_SurfaceObject *two_triangles() {
+  float *nodes = static_cast<float *>(std::malloc(12 * sizeof(float)));
+  int *faces = static_cast<int *>(std::malloc(6 * sizeof(int)));
+  const float n[12] = {-8, -8, 0, 8, -8, 0, -8, 8, 0, 8, 8, 0};
+  const int f[6] = {0, 1, 2, 1, 3, 2};
+  std::memcpy(nodes, n, sizeof n);
+  std::memcpy(faces, f, sizeof f);
+  return PLIV_NewSO(&nodes, 4, &faces, 2, nullptr);
+}
+
+PLIV_DrawnROI *stroke_roi(const char *parent, std::vector<int> path, int status, int type) {
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(parent, status, type, nullptr, 1);
+  PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+  d->Type = 4;
+  d->N_n = static_cast<int>(path.size());
+  d->nPath = static_cast<int *>(std::malloc(sizeof(int) * path.size()));
+  std::memcpy(d->nPath, path.data(), sizeof(int) * path.size());
+  dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+  return roi;
+}
+
+TEST_F(GraphDrawing, RoisShowTheirPathsAndOutlines) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  ASSERT_NE(SO, nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  // an open path being drawn along the bottom and right sides
+  PLIV_DrawnROI *open = stroke_roi(SO->idcode_str, {0, 1, 3}, 0, 0);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, open, ROIdO_type, PLIV_LOCAL));
+  // a finished ROI outlined along the left and top sides, with an edge
+  // naming a node the surface lacks
+  PLIV_DrawnROI *done = stroke_roi(SO->idcode_str, {0, 2, 3}, 1, 1);
+  const PLIV_CONTOUR_EDGES ce[3] = {{0, 2}, {2, 3}, {3, 77}};
+  done->CE = std::malloc(sizeof ce);
+  std::memcpy(done->CE, ce, sizeof ce);
+  done->N_CE = 3;
+  const float magenta[4] = {1, 0, 1, 1};
+  std::memcpy(done->FillColor, magenta, sizeof magenta);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, done, ROIdO_type, PLIV_LOCAL));
+  // plain ROIs whose indices lie outside the surface draw what is inside
+  const int faces[2] = {1, 900}, edges[2] = {-3, 100000};
+  PLIV_ROI *pf = PLIV_AllocateROI(SO->idcode_str, 3, "faces", 2, faces);
+  PLIV_ROI *pe = PLIV_AllocateROI(SO->idcode_str, 2, "edges", 2, edges);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, pf, ROIO_type, PLIV_LOCAL));
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, pe, ROIO_type, PLIV_LOCAL));
+
+  for (int contour_mode : {1, 0}) {
+    PLIVg_CF->ROI_ContourMode = static_cast<unsigned char>(contour_mode);
+    look_down_z();
+    ASSERT_TRUE(PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv_));
+    EXPECT_EQ(world_pixel(0, -8), 0x00ff00UL);               // path 0-1 of the open ROI
+    EXPECT_EQ(world_pixel(-8, 0), contour_mode ? 0xff00ffUL : 0UL);  // outline 0-2 in the fill colour
+    // face 1 (1, 3, 2), drawn later in the face-list colour, covers the path
+    // 1-3 and the outline 2-3; its diagonal shows it alone
+    const double on_face[3][2] = {{8, 2}, {0, 8}, {0, 0}};
+    for (const auto &p : on_face) EXPECT_TRUE(face_list_colour(world_pixel(p[0], p[1]))) << p[0] << "," << p[1];
+  }
+  // a drawn ROI without stroke list stops the drawing
+  dlist_destroy(open->ROIstrokelist);
+  std::free(open->ROIstrokelist);
+  open->ROIstrokelist = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL ROIstrokeList."), std::string::npos);
+}
+
+// Markup object files a user (or anyone) may hand the viewer: hostile
+// sizes, missing fields and non-finite numbers give their messages and
+// draw the rest; nothing reads past a buffer (the sanitizer build).
+TEST_F(GraphDrawing, HostileMarkupObjectFilesGiveMessagesAndDrawTheRest) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  ornu_test::TempDir tmp;
+  const std::string ppm = tmp.write("two.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+  const struct {
+    const char *what, *element, *message;
+  } cases[] = {
+      {"box beyond the image", "<I filename='%s' box_size='4000 4000' coord='0 0 0' />",
+       "box_size 4000 x 4000 of I is beyond its 16 bytes of pixels"},
+      {"texture box beyond the image", "<Tex filename='%s' target='FRAME' box_size='64 64' />", "is beyond its"},
+      {"negative box", "<I filename='%s' box_size='-4 2' />", "Bad box_size"},
+      {"image without file", "<I coord='0 0 0' />", "Failed to draw I"},
+      {"unreadable image", "<I filename='/nonexistent/none.ppm' />", "Failed to draw I"},
+      {"non-finite coordinates", "<S coord='nan 0 0' rad='1' />", "Non-finite value in coord"},
+      {"infinite radius", "<S coord='0 0 0' rad='inf' />", "Non-finite value in rad"},
+      {"non-finite frame", "<Tex filename='%s' target='FRAME' frame_coords='0 0 0 1 1e999 0' />",
+       "Non-finite value in frame_coords"},
+      {"node beyond the surface", "<S node='99' rad='1' />", "Node 99 of S is not a node"},
+      {"text box of no lines", "<T text='a\nb' box_size='10 20 0' v_align='t' coord='0 0 0' />", ""},
+      {"text without text", "<T coord='0 0 0' />", ""},
+      {"unknown element", "<Q coord='0 0 0' />", "Not ready for nel->name Q"},
+  };
+  for (const auto &c : cases) {
+    char element[512];
+    std::snprintf(element, sizeof element, c.element, ppm.c_str());
+    const std::string file = tmp.write("o.zarl.do", std::string("<nido_head coord_type='mobile' />\n") + element + "\n");
+    testing::internal::CaptureStderr();
+    PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
+    ASSERT_NE(nido, nullptr) << c.what << ": " << testing::internal::GetCapturedStderr();
+    look_down_z();
+    GLint mode_before = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode_before);
+    EXPECT_TRUE(PLIV_DrawNIDO(nido, sv_)) << c.what;
+    GLint mode_after = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode_after);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mode_after, mode_before) << c.what;
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+    }
+    PLIV_free_NIDO(nido);
+  }
+}
+
+TEST_F(GraphDrawing, MarkupElementsShowAtTheirPlaces) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+  ornu_test::TempDir tmp;
+  const std::string file = tmp.write(
+      "o.zarl.do",
+      "<nido_head coord_type='mobile' default_color='0 0 1 1' />\n"
+      "<S coord='-5 5 0' rad='1.5' col='1 0 0 1' />\n"  // red ball
+      "<S node='1' rad='1.5' />\n"                      // default colour at node 1 (8, -8)
+      "<S coord='5 5 0' rad='1.5' col='0 1 0' />\n");  // alpha 0 from three numbers, still green
+  PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
+  ASSERT_NE(nido, nullptr);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_EQ(world_pixel(-5, 5), 0xff0000UL);
+  EXPECT_EQ(world_pixel(8, -8), 0x0000ffUL);
+  EXPECT_EQ(world_pixel(5, 5), 0x00ff00UL);
+  EXPECT_EQ(world_pixel(0, 0), 0UL);
+  // hidden: nothing drawn, the polygon mode untouched
+  NI_set_attribute(nido->ngr, "render_mode", "Hide");
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_EQ(world_pixel(-5, 5), 0UL);
+  GLint pm[2] = {0, 0};
+  glGetIntegerv(GL_POLYGON_MODE, pm);
+  EXPECT_EQ(pm[0], GL_LINE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  PLIV_free_NIDO(nido);
+
+  // bound to a surface while none is loaded
+  PLIV_NIDO *bound = PLIV_ReadNIDO("<nido_head bond='surface' />\n<S rad='1' />\n", "no_such_surface");
+  ASSERT_NE(bound, nullptr);
+  NI_set_attribute(bound->ngr, "default_SO_label", "no_such_label");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawNIDO(bound, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Object's parent surface not found."), std::string::npos);
+  PLIV_free_NIDO(bound);
+}
+
+TEST_F(GraphDrawing, AxesShowTheirLinesAndBoxEdges) {
+  PLIV_Axis *ax = PLIV_Alloc_Axis("test axis", 2);
+  ASSERT_NE(ax, nullptr);
+  for (int k = 0; k < 3; ++k) ax->HalfLength[k] = 6, ax->Center[k] = 0;
+  ax->LineWidth = 3;
+  GLfloat width = 0;
+  glLineWidth(1.0f);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_EQ(world_pixel(4, 0), 0xff0000UL);  // x in red
+  EXPECT_EQ(world_pixel(0, -4), 0x00ff00UL);  // y in green
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+
+  // a box from -8 to 8 (x, y) and -1 to 1 (z), ticks every 2 and 5
+  ax->Style = 1;
+  const float br[3][2] = {{-8, 8}, {-8, 8}, {-1, 1}};
+  for (int a = 0; a < 3; ++a) ax->BR[a][0] = br[a][0], ax->BR[a][1] = br[a][1];
+  ax->MinorSpacing = 2, ax->MinorSize = 0.5, ax->MajorSpacing = 5, ax->MajorSize = 1;
+  sv_->ShowWorldAxis = 3;
+  sv_->WindHeight = kSize;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_EQ(world_pixel(0, 8), 0xff0000UL);   // an x edge of the box
+  EXPECT_EQ(world_pixel(-8, 3), 0x00ff00UL);  // a y edge
+  EXPECT_EQ(world_pixel(0, 0), 0UL);
+  ax->MinorSpacing = 0.0001;  // no ticks, no fault
+  look_down_z();
+  EXPECT_TRUE(PLIV_DrawAxis(ax, sv_));
+  sv_->DO_PickMode = 1;
+  look_down_z();
+  EXPECT_TRUE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_EQ(world_pixel(0, 8), 0UL);
+  sv_->DO_PickMode = 0;
+  ax->Stipple = 3;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawAxis(ax, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unrecognized Stipple option"), std::string::npos);
+  EXPECT_FALSE(PLIV_DrawAxis(nullptr, sv_));
+  PLIV_Free_Axis(ax);
+}
+
+// The contours of a surface's current colour plane: lit lines in the
+// contour's colour, in the modes that show contours or with the threshold
+// outline on.
+TEST_F(GraphDrawing, ContoursOfTheCurrentPlaneShowInTheirColour) {
+  PLIV_SurfaceObject *SO = two_triangles();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList));
+  (void)testing::internal::GetCapturedStderr();
+  const float v[4] = {1, 2, 3, 4};
+  PLIV_DSET *D = PLIV_CreateDsetPointer("c.dset", PLIV_NODE_BUCKET, nullptr, SO->idcode_str, 4);
+  ASSERT_EQ(PLIV_AddDsetNelCol(D, "v", Generic_Float, v, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_InsertDsetPointer(&D, PLIVg_CF->DsetList, 0), 1);
+  PLIV_OVERLAYS *ov = PLIV_CreateOverlayPointer("c.dset", D, SO->idcode_str, nullptr);
+  ASSERT_NE(ov, nullptr);
+  ASSERT_TRUE(PLIV_AddNewPlane(SO, ov, PLIVg_DOv, PLIVg_N_DOv, 0));
+  ASSERT_NE(SO->SurfCont, nullptr);
+  reinterpret_cast<PLIV_X_SurfCont *>(SO->SurfCont)->curColPlane = ov;
+  // one contour along the bottom and right sides, with an edge off the surface
+  PLIV_DrawnROI *c = PLIV_AllocateDrawnROI(SO->idcode_str, 1, 1, "contour", 1);
+  const PLIV_CONTOUR_EDGES ce[3] = {{0, 1}, {1, 3}, {3, 40}};
+  c->CE = std::malloc(sizeof ce);
+  std::memcpy(c->CE, ce, sizeof ce);
+  c->N_CE = 3;
+  const float yellow[4] = {1, 1, 0, 1};
+  std::memcpy(c->FillColor, yellow, sizeof yellow);
+  ov->Contours = static_cast<PLIV_DrawnROI **>(std::malloc(sizeof(PLIV_DrawnROI *)));
+  ov->Contours[0] = c;
+  ov->N_Contours = 1;
+  sv_->ContThick = 3.7f;
+  const struct {
+    int show_mode, outline;
+    bool drawn;
+  } cases[] = {{2, 0, true}, {3, 0, true}, {1, 0, false}, {1, 1, true}, {4, 0, false}};
+  for (const auto &k : cases) {
+    ov->ShowMode = k.show_mode;
+    ov->BoxOutlineThresh = k.outline;
+    look_down_z();
+    ASSERT_TRUE(PLIV_Draw_SO_Dset_Contours(SO, sv_));
+    EXPECT_EQ(world_pixel(0, -8), k.drawn ? 0xffff00UL : 0UL) << k.show_mode << " " << k.outline;
+    EXPECT_EQ(world_pixel(8, 0), k.drawn ? 0xffff00UL : 0UL) << k.show_mode << " " << k.outline;
+    EXPECT_EQ(world_pixel(-8, 0), 0UL);
+  }
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 3.0f);  // the whole part of the thickness
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "viewer_gl/objects/segment_drawing.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
+#include "surface/objects/draw_masks.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/records/colour_ids.h"
+#include "viewer/objects/object_lookups.h"
+
+namespace {
+
+const GLfloat kNoColour[4] = {0, 0, 0, 0};
+
+struct Parent {
+  const float *nodes = nullptr;
+  int dim = 3;
+  int n_node = 0;
+  float avg_le = 0;
+  unsigned char *mask = nullptr;
+  int cross = -1;
+  bool passes(int n) const {
+    if (n < 0 || n >= n_node) return false;
+    if (cross >= 0) return n == cross;
+    return mask == nullptr || mask[n] != 0;
+  }
+  bool inside(int n) const { return n >= 0 && n < n_node; }
+  const float *at(int n) const { return &nodes[static_cast<size_t>(n) * dim]; }
+};
+
+// The states the pick pass switches off, put back afterwards.
+const GLenum kPickOff[7] = {GL_LINE_STIPPLE, GL_LINE_SMOOTH, GL_LIGHTING, GL_BLEND,
+                            GL_DITHER,       GL_TEXTURE_2D, GL_TEXTURE_3D};
+
+void ball(GLUquadric *q, const float *c, float r) {
+  glPushMatrix();
+  glTranslatef(c[0], c[1], c[2]);
+  gluSphere(q, std::max(r, 0.005f), 10, 10);
+  glPopMatrix();
+}
+
+}  // namespace
+
+bool PLIV_DrawSegmentDO(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_DrawSegmentDO";
+  if (SDO == nullptr || sv == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL pointer.\n", FuncName);
+    return false;
+  }
+  Parent P;
+  if (SDO->NodeBased) {
+    if (SDO->Parent_idcode_str == nullptr) {
+      PLIV_SL_Err("Object's parent idcode_str not specified.");
+      return false;
+    }
+    auto *SO =
+        static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
+    if (SO == nullptr) {
+      PLIV_SL_Err("Object's parent surface/graph set not found.");
+      return false;
+    }
+    if (SO->NodeList == nullptr) {
+      PLIV_S_Err("SDO is node based but could not get a NodeList");
+      return false;
+    }
+    const int n = PLIV_ProcessDODrawMask(sv, SO, &P.mask, &P.cross);
+    if (n <= 0) {
+      std::free(P.mask);
+      return n == 0;
+    }
+    P.nodes = SO->NodeList;
+    P.dim = SO->NodeDim;
+    P.n_node = SO->N_Node;
+    P.avg_le = SO->EL != nullptr ? SO->EL->AvgLe : 0.0f;
+  }
+  const bool pick = sv->DO_PickMode != 0;
+  GLfloat saved_width = 1.0f;
+  glGetFloatv(GL_LINE_WIDTH, &saved_width);
+  if (!(SDO->thickv != nullptr && !SDO->NodeBased)) glLineWidth(SDO->LineWidth);
+  bool smooth_on = false, stipple_on = false;
+  GLboolean was_on[7] = {};
+  unsigned char *colid = nullptr;
+  if (!pick) {
+    if (SDO->Stipple == 0) {
+      if (!glIsEnabled(GL_LINE_SMOOTH)) {
+        glEnable(GL_LINE_SMOOTH);
+        smooth_on = true;
+      }
+      glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    } else if (SDO->Stipple == 1) {
+      if (!glIsEnabled(GL_LINE_STIPPLE)) {
+        glEnable(GL_LINE_STIPPLE);
+        stipple_on = true;
+      }
+      if (SDO->stipv == nullptr) glLineStipple(SDO->StipFactor, SDO->StipPattern);
+    } else {
+      PLIV_S_Err("Unrecognized Stipple option %d\n", SDO->Stipple);
+      glLineWidth(saved_width);
+      std::free(P.mask);
+      return false;
+    }
+  } else {
+    colid = PLIV_DO_get_pick_colid(SDO, "segments", SDO->DrawnDO_variant, SDO->Parent_idcode_str,
+                                   SDO->Parent_do_type, sv);
+    if (colid == nullptr) {
+      PLIV_S_Err("Failed to create colid for picking.");
+      glLineWidth(saved_width);
+      std::free(P.mask);
+      return false;
+    }
+    for (int k = 0; k < 7; ++k) {
+      was_on[k] = glIsEnabled(kPickOff[k]);
+      glDisable(kPickOff[k]);
+    }
+  }
+  if (!pick) {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kNoColour);
+    if (SDO->colv == nullptr) glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, SDO->LineCol);
+  }
+  auto colour = [&](int i) {
+    if (pick)
+      glColor4ub(colid[4 * i], colid[4 * i + 1], colid[4 * i + 2], colid[4 * i + 3]);
+    else if (SDO->colv != nullptr)
+      glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &SDO->colv[4 * i]);
+  };
+  bool modes_ok = true;
+  switch (SDO->NodeBased) {
+    case 2: {
+      const bool per_width = SDO->thickv != nullptr;
+      if (!per_width) glBegin(GL_LINES);
+      for (int i = 0; i < SDO->N_n; ++i) {
+        const int a = SDO->NodeID[i], b = SDO->NodeID1[i];
+        if (!P.inside(a) || !P.inside(b) || !P.passes(a)) continue;
+        if (per_width) {
+          glLineWidth(SDO->thickv[i]);
+          glBegin(GL_LINES);
+        }
+        colour(i);
+        glVertex3fv(P.at(a));
+        glVertex3fv(P.at(b));
+        if (per_width) glEnd();
+      }
+      if (!per_width) glEnd();
+      break;
+    }
+    case 1: {
+      glBegin(GL_LINES);
+      for (int i = 0; i < SDO->N_n; ++i) {
+        const int a = SDO->NodeID[i];
+        if (!P.passes(a)) continue;
+        const float s = SDO->thickv != nullptr ? SDO->thickv[i] : 1.0f;
+        const float *p = P.at(a), *v = &SDO->n1[3 * i];
+        colour(i);
+        glVertex3fv(p);
+        glVertex3f(p[0] + s * v[0], p[1] + s * v[1], p[2] + s * v[2]);
+      }
+      glEnd();
+      break;
+    }
+    case 0: {
+      const bool each = SDO->thickv != nullptr || SDO->stipv != nullptr;
+      if (!each) glBegin(GL_LINES);
+      for (int i = 0; i < SDO->N_n; ++i) {
+        if (each) {
+          if (SDO->thickv != nullptr) glLineWidth(SDO->thickv[i]);
+          if (!pick && SDO->stipv != nullptr) glLineStipple(SDO->StipFactor, SDO->stipv[i]);
+          glBegin(GL_LINES);
+        }
+        colour(i);
+        glVertex3fv(&SDO->n0[3 * i]);
+        glVertex3fv(&SDO->n1[3 * i]);
+        if (each) glEnd();
+      }
+      if (!each) glEnd();
+      break;
+    }
+    default:
+      PLIV_S_Err("Oh no. Bad logic");
+      modes_ok = false;
+      break;
+  }
+  if (!pick) {
+    if (smooth_on) glDisable(GL_LINE_SMOOTH);
+    if (stipple_on) glDisable(GL_LINE_STIPPLE);
+  }
+  auto *q = static_cast<GLUquadric *>(SDO->topobj);
+  if (modes_ok && q != nullptr && SDO->N_n > 0) {
+    glLineWidth(0.5f);
+    if (!pick && SDO->colv == nullptr) glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, SDO->LineCol);
+    gluQuadricDrawStyle(q, GLU_FILL);
+    gluQuadricNormals(q, GLU_SMOOTH);
+    auto ball_colour = [&](const unsigned char *ids, int i) {
+      if (pick && ids != nullptr) {
+        glColor4ub(ids[4 * i], ids[4 * i + 1], ids[4 * i + 2], ids[4 * i + 3]);
+      } else if (!pick && SDO->colv != nullptr) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, &SDO->colv[4 * i]);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &SDO->colv[4 * i]);
+      }
+    };
+    if (!SDO->NodeBased) {
+      const float fov = sv->FOV != nullptr && sv->iState >= 0 ? sv->FOV[sv->iState] : 30.0f;
+      for (int i = 0; i < SDO->N_n; ++i) {
+        const float w = SDO->thickv != nullptr ? SDO->thickv[i] : SDO->LineWidth;
+        ball_colour(colid, i);
+        ball(q, &SDO->n0[3 * i], fov * w * 0.5f / 30.0f);
+      }
+    } else {
+      const float r = P.avg_le > 0 ? 0.25f * P.avg_le : 0.25f;
+      unsigned char *ids = nullptr;
+      if (pick) {
+        ids = PLIV_DO_get_pick_colid(SDO, "seg_balls", SDO->DrawnDO_variant, SDO->Parent_idcode_str,
+                                     SDO->Parent_do_type, sv);
+        if (ids == nullptr) PLIV_S_Err("Failed to create colid for ball picking.");
+      }
+      std::vector<unsigned char> drawn(static_cast<size_t>(P.n_node), 0);
+      for (int i = 0; i < SDO->N_n; ++i) {
+        const int a = SDO->NodeID[i];
+        if (!P.passes(a) || drawn[a]) continue;
+        drawn[a] = 1;
+        ball_colour(ids, i);
+        ball(q, P.at(a), r);
+      }
+      std::free(ids);
+    }
+    if (!pick) glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kNoColour);
+  }
+  if (pick)
+    for (int k = 0; k < 7; ++k)
+      if (was_on[k]) glEnable(kPickOff[k]);
+  std::free(colid);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kNoColour);
+  glLineWidth(saved_width);
+  std::free(P.mask);
+  return true;
+}

@@ -1,0 +1,42 @@
+// The quads of plane objects (built without a display).
+#include <gtest/gtest.h>
+
+#include "viewer_gl/objects/plane_drawing.h"
+
+namespace {
+
+TEST(PlaneQuads, EachPlaneIsMovedToItsCentreAndSolvedForItsOwnAxis) {
+  PLIV_PlaneDO *PDO = PLIV_Alloc_PlaneDO(3, "planes", PL_type);
+  ASSERT_NE(PDO, nullptr);
+  const float eq[12] = {0, 0, 1, -5, 1, 0, 0, 7, 0, 0, 0, 0};
+  const float centres[9] = {1, 2, 3, 4, 5, 6, 0, 0, 0};
+  for (int k = 0; k < 12; ++k) PDO->pleq[k] = eq[k];
+  for (int k = 0; k < 9; ++k) PDO->cxyz[k] = centres[k];
+  ASSERT_TRUE(PLIV_CreatePlaneQuads(PDO));
+  EXPECT_EQ(PDO->N_Node, 12);
+  EXPECT_EQ(PDO->N_FaceSet, 3);
+  // z = 5 through (1, 2, 3) becomes z = 3, half-extents 10.
+  EXPECT_FLOAT_EQ(PDO->pleq[3], -3.0f);
+  const float first[12] = {-9, -8, 3, 11, -8, 3, 11, 12, 3, -9, 12, 3};
+  for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(PDO->NodeList[k], first[k]) << k;
+  EXPECT_FLOAT_EQ(PDO->NodeNormList[2], 1.0f);
+  // x = const through (4, 5, 6): corners vary in y and z, x solved.
+  const float second[12] = {4, -5, -4, 4, 15, -4, 4, 15, 16, 4, -5, 16};
+  for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(PDO->NodeList[12 + k], second[k]) << k;
+  EXPECT_FLOAT_EQ(PDO->pleq[7], -4.0f);
+  // All-zero plane: a degenerate quad at the origin, zero normal.
+  for (int k = 24; k < 36; ++k) EXPECT_EQ(PDO->NodeList[k], 0.0f);
+  for (int k = 24; k < 36; ++k) EXPECT_EQ(PDO->NodeNormList[k], 0.0f);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(PDO->FaceSetList[k], k);
+  EXPECT_EQ(PDO->NodeColList[15], 1.0f);  // the default colour, white
+  PLIV_free_PlaneDO(PDO);
+}
+
+TEST(PlaneQuads, DrawPlaneRefusesCountsOutsideItsRange) {
+  EXPECT_FALSE(PLIV_DrawPlane(nullptr, nullptr, nullptr, 0, nullptr));
+  float eq[4] = {0, 0, 1, 0}, c[3] = {0, 0, 0};
+  float *eqs[1] = {eq}, *cs[1] = {c};
+  EXPECT_FALSE(PLIV_DrawPlane(eqs, cs, nullptr, 21846, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The drawing pass of one viewer: clears the picture, sets the projection
+// of the current view state, mixes the colour lists, and draws the objects
+// registered in the viewer, screen-fixed ones first and then the world
+// ones under the viewer's rotation and translation, each kind in the
+// viewer's rendering order.
+#pragma once
+
+#include "viewer/objects/display_objects.h"
+#include "viewer/surface_viewer.h"
+
+// Draws sv into the current context (nothing when sv has no current view
+// state; an error for a closed viewer or a failed colour mix).  The
+// buffers are not presented here.
+void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
+
+// sv's registered objects in drawing order: screen-fixed ones, kinds not in
+// the rendering order first, then the kinds of the rendering order in that
+// order (each kind once, however often it is named); then the world ones
+// the same way.  *N gets the count (-1 on failure).  The caller frees the
+// result; null after "NULL or no DOs in input" for a viewer without
+// objects.
+PLIV_DO_Ref *PLIV_SV_SortedRegistDO(const PLIV_SurfaceViewer *sv, int *N, const PLIV_DO *dov);
+
+// Culling by the first letter of action: 'a' apply or 'r' restore the
+// viewer's culling mode (BF_Cull: 0 none, 1 back, 2 front); 'b' back, 'f'
+// front, 'h' or 'o' none, without changing the mode.
+void PLIV_CullOption(PLIV_SurfaceViewer *sv, const char *action);
+// GL_CLIP_PLANE0 + i for i in 0..5; the first plane after an error otherwise.
+int PLIV_index_to_clip_plane(int i);
+// Loads and enables the common fields' clipping planes of one type (1
+// screen-fixed, 2 object-bound) in the current modelview frame.  The
+// screen pass (type 1) also disables the GL planes past the plane count,
+// so that a deleted plane stops clipping.
+void PLIV_ApplyClipPlanes(int type);

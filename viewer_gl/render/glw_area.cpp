@@ -1,0 +1,100 @@
+#include "viewer_gl/render/glw_area.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
+#include <GL/glx.h>
+
+// Read as C++, the header's declaration of the class would define a second,
+// null variable of that name; rename it here and use the library's own.
+#define glwMDrawingAreaWidgetClass PLIV_glw_header_class_unused
+#include <GL/GLwMDrawA.h>
+#undef glwMDrawingAreaWidgetClass
+
+extern "C" WidgetClass glwMDrawingAreaWidgetClass;
+
+// The viewer's callbacks (gl_context.h, whose viewer record cannot be read
+// after the X headers: they define one of its field names as a macro).
+void PLIV_graphicsInit(void *w, void *client_data, void *call_data);
+void PLIV_expose(void *w, void *client_data, void *call_data);
+void PLIV_resize(void *w, void *client_data, void *call_data);
+
+namespace {
+
+void init_cb(Widget w, XtPointer client, XtPointer call) { PLIV_graphicsInit(w, client, call); }
+void expose_cb(Widget w, XtPointer client, XtPointer call) { PLIV_expose(w, client, call); }
+void resize_cb(Widget w, XtPointer client, XtPointer call) { PLIV_resize(w, client, call); }
+// The area does not release a visual it was given: it goes with the area.
+void free_visual_cb(Widget, XtPointer client, XtPointer) { XFree(client); }
+
+}  // namespace
+
+WidgetClass PLIV_glw_drawing_area_class(void) { return glwMDrawingAreaWidgetClass; }
+
+bool PLIV_glw_callback_size(const void *call_data, int *width, int *height) {
+  if (call_data == nullptr) return false;
+  const auto *cb = static_cast<const GLwDrawingAreaCallbackStruct *>(call_data);
+  *width = cb->width;
+  *height = cb->height;
+  return true;
+}
+
+XEvent *PLIV_glw_callback_event(const void *call_data) {
+  return call_data ? static_cast<const GLwDrawingAreaCallbackStruct *>(call_data)->event : nullptr;
+}
+
+void *PLIV_glw_visual_info(Widget w) {
+  XVisualInfo *vi = nullptr;
+  if (w == nullptr) return nullptr;
+  XtVaGetValues(w, GLwNvisualInfo, &vi, nullptr);
+  return vi;
+}
+
+namespace {
+
+// An RGBA double-buffered visual with depth (and 8 alpha bits where the
+// screen has them at the parent's depth); null when there is none.
+XVisualInfo *area_visual(Widget parent) {
+  Display *dpy = XtDisplay(parent);
+  const int scr = XScreenNumberOfScreen(XtScreen(parent));
+  int with_alpha[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+                      GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+  int without_alpha[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                         GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+  XVisualInfo *vi = glXChooseVisual(dpy, scr, with_alpha);
+  // A visual deeper than the shell's would need a window tree of its own:
+  // keep to the parent's depth.
+  if (vi != nullptr && vi->depth != DefaultDepth(dpy, scr)) {
+    XFree(vi);
+    vi = nullptr;
+  }
+  if (vi == nullptr) vi = glXChooseVisual(dpy, scr, without_alpha);
+  return vi;
+}
+
+}  // namespace
+
+Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
+  if (parent == nullptr) return nullptr;
+  XVisualInfo *vi = area_visual(parent);
+  if (vi == nullptr) return nullptr;
+  Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, nullptr);
+  XtAddCallback(area, XtNdestroyCallback, free_visual_cb, vi);
+  XtAddCallback(area, GLwNginitCallback, init_cb, nullptr);
+  XtAddCallback(area, GLwNexposeCallback, expose_cb, nullptr);
+  XtAddCallback(area, GLwNresizeCallback, resize_cb, nullptr);
+  return area;
+}
+
+Widget PLIV_create_gl_drawing_area(Widget parent, const char *name, const PLIV_GLAreaCallbacks &cbs, void *client) {
+  if (parent == nullptr) return nullptr;
+  XVisualInfo *vi = area_visual(parent);
+  if (vi == nullptr) return nullptr;
+  Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, nullptr);
+  XtAddCallback(area, XtNdestroyCallback, free_visual_cb, vi);
+  if (cbs.ginit) XtAddCallback(area, GLwNginitCallback, cbs.ginit, client);
+  if (cbs.expose) XtAddCallback(area, GLwNexposeCallback, cbs.expose, client);
+  if (cbs.resize) XtAddCallback(area, GLwNresizeCallback, cbs.resize, client);
+  if (cbs.input) XtAddCallback(area, GLwNinputCallback, cbs.input, client);
+  return area;
+}
+

@@ -1,0 +1,176 @@
+#include "viewer_gl/render/render_loop.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "surface/link/work_procedures.h"
+#include "viewer/common_fields.h"
+#include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/windows/gl_windows.h"
+
+namespace {
+
+unsigned char g_redisplay_flag = 0;
+int g_last_viewer_index = -1;
+PLIV_FrameRecorder g_recorder = nullptr;
+PLIV_DrawingPass g_pass = nullptr;
+
+// Presents what was drawn: a swap for a double-buffered window outside
+// picking, else a flush.
+void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
+  if (w->double_buffered && !sv->DO_PickMode && w->display != nullptr)
+    glXSwapBuffers(static_cast<Display *>(w->display), w->drawable);
+  else
+    glFlush();
+}
+
+}  // namespace
+
+void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder) { g_recorder = recorder; }
+PLIV_FrameRecorder PLIV_frame_recorder(void) { return g_recorder; }
+void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
+void PLIV_set_redisplay_flag(void) { g_redisplay_flag = 1; }
+
+void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+  (g_pass != nullptr ? g_pass : PLIV_display_one)(sv, dov);
+}
+
+void PLIV_convolve_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov, const PLIV_ConvKernel *kern) {
+  if (sv == nullptr || sv->X == nullptr || kern == nullptr || kern->weights == nullptr) return;
+  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+  for (int i = 0; i < kern->rows; ++i)
+    for (int j = 0; j < kern->cols; ++j) {
+      // A shift only: the viewport keeps the drawing area's size, so the
+      // scene is not scaled as well.
+      glViewport(-j, -i, W, H);
+      PLIV_run_drawing_pass(sv, dov);
+      glAccum(GL_ACCUM, kern->weights[i * kern->cols + j]);
+    }
+  if (kern->rows > 0 && kern->cols > 0) glViewport(0, 0, W, H);
+}
+
+void PLIV_postRedisplay(PLIV_Widget w, void *, void *) {
+  static const char FuncName[] = "PLIV_postRedisplay";
+  int isv = -1;
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(w, &isv);
+  if (sv == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in macro PLIV_ANY_WIDGET2SV.\n", FuncName);
+    return;
+  }
+  PLIV_GLWindow *gw = PLIV_gl_window(isv);
+  if (gw->redisplay_pending) return;
+  PLIV_register_workproc(PLIV_handleRedisplay, sv->X->GLXAREA);
+  gw->redisplay_pending = 1;
+}
+
+bool PLIV_handleRedisplay(void *client_data) {
+  static const char FuncName[] = "PLIV_handleRedisplay";
+  int isv = -1;
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(client_data, &isv);
+  if (sv == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in macro PLIV_ANY_WIDGET2SV.\n", FuncName);
+    return false;
+  }
+  // A closed viewer is never drawn, also when it was the one drawn last:
+  // its request stays queued until the window opens.
+  if (!sv->Open) return false;
+  if (g_last_viewer_index >= 0 && g_last_viewer_index != isv) g_redisplay_flag = 1;
+  PLIV_GLWindow *gw = PLIV_gl_window(isv);
+  if (gw->drawable == 0 || gw->context == nullptr) return false;  // no window yet
+  char label[64];
+  std::snprintf(label, sizeof label, "GLXAREA of sv %d", isv);
+  if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, FuncName, label, g_redisplay_flag)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n\n", FuncName);
+    return false;
+  }
+  g_redisplay_flag = 0;
+  g_last_viewer_index = isv;
+  PLIV_display(sv, PLIVg_DOv);
+  gw->redisplay_pending = 0;
+  if (PLIVg_CF != nullptr && PLIVg_CF->OpenViewerCount > 1) glFinish();
+  return true;
+}
+
+void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+  static const char FuncName[] = "PLIV_display";
+  PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
+  if (sv == nullptr || gw == nullptr) {
+    std::fprintf(stderr, "Error %s: no viewer of the viewer array.\n", FuncName);
+    return;
+  }
+  if (!sv->Open) {
+    std::fprintf(stderr, "Error %s: Very weird to be here with Open flag = %d\n", FuncName, sv->Open);
+    return;
+  }
+  PLIV_run_drawing_pass(sv, dov);
+  const int cause = gw->redisplay_cause;
+  const bool record = !sv->DO_PickMode && (cause < 1 || cause > 6) && (sv->Record == 1 || sv->Record == 2) &&
+                      g_recorder != nullptr && sv->X != nullptr;
+  // The frame is read from the back buffer before it is presented: after a
+  // swap the back buffer holds nothing defined.
+  unsigned char *frame = nullptr;
+  int width = 0, height = 0;
+  if (record) {
+    width = sv->X->aWIDTH;
+    height = sv->X->aHEIGHT;
+    if (gw->double_buffered) glReadBuffer(GL_BACK);
+    frame = PLIV_grabPixels(3, width, height);
+  }
+  present(sv, gw);
+  if (gw->display != nullptr && !glXIsDirect(static_cast<Display *>(gw->display), static_cast<GLXContext>(gw->context)))
+    glFinish();
+  if (frame != nullptr) {
+    g_recorder(sv, sv->Record, frame, width, height);
+    std::free(frame);
+  }
+  gw->redisplay_cause = PLIV_REDISPLAY_NONE;
+}
+
+unsigned char *PLIV_grabPixels(int depth, int width, int height) {
+  static const char FuncName[] = "PLIV_grabPixels";
+  if (depth == 0) depth = 1;
+  GLenum format = 0, type = GL_UNSIGNED_BYTE;
+  int bytes = 0;
+  switch (depth) {
+    case 1: case GL_LUMINANCE: format = GL_LUMINANCE; bytes = 1; break;
+    case 3: case GL_RGB: format = GL_RGB; bytes = 3; break;
+    case 4: case GL_RGBA: format = GL_RGBA; bytes = 4; break;
+    case 5: case GL_DEPTH_COMPONENT: format = GL_DEPTH_COMPONENT; type = GL_FLOAT; bytes = 4; break;
+    case 6: case GL_STENCIL_INDEX: format = GL_STENCIL_INDEX; type = GL_FLOAT; bytes = 4; break;
+    default:
+      std::fprintf(stderr, "--     Error %s (%s:%d):\nBad ColorDepth or format of %d\n", FuncName, __FILE__, __LINE__,
+                   depth);
+      return nullptr;
+  }
+  if (width <= 0 || height <= 0) return nullptr;
+  auto *pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(width) * height * bytes));
+  if (pixels == nullptr) return nullptr;
+  if (type == GL_FLOAT) {
+    glReadPixels(0, 0, width, height, format, type, pixels);
+    return pixels;
+  }
+  const GLenum names[6] = {GL_PACK_SWAP_BYTES,  GL_PACK_LSB_FIRST,   GL_PACK_ROW_LENGTH,
+                           GL_PACK_SKIP_ROWS,   GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT};
+  const GLint forced[6] = {GL_TRUE, GL_TRUE, 0, 0, 0, 1};
+  GLint saved[6];
+  for (int k = 0; k < 6; ++k) glGetIntegerv(names[k], &saved[k]);
+  for (int k = 0; k < 6; ++k) glPixelStorei(names[k], forced[k]);
+  glReadPixels(0, 0, width, height, format, type, pixels);
+  for (int k = 0; k < 6; ++k) glPixelStorei(names[k], saved[k]);
+  return pixels;
+}
+
+unsigned char *PLIV_SwapBuffers_grab(PLIV_SurfaceViewer *sv, int depth, int width, int height, int no_swap) {
+  PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
+  if (sv == nullptr || sv->X == nullptr || gw == nullptr) return nullptr;
+  if (no_swap) return PLIV_grabPixels(depth, width, height);
+  if (gw->double_buffered) glReadBuffer(GL_BACK);
+  unsigned char *pixels = PLIV_grabPixels(depth, width, height);
+  present(sv, gw);
+  return pixels;
+}
+
+int PLIV_framebuffer_complete_status(void) { return 36053; }

@@ -1,0 +1,160 @@
+#include "viewer_gl/surfaces/mesh_drawing.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "surface/log/printed_reports.h"
+#include "surface/mesh/edge_list.h"
+#include "surface/objects/stipple_masks.h"
+#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/records/display_coordinates.h"
+#include "viewer/view/geometry_view_services.h"
+#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/render/gl_state_track.h"
+#include "viewer_gl/graphs/surface_attachments.h"
+
+void PLIV_apply_render_mode(int mode, const char *caller) {
+  switch (mode) {
+    case PLIV_RM_FILL:
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.0f, 1.0f);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      break;
+    case PLIV_RM_LINE:
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      break;
+    case PLIV_RM_POINTS:
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+      break;
+    case PLIV_RM_VIEWER:
+    case PLIV_RM_HIDE: break;
+    default: std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", caller); break;
+  }
+}
+
+namespace {
+
+// The sphere on the selected node and the outline of the selected
+// triangle, drawn filled.
+void draw_selection_markers(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
+  const GLfloat none[4] = {0, 0, 0, 0};
+  PLIV_SphereMarker *NM = SO->NodeMarker;
+  if (PLIV_SV_ShowSelectedNode_Get(sv) && SO->SelectedNode >= 0 && SO->SelectedNode < SO->N_Node && NM != nullptr &&
+      NM->SphereQuadric != nullptr && SO->NodeList != nullptr) {
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMaterialfv(GL_FRONT, GL_EMISSION, NM->SphereColor);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, none);
+    const float *p = &SO->NodeList[static_cast<size_t>(SO->SelectedNode) * SO->NodeDim];
+    float radius = 0;
+    if (SO->EL != nullptr && SO->EL->AvgLe > 0)
+      radius = SO->EL->AvgLe / 15.0f;
+    else
+      radius = std::max(0.06f, sv->ZoomCompensate) * (PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv) / 30.0f) *
+               static_cast<float>(NM->SphereRadius);
+    glPushMatrix();
+    glTranslatef(p[0], p[1], p[2]);
+    gluSphere(static_cast<GLUquadric *>(NM->SphereQuadric), radius, NM->SphereSlices, NM->SphereStacks);
+    glPopMatrix();
+    glMaterialfv(GL_FRONT, GL_EMISSION, none);
+    glPopAttrib();
+  }
+  if (PLIV_SV_ShowSelectedFaceSet_Get(sv) && SO->SelectedFaceSet >= 0 && SO->FaceSetMarker != nullptr) {
+    GLfloat width = 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    PLIV_DrawFaceSetMarker(SO->FaceSetMarker);
+    glLineWidth(width);
+  }
+}
+
+}  // namespace
+
+void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, const char *missing) {
+  static const char FuncName[] = "PLIV_DrawMesh";
+  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  const float *colours = PLIV_GetColorList(sv, SO->idcode_str);
+  if (colours == nullptr) colours = SO->PermCol;
+  if (colours != nullptr) {
+    glColorPointer(4, GL_FLOAT, 0, colours);
+  } else {
+    PLIV_S_Err("%s", missing);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 0.0f, 1.0f, 1.0f);
+  }
+  glVertexPointer(3, GL_FLOAT, SO->NodeDim > 3 ? SO->NodeDim * static_cast<int>(sizeof(float)) : 0, SO->glar_NodeList);
+  if (SO->glar_NodeNormList != nullptr)
+    glNormalPointer(GL_FLOAT, 0, SO->glar_NodeNormList);
+  else
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
+  PLIV_DrawSurfaceAttachments(SO, sv);
+  draw_selection_markers(SO, sv);
+}
+
+void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_DrawMesh";
+  if (SO == nullptr || sv == nullptr) return;
+  if (SO->PolyMode == PLIV_RM_HIDE || sv->PolyMode == PLIV_RM_HIDE || SO->TransMode == PLIV_TRANS_INVISIBLE ||
+      sv->TransMode == PLIV_TRANS_INVISIBLE || sv->DO_PickMode)
+    return;
+  // A surface without nodes or faces has nothing to draw (and no arrays).
+  if (SO->N_Node <= 0 || SO->N_FaceSet <= 0) return;
+  const int sv_poly_mode = sv->PolyMode;
+  PLIV_VisX_Pointers4Display(SO, 1);
+  DList *stu = nullptr;
+  auto finish = [&] {
+    PLIV_VisX_Pointers4Display(SO, 0);
+    if (stu != nullptr) PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);
+  };
+  const int *faces = SO->glar_FaceSetList != nullptr ? SO->glar_FaceSetList : SO->FaceSetList;
+  if (SO->glar_NodeList == nullptr || faces == nullptr) {
+    finish();
+    return;
+  }
+  if (!PLIV_GLStateTrack("new", &stu, FuncName, nullptr, 0)) {
+    PLIV_S_Err("Failed to create tracking list");
+    finish();
+    return;
+  }
+  // Everything below that is not tracked is put back by the attribute stacks.
+  glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_POLYGON_STIPPLE_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  PLIV_apply_render_mode(SO->PolyMode, FuncName);
+  int trans = SO->TransMode == PLIV_TRANS_VIEWER ? sv->TransMode : SO->TransMode;
+  if (trans != PLIV_TRANS_OPAQUE && trans != PLIV_TRANS_VIEWER) {
+    PLIV_GLStateTrack("set", &stu, FuncName, "GL_POLYGON_STIPPLE", 1);
+    glPolygonStipple(PLIV_StippleMask(trans, 1));
+  }
+  if (SO->FaceSetDim == 4) PLIV_S_Warn("Quads have not been tested here");
+  PLIV_mesh_client_arrays(SO, sv, "Null Color Pointer, going pink");
+  if (sv->PolyMode == PLIV_RM_LINE) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  if (SO->FaceSetDim == 3)
+    glDrawElements(GL_TRIANGLES, 3 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
+  else if (SO->FaceSetDim == 4)
+    glDrawElements(GL_QUADS, 4 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
+  else {
+    PLIV_S_Err("Oh no you don't");
+  }
+  if (sv->PolyMode == PLIV_RM_LINE) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    sv->PolyMode = PLIV_RM_FILL;
+  }
+  glDisable(GL_COLOR_MATERIAL);
+  glPopClientAttrib();
+  glPopAttrib();
+  PLIV_draw_mesh_attachments(SO, sv);
+  finish();
+  sv->PolyMode = sv_poly_mode;
+}

@@ -1,0 +1,179 @@
+// The viewer's dialogs on its window.  A key's prompt: F11 opens the
+// display-order prompt over the viewer's shell; a text its check refuses
+// keeps the prompt up and changes nothing, an accepted one sets the viewer's
+// order; pressing the key again raises the same prompt instead of making a
+// second one.  The replay's pause waits for OK over the viewer, stops the
+// replay when closed, and does not wait without a window.  Without a
+// window on screen a question counts as No and a prompt is not shown.
+// clang-format off
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/gui/private_display.h"
+#include "surface/upcalls.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer/keys/key_window.h"
+#include "viewer/objects/object_display_order.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/windows/viewer_dialogs.h"
+#include "viewer_gl/viewer_gl_startup.h"
+
+// The X headers come after GoogleTest's and the viewer's.
+#include <X11/Intrinsic.h>
+#include <X11/IntrinsicP.h>
+#include <X11/Shell.h>
+#include <Xm/PushB.h>
+#include <Xm/SelectioB.h>
+#include <Xm/Text.h>
+#include <Xm/Xm.h>
+
+#include "widgets/dialogs/tests/gui/question_answerer.h"
+// clang-format on
+
+namespace {
+
+class ViewerDialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    ORNU_REQUIRE_DISPLAY();
+    ASSERT_TRUE(PLIV_viewer_startup());
+    PLIV_viewer_gl_startup();
+    XtToolkitInitialize();
+    app_ = XtCreateApplicationContext();
+    int argc = 0;
+    dpy_ = XtOpenDisplay(app_, ornu_test::private_display_name().c_str(), "keys", "Keys", nullptr, 0, &argc, nullptr);
+    ASSERT_NE(dpy_, nullptr);
+    shell_ =
+        XtVaAppCreateShell("keys", "Keys", applicationShellWidgetClass, dpy_, XtNwidth, 120, XtNheight, 80, nullptr);
+    XtRealizeWidget(shell_);
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    ASSERT_NE(PLIVg_SVv, nullptr);
+    PLIVg_N_SVv = 1;
+    sv_ = &PLIVg_SVv[0];
+    sv_->X->TOPLEVEL = shell_;
+    pump();
+  }
+  void TearDown() override {
+    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    if (shell_ != nullptr) XtDestroyWidget(shell_);
+    pump();
+    if (dpy_ != nullptr) XtCloseDisplay(dpy_);
+    if (app_ != nullptr) XtDestroyApplicationContext(app_);
+    PLIV_viewer_shutdown();
+  }
+  void pump() {
+    if (dpy_ == nullptr) return;
+    XSync(dpy_, False);
+    while (XtAppPending(app_) != 0) XtAppProcessEvent(app_, XtIMAll);
+  }
+  // The prompt boxes now over the viewer's shell.
+  std::vector<Widget> prompts() {
+    std::vector<Widget> found;
+    for (Cardinal i = 0; i < shell_->core.num_popups; ++i)
+      if (Widget w = XtNameToWidget(shell_->core.popup_list[i], "ornuPrompt")) found.push_back(w);
+    return found;
+  }
+  void answer(Widget box, const char *text) {
+    XmTextSetString(XmSelectionBoxGetChild(box, XmDIALOG_TEXT), const_cast<char *>(text));
+    XmPushButtonCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback, &cbs);
+    pump();
+  }
+  std::string typed(Widget box) {
+    char *t = XmTextGetString(XmSelectionBoxGetChild(box, XmDIALOG_TEXT));
+    std::string s = t != nullptr ? t : "";
+    XtFree(t);
+    return s;
+  }
+
+  XtAppContext app_ = nullptr;
+  Display *dpy_ = nullptr;
+  Widget shell_ = nullptr;
+  PLIV_SurfaceViewer *sv_ = nullptr;
+};
+
+TEST_F(ViewerDialogs, DisplayOrderPromptIsAnsweredOnTheViewer) {
+  int before[PLIV_MAX_OTSEQ];
+  std::memcpy(before, sv_->otseq, sizeof before);
+  const int n_before = sv_->N_otseq;
+  EXPECT_EQ(PLIV_F11_Key(sv_, "f11", "interactive", nullptr), 1);
+  pump();
+  std::vector<Widget> shown = prompts();
+  ASSERT_EQ(shown.size(), 1u);
+  Widget box = shown[0];
+  EXPECT_TRUE(XtIsManaged(box));
+  EXPECT_EQ(typed(box), "VSG");
+
+  testing::internal::CaptureStderr();
+  answer(box, "QQQ");
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(XtIsManaged(box));
+  EXPECT_EQ(sv_->N_otseq, n_before);
+  EXPECT_EQ(std::memcmp(before, sv_->otseq, sizeof before), 0);
+
+  int want[PLIV_MAX_OTSEQ] = {0};
+  const int n = PLIV_SetObjectDisplayOrder("GSV", want);
+  ASSERT_GT(n, 0);
+  answer(box, "GSV");
+  EXPECT_FALSE(XtIsManaged(box));
+  ASSERT_EQ(sv_->N_otseq, n);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(sv_->otseq[i], want[i]) << i;
+
+  // Opened again, and again while up: the same prompt, with its default.
+  EXPECT_EQ(PLIV_F11_Key(sv_, "f11", "interactive", nullptr), 1);
+  EXPECT_EQ(PLIV_F11_Key(sv_, "f11", "interactive", nullptr), 1);
+  pump();
+  shown = prompts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], box);
+  EXPECT_TRUE(XtIsManaged(box));
+  EXPECT_EQ(typed(box), "VSG");
+}
+
+TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
+  using dialogs_test::Act;
+  using dialogs_test::Answerer;
+  {
+    Answerer ok(app_, Act::Ok);
+    EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing Pelvane at Key b, rep=0, N_rep=2"));
+    EXPECT_TRUE(ok.asked);
+    EXPECT_EQ(ok.ok_label, "OK");
+    EXPECT_FALSE(ok.cancel_shown);
+  }
+  {
+    Answerer closed(app_, Act::Close);
+    EXPECT_FALSE(PLIV_viewer_pause_for_user(sv_, "Pausing Pelvane at Key b, rep=1, N_rep=2"));
+    EXPECT_TRUE(closed.asked);
+  }
+  sv_->X->TOPLEVEL = nullptr;  // no window: nothing to wait on
+  EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing"));
+  sv_->X->TOPLEVEL = shell_;
+}
+
+TEST_F(ViewerDialogs, WithoutAWindowQuestionsAreNoAndPromptsNotShown) {
+  sv_->X->TOPLEVEL = nullptr;
+  ASSERT_NE(PLIV_upcalls().ask_yes_no, nullptr);
+  EXPECT_EQ(PLIV_upcalls().ask_yes_no("Overwrite existing file?", 1), 0);
+  EXPECT_EQ(PLIV_upcalls().drawn_roi_display.ask_replace("Replace ROI?"), 2);  // no: this ROI is skipped
+  ASSERT_NE(PLIV_key_window().ask_yes_no, nullptr);
+  EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
+  void *kept = nullptr;
+  const PLIV_KeyPrompt p = {"Label", "", [](char *, void *) {}, sv_, nullptr, 0, &kept};
+  EXPECT_FALSE(PLIV_Key_Prompt(sv_, p));
+  EXPECT_EQ(kept, nullptr);
+  // An unrealized shell is no window either.
+  Widget hidden = XtVaAppCreateShell("hidden", "Keys", applicationShellWidgetClass, dpy_, nullptr);
+  sv_->X->TOPLEVEL = hidden;
+  EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
+  sv_->X->TOPLEVEL = shell_;
+  XtDestroyWidget(hidden);
+}
+
+}  // namespace
