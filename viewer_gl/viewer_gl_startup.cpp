@@ -32,7 +32,7 @@
 #include "viewer_gl/masks/driver_commands.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/slices/slice_rows.h"
-#include "viewer_gl/windows/viewer_dialogs.h"
+#include "viewer_gl/dialogs/viewer_dialogs.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "viewer_gl/windows/viewer_window.h"

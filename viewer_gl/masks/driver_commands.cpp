@@ -15,7 +15,7 @@
 #include "viewer/keys/key_press.h"
 #include "viewer/masks/driver_keys.h"
 #include "viewer_gl/controllers/viewer_controller.h"
-#include "viewer_gl/windows/viewer_dialogs.h"
+#include "viewer_gl/dialogs/viewer_dialogs.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/snapshot_viewer.h"
 

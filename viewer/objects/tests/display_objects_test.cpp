@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ class ObjectVector : public testing::Test {
  protected:
   void SetUp() override {
     PLIV_viewer_install_hooks();
-    for (int t : {ROIdO_type, PL_type, VO_type, TRACT_type, MASK_type, NIDO_type, SP_type}) PLIV_set_DO_releaser(t, release_fake);
+    for (size_t i = 0; i < std::size(kFaked); ++i) {
+      kept_[i] = PLIV_DO_releaser_of(kFaked[i]);
+      PLIV_set_DO_releaser(kFaked[i], release_fake);
+    }
     fake_released = 0;
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
     PLIVg_N_DOv = 0;
@@ -75,7 +79,11 @@ class ObjectVector : public testing::Test {
     PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
     PLIVg_DOv = nullptr;
     PLIVg_N_DOv = 0;
+    // The other tests of this program release real objects of these kinds.
+    for (size_t i = 0; i < std::size(kFaked); ++i) PLIV_set_DO_releaser(kFaked[i], kept_[i]);
   }
+  static constexpr int kFaked[] = {ROIdO_type, PL_type, VO_type, TRACT_type, MASK_type, NIDO_type, SP_type};
+  PLIV_DO_releaser kept_[std::size(kFaked)] = {};
   bool add(void *op, int type, int coord = PLIV_LOCAL) { return PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, coord); }
 };
 

@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/viewer_dialogs.h"
+#include "viewer_gl/dialogs/viewer_dialogs.h"
 
 #include <cstdlib>
 

@@ -19,7 +19,7 @@
 #include "viewer/objects/object_display_order.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
-#include "viewer_gl/windows/viewer_dialogs.h"
+#include "viewer_gl/dialogs/viewer_dialogs.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X headers come after GoogleTest's and the viewer's.
