@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Fail when a layer's object code uses a symbol that only a higher layer defines.
+"""Fail when a layer's object code uses a symbol that only a higher layer defines,
+or when a layer uses a lower layer that its CMakeLists.txt does not name.
 
-Usage: check-layers.py BUILD_DIR [LAYER ...]
+Usage: check-layers.py [--source SRC_DIR] BUILD_DIR [LAYER ...]
 
 The layers are given lowest first (default: the order in layers.txt beside
 this script).  For each layer the script reads the static library
@@ -13,7 +14,17 @@ defines it and an object of a layer above L does; weak references (nm kinds
 layer that a higher layer overrides with a strong one (a stand-in) is reported
 too.  Symbols defined nowhere in the layers (the C and C++ libraries,
 nifticlib, expat, zlib) are not checked.
+
+Every layer names the layers it uses in the ornu_layer() call of its own
+SRC_DIR/<layer>/CMakeLists.txt (default SRC_DIR: the folder above this
+script), and links them privately, so nothing reaches it through another
+layer.  A use is an include of a header of another layer in the layer's
+library sources (tests, benchmarks, fuzzers and helper programs left out, as
+the build leaves them out of the library), or a symbol that the layer leaves
+undefined and only that layer defines.  A use of a layer the layer does not
+name is an undeclared dependency.
 """
+import re
 import os
 import subprocess
 import sys
@@ -77,11 +88,80 @@ def read_symbols(paths):
     return members
 
 
+LIBRARY_PART = re.compile(r"(^|/)(tests|bench|fuzz|driver)(/|$)")
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([a-z_]+)/[^"]*"', re.M)
+
+
+def declared_layers(src, layer, order):
+    """The layers named in the ornu_layer() call of the layer's CMakeLists.txt."""
+    path = os.path.join(src, layer, "CMakeLists.txt")
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"#[^\n]*", "", f.read())
+    call = re.search(r"ornu_layer\(\s*%s\b([^)]*)\)" % re.escape(layer), text)
+    if not call:
+        return None
+    return {w[len("ornu_"):] for w in call.group(1).split() if w.startswith("ornu_") and w[len("ornu_"):] in order}
+
+
+def included_layers(src, layer, order):
+    """Layer -> first "file:line" of the layer's library sources that includes one of its headers."""
+    uses = {}
+    top = os.path.join(src, layer)
+    for root, dirs, files in os.walk(top):
+        dirs.sort()
+        rel = os.path.relpath(root, top)
+        if rel != "." and LIBRARY_PART.search(rel):
+            continue
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".c", ".h")):
+                continue
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for m in INCLUDE.finditer(text):
+                other = m.group(1)
+                if other in order and other != layer and other not in uses:
+                    line = text.count("\n", 0, m.start()) + 1
+                    uses[other] = "%s:%d" % (os.path.relpath(path, src), line)
+    return uses
+
+
+def undeclared(src, order, layers, defined):
+    """Faults for uses of layers that a layer's CMakeLists.txt does not name."""
+    faults = []
+    for idx, (name, members) in enumerate(layers):
+        declared = declared_layers(src, name, order)
+        if declared is None:
+            faults.append("%s: no ornu_layer(%s ...) call in %s/CMakeLists.txt" % (name, name, name))
+            continue
+        for other, where in sorted(included_layers(src, name, order).items()):
+            if other not in declared:
+                faults.append("%s includes a header of %s (%s), but %s/CMakeLists.txt does not name ornu_%s" % (
+                    name, other, where, name, other))
+        used = {}
+        for member, (strong, _weak, undef) in sorted(members.items()):
+            for s in sorted(undef):
+                if s in strong:
+                    continue
+                owners = [(i, m) for i, m, st in defined.get(s, []) if st]
+                if not owners or any(i == idx for i, _m in owners):
+                    continue
+                i, m = min(owners)
+                if i < idx:
+                    used.setdefault(i, (member, s, m))
+        for i, (member, s, m) in sorted(used.items()):
+            other = layers[i][0]
+            if other not in declared:
+                faults.append("%s uses %s of %s (%s from %s), but %s/CMakeLists.txt does not name ornu_%s" % (
+                    name, s, other, source_name(member), source_name(m), name, other))
+    return faults
+
+
 def source_name(member):
     return member[:-2] if member.endswith(".o") else member
 
 
-def check(build, order):
+def check(build, order, src):
     layers = []
     for name in order:
         paths = objects_of(build, name)
@@ -122,16 +202,27 @@ def check(build, order):
         print("check-layers: %d upward reference(s) between layers %s" % (len(faults), " < ".join(order)),
               file=sys.stderr)
         return 1
-    print("check-layers: no upward references between layers %s" % " < ".join(order))
+    missing = undeclared(src, order, layers, defined)
+    for f in missing:
+        print("** undeclared dependency: " + f, file=sys.stderr)
+    if missing:
+        print("check-layers: %d undeclared dependenc%s between layers" % (
+            len(missing), "y" if len(missing) == 1 else "ies"), file=sys.stderr)
+        return 1
+    print("check-layers: no upward references between layers %s; every use is declared" % " < ".join(order))
     return 0
 
 
 def main(argv):
-    if len(argv) < 2:
+    args = argv[1:]
+    src = os.path.dirname(HERE)
+    if len(args) >= 2 and args[0] == "--source":
+        src, args = args[1], args[2:]
+    if not args:
         print(__doc__, file=sys.stderr)
         return 2
-    order = argv[2:] or read_layer_order()
-    return check(argv[1], order)
+    order = args[1:] or read_layer_order()
+    return check(args[0], order, src)
 
 
 if __name__ == "__main__":

@@ -65,6 +65,37 @@ if ! nm -P "$W/planted_weak.cpp.o" | grep -q '^_Z16THD_open_datasetPKc [wv]'; th
   fail=1
 fi
 
+# A copy of the sources in which one widgets file includes a header of the
+# surface layer, which widgets/CMakeLists.txt does not name: the check of
+# this build against that copy must fail and name the layer, the file and
+# the missing declaration.
+mkdir -p "$W/src"
+for layer in $(sed 's/#.*//' "$SRC/scripts/layers.txt"); do
+  (cd "$SRC" && find "$layer" \( -name build-test -o -name build-release \) -prune -o \
+     \( -name CMakeLists.txt -o -name '*.cpp' -o -name '*.c' -o -name '*.h' \) -print) |
+    while read -r f; do mkdir -p "$W/src/$(dirname "$f")" && cp "$SRC/$f" "$W/src/$f"; done
+done
+PLANTED=widgets/planted_include.cpp
+printf '#include "surface/objects/surface_object.h"\n' > "$W/src/$PLANTED"
+"$PY" "$CHECK" --source "$W/src" "$BUILD" 2> "$W/include.err"
+rc=$?
+if [ "$rc" -ne 1 ]; then
+  echo "FAIL: a planted undeclared include gave status $rc, not 1" >&2
+  fail=1
+fi
+if ! grep -q "^\*\* undeclared dependency: widgets includes a header of surface ($PLANTED:1), but widgets/CMakeLists.txt does not name ornu_surface" "$W/include.err"; then
+  echo "FAIL: the planted include is not named as expected:" >&2
+  cat "$W/include.err" >&2
+  fail=1
+fi
+# The unchanged copy passes.
+rm "$W/src/$PLANTED"
+if ! "$PY" "$CHECK" --source "$W/src" "$BUILD" > /dev/null 2> "$W/clean.err"; then
+  echo "FAIL: the unchanged copy of the sources does not pass:" >&2
+  cat "$W/clean.err" >&2
+  fail=1
+fi
+
 GRAPH="$SRC/tests/layer_graph.py"
 if ! "$PY" "$GRAPH" "$BUILD" > "$W/graph.out"; then
   echo "FAIL: the folders of this build use each other in a cycle:" >&2
