@@ -29,7 +29,10 @@
 #define PLIV_MAX_TIMER_NAME 104  // 103 characters and the terminating zero
 
 // Opaque handles of the window system and of modules not built here.
-typedef void *PLIV_Widget;
+// A widget of the window system (the toolkit's widget record), declared
+// here without the toolkit so that the headless viewer needs no X.
+struct _WidgetRec;
+typedef struct _WidgetRec *PLIV_Widget;
 struct PLIV_X_SurfCont;
 struct PLIV_ColorMap;
 struct PLIV_ColorDatabase;

@@ -16,7 +16,6 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/colour_map_loading.h"
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/colour_plane_parameters.h"
@@ -25,10 +24,11 @@
 #include "viewer/colour_bar/option_toggles.h"
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/engine/engine.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {
@@ -166,313 +166,372 @@ const char *const kFileOptions[] = {
 // What one option did to the command.
 enum class Next { Go, Stop };
 
-Next apply_option(const char *name, const char *v, const Target &t) {
-  PLIV_OVERLAYS *P = t.plane();
-  PLIV_HUEMARK_OPT *O = P != nullptr ? P->OptScl : nullptr;
-  const std::string opt = name;
-  if (opt == "switch_surf") return outside(name, v, t) ? Next::Go : Next::Stop;
-  if (opt == "switch_dset") {
-    int ind = -1;
-    PLIV_OVERLAYS *Q = v != nullptr ? PLIV_Fetch_OverlayPointer(t.ado, v, &ind) : nullptr;
-    if (Q == nullptr) {
-      PLIV_S_Err("Failed to find dset %s\n", v != nullptr ? v : "(null)");
-      return Next::Stop;
-    }
-    // Without the window code the plane only becomes current.
-    if (g_outside == nullptr || !g_outside(name, v, t.ado, t.sv)) t.K->curColPlane = Q;
-    if (t.K->IsOpen) PLIV_Remixedisplay(t.ado);
-    return Next::Go;
+typedef Next (*OptionHandler)(const std::string &opt, const char *name, const char *v, const Target &t,
+                              PLIV_OVERLAYS *P, PLIV_HUEMARK_OPT *O);
+
+Next apply_switch_surf(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                       PLIV_HUEMARK_OPT *O) {
+  return outside(name, v, t) ? Next::Go : Next::Stop;
+}
+
+Next apply_switch_dset(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                       PLIV_HUEMARK_OPT *O) {
+  int ind = -1;
+  PLIV_OVERLAYS *Q = v != nullptr ? PLIV_Fetch_OverlayPointer(t.ado, v, &ind) : nullptr;
+  if (Q == nullptr) {
+    PLIV_S_Err("Failed to find dset %s\n", v != nullptr ? v : "(null)");
+    return Next::Stop;
   }
-  if (opt == "switch_cmap") {
-    PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-    const int i = db != nullptr && v != nullptr ? PLIV_Find_ColorMap(v, db->CMv, db->N_maps, -2) : -1;
-    if (i < 0) {
-      PLIV_S_Err("Failed to find color map");
-      return Next::Stop;
-    }
-    PLIV_SwitchCmap(t.ado, db->CMv[i], 1);
-    return Next::Go;
-  }
-  if (opt == "load_cmap") {
-    PLIV_LoadCmapFile(v, t.ado);
-    return Next::Go;
-  }
-  if (opt == "switch_cmode") {
-    const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
-    if (ops.set_cmode_menu_choice == nullptr) {
-      PLIV_S_Err("Option %s is not available without the controller windows", name);
-    } else if (!ops.set_cmode_menu_choice(t.ado, v)) {
-      PLIV_S_Err("Failed in PLIV_SetCmodeMenuChoice");
-    }
-    PLIV_CB_UpdateLabelField(t.ado);
-    return Next::Go;
-  }
-  if (opt == "Clst" || opt == "UseClst" || opt == "SET_FUNC_ALPHA") {
-    outside(name, v, t);
-    return Next::Go;
-  }
-  if (opt == "I_sb" || opt == "B_sb" || opt == "T_sb") {
-    const int c = v != nullptr ? std::atoi(v) : 0;
-    if (P == nullptr || O == nullptr) {
-      PLIV_S_Err("Failed in %s", name);
-      return Next::Stop;
-    }
-    int ok;
-    if (opt == "I_sb")
-      ok = PLIV_SwitchColPlaneIntensity(t.ado, P, c, 1);
-    else if (opt == "T_sb")
-      ok = PLIV_SwitchColPlaneThreshold(t.ado, P, c, 1);
-    else
-      ok = c == O->bind ? 1 : PLIV_SwitchColPlaneBrightness(t.ado, P, c, 1);  // the set column: nothing to do
-    if (!ok) {
-      PLIV_S_Err("Failed in %s", name);
-      return Next::Stop;
-    }
-    return Next::Go;
-  }
-  if (opt == "Dsp") {
-    if (P == nullptr || !PLIV_ApplyDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
-      PLIV_S_Err("Failed in Dsp");
-      return Next::Stop;
-    }
-    return Next::Go;
-  }
-  if (opt == "I_range" || opt == "B_range") {
-    double r[2];
-    if (P == nullptr || O == nullptr || !range_value(v, opt == "I_range" ? "Bad I_range" : "Bad B_range", r))
-      return Next::Go;
-    if (opt == "I_range") {
-      apply_intensity_range(t, r);
-    } else {
-      O->BrightRange[0] = r[0];
-      O->BrightRange[1] = r[1];
-      recolour(t.ado, P);
-    }
-    return Next::Go;
-  }
-  if (opt == "B_scale") {
-    double n[3];
-    const int k = numbers(v, n);
-    if (k < 0) {
-      PLIV_S_Err("Bad B_scale");
-    } else if (k != 2) {
-      PLIV_S_Err("Bad scale string.");
-    } else if (O != nullptr) {
-      O->BrightMap[0] = static_cast<float>(std::min(n[0], n[1]));
-      O->BrightMap[1] = static_cast<float>(std::max(n[0], n[1]));
-      recolour(t.ado, P);
-    }
-    return Next::Go;
-  }
-  if (opt == "shw_0" || opt == "T_abs" || opt == "SET_FUNC_BOXED" || opt == "view_dset") {
-    int yn = yes_no(v);
-    if (P == nullptr || O == nullptr) return Next::Go;
-    if (opt == "SET_FUNC_BOXED" && !t.surface()) return Next::Go;
-    if (yn < 0) {
-      if (opt == "SET_FUNC_BOXED") {
-        PLIV_S_Err("ignoring bad SET_FUNC_BOXED = %s\n", v != nullptr ? v : "(null)");
-        yn = P->BoxOutlineThresh ? 1 : 0;
-      } else {
-        PLIV_S_Err("Bad value of %s for %s, setting to 'y'\n", v != nullptr ? v : "(null)", name);
-        yn = 1;
-      }
-    }
-    // The toggles' own routines, which also serve the twin's matching plane;
-    // "shw_0 y" shows the zeros.
-    if (opt == "shw_0")
-      PLIV_ShowZeroToggled(t.ado, yn == 1);
-    else if (opt == "T_abs")
-      PLIV_AbsThreshToggled(t.ado, yn == 1);
-    else if (opt == "SET_FUNC_BOXED")
-      PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
-    else if (yes_no(v) < 0)
-      set_show_mode(t, P, 1);
-    else
-      set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
-    return Next::Go;
-  }
-  if (opt == "SET_FUNC_ALPHA_MODE") {
-    if (!t.surface() || P == nullptr) return Next::Go;
-    const int mode = v != nullptr && std::strcmp(v, "L") == 0 ? 1 : v != nullptr && std::strcmp(v, "Q") == 0 ? 2 : 0;
-    if (mode == 0) {
-      PLIV_S_Err("ignoring bad SET_FUNC_ALPHA_MODE = %s\n", v != nullptr ? v : "(null)");
-      return Next::Go;
-    }
-    P->AlphaOpacityMode = mode;
-    PLIV_Remixedisplay(t.ado);
-    PLIV_CB_UpdateLabelField(t.ado);
-    PLIV_SurfaceObject *S2 = nullptr;
-    PLIV_OVERLAYS *P2 = P->dset_link != nullptr
-                            ? PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2)
-                            : nullptr;
-    if (P2 != nullptr && S2 != nullptr) {
-      P2->AlphaOpacityMode = mode;
-      PLIV_Remixedisplay(S2);
-      PLIV_CB_UpdateLabelField(S2);
-    }
-    return Next::Go;
-  }
-  if (opt == "T_val") {
-    if (P == nullptr || O == nullptr) return Next::Go;
-    std::string copy = v != nullptr ? v : "";
-    const int unit = PLIV_NumStringUnits(copy.data(), 1);
-    double x = 0.0;
-    const int k = PLIV_StringToNum(copy.data(), &x, 1, 2);
-    if (k < 1) {
-      PLIV_CB_Bell();
-      x = 0.0;
-    }
-    if (unit == 4) {
-      x = PLIV_OverlayPercentile(P, 'T', static_cast<float>(x));
-    } else if (unit == 2) {
-      const auto to_threshold = PLIV_colour_bar_widget_ops().pval_to_threshold;
-      double thr = 0.0;
-      if (to_threshold == nullptr) {
-        PLIV_S_Err("A threshold given as a p-value needs the threshold panel; T_val %s not applied", v);
-        return Next::Go;
-      }
-      if (!to_threshold(t.ado, x, &thr)) return Next::Go;
-      x = thr;
-    }
-    O->ThreshRange[0] = x;
-    recolour(t.ado, P);
-    return Next::Go;
-  }
-  if (opt == "Dim") {
-    PLIV_ColPlane_NewDimFact(t.ado, nullptr, clamped(v, 0.1f, 2.0f), 0);
-    return Next::Go;
-  }
-  if (opt == "Alf") {
-    PLIV_ColPlane_NewAlphaThresh(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
-    return Next::Go;
-  }
-  if (opt == "Opa") {
-    PLIV_ColPlane_NewOpacity(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
-    return Next::Go;
-  }
-  if (opt == "do_draw_mask") {
-    if (t.sv == nullptr || v == nullptr) return Next::Go;
-    const struct {
-      const char *word;
-      int mode;
-    } masks[] = {{"All", 0},         {"CrossHair", 4},   {"n0CrossHair", 4}, {"n1CrossHair", 3},
-                 {"n2CrossHair", 2}, {"n3CrossHair", 1}, {"Hide", 5}};
-    for (const auto &m : masks)
-      if (std::strcmp(v, m.word) == 0) t.sv->DO_DrawMask = m.mode;
-    PLIV_Remixedisplay(t.ado);
-    return Next::Go;
-  }
-  if (opt == "view_surf") {
-    if (!t.surface()) {
-      PLIV_S_Err("Not ready with view_surf for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(t.ado)));
-      return Next::Go;
-    }
-    auto *SO = static_cast<PLIV_SurfaceObject *>(t.ado);
-    const struct {
-      const char *word;
-      int mode;  // -1: keep
-      bool show;
-    } views[] = {{"y", -1, true},   {"n", -1, false},    {"Viewer", 0, true}, {"Fill", 1, true},
-                 {"Line", 2, true}, {"Points", 3, true}, {"Hide", 4, false}};
-    bool known = false;
-    for (const auto &w : views) {
-      if (v == nullptr || std::strcmp(v, w.word) != 0) continue;
-      known = true;
-      SO->Show = w.show;
-      if (w.mode >= 0) {
-        SO->PolyMode = w.mode;
-        PLIV_CB_SetMenu(t.K->ModeMenus[PLIV_CONT_MODE_RENDER], PLIV_RenderMode2RenderModeMenuItem(w.mode + 1));
-      }
-    }
-    if (!known) {
-      PLIV_S_Err("Bad value of %s for view_surf, setting to 'y'\n", v != nullptr ? v : "(null)");
-      SO->PolyMode = 1;
-      SO->Show = 1;
-    }
-    PLIV_Remixedisplay(t.ado);
-    return Next::Go;
-  }
-  if (opt == "trans_surf") {
-    if (!t.surface()) {
-      PLIV_S_Err("Not ready with trans_surf for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(t.ado)));
-      return Next::Go;
-    }
-    int code = 1;
-    if (v != nullptr && std::strcmp(v, "Viewer") == 0) {
-      code = 0;
-    } else if (v != nullptr && *v != '\0') {
-      char *end = nullptr;
-      const long n = std::strtol(v, &end, 10);
-      if (end == v || *end != '\0' || n < 0 || n > 16) {
-        PLIV_S_Err("Bad value for trans_surf of %s\n", v);
-        PLIV_Remixedisplay(t.ado);
-        return Next::Go;
-      }
-      code = static_cast<int>(n) + 1;
-    }
-    PLIV_Set_ADO_TransMode(t.ado, code, 0, 1);
-    PLIV_Remixedisplay(t.ado);
-    return Next::Go;
-  }
-  if (opt == "1_only") {
-    if (yes_no(v) < 0) PLIV_S_Err("Bad value of %s for 1_only, setting to 'y'\n", v != nullptr ? v : "(null)");
-    const char *value = yes_no(v) == 0 ? "n" : "y";
-    if (!outside(name, value, t)) {
-      PLIV_S_Err("Failed to set one only");
-      return Next::Stop;
-    }
-    return Next::Go;
-  }
-  if (opt == "View_Surf_Cont") {
-    if (yes_no(v) < 0) return Next::Go;
-    if (!outside(name, v, t) && yes_no(v) == 1) {
-      PLIV_S_Err("Failed open surfcont");
-      return Next::Stop;
-    }
-    return Next::Go;
-  }
-  if (opt == "Masks" || opt == "2xMasks") {
-    outside(name, v, t);
-    return Next::Go;
-  }
-  outside(name, v, t);  // help, snapshot and mask files
+  // Without the window code the plane only becomes current.
+  if (g_outside == nullptr || !g_outside(name, v, t.ado, t.sv)) t.K->curColPlane = Q;
+  if (t.K->IsOpen) PLIV_Remixedisplay(t.ado);
   return Next::Go;
 }
 
-// Every option in the order in which it is applied.
-const char *const kOptionOrder[] = {
-    "switch_surf",
-    "switch_dset",
-    "switch_cmap",
-    "switch_cmode",
-    "load_cmap",
-    "I_sb",
-    "Dsp",
-    "I_range",
-    "Clst",
-    "UseClst",
-    "shw_0",
-    "T_abs",
-    "SET_FUNC_ALPHA",
-    "SET_FUNC_ALPHA_MODE",
-    "SET_FUNC_BOXED",
-    "B_sb",
-    "B_range",
-    "B_scale",
-    "T_sb",
-    "T_val",
-    "Dim",
-    "Alf",
-    "Opa",
-    "view_dset",
-    "do_draw_mask",
-    "view_surf",
-    "trans_surf",
-    "1_only",
-    "View_Surf_Cont",
-    "Masks",
-    "2xMasks",
+Next apply_switch_cmap(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                       PLIV_HUEMARK_OPT *O) {
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  const int i = db != nullptr && v != nullptr ? PLIV_Find_ColorMap(v, db->CMv, db->N_maps, -2) : -1;
+  if (i < 0) {
+    PLIV_S_Err("Failed to find color map");
+    return Next::Stop;
+  }
+  PLIV_SwitchCmap(t.ado, db->CMv[i], 1);
+  return Next::Go;
+}
+
+Next apply_load_cmap(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                     PLIV_HUEMARK_OPT *O) {
+  PLIV_LoadCmapFile(v, t.ado);
+  return Next::Go;
+}
+
+Next apply_switch_cmode(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                        PLIV_HUEMARK_OPT *O) {
+  const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
+  if (ops.set_cmode_menu_choice == nullptr) {
+    PLIV_S_Err("Option %s is not available without the controller windows", name);
+  } else if (!ops.set_cmode_menu_choice(t.ado, v)) {
+    PLIV_S_Err("Failed in PLIV_SetCmodeMenuChoice");
+  }
+  PLIV_CB_UpdateLabelField(t.ado);
+  return Next::Go;
+}
+
+Next apply_clst(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                PLIV_HUEMARK_OPT *O) {
+  outside(name, v, t);
+  return Next::Go;
+}
+
+Next apply_i_sb(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                PLIV_HUEMARK_OPT *O) {
+  const int c = v != nullptr ? std::atoi(v) : 0;
+  if (P == nullptr || O == nullptr) {
+    PLIV_S_Err("Failed in %s", name);
+    return Next::Stop;
+  }
+  int ok;
+  if (opt == "I_sb")
+    ok = PLIV_SwitchColPlaneIntensity(t.ado, P, c, 1);
+  else if (opt == "T_sb")
+    ok = PLIV_SwitchColPlaneThreshold(t.ado, P, c, 1);
+  else
+    ok = c == O->bind ? 1 : PLIV_SwitchColPlaneBrightness(t.ado, P, c, 1);  // the set column: nothing to do
+  if (!ok) {
+    PLIV_S_Err("Failed in %s", name);
+    return Next::Stop;
+  }
+  return Next::Go;
+}
+
+Next apply_dsp(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+               PLIV_HUEMARK_OPT *O) {
+  if (P == nullptr || !PLIV_ApplyDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
+    PLIV_S_Err("Failed in Dsp");
+    return Next::Stop;
+  }
+  return Next::Go;
+}
+
+Next apply_i_range(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                   PLIV_HUEMARK_OPT *O) {
+  double r[2];
+  if (P == nullptr || O == nullptr || !range_value(v, opt == "I_range" ? "Bad I_range" : "Bad B_range", r))
+    return Next::Go;
+  if (opt == "I_range") {
+    apply_intensity_range(t, r);
+  } else {
+    O->BrightRange[0] = r[0];
+    O->BrightRange[1] = r[1];
+    recolour(t.ado, P);
+  }
+  return Next::Go;
+}
+
+Next apply_b_scale(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                   PLIV_HUEMARK_OPT *O) {
+  double n[3];
+  const int k = numbers(v, n);
+  if (k < 0) {
+    PLIV_S_Err("Bad B_scale");
+  } else if (k != 2) {
+    PLIV_S_Err("Bad scale string.");
+  } else if (O != nullptr) {
+    O->BrightMap[0] = static_cast<float>(std::min(n[0], n[1]));
+    O->BrightMap[1] = static_cast<float>(std::max(n[0], n[1]));
+    recolour(t.ado, P);
+  }
+  return Next::Go;
+}
+
+Next apply_shw_0(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                 PLIV_HUEMARK_OPT *O) {
+  int yn = yes_no(v);
+  if (P == nullptr || O == nullptr) return Next::Go;
+  if (opt == "SET_FUNC_BOXED" && !t.surface()) return Next::Go;
+  if (yn < 0) {
+    if (opt == "SET_FUNC_BOXED") {
+      PLIV_S_Err("ignoring bad SET_FUNC_BOXED = %s\n", v != nullptr ? v : "(null)");
+      yn = P->BoxOutlineThresh ? 1 : 0;
+    } else {
+      PLIV_S_Err("Bad value of %s for %s, setting to 'y'\n", v != nullptr ? v : "(null)", name);
+      yn = 1;
+    }
+  }
+  // The toggles' own routines, which also serve the twin's matching plane;
+  // "shw_0 y" shows the zeros.
+  if (opt == "shw_0")
+    PLIV_ShowZeroToggled(t.ado, yn == 1);
+  else if (opt == "T_abs")
+    PLIV_AbsThreshToggled(t.ado, yn == 1);
+  else if (opt == "SET_FUNC_BOXED")
+    PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
+  else if (yes_no(v) < 0)
+    set_show_mode(t, P, 1);
+  else
+    set_show_mode(t, P, yn ? std::abs(P->ShowMode) : -std::abs(P->ShowMode));
+  return Next::Go;
+}
+
+Next apply_set_func_alpha_mode(const std::string &opt, const char *name, const char *v, const Target &t,
+                               PLIV_OVERLAYS *P, PLIV_HUEMARK_OPT *O) {
+  if (!t.surface() || P == nullptr) return Next::Go;
+  const int mode = v != nullptr && std::strcmp(v, "L") == 0 ? 1 : v != nullptr && std::strcmp(v, "Q") == 0 ? 2 : 0;
+  if (mode == 0) {
+    PLIV_S_Err("ignoring bad SET_FUNC_ALPHA_MODE = %s\n", v != nullptr ? v : "(null)");
+    return Next::Go;
+  }
+  P->AlphaOpacityMode = mode;
+  PLIV_Remixedisplay(t.ado);
+  PLIV_CB_UpdateLabelField(t.ado);
+  PLIV_SurfaceObject *S2 = nullptr;
+  PLIV_OVERLAYS *P2 =
+      P->dset_link != nullptr ? PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2) : nullptr;
+  if (P2 != nullptr && S2 != nullptr) {
+    P2->AlphaOpacityMode = mode;
+    PLIV_Remixedisplay(S2);
+    PLIV_CB_UpdateLabelField(S2);
+  }
+  return Next::Go;
+}
+
+Next apply_t_val(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                 PLIV_HUEMARK_OPT *O) {
+  if (P == nullptr || O == nullptr) return Next::Go;
+  std::string copy = v != nullptr ? v : "";
+  const int unit = PLIV_NumStringUnits(copy.data(), 1);
+  double x = 0.0;
+  const int k = PLIV_StringToNum(copy.data(), &x, 1, 2);
+  if (k < 1) {
+    PLIV_CB_Bell();
+    x = 0.0;
+  }
+  if (unit == 4) {
+    x = PLIV_OverlayPercentile(P, 'T', static_cast<float>(x));
+  } else if (unit == 2) {
+    const auto to_threshold = PLIV_colour_bar_widget_ops().pval_to_threshold;
+    double thr = 0.0;
+    if (to_threshold == nullptr) {
+      PLIV_S_Err("A threshold given as a p-value needs the threshold panel; T_val %s not applied", v);
+      return Next::Go;
+    }
+    if (!to_threshold(t.ado, x, &thr)) return Next::Go;
+    x = thr;
+  }
+  O->ThreshRange[0] = x;
+  recolour(t.ado, P);
+  return Next::Go;
+}
+
+Next apply_dim(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+               PLIV_HUEMARK_OPT *O) {
+  PLIV_ColPlane_NewDimFact(t.ado, nullptr, clamped(v, 0.1f, 2.0f), 0);
+  return Next::Go;
+}
+
+Next apply_alf(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+               PLIV_HUEMARK_OPT *O) {
+  PLIV_ColPlane_NewAlphaThresh(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
+  return Next::Go;
+}
+
+Next apply_opa(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+               PLIV_HUEMARK_OPT *O) {
+  PLIV_ColPlane_NewOpacity(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
+  return Next::Go;
+}
+
+Next apply_do_draw_mask(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                        PLIV_HUEMARK_OPT *O) {
+  if (t.sv == nullptr || v == nullptr) return Next::Go;
+  const struct {
+    const char *word;
+    int mode;
+  } masks[] = {{"All", 0},         {"CrossHair", 4},   {"n0CrossHair", 4}, {"n1CrossHair", 3},
+               {"n2CrossHair", 2}, {"n3CrossHair", 1}, {"Hide", 5}};
+  for (const auto &m : masks)
+    if (std::strcmp(v, m.word) == 0) t.sv->DO_DrawMask = m.mode;
+  PLIV_Remixedisplay(t.ado);
+  return Next::Go;
+}
+
+Next apply_view_surf(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                     PLIV_HUEMARK_OPT *O) {
+  if (!t.surface()) {
+    PLIV_S_Err("Not ready with view_surf for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(t.ado)));
+    return Next::Go;
+  }
+  auto *SO = static_cast<PLIV_SurfaceObject *>(t.ado);
+  const struct {
+    const char *word;
+    int mode;  // -1: keep
+    bool show;
+  } views[] = {{"y", -1, true},   {"n", -1, false},    {"Viewer", 0, true}, {"Fill", 1, true},
+               {"Line", 2, true}, {"Points", 3, true}, {"Hide", 4, false}};
+  bool known = false;
+  for (const auto &w : views) {
+    if (v == nullptr || std::strcmp(v, w.word) != 0) continue;
+    known = true;
+    SO->Show = w.show;
+    if (w.mode >= 0) {
+      SO->PolyMode = w.mode;
+      PLIV_CB_SetMenu(t.K->ModeMenus[PLIV_CONT_MODE_RENDER], PLIV_RenderMode2RenderModeMenuItem(w.mode + 1));
+    }
+  }
+  if (!known) {
+    PLIV_S_Err("Bad value of %s for view_surf, setting to 'y'\n", v != nullptr ? v : "(null)");
+    SO->PolyMode = 1;
+    SO->Show = 1;
+  }
+  PLIV_Remixedisplay(t.ado);
+  return Next::Go;
+}
+
+Next apply_trans_surf(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                      PLIV_HUEMARK_OPT *O) {
+  if (!t.surface()) {
+    PLIV_S_Err("Not ready with trans_surf for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(t.ado)));
+    return Next::Go;
+  }
+  int code = 1;
+  if (v != nullptr && std::strcmp(v, "Viewer") == 0) {
+    code = 0;
+  } else if (v != nullptr && *v != '\0') {
+    char *end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (end == v || *end != '\0' || n < 0 || n > 16) {
+      PLIV_S_Err("Bad value for trans_surf of %s\n", v);
+      PLIV_Remixedisplay(t.ado);
+      return Next::Go;
+    }
+    code = static_cast<int>(n) + 1;
+  }
+  PLIV_Set_ADO_TransMode(t.ado, code, 0, 1);
+  PLIV_Remixedisplay(t.ado);
+  return Next::Go;
+}
+
+Next apply_1_only(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                  PLIV_HUEMARK_OPT *O) {
+  if (yes_no(v) < 0) PLIV_S_Err("Bad value of %s for 1_only, setting to 'y'\n", v != nullptr ? v : "(null)");
+  const char *value = yes_no(v) == 0 ? "n" : "y";
+  if (!outside(name, value, t)) {
+    PLIV_S_Err("Failed to set one only");
+    return Next::Stop;
+  }
+  return Next::Go;
+}
+
+Next apply_view_surf_cont(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                          PLIV_HUEMARK_OPT *O) {
+  if (yes_no(v) < 0) return Next::Go;
+  if (!outside(name, v, t) && yes_no(v) == 1) {
+    PLIV_S_Err("Failed open surfcont");
+    return Next::Stop;
+  }
+  return Next::Go;
+}
+
+Next apply_masks(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                 PLIV_HUEMARK_OPT *O) {
+  outside(name, v, t);
+  return Next::Go;
+}
+
+// The help, snapshot and mask files: the option goes to the routine the
+// windows installed.
+Next apply_file_option(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
+                       PLIV_HUEMARK_OPT *O) {
+  outside(name, v, t);
+  return Next::Go;
+}
+
+// Every option in the order in which it is applied, with its handler.
+struct OptionEntry {
+  const char *name;
+  OptionHandler apply;
 };
+
+const OptionEntry kOptionOrder[] = {
+    {"switch_surf", apply_switch_surf},
+    {"switch_dset", apply_switch_dset},
+    {"switch_cmap", apply_switch_cmap},
+    {"switch_cmode", apply_switch_cmode},
+    {"load_cmap", apply_load_cmap},
+    {"I_sb", apply_i_sb},
+    {"Dsp", apply_dsp},
+    {"I_range", apply_i_range},
+    {"Clst", apply_clst},
+    {"UseClst", apply_clst},
+    {"shw_0", apply_shw_0},
+    {"T_abs", apply_shw_0},
+    {"SET_FUNC_ALPHA", apply_clst},
+    {"SET_FUNC_ALPHA_MODE", apply_set_func_alpha_mode},
+    {"SET_FUNC_BOXED", apply_shw_0},
+    {"B_sb", apply_i_sb},
+    {"B_range", apply_i_range},
+    {"B_scale", apply_b_scale},
+    {"T_sb", apply_i_sb},
+    {"T_val", apply_t_val},
+    {"Dim", apply_dim},
+    {"Alf", apply_alf},
+    {"Opa", apply_opa},
+    {"view_dset", apply_shw_0},
+    {"do_draw_mask", apply_do_draw_mask},
+    {"view_surf", apply_view_surf},
+    {"trans_surf", apply_trans_surf},
+    {"1_only", apply_1_only},
+    {"View_Surf_Cont", apply_view_surf_cont},
+    {"Masks", apply_masks},
+    {"2xMasks", apply_masks},
+};
+
+// Applies one option with the plane and its scaling options as they stand now.
+Next apply_option(OptionHandler apply, const char *name, const char *v, const Target &t) {
+  PLIV_OVERLAYS *P = t.plane();
+  return apply(name, name, v, t, P, P != nullptr ? P->OptScl : nullptr);
+}
 
 PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
   static const char FuncName[] = {"PLIV_Engine"};
@@ -497,20 +556,20 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
     return false;
   }
   const Target t{ado, K, sv};
-  for (const char *opt : kOptionOrder) {
+  for (const OptionEntry &e : kOptionOrder) {
+    const char *opt = e.name;
     const char *given = NI_get_attribute(ngr, opt);
     if (given == nullptr) continue;
     // A switch already made leaves the attribute without a value.
     if (std::strcmp(opt, "switch_surf") == 0 && given[0] == '\0') continue;
-    const int repeats = std::strcmp(opt, "2xMasks") == 0 ? 2 : 1;
-    for (int r = 0; r < repeats; ++r)
-      if (apply_option(std::strcmp(opt, "2xMasks") == 0 ? "Masks" : opt, NI_get_attribute(ngr, opt), t) == Next::Stop)
-        return false;
+    const bool twice = std::strcmp(opt, "2xMasks") == 0;
+    for (int r = 0; r < (twice ? 2 : 1); ++r)
+      if (apply_option(e.apply, twice ? "Masks" : opt, NI_get_attribute(ngr, opt), t) == Next::Stop) return false;
     // A group run again does not switch again.
     if (std::strcmp(opt, "switch_surf") == 0) NI_set_attribute(ngr, "switch_surf", nullptr);
   }
   for (const char *opt : kFileOptions)
-    if (NI_get_attribute(ngr, opt) != nullptr) apply_option(opt, NI_get_attribute(ngr, opt), t);
+    if (NI_get_attribute(ngr, opt) != nullptr) apply_option(apply_file_option, opt, NI_get_attribute(ngr, opt), t);
   return true;
 }
 

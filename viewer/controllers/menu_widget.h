@@ -4,7 +4,10 @@
 // slots stay null.
 #pragma once
 
-typedef void *PLIV_Widget;
+// A widget of the window system (the toolkit's widget record), declared
+// here without the toolkit so that the headless viewer needs no X.
+struct _WidgetRec;
+typedef struct _WidgetRec *PLIV_Widget;
 
 typedef struct {
   PLIV_Widget *mw;    // N_mw widget slots; null when the record has none

@@ -93,7 +93,8 @@ const Entry *find(const char *name) {
 
 }  // namespace
 
-int PLIV_RunKeyHandler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data, void *call_data) {
+int PLIV_RunKeyHandler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, PLIV_Widget w, void *client_data,
+                       void *call_data) {
   static const char FuncName[] = "PLIV_RunKeyHandler";
   if (call == nullptr) {
     std::fprintf(stderr, "Error %s: No key call.\n", FuncName);

@@ -14,4 +14,5 @@
 // the errors before it hands other calls on).  Returns the handler's result
 // (1 handled, 0 failure); 0 after "Error PLIV_RunKeyHandler: No key
 // handler named '%s'." for a name with no handler, or for a null call.
-int PLIV_RunKeyHandler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data, void *call_data);
+int PLIV_RunKeyHandler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, PLIV_Widget w, void *client_data,
+                       void *call_data);

@@ -237,9 +237,9 @@ TEST(SurfaceViewer, SelectionTogglesStoreTheFlagAndSetTheMenu) {
   EXPECT_EQ(PLIV_SV_ShowSelectedFaceSet_Get(&sv), 0);
   EXPECT_EQ(toggled, nullptr);
   int widget = 0;
-  sv.X->ViewMenu->mw[PLIV_VIEW_MENU_SELECTED_NODE] = &widget;
+  sv.X->ViewMenu->mw[PLIV_VIEW_MENU_SELECTED_NODE] = reinterpret_cast<PLIV_Widget>(&widget);
   EXPECT_TRUE(PLIV_SV_ShowSelectedNode_Set(&sv, 0, 1));
-  EXPECT_EQ(toggled, &widget);
+  EXPECT_EQ(toggled, reinterpret_cast<PLIV_Widget>(&widget));
   EXPECT_EQ(toggled_value, 0);
   EXPECT_EQ(toggled_notify, 1);
   sv.X->ViewMenu->mw[PLIV_VIEW_MENU_SELECTED_NODE] = nullptr;
@@ -271,7 +271,7 @@ TEST(SurfaceViewer, MenuWidgetRecords) {
 // A menu record with a chooser whose window is up: the window is destroyed
 // before the list record it calls back with is freed.
 std::string release_order;
-void destroy_recorded(PLIV_Widget w) { release_order += *static_cast<const char *>(w); }
+void destroy_recorded(PLIV_Widget w) { release_order += *reinterpret_cast<const char *>(w); }
 void free_list_recorded(PLIV_SCROLL_LIST *SL) {
   release_order += SL->ListShell == nullptr ? 'L' : '!';
   PLIV_FreeScrolledList(SL);
@@ -286,7 +286,7 @@ TEST(SurfaceViewer, MenuChooserWindowGoesBeforeItsList) {
   char shell = 'W', menu = 'M';
   PLIV_MENU_WIDGET *m = PLIV_Alloc_MenuWidget(2);
   ASSERT_NE(m, nullptr);
-  m->mw[0] = &menu;
+  m->mw[0] = reinterpret_cast<PLIV_Widget>(&menu);
   PLIV_ScrolledList *SL = PLIV_AllocateScrolledList("chooser", 0, false, false, nullptr, 0, 0, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(SL, nullptr);
@@ -302,7 +302,7 @@ TEST(SurfaceViewer, ControllerRecordWarnsAboutALiveShell) {
   ASSERT_NE(vc, nullptr);
   EXPECT_EQ(vc->TopLevelShell, nullptr);
   int shell = 0;
-  vc->TopLevelShell = &shell;
+  vc->TopLevelShell = reinterpret_cast<PLIV_Widget>(&shell);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_FreeViewContStruct(vc), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();

@@ -98,14 +98,14 @@ void gl_projection(const PLIV_SurfaceViewer *sv) {
 
 void momentum_tick(XtPointer client, XtIntervalId *) {
   int isv = -1;
-  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(client, &isv);
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(static_cast<PLIV_Widget>(client), &isv);
   PLIV_GLWindow *gw = sv != nullptr ? PLIV_gl_window_of(sv) : nullptr;
   if (sv == nullptr || gw == nullptr) {
     std::fprintf(stderr, "Error PLIV_momentum: Failed in macro PLIV_ANY_WIDGET2SV.\n");
     return;
   }
   gw->momentum_timer = 0;
-  if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(client, nullptr, nullptr);
+  if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(static_cast<PLIV_Widget>(client), nullptr, nullptr);
   auto *app =
       PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
   if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, client);

@@ -14,9 +14,10 @@ extern "C" WidgetClass glwMDrawingAreaWidgetClass;
 
 // The viewer's callbacks (gl_context.h, whose viewer record cannot be read
 // after the X headers: they define one of its field names as a macro).
-void PLIV_graphicsInit(void *w, void *client_data, void *call_data);
-void PLIV_expose(void *w, void *client_data, void *call_data);
-void PLIV_resize(void *w, void *client_data, void *call_data);
+// A widget is the same record to both (PLIV_Widget is Xt's Widget).
+void PLIV_graphicsInit(Widget w, void *client_data, void *call_data);
+void PLIV_expose(Widget w, void *client_data, void *call_data);
+void PLIV_resize(Widget w, void *client_data, void *call_data);
 
 namespace {
 

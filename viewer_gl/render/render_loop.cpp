@@ -69,7 +69,7 @@ void PLIV_postRedisplay(PLIV_Widget w, void *, void *) {
 bool PLIV_handleRedisplay(void *client_data) {
   static const char FuncName[] = "PLIV_handleRedisplay";
   int isv = -1;
-  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(client_data, &isv);
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(static_cast<PLIV_Widget>(client_data), &isv);
   if (sv == nullptr) {
     std::fprintf(stderr, "Error %s: Failed in macro PLIV_ANY_WIDGET2SV.\n", FuncName);
     return false;

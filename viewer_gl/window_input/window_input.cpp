@@ -18,7 +18,7 @@ int run_key_handler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, v
     PLIV_GL_ERRS("PLIV_input");
     return 1;
   }
-  return PLIV_RunKeyHandler(sv, call, w, client_data, call_data);
+  return PLIV_RunKeyHandler(sv, call, static_cast<PLIV_Widget>(w), client_data, call_data);
 }
 
 // The key's widget is the drawing area; without one, the viewer's shell.

@@ -61,7 +61,7 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
       ++sv.N_DO;
     }
     sv.Focus_DO_ID = v == 0 ? 0 : 1;
-    sv.X->TOPLEVEL = v == 3 ? nullptr : static_cast<PLIV_Widget>(&window);  // never used as a widget here
+    sv.X->TOPLEVEL = v == 3 ? nullptr : reinterpret_cast<PLIV_Widget>(&window);  // never used as a widget here
   }
   svv[2].isShaded = 1;
 

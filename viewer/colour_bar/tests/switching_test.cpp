@@ -31,7 +31,7 @@ struct RecordingOps {
     ops.bell = [] { ++bells; };
     ops.set_scale_range = [](void *, const double *) { ++scale_fits; };
     ops.set_menu = [](PLIV_MENU_WIDGET *m, int i) { menu_items.emplace_back(m, i); };
-    ops.widget_name = [](PLIV_Widget w) { return static_cast<const char *>(w); };
+    ops.widget_name = [](PLIV_Widget w) { return reinterpret_cast<const char *>(w); };
     ops.menu_history = [](PLIV_Widget w) { return w; };
     ops.set_menu_history = [](PLIV_Widget, PLIV_Widget b) { menu_items.emplace_back(b, -1); };
     PLIV_set_colour_bar_widget_ops(&ops);
@@ -224,10 +224,10 @@ TEST(ColourMapSwitching, MenuChoiceByButtonNames) {
   ASSERT_NE(K, nullptr);
   K->SwitchCmapMenu = PLIV_Alloc_MenuWidget(4);
   char option[] = "Cmp", b1[] = "byr64", b2[] = "roi_i25", b3[] = "gray";
-  K->SwitchCmapMenu->mw[0] = option;
-  K->SwitchCmapMenu->mw[1] = b1;
-  K->SwitchCmapMenu->mw[2] = b2;
-  K->SwitchCmapMenu->mw[3] = b3;
+  K->SwitchCmapMenu->mw[0] = reinterpret_cast<PLIV_Widget>(option);
+  K->SwitchCmapMenu->mw[1] = reinterpret_cast<PLIV_Widget>(b1);
+  K->SwitchCmapMenu->mw[2] = reinterpret_cast<PLIV_Widget>(b2);
+  K->SwitchCmapMenu->mw[3] = reinterpret_cast<PLIV_Widget>(b3);
   const struct {
     const char *name;
     bool found;

@@ -180,8 +180,8 @@ TEST_F(ViewCommands, AllViewerRedrawsLeaveThePointersViewerLast) {
   }
   // Only viewers with a window are redrawn; here viewers 0 and 2.
   int shell = 0;
-  PLIVg_SVv[0].X->TOPLEVEL = &shell;
-  PLIVg_SVv[2].X->TOPLEVEL = &shell;
+  PLIVg_SVv[0].X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
+  PLIVg_SVv[2].X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
   PLIVg_CF->PointerLastInViewer = 0;
   run(SE_Redisplay_AllVisible, nullptr);
   EXPECT_EQ(g_posted, (std::vector<PLIV_SurfaceViewer *>{&PLIVg_SVv[2], &PLIVg_SVv[0]}));

@@ -38,7 +38,7 @@ class SetupForObjects : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
-    sv->X->TOPLEVEL = &shell;
+    sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
     spec.N_GroupCount = 1;
     spec.Group = groups;
   }

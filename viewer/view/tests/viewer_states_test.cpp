@@ -302,7 +302,7 @@ TEST_F(Viewers, LookupsAndBestViewer) {
   Fake *vol = fake(VO_type, "V", "vol");
   Fake *link = fake(GRAPH_LINK_type, "GL", "link");
   int fake_shell = 0;
-  for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = &fake_shell;
+  for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_shell);
   EXPECT_EQ(PLIV_BestViewerForADO(s), A);  // registered nowhere, nothing visible
   PLIV_ViewerQueryHooks h{visible_everywhere, cont_open};
   PLIV_set_viewer_query_hooks(&h);
@@ -341,7 +341,7 @@ TEST_F(Viewers, CursorAndTitle) {
   int fake_widget = 0;
   PLIV_ViewerWindowHooks h{take_cursor, take_title, nullptr};
   PLIV_set_viewer_window_hooks(&h);
-  A->X->GLXAREA = &fake_widget;
+  A->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&fake_widget);
   struct Mode { unsigned char draw, pen; int glyph; };
   for (const Mode &m : {Mode{1, 0, -128}, Mode{1, 1, -86}, Mode{0, 1, -132}}) {
     PLIVg_CF->ROI_DrawMode = m.draw;
@@ -353,7 +353,7 @@ TEST_F(Viewers, CursorAndTitle) {
 
   const int l = add(surface("L", "left1", PLIV_LEFT), SO_type);
   const int r = add(surface("R", "right1", PLIV_RIGHT), SO_type);
-  A->X->TOPLEVEL = &fake_widget;
+  A->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_widget);
   free(A->CurGroupName);
   A->CurGroupName = ::strdup("subj1");
   A->ShowLeft = A->ShowRight = 1;
@@ -374,14 +374,14 @@ TEST_F(Viewers, CursorAndTitle) {
   // the second viewer with a port bloc, no group, nothing registered
   h.port_bloc = bloc_two;
   PLIV_set_viewer_window_hooks(&h);
-  B->X->TOPLEVEL = &fake_widget;
+  B->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_widget);
   free(B->CurGroupName);
   B->CurGroupName = nullptr;
   PLIV_UpdateViewerTitle(B);
   EXPECT_EQ(shown_title, "[B2] PLIV:xx: xx:");
   PLIV_SurfaceViewer stray = *B;  // not an element of the array
   stray.X = static_cast<PLIV_X *>(std::calloc(1, sizeof(PLIV_X)));
-  stray.X->TOPLEVEL = &fake_widget;
+  stray.X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_widget);
   PLIV_UpdateViewerTitle(&stray);
   EXPECT_EQ(shown_title.rfind("[DOH] PLIV", 0), 0u);
   std::free(stray.X->Title);
@@ -444,7 +444,7 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   PLIV_SurfaceViewer *A = &PLIVg_SVv[0], *B = &PLIVg_SVv[1];
   int shell = 0;
   for (PLIV_SurfaceViewer *sv : {A, B}) {
-    sv->X->TOPLEVEL = &shell;
+    sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
     std::free(sv->CurGroupName);
     sv->CurGroupName = ::strdup("subj1");
   }
@@ -520,7 +520,7 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
 TEST_F(Viewers, RemovalLeavesNoStaleRegisteredIndex) {
   int shell = 0;
   for (int v = 0; v < 2; ++v) {
-    PLIVg_SVv[v].X->TOPLEVEL = &shell;
+    PLIVg_SVv[v].X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
     std::free(PLIVg_SVv[v].CurGroupName);
     PLIVg_SVv[v].CurGroupName = ::strdup("subj1");
   }

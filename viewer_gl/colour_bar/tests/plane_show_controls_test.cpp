@@ -71,7 +71,7 @@ TEST(PlaneShowControls, ShowOneForegroundOnBothHemispheres) {
   EXPECT_EQ(KL->ShowOneOnly, 0);
   OpenControllers open;
   static char shell[] = "shell";  // stands for the controllers' top-level widgets
-  KL->TLS = KR->TLS = shell;
+  KL->TLS = KR->TLS = reinterpret_cast<PLIV_Widget>(shell);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_ColPlaneShowOneFore_Set(h.L, 1), 1);
   EXPECT_EQ(PLIV_ColPlaneShowOneFore_Set(h.L, 1), 1);  // the same state: nothing to do

@@ -17,7 +17,7 @@ namespace input_gui_test {
 // around the drawing area.
 inline bool attach_viewer(PLIV_SurfaceViewer *sv, Display *dpy, Window win, GLXContext ctx, void *area, int size,
                           int offsets = 0) {
-  sv->X->GLXAREA = area;
+  sv->X->GLXAREA = static_cast<PLIV_Widget>(area);
   PLIV_reset_gl_windows();
   PLIV_GLWindow *w = PLIV_gl_window(0);
   w->display = dpy;

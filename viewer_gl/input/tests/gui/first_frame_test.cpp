@@ -56,7 +56,7 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     PLIV_ViewerUpcalls u = saved_;
     u.window.set_shell_title = nullptr;
     PLIV_install_viewer_upcalls(u);
-    sv_->X->TOPLEVEL = &area_;
+    sv_->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&area_);
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     static char group[] = "grp";
     static char *groups[] = {group};

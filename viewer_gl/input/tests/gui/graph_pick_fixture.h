@@ -85,7 +85,7 @@ class GraphPick : public objects_drawing_test::GLViewer {
     PLIV_ViewerUpcalls u = saved_;
     u.window.set_shell_title = nullptr;
     PLIV_install_viewer_upcalls(u);
-    sv_->X->TOPLEVEL = &area_;
+    sv_->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&area_);
     ASSERT_TRUE(attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     PLIV_ResetPointerState();
   }

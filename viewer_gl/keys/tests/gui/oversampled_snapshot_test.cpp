@@ -81,7 +81,7 @@ class Snapshot : public ::testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv_ = &PLIVg_SVv[0];
-    sv_->X->GLXAREA = &area_;
+    sv_->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&area_);
     sv_->Open = 1;
     PLIV_reset_gl_windows();
     PLIV_GLWindow *w = PLIV_gl_window(0);

@@ -68,7 +68,7 @@ class GLViewer : public ::testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv_ = &PLIVg_SVv[0];
-    sv_->X->GLXAREA = &area_;
+    sv_->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&area_);
     sv_->Open = 1;
     PLIV_reset_gl_windows();
     PLIV_GLWindow *w = PLIV_gl_window(0);
@@ -114,12 +114,12 @@ void counting_pass(PLIV_SurfaceViewer *, PLIV_DO *) { ++g_redraws; }
 TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
   PLIV_set_drawing_pass(counting_pass);
   g_redraws = 0;
-  for (int k = 0; k < 10; ++k) PLIV_postRedisplay(&area_, nullptr, nullptr);
+  for (int k = 0; k < 10; ++k) PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   EXPECT_EQ(PLIV_workproc_count(), 1);
   while (!PLIV_workproc_callback(nullptr)) {
   }
   EXPECT_EQ(g_redraws, 1);
-  PLIV_postRedisplay(&area_, nullptr, nullptr);
+  PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   while (!PLIV_workproc_callback(nullptr)) {
   }
   EXPECT_EQ(g_redraws, 2);
@@ -127,7 +127,7 @@ TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
   // A closed viewer keeps its request until it opens; a switch of nothing
   // makes no GL call.
   sv_->Open = 0;
-  PLIV_postRedisplay(&area_, nullptr, nullptr);
+  PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   PLIV_forget_current_context();
   EXPECT_FALSE(PLIV_workproc_callback(nullptr));
   sv_->Open = 1;
@@ -753,7 +753,7 @@ TEST_F(GLViewer, RedrawDrawsTheRegisteredSurfacesOfTheShownSides) {
     sv_->ShowLeft = c.show_left;
     PLIV_GLWindow *w = PLIV_gl_window(0);
     w->double_buffered = 0;  // flushed: the back buffer keeps the picture
-    PLIV_postRedisplay(&area_, nullptr, nullptr);
+    PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
     while (!PLIV_workproc_callback(nullptr)) {
     }
     w->double_buffered = 1;
